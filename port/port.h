@@ -1,0 +1,58 @@
+// Thin operating-system layer: the only place where Linux and Windows differ.
+// Portable code includes this header and never <windows.h>.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace port {
+
+// --- Code pages -----------------------------------------------------------
+// The "system code page" is the ANSI code page on Windows and GBK (936) on
+// Linux. GBK is used for the tools' own built-in texts on every system.
+
+// Converts UTF-16 to the system code page. Characters the code page cannot
+// represent become '?'; *lossy (when given) tells whether that happened.
+std::string ToSystemCodePage(std::u16string_view text, bool* lossy = nullptr);
+// Converts system-code-page bytes to UTF-16. Invalid sequences become U+FFFD.
+std::u16string FromSystemCodePage(std::string_view bytes);
+
+std::string ToGbk(std::u16string_view text, bool* lossy = nullptr);
+std::u16string FromGbk(std::string_view bytes);
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view bytes);
+
+// --- Files ----------------------------------------------------------------
+// Paths are UTF-16 in the tools' own '\' form. On Linux '\' is read as '/'
+// and the path is passed to the file system as UTF-8.
+std::string NativePath(std::u16string_view path);
+
+bool ReadWholeFile(std::u16string_view path, std::string& out);
+bool WriteWholeFile(std::u16string_view path, std::string_view data);
+bool FileExists(std::u16string_view path);
+// fopen with a UTF-16 path (uses _wfopen on Windows). nullptr on failure.
+std::FILE* OpenFile(std::u16string_view path, const char* mode);
+
+// Folder of the running program's executable (GetModuleFileNameW,
+// /proc/self/exe; never argv[0]), without a trailing separator, in the
+// tools' '\' form.
+std::u16string ProgramFolder();
+
+// --- Console --------------------------------------------------------------
+// Writes GBK text to a console stream. Windows writes the GBK bytes as they
+// are; Linux converts them to UTF-8 when the locale's charset is UTF-8.
+void WriteGbk(std::FILE* stream, std::string_view gbk);
+// Writes system-code-page text (file names, tokens) the same way.
+void WriteSystem(std::FILE* stream, std::string_view text);
+
+// --- Processes ------------------------------------------------------------
+// Runs a program with arguments (no shell), captures standard output and
+// standard error together. Returns the exit code, or -1 when it could not
+// be started.
+int RunProcess(const std::u16string& program, const std::u16string* args, int argCount,
+               std::string& output);
+
+}  // namespace port

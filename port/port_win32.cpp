@@ -1,0 +1,133 @@
+// Windows side of the port layer: the real code pages and Win32 files.
+#include "port/port.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace port {
+namespace {
+
+std::string FromUtf16(UINT cp, std::u16string_view text, bool* lossy) {
+  if (lossy) *lossy = false;
+  if (text.empty()) return std::string();
+  const wchar_t* w = reinterpret_cast<const wchar_t*>(text.data());
+  BOOL used = FALSE;
+  BOOL* usedPtr = (cp == CP_UTF8) ? nullptr : &used;
+  int n = WideCharToMultiByte(cp, 0, w, static_cast<int>(text.size()), nullptr, 0, nullptr, usedPtr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(cp, 0, w, static_cast<int>(text.size()), out.data(), n, nullptr, usedPtr);
+  if (lossy) *lossy = used != FALSE;
+  return out;
+}
+
+std::u16string ToUtf16(UINT cp, std::string_view bytes) {
+  if (bytes.empty()) return std::u16string();
+  int n = MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::u16string out(n, u'\0');
+  MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()),
+                      reinterpret_cast<wchar_t*>(out.data()), n);
+  return out;
+}
+
+std::wstring Wide(std::u16string_view s) {
+  return std::wstring(reinterpret_cast<const wchar_t*>(s.data()), s.size());
+}
+
+}  // namespace
+
+std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16(936, text, lossy); }
+std::u16string FromGbk(std::string_view bytes) { return ToUtf16(936, bytes); }
+std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return FromUtf16(CP_ACP, text, lossy); }
+std::u16string FromSystemCodePage(std::string_view bytes) { return ToUtf16(CP_ACP, bytes); }
+
+std::string NativePath(std::u16string_view path) { return ToSystemCodePage(path); }
+
+std::FILE* OpenFile(std::u16string_view path, const char* mode) {
+  std::wstring wmode;
+  for (const char* m = mode; *m; ++m) wmode += static_cast<wchar_t>(*m);
+  return _wfopen(Wide(path).c_str(), wmode.c_str());
+}
+
+std::u16string ProgramFolder() {
+  std::vector<wchar_t> buf(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return std::u16string();
+    if (n < buf.size()) {
+      std::u16string path(reinterpret_cast<const char16_t*>(buf.data()), n);
+      size_t slash = path.find_last_of(u"\\/");
+      return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+void WriteGbk(std::FILE* stream, std::string_view gbk) {
+  std::fwrite(gbk.data(), 1, gbk.size(), stream);
+}
+
+void WriteSystem(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int RunProcess(const std::u16string& program, const std::u16string* args, int argCount,
+               std::string& output) {
+  output.clear();
+  // Builds a command line with the standard quoting rules of the C runtime.
+  auto quote = [](const std::u16string& a) {
+    if (!a.empty() && a.find_first_of(u" \t\"") == std::u16string::npos) return a;
+    std::u16string q = u"\"";
+    size_t backslashes = 0;
+    for (char16_t c : a) {
+      if (c == u'\\') {
+        ++backslashes;
+      } else if (c == u'"') {
+        q.append(backslashes * 2 + 1, u'\\');
+        q += c;
+        backslashes = 0;
+        continue;
+      } else {
+        backslashes = 0;
+      }
+      q += c;
+    }
+    q.append(backslashes, u'\\');
+    q += u'"';
+    return q;
+  };
+  std::u16string cmd = quote(program);
+  for (int i = 0; i < argCount; ++i) cmd += u" " + quote(args[i]);
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE rd, wr;
+  if (!CreatePipe(&rd, &wr, &sa, 0)) return -1;
+  SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = wr;
+  si.hStdError = wr;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::wstring wcmd = Wide(cmd);
+  std::wstring wprog = Wide(program);
+  BOOL ok = CreateProcessW(wprog.c_str(), wcmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                           nullptr, nullptr, &si, &pi);
+  CloseHandle(wr);
+  if (!ok) {
+    CloseHandle(rd);
+    return -1;
+  }
+  char buf[4096];
+  DWORD n;
+  while (ReadFile(rd, buf, sizeof buf, &n, nullptr) && n > 0) output.append(buf, n);
+  CloseHandle(rd);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return static_cast<int>(code);
+}
+
+}  // namespace port

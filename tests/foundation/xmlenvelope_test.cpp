@@ -1,0 +1,77 @@
+#include "foundation/xmlenvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "port/port.h"
+
+namespace {
+
+std::string ReadAll(const char* path) {
+  std::string s;
+  port::ReadWholeFile(port::FromUtf8(path), s);
+  return s;
+}
+
+TEST(XmlEnvelope, SavedEnvelopeLoadsWithItsType) {
+  TiXmlDocument doc;
+  ASSERT_TRUE(InitXmlDocument("env3.xml", &doc, 3, true));
+  std::string text = ReadAll("env3.xml");
+  EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" encoding=\"GB2312\" ?>"));
+  EXPECT_NE(std::string::npos, text.find(std::string("<") + kXmlRootName + " TYPE=\"3\" />"));
+  TiXmlDocument back;
+  EXPECT_EQ(3, LoadXmlFile(&back, "env3.xml"));
+  TiXmlElement* root = FindXmlRoot(&back);
+  ASSERT_NE(nullptr, root);
+  EXPECT_EQ(nullptr, root->FirstChild());
+}
+
+TEST(XmlEnvelope, RefusedFiles) {
+  TiXmlDocument doc;
+  EXPECT_EQ(-1, LoadXmlFile(&doc, "no-such-file.xml"));
+  port::WriteWholeFile(u"broken.xml", "<a><b></a>");
+  EXPECT_EQ(-1, LoadXmlFile(&doc, "broken.xml"));
+  port::WriteWholeFile(u"otherroot.xml", "<?xml version=\"1.0\" encoding=\"GB2312\"?><other TYPE=\"1\"/>");
+  EXPECT_EQ(-1, LoadXmlFile(&doc, "otherroot.xml"));
+  port::WriteWholeFile(u"notype.xml", std::string("<") + kXmlRootName + "/>");
+  EXPECT_EQ(0, LoadXmlFile(&doc, "notype.xml"));
+}
+
+TEST(XmlEnvelope, CommentBeforeRootIsPassedOver) {
+  std::string text = std::string("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<!--") + kXmlRootName +
+                     "-->\n<" + kXmlRootName + " TYPE=\"2\"><x/></" + kXmlRootName + ">\n";
+  port::WriteWholeFile(u"comment.xml", text);
+  TiXmlDocument doc;
+  EXPECT_EQ(2, LoadXmlFile(&doc, "comment.xml"));
+  ASSERT_NE(nullptr, FindXmlRoot(&doc));
+  EXPECT_NE(nullptr, FindXmlRoot(&doc)->FirstChildElement("x"));
+}
+
+TEST(XmlEnvelope, IntAttributeReadsLikeAtoi) {
+  TiXmlElement e("e");
+  struct { const char* value; int expected; } cases[] = {
+      {" 12abc", 12}, {"abc", 0}, {"-7", -7}, {"", 0}, {"+3", 3}};
+  for (auto& c : cases) {
+    e.SetAttribute("TYPE", c.value);
+    EXPECT_EQ(c.expected, GetXmlIntAttribute(&e, "TYPE")) << c.value;
+  }
+  EXPECT_EQ(0, GetXmlIntAttribute(&e, "type"));  // names are case-sensitive
+}
+
+TEST(XmlEnvelope, StoredTextsKeepLineFeedsAndSpaces) {
+  TiXmlDocument doc;
+  ASSERT_TRUE(InitXmlDocument("texts.xml", &doc, 5, false));
+  TiXmlElement item("\xCE\xC4\xBC\xFE");  // GBK element name
+  item.InsertEndChild(TiXmlText("  two  spaces\nand a line end\n"));
+  FindXmlRoot(&doc)->InsertEndChild(item);
+  ASSERT_TRUE(SaveXmlFile(&doc, "texts.xml"));
+  TiXmlDocument back;
+  ASSERT_EQ(5, LoadXmlFile(&back, "texts.xml"));
+  TiXmlElement* e = FindXmlRoot(&back)->FirstChildElement("\xCE\xC4\xBC\xFE");
+  ASSERT_NE(nullptr, e);
+  ASSERT_NE(nullptr, e->GetText());
+  EXPECT_EQ(std::string("  two  spaces\nand a line end\n"), e->GetText());
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "port/port.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Runs iconv(1) as an independent oracle for GBK conversions.
+std::string IconvToGbk(const std::string& utf8) {
+  std::string out;
+  port::WriteWholeFile(u"iconv_in.txt", utf8);
+  std::u16string args[] = {u"-f", u"UTF-8", u"-t", u"GBK", u"iconv_in.txt"};
+  EXPECT_EQ(0, port::RunProcess(u"/usr/bin/iconv", args, 5, out));
+  return out;
+}
+
+TEST(Port, GbkMatchesIconv) {
+  const char* samples[] = {"", "abc", "Z语言文件", "错误 行: 1 列: 2", "否则如果 设 执行 当",
+                           "tab\tand\r\nline"};
+  for (const char* s : samples) {
+    std::u16string wide = port::FromUtf8(s);
+    bool lossy = true;
+    std::string gbk = port::ToGbk(wide, &lossy);
+    EXPECT_FALSE(lossy) << s;
+    EXPECT_EQ(IconvToGbk(s), gbk) << s;
+    EXPECT_EQ(wide, port::FromGbk(gbk)) << s;
+  }
+}
+
+TEST(Port, UnrepresentableCharacterIsReported) {
+  bool lossy = false;
+  std::string gbk = port::ToGbk(u"a\u0E01b", &lossy);  // Thai letter: not in GBK
+  EXPECT_TRUE(lossy);
+  EXPECT_EQ("a?b", gbk);
+}
+
+TEST(Port, InvalidGbkBecomesReplacement) {
+  std::u16string w = port::FromGbk(std::string("a\x81", 2));
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(u'a', w[0]);
+}
+
+TEST(Port, Utf8RoundTrip) {
+  std::u16string s = u"x\u00e9\u4e2d\U0001F600";
+  EXPECT_EQ(s, port::FromUtf8(port::ToUtf8(s)));
+}
+
+TEST(Port, BackslashPathsAndWholeFiles) {
+  EXPECT_EQ("a/b/c.txt", port::NativePath(u"a\\b\\c.txt"));
+  ASSERT_TRUE(port::WriteWholeFile(u".\\port_file.bin", std::string("x\0y", 3)));
+  std::string data;
+  ASSERT_TRUE(port::ReadWholeFile(u"port_file.bin", data));
+  EXPECT_EQ(std::string("x\0y", 3), data);
+  EXPECT_TRUE(port::FileExists(u"port_file.bin"));
+  EXPECT_FALSE(port::ReadWholeFile(u"no\\such\\file", data));
+}
+
+TEST(Port, ProgramFolderIsTheExecutablesFolder) {
+  std::u16string folder = port::ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(port::FileExists(folder + u"\\test_port"));
+}
+
+TEST(Port, RunProcessCapturesOutputAndExitCode) {
+  std::string out;
+  std::u16string args[] = {u"-c", u"echo hi; echo err >&2; exit 3"};
+  EXPECT_EQ(3, port::RunProcess(u"/bin/sh", args, 2, out));
+  EXPECT_EQ("hi\nerr\n", out);
+  EXPECT_EQ(-1, port::RunProcess(u"/no/such/program", nullptr, 0, out));
+}
+
+}  // namespace
