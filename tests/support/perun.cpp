@@ -1,0 +1,335 @@
+#include "tests/support/perun.h"
+
+#include <unicorn/unicorn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace zt {
+namespace {
+
+constexpr uint32_t kStubBase = 0x70000000;
+constexpr uint32_t kStubSize = 0x10000;
+constexpr uint32_t kStubStride = 16;
+constexpr uint32_t kStackBase = 0x00100000;
+constexpr uint32_t kStackSize = 0x00100000;
+constexpr uint32_t kHeapBase = 0x60000000;
+constexpr uint32_t kHeapSize = 0x01000000;
+constexpr uint32_t kStdOut = 0xFFFFFFF5;  // (DWORD)-11
+constexpr uint32_t kStdErr = 0xFFFFFFF4;  // (DWORD)-12
+constexpr char kReturnStub[] = "<return from entry>";
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t off) {
+  if (off + 4 > b.size()) return 0;
+  return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
+}
+uint16_t Get16(const std::vector<uint8_t>& b, size_t off) {
+  if (off + 2 > b.size()) return 0;
+  return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));
+}
+uint32_t AlignUp(uint32_t v, uint32_t a) { return (v + a - 1) & ~(a - 1); }
+
+}  // namespace
+
+PeRunner::PeRunner() { AddDefaultImports(); }
+
+PeRunner::~PeRunner() {
+  if (uc_) uc_close(uc_);
+}
+
+void PeRunner::AddImport(const std::string& name, int argCount, bool stdcall, Handler handler) {
+  imports_[name] = Import{argCount, stdcall, std::move(handler)};
+}
+
+uint32_t PeRunner::ReadU32(uint32_t address) {
+  uint32_t v = 0;
+  uc_mem_read(uc_, address, &v, 4);
+  return v;
+}
+
+std::string PeRunner::ReadBytes(uint32_t address, uint32_t count) {
+  std::string s(count, '\0');
+  if (count && uc_mem_read(uc_, address, s.data(), count) != UC_ERR_OK) return std::string();
+  return s;
+}
+
+std::string PeRunner::ReadCString(uint32_t address) {
+  std::string s;
+  for (uint32_t i = 0; i < 1 << 20; ++i) {
+    char c;
+    if (uc_mem_read(uc_, address + i, &c, 1) != UC_ERR_OK || c == 0) break;
+    s += c;
+  }
+  return s;
+}
+
+std::u16string PeRunner::ReadWString(uint32_t address) {
+  std::u16string s;
+  for (uint32_t i = 0; i < 1 << 20; ++i) {
+    char16_t c;
+    if (uc_mem_read(uc_, address + 2 * i, &c, 2) != UC_ERR_OK || c == 0) break;
+    s += c;
+  }
+  return s;
+}
+
+void PeRunner::WriteBytes(uint32_t address, const void* data, uint32_t count) {
+  uc_mem_write(uc_, address, data, count);
+}
+
+void PeRunner::WriteU32(uint32_t address, uint32_t value) { WriteBytes(address, &value, 4); }
+
+uint32_t PeRunner::HeapAlloc(uint32_t size) {
+  uint32_t a = heapNext_;
+  uint32_t next = AlignUp(heapNext_ + (size ? size : 1), 16);
+  if (next > kHeapBase + kHeapSize || next < heapNext_) return 0;
+  heapNext_ = next;
+  return a;
+}
+
+void PeRunner::Stop(uint32_t exitCode) {
+  result_.ok = true;
+  result_.exitCode = exitCode;
+  stopped_ = true;
+  uc_emu_stop(uc_);
+}
+
+std::string PeRunner::Format(uint32_t formatAddress, const std::vector<uint32_t>& args,
+                             size_t firstArg) {
+  std::string fmt = ReadCString(formatAddress);
+  std::string out;
+  size_t argi = firstArg;
+  auto next = [&]() { return argi < args.size() ? args[argi++] : 0u; };
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] != '%') {
+      out += fmt[i];
+      continue;
+    }
+    std::string spec = "%";
+    ++i;
+    while (i < fmt.size() && std::strchr("-+ #0123456789.l", fmt[i])) {
+      if (fmt[i] != 'l') spec += fmt[i];
+      ++i;
+    }
+    if (i >= fmt.size()) break;
+    char conv = fmt[i];
+    char buf[512];
+    switch (conv) {
+      case 'd': case 'i':
+        std::snprintf(buf, sizeof buf, (spec + "d").c_str(), static_cast<int32_t>(next()));
+        out += buf;
+        break;
+      case 'u': case 'x': case 'X': case 'c':
+        std::snprintf(buf, sizeof buf, (spec + conv).c_str(), next());
+        out += buf;
+        break;
+      case 's':
+        std::snprintf(buf, sizeof buf, (spec + "s").c_str(), ReadCString(next()).c_str());
+        out += buf;
+        break;
+      case '%':
+        out += '%';
+        break;
+      default:
+        out += spec + conv;
+    }
+  }
+  return out;
+}
+
+void PeRunner::AddDefaultImports() {
+  auto write = [](PeRunner& r, uint32_t handle, uint32_t buf, uint32_t len, uint32_t writtenPtr) {
+    if (handle != kStdOut && handle != kStdErr) return 0u;
+    r.result_.output += r.ReadBytes(buf, len);
+    if (writtenPtr) r.WriteU32(writtenPtr, len);
+    return 1u;
+  };
+  AddImport("ExitProcess", 1, true, [](PeRunner& r, const std::vector<uint32_t>& a) {
+    r.Stop(a[0]);
+    return 0u;
+  });
+  AddImport("GetStdHandle", 1, true, [](PeRunner&, const std::vector<uint32_t>& a) { return a[0]; });
+  AddImport("WriteFile", 5, true, [write](PeRunner& r, const std::vector<uint32_t>& a) {
+    return write(r, a[0], a[1], a[2], a[3]);
+  });
+  AddImport("WriteConsoleA", 5, true, [write](PeRunner& r, const std::vector<uint32_t>& a) {
+    return write(r, a[0], a[1], a[2], a[3]);
+  });
+  AddImport("GetProcessHeap", 0, true, [](PeRunner&, const std::vector<uint32_t>&) { return 0x1000u; });
+  AddImport("HeapAlloc", 3, true, [](PeRunner& r, const std::vector<uint32_t>& a) {
+    uint32_t p = r.HeapAlloc(a[2]);
+    if (p && (a[1] & 8)) {  // HEAP_ZERO_MEMORY
+      std::vector<uint8_t> zero(a[2]);
+      if (!zero.empty()) r.WriteBytes(p, zero.data(), a[2]);
+    }
+    return p;
+  });
+  AddImport("HeapFree", 3, true, [](PeRunner&, const std::vector<uint32_t>&) { return 1u; });
+  AddImport("GetLastError", 0, true, [](PeRunner&, const std::vector<uint32_t>&) { return 0u; });
+  AddImport("SetLastError", 1, true, [](PeRunner&, const std::vector<uint32_t>&) { return 0u; });
+  AddImport("GetModuleHandleA", 1, true, [](PeRunner&, const std::vector<uint32_t>&) { return 0x400000u; });
+  AddImport("GetModuleHandleW", 1, true, [](PeRunner&, const std::vector<uint32_t>&) { return 0x400000u; });
+  AddImport("GetTickCount", 0, true, [](PeRunner&, const std::vector<uint32_t>&) { return 1000u; });
+  AddImport("Sleep", 1, true, [](PeRunner&, const std::vector<uint32_t>&) { return 0u; });
+  AddImport("lstrlenA", 1, true, [](PeRunner& r, const std::vector<uint32_t>& a) {
+    return static_cast<uint32_t>(r.ReadCString(a[0]).size());
+  });
+  AddImport("MessageBoxA", 4, true, [](PeRunner& r, const std::vector<uint32_t>& a) {
+    r.result_.messageBoxes.push_back(r.ReadCString(a[2]) + "|" + r.ReadCString(a[1]));
+    return 1u;
+  });
+  AddImport("MessageBoxW", 4, true, [](PeRunner& r, const std::vector<uint32_t>& a) {
+    auto narrow = [](const std::u16string& s) {
+      std::string o;
+      for (char16_t c : s) o += c < 0x80 ? static_cast<char>(c) : '?';
+      return o;
+    };
+    r.result_.messageBoxes.push_back(narrow(r.ReadWString(a[2])) + "|" + narrow(r.ReadWString(a[1])));
+    return 1u;
+  });
+  // Variadic C functions: only the fixed arguments are counted; Format reads
+  // further ones from the stack itself.
+  AddImport("wsprintfA", 2, false, [](PeRunner& r, const std::vector<uint32_t>& a) {
+    std::string s = r.Format(a[1], a, 2);
+    r.WriteBytes(a[0], s.c_str(), static_cast<uint32_t>(s.size() + 1));
+    return static_cast<uint32_t>(s.size());
+  });
+  AddImport("printf", 1, false, [](PeRunner& r, const std::vector<uint32_t>& a) {
+    std::string s = r.Format(a[0], a, 1);
+    r.result_.output += s;
+    return static_cast<uint32_t>(s.size());
+  });
+}
+
+void PeRunner::CodeHook(uc_struct* uc, uint64_t address, uint32_t, void* self) {
+  static_cast<PeRunner*>(self)->OnStub(address);
+}
+
+void PeRunner::OnStub(uint64_t address) {
+  uint32_t index = static_cast<uint32_t>((address - kStubBase) / kStubStride);
+  if (index >= stubNames_.size()) return;
+  const std::string& name = stubNames_[index];
+  uint32_t esp = 0;
+  uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
+  if (name == kReturnStub) {
+    uint32_t eax = 0;
+    uc_reg_read(uc_, UC_X86_REG_EAX, &eax);
+    Stop(eax);
+    return;
+  }
+  auto it = imports_.find(name);
+  if (it == imports_.end()) {
+    result_.error = "call of an import the harness does not provide: " + name;
+    stopped_ = true;
+    uc_emu_stop(uc_);
+    return;
+  }
+  uint32_t ret = ReadU32(esp);
+  // Variadic handlers may read beyond their fixed count: give them a window.
+  int count = it->second.stdcall ? it->second.argCount : it->second.argCount + 16;
+  std::vector<uint32_t> args;
+  for (int i = 0; i < count; ++i) args.push_back(ReadU32(esp + 4 + 4 * i));
+  uint32_t eax = it->second.handler(*this, args);
+  if (stopped_) return;
+  uc_reg_write(uc_, UC_X86_REG_EAX, &eax);
+  esp += 4 + (it->second.stdcall ? 4 * it->second.argCount : 0);
+  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+  uc_reg_write(uc_, UC_X86_REG_EIP, &ret);
+}
+
+PeRunResult PeRunner::RunFile(const std::string& path, uint64_t maxInstructions) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    PeRunResult r;
+    r.error = "cannot open " + path;
+    return r;
+  }
+  std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return RunImage(image, maxInstructions);
+}
+
+PeRunResult PeRunner::RunImage(const std::vector<uint8_t>& b, uint64_t maxInstructions) {
+  result_ = PeRunResult();
+  stopped_ = false;
+  stubNames_.clear();
+  heapNext_ = kHeapBase;
+  auto fail = [&](const std::string& why) {
+    result_.ok = false;
+    result_.error = why;
+    return result_;
+  };
+  if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') return fail("not an MZ image");
+  uint32_t pe = Get32(b, 0x3C);
+  if (Get32(b, pe) != 0x00004550) return fail("no PE signature");
+  uint32_t fh = pe + 4;
+  if (Get16(b, fh) != 0x14C) return fail("not an i386 image");
+  uint16_t sections = Get16(b, fh + 2);
+  uint16_t optSize = Get16(b, fh + 16);
+  uint32_t opt = fh + 20;
+  if (Get16(b, opt) != 0x10B) return fail("not a PE32 image");
+  uint32_t entry = Get32(b, opt + 16);
+  uint32_t base = Get32(b, opt + 28);
+  uint32_t imageSize = AlignUp(Get32(b, opt + 56), 0x1000);
+  uint32_t headerSize = Get32(b, opt + 60);
+  uint32_t importRva = Get32(b, opt + 96 + 8);
+
+  if (uc_) uc_close(uc_);
+  uc_ = nullptr;
+  if (uc_open(UC_ARCH_X86, UC_MODE_32, &uc_) != UC_ERR_OK) return fail("uc_open failed");
+  if (uc_mem_map(uc_, base, imageSize, UC_PROT_ALL) != UC_ERR_OK) return fail("cannot map the image");
+  uc_mem_map(uc_, kStackBase, kStackSize, UC_PROT_READ | UC_PROT_WRITE);
+  uc_mem_map(uc_, kStubBase, kStubSize, UC_PROT_ALL);
+  uc_mem_map(uc_, kHeapBase, kHeapSize, UC_PROT_READ | UC_PROT_WRITE);
+  uc_mem_write(uc_, base, b.data(), std::min<size_t>(headerSize, b.size()));
+  uint32_t sh = opt + optSize;
+  for (uint16_t i = 0; i < sections; ++i, sh += 40) {
+    uint32_t vsize = Get32(b, sh + 8), va = Get32(b, sh + 12);
+    uint32_t rawSize = Get32(b, sh + 16), raw = Get32(b, sh + 20);
+    uint32_t n = std::min(rawSize, vsize ? vsize : rawSize);
+    if (raw + n > b.size() || va + n > imageSize) return fail("section outside the image");
+    if (n) uc_mem_write(uc_, base + va, b.data() + raw, n);
+  }
+  // Every stub is a HLT that the code hook intercepts before it executes.
+  std::vector<uint8_t> hlt(kStubSize, 0xF4);
+  uc_mem_write(uc_, kStubBase, hlt.data(), kStubSize);
+  stubNames_.push_back(kReturnStub);
+  if (importRva) {
+    for (uint32_t d = importRva;; d += 20) {
+      uint32_t ilt = ReadU32(base + d), nameRva = ReadU32(base + d + 12), iat = ReadU32(base + d + 16);
+      if (!nameRva && !iat) break;
+      if (!ilt) ilt = iat;
+      for (uint32_t k = 0;; ++k) {
+        uint32_t e = ReadU32(base + ilt + 4 * k);
+        if (!e) break;
+        std::string name = (e & 0x80000000) ? "#" + std::to_string(e & 0xFFFF) : ReadCString(base + e + 2);
+        uint32_t stub = kStubBase + kStubStride * static_cast<uint32_t>(stubNames_.size());
+        stubNames_.push_back(name);
+        WriteU32(base + iat + 4 * k, stub);
+      }
+    }
+  }
+  uc_hook hook;
+  uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&PeRunner::CodeHook), this,
+              kStubBase, kStubBase + kStubSize - 1);
+  uint32_t esp = kStackBase + kStackSize - 64;
+  uint32_t retStub = kStubBase;
+  esp -= 4;
+  WriteU32(esp, retStub);
+  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+  uint32_t ebp = 0;
+  uc_reg_write(uc_, UC_X86_REG_EBP, &ebp);
+  uc_err err = uc_emu_start(uc_, base + entry, 0xFFFFFFFF, 0, maxInstructions);
+  if (stopped_) return result_;
+  if (err != UC_ERR_OK) {
+    uint32_t eip = 0;
+    uc_reg_read(uc_, UC_X86_REG_EIP, &eip);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "emulation error at %08X: ", eip);
+    return fail(buf + std::string(uc_strerror(err)));
+  }
+  return fail("instruction limit reached (the program did not end)");
+}
+
+}  // namespace zt

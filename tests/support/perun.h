@@ -1,0 +1,74 @@
+// Test harness: runs a linked 32-bit Windows program's code in-process under
+// the Unicorn CPU emulator. The image is mapped at its preferred base, its
+// imports are bound to small handlers written here, and the run ends at
+// ExitProcess, at a return from the entry point, or at an instruction limit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct uc_struct;
+
+namespace zt {
+
+struct PeRunResult {
+  bool ok = false;          // the program ended by ExitProcess or by returning
+  std::string error;        // why it did not
+  uint32_t exitCode = 0;
+  std::string output;       // bytes written to standard output / error
+  std::vector<std::string> messageBoxes;  // "caption|text" of every MessageBox
+};
+
+class PeRunner {
+ public:
+  // A handler gets the stack arguments and answers EAX.
+  using Handler = std::function<uint32_t(PeRunner&, const std::vector<uint32_t>& args)>;
+
+  PeRunner();
+  ~PeRunner();
+  PeRunner(const PeRunner&) = delete;
+  PeRunner& operator=(const PeRunner&) = delete;
+
+  // Adds or replaces an import handler; stdcall handlers remove their
+  // arguments, cdecl ones (variadic functions) leave them to the caller.
+  void AddImport(const std::string& name, int argCount, bool stdcall, Handler handler);
+
+  PeRunResult RunFile(const std::string& path, uint64_t maxInstructions = 50'000'000);
+  PeRunResult RunImage(const std::vector<uint8_t>& image, uint64_t maxInstructions = 50'000'000);
+
+  // Memory access for handlers.
+  uint32_t ReadU32(uint32_t address);
+  std::string ReadBytes(uint32_t address, uint32_t count);
+  std::string ReadCString(uint32_t address);
+  std::u16string ReadWString(uint32_t address);
+  void WriteBytes(uint32_t address, const void* data, uint32_t count);
+  void WriteU32(uint32_t address, uint32_t value);
+  uint32_t HeapAlloc(uint32_t size);
+  void Stop(uint32_t exitCode);
+  // Formats a printf-style text (%d %i %u %x %X %c %s %%, flags and width).
+  std::string Format(uint32_t formatAddress, const std::vector<uint32_t>& args, size_t firstArg);
+
+  PeRunResult& result() { return result_; }
+
+ private:
+  struct Import {
+    int argCount;
+    bool stdcall;
+    Handler handler;
+  };
+  static void CodeHook(uc_struct* uc, uint64_t address, uint32_t size, void* self);
+  void OnStub(uint64_t address);
+  void AddDefaultImports();
+
+  uc_struct* uc_ = nullptr;
+  std::map<std::string, Import> imports_;
+  std::vector<std::string> stubNames_;
+  uint32_t heapNext_ = 0;
+  bool stopped_ = false;
+  PeRunResult result_;
+};
+
+}  // namespace zt
