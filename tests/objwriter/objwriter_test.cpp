@@ -1,0 +1,208 @@
+// The COFF serialiser and the debug writers, checked with llvm-readobj,
+// lld-link and by running a linked program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/xmlenvelope.h"
+#include "port/port.h"
+#include "tests/support/perun.h"
+#include "zmount/objwriter/coff.h"
+#include "zmount/objwriter/zdb.h"
+
+namespace {
+
+using namespace zobj;
+
+std::string Tool(const std::u16string& program, std::vector<std::u16string> args, int* rc = nullptr) {
+  std::string out;
+  int code = port::RunProcess(program, args.data(), static_cast<int>(args.size()), out);
+  if (rc) *rc = code;
+  else EXPECT_EQ(0, code) << out;
+  return out;
+}
+
+Section Make(const char* name, int kind, std::vector<uint8_t> data = {}) {
+  Section s;
+  s.name = name;
+  s.kind = kind;
+  s.data = std::move(data);
+  return s;
+}
+
+std::string Gbk(const char* utf8) { return port::ToGbk(port::FromUtf8(utf8)); }
+
+// mov eax,[value]; push eax; call _ExitProcess@4
+ObjectFile ExitWithValueProgram(uint32_t value) {
+  ObjectFile o;
+  std::vector<uint8_t> data = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  o.sections.push_back(Make(".data", kSectionData, data));
+  Section code = Make(".code", kSectionCode, {0xA1, 0, 0, 0, 0, 0x50, 0xE8, 0, 0, 0, 0});
+  code.relocations.push_back({1, SymbolRef::Program(0), kRelDir32});
+  code.relocations.push_back({7, SymbolRef::Program(2), kRelRel32});
+  o.sections.push_back(code);
+  std::string directive = " /ENTRY:start";
+  o.sections.push_back(Make(".drectve", kSectionDrectve, std::vector<uint8_t>(directive.begin(), directive.end())));
+  o.symbols.push_back({Gbk("数值变量"), 0, 1, 0, kClassStatic});
+  o.symbols.push_back({"_start", 0, 2, 0x20, kClassExternal});
+  o.symbols.push_back({"_ExitProcess@4", 0, 0, 0x20, kClassExternal});
+  return o;
+}
+
+TEST(Coff, LinkedProgramRuns) {
+  std::string error;
+  ASSERT_TRUE(WriteObject(ExitWithValueProgram(42), "exit42.obj", &error)) << error;
+  port::WriteWholeFile(u"k32.def", "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\n");
+  Tool(u"/usr/bin/llvm-dlltool", {u"-m", u"i386", u"-k", u"-d", u"k32.def", u"-l", u"k32.lib"});
+  Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                              u"/OUT:exit42.exe", u"exit42.obj", u"k32.lib"});
+  zt::PeRunner runner;
+  zt::PeRunResult r = runner.RunFile("exit42.exe");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(42u, r.exitCode);
+}
+
+TEST(Coff, LayoutAsReadobjSeesIt) {
+  std::string error;
+  ASSERT_TRUE(WriteObject(ExitWithValueProgram(1), "layout.obj", &error)) << error;
+  std::string out = Tool(u"/usr/bin/llvm-readobj", {u"--sections", u"--relocations", u"--symbols", u"layout.obj"});
+  for (const char* expected : {"Name: .data", "Name: .code", "Name: .drectve", "Characteristics [ (0x60300020)",
+                               "Characteristics [ (0xC0300040)", "Characteristics [ (0xA00)",
+                               "0x1 IMAGE_REL_I386_DIR32", "0x7 IMAGE_REL_I386_REL32 _ExitProcess@4",
+                               "Name: _start", "StorageClass: External (0x2)"})
+    EXPECT_NE(std::string::npos, out.find(expected)) << expected << "\n" << out;
+  // A GBK name of 8 bytes still goes to the string table.
+  SerializeResult r = SerializeObject(ExitWithValueProgram(1), 0);
+  ASSERT_TRUE(r.ok);
+  std::string bytes(r.bytes.begin(), r.bytes.end());
+  EXPECT_NE(std::string::npos, bytes.find(Gbk("数值变量") + '\0'));
+  EXPECT_EQ((std::vector<uint32_t>{0, 2, 4}), r.sectionSymbolIndex);
+  EXPECT_EQ((std::vector<uint32_t>{6, 7, 8}), r.programSymbolIndex);
+}
+
+TEST(Coff, EmptyProgramAndFileSymbol) {
+  ObjectFile o;
+  o.sections = {Make(".data", kSectionData), Make(".code", kSectionCode), Make(".drectve", kSectionDrectve)};
+  SerializeResult r = SerializeObject(o, 0);
+  ASSERT_TRUE(r.ok);
+  // header + 3 section headers + 6 symbols + string table size 4
+  EXPECT_EQ(20u + 3 * 40 + 6 * 18 + 4, r.bytes.size());
+  auto u32 = [&](size_t at) { return r.bytes[at] | r.bytes[at + 1] << 8 | r.bytes[at + 2] << 16 | uint32_t(r.bytes[at + 3]) << 24; };
+  EXPECT_EQ(6u, u32(12));                   // NumberOfSymbols
+  EXPECT_EQ(0u, u32(20 + 40 + 20));         // .code PointerToRawData
+  EXPECT_EQ(140u, u32(20 + 40 + 24));       // .code PointerToRelocations: right after (no) data
+  EXPECT_EQ(0u, u32(20 + 80 + 24));         // .drectve has no relocation table
+  o.sourceFileName = std::string(20, 'a');  // two auxiliary entries
+  r = SerializeObject(o, 0);
+  EXPECT_EQ((std::vector<uint32_t>{3, 5, 7}), r.sectionSymbolIndex);
+}
+
+TEST(Coff, RefusesWhatCannotBeWritten) {
+  ObjectFile o;
+  o.sections.push_back(Make(".code", kSectionCode, std::vector<uint8_t>(4)));
+  o.sections[0].relocations.push_back({0, SymbolRef::Program(5), kRelDir32});
+  std::string error;
+  EXPECT_FALSE(WriteObject(o, "bad.obj", &error));
+  EXPECT_NE(std::string::npos, error.find("no symbol"));
+  EXPECT_FALSE(port::FileExists(u"bad.obj"));
+  o.sections[0].relocations.assign(70000, {0, SymbolRef::Section(0), kRelDir32});
+  EXPECT_FALSE(WriteObject(o, "big.obj", &error));
+  EXPECT_NE(std::string::npos, error.find("65535"));
+  o.sections[0].relocations.clear();
+  EXPECT_FALSE(WriteObject(o, "no/such/dir/x.obj", &error));
+}
+
+TEST(ZDebug, RecordsAndRelocations) {
+  Section s = BuildDebugSection({}, 1, 0);
+  EXPECT_EQ((std::vector<uint8_t>{'Z', 'D', 0, 0, 0, 0}), s.data);
+  EXPECT_TRUE(s.relocations.empty());
+  s = BuildDebugSection({{3, 0, 1, 0, 10}, {1, 0x10002, 5, 3}, {3, 1, 2, 10, 20}, {1, 1, 9, 12}, {2, 0, 7, 4}}, 1, 0);
+  EXPECT_EQ(6u + 2 * 16 + 3 * 12, s.data.size());
+  ASSERT_EQ(7u, s.relocations.size());
+  EXPECT_EQ(14u, s.relocations[0].offset);
+  EXPECT_EQ(18u, s.relocations[1].offset);
+  EXPECT_EQ(30u, s.relocations[2].offset);
+  EXPECT_EQ(2, s.data[24]);  // file index cut to 16 bits
+  EXPECT_EQ(0, s.data[25]);
+  EXPECT_TRUE(s.relocations[6].target.isSection);
+  EXPECT_EQ(0u, s.relocations[6].target.index);  // variable record against .data
+}
+
+// Reads the .zdb back through the envelope functions.
+TiXmlElement* LoadZdb(TiXmlDocument& doc, const char* path) {
+  EXPECT_EQ(5, LoadXmlFile(&doc, path));
+  return FindXmlRoot(&doc);
+}
+
+TEST(Zdb, MergesCompilesOfOneProject) {
+  std::remove("p.zdb");
+  ZdbType int32{-1, 4, 1, 4, "int32", {}};
+  ZdbType point{0, 20, 2, 8, "Point", {{0, &int32, "int32", "x", ""}, {4, &int32, "int32", "y", ""}}};
+  ZdbUnit a;
+  a.sourceFiles = {"a.zmp", "a.zmh"};
+  a.sourcePath = "a.zmp";
+  a.globals = {{&point, "Point", "p", "", 1, 0, 0, 8},
+               {&int32, "int32", "grid", JoinDimensions({3, 4}), 0, 1, 0, 48},
+               {nullptr, "", "RED", "", 0, 2, 0, 4},
+               {&int32, "int32", "_$AddVar@00000001", "", 0, -1, 0, 4}};
+  a.functions = {{0, 0, 3, 9, {{&int32, "int32", "i", "", 0, 0, -4, 4}}}};
+  std::string error;
+  ASSERT_TRUE(WriteDebugDataFile("p.zdb", a, &error)) << error;
+
+  ZdbType pointB{0, 20, 2, 8, "PointB", {}};
+  ZdbUnit b;
+  b.sourceFiles = {"b.zmp", "a.zmh"};
+  b.sourcePath = "b.zmp";
+  b.globals = {{&pointB, "PointB", "q", "", 0, 0, 0, 8}, {&pointB, "PointB", "r", "", 0, 1, 0, 8}};
+  ASSERT_TRUE(WriteDebugDataFile("p.zdb", b, &error)) << error;
+  ASSERT_TRUE(WriteDebugDataFile("p.zdb", a, &error)) << error;  // recompiling a rewrites its own parts
+
+  TiXmlDocument doc;
+  TiXmlElement* root = LoadZdb(doc, "p.zdb");
+  ASSERT_NE(nullptr, root);
+  std::vector<std::string> files;
+  for (TiXmlElement* f = root->FirstChildElement(Gbk("文件名列表"))->FirstChildElement(); f; f = f->NextSiblingElement())
+    files.push_back(f->GetText());
+  EXPECT_EQ((std::vector<std::string>{"a.zmp", "a.zmh", "b.zmp"}), files);
+  // Types: int32 once, Point (file 0), the pseudo type 14, PointB (file 2).
+  std::vector<std::pair<int, int>> types;
+  for (TiXmlElement* t = root->FirstChildElement(Gbk("类型列表"))->FirstChildElement(); t; t = t->NextSiblingElement())
+    types.push_back({GetXmlIntAttribute(t, Gbk("文件序号").c_str()), GetXmlIntAttribute(t, Gbk("类型序号").c_str())});
+  // A member type not yet listed follows the type that contains it.
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 20}, {-1, 4}, {-1, 14}, {2, 20}}), types);
+  TiXmlElement* sources = root->FirstChildElement(Gbk("源文件列表"));
+  ASSERT_NE(nullptr, sources->FirstChildElement("file0"));
+  ASSERT_NE(nullptr, sources->FirstChildElement("file2"));
+  EXPECT_EQ(nullptr, sources->FirstChildElement("file0")->NextSiblingElement("file0"));
+  TiXmlElement* globals = sources->FirstChildElement("file0")->FirstChildElement(Gbk("全局变量列表"));
+  int count = 0;
+  for (TiXmlElement* v = globals->FirstChildElement(); v; v = v->NextSiblingElement()) ++count;
+  EXPECT_EQ(3, count);  // the temporary is not written
+  TiXmlElement* grid = globals->FirstChildElement()->NextSiblingElement();
+  EXPECT_STREQ("3,4", grid->FirstChildElement(Gbk("变量数组"))->GetText());
+  EXPECT_STREQ("48", grid->FirstChildElement(Gbk("变量空间大小"))->GetText());
+  TiXmlElement* q = sources->FirstChildElement("file2")->FirstChildElement(Gbk("全局变量列表"))->FirstChildElement();
+  EXPECT_EQ(2, GetXmlIntAttribute(q->FirstChildElement(Gbk("变量类型")), Gbk("文件序号").c_str()));
+  TiXmlElement* fn = sources->FirstChildElement("file0")->FirstChildElement(Gbk("函数列表"))->FirstChildElement();
+  EXPECT_EQ(9, GetXmlIntAttribute(fn, Gbk("函数结束行").c_str()));
+  EXPECT_STREQ("-4", fn->FirstChildElement()->FirstChildElement()->FirstChildElement(Gbk("变量地址"))->GetText());
+}
+
+TEST(Zdb, RefusesAnotherKindOfFile) {
+  TiXmlDocument doc;
+  ASSERT_TRUE(InitXmlDocument("project.zpr", &doc, 2, true));
+  std::string before;
+  port::ReadWholeFile(u"project.zpr", before);
+  ZdbUnit u;
+  u.sourceFiles = {"x.zmp"};
+  u.sourcePath = "x.zmp";
+  std::string error;
+  EXPECT_FALSE(WriteDebugDataFile("project.zpr", u, &error));
+  std::string after;
+  port::ReadWholeFile(u"project.zpr", after);
+  EXPECT_EQ(before, after);
+  EXPECT_FALSE(WriteDebugDataFile("no/such/dir/x.zdb", u, &error));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// A neutral model of an i386 COFF object file (sections, symbols,
+// relocations) and its one serialiser. ZMount and ZASM each adapt their own
+// statement tree to this model.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zobj {
+
+enum SectionKind : int {
+  kSectionCode = 1,
+  kSectionStack = 2,
+  kSectionData = 3,
+  kSectionConst = 4,
+  kSectionBss = 5,
+  kSectionDrectve = 6,
+  kSectionDebug = 7,
+};
+
+enum RelocationType : uint16_t {
+  kRelDir32 = 6,   // IMAGE_REL_I386_DIR32
+  kRelRel32 = 20,  // IMAGE_REL_I386_REL32
+};
+
+enum StorageClass : uint8_t {
+  kClassExternal = 2,
+  kClassStatic = 3,
+  kClassFile = 103,
+};
+
+// What a relocation points at: a section's own symbol or a program symbol.
+struct SymbolRef {
+  bool isSection = false;
+  uint32_t index = 0;  // section index, or index into ObjectFile::symbols
+  static SymbolRef Section(uint32_t i) { return SymbolRef{true, i}; }
+  static SymbolRef Program(uint32_t i) { return SymbolRef{false, i}; }
+};
+
+struct Relocation {
+  uint32_t offset = 0;  // of the patched field from the section start
+  SymbolRef target;
+  uint16_t type = kRelDir32;
+};
+
+struct Section {
+  std::string name;  // system-code-page bytes; the first 8 are written
+  int kind = kSectionData;
+  std::vector<uint8_t> data;  // raw data (empty for .bss)
+  uint32_t bssSize = 0;       // size of a .bss section
+  std::vector<Relocation> relocations;
+};
+
+struct Symbol {
+  std::string name;  // system-code-page bytes
+  uint32_t value = 0;
+  int16_t section = 0;  // 1-based section number; 0 undefined; -2 debug
+  uint16_t type = 0;    // 0x20 for functions
+  uint8_t storageClass = kClassStatic;
+};
+
+struct ObjectFile {
+  std::string sourceFileName;  // written as a .file entry when not empty
+  std::vector<Section> sections;
+  std::vector<Symbol> symbols;
+};
+
+// COFF characteristics of a section kind (alignment flag included).
+uint32_t SectionCharacteristics(int kind);
+// The alignment flag alone (0x300000, 0x100000 for .zdebug, 0 for .drectve).
+uint32_t SectionAlignmentFlag(int kind);
+
+struct SerializeResult {
+  bool ok = false;
+  std::string error;
+  std::vector<uint8_t> bytes;
+  // Object-file symbol-table index of each section symbol and program symbol.
+  std::vector<uint32_t> sectionSymbolIndex;
+  std::vector<uint32_t> programSymbolIndex;
+};
+
+// Lays the object out: file header, section headers, each section's data
+// with its relocations, symbol table (.file entries, two entries per
+// section, then the program symbols in order) and string table.
+SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp);
+
+// Serialises and writes the file (path in system-code-page bytes). Answers
+// false with a message on any failure; no file is left behind then.
+bool WriteObject(const ObjectFile& object, const std::string& path, std::string* error,
+                 SerializeResult* layout = nullptr);
+
+// Records of the .zdebug section: a "ZD" block of line, variable and
+// function records whose address fields are relocated.
+struct DebugRecord {
+  uint16_t kind = 0;       // 1 line, 2 variable, 3 function
+  uint32_t fileIndex = 0;  // cut to 16 bits when written
+  uint32_t value = 0;      // line, variable number or function number
+  uint32_t start = 0;      // code offset, data offset or function start
+  uint32_t end = 0;        // function end
+};
+// Builds the section; codeSection and dataSection are the section indexes the
+// relocations point at.
+Section BuildDebugSection(const std::vector<DebugRecord>& records, uint32_t codeSection,
+                          uint32_t dataSection);
+
+}  // namespace zobj

@@ -1,0 +1,235 @@
+#include "zmount/objwriter/zdb.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "foundation/xmlenvelope.h"
+#include "port/port.h"
+
+namespace zobj {
+namespace {
+
+// Element and attribute names are GB2312 text whatever the system code page.
+std::string G(const char* utf8) { return port::ToGbk(port::FromUtf8(utf8)); }
+
+struct Names {
+  std::string fileList = G("文件名列表"), fileName = G("文件名"), typeList = G("类型列表"),
+              sourceList = G("源文件列表"), type = G("类型"), fileIndex = G("文件序号"),
+              typeNumber = G("类型序号"), typeKind = G("类型种类"), typeSize = G("类型空间大小"),
+              typeName = G("类型名"), memberList = G("类型成员列表"), member = G("类型成员"),
+              memberOffset = G("类型成员偏移量"), memberType = G("类型成员的类型"),
+              memberName = G("类型成员名"), memberDims = G("类型成员数组"),
+              globalList = G("全局变量列表"), variable = G("变量"), varType = G("变量类型"),
+              varName = G("变量名"), varDims = G("变量数组"), varAddress = G("变量地址"),
+              varNumber = G("变量序号"), varSize = G("变量空间大小"), functionList = G("函数列表"),
+              function = G("函数"), functionNumber = G("函数序号"), functionStart = G("函数起始行"),
+              functionEnd = G("函数结束行"), localList = G("局部变量列表");
+};
+
+const Names& N() {
+  static const Names names;
+  return names;
+}
+
+TiXmlElement* Append(TiXmlNode* parent, const std::string& name) {
+  TiXmlNode* n = parent->InsertEndChild(TiXmlElement(name));
+  return n ? n->ToElement() : nullptr;
+}
+
+TiXmlElement* AppendText(TiXmlNode* parent, const std::string& name, const std::string& text) {
+  TiXmlElement* e = Append(parent, name);
+  if (e && !text.empty()) e->InsertEndChild(TiXmlText(text));
+  return e;
+}
+
+TiXmlElement* FirstOrAppend(TiXmlElement* parent, const std::string& name) {
+  TiXmlElement* e = parent->FirstChildElement(name);
+  return e ? e : Append(parent, name);
+}
+
+class Writer {
+ public:
+  Writer(TiXmlElement* typeList, const ZdbUnit& unit, std::vector<std::string>& merged)
+      : typeList_(typeList), unit_(unit), merged_(merged) {}
+
+  int MapFileIndex(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= unit_.sourceFiles.size()) return -1;
+    for (size_t i = 0; i < merged_.size(); ++i)
+      if (merged_[i] == unit_.sourceFiles[index]) return static_cast<int>(i);
+    return -1;
+  }
+
+  // The pseudo type of enumeration constants.
+  void WritePseudoType() {
+    if (FindType(-1, 14)) return;
+    TiXmlElement* e = Append(typeList_, N().type);
+    e->SetAttribute(N().fileIndex, -1);
+    e->SetAttribute(N().typeNumber, 14);
+    e->SetAttribute(N().typeKind, 1);
+    e->SetAttribute(N().typeSize, 4);
+    Append(e, N().typeName);
+  }
+
+  int TypeFileIndex(const ZdbType* t) const { return t->fileIndex < 0 ? -1 : MapFileIndex(t->fileIndex); }
+
+  void WriteType(const ZdbType* t) {
+    // A type is written once per compile, which also ends any cycle.
+    if (!written_.insert(t).second) return;
+    int file = TypeFileIndex(t);
+    TiXmlElement* e = FindType(file, t->number);
+    if (e) {
+      if (file < 0) return;
+      e->Clear();
+    } else {
+      e = Append(typeList_, N().type);
+    }
+    e->SetAttribute(N().fileIndex, file);
+    e->SetAttribute(N().typeNumber, t->number);
+    e->SetAttribute(N().typeKind, t->kind);
+    e->SetAttribute(N().typeSize, static_cast<int>(t->size));
+    AppendText(e, N().typeName, t->name);
+    if (t->kind == 2 || t->kind == 3) {
+      TiXmlElement* list = Append(e, N().memberList);
+      for (const ZdbMember& m : t->members) {
+        TiXmlElement* me = Append(list, N().member);
+        if (m.type) WriteType(m.type);
+        TiXmlElement* mt = AppendText(me, N().memberType, m.typeName);
+        mt->SetAttribute(N().fileIndex, m.type ? TypeFileIndex(m.type) : -1);
+        mt->SetAttribute(N().typeNumber, m.type ? m.type->number : 14);
+        AppendText(me, N().memberName, m.name);
+        me->SetAttribute(N().memberOffset, static_cast<int>(m.offset));
+        AppendText(me, N().memberDims, m.dims);
+      }
+    }
+  }
+
+  void WriteVariable(const ZdbVariable& v, TiXmlElement* list, bool global) {
+    if (v.number < 0) return;  // temporaries are not numbered
+    TiXmlElement* e = Append(list, N().variable);
+    int file = -1, number = 14;
+    if (v.type) {
+      WriteType(v.type);
+      file = TypeFileIndex(v.type);
+      number = v.type->number;
+    } else {
+      WritePseudoType();
+    }
+    TiXmlElement* vt = AppendText(e, N().varType, v.type ? v.typeName : std::string());
+    vt->SetAttribute(N().fileIndex, file);
+    vt->SetAttribute(N().typeNumber, number);
+    AppendText(e, N().varName, v.name);
+    AppendText(e, N().varDims, v.dims);
+    if (global) {
+      TiXmlElement* a = Append(e, N().varAddress);
+      a->SetAttribute(N().fileIndex, MapFileIndex(v.fileIndex));
+      a->SetAttribute(N().varNumber, v.number);
+    } else {
+      AppendText(e, N().varAddress, std::to_string(v.frameOffset));
+    }
+    AppendText(e, N().varSize, std::to_string(v.size));
+  }
+
+ private:
+  TiXmlElement* FindType(int file, int number) {
+    for (TiXmlElement* e = typeList_->FirstChildElement(N().type); e; e = e->NextSiblingElement(N().type)) {
+      if (GetXmlIntAttribute(e, N().fileIndex.c_str()) == file &&
+          GetXmlIntAttribute(e, N().typeNumber.c_str()) == number)
+        return e;
+    }
+    return nullptr;
+  }
+
+  TiXmlElement* typeList_;
+  const ZdbUnit& unit_;
+  std::vector<std::string>& merged_;
+  std::set<const ZdbType*> written_;
+};
+
+}  // namespace
+
+std::string JoinDimensions(const std::vector<int64_t>& dims) {
+  std::string s;
+  for (size_t i = 0; i < dims.size(); ++i) {
+    if (i) s += ',';
+    s += std::to_string(dims[i]);
+  }
+  if (s.size() > 999) s.resize(999);
+  return s;
+}
+
+bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::string* error) {
+  TiXmlDocument doc;
+  int type = LoadXmlFile(&doc, path.c_str());
+  if (type == -1) {
+    InitXmlDocument(path.c_str(), &doc, 5, false);
+  } else if (type != 5) {
+    if (error) *error = "the debug-data file " + path + " is not a debug-data file";
+    return false;
+  }
+  TiXmlElement* root = FindXmlRoot(&doc);
+  if (!root) {
+    if (error) *error = "the debug-data file " + path + " has no root element";
+    return false;
+  }
+  std::vector<std::string> merged;
+  TiXmlElement* fileList = root->FirstChildElement(N().fileList);
+  if (fileList) {
+    for (TiXmlElement* f = fileList->FirstChildElement(N().fileName); f;
+         f = f->NextSiblingElement(N().fileName)) {
+      const char* text = f->GetText();
+      if (text && *text) merged.push_back(text);
+    }
+  } else {
+    fileList = Append(root, N().fileList);
+  }
+  bool added = false;
+  for (const std::string& name : unit.sourceFiles) {
+    bool present = false;
+    for (const std::string& m : merged) present = present || m == name;
+    if (!present) {
+      merged.push_back(name);
+      added = true;
+    }
+  }
+  if (added) {
+    fileList->Clear();
+    for (const std::string& m : merged) AppendText(fileList, N().fileName, m);
+  }
+  TiXmlElement* typeList = FirstOrAppend(root, N().typeList);
+  TiXmlElement* sourceList = FirstOrAppend(root, N().sourceList);
+  int self = -1;
+  for (size_t i = 0; i < merged.size(); ++i)
+    if (merged[i] == unit.sourcePath) {
+      self = static_cast<int>(i);
+      break;
+    }
+  std::string fileElement = "file" + std::to_string(self);
+  TiXmlElement* mine = sourceList->FirstChildElement(fileElement);
+  if (mine) {
+    mine->Clear();
+  } else {
+    mine = Append(sourceList, fileElement);
+  }
+  Writer w(typeList, unit, merged);
+  TiXmlElement* globals = Append(mine, N().globalList);
+  for (const ZdbVariable& v : unit.globals) w.WriteVariable(v, globals, true);
+  TiXmlElement* functions = Append(mine, N().functionList);
+  for (const ZdbFunction& f : unit.functions) {
+    TiXmlElement* fe = Append(functions, N().function);
+    fe->SetAttribute(N().fileIndex, w.MapFileIndex(f.fileIndex));
+    fe->SetAttribute(N().functionNumber, f.number);
+    fe->SetAttribute(N().functionStart, f.startLine);
+    fe->SetAttribute(N().functionEnd, f.endLine);
+    TiXmlElement* locals = Append(fe, N().localList);
+    for (const ZdbVariable& v : f.locals) w.WriteVariable(v, locals, false);
+  }
+  if (!SaveXmlFile(&doc, path.c_str())) {
+    if (error) *error = "cannot write the debug-data file " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zobj

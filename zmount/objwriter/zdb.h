@@ -1,0 +1,65 @@
+// The debug-data file (.zdb): XML of TYPE 5 that one project's compiles
+// merge into. Each compile adds its file names, adds or rewrites the types
+// it uses and replaces the element of its own source file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zobj {
+
+struct ZdbType;
+
+struct ZdbMember {
+  uint32_t offset = 0;
+  const ZdbType* type = nullptr;
+  std::string typeName;  // the declared type name
+  std::string name;
+  std::string dims;      // "3,4"; empty for a scalar
+};
+
+struct ZdbType {
+  int fileIndex = -1;  // index in the compile's source-file list; -1 built-in
+  int number = 0;
+  int kind = 1;        // 1 built-in, 2 struct, 3 union, 4 enumeration, 5 function type
+  uint32_t size = 0;
+  std::string name;
+  std::vector<ZdbMember> members;  // structs and unions
+};
+
+struct ZdbVariable {
+  const ZdbType* type = nullptr;  // nullptr: an enumeration constant
+  std::string typeName;
+  std::string name;
+  std::string dims;
+  int fileIndex = 0;      // globals: index in the compile's source-file list
+  int number = -1;        // number within its file; negative ones are not written
+  int32_t frameOffset = 0;  // locals
+  uint32_t size = 0;
+};
+
+struct ZdbFunction {
+  int fileIndex = 0;  // file of the body, in the compile's source-file list
+  int number = 0;
+  int startLine = 0;
+  int endLine = 0;
+  std::vector<ZdbVariable> locals;
+};
+
+// Everything one compile contributes. Texts are system-code-page bytes.
+struct ZdbUnit {
+  std::vector<std::string> sourceFiles;  // the compile's source-file list
+  std::string sourcePath;
+  std::vector<ZdbVariable> globals;
+  std::vector<ZdbFunction> functions;
+};
+
+// Dimensions joined by ',' in the given order, at most 999 characters.
+std::string JoinDimensions(const std::vector<int64_t>& dims);
+
+// Merges the unit into the file at path. False (file unchanged) when the
+// file is an envelope of another TYPE or cannot be saved.
+bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::string* error);
+
+}  // namespace zobj
