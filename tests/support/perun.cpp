@@ -239,26 +239,52 @@ void PeRunner::OnStub(uint64_t address) {
   uc_reg_write(uc_, UC_X86_REG_EIP, &ret);
 }
 
-PeRunResult PeRunner::RunFile(const std::string& path, uint64_t maxInstructions) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    PeRunResult r;
-    r.error = "cannot open " + path;
-    return r;
+void PeRunner::InterruptHook(uc_struct* uc, uint32_t number, void* self) {
+  PeRunner* r = static_cast<PeRunner*>(self);
+  if (number == 3) {
+    r->breakpoint_ = true;
+  } else {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "interrupt %u", number);
+    r->result_.error = buf;
+    r->stopped_ = true;
   }
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return RunImage(image, maxInstructions);
+  uc_emu_stop(uc);
 }
 
-PeRunResult PeRunner::RunImage(const std::vector<uint8_t>& b, uint64_t maxInstructions) {
+bool PeRunner::LoadFile(const std::string& path, uint32_t loadBase) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    result_ = PeRunResult();
+    result_.error = "cannot open " + path;
+    return false;
+  }
+  std::vector<uint8_t> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return Load(image, loadBase);
+}
+
+PeRunResult PeRunner::RunFile(const std::string& path, uint64_t maxInstructions) {
+  if (!LoadFile(path)) return result_;
+  Run(maxInstructions);
+  return result_;
+}
+
+PeRunResult PeRunner::RunImage(const std::vector<uint8_t>& image, uint64_t maxInstructions) {
+  if (!Load(image)) return result_;
+  Run(maxInstructions);
+  return result_;
+}
+
+bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
   result_ = PeRunResult();
   stopped_ = false;
+  breakpoint_ = false;
   stubNames_.clear();
   heapNext_ = kHeapBase;
   auto fail = [&](const std::string& why) {
     result_.ok = false;
     result_.error = why;
-    return result_;
+    return false;
   };
   if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') return fail("not an MZ image");
   uint32_t pe = Get32(b, 0x3C);
@@ -270,10 +296,15 @@ PeRunResult PeRunner::RunImage(const std::vector<uint8_t>& b, uint64_t maxInstru
   uint32_t opt = fh + 20;
   if (Get16(b, opt) != 0x10B) return fail("not a PE32 image");
   uint32_t entry = Get32(b, opt + 16);
-  uint32_t base = Get32(b, opt + 28);
+  uint32_t preferred = Get32(b, opt + 28);
   uint32_t imageSize = AlignUp(Get32(b, opt + 56), 0x1000);
   uint32_t headerSize = Get32(b, opt + 60);
   uint32_t importRva = Get32(b, opt + 96 + 8);
+  uint32_t relocRva = Get32(b, opt + 96 + 5 * 8), relocSize = Get32(b, opt + 96 + 5 * 8 + 4);
+  uint32_t base = loadBase ? loadBase : preferred;
+  if (base != preferred && !relocRva) return fail("the image cannot move: it has no base relocations");
+  imageBase_ = base;
+  entry_ = base + entry;
 
   if (uc_) uc_close(uc_);
   uc_ = nullptr;
@@ -290,6 +321,22 @@ PeRunResult PeRunner::RunImage(const std::vector<uint8_t>& b, uint64_t maxInstru
     uint32_t n = std::min(rawSize, vsize ? vsize : rawSize);
     if (raw + n > b.size() || va + n > imageSize) return fail("section outside the image");
     if (n) uc_mem_write(uc_, base + va, b.data() + raw, n);
+  }
+  if (base != preferred) {
+    uint32_t delta = base - preferred;
+    for (uint32_t blk = relocRva; blk + 8 <= relocRva + relocSize;) {
+      uint32_t page = ReadU32(base + blk), size = ReadU32(base + blk + 4);
+      if (size < 8) break;
+      for (uint32_t e = 8; e + 2 <= size; e += 2) {
+        uint16_t entryWord = 0;
+        uc_mem_read(uc_, base + blk + e, &entryWord, 2);
+        if ((entryWord >> 12) == 3) {  // IMAGE_REL_BASED_HIGHLOW
+          uint32_t at = base + page + (entryWord & 0xFFF);
+          WriteU32(at, ReadU32(at) + delta);
+        }
+      }
+      blk += size;
+    }
   }
   // Every stub is a HLT that the code hook intercepts before it executes.
   std::vector<uint8_t> hlt(kStubSize, 0xF4);
@@ -313,23 +360,54 @@ PeRunResult PeRunner::RunImage(const std::vector<uint8_t>& b, uint64_t maxInstru
   uc_hook hook;
   uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&PeRunner::CodeHook), this,
               kStubBase, kStubBase + kStubSize - 1);
+  uc_hook intr;
+  uc_hook_add(uc_, &intr, UC_HOOK_INTR, reinterpret_cast<void*>(&PeRunner::InterruptHook), this, 1, 0);
   uint32_t esp = kStackBase + kStackSize - 64;
-  uint32_t retStub = kStubBase;
   esp -= 4;
-  WriteU32(esp, retStub);
-  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
-  uint32_t ebp = 0;
-  uc_reg_write(uc_, UC_X86_REG_EBP, &ebp);
-  uc_err err = uc_emu_start(uc_, base + entry, 0xFFFFFFFF, 0, maxInstructions);
-  if (stopped_) return result_;
-  if (err != UC_ERR_OK) {
-    uint32_t eip = 0;
-    uc_reg_read(uc_, UC_X86_REG_EIP, &eip);
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "emulation error at %08X: ", eip);
-    return fail(buf + std::string(uc_strerror(err)));
-  }
-  return fail("instruction limit reached (the program did not end)");
+  WriteU32(esp, kStubBase);  // the entry point returns into the return stub
+  SetReg(kEsp, esp);
+  SetReg(kEbp, 0);
+  SetReg(kEip, entry_);
+  return true;
 }
+
+namespace {
+int UcReg(PeRunner::Reg r) {
+  static const int map[] = {UC_X86_REG_EAX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_EBX,
+                            UC_X86_REG_ESP, UC_X86_REG_EBP, UC_X86_REG_ESI, UC_X86_REG_EDI,
+                            UC_X86_REG_EIP, UC_X86_REG_EFLAGS};
+  return map[r];
+}
+}  // namespace
+
+uint32_t PeRunner::GetReg(Reg r) {
+  uint32_t v = 0;
+  uc_reg_read(uc_, UcReg(r), &v);
+  return v;
+}
+
+void PeRunner::SetReg(Reg r, uint32_t value) { uc_reg_write(uc_, UcReg(r), &value); }
+
+PeRunner::StopReason PeRunner::Run(uint64_t maxInstructions) {
+  if (!uc_ || stopped_) return StopReason::kExited;
+  breakpoint_ = false;
+  uc_err err = uc_emu_start(uc_, GetReg(kEip), 0xFFFFFFFF, 0, maxInstructions);
+  if (stopped_) return result_.error.empty() ? StopReason::kExited : StopReason::kFault;
+  if (breakpoint_) return StopReason::kBreakpoint;
+  if (err != UC_ERR_OK) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "emulation error at %08X: ", GetReg(kEip));
+    result_.ok = false;
+    result_.error = buf + std::string(uc_strerror(err));
+    stopped_ = true;
+    return StopReason::kFault;
+  }
+  if (maxInstructions == 1) return StopReason::kStep;
+  result_.ok = false;
+  result_.error = "instruction limit reached (the program did not end)";
+  return StopReason::kLimit;
+}
+
+PeRunner::StopReason PeRunner::StepOne() { return Run(1); }
 
 }  // namespace zt

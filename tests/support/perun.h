@@ -36,8 +36,25 @@ class PeRunner {
   // arguments, cdecl ones (variadic functions) leave them to the caller.
   void AddImport(const std::string& name, int argCount, bool stdcall, Handler handler);
 
+  // Convenience: load and run to the end.
   PeRunResult RunFile(const std::string& path, uint64_t maxInstructions = 50'000'000);
   PeRunResult RunImage(const std::vector<uint8_t>& image, uint64_t maxInstructions = 50'000'000);
+
+  // Step by step use (the debugger's tests): load, then run or step.
+  // loadBase 0 maps the image at its preferred base; another base applies
+  // the image's base relocations.
+  bool LoadFile(const std::string& path, uint32_t loadBase = 0);
+  bool Load(const std::vector<uint8_t>& image, uint32_t loadBase = 0);
+  enum class StopReason { kExited, kBreakpoint, kStep, kLimit, kFault };
+  // Runs from the current EIP until the program ends, executes an int3
+  // (EIP is then just after it), or maxInstructions have run.
+  StopReason Run(uint64_t maxInstructions = 50'000'000);
+  StopReason StepOne();
+  enum Reg { kEax, kEcx, kEdx, kEbx, kEsp, kEbp, kEsi, kEdi, kEip, kEflags };
+  uint32_t GetReg(Reg r);
+  void SetReg(Reg r, uint32_t value);
+  uint32_t imageBase() const { return imageBase_; }
+  uint32_t entryPoint() const { return entry_; }
 
   // Memory access for handlers.
   uint32_t ReadU32(uint32_t address);
@@ -60,6 +77,7 @@ class PeRunner {
     Handler handler;
   };
   static void CodeHook(uc_struct* uc, uint64_t address, uint32_t size, void* self);
+  static void InterruptHook(uc_struct* uc, uint32_t number, void* self);
   void OnStub(uint64_t address);
   void AddDefaultImports();
 
@@ -68,6 +86,9 @@ class PeRunner {
   std::vector<std::string> stubNames_;
   uint32_t heapNext_ = 0;
   bool stopped_ = false;
+  bool breakpoint_ = false;
+  uint32_t imageBase_ = 0;
+  uint32_t entry_ = 0;
   PeRunResult result_;
 };
 
