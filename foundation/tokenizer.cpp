@@ -1,0 +1,380 @@
+#include "foundation/tokenizer.h"
+
+#include <new>
+#include <string>
+
+#include "port/port.h"
+
+namespace {
+
+// The settings every tokenizer of the program shares. Built on first use so
+// that no static CWString depends on another file's initialisation order.
+struct TokenizerSettings {
+  CWStringList delimiters;
+  CWString lineComment;
+  CWString blockStart;
+  CWString blockEnd;
+  char16_t escape = 0;
+  bool comments = false;
+  bool skipBlanks = false;
+  bool acceptEmptyText = true;
+};
+
+TokenizerSettings& Settings() {
+  static TokenizerSettings* settings = new TokenizerSettings;  // lives until exit
+  return *settings;
+}
+
+}  // namespace
+
+// --- CWStringLine ---------------------------------------------------------------
+
+CWStringLine::~CWStringLine() { RemoveAll(); }
+
+void CWStringLine::FreeItem(void* item) { delete static_cast<CLineWord*>(item); }
+
+CLineWord* CWStringLine::NewWord() { return new (std::nothrow) CLineWord; }
+
+// --- Class-wide settings --------------------------------------------------------------
+
+void CWStringTokenizer::AddDelimiter(char16_t c) {
+  CWString d;
+  d.AssignChar(c);
+  Settings().delimiters.Add(d);
+}
+
+void CWStringTokenizer::ClearDelimiters() { Settings().delimiters.RemoveAll(); }
+
+void CWStringTokenizer::SetLineCommentMark(char16_t c) { Settings().lineComment.AssignChar(c); }
+
+void CWStringTokenizer::SetCommentMarks(char16_t start, char16_t end) {
+  Settings().blockStart.AssignChar(start);
+  Settings().blockEnd.AssignChar(end);
+}
+
+void CWStringTokenizer::SetEscapeChar(char16_t c) { Settings().escape = c; }
+void CWStringTokenizer::EnableComments(bool on) { Settings().comments = on; }
+void CWStringTokenizer::SetSkipBlanks(bool on) { Settings().skipBlanks = on; }
+void CWStringTokenizer::SetAcceptEmptyText(bool accept) { Settings().acceptEmptyText = accept; }
+
+void CWStringTokenizer::ResetSettings() {
+  TokenizerSettings& s = Settings();
+  s.delimiters.RemoveAll();
+  s.lineComment.Release();
+  s.blockStart.Release();
+  s.blockEnd.Release();
+  s.escape = 0;
+  s.comments = false;
+  s.skipBlanks = false;
+  s.acceptEmptyText = true;
+}
+
+CWStringList& CWStringTokenizer::GetDelimiters() { return Settings().delimiters; }
+const CWString& CWStringTokenizer::GetLineCommentMark() { return Settings().lineComment; }
+const CWString& CWStringTokenizer::GetBlockCommentStart() { return Settings().blockStart; }
+const CWString& CWStringTokenizer::GetBlockCommentEnd() { return Settings().blockEnd; }
+char16_t CWStringTokenizer::GetEscapeChar() { return Settings().escape; }
+bool CWStringTokenizer::CommentsEnabled() { return Settings().comments; }
+bool CWStringTokenizer::SkipBlanks() { return Settings().skipBlanks; }
+bool CWStringTokenizer::AcceptsEmptyText() { return Settings().acceptEmptyText; }
+
+// --- CWStringTokenizer ---------------------------------------------------------------
+
+CWStringTokenizer::CWStringTokenizer() = default;
+
+CWStringTokenizer::~CWStringTokenizer() { RemoveAll(); }
+
+void CWStringTokenizer::FreeItem(void* item) { delete static_cast<CWStringLine*>(item); }
+
+bool CWStringTokenizer::IsLineComment(const CWString& word) {
+  return word.Equals(Settings().lineComment);
+}
+
+bool CWStringTokenizer::IsBlockCommentStart(const CWString& word) {
+  return word.Equals(Settings().blockStart);
+}
+
+bool CWStringTokenizer::IsBlockCommentEnd(const CWString& word) {
+  return word.Equals(Settings().blockEnd);
+}
+
+CWStringLine* CWStringTokenizer::NewLine() { return new (std::nothrow) CWStringLine; }
+
+bool CWStringTokenizer::IsBlank(const CWString& word) {
+  if (word.GetLength() != 1) return false;
+  char16_t c = word.GetAt(0);
+  return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+}
+
+// The earliest occurrence of any delimiter; of several at one position the
+// one added first wins. Each delimiter is only looked for before the best
+// position found so far, which gives the same answer as searching the whole
+// rest of the text.
+int32_t CWStringTokenizer::FindDelimiter(const CWString& text, int32_t start, CWString& delimiter) {
+  const int32_t len = text.GetLength();
+  const char16_t* s = text.GetText();
+  if (start < 0 || start >= len) start = 0;
+  int32_t best = len;
+  delimiter.Release();
+  for (CLinkNode* n = Settings().delimiters.GetFirst(); n; n = n->next) {
+    const CWString* d = static_cast<const CWString*>(n->item);
+    const int32_t dl = d->GetLength();
+    if (dl == 0) continue;
+    const char16_t* ds = d->GetText();
+    const char16_t first = ds[0];
+    for (int32_t p = start; p < best && p + dl <= len; ++p) {
+      if (s[p] != first) continue;
+      int32_t k = 1;
+      while (k < dl && s[p + k] == ds[k]) ++k;
+      if (k == dl) {
+        best = p;
+        delimiter = *d;
+        break;
+      }
+    }
+    if (best == start) break;
+  }
+  return best;
+}
+
+int32_t CWStringTokenizer::GetDisplayWidth(const CWString& text) {
+  int32_t width = 0;
+  const char16_t* s = text.GetText();
+  for (int32_t i = 0, n = text.GetLength(); i < n; ++i) width += s[i] == u'\t' ? 4 : 1;
+  return width;
+}
+
+bool CWStringTokenizer::AddWord(CWStringLine* line, const CWString& word, int32_t column) {
+  if (word.EqualsChar(u'\r')) return true;
+  if (Settings().skipBlanks && IsBlank(word)) return true;
+  CLineWord* w = line->NewWord();
+  if (!w) return false;
+  w->text = word;
+  w->column = column;
+  if (!line->Append(w)) {
+    line->FreeItem(w);
+    return false;
+  }
+  return true;
+}
+
+bool CWStringTokenizer::TokenizeLine(const CWString& text) {
+  const int32_t len = text.GetLength();
+  if (len == 0) return true;
+  CWStringLine* line = NewLine();
+  if (!line) return false;
+  line->lineNumber = m_lineCounter;
+
+  const TokenizerSettings& settings = Settings();
+  int32_t column = 1;
+  int32_t pos = 0;
+  bool escaped = false;
+  bool ok = true;
+  CWString delim;
+  CWString word;
+
+  while (ok) {
+    const int32_t d = FindDelimiter(text, pos, delim);
+    // A delimiter before the position (possible only with a derived
+    // scanner) would walk backwards: it is taken as none.
+    const bool found = d >= pos && d < len && !delim.IsEmpty();
+    if (found && d > pos)
+      word = text.Mid(pos, d - pos);
+    else
+      word.Release();
+
+    if (settings.comments && !m_inBlockComment && found && !escaped) {
+      if (IsLineComment(delim)) {
+        if (!word.IsEmpty()) ok = AddWord(line, word, column);
+        line->comment = text.MidToEnd(d + delim.GetLength());
+        break;
+      }
+      if (IsBlockCommentStart(delim)) {
+        if (!word.IsEmpty()) {
+          ok = AddWord(line, word, column);
+          column += GetDisplayWidth(word);
+        }
+        column += GetDisplayWidth(delim);
+        pos = d + delim.GetLength();
+        m_inBlockComment = true;
+        if (pos >= len) break;
+        continue;
+      }
+    }
+
+    if (!found) {
+      // The rest of the line is one word (dropped inside a block comment).
+      if (!m_inBlockComment && pos < len) ok = AddWord(line, text.MidToEnd(pos), column);
+      break;
+    }
+
+    if (!word.IsEmpty()) {
+      if (!m_inBlockComment) ok = AddWord(line, word, column);
+      column += GetDisplayWidth(word);
+    }
+    if (!ok) break;
+
+    if (m_inBlockComment) {
+      if (settings.comments && IsBlockCommentEnd(delim)) m_inBlockComment = false;
+    } else {
+      escaped = settings.escape != 0 && delim.EqualsChar(settings.escape);
+      ok = AddWord(line, delim, column);
+    }
+    column += GetDisplayWidth(delim);
+    pos = d + delim.GetLength();
+    if (pos >= len) break;
+  }
+
+  if (!ok) {
+    delete line;
+    return false;
+  }
+  if (line->GetCount() > 0) {
+    if (!Append(line)) {
+      delete line;
+      return false;
+    }
+  } else {
+    delete line;
+  }
+  return true;
+}
+
+bool CWStringTokenizer::SplitLines(const CWString& text) {
+  m_inBlockComment = false;
+  m_lineCounter = 0;
+  const int32_t len = text.GetLength();
+  if (len == 0 && !Settings().acceptEmptyText) return false;
+
+  int32_t start = 0;
+  int32_t search = 0;
+  bool ok = true;
+  for (;;) {
+    const int32_t p = text.FindChar(u'\n', search);
+    CWString line;
+    bool last = false;
+    if (p >= search) {
+      line = text.Mid(start, p - start);
+      start = search = p + 1;
+    } else {
+      line = text.MidToEnd(start);
+      last = true;
+    }
+    ++m_lineCounter;
+    if (!TokenizeLine(line)) {
+      ok = false;
+      break;
+    }
+    if (last || search >= len) break;
+  }
+  m_inBlockComment = false;
+  return ok;
+}
+
+bool ReadWideTextFile(const CWString& path, CWString& text) {
+  std::string bytes;
+  std::u16string_view p(path.GetText(), static_cast<size_t>(path.GetLength()));
+  if (!port::ReadWholeFile(p, bytes)) return false;
+  try {
+    // Like the C runtime's conversion of the whole file, the text ends at
+    // the first NUL byte.
+    size_t end = bytes.find('\0');
+    std::u16string wide = port::FromSystemCodePage(
+        std::string_view(bytes.data(), end == std::string::npos ? bytes.size() : end));
+    if (wide.empty()) {
+      text.Release();
+      return true;
+    }
+    text.AssignText(wide.c_str());
+    return text.GetLength() == static_cast<int32_t>(wide.size());
+  } catch (const std::bad_alloc&) {
+    text.Release();
+    return false;
+  }
+}
+
+bool CWStringTokenizer::LoadFile(const CWString& path) {
+  CWString text;
+  if (!ReadWideTextFile(path, text)) return false;
+  m_path = path;
+  return SplitLines(text);
+}
+
+// --- CLexWordList ---------------------------------------------------------------
+
+CLexWordList::~CLexWordList() { RemoveAll(); }
+
+void CLexWordList::FreeItem(void* item) { delete static_cast<CLexWord*>(item); }
+
+CLexWord* CLexWordList::AppendWord(CLexWord* word) {
+  if (!word) return nullptr;
+  if (!Append(word)) {
+    delete word;
+    return nullptr;
+  }
+  return word;
+}
+
+CLexWord* CLexWordList::Add(const CWString& text, int32_t fileIndex, int32_t line, int32_t column,
+                            int32_t code) {
+  CLexWord* w = new (std::nothrow) CLexWord;
+  if (!w) return nullptr;
+  w->text = text;
+  w->fileIndex = fileIndex;
+  w->line = line;
+  w->column = column;
+  w->code = code;
+  return AppendWord(w);
+}
+
+CLexWord* CLexWordList::AddCopy(const CLexWord& word) {
+  return Add(word.text, word.fileIndex, word.line, word.column, word.code);
+}
+
+CLexWord* CLexWordList::AddEndToken(int32_t code, int32_t line, int32_t column, int32_t fileIndex) {
+  return Add(CWString(), fileIndex, line, column, code);
+}
+
+CLexWord* CLexWordList::Next(bool peek) {
+  if (peek) {
+    CLinkNode* n = GetCursor();
+    return (n && n->next) ? static_cast<CLexWord*>(n->next->item) : nullptr;
+  }
+  MoveNext();
+  return GetCurrent();
+}
+
+void CLexWordList::SaveCursor() { m_saved.Push(GetCursor()); }
+
+void CLexWordList::RestoreCursor(bool discard) {
+  if (m_saved.GetDepth() <= 0) return;
+  void* node = m_saved.Pop();
+  if (!discard) SetCursor(static_cast<CLinkNode*>(node));
+}
+
+bool CLexWordList::FindCode(int32_t code, bool stopAtEnd) {
+  for (CLexWord* w = GetCurrent(); w; w = Next(false)) {
+    if (w->code == code) return true;
+    if (stopAtEnd && w->code == kZasmEndTokenCode) return false;
+  }
+  return false;
+}
+
+bool CLexWordList::SkipToClose(int32_t openCode, int32_t closeCode, int32_t stopCode) {
+  int depth = 0;
+  for (CLexWord* w = GetCurrent(); w; w = Next(false)) {
+    if (stopCode >= 0 && w->code == stopCode) return false;
+    if (w->code == openCode) {
+      ++depth;
+    } else if (w->code == closeCode) {
+      if (depth == 0) return true;
+      --depth;
+    }
+  }
+  return false;
+}
+
+void CLexWordList::Clear() {
+  RemoveAll();
+  m_saved.Clear(false);
+}
