@@ -1,0 +1,145 @@
+// Encoding dispatch: owns the storage of the encoded form, selects the
+// per-code encoder and finishes what every instruction shares (repeat
+// prefix, address-size prefix, 64-bit absolute addresses).
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "x86/encode_internal.h"
+
+// Groups whose table file is not (yet) part of the build have no encoders.
+#ifndef ZX86_HAVE_ENC_GP
+const EncoderTable g_encGeneral = {nullptr, 0};
+#endif
+#ifndef ZX86_HAVE_ENC_X87
+const EncoderTable g_encX87 = {nullptr, 0};
+#endif
+#ifndef ZX86_HAVE_ENC_VMX
+const EncoderTable g_encVmxEmmi = {nullptr, 0};
+#endif
+#ifndef ZX86_HAVE_ENC_SIMD
+const EncoderTable g_encSimd = {nullptr, 0};
+#endif
+
+namespace {
+
+// The code groups, by the high half of a code.
+const uint32_t kGroups[] = {0x4000, 0x4100, 0x4110, 0x4120, 0x4121, 0x4130, 0x41F0, 0x41F1};
+constexpr int kGroupCount = sizeof(kGroups) / sizeof(kGroups[0]);
+
+int GroupIndex(uint32_t code) {
+  uint32_t high = code >> 16;
+  for (int i = 0; i < kGroupCount; ++i)
+    if (kGroups[i] == high) return i;
+  return -1;
+}
+
+// Direct lookup by group and low half, built once from the group tables.
+struct EncoderIndex {
+  std::vector<InsnEncoderFn> byGroup[kGroupCount];
+
+  EncoderIndex() {
+    const EncoderTable* tables[] = {&g_encGeneral, &g_encX87, &g_encVmxEmmi, &g_encSimd};
+    for (const EncoderTable* t : tables) {
+      for (int i = 0; t->entries && i < t->count; ++i) {
+        const EncoderEntry& e = t->entries[i];
+        int g = GroupIndex(e.code);
+        if (g < 0 || !e.encode) continue;
+        uint32_t low = e.code & 0xFFFF;
+        std::vector<InsnEncoderFn>& v = byGroup[g];
+        if (v.size() <= low) v.resize(low + 1, nullptr);
+        v[low] = e.encode;
+      }
+    }
+  }
+};
+
+const EncoderIndex& Index() {
+  static const EncoderIndex index;
+  return index;
+}
+
+// Address-size prefix for every memory operand, and the 64-bit form of an
+// absolute address.
+void FinishMemoryOperand(const CInsnOperands& ops, CInsnEncoding& e) {
+  bool memoryModRm = e.modrmLength >= 1 && (e.modrm >> 6) != 3;
+  bool memoryOffset = e.modrmLength == 0 && IsMemoryForm(ops.form) && IsAddrForm(ops.rm.rmCode) &&
+                      e.dispLength > 0;
+  if (memoryModRm || memoryOffset) SetAddressSizePrefix(e, ops.rm, ops.bitMode);
+  // In bit mode 64, mod 00 with r/m 101 addresses relative to RIP; an
+  // absolute address takes the SIB form with no base and no index.
+  if (ops.bitMode == 64 && e.modrmLength == 1 && (e.modrm & 0xC7) == 0x05) {
+    e.modrm = (uint8_t)((e.modrm & 0xF8) | 4);
+    e.sib = 0x25;
+    e.modrmLength = 2;
+  }
+}
+
+// Turns the short form in the first five bytes of full into a full form.
+void ShortToFull(CInsnEncoding& full) {
+  uint8_t bytes[5];
+  std::memcpy(bytes, &full, sizeof(bytes));
+  full.Clear();
+  uint8_t prefix = bytes[0];
+  if (prefix >= 0x40 && prefix <= 0x4F) full.rex = prefix;
+  else if (prefix) SetPrefix(full, prefix);
+  int count = bytes[1] < 1 ? 1 : (bytes[1] > 3 ? 3 : bytes[1]);
+  full.opcodeLength = (uint8_t)count;
+  for (int i = 0; i < count; ++i) full.opcode[i] = bytes[2 + i];
+}
+
+}  // namespace
+
+InsnEncoderFn FindEncoder(uint32_t code) {
+  int g = GroupIndex(code);
+  if (g < 0) return nullptr;
+  const std::vector<InsnEncoderFn>& v = Index().byGroup[g];
+  uint32_t low = code & 0xFFFF;
+  return low < v.size() ? v[low] : nullptr;
+}
+
+bool HasEncoder(uint32_t code) { return FindEncoder(code) != nullptr; }
+
+void EncodeInsnById(const CInsnOperands& ops, CInsnCode& enc) {
+  InsnEncoderFn fn = FindEncoder(ops.code);
+  if (fn && enc.data) fn(ops, enc);
+}
+
+bool EncodeInsn(const CInsnOperands& ops, CInsnCode& enc) {
+  // A re-encoding starts from a cleared form: the kind may change, and old
+  // bytes must not survive.
+  enc.Free();
+  CInsnEncoding* full = new (std::nothrow) CInsnEncoding();
+  if (!full) return false;
+  full->Clear();
+  enc.data = full;
+  enc.kind = ENC_NONE;
+
+  EncodeInsnById(ops, enc);
+
+  const uint8_t rep = (ops.repPrefix == 0xF3 || ops.repPrefix == 0xF2) ? (uint8_t)ops.repPrefix : 0;
+  if (enc.kind == ENC_SHORT) {
+    if (rep) {
+      // The short form has no slot for a repeat prefix beside its own.
+      ShortToFull(*full);
+      enc.kind = ENC_FULL;
+    } else {
+      CInsnShortEncoding* s = new (std::nothrow) CInsnShortEncoding();
+      if (!s) {
+        delete full;
+        enc.Clear();
+        return false;
+      }
+      std::memcpy(s, full, sizeof(*s));
+      delete full;
+      enc.data = s;
+    }
+  }
+  if (enc.kind == ENC_FULL) {
+    FinishMemoryOperand(ops, *full);
+    if (rep && GetFullEncodingSize(*full) > 0) full->repPrefix = rep;
+  }
+  // Validation accepted what no encoder wrote: report it instead of a
+  // silent empty instruction.
+  return GetEncodingSize(enc) > 0;
+}
