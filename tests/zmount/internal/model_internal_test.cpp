@@ -1,0 +1,219 @@
+// Output-stage helpers of the mount model that the exports reach only once
+// code generation runs: linker directives, object-file names of functions,
+// the data-section layout and tree helpers.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "zmount/context.h"
+
+namespace {
+
+std::string Narrow(const CWString& s) {
+  std::string out;
+  for (int i = 0; i < s.GetLength(); ++i) out += static_cast<char>(s.GetAt(i));
+  return out;
+}
+
+class ModelTest : public ::testing::Test {
+ public:
+  CMountContext* ctx = nullptr;
+  void SetUp() override { ctx = CreateMountContext(false); ASSERT_NE(ctx, nullptr); }
+  void TearDown() override { DestroyMountContext(ctx); }
+
+  CClassDefine* Type(const char16_t* name) {
+    CSymbol* s = ctx->symbols.Search(CWString(name));
+    return s && s->kind == ZM_SYM_TYPE ? s->classDefine : nullptr;
+  }
+
+  CFunctionNode* Func(const char16_t* name, std::initializer_list<const char16_t*> params,
+                      uint32_t conv = ZM_CALL_DEFAULT, const char16_t* second = nullptr) {
+    CFunctionNode* f = NewFunctionNode();
+    f->name = name;
+    if (second) f->secondName = second;
+    f->attributes = conv;
+    CTreeNode* last = nullptr;
+    for (const char16_t* t : params) {
+      CParamsNode* p = NewParamsNode();
+      p->type = t ? Type(t) : nullptr;
+      p->size = p->type ? p->type->size : -1;
+      if (last)
+        last->nextSibling = p;
+      else
+        f->params = p;
+      last = p;
+    }
+    return f;
+  }
+
+  CFunctionSymbol* Declare(CFunctionNode* f, bool entry = false) {
+    EXPECT_EQ(DeclareFunction(ctx, f, entry), 0);
+    CFunctionSymbol* head = static_cast<CFunctionSymbol*>(
+        ctx->symbols.Search(f->secondName.IsEmpty() ? f->name : f->secondName));
+    for (CFunctionSymbol* s = head; s; s = s->nextOverload)
+      if (s->function == f) return s;
+    return nullptr;
+  }
+
+  std::string Directives() {
+    EXPECT_TRUE(BuildDirectives(ctx));
+    CSectionNode* d = FindSection(ctx->firstChild, CWString(u".drectve"), ZM_SECTION_DRECTVE);
+    EXPECT_NE(d, nullptr);
+    if (!d || !d->firstChild) return "<none>";
+    return Narrow(static_cast<CVarDeclareNode*>(d->firstChild)->name);
+  }
+};
+
+TEST_F(ModelTest, EmptyProgramHasEmptyDirectives) {
+  EXPECT_EQ(Directives(), "");
+  CSymbol* s = ctx->symbols.Search(CWString(u".drectve"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->kind, ZM_SYM_SECTION);
+  // The section chain is .data, .code, .drectve; a second run adds no section.
+  EXPECT_EQ(Directives(), "");
+  int n = 0;
+  for (CTreeNode* c = ctx->firstChild; c; c = c->nextSibling) ++n;
+  EXPECT_EQ(n, 3);
+}
+
+TEST_F(ModelTest, DirectivesNameTheEntryAsItsSymbolAndTheLibraries) {
+  CFunctionNode* main = Func(u"main", {u"int16", u"float64"}, ZM_CALL_DEFAULT, u"Start");
+  Declare(main, true);
+  ASSERT_TRUE(AddIncludeLib(ctx, CWString(u"kernel32.lib")));
+  ASSERT_TRUE(AddIncludeLib(ctx, CWString(u"user32.lib")));
+  // The int16 parameter takes a whole 4-byte slot, as the callee's ret removes it.
+  EXPECT_EQ(Directives(), " /ENTRY:Start@12 /DEFAULTLIB:\"kernel32.lib\" /DEFAULTLIB:\"user32.lib\"");
+}
+
+TEST_F(ModelTest, CStyleEntryHasNoSuffix) {
+  Declare(Func(u"main", {u"int32", u"addr"}, ZM_CALL_C), true);
+  EXPECT_EQ(Directives(), " /ENTRY:main");
+}
+
+TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
+  CFunctionSymbol* a = Declare(Func(u"f", {u"int32"}));
+  CFunctionSymbol* b = Declare(Func(u"f", {u"uint32"}));
+  CFunctionSymbol* c = Declare(Func(u"f", {u"int8", u"int8"}));
+  CFunctionSymbol* d = Declare(Func(u"f", {u"float64"}));
+  CFunctionSymbol* e = Declare(Func(u"printf", {u"addr", nullptr}, ZM_CALL_C));
+  CFunctionSymbol* g = Declare(Func(u"g", {u"int8"}, ZM_CALL_STDCALL, u"MessageBoxA"));
+  ASSERT_TRUE(a && b && c && d && e && g);
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, a)), "_f@4");
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, b)), "_f@4$1");  // would equal _f@4
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, c)), "_f@8");    // distinct: keeps the plain name
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, d)), "_f@8$3");
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(e, e)), "_printf");
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(g, g)), "_MessageBoxA@4");
+  EXPECT_EQ(g->partner, ctx->symbols.Search(CWString(u"g")));
+}
+
+TEST_F(ModelTest, ParameterByteCounts) {
+  CFunctionNode* f = Func(u"f", {u"int32", u"float64"});
+  EXPECT_EQ(GetParamBytes(f), 12);
+  EXPECT_EQ(GetParamStackBytes(f), 12);
+  CFunctionNode* g = Func(u"g", {u"int8", u"float80"});
+  EXPECT_EQ(GetParamBytes(g), 11);
+  EXPECT_EQ(GetParamStackBytes(g), 16);
+  CFunctionNode* h = Func(u"h", {u"int32", nullptr});
+  EXPECT_EQ(GetParamBytes(h), -1);
+  DeleteNode(f);
+  DeleteNode(g);
+  DeleteNode(h);
+}
+
+TEST_F(ModelTest, DataSectionLayout) {
+  struct V {
+    const char16_t* type;
+    const char16_t* name;
+    int dataSize;
+    int expect;
+  } vars[] = {{u"int8", u"g1", 1, 0},
+              {u"int32", u"g2", 4, 2},
+              {nullptr, u"K", 4, 8},  // a typeless constant aligns by its data size
+              {u"int8", u"g3", 3, 12},
+              {u"int16", u"g4", 2, 16}};
+  for (const V& v : vars) {
+    CVarDeclareNode* n = NewVarDeclareNode();
+    n->type = v.type ? Type(v.type) : nullptr;
+    n->name = v.name;
+    n->dataSize = v.dataSize;
+    ASSERT_NE(DeclareGlobalVar(ctx, n, v.type == nullptr), nullptr);
+  }
+  LayoutDataSection(ctx, ctx->dataSection);
+  int i = 0;
+  for (CTreeNode* n = ctx->dataSection->firstChild; n; n = n->nextSibling, ++i)
+    EXPECT_EQ(static_cast<CVarDeclareNode*>(n)->offset, vars[i].expect) << i;
+  EXPECT_EQ(ctx->dataSection->dataSize, 20);  // 18 + 18 mod 4
+  // A second run keeps the offsets.
+  LayoutDataSection(ctx, ctx->dataSection);
+  EXPECT_EQ(static_cast<CVarDeclareNode*>(ctx->dataSection->firstChild->nextSibling)->offset, 2);
+}
+
+TEST_F(ModelTest, TwoGlobalsFromTheEdgeCases) {
+  for (auto [t, n] : {std::pair{u"int8", u"a"}, std::pair{u"int32", u"b"}}) {
+    CVarDeclareNode* v = NewVarDeclareNode();
+    v->type = Type(t);
+    v->name = n;
+    v->dataSize = v->type->size;
+    ASSERT_NE(DeclareGlobalVar(ctx, v, false), nullptr);
+  }
+  LayoutDataSection(ctx, ctx->dataSection);
+  EXPECT_EQ(ctx->dataSection->dataSize, 8);
+}
+
+TEST_F(ModelTest, TreeHelpers) {
+  EXPECT_EQ(NewSectionNode(ZM_SECTION_STACK), nullptr);
+  EXPECT_EQ(FindSection(ctx->firstChild, CWString(u".data"), ZM_SECTION_CONST), nullptr);
+  CSectionNode* odd = NewSectionNode(ZM_SECTION_CONST);
+  odd->name = u".data";
+  AddSection(ctx, odd);
+  EXPECT_EQ(FindSection(ctx->firstChild, CWString(u".data"), ZM_SECTION_CONST), odd);
+
+  // The last sentence of a body whose last sentence is an else holding an if.
+  CFunctionNode* f = Func(u"f", {});
+  Declare(f);
+  CSentenceNode* body = NewSentence(ctx, f, ZM_SENT_BODY, 0, 1);
+  CSentenceNode* ifs = NewSentence(ctx, body, ZM_SENT_IF, 0, 2);
+  ASSERT_TRUE(MountSentence(ctx, body, ifs, true, true));
+  CSentenceNode* els = NewSentence(ctx, body, ZM_SENT_ELSE, 0, 3);
+  CSentenceNode* inner = NewSentence(ctx, els, ZM_SENT_IF, 0, 4);
+  ASSERT_TRUE(MountSentence(ctx, els, inner, true, true));
+  ASSERT_TRUE(MountSentence(ctx, body, els, true, true));
+  EXPECT_EQ(FindLastSentence(ifs), inner);
+  EXPECT_EQ(FindEnclosingFunction(inner), f);
+  ctx->symbols.CloseScope();
+
+  // Debug records hang under their parent and go with the tree.
+  CMountContext* dbg = CreateMountContext(true);
+  ASSERT_NE(dbg->debugSection, nullptr);
+  AddDebugLineRecord(dbg->debugSection, 0, 10, 0x20);
+  AddDebugVarRecord(dbg->debugSection, 1, 3, 0x8);
+  AddDebugFunctionRecord(dbg->debugSection, 0, 2, 0x10, 0x40);
+  int kinds = 0;
+  for (CTreeNode* n = dbg->debugSection->firstChild; n; n = n->nextSibling)
+    kinds = kinds * 10 + static_cast<CDebugNode*>(n)->recordKind;
+  EXPECT_EQ(kinds, 123);
+  EXPECT_EQ(static_cast<CDebugFunctionNode*>(dbg->debugSection->firstChild->GetLastSibling())->endOffset, 0x40);
+  DestroyMountContext(dbg);
+}
+
+TEST_F(ModelTest, SymbolWalkVisitsEveryScope) {
+  int before = 0;
+  ctx->symbols.scopes.ForEachSymbol([&](CSymbol*) { ++before; });
+  EXPECT_EQ(before, 16);  // 14 types and 2 sections in block 0
+  CFunctionNode* f = Func(u"f", {u"int32", u"int32"});
+  Declare(f);
+  CSentenceNode* body = NewSentence(ctx, f, ZM_SENT_BODY, 0, 1);
+  ctx->symbols.CloseScope();
+  (void)body;
+  int after = 0, params = 0;
+  ctx->symbols.scopes.ForEachSymbol([&](CSymbol* s) {
+    ++after;
+    if (s->kind == ZM_SYM_PARAM) ++params;
+  });
+  EXPECT_EQ(after, 16 + 1 + 2);  // the function's name, then its closed body scope
+  EXPECT_EQ(params, 2);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// ZMount internals: the symbol table, the mount context and the operations
+// that the exports, the code generator and the object writers share.
+#ifndef ZMOUNT_CONTEXT_H
+#define ZMOUNT_CONTEXT_H
+
+#include <cstdint>
+
+#include "foundation/linklist.h"
+#include "foundation/wstring.h"
+#include "zmount/symscope.h"
+#include "zmount/zmount_records.h"
+
+class CMountContext;
+
+// ---------------------------------------------------------------------------
+// Symbols
+
+// Makes a symbol record (function form when asked): kind 0, no object, the
+// name copied, not used, no object-file index. NULL when out of memory.
+CSymbol* NewSymbol(const CWString& name, bool functionForm);
+// Frees a symbol record; a function-form symbol first frees its chain of
+// further overloads.
+void FreeSymbol(CSymbol* sym);
+
+struct CSymbolPolicy {
+  static void Free(CSymbol* sym) { FreeSymbol(sym); }
+};
+
+class CSymbolTable {
+ public:
+  using CSymbolLink = TSymbolLink<CSymbol, CSymbolPolicy>;
+  using CSymbolHash = TSymbolHash<CSymbol, CSymbolPolicy>;
+  using CScopeSlot = TScopeSlot<CSymbol, CSymbolPolicy>;
+
+  TScopeTable<CSymbol, CSymbolPolicy> scopes;
+  int32_t lastBlockId = 0;
+  CIntStack scopeStack;  // open block ids, innermost on top
+
+  // Empties the scope stack, restarts block ids at 0 and opens block 0.
+  bool Reset();
+  // The first symbol of that name from the innermost open scope down to block 0.
+  CSymbol* Search(const CWString& name) const;
+  // A new block id (last + 1), pushed; the table grows when needed. -1 when out of memory.
+  int32_t OpenBlockScope();
+  // Pushes an existing block id again (the last block id stays).
+  void ReopenBlockScope(int32_t id);
+  // Pops the innermost scope (nothing when none is open).
+  void CloseScope();
+  int32_t CurrentBlock() const;
+  int32_t Depth() const { return scopeStack.GetCount(); }
+  // Adds a new symbol to the innermost open scope. NULL when refused or out of memory.
+  CSymbol* AddSymbol(const CWString& name, bool functionForm);
+  // Takes a symbol just added back out of the innermost scope and frees it.
+  bool RemoveFromCurrent(CSymbol* sym);
+  void Destroy();
+};
+
+// ---------------------------------------------------------------------------
+// The mount context: the root of the statement tree plus the mounting state.
+
+constexpr int32_t kMachineWord = 4;  // the target is 32-bit x86 whatever the host is
+constexpr int32_t kMaxAlignment = 4;
+constexpr int kBuiltinTypeCount = 14;
+
+class CMountContext : public CCodeRootNode {
+ public:
+  CSymbolTable symbols;
+  int32_t maxAlignment = kMaxAlignment;
+  uint8_t debug = 0;
+  int32_t target = 1;  // x86
+  CCodeSectionNode* codeSection = nullptr;
+  CDataSectionNode* dataSection = nullptr;
+  CDebugSectionNode* debugSection = nullptr;
+  CClassDefine* builtins[kBuiltinTypeCount] = {};
+  // Generated label names take their numbers from this counter, so objects do
+  // not depend on where the heap put a node.
+  uint32_t labelCounter = 0;
+};
+
+// Process-wide bit mode: every context sets it to 32.
+extern int32_t g_zmountBitMode;
+
+CMountContext* CreateMountContext(bool debug);
+void DestroyMountContext(CMountContext* ctx);
+
+// ---------------------------------------------------------------------------
+// Tree nodes (tree.cpp)
+
+CFunctionNode* NewFunctionNode();
+CParamsNode* NewParamsNode();
+CParamsCallNode* NewParamsCallNode();
+CVarDeclareNode* NewVarDeclareNode();
+CSentenceNode* NewSentenceNode();
+CConditionNode* NewConditionNode();
+CIncludeLibNode* NewIncludeLibNode();
+CClassDefine* NewClassDefine();
+CSectionNode* NewSectionNode(int32_t kind);
+const char16_t* GetSectionName(int32_t kind);
+
+// Deletes one node of any type code (children and payload as its class owns them).
+void DeleteNode(CTreeNode* node);
+// Deletes the node and every node after it in its sibling chain. NULL allowed.
+void DeleteChain(CTreeNode* node);
+void DestroyClassDefine(CClassDefine* cls);
+void DestroyMountCall(CMountCall* call);
+void DestroyNodeRef(CMountNodeRef* ref);
+
+CSectionNode* FindSection(CTreeNode* first, const CWString& name, int32_t kind);
+void AddSection(CCodeRootNode* root, CSectionNode* section);
+bool AddIncludeLib(CCodeRootNode* root, const CWString& name);
+CFunctionNode* FindEnclosingFunction(CTreeNode* node);
+CSentenceNode* FindLastSentence(CTreeNode* node);
+void AddDebugLineRecord(CTreeNode* parent, int32_t fileIndex, int32_t line, int32_t offset);
+void AddDebugVarRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t offset);
+void AddDebugFunctionRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t start, int32_t end);
+
+// Sum of the parameter sizes; -1 as soon as a parameter has no type.
+int32_t GetParamBytes(const CFunctionNode* func);
+// Bytes the parameters take on the stack in 4-byte slots (what the callee's
+// `ret N` removes and what decorated names count); -1 when a parameter has no type.
+int32_t GetParamStackBytes(const CFunctionNode* func);
+
+// ---------------------------------------------------------------------------
+// Types (classdef.cpp) and layout (layout.cpp)
+
+uint32_t GetTypeClassCode(CMountContext* ctx, CClassDefine* type);
+bool TypesCompatible(CMountContext* ctx, CClassDefine* a, CClassDefine* b);
+int32_t GetTypeAlignment(CClassDefine* type);
+void LayoutClassMembers(CMountContext* ctx, CClassDefine* type);
+void LayoutParameters(int32_t word, CFunctionNode* func);
+void LayoutLocals(CMountContext* ctx, CFunctionNode* func);
+void LayoutDataSection(CMountContext* ctx, CSectionNode* section);
+
+// ---------------------------------------------------------------------------
+// Mounting (mount.cpp)
+
+CSectionNode* DeclareSection(CMountContext* ctx, int32_t kind);
+bool DeclareTypeSymbol(CMountContext* ctx, CClassDefine* type, bool opensScope);
+bool DeclareFunctionType(CMountContext* ctx, CClassDefine* type);
+CSymbol* DeclareGlobalVar(CMountContext* ctx, CVarDeclareNode* var, bool constant);
+int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry);
+CSymbol* SearchFunction(CMountContext* ctx, const CWString& name, CParamsCallNode* args);
+CSentenceNode* NewSentence(CMountContext* ctx, CTreeNode* owner, int32_t type, int32_t fileIndex, int32_t line);
+bool MountSentence(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence, bool keep, bool asChild);
+CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence);
+// Builds the ".drectve" section (entry and default libraries). False when out of memory.
+bool BuildDirectives(CMountContext* ctx);
+// The object-file name of a function symbol: "_" + second name (else first
+// name), then "@" + stack bytes unless C-style; an overload whose name would
+// equal an earlier one of its chain (head = the symbol found by name) gets
+// "$" + its overload number.
+CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym);
+
+// Text of a label or goto token.
+const CWString& GetWordText(CLexWord* word);
+
+#endif

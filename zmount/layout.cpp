@@ -1,0 +1,164 @@
+// Layout of members, parameters, locals and globals.
+//
+// Placement rule shared by every producer and reader of these offsets: an item
+// of alignment a that follows the end position e is placed at e + (e mod a),
+// and a run is closed the same way with its largest alignment (limited to 4).
+// This is deliberately not rounding up to a multiple of a.
+#include <algorithm>
+
+#include "zmount/context.h"
+
+namespace {
+
+// e + (e mod a); alignments below 1 (from types of size 0) place at e.
+int32_t Place(int32_t e, int32_t a) { return a > 0 ? e + e % a : e; }
+
+int32_t DimensionProduct(const CIntStack& dims) {
+  int32_t n = 1;
+  for (CIntNode* c = dims.GetTop(); c; c = c->next) n *= c->value;
+  return n;
+}
+
+// Alignment of an item of type T with n elements, limited to M.
+int32_t ItemAlignment(CClassDefine* type, int32_t n, int32_t maxAlign) {
+  int32_t a = GetTypeAlignment(type);
+  if (n > 1) a *= n;
+  return std::min(a, maxAlign);
+}
+
+}  // namespace
+
+namespace {
+
+// A type that contains itself (which the compiler refuses) must not recurse
+// forever: a type met again on the path counts as alignment 1.
+struct TypePath {
+  const CClassDefine* type;
+  const TypePath* outer;
+  bool Contains(const CClassDefine* t) const {
+    for (const TypePath* p = this; p; p = p->outer)
+      if (p->type == t) return true;
+    return false;
+  }
+};
+
+int32_t TypeAlignment(CClassDefine* type, const TypePath* path) {
+  if (!type) return 0;
+  if (type->classKind == ZM_CLASS_STRUCT || type->classKind == ZM_CLASS_UNION) {
+    int32_t a = 1;
+    if (path && path->Contains(type)) return a;
+    TypePath here{type, path};
+    if (type->members)
+      for (CLinkNode* n = type->members->GetFirst(); n; n = n->next) {
+        CClassDefine::CVar* m = static_cast<CClassDefine::CVar*>(n->item);
+        a = std::max(a, TypeAlignment(m->type, &here));
+      }
+    return a;
+  }
+  if (type->classKind == ZM_CLASS_FUNCTION) return kMachineWord;
+  return type->size;
+}
+
+}  // namespace
+
+int32_t GetTypeAlignment(CClassDefine* type) { return TypeAlignment(type, nullptr); }
+
+void LayoutClassMembers(CMountContext* ctx, CClassDefine* type) {
+  if (!type) return;
+  int32_t kind = type->classKind;
+  if (kind != ZM_CLASS_STRUCT && kind != ZM_CLASS_UNION && kind != ZM_CLASS_ENUM) return;
+  if (!type->members || type->members->IsEmpty()) return;
+  int32_t maxAlign = ctx ? ctx->maxAlignment : kMaxAlignment;
+
+  if (kind == ZM_CLASS_ENUM) {
+    int32_t i = 0;
+    for (CLinkNode* n = type->members->GetFirst(); n; n = n->next, ++i)
+      static_cast<CClassDefine::CVar*>(n->item)->offset = 4 * i;
+    type->size = 4 * i;
+    return;
+  }
+
+  int32_t e = 0, aMax = 0, extentMax = 0;
+  for (CLinkNode* n = type->members->GetFirst(); n; n = n->next) {
+    CClassDefine::CVar* m = static_cast<CClassDefine::CVar*>(n->item);
+    int32_t count = DimensionProduct(m->dims);
+    int32_t tsize = m->type ? m->type->size : 0;
+    int32_t a = ItemAlignment(m->type, count, maxAlign);
+    int32_t extent = count > 1 ? count * tsize : tsize;
+    aMax = std::max(aMax, a);
+    if (kind == ZM_CLASS_STRUCT) {
+      m->offset = Place(e, a);
+      e = m->offset + extent;
+    } else {
+      m->offset = 0;
+      extentMax = std::max(extentMax, extent);
+    }
+  }
+  int32_t end = kind == ZM_CLASS_STRUCT ? e : extentMax;
+  type->size = Place(end, std::min(aMax, maxAlign));
+}
+
+void LayoutParameters(int32_t word, CFunctionNode* func) {
+  int32_t b = word;  // the slot at 0 holds the return address
+  if (func->results) {
+    CParamsNode* first = func->results;
+    if (first->size > 2 * word) {
+      first->offset = word;
+      b = 2 * word;
+    }
+    for (CTreeNode* n = first->nextSibling; n; n = n->nextSibling) {
+      static_cast<CParamsNode*>(n)->offset = b;
+      b += word;
+    }
+  }
+  for (CTreeNode* n = func->params; n; n = n->nextSibling) {
+    CParamsNode* p = static_cast<CParamsNode*>(n);
+    p->offset = b;
+    b += p->size <= word ? word : (p->size + word - 1) / word * word;
+  }
+}
+
+namespace {
+
+// Places every variable of the chain whose offset is still negative. Variables
+// placed earlier keep their offsets and count only for the end position.
+// Answers the closed size.
+int32_t LayoutVariableRun(CTreeNode* first, int32_t maxAlign, bool typelessByDataSize) {
+  int32_t e = 0, aMax = 0;
+  for (CTreeNode* n = first; n; n = n->nextSibling) {
+    CZMLTreeNode* z = static_cast<CZMLTreeNode*>(n);
+    CVarDeclareNode* v = nullptr;
+    if (z->typeCode == ZM_NODE_VAR_DECLARE)
+      v = static_cast<CVarDeclareNode*>(n);
+    else if (z->typeCode == ZM_NODE_SENTENCE && static_cast<CSentenceNode*>(n)->sentenceType == ZM_SENT_LOCAL_VAR)
+      v = static_cast<CSentenceNode*>(n)->var;
+    if (!v) continue;
+    if (v->offset < 0) {
+      int32_t a;
+      if (v->type) {
+        int32_t tsize = v->type->size;
+        int32_t count = tsize > 0 ? v->dataSize / tsize : 1;
+        a = ItemAlignment(v->type, count, maxAlign);
+      } else {
+        // A typeless variable (an enumeration constant) aligns by its data size.
+        a = typelessByDataSize ? std::min(v->dataSize, maxAlign) : std::min(v->dataSize, maxAlign);
+      }
+      v->offset = Place(e, a);
+      aMax = std::max(aMax, a);
+    }
+    e = v->offset + v->dataSize;
+  }
+  return Place(e, std::min(aMax, maxAlign));
+}
+
+}  // namespace
+
+void LayoutLocals(CMountContext* ctx, CFunctionNode* func) {
+  if (!func || !func->firstChild || !func->firstChild->nextSibling) return;
+  func->frameSize = LayoutVariableRun(func->firstChild->nextSibling, ctx ? ctx->maxAlignment : kMaxAlignment, false);
+}
+
+void LayoutDataSection(CMountContext* ctx, CSectionNode* section) {
+  if (!section || !section->firstChild) return;
+  section->dataSize = LayoutVariableRun(section->firstChild, ctx ? ctx->maxAlignment : kMaxAlignment, true);
+}

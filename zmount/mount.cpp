@@ -1,0 +1,425 @@
+// Mounting: declarations, functions, sentences and the linker directives.
+//
+// Every declaring operation except parameters first searches the name in all
+// open scopes and refuses it when any has it, so a declaration never hides an
+// outer name; parameters may hide global names.
+#include <cstdio>
+#include <new>
+
+#include "foundation/tokenizer.h"
+#include "zmount/context.h"
+
+CSectionNode* DeclareSection(CMountContext* ctx, int32_t kind) {
+  CWString name(GetSectionName(kind));
+  CSymbol* found = ctx->symbols.Search(name);
+  if (found && found->kind == ZM_SYM_SECTION) return found->section;
+  CSectionNode* section = NewSectionNode(kind);
+  if (!section) return nullptr;
+  CSymbol* sym = ctx->symbols.AddSymbol(name, false);
+  if (!sym) {
+    DeleteNode(section);
+    return nullptr;
+  }
+  sym->kind = ZM_SYM_SECTION;
+  sym->section = section;
+  section->symbol = sym;
+  AddSection(ctx, section);
+  return section;
+}
+
+bool DeclareTypeSymbol(CMountContext* ctx, CClassDefine* type, bool opensScope) {
+  if (!type || ctx->symbols.Search(type->name)) return false;
+  CSymbol* sym = ctx->symbols.AddSymbol(type->name, false);
+  if (!sym) return false;
+  if (!ctx->typeList->Append(type)) {
+    ctx->symbols.RemoveFromCurrent(sym);
+    return false;
+  }
+  sym->kind = ZM_SYM_TYPE;
+  sym->classDefine = type;
+  if (opensScope) ctx->symbols.OpenBlockScope();
+  return true;
+}
+
+bool DeclareFunctionType(CMountContext* ctx, CClassDefine* type) {
+  if (!type || type->classKind != ZM_CLASS_FUNCTION || !type->function) return false;
+  type->name.AssignText(type->function->name.GetText());
+  type->size = kMachineWord;
+  return DeclareTypeSymbol(ctx, type, false);
+}
+
+CSymbol* DeclareGlobalVar(CMountContext* ctx, CVarDeclareNode* var, bool constant) {
+  if (!var || ctx->symbols.Search(var->name)) return nullptr;
+  CSymbol* sym = ctx->symbols.AddSymbol(var->name, false);
+  if (!sym) return nullptr;
+  sym->kind = constant ? ZM_SYM_CONSTANT : ZM_SYM_GLOBAL_VAR;
+  sym->var = var;
+  ctx->dataSection->AppendChild(var);
+  return sym;
+}
+
+// ---------------------------------------------------------------------------
+// Functions
+
+namespace {
+
+// Whether the argument fits a parameter of type `type`.
+bool ArgumentFits(CMountContext* ctx, CClassDefine* type, CParamsCallNode* arg) {
+  uint32_t c = GetTypeClassCode(ctx, type);
+  if (arg->argKind == ZM_ARG_OPERAND) {
+    const CMountOperand& op = arg->operand;
+    if (op.mode == ZM_MODE_ADDRESS || op.mode == ZM_MODE_FUNC_ADDR)
+      return c == ZM_TC_INT32 || c == ZM_TC_UINT32 || c == ZM_TC_ADDR;
+    if (op.mode == ZM_MODE_INDIRECT) return TypesCompatible(ctx, type, op.pointeeType);
+    return TypesCompatible(ctx, type, op.type);
+  }
+  if (arg->argKind == ZM_ARG_VALUE) return (c >= ZM_TC_INT8 && c <= ZM_TC_UINT32) || c == ZM_TC_ADDR;
+  return true;
+}
+
+// Parameters and arguments in step; an untyped parameter (the variadic
+// marker) accepts the rest.
+bool CallMatches(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
+  CTreeNode* a = args;
+  for (CTreeNode* n = func->params; n; n = n->nextSibling) {
+    CParamsNode* p = static_cast<CParamsNode*>(n);
+    if (!p->type) return true;
+    if (!a) return false;
+    if (!ArgumentFits(ctx, p->type, static_cast<CParamsCallNode*>(a))) return false;
+    a = a->nextSibling;
+  }
+  return a == nullptr;
+}
+
+CSymbol* MatchCStyleCall(CMountContext* ctx, CSymbol* sym, CParamsCallNode* args) {
+  return sym->function && CallMatches(ctx, sym->function, args) ? sym : nullptr;
+}
+
+CSymbol* MatchOverloadCall(CMountContext* ctx, CFunctionSymbol* first, CParamsCallNode* args) {
+  for (CFunctionSymbol* s = first; s; s = s->nextOverload)
+    if (s->function && CallMatches(ctx, s->function, args)) return s;
+  return nullptr;
+}
+
+CFunctionSymbol* FindSameSignature(CMountContext* ctx, CFunctionSymbol* first, CParamsNode* params) {
+  for (CFunctionSymbol* s = first; s; s = s->nextOverload) {
+    if (!s->function) continue;
+    CTreeNode* x = s->function->params;
+    CTreeNode* y = params;
+    bool same = true;
+    while (x && y) {
+      if (!TypesCompatible(ctx, static_cast<CParamsNode*>(x)->type, static_cast<CParamsNode*>(y)->type)) {
+        same = false;
+        break;
+      }
+      x = x->nextSibling;
+      y = y->nextSibling;
+    }
+    if (same && !x && !y) return s;
+  }
+  return nullptr;
+}
+
+// What DeclareFunctionName made, so that a refused declaration can be undone.
+struct DeclaredName {
+  CFunctionSymbol* symbol = nullptr;
+  CFunctionSymbol* chainHead = nullptr;  // set when `symbol` joined an overload chain
+};
+
+int32_t DeclareFunctionName(CMountContext* ctx, CFunctionNode* func, const CWString& name, DeclaredName* out) {
+  int32_t kind = func->declaredOnly ? ZM_SYM_FUNCTION_DECL : ZM_SYM_FUNCTION;
+  CSymbol* found = ctx->symbols.Search(name);
+  if (!found) {
+    CSymbol* sym = ctx->symbols.AddSymbol(name, true);
+    if (!sym) return -1;
+    sym->kind = kind;
+    sym->function = func;
+    out->symbol = static_cast<CFunctionSymbol*>(sym);
+    return 0;
+  }
+  if ((found->kind != ZM_SYM_FUNCTION && found->kind != ZM_SYM_FUNCTION_DECL) || !found->isFunctionForm)
+    return ZM_FUNC_NAME_IN_USE;
+  if ((func->attributes & ZM_CALL_MASK) == ZM_CALL_C) return ZM_FUNC_C_OVERLOAD;
+  CFunctionSymbol* head = static_cast<CFunctionSymbol*>(found);
+  if (FindSameSignature(ctx, head, func->params)) return ZM_FUNC_SAME_SIGNATURE;
+  // An overload: a function-form symbol outside every scope, at the end of
+  // the chain that starts at the symbol found by name.
+  CFunctionSymbol* sym = static_cast<CFunctionSymbol*>(NewSymbol(name, true));
+  if (!sym) return -1;
+  sym->kind = kind;
+  sym->function = func;
+  CFunctionSymbol* last = head;
+  while (last->nextOverload) last = last->nextOverload;
+  last->nextOverload = sym;
+  sym->overloadIndex = last->overloadIndex + 1;
+  out->symbol = sym;
+  out->chainHead = head;
+  return 0;
+}
+
+void UndoFunctionName(CMountContext* ctx, DeclaredName& d) {
+  if (!d.symbol) return;
+  if (d.chainHead) {
+    CFunctionSymbol* prev = d.chainHead;
+    while (prev->nextOverload && prev->nextOverload != d.symbol) prev = prev->nextOverload;
+    if (prev->nextOverload == d.symbol) prev->nextOverload = d.symbol->nextOverload;
+    d.symbol->nextOverload = nullptr;
+    FreeSymbol(d.symbol);
+  } else {
+    ctx->symbols.RemoveFromCurrent(d.symbol);
+  }
+  d.symbol = nullptr;
+}
+
+}  // namespace
+
+int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry) {
+  if (!func) return -1;
+  DeclaredName second, first;
+  if (!func->secondName.IsEmpty()) {
+    int32_t c = DeclareFunctionName(ctx, func, func->secondName, &second);
+    if (c > 0) return -c;
+    if (c < 0) return c;
+  }
+  int32_t c = DeclareFunctionName(ctx, func, func->name, &first);
+  // A refused declaration leaves no symbol behind: the caller deletes the
+  // node, and a symbol still pointing at it would be used after it is freed.
+  if (c != 0) {
+    UndoFunctionName(ctx, second);
+    return c;
+  }
+  if (entry && ctx->entryFunction) {
+    UndoFunctionName(ctx, first);
+    UndoFunctionName(ctx, second);
+    return ZM_FUNC_ENTRY_TWICE;
+  }
+  if (entry) ctx->entryFunction = func;
+  first.symbol->partner = second.symbol;
+  if (second.symbol) second.symbol->partner = first.symbol;
+  LayoutParameters(kMachineWord, func);
+  ctx->codeSection->AppendChild(func);
+  return 0;
+}
+
+CSymbol* SearchFunction(CMountContext* ctx, const CWString& name, CParamsCallNode* args) {
+  CSymbol* sym = ctx->symbols.Search(name);
+  if (!sym || (sym->kind != ZM_SYM_FUNCTION && sym->kind != ZM_SYM_FUNCTION_DECL) || !sym->function) return nullptr;
+  if ((sym->function->attributes & ZM_CALL_MASK) == ZM_CALL_C) return MatchCStyleCall(ctx, sym, args);
+  if (!sym->isFunctionForm) return nullptr;
+  return MatchOverloadCall(ctx, static_cast<CFunctionSymbol*>(sym), args);
+}
+
+// ---------------------------------------------------------------------------
+// Sentences
+
+namespace {
+
+bool OpensBlock(int32_t type) {
+  switch (type) {
+    case ZM_SENT_BODY:
+    case ZM_SENT_IF:
+    case ZM_SENT_ELSE_IF:
+    case ZM_SENT_ELSE:
+    case ZM_SENT_LOOP:
+    case ZM_SENT_SWITCH:
+    case ZM_SENT_CASE:
+    case ZM_SENT_DEFAULT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+CSentenceNode* NewSentence(CMountContext* ctx, CTreeNode* owner, int32_t type, int32_t fileIndex, int32_t line) {
+  CSentenceNode* s = NewSentenceNode();
+  if (!s) return nullptr;
+  s->sentenceType = type;
+  s->owner = owner;
+  s->fileIndex = fileIndex;
+  s->line = line;
+  if (OpensBlock(type)) s->blockId = ctx->symbols.OpenBlockScope();
+  if (owner && static_cast<CZMLTreeNode*>(owner)->typeCode == ZM_NODE_FUNCTION) {
+    CFunctionNode* f = static_cast<CFunctionNode*>(owner);
+    // The new sentence becomes the body. An earlier body is replaced; the
+    // local-variable sentences that follow it stay behind the new one.
+    if (CTreeNode* old = f->firstChild) {
+      s->nextSibling = old->nextSibling;
+      old->nextSibling = nullptr;
+      DeleteNode(old);
+    }
+    f->SetChild(s, 0);
+    for (CTreeNode* n = f->params; n; n = n->nextSibling) {
+      CParamsNode* p = static_cast<CParamsNode*>(n);
+      if (!p->type) continue;
+      CSymbol* sym = ctx->symbols.AddSymbol(p->name, false);
+      if (!sym) continue;
+      sym->kind = ZM_SYM_PARAM;
+      sym->param = p;
+    }
+  }
+  return s;
+}
+
+CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence) {
+  if (!sentence) return nullptr;
+  CVarDeclareNode* var = sentence->var;
+  CFunctionNode* func = FindEnclosingFunction(target);
+  CSymbol* sym = nullptr;
+  if (var && func && func->firstChild && !ctx->symbols.Search(var->name))
+    sym = ctx->symbols.AddSymbol(var->name, false);
+  if (!sym) {
+    DeleteNode(sentence);
+    return nullptr;
+  }
+  sym->kind = ZM_SYM_LOCAL_VAR;
+  sym->var = var;
+  // Local variables follow the body among the function's children, in
+  // declaration order: their storage is function-wide, their name is visible
+  // only in the scope that was current.
+  sentence->owner = func;
+  sentence->nextSibling = nullptr;
+  func->firstChild->GetLastSibling()->nextSibling = sentence;
+  func->hasLocals = 1;
+  LayoutLocals(ctx, func);
+  return sym;
+}
+
+bool MountSentence(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence, bool keep, bool asChild) {
+  if (!sentence) return false;
+  switch (sentence->sentenceType) {
+    case ZM_SENT_IF:
+    case ZM_SENT_ELSE_IF:
+    case ZM_SENT_ELSE:
+    case ZM_SENT_LOOP:
+    case ZM_SENT_SWITCH:
+    case ZM_SENT_CASE:
+    case ZM_SENT_DEFAULT:
+      ctx->symbols.CloseScope();
+      break;
+    default:
+      break;
+  }
+  if (!keep) {
+    DeleteNode(sentence);
+    return true;
+  }
+  if (!target) {
+    DeleteNode(sentence);
+    return false;
+  }
+  if (sentence->sentenceType == ZM_SENT_LOCAL_VAR) return DeclareLocalVar(ctx, target, sentence) != nullptr;
+  if (sentence->sentenceType == ZM_SENT_LABEL) {
+    // Labels are declared function-wide, in the body's scope.
+    CFunctionNode* func = FindEnclosingFunction(target);
+    CSentenceNode* body = func ? static_cast<CSentenceNode*>(func->firstChild) : nullptr;
+    if (!body || !sentence->word) {
+      DeleteNode(sentence);
+      return false;
+    }
+    const CWString& name = GetWordText(sentence->word);
+    ctx->symbols.ReopenBlockScope(body->blockId);
+    CSymbol* sym = nullptr;
+    if (!ctx->symbols.Search(name)) sym = ctx->symbols.AddSymbol(name, false);
+    ctx->symbols.CloseScope();
+    if (!sym) {
+      DeleteNode(sentence);
+      return false;
+    }
+    sym->kind = ZM_SYM_LABEL;
+    sym->labelOffset = -1;
+    sentence->labelSymbol = sym;
+  }
+  if (asChild)
+    target->AppendChild(sentence);
+  else
+    target->AppendSibling(sentence);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Output support
+
+bool BuildDirectives(CMountContext* ctx) {
+  CSectionNode* section = NewSectionNode(ZM_SECTION_DRECTVE);
+  if (!section) return false;
+  CVarDeclareNode* holder = NewVarDeclareNode();
+  if (!holder) {
+    DeleteNode(section);
+    return false;
+  }
+  CWString text;
+  if (CFunctionNode* entry = ctx->entryFunction) {
+    text.AppendText(u" /ENTRY:");
+    // The entry point is named exactly as its symbol in the object file.
+    CFunctionSymbol* sym = nullptr;
+    CSymbol* found = ctx->symbols.Search(entry->secondName.IsEmpty() ? entry->name : entry->secondName);
+    if (found && found->isFunctionForm) {
+      for (CFunctionSymbol* s = static_cast<CFunctionSymbol*>(found); s; s = s->nextOverload)
+        if (s->function == entry) {
+          sym = s;
+          break;
+        }
+    }
+    if (sym) {
+      CWString decorated = GetDecoratedFunctionName(static_cast<CFunctionSymbol*>(found), sym);
+      // The linker adds the leading underscore of the C naming itself.
+      text.Append(decorated.MidToEnd(1));
+    } else {
+      text.Append(entry->secondName.IsEmpty() ? entry->name : entry->secondName);
+    }
+  }
+  for (CTreeNode* n = ctx->firstLib; n; n = n->nextSibling) {
+    text.AppendText(u" /DEFAULTLIB:\"");
+    text.Append(static_cast<CIncludeLibNode*>(n)->name);
+    text.AppendChar(u'"');
+  }
+  holder->name = text;
+  section->SetChild(holder, 0);
+  CSectionNode* existing = FindSection(ctx->firstChild, section->name, section->kind);
+  if (existing) {
+    // Output runs once; a second run replaces the earlier text.
+    DeleteChain(existing->firstChild);
+    existing->SetChild(holder, 0);
+    section->firstChild = nullptr;
+    DeleteNode(section);
+    return true;
+  }
+  AddSection(ctx, section);
+  CSymbol* sym = ctx->symbols.AddSymbol(section->name, false);
+  if (sym) {
+    sym->kind = ZM_SYM_SECTION;
+    sym->section = section;
+    section->symbol = sym;
+  }
+  return true;
+}
+
+CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym) {
+  auto plain = [](CFunctionSymbol* s) {
+    CFunctionNode* f = s->function;
+    CWString name(u"_");
+    name.Append(f->secondName.IsEmpty() ? f->name : f->secondName);
+    if ((f->attributes & ZM_CALL_MASK) != ZM_CALL_C) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "@%d", static_cast<int>(GetParamStackBytes(f)));
+      for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
+    }
+    return name;
+  };
+  CWString name = plain(sym);
+  if (head && sym != head) {
+    for (CFunctionSymbol* s = head; s && s != sym; s = s->nextOverload) {
+      if (plain(s).Equals(name)) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "$%d", static_cast<int>(sym->overloadIndex));
+        for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
+        break;
+      }
+    }
+  }
+  return name;
+}
+
+const CWString& GetWordText(CLexWord* word) { return word->text; }
