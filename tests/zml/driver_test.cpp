@@ -1,0 +1,163 @@
+#include <memory>
+
+#include "foundation/options.h"
+#include "zml/cmdline.h"
+#include "zml/output.h"
+#include "zml_fixture.h"
+
+namespace {
+
+std::string UsageText() {
+  return IconvGbk(
+      "\n"
+      " Z中间语言命令行说明：\n"
+      " -?  -h  --help                 显示参数帮助\n"
+      " -s  --in-source-file    必选   输入Z中间语言源代码文件       如:c:\\source\\sample.zmp\n"
+      " -l  --in-language-file  必选   输入Z中间语言的语言配置文件   如:c:\\source\\chinese.zic\n"
+      " -o  --out-obj-file      可选   输出编译后的目标文件          如:c:\\source\\sample.obj\n"
+      " -d  --debug             可选   生成调试信息,否则不产生调试信息\n"
+      " -b  --in-debug-file     可选   当为调试版时保存调试数据文件  如:c:\\source\\sample.zdb\n"
+      " 程序运行返回值说明：\n"
+      " 1 正常结束，代码中含有界面描述模块\n"
+      " 0 正常结束\n"
+      " -1 命令行错误\n"
+      " -2 加载语言文件错误\n"
+      " -3 解析代码错误\n"
+      " -4 输出目标文件错误\n"
+      "\n");
+}
+
+TEST(Driver, DeriveOutputPath) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"a.zmp", u"a.obj"},         {u"a.c", u"a.obj"},          {u"a.", u"a.obj"},
+      {u"abcde", u"abcde.obj"},     {u"ab", u"ab.obj"},          {u".", u".obj"},
+      {u"", u".obj"},               {u"x.long", u"x.long.obj"},  {u"v.1\\a", u"v.1\\a.obj"},
+      {u"v.1/ab", u"v.1/ab.obj"},   {u"c:\\s\\p.zmp", u"c:\\s\\p.obj"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(std::u16string(c.second), DeriveOutputPath(c.first, u"obj")) << port::ToUtf8(c.first);
+  EXPECT_EQ(u"dir\\a.zdb", DeriveOutputPath(u"dir\\a.zmp", u"zdb"));
+}
+
+struct Parsed {
+  int result;
+  CCommandArgs args;
+  std::unique_ptr<COptionParser> parser;
+  std::string printed;
+};
+
+std::unique_ptr<Parsed> Parse(std::vector<const char*> argv) {
+  auto p = std::make_unique<Parsed>();
+  CZmlCaptureOutput capture;
+  CZmlOutput* old = SetZmlOutput(&capture);
+  argv.insert(argv.begin(), "zml");
+  p->result = ParseCommandLine(p->parser, static_cast<int>(argv.size()), argv.data(), p->args);
+  SetZmlOutput(old);
+  p->printed = capture.bytes;
+  return p;
+}
+
+std::string Str(const char* s) { return s ? s : "(null)"; }
+
+TEST(Driver, CommandLineValues) {
+  auto p = Parse({"-s", "a.zmp", "-l", "z.zic"});
+  EXPECT_EQ(1, p->result);
+  EXPECT_EQ("a.zmp", Str(p->args.sourcePath));
+  EXPECT_EQ("a.obj", Str(p->args.objectPath));
+  EXPECT_FALSE(p->args.debug);
+  EXPECT_EQ("(null)", Str(p->args.debugPath));
+  EXPECT_EQ(port::ProgramFolder(), p->args.programFolder);
+
+  p = Parse({"--in-source-file=src/a.zmp", "--in-language-file", "z.zic", "-d"});
+  EXPECT_EQ(1, p->result);
+  EXPECT_TRUE(p->args.debug);
+  EXPECT_EQ("src/a.obj", Str(p->args.objectPath));
+  EXPECT_EQ("src/a.zdb", Str(p->args.debugPath));
+
+  p = Parse({"-s", "a.zmp", "-l", "z.zic", "-b", "x.zdb", "-o", "out.obj"});
+  EXPECT_FALSE(p->args.debug);
+  EXPECT_EQ("x.zdb", Str(p->args.debugPath));
+  EXPECT_EQ("out.obj", Str(p->args.objectPath));
+
+  p = Parse({"-sa.zmp", "-l=z.zic", "-s=b.zmp", "extra", "--unknown", "-l"});
+  EXPECT_EQ(1, p->result);
+  EXPECT_EQ("b.zmp", Str(p->args.sourcePath));
+  EXPECT_EQ("z.zic", Str(p->args.languagePath));  // a value option last counts as absent
+  EXPECT_EQ("", p->printed);
+}
+
+TEST(Driver, CommandLineErrors) {
+  auto p = Parse({"-l", "z.zic"});
+  EXPECT_EQ(-3, p->result);
+  EXPECT_EQ(IconvGbk("错误：没有源代码文件\n"), p->printed);
+  p = Parse({"-s", "a.zmp"});
+  EXPECT_EQ(-4, p->result);
+  EXPECT_EQ(IconvGbk("错误：没有语言文件\n"), p->printed);
+  p = Parse({"-d"});
+  EXPECT_EQ(-4, p->result);
+  EXPECT_EQ(IconvGbk("错误：没有源代码文件\n错误：没有语言文件\n"), p->printed);
+}
+
+TEST(Driver, UsageAndExitCodes) {
+  std::string out;
+  EXPECT_EQ(-1, RunZml({}, out));
+  EXPECT_EQ(UsageText(), out);
+  for (const char* help : {"-h", "-?", "--help"}) {
+    EXPECT_EQ(-1, RunZml({"-s", "a.zmp", help, "-l", EnglishLanguageFile()}, out)) << help;
+    EXPECT_EQ(UsageText(), out) << help;
+  }
+  EXPECT_EQ(-1, RunZml({"-l", "z.zic"}, out));
+  EXPECT_EQ(IconvGbk("错误：没有源代码文件\n"), out);
+  EXPECT_EQ(-1, RunZml({"-d"}, out));
+  EXPECT_EQ(IconvGbk("错误：没有源代码文件\n错误：没有语言文件\n"), out);
+
+  std::string dir = MakeScratchDir("driver_exit");
+  EXPECT_EQ(-2, RunZml({"-s", dir + "/a.zmp", "-l", dir + "/none%s.zic"}, out));
+  EXPECT_EQ(IconvGbk("错误：语言文件 \"" + dir + "/none%s.zic\" 加载失败!"), out);
+
+  EXPECT_EQ(-3, RunZml({"-s", dir + "/none.zmp", "-l", EnglishLanguageFile()}, out));
+  EXPECT_EQ(IconvGbk("错误 " + dir + "/none.zmp:源文件读取失败\n"), out);
+
+  WriteFileBytes(dir + "/bad.zmp", "x\n\"open");
+  EXPECT_EQ(-3, RunZml({"-s", dir + "/bad.zmp", "-l", EnglishLanguageFile()}, out));
+  EXPECT_EQ(IconvGbk("错误 " + dir + "/bad.zmp 行: 2 列: 1  \" 字符串使用格式不正确\n"), out);
+  EXPECT_FALSE(FileExistsAt(dir + "/bad.obj"));
+
+  // A failed include fails the compile with its message.
+  WriteFileBytes(dir + "/inc.zmp", ".include <gone.zmh>\n");
+  EXPECT_EQ(-3, RunZml({"-s", dir + "/inc.zmp", "-l", EnglishLanguageFile()}, out));
+  EXPECT_EQ(IconvGbk("错误 " + dir + "/gone.zmh:源文件读取失败\n"), out);
+}
+
+TEST(Driver, ReadsTheShippedHeadersFromItsOwnFolder) {
+  std::string dir = MakeScratchDir("driver_headers");
+  WriteFileBytes(dir + "/w.zmp", Sys(".包含文本 <*windows.zmh>\n"));
+  std::string out;
+  int rc = RunZml({"-s", dir + "/w.zmp", "-l", DefaultLanguageFile()}, out);
+  // No front-end message: either compiled, or stopped at code generation.
+  if (rc != 0) {
+    EXPECT_EQ(-3, rc);
+    EXPECT_EQ(IconvGbk("错误：代码生成失败!"), out);
+  } else {
+    EXPECT_EQ("", out);
+  }
+}
+
+TEST(Driver, CompilesThroughZMount) {
+  std::string dir = MakeScratchDir("driver_ok");
+  WriteFileBytes(dir + "/a.zmp", "");
+  std::string out;
+  int rc = RunZml({"-s", dir + "/a.zmp", "-l", EnglishLanguageFile()}, out);
+  if (rc == -3 && out == IconvGbk("错误：代码生成失败!"))
+    GTEST_SKIP() << "ZMount does not generate code yet";
+  EXPECT_EQ(0, rc) << out;
+  EXPECT_EQ("", out);
+  EXPECT_TRUE(FileExistsAt(dir + "/a.obj"));
+  rc = RunZml({"-s", dir + "/a.zmp", "-l", EnglishLanguageFile(), "-d"}, out);
+  EXPECT_EQ(0, rc) << out;
+  EXPECT_TRUE(FileExistsAt(dir + "/a.zdb"));
+  rc = RunZml({"-s", dir + "/a.zmp", "-l", EnglishLanguageFile(), "-o", dir + "/no/such/dir/x.obj"}, out);
+  EXPECT_EQ(-4, rc);
+  EXPECT_EQ(IconvGbk("错误：目标文件 \"" + dir + "/no/such/dir/x.obj\" 无法打开!"), out);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "zml/compiler.h"
+
+#include <memory>
+
+#include "foundation/options.h"
+#include "port/port.h"
+#include "zml/cmdline.h"
+#include "zml/errors.h"
+#include "zml/language.h"
+#include "zml/messages.h"
+#include "zml/output.h"
+#include "zmount/zmount_interface.h"
+
+CCompiler::CCompiler() { parser_.compiler = this; }
+
+CCompiler::~CCompiler() {
+  if (mount_) zmount_interface_MountClear(mount_);
+  mount_ = nullptr;
+}
+
+const std::u16string& CCompiler::ProgramFolder() const {
+  static const std::u16string empty;
+  return programFolder_ ? *programFolder_ : empty;
+}
+
+bool CCompiler::LoadLanguageFile(const char* path) {
+  CZMLInterCodeLex::Configure();
+  CWString widePath(port::FromSystemCodePage(path ? path : "").c_str());
+  CInterCodeTable& table = source_.Keywords();
+  if (!table.Create(CInterCodeTable::kDefaultExpected)) {
+    g_zmlErrors.Add(widePath, 189, -1, -1, -1);
+    return false;
+  }
+  if (CZMLInterCodeLex::LoadLanguageFile(widePath, table)) {
+    CWStringTokenizer::ClearDelimiters();
+    return true;
+  }
+  g_zmlErrors.Add(widePath, 189, -1, -1, -1);
+  return false;
+}
+
+bool CCompiler::Compile(const char* sourcePath, bool debug) {
+  g_zmlErrors.Reset();
+  CLexWordList tokens;
+  source_.SetFolders(ProgramFolder());
+
+  CWString widePath(port::FromSystemCodePage(sourcePath ? sourcePath : "").c_str());
+  if (!source_.ReadSource(widePath, tokens)) return false;
+
+  mount_ = zmount_interface_MountInit(debug ? 1 : 0);
+  if (!mount_) return false;
+  parser_.mount = mount_;
+  parser_.compiler = this;
+  if (debug) AddDebugFileNames();
+
+  bool ok = ParseProgram(parser_, tokens);
+  tokens.RemoveAll();
+  if (!ok) return false;
+  // A compile with a recorded error fails, even when the passes went on
+  // past it (a skipped include, a word skipped at the top level).
+  for (CLinkNode* node = g_zmlErrors.GetFirst(); node; node = node->next) {
+    auto* entry = static_cast<CErrorEntry*>(node->item);
+    if (entry && !IsZmlWarningCode(entry->code)) return false;
+  }
+  return true;
+}
+
+void CCompiler::AddDebugFileNames() {
+  for (int i = 0;; ++i) {
+    CWString path;
+    if (!source_.GetFileName(i, path)) break;
+    zmount_interface_AddSourceFileName(mount_, path);
+  }
+}
+
+int CCompiler::PrintMessages() {
+  return PrintErrorMessages(g_zmlErrors, &g_zmlErrorStrings, [this](int32_t index) {
+    CWString path;
+    source_.GetFileName(index, path);
+    return std::u16string(path.GetText(), path.GetLength());
+  });
+}
+
+static void PrintFileError(const char16_t* before, const char* path, const char16_t* after) {
+  ZmlPrintBuiltin(before);
+  ZmlPrintSystem(path ? path : "");
+  ZmlPrintBuiltin(after);
+}
+
+int ZmlMain(int argc, const char* const* argv) {
+  // Destroyed in reverse order: compiler, option parser, arguments.
+  CCommandArgs args;
+  std::unique_ptr<COptionParser> options;
+  int exitCode = 0;
+  if (ParseCommandLine(options, argc, argv, args) <= 0) return -1;
+
+  {
+    CCompiler compiler;
+    compiler.SetProgramFolder(&args.programFolder);
+    if (!compiler.LoadLanguageFile(args.languagePath)) {
+      PrintFileError(u"错误：语言文件 \"", args.languagePath, u"\" 加载失败!");
+      return -2;
+    }
+    if (!compiler.Compile(args.sourcePath, args.debug)) {
+      compiler.PrintMessages();
+      return -3;
+    }
+    CMountContext* mount = compiler.Mount();
+    if (!zmount_interface_Generate(mount)) {
+      // Code generation failed (ZMount keeps no messages of its own).
+      ZmlPrintBuiltin(u"错误：代码生成失败!");
+      return -3;
+    }
+    if (args.debug && args.debugPath)
+      zmount_interface_OutPutDebugData(mount, args.sourcePath, args.debugPath);
+    if (!zmount_interface_OutPut(mount, args.objectPath)) {
+      PrintFileError(u"错误：目标文件 \"", args.objectPath, u"\" 无法打开!");
+      return -4;
+    }
+    exitCode = compiler.Parser().formBlock ? 1 : 0;
+  }
+  return exitCode;
+}

@@ -1,0 +1,45 @@
+// The compiler object of one run: source context, parser state and mount
+// context; and the program's entry.
+#pragma once
+
+#include <string>
+
+#include "zml/parser.h"
+#include "zml/source.h"
+
+class CMountContext;
+
+class CCompiler {
+ public:
+  CCompiler();
+  // Clears the mount context (when one was made).
+  ~CCompiler();
+  CCompiler(const CCompiler&) = delete;
+  CCompiler& operator=(const CCompiler&) = delete;
+
+  void SetProgramFolder(const std::u16string* folder) { programFolder_ = folder; }
+
+  // Loads the language file (system-code-page path) into the keyword table.
+  // On failure records 189 with the path and answers false.
+  bool LoadLanguageFile(const char* path);
+  // Reads, preprocesses and parses the source. True on success.
+  bool Compile(const char* sourcePath, bool debug);
+  // Hands every loaded source path, in load order, to ZMount.
+  void AddDebugFileNames();
+  // Prints the collected messages; answers the list's error count.
+  int PrintMessages();
+
+  CSourceContext& Source() { return source_; }
+  CZMLParser& Parser() { return parser_; }
+  CMountContext* Mount() const { return mount_; }
+  const std::u16string& ProgramFolder() const;
+
+ private:
+  const std::u16string* programFolder_ = nullptr;
+  CSourceContext source_;
+  CZMLParser parser_;
+  CMountContext* mount_ = nullptr;
+};
+
+// The program: command line to exit code.
+int ZmlMain(int argc, const char* const* argv);

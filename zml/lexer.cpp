@@ -1,0 +1,161 @@
+#include "zml/lexer.h"
+
+#include "zml/source.h"
+
+#include <string>
+#include <vector>
+
+CLineWord* CZMLLexLine::NewWord() { return new (std::nothrow) CZMLLexWord(); }
+
+CZMLLex::~CZMLLex() { RemoveAll(); }
+
+// Every delimiter is one of a few dozen texts: they are made once and
+// shared by the words that hold them, which saves an allocation per word.
+static CWString DelimiterText(const char16_t* text, int len) {
+  struct CCache {
+    CWString single[128];
+    std::vector<CWString> longer;
+  };
+  static CCache* cache = new CCache();  // lives until the process ends
+  if (len == 1 && text[0] < 128) {
+    CWString& s = cache->single[text[0]];
+    if (s.IsEmpty()) s.AssignChar(text[0]);
+    return s;
+  }
+  for (const CWString& s : cache->longer)
+    if (s.GetLength() == len && std::char_traits<char16_t>::compare(s.GetText(), text, len) == 0)
+      return s;
+  cache->longer.push_back(CWString::AllocCopy(len, text, 0));
+  return cache->longer.back();
+}
+
+bool CZMLLex::IsLineComment(const CWString& word) {
+  return word.Equals(u"//") || CWStringTokenizer::IsLineComment(word);
+}
+
+bool CZMLLex::IsBlockCommentStart(const CWString& word) {
+  return word.Equals(u"/*") || CWStringTokenizer::IsBlockCommentStart(word);
+}
+
+bool CZMLLex::IsBlockCommentEnd(const CWString& word) {
+  return word.Equals(u"*/") || CWStringTokenizer::IsBlockCommentEnd(word);
+}
+
+CWStringLine* CZMLLex::NewLine() { return new (std::nothrow) CZMLLexLine(); }
+
+int32_t CZMLLex::FindDelimiter(const CWString& text, int32_t start, CWString& delimiter) {
+  int len = 0;
+  int pos = ZmlFindDelimiter(text.GetText(), text.GetLength(), start, &len);
+  if (len == 0) {
+    m_lastDelimiter = CWString();
+  } else {
+    m_lastDelimiter = DelimiterText(text.GetText() + pos, len);
+  }
+  delimiter = m_lastDelimiter;
+  return pos;
+}
+
+int32_t CZMLLex::ClassifyWord(const CWString& word) const {
+  const CInterCodeTable* keywords = m_context ? &m_context->Keywords() : nullptr;
+  return ZmlClassifyText(word.GetText(), word.GetLength(), keywords);
+}
+
+void CZMLLex::ClassifyAll() {
+  for (CLinkNode* l = GetFirst(); l; l = l->next) {
+    auto* line = static_cast<CWStringLine*>(l->item);
+    for (CLinkNode* w = line->GetFirst(); w; w = w->next) {
+      auto* word = static_cast<CZMLLexWord*>(w->item);
+      word->code = ClassifyWord(word->text);
+    }
+  }
+}
+
+CZMLLexList::~CZMLLexList() { RemoveAll(); }
+
+void CZMLLexList::FreeItem(void* item) { delete static_cast<CZMLLex*>(item); }
+
+// --- Token tests ---------------------------------------------------------------
+
+namespace {
+
+int RadixOf(int32_t code) {
+  switch (code) {
+    case kZmlHexadecimal: case kZmlHexadecimalRadix: return 16;
+    case kZmlDecimal: case kZmlDecimalRadix: return 10;
+    case kZmlOctal: return 8;
+    case kZmlBinary: return 2;
+    default: return 0;
+  }
+}
+
+int DigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'z') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+  return 99;
+}
+
+// Reads the text in the radix like the C runtime's strtol/strtoul: blanks,
+// a sign, the "0x" prefix in base 16, digits up to the first one outside
+// the base.
+bool ReadRadix(const CLexWord* token, bool* negative, uint64_t* magnitude, bool* overflow) {
+  int radix = token ? RadixOf(token->code) : 0;
+  if (!radix) return false;
+  const char16_t* p = token->text.GetText();
+  while (*p == u' ' || *p == u'\t') ++p;
+  *negative = false;
+  if (*p == u'+' || *p == u'-') *negative = *p++ == u'-';
+  if (radix == 16 && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X')) p += 2;
+  *magnitude = 0;
+  *overflow = false;
+  for (; DigitValue(*p) < radix; ++p) {
+    *magnitude = *magnitude * radix + DigitValue(*p);
+    if (*magnitude > 0xFFFFFFFFull) {
+      *overflow = true;
+      *magnitude = 0x100000000ull;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool GetIntValue(const CLexWord* token, int32_t& value) {
+  bool negative, overflow;
+  uint64_t magnitude;
+  if (!ReadRadix(token, &negative, &magnitude, &overflow)) return false;
+  if (negative)
+    value = magnitude >= 0x80000000ull ? INT32_MIN : -static_cast<int32_t>(magnitude);
+  else
+    value = magnitude > 0x7FFFFFFFull ? INT32_MAX : static_cast<int32_t>(magnitude);
+  return true;
+}
+
+bool GetUIntValue(const CLexWord* token, uint32_t& value) {
+  bool negative, overflow;
+  uint64_t magnitude;
+  if (!ReadRadix(token, &negative, &magnitude, &overflow)) return false;
+  if (overflow) {
+    value = 0xFFFFFFFFu;
+  } else {
+    uint32_t m = static_cast<uint32_t>(magnitude);
+    value = negative ? 0u - m : m;
+  }
+  return true;
+}
+
+bool IsAddressOperator(const CLexWord* token) {
+  return token && (token->code == kZmlKeyAddressOf || token->code == 8227);
+}
+
+bool IsFunctionToken(const CLexWord* token) {
+  return token && (token->code == 4213 || token->code == 4214);
+}
+
+bool IsTypeToken(const CLexWord* token) {
+  return token && (token->code == 4209 || (token->code >= 0x101000 && token->code <= 0x10100B));
+}
+
+bool IsValueToken(const CLexWord* token) {
+  return token && (token->code == 4211 || (token->code >= 4215 && token->code <= 4218));
+}

@@ -1,0 +1,3 @@
+#include "zml/compiler.h"
+
+int main(int argc, char** argv) { return ZmlMain(argc, argv); }

@@ -1,0 +1,30 @@
+// The parser's state and the one call the driver makes into the parser.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/wstring.h"
+
+class CCompiler;
+class CMountContext;
+class CLexWordList;
+
+// Parser state, owned by the compiler object.
+struct CZMLParser {
+  int32_t currentFile = 0;          // file index of the last numbered declaration or type
+  int32_t typeOrdinal = 0;          // ordinal of the last numbered type in that file
+  int32_t declarationOrdinal = 0;   // ordinal of the last numbered declaration in that file
+  CMountContext* mount = nullptr;   // from zmount_interface_MountInit
+  uint32_t tempCounter = 1;         // number of the next temporary variable
+  CWString tempPrefix;              // "_$AddVar@"
+  bool formBlock = false;           // a form block was compiled (exit code 1)
+  CCompiler* compiler = nullptr;
+  bool continueHere = false;        // next primary expression starts at the current token
+
+  CZMLParser() : tempPrefix(u"_$AddVar@") {}
+};
+
+// Runs the declaration pass and then, when it succeeded, the function-body
+// pass over the token list. True when both succeed; failures are recorded in
+// the global error list.
+bool ParseProgram(CZMLParser& parser, CLexWordList& tokens);

@@ -1,0 +1,716 @@
+#include "zml/source.h"
+
+#include <memory>
+#include <vector>
+
+#include "zml/errors.h"
+#include "zml/language.h"
+
+namespace {
+
+bool IsBlankCode(int32_t code) { return code == kZmlSpace || code == kZmlTab; }
+bool IsWhiteCode(int32_t code) { return code >= kZmlSpace && code <= kZmlLf; }
+
+CLexWord* WordOf(CLinkNode* node) { return static_cast<CLexWord*>(node->item); }
+
+bool IsNewName(const CLexWord* word) {
+  if (word->code != 0 && word->code != kZmlUnknownSymbol) return false;
+  char16_t c = word->text.GetAt(0);
+  return !word->text.IsEmpty() && !(c >= u'0' && c <= u'9');
+}
+
+bool AllDigits(const CWString& text, int from, int to) {
+  if (to <= from) return false;
+  for (int i = from; i < to; ++i)
+    if (text.GetAt(i) < u'0' || text.GetAt(i) > u'9') return false;
+  return true;
+}
+
+// Removes "." segments and "name\.." pairs from a relative '\' path; leading
+// ".." segments stay for the caller to apply to its base folder.
+CWString NormalizeRelative(const CWString& path) {
+  std::vector<std::u16string> parts;
+  std::u16string segment;
+  auto flush = [&](bool last) {
+    if (segment == u"." && !parts.empty()) {
+      // dropped
+    } else if (segment == u".." && !parts.empty() && parts.back() != u".." &&
+               parts.back() != u".") {
+      parts.pop_back();
+    } else if (!segment.empty() || !last) {
+      parts.push_back(segment);
+    }
+    segment.clear();
+  };
+  for (int i = 0; i < path.GetLength(); ++i) {
+    if (path.GetAt(i) == u'\\') flush(false);
+    else segment.push_back(path.GetAt(i));
+  }
+  flush(true);
+  std::u16string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out.push_back(u'\\');
+    out += parts[i];
+  }
+  return CWString(out.c_str());
+}
+
+}  // namespace
+
+bool IsEllipsis(const CWString& text) { return text.Equals(u"..."); }
+
+int CountSignificantTokens(CLexWordList& line) {
+  int count = 0;
+  for (CLinkNode* n = line.GetFirst(); n; n = n->next)
+    if (!IsBlankCode(WordOf(n)->code)) ++count;
+  return count;
+}
+
+int32_t FirstDirectiveCode(CLexWordList& line) {
+  for (CLinkNode* n = line.GetFirst(); n; n = n->next) {
+    int32_t code = WordOf(n)->code;
+    if (IsBlankCode(code)) continue;
+    return (code == kZmlKeyMacro || code == kZmlKeyUnmacro) ? code : 0;
+  }
+  return 0;
+}
+
+bool IsSingleToken(CLexWordList& line, int32_t code, CLexWord** first) {
+  int count = 0;
+  CLexWord* firstWord = nullptr;
+  for (CLinkNode* n = line.GetFirst(); n; n = n->next) {
+    if (IsBlankCode(WordOf(n)->code)) continue;
+    if (!firstWord) firstWord = WordOf(n);
+    ++count;
+  }
+  if (first) *first = firstWord;
+  return count == 1 && firstWord->code == code;
+}
+
+// ---------------------------------------------------------------------------
+
+CSourceContext::CSourceContext() = default;
+
+CSourceContext::~CSourceContext() = default;
+
+void CSourceContext::SetFolders(const std::u16string& programFolder) {
+  std::u16string include = programFolder + u"\\Include\\";
+  std::u16string library = programFolder + u"\\lib\\";
+  SetFolderPaths(CWString(include.c_str()), CWString(library.c_str()));
+}
+
+void CSourceContext::SetFolderPaths(const CWString& includeFolder, const CWString& libraryFolder) {
+  m_includeFolder = includeFolder;
+  m_libraryFolder = libraryFolder;
+  // Sources keep their blanks as words; '\' escapes; the scanner is the
+  // lexer's own, so the shared delimiter list is not used.
+  CWStringTokenizer::SetSkipBlanks(false);
+  CWStringTokenizer::SetEscapeChar(u'\\');
+  CWStringTokenizer::EnableComments(true);
+  CWStringTokenizer::ClearDelimiters();
+}
+
+void CSourceContext::Record(int32_t code, const CLexWord* word) {
+  if (word)
+    g_zmlErrors.Add(word->text, code, m_currentFile, word->line, word->column);
+  else
+    g_zmlErrors.Add(CWString(), code, m_currentFile, -1, -1);
+}
+
+int32_t CSourceContext::ClassifyCode(CLexWord* word) {
+  if (word->code == 0)
+    word->code = ZmlClassifyText(word->text.GetText(), word->text.GetLength(), &m_keywords);
+  return word->code;
+}
+
+int32_t CSourceContext::IndexOfLexer(CZMLLex* lexer) {
+  int32_t index = 0;
+  for (CLinkNode* n = m_lexers.GetFirst(); n; n = n->next, ++index)
+    if (n->item == lexer) return index;
+  return -1;
+}
+
+bool CSourceContext::GetFileName(int32_t index, CWString& path) {
+  path = CWString();
+  if (index < 0) return false;
+  int32_t i = 0;
+  for (CLinkNode* n = m_lexers.GetFirst(); n; n = n->next, ++i) {
+    if (i == index) {
+      path = static_cast<CZMLLex*>(n->item)->GetPath();
+      return true;
+    }
+  }
+  return false;
+}
+
+CZMLLex* CSourceContext::FindLexer(const CWString& path) {
+  for (CLinkNode* n = m_lexers.GetFirst(); n; n = n->next) {
+    auto* lexer = static_cast<CZMLLex*>(n->item);
+    if (lexer->GetPath().Equals(path)) return lexer;
+  }
+  return nullptr;
+}
+
+CZMLLex* CSourceContext::LoadLexer(const CWString& path) {
+  if (CZMLLex* lexer = FindLexer(path)) {
+    lexer->SetContext(this);
+    lexer->RemoveAll();
+    lexer->LoadFile(path);
+    lexer->ClassifyAll();
+    return lexer;
+  }
+  auto* lexer = new (std::nothrow) CZMLLex(this);
+  if (!lexer) return nullptr;
+  if (!lexer->LoadFile(path)) {
+    delete lexer;
+    return nullptr;
+  }
+  lexer->ClassifyAll();
+  if (!m_lexers.Append(lexer)) {
+    delete lexer;
+    return nullptr;
+  }
+  return lexer;
+}
+
+bool CSourceContext::IsIncluded(const CWString& path) {
+  for (CLinkNode* n = m_included.GetFirst(); n; n = n->next)
+    if (static_cast<CWString*>(n->item)->Equals(path)) return true;
+  return false;
+}
+
+bool CSourceContext::ReadSource(const CWString& path, CLexWordList& list) {
+  CZMLLex* lexer = LoadLexer(path);
+  if (!lexer) {
+    g_zmlErrors.Add(path, 188, -1, -1, -1);
+    return false;
+  }
+  if (!m_macros.Create(CMacroTable::kDefaultExpected)) {
+    g_zmlErrors.AddCode(187);
+    EndPreprocess();
+    return false;
+  }
+  // The main source counts as included: a directive naming it is skipped
+  // like any second include of a file.
+  if (!IsIncluded(path)) m_included.Add(path);
+  m_includeDepth = 0;
+
+  bool ok = Preprocess(lexer, list);
+  if (!list.IsEmpty()) {
+    auto* last = static_cast<CLexWord*>(list.GetTailItem());
+    list.AddSemicolon(last->line, last->column, last->fileIndex);
+  }
+  EndPreprocess();
+  return ok;
+}
+
+void CSourceContext::EndPreprocess() {
+  for (CLinkNode* n = m_lexers.GetFirst(); n; n = n->next)
+    static_cast<CZMLLex*>(n->item)->RemoveAll();
+  m_macros.RemoveAll();
+  CWStringTokenizer::ClearDelimiters();
+}
+
+bool CSourceContext::Preprocess(CZMLLex* lexer, CLexWordList& list) {
+  m_currentFile = IndexOfLexer(lexer);
+  bool formMode = false;
+  int braceDepth = 0;
+  CLexWordList pending;
+  int32_t state = 0;
+  int32_t previousLine = 0;
+  CLexWord lastWord;  // the last word of the file, for a block left open
+  bool haveLastWord = false;
+
+  for (CLinkNode* l = lexer->GetFirst(); l; l = l->next) {
+    auto* line = static_cast<CWStringLine*>(l->item);
+    if (formMode) {
+      for (int32_t n = previousLine; n < line->lineNumber; ++n)
+        list.Add(CWString(u"\n"), m_currentFile, line->lineNumber, 0, kZmlLf);
+    }
+    previousLine = line->lineNumber;
+
+    for (CLinkNode* w = line->GetFirst(); w; w = w->next) {
+      auto* word = static_cast<CZMLLexWord*>(w->item);
+      bool isLast = w->next == nullptr;
+      lastWord.text = word->text;
+      lastWord.line = line->lineNumber;
+      lastWord.column = word->column;
+      lastWord.code = word->code;
+      lastWord.fileIndex = m_currentFile;
+      haveLastWord = true;
+
+      if (state == 0 && word->code == kZmlKeyFormBlock) {
+        list.Add(word->text, m_currentFile, line->lineNumber, word->column, word->code);
+        formMode = true;
+        braceDepth = 0;
+        continue;
+      }
+      if (formMode) {
+        if (word->code == kZmlOpenBrace) {
+          ++braceDepth;
+        } else if (word->code == kZmlCloseBrace) {
+          if (--braceDepth == 0) formMode = false;
+        }
+        list.Add(word->text, m_currentFile, line->lineNumber, word->column, word->code);
+        continue;
+      }
+      if (isLast && IsEllipsis(word->text)) continue;  // the line goes on
+      pending.Add(word->text, m_currentFile, line->lineNumber, word->column, word->code);
+      if (isLast) {
+        if (CountSignificantTokens(pending) > 0 && !ProcessLine(list, lexer, pending, state))
+          return false;
+        pending.RemoveAll();
+      }
+    }
+  }
+
+  if (state != 0) {
+    const CLexWord* at = pending.IsEmpty() ? (haveLastWord ? &lastWord : nullptr)
+                                           : static_cast<CLexWord*>(pending.GetTailItem());
+    Record(208, at);
+    return false;
+  }
+  return true;
+}
+
+bool CSourceContext::ProcessLine(CLexWordList& list, CZMLLex* lexer, CLexWordList& line,
+                                 int32_t& state) {
+  (void)lexer;
+  CLexWord* first = nullptr;
+  switch (state) {
+    case 1:
+    case 2:
+      if (IsSingleToken(line, kZmlOpenBrace, &first)) {
+        state = state == 1 ? 3 : 4;
+        return true;
+      }
+      Record(state == 1 ? 197 : 198, first);
+      return false;
+    case 3:
+      if (IsSingleToken(line, kZmlCloseBrace, nullptr)) {
+        state = 0;
+        return true;
+      }
+      return DefineMacro(line, false);
+    case 4:
+      if (IsSingleToken(line, kZmlCloseBrace, nullptr)) {
+        state = 0;
+        return true;
+      }
+      return UndefineMacro(line, false);
+    default:
+      break;
+  }
+  int32_t directive = FirstDirectiveCode(line);
+  if (directive == kZmlKeyMacro || directive == kZmlKeyUnmacro) {
+    bool define = directive == kZmlKeyMacro;
+    if (CountSignificantTokens(line) == 1) {
+      state = define ? 1 : 2;
+      return true;
+    }
+    return define ? DefineMacro(line, true) : UndefineMacro(line, true);
+  }
+
+  // Expand macro references until none is left.
+  std::unique_ptr<CLexWordList> current;
+  CLexWordList* input = &line;
+  for (int pass = 0;; ++pass) {
+    auto out = std::make_unique<CLexWordList>();
+    CLexWord* macroWord = nullptr;
+    if (!ExpandLine(*input, *out, &macroWord)) return false;
+    if (!macroWord) {
+      current = std::move(out);
+      break;
+    }
+    if (pass + 1 >= kMaxExpansionPasses) {
+      // A macro that names itself (directly or through others).
+      Record(196, macroWord);
+      return false;
+    }
+    current = std::move(out);
+    input = current.get();
+  }
+  CLexWordList& expansion = *current;
+
+  CLinkNode* n1 = expansion.GetFirst();
+  CLinkNode* n2 = n1 ? n1->next : nullptr;
+  if (n1 && n2 && WordOf(n1)->code == kZmlDot &&
+      (WordOf(n2)->code == kZmlKeyIncludeText || WordOf(n2)->code == kZmlKeyLibrary)) {
+    int32_t saved = m_currentFile;
+    bool ok = true;
+    if (WordOf(n2)->code == kZmlKeyIncludeText)
+      ok = IncludeText(expansion, list);
+    else
+      IncludeLibrary(expansion, list);
+    m_currentFile = saved;
+    return ok;
+  }
+  AppendFinished(expansion, list);
+  return true;
+}
+
+bool CSourceContext::ExpandLine(CLexWordList& line, CLexWordList& out, CLexWord** expanded) {
+  *expanded = nullptr;
+  for (CLinkNode* n = line.GetFirst(); n; n = n->next) {
+    CLexWord* word = WordOf(n);
+    int32_t code = ClassifyCode(word);
+    if (IsWhiteCode(code)) continue;
+    if (code == kZmlSingleQuote || code == kZmlDoubleQuote) {
+      if (!ReadLiteral(line, n, out)) return false;
+      continue;
+    }
+    if (code == 0 && m_macros.IsCreated()) {
+      if (CMacroEntry* macro = m_macros.FindMacro(word->text)) {
+        if (!ExpandMacro(macro, word, n, out)) return false;
+        if (!*expanded) *expanded = word;
+        if (out.GetCount() > kMaxExpandedTokens) {
+          Record(196, word);
+          return false;
+        }
+        continue;
+      }
+    }
+    out.Add(word->text, m_currentFile, word->line, word->column, code);
+  }
+  return true;
+}
+
+bool CSourceContext::ReadLiteral(CLexWordList& line, CLinkNode*& node, CLexWordList& out) {
+  CLexWord* open = WordOf(node);
+  int32_t kind = open->code;
+  CWString text;
+  bool escaped = false;
+  for (CLinkNode* n = node->next; n; n = n->next) {
+    CLexWord* word = WordOf(n);
+    ClassifyCode(word);
+    int r = ApplyEscape(escaped, word, text);
+    if (r < 0) return false;
+    if (r == 1) {
+      escaped = false;
+      continue;
+    }
+    if (word->code == kind) {
+      node = n;
+      if (kind == kZmlSingleQuote) {
+        if (text.GetLength() != 1 || text.GetAt(0) > 255) {
+          Record(204, open);
+          return false;
+        }
+        out.Add(text, m_currentFile, open->line, open->column, kZmlCharLiteral);
+      } else {
+        out.Add(text, m_currentFile, open->line, open->column, kZmlStringLiteral);
+      }
+      return true;
+    }
+    text += word->text;
+    escaped = word->text.EqualsChar(u'\\');
+  }
+  Record(kind == kZmlSingleQuote ? 204 : 206, open);
+  return false;
+}
+
+int CSourceContext::ApplyEscape(bool escaped, CLexWord* word, CWString& text) {
+  int32_t code = word->code;
+  if (!escaped) {
+    if (code == kZmlEscapeLf) text += u'\n';
+    else if (code == kZmlEscapeCr) text += u'\r';
+    else if (code == kZmlEscapeTab) text += u'\t';
+    else return 0;
+    return 1;
+  }
+  auto replaceBackslash = [&](const CWString& with) {
+    text = text.Left(text.GetLength() - 1);
+    text += with;
+  };
+  if (word->text.EqualsChar(u'\\')) return 1;  // two backslashes give one
+  if (code == kZmlEscapeLf) text += u'n';
+  else if (code == kZmlEscapeCr) text += u'r';
+  else if (code == kZmlEscapeTab) text += u't';
+  else if (code == kZmlSingleQuote || code == kZmlDoubleQuote) replaceBackslash(word->text);
+  else if (word->text.Equals(u"//") || word->text.Equals(u"/*") ||
+           word->text.Equals(CWStringTokenizer::GetLineCommentMark()) ||
+           word->text.Equals(CWStringTokenizer::GetBlockCommentStart())) {
+    if (word->text.IsEmpty()) {
+      Record(203, word);
+      return -1;
+    }
+    replaceBackslash(word->text);
+  } else {
+    Record(203, word);
+    return -1;
+  }
+  return 1;
+}
+
+bool CSourceContext::ExpandMacro(CMacroEntry* macro, CLexWord* word, CLinkNode*& node,
+                                 CLexWordList& out) {
+  int params = macro->m_params.GetCount();
+  std::vector<std::vector<CLexWord*>> args;
+  if (params > 0) {
+    CLinkNode* n = node->next;
+    if (!n || ClassifyCode(WordOf(n)) != kZmlOpenParen) {
+      Record(196, word);
+      return false;
+    }
+    args.emplace_back();
+    bool closed = false;
+    for (n = n->next; n; n = n->next) {
+      int32_t code = ClassifyCode(WordOf(n));
+      if (code == kZmlCloseParen) {
+        closed = true;
+        break;
+      }
+      if (code == kZmlComma) args.emplace_back();
+      else args.back().push_back(WordOf(n));
+    }
+    if (!closed || static_cast<int>(args.size()) != params) {
+      Record(196, word);
+      return false;
+    }
+    node = n;
+  }
+  for (CLinkNode* b = macro->m_body.GetFirst(); b; b = b->next) {
+    const CWString& bodyWord = *static_cast<CWString*>(b->item);
+    int index = params > 0 ? macro->IndexOfParam(bodyWord) : -1;
+    if (index >= 0) {
+      for (CLexWord* arg : args[index]) {
+        // Finished literals keep their code; every other word is classified
+        // again on the next pass.
+        int32_t code = (arg->code == kZmlCharLiteral || arg->code == kZmlStringLiteral) ? arg->code : 0;
+        out.Add(arg->text, m_currentFile, word->line, word->column, code);
+      }
+    } else {
+      out.Add(bodyWord, m_currentFile, word->line, word->column, 0);
+    }
+  }
+  return true;
+}
+
+bool CSourceContext::DefineMacro(CLexWordList& line, bool withKeyword) {
+  CLinkNode* n = line.GetFirst();
+  while (n && IsBlankCode(WordOf(n)->code)) n = n->next;
+  if (withKeyword && n) {
+    n = n->next;
+    while (n && IsBlankCode(WordOf(n)->code)) n = n->next;
+  }
+  if (!n) {
+    Record(191, line.GetFirst() ? WordOf(line.GetFirst()) : nullptr);
+    return false;
+  }
+  CLexWord* name = WordOf(n);
+  if (!IsNewName(name)) {
+    Record(191, name);
+    return false;
+  }
+  if (m_macros.FindMacro(name->text)) {
+    Record(193, name);
+    return false;
+  }
+  auto entry = std::make_unique<CMacroEntry>();
+  entry->m_name = name->text;
+  entry->m_fileIndex = m_currentFile;
+  entry->m_line = name->line;
+  entry->m_column = name->column;
+
+  n = n->next;
+  while (n && IsBlankCode(WordOf(n)->code)) n = n->next;
+  if (n && WordOf(n)->code == kZmlOpenParen) {
+    n = n->next;
+    if (n && WordOf(n)->code == kZmlCloseParen) {
+      n = n->next;
+    } else {
+      for (;;) {
+        if (!n) {
+          Record(194, name);
+          return false;
+        }
+        CLexWord* param = WordOf(n);
+        if (!IsNewName(param)) {
+          Record(194, param);
+          return false;
+        }
+        if (entry->IndexOfParam(param->text) >= 0) {
+          Record(195, param);
+          return false;
+        }
+        entry->m_params.Add(param->text);
+        n = n->next;
+        if (!n) {
+          Record(194, name);
+          return false;
+        }
+        CLexWord* separator = WordOf(n);
+        n = n->next;
+        if (separator->code == kZmlCloseParen) break;
+        if (separator->code != kZmlComma) {
+          Record(194, separator);
+          return false;
+        }
+      }
+    }
+  }
+  for (; n; n = n->next) entry->m_body.Add(WordOf(n)->text);
+  if (!m_macros.Add(entry.get())) {
+    g_zmlErrors.AddCode(187);
+    return false;
+  }
+  entry.release();
+  return true;
+}
+
+bool CSourceContext::UndefineMacro(CLexWordList& line, bool withKeyword) {
+  CLinkNode* n = line.GetFirst();
+  while (n && IsBlankCode(WordOf(n)->code)) n = n->next;
+  if (withKeyword && n) {
+    n = n->next;
+    while (n && IsBlankCode(WordOf(n)->code)) n = n->next;
+  }
+  if (!n) {
+    Record(191, line.GetFirst() ? WordOf(line.GetFirst()) : nullptr);
+    return false;
+  }
+  CLexWord* name = WordOf(n);
+  if (!IsNewName(name)) {
+    Record(191, name);
+    return false;
+  }
+  if (!m_macros.RemoveByName(name->text)) {
+    Record(192, name);
+    return false;
+  }
+  return true;
+}
+
+void CSourceContext::AppendFinished(CLexWordList& expansion, CLexWordList& list) {
+  for (CLinkNode* n = expansion.GetFirst(); n; n = n->next) {
+    CLexWord* m = WordOf(n);
+    CLinkNode* dot = n->next;
+    CLinkNode* wn = dot ? dot->next : nullptr;
+    if (m->code == kZmlDecimal && dot && wn && WordOf(dot)->code == kZmlDot) {
+      CLexWord* w = WordOf(wn);
+      const CWString& t = w->text;
+      int len = t.GetLength();
+      char16_t lastChar = len ? t.GetAt(len - 1) : 0;
+      CWString joined = m->text + CWString(u".") + t;
+      if (w->code == kZmlDecimal) {
+        list.Add(joined, m->fileIndex, m->line, m->column, kZmlFloat);
+        n = wn;
+        continue;
+      }
+      if ((lastChar == u'f' || lastChar == u'F') && AllDigits(t, 0, len - 1)) {
+        list.Add(joined, m->fileIndex, m->line, m->column, kZmlFloatSuffix);
+        n = wn;
+        continue;
+      }
+      if ((lastChar == u'e' || lastChar == u'E') && AllDigits(t, 0, len - 1)) {
+        CLinkNode* sign = wn->next;
+        CLinkNode* digits = sign ? sign->next : nullptr;
+        if (sign && digits &&
+            (WordOf(sign)->code == kZmlPlus || WordOf(sign)->code == kZmlMinus) &&
+            WordOf(digits)->code == kZmlDecimal) {
+          list.Add(joined + WordOf(sign)->text + WordOf(digits)->text, m->fileIndex, m->line,
+                   m->column, kZmlFloatExponent);
+          n = digits;
+          continue;
+        }
+      }
+      int exponents = 0;
+      bool onlyDigitsAndE = len > 0;
+      for (int i = 0; i < len; ++i) {
+        char16_t c = t.GetAt(i);
+        if (c == u'e' || c == u'E') {
+          if (i > 0) ++exponents;
+          else onlyDigitsAndE = false;
+        } else if (c < u'0' || c > u'9') {
+          onlyDigitsAndE = false;
+        }
+      }
+      if (onlyDigitsAndE && exponents == 1) {
+        list.Add(joined, m->fileIndex, m->line, m->column, kZmlFloatExponent);
+        n = wn;
+        continue;
+      }
+    }
+    list.Add(m->text, m->fileIndex, m->line, m->column, m->code);
+  }
+}
+
+bool CSourceContext::ResolveDirectivePath(CLexWordList& line, CWString& out, bool library) {
+  out = CWString();
+  std::vector<CLexWord*> words;
+  for (CLinkNode* n = line.GetFirst(); n; n = n->next) words.push_back(WordOf(n));
+  CLexWord* first = words[0];
+  if (words.size() < 3) {
+    Record(199, first);
+    return false;
+  }
+  if (words[2]->code != kZmlLess) {
+    Record(199, words[2]);
+    return false;
+  }
+  if (words.size() < 4 || words.back()->code != kZmlGreater) {
+    Record(library ? 201 : 200, words.back());
+    return false;
+  }
+  CWString path;
+  for (size_t i = 3; i + 1 < words.size(); ++i) path += words[i]->text;
+  path.Trim();
+  if (path.IsEmpty()) {
+    Record(library ? 343 : 342, first);
+    return false;
+  }
+  bool system = path.GetAt(0) == u'*';
+  if (system) {
+    path = path.MidToEnd(1);
+    path.Trim();
+    if (path.IsEmpty()) {
+      Record(library ? 343 : 342, first);
+      return false;
+    }
+  }
+  path.SlashesToBackslashes();
+  if (path.GetAt(0) == u'\\') {
+    path = CWString(u".") + path;
+  } else if (path.GetAt(0) != u'.') {
+    path = CWString(u".\\") + path;
+  }
+  CWString base;
+  if (system) {
+    base = library ? m_libraryFolder : m_includeFolder;
+  } else {
+    CWString current;
+    GetFileName(m_currentFile, current);
+    base = FolderOf(current);
+  }
+  out = JoinRelativePath(base, NormalizeRelative(path));
+  return true;
+}
+
+bool CSourceContext::IncludeText(CLexWordList& line, CLexWordList& list) {
+  CWString path;
+  if (!ResolveDirectivePath(line, path, false)) return true;
+  if (IsIncluded(path)) return true;
+  if (m_includeDepth >= kMaxIncludeDepth) {
+    g_zmlErrors.Add(path, 188, -1, -1, -1);
+    return false;
+  }
+  CZMLLex* lexer = LoadLexer(path);
+  if (!lexer) {
+    g_zmlErrors.Add(path, 188, -1, -1, -1);
+    return true;
+  }
+  m_included.Add(path);
+  int32_t saved = m_currentFile;
+  ++m_includeDepth;
+  bool ok = Preprocess(lexer, list);
+  --m_includeDepth;
+  m_currentFile = saved;
+  return ok;
+}
+
+void CSourceContext::IncludeLibrary(CLexWordList& line, CLexWordList& list) {
+  CWString path;
+  if (!ResolveDirectivePath(line, path, true)) return;
+  CLexWord* first = WordOf(line.GetFirst());
+  list.Add(path, m_currentFile, first->line, first->column, kZmlLibraryPath);
+}
