@@ -1,0 +1,106 @@
+#include "dzasm/line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dzasm/formatter.h"
+
+namespace dzasm {
+
+LibraryState& State() {
+    static LibraryState state;
+    return state;
+}
+
+namespace {
+
+bool IsBranchCode(uint32_t code) {
+    return code == 0x40000020 || code == 0x40000021 || (code >= 0x40000120 && code <= 0x4000013F) ||
+           code == 0x40000141 || code == 0x40000142 || (code >= 0x40000173 && code <= 0x40000177);
+}
+
+uint32_t SignExtend(int size, uint64_t raw) {
+    switch (size) {
+        case 1: return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(raw)));
+        case 2: return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(raw)));
+        default: return static_cast<uint32_t>(raw);
+    }
+}
+
+void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
+    char column[31];
+    for (uint32_t i = 0; i < 15; ++i) {
+        if (i < n) {
+            PutHex(column + 2 * i, bytes[i], 2);
+        } else {
+            column[2 * i] = ' ';
+            column[2 * i + 1] = ' ';
+        }
+    }
+    column[30] = '\0';
+    t.Add(column);
+}
+
+}  // namespace
+
+int DisassembleLine(char* line) {
+    LibraryState& st = State();
+    DzasmStream& s = st.stream;
+    char buf[kLineBufferSize];
+    Text t(buf, sizeof buf);
+    int result = 0;
+
+    const uint32_t start = s.position;
+    const uint32_t address = s.baseAddress + start;
+    char part[32];
+    PutHex(part, address, 8);
+    std::memcpy(part + 8, "    ", 5);
+    t.Add(part);
+
+    CInsnEncoding enc;
+    CInsnOperands ops;
+    bool decoded = start < s.size && DecodeInstruction(s, enc, ops) && ops.code != 0;
+    if (decoded) {
+        const uint32_t n = s.position - start;
+        AddByteColumn(t, s.data + start, n);
+        FormatResult fr = FormatInstruction(t, ops, st.names);
+        if (!fr.ok) {
+            char msg[128];
+            std::snprintf(msg, sizeof msg, MessageText(st.names.languageType, 17), fr.missingCode);
+            t.Add(msg);
+            result = -17;
+        } else if (IsBranchCode(ops.code) && ops.form == 5) {
+            uint32_t target = address + n + SignExtend(ops.imm.size, ops.imm.Get64());
+            std::memcpy(part, "    //", 6);
+            PutHex(part + 6, target, 8);
+            t.Add(part);
+            st.externAddress = target;
+            st.externKind = 1;
+        } else if (ops.rm.rmCode == ADDR32_ABS) {
+            st.externAddress = static_cast<uint32_t>(ops.rm.disp.Get64());
+            st.externKind = 2;
+        } else if (ops.rm.rmCode == ADDR16_ABS) {
+            st.externAddress = SignExtend(2, ops.rm.disp.Get64());
+            st.externKind = 2;
+        }
+    } else if (start < s.size) {
+        // A data line for the first byte; disassembly resumes one byte later.
+        s.position = start + 1;
+        const uint8_t b = s.data[start];
+        AddByteColumn(t, &b, 1);
+        char msg[128];
+        if (b < 0x80) {
+            char ch[2] = {static_cast<char>(b), '\0'};
+            std::snprintf(msg, sizeof msg, MessageText(st.names.languageType, 15), ch);
+        } else {
+            std::snprintf(msg, sizeof msg, MessageText(st.names.languageType, 16), b);
+        }
+        t.Add(msg);
+    }
+    // At the end of the stream the line holds the address alone.
+    t.MendDoubleByteTail();
+    if (line) std::memcpy(line, t.Str(), t.Length() + 1);
+    return result;
+}
+
+}  // namespace dzasm

@@ -1,0 +1,64 @@
+// Name table of the disassembler: the spellings of instruction, register and
+// operator codes read from a language file, and the built-in message texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dzasm {
+
+// One entry: a code of the keyword code space and its spelling (system code
+// page bytes, GBK for Chinese files).
+struct CCodeName {
+    uint32_t code;
+    char* name;
+};
+
+// Array of entries in file order with its count.
+class CArrayDB {
+public:
+    CArrayDB() = default;
+    virtual ~CArrayDB();
+    CArrayDB(const CArrayDB&) = delete;
+    CArrayDB& operator=(const CArrayDB&) = delete;
+
+    int GetCount() const { return m_count; }
+    const CCodeName& At(int i) const { return m_items[i]; }
+    // Replaces the entries with a new array (taking ownership).
+    void Replace(CCodeName* items, int count);
+
+protected:
+    virtual void FreeItem(CCodeName& item);
+    void FreeAll();
+
+    CCodeName* m_items = nullptr;
+    int m_count = 0;
+};
+
+// The library's table: the entries plus the language type of the file.
+class CZASMInterCodeArrayDB : public CArrayDB {
+public:
+    ~CZASMInterCodeArrayDB() override;
+    int languageType = 0;
+
+protected:
+    void FreeItem(CCodeName& item) override;
+};
+
+// Removes comments from one line of a language file (the markers are GBK
+// double-byte characters); `inBlock` carries the block-comment state.
+std::string StripComments(const std::string& line, bool& inBlock);
+
+// Loads a language file (path in the system code page) into the table.
+bool LoadNameTable(const char* path, CZASMInterCodeArrayDB& table);
+// Same, from the file's bytes already in memory.
+bool LoadNameTableFromText(const std::string& text, CZASMInterCodeArrayDB& table);
+
+// Halving search over the entries by unsigned code; nullptr when absent.
+const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code);
+
+// Built-in message text of a code for a language type (1 English, else
+// Chinese); "" for an unknown code.
+const char* MessageText(int languageType, int code);
+
+}  // namespace dzasm

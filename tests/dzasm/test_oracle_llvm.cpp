@@ -1,0 +1,309 @@
+// Decoder against LLVM's disassembler: lengths and operands over the opcode
+// maps, random bytes and the code of real 32-bit Windows objects.
+#include <gtest/gtest.h>
+
+#include "llvm_oracle.h"
+
+#include "dzasm/nametable.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#ifdef DZASM_HAVE_LLVM
+
+namespace dztest {
+namespace {
+
+// English names of our codes, lower case, for the mnemonic comparison.
+const dzasm::CZASMInterCodeArrayDB& EnglishNames() {
+    static dzasm::CZASMInterCodeArrayDB* t = [] {
+        auto* table = new dzasm::CZASMInterCodeArrayDB;
+        dzasm::LoadNameTable((std::string(ZT_SOURCE_DIR) + "/dzasm/language/english.zic").c_str(), *table);
+        return table;
+    }();
+    return *t;
+}
+
+// Our English name against LLVM's mnemonic: spellings of one instruction,
+// and rows where the map ignores a prefix that selects a later instruction.
+const char* ExplainMnemonic(const std::string& ours, const std::string& llvm) {
+    static const struct {
+        const char* ours;
+        const char* llvm;
+        const char* why;
+    } kPairs[] = {
+        {"int", "int3", "CC is INT with the immediate 3"},
+        {"callf", "lcall", "far CALL spelling"},
+        {"callf", "call", "far CALL through memory: LLVM writes CALL with a far pointer operand"},
+        {"jmpf", "ljmp", "far JMP spelling"},
+        {"jmpf", "jmp", "far JMP through memory: LLVM writes JMP with a far pointer operand"},
+        {"lgdt", "lgdtd", "LLVM adds the operand size"}, {"lgdt", "lgdtw", "LLVM adds the operand size"},
+        {"lidt", "lidtd", "LLVM adds the operand size"}, {"lidt", "lidtw", "LLVM adds the operand size"},
+        {"sgdt", "sgdtd", "LLVM adds the operand size"}, {"sgdt", "sgdtw", "LLVM adds the operand size"},
+        {"sidt", "sidtd", "LLVM adds the operand size"}, {"sidt", "sidtw", "LLVM adds the operand size"},
+        {"popa", "popaw", "LLVM adds the operand size"}, {"popad", "popal", "LLVM's spelling of POPAD"},
+        {"pusha", "pushaw", "LLVM adds the operand size"}, {"pushad", "pushal", "LLVM's spelling of PUSHAD"},
+        {"fcomip", "fcompi", "LLVM's spelling of FCOMIP"}, {"fucomip", "fucompi", "LLVM's spelling of FUCOMIP"},
+        {"xlat", "xlatb", "XLAT spelling"},
+        {"setnbe", "seta", "one condition, two spellings"},
+        {"bsf", "tzcnt", "F3 0F BC: the map ignores F3 (TZCNT on later processors)"},
+        {"clflush", "clflushopt", "66 0F AE /7: the map ignores 66 (CLFLUSHOPT on later processors)"},
+        {"wbinvd", "wbnoinvd", "F3 0F 09: the map ignores F3 (WBNOINVD on later processors)"},
+        {"swapgs", "clzero", "0F 01 F8, FA-FF decode as SWAPGS (the map lists them)"},
+        {"swapgs", "invlpgb", "0F 01 F8, FA-FF decode as SWAPGS (the map lists them)"},
+        {"swapgs", "invlpgb}", "0F 01 F8, FA-FF decode as SWAPGS (LLVM 14 prints INVLPGB with a stray brace)"},
+        {"swapgs", "monitorx", "0F 01 F8, FA-FF decode as SWAPGS (the map lists them)"},
+        {"swapgs", "mwaitx", "0F 01 F8, FA-FF decode as SWAPGS (the map lists them)"},
+        {"swapgs", "pvalidate", "0F 01 F8, FA-FF decode as SWAPGS (the map lists them)"},
+        {"swapgs", "tlbsync", "0F 01 F8, FA-FF decode as SWAPGS (the map lists them)"},
+    };
+    for (const auto& p : kPairs)
+        if (ours == p.ours && llvm == p.llvm) return p.why;
+    // CMPPS and kin with a predicate below 8: LLVM folds it into the mnemonic.
+    if (ours.size() == 5 && ours.compare(0, 3, "cmp") == 0 && llvm.size() > 5 && llvm.compare(0, 3, "cmp") == 0 &&
+        llvm.compare(llvm.size() - 2, 2, ours, 3, 2) == 0)
+        return "LLVM folds the comparison predicate into the mnemonic";
+    return nullptr;
+}
+
+std::string Lower(const char* s) {
+    std::string r = s ? s : "?";
+    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+struct Tally {
+    long compared = 0;
+    long agreed = 0;
+    std::map<std::string, long> explained;
+    std::map<std::string, std::pair<long, std::string>> unexplained;  // key -> count, example
+
+    void Report(const char* what) {
+        std::printf("[%s] compared %ld, agreed %ld\n", what, compared, agreed);
+        for (const auto& e : explained) std::printf("  allowlisted %6ld  %s\n", e.second, e.first.c_str());
+        for (const auto& u : unexplained)
+            std::printf("  UNEXPLAINED %5ld  %s  e.g. %s\n", u.second.first, u.first.c_str(), u.second.second.c_str());
+    }
+    long Unexplained() const {
+        long n = 0;
+        for (const auto& u : unexplained) n += u.second.first;
+        return n;
+    }
+};
+
+std::string HexOf(const uint8_t* b, size_t n) {
+    std::string s;
+    char h[4];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(h, sizeof h, "%02X ", b[i]);
+        s += h;
+    }
+    return s;
+}
+
+// Key of a disagreement: the opcode bytes (and ModRM.reg), for grouping.
+std::string KeyOf(const Decoded& d, const std::string& what) {
+    char buf[64];
+    const CInsnEncoding& e = d.enc;
+    std::snprintf(buf, sizeof buf, "%s %02X%s%02X%s%02X /%d", what.c_str(), e.opcode[0], e.opcodeLength > 1 ? " " : "",
+                  e.opcodeLength > 1 ? e.opcode[1] : 0, e.opcodeLength > 2 ? " " : "", e.opcodeLength > 2 ? e.opcode[2] : 0,
+                  (e.modrm >> 3) & 7);
+    return buf;
+}
+
+// Compares one instruction at the start of bytes; returns our length (0
+// when we do not decode) and LLVM's through llvmLength.
+void CompareAt(LlvmOracle& oracle, const std::vector<uint8_t>& bytes, size_t offset, Tally& t, size_t* llvmLength,
+               size_t* ourLength) {
+    Decoded d = Decode(bytes, static_cast<uint32_t>(offset));
+    LlvmResult l = oracle.Disassemble(bytes.data() + offset, bytes.size() - offset, offset);
+    if (llvmLength) *llvmLength = l.length;
+    if (ourLength) *ourLength = d.ok() ? d.length : 0;
+    ++t.compared;
+    std::string diff;
+    if (!d.ok() && !l.length) {
+        ++t.agreed;
+        return;
+    }
+    if (!d.ok())
+        diff = "only LLVM decodes";
+    else if (!l.length)
+        diff = "only we decode";
+    else if (d.length != l.length)
+        diff = "length";
+    else
+        diff = CompareOperands(bytes, d, l);
+    if (diff.empty()) {
+        ++t.agreed;
+        std::string ours = Lower(dzasm::FindName(EnglishNames(), d.ops.code));
+        if (ours != l.mnemonic) {
+            if (const char* why = ExplainMnemonic(ours, l.mnemonic)) {
+                ++t.explained[std::string("mnemonic: ") + why];
+            } else {
+                auto& u = t.unexplained["mnemonic " + ours + " vs " + l.mnemonic];
+                if (u.first++ == 0) u.second = HexOf(bytes.data() + offset, d.length);
+            }
+        }
+        return;
+    }
+    std::vector<uint8_t> insn(bytes.begin() + offset, bytes.end());
+    if (const char* why = ExplainDisagreement(insn, d, l)) {
+        if (t.explained[why]++ == 0 && std::getenv("DZASM_ORACLE_VERBOSE"))
+            std::printf("  example of '%s': %s| %s | %s\n", why, HexOf(bytes.data() + offset, std::min<size_t>(8, bytes.size() - offset)).c_str(), l.text.c_str(), diff.c_str());
+        return;
+    }
+    std::string key = KeyOf(d, diff.substr(0, diff.find(':')));
+    auto& u = t.unexplained[key];
+    if (u.first++ == 0) {
+        size_t n = std::max<size_t>(std::max<size_t>(d.length, l.length), 1);
+        u.second = HexOf(bytes.data() + offset, std::min(n + 2, bytes.size() - offset)) + "| " + l.text + " | " + diff;
+    }
+}
+
+const uint8_t kFiller[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA};
+
+bool IsPrefix(int b) {
+    return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 || b == 0x66 || b == 0x67 ||
+           b == 0xF0 || b == 0xF2 || b == 0xF3;
+}
+
+const int kSibSample[] = {0x00, 0x24, 0x25, 0x65, 0x8D, 0xE5, 0x1C, 0xDB};
+const std::vector<std::vector<int>> kPrefixSample = {{}, {0x66}, {0x67}, {0xF3}, {0xF2}, {0x64}, {0x66, 0xF2}};
+
+class DzasmOracle : public ::testing::Test {
+protected:
+    LlvmOracle oracle;
+};
+
+TEST_F(DzasmOracle, OneByteMapEveryModRM) {
+    ASSERT_TRUE(oracle.Available());
+    Tally t;
+    for (int op = 0; op < 256; ++op) {
+        if (op == 0x0F || IsPrefix(op)) continue;
+        for (const auto& prefixes : kPrefixSample) {
+            for (int modrm = 0; modrm < 256; ++modrm) {
+                std::vector<uint8_t> b(prefixes.begin(), prefixes.end());
+                b.push_back(static_cast<uint8_t>(op));
+                b.push_back(static_cast<uint8_t>(modrm));
+                // A SIB byte from the sample where the ModRM asks for one.
+                b.push_back(static_cast<uint8_t>(kSibSample[modrm % 8]));
+                b.insert(b.end(), std::begin(kFiller), std::end(kFiller));
+                CompareAt(oracle, b, 0, t, nullptr, nullptr);
+            }
+        }
+    }
+    t.Report("one-byte map");
+    EXPECT_EQ(t.Unexplained(), 0);
+}
+
+TEST_F(DzasmOracle, TwoAndThreeByteMaps) {
+    ASSERT_TRUE(oracle.Available());
+    Tally t;
+    const std::vector<std::vector<int>> prefixes = {{}, {0x66}, {0xF2}, {0xF3}, {0x67}};
+    for (const auto& pre : prefixes) {
+        for (int second = 0; second < 256; ++second) {
+            for (int modrm = 0; modrm < 256; ++modrm) {
+                std::vector<uint8_t> b(pre.begin(), pre.end());
+                b.push_back(0x0F);
+                b.push_back(static_cast<uint8_t>(second));
+                b.push_back(static_cast<uint8_t>(modrm));
+                b.push_back(static_cast<uint8_t>(kSibSample[modrm % 8]));
+                b.insert(b.end(), std::begin(kFiller), std::end(kFiller));
+                CompareAt(oracle, b, 0, t, nullptr, nullptr);
+            }
+        }
+        for (int map : {0x38, 0x3A}) {
+            for (int third = 0; third < 256; ++third) {
+                for (int modrm = 0; modrm < 256; modrm += 3) {
+                    std::vector<uint8_t> b(pre.begin(), pre.end());
+                    for (int x : {0x0F, map, third, modrm, kSibSample[modrm % 8]}) b.push_back(static_cast<uint8_t>(x));
+                    b.insert(b.end(), std::begin(kFiller), std::end(kFiller));
+                    CompareAt(oracle, b, 0, t, nullptr, nullptr);
+                }
+            }
+        }
+    }
+    t.Report("0F, 0F 38, 0F 3A maps");
+    EXPECT_EQ(t.Unexplained(), 0);
+}
+
+// Linear sweep with resynchronisation: after a disagreement both restart at
+// LLVM's next instruction (or one byte on).
+void Sweep(LlvmOracle& oracle, const std::vector<uint8_t>& bytes, Tally& t) {
+    size_t off = 0;
+    while (off < bytes.size()) {
+        size_t ll = 0, ol = 0;
+        CompareAt(oracle, bytes, off, t, &ll, &ol);
+        off += ll ? ll : 1;
+    }
+}
+
+TEST_F(DzasmOracle, RandomBuffers) {
+    ASSERT_TRUE(oracle.Available());
+    Tally t;
+    std::mt19937 rng(20261214);
+    for (int n = 0; n < 200; ++n) {
+        std::vector<uint8_t> b(4096);
+        for (auto& x : b) x = static_cast<uint8_t>(rng());
+        Sweep(oracle, b, t);
+    }
+    t.Report("random buffers");
+    EXPECT_EQ(t.Unexplained(), 0);
+}
+
+// The .text sections of the COFF members of an archive.
+void TextSectionsOfArchive(const std::string& path, std::vector<std::vector<uint8_t>>& out, size_t limit) {
+    std::ifstream f(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (data.compare(0, 8, "!<arch>\n") != 0) return;
+    size_t pos = 8;
+    while (pos + 60 <= data.size() && out.size() < limit) {
+        size_t size = std::strtoul(data.substr(pos + 48, 10).c_str(), nullptr, 10);
+        size_t body = pos + 60;
+        if (body + size > data.size()) break;
+        const uint8_t* m = reinterpret_cast<const uint8_t*>(data.data() + body);
+        auto u16 = [&](size_t o) { return static_cast<uint32_t>(m[o] | m[o + 1] << 8); };
+        auto u32 = [&](size_t o) { return static_cast<uint32_t>(m[o] | m[o + 1] << 8 | m[o + 2] << 16 | m[o + 3] << 24); };
+        if (size > 20 && u16(0) == 0x14C) {  // i386 COFF object
+            uint32_t nsec = u16(2), optSize = u16(16);
+            for (uint32_t s = 0; s < nsec; ++s) {
+                size_t h = 20 + optSize + s * 40;
+                if (h + 40 > size) break;
+                std::string name(reinterpret_cast<const char*>(m + h), strnlen(reinterpret_cast<const char*>(m + h), 8));
+                uint32_t raw = u32(h + 16), ptr = u32(h + 20), flags = u32(h + 36);
+                if ((flags & 0x20) && raw && ptr + raw <= size && name.compare(0, 5, ".text") == 0)
+                    out.emplace_back(m + ptr, m + ptr + raw);
+            }
+        }
+        pos = body + size + (size & 1);
+    }
+}
+
+TEST_F(DzasmOracle, RealObjectCode) {
+    ASSERT_TRUE(oracle.Available());
+    std::vector<std::vector<uint8_t>> sections;
+    const char* archives[] = {"/usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc.a", "/usr/i686-w64-mingw32/lib/libmingwex.a",
+                              "/usr/i686-w64-mingw32/lib/libmsvcrt.a", "/usr/i686-w64-mingw32/lib/libwinpthread.a",
+                              "/usr/i686-w64-mingw32/lib/libmingw32.a", "/usr/i686-w64-mingw32/lib/libmoldname.a"};
+    for (const char* a : archives) TextSectionsOfArchive(a, sections, sections.size() + 2000);
+    if (sections.empty()) GTEST_SKIP() << "no i686 mingw libraries installed";
+    Tally t;
+    size_t bytes = 0;
+    for (const auto& s : sections) {
+        bytes += s.size();
+        Sweep(oracle, s, t);
+    }
+    std::printf("%zu sections, %zu bytes\n", sections.size(), bytes);
+    t.Report("real object code");
+    EXPECT_EQ(t.Unexplained(), 0);
+}
+
+}  // namespace
+}  // namespace dztest
+
+#endif
