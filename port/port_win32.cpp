@@ -83,7 +83,7 @@ int RunProcess(const std::u16string& program, const std::u16string* args, int ar
       if (c == u'\\') {
         ++backslashes;
       } else if (c == u'"') {
-        q.append(backslashes * 2 + 1, u'\\');
+        q.append(backslashes + 1, u'\\');
         q += c;
         backslashes = 0;
         continue;

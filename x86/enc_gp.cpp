@@ -51,8 +51,16 @@ void AluWorker(const CInsnOperands& o, CInsnCode& e, uint8_t base, uint8_t digit
       BuildRegMemOperands(f, o.reg1, o.rm, bm, REXMODE_REG);
       break;
     case FORM_REG_IMM:
+      // The accumulator forms carry a full-width immediate; a wider
+      // accumulator with a one-byte immediate (an unvalidated block, such as
+      // the disassembler's decoding of 83 /r ib) takes the sign-extended
+      // 0x83 form below, since 05 with one immediate byte is no instruction.
       if (o.reg1 == XREG_AL) {
         SetOpcode(f, (uint8_t)(base + 4));
+      } else if (o.imm.size == 1 && (o.reg1 == XREG_AX || o.reg1 == XREG_EAX || o.reg1 == XREG_RAX)) {
+        SetOpcode(f, 0x83);
+        BuildRegImmOperands(f, digit, o.reg1, o.imm, bm);
+        break;
       } else if (o.reg1 == XREG_AX || o.reg1 == XREG_EAX) {
         SetOperandSizePrefix(f, o.reg1 == XREG_AX ? 2 : 4, bm);
         SetOpcode(f, (uint8_t)(base + 5));

@@ -34,12 +34,13 @@ enum Step : uint8_t {
   S_MEM_NONE,   // memSize must be 0 (156)
   S_REG_AX,     // reg1 is AX (148)
   S_REG_EAX,    // reg1 is EAX (148)
-  S_REG_ACC,    // reg1 is an accumulator (148)
+  S_REG_ACC,    // reg1 is an accumulator usable as the address register (148)
   S_REG3_XMM0,  // reg3 is XMM0 (151)
   S_SIMD_PAIR,  // reg1 MMX or XMM (149), reg2 of the same class (145)
   S_SIMD_MEM,   // MMX: fill 8 (163), XMM: fill 16 (165), else 148
   S_REG_XMM,    // reg1 XMM (148)
   S_REG_MMXXMM, // reg1 MMX or XMM (148)
+  S_REG64_IN64, // in bit mode 64 reg1 must be 64-bit (148)
   S_OK,
 };
 
@@ -62,7 +63,7 @@ int ParseStep(const std::string& t) {
       {"ok", S_OK}, {"I1", S_I1}, {"I2", S_I2}, {"I4", S_I4}, {"I8", S_I8}, {"J1", S_J1},
       {"BR", S_BRANCH}, {"NB", S_NOT64}, {"Z", S_MEM_NONE}, {"AX", S_REG_AX}, {"EAX", S_REG_EAX},
       {"ACC", S_REG_ACC}, {"X0", S_REG3_XMM0}, {"SP", S_SIMD_PAIR}, {"SM", S_SIMD_MEM},
-      {"XR", S_REG_XMM}, {"MXR", S_REG_MMXXMM},
+      {"XR", S_REG_XMM}, {"MXR", S_REG_MMXXMM}, {"Q64", S_REG64_IN64},
   };
   for (const auto& n : kNamed)
     if (t == n.text) return n.step;
@@ -110,6 +111,11 @@ ParsedRule ParseRule(const char* text) {
   return rule;
 }
 
+bool AddressAccumulator(const CInsnOperands& ops) {
+  if (!IsAccumulator(ops.reg1) || ops.reg1 == XREG_AL) return false;
+  return !(ops.reg1 == XREG_AX && ops.bitMode == 64);
+}
+
 int BranchDisplacement(CInsnOperands& ops) {
   if (ops.imm.size == 1) return 0;
   return FitImmediate(ops.imm, ops.bitMode == 16 ? 2 : 4);
@@ -151,12 +157,18 @@ int RunStep(CInsnOperands& ops, int step) {
     case S_MEM_NONE: return ops.rm.memSize == 0 ? 0 : 156;
     case S_REG_AX: return ops.reg1 == XREG_AX ? 0 : 148;
     case S_REG_EAX: return ops.reg1 == XREG_EAX ? 0 : 148;
-    case S_REG_ACC: return IsAccumulator(ops.reg1) ? 0 : 148;
+    // VMLOAD and VMSAVE name rAX as their address register, whose width the
+    // address-size prefix selects: AL is none, and bit mode 64 has no
+    // 16-bit addresses.
+    case S_REG_ACC: return AddressAccumulator(ops) ? 0 : 148;
     case S_REG3_XMM0: return ops.GetReg3() == XREG_XMM0 ? 0 : 151;
     case S_SIMD_PAIR: return SimdPair(ops);
     case S_SIMD_MEM: return SimdMem(ops);
     case S_REG_XMM: return Cls(ops.reg1) == RC_XMM ? 0 : 148;
     case S_REG_MMXXMM: return MmxOrXmm(Cls(ops.reg1)) ? 0 : 148;
+    // Instructions whose operand size is 64 bits in bit mode 64 whatever
+    // the prefixes: a 32-bit register would silently become its 64-bit one.
+    case S_REG64_IN64: return ops.bitMode == 64 && Cls(ops.reg1) != RC_GP64 ? 148 : 0;
     default: return 0;
   }
 }
@@ -196,7 +208,9 @@ int ImmByRegClass(CInsnOperands& ops) {
     case RC_GP16: return FitImmediate(ops.imm, 2);
     case RC_GP32: return FitImmediate(ops.imm, 4);
     case RC_GP64: return ops.bitMode != 64 ? 143 : FitImmediate(ops.imm, 4);
-    default: return 0;
+    // Any other class would be encoded as the general register with the
+    // same number.
+    default: return 148;
   }
 }
 
@@ -264,7 +278,9 @@ int RuleImul(CInsnOperands& ops) {
         STEP(Only64(ops));
         width = 4;
       } else {
-        return 0;
+        // 6B/69 have no 8-bit form, and other classes would be encoded as
+        // the general register with the same number.
+        return 148;
       }
       break;
     case FORM_REG_REG_IMM:
@@ -293,9 +309,11 @@ int RuleMov(CInsnOperands& ops) {
         return 0;
       }
       if (c1 == RC_CONTROL || c1 == RC_DEBUG || c2 == RC_CONTROL || c2 == RC_DEBUG) {
+        // The general register has the machine word's size: 32 bits outside
+        // bit mode 64, 64 bits in it (0F 20..23 ignore the operand size).
         int other = (c1 == RC_CONTROL || c1 == RC_DEBUG) ? c2 : c1;
-        if (other == RC_GP64) return ops.bitMode != 64 ? 143 : 148;
-        return other == RC_GP32 ? 0 : 148;
+        if (other == RC_GP64) return ops.bitMode != 64 ? 143 : 0;
+        return other == RC_GP32 && ops.bitMode != 64 ? 0 : 148;
       }
       return CheckRegPair(ops, 26);
     case FORM_REG_MEM:
@@ -314,7 +332,7 @@ int RuleMov(CInsnOperands& ops) {
     case FORM_MEM_IMM: {
       int m = ops.rm.memSize;
       if (m == 0) return 155;
-      if (m > 8) return 156;
+      if (m != 1 && m != 2 && m != 4 && m != 8) return 156;
       if (m == 8) {
         STEP(Only64(ops));
         return FitImmediate(ops.imm, 4);
@@ -325,25 +343,47 @@ int RuleMov(CInsnOperands& ops) {
   }
 }
 
+// In bit mode 64 the stack and near-branch operands are 64 bits wide
+// (PUSH and POP also take 16 bits with 0x66): there a 32-bit operand, or a
+// 16-bit one of a near CALL or JMP, has no encoding and would silently be
+// widened. The pushes and pops of ES, CS, SS and DS do not exist there.
+int StackOperandIn64(const CInsnOperands& ops, bool nearBranch) {
+  if (ops.bitMode != 64) return 0;
+  if (ops.form == FORM_REG) {
+    int c = Cls(ops.reg1);
+    if (c == RC_SEGMENT) return ops.reg1 == XREG_FS || ops.reg1 == XREG_GS ? 0 : 148;
+    return c == RC_GP64 || (c == RC_GP16 && !nearBranch) ? 0 : 148;
+  }
+  if (ops.form == FORM_MEM) {
+    int m = ops.rm.memSize;
+    return m == 8 || (m == 2 && !nearBranch) ? 0 : 156;
+  }
+  return 0;
+}
+
 int RulePush(CInsnOperands& ops) {
+  int result = 0;
   switch (ops.form) {
-    case FORM_REG: return Cls(ops.reg1) == RC_SEGMENT ? 0 : CheckRegister(ops, 4);
-    case FORM_MEM: return CheckMemSize(ops, 16);
+    case FORM_REG: if (Cls(ops.reg1) != RC_SEGMENT) STEP(CheckRegister(ops, 4)); break;
+    case FORM_MEM: STEP(CheckMemSize(ops, 16)); break;
     case FORM_IMM: return ops.imm.size > 4 ? FitImmediate(ops.imm, 4) : 0;
     default: return 144;
   }
+  return StackOperandIn64(ops, false);
 }
 
 int RulePop(CInsnOperands& ops) {
+  int result = 0;
   switch (ops.form) {
     case FORM_REG:
-      if (ops.reg1 == XREG_DS || ops.reg1 == XREG_ES || ops.reg1 == XREG_SS || ops.reg1 == XREG_FS ||
-          ops.reg1 == XREG_GS)
-        return 0;
-      return CheckRegister(ops, 4);
-    case FORM_MEM: return CheckMemSize(ops, 16);
+      if (ops.reg1 != XREG_DS && ops.reg1 != XREG_ES && ops.reg1 != XREG_SS && ops.reg1 != XREG_FS &&
+          ops.reg1 != XREG_GS)
+        STEP(CheckRegister(ops, 4));
+      break;
+    case FORM_MEM: STEP(CheckMemSize(ops, 16)); break;
     default: return 144;
   }
+  return StackOperandIn64(ops, false);
 }
 
 // RCL, RCR, ROL, ROR, SAL, SAR, SHL, SHR. A 64-bit operand outside bit mode
@@ -351,6 +391,10 @@ int RulePop(CInsnOperands& ops) {
 // of its own there.
 int RuleShift(CInsnOperands& ops) {
   int result = 0;
+  // The memory operand is a byte, word, dword or qword: any other size
+  // would be encoded as a dword operation.
+  int m = ops.rm.memSize;
+  bool memSizeOk = m == 1 || m == 2 || m == 4 || m == 8;
   switch (ops.form) {
     case FORM_REG_REG:
       if (!IsGeneralRegisterClass(Cls(ops.reg1)) || ops.reg2 != XREG_CL) return 148;
@@ -358,6 +402,7 @@ int RuleShift(CInsnOperands& ops) {
     case FORM_MEM_REG:
       if (ops.rm.memSize == 0) return 155;
       if (ops.reg1 != XREG_CL) return 148;
+      if (!memSizeOk) return 156;
       return ops.rm.memSize == 8 ? Only64(ops) : 0;
     case FORM_REG_IMM:
       if (!IsGeneralRegisterClass(Cls(ops.reg1))) return 148;
@@ -365,6 +410,7 @@ int RuleShift(CInsnOperands& ops) {
       return FitImmediate(ops.imm, 1);
     case FORM_MEM_IMM:
       if (ops.rm.memSize == 0) return 155;
+      if (!memSizeOk) return 156;
       if (ops.rm.memSize == 8) STEP(Only64(ops));
       return FitImmediate(ops.imm, 1);
     default: return 144;
@@ -383,21 +429,25 @@ int RuleShiftDouble(CInsnOperands& ops) {
 }
 
 int RuleCall(CInsnOperands& ops) {
+  int result = 0;
   switch (ops.form) {
     case FORM_REL: return FitImmediate(ops.imm, ops.bitMode == 16 ? 2 : 4);
-    case FORM_REG: return CheckRegister(ops, 4);
-    case FORM_MEM: return CheckMemSize(ops, 16);
+    case FORM_REG: STEP(CheckRegister(ops, 4)); break;
+    case FORM_MEM: STEP(CheckMemSize(ops, 16)); break;
     default: return 144;
   }
+  return StackOperandIn64(ops, true);
 }
 
 int RuleJmp(CInsnOperands& ops) {
+  int result = 0;
   switch (ops.form) {
     case FORM_REL: return BranchDisplacement(ops);
-    case FORM_REG: return CheckRegister(ops, 4);
-    case FORM_MEM: return CheckMemSize(ops, 16);
+    case FORM_REG: STEP(CheckRegister(ops, 4)); break;
+    case FORM_MEM: STEP(CheckMemSize(ops, 16)); break;
     default: return 144;
   }
+  return StackOperandIn64(ops, true);
 }
 
 int RuleFar(CInsnOperands& ops) {
@@ -426,7 +476,9 @@ int RuleInOut(CInsnOperands& ops) {
   }
 }
 
-int RuleJcxz(CInsnOperands& ops) {
+// JCXZ has no encoding in bit mode 64 (E3 is JRCXZ there, 67 E3 JECXZ).
+int RuleJcxz(CInsnOperands& ops, bool cx) {
+  if (cx && ops.bitMode == 64) return 142;
   if (ops.form != FORM_REL) return 144;
   if (ops.imm.value != 0) return FitImmediate(ops.imm, 1);
   ops.imm.size = 1;
@@ -608,7 +660,7 @@ int RuleCvt2si(CInsnOperands& ops, int size) {
 
 int RuleInvlpga(CInsnOperands& ops) {
   if (ops.form != FORM_REG_REG) return 144;
-  if (!IsAccumulator(ops.reg1) || ops.reg1 == XREG_AL) return 149;
+  if (!AddressAccumulator(ops)) return 149;
   return ops.reg2 == XREG_ECX ? 0 : 150;
 }
 
@@ -685,6 +737,7 @@ int RulePextrd(CInsnOperands& ops, bool quad) {
       return FitImmediate(ops.imm, 1);
     case FORM_MEM_REG_IMM:
       STEP(CheckRegMem(ops, quad ? 45 : 44));
+      if (quad) STEP(Only64(ops));  // REX.W: no PEXTRQ outside bit mode 64
       return FitImmediate(ops.imm, 1);
     default: return 144;
   }
@@ -730,7 +783,8 @@ int RunSpecialRule(uint32_t code, CInsnOperands& ops, bool* found) {
     case 0x40000021: case 0x40000142: return RuleFar(ops);
     case 0x40000080: return RuleEnter(ops);
     case 0x40000102: case 0x40000221: return RuleInOut(ops);
-    case 0x4000013E: case 0x4000013F: return RuleJcxz(ops);
+    case 0x4000013E: return RuleJcxz(ops, true);
+    case 0x4000013F: return RuleJcxz(ops, false);
     case 0x4000016A: case 0x4000016B: return RuleDescriptorLoad(ops);
     case 0x40000050: return RuleCmpxchg16b(ops);
     case 0x40000178: return RuleLsl(ops);

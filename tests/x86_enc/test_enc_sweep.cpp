@@ -46,11 +46,9 @@ std::string Describe(const CInsnOperands& o) {
 }
 
 // Operand blocks that validation accepts although the code has no such
-// form: validation's concern, reported apart. PREFETCHh accepts every form
-// (only the memory form has an encoding); PMVZB shares the register,
+// form: validation's concern, reported apart. PMVZB shares the register,
 // register rule of its neighbours but has only the memory form.
 bool KnownValidationGap(const CInsnOperands& o) {
-  if (o.code >= 0x40000247 && o.code <= 0x4000024A) return o.form != FORM_MEM;
   if (o.code == 0x41F10007) return o.form == FORM_REG_REG;
   return false;
 }
