@@ -619,6 +619,8 @@ int RulePextrw(CInsnOperands& ops) {
       if (c1 == RC_GP64) STEP(Only64(ops));
       return FitImmediate(ops.imm, 1);
     case FORM_MEM_REG_IMM:
+      // Only the SSE4.1 form stores to memory; MMX has no such form.
+      if (Cls(ops.reg1) == RC_MMX) return 144;
       STEP(CheckRegMem(ops, 43));
       return FitImmediate(ops.imm, 1);
     default: return 144;

@@ -53,19 +53,10 @@ TEST(X86Oracle, Vmx16) { CheckGroup("vmx", 16); }
 TEST(X86Oracle, Vmx32) { CheckGroup("vmx", 32); }
 TEST(X86Oracle, Vmx64) { CheckGroup("vmx", 64); }
 
-// The SIMD groups, once their encoders exist.
-#define ZT_SIMD_GROUP_TEST(name, group, mode)                                              \
-  TEST(X86Oracle, name) {                                                                  \
-    if (!oracle::GroupHasEncoders(group)) GTEST_SKIP() << "no encoders in group " group; \
-    CheckGroup(group, mode);                                                               \
-  }
-ZT_SIMD_GROUP_TEST(Simd16, "simd", 16)
-ZT_SIMD_GROUP_TEST(Simd32, "simd", 32)
-ZT_SIMD_GROUP_TEST(Simd64, "simd", 64)
-ZT_SIMD_GROUP_TEST(Sse4_32, "sse4", 32)
-ZT_SIMD_GROUP_TEST(Sse4_64, "sse4", 64)
-ZT_SIMD_GROUP_TEST(Amd3dnow32, "3dnow", 32)
-ZT_SIMD_GROUP_TEST(AmdExt32, "amd", 32)
+// The SIMD groups (MMX to SSE4.2, 3DNow!, AMD virtualisation, SSE4a) have
+// an oracle of their own in tests/x86_simd, which also handles llvm-mc 14's
+// limits there (66-prefixed SSE in 16-bit code, m32 PUNPCKL* sources,
+// implicit rAX widths).
 
 // Every code of the covered groups has a validation rule (NOT included) and
 // an encoder.

@@ -1,0 +1,182 @@
+// The parser's messages: (source, expected code, line, column) of the first
+// message recorded. Sources use the English vocabulary.
+#include "parse_fixture.h"
+
+namespace {
+
+struct MessageCase {
+  const char* source;
+  const char* expected;  // "code@line,column"
+};
+
+// Functions and a struct that the statement cases use; the statement under
+// test stands on line 5.
+const char* const kPrelude =
+    "struct S { int32 x; int32 [2] y; }\n"
+    "function g(int32 v) => int32 { return v; }\n"
+    "function w() { }\n"
+    "function f(int32 a, addr p, addr<int32> q, S s) {\n";
+
+const MessageCase kTopLevel[] = {
+    {"if;", "210@1,1"},
+    {"externs x", "241@1,9"},
+    {"externs { if }", "264@1,11"},
+    {"externs {", "209@0,0"},
+    {"int32 if;", "212@1,7"},
+    {"int32 a; int32 a;", "213@1,16"},
+    {"int32 a b;", "211@1,9"},
+    {"int32 [0] a;", "230@1,8"},
+    {"int32 [2][] a;", "230@1,11"},
+    {"int32 [] a;", "234@1,11"},
+    {"int32 a = ;", "235@1,11"},
+    {"int32 a = 1, b;", "236@1,14"},
+    {"int32 [2] a = {1 2};", "237@1,18"},
+    {"int32 [2] a = {1, 2;", "238@1,15"},
+    {"int32 [2] a = {1,", "238@1,15"},
+    {"int32 [3] a = {1, 2, 3, 4};", "239@1,15"},
+    {"struct P { int32 x; int32 y; }\nP [] a = 1, 2, 3;", "240@2,6"},
+    {"extern int32 a = 1;", "263@1,16"},
+    {"addr < if > p;", "228@1,8"},
+    {"addr < int32 p;", "229@1,14"},
+    {"function (", "212@1,10"},
+    {"function f:f() {}", "249@1,12"},
+    {"function f {}", "245@1,12"},
+    {"function f() x", "246@1,14"},
+    {"function f(int32 a, int32 a) {}", "257@1,27"},
+    {"function f(int32 a, ..) {}", "255@1,21"},
+    {"function f(if) {}", "254@1,12"},
+    {"function cdecl f() => (int32, int32) {}", "260@1,16"},
+    {"function stdcall f() => (int32, int32) {}", "261@1,18"},
+    {"function f() => if {}", "258@1,17"},
+    {"function f() => (int32 int32) {}", "259@1,24"},
+    {"main m() => float64 {}", "244@1,6"},
+    {"function f() => int32 { }", "262@1,23"},
+    {"function f() => int32 { if (1) { return 1; } }", "262@1,23"},
+    {"function f() {", "265@1,14"},
+    {"function f() {}\nfunction f() {}", "251@2,10"},
+    {"int32 f;\nfunction f() {}", "250@2,10"},
+    {"main a() {}\nmain b() {}", "242@2,6"},
+    {"function f() { goto nowhere; }", "276@1,21"},
+    {"function r() => int32 { return; }", "280@1,31"},
+    {"function r() => (int32, int32) { return 1; }", "281@1,42"},
+    {"function r() => int32 { return 1, 2; }", "211@1,33"},
+    {"typedef x;", "214@1,9"},
+    {"typedef (x, y);", "215@1,10"},
+    {"typedef (int32, y;", "216@1,18"},
+    {"struct S x", "217@1,10"},
+    {"union U x", "218@1,9"},
+    {"struct S { S x; }", "219@1,12"},
+    {"struct S { if x; }", "220@1,12"},
+    {"struct S { int32 x; int32 x; }", "221@1,27"},
+    {"struct S { int32 [0] x; }", "222@1,19"},
+    {"struct S { int32 x;", "209@0,0"},
+    {"enum E x", "223@1,8"},
+    {"enum { A B }", "211@1,10"},
+    {"int32 a = 1; enum { a; }", "213@1,21"},
+    {"functype f : g (int32 a);", "227@1,10"},
+    {"int8 a = 300;", "344@1,6"},
+    {"function f(", "209@0,0"},
+    {"function f(int32 a", "209@0,0"},
+    {"int32 [2", "209@0,0"},
+    {"enum E { A;", "209@0,0"},
+    {"typedef (int32", "209@0,0"},
+};
+
+const MessageCase kStatements[] = {
+    {"a = 1; else { }", "300@5,8"},
+    {"elseif (a) { }", "299@5,1"},
+    {"for a", "303@5,5"},
+    {"for (a = 0 a", "304@5,12"},
+    {"for (a = 0; a < 1 a", "305@5,19"},
+    {"do { } a", "306@5,8"},
+    {"switch (1.5) { }", "307@5,8"},
+    {"switch (s) { }", "308@5,8"},
+    {"case 1:", "310@5,1"},
+    {"switch (a) { case 1 a }", "311@5,21"},
+    {"switch (a) { case 1.5: }", "312@5,19"},
+    {"switch (a) { case a: }", "313@5,19"},
+    {"switch (a) { case 1: case 1: }", "314@5,27"},
+    {"default:", "315@5,1"},
+    {"switch (a) { default a }", "316@5,22"},
+    {"break;", "277@5,1"},
+    {"while (a) { break a }", "277@5,19"},
+    {"continue;", "278@5,1"},
+    {"while (a) { continue a }", "278@5,22"},
+    {"return 1;", "282@5,8"},
+    {"label if:", "212@5,7"},
+    {"label L a", "275@5,9"},
+    {"goto ;", "276@5,6"},
+    {"goto L a", "211@5,8"},
+    {"a = 1 a = 2;", "211@5,7"},
+    {"& a = 1;", "290@5,1"},
+    {"a ? 1;", "293@5,3"},
+    {"{ }", "210@5,1"},
+    {"a = b;", "329@5,5"},
+    {"a = 5 % 0;", "323@5,9"},
+    {"a = 1.5 & 1;", "324@5,5"},
+    {"a = ~ 1.5;", "324@5,7"},
+    {"a = 1 << 2;", "326@5,7"},
+    {"a %= 1.5;", "297@5,6"},
+    {"a = (1 + 2;", "331@5,11"},
+    {"if a { }", "336@5,4"},
+    {"if () { }", "333@5,5"},
+    {"if (a { }", "337@5,7"},
+    {"g(1, 2);", "270@5,1"},
+    {"g 1;", "268@5,3"},
+    {"g(1 2);", "269@5,5"},
+    {"g(1) => 5;", "271@5,9"},
+    {"g(1) => (a b);", "272@5,12"},
+    {"g(1) => (a, a);", "273@5,13"},
+    {"float64 d; g(1) => d;", "274@5,20"},
+    {"a = ? (a) 1 2;", "301@5,13"},
+    {"float64 d; a = ? (a) d : 1;", "302@5,24"},
+    {"a = w();", "335@5,5"},
+    {"a = * p;", "284@5,5"},
+    {"a = * s;", "285@5,7"},
+    {"a = a -> x;", "286@5,7"},
+    {"a = a[1];", "287@5,6"},
+    {"a = q[1;", "288@5,8"},
+    {"a = p->x;", "289@5,6"},
+    {"a = * < if > q;", "291@5,9"},
+    {"a = * < int32 q;", "292@5,15"},
+    {"a = s.z;", "318@5,7"},
+    {"a = s.y[2];", "231@5,9"},
+    {"int32 [2, 3] m; a = m[1, 5];", "231@5,26"},
+    {"a = sizeof if;", "330@5,12"},
+    {"a = a + s;", "327@5,9"},
+    {"a = s;", "294@5,5"},
+    {"s = a;", "296@5,5"},
+    {"int32 [2] m; m = a;", "295@5,18"},
+    {"int32 a;", "213@5,7"},
+    {"int32 k = 1, 2;", "212@5,14"},
+};
+
+class TopLevelMessages : public ParseTest, public ::testing::WithParamInterface<MessageCase> {};
+class StatementMessages : public ParseTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(TopLevelMessages, FirstMessage) {
+  Parse(GetParam().source);
+  EXPECT_EQ(GetParam().expected, FirstMessage()) << GetParam().source << "\n" << Messages();
+}
+
+TEST_P(StatementMessages, FirstMessage) {
+  std::string source = std::string(kPrelude) + GetParam().source + "\n}\n";
+  EXPECT_FALSE(Parse(source)) << GetParam().source;
+  EXPECT_EQ(GetParam().expected, FirstMessage()) << GetParam().source << "\n" << Messages();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, TopLevelMessages, ::testing::ValuesIn(kTopLevel));
+INSTANTIATE_TEST_SUITE_P(Parser, StatementMessages, ::testing::ValuesIn(kStatements));
+
+TEST_F(ParseTest, TopLevelWordIsRecordedOnceAndLaterDeclarationsMount) {
+  EXPECT_TRUE(Parse("while\nint32 after;\n"));
+  EXPECT_EQ("210@1,1 while", Messages());
+  EXPECT_NE(nullptr, Global(u"after"));
+}
+
+TEST_F(ParseTest, BodyPassCollectsEveryFailingBody) {
+  EXPECT_FALSE(Parse("function a() { x; }\nfunction b() { y; }\nfunction c() { }\n"));
+  EXPECT_EQ("210@1,16 x; 210@2,16 y", Messages());
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Programs in the English vocabulary compiled end to end: parsed, generated
+// and written by ZMount, linked by lld-link against an import library made
+// by llvm-dlltool, and run under the emulator harness.
+#include "parse_fixture.h"
+#include "tests/support/perun.h"
+
+namespace {
+
+// The kernel32 functions the programs use, declared in the vocabulary.
+const char* const kRuntime =
+    "externs {\n"
+    "  function stdcall GetStdHandle(int32 which) => addr;\n"
+    "  function stdcall WriteFile(addr file, addr buffer, int32 count, addr written, addr overlapped) => int32;\n"
+    "  function stdcall ExitProcess(int32 code);\n"
+    "}\n"
+    "function print(addr text) {\n"
+    "  int32 n = 0;\n"
+    "  addr<int8> p = text;\n"
+    "  while (p[n] != 0) { n ++; }\n"
+    "  int32 written;\n"
+    "  WriteFile(GetStdHandle(-11), text, n, & written, 0);\n"
+    "}\n"
+    "function printnum(int32 v) {\n"
+    "  int8 [12] buf;\n"
+    "  int32 i = 10;\n"
+    "  int32 neg = 0;\n"
+    "  if (v < 0) { neg = 1; v = - v; }\n"
+    "  do { buf[i] = v % 10 + 48; v /= 10; i --; } while (v != 0)\n"
+    "  if (neg == 1) { buf[i] = 45; i --; }\n"
+    "  buf[11] = 0;\n"
+    "  int32 first = i + 1;\n"
+    "  print(& buf[first]);\n"
+    "}\n";
+
+struct RunCase {
+  const char* name;
+  const char* source;
+  uint32_t exitCode;
+  const char* output;
+};
+
+const RunCase kPrograms[] = {
+    {"hello", "main start() => int32 { print(\"hello, world\\n\"); return 0; }", 0, "hello, world\n"},
+    {"exit_code", "main start() { ExitProcess(7); }", 7, ""},
+    {"arithmetic",
+     "main start() => int32 { int32 a = 7; int32 b = 5;\n"
+     "  printnum(a + b * 3); print(\" \"); printnum((a - b) * 4 / 3); print(\" \"); printnum(a % b);\n"
+     "  print(\" \"); printnum(- a); print(\" \"); printnum(a << 2 | 1); return a * b; }",
+     35, "22 2 2 -7 29"},
+    {"sum_loop",
+     "main start() => int32 { int32 s = 0; int32 i;\n"
+     "  for (i = 1; i <= 10; i ++) { s += i; }\n  return s; }",
+     55, ""},
+    {"recursion",
+     "function fact(int32 n) => int32 { if (n <= 1) { return 1; } return n * fact(n - 1); }\n"
+     "main start() => int32 { printnum(fact(10)); return fact(5); }",
+     120, "3628800"},
+    {"for_continue_runs_step",
+     "main start() => int32 { int32 s = 0; int32 i;\n"
+     "  for (i = 0; i < 10; i ++) { if (i % 2 == 0) { continue; } s += i; }\n  return s; }",
+     25, ""},
+    {"do_while_continue_runs_test",
+     "main start() => int32 { int32 n = 0; int32 k = 0;\n"
+     "  do { n ++; if (n < 5) { continue; } k += 100; } while (n < 8)\n  return n + k; }",
+     408, ""},
+    {"while_condition_reevaluated",
+     "int32 counter;\n"
+     "function next() => int32 { counter ++; return counter; }\n"
+     "main start() => int32 { int32 loops = 0;\n"
+     "  while (next() < 5) { loops ++; }\n  return loops * 10 + counter; }",
+     45, ""},
+    {"else_if_chain",
+     "function classify(int32 v) => int32 {\n"
+     "  if (v < 0) { return 1; } elseif (v * 2 > 10) { return 2; } elseif (v == 0) { return 3; } else { return 4; } }\n"
+     "main start() => int32 { return classify(-3) * 1000 + classify(9) * 100 + classify(0) * 10 + classify(2); }",
+     1234, ""},
+    {"switch_case",
+     "enum Color { RED; GREEN; BLUE = 7; }\n"
+     "function pick(int32 c) => int32 { int32 r = 0;\n"
+     "  switch (c) { case RED: r = 10; break; case GREEN: r = 20; case BLUE: r += 1; break; default: r = 99; }\n"
+     "  return r; }\n"
+     "main start() => int32 { return pick(0) + pick(1) * 100 + pick(7) * 10000 + pick(3) * 100000; }",
+     10000 + 2100 + 10 + 9900000, ""},
+    {"structs_and_arrays",
+     "struct Point { int32 x; int32 y; }\n"
+     "Point [3] pts = {1, 2, 3, 4, 5, 6};\n"
+     "function sumx(addr<Point> p, int32 n) => int32 { int32 s = 0; int32 i;\n"
+     "  for (i = 0; i < n; i ++) { s += p[i].x; } return s; }\n"
+     "main start() => int32 { int32 [4] a = {10, 20, 30, 40}; int32 i; int32 t = 0;\n"
+     "  for (i = 0; i < 4; i ++) { t += a[i]; }\n"
+     "  pts[1].y = 50;\n"
+     "  addr<Point> q = & pts[2];\n"
+     "  return t + pts[1].y + q->x + sumx(& pts, 3); }",
+     100 + 50 + 5 + 9, ""},
+    {"global_data_types",
+     "uint32 m = 0xFFFFFFFF;\nint8 small = -2;\nint16 [2] pair = {300, -1};\nint8 [] text = \"ok\\n\";\n"
+     "main start() => int32 { print(& text); int32 r = small; r += pair[0]; if (m == -1) { return r; } return 0; }",
+     298, "ok\n"},
+    {"floating_point",
+     "float64 half = 0.5;\n"
+     "main start() => int32 { float64 x = 3.0; float64 y; int32 r;\n"
+     "  y = x * 4.0 + half; r = y; return r; }",
+     12, ""},
+    {"multiple_results",
+     "function divmod(int32 a, int32 b) => (int32, int32) { return (a / b, a % b); }\n"
+     "main start() => int32 { int32 q; int32 r; divmod(47, 10) => (q, r); return q * 10 + r; }",
+     47, ""},
+    {"two_way_choice",
+     "function max(int32 a, int32 b) => int32 { int32 m; m = ? (a > b) a : b; return m; }\n"
+     "main start() => int32 { return max(3, 9) * 10 + max(8, 2); }",
+     98, ""},
+    {"function_pointer",
+     "functype Op(int32 v) => int32;\n"
+     "function twice(int32 v) => int32 { return v + v; }\n"
+     "function square(int32 v) => int32 { return v * v; }\n"
+     "main start() => int32 { Op fp; int32 x; fp = twice; x = fp(4); fp = square; return x + fp(5); }",
+     33, ""},
+    {"nested_loops_break",
+     "main start() => int32 { int32 i; int32 j; int32 n = 0;\n"
+     "  for (i = 0; i < 5; i ++) { j = 0; while (1) { j ++; if (j > i) { break; } n ++; } }\n"
+     "  return n; }",
+     10, ""},
+    {"goto_and_labels",
+     "main start() => int32 { int32 i = 0;\n"
+     "  label again: i ++; if (i < 6) { goto again; }\n  return i; }",
+     6, ""},
+};
+
+class RunPrograms : public ParseTest, public ::testing::WithParamInterface<RunCase> {};
+
+std::string Tool(const std::u16string& program, std::vector<std::u16string> args, int& rc) {
+  std::string out;
+  rc = port::RunProcess(program, args.data(), static_cast<int>(args.size()), out);
+  return out;
+}
+
+TEST_P(RunPrograms, CompilesLinksAndRuns) {
+  const RunCase& c = GetParam();
+  std::string source = std::string(kRuntime) + c.source + "\n";
+  ASSERT_TRUE(Parse(source)) << Messages();
+  ASSERT_TRUE(Clean()) << Messages();
+  if (!zmount_interface_Generate(mount_)) GTEST_SKIP() << "code generation is not available";
+  std::string obj = dir_ + "/prog.obj", exe = dir_ + "/prog.exe", def = dir_ + "/k32.def", lib = dir_ + "/k32.lib";
+  if (!zmount_interface_OutPut(mount_, obj.c_str())) GTEST_SKIP() << "object output is not available";
+  WriteText(def, "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\nGetStdHandle@4\nWriteFile@20\n");
+  int rc = 0;
+  std::string out = Tool(u"/usr/bin/llvm-dlltool",
+                         {u"-m", u"i386", u"-k", u"-d", port::FromUtf8(def), u"-l", port::FromUtf8(lib)}, rc);
+  ASSERT_EQ(0, rc) << out;
+  out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                                    port::FromUtf8("/OUT:" + exe), port::FromUtf8(obj), port::FromUtf8(lib)},
+             rc);
+  ASSERT_EQ(0, rc) << out;
+  zt::PeRunner runner;
+  zt::PeRunResult r = runner.RunFile(exe);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(c.exitCode, r.exitCode);
+  EXPECT_EQ(c.output, r.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, RunPrograms, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,416 @@
+// Conditions, calls with their receivers, and the two-way choice.
+#include "zml/lexer.h"
+#include "zml/parse_walk.h"
+#include "zml/parser_support.h"
+
+using namespace zp;
+
+namespace {
+
+bool SameTypeName(CClassDefine* a, CClassDefine* b) { return a && b && (a == b || a->name.Equals(b->name)); }
+
+}  // namespace
+
+// --- Conditions ------------------------------------------------------------------
+
+void CZMLParseWalk::DeleteConditionChain(CConditionNode* first) {
+  CTreeNode* n = first;
+  while (n) {
+    CTreeNode* next = n->nextSibling;
+    n->nextSibling = nullptr;
+    zmount_interface_DeleteMountObject(ZM_OBJ_CONDITION, n);
+    n = next;
+  }
+}
+
+bool CZMLParseWalk::ParseConditionGroup(CSentenceNode* sentence, CTreeNode* prepOwner) {
+  CLexWord* w = Next();
+  if (w->code != kLParen) return Error(336, w);
+  if (Peek()->code == kRParen) return Error(333, Peek());
+  CConditionNode* cond = ParseCondition(prepOwner);
+  if (!cond) return false;
+  CLexWord* c = Next();
+  if (c->code != kRParen) {
+    DeleteConditionChain(cond);
+    return Error(337, c);
+  }
+  sentence->condition = cond;
+  return true;
+}
+
+bool CZMLParseWalk::HasComparison() {
+  L->SaveCursor();
+  bool found = false;
+  int depth = 0;
+  for (CLexWord* w = L->Next(false); w; w = L->Next(false)) {
+    int op = GetInstructionOperator(w->code);
+    if (op >= 17 && op <= 24) {
+      found = true;
+      break;
+    }
+    if (w->code == kLParen) {
+      ++depth;
+    } else if (w->code == kRParen) {
+      if (depth == 0) break;
+      --depth;
+    } else if (w->code == kSemicolon || w->code == kLBrace) {
+      break;
+    }
+  }
+  L->RestoreCursor(false);
+  return found;
+}
+
+CConditionNode* CZMLParseWalk::ParseCondition(CTreeNode* prepOwner) {
+  CLexWord* w = Next();
+  CConditionNode* first = nullptr;
+  if (w->code == kLParen && HasComparison()) {
+    if (Peek()->code == kRParen) {
+      Error(333, Peek());
+      return nullptr;
+    }
+    first = ParseCondition(prepOwner);
+    if (!first) return nullptr;
+    CLexWord* c = Next();
+    if (c->code != kRParen) {
+      DeleteConditionChain(first);
+      Error(337, c);
+      return nullptr;
+    }
+  } else {
+    ExprPtr left;
+    if (!ParseExpression(prepOwner, left)) return nullptr;
+    auto* cmp = static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_COMPARE_EXPR));
+    first = static_cast<CConditionNode*>(zmount_interface_NewMountObject(ZM_OBJ_CONDITION));
+    if (!cmp || !first) {
+      zmount_interface_DeleteMountObject(ZM_OBJ_COMPARE_EXPR, cmp);
+      zmount_interface_DeleteMountObject(ZM_OBJ_CONDITION, first);
+      ErrorCode(187);
+      return nullptr;
+    }
+    first->compare = cmp;
+    bool leftInt = left->kind == CExprItem::kInt;
+    if (left->kind == CExprItem::kFloat) {
+      if (!DeclareFloatConstant(left->fvalue, cmp->left)) {
+        DeleteConditionChain(first);
+        return nullptr;
+      }
+    } else if (leftInt) {
+      cmp->left.value = left->ivalue;
+    } else {
+      cmp->left = left->operand;
+    }
+    cmp->form = leftInt ? 2 : 1;
+    int op = GetInstructionOperator(Peek()->code);
+    if (op >= 17 && op <= 24) {
+      Next();
+      Next();
+      cmp->op = op;
+      ExprPtr right;
+      if (!ParseExpression(prepOwner, right)) {
+        DeleteConditionChain(first);
+        return nullptr;
+      }
+      bool rightInt = right->kind == CExprItem::kInt;
+      bool ok = true;
+      if (right->kind == CExprItem::kFloat) {
+        ok = DeclareFloatConstant(right->fvalue, cmp->right);
+        right->kind = CExprItem::kOperand;
+        right->operand = cmp->right;
+      } else if (!rightInt) {
+        cmp->right = right->operand;
+      }
+      if (ok && !rightInt) {
+        if (!leftInt) {
+          cmp->form = 3;
+        } else if (IsFloatOperand(cmp->right)) {
+          ok = DeclareFloatConstant(static_cast<double>(cmp->left.value), cmp->left);
+          cmp->form = 3;
+        } else {
+          cmp->form = 5;
+        }
+      } else if (ok) {
+        cmp->right = CMountOperand{};
+        cmp->right.value = right->ivalue;
+        if (leftInt) {
+          cmp->form = 6;
+        } else if (IsFloatOperand(cmp->left)) {
+          ok = DeclareFloatConstant(static_cast<double>(right->ivalue), cmp->right);
+          cmp->form = 3;
+        } else {
+          cmp->form = 4;
+        }
+      }
+      if (!ok) {
+        DeleteConditionChain(first);
+        return nullptr;
+      }
+    } else if (!leftInt && IsFloatOperand(cmp->left)) {
+      // A floating value alone is tested against 0.0.
+      if (!DeclareFloatConstant(0.0, cmp->right)) {
+        DeleteConditionChain(first);
+        return nullptr;
+      }
+      cmp->op = 18;
+      cmp->form = 3;
+    }
+  }
+  for (;;) {
+    int32_t code = Peek()->code;
+    if (code != kOrOr && code != kAndAnd) break;
+    Next();
+    CConditionNode* next = ParseCondition(prepOwner);
+    if (!next) {
+      DeleteConditionChain(first);
+      return nullptr;
+    }
+    next->link = code == kOrOr ? ZM_COND_OR : ZM_COND_AND;
+    next->owner = first->owner;
+    first->GetLastSibling()->nextSibling = next;
+  }
+  if (!first->nextSibling) return first;
+  auto* group = static_cast<CConditionNode*>(zmount_interface_NewMountObject(ZM_OBJ_CONDITION));
+  if (!group) {
+    DeleteConditionChain(first);
+    ErrorCode(187);
+    return nullptr;
+  }
+  group->compare = nullptr;
+  group->SetChild(first, 0);
+  for (CTreeNode* n = first; n; n = n->nextSibling) n->owner = group;
+  return group;
+}
+
+// --- Calls -----------------------------------------------------------------------
+
+bool CZMLParseWalk::ItemToArgument(CExprItem& item, CParamsCallNode* arg) {
+  if (item.kind == CExprItem::kInt) {
+    arg->argKind = ZM_ARG_VALUE;
+    arg->operand = CMountOperand{};
+    arg->operand.value = item.ivalue;
+    return true;
+  }
+  if (item.kind == CExprItem::kFloat) {
+    if (!DeclareFloatConstant(item.fvalue, item.operand)) return false;
+    item.kind = CExprItem::kOperand;
+  }
+  arg->argKind = ZM_ARG_OPERAND;
+  arg->operand = item.operand;
+  // A string literal passed whole is passed by its address.
+  const CMountOperand& op = arg->operand;
+  if (op.mode == ZM_MODE_OBJECT && op.blockSize > 0 && op.symbol &&
+      IsTempName(*zmount_interface_GetSymbolName(op.symbol)) && !op.byteOffset && !op.indexSymbol &&
+      zmount_interface_GetSymbolClass(op.symbol) == ZM_SYM_GLOBAL_VAR) {
+    arg->operand.mode = ZM_MODE_ADDRESS;
+    arg->operand.blockSize = 0;
+  }
+  return true;
+}
+
+bool CZMLParseWalk::ParseCallStatement(CTreeNode* owner, bool endFlag, const CMountOperand* fnOperand) {
+  CLexWord* w = CurC();
+  CSentenceNode* s = NewSentenceAt(w, ZM_SENT_CALL, owner);
+  auto* call = s ? static_cast<CMountCall*>(zmount_interface_NewMountObject(ZM_OBJ_CALL)) : nullptr;
+  if (!call) {
+    if (s) zmount_interface_MountChildSentence(ctx, owner, s, false);
+    return ErrorCode(187);
+  }
+  if (fnOperand) zmount_interface_SetFunctionClassVarCallInsnsVar(call, fnOperand);
+  CFunctionNode* callee = nullptr;
+  bool ok = ParseCall(owner, call, w, fnOperand, &callee);
+  if (ok && endFlag && Next()->code != kSemicolon) ok = Error(211, Cur());
+  if (!ok) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_CALL, call);
+    zmount_interface_MountChildSentence(ctx, owner, s, false);
+    return false;
+  }
+  s->call = call;
+  zmount_interface_MountChildSentence(ctx, owner, s, true);
+  return true;
+}
+
+bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* calleeWord,
+                              const CMountOperand* fnOperand, CFunctionNode** calleeOut) {
+  CLexWord* w = Next();
+  if (w->code != kLParen) return Error(268, w);
+  std::vector<std::pair<CParamsCallNode*, double>> floatArgs;
+  if (Peek()->code == kRParen) {
+    Next();
+  } else {
+    for (;;) {
+      auto* arg = static_cast<CParamsCallNode*>(zmount_interface_NewMountObject(ZM_OBJ_PARAMS_CALL));
+      if (!arg) return ErrorCode(187);
+      if (!call->args)
+        call->args = arg;
+      else
+        call->args->GetLastSibling()->nextSibling = arg;
+      Next();
+      ExprPtr item;
+      if (!ParseExpression(owner, item)) return false;
+      if (item->kind == CExprItem::kFloat) floatArgs.push_back({arg, item->fvalue});
+      if (!ItemToArgument(*item, arg)) return false;
+      CLexWord* n = Next();
+      if (n->code == kRParen) break;
+      if (n->code != kComma) return Error(269, n);
+    }
+  }
+  CFunctionNode* func = nullptr;
+  if (!fnOperand) {
+    CSymbol* sym = zmount_interface_SearchFunction(ctx, calleeWord->text, call->args);
+    if (!sym && !floatArgs.empty()) {
+      // Floating literals are single precision by default; a callee that
+      // takes double precision gets them as float64 constants.
+      for (auto& fa : floatArgs)
+        if (!DeclareFloatConstantAs(fa.second, BuiltinType(u"float64"), fa.first->operand)) return false;
+      sym = zmount_interface_SearchFunction(ctx, calleeWord->text, call->args);
+    }
+    if (!sym) return Error(270, calleeWord);
+    zmount_interface_SetSymbolUsed(sym, true);
+    call->callee = sym;
+    func = static_cast<CFunctionNode*>(zmount_interface_GetSymbolExAttr(sym));
+  } else {
+    CClassDefine* t = fnOperand->mode == ZM_MODE_INDIRECT ? fnOperand->pointeeType : fnOperand->type;
+    func = IsFunctionType(t) ? t->function : nullptr;
+    if (!func) return Error(270, calleeWord);
+  }
+  if (calleeOut) *calleeOut = func;
+  return ParseCallResults(func, owner, call);
+}
+
+bool CZMLParseWalk::ParseCallResults(CFunctionNode* func, CTreeNode* owner, CMountCall* call) {
+  CParamsNode* result = func->results;
+  auto addReceiver = [&](const CMountOperand& op) -> bool {
+    auto* node = static_cast<CParamsCallNode*>(zmount_interface_NewMountObject(ZM_OBJ_PARAMS_CALL));
+    if (!node) return ErrorCode(187);
+    node->argKind = ZM_ARG_OPERAND;
+    node->operand = op;
+    node->owner = nullptr;
+    if (!call->results)
+      call->results = node;
+    else
+      call->results->GetLastSibling()->nextSibling = node;
+    return true;
+  };
+  auto parseReceiver = [&](CLexWord* w) -> bool {
+    if (!IsValueToken(w)) return Error(271, w);
+    if (!result) return Error(273, w);
+    CMountOperand op;
+    if (!ParseOperand(owner, op)) return false;
+    CClassDefine* t = op.mode == ZM_MODE_INDIRECT ? op.pointeeType : op.type;
+    if (!SameTypeName(t, result->type)) return Error(274, w);
+    if (!addReceiver(op)) return false;
+    result = static_cast<CParamsNode*>(result->nextSibling);
+    return true;
+  };
+  if (Peek()->code == kResults) {
+    Next();
+    CLexWord* w = Next();
+    if (w->code == kLParen) {
+      for (;;) {
+        w = Next();
+        if (w->code == kComma) {
+          if (!result) return Error(273, w);
+          CMountOperand t;
+          if (!DeclareTemp(owner, result->type, t) || !addReceiver(t)) return false;
+          result = static_cast<CParamsNode*>(result->nextSibling);
+          continue;
+        }
+        if (w->code == kRParen) break;
+        if (!parseReceiver(w)) return false;
+        CLexWord* n = Next();
+        if (n->code == kRParen) break;
+        if (n->code != kComma) return Error(272, n);
+      }
+    } else if (!parseReceiver(w)) {
+      return false;
+    }
+  }
+  for (; result; result = static_cast<CParamsNode*>(result->nextSibling)) {
+    CMountOperand t;
+    if (!DeclareTemp(owner, result->type, t) || !addReceiver(t)) return false;
+  }
+  return true;
+}
+
+// --- The two-way choice --------------------------------------------------------------
+
+bool CZMLParseWalk::ParseChoice(CTreeNode* owner, CMountOperand& out) {
+  CLexWord* q = CurC();
+  CSentenceNode* ifs = NewSentenceAt(q, ZM_SENT_IF, owner);
+  if (!ifs) return ErrorCode(187);
+  CSentenceNode* elses = nullptr;
+  bool ok = ParseConditionGroup(ifs, owner);
+  ExprPtr first, second;
+  CLexWord* colon = nullptr;
+  if (ok) {
+    Next();
+    ok = ParseExpression(ifs, first);
+  }
+  if (ok) {
+    colon = Next();
+    if (colon->code != kColon) ok = Error(301, colon);
+  }
+  if (ok) {
+    elses = NewSentenceAt(colon, ZM_SENT_ELSE, owner);
+    if (!elses) ok = ErrorCode(187);
+  }
+  if (ok) {
+    Next();
+    ok = ParseExpression(elses, second);
+  }
+  if (ok) {
+    CExprItem* a = first.get();
+    CExprItem* b = second.get();
+    bool aOp = a->kind == CExprItem::kOperand, bOp = b->kind == CExprItem::kOperand;
+    CClassDefine* type = nullptr;
+    bool indirect = false;
+    if (a->kind == CExprItem::kFloat || b->kind == CExprItem::kFloat) {
+      ok = Error(302, colon);
+    } else if (aOp && bOp) {
+      CClassDefine* ta = GetOperandType(a->operand);
+      CClassDefine* tb = GetOperandType(b->operand);
+      bool intA = IsInt(ta) || IsAddr(ta, true), intB = IsInt(tb) || IsAddr(tb, true);
+      if (intA && intB) {
+        type = tb->size > ta->size ? tb : ta;
+      } else if (IsFloat(ta) && IsFloat(tb)) {
+        type = tb->size > ta->size ? tb : ta;
+      } else if (SameTypeName(ta, tb)) {
+        type = ta;
+        indirect = true;
+      } else {
+        ok = Error(302, colon);
+      }
+    } else if (!aOp && !bOp) {
+      type = BuiltinType(u"int32");
+    } else {
+      CClassDefine* t = GetOperandType(aOp ? a->operand : b->operand);
+      if (!IsInt(t) && !IsAddr(t, true)) {
+        ok = Error(302, colon);
+      } else {
+        type = t->size < 4 ? BuiltinType(u"int32") : t;
+      }
+    }
+    if (ok && indirect) {
+      CMountOperand temp;
+      ok = DeclareTemp(owner, BuiltinType(u"addr"), temp) && EmitInstruction(ifs, temp, 13, &a->operand) &&
+           EmitInstruction(elses, temp, 13, &b->operand);
+      if (ok) {
+        out = temp;
+        out.mode = ZM_MODE_INDIRECT;
+        out.pointeeType = type;
+      }
+    } else if (ok) {
+      CMountOperand temp;
+      ok = DeclareTemp(owner, type, temp);
+      if (ok)
+        ok = aOp ? EmitInstruction(ifs, temp, 1, &a->operand) : EmitInstructionValue(ifs, temp, 1, a->ivalue);
+      if (ok)
+        ok = bOp ? EmitInstruction(elses, temp, 1, &b->operand) : EmitInstructionValue(elses, temp, 1, b->ivalue);
+      if (ok) out = temp;
+    }
+  }
+  // Each mount closes one scope; both blocks' scopes are closed afterwards.
+  zmount_interface_MountChildSentence(ctx, owner, ifs, ok);
+  if (elses) zmount_interface_MountChildSentence(ctx, owner, elses, ok);
+  return ok;
+}

@@ -1,0 +1,596 @@
+// Variable declarations: globals, externals and locals, array dimensions,
+// initial data, and the anonymous globals of constants and string literals.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "port/port.h"
+#include "zml/lexer.h"
+#include "zml/parse_walk.h"
+
+using namespace zp;
+
+namespace {
+
+// Writes a double as an 80-bit x87 extended value (little endian).
+void WriteFloat80(double d, uint8_t* out) {
+  std::memset(out, 0, 10);
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  uint16_t sign = static_cast<uint16_t>((bits >> 63) & 1);
+  int exp = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t frac = bits & 0xFFFFFFFFFFFFFull;
+  uint64_t mant;
+  uint16_t e80;
+  if (exp == 0 && frac == 0) {
+    mant = 0;
+    e80 = 0;
+  } else if (exp == 0x7FF) {
+    mant = 0x8000000000000000ull | (frac << 11);
+    e80 = 0x7FFF;
+  } else if (exp == 0) {  // subnormal double: normalise
+    int shift = 0;
+    while (!(frac & (1ull << 52))) {
+      frac <<= 1;
+      ++shift;
+    }
+    mant = frac << 11;
+    e80 = static_cast<uint16_t>(1 - 1023 - shift + 16383);
+  } else {
+    mant = 0x8000000000000000ull | (frac << 11);
+    e80 = static_cast<uint16_t>(exp - 1023 + 16383);
+  }
+  std::memcpy(out, &mant, 8);
+  uint16_t top = static_cast<uint16_t>(e80 | (sign << 15));
+  std::memcpy(out + 8, &top, 2);
+}
+
+int32_t WidthOfMagnitude(uint64_t m) { return m <= 0xFF ? 1 : m <= 0xFFFF ? 2 : 4; }
+
+}  // namespace
+
+// Reads the value of a floating-point literal ("1.5", "1.5f", "1.5e+3").
+double zp::FloatLiteralValue(const CLexWord* word) {
+  std::string s;
+  for (int i = 0; i < word->text.GetLength(); ++i) {
+    char16_t c = word->text.GetAt(i);
+    if (c < 128) s += static_cast<char>(c);
+  }
+  return std::strtod(s.c_str(), nullptr);
+}
+
+bool CZMLParseWalk::ParsePointeeType(CClassDefine*& pointee) {
+  pointee = nullptr;
+  if (Peek()->code != kLess) return true;
+  Next();
+  CLexWord* w = Next();
+  if (!IsTypeToken(w)) return Error(228, w);
+  pointee = TypeOfWord(w);
+  if (!pointee) return Error(228, w);
+  w = Next();
+  if (w->code != kGreater) return Error(229, w);
+  return true;
+}
+
+bool CZMLParseWalk::EvaluateConstant(int32_t& value) {
+  ExprPtr item;
+  P.continueHere = true;
+  if (!ParseSum(nullptr, item)) return false;
+  if (item->kind == CExprItem::kInt) {
+    value = item->ivalue;
+  } else if (item->kind == CExprItem::kFloat) {
+    value = static_cast<int32_t>(item->fvalue);
+  } else {
+    return Error(329, item->word);
+  }
+  return true;
+}
+
+bool CZMLParseWalk::ParseDimensions(CIntStack& dims, int32_t& count, int32_t message) {
+  count = 1;
+  CLexWord* w = Next();
+  if (w->code == kRBracket) {
+    count = 0;
+    return true;
+  }
+  bool single = true;
+  for (;;) {
+    int32_t v = 0;
+    CLexWord* first = w;
+    if (!EvaluateConstant(v)) return false;
+    if (v <= 0) return Error(message, first);
+    dims.Push(v);
+    count *= v;
+    w = Next();
+    if (w->code == kComma) {
+      single = false;
+      w = Next();
+      continue;
+    }
+    if (w->code == kRBracket) break;
+    return Error(message, w);
+  }
+  if (!single) return true;
+  while (Peek()->code == kLBracket) {
+    Next();
+    w = Next();
+    if (w->code == kRBracket) return Error(message, w);
+    int32_t v = 0;
+    CLexWord* first = w;
+    if (!EvaluateConstant(v)) return false;
+    if (v <= 0) return Error(message, first);
+    dims.Push(v);
+    count *= v;
+    w = Next();
+    if (w->code != kRBracket) return Error(message, w);
+  }
+  return true;
+}
+
+CVarDeclareNode* CZMLParseWalk::NewVarNode(CClassDefine* type, const CLexWord* typeWord, CClassDefine* pointee,
+                                           CIntStack* dims, const CWString& name, int32_t count) {
+  auto* node = static_cast<CVarDeclareNode*>(zmount_interface_NewMountObject(ZM_OBJ_VAR_DECLARE));
+  if (!node) return nullptr;
+  node->type = type;
+  if (typeWord) SetString(&node->typeName, type ? type->name : typeWord->text);
+  SetString(&node->name, name);
+  node->pointeeType = pointee;
+  if (dims && dims->GetCount() > 0) zmount_interface_SetVarDeclareArray(node, dims);
+  node->dataSize = type ? count * type->size : 0;
+  return node;
+}
+
+// --- Globals -------------------------------------------------------------------
+
+bool CZMLParseWalk::ParseGlobalDeclaration(int mode) {
+  CLexWord* typeWord = CurC();
+  CClassDefine* type = TypeOfWord(typeWord);
+  if (!type) return Error(212, typeWord);
+  CClassDefine* pointee = nullptr;
+  if (IsAddr(type, true) && !ParsePointeeType(pointee)) return false;
+  CIntStack dims;
+  int32_t count = 1;
+  if (Peek()->code == kLBracket) {
+    Next();
+    if (!ParseDimensions(dims, count, 230)) return false;
+    if (count == 0) return ParseOpenGlobalArray(mode, type, typeWord, pointee);
+  }
+  for (;;) {
+    if (!ParseGlobalName(mode, type, typeWord, pointee, dims, count)) return false;
+    CLexWord* w = Next();
+    if (w->code == kComma) continue;
+    if (w->code == kSemicolon) return true;
+    return Error(211, w);
+  }
+}
+
+bool CZMLParseWalk::ParseGlobalName(int mode, CClassDefine* type, CLexWord* typeWord, CClassDefine* pointee,
+                                    CIntStack& dims, int32_t count) {
+  CLexWord* name = Next();
+  if (!CheckNewName(name, true, false)) return false;
+  CVarDeclareNode* node = NewVarNode(type, typeWord, pointee, &dims, name->text, count);
+  if (!node) return ErrorCode(187);
+  auto mount = [&]() {
+    NumberDeclaration(node, name);
+    if (!zmount_interface_MountGlobalVar(ctx, node, false)) {
+      zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+      return Error(213, name);
+    }
+    return true;
+  };
+  if (mode == kModeExternal) {
+    if (Peek()->code == kAssign) {
+      zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+      return Error(263, Next());
+    }
+    node->isExtern = 1;
+    return mount();
+  }
+  if (Peek()->code != kAssign) {
+    if (node->dataSize > 0) {
+      node->initData = zmount_interface_Malloc(static_cast<size_t>(node->dataSize));
+      if (!node->initData) {
+        zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+        return ErrorCode(187);
+      }
+      std::memset(node->initData, 0, static_cast<size_t>(node->dataSize));
+    }
+    return mount();
+  }
+  Next();  // "="
+  if (Peek()->code == kSemicolon) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return Error(235, Peek());
+  }
+  CLexWord* first = Next();
+  std::vector<CInitValue> values;
+  std::vector<CDataElement> elements;
+  if (!ParseInitialData(values, false)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return false;
+  }
+  FlattenType(type, elements, 0, count);
+  if (values.size() > elements.size()) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return Error(239, first);
+  }
+  if (!FillInitialData(node, elements, values, name)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return ErrorCode(187);
+  }
+  return mount();
+}
+
+bool CZMLParseWalk::ParseOpenGlobalArray(int mode, CClassDefine* type, CLexWord* typeWord, CClassDefine* pointee) {
+  CLexWord* name = Next();
+  if (!CheckNewName(name, true, false)) return false;
+  if (mode == kModeExternal) return Error(230, name);
+  CLexWord* w = Next();
+  if (w->code != kAssign) return Error(234, w);
+  if (Peek()->code == kSemicolon) return Error(235, Peek());
+  Next();
+  std::vector<CInitValue> values;
+  if (!ParseInitialData(values, false)) return false;
+  if (values.empty()) return Error(235, name);
+  std::vector<CDataElement> one;
+  FlattenType(type, one, 0, 1);
+  if (one.empty() || values.size() % one.size() != 0) return Error(240, name);
+  int32_t count = static_cast<int32_t>(values.size() / one.size());
+  CIntStack dims;
+  dims.Push(count);
+  CVarDeclareNode* node = NewVarNode(type, typeWord, pointee, &dims, name->text, count);
+  if (!node) return ErrorCode(187);
+  std::vector<CDataElement> elements;
+  FlattenType(type, elements, 0, count);
+  if (!FillInitialData(node, elements, values, name)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return ErrorCode(187);
+  }
+  NumberDeclaration(node, name);
+  if (!zmount_interface_MountGlobalVar(ctx, node, false)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return Error(213, name);
+  }
+  if (Next()->code != kSemicolon) return Error(211, Cur());
+  return true;
+}
+
+// --- Locals --------------------------------------------------------------------
+
+bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
+  CLexWord* typeWord = CurC();
+  CClassDefine* type = TypeOfWord(typeWord);
+  if (!type) return Error(267, typeWord);
+  CClassDefine* pointee = nullptr;
+  if (IsAddr(type, true) && !ParsePointeeType(pointee)) return false;
+  CIntStack dims;
+  int32_t count = 1;
+  if (Peek()->code == kLBracket) {
+    Next();
+    if (!ParseDimensions(dims, count, 230)) return false;
+    if (count == 0) {
+      CLexWord* name = Next();
+      if (!CheckNewName(name, true, false)) return false;
+      CLexWord* w = Next();
+      if (w->code != kAssign) return Error(234, w);
+      if (Peek()->code == kSemicolon) return Error(235, Peek());
+      Next();
+      std::vector<CInitValue> values;
+      bool braced = Cur()->code == kLBrace;
+      if (!ParseInitialData(values, braced)) return false;
+      if (values.empty()) return Error(235, name);
+      std::vector<CDataElement> one;
+      FlattenType(type, one, 0, 1);
+      if (one.empty() || values.size() % one.size() != 0) return Error(240, name);
+      count = static_cast<int32_t>(values.size() / one.size());
+      CIntStack single;
+      single.Push(count);
+      CVarDeclareNode* node = NewVarNode(type, typeWord, pointee, &single, name->text, count);
+      if (!node) return ErrorCode(187);
+      node->number = 0;
+      std::vector<CDataElement> elements;
+      FlattenType(type, elements, 0, count);
+      if (!FillInitialData(node, elements, values, name)) {
+        zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+        return ErrorCode(187);
+      }
+      CSentenceNode* s = NewSentenceAt(name, ZM_SENT_LOCAL_VAR, owner);
+      if (!s) {
+        zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+        return ErrorCode(187);
+      }
+      s->var = node;
+      if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) return Error(213, name);
+      if (endFlag && Next()->code != kSemicolon) return Error(211, typeWord);
+      return true;
+    }
+  }
+  for (;;) {
+    if (!ParseLocalName(owner, type, typeWord, dims, count, pointee)) return false;
+    if (Peek()->code != kComma) break;
+    Next();
+  }
+  if (endFlag && Next()->code != kSemicolon) return Error(211, typeWord);
+  return true;
+}
+
+bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWord* typeWord, CIntStack& dims,
+                                   int32_t count, CClassDefine* pointee) {
+  CLexWord* name = Next();
+  if (!CheckNewName(name, true, false)) return false;
+  CLinkNode* nameNode = L->GetCursor();
+  CVarDeclareNode* node = NewVarNode(type, typeWord, pointee, &dims, name->text, count);
+  if (!node) return ErrorCode(187);
+  node->number = 0;
+  CSentenceNode* s = NewSentenceAt(name, ZM_SENT_LOCAL_VAR, owner);
+  if (!s) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return ErrorCode(187);
+  }
+  s->var = node;
+  if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) return Error(213, name);
+  if (Peek()->code != kAssign) return true;
+  Next();
+  if (Peek()->code == kLBrace) {
+    CLexWord* open = Next();
+    std::vector<CInitValue> values;
+    if (!ParseInitialData(values, true)) return false;
+    std::vector<CDataElement> elements;
+    FlattenType(type, elements, 0, count);
+    if (values.size() > elements.size()) return Error(239, open);
+    if (!FillInitialData(node, elements, values, name)) return ErrorCode(187);
+    return true;
+  }
+  // The value is assigned by generated code: name = expression.
+  L->SetCursor(nameNode);
+  return ParseInstruction(owner, false) != nullptr;
+}
+
+// --- Initial data --------------------------------------------------------------
+
+bool CZMLParseWalk::ParseInitialData(std::vector<CInitValue>& values, bool bracedOnly) {
+  if (bracedOnly) {
+    CLexWord* open = Cur();
+    if (Peek()->code == kRBrace) {
+      Next();
+      return true;
+    }
+    Next();
+    if (!ParseDataList(values, true, open)) {
+      values.clear();
+      return false;
+    }
+    return true;
+  }
+  if (!ParseDataList(values, false, nullptr)) {
+    values.clear();
+    return false;
+  }
+  return true;
+}
+
+bool CZMLParseWalk::ParseDataList(std::vector<CInitValue>& values, bool nested, CLexWord* open) {
+  for (;;) {
+    CLexWord* w = CurC();
+    bool negative = false;
+    if (w->code == kPlus || w->code == kMinus) {
+      negative = w->code == kMinus;
+      w = Next();
+    }
+    if (w->code == kLBrace) {
+      if (Peek()->code == kRBrace) {
+        Next();
+      } else {
+        Next();
+        if (!ParseDataList(values, true, w)) return false;
+      }
+    } else if (w->code == kSemicolon || IsEnd(w)) {
+      return Error(nested ? 238 : 236, nested ? open : w);
+    } else if (w->code == kChar || w->code == kWideChar) {
+      CInitValue v;
+      v.ivalue = w->text.IsEmpty() ? 0 : w->text.GetAt(0);
+      v.width = w->code == kChar ? 1 : 2;
+      values.push_back(v);
+    } else if (w->code == kString) {
+      std::string bytes =
+          port::ToSystemCodePage(std::u16string(w->text.GetText(), static_cast<size_t>(w->text.GetLength())));
+      for (unsigned char c : bytes) {
+        CInitValue v;
+        v.ivalue = c;
+        values.push_back(v);
+      }
+      values.push_back(CInitValue());
+    } else if (w->code == kWideString) {
+      for (int i = 0; i <= w->text.GetLength(); ++i) {
+        CInitValue v;
+        v.ivalue = i < w->text.GetLength() ? w->text.GetAt(i) : 0;
+        v.width = 2;
+        values.push_back(v);
+      }
+    } else if (w->code >= kHex && w->code <= kBinary) {
+      uint32_t u = 0;
+      GetUIntValue(w, u);
+      CInitValue v;
+      v.width = WidthOfMagnitude(u);
+      v.ivalue = negative ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
+      values.push_back(v);
+    } else if (w->code >= kFloat && w->code <= kFloatLast) {
+      CInitValue v;
+      v.isFloat = true;
+      v.fvalue = FloatLiteralValue(w);
+      if (negative) v.fvalue = -v.fvalue;
+      v.width = std::fabs(v.fvalue) > 3.4028235e38 ? 8 : 4;
+      values.push_back(v);
+    } else {
+      return Error(236, w);
+    }
+    CLexWord* n = Peek();
+    if (nested) {
+      if (n->code == kRBrace) {
+        Next();
+        return true;
+      }
+      if (n->code == kSemicolon || IsEnd(n)) return Error(238, open);
+    } else if (n->code == kSemicolon || IsEnd(n)) {
+      return true;
+    }
+    if (n->code != kComma) return Error(237, n);
+    Next();
+    Next();
+  }
+}
+
+void CZMLParseWalk::FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count) {
+  if (!type) return;
+  switch (type->classKind) {
+    case ZM_CLASS_BUILTIN:
+    case ZM_CLASS_FUNCTION:
+      for (int32_t i = 0; i < count; ++i) out.push_back({base + i * type->size, type->size, type});
+      break;
+    case ZM_CLASS_STRUCT:
+    case ZM_CLASS_UNION: {
+      if (!type->members) return;
+      for (int32_t i = 0; i < count; ++i) {
+        CClassDefine::CVar* largest = nullptr;
+        int32_t largestSize = -1;
+        for (CLinkNode* n = type->members->GetFirst(); n; n = n->next) {
+          auto* m = static_cast<CClassDefine::CVar*>(n->item);
+          int32_t elems = 1;
+          for (CIntNode* d = m->dims.GetTop(); d; d = d->next) elems *= d->value;
+          if (type->classKind == ZM_CLASS_STRUCT) {
+            FlattenType(m->type, out, base + i * type->size + m->offset, elems);
+          } else {
+            int32_t size = (m->type ? m->type->size : 0) * elems;
+            if (size > largestSize) {
+              largestSize = size;
+              largest = m;
+            }
+          }
+        }
+        if (largest) {
+          int32_t elems = 1;
+          for (CIntNode* d = largest->dims.GetTop(); d; d = d->next) elems *= d->value;
+          FlattenType(largest->type, out, base + i * type->size + largest->offset, elems);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool CZMLParseWalk::FillInitialData(CVarDeclareNode* node, const std::vector<CDataElement>& elements,
+                                    const std::vector<CInitValue>& values, const CLexWord* nameWord) {
+  if (node->dataSize > 0) {
+    if (node->initData) {
+      std::memset(node->initData, 0, static_cast<size_t>(node->dataSize));
+    } else {
+      node->initData = zmount_interface_Malloc(static_cast<size_t>(node->dataSize));
+      if (!node->initData) return false;
+      std::memset(node->initData, 0, static_cast<size_t>(node->dataSize));
+    }
+  }
+  auto* data = static_cast<uint8_t*>(node->initData);
+  size_t n = std::min(elements.size(), values.size());
+  bool warned = false;
+  for (size_t i = 0; i < n; ++i) {
+    const CDataElement& e = elements[i];
+    const CInitValue& v = values[i];
+    if (e.offset < 0 || e.offset + e.width > node->dataSize) continue;
+    uint8_t* at = data + e.offset;
+    // The value is converted to the element's own type.
+    if (IsFloat(e.type)) {
+      double d = v.isFloat ? v.fvalue : static_cast<double>(v.ivalue);
+      if (e.width == 4) {
+        float f = static_cast<float>(d);
+        std::memcpy(at, &f, 4);
+      } else if (e.width == 8) {
+        std::memcpy(at, &d, 8);
+      } else if (e.width == 10) {
+        WriteFloat80(d, at);
+      }
+      continue;
+    }
+    int64_t x = v.isFloat ? static_cast<int64_t>(std::trunc(v.fvalue)) : v.ivalue;
+    if (!v.isFloat && v.width > e.width && !warned) {
+      warned = true;
+      Error(344, nameWord);
+    }
+    for (int32_t b = 0; b < e.width && b < 8; ++b) at[b] = static_cast<uint8_t>(static_cast<uint64_t>(x) >> (8 * b));
+    for (int32_t b = 8; b < e.width; ++b) at[b] = x < 0 ? 0xFF : 0;
+  }
+  node->hasData = 1;
+  return true;
+}
+
+// --- Anonymous globals -------------------------------------------------------------
+
+bool CZMLParseWalk::DeclareDataConstant(CClassDefine* type, const void* bytes, CMountOperand& out) {
+  if (!type) return ErrorCode(187);
+  CVarDeclareNode* node = NewVarNode(type, nullptr, nullptr, nullptr, MakeTempName(), 1);
+  if (!node) return ErrorCode(187);
+  SetString(&node->typeName, type->name);
+  if (bytes && type->size > 0) {
+    node->initData = zmount_interface_Malloc(static_cast<size_t>(type->size));
+    if (!node->initData) {
+      zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+      return ErrorCode(187);
+    }
+    std::memcpy(node->initData, bytes, static_cast<size_t>(type->size));
+    node->hasData = 1;
+  }
+  CSymbol* sym = zmount_interface_MountGlobalVar(ctx, node, false);
+  if (!sym) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return ErrorCode(187);
+  }
+  out = CMountOperand{};
+  out.symbol = sym;
+  out.value = node->offset;
+  out.type = type;
+  return true;
+}
+
+bool CZMLParseWalk::DeclareFloatConstantAs(double value, CClassDefine* type, CMountOperand& out) {
+  uint8_t bytes[10];
+  CClassDefine* t = type;
+  if (!t || !IsFloat(t)) t = BuiltinType(std::fabs(value) > 3.4028235e38 ? u"float64" : u"float32");
+  if (!t) return ErrorCode(325);
+  if (t->size == 4) {
+    float f = static_cast<float>(value);
+    std::memcpy(bytes, &f, 4);
+  } else if (t->size == 8) {
+    std::memcpy(bytes, &value, 8);
+  } else {
+    WriteFloat80(value, bytes);
+  }
+  return DeclareDataConstant(t, bytes, out);
+}
+
+bool CZMLParseWalk::DeclareFloatConstant(double value, CMountOperand& out) {
+  return DeclareFloatConstantAs(value, nullptr, out);
+}
+
+bool CZMLParseWalk::DeclareStringLiteral(CLexWord* literal) {
+  if (literal->code != kString && literal->code != kWideString) return false;
+  auto list = std::make_unique<CLexWordList>();
+  int32_t f = literal->fileIndex, ln = literal->line, col = literal->column;
+  CWString temp = MakeTempName();
+  list->Add(CWString(literal->code == kWideString ? u"int16" : u"int8"), f, ln, col, kTypeName);
+  list->Add(CWString(u"["), f, ln, col, kLBracket);
+  list->Add(CWString(u"]"), f, ln, col, kRBracket);
+  list->Add(temp, f, ln, col, kUnknown);
+  list->Add(CWString(u"="), f, ln, col, kAssign);
+  list->Add(literal->text, f, ln, col, literal->code);
+  list->AddSemicolon(ln, col, f);
+  CLexWordList* saved = L;
+  L = list.get();
+  L->MoveFirst();
+  bool ok = ParseGlobalDeclaration(kModeNormal);
+  L = saved;
+  if (!ok) return false;
+  literal->text = temp;
+  literal->code = kGlobalVar;
+  return true;
+}
