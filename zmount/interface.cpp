@@ -3,7 +3,13 @@
 #include <new>
 #include <utility>
 
+#include <cstdio>
+#include <string>
+
+#include "port/port.h"
+#include "zmount/codegen.h"
 #include "zmount/context.h"
+#include "zmount/objout.h"
 #include "zmount/zmount_interface.h"
 
 namespace {
@@ -359,15 +365,39 @@ ZMOUNT_API void ZMOUNT_CALL zmount_interface_AddSourceFileName(CMountContext* ct
   ctx->debugSection->files->Add(own);
 }
 
-// Code generation and the object and debug-data writers are not part of this
-// build yet: they answer failure so that a caller never takes a missing
-// object file for success.
-ZMOUNT_API bool ZMOUNT_CALL zmount_interface_Generate(CMountContext*) { return false; }
+namespace {
+// The exports answer only true or false; the reason for a failure is printed
+// on standard output (system code page), where the compiler's own messages
+// go, so that it reaches the build output.
+bool Reported(bool ok, const std::string& error) {
+  // A file that cannot be written is the caller's own message ("目标文件 ...
+  // 无法打开"); every other reason is printed here.
+  if (!ok && !error.empty() && error.compare(0, 13, "cannot write ") != 0) {
+    std::fflush(stdout);
+    port::WriteSystem(stdout, "ZMount: " + error + "\n");
+    std::fflush(stdout);
+  }
+  return ok;
+}
+}  // namespace
 
-ZMOUNT_API bool ZMOUNT_CALL zmount_interface_OutPutDebugData(CMountContext*, const char*, const char*) {
-  return false;
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_Generate(CMountContext* ctx) {
+  if (!ctx) return false;
+  std::string error;
+  return Reported(GenerateCode(ctx, &error), error);
 }
 
-ZMOUNT_API bool ZMOUNT_CALL zmount_interface_OutPut(CMountContext*, const char*) { return false; }
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_OutPutDebugData(CMountContext* ctx, const char* sourcePath,
+                                                            const char* debugDataPath) {
+  if (!ctx) return false;
+  std::string error;
+  return Reported(WriteDebugData(ctx, sourcePath, debugDataPath, &error), error);
+}
+
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_OutPut(CMountContext* ctx, const char* objectPath) {
+  if (!ctx) return false;
+  std::string error;
+  return Reported(WriteObjectFile(ctx, objectPath, &error), error);
+}
 
 }  // extern "C"

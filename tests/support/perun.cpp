@@ -368,6 +368,9 @@ bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
   SetReg(kEsp, esp);
   SetReg(kEbp, 0);
   SetReg(kEip, entry_);
+  // Windows starts a process with the x87 unit in 53-bit precision (0x027F).
+  uint16_t fpcw = 0x027F;
+  uc_reg_write(uc_, UC_X86_REG_FPCW, &fpcw);
   return true;
 }
 

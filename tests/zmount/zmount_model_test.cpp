@@ -90,12 +90,16 @@ TEST(ZMountLifeCycle, SourceFileListKeepsOneEntryPerName) {
   zmount_interface_MountClear(plain);
 }
 
-TEST(ZMountLifeCycle, OutputStagesReportNotAvailable) {
+TEST(ZMountLifeCycle, OutputStagesNeedAGeneratedTree) {
   CMountContext* ctx = zmount_interface_MountInit(1);
-  EXPECT_FALSE(zmount_interface_Generate(ctx));
-  EXPECT_FALSE(zmount_interface_OutPutDebugData(ctx, "a.zmp", "a.zdb"));
+  // Nothing is written before code generation.
   EXPECT_FALSE(zmount_interface_OutPut(ctx, "a.obj"));
+  EXPECT_FALSE(zmount_interface_OutPutDebugData(ctx, "a.zmp", "a.zdb"));
+  EXPECT_TRUE(zmount_interface_Generate(ctx));
+  EXPECT_FALSE(zmount_interface_Generate(ctx));  // a second run is refused
+  EXPECT_TRUE(zmount_interface_OutPut(ctx, "a.obj"));
   zmount_interface_MountClear(ctx);
+  EXPECT_FALSE(zmount_interface_Generate(nullptr));
 }
 
 // ---------------------------------------------------------------------------

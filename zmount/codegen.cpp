@@ -1,0 +1,761 @@
+// Code generator driver, function frames, sentences, conditions and the
+// branch fix-up pass.
+#include "zmount/codegen.h"
+
+#include <cstdio>
+#include <new>
+
+#include "port/port.h"
+#include "x86/encoder.h"
+
+namespace {
+
+std::string Narrow(const CWString& s) {
+  return port::ToSystemCodePage(std::u16string(s.GetText() ? s.GetText() : u""));
+}
+
+bool IsSentence(CTreeNode* n, int32_t type) {
+  return n && static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_SENTENCE &&
+         static_cast<CSentenceNode*>(n)->sentenceType == type;
+}
+
+}  // namespace
+
+bool GenerateCode(CCodeRootNode* root, std::string* error) {
+  if (!root) {
+    if (error) *error = "no statement tree";
+    return false;
+  }
+  // Generation runs once per tree; a second run changes nothing.
+  if (root->reserved != kNotGenerated) {
+    if (error) *error = "the program has already been generated";
+    return false;
+  }
+  CCodeGenerator gen(static_cast<CMountContext*>(root));
+  bool ok = gen.Generate();
+  if (!ok && error) *error = gen.error();
+  root->reserved = ok ? kGenerated : kGenerationFailed;
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+std::string CCodeGenerator::Where() const {
+  std::string w;
+  if (function_) w = "in function " + Narrow(function_->name);
+  if (sentence_ && sentence_->line >= 0) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%sline %d", w.empty() ? "" : ", ", static_cast<int>(sentence_->line));
+    w += buf;
+  }
+  return w;
+}
+
+bool CCodeGenerator::Fail(const std::string& message) {
+  if (!failed_) {
+    std::string where = Where();
+    error_ = where.empty() ? message : message + " (" + where + ")";
+  }
+  failed_ = true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Instruction emission
+
+CInsn* CCodeGenerator::NewInsn(uint32_t code, int form) {
+  CInsn* insn = new (std::nothrow) CInsn();
+  if (!insn) {
+    Fail("out of memory");
+    return nullptr;
+  }
+  insn->state = 1;
+  insn->scope = nullptr;
+  insn->ops.Clear();
+  insn->ops.code = code;
+  insn->ops.form = form;
+  insn->ops.reg1 = XREG_NONE;
+  insn->ops.reg2 = XREG_NONE;
+  insn->ops.bitMode = 32;
+  return insn;
+}
+
+bool CCodeGenerator::Append(CInsn* insn) {
+  if (!insn) return false;
+  CLinkNode* node = insns_->Append(insn);
+  if (!node || node->item != insn) {
+    delete insn;
+    return Fail("out of memory");
+  }
+  if (insn->GetSize() <= 0) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "internal error: instruction 0x%08X (form %d) could not be encoded",
+                  static_cast<unsigned>(insn->ops.code), static_cast<int>(insn->ops.form));
+    return Fail(buf);
+  }
+  return true;
+}
+
+bool CCodeGenerator::Emit0(uint32_t code, int state) {
+  CInsn* i = NewInsn(code, FORM_NONE);
+  if (!i) return false;
+  i->state = state;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitR(uint32_t code, uint32_t reg) {
+  CInsn* i = NewInsn(code, FORM_REG);
+  if (!i) return false;
+  i->ops.reg1 = reg;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitM(uint32_t code, const CRmOperand& rm) {
+  CInsn* i = NewInsn(code, FORM_MEM);
+  if (!i) return false;
+  i->ops.rm = rm;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitI(uint32_t code, int size, int32_t value, CSymbol* sym) {
+  CInsn* i = NewInsn(code, FORM_IMM);
+  if (!i) return false;
+  i->ops.imm.size = size;
+  i->ops.imm.value = static_cast<uint32_t>(value);
+  i->ops.imm.valueHigh = value < 0 ? 0xFFFFFFFFu : 0;
+  i->ops.imm.symbol = sym;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitRR(uint32_t code, uint32_t r1, uint32_t r2) {
+  CInsn* i = NewInsn(code, FORM_REG_REG);
+  if (!i) return false;
+  i->ops.reg1 = r1;
+  i->ops.reg2 = r2;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitRM(uint32_t code, uint32_t reg, const CRmOperand& rm) {
+  CInsn* i = NewInsn(code, FORM_REG_MEM);
+  if (!i) return false;
+  i->ops.reg1 = reg;
+  i->ops.rm = rm;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitMR(uint32_t code, const CRmOperand& rm, uint32_t reg) {
+  CInsn* i = NewInsn(code, FORM_MEM_REG);
+  if (!i) return false;
+  i->ops.reg1 = reg;
+  i->ops.rm = rm;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitRI(uint32_t code, uint32_t reg, int size, int32_t value, CSymbol* sym, int state) {
+  CInsn* i = NewInsn(code, FORM_REG_IMM);
+  if (!i) return false;
+  i->state = state;
+  i->ops.reg1 = reg;
+  i->ops.imm.size = size;
+  i->ops.imm.value = static_cast<uint32_t>(value);
+  i->ops.imm.valueHigh = value < 0 ? 0xFFFFFFFFu : 0;
+  i->ops.imm.symbol = sym;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitMI(uint32_t code, const CRmOperand& rm, int size, int32_t value) {
+  CInsn* i = NewInsn(code, FORM_MEM_IMM);
+  if (!i) return false;
+  i->ops.rm = rm;
+  i->ops.imm.size = size;
+  i->ops.imm.value = static_cast<uint32_t>(value);
+  i->ops.imm.valueHigh = value < 0 ? 0xFFFFFFFFu : 0;
+  return Append(i);
+}
+
+bool CCodeGenerator::EmitJump(uint32_t code, CSymbol* label, void* scope) {
+  if (!label) return Fail("internal error: jump without target");
+  CInsn* i = NewInsn(code, FORM_REL);
+  if (!i) return false;
+  i->state = 4;
+  i->scope = scope;
+  i->ops.imm.size = 4;
+  i->ops.imm.value = 0;
+  i->ops.imm.symbol = label;
+  return Append(i);
+}
+
+static int DispSize(int32_t disp) { return (disp >= -127 && disp <= 127) ? 1 : 4; }
+
+CRmOperand CCodeGenerator::BaseDisp(uint32_t reg, int32_t disp, int32_t memSize, bool forceDisp32) {
+  CRmOperand rm;
+  rm.Clear();
+  rm.memSize = memSize;
+  rm.rmCode = reg;
+  if (forceDisp32)
+    rm.disp.size = 4;
+  else if (disp == 0 && reg != XREG_EBP)
+    rm.disp.size = 0;
+  else
+    rm.disp.size = DispSize(disp);
+  rm.disp.value = static_cast<uint32_t>(disp);
+  rm.disp.valueHigh = disp < 0 ? 0xFFFFFFFFu : 0;
+  return rm;
+}
+
+CRmOperand CCodeGenerator::StackTop(int32_t memSize, int32_t disp, bool disp32) {
+  CRmOperand rm;
+  rm.Clear();
+  rm.memSize = memSize;
+  rm.rmCode = ADDR32_SIB;
+  rm.base = XREG_ESP;
+  rm.index = XREG_ESP;
+  rm.scale = 1;
+  if (disp != 0 || disp32) {
+    rm.disp.size = disp32 ? 4 : 1;
+    rm.disp.value = static_cast<uint32_t>(disp);
+    rm.disp.valueHigh = disp < 0 ? 0xFFFFFFFFu : 0;
+  }
+  return rm;
+}
+
+// ---------------------------------------------------------------------------
+// Labels
+
+CWString CCodeGenerator::MakeLabelName(const void* node) {
+  auto it = labelIds_.find(node);
+  uint32_t id;
+  if (it == labelIds_.end()) {
+    id = ctx_->labelCounter++;
+    labelIds_.emplace(node, id);
+  } else {
+    id = it->second;
+  }
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "_$Lable@%08X", static_cast<unsigned>(id));
+  CWString name;
+  for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
+  return name;
+}
+
+CSymbol* CCodeGenerator::DeclareLabel(const void* node, const char16_t* suffix) {
+  CWString name = MakeLabelName(node);
+  if (suffix) name.AppendText(suffix);
+  auto* slot = ctx_->symbols.scopes.GetSlot(ctx_->symbols.CurrentBlock());
+  if (!slot || slot->Find(name)) {
+    Fail("generated label already declared: " + Narrow(name));
+    return nullptr;
+  }
+  CSymbol* sym = ctx_->symbols.AddSymbol(name, false);
+  if (!sym) {
+    Fail("out of memory");
+    return nullptr;
+  }
+  sym->kind = ZM_SYM_LABEL;
+  sym->labelOffset = -1;
+  return sym;
+}
+
+void CCodeGenerator::PlaceLabel(CSymbol* label) {
+  if (label) label->labelOffset = insns_->size;
+}
+
+// ---------------------------------------------------------------------------
+// Driver
+
+bool CCodeGenerator::Generate() {
+  bool ok = true;
+  for (CTreeNode* n = ctx_->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+    CSectionNode* section = static_cast<CSectionNode*>(n);
+    if (section->kind == ZM_SECTION_CODE)
+      ok = GenerateCodeSection(static_cast<CCodeSectionNode*>(section)) && ok;
+    else if (section->kind == ZM_SECTION_DATA)
+      GenerateDataSection(section);
+  }
+  return ok && !failed_;
+}
+
+void CCodeGenerator::GenerateDataSection(CSectionNode* section) {
+  LayoutDataSection(ctx_, section);
+  if (!ctx_->debug || !ctx_->debugSection) return;
+  for (CTreeNode* n = section->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_VAR_DECLARE) continue;
+    CVarDeclareNode* v = static_cast<CVarDeclareNode*>(n);
+    if (v->isExtern) continue;  // no storage here
+    if (v->fileIndex >= 0 && v->number >= 0) AddDebugVarRecord(ctx_->debugSection, v->fileIndex, v->number, v->offset);
+  }
+}
+
+int32_t CCodeGenerator::ReturnCount(CFunctionNode* func) {
+  uint32_t conv = func->attributes & ZM_CALL_MASK;
+  if (conv == ZM_CALL_C) return 0;
+  int32_t count = 0;
+  for (CTreeNode* n = func->params; n; n = n->nextSibling) {
+    CParamsNode* p = static_cast<CParamsNode*>(n);
+    if (!p->type) continue;
+    count += p->size <= kMachineWord ? kMachineWord : (p->size + kMachineWord - 1) / kMachineWord * kMachineWord;
+  }
+  if (CParamsNode* r = func->results) {
+    if (r->size > 2 * kMachineWord) count += kMachineWord;
+    if (conv == ZM_CALL_DEFAULT)
+      for (CTreeNode* n = r->nextSibling; n; n = n->nextSibling) count += kMachineWord;
+  }
+  return count;
+}
+
+bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
+  insns_ = section->insns;
+  if (!insns_) return Fail("code section without instruction list");
+  // A section that already holds code would get a second copy of every function.
+  if (insns_->size != 0 || insns_->GetFirst()) return Fail("the code section already holds code");
+  int32_t counter = 0;
+  const bool debug = ctx_->debug && ctx_->debugSection;
+  for (CTreeNode* n = section->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_FUNCTION) continue;
+    CFunctionNode* func = static_cast<CFunctionNode*>(n);
+    function_ = func;
+    sentence_ = nullptr;
+    func->codeStart = insns_->size;
+    CSentenceNode* body = static_cast<CSentenceNode*>(func->firstChild);
+    if (func->declaredOnly || !body) continue;
+    func->number = counter;
+    sentence_ = body;
+    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, body->line, insns_->size);
+    // Prologue.
+    {
+      CInsn* i = NewInsn(zcode::PUSH, FORM_REG);
+      if (!i) return false;
+      i->state = 3;
+      i->ops.reg1 = XREG_EBP;
+      if (!Append(i)) return false;
+      i = NewInsn(zcode::MOV, FORM_REG_REG);
+      if (!i) return false;
+      i->state = 3;
+      i->ops.reg1 = XREG_EBP;
+      i->ops.reg2 = XREG_ESP;
+      if (!Append(i)) return false;
+      if (func->hasLocals) {
+        if (!EmitRI(zcode::ADD, XREG_ESP, 4, -func->frameSize, nullptr, 3)) return false;
+        EmitLocalInitialData(func);
+      }
+    }
+    endLabel_ = DeclareLabel(body, u"end");
+    if (!endLabel_) return false;  // the section is abandoned
+    GenerateBlock(body, nullptr, nullptr);
+    sentence_ = nullptr;
+    PlaceLabel(endLabel_);
+    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, func->endLine, insns_->size);
+    if (!Emit0(zcode::LEAVE, 3)) return false;
+    int32_t retCount = ReturnCount(func);
+    func->endOffset = insns_->size;
+    if (debug && body->fileIndex >= 0)
+      AddDebugFunctionRecord(ctx_->debugSection, body->fileIndex, func->number, func->codeStart, func->endOffset);
+    CInsn* ret = NewInsn(zcode::RET, FORM_IMM);
+    if (!ret) return false;
+    ret->state = 3;
+    ret->ops.imm.size = 2;
+    ret->ops.imm.value = static_cast<uint32_t>(retCount);
+    if (!Append(ret)) return false;
+    ++counter;
+  }
+  function_ = nullptr;
+  sentence_ = nullptr;
+  return FixUpBranches();
+}
+
+void CCodeGenerator::EmitLocalInitialData(CFunctionNode* func) {
+  if (!func->firstChild) return;
+  for (CTreeNode* n = func->firstChild->nextSibling; n; n = n->nextSibling) {
+    if (!IsSentence(n, ZM_SENT_LOCAL_VAR)) continue;
+    CVarDeclareNode* v = static_cast<CSentenceNode*>(n)->var;
+    if (!v || !v->hasData || !v->initData) continue;
+    const uint8_t* data = static_cast<const uint8_t*>(v->initData);
+    for (int32_t k = 0; k < v->dataSize; ++k) {
+      CRmOperand rm = BaseDisp(XREG_EBP, k - v->dataSize - v->offset, 1);
+      CInsn* i = NewInsn(zcode::MOV, FORM_MEM_IMM);
+      if (!i) return;
+      i->ops.rm = rm;
+      i->ops.imm.size = 1;
+      i->ops.imm.value = data[k];
+      if (!Append(i)) return;
+    }
+  }
+}
+
+bool CCodeGenerator::GenerateBlock(CSentenceNode* sentence, CSymbol* continueLabel, CSymbol* breakLabel) {
+  bool pushed = sentence->blockId >= 0;
+  if (pushed) ctx_->symbols.ReopenBlockScope(sentence->blockId);
+  CSymbol* chainEnd = nullptr;
+  bool ok = true;
+  for (CTreeNode* c = sentence->firstChild; c; c = c->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(c)->typeCode != ZM_NODE_SENTENCE) continue;
+    CSentenceNode* child = static_cast<CSentenceNode*>(c);
+    CSentenceNode* saved = sentence_;
+    sentence_ = child;
+    if (!GenerateSentence(child, &chainEnd, continueLabel, breakLabel)) ok = false;
+    sentence_ = saved;
+  }
+  if (pushed) ctx_->symbols.CloseScope();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Sentences
+
+bool CCodeGenerator::GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSymbol* continueLabel,
+                                      CSymbol* breakLabel) {
+  if (ctx_->debug && ctx_->debugSection && s->fileIndex >= 0)
+    AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, insns_->size);
+  const bool followedByElse =
+      IsSentence(s->nextSibling, ZM_SENT_ELSE_IF) || IsSentence(s->nextSibling, ZM_SENT_ELSE);
+  switch (s->sentenceType) {
+    case ZM_SENT_INSN:
+      if (!s->expr) return Fail("instruction sentence without operation");
+      return GenerateExpression(s->expr);
+    case ZM_SENT_CALL:
+      return GenerateCall(s);
+    case ZM_SENT_LABEL:
+      if (!s->labelSymbol) return Fail("label sentence without label");
+      s->labelSymbol->labelOffset = insns_->size;
+      return true;
+    case ZM_SENT_GOTO:
+      if (!s->labelSymbol || s->labelSymbol->kind != ZM_SYM_LABEL) return Fail("goto without a label");
+      return EmitJump(zcode::JMP, s->labelSymbol, s);
+    case ZM_SENT_IF:
+    case ZM_SENT_ELSE_IF: {
+      const bool isIf = s->sentenceType == ZM_SENT_IF;
+      CSymbol* base = DeclareLabel(s, nullptr);
+      if (!base) return false;
+      CSymbol* end;
+      if (isIf) {
+        end = DeclareLabel(s, u"end");
+        if (!end) return false;
+        *chainEnd = end;
+      } else {
+        end = *chainEnd;
+        if (!end) return Fail("else-if without if");
+      }
+      CSymbol* falseLabel = end;
+      if (followedByElse) {
+        falseLabel = DeclareLabel(s, u"false");
+        if (!falseLabel) return false;
+      }
+      if (!GenerateCondition(s, s->condition, base, falseLabel)) return false;
+      PlaceLabel(base);
+      if (!GenerateBlock(s, continueLabel, breakLabel)) return false;
+      if (followedByElse) {
+        if (!EmitJump(zcode::JMP, end, s)) return false;
+        PlaceLabel(falseLabel);
+      } else {
+        PlaceLabel(end);
+      }
+      return true;
+    }
+    case ZM_SENT_ELSE: {
+      bool ok = GenerateBlock(s, continueLabel, breakLabel);
+      if (ok && *chainEnd) PlaceLabel(*chainEnd);
+      if (!*chainEnd) return Fail("else without if");
+      return ok;
+    }
+    case ZM_SENT_LOOP: {
+      CSymbol* base = DeclareLabel(s, nullptr);
+      if (!base) return false;
+      CSymbol* begin = DeclareLabel(s, u"begin");
+      if (!begin) return false;
+      PlaceLabel(begin);
+      CSymbol* end = DeclareLabel(s, u"end");
+      if (!end) return false;
+      if (!GenerateCondition(s, s->condition, base, end)) return false;
+      PlaceLabel(base);
+      if (!GenerateBlock(s, begin, end)) return false;
+      if (!EmitJump(zcode::JMP, begin, s)) return false;
+      PlaceLabel(end);
+      return true;
+    }
+    case ZM_SENT_BREAK:
+      if (!breakLabel) return Fail("break outside a loop or switch");
+      return EmitJump(zcode::JMP, breakLabel, s);
+    case ZM_SENT_CONTINUE:
+      if (!continueLabel) return Fail("continue outside a loop");
+      return EmitJump(zcode::JMP, continueLabel, s);
+    case ZM_SENT_RETURN:
+      return GenerateReturn(s);
+    case ZM_SENT_SWITCH: {
+      CSymbol* end = DeclareLabel(s, u"end");
+      if (!end) return false;
+      CMountExpr* e = s->expr;
+      if (!e) return Fail("switch without value");
+      if (e->form == 7) {
+        if (!LoadOperand32(XREG_EAX, e->right, true)) return false;
+      } else if (e->form == 8) {
+        if (!EmitRI(zcode::MOV, XREG_EAX, 4, e->right.value)) return false;
+      } else {
+        return Fail("switch value of an unknown form");
+      }
+      // Case labels are handed to the children through a map kept here.
+      bool hasDefault = false;
+      for (CTreeNode* c = s->firstChild; c; c = c->nextSibling) {
+        if (IsSentence(c, ZM_SENT_CASE)) {
+          CSentenceNode* cs = static_cast<CSentenceNode*>(c);
+          CSymbol* label = DeclareLabel(cs, nullptr);
+          if (!label) return false;
+          CMountExpr* ce = cs->expr;
+          if (!ce) return Fail("case without value");
+          CInsn* cmp = nullptr;
+          if (ce->form == 9) {
+            if (!LoadOperand32(XREG_ECX, ce->right, true)) return false;
+            cmp = NewInsn(zcode::CMP, FORM_REG_REG);
+            if (!cmp) return false;
+            cmp->ops.reg1 = XREG_EAX;
+            cmp->ops.reg2 = XREG_ECX;
+          } else if (ce->form == 10) {
+            cmp = NewInsn(zcode::CMP, FORM_REG_IMM);
+            if (!cmp) return false;
+            cmp->ops.reg1 = XREG_EAX;
+            cmp->ops.imm.size = 4;
+            cmp->ops.imm.value = static_cast<uint32_t>(ce->right.value);
+          } else {
+            return Fail("case value of an unknown form");
+          }
+          cmp->state = 3;
+          cmp->scope = s;
+          if (!Append(cmp)) return false;
+          if (!EmitJump(zcode::JE, label, s)) return false;
+          caseLabels_[cs] = label;
+        } else if (IsSentence(c, ZM_SENT_DEFAULT)) {
+          CSentenceNode* ds = static_cast<CSentenceNode*>(c);
+          CSymbol* label = DeclareLabel(ds, nullptr);
+          if (!label) return false;
+          if (!EmitJump(zcode::JMP, label, s)) return false;
+          caseLabels_[ds] = label;
+          hasDefault = true;
+        }
+      }
+      if (!hasDefault && !EmitJump(zcode::JMP, end, s)) return false;
+      if (!GenerateBlock(s, nullptr, end)) return false;
+      PlaceLabel(end);
+      return true;
+    }
+    case ZM_SENT_CASE:
+    case ZM_SENT_DEFAULT: {
+      auto it = caseLabels_.find(s);
+      if (it == caseLabels_.end()) return Fail("case outside a switch");
+      PlaceLabel(it->second);
+      return GenerateBlock(s, continueLabel, breakLabel);
+    }
+    case ZM_SENT_LOCAL_VAR:
+      return true;  // its initial data belongs to the prologue
+    default:
+      return Fail("sentence of an unknown type");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Conditions
+
+namespace {
+
+uint32_t GetCompareJump(int index, bool isUnsigned) {
+  static const uint32_t kSigned[8] = {zcode::JE, zcode::JNE, zcode::JG,  zcode::JL,
+                                      zcode::JGE, zcode::JLE, zcode::JNG, zcode::JNL};
+  static const uint32_t kUnsigned[8] = {zcode::JE, zcode::JNE, zcode::JA,  zcode::JB,
+                                        zcode::JAE, zcode::JBE, zcode::JNA, zcode::JNB};
+  if (index < 0 || index > 7) return 0;
+  return isUnsigned ? kUnsigned[index] : kSigned[index];
+}
+
+}  // namespace
+
+uint32_t NegateJump(uint32_t code) {
+  using namespace zcode;
+  switch (code) {
+    case JE: return JNE;
+    case JNE: return JE;
+    case JG: return JNG;
+    case JNG: return JG;
+    case JL: return JNL;
+    case JNL: return JL;
+    case JP: return JNP;
+    case JNP: return JP;
+    case JGE: return JNGE;
+    case JLE: return JNLE;
+    case JA: return JNA;
+    case JNA: return JA;
+    case JB: return JNB;
+    case JNB: return JB;
+    case JAE: return JNAE;
+    case JBE: return JNBE;
+    default: return 0;
+  }
+}
+
+uint32_t MirrorJump(uint32_t code) {
+  using namespace zcode;
+  switch (code) {
+    case JG: return JL;
+    case JL: return JG;
+    case JGE: return JLE;
+    case JLE: return JGE;
+    case JNG: return JNL;
+    case JNL: return JNG;
+    case JA: return JB;
+    case JB: return JA;
+    case JAE: return JBE;
+    case JBE: return JAE;
+    case JNA: return JNB;
+    case JNB: return JNA;
+    case JE: case JNE: case JP: case JNP: return code;
+    default: return 0;
+  }
+}
+
+bool CCodeGenerator::GenerateCondition(CSentenceNode* s, CConditionNode* first, CSymbol* t, CSymbol* f) {
+  for (CTreeNode* n = first; n; n = n->nextSibling) {
+    CConditionNode* node = static_cast<CConditionNode*>(n);
+    CConditionNode* next = static_cast<CConditionNode*>(n->nextSibling);
+    int32_t link = next ? next->link : ZM_COND_NONE;
+    if (node->firstChild) {
+      CSymbol* l = nullptr;
+      if (next) {
+        l = DeclareLabel(next, nullptr);
+        if (!l) return false;
+      }
+      CSymbol* gt = t;
+      CSymbol* gf = f;
+      if (next && link == ZM_COND_AND) gt = l;
+      if (next && link == ZM_COND_OR) gf = l;
+      if (next && link != ZM_COND_AND && link != ZM_COND_OR) return Fail("condition with an unknown link");
+      if (!GenerateCondition(s, static_cast<CConditionNode*>(node->firstChild), gt, gf)) return false;
+      if (next && link == ZM_COND_OR && !EmitJump(zcode::JMP, t, s)) return false;
+      PlaceLabel(l);
+      continue;
+    }
+    CMountExpr* e = node->compare;
+    if (!e) continue;
+    if (e->form == 2) {
+      bool value = e->left.value != 0;
+      if (next && link == ZM_COND_AND) {
+        if (!value && !EmitJump(zcode::JMP, f, s)) return false;
+      } else if (next && link == ZM_COND_OR) {
+        if (value && !EmitJump(zcode::JMP, t, s)) return false;
+      } else if (!next) {
+        if (!value) {
+          if (!EmitJump(zcode::JMP, f, s)) return false;
+        } else if (ctx_->debug) {
+          if (!Emit0(zcode::NOP, 3)) return false;
+        }
+      }
+      continue;
+    }
+    uint32_t j = GenerateCompare(s, e);
+    if (j == 0) return Fail("condition that cannot be compared");
+    if (!next || link == ZM_COND_AND) {
+      if (!EmitJump(NegateJump(j), f, s)) return false;
+    } else {
+      if (!EmitJump(j, t, s)) return false;
+    }
+  }
+  return true;
+}
+
+uint32_t CCodeGenerator::GenerateCompare(CSentenceNode* s, CMountExpr* e) {
+  auto cmp = [&](int form, int32_t imm) -> bool {
+    CInsn* i = NewInsn(zcode::CMP, form);
+    if (!i) return false;
+    i->state = 3;
+    i->scope = s;
+    i->ops.reg1 = XREG_EAX;
+    if (form == FORM_REG_REG) {
+      i->ops.reg2 = XREG_ECX;
+    } else {
+      i->ops.imm.size = 4;
+      i->ops.imm.value = static_cast<uint32_t>(imm);
+    }
+    return Append(i);
+  };
+  int idx = e->op - 17;
+  if (e->form != 1 && (idx < 0 || idx > 7)) return 0;
+  switch (e->form) {
+    case 1:
+      if (IsFloatOperand(e->left)) {
+        // A float truth value: compare with 0.0.
+        if (!LoadToFpu(e->left) || !LoadImmediateToFpu(0)) return 0;
+        if (!Emit0(zcode::FCOMPP)) return 0;
+        if (!EmitR(zcode::FNSTSW, XREG_AX)) return 0;
+        if (!EmitRI(zcode::TEST, XREG_AH, 1, 0x44)) return 0;
+        e->op = 18;
+        return zcode::JP;
+      }
+      if (!LoadOperand32(XREG_EAX, e->left, true) || !cmp(FORM_REG_IMM, 0)) return 0;
+      e->op = 18;
+      return zcode::JNE;
+    case 3: {
+      uint32_t fj = EmitFloatCompare(e);
+      if (fj != 1) return fj;
+      if (!LoadOperand32(XREG_EAX, e->left, true) || !LoadOperand32(XREG_ECX, e->right, true) ||
+          !cmp(FORM_REG_REG, 0))
+        return 0;
+      bool lu = IsUnsignedOperand(e->left), ru = IsUnsignedOperand(e->right);
+      bool wide = (lu && OperandObjectSize(e->left) >= 4) || (ru && OperandObjectSize(e->right) >= 4);
+      return GetCompareJump(idx, wide || (lu && ru));
+    }
+    case 4: {
+      uint32_t fj = EmitFloatCompare(e);
+      if (fj != 1) return fj;
+      if (!LoadOperand32(XREG_EAX, e->left, true) || !cmp(FORM_REG_IMM, e->right.value)) return 0;
+      bool u = IsUnsignedOperand(e->left) && (OperandObjectSize(e->left) >= 4 || e->right.value >= 0);
+      return GetCompareJump(idx, u);
+    }
+    case 5: {
+      uint32_t fj = EmitFloatCompare(e);
+      if (fj != 1) return fj;
+      if (!LoadOperand32(XREG_EAX, e->right, true) || !cmp(FORM_REG_IMM, e->left.value)) return 0;
+      bool u = IsUnsignedOperand(e->right) && (OperandObjectSize(e->right) >= 4 || e->left.value >= 0);
+      return MirrorJump(GetCompareJump(idx, u));
+    }
+    case 6:
+      if (!EmitRI(zcode::MOV, XREG_EAX, 4, e->left.value) || !cmp(FORM_REG_IMM, e->right.value)) return 0;
+      return GetCompareJump(idx, false);
+    default:
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Fix-up
+
+bool CCodeGenerator::FixUpBranches() {
+  for (CLinkNode* n = insns_->GetFirst(); n; n = n->next) {
+    CInsn* insn = static_cast<CInsn*>(n->item);
+    if (!insn || insn->state != 4) continue;
+    CSymbol* sym = static_cast<CSymbol*>(insn->ops.imm.symbol);
+    if (insn->ops.code == zcode::MOV || insn->ops.code == zcode::PUSH) {
+      insn->state = 3;
+      continue;
+    }
+    if (!sym) return Fail("internal error: waiting instruction without target");
+    int32_t target;
+    if (insn->ops.code == zcode::CALL) {
+      if (sym->kind != ZM_SYM_FUNCTION || !sym->function || sym->function->declaredOnly) {
+        insn->state = 3;  // relocated by the object writer
+        continue;
+      }
+      target = sym->function->codeStart;
+    } else {
+      if (sym->kind != ZM_SYM_LABEL) return Fail("internal error: jump to a symbol that is not a label");
+      if (sym->labelOffset < 0) return Fail("jump to a label that was never placed: " + Narrow(sym->name));
+      target = sym->labelOffset;
+    }
+    int32_t offset = insns_->GetOffsetOf(insn);
+    int32_t disp = target - (offset + insn->GetSize());
+    insn->ops.imm.value = static_cast<uint32_t>(disp);
+    insn->ops.imm.valueHigh = disp < 0 ? 0xFFFFFFFFu : 0;
+    insn->ops.imm.symbol = nullptr;
+    insn->state = 3;
+    int before = insn->GetSize();
+    if (!insn->Encode() || insn->GetSize() != before) return Fail("internal error: branch changed size in fix-up");
+  }
+  return true;
+}

@@ -1,0 +1,142 @@
+// The code generator: turns the mounted statement tree into x86 instruction
+// records (32-bit, EBP frames, no register allocation, x87 for floating
+// point), one list per code section, and resolves branches in one fix-up
+// pass per section.
+#ifndef ZMOUNT_CODEGEN_H
+#define ZMOUNT_CODEGEN_H
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "x86/insn.h"
+#include "zmount/context.h"
+
+// Runs the generator over the tree. False, with a message (system code page
+// text: it names functions and symbols), when any part of the program could
+// not be generated; the tree then holds no usable code.
+bool GenerateCode(CCodeRootNode* root, std::string* error);
+
+// The outcome of generation, kept in the root's reserved word so that the
+// object writer refuses a tree whose generation failed or never ran (the
+// compiler calls the writer whatever generation answered).
+enum ZMountGenerationState : int32_t { kNotGenerated = 0, kGenerated = 1, kGenerationFailed = 2 };
+
+// Jump of the opposite condition, and of the comparison with swapped operands
+// (0 for a code that has none).
+uint32_t NegateJump(uint32_t code);
+uint32_t MirrorJump(uint32_t code);
+
+// Instruction codes the generator emits.
+namespace zcode {
+constexpr uint32_t ADD = 0x40000006, AND = 0x40000007, CALL = 0x40000020, CMP = 0x40000049, CDQ = 0x40000053,
+                   DEC = 0x40000072, DIV = 0x40000073, IDIV = 0x40000100, IMUL = 0x40000101, INC = 0x40000103,
+                   JA = 0x40000120, JAE = 0x40000121, JB = 0x40000122, JBE = 0x40000123, JE = 0x40000125,
+                   JG = 0x40000126, JGE = 0x40000127, JL = 0x40000128, JLE = 0x40000129, JNA = 0x4000012A,
+                   JNAE = 0x4000012B, JNB = 0x4000012C, JNBE = 0x4000012D, JNE = 0x4000012F, JNG = 0x40000130,
+                   JNGE = 0x40000131, JNL = 0x40000132, JNLE = 0x40000133, JNP = 0x40000135, JP = 0x40000139,
+                   JMP = 0x40000141, LEA = 0x40000167, LEAVE = 0x40000168, MOV = 0x40000192, MOVSX = 0x40000198,
+                   MOVZX = 0x4000019A, MUL = 0x4000019B, NOP = 0x40000211, NOT = 0x40000212, OR = 0x40000220,
+                   POP = 0x40000241, PUSH = 0x4000024B, RET = 0x4000026D, SHL = 0x40000281, SAR = 0x40000282,
+                   SHR = 0x40000284, SUB = 0x40000318, TEST = 0x40000330, XOR = 0x40000373;
+constexpr uint32_t FADD = 0x41000004, FCOMPP = 0x41000026, FDIV = 0x4100002D, FDIVR = 0x41000040,
+                   FILD = 0x41000046, FISTP = 0x4100004B, FLD = 0x4100004D, FLD1 = 0x4100004E,
+                   FLDCW = 0x41000065, FMUL = 0x41000067, FSTP = 0x41000088, FNSTCW = 0x4100008A,
+                   FNSTSW = 0x4100008E, FSUB = 0x4100008F, FSUBR = 0x410000A2;
+}  // namespace zcode
+
+// Sentinel failure of a routine: the message is in CCodeGenerator::error_.
+class CCodeGenerator {
+ public:
+  explicit CCodeGenerator(CMountContext* ctx) : ctx_(ctx) {}
+
+  bool Generate();
+  const std::string& error() const { return error_; }
+
+  // --- driver and frames
+  void GenerateDataSection(CSectionNode* section);
+  bool GenerateCodeSection(CCodeSectionNode* section);
+  void EmitLocalInitialData(CFunctionNode* func);
+  bool GenerateBlock(CSentenceNode* sentence, CSymbol* continueLabel, CSymbol* breakLabel);
+  CWString MakeLabelName(const void* node);
+  CSymbol* DeclareLabel(const void* node, const char16_t* suffix);
+  void PlaceLabel(CSymbol* label);
+  bool FixUpBranches();
+  static int32_t ReturnCount(CFunctionNode* func);
+
+  // --- sentences and conditions
+  bool GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSymbol* continueLabel, CSymbol* breakLabel);
+  bool GenerateCondition(CSentenceNode* s, CConditionNode* first, CSymbol* t, CSymbol* f);
+  uint32_t GenerateCompare(CSentenceNode* s, CMountExpr* e);
+
+  // --- operands and integer expressions
+  bool BuildMemoryOperand(int32_t size, const CMountOperand& op, CRmOperand& rm);
+  bool LoadAddress(uint32_t reg, const CMountOperand& op);
+  bool LoadOperand32(uint32_t reg, const CMountOperand& op, bool deref);
+  bool LoadImmediate(uint32_t reg, int32_t value);
+  bool StoreRegister(const CMountOperand& op, bool remainder);
+  bool GenerateExpression(CMountExpr* e);
+  bool EmitIntegerExpression(CMountExpr* e);
+  bool EmitBlockCopy(const CMountOperand& left, const CMountOperand& right);
+
+  // --- calls and returns
+  bool GenerateCall(CSentenceNode* s);
+  int32_t PushArgument(CParamsCallNode* arg, bool cStyle, CParamsNode* param);
+  int32_t PushStructValue(int32_t size);
+  bool GenerateReturn(CSentenceNode* s);
+
+  // --- floating point
+  bool EmitFloatExpression(CMountExpr* e);
+  bool LoadToFpu(const CMountOperand& op);
+  bool LoadFloatToFpu(const CMountOperand& op);
+  bool LoadIntegerToFpu(const CMountOperand& op);
+  bool LoadImmediateToFpu(int32_t value);
+  bool StoreFpu(const CMountOperand& op);
+  bool StoreFpuToFloat(const CMountOperand& op);
+  bool StoreFpuToInteger(const CMountOperand& op);
+  bool ConvertFpuTruncating(uint32_t reg);
+  // Jump code, 0 when the comparison could not be generated, 1 when neither
+  // operand is float (the integer compare applies).
+  uint32_t EmitFloatCompare(CMountExpr* e);
+  bool FloatMemoryOperand(const CMountOperand& op, CRmOperand& rm);
+
+  // --- classification
+  uint32_t ClassOf(CClassDefine* type);
+  uint32_t OperandClass(const CMountOperand& op);  // pointee's class for mode 2
+  bool IsUnsignedOperand(const CMountOperand& op);
+  bool IsFloatOperand(const CMountOperand& op);
+  bool IsBlockOperand(const CMountOperand& op);
+  bool HasFloatOperand(const CMountExpr* e);
+  int32_t OperandObjectSize(const CMountOperand& op);
+
+  // --- instruction emission
+  CInsn* NewInsn(uint32_t code, int form);
+  bool Append(CInsn* insn);
+  bool Emit0(uint32_t code, int state = 1);
+  bool EmitR(uint32_t code, uint32_t reg);
+  bool EmitM(uint32_t code, const CRmOperand& rm);
+  bool EmitI(uint32_t code, int size, int32_t value, CSymbol* sym = nullptr);
+  bool EmitRR(uint32_t code, uint32_t r1, uint32_t r2);
+  bool EmitRM(uint32_t code, uint32_t reg, const CRmOperand& rm);
+  bool EmitMR(uint32_t code, const CRmOperand& rm, uint32_t reg);
+  bool EmitRI(uint32_t code, uint32_t reg, int size, int32_t value, CSymbol* sym = nullptr, int state = 1);
+  bool EmitMI(uint32_t code, const CRmOperand& rm, int size, int32_t value);
+  bool EmitJump(uint32_t code, CSymbol* label, void* scope);
+  static CRmOperand BaseDisp(uint32_t reg, int32_t disp, int32_t memSize, bool forceDisp32 = false);
+  static CRmOperand StackTop(int32_t memSize, int32_t disp = 0, bool disp32 = false);
+
+  bool Fail(const std::string& message);
+  std::string Where() const;
+
+  CMountContext* ctx_;
+  CInsnsList* insns_ = nullptr;
+  CSymbol* endLabel_ = nullptr;
+  CFunctionNode* function_ = nullptr;
+  CSentenceNode* sentence_ = nullptr;  // the sentence being generated, for messages
+  std::string error_;
+  bool failed_ = false;
+  std::unordered_map<const void*, uint32_t> labelIds_;
+  std::unordered_map<const void*, CSymbol*> caseLabels_;  // case/default sentence -> its label
+};
+
+#endif

@@ -1,0 +1,404 @@
+// The COFF object and .zdb adapters of ZMount's statement tree.
+#include "zmount/objout.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+#include "port/port.h"
+#include "x86/encoder.h"
+#include "zmount/codegen.h"
+
+namespace {
+
+std::string Sys(const CWString& s) { return port::ToSystemCodePage(std::u16string(s.GetText() ? s.GetText() : u"")); }
+
+bool SetError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+// The object-file name of a function, exactly as the ".drectve" entry
+// directive names it: found through the name the object file uses (second
+// name, else first name), with the overload suffix of that chain.
+CWString FunctionObjectName(CMountContext* ctx, CFunctionNode* f) {
+  const CWString& used = f->secondName.IsEmpty() ? f->name : f->secondName;
+  CSymbol* found = ctx->symbols.Search(used);
+  if (found && found->isFunctionForm) {
+    CFunctionSymbol* head = static_cast<CFunctionSymbol*>(found);
+    for (CFunctionSymbol* s = head; s; s = s->nextOverload)
+      if (s->function == f) return GetDecoratedFunctionName(head, s);
+  }
+  CFunctionSymbol tmp{};
+  tmp.function = f;
+  return GetDecoratedFunctionName(nullptr, &tmp);
+}
+
+CSectionNode* OwnerSection(CTreeNode* node) {
+  for (CTreeNode* n = node ? node->owner : nullptr; n; n = n->owner)
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_SECTION) return static_cast<CSectionNode*>(n);
+  return nullptr;
+}
+
+}  // namespace
+
+bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error) {
+  if (!ctx) return SetError(error, "no statement tree");
+  if (ctx->reserved == kGenerationFailed) return SetError(error, "no object is written: code generation failed");
+  if (ctx->reserved != kGenerated) return SetError(error, "no object is written: the program was not generated");
+  if (!BuildDirectives(ctx)) return SetError(error, "out of memory");
+  zobj::ObjectFile& obj = model->object;
+  obj = zobj::ObjectFile();
+  model->sections.clear();
+  model->programSymbols.clear();
+
+  // Sections in chain order.
+  std::unordered_map<CSectionNode*, uint32_t> sectionIndex;
+  for (CTreeNode* n = ctx->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+    CSectionNode* s = static_cast<CSectionNode*>(n);
+    s->number = static_cast<int32_t>(model->sections.size());
+    s->alignment = zobj::SectionAlignmentFlag(s->kind);
+    sectionIndex[s] = static_cast<uint32_t>(model->sections.size());
+    model->sections.push_back(s);
+  }
+  if (model->sections.size() > 0x7FFF) return SetError(error, "too many sections");
+
+  // Program symbols, walked scope by scope.
+  std::unordered_map<const CSymbol*, uint32_t> symbolIndex;
+  std::string failure;
+  auto addSymbol = [&](CSymbol* owner, CSymbol* partner, zobj::Symbol sym) {
+    uint32_t index = static_cast<uint32_t>(obj.symbols.size());
+    obj.symbols.push_back(std::move(sym));
+    model->programSymbols.push_back(owner);
+    symbolIndex[owner] = index;
+    if (partner) symbolIndex[partner] = index;
+  };
+  ctx->symbols.scopes.ForEachSymbol([&](CSymbol* sym) {
+    switch (sym->kind) {
+      case ZM_SYM_CONSTANT:
+      case ZM_SYM_GLOBAL_VAR: {
+        CVarDeclareNode* v = sym->var;
+        if (!v) return;
+        zobj::Symbol s;
+        s.name = Sys(sym->name);
+        if (v->isExtern) {
+          // Defined in another object: an undefined external symbol.
+          s.section = 0;
+          s.value = 0;
+          s.storageClass = zobj::kClassExternal;
+        } else {
+          CSectionNode* owner = OwnerSection(v);
+          auto it = owner ? sectionIndex.find(owner) : sectionIndex.end();
+          if (it == sectionIndex.end()) {
+            if (failure.empty()) failure = "variable outside every section: " + Sys(sym->name);
+            return;
+          }
+          s.section = static_cast<int16_t>(it->second + 1);
+          s.value = static_cast<uint32_t>(v->offset);
+          s.storageClass = zobj::kClassStatic;
+        }
+        addSymbol(sym, nullptr, std::move(s));
+        return;
+      }
+      case ZM_SYM_EXTERN: {
+        zobj::Symbol s;
+        s.name = Sys(sym->name);
+        s.storageClass = zobj::kClassExternal;
+        addSymbol(sym, nullptr, std::move(s));
+        return;
+      }
+      case ZM_SYM_FUNCTION:
+      case ZM_SYM_FUNCTION_DECL: {
+        for (CSymbol* cur = sym; cur;
+             cur = cur->isFunctionForm ? static_cast<CFunctionSymbol*>(cur)->nextOverload : nullptr) {
+          CFunctionNode* f = cur->function;
+          if (!f) continue;
+          CFunctionSymbol* partner = cur->isFunctionForm ? static_cast<CFunctionSymbol*>(cur)->partner : nullptr;
+          // The second-name symbol is written by its first-name partner.
+          if (!f->secondName.IsEmpty() && cur->name.Equals(f->secondName) && partner) continue;
+          bool defined = (cur->kind == ZM_SYM_FUNCTION && !f->declaredOnly) || f == ctx->entryFunction;
+          if (!defined && !cur->used && !(partner && partner->used)) continue;
+          zobj::Symbol s;
+          s.name = Sys(FunctionObjectName(ctx, f));
+          s.type = 0x20;
+          s.storageClass = zobj::kClassExternal;
+          if (defined) {
+            CSectionNode* owner = OwnerSection(f);
+            auto it = owner ? sectionIndex.find(owner) : sectionIndex.end();
+            if (it == sectionIndex.end()) {
+              if (failure.empty()) failure = "function outside every section: " + Sys(f->name);
+              continue;
+            }
+            s.section = static_cast<int16_t>(it->second + 1);
+            s.value = static_cast<uint32_t>(f->codeStart);
+          }
+          addSymbol(cur, partner, std::move(s));
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  });
+  if (!failure.empty()) return SetError(error, failure);
+
+  auto resolve = [&](const CSymbol* sym, zobj::SymbolRef* ref) -> bool {
+    if (sym->kind == ZM_SYM_SECTION && sym->section) {
+      auto it = sectionIndex.find(sym->section);
+      if (it == sectionIndex.end()) return false;
+      *ref = zobj::SymbolRef::Section(it->second);
+      return true;
+    }
+    auto it = symbolIndex.find(sym);
+    if (it == symbolIndex.end()) return false;
+    *ref = zobj::SymbolRef::Program(it->second);
+    return true;
+  };
+
+  int codeIndex = -1, dataIndex = -1;
+  for (size_t i = 0; i < model->sections.size(); ++i) {
+    if (model->sections[i]->kind == ZM_SECTION_CODE && codeIndex < 0) codeIndex = static_cast<int>(i);
+    if (model->sections[i]->kind == ZM_SECTION_DATA && dataIndex < 0) dataIndex = static_cast<int>(i);
+  }
+
+  for (size_t si = 0; si < model->sections.size(); ++si) {
+    CSectionNode* node = model->sections[si];
+    zobj::Section sec;
+    sec.name = Sys(node->name);
+    sec.kind = node->kind;
+    switch (node->kind) {
+      case ZM_SECTION_CODE: {
+        CInsnsList* list = static_cast<CCodeSectionNode*>(node)->insns;
+        if (!list) break;
+        uint8_t buf[kMaxInsnBytes];
+        uint32_t d = 0;
+        for (CLinkNode* ln = list->GetFirst(); ln; ln = ln->next) {
+          const CInsn* insn = static_cast<const CInsn*>(ln->item);
+          if (!insn) continue;
+          const CInsnOperands& ops = insn->ops;
+          if (ops.imm.symbol) {
+            const CSymbol* target = static_cast<const CSymbol*>(ops.imm.symbol);
+            zobj::Relocation r;
+            r.offset = d + static_cast<uint32_t>(insn->GetImmediateOffset());
+            r.type = IsRelativeBranchId(ops.code) ? zobj::kRelRel32 : zobj::kRelDir32;
+            if (!resolve(target, &r.target))
+              return SetError(error, "reference to a symbol that has no object-file entry: " + Sys(target->name));
+            sec.relocations.push_back(r);
+          }
+          if (IsMemoryForm(ops.form) && ops.rm.disp.symbol) {
+            const CSymbol* target = static_cast<const CSymbol*>(ops.rm.disp.symbol);
+            if (target->kind == ZM_SYM_CONSTANT || target->kind == ZM_SYM_EXTERN || target->kind == ZM_SYM_GLOBAL_VAR) {
+              zobj::Relocation r;
+              r.offset = d + static_cast<uint32_t>(insn->GetDisplacementOffset());
+              r.type = zobj::kRelDir32;
+              if (!resolve(target, &r.target))
+                return SetError(error, "reference to a symbol that has no object-file entry: " + Sys(target->name));
+              sec.relocations.push_back(r);
+            }
+          }
+          int n = insn->IsRaw() ? 0 : insn->WriteBytes(buf, true);
+          if (insn->IsRaw()) {
+            const CInsnRawBlock* raw = insn->enc.Raw();
+            if (raw && raw->data) sec.data.insert(sec.data.end(), raw->data, raw->data + raw->length);
+            d += raw ? static_cast<uint32_t>(raw->length) : 0;
+            continue;
+          }
+          sec.data.insert(sec.data.end(), buf, buf + n);
+          d += static_cast<uint32_t>(n);
+        }
+        break;
+      }
+      case ZM_SECTION_DATA:
+      case ZM_SECTION_CONST: {
+        if (node->dataSize < 0) return SetError(error, "data section of negative size");
+        sec.data.assign(static_cast<size_t>(node->dataSize), 0);
+        for (CTreeNode* n = node->firstChild; n; n = n->nextSibling) {
+          if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_VAR_DECLARE) continue;
+          CVarDeclareNode* v = static_cast<CVarDeclareNode*>(n);
+          if (v->isExtern || v->dataSize <= 0) continue;
+          if (v->offset < 0 || v->offset + v->dataSize > node->dataSize)
+            return SetError(error, "variable outside its section: " + Sys(v->name));
+          uint8_t* dst = sec.data.data() + v->offset;
+          if (v->type) {
+            if (v->initData) std::memcpy(dst, v->initData, static_cast<size_t>(v->dataSize));
+          } else {
+            uint32_t w = static_cast<uint32_t>(v->constValue);
+            for (int32_t k = 0; k < v->dataSize && k < 4; ++k) dst[k] = static_cast<uint8_t>(w >> (8 * k));
+          }
+        }
+        break;
+      }
+      case ZM_SECTION_BSS:
+        sec.bssSize = static_cast<uint32_t>(node->dataSize > 0 ? node->dataSize : 0);
+        break;
+      case ZM_SECTION_DRECTVE: {
+        CTreeNode* first = node->firstChild;
+        if (first && static_cast<CZMLTreeNode*>(first)->typeCode == ZM_NODE_VAR_DECLARE) {
+          std::string text = Sys(static_cast<CVarDeclareNode*>(first)->name);
+          sec.data.assign(text.begin(), text.end());
+        }
+        break;
+      }
+      case ZM_SECTION_ZDEBUG: {
+        std::vector<zobj::DebugRecord> records;
+        for (CTreeNode* n = node->firstChild; n; n = n->nextSibling) {
+          if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_DEBUG_RECORD) continue;
+          CDebugNode* dn = static_cast<CDebugNode*>(n);
+          zobj::DebugRecord r;
+          r.kind = dn->recordKind;
+          r.fileIndex = dn->fileIndex;
+          r.value = static_cast<uint32_t>(dn->value);
+          r.start = static_cast<uint32_t>(dn->offset);
+          if (dn->recordKind == 3) r.end = static_cast<uint32_t>(static_cast<CDebugFunctionNode*>(dn)->endOffset);
+          if ((r.kind == 1 || r.kind == 3) && codeIndex < 0) return SetError(error, "debug record without code section");
+          if (r.kind == 2 && dataIndex < 0) return SetError(error, "debug record without data section");
+          records.push_back(r);
+        }
+        zobj::Section built = zobj::BuildDebugSection(records, static_cast<uint32_t>(codeIndex < 0 ? 0 : codeIndex),
+                                                      static_cast<uint32_t>(dataIndex < 0 ? 0 : dataIndex));
+        sec.data = std::move(built.data);
+        sec.relocations = std::move(built.relocations);
+        break;
+      }
+      default:
+        break;
+    }
+    if (sec.relocations.size() > 0xFFFF) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "section %s has %zu relocations; an object section holds at most 65535",
+                    sec.name.c_str(), sec.relocations.size());
+      return SetError(error, buf);
+    }
+    obj.sections.push_back(std::move(sec));
+  }
+  return true;
+}
+
+bool WriteObjectFile(CCodeRootNode* root, const char* path, std::string* error) {
+  CMountContext* ctx = static_cast<CMountContext*>(root);
+  if (!path || !*path) return SetError(error, "no object file name");
+  ObjectModel model;
+  if (!BuildObjectModel(ctx, &model, error)) return false;
+  zobj::SerializeResult layout;
+  if (!zobj::WriteObject(model.object, path, error, &layout)) return false;
+  for (size_t i = 0; i < model.sections.size() && i < layout.sectionSymbolIndex.size(); ++i)
+    if (CSymbol* s = model.sections[i]->symbol) s->fileSymbolIndex = static_cast<int32_t>(layout.sectionSymbolIndex[i]);
+  for (size_t i = 0; i < model.programSymbols.size() && i < layout.programSymbolIndex.size(); ++i) {
+    CSymbol* s = model.programSymbols[i];
+    int32_t index = static_cast<int32_t>(layout.programSymbolIndex[i]);
+    s->fileSymbolIndex = index;
+    if (s->isFunctionForm)
+      if (CFunctionSymbol* p = static_cast<CFunctionSymbol*>(s)->partner) p->fileSymbolIndex = index;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Debug data
+
+namespace {
+
+std::string Dimensions(const CIntStack& dims) {
+  std::vector<int64_t> values;
+  for (CIntNode* c = dims.GetTop(); c; c = c->next) values.push_back(c->value);
+  return zobj::JoinDimensions(values);
+}
+
+class ZdbBuilder {
+ public:
+  const zobj::ZdbType* Type(CClassDefine* cls) {
+    if (!cls) return nullptr;
+    auto it = types_.find(cls);
+    if (it != types_.end()) return it->second;
+    storage_.emplace_back();
+    zobj::ZdbType* t = &storage_.back();
+    types_[cls] = t;
+    t->fileIndex = cls->fileIndex;
+    t->number = cls->typeNumber;
+    t->kind = cls->classKind;
+    t->size = static_cast<uint32_t>(cls->size > 0 ? cls->size : 0);
+    t->name = Sys(cls->name);
+    if ((cls->classKind == ZM_CLASS_STRUCT || cls->classKind == ZM_CLASS_UNION) && cls->members) {
+      for (CLinkNode* n = cls->members->GetFirst(); n; n = n->next) {
+        CClassDefine::CVar* m = static_cast<CClassDefine::CVar*>(n->item);
+        zobj::ZdbMember zm;
+        zm.offset = static_cast<uint32_t>(m->offset > 0 ? m->offset : 0);
+        zm.type = Type(m->type);
+        zm.typeName = Sys(m->typeName);
+        zm.name = Sys(m->name);
+        zm.dims = Dimensions(m->dims);
+        t->members.push_back(std::move(zm));
+      }
+    }
+    return t;
+  }
+
+  zobj::ZdbVariable Variable(CVarDeclareNode* v) {
+    zobj::ZdbVariable z;
+    z.type = Type(v->type);
+    z.typeName = Sys(v->typeName);
+    z.name = Sys(v->name);
+    z.dims = Dimensions(v->dims);
+    z.fileIndex = v->fileIndex;
+    z.number = v->number;
+    z.frameOffset = v->offset;
+    z.size = static_cast<uint32_t>(v->dataSize > 0 ? v->dataSize : 0);
+    return z;
+  }
+
+ private:
+  std::map<CClassDefine*, zobj::ZdbType*> types_;
+  std::deque<zobj::ZdbType> storage_;  // stable addresses
+};
+
+}  // namespace
+
+bool WriteDebugData(CCodeRootNode* root, const char* sourcePath, const char* debugDataPath, std::string* error) {
+  CMountContext* ctx = static_cast<CMountContext*>(root);
+  if (!ctx || !ctx->debugSection || !ctx->debugSection->files)
+    return SetError(error, "debug data needs a context made in debug mode");
+  if (!debugDataPath || !*debugDataPath) return SetError(error, "no debug-data file name");
+  // Offsets, numbers and lines exist only after a successful generation.
+  if (ctx->reserved != kGenerated) return SetError(error, "no debug data is written: the program was not generated");
+  ZdbBuilder builder;
+  zobj::ZdbUnit unit;
+  for (CLinkNode* n = ctx->debugSection->files->GetFirst(); n; n = n->next)
+    unit.sourceFiles.push_back(Sys(*static_cast<CWString*>(n->item)));
+  unit.sourcePath = sourcePath ? sourcePath : "";
+  for (CTreeNode* n = ctx->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+    if (static_cast<CSectionNode*>(n)->kind == ZM_SECTION_DATA) {
+      for (CTreeNode* v = n->firstChild; v; v = v->nextSibling)
+        if (static_cast<CZMLTreeNode*>(v)->typeCode == ZM_NODE_VAR_DECLARE)
+          unit.globals.push_back(builder.Variable(static_cast<CVarDeclareNode*>(v)));
+      break;
+    }
+  }
+  for (CTreeNode* n = ctx->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+    if (static_cast<CSectionNode*>(n)->kind != ZM_SECTION_CODE) continue;
+    for (CTreeNode* fn = n->firstChild; fn; fn = fn->nextSibling) {
+      if (static_cast<CZMLTreeNode*>(fn)->typeCode != ZM_NODE_FUNCTION) continue;
+      CFunctionNode* f = static_cast<CFunctionNode*>(fn);
+      CSentenceNode* body = static_cast<CSentenceNode*>(f->firstChild);
+      if (f->declaredOnly || !body) continue;
+      zobj::ZdbFunction zf;
+      zf.fileIndex = body->fileIndex;
+      zf.number = f->number;
+      zf.startLine = body->line;
+      zf.endLine = f->endLine;
+      for (CTreeNode* s = body->nextSibling; s; s = s->nextSibling) {
+        CSentenceNode* sn = static_cast<CSentenceNode*>(s);
+        if (sn->typeCode == ZM_NODE_SENTENCE && sn->sentenceType == ZM_SENT_LOCAL_VAR && sn->var)
+          zf.locals.push_back(builder.Variable(sn->var));
+      }
+      unit.functions.push_back(std::move(zf));
+    }
+    break;
+  }
+  return zobj::WriteDebugDataFile(debugDataPath, unit, error);
+}
