@@ -111,8 +111,13 @@ int ZmlMain(int argc, const char* const* argv) {
       ZmlPrintBuiltin(u"错误：代码生成失败!");
       return -3;
     }
-    if (args.debug && args.debugPath)
-      zmount_interface_OutPutDebugData(mount, args.sourcePath, args.debugPath);
+    // A debug build whose debug data cannot be written fails like an object
+    // file that cannot be written: no object, exit -4.
+    if (args.debug && args.debugPath &&
+        !zmount_interface_OutPutDebugData(mount, args.sourcePath, args.debugPath)) {
+      PrintFileError(u"错误：调试数据文件 \"", args.debugPath, u"\" 无法写入!");
+      return -4;
+    }
     if (!zmount_interface_OutPut(mount, args.objectPath)) {
       PrintFileError(u"错误：目标文件 \"", args.objectPath, u"\" 无法打开!");
       return -4;

@@ -86,8 +86,10 @@ bool CZMLParseWalk::EvaluateConstant(int32_t& value) {
   return true;
 }
 
-bool CZMLParseWalk::ParseDimensions(CIntStack& dims, int32_t& count, int32_t message) {
+bool CZMLParseWalk::ParseDimensions(CIntStack& dims, int32_t& count, int32_t message, CClassDefine* element) {
   count = 1;
+  int64_t limit = INT32_MAX;
+  if (element && element->size > 1) limit /= element->size;
   CLexWord* w = Next();
   if (w->code == kRBracket) {
     count = 0;
@@ -98,7 +100,7 @@ bool CZMLParseWalk::ParseDimensions(CIntStack& dims, int32_t& count, int32_t mes
     int32_t v = 0;
     CLexWord* first = w;
     if (!EvaluateConstant(v)) return false;
-    if (v <= 0) return Error(message, first);
+    if (v <= 0 || static_cast<int64_t>(count) * v > limit) return Error(message, first);
     dims.Push(v);
     count *= v;
     w = Next();
@@ -118,7 +120,7 @@ bool CZMLParseWalk::ParseDimensions(CIntStack& dims, int32_t& count, int32_t mes
     int32_t v = 0;
     CLexWord* first = w;
     if (!EvaluateConstant(v)) return false;
-    if (v <= 0) return Error(message, first);
+    if (v <= 0 || static_cast<int64_t>(count) * v > limit) return Error(message, first);
     dims.Push(v);
     count *= v;
     w = Next();
@@ -152,7 +154,7 @@ bool CZMLParseWalk::ParseGlobalDeclaration(int mode) {
   int32_t count = 1;
   if (Peek()->code == kLBracket) {
     Next();
-    if (!ParseDimensions(dims, count, 230)) return false;
+    if (!ParseDimensions(dims, count, 230, type)) return false;
     if (count == 0) return ParseOpenGlobalArray(mode, type, typeWord, pointee);
   }
   for (;;) {
@@ -209,7 +211,7 @@ bool CZMLParseWalk::ParseGlobalName(int mode, CClassDefine* type, CLexWord* type
     zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
     return false;
   }
-  FlattenType(type, elements, 0, count);
+  FlattenType(type, elements, 0, count, values.size());
   if (values.size() > elements.size()) {
     zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
     return Error(239, first);
@@ -233,7 +235,7 @@ bool CZMLParseWalk::ParseOpenGlobalArray(int mode, CClassDefine* type, CLexWord*
   if (!ParseInitialData(values, false)) return false;
   if (values.empty()) return Error(235, name);
   std::vector<CDataElement> one;
-  FlattenType(type, one, 0, 1);
+  FlattenType(type, one, 0, 1, values.size() + 1);
   if (one.empty() || values.size() % one.size() != 0) return Error(240, name);
   int32_t count = static_cast<int32_t>(values.size() / one.size());
   CIntStack dims;
@@ -241,7 +243,7 @@ bool CZMLParseWalk::ParseOpenGlobalArray(int mode, CClassDefine* type, CLexWord*
   CVarDeclareNode* node = NewVarNode(type, typeWord, pointee, &dims, name->text, count);
   if (!node) return ErrorCode(187);
   std::vector<CDataElement> elements;
-  FlattenType(type, elements, 0, count);
+  FlattenType(type, elements, 0, count, values.size());
   if (!FillInitialData(node, elements, values, name)) {
     zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
     return ErrorCode(187);
@@ -267,7 +269,7 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
   int32_t count = 1;
   if (Peek()->code == kLBracket) {
     Next();
-    if (!ParseDimensions(dims, count, 230)) return false;
+    if (!ParseDimensions(dims, count, 230, type)) return false;
     if (count == 0) {
       CLexWord* name = Next();
       if (!CheckNewName(name, true, false)) return false;
@@ -280,7 +282,7 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
       if (!ParseInitialData(values, braced)) return false;
       if (values.empty()) return Error(235, name);
       std::vector<CDataElement> one;
-      FlattenType(type, one, 0, 1);
+      FlattenType(type, one, 0, 1, values.size() + 1);
       if (one.empty() || values.size() % one.size() != 0) return Error(240, name);
       count = static_cast<int32_t>(values.size() / one.size());
       CIntStack single;
@@ -289,7 +291,7 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
       if (!node) return ErrorCode(187);
       node->number = 0;
       std::vector<CDataElement> elements;
-      FlattenType(type, elements, 0, count);
+      FlattenType(type, elements, 0, count, values.size());
       if (!FillInitialData(node, elements, values, name)) {
         zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
         return ErrorCode(187);
@@ -336,7 +338,7 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
     std::vector<CInitValue> values;
     if (!ParseInitialData(values, true)) return false;
     std::vector<CDataElement> elements;
-    FlattenType(type, elements, 0, count);
+    FlattenType(type, elements, 0, count, values.size());
     if (values.size() > elements.size()) return Error(239, open);
     if (!FillInitialData(node, elements, values, name)) return ErrorCode(187);
     return true;
@@ -370,6 +372,8 @@ bool CZMLParseWalk::ParseInitialData(std::vector<CInitValue>& values, bool brace
 }
 
 bool CZMLParseWalk::ParseDataList(std::vector<CInitValue>& values, bool nested, CLexWord* open) {
+  NestingLevel level(nesting_);
+  if (level.TooDeep()) return Error(187, open);
   for (;;) {
     CLexWord* w = CurC();
     bool negative = false;
@@ -440,17 +444,18 @@ bool CZMLParseWalk::ParseDataList(std::vector<CInitValue>& values, bool nested, 
   }
 }
 
-void CZMLParseWalk::FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count) {
+void CZMLParseWalk::FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count,
+                                size_t limit) {
   if (!type) return;
   switch (type->classKind) {
     case ZM_CLASS_BUILTIN:
     case ZM_CLASS_FUNCTION:
-      for (int32_t i = 0; i < count; ++i) out.push_back({base + i * type->size, type->size, type});
+      for (int32_t i = 0; i < count && out.size() < limit; ++i) out.push_back({base + i * type->size, type->size, type});
       break;
     case ZM_CLASS_STRUCT:
     case ZM_CLASS_UNION: {
       if (!type->members) return;
-      for (int32_t i = 0; i < count; ++i) {
+      for (int32_t i = 0; i < count && out.size() < limit; ++i) {
         CClassDefine::CVar* largest = nullptr;
         int32_t largestSize = -1;
         for (CLinkNode* n = type->members->GetFirst(); n; n = n->next) {
@@ -458,7 +463,7 @@ void CZMLParseWalk::FlattenType(CClassDefine* type, std::vector<CDataElement>& o
           int32_t elems = 1;
           for (CIntNode* d = m->dims.GetTop(); d; d = d->next) elems *= d->value;
           if (type->classKind == ZM_CLASS_STRUCT) {
-            FlattenType(m->type, out, base + i * type->size + m->offset, elems);
+            FlattenType(m->type, out, base + i * type->size + m->offset, elems, limit);
           } else {
             int32_t size = (m->type ? m->type->size : 0) * elems;
             if (size > largestSize) {
@@ -470,7 +475,7 @@ void CZMLParseWalk::FlattenType(CClassDefine* type, std::vector<CDataElement>& o
         if (largest) {
           int32_t elems = 1;
           for (CIntNode* d = largest->dims.GetTop(); d; d = d->next) elems *= d->value;
-          FlattenType(largest->type, out, base + i * type->size + largest->offset, elems);
+          FlattenType(largest->type, out, base + i * type->size + largest->offset, elems, limit);
         }
       }
       break;

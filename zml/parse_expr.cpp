@@ -112,8 +112,18 @@ bool CZMLParseWalk::ParsePostfix(CTreeNode* owner, ExprPtr& out) {
     node->op = code == kInc ? 2 : 4;
     node->word = out->word ? out->word : w;
     node->left = std::move(out);
+    if (!SetNodeHeight(*node)) return false;
     out = std::move(node);
   }
+}
+
+bool CZMLParseWalk::SetNodeHeight(CExprItem& node) {
+  int32_t below = 0;
+  if (node.left) below = node.left->height;
+  if (node.right && node.right->height > below) below = node.right->height;
+  node.height = below + 1;
+  if (node.height > kMaxNesting) return Error(187, node.word);
+  return true;
 }
 
 bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
@@ -124,6 +134,8 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
   } else {
     w = Next();
   }
+  NestingLevel level(nesting_);
+  if (level.TooDeep()) return Error(187, w);
   if (w->code == kLParen) {
     if (!ParseSum(owner, out)) return false;
     CLexWord* c = Next();
@@ -224,6 +236,7 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
       node->left = MakeInt(0, w);
       node->right = std::move(sub);
       node->word = w;
+      if (!SetNodeHeight(*node)) return false;
       out = std::move(node);
       return true;
     }
@@ -239,6 +252,7 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
     node->op = 11;
     node->left = std::move(sub);
     node->word = w;
+    if (!SetNodeHeight(*node)) return false;
     out = std::move(node);
     return true;
   }
@@ -300,7 +314,7 @@ bool CZMLParseWalk::Combine(int op, ExprPtr& left, ExprPtr right, CLexWord* opWo
   out->word = left->word;
   out->left = std::move(left);
   out->right = std::move(right);
-  return true;
+  return SetNodeHeight(*out);
 }
 
 bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {

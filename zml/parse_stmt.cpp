@@ -47,6 +47,8 @@ bool CZMLParseWalk::ParseBlock(CTreeNode* owner) {
 }
 
 bool CZMLParseWalk::ParseStatement(CTreeNode* owner, CLexWord* w) {
+  NestingLevel level(nesting_);
+  if (level.TooDeep()) return Error(187, w);
   if (IsTypeToken(w)) return ParseLocalDeclaration(owner, true);
   if (IsValueToken(w) || w->code == kStar || w->code == kKwDeref || IsAddressOperator(w))
     return ParseInstruction(owner, true) != nullptr;
@@ -391,7 +393,11 @@ bool CZMLParseWalk::ParseSimpleStatements(CTreeNode* owner) {
 bool CZMLParseWalk::ParseSwitch(CSentenceNode* sw) {
   CLexWord* first = Next();
   ExprPtr item;
-  if (!ParseExpression(sw, item)) return false;
+  // The selector's own instructions (temporaries for v + 1, a call) go to the
+  // switch's owner, before the switch: inside the switch they would follow
+  // the compares that read their result.
+  CTreeNode* prepOwner = sw->owner ? sw->owner : sw;
+  if (!ParseExpression(prepOwner, item)) return false;
   if (item->kind == CExprItem::kFloat) return Error(307, first);
   auto* expr = static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_INSN_EXPR));
   if (!expr) return ErrorCode(187);

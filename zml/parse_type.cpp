@@ -22,6 +22,11 @@ bool CZMLParseWalk::ParseTypeDefinition() {
 
 CClassDefine* CZMLParseWalk::ParseStructOrUnion(bool isUnion) {
   CLexWord* name = Next();
+  NestingLevel level(nesting_);
+  if (level.TooDeep()) {
+    Error(187, name);
+    return nullptr;
+  }
   if (!IsNewName(name)) {
     Error(name->code == kTypeName || IsKnownClass(name->code) ? 213 : 212, name);
     return nullptr;
@@ -98,7 +103,7 @@ bool CZMLParseWalk::ParseMemberDeclaration(CClassDefine* type) {
   int32_t count = 1;
   if (Peek()->code == kLBracket) {
     Next();
-    if (!ParseDimensions(dims, count, 222)) return false;
+    if (!ParseDimensions(dims, count, 222, memberType)) return false;
     if (count == 0) return Error(222, Cur());
   }
   for (;;) {

@@ -121,6 +121,7 @@ struct CExprItem {
   int op = 0;                          // kNode
   std::unique_ptr<CExprItem> left, right;
   CLexWord* word = nullptr;            // first word, for messages
+  int32_t height = 1;                  // levels of this tree, for the nesting limit
 
   CExprItem() = default;
   ~CExprItem();
@@ -153,6 +154,12 @@ struct CLoopFrame {
 
 class CZMLParseWalk {
  public:
+  // Recursive constructs (statements in blocks, operands in parentheses or
+  // behind unary operators, initial-data braces) nest at most this deep, and
+  // expression trees are at most this high: deeper input is refused with a
+  // message instead of exhausting the stack.
+  static constexpr int kMaxNesting = 200;
+
   CZMLParseWalk(CZMLParser& parser, CLexWordList& list);
   ~CZMLParseWalk();
 
@@ -182,6 +189,21 @@ class CZMLParseWalk {
   void NumberDeclaration(CVarDeclareNode* node, const CLexWord* word);
   void NumberType(CClassDefine* type, const CLexWord* word);
   bool Error(int32_t code, const CLexWord* word);
+  // Counts one level of a recursive construct for as long as it lives.
+  class NestingLevel {
+   public:
+    explicit NestingLevel(int& depth) : depth_(++depth) {}
+    ~NestingLevel() { --depth_; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+    bool TooDeep() const { return depth_ > kMaxNesting; }
+
+   private:
+    int& depth_;
+  };
+  // Sets a new node's height from its children; false (message recorded)
+  // when the tree grows past the nesting limit.
+  bool SetNodeHeight(CExprItem& node);
   bool ErrorCode(int32_t code);
   bool ParseExternBlock();
 
@@ -203,11 +225,15 @@ class CZMLParseWalk {
   bool ParseLocalDeclaration(CTreeNode* owner, bool endFlag);
   bool ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWord* typeWord, CIntStack& dims,
                       int32_t count, CClassDefine* pointee);
-  bool ParseDimensions(CIntStack& dims, int32_t& count, int32_t message);
+  // Reads "[n, m]" or "[n][m]"; the whole array of `element` must stay
+  // below 2 GB.
+  bool ParseDimensions(CIntStack& dims, int32_t& count, int32_t message, CClassDefine* element);
   bool EvaluateConstant(int32_t& value);
   bool ParseInitialData(std::vector<CInitValue>& values, bool bracedOnly);
   bool ParseDataList(std::vector<CInitValue>& values, bool nested, CLexWord* open);
-  void FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count);
+  // Appends the scalar elements of `count` objects of `type`, stopping once
+  // `out` holds `limit` of them (only as many as there are values matter).
+  void FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count, size_t limit);
   bool FillInitialData(CVarDeclareNode* node, const std::vector<CDataElement>& elements,
                        const std::vector<CInitValue>& values, const CLexWord* nameWord);
   CVarDeclareNode* NewVarNode(CClassDefine* type, const CLexWord* typeWord, CClassDefine* pointee,
@@ -311,6 +337,7 @@ class CZMLParseWalk {
 
  private:
   CLexWord end_;                                   // sentinel past the end of the list
+  int nesting_ = 0;                                // open recursive constructs
   bool endReported_ = false;
   std::map<CFunctionNode*, CLinkNode*> bodyStart_;  // name word of each defined function
   std::vector<std::unique_ptr<CLexWord>> madeWords_;  // continue labels and their gotos

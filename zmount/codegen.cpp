@@ -284,7 +284,7 @@ void CCodeGenerator::GenerateDataSection(CSectionNode* section) {
     if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_VAR_DECLARE) continue;
     CVarDeclareNode* v = static_cast<CVarDeclareNode*>(n);
     if (v->isExtern) continue;  // no storage here
-    if (v->fileIndex >= 0 && v->number >= 0) AddDebugVarRecord(ctx_->debugSection, v->fileIndex, v->number, v->offset);
+    if (v->fileIndex >= 0 && v->number >= 0) AddDebugVarRecord(ctx_->debugSection, v->fileIndex, v->number, v->offset, &debugTail_);
   }
 }
 
@@ -322,7 +322,7 @@ bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
     if (func->declaredOnly || !body) continue;
     func->number = counter;
     sentence_ = body;
-    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, body->line, insns_->size);
+    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, body->line, insns_->size, &debugTail_);
     // Prologue.
     {
       CInsn* i = NewInsn(zcode::PUSH, FORM_REG);
@@ -346,12 +346,13 @@ bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
     GenerateBlock(body, nullptr, nullptr);
     sentence_ = nullptr;
     PlaceLabel(endLabel_);
-    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, func->endLine, insns_->size);
+    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, func->endLine, insns_->size, &debugTail_);
     if (!Emit0(zcode::LEAVE, 3)) return false;
     int32_t retCount = ReturnCount(func);
     func->endOffset = insns_->size;
     if (debug && body->fileIndex >= 0)
-      AddDebugFunctionRecord(ctx_->debugSection, body->fileIndex, func->number, func->codeStart, func->endOffset);
+      AddDebugFunctionRecord(ctx_->debugSection, body->fileIndex, func->number, func->codeStart, func->endOffset,
+                             &debugTail_);
     CInsn* ret = NewInsn(zcode::RET, FORM_IMM);
     if (!ret) return false;
     ret->state = 3;
@@ -407,7 +408,7 @@ bool CCodeGenerator::GenerateBlock(CSentenceNode* sentence, CSymbol* continueLab
 bool CCodeGenerator::GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSymbol* continueLabel,
                                       CSymbol* breakLabel) {
   if (ctx_->debug && ctx_->debugSection && s->fileIndex >= 0)
-    AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, insns_->size);
+    AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, insns_->size, &debugTail_);
   const bool followedByElse =
       IsSentence(s->nextSibling, ZM_SENT_ELSE_IF) || IsSentence(s->nextSibling, ZM_SENT_ELSE);
   switch (s->sentenceType) {

@@ -129,6 +129,7 @@ class CCodeGenerator {
   std::string Where() const;
 
   CMountContext* ctx_;
+  CTreeNode* debugTail_ = nullptr;  // last record added to the debug section
   CInsnsList* insns_ = nullptr;
   CSymbol* endLabel_ = nullptr;
   CFunctionNode* function_ = nullptr;

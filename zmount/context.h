@@ -71,6 +71,7 @@ class CMountContext : public CCodeRootNode {
   CCodeSectionNode* codeSection = nullptr;
   CDataSectionNode* dataSection = nullptr;
   CDebugSectionNode* debugSection = nullptr;
+  CTreeNode* lastFunction = nullptr;  // last function appended to the code section
   CClassDefine* builtins[kBuiltinTypeCount] = {};
   // Generated label names take their numbers from this counter, so objects do
   // not depend on where the heap put a node.
@@ -110,9 +111,15 @@ void AddSection(CCodeRootNode* root, CSectionNode* section);
 bool AddIncludeLib(CCodeRootNode* root, const CWString& name);
 CFunctionNode* FindEnclosingFunction(CTreeNode* node);
 CSentenceNode* FindLastSentence(CTreeNode* node);
-void AddDebugLineRecord(CTreeNode* parent, int32_t fileIndex, int32_t line, int32_t offset);
-void AddDebugVarRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t offset);
-void AddDebugFunctionRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t start, int32_t end);
+// Debug records are appended to the parent's children. A caller that adds
+// many passes `tail`, which remembers the last record, so that each append
+// does not walk the whole list again.
+void AddDebugLineRecord(CTreeNode* parent, int32_t fileIndex, int32_t line, int32_t offset,
+                        CTreeNode** tail = nullptr);
+void AddDebugVarRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t offset,
+                       CTreeNode** tail = nullptr);
+void AddDebugFunctionRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t start, int32_t end,
+                            CTreeNode** tail = nullptr);
 
 // Sum of the parameter sizes; -1 as soon as a parameter has no type.
 int32_t GetParamBytes(const CFunctionNode* func);

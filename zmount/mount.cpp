@@ -197,7 +197,15 @@ int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry) {
   first.symbol->partner = second.symbol;
   if (second.symbol) second.symbol->partner = first.symbol;
   LayoutParameters(kMachineWord, func);
-  ctx->codeSection->AppendChild(func);
+  // Functions are only ever appended, so the remembered last one saves a
+  // walk over all the others for each declaration.
+  if (ctx->lastFunction && ctx->lastFunction->owner == ctx->codeSection) {
+    func->owner = ctx->codeSection;
+    ctx->lastFunction->GetLastSibling()->nextSibling = func;
+  } else {
+    ctx->codeSection->AppendChild(func);
+  }
+  ctx->lastFunction = func;
   return 0;
 }
 

@@ -334,29 +334,37 @@ CSentenceNode* FindLastSentence(CTreeNode* node) {
 }
 
 static void AddDebugRecord(CTreeNode* parent, CDebugNode* rec, uint16_t kind, int32_t fileIndex, int32_t value,
-                           int32_t offset) {
+                           int32_t offset, CTreeNode** tail) {
   if (!rec) return;
   rec->typeCode = ZM_NODE_DEBUG_RECORD;
   rec->recordKind = kind;
   rec->fileIndex = static_cast<uint16_t>(fileIndex);
   rec->value = value;
   rec->offset = offset;
-  parent->AppendChild(rec);
+  if (tail && *tail && (*tail)->owner == parent) {
+    // Walks on from the remembered record in case others were added since.
+    rec->owner = parent;
+    (*tail)->GetLastSibling()->nextSibling = rec;
+  } else {
+    parent->AppendChild(rec);
+  }
+  if (tail) *tail = rec;
 }
 
-void AddDebugLineRecord(CTreeNode* parent, int32_t fileIndex, int32_t line, int32_t offset) {
-  AddDebugRecord(parent, new (std::nothrow) CDebugLineNode(), 1, fileIndex, line, offset);
+void AddDebugLineRecord(CTreeNode* parent, int32_t fileIndex, int32_t line, int32_t offset, CTreeNode** tail) {
+  AddDebugRecord(parent, new (std::nothrow) CDebugLineNode(), 1, fileIndex, line, offset, tail);
 }
 
-void AddDebugVarRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t offset) {
-  AddDebugRecord(parent, new (std::nothrow) CDebugVarNode(), 2, fileIndex, number, offset);
+void AddDebugVarRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t offset, CTreeNode** tail) {
+  AddDebugRecord(parent, new (std::nothrow) CDebugVarNode(), 2, fileIndex, number, offset, tail);
 }
 
-void AddDebugFunctionRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t start, int32_t end) {
+void AddDebugFunctionRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t start, int32_t end,
+                            CTreeNode** tail) {
   CDebugFunctionNode* rec = new (std::nothrow) CDebugFunctionNode();
   if (!rec) return;
   rec->endOffset = end;
-  AddDebugRecord(parent, rec, 3, fileIndex, number, start);
+  AddDebugRecord(parent, rec, 3, fileIndex, number, start, tail);
 }
 
 int32_t GetParamBytes(const CFunctionNode* func) {

@@ -158,6 +158,13 @@ TEST(Driver, CompilesThroughZMount) {
   rc = RunZml({"-s", dir + "/a.zmp", "-l", EnglishLanguageFile(), "-o", dir + "/no/such/dir/x.obj"}, out);
   EXPECT_EQ(-4, rc);
   EXPECT_EQ(IconvGbk("错误：目标文件 \"" + dir + "/no/such/dir/x.obj\" 无法打开!"), out);
+  // Debug data that cannot be written fails the compile: no object either.
+  std::remove((dir + "/b.obj").c_str());
+  rc = RunZml({"-s", dir + "/a.zmp", "-l", EnglishLanguageFile(), "-d", "-o", dir + "/b.obj", "-b",
+               dir + "/no/such/dir/x.zdb"}, out);
+  EXPECT_EQ(-4, rc);
+  EXPECT_EQ(IconvGbk("错误：调试数据文件 \"" + dir + "/no/such/dir/x.zdb\" 无法写入!"), out);
+  EXPECT_FALSE(FileExistsAt(dir + "/b.obj"));
 }
 
 }  // namespace

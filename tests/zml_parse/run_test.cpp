@@ -81,6 +81,14 @@ const RunCase kPrograms[] = {
      "  return r; }\n"
      "main start() => int32 { return pick(0) + pick(1) * 100 + pick(7) * 10000 + pick(3) * 100000; }",
      10000 + 2100 + 10 + 9900000, ""},
+    {"switch_selector_expression",
+     "function three() => int32 { return 3; }\n"
+     "function pick(int32 v) => int32 { int32 r = 0;\n"
+     "  switch (v + 1) { case 0: r = 10; break; case 3: r = 13; break; default: r = 99; }\n"
+     "  switch (three()) { case 3: r += 100; break; default: r += 900; }\n"
+     "  return r; }\n"
+     "main start() => int32 { return pick(2) * 10 + pick(-1); }",
+     1130 + 110, ""},
     {"structs_and_arrays",
      "struct Point { int32 x; int32 y; }\n"
      "Point [3] pts = {1, 2, 3, 4, 5, 6};\n"

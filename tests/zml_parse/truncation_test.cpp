@@ -59,3 +59,58 @@ TEST_F(ParseTest, DamagedWordsEndInAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Nesting far past any real program ends in a message at the first level
+// too deep, not in a stack overflow; nesting well inside the limit parses.
+struct NestingCase {
+  const char* name;
+  std::string (*make)(int depth);
+};
+
+const NestingCase kNesting[] = {
+    {"parentheses", [](int d) { return "main s() => int32 { int32 a = " + Repeat("(", d) + "1" + Repeat(")", d) + "; return a; }"; }},
+    {"unary_minus", [](int d) { return "main s() => int32 { int32 a = 1; int32 b = " + Repeat("- ", d) + "a; return b; }"; }},
+    {"operator_chain", [](int d) { return "main s() => int32 { int32 a = 1; int32 b = " + Repeat("a + ", d) + "a; return b; }"; }},
+    {"calls", [](int d) { return "function f(int32 v) => int32 { return v; }\nmain s() => int32 { return " + Repeat("f(", d) + "1" + Repeat(")", d) + "; }"; }},
+    {"indexes", [](int d) { return "int32 [4] g;\nmain s() => int32 { int32 i = 0; return " + Repeat("g[", d) + "i" + Repeat("]", d) + "; }"; }},
+    {"choices", [](int d) { return "main s() => int32 { int32 a = 1; int32 m; m = " + Repeat("? (a > 0) 1 : ", d) + "2; return m; }"; }},
+    {"ifs", [](int d) { return "main s() => int32 { int32 a = 0;" + Repeat("if (a == 0) {", d) + "a ++;" + Repeat("}", d) + " return a; }"; }},
+    {"loops", [](int d) { return "main s() => int32 { int32 a = 0;" + Repeat("do { ", d) + "a ++;" + Repeat("} while (a < 0)", d) + " return a; }"; }},
+    {"switches", [](int d) { return "main s() => int32 { int32 a = 0;" + Repeat("switch (a) { case 0: ", d) + "a ++;" + Repeat("}", d) + " return a; }"; }},
+    {"data_braces", [](int d) { return "int32 [2] g = " + Repeat("{", d) + "1, 2" + Repeat("}", d) + ";"; }},
+    {"structs", [](int d) {
+       std::string s;
+       for (int i = 0; i < d; ++i) s += "struct S" + std::to_string(i) + " { int32 x; ";
+       return s + Repeat("}", d);
+     }},
+};
+
+TEST_F(ParseTest, DeepNestingEndsInAMessage) {
+  for (const NestingCase& c : kNesting) {
+    g_zmlErrors.Reset();
+    if (mount_) zmount_interface_MountClear(mount_);
+    mount_ = nullptr;
+    EXPECT_FALSE(Parse(c.make(50000))) << c.name;
+    EXPECT_EQ(FirstMessage().substr(0, 4), "187@") << c.name << ": " << Messages();
+  }
+}
+
+TEST_F(ParseTest, NestingInsideTheLimitParses) {
+  for (const NestingCase& c : kNesting) {
+    g_zmlErrors.Reset();
+    if (mount_) zmount_interface_MountClear(mount_);
+    mount_ = nullptr;
+    compiler_.Parser().tempCounter = 1;
+    EXPECT_TRUE(Parse(c.make(40))) << c.name << ": " << Messages();
+  }
+}
+
+}  // namespace

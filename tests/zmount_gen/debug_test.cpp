@@ -115,4 +115,44 @@ TEST(Debug, ZdbMergesAcrossCompiles) {
   EXPECT_EQ(merged, ReadFile("proj.zdb"));
 }
 
+// Many functions: the code section keeps them in declaration order (also
+// when a refused declaration comes between), and the debug section holds
+// each function's records in generation order.
+TEST(Debug, ManyFunctionsKeepTheirOrder) {
+  Prog p(true);
+  zmount_interface_AddSourceFileName(p.ctx, CWString(u"many.zmp"));
+  p.Runtime();
+  const int kCount = 3000;
+  std::vector<CFunctionNode*> funcs;
+  for (int i = 0; i < kCount; ++i) {
+    std::u16string name = u"f" + port::FromUtf8(std::to_string(i));
+    CFunctionNode* f = p.Func(name.c_str(), ZM_CALL_STDCALL, {}, {}, i == 0);
+    if (i == kCount / 2) {
+      CFunctionNode* twice = static_cast<CFunctionNode*>(zmount_interface_NewMountObject(ZM_OBJ_FUNCTION));
+      SetText(&twice->name, name.c_str());
+      EXPECT_NE(0, zmount_interface_MountFunction(p.ctx, twice, false));
+      zmount_interface_DeleteMountObject(ZM_OBJ_FUNCTION, twice);
+    }
+    f->number = i;
+    CSentenceNode* b = p.Body(f);
+    if (i == 0) p.Exit(b, 0);
+    p.EndBody(f, b);
+    funcs.push_back(f);
+  }
+  Built b = Build(p, "many", false);
+  ASSERT_TRUE(b.ok) << b.error;
+  std::vector<CFunctionNode*> seen;
+  for (CFunctionNode* f = zmount_interface_GetFirstFunction(p.ctx); f; f = static_cast<CFunctionNode*>(f->nextSibling))
+    if (!f->declaredOnly) seen.push_back(f);
+  EXPECT_TRUE(seen == funcs);
+  std::vector<int32_t> numbers;
+  for (CTreeNode* n = p.ctx->debugSection->firstChild; n; n = n->nextSibling) {
+    EXPECT_EQ(n->owner, p.ctx->debugSection);
+    auto* rec = static_cast<CDebugNode*>(n);
+    if (rec->recordKind == 3) numbers.push_back(rec->value);
+  }
+  ASSERT_EQ(static_cast<size_t>(kCount), numbers.size());
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(i, numbers[i]);
+}
+
 }  // namespace
