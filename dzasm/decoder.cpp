@@ -162,11 +162,11 @@ bool Is(const char* p, size_t len, const char* word) { return std::strlen(word) 
 
 }  // namespace
 
-bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* spec, bool general) {
+bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* operands, bool general) {
     Builder b{v, o};
     const bool op16 = v.op16() && general;
     const bool regForm = v.mod() == 3;
-    const char* p = spec;
+    const char* p = operands;
     while (*p) {
         const char* end = p;
         while (*end && *end != ',') ++end;

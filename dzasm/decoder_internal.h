@@ -26,7 +26,7 @@ struct RawView {
     int immLength() const;
 };
 
-// Applies a row: `spec` lists the operands in textual order, separated by
+// Applies a row: `operands` lists the operands in textual order, separated by
 // commas, in the notation of the opcode maps:
 //   Gb Gw Gd Gv            register of ModRM.reg
 //   Eb1 Ew2 Ew4 Ed1 Ed2 Ed4 Ev4   register of ModRM.rm (mod 3) or memory of n bytes
@@ -38,8 +38,8 @@ struct RawView {
 //   1 3                     a constant one-byte immediate
 // `general` marks rows on which the operand-size prefix narrows 32-bit
 // operands (the SSE rows keep their sizes).
-// Returns false (no code set) when the spec cannot be satisfied.
-bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* spec, bool general = true);
+// Returns false (no code set) when the bytes do not fit the operand list.
+bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* operands, bool general = true);
 
 // Memory operand of the ModRM byte; mod 3 is read by the mod 1-2 rules.
 void DecodeMemory(const RawView& v, CInsnOperands& o, int size);

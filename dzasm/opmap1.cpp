@@ -28,7 +28,7 @@ void DecodeOneByte(const RawView& v, CInsnOperands& o) {
     const uint8_t op = v.opcode(0);
     const bool o16 = v.op16();
     const int reg = v.regField();
-    auto row = [&](uint32_t code, const char* spec) { ApplyRow(v, o, code, spec); };
+    auto row = [&](uint32_t code, const char* operands) { ApplyRow(v, o, code, operands); };
 
     if (op < 0x40 && (op & 7) < 6) {
         static const char* const kSpecs[6] = {"Eb1,Gb", "Ev4,Gv", "Gb,Eb1", "Gv,Ev4", "AL,Ib", "eAX,Iz"};

@@ -62,7 +62,7 @@ const ByteSet k0F3A(std::initializer_list<int>{0x08, 0x0F, 0x14, 0x17, 0x20, 0x2
 
 struct Cell {
     uint32_t code;
-    const char* spec;
+    const char* operands;
 };
 
 struct ThreeDNow {
@@ -83,8 +83,8 @@ uint32_t ThreeDNowCode(uint8_t suffix) {
     return 0;
 }
 
-// SSE rows: cells for no prefix, 66, F2, F3. A null spec is an empty cell;
-// the spec "=" repeats the no-prefix cell.
+// SSE rows: cells for no prefix, 66, F2, F3. A cell without operand list is empty;
+// the operand list "=" repeats the no-prefix cell.
 struct SseRow {
     uint8_t op;
     Cell cell[4];
@@ -187,9 +187,9 @@ int SseColumn(const RawView& v) {
 
 void Sse(const RawView& v, CInsnOperands& o, const SseRow& r) {
     const Cell* c = &r.cell[SseColumn(v)];
-    if (c->spec && std::strcmp(c->spec, "=") == 0) c = &r.cell[0];
-    if (!c->spec || !c->code) return;
-    ApplyRow(v, o, c->code, c->spec, false);
+    if (c->operands && std::strcmp(c->operands, "=") == 0) c = &r.cell[0];
+    if (!c->operands || !c->code) return;
+    ApplyRow(v, o, c->code, c->operands, false);
 }
 
 void ZeroFSixteen(const RawView& v, CInsnOperands& o);
@@ -208,7 +208,7 @@ void DecodeTwoByte(const RawView& v, CInsnOperands& o) {
     const int reg = v.regField();
     const bool mem = v.mod() != 3;
     const uint8_t modrm = v.modrm();
-    auto row = [&](uint32_t code, const char* spec) { ApplyRow(v, o, code, spec); };
+    auto row = [&](uint32_t code, const char* operands) { ApplyRow(v, o, code, operands); };
 
     if (op == 0x38) return Three38(v, o);
     if (op == 0x3A) return Three3A(v, o);
@@ -249,7 +249,7 @@ void DecodeTwoByte(const RawView& v, CInsnOperands& o) {
             static const Cell k[8] = {{0x4000030E, "Ev4"}, {0x40000317, "Ew2"}, {0x4000016C, "Ew2"},
                                       {0x40000179, "Ew2"}, {0x40000350, "Ew2"}, {0x40000351, "Ew2"},
                                       {0, nullptr},        {0, nullptr}};
-            if (k[reg].code) row(k[reg].code, k[reg].spec);
+            if (k[reg].code) row(k[reg].code, k[reg].operands);
             return;
         }
         case 0x01:
@@ -257,7 +257,7 @@ void DecodeTwoByte(const RawView& v, CInsnOperands& o) {
                 static const Cell k[8] = {{0x4000030A, "M0"}, {0x4000030D, "M0"}, {0x4000016A, "M0"},
                                           {0x4000016B, "M0"}, {0x4000030F, "Ev4"}, {0, nullptr},
                                           {0x4000016D, "Ew2"}, {0x4000010A, "M1"}};
-                if (k[reg].code) row(k[reg].code, k[reg].spec);
+                if (k[reg].code) row(k[reg].code, k[reg].operands);
                 return;
             }
             switch (reg) {
@@ -278,7 +278,7 @@ void DecodeTwoByte(const RawView& v, CInsnOperands& o) {
                     static const Cell k[8] = {{0x41210007, ""},    {0x41210006, ""}, {0x41210005, "EAX"},
                                               {0x41210008, "EAX"}, {0x41210004, ""}, {0x41210001, ""},
                                               {0x41210003, "EAX"}, {0x41210002, "EAX,ECX"}};
-                    return row(k[v.rmField()].code, k[v.rmField()].spec);
+                    return row(k[v.rmField()].code, k[v.rmField()].operands);
                 }
                 case 4: return row(0x4000030F, "Ev4");
                 case 6: return row(0x4000016D, "Ew2");
@@ -442,7 +442,7 @@ void Three38(const RawView& v, CInsnOperands& o) {
     };
     for (const auto& r : k66)
         if (r.t == t) {
-            ApplyRow(v, o, r.c.code, r.c.spec, false);
+            ApplyRow(v, o, r.c.code, r.c.operands, false);
             return;
         }
 }
@@ -469,7 +469,7 @@ void Three3A(const RawView& v, CInsnOperands& o) {
     };
     for (const auto& r : k66)
         if (r.t == t) {
-            ApplyRow(v, o, r.c.code, r.c.spec, false);
+            ApplyRow(v, o, r.c.code, r.c.operands, false);
             return;
         }
 }

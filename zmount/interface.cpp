@@ -10,6 +10,7 @@
 #include "zmount/codegen.h"
 #include "zmount/context.h"
 #include "zmount/objout.h"
+#include "zmount/objwriter/coff.h"
 #include "zmount/zmount_interface.h"
 
 namespace {
@@ -372,7 +373,7 @@ namespace {
 bool Reported(bool ok, const std::string& error) {
   // A file that cannot be written is the caller's own message ("目标文件 ...
   // 无法打开"); every other reason is printed here.
-  if (!ok && !error.empty() && error.compare(0, 13, "cannot write ") != 0) {
+  if (!ok && !error.empty() && !zobj::IsCannotWriteError(error)) {
     std::fflush(stdout);
     port::WriteSystem(stdout, "ZMount: " + error + "\n");
     std::fflush(stdout);

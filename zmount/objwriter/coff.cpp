@@ -229,7 +229,7 @@ bool WriteObject(const ObjectFile& object, const std::string& path, std::string*
   if (!port::WriteWholeFile(wpath, std::string_view(reinterpret_cast<const char*>(r.bytes.data()),
                                                      r.bytes.size()))) {
     std::remove(port::NativePath(wpath).c_str());
-    if (error) *error = "cannot write " + path;
+    if (error) *error = std::string(kCannotWrite) + path;
     return false;
   }
   if (layout) *layout = std::move(r);

@@ -85,6 +85,11 @@ struct SerializeResult {
 // section, then the program symbols in order) and string table.
 SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp);
 
+// Messages of a file that cannot be written begin with this text; callers
+// that report such a failure with a message of their own recognise them.
+constexpr char kCannotWrite[] = "cannot write ";
+inline bool IsCannotWriteError(const std::string& error) { return error.rfind(kCannotWrite, 0) == 0; }
+
 // Serialises and writes the file (path in system-code-page bytes). Answers
 // false with a message on any failure; no file is left behind then.
 bool WriteObject(const ObjectFile& object, const std::string& path, std::string* error,

@@ -7,6 +7,7 @@
 
 #include "foundation/xmlenvelope.h"
 #include "port/port.h"
+#include "zmount/objwriter/coff.h"
 
 namespace zobj {
 namespace {
@@ -226,7 +227,7 @@ bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::strin
     for (const ZdbVariable& v : f.locals) w.WriteVariable(v, locals, false);
   }
   if (!SaveXmlFile(&doc, path.c_str())) {
-    if (error) *error = "cannot write the debug-data file " + path;
+    if (error) *error = std::string(kCannotWrite) + "the debug-data file " + path;
     return false;
   }
   return true;
