@@ -1,0 +1,196 @@
+// Linux side of the file-system layer.
+#include "port/fs.h"
+#include "port/port.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace port {
+namespace {
+
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr int64_t kEpochDelta = 11644473600LL;
+
+FsResult FromErrno(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return FsResult::NotFound;
+    case EACCES: case EPERM: case EROFS: return FsResult::AccessDenied;
+    case EEXIST: case ENOTEMPTY: return FsResult::AlreadyExists;
+    default: return FsResult::Failed;
+  }
+}
+
+void FillFacts(const struct stat& st, FileFacts& facts) {
+  facts.isFolder = S_ISDIR(st.st_mode);
+  facts.isReparsePoint = S_ISLNK(st.st_mode);
+  facts.readOnly = (st.st_mode & S_IWUSR) == 0;
+  facts.size = facts.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
+  facts.lastWrite = (static_cast<int64_t>(st.st_mtim.tv_sec) + kEpochDelta) * 10000000LL +
+                    st.st_mtim.tv_nsec / 100;
+}
+
+std::u16string ToToolForm(const std::string& native) {
+  std::u16string out = FromUtf8(native);
+  for (auto& c : out)
+    if (c == u'/') c = u'\\';
+  return out;
+}
+
+}  // namespace
+
+bool GetFileFacts(std::u16string_view path, FileFacts& facts) {
+  struct stat st;
+  if (lstat(NativePath(path).c_str(), &st) != 0) return false;
+  FillFacts(st, facts);
+  if (facts.isReparsePoint) {
+    // A link to a folder counts as a folder that walks do not enter.
+    struct stat target;
+    if (stat(NativePath(path).c_str(), &target) == 0 && S_ISDIR(target.st_mode)) facts.isFolder = true;
+  }
+  return true;
+}
+
+bool FolderExists(std::u16string_view path) {
+  struct stat st;
+  return stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  std::string base = NativePath(folder);
+  DIR* dir = opendir(base.empty() ? "." : base.c_str());
+  if (!dir) return false;
+  if (!base.empty() && base.back() != '/') base += '/';
+  while (struct dirent* d = readdir(dir)) {
+    std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry e;
+    e.name = FromUtf8(name);
+    struct stat st;
+    if (lstat((base + name).c_str(), &st) == 0) {
+      FillFacts(st, e.facts);
+      if (e.facts.isReparsePoint) {
+        struct stat target;
+        if (stat((base + name).c_str(), &target) == 0 && S_ISDIR(target.st_mode)) e.facts.isFolder = true;
+      }
+    }
+    entries.push_back(std::move(e));
+  }
+  closedir(dir);
+  return true;
+}
+
+FsResult CreateFolder(std::u16string_view path) {
+  if (mkdir(NativePath(path).c_str(), 0777) == 0) return FsResult::Ok;
+  return FromErrno(errno);
+}
+
+FsResult RemoveFile(std::u16string_view path) {
+  std::string p = NativePath(path);
+  struct stat st;
+  if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FsResult::AccessDenied;
+  if (unlink(p.c_str()) == 0) return FsResult::Ok;
+  return FromErrno(errno);
+}
+
+FsResult RemoveFolder(std::u16string_view path) {
+  if (rmdir(NativePath(path).c_str()) == 0) return FsResult::Ok;
+  return FromErrno(errno);
+}
+
+FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool overwrite) {
+  int in = open(NativePath(from).c_str(), O_RDONLY);
+  if (in < 0) return FromErrno(errno);
+  int flags = O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL);
+  int out = open(NativePath(to).c_str(), flags, 0666);
+  if (out < 0) {
+    int err = errno;
+    close(in);
+    return FromErrno(err);
+  }
+  std::vector<char> buf(1 << 16);
+  FsResult result = FsResult::Ok;
+  for (;;) {
+    ssize_t n = read(in, buf.data(), buf.size());
+    if (n == 0) break;
+    if (n < 0) { result = FsResult::Failed; break; }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buf.data() + done, n - done);
+      if (w <= 0) { result = FsResult::Failed; break; }
+      done += w;
+    }
+    if (result != FsResult::Ok) break;
+  }
+  close(in);
+  if (close(out) != 0) result = FsResult::Failed;
+  if (result != FsResult::Ok) unlink(NativePath(to).c_str());
+  return result;
+}
+
+FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
+  std::string dst = NativePath(to);
+  struct stat st;
+  if (lstat(dst.c_str(), &st) == 0) return FsResult::AlreadyExists;
+  if (rename(NativePath(from).c_str(), dst.c_str()) == 0) return FsResult::Ok;
+  return FromErrno(errno);
+}
+
+std::u16string CurrentFolder() {
+  std::vector<char> buf(4096);
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return std::u16string();
+    buf.resize(buf.size() * 2);
+  }
+  return ToToolForm(buf.data());
+}
+
+bool SetCurrentFolder(std::u16string_view path) { return chdir(NativePath(path).c_str()) == 0; }
+
+std::u16string FullPath(std::u16string_view path) {
+  std::u16string p(path);
+  for (auto& c : p)
+    if (c == u'/') c = u'\\';
+  if (p.empty() || p[0] != u'\\') {
+    std::u16string cwd = CurrentFolder();
+    p = p.empty() ? cwd : cwd + u"\\" + p;
+  }
+  // Resolve "." and ".." segments.
+  std::vector<std::u16string> parts;
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find(u'\\', i);
+    if (j == std::u16string::npos) j = p.size();
+    std::u16string seg = p.substr(i, j - i);
+    if (seg == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!seg.empty() && seg != u".") {
+      parts.push_back(seg);
+    }
+    i = j + 1;
+  }
+  std::u16string out;
+  for (auto& s : parts) out += u"\\" + s;
+  if (out.empty()) out = u"\\";
+  if (p.size() > 1 && p.back() == u'\\' && out != u"\\") out += u'\\';
+  return out;
+}
+
+bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }  // GBK
+
+void* OpenModule(std::u16string_view path) { return dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* FindModuleSymbol(void* module, const char* name) { return module ? dlsym(module, name) : nullptr; }
+void CloseModule(void* module) {
+  if (module) dlclose(module);
+}
+std::u16string ModuleFileName(std::u16string_view baseName) {
+  return u"lib" + std::u16string(baseName) + u".so";
+}
+
+}  // namespace port

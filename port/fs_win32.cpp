@@ -1,0 +1,132 @@
+// Windows side of the file-system layer.
+#include "port/fs.h"
+#include "port/port.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace port {
+namespace {
+
+std::wstring Wide(std::u16string_view s) {
+  return std::wstring(reinterpret_cast<const wchar_t*>(s.data()), s.size());
+}
+
+std::u16string FromWide(const wchar_t* s, size_t n) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s), n);
+}
+
+FsResult FromLastError() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME:
+      return FsResult::NotFound;
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_WRITE_PROTECT:
+      return FsResult::AccessDenied;
+    case ERROR_ALREADY_EXISTS: case ERROR_FILE_EXISTS: case ERROR_DIR_NOT_EMPTY:
+      return FsResult::AlreadyExists;
+    default:
+      return FsResult::Failed;
+  }
+}
+
+void FillFacts(DWORD attrs, DWORD sizeHigh, DWORD sizeLow, FILETIME written, FileFacts& facts) {
+  facts.isFolder = (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts.isReparsePoint = (attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.readOnly = (attrs & FILE_ATTRIBUTE_READONLY) != 0;
+  facts.size = facts.isFolder ? 0 : (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+  facts.lastWrite = static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) |
+                                         written.dwLowDateTime);
+}
+
+}  // namespace
+
+bool GetFileFacts(std::u16string_view path, FileFacts& facts) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  FillFacts(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime, facts);
+  return true;
+}
+
+bool FolderExists(std::u16string_view path) {
+  DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  std::wstring pattern = Wide(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    std::wstring name = fd.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderEntry e;
+    e.name = FromWide(name.data(), name.size());
+    FillFacts(fd.dwFileAttributes, fd.nFileSizeHigh, fd.nFileSizeLow, fd.ftLastWriteTime, e.facts);
+    entries.push_back(std::move(e));
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return true;
+}
+
+FsResult CreateFolder(std::u16string_view path) {
+  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return FsResult::Ok;
+  return FromLastError();
+}
+
+FsResult RemoveFile(std::u16string_view path) {
+  if (DeleteFileW(Wide(path).c_str())) return FsResult::Ok;
+  return FromLastError();
+}
+
+FsResult RemoveFolder(std::u16string_view path) {
+  if (RemoveDirectoryW(Wide(path).c_str())) return FsResult::Ok;
+  return FromLastError();
+}
+
+FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool overwrite) {
+  if (CopyFileW(Wide(from).c_str(), Wide(to).c_str(), overwrite ? FALSE : TRUE)) return FsResult::Ok;
+  return FromLastError();
+}
+
+FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
+  if (MoveFileW(Wide(from).c_str(), Wide(to).c_str())) return FsResult::Ok;
+  return FromLastError();
+}
+
+std::u16string CurrentFolder() {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::vector<wchar_t> buf(n + 1);
+  n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
+  return FromWide(buf.data(), n);
+}
+
+bool SetCurrentFolder(std::u16string_view path) { return SetCurrentDirectoryW(Wide(path).c_str()) != 0; }
+
+std::u16string FullPath(std::u16string_view path) {
+  std::wstring w = Wide(path);
+  DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return std::u16string(path);
+  std::vector<wchar_t> buf(n + 1);
+  n = GetFullPathNameW(w.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
+  return FromWide(buf.data(), n);
+}
+
+bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
+void* OpenModule(std::u16string_view path) {
+  return reinterpret_cast<void*>(LoadLibraryW(Wide(path).c_str()));
+}
+void* FindModuleSymbol(void* module, const char* name) {
+  return module ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name)) : nullptr;
+}
+void CloseModule(void* module) {
+  if (module) FreeLibrary(static_cast<HMODULE>(module));
+}
+std::u16string ModuleFileName(std::u16string_view baseName) { return std::u16string(baseName) + u".dll"; }
+
+}  // namespace port
