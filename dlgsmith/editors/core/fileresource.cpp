@@ -1,0 +1,407 @@
+#include "dlgsmith/editors/core/fileresource.h"
+
+#include <cstring>
+#include <map>
+
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+namespace dlg {
+
+const char kBuiltInManifest[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
+    "<dependency>\r\n"
+    "<dependentAssembly>\r\n"
+    "<assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
+    "processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>\r\n"
+    "</dependentAssembly>\r\n"
+    "</dependency>\r\n"
+    "</assembly>";
+static_assert(sizeof kBuiltInManifest - 1 == 381, "the built-in manifest is 381 bytes");
+
+namespace {
+
+int Seek64(std::FILE* f, int64_t offset, int origin) {
+#ifdef _WIN32
+  return _fseeki64(f, offset, origin);
+#else
+  return fseeko(f, static_cast<off_t>(offset), origin);
+#endif
+}
+
+int64_t Tell64(std::FILE* f) {
+#ifdef _WIN32
+  return _ftelli64(f);
+#else
+  return static_cast<int64_t>(ftello(f));
+#endif
+}
+
+void ReportFileError(const std::u16string& path) {
+  ShowLastError(path, kMbIconError);
+  LogEntry(kLogError, u"Cannot open " + path);
+}
+
+}  // namespace
+
+// --- FileSource ------------------------------------------------------------------------
+
+bool FileSource::IsMissing() const {
+  port::FileFacts facts;
+  return !port::GetFileFacts(path_, facts);
+}
+
+void FileSource::WriteScriptName(TextStream& s) const {
+  s.PutChar(u'"');
+  WriteEscaped(s, path_);
+  s.PutChar(u'"');
+}
+
+int64_t FileSource::GetSize() const {
+  std::FILE* f = port::OpenFile(path_, "rb");
+  if (!f) return -1;
+  int64_t size = -1;
+  if (Seek64(f, 0, SEEK_END) == 0) size = Tell64(f);
+  std::fclose(f);
+  return size;
+}
+
+int64_t FileSource::WriteToFrom(std::FILE* out, int64_t skip) {
+  std::FILE* f = port::OpenFile(path_, "rb");
+  if (!f) return -1;
+  if (skip > 0 && Seek64(f, skip, SEEK_SET) != 0) {
+    std::fclose(f);
+    return -1;
+  }
+  int64_t written = 0;
+  char chunk[4096];
+  for (;;) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    if (n && std::fwrite(chunk, 1, n, out) != n) {
+      written = -1;
+      break;
+    }
+    written += static_cast<int64_t>(n);
+    if (n < sizeof chunk) break;
+  }
+  std::fclose(f);
+  return written;
+}
+
+bool FileSource::OpenForWrite() {
+  Close();
+  file_ = port::OpenFile(path_, "wb");
+  if (!file_) ReportFileError(path_);
+  return file_ != nullptr;
+}
+
+bool FileSource::OpenForRead() {
+  Close();
+  file_ = port::OpenFile(path_, "rb");
+  return file_ != nullptr;
+}
+
+size_t FileSource::Read(void* buffer, size_t n) { return file_ ? std::fread(buffer, 1, n, file_) : 0; }
+size_t FileSource::Write(const void* buffer, size_t n) { return file_ ? std::fwrite(buffer, 1, n, file_) : 0; }
+
+void FileSource::Seek(int64_t offset, int mode) {
+  if (file_) Seek64(file_, offset, mode == 0 ? SEEK_SET : mode == 1 ? SEEK_CUR : SEEK_END);
+}
+
+void FileSource::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool FileSource::ReadAll(std::vector<uint8_t>& out, int64_t skip) {
+  out.clear();
+  std::FILE* f = port::OpenFile(path_, "rb");
+  if (!f) {
+    ReportFileError(path_);
+    return false;
+  }
+  if (skip > 0) Seek64(f, skip, SEEK_SET);
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) {
+    out.clear();
+    ReportFileError(path_);
+    return false;
+  }
+  out.insert(out.end(), 4, 0);
+  out.resize(out.size() - 4);  // keep the zero bytes in the capacity only
+  out.reserve(out.size() + 4);
+  return true;
+}
+
+int64_t FileSource::GetOpenSize() const {
+  if (!file_) return -1;
+  int64_t here = Tell64(file_);
+  Seek64(file_, 0, SEEK_END);
+  int64_t size = Tell64(file_);
+  Seek64(file_, here, SEEK_SET);
+  return size;
+}
+
+// --- MemorySource ---------------------------------------------------------------------
+
+void MemorySource::WriteScriptName(TextStream& s) const { WriteText(s, u"\"?\""); }
+
+int64_t MemorySource::WriteToFrom(std::FILE* file, int64_t skip) {
+  if (skip < 0) skip = 0;
+  if (static_cast<size_t>(skip) >= data_.size()) return 0;
+  size_t n = data_.size() - static_cast<size_t>(skip);
+  if (std::fwrite(data_.data() + skip, 1, n, file) != n) return -1;
+  return static_cast<int64_t>(n);
+}
+
+bool MemorySource::OpenForWrite() {
+  writeBuffer_.Clear();
+  writing_ = true;
+  return true;
+}
+
+bool MemorySource::OpenForRead() {
+  readPosition_ = 0;
+  return true;
+}
+
+size_t MemorySource::Read(void* buffer, size_t n) {
+  size_t left = readPosition_ < data_.size() ? data_.size() - readPosition_ : 0;
+  if (n > left) n = left;
+  if (n) std::memcpy(buffer, data_.data() + readPosition_, n);
+  readPosition_ += n;
+  return n;
+}
+
+size_t MemorySource::Write(const void* buffer, size_t n) {
+  writing_ = true;
+  writeBuffer_.PutBytes(buffer, n);
+  return n;
+}
+
+void MemorySource::SetData(const void* data, size_t n) {
+  if (n == 0 || !data) {
+    data_.clear();
+    data_.shrink_to_fit();
+    return;
+  }
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  data_.assign(p, p + n);
+}
+
+void MemorySource::Seek(int64_t offset, int mode) {
+  if (writing_ && writeBuffer_.GetSize() > 0) {
+    writeBuffer_.Seek(static_cast<int32_t>(offset), 0);
+    return;
+  }
+  int64_t base = mode == 0 ? 0 : mode == 1 ? static_cast<int64_t>(readPosition_) : static_cast<int64_t>(data_.size());
+  int64_t p = base + offset;
+  if (p < 0) p = 0;
+  readPosition_ = static_cast<size_t>(p);
+}
+
+void MemorySource::Close() {
+  if (writing_ && writeBuffer_.GetSize() > 0) {
+    data_ = writeBuffer_.ToArray();
+    writeBuffer_.Clear();
+  }
+  writing_ = false;
+}
+
+bool MemorySource::ReadAll(std::vector<uint8_t>& out, int64_t skip) {
+  if (skip < 0) skip = 0;
+  size_t from = static_cast<size_t>(skip) < data_.size() ? static_cast<size_t>(skip) : data_.size();
+  out.assign(data_.begin() + from, data_.end());
+  out.reserve(out.size() + 4);
+  return true;
+}
+
+// --- FileResource ------------------------------------------------------------------------
+
+std::u16string FileResource::GetExternalFile() const { return storage_ == &file_ ? file_.GetPath() : std::u16string(); }
+
+void FileResource::WriteScript(TextStream& s) {
+  WritePadded(s, GetName(), 19);
+  WritePadded(s, GetKeyword(), 15);
+  storage_->WriteScriptName(s);
+}
+
+int64_t FileResource::Serialise(BinaryBuffer&) {
+  int64_t size = storage_->GetSize();
+  // An empty payload is written with no data: 0 would mean "in the buffer", which is empty too.
+  return size < 0 ? -1 : size;
+}
+
+int64_t FileResource::WriteData(std::FILE* file) { return storage_->WriteTo(file); }
+
+bool FileResource::LoadFileIntoMemory() {
+  if (storage_ == &memory_) return true;
+  std::vector<uint8_t> data;
+  if (!file_.ReadAll(data, GetFileHeaderSize())) return false;
+  memory_.TakeData(std::move(data));
+  storage_ = &memory_;
+  Reload();
+  return true;
+}
+
+std::u16string FileResource::FreeFileName() const {
+  for (uint32_t n = 1;; ++n) {
+    std::u16string name = GetTypeWord() + FormatUnsigned(n) + u"." + GetFileExtension();
+    if (!port::FileExists(name)) return name;
+  }
+}
+
+bool FileResource::ExportDataToFile() {
+  if (storage_ == &file_) return true;
+  std::u16string name = FreeFileName();
+  std::FILE* f = port::OpenFile(name, "wb");
+  if (!f) {
+    ReportFileError(name);
+    return false;
+  }
+  int64_t written = WriteFileForm(memory_, f);
+  bool ok = std::fclose(f) == 0 && written == memory_.GetSize();
+  if (!ok) {
+    LogEntry(kLogError, u"An error occurred while writing " + name);
+    return false;
+  }
+  memory_.SetData(nullptr, 0);
+  storage_ = &file_;
+  file_.SetPath(name);
+  return true;
+}
+
+void FileResource::SetNameAndPath(std::u16string_view name, const std::u16string* path) {
+  SetIdName(name.empty() ? std::u16string_view(GetDefaultIdPrefix()) : name, true);
+  if (path && storage_ == &file_) file_.SetPath(*path);
+}
+
+bool FileResource::InitFromData(const uint8_t* data, size_t size, std::u16string_view name, bool nameIsString,
+                                uint32_t lang) {
+  storage_ = &memory_;
+  memory_.SetData(data, size);
+  language = lang;
+  return SetBinaryName(name, nameIsString);
+}
+
+void FileResource::InitNew(std::u16string_view name) {
+  if (IsBinaryDocument()) {
+    storage_ = &memory_;
+    SetNameAndPath(name, nullptr);
+  } else {
+    std::u16string file = FreeFileName();
+    storage_ = &file_;
+    SetNameAndPath(name, &file);
+  }
+  OnDataChanged();
+}
+
+void FileResource::InitFromScript(std::u16string_view name, const std::u16string& path) {
+  storage_ = &file_;
+  SetNameAndPath(name, &path);
+}
+
+std::u16string UserResource::GetKeyword() const { return FormatUnsigned(type_); }
+
+void UserResource::SetType(uint16_t type) {
+  type_ = type;
+  if (!GetSymbol()) SetIdName(u"IDR_" + FormatUnsigned(type) + u"_", true);
+}
+
+namespace {
+std::map<std::u16string, uint32_t>& CustomTypes() {
+  static std::map<std::u16string, uint32_t> types;
+  return types;
+}
+}  // namespace
+
+uint32_t RegisterCustomType(const std::u16string& name) {
+  auto& types = CustomTypes();
+  auto it = types.find(name);
+  if (it != types.end()) return it->second;
+  uint32_t number = 0x10000 + static_cast<uint32_t>(types.size());
+  types.emplace(name, number);
+  return number;
+}
+
+const std::u16string* CustomTypeName(uint32_t number) {
+  for (const auto& [name, n] : CustomTypes())
+    if (n == number) return &name;
+  return nullptr;
+}
+
+void CustomResource::SetTypeNameOnly(const std::u16string& name) {
+  typeName_ = name;
+  typeNumber_ = RegisterCustomType(name);
+}
+
+void CustomResource::SetTypeName(const std::u16string& name) {
+  SetTypeNameOnly(name);
+  if (!GetSymbol()) SetIdName(u"IDR_" + name.substr(0, 10), true);
+}
+
+// --- Adding and the factory ----------------------------------------------------------------
+
+Resource* AddManifestResource(std::unique_ptr<Resource> resource, bool activate) {
+  if (!resource) return nullptr;  // new manifests are made by the window kit's command
+  return AddResourceToDocument(std::move(resource), activate);
+}
+
+Resource* AddHtmlResource(std::unique_ptr<Resource> resource) {
+  if (!resource) return nullptr;
+  return AddResourceToDocument(std::move(resource), false);
+}
+
+Resource* AddCustomResource(std::unique_ptr<Resource> resource, bool activate) {
+  if (!resource) return nullptr;
+  return AddResourceToDocument(std::move(resource), activate);
+}
+
+namespace {
+
+// Files a resource made from binary data, or drops it when its name is
+// already taken by a resource of the same kind and language.
+template <typename T>
+bool FromData(std::unique_ptr<T>& r, const uint8_t* data, size_t size, const std::u16string& name, bool isString,
+              uint32_t language, const ResType& type) {
+  if (r->InitFromData(data, size, name, isString, language)) return true;
+  LogEntry(kLogWarning, GetUiString(965) + u" (" + TypeDisplayName(type) + u", " + name + u")");
+  return false;
+}
+
+}  // namespace
+
+void RegisterFileResourceKinds() {
+  RegisterResourceCreator(24, [](const uint8_t* data, size_t size, const std::u16string& name, bool isString,
+                                 uint32_t language) {
+    auto r = std::make_unique<ManifestResource>();
+    if (FromData(r, data, size, name, isString, language, ResType::Number(24))) AddManifestResource(std::move(r), false);
+  });
+  RegisterResourceCreator(23, [](const uint8_t* data, size_t size, const std::u16string& name, bool isString,
+                                 uint32_t language) {
+    auto r = std::make_unique<HtmlResource>();
+    if (FromData(r, data, size, name, isString, language, ResType::Number(23))) AddHtmlResource(std::move(r));
+  });
+  SetGenericResourceCreator([](const ResType& type, const uint8_t* data, size_t size, const std::u16string& name,
+                               bool isString, uint32_t language) {
+    if (type.isName) {
+      auto r = std::make_unique<CustomResource>();
+      r->SetTypeNameOnly(type.name);
+      if (FromData(r, data, size, name, isString, language, type)) AddCustomResource(std::move(r), false);
+    } else {
+      auto r = std::make_unique<UserResource>(static_cast<uint16_t>(type.number));
+      if (FromData(r, data, size, name, isString, language, type)) AddCustomResource(std::move(r), false);
+    }
+  });
+}
+
+}  // namespace dlg

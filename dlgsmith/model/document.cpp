@@ -1,0 +1,311 @@
+#include "dlgsmith/model/document.h"
+
+#include <vector>
+
+#include "dlgsmith/model/ccode.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resfile.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+namespace dlg {
+
+namespace {
+bool g_conversion = false;
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+void ResetIncludes(Document& doc) {
+  doc.severalIncludes = false;
+  doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
+}
+
+void FinishLoad(Document& doc) {
+  port::SetCurrentFolder(doc.folder);
+  // Remove the include of the configured header: the script writer writes it itself.
+  const std::u16string& quoted = GetSettings().quotedHeaderName;
+  for (auto it = doc.includes.begin(); it != doc.includes.end();) {
+    if (*it == quoted) it = doc.includes.erase(it);
+    else ++it;
+  }
+  doc.saved = true;
+  doc.loading = false;
+  LanguageInEffect() = 0x0409;
+}
+}  // namespace
+
+void SetConversionMode(bool on) { g_conversion = on; }
+bool InConversionMode() { return g_conversion; }
+
+DocumentHooks& GetDocumentHooks() {
+  static DocumentHooks hooks;
+  return hooks;
+}
+
+std::u16string FolderOf(std::u16string_view path) {
+  size_t i = path.size();
+  while (i > 0 && !IsSeparator(path[i - 1])) --i;
+  if (i == 0) return {};
+  std::u16string folder(path.substr(0, i - 1));
+  if (folder.empty()) folder = u"\\";  // the root
+  return folder;
+}
+
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
+  if (folder.empty()) return std::u16string(name);
+  std::u16string out(folder);
+  if (!IsSeparator(out.back())) out += u'\\';
+  out += name;
+  return out;
+}
+
+bool IsAbsolutePath(std::u16string_view path) {
+  return (!path.empty() && IsSeparator(path[0])) || (path.size() >= 2 && path[1] == u':');
+}
+
+int GetFileKind(std::u16string_view path) {
+  size_t dot = path.rfind(u'.');
+  if (dot == std::u16string_view::npos) return kFileUnsupported;
+  std::u16string ext = UpperAscii(path.substr(dot + 1));
+  if (ext.find(u'\\') != std::u16string::npos || ext.find(u'/') != std::u16string::npos) return kFileUnsupported;
+  if (ext == u"RC") return kFileScript;
+  if (ext == u"DLL" || ext == u"EXE" || ext == u"OCX") return kFilePe;
+  if (ext == u"RES") return kFileRes;
+  if (ext == u"C" || ext == u"CPP") return kFileC;
+  return kFileUnsupported;
+}
+
+bool IsBinaryDocument() {
+  int kind = GetDocument().kind;
+  return kind == kFilePe || kind == kFileRes;
+}
+
+const std::u16string& GetDocumentPath() { return GetDocument().path; }
+
+void ClearDocumentPath() {
+  Document& doc = GetDocument();
+  doc.path.clear();
+  doc.headerPath.clear();
+}
+
+bool CloseDocument() {
+  Document& doc = GetDocument();
+  if (!doc.saved && doc.open) {
+    int answer = ShowMessage(u"Do you want to save project modifications?", u"Dlgsmith", kMbYesNoCancel | kMbIconQuestion);
+    if (answer == kIdCancel) return false;
+    if (answer == kIdYes && !SaveDocument(false)) return false;
+  }
+  if (doc.open) LogEntry(kLogMessage, FormatText(GetUiString(970), {doc.path}));
+  doc.DeleteAll();
+  GetSymbolTable().Reset();
+  doc.open = false;
+  doc.saved = true;
+  return true;
+}
+
+bool OpenDocument(const std::u16string& given) {
+  Document& doc = GetDocument();
+  if (doc.loading) return false;
+  if (doc.open && !CloseDocument()) return false;
+  std::u16string path = port::FullPath(given);
+  doc.path = path;
+  doc.sourcePath = path;
+  doc.kind = GetFileKind(path);
+  doc.folder = FolderOf(path);
+  doc.previousFolder = doc.folder;
+  doc.headerPath = JoinPath(doc.folder, GetSettings().headerName);
+  port::SetCurrentFolder(doc.folder);
+  LogEntry(kLogMessage, FormatText(GetUiString(969), {path}));
+
+  if (doc.kind == kFileScript) {
+    if (!port::FileExists(path) && g_conversion) {
+      LogEntry(kLogError, u"The file " + path + u" does not exist.");
+      return false;
+    }
+    if (!GetDocumentHooks().parseScript) {
+      LogEntry(kLogError, u"Resource scripts cannot be read by this build.");
+      return false;
+    }
+    doc.loading = true;
+    doc.open = true;
+    ResetIncludes(doc);
+    GetSymbolTable().Reset();
+    bool ok = GetDocumentHooks().parseScript(path);
+    if (!ok) {
+      doc.loading = false;
+      doc.saved = true;
+      CloseDocument();
+      return false;
+    }
+    FinishLoad(doc);
+    return true;
+  }
+  if (doc.kind == kFilePe || doc.kind == kFileRes) {
+    std::FILE* file = nullptr;
+    for (;;) {
+      file = port::OpenFile(path, "rb");
+      if (file) break;
+      if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) {
+        LogEntry(kLogError, u"Cannot open " + path);
+        ClearDocumentPath();
+        return false;
+      }
+    }
+    doc.loading = true;
+    doc.open = true;
+    ResetIncludes(doc);
+    bool ok;
+    if (doc.kind == kFileRes) {
+      ok = LoadResFile(file);
+    } else if (GetDocumentHooks().loadPe) {
+      ok = GetDocumentHooks().loadPe(file);
+    } else {
+      std::fclose(file);
+      LogEntry(kLogError, u"PE images cannot be read by this build.");
+      ok = false;
+    }
+    FinishLoad(doc);
+    return ok;
+  }
+  LogEntry(kLogError, GetUiString(974));
+  ShowMessage(GetUiString(974), u"Error", kMbIconError);
+  return false;
+}
+
+namespace {
+
+// Reads the external files of file-backed resources into memory; a resource
+// whose file cannot be read is dropped from the set.
+void LoadExternalFiles(Document& doc) {
+  std::vector<Resource*> dropped;
+  for (auto& r : doc.resources)
+    if (r->IsFileBacked() && !r->LoadFileIntoMemory()) dropped.push_back(r.get());
+  for (Resource* r : dropped) {
+    LogEntry(kLogWarning, u"The file of " + r->GetName() + u" cannot be read; the resource is left out.");
+    std::unique_ptr<Resource> owned = doc.Remove(r);
+    if (owned) owned->ReleaseName();
+  }
+}
+
+// Is the target inside the folder (or one of its subfolders)?
+bool StaysInside(const std::u16string& folder, const std::u16string& target) {
+  std::u16string f = port::FullPath(folder), t = port::FullPath(target);
+  if (!f.empty() && !IsSeparator(f.back())) f += u'\\';
+  return t.size() > f.size() && UpperAscii(t.substr(0, f.size())) == UpperAscii(f);
+}
+
+bool SaveScript(Document& doc, bool saveAs) {
+  const Settings& settings = GetSettings();
+  if (saveAs && doc.previousFolder != doc.folder && !doc.previousFolder.empty()) {
+    for (auto& r : doc.resources) {
+      std::u16string ext = r->GetExternalFile();
+      if (ext.empty() || IsAbsolutePath(ext)) continue;
+      std::u16string target = JoinPath(doc.folder, ext);
+      if (!StaysInside(doc.folder, target)) {
+        LogEntry(kLogWarning, u"The file " + ext + u" lies outside the script's folder and is not copied.");
+        continue;
+      }
+      port::CreateFolderPath(FolderOf(port::FullPath(target)));
+      port::CopyOneFile(JoinPath(doc.previousFolder, ext), target, true);
+    }
+  }
+  doc.headerPath = JoinPath(doc.folder, settings.headerName);
+  if (saveAs && port::FileExists(doc.headerPath) && !g_conversion) {
+    int answer = ShowMessage(FormatText(GetUiString(918), {doc.headerPath}), u"Dlgsmith", kMbYesNo | kMbIconWarning);
+    if (answer == kIdNo) return false;
+  }
+  std::FILE* file = nullptr;
+  for (;;) {
+    file = port::OpenFile(doc.path, "wb");
+    if (file) break;
+    if (ShowLastError(doc.path, kMbRetryCancel | kMbIconError) != kIdRetry) {
+      LogEntry(kLogError, u"Cannot create " + doc.path);
+      return false;
+    }
+  }
+  FileTextStream stream;
+  stream.Open(file, settings.encoding);
+  WriteRcScript(stream, false);
+  bool ok = stream.Close();
+  std::FILE* header = port::OpenFile(doc.headerPath, "wb");
+  if (!header) {
+    LogEntry(kLogError, u"Cannot create " + doc.headerPath);
+    return false;
+  }
+  FileTextStream headerStream;
+  headerStream.Open(header, settings.encoding);
+  GetSymbolTable().WriteHeader(headerStream);
+  ok = headerStream.Close() && ok;
+  if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
+  return ok;
+}
+
+}  // namespace
+
+bool SaveDocument(bool saveAs) {
+  Document& doc = GetDocument();
+  if (doc.severalIncludes) {
+    int answer = ShowMessage(
+        u"Dlgsmith has detected several include files in this project. If you save this project, only one resource "
+        u"header will contain all the resource symbols. Do you want to continue?",
+        u"Dlgsmith", kMbYesNo | kMbIconWarning);
+    if (answer == kIdNo) return false;
+    doc.severalIncludes = false;
+  }
+  if (doc.path.empty()) return false;  // the save dialog belongs to the window kit
+  int kind = GetFileKind(doc.path);
+  LogEntry(kLogMessage, FormatText(GetUiString(971), {doc.path}));
+  bool ok;
+  switch (kind) {
+    case kFilePe:
+      if (!GetDocumentHooks().writePe) {
+        LogEntry(kLogError, u"PE images cannot be written by this build.");
+        return false;
+      }
+      LoadExternalFiles(doc);
+      ok = GetDocumentHooks().writePe(doc.path, saveAs && doc.kind == kFilePe && doc.sourcePath != doc.path);
+      break;
+    case kFileRes:
+      LoadExternalFiles(doc);
+      doc.resMode = true;
+      ok = WriteResFile();
+      doc.resMode = false;
+      break;
+    case kFileC:
+      return SaveCCodeFile();
+    case kFileScript:
+      ok = SaveScript(doc, saveAs);
+      break;
+    default:
+      LogEntry(kLogError, GetUiString(974));
+      ShowMessage(GetUiString(974), u"Error", kMbIconError);
+      return false;
+  }
+  if (ok) doc.saved = true;
+  return ok;
+}
+
+bool SaveDocumentAs(const std::u16string& given) {
+  Document& doc = GetDocument();
+  std::u16string path = given;
+  if (FolderOf(path).empty()) path = JoinPath(doc.folder, path);
+  path = port::FullPath(path);
+  std::u16string folder = FolderOf(path);
+  doc.folder = folder;
+  doc.path = path;
+  doc.headerPath = JoinPath(folder, GetSettings().headerName);
+  port::SetCurrentFolder(folder);
+  bool ok = SaveDocument(true);
+  if (ok) {
+    doc.previousFolder = folder;
+    doc.sourcePath = path;
+  }
+  return ok;
+}
+
+}  // namespace dlg

@@ -1,0 +1,45 @@
+// Document operations: open, close, save and save as, the file kinds, and
+// the loads that run on the calling thread. Script reading and PE images
+// plug in through loaders and writers that their code registers.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace dlg {
+
+enum FileKind : int { kFileUnsupported = 0, kFileScript = 1, kFilePe = 2, kFileRes = 3, kFileC = 4 };
+
+int GetFileKind(std::u16string_view path);
+bool IsBinaryDocument();
+const std::u16string& GetDocumentPath();
+void ClearDocumentPath();
+
+// Loaders and writers that later parts provide. A missing one makes the
+// kind unsupported for that direction.
+struct DocumentHooks {
+  std::function<bool(const std::u16string& path)> parseScript;   // reads a script into the document
+  std::function<bool(std::FILE* file)> loadPe;                   // reads a PE image's resources
+  std::function<bool(const std::u16string& path, bool basedOnCopy)> writePe;
+};
+DocumentHooks& GetDocumentHooks();
+
+// Opens a file. In conversion mode nothing is created for a missing input.
+// true when the document was loaded completely.
+bool OpenDocument(const std::u16string& path);
+bool CloseDocument();
+bool SaveDocument(bool saveAs);
+bool SaveDocumentAs(const std::u16string& path);
+
+// Conversion mode: no user interface, missing inputs are errors.
+void SetConversionMode(bool on);
+bool InConversionMode();
+
+// Folder and file-name helpers in the tools' '\' form.
+std::u16string FolderOf(std::u16string_view path);
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);
+bool IsAbsolutePath(std::u16string_view path);
+
+}  // namespace dlg

@@ -1,0 +1,106 @@
+#include "dlgsmith/model/messages.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "dlgsmith/model/textstream.h"
+
+namespace dlg {
+
+namespace {
+MessageSink* g_sink = nullptr;
+LogBase* g_log = nullptr;
+std::u16string g_lastError;
+
+class FixedMetrics : public TextMetrics {
+ public:
+  int TextWidth(std::u16string_view text) override { return static_cast<int>(text.size()) * 6; }
+};
+FixedMetrics g_fixedMetrics;
+TextMetrics* g_metrics = &g_fixedMetrics;
+}  // namespace
+
+void SetMessageSink(MessageSink* sink) { g_sink = sink; }
+MessageSink* GetMessageSink() { return g_sink; }
+
+int ShowMessage(std::u16string_view text, std::u16string_view caption, unsigned type) {
+  return g_sink ? g_sink->Show(text, caption, type) : 0;
+}
+
+void SetLastErrorText(std::u16string text) { g_lastError = std::move(text); }
+
+int ShowLastError(std::u16string_view text, unsigned type) {
+  std::u16string message(text);
+  message += u"\r\n";
+  if (!g_lastError.empty()) {
+    message += g_lastError;
+  } else if (errno != 0) {
+    const char* s = std::strerror(errno);
+    for (const char* p = s; *p; ++p) message += static_cast<char16_t>(static_cast<unsigned char>(*p));
+  }
+  return ShowMessage(message, u"Dlgsmith", type);
+}
+
+void SetLog(LogBase* log) { g_log = log; }
+LogBase* GetLog() { return g_log; }
+
+void LogEntry(int level, std::u16string_view text) {
+  if (!g_log) return;
+  if (level == kLogError) ++g_log->errors;
+  else if (level == kLogWarning) ++g_log->warnings;
+  else ++g_log->messages;
+  g_log->AddEntry(level, text);
+}
+
+std::u16string FormatByteSize(uint32_t count) {
+  if (count < 1024) return FormatUnsigned(count) + u" bytes";
+  uint32_t remainder = 0;
+  int divisions = 0;
+  while (count >= 1024) {
+    remainder = count % 1024;
+    count /= 1024;
+    ++divisions;
+  }
+  static const char16_t kUnits[] = u"KMGT";
+  std::u16string out = FormatUnsigned(count);
+  if (remainder != 0) {
+    // One decimal, cut rather than rounded so that it never reaches the next unit.
+    uint32_t tenth = remainder * 10 / 1024;
+    out += u'.';
+    out += static_cast<char16_t>(u'0' + tenth);
+  }
+  out += u' ';
+  out += kUnits[divisions - 1];
+  out += u'b';
+  return out;
+}
+
+std::u16string FormatHex32(uint32_t value) {
+  static const char16_t kDigits[] = u"0123456789ABCDEF";
+  std::u16string out(8, u'0');
+  for (int i = 7; i >= 0; --i, value >>= 4) out[i] = kDigits[value & 15];
+  return out;
+}
+
+void SetTextMetrics(TextMetrics* metrics) { g_metrics = metrics ? metrics : &g_fixedMetrics; }
+
+int GetTextWidth(std::u16string_view text) { return g_metrics->TextWidth(text); }
+
+int MeasureMultilineText(std::u16string_view text, int& width) {
+  int lines = 0;
+  width = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t lf = text.find(u'\n', start);
+    std::u16string_view line = text.substr(start, lf == std::u16string_view::npos ? text.npos : lf - start);
+    int w = GetTextWidth(line);
+    if (w > width) width = w;
+    ++lines;
+    if (lf == std::u16string_view::npos) break;
+    start = lf + 1;
+    if (start < text.size() && text[start] == u'\r') ++start;
+  }
+  return lines;
+}
+
+}  // namespace dlg

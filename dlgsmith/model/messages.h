@@ -1,0 +1,71 @@
+// Message boxes, the log and text measuring, behind small interfaces so that
+// the model runs without a window: before a user interface exists a message
+// box shows nothing and answers 0, and conversion mode installs a sink that
+// prints to standard error instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dlg {
+
+// Message box types and answers, with the values Win32 gives them.
+enum : unsigned {
+  kMbOk = 0x0, kMbOkCancel = 0x1, kMbYesNoCancel = 0x3, kMbYesNo = 0x4, kMbRetryCancel = 0x5,
+  kMbIconError = 0x10, kMbIconQuestion = 0x20, kMbIconWarning = 0x30, kMbIconInformation = 0x40,
+};
+enum : int { kIdOk = 1, kIdCancel = 2, kIdRetry = 4, kIdYes = 6, kIdNo = 7 };
+
+// Log levels.
+enum LogLevel : int { kLogError = 0, kLogWarning = 1, kLogMessage = 2 };
+
+// Where message boxes go. The window kit installs one that shows a real box;
+// without any sink ShowMessage is silent and answers 0.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual int Show(std::u16string_view text, std::u16string_view caption, unsigned type) = 0;
+};
+void SetMessageSink(MessageSink* sink);
+MessageSink* GetMessageSink();
+
+int ShowMessage(std::u16string_view text, std::u16string_view caption, unsigned type);
+// The text, CR LF and the system's message for the last error code.
+int ShowLastError(std::u16string_view text, unsigned type);
+// Records the last error code that ShowLastError describes (errno natively).
+void SetLastErrorText(std::u16string text);
+
+// The log's abstract side; the shell's Log implements it.
+class LogBase {
+ public:
+  virtual ~LogBase() = default;
+  virtual void AddEntry(int level, std::u16string_view text) = 0;
+  virtual void Clear() { errors = warnings = messages = 0; }
+  int Total() const { return errors + warnings + messages; }
+  int errors = 0, warnings = 0, messages = 0;
+};
+void SetLog(LogBase* log);
+LogBase* GetLog();
+// Counts the entry under its level and adds it to the installed log.
+void LogEntry(int level, std::u16string_view text);
+
+// "0 bytes", "1023 bytes", "1 Kb", "1.5 Mb".
+std::u16string FormatByteSize(uint32_t count);
+// Eight upper-case hexadecimal digits.
+std::u16string FormatHex32(uint32_t value);
+
+// Text measuring in the UI font. The Windows builds measure with GDI; the
+// default answers with a fixed cell of 6 x 13 pixels per character.
+class TextMetrics {
+ public:
+  virtual ~TextMetrics() = default;
+  virtual int TextWidth(std::u16string_view text) = 0;
+};
+void SetTextMetrics(TextMetrics* metrics);
+int GetTextWidth(std::u16string_view text);
+// Lines separated by LF (a CR right after the LF belongs to the break) and
+// the width of the widest line.
+int MeasureMultilineText(std::u16string_view text, int& width);
+
+}  // namespace dlg

@@ -1,0 +1,239 @@
+#include "dlgsmith/model/resfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
+#include "port/port.h"
+
+namespace dlg {
+
+const uint8_t kEmptyResEntry[32] = {0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0,
+                                    0, 0, 0, 0, 0,    0, 0, 0, 0,    0,    0, 0, 0,    0,    0, 0};
+
+namespace {
+
+BinaryBuffer& HeaderBuffer() {
+  static BinaryBuffer buffer;
+  return buffer;
+}
+
+BinaryBuffer& DataBuffer() {
+  static BinaryBuffer buffer;
+  return buffer;
+}
+
+bool WriteZeros(std::FILE* file, int n) {
+  static const uint8_t kZeros[8] = {};
+  return n <= 0 || std::fwrite(kZeros, 1, n, file) == static_cast<size_t>(n);
+}
+
+int PadFor(int64_t size, int alignment) {
+  return static_cast<int>((alignment - size % alignment) % alignment);
+}
+
+bool IsStringNameEntry(const ResourceEntry& e) {
+  SymbolEntry* s = e.GetNameSymbol();
+  return s && s->second.stringName;
+}
+
+}  // namespace
+
+void WriteResEntryHeader(const ResourceEntry& entry, uint32_t dataSize, BinaryBuffer& h) {
+  h.PutDword(dataSize);
+  uint8_t* headerSize = h.DwordPointer();
+  h.PutDword(0);
+  ResType type = entry.GetEntryType();
+  if (!type.isName) {
+    h.PutWord(0xFFFF);
+    h.PutWord(static_cast<uint16_t>(type.number));
+  } else {
+    h.PutString(UpperAscii(type.name));
+  }
+  if (IsStringNameEntry(entry)) {
+    h.PutString(UpperAscii(entry.GetNameSymbol()->first));
+  } else {
+    h.PutWord(0xFFFF);
+    h.PutWord(static_cast<uint16_t>(entry.GetNumericName()));
+  }
+  h.PutDword(0);  // DataVersion
+  h.PutWord(entry.GetMemoryFlags());
+  h.PutWord(entry.GetLanguage());
+  h.PutDword(0);  // Version
+  h.PutDword(0);  // Characteristics
+  BinaryBuffer::StoreDword(headerSize, static_cast<uint32_t>(h.GetSize()));
+}
+
+int64_t WriteResEntry(ResourceEntry& entry, std::FILE* file, bool resMode) {
+  BinaryBuffer& data = DataBuffer();
+  data.Clear();
+  int64_t serialised = entry.Serialise(data);
+  if (serialised < 0) return -1;
+  int64_t dataSize;
+  if (serialised == 0) {
+    if (entry.NeedsPadding()) data.AlignDword();
+    dataSize = data.GetSize();
+  } else {
+    dataSize = serialised;
+  }
+  if (dataSize > 0xFFFFFFFFll) {
+    LogEntry(kLogError, u"A resource is larger than 4 GB and cannot be written.");
+    return -2;
+  }
+  if (resMode) {
+    BinaryBuffer& header = HeaderBuffer();
+    header.Clear();
+    WriteResEntryHeader(entry, static_cast<uint32_t>(dataSize), header);
+    if (header.WriteToFile(file) < 0) return -2;
+  }
+  int64_t written;
+  if (serialised == 0) {
+    written = data.WriteToFile(file);
+    if (written < 0) return -2;
+  } else {
+    written = entry.WriteData(file);
+    // The data must be exactly what the header announced.
+    if (written != dataSize) return -2;
+    if (entry.NeedsPadding()) {
+      int pad = PadFor(written, 4);
+      if (!WriteZeros(file, pad)) return -2;
+      written += pad;
+    } else if (resMode) {
+      if (!WriteZeros(file, PadFor(written, 4))) return -2;
+    }
+  }
+  return written;
+}
+
+bool EntryLess(const ResourceEntry& a, const ResourceEntry& b) {
+  ResType ta = a.GetEntryType(), tb = b.GetEntryType();
+  if (ta.isName != tb.isName) return ta.isName;
+  if (ta.isName) {
+    std::u16string ua = UpperAscii(ta.name), ub = UpperAscii(tb.name);
+    if (ua != ub) return ua < ub;
+  } else if (ta.number != tb.number) {
+    return ta.number < tb.number;
+  }
+  bool sa = IsStringNameEntry(a), sb = IsStringNameEntry(b);
+  if (sa != sb) return sa;
+  if (sa) {
+    std::u16string na = UpperAscii(a.GetNameSymbol()->first), nb = UpperAscii(b.GetNameSymbol()->first);
+    if (na != nb) return na < nb;
+  } else {
+    uint16_t na = static_cast<uint16_t>(a.GetNumericName()), nb = static_cast<uint16_t>(b.GetNumericName());
+    if (na != nb) return na < nb;
+  }
+  return a.GetLanguage() < b.GetLanguage();
+}
+
+void ClearEntryList() {
+  Document& doc = GetDocument();
+  doc.entryList.clear();
+  doc.transientEntries.clear();
+}
+
+void BuildEntryList() {
+  ClearEntryList();
+  Document& doc = GetDocument();
+  for (auto& r : doc.resources) r->CollectEntries(doc.entryList, doc.transientEntries);
+  std::stable_sort(doc.entryList.begin(), doc.entryList.end(),
+                   [](const ResourceEntry* a, const ResourceEntry* b) { return EntryLess(*a, *b); });
+}
+
+bool WriteResFile() {
+  Document& doc = GetDocument();
+  std::FILE* file = nullptr;
+  for (;;) {
+    file = port::OpenFile(doc.path, "wb");
+    if (file) break;
+    if (ShowLastError(doc.path, kMbRetryCancel | kMbIconError) != kIdRetry) {
+      LogEntry(kLogError, u"Cannot create " + doc.path);
+      doc.path.clear();
+      doc.headerPath.clear();
+      return false;
+    }
+  }
+  BuildEntryList();
+  bool ok = std::fwrite(kEmptyResEntry, 1, sizeof kEmptyResEntry, file) == sizeof kEmptyResEntry;
+  doc.resMode = true;
+  for (ResourceEntry* e : doc.entryList) {
+    if (!ok) break;
+    if (WriteResEntry(*e, file, true) == -2) ok = false;
+  }
+  doc.resMode = false;
+  if (std::fclose(file) != 0) ok = false;
+  ClearEntryList();
+  if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
+  return ok;
+}
+
+bool LoadResData(std::string_view bytes) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t size = bytes.size();
+  if (size < 32 || std::memcmp(p, kEmptyResEntry, 32) != 0) {
+    ShowMessage(u"Bad compiled resource header.", u"Error", kMbIconError);
+    LogEntry(kLogError, u"Bad compiled resource header.");
+    return false;
+  }
+  size_t pos = 32;
+  auto fail = [](std::u16string_view why) {
+    ShowMessage(GetUiString(916), u"Error", kMbIconError);
+    LogEntry(kLogError, std::u16string(GetUiString(916)) + u": " + std::u16string(why));
+    return false;
+  };
+  while (size - pos >= 8) {
+    uint32_t dataSize = p[pos] | (p[pos + 1] << 8) | (p[pos + 2] << 16) | (uint32_t(p[pos + 3]) << 24);
+    uint32_t headerSize = p[pos + 4] | (p[pos + 5] << 8) | (p[pos + 6] << 16) | (uint32_t(p[pos + 7]) << 24);
+    if (headerSize < 8 || headerSize - 8 > size - pos - 8) return fail(u"the entry header does not fit in the file");
+    size_t afterHeader = pos + headerSize;
+    if (dataSize > size - afterHeader) return fail(u"the entry's data does not fit in the file");
+    ResType type;
+    std::u16string nameText;
+    uint16_t nameNumber = 0;
+    bool nameIsString = false;
+    try {
+      BinaryReader reader(p + pos + 8, headerSize - 8);
+      std::u16string typeName;
+      uint16_t typeNumber = 0;
+      if (reader.ReadNameOrOrdinal(typeName, typeNumber) < 0) type = ResType::Number(typeNumber);
+      else type = ResType::Name(typeName);
+      if (reader.ReadNameOrOrdinal(nameText, nameNumber) < 0) {
+        nameText = FormatUnsigned(nameNumber);
+      } else {
+        nameIsString = true;
+      }
+      reader.ReadDword();  // DataVersion
+      reader.ReadWord();   // MemoryFlags
+      LanguageInEffect() = reader.ReadWord();
+    } catch (const ReadPastEnd&) {
+      return fail(u"malformed entry header");
+    }
+    CreateResourceFromData(p + afterHeader, dataSize, nameText, nameNumber, type, nameIsString, !type.isName);
+    // The padding after the last entry may be missing.
+    size_t padded = static_cast<size_t>(dataSize) + PadFor(dataSize, 4);
+    pos = padded > size - afterHeader ? size : afterHeader + padded;
+  }
+  return true;
+}
+
+bool LoadResFile(std::FILE* file) {
+  std::string bytes;
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+  bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  if (readError) {
+    ShowMessage(GetUiString(916), u"Error", kMbIconError);
+    LogEntry(kLogError, GetUiString(916));
+    return false;
+  }
+  return LoadResData(bytes);
+}
+
+}  // namespace dlg

@@ -1,0 +1,246 @@
+#include "dlgsmith/model/resource.h"
+
+#include <algorithm>
+
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
+
+namespace dlg {
+
+std::u16string UpperAscii(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return out;
+}
+
+namespace {
+int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+  std::u16string ua = UpperAscii(a), ub = UpperAscii(b);
+  return ua < ub ? -1 : ua > ub ? 1 : 0;
+}
+}  // namespace
+
+Resource::~Resource() = default;
+
+int Resource::GetImageIndex() const {
+  int kind = GetKind();
+  return kind <= 8 ? kind + 98 : kind + 100;
+}
+
+bool Resource::IsStringNamed() const {
+  SymbolEntry* e = GetSymbol();
+  return !e || e->second.stringName;
+}
+
+void Resource::SetIdName(std::u16string_view text, bool create) {
+  SymbolTable& table = GetSymbolTable();
+  SymbolEntry* entry = nullptr;
+  if (create) {
+    if (!text.empty() && text[0] >= u'0' && text[0] <= u'9')
+      entry = table.AddResourceSymbolDefault(text, GetSymbolKind(), false);
+    else
+      entry = table.AddUniqueResourceSymbol(text, GetSymbolKind(), 0);
+  } else {
+    entry = table.Find(text);
+  }
+  // The fallback registers under the symbol kind too, so that a later
+  // release finds the use where it was recorded.
+  if (!entry) entry = table.AddUniqueResourceSymbol(text, GetSymbolKind(), 0);
+  SetSymbol(entry);
+}
+
+bool Resource::SetBinaryName(std::u16string_view text, bool isString) {
+  SymbolEntry* entry = GetSymbolTable().AddResourceSymbol(text, GetSymbolKind(), isString, 0, language);
+  if (!entry) return false;
+  SetSymbol(entry);
+  return true;
+}
+
+void Resource::ReleaseName() {
+  if (SymbolEntry* e = GetSymbol()) {
+    std::u16string name = e->first;
+    SetSymbol(nullptr);
+    GetSymbolTable().ReleaseResourceSymbol(name, GetSymbolKind(), language);
+  }
+}
+
+bool Resource::Rename(std::u16string_view text, bool isStringName) {
+  SymbolTable& table = GetSymbolTable();
+  bool wasString = table.IsStringName(GetName());
+  if (text == GetName() && isStringName == wasString) return true;
+  int idClass = ClassifyIdText(text);
+  if (idClass == 4 || (idClass == 3 && !isStringName) || idClass == 2) {
+    ReportIdTextError(idClass);
+    return false;
+  }
+  std::u16string oldName = GetName();
+  int32_t oldValue = table.GetValue(oldName);
+  ReleaseName();
+  SymbolEntry* entry = table.AddResourceSymbol(text, GetSymbolKind(), isStringName, 0, language);
+  if (entry) {
+    SetSymbol(entry);
+    OnRenamed();
+    return true;
+  }
+  ShowMessage(u"This ID is already used by another resource of the same type.", u"Error", kMbIconError);
+  SetSymbol(table.AddResourceSymbol(oldName, GetSymbolKind(), wasString, oldValue, language));
+  return false;
+}
+
+// --- LANGUAGE statement -----------------------------------------------------------------
+
+LanguageNames& GetLanguageNames() {
+  static LanguageNames names;
+  return names;
+}
+
+int WriteLanguageStatement(const Resource& resource, TextStream& s) {
+  if (!GetSettings().Has(kOptGenerateLanguageStatements)) return 0;
+  uint32_t primary = resource.language & 0x3FF;
+  uint32_t sub = (resource.language >> 10) & 0x3F;
+  const LanguageNames& names = GetLanguageNames();
+  int n = WriteText(s, u"LANGUAGE ");
+  auto p = names.primary.find(primary);
+  std::u16string subName;
+  if (p != names.primary.end()) {
+    n += WriteText(s, p->second);
+    // SUBLANG_ENGLISH_US for LANG_ENGLISH: the text after "SUB" begins with the primary name.
+    for (const auto& [value, name] : names.sublanguages) {
+      if (value == sub && name.size() > 3 && name.compare(3, p->second.size(), p->second) == 0) {
+        subName = name;
+        break;
+      }
+    }
+  } else {
+    n += WriteNumber(s, primary);
+  }
+  n += WriteCommaSpace(s);
+  if (subName.empty()) {
+    subName = sub == 0 ? u"SUBLANG_NEUTRAL" : sub == 1 ? u"SUBLANG_DEFAULT" : sub == 2 ? u"SUBLANG_SYS_DEFAULT" : FormatUnsigned(sub);
+  }
+  n += WriteText(s, subName);
+  return n + WriteNewLine(s);
+}
+
+void WriteRcText(Resource& resource, TextStream& s) {
+  WriteLanguageStatement(resource, s);
+  resource.WriteScript(s);
+}
+
+// --- Order and document -----------------------------------------------------------------
+
+bool ResourceLess(const Resource& a, const Resource& b) {
+  ResType ta = a.GetType(), tb = b.GetType();
+  bool sameType = ta.isName == tb.isName &&
+                  (ta.isName ? CompareNoCase(ta.name, tb.name) == 0 : ta.number == tb.number);
+  if (sameType) {
+    bool sa = a.IsStringNamed(), sb = b.IsStringNamed();
+    if (sa != sb) return sa;
+    int c = CompareNoCase(a.GetName(), b.GetName());
+    if (c != 0) return c < 0;
+    return a.GetLanguage() < b.GetLanguage();
+  }
+  bool ca = a.GetKind() == kKindCustom, cb = b.GetKind() == kKindCustom;
+  if (ca != cb) return ca;
+  if (ca) return CompareNoCase(ta.name, tb.name) < 0;
+  return ta.number < tb.number;
+}
+
+std::unique_ptr<Resource> Document::Insert(std::unique_ptr<Resource> resource) {
+  auto less = [](const std::unique_ptr<Resource>& x, const Resource* y) { return ResourceLess(*x, *y); };
+  auto it = std::lower_bound(resources.begin(), resources.end(), resource.get(), less);
+  if (it != resources.end() && !ResourceLess(*resource, **it)) return resource;
+  resources.insert(it, std::move(resource));
+  return nullptr;
+}
+
+std::unique_ptr<Resource> Document::Remove(Resource* resource) {
+  for (auto it = resources.begin(); it != resources.end(); ++it) {
+    if (it->get() == resource) {
+      std::unique_ptr<Resource> out = std::move(*it);
+      resources.erase(it);
+      if (current == resource) current = nullptr;
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+void Document::DeleteAll() {
+  entryList.clear();
+  transientEntries.clear();
+  resources.clear();
+  current = nullptr;
+}
+
+Document& GetDocument() {
+  static Document document;
+  return document;
+}
+
+void SetDocumentModified(bool modified) { GetDocument().saved = !modified; }
+
+Resource* AddResourceToDocument(std::unique_ptr<Resource> resource, bool open) {
+  Document& doc = GetDocument();
+  Resource* r = resource.get();
+  r->language = LanguageInEffect();
+  std::unique_ptr<Resource> refused = doc.Insert(std::move(resource));
+  if (refused) {
+    LogEntry(kLogWarning, GetUiString(965) + u" (" + TypeDisplayName(refused->GetType()) + u", " + refused->GetName() + u")");
+    refused->ReleaseName();
+    return nullptr;
+  }
+  doc.current = r;
+  SetDocumentModified(true);
+  return r;
+}
+
+// --- Factory ---------------------------------------------------------------------------------
+
+namespace {
+std::map<uint32_t, ResourceCreator>& Creators() {
+  static std::map<uint32_t, ResourceCreator> creators;
+  return creators;
+}
+GenericCreator& Generic() {
+  static GenericCreator creator;
+  return creator;
+}
+}  // namespace
+
+void RegisterResourceCreator(uint32_t type, ResourceCreator creator) { Creators()[type] = std::move(creator); }
+void SetGenericResourceCreator(GenericCreator creator) { Generic() = std::move(creator); }
+
+std::u16string TypeDisplayName(const ResType& type) {
+  if (type.isName) return type.name;
+  static const char16_t* const kNames[] = {
+      nullptr, u"RT_CURSOR", u"RT_BITMAP", u"RT_ICON", u"RT_MENU", u"RT_DIALOG", u"RT_STRING",
+      u"RT_FONTDIR", u"RT_FONT", u"RT_ACCELERATOR", u"RT_RCDATA", u"RT_MESSAGETABLE", u"RT_GROUP_CURSOR",
+      nullptr, u"RT_GROUP_ICON", nullptr, u"RT_VERSION", u"RT_DLGINCLUDE", nullptr, u"RT_PLUGPLAY",
+      u"RT_VXD", u"RT_ANICURSOR", u"RT_ANIICON", u"RT_HTML"};
+  if (type.number < sizeof kNames / sizeof kNames[0] && kNames[type.number]) return kNames[type.number];
+  return FormatUnsigned(type.number);
+}
+
+void CreateResourceFromData(const uint8_t* data, size_t size, const std::u16string& nameText, uint32_t nameNumber,
+                            const ResType& type, bool nameIsString, bool typeIsNumber) {
+  (void)nameNumber;
+  uint32_t language = LanguageInEffect();
+  if (typeIsNumber && !type.isName) {
+    auto it = Creators().find(type.number);
+    if (it != Creators().end()) {
+      try {
+        it->second(data, size, nameText, nameIsString, language);
+        return;
+      } catch (...) {
+        LogEntry(kLogWarning, FormatText(GetUiString(978), {TypeDisplayName(type), nameText}));
+      }
+    }
+  }
+  if (Generic()) Generic()(type, data, size, nameText, nameIsString, language);
+}
+
+}  // namespace dlg

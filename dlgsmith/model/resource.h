@@ -1,0 +1,187 @@
+// Resource objects: what every resource shares (identifier, type, language,
+// binary entry, script and C output), the factory that turns binary resource
+// data into objects, and the order of the document's resource set. The model
+// needs no window; an editor attaches to a resource later.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/symbols.h"
+
+namespace dlg {
+
+class BinaryBuffer;
+class TextStream;
+class DataSource;
+
+// A resource type: a number below 0x10000, or a name.
+struct ResType {
+  uint32_t number = 0;
+  std::u16string name;  // used when isName
+  bool isName = false;
+  static ResType Number(uint32_t n) { return ResType{n, {}, false}; }
+  static ResType Name(std::u16string text) { return ResType{0, std::move(text), true}; }
+};
+
+// Upper case of the ASCII letters: how binary names and type names are
+// written and compared (the loader upper-cases its query the same way).
+std::u16string UpperAscii(std::u16string_view text);
+
+// One entry of binary output: type, name, language, memory flags and data.
+class ResourceEntry {
+ public:
+  virtual ~ResourceEntry() = default;
+  virtual ResType GetEntryType() const = 0;
+  virtual SymbolEntry* GetNameSymbol() const { return nullptr; }
+  virtual int32_t GetNumericName() const { return 0; }
+  virtual uint16_t GetLanguage() const = 0;
+  virtual uint16_t GetMemoryFlags() const { return 0x1030; }
+  // Below 0: no binary form; 0: the data is now in the buffer; above 0: the
+  // data size, written by WriteData.
+  virtual int64_t Serialise(BinaryBuffer& buffer) { return -1; }
+  // Bytes written, or -1.
+  virtual int64_t WriteData(std::FILE* file) { return -1; }
+  virtual bool IsTransient() const { return false; }
+  virtual bool NeedsPadding() const { return true; }
+};
+
+// Kind codes.
+enum ResourceKind : int {
+  kKindCustom = 0, kKindBitmap = 1, kKindIconGroup = 2, kKindMenu = 3, kKindDialog = 4,
+  kKindStringTable = 5, kKindAccelerator = 6, kKindVersion = 7, kKindToolbar = 8, kKindManifest = 9,
+  kKindCursorGroup = 10, kKindHtml = 11, kKindUser = 12,
+};
+
+class Resource : public ResourceEntry, public SymbolicId {
+ public:
+  ~Resource() override;
+
+  // Window-part answers that carry resource meaning.
+  virtual bool IsResource() const { return true; }
+  virtual bool IsImageGroup() const { return false; }
+  virtual int GetKind() const = 0;
+  virtual int GetImageIndex() const;
+  virtual std::u16string GetExternalFile() const { return {}; }
+  virtual DataSource* GetDataSource() { return nullptr; }
+  std::u16string GetTitle() const { return GetName(); }
+  virtual bool CanRename() const { return true; }
+
+  // Resource operations.
+  virtual void WriteScript(TextStream& stream) = 0;
+  virtual ResType GetType() const = 0;
+  virtual std::u16string GetDefaultIdPrefix() const { return {}; }
+  virtual bool CanDelete() { return true; }
+  virtual bool IsFileBacked() const { return false; }
+  virtual void OnRenamed() {}
+  virtual int WriteCCode(TextStream& stream, int index) { return 0; }
+  virtual uint32_t GetSymbolKind() const { return static_cast<uint32_t>(GetKind()); }
+  virtual bool IsFileMissing() const { return false; }
+  // File-backed resources move their payload between file and memory
+  // before a binary or script save; false when the payload is lost.
+  virtual bool LoadFileIntoMemory() { return true; }
+  virtual bool ExportDataToFile() { return true; }
+  // Appends the entries this resource contributes to binary output: itself
+  // by default; string tables their blocks, image groups their images.
+  virtual void CollectEntries(std::vector<ResourceEntry*>& list,
+                              std::vector<std::unique_ptr<ResourceEntry>>& transient) {
+    list.push_back(this);
+  }
+
+  // Entry answers from the other parts.
+  ResType GetEntryType() const override { return GetType(); }
+  SymbolEntry* GetNameSymbol() const override { return GetSymbol(); }
+  int32_t GetNumericName() const override { return GetValue(); }
+  uint16_t GetLanguage() const override { return static_cast<uint16_t>(language); }
+
+  // Gives a new resource its identifier.
+  void SetIdName(std::u16string_view text, bool create);
+  // Registers the name as it comes from binary input (a string name, or the
+  // digits of a number) for the resource's symbol kind and language.
+  // false when the name is already used by a resource of this kind and language.
+  bool SetBinaryName(std::u16string_view text, bool isString);
+  bool Rename(std::u16string_view text, bool isStringName);
+  // Gives back the identifier use (removal, close).
+  void ReleaseName();
+  bool IsStringNamed() const;
+
+  uint32_t language = 0;
+};
+
+// LANGUAGE statement (when generateLanguageStatements is on) and the
+// resource's own statement.
+int WriteLanguageStatement(const Resource& resource, TextStream& stream);
+void WriteRcText(Resource& resource, TextStream& stream);
+
+// Names of languages from the headers the script reader has read.
+struct LanguageNames {
+  std::map<uint32_t, std::u16string> primary;                   // LANG_ value -> name
+  std::vector<std::pair<uint32_t, std::u16string>> sublanguages;  // SUBLANG_ in reading order
+};
+LanguageNames& GetLanguageNames();
+
+// Order of the resource set: true when a comes first.
+bool ResourceLess(const Resource& a, const Resource& b);
+
+struct ResourceLessPtr {
+  bool operator()(const Resource* a, const Resource* b) const { return ResourceLess(*a, *b); }
+};
+
+// The open document: the one resource set and its paths.
+struct Document {
+  std::vector<std::unique_ptr<Resource>> resources;  // kept in ResourceLess order
+  Resource* current = nullptr;
+  std::vector<ResourceEntry*> entryList;  // for one binary output
+  std::vector<std::unique_ptr<ResourceEntry>> transientEntries;
+  bool resMode = false;
+
+  std::u16string path;
+  std::u16string headerPath;
+  std::u16string folder;
+  std::u16string previousFolder;
+  std::u16string sourcePath;
+  int kind = 0;
+  bool open = false;
+  bool saved = true;
+  bool loading = false;
+  bool severalIncludes = false;
+  std::vector<std::u16string> includes;
+  bool userInterfaceUp = false;
+
+  // Inserts in order; a resource equal to one already held is not taken and
+  // is given back (the caller decides what becomes of it).
+  std::unique_ptr<Resource> Insert(std::unique_ptr<Resource> resource);
+  std::unique_ptr<Resource> Remove(Resource* resource);
+  void DeleteAll();
+};
+
+Document& GetDocument();
+void SetDocumentModified(bool modified);
+
+// Puts a resource into the document: it becomes the current resource and
+// takes the language in effect. A resource that duplicates one already held
+// (same type, name up to case and language) is dropped with a warning in the
+// log. Returns the resource kept, or null.
+Resource* AddResourceToDocument(std::unique_ptr<Resource> resource, bool open);
+
+// Factory for binary input. The kinds register their creators by type
+// number; the generic creators make user (numbered type) and custom (named
+// type) resources. A creator may throw when the data does not parse; the
+// factory then logs a warning and keeps the data as a generic resource.
+using ResourceCreator = std::function<void(const uint8_t* data, size_t size, const std::u16string& nameText,
+                                           bool nameIsString, uint32_t language)>;
+using GenericCreator = std::function<void(const ResType& type, const uint8_t* data, size_t size,
+                                          const std::u16string& nameText, bool nameIsString, uint32_t language)>;
+void RegisterResourceCreator(uint32_t type, ResourceCreator creator);
+void SetGenericResourceCreator(GenericCreator creator);
+void CreateResourceFromData(const uint8_t* data, size_t size, const std::u16string& nameText, uint32_t nameNumber,
+                            const ResType& type, bool nameIsString, bool typeIsNumber);
+// "RT_DIALOG" and the like, the decimal number, or the type name.
+std::u16string TypeDisplayName(const ResType& type);
+
+}  // namespace dlg

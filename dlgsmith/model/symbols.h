@@ -1,0 +1,121 @@
+// The ID symbol table: every name or number that identifies a resource, a
+// dialog control or an item (menu, accelerator, string, toolbar button), the
+// objects that use it, and the resource header written from it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace dlg {
+
+class TextStream;
+
+struct Symbol {
+  bool readOnly = false;
+  bool stringName = false;
+  int32_t value = 0;
+  std::map<uint32_t, std::set<uint32_t>> resourceUses;  // symbol kind -> languages
+  std::set<const void*> dialogUses;
+  std::map<const void*, int> itemUses;
+  bool InUse() const { return !resourceUses.empty() || !dialogUses.empty() || !itemUses.empty(); }
+  bool HasResourceUse(uint32_t kind, uint32_t language) const;
+};
+
+// A by-name entry: its name is the map key.
+using SymbolEntry = std::map<std::u16string, Symbol>::value_type;
+
+class SymbolTable {
+ public:
+  SymbolTable() { Reset(); }
+
+  void Reset();
+  SymbolEntry* Find(std::u16string_view name);
+  int32_t GetValue(std::u16string_view name);
+  int32_t GetValueEx(std::u16string_view name, bool& stringName);
+  bool IsStringName(std::u16string_view name);
+
+  SymbolEntry* AddResourceSymbol(std::u16string_view name, uint32_t kind, bool stringName, int32_t value,
+                                 uint32_t language);
+  SymbolEntry* AddResourceSymbolDefault(std::u16string_view name, uint32_t kind, bool stringName);
+  SymbolEntry* AddUniqueResourceSymbol(std::u16string_view base, uint32_t kind, int32_t value);
+  void ReleaseResourceSymbol(std::u16string_view name, uint32_t kind, uint32_t language);
+  bool IsUsedByResource(std::u16string_view name, uint32_t kind);
+  bool ChangeResourceLanguage(std::u16string_view name, uint32_t kind, uint32_t oldLanguage);
+
+  SymbolEntry* AddControlSymbol(std::u16string_view name, const void* dialog, int32_t value);
+  bool IsUsedByDialog(std::u16string_view name, const void* dialog);
+  void ReleaseControlSymbol(std::u16string_view name, const void* dialog);
+
+  SymbolEntry* AddItemSymbol(const std::u16string* name, const void* owner, int32_t value);
+  SymbolEntry* AddItemSymbolAuto(std::u16string_view name, const void* owner);
+  SymbolEntry* AddUniqueItemSymbol(std::u16string_view base, const void* owner);
+  SymbolEntry* AddUniqueCommandSymbol(std::u16string_view base, const void* owner);
+  SymbolEntry* FindOwnedBy(std::u16string_view name, const void* owner);
+  int UseCountByOwner(std::u16string_view name, const void* owner);
+  void ReleaseItemSymbol(std::u16string_view name, const void* owner);
+
+  bool ChangeValue(std::u16string_view name, int32_t newValue);
+  SymbolEntry* GetIdcStatic() { return idcStatic_; }
+  void WriteHeader(TextStream& stream);
+
+  uint16_t NextResourceId() const { return nextResourceId_; }
+  uint16_t NextControlId() const { return nextControlId_; }
+  // Bumped by every value change; holders compare it to their cached value.
+  uint64_t Generation() const { return generation_; }
+  const std::map<std::u16string, Symbol>& ByName() const { return byName_; }
+  const std::map<int32_t, Symbol>& ByValue() const { return byValue_; }
+
+  // Tells whether a name is a read-only macro (the script reader's macro
+  // table installs it).
+  std::function<bool(std::u16string_view)> isReadOnlyMacro;
+
+ private:
+  SymbolEntry* Insert(std::u16string_view name, const Symbol& symbol);
+  void DropIfUnused(std::u16string_view name, int32_t value, bool dropValue);
+  void ReleaseCommon(std::u16string_view name, bool control, const std::function<void(Symbol&)>& remove);
+  bool ReadOnlyFromMacros(std::u16string_view name) const;
+
+  std::map<int32_t, Symbol> byValue_;
+  std::map<std::u16string, Symbol> byName_;
+  uint16_t nextResourceId_ = 100;
+  uint16_t nextControlId_ = 1000;
+  SymbolEntry* idcStatic_ = nullptr;
+  uint64_t generation_ = 0;
+};
+
+SymbolTable& GetSymbolTable();
+
+// The language resources take while they are loaded (LANGUAGE statements,
+// binary readers) and the one chosen for new resources.
+uint32_t& LanguageInEffect();
+uint32_t& NewResourceLanguage();
+
+// 0 identifier, 1 number up to 65535, 2 larger number, 3 invalid, 4 invalid
+// because of an at sign, grave accent, blank, tab, CR or LF.
+int ClassifyIdText(std::u16string_view text);
+void ReportIdTextError(int idClass);
+
+// The holder through which ID-bearing objects refer to their symbol.
+class SymbolicId {
+ public:
+  virtual ~SymbolicId() = default;
+  virtual std::u16string GetName() const { return symbol_ ? symbol_->first : std::u16string(); }
+  virtual SymbolEntry* GetSymbol() const { return symbol_; }
+  virtual void SetSymbol(SymbolEntry* entry) {
+    symbol_ = entry;
+    cacheValid_ = false;
+  }
+  int32_t GetValue() const;
+
+ private:
+  SymbolEntry* symbol_ = nullptr;
+  mutable int32_t cached_ = 0;
+  mutable bool cacheValid_ = false;
+  mutable uint64_t generation_ = 0;
+};
+
+}  // namespace dlg

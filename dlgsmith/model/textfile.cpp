@@ -1,0 +1,176 @@
+#include "dlgsmith/model/textfile.h"
+
+#include <vector>
+
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/textstream.h"
+#include "port/port.h"
+
+namespace dlg {
+
+namespace {
+#include "uitexts.inc"  // kUiTextBytes: the built-in table in language-file form
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    int extra;
+    if (b < 0x80) extra = 0;
+    else if ((b & 0xE0) == 0xC0) extra = 1;
+    else if ((b & 0xF0) == 0xE0) extra = 2;
+    else if ((b & 0xF8) == 0xF0) extra = 3;
+    else return false;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= bytes.size()) return false;
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+int DetectTextEncoding(std::string_view bytes) {
+  if (bytes.size() < 2) return bytes.empty() ? 0 : (IsValidUtf8(bytes) ? 2 : 0);
+  if (bytes[1] == 0) return bytes.size() > 2 && bytes[2] != 0 ? 1 : 0;
+  return IsValidUtf8(bytes) ? 2 : 0;
+}
+
+std::u16string DecodeText(std::string_view bytes, bool addCrLf) {
+  int encoding;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    encoding = 1;
+    bytes.remove_prefix(2);
+  } else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+             static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+    encoding = 2;
+    bytes.remove_prefix(3);
+  } else {
+    encoding = DetectTextEncoding(bytes);
+  }
+  std::u16string out;
+  if (encoding == 1) {
+    out.reserve(bytes.size() / 2 + 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  } else if (encoding == 2) {
+    out = port::FromUtf8(bytes);
+  } else {
+    out = port::FromSystemCodePage(bytes);
+  }
+  if (addCrLf) out += u"\r\n";
+  return out;
+}
+
+std::u16string LoadTextFile(std::FILE* file, bool addCrLf) {
+  std::string bytes;
+  if (file) {
+    std::fseek(file, 0, SEEK_SET);
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+  }
+  return DecodeText(bytes, addCrLf);
+}
+
+bool WriteBom(std::FILE* file, int encoding) {
+  if (!file || !GetSettings().Has(kOptInsertBom)) return true;
+  if (encoding == 1) return std::fwrite("\xFF\xFE", 1, 2, file) == 2;
+  if (encoding == 2) return std::fwrite("\xEF\xBB\xBF", 1, 3, file) == 3;
+  return true;
+}
+
+int64_t CopyFileData(std::FILE* destination, std::FILE* source, int64_t offset) {
+  if (std::fseek(source, static_cast<long>(offset), SEEK_SET) != 0) return 0;
+  int64_t written = 0;
+  char chunk[4096];
+  for (;;) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, source);
+    if (n) {
+      size_t w = std::fwrite(chunk, 1, n, destination);
+      written += static_cast<int64_t>(w);
+      if (w != n) break;
+    }
+    if (n < sizeof chunk) break;
+  }
+  return written;
+}
+
+// --- UI texts ----------------------------------------------------------------------
+
+namespace {
+
+// Splits at CR LF, LF or CR.
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      lines.push_back(text.substr(start, i - start));
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+struct UiTables {
+  std::u16string builtIn[kUiStringCount];
+  std::u16string language[kUiStringCount];
+  bool languageInstalled = false;
+  UiTables() {
+    std::u16string text = port::FromUtf8(std::string_view(reinterpret_cast<const char*>(kUiTextBytes), sizeof kUiTextBytes));
+    std::vector<std::u16string_view> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size() && i < kUiStringCount; ++i) builtIn[i] = UnescapeString(lines[i]);
+  }
+};
+
+UiTables& Tables() {
+  static UiTables tables;
+  return tables;
+}
+
+}  // namespace
+
+const std::u16string& GetUiString(uint32_t index) {
+  static const std::u16string kAnsi = u"ANSI", kUnicode = u"UNICODE", kNone;
+  if (index == 0xFFFF) return kAnsi;
+  if (index == 0x10000) return kUnicode;
+  if (index >= kUiStringCount) return kNone;
+  UiTables& t = Tables();
+  return t.languageInstalled ? t.language[index] : t.builtIn[index];
+}
+
+void LoadUiStrings(std::u16string text) {
+  UiTables& t = Tables();
+  for (int i = 0; i < kUiStringCount; ++i) t.language[i] = t.builtIn[i];
+  std::vector<std::u16string_view> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size() && i < kUiStringCount; ++i)
+    if (!lines[i].empty()) t.language[i] = UnescapeString(lines[i]);
+  t.languageInstalled = true;
+}
+
+void ResetUiStrings() { Tables().languageInstalled = false; }
+
+std::u16string FormatText(std::u16string_view format, std::initializer_list<std::u16string_view> texts) {
+  std::u16string out;
+  int expected = 1;
+  auto next = texts.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == u'%' && i + 1 < format.size() && expected <= 9 &&
+        format[i + 1] == static_cast<char16_t>(u'0' + expected)) {
+      if (next != texts.end()) out += *next++;
+      ++expected;
+      ++i;
+      continue;
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+}  // namespace dlg

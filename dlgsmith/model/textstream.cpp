@@ -1,0 +1,362 @@
+#include "dlgsmith/model/textstream.h"
+
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/textfile.h"
+#include "port/port.h"
+
+namespace dlg {
+
+// --- FileTextStream -------------------------------------------------------------
+
+FileTextStream::~FileTextStream() {
+  if (file_) Flush();
+}
+
+void FileTextStream::Open(std::FILE* file, int encoding) {
+  file_ = file;
+  encoding_ = encoding;
+  count_ = 0;
+  failed_ = false;
+  if (!WriteBom(file_, encoding_)) failed_ = true;
+}
+
+void FileTextStream::WriteRun(const char16_t* text, size_t n, bool final) {
+  (void)final;
+  if (!file_ || n == 0) return;
+  std::string bytes;
+  if (encoding_ == 1) {
+    bytes.resize(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+      bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+  } else if (encoding_ == 2) {
+    bytes = port::ToUtf8(std::u16string_view(text, n));
+  } else {
+    bytes = port::ToSystemCodePage(std::u16string_view(text, n));
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+}
+
+void FileTextStream::Flush() {
+  if (count_ == 0) return;
+  // Keep a trailing high surrogate for the next run so that the pair is
+  // converted as one character.
+  size_t n = count_;
+  if (buffer_[n - 1] >= 0xD800 && buffer_[n - 1] <= 0xDBFF && encoding_ != 1 && file_) {
+    WriteRun(buffer_, n - 1, false);
+    buffer_[0] = buffer_[n - 1];
+    count_ = 1;
+    return;
+  }
+  WriteRun(buffer_, n, false);
+  count_ = 0;
+}
+
+int FileTextStream::PutChar(char16_t c) {
+  buffer_[count_++] = c;
+  if (count_ == kBufferSize) Flush();
+  return 1;
+}
+
+int FileTextStream::PutString(const char16_t* text, size_t n) {
+  if (n + count_ > kBufferSize - 1) Flush();
+  if (n + count_ < kBufferSize) {
+    std::copy(text, text + n, buffer_ + count_);
+    count_ += n;
+  } else {
+    // A long text bypasses the buffer; a held-back high surrogate goes first.
+    std::u16string run(buffer_, count_);
+    run.append(text, n);
+    count_ = 0;
+    size_t len = run.size();
+    if (len && run[len - 1] >= 0xD800 && run[len - 1] <= 0xDBFF && encoding_ != 1) {
+      WriteRun(run.data(), len - 1, false);
+      buffer_[0] = run[len - 1];
+      count_ = 1;
+    } else {
+      WriteRun(run.data(), len, false);
+    }
+  }
+  return static_cast<int>(n);
+}
+
+bool FileTextStream::Close() {
+  if (file_) {
+    if (count_) {
+      WriteRun(buffer_, count_, true);  // a lone surrogate at the very end is written as it is
+      count_ = 0;
+    }
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+  }
+  return !failed_;
+}
+
+// --- Memory streams ---------------------------------------------------------------
+
+int MemoryTextStream::PutChar(char16_t c) {
+  text_ += static_cast<char>(c & 0xFF);
+  return 1;
+}
+
+int MemoryTextStream::PutString(const char16_t* text, size_t n) {
+  for (size_t i = 0; i < n; ++i) text_ += static_cast<char>(text[i] & 0xFF);
+  return static_cast<int>(n);
+}
+
+int TextBuffer::PutChar(char16_t c) {
+  text_ += c;
+  return 1;
+}
+
+int TextBuffer::PutString(const char16_t* text, size_t n) {
+  text_.append(text, n);
+  return static_cast<int>(n);
+}
+
+// --- Writers ------------------------------------------------------------------------
+
+int WriteText(TextStream& s, std::u16string_view text) { return s.PutString(text.data(), text.size()); }
+int WriteCommaSpace(TextStream& s) { return WriteText(s, u", "); }
+int WriteBarSeparator(TextStream& s) { return WriteText(s, u" | "); }
+int WriteNumber(TextStream& s, uint32_t n) { return WriteText(s, FormatUnsigned(n)); }
+
+int WriteSpaces(TextStream& s, int n) {
+  for (int i = 0; i < n; ++i) s.PutChar(u' ');
+  return n > 0 ? n : 0;
+}
+
+int WritePadded(TextStream& s, std::u16string_view text, int width) {
+  int n = WriteText(s, text);
+  int pad = width - static_cast<int>(text.size());
+  if (pad < 1) pad = 1;
+  return n + WriteSpaces(s, pad);
+}
+
+int WriteNewLine(TextStream& s) {
+  int n = WriteText(s, u"\r\n");
+  return n + WriteSpaces(s, 4 * s.indent);
+}
+
+int WriteBegin(TextStream& s) {
+  int n = WriteNewLine(s);
+  n += WriteText(s, GetSettings().Has(kOptPascal) ? u"BEGIN" : u"{");
+  ++s.indent;
+  return n;
+}
+
+int WriteEnd(TextStream& s) {
+  --s.indent;
+  int n = WriteNewLine(s);
+  return n + WriteText(s, GetSettings().Has(kOptPascal) ? u"END" : u"}");
+}
+
+int WriteQuoted(TextStream& s, std::u16string_view text) {
+  s.PutChar(u'"');
+  WriteText(s, text);
+  s.PutChar(u'"');
+  return static_cast<int>(text.size()) + 2;
+}
+
+int WriteTextLiteral(TextStream& s, std::u16string_view text) {
+  const Settings& settings = GetSettings();
+  if (!settings.unicodeSupport) return WriteQuoted(s, text);
+  int n = WriteText(s, settings.unicodeMacro.empty() ? std::u16string_view(u"TEXT") : settings.unicodeMacro);
+  n += s.PutChar(u'(');
+  n += WriteQuoted(s, text);
+  return n + s.PutChar(u')');
+}
+
+int WriteDoublingQuotes(TextStream& s, std::u16string_view text) {
+  int n = 0;
+  for (char16_t c : text) {
+    if (c == u'"') n += s.PutChar(u'"');
+    n += s.PutChar(c);
+  }
+  return n;
+}
+
+int WriteEscaped(TextStream& s, std::u16string_view text) {
+  int n = 0;
+  for (char16_t c : text) {
+    char16_t letter = EscapeLetterOf(c);
+    if (letter) {
+      n += s.PutChar(u'\\');
+      n += s.PutChar(letter);
+    } else {
+      n += s.PutChar(c);
+    }
+  }
+  return n;
+}
+
+FlagSeries& GetFlagSeries() {
+  static FlagSeries series;
+  return series;
+}
+
+void BeginFlagSeries(std::u16string_view prefix) {
+  FlagSeries& f = GetFlagSeries();
+  f.first = true;
+  f.prefix = std::u16string(prefix);
+  f.written = 0;
+}
+
+int WriteFlagName(TextStream& s, uint32_t bits, std::u16string_view name) {
+  FlagSeries& f = GetFlagSeries();
+  f.written |= bits;
+  int n = 0;
+  if (f.first) {
+    n += WriteText(s, f.prefix);
+    f.first = false;
+  } else {
+    n += WriteBarSeparator(s);
+  }
+  return n + WriteText(s, name);
+}
+
+// --- Escapes ------------------------------------------------------------------------
+
+namespace {
+struct EscapePair {
+  char16_t character;
+  char16_t letter;
+};
+constexpr EscapePair kEscapes[] = {
+    {u'\\', u'\\'}, {7, u'a'}, {8, u'b'}, {12, u'f'}, {10, u'n'}, {13, u'r'},
+    {9, u't'},      {11, u'v'}, {u'\'', u'\''}, {u'"', u'"'}, {u'?', u'?'},
+};
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+}  // namespace
+
+char16_t EscapeLetterOf(char16_t c) {
+  for (const EscapePair& e : kEscapes)
+    if (e.character == c) return e.letter;
+  return 0;
+}
+
+char16_t EscapedCharOf(char16_t letter) {
+  for (const EscapePair& e : kEscapes)
+    if (e.letter == letter) return e.character;
+  return 0;
+}
+
+std::u16string UnescapeString(std::u16string_view source) {
+  std::u16string out;
+  out.reserve(source.size());
+  for (size_t i = 0; i < source.size(); ++i) {
+    char16_t c = source[i];
+    if (c != u'\\' || i + 1 >= source.size()) {
+      out += c;
+      continue;
+    }
+    char16_t next = source[i + 1];
+    if (next == u'x' || next == u'X') {
+      size_t j = i + 2;
+      uint32_t value = 0;
+      int digits = 0;
+      while (j < source.size() && digits < 4 && HexValue(source[j]) >= 0) {
+        value = value * 16 + HexValue(source[j]);
+        ++j;
+        ++digits;
+      }
+      if (digits == 0) {
+        out += c;  // "\x" without digits stays as written
+        continue;
+      }
+      out += static_cast<char16_t>(value);
+      i = j - 1;
+      continue;
+    }
+    if (next >= u'0' && next <= u'7') {
+      size_t j = i + 1;
+      uint32_t value = 0;
+      int digits = 0;
+      while (j < source.size() && digits < 3 && source[j] >= u'0' && source[j] <= u'7') {
+        value = value * 8 + (source[j] - u'0');
+        ++j;
+        ++digits;
+      }
+      out += static_cast<char16_t>(value);
+      i = j - 1;
+      continue;
+    }
+    char16_t decoded = next < 256 ? EscapedCharOf(next) : 0;
+    if (decoded) {
+      out += decoded;
+    } else {
+      out += c;
+      out += next;
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::u16string UnescapeControlChars(std::u16string_view source) {
+  std::u16string out;
+  for (size_t i = 0; i < source.size(); ++i) {
+    char16_t c = source[i];
+    if (c == u'\\' && i + 1 < source.size()) {
+      char16_t next = source[i + 1];
+      char16_t decoded = next == u'b' ? 8 : next == u'n' ? 10 : next == u'r' ? 13 : next == u't' ? 9 : 0;
+      if (decoded) {
+        out += decoded;
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+void MakeIdentifier(std::u16string& text) {
+  for (char16_t& c : text) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) c = u'_';
+  }
+}
+
+std::u16string EncodingName(int encoding) {
+  return encoding == 1 ? u"UTF-16" : encoding == 2 ? u"UTF-8" : u"ANSI";
+}
+
+std::u16string FormatUnsigned(uint32_t n) {
+  char16_t digits[12];
+  int i = 12;
+  do {
+    digits[--i] = static_cast<char16_t>(u'0' + n % 10);
+    n /= 10;
+  } while (n);
+  return std::u16string(digits + i, digits + 12);
+}
+
+std::u16string FormatInt(int32_t n) {
+  if (n < 0) return u"-" + FormatUnsigned(0u - static_cast<uint32_t>(n));
+  return FormatUnsigned(static_cast<uint32_t>(n));
+}
+
+std::string FormatUnsignedA(uint32_t n) { return std::to_string(n); }
+
+int32_t ParseInt(std::u16string_view text) {
+  if (text.empty() || text[0] < u'-') return 0;
+  size_t i = 0;
+  bool negative = false;
+  if (text[0] == u'-') {
+    negative = true;
+    i = 1;
+  }
+  uint32_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) value = value * 10 + (text[i] - u'0');
+  return negative ? static_cast<int32_t>(0u - value) : static_cast<int32_t>(value);
+}
+
+}  // namespace dlg

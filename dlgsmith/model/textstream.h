@@ -1,0 +1,115 @@
+// Text output streams and the writers that know the script's conventions:
+// indentation, BEGIN/END blocks, quoting, escapes, style-flag series and
+// numbers. Text is UTF-16 throughout; file streams encode it on the way out.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace dlg {
+
+class TextStream {
+ public:
+  virtual ~TextStream() = default;
+  virtual int PutChar(char16_t c) = 0;
+  virtual int PutString(const char16_t* text, size_t n) = 0;
+  int indent = 0;
+};
+
+// Buffers 4096 UTF-16 units and encodes them as ANSI (0), UTF-16 LE (1) or
+// UTF-8 (2). A surrogate pair is never split between two encoded runs.
+class FileTextStream : public TextStream {
+ public:
+  ~FileTextStream() override;
+  // Takes the handle (not its ownership until Close) and writes the byte-order
+  // mark when the insertBom option is on.
+  void Open(std::FILE* file, int encoding);
+  int PutChar(char16_t c) override;
+  int PutString(const char16_t* text, size_t n) override;
+  void Flush();
+  // Flushes and closes the handle. false when a write failed on the way.
+  bool Close();
+  bool Failed() const { return failed_; }
+
+ private:
+  void WriteRun(const char16_t* text, size_t n, bool final);
+  static constexpr size_t kBufferSize = 4096;
+  std::FILE* file_ = nullptr;
+  int encoding_ = 2;
+  char16_t buffer_[kBufferSize];
+  size_t count_ = 0;
+  bool failed_ = false;
+};
+
+// One byte per character (its low 8 bits): RTF text.
+class MemoryTextStream : public TextStream {
+ public:
+  int PutChar(char16_t c) override;
+  int PutString(const char16_t* text, size_t n) override;
+  std::string ToString() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// UTF-16 text in memory: previews and generated text.
+class TextBuffer : public TextStream {
+ public:
+  int PutChar(char16_t c) override;
+  int PutString(const char16_t* text, size_t n) override;
+  std::u16string ToString() const { return text_; }
+
+ private:
+  std::u16string text_;
+};
+
+// Writers; each returns the number of characters written.
+int WriteText(TextStream& s, std::u16string_view text);
+int WriteCommaSpace(TextStream& s);
+int WriteBarSeparator(TextStream& s);
+int WriteNumber(TextStream& s, uint32_t n);
+int WriteSpaces(TextStream& s, int n);
+int WritePadded(TextStream& s, std::u16string_view text, int width);
+int WriteNewLine(TextStream& s);
+int WriteBegin(TextStream& s);
+int WriteEnd(TextStream& s);
+int WriteQuoted(TextStream& s, std::u16string_view text);
+int WriteTextLiteral(TextStream& s, std::u16string_view text);
+int WriteDoublingQuotes(TextStream& s, std::u16string_view text);
+inline int WriteScriptStringBody(TextStream& s, std::u16string_view text) { return WriteDoublingQuotes(s, text); }
+int WriteEscaped(TextStream& s, std::u16string_view text);
+
+// Style-flag series: a caller sets first = true, the prefix (", " or none)
+// and written = 0, then writes the names of the bits it knows.
+struct FlagSeries {
+  bool first = true;
+  std::u16string prefix;
+  uint32_t written = 0;
+};
+FlagSeries& GetFlagSeries();
+void BeginFlagSeries(std::u16string_view prefix);
+int WriteFlagName(TextStream& s, uint32_t bits, std::u16string_view name);
+
+// Escape table: character to escape letter and back (0 when none).
+char16_t EscapeLetterOf(char16_t c);
+char16_t EscapedCharOf(char16_t letter);
+
+// Decodes backslash escapes: the table's letters, \x with up to four hex
+// digits and octal with up to three digits, as resource compilers read them.
+// Any other pair stays as it is; nothing is cut off.
+std::u16string UnescapeString(std::u16string_view source);
+// Only \b, \n, \r and \t; other pairs stay as they are.
+std::u16string UnescapeControlChars(std::u16string_view source);
+// Upper case; every character outside A-Z and 0-9 becomes "_".
+void MakeIdentifier(std::u16string& text);
+std::u16string EncodingName(int encoding);
+std::u16string FormatUnsigned(uint32_t n);
+std::u16string FormatInt(int32_t n);
+std::string FormatUnsignedA(uint32_t n);
+// Optional "-", then decimal digits up to the first non-digit; 0 when the
+// text starts with a character below "-".
+int32_t ParseInt(std::u16string_view text);
+
+}  // namespace dlg

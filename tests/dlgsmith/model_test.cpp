@@ -1,0 +1,261 @@
+// The resource model, the .res reader and writer, file-backed resources and
+// the script and C writers, driven in memory and through temporary files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/ccode.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resfile.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
+#include "dlgsmith/model/textstream.h"
+#include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/core/log.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "res_lister.h"
+
+using namespace dlg;
+
+namespace {
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    CloseDocument();
+    GetDocument().saved = true;
+    GetDocument().kind = kFileRes;
+    GetShellLog().Clear();
+    LanguageInEffect() = 0x0409;
+    folder_ = port::FullPath(u"model_test_files");
+    port::CreateFolderPath(folder_);
+    port::SetCurrentFolder(folder_);
+  }
+  void TearDown() override {
+    GetDocument().saved = true;
+    CloseDocument();
+  }
+
+  // One .res entry.
+  static std::string Entry(uint16_t type, const std::u16string* typeName, uint16_t name, const std::u16string* nameText,
+                           uint16_t language, const std::string& data, bool pad = true) {
+    BinaryBuffer h;
+    h.PutDword(static_cast<uint32_t>(data.size()));
+    h.PutDword(0);
+    if (typeName) h.PutString(*typeName);
+    else { h.PutWord(0xFFFF); h.PutWord(type); }
+    if (nameText) h.PutString(*nameText);
+    else { h.PutWord(0xFFFF); h.PutWord(name); }
+    h.PutDword(0);
+    h.PutWord(0x30);
+    h.PutWord(language);
+    h.PutDword(0);
+    h.PutDword(0);
+    auto bytes = h.ToArray();
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    std::memcpy(bytes.data() + 4, &size, 4);
+    std::string out(bytes.begin(), bytes.end());
+    out += data;
+    if (pad) out.append((4 - data.size() % 4) % 4, '\0');
+    return out;
+  }
+  static std::string Empty() { return std::string(reinterpret_cast<const char*>(kEmptyResEntry), 32); }
+
+  std::string SaveRes() {
+    std::u16string path = folder_ + u"\\out.res";
+    EXPECT_TRUE(SaveDocumentAs(path));
+    std::string bytes;
+    EXPECT_TRUE(port::ReadWholeFile(path, bytes));
+    return bytes;
+  }
+
+  std::u16string folder_;
+};
+
+}  // namespace
+
+TEST_F(ModelTest, EmptyDocumentIs32Bytes) {
+  std::string bytes = SaveRes();
+  EXPECT_EQ(bytes, Empty());
+  EXPECT_TRUE(LoadResData(bytes));
+  EXPECT_TRUE(GetDocument().resources.empty());
+}
+
+TEST_F(ModelTest, MalformedFilesAreRefused) {
+  std::string good = Entry(10, nullptr, 1, nullptr, 0x409, "abc");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool ok;
+    size_t loaded;
+  } cases[] = {
+      {"short first entry", Empty().substr(0, 31), false, 0},
+      {"wrong first entry", std::string(32, '\0'), false, 0},
+      {"header size below 8", Empty() + std::string("\0\0\0\0\4\0\0\0", 8), false, 0},
+      {"header larger than the file", Empty() + std::string("\0\0\0\0\0\1\0\0", 8), false, 0},
+      {"data larger than the file", Empty() + good.substr(0, good.size() - 4), false, 0},
+      {"data size wrapping", Empty() + good + std::string("\xFD\xFF\xFF\xFF\x20\0\0\0", 8) + good.substr(8, 24), false, 1},
+      {"names past the header", Empty() + std::string("\0\0\0\0\x0C\0\0\0\xFF\xFF\5\0", 12), false, 0},
+      {"last entry without padding", Empty() + good.substr(0, good.size() - 1), true, 1},
+      {"trailing bytes", Empty() + good + "xyz", true, 1},
+  };
+  for (const Case& c : cases) {
+    GetDocument().DeleteAll();
+    GetSymbolTable().Reset();
+    EXPECT_EQ(LoadResData(c.bytes), c.ok) << c.what;
+    EXPECT_EQ(GetDocument().resources.size(), c.loaded) << c.what;
+  }
+}
+
+TEST_F(ModelTest, EntriesRoundTripInOrder) {
+  std::u16string custom = u"mytype", named = u"Alpha", zed = u"zed";
+  std::string manifest(1001, 'm');
+  std::string in = Empty() + Entry(10, nullptr, 5, nullptr, 0x409, "five") +
+                   Entry(24, nullptr, 1, nullptr, 0x409, manifest) +
+                   Entry(0, &custom, 0, &zed, 0x407, "z") + Entry(10, nullptr, 0, &named, 0x409, "named") +
+                   Entry(23, nullptr, 300, nullptr, 0, "<html/>") + Entry(10, nullptr, 65535, nullptr, 0x409, "max") +
+                   Entry(10, nullptr, 5, nullptr, 0x407, "fuenf");
+  ASSERT_TRUE(LoadResData(in));
+  EXPECT_EQ(GetDocument().resources.size(), 7u);
+  EXPECT_EQ(GetDocument().resources[0]->GetKind(), kKindCustom);  // named types first
+  std::string out = SaveRes();
+  std::vector<reslist::Entry> a, b;
+  std::string why;
+  ASSERT_TRUE(reslist::List(in, a, why)) << why;
+  ASSERT_TRUE(reslist::List(out, b, why)) << why;
+  EXPECT_EQ(reslist::Normalised(a, true), reslist::Normalised(b, true));
+  // Written order: named type first (upper case), then numbers; string names
+  // before numbers; languages ascending; flags 0x1030.
+  ASSERT_EQ(b.size(), 7u);
+  EXPECT_EQ(b[0].type, "MYTYPE");
+  EXPECT_EQ(b[0].name, "ZED");
+  EXPECT_EQ(b[1].name, "ALPHA");
+  EXPECT_EQ(b[2].name, "#5");
+  EXPECT_EQ(b[2].language, 0x407u);
+  EXPECT_EQ(b[3].language, 0x409u);
+  EXPECT_EQ(b[4].name, "#65535");
+  EXPECT_EQ(b[5].type, "#23");
+  EXPECT_EQ(b[6].type, "#24");
+  EXPECT_EQ(b[6].data.size(), 1001u);  // exact size, padding after it not counted
+  for (const auto& e : b) EXPECT_EQ(e.memoryFlags, 0x1030u);
+  // 1001 bytes then three zero bytes end the file.
+  EXPECT_EQ(out.size() % 4, 0u);
+}
+
+TEST_F(ModelTest, DuplicatesAreDroppedWithAWarning) {
+  std::u16string lower = u"name", upper = u"NAME";
+  std::string in = Empty() + Entry(10, nullptr, 7, nullptr, 0x409, "a") + Entry(10, nullptr, 7, nullptr, 0x409, "b") +
+                   Entry(10, nullptr, 0, &lower, 0x409, "c") + Entry(10, nullptr, 0, &upper, 0x409, "d");
+  ASSERT_TRUE(LoadResData(in));
+  EXPECT_EQ(GetDocument().resources.size(), 2u);
+  EXPECT_EQ(GetShellLog().warnings, 2);
+}
+
+TEST_F(ModelTest, FileResourcesAndTheTypeRegistry) {
+  uint32_t data = RegisterCustomType(u"DATA_T");
+  uint32_t raw = RegisterCustomType(u"RAW_T");
+  EXPECT_EQ(raw, data + 1);
+  EXPECT_EQ(RegisterCustomType(u"DATA_T"), data);
+  EXPECT_GE(data, 0x10000u);
+
+  GetDocument().kind = kFileScript;
+  UserResource user(240);
+  user.SetType(240);
+  EXPECT_EQ(user.GetName().substr(0, 8), u"IDR_240_");
+  EXPECT_EQ(user.GetKeyword(), u"240");
+  EXPECT_EQ(user.GetSymbolKind(), 240u + 0x1000000u);
+  CustomResource custom;
+  custom.SetTypeName(u"FOURTEENCHARSX");
+  EXPECT_EQ(custom.GetName().substr(0, 14), u"IDR_FOURTEENCH");
+  EXPECT_EQ(custom.GetSymbolKind(), RegisterCustomType(u"FOURTEENCHARSX"));
+
+  ManifestResource m;
+  const char kXml[] = "<x/>";
+  ASSERT_TRUE(m.InitFromData(reinterpret_cast<const uint8_t*>(kXml), 4, u"1", false, 0x409));
+  TextBuffer line;
+  m.WriteScript(line);
+  EXPECT_EQ(line.ToString(), u"1                  RT_MANIFEST    \"?\"");
+  std::vector<uint8_t> all;
+  ASSERT_TRUE(m.Memory().ReadAll(all, 1));
+  EXPECT_EQ(std::string(all.begin(), all.end()), "x/>");
+  ASSERT_TRUE(m.ExportDataToFile());
+  EXPECT_EQ(m.GetExternalFile(), u"manifest1.xml");
+  TextBuffer fileLine;
+  m.WriteScript(fileLine);
+  EXPECT_EQ(fileLine.ToString(), u"1                  RT_MANIFEST    \"manifest1.xml\"");
+  ASSERT_TRUE(m.LoadFileIntoMemory());
+  EXPECT_TRUE(m.InMemory());
+  EXPECT_EQ(m.Memory().Data().size(), 4u);
+  m.ReleaseName();
+  port::RemoveFile(u"manifest1.xml");
+  user.ReleaseName();
+  custom.ReleaseName();
+  EXPECT_EQ(std::strlen(kBuiltInManifest), 381u);
+}
+
+TEST_F(ModelTest, ScriptAndCOutput) {
+  std::string in = Empty() + Entry(24, nullptr, 1, nullptr, 0x409, "<x/>") +
+                   Entry(23, nullptr, 5, nullptr, 0x409, "<p/>") + Entry(23, nullptr, 6, nullptr, 0x409, "<q/>");
+  ASSERT_TRUE(LoadResData(in));
+  TextBuffer script;
+  WriteRcScript(script, true);
+  EXPECT_EQ(script.ToString(),
+            u"// Generated by Dlgsmith 1.4.8\r\n"
+            u"// Resource script: edit it with Dlgsmith or any text editor.\r\n"
+            u"// Identifiers are defined in the resource header.\r\n\r\n"
+            u"#include <windows.h>\r\n#include <commctrl.h>\r\n#include <richedit.h>\r\n#include \"resource.h\"\r\n\r\n"
+            u"\r\n\r\n//\r\n// HTML resources\r\n//\r\n"
+            u"LANGUAGE 9, SUBLANG_DEFAULT\r\n5                  HTML           \"?\"\r\n"
+            u"\r\n\r\nLANGUAGE 9, SUBLANG_DEFAULT\r\n6                  HTML           \"?\"\r\n\r\n"
+            u"\r\n\r\n//\r\n// Manifest resources\r\n//\r\n"
+            u"LANGUAGE 9, SUBLANG_DEFAULT\r\n1                  RT_MANIFEST    \"?\"\r\n");
+  Settings saved = GetSettings();
+  GetSettings().Set(kOptGenerateLanguageStatements, false);
+  GetLanguageNames().primary[9] = u"LANG_ENGLISH";
+  GetLanguageNames().sublanguages = {{1, u"SUBLANG_DEFAULT"}, {1, u"SUBLANG_ENGLISH_US"}};
+  TextBuffer none;
+  WriteLanguageStatement(*GetDocument().resources[0], none);
+  EXPECT_EQ(none.ToString(), u"");
+  GetSettings().Set(kOptGenerateLanguageStatements, true);
+  TextBuffer named;
+  WriteLanguageStatement(*GetDocument().resources[0], named);
+  EXPECT_EQ(named.ToString(), u"LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\r\n");
+  GetLanguageNames() = LanguageNames{};
+  GetSettings() = saved;
+
+  TextBuffer c;
+  WriteCCode(c);
+  TextBuffer comment;
+  WriteScriptHeaderComment(comment);
+  EXPECT_EQ(c.ToString(), comment.ToString());  // no dialog, no menu: the comment only
+}
+
+TEST_F(ModelTest, SavingAScriptElsewhereCopiesOnlyFilesInsideTheFolder) {
+  port::WriteWholeFile(folder_ + u"\\page.html", "<p/>");
+  GetDocument().kind = kFileScript;
+  GetDocument().path = folder_ + u"\\a.rc";
+  GetDocument().folder = folder_;
+  GetDocument().previousFolder = folder_;
+  auto inside = std::make_unique<HtmlResource>();
+  std::u16string rel = u"page.html";
+  inside->InitFromScript(u"IDR_HTML", rel);
+  AddHtmlResource(std::move(inside));
+  auto outside = std::make_unique<HtmlResource>();
+  std::u16string escape = u"..\\..\\escape.html";
+  outside->InitFromScript(u"IDR_OUT", escape);
+  AddHtmlResource(std::move(outside));
+  std::u16string target = folder_ + u"\\sub";
+  port::CreateFolderPath(target);
+  ASSERT_TRUE(SaveDocumentAs(target + u"\\b.rc"));
+  EXPECT_TRUE(port::FileExists(target + u"\\page.html"));
+  EXPECT_FALSE(port::FileExists(port::FullPath(target + u"\\..\\..\\escape.html")));
+  EXPECT_TRUE(port::FileExists(target + u"\\resource.h"));
+  EXPECT_EQ(GetShellLog().warnings, 1);
+}
