@@ -1,6 +1,7 @@
 // The Windows entry of Dlgsmith (Unicode, GUI subsystem). Conversion mode
 // runs without a window; the editor window arrives with the window kit.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
