@@ -223,8 +223,19 @@ bool LoadResData(std::string_view bytes) {
 
 bool LoadResFile(std::FILE* file) {
   std::string bytes;
+  // One read of the whole file when its size is known; chunks otherwise.
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (size > 0) bytes.reserve(static_cast<size_t>(size));
+  }
   char chunk[65536];
   size_t n;
+  if (bytes.capacity() > 0) {
+    bytes.resize(bytes.capacity());
+    size_t got = std::fread(&bytes[0], 1, bytes.size(), file);
+    bytes.resize(got);
+  }
   while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
   bool readError = std::ferror(file) != 0;
   std::fclose(file);
