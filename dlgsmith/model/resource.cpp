@@ -80,13 +80,24 @@ bool Resource::Rename(std::u16string_view text, bool isStringName) {
   int32_t oldValue = table.GetValue(oldName);
   ReleaseName();
   SymbolEntry* entry = table.AddResourceSymbol(text, GetSymbolKind(), isStringName, 0, language);
+  // The set is ordered by name: a renamed member moves to its new place. A
+  // name that differs from another member's only in case cannot join it.
+  Document& doc = GetDocument();
+  std::unique_ptr<Resource> self = doc.Remove(this);
+  Resource* wasCurrent = doc.current;
   if (entry) {
     SetSymbol(entry);
-    OnRenamed();
-    return true;
+    if (self) self = doc.Insert(std::move(self));
+    if (!self) {
+      OnRenamed();
+      return true;
+    }
+    ReleaseName();
   }
   ShowMessage(u"This ID is already used by another resource of the same type.", u"Error", kMbIconError);
   SetSymbol(table.AddResourceSymbol(oldName, GetSymbolKind(), wasString, oldValue, language));
+  if (self) doc.Insert(std::move(self));
+  doc.current = wasCurrent;
   return false;
 }
 
@@ -211,7 +222,10 @@ GenericCreator& Generic() {
 }
 }  // namespace
 
-void RegisterResourceCreator(uint32_t type, ResourceCreator creator) { Creators()[type] = std::move(creator); }
+void RegisterResourceCreator(uint32_t type, ResourceCreator creator) {
+  if (creator) Creators()[type] = std::move(creator);
+  else Creators().erase(type);
+}
 void SetGenericResourceCreator(GenericCreator creator) { Generic() = std::move(creator); }
 
 std::u16string TypeDisplayName(const ResType& type) {

@@ -177,6 +177,7 @@ using ResourceCreator = std::function<void(const uint8_t* data, size_t size, con
                                            bool nameIsString, uint32_t language)>;
 using GenericCreator = std::function<void(const ResType& type, const uint8_t* data, size_t size,
                                           const std::u16string& nameText, bool nameIsString, uint32_t language)>;
+// An empty creator removes the type's entry.
 void RegisterResourceCreator(uint32_t type, ResourceCreator creator);
 void SetGenericResourceCreator(GenericCreator creator);
 void CreateResourceFromData(const uint8_t* data, size_t size, const std::u16string& nameText, uint32_t nameNumber,

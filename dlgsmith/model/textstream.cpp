@@ -228,13 +228,19 @@ constexpr EscapePair kEscapes[] = {
     {9, u't'},      {11, u'v'}, {u'\'', u'\''}, {u'"', u'"'}, {u'?', u'?'},
 };
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+struct HexTable {
+  int16_t value[256];
+  HexTable() {
+    for (int i = 0; i < 256; ++i) value[i] = -1;
+    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<int16_t>(i);
+    for (int i = 0; i < 6; ++i) value['A' + i] = value['a' + i] = static_cast<int16_t>(10 + i);
+  }
+};
+const HexTable kHexTable;
+int HexValue(char16_t c) { return HexDigitValue(c); }
 }  // namespace
+
+int HexDigitValue(char16_t c) { return c < 256 ? kHexTable.value[c] : -1; }
 
 char16_t EscapeLetterOf(char16_t c) {
   for (const EscapePair& e : kEscapes)

@@ -65,6 +65,9 @@ class TextBuffer : public TextStream {
   std::u16string text_;
 };
 
+// Copies a text buffer into one string.
+inline std::u16string ReadTextBufferToString(const TextBuffer& buffer) { return buffer.ToString(); }
+
 // Writers; each returns the number of characters written.
 int WriteText(TextStream& s, std::u16string_view text);
 int WriteCommaSpace(TextStream& s);
@@ -91,6 +94,9 @@ struct FlagSeries {
 FlagSeries& GetFlagSeries();
 void BeginFlagSeries(std::u16string_view prefix);
 int WriteFlagName(TextStream& s, uint32_t bits, std::u16string_view name);
+
+// The hex digit table: 0-15 for "0"-"9", "A"-"F", "a"-"f", -1 otherwise.
+int HexDigitValue(char16_t c);
 
 // Escape table: character to escape letter and back (0 when none).
 char16_t EscapeLetterOf(char16_t c);

@@ -259,3 +259,65 @@ TEST_F(ModelTest, SavingAScriptElsewhereCopiesOnlyFilesInsideTheFolder) {
   EXPECT_TRUE(port::FileExists(target + u"\\resource.h"));
   EXPECT_EQ(GetShellLog().warnings, 1);
 }
+
+TEST_F(ModelTest, FactoryKeepsUndecodableDataAsGenericResources) {
+  RegisterResourceCreator(5, [](const uint8_t*, size_t, const std::u16string&, bool, uint32_t) { throw ReadPastEnd{}; });
+  std::string in = Empty() + Entry(5, nullptr, 101, nullptr, 0x409, "short") + Entry(8, nullptr, 3, nullptr, 0, "font");
+  bool ok = LoadResData(in);
+  RegisterResourceCreator(5, nullptr);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(GetDocument().resources.size(), 2u);
+  EXPECT_EQ(GetDocument().resources[0]->GetKind(), kKindUser);
+  EXPECT_EQ(GetDocument().resources[0]->GetType().number, 5u);
+  EXPECT_EQ(GetDocument().resources[1]->GetType().number, 8u);
+  ASSERT_FALSE(GetShellLog().Entries().empty());
+  bool found = false;
+  for (const LogRecord& r : GetShellLog().Entries())
+    if (r.level == kLogWarning && r.text == u"Invalid resource format. Type: RT_DIALOG, name: 101.") found = true;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ModelTest, NamingRenamingAndOrder) {
+  GetDocument().kind = kFileScript;
+  auto make = [](uint16_t type, const char16_t* name) {
+    auto r = std::make_unique<UserResource>(type);
+    r->language = LanguageInEffect();
+    r->SetIdName(name, true);
+    return r;
+  };
+  Resource* a = AddCustomResource(make(10, u"IDR_DATA"), false);
+  Resource* b = AddCustomResource(make(10, u"IDR_DATA"), false);  // the next free name
+  Resource* n = AddCustomResource(make(10, u"300"), false);
+  ASSERT_TRUE(a && b && n);
+  EXPECT_EQ(a->GetName(), u"IDR_DATA1");
+  EXPECT_EQ(b->GetName(), u"IDR_DATA2");
+  EXPECT_EQ(n->GetName(), u"300");
+  EXPECT_EQ(n->GetValue(), 300);
+  Resource* taken = AddCustomResource(make(10, u"100"), false);  // 100 is IDR_DATA1's: the next free number
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->GetName(), FormatInt(taken->GetValue()));
+  EXPECT_NE(taken->GetValue(), 100);
+  EXPECT_TRUE(a->Rename(u"IDR_DATA1", false));  // no change
+  EXPECT_FALSE(a->Rename(u"IDR_DATA2", false));  // taken in this kind and language
+  EXPECT_EQ(a->GetName(), u"IDR_DATA1");
+  EXPECT_FALSE(a->Rename(u"bad name", false));
+  EXPECT_FALSE(a->Rename(u"70000", false));
+  EXPECT_TRUE(a->Rename(u"Named", true));
+  EXPECT_TRUE(a->IsStringNamed());
+
+  auto custom = std::make_unique<CustomResource>();
+  custom->SetTypeName(u"ZZTYPE");
+  AddCustomResource(std::move(custom), false);
+  auto html = std::make_unique<HtmlResource>();
+  html->InitFromScript(u"IDR_HTML", u"x.html");
+  AddHtmlResource(std::move(html));
+  std::vector<std::u16string> order;
+  for (auto& r : GetDocument().resources) order.push_back(TypeDisplayName(r->GetType()) + u":" + r->GetName());
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"ZZTYPE:IDR_ZZTYPE1", u"RT_RCDATA:Named",
+                                                u"RT_RCDATA:300", u"RT_RCDATA:" + taken->GetName(),
+                                                u"RT_RCDATA:IDR_DATA2", u"RT_HTML:IDR_HTML1"}));
+  // A name that differs from another member's only in case is refused.
+  EXPECT_FALSE(taken->Rename(u"NAMED", true));
+  EXPECT_EQ(GetDocument().resources.size(), 6u);
+  for (auto& r : GetDocument().resources) r->ReleaseName();
+}
