@@ -321,3 +321,41 @@ TEST_F(ModelTest, NamingRenamingAndOrder) {
   EXPECT_EQ(GetDocument().resources.size(), 6u);
   for (auto& r : GetDocument().resources) r->ReleaseName();
 }
+
+namespace {
+// A stand-in dialog until dialogs have their own class.
+class FakeDialog : public Resource {
+ public:
+  int GetKind() const override { return kKindDialog; }
+  ResType GetType() const override { return ResType::Number(5); }
+  void WriteScript(TextStream& s) override {
+    WriteText(s, GetName());
+    WriteText(s, u" DIALOG 0, 0, 10, 10");
+  }
+};
+}  // namespace
+
+TEST_F(ModelTest, DlgFilesOnlyForPlainFileNames) {
+  Settings saved = GetSettings();
+  GetSettings().Set(kOptGenerateDlgFiles, true);
+  GetDocument().kind = kFileScript;
+  GetDocument().path = folder_ + u"\\d.rc";
+  for (const char16_t* name : {u"IDD_MAIN", u"A:B"}) {
+    auto d = std::make_unique<FakeDialog>();
+    d->language = 0x409;
+    ASSERT_TRUE(d->SetBinaryName(name, true));
+    AddResourceToDocument(std::move(d), false);
+  }
+  TextBuffer script;
+  WriteRcScript(script, false);
+  GetSettings() = saved;
+  std::u16string text = script.ToString();
+  EXPECT_NE(text.find(u"#include \"resource.h\"\r\n#include \"IDD_MAIN.dlg\"\r\n"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"IDD_MAIN DIALOG"), std::u16string::npos);
+  EXPECT_NE(text.find(u"A:B DIALOG"), std::u16string::npos);
+  std::string dlg;
+  ASSERT_TRUE(port::ReadWholeFile(folder_ + u"\\IDD_MAIN.dlg", dlg));
+  EXPECT_EQ(dlg, "LANGUAGE 9, SUBLANG_DEFAULT\r\nIDD_MAIN DIALOG 0, 0, 10, 10");
+  EXPECT_EQ(GetShellLog().warnings, 1);
+  for (auto& r : GetDocument().resources) r->ReleaseName();
+}
