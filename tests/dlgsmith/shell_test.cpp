@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dlgsmith/model/options.h"
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/shell/core/commandline.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "port/fs.h"
@@ -127,4 +128,23 @@ TEST(CommandLine, Scan) {
     EXPECT_EQ(r.converted, c.converted);
   }
   EXPECT_FALSE(port::FileExists(u"scan_victim.txt"));
+}
+
+TEST(Settings, LanguageFileReplacesUiTexts) {
+  SettingsGuard guard;
+  std::u16string folder = port::ProgramFolder() + u"\\languages";
+  port::CreateFolderPath(folder);
+  port::WriteWholeFile(folder + u"\\Francais.txt", "\xEF\xBB\xBFGauche\r\n\r\nFermer\r\n");
+  ASSERT_TRUE(LoadXml("<config><language>Francais</language></config>"));
+  EXPECT_EQ(GetSettings().languageName, u"Francais");
+  EXPECT_EQ(GetUiString(0), u"Gauche");
+  EXPECT_EQ(GetUiString(1), u"Right");
+  EXPECT_EQ(GetUiString(2), u"Fermer");
+  ResetUiStrings();
+  ASSERT_TRUE(LoadXml("<config><language>Default</language></config>"));
+  EXPECT_EQ(GetUiString(0), u"Left");
+  // A missing language file keeps the built-in texts and the name.
+  ASSERT_TRUE(LoadXml("<config><language>Nowhere</language></config>"));
+  EXPECT_EQ(GetSettings().languageName, u"Nowhere");
+  EXPECT_EQ(GetUiString(0), u"Left");
 }
