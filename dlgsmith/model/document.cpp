@@ -93,6 +93,31 @@ void ClearDocumentPath() {
   doc.headerPath.clear();
 }
 
+bool NewDocument(const std::u16string& path) {
+  Document& doc = GetDocument();
+  bool loading = doc.loading;
+  doc.loading = false;  // closing and saving belong to this operation
+  if (doc.open && !CloseDocument()) {
+    doc.loading = loading;
+    return false;
+  }
+  ResetIncludes(doc);
+  if (!path.empty()) {
+    doc.path = port::FullPath(path);
+    doc.kind = kFileScript;
+    doc.folder = FolderOf(doc.path);
+    doc.saved = false;
+  }
+  bool ok = SaveDocument(true);
+  doc.loading = loading;
+  if (!ok) return false;
+  doc.open = true;
+  doc.saved = true;
+  // Inside a load the new file is not read again: the document stays empty.
+  if (!loading && GetDocumentHooks().parseScript) GetDocumentHooks().parseScript(doc.path);
+  return true;
+}
+
 bool CloseDocument() {
   Document& doc = GetDocument();
   if (!doc.saved && doc.open) {
@@ -123,8 +148,15 @@ bool OpenDocument(const std::u16string& given) {
   LogEntry(kLogMessage, FormatText(GetUiString(969), {path}));
 
   if (doc.kind == kFileScript) {
-    if (!port::FileExists(path) && g_conversion) {
-      LogEntry(kLogError, u"The file " + path + u" does not exist.");
+    if (!port::FileExists(path)) {
+      if (g_conversion) {
+        LogEntry(kLogError, u"The file " + path + u" does not exist.");
+        return false;
+      }
+      // A script that does not exist is created, empty, with its header.
+      doc.loading = true;
+      NewDocument(path);
+      doc.loading = false;
       return false;
     }
     if (!GetDocumentHooks().parseScript) {

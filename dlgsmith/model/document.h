@@ -29,6 +29,9 @@ DocumentHooks& GetDocumentHooks();
 // Opens a file. In conversion mode nothing is created for a missing input.
 // true when the document was loaded completely.
 bool OpenDocument(const std::u16string& path);
+// Starts a new script document: the empty script and its header are written
+// at once.
+bool NewDocument(const std::u16string& path);
 bool CloseDocument();
 bool SaveDocument(bool saveAs);
 bool SaveDocumentAs(const std::u16string& path);

@@ -359,3 +359,20 @@ TEST_F(ModelTest, DlgFilesOnlyForPlainFileNames) {
   EXPECT_EQ(GetShellLog().warnings, 1);
   for (auto& r : GetDocument().resources) r->ReleaseName();
 }
+
+TEST_F(ModelTest, OpeningAMissingScriptCreatesIt) {
+  std::u16string path = folder_ + u"\\new\\fresh.rc";
+  port::CreateFolderPath(folder_ + u"\\new");
+  port::RemoveFile(path);
+  EXPECT_FALSE(OpenDocument(path));
+  std::string script, header;
+  ASSERT_TRUE(port::ReadWholeFile(path, script));
+  ASSERT_TRUE(port::ReadWholeFile(folder_ + u"\\new\\resource.h", header));
+  EXPECT_NE(script.find("#include \"resource.h\""), std::string::npos);
+  EXPECT_EQ(header, "#ifndef IDC_STATIC\r\n#define IDC_STATIC (-1)\r\n#endif\r\n\r\n");
+  EXPECT_TRUE(GetDocument().resources.empty());
+  EXPECT_EQ(GetDocument().path, path);
+  // A path without an extension is not supported.
+  EXPECT_FALSE(OpenDocument(folder_ + u"\\noextension"));
+  EXPECT_EQ(GetShellLog().errors, 1);
+}
