@@ -533,12 +533,55 @@ bool DecodeInstruction(DzasmStream& s, CInsnEncoding& enc, CInsnOperands& ops) {
     return ScanInstruction(s, enc, ops);
 }
 
+namespace {
+
+// String instructions of the one-byte map: whether the instruction reads a
+// source string at DS:ESI (the one a segment override redirects).
+bool IsStringOpcode(uint8_t op, bool& source) {
+    switch (op) {
+        case 0x6E: case 0x6F: case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xAC: case 0xAD:
+            source = true;
+            return true;
+        case 0x6C: case 0x6D: case 0xAA: case 0xAB: case 0xAE: case 0xAF:
+            source = false;
+            return true;
+    }
+    return false;
+}
+
+// Prefixes that change what an instruction does and that the row's operands
+// do not show, carried in the record so that the encoder writes them back:
+// on a string instruction the repeat prefix, the segment override of its
+// source (rm.segment) and 16-bit addressing (rm.rmCode names [SI] or [DI]);
+// LOCK; the operand-size prefix of RET and RETF (a 16-bit return address).
+// Other prefixes without a place in the operands change nothing the record
+// holds (a branch hint, a repeat prefix before an instruction that does not
+// repeat) and are left out.
+void CarryPrefixes(const RawView& v, CInsnOperands& o) {
+    if (o.code == 0) return;
+    const uint8_t op = v.opcode(0);
+    bool source = false;
+    if (v.opcodeLength() == 1 && o.form == 0 && IsStringOpcode(op, source)) {
+        if (v.rep()) o.repPrefix = v.rep();
+        o.rm.segment = SegmentOfPrefix(v.seg());
+        if (v.addr16()) o.rm.rmCode = source ? ADDR16_SI : ADDR16_DI;
+    }
+    if (o.repPrefix) return;
+    if (v.e.lockPrefix)
+        o.repPrefix = v.e.lockPrefix;
+    else if (v.op16() && v.opcodeLength() == 1 && (op == 0xC2 || op == 0xC3 || op == 0xCA || op == 0xCB))
+        o.repPrefix = 0x66;
+}
+
+}  // namespace
+
 void DecodeOperands(const CInsnEncoding& e, CInsnOperands& o) {
     RawView v{e};
     if (v.opcode(0) == 0x0F)
         DecodeTwoByte(v, o);
     else
         DecodeOneByte(v, o);
+    CarryPrefixes(v, o);
 }
 
 }  // namespace dzasm
