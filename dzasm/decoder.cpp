@@ -535,15 +535,20 @@ bool DecodeInstruction(DzasmStream& s, CInsnEncoding& enc, CInsnOperands& ops) {
 
 namespace {
 
-// String instructions of the one-byte map: whether the instruction reads a
-// source string at DS:ESI (the one a segment override redirects).
-bool IsStringOpcode(uint8_t op, bool& source) {
+// String instructions of the one-byte map and XLAT, with the addressing
+// form of their implicit memory operand under 16-bit addressing: [SI] for a
+// source string at DS:ESI (the one a segment override redirects), [DI] for
+// a destination string alone, [BX] for XLAT's table.
+bool ImplicitMemory(uint8_t op, uint32_t& form16) {
     switch (op) {
+        case 0xD7:
+            form16 = ADDR16_BX;
+            return true;
         case 0x6E: case 0x6F: case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xAC: case 0xAD:
-            source = true;
+            form16 = ADDR16_SI;
             return true;
         case 0x6C: case 0x6D: case 0xAA: case 0xAB: case 0xAE: case 0xAF:
-            source = false;
+            form16 = ADDR16_DI;
             return true;
     }
     return false;
@@ -551,8 +556,9 @@ bool IsStringOpcode(uint8_t op, bool& source) {
 
 // Prefixes that change what an instruction does and that the row's operands
 // do not show, carried in the record so that the encoder writes them back:
-// on a string instruction the repeat prefix, the segment override of its
-// source (rm.segment) and 16-bit addressing (rm.rmCode names [SI] or [DI]);
+// on a string instruction the repeat prefix, on it and on XLAT the segment
+// override (rm.segment) and 16-bit addressing (rm.rmCode names [SI], [DI]
+// or [BX]);
 // LOCK; the operand-size prefix of RET and RETF (a 16-bit return address).
 // Other prefixes without a place in the operands change nothing the record
 // holds (a branch hint, a repeat prefix before an instruction that does not
@@ -560,11 +566,11 @@ bool IsStringOpcode(uint8_t op, bool& source) {
 void CarryPrefixes(const RawView& v, CInsnOperands& o) {
     if (o.code == 0) return;
     const uint8_t op = v.opcode(0);
-    bool source = false;
-    if (v.opcodeLength() == 1 && o.form == 0 && IsStringOpcode(op, source)) {
-        if (v.rep()) o.repPrefix = v.rep();
+    uint32_t form16 = 0;
+    if (v.opcodeLength() == 1 && o.form == 0 && ImplicitMemory(op, form16)) {
+        if (v.rep() && op != 0xD7) o.repPrefix = v.rep();
         o.rm.segment = SegmentOfPrefix(v.seg());
-        if (v.addr16()) o.rm.rmCode = source ? ADDR16_SI : ADDR16_DI;
+        if (v.addr16()) o.rm.rmCode = form16;
     }
     if (o.repPrefix) return;
     if (v.e.lockPrefix)

@@ -675,12 +675,12 @@ void EncPop(const CInsnOperands& o, CInsnCode& e) {
 // memory-only instructions, IN and OUT
 // ---------------------------------------------------------------------------
 
-// String instructions: the fixed bytes, with the prefixes that the operand
-// block's memory operand asks for. rm.segment overrides the segment of the
-// source string (DS:ESI); an addressing-form code in rm.rmCode gives the
-// address size of the index registers (a 16-bit form in 32-bit code is
-// 0x67: SI and DI in place of ESI and EDI). Without either the instruction
-// is the fixed encoding alone.
+// String instructions and XLAT: the fixed bytes, with the prefixes that the
+// operand block's memory operand asks for. rm.segment overrides the segment
+// of the source (DS:ESI, DS:EBX+AL); an addressing-form code in rm.rmCode
+// gives the address size of the index registers (a 16-bit form in 32-bit
+// code is 0x67: SI, DI and BX in place of ESI, EDI and EBX). Without either
+// the instruction is the fixed encoding alone.
 void StringWorker(const CInsnOperands& o, CInsnCode& e, int prefixKind, uint8_t opcode) {
   const uint8_t size = FixedPrefixByte(prefixKind, o.bitMode);
   const uint8_t seg = GetSegmentPrefix(o.rm.segment);
@@ -1110,7 +1110,7 @@ const EncoderEntry kGeneral[] = {
     {0x40000362, EncFixed<NP, 2, 0x0F, 0x30>},        // WRMSR
     {0x40000370, EncXaddFamily<0xC0>},                // XADD
     {0x40000371, EncXchg},                            // XCHG
-    {0x40000372, EncFixed<NP, 1, 0xD7>},              // XLAT
+    {0x40000372, EncString<NP, 0xD7>},                // XLAT
     {0x40000373, EncAlu<0x30, 6>},                    // XOR
 };
 

@@ -89,6 +89,7 @@ TEST(DzasmEncoderAgreement, DecodeValidateEncodeDecode) {
         {"F2 AE"},                     // REPNE SCASB
         {"F3 66 AB"},                  // REP STOSW
         {"F3 26 67 A4"},               // REP MOVSB from ES:SI to ES:DI
+        {"2E 67 D7"},                  // XLAT from CS:[BX+AL]
         {"66 C2 08 00"},               // RET 8 popping a 16-bit return address
         {"66 CA 04 00"},               // RETF 4, 16-bit
         {"66 C3"},                     // RET, 16-bit
