@@ -332,9 +332,6 @@ void PutString(Printer& p, int size, bool source, bool segment) {
     p.Put(p.Name(index), "]");
 }
 
-// Repeat and lock prefixes print before the instruction as the words the
-// assembler reads for them: REP (REPE for CMPS and SCAS) for F3, REPNE for
-// F2, LOCK for F0.
 bool IsStringCode(uint32_t c) {
     return (c >= 0x4000004A && c <= 0x4000004C) || (c >= 0x40000104 && c <= 0x40000106) ||
            (c >= 0x4000016F && c <= 0x40000171) || (c >= 0x40000194 && c <= 0x40000196) ||
@@ -342,6 +339,9 @@ bool IsStringCode(uint32_t c) {
            (c >= 0x40000313 && c <= 0x40000315);
 }
 
+// Repeat and lock prefixes print before the instruction as the words the
+// assembler reads for them: REP (REPE for CMPS and SCAS) for F3, REPNE for
+// F2, LOCK for F0.
 void PutPrefixWord(Printer& p) {
     const CInsnOperands& o = p.o;
     uint32_t word = 0;
