@@ -533,12 +533,61 @@ bool DecodeInstruction(DzasmStream& s, CInsnEncoding& enc, CInsnOperands& ops) {
     return ScanInstruction(s, enc, ops);
 }
 
+namespace {
+
+// String instructions of the one-byte map and XLAT, with the addressing
+// form of their implicit memory operand under 16-bit addressing: [SI] for a
+// source string at DS:ESI (the one a segment override redirects), [DI] for
+// a destination string alone, [BX] for XLAT's table.
+bool ImplicitMemory(uint8_t op, uint32_t& form16) {
+    switch (op) {
+        case 0xD7:
+            form16 = ADDR16_BX;
+            return true;
+        case 0x6E: case 0x6F: case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xAC: case 0xAD:
+            form16 = ADDR16_SI;
+            return true;
+        case 0x6C: case 0x6D: case 0xAA: case 0xAB: case 0xAE: case 0xAF:
+            form16 = ADDR16_DI;
+            return true;
+    }
+    return false;
+}
+
+// Prefixes that change what an instruction does and that the row's operands
+// do not show, carried in the record so that the encoder writes them back:
+// on a string instruction the repeat prefix, on it and on XLAT the segment
+// override (rm.segment) and 16-bit addressing (rm.rmCode names [SI], [DI]
+// or [BX]);
+// LOCK; the operand-size prefix of RET and RETF (a 16-bit return address).
+// Other prefixes without a place in the operands change nothing the record
+// holds (a branch hint, a repeat prefix before an instruction that does not
+// repeat) and are left out.
+void CarryPrefixes(const RawView& v, CInsnOperands& o) {
+    if (o.code == 0) return;
+    const uint8_t op = v.opcode(0);
+    uint32_t form16 = 0;
+    if (v.opcodeLength() == 1 && o.form == 0 && ImplicitMemory(op, form16)) {
+        if (v.rep() && op != 0xD7) o.repPrefix = v.rep();
+        o.rm.segment = SegmentOfPrefix(v.seg());
+        if (v.addr16()) o.rm.rmCode = form16;
+    }
+    if (o.repPrefix) return;
+    if (v.e.lockPrefix)
+        o.repPrefix = v.e.lockPrefix;
+    else if (v.op16() && v.opcodeLength() == 1 && (op == 0xC2 || op == 0xC3 || op == 0xCA || op == 0xCB))
+        o.repPrefix = 0x66;
+}
+
+}  // namespace
+
 void DecodeOperands(const CInsnEncoding& e, CInsnOperands& o) {
     RawView v{e};
     if (v.opcode(0) == 0x0F)
         DecodeTwoByte(v, o);
     else
         DecodeOneByte(v, o);
+    CarryPrefixes(v, o);
 }
 
 }  // namespace dzasm

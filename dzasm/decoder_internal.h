@@ -29,7 +29,7 @@ struct RawView {
 // Applies a row: `operands` lists the operands in textual order, separated by
 // commas, in the notation of the opcode maps:
 //   Gb Gw Gd Gv            register of ModRM.reg
-//   Eb1 Ew2 Ew4 Ed1 Ed2 Ed4 Ev4   register of ModRM.rm (mod 3) or memory of n bytes
+//   Eb1 Ew2 Ew4 Ed1 Ed2 Ed4 Ev2 Ev4   register of ModRM.rm (mod 3) or memory of n bytes
 //   Rd Sw Cd Dd P N V U    registers by field
 //   Q8 W2 W4 W8 W16        MMX/XMM register (mod 3) or memory of n bytes
 //   M0 M1 M2 M4 M8 M10 M14 M16 M94 M512   memory whatever mod holds

@@ -319,6 +319,41 @@ uint32_t SizeWordOf(int size) { return size == 1 ? kSizeByte : size == 2 ? kSize
 
 uint32_t AccumulatorOf(int size) { return size == 1 ? XREG_AL : size == 2 ? XREG_AX : XREG_EAX; }
 
+// One string operand: "[", the size word, "|", a segment override, the index
+// register, "]". The index is ESI for the source string and EDI for the
+// destination, SI and DI under 16-bit addressing (the record's rm names a
+// 16-bit form). The segment override belongs to the operand that carries it
+// (`segment`): the source string where the instruction has one.
+void PutString(Printer& p, int size, bool source, bool segment) {
+    const bool addr16 = p.o.rm.rmCode >= ADDR16_BX_SI && p.o.rm.rmCode <= ADDR16_BP;  // the nine 16-bit forms
+    const uint32_t index = source ? (addr16 ? XREG_SI : XREG_ESI) : (addr16 ? XREG_DI : XREG_EDI);
+    p.Put("[", p.Name(SizeWordOf(size)), "|");
+    if (segment && p.o.rm.segment) p.Put(p.Reg(p.o.rm.segment), ":");
+    p.Put(p.Name(index), "]");
+}
+
+bool IsStringCode(uint32_t c) {
+    return (c >= 0x4000004A && c <= 0x4000004C) || (c >= 0x40000104 && c <= 0x40000106) ||
+           (c >= 0x4000016F && c <= 0x40000171) || (c >= 0x40000194 && c <= 0x40000196) ||
+           (c >= 0x40000222 && c <= 0x40000224) || (c >= 0x40000286 && c <= 0x40000288) ||
+           (c >= 0x40000313 && c <= 0x40000315);
+}
+
+// Repeat and lock prefixes print before the instruction as the words the
+// assembler reads for them: REP (REPE for CMPS and SCAS) for F3, REPNE for
+// F2, LOCK for F0.
+void PutPrefixWord(Printer& p) {
+    const CInsnOperands& o = p.o;
+    uint32_t word = 0;
+    if (o.repPrefix == 0xF0) {
+        word = kLock;
+    } else if ((o.repPrefix == 0xF3 || o.repPrefix == 0xF2) && o.form == 0 && IsStringCode(o.code)) {
+        const bool compares = (o.code >= 0x4000004A && o.code <= 0x4000004C) || (o.code >= 0x40000286 && o.code <= 0x40000288);
+        word = o.repPrefix == 0xF2 ? kRepNotEqual : compares ? kRepEqual : kRep;
+    }
+    if (word) p.Put(p.Name(word), " ");
+}
+
 bool FormatGeneric(Printer& p) {
     const int f = p.o.form;
     auto OP = [&] { return p.Op(); };
@@ -601,19 +636,20 @@ void FormatGeneral(Printer& p) {
             return;
         case 0x4000016F: case 0x40000170: case 0x40000171: {
             int size = StringSize(c, 0x4000016F);
-            p.Put(p.Name(AccumulatorOf(size)), " ", p.Name(kKwStringMove), " [", p.Name(SizeWordOf(size)), "|",
-                  p.Name(XREG_ESI), "]");
+            p.Put(p.Name(AccumulatorOf(size)), " ", p.Name(kKwStringMove), " ");
+            PutString(p, size, true, true);
             return;
         }
         case 0x40000313: case 0x40000314: case 0x40000315: {
             int size = StringSize(c, 0x40000313);
-            p.Put("[", p.Name(SizeWordOf(size)), "|", p.Name(XREG_EDI), "] ", p.Name(kKwStringMove), " ",
-                  p.Name(AccumulatorOf(size)));
+            PutString(p, size, false, true);
+            p.Put(" ", p.Name(kKwStringMove), " ", p.Name(AccumulatorOf(size)));
             return;
         }
         case 0x40000286: case 0x40000287: case 0x40000288: {
             int size = StringSize(c, 0x40000286);
-            p.Put(p.Name(AccumulatorOf(size)), " ", OP(), " [", p.Name(SizeWordOf(size)), "|", p.Name(XREG_EDI), "]");
+            p.Put(p.Name(AccumulatorOf(size)), " ", OP(), " ");
+            PutString(p, size, false, true);
             return;
         }
         case 0x40000194: case 0x40000195: case 0x40000196:
@@ -626,19 +662,21 @@ void FormatGeneral(Printer& p) {
             }
             bool move = c >= 0x40000194;
             int size = StringSize(c, move ? 0x40000194 : 0x4000004A);
-            const char* w = p.Name(SizeWordOf(size));
-            p.Put("[", w, "|", p.Name(XREG_EDI), "] ", p.Name(move ? kKwStringMove : kKwStringCmp), " [");
-            p.Put(w, "|", p.Name(XREG_ESI), "]");
+            PutString(p, size, false, false);
+            p.Put(" ", p.Name(move ? kKwStringMove : kKwStringCmp), " ");
+            PutString(p, size, true, true);
             return;
         }
         case 0x40000104: case 0x40000105: case 0x40000106: {
             int size = StringSize(c, 0x40000104);
-            p.Put("[", p.Name(SizeWordOf(size)), "|", p.Name(XREG_EDI), "] ", p.Name(kKwStringIn), " ", p.Name(XREG_DX));
+            PutString(p, size, false, true);
+            p.Put(" ", p.Name(kKwStringIn), " ", p.Name(XREG_DX));
             return;
         }
         case 0x40000222: case 0x40000223: case 0x40000224: {
             int size = StringSize(c, 0x40000222);
-            p.Put("[", p.Name(SizeWordOf(size)), "|", p.Name(XREG_ESI), "] ", p.Name(kKwStringOut), " ", p.Name(XREG_DX));
+            PutString(p, size, true, true);
+            p.Put(" ", p.Name(kKwStringOut), " ", p.Name(XREG_DX));
             return;
         }
         // 64-bit-only codes print nothing.
@@ -660,6 +698,7 @@ FormatResult FormatInstruction(Text& line, const CInsnOperands& ops, const CZASM
     // Every instruction needs its own name, also where an operator stands
     // for it.
     p.Name(ops.code);
+    PutPrefixWord(p);
     if (p.result.ok && !FormatX87(p)) FormatGeneral(p);
     if (p.result.ok) line.Add(t.Str());
     return p.result;

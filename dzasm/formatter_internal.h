@@ -20,6 +20,11 @@ enum : uint32_t {
     kSizeFloat4 = 4180,
     kSizeFloat8 = 4181,
     kSizeFloat10 = 4182,
+    // Instruction words that stand for prefixes.
+    kLock = 0x4000016E,
+    kRep = 0x40000268,
+    kRepEqual = 0x40000269,
+    kRepNotEqual = 0x4000026B,
 };
 
 class Printer {

@@ -1,6 +1,7 @@
 #include "dzasm/nametable.h"
 
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -158,9 +159,13 @@ bool LoadNameTableFromText(const std::string& text, CZASMInterCodeArrayDB& table
     {
         const char* p = header.c_str() + 6;
         while (*p && IsBlank(*p)) ++p;
+        // The language type is an int: a number past its range makes the
+        // header (and so the file) bad, like a wrong marker.
         int type = 0;
         while (*p >= '0' && *p <= '9') {
-            type = type * 10 + (*p - '0');
+            const int digit = *p - '0';
+            if (type > (INT_MAX - digit) / 10) return false;
+            type = type * 10 + digit;
             ++p;
         }
         table.languageType = type;

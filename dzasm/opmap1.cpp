@@ -112,8 +112,10 @@ void DecodeOneByte(const RawView& v, CInsnOperands& o) {
         case 0x8A: row(0x40000192, "Gb,Eb1"); return;
         case 0x8B: row(0x40000192, "Gv,Ev4"); return;
         // A segment register moves 2 bytes; the encoder writes the memory
-        // forms so, and the record round-trips with size 2.
-        case 0x8C: row(0x40000192, "Ew2,Sw"); return;
+        // forms so, and the record round-trips with size 2. A register
+        // destination takes the operand size (8C E2 writes all of EDX,
+        // 66 8C E2 only DX).
+        case 0x8C: row(0x40000192, "Ev2,Sw"); return;
         case 0x8D: row(0x40000167, "Gv,Ev4"); return;
         case 0x8E: row(0x40000192, "Sw,Ew2"); return;
         case 0x8F: row(0x40000241, "Ev4"); return;

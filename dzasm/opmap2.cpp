@@ -136,7 +136,7 @@ const SseRow kSse[] = {
     {0x7E, {{0x4110006D, "Ed4,P"}, {0x4110006D, "Ed4,V"}, {0, "="}, {0x4110006E, "V,W8"}}},
     {0x7F, {{0x4110006E, "Q8,P"}, {0x41100080, "W16,V"}, {0, "="}, {0x41100081, "W16,V"}}},
     {0xC2, {{0x4110000C, "V,W16,Ib"}, {0x4110000B, "V,W16,Ib"}, {0x4000004C, "V,W8,Ib"}, {0x4110000E, "V,W4,Ib"}}},
-    {0xC4, {{0x411000EC, "P,Ed4,Ib"}, {0x411000EC, "V,Ed2,Ib"}, {0, "="}, {0, "="}}},
+    {0xC4, {{0x411000EC, "P,Ed2,Ib"}, {0x411000EC, "V,Ed2,Ib"}, {0, "="}, {0, "="}}},
     {0xC5, {{0x411000E5, "Gd,N,Ib"}, {0x411000E5, "Gd,U,Ib"}, {0, "="}, {0, "="}}},
     {0xC6, {{0x41100163, "V,W16,Ib"}, {0x41100162, "V,W16,Ib"}, {0, "="}, {0, "="}}},
     {0xD0, {{0, nullptr}, {0x41100005, "V,W16"}, {0x41100006, "V,W16"}, {0, nullptr}}},
@@ -246,7 +246,7 @@ void DecodeTwoByte(const RawView& v, CInsnOperands& o) {
 
     switch (op) {
         case 0x00: {
-            static const Cell k[8] = {{0x4000030E, "Ev4"}, {0x40000317, "Ew2"}, {0x4000016C, "Ew2"},
+            static const Cell k[8] = {{0x4000030E, "Ev2"}, {0x40000317, "Ew2"}, {0x4000016C, "Ew2"},
                                       {0x40000179, "Ew2"}, {0x40000350, "Ew2"}, {0x40000351, "Ew2"},
                                       {0, nullptr},        {0, nullptr}};
             if (k[reg].code) row(k[reg].code, k[reg].operands);
@@ -255,7 +255,7 @@ void DecodeTwoByte(const RawView& v, CInsnOperands& o) {
         case 0x01:
             if (mem) {
                 static const Cell k[8] = {{0x4000030A, "M0"}, {0x4000030D, "M0"}, {0x4000016A, "M0"},
-                                          {0x4000016B, "M0"}, {0x4000030F, "Ev4"}, {0, nullptr},
+                                          {0x4000016B, "M0"}, {0x4000030F, "Ev2"}, {0, nullptr},
                                           {0x4000016D, "Ew2"}, {0x4000010A, "M1"}};
                 if (k[reg].code) row(k[reg].code, k[reg].operands);
                 return;
@@ -280,13 +280,13 @@ void DecodeTwoByte(const RawView& v, CInsnOperands& o) {
                                               {0x41210003, "EAX"}, {0x41210002, "EAX,ECX"}};
                     return row(k[v.rmField()].code, k[v.rmField()].operands);
                 }
-                case 4: return row(0x4000030F, "Ev4");
+                case 4: return row(0x4000030F, "Ev2");
                 case 6: return row(0x4000016D, "Ew2");
                 case 7: return row(modrm == 0xF9 ? 0x40000267 : 0x40000319, "");
             }
             return;
         case 0x02: return row(0x40000161, "Gv,Ev4");
-        case 0x03: return row(0x40000178, "Gv,Ev4");
+        case 0x03: return row(0x40000178, "Gv,Ev2");
         case 0x05: return row(0x4000031A, "");
         case 0x06: return row(0x40000029, "");
         case 0x07: return row(0x4000031D, "");
@@ -463,7 +463,7 @@ void Three3A(const RawView& v, CInsnOperands& o) {
         {0x0B, {0x41300066, "V,W8,Ib"}},  {0x0C, {0x41300002, "V,W16,Ib"}}, {0x0D, {0x41300001, "V,W16,Ib"}},
         {0x0E, {0x4130000E, "V,W16,Ib"}}, {0x14, {0x41300025, "Ed1,V,Ib"}}, {0x15, {0x411000E5, "Ed2,V,Ib"}},
         {0x16, {0x41300026, "Ed4,V,Ib"}}, {0x17, {0x41300008, "Ed4,V,Ib"}}, {0x20, {0x41300029, "V,Ed1,Ib"}},
-        {0x21, {0x41300009, "V,W16,Ib"}}, {0x22, {0x4130002A, "V,Ed4,Ib"}}, {0x40, {0x41300007, "V,W16,Ib"}},
+        {0x21, {0x41300009, "V,W4,Ib"}}, {0x22, {0x4130002A, "V,Ed4,Ib"}}, {0x40, {0x41300007, "V,W16,Ib"}},
         {0x41, {0x41300006, "V,W16,Ib"}}, {0x42, {0x4130000B, "V,W16,Ib"}}, {0x60, {0x41300021, "V,W16,Ib"}},
         {0x61, {0x41300020, "V,W16,Ib"}}, {0x62, {0x41300023, "V,W16,Ib"}}, {0x63, {0x41300022, "V,W16,Ib"}},
     };

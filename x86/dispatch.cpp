@@ -1,6 +1,7 @@
 // Encoding dispatch: owns the storage of the encoded form, selects the
-// per-code encoder and finishes what every instruction shares (repeat
-// prefix, address-size prefix, 64-bit absolute addresses).
+// per-code encoder and finishes what every instruction shares (a leading
+// repeat, lock or operand-size prefix, address-size prefix, 64-bit absolute
+// addresses).
 #include <cstring>
 #include <new>
 #include <vector>
@@ -75,6 +76,17 @@ void FinishMemoryOperand(const CInsnOperands& ops, CInsnEncoding& e) {
   }
 }
 
+// The leading prefix byte of an operand block: a repeat prefix (F3, F2),
+// LOCK (F0), or the operand-size prefix (66) of a RET/RETF that pops a
+// 16-bit return address in 32-bit code (the disassembler's records carry
+// these). Any other value is none.
+uint8_t LeadingPrefix(uint32_t prefix) {
+  switch (prefix) {
+    case 0xF3: case 0xF2: case 0xF0: case 0x66: return (uint8_t)prefix;
+    default: return 0;
+  }
+}
+
 // Turns the short form in the first five bytes of full into a full form.
 void ShortToFull(CInsnEncoding& full) {
   uint8_t bytes[5];
@@ -117,10 +129,12 @@ bool EncodeInsn(const CInsnOperands& ops, CInsnCode& enc) {
 
   EncodeInsnById(ops, enc);
 
-  const uint8_t rep = (ops.repPrefix == 0xF3 || ops.repPrefix == 0xF2) ? (uint8_t)ops.repPrefix : 0;
+  const uint8_t lead = LeadingPrefix(ops.repPrefix);
   if (enc.kind == ENC_SHORT) {
-    if (rep) {
-      // The short form has no slot for a repeat prefix beside its own.
+    CInsnShortEncoding written;
+    std::memcpy(&written, full, sizeof(written));
+    if (lead && GetShortEncodingSize(written) > 0) {
+      // The short form has no slot for a leading prefix beside its own.
       ShortToFull(*full);
       enc.kind = ENC_FULL;
     } else {
@@ -137,7 +151,12 @@ bool EncodeInsn(const CInsnOperands& ops, CInsnCode& enc) {
   }
   if (enc.kind == ENC_FULL) {
     FinishMemoryOperand(ops, *full);
-    if (rep && GetFullEncodingSize(*full) > 0) full->repPrefix = rep;
+    if (lead && GetFullEncodingSize(*full) > 0) {
+      if (lead == 0xF3 || lead == 0xF2)
+        full->repPrefix = lead;
+      else
+        SetPrefix(*full, lead);
+    }
   }
   // Validation accepted what no encoder wrote: report it instead of a
   // silent empty instruction.

@@ -100,23 +100,31 @@ void EncTest(const CInsnOperands& o, CInsnCode& e) {
       SetOpcode(f, (uint8_t)(0x84 | WBitOfMem(o.rm.memSize)));
       BuildRegMemOperands(f, o.reg1, o.rm, bm, REXMODE_REG);
       break;
-    case FORM_REG_IMM:
+    // TEST has no sign-extended one-byte immediate: the immediate takes the
+    // operand's width (4 bytes for a 64-bit operand), also in an operand
+    // block that did not go through validation.
+    case FORM_REG_IMM: {
+      const int size = GetRegisterSize(o.reg1);
+      const CImmValue imm = ImmediateOfWidth(o.imm, size == 8 ? 4 : size);
       if (o.reg1 == XREG_AL) {
         SetOpcode(f, 0xA8);
-        SetImmediate(f, o.imm);
+        SetImmediate(f, imm);
       } else if (o.reg1 == XREG_AX || o.reg1 == XREG_EAX) {
         SetOperandSizePrefix(f, o.reg1 == XREG_AX ? 2 : 4, bm);
         SetOpcode(f, 0xA9);
-        SetImmediate(f, o.imm);
+        SetImmediate(f, imm);
       } else {
         SetOpcode(f, (uint8_t)(0xF6 | WBitOfReg(o.reg1)));
-        BuildRegImmOperands(f, 0, o.reg1, o.imm, bm);
+        BuildRegImmOperands(f, 0, o.reg1, imm, bm);
       }
       break;
-    case FORM_MEM_IMM:
-      SetOpcode(f, (uint8_t)(0xF6 | WBitOfMem(o.rm.memSize)));
-      BuildMemImmOperands(f, 0, o.rm, o.imm, bm);
+    }
+    case FORM_MEM_IMM: {
+      const int size = o.rm.memSize;
+      SetOpcode(f, (uint8_t)(0xF6 | WBitOfMem(size)));
+      BuildMemImmOperands(f, 0, o.rm, ImmediateOfWidth(o.imm, size == 8 ? 4 : size), bm);
       break;
+    }
     default:
       break;
   }
@@ -170,6 +178,11 @@ void EncMov(const CInsnOperands& o, CInsnCode& e) {
       else if (c2 == RC_CONTROL) { op0 = 0x0F; op1 = 0x20; regField = o.reg2; rmField = o.reg1; }
       else if (c2 == RC_DEBUG) { op0 = 0x0F; op1 = 0x21; regField = o.reg2; rmField = o.reg1; }
       if (op1 != 0) {
+        // A general register that receives a segment register takes the
+        // operand size of its own width (MOV DX, FS is 66 8C E2; without
+        // 0x66 it would write all of EDX).
+        if (c2 == RC_SEGMENT && c1 != RC_SEGMENT && (c1 == RC_GP16 || c1 == RC_GP32))
+          SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
         if (op0) SetOpcode(f, op0, op1); else SetOpcode(f, op1);
         if (IsReg64(o.reg1) || IsReg64(o.reg2)) SetRexRegReg(f, regField, rmField);
         SetModRmRegister(f, regField, rmField);
@@ -195,20 +208,30 @@ void EncMov(const CInsnOperands& o, CInsnCode& e) {
       BuildRegMemOperands(f, o.reg1, o.rm, bm, REXMODE_REG);
       break;
     }
-    case FORM_REG_IMM:
-      SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
-      if (o.imm.size == 1) {
+    // The register or memory operand fixes the opcode (B0+r or B8+r, C6 or
+    // C7) and the immediate's width, also in an operand block that did not
+    // go through validation (MOV EAX with a one-byte immediate is B8 and
+    // four bytes, not MOV AL). A memory operand without a size goes by the
+    // immediate's size.
+    case FORM_REG_IMM: {
+      const int size = GetRegisterSize(o.reg1);
+      SetOperandSizePrefix(f, size, bm);
+      if (IsReg8(o.reg1)) {
         SetOpcode(f, OpcodePlusRegister(0xB0, o.reg1));
       } else {
         if (IsReg64(o.reg1)) SetRexReg(f, o.reg1);
         SetOpcode(f, OpcodePlusRegister(0xB8, o.reg1));
       }
-      SetImmediate(f, o.imm);
+      SetImmediate(f, ImmediateOfWidth(o.imm, size));
       break;
-    case FORM_MEM_IMM:
-      SetOpcode(f, o.imm.size == 1 ? 0xC6 : 0xC7);
-      BuildMemImmOperands(f, 0, o.rm, o.imm, bm);
+    }
+    case FORM_MEM_IMM: {
+      const int size = o.rm.memSize;
+      const bool sized = size == 1 || size == 2 || size == 4 || size == 8;
+      SetOpcode(f, (sized ? size == 1 : o.imm.size == 1) ? 0xC6 : 0xC7);
+      BuildMemImmOperands(f, 0, o.rm, ImmediateOfWidth(o.imm, size == 8 ? 4 : size), bm);
       break;
+    }
     default:
       break;
   }
@@ -652,10 +675,39 @@ void EncPop(const CInsnOperands& o, CInsnCode& e) {
 // memory-only instructions, IN and OUT
 // ---------------------------------------------------------------------------
 
+// String instructions and XLAT: the fixed bytes, with the prefixes that the
+// operand block's memory operand asks for. rm.segment overrides the segment
+// of the source (DS:ESI, DS:EBX+AL); an addressing-form code in rm.rmCode
+// gives the address size of the index registers (a 16-bit form in 32-bit
+// code is 0x67: SI, DI and BX in place of ESI, EDI and EBX). Without either
+// the instruction is the fixed encoding alone.
+void StringWorker(const CInsnOperands& o, CInsnCode& e, int prefixKind, uint8_t opcode) {
+  const uint8_t size = FixedPrefixByte(prefixKind, o.bitMode);
+  const uint8_t seg = GetSegmentPrefix(o.rm.segment);
+  const bool addressed = IsAddrForm(o.rm.rmCode);
+  if (!seg && !addressed) {
+    SetShortForm(e, size, 1, opcode);
+    return;
+  }
+  CInsnEncoding& f = BeginFullForm(e);
+  if (size >= 0x40 && size <= 0x4F)
+    f.rex = size;
+  else if (size)
+    SetPrefix(f, size);
+  if (seg) SetPrefix(f, seg);
+  if (addressed) SetAddressSizePrefix(f, o.rm, o.bitMode);
+  SetOpcode(f, opcode);
+}
+
+template <int P, uint8_t OP>
+void EncString(const CInsnOperands& o, CInsnCode& e) {
+  StringWorker(o, e, P, OP);
+}
+
 // CMPSD: the string form A7, or F2 0F C2 /r ib.
 void EncCmpsd(const CInsnOperands& o, CInsnCode& e) {
   if (o.form == FORM_NONE) {
-    SetShortForm(e, FixedPrefixByte(FIXPFX_SIZE32, o.bitMode), 1, 0xA7);
+    StringWorker(o, e, FIXPFX_SIZE32, 0xA7);
     return;
   }
   if (o.form != FORM_REG_REG_IMM && o.form != FORM_REG_MEM_IMM) return;
@@ -672,7 +724,7 @@ void EncCmpsd(const CInsnOperands& o, CInsnCode& e) {
 // MOVSD: the string form A5, or F2 0F 10 / 11 /r.
 void EncMovsd(const CInsnOperands& o, CInsnCode& e) {
   if (o.form == FORM_NONE) {
-    SetShortForm(e, FixedPrefixByte(FIXPFX_SIZE32, o.bitMode), 1, 0xA5);
+    StringWorker(o, e, FIXPFX_SIZE32, 0xA5);
     return;
   }
   if (o.form != FORM_REG_REG && o.form != FORM_REG_MEM && o.form != FORM_MEM_REG) return;
@@ -848,10 +900,10 @@ const EncoderEntry kGeneral[] = {
     {0x40000047, EncCmov<0x8>},                       // CMOVS
     {0x40000048, EncCmov<0x4>},                       // CMOVZ
     {0x40000049, EncAlu<0x38, 7>},                    // CMP
-    {0x4000004A, EncFixed<NP, 1, 0xA6>},              // CMPSB
-    {0x4000004B, EncFixed<S16, 1, 0xA7>},             // CMPSW
+    {0x4000004A, EncString<NP, 0xA6>},                // CMPSB
+    {0x4000004B, EncString<S16, 0xA7>},               // CMPSW
     {0x4000004C, EncCmpsd},                           // CMPSD
-    {0x4000004D, EncFixed<RW, 1, 0xA7>},              // CMPSQ
+    {0x4000004D, EncString<RW, 0xA7>},                // CMPSQ
     {0x4000004E, EncXaddFamily<0xB0>},                // CMPXCHG
     {0x4000004F, EncSizedMemory<0xC7, 1, 8>},         // CMPXCHG8B
     {0x40000050, EncSizedMemory<0xC7, 1, 16>},        // CMPXCHG16B
@@ -869,9 +921,9 @@ const EncoderEntry kGeneral[] = {
     {0x40000101, EncImul},                            // IMUL
     {0x40000102, EncPort<0xEC, 0xE4>},                // IN
     {0x40000103, EncUnary<0xFE, 0>},                  // INC
-    {0x40000104, EncFixed<NP, 1, 0x6C>},              // INSB
-    {0x40000105, EncFixed<S16, 1, 0x6D>},             // INSW
-    {0x40000106, EncFixed<S32, 1, 0x6D>},             // INSD
+    {0x40000104, EncString<NP, 0x6C>},                // INSB
+    {0x40000105, EncString<S16, 0x6D>},               // INSW
+    {0x40000106, EncString<S32, 0x6D>},               // INSD
     {0x40000107, EncInt},                             // INT
     {0x40000108, EncFixed<NP, 1, 0xCE>},              // INTO
     {0x40000109, EncFixed<NP, 2, 0x0F, 0x08>},        // INVD
@@ -928,10 +980,10 @@ const EncoderEntry kGeneral[] = {
     {0x4000016C, EncSystemRegister<0x00, 2, false>},  // LLDT
     {0x4000016D, EncSystemRegister<0x01, 6, false>},  // LMSW
     {0x4000016E, EncFixed<NP, 1, 0xF0>},              // LOCK
-    {0x4000016F, EncFixed<NP, 1, 0xAC>},              // LODSB
-    {0x40000170, EncFixed<S16, 1, 0xAD>},             // LODSW
-    {0x40000171, EncFixed<S32, 1, 0xAD>},             // LODSD
-    {0x40000172, EncFixed<RW, 1, 0xAD>},              // LODSQ
+    {0x4000016F, EncString<NP, 0xAC>},                // LODSB
+    {0x40000170, EncString<S16, 0xAD>},               // LODSW
+    {0x40000171, EncString<S32, 0xAD>},               // LODSD
+    {0x40000172, EncString<RW, 0xAD>},                // LODSQ
     {0x40000173, EncShortBranch<0xE2, CTR_NONE>},     // LOOP
     {0x40000174, EncShortBranch<0xE1, CTR_NONE>},     // LOOPE
     {0x40000175, EncShortBranch<0xE1, CTR_NONE>},     // LOOPZ
@@ -943,10 +995,10 @@ const EncoderEntry kGeneral[] = {
     {0x40000191, EncFixed<NP, 3, 0x0F, 0x01, 0xC8>},  // MONITOR
     {0x40000192, EncMov},                             // MOV
     {0x40000193, EncAddressLoad<0x0F, 0xC3, REXMODE_REG>},   // MOVNTI
-    {0x40000194, EncFixed<NP, 1, 0xA4>},              // MOVSB
-    {0x40000195, EncFixed<S16, 1, 0xA5>},             // MOVSW
+    {0x40000194, EncString<NP, 0xA4>},                // MOVSB
+    {0x40000195, EncString<S16, 0xA5>},               // MOVSW
     {0x40000196, EncMovsd},                           // MOVSD
-    {0x40000197, EncFixed<RW, 1, 0xA5>},              // MOVSQ
+    {0x40000197, EncString<RW, 0xA5>},                // MOVSQ
     {0x40000198, EncMovExtend<0xBE, 0xBF>},           // MOVSX
     {0x40000199, EncRegRm<0, 0x63>},                  // MOVSXD
     {0x4000019A, EncMovExtend<0xB6, 0xB7>},           // MOVZX
@@ -957,9 +1009,9 @@ const EncoderEntry kGeneral[] = {
     {0x40000212, EncUnary<0xF6, 2>},                  // NOT
     {0x40000220, EncAlu<0x08, 1>},                    // OR
     {0x40000221, EncPort<0xEE, 0xE6>},                // OUT
-    {0x40000222, EncFixed<NP, 1, 0x6E>},              // OUTSB
-    {0x40000223, EncFixed<S16, 1, 0x6F>},             // OUTSW
-    {0x40000224, EncFixed<S32, 1, 0x6F>},             // OUTSD
+    {0x40000222, EncString<NP, 0x6E>},                // OUTSB
+    {0x40000223, EncString<S16, 0x6F>},               // OUTSW
+    {0x40000224, EncString<S32, 0x6F>},               // OUTSD
     {0x40000240, EncFixed<NP, 2, 0xF3, 0x90>},        // PAUSE
     {0x40000241, EncPop},                             // POP
     {0x40000242, EncFixed<S16, 1, 0x61>},             // POPA
@@ -994,10 +1046,10 @@ const EncoderEntry kGeneral[] = {
     {0x40000283, EncShift<4>},                        // SHL
     {0x40000284, EncShift<5>},                        // SHR
     {0x40000285, EncAlu<0x18, 3>},                    // SBB
-    {0x40000286, EncFixed<NP, 1, 0xAE>},              // SCASB
-    {0x40000287, EncFixed<S16, 1, 0xAF>},             // SCASW
-    {0x40000288, EncFixed<S32, 1, 0xAF>},             // SCASD
-    {0x40000289, EncFixed<RW, 1, 0xAF>},              // SCASQ
+    {0x40000286, EncString<NP, 0xAE>},                // SCASB
+    {0x40000287, EncString<S16, 0xAF>},               // SCASW
+    {0x40000288, EncString<S32, 0xAF>},               // SCASD
+    {0x40000289, EncString<RW, 0xAF>},                // SCASQ
     {0x4000028B, EncSetcc<0x0>},                      // SETO
     {0x4000028C, EncSetcc<0x1>},                      // SETNO
     {0x4000028D, EncSetcc<0x2>},                      // SETB
@@ -1038,10 +1090,10 @@ const EncoderEntry kGeneral[] = {
     {0x40000310, EncFixed<NP, 1, 0xF9>},              // STC
     {0x40000311, EncFixed<NP, 1, 0xFD>},              // STD
     {0x40000312, EncFixed<NP, 1, 0xFB>},              // STI
-    {0x40000313, EncFixed<NP, 1, 0xAA>},              // STOSB
-    {0x40000314, EncFixed<S16, 1, 0xAB>},             // STOSW
-    {0x40000315, EncFixed<S32, 1, 0xAB>},             // STOSD
-    {0x40000316, EncFixed<RW, 1, 0xAB>},              // STOSQ
+    {0x40000313, EncString<NP, 0xAA>},                // STOSB
+    {0x40000314, EncString<S16, 0xAB>},               // STOSW
+    {0x40000315, EncString<S32, 0xAB>},               // STOSD
+    {0x40000316, EncString<RW, 0xAB>},                // STOSQ
     {0x40000317, EncSystemRegister<0x00, 1, false>},  // STR
     {0x40000318, EncAlu<0x28, 5>},                    // SUB
     {0x40000319, EncFixed<NP, 3, 0x0F, 0x01, 0xF8>},  // SWAPGS
@@ -1058,7 +1110,7 @@ const EncoderEntry kGeneral[] = {
     {0x40000362, EncFixed<NP, 2, 0x0F, 0x30>},        // WRMSR
     {0x40000370, EncXaddFamily<0xC0>},                // XADD
     {0x40000371, EncXchg},                            // XCHG
-    {0x40000372, EncFixed<NP, 1, 0xD7>},              // XLAT
+    {0x40000372, EncString<NP, 0xD7>},                // XLAT
     {0x40000373, EncAlu<0x30, 6>},                    // XOR
 };
 

@@ -25,6 +25,18 @@ void BuildMemImmOperands(CInsnEncoding& enc, uint32_t digit, const CRmOperand& r
   SetImmediate(enc, imm);
 }
 
+CImmValue ImmediateOfWidth(const CImmValue& imm, int width) {
+  CImmValue out = imm;
+  if (width != 1 && width != 2 && width != 4 && width != 8) return out;
+  if (imm.size == 1 || imm.size == 2 || imm.size == 4) {
+    const int shift = 64 - 8 * imm.size;
+    const int64_t v = (int64_t)(imm.Get64() << shift) >> shift;
+    out.Set64((uint64_t)v);
+  }
+  out.size = width;
+  return out;
+}
+
 void BuildRelativeOperand(CInsnEncoding& enc, const CImmValue& imm, int bitMode) {
   SetOperandSizePrefix(enc, imm.size, bitMode);
   SetImmediate(enc, imm);

@@ -16,6 +16,12 @@ void BuildRegImmOperands(CInsnEncoding& enc, uint32_t digit, uint32_t reg, const
 // BuildMemDigitOperands, then the immediate.
 void BuildMemImmOperands(CInsnEncoding& enc, uint32_t digit, const CRmOperand& rm, const CImmValue& imm,
                          int bitMode);
+// The immediate with the width of the operand it goes with (1, 2, 4 or 8
+// bytes): a shorter one is sign-extended, as validation widens it, a longer
+// one keeps its low bytes. Any other width leaves the immediate as it is.
+// Encoders whose opcode fixes the immediate's width use it for operand blocks
+// that did not go through validation.
+CImmValue ImmediateOfWidth(const CImmValue& imm, int width);
 // Operand-size prefix from the immediate's size, then the immediate.
 void BuildRelativeOperand(CInsnEncoding& enc, const CImmValue& imm, int bitMode);
 // base with the low three bits of the register's hardware number.

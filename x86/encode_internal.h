@@ -26,8 +26,9 @@
 // 3. The dispatcher (not the encoders) does what every instruction shares:
 //      - it releases the form of an earlier encoding and starts from a
 //        cleared one, so encoders never see stale bytes;
-//      - it applies the repeat prefix ops.repPrefix (F3/F2) as the first byte
-//        (turning a short form into a full one);
+//      - it applies the leading prefix ops.repPrefix (a repeat prefix F3/F2
+//        as the first byte; LOCK F0 or the operand-size prefix 66 in their
+//        slots), turning a short form into a full one;
 //      - it adds the address-size prefix 0x67 for every memory operand whose
 //        addressing size differs from the bit mode (encoders may also call
 //        SetAddressSizePrefix; the result is the same);

@@ -319,7 +319,9 @@ struct CRmOperand {
 
 // The operand block that validators and encoders share.
 struct CInsnOperands {
-  uint32_t repPrefix;  // 0xF3 / 0xF2 from a repeat keyword, else 0
+  uint32_t repPrefix;  // leading prefix: 0xF3 / 0xF2 from a repeat keyword; the
+                       // disassembler also records 0xF0 (LOCK) and 0x66 (RET/RETF
+                       // with a 16-bit operand size); else 0
   uint32_t code;       // instruction code
   int32_t form;        // operand form, 0..22
   uint32_t reg1;

@@ -304,6 +304,10 @@ int RuleMov(CInsnOperands& ops) {
     case FORM_REG_REG:
       if (c1 == RC_SEGMENT || c2 == RC_SEGMENT) {
         int other = c1 == RC_SEGMENT ? c2 : c1;
+        // A segment register read into a 32-bit register zero-extends
+        // (8C with the operand size of the destination); loading a segment
+        // register takes the 16- or 64-bit form.
+        if (c1 != RC_SEGMENT && other == RC_GP32) return 0;
         if (other != RC_GP16 && other != RC_GP64) return 159;
         if (other == RC_GP64) return Only64(ops);
         return 0;
@@ -450,13 +454,28 @@ int RuleJmp(CInsnOperands& ops) {
   return StackOperandIn64(ops, true);
 }
 
+// Widens an unsigned value (a far pointer's selector or offset) by zero
+// extension; narrowing is FitImmediate's.
+int FitUnsigned(CImmValue& value, int width) {
+  if ((value.size == 1 || value.size == 2) && value.size < width) {
+    value.value &= value.size == 1 ? 0xFFu : 0xFFFFu;
+    value.size = width;
+    return 0;
+  }
+  return FitImmediate(value, width);
+}
+
 int RuleFar(CInsnOperands& ops) {
   switch (ops.form) {
     case FORM_MEM: return CheckMemSize(ops, 16);
     case FORM_FAR:
       if (ops.bitMode == 64) return 142;
-      FitImmediate(ops.imm, 2);  // the selector's narrowing is not reported
-      return FitImmediate(ops.rm.disp, ops.bitMode == 16 ? 2 : 4);
+      // Selector and offset are unsigned. A 2-byte offset in 32-bit code is
+      // a 16:16 pointer (written with 0x66) and keeps its size; a 1-byte one
+      // is zero-extended to the bit mode's offset.
+      FitUnsigned(ops.imm, 2);  // the selector's narrowing is not reported
+      if (ops.bitMode != 16 && ops.rm.disp.size == 2) return 0;
+      return FitUnsigned(ops.rm.disp, ops.bitMode == 16 ? 2 : 4);
     default: return 144;
   }
 }
@@ -519,12 +538,17 @@ int RuleMovx(CInsnOperands& ops) {
   int m = ops.rm.memSize;
   switch (ops.form) {
     case FORM_REG_REG:
-      if (c1 == RC_GP16) return c2 == RC_GP8 ? 0 : 153;
-      if (c1 == RC_GP32) return (c2 == RC_GP8 || c2 == RC_GP16) ? 0 : 153;
+      // 66 0F BE/BF with a 16-bit source is a 16-bit move that the
+      // processor has (and the disassembler decodes): accepted with a
+      // 16-bit destination too.
+      if (c1 == RC_GP16 || c1 == RC_GP32) return (c2 == RC_GP8 || c2 == RC_GP16) ? 0 : 153;
       if (c1 == RC_GP64) return (c2 == RC_GP8 || c2 == RC_GP16) ? Only64(ops) : 153;
       return 148;
     case FORM_REG_MEM:
-      if (c1 == RC_GP16) return FillMem(ops, 1, 156);
+      if (c1 == RC_GP16) {
+        if (m == 0) ops.rm.memSize = 1;
+        return (ops.rm.memSize == 1 || ops.rm.memSize == 2) ? 0 : 156;
+      }
       if (c1 == RC_GP32 || c1 == RC_GP64) {
         if (m == 0) return 155;
         if (m != 1 && m != 2) return 156;

@@ -98,7 +98,7 @@ const char* ExplainDisagreement(const std::vector<uint8_t>& bytes, const Decoded
                  (op0 == 0xFF && In(reg, {3, 5}))))
         return "register forms of BOUND, LEA, LES, LDS, LSS, LFS, LGS and far CALL/JMP are decoded as the map lists them";
     if (In(op0, {0x8C, 0x8E}) && reg >= 6) return "segment register numbers 6 and 7 decode with register code 0";
-    if (In(op0, {0x8C, 0x8E}) && mod3) return "MOV to and from a segment register names the 16-bit register (Ew)";
+    if (op0 == 0x8E && mod3) return "MOV to a segment register names the 16-bit source register (Ew)";
     if (op0 == 0x8F && reg != 0) return "8F decodes as POP for every ModRM.reg";
     if (op0 == 0xD9 && reg == 1) return "D9 /1 is read as FXCH ST(rm) whatever mod holds";
     if (op0 == 0xDB && reg == 6) return "DB /6 is read as FCOMI ST0, ST(rm) whatever mod holds";

@@ -79,8 +79,10 @@ const Case kCases[] = {
     {"D9 08", true, 2, 0x410000AB, 1, XREG_ST0, 0},  // FXCH read as a register form
     {"D4 0A", true, 2, 0x40000003, 0, 0, 0},
     {"D4 10", true, 2, 0x40000003, 3, 0, 0},
-    {"8C C0", true, 2, 0x40000192, 6, XREG_AX, XREG_ES},
-    {"8C F0", true, 2, 0x40000192, 6, XREG_AX, 0},
+    // A register destination of 8C takes the operand size.
+    {"8C C0", true, 2, 0x40000192, 6, XREG_EAX, XREG_ES},
+    {"66 8C C0", true, 3, 0x40000192, 6, XREG_AX, XREG_ES},
+    {"8C F0", true, 2, 0x40000192, 6, XREG_EAX, 0},
 };
 
 TEST(DzasmDecoder, CasesTable) {

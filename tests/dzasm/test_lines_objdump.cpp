@@ -35,8 +35,10 @@ std::map<uint32_t, ObjdumpLine> RunObjdump(const std::string& file, uint32_t bas
         if (!line.empty() && line.back() == '\n') line.pop_back();
         size_t colon = line.find(":\t");
         if (colon == std::string::npos) continue;
+        // The end pointer points into the address text: keep it alive.
+        const std::string addrText = line.substr(0, colon);
         char* end = nullptr;
-        unsigned long addr = std::strtoul(line.substr(0, colon).c_str(), &end, 16);
+        unsigned long addr = std::strtoul(addrText.c_str(), &end, 16);
         if (!end || *end) continue;
         std::string rest = line.substr(colon + 2);
         size_t tab = rest.find('\t');

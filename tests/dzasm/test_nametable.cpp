@@ -33,6 +33,11 @@ TEST(DzasmNameTable, HeaderAndLanguageType) {
         {"7A696\nMOV 40000192\n", false, -1},
         {"7a6963 1\nMOV 40000192\n", false, -1},
         {"\r\n  \n" + kLine + " comment\r\n7A6963 1\r\nMOV 40000192\r\n", true, 1},
+        // The type is an int: the largest one loads, one more is a bad file.
+        {"7A6963 2147483647\nMOV 40000192\n", true, 2147483647},
+        {"7A6963 000000000001\nMOV 40000192\n", true, 1},
+        {"7A6963 2147483648\nMOV 40000192\n", false, -1},
+        {"7A69639999999999\nMOV 40000192\n", false, -1},
     };
     for (const auto& c : cases) {
         CZASMInterCodeArrayDB t;

@@ -256,41 +256,9 @@ TEST_F(DzasmOracle, RandomBuffers) {
     EXPECT_EQ(t.Unexplained(), 0);
 }
 
-// The .text sections of the COFF members of an archive.
-void TextSectionsOfArchive(const std::string& path, std::vector<std::vector<uint8_t>>& out, size_t limit) {
-    std::ifstream f(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (data.compare(0, 8, "!<arch>\n") != 0) return;
-    size_t pos = 8;
-    while (pos + 60 <= data.size() && out.size() < limit) {
-        size_t size = std::strtoul(data.substr(pos + 48, 10).c_str(), nullptr, 10);
-        size_t body = pos + 60;
-        if (body + size > data.size()) break;
-        const uint8_t* m = reinterpret_cast<const uint8_t*>(data.data() + body);
-        auto u16 = [&](size_t o) { return static_cast<uint32_t>(m[o] | m[o + 1] << 8); };
-        auto u32 = [&](size_t o) { return static_cast<uint32_t>(m[o] | m[o + 1] << 8 | m[o + 2] << 16 | m[o + 3] << 24); };
-        if (size > 20 && u16(0) == 0x14C) {  // i386 COFF object
-            uint32_t nsec = u16(2), optSize = u16(16);
-            for (uint32_t s = 0; s < nsec; ++s) {
-                size_t h = 20 + optSize + s * 40;
-                if (h + 40 > size) break;
-                std::string name(reinterpret_cast<const char*>(m + h), strnlen(reinterpret_cast<const char*>(m + h), 8));
-                uint32_t raw = u32(h + 16), ptr = u32(h + 20), flags = u32(h + 36);
-                if ((flags & 0x20) && raw && ptr + raw <= size && name.compare(0, 5, ".text") == 0)
-                    out.emplace_back(m + ptr, m + ptr + raw);
-            }
-        }
-        pos = body + size + (size & 1);
-    }
-}
-
 TEST_F(DzasmOracle, RealObjectCode) {
     ASSERT_TRUE(oracle.Available());
-    std::vector<std::vector<uint8_t>> sections;
-    const char* archives[] = {"/usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc.a", "/usr/i686-w64-mingw32/lib/libmingwex.a",
-                              "/usr/i686-w64-mingw32/lib/libmsvcrt.a", "/usr/i686-w64-mingw32/lib/libwinpthread.a",
-                              "/usr/i686-w64-mingw32/lib/libmingw32.a", "/usr/i686-w64-mingw32/lib/libmoldname.a"};
-    for (const char* a : archives) TextSectionsOfArchive(a, sections, sections.size() + 2000);
+    std::vector<std::vector<uint8_t>> sections = RealCodeSections();
     if (sections.empty()) GTEST_SKIP() << "no i686 mingw libraries installed";
     Tally t;
     size_t bytes = 0;

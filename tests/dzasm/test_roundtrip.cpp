@@ -2,6 +2,7 @@
 #include "dz_test_util.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -16,7 +17,7 @@ using dztest::Decode;
 using dztest::Decoded;
 
 bool SameRecord(const CInsnOperands& a, const CInsnOperands& b) {
-    return a.code == b.code && a.form == b.form && a.reg1 == b.reg1 && a.reg2 == b.reg2 &&
+    return a.repPrefix == b.repPrefix && a.code == b.code && a.form == b.form && a.reg1 == b.reg1 && a.reg2 == b.reg2 &&
            a.rm.segment == b.rm.segment && a.rm.memSize == b.rm.memSize && a.rm.rmCode == b.rm.rmCode &&
            a.rm.scale == b.rm.scale && a.rm.index == b.rm.index && a.rm.base == b.rm.base &&
            a.rm.disp.size == b.rm.disp.size && a.rm.disp.Get64() == b.rm.disp.Get64() && a.imm.size == b.imm.size &&
@@ -61,47 +62,98 @@ const char* Explain(const Decoded& d, bool encoded) {
     return nullptr;
 }
 
+// What validation changes in a decoded record without changing the
+// instruction: a one-byte immediate or displacement given the width of its
+// operand (the value sign-extended), which the encoder then writes in the
+// long form (83 ib as 81 id, 6B as 69). Reason, or nullptr.
+const char* ExplainValidated(const CInsnOperands& before, const CInsnOperands& after) {
+    CInsnOperands a = before, b = after;
+    auto widened = [](CImmValue& x, CImmValue& y) {
+        if (x.size == y.size || x.size <= 0 || y.size <= x.size || x.size > 4) return false;
+        const int sx = 64 - 8 * x.size, sy = 64 - 8 * y.size;
+        if ((static_cast<int64_t>(x.Get64() << sx) >> sx) != (static_cast<int64_t>(y.Get64() << sy) >> sy)) return false;
+        y = x;
+        return true;
+    };
+    bool w = widened(a.imm, b.imm);
+    if (!SameRecord(a, b)) return nullptr;
+    return w ? "validation gives a short immediate its operand's width (same value, long form)" : nullptr;
+}
+
 struct RoundTrip {
-    long decoded = 0, identical = 0, noEncoder = 0;
+    bool validate = false;  // run validation (the assembler's path) before encoding
+    long decoded = 0, identical = 0, otherBytes = 0, noEncoder = 0;
     std::map<uint32_t, std::pair<long, std::string>> failures;  // code -> count, example
     std::map<std::string, long> explained;
 
-    void Check(const std::vector<uint8_t>& bytes, size_t off) {
+    // Checks the instruction at off; answers its length (0 when it does not decode).
+    uint32_t Check(const std::vector<uint8_t>& bytes, size_t off) {
         Decoded d = Decode(bytes, static_cast<uint32_t>(off));
-        if (!d.ok()) return;
+        if (!d.ok()) return 0;
         ++decoded;
         if (!HasEncoder(d.ops.code)) {
             ++noEncoder;
-            return;
+            return d.length;
         }
         CInsnOperands ops = d.ops;
         ops.bitMode = 32;
-        CInsnCode code;
-        code.Clear();
-        bool ok = EncodeInsn(ops, code);
-        uint8_t out[64] = {0};
-        int n = ok ? WriteInsnBytes(code, out, true) : 0;
-        code.Free();
         std::string why;
-        if (!ok || n <= 0) {
-            why = "encoder refused";
+        const char* validated = nullptr;
+        bool ok = true;
+        int n = 0;
+        uint8_t out[64] = {0};
+        if (validate && IsCheckError(CheckInsnOperands(ops))) {
+            why = "validation refused";
+            ok = false;
         } else {
-            Decoded again = Decode(std::vector<uint8_t>(out, out + n));
-            if (!again.ok() || again.length != static_cast<uint32_t>(n))
-                why = "re-decode failed: " + Hex(out, n);
-            else if (!SameRecord(d.ops, again.ops))
-                why = "record differs: " + Hex(out, n);
+            CInsnCode code;
+            code.Clear();
+            ok = EncodeInsn(ops, code);
+            n = ok ? WriteInsnBytes(code, out, true) : 0;
+            code.Free();
+            if (!ok || n <= 0) {
+                why = "encoder refused";
+            } else {
+                Decoded again = Decode(std::vector<uint8_t>(out, out + n));
+                if (!again.ok() || again.length != static_cast<uint32_t>(n))
+                    why = "re-decode failed: " + Hex(out, n);
+                else if (!SameRecord(d.ops, again.ops) && !(validated = ExplainValidated(d.ops, again.ops)))
+                    why = "record differs: " + Hex(out, n);
+            }
         }
         if (why.empty()) {
+            if (validated) {
+                ++explained[validated];
+                return d.length;
+            }
             ++identical;
-            return;
+            if (n != static_cast<int>(d.length) || std::memcmp(out, bytes.data() + off, d.length) != 0) {
+                ++otherBytes;
+                if (std::getenv("DZASM_ROUNDTRIP_VERBOSE")) std::printf("  same meaning: %s-> %s\n", Hex(bytes.data() + off, d.length).c_str(), Hex(out, n).c_str());
+            }
+            return d.length;
         }
         if (const char* reason = Explain(d, ok && n > 0)) {
             ++explained[reason];
-            return;
+            return d.length;
         }
         auto& f = failures[d.ops.code];
         if (f.first++ < 3) f.second += " | " + Hex(bytes.data() + off, d.length) + "-> " + why;
+        return d.length;
+    }
+
+    // Prints the count of every class; answers the unexplained failures.
+    long Report(const char* what) const {
+        std::printf("[%s] decoded %ld, identical %ld (of them %ld with other bytes of the same meaning), "
+                    "codes without encoder %ld, failing codes %zu\n",
+                    what, decoded, identical, otherBytes, noEncoder, failures.size());
+        for (const auto& e : explained) std::printf("  kept quirk %7ld  %s\n", e.second, e.first.c_str());
+        long failing = 0;
+        for (const auto& f : failures) {
+            failing += f.second.first;
+            std::printf("  FAILING %08X x%ld  %s\n", f.first, f.second.first, f.second.second.c_str());
+        }
+        return failing;
     }
 };
 
@@ -148,17 +200,30 @@ TEST(DzasmRoundTrip, DecodeEncodeDecode) {
                     b.insert(b.end(), std::begin(filler), std::end(filler));
                     rt.Check(b, 0);
                 }
-    std::printf("decoded %ld, identical %ld, codes without encoder %ld, failing codes %zu\n", rt.decoded, rt.identical,
-                rt.noEncoder, rt.failures.size());
-    for (const auto& e : rt.explained) std::printf("  allowlisted %6ld  %s\n", e.second, e.first.c_str());
-    long failing = 0;
-    for (const auto& f : rt.failures) {
-        failing += f.second.first;
-        std::printf("  %08X x%ld  %s\n", f.first, f.second.first, f.second.second.c_str());
-    }
+    long failing = rt.Report("opcode maps");
     if (rt.identical == 0) GTEST_SKIP() << "the encoder encodes nothing yet";
     RecordProperty("failing", static_cast<int>(failing));
     EXPECT_EQ(failing, 0);
+}
+
+// The same over real code (the mingw runtime libraries and libgcc, linear
+// sweep), once as the code-generation library encodes (no validation) and
+// once as the assembler does (validation first).
+TEST(DzasmRoundTrip, RealCode) {
+    std::vector<std::vector<uint8_t>> sections = dztest::RealCodeSections();
+    if (sections.empty()) GTEST_SKIP() << "no i686 mingw libraries installed";
+    for (bool validate : {false, true}) {
+        RoundTrip rt;
+        rt.validate = validate;
+        for (const auto& s : sections)
+            for (size_t off = 0; off < s.size();) {
+                uint32_t n = rt.Check(s, off);
+                off += n ? n : 1;
+            }
+        long failing = rt.Report(validate ? "real code, validated" : "real code");
+        EXPECT_GT(rt.identical, 100000);
+        EXPECT_EQ(failing, 0);
+    }
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ const Case kCases[] = {
     // MOV.
     {"mov sreg,r16", MOV, 6, 32, XREG_DS, XREG_AX, 0, 0, 0, 0, 0, -1, -1},
     {"mov sreg,r32", MOV, 6, 32, XREG_DS, XREG_EAX, 0, 0, 0, 0, 159, -1, -1},
+    {"mov r32,sreg", MOV, 6, 32, XREG_EAX, XREG_DS, 0, 0, 0, 0, 0, -1, -1},
+    {"mov r8,sreg", MOV, 6, 32, XREG_AL, XREG_DS, 0, 0, 0, 0, 159, -1, -1},
     {"mov r32,cr0", MOV, 6, 32, XREG_EAX, XREG_CR0, 0, 0, 0, 0, 0, -1, -1},
     {"mov r64,cr0 in 64", MOV, 6, 64, XREG_RAX, XREG_CR0, 0, 0, 0, 0, 0, -1, -1},
     {"mov r64,cr0 in 32", MOV, 6, 32, XREG_RAX, XREG_CR0, 0, 0, 0, 0, 143, -1, -1},

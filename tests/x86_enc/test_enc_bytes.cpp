@@ -86,7 +86,10 @@ TEST(EncArithmetic, ChoicesOfEncoding) {
 
 TEST(EncArithmetic, MovXchgAndFriends) {
   const Case cases[] = {
-      {"MOV CX,ES", Op(MOV, 6).r1(XREG_CX).r2(XREG_ES), "8C C1"},
+      // A general register destination takes its own operand size: without
+      // 0x66, MOV CX,ES would write all of ECX.
+      {"MOV CX,ES", Op(MOV, 6).r1(XREG_CX).r2(XREG_ES), "66 8C C1"},
+      {"MOV ECX,ES", Op(MOV, 6).r1(XREG_ECX).r2(XREG_ES), "8C C1"},
       {"MOV ES,CX", Op(MOV, 6).r1(XREG_ES).r2(XREG_CX), "8E C1"},
       {"MOV ECX,CR2", Op(MOV, 6).r1(XREG_ECX).r2(XREG_CR2), "0F 20 D1"},
       {"MOV CR2,ECX", Op(MOV, 6).r1(XREG_CR2).r2(XREG_ECX), "0F 22 D1"},

@@ -74,6 +74,24 @@ const std::vector<Exception>& Allowlist() {
          return GetRegisterClass(c.ops.reg1) == rc::SEGMENT &&
                 GetRegisterClass(c.ops.reg2) == rc::GP16 && "66 " + HexBytes(c.bytes) == c.refBytes;
        }},
+      {0x40000192, 6, 0,
+       "MOV r16, Sreg (and MOV r32, Sreg in 16-bit mode): a general register destination takes "
+       "the operand-size prefix of its width, as GNU as writes it; llvm-mc 14 leaves the prefix "
+       "out and so assembles the other width. llvm-mc decodes our bytes as the text written.",
+       [](const Case& c) {
+         return GetRegisterClass(c.ops.reg2) == rc::SEGMENT &&
+                GetRegisterClass(c.ops.reg1) != rc::SEGMENT && HexBytes(c.bytes) == "66 " + c.refBytes;
+       }},
+      {0, -1, 0,
+       "MOVSX and MOVZX of a 16-bit source into a 16-bit register (66 0F BF / B7): the processor "
+       "has it and the disassembler decodes it, llvm-mc refuses the text; llvm-mc decodes our "
+       "bytes as that instruction.",
+       [](const Case& c) {
+         const bool extend = c.code == 0x40000198 || c.code == 0x4000019A;
+         const bool word = c.form == 6 ? GetRegisterClass(c.ops.reg2) == rc::GP16 : c.ops.rm.memSize == 2;
+         return extend && GetRegisterClass(c.ops.reg1) == rc::GP16 && word && !c.refError.empty() &&
+                !c.ourUndecodable && c.ourDecoding.compare(0, 5, c.text, 0, 5) == 0;
+       }},
       {0x41F00002, 2, 16,
        "VMCLEAR with a 32-bit address in 16-bit mode (67 66 0F C7 /6): llvm-mc 14 decodes it as "
        "VMPTRLD; GNU objdump -m i8086 decodes the same bytes as addr32 vmclear.",
