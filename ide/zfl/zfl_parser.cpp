@@ -262,7 +262,8 @@ class Reader {
       props.push_back(std::move(p));
       if (!Advance()) return false;
       if (IsPunct(u">")) return Advance();
-      if (!Expect(u",")) return false;
+      if (!IsPunct(u",")) return Expected(u"',' 或 '>'");
+      if (!Advance()) return false;
     }
   }
 
