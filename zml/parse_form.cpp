@@ -90,6 +90,9 @@ bool CZMLParseWalk::ParseFormBlock() {
     text.append(w->text.GetText(), static_cast<size_t>(w->text.GetLength()));
   }
   if (text.empty()) return true;
+  // The library numbers the text's lines from the name word's line; a brace
+  // on a later line keeps the numbers right through leading line breaks.
+  if (open->line > name->line) text.insert(0, static_cast<size_t>(open->line - name->line), u'\n');
 
   bool ok = false;
   {

@@ -24,8 +24,9 @@ std::u16string Wide(const char* text) { return text ? port::FromSystemCodePage(t
 void PrintMessage(const std::u16string& file, const ZflMessage& m) {
   std::u16string line = CZflParser::FormatMessage(u"\x01", m);
   size_t at = line.find(u'\x01');
-  std::string out = port::ToGbk(line.substr(0, at)) + port::ToSystemCodePage(file) + port::ToGbk(line.substr(at + 1));
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  port::WriteGbk(stdout, port::ToGbk(line.substr(0, at)));
+  port::WriteSystem(stdout, port::ToSystemCodePage(file));
+  port::WriteGbk(stdout, port::ToGbk(line.substr(at + 1)));
   std::fflush(stdout);
 }
 

@@ -42,7 +42,7 @@ int Check(const std::u16string& path) {
   }
   CZflParser parser;
   if (!parser.Parse(text, path, 1, 2)) {
-    for (const ZflMessage& m : parser.Messages()) Print(port::ToGbk(CZflParser::FormatMessage(path, m)));
+    for (const ZflMessage& m : parser.Messages()) port::WriteGbk(stdout, port::ToGbk(CZflParser::FormatMessage(path, m)));
     return 1;
   }
   Print(port::ToGbk(parser.CanonicalText()));
