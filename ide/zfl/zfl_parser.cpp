@@ -314,11 +314,15 @@ class Reader {
     return true;
   }
 
-  static void Attach(CTreeNode* parent, CTreeNode* child) {
-    if (!parent->firstChild)
-      parent->SetChild(child, 0);
+  // Links child after last (the parent's last child so far, null for none)
+  // and makes it the new last: appends stay linear in long chains.
+  static void Attach(CTreeNode* parent, CTreeNode*& last, CTreeNode* child) {
+    child->owner = parent;
+    if (last)
+      last->nextSibling = child;
     else
-      parent->AppendChild(child);
+      parent->firstChild = child;
+    last = child;
   }
 
   bool Window(CFormRootNode* root) {
@@ -330,7 +334,7 @@ class Reader {
     if (!TypeOf(props, type)) return false;
     auto* w = new (std::nothrow) CWndNode();
     if (!w) return Fail(cur_, u"内存不足");
-    Attach(root, w);
+    Attach(root, lastWindow_, w);
     w->name = name;
     w->windowType = type;
     for (const Prop& p : props) {
@@ -343,31 +347,33 @@ class Reader {
         return false;
     }
     if (!Expect(u"{")) return false;
+    CTreeNode* lastLayer = nullptr;
     for (;;) {
       if (IsPunct(u"}")) return Advance();
       if (IsWord(u"事件映射")) {
         if (!Event(w, w->events)) return false;
       } else if (IsWord(u"层")) {
-        if (!Layer(w)) return false;
+        if (!Layer(w, lastLayer)) return false;
       } else {
         return Expected(cur_.kind == Tok::kEnd ? u"'}'" : u"层 或 事件映射");
       }
     }
   }
 
-  bool Layer(CWndNode* window) {
+  bool Layer(CWndNode* window, CTreeNode*& lastLayer) {
     auto* layer = new (std::nothrow) CLayerNode();
     if (!layer) return Fail(cur_, u"内存不足");
-    Attach(window, layer);
+    Attach(window, lastLayer, layer);
+    CTreeNode* lastControl = nullptr;
     if (!Advance() || !Name(layer->name) || !Expect(u"{")) return false;
     for (;;) {
       if (IsPunct(u"}")) return Advance();
       if (!IsWord(u"控件")) return Expected(cur_.kind == Tok::kEnd ? u"'}'" : u"控件");
-      if (!Control(layer, 1)) return false;
+      if (!Control(layer, lastControl, 1)) return false;
     }
   }
 
-  bool Control(CTreeNode* parent, int depth) {
+  bool Control(CTreeNode* parent, CTreeNode*& last, int depth) {
     if (depth > kMaxNesting) return Fail(cur_, u"控件嵌套过深");
     CWString name;
     if (!Advance() || !Name(name)) return false;
@@ -377,7 +383,7 @@ class Reader {
     if (!TypeOf(props, type)) return false;
     auto* c = new (std::nothrow) CControlNode();
     if (!c) return Fail(cur_, u"内存不足");
-    Attach(parent, c);
+    Attach(parent, last, c);
     c->name = name;
     c->controlType = type;
     const FormKindInfo* kind = FindFormKind(type);
@@ -409,12 +415,13 @@ class Reader {
     }
     if (!IsPunct(u"{")) return true;
     if (!Advance()) return false;
+    CTreeNode* lastChild = nullptr;
     for (;;) {
       if (IsPunct(u"}")) return Advance();
       if (IsWord(u"事件映射")) {
         if (!Event(c, c->events)) return false;
       } else if (IsWord(u"控件")) {
-        if (!Control(c, depth + 1)) return false;
+        if (!Control(c, lastChild, depth + 1)) return false;
       } else {
         return Expected(cur_.kind == Tok::kEnd ? u"'}'" : u"控件 或 事件映射");
       }
@@ -423,6 +430,7 @@ class Reader {
 
   Lexer lex_;
   Token cur_;
+  CTreeNode* lastWindow_ = nullptr;
   const std::u16string& formPath_;
   bool absolutePaths_;
   std::vector<ZflMessage>& messages_;

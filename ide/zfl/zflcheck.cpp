@@ -4,11 +4,12 @@
 //   zflcheck --example DIR     writes the two example forms (example1.zfl;
 //                              example2.zfl with its example2.zmh)
 //   zflcheck --speed FILE N    parses and writes the form N times and prints
-//                              the parse and write rates in MB/s
+//                              the parse and write rates in MB/s of CPU
+//                              time (steadier than wall time on a busy machine)
 //
 // Exit code 0 on success, 1 when the form does not parse (the message is
 // printed), 2 on a usage or file error.
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,14 +107,14 @@ int Speed(const std::u16string& path, int rounds) {
   size_t written = 0;
   for (int i = 0; i < rounds; ++i) {
     CZflParser parser;
-    auto t0 = std::chrono::steady_clock::now();
+    std::clock_t t0 = std::clock();
     if (!parser.Parse(port::FromGbk(bytes), path, 1, 2)) return 1;
-    auto t1 = std::chrono::steady_clock::now();
+    std::clock_t t1 = std::clock();
     std::string out = port::ToGbk(parser.CanonicalText());
-    auto t2 = std::chrono::steady_clock::now();
+    std::clock_t t2 = std::clock();
     written = out.size();
-    parseSeconds += std::chrono::duration<double>(t1 - t0).count();
-    writeSeconds += std::chrono::duration<double>(t2 - t1).count();
+    parseSeconds += static_cast<double>(t1 - t0) / CLOCKS_PER_SEC;
+    writeSeconds += static_cast<double>(t2 - t1) / CLOCKS_PER_SEC;
   }
   double mb = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
   double outMb = static_cast<double>(written) / (1024.0 * 1024.0);
