@@ -278,7 +278,17 @@ class Reader {
       return true;
     }
     if (p.value.kind != Tok::kWord) return Fail(p.value, u"此属性的值应为数值");
-    if (!ParseNumber(p.value.text, *number)) return Fail(p.value, u"数值非法或超出范围");
+    int32_t v = 0;
+    if (!ParseNumber(p.value.text, v)) return Fail(p.value, u"数值非法或超出范围");
+    // A negative integer and a colour from 0x1000000 up mean "not set", as
+    // the writer leaves them out: the field keeps its initial value, so a
+    // form reads back the same after it has been written.
+    if (cls == FormValueClass::kInt && v < 0) return true;
+    if (cls == FormValueClass::kColour && static_cast<uint32_t>(v) >= static_cast<uint32_t>(kFormNoColour)) {
+      *number = kFormNoColour;
+      return true;
+    }
+    *number = v;
     return true;
   }
 

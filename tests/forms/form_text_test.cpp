@@ -300,6 +300,22 @@ TEST(FormText, HandWrittenTextReadsFreely) {
   EXPECT_EQ(out, U8(parser.CanonicalText()));
 }
 
+// Values the writer leaves out (negative integers, colours from 0x1000000
+// up) read as "not set", so a text is stable after its first writing.
+TEST(FormText, UnsetValuesReadAsInitial) {
+  CZflParser parser;
+  ASSERT_TRUE(parser.Parse(W("窗口 w<客户区风格=-10,可视=-1,背景色=0x2000000,坐标X=-3>{}"), u"/f.zfl", 1, 2));
+  auto* w = static_cast<CWndNode*>(parser.Root()->firstChild);
+  EXPECT_EQ(0, w->clientStyle);
+  EXPECT_EQ(-1, w->visible);
+  EXPECT_EQ(0x1000000, w->backgroundColour);
+  EXPECT_EQ(-3, w->x);
+  std::u16string once = parser.CanonicalText();
+  EXPECT_NE(std::string::npos, U8(once).find(",客户区风格=0,背景类型=0,坐标X=-3,")) << U8(once);
+  ASSERT_TRUE(parser.Parse(once, u"/f.zfl", 1, 2));
+  EXPECT_EQ(U8(once), U8(parser.CanonicalText()));
+}
+
 TEST(FormText, RelativePathsBecomeAbsoluteOnRequest) {
   const char text[] = "窗口 w<图标=\"./i/a.ico\",背景图片=\"../b.bmp\">{层 l{控件 c<类型=3,图标=\"c.ico\">}}";
   CZflParser parser;
