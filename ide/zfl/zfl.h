@@ -45,7 +45,8 @@ typedef uint8_t(ZFL_CALL* ZFParseStringFn)(const char* text, const char* file, i
 // null without a parse tree.
 typedef char*(ZFL_CALL* ZFGetParseTextFn)(void);
 typedef void(ZFL_CALL* ZFFreeMemFn)(void* memory);
-// The root of the last parse tree: its first child starts the windows.
+// The root of the last parse tree as a CTreeNode* (the address the tree's
+// links hold); its first child starts the windows. Null without a tree.
 typedef void*(ZFL_CALL* ZFGetCodeRootNodeFn)(void);
 // Releases the parse tree.
 typedef void(ZFL_CALL* ZFClearFn)(void);

@@ -87,7 +87,9 @@ ZFL_API char* ZFL_CALL ZFGetParseText(void) {
 
 ZFL_API void ZFL_CALL ZFFreeMem(void* memory) { std::free(memory); }
 
-ZFL_API void* ZFL_CALL ZFGetCodeRootNode(void) { return Parser().Root(); }
+// Node pointers cross the interface as the tree links hold them: the
+// address of the node's CTreeNode part.
+ZFL_API void* ZFL_CALL ZFGetCodeRootNode(void) { return static_cast<CTreeNode*>(Parser().Root()); }
 
 ZFL_API void ZFL_CALL ZFClear(void) { Parser().Clear(); }
 
