@@ -57,6 +57,7 @@ class Lexer {
     tok.column = column_;
     if (pos_ >= t_.size()) return tok;
     char16_t c = t_[pos_];
+    if (c == 0) return NulCharacter(tok, fault);
     if (IsPunct(c)) {
       tok.kind = Tok::kPunct;
       tok.text.assign(1, c);
@@ -73,6 +74,7 @@ class Lexer {
           return tok;
         }
         char16_t d = t_[pos_];
+        if (d == 0) return NulCharacter(tok, fault);
         Advance();
         if (d == u'"') {
           if (pos_ < t_.size() && t_[pos_] == u'"') {  // a doubled quote stands for one
@@ -88,7 +90,7 @@ class Lexer {
     size_t start = pos_;
     while (pos_ < t_.size()) {
       char16_t d = t_[pos_];
-      if (IsSpace(d) || IsPunct(d) || d == u'"') break;
+      if (IsSpace(d) || IsPunct(d) || d == u'"' || d == 0) break;
       if (d == u'/' && pos_ + 1 < t_.size() && t_[pos_ + 1] == u'*') break;
       Advance();
     }
@@ -97,6 +99,16 @@ class Lexer {
   }
 
  private:
+  // A zero character is no text: names and texts could not hold it.
+  Token NulCharacter(Token tok, std::u16string& fault) {
+    tok.kind = Tok::kBad;
+    tok.line = line_;
+    tok.column = column_;
+    tok.text.clear();
+    fault = u"文本中有空字符";
+    return tok;
+  }
+
   void Advance() {
     char16_t c = t_[pos_++];
     if (c == u'\n') {

@@ -363,6 +363,16 @@ TEST(FormText, MessagesForBrokenInput) {
       {"窗口 w<,>{}", 10, 6, ",", "此处应为 属性名"},
       {"窗口 w<a b>{}", 10, 8, "b", "此处应为 '='"},
   };
+  std::u16string withNul = W("窗口 w<标题=\"ab");
+  withNul += u'\0';
+  withNul += u"c\">{}";
+  {
+    CZflParser parser;
+    EXPECT_FALSE(parser.Parse(withNul, u"f.zfl", 1, 2));
+    ASSERT_EQ(1u, parser.Messages().size());
+    EXPECT_EQ(12, parser.Messages()[0].column);
+    EXPECT_EQ("文本中有空字符", U8(parser.Messages()[0].text));
+  }
   for (const Case& c : cases) {
     CZflParser parser;
     EXPECT_FALSE(parser.Parse(W(c.text), u"f.zfl", 10, 2)) << c.text;
