@@ -44,12 +44,10 @@ CEventNode::CEventNode() : kind(kFormNodeEvent), code(-1) {
 void CEventNode::SetChild(CTreeNode* child, int index) { CTreeNode::SetChild(child, index); }
 CTreeNode* CEventNode::GetSelf() { return this; }
 
-// Every form node begins with the tree head; the kind code follows the
-// table of virtual operations and the three links in both node families.
-static int32_t KindOf(CTreeNode* node) {
-  // CEventNode and CZFLTreeNode both keep the kind right after the head.
-  return static_cast<CZFLTreeNode*>(node)->kind;
-}
+// The kind code of any form node. Event nodes and the other kinds share the
+// record head (table of virtual operations, three links, kind), so the kind
+// sits at the same place behind the tree part in both families.
+static int32_t KindOf(CTreeNode* node) { return static_cast<CZFLTreeNode*>(node)->kind; }
 
 void DeleteFormNode(CTreeNode* node) {
   if (!node) return;
