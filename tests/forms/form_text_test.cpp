@@ -443,6 +443,20 @@ TEST(FormText, TruncatedAndMutatedInputs) {
   }
 }
 
+// The sample forms are canonical: they read back to themselves byte for byte.
+TEST(FormText, SamplesAreCanonical) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZT_SOURCE_DIR) + "/tests/forms/samples")) {
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(W(entry.path().string()), bytes));
+    CZflParser parser;
+    ASSERT_TRUE(parser.Parse(port::FromGbk(bytes), W(entry.path().string()), 1, 2)) << entry.path();
+    EXPECT_EQ(bytes, port::ToGbk(parser.CanonicalText())) << entry.path();
+    ++count;
+  }
+  EXPECT_EQ(3, count);
+}
+
 TEST(FormCompanion, PathReplacesOnlyTheFileNamesExtension) {
   EXPECT_EQ("D:\\a\\f.zmh", U8(CompanionPath(u"D:\\a\\f.zfl")));
   EXPECT_EQ("D:\\v1.2\\form.zmh", U8(CompanionPath(u"D:\\v1.2\\form")));

@@ -194,4 +194,21 @@ TEST_F(ZmlForm, CompanionCodeCompiles) {
   EXPECT_TRUE(fs::exists(dir_ / "main.obj"));
 }
 
+// The companion code of every sample form compiles too.
+TEST_F(ZmlForm, SampleCompanionsCompile) {
+  for (const char* name : {"login.zfl", "browser.zfl", "tool.zfl"}) {
+    std::string path = std::string(ZT_SOURCE_DIR) + "/tests/forms/samples/" + name;
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(W(path), bytes));
+    CZflParser parser;
+    ASSERT_TRUE(parser.Parse(port::FromGbk(bytes), W(path), 1, 2)) << name;
+    FormTexts texts;
+    BuildFormText(DescribeFormTree(parser.Root()->firstChild), W(path), texts);
+    ASSERT_FALSE(texts.companion.empty()) << name;
+    std::string source = ".包含文本 <*types.zmh>\n函数 界面_添加函数(地址 名称, 地址 处理函数)\n{\n}\n" +
+                         port::ToUtf8(texts.companion) + "\n主函数 入口()\n{\n    添加界面描述事件处理函数();\n}\n";
+    EXPECT_EQ(0, Compile(source)) << name << port::ToUtf8(port::FromGbk(output_));
+  }
+}
+
 }  // namespace
