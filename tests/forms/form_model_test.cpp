@@ -114,6 +114,12 @@ TEST(FormNodes, NewNodesHaveTheirInitialValues) {
   CEventNode e;
   EXPECT_EQ(kFormNodeEvent, e.kind);
   EXPECT_EQ(-1, e.code);
+  CLayerNode l;
+  // The kind is found from the tree part in both node families.
+  EXPECT_EQ(kFormNodeWindow, FormNodeKind(&w));
+  EXPECT_EQ(kFormNodeLayer, FormNodeKind(&l));
+  EXPECT_EQ(kFormNodeControl, FormNodeKind(&c));
+  EXPECT_EQ(kFormNodeEvent, FormNodeKind(&e));
 }
 
 CEventNode* Event(int32_t code, const char16_t* handler) {

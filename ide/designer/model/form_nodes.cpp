@@ -2,6 +2,7 @@
 #include "ide/designer/model/form_nodes.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "ide/designer/model/form_tables.h"
@@ -44,14 +45,19 @@ CEventNode::CEventNode() : kind(kFormNodeEvent), code(-1) {
 void CEventNode::SetChild(CTreeNode* child, int index) { CTreeNode::SetChild(child, index); }
 CTreeNode* CEventNode::GetSelf() { return this; }
 
-// The kind code of any form node. Event nodes and the other kinds share the
-// record head (table of virtual operations, three links, kind), so the kind
-// sits at the same place behind the tree part in both families.
-static int32_t KindOf(CTreeNode* node) { return static_cast<CZFLTreeNode*>(node)->kind; }
+int32_t FormNodeKind(const CTreeNode* node) {
+  // Both node families lay out the table of virtual operations, the tree
+  // part and then the kind code, so the kind directly follows the tree part
+  // whichever family the node belongs to. Read as bytes: the node's class is
+  // not known yet.
+  int32_t kind = 0;
+  std::memcpy(&kind, reinterpret_cast<const char*>(node) + sizeof(CTreeNode), sizeof kind);
+  return kind;
+}
 
 void DeleteFormNode(CTreeNode* node) {
   if (!node) return;
-  switch (KindOf(node)) {
+  switch (FormNodeKind(node)) {
     case kFormNodeWindow:
       Free(static_cast<CWndNode*>(node));
       break;

@@ -177,6 +177,7 @@ static_assert(offsetof(CControlNode, visible) == 24 && offsetof(CControlNode, co
               "control node");
 #pragma GCC diagnostic pop
 #endif
+static_assert(sizeof(CTreeNode) == 3 * sizeof(void*), "the tree part is the three links");
 
 // --- Kind blocks --------------------------------------------------------------
 
@@ -207,6 +208,8 @@ void CopyWindowEvents(const CEventNode* source, CWndNode* target);
 // subtree (through DeleteNode). false when the child is not in the chain.
 bool RemoveChildNode(CTreeNode* parent, CTreeNode* child);
 
+// The kind code of any form node given by its tree part.
+int32_t FormNodeKind(const CTreeNode* node);
 // Frees any form node with its contents (windows, layers, controls, events).
 void DeleteFormNode(CTreeNode* node);
 // Frees a sibling chain of form nodes.

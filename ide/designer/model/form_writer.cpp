@@ -96,8 +96,8 @@ void WriteEvents(const CEventNode* events, const CWString& ownerName, const char
 
 void CollectControls(const CTreeNode* first, std::vector<FormControlEntry>& out) {
   for (const CTreeNode* n = first; n; n = n->nextSibling) {
+    if (FormNodeKind(n) != kFormNodeControl) continue;
     auto* c = static_cast<const CControlNode*>(n);
-    if (c->kind != kFormNodeControl) continue;
     FormControlEntry entry;
     entry.node = c;
     CollectControls(c->firstChild, entry.children);
@@ -168,12 +168,12 @@ void BuildFormText(const FormDescription& form, const std::u16string& formPath, 
 FormDescription DescribeFormTree(const CTreeNode* firstWindow) {
   FormDescription d;
   for (const CTreeNode* n = firstWindow; n; n = n->nextSibling) {
+    if (FormNodeKind(n) != kFormNodeWindow) continue;
     auto* w = static_cast<const CWndNode*>(n);
-    if (w->kind != kFormNodeWindow) continue;
     FormWindowEntry entry;
     entry.node = w;
     for (const CTreeNode* layer = w->firstChild; layer; layer = layer->nextSibling) {
-      if (static_cast<const CZFLTreeNode*>(layer)->kind == kFormNodeLayer)
+      if (FormNodeKind(layer) == kFormNodeLayer)
         CollectControls(layer->firstChild, entry.controls);
     }
     d.windows.push_back(std::move(entry));
