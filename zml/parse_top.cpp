@@ -227,9 +227,8 @@ bool CZMLParseWalk::ParseTopLevel() {
         break;
       }
       case kKwForm:
-        // Form blocks are compiled through the form library, which this
-        // build does not carry yet.
-        return Error(317, w);
+        if (!ParseFormBlock()) return false;
+        break;
       default:
         Error(210, w);
         break;

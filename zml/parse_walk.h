@@ -207,6 +207,13 @@ class CZMLParseWalk {
   bool ErrorCode(int32_t code);
   bool ParseExternBlock();
 
+  // --- Form blocks (parse_form.cpp) -------------------------------------------
+  CLexWord* NextNonBlankWord();
+  // Cursor on the form keyword; leaves it on the block's closing brace.
+  bool ParseFormBlock();
+  // Declares the global open int8 array `name` holding text and a zero byte.
+  bool DeclareFormText(CLexWord* name, const char* text);
+
   // Types and their classes (null-safe).
   CClassDefine* TypeOfWord(const CLexWord* word);
   CClassDefine* BuiltinType(const char16_t* name);

@@ -1,0 +1,72 @@
+// The form description writer (.zfl) and the companion event code (.zmh).
+//
+// The writer works on a small description of the form: its windows in
+// order, each with its controls in canvas order and their titles. The
+// designer's canvas objects and the form library's parse tree are both
+// turned into this description, so that one writer serves both.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ide/designer/model/form_nodes.h"
+
+struct FormControlEntry {
+  const CControlNode* node = nullptr;
+  const char16_t* title = nullptr;  // the kind's toolbox caption; null: that of the kind table
+  std::vector<FormControlEntry> children;  // written as nested control blocks
+};
+
+struct FormWindowEntry {
+  const CWndNode* node = nullptr;
+  std::vector<FormControlEntry> controls;
+};
+
+struct FormDescription {
+  std::vector<FormWindowEntry> windows;
+};
+
+// The three texts of one save.
+struct FormTexts {
+  std::u16string form;          // the .zfl text
+  std::u16string handlers;      // handler functions
+  std::u16string registrations; // registration lines
+  std::u16string companion;     // the .zmh text (empty without handlers)
+};
+
+// The name of the registration function of the companion code.
+extern const char16_t kFormRegistrationFunction[];
+
+// Writes the whole form text and the companion text. formPath is the form
+// file's path (paths in the form become relative to its folder).
+void BuildFormText(const FormDescription& form, const std::u16string& formPath, FormTexts& out);
+// One window block (appended to out.form) with its handlers.
+void WriteWindowBlock(const FormWindowEntry& window, const std::u16string& formPath, FormTexts& out);
+// One control block (appended to text) with its handlers; depth 0 for the
+// controls of a layer.
+void WriteControlBlock(const FormControlEntry& control, const std::u16string& formPath, int depth,
+                       std::u16string& text, FormTexts& out);
+
+// The description of a parsed tree: the chain of windows under the root's
+// first child; the controls of all layers of a window in order, their child
+// controls nested.
+FormDescription DescribeFormTree(const CTreeNode* firstWindow);
+
+// The path relative to the form file's folder with slashes; an absolute
+// path (with slashes) when the two share no root.
+std::u16string MakeFormRelativePath(const std::u16string& formPath, const std::u16string& path);
+// The companion file's path: the form path with the extension of its file
+// name (from its last ".") replaced by ".zmh"; ".zmh" appended when the file
+// name has no dot.
+std::u16string CompanionPath(const std::u16string& formPath);
+
+// Merges a fresh companion text into the one on disk: functions of existing
+// handlers keep their text, new handlers get their empty body (placed before
+// the registration function), the registration function is rewritten, and
+// everything else stays. With no existing text the fresh text is answered.
+std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh);
+
+// Saves a form: the form text in GBK; the companion text, when not empty,
+// merged with the existing companion file and written in the system code
+// page. false when a file cannot be written.
+bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts);

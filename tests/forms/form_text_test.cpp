@@ -1,0 +1,547 @@
+// The form description writer, the form library's parser and the companion
+// code: the examples, the edge cases, writer -> parser -> writer over every
+// kind's keys, the parser's messages, damaged input and the merge.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "ide/designer/model/form_tables.h"
+#include "ide/designer/model/form_writer.h"
+#include "ide/zfl/zfl_parser.h"
+#include "port/port.h"
+
+namespace {
+
+std::string U8(const std::u16string& s) { return port::ToUtf8(s); }
+std::u16string W(const std::string& s) { return port::FromUtf8(s); }
+
+// One window (or none) with controls, written through the writer.
+struct TestForm {
+  std::vector<CWndNode*> windows;
+  std::vector<std::vector<CControlNode*>> controls;
+  ~TestForm() {
+    for (auto& list : controls)
+      for (CControlNode* c : list) DeleteFormNode(c);
+    for (CWndNode* w : windows) DeleteFormNode(w);
+  }
+  CWndNode* AddWindow(const char16_t* name, int32_t type) {
+    auto* w = new CWndNode();
+    w->name = name;
+    w->windowType = type;
+    windows.push_back(w);
+    controls.emplace_back();
+    return w;
+  }
+  CControlNode* AddControl(const char16_t* name, int32_t type) {
+    auto* c = new CControlNode();
+    c->name = name;
+    c->controlType = type;
+    CreateKindBlock(type - 2, c);
+    controls.back().push_back(c);
+    return c;
+  }
+  FormTexts Write(const std::u16string& path = u"D:\\forms\\f.zfl") const {
+    FormDescription d;
+    for (size_t i = 0; i < windows.size(); ++i) {
+      FormWindowEntry e;
+      e.node = windows[i];
+      for (CControlNode* c : controls[i]) {
+        FormControlEntry ce;
+        ce.node = c;
+        e.controls.push_back(ce);
+      }
+      d.windows.push_back(e);
+    }
+    FormTexts t;
+    BuildFormText(d, path, t);
+    return t;
+  }
+};
+
+const char kExampleForm[] =
+    "<LanguageType = 2>\r\n"
+    "窗口 窗口1<类型=2/*重叠式窗口*/,标题=\"窗口1\",边框=1,客户区风格=0,背景类型=0,坐标X=20,坐标Y=20,宽度=480,高度=380>\r\n"
+    "{\r\n"
+    "    层 第一层\r\n"
+    "    {\r\n"
+    "        控件 按钮1<类型=3/*按钮*/,标题=\"按钮\",坐标X=40,坐标Y=30,宽度=60,高度=30>\r\n"
+    "    }\r\n"
+    "}";
+
+const char kExampleCompanion[] =
+    "\r\n"
+    "函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n"
+    "{\r\n"
+    "    返回 0;\r\n"
+    "}\r\n"
+    "\r\n"
+    "函数 按钮1_单击(地址 按钮1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n"
+    "{\r\n"
+    "    返回 0;\r\n"
+    "}\r\n"
+    "\r\n"
+    "函数 添加界面描述事件处理函数()\r\n"
+    "{\r\n"
+    "    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n"
+    "    界面_添加函数(&\"按钮1_单击\",按钮1_单击);\r\n"
+    "}\r\n";
+
+void FillExample(TestForm& f, bool handlers) {
+  CWndNode* w = f.AddWindow(u"窗口1", 2);
+  w->caption = u"窗口1";
+  w->x = 20;
+  w->y = 20;
+  w->width = 480;
+  w->height = 380;
+  CControlNode* b = f.AddControl(u"按钮1", 3);
+  b->caption = u"按钮";
+  b->x = 40;
+  b->y = 30;
+  b->width = 60;
+  b->height = 30;
+  if (handlers) {
+    w->events = new CEventNode();
+    w->events->code = 1;
+    w->events->handler = u"窗口1_创建";
+    b->events = new CEventNode();
+    b->events->code = 0x10001;
+    b->events->handler = u"按钮1_单击";
+  }
+}
+
+TEST(FormWriter, Examples) {
+  TestForm plain;
+  FillExample(plain, false);
+  FormTexts t = plain.Write();
+  EXPECT_EQ(kExampleForm, U8(t.form));
+  EXPECT_TRUE(t.companion.empty());
+
+  TestForm withHandlers;
+  FillExample(withHandlers, true);
+  t = withHandlers.Write();
+  EXPECT_EQ(kExampleCompanion, U8(t.companion));
+  EXPECT_NE(std::string::npos,
+            U8(t.form).find("\r\n    事件映射<0x00000001,窗口1_创建> /*事件_窗口_创建*/\r\n    层 第一层"));
+  EXPECT_NE(std::string::npos, U8(t.form).find("高度=30>\r\n        {\r\n            事件映射<0x00010001,按钮1_单击> "
+                                                 "/*事件_按钮_单击*/\r\n        }\r\n    }\r\n}"));
+}
+
+// The edge cases of the writer, each checked by a piece of the text.
+TEST(FormWriter, EdgeCases) {
+  {
+    TestForm f;
+    EXPECT_EQ("<LanguageType = 2>", U8(f.Write().form));
+  }
+  {
+    TestForm f;
+    f.AddWindow(u"w", 0)->backgroundColour = 0;
+    std::string text = U8(f.Write().form);
+    EXPECT_NE(std::string::npos, text.find("窗口 w<类型=0,边框=1,")) << text;
+    EXPECT_NE(std::string::npos, text.find(",背景色=0x0,")) << text;
+  }
+  {
+    // Positions are always written, also below 0.
+    TestForm f;
+    CWndNode* w = f.AddWindow(u"w", 5);
+    w->x = -20;
+    w->y = -1;
+    std::string text = U8(f.Write().form);
+    EXPECT_NE(std::string::npos, text.find("类型=5/*工具窗口*/")) << text;
+    EXPECT_NE(std::string::npos, text.find(",坐标X=-20,坐标Y=-1,宽度=500,高度=400>")) << text;
+  }
+  {
+    // Progress colour is an integer: its unset value is written in decimal.
+    TestForm f;
+    f.AddWindow(u"w", 2);
+    f.AddControl(u"p", 24);
+    std::string text = U8(f.Write().form);
+    EXPECT_NE(std::string::npos, text.find("类型=24/*进度条*/,坐标X=0,坐标Y=0,宽度=0,高度=0,进度颜色=16777216>")) << text;
+  }
+  {
+    // Events without a handler name: a control keeps its empty braces, a
+    // window writes nothing.
+    TestForm f;
+    CWndNode* w = f.AddWindow(u"w", 2);
+    w->events = new CEventNode();
+    w->events->code = 1;
+    CControlNode* b = f.AddControl(u"b", 3);
+    b->events = new CEventNode();
+    b->events->code = 0x10001;
+    FormTexts t = f.Write();
+    std::string text = U8(t.form);
+    EXPECT_NE(std::string::npos, text.find(">\r\n{\r\n    层 第一层")) << text;
+    EXPECT_NE(std::string::npos, text.find("高度=0>\r\n        {\r\n        }\r\n    }")) << text;
+    EXPECT_TRUE(t.companion.empty());
+  }
+  {
+    // Paths: relative to the form's folder with slashes; absolute (with
+    // slashes) on another drive; a caption's quote doubled.
+    TestForm f;
+    CWndNode* w = f.AddWindow(u"w", 2);
+    w->icon = u"D:\\forms\\icons\\a.ico";
+    w->backgroundPicture = u"E:\\pictures\\b.bmp";
+    w->caption = u"say \"hi\"";
+    CControlNode* b = f.AddControl(u"b", 3);
+    b->backgroundPicture = u"d:\\Other\\c.bmp";
+    KindBlockSlots(b)[2].text = u"D:\\FORMS\\d.ico";
+    std::string text = U8(f.Write(u"D:\\forms\\f.zfl").form);
+    EXPECT_NE(std::string::npos, text.find("标题=\"say \"\"hi\"\"\",图标=\"./icons/a.ico\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("背景图片=\"E:/pictures/b.bmp\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("背景图片=\"../Other/c.bmp\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("图标=\"./d.ico\"")) << text;
+  }
+  {
+    // Two events with one handler name: two functions, two registrations.
+    TestForm f;
+    CWndNode* w = f.AddWindow(u"w", 2);
+    w->events = new CEventNode();
+    w->events->code = 1;
+    w->events->handler = u"h";
+    auto* second = new CEventNode();
+    second->code = 2;
+    second->handler = u"h";
+    w->events->nextSibling = second;
+    std::string companion = U8(f.Write().companion);
+    size_t first = companion.find("函数 h(");
+    EXPECT_NE(std::string::npos, companion.find("函数 h(", first + 1));
+    size_t reg = companion.find("界面_添加函数(&\"h\",h);");
+    EXPECT_NE(std::string::npos, companion.find("界面_添加函数(&\"h\",h);", reg + 1));
+  }
+}
+
+// Every kind's every key set to a value of its own: write, parse, write
+// gives the same text, and the parsed tree holds the values.
+TEST(FormText, RoundTripOverEveryKey) {
+  TestForm f;
+  CWndNode* w = f.AddWindow(u"全部", 1);
+  int32_t n = 1;
+  for (int i = 0; i < kWindowKeyCount; ++i) {
+    const auto& k = kWindowKeys[i];
+    if (k.number) w->*k.number = n++;
+    if (k.text) w->*k.text = (u"文本" + std::u16string(1, static_cast<char16_t>(u'A' + i))).c_str();
+  }
+  w->events = new CEventNode();
+  w->events->code = 35;
+  w->events->handler = u"主题";
+  for (int32_t type = 2; type <= 39; ++type) {
+    const FormKindInfo* kind = FindFormKind(type);
+    std::u16string name = u"c" + W(std::to_string(type));
+    CControlNode* c = f.AddControl(name.c_str(), type);
+    for (int i = 0; i < kControlKeyCount; ++i) {
+      const auto& k = kControlKeys[i];
+      if (k.number) c->*k.number = n++;
+      if (k.text) c->*k.text = u"控件\"文本\"";
+    }
+    if (FormKindSlot* s = KindBlockSlots(c)) {
+      for (int i = 0; i < kind->fieldCount; ++i) {
+        FormValueClass cls = kind->fields[i].valueClass;
+        if (cls == FormValueClass::kText || cls == FormValueClass::kPath)
+          s[i].text = u"字段";
+        else
+          s[i].value = cls == FormValueClass::kColour ? 0xABCDEF - n++ : n++;
+      }
+    }
+    if (kind->firstEvent) {
+      c->events = new CEventNode();
+      c->events->code = kind->lastEvent;
+      c->events->handler = (u"h" + name).c_str();
+    }
+  }
+  std::u16string path = u"/forms/all.zfl";
+  std::u16string text = f.Write(path).form;
+  CZflParser parser;
+  ASSERT_TRUE(parser.Parse(text, path, 1, 2)) << U8(parser.Messages().empty() ? u"" : parser.Messages()[0].text);
+  EXPECT_EQ(U8(text), U8(parser.CanonicalText()));
+  // Through GBK and back as a file would go.
+  ASSERT_TRUE(parser.Parse(port::FromGbk(port::ToGbk(text)), path, 1, 2));
+  EXPECT_EQ(U8(text), U8(parser.CanonicalText()));
+
+  // The parsed window and one control of each value class hold the values.
+  auto* pw = static_cast<CWndNode*>(parser.Root()->firstChild);
+  ASSERT_NE(nullptr, pw);
+  EXPECT_EQ(w->quitOnClose, pw->quitOnClose);
+  EXPECT_EQ(w->backgroundColourBottom, pw->backgroundColourBottom);
+  auto* layer = pw->firstChild;
+  ASSERT_NE(nullptr, layer);
+  auto* c3 = static_cast<CControlNode*>(layer->firstChild->nextSibling);  // type 3
+  EXPECT_EQ(3, c3->controlType);
+  EXPECT_EQ("控件\"文本\"", U8(std::u16string(c3->caption.GetText())));
+  EXPECT_EQ(KindBlockSlots(f.controls[0][1])[7].value, KindBlockSlots(c3)[7].value);
+}
+
+TEST(FormText, HandWrittenTextReadsFreely) {
+  const char text[] =
+      "/* a form */ 窗口 w < 类型 = 2 , 坐标X=-5, 宽度=0x10 /* hex */ >\n"
+      "{ 层 a { 控件 b<类型=3>{ 事件映射<0x10001, 点击>\n 控件 c<类型=31,字体名称=\"宋体\"> } }\n"
+      "  层 second { 控件 d<类型=7,只读=1> } }\n"
+      "窗口 x<>{}";
+  CZflParser parser;
+  ASSERT_TRUE(parser.Parse(W(text), u"/f.zfl", 1, 2)) << U8(parser.Messages()[0].text);
+  std::string out = U8(parser.CanonicalText());
+  EXPECT_EQ(
+      "<LanguageType = 2>\r\n"
+      "窗口 w<类型=2/*重叠式窗口*/,边框=1,客户区风格=0,背景类型=0,坐标X=-5,坐标Y=100,宽度=16,高度=400>\r\n{\r\n"
+      "    层 第一层\r\n    {\r\n"
+      "        控件 b<类型=3/*按钮*/,坐标X=0,坐标Y=0,宽度=0,高度=0>\r\n        {\r\n"
+      "            事件映射<0x00010001,点击> /*事件_按钮_单击*/\r\n"
+      "            控件 c<类型=31/*静态文本*/,坐标X=0,坐标Y=0,宽度=0,高度=0,字体名称=\"宋体\">\r\n"
+      "        }\r\n"
+      "        控件 d<类型=7/*编辑控件*/,坐标X=0,坐标Y=0,宽度=0,高度=0,只读=1>\r\n"
+      "    }\r\n}\r\n"
+      "窗口 x<类型=0,边框=1,客户区风格=0,背景类型=0,坐标X=100,坐标Y=100,宽度=500,高度=400>\r\n{\r\n"
+      "    层 第一层\r\n    {\r\n    }\r\n}",
+      out);
+  // The canonical text reads back to itself (nested blocks included).
+  ASSERT_TRUE(parser.Parse(W(out), u"/f.zfl", 1, 2));
+  EXPECT_EQ(out, U8(parser.CanonicalText()));
+}
+
+// Values the writer leaves out (negative integers, colours from 0x1000000
+// up) read as "not set", so a text is stable after its first writing.
+TEST(FormText, UnsetValuesReadAsInitial) {
+  CZflParser parser;
+  ASSERT_TRUE(parser.Parse(W("窗口 w<客户区风格=-10,可视=-1,背景色=0x2000000,坐标X=-3>{}"), u"/f.zfl", 1, 2));
+  auto* w = static_cast<CWndNode*>(parser.Root()->firstChild);
+  EXPECT_EQ(0, w->clientStyle);
+  EXPECT_EQ(-1, w->visible);
+  EXPECT_EQ(0x1000000, w->backgroundColour);
+  EXPECT_EQ(-3, w->x);
+  std::u16string once = parser.CanonicalText();
+  EXPECT_NE(std::string::npos, U8(once).find(",客户区风格=0,背景类型=0,坐标X=-3,")) << U8(once);
+  ASSERT_TRUE(parser.Parse(once, u"/f.zfl", 1, 2));
+  EXPECT_EQ(U8(once), U8(parser.CanonicalText()));
+}
+
+TEST(FormText, RelativePathsBecomeAbsoluteOnRequest) {
+  const char text[] = "窗口 w<图标=\"./i/a.ico\",背景图片=\"../b.bmp\">{层 l{控件 c<类型=3,图标=\"c.ico\">}}";
+  CZflParser parser;
+  parser.SetAbsolutePaths(true);
+  ASSERT_TRUE(parser.Parse(W(text), u"D:\\p\\forms\\f.zfl", 1, 2));
+  auto* w = static_cast<CWndNode*>(parser.Root()->firstChild);
+  EXPECT_EQ("D:\\p\\forms\\i\\a.ico", U8(w->icon.GetText()));
+  EXPECT_EQ("D:\\p\\b.bmp", U8(w->backgroundPicture.GetText()));
+  auto* c = static_cast<CControlNode*>(w->firstChild->firstChild);
+  EXPECT_EQ("D:\\p\\forms\\c.ico", U8(KindBlockSlots(c)[2].text.GetText()));
+  // Written back relative to the same file.
+  std::string out = U8(parser.CanonicalText());
+  EXPECT_NE(std::string::npos, out.find("图标=\"./i/a.ico\",")) << out;
+  EXPECT_NE(std::string::npos, out.find("背景图片=\"../b.bmp\"")) << out;
+  EXPECT_NE(std::string::npos, out.find("图标=\"./c.ico\"")) << out;
+}
+
+// Broken inputs: the first message's line, column, word and text.
+TEST(FormText, MessagesForBrokenInput) {
+  struct Case {
+    const char* text;
+    int32_t line, column;
+    const char* token;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"控件 a<>", 10, 1, "控件", "此处应为 窗口"},
+      {"<LanguageType = 3>", 10, 17, "3", "不支持的语言类型"},
+      {"<Language = 2>", 10, 2, "Language", "此处应为 LanguageType"},
+      {"窗口 w<类型=2", 10, 10, "", "此处应为 ',' 或 '>'"},
+      {"窗口 w<类型=2>\n{\n层 l\n{\n", 14, 1, "", "此处应为 '}'"},
+      {"窗口 w<颜色=2>{}", 10, 6, "颜色", "窗口没有此属性"},
+      {"窗口 w<标题=2>{}", 10, 9, "2", "此属性的值应为文本"},
+      {"窗口 w<坐标X=\"2\">{}", 10, 10, "2", "此属性的值应为数值"},
+      {"窗口 w<坐标X=2147483648>{}", 10, 10, "2147483648", "数值非法或超出范围"},
+      {"窗口 w<坐标X=0x100000000>{}", 10, 10, "0x100000000", "数值非法或超出范围"},
+      {"窗口 w<坐标X=12a>{}", 10, 10, "12a", "数值非法或超出范围"},
+      {"窗口 w<标题=\"abc>{}", 10, 9, "abc>{}", "文本缺少结束的双引号"},
+      {"窗口 w<>{ /* open", 10, 9, "/*", "注释缺少结束的 */"},
+      {"窗口 w<>{\n  层 l {\n\t控件 b<类型=3,字体名称=\"x\">}}", 12, 15, "字体名称", "此类控件没有此属性"},
+      {"窗口 w<>{ 控件 b<> }", 10, 9, "控件", "此处应为 层 或 事件映射"},
+      {"窗口 w<>{ 事件映射<x,h> }", 10, 14, "x", "此处应为 事件代码"},
+      {"窗口 w<>{ 事件映射<1,h,> }", 10, 17, ",", "此处应为 '>'"},
+      {"窗口 <>{}", 10, 4, "<", "此处应为 名称"},
+      {"窗口 w<,>{}", 10, 6, ",", "此处应为 属性名"},
+      {"窗口 w<a b>{}", 10, 8, "b", "此处应为 '='"},
+  };
+  std::u16string withNul = W("窗口 w<标题=\"ab");
+  withNul += u'\0';
+  withNul += u"c\">{}";
+  {
+    CZflParser parser;
+    EXPECT_FALSE(parser.Parse(withNul, u"f.zfl", 1, 2));
+    ASSERT_EQ(1u, parser.Messages().size());
+    EXPECT_EQ(12, parser.Messages()[0].column);
+    EXPECT_EQ("文本中有空字符", U8(parser.Messages()[0].text));
+  }
+  for (const Case& c : cases) {
+    CZflParser parser;
+    EXPECT_FALSE(parser.Parse(W(c.text), u"f.zfl", 10, 2)) << c.text;
+    ASSERT_EQ(1u, parser.Messages().size()) << c.text;
+    const ZflMessage& m = parser.Messages()[0];
+    EXPECT_EQ(c.line, m.line) << c.text;
+    EXPECT_EQ(c.column, m.column) << c.text;
+    EXPECT_EQ(c.token, U8(m.token)) << c.text;
+    EXPECT_EQ(c.message, U8(m.text)) << c.text;
+    EXPECT_EQ(nullptr, parser.Root());
+  }
+  ZflMessage m;
+  m.line = 3;
+  m.column = 7;
+  m.token = u"颜色";
+  m.text = u"窗口没有此属性";
+  EXPECT_EQ("错误 f.zfl 行: 3 列: 7  颜色 窗口没有此属性\n", U8(CZflParser::FormatMessage(u"f.zfl", m)));
+}
+
+TEST(FormText, DeepNestingIsRefused) {
+  std::string text = "窗口 w<>{层 l{";
+  for (int i = 0; i < 10000; ++i) text += "控件 c<>{";
+  CZflParser parser;
+  EXPECT_FALSE(parser.Parse(W(text), u"f.zfl", 1, 2));
+  ASSERT_FALSE(parser.Messages().empty());
+  EXPECT_EQ("控件嵌套过深", U8(parser.Messages()[0].text));
+}
+
+// Every prefix and many random mutations of a form parse or fail cleanly.
+TEST(FormText, TruncatedAndMutatedInputs) {
+  TestForm f;
+  FillExample(f, true);
+  f.windows[0]->icon = u"/x/a.ico";
+  std::u16string text = f.Write().form;
+  for (size_t n = 0; n <= text.size(); ++n) {
+    CZflParser parser;
+    bool ok = parser.Parse(text.substr(0, n), u"f.zfl", 1, 2);
+    EXPECT_EQ(ok, parser.Messages().empty());
+  }
+  std::mt19937 random(27);
+  const char16_t alphabet[] = u"<>{}=,\"/* \r\n0x-1窗口层控件事件映射类型";
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string m = text;
+    int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = random() % (m.size() + 1);
+      switch (random() % 3) {
+        case 0:
+          if (at < m.size()) m.erase(at, 1 + random() % 8);
+          break;
+        case 1:
+          m.insert(at, 1, alphabet[random() % (sizeof alphabet / sizeof alphabet[0] - 1)]);
+          break;
+        default:
+          if (at < m.size()) m[at] = alphabet[random() % (sizeof alphabet / sizeof alphabet[0] - 1)];
+          break;
+      }
+    }
+    CZflParser parser;
+    if (parser.Parse(m, u"f.zfl", 1, 2)) {
+      // Whatever parses writes a text that reads back to itself.
+      std::u16string once = parser.CanonicalText();
+      ASSERT_TRUE(parser.Parse(once, u"f.zfl", 1, 2)) << U8(m);
+      EXPECT_EQ(U8(once), U8(parser.CanonicalText()));
+    } else {
+      EXPECT_FALSE(parser.Messages().empty());
+    }
+  }
+}
+
+// The sample forms are canonical: they read back to themselves byte for byte.
+TEST(FormText, SamplesAreCanonical) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZT_SOURCE_DIR) + "/tests/forms/samples")) {
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(W(entry.path().string()), bytes));
+    CZflParser parser;
+    ASSERT_TRUE(parser.Parse(port::FromGbk(bytes), W(entry.path().string()), 1, 2)) << entry.path();
+    EXPECT_EQ(bytes, port::ToGbk(parser.CanonicalText())) << entry.path();
+    ++count;
+  }
+  EXPECT_EQ(3, count);
+}
+
+TEST(FormCompanion, PathReplacesOnlyTheFileNamesExtension) {
+  EXPECT_EQ("D:\\a\\f.zmh", U8(CompanionPath(u"D:\\a\\f.zfl")));
+  EXPECT_EQ("D:\\v1.2\\form.zmh", U8(CompanionPath(u"D:\\v1.2\\form")));
+  EXPECT_EQ("/home/v1.2/f.b.zmh", U8(CompanionPath(u"/home/v1.2/f.b.zfl")));
+  EXPECT_EQ("f.zmh", U8(CompanionPath(u"f.zfl")));
+}
+
+TEST(FormCompanion, MergeKeepsTheUsersCode) {
+  const std::string fresh = kExampleCompanion;
+  EXPECT_EQ(fresh, U8(MergeCompanionText(u"", W(fresh))));
+  EXPECT_EQ(fresh, U8(MergeCompanionText(W(fresh), W(fresh))));
+
+  // The user wrote code into 窗口1_创建 and added a helper; the form now
+  // has a new handler 按钮1_双击 and no longer 按钮1_单击.
+  std::string existing = fresh;
+  const std::string body = "    返回 0;";
+  existing.replace(existing.find(body), body.size(), "    整数32 x = 1; /* } */\r\n    返回 x;");
+  existing = "// 用户的注释\r\n" + existing + "\r\n函数 帮助()\r\n{\r\n    返回;\r\n}\r\n";
+  TestForm f;
+  FillExample(f, true);
+  f.controls[0][0]->events->code = 0x10002;
+  f.controls[0][0]->events->handler = u"按钮1_双击";
+  std::string merged = U8(MergeCompanionText(W(existing), f.Write().companion));
+  EXPECT_EQ(
+      "// 用户的注释\r\n"
+      "\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+      "    整数32 x = 1; /* } */\r\n    返回 x;\r\n}\r\n"
+      "\r\n函数 按钮1_单击(地址 按钮1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n"
+      "\r\n函数 按钮1_双击(地址 按钮1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n"
+      "\r\n函数 添加界面描述事件处理函数()\r\n{\r\n"
+      "    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n"
+      "    界面_添加函数(&\"按钮1_双击\",按钮1_双击);\r\n}\r\n"
+      "\r\n函数 帮助()\r\n{\r\n    返回;\r\n}\r\n",
+      merged);
+}
+
+TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
+  std::filesystem::path dir = std::filesystem::current_path() / "scratch_save";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::u16string path = W((dir / "f.zfl").string());
+  TestForm f;
+  FillExample(f, true);
+  ASSERT_TRUE(SaveFormFiles(path, f.Write(path)));
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(path, bytes));
+  EXPECT_EQ(port::ToGbk(f.Write(path).form), bytes);
+  // The user's code survives the next save; a save without handlers leaves
+  // the companion alone.
+  std::u16string zmh = CompanionPath(path);
+  ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+  std::string edited = bytes;
+  edited.replace(edited.find("0;"), 2, "7;");
+  ASSERT_TRUE(port::WriteWholeFile(zmh, edited));
+  ASSERT_TRUE(SaveFormFiles(path, f.Write(path)));
+  ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+  EXPECT_EQ(edited, bytes);
+  TestForm plain;
+  FillExample(plain, false);
+  ASSERT_TRUE(SaveFormFiles(path, plain.Write(path)));
+  ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+  EXPECT_EQ(edited, bytes);
+}
+
+// zflcheck --example writes the Parts' two examples; zflcheck prints the
+// canonical text of a form.
+TEST(FormTool, ExamplesAndCanonicalText) {
+  std::filesystem::path dir = std::filesystem::current_path() / "scratch_tool";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string cmd = std::string(ZFLCHECK) + " --example " + dir.string();
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(W((dir / "example1.zfl").string()), bytes));
+  EXPECT_EQ(kExampleForm, U8(port::FromGbk(bytes)));
+  ASSERT_TRUE(port::ReadWholeFile(W((dir / "example2.zmh").string()), bytes));
+  EXPECT_EQ(kExampleCompanion, U8(port::FromSystemCodePage(bytes)));
+  EXPECT_FALSE(std::filesystem::exists(dir / "example1.zmh"));
+
+  cmd = std::string(ZFLCHECK) + " " + (dir / "example2.zfl").string() + " > " + (dir / "out.txt").string();
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  std::string out;
+  ASSERT_TRUE(port::ReadWholeFile(W((dir / "out.txt").string()), out));
+  ASSERT_TRUE(port::ReadWholeFile(W((dir / "example2.zfl").string()), bytes));
+  EXPECT_EQ(bytes, out);
+}
+
+}  // namespace
