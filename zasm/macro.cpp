@@ -192,14 +192,16 @@ bool CZasmMacroPass::ProcessStatement(CLexWordList& statement, int& state, CLexW
   }
 
   // An ordinary statement: rebuilt until no macro reference is left. The
-  // name of the first macro expanded in a pass is kept (copied, as its list
-  // goes) for the message of a macro that expands to itself.
+  // first macro name of the statement is kept (copied, as its list goes)
+  // for the message of a macro that expands to itself.
   CLexWord at;
+  bool haveAt = false;
   auto rebuild = [&](CLexWordList& in, CLexWordList& rebuilt) {
     const CLexWord* expanded = nullptr;
     if (!Rebuild(in, rebuilt, &expanded)) return -1;
     if (!expanded) return 0;
-    at = *expanded;
+    if (!haveAt) at = *expanded;
+    haveAt = true;
     return 1;
   };
   auto current = std::make_unique<CLexWordList>();
