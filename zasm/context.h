@@ -27,8 +27,9 @@ constexpr int32_t kGlobalVariable = 8;
 constexpr int32_t kLocalVariable = 9;
 constexpr int32_t kParameter = 10;
 constexpr int32_t kLabel = 11;
-// The token code of a name of that kind: 4207 + kind.
-constexpr int32_t TokenCode(int32_t kind) { return 4207 + kind; }
+// The token code of a name of that kind: 4209 for a type, 4208 + kind for
+// the others (4211 constant ... 4219 label); 4210 is not used.
+constexpr int32_t TokenCode(int32_t kind) { return kind == kType ? 4209 : 4208 + kind; }
 }  // namespace zasmsym
 
 struct CAsmSymbol {
