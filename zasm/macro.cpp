@@ -647,6 +647,9 @@ void CZasmMacroPass::IncludeText(CLexWordList& statement, bool dotForm, CLexWord
   ProcessFile(lexer, out);
   --m_depth;
   m_file = saved;
+  // An included file is read once per run: its lines are done with (its
+  // path and file index stay).
+  lexer->RemoveAll();
 }
 
 void CZasmMacroPass::LibraryReference(CLexWordList& statement, bool dotForm, CLexWordList& out) {
