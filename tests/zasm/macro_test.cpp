@@ -202,6 +202,13 @@ TEST_F(Macro, Includes) {
   EXPECT_EQ(dir_ + "/prog\\Include\\win.zah", U8(path));
 }
 
+TEST_F(Macro, EmptyHeaderAddsNothing) {
+  WriteText(dir_ + "/empty.zah", "");
+  Run("《empty.zah》\nx\n");
+  EXPECT_EQ("x ;", Texts());
+  EXPECT_EQ("", Errors());
+}
+
 TEST_F(Macro, IncludeMessages) {
   const struct {
     const char* source;
