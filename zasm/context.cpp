@@ -13,6 +13,7 @@ CAsmSymbol::~CAsmSymbol() {
   switch (kind) {
     case zasmsym::kType: delete static_cast<CClassDefine*>(object); break;
     case zasmsym::kDeclaredFunction: delete static_cast<CFunctionNode*>(object); break;
+    case zasmsym::kConstant:  // until the data section takes it
     case zasmsym::kExternalVariable: delete static_cast<CVarDeclareNode*>(object); break;
     default: break;
   }

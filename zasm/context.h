@@ -35,7 +35,8 @@ constexpr int32_t TokenCode(int32_t kind) { return kind == kType ? 4209 : 4208 +
 struct CAsmSymbol {
   CAsmSymbol() = default;
   // Frees the object when owned: kind 2 its CClassDefine, kind 6 its
-  // CFunctionNode, kind 7 its CVarDeclareNode.
+  // CFunctionNode, kinds 3 and 7 their CVarDeclareNode (a constant's node
+  // passes to the data section, which then owns it).
   virtual ~CAsmSymbol();
   CAsmSymbol(const CAsmSymbol&) = delete;
   CAsmSymbol& operator=(const CAsmSymbol&) = delete;

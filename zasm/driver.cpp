@@ -11,6 +11,7 @@
 #include "zasm/lexer.h"
 #include "zasm/macro.h"
 #include "zasm/messages.h"
+#include "zasm/objout.h"
 #include "zasm/output.h"
 #include "zasm/toplevel.h"
 
@@ -151,7 +152,14 @@ int ZasmMain(int argc, const char* const* argv) {
   int errors = ZasmPrintMessages(ctx.errors, ctx.files);
   SetZasmProgramFolder(nullptr);
   if (errors > 0) return -3;
-  // The object writer comes with the section parsers: until then no source
-  // reaches this point without error 5.
+  CCoffWriter writer;
+  std::string error;
+  if (!options.objectPath ||
+      !writer.Open(options.objectPath, &ctx.root, &ctx.scopes) ||
+      (writer.SetDecoratedNames(true), !writer.Write(&error))) {
+    // A layout or write failure leaves no object either.
+    PrintPathMessage(u"错误：目标文件 \"", options.objectPath, u"\" 无法打开!");
+    return -4;
+  }
   return 0;
 }

@@ -13,7 +13,9 @@ TEST(Messages, Table) {
   const CAsmMessage* table = ZasmMessageTable();
   int rows = 0;
   for (int i = 0; i < kZasmMessageCount; ++i, ++rows) {
-    if (i > 0) EXPECT_LT(table[i - 1].code, table[i].code);
+    if (i > 0) {
+      EXPECT_LT(table[i - 1].code, table[i].code);
+    }
     EXPECT_NE(166, table[i].code);
     EXPECT_NE(167, table[i].code);
   }
