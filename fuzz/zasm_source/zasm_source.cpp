@@ -1,5 +1,6 @@
 // Fuzz target: an assembler source through the lexer, the macro and include
-// pass, the context reset and the top-level statement loop, in process.
+// pass, the context reset, the top-level statement loop (type definitions,
+// data blocks, layout) and the object model, in process.
 // The input is the main source file (system code page); a small vocabulary
 // and two include files sit beside it in a scratch folder.
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "zasm/driver.h"
 #include "zasm/lexer.h"
 #include "zasm/macro.h"
+#include "zasm/objout.h"
 #include "zasm/toplevel.h"
 
 namespace {
@@ -32,7 +34,8 @@ void Setup() {
   std::filesystem::create_directories(g_dir + "/prog/Include");
   Write(g_dir + "/lang.zic",
         "bits 4051\ninclude 4052\nlibrary 4053\ninsnset 4054\ntypedef 4055\nmacro 4056\n"
-        "struct 4057\ndata 4061\ncode 4064\nfunc 4071\nMOV 40000192\nEAX 12010300\nSSE 30000001\n");
+        "struct 4057\nunion 4058\nenum 4059\ndata 4061\nconst 4062\nbss 4063\ncode 4064\nimport 4065\n"
+        "func 4071\nMOV 40000192\nEAX 12010300\nSSE 30000001\n");
   Write(g_dir + "/a.zah", "\xA1\xDF A(x) x+1\nA(2)\n");
   Write(g_dir + "/prog/Include/win.zah", "{ }\n");
   g_folder = port::FromUtf8(g_dir + "/prog");
@@ -61,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.sourcePath = source.c_str();
   ZasmAssemble(options, tokens);
   tokens.Clear();
+  if (ctx.errors.GetErrorCount() == 0) {
+    CCoffWriter writer;
+    zobj::ObjectFile object;
+    writer.Open(g_dir + "/out.obj", &ctx.root, &ctx.scopes);
+    if (writer.Build(object, nullptr)) zobj::SerializeObject(object, 0);
+  }
   ctx.ClearRun();
   return 0;
 }
