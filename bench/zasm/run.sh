@@ -1,6 +1,6 @@
 #!/bin/sh
-# Lexer and macro pass of ZASM against nasm -E (see bench.py).
-#   bench/zasm/run.sh [build-folder] [bench.py options]
+# ZASM against nasm, yasm and llvm-mc (see bench.py).
+#   bench/zasm/run.sh [build-folder] [bench.py options]    (--mode lex|data)
 # Through CMake: cmake --build <build-folder> --target bench_zasm
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +12,7 @@ case "$1" in
 esac
 exec python3 "$here/bench.py" \
   --lexbench "$build/bench/zasm/bench_zasm_lex" \
+  --zasm "$build/zasm/zasm" \
   --language "$build/zasm/ascii.zic" \
   --work "$build/bench/zasm/work" \
   "$@"
