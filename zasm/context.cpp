@@ -40,6 +40,8 @@ void CAsmContext::ClearRun() {
   debug = 0;
   numberingFile = 0;
   typeCounter = variableCounter = functionCounter = 0;
+  labelCounter = 0;
+  privateLines.clear();
 }
 
 bool CAsmContext::Reset() {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "foundation/errorlist.h"
 #include "foundation/hashtable.h"
@@ -122,6 +124,11 @@ class CAsmContext {
   int32_t typeCounter = 0;
   int32_t variableCounter = 0;
   int32_t functionCounter = 0;
+  // Per-run counter of generated label names.
+  uint32_t labelCounter = 0;
+  // Token lines made by the assembler itself (anonymous constants); their
+  // tokens are referred to by symbols, so they live for the run.
+  std::vector<std::unique_ptr<CLexWordList>> privateLines;
 
  private:
   void TakeNumberingFile(int32_t file);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -447,4 +448,52 @@ bool ParseExternBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
       SkipLine(list);
     }
   });
+}
+
+CWString MakeLabelName() {
+  char16_t digits[9];
+  uint32_t n = Ctx().labelCounter++;
+  for (int i = 7; i >= 0; --i, n >>= 4) digits[i] = u"0123456789ABCDEF"[n & 0xF];
+  digits[8] = 0;
+  CWString name(u"_$Lable@");
+  name += digits;
+  return name;
+}
+
+bool MakeStringConstant(CCodeRootNode& root, CLexWord* literal) {
+  CAsmContext& ctx = Ctx();
+  if (!literal || (literal->code != zasm::kStringLiteral && literal->code != zasm::kWideStringLiteral))
+    return false;
+  CSectionNode* section = GetTopSection(root, zasmsection::kConst, literal);
+  auto line = std::make_unique<CLexWordList>();
+  auto add = [&](const CWString& text, int32_t code) {
+    return line->Add(text, literal->fileIndex, literal->line, literal->column, code) != nullptr;
+  };
+  bool wide = literal->code == zasm::kWideStringLiteral;
+  CWString name = MakeLabelName();
+  if (!section || !add(CWString(wide ? u"2\u00B0" : u"1\u00B0"), zasm::kTypeName) ||
+      !add(name, zasm::kUnknownName) || !add(CWString(u".."), kDimension) || !add(CWString(u"="), kAssign) ||
+      !add(literal->text, literal->code) || !add(literal->text, zasm::kEndOfStatement)) {
+    ctx.Record(2, literal);
+    return false;
+  }
+  auto* node = new (std::nothrow) CVarDeclareNode();
+  if (!node) {
+    ctx.Record(2, literal);
+    return false;
+  }
+  line->MoveFirst();
+  if (!ParseVarDeclaration(*line, node, zasmsym::kGlobalVariable)) {
+    if (CAsmSymbol* s = ctx.FindSymbol(node->decl.name))
+      if (s->object == node) s->object = nullptr;
+    delete node;
+    return false;
+  }
+  ctx.NumberVariable(node, literal->fileIndex);
+  section->AppendChild(node);
+  LayoutSection(section);
+  ctx.privateLines.push_back(std::move(line));
+  literal->text = name;
+  literal->code = zasmsym::TokenCode(zasmsym::kGlobalVariable);
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/tokenizer.h"
+#include "foundation/wstring.h"
 
 class CCodeRootNode;
 class CSectionNode;
@@ -37,3 +38,11 @@ struct CInitItem {
 };
 // Items up to the terminator code; false on a malformed list.
 bool ParseInitialiserList(CLexWordList& list, std::vector<CInitItem>& items, int32_t terminator);
+
+// A fresh label name of the run: "_$Lable@" and 8 hexadecimal digits of a
+// per-run counter.
+CWString MakeLabelName();
+// Makes the anonymous constant of a string or wide-string literal in
+// ".const" and rewrites the literal token in place into a reference to it
+// (its text the generated name, its code 4216). False after an error.
+bool MakeStringConstant(CCodeRootNode& root, CLexWord* literal);

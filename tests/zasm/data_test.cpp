@@ -6,6 +6,7 @@
 
 #include "foundation/errorlist.h"
 #include "zasm/context.h"
+#include "zasm/data.h"
 #include "zasm/driver.h"
 #include "zasm/objout.h"
 #include "zasm/types.h"
@@ -245,6 +246,32 @@ TEST_F(Data, BlocksAndTopLevel) {
   Assemble(".data\n{\n4° a\n}\n");
   ASSERT_TRUE(Section(".drectve"));
   EXPECT_TRUE(Section(".drectve")->data.empty());
+}
+
+TEST_F(Data, AnonymousStringConstants) {
+  Assemble(".const\n{\n2° first = 7\n}\n");
+  ASSERT_EQ("", Errors());
+  CAsmContext& ctx = GetAsmContext();
+  ctx.labelCounter = 0x1A;
+  CLexWord text;
+  text.text = W("hi");
+  text.code = zasm::kStringLiteral;
+  text.line = 9;
+  ASSERT_TRUE(MakeStringConstant(ctx.root, &text));
+  EXPECT_EQ("_$Lable@0000001A", U8(text.text));
+  EXPECT_EQ(4216, text.code);
+  CLexWord wide;
+  wide.text = W("字");
+  wide.code = zasm::kWideStringLiteral;
+  ASSERT_TRUE(MakeStringConstant(ctx.root, &wide));
+  EXPECT_EQ("_$Lable@0000001B", U8(wide.text));
+  CCoffWriter writer;
+  ASSERT_TRUE(writer.Open(dir_ + "/c.obj", &ctx.root, &ctx.scopes));
+  ASSERT_TRUE(writer.Build(object_, nullptr));
+  EXPECT_EQ("686900", Bytes("_$Lable@0000001A", 3));
+  EXPECT_EQ(4, Offset("_$Lable@0000001A"));  // after first: 2 + 2 mod 3
+  EXPECT_EQ("575b0000", Bytes("_$Lable@0000001B", 4));
+  EXPECT_EQ("", Errors());
 }
 
 std::string RunTool(const std::string& program, const std::vector<std::string>& args) {
