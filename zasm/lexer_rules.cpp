@@ -217,6 +217,10 @@ bool IsHexDigit(char16_t c) {
 int ZasmDelimiterLength(const char16_t* text, int len, int pos) {
   if (pos < 0 || pos >= len) return 0;
   char16_t c = text[pos];
+  // Letters, digits, '_', '$' and '#' always belong to words.
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+      c == u'$' || c == u'#')
+    return 0;
   if (IsSingleDelimiter(c)) return 1;
   const CStarter* starter = FindStarter(c);
   if (!starter) return 0;

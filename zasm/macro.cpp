@@ -48,6 +48,14 @@ bool IsDecimal(const CLexWord* w, const char16_t* text) {
   return w->code == zasm::kDecimalNumber && w->text.Equals(text);
 }
 
+// Moves a token from its node into another list (the node keeps no item;
+// a list frees an empty item as nothing). Saves a copy per token.
+bool MoveToken(CLinkNode* node, CLexWordList& to) {
+  if (!to.Append(node->item)) return false;
+  node->item = nullptr;
+  return true;
+}
+
 bool AllDigits(const CWString& t, int from, int to) {
   if (to <= from) return false;
   for (int i = from; i < to; ++i)
@@ -332,7 +340,7 @@ bool CZasmMacroPass::Rebuild(CLexWordList& in, CLexWordList& out, const CLexWord
         continue;
       }
     }
-    if (!out.AddCopy(*word)) {
+    if (!MoveToken(n, out)) {
       m_ctx.errors.AddCode(2);
       return false;
     }
@@ -475,6 +483,9 @@ bool CZasmMacroPass::Emit(CLexWordList& statement, CLexWordList& out) {
     return true;
   }
 
+  // The end token takes the last token's text and place (copied: the
+  // tokens move into the output list below).
+  const CLexWord last = *static_cast<const CLexWord*>(statement.GetTailItem());
   auto add = [&](const CWString& text, const CLexWord* at, int32_t code) {
     if (out.Add(text, at->fileIndex, at->line, at->column, code)) return true;
     m_ctx.errors.AddCode(2);
@@ -564,13 +575,12 @@ bool CZasmMacroPass::Emit(CLexWordList& statement, CLexWordList& out) {
         }
       }
     }
-    if (!out.AddCopy(*m)) {
+    if (!MoveToken(n, out)) {
       m_ctx.errors.AddCode(2);
       return false;
     }
   }
-  const CLexWord* last = static_cast<const CLexWord*>(statement.GetTailItem());
-  return add(last->text, last, zasm::kEndOfStatement);
+  return add(last.text, &last, zasm::kEndOfStatement);
 }
 
 bool CZasmMacroPass::ResolvePath(CLexWordList& statement, bool library, bool dotForm,
