@@ -15,6 +15,19 @@ constexpr int32_t kDimension = 8275;   // .. and ‥
 constexpr int32_t kAssign = 8213;
 
 bool IsEnd(const CLexWord* t) { return !t || t->code == zasm::kEndOfStatement; }
+
+// The structures and unions whose definitions are open (the innermost
+// last). None of them can type a member: its layout is not known yet, and a
+// nested type holding the enclosing one would make the type contain itself.
+std::vector<const CClassDefine*>& OpenDefinitions() {
+  static std::vector<const CClassDefine*> open;
+  return open;
+}
+
+struct COpenDefinition {
+  explicit COpenDefinition(const CClassDefine* type) { OpenDefinitions().push_back(type); }
+  ~COpenDefinition() { OpenDefinitions().pop_back(); }
+};
 void SkipLine(CLexWordList& list) { list.FindCode(zasm::kEndOfStatement, false); }
 CAsmContext& Ctx() { return GetAsmContext(); }
 
@@ -119,6 +132,13 @@ bool ParseMemberLine(CLexWordList& list, CClassDefine* type) {
     return false;
   }
   CClassDefine* memberType = FindType(typeToken);
+  for (const CClassDefine* open : OpenDefinitions()) {
+    if (memberType && memberType == open) {
+      ctx.Record(36, typeToken);
+      SkipLine(list);
+      return false;
+    }
+  }
   CLexWord* name = NextToken(list);
   int kind = ClassifyName(name);
   if (kind != 0 && kind != 1) {
@@ -183,6 +203,7 @@ CClassDefine* ParseStructDefinition(CLexWordList& list, bool isUnion) {
   symbol->object = type;
   symbol->ownsObject = 1;
   ctx.OpenScope();
+  COpenDefinition open(type);
   for (;;) {
     list.MoveNext();
     CLexWord* t = GetToken(list);

@@ -182,6 +182,10 @@ TEST_F(Data, TypeMessages) {
   // The struct's own type for a member.
   Assemble("struct s\n{\n4° m\n}\nstruct t\n{\nt m\n}\n");
   EXPECT_EQ("36:t@7:1", Errors());
+  // A nested type cannot hold the type that encloses it (the types would
+  // contain each other).
+  Assemble("struct a\n{\nstruct b\n{\na m\n}\n4° n\n}\n");
+  EXPECT_EQ("36:a@5:1", Errors().substr(0, 8));
   // The earlier definition's place travels with error 31.
   Assemble(".data\n{\n4° v\n  4° v\n}\n");
   auto* e = static_cast<CErrorEntry*>(GetAsmContext().errors.GetFirst()->item);
