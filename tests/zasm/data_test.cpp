@@ -291,15 +291,21 @@ TEST(DataObject, ReadobjObjdumpAndLink) {
   std::string dir = MakeScratchDir("data_object");
   WriteText(dir + "/data.zam",
             "struct point\n{\n4° x\n4° y\n}\n"
+            "union u\n{\n1° b\n2° h\n}\nenum\n{\nk = 7\n}\npoint typedef pt\n"
             ".data\n{\npoint p = 0x11, 0x22\n1° s .. = \"hi\"\n4° n = -1\n}\n"
             ".const\n{\n2° c .. = 1, 2\n}\n"
-            ".bss\n{\n4° buf .. 8\n}\n");
+            ".bss\n{\n4° buf .. 8\n}\n"
+            "︻\npt q .. = 1, 2, 3, 4\nu un = 0x1234\n2° w .. = “宽”\n︼\n"
+            "〈user32.lib〉\n");
   std::string out;
   ASSERT_EQ(0, RunZasm({"-s", dir + "/data.zam", "-l", AsciiLanguageFile(), "-o", dir + "/data.obj"}, out)) << out;
   std::string sections = RunTool("/usr/bin/llvm-readobj", {"--sections", "--symbols", dir + "/data.obj"});
   EXPECT_NE(std::string::npos, sections.find("Name: .const"));
   EXPECT_NE(std::string::npos, sections.find("IMAGE_SCN_CNT_UNINITIALIZED_DATA"));
   EXPECT_NE(std::string::npos, sections.find("RawDataSize: 32"));  // .bss
+  EXPECT_NE(std::string::npos, sections.find("Name: k\n"));
+  std::string directives = RunTool("/usr/bin/llvm-objdump", {"-s", "-j", ".drectve", dir + "/data.obj"});
+  EXPECT_NE(std::string::npos, directives.find("/DEFAULTLIB:\"")) << directives;
   EXPECT_NE(std::string::npos, sections.find("Name: p\n    Value: 0\n    Section: .data (1)\n"
                                              "    BaseType: Null (0x0)\n    ComplexType: Null (0x0)\n"
                                              "    StorageClass: Static (0x3)"));
