@@ -19,6 +19,8 @@ bool IsEnd(const CLexWord* t) { return !t || t->code == zasm::kEndOfStatement; }
 // The structures and unions whose definitions are open (the innermost
 // last). None of them can type a member: its layout is not known yet, and a
 // nested type holding the enclosing one would make the type contain itself.
+constexpr size_t kMaxTypeNesting = 256;
+
 std::vector<const CClassDefine*>& OpenDefinitions() {
   static std::vector<const CClassDefine*> open;
   return open;
@@ -179,6 +181,13 @@ CClassDefine* ParseStructDefinition(CLexWordList& list, bool isUnion) {
   CAsmContext& ctx = Ctx();
   const int32_t missingName = isUnion ? 34 : 32;
   const int32_t badForm = isUnion ? 35 : 33;
+  // Nested definitions recurse: a nesting deeper than any real type is
+  // refused before the stack runs out.
+  if (OpenDefinitions().size() >= kMaxTypeNesting) {
+    ctx.Record(badForm, list.GetCurrent());
+    SkipLine(list);
+    return nullptr;
+  }
   CLexWord* name = NextToken(list);
   if (IsEnd(name)) {
     ctx.Record(missingName, name);

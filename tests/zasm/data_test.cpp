@@ -186,6 +186,11 @@ TEST_F(Data, TypeMessages) {
   // contain each other).
   Assemble("struct a\n{\nstruct b\n{\na m\n}\n4° n\n}\n");
   EXPECT_EQ("36:a@5:1", Errors().substr(0, 8));
+  // Nesting deeper than 256 types is refused, without running out of stack.
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "struct s" + std::to_string(i) + "\n{\n";
+  Assemble(deep);
+  EXPECT_EQ("33:struct@513:1", Errors().substr(0, 15));  // the 257th, on line 2 * 256 + 1
   // The earlier definition's place travels with error 31.
   Assemble(".data\n{\n4° v\n  4° v\n}\n");
   auto* e = static_cast<CErrorEntry*>(GetAsmContext().errors.GetFirst()->item);
