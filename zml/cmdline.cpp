@@ -40,23 +40,6 @@ const std::vector<std::string>& UsageLinesGbk() {
 
 }  // namespace
 
-std::u16string DeriveOutputPath(std::u16string_view path, std::u16string_view ext) {
-  std::u16string out(path);
-  size_t len = out.size();
-  for (size_t back = 1; back <= 4 && back <= len; ++back) {
-    char16_t c = out[len - back];
-    if (c == u'\\' || c == u'/') break;  // only the file name's own dot counts
-    if (c == u'.') {
-      out.resize(len - back + 1);
-      out.append(ext);
-      return out;
-    }
-  }
-  out.push_back(u'.');
-  out.append(ext);
-  return out;
-}
-
 static std::string DeriveNarrow(const char* source, const char16_t* ext) {
   std::u16string wide = port::FromSystemCodePage(source ? source : "");
   return port::ToSystemCodePage(DeriveOutputPath(wide, ext));

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/paths.h"
+
 class COptionParser;
 
 // The arguments of one run. Paths are narrow text in the system code page,
@@ -26,11 +28,6 @@ struct CCommandArgs {
 // file; -4 without language file (both messages printed).
 int ParseCommandLine(std::unique_ptr<COptionParser>& parser, int argc, const char* const* argv,
                      CCommandArgs& args);
-
-// Replaces the extension of the file name in `path` by `ext`, or appends
-// "." and `ext`. Only a dot among the last four characters of the file name
-// counts ("a.zmp" -> "a.obj", "abcde" -> "abcde.obj", "v.1\a" -> "v.1\a.obj").
-std::u16string DeriveOutputPath(std::u16string_view path, std::u16string_view ext);
 
 void MakeDefaultObjectName(CCommandArgs& args);
 void MakeDefaultDebugName(CCommandArgs& args);

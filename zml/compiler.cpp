@@ -24,19 +24,9 @@ const std::u16string& CCompiler::ProgramFolder() const {
 }
 
 bool CCompiler::LoadLanguageFile(const char* path) {
-  CZMLInterCodeLex::Configure();
   CWString widePath(port::FromSystemCodePage(path ? path : "").c_str());
-  CInterCodeTable& table = source_.Keywords();
-  if (!table.Create(CInterCodeTable::kDefaultExpected)) {
-    g_zmlErrors.Add(widePath, 189, -1, -1, -1);
-    return false;
-  }
-  if (CZMLInterCodeLex::LoadLanguageFile(widePath, table)) {
-    CWStringTokenizer::ClearDelimiters();
-    return true;
-  }
-  g_zmlErrors.Add(widePath, 189, -1, -1, -1);
-  return false;
+  return LoadLanguageFileForRun(widePath, source_.Keywords(), IsLanguageCode, true, g_zmlErrors,
+                                189);
 }
 
 bool CCompiler::Compile(const char* sourcePath, bool debug) {

@@ -7,7 +7,7 @@
 
 #include "foundation/linklist.h"
 #include "foundation/wstring.h"
-#include "zmount/symscope.h"
+#include "foundation/symscope.h"
 #include "zmount/zmount_records.h"
 
 class CMountContext;

@@ -27,17 +27,6 @@ std::string UsageText() {
       "\n");
 }
 
-TEST(Driver, DeriveOutputPath) {
-  const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"a.zmp", u"a.obj"},         {u"a.c", u"a.obj"},          {u"a.", u"a.obj"},
-      {u"abcde", u"abcde.obj"},     {u"ab", u"ab.obj"},          {u".", u".obj"},
-      {u"", u".obj"},               {u"x.long", u"x.long.obj"},  {u"v.1\\a", u"v.1\\a.obj"},
-      {u"v.1/ab", u"v.1/ab.obj"},   {u"c:\\s\\p.zmp", u"c:\\s\\p.obj"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(std::u16string(c.second), DeriveOutputPath(c.first, u"obj")) << port::ToUtf8(c.first);
-  EXPECT_EQ(u"dir\\a.zdb", DeriveOutputPath(u"dir\\a.zmp", u"zdb"));
-}
-
 struct Parsed {
   int result;
   CCommandArgs args;

@@ -9,8 +9,8 @@
 // TSym: the symbol record; it has a CWString member `name` that stays
 // unchanged while the symbol is stored (the hash keys point at its text).
 // TPolicy: `static void Free(TSym*)` destroys a symbol record.
-#ifndef ZMOUNT_SYMSCOPE_H
-#define ZMOUNT_SYMSCOPE_H
+#ifndef FOUNDATION_SYMSCOPE_H
+#define FOUNDATION_SYMSCOPE_H
 
 #include <cstdint>
 #include <cstdlib>

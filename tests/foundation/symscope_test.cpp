@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zmount/symscope.h"
+#include "foundation/symscope.h"
 
 namespace {
 

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""ZASM speed side by side with other assemblers, in one run.
+
+--mode lex (default): lexer plus macro pass against `nasm -E` on the same
+generated program (50,000 / 100,000 / 200,000 lines): MB/s and tokens/s
+for ZASM, seconds for both, and the growth from size to size.
+
+--mode data: whole ZASM runs on 25,000 / 50,000 / 100,000 generated
+variables with initialisers against `nasm -f win32`, `yasm -f win32` and
+`llvm-mc -filetype=obj` on the same data: variables/s, object bytes/s."""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def best_of(cmd, runs, cwd):
+    best = None
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+        t = time.perf_counter() - start
+        best = t if best is None else min(best, t)
+    return best
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--mode", default="lex", choices=["lex", "data"])
+    ap.add_argument("--zasm")
+    ap.add_argument("--lexbench", required=True)
+    ap.add_argument("--language", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--sizes", default="50000,100000,200000")
+    ap.add_argument("--runs", type=int, default=3)
+    args = ap.parse_args()
+    if args.mode == "data":
+        return data_mode(args)
+    print(f"{'lines':>8} {'bytes':>10} {'tokens':>9} {'zasm s':>8} {'MB/s':>7} {'Mtok/s':>7} {'nasm -E s':>9} {'ratio':>6}")
+    previous = None
+    for lines in [int(s) for s in args.sizes.split(",")]:
+        work = os.path.join(args.work, str(lines))
+        subprocess.run([sys.executable, os.path.join(here, "gen.py"), str(lines), work], check=True)
+        out = subprocess.run([args.lexbench, args.language, os.path.join(work, "main.zam"), str(args.runs)],
+                             check=True, capture_output=True, text=True).stdout.split()
+        size, tokens, seconds = int(out[0]), int(out[1]), float(out[2])
+        nasm = best_of(["nasm", "-E", "-o", os.devnull, "main.asm"], args.runs, work)
+        print(f"{lines:>8} {size:>10} {tokens:>9} {seconds:>8.3f} {size / seconds / 1e6:>7.1f} "
+              f"{tokens / seconds / 1e6:>7.2f} {nasm:>9.3f} {nasm / seconds:>6.2f}")
+        if previous:
+            print(f"{'':>8} growth x{lines / previous[0]:.1f} lines: zasm x{seconds / previous[1]:.2f}")
+        previous = (lines, seconds)
+
+
+def data_mode(args):
+    sizes = [int(s) for s in (args.sizes if args.sizes != "50000,100000,200000" else "25000,50000,100000").split(",")]
+    tools = [
+        ("zasm", lambda w: [args.zasm, "-s", "data.zam", "-l", args.language, "-o", "zasm.obj"], "zasm.obj"),
+        ("nasm", lambda w: ["nasm", "-f", "win32", "-o", "nasm.obj", "data.asm"], "nasm.obj"),
+        ("yasm", lambda w: ["yasm", "-f", "win32", "-o", "yasm.obj", "data.asm"], "yasm.obj"),
+        ("llvm-mc", lambda w: ["llvm-mc", "-triple=i686-pc-win32", "-filetype=obj", "-o", "mc.obj", "data.s"], "mc.obj"),
+    ]
+    print(f"{'vars':>7} " + " ".join(f"{name + ' s':>10}" for name, _, _ in tools) +
+          f" {'zasm var/s':>11} {'zasm MB/s':>9} {'vs fastest':>10}")
+    previous = None
+    for n in sizes:
+        work = os.path.join(args.work, f"data{n}")
+        subprocess.run([sys.executable, os.path.join(here, "gen_data.py"), str(n), work], check=True)
+        times = {}
+        for name, cmd, obj in tools:
+            times[name] = best_of(cmd(work), args.runs, work)
+        obj_bytes = os.path.getsize(os.path.join(work, "zasm.obj"))
+        fastest = min(times.values())
+        print(f"{n:>7} " + " ".join(f"{times[name]:>10.3f}" for name, _, _ in tools) +
+              f" {n / times['zasm']:>11.0f} {obj_bytes / times['zasm'] / 1e6:>9.2f} {times['zasm'] / fastest:>10.2f}")
+        if previous:
+            print(f"{'':>7} growth x{n / previous[0]:.1f} variables: zasm x{times['zasm'] / previous[1]:.2f}")
+        previous = (n, times["zasm"])
+
+
+if __name__ == "__main__":
+    main()

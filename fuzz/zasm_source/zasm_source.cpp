@@ -1,0 +1,75 @@
+// Fuzz target: an assembler source through the lexer, the macro and include
+// pass, the context reset, the top-level statement loop (type definitions,
+// data blocks, layout) and the object model, in process.
+// The input is the main source file (system code page); a small vocabulary
+// and two include files sit beside it in a scratch folder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "port/port.h"
+#include "zasm/context.h"
+#include "zasm/driver.h"
+#include "zasm/lexer.h"
+#include "zasm/macro.h"
+#include "zasm/objout.h"
+#include "zasm/toplevel.h"
+
+namespace {
+
+std::string g_dir;
+std::u16string g_folder;
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void Setup() {
+  g_dir = (std::filesystem::temp_directory_path() / ("zasm_source_fuzz_" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(g_dir + "/prog/Include");
+  Write(g_dir + "/lang.zic",
+        "bits 4051\ninclude 4052\nlibrary 4053\ninsnset 4054\ntypedef 4055\nmacro 4056\n"
+        "struct 4057\nunion 4058\nenum 4059\ndata 4061\nconst 4062\nbss 4063\ncode 4064\nimport 4065\n"
+        "func 4071\nMOV 40000192\nEAX 12010300\nSSE 30000001\n");
+  Write(g_dir + "/a.zah", "\xA1\xDF A(x) x+1\nA(2)\n");
+  Write(g_dir + "/prog/Include/win.zah", "{ }\n");
+  g_folder = port::FromUtf8(g_dir + "/prog");
+  SetZasmProgramFolder(&g_folder);
+  if (!ZasmLoadLanguageFile((g_dir + "/lang.zic").c_str())) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (g_dir.empty()) Setup();
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  // Include paths come from the input: keep them off device files that
+  // never end.
+  if (text.find("dev") != std::string_view::npos || text.find("proc") != std::string_view::npos ||
+      text.find("sys") != std::string_view::npos)
+    return 0;
+  Write(g_dir + "/main.zam", std::string(text));
+
+  CAsmContext& ctx = GetAsmContext();
+  ctx.ClearRun();
+  ConfigureSourceTokenizer();
+  CLexWordList tokens;
+  CZasmOptions options;
+  std::string source = g_dir + "/main.zam";
+  options.sourcePath = source.c_str();
+  ZasmAssemble(options, tokens);
+  tokens.Clear();
+  if (ctx.errors.GetErrorCount() == 0) {
+    CCoffWriter writer;
+    zobj::ObjectFile object;
+    writer.Open(g_dir + "/out.obj", &ctx.root, &ctx.scopes);
+    if (writer.Build(object, nullptr)) zobj::SerializeObject(object, 0);
+  }
+  ctx.ClearRun();
+  return 0;
+}

@@ -1,0 +1,165 @@
+#include "zasm/driver.h"
+
+#include <new>
+#include <vector>
+
+#include "foundation/options.h"
+#include "foundation/paths.h"
+#include "port/port.h"
+#include "zasm/context.h"
+#include "zasm/language.h"
+#include "zasm/lexer.h"
+#include "zasm/macro.h"
+#include "zasm/messages.h"
+#include "zasm/objout.h"
+#include "zasm/output.h"
+#include "zasm/toplevel.h"
+
+namespace {
+
+const char16_t* const kUsageLines[] = {
+    u" Z汇编语言命令行说明：",
+    u" -?  -h  --help                 显示参数帮助",
+    u" -s  --in-source-file    必选   输入Z汇编源代码文件  如:c:\\source\\sample.zam",
+    u" -l  --in-language-file  必选   输入Z汇编的语言文件  如:c:\\source\\chinese.zic",
+    u" -o  --out-obj-file      可选   输出编译后的目标文件 如:c:\\source\\sample.obj",
+    u" -d  --debug             可选   生成调试信息,否则不产生调试信息",
+    u" -b  --in-debug-file     可选   当为调试版时保存调试数据文件  如:c:\\source\\sample.zdb",
+};
+
+// The usage lines in GBK; the option parser keeps them by pointer.
+const std::vector<std::string>& UsageLinesGbk() {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> out;
+    for (const char16_t* line : kUsageLines) out.push_back(port::ToGbk(line));
+    return out;
+  }();
+  return lines;
+}
+
+std::string DeriveNarrow(const char* source, const char16_t* ext) {
+  std::u16string wide = port::FromSystemCodePage(source ? source : "");
+  return port::ToSystemCodePage(DeriveOutputPath(wide, ext));
+}
+
+void PrintPathMessage(const char16_t* before, const char* path, const char16_t* after) {
+  ZasmPrintBuiltin(before);
+  ZasmPrintSystem(path ? path : "");
+  ZasmPrintBuiltin(after);
+}
+
+}  // namespace
+
+int ParseZasmCommandLine(std::unique_ptr<COptionParser>& parser, int argc, const char* const* argv,
+                         CZasmOptions& options) {
+  options.programFolder = port::ProgramFolder();
+  if (!parser) {
+    parser.reset(new (std::nothrow) COptionParser());
+    if (!parser) return -1;
+  }
+  for (const std::string& line : UsageLinesGbk()) parser->AddUsage(line.c_str());
+  parser->SetFlag('?');
+  parser->SetFlag("help", 'h');
+  parser->SetOption("in-source-file", 's');
+  parser->SetOption("in-language-file", 'l');
+  parser->SetOption("out-obj-file", 'o');
+  parser->SetFlag("debug", 'd');
+  parser->SetOption("in-debug-file", 'b');
+  parser->UseCommandArgs(argc, argv);
+  parser->ProcessCommandArgs();
+
+  if (argc <= 1 || parser->GetFlagByChar('?') || parser->GetFlagByChar('h') ||
+      parser->GetFlag("help")) {
+    parser->PrintUsage();
+    return 0;
+  }
+  options.sourcePath = parser->GetValueByChar('s');
+  options.languagePath = parser->GetValueByChar('l');
+  options.objectPath = parser->GetValueByChar('o');
+  options.debugPath = parser->GetValueByChar('b');
+  options.debug = parser->GetFlagByChar('d');
+
+  int result = 1;
+  if (!options.sourcePath) {
+    ZasmPrintBuiltin(u"错误：没有源代码文件\n");
+    result = -1;
+  }
+  if (!options.languagePath) {
+    ZasmPrintBuiltin(u"错误：没有语言文件\n");
+    result = -1;
+  }
+  if (result < 0) return result;
+  if (!options.objectPath) {
+    options.defaultObjectName = DeriveNarrow(options.sourcePath, u"obj");
+    options.objectPath = options.defaultObjectName.c_str();
+  }
+  if (options.debug && !options.debugPath) {
+    options.defaultDebugName = DeriveNarrow(options.sourcePath, u"zdb");
+    options.debugPath = options.defaultDebugName.c_str();
+  }
+  return 1;
+}
+
+bool ZasmLoadLanguageFile(const char* path) {
+  CWString wide(port::FromSystemCodePage(path ? path : "").c_str());
+  return CZASMInterCodeLex::Load(wide);
+}
+
+void ZasmAssemble(const CZasmOptions& options, CLexWordList& tokens) {
+  CAsmContext& ctx = GetAsmContext();
+  CWString source(port::FromSystemCodePage(options.sourcePath ? options.sourcePath : "").c_str());
+  ConfigureSourceTokenizer();
+  CZASMLex* main = ctx.files.Open(source);
+  if (!main) {
+    ctx.errors.Add(source, 3, -1, -1, -1);
+    return;
+  }
+  tokens.Clear();
+  ctx.errors.Reset();
+
+  CZasmMacroPass pass(ctx);
+  pass.Run(main, tokens);
+  if (ctx.errors.GetErrorCount() > 0) return;
+
+  if (!ctx.Reset()) {
+    // Without the tables nothing can be parsed: the run must not end as a
+    // success with an empty tree.
+    ctx.errors.AddCode(2);
+    return;
+  }
+  ctx.SetDebug(options.debug);
+  ParseTopLevel(tokens, ctx.root);
+  if (ctx.errors.GetErrorCount() > 0) return;
+  ctx.root.sourcePath = options.sourcePath ? options.sourcePath : "";
+  tokens.Clear();
+}
+
+int ZasmMain(int argc, const char* const* argv) {
+  CZasmOptions options;
+  std::unique_ptr<COptionParser> parser;
+  if (ParseZasmCommandLine(parser, argc, argv, options) < 1) return -1;
+
+  SetZasmProgramFolder(&options.programFolder);
+  CLexWordList tokens;
+  if (!ZasmLoadLanguageFile(options.languagePath)) {
+    PrintPathMessage(u"错误：语言文件 \"", options.languagePath, u"\" 加载失败!");
+    SetZasmProgramFolder(nullptr);
+    return -2;
+  }
+  ZasmAssemble(options, tokens);
+  tokens.Clear();
+  CAsmContext& ctx = GetAsmContext();
+  int errors = ZasmPrintMessages(ctx.errors, ctx.files);
+  SetZasmProgramFolder(nullptr);
+  if (errors > 0) return -3;
+  CCoffWriter writer;
+  std::string error;
+  if (!options.objectPath ||
+      !writer.Open(options.objectPath, &ctx.root, &ctx.scopes) ||
+      (writer.SetDecoratedNames(true), !writer.Write(&error))) {
+    // A layout or write failure leaves no object either.
+    PrintPathMessage(u"错误：目标文件 \"", options.objectPath, u"\" 无法打开!");
+    return -4;
+  }
+  return 0;
+}
