@@ -1,5 +1,7 @@
 #include "ide/debugger/debuginfo.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "port/port.h"
@@ -217,7 +219,7 @@ void CDebugDataItemLine::BuildIndex() const {
   byFile_.assign(fileNames.size(), {});
   ForEach([&](const CLineRecord& l) {
     byAddress_.emplace(l.address, &l);  // the first record of an address wins
-    if (l.fileIndex < byFile_.size()) byFile_[l.fileIndex].push_back(&l);
+    if (l.fileIndex < byFile_.size()) byFile_[l.fileIndex].emplace(l.line, &l);
   });
   indexed_ = true;
 }
@@ -227,12 +229,13 @@ const CLineRecord* CDebugDataItemLine::FindLineRecord(std::u16string_view path, 
   int file = FindFileIndex(path);
   if (file < 0) return nullptr;
   BuildIndex();
-  const CLineRecord* next = nullptr;
-  for (const CLineRecord* l : byFile_[file]) {
-    if (l->line == line) return l;
-    if (!exactOnly && l->line > line && (!next || l->line < next->line)) next = l;
-  }
-  return exactOnly ? nullptr : next;
+  const auto& lines = byFile_[file];
+  auto it = lines.find(line);
+  if (it != lines.end()) return it->second;
+  if (exactOnly || line == INT32_MAX) return nullptr;
+  // The smallest line after it; of several records, the first in list order.
+  it = lines.upper_bound(line);
+  return it == lines.end() ? nullptr : it->second;
 }
 
 const CLineRecord* CDebugDataItemLine::FindLineByAddress(uint32_t address) const {

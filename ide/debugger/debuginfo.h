@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -140,7 +141,8 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   void BuildIndex() const;
   mutable bool indexed_ = false;
   mutable std::unordered_map<uint32_t, const CLineRecord*> byAddress_;
-  mutable std::vector<std::vector<const CLineRecord*>> byFile_;  // per file, in list order
+  // Per file: the first record of each line (in list order).
+  mutable std::vector<std::map<int32_t, const CLineRecord*>> byFile_;
 };
 
 // The .zdb reader.

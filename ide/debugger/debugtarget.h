@@ -50,6 +50,7 @@ struct DebugEvent {
   uint32_t exitCode = 0;       // exit-thread / exit-process
   std::string text;            // output-debug-string
   bool hasFileHandle = false;  // create-process / load-dll: a file handle to close
+  uintptr_t fileHandle = 0;
 };
 
 class IDebugTarget {

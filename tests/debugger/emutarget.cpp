@@ -52,6 +52,7 @@ bool EmuTarget::WaitEvent(DebugEvent& event, uint32_t timeoutMs) {
       trap_ = false;
       why = runner_.StepOne();
       ++instructions_;
+      if (why == zt::PeRunner::StopReason::kLimit) runner_.result().error.clear();
       if (why == zt::PeRunner::StopReason::kStep || why == zt::PeRunner::StopReason::kLimit) {
         DebugEvent e = MakeEvent(EXCEPTION_DEBUG_EVENT);
         e.exceptionCode = kExceptionSingleStep;
@@ -61,6 +62,8 @@ bool EmuTarget::WaitEvent(DebugEvent& event, uint32_t timeoutMs) {
     } else {
       why = runner_.Run(kSlice);
       instructions_ += kSlice;
+      // A slice that ends without an event is no failure of the program.
+      if (why == zt::PeRunner::StopReason::kLimit) runner_.result().error.clear();
     }
     if (why == zt::PeRunner::StopReason::kBreakpoint) {
       DebugEvent e = MakeEvent(EXCEPTION_DEBUG_EVENT);

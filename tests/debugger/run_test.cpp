@@ -6,6 +6,7 @@
 #include <string>
 
 #include "port/port.h"
+#include "ide/debugger/debuginfo.h"
 #include "tests/debugger/session.h"
 
 namespace {
@@ -181,6 +182,14 @@ TEST(DebugRun, RecordedRunReplaysIdentically) {
   EXPECT_EQ(live, replayed);
 }
 
+TEST(DebugRun, LongRunEndsWithItsExitCode) {
+  // More instructions than one emulator slice; a stop on the last line.
+  std::string out = RunZdbg(Options("longrun", {"longrun.zmp:11"}, "locals;n;c"));
+  EXPECT_EQ(Stops(out), std::vector<std::string>{"longrun.zmp:11"}) << out;
+  EXPECT_TRUE(Has(out, "local x = 300000")) << out;
+  EXPECT_TRUE(Has(out, "exit code 7")) << out;
+}
+
 TEST(DebugRun, MissingDebugDataRefusesTheRun) {
   SessionOptions o = Options("stepping", {}, "c");
   o.debugData = Fixture("missing.zdb");
@@ -190,6 +199,32 @@ TEST(DebugRun, MissingDebugDataRefusesTheRun) {
   noTools.toolFolder = Fixture("no-such-folder");
   out = RunZdbg(noTools);
   EXPECT_TRUE(Has(out, "message 调试警告: 无法加载反汇编库")) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebugRun, RawBreakpointsOnTheCoreAlone) {
+  // The loop body of loops.zmp:20 runs 9 times; the breakpoint sits at its
+  // offset from the load base, found through the debug information.
+  zdbg::CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugSection(port::FromUtf8(Fixture("loops.exe"))));
+  ASSERT_TRUE(m.ReadDebugDataFile(port::FromUtf8(Fixture("loops.zdb"))));
+  const zdbg::CLineRecord* line = m.FindLineRecord(u"loops.zmp", 19, true);
+  ASSERT_NE(line, nullptr);
+  SessionOptions o = Options("loops", {}, "");
+  o.rawBreaks = {line->address - m.imageBase};
+  std::string out;
+  ASSERT_EQ(zdbg::RunRawSession(o, out), 0) << out;
+  EXPECT_TRUE(Has(out, "hits 9\nexit code 0")) << out;
+  EXPECT_FALSE(Has(out, "bytes CC")) << out;
+  o.maxHits = 3;
+  o.base = 0x20000000;
+  out.clear();
+  ASSERT_EQ(zdbg::RunRawSession(o, out), 0) << out;
+  EXPECT_TRUE(Has(out, "process loaded at 20000000")) << out;
+  EXPECT_TRUE(Has(out, "stop\nhits 3\nexit code 0")) << out;
 }
 
 }  // namespace

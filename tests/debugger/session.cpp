@@ -419,4 +419,86 @@ int RunSession(const SessionOptions& o, std::string& output) {
   return 0;
 }
 
+namespace {
+
+class RawDebugger : public CZDebugger {
+ public:
+  RawDebugger(IDebugTarget* t, const std::vector<uint32_t>& rvas, std::string& out)
+      : CZDebugger(t), rvas_(rvas), out_(out) {}
+  int hits = 0;
+  int OnCreateProcess(const DebugEvent& e) override {
+    char b[64];
+    std::snprintf(b, sizeof b, "process loaded at %08X\n", e.imageBase);
+    out_ += b;
+    for (uint32_t rva : rvas_) {
+      CBreakpointRecord r;
+      r.address = e.imageBase + rva;
+      if (!SetBreakpoint(r)) out_ += "cannot set a breakpoint at " + Hex8(r.address) + "\n";
+    }
+    return 1;
+  }
+  int OnBreakpoint(const DebugEvent& e) override {
+    ++hits;
+    CRegisterSet regs;
+    CThreadRecord* t = threads().FindById(e.threadId);
+    bool haveRegs = t && GetRegisters(t->handle, regs);
+    uint8_t code[4] = {};
+    uint32_t done = 0;
+    ReadProgramMemory(e.exceptionAddress, code, 4, &done);
+    char b[160];
+    std::snprintf(b, sizeof b, "hit %d at %08X eip %08X bytes %02X%02X%02X%02X (%u read)\n", hits, e.exceptionAddress,
+                  haveRegs ? regs.eip : 0, code[0], code[1], code[2], code[3], done);
+    out_ += b;
+    return 0;
+  }
+
+ private:
+  std::vector<uint32_t> rvas_;
+  std::string& out_;
+};
+
+}  // namespace
+
+int RunRawSession(const SessionOptions& o, std::string& output) {
+  std::string error;
+  std::unique_ptr<IDebugTarget> target = MakeTarget(o, &error);
+  if (!target) {
+    output += "zdbg: " + error + "\n";
+    return 2;
+  }
+  RawDebugger d(target.get(), o.rawBreaks, output);
+  if (!d.StartProcess(port::FromUtf8(o.program))) {
+    output += "zdbg: cannot start " + o.program + ": " + d.startError() + "\n";
+    return 2;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeoutSeconds);
+  while (d.running()) {
+    uint32_t code = 0;
+    if (target->GetExitCode(&code) && code != kStillActive) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      output += "timeout\n";
+      d.Terminate();
+      break;
+    }
+    d.WaitAndDispatchEvent(100);
+    if (o.maxHits > 0 && d.hits >= o.maxHits) {
+      output += "stop\n";
+      d.Terminate();
+      // The end of the process is an event of its own.
+      for (int i = 0; i < 50; ++i) {
+        uint32_t c = 0;
+        if (target->GetExitCode(&c) && c != kStillActive) break;
+        DebugEvent e;
+        if (target->WaitEvent(e, 100)) target->ContinueEvent(e, kDbgContinue);
+      }
+      break;
+    }
+  }
+  uint32_t code = 0;
+  target->GetExitCode(&code);
+  target->CloseHandles();
+  output += "hits " + std::to_string(d.hits) + "\nexit code " + std::to_string(code) + "\n";
+  return 0;
+}
+
 }  // namespace zdbg

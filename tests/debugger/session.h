@@ -25,7 +25,14 @@ struct SessionOptions {
   std::string toolFolder;  // holds zasm/DzasmDll and zasm/language/chinese.zic
   std::vector<std::pair<uint32_t, uint32_t>> readOnly;  // ranges whose protection cannot change
   int timeoutSeconds = 60;
+  // Raw mode: breakpoints at these offsets from the load base, no debug
+  // information; the run stops after maxHits hits (0: runs to its end).
+  std::vector<uint32_t> rawBreaks;
+  int maxHits = 0;
 };
+
+// Raw mode on the debugger core alone.
+int RunRawSession(const SessionOptions& options, std::string& output);
 
 // Runs the session; answers 0 on success, 2 on a usage or setup error.
 int RunSession(const SessionOptions& options, std::string& output);

@@ -3,6 +3,7 @@
 //        [--script "c;n;s;o;regs;globals;locals;c"] [--record run.txt]
 //   zdbg --replay run.txt prog.exe [--zdb prog.zdb] ...
 //   zdbg.exe prog.exe ...            (Windows: the Win32 debug API)
+//   zdbg [--emulate] PROGRAM --break-rva OFFSET... [--hits N]   (no debug information)
 // Commands: c continue, n step over, s step into, o step out, regs, globals,
 // locals, b file:line / d file:line (toggle on / off), x clear all, mem ADDR N,
 // wmem ADDR HEX, code (check the code bytes), stop.
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
       if (!value(o.script)) return usage();
     } else if (a == "--record") {
       if (!value(o.record)) return usage();
+    } else if (a == "--break-rva") {
+      if (!value(v)) return usage();
+      o.rawBreaks.push_back(static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 0)));
+    } else if (a == "--hits") {
+      if (!value(v)) return usage();
+      o.maxHits = std::atoi(v.c_str());
     } else if (a == "--tools") {
       if (!value(o.toolFolder)) return usage();
     } else if (!a.empty() && a[0] != '-' && o.program.empty()) {
@@ -58,7 +65,7 @@ int main(int argc, char** argv) {
   }
   if (o.program.empty()) return usage();
   std::string out;
-  int rc = zdbg::RunSession(o, out);
+  int rc = o.rawBreaks.empty() ? zdbg::RunSession(o, out) : zdbg::RunRawSession(o, out);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return rc;
 }
