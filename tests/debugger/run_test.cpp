@@ -190,6 +190,20 @@ TEST(DebugRun, LongRunEndsWithItsExitCode) {
   EXPECT_TRUE(Has(out, "exit code 7")) << out;
 }
 
+TEST(DebugRun, AccessViolationEndsTheProgram) {
+  // Not handled on either chance: the program ends with the exception code,
+  // instead of faulting for ever.
+  SessionOptions o = Options("fault", {"fault.zmp:7"}, "c");
+  o.record = std::string(ZDBG_FIXTURES) + "/fault_run.txt";
+  std::string out = RunZdbg(o);
+  EXPECT_EQ(Stops(out), std::vector<std::string>{"fault.zmp:7"}) << out;
+  EXPECT_TRUE(Has(out, "exit code 3221225477")) << out;
+  std::string script;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(o.record), script));
+  EXPECT_TRUE(Has(script, "exception=C0000005 address=")) << script;
+  EXPECT_TRUE(Has(script, " first=0 fault=00000010")) << script;
+}
+
 TEST(DebugRun, MissingDebugDataRefusesTheRun) {
   SessionOptions o = Options("stepping", {}, "c");
   o.debugData = Fixture("missing.zdb");
