@@ -36,6 +36,9 @@ void DebugThreadProc(DebugThreadContext& ctx) {
           if (ctx.eachPass) ctx.eachPass(tracer);
           if (rc > 0) ctx.owner->ActivateFrame();
         }
+      } else if (tracer.running()) {
+        // Refused after the program started: it does not stay behind.
+        tracer.Terminate();
       }
       tracer.Finish();
     }

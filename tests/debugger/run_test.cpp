@@ -213,6 +213,7 @@ TEST(DebugRun, MissingDebugDataRefusesTheRun) {
   noTools.toolFolder = Fixture("no-such-folder");
   out = RunZdbg(noTools);
   EXPECT_TRUE(Has(out, "message 调试警告: 无法加载反汇编库")) << out;
+  EXPECT_TRUE(Has(out, "exit code 0")) << out;  // the started program was ended
 }
 
 }  // namespace
