@@ -52,7 +52,12 @@ struct CBreakpointRecord {
 
   // Copies the path; false (path left empty) when it does not fit.
   bool SetPath(std::u16string_view text);
-  std::u16string Path() const { return path; }
+  // The path up to its terminator, never past the 256 units.
+  std::u16string Path() const {
+    size_t n = 0;
+    while (n < kBreakpointPathUnits && path[n]) ++n;
+    return std::u16string(path, n);
+  }
 };
 
 class CBreakPointList : public COwnedList<CBreakpointRecord> {
