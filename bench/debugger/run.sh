@@ -51,5 +51,6 @@ link big
 t2=$(date +%s.%N)
 xmllint --noout big.zdb
 t3=$(date +%s.%N)
-echo "compile --debug $(echo "$t1 - $t0" | bc) s, lld-link $(echo "$t2 - $t1" | bc) s, xmllint --noout $(echo "$t3 - $t2" | bc) s, .zdb $(stat -c %s big.zdb) bytes"
+diff() { awk "BEGIN { printf \"%.2f\", $2 - $1 }"; }
+echo "compile --debug $(diff "$t0" "$t1") s, lld-link $(diff "$t1" "$t2") s, xmllint --noout $(diff "$t2" "$t3") s, .zdb $(stat -c %s big.zdb) bytes"
 "$bench" load "$work/big.exe" "$work/big.zdb" 1000000

@@ -130,6 +130,13 @@ TEST(DebugRun, StepIntoAndOut) {
   EXPECT_TRUE(Has(out, "local 长度 = 0")) << out;
 }
 
+TEST(DebugRun, StepOverTheLastLineReturnsToTheCaller) {
+  // Line 27 of print.zmh is the closing brace (leave, ret 4): the return's
+  // address begins loops.zmp:16.
+  std::string out = RunZdbg(Options("loops", {"print.zmh:26"}, "n;n;x;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"print.zmh:26", "print.zmh:27", "loops.zmp:16"})) << out;
+}
+
 TEST(DebugRun, TemporariesStayAfterAStepEndsAtAUserBreakpoint) {
   // F10 over line 15 runs into the user breakpoint inside 输出文本; the
   // temporary breakpoint on line 16 stays and is the next stop.
