@@ -156,11 +156,11 @@ class Sink : public IDebugUiSink {
   }
 };
 
-bool ResolveBreak(const std::string& spec, const CDebugDataItemLine& names, CBreakpointRecord& r) {
-  size_t colon = spec.rfind(':');
+bool ResolveBreak(const std::string& where, const CDebugDataItemLine& names, CBreakpointRecord& r) {
+  size_t colon = where.rfind(':');
   if (colon == std::string::npos) return false;
-  std::string file = spec.substr(0, colon);
-  int line = std::atoi(spec.c_str() + colon + 1);
+  std::string file = where.substr(0, colon);
+  int line = std::atoi(where.c_str() + colon + 1);
   std::u16string path = port::FromUtf8(file);
   for (const std::u16string& n : names.fileNames)
     if (n == path || BaseName(Utf8(n)) == file) path = n;
@@ -312,16 +312,16 @@ int RunSession(const SessionOptions& o, std::string& output) {
             sink.out += label + Utf8(v.name) + " = " + FormatValue(v) + "\n";
       }
     } else if (verb == "b" || verb == "d") {
-      std::string spec;
-      words >> spec;
+      std::string where;
+      words >> where;
       CBreakpointRecord r;
-      if (!ResolveBreak(spec, names, r)) {
-        sink.Print("bad breakpoint " + spec + "\n");
+      if (!ResolveBreak(where, names, r)) {
+        sink.Print("bad breakpoint " + where + "\n");
         continue;
       }
       r.flag = verb == "b" ? 1 : 0;
       post(WM_DEBUG_TOGGLE_BREAKPOINT, reinterpret_cast<uintptr_t>(&r));
-      sink.Print("toggle " + spec + " -> " + std::to_string(r.line >= 0 ? r.line + 1 : r.line) + "\n");
+      sink.Print("toggle " + where + " -> " + std::to_string(r.line >= 0 ? r.line + 1 : r.line) + "\n");
     } else if (verb == "x") {
       post(WM_DEBUG_CLEAR_BREAKPOINTS);
     } else if (verb == "mem" || verb == "wmem") {
