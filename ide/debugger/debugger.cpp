@@ -20,6 +20,7 @@ bool CZDebugger::StartProcess(const std::u16string& program) {
   threads_.RemoveAll();
   patches_.clear();
   pendingSteps_.clear();
+  suspendedBy_.clear();
   return true;
 }
 
@@ -95,7 +96,7 @@ uint32_t CZDebugger::HandleException(const DebugEvent& e) {
         // The program's instruction runs once with its own byte in place.
         pendingSteps_[e.threadId] = e.exceptionAddress;
         SyncPatch(e.exceptionAddress);
-        SuspendOtherThreads(thread->handle);
+        SuspendOtherThreads(thread->handle, e.threadId);
         regs.eflags |= kTrapFlag;
         regs.eip -= 1;
         target_->SetContext(thread->handle, regs);
@@ -231,16 +232,20 @@ void CZDebugger::RemoveThread(uint32_t id) {
   pendingSteps_.erase(id);
 }
 
-void CZDebugger::SuspendOtherThreads(ThreadHandle handle) {
+void CZDebugger::SuspendOtherThreads(ThreadHandle handle, uint32_t id) {
+  std::vector<uint32_t>& suspended = suspendedBy_[id];
   threads_.ForEach([&](CThreadRecord& t) {
-    if (t.handle != handle) target_->SuspendThread(t.handle);
+    if (t.handle == handle || pendingSteps_.count(t.id)) return;
+    if (target_->SuspendThread(t.handle) >= 0) suspended.push_back(t.id);
   });
 }
 
 void CZDebugger::ResumeOtherThreads(uint32_t id) {
-  threads_.ForEach([&](CThreadRecord& t) {
-    if (t.id != id) target_->ResumeThread(t.handle);
-  });
+  auto it = suspendedBy_.find(id);
+  if (it == suspendedBy_.end()) return;
+  for (uint32_t other : it->second)
+    if (CThreadRecord* t = threads_.FindById(other)) target_->ResumeThread(t->handle);
+  suspendedBy_.erase(it);
 }
 
 bool CZDebugger::GetRegisters(ThreadHandle thread, CRegisterSet& regs) {

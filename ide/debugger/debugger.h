@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ide/debugger/debugrecords.h"
 #include "ide/debugger/debugtarget.h"
@@ -57,7 +58,11 @@ class CZDebugger {
 
   CThreadRecord* AddThread(uint32_t id, ThreadHandle handle);
   void RemoveThread(uint32_t id);
-  void SuspendOtherThreads(ThreadHandle handle);
+  // Suspends every other thread for the single step of the thread that hit
+  // a breakpoint, except threads that are themselves stepping over one
+  // (they must finish their step); remembers whom it suspended.
+  void SuspendOtherThreads(ThreadHandle handle, uint32_t id);
+  // Resumes the threads that the thread's hit suspended.
   void ResumeOtherThreads(uint32_t id);
   bool GetRegisters(ThreadHandle thread, CRegisterSet& regs);
 
@@ -108,6 +113,7 @@ class CZDebugger {
   uint32_t lastBreakpointAddress_ = 0;
   std::map<uint32_t, Patch> patches_;
   std::map<uint32_t, uint32_t> pendingSteps_;  // thread id -> breakpoint address
+  std::map<uint32_t, std::vector<uint32_t>> suspendedBy_;  // thread id -> ids it suspended
   uint32_t lastContinueStatus_ = 0;
   std::string startError_;
 };

@@ -155,11 +155,12 @@ bool ScriptTarget::Load(const std::string& text, std::string* error) {
       for (const auto& kv : keys) {
         uint32_t v = 0;
         const std::string& k = kv.first;
-        if (k == "thread" || k == "first") {
+        if (k == "thread" || k == "first" || k == "queued") {
           char* end = nullptr;
           unsigned long x = std::strtoul(kv.second.c_str(), &end, 10);
           if (*end || kv.second.empty()) return fail("bad number " + kv.second);
           if (k == "thread") s.event.threadId = static_cast<uint32_t>(x);
+          else if (k == "queued") s.queued = x != 0;
           else s.event.firstChance = x != 0;
           continue;
         }
@@ -231,7 +232,9 @@ bool ScriptTarget::WaitEvent(DebugEvent& event, uint32_t) {
   if (!started_ || exited_ || awaitingContinue_ || next_ >= steps_.size()) return false;
   const Step& s = steps_[next_];
   auto it = suspends_.find(s.event.threadId);
-  if (it != suspends_.end() && it->second > 0) return false;  // its thread cannot run
+  // A thread that is suspended makes no event, unless the event had already
+  // happened (queued=1: two threads stopping at once).
+  if (it != suspends_.end() && it->second > 0 && !s.queued) return false;
   Apply(s);
   event = s.event;
   ++next_;

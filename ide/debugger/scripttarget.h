@@ -7,7 +7,8 @@
 //   readonly ADDRESS SIZE        a range whose protection cannot change
 // Lines before the first event give the state at the start. Keys of an
 // event: thread (id), exception, address, fault, first, base, exit, text
-// (hex). Register keys: eax ecx edx ebx esi edi esp ebp eip efl cs ds es
+// (hex), queued (1: the event had happened before its thread was
+// suspended, so it comes even while the thread is suspended). Register keys: eax ecx edx ebx esi edi esp ebp eip efl cs ds es
 // fs gs ss st0..st7 (20 hex digits). Numbers are hexadecimal except the
 // thread ids, "first" and the event code. An event waits while its thread
 // is suspended; the process ends with the exit-process event.
@@ -52,6 +53,7 @@ class ScriptTarget : public IDebugTarget {
  private:
   struct Step {
     DebugEvent event;
+    bool queued = false;
     std::map<uint32_t, CRegisterSet> regs;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> mem;
   };

@@ -31,7 +31,7 @@ const char kTwoThreads[] =
     "regs 2 eip=00401000 esp=0022FF00 ebp=0022FF10\n"
     "event 1 thread=1 exception=80000003 address=00401004 first=1\n"
     "regs 1 eip=00401005 esp=0012FF00 ebp=0012FF10\n"
-    "event 1 thread=2 exception=80000003 address=00401004 first=1\n"
+    "event 1 thread=2 exception=80000003 address=00401004 first=1 queued=1\n"
     "regs 2 eip=00401005 esp=0022FF00 ebp=0022FF10\n"
     "event 1 thread=1 exception=80000004 address=00401005 first=1\n"
     "event 1 thread=2 exception=80000004 address=00401005 first=1\n"
@@ -70,17 +70,16 @@ TEST(DebuggerCore, TwoThreadsStopAtOnceWithoutLosingARearm) {
   EXPECT_TRUE(regs.eflags & kTrapFlag);
   EXPECT_EQ(t.suspendCount(2), 1);
   EXPECT_EQ(ByteAt(t, 0x401004), 0x90);  // the program's byte while it steps over
-  // Thread 2 was already at the int3 (suspended after its hit in the real
-  // world): its hit comes before thread 1's single step.
-  t.ResumeThread(2);
+  // Thread 2 was already at the int3: its hit comes before thread 1's single
+  // step, and does not suspend thread 1, which is in the middle of its step.
   ASSERT_TRUE(d.WaitAndDispatchEvent());
   EXPECT_EQ(d.pendingSteps().size(), 2u);
+  EXPECT_EQ(t.suspendCount(1), 0);
   ASSERT_TRUE(t.GetContext(2, regs));
   EXPECT_EQ(regs.eip, 0x401004u);
-  t.ResumeThread(1);
-  t.ResumeThread(2);
   ASSERT_TRUE(d.WaitAndDispatchEvent());  // thread 1 steps: the int3 stays off for thread 2
   EXPECT_EQ(ByteAt(t, 0x401004), 0x90);
+  EXPECT_EQ(t.suspendCount(2), 0);         // released by thread 1's step
   ASSERT_TRUE(d.WaitAndDispatchEvent());  // thread 2 steps: armed again
   EXPECT_EQ(ByteAt(t, 0x401004), 0xCC);
   EXPECT_TRUE(d.pendingSteps().empty());

@@ -189,6 +189,41 @@ TEST(DebugRun, RecordedRunReplaysIdentically) {
   EXPECT_EQ(live, replayed);
 }
 
+TEST(DebugRun, TwoThreadsStopAtOnceUnderTheTracer) {
+  // A script on the stepping program's own line addresses: thread 1 stops on
+  // line 17 while thread 2 has already hit line 19. Thread 2's stop is shown
+  // once thread 1 resumes, and both threads finish their steps.
+  zdbg::CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugSection(port::FromUtf8(Fixture("stepping.exe"))));
+  ASSERT_TRUE(m.ReadDebugDataFile(port::FromUtf8(Fixture("stepping.zdb"))));
+  uint32_t a = m.FindLineRecord(u"stepping.zmp", 16, true)->address;
+  uint32_t b = m.FindLineRecord(u"stepping.zmp", 18, true)->address;
+  auto hex = [](uint32_t v) {
+    char s[16];
+    std::snprintf(s, sizeof s, "%08X", v);
+    return std::string(s);
+  };
+  std::string nops(2 * 512, '9');
+  for (size_t i = 1; i < nops.size(); i += 2) nops[i] = '0';
+  std::string script = "zdbg-script 1\nmem " + hex(m.codeAddress) + " " + nops +
+                       "\nevent 3 thread=1 base=00400000\nregs 1 eip=" + hex(m.codeAddress) +
+                       " esp=0012FF00 ebp=0012FF10\nevent 2 thread=2\nregs 2 esp=0022FF00 ebp=0022FF10\n"
+                       "event 1 thread=1 exception=80000003 address=" + hex(a) + " first=1\nregs 1 eip=" + hex(a + 1) +
+                       "\nevent 1 thread=2 exception=80000003 address=" + hex(b) + " first=1 queued=1\nregs 2 eip=" +
+                       hex(b + 1) + "\nevent 1 thread=1 exception=80000004 address=" + hex(a + 1) +
+                       " first=1\nevent 1 thread=2 exception=80000004 address=" + hex(b + 1) +
+                       " first=1\nevent 5 thread=1 exit=00000003\n";
+  std::string path = Fixture("two_threads.txt");
+  ASSERT_TRUE(port::WriteWholeFile(port::FromUtf8(path), script));
+  SessionOptions o = Options("stepping", {"stepping.zmp:17", "stepping.zmp:19"}, "regs;c;regs;c");
+  o.replay = path;
+  std::string out = RunZdbg(o);
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"stepping.zmp:17", "stepping.zmp:19"})) << out;
+  EXPECT_TRUE(Has(out, "EIP=" + hex(a + 1))) << out;
+  EXPECT_TRUE(Has(out, "EIP=" + hex(b + 1))) << out;
+  EXPECT_TRUE(Has(out, "exit code 3\n")) << out;
+}
+
 TEST(DebugRun, LongRunEndsWithItsExitCode) {
   // More instructions than one emulator slice; a stop on the last line.
   std::string out = RunZdbg(Options("longrun", {"longrun.zmp:11"}, "locals;n;c"));
