@@ -104,7 +104,9 @@ void CZTracer::Finish() {
   target().CloseHandles();
   owner_->Ended(arrowView_);
   arrowView_ = 0;
-  ClearUserBreakpoints();
+  // The program is gone or going: the lists are emptied, nothing is written.
+  userBreakpoints().RemoveAll();
+  temporaryBreakpoints().RemoveAll();
   g_breakpoints.RemoveAll();
   if (dzasm_) {
     port::CloseModule(dzasm_);
