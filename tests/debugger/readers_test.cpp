@@ -133,6 +133,37 @@ TEST(ZdebugReader, WalkShapesTheCompilerNeverMakes) {
   EXPECT_FALSE(h.WalkDebugRecords(huge.data(), huge.size()));
 }
 
+TEST(ZdebugReader, LinkedFixtureOfShapesTheCompilerNeverMakes) {
+  // Assembled with llvm-mc and linked with lld-link: two executable
+  // sections, a block of count 0, an unknown kind, trailing zeros.
+  std::string dir = Fixture("shapes");
+  std::string s = dir + "/shapes.s";
+  Shell("mkdir -p " + dir);
+  std::ofstream(s) << "  .section .texta,\"xr\"\n  .globl _start\n_start:\n  ret\n"
+                      "  .section .textb,\"xr\"\nf2:\n  nop\n  ret\n"
+                      "  .data\n  .long 5\n"
+                      "  .section .zdebug,\"dr\"\n  .ascii \"ZD\"\n  .long 0\n"
+                      "  .ascii \"ZD\"\n  .long 3\n  .short 1, 0\n  .long 4, f2\n  .short 77\n"
+                      "  .short 3, 0\n  .long 0, _start, f2\n  .zero 20\n";
+  Shell("llvm-mc -filetype=obj -triple=i386-pc-win32 " + s + " -o " + dir + "/shapes.obj && lld-link /NOLOGO "
+        "/SAFESEH:NO /NODEFAULTLIB /ENTRY:start /SUBSYSTEM:CONSOLE /OUT:" + dir + "/shapes.exe " + dir + "/shapes.obj");
+  CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugSection(port::FromUtf8(dir + "/shapes.exe")));
+  ASSERT_EQ(m.GetCount(), 1);
+  const CLineRecord* line = static_cast<const CLineRecord*>(m.GetFirst()->item);
+  EXPECT_EQ(line->line, 3);
+  ASSERT_EQ(m.functionRanges.GetCount(), 1);
+  const CFunctionRangeRecord* f = m.functionRanges.At(0);
+  EXPECT_EQ(f->end, line->address);
+  // The later executable section (the one holding f2) describes the code.
+  std::string sections = Shell("llvm-readobj --sections " + dir + "/shapes.exe");
+  size_t b = sections.find(".textb");
+  ASSERT_NE(b, std::string::npos);
+  size_t va = sections.find("VirtualAddress: 0x", b);
+  EXPECT_EQ(m.codeAddress, m.imageBase + std::stoul(sections.substr(va + 16), nullptr, 16));
+  EXPECT_GT(m.dataAddress, 0u);
+}
+
 TEST(ZdebugReader, TwoExecutableSectionsAndDamagedHeaders) {
   std::vector<uint8_t> pe = ReadBytes(Fixture("stepping.exe"));
   ASSERT_GT(pe.size(), 0x200u);
