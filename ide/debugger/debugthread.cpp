@@ -43,8 +43,8 @@ void DebugThreadProc(DebugThreadContext& ctx) {
       tracer.Finish();
     }
   }
+  // A waiting UI thread sees the end and stops waiting (its command was not handled).
   if (ctx.queue) ctx.queue->MarkEnded();
-  g_debugCommandPending.store(0);
 }
 
 }  // namespace zdbg

@@ -2,7 +2,11 @@
 // emulator does not make (threads, RIP, unknown events, second chances).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ide/debugger/debugger.h"
+#include "ide/debugger/debugthread.h"
 #include "ide/debugger/scripttarget.h"
 #include "ide/debugger/stepkinds.h"
 #include "ide/debugger/tracer.h"
@@ -130,6 +134,27 @@ TEST(DebuggerCore, PatchTableKeepsTheProgramsByte) {
   ASSERT_TRUE(d.RemoveBreakpoint(0x401001));
   EXPECT_EQ(ByteAt(t, 0x401001), 0x8B);
   EXPECT_FALSE(d.RemoveBreakpoint(0x401001));
+}
+
+TEST(DebugThread, TheWaitEndsWhenTheThreadHasEnded) {
+  // No start-up project: the thread ends without a run; a command posted
+  // before or after that does not keep the UI waiting.
+  ScriptTarget t;
+  IDebugUiSink sink;
+  DebugCommandQueue queue;
+  DebugThreadContext ctx;
+  ctx.target = &t;
+  ctx.owner = &sink;
+  ctx.queue = &queue;
+  ctx.startupProgram = [](std::u16string&) { return false; };
+  std::thread thread([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    DebugThreadProc(ctx);
+  });
+  EXPECT_FALSE(PostDebugCommandAndWait(queue, DebugCommand{WM_DEBUG_STEP_OVER, 0, 0}));
+  thread.join();
+  EXPECT_FALSE(PostDebugCommandAndWait(queue, DebugCommand{WM_DEBUG_CONTINUE, 0, 0}));
+  EXPECT_EQ(g_debugCommandPending.load(), 0);
 }
 
 TEST(ScriptTarget, RefusesDamagedScripts) {
