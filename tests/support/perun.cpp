@@ -252,6 +252,31 @@ void PeRunner::InterruptHook(uc_struct* uc, uint32_t number, void* self) {
   uc_emu_stop(uc);
 }
 
+bool PeRunner::InvalidMemoryHook(uc_struct*, int, uint64_t address, int, int64_t, void* self) {
+  static_cast<PeRunner*>(self)->faultAddress_ = static_cast<uint32_t>(address);
+  return false;  // not mapped here: the access faults
+}
+
+uint16_t PeRunner::GetSegment(Segment s) {
+  static const int map[] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES,
+                            UC_X86_REG_FS, UC_X86_REG_GS, UC_X86_REG_SS};
+  uint32_t v = 0;
+  uc_reg_read(uc_, map[s], &v);
+  return static_cast<uint16_t>(v);
+}
+
+void PeRunner::GetX87(int index, uint8_t out[10]) {
+  // Unicorn gives the 64-bit mantissa, then the 16-bit sign and exponent:
+  // the FPU's own 10-byte layout.
+  uint8_t raw[16] = {};
+  uc_reg_read(uc_, UC_X86_REG_ST0 + (index & 7), raw);
+  std::memcpy(out, raw, 10);
+}
+
+void PeRunner::FlushCode() {
+  if (uc_) uc_ctl_remove_cache(uc_, imageBase_, static_cast<uint64_t>(imageBase_) + imageSize_);
+}
+
 bool PeRunner::LoadFile(const std::string& path, uint32_t loadBase) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
@@ -304,6 +329,7 @@ bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
   uint32_t base = loadBase ? loadBase : preferred;
   if (base != preferred && !relocRva) return fail("the image cannot move: it has no base relocations");
   imageBase_ = base;
+  imageSize_ = imageSize;
   entry_ = base + entry;
 
   if (uc_) uc_close(uc_);
@@ -360,6 +386,9 @@ bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
   uc_hook hook;
   uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&PeRunner::CodeHook), this,
               kStubBase, kStubBase + kStubSize - 1);
+  uc_hook invalid;
+  uc_hook_add(uc_, &invalid, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&PeRunner::InvalidMemoryHook), this, 1,
+              0);
   uc_hook intr;
   uc_hook_add(uc_, &intr, UC_HOOK_INTR, reinterpret_cast<void*>(&PeRunner::InterruptHook), this, 1, 0);
   uint32_t esp = kStackBase + kStackSize - 64;
@@ -394,9 +423,17 @@ void PeRunner::SetReg(Reg r, uint32_t value) { uc_reg_write(uc_, UcReg(r), &valu
 PeRunner::StopReason PeRunner::Run(uint64_t maxInstructions) {
   if (!uc_ || stopped_) return StopReason::kExited;
   breakpoint_ = false;
+  faultAddress_ = 0;
   uc_err err = uc_emu_start(uc_, GetReg(kEip), 0xFFFFFFFF, 0, maxInstructions);
   if (stopped_) return result_.error.empty() ? StopReason::kExited : StopReason::kFault;
   if (breakpoint_) return StopReason::kBreakpoint;
+  if (err != UC_ERR_OK && faultsResumable_) {
+    if (err != UC_ERR_READ_UNMAPPED && err != UC_ERR_WRITE_UNMAPPED && err != UC_ERR_FETCH_UNMAPPED &&
+        err != UC_ERR_READ_PROT && err != UC_ERR_WRITE_PROT && err != UC_ERR_FETCH_PROT)
+      faultAddress_ = 0;
+    if (err == UC_ERR_FETCH_UNMAPPED || err == UC_ERR_FETCH_PROT) faultAddress_ = GetReg(kEip);
+    return StopReason::kFault;
+  }
   if (err != UC_ERR_OK) {
     char buf[128];
     std::snprintf(buf, sizeof buf, "emulation error at %08X: ", GetReg(kEip));

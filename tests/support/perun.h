@@ -53,7 +53,21 @@ class PeRunner {
   enum Reg { kEax, kEcx, kEdx, kEbx, kEsp, kEbp, kEsi, kEdi, kEip, kEflags };
   uint32_t GetReg(Reg r);
   void SetReg(Reg r, uint32_t value);
+  // Segment registers (CS, DS, ES, FS, GS, SS) and the x87 registers in
+  // stack order (ST0 first), 10 bytes each as the FPU saves them.
+  enum Segment { kCs, kDs, kEs, kFs, kGs, kSs };
+  uint16_t GetSegment(Segment s);
+  void GetX87(int index, uint8_t out[10]);
+  // Faults: by default a fault ends the run with an error. With resumable
+  // faults, Run answers kFault, faultAddress() tells the address touched
+  // (EIP stays on the faulting instruction) and the program can be run again.
+  void SetFaultsResumable(bool resumable) { faultsResumable_ = resumable; }
+  uint32_t faultAddress() const { return faultAddress_; }
+  // Drops translated code after the program's code was patched.
+  void FlushCode();
+  bool exited() const { return stopped_; }
   uint32_t imageBase() const { return imageBase_; }
+  uint32_t imageSize() const { return imageSize_; }
   uint32_t entryPoint() const { return entry_; }
 
   // Memory access for handlers.
@@ -78,6 +92,7 @@ class PeRunner {
   };
   static void CodeHook(uc_struct* uc, uint64_t address, uint32_t size, void* self);
   static void InterruptHook(uc_struct* uc, uint32_t number, void* self);
+  static bool InvalidMemoryHook(uc_struct* uc, int type, uint64_t address, int size, int64_t value, void* self);
   void OnStub(uint64_t address);
   void AddDefaultImports();
 
@@ -88,7 +103,10 @@ class PeRunner {
   bool stopped_ = false;
   bool breakpoint_ = false;
   uint32_t imageBase_ = 0;
+  uint32_t imageSize_ = 0;
   uint32_t entry_ = 0;
+  bool faultsResumable_ = false;
+  uint32_t faultAddress_ = 0;
   PeRunResult result_;
 };
 

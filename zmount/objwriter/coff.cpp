@@ -1,10 +1,13 @@
 #include "zmount/objwriter/coff.h"
 
+#include <cassert>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "port/port.h"
+#include "zmount/objwriter/zdebug_format.h"
 
 namespace zobj {
 namespace {
@@ -242,33 +245,36 @@ Section BuildDebugSection(const std::vector<DebugRecord>& records, uint32_t code
   s.name = ".zdebug";
   s.kind = kSectionDebug;
   Buffer b;
-  b.U8('Z');
-  b.U8('D');
+  b.U8(kDebugBlockMagic[0]);
+  b.U8(kDebugBlockMagic[1]);
   b.U32(static_cast<uint32_t>(records.size()));
   for (const DebugRecord& rec : records) {
     uint32_t r = static_cast<uint32_t>(b.size());
     switch (rec.kind) {
-      case 1:
-      case 2:
+      case kDebugLine:
+      case kDebugVariable:
         b.U16(rec.kind);
         b.U16(static_cast<uint16_t>(rec.fileIndex));
         b.U32(rec.value);
         b.U32(rec.start);
-        s.relocations.push_back(
-            {r + 8, SymbolRef::Section(rec.kind == 1 ? codeSection : dataSection), kRelDir32});
+        s.relocations.push_back({r + kDebugAddressOffset,
+                                 SymbolRef::Section(rec.kind == kDebugLine ? codeSection : dataSection),
+                                 kRelDir32});
         break;
-      case 3:
+      case kDebugFunction:
         b.U16(rec.kind);
         b.U16(static_cast<uint16_t>(rec.fileIndex));
         b.U32(rec.value);
         b.U32(rec.start);
         b.U32(rec.end);
-        s.relocations.push_back({r + 8, SymbolRef::Section(codeSection), kRelDir32});
-        s.relocations.push_back({r + 12, SymbolRef::Section(codeSection), kRelDir32});
+        s.relocations.push_back({r + kDebugAddressOffset, SymbolRef::Section(codeSection), kRelDir32});
+        s.relocations.push_back({r + kDebugEndOffset, SymbolRef::Section(codeSection), kRelDir32});
         break;
       default:
         break;  // other node kinds write nothing
     }
+    if (rec.kind == kDebugLine || rec.kind == kDebugVariable || rec.kind == kDebugFunction)
+      assert(b.size() - r == DebugRecordSize(rec.kind));
   }
   s.data = std::move(b.bytes());
   return s;

@@ -8,6 +8,7 @@
 #include "foundation/xmlenvelope.h"
 #include "port/port.h"
 #include "zmount/objwriter/coff.h"
+#include "zmount/objwriter/zdebug_format.h"
 
 namespace zobj {
 namespace {
@@ -16,17 +17,21 @@ namespace {
 std::string G(const char* utf8) { return port::ToGbk(port::FromUtf8(utf8)); }
 
 struct Names {
-  std::string fileList = G("文件名列表"), fileName = G("文件名"), typeList = G("类型列表"),
-              sourceList = G("源文件列表"), type = G("类型"), fileIndex = G("文件序号"),
-              typeNumber = G("类型序号"), typeKind = G("类型种类"), typeSize = G("类型空间大小"),
-              typeName = G("类型名"), memberList = G("类型成员列表"), member = G("类型成员"),
-              memberOffset = G("类型成员偏移量"), memberType = G("类型成员的类型"),
-              memberName = G("类型成员名"), memberDims = G("类型成员数组"),
-              globalList = G("全局变量列表"), variable = G("变量"), varType = G("变量类型"),
-              varName = G("变量名"), varDims = G("变量数组"), varAddress = G("变量地址"),
-              varNumber = G("变量序号"), varSize = G("变量空间大小"), functionList = G("函数列表"),
-              function = G("函数"), functionNumber = G("函数序号"), functionStart = G("函数起始行"),
-              functionEnd = G("函数结束行"), localList = G("局部变量列表");
+  std::string fileList = G(zdbname::kFileList), fileName = G(zdbname::kFileName),
+              typeList = G(zdbname::kTypeList), sourceList = G(zdbname::kSourceList),
+              type = G(zdbname::kType), fileIndex = G(zdbname::kFileIndex),
+              typeNumber = G(zdbname::kTypeNumber), typeKind = G(zdbname::kTypeKind),
+              typeSize = G(zdbname::kTypeSize), typeName = G(zdbname::kTypeName),
+              memberList = G(zdbname::kMemberList), member = G(zdbname::kMember),
+              memberOffset = G(zdbname::kMemberOffset), memberType = G(zdbname::kMemberType),
+              memberName = G(zdbname::kMemberName), memberDims = G(zdbname::kMemberDims),
+              globalList = G(zdbname::kGlobalList), variable = G(zdbname::kVariable),
+              varType = G(zdbname::kVarType), varName = G(zdbname::kVarName),
+              varDims = G(zdbname::kVarDims), varAddress = G(zdbname::kVarAddress),
+              varNumber = G(zdbname::kVarNumber), varSize = G(zdbname::kVarSize),
+              functionList = G(zdbname::kFunctionList), function = G(zdbname::kFunction),
+              functionNumber = G(zdbname::kFunctionNumber), functionStart = G(zdbname::kFunctionStart),
+              functionEnd = G(zdbname::kFunctionEnd), localList = G(zdbname::kLocalList);
 };
 
 const Names& N() {
@@ -164,8 +169,8 @@ bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::strin
   TiXmlDocument doc;
   int type = LoadXmlFile(&doc, path.c_str());
   if (type == -1) {
-    InitXmlDocument(path.c_str(), &doc, 5, false);
-  } else if (type != 5) {
+    InitXmlDocument(path.c_str(), &doc, kDebugDataFileType, false);
+  } else if (type != kDebugDataFileType) {
     if (error) *error = "the debug-data file " + path + " is not a debug-data file";
     return false;
   }

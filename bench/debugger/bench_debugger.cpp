@@ -1,0 +1,99 @@
+// bench_debugger steps PROGRAM ZDB FILE LINE COUNT TOOLS
+//   step-over latency: COUNT step-overs from a breakpoint on a one-line loop
+// bench_debugger hits PROGRAM ZDB FILE FIRST LAST TOOLS
+//   every line FIRST..LAST armed (raw breakpoints), run to the end under
+//   continue, against the same program run without the debugger
+// bench_debugger load PROGRAM ZDB LOOKUPS
+//   read and link the debug information, then line lookups per second
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ide/debugger/debuginfo.h"
+#include "port/port.h"
+#include "tests/debugger/session.h"
+#include "tests/support/perun.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string mode = argv[1];
+  if (mode == "steps" && argc == 8) {
+    zdbg::SessionOptions o;
+    o.program = argv[2];
+    o.debugData = argv[3];
+    o.breaks = {std::string(argv[4]) + ":" + argv[5]};
+    o.toolFolder = argv[7];
+    int count = std::atoi(argv[6]);
+    // Two runs, count and 2 * count steps: the difference is the steps alone.
+    auto timed = [&](int steps) {
+      o.script.clear();
+      for (int i = 0; i < steps; ++i) o.script += "n;";
+      std::string out;
+      auto t0 = Clock::now();
+      zdbg::RunSession(o, out);
+      return Seconds(t0);
+    };
+    double once = timed(count);
+    double twice = timed(2 * count);
+    std::printf("step over: %d steps %.3f s, %d steps %.3f s: %.1f us per step\n", count, once, 2 * count, twice,
+                (twice - once) / count * 1e6);
+    return 0;
+  }
+  if (mode == "hits" && argc == 8) {
+    zdbg::CDebugDataItemLine m;
+    if (!m.ReadDebugSection(port::FromUtf8(argv[2])) || !m.ReadDebugDataFile(port::FromUtf8(argv[3]))) return 1;
+    zdbg::SessionOptions o;
+    o.program = argv[2];
+    o.toolFolder = argv[7];
+    std::u16string file = port::FromUtf8(argv[4]);
+    for (int line = std::atoi(argv[5]); line <= std::atoi(argv[6]); ++line)
+      if (const zdbg::CLineRecord* l = m.FindLineRecord(file, line - 1, true)) o.rawBreaks.push_back(l->address - m.imageBase);
+    auto t0 = Clock::now();
+    zt::PeRunner plain;
+    plain.RunFile(argv[2], 2'000'000'000);
+    double runTime = Seconds(t0);
+    std::string out;
+    t0 = Clock::now();
+    zdbg::RunRawSession(o, out);
+    double debugTime = Seconds(t0);
+    size_t at = out.find("hits ");
+    long hits = at == std::string::npos ? 0 : std::atol(out.c_str() + at + 5);
+    std::printf("%zu armed: %ld hits in %.3f s, plain run %.3f s: %.2f us per hit\n", o.rawBreaks.size(), hits,
+                debugTime, runTime, hits ? (debugTime - runTime) / hits * 1e6 : 0.0);
+    return 0;
+  }
+  if (mode == "load" && argc == 5) {
+    auto t0 = Clock::now();
+    zdbg::CDebugDataItemLine m;
+    bool ok = m.ReadDebugSection(port::FromUtf8(argv[2]));
+    double section = Seconds(t0);
+    ok = m.ReadDebugDataFile(port::FromUtf8(argv[3])) && ok;
+    double file = Seconds(t0) - section;
+    m.LinkRecords();
+    double link = Seconds(t0) - section - file;
+    std::printf("load: %s, %d line records, %zu files: section %.3f s, .zdb %.3f s, link %.3f s\n",
+                ok ? "ok" : "FAILED", m.GetCount(), m.fileNames.size(), section, file, link);
+    long lookups = std::atol(argv[4]);
+    std::vector<uint32_t> addresses;
+    m.ForEach([&](const zdbg::CLineRecord& l) { addresses.push_back(l.address); });
+    if (addresses.empty() || m.fileNames.empty()) return 1;
+    t0 = Clock::now();
+    long found = 0;
+    for (long i = 0; i < lookups; ++i) {
+      found += m.FindLineByAddress(addresses[(i * 7919) % addresses.size()]) != nullptr;
+      found += m.FindLineRecord(m.fileNames[0], static_cast<int32_t>(i % 5000), false) != nullptr;
+    }
+    double t = Seconds(t0);
+    std::printf("lookups: %ld address and %ld line lookups in %.3f s: %.0f per second (%ld found)\n", lookups, lookups,
+                t, 2 * lookups / t, found);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: see the head of bench_debugger.cpp\n");
+  return 2;
+}

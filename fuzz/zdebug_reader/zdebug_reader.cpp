@@ -1,0 +1,19 @@
+// Fuzz target: the .zdebug section reader over a whole program file (PE
+// headers, section table, record blocks) and over a bare section.
+#include <cstddef>
+#include <cstdint>
+
+#include "ide/debugger/debuginfo.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zdbg::CDebugDataItemLine model;
+  model.ReadDebugSectionBytes(data, size);
+  zdbg::CDebugDataItemLine bare;
+  bare.fileNames = {u"a", u"b"};
+  bare.WalkDebugRecords(data, size);
+  bare.FindLineRecord(u"a", 3, false);
+  bare.FindLineByAddress(0x401000);
+  bare.LinkRecords();
+  bare.Relocate(0x1000);
+  return 0;
+}

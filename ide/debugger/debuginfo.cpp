@@ -1,0 +1,255 @@
+#include "ide/debugger/debuginfo.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "port/port.h"
+#include "zmount/objwriter/zdebug_format.h"
+
+namespace zdbg {
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr uint32_t kScnMemExecute = 0x20000000;
+
+}  // namespace
+
+int64_t CVariableRecord::GetElementCount() const {
+  int64_t n = 1;
+  for (int32_t d : dims) n *= d;
+  return n;
+}
+
+CVariableRecord* CVarList::AddVariable(int32_t typeFileIndex, int32_t typeNumber, std::u16string typeName,
+                                       std::u16string name, uint32_t address,
+                                       const std::vector<int32_t>& dims) {
+  auto* v = new CVariableRecord;
+  v->typeFileIndex = typeFileIndex;
+  v->typeNumber = typeNumber;
+  v->typeName = std::move(typeName);
+  v->name = std::move(name);
+  v->address = address;
+  v->dims = dims;
+  return Add(v);
+}
+
+void CTypeRecord::SetKind(int32_t k) {
+  kind = k;
+  if ((k == 2 || k == 3) && !members) members = new CVarList;
+}
+
+bool ParsePe32(const uint8_t* data, size_t size, PeImageFacts& facts) {
+  facts = PeImageFacts();
+  if (size < 0x40 || Le16(data) != 0x5A4D) return false;
+  uint32_t pe = Le32(data + 0x3C);
+  if (pe > size || size - pe < 24) return false;
+  if (std::memcmp(data + pe, "PE\0\0", 4) != 0) return false;
+  const uint8_t* fh = data + pe + 4;
+  if (Le16(fh) != 0x14C) return false;  // i386
+  uint16_t sectionCount = Le16(fh + 2);
+  uint16_t optSize = Le16(fh + 16);
+  size_t opt = pe + 24;
+  if (optSize < 96 || opt + optSize > size) return false;
+  if (Le16(data + opt) != 0x10B) return false;  // PE32
+  facts.imageBase = Le32(data + opt + 28);
+  size_t sh = opt + optSize;
+  if (sh > size || (size - sh) / 40 < sectionCount) return false;
+  for (uint16_t i = 0; i < sectionCount; ++i, sh += 40) {
+    PeImageFacts::Section s;
+    const char* name = reinterpret_cast<const char*>(data + sh);
+    s.name.assign(name, strnlen(name, 8));
+    s.virtualSize = Le32(data + sh + 8);
+    s.virtualAddress = Le32(data + sh + 12);
+    s.rawSize = Le32(data + sh + 16);
+    s.rawPointer = Le32(data + sh + 20);
+    s.characteristics = Le32(data + sh + 36);
+    facts.sections.push_back(std::move(s));
+  }
+  return true;
+}
+
+bool CDebugDataItemLine::ReadDebugSection(std::u16string_view programPath) {
+  std::string bytes;
+  if (!port::ReadWholeFile(programPath, bytes)) return false;
+  return ReadDebugSectionBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool CDebugDataItemLine::ReadDebugSectionBytes(const uint8_t* data, size_t size) {
+  PeImageFacts facts;
+  if (!ParsePe32(data, size, facts)) return false;
+  fileNames.clear();
+  RemoveAll();
+  indexed_ = false;
+  imageBase = facts.imageBase;
+  bool found = false;
+  for (const PeImageFacts::Section& s : facts.sections) {
+    if (s.characteristics & kScnMemExecute) {
+      codeAddress = facts.imageBase + s.virtualAddress;
+      codeSize = s.rawSize;
+    } else if (s.name == ".data") {
+      dataAddress = facts.imageBase + s.virtualAddress;
+      dataSize = s.rawSize;
+    } else if (s.name == ".zdebug") {
+      found = true;
+      // Only the part of the raw data that lies inside the file is walked.
+      if (s.rawPointer < size) {
+        size_t n = s.rawSize;
+        if (n > size - s.rawPointer) n = size - s.rawPointer;
+        WalkDebugRecords(data + s.rawPointer, n);
+      }
+    }
+  }
+  return found;
+}
+
+bool CDebugDataItemLine::WalkDebugRecords(const uint8_t* data, size_t size) {
+  using namespace zobj;
+  indexed_ = false;
+  size_t pos = 0;
+  while (pos < size) {
+    if (size - pos < kDebugBlockHeaderSize) return false;
+    if (data[pos] != kDebugBlockMagic[0] || data[pos + 1] != kDebugBlockMagic[1]) {
+      // Zero bytes of file alignment end the walk without damage.
+      for (size_t i = pos; i < size; ++i)
+        if (data[i]) return false;
+      return true;
+    }
+    uint32_t count = Le32(data + pos + 2);
+    pos += kDebugBlockHeaderSize;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (size - pos < 2) return false;
+      const uint8_t* r = data + pos;
+      uint16_t kind = Le16(r);
+      uint32_t recordSize = DebugRecordSize(kind);
+      if (recordSize == 0) {
+        pos += 2;  // an unknown kind: only its kind is consumed
+        continue;
+      }
+      if (size - pos < recordSize) return false;  // the block runs past the section
+      if (kind == kDebugLine) {
+        auto* l = new CLineRecord{Le16(r + 2), static_cast<int32_t>(Le32(r + 4)) - 1, Le32(r + 8)};
+        if (!Add(l)) return false;
+      } else if (kind == kDebugVariable) {
+        if (!varAddresses.Add(new CVarAddressRecord{Le16(r + 2), Le32(r + 4), Le32(r + 8)})) return false;
+      } else {
+        if (!functionRanges.Add(new CFunctionRangeRecord{Le16(r + 2), Le32(r + 4), Le32(r + 8), Le32(r + 12)}))
+          return false;
+      }
+      pos += recordSize;
+    }
+  }
+  return true;
+}
+
+bool CDebugDataItemLine::ReadDebugDataFile(std::u16string_view path) {
+  bool lossy = false;
+  std::string ansi = port::ToSystemCodePage(path, &lossy);
+  if (lossy || ansi.size() >= 260) return false;  // no bounded copy of it names the file
+  return ReadDebugDataXml(ansi.c_str(), *this);
+}
+
+void CDebugDataItemLine::LinkRecords() {
+  indexed_ = false;
+  auto findType = [this](int32_t file, int32_t number) -> const CTypeRecord* {
+    const CTypeRecord* found = nullptr;
+    types.ForEach([&](const CTypeRecord& t) {
+      if (!found && t.fileIndex == file && t.number == number) found = &t;
+    });
+    return found;
+  };
+  auto linkList = [&](CVarList& list) {
+    list.ForEach([&](CVariableRecord& v) { v.type = findType(v.typeFileIndex, v.typeNumber); });
+  };
+  types.ForEach([&](CTypeRecord& t) {
+    if ((t.kind == 2 || t.kind == 3) && t.members) linkList(*t.members);
+  });
+  globals.ForEach([&](CVariableRecord& v) {
+    v.type = findType(v.typeFileIndex, v.typeNumber);
+    bool found = false;
+    varAddresses.ForEach([&](const CVarAddressRecord& a) {
+      if (!found && a.fileIndex == static_cast<uint16_t>(v.addressFileIndex) &&
+          a.number == static_cast<uint32_t>(v.varNumber)) {
+        v.address = a.address;
+        found = true;
+      }
+    });
+  });
+  functions.ForEach([&](CFunctionRecord& f) {
+    bool found = false;
+    functionRanges.ForEach([&](const CFunctionRangeRecord& r) {
+      if (!found && r.fileIndex == static_cast<uint16_t>(f.fileIndex) &&
+          r.number == static_cast<uint32_t>(f.number)) {
+        f.start = r.start;
+        f.end = r.end;
+        found = true;
+      }
+    });
+    linkList(f.locals);
+  });
+}
+
+void CDebugDataItemLine::Relocate(uint32_t delta) {
+  if (delta == 0) return;
+  ForEach([&](CLineRecord& l) { l.address += delta; });
+  varAddresses.ForEach([&](CVarAddressRecord& a) { a.address += delta; });
+  functionRanges.ForEach([&](CFunctionRangeRecord& r) {
+    r.start += delta;
+    r.end += delta;
+  });
+  if (codeAddress) codeAddress += delta;
+  if (dataAddress) dataAddress += delta;
+  indexed_ = false;
+  LinkRecords();
+}
+
+int CDebugDataItemLine::FindFileIndex(std::u16string_view path) const {
+  for (size_t i = 0; i < fileNames.size(); ++i)
+    if (fileNames[i] == path) return static_cast<int>(i);
+  return -1;
+}
+
+void CDebugDataItemLine::BuildIndex() const {
+  if (indexed_) return;
+  byAddress_.clear();
+  byFile_.assign(fileNames.size(), {});
+  ForEach([&](const CLineRecord& l) {
+    byAddress_.emplace(l.address, &l);  // the first record of an address wins
+    if (l.fileIndex < byFile_.size()) byFile_[l.fileIndex].emplace(l.line, &l);
+  });
+  indexed_ = true;
+}
+
+const CLineRecord* CDebugDataItemLine::FindLineRecord(std::u16string_view path, int32_t line,
+                                                      bool exactOnly) const {
+  int file = FindFileIndex(path);
+  if (file < 0) return nullptr;
+  BuildIndex();
+  const auto& lines = byFile_[file];
+  auto it = lines.find(line);
+  if (it != lines.end()) return it->second;
+  if (exactOnly || line == INT32_MAX) return nullptr;
+  // The smallest line after it; of several records, the first in list order.
+  it = lines.upper_bound(line);
+  return it == lines.end() ? nullptr : it->second;
+}
+
+const CLineRecord* CDebugDataItemLine::FindLineByAddress(uint32_t address) const {
+  BuildIndex();
+  auto it = byAddress_.find(address);
+  return it == byAddress_.end() ? nullptr : it->second;
+}
+
+const CFunctionRangeRecord* CDebugDataItemLine::FindFunctionRange(uint32_t address) const {
+  const CFunctionRangeRecord* found = nullptr;
+  functionRanges.ForEach([&](const CFunctionRangeRecord& r) {
+    if (!found && r.start <= address && r.end >= address) found = &r;
+  });
+  return found;
+}
+
+}  // namespace zdbg

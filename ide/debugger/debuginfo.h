@@ -1,0 +1,154 @@
+// The debug-information model of one debug run: the records of the program
+// file's .zdebug section and what the debug-data file (.zdb) describes
+// (file names, types, globals, functions with their locals), linked
+// together, with the lookups between source lines and code addresses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "ide/debugger/ownedlist.h"
+
+namespace zdbg {
+
+struct CLineRecord {
+  uint16_t fileIndex = 0;
+  int32_t line = 0;  // zero-based, as the editor counts
+  uint32_t address = 0;
+};
+struct CVarAddressRecord {
+  uint16_t fileIndex = 0;
+  uint32_t number = 0;
+  uint32_t address = 0;
+};
+struct CFunctionRangeRecord {
+  uint16_t fileIndex = 0;
+  uint32_t number = 0;
+  uint32_t start = 0;
+  uint32_t end = 0;  // inclusive
+};
+
+struct CTypeRecord;
+class CVarList;
+
+struct CVariableRecord {
+  int32_t typeFileIndex = -1;
+  int32_t typeNumber = -1;
+  std::u16string typeName;
+  std::u16string name;
+  int32_t size = 0;
+  std::vector<int32_t> dims;  // in the order written
+  uint32_t address = 0;       // global: absolute; local: offset below EBP; member: offset
+  int32_t addressFileIndex = -1;
+  int32_t varNumber = -1;
+  const CTypeRecord* type = nullptr;
+  std::vector<uint8_t> value;  // last bytes read from the program
+  bool hasValue = false;
+
+  int64_t GetElementCount() const;
+};
+
+class CVarList final : public COwnedList<CVariableRecord> {
+ public:
+  CVariableRecord* AddVariable(int32_t typeFileIndex, int32_t typeNumber, std::u16string typeName,
+                               std::u16string name, uint32_t address, const std::vector<int32_t>& dims);
+};
+
+struct CTypeRecord {
+  std::u16string name;
+  int32_t size = 0;
+  int32_t kind = 0;  // 2 structure, 3 union: with members
+  int32_t fileIndex = 0;
+  int32_t number = 0;
+  CVarList* members = nullptr;  // kinds 2 and 3 only
+
+  CTypeRecord() = default;
+  ~CTypeRecord() { delete members; }
+  CTypeRecord(const CTypeRecord&) = delete;
+  CTypeRecord& operator=(const CTypeRecord&) = delete;
+  void SetKind(int32_t k);
+};
+
+struct CFunctionRecord {
+  int32_t fileIndex = 0;
+  int32_t number = 0;
+  int32_t startLine = 0;
+  int32_t endLine = 0;
+  uint32_t start = 0;
+  uint32_t end = 0;
+  CVarList locals;
+};
+
+using CClassDefineList = COwnedList<CTypeRecord>;
+using CFunctionList = COwnedList<CFunctionRecord>;
+using CDebugDataItemVar = COwnedList<CVarAddressRecord>;
+using CDebugDataItemFunction = COwnedList<CFunctionRangeRecord>;
+
+// Facts of a PE32 / i386 program file; the portable stand-in for the
+// system's binary-type query and the file mapping.
+struct PeImageFacts {
+  uint32_t imageBase = 0;
+  struct Section {
+    std::string name;  // up to 8 bytes
+    uint32_t virtualAddress = 0, virtualSize = 0, rawPointer = 0, rawSize = 0, characteristics = 0;
+  };
+  std::vector<Section> sections;
+};
+// Reads the headers and the section table; false for anything but a
+// well-formed 32-bit i386 image (every offset is checked against the size).
+bool ParsePe32(const uint8_t* data, size_t size, PeImageFacts& facts);
+
+class CDebugDataItemLine : public COwnedList<CLineRecord> {
+ public:
+  // The section readers.
+  bool ReadDebugSection(std::u16string_view programPath);
+  // Same, over the program file's bytes.
+  bool ReadDebugSectionBytes(const uint8_t* data, size_t size);
+  // Walks one .zdebug raw-data range; stops at the first damaged block.
+  // Answers true when the walk reached the end without damage.
+  bool WalkDebugRecords(const uint8_t* data, size_t size);
+  bool ReadDebugDataFile(std::u16string_view path);
+  void LinkRecords();
+  // Moves every code and data address by delta (the program was loaded
+  // elsewhere than its preferred base).
+  void Relocate(uint32_t delta);
+
+  int FindFileIndex(std::u16string_view path) const;
+  const CLineRecord* FindLineRecord(std::u16string_view path, int32_t line, bool exactOnly) const;
+  const CLineRecord* FindLineByAddress(uint32_t address) const;
+  bool IsLineStart(uint32_t address) const { return FindLineByAddress(address) != nullptr; }
+  const CFunctionRangeRecord* FindFunctionRange(uint32_t address) const;
+  // Path of a file index; nullptr when the index names no file.
+  const std::u16string* FileName(uint32_t index) const {
+    return index < fileNames.size() ? &fileNames[index] : nullptr;
+  }
+
+  CDebugDataItemVar varAddresses;
+  CDebugDataItemFunction functionRanges;
+  std::vector<std::u16string> fileNames;
+  CClassDefineList types;
+  CVarList globals;
+  CFunctionList functions;
+  uint32_t imageBase = 0;  // the preferred base the addresses assume
+  uint32_t codeAddress = 0, codeSize = 0;
+  uint32_t dataAddress = 0, dataSize = 0;
+
+ private:
+  void BuildIndex() const;
+  mutable bool indexed_ = false;
+  mutable std::unordered_map<uint32_t, const CLineRecord*> byAddress_;
+  // Per file: the first record of each line (in list order).
+  mutable std::vector<std::map<int32_t, const CLineRecord*>> byFile_;
+};
+
+// The .zdb reader.
+bool ReadDebugDataXml(const char* path, CDebugDataItemLine& model);
+// Same over the file's text (the fuzz target and tests).
+bool ReadDebugDataXmlText(const std::string& text, CDebugDataItemLine& model);
+void ParseArrayDimensions(std::u16string_view text, std::vector<int32_t>& dims);
+
+}  // namespace zdbg

@@ -1,0 +1,26 @@
+// Kinds of instruction that stepping looks for, by instruction code.
+#pragma once
+
+#include <cstdint>
+
+namespace zdbg {
+
+enum class StepKind { kOther, kJump, kCall, kReturn };
+
+// jump: every jump, conditional or not (the text carries "跳转到");
+// call: the near call ("调用 ..."); return: the near return with a count
+// ("退回 n": a bare "退回" has no blank after the name and is none).
+StepKind ClassifyStepInsn(uint32_t code, int form);
+
+struct StepInsn {
+  uint32_t address = 0;
+  uint32_t length = 0;
+  StepKind kind = StepKind::kOther;
+  bool hasTarget = false;  // a relative jump or call
+  uint32_t target = 0;
+};
+
+// Decodes the instruction at data[offset] (address base + offset).
+StepInsn DecodeStepInsn(const uint8_t* data, uint32_t size, uint32_t offset, uint32_t base);
+
+}  // namespace zdbg

@@ -1,0 +1,17 @@
+#!/bin/sh
+# build_fixture.sh ZML SOURCE OUTDIR PRINT_ZMH: compiles SOURCE with zml --debug
+# in OUTDIR (the debug data names the file as given, without folder) and
+# links it with lld-link.
+set -e
+zml=$1; src=$2; out=$3; print=$4
+name=$(basename "$src" .zmp)
+mkdir -p "$out"
+cd "$out"
+cp "$src" "$name.zmp"
+cp "$print" print.zmh
+rm -f "$name.zdb"
+libs=$(dirname "$zml")/lib
+"$zml" --in-source-file "$name.zmp" --in-language-file "$(dirname "$zml")/language/default.zic" \
+  --out-obj-file "$name.obj" --debug >/dev/null
+lld-link /NOLOGO /SAFESEH:NO /NODEFAULTLIB /SUBSYSTEM:CONSOLE "/OUT:$name.exe" "$name.obj" \
+  "$libs/kernel32.lib" "$libs/user32.lib"

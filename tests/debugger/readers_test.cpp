@@ -1,0 +1,293 @@
+// The readers of the debug information: the .zdebug section of a program
+// and the .zdb debug-data file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ide/debugger/debuginfo.h"
+#include "ide/debugger/debugthread.h"
+#include "port/port.h"
+#include "zmount/objwriter/coff.h"
+#include "zmount/objwriter/zdebug_format.h"
+
+namespace {
+
+using namespace zdbg;
+
+std::string Fixture(const std::string& name) { return std::string(ZDBG_FIXTURES) + "/" + name; }
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void Put16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(v & 0xFF);
+  b.push_back(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
+}
+
+TEST(ZdebugReader, FixtureAgainstLlvmReadobj) {
+  CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugSection(port::FromUtf8(Fixture("stepping.exe"))));
+  // The oracle: the section's bytes as llvm-readobj dumps them.
+  std::string dump = Shell("llvm-readobj --hex-dump=.zdebug " + Fixture("stepping.exe"));
+  std::vector<uint8_t> bytes;
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("0x", 0) != 0) continue;
+    std::istringstream words(line.substr(11, 35));
+    std::string w;
+    while (words >> w)
+      for (size_t i = 0; i + 1 < w.size(); i += 2) bytes.push_back(std::stoi(w.substr(i, 2), nullptr, 16));
+  }
+  ASSERT_GE(bytes.size(), 6u);
+  ASSERT_EQ(bytes[0], 'Z');
+  uint32_t count = bytes[2] | bytes[3] << 8 | bytes[4] << 16 | bytes[5] << 24;
+  int lines = 0, vars = 0, funcs = 0;
+  size_t firstLine = 0;
+  for (size_t p = 6, i = 0; i < count && p + 2 <= bytes.size(); ++i) {
+    uint16_t kind = bytes[p] | bytes[p + 1] << 8;
+    if (kind == 1 && !firstLine) firstLine = p;
+    lines += kind == 1;
+    vars += kind == 2;
+    funcs += kind == 3;
+    p += kind == 3 ? 16 : 12;
+  }
+  EXPECT_EQ(m.GetCount(), lines);
+  EXPECT_EQ(m.varAddresses.GetCount(), vars);
+  EXPECT_EQ(m.functionRanges.GetCount(), funcs);
+  const CLineRecord* first = static_cast<const CLineRecord*>(m.GetFirst()->item);
+  ASSERT_GT(firstLine, 0u);
+  EXPECT_EQ(first->line, static_cast<int32_t>(bytes[firstLine + 4] | bytes[firstLine + 5] << 8) - 1);
+  EXPECT_EQ(first->address, static_cast<uint32_t>(bytes[firstLine + 8] | bytes[firstLine + 9] << 8 |
+                                                  bytes[firstLine + 10] << 16 | bytes[firstLine + 11] << 24));
+  std::string sections = Shell("llvm-readobj --sections " + Fixture("stepping.exe"));
+  EXPECT_NE(sections.find(".data"), std::string::npos);
+  EXPECT_EQ(m.imageBase, 0x400000u);
+  EXPECT_EQ(m.dataAddress, 0x403000u);
+}
+
+TEST(ZdebugReader, WalkShapesTheCompilerNeverMakes) {
+  auto line = [](std::vector<uint8_t>& b, uint16_t file, uint32_t l, uint32_t a) {
+    Put16(b, 1);
+    Put16(b, file);
+    Put32(b, l);
+    Put32(b, a);
+  };
+  std::vector<uint8_t> s = {'Z', 'D'};
+  Put32(s, 0);  // a block of count 0
+  s.push_back('Z');
+  s.push_back('D');
+  Put32(s, 3);
+  line(s, 0, 5, 0x401000);
+  Put16(s, 77);  // an unknown kind: its two bytes only, and it counts
+  line(s, 0, 5, 0x401010);  // the same line again: the first one wins
+  s.push_back('Z');
+  s.push_back('D');
+  Put32(s, 1);
+  Put16(s, 3);
+  Put16(s, 1);
+  Put32(s, 4);
+  Put32(s, 0x401000);
+  Put32(s, 0x401020);
+  s.insert(s.end(), 16, 0);  // file alignment
+  CDebugDataItemLine m;
+  m.fileNames = {u"a.zmp", u"A.zmp"};
+  EXPECT_TRUE(m.WalkDebugRecords(s.data(), s.size()));
+  EXPECT_EQ(m.GetCount(), 2);
+  EXPECT_EQ(m.functionRanges.GetCount(), 1);
+  ASSERT_NE(m.FindLineRecord(u"a.zmp", 4, true), nullptr);
+  EXPECT_EQ(m.FindLineRecord(u"a.zmp", 4, true)->address, 0x401000u);
+  EXPECT_EQ(m.FindLineRecord(u"a.zmp", 2, false)->line, 4);  // moves on to the next line with code
+  EXPECT_EQ(m.FindLineRecord(u"a.zmp", 2, true), nullptr);
+  EXPECT_EQ(m.FindLineRecord(u"a.zmp", 9, false), nullptr);
+  EXPECT_EQ(m.FindLineRecord(u"A.zmp", 4, false), nullptr);  // case counts
+  EXPECT_NE(m.FindFunctionRange(0x401020), nullptr);         // the end is inside
+  EXPECT_EQ(m.FindFunctionRange(0x401021), nullptr);
+  // Counts that run past the section end the walk inside the data.
+  for (size_t cut = 0; cut < s.size(); ++cut) {
+    std::vector<uint8_t> part(s.begin(), s.begin() + cut);
+    CDebugDataItemLine t;
+    t.WalkDebugRecords(part.data(), part.size());
+    EXPECT_LE(t.GetCount(), 2);
+  }
+  std::vector<uint8_t> huge = {'Z', 'D', 0xFF, 0xFF, 0xFF, 0xFF, 1, 0};
+  CDebugDataItemLine h;
+  EXPECT_FALSE(h.WalkDebugRecords(huge.data(), huge.size()));
+}
+
+TEST(ZdebugReader, LinkedFixtureOfShapesTheCompilerNeverMakes) {
+  // Assembled with llvm-mc and linked with lld-link: two executable
+  // sections, a block of count 0, an unknown kind, trailing zeros.
+  std::string dir = Fixture("shapes");
+  std::string s = dir + "/shapes.s";
+  Shell("mkdir -p " + dir);
+  std::ofstream(s) << "  .section .texta,\"xr\"\n  .globl _start\n_start:\n  ret\n"
+                      "  .section .textb,\"xr\"\nf2:\n  nop\n  ret\n"
+                      "  .data\n  .long 5\n"
+                      "  .section .zdebug,\"dr\"\n  .ascii \"ZD\"\n  .long 0\n"
+                      "  .ascii \"ZD\"\n  .long 3\n  .short 1, 0\n  .long 4, f2\n  .short 77\n"
+                      "  .short 3, 0\n  .long 0, _start, f2\n  .zero 20\n";
+  Shell("llvm-mc -filetype=obj -triple=i386-pc-win32 " + s + " -o " + dir + "/shapes.obj && lld-link /NOLOGO "
+        "/SAFESEH:NO /NODEFAULTLIB /ENTRY:start /SUBSYSTEM:CONSOLE /OUT:" + dir + "/shapes.exe " + dir + "/shapes.obj");
+  CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugSection(port::FromUtf8(dir + "/shapes.exe")));
+  ASSERT_EQ(m.GetCount(), 1);
+  const CLineRecord* line = static_cast<const CLineRecord*>(m.GetFirst()->item);
+  EXPECT_EQ(line->line, 3);
+  ASSERT_EQ(m.functionRanges.GetCount(), 1);
+  const CFunctionRangeRecord* f = m.functionRanges.At(0);
+  EXPECT_EQ(f->end, line->address);
+  // The later executable section (the one holding f2) describes the code.
+  std::string sections = Shell("llvm-readobj --sections " + dir + "/shapes.exe");
+  size_t b = sections.find(".textb");
+  ASSERT_NE(b, std::string::npos);
+  size_t va = sections.find("VirtualAddress: 0x", b);
+  EXPECT_EQ(m.codeAddress, m.imageBase + std::stoul(sections.substr(va + 16), nullptr, 16));
+  EXPECT_GT(m.dataAddress, 0u);
+}
+
+TEST(ZdebugReader, TwoExecutableSectionsAndDamagedHeaders) {
+  std::vector<uint8_t> pe = ReadBytes(Fixture("stepping.exe"));
+  ASSERT_GT(pe.size(), 0x200u);
+  CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugSectionBytes(pe.data(), pe.size()));
+  // Two executable sections in the file: .text and .code; the later one counts.
+  PeImageFacts facts;
+  ASSERT_TRUE(ParsePe32(pe.data(), pe.size(), facts));
+  uint32_t lastExec = 0;
+  for (auto& s : facts.sections)
+    if (s.characteristics & 0x20000000) lastExec = s.virtualAddress;
+  EXPECT_EQ(m.codeAddress, facts.imageBase + lastExec);
+  // Truncated files never read past their end.
+  for (size_t cut = 0; cut < pe.size(); cut += 61) {
+    std::vector<uint8_t> part(pe.begin(), pe.begin() + cut);
+    CDebugDataItemLine t;
+    t.ReadDebugSectionBytes(part.data(), part.size());
+  }
+  // Not a PE32/i386 file.
+  std::vector<uint8_t> other = pe;
+  uint32_t peOffset = other[0x3C] | other[0x3D] << 8;
+  other[peOffset + 4] = 0x64;
+  other[peOffset + 5] = 0x86;
+  CDebugDataItemLine t;
+  EXPECT_FALSE(t.ReadDebugSectionBytes(other.data(), other.size()));
+}
+
+TEST(ZdbReader, FixtureAgainstXmllint) {
+  CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugDataFile(port::FromUtf8(Fixture("stepping.zdb"))));
+  auto count = [](const std::string& xpath) {
+    return std::atoi(Shell("xmllint --xpath \"" + xpath + "\" " + Fixture("stepping.zdb") + " 2>/dev/null").c_str());
+  };
+  EXPECT_EQ(static_cast<int>(m.fileNames.size()), count("count(//*[local-name()='文件名'])"));
+  EXPECT_EQ(m.types.GetCount(), count("count(//*[local-name()='类型'])"));
+  EXPECT_EQ(m.globals.GetCount(), count("count(//*[local-name()='全局变量列表']/*)"));
+  EXPECT_EQ(m.functions.GetCount(), count("count(//*[local-name()='函数'])"));
+  int locals = 0;
+  m.functions.ForEach([&](CFunctionRecord& f) { locals += f.locals.GetCount(); });
+  EXPECT_EQ(locals, count("count(//*[local-name()='局部变量列表']/*)"));
+  m.ReadDebugSection(port::FromUtf8(Fixture("stepping.exe")));
+  m.LinkRecords();
+  // Globals got their addresses and types; functions their ranges.
+  m.globals.ForEach([](CVariableRecord& v) {
+    EXPECT_GE(v.address, 0x403000u) << port::ToUtf8(v.name);
+    EXPECT_NE(v.type, nullptr);
+  });
+  m.functions.ForEach([](CFunctionRecord& f) { EXPECT_LT(f.start, f.end); });
+}
+
+TEST(ZdbReader, DimensionTexts) {
+  struct Case {
+    const char16_t* text;
+    std::vector<int32_t> dims;
+  } cases[] = {{u"", {}},          {u"2,3", {2, 3}},  {u"2,,3", {2, 0}}, {u"4,", {4, 0}},
+               {u",3", {0}},       {u" 7", {7}},      {u"x", {0}},       {u"5a,6", {5, 6}},
+               {u"99999999999", {INT32_MAX}}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> dims;
+    ParseArrayDimensions(c.text, dims);
+    EXPECT_EQ(dims, c.dims) << port::ToUtf8(c.text);
+  }
+}
+
+std::string Envelope(const std::string& body) {
+  return port::ToGbk(port::FromUtf8("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\n<Z语言文件 TYPE=\"5\">" + body +
+                                    "</Z语言文件>"));
+}
+
+TEST(ZdbReader, OptionalAndRequiredParts) {
+  CDebugDataItemLine m;
+  // No source list: no globals, no functions, success.
+  EXPECT_TRUE(ReadDebugDataXmlText(Envelope("<文件名列表><文件名>a</文件名><文件名></文件名><文件名>b</文件名></文件名列表>"
+                                            "<类型列表><类型 类型种类=\"4\"><类型名>e</类型名><类型成员列表><类型成员/>"
+                                            "</类型成员列表></类型><类型 类型种类=\"2\" 类型空间大小=\"8\"><类型成员列表>"
+                                            "<类型成员 类型成员偏移量=\"4\"><类型成员名>y</类型成员名></类型成员>"
+                                            "</类型成员列表><类型成员列表><类型成员/></类型成员列表></类型></类型列表>"),
+                                   m));
+  EXPECT_EQ(m.fileNames, (std::vector<std::u16string>{u"a", u"b"}));  // the empty name is skipped
+  ASSERT_EQ(m.types.GetCount(), 2);
+  EXPECT_EQ(m.types.At(0)->members, nullptr);  // kind 4 has no members
+  ASSERT_NE(m.types.At(1)->members, nullptr);
+  EXPECT_EQ(m.types.At(1)->members->GetCount(), 1);  // only the first member list
+  EXPECT_EQ(m.types.At(1)->members->At(0)->address, 4u);
+  EXPECT_EQ(m.globals.GetCount(), 0);
+  // A function without a local list; a global without an address key.
+  CDebugDataItemLine f;
+  EXPECT_TRUE(ReadDebugDataXmlText(
+      Envelope("<文件名列表/><类型列表/><源文件列表><file0><全局变量列表><变量><变量名>g</变量名>"
+               "<变量空间大小>4</变量空间大小></变量></全局变量列表><函数列表><函数 函数序号=\"3\" 函数起始行=\"2\"/>"
+               "</函数列表></file0></源文件列表>"),
+      f));
+  ASSERT_EQ(f.functions.GetCount(), 1);
+  EXPECT_EQ(f.functions.At(0)->number, 3);
+  EXPECT_EQ(f.functions.At(0)->locals.GetCount(), 0);
+  ASSERT_EQ(f.globals.GetCount(), 1);
+  EXPECT_EQ(f.globals.At(0)->varNumber, -1);
+  EXPECT_EQ(f.globals.At(0)->size, 4);
+  // Required parts and the envelope.
+  CDebugDataItemLine x;
+  EXPECT_FALSE(ReadDebugDataXmlText(Envelope("<类型列表/>"), x));
+  EXPECT_FALSE(ReadDebugDataXmlText(Envelope("<文件名列表/>"), x));
+  EXPECT_FALSE(ReadDebugDataXmlText("<a/>", x));
+  EXPECT_FALSE(ReadDebugDataXmlText("<Z", x));
+}
+
+TEST(DebugTargetPaths, OnlyADotInTheFileNameCounts) {
+  EXPECT_EQ(GetDebugTargetPaths(u"C:\\my.proj\\prog"), u"C:\\my.proj\\prog.zdb");
+  EXPECT_EQ(GetDebugTargetPaths(u"C:\\my.proj\\prog.exe"), u"C:\\my.proj\\prog.zdb");
+  EXPECT_EQ(GetDebugTargetPaths(u"prog.v2.exe"), u"prog.v2.zdb");
+  EXPECT_EQ(GetDebugTargetPaths(u"prog"), u"prog.zdb");
+}
+
+TEST(ZdebugFormat, WriterRecordsHaveTheSharedSizes) {
+  std::vector<zobj::DebugRecord> records = {{1, 0, 3, 0x10, 0}, {2, 1, 4, 0x20, 0}, {3, 0, 0, 0, 0x30}};
+  zobj::Section s = zobj::BuildDebugSection(records, 1, 2);
+  EXPECT_EQ(s.data.size(), zobj::kDebugBlockHeaderSize + zobj::kDebugLineSize + zobj::kDebugVariableSize +
+                               zobj::kDebugFunctionSize);
+  CDebugDataItemLine m;
+  m.fileNames = {u"a", u"b"};
+  EXPECT_TRUE(m.WalkDebugRecords(s.data.data(), s.data.size()));
+  EXPECT_EQ(m.GetCount(), 1);
+  EXPECT_EQ(m.varAddresses.GetCount(), 1);
+  EXPECT_EQ(m.functionRanges.GetCount(), 1);
+}
+
+}  // namespace

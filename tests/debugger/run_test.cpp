@@ -1,0 +1,287 @@
+// End-to-end runs of programs compiled with zml --debug and linked with
+// lld-link, debugged under the emulator target through the debugger thread.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "port/port.h"
+#include "ide/debugger/debuginfo.h"
+#include "tests/debugger/session.h"
+
+namespace {
+
+using zdbg::SessionOptions;
+
+std::string Fixture(const std::string& name) { return std::string(ZDBG_FIXTURES) + "/" + name; }
+
+SessionOptions Options(const std::string& program, std::vector<std::string> breaks, const std::string& script) {
+  SessionOptions o;
+  o.program = Fixture(program + ".exe");
+  o.debugData = Fixture(program + ".zdb");
+  o.breaks = std::move(breaks);
+  o.script = script;
+  o.toolFolder = ZDBG_TOOLS;
+  o.emulate = true;
+  o.timeoutSeconds = 30;
+  return o;
+}
+
+std::string RunZdbg(const SessionOptions& o) {
+  std::string out;
+  EXPECT_EQ(zdbg::RunSession(o, out), 0) << out;
+  return out;
+}
+
+// The stops of an output, in order.
+std::vector<std::string> Stops(const std::string& out) {
+  std::vector<std::string> stops;
+  std::regex re("stop ([^\n]+)\n");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it)
+    stops.push_back((*it)[1]);
+  return stops;
+}
+
+bool Has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+TEST(DebugRun, LoopsExampleStopsShowsRegistersVariablesAndExitCode) {
+  std::string out = RunZdbg(Options("loops", {"loops.zmp:12"}, "regs;locals;c"));
+  EXPECT_EQ(Stops(out), std::vector<std::string>{"loops.zmp:12"});
+  // EIP of the snapshot is one past the int3.
+  EXPECT_TRUE(std::regex_search(out, std::regex("EIP=004[0-9A-F]{5} EFL=")));
+  EXPECT_TRUE(Has(out, "local 和 = 0"));
+  EXPECT_TRUE(Has(out, "exit code 0"));
+}
+
+TEST(DebugRun, BreakpointInALoopIsHitEveryPass) {
+  // Line 19: the body of the second loop, run for i = 1..9, continue skips 4 of them.
+  std::string out = RunZdbg(Options("loops", {"loops.zmp:20"}, "c;c;c;c;c;c;c;c;c;c;c"));
+  EXPECT_EQ(Stops(out).size(), 9u) << out;
+  EXPECT_TRUE(Has(out, "exit code 0"));
+}
+
+TEST(DebugRun, OtherLoadBaseGivesTheSameLines) {
+  SessionOptions o = Options("stepping", {"stepping.zmp:17", "stepping.zmp:21"}, "code;n;code;c;locals;globals;c");
+  std::string here = RunZdbg(o);
+  o.base = 0x10000000;
+  std::string there = RunZdbg(o);
+  EXPECT_EQ(Stops(here), Stops(there));
+  EXPECT_TRUE(Has(there, "code ok")) << there;
+  EXPECT_FALSE(Has(there, "code differs")) << there;
+  // Registers differ by the load delta, variables do not.
+  auto vars = [](const std::string& s) {
+    std::string v;
+    std::regex re("(local|global) [^\n]+\n");
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it) v += it->str();
+    return v;
+  };
+  EXPECT_EQ(vars(here), vars(there));
+}
+
+TEST(DebugRun, MarkersMoveToCodeAndUnknownFilesDrop) {
+  // 16 is a comment line: the breakpoint moves to 17. Two markers on one
+  // address share a breakpoint; a file the .zdb does not name disappears.
+  std::string out = RunZdbg(Options("stepping", {"stepping.zmp:16", "stepping.zmp:17", "other.zmp:3"}, "code;c"));
+  EXPECT_TRUE(Has(out, "breakpoint stepping.zmp:17\nbreakpoint stepping.zmp:17\n")) << out;
+  EXPECT_FALSE(Has(out, "other.zmp"));
+  EXPECT_EQ(Stops(out), std::vector<std::string>{"stepping.zmp:17"});
+  // The one breakpoint is being stepped over: the program's byte is in place.
+  EXPECT_TRUE(Has(out, "code ok, 0 int3")) << out;
+}
+
+TEST(DebugRun, StepOverFollowsLinesJumpsAndTheOneLineLoop) {
+  std::string out = RunZdbg(Options("stepping", {"stepping.zmp:17"}, "n;n;n;n;n;locals;n;n;locals;n;code;n;c"));
+  std::vector<std::string> s = Stops(out);
+  ASSERT_GE(s.size(), 8u) << out;
+  EXPECT_EQ(s[0], "stepping.zmp:17");
+  EXPECT_EQ(s[1], "stepping.zmp:18");  // over the call
+  // The conditional line has its own record for the body: stops there too.
+  EXPECT_EQ(s[2], "stepping.zmp:18");
+  EXPECT_EQ(s[3], "stepping.zmp:19");
+  EXPECT_EQ(s[4], "stepping.zmp:20");
+  EXPECT_EQ(s[5], "stepping.zmp:21");
+  // The loop's body has a record of its own on the line; F10 from there
+  // runs one pass and stops on the line again.
+  EXPECT_EQ(s[6], "stepping.zmp:21");
+  EXPECT_EQ(s[7], "stepping.zmp:21");
+  EXPECT_TRUE(Has(out, "local k = 1")) << out;
+  EXPECT_FALSE(Has(out, "code differs")) << out;
+  EXPECT_TRUE(Has(out, "exit code 0"));
+}
+
+TEST(DebugRun, StepOverALineLongerThanTheCodeBuffer) {
+  // Line 22 compiles to far more than 256 bytes.
+  std::string out = RunZdbg(Options("stepping", {"stepping.zmp:22"}, "n;globals;n;globals;c"));
+  std::vector<std::string> s = Stops(out);
+  ASSERT_GE(s.size(), 2u) << out;
+  EXPECT_EQ(s[0], "stepping.zmp:22");
+  EXPECT_EQ(s[1], "stepping.zmp:23");
+  // a = 10 at line 22: 10 + 1 + 10 * (3 + 5 + ... + 47) = 11 + 10 * 575.
+  EXPECT_TRUE(Has(out, "global 表 = [1, 5761, 3]")) << out;
+  EXPECT_TRUE(Has(out, "global 计数 = 18")) << out;
+}
+
+TEST(DebugRun, StepIntoAndOut) {
+  // Into 输出文本, whose entry begins a line, one line on, and out to the
+  // caller's next line, which begins right after the call.
+  std::string out = RunZdbg(Options("loops", {"loops.zmp:15"}, "s;s;locals;o;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:20", "print.zmh:22", "loops.zmp:16"}))
+      << out;
+  EXPECT_TRUE(Has(out, "local 长度 = 0")) << out;
+}
+
+TEST(DebugRun, StepOverTheLastLineReturnsToTheCaller) {
+  // Line 27 of print.zmh is the closing brace (leave, ret 4): the return's
+  // address begins loops.zmp:16.
+  std::string out = RunZdbg(Options("loops", {"print.zmh:26"}, "n;n;x;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"print.zmh:26", "print.zmh:27", "loops.zmp:16"})) << out;
+}
+
+TEST(DebugRun, TemporariesStayAfterAStepEndsAtAUserBreakpoint) {
+  // F10 over line 15 runs into the user breakpoint inside 输出文本; the
+  // temporary breakpoint on line 16 stays and is the next stop.
+  std::string out = RunZdbg(Options("loops", {"loops.zmp:15", "print.zmh:22"}, "n;code;c;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:22", "loops.zmp:16", "print.zmh:22"}))
+      << out;
+  // loops.zmp:15 (re-armed) and line 16 (temporary); the stop's own is stepped over.
+  EXPECT_TRUE(Has(out, "code ok, 2 int3")) << out;
+}
+
+TEST(DebugRun, ToggleAnswers) {
+  std::string out =
+      RunZdbg(Options("stepping", {"stepping.zmp:17"}, "b stepping.zmp:16;b stepping.zmp:400;d stepping.zmp:16;"
+                                                    "d stepping.zmp:17;b other.zmp:1;b stepping.zmp:19;c;c"));
+  EXPECT_TRUE(Has(out, "toggle stepping.zmp:16 -> 17")) << out;
+  EXPECT_TRUE(Has(out, "toggle stepping.zmp:400 -> -2")) << out;
+  EXPECT_TRUE(Has(out, "toggle stepping.zmp:16 -> -2")) << out;  // removing needs the exact line
+  EXPECT_TRUE(Has(out, "toggle stepping.zmp:17 -> 17")) << out;
+  EXPECT_TRUE(Has(out, "toggle other.zmp:1 -> -2")) << out;
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"stepping.zmp:17", "stepping.zmp:19"})) << out;
+}
+
+TEST(DebugRun, MemoryRequestsSeeTheProgramsBytes) {
+  // The breakpoint's own address reads as the program's byte, not 0xCC.
+  SessionOptions o = Options("stepping", {"stepping.zmp:17"}, "regs");
+  std::string first = RunZdbg(o);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(first, m, std::regex("EIP=([0-9A-F]{8})")));
+  uint32_t eip = static_cast<uint32_t>(std::stoul(m[1], nullptr, 16)) - 1;
+  char address[16];
+  std::snprintf(address, sizeof address, "%08X", eip);
+  std::string out = RunZdbg(Options("stepping", {"stepping.zmp:17"}, std::string("mem ") + address + " 4;code;c"));
+  EXPECT_TRUE(Has(out, std::string("mem ") + address + " done 4 ")) << out;
+  EXPECT_FALSE(Has(out, std::string("mem ") + address + " done 4 CC")) << out;
+  // A range that cannot be made writable: nothing written.
+  o = Options("stepping", {"stepping.zmp:17"}, std::string("wmem ") + address + " 90;c");
+  o.readOnly.push_back({eip, 1});
+  out = RunZdbg(o);
+  EXPECT_TRUE(Has(out, "done 0")) << out;
+}
+
+TEST(DebugRun, RecordedRunReplaysIdentically) {
+  std::string script = std::string(ZDBG_FIXTURES) + "/replay_test.txt";
+  SessionOptions o = Options("stepping", {"stepping.zmp:17", "stepping.zmp:21"}, "n;locals;c;globals;n;regs;c;c;c");
+  o.record = script;
+  std::string live = RunZdbg(o);
+  o.record.clear();
+  o.replay = script;
+  std::string replayed = RunZdbg(o);
+  EXPECT_EQ(live, replayed);
+}
+
+TEST(DebugRun, TwoThreadsStopAtOnceUnderTheTracer) {
+  // A script on the stepping program's own line addresses: thread 1 stops on
+  // line 17 while thread 2 has already hit line 19. Thread 2's stop is shown
+  // once thread 1 resumes, and both threads finish their steps.
+  zdbg::CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugSection(port::FromUtf8(Fixture("stepping.exe"))));
+  ASSERT_TRUE(m.ReadDebugDataFile(port::FromUtf8(Fixture("stepping.zdb"))));
+  uint32_t a = m.FindLineRecord(u"stepping.zmp", 16, true)->address;
+  uint32_t b = m.FindLineRecord(u"stepping.zmp", 18, true)->address;
+  auto hex = [](uint32_t v) {
+    char s[16];
+    std::snprintf(s, sizeof s, "%08X", v);
+    return std::string(s);
+  };
+  std::string nops(2 * 512, '9');
+  for (size_t i = 1; i < nops.size(); i += 2) nops[i] = '0';
+  std::string script = "zdbg-script 1\nmem " + hex(m.codeAddress) + " " + nops +
+                       "\nevent 3 thread=1 base=00400000\nregs 1 eip=" + hex(m.codeAddress) +
+                       " esp=0012FF00 ebp=0012FF10\nevent 2 thread=2\nregs 2 esp=0022FF00 ebp=0022FF10\n"
+                       "event 1 thread=1 exception=80000003 address=" + hex(a) + " first=1\nregs 1 eip=" + hex(a + 1) +
+                       "\nevent 1 thread=2 exception=80000003 address=" + hex(b) + " first=1 queued=1\nregs 2 eip=" +
+                       hex(b + 1) + "\nevent 1 thread=1 exception=80000004 address=" + hex(a + 1) +
+                       " first=1\nevent 1 thread=2 exception=80000004 address=" + hex(b + 1) +
+                       " first=1\nevent 5 thread=1 exit=00000003\n";
+  std::string path = Fixture("two_threads.txt");
+  ASSERT_TRUE(port::WriteWholeFile(port::FromUtf8(path), script));
+  SessionOptions o = Options("stepping", {"stepping.zmp:17", "stepping.zmp:19"}, "regs;c;regs;c");
+  o.replay = path;
+  std::string out = RunZdbg(o);
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"stepping.zmp:17", "stepping.zmp:19"})) << out;
+  EXPECT_TRUE(Has(out, "EIP=" + hex(a + 1))) << out;
+  EXPECT_TRUE(Has(out, "EIP=" + hex(b + 1))) << out;
+  EXPECT_TRUE(Has(out, "exit code 3\n")) << out;
+}
+
+TEST(DebugRun, LongRunEndsWithItsExitCode) {
+  // More instructions than one emulator slice; a stop on the last line.
+  std::string out = RunZdbg(Options("longrun", {"longrun.zmp:11"}, "locals;n;c"));
+  EXPECT_EQ(Stops(out), std::vector<std::string>{"longrun.zmp:11"}) << out;
+  EXPECT_TRUE(Has(out, "local x = 300000")) << out;
+  EXPECT_TRUE(Has(out, "exit code 7")) << out;
+}
+
+TEST(DebugRun, AccessViolationEndsTheProgram) {
+  // Not handled on either chance: the program ends with the exception code,
+  // instead of faulting for ever.
+  SessionOptions o = Options("fault", {"fault.zmp:7"}, "c");
+  o.record = std::string(ZDBG_FIXTURES) + "/fault_run.txt";
+  std::string out = RunZdbg(o);
+  EXPECT_EQ(Stops(out), std::vector<std::string>{"fault.zmp:7"}) << out;
+  EXPECT_TRUE(Has(out, "exit code 3221225477")) << out;
+  std::string script;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(o.record), script));
+  EXPECT_TRUE(Has(script, "exception=C0000005 address=")) << script;
+  EXPECT_TRUE(Has(script, " first=0 fault=00000010")) << script;
+}
+
+TEST(DebugRun, MissingDebugDataRefusesTheRun) {
+  SessionOptions o = Options("stepping", {}, "c");
+  o.debugData = Fixture("missing.zdb");
+  std::string out = RunZdbg(o);
+  EXPECT_TRUE(Has(out, "message 调试警告: 获取调试信息失败")) << out;
+  SessionOptions noTools = Options("stepping", {}, "c");
+  noTools.toolFolder = Fixture("no-such-folder");
+  out = RunZdbg(noTools);
+  EXPECT_TRUE(Has(out, "message 调试警告: 无法加载反汇编库")) << out;
+  EXPECT_TRUE(Has(out, "exit code 0")) << out;  // the started program was ended
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebugRun, RawBreakpointsOnTheCoreAlone) {
+  // The loop body of loops.zmp:20 runs 9 times; the breakpoint sits at its
+  // offset from the load base, found through the debug information.
+  zdbg::CDebugDataItemLine m;
+  ASSERT_TRUE(m.ReadDebugSection(port::FromUtf8(Fixture("loops.exe"))));
+  ASSERT_TRUE(m.ReadDebugDataFile(port::FromUtf8(Fixture("loops.zdb"))));
+  const zdbg::CLineRecord* line = m.FindLineRecord(u"loops.zmp", 19, true);
+  ASSERT_NE(line, nullptr);
+  SessionOptions o = Options("loops", {}, "");
+  o.rawBreaks = {line->address - m.imageBase};
+  std::string out;
+  ASSERT_EQ(zdbg::RunRawSession(o, out), 0) << out;
+  EXPECT_TRUE(Has(out, "hits 9\nexit code 0")) << out;
+  EXPECT_FALSE(Has(out, "bytes CC")) << out;
+  o.maxHits = 3;
+  o.base = 0x20000000;
+  out.clear();
+  ASSERT_EQ(zdbg::RunRawSession(o, out), 0) << out;
+  EXPECT_TRUE(Has(out, "process loaded at 20000000")) << out;
+  EXPECT_TRUE(Has(out, "stop\nhits 3\nexit code 0")) << out;
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The two debug-information formats of a debug build, shared by the writers
+// here and the debugger's readers: the record layout of the .zdebug section
+// and the element and attribute names of the debug-data file (.zdb).
+#pragma once
+
+#include <cstdint>
+
+namespace zobj {
+
+// .zdebug: blocks of the two bytes "ZD", a 32-bit record count and that many
+// records, little-endian and packed. Every record starts with a 16-bit kind.
+constexpr char kDebugBlockMagic[2] = {'Z', 'D'};
+constexpr uint32_t kDebugBlockHeaderSize = 6;  // magic + count
+
+enum DebugRecordKind : uint16_t {
+  kDebugLine = 1,      // file index, line (from 1), code address
+  kDebugVariable = 2,  // file index, variable number, data address
+  kDebugFunction = 3,  // file index, function number, start, end (inclusive)
+};
+
+// Whole record sizes, kind field included.
+constexpr uint32_t kDebugLineSize = 12;
+constexpr uint32_t kDebugVariableSize = 12;
+constexpr uint32_t kDebugFunctionSize = 16;
+// Offsets of the relocated address fields inside a record.
+constexpr uint32_t kDebugAddressOffset = 8;
+constexpr uint32_t kDebugEndOffset = 12;
+
+// Size of a record of the kind; 0 for a kind the format does not define.
+constexpr uint32_t DebugRecordSize(uint16_t kind) {
+  return kind == kDebugLine ? kDebugLineSize
+         : kind == kDebugVariable ? kDebugVariableSize
+         : kind == kDebugFunction ? kDebugFunctionSize
+                                  : 0;
+}
+
+// .zdb: XML of the IDE's envelope with TYPE 5. The names are UTF-8 here;
+// the files hold them as GB2312 bytes.
+constexpr int kDebugDataFileType = 5;
+namespace zdbname {
+constexpr char kFileList[] = "文件名列表";
+constexpr char kFileName[] = "文件名";
+constexpr char kTypeList[] = "类型列表";
+constexpr char kSourceList[] = "源文件列表";
+constexpr char kType[] = "类型";
+constexpr char kFileIndex[] = "文件序号";
+constexpr char kTypeNumber[] = "类型序号";
+constexpr char kTypeKind[] = "类型种类";
+constexpr char kTypeSize[] = "类型空间大小";
+constexpr char kTypeName[] = "类型名";
+constexpr char kMemberList[] = "类型成员列表";
+constexpr char kMember[] = "类型成员";
+constexpr char kMemberOffset[] = "类型成员偏移量";
+constexpr char kMemberType[] = "类型成员的类型";
+constexpr char kMemberName[] = "类型成员名";
+constexpr char kMemberDims[] = "类型成员数组";
+constexpr char kGlobalList[] = "全局变量列表";
+constexpr char kVariable[] = "变量";
+constexpr char kVarType[] = "变量类型";
+constexpr char kVarName[] = "变量名";
+constexpr char kVarDims[] = "变量数组";
+constexpr char kVarAddress[] = "变量地址";
+constexpr char kVarNumber[] = "变量序号";
+constexpr char kVarSize[] = "变量空间大小";
+constexpr char kFunctionList[] = "函数列表";
+constexpr char kFunction[] = "函数";
+constexpr char kFunctionNumber[] = "函数序号";
+constexpr char kFunctionStart[] = "函数起始行";
+constexpr char kFunctionEnd[] = "函数结束行";
+constexpr char kLocalList[] = "局部变量列表";
+}  // namespace zdbname
+
+}  // namespace zobj
