@@ -429,6 +429,7 @@ class CSentenceNode : public CZMLTreeNode {
     CMountNodeRef* ref;         // 12
     CMountCall* call;           // 13
   };
+  int32_t column;        // column of the sentence's first word; -1 when it has no position
 };
 
 enum ZMountCondLink : int32_t { ZM_COND_NONE = 0, ZM_COND_AND = 1, ZM_COND_OR = 2 };
