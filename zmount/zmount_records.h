@@ -231,6 +231,7 @@ class CSymbol {
   uint8_t isFunctionForm;  // the record is a CFunctionSymbol
   int32_t fileSymbolIndex; // index in the object file's symbol table; -1 until written
   int32_t labelOffset;     // kind 11: code offset, -1 until placed
+  uint64_t sequence;       // order of creation: the object file lists symbols in this order
 };
 
 // Function form: partner (the function's other name) and the overload chain.
