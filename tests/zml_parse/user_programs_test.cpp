@@ -252,6 +252,30 @@ TEST_F(UserProgram, CodeGenerationFailureInTheToolsMessageFormat) {
   EXPECT_EQ(std::string::npos, text.find("ZMount:")) << text;
 }
 
+TEST_F(UserProgram, ObjectListsSymbolsInDeclarationOrder) {
+  // The same on every build and code page: not the order of the symbol
+  // table's hash buckets, which follows the names' UTF-16 text.
+  const char* const names[] = {"输出文本", "输出整数", "甲", "乙乙", "丙", "zeta", "alpha", "中间值", "末"};
+  std::string source = ".包含文本 <*windows.zmh>\n";
+  for (const char* n : names) source += std::string("函数 ") + n + "() { }\n";
+  source += "主函数 开始()\n{\n";
+  for (const char* n : names) source += std::string("    ") + n + "();\n";
+  source += "    ExitProcess(0);\n}\n";
+  ASSERT_EQ(0, Compile(source)) << Text(output_);
+  std::vector<std::u16string> args = {u"--symbols", port::FromUtf8(dir_ + "/main.obj")};
+  ASSERT_EQ(0, Run(u"/usr/bin/llvm-readobj", args)) << output_;
+  std::vector<std::string> order;
+  std::istringstream in(output_);
+  for (std::string line; std::getline(in, line);) {
+    size_t at = line.find("Name: _");
+    if (at == std::string::npos) continue;
+    std::string name = port::ToUtf8(port::FromGbk(line.substr(at + 7)));
+    for (const char* n : names)
+      if (name == std::string(n) + "@0") order.push_back(n);
+  }
+  EXPECT_EQ(std::vector<std::string>(std::begin(names), std::end(names)), order);
+}
+
 // --- Long chains and deep nesting on a 1 MB stack (what ZML.exe gets on Windows) -----
 
 std::string ChainSource(int terms) {
