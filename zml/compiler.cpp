@@ -71,6 +71,27 @@ int CCompiler::PrintMessages() {
   });
 }
 
+void CCompiler::PrintGenerateError() {
+  int32_t fileIndex = -1, line = -1, column = -1;
+  const char* reason = zmount_interface_GetGenerateError(mount_, &fileIndex, &line, &column);
+  std::u16string head = u"代码生成失败";
+  std::u16string why = reason && *reason ? port::FromUtf8(reason) : std::u16string();
+  CWString path;
+  if (fileIndex < 0 || line < 0 || !source_.GetFileName(fileIndex, path)) {
+    // No sentence to point at: the message names no position.
+    ZmlPrintBuiltin(u"错误：" + head + (why.empty() ? u"" : u" " + why) + u"\n");
+    return;
+  }
+  // The tools' message format, so that the IDE can jump to the sentence.
+  g_zmlErrors.Reset();
+  g_zmlErrorStrings.RemoveAll();
+  const int32_t code = kZmlLastBuiltinCode + 1;
+  g_zmlErrorStrings.Add(code, port::ToGbk(why).c_str());
+  g_zmlErrors.Add(CWString(head.c_str()), code, fileIndex, line, column < 0 ? 1 : column);
+  PrintMessages();
+  g_zmlErrorStrings.RemoveAll();
+}
+
 static void PrintFileError(const char16_t* before, const char* path, const char16_t* after) {
   ZmlPrintBuiltin(before);
   ZmlPrintSystem(path ? path : "");
@@ -97,8 +118,7 @@ int ZmlMain(int argc, const char* const* argv) {
     }
     CMountContext* mount = compiler.Mount();
     if (!zmount_interface_Generate(mount)) {
-      // Code generation failed (ZMount keeps no messages of its own).
-      ZmlPrintBuiltin(u"错误：代码生成失败!");
+      compiler.PrintGenerateError();
       return -3;
     }
     // A debug build whose debug data cannot be written fails like an object

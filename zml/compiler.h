@@ -28,6 +28,8 @@ class CCompiler {
   void AddDebugFileNames();
   // Prints the collected messages; answers the list's error count.
   int PrintMessages();
+  // Prints why code generation failed, at the sentence it concerns.
+  void PrintGenerateError();
 
   CSourceContext& Source() { return source_; }
   CZMLParser& Parser() { return parser_; }

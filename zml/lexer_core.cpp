@@ -116,6 +116,7 @@ int32_t SingleCharCode(char16_t c) {
     case u'?': return 8234;
     case u'[': return 8304;
     case u']': return 8305;
+    case u'^': return 8217;
     case u'{': return kZmlOpenBrace;
     case u'|': return 8228;
     case u'}': return kZmlCloseBrace;

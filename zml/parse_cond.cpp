@@ -39,134 +39,68 @@ bool CZMLParseWalk::ParseConditionGroup(CSentenceNode* sentence, CTreeNode* prep
 }
 
 bool CZMLParseWalk::HasComparison() {
+  // The cursor is on a "(". One walk from it answers this parenthesis and
+  // every one opened inside it, so that deeply nested conditions are scanned
+  // once instead of once per level.
+  CLexWord* open = Cur();
+  auto known = comparisonAhead_.find(open);
+  if (known != comparisonAhead_.end()) return known->second;
+  struct OpenParen {
+    CLexWord* word;
+    bool found;
+  };
+  std::vector<OpenParen> stack{{open, false}};
   L->SaveCursor();
-  bool found = false;
-  int depth = 0;
-  for (CLexWord* w = L->Next(false); w; w = L->Next(false)) {
+  for (CLexWord* w = L->Next(false); w && !stack.empty(); w = L->Next(false)) {
     int op = GetInstructionOperator(w->code);
     if (op >= 17 && op <= 24) {
-      found = true;
-      break;
-    }
-    if (w->code == kLParen) {
-      ++depth;
+      stack.back().found = true;
+    } else if (w->code == kLParen) {
+      stack.push_back({w, false});
     } else if (w->code == kRParen) {
-      if (depth == 0) break;
-      --depth;
+      OpenParen closed = stack.back();
+      stack.pop_back();
+      comparisonAhead_[closed.word] = closed.found;
+      if (closed.found && !stack.empty()) stack.back().found = true;
     } else if (w->code == kSemicolon || w->code == kLBrace) {
       break;
     }
   }
   L->RestoreCursor(false);
-  return found;
+  // Parentheses still open where the walk stopped: a comparison inside one
+  // also lies ahead of every one around it.
+  for (size_t i = stack.size(); i-- > 0;) {
+    if (stack[i].found && i > 0) stack[i - 1].found = true;
+    comparisonAhead_[stack[i].word] = stack[i].found;
+  }
+  return comparisonAhead_[open];
 }
 
+// A chain "a && b || c ..." is a list of conditions, each linked to the one
+// before it; it is read in a loop. The code generator evaluates a chain left
+// to right, and each connective decides on its left condition alone, so the
+// connectives group to the right: a && b || c is a && (b || c). Only a
+// parenthesised condition nests (bounded like every other nesting).
 CConditionNode* CZMLParseWalk::ParseCondition(CTreeNode* prepOwner) {
-  CLexWord* w = Next();
   CConditionNode* first = nullptr;
-  if (w->code == kLParen && HasComparison()) {
-    if (Peek()->code == kRParen) {
-      Error(333, Peek());
-      return nullptr;
-    }
-    first = ParseCondition(prepOwner);
-    if (!first) return nullptr;
-    CLexWord* c = Next();
-    if (c->code != kRParen) {
-      DeleteConditionChain(first);
-      Error(337, c);
-      return nullptr;
-    }
-  } else {
-    ExprPtr left;
-    if (!ParseExpression(prepOwner, left)) return nullptr;
-    auto* cmp = static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_COMPARE_EXPR));
-    first = static_cast<CConditionNode*>(zmount_interface_NewMountObject(ZM_OBJ_CONDITION));
-    if (!cmp || !first) {
-      zmount_interface_DeleteMountObject(ZM_OBJ_COMPARE_EXPR, cmp);
-      zmount_interface_DeleteMountObject(ZM_OBJ_CONDITION, first);
-      ErrorCode(187);
-      return nullptr;
-    }
-    first->compare = cmp;
-    bool leftInt = left->kind == CExprItem::kInt;
-    if (left->kind == CExprItem::kFloat) {
-      if (!DeclareFloatConstant(left->fvalue, cmp->left)) {
-        DeleteConditionChain(first);
-        return nullptr;
-      }
-    } else if (leftInt) {
-      cmp->left.value = left->ivalue;
-    } else {
-      cmp->left = left->operand;
-    }
-    cmp->form = leftInt ? 2 : 1;
-    int op = GetInstructionOperator(Peek()->code);
-    if (op >= 17 && op <= 24) {
-      Next();
-      Next();
-      cmp->op = op;
-      ExprPtr right;
-      if (!ParseExpression(prepOwner, right)) {
-        DeleteConditionChain(first);
-        return nullptr;
-      }
-      bool rightInt = right->kind == CExprItem::kInt;
-      bool ok = true;
-      if (right->kind == CExprItem::kFloat) {
-        ok = DeclareFloatConstant(right->fvalue, cmp->right);
-        right->kind = CExprItem::kOperand;
-        right->operand = cmp->right;
-      } else if (!rightInt) {
-        cmp->right = right->operand;
-      }
-      if (ok && !rightInt) {
-        if (!leftInt) {
-          cmp->form = 3;
-        } else if (IsFloatOperand(cmp->right)) {
-          ok = DeclareFloatConstant(static_cast<double>(cmp->left.value), cmp->left);
-          cmp->form = 3;
-        } else {
-          cmp->form = 5;
-        }
-      } else if (ok) {
-        cmp->right = CMountOperand{};
-        cmp->right.value = right->ivalue;
-        if (leftInt) {
-          cmp->form = 6;
-        } else if (IsFloatOperand(cmp->left)) {
-          ok = DeclareFloatConstant(static_cast<double>(right->ivalue), cmp->right);
-          cmp->form = 3;
-        } else {
-          cmp->form = 4;
-        }
-      }
-      if (!ok) {
-        DeleteConditionChain(first);
-        return nullptr;
-      }
-    } else if (!leftInt && IsFloatOperand(cmp->left)) {
-      // A floating value alone is tested against 0.0.
-      if (!DeclareFloatConstant(0.0, cmp->right)) {
-        DeleteConditionChain(first);
-        return nullptr;
-      }
-      cmp->op = 18;
-      cmp->form = 3;
-    }
-  }
+  CTreeNode* last = nullptr;
+  int32_t link = ZM_COND_NONE;
   for (;;) {
+    CConditionNode* term = ParseConditionTerm(prepOwner);
+    if (!term) {
+      DeleteConditionChain(first);
+      return nullptr;
+    }
+    term->link = link;
+    if (!first)
+      first = term;
+    else
+      last->nextSibling = term;
+    last = term;
     int32_t code = Peek()->code;
     if (code != kOrOr && code != kAndAnd) break;
     Next();
-    CConditionNode* next = ParseCondition(prepOwner);
-    if (!next) {
-      DeleteConditionChain(first);
-      return nullptr;
-    }
-    next->link = code == kOrOr ? ZM_COND_OR : ZM_COND_AND;
-    next->owner = first->owner;
-    first->GetLastSibling()->nextSibling = next;
+    link = code == kOrOr ? ZM_COND_OR : ZM_COND_AND;
   }
   if (!first->nextSibling) return first;
   auto* group = static_cast<CConditionNode*>(zmount_interface_NewMountObject(ZM_OBJ_CONDITION));
@@ -176,9 +110,140 @@ CConditionNode* CZMLParseWalk::ParseCondition(CTreeNode* prepOwner) {
     return nullptr;
   }
   group->compare = nullptr;
+  group->owner = prepOwner;
   group->SetChild(first, 0);
   for (CTreeNode* n = first; n; n = n->nextSibling) n->owner = group;
   return group;
+}
+
+CConditionNode* CZMLParseWalk::ParseConditionTerm(CTreeNode* prepOwner) {
+  CLexWord* w = Next();
+  if (w->code == kLParen && HasComparison()) {
+    NestingLevel level(nesting_);
+    if (level.TooDeep()) {
+      Error(187, w);
+      return nullptr;
+    }
+    if (Peek()->code == kRParen) {
+      Error(333, Peek());
+      return nullptr;
+    }
+    CConditionNode* inner = ParseCondition(prepOwner);
+    if (!inner) return nullptr;
+    CLexWord* c = Next();
+    if (c->code != kRParen) {
+      DeleteConditionChain(inner);
+      Error(337, c);
+      return nullptr;
+    }
+    return inner;
+  }
+  // One comparison. The node is made first: the sentences that compute its
+  // operands (temporaries for calls, indexing, arithmetic) become its
+  // children, and the code generator runs them just before this comparison,
+  // only when the chain reaches it.
+  auto* cmp = static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_COMPARE_EXPR));
+  auto* node = static_cast<CConditionNode*>(zmount_interface_NewMountObject(ZM_OBJ_CONDITION));
+  if (!cmp || !node) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_COMPARE_EXPR, cmp);
+    zmount_interface_DeleteMountObject(ZM_OBJ_CONDITION, node);
+    ErrorCode(187);
+    return nullptr;
+  }
+  node->compare = cmp;
+  node->owner = prepOwner;
+  if (!ParseComparison(node, cmp)) {
+    DeleteConditionChain(node);
+    return nullptr;
+  }
+  return node;
+}
+
+bool CZMLParseWalk::ParseComparison(CConditionNode* node, CMountExpr* cmp) {
+  ExprPtr left;
+  if (!ParseExpression(node, left)) return false;
+  int op = GetInstructionOperator(Peek()->code);
+  const bool compared = op >= 17 && op <= 24;
+  ExprPtr right;
+  if (compared) {
+    Next();
+    Next();
+    cmp->op = op;
+    if (!ParseExpression(node, right)) return false;
+  }
+  // A floating literal takes the floating type of the operand it is compared
+  // with; a literal compared with a literal stays single precision.
+  CClassDefine* floatType = nullptr;
+  if (compared && left->kind == CExprItem::kOperand && IsFloatOperand(left->operand))
+    floatType = GetOperandType(left->operand);
+  if (compared && right->kind == CExprItem::kOperand && IsFloatOperand(right->operand))
+    floatType = GetOperandType(right->operand);
+  auto floatConstant = [&](double value, CMountOperand& out) {
+    return floatType ? DeclareFloatConstantAs(value, floatType, out) : DeclareFloatConstant(value, out);
+  };
+  bool leftInt = left->kind == CExprItem::kInt;
+  if (left->kind == CExprItem::kFloat) {
+    if (!floatConstant(left->fvalue, cmp->left)) return false;
+  } else if (leftInt) {
+    cmp->left.value = left->ivalue;
+  } else {
+    cmp->left = left->operand;
+  }
+  cmp->form = leftInt ? 2 : 1;
+  if (!compared) {
+    if (!leftInt && IsFloatOperand(cmp->left)) {
+      // A floating value alone is tested against 0.0.
+      if (!DeclareFloatConstantAs(0.0, GetOperandType(cmp->left), cmp->right)) return false;
+      cmp->op = 18;
+      cmp->form = 3;
+    }
+    return true;
+  }
+  bool rightInt = right->kind == CExprItem::kInt;
+  if (right->kind == CExprItem::kFloat) {
+    if (!floatConstant(right->fvalue, cmp->right)) return false;
+  } else if (!rightInt) {
+    cmp->right = right->operand;
+  }
+  if (!rightInt) {
+    if (!leftInt) {
+      cmp->form = 3;
+    } else if (IsFloatOperand(cmp->right)) {
+      if (!floatConstant(static_cast<double>(cmp->left.value), cmp->left)) return false;
+      cmp->form = 3;
+    } else {
+      cmp->form = 5;
+    }
+    return true;
+  }
+  cmp->right = CMountOperand{};
+  cmp->right.value = right->ivalue;
+  if (leftInt) {
+    // Two integer constants: the comparison folds, unsigned when either is.
+    const bool isUnsigned = left->isUnsigned || right->isUnsigned;
+    const int64_t l = isUnsigned ? int64_t{static_cast<uint32_t>(left->ivalue)} : int64_t{left->ivalue};
+    const int64_t r = isUnsigned ? int64_t{static_cast<uint32_t>(right->ivalue)} : int64_t{right->ivalue};
+    bool holds = false;
+    switch (op) {
+      case 17: holds = l == r; break;
+      case 18: holds = l != r; break;
+      case 19: holds = l > r; break;
+      case 20: holds = l < r; break;
+      case 21: case 24: holds = l >= r; break;  // ">=" and "!<"
+      default: holds = l <= r; break;           // "<=" and "!>"
+    }
+    cmp->left = CMountOperand{};
+    cmp->left.value = holds ? 1 : 0;
+    cmp->right = CMountOperand{};
+    cmp->op = 0;
+    cmp->form = 2;
+  } else if (IsFloatOperand(cmp->left)) {
+    if (!floatConstant(static_cast<double>(right->ivalue), cmp->right)) return false;
+    cmp->form = 3;
+  } else {
+    cmp->form = 4;
+  }
+  return true;
 }
 
 // --- Calls -----------------------------------------------------------------------
@@ -205,6 +270,34 @@ bool CZMLParseWalk::ItemToArgument(CExprItem& item, CParamsCallNode* arg) {
     arg->operand.blockSize = 0;
   }
   return true;
+}
+
+CSymbol* CZMLParseWalk::MatchFloatLiterals(CLexWord* calleeWord, CParamsCallNode* args,
+                                          const std::vector<std::pair<CParamsCallNode*, double>>& floatArgs) {
+  // Floating literals are single precision by default. Each candidate
+  // function in turn gives every floating literal argument the floating type
+  // of its own parameter (double precision past the fixed parameters of a
+  // variadic function, as C passes them), until one candidate accepts them.
+  CSymbol* first = zmount_interface_SymbolTableSearch(ctx, calleeWord->text);
+  if (!first || (first->kind != ZM_SYM_FUNCTION && first->kind != ZM_SYM_FUNCTION_DECL)) return nullptr;
+  for (CSymbol* cand = first; cand;
+       cand = cand->isFunctionForm ? static_cast<CFunctionSymbol*>(cand)->nextOverload : nullptr) {
+    CFunctionNode* func = cand->function;
+    if (!func) continue;
+    for (const auto& fa : floatArgs) {
+      CTreeNode* param = func->params;
+      for (CTreeNode* a = args; a && a != fa.first && param; a = a->nextSibling) param = param->nextSibling;
+      CClassDefine* type = nullptr;
+      if (!param || !static_cast<CParamsNode*>(param)->type)
+        type = BuiltinType(u"float64");
+      else if (IsFloat(static_cast<CParamsNode*>(param)->type))
+        type = static_cast<CParamsNode*>(param)->type;
+      if (!type) continue;  // not a floating parameter: the literal stays as it is
+      if (!DeclareFloatConstantAs(fa.second, type, fa.first->operand)) return nullptr;
+    }
+    if (CSymbol* sym = zmount_interface_SearchFunction(ctx, calleeWord->text, args)) return sym;
+  }
+  return nullptr;
 }
 
 bool CZMLParseWalk::ParseCallStatement(CTreeNode* owner, bool endFlag, const CMountOperand* fnOperand) {
@@ -257,13 +350,7 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
   CFunctionNode* func = nullptr;
   if (!fnOperand) {
     CSymbol* sym = zmount_interface_SearchFunction(ctx, calleeWord->text, call->args);
-    if (!sym && !floatArgs.empty()) {
-      // Floating literals are single precision by default; a callee that
-      // takes double precision gets them as float64 constants.
-      for (auto& fa : floatArgs)
-        if (!DeclareFloatConstantAs(fa.second, BuiltinType(u"float64"), fa.first->operand)) return false;
-      sym = zmount_interface_SearchFunction(ctx, calleeWord->text, call->args);
-    }
+    if (!sym && !floatArgs.empty()) sym = MatchFloatLiterals(calleeWord, call->args, floatArgs);
     if (!sym) return Error(270, calleeWord);
     zmount_interface_SetSymbolUsed(sym, true);
     call->callee = sym;

@@ -193,6 +193,9 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
     uint32_t u = 0;
     GetUIntValue(w, u);
     out = MakeInt(static_cast<int32_t>(u), w);
+    // A literal that does not fit the signed class is unsigned, and so is
+    // every constant computed from it.
+    out->isUnsigned = u > 0x7FFFFFFFu && !w->text.IsEmpty() && w->text.GetAt(0) != u'-';
     return true;
   }
   if (w->code >= kFloat && w->code <= kFloatLast) {
@@ -265,6 +268,10 @@ bool CZMLParseWalk::Combine(int op, ExprPtr& left, ExprPtr right, CLexWord* opWo
     bool floating = left->kind == CExprItem::kFloat || right->kind == CExprItem::kFloat;
     out = std::make_unique<CExprItem>();
     out->word = left->word;
+    // Integer constants fold in their class, as the generated code computes:
+    // unsigned when either operand is unsigned.
+    const bool isUnsigned = !floating && (left->isUnsigned || right->isUnsigned);
+    out->isUnsigned = isUnsigned;
     uint32_t a = static_cast<uint32_t>(left->ivalue), b = static_cast<uint32_t>(right->ivalue);
     switch (op) {
       case 1:
@@ -286,7 +293,10 @@ bool CZMLParseWalk::Combine(int op, ExprPtr& left, ExprPtr right, CLexWord* opWo
           out->fvalue = AsDouble(*left) / AsDouble(*right);
         } else {
           out->kind = CExprItem::kInt;
-          out->ivalue = (left->ivalue == INT32_MIN && right->ivalue == -1) ? INT32_MIN : left->ivalue / right->ivalue;
+          if (isUnsigned)
+            out->ivalue = static_cast<int32_t>(a / b);
+          else
+            out->ivalue = (left->ivalue == INT32_MIN && right->ivalue == -1) ? INT32_MIN : left->ivalue / right->ivalue;
         }
         return true;
       case 7:
@@ -297,7 +307,10 @@ bool CZMLParseWalk::Combine(int op, ExprPtr& left, ExprPtr right, CLexWord* opWo
         out->kind = CExprItem::kInt;
         if (op == 7) {
           if (right->ivalue == 0) return Error(323, right->word);
-          out->ivalue = right->ivalue == -1 ? 0 : left->ivalue % right->ivalue;
+          if (isUnsigned)
+            out->ivalue = static_cast<int32_t>(a % b);
+          else
+            out->ivalue = right->ivalue == -1 ? 0 : left->ivalue % right->ivalue;
         } else {
           out->ivalue = static_cast<int32_t>(op == 8 ? (a & b) : op == 9 ? (a | b) : (a ^ b));
         }
@@ -455,6 +468,14 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
     }
   }
   const CMountOperand& src = expr->right;
+  if (op == 1 && srcOperand && dest.mode != ZM_MODE_INDIRECT && !(dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0) &&
+      IsAddr(GetOperandType(dest), true) && src.mode == ZM_MODE_OBJECT && src.blockSize > 0 && src.type &&
+      src.type->classKind != ZM_CLASS_STRUCT && src.type->classKind != ZM_CLASS_UNION) {
+    // A string literal or an array assigned to an address gives its
+    // address, as it does when passed as an argument.
+    op = 13;
+    expr->op = op;
+  }
   if (op == 1 && srcOperand) {
     if (dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0) {
       if (!(src.mode == ZM_MODE_OBJECT && src.blockSize > 0)) {

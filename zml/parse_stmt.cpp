@@ -1,10 +1,11 @@
 // Statements: blocks, if chains, loops, switch, break and continue, return,
 // labels and goto.
 //
-// Loop conditions whose comparison needs preparatory sentences (temporaries
-// for calls, indexing or arithmetic) are tested inside the loop, so that the
-// preparation runs each time the condition is tested:
-//   loop (1) { preparation; if (condition) {} else { break; } body }
+// A condition carries the sentences that prepare each of its comparisons
+// (temporaries for calls, indexing or arithmetic): they run when that
+// comparison is reached, so a loop's condition is prepared again each time
+// it is tested. A do-while loop tests at the end of its body:
+//   loop (1) { body; if (condition) {} else { break; } }
 // continue jumps to a label placed after the body, so that a for loop runs
 // its step and a do-while loop its test.
 #include "zml/lexer.h"
@@ -153,37 +154,17 @@ bool CZMLParseWalk::ParseChainTail(CTreeNode* owner, CSentenceNode* previous) {
     CLexWord* w = Peek();
     if (w->code == kKwElseIf) {
       Next();
-      // The else-if's condition is parsed inside a tentative else block: when
-      // it needs preparatory sentences they run only when this part of the
-      // chain is reached, as "else { preparation; if (...) ... }".
-      CSentenceNode* e = NewSentenceAt(w, ZM_SENT_ELSE, owner);
-      CSentenceNode* s = e ? NewSentenceAt(w, ZM_SENT_ELSE_IF, owner) : nullptr;
-      if (!s) {
-        if (e) zmount_interface_MountChildSentence(ctx, owner, e, false);
-        return ErrorCode(187);
-      }
-      if (!ParseConditionGroup(s, e)) {
-        zmount_interface_MountChildSentence(ctx, owner, s, false);
-        zmount_interface_MountChildSentence(ctx, owner, e, false);
-        return false;
-      }
-      if (!e->firstChild) {
+      CSentenceNode* s = NewSentenceAt(w, ZM_SENT_ELSE_IF, owner);
+      if (!s) return ErrorCode(187);
+      bool ok = ParseConditionGroup(s, owner);
+      if (ok) {
         Next();
-        bool ok = ParseBlock(s);
-        zmount_interface_MountSiblingSentence(ctx, previous, s, ok);
-        zmount_interface_MountChildSentence(ctx, owner, e, false);
-        if (!ok) return false;
-        previous = s;
-        continue;
+        ok = ParseBlock(s);
       }
-      s->sentenceType = ZM_SENT_IF;
-      s->owner = e;
-      Next();
-      bool ok = ParseBlock(s);
-      zmount_interface_MountChildSentence(ctx, e, s, ok);
-      if (ok) ok = ParseChainTail(e, s);
-      zmount_interface_MountSiblingSentence(ctx, previous, e, ok);
-      return ok;
+      zmount_interface_MountSiblingSentence(ctx, previous, s, ok);
+      if (!ok) return false;
+      previous = s;
+      continue;
     }
     if (w->code == kKwElse) {
       Next();
@@ -234,17 +215,10 @@ bool CZMLParseWalk::ParseWhile(CTreeNode* owner, CLexWord* keyword) {
   }
   bool ok = ParseConditionGroup(test, loop);
   if (ok) {
-    if (loop->firstChild) {
-      loop->condition = AlwaysTrue();
-      ok = loop->condition && MountInnerTest(loop, test, keyword);
-    } else {
-      loop->condition = test->condition;
-      test->condition = nullptr;
-      zmount_interface_MountChildSentence(ctx, loop, test, false);
-    }
-  } else {
-    zmount_interface_MountChildSentence(ctx, loop, test, false);
+    loop->condition = test->condition;
+    test->condition = nullptr;
   }
+  zmount_interface_MountChildSentence(ctx, loop, test, false);
   if (ok) {
     Next();
     loops_.push_back(CLoopFrame());
@@ -277,20 +251,13 @@ bool CZMLParseWalk::ParseFor(CTreeNode* owner, CLexWord* keyword) {
     return ErrorCode(187);
   }
   CConditionNode* cond = ParseCondition(loop);
+  zmount_interface_MountChildSentence(ctx, loop, test, false);
   if (!cond) {
-    zmount_interface_MountChildSentence(ctx, loop, test, false);
     zmount_interface_MountChildSentence(ctx, owner, loop, false);
     return false;
   }
   bool ok = true;
-  if (loop->firstChild) {
-    test->condition = cond;
-    loop->condition = AlwaysTrue();
-    ok = loop->condition && MountInnerTest(loop, test, condWord);
-  } else {
-    loop->condition = cond;
-    zmount_interface_MountChildSentence(ctx, loop, test, false);
-  }
+  loop->condition = cond;
   if (ok) {
     w = Next();
     if (w->code != kSemicolon) ok = Error(305, w);

@@ -114,7 +114,10 @@ bool CZMLParseWalk::ErrorCode(int32_t code) {
 
 CSentenceNode* CZMLParseWalk::NewSentenceAt(const CLexWord* word, int32_t type, CTreeNode* owner) {
   bool real = word && !IsEnd(word);
-  return zmount_interface_GetMountSentence(ctx, owner, type, real ? word->fileIndex : -1, real ? word->line : -1);
+  CSentenceNode* s =
+      zmount_interface_GetMountSentence(ctx, owner, type, real ? word->fileIndex : -1, real ? word->line : -1);
+  if (s && real) s->column = word->column;
+  return s;
 }
 
 CWString CZMLParseWalk::MakeTempName() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/tokenizer.h"
@@ -115,6 +116,7 @@ struct CExprItem {
   int kind = kInt;
   CMountOperand operand{};
   int32_t ivalue = 0;
+  bool isUnsigned = false;             // kInt: the value is of the unsigned class (a literal above 0x7FFFFFFF)
   double fvalue = 0;
   CMountCall* call = nullptr;          // kCall, owned until lowered
   CFunctionNode* callee = nullptr;     // kCall: the called function
@@ -276,8 +278,8 @@ class CZMLParseWalk {
   bool ParseGoto(CTreeNode* owner, CLexWord* keyword);
   bool ParseSimpleStatements(CTreeNode* owner);
   bool PlaceContinueLabel(CTreeNode* loop, CLoopFrame& frame);
-  // A loop whose condition needed preparatory sentences tests it inside:
-  // loop (1) { preparation; if (condition) {} else { break; } ... }.
+  // A do-while loop tests its condition at the end of its body:
+  // loop (1) { ...; if (condition) {} else { break; } }.
   bool MountInnerTest(CSentenceNode* loop, CSentenceNode* test, const CLexWord* at);
   CConditionNode* AlwaysTrue();
 
@@ -319,13 +321,19 @@ class CZMLParseWalk {
 
   // --- Conditions and calls (parse_cond.cpp) --------------------------------------
   bool ParseConditionGroup(CSentenceNode* sentence, CTreeNode* prepOwner);
+  // A condition chain; prepOwner is the tree node the comparisons' nodes
+  // hang below until the condition is mounted (the owner of the statement).
   CConditionNode* ParseCondition(CTreeNode* prepOwner);
+  CConditionNode* ParseConditionTerm(CTreeNode* prepOwner);
+  bool ParseComparison(CConditionNode* node, CMountExpr* cmp);
   bool HasComparison();
   void DeleteConditionChain(CConditionNode* first);
   bool ParseCallStatement(CTreeNode* owner, bool endFlag, const CMountOperand* fnOperand);
   bool ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* calleeWord, const CMountOperand* fnOperand,
                  CFunctionNode** calleeOut);
   bool ParseCallResults(CFunctionNode* func, CTreeNode* owner, CMountCall* call);
+  CSymbol* MatchFloatLiterals(CLexWord* calleeWord, CParamsCallNode* args,
+                              const std::vector<std::pair<CParamsCallNode*, double>>& floatArgs);
   bool ParseChoice(CTreeNode* owner, CMountOperand& out);
   bool ItemToArgument(CExprItem& item, CParamsCallNode* arg);
 
@@ -350,4 +358,5 @@ class CZMLParseWalk {
   std::vector<std::unique_ptr<CLexWord>> madeWords_;  // continue labels and their gotos
   std::vector<CLoopFrame> loops_;
   std::vector<std::unique_ptr<CLexWordList>> literalLists_;
+  std::unordered_map<const CLexWord*, bool> comparisonAhead_;  // HasComparison's answers by "(" word
 };

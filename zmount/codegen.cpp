@@ -31,9 +31,14 @@ bool GenerateCode(CCodeRootNode* root, std::string* error) {
     if (error) *error = "the program has already been generated";
     return false;
   }
-  CCodeGenerator gen(static_cast<CMountContext*>(root));
+  CMountContext* ctx = static_cast<CMountContext*>(root);
+  CCodeGenerator gen(ctx);
   bool ok = gen.Generate();
   if (!ok && error) *error = gen.error();
+  ctx->generateError = ok ? std::string() : (gen.reason().empty() ? std::string("code generation failed") : gen.reason());
+  ctx->errorFileIndex = ok ? -1 : gen.errorFileIndex();
+  ctx->errorLine = ok ? -1 : gen.errorLine();
+  ctx->errorColumn = ok ? -1 : gen.errorColumn();
   root->reserved = ok ? kGenerated : kGenerationFailed;
   return ok;
 }
@@ -56,6 +61,19 @@ bool CCodeGenerator::Fail(const std::string& message) {
   if (!failed_) {
     std::string where = Where();
     error_ = where.empty() ? message : message + " (" + where + ")";
+    reason_ = error_;
+    // An unplaced sentence computes an operand of the placed statement that
+    // follows it in its block, or belongs to the statement being generated.
+    const CSentenceNode* at = sentence_;
+    for (const CTreeNode* n = sentence_; n && !(at && at->line >= 0); n = n->nextSibling)
+      if (static_cast<const CZMLTreeNode*>(n)->typeCode == ZM_NODE_SENTENCE) at = static_cast<const CSentenceNode*>(n);
+    if (!at || at->line < 0) at = statement_;
+    if (at && at->line >= 0) {
+      reason_ = message;  // the position says where
+      errorFileIndex_ = at->fileIndex;
+      errorLine_ = at->line;
+      errorColumn_ = at->column;
+    }
   }
   failed_ = true;
   return false;
@@ -409,6 +427,13 @@ bool CCodeGenerator::GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSym
                                       CSymbol* breakLabel) {
   if (ctx_->debug && ctx_->debugSection && s->fileIndex >= 0)
     AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, insns_->size, &debugTail_);
+  // The innermost placed sentence, restored when this one is done.
+  struct StatementScope {
+    CSentenceNode*& slot;
+    CSentenceNode* saved;
+    ~StatementScope() { slot = saved; }
+  } statementScope{statement_, statement_};
+  if (s->line >= 0) statement_ = s;
   const bool followedByElse =
       IsSentence(s->nextSibling, ZM_SENT_ELSE_IF) || IsSentence(s->nextSibling, ZM_SENT_ELSE);
   switch (s->sentenceType) {
@@ -612,12 +637,17 @@ uint32_t MirrorJump(uint32_t code) {
   }
 }
 
-bool CCodeGenerator::GenerateCondition(CSentenceNode* s, CConditionNode* first, CSymbol* t, CSymbol* f) {
+bool CCodeGenerator::GenerateCondition(CSentenceNode* s, CConditionNode* first, CSymbol* t, CSymbol* f,
+                                       int depth) {
+  // Parenthesised groups recurse; a chain of any length is walked in a loop.
+  if (depth > kMaxConditionDepth) return Fail("condition nested too deep");
   for (CTreeNode* n = first; n; n = n->nextSibling) {
     CConditionNode* node = static_cast<CConditionNode*>(n);
     CConditionNode* next = static_cast<CConditionNode*>(n->nextSibling);
     int32_t link = next ? next->link : ZM_COND_NONE;
-    if (node->firstChild) {
+    if (next && link != ZM_COND_AND && link != ZM_COND_OR) return Fail("condition with an unknown link");
+    if (!node->compare) {
+      if (!node->firstChild) continue;
       CSymbol* l = nullptr;
       if (next) {
         l = DeclareLabel(next, nullptr);
@@ -627,14 +657,26 @@ bool CCodeGenerator::GenerateCondition(CSentenceNode* s, CConditionNode* first, 
       CSymbol* gf = f;
       if (next && link == ZM_COND_AND) gt = l;
       if (next && link == ZM_COND_OR) gf = l;
-      if (next && link != ZM_COND_AND && link != ZM_COND_OR) return Fail("condition with an unknown link");
-      if (!GenerateCondition(s, static_cast<CConditionNode*>(node->firstChild), gt, gf)) return false;
+      if (!GenerateCondition(s, static_cast<CConditionNode*>(node->firstChild), gt, gf, depth + 1)) return false;
+      // Falling out of the group means it held.
       if (next && link == ZM_COND_OR && !EmitJump(zcode::JMP, t, s)) return false;
       PlaceLabel(l);
       continue;
     }
+    // The sentences that compute this comparison's operands run only when
+    // the chain reaches it.
+    if (node->firstChild) {
+      CSymbol* chainEnd = nullptr;
+      for (CTreeNode* c = node->firstChild; c; c = c->nextSibling) {
+        if (static_cast<CZMLTreeNode*>(c)->typeCode != ZM_NODE_SENTENCE) continue;
+        CSentenceNode* saved = sentence_;
+        sentence_ = static_cast<CSentenceNode*>(c);
+        bool ok = GenerateSentence(sentence_, &chainEnd, nullptr, nullptr);
+        sentence_ = saved;
+        if (!ok) return false;
+      }
+    }
     CMountExpr* e = node->compare;
-    if (!e) continue;
     if (e->form == 2) {
       bool value = e->left.value != 0;
       if (next && link == ZM_COND_AND) {

@@ -52,6 +52,14 @@ class CCodeGenerator {
 
   bool Generate();
   const std::string& error() const { return error_; }
+  // The failure without the words that say where (the position below does).
+  const std::string& reason() const { return reason_; }
+  // The source position of the failure: the sentence being generated, or
+  // for the unplaced sentences that compute a statement's operands, that
+  // statement. -1 when unknown.
+  int32_t errorFileIndex() const { return errorFileIndex_; }
+  int32_t errorLine() const { return errorLine_; }
+  int32_t errorColumn() const { return errorColumn_; }
 
   // --- driver and frames
   void GenerateDataSection(CSectionNode* section);
@@ -66,7 +74,10 @@ class CCodeGenerator {
 
   // --- sentences and conditions
   bool GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSymbol* continueLabel, CSymbol* breakLabel);
-  bool GenerateCondition(CSentenceNode* s, CConditionNode* first, CSymbol* t, CSymbol* f);
+  // Parenthesised groups nest at most this deep (the compiler refuses deeper
+  // ones long before); deeper trees fail instead of exhausting the stack.
+  static constexpr int kMaxConditionDepth = 1000;
+  bool GenerateCondition(CSentenceNode* s, CConditionNode* first, CSymbol* t, CSymbol* f, int depth = 0);
   uint32_t GenerateCompare(CSentenceNode* s, CMountExpr* e);
 
   // --- operands and integer expressions
@@ -134,7 +145,10 @@ class CCodeGenerator {
   CSymbol* endLabel_ = nullptr;
   CFunctionNode* function_ = nullptr;
   CSentenceNode* sentence_ = nullptr;  // the sentence being generated, for messages
+  CSentenceNode* statement_ = nullptr;  // the innermost placed sentence being generated
   std::string error_;
+  std::string reason_;
+  int32_t errorFileIndex_ = -1, errorLine_ = -1, errorColumn_ = -1;
   bool failed_ = false;
   std::unordered_map<const void*, uint32_t> labelIds_;
   std::unordered_map<const void*, CSymbol*> caseLabels_;  // case/default sentence -> its label

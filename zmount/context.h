@@ -4,6 +4,7 @@
 #define ZMOUNT_CONTEXT_H
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/linklist.h"
 #include "foundation/wstring.h"
@@ -76,6 +77,12 @@ class CMountContext : public CCodeRootNode {
   // Generated label names take their numbers from this counter, so objects do
   // not depend on where the heap put a node.
   uint32_t labelCounter = 0;
+  // Why code generation failed, and where (the sentence's position; -1 when
+  // none is known). Empty after a successful generation.
+  std::string generateError;
+  int32_t errorFileIndex = -1;
+  int32_t errorLine = -1;
+  int32_t errorColumn = -1;
 };
 
 // Process-wide bit mode: every context sets it to 32.

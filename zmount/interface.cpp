@@ -384,8 +384,18 @@ bool Reported(bool ok, const std::string& error) {
 
 ZMOUNT_API bool ZMOUNT_CALL zmount_interface_Generate(CMountContext* ctx) {
   if (!ctx) return false;
-  std::string error;
-  return Reported(GenerateCode(ctx, &error), error);
+  // The reason of a failure stays in the context for the caller to report
+  // in its own message format (zmount_interface_GetGenerateError).
+  return GenerateCode(ctx, nullptr);
+}
+
+ZMOUNT_API const char* ZMOUNT_CALL zmount_interface_GetGenerateError(CMountContext* ctx, int32_t* fileIndex,
+                                                                    int32_t* line, int32_t* column) {
+  if (fileIndex) *fileIndex = ctx ? ctx->errorFileIndex : -1;
+  if (line) *line = ctx ? ctx->errorLine : -1;
+  if (column) *column = ctx ? ctx->errorColumn : -1;
+  if (!ctx || ctx->generateError.empty()) return nullptr;
+  return ctx->generateError.c_str();
 }
 
 ZMOUNT_API bool ZMOUNT_CALL zmount_interface_OutPutDebugData(CMountContext* ctx, const char* sourcePath,

@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "port/port.h"
 #include "x86/encoder.h"
@@ -77,7 +79,12 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
     symbolIndex[owner] = index;
     if (partner) symbolIndex[partner] = index;
   };
-  ctx->symbols.scopes.ForEachSymbol([&](CSymbol* sym) {
+  // In declaration order, not in the order of the hash scopes' buckets.
+  std::vector<CSymbol*> ordered;
+  ctx->symbols.scopes.ForEachSymbol([&](CSymbol* sym) { ordered.push_back(sym); });
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const CSymbol* a, const CSymbol* b) { return a->sequence < b->sequence; });
+  for (CSymbol* sym : ordered) [&](CSymbol* sym) {
     switch (sym->kind) {
       case ZM_SYM_CONSTANT:
       case ZM_SYM_GLOBAL_VAR: {
@@ -143,7 +150,7 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
       default:
         return;
     }
-  });
+  }(sym);
   if (!failure.empty()) return SetError(error, failure);
 
   auto resolve = [&](const CSymbol* sym, zobj::SymbolRef* ref) -> bool {

@@ -1,4 +1,5 @@
 // The scoped symbol table of a mount context.
+#include <atomic>
 #include <new>
 
 #include "zmount/context.h"
@@ -18,6 +19,11 @@ CSymbol* NewSymbol(const CWString& name, bool functionForm) {
   sym->isFunctionForm = functionForm ? 1 : 0;
   sym->fileSymbolIndex = -1;
   sym->labelOffset = -1;
+  // Declaration order, the same on every build (the hash scopes' order
+  // depends on the UTF-16 text of the names, which depends on the code page
+  // the source was read in).
+  static std::atomic<uint64_t> counter{0};
+  sym->sequence = ++counter;
   return sym;
 }
 

@@ -55,6 +55,7 @@ CSentenceNode* NewSentenceNode() {
   s->blockId = -1;
   s->fileIndex = -1;
   s->line = -1;
+  s->column = -1;
   return s;
 }
 

@@ -104,6 +104,12 @@ ZMOUNT_API CWString* ZMOUNT_CALL zmount_interface_GetSymbolName(CSymbol* symbol)
 // Output.
 ZMOUNT_API void ZMOUNT_CALL zmount_interface_AddSourceFileName(CMountContext* ctx, CWString name);
 ZMOUNT_API bool ZMOUNT_CALL zmount_interface_Generate(CMountContext* ctx);
+// After a failed zmount_interface_Generate: the reason (ASCII text owned by
+// the context, valid until it is cleared) and the source position of the
+// sentence it concerns (file index, line, column; -1 each when unknown).
+// NULL when generation has not failed.
+ZMOUNT_API const char* ZMOUNT_CALL zmount_interface_GetGenerateError(CMountContext* ctx, int32_t* fileIndex,
+                                                                    int32_t* line, int32_t* column);
 ZMOUNT_API bool ZMOUNT_CALL zmount_interface_OutPutDebugData(CMountContext* ctx, const char* sourcePath,
                                                             const char* debugDataPath);
 ZMOUNT_API bool ZMOUNT_CALL zmount_interface_OutPut(CMountContext* ctx, const char* objectPath);

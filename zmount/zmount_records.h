@@ -231,6 +231,7 @@ class CSymbol {
   uint8_t isFunctionForm;  // the record is a CFunctionSymbol
   int32_t fileSymbolIndex; // index in the object file's symbol table; -1 until written
   int32_t labelOffset;     // kind 11: code offset, -1 until placed
+  uint64_t sequence;       // order of creation: the object file lists symbols in this order
 };
 
 // Function form: partner (the function's other name) and the overload chain.
@@ -429,6 +430,7 @@ class CSentenceNode : public CZMLTreeNode {
     CMountNodeRef* ref;         // 12
     CMountCall* call;           // 13
   };
+  int32_t column;        // column of the sentence's first word; -1 when it has no position
 };
 
 enum ZMountCondLink : int32_t { ZM_COND_NONE = 0, ZM_COND_AND = 1, ZM_COND_OR = 2 };

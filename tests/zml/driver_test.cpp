@@ -125,7 +125,7 @@ TEST(Driver, ReadsTheShippedHeadersFromItsOwnFolder) {
   // No front-end message: either compiled, or stopped at code generation.
   if (rc != 0) {
     EXPECT_EQ(-3, rc);
-    EXPECT_EQ(IconvGbk("错误：代码生成失败!"), out);
+    EXPECT_NE(std::string::npos, out.find(IconvGbk("代码生成失败"))) << out;
   } else {
     EXPECT_EQ("", out);
   }
@@ -136,7 +136,7 @@ TEST(Driver, CompilesThroughZMount) {
   WriteFileBytes(dir + "/a.zmp", "");
   std::string out;
   int rc = RunZml({"-s", dir + "/a.zmp", "-l", EnglishLanguageFile()}, out);
-  if (rc == -3 && out == IconvGbk("错误：代码生成失败!"))
+  if (rc == -3 && out.find(IconvGbk("代码生成失败")) != std::string::npos)
     GTEST_SKIP() << "ZMount does not generate code yet";
   EXPECT_EQ(0, rc) << out;
   EXPECT_EQ("", out);

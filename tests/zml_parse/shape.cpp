@@ -24,6 +24,9 @@ const char* OpText(int op) {
   return op >= 0 && op <= 24 ? kOps[op] : "?";
 }
 
+std::string Sentences(CTreeNode* first);
+
+// A comparison's preparing sentences are shown in brackets before it.
 std::string Condition(CConditionNode* c) {
   std::string out;
   for (CTreeNode* n = c; n; n = n->nextSibling) {
@@ -34,6 +37,7 @@ std::string Condition(CConditionNode* c) {
       out += "(" + Condition(static_cast<CConditionNode*>(cn->firstChild)) + ")";
       continue;
     }
+    if (cn->firstChild) out += "[" + Sentences(cn->firstChild) + "] ";
     CMountExpr* e = cn->compare;
     std::string l = (e->form == 2 || e->form == 5 || e->form == 6) ? "#" + std::to_string(e->left.value)
                                                                     : OperandText(e->left);

@@ -40,7 +40,7 @@ TEST_F(ParseTest, ElseIfPreparationRunsOnlyWhenReached) {
   ASSERT_TRUE(Parse("function g(int32 v) => int32 { return v; }\n"
                     "function f(int32 a) { if (a > 1) { a = 1; } elseif (g(a) > 0) { a = 2; } else { a = 3; } }\n"))
       << Messages();
-  EXPECT_EQ("if(a>#1/4) {a=#1} else {call g(a)=>(t1) if(t1>#0/4) {a=#2} else {a=#3}}", BodyShape(Function(u"f")));
+  EXPECT_EQ("if(a>#1/4) {a=#1} elseif([call g(a)=>(t1)] t1>#0/4) {a=#2} else {a=#3}", BodyShape(Function(u"f")));
 }
 
 TEST_F(ParseTest, ConditionsGroupToTheRight) {
@@ -49,7 +49,9 @@ TEST_F(ParseTest, ConditionsGroupToTheRight) {
                     "  if ((a > 1 || b) && c) { }\n"
                     "  if (1 < a) { }\n}\n"))
       << Messages();
-  EXPECT_EQ("if((a>#1/4 && (b<#2/4 || c==#3/4))) if(((a>#1/4 || b/1) && c/1)) if(#1<a/5)",
+  // A chain is one list; the code generator lets each connective decide on
+  // its left condition alone, which groups a && b || c as a && (b || c).
+  EXPECT_EQ("if((a>#1/4 && b<#2/4 || c==#3/4)) if(((a>#1/4 || b/1) && c/1)) if(#1<a/5)",
             BodyShape(Function(u"f")));
 }
 
@@ -58,7 +60,7 @@ TEST_F(ParseTest, WhileLoopPlainAndWithPreparation) {
                     "  while (a < 10) { a ++; }\n"
                     "  while (a + b < 10) { a ++; }\n}\n"))
       << Messages();
-  EXPECT_EQ("loop(a<#10/4) {a++} loop(#1/2) {t1=a t1+=b if(t1<#10/4) else {break} a++}", BodyShape(Function(u"f")));
+  EXPECT_EQ("loop(a<#10/4) {a++} loop([t1=a t1+=b] t1<#10/4) {a++}", BodyShape(Function(u"f")));
 }
 
 TEST_F(ParseTest, ForLoopPutsStepAfterBodyAndContinueBeforeStep) {

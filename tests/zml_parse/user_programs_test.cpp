@@ -1,0 +1,316 @@
+// Programs as a user writes them: the shipped Chinese vocabulary and the
+// shipped headers, compiled by the zml program, linked by lld-link against
+// the shipped import libraries and run under the emulator. Where a value is
+// computed, the expected one is the same expression computed here by the C++
+// compiler (unsigned arithmetic, IEEE doubles), not a number typed in.
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+#include "parse_fixture.h"
+#include "tests/support/perun.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Gbk(const std::string& utf8) { return port::ToGbk(port::FromUtf8(utf8)); }
+
+bool IsUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// The tools print GBK, or UTF-8 under a UTF-8 locale: their output as UTF-8.
+std::string Text(const std::string& output) {
+  return IsUtf8(output) ? output : port::ToUtf8(port::FromGbk(output));
+}
+
+class UserProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir_ = ScratchDir("user_" + name);
+  }
+
+  // Compiles main.zmp (given in UTF-8, written in GBK) with the zml program;
+  // answers its exit code and leaves its output in `output_`. `shell` runs it
+  // through /bin/sh with that command first (a stack limit).
+  int Compile(const std::string& utf8Source, const std::string& shell = "") {
+    WriteText(dir_ + "/main.zmp", Gbk(utf8Source));
+    std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
+    std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
+    std::vector<std::string> args = {"--in-source-file", dir_ + "/main.zmp", "--in-language-file", lang,
+                                     "--out-obj-file", dir_ + "/main.obj"};
+    std::vector<std::u16string> wide;
+    if (shell.empty()) {
+      for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
+      return Run(port::FromUtf8(zml), wide);
+    }
+    std::string command = shell + "; exec \"" + zml + "\"";
+    for (const std::string& a : args) command += " \"" + a + "\"";
+    wide = {u"-c", port::FromUtf8(command)};
+    return Run(u"/bin/sh", wide);
+  }
+
+  int Run(const std::u16string& program, std::vector<std::u16string>& args) {
+    output_.clear();
+    int rc = port::RunProcess(program, args.data(), static_cast<int>(args.size()), output_);
+    return rc;
+  }
+
+  // Compiles, links and runs; the result of the run.
+  zt::PeRunResult CompileAndRun(const std::string& utf8Source) {
+    zt::PeRunResult failed;
+    int rc = Compile(utf8Source);
+    if (rc != 0) {
+      failed.error = "zml exit " + std::to_string(rc) + ": " + Text(output_);
+      return failed;
+    }
+    std::string libs = std::string(ZML_PROGRAM_DIR) + "/lib/";
+    std::vector<std::u16string> args = {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                                        port::FromUtf8("/OUT:" + dir_ + "/main.exe"),
+                                        port::FromUtf8(dir_ + "/main.obj"),
+                                        port::FromUtf8(libs + "kernel32.lib"),
+                                        port::FromUtf8(libs + "user32.lib")};
+    if (Run(u"/usr/bin/lld-link", args) != 0) {
+      failed.error = "lld-link: " + output_;
+      return failed;
+    }
+    zt::PeRunner runner;
+    return runner.RunFile(dir_ + "/main.exe");
+  }
+
+  std::string dir_;
+  std::string output_;
+};
+
+// --- Values: each program leaves its value as the exit code ------------------------
+
+struct ValueCase {
+  const char* name;
+  const char* body;  // statements of the entry function; ends by ExitProcess
+  uint32_t expected;
+};
+
+// Helpers every value program can call.
+const char* const kPrelude =
+    ".包含文本 <*windows.zmh>\n"
+    "UINT 调用次数 = 0;\n"
+    "函数 计数(整数32 v) => 整数32 { 调用次数 ++; 返回 v; }\n"
+    "函数 首字符(地址<CHAR> p) => 整数32 { 整数32 c = p[0]; 返回 c; }\n"
+    "函数 标准调用 缩放(浮点64 x, 浮点32 y) => 浮点64 { 浮点64 r = x * y; 返回 r; }\n";
+
+double Tenth() {
+  volatile double e = 1.0;
+  e /= 10.0;
+  return e;
+}
+
+const ValueCase kValues[] = {
+    // Constant folding in the operands' own class.
+    {"fold_unsigned_division", "UINT a = 4000000000 / 7; ExitProcess(a);", 4000000000u / 7},
+    {"fold_unsigned_remainder", "ExitProcess(0xFFFFFFFF % 10);", 0xFFFFFFFFu % 10},
+    {"fold_mixed_class_is_unsigned", "UINT a = 0x80000000 / 2 + 0xFFFFFFF0 % 7; ExitProcess(a);",
+     0x80000000u / 2 + 0xFFFFFFF0u % 7},
+    {"fold_equals_run_time",
+     "UINT x = 4000000000; UINT y = 7; UINT r = 0;\n"
+     "如果 (x / y == 4000000000 / 7) { r += 1; } 如果 (x % y == 4000000000 % 7) { r += 2; } ExitProcess(r);",
+     3},
+    {"fold_signed_stays_signed", "整数32 a = -7 / 2 * 10 + -7 % 2; UINT r = a + 100; ExitProcess(r);",
+     static_cast<uint32_t>(-7 / 2 * 10 + -7 % 2 + 100)},
+    {"fold_compares_in_class",
+     "UINT r = 0; 如果 (4000000000 > 1) { r += 1; } 如果 (-1 < 1) { r += 2; } 如果 (0xFFFFFFFF == -1) { r += 4; }\n"
+     "如果 (0x80000000 !< 0x7FFFFFFF) { r += 8; } ExitProcess(r);",
+     (4000000000u > 1u ? 1u : 0u) + (-1 < 1 ? 2u : 0u) + (0xFFFFFFFFu == static_cast<uint32_t>(-1) ? 4u : 0u) +
+         (0x80000000u >= 0x7FFFFFFFu ? 8u : 0u)},
+    // A floating literal compared with a float64 is a float64.
+    {"float_literal_in_condition",
+     "浮点64 e = 1.0; e /= 10.0; UINT r = 0;\n"
+     "如果 (e == 0.1) { r += 1; } 如果 (0.1 == e) { r += 2; } 如果 (e < 0.1 || e > 0.1) { r += 4; }\n"
+     "浮点32 f = 0.1; 如果 (f == 0.1) { r += 8; } 如果 (e) { r += 16; } ExitProcess(r);",
+     (Tenth() == 0.1 ? 1u : 0u) + (0.1 == Tenth() ? 2u : 0u) + ((Tenth() < 0.1 || Tenth() > 0.1) ? 4u : 0u) +
+         (0.1f == 0.1f ? 8u : 0u) + 16u},
+    // Each floating literal argument takes its own parameter's type.
+    {"float_literal_arguments",
+     "浮点64 s = 缩放(3.0, 0.5); 浮点64 t = 缩放(0.1, 10.0); UINT r = 0;\n"
+     "如果 (s == 1.5) { r += 1; } 如果 (t == 1.0) { r += 2; } ExitProcess(r);",
+     (3.0 * static_cast<double>(0.5f) == 1.5 ? 1u : 0u) + (0.1 * static_cast<double>(10.0f) == 1.0 ? 2u : 0u)},
+    // A string literal or an array assigned to an address gives its address.
+    {"string_and_array_to_address",
+     "UINT r = 0; 地址<CHAR> p = \"abc\"; 如果 (首字符(p) == 'a' && p[2] == 'c') { r += 1; }\n"
+     "p = \"de\"; 如果 (p[1] == 'e') { r += 2; }\n"
+     "CHAR [4] 数组 = \"klm\"; p = 数组; 如果 (p[2] == 'm') { r += 4; }\n"
+     "地址 q = \"xyz\"; p = q; 如果 (首字符(p) == 'x') { r += 8; } ExitProcess(r);",
+     15},
+    // Preparation runs only when its comparison is reached.
+    {"and_stops_before_division_by_zero",
+     "整数32 a = 10; 整数32 b = 0; UINT r = 1; 如果 (b != 0 && a / b > 2) { r = 2; } ExitProcess(r);", 1},
+    {"and_stops_before_call_with_null",
+     "地址<CHAR> p = 0; UINT r = 1; 如果 (p != 0 && 首字符(p) == 'a') { r = 2; }\n"
+     "p = \"a\"; 如果 (p != 0 && 首字符(p) == 'a') { r += 10; } ExitProcess(r);",
+     11},
+    {"or_stops_at_first_true",
+     "整数32 b = 0; UINT r = 0; 如果 (b == 0 || 10 / b > 2) { r = 1; }\n"
+     "如果 (计数(1) == 1 || 计数(2) == 2 || 计数(3) == 3) { r += 10; } ExitProcess(r + 调用次数 * 100);",
+     111},
+    {"chain_groups_to_the_right",
+     // a && b || c is a && (b || c); a || b && c is a || (b && c).
+     "UINT r = 0; 整数32 f = 0; 整数32 t = 1;\n"
+     "如果 (计数(f) == 1 && 计数(f) == 1 || 计数(t) == 1) { r += 1; }\n"
+     "如果 (计数(t) == 1 || 计数(f) == 1 && 计数(f) == 1) { r += 2; }\n"
+     "如果 ((计数(f) == 1 && 计数(f) == 1) || 计数(t) == 1) { r += 4; }\n"
+     "ExitProcess(r + 调用次数 * 100);",
+     (0 && (0 || 1) ? 1u : 0u) + (1 || (0 && 0) ? 2u : 0u) + ((0 && 0) || 1 ? 4u : 0u) + (1 + 1 + 2) * 100u},
+    {"else_if_preparation_runs_when_reached",
+     "整数32 v = 1; UINT r = 0; 如果 (计数(v) == 1) { r = 1; } 否则如果 (计数(v) == 2) { r = 2; }\n"
+     "否则如果 (计数(v) == 3) { r = 3; } ExitProcess(r + 调用次数 * 100);",
+     101},
+    {"loops_prepare_each_test",
+     "整数32 i = 0; UINT n = 0;\n"
+     "当 (i < 100 && 计数(i) < 5) { i ++; n ++; }\n"
+     "设 (i = 0; i < 3 || 计数(i) < 6; i ++) { n ++; }\n"
+     "i = 0; 执行 { i ++; } 当 (i < 2 || 计数(i) < 4)\n"
+     "ExitProcess(n * 100 + 调用次数);",
+     // while: calls at i = 0..5; for: at i = 3..6; do-while: at i = 2..4.
+     (5 + 6) * 100u + 6 + 4 + 3},
+    {"deep_parentheses_within_the_limit",
+     "整数32 x = 3; UINT r = 0;\n"
+     "如果 ((((((((((x == 3)))))))))) { r += 1; }\n"
+     "如果 ((((x == 1 || (x == 2 || (x == 4 || (x == 3 && 计数(x) == 3))))))) { r += 2; }\n"
+     "ExitProcess(r + 调用次数 * 100);",
+     103},
+    // The shipped headers' constants pass where their functions take them.
+    {"shipped_constants_as_arguments",
+     "UINT r = 0; HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE); DWORD n; WriteFile(h, \"ok\", 2, & n, 0);\n"
+     "如果 (n == 2) { r += 1; } UINT m = WM_CLOSE;\n"
+     "分支 (m) { 选择分支 WM_DESTROY: r += 100; 中断; 选择分支 WM_CLOSE: r += 2; 中断; }\n"
+     "UINT w = WS_OVERLAPPEDWINDOW | WS_VISIBLE; 如果 (w == 0x10CF0000) { r += 4; } ExitProcess(r);",
+     7},
+    // A single "^" is exclusive or.
+    {"exclusive_or",
+     "UINT a = 0xF0 ^ 0x3C; UINT b = 0x55; b = b ^ 0xFF; 整数32 c = 6; c = c ^ c; ExitProcess(a + b * 1000 + c);",
+     (0xF0u ^ 0x3Cu) + (0x55u ^ 0xFFu) * 1000u},
+};
+
+class UserValues : public UserProgram, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(UserValues, ComputeWhatCComputes) {
+  const ValueCase& c = GetParam();
+  zt::PeRunResult r = CompileAndRun(std::string(kPrelude) + "主函数 开始()\n{\n" + c.body + "\n}\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(c.expected, r.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UserValues, ::testing::ValuesIn(kValues),
+                         [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+// --- Whole programs ------------------------------------------------------------------
+
+TEST_F(UserProgram, ShippedHeadersAndExamplePrintTogether) {
+  // The examples' print.zmh includes the shipped headers instead of
+  // declaring their aliases again, so a program can include both.
+  WriteText(dir_ + "/print.zmh", ReadAll(std::string(ZT_SOURCE_DIR) + "/examples/print.zmh"));
+  zt::PeRunResult r = CompileAndRun(
+      ".包含文本 <*windows.zmh>\n.包含文本 <print.zmh>\n.包含文本 <*kernel32.zmh>\n"
+      "主函数 开始()\n{\n  输出整数(-42); 输出文本(\"\\n\");\n"
+      "  UINT b = MessageBoxA(0, \"t\", \"c\", MB_OK);\n  ExitProcess(b);\n}\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ("-42\n", r.output);
+  ASSERT_EQ(1u, r.messageBoxes.size());
+  EXPECT_EQ("c|t", r.messageBoxes[0]);
+  EXPECT_EQ(1u, r.exitCode);  // IDOK
+}
+
+TEST_F(UserProgram, CodeGenerationFailureInTheToolsMessageFormat) {
+  int rc = Compile(
+      ".包含文本 <*kernel32.zmh>\n"
+      "主函数 开始()\n{\n    浮点80 a;\n    浮点80 b;\n    如果 (a > b) { ExitProcess(1); }\n"
+      "    ExitProcess(0);\n}\n");
+  EXPECT_EQ(253, rc & 0xFF);
+  std::string text = Text(output_);
+  // One line, at the condition's sentence, ending in a line break.
+  const std::string head = "错误 " + dir_ + "/main.zmp 行: 6 列: 5  代码生成失败 ";
+  EXPECT_EQ(0u, text.rfind(head, 0)) << text;
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ('\n', text.back());
+  EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+  EXPECT_EQ(std::string::npos, text.find("ZMount:")) << text;
+}
+
+TEST_F(UserProgram, ObjectListsSymbolsInDeclarationOrder) {
+  // The same on every build and code page: not the order of the symbol
+  // table's hash buckets, which follows the names' UTF-16 text.
+  const char* const names[] = {"输出文本", "输出整数", "甲", "乙乙", "丙", "zeta", "alpha", "中间值", "末"};
+  std::string source = ".包含文本 <*windows.zmh>\n";
+  for (const char* n : names) source += std::string("函数 ") + n + "() { }\n";
+  source += "主函数 开始()\n{\n";
+  for (const char* n : names) source += std::string("    ") + n + "();\n";
+  source += "    ExitProcess(0);\n}\n";
+  ASSERT_EQ(0, Compile(source)) << Text(output_);
+  std::vector<std::u16string> args = {u"--symbols", port::FromUtf8(dir_ + "/main.obj")};
+  ASSERT_EQ(0, Run(u"/usr/bin/llvm-readobj", args)) << output_;
+  std::vector<std::string> order;
+  std::istringstream in(output_);
+  for (std::string line; std::getline(in, line);) {
+    size_t at = line.find("Name: _");
+    if (at == std::string::npos) continue;
+    std::string name = port::ToUtf8(port::FromGbk(line.substr(at + 7)));
+    for (const char* n : names)
+      if (name == std::string(n) + "@0") order.push_back(n);
+  }
+  EXPECT_EQ(std::vector<std::string>(std::begin(names), std::end(names)), order);
+}
+
+// --- Long chains and deep nesting on a 1 MB stack (what ZML.exe gets on Windows) -----
+
+std::string ChainSource(int terms) {
+  std::string cond;
+  for (int i = 1; i <= terms; ++i) cond += (i > 1 ? " || x == " : "x == ") + std::to_string(i);
+  return ".包含文本 <*kernel32.zmh>\n主函数 开始()\n{\n  整数32 x = " + std::to_string(terms - 1) +
+         ";\n  UINT r = 0;\n  如果 (" + cond + ") { r = 1; }\n  ExitProcess(r);\n}\n";
+}
+
+std::string NestedSource(int depth) {
+  return ".包含文本 <*kernel32.zmh>\n主函数 开始()\n{\n  整数32 x = 1;\n  如果 (" + std::string(depth, '(') +
+         "x == 1" + std::string(depth, ')') + ") { ExitProcess(1); }\n  ExitProcess(0);\n}\n";
+}
+
+const char* const kSmallStack = "ulimit -s 1024";
+
+TEST_F(UserProgram, LongConditionChainOnASmallStack) {
+  std::string source = ChainSource(10000);
+  ASSERT_GT(source.size(), 90000u);
+  ASSERT_EQ(0, Compile(source, kSmallStack)) << Text(output_);
+  zt::PeRunResult r = CompileAndRun(source);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(1u, r.exitCode);
+}
+
+TEST_F(UserProgram, DeepParenthesesRefusedOnASmallStack) {
+  // Beyond the nesting limit: the limit's message, no crash.
+  int rc = Compile(NestedSource(16000), kSmallStack);
+  EXPECT_EQ(253, rc & 0xFF) << Text(output_);
+  EXPECT_NE(std::string::npos, Text(output_).find("系统内存不足"))
+      << Text(output_);
+  // Within it: compiles and runs.
+  zt::PeRunResult r = CompileAndRun(NestedSource(150));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(1u, r.exitCode);
+}
+
+}  // namespace
