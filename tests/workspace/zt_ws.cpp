@@ -8,6 +8,12 @@
 //   zt_ws show SOLUTION                    prints the solution and its projects
 //   zt_ws options FILE                     loads the options (defaults when the
 //                                          file is missing), saves them, prints them
+//   zt_ws build SOLUTION [PROJECT] [--rebuild] [--release] [--program DIR]
+//                                          builds a project (default: the start-up
+//                                          project) and prints the build output;
+//                                          the options are DIR\config\option.xml,
+//                                          DIR (default: zt_ws's folder) being the
+//                                          IDE's program folder
 //
 // Exit code 0 on success, 1 on failure, 2 on a bad command line.
 #include <cstdio>
@@ -15,6 +21,8 @@
 #include <cstring>
 #include <string>
 
+#include "ide/workspace/build/builddriver.h"
+#include "ide/workspace/build/processhost.h"
 #include "ide/workspace/model/options.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/project.h"
@@ -159,12 +167,60 @@ int Options(const char* fileArg) {
   return 0;
 }
 
+int Build(int argc, char** argv) {
+  std::u16string solutionPath, projectName, programFolder = port::ProgramFolder();
+  bool rebuild = false, release = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--rebuild") rebuild = true;
+    else if (a == "--release") release = true;
+    else if (a == "--program" && i + 1 < argc) programFolder = ArgPath(argv[++i]);
+    else if (solutionPath.empty()) solutionPath = ArgPath(argv[i]);
+    else if (projectName.empty()) projectName = port::FromUtf8(a);
+    else return Fail("unexpected argument " + a);
+  }
+  if (solutionPath.empty()) return Fail("no solution given");
+  CSolutionFileData solution;
+  if (!ReadSolutionFile(ToAnsiString(solutionPath).c_str(), solution)) return Fail("cannot read " + U8(solutionPath));
+  CProjectInfo project;
+  bool found = false;
+  int index = 0;
+  for (const CSolutionProjectEntry& entry : solution.projects) {
+    std::u16string path = ToWideString(entry.path);
+    MakeAbsolutePath(solutionPath, path);
+    CProjectInfo info;
+    bool wanted = projectName.empty() ? index == solution.startupIndex : false;
+    if (LoadProjectInfo(path, info) && (wanted || (!projectName.empty() && info.name == projectName))) {
+      project = std::move(info);
+      found = true;
+      break;
+    }
+    ++index;
+  }
+  if (!found) return Fail(projectName.empty() ? "the solution has no start-up project" : "no project " + U8(projectName));
+
+  // The tools print in the system code page, as they do on Windows.
+  setenv("LC_ALL", "C", 1);
+  CSystemOptions options;
+  options.Load(programFolder + u"\\config\\option.xml");
+  ProcessBuildHost host(programFolder);
+  host.sink = [](const std::u16string& text) {
+    std::fputs(U8(text).c_str(), stdout);
+    std::fflush(stdout);
+  };
+  BuildDriver driver(host, options);
+  if (rebuild) driver.OnRebuild(&project, !release);
+  else driver.OnBuild(&project, !release);
+  return driver.lastCommandSucceeded() ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: zt_ws new-solution FOLDER NAME\n"
                "       zt_ws new-project SOLUTION NAME KIND\n"
                "       zt_ws show SOLUTION\n"
-               "       zt_ws options FILE\n");
+               "       zt_ws options FILE\n"
+               "       zt_ws build SOLUTION [PROJECT] [--rebuild] [--release] [--program DIR]\n");
   return 2;
 }
 
@@ -177,5 +233,6 @@ int main(int argc, char** argv) {
   if (command == "new-project" && argc == 5) return NewProject(argv[2], argv[3], argv[4]);
   if (command == "show" && argc == 3) return Show(argv[2]);
   if (command == "options" && argc == 3) return Options(argv[2]);
+  if (command == "build" && argc >= 3) return Build(argc, argv);
   return Usage();
 }
