@@ -115,12 +115,18 @@ int Spawn(const std::u16string* program, const std::u16string& commandLine, cons
       DWORD n = 0;
       if (!ReadFile(rd, buf, available < sizeof buf ? available : sizeof buf, &n, nullptr) || n == 0) break;
       if (options.onChunk) options.onChunk(std::string_view(buf, n));
-    } else {
-      // Nothing yet: wait a little for the process's end (data has no
-      // waitable handle on an anonymous pipe).
-      if (WaitForSingleObject(pi.hProcess, 10) == WAIT_OBJECT_0) Sleep(10);
     }
-    if (options.onIdle && GetTickCount() - lastIdle >= (available > 0 ? 0 : idle)) {
+    bool message = false;
+    if (available == 0) {
+      // Nothing yet: wait a little for the process's end or, when there is
+      // an idle callback (a UI's pump), for a message of this thread (data
+      // has no waitable handle on an anonymous pipe).
+      DWORD woke = options.onIdle ? MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 10, QS_ALLINPUT)
+                                  : WaitForSingleObject(pi.hProcess, 10);
+      if (woke == WAIT_OBJECT_0) Sleep(10);  // ended: only the pipe's last data is left
+      message = options.onIdle && woke == WAIT_OBJECT_0 + 1;
+    }
+    if (options.onIdle && (message || available > 0 || GetTickCount() - lastIdle >= idle)) {
       options.onIdle();
       lastIdle = GetTickCount();
     }

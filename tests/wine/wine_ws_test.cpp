@@ -3,21 +3,34 @@
 // and a project written and read back in a folder with a Chinese name,
 // through wide paths and code page 936, with real drive-letter paths.
 //
+// Also the build's Windows runner: output in chunks with a double-byte
+// character across the 4096-byte boundary, exit codes, a missing program,
+// the launcher's message, and UI messages dispatched while a tool runs.
+//
+//   wine_ws_test                 runs every check
+//   wine_ws_test --child MODE    helper for the runner checks
+//
 // Leaves "中文方案\中文方案.zsl", "中文方案\工程\工程.zpr" and
 // "中文方案\config\option.xml" in the current folder for the script to
 // look at. Exit code 0 when every check passes.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "ide/workspace/build/toolcommands.h"
 #include "ide/workspace/model/options.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/project.h"
 #include "ide/workspace/model/solution.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "ide/workspace/win32/pump.h"
+#include "ide/workspace/win32/win32host.h"
 
 namespace {
 
@@ -101,10 +114,95 @@ void ProjectInChineseFolder() {
   CHECK(longPath == root + u"\\" + std::u16string(280, u'x') + u"\\f.txt");
 }
 
+// The helper's output: 4095 letters, then "汉" across the 4096-byte
+// boundary, then more GBK text; exit code 3.
+std::string ChildGbkOutput() {
+  return std::string(4095, 'a') + "\xBA\xBA" + std::string(3000, 'b') + "\xD7\xD6\n";
+}
+
+int Child(const char* mode) {
+  if (std::strcmp(mode, "gbk") == 0) {
+    std::string text = ChildGbkOutput();
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return 3;
+  }
+  if (std::strcmp(mode, "sleep") == 0) {
+    Sleep(400);
+    std::printf("done\n");
+    return 0;
+  }
+  return 0;  // "none": no output
+}
+
+bool g_dispatched = false;
+
+LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP + 7) {
+    g_dispatched = true;
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void Runner() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::u16string program(self, self + wcslen(self));
+  std::u16string quoted = u"\"" + program + u"\"";
+  std::u16string printed;
+  Win32BuildHost host(u"C:\\");
+  int appends = 0;
+  host.print = [&](const std::u16string& text) {
+    printed += text;
+    ++appends;
+  };
+  CHECK(host.RunToolCaptured(quoted + u" --child gbk", u"") == 3);
+  CHECK(printed == port::FromSystemCodePage(ChildGbkOutput()));
+  CHECK(appends >= 2);
+  printed.clear();
+  CHECK(host.RunToolCaptured(quoted + u" --child none", u"") == 0);
+  CHECK(printed.empty());
+  CHECK(host.RunToolCaptured(u"\"C:\\no\\such\\program.exe\" x", u"") == -1);
+  CHECK(printed.empty());
+  CHECK(host.ShortPath(program).size() > 0);
+
+  ToolCommands tools(host);
+  tools.LaunchProgram(u"C:\\no\\such.exe", u"C:\\");
+  CHECK(printed == u"启动程序失败：程序 C:\\no\\such.exe 不存在\n");
+
+  // A message posted before the run is dispatched while the tool runs.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ProbeProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"zt_ws_probe";
+  RegisterClassW(&wc);
+  HWND probe = CreateWindowW(L"zt_ws_probe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  CHECK(probe != nullptr);
+  PostMessageW(probe, WM_APP + 7, 0, 0);
+  bool seenDuringRun = false;
+  host.print = [&](const std::u16string&) { seenDuringRun = g_dispatched; };
+  CHECK(host.RunToolCaptured(quoted + u" --child sleep", u"") == 0);
+  CHECK(seenDuringRun);
+  DestroyWindow(probe);
+
+  // The pump returns on time without messages and keeps a WM_QUIT.
+  DWORD start = GetTickCount();
+  int elapsed = PumpMessagesFor(100);
+  CHECK(elapsed >= 100 && GetTickCount() - start < 2000);
+  PostQuitMessage(5);
+  PumpMessagesFor(50);
+  MSG msg;
+  CHECK(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && msg.wParam == 5);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2]);
   ProjectInChineseFolder();
+  Runner();
   std::printf("wine_ws_test: %d checks, %d failed\n", g_checks, g_failures);
   return g_failures == 0 ? 0 : 1;
 }
