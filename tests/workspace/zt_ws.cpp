@@ -40,15 +40,24 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// A command-line argument: UTF-8 here, the ANSI code page on Windows.
+std::u16string Arg(const char* arg) {
+#ifdef _WIN32
+  return port::FromSystemCodePage(arg);
+#else
+  return port::FromUtf8(arg);
+#endif
+}
+
 // A command-line path as a full path in the tools' '\' form.
-std::u16string ArgPath(const char* arg) { return port::FullPath(port::FromUtf8(arg)); }
+std::u16string ArgPath(const char* arg) { return port::FullPath(Arg(arg)); }
 
 std::u16string Join(const std::u16string& folder, const std::u16string& name) {
   return (!folder.empty() && folder.back() == u'\\') ? folder + name : folder + u"\\" + name;
 }
 
 int NewSolution(const char* folderArg, const char* nameArg) {
-  std::u16string name = port::FromUtf8(nameArg);
+  std::u16string name = Arg(nameArg);
   std::u16string folder = Join(ArgPath(folderArg), name);
   if (!port::CreateFolderPath(folder)) return Fail("cannot create the folder " + U8(folder));
   std::u16string path = Join(folder, name + u".zsl");
@@ -64,7 +73,7 @@ int NewSolution(const char* folderArg, const char* nameArg) {
 
 int NewProject(const char* solutionArg, const char* nameArg, const char* kindArg) {
   std::u16string solutionPath = ArgPath(solutionArg);
-  std::u16string name = port::FromUtf8(nameArg);
+  std::u16string name = Arg(nameArg);
   int kind = std::atoi(kindArg);
   if (kind < kProjectWindowsApp || kind > kProjectStaticLib) return Fail("the kind must be 101 to 104");
   std::string solutionAnsi = ToAnsiString(solutionPath);
@@ -176,7 +185,7 @@ int Build(int argc, char** argv) {
     else if (a == "--release") release = true;
     else if (a == "--program" && i + 1 < argc) programFolder = ArgPath(argv[++i]);
     else if (solutionPath.empty()) solutionPath = ArgPath(argv[i]);
-    else if (projectName.empty()) projectName = port::FromUtf8(a);
+    else if (projectName.empty()) projectName = Arg(argv[i]);
     else return Fail("unexpected argument " + a);
   }
   if (solutionPath.empty()) return Fail("no solution given");
@@ -199,8 +208,10 @@ int Build(int argc, char** argv) {
   }
   if (!found) return Fail(projectName.empty() ? "the solution has no start-up project" : "no project " + U8(projectName));
 
+#ifndef _WIN32
   // The tools print in the system code page, as they do on Windows.
   setenv("LC_ALL", "C", 1);
+#endif
   CSystemOptions options;
   options.Load(programFolder + u"\\config\\option.xml");
   ProcessBuildHost host(programFolder);
