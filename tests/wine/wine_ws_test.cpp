@@ -128,6 +128,14 @@ int Child(const char* mode) {
     std::fflush(stdout);
     return 3;
   }
+  if (std::strcmp(mode, "big") == 0) {
+    // 10 MB of GBK text in lines.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::string line = std::string(78, 'x') + "\xBA\xBA\n";
+    for (int i = 0; i < 10 * 1024 * 1024 / 81; ++i) std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+  }
   if (std::strcmp(mode, "sleep") == 0) {
     Sleep(400);
     std::printf("done\n");
@@ -199,8 +207,31 @@ void Runner() {
 
 }  // namespace
 
+// wine_ws_test --bench: 10 MB of output through the IDE's runner (decoded
+// and appended chunk by chunk, the pump running) against port::RunProcess
+// (collected whole); one run each, milliseconds printed.
+int Bench() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::u16string program(self, self + wcslen(self));
+  Win32BuildHost host(u"C:\\");
+  size_t chars = 0;
+  host.print = [&](const std::u16string& text) { chars += text.size(); };
+  DWORD t0 = GetTickCount();
+  int rc1 = host.RunToolCaptured(u"\"" + program + u"\" --child big", u"");
+  DWORD t1 = GetTickCount();
+  std::string output;
+  const std::u16string args[] = {u"--child", u"big"};
+  int rc2 = port::RunProcess(program, args, 2, output);
+  DWORD t2 = GetTickCount();
+  std::printf("RunToolCaptured: %lu ms (%zu characters, exit %d)\nport::RunProcess: %lu ms (%zu bytes, exit %d)\n",
+              static_cast<unsigned long>(t1 - t0), chars, rc1, static_cast<unsigned long>(t2 - t1), output.size(), rc2);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2]);
+  if (argc >= 2 && std::strcmp(argv[1], "--bench") == 0) return Bench();
   ProjectInChineseFolder();
   Runner();
   std::printf("wine_ws_test: %d checks, %d failed\n", g_checks, g_failures);
