@@ -87,4 +87,23 @@ TEST_F(ZtWsBuild, BuildsRunsAndRebuildsOnlyWhatChanged) {
   EXPECT_EQ(std::string::npos, out.find("正在链接")) << out;
 }
 
+TEST_F(ZtWsBuild, DllWithAModuleDefinitionFile) {
+  std::string out;
+  ASSERT_EQ(0, wst::Run(Tool() + " new-project " + Quoted(solution_) + " 库 103", &out)) << out;
+  std::u16string project = Join(root_, u"方案\\库");
+  // stdcall functions: the entry point lld-link looks for, and one export.
+  port::WriteWholeFile(Join(project, u"代码\\lib.zmp"),
+                       port::ToSystemCodePage(u"函数 _DllMainCRTStartup(addr h, uint32 r, addr p) => int32\n{\n"
+                                              u"    返回 1;\n}\n\n函数 Add(int32 a, int32 b) => int32\n{\n"
+                                              u"    返回 a + b;\n}\n"));
+  // A definition file whose path holds a blank: the /DEF: path is quoted.
+  port::WriteWholeFile(Join(project, u"代码\\导出 定义.def"), "EXPORTS\n  Add\n");
+  ASSERT_EQ(0, Build(" 库", &out)) << out;
+  EXPECT_EQ("正在编译工程 库...\nlib.zmp\n正在链接...\n\n---------完成---------\n", out);
+  std::u16string dll = Join(project, u"输出\\调试\\库.dll");
+  ASSERT_TRUE(port::FileExists(dll));
+  ASSERT_EQ(0, wst::Run("llvm-readobj --coff-exports " + Quoted(dll), &out));
+  EXPECT_NE(std::string::npos, out.find("Name: Add")) << out;
+}
+
 }  // namespace
