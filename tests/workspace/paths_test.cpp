@@ -124,7 +124,7 @@ TEST(Paths, RelativeForms) {
       {u"D:\\work\\S\\S.zsl", u"D:\\other\\R.zpr", true, u"..\\..\\other\\R.zpr"},
       {u"D:\\work\\S\\S.zsl", u"E:\\x\\R.zpr", false, u"E:\\x\\R.zpr"},
       {u"d:\\Work\\s.zsl", u"D:\\WORK\\p\\p.zpr", true, u".\\p\\p.zpr"},
-      // The Part's own difference from ntpath: an ancestor climbs one step too many.
+      // Where the tool differs from ntpath on purpose: an ancestor climbs one step too many.
       {u"D:\\work\\S\\S.zsl", u"D:\\work", true, u"..\\..\\work"},
   };
   for (const Case& c : cases) {
