@@ -1,5 +1,6 @@
 #include "foundation/xmlenvelope.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,21 @@ int LoadXmlFile(TiXmlDocument* doc, const char* fileName) {
   return GetXmlIntAttribute(root, "TYPE");
 }
 
+int ParseXmlInt(const char* text) {
+  if (!text) return 0;
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) return value > INT_MAX ? INT_MIN : -static_cast<int>(value);
+  return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
 TiXmlElement* FindXmlRoot(TiXmlDocument* doc) {
   for (TiXmlNode* n = doc->FirstChild(); n; n = n->NextSibling()) {
     if (n->ToElement() && std::strcmp(n->Value(), kXmlRootName) == 0) return n->ToElement();
@@ -67,7 +83,7 @@ TiXmlElement* FindXmlRoot(TiXmlDocument* doc) {
 int GetXmlIntAttribute(TiXmlElement* element, const char* name) {
   if (!element) return 0;
   for (TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-    if (std::strcmp(a->Name(), name) == 0) return std::atoi(a->Value());
+    if (std::strcmp(a->Name(), name) == 0) return ParseXmlInt(a->Value());
   }
   return 0;
 }

@@ -9,6 +9,19 @@
 // Root element name, GBK bytes of "Z语言文件".
 extern const char kXmlRootName[];
 
+// The TYPE values of the files that use the envelope.
+enum XmlFileType {
+  kXmlTypeSolution = 1,  // .zsl
+  kXmlTypeProject = 2,   // .zpr
+  kXmlTypeOptions = 3,   // option.xml
+  kXmlTypeDebugData = 5  // .zdb
+};
+
+// A decimal number read as atoi reads it (leading white space, an optional
+// sign, digits up to the first non-digit; 0 without digits), except that a
+// value beyond the int range gives INT_MAX or INT_MIN instead of overflowing.
+int ParseXmlInt(const char* text);
+
 // Empties the document, names it fileName, adds the declaration and a root
 // with TYPE=type. With save it writes the file and answers the save result.
 bool InitXmlDocument(const char* fileName, TiXmlDocument* doc, int type, bool save);
@@ -17,7 +30,7 @@ bool InitXmlDocument(const char* fileName, TiXmlDocument* doc, int type, bool sa
 int LoadXmlFile(TiXmlDocument* doc, const char* fileName);
 // The first top-level element named "Z语言文件", or nullptr.
 TiXmlElement* FindXmlRoot(TiXmlDocument* doc);
-// The attribute read as atoi reads it; 0 when absent.
+// The attribute read with ParseXmlInt; 0 when absent.
 int GetXmlIntAttribute(TiXmlElement* element, const char* name);
 // Saves the document to fileName (system-code-page path).
 bool SaveXmlFile(TiXmlDocument* doc, const char* fileName);

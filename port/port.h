@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace port {
 
@@ -54,5 +56,33 @@ void WriteSystem(std::FILE* stream, std::string_view text);
 // be started.
 int RunProcess(const std::u16string& program, const std::u16string* args, int argCount,
                std::string& output);
+
+// How RunCommandLine runs a program.
+struct RunOptions {
+  // Current folder of the program; empty: the caller's.
+  std::u16string currentFolder;
+  // Receives the output (standard output and standard error together) as it
+  // arrives, in order, at most 4096 bytes at a time.
+  std::function<void(std::string_view)> onChunk;
+  // Called at least every idleMilliseconds while the program runs (a UI
+  // passes its message pump here).
+  std::function<void()> onIdle;
+  int idleMilliseconds = 80;
+};
+
+// Runs a raw command line: its first word names the program, and the line
+// is split into arguments by the Windows rules and the arguments are passed
+// in the system code page, as a Windows program's ANSI arguments are (on
+// Windows the line goes to CreateProcess as it stands, with a hidden
+// window). Returns the exit code, or -1 when the program could not be
+// started.
+int RunCommandLine(const std::u16string& commandLine, const RunOptions& options);
+
+// Splits a command line the way the Windows C runtime does: blanks
+// separate arguments, double quotes group, 2n backslashes before a quote
+// give n backslashes and a grouping quote, 2n+1 give n and a literal quote;
+// the first word (the program) ends at a blank outside quotes and keeps
+// its backslashes.
+std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
 
 }  // namespace port

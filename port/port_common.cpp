@@ -96,3 +96,59 @@ bool FileExists(std::u16string_view path) {
 }
 
 }  // namespace port
+
+namespace port {
+
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
+  std::vector<std::u16string> args;
+  size_t i = 0, n = line.size();
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  // The program: quotes group, backslashes are plain characters.
+  {
+    std::u16string program;
+    bool quoted = false;
+    for (; i < n; ++i) {
+      char16_t c = line[i];
+      if (c == u'"') {
+        quoted = !quoted;
+      } else if (!quoted && blank(c)) {
+        break;
+      } else {
+        program += c;
+      }
+    }
+    args.push_back(program);
+  }
+  for (;;) {
+    while (i < n && blank(line[i])) ++i;
+    if (i >= n) break;
+    std::u16string arg;
+    bool quoted = false;
+    while (i < n && (quoted || !blank(line[i]))) {
+      size_t backslashes = 0;
+      while (i < n && line[i] == u'\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < n && line[i] == u'"') {
+        arg.append(backslashes / 2, u'\\');
+        if (backslashes % 2) {
+          arg += u'"';
+        } else if (quoted && i + 1 < n && line[i + 1] == u'"') {
+          arg += u'"';  // "" inside quotes: a literal quote
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        arg.append(backslashes, u'\\');
+        if (i < n && (quoted || !blank(line[i]))) arg += line[i++];
+      }
+    }
+    args.push_back(arg);
+  }
+  return args;
+}
+
+}  // namespace port

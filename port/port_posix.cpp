@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,24 +132,27 @@ void WriteGbk(std::FILE* stream, std::string_view gbk) {
 
 void WriteSystem(std::FILE* stream, std::string_view text) { WriteGbk(stream, text); }
 
-int RunProcess(const std::u16string& program, const std::u16string* args, int argCount,
-               std::string& output) {
-  output.clear();
+namespace {
+
+// Starts argv[0] with the arguments in folder (empty: ours), its standard
+// output and standard error on one pipe, and passes what it writes to
+// options.onChunk as it arrives; calls options.onIdle at least every
+// idleMilliseconds. Answers the exit code, -1 when it cannot start.
+int Spawn(const std::vector<std::string>& args, const std::string& folder, const RunOptions& options) {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (args.empty() || pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> storage;
-  storage.push_back(NativePath(program));
-  for (int i = 0; i < argCount; ++i) storage.push_back(ToUtf8(args[i]));
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  std::vector<std::string> storage(args);
   std::vector<char*> argv;
   for (auto& s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
   pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (rc != 0) {
@@ -156,15 +160,56 @@ int RunProcess(const std::u16string& program, const std::u16string* args, int ar
     return -1;
   }
   char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) output.append(buf, n);
+  int idle = options.idleMilliseconds > 0 ? options.idleMilliseconds : 80;
+  for (;;) {
+    pollfd p{fds[0], POLLIN, 0};
+    int ready = poll(&p, 1, options.onIdle ? idle : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      if (options.onIdle) options.onIdle();
+      continue;
+    }
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (options.onChunk) options.onChunk(std::string_view(buf, static_cast<size_t>(n)));
+    if (options.onIdle) options.onIdle();
+  }
   close(fds[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) return static_cast<signed char>(WEXITSTATUS(status));
   return -1;
+}
+
+}  // namespace
+
+int RunProcess(const std::u16string& program, const std::u16string* args, int argCount,
+               std::string& output) {
+  output.clear();
+  std::vector<std::string> argv;
+  argv.push_back(NativePath(program));
+  for (int i = 0; i < argCount; ++i) argv.push_back(ToUtf8(args[i]));
+  // An explicit program path is not searched for on the PATH.
+  if (argv[0].find('/') == std::string::npos) argv[0] = "./" + argv[0];
+  RunOptions options;
+  options.onChunk = [&output](std::string_view chunk) { output.append(chunk); };
+  return Spawn(argv, std::string(), options);
+}
+
+int RunCommandLine(const std::u16string& commandLine, const RunOptions& options) {
+  std::vector<std::u16string> words = SplitCommandLine(commandLine);
+  if (words.empty() || words[0].empty()) return -1;
+  std::vector<std::string> argv;
+  // The program is a path in the tools' form; a bare name is looked up on
+  // the PATH as the shell would.
+  argv.push_back(words[0].find_first_of(u"\\/") == std::u16string::npos ? ToUtf8(words[0]) : NativePath(words[0]));
+  // Arguments arrive as a Windows program's ANSI arguments would: in the
+  // system code page, the way the tools read their command lines.
+  for (size_t i = 1; i < words.size(); ++i) argv.push_back(ToSystemCodePage(words[i]));
+  std::string folder = options.currentFolder.empty() ? std::string() : NativePath(options.currentFolder);
+  return Spawn(argv, folder, options);
 }
 
 }  // namespace port

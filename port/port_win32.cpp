@@ -71,6 +71,77 @@ void WriteSystem(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+namespace {
+
+// Starts a command line (with an explicit program file when program is
+// given), hidden, its standard output and standard error on one pipe.
+// Output goes to options.onChunk as soon as the pipe holds some; while it
+// is empty, the process's end or a short wait is awaited and
+// options.onIdle runs at least every idleMilliseconds. The loop ends when
+// every writer has closed the pipe.
+int Spawn(const std::u16string* program, const std::u16string& commandLine, const RunOptions& options) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE rd, wr;
+  if (!CreatePipe(&rd, &wr, &sa, 0)) return -1;
+  SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  si.hStdOutput = wr;
+  si.hStdError = wr;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  // CreateProcessW may write into the command line: give it a copy, and no
+  // length limit of our own (the system refuses lines past 32,767).
+  std::wstring wcmd = Wide(commandLine);
+  std::wstring wprog = program ? Wide(*program) : std::wstring();
+  std::wstring folder = Wide(options.currentFolder);
+  BOOL ok = CreateProcessW(program ? wprog.c_str() : nullptr, wcmd.data(), nullptr, nullptr, TRUE,
+                           program ? CREATE_NO_WINDOW : 0, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                           &si, &pi);
+  CloseHandle(wr);
+  if (!ok) {
+    CloseHandle(rd);
+    return -1;
+  }
+  char buf[4096];
+  const DWORD idle = options.idleMilliseconds > 0 ? static_cast<DWORD>(options.idleMilliseconds) : 80;
+  DWORD lastIdle = GetTickCount();
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(rd, nullptr, 0, nullptr, &available, nullptr)) break;  // every writer closed it
+    if (available > 0) {
+      DWORD n = 0;
+      if (!ReadFile(rd, buf, available < sizeof buf ? available : sizeof buf, &n, nullptr) || n == 0) break;
+      if (options.onChunk) options.onChunk(std::string_view(buf, n));
+    }
+    bool message = false;
+    if (available == 0) {
+      // Nothing yet: wait a little for the process's end or, when there is
+      // an idle callback (a UI's pump), for a message of this thread (data
+      // has no waitable handle on an anonymous pipe).
+      DWORD woke = options.onIdle ? MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 10, QS_ALLINPUT)
+                                  : WaitForSingleObject(pi.hProcess, 10);
+      if (woke == WAIT_OBJECT_0) Sleep(10);  // ended: only the pipe's last data is left
+      message = options.onIdle && woke == WAIT_OBJECT_0 + 1;
+    }
+    if (options.onIdle && (message || available > 0 || GetTickCount() - lastIdle >= idle)) {
+      options.onIdle();
+      lastIdle = GetTickCount();
+    }
+  }
+  CloseHandle(rd);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return static_cast<int>(code);
+}
+
+}  // namespace
+
 int RunProcess(const std::u16string& program, const std::u16string* args, int argCount,
                std::string& output) {
   output.clear();
@@ -98,36 +169,13 @@ int RunProcess(const std::u16string& program, const std::u16string* args, int ar
   };
   std::u16string cmd = quote(program);
   for (int i = 0; i < argCount; ++i) cmd += u" " + quote(args[i]);
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE rd, wr;
-  if (!CreatePipe(&rd, &wr, &sa, 0)) return -1;
-  SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = wr;
-  si.hStdError = wr;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  std::wstring wcmd = Wide(cmd);
-  std::wstring wprog = Wide(program);
-  BOOL ok = CreateProcessW(wprog.c_str(), wcmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                           nullptr, nullptr, &si, &pi);
-  CloseHandle(wr);
-  if (!ok) {
-    CloseHandle(rd);
-    return -1;
-  }
-  char buf[4096];
-  DWORD n;
-  while (ReadFile(rd, buf, sizeof buf, &n, nullptr) && n > 0) output.append(buf, n);
-  CloseHandle(rd);
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return static_cast<int>(code);
+  RunOptions options;
+  options.onChunk = [&output](std::string_view chunk) { output.append(chunk); };
+  return Spawn(&program, cmd, options);
+}
+
+int RunCommandLine(const std::u16string& commandLine, const RunOptions& options) {
+  return Spawn(nullptr, commandLine, options);
 }
 
 }  // namespace port

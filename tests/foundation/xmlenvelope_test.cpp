@@ -75,3 +75,21 @@ TEST(XmlEnvelope, StoredTextsKeepLineFeedsAndSpaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlEnvelope, NumbersReadAsAtoiButClamped) {
+  struct Case {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"", 0},           {"abc", 0},         {" 12ab", 12},   {"\t-7", -7},
+      {"+5", 5},         {"007", 7},         {"- 3", 0},      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},            {"99999999999999999999", 2147483647},
+      {"-2147483648", -2147483647 - 1},      {"-99999999999999999999", -2147483647 - 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.value, ParseXmlInt(c.text)) << c.text;
+  EXPECT_EQ(0, ParseXmlInt(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// bench_ws_build [benchmark options]: run from a scratch folder; it makes
+// ws_build_<N>/ there (a program folder, a project, a build.ninja).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ide/workspace/build/builddriver.h"
+#include "ide/workspace/build/buildhost.h"
+#include "ide/workspace/model/options.h"
+#include "ide/workspace/model/project.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+namespace {
+
+const int kHeaders = 100;
+const int kIncludesPerSource = 5;
+
+// Starts no tool: records the line and writes the file the tool would write.
+class RecordingHost : public BuildHost {
+ public:
+  explicit RecordingHost(std::u16string program) : program_(std::move(program)) {}
+  size_t runs = 0;
+  void PrintOutput(const std::u16string&) override {}
+  int RunToolCaptured(const std::u16string& line, const std::u16string&) override {
+    ++runs;
+    std::vector<std::u16string> args = port::SplitCommandLine(line);
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == u"--out-obj-file") port::WriteWholeFile(args[i + 1], "obj");
+    for (const std::u16string& a : args)
+      if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "exe");
+    return 0;
+  }
+  std::u16string ProgramFolder() override { return program_; }
+
+ private:
+  std::u16string program_;
+};
+
+struct Setup {
+  std::u16string root;
+  CSystemOptions options;
+  CProjectInfo project;
+  std::unique_ptr<RecordingHost> host;
+  std::unique_ptr<BuildDriver> driver;
+  std::string ninjaFolder;
+};
+
+std::u16string W(const std::string& s) { return port::FromUtf8(s); }
+
+Setup& Project(int sources) {
+  static std::map<int, std::unique_ptr<Setup>> setups;
+  auto& slot = setups[sources];
+  if (slot) return *slot;
+  slot = std::make_unique<Setup>();
+  Setup& s = *slot;
+  std::string root = "ws_build_" + std::to_string(sources);
+  std::system(("rm -rf " + root).c_str());
+  s.root = port::FullPath(W(root));
+  std::u16string program = s.root + u"\\prog";
+  port::CreateFolderPath(program + u"\\zml\\language");
+  port::CreateFolderPath(program + u"\\zasm");
+  port::WriteWholeFile(program + u"\\zml\\ZML.exe", "tool");
+  port::WriteWholeFile(program + u"\\zml\\language\\default.zic", "lang");
+  port::WriteWholeFile(program + u"\\zasm\\link.exe", "tool");
+  s.options.SetDefaults();
+  std::u16string projectFolder = s.root + u"\\p";
+  std::u16string code = projectFolder + u"\\代码";
+  port::CreateFolderPath(code + u"\\include");
+  std::u16string projectPath = projectFolder + u"\\p.zpr";
+  CreateProjectFile(port::ToSystemCodePage(projectPath).c_str());
+  s.project.SetDefaults(projectPath, u"p", kProjectConsoleApp);
+  s.project.resourceDir.clear();
+
+  // The same sources for ninja: one edge per object with the includes as
+  // implicit dependencies, one link edge.
+  std::string ninja = "rule cc\n  command = touch $out\nrule link\n  command = touch $out\n";
+  std::string objects;
+  for (int h = 0; h < kHeaders; ++h)
+    port::WriteWholeFile(code + u"\\include\\h" + W(std::to_string(h)) + u".zmh", "// header\n");
+  for (int i = 0; i < sources; ++i) {
+    std::string text, deps;
+    for (int k = 0; k < kIncludesPerSource; ++k) {
+      std::string h = "h" + std::to_string((i * 7 + k * 13) % kHeaders) + ".zmh";
+      text += ".\xB0\xFC\xBA\xAC\xCE\xC4\xB1\xBE <include\\" + h + ">\n";  // .包含文本 in GBK
+      deps += " src/include/" + h;
+    }
+    std::string name = "s" + std::to_string(i);
+    port::WriteWholeFile(code + u"\\" + W(name) + u".zmp", text + "// code\n");
+    ninja += "build obj/" + name + ".obj: cc src/" + name + ".zmp |" + deps + "\n";
+    objects += " obj/" + name + ".obj";
+  }
+  ninja += "build out.exe: link" + objects + "\n";
+  s.ninjaFolder = port::NativePath(s.root + u"\\ninja");
+  std::system(("mkdir -p " + s.ninjaFolder + "/obj && ln -s " + port::NativePath(code) + " " + s.ninjaFolder + "/src")
+                  .c_str());
+  port::WriteWholeFile(s.root + u"\\ninja\\build.ninja", ninja);
+  // ninja builds once for real, so that its log marks everything current.
+  std::system(("ninja -C " + s.ninjaFolder + " >/dev/null").c_str());
+
+  // Two builds: the first compiles everything, the second records the includes.
+  s.host = std::make_unique<RecordingHost>(program);
+  s.driver = std::make_unique<BuildDriver>(*s.host, s.options);
+  s.driver->OnBuild(&s.project, true);
+  s.driver->OnBuild(&s.project, true);
+  s.host->runs = 0;
+  return s;
+}
+
+void BM_DriverNoOpBuild(benchmark::State& state) {
+  Setup& s = Project(static_cast<int>(state.range(0)));
+  for (auto _ : state) s.driver->OnBuild(&s.project, true);
+  if (s.host->runs != 0) state.SkipWithError("a tool ran: the project was not up to date");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_NinjaDryRun(benchmark::State& state) {
+  Setup& s = Project(static_cast<int>(state.range(0)));
+  std::string command = "ninja -n -C " + s.ninjaFolder + " > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ninja failed");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_DriverNoOpBuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NinjaDryRun)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,85 @@
+// The build driver: compiles a project's changed sources and resource
+// scripts, links it, and keeps its build record. Everything reaches the
+// outside through a BuildHost; the build mode is a parameter of each
+// command.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ide/workspace/build/toolcommands.h"
+
+class BuildHost;
+class CBuildRecord;
+struct CProjectInfo;
+struct CSystemOptions;
+
+// Build command ids of the frame.
+enum BuildCommand {
+  kCmdCompile = 32780,
+  kCmdBuildAll = 32781,
+  kCmdLink = 32782,
+  kCmdBuild = 32783,
+  kCmdCompileAndRun = 32784,
+  kCmdRebuild = 33126
+};
+
+class BuildDriver {
+ public:
+  BuildDriver(BuildHost& host, CSystemOptions& options);
+
+  // The six commands. A null project prints only the end line. The project
+  // file is saved afterwards when the build record changed (not by OnLink).
+  void OnCompile(CProjectInfo* project, bool debug);
+  void OnLink(CProjectInfo* project, bool debug);
+  void OnBuild(CProjectInfo* project, bool debug);
+  void OnRebuild(CProjectInfo* project, bool debug);
+  void OnBuildAll(const std::vector<CProjectInfo*>& projects, bool debug);
+  void OnCompileAndRun(CProjectInfo* project, bool debug);
+  // Whether a build command is enabled: the five build commands need a
+  // solution with projects, rebuild always is; none while a build runs
+  // (the frame also keeps solution-changing and debug commands off then).
+  bool IsCommandEnabled(int command, bool solutionHasProjects) const;
+  bool IsBuilding() const { return building_; }
+
+  // The steps, for the frame and for tests.
+  int CompileProject(CProjectInfo& project, bool rebuild, bool debug);
+  bool CompileFolder(const std::u16string& folder, CProjectInfo& project, int& count, bool rebuild,
+                     const std::u16string& debugDataPath);
+  bool CompileResourceFolder(const std::u16string& folder, CProjectInfo& project, int& count, bool rebuild);
+  int CompileSource(CProjectInfo& project, const std::u16string& source, int kind, bool rebuild,
+                    const std::u16string& debugDataPath);
+  int CompileResource(CProjectInfo& project, const std::u16string& script, bool rebuild);
+  bool NeedsCompile(const std::u16string& tool, std::vector<std::u16string>& includes, CProjectInfo& project,
+                    const std::u16string& input, const std::u16string& output);
+  bool ScanIncludes(const std::u16string& file, const std::u16string& tool, std::vector<std::u16string>& includes);
+  static bool IsRecordedFileChanged(const CBuildRecord& record, const std::u16string& path);
+  void UpdateBuildRecord(const std::vector<std::u16string>& includes, CProjectInfo& project,
+                         const std::u16string& input, const std::u16string& inputTime,
+                         const std::u16string& output);
+  void LinkProject(CProjectInfo& project, bool forced, bool run);
+  void CopyFormLibrary(const std::u16string& targetFolder);
+
+  bool buildRecordChanged() const { return buildRecordChanged_; }
+  // False when the last command's compile or link failed.
+  bool lastCommandSucceeded() const { return succeeded_; }
+  ToolCommands& tools() { return tools_; }
+
+ private:
+  // r > 0 forced link, r == 0 unforced, r < 0 none (OnBuild's rule).
+  void BuildSteps(CProjectInfo& project, bool debug, bool run);
+  void SaveIfChanged(CProjectInfo& project);
+  void End();
+  std::u16string FromProgramFolder(const std::u16string& path);
+
+  BuildHost& host_;
+  CSystemOptions& options_;
+  ToolCommands tools_;
+  bool debug_ = true;
+  bool buildRecordChanged_ = false;
+  bool building_ = false;
+  bool succeeded_ = true;
+  // Object file -> the source that makes it, for one project compile.
+  std::map<std::u16string, std::u16string> objectSources_;
+};

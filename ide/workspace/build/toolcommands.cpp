@@ -1,0 +1,154 @@
+#include "ide/workspace/build/toolcommands.h"
+
+#include <vector>
+
+#include "ide/workspace/build/buildhost.h"
+#include "ide/workspace/build/toolpaths.h"
+#include "port/fs.h"
+
+std::u16string ToolCommands::ToolText(const std::u16string& path) {
+  // Quoted: without an 8.3 form a blank in the path would split it.
+  return Quoted(host_.ShortPath(path));
+}
+
+int ToolCommands::Run(const std::u16string& commandLine) {
+  if (commandLine.size() > kMaxCommandLine) return -1;
+  return host_.RunToolCaptured(commandLine, currentFolder);
+}
+
+int ToolCommands::RunCompiler(const std::u16string& debugDataPath, const std::u16string& compilerPath,
+                              std::u16string objectPath, const std::u16string& sourcePath,
+                              const std::u16string& languagePath, bool debug) {
+  if (compilerPath.empty()) {
+    host_.PrintOutput(u"未指定编译器路径\n");
+    return -1;
+  }
+  if (!PathExists(compilerPath, false)) {
+    host_.PrintOutput(u"编译器 \"" + compilerPath + u"\" 不存在\n");
+    return -1;
+  }
+  std::u16string tool = ToolText(compilerPath);
+  if (objectPath.empty()) {
+    size_t dot = sourcePath.rfind(u'.');
+    objectPath = (dot == std::u16string::npos ? sourcePath : sourcePath.substr(0, dot)) + u".obj";
+  }
+  host_.RemoveFile(objectPath);
+  std::u16string args = u" --in-source-file " + Quoted(sourcePath) + u" --in-language-file " + Quoted(languagePath);
+  if (!objectPath.empty()) args += u" --out-obj-file " + Quoted(objectPath);
+  if (debug) args += u" --debug  --in-debug-file " + Quoted(debugDataPath);
+  int code = Run(tool + u" " + args);
+  return PathExists(objectPath, false) ? code : -1;
+}
+
+void ToolCommands::CollectLinkInputs(const std::u16string& folder, std::u16string& objects,
+                                     std::u16string& resources) {
+  std::vector<port::FolderEntry> entries;
+  if (!port::ListFolder(folder, entries)) return;
+  for (const port::FolderEntry& e : entries) {
+    if (e.facts.isFolder) continue;
+    std::u16string ext = LowerExtension(e.name);
+    // Quoted: a blank would split a name, a leading '-' would read as an option.
+    if (ext == u"obj") objects += Quoted(e.name) + u" ";
+    else if (ext == u"res") resources += Quoted(e.name) + u" ";
+  }
+}
+
+bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u16string& linkerPath,
+                             const std::u16string& intermediateFolder, const std::u16string& targetPath, bool dll,
+                             const std::u16string& defFiles) {
+  if (linkerPath.empty()) {
+    host_.PrintOutput(u"未指定链接器路径\n");
+    return false;
+  }
+  if (!PathExists(linkerPath, false)) {
+    host_.PrintOutput(u"链接器 \"" + linkerPath + u"\" 不存在\n");
+    return false;
+  }
+  std::u16string tool = ToolText(linkerPath);
+  std::u16string folder = intermediateFolder;
+  if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  if (!PathExists(folder, true)) {
+    host_.PrintOutput(u"目录 \"" + intermediateFolder + u"\" 不存在\n");
+    return false;
+  }
+  std::u16string options;
+  if (dll) {
+    options += u" /DLL";
+    size_t start = 0;
+    for (size_t end; (end = defFiles.find(u'\n', start)) != std::u16string::npos; start = end + 1)
+      options += u" /DEF:" + Quoted(defFiles.substr(start, end - start));
+  }
+  options += subsystemOption;
+  if (host_.RemoveFile(targetPath) == port::FsResult::AccessDenied) {
+    host_.PrintOutput(targetPath + u" 文件拒绝写入\n");
+    return false;
+  }
+  std::u16string objects, resources;
+  CollectLinkInputs(folder, objects, resources);
+  std::u16string line = tool + u" " + objects + u" " + resources + u" /OUT:" + Quoted(targetPath) + u" " + options;
+  if (line.size() > kMaxLinkLine) {
+    host_.PrintOutput(u"链接参数太长，请更改链接参数\n");
+    return false;
+  }
+  host_.PrintOutput(u"正在链接...\n");
+  currentFolder = folder;
+  Run(line);
+  if (PathExists(targetPath, false)) return true;
+  host_.PrintOutput(u"程序链接失败\n");
+  return false;
+}
+
+bool ToolCommands::RunResourceCompiler(const std::u16string& toolPath, const std::u16string& scriptPath,
+                                       std::u16string outputPath) {
+  if (!PathExists(scriptPath, false)) {
+    host_.PrintOutput(u"没有 " + scriptPath + u" 资源文件，跳过资源编译\n");
+    return false;
+  }
+  if (toolPath.empty()) {
+    host_.PrintOutput(u"未指定资源编译器路径\n");
+    return false;
+  }
+  if (!PathExists(toolPath, false)) {
+    host_.PrintOutput(u"资源编译器 \"" + toolPath + u"\" 不存在\n");
+    return false;
+  }
+  std::u16string tool = ToolText(toolPath);
+  if (outputPath.empty()) outputPath = StripExtension(scriptPath) + u".res";
+  host_.RemoveFile(outputPath);
+  Run(tool + u" -convert " + Quoted(scriptPath) + u" " + Quoted(outputPath));
+  if (PathExists(outputPath, false)) return true;
+  host_.PrintOutput(u"编译 " + outputPath + u" 资源文件失败\n");
+  return false;
+}
+
+bool ToolCommands::DisassemblePeFile(const std::u16string& disassemblerPath, std::u16string outputPath,
+                                     const std::u16string& peFilePath, const std::u16string& languagePath) {
+  if (disassemblerPath.empty()) {
+    host_.PrintOutput(u"未指定反汇编器路径\n");
+    return false;
+  }
+  if (!PathExists(disassemblerPath, false)) {
+    host_.PrintOutput(u"反汇编器 \"" + disassemblerPath + u"\" 不存在\n");
+    return false;
+  }
+  std::u16string tool = ToolText(disassemblerPath);
+  if (outputPath.empty()) {
+    size_t dot = peFilePath.rfind(u'.');
+    outputPath = (dot == std::u16string::npos ? peFilePath : peFilePath.substr(0, dot)) + u".dza";
+  }
+  host_.RemoveFile(outputPath);
+  std::u16string args = u" --in-pe-file " + Quoted(peFilePath) + u" --in-language-file " + Quoted(languagePath);
+  if (!outputPath.empty()) args += u" --out-dzasm-file " + Quoted(outputPath);
+  host_.PrintOutput(u"正在反汇编 \"" + peFilePath + u"\" 文件...\n");
+  int code = Run(tool + u" " + args);
+  return PathExists(outputPath, false) && code == 0;
+}
+
+void ToolCommands::LaunchProgram(const std::u16string& path, const std::u16string& folder) {
+  if (!PathExists(path, false)) {
+    host_.PrintOutput(u"启动程序失败：程序 " + path + u" 不存在\n");
+    return;
+  }
+  host_.PrintOutput(u"正在启动 " + path + u" 程序\n");
+  host_.StartProgram(path, folder);
+}

@@ -1,0 +1,50 @@
+// The command lines of the outside tools (compilers, linker, resource
+// compiler, PE disassembler), the checks made before each run and the rule
+// that decides success: the output file must exist afterwards.
+#pragma once
+
+#include <string>
+
+class BuildHost;
+
+// The longest command line the system starts.
+constexpr size_t kMaxCommandLine = 32767;
+// The longest link line the IDE builds.
+constexpr size_t kMaxLinkLine = 1023;
+
+class ToolCommands {
+ public:
+  explicit ToolCommands(BuildHost& host) : host_(host) {}
+
+  // The folder tools start in (empty: the caller's); the link sets it to the
+  // intermediate folder, as the IDE makes that its current folder.
+  std::u16string currentFolder;
+
+  // Compiles one source; the compiler's exit code when the object file
+  // exists afterwards, else -1.
+  int RunCompiler(const std::u16string& debugDataPath, const std::u16string& compilerPath,
+                  std::u16string objectPath, const std::u16string& sourcePath,
+                  const std::u16string& languagePath, bool debug);
+  // Links every object and compiled resource of the intermediate folder.
+  bool RunLinker(const std::u16string& subsystemOption, const std::u16string& linkerPath,
+                 const std::u16string& intermediateFolder, const std::u16string& targetPath, bool dll,
+                 const std::u16string& defFiles);
+  // Appends the quoted names of the folder's ".obj" and ".res" files (not
+  // recursive), each followed by a blank.
+  void CollectLinkInputs(const std::u16string& folder, std::u16string& objects, std::u16string& resources);
+  bool RunResourceCompiler(const std::u16string& toolPath, const std::u16string& scriptPath,
+                           std::u16string outputPath);
+  bool DisassemblePeFile(const std::u16string& disassemblerPath, std::u16string outputPath,
+                         const std::u16string& peFilePath, const std::u16string& languagePath);
+  // Starts a built program in folder, or says that it is missing.
+  void LaunchProgram(const std::u16string& path, const std::u16string& folder);
+
+  // Runs a command line through the host; a line the system would refuse
+  // is not started (-1).
+  int Run(const std::u16string& commandLine);
+
+ private:
+  std::u16string ToolText(const std::u16string& path);
+
+  BuildHost& host_;
+};

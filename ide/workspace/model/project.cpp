@@ -1,0 +1,245 @@
+#include "ide/workspace/model/project.h"
+
+#include <cstring>
+
+#include "foundation/xmlenvelope.h"
+#include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/xmlfields.h"
+#include "ide/workspace/model/xmlnames.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+using namespace xmlnames;
+
+// --- Build record ---------------------------------------------------------------
+
+int CBuildRecord::FindEntry(const std::u16string& name) const {
+  auto it = firstIndex_.find(name);
+  return it == firstIndex_.end() ? -1 : static_cast<int>(it->second);
+}
+
+size_t CBuildRecord::Append(const std::u16string& name, const std::u16string& sourceTime,
+                            const std::u16string& objectTime) {
+  size_t i = fileNames_.size();
+  fileNames_.push_back(name);
+  sourceTimes_.push_back(sourceTime);
+  objectTimes_.push_back(objectTime);
+  firstIndex_.emplace(name, i);  // keeps an earlier entry of the same name
+  return i;
+}
+
+void CBuildRecord::SetEntry(size_t i, const std::u16string& name, const std::u16string& sourceTime,
+                            const std::u16string& objectTime) {
+  bool renamed = fileNames_[i] != name;
+  fileNames_[i] = name;
+  SetTimes(i, sourceTime, objectTime);
+  if (renamed) Reindex();
+}
+
+void CBuildRecord::SetTimes(size_t i, const std::u16string& sourceTime, const std::u16string& objectTime) {
+  sourceTimes_[i] = sourceTime;
+  objectTimes_[i] = objectTime;
+}
+
+void CBuildRecord::Clear() {
+  fileNames_.clear();
+  sourceTimes_.clear();
+  objectTimes_.clear();
+  firstIndex_.clear();
+}
+
+void CBuildRecord::Reindex() {
+  firstIndex_.clear();
+  for (size_t i = 0; i < fileNames_.size(); ++i) firstIndex_.emplace(fileNames_[i], i);
+}
+
+// --- Project model ----------------------------------------------------------------
+
+void CProjectInfo::SetDefaults(const std::u16string& path, const std::u16string& newName, int kind) {
+  name = newName;
+  projectFilePath = path;
+  codeDir = placeholder + u".\\代码\\";
+  resourceDir = placeholder + u".\\资源\\";
+  subsystem = 1;
+  debugIntermediateDir = placeholder + u".\\输出\\调试\\";
+  debugTargetPath = debugIntermediateDir + newName;
+  releaseIntermediateDir = placeholder + u".\\输出\\纯净\\";
+  releaseTargetPath = releaseIntermediateDir + newName;
+  const char16_t* extension = u"";
+  switch (kind) {
+    case kProjectWindowsApp: programType = 0; subsystem = 1; extension = u".exe"; break;
+    case kProjectConsoleApp: programType = 0; subsystem = 0; extension = u".exe"; break;
+    case kProjectDll: programType = 1; subsystem = 1; extension = u".dll"; break;
+    case kProjectStaticLib: programType = 2; subsystem = 1; extension = u".lib"; break;
+    default: break;
+  }
+  debugTargetPath += extension;
+  releaseTargetPath += extension;
+  buildRecord = std::make_unique<CBuildRecord>();
+}
+
+std::u16string CProjectInfo::ResolvePath(const std::u16string& stored) const {
+  if (stored.empty()) return std::u16string();
+  if (stored.compare(0, placeholder.size(), placeholder) != 0) return std::u16string();
+  std::u16string rest = stored.substr(placeholder.size());
+  MakeAbsolutePath(projectFilePath, rest);
+  return rest;
+}
+
+// --- Project file -------------------------------------------------------------------
+
+namespace {
+
+// Copies a stored text into a fixed field, cut at a character boundary.
+void CopyField(char* field, size_t size, const char* text) {
+  std::string cut = port::CutAtCharacter(text ? text : "", size - 1);
+  std::memcpy(field, cut.data(), cut.size());
+  field[cut.size()] = '\0';
+}
+
+template <size_t N>
+void CopyField(char (&field)[N], const char* text) {
+  CopyField(field, N, text);
+}
+
+// The eight value elements of "链接器", in file order.
+enum LinkerSlot { kSlotCode, kSlotResource, kSlotType, kSlotSubsystem, kSlotDebugDir, kSlotDebugTarget,
+                  kSlotReleaseDir, kSlotReleaseTarget, kSlotCount };
+const char* const kLinkerTags[kSlotCount] = {kCodeDirTag,           kResourceDirTag, kProgramTypeTag,
+                                            kSubsystemTag,         kDebugIntermediateTag, kDebugTargetTag,
+                                            kReleaseIntermediateTag, kReleaseTargetTag};
+
+// The text field of a slot; nullptr for the two numbers.
+template <typename Data>
+auto TextSlot(Data& d, int slot) -> decltype(&d.codeDir[0]) {
+  switch (slot) {
+    case kSlotCode: return d.codeDir;
+    case kSlotResource: return d.resourceDir;
+    case kSlotDebugDir: return d.debugIntermediateDir;
+    case kSlotDebugTarget: return d.debugTargetPath;
+    case kSlotReleaseDir: return d.releaseIntermediateDir;
+    case kSlotReleaseTarget: return d.releaseTargetPath;
+    default: return nullptr;
+  }
+}
+
+std::string TrimmedAnsi(const std::u16string& text, size_t maxBytes) {
+  return port::CutAtCharacter(port::ToSystemCodePage(text), maxBytes);
+}
+
+}  // namespace
+
+bool CreateProjectFile(const char* path) {
+  TiXmlDocument doc;
+  InitXmlDocument(path, &doc, kXmlTypeProject, false);
+  return SaveXmlFile(&doc, path);
+}
+
+bool WriteProjectFile(const char* path, const CProjectFileData& data) {
+  TiXmlDocument doc;
+  if (LoadXmlFile(&doc, path) != kXmlTypeProject) return false;
+  TiXmlElement* root = FindXmlRoot(&doc);
+
+  auto props = std::make_unique<TiXmlElement>(kProjectPropsTag);
+  TiXmlElement* linker = xmlfields::Append(props.get(), kLinkerTag);
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    std::string text;
+    if (slot == kSlotType) text = xmlfields::Decimal(data.programType);
+    else if (slot == kSlotSubsystem) text = xmlfields::Decimal(data.subsystem);
+    else text = TextSlot(data, slot);
+    xmlfields::AppendText(linker, kLinkerTags[slot], text);
+  }
+  TiXmlElement* record = xmlfields::Append(props.get(), kBuildRecordTag);
+  if (CBuildRecord* br = data.buildRecord) {
+    for (size_t i = 0; i < br->Count(); ++i) {
+      TiXmlElement* item = xmlfields::Append(record, kBuildRecordItemTag);
+      xmlfields::AppendText(item, kBuildFileNameTag, TrimmedAnsi(br->FileName(i), 259));
+      xmlfields::AppendText(item, kBuildFileTimeTag, TrimmedAnsi(br->SourceTime(i), 259));
+      xmlfields::AppendText(item, kBuildObjectTimeTag, TrimmedAnsi(br->ObjectTime(i), 259));
+    }
+  }
+
+  if (TiXmlElement* nameElement = xmlfields::First(root, kProjectNameTag)) {
+    xmlfields::SetText(nameElement, data.name);
+  } else {
+    xmlfields::AppendText(root, kProjectNameTag, data.name);
+  }
+  if (TiXmlElement* old = xmlfields::First(root, kProjectPropsTag)) root->RemoveChild(old);
+  root->LinkEndChild(props.release());
+  return SaveXmlFile(&doc, path);
+}
+
+bool ReadProjectFile(const char* path, CProjectFileData& data) {
+  TiXmlDocument doc;
+  if (LoadXmlFile(&doc, path) != kXmlTypeProject) return false;
+  TiXmlElement* root = FindXmlRoot(&doc);
+  if (const char* name = xmlfields::FirstText(xmlfields::First(root, kProjectNameTag))) CopyField(data.name, name);
+  TiXmlElement* props = xmlfields::First(root, kProjectPropsTag);
+  if (!props) return false;
+  if (TiXmlElement* linker = xmlfields::First(props, kLinkerTag)) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      const char* text = xmlfields::FirstText(xmlfields::First(linker, kLinkerTags[slot]));
+      if (!text) continue;
+      if (slot == kSlotType) data.programType = ParseXmlInt(text);
+      else if (slot == kSlotSubsystem) data.subsystem = ParseXmlInt(text);
+      else CopyField(TextSlot(data, slot), 260, text);
+    }
+  }
+  TiXmlElement* record = xmlfields::First(props, kBuildRecordTag);
+  if (record && data.buildRecord) {
+    for (TiXmlElement* item = record->FirstChildElement(kBuildRecordItemTag); item;
+         item = item->NextSiblingElement(kBuildRecordItemTag)) {
+      data.buildRecord->Append(ToWideString(xmlfields::ChildText(item, kBuildFileNameTag).c_str()),
+                               ToWideString(xmlfields::ChildText(item, kBuildFileTimeTag).c_str()),
+                               ToWideString(xmlfields::ChildText(item, kBuildObjectTimeTag).c_str()));
+    }
+  }
+  return true;
+}
+
+bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, ProjectSaveProblem* problem,
+                     std::string* field) {
+  if (problem) *problem = ProjectSaveProblem::None;
+  CProjectFileData data;
+  const std::u16string* texts[kSlotCount] = {&info.codeDir,         &info.resourceDir,    nullptr,
+                                             nullptr,               &info.debugIntermediateDir, &info.debugTargetPath,
+                                             &info.releaseIntermediateDir, &info.releaseTargetPath};
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (!texts[slot]) continue;
+    bool cut = false;
+    CopyToAnsiBuffer(260, *texts[slot], TextSlot(data, slot), &cut);
+    if (cut) {
+      // A cut folder would point somewhere else: store nothing.
+      if (problem) *problem = ProjectSaveProblem::PathTooLong;
+      if (field) *field = kLinkerTags[slot];
+      return false;
+    }
+  }
+  CopyToAnsiBuffer(sizeof data.name, info.name, data.name);
+  data.programType = info.programType;
+  data.subsystem = info.subsystem;
+  data.buildRecord = info.buildRecord.get();
+  // The file path is passed whole: a cut path would name another file.
+  bool ok = WriteProjectFile(port::ToSystemCodePage(path).c_str(), data);
+  if (!ok && problem) *problem = ProjectSaveProblem::WriteFailed;
+  return ok;
+}
+
+bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info) {
+  CProjectFileData data;
+  auto record = std::make_unique<CBuildRecord>();
+  data.buildRecord = record.get();
+  if (!ReadProjectFile(port::ToSystemCodePage(path).c_str(), data)) return false;
+  info.name = ToWideString(data.name);
+  info.codeDir = ToWideString(data.codeDir);
+  info.resourceDir = ToWideString(data.resourceDir);
+  info.programType = data.programType;
+  info.subsystem = data.subsystem;
+  info.debugIntermediateDir = ToWideString(data.debugIntermediateDir);
+  info.debugTargetPath = ToWideString(data.debugTargetPath);
+  info.releaseIntermediateDir = ToWideString(data.releaseIntermediateDir);
+  info.releaseTargetPath = ToWideString(data.releaseTargetPath);
+  info.projectFilePath = path;
+  info.buildRecord = std::move(record);
+  return true;
+}

@@ -1,0 +1,119 @@
+// The project model and its file (.zpr): the wide-text model CProjectInfo
+// that the solution tree, the build driver and the debugger use, the
+// narrow-text record CProjectFileData through which the file is read and
+// written, and the build record of the incremental build.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// What the incremental build knows of the files it produced or checked:
+// three parallel lists (file name, its time text, the time text of the
+// object made from it), in the order the entries were added. An index on
+// the file names finds an entry without scanning.
+class CBuildRecord {
+ public:
+  size_t Count() const { return fileNames_.size(); }
+  const std::u16string& FileName(size_t i) const { return fileNames_[i]; }
+  const std::u16string& SourceTime(size_t i) const { return sourceTimes_[i]; }
+  const std::u16string& ObjectTime(size_t i) const { return objectTimes_[i]; }
+
+  // Index of the first entry whose file name equals name exactly, or -1.
+  int FindEntry(const std::u16string& name) const;
+  // Appends an entry; answers its index.
+  size_t Append(const std::u16string& name, const std::u16string& sourceTime, const std::u16string& objectTime);
+  // Overwrites entry i.
+  void SetEntry(size_t i, const std::u16string& name, const std::u16string& sourceTime,
+                const std::u16string& objectTime);
+  void SetTimes(size_t i, const std::u16string& sourceTime, const std::u16string& objectTime);
+  void Clear();
+
+ private:
+  void Reindex();
+
+  std::vector<std::u16string> fileNames_;
+  std::vector<std::u16string> sourceTimes_;
+  std::vector<std::u16string> objectTimes_;
+  std::unordered_map<std::u16string, size_t> firstIndex_;
+};
+
+// Kinds of new project (the new-project page's choices and a library).
+enum ProjectKind {
+  kProjectWindowsApp = 101,
+  kProjectConsoleApp = 102,
+  kProjectDll = 103,
+  kProjectStaticLib = 104
+};
+
+// A project as the file holds it: system-code-page texts of fixed size.
+struct CProjectFileData {
+  char name[100] = {};
+  char codeDir[260] = {};
+  char resourceDir[260] = {};
+  int programType = 0;
+  int subsystem = 0;
+  char debugIntermediateDir[260] = {};
+  char debugTargetPath[260] = {};
+  char releaseIntermediateDir[260] = {};
+  char releaseTargetPath[260] = {};
+  CBuildRecord* buildRecord = nullptr;  // borrowed
+};
+
+// The project model of one project item.
+struct CProjectInfo {
+  std::u16string name;
+  std::u16string projectFilePath;
+  std::u16string codeDir;
+  std::u16string resourceDir;
+  int programType = 0;  // 0 executable, 1 dynamic library, 2 static library
+  int subsystem = 0;    // 0 console, non-zero Windows
+  std::u16string debugIntermediateDir;
+  std::u16string debugTargetPath;
+  std::u16string releaseIntermediateDir;
+  std::u16string releaseTargetPath;
+  std::u16string defFiles;  // set by the build, never stored
+  std::unique_ptr<CBuildRecord> buildRecord;
+  int formCompiled = 0;     // set by the build, never stored
+  std::u16string placeholder = u"<工程>";  // the project file's folder
+
+  // Fills the model of a new project (kind: ProjectKind).
+  void SetDefaults(const std::u16string& path, const std::u16string& newName, int kind);
+
+  // A stored folder or file resolved against the project file's folder; a
+  // stored path without the leading placeholder resolves to an empty path.
+  std::u16string ResolvePath(const std::u16string& stored) const;
+  std::u16string GetCodeDir() const { return ResolvePath(codeDir); }
+  std::u16string GetResourceDir() const { return ResolvePath(resourceDir); }
+  std::u16string GetIntermediateDir(bool debug) const {
+    return ResolvePath(debug ? debugIntermediateDir : releaseIntermediateDir);
+  }
+  std::u16string GetTargetPath(bool debug) const { return ResolvePath(debug ? debugTargetPath : releaseTargetPath); }
+};
+
+// Writes a project file holding only the envelope; the result of the save.
+bool CreateProjectFile(const char* path);
+// Stores the record into an existing project file; false (nothing written)
+// when the file is missing, unreadable or of another type.
+bool WriteProjectFile(const char* path, const CProjectFileData& data);
+// Fills the record from a project file and appends its build-record
+// entries to data.buildRecord (when set).
+bool ReadProjectFile(const char* path, CProjectFileData& data);
+
+// Why SaveProjectFile wrote nothing.
+enum class ProjectSaveProblem {
+  None,
+  PathTooLong,  // a folder or output path does not fit in the file's 259 bytes
+  WriteFailed   // the file is missing, of another type, or cannot be saved
+};
+// Converts the model and stores it into the project file at path. A stored
+// folder or output path that does not fit is never written cut: nothing is
+// written and *problem says PathTooLong (with the field's element name in
+// *field, system code page). The name is cut to 99 bytes.
+bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, ProjectSaveProblem* problem = nullptr,
+                     std::string* field = nullptr);
+// Reads the project file at path into a model with a new build record.
+// false, model unchanged, when ReadProjectFile fails.
+bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info);

@@ -1,0 +1,42 @@
+// The solution model and its file (.zsl): a name, the projects in tree
+// order with their expanded state, and the start-up project's position.
+#pragma once
+
+#include <list>
+#include <string>
+
+struct CSolutionProjectEntry {
+  char path[260] = {};  // relative to the solution's folder, or absolute
+  bool expanded = false;
+
+  // Stores a project path. A path that does not fit in 259 bytes is not
+  // stored cut: the entry stays unchanged and the result is false.
+  bool SetPath(const std::u16string& projectPath);
+};
+
+struct CSolutionFileData {
+  char name[100] = {};
+  // Position of the start-up project; the number of projects or more means
+  // that there is none.
+  int startupIndex = 0;
+  std::list<CSolutionProjectEntry> projects;
+
+  // Moves the first entry out; false when there is none.
+  bool PopProject(CSolutionProjectEntry& entry);
+  void AppendProject(const CSolutionProjectEntry& entry) { projects.push_back(entry); }
+  // Stores the solution name, cut to 99 bytes at a character boundary.
+  void SetName(const std::u16string& newName);
+};
+
+CSolutionFileData* NewSolutionFileData();
+// Frees the record and clears the caller's pointer.
+void DeleteSolutionFileData(CSolutionFileData** data);
+
+// Writes a solution file holding only the envelope; the result of the save.
+bool CreateSolutionFile(const char* path);
+// Stores the record into an existing solution file; false (nothing
+// written) when the file is missing, unreadable or of another type.
+bool WriteSolutionFile(const char* path, const CSolutionFileData& data);
+// Fills the record (which should be new) from a solution file; false for a
+// missing, unreadable or foreign file and for one without "工程文件".
+bool ReadSolutionFile(const char* path, CSolutionFileData& data);

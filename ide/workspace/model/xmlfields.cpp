@@ -1,0 +1,40 @@
+#include "ide/workspace/model/xmlfields.h"
+
+namespace xmlfields {
+
+TiXmlElement* First(TiXmlNode* parent, const char* name) {
+  return parent ? parent->FirstChildElement(name) : nullptr;
+}
+
+const char* FirstText(TiXmlElement* element) {
+  if (!element) return nullptr;
+  TiXmlNode* child = element->FirstChild();
+  if (!child || !child->ToText()) return nullptr;
+  return child->Value();
+}
+
+std::string ChildText(TiXmlNode* parent, const char* name) {
+  const char* text = FirstText(First(parent, name));
+  return text ? text : "";
+}
+
+TiXmlElement* Append(TiXmlNode* parent, const char* name) {
+  return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
+}
+
+TiXmlElement* AppendText(TiXmlNode* parent, const char* name, const std::string& text) {
+  TiXmlElement* element = Append(parent, name);
+  SetText(element, text);
+  return element;
+}
+
+void ClearChildren(TiXmlElement* element) { element->Clear(); }
+
+void SetText(TiXmlElement* element, const std::string& text) {
+  element->Clear();
+  if (!text.empty()) element->LinkEndChild(new TiXmlText(text.c_str()));
+}
+
+std::string Decimal(long long value) { return std::to_string(value); }
+
+}  // namespace xmlfields

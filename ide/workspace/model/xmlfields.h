@@ -1,0 +1,27 @@
+// Small element helpers shared by the project, solution and option files.
+#pragma once
+
+#include <tinyxml.h>
+
+#include <string>
+
+namespace xmlfields {
+
+// The first child element of that name, or nullptr (parent may be null).
+TiXmlElement* First(TiXmlNode* parent, const char* name);
+// The element's first child when it is a text, else nullptr.
+const char* FirstText(TiXmlElement* element);
+// FirstText of the first child element of that name; "" when either is missing.
+std::string ChildText(TiXmlNode* parent, const char* name);
+// Appends <name>text</name> (no text node for an empty text).
+TiXmlElement* AppendText(TiXmlNode* parent, const char* name, const std::string& text);
+// Appends an empty element.
+TiXmlElement* Append(TiXmlNode* parent, const char* name);
+// Removes every child of the element.
+void ClearChildren(TiXmlElement* element);
+// Replaces the element's content by one text (none for an empty text).
+void SetText(TiXmlElement* element, const std::string& text);
+// Decimal text of a number.
+std::string Decimal(long long value);
+
+}  // namespace xmlfields

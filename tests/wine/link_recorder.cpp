@@ -1,0 +1,49 @@
+// A stand-in for the external linker under wine (Debian has no Windows
+// lld-link): records the command line it was given, one argument a line
+// after the raw line, with its current folder, into link_record.txt beside
+// itself (UTF-8), and writes the /OUT: file so that the link counts as
+// done. scripts/wine-smoke replays the recorded line natively with lld-link.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* s) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s, -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring record(self);
+  record = record.substr(0, record.find_last_of(L'\\') + 1) + L"link_record.txt";
+  wchar_t folder[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, folder);
+  const wchar_t* line = GetCommandLineW();
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(line, &argc);
+  FILE* f = _wfopen(record.c_str(), L"wb");
+  if (!f || !argv) return 2;
+  std::fprintf(f, "line %s\nfolder %s\n", Utf8(line).c_str(), Utf8(folder).c_str());
+  std::wstring out;
+  for (int i = 1; i < argc; ++i) {
+    std::fprintf(f, "arg %s\n", Utf8(argv[i]).c_str());
+    if (wcsncmp(argv[i], L"/OUT:", 5) == 0) out = argv[i] + 5;
+  }
+  std::fclose(f);
+  if (out.empty()) return 1;
+  FILE* target = _wfopen(out.c_str(), L"wb");
+  if (!target) return 1;
+  std::fputs("MZ", target);
+  std::fclose(target);
+  return 0;
+}

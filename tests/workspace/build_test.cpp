@@ -1,0 +1,422 @@
+// The build driver against a scripted tool runner: which files compile,
+// the exact command lines, the build record, and the failure paths that
+// the real tools cannot show.
+#include "ide/workspace/build/builddriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "ide/workspace/build/buildhost.h"
+#include "ide/workspace/build/processhost.h"
+#include "ide/workspace/build/toolpaths.h"
+#include "ide/workspace/model/options.h"
+#include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/project.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "ws_test_util.h"
+
+namespace {
+
+using wst::Join;
+
+// Runs no program: each command line is recorded and handed to a script
+// that may write the output file the real tool would write.
+class ScriptedHost : public BuildHost {
+ public:
+  explicit ScriptedHost(std::u16string program) : program_(std::move(program)) {}
+  std::u16string output;
+  std::vector<std::u16string> lines;
+  std::vector<std::u16string> folders;
+  std::set<std::u16string> denied;  // RemoveFile answers AccessDenied
+  std::function<int(const std::vector<std::u16string>& args)> script;
+
+  void PrintOutput(const std::u16string& text) override { output += text; }
+  void ClearBuildOutput() override { output.clear(); }
+  int RunToolCaptured(const std::u16string& line, const std::u16string& folder) override {
+    lines.push_back(line);
+    folders.push_back(folder);
+    return script ? script(port::SplitCommandLine(line)) : 0;
+  }
+  std::u16string ProgramFolder() override { return program_; }
+  port::FsResult RemoveFile(const std::u16string& path) override {
+    if (denied.count(path)) return port::FsResult::AccessDenied;
+    return port::RemoveFile(path);
+  }
+
+ private:
+  std::u16string program_;
+};
+
+// The value after an option in a split command line.
+std::u16string After(const std::vector<std::u16string>& args, const std::u16string& option) {
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == option) return args[i + 1];
+  return u"";
+}
+
+// Behaves like the compilers and the linker: writes the object or the
+// /OUT: file and answers the given code.
+int WriteOutputs(const std::vector<std::u16string>& args, int code = 0) {
+  std::u16string object = After(args, u"--out-obj-file");
+  if (!object.empty()) port::WriteWholeFile(object, "obj");
+  for (const std::u16string& a : args)
+    if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "exe");
+  if (args.size() == 4 && args[1] == u"-convert") port::WriteWholeFile(args[3], "res");
+  return code;
+}
+
+struct Fixture {
+  std::u16string root, program;
+  CSystemOptions options;
+  CProjectInfo project;
+  std::unique_ptr<ScriptedHost> host;
+  std::unique_ptr<BuildDriver> driver;
+
+  explicit Fixture(const std::string& name) {
+    root = wst::ScratchFolder("build-" + name);
+    program = Join(root, u"程序");
+    for (const char16_t* f : {u"zml\\ZML.exe", u"zasm\\ZASM.exe", u"zasm\\link.exe", u"Dlgsmith\\Dlgsmith.exe",
+                              u"zml\\language\\default.zic", u"zasm\\language\\default.zic", u"zml\\ZFL.dll"}) {
+      std::u16string path = Join(program, f);
+      std::u16string folder = path.substr(0, path.rfind(u'\\'));
+      port::CreateFolderPath(folder);
+      port::WriteWholeFile(path, "tool");
+    }
+    options.SetDefaults();
+    std::u16string projectFolder = Join(root, u"方案\\Hello");
+    for (const char16_t* sub : {u"代码", u"资源", u"包含", u"输出"}) port::CreateFolderPath(Join(projectFolder, sub));
+    std::u16string projectPath = Join(projectFolder, u"Hello.zpr");
+    CreateProjectFile(port::ToSystemCodePage(projectPath).c_str());
+    project.SetDefaults(projectPath, u"Hello", kProjectConsoleApp);
+    host = std::make_unique<ScriptedHost>(program);
+    host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a); };
+    driver = std::make_unique<BuildDriver>(*host, options);
+  }
+  std::u16string Code(const std::u16string& name) { return Join(project.GetCodeDir(), name); }
+  std::u16string Intermediate(const std::u16string& name) { return Join(project.GetIntermediateDir(true), name); }
+  void Write(const std::u16string& path, const std::u16string& text) {
+    std::u16string folder = path.substr(0, path.rfind(u'\\'));
+    port::CreateFolderPath(folder);
+    port::WriteWholeFile(path, port::ToSystemCodePage(text));
+  }
+  // Moves a file's time forward so that its time text changes.
+  void Touch(const std::u16string& path, int seconds) {
+    wst::Run("touch -d '+" + std::to_string(seconds) + " seconds' " + wst::Quoted(path));
+  }
+  int Compiles() {
+    int n = 0;
+    for (const auto& l : host->lines) n += l.find(u"--in-source-file") != std::u16string::npos;
+    return n;
+  }
+  int Links() {
+    int n = 0;
+    for (const auto& l : host->lines) n += l.find(u"/OUT:") != std::u16string::npos;
+    return n;
+  }
+};
+
+TEST(BuildDriver, ExactCommandLines) {
+  Fixture f("lines");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_EQ(2u, f.host->lines.size()) << port::ToUtf8(f.host->output);
+  std::u16string zml = Join(f.program, u"zml\\ZML.exe");
+  std::u16string target = f.project.GetTargetPath(true);
+  EXPECT_EQ(u"\"" + zml + u"\"  --in-source-file \"" + f.Code(u"a.zmp") + u"\" --in-language-file \"" +
+                Join(f.program, u"zml\\language\\default.zic") + u"\" --out-obj-file \"" + f.Intermediate(u"a.obj") +
+                u"\" --debug  --in-debug-file \"" + StripExtension(target) + u".zdb\"",
+            f.host->lines[0]);
+  EXPECT_EQ(u"\"" + Join(f.program, u"zasm\\link.exe") + u"\" \"a.obj\"   /OUT:\"" + target + u"\"  /SUBSYSTEM:CONSOLE",
+            f.host->lines[1]);
+  std::u16string folder = f.project.GetIntermediateDir(true);
+  EXPECT_EQ(folder.substr(0, folder.size() - 1), f.host->folders[1]);
+  EXPECT_EQ(u"正在编译工程 Hello...\na.zmp\n正在链接...\n\n---------完成---------\n", f.host->output);
+
+  // Release mode: no debug options, the release folders.
+  f.host->lines.clear();
+  f.driver->OnRebuild(&f.project, false);
+  ASSERT_EQ(2u, f.host->lines.size());
+  EXPECT_EQ(std::u16string::npos, f.host->lines[0].find(u"--debug"));
+  EXPECT_NE(std::u16string::npos, f.host->lines[0].find(u"\\输出\\纯净\\a.obj"));
+}
+
+TEST(BuildDriver, RecordDecidesWhatCompiles) {
+  Fixture f("record");
+  f.Write(f.Code(u"main.zmp"), u".包含文本 <a.zmh>\n.包含文本 <*sys.zmh>\n");
+  f.Write(f.Code(u"a.zmh"), u".包含文本 <sub\\b.zmh>\n");
+  f.Write(f.Code(u"sub\\b.zmh"), u"// b\n");
+  f.Write(f.Code(u"other.zmp"), u".包含文本 x.zmh\n.包含文本 <never.zmh>\n");
+  f.Write(f.Code(u"never.zmh"), u"");
+  f.Write(f.Code(u"print.zmh"), u"");
+  port::CreateFolderPath(Join(f.program, u"zml\\include"));
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(2, f.Compiles());
+  EXPECT_EQ(1, f.Links());
+  // Second build: main.zmp's includes were not recorded yet, so it compiles
+  // once more; other.zmp's scan stops at a line without '<'.
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(1, f.Compiles());
+  EXPECT_NE(std::u16string::npos, f.host->lines[0].find(u"main.zmp"));
+  CBuildRecord& record = *f.project.buildRecord;
+  EXPECT_GE(record.FindEntry(f.Code(u"sub\\b.zmh")), 0) << "an include of an include is recorded";
+  std::u16string sys = Join(f.program, u"zml\\include\\sys.zmh");
+  ASSERT_GE(record.FindEntry(sys), 0);
+  EXPECT_EQ(u"", record.SourceTime(record.FindEntry(sys))) << "a missing include has an empty time";
+  EXPECT_LT(record.FindEntry(f.Code(u"never.zmh")), 0) << "a line without '<' ends the scan";
+  // Third build: a missing include cannot be scanned, so main.zmp compiles
+  // again; once the include exists, it compiles once more and then rests.
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(1, f.Compiles());
+  f.Write(sys, u"");
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(1, f.Compiles());
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(0, f.Compiles());
+  EXPECT_EQ(0, f.Links());
+  EXPECT_EQ(u"正在编译工程 Hello...\n\n---------完成---------\n", f.host->output);
+  // An include of an include changes: main.zmp compiles again, alone.
+  f.host->lines.clear();
+  f.Touch(f.Code(u"sub\\b.zmh"), 5);
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(1, f.Compiles());
+  EXPECT_NE(std::u16string::npos, f.host->lines[0].find(u"main.zmp"));
+  // A deleted object compiles its source again; a deleted target relinks.
+  f.host->lines.clear();
+  port::RemoveFile(f.Intermediate(u"other.obj"));
+  port::RemoveFile(f.project.GetTargetPath(true));
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(1, f.Compiles());
+  EXPECT_EQ(1, f.Links());
+  // The record reaches the project file.
+  CProjectInfo back;
+  ASSERT_TRUE(LoadProjectInfo(f.project.projectFilePath, back));
+  EXPECT_EQ(record.Count(), back.buildRecord->Count());
+}
+
+TEST(BuildDriver, FileSavedDuringItsCompileCompilesAgain) {
+  Fixture f("saved-during");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.host->script = [&](const std::vector<std::u16string>& a) {
+    if (!After(a, u"--in-source-file").empty()) f.Touch(After(a, u"--in-source-file"), 5);
+    return WriteOutputs(a);
+  };
+  f.driver->OnBuild(&f.project, true);
+  f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a); };
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(1, f.Compiles());
+}
+
+TEST(BuildDriver, ToolResults) {
+  Fixture f("results");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  // ZML answering 1 (a form block) sets formCompiled and copies ZFL.dll.
+  f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a, 1); };
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(1, f.project.formCompiled);
+  EXPECT_TRUE(port::FileExists(Join(GetDirectoryPart(f.project.GetTargetPath(true)), u"ZFL.dll")));
+  // Exit 0 without an object fails the compile: no link, the walk stops.
+  f.host->lines.clear();
+  f.Write(f.Code(u"b.zmp"), u"x");
+  f.host->script = [](const std::vector<std::u16string>&) { return 0; };
+  f.driver->OnRebuild(&f.project, true);
+  EXPECT_EQ(0, f.Links());
+  EXPECT_FALSE(f.driver->lastCommandSucceeded());
+  // A missing compiler.
+  f.options.zmlPath = Join(f.program, u"zml");  // a folder
+  f.driver->OnRebuild(&f.project, true);
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"编译器 \"" + f.options.zmlPath + u"\" 不存在\n"));
+  f.options.zmlPath.clear();
+  f.driver->OnRebuild(&f.project, true);
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"未指定编译器路径\n"));
+  f.options.linkerPath.clear();
+  f.driver->OnLink(&f.project, true);
+  EXPECT_EQ(u"未指定链接器路径\n\n---------完成---------\n", f.host->output);
+}
+
+TEST(BuildDriver, AccessDeniedAndDebugData) {
+  Fixture f("denied");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  std::u16string target = f.project.GetTargetPath(true);
+  std::u16string zdb = StripExtension(target) + u".zdb";
+  port::CreateFolderPath(f.project.GetIntermediateDir(true));
+  // A release rebuild leaves the debug data; a debug rebuild deletes it.
+  port::WriteWholeFile(zdb, "old");
+  f.driver->OnRebuild(&f.project, false);
+  EXPECT_TRUE(port::FileExists(zdb));
+  f.driver->OnRebuild(&f.project, true);
+  EXPECT_FALSE(port::FileExists(zdb));
+  // Denied deletions stop the compile or the link.
+  f.host->denied.insert(zdb);
+  f.host->lines.clear();
+  f.driver->OnRebuild(&f.project, true);
+  EXPECT_EQ(0u, f.host->lines.size());
+  EXPECT_NE(std::u16string::npos, f.host->output.find(zdb + u" 文件拒绝写入\n"));
+  f.host->denied = {target};
+  f.driver->OnRebuild(&f.project, true);
+  EXPECT_EQ(0, f.Links());
+  EXPECT_NE(std::u16string::npos, f.host->output.find(target + u" 文件拒绝写入\n"));
+  EXPECT_EQ(u"", f.project.buildRecord->SourceTime(f.project.buildRecord->FindEntry(target)));
+}
+
+TEST(BuildDriver, DefFilesResourcesAndCollisions) {
+  Fixture f("defs");
+  f.project.programType = 1;
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.Write(f.Code(u"exports.def"), u"EXPORTS");
+  f.Write(f.Code(u"sub\\more.def"), u"EXPORTS");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_FALSE(f.host->lines.empty());
+  std::u16string link = f.host->lines.back();
+  EXPECT_NE(std::u16string::npos, link.find(u" /DLL /DEF:\"" + f.Code(u"exports.def") + u"\" /DEF:\"" +
+                                            f.Code(u"sub\\more.def") + u"\" /SUBSYSTEM:CONSOLE"))
+      << port::ToUtf8(link);
+
+  // No resource folder: no resource compile. A failed one: no link.
+  Fixture r("resources");
+  r.Write(r.Code(u"a.zmp"), u"x");
+  r.Write(Join(r.project.GetResourceDir(), u"app.rc"), u"x");
+  r.driver->OnBuild(&r.project, true);
+  EXPECT_EQ(3u, r.host->lines.size());
+  EXPECT_NE(std::u16string::npos, r.host->lines[1].find(u"Dlgsmith.exe\" -convert \""));
+  EXPECT_NE(std::u16string::npos, r.host->lines[2].find(u"\"app.res\""));
+  r.project.resourceDir.clear();
+  r.host->lines.clear();
+  r.driver->OnRebuild(&r.project, true);
+  EXPECT_EQ(2u, r.host->lines.size());
+  r.project.resourceDir = u"<工程>.\\资源\\";
+  r.host->script = [](const std::vector<std::u16string>& a) { return a[1] == u"-convert" ? 0 : WriteOutputs(a); };
+  r.host->lines.clear();
+  r.driver->OnRebuild(&r.project, true);
+  EXPECT_EQ(0, r.Links());
+  EXPECT_NE(std::u16string::npos, r.host->output.find(u"资源文件失败\n"));
+
+  // Two sources that make one object fail the compile naming both.
+  Fixture c("collide");
+  c.Write(c.Code(u"a.zmp"), u"x");
+  c.Write(c.Code(u"sub\\a.zmp"), u"x");
+  c.driver->OnBuild(&c.project, true);
+  EXPECT_EQ(0, c.Links());
+  EXPECT_NE(std::u16string::npos, c.host->output.find(u"生成同一目标文件")) << port::ToUtf8(c.host->output);
+}
+
+TEST(BuildDriver, LinkLineLimit) {
+  Fixture f("limit");
+  std::u16string folder = f.project.GetIntermediateDir(true);
+  port::CreateFolderPath(folder);
+  port::WriteWholeFile(Join(folder, u"a.obj"), "obj");
+  f.project.buildRecord = std::make_unique<CBuildRecord>();
+  // Measure the line with one short object, then replace it by objects
+  // whose names make the line exactly 1023 and then 1024 characters long
+  // (each name adds its length and three characters: quotes and a blank).
+  f.driver->OnLink(&f.project, true);
+  ASSERT_EQ(1u, f.host->lines.size());
+  size_t base = f.host->lines[0].size();
+  ASSERT_LT(base, 1000u);
+  port::RemoveFile(Join(folder, u"a.obj"));
+  std::vector<std::u16string> stems;
+  for (size_t total = 1023 - base + 8; total > 0;) {
+    size_t len = total > 230 ? 200 : total - 3;  // name length with ".obj"
+    std::u16string stem = u"o" + port::FromUtf8(std::to_string(stems.size()));
+    stem += std::u16string(len - 4 - stem.size(), u'x');
+    port::WriteWholeFile(Join(folder, stem + u".obj"), "obj");
+    stems.push_back(stem);
+    total -= len + 3;
+  }
+  f.host->lines.clear();
+  f.driver->OnLink(&f.project, true);
+  ASSERT_EQ(1u, f.host->lines.size());
+  EXPECT_EQ(1023u, f.host->lines[0].size());
+  // One character more.
+  port::RenamePath(Join(folder, stems[0] + u".obj"), Join(folder, stems[0] + u"y.obj"));
+  f.host->lines.clear();
+  f.driver->OnLink(&f.project, true);
+  EXPECT_EQ(0u, f.host->lines.size());
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"链接参数太长，请更改链接参数\n"));
+}
+
+TEST(BuildDriver, BuildAllAndCommandStates) {
+  Fixture a("all-a");
+  Fixture b("all-b");
+  a.Write(a.Code(u"a.zmp"), u"x");
+  b.Write(b.Code(u"b.zmp"), u"x");
+  a.driver->OnBuildAll({&a.project, &b.project}, true);
+  EXPECT_EQ(u"正在编译工程 Hello...\na.zmp\n正在链接...\n\n正在编译工程 Hello...\nb.zmp\n正在链接...\n\n\n---------完成---------\n",
+            a.host->output);
+  a.driver->OnBuild(nullptr, true);
+  EXPECT_EQ(u"\n---------完成---------\n", a.host->output);
+  EXPECT_TRUE(a.driver->IsCommandEnabled(kCmdRebuild, false));
+  EXPECT_FALSE(a.driver->IsCommandEnabled(kCmdBuild, false));
+  EXPECT_TRUE(a.driver->IsCommandEnabled(kCmdCompileAndRun, true));
+  // While a tool runs, no build command is enabled and a second build is refused.
+  bool enabledDuring = true;
+  size_t nestedLines = 0;
+  a.host->script = [&](const std::vector<std::u16string>& args) {
+    enabledDuring = a.driver->IsCommandEnabled(kCmdRebuild, true);
+    size_t before = a.host->lines.size();
+    a.driver->OnRebuild(&a.project, true);
+    nestedLines = a.host->lines.size() - before;
+    return WriteOutputs(args);
+  };
+  a.driver->OnRebuild(&a.project, true);
+  EXPECT_FALSE(enabledDuring);
+  EXPECT_EQ(0u, nestedLines);
+  EXPECT_FALSE(a.driver->IsBuilding());
+}
+
+TEST(BuildDriver, TimeTextsAgreeWithPython) {
+  if (!wst::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  std::u16string folder = wst::ScratchFolder("times");
+  std::u16string file = Join(folder, u"f.txt");
+  port::WriteWholeFile(file, "x");
+  for (const char* when : {"2026-01-05 09:03:07", "1999-12-31 23:59:59", "2038-02-01 00:00:00"}) {
+    ASSERT_EQ(0, wst::Run(std::string("touch -d '") + when + "' " + wst::Quoted(file)));
+    std::string out;
+    ASSERT_EQ(0, wst::Run("python3 -c 'import os,sys,time; print(time.ctime(os.stat(sys.argv[1]).st_mtime))' " +
+                              wst::Quoted(file),
+                          &out));
+    EXPECT_EQ(out, port::ToUtf8(FileTimeText(file))) << when;
+  }
+  EXPECT_EQ(u"", FileTimeText(Join(folder, u"missing")));
+}
+
+TEST(BuildTools, PathHelpersAndTheLauncher) {
+  EXPECT_EQ(u"D:\\a.b\\file", StripExtension(u"D:\\a.b\\file"));
+  EXPECT_EQ(u"D:\\a\\file", StripExtension(u"D:\\a\\file.rc"));
+  std::u16string q = u"a b";
+  QuotePath(q);
+  EXPECT_EQ(u"\"a b\"", q);
+  std::u16string folder = wst::ScratchFolder("launch");
+  EXPECT_TRUE(PathExists(folder, true));
+  EXPECT_FALSE(PathExists(folder, false));
+  ScriptedHost host(folder);
+  ToolCommands tools(host);
+  tools.LaunchProgram(Join(folder, u"none.exe"), folder);
+  EXPECT_EQ(u"启动程序失败：程序 " + Join(folder, u"none.exe") + u" 不存在\n", host.output);
+  // A command line the system would refuse is not started.
+  EXPECT_EQ(-1, tools.Run(u"x " + std::u16string(kMaxCommandLine, u'y')));
+  EXPECT_TRUE(host.lines.empty());
+}
+
+TEST(BuildTools, ChunksKeepDoubleByteCharacters) {
+  std::string gbk = port::ToSystemCodePage(u"汉字ab汉");
+  for (size_t cut = 0; cut <= gbk.size(); ++cut) {
+    ChunkDecoder decoder;
+    std::u16string text = decoder.Decode(std::string_view(gbk).substr(0, cut));
+    text += decoder.Decode(std::string_view(gbk).substr(cut));
+    text += decoder.Decode("", true);
+    EXPECT_EQ(u"汉字ab汉", text) << cut;
+  }
+  ChunkDecoder decoder;
+  EXPECT_EQ(u"a", decoder.Decode("a\xBA"));
+  EXPECT_EQ(u"\uFFFD", decoder.Decode("", true).substr(0, 1));
+}
+
+}  // namespace

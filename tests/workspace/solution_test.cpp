@@ -1,0 +1,128 @@
+#include "ide/workspace/model/solution.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/xmlenvelope.h"
+#include "port/port.h"
+#include "ws_test_util.h"
+
+namespace {
+
+using wst::Ansi;
+
+CSolutionProjectEntry Entry(const std::u16string& path, bool expanded) {
+  CSolutionProjectEntry e;
+  EXPECT_TRUE(e.SetPath(path));
+  e.expanded = expanded;
+  return e;
+}
+
+TEST(SolutionFile, StartupIndexAndEntriesRoundTrip) {
+  std::u16string folder = wst::ScratchFolder("solution");
+  std::string path = Ansi(wst::Join(folder, u"方案.zsl"));
+  ASSERT_TRUE(CreateSolutionFile(path.c_str()));
+  // Index 1 is the second project; 3 (the count) means none.
+  for (int startup : {1, 3, 0}) {
+    CSolutionFileData data;
+    data.SetName(u"方案");
+    data.AppendProject(Entry(u".\\甲\\甲.zpr", true));
+    data.AppendProject(Entry(u"..\\乙\\乙.zpr", false));
+    data.AppendProject(Entry(u"E:\\丙\\丙.zpr", true));
+    data.startupIndex = startup;
+    ASSERT_TRUE(WriteSolutionFile(path.c_str(), data));
+    ASSERT_TRUE(WriteSolutionFile(path.c_str(), data));  // twice: nothing doubles
+
+    std::string text = wst::ReadAll(port::FromSystemCodePage(path));
+    for (const char16_t* tag : {u"<方案名称>", u"<工程文件>", u"<启动工程序号>"}) {
+      size_t first = text.find(Ansi(tag));
+      EXPECT_NE(std::string::npos, first);
+      EXPECT_EQ(std::string::npos, text.find(Ansi(tag), first + 1)) << port::ToUtf8(tag);
+    }
+    CSolutionFileData* back = NewSolutionFileData();
+    ASSERT_TRUE(ReadSolutionFile(path.c_str(), *back));
+    EXPECT_EQ(Ansi(u"方案"), back->name);
+    EXPECT_EQ(startup, back->startupIndex);
+    ASSERT_EQ(3u, back->projects.size());
+    CSolutionProjectEntry e;
+    ASSERT_TRUE(back->PopProject(e));
+    EXPECT_EQ(Ansi(u".\\甲\\甲.zpr"), e.path);
+    EXPECT_TRUE(e.expanded);
+    ASSERT_TRUE(back->PopProject(e));
+    EXPECT_EQ(Ansi(u"..\\乙\\乙.zpr"), e.path);
+    EXPECT_FALSE(e.expanded);
+    ASSERT_TRUE(back->PopProject(e));
+    ASSERT_FALSE(back->PopProject(e));
+    DeleteSolutionFileData(&back);
+    EXPECT_EQ(nullptr, back);
+  }
+  if (wst::HaveProgram("xmllint")) {
+    std::string out;
+    EXPECT_EQ(0, wst::Run("xmllint --noout " + wst::Quoted(port::FromSystemCodePage(path)), &out)) << out;
+  }
+}
+
+TEST(SolutionFile, ReadingEdgeCases) {
+  std::u16string folder = wst::ScratchFolder("solution-edges");
+  std::u16string path = wst::Join(folder, u"s.zsl");
+  auto write = [&](const std::u16string& inner) {
+    port::WriteWholeFile(path, "<" + std::string(kXmlRootName) + " TYPE=\"1\">" + Ansi(inner) + "</" +
+                                   kXmlRootName + ">");
+  };
+  // Expanded flags: only a single zero reads as collapsed.
+  write(u"<工程文件><工程><工程路径>a</工程路径><工程树结点展开状态>00</工程树结点展开状态></工程>"
+        u"<工程><工程路径>b</工程路径><工程树结点展开状态>0</工程树结点展开状态></工程>"
+        u"<工程><工程路径>c</工程路径><工程树结点展开状态>x</工程树结点展开状态></工程>"
+        u"<工程><工程路径>d</工程路径></工程><工程/></工程文件>");
+  CSolutionFileData data;
+  ASSERT_TRUE(ReadSolutionFile(Ansi(path).c_str(), data));
+  const char* paths[] = {"a", "b", "c", "d", ""};
+  const bool expanded[] = {true, false, true, false, false};
+  ASSERT_EQ(5u, data.projects.size());
+  int i = 0;
+  for (const CSolutionProjectEntry& e : data.projects) {
+    EXPECT_STREQ(paths[i], e.path);
+    EXPECT_EQ(expanded[i], e.expanded) << i;
+    ++i;
+  }
+  EXPECT_EQ(0, data.startupIndex);
+  EXPECT_STREQ("", data.name);
+
+  // No projects is a solution; no "工程文件" is not.
+  write(u"<方案名称>x</方案名称><工程文件/><启动工程序号>99999999999</启动工程序号>");
+  CSolutionFileData empty;
+  ASSERT_TRUE(ReadSolutionFile(Ansi(path).c_str(), empty));
+  EXPECT_TRUE(empty.projects.empty());
+  EXPECT_EQ(2147483647, empty.startupIndex);
+  write(u"<方案名称>x</方案名称>");
+  CSolutionFileData none;
+  EXPECT_FALSE(ReadSolutionFile(Ansi(path).c_str(), none));
+}
+
+TEST(SolutionFile, LongTextsCutOrRefused) {
+  std::u16string folder = wst::ScratchFolder("solution-long");
+  std::string path = Ansi(wst::Join(folder, u"s.zsl"));
+  ASSERT_TRUE(CreateSolutionFile(path.c_str()));
+  CSolutionFileData data;
+  // 120 bytes; the 99th is the first half of a character.
+  data.SetName(std::u16string(10, u'a') + std::u16string(55, u'名'));
+  EXPECT_EQ(98u, std::strlen(data.name));
+  if (wst::HaveProgram("iconv")) {
+    EXPECT_TRUE(wst::IsValidGbk(data.name));
+  }
+  ASSERT_TRUE(WriteSolutionFile(path.c_str(), data));
+  CSolutionFileData back;
+  ASSERT_TRUE(ReadSolutionFile(path.c_str(), back));
+  EXPECT_STREQ(data.name, back.name);
+
+  // A project path longer than a solution can hold is refused, not cut.
+  CSolutionProjectEntry e;
+  ASSERT_TRUE(e.SetPath(u"..\\p.zpr"));
+  EXPECT_FALSE(e.SetPath(u".\\" + std::u16string(129, u'长') + u".zpr"));
+  EXPECT_STREQ("..\\p.zpr", e.path);
+  EXPECT_TRUE(e.SetPath(std::u16string(259, u'x')));
+  EXPECT_FALSE(e.SetPath(std::u16string(260, u'x')));
+}
+
+}  // namespace

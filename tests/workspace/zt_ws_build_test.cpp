@@ -1,0 +1,109 @@
+// End to end: zt_ws build drives the real ZML, lld-link (through the link
+// stand-in) and llvm-rc (through the Dlgsmith stand-in) on a project made
+// by zt_ws, and the program runs under the emulator.
+#include <gtest/gtest.h>
+
+#include "port/fs.h"
+#include "port/port.h"
+#include "ws_test_util.h"
+
+namespace {
+
+using wst::Join;
+using wst::Quoted;
+
+std::string Tool() { return ZT_WS_TOOL; }
+
+class ZtWsBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* p : {"lld-link", "llvm-rc", "iconv", "llvm-readobj"})
+      if (!wst::HaveProgram(p)) GTEST_SKIP() << p << " is not installed";
+    root_ = wst::ScratchFolder("zt_ws_build");
+    // The IDE's program folder: ZML with its data, the linker stand-in in
+    // zasm\, the resource-compiler stand-in in Dlgsmith\.
+    std::string prog = port::NativePath(Join(root_, u"prog"));
+    std::string zmlDir = ZT_ZML_DIR;
+    std::string src = ZT_SOURCE_DIR;
+    std::string setup = "mkdir -p '" + prog + "/zml/language' '" + prog + "/zasm' '" + prog + "/Dlgsmith' && ln -s '" +
+                        std::string(ZT_ZML_TOOL) + "' '" + prog + "/zml/ZML.exe' && ln -s '" + zmlDir + "/lib' '" + prog +
+                        "/zml/lib' && cp '" + src + "/zml/language/default.zic' '" + prog + "/zml/language/' && cp '" +
+                        src + "/tests/workspace/tools/link.exe' '" + prog + "/zasm/' && cp '" + src +
+                        "/tests/workspace/tools/Dlgsmith.exe' '" + prog + "/Dlgsmith/'";
+    std::string out;
+    ASSERT_EQ(0, wst::Run(setup, &out)) << out;
+    ASSERT_EQ(0, wst::Run(Tool() + " new-solution " + Quoted(root_) + " 方案", &out)) << out;
+    solution_ = Join(root_, u"方案\\方案.zsl");
+    ASSERT_EQ(0, wst::Run(Tool() + " new-project " + Quoted(solution_) + " Hello 102", &out)) << out;
+    project_ = Join(root_, u"方案\\Hello");
+    ASSERT_EQ(0, wst::Run("cp '" + src + "/examples/hello.zmp' '" + src + "/examples/print.zmh' " +
+                              Quoted(Join(project_, u"代码")),
+                          &out))
+        << out;
+    port::WriteWholeFile(Join(project_, u"资源\\app.rc"), "STRINGTABLE\nBEGIN\n  1, \"hello\"\nEND\n");
+  }
+
+  int Build(const std::string& extra, std::string* out) {
+    return wst::Run(Tool() + " build " + Quoted(solution_) + " --program " + Quoted(Join(root_, u"prog")) + extra, out);
+  }
+
+  std::u16string root_, solution_, project_;
+};
+
+TEST_F(ZtWsBuild, BuildsRunsAndRebuildsOnlyWhatChanged) {
+  std::string out;
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\nhello.zmp\napp.rc\n正在链接...\n\n---------完成---------\n", out);
+  std::u16string exe = Join(project_, u"输出\\调试\\Hello.exe");
+  ASSERT_TRUE(port::FileExists(exe));
+  EXPECT_TRUE(port::FileExists(Join(project_, u"输出\\调试\\Hello.zdb")));
+  ASSERT_EQ(0, wst::Run(std::string(ZT_RUN_TOOL) + " " + Quoted(exe), &out));
+  EXPECT_EQ(0u, out.find("Hello, world!\n")) << out;
+  ASSERT_EQ(0, wst::Run("llvm-readobj --coff-resources " + Quoted(exe), &out));
+  EXPECT_NE(std::string::npos, out.find("STRINGTABLE")) << out;
+
+  // The includes are recorded by the second build, which compiles once more.
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\nhello.zmp\n正在链接...\n\n---------完成---------\n", out);
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\n\n---------完成---------\n", out);
+  ASSERT_EQ(0, wst::Run("touch -d '+5 seconds' " + Quoted(Join(project_, u"代码\\print.zmh"))));
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\nhello.zmp\n正在链接...\n\n---------完成---------\n", out);
+
+  // A release rebuild: the release folders, no debug data.
+  ASSERT_EQ(0, Build(" --rebuild --release", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\nhello.zmp\napp.rc\n正在链接...\n\n---------完成---------\n", out);
+  std::u16string release = Join(project_, u"输出\\纯净\\Hello.exe");
+  ASSERT_TRUE(port::FileExists(release));
+  EXPECT_FALSE(port::FileExists(Join(project_, u"输出\\纯净\\Hello.zdb")));
+  ASSERT_EQ(0, wst::Run(std::string(ZT_RUN_TOOL) + " " + Quoted(release), &out));
+  EXPECT_EQ(0u, out.find("Hello, world!\n")) << out;
+
+  // A source error: ZML's own message reaches the output, nothing links.
+  port::WriteWholeFile(Join(project_, u"代码\\bad.zmp"), "x\n\"open");
+  EXPECT_EQ(1, Build("", &out)) << out;
+  EXPECT_NE(std::string::npos, out.find("bad.zmp")) << out;
+  EXPECT_EQ(std::string::npos, out.find("正在链接")) << out;
+}
+
+TEST_F(ZtWsBuild, DllWithAModuleDefinitionFile) {
+  std::string out;
+  ASSERT_EQ(0, wst::Run(Tool() + " new-project " + Quoted(solution_) + " 库 103", &out)) << out;
+  std::u16string project = Join(root_, u"方案\\库");
+  // stdcall functions: the entry point lld-link looks for, and one export.
+  port::WriteWholeFile(Join(project, u"代码\\lib.zmp"),
+                       port::ToSystemCodePage(u"函数 _DllMainCRTStartup(addr h, uint32 r, addr p) => int32\n{\n"
+                                              u"    返回 1;\n}\n\n函数 Add(int32 a, int32 b) => int32\n{\n"
+                                              u"    返回 a + b;\n}\n"));
+  // A definition file whose path holds a blank: the /DEF: path is quoted.
+  port::WriteWholeFile(Join(project, u"代码\\导出 定义.def"), "EXPORTS\n  Add\n");
+  ASSERT_EQ(0, Build(" 库", &out)) << out;
+  EXPECT_EQ("正在编译工程 库...\nlib.zmp\n正在链接...\n\n---------完成---------\n", out);
+  std::u16string dll = Join(project, u"输出\\调试\\库.dll");
+  ASSERT_TRUE(port::FileExists(dll));
+  ASSERT_EQ(0, wst::Run("llvm-readobj --coff-exports " + Quoted(dll), &out));
+  EXPECT_NE(std::string::npos, out.find("Name: Add")) << out;
+}
+
+}  // namespace
