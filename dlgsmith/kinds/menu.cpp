@@ -193,6 +193,9 @@ uint16_t FlagsOf(const MenuNode& node, bool extended) {
   if (checked) flags |= kMenuChecked;
   if (grayed) flags |= kMenuGrayed;
   if (isDefault) flags |= kMenuDefault;
+  // Owner-drawn items keep their type: the writer has the bit, so a round
+  // trip through the model does not lose it.
+  if (extended && (node.type & 0x0100)) flags |= kMenuOwnerDraw;
   if (barBreak)
     flags |= kMenuBarBreak;
   else if (menuBreak)
@@ -299,8 +302,10 @@ MenuData ParseMenuData(const uint8_t* data, size_t size) {
   MenuData menu;
   uint16_t version = reader.ReadWord();
   uint16_t offset = reader.ReadWord();
-  reader.Move(offset);
   menu.extended = version == 1;
+  // A menu without items is the header alone.
+  if (size_t{4} + offset >= size) return menu;
+  reader.Move(offset);
   ReadMenuItems(menu.extended, reader, menu.items, 0);
   return menu;
 }
