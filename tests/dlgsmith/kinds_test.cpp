@@ -9,6 +9,7 @@
 
 #include "dlgsmith/editors/core/fileresource.h"
 #include "dlgsmith/kinds/accelerator.h"
+#include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/kinds/stringtable.h"
@@ -346,6 +347,17 @@ TEST_F(Kinds, VirtualKeysMatchWinuserH) {
   EXPECT_EQ(A(*VirtualKeyNameOf(0x19)), "VK_HANJA");
   EXPECT_EQ(A(*VirtualKeyNameOf(0x92)), "VK_OEM_NEC_EQUAL");
   EXPECT_EQ(GetVirtualKeyTables().keyNames.size(), 156u);
+}
+
+TEST_F(Kinds, ImageLookupByNameAndType) {
+  const uint8_t bytes[] = {1, 2, 3, 4};
+  CreateResourceFromData(bytes, 4, u"Logo", 0, ResType::Number(2), true, true);
+  CreateResourceFromData(bytes, 4, u"7", 7, ResType::Number(14), false, true);
+  ASSERT_EQ(GetDocument().resources.size(), 2u);
+  EXPECT_NE(FindImageResource(u"LOGO", 2), nullptr);
+  EXPECT_EQ(FindImageResource(u"logo", 14), nullptr);
+  EXPECT_NE(FindImageResource(u"7", 14, 0x409), nullptr);
+  EXPECT_EQ(FindImageResource(u"7", 14, 0x407), nullptr);
 }
 
 // --- Round trips through the resource compilers -----------------------------------------
