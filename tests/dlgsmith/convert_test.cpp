@@ -44,6 +44,10 @@ std::string Listing(const std::string& path, bool withData) {
   std::vector<reslist::Entry> entries;
   std::string why;
   EXPECT_TRUE(reslist::List(Read(path), entries, why)) << path << ": " << why;
+  // Data written from a model is padded to a DWORD; resource compilers
+  // leave the last bytes of menus and string blocks unpadded.
+  for (reslist::Entry& e : entries)
+    while (e.data.size() % 4) e.data.push_back(0);
   return reslist::Normalised(entries, withData);
 }
 

@@ -1,6 +1,7 @@
 #include "dlgsmith/shell/core/commandline.h"
 
 #include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
@@ -21,6 +22,7 @@ void InitializeDlgsmith() {
   LogEntry(kLogMessage, u"Dlgsmith started");
   LoadSettings();
   RegisterFileResourceKinds();
+  RegisterKindResources();
 }
 
 ScanResult ScanCommandLine(const std::vector<std::u16string>& args) {
