@@ -4,6 +4,7 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
+#include "dlgsmith/model/peimage.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/shell/core/log.h"
@@ -21,6 +22,7 @@ void InitializeDlgsmith() {
   LogEntry(kLogMessage, u"Dlgsmith started");
   LoadSettings();
   RegisterFileResourceKinds();
+  RegisterPeImages();
 }
 
 ScanResult ScanCommandLine(const std::vector<std::u16string>& args) {
