@@ -111,7 +111,9 @@ TEST(PeReader, CraftedImages) {
   {
     std::string d = GoodDirectory();
     Put16(d, 14, 0xFFFF);
-    cases.push_back({"more entries than fit", ImageWith(d), true, 1, true});
+    // The extra entries are the bytes of the tables that follow; they lead
+    // into the language table first, which is then not read a second time.
+    cases.push_back({"more entries than fit", ImageWith(d), true, 0, true});
   }
   {
     std::string d = GoodDirectory();
@@ -163,7 +165,7 @@ TEST(PeReader, AlignUpAndBuiltInImage) {
   EXPECT_EQ(image.substr(0, 2), "MZ");
   EXPECT_EQ(Get32(image, 0x3C), 0xB0u);
   EXPECT_EQ(image.substr(0xB0, 4), std::string("PE\0\0", 4));
-  EXPECT_EQ(image.substr(0x200, 3), "\xC2\x0C\x00");
+  EXPECT_EQ(image.substr(0x200, 3), std::string("\xC2\x0C\x00", 3));
 }
 
 // ---- End to end ----------------------------------------------------------
@@ -213,6 +215,7 @@ std::string ReadobjListing(const std::string& image, std::vector<uint32_t>* rvas
     rest = rest.substr(0, rest.rfind(" ["));
     size_t id = rest.find("(ID ");
     if (id != std::string::npos) return "#" + rest.substr(id + 4, rest.find(')', id) - id - 4);
+    if (rest.rfind("ID ", 0) == 0) return "#" + rest.substr(3);  // a type number without a known name
     return rest;
   };
   bool inData = false;
@@ -312,16 +315,31 @@ TEST_F(PeConversion, ResToNewDllUsesTheBuiltInImage) {
   EXPECT_EQ(ReadobjListing(dir_ + "/new.dll"), expected);
 }
 
-// Every section's bytes, by name, as llvm-objcopy dumps them.
-std::string SectionBytes(const std::string& image, const std::string& name, const std::string& dump) {
+// Every section's bytes, by name, where llvm-readobj places them.
+std::string SectionBytes(const std::string& image, const std::string& name) {
   std::string out;
-  RunTool("llvm-objcopy", {"--dump-section", name + "=" + dump, image, dump + ".img"}, out);
-  return Read(dump);
+  EXPECT_EQ(RunTool("llvm-readobj", {"--sections", image}, out), 0);
+  std::istringstream in(out);
+  std::string line, current;
+  uint32_t size = 0;
+  while (std::getline(in, line)) {
+    if (line.find("Name: ") != std::string::npos) {
+      current = line.substr(line.find("Name: ") + 6);
+      current = current.substr(0, current.find(' '));
+    } else if (current == name && line.find("RawDataSize: ") != std::string::npos) {
+      size = std::stoul(line.substr(line.find(": ") + 2));
+    } else if (current == name && line.find("PointerToRawData: ") != std::string::npos) {
+      uint32_t at = std::stoul(line.substr(line.find("0x")), nullptr, 16);
+      std::string bytes = Read(image);
+      return at <= bytes.size() ? bytes.substr(at, size) : std::string();
+    }
+  }
+  return {};
 }
 
 TEST_F(PeConversion, WritesIntoMingwDllWithSymbolTable) {
   const std::string gcc = "/usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_s_dw2-1.dll";
-  if (!port::FileExists(U(gcc)) || !HaveTool("llvm-objcopy")) GTEST_SKIP() << "no mingw libgcc DLL";
+  if (!port::FileExists(U(gcc))) GTEST_SKIP() << "no mingw libgcc DLL";
   port::CopyOneFile(U(gcc), U(dir_ + "/gcc.dll"), true);
   std::string messages;
   ASSERT_EQ(Dlgsmith(dir_ + "/app.res", dir_ + "/gcc.dll", messages), 0) << messages;
@@ -339,7 +357,7 @@ TEST_F(PeConversion, WritesIntoMingwDllWithSymbolTable) {
   EXPECT_GT(count(after, "Symbol {"), 100u);
   for (const char* name : {".text", ".data", ".rdata", ".eh_frame", ".edata", ".idata", ".reloc", ".debug_info",
                            ".debug_str"}) {
-    std::string a = SectionBytes(gcc, name, dir_ + "/a.bin"), b = SectionBytes(dir_ + "/gcc.dll", name, dir_ + "/b.bin");
+    std::string a = SectionBytes(gcc, name), b = SectionBytes(dir_ + "/gcc.dll", name);
     EXPECT_FALSE(a.empty()) << name;
     EXPECT_EQ(a, b) << name;
   }
@@ -355,7 +373,7 @@ TEST_F(PeConversion, GrowingRsrcMovesReloc) {
                                 dir_ + "/code.s"}, out), 0) << out;
   port::WriteWholeFile(U(dir_ + "/small.rc"), "1 RCDATA { \"x\" }\n");
   ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/small.res", dir_ + "/small.rc"}, out), 0) << out;
-  ASSERT_EQ(Link(dir_ + "/code.dll", {dir_ + "/code.obj", dir_ + "/small.res"}), 0);
+  ASSERT_EQ(Link(dir_ + "/code.dll", {"/safeseh:no", dir_ + "/code.obj", dir_ + "/small.res"}), 0);
   std::string relocsBefore;
   ASSERT_EQ(RunTool("llvm-readobj", {"--coff-basereloc", dir_ + "/code.dll"}, relocsBefore), 0);
   ASSERT_NE(relocsBefore.find("Address"), std::string::npos);
