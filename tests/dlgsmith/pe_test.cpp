@@ -430,3 +430,27 @@ TEST_F(PeConversion, WineDllsMatchReadobj) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t Occurrences(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(PeConversion, NameStringsAreStoredOnce) {
+  // FOO and BAR are each a type name and a resource name, in several types.
+  port::WriteWholeFile(U(dir_ + "/names.rc"),
+                       "FOO RCDATA { \"a\" }\nFOO BAR { \"b\" }\nBAR FOO { \"c\" }\nbar RCDATA { \"d\" }\n");
+  std::string out;
+  ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/names.res", dir_ + "/names.rc"}, out), 0) << out;
+  std::string messages;
+  ASSERT_EQ(Dlgsmith(dir_ + "/names.res", dir_ + "/names.dll", messages), 0) << messages;
+  EXPECT_EQ(ReadobjListing(dir_ + "/names.dll"), ResListing(dir_ + "/names.res"));
+  std::string image = Read(dir_ + "/names.dll");
+  EXPECT_EQ(Occurrences(image, std::string("\x03\0F\0O\0O\0", 8)), 1u);
+  EXPECT_EQ(Occurrences(image, std::string("\x03\0B\0A\0R\0", 8)), 1u);
+}
+
+}  // namespace
