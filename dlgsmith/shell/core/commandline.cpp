@@ -5,6 +5,7 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
+#include "dlgsmith/model/peimage.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/shell/core/log.h"
@@ -23,6 +24,7 @@ void InitializeDlgsmith() {
   LoadSettings();
   RegisterFileResourceKinds();
   RegisterKindResources();
+  RegisterPeImages();
 }
 
 ScanResult ScanCommandLine(const std::vector<std::u16string>& args) {
