@@ -195,11 +195,20 @@ std::string Read(const std::string& path) {
   return bytes;
 }
 
+// Data written from a model is padded to a DWORD; resource compilers leave
+// the last bytes of menus and string blocks unpadded, so listings compare
+// entries padded alike.
+std::string PaddedListing(std::vector<reslist::Entry>& entries) {
+  for (reslist::Entry& e : entries)
+    while (e.data.size() % 4) e.data.push_back(0);
+  return reslist::Normalised(entries, true);
+}
+
 std::string ResListing(const std::string& path) {
   std::vector<reslist::Entry> entries;
   std::string why;
   EXPECT_TRUE(reslist::List(Read(path), entries, why)) << path << ": " << why;
-  return reslist::Normalised(entries, true);
+  return PaddedListing(entries);
 }
 
 // The entries llvm-readobj shows, in the lister's normalised form; the data
@@ -246,7 +255,7 @@ std::string ReadobjListing(const std::string& image, std::vector<uint32_t>* rvas
       }
     }
   }
-  return reslist::Normalised(entries, true);
+  return PaddedListing(entries);
 }
 
 class PeConversion : public ::testing::Test {
