@@ -74,7 +74,8 @@ TEST(XmlEnvelope, StoredTextsKeepLineFeedsAndSpaces) {
   EXPECT_EQ(std::string("  two  spaces\nand a line end\n"), e->GetText());
 }
 
-// Files are read as GBK bytes whatever their declaration says.
+// Files are read as GBK bytes whatever their declaration says (TinyXML
+// reads UTF-8 after a declaration without an encoding or naming UTF-8).
 TEST(XmlEnvelope, ReadsGbkBytesWithoutEncodingDeclaration) {
   // "文涓" in GBK: the second character's lead byte (0xE4) would start a
   // three-byte UTF-8 sequence and swallow the '<' after it.

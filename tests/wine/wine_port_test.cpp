@@ -301,13 +301,13 @@ void XmlEnvelopeWithChinesePath() {
   CHECK_EQ(-1LL, static_cast<long long>(LoadXmlFile(&missing, "\xD6\xD0\\none.xml")));
 }
 
-// The loader reads GBK byte by byte even without an encoding declaration
-// (TinyXML's UTF-8 reading would swallow the '<' after the lead byte 0xE4),
-// and refuses a damaged file that ends inside a UTF-8 lead sequence.
+// The loader reads GBK byte by byte even when the declaration names no
+// encoding (TinyXML's UTF-8 reading would swallow the '<' after the lead byte
+// 0xE4), and refuses a damaged file that ends inside a UTF-8 lead sequence.
 void XmlEnvelopeReadsBytes() {
   const std::string text = "\xCE\xC4\xE4\xB8";  // 文涓
-  CHECK(port::WriteWholeFile(u"nodecl.xml", std::string("<") + kXmlRootName + " TYPE=\"5\"><t>" + text +
-                                               "</t></" + kXmlRootName + ">"));
+  CHECK(port::WriteWholeFile(u"nodecl.xml", std::string("<?xml version=\"1.0\"?><") + kXmlRootName +
+                                               " TYPE=\"5\"><t>" + text + "</t></" + kXmlRootName + ">"));
   TiXmlDocument doc;
   CHECK_EQ(5LL, static_cast<long long>(LoadXmlFile(&doc, "nodecl.xml")));
   TiXmlElement* root = FindXmlRoot(&doc);
