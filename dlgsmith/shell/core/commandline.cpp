@@ -1,5 +1,6 @@
 #include "dlgsmith/shell/core/commandline.h"
 
+#include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/editors/core/fileresource.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
@@ -21,6 +22,7 @@ void InitializeDlgsmith() {
   LogEntry(kLogMessage, u"Dlgsmith started");
   LoadSettings();
   RegisterFileResourceKinds();
+  RegisterDialogKind();
 }
 
 ScanResult ScanCommandLine(const std::vector<std::u16string>& args) {
