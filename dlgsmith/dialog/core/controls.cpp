@@ -479,6 +479,10 @@ bool Control::SupportsProperty(int row) const {
     if (row == 2 && (style & 0x1)) return false;
     if (row == 3 && !(style & 0x1)) return false;
   }
+  if (code_ == kCtlPicture && row == 27) {
+    uint32_t t = style & 0x1F;  // Color: frames and rectangles only
+    if (!((t >= 4 && t <= 9) || t == 0x12)) return false;
+  }
   return PropertyMaps()[code_][row] != 255;
 }
 
@@ -584,7 +588,7 @@ void Control::SetLinkedProperty(int row, int32_t v) {
 }
 
 void Control::ApplyControlProperty(int row, int32_t v) {
-  if (!SupportsProperty(row) && !(code_ == kCtlScrollBar && (row == 2 || row == 3))) return;
+  if (row < 0 || row >= kPropertyCount || PropertyMaps()[code_][row] == 255) return;
   if (GetPropertyValue(row) == v) return;
   const PropertyRow& r = ControlPropertyTable()[row];
   // Values restored from settings, templates or undo are checked before

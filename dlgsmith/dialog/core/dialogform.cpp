@@ -75,13 +75,19 @@ void DialogForm::UpdatePixelSize() {
 }
 
 int32_t DialogForm::NewSerial() {
-  for (;;) {
+  // Pseudo-random numbers from 0 to 32767; a form may hold more controls
+  // than that, so after a run of misses the first free number is taken.
+  for (int tries = 0; tries < 64; ++tries) {
     int32_t candidate = static_cast<int32_t>(SerialGenerator()() & 0x7FFF);
-    if (!FindControl(candidate)) return candidate;
+    if (!serials_.count(candidate)) return candidate;
   }
+  int32_t candidate = 0;
+  while (serials_.count(candidate)) ++candidate;
+  return candidate;
 }
 
 Control* DialogForm::FindControl(int32_t serial) const {
+  if (!serials_.count(serial)) return nullptr;
   for (const auto& c : controls_)
     if (c->serial == serial) return c.get();
   return nullptr;
@@ -90,6 +96,7 @@ Control* DialogForm::FindControl(int32_t serial) const {
 void DialogForm::RemoveControl(int32_t serial) {
   for (auto it = controls_.begin(); it != controls_.end(); ++it)
     if ((*it)->serial == serial) {
+      serials_.erase(serial);
       controls_.erase(it);
       return;
     }
@@ -107,6 +114,7 @@ Control* DialogForm::AddControl(ControlTemplate& t) {
     return nullptr;
   }
   c->UpdatePixelRect();
+  serials_.insert(c->serial);
   SetDocumentModified(true);
   controls_.push_back(std::move(c));
   return controls_.back().get();

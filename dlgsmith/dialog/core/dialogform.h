@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ class DialogForm {
 
  private:
   std::vector<std::unique_ptr<Control>> controls_;
+  std::set<int32_t> serials_;
   SymbolicId* menu_ = nullptr;
 };
 
