@@ -444,7 +444,7 @@ TEST_F(DialogTest, DefaultDialogScriptAndCCode) {
   std::string out;
   std::u16string probe[] = {u"-c", u"command -v i686-w64-mingw32-gcc"};
   if (port::RunProcess(u"/bin/sh", probe, 2, out) == 0) {
-    std::string file = port::ToUtf8(port::FullPath(u"dialog_default.c"));
+    std::string file = port::NativePath(port::FullPath(u"dialog_default.c"));
     port::WriteWholeFile(port::FromUtf8(file),
                          "#include <windows.h>\n#include <commctrl.h>\nvoid f(void) {\n"
                          "HINSTANCE hInst = 0; WNDCLASSEX wcex; ZeroMemory(&wcex, sizeof wcex);\n" +

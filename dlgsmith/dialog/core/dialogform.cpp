@@ -81,9 +81,8 @@ int32_t DialogForm::NewSerial() {
     int32_t candidate = static_cast<int32_t>(SerialGenerator()() & 0x7FFF);
     if (!serials_.count(candidate)) return candidate;
   }
-  int32_t candidate = 0;
-  while (serials_.count(candidate)) ++candidate;
-  return candidate;
+  while (serials_.count(scanFrom_)) ++scanFrom_;
+  return scanFrom_;
 }
 
 Control* DialogForm::FindControl(int32_t serial) const {

@@ -77,6 +77,7 @@ class DialogForm {
  private:
   std::vector<std::unique_ptr<Control>> controls_;
   std::set<int32_t> serials_;
+  int32_t scanFrom_ = 0;
   SymbolicId* menu_ = nullptr;
 };
 
