@@ -1,5 +1,6 @@
 #include "dlgsmith/shell/core/commandline.h"
 
+#include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/editors/core/fileresource.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/document.h"
@@ -25,6 +26,7 @@ void InitializeDlgsmith() {
   RegisterFileResourceKinds();
   RegisterKindResources();
   RegisterPeImages();
+  RegisterDialogKind();
 }
 
 ScanResult ScanCommandLine(const std::vector<std::u16string>& args) {
