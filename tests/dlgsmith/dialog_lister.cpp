@@ -174,13 +174,16 @@ std::string ListingWithDialogs(const std::string& resBytes) {
       if (!Describe(e.data, true, text)) text = "bad template";
       line += text;
     } else {
+      // Data written from a model is padded to a DWORD; resource compilers
+      // leave the last bytes of menus and string blocks unpadded.
+      std::string data = e.data;
+      while (data.size() % 4) data.push_back('\0');
       static const char* digits = "0123456789abcdef";
-      for (unsigned char ch : e.data) {
+      for (unsigned char ch : data) {
         line += digits[ch >> 4];
         line += digits[ch & 15];
       }
     }
-    std::string upper = line;
     lines.push_back(line);
   }
   std::sort(lines.begin(), lines.end());

@@ -11,6 +11,7 @@
 #include "dlgsmith/model/peimage.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "dialog_lister.h"
 #include "res_lister.h"
 
 namespace {
@@ -198,9 +199,13 @@ std::string Read(const std::string& path) {
 // Data written from a model is padded to a DWORD; resource compilers leave
 // the last bytes of menus and string blocks unpadded, so listings compare
 // entries padded alike.
+// Dialog templates compare after the differences the writer makes by design.
 std::string PaddedListing(std::vector<reslist::Entry>& entries) {
-  for (reslist::Entry& e : entries)
+  for (reslist::Entry& e : entries) {
+    std::string text;
+    if (e.type == "#5" && dlglist::Describe(e.data, true, text)) e.data = text;
     while (e.data.size() % 4) e.data.push_back(0);
+  }
   return reslist::Normalised(entries, true);
 }
 
