@@ -1,4 +1,5 @@
 #include "zasm/code.h"
+#include "x86/insn.h"
 
 #include <climits>
 #include <new>
@@ -410,8 +411,10 @@ bool ClassifyOperand(CLexWordList& list, CCodeRootNode& root, CInsnArg& arg) {
     }
     Ctx().Record(108, t);
     return false;
-  } else if (IsOperator(c) && !(c == zasm::kMinus && list.Next(true) && ZasmIsLiteral(list.Next(true)->code)) &&
-             c != kLParen && c != zasm::kPlus && c != 8274 && c != 8212 && c != 8262) {
+  } else if (IsOperator(c) &&
+             !((c == zasm::kMinus || c == zasm::kPlus || c == 8212 || c == 8274) && list.Next(true) &&
+               ZasmIsLiteral(list.Next(true)->code)) &&
+             c != kLParen && c != 8262) {
     return advance(6);
   }
   // An expression up to a terminator.
@@ -613,9 +616,11 @@ bool ResolveImmediate(CStatement& st, const CInsnArg& arg, CImmValue& imm) {
 // function or external with its symbol.
 bool ResolveTarget(CStatement& st, const CInsnArg& arg) {
   CImmValue& imm = st.ops.imm;
-  imm.size = st.oneByteTarget ? 1 : MachineWord();
+  int32_t width = st.oneByteTarget ? 1 : MachineWord();
+  imm.size = width;
   if (!ResolveImmediate(st, arg, imm)) return false;
   if (imm.symbol == CodeSymbol(*st.root)) imm.symbol = nullptr;  // a label: the fix-up makes it relative
+  imm.size = width;
   if (st.oneByteTarget && imm.symbol) {
     Ctx().Record(102, arg.token);
     return false;
@@ -707,6 +712,8 @@ int32_t MatchTwo(CStatement& st) {
         }
         if (IsMemory(b)) {
           if (!ResolveMemory(st, b)) return -1;
+          // A near indirect target is a machine word.
+          if (st.ops.rm.memSize == 0) st.ops.rm.memSize = MachineWord();
           return Emit(st, a.token->code == 8200 ? kCall : kJmp, FORM_MEM);
         }
         return 101;
@@ -1267,7 +1274,8 @@ CExprOperand EvaluateExpression(CLexWordList& list, CLinkNode* start, CLinkNode*
 
 namespace {
 
-bool UsableName(const CLexWord* t) { return t && ClassifyName(t) == 0; }
+// A fresh name, or a function's name (a further overload).
+bool UsableName(const CLexWord* t) { return t && (ClassifyName(t) == 0 || t->code == 4213 || t->code == 4214); }
 
 // Declares a function name (or alias): new, or a further overload.
 CAsmSymbol* DeclareFunctionSymbol(const CLexWord* nameToken, const CWString& name, CFunctionNode* fn, int32_t kind,
@@ -1488,6 +1496,8 @@ bool ParseCodeBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
     }
     if (t->code == kEntryWord && root.entry) {
       ctx.Record(75, t);
+      // The rest of the block is passed over.
+      if (braceForm ? list.SkipToCloseBrace() : list.FindCode(kCodeClose, false)) SkipLine(list);
       return false;
     }
     auto* fn = new (std::nothrow) CFunctionNode();
@@ -1498,6 +1508,18 @@ bool ParseCodeBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
     if (!ParseFunctionHeader(list, fn, zasmsym::kFunction)) {
       delete fn;
       SkipLine(list);
+      // The body of a refused header is passed over too, so that its lines
+      // are not read as functions of the block.
+      CLinkNode* here = list.GetCursor();
+      CLexWord* next = NextToken(list);
+      while (next && next->code == kEnd) next = NextToken(list);
+      if (next && (next->code == kLParen || next->code == zasm::kOpenBrace)) {
+        bool paren = next->code == kLParen;
+        list.MoveNext();
+        if (paren ? list.SkipToClose(kLParen, kRParen, -1) : list.SkipToCloseBrace()) SkipLine(list);
+      } else {
+        list.SetCursor(here);
+      }
       continue;
     }
     ctx.NumberFunction(fn, t->fileIndex);
@@ -1546,7 +1568,7 @@ bool GenerateBlock(CGenState& gs, CSentenceNode* block) {
         break;
       }
       case 5: {
-        const CLexWord* first = s->firstToken;
+        const CLexWord* first = TokenAt(*gs.list, static_cast<CLinkNode*>(s->payload));
         if (first->code == zasm::kUnknownName) {
           Ctx().Record(25, first);
           ok = false;

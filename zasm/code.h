@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/tokenizer.h"
-#include "x86/insn.h"
+#include "foundation/linklist.h"
 
 class CCodeRootNode;
 class CFunctionNode;
