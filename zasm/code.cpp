@@ -843,7 +843,80 @@ int32_t ConditionJump(int32_t op) {
   return 0;
 }
 
+// SETcc and CMOVcc codes of a condition operator; false for other tokens.
+bool ConditionCodes(int32_t op, uint32_t& set, uint32_t& move) {
+  static const uint32_t kCodes[][3] = {
+      {8214, 0x4000029A, 0x4000002B}, {8450, 0x40000292, 0x4000002C}, {8215, 0x4000028D, 0x4000002D},
+      {8451, 0x40000297, 0x4000002E}, {8216, 0x4000028E, 0x4000002F}, {8452, 0x40000294, 0x40000030},
+      {8219, 0x40000308, 0x40000031}, {8221, 0x40000304, 0x40000032}, {8220, 0x40000301, 0x40000033},
+      {8222, 0x40000305, 0x40000034}, {8223, 0x4000029C, 0x40000041}, {8224, 0x4000029B, 0x40000047},
+      {8229, 0x4000028B, 0x40000043}, {8230, 0x4000029F, 0x40000040}, {8453, 0x4000029D, 0x40000044},
+      {8231, 0x40000293, 0x40000048}, {8454, 0x40000298, 0x40000035}, {8705, 0x4000028F, 0x40000036},
+      {8455, 0x40000290, 0x40000037}, {8706, 0x40000299, 0x40000038}, {8456, 0x40000291, 0x40000039},
+      {8457, 0x40000296, 0x4000003A}, {8458, 0x40000306, 0x4000003B}, {8461, 0x40000302, 0x4000003C},
+      {8459, 0x40000303, 0x4000003D}, {8460, 0x40000307, 0x4000003E}, {8462, 0x4000028C, 0x4000003F},
+      {8463, 0x40000295, 0x40000042}};
+  for (const auto& c : kCodes)
+    if (static_cast<uint32_t>(op) == c[0]) {
+      set = c[1];
+      move = c[2];
+      return true;
+    }
+  return false;
+}
+
+int32_t MatchFive(CStatement& st) {
+  const CInsnArg* a = st.args;
+  uint32_t set = 0, move = 0;
+  if (a[0].kind == 6 && IsOp(a[1], 8234) && ConditionCodes(a[0].token->code, set, move)) {
+    // cond ? m ∠ 1: SETcc of memory.
+    if (IsMemory(a[2]) && IsOp(a[3], 8211) && IsConstant(a[4])) {
+      CExprOperand one = EvaluateExpression(*st.list, a[4].start, a[4].end, false);
+      if (one.error > 0) {
+        Ctx().Record(one.error, a[4].token);
+        return -1;
+      }
+      if (one.error || one.constant != 1 || one.symbol) return 101;
+      if (!ResolveMemory(st, a[2])) return -1;
+      st.ops.imm = CImmValue{};
+      return Emit(st, set, FORM_MEM);
+    }
+    // cond ? r = m: CMOVcc.
+    if (IsGReg(a[2]) && IsOp(a[3], 8213) && IsMemory(a[4])) {
+      st.ops.reg1 = Reg(a[2]);
+      if (!ResolveMemory(st, a[4])) return -1;
+      return Emit(st, move, FORM_REG_MEM);
+    }
+  }
+  // s : r = m: LDS, LSS, LES, LFS, LGS.
+  if (a[0].kind == 2 && IsOp(a[1], kColon) && IsGReg(a[2]) && IsOp(a[3], 8213) && IsMemory(a[4])) {
+    uint32_t code = 0;
+    switch (Reg(a[0])) {
+      case XREG_DS: code = 0x40000162; break;
+      case XREG_SS: code = 0x40000163; break;
+      case XREG_ES: code = 0x40000164; break;
+      case XREG_FS: code = 0x40000165; break;
+      case XREG_GS: code = 0x40000166; break;
+      default: return 101;
+    }
+    st.ops.reg1 = Reg(a[2]);
+    if (!ResolveMemory(st, a[4])) return -1;
+    return Emit(st, code, FORM_REG_MEM);
+  }
+  return 101;
+}
+
 int32_t MatchFour(CStatement& st) {
+  // r = m <± / <◎: MOVSX(D) / MOVZX.
+  const CInsnArg* a = st.args;
+  if (IsGReg(a[0]) && IsOp(a[1], 8213) && IsMemory(a[2]) && (IsOp(a[3], 8486) || IsOp(a[3], 8487))) {
+    st.ops.reg1 = Reg(a[0]);
+    if (!ResolveMemory(st, a[2])) return -1;
+    uint32_t code = a[3].token->code == 8487                                                  ? 0x4000019A
+                    : RegClassByte(Reg(a[0])) == REGCLASS_BYTE_64 && st.ops.rm.memSize == 4 ? 0x40000199
+                                                                                            : 0x40000198;
+    return Emit(st, code, FORM_REG_MEM);
+  }
   // cond ? → c
   if (st.args[0].kind == 6 && IsOp(st.args[1], 8234) && IsOp(st.args[2], 8204) && IsConstant(st.args[3])) {
     int32_t jcc = ConditionJump(st.args[0].token->code);
@@ -973,7 +1046,55 @@ int32_t Recognise(CStatement& st, CLexWord** t, int n) {
       }
     return -1;
   }
+  if (n == 4) {
+    // § C|D|I ∠ 1|0: STC STD STI / CLC CLD CLI.
+    if (code(0) == 8210 && code(2) == 8211 && ZasmIsNumber(code(3))) {
+      uint32_t v = 2;
+      ZasmNumberValue(t[3], v);
+      const CWString& f = t[1]->text;
+      int k = f.Equals(u"C") ? 0 : f.Equals(u"D") ? 1 : f.Equals(u"I") ? 2 : -1;
+      if (k >= 0 && v == 1) return make(0x40000310u + static_cast<uint32_t>(k), FORM_NONE);
+      if (k >= 0 && v == 0) return make(k == 0 ? 0x40000025u : k == 1 ? 0x40000026u : 0x40000028u, FORM_NONE);
+      return -1;
+    }
+    if (reg(0) && code(1) == 8213 && reg(2) && (code(3) == 8486 || code(3) == 8487)) {
+      uint32_t r0 = static_cast<uint32_t>(code(0)), r2 = static_cast<uint32_t>(code(2));
+      if (code(3) == 8486) {
+        if (r0 == XREG_AX && r2 == XREG_AL) return make(0x40000022, FORM_NONE);
+        if (r0 == XREG_EAX && r2 == XREG_AX) return make(0x40000023, FORM_NONE);
+        if (r0 == XREG_RAX && r2 == XREG_EAX) return make(0x40000024, FORM_NONE);
+      }
+      st.ops.reg1 = r0;
+      st.ops.reg2 = r2;
+      if (code(3) == 8487) return make(0x4000019A, FORM_REG_REG);
+      return make(RegClassByte(r2) == REGCLASS_BYTE_32 ? 0x40000199u : 0x40000198u, FORM_REG_REG);
+    }
+    return -1;
+  }
+  if (n == 6 && reg(0) && code(1) == kColon && reg(2) && code(3) == 8213 && reg(4) && code(5) == 8486 &&
+      code(2) == code(4)) {
+    uint32_t hi = static_cast<uint32_t>(code(0)), lo = static_cast<uint32_t>(code(2));
+    if (hi == XREG_DX && lo == XREG_AX) return make(0x40000052, FORM_NONE);
+    if (hi == XREG_EDX && lo == XREG_EAX) return make(0x40000053, FORM_NONE);
+    if (hi == XREG_RDX && lo == XREG_RAX) return make(0x40000054, FORM_NONE);
+    return -1;
+  }
   if (n == 5) {
+    uint32_t set = 0, move = 0;
+    if (code(1) == 8234 && ConditionCodes(code(0), set, move) && reg(2)) {
+      // cc ? r ∠ 1: SETcc; cc ? r = r: CMOVcc.
+      uint32_t one = 0;
+      if (code(3) == 8211 && ZasmIsNumber(code(4)) && ZasmNumberValue(t[4], one) && one == 1) {
+        st.ops.reg1 = static_cast<uint32_t>(code(2));
+        return make(set, FORM_REG);
+      }
+      if (code(3) == 8213 && reg(4)) {
+        st.ops.reg1 = static_cast<uint32_t>(code(2));
+        st.ops.reg2 = static_cast<uint32_t>(code(4));
+        return make(move, FORM_REG_REG);
+      }
+      return -1;
+    }
     // acc SCAS [DI]; acc ≌ [SI]; [DI] ≌ acc
     if (reg(0) && code(2) == kLBracket && code(4) == kRBracket) {
       int32_t k = RegSizeIndex(static_cast<uint32_t>(code(0)));
@@ -1086,6 +1207,7 @@ bool GenerateInstruction(CGenState& gs, CSentenceNode* sentence) {
       case 2: result = MatchTwo(st); break;
       case 3: result = MatchThree(st); break;
       case 4: result = MatchFour(st); break;
+      case 5: result = MatchFive(st); break;
       case 6: result = MatchSix(st); break;
       default: result = 101; break;
     }

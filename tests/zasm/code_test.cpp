@@ -159,6 +159,20 @@ TEST(CodeForms, EveryStatementAgreesWithLlvmMc) {
       {"REP [2°|EDI] ≌ [2°|ESI]", "rep movsw"},
       {"REP [1°|EDI] ≌ [1°|ESI]", "rep movsb"},
       {"EAX BSF EBX", "bsf ebx, eax"},
+      {"§ C ∠ 1", "stc"},
+      {"§ D ∠ 0", "cld"},
+      {"AX = AL <±", "cbw"},
+      {"EAX = AX <±", "cwde"},
+      {"EAX = BX <±", "movsx eax, bx"},
+      {"EAX = CL <◎", "movzx eax, cl"},
+      {"EAX = [1°|EBX] <◎", "movzx eax, byte ptr [ebx]"},
+      {"EAX = [2°|EBX] <±", "movsx eax, word ptr [ebx]"},
+      {"EDX : EAX = EAX <±", "cdq"},
+      {"== ? AL ∠ 1", "sete al"},
+      {"!= ? [1°|EBX] ∠ 1", "setne byte ptr [ebx]"},
+      {"< ? EAX = EBX", "cmovl eax, ebx"},
+      {"∨ ? EAX = [EBX]", "cmova eax, dword ptr [ebx]"},
+      {"ES : EAX = [EBX]", "les eax, dword ptr [ebx]"},
   };
   std::vector<std::string> zasm;
   std::string intel = ".intel_syntax noprefix\n";
