@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <new>
+#include <vector>
 
 #include "x86/encoder.h"
 #include "zasm/context.h"
@@ -51,6 +52,66 @@ CFunctionNode* FunctionOf(CAsmSymbol* s) {
   return s && (s->kind == zasmsym::kFunction || s->kind == zasmsym::kDeclaredFunction)
              ? static_cast<CFunctionNode*>(s->object)
              : nullptr;
+}
+
+// --- Symbol references ---------------------------------------------------------
+
+// The `:` indices of a declaration with dimensions, then a `.member` chain,
+// read from the node after the name. `offset` receives the index and member
+// offsets, `size` the size of what is referenced (0 for a whole array),
+// `after` the node after the reference. 0 or a message code.
+int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit, const CClassDefine::CVar& decl,
+                          int32_t& offset, int32_t& size, CLinkNode*& after) {
+  const CClassDefine::CVar* current = &decl;
+  int64_t off = 0;
+  int32_t indexError = 50, rangeError = 51;
+  for (;;) {
+    const CClassDefine* type = current->type;
+    int32_t elementSize = type ? type->size : 0;
+    std::vector<int32_t> dims;
+    for (CIntNode* n = current->dimensions.GetTop(); n; n = n->next) dims.insert(dims.begin(), n->value);
+    int used = 0;
+    int64_t linear = 0;
+    while (node != limit && node && used < static_cast<int>(dims.size())) {
+      CLexWord* t = TokenAt(list, node);
+      if (!t || t->code != kColon) break;
+      CLexWord* n = node->next && node->next != limit ? TokenAt(list, node->next) : nullptr;
+      uint32_t v = 0;
+      bool overflow = false;
+      if (!n || n->code != zasm::kDecimalNumber || !ZasmNumberValue(n, v, &overflow) || overflow) return indexError;
+      int64_t stride = 1;
+      for (size_t k = static_cast<size_t>(used) + 1; k < dims.size(); ++k) stride *= dims[k];
+      linear += static_cast<int64_t>(v) * stride;
+      ++used;
+      node = node->next->next;
+    }
+    if (used > 0 && linear >= current->ElementCount()) return rangeError;
+    off += linear * elementSize;
+    size = dims.empty() || used > 0 ? elementSize : 0;
+    CLexWord* dot = node && node != limit ? TokenAt(list, node) : nullptr;
+    if (!dot || dot->code != zasm::kDot) break;
+    CLexWord* name = node->next && node->next != limit ? TokenAt(list, node->next) : nullptr;
+    const CClassDefine::CVar* member = name && type ? type->FindMember(name->text) : nullptr;
+    if (!member || member->offset < 0) return 104;
+    off += member->offset;
+    current = member;
+    indexError = 105;
+    rangeError = 106;
+    node = node->next->next;
+  }
+  if (off > INT32_MAX) return 51;
+  offset = static_cast<int32_t>(off);
+  after = node;
+  return 0;
+}
+
+const CClassDefine::CVar* DeclOf(CAsmSymbol* s) {
+  if (!s || !s->object) return nullptr;
+  if (s->kind == zasmsym::kParameter) return &static_cast<CParamsNode*>(s->object)->decl;
+  if (s->kind == zasmsym::kGlobalVariable || s->kind == zasmsym::kExternalVariable ||
+      s->kind == zasmsym::kLocalVariable)
+    return &static_cast<CVarDeclareNode*>(s->object)->decl;
+  return nullptr;
 }
 
 // --- Expression evaluator ----------------------------------------------------
@@ -280,13 +341,21 @@ class CEvaluator {
       CAsmSymbol* s = n ? Ctx().FindSymbol(n->text) : nullptr;
       if (!s) return Fail(r, 118);
       Advance();
+      int32_t inner = 0;
+      if (const CClassDefine::CVar* decl = DeclOf(s)) {
+        int32_t size = 0;
+        CLinkNode* after = m_pos;
+        if (int32_t e = ReadReferenceTail(m_list, m_pos, m_end, *decl, inner, size, after)) return Fail(r, e);
+        m_pos = after;
+      }
+      r.constant = inner;
       switch (s->kind) {
         case zasmsym::kParameter: {
           if (!m_memory) return Fail(r, 120);
           auto* p = static_cast<CParamsNode*>(s->object);
           r.reg1 = static_cast<uint32_t>(GetStackPointerRegister(false));
           r.mul1 = 1;
-          r.constant = p->decl.offset + Word();
+          r.constant = p->decl.offset + inner + Word();
           return r;
         }
         case zasmsym::kLocalVariable:
@@ -386,7 +455,20 @@ bool ClassifyOperand(CLexWordList& list, CCodeRootNode& root, CInsnArg& arg) {
   };
   if (IsInsnWord(c)) return advance(1);
   if (IsRegister(c)) return advance(2);
-  if (c == 4211 || c == 4215 || c == 4216 || c == 4218) return advance(5);
+  if (c == 4211 || c == 4215 || c == 4216 || c == 4218) {
+    const CClassDefine::CVar* decl = DeclOf(Ctx().FindSymbol(t->text));
+    if (!decl) return advance(5);
+    int32_t offset = 0, size = 0;
+    CLinkNode* after = nullptr;
+    if (int32_t e = ReadReferenceTail(list, arg.start->next, nullptr, *decl, offset, size, after)) {
+      Ctx().Record(e, t);
+      return false;
+    }
+    list.SetCursor(after);
+    arg.kind = 5;
+    arg.end = after;
+    return true;
+  }
   if (c == zasm::kStringLiteral || c == zasm::kWideStringLiteral) {
     Ctx().Record(96, t);
     return false;
@@ -473,19 +555,25 @@ bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
       Ctx().Record(118, arg.token);
       return false;
     }
-    int32_t size = decl->type ? decl->type->size : 0;
-    if (decl->HasDimensions()) size = 0;  // a whole array has no operand size
-    rm.memSize = CAsmContext::IsFloatTypeName(decl->typeName) ? -size : size;
+    int32_t size = 0, inner = 0;
+    CLinkNode* after = nullptr;
+    if (int32_t e = ReadReferenceTail(*st.list, arg.start->next, arg.end, *decl, inner, size, after)) {
+      Ctx().Record(e, arg.token);
+      return false;
+    }
+    // A whole array has no operand size; a member or element has its type's.
+    rm.memSize = CAsmContext::IsFloatTypeName(decl->typeName) && size == (decl->type ? decl->type->size : -1) ? -size
+                                                                                                            : size;
     if (s->kind == zasmsym::kParameter) {
       rm.rmCode = static_cast<uint32_t>(GetStackPointerRegister(false)) == XREG_BP ? ADDR16_BP : ADDR32_EBP;
-      int32_t d = decl->offset + Word();
+      int32_t d = decl->offset + inner + Word();
       rm.disp.value = static_cast<uint32_t>(d);
       rm.disp.size = DispSize(d) ? DispSize(d) : 1;
       return true;
     }
     rm.rmCode = Ctx().bitMode == 16 ? ADDR16_ABS : ADDR32_ABS;
     rm.disp.size = Word();
-    rm.disp.value = 0;
+    rm.disp.value = static_cast<uint32_t>(inner);
     rm.disp.symbol = s;
     return true;
   }

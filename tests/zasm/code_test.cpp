@@ -45,7 +45,8 @@ std::vector<std::string> Disassemble(const std::string& obj) {
 }
 
 const char kHead[] =
-    ".data\n{\n4° g = 1\n2° h\n1° b\n}\n"
+    "struct pt\n{\n4° x\n2° y .. 3\n}\n"
+    ".data\n{\n4° g = 1\n2° h\n1° b\npt q\n4° arr .. 2 .. 3\n}\n"
     ".import\n{\n4° ev\nfunc ExitProcess(4° status)\n}\n";
 
 // A source of one function f(p) holding the statements.
@@ -159,6 +160,12 @@ TEST(CodeForms, EveryStatementAgreesWithLlvmMc) {
       {"REP [2°|EDI] ≌ [2°|ESI]", "rep movsw"},
       {"REP [1°|EDI] ≌ [1°|ESI]", "rep movsb"},
       {"EAX BSF EBX", "bsf ebx, eax"},
+      {"EAX = q.x", "mov eax, dword ptr [q]"},
+      {"AX = q.y:2", "mov ax, word ptr [q+8]"},
+      {"EAX = arr:1:2", "mov eax, dword ptr [arr+20]"},
+      {"EAX = arr:1", "mov eax, dword ptr [arr+12]"},
+      {"EAX = [&q.y+2]", "mov eax, dword ptr [q+6]"},
+      {"EAX = &arr:0:1", "mov eax, offset arr+4"},
       {"§ C ∠ 1", "stc"},
       {"§ D ∠ 0", "cld"},
       {"AX = AL <±", "cbw"},
@@ -264,7 +271,7 @@ class CodeMessages : public ::testing::Test {
     FreshContext(AsciiLanguageFile());
   }
   void TearDown() override { GetAsmContext().ClearRun(); }
-  // The messages of one statement at line 12 of a one-function source.
+  // The messages of one statement at line 23 of a one-function source.
   std::string Messages(const std::string& statement) {
     CAsmContext& ctx = GetAsmContext();
     ctx.ClearRun();
@@ -290,29 +297,33 @@ TEST_F(CodeMessages, AtTheirStatements) {
     const char* statement;
     const char* messages;
   } cases[] = {
-      {"EAX = = EBX", "101:EAX@16:3"},
-      {"EAX EBX ECX EDX ESI EDI EBP ESP", "101:EAX@16:3"},
-      {"REP EAX += EBX", "103:REP@16:3"},
-      {"REP EAX = [EBX]", "103:REP@16:3"},
-      {"ECX == 0 ? → ExitProcess", "102:ExitProcess@16:16"},
-      {"EAX = \"text\"", "96:text@16:9"},
-      {"EAX = &p", "140:&@16:9"},
-      {"EAX = [EAX+EBX+ECX]", "123:[@16:9"},
-      {"EAX = [EBX*2+ESI*2]", "130:[@16:9"},
-      {"EAX = [EAX*3]", "131:[@16:9"},
-      {"EAX = [ESP]", "132:[@16:9"},
-      {"EAX = [EAX-EBX]", "132:[@16:9"},
-      {"EAX = [ESP*2+EAX]", "133:[@16:9"},
-      {"EAX = [EAX*EBX]", "124:[@16:9"},
-      {"EAX = 7/0", "126:7@16:9"},
-      {"EAX = 7%0", "126:7@16:9"},
-      {"EAX = [-EAX]", "117:[@16:9"},
-      {"EAX = ()", "122:(@16:9"},
-      {"EAX = [EBX", "108:[@16:9"},
-      {"EAX = 99999999999", "117:99999999999@16:9"},
-      {"AX /= [2°|EBX]", "160:AX@16:3"},
-      {"EAX = [4° EBX]", "114:[@16:9"},
-      {"zork", "25:zork@16:3"},
+      {"EAX = = EBX", "101:EAX@23:3"},
+      {"EAX EBX ECX EDX ESI EDI EBP ESP", "101:EAX@23:3"},
+      {"REP EAX += EBX", "103:REP@23:3"},
+      {"REP EAX = [EBX]", "103:REP@23:3"},
+      {"ECX == 0 ? → ExitProcess", "102:ExitProcess@23:16"},
+      {"EAX = \"text\"", "96:text@23:9"},
+      {"EAX = &p", "140:&@23:9"},
+      {"EAX = [EAX+EBX+ECX]", "123:[@23:9"},
+      {"EAX = [EBX*2+ESI*2]", "130:[@23:9"},
+      {"EAX = [EAX*3]", "131:[@23:9"},
+      {"EAX = [ESP]", "132:[@23:9"},
+      {"EAX = [EAX-EBX]", "132:[@23:9"},
+      {"EAX = [ESP*2+EAX]", "133:[@23:9"},
+      {"EAX = [EAX*EBX]", "124:[@23:9"},
+      {"EAX = 7/0", "126:7@23:9"},
+      {"EAX = 7%0", "126:7@23:9"},
+      {"EAX = [-EAX]", "117:[@23:9"},
+      {"EAX = ()", "122:(@23:9"},
+      {"EAX = [EBX", "108:[@23:9"},
+      {"EAX = 99999999999", "117:99999999999@23:9"},
+      {"AX /= [2°|EBX]", "160:AX@23:3"},
+      {"EAX = [4° EBX]", "114:[@23:9"},
+      {"zork", "25:zork@23:3"},
+      {"EAX = arr:2", "51:arr@23:9"},
+      {"EAX = arr:x", "50:arr@23:9"},
+      {"EAX = q.z", "104:q@23:9"},
+      {"AX = q.y:3", "106:q@23:8"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.messages, Messages(c.statement)) << c.statement;
 }
