@@ -1485,7 +1485,9 @@ CExprOperand EvaluateExpression(CLexWordList& list, CLinkNode* start, CLinkNode*
 namespace {
 
 // A fresh name, or a function's name (a further overload).
-bool UsableName(const CLexWord* t) { return t && (ClassifyName(t) == 0 || t->code == 4213 || t->code == 4214); }
+// A fresh name or another symbol's (a function's gives a further overload,
+// any other kind is refused with 63 when declared).
+bool UsableName(const CLexWord* t) { return t && (ClassifyName(t) == 0 || ClassifyName(t) == 1); }
 
 // Declares a function name (or alias): new, or a further overload.
 CAsmSymbol* DeclareFunctionSymbol(const CLexWord* nameToken, const CWString& name, CFunctionNode* fn, int32_t kind,
@@ -1657,7 +1659,11 @@ bool ParseFunctionHeader(CLexWordList& list, CFunctionNode* fn, int32_t symbolKi
   CAsmSymbol* alias = nullptr;
   if (aliasToken && !(alias = DeclareFunctionSymbol(aliasToken, fn->alias, fn, symbolKind, true))) return false;
   CAsmSymbol* name = DeclareFunctionSymbol(nameToken, fn->name, fn, symbolKind, false);
-  if (!name) return false;
+  if (!name) {
+    // The caller deletes the node: the alias must not keep pointing at it.
+    if (alias) alias->object = nullptr;
+    return false;
+  }
   if (alias) {
     static_cast<CAsmFunctionSymbol*>(alias)->linked = name;
     static_cast<CAsmFunctionSymbol*>(name)->linked = alias;
