@@ -320,12 +320,34 @@ TEST_F(CodeMessages, AtTheirStatements) {
       {"AX /= [2°|EBX]", "160:AX@23:3"},
       {"EAX = [4° EBX]", "114:[@23:9"},
       {"zork", "25:zork@23:3"},
+      {"AL += 300", "174:AL@23:3"},
+      {"LOOP ExitProcess", "102:ExitProcess@23:8"},
       {"EAX = arr:2", "51:arr@23:9"},
       {"EAX = arr:x", "50:arr@23:9"},
       {"EAX = q.z", "104:q@23:9"},
       {"AX = q.y:3", "106:q@23:8"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.messages, Messages(c.statement)) << c.statement;
+}
+
+TEST_F(CodeMessages, OneByteTargetsThatDoNotFit) {
+  // LOOP reaches 127 bytes forward: 40 five-byte instructions do not fit.
+  std::vector<std::string> body = {"LOOP far", "LOOP near"};
+  for (int i = 0; i < 40; ++i) body.push_back("EAX += 100000");
+  body.insert(body.begin() + 2, "～ near");
+  body.push_back("～ far");
+  CAsmContext& ctx = GetAsmContext();
+  ctx.ClearRun();
+  WriteText(dir_ + "/l.zam", OneFunction(body));
+  std::string source = dir_ + "/l.zam";
+  CZasmOptions options;
+  options.sourcePath = source.c_str();
+  CLexWordList tokens;
+  ZasmAssemble(options, tokens);
+  ASSERT_EQ(1, ctx.errors.GetErrorCount());
+  auto* e = static_cast<CErrorEntry*>(ctx.errors.GetFirst()->item);
+  EXPECT_EQ(154, e->code);
+  EXPECT_EQ(23, e->line);
 }
 
 TEST_F(CodeMessages, FunctionHeaders) {
