@@ -20,6 +20,18 @@ CAsmSymbol::~CAsmSymbol() {
   object = nullptr;
 }
 
+CAsmFunctionSymbol::~CAsmFunctionSymbol() {
+  // Iteratively: a name may carry many overloads.
+  CAsmFunctionSymbol* next = nextOverload;
+  nextOverload = nullptr;
+  while (next) {
+    CAsmFunctionSymbol* after = next->nextOverload;
+    next->nextOverload = nullptr;
+    delete next;
+    next = after;
+  }
+}
+
 CAsmContext::CAsmContext() : errors(kZasmErrorLimit) { files.SetKeywords(&keywords); }
 
 CAsmContext::~CAsmContext() {

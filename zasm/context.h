@@ -54,6 +54,8 @@ struct CAsmSymbol {
 // A function's symbol: the link between its name and its alias, and the
 // chain of functions of one name.
 struct CAsmFunctionSymbol : public CAsmSymbol {
+  // The further overloads belong to the first symbol of the name.
+  ~CAsmFunctionSymbol() override;
   CAsmSymbol* linked = nullptr;
   CAsmFunctionSymbol* nextOverload = nullptr;
 };

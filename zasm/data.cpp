@@ -8,6 +8,7 @@
 #include <string>
 
 #include "port/port.h"
+#include "zasm/code.h"
 #include "zasm/context.h"
 #include "zasm/types.h"
 
@@ -425,9 +426,16 @@ bool ParseExternBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
   if (!OpenBlock(list, braceForm, 58)) return false;
   return WalkBlock(list, braceForm, CloseCode(0), 58, [&](CLexWord* t) {
     if (t->code == kFunctionWord) {
-      // Function declarations are read with the function headers.
-      ctx.Record(72, t);
-      SkipLine(list);
+      auto* fn = new (std::nothrow) CFunctionNode();
+      if (!fn) {
+        ctx.Record(2, t);
+        SkipLine(list);
+        return;
+      }
+      if (!ParseFunctionHeader(list, fn, zasmsym::kDeclaredFunction)) {
+        delete fn;
+        SkipLine(list);
+      }
       return;
     }
     if (t->code != zasm::kTypeName) {

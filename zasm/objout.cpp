@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "port/port.h"
+#include "x86/encoder.h"
+#include "x86/insn.h"
 
 namespace {
 
@@ -65,6 +67,21 @@ bool CCoffWriter::Build(zobj::ObjectFile& object, std::string* error) {
       case zasmsection::kBss:
         section.bssSize = static_cast<uint32_t>(s->size > 0 ? s->size : 0);
         break;
+      case zasmsection::kCode:
+        if (auto* insns = static_cast<CCodeSectionNode*>(s)->insns) {
+          uint8_t buffer[kMaxInsnBytes];
+          for (CLinkNode* n = insns->GetFirst(); n; n = n->next) {
+            auto* insn = static_cast<CInsn*>(n->item);
+            if (insn->IsRaw()) {
+              const uint8_t* raw = insn->GetRawData();
+              section.data.insert(section.data.end(), raw, raw + insn->GetSize());
+              continue;
+            }
+            int length = insn->WriteBytes(buffer, true);
+            section.data.insert(section.data.end(), buffer, buffer + length);
+          }
+        }
+        break;
       case zasmsection::kDirectives:
         if (CTreeNode* text = s->GetChild()) {
           std::string bytes = Sys(static_cast<CVarDeclareNode*>(text)->decl.name);
@@ -119,6 +136,118 @@ bool CCoffWriter::Build(zobj::ObjectFile& object, std::string* error) {
       }
     });
   }
+  if (!failure.empty()) {
+    if (error) *error = failure;
+    return false;
+  }
+  return AddCode(object, number, error);
+}
+
+std::string CCoffWriter::FunctionSymbolName(const CFunctionNode* fn) {
+  std::string name = "_" + Sys(fn->alias.IsEmpty() ? fn->name : fn->alias);
+  if (m_decorated && !(fn->attributes & 1)) name += "@" + std::to_string(fn->ParamsSize() < 0 ? 0 : fn->ParamsSize());
+  return name;
+}
+
+bool CCoffWriter::AddCode(zobj::ObjectFile& object, const std::unordered_map<const CSectionNode*, int16_t>& number,
+                          std::string* error) {
+  CCodeSectionNode* code = m_root->CodeSection();
+  if (!code || !code->insns) return true;
+  auto codeIt = number.find(code);
+  if (codeIt == number.end()) return true;
+  int16_t codeNumber = codeIt->second;
+  // Program symbols by what they stand for.
+  std::unordered_map<const void*, uint32_t> index;
+  for (uint32_t i = 0; i < object.symbols.size(); ++i) (void)i;
+  if (m_scopes) {
+    m_scopes->ForEachSymbol([&](CAsmSymbol* sym) {
+      if (sym->kind == zasmsym::kFunction || sym->kind == zasmsym::kDeclaredFunction) {
+        for (auto* f = static_cast<CAsmFunctionSymbol*>(sym); f; f = f->nextOverload) {
+          auto* fn = static_cast<CFunctionNode*>(f->object);
+          if (!fn || index.count(fn)) continue;
+          zobj::Symbol s;
+          s.name = FunctionSymbolName(fn);
+          s.type = 0x20;
+          s.storageClass = zobj::kClassExternal;
+          if (f->kind == zasmsym::kFunction) {
+            s.section = codeNumber;
+            s.value = static_cast<uint32_t>(fn->codeOffset < 0 ? 0 : fn->codeOffset);
+          }
+          index[fn] = static_cast<uint32_t>(object.symbols.size());
+          object.symbols.push_back(std::move(s));
+        }
+      }
+    });
+  }
+  // Variables: their symbols were written in scope-table order above.
+  std::unordered_map<std::string, uint32_t> byName;
+  for (uint32_t i = 0; i < object.symbols.size(); ++i) byName.emplace(object.symbols[i].name, i);
+  std::vector<bool> needed(object.symbols.size(), false);
+  std::string failure;
+  auto target = [&](void* symbol, zobj::SymbolRef& ref) {
+    auto* sym = static_cast<CAsmSymbol*>(symbol);
+    if (sym->kind == zasmsym::kSection) {
+      auto it = number.find(static_cast<CSectionNode*>(sym->object));
+      if (it == number.end()) return false;
+      ref = zobj::SymbolRef::Section(static_cast<uint32_t>(it->second - 1));
+      return true;
+    }
+    if (sym->kind == zasmsym::kFunction || sym->kind == zasmsym::kDeclaredFunction) {
+      auto it = index.find(sym->object);
+      if (it == index.end()) return false;
+      ref = zobj::SymbolRef::Program(it->second);
+      needed[it->second] = true;
+      return true;
+    }
+    auto it = byName.find(Sys(sym->name));
+    if (it == byName.end()) {
+      // An external variable not marked used yet.
+      zobj::Symbol s;
+      s.name = Sys(sym->name);
+      s.storageClass = zobj::kClassExternal;
+      object.symbols.push_back(std::move(s));
+      needed.push_back(true);
+      it = byName.emplace(object.symbols.back().name, static_cast<uint32_t>(object.symbols.size() - 1)).first;
+    }
+    ref = zobj::SymbolRef::Program(it->second);
+    return true;
+  };
+  zobj::Section& section = object.sections[static_cast<size_t>(codeNumber - 1)];
+  uint32_t offset = 0;
+  for (CLinkNode* n = code->insns->GetFirst(); n; n = n->next) {
+    auto* insn = static_cast<CInsn*>(n->item);
+    if (!insn->IsRaw()) {
+      if (insn->ops.imm.symbol && insn->GetImmediateOffset() >= 0) {
+        zobj::Relocation r;
+        r.offset = offset + static_cast<uint32_t>(insn->GetImmediateOffset());
+        r.type = IsRelativeBranchId(insn->ops.code) && insn->ops.form == FORM_REL ? zobj::kRelRel32 : zobj::kRelDir32;
+        if (target(insn->ops.imm.symbol, r.target)) section.relocations.push_back(r);
+        else if (failure.empty()) failure = "unplaced symbol in code";
+      }
+      if (IsMemoryForm(insn->ops.form) && insn->ops.rm.disp.symbol && insn->GetDisplacementOffset() >= 0) {
+        zobj::Relocation r;
+        r.offset = offset + static_cast<uint32_t>(insn->GetDisplacementOffset());
+        r.type = zobj::kRelDir32;
+        if (target(insn->ops.rm.disp.symbol, r.target)) section.relocations.push_back(r);
+        else if (failure.empty()) failure = "unplaced symbol in code";
+      }
+    }
+    offset += static_cast<uint32_t>(insn->GetSize());
+  }
+  // A declared function nobody calls stays out of the object (the linker
+  // refuses unresolved externals).
+  std::vector<uint32_t> remap(object.symbols.size());
+  std::vector<zobj::Symbol> kept;
+  for (uint32_t i = 0; i < object.symbols.size(); ++i) {
+    const zobj::Symbol& s = object.symbols[i];
+    bool undefinedFunction = s.type == 0x20 && s.section == 0;
+    remap[i] = static_cast<uint32_t>(kept.size());
+    if (undefinedFunction && !needed[i]) continue;
+    kept.push_back(s);
+  }
+  object.symbols = std::move(kept);
+  for (auto& r : section.relocations)
+    if (!r.target.isSection) r.target.index = remap[r.target.index];
   if (!failure.empty()) {
     if (error) *error = failure;
     return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "zasm/context.h"
 #include "zmount/objwriter/coff.h"
@@ -23,6 +24,11 @@ class CCoffWriter {
   bool Build(zobj::ObjectFile& object, std::string* error);
 
  private:
+  std::string FunctionSymbolName(const CFunctionNode* fn);
+  // The ".code" bytes, the function symbols and the relocations.
+  bool AddCode(zobj::ObjectFile& object, const std::unordered_map<const CSectionNode*, int16_t>& number,
+               std::string* error);
+
   std::string m_path;
   CCodeRootNode* m_root = nullptr;
   CAsmScopeTable* m_scopes = nullptr;

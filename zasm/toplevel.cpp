@@ -4,6 +4,7 @@
 #include <string>
 
 #include "port/port.h"
+#include "zasm/code.h"
 #include "zasm/context.h"
 #include "zasm/data.h"
 #include "zasm/types.h"
@@ -41,11 +42,7 @@ void ParseDotLine(CLexWordList& list, CCodeRootNode& root) {
     case kKeyConst: ParseDataBlock(list, root, zasmsection::kConst, true); return;
     case kKeyBss: ParseDataBlock(list, root, zasmsection::kBss, true); return;
     case kKeyExtern: ParseExternBlock(list, root, true); return;
-    case kKeyCode:
-      // Code blocks are read with the functions.
-      ctx.Record(25, key);
-      SkipStatement(list);
-      return;
+    case kKeyCode: ParseCodeBlock(list, root, true); return;
     default: break;
   }
   if (key->code == kKeyBitMode) {
@@ -162,6 +159,7 @@ int32_t ParseTopLevel(CLexWordList& list, CCodeRootNode& root) {
       case 8292: ParseExternBlock(list, root, false); break;                     // ︽
       case 8280: case 8288: case 8290:  // ︵ ︹ ︿: passed over
         break;
+      case 8294: ParseCodeBlock(list, root, false); break;                       // ︷
       case 8300:  // 【: the statement is skipped
         SkipStatement(list);
         break;
@@ -196,6 +194,7 @@ int32_t ParseTopLevel(CLexWordList& list, CCodeRootNode& root) {
         debug->AddVarRecord(s, var->fileIndex, var->number, var->decl.offset);
       }
   }
+  GenerateFunctions(list, root);
   if (root.IsEmpty()) {
     ctx.Record(5, nullptr);
     return ctx.errors.GetErrorCount();
