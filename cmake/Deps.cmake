@@ -19,7 +19,8 @@ function(zt_fetch_source pkg outvar)
 endfunction()
 
 # TinyXML 2.6.2, always with TIXML_USE_STL so that all builds behave alike.
-if(ZT_NATIVE)
+# The sanitizer builds compile it from source as the Windows builds do.
+if(ZT_NATIVE AND NOT ZT_TINYXML_FROM_SOURCE)
   find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
   find_library(TINYXML_LIBRARY tinyxml REQUIRED)
   add_library(zt_tinyxml INTERFACE)

@@ -336,18 +336,24 @@ const char* COptionParser::GetExtraArg(int i) const {
 
 // --- Queries ----------------------------------------------------------------
 
+// A name registered by AddLongName/AddShortName alone points at the slot the
+// next SetOption/SetFlag hands out, which has no value yet.
+const char* COptionParser::ValueAt(int slot) const {
+  if (!values_ || slot < 0 || slot >= valuesSize_) return nullptr;
+  return values_[slot];
+}
+
 const char* COptionParser::GetValue(const char* longName) {
   EnsureValues();
-  if (!values_ || !longName) return nullptr;
+  if (!longName) return nullptr;
   int place = FindLong(longName);
-  return place < 0 ? nullptr : values_[longSlots_[place]];
+  return place < 0 ? nullptr : ValueAt(longSlots_[place]);
 }
 
 const char* COptionParser::GetValueByChar(char ch) {
   EnsureValues();
-  if (!values_) return nullptr;
   int place = FindShort(ch);
-  return place < 0 ? nullptr : values_[shortSlots_[place]];
+  return place < 0 ? nullptr : ValueAt(shortSlots_[place]);
 }
 
 bool COptionParser::GetFlag(const char* longName) {

@@ -92,6 +92,7 @@ class COptionParser {
   int ProcessLongOption(const char* text);
   char ProcessShortCluster(const char* text);
   void StoreValue(int slot, const char* text);
+  const char* ValueAt(int slot) const;  // nullptr for a slot without a value
   void SetFlagSlot(int slot);
   void PrintUnknown(const char* text);
   void PrintUnknownChar(char ch);

@@ -50,7 +50,11 @@ int LoadXmlFile(TiXmlDocument* doc, const char* fileName) {
   TiXmlBase::SetCondenseWhiteSpace(false);
   std::FILE* f = OpenAnsiPath(fileName, "rb");
   if (!f) return -1;
-  bool ok = doc->LoadFile(f, TIXML_DEFAULT_ENCODING);
+  // The files are GB2312/GBK text: read them byte by byte. TinyXML's UTF-8
+  // reading (what it picks for a file whose declaration names no encoding or
+  // UTF-8) would also take a GBK character apart wrongly, and it steps past
+  // the end of the text when a damaged file ends inside a multi-byte lead.
+  bool ok = doc->LoadFile(f, TIXML_ENCODING_LEGACY);
   std::fclose(f);
   if (!ok) return -1;
   TiXmlElement* root = FindXmlRoot(doc);

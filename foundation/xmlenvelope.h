@@ -25,8 +25,9 @@ int ParseXmlInt(const char* text);
 // Empties the document, names it fileName, adds the declaration and a root
 // with TYPE=type. With save it writes the file and answers the save result.
 bool InitXmlDocument(const char* fileName, TiXmlDocument* doc, int type, bool save);
-// Empties the document and loads fileName. Answers the root's TYPE, or -1
-// when the file cannot be read or parsed or has no root element.
+// Empties the document and loads fileName as system-code-page text, whatever
+// its declaration names. Answers the root's TYPE, or -1 when the file cannot
+// be read or parsed or has no root element.
 int LoadXmlFile(TiXmlDocument* doc, const char* fileName);
 // The first top-level element named "Z语言文件", or nullptr.
 TiXmlElement* FindXmlRoot(TiXmlDocument* doc);

@@ -27,6 +27,8 @@ void ResetIncludes(Document& doc) {
 
 void FinishLoad(Document& doc) {
   port::SetCurrentFolder(doc.folder);
+  for (const auto& step : GetDocumentHooks().finishLoadSteps)
+    if (step) step();
   // Remove the include of the configured header: the script writer writes it itself.
   const std::u16string& quoted = GetSettings().quotedHeaderName;
   for (auto it = doc.includes.begin(); it != doc.includes.end();) {

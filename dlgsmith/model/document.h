@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace dlg {
@@ -23,6 +24,9 @@ struct DocumentHooks {
   std::function<bool(const std::u16string& path)> parseScript;   // reads a script into the document
   std::function<bool(std::FILE* file)> loadPe;                   // reads a PE image's resources
   std::function<bool(const std::u16string& path, bool basedOnCopy)> writePe;
+  // Steps of the resource kinds run once a file is loaded (links between
+  // resources: pictures to images, dialogs to menus), in registration order.
+  std::vector<std::function<void()>> finishLoadSteps;
 };
 DocumentHooks& GetDocumentHooks();
 

@@ -84,7 +84,30 @@ std::u16string FormatHex32(uint32_t value) {
 
 void SetTextMetrics(TextMetrics* metrics) { g_metrics = metrics ? metrics : &g_fixedMetrics; }
 
+TextMetrics& GetTextMetrics() { return *g_metrics; }
+
 int GetTextWidth(std::u16string_view text) { return g_metrics->TextWidth(text); }
+
+void TextMetrics::DialogBaseUnits(std::u16string_view, int pointSize, int, bool, int, int& width, int& height) {
+  if (pointSize <= 0) pointSize = 8;
+  width = (pointSize * 6 + 4) / 8;
+  height = (pointSize * 13 + 4) / 8;
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+}
+
+void TextMetrics::AdjustWindowFrame(uint32_t style, uint32_t exStyle, int& width, int& height) {
+  // A fixed frame: borders of 1 (WS_BORDER), 3 (dialog frame) or 4 (sizing
+  // frame) pixels, a 19-pixel caption, 2 more per side for a client edge.
+  int edge = 0;
+  if (style & 0x40000) edge = 4;
+  else if ((style & 0x400000) || (style & 0x80) || (exStyle & 0x1)) edge = 3;
+  else if (style & 0x800000) edge = 1;
+  if (exStyle & 0x200) edge += 2;
+  width += 2 * edge;
+  height += 2 * edge;
+  if ((style & 0xC00000) == 0xC00000) height += 19;
+}
 
 int MeasureMultilineText(std::u16string_view text, int& width) {
   int lines = 0;

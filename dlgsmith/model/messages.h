@@ -61,8 +61,17 @@ class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
   virtual int TextWidth(std::u16string_view text) = 0;
+  // Dialog base units (average character width and height in pixels) of a
+  // dialog font. The default is a fixed table: 6 x 13 at 8 points, scaled.
+  virtual void DialogBaseUnits(std::u16string_view face, int pointSize, int weight, bool italic, int charset,
+                               int& width, int& height);
+  // Grows a client size to the window size of a window with these styles.
+  virtual void AdjustWindowFrame(uint32_t style, uint32_t exStyle, int& width, int& height);
+  // Pixels per logical inch vertically.
+  virtual int LogPixelsY() { return 96; }
 };
 void SetTextMetrics(TextMetrics* metrics);
+TextMetrics& GetTextMetrics();
 int GetTextWidth(std::u16string_view text);
 // Lines separated by LF (a CR right after the LF belongs to the break) and
 // the width of the widest line.

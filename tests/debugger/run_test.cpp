@@ -125,23 +125,23 @@ TEST(DebugRun, StepIntoAndOut) {
   // Into 输出文本, whose entry begins a line, one line on, and out to the
   // caller's next line, which begins right after the call.
   std::string out = RunZdbg(Options("loops", {"loops.zmp:15"}, "s;s;locals;o;c"));
-  EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:20", "print.zmh:22", "loops.zmp:16"}))
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:7", "print.zmh:9", "loops.zmp:16"}))
       << out;
   EXPECT_TRUE(Has(out, "local 长度 = 0")) << out;
 }
 
 TEST(DebugRun, StepOverTheLastLineReturnsToTheCaller) {
-  // Line 27 of print.zmh is the closing brace (leave, ret 4): the return's
+  // Line 14 of print.zmh is the closing brace (leave, ret 4): the return's
   // address begins loops.zmp:16.
-  std::string out = RunZdbg(Options("loops", {"print.zmh:26"}, "n;n;x;c"));
-  EXPECT_EQ(Stops(out), (std::vector<std::string>{"print.zmh:26", "print.zmh:27", "loops.zmp:16"})) << out;
+  std::string out = RunZdbg(Options("loops", {"print.zmh:13"}, "n;n;x;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"print.zmh:13", "print.zmh:14", "loops.zmp:16"})) << out;
 }
 
 TEST(DebugRun, TemporariesStayAfterAStepEndsAtAUserBreakpoint) {
   // F10 over line 15 runs into the user breakpoint inside 输出文本; the
   // temporary breakpoint on line 16 stays and is the next stop.
-  std::string out = RunZdbg(Options("loops", {"loops.zmp:15", "print.zmh:22"}, "n;code;c;c"));
-  EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:22", "loops.zmp:16", "print.zmh:22"}))
+  std::string out = RunZdbg(Options("loops", {"loops.zmp:15", "print.zmh:9"}, "n;code;c;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:9", "loops.zmp:16", "print.zmh:9"}))
       << out;
   // loops.zmp:15 (re-armed) and line 16 (temporary); the stop's own is stepped over.
   EXPECT_TRUE(Has(out, "code ok, 2 int3")) << out;

@@ -138,6 +138,33 @@ TEST(OptionParser, QueriesWithoutSlotsOrScan) {
   EXPECT_EQ(nullptr, p.GetValueByChar('N'));
 }
 
+// A name registered with AddLongName/AddShortName alone points at a slot
+// not handed out yet: it has no value, before and after a scan, and the scan
+// stores nothing for it. (Read past the value array before; AddressSanitizer
+// checks this in the sanitizer build.)
+TEST(OptionParser, HalfRegisteredNamesHaveNoValue) {
+  COptionParser p;
+  p.SetOption("name", 'n');
+  p.AddLongName("orphan", COptionParser::kValueOption);
+  p.AddShortName('o', COptionParser::kFlag);
+  EXPECT_EQ(nullptr, p.GetValue("orphan"));
+  EXPECT_EQ(nullptr, p.GetValueByChar('o'));
+  Args a({"--orphan", "v", "-o", "--name=w"});
+  p.UseCommandArgs(a.argc(), a.argv());
+  p.ProcessCommandArgs();
+  EXPECT_EQ(nullptr, p.GetValue("orphan"));
+  EXPECT_EQ(nullptr, p.GetValueByChar('o'));
+  EXPECT_FALSE(p.GetFlagByChar('o'));
+  EXPECT_STREQ("w", p.GetValue("name"));
+  // A later SetOption hands out that slot: the halves then share it.
+  p.SetOption("whole", 'h');
+  Args b({"--orphan", "x"});
+  p.UseCommandArgs(b.argc(), b.argv());
+  p.ProcessCommandArgs();
+  EXPECT_STREQ("x", p.GetValue("whole"));
+  EXPECT_STREQ("x", p.GetValue("orphan"));
+}
+
 TEST(OptionParser, ShortOnlyFlagAndPosixOff) {
   Args a({"-?"});
   COptionParser p;

@@ -74,6 +74,42 @@ TEST(XmlEnvelope, StoredTextsKeepLineFeedsAndSpaces) {
   EXPECT_EQ(std::string("  two  spaces\nand a line end\n"), e->GetText());
 }
 
+// Files are read as GBK bytes whatever their declaration says (TinyXML
+// reads UTF-8 after a declaration without an encoding or naming UTF-8).
+TEST(XmlEnvelope, ReadsGbkBytesWithoutEncodingDeclaration) {
+  // "文涓" in GBK: the second character's lead byte (0xE4) would start a
+  // three-byte UTF-8 sequence and swallow the '<' after it.
+  const std::string text = "\xCE\xC4\xE4\xB8";
+  for (const char* decl : {"", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"}) {
+    port::WriteWholeFile(u"nodecl.xml", std::string(decl) + "<" + kXmlRootName + " TYPE=\"5\"><t>" +
+                                             text + "</t></" + kXmlRootName + ">");
+    TiXmlDocument doc;
+    ASSERT_EQ(5, LoadXmlFile(&doc, "nodecl.xml")) << decl;
+    TiXmlElement* t = FindXmlRoot(&doc)->FirstChildElement("t");
+    ASSERT_NE(nullptr, t);
+    ASSERT_NE(nullptr, t->GetText());
+    EXPECT_EQ(text, t->GetText()) << decl;
+  }
+}
+
+// Damaged files that end inside what UTF-8 would take for a multi-byte
+// character are refused without reading past the text (AddressSanitizer
+// checks the reads in the sanitizer build, which compiles TinyXML too).
+TEST(XmlEnvelope, DamagedFileEndingInLeadBytesIsRefused) {
+  const std::string cases[] = {
+      std::string("<?xml><\xFE \xF1=\"\xF1", 13),
+      std::string("<a>\xF1"),
+      std::string("<a b=\"\xF4"),
+      std::string("<a>x</a><\xEF"),
+      std::string("<!--\xF0"),
+  };
+  for (const std::string& bytes : cases) {
+    port::WriteWholeFile(u"damaged.xml", bytes);
+    TiXmlDocument doc;
+    EXPECT_EQ(-1, LoadXmlFile(&doc, "damaged.xml"));
+  }
+}
+
 }  // namespace
 
 namespace {

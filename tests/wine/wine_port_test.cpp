@@ -301,6 +301,25 @@ void XmlEnvelopeWithChinesePath() {
   CHECK_EQ(-1LL, static_cast<long long>(LoadXmlFile(&missing, "\xD6\xD0\\none.xml")));
 }
 
+// The loader reads GBK byte by byte even when the declaration names no
+// encoding (TinyXML's UTF-8 reading would swallow the '<' after the lead byte
+// 0xE4), and refuses a damaged file that ends inside a UTF-8 lead sequence.
+void XmlEnvelopeReadsBytes() {
+  const std::string text = "\xCE\xC4\xE4\xB8";  // 文涓
+  CHECK(port::WriteWholeFile(u"nodecl.xml", std::string("<?xml version=\"1.0\"?><") + kXmlRootName +
+                                               " TYPE=\"5\"><t>" + text + "</t></" + kXmlRootName + ">"));
+  TiXmlDocument doc;
+  CHECK_EQ(5LL, static_cast<long long>(LoadXmlFile(&doc, "nodecl.xml")));
+  TiXmlElement* root = FindXmlRoot(&doc);
+  TiXmlElement* t = root ? root->FirstChildElement("t") : nullptr;
+  const char* got = t ? t->GetText() : nullptr;
+  CHECK_EQ(text, std::string(got ? got : "(null)"));
+
+  CHECK(port::WriteWholeFile(u"damaged.zdb", std::string("<?xml><\xFE \xF1=\"\xF1", 13)));
+  TiXmlDocument damaged;
+  CHECK_EQ(-1LL, static_cast<long long>(LoadXmlFile(&damaged, "damaged.zdb")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,6 +329,7 @@ int main(int argc, char** argv) {
   ProgramFolderAndProcesses();
   WStringConversions();
   XmlEnvelopeWithChinesePath();
+  XmlEnvelopeReadsBytes();
   std::printf("wine_port_test: %d checks, %d failed\n", g_checks, g_failures);
   return g_failures == 0 ? 0 : 1;
 }

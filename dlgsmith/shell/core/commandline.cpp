@@ -1,9 +1,12 @@
 #include "dlgsmith/shell/core/commandline.h"
 
+#include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
+#include "dlgsmith/model/peimage.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/shell/core/log.h"
@@ -21,6 +24,9 @@ void InitializeDlgsmith() {
   LogEntry(kLogMessage, u"Dlgsmith started");
   LoadSettings();
   RegisterFileResourceKinds();
+  RegisterKindResources();
+  RegisterPeImages();
+  RegisterDialogKind();
 }
 
 ScanResult ScanCommandLine(const std::vector<std::u16string>& args) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
@@ -178,6 +179,20 @@ bool LoadSettingsFrom(const std::u16string& path) {
       printer.SetStreamPrinting();
       e->Accept(&printer);
       defaults += printer.Str();
+      // The control type's defaults: text, ID prefix, size, forced CONTROL.
+      const char* type = e->Attribute("type");
+      if (!type) continue;
+      std::u16string name, id;
+      const char* text = e->Attribute("name");
+      const char* prefix = e->Attribute("id");
+      if (text) name = port::FromUtf8(text);
+      if (prefix) id = port::FromUtf8(prefix);
+      bool hasSize = e->Attribute("width") && e->Attribute("height");
+      int width = ReadInt(e, "width"), height = ReadInt(e, "height");
+      const char* forceText = e->Attribute("forceControlStatement");
+      bool force = forceText && std::strcmp(forceText, "true") == 0;
+      ApplyControlTypeDefault(port::FromUtf8(type), text ? &name : nullptr, prefix ? &id : nullptr,
+                              hasSize ? &width : nullptr, hasSize ? &height : nullptr, forceText ? &force : nullptr);
     }
     DialogDefaultsXml() = defaults;
   }

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Writes a .res rich in the kinds with a model: string blocks (the given
+number of strings), menus with popups and accelerator tables.
+
+   gen_kinds.py STRINGS MENUS ACCEL_TABLES OUT.res
+"""
+import struct
+import sys
+
+
+def entry(type_id, name_id, data, lang=0x409):
+    header = struct.pack('<HHHH', 0xFFFF, type_id, 0xFFFF, name_id)
+    header += struct.pack('<IHHII', 0, 0x1030, lang, 0, 0)
+    out = struct.pack('<II', len(data), 8 + len(header)) + header + data
+    return out + b'\0' * (-len(out) % 4)
+
+
+def text(s):
+    return s.encode('utf-16-le') + b'\0\0'
+
+
+def menu(n):
+    data = struct.pack('<HH', 0, 0)
+    for p in range(3):
+        data += struct.pack('<H', 0x10 | (0x80 if p == 2 else 0)) + text('&Popup %d' % p)
+        for i in range(8):
+            data += struct.pack('<HH', 0x80 if i == 7 else 0, 1000 + i) + text('Item %d\tCtrl+%d' % (i, i))
+    return data
+
+
+def main():
+    strings, menus, accels, path = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+    out = bytearray(32)
+    out[4:8] = struct.pack('<I', 32)
+    out[8:12] = struct.pack('<HH', 0xFFFF, 0)
+    out[12:16] = struct.pack('<HH', 0xFFFF, 0)
+    out = bytes(out)
+    for block in range((strings + 15) // 16):
+        data = b''
+        for slot in range(16):
+            s = ('String number %d' % (block * 16 + slot)).encode('utf-16-le')
+            data += struct.pack('<H', len(s) // 2) + s
+        out += entry(6, block + 1, data)
+    for m in range(menus):
+        out += entry(4, m + 1, menu(m))
+    for a in range(accels):
+        data = b''
+        for k in range(20):
+            data += struct.pack('<HHHH', 0x01 | (0x80 if k == 19 else 0), 0x70 + k % 12, 2000 + k, 0)
+        out += entry(9, a + 1, data)
+    with open(path, 'wb') as f:
+        f.write(out)
+
+
+main()

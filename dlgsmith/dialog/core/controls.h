@@ -1,0 +1,240 @@
+// Dialog controls: the template through which every producer describes a
+// control, the 24 control types, their property rows and style decoding, and
+// their statement, style-name and C-code output. Nothing here needs a window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dlgsmith/model/symbols.h"
+
+namespace dlg {
+
+class DialogForm;
+class TextStream;
+
+// How a producer (template reader, script reader, toolbox, clipboard, undo)
+// describes a control to be created.
+struct ControlTemplate {
+  uint16_t type = 0xFFFF;     // 1..24; 0xFFFF until derived from the class
+  uint16_t textOrdinal = 0;   // a text given as a number (picture: image ID)
+  std::u16string text;        // script form
+  bool hasIdName = false;     // false: a new control, which gets a generated ID
+  std::u16string idName;
+  int32_t x = 0, y = 0, cx = -1, cy = -1;
+  std::u16string className;   // custom controls; at most 31 characters
+  uint32_t style = 0, exStyle = 0;
+  int32_t idValue = 0;        // value for a symbol that does not exist yet; 0 = next free
+  int32_t serial = -1;        // -1 = a new serial
+  uint32_t helpId = 0;        // read, never stored
+};
+
+struct ControlType {
+  std::u16string displayName;
+  std::u16string idPrefix;
+  std::u16string defaultText;
+  int32_t defaultWidth = 0, defaultHeight = 0;
+  int32_t code = 0;
+  bool forceControlStatement = false;
+};
+
+enum ControlCode : int {
+  kCtlButton = 1, kCtlCheckBox, kCtlEdit, kCtlComboBox, kCtlListBox, kCtlGroupBox, kCtlRadioButton, kCtlStaticText,
+  kCtlPicture, kCtlScrollBar, kCtlSlider, kCtlSpin, kCtlProgressBar, kCtlHotKey, kCtlListView, kCtlTreeView,
+  kCtlTab, kCtlAnimation, kCtlRichEdit, kCtlDateTimePicker, kCtlMonthCalendar, kCtlIpAddress, kCtlRebar, kCtlCustom,
+};
+
+// The 25 types indexed by code (entry 0 is the toolbox's pointer, "Cursor").
+std::array<ControlType, 25>& ControlTypeTable();
+ControlType* ControlTypeByName(std::u16string_view displayName);
+// Image index of each code in the application's image strip.
+int ControlTypeImage(int code);
+
+// The control type of a window class and style (any case for the class);
+// 0 when the class names a predefined class whose style has no control type.
+int ControlTypeFromClass(std::u16string_view className, uint32_t style);
+
+// --- Property rows ---------------------------------------------------------------
+
+enum PropertyKind : uint8_t { kPropCategory, kPropBool, kPropChoice, kPropText, kPropNumber, kPropObject };
+// How a row reaches the style words.
+enum PropertyEffect : uint8_t {
+  kEffNone,        // category, text, number rows: handled by the form
+  kEffStyle,       // True sets bits
+  kEffStyleClear,  // True clears bits
+  kEffExStyle,     // True sets extended bits
+  kEffChoice,      // choice index -> values[index] within mask
+  kEffClassBit,    // True sets the class's bits for this row (ControlRowBits)
+  kEffSpecial,     // a handler of its own
+};
+
+struct PropertyRow {
+  std::u16string name;
+  PropertyKind kind = kPropCategory;
+  PropertyEffect effect = kEffNone;
+  uint32_t bits = 0;
+  uint32_t mask = 0;
+  std::vector<std::u16string> choices;
+  std::vector<uint32_t> values;
+  int32_t value = 0;  // the value being shown or applied
+};
+
+constexpr int kPropertyCount = 165;
+constexpr int32_t kTrue = 0, kFalse = 1;
+
+// Builds the 165 rows and the 24 property maps (once; later calls do nothing).
+void InitControlPropertyTable();
+std::array<PropertyRow, kPropertyCount>& ControlPropertyTable();
+// The rows a type shows, in increasing order.
+const std::vector<int>& ControlTypeRows(int code);
+// Number of choices of a row (2 for True/False rows; 0 for others).
+int PropertyChoiceCount(int row);
+
+// --- Controls --------------------------------------------------------------------
+
+class Control : public SymbolicId {
+ public:
+  Control(DialogForm* form, int code);
+  ~Control() override;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  // Identity.
+  int GetTypeCode() const { return code_; }
+  ControlType& GetType() const;
+  virtual uint16_t GetClassAtom() const;
+  virtual std::u16string GetClassName() const;
+  virtual std::u16string GetClassMacro() const;
+  virtual bool HasCaption() const;
+  virtual bool IsTextUnquoted() const { return false; }
+  virtual bool CanFitToContents() const;
+  virtual void GetContentSize(int32_t& cx, int32_t& cy) const;  // dialog units
+
+  // Styles.
+  virtual uint32_t GetDefaultStyle() const;
+  virtual uint32_t GetTypeStyleBits() const;
+  uint32_t GetDefaultExStyle() const { return 0x4; }
+
+  // Texts: script form and the decoded copy. GetText is what templates carry.
+  const std::u16string& GetScriptText() const { return text_; }
+  const std::u16string& GetDisplayText() const { return displayText_; }
+  virtual std::u16string GetText() const;
+  void SetScriptText(std::u16string text);
+  const std::u16string& GetTypeDefaultText() const { return GetType().defaultText; }
+
+  // Properties.
+  bool SupportsProperty(int row) const;
+  int32_t GetPropertyValue(int row) const;
+  void SetPropertyValue(int row, int32_t value);
+  // Sets every row value from the two style words (the inverse of the
+  // row handlers).
+  virtual void SetStyleProperties(uint32_t style, uint32_t exStyle);
+  // Runs a row's handler with value v when it differs from the stored one.
+  void ApplyControlProperty(int row, int32_t v);
+  // Sets and applies without comparing first (linked rows).
+  void SetLinkedProperty(int row, int32_t v);
+  void SetPropertyValueQuiet(int row, int32_t v);
+  bool IsTabStop() const { return SupportsProperty(158) && GetPropertyValue(158) == kTrue; }
+
+  // Class handlers of the shared rows (style bits per class).
+  virtual uint32_t RowBits(int row) const;
+  virtual void OnAlignTextProperty(int row, int32_t v);
+  virtual void OnOrientationProperty(int32_t v);
+  virtual void OnFormatProperty(int32_t v);
+  virtual void OnTypeProperty(int32_t v);
+  virtual void OnImageProperty(int32_t v) {}
+
+  // Geometry.
+  void InitFromTemplate(const ControlTemplate& t, int32_t minWidth, int32_t minHeight, bool fit);
+  void FillTemplate(ControlTemplate& t) const;
+  virtual void FillTemplateExtras(ControlTemplate& t) const {}
+  void UpdatePixelRect();
+  void SwapWidthHeight();
+
+  // Output.
+  virtual void WriteRcStatement(TextStream& s);
+  void WriteRcShortControlStatement(TextStream& s, std::u16string_view keyword);
+  void WriteRcControlStatement(TextStream& s, std::u16string_view classText);
+  // The style expression; returns the characters written (0 = empty).
+  int WriteStyleExpression(TextStream& s);
+  virtual void WriteRcStyles(TextStream& s);
+  virtual void WriteClassStyleNames(TextStream& s, uint32_t style);
+  virtual int WriteWindowStyleNames(TextStream& s);
+  virtual int WriteExStyleNamesFor(TextStream& s, uint32_t exStyle);
+  void WriteControlCCode(TextStream& s, std::u16string_view parent, std::u16string_view font, int dialog, int index);
+  bool InControlForm() const { return controlForm_; }
+
+  // Picture links (image resources come with their kinds).
+  virtual bool UsesIcon(int32_t value) const { return false; }
+  virtual bool UsesBitmap(int32_t value) const { return false; }
+
+  uint32_t style = 0, exStyle = 0;
+  int32_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  int32_t px = 0, py = 0, pcx = 0, pcy = 0;  // pixels of the form
+  int32_t minWidth = 0, minHeight = 0;
+  int32_t serial = 0;
+  uint32_t flags = 0;
+  DialogForm* form = nullptr;
+  bool ownsSymbolUse = false;  // the control holds a counted use of its ID symbol
+
+ protected:
+  void RegisterId(const ControlTemplate& t);
+  void WriteButtonClassNamesAlignmentOnly(TextStream& s);
+  void WriteImpliedFlags(TextStream& s, uint32_t flags, const std::vector<std::pair<uint32_t, const char16_t*>>& names);
+  void WriteButtonClassNames(TextStream& s, uint32_t style, bool withType);
+  std::u16string text_;
+  std::u16string displayText_;
+  std::vector<int32_t> values_;
+  int code_;
+  bool controlForm_ = false;
+};
+
+class PictureControl : public Control {
+ public:
+  explicit PictureControl(DialogForm* f) : Control(f, kCtlPicture) {}
+  bool IsTextUnquoted() const override;
+  void FillTemplateExtras(ControlTemplate& t) const override { t.textOrdinal = imageId; }
+  bool UsesIcon(int32_t value) const override;
+  bool UsesBitmap(int32_t value) const override;
+  void OnTypeProperty(int32_t v) override;
+  void OnImageProperty(int32_t v) override;
+  bool IsIconOrBitmap() const { int t = style & 0x1F; return t == 0x3 || t == 0xE; }
+  // Links the picture to its image resource; without image kinds loaded it
+  // keeps the reference (the built-in image would be shown).
+  void ResolveImage();
+  void ApplyImageSize(int32_t pixelWidth, int32_t pixelHeight);
+
+  uint16_t imageId = 0;
+  std::u16string imageName;
+  bool imageChosen = false;  // the "Image" row names a resource
+  void* imageResource = nullptr;
+};
+
+class CustomControl : public Control {
+ public:
+  explicit CustomControl(DialogForm* f) : Control(f, kCtlCustom) {}
+  std::u16string GetClassName() const override { return className; }
+  void FillTemplateExtras(ControlTemplate& t) const override { t.className = className; }
+  void SetStyleProperties(uint32_t style, uint32_t exStyle) override;
+  std::u16string className;  // at most 31 characters
+  std::u16string styleText, exStyleText;
+};
+
+// Creates a control of the template's type (the factory of each type);
+// null for a code outside 1..24.
+std::unique_ptr<Control> CreateControl(DialogForm* form, ControlTemplate& t);
+
+// Names of the extended style bits (control and dialog statements).
+int WriteExStyleNames(TextStream& s, uint32_t exStyle);
+
+// Script form of a plain text (escape-table characters become escapes) and back.
+std::u16string EscapeForScript(std::u16string_view plain);
+// A script-form text as the body of a C string literal: escapes stay, a bare
+// quote gets its backslash.
+std::u16string EscapeForCString(std::u16string_view scriptText);
+
+}  // namespace dlg

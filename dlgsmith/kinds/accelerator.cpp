@@ -1,0 +1,228 @@
+#include "dlgsmith/kinds/accelerator.h"
+
+#include "dlgsmith/kinds/vkeys.h"
+#include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/textstream.h"
+
+namespace dlg {
+
+void AcceleratorEntry::SetAscii(bool on) {
+  if (on) {
+    flags_ |= kAccelAscii;
+    named_ = false;
+  } else {
+    flags_ &= static_cast<uint16_t>(~kAccelAscii);
+    ownText_ = FormatUnsigned(keyCode_);
+    charForm_ = false;
+  }
+}
+
+void AcceleratorEntry::SetVirtKey(uint16_t code) {
+  keyCode_ = code;
+  named_ = VirtualKeyNameOf(code) != nullptr;
+  charForm_ = false;
+  ownText_ = named_ ? std::u16string() : FormatUnsigned(code);
+}
+
+void AcceleratorEntry::SetVirtKeyChar(char16_t c) {
+  if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  keyCode_ = c;
+  named_ = false;
+  charForm_ = true;
+  ownText_ = std::u16string(1, c);
+}
+
+std::u16string AcceleratorEntry::KeyText() const {
+  if (IsAscii()) return std::u16string(1, static_cast<char16_t>(keyCode_));
+  if (named_)
+    if (const std::u16string* name = VirtualKeyNameOf(keyCode_)) return *name;
+  return ownText_;
+}
+
+AcceleratorTable::~AcceleratorTable() {
+  for (auto& row : rows_) ReleaseRow(*row);
+  rows_.clear();
+  ReleaseName();
+}
+
+void AcceleratorTable::InitNew() { SetName(nullptr); }
+
+void AcceleratorTable::SetName(const std::u16string* name) {
+  if (!name)
+    SetIdName(GetDefaultIdPrefix(), true);
+  else
+    SetIdName(*name, false);
+}
+
+namespace {
+
+uint16_t Modifiers(bool alt, bool ctrl, bool shift) {
+  return static_cast<uint16_t>((alt ? kAccelAlt : 0) | (ctrl ? kAccelCtrl : 0) | (shift ? kAccelShift : 0));
+}
+
+}  // namespace
+
+AcceleratorEntry* AcceleratorTable::AddAsciiEntry(SymbolEntry* id, bool alt, bool ctrl, bool shift, char16_t key) {
+  if (!id) id = GetSymbolTable().AddUniqueCommandSymbol(u"ID_ACCELERATOR", this);
+  auto entry = std::make_unique<AcceleratorEntry>();
+  entry->SetSymbol(id);
+  entry->SetFlags(static_cast<uint16_t>(kAccelAscii | Modifiers(alt, ctrl, shift)));
+  entry->SetAsciiKey(key);
+  AcceleratorEntry* raw = entry.get();
+  AddRow(std::move(entry));
+  return raw;
+}
+
+AcceleratorEntry* AcceleratorTable::AddVirtKeyEntry(SymbolEntry* id, bool alt, bool ctrl, bool shift, uint16_t code) {
+  auto entry = std::make_unique<AcceleratorEntry>();
+  entry->SetSymbol(id);
+  entry->SetFlags(Modifiers(alt, ctrl, shift));
+  entry->SetVirtKey(code);
+  AcceleratorEntry* raw = entry.get();
+  AddRow(std::move(entry));
+  return raw;
+}
+
+AcceleratorEntry* AcceleratorTable::AddVirtKeyCharEntry(SymbolEntry* id, bool alt, bool ctrl, bool shift,
+                                                        char16_t c) {
+  auto entry = std::make_unique<AcceleratorEntry>();
+  entry->SetSymbol(id);
+  entry->SetFlags(Modifiers(alt, ctrl, shift));
+  entry->SetVirtKeyChar(c);
+  AcceleratorEntry* raw = entry.get();
+  AddRow(std::move(entry));
+  return raw;
+}
+
+AcceleratorEntry* AcceleratorTable::InsertEntry(size_t row, uint16_t flags, const std::u16string& idName,
+                                                uint16_t keyCode) {
+  auto entry = std::make_unique<AcceleratorEntry>();
+  entry->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, this, 0));
+  entry->SetFlags(flags);
+  if (flags & kAccelAscii)
+    entry->SetAsciiKey(keyCode);
+  else
+    entry->SetVirtKey(keyCode);
+  AcceleratorEntry* raw = entry.get();
+  InsertRow(row, std::move(entry));
+  return raw;
+}
+
+void AcceleratorTable::SetEntryFlags(size_t row, uint16_t flags) {
+  if (row < rows_.size()) EntryAt(row)->SetFlags(flags);
+}
+
+std::u16string FormatModifierText(const AcceleratorEntry& entry) {
+  std::u16string text;
+  uint16_t f = entry.GetFlags();
+  if (f & kAccelAlt) text += u"Alt + ";
+  if (f & kAccelCtrl) text += u"Ctrl + ";
+  if (f & kAccelShift) text += u"Shift + ";
+  if (!text.empty()) text.resize(text.size() - 3);
+  return text;
+}
+
+std::vector<AcceleratorRecord> ParseAcceleratorData(const uint8_t* data, size_t size) {
+  std::vector<AcceleratorRecord> records;
+  BinaryReader reader(data, size);
+  for (size_t n = size / 8; n > 0; --n) {
+    AcceleratorRecord r;
+    r.flags = reader.ReadWord();
+    r.key = reader.ReadWord();
+    r.id = reader.ReadWord();
+    reader.ReadWord();
+    records.push_back(r);
+  }
+  return records;
+}
+
+std::unique_ptr<AcceleratorTable> CreateAcceleratorTable(const uint8_t* data, size_t size, const std::u16string& name,
+                                                         bool nameIsString, uint32_t language) {
+  std::vector<AcceleratorRecord> records = ParseAcceleratorData(data, size);
+  auto table = std::make_unique<AcceleratorTable>();
+  table->language = language;
+  if (!table->SetBinaryName(name, nameIsString)) return nullptr;
+  for (const AcceleratorRecord& r : records) {
+    SymbolEntry* id = GetSymbolTable().AddItemSymbol(nullptr, table.get(), r.id);
+    bool alt = r.flags & 0x10, ctrl = r.flags & 0x08, shift = r.flags & 0x04;
+    if (r.flags & 0x01)
+      table->AddVirtKeyEntry(id, alt, ctrl, shift, r.key);
+    else
+      table->AddAsciiEntry(id, alt, ctrl, shift, static_cast<char16_t>(r.key));
+  }
+  return table;
+}
+
+int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
+  SyncFromListView();
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const AcceleratorEntry& e = *EntryAt(i);
+    uint16_t flags = i + 1 == rows_.size() ? 0x80 : 0;
+    uint16_t f = e.GetFlags();
+    if (f & kAccelAlt) flags |= 0x10;
+    uint16_t key = e.GetKeyCode();
+    if (e.IsAscii()) {
+      if (f & kAccelCtrl) {
+        if (key >= u'A' && key <= u'Z')
+          key = static_cast<uint16_t>(key - u'A' + 1);
+        else if (key >= u'a' && key <= u'z')
+          key = static_cast<uint16_t>(key - u'a' + 1);
+        else
+          key = static_cast<uint16_t>(key - 96);
+      }
+    } else {
+      flags |= 0x01;
+      if (f & kAccelCtrl) flags |= 0x08;
+      if (f & kAccelShift) flags |= 0x04;
+    }
+    b.PutWord(flags);
+    b.PutWord(key);
+    b.PutWord(static_cast<uint16_t>(e.GetValue()));
+    b.PutWord(0);
+  }
+  return 0;
+}
+
+void AcceleratorTable::WriteScript(TextStream& s) {
+  SyncFromListView();
+  WriteText(s, GetName());
+  WriteText(s, u" ACCELERATORS");
+  WriteBegin(s);
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const AcceleratorEntry& e = *EntryAt(i);
+    WriteNewLine(s);
+    std::u16string keyText = e.KeyText();
+    if (!e.IsAscii() && !e.IsCharForm()) {
+      WriteText(s, keyText);
+      WriteCommaSpace(s);
+      int used = static_cast<int>(keyText.size()) + 2;
+      if (used < 15) WriteSpaces(s, 15 - used);
+      WriteText(s, e.GetName());
+      WriteText(s, u", VIRTKEY");
+    } else {
+      s.PutChar(u'"');
+      char16_t c = e.IsAscii() ? static_cast<char16_t>(e.GetKeyCode()) : (keyText.empty() ? 0 : keyText[0]);
+      if (c == 0) c = u'?';
+      if (c >= 1 && c <= 26) {
+        // A control character is written in the caret form that reads back as it.
+        s.PutChar(u'^');
+        s.PutChar(static_cast<char16_t>(c + 64));
+      } else {
+        s.PutChar(c);
+        if (c == u'"') s.PutChar(u'"');
+      }
+      s.PutChar(u'"');
+      WriteText(s, u",");
+      WriteSpaces(s, 12);
+      WriteText(s, e.GetName());
+      WriteText(s, e.IsAscii() ? u", ASCII" : u", VIRTKEY");
+    }
+    uint16_t f = e.GetFlags();
+    if (f & kAccelAlt) WriteText(s, u", ALT");
+    if (f & kAccelCtrl) WriteText(s, u", CONTROL");
+    if (f & kAccelShift) WriteText(s, u", SHIFT");
+  }
+  WriteEnd(s);
+}
+
+}  // namespace dlg

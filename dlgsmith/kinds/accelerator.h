@@ -1,0 +1,79 @@
+// Accelerator tables (RT_ACCELERATOR): rows of key, modifiers and command
+// ID, stored as 8-byte records and written as the ACCELERATORS statement.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/kinds/table.h"
+
+namespace dlg {
+
+enum AcceleratorFlag : uint16_t {
+  kAccelAscii = 0x0001,
+  kAccelAlt = 0x0002,
+  kAccelCtrl = 0x0004,
+  kAccelShift = 0x0008,
+};
+
+class AcceleratorEntry : public TableEntry {
+ public:
+  uint16_t GetKeyCode() const { return keyCode_; }
+  uint16_t GetFlags() const { return flags_; }
+  void SetFlags(uint16_t flags) { flags_ = flags; }
+  bool IsAscii() const { return (flags_ & kAccelAscii) != 0; }
+  void SetAscii(bool on);
+  void SetAsciiKey(char16_t c) { keyCode_ = c; }
+  // A virtual key by code: the table's name when it has one, else the
+  // decimal code.
+  void SetVirtKey(uint16_t code);
+  // A virtual key given as one character (the script form "A", ..., VIRTKEY).
+  void SetVirtKeyChar(char16_t c);
+  // The text naming a virtual key: a VK_ name, a decimal number or a letter.
+  std::u16string KeyText() const;
+  // A virtual key given as a character rather than a name or a number.
+  bool IsCharForm() const { return charForm_; }
+
+ private:
+  uint16_t flags_ = 0;
+  uint16_t keyCode_ = 0;
+  std::u16string ownText_;  // when the key has no table name
+  bool named_ = false;
+  bool charForm_ = false;
+};
+
+class AcceleratorTable : public TableResource {
+ public:
+  ~AcceleratorTable() override;
+  int GetKind() const override { return kKindAccelerator; }
+  ResType GetType() const override { return ResType::Number(9); }
+  std::u16string GetDefaultIdPrefix() const override { return u"IDR_ACCELERATOR"; }
+  void WriteScript(TextStream& stream) override;
+  int64_t Serialise(BinaryBuffer& buffer) override;
+
+  void InitNew();
+  void SetName(const std::u16string* name);
+  AcceleratorEntry* AddAsciiEntry(SymbolEntry* id, bool alt, bool ctrl, bool shift, char16_t key);
+  AcceleratorEntry* AddVirtKeyEntry(SymbolEntry* id, bool alt, bool ctrl, bool shift, uint16_t code);
+  AcceleratorEntry* AddVirtKeyCharEntry(SymbolEntry* id, bool alt, bool ctrl, bool shift, char16_t c);
+  AcceleratorEntry* InsertEntry(size_t row, uint16_t flags, const std::u16string& idName, uint16_t keyCode);
+  void SetEntryFlags(size_t row, uint16_t flags);
+  AcceleratorEntry* AddNewEntry() { return AddAsciiEntry(nullptr, false, false, false, u'a'); }
+  AcceleratorEntry* EntryAt(size_t row) const { return static_cast<AcceleratorEntry*>(Row(row)); }
+};
+
+// "Alt + Ctrl + Shift" for the modifiers set, empty without any.
+std::u16string FormatModifierText(const AcceleratorEntry& entry);
+
+struct AcceleratorRecord {
+  uint16_t flags, key, id;
+};
+// The whole 8-byte records of the data (a shorter tail is ignored).
+std::vector<AcceleratorRecord> ParseAcceleratorData(const uint8_t* data, size_t size);
+
+std::unique_ptr<AcceleratorTable> CreateAcceleratorTable(const uint8_t* data, size_t size, const std::u16string& name,
+                                                         bool nameIsString, uint32_t language);
+
+}  // namespace dlg

@@ -1,0 +1,508 @@
+#include "dlgsmith/kinds/menu.h"
+
+#include "dlgsmith/kinds/table.h"
+#include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
+
+namespace dlg {
+
+// --- Items ------------------------------------------------------------------------------
+
+MenuItem::~MenuItem() {
+  ReleaseId();
+}
+
+void MenuItem::ReleaseId() {
+  if (SymbolEntry* e = GetSymbol()) {
+    std::u16string name = e->first;
+    SetSymbol(nullptr);
+    GetSymbolTable().ReleaseItemSymbol(name, resource_);
+  }
+}
+
+void MenuItem::Measure() {
+  textWidth = GetTextWidth(text);
+  shortcutWidth = shortcut.empty() ? 0 : GetTextWidth(shortcut);
+}
+
+void MenuItem::SetText(std::u16string_view whole) {
+  size_t cut = whole.find(u'\t');
+  size_t skip = 1;
+  if (cut == std::u16string_view::npos) {
+    cut = whole.find(u"\\t");
+    skip = 2;
+  }
+  if (cut == std::u16string_view::npos) {
+    text.assign(whole);
+    shortcut.clear();
+  } else {
+    text.assign(whole.substr(0, cut));
+    shortcut.assign(whole.substr(cut + skip));
+  }
+  Measure();
+}
+
+void MenuItem::SetPlainText(std::u16string_view whole) {
+  text.assign(whole);
+  shortcut.clear();
+  Measure();
+}
+
+void MenuItem::MakeDefaultId() {
+  std::u16string base;
+  if (ownerPopup && ownerPopup->owner) base = ownerPopup->owner->text + u"_";
+  base += text;
+  MakeIdentifier(base);
+  ReleaseId();
+  SetSymbol(GetSymbolTable().AddUniqueItemSymbol(u"IDM_" + base, resource_));
+}
+
+void MenuItem::SetSeparator(bool on) {
+  if (on)
+    flags |= kMenuSeparator;
+  else
+    flags &= static_cast<uint16_t>(~kMenuSeparator);
+}
+
+MenuBarItem::MenuBarItem(MenuResource* resource, std::u16string_view itemText, uint16_t itemFlags)
+    : MenuItem(resource) {
+  SetPlainText(itemText);
+  flags = itemFlags;
+  if (!(flags & kMenuPlaceholder)) MakeDefaultId();
+}
+
+// --- Containers -------------------------------------------------------------------------
+
+PopupMenuEditor::PopupMenuEditor(MenuItem* ownerItem, bool withPlaceholder) : owner(ownerItem) {
+  if (withPlaceholder) {
+    auto placeholder = std::make_unique<MenuItem>(owner ? owner->Resource() : nullptr);
+    placeholder->flags = kMenuPlaceholder;
+    placeholder->SetPlainText(GetUiString(838));
+    placeholder->ownerPopup = this;
+    items.push_back(std::move(placeholder));
+    height += 19;
+  }
+}
+
+void PopupMenuEditor::AppendItem(std::unique_ptr<MenuItem> item) {
+  item->ownerPopup = this;
+  if (item->IsSeparator()) {
+    height += 9;
+  } else {
+    height += 19;
+    bool wider = false;
+    if (item->textWidth > widestText) widestText = item->textWidth, wider = true;
+    if (item->shortcutWidth > widestShortcut) widestShortcut = item->shortcutWidth, wider = true;
+    if (wider) width = widestText + widestShortcut + 58;
+  }
+  auto at = items.end();
+  if (!items.empty() && items.back()->IsPlaceholder()) --at;
+  items.insert(at, std::move(item));
+}
+
+void AttachMenuPopup(std::unique_ptr<PopupMenuEditor> popup, MenuItem& item) {
+  if (!popup) popup = std::make_unique<PopupMenuEditor>(&item, true);
+  popup->owner = &item;
+  item.popup = std::move(popup);
+  item.flags |= kMenuPopup;
+  item.ReleaseId();
+}
+
+void DetachMenuPopup(MenuItem& item) {
+  item.popup.reset();
+  item.flags &= static_cast<uint16_t>(~kMenuPopup);
+}
+
+// --- Resource ---------------------------------------------------------------------------
+
+MenuResource::~MenuResource() {
+  bar.items.clear();
+  ReleaseName();
+}
+
+void MenuResource::InitNew() {
+  SetName(nullptr);
+  AppendBarPlaceholder();
+}
+
+void MenuResource::SetName(const std::u16string* name) {
+  if (!name)
+    SetIdName(GetDefaultIdPrefix(), true);
+  else
+    SetIdName(*name, false);
+}
+
+void MenuResource::AppendBarPlaceholder() {
+  bar.AppendItem(std::make_unique<MenuBarItem>(this, u"Type here", kMenuPlaceholder));
+}
+
+// --- Binary form ------------------------------------------------------------------------
+
+namespace {
+
+void ReadMenuItems(bool extended, BinaryReader& reader, std::vector<MenuNode>& out, int depth) {
+  if (depth > kMaxMenuDepth) throw ReadPastEnd{};
+  for (;;) {
+    MenuNode node;
+    bool last = false;
+    if (extended) {
+      reader.AlignDword();
+      node.type = reader.ReadDword();
+      node.state = reader.ReadDword();
+      node.id = reader.ReadDword();
+      node.flags = reader.ReadWord();
+      node.popup = (node.flags & 0x0001) != 0;
+      last = (node.flags & 0x0080) != 0;
+    } else {
+      node.flags = reader.ReadWord();
+      node.popup = (node.flags & 0x0010) != 0;
+      last = (node.flags & 0x0080) != 0;
+      if (!node.popup) node.id = reader.ReadWord();
+    }
+    node.text = EscapeText(reader.ReadString());
+    if (node.popup) {
+      if (extended) {
+        reader.AlignDword();
+        reader.ReadDword();  // help ID
+      }
+      ReadMenuItems(extended, reader, node.children, depth + 1);
+    }
+    out.push_back(std::move(node));
+    if (last) return;
+  }
+}
+
+uint16_t FlagsOf(const MenuNode& node, bool extended) {
+  bool grayed, checked, isDefault = false, barBreak, menuBreak;
+  if (extended) {
+    grayed = node.state & 0x0001;
+    checked = node.state & 0x0008;
+    isDefault = node.state & 0x1000;
+    barBreak = node.type & 0x0020;
+    menuBreak = node.type & 0x0040;
+  } else {
+    grayed = node.flags & 0x0001;
+    checked = node.flags & 0x0008;
+    barBreak = node.flags & 0x0020;
+    menuBreak = node.flags & 0x0040;
+  }
+  uint16_t flags = 0;
+  if (checked) flags |= kMenuChecked;
+  if (grayed) flags |= kMenuGrayed;
+  if (isDefault) flags |= kMenuDefault;
+  // Owner-drawn items keep their type: the writer has the bit, so a round
+  // trip through the model does not lose it.
+  if (extended && (node.type & 0x0100)) flags |= kMenuOwnerDraw;
+  if (barBreak)
+    flags |= kMenuBarBreak;
+  else if (menuBreak)
+    flags |= kMenuBreak;
+  return flags;
+}
+
+void RegisterId(MenuItem& item, MenuResource& resource, uint32_t id) {
+  std::u16string name = FormatUnsigned(id);
+  item.SetSymbol(GetSymbolTable().AddItemSymbol(&name, &resource, static_cast<int32_t>(id)));
+}
+
+void BuildItems(MenuResource& resource, bool extended, const std::vector<MenuNode>& nodes, PopupMenuEditor* popup) {
+  for (const MenuNode& node : nodes) {
+    std::unique_ptr<MenuItem> item;
+    if (popup)
+      item = std::make_unique<MenuItem>(&resource);
+    else
+      item = std::make_unique<MenuBarItem>(&resource);
+    if (node.popup) {
+      item->SetText(node.text);
+      auto children = std::make_unique<PopupMenuEditor>(item.get(), true);
+      BuildItems(resource, extended, node.children, children.get());
+      item->ownerPopup = popup;
+      AttachMenuPopup(std::move(children), *item);
+      if (extended) RegisterId(*item, resource, node.id);
+    } else {
+      if (node.text.empty())
+        item->flags |= kMenuSeparator;
+      else
+        item->SetText(node.text);
+      item->ownerPopup = popup;
+      RegisterId(*item, resource, node.id);
+    }
+    item->flags |= FlagsOf(node, extended);
+    if (popup)
+      popup->AppendItem(std::move(item));
+    else
+      resource.bar.AppendItem(std::move(item));
+  }
+}
+
+// The items of one level up to its placeholder.
+size_t CountItems(const std::vector<std::unique_ptr<MenuItem>>& items) {
+  size_t n = 0;
+  while (n < items.size() && !items[n]->IsPlaceholder()) ++n;
+  return n;
+}
+
+std::u16string BinaryText(const MenuItem& item) {
+  std::u16string out = UnescapeString(item.text);
+  if (!item.shortcut.empty()) {
+    out += u'\t';
+    out += UnescapeString(item.shortcut);
+  }
+  return out;
+}
+
+void WriteItems(BinaryBuffer& b, bool extended, const std::vector<std::unique_ptr<MenuItem>>& items) {
+  size_t n = CountItems(items);
+  for (size_t i = 0; i < n; ++i) {
+    const MenuItem& item = *items[i];
+    bool last = i + 1 == n;
+    bool isPopup = item.popup != nullptr;
+    if (extended) {
+      uint32_t type = 0, state = 0;
+      if (item.flags & kMenuBarBreak) type |= 0x20;
+      if (item.flags & kMenuBreak) type |= 0x40;
+      if (item.flags & kMenuOwnerDraw) type |= 0x100;
+      if (item.flags & kMenuSeparator) type |= 0x800;
+      if (item.flags & kMenuGrayed) state |= 0x3;
+      if (item.flags & kMenuChecked) state |= 0x8;
+      if (item.flags & kMenuDefault) state |= 0x1000;
+      b.PutDword(type);
+      b.PutDword(state);
+      b.PutDword(item.GetSymbol() ? static_cast<uint32_t>(item.GetValue()) : 0);
+      b.PutWord(static_cast<uint16_t>((isPopup ? 0x0001 : 0) | (last ? 0x0080 : 0)));
+      b.PutString(BinaryText(item));
+      if (isPopup) {
+        b.PutDword(0);
+        WriteItems(b, extended, item.popup->items);
+      }
+    } else {
+      uint16_t flags = 0;
+      if (isPopup) flags |= 0x0010;
+      if (last) flags |= 0x0080;
+      if (item.flags & kMenuGrayed) flags |= 0x0001;
+      if (item.flags & kMenuChecked) flags |= 0x0008;
+      if (item.flags & kMenuBarBreak) flags |= 0x0020;
+      if (item.flags & kMenuBreak) flags |= 0x0040;
+      b.PutWord(flags);
+      if (!isPopup)
+        b.PutWord(item.IsSeparator() || !item.GetSymbol() ? 0 : static_cast<uint16_t>(item.GetValue()));
+      b.PutString(item.IsSeparator() ? std::u16string() : BinaryText(item));
+      if (isPopup) WriteItems(b, extended, item.popup->items);
+    }
+  }
+}
+
+}  // namespace
+
+MenuData ParseMenuData(const uint8_t* data, size_t size) {
+  BinaryReader reader(data, size);
+  MenuData menu;
+  uint16_t version = reader.ReadWord();
+  uint16_t offset = reader.ReadWord();
+  menu.extended = version == 1;
+  // A menu without items is the header alone.
+  if (size_t{4} + offset >= size) return menu;
+  reader.Move(offset);
+  ReadMenuItems(menu.extended, reader, menu.items, 0);
+  return menu;
+}
+
+std::unique_ptr<MenuResource> CreateMenuResource(const uint8_t* data, size_t size, const std::u16string& name,
+                                                 bool nameIsString, uint32_t language) {
+  MenuData parsed = ParseMenuData(data, size);
+  auto menu = std::make_unique<MenuResource>(parsed.extended);
+  menu->language = language;
+  if (!menu->SetBinaryName(name, nameIsString)) return nullptr;
+  BuildItems(*menu, parsed.extended, parsed.items, nullptr);
+  menu->AppendBarPlaceholder();
+  return menu;
+}
+
+int64_t MenuResource::Serialise(BinaryBuffer& b) {
+  if (extended) {
+    b.PutWord(1);
+    b.PutWord(4);
+    b.PutDword(0);
+  } else {
+    b.PutWord(0);
+    b.PutWord(0);
+  }
+  WriteItems(b, extended, bar.items);
+  return 0;
+}
+
+// --- Script -----------------------------------------------------------------------------
+
+namespace {
+
+void WriteMenuItemText(TextStream& s, const MenuItem& item) {
+  s.PutChar(u'"');
+  WriteDoublingQuotes(s, item.text);
+  if (!item.shortcut.empty()) {
+    WriteText(s, u"\\t");
+    WriteDoublingQuotes(s, item.shortcut);
+  }
+  s.PutChar(u'"');
+}
+
+void WriteMenuOptions(TextStream& s, const MenuItem& item) {
+  auto option = [&](uint16_t bit, const char16_t* word) {
+    if (item.flags & bit) {
+      WriteCommaSpace(s);
+      WriteText(s, word);
+    }
+  };
+  option(kMenuChecked, u"CHECKED");
+  option(kMenuHelp, u"HELP");
+  option(kMenuGrayed, u"GRAYED");
+  option(kMenuInactive, u"INACTIVE");
+  if (item.flags & kMenuBreak) {
+    WriteCommaSpace(s);
+    WriteText(s, u"MENUBREAK");
+  } else if (item.flags & kMenuBarBreak) {
+    WriteCommaSpace(s);
+    WriteText(s, u"MENUBARBREAK");
+  }
+}
+
+// MENUEX: the type field then the state field, each left out at the end
+// when nothing follows; breaks go into the type field so that nothing is lost.
+void WriteMenuExFields(TextStream& s, const MenuItem& item) {
+  std::vector<const char16_t*> type, state;
+  if (item.flags & kMenuChecked) state.push_back(u"MFS_CHECKED");
+  if (item.flags & kMenuGrayed) state.push_back(u"MFS_GRAYED");
+  if (item.flags & kMenuSeparator) type.push_back(u"MFT_SEPARATOR");
+  if (item.flags & kMenuDefault) state.push_back(u"MFS_DEFAULT");
+  if (item.flags & kMenuOwnerDraw) type.push_back(u"MFT_OWNERDRAW");
+  if (item.flags & kMenuBreak) type.push_back(u"MFT_MENUBREAK");
+  if (item.flags & kMenuBarBreak) type.push_back(u"MFT_MENUBARBREAK");
+  auto field = [&](const std::vector<const char16_t*>& names) {
+    WriteCommaSpace(s);
+    if (names.empty()) {
+      s.PutChar(u'0');
+      return;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i) WriteBarSeparator(s);
+      WriteText(s, names[i]);
+    }
+  };
+  if (type.empty() && state.empty()) return;
+  field(type);
+  if (!state.empty()) field(state);
+}
+
+void WriteScriptItems(TextStream& s, bool extended, const std::vector<std::unique_ptr<MenuItem>>& items) {
+  size_t n = CountItems(items);
+  for (size_t i = 0; i < n; ++i) {
+    const MenuItem& item = *items[i];
+    WriteNewLine(s);
+    if (item.popup) {
+      WriteText(s, u"POPUP ");
+      WriteMenuItemText(s, item);
+      if (extended) {
+        if (item.GetSymbol() || (item.flags & (kMenuChecked | kMenuGrayed | kMenuDefault | kMenuOwnerDraw |
+                                               kMenuBreak | kMenuBarBreak))) {
+          WriteCommaSpace(s);
+          WriteText(s, item.GetSymbol() ? item.GetName() : u"0");
+          WriteMenuExFields(s, item);
+        }
+      } else {
+        WriteMenuOptions(s, item);
+      }
+      WriteBegin(s);
+      WriteScriptItems(s, extended, item.popup->items);
+      WriteEnd(s);
+    } else if (extended) {
+      WriteText(s, u"MENUITEM ");
+      WriteMenuItemText(s, item);
+      WriteCommaSpace(s);
+      WriteText(s, item.GetSymbol() ? item.GetName() : u"0");
+      WriteMenuExFields(s, item);
+    } else if (item.IsSeparator() || item.text.empty()) {
+      WriteText(s, u"MENUITEM SEPARATOR");
+    } else {
+      WriteText(s, u"MENUITEM ");
+      WriteMenuItemText(s, item);
+      WriteCommaSpace(s);
+      WriteText(s, item.GetSymbol() ? item.GetName() : u"0");
+      WriteMenuOptions(s, item);
+    }
+  }
+}
+
+void WriteCItems(TextStream& s, const std::u16string& parent, const std::vector<std::unique_ptr<MenuItem>>& items) {
+  const Settings& settings = GetSettings();
+  size_t n = CountItems(items);
+  int k = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const MenuItem& item = *items[i];
+    std::u16string popupName;
+    if (item.popup) {
+      ++k;
+      popupName = parent + u"_" + FormatInt(k);
+      WriteText(s, u"HMENU " + popupName + u" = CreatePopupMenu();\r\n");
+      WriteCItems(s, popupName, item.popup->items);
+    }
+    WriteText(s, u"AppendMenu(" + parent + u", ");
+    if (item.IsSeparator()) {
+      WriteText(s, u"MF_SEPARATOR, 0, 0");
+    } else {
+      WriteText(s, u"MF_STRING");
+      if (item.popup) WriteText(s, u" | MF_POPUP");
+      if (item.flags & kMenuChecked) WriteText(s, u" | MF_CHECKED");
+      if (item.flags & kMenuGrayed) WriteText(s, u" | MF_GRAYED");
+      if (item.flags & kMenuInactive) WriteText(s, u" | MF_DISABLED");
+      if (item.IsBarItem()) {
+        if (item.flags & (kMenuBreak | kMenuBarBreak)) WriteText(s, u" | MF_MENUBREAK");
+      } else if (item.flags & kMenuBreak) {
+        WriteText(s, u" | MF_MENUBREAK");
+      } else if (item.flags & kMenuBarBreak) {
+        WriteText(s, u" | MF_MENUBARBREAK");
+      }
+      WriteCommaSpace(s);
+      if (item.popup)
+        WriteText(s, u"(UINT_PTR)" + popupName);
+      else
+        WriteText(s, item.GetSymbol() ? item.GetName() : u"0");
+      WriteCommaSpace(s);
+      bool macro = settings.unicodeSupport;
+      if (macro) {
+        WriteText(s, settings.unicodeMacro.empty() ? std::u16string_view(u"TEXT") : settings.unicodeMacro);
+        s.PutChar(u'(');
+      }
+      s.PutChar(u'"');
+      WriteText(s, item.text);
+      if (!item.shortcut.empty()) {
+        WriteText(s, u"\\t");
+        WriteText(s, item.shortcut);
+      }
+      s.PutChar(u'"');
+      if (macro) s.PutChar(u')');
+    }
+    WriteText(s, u");");
+    WriteNewLine(s);
+  }
+}
+
+}  // namespace
+
+void MenuResource::WriteScript(TextStream& s) {
+  WriteText(s, GetName());
+  WriteText(s, extended ? u" MENUEX" : u" MENU");
+  WriteBegin(s);
+  WriteScriptItems(s, extended, bar.items);
+  WriteEnd(s);
+}
+
+int MenuResource::WriteCCode(TextStream& s, int index) {
+  std::u16string name = u"hmenu" + FormatInt(index);
+  WriteText(s, u"HMENU " + name + u" = CreateMenu();\r\n");
+  WriteCItems(s, name, bar.items);
+  return 1;
+}
+
+}  // namespace dlg

@@ -1,0 +1,526 @@
+#include "dlgsmith/kinds/version.h"
+
+#include <cstring>
+
+#include "dlgsmith/kinds/table.h"
+#include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
+
+namespace dlg {
+
+const char16_t* const kStandardVersionKeys[12] = {
+    u"Comments",         u"CompanyName",     u"FileDescription", u"FileVersion",
+    u"InternalName",     u"LegalCopyright",  u"LegalTrademarks", u"OriginalFilename",
+    u"PrivateBuild",     u"ProductName",     u"ProductVersion",  u"SpecialBuild",
+};
+
+namespace {
+
+const char16_t* const kStandardHelp[12] = {
+    u"Additional information shown for diagnostic purposes. Optional.",
+    u"The company that produced the file. Required.",
+    u"A description of the file shown to users. Required.",
+    u"The version of the file as text, for example 1.0.0.1. Required.",
+    u"The internal name of the file, usually the file name without extension. Required.",
+    u"The copyright notices that apply to the file. Optional.",
+    u"The trademarks and registered trademarks that apply to the file. Optional.",
+    u"The original name of the file, without a path. Required.",
+    u"Who built this private version and where. Only with the private-build flag.",
+    u"The name of the product the file ships with. Required.",
+    u"The version of the product the file ships with, as text. Required.",
+    u"How this special build differs from the standard one. Only with the special-build flag.",
+};
+
+const char16_t* const kOsChoices[9] = {u"Unknown", u"MS-DOS", u"Windows NT and Windows 2000", u"16-bit Windows",
+                                       u"32-bit Windows", u"16-bit OS/2", u"32-bit OS/2",
+                                       u"16-bit Presentation Manager", u"32-bit Presentation Manager"};
+const uint32_t kOsValues[9] = {0, 0x10000, 0x40000, 1, 4, 0x20000, 0x30000, 2, 3};
+
+std::u16string Hex8(uint32_t v) {
+  static const char16_t digits[] = u"0123456789abcdef";
+  std::u16string out(8, u'0');
+  for (int i = 7; i >= 0; --i, v >>= 4) out[i] = digits[v & 15];
+  return out;
+}
+
+std::u16string VersionText(const uint16_t v[4]) {
+  return FormatUnsigned(v[0]) + u"," + FormatUnsigned(v[1]) + u"," + FormatUnsigned(v[2]) + u"," + FormatUnsigned(v[3]);
+}
+
+}  // namespace
+
+const char16_t* VersionKeyHelp(std::u16string_view key) {
+  for (int i = 0; i < 12; ++i)
+    if (key == kStandardVersionKeys[i]) return kStandardHelp[i];
+  return nullptr;
+}
+
+VersionStringBlock::VersionStringBlock() {
+  for (const char16_t* k : kStandardVersionKeys) values[k] = std::u16string();
+}
+
+// --- Resource ---------------------------------------------------------------------------
+
+VersionResource::VersionResource() {
+  VersionItem item;
+  item.kind = VersionItemKind::kCategory;
+  item.name = u"General Information";
+  items_.push_back(item);
+  item = VersionItem{};
+  item.kind = VersionItemKind::kVersionNumber;
+  item.name = u"File Version";
+  item.value = u"0,0,0,0";
+  items_.push_back(item);
+  item.name = u"Product Version";
+  items_.push_back(item);
+  item = VersionItem{};
+  item.kind = VersionItemKind::kChoice;
+  item.name = u"Operating System";
+  item.value = kOsChoices[0];
+  items_.push_back(item);
+  item.name = u"File Type";
+  item.value = u"Debug";
+  items_.push_back(item);
+  item = VersionItem{};
+  item.kind = VersionItemKind::kAddBlock;
+  item.name = u"Add a new file information block";
+  items_.push_back(item);
+}
+
+VersionResource::~VersionResource() { ReleaseName(); }
+
+void VersionResource::SetName(const std::u16string* name) {
+  if (!name)
+    SetSymbol(GetSymbolTable().AddUniqueResourceSymbol(u"", GetSymbolKind(), 0));
+  else
+    SetIdName(*name, false);
+}
+
+void VersionResource::SetFileVersion(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+  fileVersion[0] = a, fileVersion[1] = b, fileVersion[2] = c, fileVersion[3] = d;
+  items_[1].value = VersionText(fileVersion);
+}
+
+void VersionResource::SetProductVersion(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+  productVersion[0] = a, productVersion[1] = b, productVersion[2] = c, productVersion[3] = d;
+  items_[2].value = VersionText(productVersion);
+}
+
+void VersionResource::SetFileOs(uint32_t value) {
+  fileOs = value;
+  int choice = 0;
+  for (int i = 0; i < 9; ++i)
+    if (kOsValues[i] == value) choice = i;
+  items_[3].choice = choice;
+  items_[3].value = kOsChoices[choice];
+}
+
+void VersionResource::SetFileType(uint32_t value) {
+  fileType = value;
+  int choice = value == 0x2 ? 2 : value == 0x4 ? 1 : value == 0x8 ? 3 : value == 0x20 ? 4 : 0;
+  static const char16_t* const kTypeChoices[5] = {u"Debug", u"Patched", u"Pre-Release", u"Private Build",
+                                                  u"Special Build"};
+  items_[4].choice = choice;
+  items_[4].value = kTypeChoices[choice];
+}
+
+std::u16string VersionResource::BlockTitle(uint32_t key) {
+  uint32_t language = key >> 16;
+  std::u16string name;
+  auto& names = GetLanguageNames();
+  auto it = names.primary.find(language & 0x3FF);
+  name = it != names.primary.end() ? it->second : u"0x" + Hex8(language).substr(4);
+  return u"File Information [" + name + u"] " + Hex8(key);
+}
+
+bool VersionResource::AddStringBlock(const VersionStringBlock& block) {
+  if (blocks_.count(block.key)) return false;
+  VersionItem add = items_.back();
+  items_.pop_back();
+  VersionItem item;
+  item.kind = VersionItemKind::kCategory;
+  item.name = BlockTitle(block.key);
+  item.blockKey = block.key;
+  items_.push_back(item);
+  for (const auto& [name, value] : block.values) {
+    VersionItem text;
+    text.kind = VersionItemKind::kText;
+    text.name = name;
+    text.value = value;
+    const char16_t* help = VersionKeyHelp(name);
+    text.help = help ? help : u"";
+    text.standard = help != nullptr;
+    text.blockKey = block.key;
+    items_.push_back(text);
+  }
+  VersionItem remove;
+  remove.kind = VersionItemKind::kRemoveBlock;
+  remove.name = u"Remove this file information block";
+  remove.blockKey = block.key;
+  items_.push_back(remove);
+  items_.push_back(add);
+  blocks_[block.key].title = item.name;
+  return true;
+}
+
+void VersionResource::RemoveStringBlock(uint32_t key) {
+  if (!blocks_.erase(key)) return;
+  std::vector<VersionItem> kept;
+  for (VersionItem& item : items_)
+    if (item.kind == VersionItemKind::kAddBlock || item.kind == VersionItemKind::kVersionNumber ||
+        item.kind == VersionItemKind::kChoice || item.blockKey != key ||
+        (item.kind == VersionItemKind::kCategory && item.name == u"General Information"))
+      kept.push_back(std::move(item));
+  items_ = std::move(kept);
+}
+
+// --- Version numbers --------------------------------------------------------------------
+
+bool ParseVersionNumber(std::u16string_view text, uint16_t out[4]) {
+  uint16_t v[4] = {0, 0, 0, 0};
+  size_t i = 0;
+  for (int field = 0; field < 4; ++field) {
+    // A number starts right here, or the field is empty.
+    if (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+      uint32_t n = 0;
+      if (text[i] == u'0' && i + 1 < text.size() && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        i += 2;
+        int d;
+        while (i < text.size() && (d = HexDigitValue(text[i])) >= 0) n = n * 16 + static_cast<uint32_t>(d), ++i;
+      } else {
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') n = n * 10 + (text[i] - u'0'), ++i;
+      }
+      if (i < text.size() && (text[i] == u'L' || text[i] == u'l')) ++i;
+      v[field] = static_cast<uint16_t>(n);
+    }
+    while (i < text.size() && text[i] == u' ') ++i;
+    if (i == text.size()) break;
+    if (field == 3) break;  // whatever follows the fourth field is ignored
+    if (text[i] != u',') return false;
+    ++i;
+  }
+  for (int k = 0; k < 4; ++k) out[k] = v[k];
+  return true;
+}
+
+bool EditVersionNumber(VersionResource& resource, bool file, std::u16string_view text) {
+  uint16_t v[4];
+  if (!ParseVersionNumber(text, v)) {
+    ShowMessage(GetUiString(786), u"Dlgsmith", kMbIconError);
+    return false;
+  }
+  if (file)
+    resource.SetFileVersion(v[0], v[1], v[2], v[3]);
+  else
+    resource.SetProductVersion(v[0], v[1], v[2], v[3]);
+  return true;
+}
+
+// --- Binary form ------------------------------------------------------------------------
+
+namespace {
+
+// One node of the VS_VERSION_INFO tree, bounded by its parent: every loop
+// advances and stays inside its node.
+struct VersionNode {
+  uint16_t valueLength = 0, type = 0;
+  std::u16string key;
+  size_t valueStart = 0, end = 0;
+  std::vector<VersionNode> children;
+};
+
+size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
+
+std::u16string ReadZeroText(const uint8_t* data, size_t& pos, size_t end) {
+  std::u16string text;
+  while (pos + 2 <= end) {
+    char16_t c = static_cast<char16_t>(data[pos] | data[pos + 1] << 8);
+    pos += 2;
+    if (!c) return text;
+    text += c;
+  }
+  throw ReadPastEnd{};
+}
+
+VersionNode ReadNode(const uint8_t* data, size_t pos, size_t limit, int depth) {
+  VersionNode node;
+  if (pos + 6 > limit) throw ReadPastEnd{};
+  uint16_t length = static_cast<uint16_t>(data[pos] | data[pos + 1] << 8);
+  node.valueLength = static_cast<uint16_t>(data[pos + 2] | data[pos + 3] << 8);
+  node.type = static_cast<uint16_t>(data[pos + 4] | data[pos + 5] << 8);
+  if (length < 6 || pos + length > limit) throw ReadPastEnd{};
+  node.end = pos + length;
+  size_t at = pos + 6;
+  node.key = ReadZeroText(data, at, node.end);
+  at = Align4(at);
+  node.valueStart = at;
+  if (depth == 0) {
+    at += node.valueLength;
+  } else if (node.type == 1) {
+    at += static_cast<size_t>(node.valueLength) * 2;
+  } else {
+    at += node.valueLength;
+  }
+  if (depth >= 3) return node;
+  at = Align4(at);
+  while (at + 6 <= node.end) {
+    uint16_t childLength = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+    if (childLength == 0) break;
+    node.children.push_back(ReadNode(data, at, node.end, depth + 1));
+    at = Align4(node.children.back().end);
+  }
+  return node;
+}
+
+// A value: up to its zero or the end of its node.
+std::u16string ReadZeroTextOrEnd(const uint8_t* data, size_t& pos, size_t end) {
+  std::u16string text;
+  while (pos + 2 <= end) {
+    char16_t c = static_cast<char16_t>(data[pos] | data[pos + 1] << 8);
+    pos += 2;
+    if (!c) break;
+    text += c;
+  }
+  return text;
+}
+
+uint32_t Dword(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+uint32_t ParseHex8(const std::u16string& text) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < text.size() && i < 8; ++i) {
+    int d = HexDigitValue(text[i]);
+    if (d < 0) throw ReadPastEnd{};
+    v = v * 16 + static_cast<uint32_t>(d);
+  }
+  return v;
+}
+
+}  // namespace
+
+VersionData ParseVersionData(const uint8_t* data, size_t size) {
+  VersionData out;
+  if (size < 6) throw ReadPastEnd{};
+  // The root may announce less than the data holds (padding), never more.
+  uint16_t rootLength = static_cast<uint16_t>(data[0] | data[1] << 8);
+  VersionNode root = ReadNode(data, 0, rootLength <= size ? size : 0, 0);
+  if (root.valueLength >= 52) {
+    if (root.valueStart + 52 > root.end) throw ReadPastEnd{};
+    const uint8_t* f = data + root.valueStart;
+    uint32_t fileMs = Dword(f + 8), fileLs = Dword(f + 12), prodMs = Dword(f + 16), prodLs = Dword(f + 20);
+    out.fileVersion[0] = static_cast<uint16_t>(fileMs >> 16), out.fileVersion[1] = static_cast<uint16_t>(fileMs);
+    out.fileVersion[2] = static_cast<uint16_t>(fileLs >> 16), out.fileVersion[3] = static_cast<uint16_t>(fileLs);
+    out.productVersion[0] = static_cast<uint16_t>(prodMs >> 16), out.productVersion[1] = static_cast<uint16_t>(prodMs);
+    out.productVersion[2] = static_cast<uint16_t>(prodLs >> 16), out.productVersion[3] = static_cast<uint16_t>(prodLs);
+    out.fileOs = Dword(f + 32);
+    out.fileType = Dword(f + 36);
+  }
+  for (const VersionNode& child : root.children) {
+    if (child.key != u"StringFileInfo") continue;
+    for (const VersionNode& table : child.children) {
+      VersionStringBlock block;
+      block.key = ParseHex8(table.key);
+      for (const VersionNode& string : table.children) {
+        size_t at = string.valueStart;
+        std::u16string value;
+        if (string.valueLength > 0 && at < string.end) value = ReadZeroTextOrEnd(data, at, string.end);
+        block.SetValue(string.key, EscapeText(value));
+      }
+      bool duplicate = false;
+      for (const VersionStringBlock& b : out.blocks) duplicate |= b.key == block.key;
+      if (!duplicate) out.blocks.push_back(std::move(block));
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<VersionResource> CreateVersionResource(const uint8_t* data, size_t size, const std::u16string& name,
+                                                       bool nameIsString, uint32_t language) {
+  VersionData parsed = ParseVersionData(data, size);
+  auto r = std::make_unique<VersionResource>();
+  r->language = language;
+  if (!r->SetBinaryName(name, nameIsString)) return nullptr;
+  r->SetFileVersion(parsed.fileVersion[0], parsed.fileVersion[1], parsed.fileVersion[2], parsed.fileVersion[3]);
+  r->SetProductVersion(parsed.productVersion[0], parsed.productVersion[1], parsed.productVersion[2],
+                       parsed.productVersion[3]);
+  r->SetFileOs(parsed.fileOs);
+  r->SetFileType(parsed.fileType);
+  for (const VersionStringBlock& block : parsed.blocks) r->AddStringBlock(block);
+  return r;
+}
+
+namespace {
+
+// Opens a node: header with a length patched by CloseNode.
+struct OpenNode {
+  uint8_t* length;
+  int32_t start;
+};
+
+OpenNode BeginNode(BinaryBuffer& b, uint16_t valueLength, uint16_t type, std::u16string_view key) {
+  OpenNode node;
+  node.length = b.WordPointer();
+  node.start = b.GetSize();
+  b.PutWord(0);
+  b.PutWord(valueLength);
+  b.PutWord(type);
+  b.PutString(key);
+  return node;
+}
+
+void CloseNode(BinaryBuffer& b, const OpenNode& node) {
+  BinaryBuffer::StoreWord(node.length, static_cast<uint16_t>(b.GetSize() - node.start));
+}
+
+}  // namespace
+
+int64_t VersionResource::Serialise(BinaryBuffer& b) {
+  OpenNode root = BeginNode(b, 52, 0, u"VS_VERSION_INFO");
+  b.PutDword(0xFEEF04BD);
+  b.PutDword(0x10000);
+  b.PutDword(static_cast<uint32_t>(fileVersion[0]) << 16 | fileVersion[1]);
+  b.PutDword(static_cast<uint32_t>(fileVersion[2]) << 16 | fileVersion[3]);
+  b.PutDword(static_cast<uint32_t>(productVersion[0]) << 16 | productVersion[1]);
+  b.PutDword(static_cast<uint32_t>(productVersion[2]) << 16 | productVersion[3]);
+  b.PutDword(0);  // flags mask
+  b.PutDword(0);  // flags
+  b.PutDword(fileOs);
+  b.PutDword(fileType);
+  b.PutDword(0);  // subtype
+  b.PutDword(0);  // date
+  b.PutDword(0);
+  if (!blocks_.empty()) {
+    OpenNode info = BeginNode(b, 0, 1, u"StringFileInfo");
+    bool open = false;
+    OpenNode table{};
+    for (const VersionItem& item : items_) {
+      if (item.kind == VersionItemKind::kCategory && blocks_.count(item.blockKey) &&
+          item.name == blocks_[item.blockKey].title) {
+        if (open) CloseNode(b, table);
+        b.AlignDword();
+        table = BeginNode(b, 0, 1, Hex8(item.blockKey));
+        open = true;
+      } else if (item.kind == VersionItemKind::kText && open && !item.value.empty()) {
+        std::u16string value = UnescapeString(item.value);
+        b.AlignDword();
+        OpenNode string = BeginNode(b, static_cast<uint16_t>(value.size() + 1), 1, item.name);
+        b.AlignDword();
+        b.PutString(value);
+        CloseNode(b, string);
+      }
+    }
+    if (open) CloseNode(b, table);
+    CloseNode(b, info);
+    b.AlignDword();
+    OpenNode var = BeginNode(b, 0, 1, u"VarFileInfo");
+    b.AlignDword();
+    OpenNode translation = BeginNode(b, static_cast<uint16_t>(4 * blocks_.size()), 0, u"Translation");
+    b.AlignDword();
+    for (const auto& [key, info2] : blocks_) {
+      b.PutWord(static_cast<uint16_t>(key >> 16));
+      b.PutWord(static_cast<uint16_t>(key));
+    }
+    CloseNode(b, translation);
+    CloseNode(b, var);
+  }
+  CloseNode(b, root);
+  return 0;
+}
+
+// --- Script -----------------------------------------------------------------------------
+
+namespace {
+
+std::u16string FileOsName(uint32_t v) {
+  switch (v) {
+    case 0: return u"VOS_UNKNOWN";
+    case 0x10000: return u"VOS_DOS";
+    case 0x40000: return u"VOS_NT";
+    case 1: return u"VOS__WINDOWS16";
+    case 4: return u"VOS__WINDOWS32";
+    case 0x10001: return u"VOS_DOS_WINDOWS16";
+    case 0x10004: return u"VOS_DOS_WINDOWS32";
+    case 0x40004: return u"VOS_NT_WINDOWS32";
+    default: return u"0x" + Hex8(v);
+  }
+}
+
+std::u16string FileTypeName(uint32_t v) {
+  switch (v) {
+    case 0: return u"VFT_UNKNOWN";
+    case 1: return u"VFT_APP";
+    case 2: return u"VFT_DLL";
+    case 3: return u"VFT_DRV";
+    case 4: return u"VFT_FONT";
+    case 5: return u"VFT_VXD";
+    case 7: return u"VFT_STATIC_LIB";
+    default: return u"0x" + Hex8(v);
+  }
+}
+
+}  // namespace
+
+void VersionResource::WriteScript(TextStream& s) {
+  WriteText(s, GetName());
+  WriteText(s, u" VERSIONINFO");
+  ++s.indent;
+  if (!items_[1].value.empty()) {
+    WriteNewLine(s);
+    WriteText(s, u"FILEVERSION     " + items_[1].value);
+  }
+  if (!items_[2].value.empty()) {
+    WriteNewLine(s);
+    WriteText(s, u"PRODUCTVERSION  " + items_[2].value);
+  }
+  WriteNewLine(s);
+  WriteText(s, u"FILEOS          " + FileOsName(fileOs));
+  WriteNewLine(s);
+  WriteText(s, u"FILETYPE        " + FileTypeName(fileType));
+  --s.indent;
+  WriteBegin(s);
+  if (blocks_.empty()) {
+    WriteEnd(s);
+    return;
+  }
+  WriteNewLine(s);
+  WriteText(s, u"BLOCK \"StringFileInfo\"");
+  WriteBegin(s);
+  bool open = false;
+  for (const VersionItem& item : items_) {
+    if (item.kind == VersionItemKind::kCategory && blocks_.count(item.blockKey) &&
+        item.name == blocks_[item.blockKey].title) {
+      if (open) WriteEnd(s);
+      WriteNewLine(s);
+      WriteText(s, u"BLOCK ");
+      WriteQuoted(s, Hex8(item.blockKey));
+      WriteBegin(s);
+      open = true;
+    } else if (item.kind == VersionItemKind::kText && open && !item.value.empty()) {
+      WriteNewLine(s);
+      WriteText(s, u"VALUE ");
+      WriteQuoted(s, item.name);
+      WriteText(s, u", \"");
+      WriteDoublingQuotes(s, item.value);
+      s.PutChar(u'"');
+    }
+  }
+  if (open) WriteEnd(s);
+  WriteEnd(s);
+  WriteNewLine(s);
+  WriteText(s, u"BLOCK \"VarFileInfo\"");
+  WriteBegin(s);
+  WriteNewLine(s);
+  WriteText(s, u"VALUE \"Translation\"");
+  for (const auto& [key, info] : blocks_) {
+    WriteText(s, u", ");
+    WriteNumber(s, key >> 16);
+    WriteText(s, u", ");
+    WriteNumber(s, key & 0xFFFF);
+  }
+  WriteEnd(s);
+  WriteEnd(s);
+}
+
+}  // namespace dlg

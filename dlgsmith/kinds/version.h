@@ -1,0 +1,102 @@
+// Version information (RT_VERSION): the fixed part and the string blocks,
+// held as the item list the property grid shows (portable data here), read
+// from and written to VS_VERSION_INFO and written as the VERSIONINFO
+// statement.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/resource.h"
+
+namespace dlg {
+
+enum class VersionItemKind { kCategory, kVersionNumber, kChoice, kText, kRemoveBlock, kAddBlock };
+
+struct VersionItem {
+  VersionItemKind kind = VersionItemKind::kText;
+  std::u16string name;   // key name, or the title of a category
+  std::u16string value;  // text value (version numbers as "1,2,3,4")
+  std::u16string help;   // empty for non-standard keys
+  bool standard = true;
+  int choice = 0;
+  uint32_t blockKey = 0;  // block items: language << 16 | code page
+};
+
+// A block while it is built: the key and its values by key name, pre-filled
+// with the 12 standard keys.
+struct VersionStringBlock {
+  VersionStringBlock();
+  void SetValue(const std::u16string& name, const std::u16string& text) { values[name] = text; }
+  void SetKey(uint16_t language, uint16_t codePage) { key = static_cast<uint32_t>(language) << 16 | codePage; }
+  uint32_t key = 0;
+  std::map<std::u16string, std::u16string> values;
+};
+
+extern const char16_t* const kStandardVersionKeys[12];
+// The help text of a standard key, or null.
+const char16_t* VersionKeyHelp(std::u16string_view key);
+
+class VersionResource : public Resource {
+ public:
+  VersionResource();
+  ~VersionResource() override;
+  int GetKind() const override { return kKindVersion; }
+  ResType GetType() const override { return ResType::Number(16); }
+  std::u16string GetDefaultIdPrefix() const override { return u"1"; }
+  void WriteScript(TextStream& stream) override;
+  int64_t Serialise(BinaryBuffer& buffer) override;
+
+  void SetName(const std::u16string* name);
+  void SetFileVersion(uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+  void SetProductVersion(uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+  void SetFileOs(uint32_t value);
+  void SetFileType(uint32_t value);
+  // false when a block with that key exists already.
+  bool AddStringBlock(const VersionStringBlock& block);
+  void RemoveStringBlock(uint32_t key);
+  bool HasBlock(uint32_t key) const { return blocks_.count(key) != 0; }
+  size_t BlockCount() const { return blocks_.size(); }
+  static std::u16string BlockTitle(uint32_t key);
+
+  const std::vector<VersionItem>& Items() const { return items_; }
+  std::vector<VersionItem>& Items() { return items_; }
+
+  uint16_t fileVersion[4] = {};
+  uint16_t productVersion[4] = {};
+  uint32_t fileOs = 0;
+  uint32_t fileType = 0;
+
+ private:
+  struct BlockInfo {
+    std::u16string title;
+  };
+  std::map<uint32_t, BlockInfo> blocks_;
+  std::vector<VersionItem> items_;
+};
+
+// Version-number text: up to four comma-separated numbers (decimal or 0x
+// hex, a trailing L skipped, blanks after a number), each modulo 65536.
+// false for anything else (the edit is refused with UI text 786).
+bool ParseVersionNumber(std::u16string_view text, uint16_t out[4]);
+// Applies an edit of the File Version (product: false) item; shows the
+// error and keeps the old value when the text is refused.
+bool EditVersionNumber(VersionResource& resource, bool file, std::u16string_view text);
+
+// Parsed binary form before anything is registered.
+struct VersionData {
+  uint16_t fileVersion[4] = {};
+  uint16_t productVersion[4] = {};
+  uint32_t fileOs = 0;
+  uint32_t fileType = 0;
+  std::vector<VersionStringBlock> blocks;
+};
+VersionData ParseVersionData(const uint8_t* data, size_t size);
+
+std::unique_ptr<VersionResource> CreateVersionResource(const uint8_t* data, size_t size, const std::u16string& name,
+                                                       bool nameIsString, uint32_t language);
+
+}  // namespace dlg

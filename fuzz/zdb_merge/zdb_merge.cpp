@@ -1,0 +1,57 @@
+// The .zdb merge on an arbitrary existing debug-data file: a compile's unit
+// merges into the input, then a second compile's unit into the result, as
+// the compiles of one project do. Whatever the input holds, the merge either
+// refuses the file or leaves a debug-data file that loads again.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/xmlenvelope.h"
+#include "port/port.h"
+#include "zmount/objwriter/zdb.h"
+
+using namespace zobj;
+
+namespace {
+
+struct Units {
+  ZdbType int32{-1, 4, 1, 4, "int32", {}};
+  ZdbType point{0, 20, 2, 8, "Point", {{0, &int32, "int32", "x", ""}, {4, &int32, "int32", "y", "2"}}};
+  ZdbType pointB{0, 21, 2, 8, "PointB", {{0, &point, "Point", "p", ""}}};
+  ZdbUnit a, b;
+  Units() {
+    a.sourceFiles = {"a.zmp", "a.zmh"};
+    a.sourcePath = "a.zmp";
+    a.globals = {{&point, "Point", "p", "", 1, 0, 0, 8},
+                 {&int32, "int32", "grid", JoinDimensions({3, 4}), 0, 1, 0, 48},
+                 {nullptr, "", "RED", "", 0, 2, 0, 4}};
+    a.functions = {{0, 0, 3, 9, {{&int32, "int32", "i", "", 0, 0, -4, 4}}}};
+    b.sourceFiles = {"b.zmp", "a.zmh"};
+    b.sourcePath = "b.zmp";
+    b.globals = {{&pointB, "PointB", "q", "", 0, 0, 0, 8}};
+    b.functions = {{1, 0, 1, 2, {}}};
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Units units;
+  // One scratch file per process: parallel fuzzing jobs share the folder.
+  static const std::string path = "zdb_merge_" + std::to_string(getpid()) + ".zdb";
+  const std::u16string widePath = port::FromUtf8(path);
+  if (!port::WriteWholeFile(widePath, std::string(reinterpret_cast<const char*>(data), size)))
+    std::abort();
+  std::string error;
+  if (WriteDebugDataFile(path, units.a, &error)) {
+    TiXmlDocument doc;
+    if (LoadXmlFile(&doc, path.c_str()) != 5) std::abort();  // the merge wrote a file it cannot read
+    if (!WriteDebugDataFile(path, units.b, &error)) std::abort();
+  }
+  std::remove(path.c_str());
+  return 0;
+}

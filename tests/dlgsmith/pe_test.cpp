@@ -1,0 +1,465 @@
+// PE images: the directory reader on crafted damage, and end to end against
+// lld-link, llvm-readobj (its dump of every entry's data is the oracle),
+// mingw's libgcc DLL and wine's 64-bit DLLs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/peimage.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "res_lister.h"
+
+namespace {
+
+std::u16string U(const std::string& s) { return port::FromUtf8(s); }
+
+void Put16(std::string& b, size_t at, unsigned v) {
+  b[at] = static_cast<char>(v);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+void Put32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+uint32_t Get32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<uint8_t>(b[at + i])) << (8 * i);
+  return v;
+}
+
+// The built-in image with a second section ".rsrc" at 0x2000 (raw 0x400)
+// holding the given directory bytes; rawSize 0 makes it empty.
+std::string ImageWith(const std::string& directory, bool emptySection = false) {
+  std::string image = dlg::BuiltInImage();
+  size_t nt = 0xB0, section = nt + 248 + 40;
+  Put16(image, nt + 6, 2);
+  std::memcpy(&image[section], ".rsrc", 5);
+  Put32(image, section + 8, static_cast<uint32_t>(directory.size()));
+  Put32(image, section + 12, 0x2000);
+  Put32(image, section + 16, emptySection ? 0 : 0x200);
+  Put32(image, section + 20, emptySection ? 0 : 0x400);
+  Put32(image, nt + 24 + 96 + 16, 0x2000);
+  Put32(image, nt + 24 + 96 + 20, static_cast<uint32_t>(directory.size()));
+  image.resize(0x400);
+  std::string raw = directory;
+  raw.resize(0x200, '\0');
+  return image + raw;
+}
+
+// Root -> type 10 -> name 1 -> language 0x409 -> data "abcd" at 0x58.
+std::string GoodDirectory() {
+  std::string d(0x5C, '\0');
+  Put16(d, 14, 1);
+  Put32(d, 16, 10);
+  Put32(d, 20, 0x80000018);
+  Put16(d, 0x18 + 14, 1);
+  Put32(d, 0x18 + 16, 1);
+  Put32(d, 0x18 + 20, 0x80000030);
+  Put16(d, 0x30 + 14, 1);
+  Put32(d, 0x30 + 16, 0x409);
+  Put32(d, 0x30 + 20, 0x48);
+  Put32(d, 0x48, 0x2058);
+  Put32(d, 0x4C, 4);
+  d.replace(0x58, 4, "abcd");
+  return d;
+}
+
+TEST(PeReader, CraftedImages) {
+  struct Case {
+    const char* what;
+    std::string image;
+    bool ok;
+    size_t items;
+    bool problems;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"good", ImageWith(GoodDirectory()), true, 1, false});
+  cases.push_back({"no resources", dlg::BuiltInImage(), true, 0, false});
+  {
+    std::string d = GoodDirectory();
+    Put32(d, 0x18 + 20, 0x80000000);  // the name table points back at the root
+    cases.push_back({"cycle to the root", ImageWith(d), true, 0, true});
+  }
+  {
+    std::string d = GoodDirectory();
+    Put32(d, 0x30 + 20, 0x80000018);  // a language entry points at a table
+    cases.push_back({"fourth level", ImageWith(d), true, 0, true});
+  }
+  {
+    std::string d = GoodDirectory();
+    Put16(d, 12, 1);
+    Put16(d, 14, 0);
+    Put32(d, 16, 0x80000000 | 0x1FE);  // a name string at the section's last bytes
+    Put16(d, 0x1FE - 0, 0);
+    d.resize(0x200, '\0');
+    Put16(d, 0x1FE, 40);  // 40 characters that are not there
+    cases.push_back({"name past the end", ImageWith(d), true, 0, true});
+  }
+  {
+    std::string d = GoodDirectory();
+    Put32(d, 0x48, 0x9000);
+    cases.push_back({"data outside every section", ImageWith(d), true, 0, true});
+  }
+  {
+    std::string d = GoodDirectory();
+    Put32(d, 0x4C, 0x7FFFFFFF);
+    cases.push_back({"data larger than the section", ImageWith(d), true, 0, true});
+  }
+  {
+    std::string d = GoodDirectory();
+    Put16(d, 14, 0xFFFF);
+    // The extra entries are the bytes of the tables that follow; they lead
+    // into the language table first, which is then not read a second time.
+    cases.push_back({"more entries than fit", ImageWith(d), true, 0, true});
+  }
+  {
+    std::string d = GoodDirectory();
+    Put32(d, 20, 0x80000000 | 0x7FFFFFF0);
+    cases.push_back({"table offset outside", ImageWith(d), true, 0, true});
+  }
+  cases.push_back({"zero-sized section", ImageWith(GoodDirectory(), true), false, 0, true});
+  cases.push_back({"truncated headers", ImageWith(GoodDirectory()).substr(0, 0x150), false, 0, true});
+  {
+    std::string image = ImageWith(GoodDirectory());
+    Put32(image, 0x3C, 0xFFFFFFF0);
+    cases.push_back({"e_lfanew past the end", image, false, 0, true});
+  }
+  {
+    std::string image = ImageWith(GoodDirectory());
+    Put16(image, 0xB0 + 6, 0xFFFF);
+    cases.push_back({"section count past the end", image, false, 0, true});
+  }
+  cases.push_back({"cut inside the data", ImageWith(GoodDirectory()).substr(0, 0x45A), true, 0, true});
+  cases.push_back({"empty file", std::string(), false, 0, true});
+  for (const Case& c : cases) {
+    std::vector<dlg::PeResourceItem> items;
+    std::vector<std::u16string> problems;
+    EXPECT_EQ(dlg::ReadPeResources(c.image, items, problems), c.ok) << c.what;
+    EXPECT_EQ(items.size(), c.items) << c.what;
+    EXPECT_EQ(!problems.empty(), c.problems) << c.what;
+    for (const dlg::PeResourceItem& item : items) {
+      EXPECT_LE(item.offset + item.size, c.image.size()) << c.what;
+    }
+  }
+  std::vector<dlg::PeResourceItem> items;
+  std::vector<std::u16string> problems;
+  ASSERT_TRUE(dlg::ReadPeResources(ImageWith(GoodDirectory()), items, problems));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].type.number, 10u);
+  EXPECT_EQ(items[0].nameText, u"1");
+  EXPECT_EQ(items[0].language, 0x409);
+  EXPECT_EQ(items[0].offset, 0x458u);
+  EXPECT_EQ(items[0].size, 4u);
+}
+
+TEST(PeReader, AlignUpAndBuiltInImage) {
+  EXPECT_EQ(dlg::AlignUp(0, 0x200), 0u);
+  EXPECT_EQ(dlg::AlignUp(1, 0x200), 0x200u);
+  EXPECT_EQ(dlg::AlignUp(0x200, 0x200), 0x200u);
+  EXPECT_EQ(dlg::AlignUp(0x201, 8), 0x208u);
+  std::string image = dlg::BuiltInImage();
+  ASSERT_EQ(image.size(), 1024u);
+  EXPECT_EQ(image.substr(0, 2), "MZ");
+  EXPECT_EQ(Get32(image, 0x3C), 0xB0u);
+  EXPECT_EQ(image.substr(0xB0, 4), std::string("PE\0\0", 4));
+  EXPECT_EQ(image.substr(0x200, 3), std::string("\xC2\x0C\x00", 3));
+}
+
+// ---- End to end ----------------------------------------------------------
+
+int RunTool(const std::string& program, std::vector<std::string> args, std::string& output) {
+  std::string path = program;
+  if (program.find('/') == std::string::npos) {
+    std::u16string lookup[] = {u"-c", U("command -v " + program)};
+    std::string found;
+    if (port::RunProcess(u"/bin/sh", lookup, 2, found) != 0) return -1;
+    while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
+    path = found;
+  }
+  std::vector<std::u16string> a;
+  for (const std::string& s : args) a.push_back(U(s));
+  return port::RunProcess(U(path), a.data(), static_cast<int>(a.size()), output);
+}
+
+bool HaveTool(const char* tool) {
+  std::string out;
+  return RunTool("/bin/sh", {"-c", std::string("command -v ") + tool}, out) == 0;
+}
+
+std::string Read(const std::string& path) {
+  std::string bytes;
+  port::ReadWholeFile(U(path), bytes);
+  return bytes;
+}
+
+// Data written from a model is padded to a DWORD; resource compilers leave
+// the last bytes of menus and string blocks unpadded, so listings compare
+// entries padded alike.
+std::string PaddedListing(std::vector<reslist::Entry>& entries) {
+  for (reslist::Entry& e : entries)
+    while (e.data.size() % 4) e.data.push_back(0);
+  return reslist::Normalised(entries, true);
+}
+
+std::string ResListing(const std::string& path) {
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  EXPECT_TRUE(reslist::List(Read(path), entries, why)) << path << ": " << why;
+  return PaddedListing(entries);
+}
+
+// The entries llvm-readobj shows, in the lister's normalised form; the data
+// RVAs are collected on the side.
+std::string ReadobjListing(const std::string& image, std::vector<uint32_t>* rvas = nullptr) {
+  std::string out;
+  EXPECT_EQ(RunTool("llvm-readobj", {"--coff-resources", image}, out), 0) << out;
+  std::vector<reslist::Entry> entries;
+  std::istringstream in(out);
+  std::string line, type, name;
+  auto label = [](const std::string& l, const std::string& key) {
+    std::string rest = l.substr(l.find(key) + key.size());
+    rest = rest.substr(0, rest.rfind(" ["));
+    size_t id = rest.find("(ID ");
+    if (id != std::string::npos) return "#" + rest.substr(id + 4, rest.find(')', id) - id - 4);
+    if (rest.rfind("ID ", 0) == 0) return "#" + rest.substr(3);  // a type number without a known name
+    return rest;
+  };
+  bool inData = false;
+  while (std::getline(in, line)) {
+    if (line.find("Type: ") != std::string::npos) {
+      type = label(line, "Type: ");
+    } else if (line.find("Name: ") != std::string::npos) {
+      name = label(line, "Name: ");
+    } else if (line.find("Language: (ID ") != std::string::npos) {
+      reslist::Entry e;
+      e.type = type;
+      e.name = name;
+      e.language = std::stoul(label(line, "Language: ").substr(1));
+      entries.push_back(e);
+    } else if (line.find("DataRVA: ") != std::string::npos) {
+      if (rvas) rvas->push_back(std::stoul(line.substr(line.find("0x")), nullptr, 16));
+    } else if (line.find("Data (") != std::string::npos) {
+      inData = true;
+    } else if (inData && line.find(')') != std::string::npos && line.find(':') == std::string::npos) {
+      inData = false;
+    } else if (inData) {
+      std::string hex = line.substr(line.find(':') + 1);
+      hex = hex.substr(0, hex.find('|'));
+      for (size_t i = 0; i < hex.size(); ++i) {
+        if (!isxdigit(static_cast<unsigned char>(hex[i]))) continue;
+        entries.back().data.push_back(static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        ++i;
+      }
+    }
+  }
+  return PaddedListing(entries);
+}
+
+class PeConversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"llvm-rc", "lld-link", "llvm-readobj"})
+      if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    dir_ = port::NativePath(port::FullPath(u"pe_e2e"));
+    std::string out;
+    RunTool("/bin/rm", {"-rf", dir_}, out);
+    port::CreateFolderPath(U(dir_));
+    for (const char* f : {"app.rc", "app.ico", "app.cur", "app.bmp", "manifest.xml", "page.html", "data.bin"})
+      port::CopyOneFile(U(std::string(DLG_FIXTURES) + "/" + f), U(dir_ + "/" + f), true);
+    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir_ + "/app.res", dir_ + "/app.rc"}, out), 0)
+        << out;
+  }
+  int Dlgsmith(const std::string& in, const std::string& out, std::string& messages) {
+    return RunTool(DLGSMITH_EXE, {"-convert", in, out}, messages);
+  }
+  int Link(const std::string& out, std::vector<std::string> inputs) {
+    std::vector<std::string> args = {"/dll", "/noentry", "/machine:x86", "/out:" + out};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    std::string messages;
+    int rc = RunTool("lld-link", args, messages);
+    EXPECT_EQ(rc, 0) << messages;
+    return rc;
+  }
+  std::string dir_;
+};
+
+TEST_F(PeConversion, LinkedDllToResMatchesReadobj) {
+  ASSERT_EQ(Link(dir_ + "/app.dll", {dir_ + "/app.res"}), 0);
+  std::string messages;
+  ASSERT_EQ(Dlgsmith(dir_ + "/app.dll", dir_ + "/out.res", messages), 0) << messages;
+  std::string expected = ResListing(dir_ + "/app.res");
+  EXPECT_EQ(ReadobjListing(dir_ + "/app.dll"), expected);
+  EXPECT_EQ(ResListing(dir_ + "/out.res"), expected);
+  // The script and C outputs work from an image too.
+  EXPECT_EQ(Dlgsmith(dir_ + "/app.dll", dir_ + "/out.c", messages), 0) << messages;
+}
+
+TEST_F(PeConversion, ResToNewDllUsesTheBuiltInImage) {
+  std::string messages;
+  ASSERT_EQ(Dlgsmith(dir_ + "/app.res", dir_ + "/new.dll", messages), 0) << messages;
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/new.dll.1")));
+  std::vector<uint32_t> rvas;
+  std::string expected = ResListing(dir_ + "/app.res");
+  EXPECT_EQ(ReadobjListing(dir_ + "/new.dll", &rvas), expected);
+  ASSERT_FALSE(rvas.empty());
+  for (uint32_t rva : rvas) EXPECT_EQ(rva % 8, 0u) << std::hex << rva;
+  std::string image = Read(dir_ + "/new.dll");
+  size_t section = 0xB0 + 248 + 40;
+  EXPECT_EQ(image.substr(section, 6), std::string(".rsrc\0", 6));
+  EXPECT_EQ(Get32(image, section + 12), 0x2000u);
+  EXPECT_EQ(Get32(image, section + 20), 0x400u);
+  EXPECT_EQ(image.size() % 0x200, 0u);
+  // Round trip back to .res.
+  ASSERT_EQ(Dlgsmith(dir_ + "/new.dll", dir_ + "/back.res", messages), 0) << messages;
+  EXPECT_EQ(ResListing(dir_ + "/back.res"), expected);
+  // Saving over an existing image keeps a numbered backup.
+  ASSERT_EQ(Dlgsmith(dir_ + "/app.res", dir_ + "/new.dll", messages), 0) << messages;
+  EXPECT_EQ(Read(dir_ + "/new.dll.1"), image);
+  EXPECT_EQ(ReadobjListing(dir_ + "/new.dll"), expected);
+  ASSERT_EQ(Dlgsmith(dir_ + "/new.dll", dir_ + "/new.dll", messages), 0) << messages;
+  EXPECT_TRUE(port::FileExists(U(dir_ + "/new.dll.2")));
+  EXPECT_EQ(ReadobjListing(dir_ + "/new.dll"), expected);
+}
+
+// Every section's bytes, by name, where llvm-readobj places them.
+std::string SectionBytes(const std::string& image, const std::string& name) {
+  std::string out;
+  EXPECT_EQ(RunTool("llvm-readobj", {"--sections", image}, out), 0);
+  std::istringstream in(out);
+  std::string line, current;
+  uint32_t size = 0;
+  while (std::getline(in, line)) {
+    if (line.find("Name: ") != std::string::npos) {
+      current = line.substr(line.find("Name: ") + 6);
+      current = current.substr(0, current.find(' '));
+    } else if (current == name && line.find("RawDataSize: ") != std::string::npos) {
+      size = std::stoul(line.substr(line.find(": ") + 2));
+    } else if (current == name && line.find("PointerToRawData: ") != std::string::npos) {
+      uint32_t at = std::stoul(line.substr(line.find("0x")), nullptr, 16);
+      std::string bytes = Read(image);
+      return at <= bytes.size() ? bytes.substr(at, size) : std::string();
+    }
+  }
+  return {};
+}
+
+TEST_F(PeConversion, WritesIntoMingwDllWithSymbolTable) {
+  const std::string gcc = "/usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_s_dw2-1.dll";
+  if (!port::FileExists(U(gcc))) GTEST_SKIP() << "no mingw libgcc DLL";
+  port::CopyOneFile(U(gcc), U(dir_ + "/gcc.dll"), true);
+  std::string messages;
+  ASSERT_EQ(Dlgsmith(dir_ + "/app.res", dir_ + "/gcc.dll", messages), 0) << messages;
+  EXPECT_TRUE(port::FileExists(U(dir_ + "/gcc.dll.1")));  // rewritten in place: the backup stays
+  EXPECT_EQ(ReadobjListing(dir_ + "/gcc.dll"), ResListing(dir_ + "/app.res"));
+  std::string before, after;
+  ASSERT_EQ(RunTool("llvm-readobj", {"--sections", "--symbols", gcc}, before), 0);
+  ASSERT_EQ(RunTool("llvm-readobj", {"--sections", "--symbols", dir_ + "/gcc.dll"}, after), 0) << after;
+  auto count = [](const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(before, "Symbol {"), count(after, "Symbol {"));
+  EXPECT_GT(count(after, "Symbol {"), 100u);
+  for (const char* name : {".text", ".data", ".rdata", ".eh_frame", ".edata", ".idata", ".reloc", ".debug_info",
+                           ".debug_str"}) {
+    std::string a = SectionBytes(gcc, name), b = SectionBytes(dir_ + "/gcc.dll", name);
+    EXPECT_FALSE(a.empty()) << name;
+    EXPECT_EQ(a, b) << name;
+  }
+}
+
+TEST_F(PeConversion, GrowingRsrcMovesReloc) {
+  if (!HaveTool("llvm-mc")) GTEST_SKIP() << "llvm-mc is not installed";
+  // Code with absolute addresses gives lld a .reloc section after .rsrc.
+  port::WriteWholeFile(U(dir_ + "/code.s"),
+                       ".text\nf:\n movl v, %eax\n movl w, %ecx\n ret\n.data\nv: .long 1\nw: .long v\n");
+  std::string out;
+  ASSERT_EQ(RunTool("llvm-mc", {"-triple=i686-pc-windows-msvc", "-filetype=obj", "-o", dir_ + "/code.obj",
+                                dir_ + "/code.s"}, out), 0) << out;
+  port::WriteWholeFile(U(dir_ + "/small.rc"), "1 RCDATA { \"x\" }\n");
+  ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/small.res", dir_ + "/small.rc"}, out), 0) << out;
+  ASSERT_EQ(Link(dir_ + "/code.dll", {"/safeseh:no", dir_ + "/code.obj", dir_ + "/small.res"}), 0);
+  std::string relocsBefore;
+  ASSERT_EQ(RunTool("llvm-readobj", {"--coff-basereloc", dir_ + "/code.dll"}, relocsBefore), 0);
+  ASSERT_NE(relocsBefore.find("Address"), std::string::npos);
+  std::string messages;
+  ASSERT_EQ(Dlgsmith(dir_ + "/app.res", dir_ + "/code.dll", messages), 0) << messages;
+  EXPECT_EQ(ReadobjListing(dir_ + "/code.dll"), ResListing(dir_ + "/app.res"));
+  std::string relocsAfter, sections;
+  ASSERT_EQ(RunTool("llvm-readobj", {"--coff-basereloc", dir_ + "/code.dll"}, relocsAfter), 0);
+  auto body = [](const std::string& s) { return s.substr(s.find("BaseReloc")); };
+  EXPECT_EQ(body(relocsBefore), body(relocsAfter));
+  ASSERT_EQ(RunTool("llvm-readobj", {"--sections", dir_ + "/code.dll"}, sections), 0);
+  EXPECT_NE(sections.find(".reloc"), std::string::npos);
+  // Round trip of the rewritten image.
+  ASSERT_EQ(Dlgsmith(dir_ + "/code.dll", dir_ + "/code.res", messages), 0) << messages;
+  EXPECT_EQ(ResListing(dir_ + "/code.res"), ResListing(dir_ + "/app.res"));
+}
+
+TEST_F(PeConversion, RefusedWritesLeaveTheTarget) {
+  ASSERT_EQ(Link(dir_ + "/app.dll", {dir_ + "/app.res"}), 0);
+  std::string image = Read(dir_ + "/app.dll");
+  port::WriteWholeFile(U(dir_ + "/cut.dll"), image.substr(0, 0x150));
+  std::vector<std::string> targets = {dir_ + "/cut.dll"};
+  const std::string wine64 = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/comctl32.dll";
+  if (port::FileExists(U(wine64))) {
+    port::CopyOneFile(U(wine64), U(dir_ + "/pe64.dll"), true);
+    targets.push_back(dir_ + "/pe64.dll");
+  }
+  for (const std::string& target : targets) {
+    std::string before = Read(target), messages;
+    EXPECT_EQ(Dlgsmith(dir_ + "/app.res", target, messages), 1) << target;
+    EXPECT_FALSE(messages.empty());
+    EXPECT_EQ(Read(target), before) << target;
+    EXPECT_FALSE(port::FileExists(U(target + ".1"))) << target;
+  }
+  // A damaged image as input fails cleanly too.
+  std::string messages;
+  EXPECT_EQ(Dlgsmith(dir_ + "/cut.dll", dir_ + "/cut.res", messages), 1);
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/cut.res")));
+}
+
+TEST_F(PeConversion, WineDllsMatchReadobj) {
+  const std::string folder = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/";
+  int checked = 0;
+  for (const char* dll : {"comctl32.dll", "shell32.dll", "user32.dll", "wordpad.exe", "winecfg.exe"}) {
+    std::string path = folder + dll;
+    if (!port::FileExists(U(path))) continue;
+    std::string messages;
+    std::string res = dir_ + "/" + dll + ".res";
+    ASSERT_EQ(Dlgsmith(path, res, messages), 0) << dll << messages;
+    EXPECT_EQ(ResListing(res), ReadobjListing(path)) << dll;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no wine DLLs here";
+}
+
+}  // namespace
+
+namespace {
+
+size_t Occurrences(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(PeConversion, NameStringsAreStoredOnce) {
+  // FOO and BAR are each a type name and a resource name, in several types.
+  port::WriteWholeFile(U(dir_ + "/names.rc"),
+                       "FOO RCDATA { \"a\" }\nFOO BAR { \"b\" }\nBAR FOO { \"c\" }\nbar RCDATA { \"d\" }\n");
+  std::string out;
+  ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/names.res", dir_ + "/names.rc"}, out), 0) << out;
+  std::string messages;
+  ASSERT_EQ(Dlgsmith(dir_ + "/names.res", dir_ + "/names.dll", messages), 0) << messages;
+  EXPECT_EQ(ReadobjListing(dir_ + "/names.dll"), ResListing(dir_ + "/names.res"));
+  std::string image = Read(dir_ + "/names.dll");
+  EXPECT_EQ(Occurrences(image, std::string("\x03\0F\0O\0O\0", 8)), 1u);
+  EXPECT_EQ(Occurrences(image, std::string("\x03\0B\0A\0R\0", 8)), 1u);
+}
+
+}  // namespace
