@@ -4,7 +4,7 @@
 // A scope keeps up to 20 symbols as a stack (newest on top); adding the 21st
 // moves them all into a hash table created for 50 entries (97 buckets), which
 // then holds the scope. A table of scope slots is indexed by block id and grows
-// in steps of slots.
+// geometrically (by at least 50 slots).
 //
 // TSym: the symbol record; it has a CWString member `name` that stays
 // unchanged while the symbol is stored (the hash keys point at its text).
@@ -22,7 +22,7 @@
 
 constexpr int kScopeListLimit = 20;        // symbols a list scope holds
 constexpr int kScopeHashExpected = 50;     // a hash scope starts with 97 buckets
-constexpr int kScopeTableGrowth = 50;      // slots added per growth
+constexpr int kScopeTableGrowth = 50;      // fewest slots added per growth
 
 // A list scope: the symbols as a stack, the most recent on top.
 template <class TSym, class TPolicy>
@@ -193,7 +193,7 @@ struct TScopeSlot {
   }
 };
 
-// The scope table: one slot per block id, grown in steps of 50 slots, with a
+// The scope table: one slot per block id, grown by at least 50 slots, with a
 // walk over every symbol in block-id order (a hash scope in bucket order, a
 // list scope newest first).
 template <class TSym, class TPolicy>
@@ -229,11 +229,17 @@ class TScopeTable {
     slotCount += count;
     return true;
   }
-  // Grows until block id `id` has a slot.
+  // Grows until block id `id` has a slot. The table at least doubles (by no
+  // less than the growth step), so that opening n blocks one after another
+  // copies O(n) slots in all rather than O(n^2 / 50).
   bool EnsureSlot(int id) {
-    while (id > slotCount - 1)
-      if (!Grow()) return false;
-    return true;
+    if (id <= slotCount - 1) return true;
+    int64_t want = static_cast<int64_t>(id) + 1 - slotCount;
+    int64_t step = slotCount > kScopeTableGrowth ? slotCount : kScopeTableGrowth;
+    if (step < want) step = want;
+    if (static_cast<int64_t>(slotCount) + step > INT32_MAX) step = INT32_MAX - static_cast<int64_t>(slotCount);
+    if (step < want) return false;
+    return Grow(static_cast<int>(step));
   }
   Slot* GetSlot(int id) const { return (id >= 0 && id < slotCount) ? &slots[id] : nullptr; }
 

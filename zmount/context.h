@@ -73,6 +73,7 @@ class CMountContext : public CCodeRootNode {
   CDataSectionNode* dataSection = nullptr;
   CDebugSectionNode* debugSection = nullptr;
   CTreeNode* lastFunction = nullptr;  // last function appended to the code section
+  CTreeNode* lastGlobal = nullptr;    // last variable appended to the data section
   CClassDefine* builtins[kBuiltinTypeCount] = {};
   // Generated label names take their numbers from this counter, so objects do
   // not depend on where the heap put a node.
@@ -113,6 +114,11 @@ void DestroyClassDefine(CClassDefine* cls);
 void DestroyMountCall(CMountCall* call);
 void DestroyNodeRef(CMountNodeRef* ref);
 
+// Appends node to the children of parent, a list that only grows at its end.
+// `last` remembers the child appended last (the caller keeps it with the
+// list), so each append costs O(1) instead of a walk over every child; it is
+// only trusted while it still belongs to parent, otherwise the list is walked.
+void AppendRemembered(CTreeNode* parent, CTreeNode*& last, CTreeNode* node);
 CSectionNode* FindSection(CTreeNode* first, const CWString& name, int32_t kind);
 void AddSection(CCodeRootNode* root, CSectionNode* section);
 bool AddIncludeLib(CCodeRootNode* root, const CWString& name);

@@ -54,7 +54,7 @@ CSymbol* DeclareGlobalVar(CMountContext* ctx, CVarDeclareNode* var, bool constan
   if (!sym) return nullptr;
   sym->kind = constant ? ZM_SYM_CONSTANT : ZM_SYM_GLOBAL_VAR;
   sym->var = var;
-  ctx->dataSection->AppendChild(var);
+  AppendRemembered(ctx->dataSection, ctx->lastGlobal, var);
   return sym;
 }
 
@@ -199,13 +199,7 @@ int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry) {
   LayoutParameters(kMachineWord, func);
   // Functions are only ever appended, so the remembered last one saves a
   // walk over all the others for each declaration.
-  if (ctx->lastFunction && ctx->lastFunction->owner == ctx->codeSection) {
-    func->owner = ctx->codeSection;
-    ctx->lastFunction->GetLastSibling()->nextSibling = func;
-  } else {
-    ctx->codeSection->AppendChild(func);
-  }
-  ctx->lastFunction = func;
+  AppendRemembered(ctx->codeSection, ctx->lastFunction, func);
   return 0;
 }
 

@@ -286,6 +286,16 @@ void DeleteChain(CTreeNode* node) {
 // ---------------------------------------------------------------------------
 // Sections, libraries, walking
 
+void AppendRemembered(CTreeNode* parent, CTreeNode*& last, CTreeNode* node) {
+  if (last && last->owner == parent && parent->firstChild) {
+    node->owner = parent;
+    last->GetLastSibling()->nextSibling = node;
+  } else {
+    parent->AppendChild(node);
+  }
+  last = node;
+}
+
 CSectionNode* FindSection(CTreeNode* first, const CWString& name, int32_t kind) {
   for (CTreeNode* n = first; n; n = n->nextSibling) {
     CSectionNode* s = static_cast<CSectionNode*>(n);

@@ -10,8 +10,9 @@ tool alike) and the median counts. Wall-clock time and CPU time (user +
 system of the child) are both shown; on a busy machine CPU time is the
 steadier figure.
 
-Optional parts: the growth of ZML's compile time over 25k, 50k and 100k
-lines, and a check that both translations compute the same: the Z object and
+Optional parts: the growth of ZML's compile time and peak memory (largest
+resident set) over 25k, 50k, 100k and 400k lines, and a check that both
+translations compute the same: the Z object and
 the mingw object are linked by lld-link and run under the emulator tool
 zt_run, whose exit codes must agree.
 """
@@ -52,6 +53,7 @@ class Tool:
         self.quiet = quiet  # any output counts as a failure
         self.wall = []
         self.cpu = []
+        self.peak = 0  # largest resident set of any run, in KB
 
     def run_once(self, record=True):
         if os.path.exists(self.obj):
@@ -72,6 +74,7 @@ class Tool:
         if record:
             self.wall.append(wall)
             self.cpu.append(usage.ru_utime + usage.ru_stime)
+            self.peak = max(self.peak, usage.ru_maxrss)
 
 
 def measure(tools, reps):
@@ -115,8 +118,8 @@ def main():
     ap.add_argument("--work", required=True, help="folder for generated files")
     ap.add_argument("--lines", type=int, default=100000)
     ap.add_argument("--reps", type=int, default=5)
-    ap.add_argument("--scaling", default="25000,50000",
-                    help="smaller sizes for ZML's growth (comma list, empty for none)")
+    ap.add_argument("--scaling", default="25000,50000,400000",
+                    help="further sizes for ZML's growth (comma list, empty for none)")
     args = ap.parse_args()
 
     for path, what in ((args.zml, "zml"), (args.language, "language file")):
@@ -162,16 +165,18 @@ def main():
     sizes = [int(s) for s in args.scaling.split(",") if s.strip()]
     if sizes:
         print("\nzml growth (median of %d):" % args.reps)
-        print("%10s %10s %10s %14s" % ("lines", "wall s", "cpu s", "cpu us/line"))
+        print("%10s %10s %10s %14s %12s %14s" % ("lines", "wall s", "cpu s", "cpu us/line", "peak KB",
+                                                 "peak B/line"))
         rows = []
         for n in sizes:
             src, _, got = generate(n, args.work, "scale%d" % n)
             t = zml_tool(args, src, os.path.join(args.work, "scale%d.obj" % n))
             measure([t], args.reps)
-            rows.append((got, statistics.median(t.wall), statistics.median(t.cpu)))
-        rows.append((lines, statistics.median(tools[0].wall), statistics.median(tools[0].cpu)))
-        for got, wall, cpu in rows:
-            print("%10d %10.3f %10.3f %14.2f" % (got, wall, cpu, cpu / got * 1e6))
+            rows.append((got, statistics.median(t.wall), statistics.median(t.cpu), t.peak))
+        rows.append((lines, statistics.median(tools[0].wall), statistics.median(tools[0].cpu), tools[0].peak))
+        for got, wall, cpu, peak in sorted(rows):
+            print("%10d %10.3f %10.3f %14.2f %12d %14.0f" % (got, wall, cpu, cpu / got * 1e6, peak,
+                                                              peak * 1024.0 / got))
 
     print("\nload average %.1f after the run" % os.getloadavg()[0])
     check_same_result(args, zobj, gobj, args.work)

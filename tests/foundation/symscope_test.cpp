@@ -107,4 +107,28 @@ TEST(SymbolScopes, TableGrowsAndWalksInScopeOrder) {
   EXPECT_EQ(n, 0);
 }
 
+TEST(SymbolScopes, TableGrowsGeometricallyAndKeepsItsScopes) {
+  Table table;
+  ASSERT_TRUE(table.EnsureSlot(0));
+  EXPECT_EQ(table.slotCount, 50);  // never fewer than 50 slots at a time
+  ASSERT_TRUE(table.GetSlot(0)->Insert(new TestSym(u"first", 1)));
+  // Opening block ids one by one doubles the table: few copies in all.
+  int grows = 0;
+  for (int id = 1; id < 100000; ++id) {
+    int before = table.slotCount;
+    ASSERT_TRUE(table.EnsureSlot(id));
+    if (table.slotCount != before) {
+      ++grows;
+      EXPECT_EQ(table.slotCount, 2 * before);
+    }
+  }
+  EXPECT_LE(grows, 12);
+  // A far id gets its slot in one step.
+  ASSERT_TRUE(table.EnsureSlot(table.slotCount * 3));
+  ASSERT_NE(table.GetSlot(table.slotCount - 1), nullptr);
+  EXPECT_EQ(table.GetSlot(0)->Find(u"first")->id, 1);
+  table.Destroy();
+  EXPECT_EQ(TestSym::live, 0);
+}
+
 }  // namespace
