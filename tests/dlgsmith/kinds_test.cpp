@@ -195,11 +195,16 @@ TEST_F(Kinds, AcceleratorForms) {
   AcceleratorTable t;
   t.InitNew();
   SymbolEntry* id = GetSymbolTable().AddUniqueCommandSymbol(u"ID_X", &t);
+  // Every row holds a use of its symbol: one more use of ID_X1 per row.
+  auto use = [](const void* owner) {
+    std::u16string name = u"ID_X1";
+    return GetSymbolTable().AddItemSymbol(&name, owner, 0);
+  };
   t.AddAsciiEntry(id, false, true, false, u'a');
-  t.AddVirtKeyEntry(id, false, false, true, 0x70);
+  t.AddVirtKeyEntry(use(&t), false, false, true, 0x70);
   EXPECT_EQ(ToHex(Bytes(t)), "0000010040" "9c" "0000" "8500700040" "9c" "0000");
   EXPECT_EQ(A(FormatModifierText(*t.EntryAt(0))), "Ctrl");
-  t.AddVirtKeyEntry(id, true, false, true, 0);
+  t.AddVirtKeyEntry(use(&t), true, false, true, 0);
   EXPECT_EQ(A(FormatModifierText(*t.EntryAt(2))), "Alt + Shift");
 
   std::vector<uint8_t> in = Hex("01004100e803000000000100e903000090004200ea030000" "0102");  // trailing part ignored
@@ -218,7 +223,7 @@ TEST_F(Kinds, AcceleratorForms) {
   // A letter given as a virtual key keeps its letter form.
   AcceleratorTable letter;
   letter.InitNew();
-  letter.AddVirtKeyCharEntry(id, false, false, false, u'a');
+  letter.AddVirtKeyCharEntry(use(&letter), false, false, false, u'a');
   EXPECT_NE(Script(letter).find("\"A\",            ID_X1, VIRTKEY"), std::string::npos) << Script(letter);
   EXPECT_EQ(ToHex(Bytes(letter)), "8100410040" "9c" "0000");
 }
