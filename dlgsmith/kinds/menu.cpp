@@ -32,8 +32,17 @@ void MenuItem::SetText(std::u16string_view whole) {
   size_t cut = whole.find(u'\t');
   size_t skip = 1;
   if (cut == std::u16string_view::npos) {
-    cut = whole.find(u"\\t");
-    skip = 2;
+    // Texts are held in script form: a "\t" escape splits, but the "t"
+    // after an escaped backslash ("\\t") is text.
+    for (size_t i = 0; i + 1 < whole.size(); ++i) {
+      if (whole[i] != u'\\') continue;
+      if (whole[i + 1] == u't') {
+        cut = i;
+        skip = 2;
+        break;
+      }
+      ++i;  // skip the escaped character
+    }
   }
   if (cut == std::u16string_view::npos) {
     text.assign(whole);

@@ -153,6 +153,7 @@ bool VersionResource::AddStringBlock(const VersionStringBlock& block) {
     text.help = help ? help : u"";
     text.standard = help != nullptr;
     text.blockKey = block.key;
+    text.present = block.present.count(name) != 0;
     items_.push_back(text);
   }
   VersionItem remove;
@@ -314,8 +315,13 @@ VersionData ParseVersionData(const uint8_t* data, size_t size) {
     out.fileVersion[2] = static_cast<uint16_t>(fileLs >> 16), out.fileVersion[3] = static_cast<uint16_t>(fileLs);
     out.productVersion[0] = static_cast<uint16_t>(prodMs >> 16), out.productVersion[1] = static_cast<uint16_t>(prodMs);
     out.productVersion[2] = static_cast<uint16_t>(prodLs >> 16), out.productVersion[3] = static_cast<uint16_t>(prodLs);
+    out.fileFlagsMask = Dword(f + 24);
+    out.fileFlags = Dword(f + 28);
     out.fileOs = Dword(f + 32);
     out.fileType = Dword(f + 36);
+    out.fileSubtype = Dword(f + 40);
+    out.fileDateMs = Dword(f + 44);
+    out.fileDateLs = Dword(f + 48);
   }
   for (const VersionNode& child : root.children) {
     if (child.key != u"StringFileInfo") continue;
@@ -347,6 +353,11 @@ std::unique_ptr<VersionResource> CreateVersionResource(const uint8_t* data, size
                        parsed.productVersion[3]);
   r->SetFileOs(parsed.fileOs);
   r->SetFileType(parsed.fileType);
+  r->fileFlagsMask = parsed.fileFlagsMask;
+  r->fileFlags = parsed.fileFlags;
+  r->fileSubtype = parsed.fileSubtype;
+  r->fileDateMs = parsed.fileDateMs;
+  r->fileDateLs = parsed.fileDateLs;
   for (const VersionStringBlock& block : parsed.blocks) r->AddStringBlock(block);
   return r;
 }
@@ -384,13 +395,13 @@ int64_t VersionResource::Serialise(BinaryBuffer& b) {
   b.PutDword(static_cast<uint32_t>(fileVersion[2]) << 16 | fileVersion[3]);
   b.PutDword(static_cast<uint32_t>(productVersion[0]) << 16 | productVersion[1]);
   b.PutDword(static_cast<uint32_t>(productVersion[2]) << 16 | productVersion[3]);
-  b.PutDword(0);  // flags mask
-  b.PutDword(0);  // flags
+  b.PutDword(fileFlagsMask);
+  b.PutDword(fileFlags);
   b.PutDword(fileOs);
   b.PutDword(fileType);
-  b.PutDword(0);  // subtype
-  b.PutDword(0);  // date
-  b.PutDword(0);
+  b.PutDword(fileSubtype);
+  b.PutDword(fileDateMs);
+  b.PutDword(fileDateLs);
   if (!blocks_.empty()) {
     OpenNode info = BeginNode(b, 0, 1, u"StringFileInfo");
     bool open = false;
@@ -402,7 +413,7 @@ int64_t VersionResource::Serialise(BinaryBuffer& b) {
         b.AlignDword();
         table = BeginNode(b, 0, 1, Hex8(item.blockKey));
         open = true;
-      } else if (item.kind == VersionItemKind::kText && open && !item.value.empty()) {
+      } else if (item.kind == VersionItemKind::kText && open && (item.present || !item.value.empty())) {
         std::u16string value = UnescapeString(item.value);
         b.AlignDword();
         OpenNode string = BeginNode(b, static_cast<uint16_t>(value.size() + 1), 1, item.name);
@@ -474,10 +485,23 @@ void VersionResource::WriteScript(TextStream& s) {
     WriteNewLine(s);
     WriteText(s, u"PRODUCTVERSION  " + items_[2].value);
   }
+  // Flags and subtype only when set (the date has no statement).
+  if (fileFlagsMask) {
+    WriteNewLine(s);
+    WriteText(s, u"FILEFLAGSMASK   0x" + Hex8(fileFlagsMask));
+  }
+  if (fileFlags) {
+    WriteNewLine(s);
+    WriteText(s, u"FILEFLAGS       0x" + Hex8(fileFlags));
+  }
   WriteNewLine(s);
   WriteText(s, u"FILEOS          " + FileOsName(fileOs));
   WriteNewLine(s);
   WriteText(s, u"FILETYPE        " + FileTypeName(fileType));
+  if (fileSubtype) {
+    WriteNewLine(s);
+    WriteText(s, u"FILESUBTYPE     0x" + Hex8(fileSubtype));
+  }
   --s.indent;
   WriteBegin(s);
   if (blocks_.empty()) {
@@ -497,7 +521,7 @@ void VersionResource::WriteScript(TextStream& s) {
       WriteQuoted(s, Hex8(item.blockKey));
       WriteBegin(s);
       open = true;
-    } else if (item.kind == VersionItemKind::kText && open && !item.value.empty()) {
+    } else if (item.kind == VersionItemKind::kText && open && (item.present || !item.value.empty())) {
       WriteNewLine(s);
       WriteText(s, u"VALUE ");
       WriteQuoted(s, item.name);

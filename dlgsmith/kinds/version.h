@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,16 +25,23 @@ struct VersionItem {
   bool standard = true;
   int choice = 0;
   uint32_t blockKey = 0;  // block items: language << 16 | code page
+  // The key was given (read or set), so it is written even with an empty
+  // value; the pre-filled standard keys of a new block are not.
+  bool present = false;
 };
 
 // A block while it is built: the key and its values by key name, pre-filled
 // with the 12 standard keys.
 struct VersionStringBlock {
   VersionStringBlock();
-  void SetValue(const std::u16string& name, const std::u16string& text) { values[name] = text; }
+  void SetValue(const std::u16string& name, const std::u16string& text) {
+    values[name] = text;
+    present.insert(name);
+  }
   void SetKey(uint16_t language, uint16_t codePage) { key = static_cast<uint32_t>(language) << 16 | codePage; }
   uint32_t key = 0;
   std::map<std::u16string, std::u16string> values;
+  std::set<std::u16string> present;  // keys given through SetValue
 };
 
 extern const char16_t* const kStandardVersionKeys[12];
@@ -69,6 +77,13 @@ class VersionResource : public Resource {
   uint16_t productVersion[4] = {};
   uint32_t fileOs = 0;
   uint32_t fileType = 0;
+  // The fixed fields the editor does not show, kept as read so that a
+  // resource written back unchanged carries them.
+  uint32_t fileFlagsMask = 0;
+  uint32_t fileFlags = 0;
+  uint32_t fileSubtype = 0;
+  uint32_t fileDateMs = 0;
+  uint32_t fileDateLs = 0;
 
  private:
   struct BlockInfo {
@@ -92,6 +107,11 @@ struct VersionData {
   uint16_t productVersion[4] = {};
   uint32_t fileOs = 0;
   uint32_t fileType = 0;
+  uint32_t fileFlagsMask = 0;
+  uint32_t fileFlags = 0;
+  uint32_t fileSubtype = 0;
+  uint32_t fileDateMs = 0;
+  uint32_t fileDateLs = 0;
   std::vector<VersionStringBlock> blocks;
 };
 VersionData ParseVersionData(const uint8_t* data, size_t size);

@@ -118,6 +118,10 @@ TEST_F(Kinds, MenuBinaryForms) {
        "MENUEX|{|    POPUP \"&Pop\", 200, MFT_OWNERDRAW, MFS_CHECKED | MFS_DEFAULT|    {|        MENUITEM \"\", 0, "
        "MFT_SEPARATOR|        MENUITEM \"Sub\", 201, MFT_MENUBREAK, MFS_GRAYED|    }|}",
        ""},
+      // wine's wordpad has a literal backslash-t in one text: it is text,
+      // not the shortcut separator.
+      {"backslash before t is text", "00000000" "8000" "0500" + W("All (&S)\\tCtrl+A"),
+       "MENU|{|    MENUITEM \"All (&S)\\\\tCtrl+A\", 5|}", ""},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -334,6 +338,56 @@ TEST_F(Kinds, VersionBlocks) {
   bad[92] = 0xFF;  // StringFileInfo longer than its parent
   bad[93] = 0x7F;
   EXPECT_THROW(ParseVersionData(bad.data(), bad.size()), ReadPastEnd);
+}
+
+// One VS_VERSION_INFO node as hex: header with its length, key, padding,
+// value, padding, children (lengths without trailing padding).
+std::string VersionNode(const std::string& key, uint16_t valueLength, uint16_t type, const std::string& value,
+                        const std::vector<std::string>& children = {}) {
+  auto pad = [](std::string& hex) {
+    while (hex.size() % 8) hex += "00";
+  };
+  std::string body = W(key);
+  std::string head(12, '0');
+  std::string node = head + body;
+  pad(node);
+  node += value;
+  for (const std::string& child : children) {
+    pad(node);
+    node += child;
+  }
+  size_t length = node.size() / 2;
+  static const char k[] = "0123456789abcdef";
+  auto word = [&](uint16_t v) {
+    return std::string{k[(v >> 4) & 15], k[v & 15], k[(v >> 12) & 15], k[(v >> 8) & 15]};
+  };
+  return word(static_cast<uint16_t>(length)) + word(valueLength) + word(type) + node.substr(12);
+}
+
+TEST_F(Kinds, VersionKeepsWhatItReads) {
+  // The fixed fields the editor does not show, and keys given with an
+  // empty value (wine's DLLs have InternalName ""), survive a round trip.
+  const std::string fixed = "bd04effe" "00000100" "01000200" "03000400" "01000200" "03000400"
+                            "3f000000" "02000000" "04000400" "02000000" "05000000" "11000000" "22000000";
+  const std::string strings = VersionNode(
+      "StringFileInfo", 0, 1, "",
+      {VersionNode("040904b0", 0, 1, "",
+                   {VersionNode("CompanyName", 2, 1, W("W")), VersionNode("InternalName", 1, 1, W("")),
+                    VersionNode("OLESelfRegister", 1, 1, W(""))})});
+  const std::string vars =
+      VersionNode("VarFileInfo", 0, 1, "", {VersionNode("Translation", 4, 0, "0904b004")});
+  const std::string in = VersionNode("VS_VERSION_INFO", 52, 0, fixed, {strings, vars});
+  std::vector<uint8_t> bytes = Hex(in);
+  auto r = CreateVersionResource(bytes.data(), bytes.size(), u"1", false, 0x409);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->fileFlagsMask, 0x3Fu);
+  EXPECT_EQ(ToHex(Bytes(*r)), in);
+  std::string s = Script(*r);
+  for (const char* line : {"FILEFLAGSMASK   0x0000003f", "FILEFLAGS       0x00000002", "FILESUBTYPE     0x00000005",
+                           "VALUE \"InternalName\", \"\"", "VALUE \"OLESelfRegister\", \"\""})
+    EXPECT_NE(s.find(line), std::string::npos) << line << "\n" << s;
+  // The standard keys a new block is pre-filled with stay unwritten.
+  EXPECT_EQ(s.find("Comments"), std::string::npos) << s;
 }
 
 TEST_F(Kinds, VirtualKeysMatchWinuserH) {

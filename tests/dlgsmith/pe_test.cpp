@@ -3,6 +3,7 @@
 // mingw's libgcc DLL and wine's 64-bit DLLs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -196,11 +197,126 @@ std::string Read(const std::string& path) {
   return bytes;
 }
 
+// ---- Forms the editor writes in its own way ------------------------------
+// Some compilers (wine's among them) write a few things differently from the
+// editor, with the same meaning. Listings of such files bring both sides to
+// one form, and only these forms:
+// - MENUEX: a non-popup item with empty text is a separator (the system
+//   shows it as one); the editor writes its MFT_SEPARATOR type bit.
+// - Version information: the value-less StringFileInfo, string-table and
+//   VarFileInfo headers carry wType 1 (text) in the editor's output, some
+//   compilers write 0; string-table keys are hexadecimal numbers written in
+//   lower case; the strings of a table are kept by key name, in that order;
+//   a node's length ends at its last byte (some compilers count the
+//   padding after the last child too), so lengths are recomputed from the
+//   bytes that are compared.
+// Every other byte is compared as it is.
+
+uint16_t Word16(const std::string& d, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8);
+}
+
+void PutWord16(std::string& d, size_t at, uint16_t v) {
+  d[at] = static_cast<char>(v & 0xFF);
+  d[at + 1] = static_cast<char>(v >> 8);
+}
+
+size_t SkipMenuExItems(std::string& d, size_t p, int depth) {
+  while (depth < 64 && p < d.size()) {
+    p = (p + 3) & ~size_t{3};
+    if (p + 14 > d.size()) return d.size();
+    uint16_t flags = Word16(d, p + 12);
+    size_t q = p + 14;
+    while (q + 2 <= d.size() && Word16(d, q) != 0) q += 2;
+    bool emptyText = q == p + 14;
+    q += 2;
+    if (!(flags & 1) && emptyText) d[p + 1] = static_cast<char>(d[p + 1] | 0x08);  // dwType |= 0x800
+    if (flags & 1) q = SkipMenuExItems(d, ((q + 3) & ~size_t{3}) + 4, depth + 1);
+    p = q;
+    if (flags & 0x80) return p;
+  }
+  return p;
+}
+
+struct VerNode {
+  uint16_t valueLength = 0, type = 0;
+  std::u16string key;
+  std::string value;
+  std::vector<VerNode> children;
+};
+
+// depth 0 root, 1 StringFileInfo/VarFileInfo, 2 table/Translation, 3 string.
+VerNode ReadVerNode(const std::string& d, size_t pos, size_t limit, int depth, bool underStrings) {
+  VerNode n;
+  if (pos + 6 > limit) return n;
+  size_t end = std::min<size_t>(limit, pos + Word16(d, pos));
+  n.valueLength = Word16(d, pos + 2);
+  n.type = Word16(d, pos + 4);
+  size_t at = pos + 6;
+  while (at + 2 <= end && Word16(d, at) != 0) n.key += static_cast<char16_t>(Word16(d, at)), at += 2;
+  at = (at + 2 + 3) & ~size_t{3};
+  bool leaf = depth == 3 || (depth == 2 && !underStrings);
+  size_t valueEnd = leaf ? end : std::min(end, at + (depth == 0 ? n.valueLength : 0u));
+  if (at < valueEnd) n.value = d.substr(at, valueEnd - at);
+  if (leaf) return n;
+  at = (valueEnd + 3) & ~size_t{3};
+  while (at + 6 <= end && Word16(d, at) != 0) {
+    size_t childEnd = at + Word16(d, at);
+    n.children.push_back(ReadVerNode(d, at, end, depth + 1, depth == 1 ? n.key == u"StringFileInfo" : underStrings));
+    at = (childEnd + 3) & ~size_t{3};
+  }
+  return n;
+}
+
+void WriteVerNode(std::string& out, VerNode& n, int depth) {
+  size_t start = out.size();
+  out.append(6, '\0');
+  PutWord16(out, start + 2, n.valueLength);
+  bool container = (depth == 1 || depth == 2) && n.valueLength == 0;
+  PutWord16(out, start + 4, container ? 1 : n.type);
+  for (char16_t c : n.key) out += static_cast<char>(c & 0xFF), out += static_cast<char>(c >> 8);
+  out.append(2, '\0');
+  while (out.size() % 4) out += '\0';
+  out += n.value;
+  for (VerNode& child : n.children) {
+    while (out.size() % 4) out += '\0';
+    WriteVerNode(out, child, depth + 1);
+  }
+  PutWord16(out, start, static_cast<uint16_t>(out.size() - start));
+}
+
+std::string CanonicalVersion(const std::string& d) {
+  if (d.size() < 6) return d;
+  VerNode root = ReadVerNode(d, 0, d.size(), 0, false);
+  for (VerNode& info : root.children) {
+    if (info.key != u"StringFileInfo") continue;
+    for (VerNode& table : info.children) {
+      for (char16_t& c : table.key)
+        if (c >= u'A' && c <= u'F') c = static_cast<char16_t>(c - u'A' + u'a');
+      std::stable_sort(table.children.begin(), table.children.end(),
+                       [](const VerNode& a, const VerNode& b) { return a.key < b.key; });
+    }
+  }
+  std::string out;
+  WriteVerNode(out, root, 0);
+  return out;
+}
+
+void EditorForms(std::vector<reslist::Entry>& entries) {
+  for (reslist::Entry& e : entries) {
+    if (e.type == "#4" && e.data.size() >= 4 && Word16(e.data, 0) == 1)
+      SkipMenuExItems(e.data, 4 + Word16(e.data, 2), 0);
+    else if (e.type == "#16")
+      e.data = CanonicalVersion(e.data);
+  }
+}
+
 // Data written from a model is padded to a DWORD; resource compilers leave
 // the last bytes of menus and string blocks unpadded, so listings compare
 // entries padded alike.
 // Dialog templates compare after the differences the writer makes by design.
-std::string PaddedListing(std::vector<reslist::Entry>& entries) {
+std::string PaddedListing(std::vector<reslist::Entry>& entries, bool editorForms = false) {
+  if (editorForms) EditorForms(entries);
   for (reslist::Entry& e : entries) {
     std::string text;
     if (e.type == "#5" && dlglist::Describe(e.data, true, text)) e.data = text;
@@ -209,16 +325,17 @@ std::string PaddedListing(std::vector<reslist::Entry>& entries) {
   return reslist::Normalised(entries, true);
 }
 
-std::string ResListing(const std::string& path) {
+std::string ResListing(const std::string& path, bool editorForms = false) {
   std::vector<reslist::Entry> entries;
   std::string why;
   EXPECT_TRUE(reslist::List(Read(path), entries, why)) << path << ": " << why;
-  return PaddedListing(entries);
+  return PaddedListing(entries, editorForms);
 }
 
 // The entries llvm-readobj shows, in the lister's normalised form; the data
 // RVAs are collected on the side.
-std::string ReadobjListing(const std::string& image, std::vector<uint32_t>* rvas = nullptr) {
+std::string ReadobjListing(const std::string& image, std::vector<uint32_t>* rvas = nullptr,
+                           bool editorForms = false) {
   std::string out;
   EXPECT_EQ(RunTool("llvm-readobj", {"--coff-resources", image}, out), 0) << out;
   std::vector<reslist::Entry> entries;
@@ -260,7 +377,7 @@ std::string ReadobjListing(const std::string& image, std::vector<uint32_t>* rvas
       }
     }
   }
-  return PaddedListing(entries);
+  return PaddedListing(entries, editorForms);
 }
 
 class PeConversion : public ::testing::Test {
@@ -437,7 +554,7 @@ TEST_F(PeConversion, WineDllsMatchReadobj) {
     std::string messages;
     std::string res = dir_ + "/" + dll + ".res";
     ASSERT_EQ(Dlgsmith(path, res, messages), 0) << dll << messages;
-    EXPECT_EQ(ResListing(res), ReadobjListing(path)) << dll;
+    EXPECT_EQ(ResListing(res, true), ReadobjListing(path, nullptr, true)) << dll;
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "no wine DLLs here";
