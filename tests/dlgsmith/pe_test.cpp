@@ -96,7 +96,6 @@ TEST(PeReader, CraftedImages) {
     Put16(d, 12, 1);
     Put16(d, 14, 0);
     Put32(d, 16, 0x80000000 | 0x1FE);  // a name string at the section's last bytes
-    Put16(d, 0x1FE - 0, 0);
     d.resize(0x200, '\0');
     Put16(d, 0x1FE, 40);  // 40 characters that are not there
     cases.push_back({"name past the end", ImageWith(d), true, 0, true});
