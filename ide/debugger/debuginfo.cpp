@@ -132,7 +132,7 @@ bool CDebugDataItemLine::WalkDebugRecords(const uint8_t* data, size_t size) {
       }
       if (size - pos < recordSize) return false;  // the block runs past the section
       if (kind == kDebugLine) {
-        auto* l = new CLineRecord{Le16(r + 2), static_cast<int32_t>(Le32(r + 4)) - 1, Le32(r + 8)};
+        auto* l = new CLineRecord{Le16(r + 2), static_cast<int32_t>(Le32(r + 4) - 1u), Le32(r + 8)};
         if (!Add(l)) return false;
       } else if (kind == kDebugVariable) {
         if (!varAddresses.Add(new CVarAddressRecord{Le16(r + 2), Le32(r + 4), Le32(r + 8)})) return false;

@@ -167,7 +167,7 @@ bool ReadDebugDataXml(const char* path, CDebugDataItemLine& model) {
 bool ReadDebugDataXmlText(const std::string& text, CDebugDataItemLine& model) {
   TiXmlDocument doc;
   TiXmlBase::SetCondenseWhiteSpace(false);
-  doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   if (doc.Error()) return false;
   return ReadDocument(doc, model);
 }
