@@ -22,12 +22,15 @@
 #include "port/fs.h"
 #include "port/port.h"
 #include "res_lister.h"
+#include "tool_util.h"
 
 using namespace dlg;
 
 namespace {
 
-std::u16string U(const std::string& s) { return port::FromUtf8(s); }
+using dlgtest::U;
+using dlgtest::RunTool;
+
 std::string A(const std::u16string& s) { return port::ToUtf8(s); }
 
 std::vector<uint8_t> Hex(const std::string& text) {
@@ -422,16 +425,6 @@ TEST_F(Kinds, ImageLookupByNameAndType) {
 // --- Round trips through the resource compilers -----------------------------------------
 
 namespace {
-
-int RunTool(const std::string& program, std::vector<std::string> args, std::string& output) {
-  std::u16string lookup[] = {u"-c", U("command -v " + program)};
-  std::string found;
-  if (port::RunProcess(u"/bin/sh", lookup, 2, found) != 0) return -1;
-  while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
-  std::vector<std::u16string> a;
-  for (const std::string& s : args) a.push_back(U(s));
-  return port::RunProcess(U(found), a.data(), static_cast<int>(a.size()), output);
-}
 
 std::string Listing(const std::string& path) {
   std::string bytes;

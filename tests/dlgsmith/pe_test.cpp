@@ -15,10 +15,14 @@
 #include "port/port.h"
 #include "dialog_lister.h"
 #include "res_lister.h"
+#include "tool_util.h"
 
 namespace {
 
-std::u16string U(const std::string& s) { return port::FromUtf8(s); }
+using dlgtest::U;
+using dlgtest::RunTool;
+using dlgtest::HaveTool;
+using dlgtest::Read;
 
 void Put16(std::string& b, size_t at, unsigned v) {
   b[at] = static_cast<char>(v);
@@ -171,31 +175,6 @@ TEST(PeReader, AlignUpAndBuiltInImage) {
 }
 
 // ---- End to end ----------------------------------------------------------
-
-int RunTool(const std::string& program, std::vector<std::string> args, std::string& output) {
-  std::string path = program;
-  if (program.find('/') == std::string::npos) {
-    std::u16string lookup[] = {u"-c", U("command -v " + program)};
-    std::string found;
-    if (port::RunProcess(u"/bin/sh", lookup, 2, found) != 0) return -1;
-    while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
-    path = found;
-  }
-  std::vector<std::u16string> a;
-  for (const std::string& s : args) a.push_back(U(s));
-  return port::RunProcess(U(path), a.data(), static_cast<int>(a.size()), output);
-}
-
-bool HaveTool(const char* tool) {
-  std::string out;
-  return RunTool("/bin/sh", {"-c", std::string("command -v ") + tool}, out) == 0;
-}
-
-std::string Read(const std::string& path) {
-  std::string bytes;
-  port::ReadWholeFile(U(path), bytes);
-  return bytes;
-}
 
 // ---- Forms the editor writes in its own way ------------------------------
 // Some compilers (wine's among them) write a few things differently from the
