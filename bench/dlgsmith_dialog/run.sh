@@ -52,7 +52,7 @@ PY
 printf '%-9s %10s %10s %10s %10s\n' dialogs dlg-res windres-res dlg-rc windres-rc
 for n in 500 2000; do
   gen "$n" "$work/d$n.rc"
-  llvm-rc -I /usr/share/mingw-w64/include -fo "$work/d$n.res" "$work/d$n.rc" >/dev/null
+  llvm-rc -I /usr/share/mingw-w64/include -fo "$work/d$n.res" -- "$work/d$n.rc" >/dev/null
   a=$(seconds "$dlgsmith" -convert "$work/d$n.res" "$work/o$n.res")
   b=$(seconds "$windres" -i "$work/d$n.res" -O res -o "$work/w$n.res")
   mkdir -p "$work/rc$n"

@@ -40,7 +40,7 @@ class Conversion : public ::testing::Test {
     port::CreateFolderPath(U(dir_));
     for (const char* f : {"app.rc", "app.ico", "app.cur", "app.bmp", "manifest.xml", "page.html", "data.bin"})
       port::CopyOneFile(U(std::string(DLG_FIXTURES) + "/" + f), U(dir_ + "/" + f), true);
-    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir_ + "/app.res", dir_ + "/app.rc"}, out), 0)
+    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir_ + "/app.res", "--", dir_ + "/app.rc"}, out), 0)
         << out;
   }
   int Dlgsmith(const std::string& in, const std::string& out, std::string& messages) {
@@ -76,7 +76,7 @@ TEST_F(Conversion, ResToScriptCompilesBackToTheSameEntries) {
   EXPECT_TRUE(port::FileExists(U(sub + "/manifest1.xml")));
   EXPECT_TRUE(port::FileExists(U(sub + "/html1.html")));
   std::string out;
-  ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", sub + "/back.res", sub + "/out.rc"}, out), 0)
+  ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", sub + "/back.res", "--", sub + "/out.rc"}, out), 0)
       << out;
   EXPECT_EQ(dlglist::ListingWithDialogs(Read(dir_ + "/app.res")), dlglist::ListingWithDialogs(Read(sub + "/back.res")));
 

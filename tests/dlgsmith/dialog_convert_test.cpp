@@ -45,7 +45,7 @@ class DialogConversion : public ::testing::Test {
   // Compiles a script; the .res path.
   std::string Compile(const std::string& rc, const std::string& res) {
     std::string out;
-    EXPECT_EQ(Shell("llvm-rc " + kInclude + " -fo '" + res + "' '" + rc + "' 2>&1", out), 0) << out;
+    EXPECT_EQ(Shell("llvm-rc " + kInclude + " -fo '" + res + "' -- '" + rc + "' 2>&1", out), 0) << out;
     return res;
   }
   int Dlgsmith(const std::string& in, const std::string& out, std::string& messages) {

@@ -462,7 +462,7 @@ void RoundTrip(const char* fixture, const Compiler& compiler) {
 
 TEST(KindsRoundTrip, LlvmRc) {
   RoundTrip("kinds.rc", {"llvm-rc", [](const std::string& in, const std::string& out) {
-                           return std::vector<std::string>{"-I", "/usr/share/mingw-w64/include", "-fo", out, in};
+                           return std::vector<std::string>{"-I", "/usr/share/mingw-w64/include", "-fo", out, "--", in};
                          }});
 }
 

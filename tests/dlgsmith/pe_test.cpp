@@ -380,7 +380,7 @@ class PeConversion : public ::testing::Test {
     port::CreateFolderPath(U(dir_));
     for (const char* f : {"app.rc", "app.ico", "app.cur", "app.bmp", "manifest.xml", "page.html", "data.bin"})
       port::CopyOneFile(U(std::string(DLG_FIXTURES) + "/" + f), U(dir_ + "/" + f), true);
-    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir_ + "/app.res", dir_ + "/app.rc"}, out), 0)
+    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir_ + "/app.res", "--", dir_ + "/app.rc"}, out), 0)
         << out;
   }
   int Dlgsmith(const std::string& in, const std::string& out, std::string& messages) {
@@ -492,7 +492,7 @@ TEST_F(PeConversion, GrowingRsrcMovesReloc) {
   ASSERT_EQ(RunTool("llvm-mc", {"-triple=i686-pc-windows-msvc", "-filetype=obj", "-o", dir_ + "/code.obj",
                                 dir_ + "/code.s"}, out), 0) << out;
   port::WriteWholeFile(U(dir_ + "/small.rc"), "1 RCDATA { \"x\" }\n");
-  ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/small.res", dir_ + "/small.rc"}, out), 0) << out;
+  ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/small.res", "--", dir_ + "/small.rc"}, out), 0) << out;
   ASSERT_EQ(Link(dir_ + "/code.dll", {"/safeseh:no", dir_ + "/code.obj", dir_ + "/small.res"}), 0);
   std::string relocsBefore;
   ASSERT_EQ(RunTool("llvm-readobj", {"--coff-basereloc", dir_ + "/code.dll"}, relocsBefore), 0);
@@ -564,7 +564,7 @@ TEST_F(PeConversion, NameStringsAreStoredOnce) {
   port::WriteWholeFile(U(dir_ + "/names.rc"),
                        "FOO RCDATA { \"a\" }\nFOO BAR { \"b\" }\nBAR FOO { \"c\" }\nbar RCDATA { \"d\" }\n");
   std::string out;
-  ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/names.res", dir_ + "/names.rc"}, out), 0) << out;
+  ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/names.res", "--", dir_ + "/names.rc"}, out), 0) << out;
   std::string messages;
   ASSERT_EQ(Dlgsmith(dir_ + "/names.res", dir_ + "/names.dll", messages), 0) << messages;
   EXPECT_EQ(ReadobjListing(dir_ + "/names.dll"), ResListing(dir_ + "/names.res"));
