@@ -1,4 +1,5 @@
 #include "zasm/code.h"
+#include "zasm/codegen.h"
 #include "x86/insn.h"
 
 #include <climits>
@@ -10,7 +11,7 @@
 #include "zasm/data.h"
 #include "zasm/types.h"
 
-namespace {
+namespace zasmgen {
 
 constexpr int32_t kEnd = zasm::kEndOfStatement;
 constexpr int32_t kColon = 8238;
@@ -418,15 +419,6 @@ class CEvaluator {
 
 // --- Operands -----------------------------------------------------------------
 
-// One operand of a statement (four words: it lives in the instruction's
-// operand slots for the fix-up pass).
-struct CInsnArg {
-  CLinkNode* start;
-  CLinkNode* end;  // one past the operand's last token
-  intptr_t kind;   // 1 word, 2 register, 3 bracket, 4 expression, 5 symbol, 6 operator, 7 address, 8 end
-  CLexWord* token;
-};
-static_assert(sizeof(CInsnArg) <= CInsn::kWideArgSize, "an operand fits a wide slot");
 
 bool IsTerminator(int32_t c) {
   if (c == kComma || c == 8234 || c == 8259 || c == 8260) return true;
@@ -455,7 +447,7 @@ bool ClassifyOperand(CLexWordList& list, CCodeRootNode& root, CInsnArg& arg) {
   };
   if (IsInsnWord(c)) return advance(1);
   if (IsRegister(c)) return advance(2);
-  if (c == 4211 || c == 4215 || c == 4216 || c == 4218) {
+  if (c == 4211 || c == 4215 || c == 4216 || c == 4217 || c == 4218) {
     const CClassDefine::CVar* decl = DeclOf(Ctx().FindSymbol(t->text));
     if (!decl) return advance(5);
     int32_t offset = 0, size = 0;
@@ -508,19 +500,6 @@ bool ClassifyOperand(CLexWordList& list, CCodeRootNode& root, CInsnArg& arg) {
   return true;
 }
 
-// State of the statement being matched.
-struct CStatement {
-  CLexWordList* list = nullptr;
-  CCodeRootNode* root = nullptr;
-  CInsnsList* insns = nullptr;
-  CSentenceNode* sentence = nullptr;
-  CInsnArg args[8];
-  int count = 0;
-  int32_t mark = kResolved;
-  CInsnOperands ops;
-  const CLexWord* first = nullptr;
-  bool oneByteTarget = false;
-};
 
 CCodeSectionNode* CodeSection(CCodeRootNode& root) { return root.CodeSection(); }
 
@@ -567,6 +546,15 @@ bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
     if (s->kind == zasmsym::kParameter) {
       rm.rmCode = static_cast<uint32_t>(GetStackPointerRegister(false)) == XREG_BP ? ADDR16_BP : ADDR32_EBP;
       int32_t d = decl->offset + inner + Word();
+      rm.disp.value = static_cast<uint32_t>(d);
+      rm.disp.size = DispSize(d) ? DispSize(d) : 1;
+      return true;
+    }
+    if (s->kind == zasmsym::kLocalVariable) {
+      // A local of size z at frame offset o lies below the frame pointer.
+      auto* v = static_cast<CVarDeclareNode*>(s->object);
+      rm.rmCode = static_cast<uint32_t>(GetStackPointerRegister(false)) == XREG_BP ? ADDR16_BP : ADDR32_EBP;
+      int32_t d = -decl->offset - v->dataSize + inner;
       rm.disp.value = static_cast<uint32_t>(d);
       rm.disp.size = DispSize(d) ? DispSize(d) : 1;
       return true;
@@ -1209,11 +1197,6 @@ int32_t Recognise(CStatement& st, CLexWord** t, int n) {
 
 // --- Statements -----------------------------------------------------------------
 
-struct CGenState {
-  CLexWordList* list = nullptr;
-  CCodeRootNode* root = nullptr;
-  CInsnsList* insns = nullptr;
-};
 
 // An instruction statement: the recogniser, then the operand parser.
 bool GenerateInstruction(CGenState& gs, CSentenceNode* sentence) {
@@ -1460,7 +1443,9 @@ bool ParseFunctionBody(CLexWordList& list, CFunctionNode* fn) {
   return ParseBlock(list, fn, body);
 }
 
-}  // namespace
+}  // namespace zasmgen
+
+using namespace zasmgen;
 
 // --- Public interface -------------------------------------------------------------
 
@@ -1750,7 +1735,7 @@ bool ParseCodeBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
   }
 }
 
-namespace {
+namespace zasmgen {
 
 void EnterScopes(CSentenceNode* sentence) {
   // The enclosing blocks, outermost first.
@@ -1772,37 +1757,6 @@ int LeaveScopes(CSentenceNode* sentence) {
   return n;
 }
 
-bool GenerateBlock(CGenState& gs, CSentenceNode* block) {
-  bool ok = true;
-  Ctx().EnterScope(block->blockScope);
-  for (CTreeNode* c = block->GetChild(); c; c = c->GetNext()) {
-    auto* s = static_cast<CSentenceNode*>(c);
-    switch (s->sentenceType) {
-      case 4: {
-        auto* sym = static_cast<CAsmSymbol*>(s->payload);
-        if (sym) sym->object = reinterpret_cast<void*>(static_cast<intptr_t>(gs.insns->size));
-        break;
-      }
-      case 5: {
-        const CLexWord* first = TokenAt(*gs.list, static_cast<CLinkNode*>(s->payload));
-        if (first->code == zasm::kUnknownName) {
-          Ctx().Record(25, first);
-          ok = false;
-          break;
-        }
-        if (!GenerateInstruction(gs, s)) ok = false;
-        break;
-      }
-      default:
-        // Control flow, returns, locals and embedded data are not built here.
-        Ctx().Record(101, s->firstToken);
-        ok = false;
-        break;
-    }
-  }
-  Ctx().LeaveScope();
-  return ok;
-}
 
 // Re-resolves an instruction whose operands named what was not placed.
 void ResolveAgain(CGenState& gs, CInsn* insn) {
@@ -1861,50 +1815,3 @@ void FixUpBranches(CGenState& gs) {
 }
 
 }  // namespace
-
-void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
-  CAsmContext& ctx = Ctx();
-  CCodeSectionNode* code = root.CodeSection();
-  if (!code || !code->insns) return;
-  CGenState gs;
-  gs.list = &list;
-  gs.root = &root;
-  gs.insns = code->insns;
-  ctx.bitMode = code->bitMode;
-  gs.insns->bitMode = code->bitMode;
-  uint32_t sp = static_cast<uint32_t>(GetStackPointerRegister(true));
-  uint32_t bp = static_cast<uint32_t>(GetStackPointerRegister(false));
-  for (CTreeNode* c = code->GetChild(); c; c = c->GetNext()) {
-    if (c->GetType() != zasmtree::kFunction) continue;
-    auto* fn = static_cast<CFunctionNode*>(c);
-    fn->codeOffset = gs.insns->size;
-    if (!fn->body) continue;
-    int32_t stackBytes = 0;
-    ctx.EnterScope(fn->body->blockScope);
-    for (CTreeNode* p = fn->GetChild(); p; p = p->GetNext()) {
-      auto* param = static_cast<CParamsNode*>(p);
-      if (param->kind == 5) continue;
-      stackBytes += MachineWord();
-      if (param->decl.name.IsEmpty()) continue;
-      CAsmSymbol* s = ctx.AddSymbol(param->decl.name);
-      if (!s) continue;
-      s->kind = zasmsym::kParameter;
-      s->object = param;
-      s->ownsObject = 0;
-      s->token = param->decl.token;
-    }
-    ctx.LeaveScope();
-    AddGenerated(*gs.insns, kPush, FORM_REG, bp, 0, 0, 0);
-    AddGenerated(*gs.insns, kMov, FORM_REG_REG, bp, sp, 0, 0);
-    CIntStack& saved = fn->savedRegisters;
-    // The saved registers, in the order written.
-    std::vector<uint32_t> regs;
-    for (CIntNode* n = saved.GetTop(); n; n = n->next) regs.insert(regs.begin(), static_cast<uint32_t>(n->value));
-    for (uint32_t r : regs) AddGenerated(*gs.insns, kPush, FORM_REG, r, 0, 0, 0);
-    GenerateBlock(gs, fn->body);
-    for (auto it = regs.rbegin(); it != regs.rend(); ++it) AddGenerated(*gs.insns, kPop, FORM_REG, *it, 0, 0, 0);
-    AddGenerated(*gs.insns, kLeave, FORM_NONE, 0, 0, 0, 0);
-    AddGenerated(*gs.insns, kRet, FORM_IMM, 0, 0, 2, (fn->attributes & 1) ? 0 : stackBytes);
-  }
-  if (ctx.errors.GetErrorCount() == 0) FixUpBranches(gs);
-}

@@ -106,8 +106,11 @@ bool BuildDirectives(CCodeRootNode& root) {
     const CWString& name = root.entry->alias.IsEmpty() ? root.entry->name : root.entry->alias;
     directives += u" /ENTRY:";
     directives += name;
-    directives += u"@";
-    directives += CWString(port::FromUtf8(std::to_string(root.entry->ParamsSize())).c_str());
+    // The entry is named exactly as its symbol: a C-style one has no "@n".
+    if (!(root.entry->attributes & 1)) {
+      directives += u"@";
+      directives += CWString(port::FromUtf8(std::to_string(root.entry->ParamsSize())).c_str());
+    }
   }
   for (CTreeNode* n = root.libraries; n; n = n->GetNext()) {
     directives += u" /DEFAULTLIB:\"";

@@ -129,6 +129,21 @@ TEST(ZDebug, RecordsAndRelocations) {
   EXPECT_EQ(0u, s.relocations[6].target.index);  // variable record against .data
 }
 
+TEST(ZDebug, VariableRecordsPointAtTheirOwnSection) {
+  // An assembler's variables live in .data, .const and .bss; records without
+  // a section keep pointing at the data section.
+  DebugRecord inConst{2, 0, 1, 8};
+  inConst.section = 3;
+  DebugRecord inBss{2, 0, 2, 0};
+  inBss.section = 4;
+  Section s = BuildDebugSection({{2, 0, 0, 4}, inConst, inBss, {1, 0, 7, 2}}, 1, 2);
+  ASSERT_EQ(4u, s.relocations.size());
+  EXPECT_EQ(2u, s.relocations[0].target.index);
+  EXPECT_EQ(3u, s.relocations[1].target.index);
+  EXPECT_EQ(4u, s.relocations[2].target.index);
+  EXPECT_EQ(1u, s.relocations[3].target.index);  // line record against the code
+}
+
 // Reads the .zdb back through the envelope functions.
 TiXmlElement* LoadZdb(TiXmlDocument& doc, const char* path) {
   EXPECT_EQ(5, LoadXmlFile(&doc, path));

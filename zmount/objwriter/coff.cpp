@@ -258,7 +258,9 @@ Section BuildDebugSection(const std::vector<DebugRecord>& records, uint32_t code
         b.U32(rec.value);
         b.U32(rec.start);
         s.relocations.push_back({r + kDebugAddressOffset,
-                                 SymbolRef::Section(rec.kind == kDebugLine ? codeSection : dataSection),
+                                 SymbolRef::Section(rec.kind == kDebugLine ? codeSection
+                                                    : rec.section >= 0 ? static_cast<uint32_t>(rec.section)
+                                                                       : dataSection),
                                  kRelDir32});
         break;
       case kDebugFunction:

@@ -103,6 +103,9 @@ struct DebugRecord {
   uint32_t value = 0;      // line, variable number or function number
   uint32_t start = 0;      // code offset, data offset or function start
   uint32_t end = 0;        // function end
+  // The section index a variable record's address points at; -1 for the
+  // data section given to BuildDebugSection.
+  int32_t section = -1;
 };
 // Builds the section; codeSection and dataSection are the section indexes the
 // relocations point at.

@@ -1,0 +1,694 @@
+// The second pass over the functions: prologue and epilogue, local
+// variables and their frame, structured control flow (if, else-if, else,
+// while, break, continue, return) with generated labels, calls with the
+// overload choice, and the debug line and function records.
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "x86/encoder.h"
+#include "zasm/codegen.h"
+#include "zasm/context.h"
+#include "zasm/lexer.h"
+#include "zasm/types.h"
+
+namespace zasmgen {
+namespace {
+
+constexpr int32_t kEnd = zasm::kEndOfStatement;
+constexpr int32_t kLParen = 8306, kRParen = 8307, kAmp = 8227, kRange = 8275;
+constexpr uint32_t kPush = 0x4000024B, kPop = 0x40000241, kMov = 0x40000192, kAdd = 0x40000006,
+                   kSub = 0x40000318, kCall = 0x40000020, kJmp = 0x40000141, kLeave = 0x40000168,
+                   kRet = 0x4000026D, kNop = 0x40000211;
+
+CAsmContext& Ctx() { return GetAsmContext(); }
+bool IsEnd(const CLexWord* t) { return !t || t->code == kEnd; }
+void SkipLine(CLexWordList& list) { list.FindCode(kEnd, false); }
+CLinkNode* FirstNode(CSentenceNode* s) { return static_cast<CLinkNode*>(s->payload); }
+
+void LineRecord(CGenState& gs, const CLexWord* t) {
+  if (gs.debug && t) gs.debug->AddLineRecord(t->fileIndex, t->line, gs.insns->size);
+}
+
+CStatement NewStatement(CGenState& gs, CSentenceNode* sentence, const CLexWord* first) {
+  CStatement st;
+  st.list = gs.list;
+  st.root = gs.root;
+  st.insns = gs.insns;
+  st.sentence = sentence;
+  st.ops.Clear();
+  st.first = first;
+  return st;
+}
+
+// --- Local variables -----------------------------------------------------------
+
+// A dimension: decimal and hexadecimal numbers joined by + - * /, strictly
+// left to right; 0 or error 84.
+int32_t ReadLocalDimension(CLexWordList& list, int64_t& size) {
+  int64_t value = 0;
+  int32_t op = 0;
+  bool expectNumber = true;
+  for (CLexWord* t = GetToken(list); !IsEnd(t) && t->code != zasm::kComma; t = NextToken(list)) {
+    if (expectNumber) {
+      uint32_t v = 0;
+      bool overflow = false;
+      if ((t->code != zasm::kDecimalNumber && t->code != zasm::kHexNumber) || !ZasmNumberValue(t, v, &overflow) ||
+          overflow)
+        return 84;
+      switch (op) {
+        case 0: value = v; break;
+        case zasm::kPlus: value += v; break;
+        case zasm::kMinus: value -= v; break;
+        case 8225: value *= v; break;
+        default:
+          if (v == 0) return 84;
+          value /= v;
+          break;
+      }
+      if (value > INT32_MAX || value < INT32_MIN) return 84;
+      expectNumber = false;
+    } else {
+      if (t->code != zasm::kPlus && t->code != zasm::kMinus && t->code != 8225 && t->code != 8226) return 84;
+      op = t->code;
+      expectNumber = true;
+    }
+  }
+  if (expectNumber || value < 1) return 84;
+  size = value;
+  return 0;
+}
+
+// A type name at the statement's start: its names become kind-9 symbols of
+// the current scope; the statement turns into the declarations' sentence.
+bool ParseLocalDeclaration(CGenState& gs, CSentenceNode* sentence) {
+  CLexWordList& list = *gs.list;
+  list.SetCursor(FirstNode(sentence));
+  CLexWord* typeToken = GetToken(list);
+  CClassDefine* type = FindType(typeToken);
+  if (!type) {
+    Ctx().Record(83, typeToken);
+    SkipLine(list);
+    return false;
+  }
+  std::vector<CVarDeclareNode*> made;
+  bool ok = true;
+  for (;;) {
+    CLexWord* name = NextToken(list);
+    if (IsEnd(name)) {
+      Ctx().Record(83, name);
+      ok = false;
+      break;
+    }
+    CAsmSymbol* sym = DeclareNewSymbol(name);
+    if (!sym) {
+      ok = false;
+      break;
+    }
+    auto* node = new (std::nothrow) CVarDeclareNode();
+    if (!node) {
+      Ctx().Record(2, name);
+      ok = false;
+      break;
+    }
+    node->decl.typeName = typeToken->text;
+    node->decl.type = type;
+    node->decl.name = name->text;
+    node->decl.token = name;
+    int64_t count = 1;
+    CLexWord* t = NextToken(list);
+    if (t && t->code == kRange) {
+      list.MoveNext();
+      if (int32_t e = ReadLocalDimension(list, count)) {
+        Ctx().Record(e, t);
+        delete node;
+        sym->kind = zasmsym::kLocalVariable;
+        sym->object = nullptr;
+        ok = false;
+        break;
+      }
+      node->decl.dimensions.Push(static_cast<int32_t>(count));
+      t = GetToken(list);
+    }
+    int64_t bytes = count * type->size;
+    if (bytes > INT32_MAX) {
+      Ctx().Record(84, name);
+      delete node;
+      sym->kind = zasmsym::kLocalVariable;
+      sym->object = nullptr;
+      ok = false;
+      break;
+    }
+    node->dataSize = static_cast<int32_t>(bytes);
+    sym->kind = zasmsym::kLocalVariable;
+    sym->object = node;
+    sym->ownsObject = 0;
+    made.push_back(node);
+    if (IsEnd(t)) break;
+    if (t->code != zasm::kComma) {
+      Ctx().Record(83, t);
+      ok = false;
+      break;
+    }
+  }
+  SkipLine(list);
+  // The declarations belong to the statement (a type-2 sentence).
+  CVarDeclareNode* head = nullptr;
+  for (CVarDeclareNode* n : made) {
+    if (!head) head = n;
+    else head->AppendSibling(n);
+    gs.locals.push_back(n);
+  }
+  sentence->sentenceType = 2;
+  sentence->payload = head;
+  sentence->ownsPayload = head ? 1 : 0;
+  return ok;
+}
+
+// Frame offsets of the locals not placed yet; the frame size.
+void LayoutLocals(CGenState& gs) {
+  int64_t e = 0, largest = 1;
+  int32_t number = 0;
+  for (CVarDeclareNode* v : gs.locals) {
+    int64_t count = v->decl.ElementCount();
+    int64_t a = TypeAlignment(v->decl.type);
+    if (count > 1) a *= count;
+    a = std::min<int64_t>(a, 4);
+    largest = std::max(largest, a);
+    if (v->decl.offset < 0) v->decl.offset = static_cast<int32_t>(PlaceAfter(e, a));
+    e = static_cast<int64_t>(v->decl.offset) + v->dataSize;
+    v->number = number++;
+    v->fileIndex = v->decl.token ? v->decl.token->fileIndex : -1;
+  }
+  int64_t frame = PlaceAfter(e, std::min<int64_t>(largest, 4));
+  gs.fn->frameSize = frame > INT32_MAX ? INT32_MAX : static_cast<int32_t>(frame);
+}
+
+// --- Calls ----------------------------------------------------------------------
+
+struct CCallArg {
+  CInsnArg arg{};
+  int32_t size = 0;
+  CAsmSymbol* address = nullptr;  // &local or &param
+  int32_t inner = 0;
+};
+
+struct CCallRecord : public CTreePayload {
+  std::vector<CCallArg> args;
+  CAsmFunctionSymbol* callee = nullptr;
+  int32_t attributes = 0;
+};
+
+int32_t RegisterSize(uint32_t reg) { return GetRegisterClassSize(GetRegisterClass(reg)); }
+
+// The overload whose parameters total the argument bytes (or a variadic
+// one); -1 asks for a name without overloads.
+CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, int32_t bytes) {
+  CAsmSymbol* s = Ctx().FindSymbol(name->text);
+  if (!s || (s->kind != zasmsym::kFunction && s->kind != zasmsym::kDeclaredFunction)) return nullptr;
+  auto* fs = static_cast<CAsmFunctionSymbol*>(s);
+  if (bytes < 0) return fs->nextOverload ? nullptr : fs;
+  for (CAsmFunctionSymbol* o = fs; o; o = o->nextOverload) {
+    CFunctionNode* fn = FunctionOf(o);
+    if (fn && (fn->ParamsSize() == bytes || fn->ParamsSize() < 0)) return o;
+  }
+  return nullptr;
+}
+
+// The end of an argument expression: a "," or the ")" at depth 0.
+CLinkNode* ArgumentEnd(CLexWordList& list, CLinkNode* start, CLinkNode* close) {
+  int depth = 0;
+  CLinkNode* n = start;
+  for (; n && n != close; n = n->next) {
+    CLexWord* t = TokenAt(list, n);
+    if (IsEnd(t)) break;
+    if (depth == 0 && t->code == zasm::kComma) break;
+    if (t->code == kLParen) ++depth;
+    if (t->code == kRParen) --depth;
+  }
+  return n;
+}
+
+bool ParseCall(CGenState& gs, CSentenceNode* sentence, CCallRecord& call) {
+  CLexWordList& list = *gs.list;
+  list.SetCursor(FirstNode(sentence));
+  CLexWord* name = GetToken(list);
+  CLexWord* open = NextToken(list);
+  if (!open || open->code != kLParen) {
+    Ctx().Record(85, open ? open : name);
+    return false;
+  }
+  CLinkNode* openNode = list.GetCursor();
+  CLinkNode* close = nullptr;
+  {
+    int depth = 0;
+    for (CLinkNode* n = openNode; n; n = n->next) {
+      CLexWord* t = TokenAt(list, n);
+      if (IsEnd(t)) break;
+      if (t->code == kLParen) ++depth;
+      if (t->code == kRParen && --depth == 0) {
+        close = n;
+        break;
+      }
+    }
+  }
+  if (!close) {
+    Ctx().Record(108, open);
+    return false;
+  }
+  int32_t w = Word();
+  int64_t total = 0;
+  list.SetCursor(openNode->next);
+  while (list.GetCursor() != close) {
+    CCallArg a;
+    CLinkNode* start = list.GetCursor();
+    CLexWord* t = GetToken(list);
+    if (t && t->code == kAmp && start->next != close) {
+      // & of a local or a parameter: the frame address.
+      CLexWord* n = TokenAt(list, start->next);
+      CAsmSymbol* s = n ? Ctx().FindSymbol(n->text) : nullptr;
+      if (s && (s->kind == zasmsym::kLocalVariable || s->kind == zasmsym::kParameter) && s->object) {
+        int32_t size = 0;
+        CLinkNode* after = nullptr;
+        if (int32_t e = ReadReferenceTail(list, start->next->next, close, *DeclOf(s), a.inner, size, after)) {
+          Ctx().Record(e, n);
+          return false;
+        }
+        a.address = s;
+        a.arg.start = start;
+        a.arg.end = after;
+        a.arg.kind = 7;
+        a.arg.token = n;
+        a.size = w;
+        list.SetCursor(after);
+      }
+    }
+    if (!a.address) {
+      list.SetCursor(start);
+      if (!ClassifyOperand(list, *gs.root, a.arg)) return false;
+      switch (a.arg.kind) {
+        case 2:
+          a.size = RegisterSize(static_cast<uint32_t>(a.arg.token->code));
+          break;
+        case 3:
+          a.size = w;
+          break;
+        case 4:
+          a.arg.end = ArgumentEnd(list, a.arg.start, close);
+          list.SetCursor(a.arg.end);
+          a.size = w;
+          break;
+        case 5: {
+          CAsmSymbol* s = Ctx().FindSymbol(a.arg.token->text);
+          const CClassDefine::CVar* decl = DeclOf(s);
+          if (!s || s->kind == zasmsym::kConstant || !decl) {
+            a.size = w;
+          } else if (s->kind == zasmsym::kParameter) {
+            a.size = static_cast<CParamsNode*>(s->object)->size;
+          } else {
+            int32_t inner = 0, size = 0;
+            CLinkNode* after = nullptr;
+            ReadReferenceTail(list, a.arg.start->next, a.arg.end, *decl, inner, size, after);
+            if (size == 0) {
+              int64_t whole = decl->ElementCount() * (decl->type ? decl->type->size : 0);
+              size = whole > INT32_MAX ? INT32_MAX : static_cast<int32_t>(whole);
+            }
+            a.size = size;
+          }
+          break;
+        }
+        default:
+          Ctx().Record(87, a.arg.token);
+          return false;
+      }
+    }
+    total += a.size;
+    call.args.push_back(a);
+    CLexWord* sep = GetToken(list);
+    if (list.GetCursor() == close) break;
+    if (!sep || sep->code != zasm::kComma || list.GetCursor()->next == close) {
+      Ctx().Record(86, sep);
+      return false;
+    }
+    list.MoveNext();
+  }
+  CAsmFunctionSymbol* callee = FindFunctionOverload(name, total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total));
+  if (!callee) {
+    Ctx().Record(88, name);
+    return false;
+  }
+  call.callee = callee;
+  call.attributes = FunctionOf(callee)->attributes;
+  list.SetCursor(close->next);
+  if (!IsEnd(GetToken(list))) {
+    Ctx().Record(85, GetToken(list));
+    return false;
+  }
+  return true;
+}
+
+bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& call) {
+  int32_t w = Word();
+  uint32_t sp = static_cast<uint32_t>(GetStackPointerRegister(true));
+  uint32_t bp = static_cast<uint32_t>(GetStackPointerRegister(false));
+  int64_t bytes = 0;
+  bool ok = true;
+  // Right to left.
+  for (auto it = call.args.rbegin(); it != call.args.rend(); ++it) {
+    const CCallArg& a = *it;
+    CStatement st = NewStatement(gs, sentence, a.arg.token);
+    bytes += w;
+    if (a.address) {
+      if (!AddGenerated(*gs.insns, kPush, FORM_REG, bp, 0, 0, 0)) return false;
+      st.ops.rm.Clear();
+      st.ops.rm.rmCode = ADDR32_SIB;  // [esp]
+      st.ops.rm.base = sp;
+      st.ops.rm.index = XREG_NONE;
+      st.ops.rm.scale = 1;
+      st.ops.rm.memSize = w;
+      int32_t value;
+      uint32_t code;
+      if (a.address->kind == zasmsym::kLocalVariable) {
+        auto* v = static_cast<CVarDeclareNode*>(a.address->object);
+        value = v->decl.offset + v->dataSize - a.inner;
+        code = kSub;
+      } else {
+        auto* p = static_cast<CParamsNode*>(a.address->object);
+        value = p->decl.offset + a.inner + w;
+        code = kAdd;
+      }
+      st.ops.imm.size = w;
+      st.ops.imm.Set64(static_cast<uint64_t>(static_cast<int64_t>(value)));
+      if (Emit(st, code, FORM_MEM_IMM) != 0) ok = false;
+      continue;
+    }
+    st.args[0] = a.arg;
+    st.count = 1;
+    switch (a.arg.kind) {
+      case 2:
+        st.ops.reg1 = static_cast<uint32_t>(a.arg.token->code);
+        if (Emit(st, kPush, FORM_REG) != 0) ok = false;
+        break;
+      case 3:
+      case 5:
+        if (!ResolveMemory(st, a.arg)) {
+          ok = false;
+          break;
+        }
+        st.ops.rm.memSize = w;
+        if (Emit(st, kPush, FORM_MEM) != 0) ok = false;
+        break;
+      default: {
+        CImmValue& imm = st.ops.imm;
+        if (!ResolveImmediate(st, a.arg, imm)) {
+          ok = false;
+          break;
+        }
+        if (imm.size != 1 && Ctx().bitMode != 16) imm.size = 4;
+        if (Emit(st, kPush, FORM_IMM) != 0) ok = false;
+        break;
+      }
+    }
+  }
+  CStatement st = NewStatement(gs, sentence, sentence->firstToken);
+  st.ops.imm.size = MachineWord();
+  st.ops.imm.symbol = call.callee;
+  st.ops.imm.Set64(0);
+  if (Emit(st, kCall, FORM_REL) != 0) ok = false;
+  if ((call.attributes & 1) && bytes > 0) {
+    // The caller removes the arguments; the immediate is sized by its value.
+    int32_t size = bytes <= 127 ? 1 : Ctx().bitMode == 16 ? 2 : 4;
+    if (!AddGenerated(*gs.insns, kAdd, FORM_REG_IMM, sp, 0, size, static_cast<int32_t>(bytes))) ok = false;
+  }
+  return ok;
+}
+
+// --- Statements --------------------------------------------------------------------
+
+bool GenerateReturn(CGenState& gs, CSentenceNode* sentence) {
+  CLexWordList& list = *gs.list;
+  list.SetCursor(FirstNode(sentence));
+  list.MoveNext();
+  CInsnArg arg{};
+  if (!ClassifyOperand(list, *gs.root, arg)) {
+    SkipLine(list);
+    return false;
+  }
+  bool ok = true;
+  if (arg.kind != 8) {
+    if (!IsEnd(GetToken(list))) {
+      Ctx().Record(94, arg.token);
+      SkipLine(list);
+      return false;
+    }
+    uint32_t result = Ctx().bitMode == 16 ? XREG_AX : Ctx().bitMode == 64 ? XREG_RAX : XREG_EAX;
+    CStatement st = NewStatement(gs, sentence, arg.token);
+    st.args[0] = arg;
+    st.count = 1;
+    st.ops.reg1 = result;
+    int32_t form = 0;
+    switch (arg.kind) {
+      case 2:
+        st.ops.reg2 = static_cast<uint32_t>(arg.token->code);
+        form = FORM_REG_REG;
+        break;
+      case 4:
+        st.ops.imm.size = MachineWord() == 8 ? 4 : MachineWord();
+        if (!ResolveImmediate(st, arg, st.ops.imm)) return false;
+        form = FORM_REG_IMM;
+        break;
+      case 3:
+      case 5:
+        if (!ResolveMemory(st, arg)) return false;
+        form = FORM_REG_MEM;
+        break;
+      default:
+        Ctx().Record(94, arg.token);
+        SkipLine(list);
+        return false;
+    }
+    if (Emit(st, kMov, form) != 0) ok = false;
+  }
+  SkipLine(list);
+  return EmitJump(gs, kJmp, gs.returnLabel) && ok;
+}
+
+// if / else-if / else chains and while loops; the sentence's block is its
+// only child.
+CSentenceNode* BlockOf(CSentenceNode* s) { return static_cast<CSentenceNode*>(s->GetChild()); }
+
+bool IsChainNext(CTreeNode* n) {
+  auto* s = static_cast<CSentenceNode*>(n);
+  return s && (s->sentenceType == 7 || s->sentenceType == 8);
+}
+
+bool GenerateConditional(CGenState& gs, CSentenceNode* s, CGenLabel*& chainEnd, CGenLabel* cont, CGenLabel* brk) {
+  CLexWordList& list = *gs.list;
+  CLinkNode* first = FirstNode(s);
+  bool ok = ParseConditionStatement(list, *gs.root, s);
+  if (ok && !IsEnd(GetToken(list))) {
+    Ctx().Record(95, GetToken(list));
+    ok = false;
+  }
+  if (!ok) {
+    list.SetCursor(first);
+    SkipLine(list);
+    if (s->sentenceType == 6 || s->sentenceType == 7) {
+      if (s->sentenceType == 6) chainEnd = gs.NewLabel();
+      // The block is still generated for its messages.
+      GenerateBlock(gs, BlockOf(s), cont, brk);
+      if (!IsChainNext(s->GetNext())) PlaceLabel(gs, chainEnd);
+    }
+    return false;
+  }
+  auto* chain = static_cast<CConditionNode*>(s->payload);
+  bool debugNop = gs.debug != nullptr;
+  if (s->sentenceType == 9) {
+    CGenLabel* begin = gs.NewLabel();
+    CGenLabel* body = gs.NewLabel();
+    CGenLabel* end = gs.NewLabel();
+    PlaceLabel(gs, begin);
+    int32_t before = gs.insns->size;
+    ok = GenerateCondition(gs, s, chain, body, end) && ok;
+    PlaceLabel(gs, body);
+    if (debugNop && gs.insns->size == before) AddGenerated(*gs.insns, kNop, FORM_NONE, 0, 0, 0, 0);
+    ok = GenerateBlock(gs, BlockOf(s), begin, end) && ok;
+    ok = EmitJump(gs, kJmp, begin) && ok;
+    PlaceLabel(gs, end);
+    return ok;
+  }
+  if (s->sentenceType == 6) chainEnd = gs.NewLabel();
+  CGenLabel* body = gs.NewLabel();
+  bool more = IsChainNext(s->GetNext());
+  CGenLabel* falseLabel = more ? gs.NewLabel() : chainEnd;
+  int32_t before = gs.insns->size;
+  ok = GenerateCondition(gs, s, chain, body, falseLabel) && ok;
+  PlaceLabel(gs, body);
+  if (debugNop && gs.insns->size == before) AddGenerated(*gs.insns, kNop, FORM_NONE, 0, 0, 0, 0);
+  ok = GenerateBlock(gs, BlockOf(s), cont, brk) && ok;
+  if (more) {
+    ok = EmitJump(gs, kJmp, chainEnd) && ok;
+    PlaceLabel(gs, falseLabel);
+  } else {
+    PlaceLabel(gs, chainEnd);
+  }
+  return ok;
+}
+
+bool GenerateStatement(CGenState& gs, CSentenceNode* s, CGenLabel*& chainEnd, CGenLabel* cont, CGenLabel* brk) {
+  CLexWordList& list = *gs.list;
+  switch (s->sentenceType) {
+    case 2:
+      return true;
+    case 4: {
+      auto* sym = static_cast<CAsmSymbol*>(s->payload);
+      if (sym) sym->object = reinterpret_cast<void*>(static_cast<intptr_t>(gs.insns->size));
+      return true;
+    }
+    case 6:
+    case 7:
+    case 9:
+      LineRecord(gs, s->firstToken);
+      return GenerateConditional(gs, s, chainEnd, cont, brk);
+    case 8: {
+      LineRecord(gs, s->firstToken);
+      bool ok = GenerateBlock(gs, BlockOf(s), cont, brk);
+      if (chainEnd) PlaceLabel(gs, chainEnd);
+      return ok;
+    }
+    case 10:
+    case 11: {
+      CGenLabel* target = s->sentenceType == 10 ? brk : cont;
+      if (!target) {
+        Ctx().Record(s->sentenceType == 10 ? 91 : 93, s->firstToken);
+        return false;
+      }
+      list.SetCursor(FirstNode(s));
+      list.MoveNext();
+      if (!IsEnd(GetToken(list))) {
+        Ctx().Record(s->sentenceType == 10 ? 90 : 92, GetToken(list));
+        return false;
+      }
+      LineRecord(gs, s->firstToken);
+      return EmitJump(gs, kJmp, target);
+    }
+    case 12:
+      LineRecord(gs, s->firstToken);
+      return GenerateReturn(gs, s);
+    case 5: {
+      const CLexWord* first = TokenAt(list, FirstNode(s));
+      if (first->code == zasm::kUnknownName) {
+        Ctx().Record(25, first);
+        return false;
+      }
+      if (first->code == zasm::kTypeName) {
+        bool ok = ParseLocalDeclaration(gs, s);
+        LayoutLocals(gs);
+        return ok;
+      }
+      LineRecord(gs, s->firstToken);
+      if (first->code == 4213 || first->code == 4214) {
+        auto call = std::make_unique<CCallRecord>();
+        if (!ParseCall(gs, s, *call)) {
+          list.SetCursor(FirstNode(s));
+          SkipLine(list);
+          return false;
+        }
+        bool ok = GenerateCall(gs, s, *call);
+        return ok;
+      }
+      return GenerateInstruction(gs, s);
+    }
+    default:
+      // Embedded data is not built by this generator.
+      Ctx().Record(101, s->firstToken);
+      return false;
+  }
+}
+
+}  // namespace
+
+bool GenerateBlock(CGenState& gs, CSentenceNode* block, CGenLabel* continueLabel, CGenLabel* breakLabel) {
+  if (!block) return false;
+  bool ok = true;
+  Ctx().EnterScope(block->blockScope);
+  CGenLabel* chainEnd = nullptr;
+  for (CTreeNode* c = block->GetChild(); c; c = c->GetNext()) {
+    auto* s = static_cast<CSentenceNode*>(c);
+    if (s->sentenceType != 7 && s->sentenceType != 8) chainEnd = nullptr;
+    if (!GenerateStatement(gs, s, chainEnd, continueLabel, breakLabel)) ok = false;
+  }
+  Ctx().LeaveScope();
+  return ok;
+}
+
+}  // namespace zasmgen
+
+using namespace zasmgen;
+
+void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
+  CAsmContext& ctx = GetAsmContext();
+  CCodeSectionNode* code = root.CodeSection();
+  if (!code || !code->insns) return;
+  CGenState gs;
+  gs.list = &list;
+  gs.root = &root;
+  gs.insns = code->insns;
+  gs.debug = ctx.GetDebug() ? root.DebugSection() : nullptr;
+  ctx.bitMode = code->bitMode;
+  gs.insns->bitMode = code->bitMode;
+  uint32_t sp = static_cast<uint32_t>(GetStackPointerRegister(true));
+  uint32_t bp = static_cast<uint32_t>(GetStackPointerRegister(false));
+  for (CTreeNode* c = code->GetChild(); c; c = c->GetNext()) {
+    if (c->GetType() != zasmtree::kFunction) continue;
+    auto* fn = static_cast<CFunctionNode*>(c);
+    fn->codeOffset = gs.insns->size;
+    LineRecord(gs, fn->functionToken);
+    if (!fn->body) continue;
+    gs.fn = fn;
+    gs.locals.clear();
+    gs.labels.clear();
+    int32_t stackBytes = 0;
+    ctx.EnterScope(fn->body->blockScope);
+    for (CTreeNode* p = fn->GetChild(); p; p = p->GetNext()) {
+      auto* param = static_cast<CParamsNode*>(p);
+      if (param->kind == 5) continue;
+      stackBytes += MachineWord();
+      if (param->decl.name.IsEmpty()) continue;
+      CAsmSymbol* s = ctx.AddSymbol(param->decl.name);
+      if (!s) continue;
+      s->kind = zasmsym::kParameter;
+      s->object = param;
+      s->ownsObject = 0;
+      s->token = param->decl.token;
+    }
+    ctx.LeaveScope();
+    AddGenerated(*gs.insns, kPush, FORM_REG, bp, 0, 0, 0);
+    AddGenerated(*gs.insns, kMov, FORM_REG_REG, bp, sp, 0, 0);
+    CInsn* frame = fn->hasLocals ? AddGenerated(*gs.insns, kAdd, FORM_REG_IMM, sp, 0, 4, 0) : nullptr;
+    std::vector<uint32_t> regs;
+    for (CIntNode* n = fn->savedRegisters.GetTop(); n; n = n->next)
+      regs.insert(regs.begin(), static_cast<uint32_t>(n->value));
+    if (!regs.empty()) LineRecord(gs, fn->savedToken);
+    for (uint32_t r : regs) AddGenerated(*gs.insns, kPush, FORM_REG, r, 0, 0, 0);
+    CGenLabel* end = gs.NewLabel();
+    gs.returnLabel = end;
+    GenerateBlock(gs, fn->body, nullptr, nullptr);
+    PlaceLabel(gs, end);
+    LineRecord(gs, fn->lastToken);
+    for (auto it = regs.rbegin(); it != regs.rend(); ++it) AddGenerated(*gs.insns, kPop, FORM_REG, *it, 0, 0, 0);
+    if (frame) {
+      frame->ops.imm.Set64(static_cast<uint64_t>(-static_cast<int64_t>(fn->frameSize)));
+      frame->Encode();
+    }
+    AddGenerated(*gs.insns, kLeave, FORM_NONE, 0, 0, 0, 0);
+    if (gs.debug) gs.debug->AddFunctionRecord(fn->functionToken ? fn->functionToken->fileIndex : -1, fn->number,
+                                              fn->codeOffset, gs.insns->size);
+    AddGenerated(*gs.insns, kRet, FORM_IMM, 0, 0, 2, (fn->attributes & 1) ? 0 : stackBytes);
+    gs.returnLabel = nullptr;
+    gs.fn = nullptr;
+  }
+  if (ctx.errors.GetErrorCount() == 0) FixUpBranches(gs);
+}
