@@ -61,12 +61,12 @@ bool ReadOperand(CLexWordList& list, CCodeRootNode& root, CLinkNode* end, CInsnA
   }
   if (!ClassifyOperand(list, root, arg)) return false;
   if (arg.kind == 4) {
+    // Within what the operand reader took (it stops at a terminator).
     int depth = 0;
     CLinkNode* n = arg.start;
-    for (; n && n != end; n = n->next) {
+    for (; n && n != end && n != arg.end; n = n->next) {
       CLexWord* t = TokenAt(list, n);
       if (!t || t->code == kEnd) break;
-      if (n != arg.start && depth == 0 && (IsConditionOperator(t->code) || IsJoiner(t->code))) break;
       if (t->code == kLParen) ++depth;
       if (t->code == kRParen && --depth < 0) break;
     }
@@ -303,6 +303,9 @@ uint32_t InvertCondition(uint32_t jcc) {
 
 uint32_t MirrorCondition(uint32_t jcc) {
   switch (jcc - 0x40000000u) {
+    // Carry is "below": exchanged operands make it "above".
+    case 0x124: return 0x40000120;
+    case 0x12E: return 0x4000012A;
     case 0x120: return 0x40000122;
     case 0x122: return 0x40000120;
     case 0x121: return 0x40000123;

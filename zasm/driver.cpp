@@ -1,4 +1,5 @@
 #include "zasm/driver.h"
+#include "zasm/debugdata.h"
 
 #include <new>
 #include <vector>
@@ -131,6 +132,10 @@ void ZasmAssemble(const CZasmOptions& options, CLexWordList& tokens) {
   ParseTopLevel(tokens, ctx.root);
   if (ctx.errors.GetErrorCount() > 0) return;
   ctx.root.sourcePath = options.sourcePath ? options.sourcePath : "";
+  if (options.debug && options.debugPath) {
+    std::string error;
+    if (!ZasmWriteDebugData(options.debugPath, ctx.root.sourcePath, ctx.root, &error)) options.debugDataFailed = true;
+  }
   tokens.Clear();
 }
 
@@ -152,6 +157,11 @@ int ZasmMain(int argc, const char* const* argv) {
   int errors = ZasmPrintMessages(ctx.errors, ctx.files);
   SetZasmProgramFolder(nullptr);
   if (errors > 0) return -3;
+  if (options.debugDataFailed) {
+    // Without its debug data a debug build leaves no object either.
+    PrintPathMessage(u"错误：调试数据文件 \"", options.debugPath, u"\" 无法写入!");
+    return -4;
+  }
   CCoffWriter writer;
   std::string error;
   if (!options.objectPath ||

@@ -19,6 +19,8 @@ struct CZasmOptions {
   bool debug = false;
   std::string defaultObjectName;
   std::string defaultDebugName;
+  // Set by the assembly when the debug-data file could not be written.
+  mutable bool debugDataFailed = false;
 };
 
 // Reads the command line: 1 ready to assemble; 0 the usage was printed;

@@ -326,6 +326,7 @@ bool ParseCall(CGenState& gs, CSentenceNode* sentence, CCallRecord& call) {
     }
     total += a.size;
     call.args.push_back(a);
+    list.SetCursor(a.arg.end);
     CLexWord* sep = GetToken(list);
     if (list.GetCursor() == close) break;
     if (!sep || sep->code != zasm::kComma || list.GetCursor()->next == close) {

@@ -1,4 +1,5 @@
 #include "zasm/objout.h"
+#include "zasm/debugdata.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -97,6 +98,12 @@ bool CCoffWriter::Build(zobj::ObjectFile& object, std::string* error) {
     }
     object.sections.push_back(std::move(section));
     number[s] = static_cast<int16_t>(object.sections.size());
+  }
+  // The debug records point into sections numbered above.
+  if (CDebugSectionNode* debug = m_root->DebugSection()) {
+    auto it = number.find(debug);
+    if (it != number.end())
+      BuildZasmDebugSection(*m_root, number, object.sections[static_cast<size_t>(it->second - 1)]);
   }
 
   std::string failure;

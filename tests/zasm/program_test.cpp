@@ -1,0 +1,335 @@
+// Whole programs of the ASCII vocabulary: functions with locals, control
+// flow, conditions and calls, assembled, linked with lld-link and run under
+// the Unicorn runner; their output and exit code are the oracle. Messages
+// and the generated code's shape are checked where a run cannot show them.
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "zasm/context.h"
+#include "zasm_fixture.h"
+
+namespace {
+
+std::string Tool(const std::string& program, const std::vector<std::string>& args, int* rc = nullptr) {
+  std::vector<std::u16string> wide;
+  for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
+  std::string out;
+  int r = port::RunProcess(port::FromUtf8(program), wide.data(), static_cast<int>(wide.size()), out);
+  if (rc) *rc = r;
+  return out;
+}
+
+// Output helpers every program may call: put(c) writes one character.
+const char kRuntime[] =
+    ".data\n{\n1° ch\n4° written\n}\n"
+    ".import\n{\nfunc ExitProcess(4° status)\nfunc GetStdHandle(4° n)\n"
+    "func WriteFile(4° h, 4° buf, 4° n, 4° w, 4° ov)\n}\n"
+    ".code\n{\n"
+    "func put(4° c)\n{ <EAX, ECX, EDX>\n  EAX = c\n  ch = AL\n  GetStdHandle(-11)\n"
+    "  WriteFile(EAX, &ch, 1, &written, 0)\n}\n}\n";
+
+// Assembles (ASCII vocabulary), links and runs a program; the runner's text
+// ends with "[exit code N]". Assembler messages come back instead when the
+// assembly fails.
+std::string RunProgram(const std::string& name, const std::string& body) {
+  std::string dir = MakeScratchDir("program_" + name);
+  WriteText(dir + "/p.zam", kRuntime + body);
+  std::string out;
+  int rc = RunZasm({"-s", dir + "/p.zam", "-l", AsciiLanguageFile(), "-o", dir + "/p.obj"}, out);
+  if (rc != 0) return "zasm " + std::to_string(rc) + ": " + out;
+  int link = 0;
+  std::string linkOut =
+      Tool("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:" + dir + "/p.exe",
+                                 dir + "/p.obj", std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib",
+                                 std::string(ZASM_PROGRAM_DIR) + "/lib/user32.lib"},
+           &link);
+  if (link != 0) return "link: " + linkOut;
+  return Tool(ZT_RUN_PROGRAM, {dir + "/p.exe"});
+}
+
+std::string Expect(const std::string& output, int exitCode) {
+  return output + "[exit code " + std::to_string(exitCode) + "]";
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+TEST(Programs, LocalsLoopsBranchesAndCalls) {
+  const char* body =
+      ".code\n{\n"
+      "func :C sum3(4° a, 4° b, 4° c)\n{\n  EAX = a\n  EAX += b\n  EAX += c\n}\n"
+      // 1 + 2 + 4 + 5 for n = 5 (3 skipped by continue; 9 and above stop)
+      "func tri(4° n)\n{ <ESI>\n  4° i, total\n  4° arr .. 4\n  total = 0\n  i = 1\n  ESI = n\n"
+      "  loop (i <= ESI)\n  {\n    if (i == 3)\n    {\n      i += 1\n      continue\n    }\n"
+      "    elif (i > 10 || i == 9)\n    {\n      break\n    }\n    else\n    {\n"
+      "      EAX = i\n      total += EAX\n    }\n    i += 1\n  }\n  exit total\n}\n"
+      "entry start()\n{\n  tri(5)\n  EBX = EAX\n  sum3(EBX, 1, 2)\n  ExitProcess(EAX)\n}\n}\n";
+  EXPECT_EQ(Expect("", 15), Trim(RunProgram("locals", body)));
+}
+
+TEST(Programs, NestedChainsAndLoopControl) {
+  // classify(x): 1 for x < 0, 2 for 0, 3 for 1..9 (4 for 5 inside), 5 above.
+  const char* body =
+      ".code\n{\n"
+      "func classify(4° x)\n{\n  EAX = x\n  if (EAX < 0)\n  {\n    exit 1\n  }\n  elif (EAX == 0)\n  {\n"
+      "    exit 2\n  }\n  elif (EAX <= 9)\n  {\n    if (EAX == 5)\n    {\n      exit 4\n    }\n"
+      "    exit 3\n  }\n  else\n  {\n    exit 5\n  }\n}\n"
+      "entry start()\n{\n  4° k\n  k = -2\n"
+      "  loop (1)\n  {\n    k += 1\n    if (k == 2)\n    {\n      continue\n    }\n"
+      "    if (k > 12)\n    {\n      break\n    }\n    classify(k)\n    EAX += 48\n    put(EAX)\n  }\n"
+      "  ExitProcess(0)\n}\n}\n";
+  // k = -1 0 1 3 4 5 6 7 8 9 10 11 12 (2 skipped)
+  EXPECT_EQ(Expect("1233343333555", 0), Trim(RunProgram("nested", body)));
+}
+
+// Flags of a - b as cmp leaves them, and each condition operator's truth.
+struct Flags {
+  bool cf, zf, sf, of, pf;
+};
+Flags Compare(int32_t a, int32_t b) {
+  uint32_t r = static_cast<uint32_t>(a) - static_cast<uint32_t>(b);
+  Flags f;
+  f.cf = static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
+  f.zf = r == 0;
+  f.sf = (r >> 31) != 0;
+  f.of = (((static_cast<uint32_t>(a) ^ static_cast<uint32_t>(b)) & (static_cast<uint32_t>(a) ^ r)) >> 31) != 0;
+  f.pf = std::bitset<8>(r & 0xFF).count() % 2 == 0;
+  return f;
+}
+
+struct Op {
+  const char* spelling;
+  std::function<bool(const Flags&)> truth;
+  // Overflow and parity have no counterpart for exchanged operands: with the
+  // constant first they test the flags of the exchanged compare.
+  bool exchangedFlags = false;
+};
+
+const std::vector<Op>& Operators() {
+  static const std::vector<Op> ops = {
+      {"∨", [](const Flags& f) { return !f.cf && !f.zf; }},
+      {"∨=", [](const Flags& f) { return !f.cf; }},
+      {"∧", [](const Flags& f) { return f.cf; }},
+      {"∧=", [](const Flags& f) { return f.cf || f.zf; }},
+      {"`", [](const Flags& f) { return f.cf; }},
+      {"==", [](const Flags& f) { return f.zf; }},
+      {">", [](const Flags& f) { return !f.zf && f.sf == f.of; }},
+      {">=", [](const Flags& f) { return f.sf == f.of; }},
+      {"≥", [](const Flags& f) { return f.sf == f.of; }},
+      {"<", [](const Flags& f) { return f.sf != f.of; }},
+      {"<=", [](const Flags& f) { return f.zf || f.sf != f.of; }},
+      {"!∨", [](const Flags& f) { return f.cf || f.zf; }},
+      {"!∨=", [](const Flags& f) { return f.cf; }},
+      {"!∧", [](const Flags& f) { return !f.cf; }},
+      {"!∧=", [](const Flags& f) { return !f.cf && !f.zf; }},
+      {"!`", [](const Flags& f) { return !f.cf; }},
+      {"!=", [](const Flags& f) { return !f.zf; }},
+      {"!>", [](const Flags& f) { return f.zf || f.sf != f.of; }},
+      {"!≥", [](const Flags& f) { return f.sf != f.of; }},
+      {"!<", [](const Flags& f) { return f.sf == f.of; }},
+      {"!≤", [](const Flags& f) { return !f.zf && f.sf == f.of; }},
+      {"!♂", [](const Flags& f) { return !f.of; }, true},
+      {"♀", [](const Flags& f) { return !f.pf; }, true},
+      {"!◎", [](const Flags& f) { return !f.zf; }},
+      {"♂", [](const Flags& f) { return f.of; }, true},
+      {"♀♀", [](const Flags& f) { return f.pf; }, true},
+      {"◎", [](const Flags& f) { return f.zf; }},
+  };
+  return ops;
+}
+
+// Mirrored truth: "b op a" written with the constant first compares a with b.
+TEST(Programs, EveryConditionOperatorOverSignedAndUnsignedPairs) {
+  const std::vector<std::pair<int32_t, int32_t>> pairs = {
+      {-5, 3}, {3, -5}, {7, 7}, {0x7FFFFFFF, -1}, {1, 2}, {-1, -1}, {0, 100}, {-100, 0}};
+  std::string body = ".data\n{\n4° v\n}\n.code\n{\nentry start()\n{\n";
+  std::string expected;
+  auto emit = [&](const std::string& setup, const std::string& cond, bool truth) {
+    body += setup + "  if (" + cond + ")\n  {\n    put(49)\n  }\n  else\n  {\n    put(48)\n  }\n";
+    expected += truth ? '1' : '0';
+  };
+  for (const Op& op : Operators()) {
+    for (auto [a, b] : pairs) {
+      std::string as = std::to_string(a), bs = std::to_string(b);
+      bool t = op.truth(Compare(a, b));
+      emit("  EAX = " + as + "\n", "EAX " + std::string(op.spelling) + " " + bs, t);       // register, constant
+      bool mirrored = op.exchangedFlags ? op.truth(Compare(b, a)) : t;
+      emit("  EAX = " + bs + "\n", as + " " + op.spelling + " EAX", mirrored);             // constant first
+      emit("  v = " + as + "\n  EBX = " + bs + "\n", "v " + std::string(op.spelling) + " EBX", t);  // memory, register
+      emit("  ECX = " + as + "\n  v = " + bs + "\n", "ECX " + std::string(op.spelling) + " v", t);  // register, memory
+      emit("  v = " + as + "\n", "v " + std::string(op.spelling) + " " + bs, t);          // memory, constant
+    }
+  }
+  body += "  ExitProcess(0)\n}\n}\n";
+  EXPECT_EQ(Expect(expected, 0), Trim(RunProgram("conditions", body)));
+}
+
+TEST(Programs, JoinedGroupedAndConstantConditions) {
+  std::string body = ".code\n{\nentry start()\n{\n  EAX = 5\n  EBX = 0\n";
+  std::string expected;
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"EAX > 0 && EBX == 0", true},
+      {"EAX > 0 && EBX != 0", false},
+      {"EAX < 0 || EBX == 0", true},
+      {"EAX < 0 || EBX != 0", false},
+      {"(EAX < 0 || EBX == 0) && EAX == 5", true},
+      {"(EAX < 0 || EBX == 0) && EAX == 6", false},
+      {"EAX == 6 || (EBX == 0 && EAX == 5)", true},
+      {"EAX == 6 || (EBX == 1 && EAX == 5)", false},
+      {"(EAX == 5)", true},
+      {"((EAX == 5))", true},
+      {"1", true},
+      {"0", false},
+      {"2 - 2", false},
+      {"EAX == 5 && 0", false},
+      {"EAX == 4 || 1", true},
+      {"5 > EAX", false},
+      {"6 > EAX", true},
+  };
+  for (const auto& [cond, truth] : cases) {
+    body += "  if (" + cond + ")\n  {\n    put(49)\n  }\n  else\n  {\n    put(48)\n  }\n";
+    expected += truth ? '1' : '0';
+  }
+  body += "  ExitProcess(0)\n}\n}\n";
+  EXPECT_EQ(Expect(expected, 0), Trim(RunProgram("joined", body)));
+}
+
+TEST(Programs, CallsInBothConventionsWithEveryArgumentKind) {
+  // 33 four-byte arguments (132 bytes) to a C-style function: the caller's
+  // add takes a 4-byte immediate.
+  std::string params, args;
+  for (int i = 0; i < 33; ++i) {
+    params += std::string(i ? ", " : "") + "4° p" + std::to_string(i);
+    args += std::string(i ? ", " : "") + std::to_string(i + 1);
+  }
+  std::string body =
+      ".data\n{\n4° g = 40\n4° tbl .. 3 = 7, 8, 9\n}\n"
+      ".code\n{\n"
+      "func :C many(" + params + ")\n{\n  EAX = p0\n  EAX += p32\n}\n"
+      // a stdcall function reading through the addresses it gets
+      "func store(4° where, 4° value)\n{ <EBX>\n  EBX = where\n  EAX = value\n  [EBX] = EAX\n}\n"
+      "func fetch(4° where)\n{ <EBX>\n  EBX = where\n  EAX = [EBX]\n}\n"
+      // overloads chosen by argument bytes
+      "func pick(4° a)\n{\n  exit 1\n}\n"
+      "func pick(4° a, 4° b)\n{\n  exit 2\n}\n"
+      "func :C pick2(..)\n{\n  exit 9\n}\n"
+      "func viaparam(4° x)\n{\n  store(&x, 77)\n  exit x\n}\n"
+      "entry start()\n{\n  4° loc\n  4° arr .. 3\n"
+      "  many(" + args + ")\n  EAX += 48\n  put(EAX)\n"  // 1 + 33 = 34 -> 'R'
+      "  store(&loc, 65)\n  put(loc)\n"                                 // &local
+      "  store(&arr:2, 66)\n  fetch(&arr:2)\n  put(EAX)\n"              // &local with an index
+      "  viaparam(1)\n  put(EAX)\n"                                     // &param: 77 'M'
+      "  put(g)\n"                                                      // memory symbol: '('
+      "  EDX = 67\n  put(EDX)\n"                                        // register
+      "  ESI = &tbl\n  put([ESI+4])\n"                                  // bracketed memory: 8
+      "  put(tbl:2)\n"                                                  // indexed element: 9
+      "  pick(1)\n  EAX += 48\n  put(EAX)\n"
+      "  pick(1, 2)\n  EAX += 48\n  put(EAX)\n"
+      "  pick2(1, 2, 3)\n  EAX += 48\n  put(EAX)\n"
+      "  ExitProcess(EAX)\n}\n}\n";
+  std::string out = RunProgram("calls", body);
+  EXPECT_EQ(Expect(std::string("RABM(C") + '\x08' + '\x09' + "129", 57), Trim(out));
+}
+
+TEST(Programs, ReturnsOfEveryOperandKind) {
+  const char* body =
+      ".data\n{\n4° g = 3\n}\n"
+      ".code\n{\n"
+      "func r1()\n{\n  ECX = 1\n  exit ECX\n}\n"     // register
+      "func r2()\n{\n  exit 2\n}\n"                  // constant
+      "func r3()\n{\n  exit g\n}\n"                  // global
+      "func r4()\n{\n  4° l\n  l = 4\n  exit l\n}\n"  // local
+      "func r5(4° p)\n{\n  exit p\n}\n"              // parameter
+      "func r6()\n{\n  EDX = &g\n  exit [EDX]\n}\n"  // bracketed memory
+      "func r7()\n{\n  EAX = 7\n  exit\n  EAX = 0\n}\n"  // bare return
+      "entry start()\n{\n  r1()\n  EBX = EAX\n  r2()\n  EBX += EAX\n  r3()\n  EBX += EAX\n  r4()\n  EBX += EAX\n"
+      "  r5(5)\n  EBX += EAX\n  r6()\n  EBX += EAX\n  r7()\n  EBX += EAX\n  ExitProcess(EBX)\n}\n}\n";
+  EXPECT_EQ(Expect("", 1 + 2 + 3 + 4 + 5 + 3 + 7), Trim(RunProgram("returns", body)));
+}
+
+// --- Shapes and messages ----------------------------------------------------------
+
+std::string Assemble(const std::string& name, const std::string& source, int* rc, std::string* dump = nullptr) {
+  std::string dir = MakeScratchDir("shape_" + name);
+  WriteText(dir + "/s.zam", source);
+  std::string out;
+  *rc = RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out);
+  if (dump && *rc == 0) *dump = Tool("/usr/bin/llvm-objdump", {"-d", "--no-show-raw-insn", dir + "/s.obj"});
+  return out;
+}
+
+TEST(ProgramShapes, GeneratedCode) {
+  int rc = 0;
+  std::string dump;
+  Assemble("plain", ".code\n{\nfunc f()\n{\n}\n}\n", &rc, &dump);
+  ASSERT_EQ(0, rc);
+  size_t at = dump.find("<_f@0>:");
+  ASSERT_NE(std::string::npos, at) << dump;
+  std::string f = dump.substr(at);
+  EXPECT_NE(std::string::npos, f.find("pushl\t%ebp")) << f;
+  EXPECT_NE(std::string::npos, f.find("movl\t%esp, %ebp")) << f;
+  EXPECT_NE(std::string::npos, f.find("leave")) << f;
+  EXPECT_NE(std::string::npos, f.find("retl\t$0")) << f;
+  EXPECT_EQ(std::string::npos, f.find("addl")) << f;
+
+  Assemble("cstyle",
+           ".code\n{\nfunc :C g(4° a, 4° b, 4° c)\n{\n}\nfunc f()\n{\n  g(1, 2, 3)\n  if (5 > EAX)\n  {\n"
+           "    EAX = 1\n  }\n  else\n  {\n    EAX = 2\n  }\n}\n}\n",
+           &rc, &dump);
+  ASSERT_EQ(0, rc);
+  EXPECT_NE(std::string::npos, dump.find("addl\t$12, %esp")) << dump;
+  // 5 > EAX compares EAX with 5 and jumps away when not "less".
+  EXPECT_NE(std::string::npos, dump.find("cmpl\t$5, %eax")) << dump;
+  EXPECT_NE(std::string::npos, dump.find("jge")) << dump;
+  // The if-block ends with a jump over the else-block.
+  EXPECT_NE(std::string::npos, dump.find("jmp")) << dump;
+
+  // while 1: no conditional code at all.
+  Assemble("forever", ".code\n{\nfunc f()\n{\n  loop (1)\n  {\n    EAX += 1\n  }\n}\n}\n", &rc, &dump);
+  ASSERT_EQ(0, rc);
+  EXPECT_EQ(std::string::npos, dump.find("cmp")) << dump;
+  for (const char* jcc : {"\tja", "\tjb", "\tje", "\tjn", "\tjg", "\tjl", "\tjo", "\tjp", "\tjs"})
+    EXPECT_EQ(std::string::npos, dump.find(jcc)) << dump;
+}
+
+TEST(ProgramShapes, Messages) {
+  struct Case {
+    std::string body;
+    std::string message;  // "code" expected among the messages
+  };
+  const std::vector<Case> cases = {
+      {"  if (EAX == 1\n  {\n  }", "表达示括号不匹配"},                 // 116
+      {"  if ()\n  {\n  }", "表达示空括号"},                            // 122
+      {"  if EAX == 1\n  {\n  }", "条件表达示中字符不正确"},            // 136
+      {"  if (EAX EAX)\n  {\n  }", "比较操作符不正确"},                 // 137
+      {"  if (EAX == 1 EBX)\n  {\n  }", "比较操作符不正确"},           // 137
+      {"  if ([EAX] == [EBX])\n  {\n  }", "比较两个内存操作数错误"},    // 138
+      {"  if (1 == 2)\n  {\n  }", "比较两个立即数操作数错误"},          // 139
+      {"  break", "中断(break)语句用法不正确"},                         // 91
+      {"  continue", "继续(continue)语句用法不正确"},                   // 93
+      {"  g(1, 2)", "不存在参数匹配的的函数"},                          // 88
+      {"  4° a .. 0", "定义局部变量数组大小不正确"},                     // 84
+      {"  4° a .. 5 / 0", "定义局部变量数组大小不正确"},                 // 84
+      {"  4° a .. 70000 * 70000", "定义局部变量数组大小不正确"},         // 84
+      {"  4° a b", "定义局部变量格式不正确"},                           // 83
+      {"  exit EAX EBX", "函数返回(return)语句的返回参数不正确"},        // 94
+      {"  g 1", "函数调用格式不正确"},                                  // 85
+  };
+  for (const Case& c : cases) {
+    int rc = 0;
+    std::string out = Assemble("msg", ".code\n{\nfunc g(4° x)\n{\n}\nfunc f()\n{\n" + c.body + "\n}\n}\n", &rc);
+    EXPECT_EQ(-3 & 0xFF, rc & 0xFF) << c.body;
+    EXPECT_NE(std::string::npos, port::ToUtf8(port::FromSystemCodePage(out)).find(c.message)) << c.body << "\n"
+                                                                                              << out;
+  }
+  int rc = 0;
+  std::string out = Assemble("entry2", ".code\n{\nentry a()\n{\n}\nentry b()\n{\n}\n}\n", &rc);
+  EXPECT_NE(std::string::npos, port::ToUtf8(port::FromSystemCodePage(out)).find("开始函数已经定义了")) << out;
+}
+
+}  // namespace

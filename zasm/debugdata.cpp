@@ -1,0 +1,188 @@
+#include "zasm/debugdata.h"
+
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "port/port.h"
+#include "zasm/context.h"
+#include "zasm/tree.h"
+#include "zmount/objwriter/zdb.h"
+#include "zmount/objwriter/zdebug_format.h"
+
+namespace {
+
+std::string Sys(const CWString& s) {
+  return port::ToSystemCodePage(std::u16string_view(s.GetText(), s.GetLength()));
+}
+
+// Dimensions outermost first.
+std::string Dimensions(const CIntStack& dims) {
+  std::vector<int64_t> values;
+  for (CIntNode* n = dims.GetTop(); n; n = n->next) values.insert(values.begin(), n->value);
+  return zobj::JoinDimensions(values);
+}
+
+class CZdbBuilder {
+ public:
+  const zobj::ZdbType* Type(const CClassDefine* cls) {
+    if (!cls) return nullptr;
+    auto it = m_types.find(cls);
+    if (it != m_types.end()) return it->second;
+    m_storage.emplace_back();
+    zobj::ZdbType* t = &m_storage.back();
+    m_types[cls] = t;
+    t->fileIndex = cls->fileIndex;
+    t->number = cls->typeNumber;
+    t->kind = cls->classKind;
+    t->size = static_cast<uint32_t>(cls->size > 0 ? cls->size : 0);
+    if (cls->symbol) t->name = Sys(cls->symbol->name);
+    if ((cls->classKind == CClassDefine::kStruct || cls->classKind == CClassDefine::kUnion) && cls->members) {
+      for (CLinkNode* n = cls->members->GetFirst(); n; n = n->next) {
+        auto* m = static_cast<CClassDefine::CVar*>(n->item);
+        zobj::ZdbMember zm;
+        zm.offset = static_cast<uint32_t>(m->offset > 0 ? m->offset : 0);
+        zm.type = Type(m->type);
+        zm.typeName = Sys(m->typeName);
+        zm.name = Sys(m->name);
+        zm.dims = Dimensions(m->dimensions);
+        t->members.push_back(std::move(zm));
+      }
+    }
+    return t;
+  }
+
+  zobj::ZdbVariable Variable(const CVarDeclareNode* v) {
+    zobj::ZdbVariable z;
+    z.type = v->IsConstant() ? nullptr : Type(v->decl.type);
+    z.typeName = Sys(v->decl.typeName);
+    z.name = Sys(v->decl.name);
+    z.dims = Dimensions(v->decl.dimensions);
+    z.fileIndex = v->fileIndex;
+    z.number = v->number;
+    z.frameOffset = v->decl.offset;
+    z.size = static_cast<uint32_t>(v->dataSize > 0 ? v->dataSize : 0);
+    return z;
+  }
+
+ private:
+  std::map<const CClassDefine*, zobj::ZdbType*> m_types;
+  std::deque<zobj::ZdbType> m_storage;  // stable addresses
+};
+
+// The locals of a function body: the declaration sentences of every block.
+void CollectLocals(const CTreeNode* node, CZdbBuilder& builder, std::vector<zobj::ZdbVariable>& out) {
+  std::vector<const CTreeNode*> stack;
+  if (node) stack.push_back(node);
+  while (!stack.empty()) {
+    const CTreeNode* n = stack.back();
+    stack.pop_back();
+    std::vector<const CTreeNode*> children;
+    for (const CTreeNode* c = n->GetChild(); c; c = c->GetNext()) children.push_back(c);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    if (n->GetType() != zasmtree::kSentence) continue;
+    auto* s = static_cast<const CSentenceNode*>(n);
+    if (s->sentenceType != 2 || !s->ownsPayload) continue;
+    for (auto* v = static_cast<const CTreeNode*>(s->payload); v; v = v->GetNext()) {
+      auto* var = static_cast<const CVarDeclareNode*>(v);
+      zobj::ZdbVariable z = builder.Variable(var);
+      // A local of size z at frame offset o starts o + z bytes below the
+      // frame pointer.
+      z.frameOffset = -(var->decl.offset + var->dataSize);
+      out.push_back(std::move(z));
+    }
+  }
+}
+
+}  // namespace
+
+bool BuildZasmDebugSection(const CCodeRootNode& root,
+                           const std::unordered_map<const CSectionNode*, int16_t>& number, zobj::Section& out) {
+  const CDebugSectionNode* debug = root.DebugSection();
+  if (!debug) return false;
+  auto index = [&](const CSectionNode* s) -> int32_t {
+    auto it = s ? number.find(s) : number.end();
+    return it == number.end() ? -1 : it->second - 1;
+  };
+  int32_t code = index(root.CodeSection());
+  std::vector<zobj::DebugRecord> records;
+  for (const CTreeNode* n = debug->GetChild(); n; n = n->GetNext()) {
+    auto* d = static_cast<const CDebugNode*>(n);
+    zobj::DebugRecord r;
+    r.kind = static_cast<uint16_t>(d->recordKind);
+    switch (d->recordKind) {
+      case zobj::kDebugLine: {
+        auto* l = static_cast<const CDebugLineNode*>(d);
+        if (code < 0) continue;
+        r.fileIndex = static_cast<uint32_t>(l->file);
+        r.value = static_cast<uint32_t>(l->line);
+        r.start = static_cast<uint32_t>(l->offset);
+        break;
+      }
+      case zobj::kDebugVariable: {
+        auto* v = static_cast<const CDebugVarNode*>(d);
+        r.section = index(v->section);
+        if (r.section < 0) continue;
+        r.fileIndex = static_cast<uint32_t>(v->file);
+        r.value = static_cast<uint32_t>(v->number);
+        r.start = static_cast<uint32_t>(v->offset);
+        break;
+      }
+      case zobj::kDebugFunction: {
+        auto* f = static_cast<const CDebugFunctionNode*>(d);
+        if (code < 0) continue;
+        r.fileIndex = static_cast<uint32_t>(f->file);
+        r.value = static_cast<uint32_t>(f->number);
+        r.start = static_cast<uint32_t>(f->start);
+        r.end = static_cast<uint32_t>(f->end);
+        break;
+      }
+      default:
+        continue;
+    }
+    records.push_back(r);
+  }
+  zobj::Section built = zobj::BuildDebugSection(records, static_cast<uint32_t>(code < 0 ? 0 : code), 0);
+  out.data = std::move(built.data);
+  out.relocations = std::move(built.relocations);
+  return true;
+}
+
+bool ZasmWriteDebugData(const std::string& path, const std::string& sourcePath, CCodeRootNode& root,
+                        std::string* error) {
+  CDebugSectionNode* debug = root.DebugSection();
+  if (!debug) {
+    if (error) *error = "no debug node";
+    return false;
+  }
+  CAsmContext& ctx = GetAsmContext();
+  zobj::ZdbUnit unit;
+  CWString file;
+  for (int32_t i = 0; ctx.files.GetFileName(i, file); ++i) {
+    debug->AddFileName(file);
+    unit.sourceFiles.push_back(Sys(file));
+  }
+  unit.sourcePath = sourcePath;
+  CZdbBuilder builder;
+  for (const CTreeNode* c = root.GetChild(); c; c = c->GetNext()) {
+    auto* s = static_cast<const CSectionNode*>(c);
+    if (s->kind != zasmsection::kData && s->kind != zasmsection::kBss) continue;
+    for (const CTreeNode* v = s->GetChild(); v; v = v->GetNext())
+      if (v->GetType() == zasmtree::kVariable) unit.globals.push_back(builder.Variable(static_cast<const CVarDeclareNode*>(v)));
+  }
+  if (CCodeSectionNode* code = root.CodeSection()) {
+    for (const CTreeNode* c = code->GetChild(); c; c = c->GetNext()) {
+      if (c->GetType() != zasmtree::kFunction) continue;
+      auto* fn = static_cast<const CFunctionNode*>(c);
+      if (!fn->body) continue;
+      zobj::ZdbFunction zf;
+      zf.fileIndex = fn->functionToken ? fn->functionToken->fileIndex : 0;
+      zf.number = fn->number;
+      zf.startLine = fn->functionToken ? fn->functionToken->line : 0;
+      zf.endLine = fn->lastToken ? fn->lastToken->line : zf.startLine;
+      CollectLocals(fn->body, builder, zf.locals);
+      unit.functions.push_back(std::move(zf));
+    }
+  }
+  return zobj::WriteDebugDataFile(path, unit, error);
+}
