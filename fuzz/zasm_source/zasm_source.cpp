@@ -36,7 +36,7 @@ void Setup() {
   Write(g_dir + "/lang.zic",
         "bits 4051\ninclude 4052\nlibrary 4053\ninsnset 4054\ntypedef 4055\nmacro 4056\n"
         "struct 4057\nunion 4058\nenum 4059\ndata 4061\nconst 4062\nbss 4063\ncode 4064\nimport 4065\n"
-        "entry 4070\nfunc 4071\nMOV 40000192\nADD 40000006\nTEST 40000330\nSCAS 4000028A\n"
+        "entry 4070\nfunc 4071\nif 4072\nelif 4073\nelse 4074\nloop 4075\nbreak 4076\ncontinue 4077\nexit 4078\nMOV 40000192\nADD 40000006\nTEST 40000330\nSCAS 4000028A\n"
         "REP 40000268\nREPNE 4000026B\nEAX 12010300\nEBX 12020303\nECX 12030301\nESP 12050304\n"
         "EBP 12060305\nESI 12070306\nEDI 12080307\nAX 11010300\nAL 10010300\nCL 10030301\nFS 1A050304\n"
         "SSE 30000001\n");
