@@ -122,6 +122,8 @@ void WriteFloat(long double value, int32_t width, uint8_t* out) {
   }
 }
 
+}  // namespace
+
 // Fills the node's buffer from the items, slot by slot.
 bool ApplyInitialiser(CVarDeclareNode* node, const std::vector<CSlot>& slots, const CLexWord* first,
                       const std::vector<CInitItem>& items) {
@@ -147,8 +149,6 @@ bool ApplyInitialiser(CVarDeclareNode* node, const std::vector<CSlot>& slots, co
   node->hasData = 1;
   return true;
 }
-
-}  // namespace
 
 bool ParseInitialiserList(CLexWordList& list, std::vector<CInitItem>& items, int32_t terminator) {
   items.clear();

@@ -38,6 +38,11 @@ struct CInitItem {
 };
 // Items up to the terminator code; false on a malformed list.
 bool ParseInitialiserList(CLexWordList& list, std::vector<CInitItem>& items, int32_t terminator);
+struct CSlot;
+// Fills the node's buffer (of its data size) from the items, slot by slot;
+// warning 171 at `first` for an item wider than its slot.
+bool ApplyInitialiser(CVarDeclareNode* node, const std::vector<CSlot>& slots, const CLexWord* first,
+                      const std::vector<CInitItem>& items);
 
 // A fresh label name of the run: "_$Lable@" and 8 hexadecimal digits of a
 // per-run counter.

@@ -4,6 +4,8 @@
 // overload choice, and the debug line and function records.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "x86/encoder.h"
 #include "zasm/codegen.h"
 #include "zasm/context.h"
+#include "zasm/data.h"
 #include "zasm/lexer.h"
 #include "zasm/types.h"
 
@@ -18,7 +21,8 @@ namespace zasmgen {
 namespace {
 
 constexpr int32_t kEnd = zasm::kEndOfStatement;
-constexpr int32_t kLParen = 8306, kRParen = 8307, kAmp = 8227, kRange = 8275;
+constexpr int32_t kLParen = 8306, kRParen = 8307, kAmp = 8227, kRange = 8275, kBar = 8228;
+constexpr int32_t kLBracket = 8304, kRBracket = 8305;
 constexpr uint32_t kPush = 0x4000024B, kPop = 0x40000241, kMov = 0x40000192, kAdd = 0x40000006,
                    kSub = 0x40000318, kCall = 0x40000020, kJmp = 0x40000141, kLeave = 0x40000168,
                    kRet = 0x4000026D, kNop = 0x40000211;
@@ -426,6 +430,102 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
   return ok;
 }
 
+// --- Embedded data ------------------------------------------------------------------
+
+// [type | items]: the items' bytes become a raw block of the code.
+bool GenerateEmbeddedData(CGenState& gs, CSentenceNode* sentence) {
+  CLexWordList& list = *gs.list;
+  list.SetCursor(FirstNode(sentence));
+  CLexWord* open = NextToken(list);
+  if (!open || open->code != kLBracket) {
+    Ctx().Record(97, open);
+    SkipLine(list);
+    return false;
+  }
+  CLinkNode* openNode = list.GetCursor();
+  CLexWord* typeToken = NextToken(list);
+  CClassDefine* type = FindType(typeToken);
+  if (!type || type->size < 1) {
+    Ctx().Record(98, typeToken);
+    SkipLine(list);
+    return false;
+  }
+  CLexWord* bar = NextToken(list);
+  if (!bar || bar->code != kBar) {
+    Ctx().Record(99, bar);
+    SkipLine(list);
+    return false;
+  }
+  bool closed = false;
+  for (CLinkNode* n = openNode; n && !closed; n = n->next) {
+    CLexWord* t = TokenAt(list, n);
+    if (IsEnd(t)) break;
+    closed = t->code == kRBracket;
+  }
+  if (!closed) {
+    Ctx().Record(108, open);
+    SkipLine(list);
+    return false;
+  }
+  list.SetCursor(openNode->next->next->next);
+  std::vector<CInitItem> items;
+  if (!ParseInitialiserList(list, items, kRBracket)) {
+    Ctx().Record(54, list.GetCurrent());
+    SkipLine(list);
+    return false;
+  }
+  CLexWord* close = GetToken(list);
+  if (!close || close->code != kRBracket || !IsEnd(NextToken(list))) {
+    Ctx().Record(100, close);
+    SkipLine(list);
+    return false;
+  }
+  // The element count as for an open dimension.
+  std::vector<CSlot> one;
+  FlattenType(type, one, 0, 1);
+  if (one.empty() || items.empty() || items.size() % one.size() != 0) {
+    Ctx().Record(56, open);
+    return false;
+  }
+  int64_t count = static_cast<int64_t>(items.size() / one.size());
+  int64_t bytes = count * type->size;
+  if (bytes > INT32_MAX) {
+    Ctx().Record(56, open);
+    return false;
+  }
+  CVarDeclareNode temp;
+  temp.dataSize = static_cast<int32_t>(bytes);
+  std::vector<CSlot> slots;
+  FlattenType(type, slots, 0, count, items.size() + 1);
+  if (!ApplyInitialiser(&temp, slots, typeToken, items)) {
+    Ctx().Record(2, open);
+    return false;
+  }
+  auto* insn = new (std::nothrow) CInsn(0, false);
+  auto* raw = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
+  if (!insn || !raw) {
+    delete insn;
+    std::free(raw);
+    Ctx().Record(2, open);
+    return false;
+  }
+  std::memcpy(raw, temp.data, static_cast<size_t>(bytes));
+  insn->ops.Clear();
+  insn->state = kMarkGenerated;
+  if (!insn->SetRawBytes(raw, static_cast<int>(bytes))) {
+    std::free(raw);
+    delete insn;
+    Ctx().Record(2, open);
+    return false;
+  }
+  if (!gs.insns->Append(insn)) {
+    delete insn;
+    Ctx().Record(2, open);
+    return false;
+  }
+  return true;
+}
+
 // --- Statements --------------------------------------------------------------------
 
 bool GenerateReturn(CGenState& gs, CSentenceNode* sentence) {
@@ -602,8 +702,10 @@ bool GenerateStatement(CGenState& gs, CSentenceNode* s, CGenLabel*& chainEnd, CG
       }
       return GenerateInstruction(gs, s);
     }
+    case 14:
+      LineRecord(gs, s->firstToken);
+      return GenerateEmbeddedData(gs, s);
     default:
-      // Embedded data is not built by this generator.
       Ctx().Record(101, s->firstToken);
       return false;
   }

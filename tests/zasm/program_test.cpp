@@ -252,6 +252,15 @@ TEST(Programs, ReturnsOfEveryOperandKind) {
   EXPECT_EQ(Expect("", 1 + 2 + 3 + 4 + 5 + 3 + 7), Trim(RunProgram("returns", body)));
 }
 
+TEST(Programs, EmbeddedDataInTheCode) {
+  const char* body =
+      ".code\n{\nentry start()\n{\n  → over\n～ text\n  embed [1° | \"OK\", 10]\n～ words\n"
+      "  embed [2° | 0x4241, 0x4344]\n～ over\n"
+      "  GetStdHandle(-11)\n  WriteFile(EAX, text, 2, &written, 0)\n"
+      "  GetStdHandle(-11)\n  WriteFile(EAX, words, 4, &written, 0)\n  ExitProcess(0)\n}\n}\n";
+  EXPECT_EQ(Expect("OKABDC", 0), Trim(RunProgram("embedded", body)));
+}
+
 // --- Shapes and messages ----------------------------------------------------------
 
 std::string Assemble(const std::string& name, const std::string& source, int* rc, std::string* dump = nullptr) {
@@ -319,6 +328,10 @@ TEST(ProgramShapes, Messages) {
       {"  4° a b", "定义局部变量格式不正确"},                           // 83
       {"  exit EAX EBX", "函数返回(return)语句的返回参数不正确"},        // 94
       {"  g 1", "函数调用格式不正确"},                                  // 85
+      {"  embed 4° | 1]", "嵌入语句缺少中括号"},                         // 97
+      {"  embed [EAX | 1]", "嵌入语句缺少数据类型"},                     // 98
+      {"  embed [4° 1]", "嵌入语句缺少分隔符"},                          // 99
+      {"  embed [4° | 1] 2", "嵌入语句格式不正确"},                      // 100
   };
   for (const Case& c : cases) {
     int rc = 0;
