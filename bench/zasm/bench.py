@@ -7,7 +7,14 @@ for ZASM, seconds for both, and the growth from size to size.
 
 --mode data: whole ZASM runs on 25,000 / 50,000 / 100,000 generated
 variables with initialisers against `nasm -f win32`, `yasm -f win32` and
-`llvm-mc -filetype=obj` on the same data: variables/s, object bytes/s."""
+`llvm-mc -filetype=obj` on the same data: variables/s, object bytes/s.
+
+--mode prog: whole ZASM runs on programs of about 50,000 / 100,000 /
+200,000 generated lines (functions with parameters, locals, if/while,
+calls) against nasm, yasm and llvm-mc on the generator's lowered
+translation: lines/s, peak memory, the ratio to the fastest; the
+executables linked from ZASM's and llvm-mc's objects must give the same
+result under zt_run (--run and --kernel32)."""
 import argparse
 import os
 import subprocess
@@ -29,7 +36,9 @@ def best_of(cmd, runs, cwd):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--mode", default="lex", choices=["lex", "data"])
+    ap.add_argument("--mode", default="lex", choices=["lex", "data", "prog"])
+    ap.add_argument("--run", help="zt_run, to compare the linked programs (prog mode)")
+    ap.add_argument("--kernel32", help="kernel32.lib for the links (prog mode)")
     ap.add_argument("--zasm")
     ap.add_argument("--lexbench", required=True)
     ap.add_argument("--language", required=True)
@@ -39,6 +48,8 @@ def main():
     args = ap.parse_args()
     if args.mode == "data":
         return data_mode(args)
+    if args.mode == "prog":
+        return prog_mode(args)
     print(f"{'lines':>8} {'bytes':>10} {'tokens':>9} {'zasm s':>8} {'MB/s':>7} {'Mtok/s':>7} {'nasm -E s':>9} {'ratio':>6}")
     previous = None
     for lines in [int(s) for s in args.sizes.split(",")]:
@@ -79,6 +90,50 @@ def data_mode(args):
         if previous:
             print(f"{'':>7} growth x{n / previous[0]:.1f} variables: zasm x{times['zasm'] / previous[1]:.2f}")
         previous = (n, times["zasm"])
+
+
+def peak_kib(cmd, cwd):
+    """Peak resident memory of one run, in KiB (GNU time's %M)."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, text=True)
+    return int(r.stderr.strip().splitlines()[-1])
+
+
+def prog_mode(args):
+    sizes = [int(s) for s in args.sizes.split(",")]
+    tools = [
+        ("zasm", [args.zasm, "-s", "prog.zam", "-l", args.language, "-o", "zasm.obj"]),
+        ("nasm", ["nasm", "-f", "win32", "-o", "nasm.obj", "prog.asm"]),
+        ("yasm", ["yasm", "-f", "win32", "-o", "yasm.obj", "prog.asm"]),
+        ("llvm-mc", ["llvm-mc", "-triple=i686-pc-win32", "-filetype=obj", "-o", "mc.obj", "prog.s"]),
+    ]
+    print(f"{'lines':>7} " + " ".join(f"{name + ' s':>10}" for name, _ in tools) +
+          f" {'zasm lines/s':>12} {'zasm MiB':>8} {'mc MiB':>7} {'vs fastest':>10} result")
+    previous = None
+    for n in sizes:
+        work = os.path.join(args.work, f"prog{n}")
+        lines = int(subprocess.run([sys.executable, os.path.join(here, "gen_prog.py"), str(n), work], check=True,
+                                   capture_output=True, text=True).stdout)
+        times = {name: best_of(cmd, args.runs, work) for name, cmd in tools}
+        zasm_peak = peak_kib(tools[0][1], work)
+        mc_peak = peak_kib(tools[3][1], work)
+        result = "-"
+        if args.run and args.kernel32:
+            codes = []
+            for obj in ("zasm", "mc"):
+                subprocess.run(["lld-link", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/ENTRY:start@0",
+                                f"/OUT:{obj}.exe", f"{obj}.obj", args.kernel32], cwd=work, check=True,
+                               stdout=subprocess.DEVNULL)
+                codes.append(subprocess.run([args.run, f"{obj}.exe"], cwd=work, capture_output=True,
+                                            text=True).stdout.strip().splitlines()[-1])
+            result = "same " + codes[0] if codes[0] == codes[1] else "DIFFER " + " / ".join(codes)
+        fastest = min(times.values())
+        print(f"{lines:>7} " + " ".join(f"{times[name]:>10.3f}" for name, _ in tools) +
+              f" {lines / times['zasm']:>12.0f} {zasm_peak / 1024:>8.1f} {mc_peak / 1024:>7.1f}"
+              f" {times['zasm'] / fastest:>10.2f} {result}")
+        if previous:
+            print(f"{'':>7} growth x{lines / previous[0]:.1f} lines: zasm x{times['zasm'] / previous[1]:.2f}")
+        previous = (lines, times["zasm"])
 
 
 if __name__ == "__main__":

@@ -298,6 +298,18 @@ TEST(ProgramShapes, GeneratedCode) {
   // The if-block ends with a jump over the else-block.
   EXPECT_NE(std::string::npos, dump.find("jmp")) << dump;
 
+  // 33 four-byte arguments of a C-style call: the add's immediate is sized
+  // by its value (a one-byte one would be sign-extended to -124).
+  std::string params, args;
+  for (int i = 0; i < 33; ++i) {
+    params += std::string(i ? ", " : "") + "4° p" + std::to_string(i);
+    args += std::string(i ? ", " : "") + "1";
+  }
+  Assemble("wide", ".code\n{\nfunc :C g(" + params + ")\n{\n}\nfunc f()\n{\n  g(" + args + ")\n}\n}\n", &rc,
+           &dump);
+  ASSERT_EQ(0, rc);
+  EXPECT_NE(std::string::npos, dump.find("addl\t$132, %esp")) << dump;
+
   // while 1: no conditional code at all.
   Assemble("forever", ".code\n{\nfunc f()\n{\n  loop (1)\n  {\n    EAX += 1\n  }\n}\n}\n", &rc, &dump);
   ASSERT_EQ(0, rc);
