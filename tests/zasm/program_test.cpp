@@ -318,6 +318,20 @@ TEST(ProgramShapes, GeneratedCode) {
     EXPECT_EQ(std::string::npos, dump.find(jcc)) << dump;
 }
 
+TEST(ProgramShapes, EntryDirectiveNamesTheEntryAsItsSymbol) {
+  for (const auto& [header, directive] : std::vector<std::pair<std::string, std::string>>{
+           {"entry go(4° a, 4° b)", "/ENTRY:go@8"}, {"entry :C go(4° a)", "/ENTRY:go"}, {"entry :C go(..)", "/ENTRY:go"}}) {
+    std::string dir = MakeScratchDir("entry");
+    WriteText(dir + "/s.zam", ".code\n{\n" + header + "\n{\n}\n}\n");
+    std::string out;
+    ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
+    std::string text = Tool("/usr/bin/llvm-readobj", {"--coff-directives", dir + "/s.obj"});
+    size_t at = text.find("/ENTRY:");
+    ASSERT_NE(std::string::npos, at) << text;
+    EXPECT_EQ(directive, text.substr(at, text.find_first_of(" \n", at) - at)) << header;
+  }
+}
+
 TEST(ProgramShapes, Messages) {
   struct Case {
     std::string body;
