@@ -597,7 +597,7 @@ bool GenerateConditional(CGenState& gs, CSentenceNode* s, CGenLabel*& chainEnd, 
     list.SetCursor(first);
     SkipLine(list);
     if (s->sentenceType == 6 || s->sentenceType == 7) {
-      if (s->sentenceType == 6) chainEnd = gs.NewLabel();
+      if (s->sentenceType == 6 || !chainEnd) chainEnd = gs.NewLabel();
       // The block is still generated for its messages.
       GenerateBlock(gs, BlockOf(s), cont, brk);
       if (!IsChainNext(s->GetNext())) PlaceLabel(gs, chainEnd);
@@ -620,7 +620,7 @@ bool GenerateConditional(CGenState& gs, CSentenceNode* s, CGenLabel*& chainEnd, 
     PlaceLabel(gs, end);
     return ok;
   }
-  if (s->sentenceType == 6) chainEnd = gs.NewLabel();
+  if (s->sentenceType == 6 || !chainEnd) chainEnd = gs.NewLabel();
   CGenLabel* body = gs.NewLabel();
   bool more = IsChainNext(s->GetNext());
   CGenLabel* falseLabel = more ? gs.NewLabel() : chainEnd;

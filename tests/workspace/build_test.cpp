@@ -129,7 +129,8 @@ TEST(BuildDriver, ExactCommandLines) {
                 Join(f.program, u"zml\\language\\default.zic") + u"\" --out-obj-file \"" + f.Intermediate(u"a.obj") +
                 u"\" --debug  --in-debug-file \"" + StripExtension(target) + u".zdb\"",
             f.host->lines[0]);
-  EXPECT_EQ(u"\"" + Join(f.program, u"zasm\\link.exe") + u"\" \"a.obj\"   /OUT:\"" + target + u"\"  /SUBSYSTEM:CONSOLE",
+  EXPECT_EQ(u"\"" + Join(f.program, u"zasm\\link.exe") + u"\" \"a.obj\"   /OUT:\"" + target +
+                u"\"  /SAFESEH:NO /SUBSYSTEM:CONSOLE",
             f.host->lines[1]);
   std::u16string folder = f.project.GetIntermediateDir(true);
   EXPECT_EQ(folder.substr(0, folder.size() - 1), f.host->folders[1]);
@@ -276,7 +277,7 @@ TEST(BuildDriver, DefFilesResourcesAndCollisions) {
   ASSERT_FALSE(f.host->lines.empty());
   std::u16string link = f.host->lines.back();
   EXPECT_NE(std::u16string::npos, link.find(u" /DLL /DEF:\"" + f.Code(u"exports.def") + u"\" /DEF:\"" +
-                                            f.Code(u"sub\\more.def") + u"\" /SUBSYSTEM:CONSOLE"))
+                                            f.Code(u"sub\\more.def") + u"\" /SAFESEH:NO /SUBSYSTEM:CONSOLE"))
       << port::ToUtf8(link);
 
   // No resource folder: no resource compile. A failed one: no link.

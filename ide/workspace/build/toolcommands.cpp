@@ -78,6 +78,9 @@ bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u
     for (size_t end; (end = defFiles.find(u'\n', start)) != std::u16string::npos; start = end + 1)
       options += u" /DEF:" + Quoted(defFiles.substr(start, end - start));
   }
+  // The compilers' and the assembler's objects carry no safe-exception-handler
+  // table (no @feat.00): the link must not require one.
+  options += u" /SAFESEH:NO";
   options += subsystemOption;
   if (host_.RemoveFile(targetPath) == port::FsResult::AccessDenied) {
     host_.PrintOutput(targetPath + u" 文件拒绝写入\n");
