@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "x86/encoder.h"
+#include "zasm/insn_forms.h"
 #include "zasm/context.h"
 #include "zasm/data.h"
 #include "zasm/types.h"
@@ -416,17 +417,11 @@ class CEvaluator {
   bool m_memory;
 };
 
+}  // namespace
+
 // --- Operands -----------------------------------------------------------------
 
-// One operand of a statement (four words: it lives in the instruction's
-// operand slots for the fix-up pass).
-struct CInsnArg {
-  CLinkNode* start;
-  CLinkNode* end;  // one past the operand's last token
-  intptr_t kind;   // 1 word, 2 register, 3 bracket, 4 expression, 5 symbol, 6 operator, 7 address, 8 end
-  CLexWord* token;
-};
-static_assert(sizeof(CInsnArg) <= CInsn::kWideArgSize, "an operand fits a wide slot");
+namespace zasm_insn {
 
 bool IsTerminator(int32_t c) {
   if (c == kComma || c == 8234 || c == 8259 || c == 8260) return true;
@@ -507,20 +502,6 @@ bool ClassifyOperand(CLexWordList& list, CCodeRootNode& root, CInsnArg& arg) {
   arg.end = list.GetCursor();
   return true;
 }
-
-// State of the statement being matched.
-struct CStatement {
-  CLexWordList* list = nullptr;
-  CCodeRootNode* root = nullptr;
-  CInsnsList* insns = nullptr;
-  CSentenceNode* sentence = nullptr;
-  CInsnArg args[8];
-  int count = 0;
-  int32_t mark = kResolved;
-  CInsnOperands ops;
-  const CLexWord* first = nullptr;
-  bool oneByteTarget = false;
-};
 
 CCodeSectionNode* CodeSection(CCodeRootNode& root) { return root.CodeSection(); }
 
@@ -748,6 +729,12 @@ int32_t Emit(CStatement& st, uint32_t code, int32_t form) {
   return 0;
 }
 
+}  // namespace zasm_insn
+
+namespace {
+
+using namespace zasm_insn;
+
 // x op y with one operator.
 int32_t BinaryForm(CStatement& st, uint32_t code, const CInsnArg& x, const CInsnArg& y, bool shift = false) {
   if (IsGReg(x)) {
@@ -828,6 +815,9 @@ int32_t MatchTwo(CStatement& st) {
       case 8489:
       case 8497:
         if (!IsMemory(b) || !ResolveMemory(st, b)) return IsMemory(b) ? -1 : 101;
+        // A far indirect target's size is its offset's: the machine word.
+        if ((a.token->code == 8489 || a.token->code == 8497) && st.ops.rm.memSize == 0)
+          st.ops.rm.memSize = MachineWord();
         return Emit(st, a.token->code == 8208 ? kPop : a.token->code == 8198 ? 0x40000211
                         : a.token->code == 8489 ? 0x40000021 : 0x40000142, FORM_MEM);
       default:
@@ -1057,7 +1047,11 @@ int32_t RegSizeIndex(uint32_t r) {
 // The register-only patterns; 0 when an instruction was made (or refused
 // with its message), -1 when the statement is left to the operand parser.
 int32_t Recognise(CStatement& st, CLexWord** t, int n) {
-  auto reg = [&](int i) { return IsRegister(t[i]->code) && RegClassByte(t[i]->code) != REGCLASS_BYTE_X87; };
+  // An operand register: any class but the x87 stack and the system registers.
+  auto reg = [&](int i) {
+    uint32_t c = static_cast<uint32_t>(t[i]->code);
+    return (c > 0x10000000u && c < 0x17000000u) || (c > 0x17FF0000u && c < 0x1C000000u);
+  };
   auto code = [&](int i) { return t[i]->code; };
   auto make = [&](uint32_t c, int32_t form) {
     Emit(st, c, form);
@@ -1254,6 +1248,7 @@ bool GenerateInstruction(CGenState& gs, CSentenceNode* sentence) {
     CInsnsList* insns = gs.insns;
     int before = insns->GetCount();
     result = Recognise(st, tokens, n);
+    if (result == -1) result = RecogniseFurther(st, tokens, n);
     if (result == 0 && prefix) {
       CInsn* made = insns->GetCount() > before ? static_cast<CInsn*>(insns->GetTailItem()) : nullptr;
       if (made && !IsStringInsn(made->ops.code)) {
@@ -1298,6 +1293,13 @@ bool GenerateInstruction(CGenState& gs, CSentenceNode* sentence) {
       case 5: result = MatchFive(st); break;
       case 6: result = MatchSix(st); break;
       default: result = 101; break;
+    }
+    if (result == 101) {
+      // The further rows start from a clean operand block.
+      st.ops.Clear();
+      st.mark = kResolved;
+      st.oneByteTarget = false;
+      result = MatchFurtherForms(st);
     }
     if (result > 0) Ctx().Record(result, first);
   }
