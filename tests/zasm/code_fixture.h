@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/errorlist.h"
+#include "zasm/context.h"
+#include "zasm/driver.h"
 #include "zasm_fixture.h"
 
 // Runs a program; its exit code is expected to be `expect` unless negative.
@@ -53,4 +56,23 @@ inline std::string OneFunction(const std::vector<std::string>& statements, const
   std::string s = head + ".code\n{\nfunc f(4° p)\n{\n";
   for (const std::string& st : statements) s += "  " + st + "\n";
   return s + "}\n}\n";
+}
+
+// The messages of an in-process run over one source, as
+// "code:text@line:column, ..." (the context's language file stays loaded).
+inline std::string MessagesOf(const std::string& sourcePath) {
+  CAsmContext& ctx = GetAsmContext();
+  ctx.ClearRun();
+  CZasmOptions options;
+  options.sourcePath = sourcePath.c_str();
+  CLexWordList tokens;
+  ZasmAssemble(options, tokens);
+  std::string s;
+  for (CLinkNode* n = ctx.errors.GetFirst(); n; n = n->next) {
+    auto* e = static_cast<CErrorEntry*>(n->item);
+    s += (s.empty() ? "" : ", ") + std::to_string(e->code) + ":" + U8(e->text) + "@" + std::to_string(e->line) + ":" +
+         std::to_string(e->column);
+  }
+  ctx.ClearRun();
+  return s;
 }

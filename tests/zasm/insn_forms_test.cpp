@@ -373,4 +373,45 @@ TEST(InsnForms, EncodingChoicesAgreeWithGnuAs) {
   for (size_t i = 0; i < theirs.size(); ++i) EXPECT_EQ(theirs[i], ours[i + 2]) << rows[i].zasm;
 }
 
+TEST(InsnForms, MessagesAtTheirStatements) {
+  const struct {
+    const char* statement;
+    const char* messages;
+  } cases[] = {
+      // Memory sized against the register pair or AL.
+      {"EDX : EAX /= [2°|EBX]", "160:EDX@23:3"},
+      {"DX : AX ÷±= [4°|EBX]", "160:DX@23:3"},
+      {"AX = AL * [2°|EBX]", "160:AX@23:3"},
+      {"AX = AL ×± [4°|EBX]", "160:AX@23:3"},
+      {"EDX : EAX = EAX * [2°|EBX]", "160:EDX@23:3"},
+      {"DX : AX = AX ×± g", "160:DX@23:3"},
+      // Forms that are not rows.
+      {"AX = AL ×± EBX", "101:AX@23:3"},
+      {"EDX : EAX /= BX", "101:EDX@23:3"},
+      {"EDX : EAX = ECX * [EBX]", "101:EDX@23:3"},
+      {"ECX : EAX = EAX * [EBX]", "101:ECX@23:3"},
+      {"EAX = [EBX] ×± ECX", "101:EAX@23:3"},
+      {"EAX ≮< EBX , EDX", "101:EAX@23:3"},
+      {"[EBX] ≮< [ECX] , CL", "101:[@23:3"},
+      {"→→ 5", "101:→→@23:3"},
+      {"ST0 ^= [EBX]", "101:ST0@23:3"},
+      {"ST1 += [EBX]", "101:ST1@23:3"},
+      {"ST0 = [EBX] * ST0", "101:ST0@23:3"},
+      {"GDTR = EAX", "101:GDTR@23:3"},
+      {"▽ 16", "101:▽@23:3"},
+      {"!∨ ? ST0 = ST1", "101:!∨@23:3"},
+      // A repeat keyword before a port instruction that is not a string one.
+      {"REP AL << DX", "103:REP@23:3"},
+      // The checks of the finished instruction.
+      {"EBX << DX", "101:EBX@23:3"},
+      {"EDX : EAX ∞∽ [2°|EBX]", "163:EDX@23:3"},
+  };
+  std::string dir = MakeScratchDir("insn_messages");
+  FreshContext(AsciiLanguageFile());
+  for (const auto& c : cases) {
+    WriteText(dir + "/s.zam", OneFunction({c.statement}));
+    EXPECT_EQ(c.messages, MessagesOf(dir + "/s.zam")) << c.statement;
+  }
+}
+
 }  // namespace
