@@ -1,6 +1,6 @@
 #!/bin/sh
 # ZASM against nasm, yasm and llvm-mc (see bench.py).
-#   bench/zasm/run.sh [build-folder] [bench.py options]    (--mode lex|data)
+#   bench/zasm/run.sh [build-folder] [bench.py options]    (--mode lex|data|code)
 # Through CMake: cmake --build <build-folder> --target bench_zasm
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,4 +15,6 @@ exec python3 "$here/bench.py" \
   --zasm "$build/zasm/zasm" \
   --language "$build/zasm/ascii.zic" \
   --work "$build/bench/zasm/work" \
+  --kernel32 "$build/zasm/lib/kernel32.lib" \
+  --runner "$build/tests/support/zt_run" \
   "$@"
