@@ -62,7 +62,8 @@ CFunctionNode* FunctionOf(CAsmSymbol* s) {
 // offsets, `size` the size of what is referenced (0 for a whole array),
 // `after` the node after the reference. 0 or a message code.
 int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit, const CClassDefine::CVar& decl,
-                          int32_t& offset, int32_t& size, CLinkNode*& after) {
+                          int32_t& offset, int32_t& size, CLinkNode*& after,
+                          const CClassDefine::CVar** last = nullptr) {
   const CClassDefine::CVar* current = &decl;
   int64_t off = 0;
   int32_t indexError = 50, rangeError = 51;
@@ -103,6 +104,7 @@ int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit,
   if (off > INT32_MAX) return 51;
   offset = static_cast<int32_t>(off);
   after = node;
+  if (last) *last = current;
   return 0;
 }
 
@@ -290,6 +292,39 @@ class CEvaluator {
   // Signed division truncating toward zero; INT_MIN / -1 wraps.
   static int32_t Div(int32_t a, int32_t b) { return b == -1 ? Wrap(-static_cast<int64_t>(a)) : a / b; }
 
+  // The operand of the size-of operator at the cursor: its size in bytes,
+  // or a message code negated.
+  int32_t SizeOf() {
+    CLexWord* t = Peek();
+    if (!t) return -115;
+    if (IsRegister(t->code)) {
+      Advance();
+      return GetRegisterSize(static_cast<uint32_t>(t->code));
+    }
+    if (t->code == zasm::kTypeName) {
+      CClassDefine* type = FindType(t);
+      if (!type) return -115;
+      Advance();
+      return type->size;
+    }
+    CAsmSymbol* s = Ctx().FindSymbol(t->text);
+    if (s && s->kind == zasmsym::kConstant) {
+      Advance();
+      return Word();
+    }
+    const CClassDefine::CVar* decl = DeclOf(s);
+    if (!decl) return -115;
+    Advance();
+    int32_t inner = 0, size = 0;
+    CLinkNode* after = m_pos;
+    const CClassDefine::CVar* last = nullptr;
+    if (int32_t e = ReadReferenceTail(m_list, m_pos, m_end, *decl, inner, size, after, &last)) return -e;
+    m_pos = after;
+    // A whole array: its elements' size times their count.
+    if (size == 0 && last && last->type) size = last->type->size * static_cast<int32_t>(last->ElementCount());
+    return size;
+  }
+
   CExprOperand Primary(bool inParens) {
     CExprOperand r;
     CLinkNode* begin = m_pos;
@@ -335,6 +370,13 @@ class CEvaluator {
       else if (c == 8274) v.constant = v.constant == 0 ? 1 : 0;
       else if (c == 8212) v.constant = ~v.constant;
       return v;
+    }
+    if (c == 8262) {  // ° size-of
+      Advance();
+      int32_t size = SizeOf();
+      if (size < 0) return Fail(r, -size);
+      r.constant = size;
+      return r;
     }
     if (c == kAmp) {
       Advance();
@@ -494,8 +536,10 @@ bool ClassifyOperand(CLexWordList& list, CCodeRootNode& root, CInsnArg& arg) {
              c != kLParen && c != 8262) {
     return advance(6);
   }
-  // An expression up to a terminator.
+  // An expression up to a terminator. The operand of a size-of belongs to
+  // the expression, a register too.
   list.MoveNext();
+  if (c == 8262) list.MoveNext();
   for (CLexWord* w = GetToken(list); !IsEnd(w) && !IsTerminator(w->code); w = NextToken(list)) {
   }
   arg.kind = 4;

@@ -373,6 +373,27 @@ TEST(InsnForms, EncodingChoicesAgreeWithGnuAs) {
   for (size_t i = 0; i < theirs.size(); ++i) EXPECT_EQ(theirs[i], ours[i + 2]) << rows[i].zasm;
 }
 
+TEST(InsnForms, SizeOfAgreesWithLlvmMc) {
+  ExpectSameAsLlvmMc("insn_sizeof", {
+                                        {"EAX = °EAX", "mov eax, 4"},
+                                        {"EAX = ° AL", "mov eax, 1"},
+                                        {"EAX = ° AX + 1", "mov eax, 3"},
+                                        {"EAX = ° pt", "mov eax, 12"},
+                                        {"EAX = ° 8°", "mov eax, 8"},
+                                        {"EAX = ° g", "mov eax, 4"},
+                                        {"EAX = ° q", "mov eax, 12"},
+                                        {"EAX = ° q.y", "mov eax, 6"},
+                                        {"EAX = ° q.y:1", "mov eax, 2"},
+                                        {"EAX = ° arr", "mov eax, 24"},
+                                        {"EAX = ° arr:1", "mov eax, 4"},
+                                        {"EAX = ° arr:1:2", "mov eax, 4"},
+                                        {"EAX = ° p", "mov eax, 4"},
+                                        {"EAX = ° d", "mov eax, 8"},
+                                        {"EAX = ° t * 2 + 1", "mov eax, 21"},
+                                        {"[EBX + ° q.y] = ECX", "mov dword ptr [ebx+6], ecx"},
+                                    });
+}
+
 TEST(InsnForms, MessagesAtTheirStatements) {
   const struct {
     const char* statement;
@@ -400,6 +421,12 @@ TEST(InsnForms, MessagesAtTheirStatements) {
       {"GDTR = EAX", "101:GDTR@23:3"},
       {"▽ 16", "101:▽@23:3"},
       {"!∨ ? ST0 = ST1", "101:!∨@23:3"},
+      // Size-of a word that is neither a type nor a variable, and of a
+      // reference whose index or member is wrong.
+      {"EAX = ° zork", "115:°@23:9"},
+      {"EAX = ° arr:2", "51:°@23:9"},
+      {"EAX = ° q.z", "104:°@23:9"},
+      {"EAX = °", "115:°@23:9"},
       // A repeat keyword before a port instruction that is not a string one.
       {"REP AL << DX", "103:REP@23:3"},
       // The checks of the finished instruction.
