@@ -6,6 +6,7 @@
 // operand block ZASM made.
 #include <cctype>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,62 @@ TEST(InsnForms, EncodingChoicesAgreeWithGnuAs) {
   std::vector<std::string> theirs = InstructionBytes(dir + "/g.o");
   ASSERT_EQ(ours.size(), theirs.size() + 4);
   for (size_t i = 0; i < theirs.size(); ++i) EXPECT_EQ(theirs[i], ours[i + 2]) << rows[i].zasm;
+}
+
+// The bytes of one section as hexadecimal text (llvm-objdump -s).
+std::string SectionHex(const std::string& obj, const std::string& section) {
+  std::string hex;
+  std::istringstream in(Tool("/usr/bin/llvm-objdump", {"-s", "--section=" + section, obj}));
+  std::string line;
+  while (std::getline(in, line)) {
+    // " 0000 558bec8b c3052c01 ...  ascii": the offset, then four groups.
+    if (line.size() < 7 || line[0] != ' ' || !std::isxdigit(static_cast<unsigned char>(line[1]))) continue;
+    std::string groups = line.substr(6, 35);
+    for (char c : groups)
+      if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
+  }
+  return hex;
+}
+
+TEST(InsnForms, SixteenBitCodeAgreesWithGnuAs) {
+  // Prologue and epilogue included: push bp, mov bp, sp ... leave, ret 2.
+  const std::vector<Row> rows = {
+      {"AX = BX", "{load} mov ax, bx"},
+      {"AX += 300", "add ax, 300"},
+      {"AX = [BX+SI+4]", "mov ax, word ptr [bx+si+4]"},
+      {"AX = [BP+DI]", "mov ax, word ptr [bp+di]"},
+      {"AX = [SI]", "mov ax, word ptr [si]"},
+      {"AX = [BP]", "mov ax, word ptr [bp]"},
+      {"AX = p", "mov ax, word ptr [bp+4]"},
+      {"≮ AX", "push ax"},
+      {"≮ 5", "push 5"},
+      {"DX : AX /= CX", "div cx"},
+      {"DX : AX = AX * [2°|BX]", "mul word ptr [bx]"},
+      {"AX = BX ×± 10", "imul ax, bx, 10"},
+      {"AX ≮< BX , CL", "shld ax, bx, cl"},
+      {"AL << DX", "in al, dx"},
+      {"▽ 8 , 0", "enter 8, 0"},
+      {"ST0 = [8.°|BX]", "fld qword ptr [bx]"},
+      {"EAX = EBX", "{load} mov eax, ebx"},
+      {"REP [2°|DI] ≌ [2°|SI]", "rep movsw"},
+  };
+  std::string zasm = ".bits 16\n.code\n{\nfunc f(2° p)\n{\n";
+  std::string gnu = ".code16\n.intel_syntax noprefix\npush bp\n{load} mov bp, sp\n";
+  for (const Row& r : rows) {
+    zasm += std::string("  ") + r.zasm + "\n";
+    gnu += std::string(r.intel) + "\n";
+  }
+  zasm += "}\n}\n";
+  gnu += "leave\nret 2\n";
+  std::string dir = MakeScratchDir("insn_bits16");
+  WriteText(dir + "/f.zam", zasm);
+  std::string out;
+  ASSERT_EQ(0, RunZasm({"-s", dir + "/f.zam", "-l", AsciiLanguageFile(), "-o", dir + "/f.obj"}, out)) << out;
+  WriteFileBytes(dir + "/g.s", gnu);
+  Tool("/usr/bin/as", {"--32", "-msyntax=intel", "-mnaked-reg", dir + "/g.s", "-o", dir + "/g.o"});
+  std::string ours = SectionHex(dir + "/f.obj", ".code");
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(SectionHex(dir + "/g.o", ".text"), ours);
 }
 
 TEST(InsnForms, SizeOfAgreesWithLlvmMc) {
