@@ -948,6 +948,7 @@ int32_t MatchThree(CStatement& st) {
       if (!ResolveImmediate(st, y, st.ops.imm)) return -1;
       return Emit(st, 0x40000330, FORM_REG_IMM);
     }
+    if (!IsMemory(x)) return 101;  // TEST's other rows test memory
     return BinaryForm(st, 0x40000330, x, y);
   }
   return 101;

@@ -179,6 +179,12 @@ TEST(InsnForms, MultiplyDivideShiftPortEnterFarAgreeWithLlvmMc) {
           {"PREFETCHT0 [EBX]", "prefetcht0 byte ptr [ebx]"},
           {"CLFLUSH [EBX]", "clflush byte ptr [ebx]"},
           {"INVLPG [EBX]", "invlpg byte ptr [ebx]"},
+          // TEST's immediate is as wide as its register.
+          {"EAX TEST 3", "test eax, 3"},
+          {"AL TEST 3", "test al, 3"},
+          {"AX TEST 300", "test ax, 300"},
+          {"[4°|EBX] TEST 3", "test dword ptr [ebx], 3"},
+          {"[EBX] TEST EAX", "test dword ptr [ebx], eax"},
       });
 }
 
@@ -477,6 +483,7 @@ TEST(InsnForms, MessagesAtTheirStatements) {
       {"ST0 = [EBX] * ST0", "101:ST0@23:3"},
       {"GDTR = EAX", "101:GDTR@23:3"},
       {"▽ 16", "101:▽@23:3"},
+      {"EAX TEST [EBX]", "101:EAX@23:3"},
       {"!∨ ? ST0 = ST1", "101:!∨@23:3"},
       // Size-of a word that is neither a type nor a variable, and of a
       // reference whose index or member is wrong.
