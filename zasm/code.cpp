@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "x86/encoder.h"
+#include "zasm/insn_forms.h"
 #include "zasm/context.h"
 #include "zasm/data.h"
 #include "zasm/types.h"
@@ -62,7 +63,8 @@ CFunctionNode* FunctionOf(CAsmSymbol* s) {
 // offsets, `size` the size of what is referenced (0 for a whole array),
 // `after` the node after the reference. 0 or a message code.
 int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit, const CClassDefine::CVar& decl,
-                          int32_t& offset, int32_t& size, CLinkNode*& after) {
+                          int32_t& offset, int32_t& size, CLinkNode*& after,
+                          const CClassDefine::CVar** last = nullptr) {
   const CClassDefine::CVar* current = &decl;
   int64_t off = 0;
   int32_t indexError = 50, rangeError = 51;
@@ -103,6 +105,7 @@ int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit,
   if (off > INT32_MAX) return 51;
   offset = static_cast<int32_t>(off);
   after = node;
+  if (last) *last = current;
   return 0;
 }
 
@@ -290,6 +293,39 @@ class CEvaluator {
   // Signed division truncating toward zero; INT_MIN / -1 wraps.
   static int32_t Div(int32_t a, int32_t b) { return b == -1 ? Wrap(-static_cast<int64_t>(a)) : a / b; }
 
+  // The operand of the size-of operator at the cursor: its size in bytes,
+  // or a message code negated.
+  int32_t SizeOf() {
+    CLexWord* t = Peek();
+    if (!t) return -115;
+    if (IsRegister(t->code)) {
+      Advance();
+      return GetRegisterSize(static_cast<uint32_t>(t->code));
+    }
+    if (t->code == zasm::kTypeName) {
+      CClassDefine* type = FindType(t);
+      if (!type) return -115;
+      Advance();
+      return type->size;
+    }
+    CAsmSymbol* s = Ctx().FindSymbol(t->text);
+    if (s && s->kind == zasmsym::kConstant) {
+      Advance();
+      return Word();
+    }
+    const CClassDefine::CVar* decl = DeclOf(s);
+    if (!decl) return -115;
+    Advance();
+    int32_t inner = 0, size = 0;
+    CLinkNode* after = m_pos;
+    const CClassDefine::CVar* last = nullptr;
+    if (int32_t e = ReadReferenceTail(m_list, m_pos, m_end, *decl, inner, size, after, &last)) return -e;
+    m_pos = after;
+    // A whole array: its elements' size times their count.
+    if (size == 0 && last && last->type) size = last->type->size * static_cast<int32_t>(last->ElementCount());
+    return size;
+  }
+
   CExprOperand Primary(bool inParens) {
     CExprOperand r;
     CLinkNode* begin = m_pos;
@@ -335,6 +371,13 @@ class CEvaluator {
       else if (c == 8274) v.constant = v.constant == 0 ? 1 : 0;
       else if (c == 8212) v.constant = ~v.constant;
       return v;
+    }
+    if (c == 8262) {  // ° size-of
+      Advance();
+      int32_t size = SizeOf();
+      if (size < 0) return Fail(r, -size);
+      r.constant = size;
+      return r;
     }
     if (c == kAmp) {
       Advance();
@@ -417,8 +460,13 @@ class CEvaluator {
   bool m_memory;
 };
 
+}  // namespace zasmgen
+
 // --- Operands -----------------------------------------------------------------
 
+namespace zasm_insn {
+
+using namespace zasmgen;
 
 bool IsTerminator(int32_t c) {
   if (c == kComma || c == 8234 || c == 8259 || c == 8260) return true;
@@ -491,15 +539,16 @@ bool ClassifyOperand(CLexWordList& list, CCodeRootNode& root, CInsnArg& arg) {
              c != kLParen && c != 8262) {
     return advance(6);
   }
-  // An expression up to a terminator.
+  // An expression up to a terminator. The operand of a size-of belongs to
+  // the expression, a register too.
   list.MoveNext();
+  if (c == 8262) list.MoveNext();
   for (CLexWord* w = GetToken(list); !IsEnd(w) && !IsTerminator(w->code); w = NextToken(list)) {
   }
   arg.kind = 4;
   arg.end = list.GetCursor();
   return true;
 }
-
 
 CCodeSectionNode* CodeSection(CCodeRootNode& root) { return root.CodeSection(); }
 
@@ -736,6 +785,12 @@ int32_t Emit(CStatement& st, uint32_t code, int32_t form) {
   return 0;
 }
 
+}  // namespace zasm_insn
+
+namespace zasmgen {
+
+using namespace zasm_insn;
+
 // x op y with one operator.
 int32_t BinaryForm(CStatement& st, uint32_t code, const CInsnArg& x, const CInsnArg& y, bool shift = false) {
   if (IsGReg(x)) {
@@ -816,6 +871,9 @@ int32_t MatchTwo(CStatement& st) {
       case 8489:
       case 8497:
         if (!IsMemory(b) || !ResolveMemory(st, b)) return IsMemory(b) ? -1 : 101;
+        // A far indirect target's size is its offset's: the machine word.
+        if ((a.token->code == 8489 || a.token->code == 8497) && st.ops.rm.memSize == 0)
+          st.ops.rm.memSize = MachineWord();
         return Emit(st, a.token->code == 8208 ? kPop : a.token->code == 8198 ? 0x40000211
                         : a.token->code == 8489 ? 0x40000021 : 0x40000142, FORM_MEM);
       default:
@@ -902,6 +960,7 @@ int32_t MatchThree(CStatement& st) {
       if (!ResolveImmediate(st, y, st.ops.imm)) return -1;
       return Emit(st, 0x40000330, FORM_REG_IMM);
     }
+    if (!IsMemory(x)) return 101;  // TEST's other rows test memory
     return BinaryForm(st, 0x40000330, x, y);
   }
   return 101;
@@ -1045,7 +1104,11 @@ int32_t RegSizeIndex(uint32_t r) {
 // The register-only patterns; 0 when an instruction was made (or refused
 // with its message), -1 when the statement is left to the operand parser.
 int32_t Recognise(CStatement& st, CLexWord** t, int n) {
-  auto reg = [&](int i) { return IsRegister(t[i]->code) && RegClassByte(t[i]->code) != REGCLASS_BYTE_X87; };
+  // An operand register: any class but the x87 stack and the system registers.
+  auto reg = [&](int i) {
+    uint32_t c = static_cast<uint32_t>(t[i]->code);
+    return (c > 0x10000000u && c < 0x17000000u) || (c > 0x17FF0000u && c < 0x1C000000u);
+  };
   auto code = [&](int i) { return t[i]->code; };
   auto make = [&](uint32_t c, int32_t form) {
     Emit(st, c, form);
@@ -1237,6 +1300,7 @@ bool GenerateInstruction(CGenState& gs, CSentenceNode* sentence) {
     CInsnsList* insns = gs.insns;
     int before = insns->GetCount();
     result = Recognise(st, tokens, n);
+    if (result == -1) result = RecogniseFurther(st, tokens, n);
     if (result == 0 && prefix) {
       CInsn* made = insns->GetCount() > before ? static_cast<CInsn*>(insns->GetTailItem()) : nullptr;
       if (made && !IsStringInsn(made->ops.code)) {
@@ -1281,6 +1345,13 @@ bool GenerateInstruction(CGenState& gs, CSentenceNode* sentence) {
       case 5: result = MatchFive(st); break;
       case 6: result = MatchSix(st); break;
       default: result = 101; break;
+    }
+    if (result == 101) {
+      // The further rows start from a clean operand block.
+      st.ops.Clear();
+      st.mark = kResolved;
+      st.oneByteTarget = false;
+      result = MatchFurtherForms(st);
     }
     if (result > 0) Ctx().Record(result, first);
   }

@@ -14,7 +14,15 @@ variables with initialisers against `nasm -f win32`, `yasm -f win32` and
 calls) against nasm, yasm and llvm-mc on the generator's lowered
 translation: lines/s, peak memory, the ratio to the fastest; the
 executables linked from ZASM's and llvm-mc's objects must give the same
-result under zt_run (--run and --kernel32)."""
+result under zt_run (--run and --kernel32).
+
+--mode code: whole ZASM runs on programs of 50,000 / 100,000 / 200,000
+generated lines (functions of instruction statements, labels, jumps both
+ways, memory operands, a data block) against `nasm -f win32`, `yasm -f
+win32` and `llvm-mc -filetype=obj` on the same program: lines/s and the
+ratio to the fastest, the growth from size to size; then ZASM's and
+llvm-mc's objects of the smallest size are linked with lld-link and run
+under the Unicorn runner, which must give one exit code."""
 import argparse
 import os
 import subprocess
@@ -36,9 +44,9 @@ def best_of(cmd, runs, cwd):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--mode", default="lex", choices=["lex", "data", "prog"])
-    ap.add_argument("--run", help="zt_run, to compare the linked programs (prog mode)")
-    ap.add_argument("--kernel32", help="kernel32.lib for the links (prog mode)")
+    ap.add_argument("--mode", default="lex", choices=["lex", "data", "prog", "code"])
+    ap.add_argument("--run", help="zt_run, to compare the linked programs (prog and code modes)")
+    ap.add_argument("--kernel32", help="kernel32.lib for the links (prog and code modes)")
     ap.add_argument("--zasm")
     ap.add_argument("--lexbench", required=True)
     ap.add_argument("--language", required=True)
@@ -50,6 +58,8 @@ def main():
         return data_mode(args)
     if args.mode == "prog":
         return prog_mode(args)
+    if args.mode == "code":
+        return code_mode(args)
     print(f"{'lines':>8} {'bytes':>10} {'tokens':>9} {'zasm s':>8} {'MB/s':>7} {'Mtok/s':>7} {'nasm -E s':>9} {'ratio':>6}")
     previous = None
     for lines in [int(s) for s in args.sizes.split(",")]:
@@ -136,5 +146,47 @@ def prog_mode(args):
         previous = (lines, times["zasm"])
 
 
+def code_mode(args):
+    sizes = [int(s) for s in args.sizes.split(",")]
+    tools = [
+        ("zasm", [args.zasm, "-s", "code.zam", "-l", args.language, "-o", "zasm.obj"]),
+        ("nasm", ["nasm", "-f", "win32", "-o", "nasm.obj", "code.asm"]),
+        ("yasm", ["yasm", "-f", "win32", "-o", "yasm.obj", "code.asm"]),
+        ("llvm-mc", ["llvm-mc", "-triple=i686-pc-win32", "-filetype=obj", "-o", "mc.obj", "code.s"]),
+    ]
+    # Debian's fasm is a 32-bit program, which cannot execute on this machine.
+    print("fasm: not measured (Debian's fasm is a 32-bit program that cannot run here)")
+    print(f"{'lines':>7} " + " ".join(f"{name + ' s':>10}" for name, _ in tools) +
+          f" {'zasm lines/s':>12} {'vs fastest':>10}")
+    previous = None
+    for n in sizes:
+        work = os.path.join(args.work, f"code{n}")
+        subprocess.run([sys.executable, os.path.join(here, "gen_code.py"), str(n), work], check=True)
+        with open(os.path.join(work, "code.zam"), "rb") as f:
+            lines = f.read().count(b"\n")
+        times = {name: best_of(cmd, args.runs, work) for name, cmd in tools}
+        fastest = min(times.values())
+        print(f"{lines:>7} " + " ".join(f"{times[name]:>10.3f}" for name, _ in tools) +
+              f" {lines / times['zasm']:>12.0f} {times['zasm'] / fastest:>10.2f}")
+        if previous:
+            print(f"{'':>7} growth x{lines / previous[0]:.2f} lines: zasm x{times['zasm'] / previous[1]:.2f}, "
+                  f"llvm-mc x{times['llvm-mc'] / previous[2]:.2f}")
+        previous = (lines, times["zasm"], times["llvm-mc"])
+    if args.kernel32 and args.run:
+        work = os.path.join(args.work, f"code{sizes[0]}")
+        codes = {}
+        for obj, entry in (("zasm.obj", []), ("mc.obj", ["/ENTRY:start"])):
+            exe = obj.replace(".obj", ".exe")
+            subprocess.run(["lld-link", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", *entry,
+                            "/OUT:" + exe, obj, args.kernel32], cwd=work, check=True)
+            out = subprocess.run([args.run, exe], cwd=work, capture_output=True, text=True).stdout
+            codes[obj] = out.strip().splitlines()[-1] if out.strip() else "(no output)"
+        print(f"run: zasm {codes['zasm.obj']}, llvm-mc {codes['mc.obj']}: "
+              f"{'same' if codes['zasm.obj'] == codes['mc.obj'] else 'DIFFERENT'}")
+        if codes["zasm.obj"] != codes["mc.obj"]:
+            return 1
+    return 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

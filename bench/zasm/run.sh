@@ -1,6 +1,6 @@
 #!/bin/sh
 # ZASM against nasm, yasm and llvm-mc (see bench.py).
-#   bench/zasm/run.sh [build-folder] [bench.py options]    (--mode lex|data|prog)
+#   bench/zasm/run.sh [build-folder] [bench.py options]    (--mode lex|data|prog|code)
 # Through CMake: cmake --build <build-folder> --target bench_zasm
 set -e
 here=$(cd "$(dirname "$0")" && pwd)

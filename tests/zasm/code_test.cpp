@@ -2,7 +2,6 @@
 // text of both objects, one instruction per statement), relocations seen by
 // llvm-objdump and llvm-readobj, messages at their statements, and a program
 // linked with lld-link and run under the Unicorn runner.
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,51 +9,9 @@
 #include "zasm/code.h"
 #include "zasm/context.h"
 #include "zasm/driver.h"
-#include "zasm_fixture.h"
+#include "code_fixture.h"
 
 namespace {
-
-std::string Tool(const std::string& program, const std::vector<std::string>& args, int expect = 0) {
-  std::vector<std::u16string> wide;
-  for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
-  std::string out;
-  int rc = port::RunProcess(port::FromUtf8(program), wide.data(), static_cast<int>(wide.size()), out);
-  if (expect >= 0) EXPECT_EQ(expect, rc) << program << ": " << out;
-  return out;
-}
-
-// The instruction lines of a disassembly (mnemonic and operands, AT&T).
-std::vector<std::string> Instructions(const std::string& objdump) {
-  std::vector<std::string> lines;
-  std::istringstream in(objdump);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || (line[0] != '\t' && line[0] != ' ')) continue;
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    std::string text = line.substr(first);
-    for (char& c : text)
-      if (c == '\t') c = ' ';
-    lines.push_back(text);
-  }
-  return lines;
-}
-
-std::vector<std::string> Disassemble(const std::string& obj) {
-  return Instructions(Tool("/usr/bin/llvm-objdump", {"-d", "--no-show-raw-insn", "--no-leading-addr", obj}));
-}
-
-const char kHead[] =
-    "struct pt\n{\n4° x\n2° y .. 3\n}\n"
-    ".data\n{\n4° g = 1\n2° h\n1° b\npt q\n4° arr .. 2 .. 3\n}\n"
-    ".import\n{\n4° ev\nfunc ExitProcess(4° status)\n}\n";
-
-// A source of one function f(p) holding the statements.
-std::string OneFunction(const std::vector<std::string>& statements) {
-  std::string s = std::string(kHead) + ".code\n{\nfunc f(4° p)\n{\n";
-  for (const std::string& st : statements) s += "  " + st + "\n";
-  return s + "}\n}\n";
-}
 
 TEST(CodeForms, EveryStatementAgreesWithLlvmMc) {
   // ZASM statement, the same instruction in Intel syntax.
