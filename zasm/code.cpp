@@ -64,7 +64,7 @@ CFunctionNode* FunctionOf(CAsmSymbol* s) {
 // `after` the node after the reference. 0 or a message code.
 int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit, const CClassDefine::CVar& decl,
                           int32_t& offset, int32_t& size, CLinkNode*& after,
-                          const CClassDefine::CVar** last = nullptr) {
+                          const CClassDefine::CVar** last) {
   const CClassDefine::CVar* current = &decl;
   int64_t off = 0;
   int32_t indexError = 50, rangeError = 51;
@@ -464,9 +464,7 @@ class CEvaluator {
 
 // --- Operands -----------------------------------------------------------------
 
-namespace zasm_insn {
-
-using namespace zasmgen;
+namespace zasmgen {
 
 bool IsTerminator(int32_t c) {
   if (c == kComma || c == 8234 || c == 8259 || c == 8260) return true;
@@ -785,11 +783,9 @@ int32_t Emit(CStatement& st, uint32_t code, int32_t form) {
   return 0;
 }
 
-}  // namespace zasm_insn
+}  // namespace zasmgen
 
 namespace zasmgen {
-
-using namespace zasm_insn;
 
 // x op y with one operator.
 int32_t BinaryForm(CStatement& st, uint32_t code, const CInsnArg& x, const CInsnArg& y, bool shift = false) {

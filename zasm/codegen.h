@@ -90,7 +90,8 @@ int LeaveScopes(CSentenceNode* sentence);
 void FixUpBranches(CGenState& gs);
 const CClassDefine::CVar* DeclOf(CAsmSymbol* s);
 int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit, const CClassDefine::CVar& decl,
-                          int32_t& offset, int32_t& size, CLinkNode*& after);
+                          int32_t& offset, int32_t& size, CLinkNode*& after,
+                          const CClassDefine::CVar** last = nullptr);
 int32_t Word();
 int32_t MachineWord();
 

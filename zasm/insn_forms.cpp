@@ -10,7 +10,7 @@
 #include "zasm/lexer.h"
 #include "zasm/types.h"
 
-namespace zasm_insn {
+namespace zasmgen {
 namespace {
 
 constexpr int32_t kColon = 8238, kComma = 8239, kLBracket = 8304, kRBracket = 8305, kLParen = 8306,
@@ -668,4 +668,4 @@ int32_t RecogniseFurther(CStatement& st, CLexWord** t, int n) {
   }
 }
 
-}  // namespace zasm_insn
+}  // namespace zasmgen

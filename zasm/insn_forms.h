@@ -8,35 +8,9 @@
 #include "foundation/linklist.h"
 #include "foundation/tokenizer.h"
 #include "x86/insn.h"
+#include "zasm/codegen.h"
 
-class CCodeRootNode;
-class CSentenceNode;
-
-namespace zasm_insn {
-
-// One operand of a statement (four words: it lives in the instruction's
-// operand slots for the fix-up pass).
-struct CInsnArg {
-  CLinkNode* start;
-  CLinkNode* end;  // one past the operand's last token
-  intptr_t kind;   // 1 word, 2 register, 3 bracket, 4 expression, 5 symbol, 6 operator, 7 address, 8 end
-  CLexWord* token;
-};
-static_assert(sizeof(CInsnArg) <= CInsn::kWideArgSize, "an operand fits a wide slot");
-
-// State of the statement being matched.
-struct CStatement {
-  CLexWordList* list = nullptr;
-  CCodeRootNode* root = nullptr;
-  CInsnsList* insns = nullptr;
-  CSentenceNode* sentence = nullptr;
-  CInsnArg args[8];
-  int count = 0;
-  int32_t mark = 1;  // resolved; 2 when the fix-up resolves the operands again
-  CInsnOperands ops;
-  const CLexWord* first = nullptr;
-  bool oneByteTarget = false;
-};
+namespace zasmgen {
 
 // Resolves a memory operand (kinds 3 and 5) into st.ops.rm; false after a
 // recorded error.
@@ -67,4 +41,4 @@ int32_t MatchFurtherForms(CStatement& st);
 // -1 not recognised.
 int32_t RecogniseFurther(CStatement& st, CLexWord** t, int n);
 
-}  // namespace zasm_insn
+}  // namespace zasmgen
