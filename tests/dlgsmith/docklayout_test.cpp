@@ -272,6 +272,9 @@ TEST(DockLayout, FileRejections) {
   EXPECT_FALSE(mutate([](LayoutFile& l) { l.root.children[0].children[0].commandId = 40115; }));
   EXPECT_FALSE(mutate([](LayoutFile& l) { l.root.children[2].commandId = kPanelResources; }));  // twice
   EXPECT_FALSE(mutate([](LayoutFile& l) { l.root.children[1].commandId = kPanelToolbox; }));    // no document area
+  EXPECT_FALSE(mutate([](LayoutFile& l) { l.root.children[1].size = -1; }));
+  EXPECT_FALSE(mutate([](LayoutFile& l) { l.root.children[1].size = kLayoutSizeLimit + 1; }));
+  EXPECT_TRUE(mutate([](LayoutFile& l) { l.root.children[1].size = kLayoutSizeLimit; }));
   EXPECT_TRUE(mutate([](LayoutFile& l) { l.root.children[0].children[0].commandId = 40060; }));
   EXPECT_EQ(parsed.root.children[0].children[0].commandId, kPanelResources);
   EXPECT_FALSE(mutate([](LayoutFile& l) {

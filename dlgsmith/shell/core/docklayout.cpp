@@ -601,7 +601,7 @@ bool ParseRecord(Reader& in, LayoutRecord* record, int depth, ParseState& state)
   if (static_cast<size_t>(count) > (in.size - in.pos) / 8) return false;
   for (int32_t i = 0; i < count; ++i) {
     LayoutRecord child;
-    if (!in.Int(&child.size)) return false;
+    if (!in.Int(&child.size) || child.size < 0 || child.size > kLayoutSizeLimit) return false;
     if (!ParseRecord(in, &child, depth + 1, state)) return false;
     record->children.push_back(std::move(child));
   }

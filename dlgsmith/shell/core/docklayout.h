@@ -131,9 +131,12 @@ struct LayoutFile {
 };
 constexpr size_t kLayoutFileLimit = 2048;
 constexpr int kLayoutDepthLimit = 16;
+// Sizes in the file are pixels of one screen: larger or negative ones mark
+// a damaged file.
+constexpr int32_t kLayoutSizeLimit = 32767;
 // Reads a layout file's bytes; false (and nothing usable) for a file that is
 // too long, shorter than its records claim, nests too deep, holds an unknown
-// record type or panel, or names a panel or the document area twice or
+// record type or panel, holds a size outside 0..kLayoutSizeLimit, or names a panel or the document area twice or
 // never names the document area. Old panel numbers are mapped to today's.
 bool ParseLayoutFile(const uint8_t* data, size_t size, LayoutFile* out);
 std::string SerializeLayoutFile(const LayoutFile& file);
