@@ -34,6 +34,13 @@ LanguageNameSource& Source() {
   return source;
 }
 
+// The source's answers, kept: a document asks for the same few languages
+// once per resource.
+std::map<uint32_t, std::u16string>& NameCache() {
+  static std::map<uint32_t, std::u16string> cache;
+  return cache;
+}
+
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 }  // namespace
@@ -50,14 +57,22 @@ std::u16string KindFolderText(uint32_t kind) {
 
 const char16_t* const* KindFolderNames() { return kKindNames; }
 
-void SetLanguageNameSource(LanguageNameSource source) { Source() = std::move(source); }
+void SetLanguageNameSource(LanguageNameSource source) {
+  Source() = std::move(source);
+  NameCache().clear();
+}
 
 std::u16string LanguageDisplayName(uint32_t language) {
   if (language == 0) return u"Neutral";
+  auto cached = NameCache().find(language);
+  if (cached != NameCache().end()) return cached->second;
   std::u16string name;
-  if (Source() && Source()(language, &name) && !name.empty()) return name;
-  auto it = BuiltInLanguageNames().find(language);
-  return it != BuiltInLanguageNames().end() ? std::u16string(it->second) : std::u16string(u"?");
+  if (!Source() || !Source()(language, &name) || name.empty()) {
+    auto it = BuiltInLanguageNames().find(language);
+    name = it != BuiltInLanguageNames().end() ? std::u16string(it->second) : std::u16string(u"?");
+  }
+  NameCache()[language] = name;
+  return name;
 }
 
 std::u16string GetTreeLabel(const Resource& resource, bool modified) {

@@ -136,14 +136,27 @@ void ResourceTreePanel::AddResource(Resource* resource) {
   bool created = false;
   TreeFolder* folder = model_.Add(resource, &created);
   if (!searchText_.empty()) {
+    if (filling_) return;
     Refill();
     SelectResource(resource);
     return;
   }
   HTREEITEM folderItem = created ? InsertFolderItem(*folder) : folderItems_[folder];
   HTREEITEM item = InsertResourceItem(folderItem, resource);
+  if (filling_) return;  // the fill expands each folder once at its end
   TreeView_Expand(tree_, folderItem, TVE_EXPAND);
-  if (!GetDocument().loading) TreeView_SelectItem(tree_, item);
+  TreeView_SelectItem(tree_, item);
+}
+
+void ResourceTreePanel::Fill(const std::vector<std::unique_ptr<Resource>>& resources) {
+  SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
+  filling_ = true;
+  for (auto& r : resources) AddResource(r.get());
+  filling_ = false;
+  if (!searchText_.empty()) Refill();
+  for (auto& [folder, item] : folderItems_) TreeView_Expand(tree_, item, TVE_EXPAND);
+  SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree_, nullptr, TRUE);
 }
 
 void ResourceTreePanel::Refill() {
@@ -778,9 +791,12 @@ bool MainWindow::OpenFile(const std::u16string& path) {
     SetStatus(L"Ready");
     return false;
   }
-  SendMessageW(tree_->Tree(), WM_SETREDRAW, FALSE, 0);
-  for (auto& r : GetDocument().resources) tree_->AddResource(r.get());
-  SendMessageW(tree_->Tree(), WM_SETREDRAW, TRUE, 0);
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  tree_->Fill(GetDocument().resources);
+  QueryPerformanceCounter(&end);
+  lastTreeFillMs_ = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
   InvalidateRect(tree_->Tree(), nullptr, TRUE);
   tree_->ShowTree(true);
   tree_->SelectFirst();

@@ -27,6 +27,8 @@ class ResourceTreePanel : public kit::DockPanel {
   void Clear();
   void ShowTree(bool show);
   void AddResource(Resource* resource);
+  // Adds a loaded document's resources in one go.
+  void Fill(const std::vector<std::unique_ptr<Resource>>& resources);
   void RemoveResource(Resource* resource);
   void UpdateLabel(Resource* resource);
   void SelectResource(Resource* resource);
@@ -63,6 +65,7 @@ class ResourceTreePanel : public kit::DockPanel {
   std::map<Resource*, HTREEITEM> items_;
   std::wstring searchText_;
   bool showing_ = false;
+  bool filling_ = false;
 };
 
 // A panel whose content arrives with its editor (toolbox, palette,
@@ -99,6 +102,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::string DumpStatus();
   ResourceTreePanel* Tree() { return tree_.get(); }
   bool AddNewResource(int command);
+  // How long the last document's tree took to fill, in milliseconds.
+  double LastTreeFillMs() const { return lastTreeFillMs_; }
 
   // PanelHost
   void BeginPanelDrag(kit::DockPanel* panel, int x, int y) override;
@@ -139,6 +144,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   DropZone dropZone_ = kZoneNone;
   LayoutRect dropRect_{kNeverFloated, 0, 0, 0};
   std::wstring layoutPath_;
+  double lastTreeFillMs_ = 0;
   // Last: the tree destroys its splitters through this window on the way out.
   DockLayout layout_;
 };

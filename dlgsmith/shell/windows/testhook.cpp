@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <deque>
 #include <sstream>
 #include <string>
@@ -220,8 +221,27 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
   g_resumeAt = 0;
   // The index moves first: a step that opens a modal dialog runs the next
   // steps from inside the dialog's own message loop.
+  if (g_next == 0) {
+    // Start-up to the first idle moment: from the process's creation.
+    FILETIME created, exited, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    g_hookLog += "startup " + std::to_string((ticks(now) - ticks(created)) / 10000) + " ms\n";
+  }
   std::string line = g_lines[g_next++];
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
   RunLine(line);
+  QueryPerformanceCounter(&end);
+  if (line.rfind("open ", 0) == 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "open %.1f ms, tree fill %.1f ms\n",
+                  1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart),
+                  GetMainWindow() ? GetMainWindow()->LastTreeFillMs() : 0.0);
+    g_hookLog += text;
+  }
 }
 
 }  // namespace
