@@ -122,6 +122,21 @@ TEST(DockLayout, HideAndShowInColumn) {
   EXPECT_EQ(f.R(kPanelResources).Height(), 503 - 254);
 }
 
+TEST(DockLayout, SplitterDragMovesNeighboursWithinLimits) {
+  Fixture f;
+  DockSplitNode* column = f.Column(300, 200, 150, 800, 503);
+  ASSERT_EQ(column->splitters.size(), 1u);
+  LayoutWindow bar = column->splitters[0];
+  struct Case { int delta; int resources; } cases[] = {{50, 350}, {-100, 250}, {1000, 480}, {-1000, 20}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(f.layout.MoveSplitter(bar, c.delta));
+    EXPECT_EQ(f.R(kPanelResources).Height(), c.resources) << c.delta;
+    EXPECT_EQ(f.R(kPanelResources).Height() + 3 + f.R(kPanelProperties).Height(), 503);
+    EXPECT_EQ(f.placer.rects[bar].top, f.R(kPanelResources).bottom);
+  }
+  EXPECT_FALSE(f.layout.MoveSplitter(reinterpret_cast<LayoutWindow>(intptr_t{4242}), 5));
+}
+
 TEST(DockLayout, HidingLastLeafClosesColumn) {
   Fixture f;
   DockSplitNode* root = f.Column(300, 200, 150, 800, 503);

@@ -388,6 +388,37 @@ bool DockLayout::ShowLayoutLeaf(DockLeafNode* leaf, bool show) {
   return true;
 }
 
+bool DockLayout::MoveSplitter(LayoutWindow splitter, int delta, int minSize) {
+  DockSplitNode* owner = nullptr;
+  size_t index = 0;
+  std::function<void(DockSplitNode*)> find = [&](DockSplitNode* split) {
+    for (size_t i = 0; i < split->splitters.size() && !owner; ++i)
+      if (split->splitters[i] == splitter) {
+        owner = split;
+        index = i;
+      }
+    for (DockLayoutNode* child : split->children)
+      if (!owner && !child->IsLeaf()) find(static_cast<DockSplitNode*>(child));
+  };
+  if (DockSplitNode* root = Root()) find(root);
+  if (!owner) return false;
+  std::vector<DockLayoutNode*> visible;
+  for (DockLayoutNode* child : owner->children)
+    if (child->IsVisible()) visible.push_back(child);
+  if (index + 1 >= visible.size()) return false;
+  const bool vertical = owner->Vertical();
+  int32_t& before = visible[index]->SizeAlong(vertical);
+  int32_t& after = visible[index + 1]->SizeAlong(vertical);
+  // Keep both neighbours at least minSize (or as small as they already are).
+  const int32_t lowest = -(before - std::min(before, minSize));
+  const int32_t highest = after - std::min(after, minSize);
+  delta = std::clamp(delta, lowest, highest);
+  before += delta;
+  after -= delta;
+  if (owner->x != -1) owner->Layout(owner->x, owner->y, owner->width, owner->height, nullptr);
+  return true;
+}
+
 void DockLayout::LayoutAll(int x, int y, int width, int height) {
   top_.x = x;
   top_.y = y;

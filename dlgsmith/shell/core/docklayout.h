@@ -170,6 +170,11 @@ class DockLayout {
   void AddSplitter(DockSplitNode* split);
   void RemoveSplitter(DockSplitNode* split);
 
+  // A splitter bar dragged by delta pixels along its split: the neighbour
+  // before it grows and the one after it shrinks, neither below minSize.
+  // false when the bar belongs to no split.
+  bool MoveSplitter(LayoutWindow splitter, int delta, int minSize = 20);
+
   // Lays the whole tree out in the given client rectangle.
   void LayoutAll(int x, int y, int width, int height);
 

@@ -616,7 +616,12 @@ void MainWindow::LayoutMainWindow() {
     SetWindowPos(documentArea_, nullptr, 0, top, w, height, SWP_NOZORDER);
   else
     layout_.LayoutAll(0, top, w, height);
+  RepaintPanelArea();
 }
+
+// Bars and frames that went away leave their pixels behind until the
+// windows under them repaint.
+void MainWindow::RepaintPanelArea() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN); }
 
 // LayoutPlacer: the tree moves windows of the main window's client area.
 void MainWindow::MoveWindow(LayoutWindow window, int x, int y, int width, int height) {
@@ -624,7 +629,9 @@ void MainWindow::MoveWindow(LayoutWindow window, int x, int y, int width, int he
 }
 void MainWindow::ShowWindow(LayoutWindow window, bool show) { ::ShowWindow(static_cast<HWND>(window), show ? SW_SHOW : SW_HIDE); }
 LayoutWindow MainWindow::CreateSplitter(bool vertical) {
-  auto bar = std::make_unique<kit::SplitterBar>(vertical);
+  auto bar = std::make_unique<kit::SplitterBar>(
+      vertical, [](void* owner, HWND h, int delta) { static_cast<MainWindow*>(owner)->layout_.MoveSplitter(h, delta); },
+      this);
   bar->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_);
   HWND h = bar->Handle();
   splitters_[h] = std::move(bar);
@@ -643,6 +650,7 @@ void MainWindow::ShowPanel(int32_t id, bool show) {
     return;
   }
   layout_.ShowLayoutLeaf(leaf, show);
+  RepaintPanelArea();
 }
 
 void MainWindow::FloatPanel(int32_t id, const RECT* at) {
@@ -661,6 +669,7 @@ void MainWindow::FloatPanel(int32_t id, const RECT* at) {
   panel->SetFloating(true, &r);
   leaf->frameOpen = true;
   leaf->floatRect = LayoutRect{r.left, r.top, r.right, r.bottom};
+  RepaintPanelArea();
 }
 
 bool MainWindow::DockPanelAt(int32_t id, int32_t targetId, DropZone zone) {

@@ -95,6 +95,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   kit::DockPanel* Panel(int32_t commandId);
   DockLayout& Layout() { return layout_; }
   void LayoutMainWindow();
+  void RepaintPanelArea();
   void ShowPanel(int32_t commandId, bool show);
   void FloatPanel(int32_t commandId, const RECT* at);
   bool DockPanelAt(int32_t commandId, int32_t targetId, DropZone zone);

@@ -205,6 +205,7 @@ void RunLine(const std::string& line) {
     WriteFileText(rest, text);
   } else if (command == "screenshot") {
     HWND dialog = ActiveDialog();
+    RedrawWindow(main->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Screenshot(dialog ? dialog : main->Handle(), rest);
   } else if (command == "wait") {
     g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));

@@ -79,6 +79,27 @@ LRESULT SplitterBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(vertical_ ? IDC_SIZENS : IDC_SIZEWE)));
       return TRUE;
+    case WM_LBUTTONDOWN:
+      dragging_ = true;
+      GetCursorPos(&last_);
+      SetCapture(hwnd_);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (dragging_) {
+        POINT p;
+        GetCursorPos(&p);
+        int delta = vertical_ ? p.y - last_.y : p.x - last_.x;
+        if (delta != 0 && onMove_) onMove_(owner_, hwnd_, delta);
+        last_ = p;
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (dragging_) ReleaseCapture();
+      dragging_ = false;
+      return 0;
+    case WM_CAPTURECHANGED:
+      dragging_ = false;
+      return 0;
     case WM_ERASEBKGND: {
       RECT r;
       GetClientRect(hwnd_, &r);

@@ -49,14 +49,20 @@ struct ThemeColours {
 };
 ThemeColours& Colours();
 
-// A 3-pixel bar between two neighbours of a split.
+// A 3-pixel bar between two neighbours of a split. A drag tells the owner
+// how far the bar moved along the split.
 class SplitterBar : public Window {
  public:
-  explicit SplitterBar(bool vertical) : vertical_(vertical) {}
+  using MoveHandler = void (*)(void* owner, HWND bar, int delta);
+  SplitterBar(bool vertical, MoveHandler onMove, void* owner) : vertical_(vertical), onMove_(onMove), owner_(owner) {}
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   bool vertical_;
+  MoveHandler onMove_;
+  void* owner_;
+  bool dragging_ = false;
+  POINT last_{};
 };
 
 class DockPanel;
