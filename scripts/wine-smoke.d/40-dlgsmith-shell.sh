@@ -71,7 +71,13 @@ dump-log log-first.txt
 quit
 SCRIPT
 dlg_gui first.txt
+dlg_rc=$?
 dlg_png
+if [ $dlg_rc -eq 0 ] && ! grep -q 'Unhandled' "$dlg_dir/first.txt.out"; then
+  ok "Dlgsmith.exe: scripted session ends with exit code 0"
+else
+  fail "Dlgsmith.exe: scripted session ended with $dlg_rc: $(head -c 300 "$dlg_dir/first.txt.out")"
+fi
 
 # The tree against the independent lister: one line per entry, string
 # blocks counted once per language.
