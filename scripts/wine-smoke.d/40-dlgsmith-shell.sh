@@ -103,6 +103,17 @@ else
   fail "Dlgsmith.exe: resource tree or search differs from the lister (see $dlg_dir/tree-*.txt)"
 fi
 
+# The same resources in a DLL (linked by lld-link) give the same tree.
+if command -v lld-link >/dev/null && (cd "$dlg_dir" && lld-link /dll /noentry /machine:x86 /out:app.dll app.res >/dev/null 2>&1); then
+  printf 'open app.dll\ndump-tree tree-dll.txt\nquit\n' >"$dlg_dir/dll.txt"
+  dlg_gui dll.txt
+  if [ -s "$dlg_dir/tree-dll.txt" ] && cmp -s "$dlg_dir/tree-dll.txt" "$dlg_dir/tree-full.txt"; then
+    ok "Dlgsmith.exe: app.dll shows the same resource tree as app.res"
+  else
+    fail "Dlgsmith.exe: the tree of app.dll differs from app.res's (tree-dll.txt, tree-full.txt)"
+  fi
+fi
+
 dlg_names=$(python3 "$dlg_tools/res_names.py" "$dlg_dir/out.res" 2>&1)
 if echo "$dlg_names" | grep -q '^#5 IDD_RENAMED 1033$' && echo "$dlg_names" | grep -q '^#4 #102 1036$' &&
    ! echo "$dlg_names" | grep -q '^#9 ' && [ "$(echo "$dlg_names" | grep -c '^#5 ')" -eq 3 ] &&
