@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/core/commandline.h"
@@ -35,6 +36,7 @@ class ResourceTree : public ::testing::Test {
     ASSERT_EQ(dlgtest::RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir_ + "/app.res", "--",
                                            dir_ + "/app.rc"}, out), 0) << out;
     InitializeDlgsmith();
+    RegisterDialogKind();  // another suite swaps the dialog creator out for a test of its own
     ASSERT_TRUE(OpenDocument(U(dir_ + "/app.res")));
     for (auto& r : GetDocument().resources) model_.Add(r.get());
   }
