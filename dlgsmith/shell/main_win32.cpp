@@ -38,8 +38,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 #endif
   if (!result.fileToOpen.empty()) main.OpenFile(result.fileToOpen);
 
+  HACCEL keys = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(1));
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (keys && TranslateAcceleratorW(main.Handle(), keys, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
