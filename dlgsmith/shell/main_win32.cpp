@@ -1,14 +1,23 @@
 // The Windows entry of Dlgsmith (Unicode, GUI subsystem). Conversion mode
-// runs without a window; the editor window arrives with the window kit.
+// runs without a window; otherwise the main window opens, with the file
+// named on the command line.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
 
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/windows/mainwindow.h"
+#ifdef DLGSMITH_TEST_HOOK
+#include "dlgsmith/shell/windows/testhook.h"
+#endif
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::u16string> args;
@@ -16,5 +25,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (argv) LocalFree(argv);
   dlg::InitializeDlgsmith();
   dlg::ScanResult result = dlg::ScanCommandLine(args);
-  return result.converted ? result.exitCode : 0;
+  if (result.converted) return result.exitCode;
+
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  dlg::kit::RegisterKitClasses(instance);
+  dlg::MainWindow main;
+  if (!main.CreateMain(showCommand)) return 1;
+  dlg::GetDocument().userInterfaceUp = true;
+#ifdef DLGSMITH_TEST_HOOK
+  dlg::StartTestHook();
+#endif
+  if (!result.fileToOpen.empty()) main.OpenFile(result.fileToOpen);
+
+  HACCEL keys = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(1));
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (keys && TranslateAcceleratorW(main.Handle(), keys, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  dlg::CloseDocument();
+  return 0;
 }

@@ -1,0 +1,226 @@
+#include "dlgsmith/shell/windows/kit/window.h"
+
+namespace dlg::kit {
+
+const wchar_t kWindowClass[] = L"Window";
+
+namespace {
+HINSTANCE g_instance = nullptr;
+}
+
+HINSTANCE KitInstance() { return g_instance; }
+
+ThemeColours& Colours() {
+  static ThemeColours colours;
+  return colours;
+}
+
+void RegisterKitClasses(HINSTANCE instance) {
+  if (g_instance) return;
+  g_instance = instance;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kWindowClass;
+  wc.lpfnWndProc = &Window::Procedure;
+  RegisterClassExW(&wc);
+}
+
+Window::~Window() {
+  if (hwnd_ && IsWindow(hwnd_)) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+Window* Window::FromHandle(HWND hwnd) {
+  wchar_t name[16];
+  if (!GetClassNameW(hwnd, name, 16) || lstrcmpW(name, kWindowClass) != 0) return nullptr;
+  return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+bool Window::Create(DWORD exStyle, const wchar_t* text, DWORD style, int x, int y, int width, int height, HWND parent,
+                    HMENU menuOrId) {
+  hwnd_ = CreateWindowExW(exStyle, kWindowClass, text, style, x, y, width, height, parent, menuOrId, g_instance, this);
+  return hwnd_ != nullptr;
+}
+
+LRESULT CALLBACK Window::Procedure(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == UM_IDENTIFY) return kIdentification;
+  if (m == WM_NCCREATE) {
+    auto* object = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+    if (object) object->hwnd_ = h;
+  }
+  Window* object = FromHandle(h);
+  // A dialog may name the class without creating an object for it.
+  if (!object) return DefWindowProcW(h, m, w, l);
+  return object->HandleMessage(m, w, l);
+}
+
+LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    HWND h = hwnd_;
+    hwnd_ = nullptr;
+    return DefWindowProcW(h, message, wParam, lParam);
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+
+// ---- splitter
+
+LRESULT SplitterBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETCURSOR:
+      SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(vertical_ ? IDC_SIZENS : IDC_SIZEWE)));
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      dragging_ = true;
+      GetCursorPos(&last_);
+      SetCapture(hwnd_);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (dragging_) {
+        POINT p;
+        GetCursorPos(&p);
+        int delta = vertical_ ? p.y - last_.y : p.x - last_.x;
+        if (delta != 0 && onMove_) onMove_(owner_, hwnd_, delta);
+        last_ = p;
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (dragging_) ReleaseCapture();
+      dragging_ = false;
+      return 0;
+    case WM_CAPTURECHANGED:
+      dragging_ = false;
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(hwnd_, &r);
+      HBRUSH brush = CreateSolidBrush(Colours().barBack);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+      DeleteObject(brush);
+      return 1;
+    }
+  }
+  return Window::HandleMessage(message, wParam, lParam);
+}
+
+// ---- floating frame
+
+LRESULT FloatingFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (panel_ && panel_->Handle()) MoveWindow(panel_->Handle(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_CLOSE:
+      ShowWindow(hwnd_, SW_HIDE);
+      return 0;
+  }
+  return Window::HandleMessage(message, wParam, lParam);
+}
+
+// ---- panel
+
+DockPanel::~DockPanel() { delete frame_; }
+
+bool DockPanel::CreatePanel(HWND mainWindow) {
+  mainWindow_ = mainWindow;
+  return Create(0, title_.c_str(), WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 100, 100, mainWindow,
+                reinterpret_cast<HMENU>(static_cast<INT_PTR>(commandId_)));
+}
+
+void DockPanel::SetFloating(bool floating, const RECT* frameRect) {
+  if (floating == IsFloating()) return;
+  if (floating) {
+    frame_ = new FloatingFrame(this);
+    RECT r = frameRect ? *frameRect : RECT{100, 100, 300, 400};
+    frame_->Create(WS_EX_TOOLWINDOW, title_.c_str(), WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, r.left, r.top,
+                   r.right - r.left, r.bottom - r.top, mainWindow_);
+    SetParent(hwnd_, frame_->Handle());
+    RECT c;
+    GetClientRect(frame_->Handle(), &c);
+    MoveWindow(hwnd_, 0, 0, c.right, c.bottom, TRUE);
+    ShowWindow(hwnd_, SW_SHOW);
+    ShowWindow(frame_->Handle(), SW_SHOWNOACTIVATE);
+  } else {
+    ShowWindow(hwnd_, SW_HIDE);
+    SetParent(hwnd_, mainWindow_);
+    delete frame_;
+    frame_ = nullptr;
+  }
+}
+
+void DockPanel::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  RECT caption{0, 0, 30000, kCaptionHeight};
+  InvalidateRect(hwnd_, &caption, FALSE);
+}
+
+LRESULT DockPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: {
+      int w = LOWORD(lParam), h = HIWORD(lParam);
+      OnContentResize(w, h > kCaptionHeight ? h - kCaptionHeight : 0);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT r;
+      GetClientRect(hwnd_, &r);
+      r.bottom = kCaptionHeight;
+      HBRUSH brush = CreateSolidBrush(active_ ? Colours().captionActive : Colours().captionInactive);
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, Colours().barText);
+      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      r.left += 4;
+      DrawTextW(dc, title_.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+      SelectObject(dc, old);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      int y = static_cast<short>(HIWORD(lParam));
+      host_->ActivatePanel(this);
+      if (y < kCaptionHeight) {
+        dragging_ = true;
+        SetCapture(hwnd_);
+        host_->BeginPanelDrag(this, static_cast<short>(LOWORD(lParam)), y);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (dragging_) host_->TrackPanelDrag(this);
+      return 0;
+    case WM_LBUTTONUP:
+      if (dragging_) {
+        dragging_ = false;
+        ReleaseCapture();
+        host_->DropPanel(this);
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      dragging_ = false;
+      return 0;
+    case WM_MOUSEACTIVATE:
+      host_->ActivatePanel(this);
+      return MA_ACTIVATE;
+    case WM_NOTIFY:
+      return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_COMMAND:
+      return OnCommand(wParam, lParam);
+  }
+  return Window::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace dlg::kit

@@ -1,0 +1,125 @@
+// Dlgsmith's window kit on plain Win32: the "Window" class whose procedure
+// hands messages to a C++ object, the splitter bars of the docking layout,
+// and the docking panels with their floating frames.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace dlg::kit {
+
+// Private messages shared by the shell's windows.
+enum : UINT {
+  UM_ACTIVATE = 0x8004,
+  UM_KEYDOWN = 0x8006,
+  UM_RESOURCE_COMMAND = 0x8007,
+  UM_IDENTIFY = 0x800C,
+};
+// What every kit window answers to UM_IDENTIFY.
+constexpr LRESULT kIdentification = 0x444C4753;  // "DLGS"
+
+extern const wchar_t kWindowClass[];  // "Window"
+
+// Registers the kit's window classes; once per process.
+void RegisterKitClasses(HINSTANCE instance);
+HINSTANCE KitInstance();
+
+class Window {
+ public:
+  virtual ~Window();
+  bool Create(DWORD exStyle, const wchar_t* text, DWORD style, int x, int y, int width, int height, HWND parent,
+              HMENU menuOrId = nullptr);
+  HWND Handle() const { return hwnd_; }
+  // Answers messages; the default passes them to DefWindowProcW.
+  virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  static Window* FromHandle(HWND hwnd);
+  // The class procedure of "Window".
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  HWND hwnd_ = nullptr;
+};
+
+// Interface colours.
+struct ThemeColours {
+  COLORREF barText = RGB(0, 0, 0), barBack = RGB(0xF0, 0xF0, 0xF0);
+  COLORREF captionActive = RGB(0xBF, 0xD9, 0xF5), captionInactive = RGB(0xE4, 0xE4, 0xE4);
+  COLORREF separator = RGB(0xC8, 0xC8, 0xC8);
+};
+ThemeColours& Colours();
+
+// A 3-pixel bar between two neighbours of a split. A drag tells the owner
+// how far the bar moved along the split.
+class SplitterBar : public Window {
+ public:
+  using MoveHandler = void (*)(void* owner, HWND bar, int delta);
+  SplitterBar(bool vertical, MoveHandler onMove, void* owner) : vertical_(vertical), onMove_(onMove), owner_(owner) {}
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool vertical_;
+  MoveHandler onMove_;
+  void* owner_;
+  bool dragging_ = false;
+  POINT last_{};
+};
+
+class DockPanel;
+
+// Told about a panel's caption drags, closing and activation.
+class PanelHost {
+ public:
+  virtual ~PanelHost() = default;
+  virtual void BeginPanelDrag(DockPanel* panel, int x, int y) = 0;
+  virtual void TrackPanelDrag(DockPanel* panel) = 0;
+  virtual void DropPanel(DockPanel* panel) = 0;
+  virtual void PanelClosed(DockPanel* panel) = 0;
+  virtual void ActivatePanel(DockPanel* panel) = 0;
+};
+
+// The frame a floating panel lives in.
+class FloatingFrame : public Window {
+ public:
+  explicit FloatingFrame(DockPanel* panel) : panel_(panel) {}
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  DockPanel* panel_;
+};
+
+// A docking panel: a caption strip of 20 pixels with the title, and the
+// content below it.
+class DockPanel : public Window {
+ public:
+  static constexpr int kCaptionHeight = 20;
+  DockPanel(PanelHost* host, int commandId, std::wstring title) : host_(host), commandId_(commandId), title_(std::move(title)) {}
+  ~DockPanel() override;
+  bool CreatePanel(HWND mainWindow);
+  int GetCommandId() const { return commandId_; }
+  const std::wstring& Title() const { return title_; }
+  bool IsFloating() const { return frame_ != nullptr; }
+  FloatingFrame* Frame() { return frame_; }
+  // Moves the panel into a floating frame at the rectangle, or back into
+  // the main window.
+  void SetFloating(bool floating, const RECT* frameRect);
+  void SetActive(bool active);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // The content's room changed.
+  virtual void OnContentResize(int width, int height) {}
+  virtual LRESULT OnNotify(NMHDR*) { return 0; }
+  virtual LRESULT OnCommand(WPARAM, LPARAM) { return 0; }
+
+ private:
+  PanelHost* host_;
+  int commandId_;
+  std::wstring title_;
+  HWND mainWindow_ = nullptr;
+  FloatingFrame* frame_ = nullptr;
+  bool dragging_ = false;
+  bool active_ = false;
+};
+
+}  // namespace dlg::kit

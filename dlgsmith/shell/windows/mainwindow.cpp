@@ -1,0 +1,965 @@
+#include "dlgsmith/shell/windows/mainwindow.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/kinds/version.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/symbols.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/core/settings.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+namespace dlg {
+
+namespace {
+
+MainWindow* g_main = nullptr;
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+std::u16string U16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
+std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Command identifiers of the main window.
+enum : int {
+  kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
+  kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
+  kCmdAddDialog = 40102, kCmdAddVersion = 40105,
+};
+constexpr uint32_t kOptionAutoSaveLayout = 0x80;
+constexpr uint32_t kOptionMaximized = 0x100;
+constexpr int kToolbarHeight = 26;
+constexpr int kStatusHeight = 21;
+
+class WindowMessageSink : public MessageSink {
+ public:
+  int Show(std::u16string_view text, std::u16string_view caption, unsigned type) override {
+    std::u16string t(text), c(caption);
+    return MessageBoxW(owner, W(t), W(c), type);
+  }
+  HWND owner = nullptr;
+};
+
+WindowMessageSink& Sink() {
+  static WindowMessageSink sink;
+  return sink;
+}
+
+bool SystemLanguageName(uint32_t language, std::u16string* name) {
+  wchar_t buffer[128];
+  if (!GetLocaleInfoW(MAKELCID(language, SORT_DEFAULT), LOCALE_SENGLISHDISPLAYNAME, buffer, 128)) return false;
+  *name = U16(buffer);
+  return true;
+}
+
+// Languages offered by the language dialog.
+const uint32_t kLanguageTable[] = {0x0404, 0x0407, 0x0409, 0x040C, 0x0410, 0x0411, 0x0412,
+                                   0x0416, 0x0419, 0x0804, 0x0809, 0x0816, 0x0C0A};
+
+}  // namespace
+
+MainWindow* GetMainWindow() { return g_main; }
+
+void InstallMessageSink(HWND owner) {
+  Sink().owner = owner;
+  SetMessageSink(&Sink());
+}
+
+// ---- resource tree panel
+
+ResourceTreePanel::ResourceTreePanel(MainWindow* main) : DockPanel(main, kPanelResources, L"Resources"), main_(main) {}
+
+bool ResourceTreePanel::CreateContent() {
+  search_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, kCaptionHeight,
+                            100, 22, hwnd_, reinterpret_cast<HMENU>(1), kit::KitInstance(), nullptr);
+  tree_ = CreateWindowExW(0, WC_TREEVIEWW, L"",
+                          WS_CHILD | WS_VISIBLE | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS,
+                          0, kCaptionHeight + 22, 100, 100, hwnd_, reinterpret_cast<HMENU>(2), kit::KitInstance(), nullptr);
+  SendMessageW(search_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+  SetWindowSubclass(tree_, &ResourceTreePanel::TreeProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  return search_ && tree_;
+}
+
+void ResourceTreePanel::OnContentResize(int width, int height) {
+  SetWindowPos(search_, nullptr, 0, kCaptionHeight, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowPos(tree_, nullptr, 0, kCaptionHeight + 22, width, height > 22 ? height - 22 : 0, SWP_NOZORDER);
+}
+
+void ResourceTreePanel::Clear() {
+  TreeView_DeleteAllItems(tree_);
+  model_.Clear();
+  folderItems_.clear();
+  items_.clear();
+}
+
+void ResourceTreePanel::ShowTree(bool show) {
+  showing_ = show;
+  ::ShowWindow(tree_, show ? SW_SHOW : SW_HIDE);
+}
+
+HTREEITEM ResourceTreePanel::InsertFolderItem(const TreeFolder& folder) {
+  TVINSERTSTRUCTW ins{};
+  ins.hParent = TVI_ROOT;
+  ins.hInsertAfter = TVI_SORT;
+  ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+  std::wstring text = Wide(folder.text);
+  ins.item.pszText = text.data();
+  ins.item.lParam = 0;
+  HTREEITEM item = TreeView_InsertItem(tree_, &ins);
+  folderItems_[&folder] = item;
+  return item;
+}
+
+HTREEITEM ResourceTreePanel::InsertResourceItem(HTREEITEM folder, Resource* resource) {
+  TVINSERTSTRUCTW ins{};
+  ins.hParent = folder;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+  std::wstring text = Wide(GetTreeLabel(*resource));
+  ins.item.pszText = text.data();
+  ins.item.lParam = reinterpret_cast<LPARAM>(resource);
+  HTREEITEM item = TreeView_InsertItem(tree_, &ins);
+  items_[resource] = item;
+  return item;
+}
+
+void ResourceTreePanel::AddResource(Resource* resource) {
+  bool created = false;
+  TreeFolder* folder = model_.Add(resource, &created);
+  if (!searchText_.empty()) {
+    if (filling_) return;
+    Refill();
+    SelectResource(resource);
+    return;
+  }
+  HTREEITEM folderItem = created ? InsertFolderItem(*folder) : folderItems_[folder];
+  HTREEITEM item = InsertResourceItem(folderItem, resource);
+  if (filling_) return;  // the fill expands each folder once at its end
+  TreeView_Expand(tree_, folderItem, TVE_EXPAND);
+  TreeView_SelectItem(tree_, item);
+}
+
+void ResourceTreePanel::Fill(const std::vector<std::unique_ptr<Resource>>& resources) {
+  SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
+  filling_ = true;
+  for (auto& r : resources) AddResource(r.get());
+  filling_ = false;
+  if (!searchText_.empty()) Refill();
+  for (auto& [folder, item] : folderItems_) TreeView_Expand(tree_, item, TVE_EXPAND);
+  SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree_, nullptr, TRUE);
+}
+
+void ResourceTreePanel::Refill() {
+  SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
+  TreeView_DeleteAllItems(tree_);
+  folderItems_.clear();
+  items_.clear();
+  auto label = [](Resource* r) { return GetTreeLabel(*r); };
+  for (const auto& ff : model_.Filter(U16(searchText_), label)) {
+    HTREEITEM folder = InsertFolderItem(*ff.folder);
+    for (Resource* r : ff.items) InsertResourceItem(folder, r);
+    TreeView_Expand(tree_, folder, TVE_EXPAND);
+  }
+  SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(tree_, nullptr, TRUE);
+}
+
+void ResourceTreePanel::OnSearchChanged() {
+  wchar_t buffer[256];
+  GetWindowTextW(search_, buffer, 256);
+  searchText_ = buffer;
+  Resource* selected = SelectedResource();
+  Refill();
+  if (selected) SelectResource(selected);
+}
+
+void ResourceTreePanel::SetSearchText(const std::wstring& text) {
+  SetWindowTextW(search_, text.c_str());  // EN_CHANGE refills
+  OnSearchChanged();
+}
+
+void ResourceTreePanel::RemoveResource(Resource* resource) {
+  auto it = items_.find(resource);
+  TreeFolder* folder = model_.FolderOf(resource);
+  bool folderGone = false;
+  model_.Remove(resource, &folderGone);
+  if (it != items_.end()) {
+    TreeView_DeleteItem(tree_, it->second);
+    items_.erase(it);
+  }
+  if (folderGone) {
+    auto f = folderItems_.find(folder);
+    if (f != folderItems_.end()) {
+      TreeView_DeleteItem(tree_, f->second);
+      folderItems_.erase(f);
+    }
+  }
+}
+
+void ResourceTreePanel::UpdateLabel(Resource* resource) {
+  auto it = items_.find(resource);
+  if (it == items_.end()) return;
+  std::wstring text = Wide(GetTreeLabel(*resource));
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = it->second;
+  item.pszText = text.data();
+  TreeView_SetItem(tree_, &item);
+}
+
+void ResourceTreePanel::SelectResource(Resource* resource) {
+  auto it = items_.find(resource);
+  if (it != items_.end()) TreeView_SelectItem(tree_, it->second);
+}
+
+void ResourceTreePanel::SelectFirst() { TreeView_SelectItem(tree_, TreeView_GetRoot(tree_)); }
+
+Resource* ResourceTreePanel::SelectedResource() {
+  HTREEITEM item = TreeView_GetSelection(tree_);
+  if (!item) return nullptr;
+  TVITEMW tv{};
+  tv.mask = TVIF_PARAM;
+  tv.hItem = item;
+  TreeView_GetItem(tree_, &tv);
+  return reinterpret_cast<Resource*>(tv.lParam);
+}
+
+bool ResourceTreePanel::SelectByLabel(const std::wstring& label) {
+  for (auto& [resource, item] : items_)
+    if (Wide(GetTreeLabel(*resource)) == label) {
+      TreeView_SelectItem(tree_, item);
+      return true;
+    }
+  return false;
+}
+
+std::string ResourceTreePanel::DumpTree() {
+  // What the tree view shows, item by item.
+  std::string out;
+  wchar_t buffer[512];
+  for (HTREEITEM folder = TreeView_GetRoot(tree_); folder; folder = TreeView_GetNextSibling(tree_, folder)) {
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = folder;
+    tv.pszText = buffer;
+    tv.cchTextMax = 512;
+    TreeView_GetItem(tree_, &tv);
+    out += port::ToUtf8(U16(buffer)) + "\n";
+    for (HTREEITEM item = TreeView_GetChild(tree_, folder); item; item = TreeView_GetNextSibling(tree_, item)) {
+      tv.hItem = item;
+      TreeView_GetItem(tree_, &tv);
+      out += "  " + port::ToUtf8(U16(buffer)) + "\n";
+    }
+  }
+  return out;
+}
+
+void ResourceTreePanel::AskRemove() {
+  Resource* resource = SelectedResource();
+  if (!resource) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  if (SendMessageW(main_->Handle(), kit::UM_RESOURCE_COMMAND, 14, reinterpret_cast<LPARAM>(resource)) == 1) {
+    SetDocumentModified(true);
+    main_->UpdateTitle();
+  }
+}
+
+namespace {
+
+struct RenameState {
+  Resource* resource;
+};
+
+INT_PTR CALLBACK RenameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<RenameState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      state = reinterpret_cast<RenameState*>(lParam);
+      const bool stringName = state->resource->IsStringNamed();
+      int edit = stringName ? 1068 : 1000;
+      CheckRadioButton(dialog, 1015, 1016, stringName ? 1016 : 1015);
+      SetDlgItemTextW(dialog, edit, W(state->resource->GetName()));
+      SendDlgItemMessageW(dialog, edit, EM_SETSEL, 0, -1);
+      SetFocus(GetDlgItem(dialog, edit));
+      return FALSE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case 1000:
+        case 1068:
+          if (HIWORD(wParam) == EN_UPDATE && GetFocus() == reinterpret_cast<HWND>(lParam))
+            CheckRadioButton(dialog, 1015, 1016, LOWORD(wParam) == 1000 ? 1015 : 1016);
+          return TRUE;
+        case IDOK: {
+          const bool stringName = IsDlgButtonChecked(dialog, 1016) == BST_CHECKED;
+          wchar_t text[256];
+          GetDlgItemTextW(dialog, stringName ? 1068 : 1000, text, 256);
+          if (!text[0] || !state->resource->Rename(U16(text), stringName)) {
+            MessageBeep(MB_OK);
+            return TRUE;
+          }
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        }
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+struct LanguageState {
+  uint32_t current;
+  uint32_t chosen;
+};
+
+INT_PTR CALLBACK LanguageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<LanguageState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      state = reinterpret_cast<LanguageState*>(lParam);
+      HWND combo = GetDlgItem(dialog, 1009);
+      std::vector<uint32_t> languages(std::begin(kLanguageTable), std::end(kLanguageTable));
+      for (auto& r : GetDocument().resources)
+        if (std::find(languages.begin(), languages.end(), r->language) == languages.end())
+          languages.push_back(r->language);
+      for (uint32_t language : languages) {
+        int index = static_cast<int>(SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(LanguageDisplayName(language)))));
+        SendMessageW(combo, CB_SETITEMDATA, index, language);
+        if (language == state->current) SendMessageW(combo, CB_SETCURSEL, index, 0);
+      }
+      SendMessageW(combo, CB_SETMINVISIBLE, 10, 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        HWND combo = GetDlgItem(dialog, 1009);
+        LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        if (index == CB_ERR) {
+          MessageBeep(MB_OK);
+          return TRUE;
+        }
+        state->chosen = static_cast<uint32_t>(SendMessageW(combo, CB_GETITEMDATA, index, 0));
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void ResourceTreePanel::RenameResource() {
+  Resource* resource = SelectedResource();
+  if (!resource || !resource->CanRename()) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  RenameState state{resource};
+  if (DialogBoxParamW(kit::KitInstance(), MAKEINTRESOURCEW(145), main_->Handle(), RenameProc,
+                      reinterpret_cast<LPARAM>(&state)) == IDOK) {
+    UpdateLabel(resource);
+    SetDocumentModified(true);
+    main_->UpdateTitle();
+  }
+}
+
+void ResourceTreePanel::ChangeLanguage() {
+  Resource* resource = SelectedResource();
+  if (!resource) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  for (;;) {
+    LanguageState state{resource->language, resource->language};
+    if (DialogBoxParamW(kit::KitInstance(), MAKEINTRESOURCEW(144), main_->Handle(), LanguageProc,
+                        reinterpret_cast<LPARAM>(&state)) != IDOK ||
+        state.chosen == resource->language)
+      return;
+    // Another resource of this kind with this ID in that language?
+    bool clash = false;
+    for (auto& other : GetDocument().resources)
+      if (other.get() != resource && other->GetSymbolKind() == resource->GetSymbolKind() &&
+          other->language == state.chosen && UpperAscii(other->GetName()) == UpperAscii(resource->GetName()))
+        clash = true;
+    if (clash) {
+      // String tables would be merged here; that step arrives with the string table editor.
+      ShowMessage(GetUiString(965), u"Error", kMbOk | kMbIconError);
+      continue;
+    }
+    const uint32_t old = resource->language;
+    Document& doc = GetDocument();
+    std::unique_ptr<Resource> held = doc.Remove(resource);
+    resource->language = state.chosen;
+    NewResourceLanguage() = state.chosen;
+    GetSymbolTable().ChangeResourceLanguage(resource->GetName(), resource->GetSymbolKind(), old);
+    if (held) doc.Insert(std::move(held));
+    UpdateLabel(resource);
+    SetDocumentModified(true);
+    main_->UpdateTitle();
+    return;
+  }
+}
+
+LRESULT ResourceTreePanel::OnCommand(WPARAM wParam, LPARAM) {
+  if (LOWORD(wParam) == 1 && HIWORD(wParam) == EN_CHANGE) OnSearchChanged();
+  return 0;
+}
+
+LRESULT ResourceTreePanel::OnNotify(NMHDR* header) {
+  if (header->hwndFrom != tree_) return 0;
+  if (header->code == NM_DBLCLK) {
+    if (Resource* r = SelectedResource())
+      SendMessageW(main_->Handle(), kit::UM_RESOURCE_COMMAND, 13, reinterpret_cast<LPARAM>(r));
+  }
+  return 0;
+}
+
+LRESULT CALLBACK ResourceTreePanel::TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                             DWORD_PTR data) {
+  auto* panel = reinterpret_cast<ResourceTreePanel*>(data);
+  if (message == WM_KEYDOWN) {
+    if (wParam == VK_DELETE) {
+      panel->AskRemove();
+      return 0;
+    }
+    if (wParam == VK_F2) {
+      panel->RenameResource();
+      return 0;
+    }
+  }
+  if (message == WM_RBUTTONDOWN || message == WM_LBUTTONDOWN) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (HTREEITEM item = TreeView_HitTest(tree, &hit)) TreeView_SelectItem(tree, item);
+  }
+  if (message == WM_PAINT && GetDocument().open && GetDocument().resources.empty()) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(tree, &ps);
+    RECT r;
+    GetClientRect(tree, &r);
+    FillRect(dc, &r, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    SetTextColor(dc, RGB(0x80, 0x80, 0x80));
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    DrawTextW(dc, W(GetUiString(976)), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, old);
+    EndPaint(tree, &ps);
+    return 0;
+  }
+  return DefSubclassProc(tree, message, wParam, lParam);
+}
+
+// ---- main window
+
+MainWindow::MainWindow() : layout_(this) { g_main = this; }
+
+MainWindow::~MainWindow() {
+  g_main = nullptr;
+}
+
+bool MainWindow::CreateMain(int showCommand) {
+  layoutPath_ = Wide(JoinPath(port::ProgramFolder(), u"Dlgsmith.layout"));
+  if (!Create(0, L"Dlgsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr))
+    return false;
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  std::string bytes;
+  std::vector<int32_t> floatAgain;
+  {
+    // A file of the limit's size or more is ignored unread.
+    std::u16string path = U16(layoutPath_);
+    port::FileFacts facts;
+    if (port::GetFileFacts(path, facts) && facts.size < kLayoutFileLimit) port::ReadWholeFile(path, bytes);
+  }
+  LayoutRect rect = layout_.Load(bytes, w, h, &floatAgain);
+  for (int32_t id : DockLayout::kPanelOrder) {
+    DockLeafNode* leaf = layout_.PanelLeaf(id);
+    if (leaf) ::ShowWindow(Panel(id)->Handle(), leaf->IsVisible() ? SW_SHOW : SW_HIDE);
+  }
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(hwnd_, &placement);
+  placement.rcNormalPosition = RECT{rect.left, rect.top, rect.right, rect.bottom};
+  placement.showCmd = GetSettings().Has(kOptionMaximized) ? SW_SHOWMAXIMIZED : showCommand;
+  SetWindowPlacement(hwnd_, &placement);
+  for (int32_t id : floatAgain) {
+    DockLeafNode* leaf = layout_.PanelLeaf(id);
+    RECT at{leaf->floatRect.left, leaf->floatRect.top, leaf->floatRect.right, leaf->floatRect.bottom};
+    Panel(id)->SetFloating(true, &at);
+    leaf->frameOpen = true;
+  }
+  LayoutMainWindow();
+  ActivatePanel(tree_.get());
+  EnableDocumentCommands(false);
+  UpdateTitle();
+  SetStatus(L"Ready");
+  return true;
+}
+
+void MainWindow::OnCreate() {
+  InstallMessageSink(hwnd_);
+  SetLanguageNameSource(SystemLanguageName);
+  BuildMenu();
+  tree_ = std::make_unique<ResourceTreePanel>(this);
+  tree_->CreatePanel(hwnd_);
+  tree_->CreateContent();
+  struct { int32_t id; const wchar_t* title; } others[] = {
+      {kPanelToolbox, L"Toolbox"}, {kPanelProperties, L"Properties"},
+      {kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
+  for (auto& o : others) {
+    auto panel = std::make_unique<PlainPanel>(this, o.id, o.title);
+    panel->CreatePanel(hwnd_);
+    panels_[o.id] = std::move(panel);
+  }
+  WNDCLASSW mdi{};
+  mdi.lpfnWndProc = DefWindowProcW;
+  mdi.hInstance = kit::KitInstance();
+  mdi.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+  mdi.lpszClassName = L"MyMDIClient";
+  RegisterClassW(&mdi);
+  documentArea_ = CreateWindowExW(0, L"MyMDIClient", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                  0, 0, 10, 10, hwnd_, nullptr, kit::KitInstance(), nullptr);
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr,
+                            kit::KitInstance(), nullptr);
+  // The dock preview: a translucent pop-up parked off-screen while idle.
+  dockPreview_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kit::kWindowClass,
+                                 L"", WS_POPUP, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 10, 10,
+                                 hwnd_, nullptr, kit::KitInstance(), nullptr);
+  if (dockPreview_) SetLayeredWindowAttributes(dockPreview_, 0, 128, LWA_ALPHA);
+  layout_.SetDocumentWindow(documentArea_);
+  layout_.SetPanelWindow(kPanelResources, tree_->Handle());
+  for (auto& [id, panel] : panels_) layout_.SetPanelWindow(id, panel->Handle());
+}
+
+kit::DockPanel* MainWindow::Panel(int32_t id) {
+  if (id == kPanelResources) return tree_.get();
+  auto it = panels_.find(id);
+  return it == panels_.end() ? nullptr : it->second.get();
+}
+
+void MainWindow::BuildMenu() {
+  menu_ = CreateMenu();
+  auto item = [](HMENU m, int id, const wchar_t* text) { AppendMenuW(m, id ? MF_STRING : MF_SEPARATOR, id, text); };
+  HMENU file = CreatePopupMenu(), edit = CreatePopupMenu(), view = CreatePopupMenu(), add = CreatePopupMenu();
+  item(file, 40007, L"&New project...\tCtrl+N");
+  item(file, kCmdOpen, L"&Open project...\tCtrl+O");
+  item(file, kCmdSave, L"&Save\tCtrl+S");
+  item(file, kCmdSaveAs, L"Save As...");
+  item(file, 0, nullptr);
+  item(file, kCmdClose, L"Close project");
+  item(file, 0, nullptr);
+  item(add, kCmdAddDialog, L"Dialog\tCtrl+D");
+  item(add, kCmdAddVersion, L"Version Information");
+  AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"Add a resource...");
+  item(file, 0, nullptr);
+  item(file, kCmdQuit, L"&Quit\tCtrl+Q");
+  item(edit, kCmdRename, L"Rename");
+  item(edit, kCmdLanguage, L"Change language");
+  item(edit, kCmdRemove, L"Delete\tDel");
+  item(view, kPanelResources, L"Resource Tree");
+  item(view, kPanelProperties, L"Properties");
+  item(view, 0, nullptr);
+  AppendMenuW(view, MF_STRING | (GetSettings().Has(kOptionAutoSaveLayout) ? MF_CHECKED : 0), kCmdAutoSaveLayout,
+              L"Auto Save Layout");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+  SetMenu(hwnd_, menu_);
+}
+
+void MainWindow::EnableDocumentCommands(bool open) {
+  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdRename, kCmdLanguage, kCmdRemove})
+    EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+}
+
+void MainWindow::UpdateTitle() {
+  const Document& doc = GetDocument();
+  std::u16string title = u"Dlgsmith";
+  if (doc.open) title = doc.path.substr(doc.path.find_last_of(u"\\/") + 1) + (doc.saved ? u"" : u"*") + u" - Dlgsmith";
+  SetWindowTextW(hwnd_, W(title));
+}
+
+void MainWindow::SetStatus(const std::wstring& text) {
+  statusText_ = text;
+  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void MainWindow::LayoutMainWindow() {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int w = client.right, h = client.bottom;
+  SetWindowPos(status_, nullptr, 0, h - kStatusHeight, w, kStatusHeight, SWP_NOZORDER);
+  const int top = kToolbarHeight + 3;
+  const int height = std::max(0, h - kToolbarHeight - 24);
+  if (layout_.PanelsHidden())
+    SetWindowPos(documentArea_, nullptr, 0, top, w, height, SWP_NOZORDER);
+  else
+    layout_.LayoutAll(0, top, w, height);
+  RepaintPanelArea();
+}
+
+// Bars and frames that went away leave their pixels behind until the
+// windows under them repaint.
+void MainWindow::RepaintPanelArea() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN); }
+
+// LayoutPlacer: the tree moves windows of the main window's client area.
+void MainWindow::MoveWindow(LayoutWindow window, int x, int y, int width, int height) {
+  SetWindowPos(static_cast<HWND>(window), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void MainWindow::ShowWindow(LayoutWindow window, bool show) { ::ShowWindow(static_cast<HWND>(window), show ? SW_SHOW : SW_HIDE); }
+LayoutWindow MainWindow::CreateSplitter(bool vertical) {
+  auto bar = std::make_unique<kit::SplitterBar>(
+      vertical, [](void* owner, HWND h, int delta) { static_cast<MainWindow*>(owner)->layout_.MoveSplitter(h, delta); },
+      this);
+  bar->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_);
+  HWND h = bar->Handle();
+  splitters_[h] = std::move(bar);
+  return h;
+}
+void MainWindow::DestroySplitter(LayoutWindow splitter) { splitters_.erase(static_cast<HWND>(splitter)); }
+void MainWindow::InvalidateWindow(LayoutWindow window) { InvalidateRect(static_cast<HWND>(window), nullptr, TRUE); }
+
+void MainWindow::ShowPanel(int32_t id, bool show) {
+  kit::DockPanel* panel = Panel(id);
+  DockLeafNode* leaf = layout_.PanelLeaf(id);
+  if (!panel || !leaf) return;
+  if (panel->IsFloating()) {
+    ::ShowWindow(panel->Frame()->Handle(), show ? SW_SHOW : SW_HIDE);
+    leaf->frameOpen = show;
+    return;
+  }
+  layout_.ShowLayoutLeaf(leaf, show);
+  RepaintPanelArea();
+}
+
+void MainWindow::FloatPanel(int32_t id, const RECT* at) {
+  kit::DockPanel* panel = Panel(id);
+  DockLeafNode* leaf = layout_.PanelLeaf(id);
+  if (!panel || !leaf || panel->IsFloating()) return;
+  RECT r;
+  if (at) {
+    r = *at;
+  } else if (leaf->floatRect.left != kNeverFloated) {
+    r = RECT{leaf->floatRect.left, leaf->floatRect.top, leaf->floatRect.right, leaf->floatRect.bottom};
+  } else {
+    GetWindowRect(panel->Handle(), &r);
+  }
+  layout_.SetLeafFloating(leaf, true);
+  panel->SetFloating(true, &r);
+  leaf->frameOpen = true;
+  leaf->floatRect = LayoutRect{r.left, r.top, r.right, r.bottom};
+  RepaintPanelArea();
+}
+
+bool MainWindow::DockPanelAt(int32_t id, int32_t targetId, DropZone zone) {
+  kit::DockPanel* panel = Panel(id);
+  DockLeafNode* leaf = layout_.PanelLeaf(id);
+  DockLeafNode* target = targetId ? layout_.PanelLeaf(targetId) : layout_.DocumentLeaf();
+  if (!panel || !leaf || !target || zone == kZoneNone) return false;
+  if (!panel->IsFloating()) FloatPanel(id, nullptr);
+  RECT r;
+  GetWindowRect(panel->Frame()->Handle(), &r);
+  leaf->floatRect = LayoutRect{r.left, r.top, r.right, r.bottom};
+  leaf->frameOpen = false;
+  panel->SetFloating(false, nullptr);
+  bool ok = layout_.DropLeaf(leaf, target, zone);
+  LayoutMainWindow();
+  return ok;
+}
+
+void MainWindow::BeginPanelDrag(kit::DockPanel* panel, int x, int y) {
+  if (!panel->IsFloating()) {
+    FloatPanel(panel->GetCommandId(), nullptr);
+    RECT r;
+    GetWindowRect(panel->Frame()->Handle(), &r);
+    dragOffset_ = POINT{(r.right - r.left) / 2, 7};
+  } else {
+    dragOffset_ = POINT{x, y};
+  }
+  dropTarget_ = nullptr;
+  dropZone_ = kZoneNone;
+}
+
+void MainWindow::TrackPanelDrag(kit::DockPanel* panel) {
+  if (!panel->IsFloating()) return;
+  POINT p;
+  GetCursorPos(&p);
+  SetWindowPos(panel->Frame()->Handle(), nullptr, p.x - dragOffset_.x, p.y - dragOffset_.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  std::map<LayoutWindow, LayoutRect> rects;
+  auto add = [&](HWND h) {
+    RECT r;
+    if (h && IsWindowVisible(h) && GetWindowRect(h, &r)) rects[h] = LayoutRect{r.left, r.top, r.right, r.bottom};
+  };
+  add(documentArea_);
+  for (int32_t id : DockLayout::kPanelOrder)
+    if (Panel(id) != panel && !Panel(id)->IsFloating()) add(Panel(id)->Handle());
+  dropTarget_ = layout_.FindDropTarget(p.x, p.y, rects);
+  LayoutRect band{kNeverFloated, 0, 0, 0};
+  dropZone_ = dropTarget_ ? ComputeDropZone(rects[dropTarget_->window], p.x, p.y, &band) : kZoneNone;
+  if (!(band == dropRect_)) {
+    dropRect_ = band;
+    if (dropZone_ == kZoneNone)
+      SetWindowPos(dockPreview_, nullptr, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    else
+      SetWindowPos(dockPreview_, HWND_TOPMOST, band.left, band.top, band.Width(), band.Height(),
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+}
+
+void MainWindow::DropPanel(kit::DockPanel* panel) {
+  SetWindowPos(dockPreview_, nullptr, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  dropRect_ = LayoutRect{kNeverFloated, 0, 0, 0};
+  if (dropZone_ == kZoneNone || !dropTarget_) return;
+  int32_t target = dropTarget_->ContainsDocumentArea() ? 0 : dropTarget_->commandId;
+  DockPanelAt(panel->GetCommandId(), target, dropZone_);
+}
+
+void MainWindow::PanelClosed(kit::DockPanel* panel) { ShowPanel(panel->GetCommandId(), false); }
+
+void MainWindow::ActivatePanel(kit::DockPanel* panel) {
+  if (activePanel_ == panel) return;
+  if (activePanel_) activePanel_->SetActive(false);
+  activePanel_ = panel;
+  if (panel) panel->SetActive(true);
+}
+
+LayoutRect MainWindow::RestoredRect() {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(hwnd_, &placement);
+  const RECT& r = placement.rcNormalPosition;
+  return LayoutRect{r.left, r.top, r.right, r.bottom};
+}
+
+void MainWindow::SaveLayoutFile() {
+  for (int32_t id : DockLayout::kPanelOrder) {
+    kit::DockPanel* panel = Panel(id);
+    DockLeafNode* leaf = layout_.PanelLeaf(id);
+    if (!panel || !leaf || !panel->IsFloating()) continue;
+    RECT r;
+    GetWindowRect(panel->Frame()->Handle(), &r);
+    leaf->floatRect = LayoutRect{r.left, r.top, r.right, r.bottom};
+    leaf->frameOpen = IsWindowVisible(panel->Frame()->Handle()) != 0;
+  }
+  std::string bytes = SerializeLayoutFile(layout_.Capture(RestoredRect()));
+  if (!port::WriteWholeFile(U16(layoutPath_), bytes)) ShowLastError(U16(layoutPath_), kMbOk | kMbIconError);
+}
+
+std::string MainWindow::DumpLayout() {
+  std::string out = layout_.Dump();
+  for (int32_t id : DockLayout::kPanelOrder) {
+    kit::DockPanel* panel = Panel(id);
+    RECT r;
+    GetWindowRect(panel->IsFloating() ? panel->Frame()->Handle() : panel->Handle(), &r);
+    char line[160];
+    std::snprintf(line, sizeof line, "panel %d %s %s %ld,%ld,%ld,%ld\n", id, panel->IsFloating() ? "floating" : "docked",
+                  IsWindowVisible(panel->Handle()) ? "visible" : "hidden", r.left, r.top, r.right, r.bottom);
+    out += line;
+  }
+  return out;
+}
+
+std::string MainWindow::DumpStatus() {
+  std::string out = "status " + port::ToUtf8(U16(statusText_)) + "\n";
+  wchar_t title[256];
+  GetWindowTextW(hwnd_, title, 256);
+  out += "title " + port::ToUtf8(U16(title)) + "\n";
+  return out;
+}
+
+bool MainWindow::OpenFile(const std::u16string& path) {
+  if (GetDocument().open) CloseFile();
+  SetStatus(L"Loading...");
+  tree_->Clear();
+  bool ok = OpenDocument(path);
+  if (!ok) {
+    SetStatus(L"Ready");
+    return false;
+  }
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  tree_->Fill(GetDocument().resources);
+  QueryPerformanceCounter(&end);
+  lastTreeFillMs_ = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+  InvalidateRect(tree_->Tree(), nullptr, TRUE);
+  tree_->ShowTree(true);
+  tree_->SelectFirst();
+  EnableDocumentCommands(true);
+  UpdateTitle();
+  SetStatus(L"Ready");
+  return true;
+}
+
+bool MainWindow::SaveAs(const std::u16string& path) {
+  bool ok = SaveDocumentAs(path);
+  UpdateTitle();
+  SetStatus(ok ? L"Saved" : L"Not saved");
+  return ok;
+}
+
+void MainWindow::CloseFile() {
+  tree_->Clear();
+  CloseDocument();
+  EnableDocumentCommands(false);
+  UpdateTitle();
+}
+
+bool MainWindow::AddNewResource(int command) {
+  if (!GetDocument().open) return false;
+  std::unique_ptr<Resource> made;
+  if (command == kCmdAddDialog) {
+    auto dialog = std::make_unique<DialogResource>();
+    dialog->Init(nullptr, u"");
+    made = std::move(dialog);
+  } else if (command == kCmdAddVersion) {
+    auto version = std::make_unique<VersionResource>();
+    version->SetName(nullptr);
+    made = std::move(version);
+  }
+  if (!made) return false;
+  Resource* kept = AddResourceToDocument(std::move(made), false);
+  if (!kept) return false;
+  tree_->AddResource(kept);
+  tree_->SelectResource(kept);
+  UpdateTitle();
+  return true;
+}
+
+void MainWindow::RunCommand(int id) {
+  switch (id) {
+    case kCmdOpen: {
+      wchar_t file[MAX_PATH] = L"";
+      OPENFILENAMEW ofn{};
+      ofn.lStructSize = sizeof ofn;
+      ofn.hwndOwner = hwnd_;
+      ofn.lpstrFilter = L"Resource files (*.rc;*.res;*.exe;*.dll)\0*.rc;*.res;*.exe;*.dll\0All files\0*.*\0";
+      ofn.lpstrFile = file;
+      ofn.nMaxFile = MAX_PATH;
+      ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+      if (GetOpenFileNameW(&ofn)) OpenFile(U16(file));
+      break;
+    }
+    case kCmdSave:
+      if (GetDocument().open) {
+        SaveDocument(false);
+        UpdateTitle();
+      }
+      break;
+    case kCmdSaveAs: {
+      if (!GetDocument().open) break;
+      wchar_t file[MAX_PATH] = L"";
+      OPENFILENAMEW ofn{};
+      ofn.lStructSize = sizeof ofn;
+      ofn.hwndOwner = hwnd_;
+      ofn.lpstrFilter = L"Resource script (*.rc)\0*.rc\0Compiled resources (*.res)\0*.res\0";
+      ofn.lpstrFile = file;
+      ofn.nMaxFile = MAX_PATH;
+      ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+      if (GetSaveFileNameW(&ofn)) SaveAs(U16(file));
+      break;
+    }
+    case kCmdClose:
+      CloseFile();
+      break;
+    case kCmdQuit:
+      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      break;
+    case kCmdRemove:
+      tree_->AskRemove();
+      break;
+    case kCmdRename:
+      tree_->RenameResource();
+      break;
+    case kCmdLanguage:
+      tree_->ChangeLanguage();
+      break;
+    case kCmdAddDialog:
+    case kCmdAddVersion:
+      AddNewResource(id);
+      break;
+    case kCmdAutoSaveLayout: {
+      Settings& s = GetSettings();
+      s.Set(kOptionAutoSaveLayout, !s.Has(kOptionAutoSaveLayout));
+      CheckMenuItem(menu_, kCmdAutoSaveLayout, MF_BYCOMMAND | (s.Has(kOptionAutoSaveLayout) ? MF_CHECKED : MF_UNCHECKED));
+      break;
+    }
+    case kPanelResources:
+    case kPanelProperties:
+    case kPanelToolbox:
+    case kPanelPalette:
+    case kPanelElements: {
+      DockLeafNode* leaf = layout_.PanelLeaf(id);
+      kit::DockPanel* panel = Panel(id);
+      bool shown = panel->IsFloating() ? IsWindowVisible(panel->Frame()->Handle()) != 0 : leaf->IsVisible();
+      if (!shown) ShowPanel(id, true);
+      ActivatePanel(panel);
+      break;
+    }
+  }
+}
+
+LRESULT MainWindow::OnResourceCommand(WPARAM code, Resource* resource) {
+  if (code == 13) {
+    GetDocument().current = resource;
+    return 0;
+  }
+  if (code != 14 || !resource) return 0;
+  if (ShowMessage(GetUiString(78), u"Dlgsmith", kMbYesNo | kMbIconQuestion) != kIdYes) return 0;
+  if (!resource->CanDelete()) return 0;
+  tree_->RemoveResource(resource);
+  std::unique_ptr<Resource> held = GetDocument().Remove(resource);
+  if (held) held->ReleaseName();
+  return 1;
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate();
+      return 0;
+    case WM_SIZE:
+      LayoutMainWindow();
+      return 0;
+    case WM_COMMAND:
+      RunCommand(LOWORD(wParam));
+      return 0;
+    case kit::UM_RESOURCE_COMMAND:
+      return OnResourceCommand(wParam, reinterpret_cast<Resource*>(lParam));
+    case WM_CLOSE:
+      if (GetSettings().Has(kOptionAutoSaveLayout)) SaveLayoutFile();
+      SaveSettings();
+      DestroyWindow(hwnd_);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return Window::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace dlg

@@ -1,0 +1,158 @@
+// Dlgsmith's main window: the panels around the document area laid out by
+// the docking tree, the resource tree panel, the menus and the commands
+// that open, save and close documents and edit the resource set.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/shell/core/docklayout.h"
+#include "dlgsmith/shell/core/resourcetree.h"
+#include "dlgsmith/shell/windows/kit/window.h"
+
+namespace dlg {
+
+class Resource;
+class MainWindow;
+
+class ResourceTreePanel : public kit::DockPanel {
+ public:
+  ResourceTreePanel(MainWindow* main);
+  bool CreateContent();
+  void Clear();
+  void ShowTree(bool show);
+  void AddResource(Resource* resource);
+  // Adds a loaded document's resources in one go.
+  void Fill(const std::vector<std::unique_ptr<Resource>>& resources);
+  void RemoveResource(Resource* resource);
+  void UpdateLabel(Resource* resource);
+  void SelectResource(Resource* resource);
+  void SelectFirst();
+  void RenameResource();
+  void ChangeLanguage();
+  void AskRemove();
+  Resource* SelectedResource();
+  // Selects the item whose text is the given label; false when none.
+  bool SelectByLabel(const std::wstring& label);
+  void SetSearchText(const std::wstring& text);
+  std::string DumpTree();
+  HWND Tree() const { return tree_; }
+  ResourceTreeModel& Model() { return model_; }
+  // The search text after each change of the search box.
+  void OnSearchChanged();
+
+ protected:
+  void OnContentResize(int width, int height) override;
+  LRESULT OnNotify(NMHDR* header) override;
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  static LRESULT CALLBACK TreeProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  void Refill();
+  HTREEITEM InsertFolderItem(const TreeFolder& folder);
+  HTREEITEM InsertResourceItem(HTREEITEM folder, Resource* resource);
+
+  MainWindow* main_;
+  HWND search_ = nullptr;
+  HWND tree_ = nullptr;
+  ResourceTreeModel model_;
+  std::map<const TreeFolder*, HTREEITEM> folderItems_;
+  std::map<Resource*, HTREEITEM> items_;
+  std::wstring searchText_;
+  bool showing_ = false;
+  bool filling_ = false;
+};
+
+// A panel whose content arrives with its editor (toolbox, palette,
+// elements, properties).
+class PlainPanel : public kit::DockPanel {
+ public:
+  using kit::DockPanel::DockPanel;
+};
+
+class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlacer {
+ public:
+  MainWindow();
+  ~MainWindow() override;
+  bool CreateMain(int showCommand);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Every document opening goes through here: the kinds of file the model
+  // reads (a script once its reader is registered, a .res file or a PE image).
+  bool OpenFile(const std::u16string& path);
+  bool SaveAs(const std::u16string& path);
+  void CloseFile();
+  void RunCommand(int id);
+  void SetStatus(const std::wstring& text);
+  void UpdateTitle();
+
+  // Panels and the layout.
+  kit::DockPanel* Panel(int32_t commandId);
+  DockLayout& Layout() { return layout_; }
+  void LayoutMainWindow();
+  void RepaintPanelArea();
+  void ShowPanel(int32_t commandId, bool show);
+  void FloatPanel(int32_t commandId, const RECT* at);
+  bool DockPanelAt(int32_t commandId, int32_t targetId, DropZone zone);
+  std::string DumpLayout();
+  std::string DumpStatus();
+  ResourceTreePanel* Tree() { return tree_.get(); }
+  bool AddNewResource(int command);
+  // How long the last document's tree took to fill, in milliseconds.
+  double LastTreeFillMs() const { return lastTreeFillMs_; }
+
+  // PanelHost
+  void BeginPanelDrag(kit::DockPanel* panel, int x, int y) override;
+  void TrackPanelDrag(kit::DockPanel* panel) override;
+  void DropPanel(kit::DockPanel* panel) override;
+  void PanelClosed(kit::DockPanel* panel) override;
+  void ActivatePanel(kit::DockPanel* panel) override;
+
+  // LayoutPlacer
+  void MoveWindow(LayoutWindow window, int x, int y, int width, int height) override;
+  void ShowWindow(LayoutWindow window, bool show) override;
+  LayoutWindow CreateSplitter(bool vertical) override;
+  void DestroySplitter(LayoutWindow splitter) override;
+  void InvalidateWindow(LayoutWindow window) override;
+
+  // The rectangle the main window has when restored.
+  LayoutRect RestoredRect();
+  void SaveLayoutFile();
+
+ private:
+  void OnCreate();
+  void BuildMenu();
+  void EnableDocumentCommands(bool open);
+  LRESULT OnResourceCommand(WPARAM code, Resource* resource);
+
+  std::unique_ptr<ResourceTreePanel> tree_;
+  std::map<int32_t, std::unique_ptr<kit::DockPanel>> panels_;
+  std::map<HWND, std::unique_ptr<kit::SplitterBar>> splitters_;
+  HWND documentArea_ = nullptr;
+  HWND status_ = nullptr;
+  HWND dockPreview_ = nullptr;
+  HMENU menu_ = nullptr;
+  std::wstring statusText_;
+  kit::DockPanel* activePanel_ = nullptr;
+  // Docking drag.
+  POINT dragOffset_{};
+  DockLeafNode* dropTarget_ = nullptr;
+  DropZone dropZone_ = kZoneNone;
+  LayoutRect dropRect_{kNeverFloated, 0, 0, 0};
+  std::wstring layoutPath_;
+  double lastTreeFillMs_ = 0;
+  // Last: the tree destroys its splitters through this window on the way out.
+  DockLayout layout_;
+};
+
+MainWindow* GetMainWindow();
+
+// The text of a message box as the hook records it, and the answers it gives.
+void InstallMessageSink(HWND owner);
+
+}  // namespace dlg

@@ -1,0 +1,267 @@
+// The test hook of the 64-bit test build: DLGSMITH_TEST_SCRIPT names a file
+// of commands, one a line, that a thread timer plays after start-up, also
+// while a modal dialog runs. They drive the main window as a person would
+// (commands, keys, dialog fields and buttons, panel drags), answer message
+// boxes, and write text dumps and screenshots.
+//
+//   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
+//   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
+//   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID
+//   float PANEL | dock PANEL TARGET ZONE | hide PANEL | show PANEL | resize W H
+//   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
+//   screenshot FILE | wait MS | quit
+#include "dlgsmith/shell/windows/testhook.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/windows/mainwindow.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+namespace dlg {
+
+namespace {
+
+std::vector<std::string> g_lines;
+size_t g_next = 0;
+DWORD g_resumeAt = 0;
+std::deque<int> g_answers;
+std::vector<std::string> g_messages;
+std::string g_hookLog;
+
+class HookMessageSink : public MessageSink {
+ public:
+  int Show(std::u16string_view text, std::u16string_view caption, unsigned type) override {
+    g_messages.push_back(port::ToUtf8(caption) + ": " + port::ToUtf8(text));
+    if (!g_answers.empty()) {
+      int answer = g_answers.front();
+      g_answers.pop_front();
+      return answer;
+    }
+    // Unanswered boxes take their first button.
+    unsigned buttons = type & 0xF;
+    return buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : buttons == kMbRetryCancel ? kIdRetry : kIdOk;
+  }
+};
+
+std::u16string U(const std::string& s) { return port::FromUtf8(s); }
+std::wstring Wide(const std::string& s) {
+  std::u16string u = port::FromUtf8(s);
+  return std::wstring(u.begin(), u.end());
+}
+
+void WriteFileText(const std::string& path, const std::string& text) { port::WriteWholeFile(U(path), text); }
+
+// The modal dialog over the main window, if one is up.
+HWND ActiveDialog() {
+  MainWindow* main = GetMainWindow();
+  HWND popup = GetLastActivePopup(main->Handle());
+  return popup != main->Handle() ? popup : nullptr;
+}
+
+bool Screenshot(HWND window, const std::string& path) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+  const uint32_t imageSize = stride * static_cast<uint32_t>(h);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + imageSize;
+  std::string out(reinterpret_cast<const char*>(&file), sizeof file);
+  out.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  out.append(static_cast<const char*>(bits), imageSize);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return port::WriteWholeFile(U(path), out);
+}
+
+DropZone ParseZone(const std::string& z) {
+  if (z == "left") return kZoneLeft;
+  if (z == "top") return kZoneTop;
+  if (z == "right") return kZoneRight;
+  if (z == "bottom") return kZoneBottom;
+  return kZoneNone;
+}
+
+UINT KeyCode(const std::string& name) {
+  if (name == "F2") return VK_F2;
+  if (name == "DELETE") return VK_DELETE;
+  if (name == "RETURN") return VK_RETURN;
+  if (name == "ESCAPE") return VK_ESCAPE;
+  if (name.size() == 1) return static_cast<UINT>(name[0]);
+  return 0;
+}
+
+void RunLine(const std::string& line) {
+  MainWindow* main = GetMainWindow();
+  std::istringstream in(line);
+  std::string command;
+  in >> command;
+  std::string rest;
+  std::getline(in, rest);
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  std::istringstream args(rest);
+  g_hookLog += "> " + line + "\n";
+  if (command.empty() || command[0] == '#') return;
+  if (command == "open") {
+    if (!main->OpenFile(port::FullPath(U(rest)))) g_hookLog += "open failed\n";
+  } else if (command == "saveas") {
+    if (!main->SaveAs(port::FullPath(U(rest)))) g_hookLog += "save failed\n";
+  } else if (command == "command") {
+    SendMessageW(main->Handle(), WM_COMMAND, std::stoi(rest), 0);
+  } else if (command == "key") {
+    HWND focus = main->Tree()->Tree();
+    if (HWND dialog = ActiveDialog()) focus = GetFocus() ? GetFocus() : dialog;
+    SendMessageW(focus, WM_KEYDOWN, KeyCode(rest), 0);
+  } else if (command == "search") {
+    main->Tree()->SetSearchText(Wide(rest));
+  } else if (command == "select") {
+    if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
+  } else if (command == "answer") {
+    g_answers.push_back(std::stoi(rest));
+  } else if (command == "dlg-text" || command == "dlg-check" || command == "dlg-button") {
+    HWND dialog = ActiveDialog();
+    int id = 0;
+    args >> id;
+    std::string text;
+    std::getline(args, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    if (!dialog) {
+      g_hookLog += "no dialog\n";
+    } else if (command == "dlg-text") {
+      HWND control = GetDlgItem(dialog, id);
+      SetFocus(control);
+      SetWindowTextW(control, Wide(text).c_str());
+    } else if (command == "dlg-check") {
+      SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0);
+    } else {
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+  } else if (command == "dlg-combo") {
+    HWND dialog = ActiveDialog();
+    if (dialog) {
+      HWND combo = nullptr;
+      EnumChildWindows(dialog, [](HWND child, LPARAM out) -> BOOL {
+        wchar_t name[32];
+        GetClassNameW(child, name, 32);
+        if (lstrcmpiW(name, L"ComboBox") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(out) = child;
+        return FALSE;
+      }, reinterpret_cast<LPARAM>(&combo));
+      if (!combo || SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(Wide(rest).c_str())) == CB_ERR)
+        g_hookLog += "no such entry\n";
+    }
+  } else if (command == "float") {
+    main->FloatPanel(std::stoi(rest), nullptr);
+  } else if (command == "dock") {
+    int32_t panel = 0, target = 0;
+    std::string zone;
+    args >> panel >> target >> zone;
+    if (!main->DockPanelAt(panel, target, ParseZone(zone))) g_hookLog += "dock failed\n";
+  } else if (command == "hide" || command == "show") {
+    main->ShowPanel(std::stoi(rest), command == "show");
+  } else if (command == "resize") {
+    int w = 0, h = 0;
+    args >> w >> h;
+    SetWindowPos(main->Handle(), nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+  } else if (command == "dump-tree") {
+    WriteFileText(rest, main->Tree()->DumpTree());
+  } else if (command == "dump-layout") {
+    WriteFileText(rest, main->DumpLayout());
+  } else if (command == "dump-status") {
+    WriteFileText(rest, main->DumpStatus());
+  } else if (command == "dump-log") {
+    std::string text;
+    for (const LogRecord& r : GetShellLog().Entries())
+      text += "log " + std::to_string(r.level) + " " + port::ToUtf8(r.text) + "\n";
+    for (const std::string& m : g_messages) text += "message " + m + "\n";
+    text += g_hookLog;
+    WriteFileText(rest, text);
+  } else if (command == "screenshot") {
+    HWND dialog = ActiveDialog();
+    RedrawWindow(main->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Screenshot(dialog ? dialog : main->Handle(), rest);
+  } else if (command == "wait") {
+    g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));
+  } else if (command == "quit") {
+    PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
+  } else {
+    g_hookLog += "unknown command\n";
+  }
+}
+
+void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
+  if (!GetMainWindow() || g_next >= g_lines.size()) return;
+  if (g_resumeAt && static_cast<int32_t>(GetTickCount() - g_resumeAt) < 0) return;
+  g_resumeAt = 0;
+  // The index moves first: a step that opens a modal dialog runs the next
+  // steps from inside the dialog's own message loop.
+  if (g_next == 0) {
+    // Start-up to the first idle moment: from the process's creation.
+    FILETIME created, exited, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    g_hookLog += "startup " + std::to_string((ticks(now) - ticks(created)) / 10000) + " ms\n";
+  }
+  std::string line = g_lines[g_next++];
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  RunLine(line);
+  QueryPerformanceCounter(&end);
+  if (line.rfind("open ", 0) == 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "open %.1f ms, tree fill %.1f ms\n",
+                  1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart),
+                  GetMainWindow() ? GetMainWindow()->LastTreeFillMs() : 0.0);
+    g_hookLog += text;
+  }
+}
+
+}  // namespace
+
+void StartTestHook() {
+  wchar_t path[MAX_PATH];
+  if (!GetEnvironmentVariableW(L"DLGSMITH_TEST_SCRIPT", path, MAX_PATH)) return;
+  std::string text;
+  std::u16string p(reinterpret_cast<const char16_t*>(path));
+  if (!port::ReadWholeFile(p, text)) return;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    g_lines.push_back(line);
+  }
+  static HookMessageSink sink;
+  SetMessageSink(&sink);
+  SetTimer(nullptr, 0, 40, Step);
+}
+
+}  // namespace dlg

@@ -1,0 +1,163 @@
+# Dlgsmith.exe's main window under Xvfb, driven by its test hook
+# (DLGSMITH_TEST_SCRIPT): the resource tree of a .res file against an
+# independent lister, search, rename, change of language, removal, new
+# resources, Save As .res and .rc, panel docking, and the layout file read
+# back by an independent reader and restored at the next start.
+dlg_exe=$build/dlgsmith/Dlgsmith.exe
+if [ ! -f "$dlg_exe" ]; then
+  echo "wine-smoke: SKIPPED: $dlg_exe is not built"
+  return 0
+fi
+if ! command -v xvfb-run >/dev/null || ! command -v llvm-rc >/dev/null; then
+  echo "wine-smoke: SKIPPED: Dlgsmith shell checks need xvfb-run and llvm-rc (scripts/install-deps)"
+  return 0
+fi
+
+dlg_dir=$work/dlgshell
+rm -rf "$dlg_dir"
+mkdir -p "$dlg_dir"
+cp "$dlg_exe" "$dlg_dir/"
+for f in app.rc app.ico app.cur app.bmp manifest.xml page.html data.bin; do
+  cp "$repo/tests/dlgsmith/fixtures/$f" "$dlg_dir/"
+done
+dlg_tools=$repo/tests/dlgsmith
+dlg_gui() {  # dlg_gui SCRIPT: runs Dlgsmith.exe in dlg_dir with the hook script
+  (cd "$dlg_dir" && DLGSMITH_TEST_SCRIPT=$1 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+     "$WINE" Dlgsmith.exe >"$dlg_dir/$1.out" 2>&1)
+}
+dlg_png() {  # the hook's screenshots, as PNG for people to look at
+  for b in "$dlg_dir"/shot-*.bmp; do
+    [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
+  done
+}
+
+if ! (cd "$dlg_dir" && llvm-rc -I /usr/share/mingw-w64/include -fo app.res -- app.rc >/dev/null 2>&1); then
+  fail "llvm-rc could not compile the Dlgsmith fixture app.rc"
+  return 0
+fi
+
+cat >"$dlg_dir/first.txt" <<'SCRIPT'
+open app.res
+dump-tree tree-full.txt
+search 10
+dump-tree tree-search.txt
+search
+select 101 [English (United States)]
+key F2
+dlg-check 1016
+dlg-text 1068 IDD_RENAMED
+screenshot shot-rename.bmp
+dlg-button 1
+select 102 [English (United States)]
+command 42028
+dlg-combo French (France)
+dlg-button 1
+select 103 [English (United States)]
+answer 6
+key DELETE
+command 40102
+command 40105
+dump-tree tree-edited.txt
+saveas out.res
+saveas out.rc
+command 40113
+dock 40113 0 top
+float 40112
+dock 40112 40114 bottom
+hide 40113
+dump-layout layout-first.txt
+screenshot shot-first.bmp
+dump-log log-first.txt
+quit
+SCRIPT
+dlg_gui first.txt
+dlg_rc=$?
+dlg_png
+if [ $dlg_rc -eq 0 ] && ! grep -q 'Unhandled' "$dlg_dir/first.txt.out"; then
+  ok "Dlgsmith.exe: scripted session ends with exit code 0"
+else
+  fail "Dlgsmith.exe: scripted session ended with $dlg_rc: $(head -c 300 "$dlg_dir/first.txt.out")"
+fi
+
+# The tree against the independent lister: one line per entry, string
+# blocks counted once per language.
+if [ -f "$dlg_dir/tree-full.txt" ] && python3 - "$dlg_dir" "$dlg_tools" <<'PY'
+import subprocess, sys
+d, tools = sys.argv[1], sys.argv[2]
+listed = subprocess.run([sys.executable, tools + '/res_names.py', d + '/app.res'], capture_output=True, text=True,
+                        check=True).stdout.split('\n')
+listed = [l.split() for l in listed if l]
+expected = len([e for e in listed if e[0] != '#6']) + len({e[2] for e in listed if e[0] == '#6'})
+tree = open(d + '/tree-full.txt', encoding='utf-8').read().splitlines()
+shown = [l for l in tree if l.startswith('  ')]
+dialogs = tree[tree.index('Dialog') + 1:]
+dialogs = dialogs[:next((i for i, l in enumerate(dialogs) if not l.startswith('  ')), len(dialogs))]
+ok = len(shown) == expected and len(dialogs) == len([e for e in listed if e[0] == '#5'])
+search = [l for l in open(d + '/tree-search.txt', encoding='utf-8').read().splitlines() if l.startswith('  ')]
+ok = ok and search and all('10' in l for l in search) and len(search) < len(shown)
+sys.exit(0 if ok else 1)
+PY
+then
+  ok "Dlgsmith.exe: resource tree of app.res matches the lister; search leaves only matching labels"
+else
+  fail "Dlgsmith.exe: resource tree or search differs from the lister (see $dlg_dir/tree-*.txt)"
+fi
+
+# The same resources in a DLL (linked by lld-link) give the same tree.
+if command -v lld-link >/dev/null && (cd "$dlg_dir" && lld-link /dll /noentry /machine:x86 /out:app.dll app.res >/dev/null 2>&1); then
+  printf 'open app.dll\ndump-tree tree-dll.txt\nquit\n' >"$dlg_dir/dll.txt"
+  dlg_gui dll.txt
+  if [ -s "$dlg_dir/tree-dll.txt" ] && cmp -s "$dlg_dir/tree-dll.txt" "$dlg_dir/tree-full.txt"; then
+    ok "Dlgsmith.exe: app.dll shows the same resource tree as app.res"
+  else
+    fail "Dlgsmith.exe: the tree of app.dll differs from app.res's (tree-dll.txt, tree-full.txt)"
+  fi
+fi
+
+dlg_names=$(python3 "$dlg_tools/res_names.py" "$dlg_dir/out.res" 2>&1)
+if echo "$dlg_names" | grep -q '^#5 IDD_RENAMED 1033$' && echo "$dlg_names" | grep -q '^#4 #102 1036$' &&
+   ! echo "$dlg_names" | grep -q '^#9 ' && [ "$(echo "$dlg_names" | grep -c '^#5 ')" -eq 3 ] &&
+   [ "$(echo "$dlg_names" | grep -c '^#16 ')" -eq 2 ] && grep -q 'IDD_DIALOG1' "$dlg_dir/resource.h"; then
+  ok "Dlgsmith.exe: rename, language, removal and two new resources reach out.res and resource.h"
+else
+  fail "Dlgsmith.exe: edits missing from out.res: $dlg_names"
+fi
+if (cd "$dlg_dir" && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc >/dev/null 2>&1) &&
+   [ "$(python3 "$dlg_tools/res_names.py" "$dlg_dir/back.res")" = "$dlg_names" ]; then
+  ok "Dlgsmith.exe: the saved out.rc compiles with llvm-rc to the entries of out.res"
+else
+  fail "Dlgsmith.exe: out.rc does not compile to the entries of out.res"
+fi
+
+if python3 "$dlg_tools/layout_reader.py" "$dlg_dir/Dlgsmith.layout" "$dlg_dir/layout-first.txt" >"$dlg_dir/layout-check.out" 2>&1; then
+  ok "Dlgsmith.exe: the layout file holds the tree the window had (independent reader)"
+else
+  fail "Dlgsmith.exe: layout file and window differ: $(cat "$dlg_dir/layout-check.out")"
+fi
+if xmllint --noout "$dlg_dir/Dlgsmith.xml" 2>/dev/null; then
+  ok "Dlgsmith.exe: Dlgsmith.xml is well-formed XML"
+else
+  fail "Dlgsmith.exe: Dlgsmith.xml is missing or not well-formed"
+fi
+
+# The next start restores the panels where they were.
+printf 'dump-layout layout-second.txt\nscreenshot shot-second.bmp\nquit\n' >"$dlg_dir/second.txt"
+dlg_gui second.txt
+dlg_png
+if [ -f "$dlg_dir/layout-second.txt" ] &&
+   [ "$(grep '^panel' "$dlg_dir/layout-first.txt" | grep ' visible ')" = "$(grep '^panel' "$dlg_dir/layout-second.txt" | grep ' visible ')" ]; then
+  ok "Dlgsmith.exe: the next start restores the panel rectangles"
+else
+  fail "Dlgsmith.exe: panel rectangles not restored (layout-first.txt vs layout-second.txt)"
+fi
+
+# A damaged layout file gives the default layout.
+printf '\001\000\000\000\377' >"$dlg_dir/Dlgsmith.layout"
+printf 'dump-layout layout-third.txt\nquit\n' >"$dlg_dir/third.txt"
+dlg_gui third.txt
+if grep -q '^panel 40113 docked hidden' "$dlg_dir/layout-third.txt" 2>/dev/null &&
+   grep -q '^panel 40114 docked visible' "$dlg_dir/layout-third.txt"; then
+  ok "Dlgsmith.exe: a damaged layout file falls back to the default layout"
+else
+  fail "Dlgsmith.exe: no default layout after a damaged layout file"
+fi
