@@ -15,9 +15,14 @@ int CCharReader::At(Sci_Position pos, int* width) const {
   const unsigned char b0 = static_cast<unsigned char>(styler_.SafeGetCharAt(pos));
   if (b0 < 0x80) return b0;
   if (!utf8_) {
-    if (styler_.IsLeadByte(static_cast<char>(b0)) && pos + 1 < end_) {
-      *width = 2;
-      return kDbcsChar;
+    // A lead byte makes a pair only with a trail byte (never with a line end
+    // or other ASCII control or punctuation below 0x40).
+    if (styler_.IsLeadByte(static_cast<char>(b0)) && pos + 1 < styler_.Length()) {
+      const unsigned char b1 = static_cast<unsigned char>(styler_.SafeGetCharAt(pos + 1));
+      if (b1 >= 0x40 && b1 != 0x7F && b1 != 0xFF) {
+        *width = 2;
+        return kDbcsChar;
+      }
     }
     return kBrokenByte + b0;
   }
@@ -109,6 +114,7 @@ void FoldByStyles(Sci_PositionU startPos, Sci_Position length, Lexilla::Accessor
       if (levelNext < SC_FOLDLEVELBASE) levelNext = SC_FOLDLEVELBASE;
       int level = levelCurrent | (levelNext << 16);
       if (levelNext > levelCurrent) level |= SC_FOLDLEVELHEADERFLAG;
+      line = styler.GetLine(pos);
       if (level != styler.LevelAt(line)) styler.SetLevel(line, level);
       ++line;
       levelCurrent = levelNext;

@@ -87,13 +87,14 @@ class CZasmLexer {
  public:
   CZasmLexer(Sci_PositionU startPos, Sci_Position length, WordList* lists[], Accessor& styler)
       : styler_(styler), reader_(styler, static_cast<Sci_Position>(startPos) + length),
-        lists_(lists), pos_(startPos), line_(styler.GetLine(startPos)) {}
+        lists_(lists), pos_(startPos) {}
 
   void Run(int initStyle) {
     styler_.StartAt(pos_);
     styler_.StartSegment(pos_);
     if (initStyle == kAsmBlockComment) {
-      int kind = line_ > 0 ? styler_.GetLineState(line_ - 1) : kNoComment;
+      const Sci_Position line = styler_.GetLine(pos_);
+      int kind = line > 0 ? styler_.GetLineState(line - 1) : kNoComment;
       if (kind != kCornerComment && kind != kSlashComment) kind = kCornerComment | kSlashComment;
       BlockComment(kind);
     }
@@ -113,10 +114,10 @@ class CZasmLexer {
   void Advance(int commentKind = kNoComment) {
     int width;
     const int ch = reader_.At(pos_, &width);
+    const Sci_Position at = pos_;
     pos_ += width;
     if (ch == '\n' || (ch == '\r' && Ch() != '\n')) {
-      styler_.SetLineState(line_, commentKind);
-      ++line_;
+      styler_.SetLineState(styler_.GetLine(at), commentKind);
       macroNext_ = false;
     }
   }
@@ -311,7 +312,6 @@ class CZasmLexer {
   CCharReader reader_;
   WordList** lists_;
   Sci_Position pos_;
-  Sci_Position line_;
   bool macroNext_ = false;
 };
 
