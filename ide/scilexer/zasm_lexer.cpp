@@ -270,7 +270,7 @@ class CZasmLexer {
     const int ch = reader_.At(pos_, &width);
     const int next = reader_.At(pos_ + width);
     if (IsBlank(ch)) {
-      Advance();
+      while (pos_ < reader_.End() && IsBlank(Ch())) Advance();
       Colour(kAsmDefault);
     } else if (ch == kLineCommentMark || Match("//")) {
       ToLineEnd();

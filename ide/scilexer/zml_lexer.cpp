@@ -141,7 +141,7 @@ class CZmlLexer {
   void Token() {
     const int ch = Ch();
     if (IsBlank(ch)) {
-      Advance();
+      while (pos_ < reader_.End() && IsBlank(Ch())) Advance();
       Colour(kZmlDefault);
     } else if (Match("//")) {
       while (pos_ < reader_.End() && !IsLineEnd(Ch())) Advance();
