@@ -205,6 +205,35 @@ TEST(Restyling, FromInsideABlockCommentMatchesFullLexing) {
   }
 }
 
+// A document in a double-byte code page (GBK): a lead byte pairs only with a
+// trail byte, so a lead byte before a line end leaves the line end alone.
+class GbkDocument : public TestDocument {
+ public:
+  int SCI_METHOD CodePage() const override { return 936; }
+  bool SCI_METHOD IsDBCSLeadByte(char ch) const override {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    return b >= 0x81 && b <= 0xFE;
+  }
+};
+
+TEST(Restyling, GbkLeadByteBeforeALineEnd) {
+  const std::string text = "\xB0\xA1 \xB8\nMOV /* \xB8\n\xB0\xA1 */ MOV\n";
+  GbkDocument full;
+  full.Set(text);
+  LexerPtr lexer = MakeLexer(kLexerZasm, AsmWords());
+  LexAll(lexer.get(), full);
+  const std::string styles = Styles(full);
+  EXPECT_EQ(styles[5], kAsmInstruction);  // MOV after the line end
+  EXPECT_EQ(styles[9], kAsmBlockComment);
+  EXPECT_EQ(styles[text.size() - 2], kAsmInstruction);
+  GbkDocument again;
+  again.Set(text);
+  LexAll(lexer.get(), again);
+  LexFromLine(lexer.get(), again, 2);
+  EXPECT_EQ(Styles(again), styles);
+  EXPECT_EQ(Levels(again), Levels(full));
+}
+
 // Lexer numbers other than 89 and 90 give no lexer.
 TEST(LexerFactory, OnlyTheTwoNumbers) {
   for (int n : {0, 1, 3, 88, 91, -1}) EXPECT_EQ(CreateLexer(n), nullptr) << n;
