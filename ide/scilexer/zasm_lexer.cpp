@@ -177,7 +177,9 @@ class CZasmLexer {
     while (p < reader_.End()) {
       int width;
       const int ch = reader_.At(p, &width);
-      if (!IsAsmWordChar(ch, reader_.At(p + width))) break;
+      // Only "@" and "±" depend on the character after them.
+      const int next = (ch == '@' || ch == 0x00B1) ? reader_.At(p + width) : 0;
+      if (!IsAsmWordChar(ch, next)) break;
       p += width;
     }
     return p;
