@@ -5,7 +5,6 @@
 #include <richedit.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,8 +31,11 @@ CMainFrame* g_frame = nullptr;
 std::string Utf8(const std::wstring& s) { return port::ToUtf8(zfw::U(s)); }
 
 void Log(const std::wstring& line) {
-  std::ofstream out(port::NativePath(zfw::U(g_script + L".log")), std::ios::app | std::ios::binary);
-  out << Utf8(line) << "\n";
+  if (std::FILE* f = port::OpenFile(zfw::U(g_script + L".log"), "ab")) {
+    std::string text = Utf8(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
 }
 
 int RecordBox(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
@@ -66,7 +68,6 @@ void Dump(const std::wstring& file) {
     o << "margins=" << call(2243, 0) << "," << call(2243, 1) << "," << call(2243, 2) << "\n";
     o << "foldmask=" << call(2245, 2) << " foldsensitive=" << call(2247, 2) << "\n";
     o << "dwell=" << call(2265) << "\n";
-    o << "marker3=" << call(2041 + 0, 0, 0) * 0 << "\n";
     for (const zshell::StyleColor& sc : zshell::StyleColors(view->m_language))
       o << "style" << sc.style << "=fore:" << call(2481, static_cast<uintptr_t>(sc.style))
         << " back:" << call(2482, static_cast<uintptr_t>(sc.style)) << " size:" << call(2485, static_cast<uintptr_t>(sc.style))
@@ -79,8 +80,9 @@ void Dump(const std::wstring& file) {
     c.Call(4003, 0, -1);  // SCI_COLOURISE the whole text
     for (long long line = 0; line < lines && line < 60; ++line) {
       long long start = call(2167, static_cast<uintptr_t>(line)), end = call(2136, static_cast<uintptr_t>(line));
-      o << "line" << line + 1 << " fold=" << (call(2223, static_cast<uintptr_t>(line)) & 0x3FFF) << " flags="
-        << (call(2223, static_cast<uintptr_t>(line)) >> 12) << " markers=" << call(2046, static_cast<uintptr_t>(line))
+      long long level = call(2223, static_cast<uintptr_t>(line));
+      o << "line" << line + 1 << " fold=" << ((level & 0xFFF) - 0x400) << ((level & 0x2000) ? " header" : "")
+        << " markers=" << call(2046, static_cast<uintptr_t>(line))
         << " styles=";
       long long runStyle = -1, runLen = 0;
       for (long long p = start; p < end; ++p) {
@@ -102,11 +104,13 @@ void Dump(const std::wstring& file) {
   o << "focus=" << Utf8(cls) << "\n";
   o << "[status]\n";
   for (int i = 0; i < 6; ++i) o << "pane" << i << "=" << Utf8(f->GetStatusText(i)) << "\n";
-  o << "[output]\n" << Utf8(f->m_outputWnd->m_wndOutputBuild.GetAllText()) << "\n";
+  std::wstring output = f->m_outputWnd->m_wndOutputBuild.GetAllText();
+  for (wchar_t& ch : output)
+    if (ch == L'\r') ch = L'\n';
+  o << "[output]\n" << Utf8(output) << "\n";
   o << "[messages]\n";
   for (const auto& m : g_messages) o << Utf8(m) << "\n";
-  std::ofstream out(port::NativePath(zfw::U(file)), std::ios::binary);
-  out << o.str();
+  port::WriteWholeFile(zfw::U(file), o.str());
 }
 
 void Screenshot(const std::wstring& file) {
@@ -128,10 +132,10 @@ void Screenshot(const std::wstring& file) {
   BITMAPFILEHEADER fh = {0x4D42};
   fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
   fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * ht);
-  std::ofstream out(port::NativePath(zfw::U(file)), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(BITMAPINFOHEADER));
-  out.write(static_cast<const char*>(bits), stride * ht);
+  std::string data(reinterpret_cast<const char*>(&fh), sizeof fh);
+  data.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(BITMAPINFOHEADER));
+  data.append(static_cast<const char*>(bits), static_cast<size_t>(stride * ht));
+  port::WriteWholeFile(zfw::U(file), data);
   ::DeleteObject(bmp);
   ::DeleteDC(mem);
   ::ReleaseDC(nullptr, screen);
