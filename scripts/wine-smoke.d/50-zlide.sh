@@ -67,6 +67,8 @@ key F7
 wait 800
 dump $(winpath "$z/built.txt")
 screenshot $(winpath "$z/built.bmp")
+command 57632
+dump $(winpath "$z/cleared.txt")
 tree-dblclick /Hello/代码/t.zam
 wait 500
 dump $(winpath "$z/zam.txt")
@@ -83,6 +85,10 @@ check_dump "$z/view.txt" 'codepage=65001' "the component runs in UTF-8"
 check_dump "$z/view.txt" 'margins=16,16,16' "line-number (10 lines at 8 points), symbol and fold margins as the defaults say"
 check_dump "$z/view.txt" 'pane2=行:1 列:1' "the status bar shows 行:1 列:1"
 check_dump "$z/view.txt" 'focus=Scintilla' "the code view has the focus"
+check_dump "$z/view.txt" 'style2=fore:32768 back:16777215' "line comments green on the window colour"
+check_dump "$z/view.txt" 'style3=fore:15927589' "keywords in the keyword colour"
+check_dump "$z/view.txt" 'dwell=500' "the dwell time is set"
+check_dump "$z/view.txt" 'foldmask=-33554432 foldsensitive=1' "the fold margin takes the folder markers and clicks"
 check_dump "$z/view.txt" 'line1 fold=0 markers=0 styles=2x' "the first line is styled as a line comment"
 check_dump "$z/built.txt" '正在编译工程 Hello...' "F7 prints the project line"
 check_dump "$z/built.txt" 'hello.zmp' "F7 compiles hello.zmp"
@@ -91,6 +97,12 @@ check_dump "$z/built.txt" 'focus=Scintilla' "the focus stays in the view during 
 check_dump "$z/view.txt" 'line5 fold=0 header' "the block opens a fold"
 check_dump "$z/view.txt" 'line6 fold=1 ' "the block's lines are folded one level deeper"
 check_dump "$z/zam.txt" 'lexer=89' ".zam files get lexer 89"
+banner='--------------------------------- Z语言编译报告 ---------------------------------'
+if [ "$(sed -n '/^\[output\]/,/^\[messages\]/p' "$z/cleared.txt" | grep -v '^\[' | grep -v '^$')" = "$banner" ]; then
+  ok "ZLIDE: 清除 leaves the banner only"
+else
+  fail "ZLIDE: 清除 left more than the banner"
+fi
 if [ "$(grep -c '正在编译工程 Hello' "$z/built.txt")" = 1 ]; then ok "ZLIDE: F7 compiles once"; else fail "ZLIDE: F7 did not compile exactly once"; fi
 
 # 2. A syntax error saved, F7, double click on the error line.
@@ -115,7 +127,26 @@ check_dump "$z/error.txt" ' 行: 2 列: 1' "ZML's error line appears in the outp
 check_dump "$z/error.txt" 'caret=1,0' "a double click on the error line moves the caret to line 2, column 1"
 cp "$repo/examples/hello.zmp" "$src/"
 
-# 3. Start-up refusals and a solution in capitals.
+# 3. Autosave: a change to a saved document is saved once, ten seconds later.
+cat >"$z/autosave.script" <<SCRIPT
+wait 1500
+autosave 1
+tree-dblclick /Hello/代码/print.zmh
+wait 500
+type //x
+wait 3000
+dump $(winpath "$z/autosave1.txt")
+wait 9000
+dump $(winpath "$z/autosave2.txt")
+quit
+SCRIPT
+zlide_run autosave "$(winpath "$sln")"
+check_dump "$z/autosave1.txt" 'modified=1' "a change is not saved at once"
+check_dump "$z/autosave2.txt" 'modified=0' "the change is saved automatically after ten seconds"
+if head -c 3 "$src/print.zmh" | grep -q '//x'; then ok "ZLIDE: the autosave wrote the file"; else fail "ZLIDE: the autosave did not write print.zmh"; fi
+cp "$repo/examples/print.zmh" "$src/"
+
+# 4. Start-up refusals and a solution in capitals.
 cp "$sln" "$z/cwd/S/S2.ZSL"
 printf 'wait 1000\ndump %s\nquit\n' "$(winpath "$z/caps.txt")" >"$z/caps.script"
 zlide_run caps "$(winpath "$z/cwd/S/S2.ZSL")"

@@ -232,6 +232,9 @@ void RunStep(const std::wstring& step) {
     if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GoToLineColumn(line, col);
   } else if (cmd == L"output-dblclick") {
     OutputDoubleClick(arg);
+  } else if (cmd == L"autosave") {
+    // Test-only switch of both languages' autosave option.
+    g_frame->m_options.zasmAutoSave = g_frame->m_options.zmlAutoSave = _wtoi(arg.c_str());
   } else if (cmd == L"answer") {
     g_answer = arg == L"yes" ? IDYES : arg == L"no" ? IDNO : IDCANCEL;
   } else if (cmd == L"dump") {
