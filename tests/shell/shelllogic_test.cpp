@@ -125,3 +125,20 @@ TEST(ShellLogic, StartActionsAndOpenableFiles) {
   EXPECT_EQ(LineColumnText(0, 0), u"行:1 列:1");
   EXPECT_EQ(LineColumnText(9, 4), u"行:10 列:5");
 }
+
+TEST(ShellLogic, OpenSourceAtCaretPlan) {
+  // Open document, line 5, column -1: activated without moving the caret.
+  SourceJump open = PlanSourceJump(true, 5, -1);
+  EXPECT_FALSE(open.moveCaret);
+  // Not open before: opened with the caret at line 0, column 0.
+  SourceJump fresh = PlanSourceJump(false, 5, -1);
+  EXPECT_TRUE(fresh.moveCaret);
+  EXPECT_EQ(fresh.line, 5);
+  EXPECT_EQ(fresh.column, 0);
+  SourceJump none = PlanSourceJump(false, -1, -1);
+  EXPECT_TRUE(none.moveCaret);
+  EXPECT_EQ(none.line, 0);
+  SourceJump exact = PlanSourceJump(true, 1, 0);
+  EXPECT_TRUE(exact.moveCaret);
+  EXPECT_EQ(exact.line, 1);
+}

@@ -115,6 +115,18 @@ MessagePlace ParseMessageLine(std::u16string line) {
   return p;
 }
 
+SourceJump PlanSourceJump(bool wasOpen, int line, int column) {
+  if (!wasOpen) {
+    if (line < 0) line = 0;
+    if (column < 0) column = 0;
+  }
+  SourceJump j;
+  j.line = line;
+  j.column = column;
+  j.moveCaret = line >= 0 && column >= 0;
+  return j;
+}
+
 bool OpensInIde(const std::u16string& path) {
   std::u16string ext = ExtensionOf(path);
   for (const char16_t* e : {u"zmp", u"zmh", u"zam", u"zah", u"zat", u"dza", u"zfl", u"z"})

@@ -41,6 +41,15 @@ struct MessagePlace {
 };
 MessagePlace ParseMessageLine(std::u16string line);
 
+// Where OpenSourceAt puts the caret: a document it had to open gets a
+// negative line or column raised to 0; the caret moves only when both are
+// 0 or more.
+struct SourceJump {
+  bool moveCaret = false;
+  int line = 0, column = 0;
+};
+SourceJump PlanSourceJump(bool wasOpen, int line, int column);
+
 // Whether a tree file item opens in the IDE (else the shell opens it).
 bool OpensInIde(const std::u16string& path);
 

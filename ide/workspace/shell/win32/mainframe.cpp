@@ -132,7 +132,6 @@ void CMainFrame::LoadEditorConfiguration() {
 
 void CMainFrame::AddCommands() {
   auto& c = Commands();
-  auto notBuilding = [this](zfw::CmdUI& ui) { ui.Enable(!IsBuilding()); };
   for (int id : {ID_COMPILE, ID_BUILD_ALL, ID_LINK, ID_BUILD, ID_COMPILE_RUN, ID_REBUILD})
     c.On(id, [this, id] { RunBuild(id); },
          [this, id](zfw::CmdUI& ui) {
@@ -169,7 +168,6 @@ void CMainFrame::AddCommands() {
   for (int id : {ID_DEBUG_START, ID_DEBUG_STOP, ID_DEBUG_STEP_OVER, ID_DEBUG_STEP_INTO, ID_DEBUG_STEP_OUT,
                  ID_DEBUG_CLEAR_BREAKPOINTS})
     c.On(id, nullptr, [](zfw::CmdUI& ui) { ui.Enable(false); });
-  (void)notBuilding;
   // Solution-tree commands reach the explorer pane.
   for (int id : {ID_REFRESH, ID_SET_STARTUP, ID_OPEN_ITEM, ID_OPEN_FOLDER, ID_FILE_COMPILE})
     c.On(id, [this, id] { m_fileView->Commands().Execute(id); });
@@ -180,7 +178,6 @@ void CMainFrame::AddCommands() {
 void CMainFrame::ReadBuildMode() {
   m_options.debugBuild = true;
   if (m_buildModeBox) {
-    std::wstring text = zfw::CWnd::FromHandle(m_buildModeBox) ? L"" : L"";
     wchar_t buf[64] = {};
     ::GetWindowTextW(m_buildModeBox, buf, 63);
     if (std::wstring(buf) == L"编译成纯净版") m_options.debugBuild = false;
@@ -242,16 +239,14 @@ CZLIDEView* CMainFrame::ActiveCodeView() const { return dynamic_cast<CZLIDEView*
 
 void CMainFrame::OpenSourceAt(const std::wstring& path, int line, int column) {
   zfw::CDocument* doc = g_app.FindOpenDocument(path);
-  if (!doc) {
-    doc = g_app.OpenDocumentFile(path);
-    if (!doc) return;
-    if (line < 0) line = 0;
-    if (column < 0) column = 0;
-  }
+  bool wasOpen = doc != nullptr;
+  if (!doc) doc = g_app.OpenDocumentFile(path);
+  if (!doc) return;
+  zshell::SourceJump jump = zshell::PlanSourceJump(wasOpen, line, column);
   auto* view = dynamic_cast<CZLIDEView*>(doc->GetView());
   if (!view) return;
   doc->m_frame->Activate();
-  if (line >= 0 && column >= 0) view->GoToLineColumn(line, column);
+  if (jump.moveCaret) view->GoToLineColumn(jump.line, jump.column);
   ::SetFocus(view->FocusWindow());
 }
 

@@ -48,7 +48,6 @@ int RecordBox(HWND, const std::wstring& text, const std::wstring& caption, UINT 
   return answer;
 }
 
-std::string Num(long long v) { return std::to_string(v); }
 
 void Dump(const std::wstring& file) {
   std::ostringstream o;
