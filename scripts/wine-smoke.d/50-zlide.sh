@@ -138,12 +138,20 @@ wait 3000
 dump $(winpath "$z/autosave1.txt")
 wait 9000
 dump $(winpath "$z/autosave2.txt")
+autosave 0
+type y
+answer no
+command 32774
+dump $(winpath "$z/closeall.txt")
 quit
 SCRIPT
 zlide_run autosave "$(winpath "$sln")"
 check_dump "$z/autosave1.txt" 'modified=1' "a change is not saved at once"
 check_dump "$z/autosave2.txt" 'modified=0' "the change is saved automatically after ten seconds"
 if head -c 3 "$src/print.zmh" | grep -q '//x'; then ok "ZLIDE: the autosave wrote the file"; else fail "ZLIDE: the autosave did not write print.zmh"; fi
+check_dump "$z/closeall.txt" '关闭所有文档,保存所有修改过的文件?' "closing all asks once about the modified document"
+check_dump "$z/closeall.txt" 'documents=0' "closing all, answered No, closes every document"
+if head -c 4 "$src/print.zmh" | grep -q '//xy'; then fail "ZLIDE: closing all with No saved the file"; else ok "ZLIDE: closing all with No leaves the file as it was"; fi
 cp "$repo/examples/print.zmh" "$src/"
 
 # 4. Start-up refusals and a solution in capitals.

@@ -485,6 +485,16 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_NOTIFY: {
       auto* nm = reinterpret_cast<NMHDR*>(l);
+      if (nm->hwndFrom == m_docTabs && nm->code == NM_RCLICK && m_tabMenuId) {
+        TCHITTESTINFO hit = {};
+        ::GetCursorPos(&hit.pt);
+        POINT screen = hit.pt;
+        ::ScreenToClient(m_docTabs, &hit.pt);
+        int tab = static_cast<int>(::SendMessageW(m_docTabs, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        if (tab >= 0 && tab < static_cast<int>(children_.size())) children_[static_cast<size_t>(tab)]->Activate();
+        ShowPopupMenu(m_tabMenuId, screen.x, screen.y, m_hWnd);
+        return 1;
+      }
       if (nm->hwndFrom == m_docTabs && nm->code == TCN_SELCHANGE) {
         int sel = static_cast<int>(::SendMessageW(m_docTabs, TCM_GETCURSEL, 0, 0));
         if (sel >= 0 && sel < static_cast<int>(children_.size())) children_[static_cast<size_t>(sel)]->Activate();

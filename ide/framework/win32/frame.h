@@ -78,6 +78,8 @@ class CMDIFrameWndEx : public CWnd {
   void ShowPopupMenu(UINT menuId, int x, int y, HWND owner, int subMenu = 0);
 
   static CMDIFrameWndEx* g_mainFrame;
+  // The menu shown on a right click on a document tab (0: none).
+  UINT m_tabMenuId = 0;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;

@@ -67,6 +67,7 @@ int CMainFrame::OnCreate() {
   if (!CreateStatusBar({0, ID_INDICATOR_PATH, ID_INDICATOR_LINE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_OVR},
                        {0, 0, 110, 40, 40, 40}))
     return -1;
+  m_tabMenuId = IDR_MENU_TABS;
   CreateDockingWindows();
   if (!m_fileView->m_hWnd || !m_outputWnd->m_hWnd) return -1;
 
@@ -151,7 +152,8 @@ void CMainFrame::AddCommands() {
     dlg.DoModal(m_hWnd);
   });
   c.On(ID_APP_EXIT, [this] { ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0); });
-  c.On(ID_CLOSE_ALL, [this] { CloseAllDocuments(true); });
+  c.On(ID_CLOSE_TAB, [this] { ::SendMessageW(m_hWnd, WM_COMMAND, ID_FILE_CLOSE, 0); });
+  c.On(ID_CLOSE_ALL, [this] { OnCloseAll(); });
   c.On(ID_VIEW_STATUS_BAR, [this] {
     ::ShowWindow(m_statusBar, ::IsWindowVisible(m_statusBar) ? SW_HIDE : SW_SHOWNA);
     RecalcLayout();
@@ -275,6 +277,26 @@ void CMainFrame::OnFileOpen() {
   ofn.lpstrFilter = filter.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
   if (::GetOpenFileNameW(&ofn)) g_app.OpenDocumentFile(buf);
+}
+
+void CMainFrame::OnCloseAll() {
+  // First pass: unmodified documents close at once, up to the first
+  // modified one; then one question decides for the rest.
+  std::vector<zfw::CDocument*> docs = g_app.AllDocuments();
+  size_t i = 0;
+  for (; i < docs.size() && !docs[i]->IsModified(); ++i)
+    ::SendMessageW(m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(docs[i]->m_frame->m_hWnd), 0);
+  bool save = false;
+  if (i < docs.size()) {
+    int r = zfw::AfxMessageBox(m_hWnd, L"关闭所有文档,保存所有修改过的文件?", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (r == IDCANCEL) return;
+    save = r == IDYES;
+  }
+  for (zfw::CDocument* d : g_app.AllDocuments()) {
+    if (save && !d->m_path.empty() && d->IsModified()) d->DoFileSave(m_hWnd);
+    d->SetModifiedFlag(false);
+    ::SendMessageW(m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d->m_frame->m_hWnd), 0);
+  }
 }
 
 void CMainFrame::OnSaveAll() {

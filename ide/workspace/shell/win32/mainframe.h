@@ -62,6 +62,7 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   void RunBuild(int command);
   void OnOpenSolution();
   void OnSaveAll();
+  void OnCloseAll();
   void OnFileOpen();
 
   std::unique_ptr<Win32BuildHost> host_;
