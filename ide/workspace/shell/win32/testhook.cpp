@@ -231,6 +231,19 @@ void RunStep(const std::wstring& step) {
     if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GoToLineColumn(line, col);
   } else if (cmd == L"output-dblclick") {
     OutputDoubleClick(arg);
+  } else if (cmd == L"time-open") {
+    // Opening to fully styled: the document opened and set up, then the
+    // whole text lexed and folded.
+    LARGE_INTEGER f, t0, t1;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&t0);
+    g_frame->OpenSourceAt(arg, -1, -1);
+    if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GetCtrl().Call(4003, 0, -1);
+    ::QueryPerformanceCounter(&t1);
+    wchar_t ms[32];
+    swprintf(ms, 32, L"%.1f", (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart);
+    CZLIDEView* view = g_frame->ActiveCodeView();
+    Log(L"OPENED " + arg + L" lexer " + std::to_wstring(view ? view->GetCtrl().Call(4002) : -1) + L" ms " + ms);
   } else if (cmd == L"autosave") {
     // Test-only switch of both languages' autosave option.
     g_frame->m_options.zasmAutoSave = g_frame->m_options.zmlAutoSave = _wtoi(arg.c_str());
