@@ -4,6 +4,7 @@
 
 #include "ide/framework/commandtable.h"
 #include "ide/framework/docklayout.h"
+#include "ide/framework/looks.h"
 #include "ide/framework/statuswidths.h"
 
 using namespace zfw;
@@ -110,4 +111,15 @@ TEST(CommandTable, RoutingOrderUpdateUiAndDisabledCommands) {
   CmdUI ui = router.QueryState(59142);
   EXPECT_TRUE(ui.enabled && ui.hasText);
   EXPECT_EQ(ui.text, u"行:1 列:1");
+}
+
+TEST(Looks, NineLooksWith212FollowingTheSystem) {
+  for (int id = kFirstLook; id <= kLastLook; ++id) {
+    const LookPalette& l = FindLook(id);
+    EXPECT_EQ(l.id, id);
+    EXPECT_EQ(l.followsSystem, id == 212);
+    if (id != 212) EXPECT_NE(l.face, l.caption);
+  }
+  EXPECT_EQ(FindLook(209).id, kDefaultLook);
+  EXPECT_EQ(FindLook(300).id, kDefaultLook);
 }

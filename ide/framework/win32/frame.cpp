@@ -352,6 +352,11 @@ bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
   return false;
 }
 
+void CMDIFrameWndEx::SetLook(int id) {
+  lookId_ = FindLook(id).id;
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 void CMDIFrameWndEx::RegisterContextMenu(const std::wstring& name, UINT menuId) { contextMenus_[name] = menuId; }
 
 void CMDIFrameWndEx::ShowPopupMenu(UINT menuId, int x, int y, HWND owner, int subMenu) {
@@ -404,8 +409,15 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       HDC dc = ::BeginPaint(m_hWnd, &ps);
       RECT rc;
       ::GetClientRect(m_hWnd, &rc);
-      ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
-      for (const CDockArea& a : areas_) a.PaintCaption(dc);
+      const LookPalette& look = FindLook(lookId_);
+      COLORREF face = look.followsSystem ? ::GetSysColor(COLOR_BTNFACE) : look.face;
+      COLORREF caption = look.followsSystem ? ::GetSysColor(COLOR_ACTIVECAPTION) : look.caption;
+      COLORREF captionText = look.followsSystem ? ::GetSysColor(COLOR_CAPTIONTEXT) : look.captionText;
+      COLORREF border = look.followsSystem ? ::GetSysColor(COLOR_BTNSHADOW) : look.border;
+      HBRUSH faceBrush = ::CreateSolidBrush(face);
+      ::FillRect(dc, &rc, faceBrush);
+      ::DeleteObject(faceBrush);
+      for (const CDockArea& a : areas_) a.PaintCaption(dc, caption, captionText, border);
       ::EndPaint(m_hWnd, &ps);
       return 0;
     }

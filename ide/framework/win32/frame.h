@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ide/framework/docklayout.h"
+#include "ide/framework/looks.h"
 #include "ide/framework/win32/docview.h"
 #include "ide/framework/win32/panes.h"
 
@@ -77,6 +78,10 @@ class CMDIFrameWndEx : public CWnd {
   void RegisterContextMenu(const std::wstring& name, UINT menuId);
   void ShowPopupMenu(UINT menuId, int x, int y, HWND owner, int subMenu = 0);
 
+  // The visual look (210-218): colours of the layer's own drawing.
+  void SetLook(int id);
+  int GetLook() const { return lookId_; }
+
   static CMDIFrameWndEx* g_mainFrame;
   // The menu shown on a right click on a document tab (0: none).
   UINT m_tabMenuId = 0;
@@ -95,6 +100,7 @@ class CMDIFrameWndEx : public CWnd {
   std::vector<CMDIChildWnd*> children_;
   std::map<std::wstring, UINT> contextMenus_;
   int dragSplitter_ = 0;
+  int lookId_ = 214;
   int topHeight_ = 0;
   HWND docClose_ = nullptr, docList_ = nullptr;
 

@@ -78,14 +78,19 @@ void CDockArea::Layout(const Rect& r) {
   }
 }
 
-void CDockArea::PaintCaption(HDC dc) const {
+void CDockArea::PaintCaption(HDC dc, COLORREF back, COLORREF textColor, COLORREF border) const {
   if (rect.Empty() || active < 0) return;
   RECT cap = {rect.left, rect.top, rect.right, rect.top + kCaption};
-  ::FillRect(dc, &cap, ::GetSysColorBrush(COLOR_BTNFACE));
-  ::DrawEdge(dc, &cap, BDR_RAISEDINNER, BF_BOTTOM);
+  HBRUSH fill = ::CreateSolidBrush(back);
+  ::FillRect(dc, &cap, fill);
+  ::DeleteObject(fill);
+  RECT line = {cap.left, cap.bottom - 1, cap.right, cap.bottom};
+  HBRUSH edge = ::CreateSolidBrush(border);
+  ::FillRect(dc, &line, edge);
+  ::DeleteObject(edge);
   HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  ::SetTextColor(dc, textColor);
   RECT text = cap;
   text.left += 4;
   const std::wstring& title = panes[static_cast<size_t>(active)]->m_title;

@@ -43,7 +43,8 @@ class CDockArea {
   void ShowPane(CDockablePane* pane);
   void SetActive(int index);
   void Layout(const Rect& r);
-  void PaintCaption(HDC dc) const;
+  // Caption in the given colours (0x00BBGGRR).
+  void PaintCaption(HDC dc, COLORREF back, COLORREF text, COLORREF border) const;
   bool Empty() const { return panes.empty(); }
 };
 

@@ -68,6 +68,7 @@ int CMainFrame::OnCreate() {
                        {0, 0, 110, 40, 40, 40}))
     return -1;
   m_tabMenuId = IDR_MENU_TABS;
+  SetLook(g_app.m_lookId);
   CreateDockingWindows();
   if (!m_fileView->m_hWnd || !m_outputWnd->m_hWnd) return -1;
 
@@ -152,6 +153,13 @@ void CMainFrame::AddCommands() {
     dlg.DoModal(m_hWnd);
   });
   c.On(ID_APP_EXIT, [this] { ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0); });
+  c.OnRange(zfw::kFirstLook, zfw::kLastLook,
+            [this](int id) {
+              g_app.m_lookId = id;
+              SetLook(id);
+              g_app.WriteProfileInt(L"Settings", L"ApplicationLook", id);
+            },
+            [this](int id, zfw::CmdUI& ui) { ui.SetCheck(GetLook() == id ? 1 : 0); });
   c.On(ID_CLOSE_TAB, [this] { ::SendMessageW(m_hWnd, WM_COMMAND, ID_FILE_CLOSE, 0); });
   c.On(ID_CLOSE_ALL, [this] { OnCloseAll(); });
   c.On(ID_VIEW_STATUS_BAR, [this] {
