@@ -18,6 +18,12 @@ constexpr UINT kIndicatorCaps = 59137, kIndicatorNum = 59138;
 
 CMDIFrameWndEx* CMDIFrameWndEx::g_mainFrame = nullptr;
 
+HMENU CMDIFrameWndEx::WindowMenuOf(HMENU menu) {
+  // The window list goes into the second-to-last popup ("窗口" before "帮助").
+  int count = menu ? ::GetMenuItemCount(menu) : 0;
+  return count > 1 ? ::GetSubMenu(menu, count - 2) : nullptr;
+}
+
 CMDIFrameWndEx::CMDIFrameWndEx() {
   areas_[0].side = DockSide::Left;
   areas_[1].side = DockSide::Right;
@@ -220,7 +226,8 @@ void CMDIFrameWndEx::OnChildActivated(CMDIChildWnd* child) {
                    ? child->m_doc->m_template->m_menu
                    : m_defaultMenu;
   if (::GetMenu(m_hWnd) != menu) {
-    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu), 0);
+    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu),
+                   reinterpret_cast<LPARAM>(WindowMenuOf(menu)));
     ::DrawMenuBar(m_hWnd);
   }
   SyncDocTabs();
@@ -233,7 +240,8 @@ void CMDIFrameWndEx::OnChildDestroyed(CMDIChildWnd* child) {
       break;
     }
   if (children_.empty() && ::GetMenu(m_hWnd) != m_defaultMenu && m_hWndMDIClient) {
-    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(m_defaultMenu), 0);
+    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(m_defaultMenu),
+                   reinterpret_cast<LPARAM>(WindowMenuOf(m_defaultMenu)));
     ::DrawMenuBar(m_hWnd);
   }
   SyncDocTabs();
@@ -379,8 +387,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_CREATE: {
       CLIENTCREATESTRUCT ccs = {};
-      int count = m_defaultMenu ? ::GetMenuItemCount(m_defaultMenu) : 0;
-      ccs.hWindowMenu = count > 1 ? ::GetSubMenu(m_defaultMenu, count - 2) : nullptr;
+      ccs.hWindowMenu = WindowMenuOf(m_defaultMenu);
       ccs.idFirstChild = 0xFF00;
       m_hWndMDIClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
                                           WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0, 0,

@@ -106,6 +106,7 @@ class CMDIFrameWndEx : public CWnd {
 
  private:
   void UpdateMenu(HMENU menu);
+  static HMENU WindowMenuOf(HMENU menu);
   void SyncDocTabs();
   CDockArea& Area(DockSide side) { return areas_[static_cast<int>(side)]; }
 };
