@@ -23,6 +23,9 @@ if [ -z "${DISPLAY:-}" ]; then
     return 0
   fi
 fi
+# A wineserver that is about to end can drop a client that connects just
+# then: let the one left by earlier checks end first.
+"$WINESERVER" -w 2>/dev/null
 z=$work/zlide
 rm -rf "$z"
 app=$z/app
@@ -53,7 +56,9 @@ fi
 sln=$z/cwd/S/S.zsl
 src=$z/cwd/S/Hello/代码
 cp "$repo/examples/hello.zmp" "$repo/examples/print.zmh" "$src/"
-printf '//x\n' | iconv -t GBK >"$src/t.zam"
+# A .zam file beside the project file (outside the code folder, so that the
+# build needs no assembler).
+printf '//x\n' | iconv -t GBK >"$z/cwd/S/Hello/t.zam"
 
 # 1. Tree, code view, F7.
 cat >"$z/build.script" <<SCRIPT
@@ -67,9 +72,12 @@ key F7
 wait 800
 dump $(winpath "$z/built.txt")
 screenshot $(winpath "$z/built.bmp")
+command 32783
+wait 500
+dump $(winpath "$z/linked.txt")
 command 57632
 dump $(winpath "$z/cleared.txt")
-tree-dblclick /Hello/代码/t.zam
+tree-dblclick /Hello/t.zam
 wait 500
 dump $(winpath "$z/zam.txt")
 quit
@@ -97,6 +105,32 @@ check_dump "$z/built.txt" 'focus=Scintilla' "the focus stays in the view during 
 check_dump "$z/view.txt" 'line5 fold=0 header' "the block opens a fold"
 check_dump "$z/view.txt" 'line6 fold=1 ' "the block's lines are folded one level deeper"
 check_dump "$z/zam.txt" 'lexer=89' ".zam files get lexer 89"
+# 生成 links through the link recorder; the recorded line is replayed with
+# the native lld-link and the program runs under zt_run.
+check_dump "$z/linked.txt" '正在链接...' "生成 links the project"
+record=$app/zasm/link_record.txt
+zt_run=$repo/build/native/tests/support/zt_run
+if [ ! -f "$record" ]; then
+  fail "ZLIDE: 生成 did not start the linker"
+elif ! command -v lld-link >/dev/null || [ ! -x "$zt_run" ]; then
+  echo "wine-smoke: SKIPPED: replaying ZLIDE's link needs lld-link and zt_run"
+else
+  folder=$(sed -n 's/^folder //p' "$record")
+  folder=${folder#Z:}
+  folder=${folder//\\//}
+  args=()
+  while IFS= read -r a; do
+    a=${a//Z:\\/\\}
+    args+=("${a//\\//}")
+  done < <(sed -n 's/^arg //p' "$record")
+  if (cd "$folder" && lld-link /NOLOGO "${args[@]}" /SAFESEH:NO /NODEFAULTLIB "$build"/zml/lib/*.lib) >"$z/replay.out" 2>&1 &&
+     "$zt_run" "$z/cwd/S/Hello/输出/调试/Hello.exe" 2>&1 | head -n 1 | grep -qx 'Hello, world!'; then
+    ok "ZLIDE: the link of 生成, replayed with lld-link, makes a program that prints Hello, world!"
+  else
+    fail "ZLIDE: the link of 生成 does not replay: ${args[*]}"
+    sed 's/^/    /' "$z/replay.out"
+  fi
+fi
 banner='--------------------------------- Z语言编译报告 ---------------------------------'
 if [ "$(sed -n '/^\[output\]/,/^\[messages\]/p' "$z/cleared.txt" | grep -v '^\[' | grep -v '^$')" = "$banner" ]; then
   ok "ZLIDE: 清除 leaves the banner only"
