@@ -47,7 +47,7 @@ class TreeSink {
   virtual void Changed(TreeItem* item) = 0;   // label, image, bold or expanded state
   virtual void Selected(TreeItem* item) = 0;
   // The image index of a file's small shell icon (appended to the list).
-  virtual int FileImage(const std::u16string& path) { return kImgDocument; }
+  virtual int FileImage(const std::u16string& /*path*/) { return kImgDocument; }
 };
 
 // What the explorer asks of the open documents.
@@ -56,10 +56,10 @@ class DocumentHost {
   virtual ~DocumentHost() = default;
   // Asks about modified documents under the prefix (Yes saves, No drops);
   // false when the user cancelled.
-  virtual bool QuerySaveDocumentsUnder(const std::u16string& prefix) { return true; }
-  virtual void CloseDocuments(const std::u16string& path, bool prefix) {}
-  virtual void OpenSourceFile(const std::u16string& path) {}  // WM_OPEN_SOURCE_FILE
-  virtual void ShellOpen(const std::u16string& path) {}
+  virtual bool QuerySaveDocumentsUnder(const std::u16string& /*prefix*/) { return true; }
+  virtual void CloseDocuments(const std::u16string& /*path*/, bool /*prefix*/) {}
+  virtual void OpenSourceFile(const std::u16string& /*path*/) {}  // WM_OPEN_SOURCE_FILE
+  virtual void ShellOpen(const std::u16string& /*path*/) {}
 };
 
 class CSolutionTree {
