@@ -1,0 +1,208 @@
+#include "ide/framework/win32/docview.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+#include "ide/framework/win32/frame.h"
+
+namespace zfw {
+
+namespace {
+std::wstring Lower(std::wstring s) {
+  for (wchar_t& c : s)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return s;
+}
+}  // namespace
+
+bool CMDIChildWnd::Create(CMDIFrameWndEx* frame, const std::wstring& title) {
+  m_frame = frame;
+  // Created through the layer's class so that messages reach this object.
+  return CreateEx(WS_EX_MDICHILD, L"ZfwMdiChild", title.c_str(),
+                  WS_CHILD | WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE | WS_MAXIMIZE, CW_USEDEFAULT,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame->m_hWndMDIClient, nullptr, nullptr,
+                  ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128)));
+}
+
+void CMDIChildWnd::Activate() {
+  if (m_frame && m_hWnd) ::SendMessageW(m_frame->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+LRESULT CMDIChildWnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_SIZE:
+      if (m_view && m_view->m_hWnd) {
+        RECT rc;
+        ::GetClientRect(m_hWnd, &rc);
+        m_view->MoveTo(0, 0, rc.right, rc.bottom);
+      }
+      break;
+    case WM_SETFOCUS:
+      if (m_view) ::SetFocus(m_view->FocusWindow());
+      return 0;
+    case WM_MDIACTIVATE: {
+      bool active = reinterpret_cast<HWND>(l) == m_hWnd;
+      if (m_view) m_view->OnActivateView(active);
+      if (active && m_frame) m_frame->OnChildActivated(this);
+      break;
+    }
+    case WM_CLOSE:
+      if (m_doc && !m_doc->SaveModified(m_frame ? m_frame->m_hWnd : m_hWnd)) return 0;
+      break;
+    case WM_DESTROY:
+      if (m_frame) m_frame->OnChildDestroyed(this);
+      break;
+    default:
+      break;
+  }
+  return Default(msg, w, l);
+}
+
+void CMDIChildWnd::OnFinalRelease() {
+  CDocument* doc = m_doc;
+  m_doc = nullptr;
+  if (m_view) {
+    delete m_view;
+    m_view = nullptr;
+  }
+  if (doc && doc->m_template) doc->m_template->RemoveDocument(doc);
+  delete this;
+}
+
+bool CDocument::DoSave(const std::wstring& path, HWND owner) {
+  std::wstring target = path;
+  if (target.empty()) {
+    wchar_t buf[MAX_PATH * 2] = {};
+    std::wstring name = m_path.substr(m_path.find_last_of(L"\\/") == std::wstring::npos ? 0
+                                                                                         : m_path.find_last_of(L"\\/") + 1);
+    name.copy(buf, std::min(name.size(), static_cast<size_t>(MAX_PATH)));
+    std::wstring filter = m_template ? m_template->Filter() : std::wstring();
+    OPENFILENAMEW ofn = {sizeof ofn};
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = buf;
+    ofn.nMaxFile = MAX_PATH * 2;
+    ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    if (!::GetSaveFileNameW(&ofn)) return false;
+    target = buf;
+  }
+  if (!OnSaveDocument(target)) return false;
+  m_path = target;
+  m_readOnly = false;
+  SetModifiedFlag(false);
+  if (m_frame && m_frame->m_hWnd) ::SetWindowTextW(m_frame->m_hWnd, GetTitle().c_str());
+  return true;
+}
+
+bool CDocument::DoFileSave(HWND owner) {
+  DWORD attrs = m_path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(m_path.c_str());
+  if (m_path.empty() || (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)))
+    return DoSave(L"", owner);
+  return DoSave(m_path, owner);
+}
+
+bool CDocument::SaveModified(HWND owner) {
+  if (!IsModified()) return true;
+  std::wstring text = L"保存对 " + GetTitle() + L" 的更改吗?";
+  int r = AfxMessageBox(owner, text, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+  if (r == IDCANCEL) return false;
+  if (r == IDNO) return true;
+  return DoFileSave(owner);
+}
+
+std::wstring CDocument::GetTitle() const {
+  size_t sep = m_path.find_last_of(L"\\/");
+  return sep == std::wstring::npos ? m_path : m_path.substr(sep + 1);
+}
+
+CDocTemplate::CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView)
+    : m_id(id), makeDoc_(std::move(makeDoc)), makeView_(std::move(makeView)) {
+  m_docString = LoadStr(id);
+  m_menu = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+  // Fourth field: the extension list, ".a;.b;" (a missing ';' between two
+  // extensions still splits at the dot).
+  std::vector<std::wstring> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t nl = m_docString.find(L'\n', start);
+    fields.push_back(m_docString.substr(start, nl == std::wstring::npos ? std::wstring::npos : nl - start));
+    if (nl == std::wstring::npos) break;
+    start = nl + 1;
+  }
+  if (fields.size() > 4) {
+    std::wstring list = fields[4];
+    std::wstring cur;
+    for (wchar_t c : list + L";") {
+      if (c == L';' || (c == L'.' && !cur.empty())) {
+        if (cur.size() > 1) m_extensions.push_back(Lower(cur));
+        cur.clear();
+        if (c == L'.') cur = L".";
+      } else {
+        cur += c;
+      }
+    }
+  }
+}
+
+std::wstring CDocTemplate::Filter() const {
+  std::wstring desc;
+  size_t n = 0, start = 0;
+  for (; n < 3; ++n) {
+    start = m_docString.find(L'\n', start);
+    if (start == std::wstring::npos) return {};
+    ++start;
+  }
+  size_t end = m_docString.find(L'\n', start);
+  desc = m_docString.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+  std::wstring pattern;
+  for (const auto& e : m_extensions) pattern += (pattern.empty() ? L"*" : L";*") + e;
+  std::wstring f = desc + L'\0' + pattern + L'\0' + L"所有文件 (*.*)" + L'\0' + L"*.*" + L'\0' + L'\0';
+  return f;
+}
+
+bool CDocTemplate::MatchesExtension(const std::wstring& path) const {
+  size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos) return false;
+  std::wstring ext = Lower(path.substr(dot));
+  return std::find(m_extensions.begin(), m_extensions.end(), ext) != m_extensions.end();
+}
+
+CDocument* CDocTemplate::OpenDocumentFile(const std::wstring& path, CMDIFrameWndEx* frame) {
+  std::unique_ptr<CDocument> doc(makeDoc_());
+  if (!doc) return nullptr;
+  doc->m_template = this;
+  auto* child = new CMDIChildWnd;
+  doc->m_path = path;
+  if (!child->Create(frame, doc->GetTitle())) {
+    delete child;
+    return nullptr;
+  }
+  CView* view = makeView_();
+  view->m_pDocument = doc.get();
+  child->m_view = view;
+  child->m_doc = doc.get();
+  doc->m_frame = child;
+  if (!view->Create(child->m_hWnd) || !doc->OnOpenDocument(path)) {
+    child->m_doc = nullptr;
+    ::DestroyWindow(child->m_hWnd);
+    return nullptr;
+  }
+  RECT rc;
+  ::GetClientRect(child->m_hWnd, &rc);
+  view->MoveTo(0, 0, rc.right, rc.bottom);
+  CDocument* raw = doc.release();
+  m_docs.push_back(raw);
+  view->OnInitialUpdate();
+  frame->OnChildActivated(child);
+  ::SetFocus(view->FocusWindow());
+  return raw;
+}
+
+void CDocTemplate::RemoveDocument(CDocument* doc) {
+  auto it = std::find(m_docs.begin(), m_docs.end(), doc);
+  if (it != m_docs.end()) m_docs.erase(it);
+  delete doc;
+}
+
+}  // namespace zfw

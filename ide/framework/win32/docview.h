@@ -1,0 +1,93 @@
+// Documents, views, MDI children and document templates of the class
+// layer. One view per document: the view fills its MDI child.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ide/framework/win32/wnd.h"
+
+namespace zfw {
+
+class CDocument;
+class CDocTemplate;
+class CMDIFrameWndEx;
+
+class CView : public CWnd {
+ public:
+  CDocument* m_pDocument = nullptr;
+  CDocument* GetDocument() const { return m_pDocument; }
+  // Creates the view's window as a child of the MDI child.
+  virtual bool Create(HWND parent) = 0;
+  virtual void OnInitialUpdate() {}
+  virtual void OnActivateView(bool active) {}
+  // The window that takes the keyboard focus.
+  virtual HWND FocusWindow() const { return m_hWnd; }
+};
+
+class CMDIChildWnd : public CWnd {
+ public:
+  CDocument* m_doc = nullptr;
+  CView* m_view = nullptr;
+  CMDIFrameWndEx* m_frame = nullptr;
+  bool Create(CMDIFrameWndEx* frame, const std::wstring& title);
+  void Activate();
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+  bool IsMdiChild() const override { return true; }
+  void OnFinalRelease() override;
+};
+
+class CDocument {
+ public:
+  virtual ~CDocument() = default;
+  std::wstring m_path;
+  bool m_readOnly = false;
+  CDocTemplate* m_template = nullptr;
+  CMDIChildWnd* m_frame = nullptr;
+  CView* GetView() const { return m_frame ? m_frame->m_view : nullptr; }
+
+  virtual bool OnOpenDocument(const std::wstring& path) = 0;
+  virtual bool OnSaveDocument(const std::wstring& path) = 0;
+  virtual bool IsModified() const { return modified_; }
+  virtual void SetModifiedFlag(bool on = true) { modified_ = on; }
+  // Saves to its own path; a document without one, or a read-only file,
+  // asks for a name. False when it was not saved.
+  bool DoFileSave(HWND owner);
+  bool DoSave(const std::wstring& path, HWND owner);
+  // Asks about a modified document: Yes saves, No drops, Cancel answers false.
+  bool SaveModified(HWND owner);
+  std::wstring GetTitle() const;
+  CommandTable& Commands() { return commands_; }
+
+ protected:
+  CommandTable commands_;
+  bool modified_ = false;
+};
+
+// A template pairs a document class with a view class, a menu and the
+// extensions of its document string ("\nname\n...\nfilter\n.ext;.ext;\n...").
+class CDocTemplate {
+ public:
+  CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView);
+  UINT m_id;
+  std::wstring m_docString;
+  HMENU m_menu = nullptr;
+  HACCEL m_accel = nullptr;
+  std::vector<std::wstring> m_extensions;  // lowered, with the dot
+  std::vector<CDocument*> m_docs;
+
+  bool MatchesExtension(const std::wstring& path) const;
+  std::wstring Filter() const;  // the filter text of the document string
+  // Opens a file in a new document, view and MDI child; null on failure.
+  CDocument* OpenDocumentFile(const std::wstring& path, CMDIFrameWndEx* frame);
+  void RemoveDocument(CDocument* doc);
+
+ private:
+  std::function<CDocument*()> makeDoc_;
+  std::function<CView*()> makeView_;
+};
+
+}  // namespace zfw

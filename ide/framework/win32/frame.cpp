@@ -1,0 +1,563 @@
+#include "ide/framework/win32/frame.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "ide/framework/statuswidths.h"
+#include "ide/framework/win32/app.h"
+
+namespace zfw {
+
+namespace {
+constexpr int kDocTabHeight = 24;
+constexpr UINT kDocCloseId = 0xE900;
+constexpr UINT kDocListId = 0xE901;
+constexpr UINT kDocListFirst = 0xEA00;  // document-list menu entries
+constexpr UINT kIndicatorCaps = 59137, kIndicatorNum = 59138;
+}  // namespace
+
+CMDIFrameWndEx* CMDIFrameWndEx::g_mainFrame = nullptr;
+
+HMENU CMDIFrameWndEx::WindowMenuOf(HMENU menu) {
+  // The window list goes into the second-to-last popup ("窗口" before "帮助").
+  int count = menu ? ::GetMenuItemCount(menu) : 0;
+  return count > 1 ? ::GetSubMenu(menu, count - 2) : nullptr;
+}
+
+CMDIFrameWndEx::CMDIFrameWndEx() {
+  areas_[0].side = DockSide::Left;
+  areas_[1].side = DockSide::Right;
+  areas_[2].side = DockSide::Bottom;
+}
+
+CMDIFrameWndEx::~CMDIFrameWndEx() {
+  if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+bool CMDIFrameWndEx::LoadFrame(UINT id, DWORD style) {
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  m_defaultMenu = ::LoadMenuW(inst, MAKEINTRESOURCEW(id));
+  m_accel = ::LoadAcceleratorsW(inst, MAKEINTRESOURCEW(id));
+  std::wstring title = LoadStr(id);
+  size_t nl = title.find(L'\n');
+  if (nl != std::wstring::npos) title.resize(nl);
+  g_mainFrame = this;
+  if (!CreateEx(0, L"ZfwMDIFrame", title.c_str(), style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720,
+                nullptr, m_defaultMenu, nullptr, ::LoadIconW(inst, MAKEINTRESOURCEW(id)))) {
+    g_mainFrame = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void CMDIFrameWndEx::DockPane(CDockablePane* pane, DockSide side, int size) {
+  CDockArea& a = Area(side);
+  a.Attach(pane, m_hWnd);
+  DockArea& d = side == DockSide::Left ? layout_.left : side == DockSide::Right ? layout_.right : layout_.bottom;
+  if (a.panes.size() == 1) d.size = size;
+  d.visible = true;
+  RecalcLayout();
+}
+
+void CMDIFrameWndEx::AttachPaneAsTab(CDockablePane* pane, CDockablePane* to) {
+  if (!to->m_area) return;
+  to->m_area->Attach(pane, m_hWnd);
+  RecalcLayout();
+}
+
+void CMDIFrameWndEx::ShowPane(CDockablePane* pane, bool show) {
+  if (!pane || !pane->m_hWnd || !pane->m_area) return;
+  CDockArea* a = pane->m_area;
+  DockArea& d = a->side == DockSide::Left ? layout_.left : a->side == DockSide::Right ? layout_.right : layout_.bottom;
+  if (show) {
+    bool relayout = !d.visible;
+    d.visible = true;
+    a->ShowPane(pane);
+    if (relayout) RecalcLayout();
+  } else if (a->panes.size() == 1 || (a->active >= 0 && a->panes[static_cast<size_t>(a->active)] == pane)) {
+    d.visible = false;
+    RecalcLayout();
+  }
+}
+
+void CMDIFrameWndEx::RecalcLayout() {
+  if (!m_hWnd) return;
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  int top = 0, bottom = rc.bottom;
+  if (m_toolBar) {
+    ::SendMessageW(m_toolBar, TB_AUTOSIZE, 0, 0);
+    RECT tb;
+    ::GetWindowRect(m_toolBar, &tb);
+    top = tb.bottom - tb.top;
+  }
+  if (m_statusBar) {
+    ::SendMessageW(m_statusBar, WM_SIZE, 0, 0);
+    RECT sb;
+    ::GetWindowRect(m_statusBar, &sb);
+    bottom -= sb.bottom - sb.top;
+  }
+  topHeight_ = top;
+  DockResult r = layout_.Compute({0, top, rc.right, bottom});
+  areas_[0].Layout(areas_[0].Empty() ? Rect{} : r.left);
+  areas_[1].Layout(areas_[1].Empty() ? Rect{} : r.right);
+  areas_[2].Layout(areas_[2].Empty() ? Rect{} : r.bottom);
+  Rect c = r.client;
+  // Document tabs above the MDI client, with the list and close buttons.
+  int tabs = children_.empty() ? 0 : kDocTabHeight;
+  if (m_docTabs) {
+    ::ShowWindow(m_docTabs, tabs ? SW_SHOWNA : SW_HIDE);
+    ::ShowWindow(docList_, tabs ? SW_SHOWNA : SW_HIDE);
+    ::ShowWindow(docClose_, tabs ? SW_SHOWNA : SW_HIDE);
+    ::SetWindowPos(m_docTabs, nullptr, c.left, c.top, c.Width() - 2 * kDocTabHeight, tabs, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(docList_, nullptr, c.right - 2 * kDocTabHeight, c.top, kDocTabHeight, tabs, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(docClose_, nullptr, c.right - kDocTabHeight, c.top, kDocTabHeight, tabs, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (m_hWndMDIClient)
+    ::SetWindowPos(m_hWndMDIClient, nullptr, c.left, c.top + tabs, c.Width(), c.Height() - tabs,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+bool CMDIFrameWndEx::CreateToolBar(const std::vector<ToolButton>& buttons) {
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  m_toolBar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | TBSTYLE_LIST | CCS_TOP,
+                                0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(0xE800), inst, nullptr);
+  if (!m_toolBar) return false;
+  ::SendMessageW(m_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  ::SendMessageW(m_toolBar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+  TBADDBITMAP std = {HINST_COMMCTRL, IDB_STD_SMALL_COLOR};
+  ::SendMessageW(m_toolBar, TB_ADDBITMAP, 0, reinterpret_cast<LPARAM>(&std));
+  std::vector<TBBUTTON> tb;
+  for (const ToolButton& b : buttons) {
+    TBBUTTON t = {};
+    if (b.command == 0) {
+      t.fsStyle = BTNS_SEP;
+    } else {
+      t.iBitmap = b.image >= 0 ? b.image : I_IMAGENONE;
+      t.idCommand = b.command;
+      t.fsState = TBSTATE_ENABLED;
+      t.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | (b.text ? BTNS_SHOWTEXT : 0);
+      t.iString = reinterpret_cast<INT_PTR>(b.text);
+    }
+    tb.push_back(t);
+  }
+  ::SendMessageW(m_toolBar, TB_ADDBUTTONSW, tb.size(), reinterpret_cast<LPARAM>(tb.data()));
+  ::SendMessageW(m_toolBar, TB_AUTOSIZE, 0, 0);
+  return true;
+}
+
+HWND CMDIFrameWndEx::ReplaceButtonWithCombo(int command, int width, bool dropDownList,
+                                            const std::vector<std::wstring>& items) {
+  int index = static_cast<int>(::SendMessageW(m_toolBar, TB_COMMANDTOINDEX, command, 0));
+  if (index < 0) return nullptr;
+  TBBUTTONINFOW info = {sizeof info};
+  info.dwMask = TBIF_SIZE | TBIF_STYLE | TBIF_IMAGE;
+  info.cx = static_cast<WORD>(width);
+  info.fsStyle = BTNS_SEP;
+  info.iImage = I_IMAGENONE;
+  ::SendMessageW(m_toolBar, TB_SETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&info));
+  RECT r;
+  ::SendMessageW(m_toolBar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
+  HWND combo = ::CreateWindowExW(0, WC_COMBOBOXW, nullptr,
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | (dropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN),
+                                 r.left, r.top, width, 200, m_toolBar,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(command)),
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+  for (const auto& s : items) ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+  ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  return combo;
+}
+
+bool CMDIFrameWndEx::CreateStatusBar(const std::vector<UINT>& indicators, const std::vector<int>& widths) {
+  m_statusBar = ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                                  m_hWnd, reinterpret_cast<HMENU>(0xE801), ::GetModuleHandleW(nullptr), nullptr);
+  if (!m_statusBar) return false;
+  indicators_ = indicators;
+  indicatorWidths_ = widths;
+  LayoutStatusPanes();
+  return true;
+}
+
+void CMDIFrameWndEx::LayoutStatusPanes() {
+  if (!m_statusBar) return;
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  std::vector<int> edges = StatusPaneEdges(rc.right, indicatorWidths_);
+  ::SendMessageW(m_statusBar, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+}
+
+void CMDIFrameWndEx::SetStatusText(int pane, const std::wstring& text) {
+  if (!m_statusBar) return;
+  if (GetStatusText(pane) == text) return;
+  ::SendMessageW(m_statusBar, SB_SETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring CMDIFrameWndEx::GetStatusText(int pane) const {
+  if (!m_statusBar) return {};
+  int n = LOWORD(::SendMessageW(m_statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(pane), 0));
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  ::SendMessageW(m_statusBar, SB_GETTEXTW, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(s.data()));
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+
+CMDIChildWnd* CMDIFrameWndEx::MDIGetActive() const {
+  if (!m_hWndMDIClient) return nullptr;
+  HWND h = reinterpret_cast<HWND>(::SendMessageW(m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
+  for (CMDIChildWnd* c : children_)
+    if (c->m_hWnd == h) return c;
+  return nullptr;
+}
+
+CView* CMDIFrameWndEx::GetActiveView() const {
+  CMDIChildWnd* c = MDIGetActive();
+  return c ? c->m_view : nullptr;
+}
+
+void CMDIFrameWndEx::OnChildActivated(CMDIChildWnd* child) {
+  bool known = false;
+  for (CMDIChildWnd* c : children_) known |= c == child;
+  if (!known) children_.push_back(child);
+  // The menu of the child's template.
+  HMENU menu = child->m_doc && child->m_doc->m_template && child->m_doc->m_template->m_menu
+                   ? child->m_doc->m_template->m_menu
+                   : m_defaultMenu;
+  if (::GetMenu(m_hWnd) != menu) {
+    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu),
+                   reinterpret_cast<LPARAM>(WindowMenuOf(menu)));
+    ::DrawMenuBar(m_hWnd);
+  }
+  SyncDocTabs();
+}
+
+void CMDIFrameWndEx::OnChildDestroyed(CMDIChildWnd* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it)
+    if (*it == child) {
+      children_.erase(it);
+      break;
+    }
+  if (children_.empty() && ::GetMenu(m_hWnd) != m_defaultMenu && m_hWndMDIClient) {
+    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(m_defaultMenu),
+                   reinterpret_cast<LPARAM>(WindowMenuOf(m_defaultMenu)));
+    ::DrawMenuBar(m_hWnd);
+  }
+  SyncDocTabs();
+}
+
+void CMDIFrameWndEx::SyncDocTabs() {
+  if (!m_docTabs) return;
+  ::SendMessageW(m_docTabs, TCM_DELETEALLITEMS, 0, 0);
+  CMDIChildWnd* active = MDIGetActive();
+  int i = 0;
+  for (CMDIChildWnd* c : children_) {
+    std::wstring title = c->m_doc ? c->m_doc->GetTitle() : c->GetText();
+    if (c->m_doc && c->m_doc->IsModified()) title += L"*";
+    TCITEMW item = {TCIF_TEXT};
+    item.pszText = title.data();
+    ::SendMessageW(m_docTabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    if (c == active) ::SendMessageW(m_docTabs, TCM_SETCURSEL, i, 0);
+    ++i;
+  }
+  RecalcLayout();
+}
+
+bool CMDIFrameWndEx::CloseAllDocuments(bool ask) {
+  std::vector<CMDIChildWnd*> list = children_;
+  for (CMDIChildWnd* c : list) {
+    if (ask && c->m_doc && !c->m_doc->SaveModified(m_hWnd)) return false;
+    if (c->m_doc) c->m_doc->SetModifiedFlag(false);
+    ::SendMessageW(m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->m_hWnd), 0);
+  }
+  return true;
+}
+
+bool CMDIFrameWndEx::RouteCommand(int id) {
+  CommandRouter router;
+  CMDIChildWnd* child = MDIGetActive();
+  std::vector<const CommandTable*> targets;
+  if (child && child->m_view) targets.push_back(&child->m_view->Commands());
+  if (child && child->m_doc) targets.push_back(&child->m_doc->Commands());
+  if (child) targets.push_back(&child->Commands());
+  targets.push_back(&Commands());
+  if (CWinAppEx* app = AfxGetApp()) targets.push_back(&app->Commands());
+  router.SetTargets(targets);
+  return router.Execute(id);
+}
+
+CmdUI CMDIFrameWndEx::QueryCommand(int id) {
+  CommandRouter router;
+  CMDIChildWnd* child = MDIGetActive();
+  std::vector<const CommandTable*> targets;
+  if (child && child->m_view) targets.push_back(&child->m_view->Commands());
+  if (child && child->m_doc) targets.push_back(&child->m_doc->Commands());
+  if (child) targets.push_back(&child->Commands());
+  targets.push_back(&Commands());
+  if (CWinAppEx* app = AfxGetApp()) targets.push_back(&app->Commands());
+  router.SetTargets(targets);
+  return router.QueryState(id);
+}
+
+void CMDIFrameWndEx::UpdateMenu(HMENU menu) {
+  int n = ::GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    UINT id = ::GetMenuItemID(menu, i);
+    if (id == 0 || id == static_cast<UINT>(-1)) continue;
+    if (id >= 0xFF00) continue;  // the MDI client's own window entries
+    CmdUI ui = QueryCommand(static_cast<int>(id));
+    ::EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (ui.enabled ? MF_ENABLED : MF_GRAYED));
+    ::CheckMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (ui.checked ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+void CMDIFrameWndEx::OnIdleUpdate() {
+  if (m_toolBar) {
+    int n = static_cast<int>(::SendMessageW(m_toolBar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      TBBUTTON b = {};
+      ::SendMessageW(m_toolBar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+      if (b.fsStyle & BTNS_SEP || b.idCommand == 0) continue;
+      CmdUI ui = QueryCommand(b.idCommand);
+      ::SendMessageW(m_toolBar, TB_ENABLEBUTTON, b.idCommand, MAKELONG(ui.enabled ? TRUE : FALSE, 0));
+    }
+  }
+  for (size_t i = 1; i < indicators_.size(); ++i) {
+    UINT id = indicators_[i];
+    std::wstring text;
+    if (id == kIndicatorCaps) {
+      if (::GetKeyState(VK_CAPITAL) & 1) text = LoadStr(id);
+    } else if (id == kIndicatorNum) {
+      if (::GetKeyState(VK_NUMLOCK) & 1) text = LoadStr(id);
+    } else {
+      CmdUI ui = QueryCommand(static_cast<int>(id));
+      if (ui.enabled && ui.hasText) text = W(ui.text);
+    }
+    SetStatusText(static_cast<int>(i), text);
+  }
+  // Modified marks on the document tabs.
+  int i = 0;
+  for (CMDIChildWnd* c : children_) {
+    if (!c->m_doc) continue;
+    std::wstring title = c->m_doc->GetTitle() + (c->m_doc->IsModified() ? L"*" : L"");
+    wchar_t buf[512] = {};
+    TCITEMW item = {TCIF_TEXT};
+    item.pszText = buf;
+    item.cchTextMax = 511;
+    ::SendMessageW(m_docTabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    if (title != buf) {
+      item.pszText = title.data();
+      ::SendMessageW(m_docTabs, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    ++i;
+  }
+}
+
+bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
+  if (m_hWndMDIClient && ::TranslateMDISysAccel(m_hWndMDIClient, msg)) return true;
+  if (m_accel && ::TranslateAcceleratorW(m_hWnd, m_accel, msg)) return true;
+  return false;
+}
+
+void CMDIFrameWndEx::SetLook(int id) {
+  lookId_ = FindLook(id).id;
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void CMDIFrameWndEx::RegisterContextMenu(const std::wstring& name, UINT menuId) { contextMenus_[name] = menuId; }
+
+void CMDIFrameWndEx::ShowPopupMenu(UINT menuId, int x, int y, HWND owner, int subMenu) {
+  HMENU menu = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(menuId));
+  if (!menu) return;
+  HMENU popup = ::GetSubMenu(menu, subMenu);
+  if (popup) {
+    UpdateMenu(popup);
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, owner ? owner : m_hWnd, nullptr);
+  }
+  ::DestroyMenu(menu);
+}
+
+void CMDIFrameWndEx::OnClose() {
+  if (!CloseAllDocuments(true)) return;
+  ::DestroyWindow(m_hWnd);
+}
+
+LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_CREATE: {
+      CLIENTCREATESTRUCT ccs = {};
+      ccs.hWindowMenu = WindowMenuOf(m_defaultMenu);
+      ccs.idFirstChild = 0xFF00;
+      m_hWndMDIClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                                          WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0, 0,
+                                          0, m_hWnd, reinterpret_cast<HMENU>(0xE900 - 1),
+                                          ::GetModuleHandleW(nullptr), &ccs);
+      if (!m_hWndMDIClient) return -1;
+      mdiClient_ = m_hWndMDIClient;
+      HINSTANCE inst = ::GetModuleHandleW(nullptr);
+      m_docTabs = ::CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_CHILD | WS_CLIPSIBLINGS | TCS_FOCUSNEVER, 0, 0, 0,
+                                    0, m_hWnd, nullptr, inst, nullptr);
+      docList_ = ::CreateWindowExW(0, WC_BUTTONW, L"\u25BC", WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 0, m_hWnd,
+                                   reinterpret_cast<HMENU>(kDocListId), inst, nullptr);
+      docClose_ = ::CreateWindowExW(0, WC_BUTTONW, L"\u00D7", WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 0, m_hWnd,
+                                    reinterpret_cast<HMENU>(kDocCloseId), inst, nullptr);
+      for (HWND h : {m_docTabs, docList_, docClose_})
+        ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+      return OnCreate();
+    }
+    case WM_SIZE:
+      LayoutStatusPanes();
+      RecalcLayout();
+      OnSize(LOWORD(l), HIWORD(l));
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      RECT rc;
+      ::GetClientRect(m_hWnd, &rc);
+      const LookPalette& look = FindLook(lookId_);
+      COLORREF face = look.followsSystem ? ::GetSysColor(COLOR_BTNFACE) : look.face;
+      COLORREF caption = look.followsSystem ? ::GetSysColor(COLOR_ACTIVECAPTION) : look.caption;
+      COLORREF captionText = look.followsSystem ? ::GetSysColor(COLOR_CAPTIONTEXT) : look.captionText;
+      COLORREF border = look.followsSystem ? ::GetSysColor(COLOR_BTNSHADOW) : look.border;
+      HBRUSH faceBrush = ::CreateSolidBrush(face);
+      ::FillRect(dc, &rc, faceBrush);
+      ::DeleteObject(faceBrush);
+      for (const CDockArea& a : areas_) a.PaintCaption(dc, caption, captionText, border);
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETCURSOR: {
+      POINT p;
+      ::GetCursorPos(&p);
+      ::ScreenToClient(m_hWnd, &p);
+      RECT rc;
+      ::GetClientRect(m_hWnd, &rc);
+      DockResult r = layout_.Compute({0, topHeight_, rc.right, rc.bottom});
+      int hit = reinterpret_cast<HWND>(w) == m_hWnd ? layout_.HitSplitter(r, p.x, p.y) : 0;
+      if (hit) {
+        ::SetCursor(::LoadCursorW(nullptr, hit == 3 ? IDC_SIZENS : IDC_SIZEWE));
+        return TRUE;
+      }
+      break;
+    }
+    case WM_LBUTTONDOWN: {
+      RECT rc;
+      ::GetClientRect(m_hWnd, &rc);
+      DockResult r = layout_.Compute({0, topHeight_, rc.right, rc.bottom});
+      dragSplitter_ = layout_.HitSplitter(r, GET_X_LPARAM(l), GET_Y_LPARAM(l));
+      if (dragSplitter_) ::SetCapture(m_hWnd);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (dragSplitter_) {
+        RECT rc;
+        ::GetClientRect(m_hWnd, &rc);
+        int statusH = 0;
+        if (m_statusBar) {
+          RECT sb;
+          ::GetWindowRect(m_statusBar, &sb);
+          statusH = sb.bottom - sb.top;
+        }
+        layout_.DragSplitter(static_cast<DockSide>(dragSplitter_ - 1), {0, topHeight_, rc.right, rc.bottom - statusH},
+                             GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        RecalcLayout();
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (dragSplitter_) {
+        dragSplitter_ = 0;
+        ::ReleaseCapture();
+      }
+      return 0;
+    case WM_COMMAND: {
+      int id = LOWORD(w);
+      HWND from = reinterpret_cast<HWND>(l);
+      if (from && from != m_toolBar) {
+        if (id == static_cast<int>(kDocCloseId)) {
+          if (CMDIChildWnd* c = MDIGetActive()) ::SendMessageW(c->m_hWnd, WM_CLOSE, 0, 0);
+          return 0;
+        }
+        if (id == static_cast<int>(kDocListId)) {
+          HMENU m = ::CreatePopupMenu();
+          UINT n = 0;
+          for (CMDIChildWnd* c : children_)
+            ::AppendMenuW(m, MF_STRING, kDocListFirst + n++, c->m_doc ? c->m_doc->GetTitle().c_str() : L"");
+          RECT br;
+          ::GetWindowRect(docList_, &br);
+          ::TrackPopupMenu(m, TPM_RIGHTALIGN, br.right, br.bottom, 0, m_hWnd, nullptr);
+          ::DestroyMenu(m);
+          return 0;
+        }
+        // Notifications of child controls (combo boxes and the like).
+        if (HIWORD(w) != 0 && HIWORD(w) != BN_CLICKED) return 0;
+      }
+      if (id >= static_cast<int>(kDocListFirst) && id < static_cast<int>(kDocListFirst + children_.size())) {
+        children_[static_cast<size_t>(id - static_cast<int>(kDocListFirst))]->Activate();
+        return 0;
+      }
+      if (OnFrameCommand(id) || RouteCommand(id)) return 0;
+      break;
+    }
+    case WM_NOTIFY: {
+      auto* nm = reinterpret_cast<NMHDR*>(l);
+      if (nm->hwndFrom == m_docTabs && nm->code == NM_RCLICK && m_tabMenuId) {
+        TCHITTESTINFO hit = {};
+        ::GetCursorPos(&hit.pt);
+        POINT screen = hit.pt;
+        ::ScreenToClient(m_docTabs, &hit.pt);
+        int tab = static_cast<int>(::SendMessageW(m_docTabs, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        if (tab >= 0 && tab < static_cast<int>(children_.size())) children_[static_cast<size_t>(tab)]->Activate();
+        ShowPopupMenu(m_tabMenuId, screen.x, screen.y, m_hWnd);
+        return 1;
+      }
+      if (nm->hwndFrom == m_docTabs && nm->code == TCN_SELCHANGE) {
+        int sel = static_cast<int>(::SendMessageW(m_docTabs, TCM_GETCURSEL, 0, 0));
+        if (sel >= 0 && sel < static_cast<int>(children_.size())) children_[static_cast<size_t>(sel)]->Activate();
+        return 0;
+      }
+      for (CDockArea& a : areas_)
+        if (a.tabs && nm->hwndFrom == a.tabs && nm->code == TCN_SELCHANGE) {
+          a.SetActive(static_cast<int>(::SendMessageW(a.tabs, TCM_GETCURSEL, 0, 0)));
+          ::InvalidateRect(m_hWnd, nullptr, FALSE);
+          return 0;
+        }
+      if (nm->code == TTN_GETDISPINFOW) {
+        auto* di = reinterpret_cast<NMTTDISPINFOW*>(l);
+        static std::wstring tip;
+        tip = LoadStr(static_cast<UINT>(nm->idFrom));
+        size_t nl = tip.find(L'\n');
+        tip = nl == std::wstring::npos ? tip : tip.substr(nl + 1);
+        di->lpszText = tip.data();
+        return 0;
+      }
+      break;
+    }
+    case WM_INITMENUPOPUP:
+      UpdateMenu(reinterpret_cast<HMENU>(w));
+      break;
+    case WM_MENUSELECT: {
+      // Fly-by help: the command's prompt in the message pane.
+      UINT id = LOWORD(w);
+      std::wstring prompt = (HIWORD(w) & MF_POPUP) ? std::wstring() : LoadStr(id);
+      size_t nl = prompt.find(L'\n');
+      if (nl != std::wstring::npos) prompt.resize(nl);
+      SetStatusText(0, prompt);
+      break;
+    }
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      break;
+    default:
+      break;
+  }
+  return Default(msg, w, l);
+}
+
+}  // namespace zfw

@@ -1,0 +1,241 @@
+#include "ide/framework/win32/scintillactrl.h"
+
+#include <commdlg.h>
+
+#include "port/port.h"
+
+namespace zfw {
+
+namespace {
+// Scintilla message numbers the kit uses.
+enum : unsigned {
+  kGetLength = 2006, kGetText = 2182, kSetText = 2181, kSetSavePoint = 2014, kGetModify = 2159,
+  kEmptyUndoBuffer = 2175, kSetUndoCollection = 2012, kGotoPos = 2025, kSetReadOnly = 2171, kSetCodePage = 2037,
+  kGetDirectFunction = 2184, kGetDirectPointer = 2185, kSearchAnchor = 2366, kSearchNext = 2367,
+  kGetSelectionEnd = 2145, kSetSel = 2160, kScrollCaret = 2169, kReplaceSel = 2170, kGetSelText = 2161,
+  kFormatRange = 2151, kSetTargetStart = 2190, kSetTargetEnd = 2192, kReplaceTarget = 2194,
+  kSetSearchFlags = 2198, kSearchInTarget = 2197,
+};
+}  // namespace
+
+bool CScintillaCtrl::Create(HWND parent, UINT id) {
+  HWND h = ::CreateWindowExW(0, L"Scintilla", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                             parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr),
+                             nullptr);
+  if (!h) return false;
+  SubclassCtrl(h);
+  direct_ = reinterpret_cast<DirectFn>(::SendMessageW(h, kGetDirectFunction, 0, 0));
+  directPtr_ = reinterpret_cast<void*>(::SendMessageW(h, kGetDirectPointer, 0, 0));
+  Call(kSetCodePage, 65001);
+  return true;
+}
+
+intptr_t CScintillaCtrl::Call(unsigned msg, uintptr_t w, intptr_t l) const {
+  if (direct_ && directPtr_) return direct_(directPtr_, msg, w, l);
+  return ::SendMessageW(m_hWnd, msg, w, l);
+}
+
+std::string CScintillaCtrl::GetTextUtf8() const {
+  intptr_t n = Call(kGetLength);
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  Call(kGetText, static_cast<uintptr_t>(n + 1), reinterpret_cast<intptr_t>(s.data()));
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+
+void CScintillaCtrl::SetTextUtf8(const std::string& text) { Call(kSetText, 0, reinterpret_cast<intptr_t>(text.c_str())); }
+
+CScintillaView::CScintillaView() : ctrl_(new CScintillaCtrl) {}
+CScintillaView::~CScintillaView() { delete ctrl_; }
+
+void CScintillaView::SetCtrl(CScintillaCtrl* ctrl) {
+  delete ctrl_;
+  ctrl_ = ctrl;
+}
+
+bool CScintillaView::Create(HWND parent) {
+  if (!CreateEx(0, L"ZfwScintillaView", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, parent,
+                reinterpret_cast<HMENU>(0xE900)))
+    return false;
+  if (!ctrl_->Create(m_hWnd, 1)) return false;
+  commands_.On(57643, [this] { ctrl_->Call(2176); });  // undo
+  commands_.On(57644, [this] { ctrl_->Call(2011); });  // redo
+  commands_.On(57635, [this] { ctrl_->Call(2177); });  // cut
+  commands_.On(57634, [this] { ctrl_->Call(2178); });  // copy
+  commands_.On(57637, [this] { ctrl_->Call(2179); });  // paste
+  commands_.On(57642, [this] { ctrl_->Call(2013); });  // select all
+  commands_.On(57636, [this] { OnEditFind(false); });
+  commands_.On(57641, [this] { OnEditFind(true); });
+  commands_.On(57640, [this] { FindNext(); });
+  commands_.On(57607, [this] { Print(); });
+  return true;
+}
+
+LRESULT CScintillaView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_SIZE:
+      if (ctrl_->m_hWnd) ctrl_->MoveTo(0, 0, LOWORD(l), HIWORD(l));
+      return 0;
+    case WM_SETFOCUS:
+      if (ctrl_->m_hWnd) ::SetFocus(ctrl_->m_hWnd);
+      return 0;
+    case WM_NOTIFY:
+      if (reinterpret_cast<NMHDR*>(l)->hwndFrom == ctrl_->m_hWnd) OnNotify(reinterpret_cast<void*>(l));
+      return 0;
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(l) == ctrl_->m_hWnd) {
+        if (HIWORD(w) == 768) OnTextChange();  // SCEN_CHANGE
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return Default(msg, w, l);
+}
+
+void CScintillaView::OnEditFind(bool replace) {
+  // A plain input box would need a dialog template: the search text comes
+  // from the selection, and Find Next searches it.
+  intptr_t n = ctrl_->Call(kGetSelText, 0, 0);
+  if (n > 1) {
+    std::string sel(static_cast<size_t>(n), '\0');
+    ctrl_->Call(kGetSelText, 0, reinterpret_cast<intptr_t>(sel.data()));
+    sel.resize(::strlen(sel.c_str()));
+    std::u16string u = port::FromUtf8(sel);
+    findText_ = W(u);
+  }
+  (void)replace;
+  FindNext();
+}
+
+void CScintillaView::FindNext() {
+  if (findText_.empty()) return;
+  std::string needle = port::ToUtf8(U(findText_));
+  intptr_t start = ctrl_->Call(kGetSelectionEnd);
+  intptr_t len = ctrl_->Call(kGetLength);
+  for (int pass = 0; pass < 2; ++pass) {
+    ctrl_->Call(kSetTargetStart, static_cast<uintptr_t>(pass ? 0 : start));
+    ctrl_->Call(kSetTargetEnd, static_cast<uintptr_t>(len));
+    ctrl_->Call(kSetSearchFlags, 0);
+    intptr_t at = ctrl_->Call(kSearchInTarget, needle.size(), reinterpret_cast<intptr_t>(needle.c_str()));
+    if (at >= 0) {
+      ctrl_->Call(kSetSel, static_cast<uintptr_t>(at), at + static_cast<intptr_t>(needle.size()));
+      ctrl_->Call(kScrollCaret);
+      return;
+    }
+  }
+  ::MessageBeep(MB_OK);
+}
+
+void CScintillaView::Print() {
+  PRINTDLGW pd = {sizeof pd};
+  pd.hwndOwner = m_hWnd;
+  pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
+  if (!::PrintDlgW(&pd) || !pd.hDC) return;
+  HDC dc = pd.hDC;
+  DOCINFOW di = {sizeof di};
+  std::wstring title = m_pDocument ? m_pDocument->GetTitle() : L"";
+  di.lpszDocName = title.c_str();
+  struct RangeToFormat {
+    HDC hdc, hdcTarget;
+    RECT rc, rcPage;
+    struct { intptr_t cpMin, cpMax; } chrg;
+  } fr;
+  int w = ::GetDeviceCaps(dc, HORZRES), h = ::GetDeviceCaps(dc, VERTRES);
+  int dpiX = ::GetDeviceCaps(dc, LOGPIXELSX), dpiY = ::GetDeviceCaps(dc, LOGPIXELSY);
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rcPage = {0, 0, w, h};
+  fr.rc = {dpiX / 2, dpiY / 2, w - dpiX / 2, h - dpiY / 2};
+  intptr_t len = ctrl_->Call(kGetLength);
+  if (::StartDocW(dc, &di) > 0) {
+    intptr_t pos = 0;
+    while (pos < len) {
+      ::StartPage(dc);
+      fr.chrg.cpMin = pos;
+      fr.chrg.cpMax = len;
+      intptr_t next = ctrl_->Call(kFormatRange, 1, reinterpret_cast<intptr_t>(&fr));
+      ::EndPage(dc);
+      if (next <= pos) break;
+      pos = next;
+    }
+    ctrl_->Call(kFormatRange, 0, 0);
+    ::EndDoc(dc);
+  }
+  ::DeleteDC(dc);
+  if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
+  if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
+}
+
+CScintillaCtrl* CScintillaDoc::Ctrl() const {
+  auto* view = dynamic_cast<CScintillaView*>(GetView());
+  return view ? &view->GetCtrl() : nullptr;
+}
+
+bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
+  CScintillaCtrl* ctrl = Ctrl();
+  if (!ctrl) return false;
+  std::string bytes;
+  if (!port::ReadWholeFile(U(path), bytes)) {
+    std::wstring text = L"无法打开文件 " + path;
+    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  DWORD attrs = ::GetFileAttributesW(path.c_str());
+  m_readOnly = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
+  ctrl->Call(kSetReadOnly, 0);
+  ctrl->Call(kSetUndoCollection, 0);
+  ctrl->SetTextUtf8(port::ToUtf8(port::FromSystemCodePage(bytes)));
+  ctrl->Call(kSetUndoCollection, 1);
+  ctrl->Call(kEmptyUndoBuffer);
+  ctrl->Call(kSetSavePoint);
+  ctrl->Call(kGotoPos, 0);
+  if (m_readOnly) ctrl->Call(kSetReadOnly, 1);
+  return true;
+}
+
+bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
+  CScintillaCtrl* ctrl = Ctrl();
+  if (!ctrl) return false;
+  // The whole text is converted first, then written in 4096-byte chunks.
+  bool lossy = false;
+  std::string ansi = port::ToSystemCodePage(port::FromUtf8(ctrl->GetTextUtf8()), &lossy);
+  lastSaveLossy = lossy;
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    std::wstring text = L"无法保存文件 " + path;
+    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  bool ok = true;
+  for (size_t at = 0; at < ansi.size() && ok; at += 4096) {
+    DWORD chunk = static_cast<DWORD>(ansi.size() - at < 4096 ? ansi.size() - at : 4096), written = 0;
+    ok = ::WriteFile(f, ansi.data() + at, chunk, &written, nullptr) && written == chunk;
+  }
+  ::CloseHandle(f);
+  if (!ok) {
+    std::wstring text = L"无法保存文件 " + path;
+    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  ctrl->Call(kSetSavePoint);
+  if (lossy) {
+    std::wstring text = path + L"\n文件中有当前代码页不能表示的字符，已保存为 '?'。";
+    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONWARNING);
+  }
+  return true;
+}
+
+bool CScintillaDoc::IsModified() const {
+  CScintillaCtrl* ctrl = Ctrl();
+  return ctrl && ctrl->m_hWnd ? ctrl->Call(kGetModify) != 0 : modified_;
+}
+
+void CScintillaDoc::SetModifiedFlag(bool on) {
+  modified_ = on;
+  if (!on)
+    if (CScintillaCtrl* ctrl = Ctrl())
+      if (ctrl->m_hWnd) ctrl->Call(kSetSavePoint);
+}
+
+}  // namespace zfw

@@ -1,0 +1,61 @@
+// The Scintilla kit: the editing control (messages through the
+// component's direct function), a view that hosts it and a document that
+// loads and saves the component's text in the system code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ide/framework/win32/docview.h"
+
+namespace zfw {
+
+class CScintillaCtrl : public CWnd {
+ public:
+  // Creates a window of the class "Scintilla" (registered by SciLexer.dll).
+  bool Create(HWND parent, UINT id);
+  intptr_t Call(unsigned msg, uintptr_t w = 0, intptr_t l = 0) const;
+  std::string GetTextUtf8() const;
+  void SetTextUtf8(const std::string& text);
+
+ private:
+  using DirectFn = intptr_t (*)(void*, unsigned, uintptr_t, intptr_t);
+  DirectFn direct_ = nullptr;
+  void* directPtr_ = nullptr;
+};
+
+class CScintillaView : public CView {
+ public:
+  CScintillaView();
+  ~CScintillaView() override;
+  bool Create(HWND parent) override;
+  HWND FocusWindow() const override { return ctrl_ ? ctrl_->m_hWnd : m_hWnd; }
+  CScintillaCtrl& GetCtrl() { return *ctrl_; }
+
+ protected:
+  // Replaces the control object (before Create) with a derived one.
+  void SetCtrl(CScintillaCtrl* ctrl);
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+  virtual void OnNotify(void* notification) {}
+  virtual void OnTextChange() {}
+  void OnEditFind(bool replace);
+  void FindNext();
+  void Print();
+
+  CScintillaCtrl* ctrl_;
+  std::wstring findText_;
+  HWND findDialog_ = nullptr;
+};
+
+class CScintillaDoc : public CDocument {
+ public:
+  bool OnOpenDocument(const std::wstring& path) override;
+  bool OnSaveDocument(const std::wstring& path) override;
+  bool IsModified() const override;
+  void SetModifiedFlag(bool on = true) override;
+  // Set when the last save replaced characters the code page cannot hold.
+  bool lastSaveLossy = false;
+  CScintillaCtrl* Ctrl() const;
+};
+
+}  // namespace zfw

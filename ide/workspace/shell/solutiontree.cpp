@@ -1,0 +1,403 @@
+#include "ide/workspace/shell/solutiontree.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/solution.h"
+#include "ide/workspace/shell/shelllogic.h"
+#include "port/fs.h"
+
+namespace zshell {
+
+namespace {
+
+std::u16string SolutionLabel(const std::u16string& name) { return u"解决方案-\"" + name + u"\""; }
+
+std::u16string StripTrailingBackslash(std::u16string p) {
+  while (!p.empty() && p.back() == u'\\') p.pop_back();
+  return p;
+}
+
+std::u16string WithBackslash(std::u16string p) {
+  if (p.empty() || p.back() != u'\\') p += u'\\';
+  return p;
+}
+
+
+}  // namespace
+
+int TreeItem::IndexInParent() const {
+  if (!parent) return 0;
+  for (size_t i = 0; i < parent->children.size(); ++i)
+    if (parent->children[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+CSolutionTree::~CSolutionTree() {
+  sink_ = nullptr;
+  roots_.clear();
+}
+
+TreeItem* CSolutionTree::NewItem(int kind, const std::u16string& label, int image, const std::u16string& name,
+                                 const std::u16string& path) {
+  auto* item = new TreeItem;
+  item->label = label;
+  item->image = image;
+  item->data = std::make_unique<CSolutionItemData>();
+  item->data->kind = kind;
+  item->data->item = item;
+  item->data->name = name;
+  item->data->fullPath = path;
+  return item;
+}
+
+TreeItem* CSolutionTree::Add(TreeItem* parent, size_t index, std::unique_ptr<TreeItem> owned) {
+  TreeItem* item = owned.get();
+  item->parent = parent;
+  auto& list = parent ? parent->children : roots_;
+  index = std::min(index, list.size());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(owned));
+  if (sink_) sink_->Inserted(item);
+  return item;
+}
+
+void CSolutionTree::Select(TreeItem* item) {
+  m_selectedItem = item;
+  if (sink_) sink_->Selected(item);
+}
+
+void CSolutionTree::Expand(TreeItem* item, bool expanded) {
+  if (!item) return;
+  item->expanded = expanded;
+  if (item->data && item->data->kind == kItemFolder) item->image = expanded ? kImgFolderOpen : kImgFolderClosed;
+  if (sink_) sink_->Changed(item);
+}
+
+TreeItem* CSolutionTree::InsertSolutionItem(const std::u16string& path, const std::u16string& name) {
+  for (auto& r : roots_)
+    if (r->data && r->data->fullPath == path) {
+      Select(r.get());
+      return r.get();
+    }
+  TreeItem* item = Add(nullptr, roots_.size(),
+                       std::unique_ptr<TreeItem>(NewItem(kItemSolution, SolutionLabel(name), kImgSolution, name, path)));
+  Select(item);
+  return item;
+}
+
+TreeItem* CSolutionTree::InsertProjectItem(const std::u16string& path, const std::u16string& name) {
+  TreeItem* solution = SolutionItem();
+  if (!solution) return nullptr;
+  TreeItem* item = Add(solution, solution->children.size(),
+                       std::unique_ptr<TreeItem>(
+                           NewItem(kItemProject, name, kImgProject, name, StripTrailingBackslash(path))));
+  Select(item);
+  return item;
+}
+
+void CSolutionTree::AttachProjectInfo(TreeItem* item, std::unique_ptr<CProjectInfo> model) {
+  if (item && item->data) item->data->project = std::move(model);
+}
+
+void CSolutionTree::AttachProjectInfo(TreeItem* item, const CProjectInfo& m) {
+  auto copy = std::make_unique<CProjectInfo>();
+  copy->name = m.name;
+  copy->projectFilePath = m.projectFilePath;
+  copy->codeDir = m.codeDir;
+  copy->resourceDir = m.resourceDir;
+  copy->programType = m.programType;
+  copy->subsystem = m.subsystem;
+  copy->debugIntermediateDir = m.debugIntermediateDir;
+  copy->debugTargetPath = m.debugTargetPath;
+  copy->releaseIntermediateDir = m.releaseIntermediateDir;
+  copy->releaseTargetPath = m.releaseTargetPath;
+  copy->placeholder = m.placeholder;
+  copy->buildRecord = std::make_unique<CBuildRecord>();
+  AttachProjectInfo(item, std::move(copy));
+}
+
+TreeItem* CSolutionTree::InsertFolderItem(TreeItem* parent, const std::u16string& name, bool create, bool select) {
+  if (!parent || !parent->data) return nullptr;
+  std::u16string base;
+  if (parent->data->kind == kItemProject)
+    base = GetDirectoryPart(parent->data->fullPath);
+  else if (parent->data->kind == kItemFolder)
+    base = WithBackslash(parent->data->fullPath);
+  else
+    return nullptr;
+  // Folders stay in front of files: after the leading run of folders.
+  size_t at = 0;
+  while (at < parent->children.size() && parent->children[at]->data &&
+         parent->children[at]->data->kind == kItemFolder)
+    ++at;
+  std::u16string path = base + name;
+  TreeItem* item =
+      Add(parent, at, std::unique_ptr<TreeItem>(NewItem(kItemFolder, name, kImgFolderClosed, name, path)));
+  if (select) Select(item);
+  if (create) port::CreateFolder(path);
+  return item;
+}
+
+TreeItem* CSolutionTree::InsertFileItem(const std::u16string& path, TreeItem* parent, const std::u16string& name,
+                                        bool select) {
+  if (!parent || !parent->data) return nullptr;
+  if (parent->data->kind != kItemProject && parent->data->kind != kItemFolder) return nullptr;
+  int image = sink_ ? sink_->FileImage(path) : kImgDocument;
+  TreeItem* item =
+      Add(parent, parent->children.size(), std::unique_ptr<TreeItem>(NewItem(kItemFile, name, image, name, path)));
+  if (select) Select(item);
+  return item;
+}
+
+void CSolutionTree::Unlink(TreeItem* item) {
+  if (sink_) sink_->Removing(item);
+  auto forget = [this](TreeItem* gone, auto& self) -> void {
+    if (m_selectedItem == gone) m_selectedItem = nullptr;
+    if (m_startupProjectItem == gone) m_startupProjectItem = nullptr;
+    for (auto& c : gone->children) self(c.get(), self);
+  };
+  forget(item, forget);
+  auto& list = item->parent ? item->parent->children : roots_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == item) {
+      list.erase(it);
+      break;
+    }
+}
+
+void CSolutionTree::RemoveItem(TreeItem* item) {
+  if (!item) return;
+  if (item->data && item->data->kind == kItemProject) {
+    item->data->project.reset();
+    bool wasStartup = m_startupProjectItem == item;
+    TreeItem* first = GetFirstProject();
+    if (first && first != item) Select(first);
+    Unlink(item);
+    if (wasStartup) {
+      TreeItem* next = GetFirstProject();
+      m_startupProjectItem = nullptr;
+      if (next) SetStartupProject(next);
+    }
+    if (!m_selectedItem) {
+      TreeItem* next = GetFirstProject();
+      Select(next ? next : SolutionItem());
+    }
+    return;
+  }
+  Unlink(item);
+}
+
+void CSolutionTree::DeleteChildItems(TreeItem* item) {
+  if (!item) return;
+  while (!item->children.empty()) Unlink(item->children.back().get());
+}
+
+void CSolutionTree::CloseSolution() {
+  TreeItem* solution = SolutionItem();
+  if (!solution) return;
+  for (auto& p : solution->children) {
+    if (!p->data || p->data->kind != kItemProject) continue;
+    if (docs_) docs_->CloseDocuments(GetDirectoryPart(p->data->fullPath), true);
+    DeleteChildItems(p.get());
+  }
+  m_startupProjectItem = nullptr;
+  while (!roots_.empty()) Unlink(roots_.back().get());
+  m_selectedItem = nullptr;
+}
+
+TreeItem* CSolutionTree::FindOwningProject(TreeItem* item) const {
+  for (TreeItem* i = item; i; i = i->parent) {
+    if (!i->data) return nullptr;
+    if (i->data->kind == kItemProject) return i;
+    if (i->data->kind == kItemSolution) return nullptr;
+  }
+  return nullptr;
+}
+
+CProjectInfo* CSolutionTree::GetSelectedProject() const {
+  TreeItem* p = FindOwningProject(m_selectedItem);
+  return p && p->data ? p->data->project.get() : nullptr;
+}
+
+TreeItem* CSolutionTree::GetFirstProject() const {
+  TreeItem* s = SolutionItem();
+  return s && !s->children.empty() ? s->children.front().get() : nullptr;
+}
+
+TreeItem* CSolutionTree::FindProjectItem(const std::u16string& path) const {
+  TreeItem* s = SolutionItem();
+  if (!s) return nullptr;
+  for (auto& p : s->children)
+    if (p->data && p->data->kind == kItemProject && p->data->fullPath == path) return p.get();
+  return nullptr;
+}
+
+void CSolutionTree::SetStartupProject(TreeItem* item) {
+  if (!item || !item->data || item->data->kind != kItemProject) return;
+  if (m_startupProjectItem && m_startupProjectItem != item) {
+    m_startupProjectItem->bold = false;
+    if (sink_) sink_->Changed(m_startupProjectItem);
+  }
+  m_startupProjectItem = item;
+  item->bold = true;
+  if (sink_) sink_->Changed(item);
+}
+
+int CSolutionTree::GetStartupProjectIndex() const {
+  TreeItem* s = SolutionItem();
+  if (!s || s->children.empty()) return 0;
+  int n = 0;
+  for (auto& c : s->children) {
+    if (c.get() == m_startupProjectItem) return n;
+    ++n;
+  }
+  return n;
+}
+
+void CSolutionTree::SetStartupProjectByIndex(int n) {
+  TreeItem* s = SolutionItem();
+  if (!s || n < 0 || static_cast<size_t>(n) >= s->children.size()) return;
+  SetStartupProject(s->children[static_cast<size_t>(n)].get());
+}
+
+void CSolutionTree::OpenItem(TreeItem* item) {
+  if (!item || !item->data || item->data->kind != kItemFile || !docs_) return;
+  if (OpensInIde(item->data->fullPath))
+    docs_->OpenSourceFile(item->data->fullPath);
+  else
+    docs_->ShellOpen(item->data->fullPath);
+}
+
+void CSolutionTree::SaveProjectOfItem(TreeItem* item) {
+  if (!item || !item->data || item->data->kind != kItemProject || !item->data->project) return;
+  SaveProjectFile(*item->data->project, item->data->project->projectFilePath);
+}
+
+void CSolutionTree::SaveAllProjects() {
+  TreeItem* s = SolutionItem();
+  if (!s) return;
+  for (auto& p : s->children) SaveProjectOfItem(p.get());
+}
+
+std::u16string CSolutionTree::Dump() const {
+  std::u16string out;
+  auto walk = [&](const TreeItem* item, int depth, auto& self) -> void {
+    out.append(static_cast<size_t>(depth) * 2, u' ');
+    out += item->label;
+    std::string tail = " [kind " + std::to_string(item->data ? item->data->kind : 0) + " image " +
+                       std::to_string(item->image);
+    if (item->bold) tail += " bold";
+    if (item == m_selectedItem) tail += " selected";
+    if (item->expanded) tail += " expanded";
+    tail += "]\n";
+    for (char c : tail) out += static_cast<char16_t>(c);
+    for (auto& c : item->children) self(c.get(), depth + 1, self);
+  };
+  for (auto& r : roots_) walk(r.get(), 0, walk);
+  return out;
+}
+
+// --- the explorer's file side ---
+
+bool CFileViewModel::OpenSolution(const std::u16string& path) {
+  if (TreeItem* s = tree_.SolutionItem()) {
+    if (s->data->fullPath == path) {
+      tree_.Select(s);
+      return true;
+    }
+    tree_.CloseSolution();
+  }
+  CSolutionFileData data;
+  std::string ansiPath = ToAnsiString(path);
+  if (ansiPath.size() > 259 || !ReadSolutionFile(ansiPath.c_str(), data)) return true;
+  if (!tree_.InsertSolutionItem(path, ToWideString(data.name))) return false;
+  CSolutionProjectEntry entry;
+  while (data.PopProject(entry)) {
+    std::u16string projectPath = ToWideString(entry.path);
+    MakeAbsolutePath(path, projectPath);
+    AddProjectFromFile(projectPath, entry.expanded);
+  }
+  tree_.SetStartupProjectByIndex(data.startupIndex);
+  return true;
+}
+
+void CFileViewModel::SaveSolution() {
+  TreeItem* s = tree_.SolutionItem();
+  if (!s) return;
+  CSolutionFileData data;
+  data.SetName(s->data->name);
+  for (auto& p : s->children) {
+    if (!p->data || p->data->kind != kItemProject) continue;
+    std::u16string rel = p->data->fullPath;
+    MakeRelativePath(s->data->fullPath, rel);
+    CSolutionProjectEntry entry;
+    if (!entry.SetPath(rel)) continue;
+    entry.expanded = p->expanded;
+    data.AppendProject(entry);
+  }
+  data.startupIndex = tree_.GetStartupProjectIndex();
+  std::string ansiPath = ToAnsiString(s->data->fullPath);
+  WriteSolutionFile(ansiPath.c_str(), data);
+}
+
+bool CFileViewModel::CloseSolution(DocumentHost* docs) {
+  TreeItem* s = tree_.SolutionItem();
+  if (!s) return true;
+  if (docs) {
+    for (auto& p : s->children)
+      if (p->data && p->data->kind == kItemProject &&
+          !docs->QuerySaveDocumentsUnder(GetDirectoryPart(p->data->fullPath)))
+        return false;
+  }
+  SaveSolution();
+  tree_.CloseSolution();
+  return true;
+}
+
+void CFileViewModel::AddProjectFromFile(const std::u16string& path, bool expand) {
+  auto model = std::make_unique<CProjectInfo>();
+  if (!LoadProjectInfo(path, *model)) return;
+  TreeItem* item = tree_.InsertProjectItem(path, model->name);
+  if (!item) return;
+  tree_.AttachProjectInfo(item, std::move(model));
+  PopulateProjectItem(path, item);
+  if (expand) tree_.Expand(item, true);
+}
+
+void CFileViewModel::PopulateProjectItem(const std::u16string& projectFile, TreeItem* item) {
+  PopulateFolder(StripTrailingBackslash(GetDirectoryPart(projectFile)), item, true);
+}
+
+void CFileViewModel::PopulateFolder(const std::u16string& folder, TreeItem* parent, bool skipProjectFiles) {
+  std::vector<port::FolderEntry> entries;
+  std::u16string base = WithBackslash(folder);
+  if (!port::ListFolder(base, entries)) return;
+  for (const auto& e : entries) {
+    // A junction or link could lead back up the tree: never entered, never shown.
+    if (e.facts.isReparsePoint) continue;
+    if (e.facts.isFolder) {
+      TreeItem* sub = tree_.InsertFolderItem(parent, e.name, false, false);
+      if (sub) PopulateFolder(base + e.name, sub, false);
+      continue;
+    }
+    if (skipProjectFiles) {
+      size_t dot = e.name.rfind(u'.');
+      if (dot != std::u16string::npos && e.name.substr(dot + 1) == u"zpr") continue;
+    }
+    tree_.InsertFileItem(base + e.name, parent, e.name, false);
+  }
+}
+
+void CFileViewModel::Refresh(TreeItem* item) {
+  if (!item || !item->data) return;
+  if (item->data->kind == kItemProject) {
+    tree_.DeleteChildItems(item);
+    PopulateProjectItem(item->data->fullPath, item);
+  } else if (item->data->kind == kItemFolder) {
+    tree_.DeleteChildItems(item);
+    PopulateFolder(item->data->fullPath, item, false);
+  }
+}
+
+}  // namespace zshell

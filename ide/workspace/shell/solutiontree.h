@@ -1,0 +1,134 @@
+// The solution tree's model: the items of the open solution with their
+// records, labels, images, bold start-up project and selection, and the
+// solution explorer's opening, populating, saving and closing. The tree
+// control on Windows mirrors it through a TreeSink; tests read it directly.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/workspace/model/project.h"
+
+namespace zshell {
+
+enum ItemKind { kItemSolution = 1, kItemProject = 2, kItemFolder = 3, kItemFile = 4 };
+enum ItemImage { kImgSolution = 0, kImgProject = 1, kImgFolderClosed = 2, kImgFolderOpen = 3, kImgDocument = 4 };
+
+struct TreeItem;
+
+struct CSolutionItemData {
+  int kind = 0;
+  TreeItem* item = nullptr;
+  std::u16string name;
+  std::u16string fullPath;
+  std::unique_ptr<CProjectInfo> project;  // project items only
+};
+
+struct TreeItem {
+  TreeItem* parent = nullptr;
+  std::vector<std::unique_ptr<TreeItem>> children;
+  std::u16string label;
+  int image = 0;
+  bool bold = false;
+  bool expanded = false;
+  std::unique_ptr<CSolutionItemData> data;
+  void* handle = nullptr;  // the control's item, set by the sink
+
+  int IndexInParent() const;
+};
+
+// What the window side does when the model changes.
+class TreeSink {
+ public:
+  virtual ~TreeSink() = default;
+  virtual void Inserted(TreeItem* item) = 0;  // placed at its index in parent->children
+  virtual void Removing(TreeItem* item) = 0;  // before the item and its children go
+  virtual void Changed(TreeItem* item) = 0;   // label, image, bold or expanded state
+  virtual void Selected(TreeItem* item) = 0;
+  // The image index of a file's small shell icon (appended to the list).
+  virtual int FileImage(const std::u16string& /*path*/) { return kImgDocument; }
+};
+
+// What the explorer asks of the open documents.
+class DocumentHost {
+ public:
+  virtual ~DocumentHost() = default;
+  // Asks about modified documents under the prefix (Yes saves, No drops);
+  // false when the user cancelled.
+  virtual bool QuerySaveDocumentsUnder(const std::u16string& /*prefix*/) { return true; }
+  virtual void CloseDocuments(const std::u16string& /*path*/, bool /*prefix*/) {}
+  virtual void OpenSourceFile(const std::u16string& /*path*/) {}  // WM_OPEN_SOURCE_FILE
+  virtual void ShellOpen(const std::u16string& /*path*/) {}
+};
+
+class CSolutionTree {
+ public:
+  explicit CSolutionTree(TreeSink* sink = nullptr, DocumentHost* docs = nullptr) : sink_(sink), docs_(docs) {}
+  ~CSolutionTree();
+  void SetSink(TreeSink* sink) { sink_ = sink; }
+  void SetDocumentHost(DocumentHost* docs) { docs_ = docs; }
+
+  TreeItem* InsertSolutionItem(const std::u16string& path, const std::u16string& name);
+  TreeItem* InsertProjectItem(const std::u16string& path, const std::u16string& name);
+  void AttachProjectInfo(TreeItem* item, const CProjectInfo& model);
+  void AttachProjectInfo(TreeItem* item, std::unique_ptr<CProjectInfo> model);
+  TreeItem* InsertFolderItem(TreeItem* parent, const std::u16string& name, bool create, bool select);
+  TreeItem* InsertFileItem(const std::u16string& path, TreeItem* parent, const std::u16string& name, bool select);
+  void RemoveItem(TreeItem* item);
+  void DeleteChildItems(TreeItem* item);
+  // Closes the solution's documents unasked and removes every item.
+  void CloseSolution();
+
+  CProjectInfo* GetSelectedProject() const;
+  TreeItem* FindOwningProject(TreeItem* item) const;
+  TreeItem* GetFirstProject() const;
+  TreeItem* FindProjectItem(const std::u16string& path) const;
+  void SetStartupProject(TreeItem* item);
+  int GetStartupProjectIndex() const;
+  void SetStartupProjectByIndex(int n);
+  void OpenItem(TreeItem* item);
+  void SaveProjectOfItem(TreeItem* item);
+  void SaveAllProjects();
+
+  void Select(TreeItem* item);
+  void Expand(TreeItem* item, bool expanded);
+
+  TreeItem* SolutionItem() const { return roots_.empty() ? nullptr : roots_.front().get(); }
+  TreeItem* m_selectedItem = nullptr;
+  TreeItem* m_startupProjectItem = nullptr;
+
+  // One line per item, indented by depth: label, kind, image, flags.
+  std::u16string Dump() const;
+
+ private:
+  TreeItem* Add(TreeItem* parent, size_t index, std::unique_ptr<TreeItem> item);
+  void Unlink(TreeItem* item);
+  static TreeItem* NewItem(int kind, const std::u16string& label, int image, const std::u16string& name,
+                           const std::u16string& path);
+
+  TreeSink* sink_;
+  DocumentHost* docs_;
+  std::vector<std::unique_ptr<TreeItem>> roots_;
+};
+
+// The solution explorer's file side (pane 150): the tree and the files.
+class CFileViewModel {
+ public:
+  explicit CFileViewModel(CSolutionTree& tree) : tree_(tree) {}
+  // False only when the solution item cannot be inserted.
+  bool OpenSolution(const std::u16string& path);
+  void SaveSolution();
+  // Asks about modified documents of the solution first; false (and the
+  // solution stays open) when the user cancels.
+  bool CloseSolution(DocumentHost* docs);
+  void AddProjectFromFile(const std::u16string& path, bool expand);
+  void PopulateProjectItem(const std::u16string& projectFile, TreeItem* item);
+  void PopulateFolder(const std::u16string& folder, TreeItem* parent, bool skipProjectFiles);
+  void Refresh(TreeItem* item);
+
+ private:
+  CSolutionTree& tree_;
+};
+
+}  // namespace zshell

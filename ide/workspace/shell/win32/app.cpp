@@ -1,0 +1,182 @@
+#include "ide/workspace/shell/win32/app.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include "ide/workspace/shell/shelllogic.h"
+#include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/fileview.h"
+#include "ide/workspace/shell/win32/mainframe.h"
+#include "ide/workspace/shell/win32/resource.h"
+#include "ide/workspace/shell/win32/testhook.h"
+
+CZLIDEApp g_app;
+
+namespace {
+
+std::wstring ProgramFolder() {
+  std::wstring path(32768, L'\0');
+  DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(n);
+  size_t sep = path.rfind(L'\\');
+  return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep);
+}
+
+std::wstring Lower(std::wstring s) {
+  for (wchar_t& c : s)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return s;
+}
+
+// A form document: without the form designer nothing opens.
+class CFormDocPlaceholder : public zfw::CDocument {
+ public:
+  bool OnOpenDocument(const std::wstring&) override { return false; }
+  bool OnSaveDocument(const std::wstring&) override { return false; }
+};
+
+}  // namespace
+
+BOOL CZLIDEApp::InitInstance() {
+  InstallTestHook();
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  if (FAILED(::OleInitialize(nullptr))) {
+    zfw::AfxMessageBox(nullptr, zfw::LoadStr(100));
+    return FALSE;
+  }
+  SetRegistryKey(L"应用程序向导生成的本地应用程序", L"ZLIDE");
+  LoadStdProfileSettings(4);
+  m_lookId = GetProfileInt(L"Settings", L"ApplicationLook", 214);
+
+  // The editing component loads from the program's own folder by its full
+  // path only: a SciLexer.dll in the current folder or on the search path
+  // is never picked up. The rich edit control comes from the system folder.
+  std::wstring sciLexer = ProgramFolder() + L"\\SciLexer.dll";
+  m_sciLexerModule = ::LoadLibraryExW(sciLexer.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!m_sciLexerModule) {
+    zfw::AfxMessageBox(nullptr, L"Scintilla 的动态链接库没有安装,请下载SciLexer.dll放到程序同一目录下", MB_OK);
+    return FALSE;
+  }
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  ::LoadLibraryW((std::wstring(system) + L"\\riched20.dll").c_str());
+
+  m_codeTemplate = new zfw::CDocTemplate(IDR_ZLIDETYPE, [] { return new CZLIDEDoc; }, [] { return new CZLIDEView; });
+  m_formTemplate = new zfw::CDocTemplate(IDR_ZFLTYPE, [] { return new CFormDocPlaceholder; },
+                                         [] { return new CZLIDEView; });
+
+  auto* frame = new CMainFrame;
+  frame->m_templates.emplace_back(m_codeTemplate);
+  frame->m_templates.emplace_back(m_formTemplate);
+  m_pMainWnd = frame;
+  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) {
+    m_pMainWnd = nullptr;
+    delete frame;
+    return FALSE;
+  }
+  ::DragAcceptFiles(frame->m_hWnd, TRUE);
+
+  int argc = 0;
+  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+  std::wstring file = argc > 1 ? argv[1] : L"";
+  ::LocalFree(argv);
+  switch (zshell::StartActionOf(zfw::U(file))) {
+    case zshell::StartAction::OpenSolution:
+      frame->m_fileView->OpenSolution(file);
+      break;
+    case zshell::StartAction::RefuseProject:
+      zfw::AfxMessageBox(nullptr, L"不能直接打开工程,请打开工程所在的方案文件", MB_OK);
+      break;
+    case zshell::StartAction::OpenDocument:
+      OpenDocumentFile(file);
+      break;
+    case zshell::StartAction::Nothing:
+      break;
+  }
+  ::ShowWindow(frame->m_hWnd, m_nCmdShow);
+  ::UpdateWindow(frame->m_hWnd);
+  m_versionMajor = 1;
+  m_versionMinor = 0;
+  m_versionBuild = 2;
+  m_versionRevision = 5;
+  StartTestScript(frame);
+  return TRUE;
+}
+
+int CZLIDEApp::ExitInstance() {
+  if (m_sciLexerModule) ::FreeLibrary(m_sciLexerModule);
+  if (m_formParserModule) ::FreeLibrary(m_formParserModule);
+  m_sciLexerModule = m_formParserModule = nullptr;
+  ::OleUninitialize();
+  return 0;
+}
+
+bool CZLIDEApp::LoadFormParser() {
+  if (m_formParserModule) return true;
+  std::wstring path = ProgramFolder() + L"\\zml\\zfl.dll";
+  m_formParserModule = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return m_formParserModule != nullptr;
+}
+
+zfw::CDocument* CZLIDEApp::OpenDocumentFile(const std::wstring& path) {
+  auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
+  if (!frame) return nullptr;
+  std::wstring lower = Lower(path);
+  if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, L".zfl") == 0) {
+    if (!LoadFormParser()) return nullptr;
+    return m_formTemplate->OpenDocumentFile(path, frame);
+  }
+  if (zfw::CDocument* open = FindOpenDocument(path)) {
+    open->m_frame->Activate();
+    return open;
+  }
+  zfw::CDocument* doc = m_codeTemplate->OpenDocumentFile(path, frame);
+  if (doc) AddToRecentFileList(path);
+  return doc;
+}
+
+std::vector<zfw::CDocument*> CZLIDEApp::AllDocuments() const {
+  std::vector<zfw::CDocument*> all;
+  for (zfw::CDocTemplate* t : {m_codeTemplate, m_formTemplate})
+    if (t) all.insert(all.end(), t->m_docs.begin(), t->m_docs.end());
+  return all;
+}
+
+zfw::CDocument* CZLIDEApp::FindOpenDocument(const std::wstring& path) const {
+  for (zfw::CDocument* d : AllDocuments())
+    if (d->m_path == path) return d;
+  return nullptr;
+}
+
+void CZLIDEApp::SaveDocumentsUnder(const std::wstring& prefix) {
+  for (zfw::CDocument* d : AllDocuments())
+    if (!d->m_path.empty() && d->m_path.compare(0, prefix.size(), prefix) == 0 && d->IsModified())
+      d->DoFileSave(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr);
+}
+
+bool CZLIDEApp::QuerySaveDocumentsUnder(const std::wstring& prefix) {
+  for (zfw::CDocument* d : AllDocuments())
+    if (d->m_path.compare(0, prefix.size(), prefix) == 0 && !d->SaveModified(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr))
+      return false;
+  return true;
+}
+
+void CZLIDEApp::CloseDocuments(const std::wstring& path, bool prefix) {
+  for (zfw::CDocument* d : AllDocuments()) {
+    bool match = prefix ? d->m_path.compare(0, path.size(), path) == 0 : d->m_path == path;
+    if (!match || !d->m_frame) continue;
+    d->SetModifiedFlag(false);
+    ::SendMessageW(m_pMainWnd->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d->m_frame->m_hWnd), 0);
+  }
+}
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int show) {
+  g_app.m_nCmdShow = show;
+  if (!g_app.InitInstance()) {
+    g_app.ExitInstance();
+    return 0;
+  }
+  return g_app.Run();
+}

@@ -1,0 +1,389 @@
+#include "ide/workspace/shell/win32/mainframe.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <cstdarg>
+
+#include "ide/workspace/model/look.h"
+#include "ide/workspace/shell/shelllogic.h"
+#include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/fileview.h"
+#include "ide/workspace/shell/win32/outputwnd.h"
+#include "ide/workspace/shell/win32/resource.h"
+#include "ide/workspace/win32/pump.h"
+
+namespace {
+
+class CAboutDlg : public zfw::CDialog {
+ public:
+  CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    wchar_t text[64];
+    wsprintfW(text, L"ZLIDE %d.%d.%d.%d", g_app.m_versionMajor, g_app.m_versionMinor, g_app.m_versionBuild,
+              g_app.m_versionRevision);
+    ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_TEXT, text);
+    return TRUE;
+  }
+};
+
+// A pane that the debugger or the designer fills in later.
+class CEmptyPane : public zfw::CDockablePane {};
+
+}  // namespace
+
+CMainFrame* GetMainFrame() { return static_cast<CMainFrame*>(g_app.m_pMainWnd); }
+
+CMainFrame::CMainFrame() {
+  std::wstring path(32768, L'\0');
+  DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(n);
+  m_programPath = path;
+}
+
+CMainFrame::~CMainFrame() = default;
+
+std::wstring CMainFrame::GetProgramDirectory() const {
+  size_t sep = m_programPath.rfind(L'\\');
+  return sep == std::wstring::npos ? std::wstring() : m_programPath.substr(0, sep);
+}
+
+int CMainFrame::OnCreate() {
+  const zfw::ToolButton buttons[] = {
+      {ID_NEW_SOLUTION, STD_FILENEW, nullptr},  {ID_OPEN_SOLUTION, STD_FILEOPEN, nullptr}, {0},
+      {ID_FILE_SAVE, STD_FILESAVE, nullptr},    {ID_SAVE_ALL, -1, L"全部保存"},             {ID_EDIT_CUT, STD_CUT, nullptr},
+      {ID_EDIT_COPY, STD_COPY, nullptr},        {ID_EDIT_PASTE, STD_PASTE, nullptr},       {0},
+      {ID_OPTIONS, STD_PROPERTIES, nullptr},    {0},                                       {ID_APP_ABOUT, STD_HELP, nullptr},
+      {0},                                      {ID_BUILD, -1, L"生成"},                     {ID_BUILD_ALL, -1, L"全部"},
+      {ID_COMPILE, -1, L"编译"},                  {ID_LINK, -1, L"链接"},                      {ID_COMPILE_RUN, -1, L"运行"},
+      {ID_BUILD_MODE, -1, nullptr},
+  };
+  if (!CreateToolBar(std::vector<zfw::ToolButton>(std::begin(buttons), std::end(buttons)))) return -1;
+  m_buildModeBox = ReplaceButtonWithCombo(ID_BUILD_MODE, 120, true, {L"编译成调试版", L"编译成纯净版"});
+  if (!CreateStatusBar({0, ID_INDICATOR_PATH, ID_INDICATOR_LINE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_OVR},
+                       {0, 0, 110, 40, 40, 40}))
+    return -1;
+  m_tabMenuId = IDR_MENU_TABS;
+  SetLook(g_app.m_lookId);
+  CreateDockingWindows();
+  if (!m_fileView->m_hWnd || !m_outputWnd->m_hWnd) return -1;
+
+  // The system's colours and font are the defaults of the options.
+  SystemLook look;
+  look.windowColor = ::GetSysColor(COLOR_WINDOW);
+  look.windowTextColor = ::GetSysColor(COLOR_WINDOWTEXT);
+  SetSystemLook(look);
+  m_optionsFilePath = zfw::U(GetProgramDirectory() + L"\\config\\option.xml");
+  m_options.SetDefaults();
+  m_options.Load(m_optionsFilePath);
+  LoadEditorConfiguration();
+  m_outputWnd->SetBackground(m_options.zmlColors[0]);
+
+  RegisterContextMenu(zfw::LoadStr(303), IDR_MENU_ASM_EDIT);
+  RegisterContextMenu(zfw::LoadStr(308), IDR_MENU_ZML_EDIT);
+  RegisterContextMenu(zfw::LoadStr(304), IDR_MENU_SOLUTION);
+  RegisterContextMenu(zfw::LoadStr(305), IDR_MENU_PROJECT);
+  RegisterContextMenu(zfw::LoadStr(306), IDR_MENU_FOLDER);
+  RegisterContextMenu(zfw::LoadStr(307), IDR_MENU_FILE);
+
+  host_ = std::make_unique<Win32BuildHost>(zfw::U(GetProgramDirectory()));
+  host_->print = [this](const std::u16string& text) { PrintOutput(zfw::W(text)); };
+  host_->clear = [this] { ClearBuildOutput(); };
+  host_->saveDocumentsUnder = [](const std::u16string& folder) { g_app.SaveDocumentsUnder(zfw::W(folder)); };
+  driver_ = std::make_unique<BuildDriver>(*host_, m_options);
+  AddCommands();
+  return 0;
+}
+
+void CMainFrame::CreateDockingWindows() {
+  m_fileView = std::make_unique<CFileView>();
+  m_outputWnd = std::make_unique<COutputWnd>();
+  m_fileView->CreatePane(m_hWnd);
+  m_outputWnd->CreatePane(m_hWnd);
+  auto empty = [this](UINT title, UINT id) {
+    auto pane = std::make_unique<CEmptyPane>();
+    pane->Create(zfw::LoadStr(title), m_hWnd, id);
+    return pane;
+  };
+  m_propertiesWnd = empty(158, 323);
+  m_cpuPane = empty(101, 317);
+  m_memoryPane = empty(102, 318);
+  m_globalsPane = empty(103, 319);
+  m_localsPane = empty(104, 320);
+  m_toolBoxPane = empty(105, 322);
+  DockPane(m_fileView.get(), zfw::DockSide::Left, 200);
+  DockPane(m_outputWnd.get(), zfw::DockSide::Bottom, 160);
+  DockPane(m_propertiesWnd.get(), zfw::DockSide::Right, 200);
+  AttachPaneAsTab(m_cpuPane.get(), m_fileView.get());
+  AttachPaneAsTab(m_memoryPane.get(), m_outputWnd.get());
+  AttachPaneAsTab(m_globalsPane.get(), m_outputWnd.get());
+  AttachPaneAsTab(m_localsPane.get(), m_outputWnd.get());
+  AttachPaneAsTab(m_toolBoxPane.get(), m_fileView.get());
+  for (zfw::CDockablePane* p : {static_cast<zfw::CDockablePane*>(m_fileView.get()),
+                                static_cast<zfw::CDockablePane*>(m_outputWnd.get()), m_propertiesWnd.get()})
+    ShowPane(p, true);
+}
+
+void CMainFrame::LoadEditorConfiguration() {
+  ::LoadEditorConfiguration(m_options, zfw::U(GetProgramDirectory()), m_syntaxWords, m_quickInput, m_wordTips);
+}
+
+void CMainFrame::AddCommands() {
+  auto& c = Commands();
+  for (int id : {ID_COMPILE, ID_BUILD_ALL, ID_LINK, ID_BUILD, ID_COMPILE_RUN, ID_REBUILD})
+    c.On(id, [this, id] { RunBuild(id); },
+         [this, id](zfw::CmdUI& ui) {
+           zshell::TreeItem* s = m_fileView->m_tree.SolutionItem();
+           ui.Enable(driver_->IsCommandEnabled(id, s && !s->children.empty()));
+         });
+  c.On(ID_BUILD_MODE, [] {});
+  auto noSolution = [this](zfw::CmdUI& ui) { ui.Enable(!IsBuilding() && !m_fileView->HasSolution()); };
+  c.On(ID_OPEN_SOLUTION, [this] { OnOpenSolution(); }, noSolution);
+  c.On(ID_NEW_SOLUTION, [] {}, [](zfw::CmdUI& ui) { ui.Enable(false); });  // the new-item dialog comes later
+  c.On(ID_CLOSE_SOLUTION, [this] { m_fileView->m_model.CloseSolution(m_fileView.get()); },
+       [this](zfw::CmdUI& ui) { ui.Enable(!IsBuilding() && m_fileView->HasSolution()); });
+  c.On(ID_SAVE_ALL, [this] { OnSaveAll(); });
+  c.On(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  c.On(ID_APP_ABOUT, [this] {
+    CAboutDlg dlg;
+    dlg.DoModal(m_hWnd);
+  });
+  c.On(ID_APP_EXIT, [this] { ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0); });
+  c.OnRange(zfw::kFirstLook, zfw::kLastLook,
+            [this](int id) {
+              g_app.m_lookId = id;
+              SetLook(id);
+              g_app.WriteProfileInt(L"Settings", L"ApplicationLook", id);
+            },
+            [this](int id, zfw::CmdUI& ui) { ui.SetCheck(GetLook() == id ? 1 : 0); });
+  c.On(ID_CLOSE_TAB, [this] { ::SendMessageW(m_hWnd, WM_COMMAND, ID_FILE_CLOSE, 0); });
+  c.On(ID_CLOSE_ALL, [this] { OnCloseAll(); });
+  c.On(ID_VIEW_STATUS_BAR, [this] {
+    ::ShowWindow(m_statusBar, ::IsWindowVisible(m_statusBar) ? SW_HIDE : SW_SHOWNA);
+    RecalcLayout();
+  }, [this](zfw::CmdUI& ui) { ui.SetCheck(::IsWindowVisible(m_statusBar) ? 1 : 0); });
+  c.On(ID_VIEW_TOOLBAR, [this] {
+    ::ShowWindow(m_toolBar, ::IsWindowVisible(m_toolBar) ? SW_HIDE : SW_SHOWNA);
+    RecalcLayout();
+  }, [this](zfw::CmdUI& ui) { ui.SetCheck(::IsWindowVisible(m_toolBar) ? 1 : 0); });
+  c.On(ID_WINDOW_CASCADE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDICASCADE, 0, 0); });
+  c.On(ID_WINDOW_TILE_HORZ, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); });
+  c.On(ID_WINDOW_ARRANGE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); });
+  c.On(ID_EDIT_COPY, [this] { m_outputWnd->m_wndOutputBuild.Send(WM_COPY); });
+  // Debug commands stay off while a build runs; the debugger fills them in.
+  for (int id : {ID_DEBUG_START, ID_DEBUG_STOP, ID_DEBUG_STEP_OVER, ID_DEBUG_STEP_INTO, ID_DEBUG_STEP_OUT,
+                 ID_DEBUG_CLEAR_BREAKPOINTS})
+    c.On(id, nullptr, [](zfw::CmdUI& ui) { ui.Enable(false); });
+  // Solution-tree commands reach the explorer pane.
+  for (int id : {ID_REFRESH, ID_SET_STARTUP, ID_OPEN_ITEM, ID_OPEN_FOLDER, ID_FILE_COMPILE})
+    c.On(id, [this, id] { m_fileView->Commands().Execute(id); });
+  c.On(ID_EDIT_CLEAR, [this] { m_outputWnd->ClearOutput(); });
+  c.On(ID_OUTPUT_HIDE, [this] { m_outputWnd->Commands().Execute(ID_OUTPUT_HIDE); });
+}
+
+void CMainFrame::ReadBuildMode() {
+  m_options.debugBuild = true;
+  if (m_buildModeBox) {
+    wchar_t buf[64] = {};
+    ::GetWindowTextW(m_buildModeBox, buf, 63);
+    if (std::wstring(buf) == L"编译成纯净版") m_options.debugBuild = false;
+  }
+}
+
+void CMainFrame::RunBuild(int command) {
+  if (IsBuilding()) return;
+  ReadBuildMode();
+  bool debug = m_options.debugBuild;
+  CProjectInfo* project = m_fileView->GetSelectedProject();
+  if (!project && m_fileView->m_tree.m_startupProjectItem)
+    project = m_fileView->m_tree.m_startupProjectItem->data->project.get();
+  switch (command) {
+    case ID_COMPILE: driver_->OnCompile(project, debug); break;
+    case ID_LINK: driver_->OnLink(project, debug); break;
+    case ID_BUILD: driver_->OnBuild(project, debug); break;
+    case ID_REBUILD: driver_->OnRebuild(project, debug); break;
+    case ID_COMPILE_RUN: driver_->OnCompileAndRun(project, debug); break;
+    case ID_BUILD_ALL: {
+      std::vector<CProjectInfo*> all;
+      if (zshell::TreeItem* s = m_fileView->m_tree.SolutionItem())
+        for (auto& p : s->children)
+          if (p->data && p->data->project) all.push_back(p->data->project.get());
+      driver_->OnBuildAll(all, debug);
+      break;
+    }
+    default: break;
+  }
+  m_buildRecordChanged = driver_->buildRecordChanged();
+  // A close asked for during the build happens now.
+  if (closePending_) {
+    closePending_ = false;
+    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+  }
+}
+
+void CMainFrame::PrintOutput(const std::wstring& text) {
+  if (!m_outputWnd || !m_outputWnd->m_wndOutputBuild.m_hWnd) return;
+  ShowPaneKeepFocus(m_outputWnd.get());
+  m_outputWnd->m_wndOutputBuild.AppendText(text);
+}
+
+void CMainFrame::ClearBuildOutput() {
+  if (!m_outputWnd || !m_outputWnd->m_wndOutputBuild.m_hWnd) return;
+  m_outputWnd->ClearOutput();
+  PumpMessagesFor(50);
+}
+
+void CMainFrame::ShowPaneKeepFocus(zfw::CDockablePane* pane) {
+  if (!pane || !pane->m_hWnd) return;
+  HWND active = ::GetActiveWindow(), focus = ::GetFocus();
+  ShowPane(pane, true);
+  if (active && ::GetActiveWindow() != active) ::SetActiveWindow(active);
+  if (focus && ::GetFocus() != focus) ::SetFocus(focus);
+}
+
+CZLIDEView* CMainFrame::ActiveCodeView() const { return dynamic_cast<CZLIDEView*>(GetActiveView()); }
+
+void CMainFrame::OpenSourceAt(const std::wstring& path, int line, int column) {
+  zfw::CDocument* doc = g_app.FindOpenDocument(path);
+  bool wasOpen = doc != nullptr;
+  if (!doc) doc = g_app.OpenDocumentFile(path);
+  if (!doc) return;
+  zshell::SourceJump jump = zshell::PlanSourceJump(wasOpen, line, column);
+  auto* view = dynamic_cast<CZLIDEView*>(doc->GetView());
+  if (!view) return;
+  doc->m_frame->Activate();
+  if (jump.moveCaret) view->GoToLineColumn(jump.line, jump.column);
+  ::SetFocus(view->FocusWindow());
+}
+
+void CMainFrame::OnOpenSolution() {
+  if (m_fileView->HasSolution()) return;
+  wchar_t buf[MAX_PATH * 2] = L"*.zsl";
+  const wchar_t filter[] = L"Z语言方案 (*.zsl)\0*.zsl\0";
+  OPENFILENAMEW ofn = {sizeof ofn};
+  ofn.hwndOwner = m_hWnd;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = MAX_PATH * 2;
+  ofn.lpstrFilter = filter;
+  ofn.lpstrDefExt = L"my";
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  if (!::GetOpenFileNameW(&ofn)) return;
+  if (m_fileView->OpenSolution(buf)) ShowPaneKeepFocus(m_fileView.get());
+}
+
+void CMainFrame::OnFileOpen() {
+  wchar_t buf[MAX_PATH * 2] = {};
+  std::wstring filter = g_app.m_codeTemplate->Filter();
+  OPENFILENAMEW ofn = {sizeof ofn};
+  ofn.hwndOwner = m_hWnd;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = MAX_PATH * 2;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  if (::GetOpenFileNameW(&ofn)) g_app.OpenDocumentFile(buf);
+}
+
+void CMainFrame::OnCloseAll() {
+  // First pass: unmodified documents close at once, up to the first
+  // modified one; then one question decides for the rest.
+  std::vector<zfw::CDocument*> docs = g_app.AllDocuments();
+  size_t i = 0;
+  for (; i < docs.size() && !docs[i]->IsModified(); ++i)
+    ::SendMessageW(m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(docs[i]->m_frame->m_hWnd), 0);
+  bool save = false;
+  if (i < docs.size()) {
+    int r = zfw::AfxMessageBox(m_hWnd, L"关闭所有文档,保存所有修改过的文件?", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (r == IDCANCEL) return;
+    save = r == IDYES;
+  }
+  for (zfw::CDocument* d : g_app.AllDocuments()) {
+    if (save && !d->m_path.empty() && d->IsModified()) d->DoFileSave(m_hWnd);
+    d->SetModifiedFlag(false);
+    ::SendMessageW(m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d->m_frame->m_hWnd), 0);
+  }
+}
+
+void CMainFrame::OnSaveAll() {
+  for (zfw::CDocument* d : g_app.AllDocuments())
+    if (!d->m_path.empty()) d->DoFileSave(m_hWnd);
+}
+
+bool CMainFrame::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
+    zshell::KeyInput k;
+    k.vk = static_cast<int>(msg->wParam);
+    k.shift = ::GetKeyState(VK_SHIFT) < 0;
+    k.ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    k.sysKey = msg->message == WM_SYSKEYDOWN;
+    CZLIDEView* view = ActiveCodeView();
+    k.inCodeView = view && msg->hwnd == view->GetCtrl().m_hWnd;
+    k.inOutput = m_outputWnd && msg->hwnd == m_outputWnd->m_wndOutputBuild.m_hWnd;
+    zshell::KeyResult r = zshell::TranslateFrameKey(k);
+    switch (r.effect) {
+      case zshell::kKeyCommand:
+        ::SendMessageW(m_hWnd, WM_COMMAND, static_cast<WPARAM>(r.command), 0);
+        return true;
+      case zshell::kKeyCopyOutput:
+        m_outputWnd->m_wndOutputBuild.Send(WM_COPY);
+        return true;
+      case zshell::kKeyCommandToView:
+        view->Commands().Execute(r.command);
+        return true;
+      case zshell::kKeyConsume:
+        return true;
+      case zshell::kKeyPass:
+        break;
+    }
+  }
+  return CMDIFrameWndEx::PreTranslateMessage(msg);
+}
+
+void CMainFrame::OnClose() {
+  // A close during a build waits until the build has ended.
+  if (IsBuilding()) {
+    closePending_ = true;
+    return;
+  }
+  CMDIFrameWndEx::OnClose();
+}
+
+LRESULT CMainFrame::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_OPEN_SOURCE_FILE:
+      OpenSourceAt(reinterpret_cast<const wchar_t*>(w), -1, -1);
+      return 1;
+    case WM_DROPFILES: {
+      HDROP drop = reinterpret_cast<HDROP>(w);
+      UINT n = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      std::vector<std::wstring> files;
+      for (UINT i = 0; i < n; ++i) {
+        UINT len = ::DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring f(len + 1, L'\0');
+        ::DragQueryFileW(drop, i, f.data(), len + 1);
+        f.resize(len);
+        files.push_back(f);
+      }
+      ::DragFinish(drop);
+      for (const auto& f : files) {
+        zshell::StartAction a = zshell::StartActionOf(zfw::U(f));
+        if (a == zshell::StartAction::OpenSolution) {
+          if (!IsBuilding()) m_fileView->OpenSolution(f);
+          return 0;
+        }
+        if (a == zshell::StartAction::RefuseProject) {
+          zfw::AfxMessageBox(m_hWnd, L"不能直接打开工程,请打开工程所在的方案文件");
+          return 0;
+        }
+      }
+      for (const auto& f : files) g_app.OpenDocumentFile(f);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return CMDIFrameWndEx::WindowProc(msg, w, l);
+}

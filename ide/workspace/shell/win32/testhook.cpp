@@ -1,0 +1,307 @@
+#include "ide/workspace/shell/win32/testhook.h"
+
+#ifdef ZLIDE_TEST_HOOK
+
+#include <richedit.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/fileview.h"
+#include "ide/workspace/shell/win32/mainframe.h"
+#include "ide/workspace/shell/win32/outputwnd.h"
+#include "ide/workspace/win32/pump.h"
+#include "port/port.h"
+
+namespace {
+
+std::wstring g_script;
+std::vector<std::wstring> g_steps;
+size_t g_next = 0;
+bool g_running = false;
+DWORD g_resumeAt = 0;
+int g_answer = IDOK;  // the answer to the next question box
+std::vector<std::wstring> g_messages;
+CMainFrame* g_frame = nullptr;
+
+std::string Utf8(const std::wstring& s) { return port::ToUtf8(zfw::U(s)); }
+
+void Log(const std::wstring& line) {
+  if (std::FILE* f = port::OpenFile(zfw::U(g_script + L".log"), "ab")) {
+    std::string text = Utf8(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+int RecordBox(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+  g_messages.push_back(caption + L"|" + text);
+  Log(L"MESSAGEBOX " + caption + L"|" + text);
+  UINT kind = type & 0xF;
+  int answer = IDOK;
+  if (kind == MB_YESNOCANCEL || kind == MB_YESNO) answer = g_answer == IDOK ? IDNO : g_answer;
+  g_answer = IDOK;
+  return answer;
+}
+
+
+void Dump(const std::wstring& file) {
+  std::ostringstream o;
+  CMainFrame* f = g_frame;
+  o << "[tree]\n" << port::ToUtf8(f->m_fileView->m_tree.Dump());
+  CZLIDEView* view = f->ActiveCodeView();
+  o << "[view]\n";
+  std::vector<zfw::CDocument*> docs = g_app.AllDocuments();
+  o << "documents=" << docs.size() << "\n";
+  if (view) {
+    auto& c = view->GetCtrl();
+    auto call = [&](unsigned m, uintptr_t w = 0, intptr_t l = 0) { return static_cast<long long>(c.Call(m, w, l)); };
+    o << "path=" << Utf8(view->GetDocument()->m_path) << "\n";
+    o << "language=" << view->m_language << "\n";
+    o << "lexer=" << call(4002) << "\n";
+    o << "codepage=" << call(2137) << "\n";
+    o << "margins=" << call(2243, 0) << "," << call(2243, 1) << "," << call(2243, 2) << "\n";
+    o << "foldmask=" << call(2245, 2) << " foldsensitive=" << call(2247, 2) << "\n";
+    o << "dwell=" << call(2265) << "\n";
+    for (const zshell::StyleColor& sc : zshell::StyleColors(view->m_language))
+      o << "style" << sc.style << "=fore:" << call(2481, static_cast<uintptr_t>(sc.style))
+        << " back:" << call(2482, static_cast<uintptr_t>(sc.style)) << " size:" << call(2485, static_cast<uintptr_t>(sc.style))
+        << "\n";
+    intptr_t pos = c.Call(2008);
+    o << "caret=" << call(2166, static_cast<uintptr_t>(pos)) << "," << call(2129, static_cast<uintptr_t>(pos)) << "\n";
+    o << "modified=" << call(2159) << "\n";
+    long long lines = call(2154);
+    o << "lines=" << lines << "\n";
+    c.Call(4003, 0, -1);  // SCI_COLOURISE the whole text
+    for (long long line = 0; line < lines && line < 60; ++line) {
+      long long start = call(2167, static_cast<uintptr_t>(line)), end = call(2136, static_cast<uintptr_t>(line));
+      long long level = call(2223, static_cast<uintptr_t>(line));
+      o << "line" << line + 1 << " fold=" << ((level & 0xFFF) - 0x400) << ((level & 0x2000) ? " header" : "")
+        << " markers=" << call(2046, static_cast<uintptr_t>(line))
+        << " styles=";
+      long long runStyle = -1, runLen = 0;
+      for (long long p = start; p < end; ++p) {
+        long long s = call(2010, static_cast<uintptr_t>(p));
+        if (s != runStyle) {
+          if (runStyle >= 0) o << runStyle << "x" << runLen << " ";
+          runStyle = s;
+          runLen = 0;
+        }
+        ++runLen;
+      }
+      if (runStyle >= 0) o << runStyle << "x" << runLen;
+      o << "\n";
+    }
+  }
+  HWND focus = ::GetFocus();
+  wchar_t cls[64] = {};
+  if (focus) ::GetClassNameW(focus, cls, 63);
+  o << "focus=" << Utf8(cls) << "\n";
+  o << "[status]\n";
+  for (int i = 0; i < 6; ++i) o << "pane" << i << "=" << Utf8(f->GetStatusText(i)) << "\n";
+  std::wstring output = f->m_outputWnd->m_wndOutputBuild.GetAllText();
+  for (wchar_t& ch : output)
+    if (ch == L'\r') ch = L'\n';
+  o << "[output]\n" << Utf8(output) << "\n";
+  o << "[messages]\n";
+  for (const auto& m : g_messages) o << Utf8(m) << "\n";
+  port::WriteWholeFile(zfw::U(file), o.str());
+}
+
+void Screenshot(const std::wstring& file) {
+  HWND h = g_frame->m_hWnd;
+  ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT r;
+  ::GetWindowRect(h, &r);
+  int w = r.right - r.left, ht = r.bottom - r.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, ht, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ::BitBlt(mem, 0, 0, w, ht, screen, r.left, r.top, SRCCOPY);
+  ::SelectObject(mem, old);
+  int stride = ((w * 3 + 3) / 4) * 4;
+  BITMAPFILEHEADER fh = {0x4D42};
+  fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
+  fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * ht);
+  std::string data(reinterpret_cast<const char*>(&fh), sizeof fh);
+  data.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(BITMAPINFOHEADER));
+  data.append(static_cast<const char*>(bits), static_cast<size_t>(stride * ht));
+  port::WriteWholeFile(zfw::U(file), data);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+}
+
+int KeyOf(const std::wstring& name) {
+  if (name.size() >= 2 && name[0] == L'F') return VK_F1 + _wtoi(name.c_str() + 1) - 1;
+  if (name == L"Enter") return VK_RETURN;
+  if (name == L"Tab") return VK_TAB;
+  if (name == L"Back") return VK_BACK;
+  if (name.size() == 1) return name[0];
+  return 0;
+}
+
+void PressKey(std::wstring name) {
+  bool ctrl = false, shift = false;
+  for (;;) {
+    if (name.rfind(L"Ctrl+", 0) == 0) {
+      ctrl = true;
+      name = name.substr(5);
+    } else if (name.rfind(L"Shift+", 0) == 0) {
+      shift = true;
+      name = name.substr(6);
+    } else {
+      break;
+    }
+  }
+  BYTE state[256];
+  ::GetKeyboardState(state);
+  state[VK_CONTROL] = ctrl ? 0x80 : 0;
+  state[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(state);
+  MSG msg = {};
+  msg.hwnd = ::GetFocus() ? ::GetFocus() : g_frame->m_hWnd;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = static_cast<WPARAM>(KeyOf(name));
+  msg.lParam = 1;
+  if (!g_frame->PreTranslateMessage(&msg)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  msg.message = WM_KEYUP;
+  msg.lParam = static_cast<LPARAM>(0xC0000001);
+  ::DispatchMessageW(&msg);
+  state[VK_CONTROL] = state[VK_SHIFT] = 0;
+  ::SetKeyboardState(state);
+}
+
+void OutputDoubleClick(const std::wstring& needle) {
+  COutputBuild& out = g_frame->m_outputWnd->m_wndOutputBuild;
+  std::wstring text = out.GetAllText();
+  // The rich edit control counts a line end as one character.
+  std::wstring flat;
+  for (wchar_t ch : text)
+    if (ch != L'\n' || flat.empty() || flat.back() != L'\r') flat += ch == L'\n' ? L'\r' : ch;
+  size_t at = flat.find(needle);
+  if (at == std::wstring::npos) {
+    Log(L"FAIL output line not found: " + needle);
+    return;
+  }
+  CHARRANGE cr = {static_cast<LONG>(at), static_cast<LONG>(at)};
+  out.Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+  out.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+}
+
+void RunStep(const std::wstring& step) {
+  size_t sp = step.find(L' ');
+  std::wstring cmd = step.substr(0, sp), arg = sp == std::wstring::npos ? L"" : step.substr(sp + 1);
+  Log(L"STEP " + step);
+  if (cmd == L"open") {
+    g_frame->OpenSourceAt(arg, -1, -1);
+  } else if (cmd == L"tree-select" || cmd == L"tree-dblclick") {
+    zshell::TreeItem* item = g_frame->m_fileView->FindByLabelPath(arg);
+    if (!item) {
+      Log(L"FAIL tree item not found: " + arg);
+      return;
+    }
+    TreeView_SelectItem(g_frame->m_fileView->m_treeCtrl, static_cast<HTREEITEM>(item->handle));
+    if (cmd == L"tree-dblclick") {
+      NMHDR nm = {g_frame->m_fileView->m_treeCtrl, 4, static_cast<UINT>(NM_DBLCLK)};
+      ::SendMessageW(g_frame->m_fileView->m_hWnd, WM_NOTIFY, 4, reinterpret_cast<LPARAM>(&nm));
+    }
+  } else if (cmd == L"key") {
+    PressKey(arg);
+  } else if (cmd == L"type") {
+    CZLIDEView* view = g_frame->ActiveCodeView();
+    if (view)
+      for (wchar_t ch : arg) view->GetCtrl().Send(WM_CHAR, ch, 1);
+  } else if (cmd == L"command") {
+    ::SendMessageW(g_frame->m_hWnd, WM_COMMAND, static_cast<WPARAM>(_wtoi(arg.c_str())), 0);
+  } else if (cmd == L"goto") {
+    int line = 0, col = 0;
+    swscanf(arg.c_str(), L"%d %d", &line, &col);
+    if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GoToLineColumn(line, col);
+  } else if (cmd == L"output-dblclick") {
+    OutputDoubleClick(arg);
+  } else if (cmd == L"time-open") {
+    // Opening to fully styled: the document opened and set up, then the
+    // whole text lexed and folded.
+    LARGE_INTEGER f, t0, t1;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&t0);
+    g_frame->OpenSourceAt(arg, -1, -1);
+    if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GetCtrl().Call(4003, 0, -1);
+    ::QueryPerformanceCounter(&t1);
+    wchar_t ms[32];
+    swprintf(ms, 32, L"%.1f", (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart);
+    CZLIDEView* view = g_frame->ActiveCodeView();
+    Log(L"OPENED " + arg + L" lexer " + std::to_wstring(view ? view->GetCtrl().Call(4002) : -1) + L" ms " + ms);
+  } else if (cmd == L"autosave") {
+    // Test-only switch of both languages' autosave option.
+    g_frame->m_options.zasmAutoSave = g_frame->m_options.zmlAutoSave = _wtoi(arg.c_str());
+  } else if (cmd == L"answer") {
+    g_answer = arg == L"yes" ? IDYES : arg == L"no" ? IDNO : IDCANCEL;
+  } else if (cmd == L"dump") {
+    g_frame->OnIdleUpdate();
+    Dump(arg);
+  } else if (cmd == L"screenshot") {
+    Screenshot(arg);
+  } else if (cmd == L"wait") {
+    g_resumeAt = ::GetTickCount() + static_cast<DWORD>(_wtoi(arg.c_str()));
+  } else if (cmd == L"quit") {
+    ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0);
+  } else if (!cmd.empty() && cmd[0] != L'#') {
+    Log(L"FAIL unknown step: " + step);
+  }
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  // Steps may pump messages (a build does): never run two at once.
+  if (g_running || !g_frame || !g_frame->m_hWnd) return;
+  if (g_resumeAt && static_cast<int>(::GetTickCount() - g_resumeAt) < 0) return;
+  g_resumeAt = 0;
+  if (g_next >= g_steps.size()) return;
+  g_running = true;
+  RunStep(g_steps[g_next++]);
+  g_running = false;
+}
+
+}  // namespace
+
+void InstallTestHook() {
+  wchar_t buf[1024] = {};
+  if (!::GetEnvironmentVariableW(L"ZLIDE_TEST_SCRIPT", buf, 1023)) return;
+  g_script = buf;
+  zfw::g_messageBoxHook = RecordBox;
+  Log(L"START");
+}
+
+void StartTestScript(CMainFrame* frame) {
+  if (g_script.empty()) return;
+  g_frame = frame;
+  std::string bytes;
+  if (!port::ReadWholeFile(zfw::U(g_script), bytes)) return;
+  std::wstring text = zfw::W(port::FromUtf8(bytes));
+  std::wstringstream lines(text);
+  std::wstring line;
+  while (std::getline(lines, line)) {
+    while (!line.empty() && (line.back() == L'\r' || line.back() == L' ')) line.pop_back();
+    if (!line.empty()) g_steps.push_back(line);
+  }
+  ::SetTimer(nullptr, 0, 100, Tick);
+}
+
+#else
+
+void InstallTestHook() {}
+void StartTestScript(CMainFrame*) {}
+
+#endif

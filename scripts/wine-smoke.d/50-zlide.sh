@@ -1,0 +1,205 @@
+# ZLIDE.exe under Xvfb: opens a solution from the command line, shows the
+# tree, opens hello.zmp by a double click in the tree (lexer 90, margins,
+# "行:1 列:1"), builds it with F7 through ZML.exe and the link recorder
+# (the recorded link is replayed natively and the program run under
+# zt_run), then a saved syntax error: F7 prints ZML's error line and a
+# double click on it moves the caret there. Start-up refusals: no
+# SciLexer.dll in the program folder (one in the current folder does not
+# count), a project file, a solution named in capitals. The test hook
+# (ZLIDE_TEST_SCRIPT) drives the window and dumps its state; screenshots are
+# left in $work/zlide/ for people to look at.
+zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
+scidll=$build/ide/scilexer/SciLexer.dll
+if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
+  echo "wine-smoke: SKIPPED: ZLIDE.exe or SciLexer.dll is not built"
+  return 0
+fi
+display_wrap=()
+if [ -z "${DISPLAY:-}" ]; then
+  if command -v xvfb-run >/dev/null; then
+    display_wrap=(xvfb-run -a -s "-screen 0 1280x900x24")
+  else
+    echo "wine-smoke: SKIPPED: ZLIDE checks need an X display or xvfb-run (apt-get install xvfb)"
+    return 0
+  fi
+fi
+# A wineserver that is about to end can drop a client that connects just
+# then: let the one left by earlier checks end first.
+"$WINESERVER" -w 2>/dev/null
+z=$work/zlide
+rm -rf "$z"
+app=$z/app
+mkdir -p "$app/zml/language" "$app/zml/config" "$app/zasm/config" "$z/cwd"
+cp "$zlide" "$scidll" "$app/"
+cp "$ZML" "$ZMOUNT_DIR/ZMount.dll" "$app/zml/"
+cp "$repo/zml/language/default.zic" "$app/zml/language/"
+cp -r "$build/zml/Include" "$app/zml/"
+cp "$repo/ide/scilexer/config/zml/syntax_word.zhc" "$app/zml/config/"
+cp "$repo/ide/scilexer/config/zasm/syntax_word.zhc" "$app/zasm/config/"
+cp "$LINK_RECORDER" "$app/zasm/link.exe"
+
+# zlide_run NAME ARGS...: runs ZLIDE.exe with the script $z/NAME.script from
+# the folder $z/cwd; the hook's log is $z/NAME.script.log.
+zlide_run() {
+  local name=$1
+  shift
+  (cd "$z/cwd" && ZLIDE_TEST_SCRIPT="Z:${z//\//\\}\\$name.script" timeout 180 "${display_wrap[@]}" \
+     "$WINE" "$app/ZLIDE.exe" "$@" >"$z/$name.stdout" 2>&1)
+}
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+
+cd "$z/cwd" || return 0
+if ! run "$z/new.out" "$ZT_WS" new-solution . S || ! run "$z/new.out" "$ZT_WS" new-project 'S\S.zsl' Hello 102; then
+  fail "ZLIDE: zt_ws.exe could not make the solution: $(cat "$z/new.out")"
+  return 0
+fi
+sln=$z/cwd/S/S.zsl
+src=$z/cwd/S/Hello/代码
+cp "$repo/examples/hello.zmp" "$repo/examples/print.zmh" "$src/"
+# A .zam file beside the project file (outside the code folder, so that the
+# build needs no assembler).
+printf '//x\n' | iconv -t GBK >"$z/cwd/S/Hello/t.zam"
+
+# 1. Tree, code view, F7.
+cat >"$z/build.script" <<SCRIPT
+wait 1500
+dump $(winpath "$z/tree.txt")
+tree-dblclick /Hello/代码/hello.zmp
+wait 800
+dump $(winpath "$z/view.txt")
+screenshot $(winpath "$z/view.bmp")
+key F7
+wait 800
+dump $(winpath "$z/built.txt")
+screenshot $(winpath "$z/built.bmp")
+command 32783
+wait 500
+dump $(winpath "$z/linked.txt")
+command 57632
+dump $(winpath "$z/cleared.txt")
+tree-dblclick /Hello/t.zam
+wait 500
+dump $(winpath "$z/zam.txt")
+quit
+SCRIPT
+zlide_run build "$(winpath "$sln")"
+check_dump() {  # FILE PATTERN TEXT
+  if grep -qF -- "$2" "$1" 2>/dev/null; then ok "ZLIDE: $3"; else fail "ZLIDE: $3 (no '$2' in $1)"; fi
+}
+check_dump "$z/tree.txt" '解决方案-"S"' "the solution opens from the command line"
+check_dump "$z/tree.txt" '    hello.zmp [kind 4' "the tree shows 代码\\hello.zmp"
+check_dump "$z/view.txt" 'lexer=90' "hello.zmp opens with lexer 90"
+check_dump "$z/view.txt" 'codepage=65001' "the component runs in UTF-8"
+check_dump "$z/view.txt" 'margins=16,16,16' "line-number (10 lines at 8 points), symbol and fold margins as the defaults say"
+check_dump "$z/view.txt" 'pane2=行:1 列:1' "the status bar shows 行:1 列:1"
+check_dump "$z/view.txt" 'focus=Scintilla' "the code view has the focus"
+check_dump "$z/view.txt" 'style2=fore:32768 back:16777215' "line comments green on the window colour"
+check_dump "$z/view.txt" 'style3=fore:15927589' "keywords in the keyword colour"
+check_dump "$z/view.txt" 'dwell=500' "the dwell time is set"
+check_dump "$z/view.txt" 'foldmask=-33554432 foldsensitive=1' "the fold margin takes the folder markers and clicks"
+check_dump "$z/view.txt" 'line1 fold=0 markers=0 styles=2x' "the first line is styled as a line comment"
+check_dump "$z/built.txt" '正在编译工程 Hello...' "F7 prints the project line"
+check_dump "$z/built.txt" 'hello.zmp' "F7 compiles hello.zmp"
+check_dump "$z/built.txt" '---------完成---------' "F7 prints the end line"
+check_dump "$z/built.txt" 'focus=Scintilla' "the focus stays in the view during the build"
+check_dump "$z/view.txt" 'line5 fold=0 header' "the block opens a fold"
+check_dump "$z/view.txt" 'line6 fold=1 ' "the block's lines are folded one level deeper"
+check_dump "$z/zam.txt" 'lexer=89' ".zam files get lexer 89"
+# 生成 links through the link recorder; the recorded line is replayed with
+# the native lld-link and the program runs under zt_run.
+check_dump "$z/linked.txt" '正在链接...' "生成 links the project"
+record=$app/zasm/link_record.txt
+zt_run=$repo/build/native/tests/support/zt_run
+if [ ! -f "$record" ]; then
+  fail "ZLIDE: 生成 did not start the linker"
+elif ! command -v lld-link >/dev/null || [ ! -x "$zt_run" ]; then
+  echo "wine-smoke: SKIPPED: replaying ZLIDE's link needs lld-link and zt_run"
+else
+  folder=$(sed -n 's/^folder //p' "$record")
+  folder=${folder#Z:}
+  folder=${folder//\\//}
+  args=()
+  while IFS= read -r a; do
+    a=${a//Z:\\/\\}
+    args+=("${a//\\//}")
+  done < <(sed -n 's/^arg //p' "$record")
+  if (cd "$folder" && lld-link /NOLOGO "${args[@]}" /SAFESEH:NO /NODEFAULTLIB "$build"/zml/lib/*.lib) >"$z/replay.out" 2>&1 &&
+     "$zt_run" "$z/cwd/S/Hello/输出/调试/Hello.exe" 2>&1 | head -n 1 | grep -qx 'Hello, world!'; then
+    ok "ZLIDE: the link of 生成, replayed with lld-link, makes a program that prints Hello, world!"
+  else
+    fail "ZLIDE: the link of 生成 does not replay: ${args[*]}"
+    sed 's/^/    /' "$z/replay.out"
+  fi
+fi
+banner='--------------------------------- Z语言编译报告 ---------------------------------'
+if [ "$(sed -n '/^\[output\]/,/^\[messages\]/p' "$z/cleared.txt" | grep -v '^\[' | grep -v '^$')" = "$banner" ]; then
+  ok "ZLIDE: 清除 leaves the banner only"
+else
+  fail "ZLIDE: 清除 left more than the banner"
+fi
+if [ "$(grep -c '正在编译工程 Hello' "$z/built.txt")" = 1 ]; then ok "ZLIDE: F7 compiles once"; else fail "ZLIDE: F7 did not compile exactly once"; fi
+
+# 2. A syntax error saved, F7, double click on the error line.
+cat >"$z/error.script" <<SCRIPT
+wait 1500
+tree-dblclick /Hello/代码/hello.zmp
+wait 500
+goto 1 0
+type @@@
+key Ctrl+S
+wait 300
+key F7
+wait 800
+output-dblclick 错误
+wait 300
+dump $(winpath "$z/error.txt")
+screenshot $(winpath "$z/error.bmp")
+quit
+SCRIPT
+zlide_run error "$(winpath "$sln")"
+check_dump "$z/error.txt" ' 行: 2 列: 1' "ZML's error line appears in the output"
+check_dump "$z/error.txt" 'caret=1,0' "a double click on the error line moves the caret to line 2, column 1"
+cp "$repo/examples/hello.zmp" "$src/"
+
+# 3. Autosave: a change to a saved document is saved once, ten seconds later.
+cat >"$z/autosave.script" <<SCRIPT
+wait 1500
+autosave 1
+tree-dblclick /Hello/代码/print.zmh
+wait 500
+type //x
+wait 3000
+dump $(winpath "$z/autosave1.txt")
+wait 9000
+dump $(winpath "$z/autosave2.txt")
+autosave 0
+type y
+answer no
+command 32774
+dump $(winpath "$z/closeall.txt")
+quit
+SCRIPT
+zlide_run autosave "$(winpath "$sln")"
+check_dump "$z/autosave1.txt" 'modified=1' "a change is not saved at once"
+check_dump "$z/autosave2.txt" 'modified=0' "the change is saved automatically after ten seconds"
+if head -c 3 "$src/print.zmh" | grep -q '//x'; then ok "ZLIDE: the autosave wrote the file"; else fail "ZLIDE: the autosave did not write print.zmh"; fi
+check_dump "$z/closeall.txt" '关闭所有文档,保存所有修改过的文件?' "closing all asks once about the modified document"
+check_dump "$z/closeall.txt" 'documents=0' "closing all, answered No, closes every document"
+if head -c 4 "$src/print.zmh" | grep -q '//xy'; then fail "ZLIDE: closing all with No saved the file"; else ok "ZLIDE: closing all with No leaves the file as it was"; fi
+cp "$repo/examples/print.zmh" "$src/"
+
+# 4. Start-up refusals and a solution in capitals.
+cp "$sln" "$z/cwd/S/S2.ZSL"
+printf 'wait 1000\ndump %s\nquit\n' "$(winpath "$z/caps.txt")" >"$z/caps.script"
+zlide_run caps "$(winpath "$z/cwd/S/S2.ZSL")"
+check_dump "$z/caps.txt" '解决方案-"S"' "a solution named S2.ZSL opens"
+printf 'wait 1000\ndump %s\nquit\n' "$(winpath "$z/zpr.txt")" >"$z/zpr.script"
+zlide_run zpr "$(winpath "$z/cwd/S/Hello/Hello.zpr")"
+check_dump "$z/zpr.script.log" '不能直接打开工程,请打开工程所在的方案文件' "a .zpr file gives its message"
+check_dump "$z/zpr.txt" 'documents=0' "nothing opens for a .zpr file"
+mv "$app/SciLexer.dll" "$z/cwd/"
+printf 'quit\n' >"$z/nolexer.script"
+zlide_run nolexer
+check_dump "$z/nolexer.script.log" 'Scintilla 的动态链接库没有安装' "without SciLexer.dll in the program folder: the message"
+if grep -q '^STEP' "$z/nolexer.script.log"; then fail "ZLIDE: a window came up without SciLexer.dll"; else ok "ZLIDE: no window without SciLexer.dll"; fi
+mv "$z/cwd/SciLexer.dll" "$app/"

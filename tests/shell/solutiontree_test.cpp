@@ -1,0 +1,252 @@
+// The solution tree model over real files: opening a solution, populating
+// projects from disk, labels, images, folder placement, selection, the
+// start-up project, saving, closing and opening items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/project.h"
+#include "ide/workspace/model/solution.h"
+#include "ide/workspace/shell/solutiontree.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tests/workspace/ws_test_util.h"
+
+using namespace zshell;
+using wst::Join;
+
+namespace {
+
+class RecordingDocs : public DocumentHost {
+ public:
+  bool allowClose = true;
+  std::vector<std::u16string> closed, opened, shellOpened, asked;
+  bool QuerySaveDocumentsUnder(const std::u16string& prefix) override {
+    asked.push_back(prefix);
+    return allowClose;
+  }
+  void CloseDocuments(const std::u16string& path, bool prefix) override { closed.push_back(path); }
+  void OpenSourceFile(const std::u16string& path) override { opened.push_back(path); }
+  void ShellOpen(const std::u16string& path) override { shellOpened.push_back(path); }
+};
+
+void MakeProject(const std::u16string& folder, const std::u16string& name) {
+  port::CreateFolderPath(folder);
+  std::u16string file = Join(folder, name + u".zpr");
+  ASSERT_TRUE(CreateProjectFile(wst::Ansi(file).c_str()));
+  CProjectInfo info;
+  info.SetDefaults(file, name, 101);
+  ASSERT_TRUE(SaveProjectFile(info, file));
+}
+
+// A solution "方案" with projects Hello (files, folders, an extra project
+// file, a link back to its own folder) and Second.
+std::u16string MakeSolution(const std::u16string& root) {
+  std::u16string sln = Join(root, u"方案.zsl");
+  EXPECT_TRUE(CreateSolutionFile(wst::Ansi(sln).c_str()));
+  std::u16string hello = Join(root, u"Hello");
+  MakeProject(hello, u"Hello");
+  port::CreateFolderPath(Join(hello, u"代码"));
+  port::WriteWholeFile(Join(Join(hello, u"代码"), u"hello.zmp"), "//x\n");
+  port::WriteWholeFile(Join(hello, u"readme.txt"), "x");
+  port::WriteWholeFile(Join(hello, u"other.zpr"), "x");
+  port::CreateFolderPath(Join(hello, u"资源"));
+  port::WriteWholeFile(Join(Join(hello, u"资源"), u"inner.zpr"), "x");
+  EXPECT_EQ(symlink(".", port::NativePath(Join(hello, u"loop")).c_str()), 0);
+  MakeProject(Join(root, u"Second"), u"Second");
+  CSolutionFileData data;
+  data.SetName(u"方案");
+  CSolutionProjectEntry e1, e2;
+  e1.SetPath(u".\\Hello\\Hello.zpr");
+  e1.expanded = true;
+  e2.SetPath(u".\\Second\\Second.zpr");
+  data.AppendProject(e1);
+  data.AppendProject(e2);
+  data.startupIndex = 1;
+  EXPECT_TRUE(WriteSolutionFile(wst::Ansi(sln).c_str(), data));
+  return sln;
+}
+
+TreeItem* Child(TreeItem* parent, const std::u16string& label) {
+  for (auto& c : parent->children)
+    if (c->label == label) return c.get();
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(SolutionTree, OpensPopulatesAndMarksTheStartupProject) {
+  std::u16string root = wst::ScratchFolder("tree_open");
+  std::u16string sln = MakeSolution(root);
+  RecordingDocs docs;
+  CSolutionTree tree(nullptr, &docs);
+  CFileViewModel view(tree);
+  ASSERT_TRUE(view.OpenSolution(sln));
+  TreeItem* s = tree.SolutionItem();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->label, u"解决方案-\"方案\"");
+  EXPECT_EQ(s->image, kImgSolution);
+  ASSERT_EQ(s->children.size(), 2u);
+  TreeItem* hello = s->children[0].get();
+  TreeItem* second = s->children[1].get();
+  EXPECT_EQ(hello->label, u"Hello");
+  EXPECT_EQ(hello->image, kImgProject);
+  EXPECT_TRUE(hello->expanded);
+  EXPECT_FALSE(second->expanded);
+  EXPECT_EQ(tree.m_startupProjectItem, second);
+  EXPECT_TRUE(second->bold);
+  EXPECT_FALSE(hello->bold);
+  // Folders first; the top-level project files and the link are not shown;
+  // a project file in a subfolder is.
+  ASSERT_GE(hello->children.size(), 3u);
+  EXPECT_EQ(hello->children[0]->data->kind, kItemFolder);
+  EXPECT_EQ(hello->children[1]->data->kind, kItemFolder);
+  EXPECT_EQ(hello->children.size(), 3u);
+  EXPECT_EQ(hello->children[2]->label, u"readme.txt");
+  EXPECT_EQ(Child(hello, u"loop"), nullptr);
+  TreeItem* code = Child(hello, u"代码");
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->image, kImgFolderClosed);
+  EXPECT_EQ(code->data->fullPath, Join(Join(root, u"Hello"), u"代码"));
+  TreeItem* src = Child(code, u"hello.zmp");
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(src->data->kind, kItemFile);
+  ASSERT_NE(Child(Child(hello, u"资源"), u"inner.zpr"), nullptr);
+
+  // Selection decides the project of the build commands.
+  tree.Select(src);
+  ASSERT_NE(tree.GetSelectedProject(), nullptr);
+  EXPECT_EQ(tree.GetSelectedProject()->name, u"Hello");
+  tree.Select(s);
+  EXPECT_EQ(tree.GetSelectedProject(), nullptr);
+  tree.Select(second);
+  EXPECT_EQ(tree.GetSelectedProject()->name, u"Second");
+
+  // Opening items: IDE files by message, others by the shell, folders not.
+  tree.OpenItem(src);
+  tree.OpenItem(Child(hello, u"readme.txt"));
+  tree.OpenItem(code);
+  ASSERT_EQ(docs.opened.size(), 1u);
+  EXPECT_EQ(docs.opened[0], src->data->fullPath);
+  ASSERT_EQ(docs.shellOpened.size(), 1u);
+
+  // Folder expansion switches its image.
+  tree.Expand(code, true);
+  EXPECT_EQ(code->image, kImgFolderOpen);
+  tree.Expand(code, false);
+  EXPECT_EQ(code->image, kImgFolderClosed);
+
+  // Opening the same solution again only selects it.
+  tree.Select(src);
+  EXPECT_TRUE(view.OpenSolution(sln));
+  EXPECT_EQ(tree.m_selectedItem, s);
+  EXPECT_EQ(s->children.size(), 2u);
+}
+
+TEST(SolutionTree, FolderPlacementAndInsertionRules) {
+  CSolutionTree tree;
+  EXPECT_EQ(tree.InsertProjectItem(u"C:\\p\\P.zpr", u"P"), nullptr);  // no solution yet
+  TreeItem* s = tree.InsertSolutionItem(u"C:\\s.zsl", u"S");
+  EXPECT_EQ(tree.InsertSolutionItem(u"C:\\s.zsl", u"S"), s);
+  TreeItem* p = tree.InsertProjectItem(u"C:\\p\\P.zpr\\", u"P");
+  EXPECT_EQ(p->data->fullPath, u"C:\\p\\P.zpr");
+  EXPECT_EQ(tree.InsertFolderItem(s, u"x", false, false), nullptr);
+  tree.InsertFileItem(u"C:\\p\\a.zmp", p, u"a.zmp", false);
+  TreeItem* f1 = tree.InsertFolderItem(p, u"f1", false, false);
+  tree.InsertFileItem(u"C:\\p\\b.zmp", p, u"b.zmp", false);
+  TreeItem* f2 = tree.InsertFolderItem(p, u"f2", false, true);
+  EXPECT_EQ(p->children[0].get(), f1);
+  EXPECT_EQ(p->children[1].get(), f2);
+  EXPECT_EQ(tree.m_selectedItem, f2);
+  EXPECT_EQ(f2->data->fullPath, u"C:\\p\\f2");
+  TreeItem* inner = tree.InsertFolderItem(f2, u"g", false, false);
+  EXPECT_EQ(inner->data->fullPath, u"C:\\p\\f2\\g");
+  EXPECT_EQ(tree.InsertFileItem(u"C:\\x", s, u"x", false), nullptr);
+  EXPECT_EQ(tree.FindOwningProject(inner), p);
+  EXPECT_EQ(tree.FindOwningProject(s), nullptr);
+  EXPECT_EQ(tree.FindProjectItem(u"C:\\p\\P.zpr"), p);
+  EXPECT_EQ(tree.FindProjectItem(u"c:\\p\\P.zpr"), nullptr);
+}
+
+TEST(SolutionTree, StartupIndexAndRemovingTheStartupProject) {
+  CSolutionTree tree;
+  tree.InsertSolutionItem(u"C:\\s.zsl", u"S");
+  EXPECT_EQ(tree.GetStartupProjectIndex(), 0);
+  TreeItem* a = tree.InsertProjectItem(u"C:\\a\\A.zpr", u"A");
+  TreeItem* b = tree.InsertProjectItem(u"C:\\b\\B.zpr", u"B");
+  EXPECT_EQ(tree.GetStartupProjectIndex(), 2);  // none of them: the count
+  tree.SetStartupProject(a);
+  EXPECT_EQ(tree.GetStartupProjectIndex(), 0);
+  tree.SetStartupProject(b);
+  EXPECT_FALSE(a->bold);
+  EXPECT_TRUE(b->bold);
+  EXPECT_EQ(tree.GetStartupProjectIndex(), 1);
+  tree.SetStartupProjectByIndex(7);  // nothing there
+  EXPECT_EQ(tree.m_startupProjectItem, b);
+  tree.SetStartupProject(a);
+  tree.RemoveItem(a);  // the first and start-up project: the next takes over
+  EXPECT_EQ(tree.m_startupProjectItem, b);
+  EXPECT_TRUE(b->bold);
+  EXPECT_EQ(tree.m_selectedItem, b);
+  tree.RemoveItem(b);
+  EXPECT_EQ(tree.m_startupProjectItem, nullptr);
+}
+
+TEST(SolutionTree, SaveWritesRelativePathsAndCloseAsksFirst) {
+  std::u16string root = wst::ScratchFolder("tree_save");
+  std::u16string sln = MakeSolution(root);
+  RecordingDocs docs;
+  CSolutionTree tree(nullptr, &docs);
+  CFileViewModel view(tree);
+  ASSERT_TRUE(view.OpenSolution(sln));
+  TreeItem* s = tree.SolutionItem();
+  tree.SetStartupProject(s->children[0].get());
+  s->data->name = u"改名";
+  // Cancel keeps the solution open and unsaved.
+  docs.allowClose = false;
+  EXPECT_FALSE(view.CloseSolution(&docs));
+  EXPECT_NE(tree.SolutionItem(), nullptr);
+  EXPECT_TRUE(docs.closed.empty());
+  docs.allowClose = true;
+  EXPECT_TRUE(view.CloseSolution(&docs));
+  EXPECT_EQ(tree.SolutionItem(), nullptr);
+  EXPECT_EQ(tree.m_startupProjectItem, nullptr);
+  ASSERT_EQ(docs.closed.size(), 2u);
+  EXPECT_EQ(docs.closed[0], Join(Join(root, u"Hello"), u""));
+
+  CSolutionFileData data;
+  ASSERT_TRUE(ReadSolutionFile(wst::Ansi(sln).c_str(), data));
+  EXPECT_EQ(std::string(data.name), wst::Ansi(u"改名"));
+  EXPECT_EQ(data.startupIndex, 0);
+  ASSERT_EQ(data.projects.size(), 2u);
+  EXPECT_EQ(std::string(data.projects.front().path), ".\\Hello\\Hello.zpr");
+  EXPECT_TRUE(data.projects.front().expanded);
+}
+
+TEST(SolutionTree, UnreadableSolutionLeavesTheTreeEmpty) {
+  std::u16string root = wst::ScratchFolder("tree_bad");
+  std::u16string bad = Join(root, u"bad.zsl");
+  port::WriteWholeFile(bad, "not xml");
+  CSolutionTree tree;
+  CFileViewModel view(tree);
+  EXPECT_TRUE(view.OpenSolution(bad));
+  EXPECT_EQ(tree.SolutionItem(), nullptr);
+  EXPECT_TRUE(view.OpenSolution(Join(root, u"missing.zsl")));
+  EXPECT_EQ(tree.SolutionItem(), nullptr);
+  EXPECT_EQ(tree.Dump(), u"");
+}
+
+TEST(SolutionTree, RefreshRebuildsFromDisk) {
+  std::u16string root = wst::ScratchFolder("tree_refresh");
+  std::u16string sln = MakeSolution(root);
+  CSolutionTree tree;
+  CFileViewModel view(tree);
+  ASSERT_TRUE(view.OpenSolution(sln));
+  TreeItem* hello = tree.SolutionItem()->children[0].get();
+  port::WriteWholeFile(Join(Join(root, u"Hello"), u"new.zam"), "x");
+  view.Refresh(hello);
+  EXPECT_NE(Child(hello, u"new.zam"), nullptr);
+  EXPECT_NE(tree.Dump().find(u"  Hello [kind 2 image 1 expanded]"), std::u16string::npos);
+}
