@@ -43,14 +43,20 @@ uint16_t& NextImageId() {
   return next;
 }
 
-void AddGeneric(uint16_t type, const std::string& data, const std::u16string& name, bool isString, int32_t value,
-                ScriptReader& r) {
-  auto resource = std::make_unique<UserResource>(type);
-  resource->language = LanguageInEffect();
-  resource->InitFromData(reinterpret_cast<const uint8_t*>(data.data()), data.size(), name, isString,
-                         LanguageInEffect());
-  if (!resource->GetSymbol()) NameResource(*resource, name, isString, value);
-  (void)r;
+// A user resource whose payload is held in memory from the start.
+class CompiledResource : public UserResource {
+ public:
+  explicit CompiledResource(uint16_t type) : UserResource(type) {}
+  void HoldData(const std::string& data) {
+    storage_ = &memory_;
+    memory_.SetData(data.data(), data.size());
+  }
+};
+
+void AddGeneric(uint16_t type, const std::string& data, const std::u16string& name, bool isString, int32_t value) {
+  auto resource = std::make_unique<CompiledResource>(type);
+  resource->HoldData(data);
+  NameResource(*resource, name, isString, value);
   AddCustomResource(std::move(resource), false);
 }
 
@@ -96,7 +102,7 @@ void AddImageGroup(ScriptReader& r, bool cursor, const std::string& file, const 
       PutWord(member, Word(file, e + 6));  // hot spot y
     }
     member += image;
-    AddGeneric(cursor ? 1 : 3, member, FormatUnsigned(id), false, id, r);
+    AddGeneric(cursor ? 1 : 3, member, FormatUnsigned(id), false, id);
     if (cursor) {
       PutWord(group, width);
       PutWord(group, static_cast<uint32_t>(height) * 2);
@@ -114,7 +120,7 @@ void AddImageGroup(ScriptReader& r, bool cursor, const std::string& file, const 
     }
     PutWord(group, id);
   }
-  AddGeneric(cursor ? 12 : 14, group, name, isString, value, r);
+  AddGeneric(cursor ? 12 : 14, group, name, isString, value);
 }
 
 }  // namespace
@@ -163,7 +169,7 @@ void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWo
     if (!port::ReadWholeFile(full, bytes)) r.Fail(u"Cannot open file " + path);
     if (upper == u"BITMAP") {
       if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') r.Fail(path + u" is not a valid bitmap file.");
-      AddGeneric(2, bytes.substr(14), name, nameIsString, value, r);
+      AddGeneric(2, bytes.substr(14), name, nameIsString, value);
     } else {
       AddImageGroup(r, upper == u"CURSOR", bytes, path, name, nameIsString, value);
     }

@@ -26,6 +26,7 @@ SOURCES = {"windows.h": ["windows.h"], "commctrl.h": ["windows.h", "commctrl.h"]
            "richedit.h": ["windows.h", "commctrl.h", "richedit.h"]}
 IDS = {"IDOK", "IDCANCEL", "IDABORT", "IDRETRY", "IDIGNORE", "IDYES", "IDNO", "IDCLOSE", "IDHELP",
        "IDTRYAGAIN", "IDCONTINUE", "IDTIMEOUT"}
+NAMES = {"VS_VERSION_INFO", "VS_USER_DEFINED"}
 
 
 def defines(headers):
@@ -69,6 +70,8 @@ def evaluate(expr):
 
 
 def wanted(group, name):
+    if group == "windows.h" and name in NAMES:
+        return True
     if group == "windows.h" and name.startswith("ID"):
         return name in IDS
     # windows.h holds every name the cross compiler's windows.h defines for

@@ -41,6 +41,9 @@ std::string Entries(const std::string& path, bool upperDialogs = false) {
     // dropped from text controls given a style, WS_TABSTOP added to
     // automatic radio buttons): dialogs are compared with llvm-rc only.
     if (upperDialogs && e.type == "#5") continue;
+    // windres makes "^Q" a virtual key with Ctrl; llvm-rc and Dlgsmith the
+    // control character: accelerators are compared with llvm-rc only.
+    if (upperDialogs && e.type == "#9") continue;
     while (e.data.size() % 4) e.data.push_back(0);
     std::vector<reslist::Entry> one = {e};
     std::string head = reslist::Normalised(one, false);
@@ -159,6 +162,8 @@ class ScriptConversion : public ::testing::Test {
   }
   std::string dir_;
 };
+
+TEST_F(ScriptConversion, StatementCorpus) { Check("kinds"); }
 
 TEST_F(ScriptConversion, FixtureScripts) {
   Check("app");
