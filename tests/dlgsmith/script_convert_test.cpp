@@ -115,17 +115,20 @@ class ScriptConversion : public ::testing::Test {
     return RunTool(DLGSMITH_EXE, {"-convert", in, out}, messages);
   }
   // Compiles one script three ways and compares.
-  void Check(const std::string& name, const std::vector<std::string>& rcOptions = {}) {
+  void Check(const std::string& name, const std::vector<std::string>& rcOptions = {}, bool withLlvmRc = true,
+             bool backThroughLlvmRc = true) {
     SCOPED_TRACE(name);
     std::string rc = dir_ + "/" + name + ".rc", messages, out;
     ASSERT_EQ(Dlgsmith(rc, dir_ + "/" + name + ".t.res", messages), 0) << messages;
     std::vector<std::string> args = {"-I", "/usr/share/mingw-w64/include"};
     args.insert(args.end(), rcOptions.begin(), rcOptions.end());
     args.insert(args.end(), {"-fo", dir_ + "/" + name + ".l.res", "--", rc});
-    ASSERT_EQ(RunTool("llvm-rc", args, out), 0) << out;
     std::string ours = Entries(dir_ + "/" + name + ".t.res");
-    std::string theirs = Entries(dir_ + "/" + name + ".l.res");
-    EXPECT_EQ(ours, theirs) << "dlgsmith against llvm-rc:\n" << Difference(ours, theirs);
+    if (withLlvmRc) {
+      ASSERT_EQ(RunTool("llvm-rc", args, out), 0) << out;
+      std::string theirs = Entries(dir_ + "/" + name + ".l.res");
+      EXPECT_EQ(ours, theirs) << "dlgsmith against llvm-rc:\n" << Difference(ours, theirs);
+    }
     if (HaveTool("i686-w64-mingw32-windres")) {
       std::vector<std::string> w = {"-I", "/usr/share/mingw-w64/include", "-i", rc, "-O", "res",
                                     "-o", dir_ + "/" + name + ".w.res"};
@@ -150,8 +153,13 @@ class ScriptConversion : public ::testing::Test {
     std::string sub = dir_ + "/" + name + "_back";
     port::CreateFolderPath(U(sub));
     ASSERT_EQ(Dlgsmith(dir_ + "/" + name + ".t.res", sub + "/out.rc", messages), 0) << messages;
-    ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + sub + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
-        << out << Read(sub + "/out.rc");
+    // The script comes back through Dlgsmith when llvm-rc cannot read it
+    // (MENUEX; scripts written in the system code page 936).
+    if (withLlvmRc && backThroughLlvmRc)
+      ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + sub + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
+          << out << Read(sub + "/out.rc");
+    else
+      ASSERT_EQ(Dlgsmith(sub + "/out.rc", sub + "/back.res", messages), 0) << messages << Read(sub + "/out.rc");
     std::string back = Entries(sub + "/back.res");
     EXPECT_EQ(ours, back) << "through the script:\n" << Difference(ours, back);
   }
@@ -164,6 +172,61 @@ class ScriptConversion : public ::testing::Test {
 };
 
 TEST_F(ScriptConversion, StatementCorpus) { Check("kinds"); }
+
+// llvm-rc reads no MENUEX: windres is the oracle.
+TEST_F(ScriptConversion, ExtendedMenus) { Check("menuex", {}, false); }
+
+// A UTF-8 script (the compilers are told its code page) and its UTF-16 and
+// GBK copies give one .res.
+TEST_F(ScriptConversion, EncodingsGiveOneResult) {
+  Check("utf8", {"-c65001"}, true, false);
+  std::string out, messages;
+  ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + dir_ + "' && iconv -f UTF-8 -t UTF-16 utf8.rc > utf16.rc && "
+                                      "iconv -f UTF-8 -t GBK utf8.rc > gbk.rc 2>&1"}, out), 0)
+      << out;
+  std::string reference = Read(dir_ + "/utf8.t.res");
+  for (const char* copy : {"utf16", "gbk"}) {
+    ASSERT_EQ(Dlgsmith(dir_ + "/" + copy + ".rc", dir_ + "/" + copy + ".res", messages), 0) << messages;
+    EXPECT_EQ(reference, Read(dir_ + "/" + copy + ".res")) << copy;
+  }
+  EXPECT_NE(Entries(dir_ + "/utf8.t.res").find("\\u8bbe\\u7f6e"), std::string::npos);  // the caption
+}
+
+TEST_F(ScriptConversion, SyntaxErrorNamesFileAndLine) {
+  std::string messages;
+  EXPECT_EQ(Dlgsmith(dir_ + "/broken.rc", dir_ + "/broken.res", messages), 1);
+  EXPECT_NE(messages.find("Error in file"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("broken.rc"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("Line 12: Unknown DIALOG statement"), std::string::npos) << messages;
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/broken.res")));
+  // A missing input is an error and is not created.
+  EXPECT_EQ(Dlgsmith(dir_ + "/absent.rc", dir_ + "/absent.res", messages), 1);
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/absent.rc")));
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/absent.res")));
+}
+
+// Includes that cannot be read end the conversion: a missing .dlg file,
+// a file that includes itself, a resource file that is not there.
+TEST_F(ScriptConversion, MissingAndLoopingIncludesFail) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"#include \"nowhere.dlg\"\n", "nowhere.dlg could not be found in any include path."},
+      {"#include <nowhere.h>\n", "nowhere.h could not be found"},
+      {"#include \"self.rc\"\n", "includes itself"},
+      {"1 ICON \"missing.ico\"\n", "Cannot open file missing.ico"},
+      {"1 RCDATA BEGIN 1 END\n", "Data blocks are not supported"},
+      {"#define A B\n#define B A\n1 DIALOG 0,0,A,1\nBEGIN\nEND\n", "recursive macro"},
+  };
+  for (const Case& c : cases) {
+    port::WriteWholeFile(U(dir_ + "/self.rc"), c.script);
+    std::string messages;
+    EXPECT_EQ(Dlgsmith(dir_ + "/self.rc", dir_ + "/self.res", messages), 1) << c.script;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << c.script << messages;
+    EXPECT_FALSE(port::FileExists(U(dir_ + "/self.res")));
+  }
+}
 
 TEST_F(ScriptConversion, FixtureScripts) {
   Check("app");
