@@ -962,7 +962,9 @@ uint32_t ScriptReader::EvalUnary(Cursor& c) {
     ++c.pos;
     return ~EvalUnaryNested(c);
   }
-  if (styleMode && c.text.substr(c.pos, 3) == u"NOT" && (c.Peek(3) == u' ' || c.Peek(3) == u'\t')) {
+  // NOT followed by a blank or a line end (mingw's dialogs break lines there).
+  if (styleMode && c.text.substr(c.pos, 3) == u"NOT" &&
+      (c.Peek(3) == u' ' || c.Peek(3) == u'\t' || c.Peek(3) == u'\r' || c.Peek(3) == u'\n')) {
     c.pos += 3;
     bool saved = notActive;
     notActive = true;

@@ -25,6 +25,8 @@ using dlgtest::U;
 
 const std::string kScripts = std::string(DLG_FIXTURES) + "/../scripts";
 
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
 // Entries as text: data padded to a DWORD (compilers leave menus and string
 // blocks unpadded), dialogs described after the writer's known differences.
 // windres numbers icon and cursor images apart and takes a cursor's bit
@@ -225,6 +227,34 @@ TEST_F(ScriptConversion, MissingAndLoopingIncludesFail) {
     EXPECT_EQ(Dlgsmith(dir_ + "/self.rc", dir_ + "/self.res", messages), 1) << c.script;
     EXPECT_NE(messages.find(c.message), std::string::npos) << c.script << messages;
     EXPECT_FALSE(port::FileExists(U(dir_ + "/self.res")));
+  }
+}
+
+// mingw's dialog files wrapped in a script: Dlgsmith searches its own
+// header set first, then mingw's folder (for <dlgs.h>). A copy of the
+// program in a folder of its own gets that settings file.
+TEST_F(ScriptConversion, MingwDialogFiles) {
+  std::string program = dir_ + "/program";
+  std::string staged = FolderOf(DLGSMITH_EXE);
+  std::string out, messages;
+  port::CreateFolderPath(U(program));
+  ASSERT_EQ(RunTool("/bin/cp", {DLGSMITH_EXE, program + "/dlgsmith"}, out), 0) << out;
+  port::WriteWholeFile(U(program + "/Dlgsmith.xml"),
+                       "<config><includes><include path=\"" + staged + "/include\" />"
+                       "<include path=\"/usr/share/mingw-w64/include\" /></includes></config>");
+  for (const char* name : {"oledlg", "prnsetup", "font", "findtext"}) {
+    std::string path = std::string("/usr/share/mingw-w64/include/") + name + ".dlg";
+    if (!port::FileExists(U(path))) continue;
+    SCOPED_TRACE(name);
+    std::string rc = dir_ + "/" + name + ".rc";
+    port::WriteWholeFile(U(rc), std::string("#include <windows.h>\n#include <dlgs.h>\n"
+                                            "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n#include \"") +
+                                    path + "\"\n");
+    ASSERT_EQ(RunTool(program + "/dlgsmith", {"-convert", rc, dir_ + "/" + name + ".t.res"}, messages), 0) << messages;
+    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir_ + "/" + name + ".l.res", "--", rc}, out), 0)
+        << out;
+    std::string ours = Entries(dir_ + "/" + name + ".t.res"), theirs = Entries(dir_ + "/" + name + ".l.res");
+    EXPECT_EQ(ours, theirs) << Difference(ours, theirs);
   }
 }
 
