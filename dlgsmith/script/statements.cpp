@@ -374,6 +374,7 @@ class StatementParser {
     resource->Init(std::move(form), {});
     DialogForm& f = *resource->GetForm();
     while (!r_.AtEnd(c_)) {
+      if (c_.AtEnd()) r_.Fail(u"END or } expected.");
       ControlTemplate t = Control();
       if (f.Controls().size() >= DialogForm::kMaxControls) r_.Fail(u"Too many controls.");
       f.AddControl(t);
