@@ -4,6 +4,9 @@
 #include "dlgsmith/script/reader.h"
 
 #include <algorithm>
+#ifndef _WIN32
+#include <filesystem>
+#endif
 
 #include "dlgsmith/kinds/vkeys.h"
 #include "dlgsmith/model/document.h"
@@ -73,6 +76,18 @@ char16_t TranslateEscape(char16_t c) {
     case u'\'': case u'"': case u'?': case u'\\': return c;
     default: return 0;
   }
+}
+
+// Only plain files are read: a device named by an include (a stream
+// without end) must not hang the read.
+bool IsRegularFile(const std::u16string& path) {
+#ifdef _WIN32
+  (void)path;
+  return true;
+#else
+  std::error_code error;
+  return std::filesystem::is_regular_file(port::NativePath(path), error);
+#endif
 }
 
 }  // namespace
@@ -221,7 +236,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   if (depth > kMaxIncludeDepth) Fail(u"Includes nested too deeply.");
 
   std::string bytes;
-  if (!port::ReadWholeFile(path, bytes)) {
+  port::FileFacts facts;
+  bool readable = port::GetFileFacts(path, facts) && !facts.isFolder && IsRegularFile(path);
+  if (!readable || !port::ReadWholeFile(path, bytes)) {
     if (InConversionMode()) Fail(u"Cannot open " + path);
     ShowMessage(u"Cannot open " + path, u"Dlgsmith", kMbOk | kMbIconError);
     errorReported = true;

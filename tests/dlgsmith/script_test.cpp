@@ -13,7 +13,9 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
+#include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader.h"
+#include "dlgsmith/script/rtf.h"
 #include "dlgsmith/shell/core/commandline.h"
 #include "dlgsmith/shell/core/log.h"
 #include "port/fs.h"
@@ -357,6 +359,48 @@ TEST(ScriptHeaders, ValuesMatchTheCrossPreprocessor) {
     ++compared;
   }
   EXPECT_GT(compared, 800u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Rtf(const std::u16string& text, int* result = nullptr) {
+  dlg::MemoryTextStream s;
+  int r = dlg::WriteRcAsRtf(text, s);
+  if (result) *result = r;
+  std::string out = s.ToString();
+  return out.substr(out.find("\\fs20\r\n") + 7);  // the body after the header
+}
+
+TEST(ScriptColouring, KeywordsStringsCommentsAndCharacters) {
+  struct Case {
+    const char16_t* text;
+    const char* rtf;
+    int result;
+  } cases[] = {
+      {u"BEGIN", "\\b \\cf4 BEGIN\\b0 \\cf0 ", 1},
+      {u"BEGIN1 BEGINX begin", "BEGIN1 BEGINX begin", 1},
+      {u"IDC_BEGIN", "IDC_BEGIN", 1},
+      {u"1BEGIN", "1\\b \\cf4 BEGIN\\b0 \\cf0 ", 1},
+      {u"MENUEX", "\\b \\cf4 MENUEX\\b0 \\cf0 ", 1},
+      {u"#include", "\\b \\cf4 #include\\b0 \\cf0 ", 1},
+      {u"#define X 1", "\\b \\cf4 #define\\b0 \\cf0  X 1", 1},
+      {u"\"a\\\"b\"", "\\cf2 \"a\\\\\"\\cf0 b\\cf2 \"", 0},
+      {u"<windows.h>", "\\cf2 <windows.h>\\cf0 ", 1},
+      {u"// note\r\nEND", "\\cf3 // note\\b0 \\cf0 \\par\r\n\\b \\cf4 END\\b0 \\cf0 ", 1},
+      {u"/* open", "\\cf3 /* open", 0},
+      {u"/* a */x", "\\cf3 /* a */\\b0 \\cf0 x", 1},
+      {u"\x4E2D\xE9{}", "\\u20013?\xE9\\{\\}", 1},
+  };
+  for (const Case& c : cases) {
+    int result = -1;
+    EXPECT_EQ(Rtf(c.text, &result), c.rtf) << port::ToUtf8(c.text);
+    EXPECT_EQ(result, c.result) << port::ToUtf8(c.text);
+  }
+  dlg::MemoryTextStream s;
+  dlg::WriteRcAsRtf(u"", s);
+  EXPECT_EQ(s.ToString().rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1036{\\fonttbl", 0), 0u);
 }
 
 }  // namespace
