@@ -14,6 +14,7 @@
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader_impl.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace dlg {
@@ -188,7 +189,11 @@ void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWo
     resource = std::move(custom);
   }
   NameResource(*resource, name, nameIsString, value);
-  resource->File().SetPath(full);
+  // The path stays as written when it is relative to the document's folder
+  // (a script written back keeps it); a file named from a script in
+  // another folder is kept by its full path.
+  bool sameFolder = port::FullPath(r.currentFolder) == port::FullPath(GetDocument().folder);
+  resource->File().SetPath(sameFolder || IsAbsolutePath(path) ? path : full);
   int kind = resource->GetKind();
   if (kind == kKindManifest) AddManifestResource(std::move(resource), false);
   else if (kind == kKindHtml) AddHtmlResource(std::move(resource));

@@ -229,7 +229,7 @@ class StatementParser {
     NameResource(*table, name, isString, value);
     while (!r_.AtEnd(c_)) {
       r_.SkipSpace(c_);
-      bool quoted = false, ctrl = false, alt = false, shift = false, virtkey = false;
+      bool quoted = false, ctrl = false, alt = false, shift = false, virtkey = false, caret = false;
       char16_t ch = 0;
       uint32_t key = 0;
       if (c_.Peek() == u'"') {
@@ -237,6 +237,7 @@ class StatementParser {
         ++c_.pos;
         if (c_.Peek() == u'^' && c_.Peek(1) != u'"') {
           ctrl = true;
+          caret = true;
           ++c_.pos;
         }
         ch = c_.Peek();
@@ -280,6 +281,13 @@ class StatementParser {
         break;
       }
       if (virtkey && quoted && ch >= u'a' && ch <= u'z') r_.Fail(u"VIRTKEY incompatible with specified event.");
+      // "^X" without VIRTKEY is the control character itself (the binary form
+      // every compiler writes); held so, the script writer gives "^X" back
+      // instead of an ASCII key with CONTROL, which compilers refuse.
+      if (caret && !virtkey && ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'))) {
+        ch = static_cast<char16_t>(ch & 0x1F);
+        ctrl = false;
+      }
       SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&idName, table.get(), idValue);
       if (!virtkey)
         table->AddAsciiEntry(symbol, alt, ctrl, shift, quoted ? ch : static_cast<char16_t>(key));

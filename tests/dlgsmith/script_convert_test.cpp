@@ -164,6 +164,20 @@ class ScriptConversion : public ::testing::Test {
       ASSERT_EQ(Dlgsmith(sub + "/out.rc", sub + "/back.res", messages), 0) << messages << Read(sub + "/out.rc");
     std::string back = Entries(sub + "/back.res");
     EXPECT_EQ(ours, back) << "through the script:\n" << Difference(ours, back);
+
+    // The script read and written again as a script, with its header.
+    std::string again = dir_ + "/" + name + "_again";
+    port::CreateFolderPath(U(again));
+    ASSERT_EQ(Dlgsmith(rc, again + "/out.rc", messages), 0) << messages;
+    std::string header = Read(again + "/resource.h");
+    EXPECT_NE(header.find("#define "), std::string::npos) << header;
+    if (withLlvmRc && backThroughLlvmRc)
+      ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + again + "' && llvm-rc -I /usr/share/mingw-w64/include -fo again.res -- out.rc 2>&1"}, out), 0)
+          << out << Read(again + "/out.rc");
+    else
+      ASSERT_EQ(Dlgsmith(again + "/out.rc", again + "/again.res", messages), 0) << messages << Read(again + "/out.rc");
+    std::string twice = Entries(again + "/again.res");
+    EXPECT_EQ(ours, twice) << "script to script:\n" << Difference(ours, twice) << Read(again + "/out.rc");
   }
   static std::string Join(const std::vector<std::string>& args) {
     std::string s;
