@@ -9,6 +9,7 @@
 #include "dlgsmith/model/peimage.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/script/reader.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "port/fs.h"
@@ -27,6 +28,7 @@ void InitializeDlgsmith() {
   RegisterKindResources();
   RegisterPeImages();
   RegisterDialogKind();
+  RegisterScriptReader();
 }
 
 ScanResult ScanCommandLine(const std::vector<std::u16string>& args) {

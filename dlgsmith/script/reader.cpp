@@ -1,0 +1,1336 @@
+// Script reader: locating and loading files, comment removal, the
+// preprocessor with its macro tables, constant expressions and the lexical
+// routines the statement parser calls.
+#include "dlgsmith/script/reader.h"
+
+#include <algorithm>
+#ifndef _WIN32
+#include <filesystem>
+#endif
+
+#include "dlgsmith/kinds/vkeys.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/symbols.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
+#include "dlgsmith/script/reader_impl.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+namespace dlg {
+
+namespace {
+
+// Deep enough for any real header; a deeper chain is a runaway.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxIncludeDepth = 64;
+
+bool IsIdentStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsAlnum(char16_t c) { return IsIdentStart(c) || IsDigit(c); }
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v' || c == 0xFEFF; }
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::u16string ExtensionOf(std::u16string_view name) {
+  size_t dot = name.rfind(u'.');
+  size_t sep = name.find_last_of(u"\\/");
+  if (dot == std::u16string_view::npos || (sep != std::u16string_view::npos && dot < sep)) return {};
+  return std::u16string(name.substr(dot + 1));
+}
+
+// Removes a name from a set when the scope ends (also on a failure).
+struct ActiveGuard {
+  std::set<std::u16string>& set;
+  std::u16string name;
+  int& nesting;
+  ActiveGuard(std::set<std::u16string>& s, std::u16string n, int& depth) : set(s), name(std::move(n)), nesting(depth) {
+    set.insert(name);
+    ++nesting;
+  }
+  ~ActiveGuard() {
+    set.erase(name);
+    --nesting;
+  }
+};
+
+char16_t TranslateEscape(char16_t c) {
+  switch (c) {
+    case u'a': return 7;
+    case u'b': return 8;
+    case u'f': return 12;
+    case u'n': return 10;
+    case u'r': return 13;
+    case u't': return 9;
+    case u'v': return 11;
+    case u'\'': case u'"': case u'?': case u'\\': return c;
+    default: return 0;
+  }
+}
+
+// Only plain files are read: a device named by an include (a stream
+// without end) must not hang the read.
+bool IsRegularFile(const std::u16string& path) {
+#ifdef _WIN32
+  (void)path;
+  return true;
+#else
+  std::error_code error;
+  return std::filesystem::is_regular_file(port::NativePath(path), error);
+#endif
+}
+
+}  // namespace
+
+ScriptReader& ScriptReader::Get() {
+  static ScriptReader reader;
+  return reader;
+}
+
+// --- Errors -----------------------------------------------------------------------------------
+
+void ScriptReader::Fail(std::u16string text) {
+  if (!errorSet) {
+    errorSet = true;
+    error.text = std::move(text);
+    error.line = line;
+    error.file = currentPath;
+  }
+  throw ScriptFailure{};
+}
+
+void ScriptReader::FailUnexpected(char16_t ch) {
+  std::u16string text = u"' ' character unexpected";
+  text[1] = ch;
+  Fail(text);
+}
+
+void ScriptReader::FailExpected(char16_t ch) {
+  std::u16string text = u"'?' character expected.";
+  text[1] = ch;
+  Fail(text);
+}
+
+// --- Reading a script -------------------------------------------------------------------------
+
+void ScriptReader::Reset() {
+  macros.clear();
+  functions.clear();
+  expansions.clear();
+  active.clear();
+  openFiles.clear();
+  macroAt.clear();
+  nesting = 0;
+  line = 1;
+  errorSet = false;
+  errorReported = false;
+  error = ScriptError{};
+  phase = 0;
+  pending = kPendingEnd;
+  depth = 0;
+  includePathFlag = false;
+  preprocessing = false;
+  notActive = false;
+  removedBits = 0;
+  currentPath.clear();
+  currentFolder.clear();
+  ResetImageIds();
+}
+
+void ScriptReader::DefineBuiltIns() {
+  for (const char16_t* word : {u"PRELOAD", u"LOADONCALL", u"FIXED", u"MOVEABLE", u"DISCARDABLE", u"PURE",
+                               u"IMPURE", u"SHARED", u"NONSHARED", u"RC_INVOKED", u"_WIN32"})
+    macros[word] = ObjectMacro{{}, true, {}};
+  for (char16_t c = u'A'; c <= u'Z'; ++c)
+    macros[std::u16string(u"VK_") + c] = ObjectMacro{FormatUnsigned(c), true, {}};
+  for (char16_t c = u'0'; c <= u'9'; ++c)
+    macros[std::u16string(u"VK_") + c] = ObjectMacro{FormatUnsigned(c), true, {}};
+}
+
+void ScriptReader::BuildIncludeSearchPath() {
+  searchList.clear();
+  std::u16string program = port::ProgramFolder();
+  std::set<std::u16string> seen;
+  // Depth first; every folder once, links and junctions never followed, so
+  // that a loop in the file system cannot make the walk endless.
+  std::function<void(const std::u16string&)> walk = [&](const std::u16string& folder) {
+    std::u16string full = port::FullPath(folder);
+    if (!seen.insert(full).second) return;
+    searchList.push_back(full);
+    std::vector<port::FolderEntry> entries;
+    if (!port::ListFolder(full, entries)) return;
+    for (const auto& e : entries) {
+      if (!e.facts.isFolder || e.facts.isReparsePoint) continue;
+      if (!e.name.empty() && e.name[0] == u'.') continue;
+      walk(JoinPath(full, e.name));
+    }
+  };
+  for (const std::u16string& configured : GetSettings().includePaths) {
+    if (configured.empty()) continue;
+    std::u16string folder = IsAbsolutePath(configured) ? configured : JoinPath(program, configured);
+    if (port::FolderExists(folder)) walk(folder);
+  }
+}
+
+bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char16_t openChar, char16_t closeChar) {
+  Document& doc = GetDocument();
+  std::u16string name = given;
+  std::replace(name.begin(), name.end(), u'/', u'\\');
+  std::u16string path;
+  bool viaSearch = false;
+  auto lookup = [&]() {
+    for (const std::u16string& folder : searchList) {
+      std::u16string candidate = JoinPath(folder, name);
+      if (port::FileExists(candidate)) {
+        path = candidate;
+        viaSearch = true;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (isMain || IsAbsolutePath(name)) {
+    path = name;
+  } else if (openChar == u'<') {
+    lookup();
+  } else {
+    path = JoinPath(currentFolder, name);
+    if (!port::FileExists(path)) {
+      path.clear();
+      lookup();
+    } else {
+      std::u16string ext = ExtensionOf(name);
+      if (!EqualNoCase(name, GetSettings().headerName) && !EqualNoCase(ext, u"dlg")) doc.severalIncludes = true;
+    }
+  }
+  if (path.empty()) {
+    std::u16string question = given + u" could not be found in any include path.";
+    // Without a user interface a missing include ends the read: skipping a
+    // .dlg file would silently drop its dialogs.
+    if (InConversionMode()) Fail(question);
+    int answer = ShowMessage(question + u" Do you want to continue anyway?", u"Dlgsmith", kMbYesNo | kMbIconQuestion);
+    if (answer == kIdYes) return true;
+    errorReported = true;
+    Fail(question);
+  }
+  if (depth == 1) {
+    std::u16string entry;
+    entry += openChar;
+    entry += given;
+    entry += closeChar;
+    doc.includes.push_back(entry);
+  }
+  std::u16string full = port::FullPath(path);
+  for (const std::u16string& open : openFiles)
+    if (EqualNoCase(open, full)) Fail(given + u" includes itself.");
+  if (depth > kMaxIncludeDepth) Fail(u"Includes nested too deeply.");
+
+  std::string bytes;
+  port::FileFacts facts;
+  bool readable = port::GetFileFacts(path, facts) && !facts.isFolder && IsRegularFile(path);
+  if (!readable || !port::ReadWholeFile(path, bytes)) {
+    if (InConversionMode()) Fail(u"Cannot open " + path);
+    ShowMessage(u"Cannot open " + path, u"Dlgsmith", kMbOk | kMbIconError);
+    errorReported = true;
+    Fail(u"Cannot open " + path);
+  }
+  std::u16string ext = ExtensionOf(name);
+  bool isScript = ext.empty() || EqualNoCase(ext, u"rc") || EqualNoCase(ext, u"dlg");
+
+  // The enclosing file's reading state comes back after the include.
+  std::u16string savedPath = currentPath, savedFolder = currentFolder;
+  bool savedFlag = includePathFlag;
+  int32_t savedLine = line;
+  int savedPhase = phase;
+  currentPath = full;
+  currentFolder = FolderOf(full);
+  // A file next to a header that came through the search list is part of
+  // that header set too.
+  includePathFlag = viaSearch || (!isMain && savedFlag);
+  openFiles.push_back(full);
+  // Expansion positions belong to one file's preprocessed text.
+  std::vector<std::pair<size_t, std::u16string>> savedExpansions;
+  savedExpansions.swap(expansions);
+  std::map<size_t, std::u16string> savedMacroAt;
+  savedMacroAt.swap(macroAt);
+  struct Restore {
+    ScriptReader& r;
+    std::u16string path, folder;
+    bool flag;
+    int32_t line;
+    int phase;
+    std::vector<std::pair<size_t, std::u16string>>& expansions;
+    std::map<size_t, std::u16string>& macroAt;
+    ~Restore() {
+      r.expansions.swap(expansions);
+      r.macroAt.swap(macroAt);
+      if (!r.errorSet) {
+        r.currentPath = path;
+        r.currentFolder = folder;
+        r.line = line;
+      }
+      r.includePathFlag = flag;
+      r.phase = phase;
+      r.openFiles.pop_back();
+    }
+  } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions, savedMacroAt};
+
+  std::u16string text = DecodeText(bytes, false);
+  phase = 1;
+  line = 1;
+  StripComments(text);
+  phase = 2;
+  line = 1;
+  Cursor c{text, 0, &line};
+  std::u16string out;
+  Preprocess(c, isScript ? &out : nullptr, false);
+  if (pending != kPendingEnd) {
+    static const char16_t* names[] = {u"#endif", u"#elif", u"#else"};
+    Fail(std::u16string(names[pending]) + u" unexpected");
+  }
+  if (isScript) {
+    phase = 3;
+    line = 1;
+    ParseStatements(out);
+  }
+  return true;
+}
+
+// --- Phase 1 ----------------------------------------------------------------------------------
+
+bool ScriptReader::StripComments(std::u16string& text) {
+  size_t i = 0, n = text.size();
+  while (i < n) {
+    char16_t ch = text[i];
+    if (ch == u'\n') {
+      ++line;
+      ++i;
+    } else if (ch == u'"' || ch == u'\'') {
+      ++i;
+      while (i < n && text[i] != ch && text[i] != u'\n') ++i;
+      if (i < n && text[i] == ch) ++i;
+    } else if (ch == u';' || (ch == u'/' && i + 1 < n && text[i + 1] == u'/')) {
+      while (i < n && text[i] != u'\n' && text[i] != u'\r') text[i++] = u' ';
+    } else if (ch == u'/' && i + 1 < n && text[i + 1] == u'*') {
+      text[i++] = u' ';
+      text[i++] = u' ';
+      for (;;) {
+        if (i >= n) Fail(u"End of file");
+        if (text[i] == u'*' && i + 1 < n && text[i + 1] == u'/') {
+          text[i++] = u' ';
+          text[i++] = u' ';
+          break;
+        }
+        if (text[i] == u'\n') ++line;
+        else if (text[i] != u'\r') text[i] = u' ';
+        ++i;
+      }
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
+
+// --- Phase 2 ----------------------------------------------------------------------------------
+
+namespace {
+
+// The rest of a directive line, continuation lines joined by one blank;
+// the cursor stops at the line feed that ends it. Lines passed are counted
+// and returned so that the output keeps its line numbers.
+std::u16string LogicalLine(Cursor& c, int& joined) {
+  std::u16string out;
+  while (!c.AtEnd()) {
+    char16_t ch = c.Peek();
+    if (ch == u'\n') break;
+    if (ch == u'\\') {
+      size_t p = c.pos + 1;
+      if (p < c.text.size() && c.text[p] == u'\r') ++p;
+      if (p < c.text.size() && c.text[p] == u'\n') {
+        c.pos = p + 1;
+        c.NewLine();
+        ++joined;
+        out += u' ';
+        continue;
+      }
+    }
+    if (ch != u'\r') out += ch;
+    ++c.pos;
+  }
+  return out;
+}
+
+void SkipToLineEnd(Cursor& c) {
+  int joined = 0;
+  LogicalLine(c, joined);
+}
+
+}  // namespace
+
+void ScriptReader::SkipBlanks(Cursor& c) {
+  while (!c.AtEnd() && IsBlank(c.Peek())) ++c.pos;
+}
+
+void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
+  bool lineStart = true;
+  while (!c.AtEnd()) {
+    if (lineStart) {
+      lineStart = false;
+      size_t p = c.pos;
+      while (p < c.text.size() && IsBlank(c.text[p]) && c.text[p] != u'\r') ++p;
+      if (p < c.text.size() && c.text[p] == u'#') {
+        c.pos = p + 1;
+        SkipBlanks(c);
+        size_t start = c.pos;
+        while (!c.AtEnd() && IsAlnum(c.Peek())) ++c.pos;
+        std::u16string word(c.text.substr(start, c.pos - start));
+        int joined = 0;
+        if (word == u"endif" || word == u"else" || word == u"elif") {
+          pending = word == u"endif" ? kPendingEndif : word == u"elif" ? kPendingElif : kPendingElse;
+          if (pending != kPendingElif) SkipToLineEnd(c);
+          return;
+        }
+        if (word == u"ifdef" || word == u"ifndef" || word == u"if") {
+          bool cond = false;
+          if (word == u"if") {
+            std::u16string expr = LogicalLine(c, joined);
+            if (!skip) cond = EvaluateLine(expr) != 0;
+          } else {
+            SkipBlanks(c);
+            std::u16string name = ScanIdentifier(c);
+            cond = macros.count(name) != 0;
+            if (word == u"ifndef") cond = !cond;
+            SkipToLineEnd(c);
+          }
+          if (out) out->append(joined, u'\n');
+          Conditional(c, out, skip, cond);
+          continue;
+        }
+        if (word == u"define") {
+          if (skip) SkipToLineEnd(c);
+          else Define(c);
+        } else if (word == u"undef") {
+          SkipBlanks(c);
+          if (!skip) {
+            std::u16string name = ScanIdentifier(c);
+            macros.erase(name);
+            functions.erase(name);
+          }
+          SkipToLineEnd(c);
+        } else if (word == u"include") {
+          std::u16string rest = LogicalLine(c, joined);
+          if (!skip) Include(rest);
+        } else {
+          SkipToLineEnd(c);
+        }
+        continue;
+      }
+      // A definition in assembler form: NAME equ body.
+      if (!skip && p < c.text.size() && IsIdentStart(c.text[p])) {
+        size_t q = p;
+        while (q < c.text.size() && IsIdentChar(c.text[q])) ++q;
+        size_t nameEnd = q;
+        while (q < c.text.size() && (c.text[q] == u' ' || c.text[q] == u'\t')) ++q;
+        if (q > nameEnd && q + 3 < c.text.size() && EqualNoCase(c.text.substr(q, 3), u"equ") &&
+            (c.text[q + 3] == u' ' || c.text[q + 3] == u'\t')) {
+          std::u16string name(c.text.substr(p, nameEnd - p));
+          c.pos = q + 4;
+          SkipBlanks(c);
+          int joined = 0;
+          std::u16string body = LogicalLine(c, joined);
+          AddDefinition(name, body);
+          if (out) out->append(joined, u'\n');
+          continue;
+        }
+      }
+    }
+    char16_t ch = c.Peek();
+    if (ch == u'\n') {
+      c.NewLine();
+      if (out) *out += u'\n';
+      ++c.pos;
+      lineStart = true;
+      continue;
+    }
+    if (skip || !out) {
+      ++c.pos;
+      continue;
+    }
+    if (IsIdentStart(ch)) {
+      int32_t before = line;
+      ExpandIdentifier(c, *out, true, nullptr, nullptr);
+      out->append(static_cast<size_t>(line - before), u'\n');
+    } else if (ch == u'"' || ch == u'\'') {
+      CopyRawString(c, *out);
+    } else if (IsDigit(ch)) {
+      while (!c.AtEnd() && IsAlnum(c.Peek())) *out += c.text[c.pos++];
+    } else {
+      *out += ch;
+      ++c.pos;
+    }
+  }
+  pending = kPendingEnd;
+}
+
+void ScriptReader::Conditional(Cursor& c, std::u16string* out, bool skip, bool cond) {
+  bool any = !skip && cond;
+  Preprocess(c, out, skip || !cond);
+  for (;;) {
+    if (pending == kPendingEnd) Fail(u"End of file encountered before #endif");
+    if (pending == kPendingEndif) {
+      pending = kPendingEnd;
+      return;
+    }
+    if (pending == kPendingElif) {
+      int joined = 0;
+      std::u16string expr = LogicalLine(c, joined);
+      if (out) out->append(joined, u'\n');
+      bool now = false;
+      if (!skip && !any) now = EvaluateLine(expr) != 0;
+      Preprocess(c, out, skip || any || !now);
+      any = any || now;
+      continue;
+    }
+    // #else
+    Preprocess(c, out, skip || any);
+    if (pending == kPendingEndif) {
+      pending = kPendingEnd;
+      return;
+    }
+    if (pending == kPendingEnd) Fail(u"End of file encountered before #endif");
+    Fail(pending == kPendingElif ? u"#elif unexpected" : u"#else unexpected");
+  }
+}
+
+uint32_t ScriptReader::EvaluateLine(const std::u16string& expr) {
+  Cursor e{expr, 0, nullptr};
+  bool saved = preprocessing;
+  preprocessing = true;
+  struct Back {
+    bool& flag;
+    bool value;
+    ~Back() { flag = value; }
+  } back{preprocessing, saved};
+  uint32_t v = Evaluate(e, false, nullptr);
+  SkipBlanks(e);
+  if (!e.AtEnd()) FailUnexpected(e.Peek());
+  return v;
+}
+
+void ScriptReader::Include(const std::u16string& rest) {
+  size_t i = 0;
+  while (i < rest.size() && IsBlank(rest[i])) ++i;
+  if (i >= rest.size() || (rest[i] != u'"' && rest[i] != u'<')) Fail(u"Character string expected.");
+  char16_t open = rest[i];
+  char16_t close = open == u'<' ? u'>' : u'"';
+  size_t end = rest.find(close, i + 1);
+  if (end == std::u16string::npos) FailExpected(close);
+  std::u16string name = rest.substr(i + 1, end - i - 1);
+  ++depth;
+  struct Back {
+    int& d;
+    ~Back() { --d; }
+  } back{depth};
+  ParseRcScript(name, false, open, close);
+}
+
+void ScriptReader::CopyRawString(Cursor& c, std::u16string& out) {
+  // Copied whole with its quotes; a backslash before a line end joins the
+  // next line, whose line feed is written after the string.
+  char16_t quote = c.Peek();
+  out += quote;
+  ++c.pos;
+  int joined = 0;
+  while (!c.AtEnd()) {
+    char16_t ch = c.Peek();
+    if (ch == quote) {
+      out += ch;
+      ++c.pos;
+      if (c.Peek() == quote) {
+        out += quote;
+        ++c.pos;
+        continue;
+      }
+      break;
+    }
+    if (ch == u'\\') {
+      size_t p = c.pos + 1;
+      if (p < c.text.size() && c.text[p] == u'\r') ++p;
+      if (p < c.text.size() && c.text[p] == u'\n') {
+        c.pos = p + 1;
+        c.NewLine();
+        ++joined;
+        while (!c.AtEnd() && (IsBlank(c.Peek()) || c.Peek() == u'\n')) {
+          if (c.Peek() == u'\n') {
+            c.NewLine();
+            ++joined;
+          }
+          ++c.pos;
+        }
+        continue;
+      }
+    }
+    if (ch == u'\n' || ch == u'\r') break;
+    out += ch;
+    ++c.pos;
+  }
+  out.append(static_cast<size_t>(joined), u'\n');
+}
+
+void ScriptReader::AddDefinition(const std::u16string& name, std::u16string body) {
+  while (!body.empty() && (body.back() == u'\r')) body.pop_back();
+  functions.erase(name);
+  macros[name] = ObjectMacro{body, includePathFlag, currentPath};
+  bool vk = name.rfind(u"VK_", 0) == 0, lang = name.rfind(u"LANG_", 0) == 0, sub = name.rfind(u"SUBLANG_", 0) == 0;
+  if (!vk && !lang && !sub) return;
+  ExpressionResult r = EvaluateQuietly(body);
+  if (!r.ok) return;
+  if (vk) AddVirtualKeyName(name, static_cast<uint16_t>(r.value));
+  if (lang) GetLanguageNames().primary[r.value] = name;
+  if (sub) GetLanguageNames().sublanguages.emplace_back(r.value, name);
+}
+
+ExpressionResult ScriptReader::EvaluateQuietly(const std::u16string& text) {
+  ExpressionResult result;
+  bool savedSet = errorSet;
+  ScriptError savedError = error;
+  bool savedPre = preprocessing;
+  preprocessing = true;
+  try {
+    Cursor e{text, 0, nullptr};
+    result.value = Evaluate(e, false, nullptr);
+    result.ok = true;
+  } catch (const ScriptFailure&) {
+    result.error = error.text;
+  }
+  preprocessing = savedPre;
+  errorSet = savedSet;
+  error = savedError;
+  return result;
+}
+
+void ScriptReader::Define(Cursor& c) {
+  SkipBlanks(c);
+  std::u16string name = ScanIdentifier(c);
+  if (c.Peek() == u'(') {
+    ++c.pos;
+    FunctionMacro f;
+    SkipBlanks(c);
+    if (c.Peek() == u')') {
+      ++c.pos;
+    } else {
+      for (;;) {
+        SkipBlanks(c);
+        if (!IsIdentStart(c.Peek())) Fail(u"Identifier expected in formal arguments list");
+        f.params.push_back(ScanIdentifier(c));
+        SkipBlanks(c);
+        if (c.Peek() == u',') {
+          ++c.pos;
+          continue;
+        }
+        if (c.Peek() != u')') FailExpected(u')');
+        ++c.pos;
+        break;
+      }
+    }
+    SkipBlanks(c);
+    int joined = 0;
+    f.body = LogicalLine(c, joined);
+    macros.erase(name);
+    functions[name] = std::move(f);
+    return;
+  }
+  SkipBlanks(c);
+  int joined = 0;
+  std::u16string body = LogicalLine(c, joined);
+  AddDefinition(name, body);
+}
+
+// --- Macro expansion --------------------------------------------------------------------------
+
+void ScriptReader::ExpandText(std::u16string_view text, std::u16string& out, bool record,
+                              const std::vector<std::u16string>* params, const std::vector<std::u16string>* args) {
+  Cursor c{text, 0, nullptr};
+  while (!c.AtEnd()) {
+    char16_t ch = c.Peek();
+    if (IsIdentStart(ch)) {
+      ExpandIdentifier(c, out, record, params, args);
+    } else if (ch == u'"' || ch == u'\'') {
+      CopyRawString(c, out);
+    } else if (IsDigit(ch)) {
+      while (!c.AtEnd() && IsAlnum(c.Peek())) out += c.text[c.pos++];
+    } else {
+      out += ch;
+      ++c.pos;
+    }
+  }
+}
+
+void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
+                                    const std::vector<std::u16string>* params,
+                                    const std::vector<std::u16string>* args) {
+  std::u16string name = ScanIdentifier(c);
+  if (params) {
+    auto it = std::find(params->begin(), params->end(), name);
+    if (it != params->end()) {
+      out += (*args)[static_cast<size_t>(it - params->begin())];
+      return;
+    }
+  }
+  auto object = macros.find(name);
+  if (object != macros.end()) {
+    if (active.count(name)) Fail(name + u": recursive macro.");
+    if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
+    std::u16string body = object->second.body;
+    ActiveGuard guard(active, name, nesting);
+    if (!body.empty() && IsIdentStart(body[0])) {
+      ExpandText(body, out, record, nullptr, nullptr);
+    } else {
+      if (record) expansions.emplace_back(out.size(), name);
+      ExpandText(body, out, record, nullptr, nullptr);
+    }
+    out += u' ';
+    return;
+  }
+  auto function = functions.find(name);
+  if (function == functions.end()) {
+    out += name;
+    return;
+  }
+  size_t p = c.pos;
+  while (p < c.text.size() && (c.text[p] == u' ' || c.text[p] == u'\t')) ++p;
+  if (p >= c.text.size() || c.text[p] != u'(') {
+    out += name;
+    return;
+  }
+  c.pos = p + 1;
+  std::vector<std::u16string> raw(1);
+  int level = 0;
+  for (;;) {
+    if (c.AtEnd()) FailExpected(u')');
+    char16_t ch = c.Peek();
+    if (ch == u'"' || ch == u'\'') {
+      CopyRawString(c, raw.back());
+      continue;
+    }
+    ++c.pos;
+    if (ch == u'\n') {
+      c.NewLine();
+      raw.back() += u' ';
+      continue;
+    }
+    if (ch == u'(') ++level;
+    if (ch == u')') {
+      if (level == 0) break;
+      --level;
+    }
+    if (ch == u',' && level == 0) {
+      raw.emplace_back();
+      continue;
+    }
+    raw.back() += ch;
+  }
+  const FunctionMacro f = function->second;
+  if (raw.size() == 1 && f.params.empty()) {
+    bool blank = std::all_of(raw[0].begin(), raw[0].end(), IsBlank);
+    if (blank) raw.clear();
+  }
+  if (raw.size() != f.params.size()) Fail(u"Incorrect arguments number");
+  if (active.count(name)) Fail(name + u": recursive macro.");
+  if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
+  ActiveGuard guard(active, name, nesting);
+  std::vector<std::u16string> expanded;
+  for (std::u16string& a : raw) {
+    size_t b = 0, e = a.size();
+    while (b < e && IsBlank(a[b])) ++b;
+    while (e > b && IsBlank(a[e - 1])) --e;
+    std::u16string one;
+    ExpandText(std::u16string_view(a).substr(b, e - b), one, false, params, args);
+    expanded.push_back(std::move(one));
+  }
+  // The substituted body is expanded again (its macros, not its arguments).
+  std::u16string result;
+  SubstituteParams(f.body, f.params, expanded, result);
+  ExpandText(result, out, record, nullptr, nullptr);
+  out += u' ';
+}
+
+void ScriptReader::SubstituteParams(std::u16string_view body, const std::vector<std::u16string>& params,
+                                    const std::vector<std::u16string>& args, std::u16string& out) {
+  Cursor c{body, 0, nullptr};
+  while (!c.AtEnd()) {
+    char16_t ch = c.Peek();
+    if (IsIdentStart(ch)) {
+      std::u16string word = ScanIdentifier(c);
+      auto it = std::find(params.begin(), params.end(), word);
+      if (it != params.end()) out += args[static_cast<size_t>(it - params.begin())];
+      else out += word;
+    } else if (ch == u'"' || ch == u'\'') {
+      CopyRawString(c, out);
+    } else {
+      out += ch;
+      ++c.pos;
+    }
+  }
+}
+
+// --- Expressions ------------------------------------------------------------------------------
+
+namespace {
+
+struct Saved {
+  size_t pos;
+  int32_t line;
+};
+
+}  // namespace
+
+bool ScriptReader::TakeOperator(Cursor& c, std::u16string_view op, std::u16string_view notFollowedBy) {
+  size_t pos = c.pos;
+  int32_t savedLine = c.line ? *c.line : 0;
+  SkipSpace(c);
+  if (c.text.substr(c.pos, op.size()) == op) {
+    char16_t next = c.Peek(op.size());
+    if (next == 0 || notFollowedBy.find(next) == std::u16string_view::npos) {
+      c.pos += op.size();
+      return true;
+    }
+  }
+  c.pos = pos;
+  if (c.line) *c.line = savedLine;
+  return false;
+}
+
+uint32_t ScriptReader::Evaluate(Cursor& c, bool style, uint32_t* removed) {
+  bool savedStyle = styleMode;
+  bool savedNot = notActive;
+  uint32_t savedRemoved = removedBits;
+  styleMode = style;
+  notActive = false;
+  removedBits = 0;
+  struct Back {
+    ScriptReader& r;
+    bool style, notActive;
+    uint32_t removed;
+    ~Back() {
+      r.styleMode = style;
+      r.notActive = notActive;
+      r.removedBits = removed;
+    }
+  } back{*this, savedStyle, savedNot, savedRemoved};
+  uint32_t v = EvalConditional(c);
+  if (removed) *removed = removedBits;
+  return v;
+}
+
+uint32_t ScriptReader::EvalConditional(Cursor& c) {
+  if (++nesting > kMaxNesting) Fail(u"Expression nested too deeply.");
+  struct Back {
+    int& n;
+    ~Back() { --n; }
+  } back{nesting};
+  uint32_t v = EvalBinary(c, 0);
+  if (TakeOperator(c, u"?", u"")) {
+    uint32_t a = EvalConditional(c);
+    if (!TakeOperator(c, u":", u"")) FailExpected(u':');
+    uint32_t b = EvalConditional(c);
+    return v ? a : b;
+  }
+  return v;
+}
+
+uint32_t ScriptReader::EvalBinary(Cursor& c, int level) {
+  if (level == 10) return EvalUnary(c);
+  uint32_t v = EvalBinary(c, level + 1);
+  for (;;) {
+    switch (level) {
+      case 0:
+        if (TakeOperator(c, u"||", u"")) {
+          uint32_t r = EvalBinary(c, level + 1);
+          v = (v || r) ? 1 : 0;
+          continue;
+        }
+        return v;
+      case 1:
+        if (TakeOperator(c, u"&&", u"")) {
+          uint32_t r = EvalBinary(c, level + 1);
+          v = (v && r) ? 1 : 0;
+          continue;
+        }
+        return v;
+      case 2:
+        if (TakeOperator(c, u"|", u"|")) {
+          v |= EvalBinary(c, level + 1);
+          continue;
+        }
+        return v;
+      case 3:
+        if (TakeOperator(c, u"^", u"")) {
+          v ^= EvalBinary(c, level + 1);
+          continue;
+        }
+        return v;
+      case 4:
+        if (TakeOperator(c, u"&", u"&")) {
+          v &= EvalBinary(c, level + 1);
+          continue;
+        }
+        return v;
+      case 5:
+        if (TakeOperator(c, u"==", u"")) {
+          v = v == EvalBinary(c, level + 1);
+          continue;
+        }
+        if (TakeOperator(c, u"!=", u"")) {
+          v = v != EvalBinary(c, level + 1);
+          continue;
+        }
+        return v;
+      case 6:
+        if (TakeOperator(c, u"<=", u"")) {
+          v = v <= EvalBinary(c, level + 1);
+          continue;
+        }
+        if (TakeOperator(c, u">=", u"")) {
+          v = v >= EvalBinary(c, level + 1);
+          continue;
+        }
+        if (TakeOperator(c, u"<", u"<")) {
+          v = v < EvalBinary(c, level + 1);
+          continue;
+        }
+        if (TakeOperator(c, u">", u">")) {
+          v = v > EvalBinary(c, level + 1);
+          continue;
+        }
+        return v;
+      case 7:
+        if (TakeOperator(c, u"<<", u"")) {
+          uint32_t r = EvalBinary(c, level + 1);
+          v = r >= 32 ? 0 : v << r;
+          continue;
+        }
+        if (TakeOperator(c, u">>", u"")) {
+          uint32_t r = EvalBinary(c, level + 1);
+          v = r >= 32 ? 0 : v >> r;
+          continue;
+        }
+        return v;
+      case 8:
+        if (TakeOperator(c, u"+", u"")) {
+          v += EvalBinary(c, level + 1);
+          continue;
+        }
+        if (TakeOperator(c, u"-", u"")) {
+          v -= EvalBinary(c, level + 1);
+          continue;
+        }
+        return v;
+      case 9:
+        if (TakeOperator(c, u"*", u"")) {
+          v *= EvalBinary(c, level + 1);
+          continue;
+        }
+        if (TakeOperator(c, u"/", u"")) {
+          uint32_t r = EvalBinary(c, level + 1);
+          if (r == 0) Fail(u"Division by zero.");
+          v /= r;
+          continue;
+        }
+        if (TakeOperator(c, u"%", u"")) {
+          uint32_t r = EvalBinary(c, level + 1);
+          if (r == 0) Fail(u"Division by zero.");
+          v %= r;
+          continue;
+        }
+        return v;
+    }
+    return v;
+  }
+}
+
+uint32_t ScriptReader::EvalUnary(Cursor& c) {
+  SkipSpace(c);
+  char16_t ch = c.Peek();
+  if (ch == u'!' && c.Peek(1) != u'=') {
+    ++c.pos;
+    return EvalUnaryNested(c) == 0 ? 1 : 0;
+  }
+  if (ch == u'-') {
+    ++c.pos;
+    return 0u - EvalUnaryNested(c);
+  }
+  if (ch == u'+') {
+    ++c.pos;
+    return EvalUnaryNested(c);
+  }
+  if (ch == u'~') {
+    ++c.pos;
+    return ~EvalUnaryNested(c);
+  }
+  // NOT followed by a blank or a line end (mingw's dialogs break lines there).
+  if (styleMode && c.text.substr(c.pos, 3) == u"NOT" &&
+      (c.Peek(3) == u' ' || c.Peek(3) == u'\t' || c.Peek(3) == u'\r' || c.Peek(3) == u'\n')) {
+    c.pos += 3;
+    bool saved = notActive;
+    notActive = true;
+    uint32_t v = EvalUnaryNested(c);
+    notActive = saved;
+    return v;
+  }
+  return EvalPrimary(c);
+}
+
+uint32_t ScriptReader::EvalUnaryNested(Cursor& c) {
+  if (++nesting > kMaxNesting) Fail(u"Expression nested too deeply.");
+  struct Back {
+    int& n;
+    ~Back() { --n; }
+  } back{nesting};
+  return EvalUnary(c);
+}
+
+uint32_t ScriptReader::EvalPrimary(Cursor& c) {
+  SkipSpace(c);
+  char16_t ch = c.Peek();
+  if (ch == u'(') {
+    ++c.pos;
+    uint32_t v = EvalConditional(c);
+    if (!TakeOperator(c, u")", u"")) Fail(u"Integer value expected.");
+    return v;
+  }
+  if (IsDigit(ch)) {
+    uint32_t v = ParseNumber(c);
+    if (notActive) removedBits |= v;
+    else removedBits &= ~v;
+    return v;
+  }
+  if (IsIdentStart(ch)) {
+    std::u16string name = ScanIdentifier(c);
+    if (preprocessing && EqualNoCase(name, u"defined")) {
+      int open = 0;
+      SkipSpace(c);
+      while (c.Peek() == u'(') {
+        ++c.pos;
+        ++open;
+        SkipSpace(c);
+      }
+      std::u16string what = ScanIdentifier(c);
+      for (int i = 0; i < open; ++i)
+        if (!TakeOperator(c, u")", u"")) FailExpected(u')');
+      return macros.count(what) ? 1 : 0;
+    }
+    auto it = macros.find(name);
+    if (it != macros.end()) {
+      if (active.count(name)) Fail(name + u": recursive macro.");
+      std::u16string body = it->second.body;
+      ActiveGuard guard(active, name, nesting);
+      if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
+      Cursor inner{body, 0, nullptr};
+      return EvalConditional(inner);
+    }
+    if (preprocessing) return 0;
+    Fail(name + u": undeclared identifier.");
+  }
+  Fail(u"Integer value expected.");
+}
+
+bool ScriptReader::IsExpressionStart(const Cursor& c) {
+  char16_t ch = c.Peek();
+  return IsDigit(ch) || ch == u'(' || ch == u'-' || ch == u'+' || ch == u'~' || ch == u'!';
+}
+
+// --- Lexical routines -------------------------------------------------------------------------
+
+void ScriptReader::SkipSpace(Cursor& c) {
+  while (!c.AtEnd()) {
+    char16_t ch = c.Peek();
+    if (ch == u'\n') {
+      c.NewLine();
+      ++c.pos;
+    } else if (IsBlank(ch)) {
+      ++c.pos;
+    } else if (ch == u'\\' && (c.Peek(1) == u'\r' || c.Peek(1) == u'\n')) {
+      ++c.pos;
+    } else {
+      break;
+    }
+  }
+}
+
+uint32_t ScriptReader::ParseNumber(Cursor& c) {
+  SkipSpace(c);
+  uint32_t v = 0;
+  if (c.Peek() == u'0' && (c.Peek(1) == u'x' || c.Peek(1) == u'X')) {
+    c.pos += 2;
+    if (HexDigitValue(c.Peek()) < 0) Fail(u"Integer value expected.");
+    while (HexDigitValue(c.Peek()) >= 0) v = v * 16 + static_cast<uint32_t>(HexDigitValue(c.text[c.pos++]));
+  } else {
+    if (!IsDigit(c.Peek())) Fail(u"Integer value expected.");
+    while (IsDigit(c.Peek())) v = v * 10 + static_cast<uint32_t>(c.text[c.pos++] - u'0');
+  }
+  while (c.Peek() == u'L' || c.Peek() == u'l' || c.Peek() == u'U' || c.Peek() == u'u') ++c.pos;
+  return v;
+}
+
+void ScriptReader::ExpectChar(Cursor& c, char16_t ch) {
+  int32_t before = line;
+  SkipSpace(c);
+  if (c.Peek() == ch) {
+    ++c.pos;
+    SkipSpace(c);
+    return;
+  }
+  line = before;
+  FailExpected(ch);
+}
+
+bool ScriptReader::IsWord(const Cursor& c, std::u16string_view word) {
+  if (c.pos + word.size() > c.text.size()) return false;
+  if (!EqualNoCase(c.text.substr(c.pos, word.size()), word)) return false;
+  return !IsIdentChar(c.Peek(word.size()));
+}
+
+bool ScriptReader::TakeWord(Cursor& c, std::u16string_view word) {
+  SkipSpace(c);
+  if (!IsWord(c, word)) return false;
+  c.pos += word.size();
+  return true;
+}
+
+void ScriptReader::ExpectBegin(Cursor& c) {
+  SkipSpace(c);
+  if (c.Peek() == u'{') {
+    ++c.pos;
+    return;
+  }
+  if (!TakeWord(c, u"BEGIN")) Fail(u"BEGIN or { expected.");
+}
+
+bool ScriptReader::AtEnd(Cursor& c) {
+  SkipSpace(c);
+  if (c.Peek() == u'}') {
+    ++c.pos;
+    return true;
+  }
+  return TakeWord(c, u"END");
+}
+
+void ScriptReader::ExpectEnd(Cursor& c) {
+  if (!AtEnd(c)) Fail(u"END or } expected.");
+}
+
+std::u16string ScriptReader::ScanIdentifier(Cursor& c) {
+  size_t start = c.pos;
+  while (!c.AtEnd() && IsIdentChar(c.Peek())) ++c.pos;
+  if (c.pos == start) Fail(u"Control ID expected.");
+  return std::u16string(c.text.substr(start, c.pos - start));
+}
+
+std::u16string ScriptReader::ReadStringLiteral(Cursor& c, bool escapes) {
+  SkipSpace(c);
+  if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
+  if (c.Peek() != u'"') Fail(u"Character string expected.");
+  std::u16string out;
+  for (;;) {
+    ++c.pos;  // the opening quote
+    for (;;) {
+      if (c.AtEnd() || c.Peek() == u'\n') Fail(u"End of file encountered before the end of a character string.");
+      char16_t ch = c.text[c.pos];
+      if (ch == u'"') {
+        if (c.Peek(1) == u'"') {
+          out += u'"';
+          c.pos += 2;
+          continue;
+        }
+        ++c.pos;
+        break;
+      }
+      if (escapes && ch == u'\\' && c.pos + 1 < c.text.size()) {
+        char16_t t = TranslateEscape(c.text[c.pos + 1]);
+        if (t) {
+          out += t;
+          c.pos += 2;
+          continue;
+        }
+      }
+      if (ch != u'\r') out += ch;
+      ++c.pos;
+    }
+    // A string that follows after blanks is joined to it.
+    size_t pos = c.pos;
+    int32_t savedLine = line;
+    SkipSpace(c);
+    if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
+    if (c.Peek() == u'"') continue;
+    c.pos = pos;
+    line = savedLine;
+    return out;
+  }
+}
+
+std::u16string ScriptReader::CopyScriptString(Cursor& c, bool keepQuotes, std::u16string* raw) {
+  SkipSpace(c);
+  if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
+  if (c.Peek() != u'"') Fail(u"Character string expected.");
+  ++c.pos;
+  std::u16string out;
+  while (!c.AtEnd()) {
+    char16_t ch = c.Peek();
+    if (ch == u'"') {
+      ++c.pos;
+      if (c.Peek() == u'"') {
+        out += u'"';
+        ++c.pos;
+        continue;
+      }
+      break;
+    }
+    if (ch == u'\\' && (c.Peek(1) == u'\r' || c.Peek(1) == u'\n')) {
+      ++c.pos;
+      while (!c.AtEnd() && (IsBlank(c.Peek()) || c.Peek() == u'\n')) {
+        if (c.Peek() == u'\n') c.NewLine();
+        ++c.pos;
+      }
+      continue;
+    }
+    if (ch == u'\n' || (ch == u'\r' && c.Peek(1) == u'\n')) break;  // ends without an error
+    out += ch;
+    ++c.pos;
+  }
+  if (raw) *raw = keepQuotes ? u"\"" + out + u"\"" : out;
+  SkipSpace(c);
+  return out;
+}
+
+void ScriptReader::SkipComma(Cursor& c) {
+  SkipSpace(c);
+  if (c.Peek() == u',') {
+    ++c.pos;
+    SkipSpace(c);
+  }
+}
+
+void ScriptReader::ParseLanguageStatements(Cursor& c) {
+  for (;;) {
+    SkipSpace(c);
+    if (!IsWord(c, u"LANGUAGE")) return;
+    c.pos += 8;
+    uint32_t primary = Evaluate(c, false, nullptr);
+    ExpectChar(c, u',');
+    uint32_t sub = Evaluate(c, false, nullptr);
+    LanguageInEffect() = ((sub << 10) | (primary & 0x3FF)) & 0xFFFF;
+  }
+}
+
+// --- Entry points -----------------------------------------------------------------------------
+
+bool ParseRcFile(const std::u16string& path) {
+  ScriptReader& r = ScriptReader::Get();
+  r.Reset();
+  r.DefineBuiltIns();
+  GetSymbolTable().isReadOnlyMacro = [&r](std::u16string_view name) {
+    auto it = r.macros.find(std::u16string(name));
+    return it != r.macros.end() && it->second.includePath;
+  };
+  Document& doc = GetDocument();
+  doc.includes.clear();
+  r.BuildIncludeSearchPath();
+  r.currentFolder = FolderOf(path);
+  bool ok = true;
+  try {
+    r.ParseRcScript(path, true, 0, 0);
+  } catch (const ScriptFailure&) {
+    ok = false;
+  } catch (const std::exception&) {
+    if (!r.errorSet) {
+      r.errorSet = true;
+      r.error.text = u"Out of memory.";
+      r.error.line = r.line;
+      r.error.file = r.currentPath;
+    }
+    ok = false;
+  }
+  if (ok) {
+    r.FinishStatements();
+    return true;
+  }
+  if (!r.errorReported) {
+    std::u16string message = u"Error in file: " + r.error.file + u".\r\nLine " + FormatInt(r.error.line);
+    if (!r.error.text.empty()) message += u": " + r.error.text;
+    if (!InConversionMode()) ShowMessage(message, u"Dlgsmith", kMbOk | kMbIconError);
+    LogEntry(kLogError, message);
+  }
+  return false;
+}
+
+void RegisterScriptReader() { GetDocumentHooks().parseScript = ParseRcFile; }
+
+const ScriptError& LastScriptError() { return ScriptReader::Get().error; }
+
+ExpressionResult EvaluateScriptExpression(std::u16string_view text, bool preprocessing, bool style) {
+  ScriptReader& r = ScriptReader::Get();
+  ExpressionResult result;
+  r.errorSet = false;
+  r.preprocessing = preprocessing;
+  r.line = 1;
+  try {
+    Cursor c{text, 0, nullptr};
+    uint32_t removed = 0;
+    result.value = r.Evaluate(c, style, &removed);
+    result.removed = removed;
+    r.SkipSpace(c);
+    if (!c.AtEnd()) r.FailUnexpected(c.Peek());
+    result.ok = true;
+  } catch (const ScriptFailure&) {
+    result.error = r.error.text;
+  }
+  r.preprocessing = false;
+  r.errorSet = false;
+  return result;
+}
+
+std::map<std::u16string, std::u16string> ScriptMacroBodies() {
+  std::map<std::u16string, std::u16string> out;
+  for (const auto& [name, m] : ScriptReader::Get().macros) out[name] = m.body;
+  return out;
+}
+
+bool CopyScriptStringForTest(std::u16string_view text, std::u16string& out) {
+  ScriptReader& r = ScriptReader::Get();
+  r.errorSet = false;
+  try {
+    Cursor c{text, 0, &r.line};
+    out = r.CopyScriptString(c, false, nullptr);
+    return true;
+  } catch (const ScriptFailure&) {
+    r.errorSet = false;
+    return false;
+  }
+}
+
+bool ReadStringLiteralForTest(std::u16string_view text, bool escapes, std::u16string& out) {
+  ScriptReader& r = ScriptReader::Get();
+  r.errorSet = false;
+  try {
+    Cursor c{text, 0, &r.line};
+    out = r.ReadStringLiteral(c, escapes);
+    return true;
+  } catch (const ScriptFailure&) {
+    r.errorSet = false;
+    return false;
+  }
+}
+
+}  // namespace dlg

@@ -1,0 +1,144 @@
+// Internal state of the script reader, shared by its preprocessor
+// (reader.cpp), statement parser (statements.cpp) and file resources
+// (files.cpp).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <functional>
+
+#include "dlgsmith/script/reader.h"
+
+namespace dlg {
+
+class Resource;
+
+struct ObjectMacro {
+  std::u16string body;
+  bool includePath = false;
+  std::u16string file;
+};
+struct FunctionMacro {
+  std::vector<std::u16string> params;
+  std::u16string body;
+};
+
+// A read position in some text, with the line counter it advances.
+struct Cursor {
+  std::u16string_view text;
+  size_t pos = 0;
+  int32_t* line = nullptr;  // null: lines are not counted
+  char16_t Peek(size_t ahead = 0) const { return pos + ahead < text.size() ? text[pos + ahead] : 0; }
+  bool AtEnd() const { return pos >= text.size(); }
+  void NewLine() const {
+    if (line) ++*line;
+  }
+};
+
+// Thrown to unwind a read; the error text is already set.
+struct ScriptFailure {};
+
+enum Pending { kPendingEnd = -1, kPendingEndif = 0, kPendingElif = 1, kPendingElse = 2 };
+
+class ScriptReader {
+ public:
+  static ScriptReader& Get();
+
+  // --- Files ---
+  void Reset();
+  void DefineBuiltIns();
+  void BuildIncludeSearchPath();
+  bool ParseRcScript(const std::u16string& path, bool isMain, char16_t openChar, char16_t closeChar);
+
+  // --- Phases 1 and 2 ---
+  bool StripComments(std::u16string& text);
+  // Runs until the end of the text or a directive that closes a section.
+  void Preprocess(Cursor& c, std::u16string* out, bool skip);
+  void ExpandIdentifier(Cursor& c, std::u16string& out, bool record, const std::vector<std::u16string>* params,
+                        const std::vector<std::u16string>* args);
+  void ExpandText(std::u16string_view text, std::u16string& out, bool record,
+                  const std::vector<std::u16string>* params, const std::vector<std::u16string>* args);
+  void Define(Cursor& c);
+  void Conditional(Cursor& c, std::u16string* out, bool skip, bool cond);
+  uint32_t EvaluateLine(const std::u16string& expr);
+  void Include(const std::u16string& rest);
+  void CopyRawString(Cursor& c, std::u16string& out);
+  void AddDefinition(const std::u16string& name, std::u16string body);
+  ExpressionResult EvaluateQuietly(const std::u16string& text);
+  void SubstituteParams(std::u16string_view body, const std::vector<std::u16string>& params,
+                        const std::vector<std::u16string>& args, std::u16string& out);
+
+  // --- Expressions ---
+  uint32_t Evaluate(Cursor& c, bool style, uint32_t* removed);
+  bool IsExpressionStart(const Cursor& c);
+  bool TakeOperator(Cursor& c, std::u16string_view op, std::u16string_view notFollowedBy);
+  uint32_t EvalConditional(Cursor& c);
+  uint32_t EvalBinary(Cursor& c, int level);
+  uint32_t EvalUnary(Cursor& c);
+  uint32_t EvalUnaryNested(Cursor& c);
+  uint32_t EvalPrimary(Cursor& c);
+
+  // --- Lexical routines ---
+  void SkipSpace(Cursor& c);
+  void SkipBlanks(Cursor& c);  // blanks and tabs only
+  uint32_t ParseNumber(Cursor& c);
+  void ExpectChar(Cursor& c, char16_t ch);
+  bool IsWord(const Cursor& c, std::u16string_view word);  // any case, whole word
+  bool TakeWord(Cursor& c, std::u16string_view word);      // skips space first
+  void ExpectBegin(Cursor& c);
+  bool AtEnd(Cursor& c);  // END or } (skips space first)
+  void ExpectEnd(Cursor& c);
+  std::u16string ScanIdentifier(Cursor& c);
+  std::u16string ReadStringLiteral(Cursor& c, bool escapes);
+  std::u16string CopyScriptString(Cursor& c, bool keepQuotes, std::u16string* raw);
+  void SkipComma(Cursor& c);
+  void ParseLanguageStatements(Cursor& c);
+
+  [[noreturn]] void Fail(std::u16string text);
+  [[noreturn]] void FailUnexpected(char16_t ch);
+  [[noreturn]] void FailExpected(char16_t ch);
+
+  // --- Phase 3 ---
+  void ParseStatements(std::u16string_view text);
+  // After a successful read: names of resources whose name was taken.
+  void FinishStatements();
+
+  // State.
+  std::map<std::u16string, ObjectMacro> macros;
+  std::map<std::u16string, FunctionMacro> functions;
+  std::vector<std::pair<size_t, std::u16string>> expansions;
+  std::vector<std::u16string> searchList;
+  std::u16string currentPath, currentFolder;
+  int32_t line = 1;
+  ScriptError error;
+  bool errorSet = false;
+  bool errorReported = false;
+  int phase = 0;
+  int pending = kPendingEnd;
+  int depth = 0;
+  bool includePathFlag = false;
+  std::set<std::u16string> active;       // macros being expanded or evaluated
+  std::vector<std::u16string> openFiles;  // files being read (include cycles)
+  int nesting = 0;                        // expansion and evaluation depth
+  bool preprocessing = false;             // `defined` and unknown names as 0
+  bool styleMode = false;                 // NOT allowed
+  bool notActive = false;                 // inside the operand of NOT
+  uint32_t removedBits = 0;
+  std::map<size_t, std::u16string> macroAt;  // phase 3: position -> macro
+};
+
+// Statement helpers in files.cpp: the resources kept in files.
+void ResetImageIds();
+void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWord, uint32_t typeNumber,
+                        bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value);
+
+// Registers a resource name (kind and language in effect) or, when taken,
+// gives the resource the first free default name.
+void NameResource(Resource& resource, const std::u16string& name, bool nameIsString, int32_t value);
+
+}  // namespace dlg

@@ -1,0 +1,753 @@
+// Script statements: each resource statement of a preprocessed script
+// becomes its resource object, named through the symbol table.
+#include <memory>
+#include <set>
+
+#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/kinds/accelerator.h"
+#include "dlgsmith/kinds/menu.h"
+#include "dlgsmith/kinds/stringtable.h"
+#include "dlgsmith/kinds/version.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/symbols.h"
+#include "dlgsmith/model/textstream.h"
+#include "dlgsmith/script/reader_impl.h"
+
+namespace dlg {
+
+namespace {
+
+bool IsSpaceChar(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsDigitChar(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsIdStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+
+std::u16string Trim(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsSpaceChar(s[b])) ++b;
+  while (e > b && IsSpaceChar(s[e - 1])) --e;
+  return std::u16string(s.substr(b, e - b));
+}
+
+bool AllDigits(std::u16string_view s) {
+  if (s.empty()) return false;
+  for (char16_t c : s)
+    if (!IsDigitChar(c)) return false;
+  return true;
+}
+
+// Resources whose names were taken, named once the read is complete.
+std::vector<Resource*>& PendingNames() {
+  static std::vector<Resource*> list;
+  return list;
+}
+
+struct ControlKeyword {
+  const char16_t* word;
+  uint16_t type;
+  uint32_t style;
+  bool text;
+};
+const ControlKeyword kControlKeywords[] = {
+    {u"PUSHBUTTON", 1, 0x50010000, true},     {u"DEFPUSHBUTTON", 1, 0x50010001, true},
+    {u"CHECKBOX", 2, 0x50010002, true},       {u"AUTOCHECKBOX", 2, 0x50010003, true},
+    {u"STATE3", 2, 0x50010005, true},         {u"AUTO3STATE", 2, 0x50010006, true},
+    {u"RADIOBUTTON", 7, 0x50000004, true},    {u"AUTORADIOBUTTON", 7, 0x50000009, true},
+    {u"GROUPBOX", 6, 0x50000007, true},       {u"EDITTEXT", 3, 0x50810000, false},
+    {u"COMBOBOX", 4, 0x50000000, false},      {u"LISTBOX", 5, 0x50800001, false},
+    {u"LTEXT", 8, 0x50020000, true},          {u"CTEXT", 8, 0x50020001, true},
+    {u"RTEXT", 8, 0x50020002, true},          {u"ICON", 9, 0x50000003, true},
+    {u"SCROLLBAR", 10, 0x50000000, false},    {u"CONTROL", 0xFFFF, 0x50000000, true},
+};
+
+// Restores the language in effect when a statement ends: a LANGUAGE
+// statement inside a resource applies to that resource only.
+struct LanguageScope {
+  uint32_t saved = LanguageInEffect();
+  ~LanguageScope() { LanguageInEffect() = saved; }
+};
+
+}  // namespace
+
+void NameResource(Resource& resource, const std::u16string& name, bool nameIsString, int32_t value) {
+  resource.language = LanguageInEffect();
+  SymbolEntry* entry =
+      GetSymbolTable().AddResourceSymbol(name, resource.GetSymbolKind(), nameIsString, value, LanguageInEffect());
+  if (entry) {
+    resource.SetSymbol(entry);
+    return;
+  }
+  // Taken by a resource of the same kind and language: the first free name
+  // of the kind's stem.
+  resource.SetIdName(resource.GetDefaultIdPrefix(), true);
+  PendingNames().push_back(&resource);
+}
+
+void ScriptReader::FinishStatements() { PendingNames().clear(); }
+
+namespace {
+
+class StatementParser {
+ public:
+  StatementParser(ScriptReader& r, Cursor& c) : r_(r), c_(c) {}
+
+  // An identifier: its value and name (the macro it came from, or its text).
+  void ReadId(int32_t& value, std::u16string& name, bool control) {
+    r_.SkipSpace(c_);
+    size_t start = c_.pos;
+    uint32_t v = r_.Evaluate(c_, false, nullptr);
+    value = static_cast<int32_t>(v);
+    std::u16string text = Trim(c_.text.substr(start, c_.pos - start));
+    auto it = r_.macroAt.find(start);
+    if (it != r_.macroAt.end()) {
+      if (!control) {
+        name = it->second;
+        return;
+      }
+      auto m = r_.macros.find(it->second);
+      if (m != r_.macros.end()) {
+        ExpressionResult own = r_.EvaluateQuietly(m->second.body);
+        if (own.ok && own.value == v) {
+          name = it->second;
+          return;
+        }
+      }
+    }
+    // A plain number keeps its digits; any other expression is named by
+    // its value (the preprocessed text of "IDC_FIRST + 1" is no name).
+    bool plain = AllDigits(text) || (text.size() > 1 && text[0] == u'-' && AllDigits(text.substr(1)));
+    if (control) {
+      name = plain ? text : FormatInt(value);
+      return;
+    }
+    name = AllDigits(text) ? text : FormatInt(value);
+  }
+
+  int32_t Expression() { return static_cast<int32_t>(r_.Evaluate(c_, false, nullptr)); }
+  uint32_t Style(uint32_t& removed) { return r_.Evaluate(c_, true, &removed); }
+  bool Comma() { return r_.TakeOperator(c_, u",", u""); }
+  void ExpectComma() { r_.ExpectChar(c_, u','); }
+
+  // --- STRINGTABLE ---
+  void StringTable() {
+    LanguageScope scope;
+    SkipOptions();
+    r_.ParseLanguageStatements(c_);
+    SkipOptions();
+    r_.ExpectBegin(c_);
+    dlg::StringTable* table = FindStringTable(LanguageInEffect());
+    if (!table) {
+      auto made = std::make_unique<dlg::StringTable>();
+      table = static_cast<dlg::StringTable*>(AddResourceToDocument(std::move(made), false));
+      if (!table) r_.Fail(u"Statement expected.");
+    }
+    std::set<uint16_t>& used = usedStrings_[table];
+    if (used.empty())
+      for (size_t i = 0; i < table->RowCount(); ++i) used.insert(static_cast<uint16_t>(table->Row(i)->GetValue()));
+    while (!r_.AtEnd(c_)) {
+      int32_t value;
+      std::u16string name;
+      ReadId(value, name, false);
+      value &= 0xFFFF;
+      if (AllDigits(name)) name = FormatInt(value);
+      r_.SkipComma(c_);
+      std::u16string text = r_.CopyScriptString(c_, false, nullptr);
+      if (!used.insert(static_cast<uint16_t>(value)).second) {
+        LogEntry(kLogWarning, u"Duplicate ID in String table");
+        continue;
+      }
+      SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&name, table, value);
+      table->AddEntry(symbol, text);
+    }
+  }
+
+  // CHARACTERISTICS and VERSION of a resource: read and dropped.
+  void SkipOptions() {
+    for (;;) {
+      if (r_.TakeWord(c_, u"CHARACTERISTICS") || r_.TakeWord(c_, u"VERSION")) {
+        Expression();
+        continue;
+      }
+      return;
+    }
+  }
+
+  // --- DLGINIT ---
+  void SkipDlgInit() {
+    // Up to the line that begins with END or "}".
+    bool lineStart = false;
+    while (!c_.AtEnd()) {
+      char16_t ch = c_.Peek();
+      if (ch == u'\n') {
+        c_.NewLine();
+        ++c_.pos;
+        lineStart = true;
+        continue;
+      }
+      if (lineStart && (ch == u' ' || ch == u'\t' || ch == u'\r')) {
+        ++c_.pos;
+        continue;
+      }
+      if (lineStart && (ch == u'}' || r_.IsWord(c_, u"END"))) {
+        c_.pos += ch == u'}' ? 1 : 3;
+        return;
+      }
+      lineStart = false;
+      ++c_.pos;
+    }
+    r_.Fail(u"END or } expected.");
+  }
+
+  // --- TOOLBAR ---
+  void Toolbar(const std::u16string& name) {
+    LanguageScope scope;
+    r_.ParseLanguageStatements(c_);
+    Expression();
+    ExpectComma();
+    Expression();
+    r_.ExpectBegin(c_);
+    while (!r_.AtEnd(c_)) {
+      if (r_.TakeWord(c_, u"BUTTON")) {
+        int32_t v;
+        std::u16string id;
+        ReadId(v, id, false);
+      } else if (!r_.TakeWord(c_, u"SEPARATOR")) {
+        r_.Fail(u"END or } expected.");
+      }
+    }
+    LogEntry(kLogWarning, u"TOOLBAR " + name + u": toolbars have no binary form and are not kept.");
+  }
+
+  // --- ACCELERATORS ---
+  void Accelerators(const std::u16string& name, bool isString, int32_t value) {
+    LanguageScope scope;
+    SkipOptions();
+    r_.ParseLanguageStatements(c_);
+    SkipOptions();
+    r_.ExpectBegin(c_);
+    auto table = std::make_unique<AcceleratorTable>();
+    NameResource(*table, name, isString, value);
+    while (!r_.AtEnd(c_)) {
+      r_.SkipSpace(c_);
+      bool quoted = false, ctrl = false, alt = false, shift = false, virtkey = false, caret = false;
+      char16_t ch = 0;
+      uint32_t key = 0;
+      if (c_.Peek() == u'"') {
+        quoted = true;
+        ++c_.pos;
+        if (c_.Peek() == u'^' && c_.Peek(1) != u'"') {
+          ctrl = true;
+          caret = true;
+          ++c_.pos;
+        }
+        ch = c_.Peek();
+        if (c_.AtEnd() || ch == u'\n') r_.Fail(u"End of file encountered before the end of a character string.");
+        ++c_.pos;
+        if (c_.Peek() != u'"') r_.FailExpected(u'"');
+        ++c_.pos;
+      } else {
+        key = r_.Evaluate(c_, false, nullptr) & 0xFFFF;
+      }
+      ExpectComma();
+      int32_t idValue;
+      std::u16string idName;
+      ReadId(idValue, idName, false);
+      idValue &= 0xFFFF;
+      if (AllDigits(idName)) idName = FormatInt(idValue);
+      for (;;) {
+        size_t before = c_.pos;
+        int32_t beforeLine = r_.line;
+        if (!Comma()) break;
+        r_.SkipSpace(c_);
+        if (r_.TakeWord(c_, u"NOINVERT") || r_.TakeWord(c_, u"ASCII")) continue;
+        if (r_.TakeWord(c_, u"ALT")) {
+          alt = true;
+          continue;
+        }
+        if (r_.TakeWord(c_, u"SHIFT")) {
+          shift = true;
+          continue;
+        }
+        if (r_.TakeWord(c_, u"CONTROL")) {
+          ctrl = true;
+          continue;
+        }
+        if (r_.TakeWord(c_, u"VIRTKEY")) {
+          virtkey = true;
+          continue;
+        }
+        c_.pos = before;
+        r_.line = beforeLine;
+        break;
+      }
+      if (virtkey && quoted && ch >= u'a' && ch <= u'z') r_.Fail(u"VIRTKEY incompatible with specified event.");
+      // "^X" without VIRTKEY is the control character itself (the binary form
+      // every compiler writes); held so, the script writer gives "^X" back
+      // instead of an ASCII key with CONTROL, which compilers refuse.
+      if (caret && !virtkey && ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'))) {
+        ch = static_cast<char16_t>(ch & 0x1F);
+        ctrl = false;
+      }
+      SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&idName, table.get(), idValue);
+      if (!virtkey)
+        table->AddAsciiEntry(symbol, alt, ctrl, shift, quoted ? ch : static_cast<char16_t>(key));
+      else if (!quoted && key != 0)
+        table->AddVirtKeyEntry(symbol, alt, ctrl, shift, static_cast<uint16_t>(key));
+      else
+        table->AddVirtKeyCharEntry(symbol, alt, ctrl, shift, ch);
+    }
+    AddResourceToDocument(std::move(table), false);
+  }
+
+  // --- DIALOG / DIALOGEX ---
+  void Dialog(const std::u16string& name, bool isString, int32_t value, bool ex) {
+    LanguageScope scope;
+    r_.ParseLanguageStatements(c_);
+    int32_t x = Expression();
+    ExpectComma();
+    int32_t y = Expression();
+    ExpectComma();
+    int32_t cx = Expression();
+    ExpectComma();
+    int32_t cy = Expression();
+    if (ex && Comma()) Expression();  // help ID
+    uint32_t style = 0, exStyle = 0;
+    DialogFont font;
+    font.face = u"Ms Sans Serif";
+    bool hasCaption = false, hasFont = false, hasClass = false;
+    std::u16string caption, className;
+    int32_t menuNumber = -1;
+    std::u16string menuName;
+    for (;;) {
+      r_.SkipSpace(c_);
+      if (c_.Peek() == u'{' || r_.IsWord(c_, u"BEGIN")) break;
+      if (r_.TakeWord(c_, u"CAPTION")) {
+        caption = r_.CopyScriptString(c_, false, nullptr);
+        hasCaption = true;
+      } else if (r_.TakeWord(c_, u"CHARACTERISTICS")) {
+        Expression();
+      } else if (r_.TakeWord(c_, u"CLASS")) {
+        className = r_.ReadStringLiteral(c_, false);
+        hasClass = true;
+      } else if (r_.TakeWord(c_, u"EXSTYLE")) {
+        uint32_t removed = 0;
+        uint32_t v = Style(removed);
+        exStyle = (exStyle | v) & ~removed;
+      } else if (r_.TakeWord(c_, u"FONT")) {
+        font.pointSize = Expression();
+        ExpectComma();
+        font.face = r_.ReadStringLiteral(c_, false).substr(0, 31);
+        if (ex && Comma()) {
+          font.weight = Expression();
+          if (Comma()) {
+            font.italic = Expression() != 0;
+            if (Comma()) font.charset = static_cast<uint8_t>(Expression());
+          }
+        }
+        hasFont = true;
+      } else if (r_.IsWord(c_, u"LANGUAGE")) {
+        r_.ParseLanguageStatements(c_);
+      } else if (r_.TakeWord(c_, u"MENU")) {
+        r_.SkipSpace(c_);
+        if (r_.IsExpressionStart(c_)) {
+          menuNumber = Expression() & 0xFFFF;
+        } else if (IsIdStart(c_.Peek())) {
+          menuName = r_.ScanIdentifier(c_);
+        } else {
+          r_.Fail(u"MENU expects a menu name or number.");
+        }
+      } else if (r_.TakeWord(c_, u"STYLE")) {
+        uint32_t removed = 0;
+        uint32_t v = Style(removed);
+        style = (style | v) & ~removed;
+      } else if (r_.IsWord(c_, u"VERSION")) {
+        r_.Fail(u"VERSION is not supported");
+      } else {
+        r_.Fail(u"Statement expected.");
+      }
+    }
+    r_.ExpectBegin(c_);
+    if (hasCaption) style |= 0x00C00000;
+    if (hasFont) style |= 0x40;
+    else style &= ~0x48u;
+
+    auto resource = std::make_unique<DialogResource>();
+    NameResource(*resource, name, isString, value);
+    auto form = std::make_unique<DialogForm>(font.pointSize, font.face, font.weight, font.italic, font.charset,
+                                             hasCaption ? &caption : nullptr, x, y, cx, cy, style, exStyle,
+                                             hasClass ? &className : nullptr);
+    form->extended = ex;
+    form->menuNumber = menuNumber;
+    form->menuName = menuName;
+    resource->Init(std::move(form), {});
+    DialogForm& f = *resource->GetForm();
+    while (!r_.AtEnd(c_)) {
+      if (c_.AtEnd()) r_.Fail(u"END or } expected.");
+      ControlTemplate t = Control();
+      if (f.Controls().size() >= DialogForm::kMaxControls) r_.Fail(u"Too many controls.");
+      f.AddControl(t);
+    }
+    AddResourceToDocument(std::move(resource), false);
+  }
+
+  ControlTemplate Control() {
+    r_.SkipSpace(c_);
+    int32_t statementLine = r_.line;
+    const ControlKeyword* keyword = nullptr;
+    for (const ControlKeyword& k : kControlKeywords)
+      if (r_.IsWord(c_, k.word)) {
+        keyword = &k;
+        break;
+      }
+    if (!keyword) r_.Fail(u"Unknown DIALOG statement");
+    c_.pos += std::u16string_view(keyword->word).size();
+    bool isControl = keyword->type == 0xFFFF;
+    ControlTemplate t;
+    t.type = keyword->type;
+    if (keyword->text) {
+      r_.SkipSpace(c_);
+      if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
+        t.text = r_.CopyScriptString(c_, false, nullptr);
+      } else if (r_.IsExpressionStart(c_)) {
+        t.textOrdinal = static_cast<uint16_t>(Expression());
+        t.text = FormatUnsigned(t.textOrdinal);
+      } else {
+        t.text = r_.ScanIdentifier(c_);
+      }
+      ExpectComma();
+    }
+    int32_t idValue;
+    std::u16string idName;
+    ReadId(idValue, idName, true);
+    t.hasIdName = true;
+    t.idName = idName;
+    t.idValue = idValue;
+    uint32_t style = keyword->style, removedStyle = 0;
+    if (isControl) {
+      ExpectComma();
+      r_.SkipSpace(c_);
+      if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"'))
+        t.className = r_.ReadStringLiteral(c_, false);
+      else
+        t.className = r_.ScanIdentifier(c_);
+      ExpectComma();
+      uint32_t v = Style(removedStyle);
+      style = (style | v) & ~removedStyle;
+      ExpectComma();
+      t.x = Expression();
+      ExpectComma();
+      t.y = Expression();
+      ExpectComma();
+      t.cx = Expression();
+      ExpectComma();
+      t.cy = Expression();
+      if (Comma()) {
+        uint32_t removed = 0;
+        uint32_t v2 = Style(removed);
+        t.exStyle = v2 & ~removed;
+        if (Comma()) t.helpId = static_cast<uint32_t>(Expression());
+      }
+    } else {
+      ExpectComma();
+      t.x = Expression();
+      ExpectComma();
+      t.y = Expression();
+      ExpectComma();
+      t.cx = Expression();
+      ExpectComma();
+      t.cy = Expression();
+      if (Comma()) {
+        uint32_t v = Style(removedStyle);
+        style = (style | v) & ~removedStyle;
+        if (Comma()) {
+          uint32_t removed = 0;
+          uint32_t v2 = Style(removed);
+          t.exStyle = v2 & ~removed;
+          if (Comma()) t.helpId = static_cast<uint32_t>(Expression());
+        }
+      }
+    }
+    t.style = style;
+    if (isControl) {
+      int type = ControlTypeFromClass(t.className, style);
+      if (type == 0) {
+        r_.line = statementLine;
+        r_.Fail(u"Control type couldn't be deduced.");
+      }
+      t.type = static_cast<uint16_t>(type);
+      if (type != kCtlCustom) t.className.clear();
+      else t.className = t.className.substr(0, 31);
+    }
+    return t;
+  }
+
+  // --- MENU / MENUEX ---
+  void Menu(const std::u16string& name, bool isString, int32_t value, bool ex) {
+    LanguageScope scope;
+    SkipOptions();
+    r_.ParseLanguageStatements(c_);
+    SkipOptions();
+    auto menu = std::make_unique<MenuResource>(ex);
+    NameResource(*menu, name, isString, value);
+    r_.ExpectBegin(c_);
+    Items(*menu, nullptr, ex, 0);
+    menu->AppendBarPlaceholder();
+    AddResourceToDocument(std::move(menu), false);
+  }
+
+  uint16_t MenuOptions(bool popup) {
+    uint16_t flags = 0;
+    while (Comma() || (r_.SkipSpace(c_), IsOptionWord())) {
+      r_.SkipSpace(c_);
+      if (r_.TakeWord(c_, u"MENUBARBREAK")) flags |= kMenuBarBreak;
+      else if (r_.TakeWord(c_, u"MENUBREAK")) flags |= kMenuBreak;
+      else if (r_.TakeWord(c_, u"CHECKED")) flags |= kMenuChecked;
+      else if (r_.TakeWord(c_, u"GRAYED")) flags |= kMenuGrayed;
+      else if (r_.TakeWord(c_, u"INACTIVE")) flags |= kMenuInactive;
+      else if (r_.TakeWord(c_, u"HELP")) flags |= kMenuHelp;
+      else if (r_.TakeWord(c_, u"OWNERDRAW")) flags |= kMenuOwnerDraw;
+      else r_.Fail(u"CHECKED, GRAYED, HELP, INACTIVE, MENUBARBREAK or MENUBREAK expected");
+    }
+    (void)popup;
+    return flags;
+  }
+
+  bool IsOptionWord() {
+    for (const char16_t* w : {u"MENUBARBREAK", u"MENUBREAK", u"CHECKED", u"GRAYED", u"INACTIVE", u"HELP", u"OWNERDRAW"})
+      if (r_.IsWord(c_, w)) return true;
+    return false;
+  }
+
+  static uint16_t ExFlags(uint32_t type, uint32_t state) {
+    uint16_t flags = 0;
+    if (type & 0x100) flags |= kMenuOwnerDraw;
+    if (type & 0x20) flags |= kMenuBarBreak;
+    if (type & 0x40) flags |= kMenuBreak;
+    if (state & 0x1000) flags |= kMenuDefault;
+    if (state & 0x8) flags |= kMenuChecked;
+    if (state & 0x3) flags |= kMenuGrayed;
+    return flags;
+  }
+
+  void Items(MenuResource& menu, PopupMenuEditor* popup, bool ex, int depth) {
+    if (depth > kMaxMenuDepth) r_.Fail(u"Menus nested too deeply.");
+    for (;;) {
+      if (r_.AtEnd(c_)) return;
+      std::unique_ptr<MenuItem> item;
+      if (popup) item = std::make_unique<MenuItem>(&menu);
+      else item = std::make_unique<MenuBarItem>(&menu);
+      item->ownerPopup = popup;
+      if (r_.TakeWord(c_, u"MENUITEM")) {
+        if (r_.TakeWord(c_, u"SEPARATOR")) {
+          item->flags |= kMenuSeparator;
+        } else {
+          std::u16string text = r_.ReadStringLiteral(c_, false);
+          int32_t id = 0;
+          std::u16string idName;
+          bool hasId = false;
+          uint32_t type = 0, state = 0;
+          if (!ex) {
+            ExpectComma();
+            ReadId(id, idName, false);
+            hasId = true;
+            item->flags |= MenuOptions(false);
+          } else if (Comma()) {
+            ReadId(id, idName, false);
+            hasId = true;
+            if (Comma()) {
+              type = static_cast<uint32_t>(Expression());
+              if (Comma()) state = static_cast<uint32_t>(Expression());
+            }
+            item->flags |= ExFlags(type, state);
+          }
+          if (ex && (type & 0x800)) {
+            item->flags |= kMenuSeparator;
+          } else {
+            item->SetText(text);
+            if (!hasId) idName = u"0";
+            if (!ex) id &= 0xFFFF;
+            if (AllDigits(idName)) idName = FormatUnsigned(static_cast<uint32_t>(id));
+            item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id));
+          }
+        }
+        if (popup) popup->AppendItem(std::move(item));
+        else menu.bar.AppendItem(std::move(item));
+        continue;
+      }
+      if (r_.TakeWord(c_, u"POPUP")) {
+        std::u16string text = r_.ReadStringLiteral(c_, false);
+        int32_t id = 0;
+        std::u16string idName;
+        if (!ex) {
+          item->flags |= MenuOptions(true);
+        } else if (Comma()) {
+          ReadId(id, idName, false);
+          uint32_t type = 0, state = 0;
+          if (Comma()) {
+            type = static_cast<uint32_t>(Expression());
+            if (Comma()) {
+              state = static_cast<uint32_t>(Expression());
+              if (Comma()) Expression();
+            }
+          }
+          item->flags |= ExFlags(type, state);
+        }
+        item->SetText(text);
+        r_.ExpectBegin(c_);
+        auto children = std::make_unique<PopupMenuEditor>(item.get(), true);
+        Items(menu, children.get(), ex, depth + 1);
+        AttachMenuPopup(std::move(children), *item);
+        if (ex && id != 0) {
+          if (AllDigits(idName)) idName = FormatUnsigned(static_cast<uint32_t>(id));
+          item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id));
+        }
+        if (popup) popup->AppendItem(std::move(item));
+        else menu.bar.AppendItem(std::move(item));
+        continue;
+      }
+      r_.Fail(u"Item or END statement expected.");
+    }
+  }
+
+  // --- VERSIONINFO ---
+  void Version(const std::u16string& name, bool isString, int32_t value) {
+    LanguageScope scope;
+    auto version = std::make_unique<VersionResource>();
+    NameResource(*version, name, isString, value);
+    auto parts = [&](uint16_t out[4]) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+      out[0] = static_cast<uint16_t>(Expression());
+      for (int i = 1; i < 4 && Comma(); ++i) out[i] = static_cast<uint16_t>(Expression());
+    };
+    for (;;) {
+      r_.SkipSpace(c_);
+      if (c_.Peek() == u'{' || r_.IsWord(c_, u"BEGIN")) break;
+      uint16_t v[4];
+      if (r_.TakeWord(c_, u"FILEVERSION")) {
+        parts(v);
+        version->SetFileVersion(v[0], v[1], v[2], v[3]);
+      } else if (r_.TakeWord(c_, u"PRODUCTVERSION")) {
+        parts(v);
+        version->SetProductVersion(v[0], v[1], v[2], v[3]);
+      } else if (r_.TakeWord(c_, u"FILEOS")) {
+        version->SetFileOs(static_cast<uint32_t>(Expression()));
+      } else if (r_.TakeWord(c_, u"FILETYPE")) {
+        version->SetFileType(static_cast<uint32_t>(Expression()));
+      } else if (r_.TakeWord(c_, u"FILEFLAGSMASK") || r_.TakeWord(c_, u"FILEFLAGS") ||
+                 r_.TakeWord(c_, u"FILESUBTYPE")) {
+        Expression();
+      } else if (r_.IsWord(c_, u"LANGUAGE")) {
+        r_.ParseLanguageStatements(c_);
+      } else {
+        r_.Fail(u"Statement expected.");
+      }
+    }
+    r_.ExpectBegin(c_);
+    const char16_t* blockError = u"BLOCK \"StringFileInfo\" or BLOCK \"VarFileInfo\" expected.";
+    while (!r_.AtEnd(c_)) {
+      if (!r_.TakeWord(c_, u"BLOCK")) r_.Fail(blockError);
+      std::u16string title = r_.ReadStringLiteral(c_, false);
+      if (title == u"StringFileInfo") {
+        r_.ExpectBegin(c_);
+        while (!r_.AtEnd(c_)) {
+          if (!r_.TakeWord(c_, u"BLOCK")) r_.Fail(blockError);
+          std::u16string key = r_.ReadStringLiteral(c_, false);
+          if (key.size() != 8 || !std::all_of(key.begin(), key.end(), [](char16_t ch) { return HexDigitValue(ch) >= 0; }))
+            r_.Fail(u"A string block title is eight hexadecimal digits.");
+          uint32_t k = 0;
+          for (char16_t ch : key) k = k * 16 + static_cast<uint32_t>(HexDigitValue(ch));
+          VersionStringBlock block;
+          block.SetKey(static_cast<uint16_t>(k >> 16), static_cast<uint16_t>(k & 0xFFFF));
+          r_.ExpectBegin(c_);
+          while (!r_.AtEnd(c_)) {
+            if (!r_.TakeWord(c_, u"VALUE")) r_.Fail(u"END or } expected.");
+            std::u16string valueKey = r_.ReadStringLiteral(c_, false);
+            ExpectComma();
+            std::u16string text = r_.ReadStringLiteral(c_, false);
+            block.SetValue(valueKey, text);
+          }
+          if (!version->AddStringBlock(block)) LogEntry(kLogWarning, u"Duplicate string block " + key);
+        }
+      } else if (title == u"VarFileInfo") {
+        r_.ExpectBegin(c_);
+        while (!r_.AtEnd(c_)) {
+          if (!r_.TakeWord(c_, u"VALUE")) r_.Fail(u"END or } expected.");
+          while (!c_.AtEnd() && c_.Peek() != u'\n') ++c_.pos;
+        }
+      } else {
+        r_.Fail(blockError);
+      }
+    }
+    AddResourceToDocument(std::move(version), false);
+  }
+
+ private:
+  ScriptReader& r_;
+  Cursor& c_;
+  std::map<const dlg::StringTable*, std::set<uint16_t>> usedStrings_;
+};
+
+}  // namespace
+
+void ScriptReader::ParseStatements(std::u16string_view text) {
+  macroAt.clear();
+  for (const auto& [pos, name] : expansions) macroAt.emplace(pos, name);
+  Cursor c{text, 0, &line};
+  StatementParser p(*this, c);
+  for (;;) {
+    ParseLanguageStatements(c);
+    SkipSpace(c);
+    if (c.AtEnd()) return;
+    if (TakeWord(c, u"STRINGTABLE")) {
+      p.StringTable();
+      continue;
+    }
+    // The name.
+    std::u16string name;
+    bool isString = false;
+    int32_t value = 0;
+    size_t start = c.pos;
+    if (c.Peek() >= u'0' && c.Peek() <= u'9') {
+      uint32_t v = ParseNumber(c) & 0xFFFF;
+      if (!c.AtEnd() && !IsSpaceChar(c.Peek())) FailUnexpected(c.Peek());
+      std::u16string digits(text.substr(start, c.pos - start));
+      name = FormatUnsigned(v);
+      auto it = macroAt.find(start);
+      if (it != macroAt.end()) {
+        auto m = macros.find(it->second);
+        if (m != macros.end() && m->second.body == digits) name = it->second;
+      }
+      value = static_cast<int32_t>(v);
+    } else {
+      while (!c.AtEnd() && !IsSpaceChar(c.Peek())) {
+        if (c.Peek() == u'@' || c.Peek() == u'`') FailUnexpected(c.Peek());
+        ++c.pos;
+      }
+      name.assign(text.substr(start, c.pos - start));
+      isString = true;
+    }
+    SkipSpace(c);
+    // The type.
+    if (c.Peek() >= u'0' && c.Peek() <= u'9') {
+      uint32_t type = ParseNumber(c) & 0xFFFF;
+      if (type == 23) ParseFileStatement(*this, c, u"HTML", 23, true, name, isString, value);
+      else if (type == 24) ParseFileStatement(*this, c, u"RT_MANIFEST", 24, true, name, isString, value);
+      else ParseFileStatement(*this, c, FormatUnsigned(type), type, true, name, isString, value);
+      continue;
+    }
+    if (c.AtEnd() || !IsIdStart(c.Peek())) Fail(u"Statement expected.");
+    std::u16string word = ScanIdentifier(c);
+    std::u16string upper = UpperAscii(word);
+    if (upper == u"DLGINIT") p.SkipDlgInit();
+    else if (upper == u"TOOLBAR") p.Toolbar(name);
+    else if (upper == u"ACCELERATORS") p.Accelerators(name, isString, value);
+    else if (upper == u"DIALOG") p.Dialog(name, isString, value, false);
+    else if (upper == u"DIALOGEX") p.Dialog(name, isString, value, true);
+    else if (upper == u"MENU") p.Menu(name, isString, value, false);
+    else if (upper == u"MENUEX") p.Menu(name, isString, value, true);
+    else if (upper == u"VERSIONINFO") p.Version(name, isString, value);
+    else ParseFileStatement(*this, c, word, 0, false, name, isString, value);
+  }
+}
+
+}  // namespace dlg

@@ -1,0 +1,280 @@
+// Resource scripts end to end: the project's scripts in scripts/ (and the
+// fixtures app.rc and dialogs.rc) compiled by dlgsmith, llvm-rc and windres
+// give the same entries (after the differences Dlgsmith's writers make by
+// design); the .res links; a script written back compiles to the same
+// entries; errors exit 1 with the file and line and no output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "dialog_lister.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "res_lister.h"
+#include "tool_util.h"
+
+namespace {
+
+using dlgtest::HaveTool;
+using dlgtest::Read;
+using dlgtest::RunTool;
+using dlgtest::U;
+
+const std::string kScripts = std::string(DLG_FIXTURES) + "/../scripts";
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// Entries as text: data padded to a DWORD (compilers leave menus and string
+// blocks unpadded), dialogs described after the writer's known differences.
+// windres numbers icon and cursor images apart and takes a cursor's bit
+// count from its file's directory; llvm-rc and Dlgsmith share one counter:
+// image entries are compared with llvm-rc only. forWindres leaves them out.
+std::string Entries(const std::string& path, bool upperDialogs = false) {
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  EXPECT_TRUE(reslist::List(Read(path), entries, why)) << path << ": " << why;
+  std::vector<std::string> lines;
+  for (reslist::Entry& e : entries) {
+    if (upperDialogs && (e.type == "#1" || e.type == "#3" || e.type == "#12" || e.type == "#14")) continue;
+    // windres's dialogs differ from both (ICON controls sized 1 x 1, WS_GROUP
+    // dropped from text controls given a style, WS_TABSTOP added to
+    // automatic radio buttons): dialogs are compared with llvm-rc only.
+    if (upperDialogs && e.type == "#5") continue;
+    // windres makes "^Q" a virtual key with Ctrl; llvm-rc and Dlgsmith the
+    // control character: accelerators are compared with llvm-rc only.
+    if (upperDialogs && e.type == "#9") continue;
+    while (e.data.size() % 4) e.data.push_back(0);
+    std::vector<reslist::Entry> one = {e};
+    std::string head = reslist::Normalised(one, false);
+    while (!head.empty() && head.back() == '\n') head.pop_back();
+    std::string text;
+    if (e.type == "#5" && dlglist::Describe(e.data, true, text)) {
+      // The writer always writes a font block: sizes differ by design.
+      head = head.substr(0, head.rfind(' '));
+      // windres writes class names in capitals.
+      if (upperDialogs)
+        for (char& ch : text) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+      size_t at = 0;
+      std::string line;
+      while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(head + " | " + text.substr(at, end - at));
+        at = end + 1;
+      }
+      continue;
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string data;
+    for (unsigned char ch : e.data) {
+      data += hex[ch >> 4];
+      data += hex[ch & 15];
+    }
+    lines.push_back(head + " " + data);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Lines of a that b lacks and the other way round, for a readable failure.
+std::string Difference(const std::string& a, const std::string& b) {
+  auto lines = [](const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < s.size()) {
+      size_t end = s.find('\n', start);
+      if (end == std::string::npos) end = s.size();
+      out.push_back(s.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  };
+  std::vector<std::string> la = lines(a), lb = lines(b);
+  std::string out;
+  for (const auto& l : la)
+    if (std::find(lb.begin(), lb.end(), l) == lb.end()) out += "- " + l.substr(0, 300) + "\n";
+  for (const auto& l : lb)
+    if (std::find(la.begin(), la.end(), l) == la.end()) out += "+ " + l.substr(0, 300) + "\n";
+  return out;
+}
+
+class ScriptConversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTool("llvm-rc")) GTEST_SKIP() << "llvm-rc is not installed";
+    dir_ = port::NativePath(port::FullPath(u"script_e2e"));
+    std::string out;
+    RunTool("/bin/rm", {"-rf", dir_}, out);
+    port::CreateFolderPath(U(dir_));
+    RunTool("/bin/sh", {"-c", "cp -r '" + kScripts + "'/. '" + std::string(DLG_FIXTURES) + "'/. '" + dir_ + "'/"}, out);
+  }
+  int Dlgsmith(const std::string& in, const std::string& out, std::string& messages) {
+    return RunTool(DLGSMITH_EXE, {"-convert", in, out}, messages);
+  }
+  // Compiles one script three ways and compares.
+  void Check(const std::string& name, const std::vector<std::string>& rcOptions = {}, bool withLlvmRc = true,
+             bool backThroughLlvmRc = true) {
+    SCOPED_TRACE(name);
+    std::string rc = dir_ + "/" + name + ".rc", messages, out;
+    ASSERT_EQ(Dlgsmith(rc, dir_ + "/" + name + ".t.res", messages), 0) << messages;
+    std::vector<std::string> args = {"-I", "/usr/share/mingw-w64/include"};
+    args.insert(args.end(), rcOptions.begin(), rcOptions.end());
+    args.insert(args.end(), {"-fo", dir_ + "/" + name + ".l.res", "--", rc});
+    std::string ours = Entries(dir_ + "/" + name + ".t.res");
+    if (withLlvmRc) {
+      ASSERT_EQ(RunTool("llvm-rc", args, out), 0) << out;
+      std::string theirs = Entries(dir_ + "/" + name + ".l.res");
+      EXPECT_EQ(ours, theirs) << "dlgsmith against llvm-rc:\n" << Difference(ours, theirs);
+    }
+    if (HaveTool("i686-w64-mingw32-windres")) {
+      std::vector<std::string> w = {"-I", "/usr/share/mingw-w64/include", "-i", rc, "-O", "res",
+                                    "-o", dir_ + "/" + name + ".w.res"};
+      for (const std::string& o : rcOptions)
+        if (o.rfind("-c", 0) == 0) w.insert(w.begin(), "--codepage=" + o.substr(2));
+      if (RunTool("/bin/sh", {"-c", "cd '" + dir_ + "' && i686-w64-mingw32-windres " + Join(w) + " 2>&1"}, out) == 0) {
+        std::string windres = Entries(dir_ + "/" + name + ".w.res", true);
+        std::string upper = Entries(dir_ + "/" + name + ".t.res", true);
+        EXPECT_EQ(upper, windres) << "dlgsmith against windres:\n" << Difference(upper, windres);
+      } else {
+        ADD_FAILURE() << "windres: " << out;
+      }
+    }
+    if (HaveTool("lld-link")) {
+      EXPECT_EQ(RunTool("/bin/sh", {"-c", "cd '" + dir_ + "' && lld-link /dll /noentry /machine:x86 /out:" + name +
+                                               ".dll " + name + ".t.res 2>&1"},
+                        out),
+                0)
+          << out;
+    }
+    // Written back as a script, compiled again: the same entries.
+    std::string sub = dir_ + "/" + name + "_back";
+    port::CreateFolderPath(U(sub));
+    ASSERT_EQ(Dlgsmith(dir_ + "/" + name + ".t.res", sub + "/out.rc", messages), 0) << messages;
+    // The script comes back through Dlgsmith when llvm-rc cannot read it
+    // (MENUEX; scripts written in the system code page 936).
+    if (withLlvmRc && backThroughLlvmRc)
+      ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + sub + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
+          << out << Read(sub + "/out.rc");
+    else
+      ASSERT_EQ(Dlgsmith(sub + "/out.rc", sub + "/back.res", messages), 0) << messages << Read(sub + "/out.rc");
+    std::string back = Entries(sub + "/back.res");
+    EXPECT_EQ(ours, back) << "through the script:\n" << Difference(ours, back);
+
+    // The script read and written again as a script, with its header.
+    std::string again = dir_ + "/" + name + "_again";
+    port::CreateFolderPath(U(again));
+    ASSERT_EQ(Dlgsmith(rc, again + "/out.rc", messages), 0) << messages;
+    std::string header = Read(again + "/resource.h");
+    EXPECT_NE(header.find("#define "), std::string::npos) << header;
+    if (withLlvmRc && backThroughLlvmRc)
+      ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + again + "' && llvm-rc -I /usr/share/mingw-w64/include -fo again.res -- out.rc 2>&1"}, out), 0)
+          << out << Read(again + "/out.rc");
+    else
+      ASSERT_EQ(Dlgsmith(again + "/out.rc", again + "/again.res", messages), 0) << messages << Read(again + "/out.rc");
+    std::string twice = Entries(again + "/again.res");
+    EXPECT_EQ(ours, twice) << "script to script:\n" << Difference(ours, twice) << Read(again + "/out.rc");
+  }
+  static std::string Join(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += "'" + a + "' ";
+    return s;
+  }
+  std::string dir_;
+};
+
+TEST_F(ScriptConversion, StatementCorpus) { Check("kinds"); }
+
+// llvm-rc reads no MENUEX: windres is the oracle.
+TEST_F(ScriptConversion, ExtendedMenus) { Check("menuex", {}, false); }
+
+// A UTF-8 script (the compilers are told its code page) and its UTF-16 and
+// GBK copies give one .res.
+TEST_F(ScriptConversion, EncodingsGiveOneResult) {
+  Check("utf8", {"-c65001"}, true, false);
+  std::string out, messages;
+  ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + dir_ + "' && iconv -f UTF-8 -t UTF-16 utf8.rc > utf16.rc && "
+                                      "iconv -f UTF-8 -t GBK utf8.rc > gbk.rc 2>&1"}, out), 0)
+      << out;
+  std::string reference = Read(dir_ + "/utf8.t.res");
+  for (const char* copy : {"utf16", "gbk"}) {
+    ASSERT_EQ(Dlgsmith(dir_ + "/" + copy + ".rc", dir_ + "/" + copy + ".res", messages), 0) << messages;
+    EXPECT_EQ(reference, Read(dir_ + "/" + copy + ".res")) << copy;
+  }
+  EXPECT_NE(Entries(dir_ + "/utf8.t.res").find("\\u8bbe\\u7f6e"), std::string::npos);  // the caption
+}
+
+TEST_F(ScriptConversion, SyntaxErrorNamesFileAndLine) {
+  std::string messages;
+  EXPECT_EQ(Dlgsmith(dir_ + "/broken.rc", dir_ + "/broken.res", messages), 1);
+  EXPECT_NE(messages.find("Error in file"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("broken.rc"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("Line 12: Unknown DIALOG statement"), std::string::npos) << messages;
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/broken.res")));
+  // A missing input is an error and is not created.
+  EXPECT_EQ(Dlgsmith(dir_ + "/absent.rc", dir_ + "/absent.res", messages), 1);
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/absent.rc")));
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/absent.res")));
+}
+
+// Includes that cannot be read end the conversion: a missing .dlg file,
+// a file that includes itself, a resource file that is not there.
+TEST_F(ScriptConversion, MissingAndLoopingIncludesFail) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"#include \"nowhere.dlg\"\n", "nowhere.dlg could not be found in any include path."},
+      {"#include <nowhere.h>\n", "nowhere.h could not be found"},
+      {"#include \"self.rc\"\n", "includes itself"},
+      {"1 ICON \"missing.ico\"\n", "Cannot open file missing.ico"},
+      {"1 RCDATA BEGIN 1 END\n", "Data blocks are not supported"},
+      {"#define A B\n#define B A\n1 DIALOG 0,0,A,1\nBEGIN\nEND\n", "recursive macro"},
+  };
+  for (const Case& c : cases) {
+    port::WriteWholeFile(U(dir_ + "/self.rc"), c.script);
+    std::string messages;
+    EXPECT_EQ(Dlgsmith(dir_ + "/self.rc", dir_ + "/self.res", messages), 1) << c.script;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << c.script << messages;
+    EXPECT_FALSE(port::FileExists(U(dir_ + "/self.res")));
+  }
+}
+
+// mingw's dialog files wrapped in a script: Dlgsmith searches its own
+// header set first, then mingw's folder (for <dlgs.h>). A copy of the
+// program in a folder of its own gets that settings file.
+TEST_F(ScriptConversion, MingwDialogFiles) {
+  std::string program = dir_ + "/program";
+  std::string staged = FolderOf(DLGSMITH_EXE);
+  std::string out, messages;
+  port::CreateFolderPath(U(program));
+  ASSERT_EQ(RunTool("/bin/cp", {DLGSMITH_EXE, program + "/dlgsmith"}, out), 0) << out;
+  port::WriteWholeFile(U(program + "/Dlgsmith.xml"),
+                       "<config><includes><include path=\"" + staged + "/include\" />"
+                       "<include path=\"/usr/share/mingw-w64/include\" /></includes></config>");
+  for (const char* name : {"oledlg", "prnsetup", "font", "findtext"}) {
+    std::string path = std::string("/usr/share/mingw-w64/include/") + name + ".dlg";
+    if (!port::FileExists(U(path))) continue;
+    SCOPED_TRACE(name);
+    std::string rc = dir_ + "/" + name + ".rc";
+    port::WriteWholeFile(U(rc), std::string("#include <windows.h>\n#include <dlgs.h>\n"
+                                            "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n#include \"") +
+                                    path + "\"\n");
+    ASSERT_EQ(RunTool(program + "/dlgsmith", {"-convert", rc, dir_ + "/" + name + ".t.res"}, messages), 0) << messages;
+    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir_ + "/" + name + ".l.res", "--", rc}, out), 0)
+        << out;
+    std::string ours = Entries(dir_ + "/" + name + ".t.res"), theirs = Entries(dir_ + "/" + name + ".l.res");
+    EXPECT_EQ(ours, theirs) << Difference(ours, theirs);
+  }
+}
+
+TEST_F(ScriptConversion, FixtureScripts) {
+  Check("app");
+  Check("dialogs");
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+// The script reader in process: expressions, the error texts with their
+// lines, the preprocessor's and the statements' edge cases, the strings'
+// two readers, and the shipped header set against the cross compiler's
+// preprocessor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/kinds/menu.h"
+#include "dlgsmith/kinds/stringtable.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/symbols.h"
+#include "dlgsmith/model/textstream.h"
+#include "dlgsmith/script/reader.h"
+#include "dlgsmith/script/rtf.h"
+#include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/core/log.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tool_util.h"
+
+using namespace dlg;
+
+namespace {
+
+std::string U8(const std::u16string& s) { return port::ToUtf8(s); }
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    SetConversionMode(true);
+    CloseDocument();
+    GetDocument().saved = true;
+    GetShellLog().Clear();
+    folder_ = port::FullPath(u"script_test_files");
+    port::CreateFolderPath(folder_);
+  }
+  void TearDown() override {
+    GetDocument().saved = true;
+    CloseDocument();
+    SetConversionMode(false);
+  }
+  // Reads a script of that text as the document.
+  bool Load(const std::string& text, const char16_t* name = u"t.rc") {
+    std::u16string path = folder_ + u"\\" + name;
+    port::WriteWholeFile(path, text);
+    CloseDocument();
+    return OpenDocument(path);
+  }
+  Resource* Find(uint32_t type, const std::u16string& name) {
+    for (auto& r : GetDocument().resources) {
+      ResType t = r->GetType();
+      if (!t.isName && t.number == type && r->GetName() == name) return r.get();
+    }
+    return nullptr;
+  }
+  std::u16string folder_;
+};
+
+TEST(ScriptExpressions, TableOfValues) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint32_t value;
+  } cases[] = {
+      {"0x10 / 3", true, 5},
+      {"-1 > 0", true, 1},  // unsigned
+      {"1 ? 2 : 3", true, 2},
+      {"0 ? 2 : 3", true, 3},
+      {"0 ? 1 : 0 ? 2 : 4", true, 4},  // right to left
+      {"1 + 2 * 3", true, 7},
+      {"(1 + 2) * 3", true, 9},
+      {"7 % 4 - 1", true, 2},
+      {"1 << 4 | 1", true, 17},
+      {"0x80000000 >> 31", true, 1},  // logical
+      {"-8 / 2", true, 0x7FFFFFFC},  // unsigned division
+      {"~0", true, 0xFFFFFFFF},
+      {"!5 + !0", true, 1},
+      {"3 & 6 ^ 1", true, 3},
+      {"1 || 0 && 0", true, 1},
+      {"2 == 2 != 0", true, 1},
+      {"1 <= 1 && 2 >= 3", true, 0},
+      {"0x7fffffffL + 1", true, 0x80000000},
+      {"100000 * 100000", true, 1410065408},  // wraps at 32 bits
+      {"1 / 0", false, 0},
+      {"5 % 0", false, 0},
+      {"(1 + 2", false, 0},
+      {"1 ? 2", false, 0},
+      {"UNKNOWN_NAME", false, 0},
+  };
+  for (const Case& c : cases) {
+    ExpressionResult r = EvaluateScriptExpression(port::FromUtf8(c.text), false, false);
+    EXPECT_EQ(r.ok, c.ok) << c.text << " " << U8(r.error);
+    if (c.ok) EXPECT_EQ(r.value, c.value) << c.text;
+  }
+  // Unknown names are 0 while preprocessing; errors name the identifier.
+  EXPECT_EQ(EvaluateScriptExpression(u"UNKNOWN_NAME + 2", true, false).value, 2u);
+  EXPECT_EQ(EvaluateScriptExpression(u"IDC_X", false, false).error, u"IDC_X: undeclared identifier.");
+  EXPECT_EQ(EvaluateScriptExpression(u"(1", false, false).error, u"Integer value expected.");
+  EXPECT_EQ(EvaluateScriptExpression(u"1 ? 2", false, false).error, u"':' character expected.");
+  // NOT marks removed bits without changing the value.
+  ExpressionResult style = EvaluateScriptExpression(u"0x40000000 | NOT 0x10000000 | 0x1", false, true);
+  EXPECT_TRUE(style.ok);
+  EXPECT_EQ(style.value, 0x50000001u);
+  EXPECT_EQ(style.removed, 0x10000000u);
+  ExpressionResult again = EvaluateScriptExpression(u"NOT 0x10000000 | 0x10000000", false, true);
+  EXPECT_EQ(again.removed, 0u);  // a later plain number gives its bits back
+  EXPECT_FALSE(EvaluateScriptExpression(u"NOT 1", false, false).ok);  // only in style fields
+}
+
+// Python's arbitrary precision reduced to 32 bits is the oracle for the
+// operators both share (unsigned division and comparison written out).
+TEST(ScriptExpressions, AgreeWithPython) {
+  if (!dlgtest::HaveTool("python3")) GTEST_SKIP();
+  std::vector<std::string> exprs = {"0x1234 * 0x10 + 7", "0xFFFF0000 | 0x00FF", "(0x55 ^ 0xFF) & 0xF0",
+                                    "12345 % 97 * 3", "0x10 << 20 >> 3", "~0x0F & 0xFF", "1000 - 2000"};
+  std::string program;
+  for (const std::string& e : exprs) program += "print((" + e + ") & 0xFFFFFFFF)\n";
+  std::string out;
+  ASSERT_EQ(dlgtest::RunTool("python3", {"-c", program}, out), 0) << out;
+  size_t at = 0;
+  for (const std::string& e : exprs) {
+    size_t end = out.find('\n', at);
+    ExpressionResult r = EvaluateScriptExpression(port::FromUtf8(e), false, false);
+    ASSERT_TRUE(r.ok) << e;
+    EXPECT_EQ(std::to_string(r.value), out.substr(at, end - at)) << e;
+    at = end + 1;
+  }
+}
+
+TEST_F(ScriptTest, ErrorTextsAndLines) {
+  struct Case {
+    const char* script;
+    const char* message;
+    int line;
+  } cases[] = {
+      {"/* open\n\ncomment", "End of file", 3},
+      {"#endif\n", "#endif unexpected", 1},
+      {"#if 1\n#else\n#elif 1\n#endif\n", "#elif unexpected", 3},
+      {"#if 1\n\n", "End of file encountered before #endif", 3},
+      {"#if 1 )\n#endif\n", "')' character unexpected", 1},
+      {"#define F(a,\n", "Identifier expected in formal arguments list", 1},
+      {"#define F(a\n", "')' character expected.", 1},
+      {"#define F(a,b) a\n1 DIALOG 0,0,F(1),1\nBEGIN\nEND\n", "Incorrect arguments number", 2},
+      {"#define\n", "Control ID expected.", 1},
+      {"1 DIALOG 0,0,(1,1\nBEGIN\nEND\n", "Integer value expected.", 1},
+      {"\n1 DIALOG 0,0,1,IDD_X\nBEGIN\nEND\n", "IDD_X: undeclared identifier.", 2},
+      {"1 MENU\nMENUITEM\n", "BEGIN or { expected.", 2},
+      {"1 DIALOG 0,0,1,1\nCAPTION 5\n", "Character string expected.", 2},
+      {"1 MENU\nBEGIN\nPOPUP \"a\nBEGIN END END\n", "End of file encountered before the end of a character string.", 3},
+      {"1 DIALOG 0,0,1,1\nBOGUS\nBEGIN\nEND\n", "Statement expected.", 2},
+      {"1 DIALOG 0,0,1,1\nBEGIN\n\nBOGUS 1\nEND\n", "Unknown DIALOG statement", 4},
+      {"1 DIALOG 0,0,1,1\nVERSION 2\nBEGIN\nEND\n", "VERSION is not supported", 2},
+      {"1 DIALOG 0,0,1,1\nBEGIN\nCONTROL \"\", 1, \"Static\",\n 10, 0,0,1,1\nEND\n", "Control type couldn't be deduced.", 3},
+      {"1 MENU\nBEGIN\nMENUITEM \"a\", 1, BOLD\nEND\n", "CHECKED, GRAYED, HELP, INACTIVE, MENUBARBREAK or MENUBREAK expected", 3},
+      {"1 MENU\nBEGIN\nWIBBLE\nEND\n", "Item or END statement expected.", 3},
+      {"1 ACCELERATORS\nBEGIN\n\"a\", 1, VIRTKEY\nEND\n", "VIRTKEY incompatible with specified event.", 3},
+      {"1 VERSIONINFO\nBEGIN\nBLOCK \"Other\"\nEND\n",
+       "BLOCK \"StringFileInfo\" or BLOCK \"VarFileInfo\" expected.", 3},
+      {"A@B DIALOG 0,0,1,1\n", "'@' character unexpected", 1},
+      {"1 DIALOG 0 0\n", "',' character expected.", 1},
+      {"1 DIALOG 0,0,1,1\nBEGIN\n", "END or } expected.", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Load(c.script)) << c.script;
+    const ScriptError& e = LastScriptError();
+    EXPECT_EQ(U8(e.text), c.message) << c.script;
+    EXPECT_EQ(e.line, c.line) << c.script;
+  }
+}
+
+TEST_F(ScriptTest, PreprocessorEdgeCases) {
+  ASSERT_TRUE(Load("; a comment line\n"
+                   "#define Y 1\n"
+                   "#define X Y | 4\n"
+                   "#if 0\n#define GONE 1\n#undef Y\n#define F(a) a\n#endif\n"
+                   "#ifdef GONE\n#error never\n#endif\n"
+                   "#define SUM(a, b) ((a) + (b))\n"
+                   "#define TEN 10 \n"
+                   "IDD_A equ 300\n"
+                   "IDD_A DIALOG 0, 0, SUM(X, 1), 20 ; trailing comment\n"
+                   "STYLE 0x80000000\n"
+                   "CAPTION \"semi; colon\"\n"
+                   "BEGIN\n"
+                   "  LTEXT \"a\", TEN, 0, 0, 1, 1\n"
+                   "  LTEXT \"b\", -1, 0, 0, 1, 1\n"
+                   "END\n"))
+      << U8(LastScriptError().text) << " line " << LastScriptError().line;
+  auto macros = ScriptMacroBodies();
+  EXPECT_EQ(macros.count(u"GONE"), 0u);  // defined in a false section
+  EXPECT_EQ(macros[u"Y"], u"1");
+  EXPECT_EQ(macros[u"IDD_A"], u"300");
+  auto* dialog = static_cast<DialogResource*>(Find(5, u"IDD_A"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetValue(), 300);
+  DialogForm* form = dialog->GetForm();
+  EXPECT_EQ(form->cx, 6);  // X is 1 | 4, plus 1
+  EXPECT_EQ(form->caption, u"semi; colon");
+  ASSERT_EQ(form->Controls().size(), 2u);
+  // TEN's body holds a trailing blank: the control is still named by the
+  // macro (its value is the one read); -1 stays -1.
+  EXPECT_EQ(form->Controls()[0]->GetName(), u"TEN");
+  EXPECT_EQ(form->Controls()[1]->GetValue(), -1);
+  // `defined` is no operator in statements.
+  EXPECT_FALSE(Load("1 DIALOG 0, 0, defined(X), 1\nBEGIN\nEND\n"));
+  EXPECT_EQ(LastScriptError().text, u"defined: undeclared identifier.");
+}
+
+TEST_F(ScriptTest, NamesOfResources) {
+  ASSERT_TRUE(Load("#define IDD_ABOUT 100\n"
+                   "#define IDD_PADDED 101   \n"
+                   "IDD_ABOUT DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "ABOUTBOX DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "IDD_PADDED DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "ABOUTBOX DIALOG 0, 0, 20, 20\nBEGIN\nEND\n"
+                   "STRINGTABLE\nBEGIN\n 1 \"first\"\n 1 \"second\"\n 2, \"x\\ty\"\nEND\n"))
+      << U8(LastScriptError().text);
+  Resource* about = Find(5, u"IDD_ABOUT");
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->GetValue(), 100);
+  EXPECT_FALSE(GetSymbolTable().IsStringName(u"IDD_ABOUT"));
+  ASSERT_NE(Find(5, u"ABOUTBOX"), nullptr);
+  EXPECT_TRUE(GetSymbolTable().IsStringName(u"ABOUTBOX"));
+  // A macro whose body is more than the digits names nothing.
+  EXPECT_NE(Find(5, u"101"), nullptr);
+  // The second ABOUTBOX takes the first free default name.
+  EXPECT_NE(Find(5, u"IDD_DIALOG1"), nullptr);
+  StringTable* table = FindStringTable(0x0409);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->RowCount(), 2u);
+  EXPECT_EQ(table->EntryAt(0)->GetText(), u"first");  // the duplicate is dropped
+  EXPECT_EQ(table->EntryAt(1)->GetText(), u"x\\ty");  // kept in script form
+  EXPECT_GE(GetShellLog().warnings, 1);
+}
+
+TEST_F(ScriptTest, StylesAndControls) {
+  ASSERT_TRUE(Load("1 DIALOGEX 0, 0, 100, 100\n"
+                   "STYLE 0x80000000 | NOT 0x10000000\n"
+                   "CAPTION \"c\"\n"
+                   "FONT 9, \"Segoe UI\", 700, 1, 0\n"
+                   "BEGIN\n"
+                   "  CONTROL \"r\", 5, \"Button\", 9, 0, 0, 10, 10\n"
+                   "  CONTROL \"x\", 6, \"SomeClass\", 0, 0, 0, 10, 10\n"
+                   "  LTEXT \"t\", 7, 0, 0, 10, 10, NOT 0x20000\n"
+                   "END\n"))
+      << U8(LastScriptError().text);
+  auto* dialog = static_cast<DialogResource*>(Find(5, u"1"));
+  ASSERT_NE(dialog, nullptr);
+  DialogForm* form = dialog->GetForm();
+  EXPECT_EQ(form->style, 0x80C00040u);  // WS_CAPTION from CAPTION, DS_SETFONT from FONT
+  EXPECT_EQ(form->font.weight, 700);
+  EXPECT_TRUE(form->font.italic);
+  EXPECT_EQ(form->font.charset, 0);
+  ASSERT_EQ(form->Controls().size(), 3u);
+  EXPECT_EQ(form->Controls()[0]->GetTypeCode(), kCtlRadioButton);
+  EXPECT_EQ(form->Controls()[1]->GetTypeCode(), kCtlCustom);
+  EXPECT_EQ(form->Controls()[1]->GetClassName(), u"SomeClass");
+  // The same three values after a DIALOG font are an error.
+  EXPECT_FALSE(Load("1 DIALOG 0, 0, 1, 1\nFONT 9, \"Segoe UI\", 700, 1, 0\nBEGIN\nEND\n"));
+  EXPECT_EQ(LastScriptError().text, u"Statement expected.");
+  // DLGINIT blocks vanish; the resources around them stay.
+  ASSERT_TRUE(Load("1 DLGINIT\nBEGIN\n 1, 0x403, 3, 0\n \"ab\\000\"\nEND\n2 DIALOG 0,0,1,1\nBEGIN\nEND\n"));
+  EXPECT_EQ(GetDocument().resources.size(), 1u);
+}
+
+TEST_F(ScriptTest, StringReaders) {
+  struct Case {
+    const char* text;
+    const char* copied;   // CopyScriptString
+    const char* literal;  // ReadStringLiteral with escapes
+  } cases[] = {
+      {"\"a\\tb\"", "a\\tb", "a\tb"},
+      {"\"dir\\\\file.ico\"", "dir\\\\file.ico", "dir\\file.ico"},
+      {"\"say \"\"hi\"\"\"", "say \"hi\"", "say \"hi\""},
+      {"L\"wide\"", "wide", "wide"},
+      {"\"one\" \"two\"", "one", "onetwo"},
+      {"\"\\x41\\101\"", "\\x41\\101", "\\x41\\101"},
+  };
+  for (const Case& c : cases) {
+    std::u16string copied, literal;
+    ASSERT_TRUE(CopyScriptStringForTest(port::FromUtf8(c.text), copied)) << c.text;
+    ASSERT_TRUE(ReadStringLiteralForTest(port::FromUtf8(c.text), true, literal)) << c.text;
+    EXPECT_EQ(U8(copied), c.copied) << c.text;
+    EXPECT_EQ(U8(literal), c.literal) << c.text;
+  }
+  std::u16string out;
+  EXPECT_FALSE(CopyScriptStringForTest(u"no quote", out));
+  EXPECT_TRUE(CopyScriptStringForTest(u"\"unterminated", out));  // ends without an error
+  EXPECT_EQ(out, u"unterminated");
+  EXPECT_FALSE(ReadStringLiteralForTest(u"\"unterminated", false, out));
+  EXPECT_TRUE(CopyScriptStringForTest(u"\"joined \\\n   line\"", out));
+  EXPECT_EQ(out, u"joined line");
+}
+
+TEST_F(ScriptTest, RunawayInputEndsWithAnError) {
+  // Self-referencing macros, in statements and in #if.
+  EXPECT_FALSE(Load("#define A A + 1\n1 DIALOG 0,0,A,1\nBEGIN\nEND\n"));
+  EXPECT_FALSE(Load("#define A B\n#define B A\n#if A\n#endif\n"));
+  // A macro body longer than 256 units is evaluated whole.
+  std::string body = "1";
+  for (int i = 0; i < 200; ++i) body += " + 1";
+  ASSERT_TRUE(Load("#define LONG " + body + "\n1 DIALOG 0,0,LONG,1\nBEGIN\nEND\n")) << U8(LastScriptError().text);
+  auto* dialog = static_cast<DialogResource*>(Find(5, u"1"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetForm()->cx, 201);
+  // Deep nesting of parentheses.
+  EXPECT_FALSE(Load("1 DIALOG 0,0," + std::string(5000, '(') + "1" + std::string(5000, ')') + ",1\nBEGIN\nEND\n"));
+  // An include of itself.
+  EXPECT_FALSE(Load("#include \"t.rc\"\n"));
+}
+
+// The shipped headers hold the values the cross compiler's preprocessor
+// gives the same names in a resource script.
+TEST(ScriptHeaders, ValuesMatchTheCrossPreprocessor) {
+  if (!dlgtest::HaveTool("i686-w64-mingw32-cpp")) GTEST_SKIP();
+  std::string folder = std::string(DLG_SOURCE) + "/include";
+  std::vector<std::pair<std::string, std::string>> defines;
+  for (const char* header : {"windows.h", "commctrl.h", "richedit.h"}) {
+    std::string text = dlgtest::Read(folder + "/" + header);
+    size_t at = 0;
+    while ((at = text.find("#define ", at)) != std::string::npos) {
+      size_t end = text.find_first_of("\r\n", at);
+      std::string line = text.substr(at + 8, end - at - 8);
+      at = end;
+      size_t blank = line.find(' ');
+      if (blank == std::string::npos) continue;
+      std::string name = line.substr(0, blank);
+      if (name.rfind("DLGSMITH_", 0) == 0 || name == "IDC_STATIC") continue;
+      defines.emplace_back(name, line.substr(blank + 1));
+    }
+  }
+  ASSERT_GT(defines.size(), 800u);
+  std::string probe = "#include <windows.h>\n#include <commctrl.h>\n#include <richedit.h>\n";
+  for (const auto& d : defines) probe += "@@ \"" + d.first + "\" " + d.first + "\n";
+  port::WriteWholeFile(u"headers_probe.h", probe);
+  std::string out;
+  ASSERT_EQ(dlgtest::RunTool("i686-w64-mingw32-cpp", {"-P", "-DRC_INVOKED", "headers_probe.h"}, out), 0);
+  size_t compared = 0;
+  for (const auto& d : defines) {
+    std::string key = "@@ \"" + d.first + "\" ";
+    size_t at = out.find(key);
+    ASSERT_NE(at, std::string::npos) << d.first;
+    size_t end = out.find('\n', at);
+    std::string theirs = out.substr(at + key.size(), end - at - key.size());
+    if (d.second[0] == '"') {
+      EXPECT_EQ(d.second, theirs) << d.first;
+      ++compared;
+      continue;
+    }
+    ExpressionResult mine = EvaluateScriptExpression(port::FromUtf8(d.second), false, false);
+    ExpressionResult cpp = EvaluateScriptExpression(port::FromUtf8(theirs), false, false);
+    ASSERT_TRUE(mine.ok) << d.first;
+    if (!cpp.ok) continue;  // casts our evaluator does not read
+    EXPECT_EQ(mine.value, cpp.value) << d.first << " = " << theirs;
+    ++compared;
+  }
+  EXPECT_GT(compared, 800u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Rtf(const std::u16string& text, int* result = nullptr) {
+  dlg::MemoryTextStream s;
+  int r = dlg::WriteRcAsRtf(text, s);
+  if (result) *result = r;
+  std::string out = s.ToString();
+  return out.substr(out.find("\\fs20\r\n") + 7);  // the body after the header
+}
+
+TEST(ScriptColouring, KeywordsStringsCommentsAndCharacters) {
+  struct Case {
+    const char16_t* text;
+    const char* rtf;
+    int result;
+  } cases[] = {
+      {u"BEGIN", "\\b \\cf4 BEGIN\\b0 \\cf0 ", 1},
+      {u"BEGIN1 BEGINX begin", "BEGIN1 BEGINX begin", 1},
+      {u"IDC_BEGIN", "IDC_BEGIN", 1},
+      {u"1BEGIN", "1\\b \\cf4 BEGIN\\b0 \\cf0 ", 1},
+      {u"MENUEX", "\\b \\cf4 MENUEX\\b0 \\cf0 ", 1},
+      {u"#include", "\\b \\cf4 #include\\b0 \\cf0 ", 1},
+      {u"#define X 1", "\\b \\cf4 #define\\b0 \\cf0  X 1", 1},
+      {u"\"a\\\"b\"", "\\cf2 \"a\\\\\"\\cf0 b\\cf2 \"", 0},
+      {u"<windows.h>", "\\cf2 <windows.h>\\cf0 ", 1},
+      {u"// note\r\nEND", "\\cf3 // note\\b0 \\cf0 \\par\r\n\\b \\cf4 END\\b0 \\cf0 ", 1},
+      {u"/* open", "\\cf3 /* open", 0},
+      {u"/* a */x", "\\cf3 /* a */\\b0 \\cf0 x", 1},
+      {u"\x4E2D\xE9{}", "\\u20013?\xE9\\{\\}", 1},
+  };
+  for (const Case& c : cases) {
+    int result = -1;
+    EXPECT_EQ(Rtf(c.text, &result), c.rtf) << port::ToUtf8(c.text);
+    EXPECT_EQ(result, c.result) << port::ToUtf8(c.text);
+  }
+  dlg::MemoryTextStream s;
+  dlg::WriteRcAsRtf(u"", s);
+  EXPECT_EQ(s.ToString().rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1036{\\fonttbl", 0), 0u);
+}
+
+}  // namespace
