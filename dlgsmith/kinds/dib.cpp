@@ -355,6 +355,7 @@ bool DibImage::Load(std::vector<uint8_t> data, int mode) {
       Put32(buffer.data() + 8, kit.height * 2);
       // AND mask from the alpha plane: 1 where fully transparent.
       uint32_t maskStride = DibStride(width, 1);
+      std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(maskOffset), buffer.end(), 0);
       for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
           if (!kit.alpha.empty() && kit.alpha[size_t(y) * width + x] == 0)

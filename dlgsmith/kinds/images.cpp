@@ -85,6 +85,9 @@ void ImageFileResource::DetachUser(void* control) {
 
 // --- BitmapResource ---------------------------------------------------------------------
 
+// Every bitmap is in the list of bitmaps (toolbars look theirs up there).
+BitmapResource::BitmapResource() { Bitmaps().push_back(this); }
+
 BitmapResource::~BitmapResource() {
   auto& list = Bitmaps();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -172,8 +175,6 @@ bool BitmapResource::OnDataChanged() {
 
 void BitmapResource::SetNameAndPath(std::u16string_view name, const std::u16string* path) {
   FileResource::SetNameAndPath(name, path);
-  auto& list = Bitmaps();
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
   if (!GetDocument().loading) {
     for (ToolbarResource* t : Toolbars())
       if (t->GetValue() == GetValue()) t->SyncWithBitmap();

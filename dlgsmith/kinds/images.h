@@ -39,6 +39,7 @@ class ImageFileResource : public FileResource {
 
 class BitmapResource : public ImageFileResource {
  public:
+  BitmapResource();
   ~BitmapResource() override;
   int GetKind() const override { return kKindBitmap; }
   ResType GetType() const override { return ResType::Number(2); }
