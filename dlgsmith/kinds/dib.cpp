@@ -150,8 +150,12 @@ bool IsValidImageData(const uint8_t* data, size_t size, int mode) {
   if (offset > size) return false;
   uint64_t stride = DibStride(static_cast<uint32_t>(width), bits);
   if (mode == 0) {
-    if (compression == 1) return bits == 8;
-    if (compression == 2) return bits == 4;
+    // Run-length data is decoded into a full pixel array: a few bytes must
+    // not ask for gigabytes.
+    if (compression == 1 || compression == 2) {
+      if (uint64_t(width) * uint64_t(height) > imagekit::kMaxPixels) return false;
+      return bits == (compression == 1 ? 8u : 4u);
+    }
     if (compression != 0 && compression != 3) return false;
     return offset + stride * uint64_t(height) <= size;
   }
@@ -258,7 +262,7 @@ void DibImage::Attach() {
   height = static_cast<uint16_t>(Get32(h + 8));
   width = static_cast<uint16_t>(Get32(h + 4));
   bitsOffset = GetBitsOffset();
-  stride = static_cast<uint16_t>(GetStride());
+  stride = GetStride();
 }
 
 void DibImage::WriteHeader() {
@@ -272,7 +276,7 @@ void DibImage::WriteHeader() {
   trueColourPalette = bitCount > 8;
   if (trueColourPalette) paletteSize = 256;
   maskOffset = npos;
-  stride = static_cast<uint16_t>(GetStride());
+  stride = GetStride();
   if (hasFileHeader) {
     buffer[0] = 'B';
     buffer[1] = 'M';
@@ -285,7 +289,7 @@ void DibImage::CreateBlank(uint16_t w, uint16_t h, uint16_t bits, bool withMask)
   width = w;
   height = h;
   bitCount = bits;
-  stride = static_cast<uint16_t>(DibStride(w, bits));
+  stride = DibStride(w, bits);
   paletteSize = static_cast<uint16_t>(PaletteEntriesForBitCount(bits));
   buffer.clear();
   hasFileHeader = false;
@@ -374,7 +378,7 @@ bool DibImage::Load(std::vector<uint8_t> data, int mode) {
   if (trueColourPalette) paletteSize = 256;
   width = static_cast<uint16_t>(Get32(h + 4));
   height = static_cast<uint16_t>(static_cast<uint32_t>(Get32(h + 8)) / 2);
-  stride = static_cast<uint16_t>(GetStride());
+  stride = GetStride();
   bitsOffset = GetBitsOffset();
   maskOffset = bitsOffset + size_t(height) * stride;
   dataSize = static_cast<uint32_t>(buffer.size());

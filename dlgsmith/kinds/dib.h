@@ -46,7 +46,7 @@ class DibImage {
   std::vector<uint8_t> buffer;
   uint16_t bitCount = 0;
   uint8_t isIconImage = 0;  // 0 bitmap, 1 icon image, 2 cursor image
-  uint16_t stride = 0;
+  uint32_t stride = 0;  // 32 bits: a 65535-pixel row of 32 bits needs more than 16
   uint16_t width = 0;
   uint16_t height = 0;  // of the colour image alone for icon images
   uint16_t paletteSize = 0;
