@@ -36,3 +36,28 @@ else()
   target_compile_options(zt_tinyxml PRIVATE -w)
 endif()
 add_library(ZT::tinyxml ALIAS zt_tinyxml)
+
+# libpng 1.6 with zlib (the image kit of Dlgsmith). The Windows builds compile
+# Debian's libpng1.6 source (its core files and the prebuilt configuration
+# header) against the static zlib of libz-mingw-w64-dev.
+if(ZT_NATIVE AND NOT ZT_PNG_FROM_SOURCE)
+  find_package(PNG REQUIRED)
+  add_library(zt_png INTERFACE)
+  target_link_libraries(zt_png INTERFACE PNG::PNG)
+else()
+  set(ZLIB_USE_STATIC_LIBS ON)
+  find_package(ZLIB REQUIRED)
+  zt_fetch_source(libpng1.6 PNG_SRC)
+  set(PNG_CONF_DIR ${PROJECT_BINARY_DIR}/_deps-gen/png)
+  configure_file(${PNG_SRC}/scripts/pnglibconf.h.prebuilt ${PNG_CONF_DIR}/pnglibconf.h COPYONLY)
+  set(PNG_CORE png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans pngwio
+               pngwrite pngwtran pngwutil)
+  list(TRANSFORM PNG_CORE PREPEND ${PNG_SRC}/)
+  list(TRANSFORM PNG_CORE APPEND .c)
+  add_library(zt_png STATIC ${PNG_CORE})
+  target_include_directories(zt_png SYSTEM PUBLIC ${PNG_SRC} ${PNG_CONF_DIR})
+  target_compile_definitions(zt_png PRIVATE PNG_ARM_NEON_OPT=0 PNG_POWERPC_VSX_OPT=0 PNG_INTEL_SSE_OPT=0)
+  target_compile_options(zt_png PRIVATE -w)
+  target_link_libraries(zt_png PUBLIC ZLIB::ZLIB)
+endif()
+add_library(ZT::png ALIAS zt_png)

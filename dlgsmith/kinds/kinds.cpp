@@ -1,11 +1,16 @@
 #include "dlgsmith/kinds/kinds.h"
 
+#include "dlgsmith/dialog/core/controls.h"
+#include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/kinds/accelerator.h"
+#include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/kinds/stringtable.h"
+#include "dlgsmith/kinds/toolbar.h"
 #include "dlgsmith/kinds/version.h"
 #include "dlgsmith/kinds/vkeys.h"
 #include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
@@ -24,6 +29,32 @@ void File(std::unique_ptr<Resource> r, uint32_t type, const std::u16string& name
   AddResourceToDocument(std::move(r), false);
 }
 
+// A dialog's MENU reference: by identifier value (1 or more), else by name.
+SymbolicId* ResolveDialogMenu(int32_t number, const std::u16string& name) {
+  std::u16string wanted = UpperAscii(name);
+  for (auto& r : GetDocument().resources) {
+    if (r->GetKind() != kKindMenu) continue;
+    if (number > 0 ? r->GetSymbol() && r->GetValue() == number : UpperAscii(r->GetName()) == wanted) return r.get();
+  }
+  return nullptr;
+}
+
+// A picture names an icon group (Icon type) or a bitmap (Bitmap type) by
+// name or by number.
+void ResolvePictureImage(PictureControl& picture) {
+  uint32_t type = (picture.style & 0x1F) == 0x3 ? 14 : 2;
+  std::u16string name = picture.imageName.empty() ? FormatUnsigned(picture.imageId) : picture.imageName;
+  Resource* found = FindImageResource(name, type);
+  if (!found) return;
+  picture.imageResource = found;
+  static_cast<ImageFileResource*>(found)->AttachUser(&picture);
+}
+
+void FinishImageLoad() {
+  KeepUnclaimedImages();
+  LinkToolbarsToBitmaps();
+}
+
 }  // namespace
 
 void RegisterKindResources() {
@@ -40,6 +71,35 @@ void RegisterKindResources() {
                                  uint32_t language) {
     File(CreateVersionResource(data, size, name, isString, language), 16, name);
   });
+  RegisterResourceCreator(2, [](const uint8_t* data, size_t size, const std::u16string& name, bool isString,
+                                uint32_t language) {
+    File(CreateBitmapResource(data, size, name, isString, language), 2, name);
+  });
+  RegisterResourceCreator(3, [](const uint8_t* data, size_t size, const std::u16string& name, bool isString,
+                                uint32_t language) {
+    if (isString) throw InvalidFileStructure{};  // images are named by number
+    CreateIconImage(data, size, static_cast<uint16_t>(ParseInt(name)), language);
+  });
+  RegisterResourceCreator(1, [](const uint8_t* data, size_t size, const std::u16string& name, bool isString,
+                                uint32_t language) {
+    if (isString) throw InvalidFileStructure{};
+    CreateCursorImage(data, size, static_cast<uint16_t>(ParseInt(name)), language);
+  });
+  RegisterResourceCreator(14, [](const uint8_t* data, size_t size, const std::u16string& name, bool isString,
+                                 uint32_t language) {
+    File(CreateIconGroupResource(data, size, name, isString, language), 14, name);
+  });
+  RegisterResourceCreator(12, [](const uint8_t* data, size_t size, const std::u16string& name, bool isString,
+                                 uint32_t language) {
+    File(CreateCursorGroupResource(data, size, name, isString, language), 12, name);
+  });
+  SetDialogMenuResolver(ResolveDialogMenu);
+  SetPictureImageResolver(ResolvePictureImage);
+  static bool stepAdded = false;
+  if (!stepAdded) {
+    stepAdded = true;
+    GetDocumentHooks().finishLoadSteps.push_back(FinishImageLoad);
+  }
   RegisterResourceCreator(6, [](const uint8_t* data, size_t size, const std::u16string& name, bool isString,
                                 uint32_t) {
     // Blocks are named by number; anything else stays generic data.

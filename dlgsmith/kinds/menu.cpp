@@ -1,5 +1,6 @@
 #include "dlgsmith/kinds/menu.h"
 
+#include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/kinds/table.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/messages.h"
@@ -512,6 +513,18 @@ int MenuResource::WriteCCode(TextStream& s, int index) {
   WriteText(s, u"HMENU " + name + u" = CreateMenu();\r\n");
   WriteCItems(s, name, bar.items);
   return 1;
+}
+
+bool MenuResource::CanDelete() {
+  for (auto& r : GetDocument().resources) {
+    if (r->GetKind() != kKindDialog) continue;
+    DialogForm* form = static_cast<DialogResource*>(r.get())->GetForm();
+    if (form && form->GetMenuResource() == this) {
+      ShowMessage(GetUiString(268) + r->GetName(), u"Error", kMbIconError);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace dlg

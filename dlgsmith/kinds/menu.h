@@ -109,6 +109,8 @@ class MenuResource : public Resource {
   int GetKind() const override { return kKindMenu; }
   ResType GetType() const override { return ResType::Number(4); }
   std::u16string GetDefaultIdPrefix() const override { return u"IDR_MENU"; }
+  // Refused (with the message) while a dialog uses the menu.
+  bool CanDelete() override;
   void WriteScript(TextStream& stream) override;
   int WriteCCode(TextStream& stream, int index) override;
   int64_t Serialise(BinaryBuffer& buffer) override;

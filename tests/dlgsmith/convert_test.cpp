@@ -78,7 +78,9 @@ TEST_F(Conversion, ResToScriptCompilesBackToTheSameEntries) {
   std::string out;
   ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", sub + "/back.res", "--", sub + "/out.rc"}, out), 0)
       << out;
-  EXPECT_EQ(dlglist::ListingWithDialogs(Read(dir_ + "/app.res")), dlglist::ListingWithDialogs(Read(sub + "/back.res")));
+  // The compiler numbers the images of the written script its own way.
+  EXPECT_EQ(dlglist::ListingWithDialogs(Read(dir_ + "/app.res"), true),
+            dlglist::ListingWithDialogs(Read(sub + "/back.res"), true));
 
   ASSERT_EQ(Dlgsmith(dir_ + "/app.res", dir_ + "/out.c", messages), 0) << messages;
   std::string c = Read(dir_ + "/out.c");

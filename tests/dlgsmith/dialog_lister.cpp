@@ -162,10 +162,11 @@ bool Describe(const std::string& data, bool normalise, std::string& text) {
   return c.ok;
 }
 
-std::string ListingWithDialogs(const std::string& resBytes) {
+std::string ListingWithDialogs(const std::string& resBytes, bool renumberImages) {
   std::vector<reslist::Entry> entries;
   std::string why;
   if (!reslist::List(resBytes, entries, why)) return "unreadable: " + why;
+  if (renumberImages) reslist::RenumberImages(entries);
   std::vector<std::string> lines;
   for (const reslist::Entry& e : entries) {
     std::string line = e.type + " " + e.name + " " + Hex(e.language) + " ";

@@ -14,6 +14,6 @@ namespace dlglist {
 bool Describe(const std::string& data, bool normalise, std::string& text);
 // The .res listing (see reslist::Normalised), with every dialog entry's data
 // replaced by its normalised description.
-std::string ListingWithDialogs(const std::string& resBytes);
+std::string ListingWithDialogs(const std::string& resBytes, bool renumberImages = false);
 
 }  // namespace dlglist

@@ -4,6 +4,9 @@
 // windres.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "dlgsmith/model/textstream.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "dialog_lister.h"
 #include "res_lister.h"
 #include "tool_util.h"
 
@@ -30,6 +34,7 @@ namespace {
 
 using dlgtest::U;
 using dlgtest::RunTool;
+using dlgtest::HaveTool;
 
 std::string A(const std::u16string& s) { return port::ToUtf8(s); }
 
@@ -426,15 +431,48 @@ TEST_F(Kinds, ImageLookupByNameAndType) {
 
 namespace {
 
-std::string Listing(const std::string& path) {
+// Entries padded alike; icon group entries without their colour count (the
+// editor writes 0, the compilers copy the .ico directory's); with
+// renumber, images numbered in group order (a script's images are numbered
+// by the compiler).
+// With renumber the sizes of ICON controls are left out too: windres gives an
+// ICON statement read back from a script a size of 1 x 1.
+std::string Listing(const std::string& path, bool renumber = false) {
   std::string bytes;
   port::ReadWholeFile(U(path), bytes);
   std::vector<reslist::Entry> entries;
   std::string why;
   EXPECT_TRUE(reslist::List(bytes, entries, why)) << path << ": " << why;
-  for (reslist::Entry& e : entries)
+  if (renumber) reslist::RenumberImages(entries);
+  for (reslist::Entry& e : entries) {
+    if (e.type == "#14")
+      for (size_t at = 6; at + 14 <= e.data.size(); at += 14) e.data[at + 2] = 0;
+    std::string text;
+    if (e.type == "#5" && dlglist::Describe(e.data, true, text)) {
+      if (renumber)
+        text = std::regex_replace(text, std::regex("(5[0-9a-f]{6}3 [0-9a-f]{8} help [0-9a-f]{8} -?[0-9]+,-?[0-9]+),[0-9]+,[0-9]+"), "$1");
+      e.data = text;
+    }
     while (e.data.size() % 4) e.data.push_back(0);
+  }
   return reslist::Normalised(entries, true);
+}
+
+// The icotool -l lines of the .ico and .cur files in a folder, without the
+// index, sorted.
+std::string IconListing(const std::string& dir, const std::vector<std::string>& files) {
+  std::vector<std::string> lines;
+  for (const std::string& f : files) {
+    std::string out;
+    if (RunTool("icotool", {"-l", dir + "/" + f}, out) != 0) return "icotool failed on " + f;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(std::regex_replace(line, std::regex(" --index=[0-9]+"), ""));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  return all;
 }
 
 struct Compiler {
@@ -448,14 +486,30 @@ void RoundTrip(const char* fixture, const Compiler& compiler) {
   std::string dir = port::NativePath(port::FullPath(U(std::string("kinds_e2e_") + fixture)));
   RunTool("rm", {"-rf", dir}, out);
   port::CreateFolderPath(U(dir + "/script"));
-  port::CopyOneFile(U(std::string(DLG_FIXTURES) + "/kinds/" + fixture), U(dir + "/" + fixture), true);
+  for (const char* f : {"kinds.rc", "menuex.rc", "pictures.rc", "app.ico", "few.ico", "pen.cur", "mono.bmp",
+                        "grey4.bmp", "pal8.bmp", "true24.bmp", "rle8.bmp", "app.manifest", "page.html", "blob.bin"})
+    port::CopyOneFile(U(std::string(DLG_FIXTURES) + "/kinds/" + f), U(dir + "/" + f), true);
   ASSERT_EQ(RunTool(compiler.tool, compiler.args(dir + "/" + fixture, dir + "/k.res"), out), 0) << out;
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", dir + "/k.res", dir + "/out.res"}, out), 0) << out;
-  std::string original = Listing(dir + "/k.res");
-  EXPECT_EQ(original, Listing(dir + "/out.res"));
+  EXPECT_EQ(Listing(dir + "/k.res"), Listing(dir + "/out.res"));
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", dir + "/k.res", dir + "/script/out.rc"}, out), 0) << out;
   ASSERT_EQ(RunTool(compiler.tool, compiler.args(dir + "/script/out.rc", dir + "/script/back.res"), out), 0) << out;
-  EXPECT_EQ(original, Listing(dir + "/script/back.res"));
+  EXPECT_EQ(Listing(dir + "/k.res", true), Listing(dir + "/script/back.res", true));
+  // Icon and cursor files written for the script list as the originals do.
+  std::vector<std::string> exported, originals;
+  std::vector<port::FolderEntry> listed;
+  port::ListFolder(U(dir + "/script"), listed);
+  for (const port::FolderEntry& entry : listed) {
+    std::string name = port::ToUtf8(entry.name);
+    if (name.size() > 4 && (name.substr(name.size() - 4) == ".ico" || name.substr(name.size() - 4) == ".cur"))
+      exported.push_back(name);
+  }
+  std::string script = dlgtest::Read(dir + "/" + fixture);
+  for (const char* f : {"app.ico", "few.ico", "pen.cur"})
+    for (size_t at = script.find(std::string("\"") + f + "\""); at != std::string::npos;
+         at = script.find(std::string("\"") + f + "\"", at + 1))
+      originals.push_back(f);
+  if (HaveTool("icotool")) EXPECT_EQ(IconListing(dir, originals), IconListing(dir + "/script", exported));
 }
 
 }  // namespace
@@ -464,6 +518,12 @@ TEST(KindsRoundTrip, LlvmRc) {
   RoundTrip("kinds.rc", {"llvm-rc", [](const std::string& in, const std::string& out) {
                            return std::vector<std::string>{"-I", "/usr/share/mingw-w64/include", "-fo", out, "--", in};
                          }});
+}
+
+TEST(KindsRoundTrip, WindresDialogMenusAndPictures) {
+  RoundTrip("pictures.rc", {"i686-w64-mingw32-windres", [](const std::string& in, const std::string& out) {
+                              return std::vector<std::string>{"-i", in, "-O", "res", "-o", out};
+                            }});
 }
 
 TEST(KindsRoundTrip, WindresMenuEx) {

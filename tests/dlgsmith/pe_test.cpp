@@ -287,6 +287,21 @@ void EditorForms(std::vector<reslist::Entry>& entries) {
       SkipMenuExItems(e.data, 4 + Word16(e.data, 2), 0);
     else if (e.type == "#16")
       e.data = CanonicalVersion(e.data);
+    else if ((e.type == "#14" || e.type == "#12") && e.data.size() >= 6) {
+      // Group entries: icon groups carry colour count 0 (wine writes the
+      // palette size); cursor heights are doubled as llvm-rc and windres
+      // write them (wine writes the plain height). Both compare without them.
+      // A PNG image's size comes from its header (wine writes 0 x 0): an
+      // entry with one side of 0 (256 and more) compares as 0 x 0.
+      for (size_t at = 6; at + 14 <= e.data.size(); at += 14) {
+        if (e.type == "#14") {
+          e.data[at + 2] = 0;
+          if (e.data[at] == 0 || e.data[at + 1] == 0) e.data[at] = e.data[at + 1] = 0;
+        } else {
+          e.data[at + 2] = e.data[at + 3] = 0;
+        }
+      }
+    }
     else if (e.type == "#5") {
       // Controls smaller than their type's minimum are enlarged about their
       // centre, by rules the lister does not model for every type in these

@@ -1,6 +1,8 @@
 #include "res_lister.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <cstdint>
 #include <cstdio>
 
@@ -110,6 +112,35 @@ std::string Normalised(const std::vector<Entry>& entries, bool withData) {
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
   return out;
+}
+
+void RenumberImages(std::vector<Entry>& entries) {
+  std::vector<Entry*> groups;
+  for (Entry& e : entries)
+    if (e.type == "#14" || e.type == "#12") groups.push_back(&e);
+  std::sort(groups.begin(), groups.end(), [](const Entry* a, const Entry* b) {
+    return std::tie(a->type, a->name, a->language) < std::tie(b->type, b->name, b->language);
+  });
+  std::map<std::string, std::string> renamed[2];  // icons, cursors: old name -> new
+  unsigned next[2] = {1, 1};
+  for (Entry* g : groups) {
+    int kind = g->type == "#12" ? 1 : 0;
+    for (size_t at = 6; at + 14 <= g->data.size(); at += 14) {
+      unsigned char* p = reinterpret_cast<unsigned char*>(&g->data[at + 12]);
+      std::string old = "#" + std::to_string(p[0] | (p[1] << 8));
+      auto it = renamed[kind].find(old);
+      if (it == renamed[kind].end()) it = renamed[kind].emplace(old, "#" + std::to_string(next[kind]++)).first;
+      unsigned id = static_cast<unsigned>(std::stoul(it->second.substr(1)));
+      p[0] = static_cast<unsigned char>(id);
+      p[1] = static_cast<unsigned char>(id >> 8);
+    }
+  }
+  for (Entry& e : entries) {
+    int kind = e.type == "#3" ? 0 : e.type == "#1" ? 1 : -1;
+    if (kind < 0) continue;
+    auto it = renamed[kind].find(e.name);
+    if (it != renamed[kind].end()) e.name = it->second;
+  }
 }
 
 }  // namespace reslist

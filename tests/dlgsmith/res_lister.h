@@ -21,5 +21,10 @@ bool List(const std::string& bytes, std::vector<Entry>& entries, std::string& wh
 // "type name language size" lines, sorted, with upper-case names: the form
 // in which two compilers' outputs are compared.
 std::string Normalised(const std::vector<Entry>& entries, bool withData);
+// Gives the RT_ICON and RT_CURSOR images new ids 1, 2, ... in the order
+// the groups (taken by type, name and language) list them, in the groups
+// and in the images' names: for outputs of compilers that number images
+// their own way.
+void RenumberImages(std::vector<Entry>& entries);
 
 }  // namespace reslist

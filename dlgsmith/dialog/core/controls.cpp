@@ -1292,10 +1292,20 @@ void PictureControl::OnImageProperty(int32_t v) {
   }
 }
 
+namespace {
+PictureImageResolver& ImageResolver() {
+  static PictureImageResolver resolver = nullptr;
+  return resolver;
+}
+}  // namespace
+
+void SetPictureImageResolver(PictureImageResolver resolver) { ImageResolver() = resolver; }
+
 void PictureControl::ResolveImage() {
-  // Image resources are linked once their kinds exist; until then the
-  // reference stays as read and the built-in image stands for it.
+  // Without a resolver (or a match) the reference stays as read and the
+  // built-in image stands for it.
   imageResource = nullptr;
+  if (ImageResolver() && IsIconOrBitmap() && (!imageName.empty() || imageId != 0)) ImageResolver()(*this);
 }
 
 void PictureControl::ApplyImageSize(int32_t pixelWidth, int32_t pixelHeight) {

@@ -224,6 +224,11 @@ class CustomControl : public Control {
   std::u16string styleText, exStyleText;
 };
 
+// Links a picture to the image resource it names (set by the image kinds):
+// stores it in imageResource and makes the picture one of its users.
+using PictureImageResolver = void (*)(PictureControl& picture);
+void SetPictureImageResolver(PictureImageResolver resolver);
+
 // Creates a control of the template's type (the factory of each type);
 // null for a code outside 1..24.
 std::unique_ptr<Control> CreateControl(DialogForm* form, ControlTemplate& t);

@@ -1,0 +1,201 @@
+#include "dlgsmith/kinds/toolbar.h"
+
+#include <algorithm>
+
+#include "dlgsmith/kinds/dib.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/kinds/stringtable.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/textstream.h"
+
+namespace dlg {
+
+namespace {
+
+std::vector<ToolbarResource*>& ToolbarList() {
+  static std::vector<ToolbarResource*> list;
+  return list;
+}
+
+// Digits only and not 0.
+bool ParseSize(const std::u16string& text, int32_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  int32_t v = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+  }
+  if (v == 0) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<ToolbarResource*>& Toolbars() { return ToolbarList(); }
+
+ToolbarResource::ToolbarResource(int32_t buttonWidth, int32_t buttonHeight)
+    : buttonWidth_(buttonWidth), buttonHeight_(buttonHeight) {
+  ToolbarList().push_back(this);
+  UpdateSizeTexts();
+}
+
+ToolbarResource::~ToolbarResource() {
+  auto& list = ToolbarList();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (bitmap_) bitmap_->toolbar = nullptr;
+  ClearItems();
+}
+
+void ToolbarResource::UpdateSizeTexts() {
+  widthText_ = FormatUnsigned(static_cast<uint32_t>(buttonWidth_));
+  heightText_ = FormatUnsigned(static_cast<uint32_t>(buttonHeight_));
+}
+
+void ToolbarResource::ClearItems() {
+  for (SymbolEntry* id : items_)
+    if (id) {
+      std::u16string name = id->first;  // the release may drop the entry
+      GetSymbolTable().ReleaseItemSymbol(name, this);
+    }
+  items_.clear();
+  buttonCount_ = 0;
+  contentWidth_ = 20;
+}
+
+void ToolbarResource::InitNew() {
+  SetIdName(GetDefaultIdPrefix(), true);
+  if (!GetDocument().loading) SyncWithBitmap();
+}
+
+void ToolbarResource::SetName(std::u16string_view name) {
+  SetIdName(name, true);
+  if (!GetDocument().loading) SyncWithBitmap();
+}
+
+void ToolbarResource::OnRenamed() { SyncWithBitmap(); }
+
+void ToolbarResource::SyncWithBitmap() {
+  if (bitmap_) bitmap_->toolbar = nullptr;
+  bitmap_ = nullptr;
+  if (!GetSymbol()) return;
+  BitmapResource* bitmap = FindBitmapByValue(GetValue());
+  if (!bitmap) return;
+  bitmap_ = bitmap;
+  bitmap->toolbar = this;
+  if (GetDocument().loading) return;  // the items read from the script stay
+  ClearItems();
+  buttonHeight_ = bitmap->GetImageHeight();
+  UpdateSizeTexts();
+  int32_t w = bitmap->GetImageWidth();
+  if (buttonWidth_ < 1) return;
+  while (w >= buttonWidth_) {
+    w -= buttonWidth_;
+    AppendButton(GetSymbolTable().AddUniqueItemSymbol(u"ID_BUTTON", this));
+  }
+}
+
+void ToolbarResource::AppendButton(SymbolEntry* id) {
+  items_.push_back(id);
+  ++buttonCount_;
+  contentWidth_ += buttonWidth_ + 6;
+}
+
+void ToolbarResource::AppendSeparator() {
+  items_.push_back(nullptr);
+  contentWidth_ += 10;
+}
+
+void ToolbarResource::InsertButton(size_t at) {
+  at = std::min(at, items_.size());
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at),
+                GetSymbolTable().AddUniqueItemSymbol(u"IDR_COMMAND", this));
+  ++buttonCount_;
+  contentWidth_ += buttonWidth_ + 6;
+  // The bitmap grows to hold a slice for every button (new pixels at the right).
+  if (bitmap_ && bitmap_->GetImageWidth() < buttonWidth_ * buttonCount_) {
+    DibImage image;
+    std::vector<uint8_t> dib = bitmap_->ReadDib();
+    if (image.Load(std::move(dib), 0)) {
+      image.SetWidth(static_cast<uint16_t>(buttonWidth_ * buttonCount_));
+      bitmap_->StoreDib(image.buffer);
+    }
+  }
+  SetDocumentModified(true);
+}
+
+void ToolbarResource::InsertSeparator(size_t at) {
+  at = std::min(at, items_.size());
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), nullptr);
+  contentWidth_ += 10;
+  SetDocumentModified(true);
+}
+
+void ToolbarResource::RemoveItem(size_t at) {
+  if (at >= items_.size()) return;
+  if (SymbolEntry* id = items_[at]) {
+    std::u16string name = id->first;
+    GetSymbolTable().ReleaseItemSymbol(name, this);
+    --buttonCount_;
+    contentWidth_ -= buttonWidth_ + 6;
+  } else {
+    contentWidth_ -= 10;
+  }
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+  SetDocumentModified(true);
+}
+
+bool ToolbarResource::SetButtonWidthText(const std::u16string& text) {
+  if (!ParseSize(text, buttonWidth_)) {
+    ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
+    return false;
+  }
+  UpdateSizeTexts();
+  return true;
+}
+
+bool ToolbarResource::SetButtonHeightText(const std::u16string& text) {
+  if (!ParseSize(text, buttonHeight_)) {
+    ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
+    return false;
+  }
+  UpdateSizeTexts();
+  return true;
+}
+
+StringTable* ToolbarResource::PromptTable() {
+  if (StringTable* t = FindStringTable(language)) return t;
+  for (auto& r : GetDocument().resources)
+    if (r->GetKind() == kKindStringTable) return static_cast<StringTable*>(r.get());
+  return static_cast<StringTable*>(AddResourceToDocument(std::make_unique<StringTable>(), false));
+}
+
+void ToolbarResource::WriteScript(TextStream& s) {
+  WriteText(s, GetName());
+  WriteText(s, u" TOOLBAR ");
+  WriteText(s, widthText_);
+  WriteCommaSpace(s);
+  WriteText(s, heightText_);
+  WriteBegin(s);
+  for (SymbolEntry* id : items_) {
+    WriteNewLine(s);
+    if (id) {
+      WriteText(s, u"BUTTON      ");
+      WriteText(s, id->first);
+    } else {
+      WriteText(s, u"SEPARATOR");
+    }
+  }
+  WriteEnd(s);
+}
+
+Resource* AddToolbarResource(std::unique_ptr<ToolbarResource> toolbar) {
+  if (!toolbar) return nullptr;
+  return AddResourceToDocument(std::move(toolbar), false);
+}
+
+void LinkToolbarsToBitmaps() {
+  for (ToolbarResource* t : ToolbarList()) t->SyncWithBitmap();
+}
+
+}  // namespace dlg

@@ -1,0 +1,79 @@
+// Toolbar resources: the TOOLBAR statement (a button size and a list of
+// buttons and separators). The pictures come from the bitmap with the same
+// ID, read as a strip of button-sized slices. A toolbar has no binary form.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/resource.h"
+
+namespace dlg {
+
+class BitmapResource;
+class StringTable;
+
+class ToolbarResource : public Resource {
+ public:
+  ToolbarResource(int32_t buttonWidth = 16, int32_t buttonHeight = 15);
+  ~ToolbarResource() override;
+
+  int GetKind() const override { return kKindToolbar; }
+  ResType GetType() const override { return ResType::Number(0); }
+  std::u16string GetDefaultIdPrefix() const override { return u"IDR_TOOLBAR"; }
+  void WriteScript(TextStream& stream) override;
+  // Left out of binary output.
+  void CollectEntries(std::vector<ResourceEntry*>&, std::vector<std::unique_ptr<ResourceEntry>>&) override {}
+  void OnRenamed() override;
+
+  // A new toolbar: its default name, and the buttons of its bitmap.
+  void InitNew();
+  // Sets the ID name; outside a load the toolbar takes its bitmap's buttons.
+  void SetName(std::u16string_view name);
+  void SetBitmap(BitmapResource* bitmap) { bitmap_ = bitmap; }
+  BitmapResource* GetBitmap() const { return bitmap_; }
+  // Links to the bitmap with the same ID value; outside a load the items
+  // become one button per whole slice of the bitmap.
+  void SyncWithBitmap();
+  void AppendButton(SymbolEntry* id);
+  void AppendSeparator();
+  // Inserts a new button (named from "IDR_COMMAND") before position at; a
+  // narrower bitmap is widened to hold every button.
+  void InsertButton(size_t at);
+  void InsertSeparator(size_t at);
+  void RemoveItem(size_t at);
+  // Width/Height properties: digits only, not 0.
+  bool SetButtonWidthText(const std::u16string& text);
+  bool SetButtonHeightText(const std::u16string& text);
+  // The string table holding the prompts: the one of the toolbar's language,
+  // else the first of the document, else a new one.
+  StringTable* PromptTable();
+
+  // Items: a button's ID symbol, or null for a separator.
+  const std::vector<SymbolEntry*>& Items() const { return items_; }
+  int32_t ButtonWidth() const { return buttonWidth_; }
+  int32_t ButtonHeight() const { return buttonHeight_; }
+  int32_t ButtonCount() const { return buttonCount_; }
+  int32_t ContentWidth() const { return contentWidth_; }
+
+ private:
+  void UpdateSizeTexts();
+  void ClearItems();
+
+  std::vector<SymbolEntry*> items_;
+  int32_t buttonCount_ = 0;
+  BitmapResource* bitmap_ = nullptr;
+  int32_t buttonWidth_, buttonHeight_;
+  int32_t contentWidth_ = 20;
+  std::u16string widthText_, heightText_;
+};
+
+// Every toolbar of the document.
+const std::vector<ToolbarResource*>& Toolbars();
+Resource* AddToolbarResource(std::unique_ptr<ToolbarResource> toolbar);
+// Links every toolbar to its bitmap (a load has finished).
+void LinkToolbarsToBitmaps();
+
+}  // namespace dlg
