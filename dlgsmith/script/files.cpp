@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/images.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
@@ -126,7 +127,10 @@ void AddImageGroup(ScriptReader& r, bool cursor, const std::string& file, const 
 
 }  // namespace
 
-void ResetImageIds() { NextImageId() = 1; }
+void ResetScriptImageIds() {
+  NextImageId() = 1;
+  ResetImageIds();
+}
 
 void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWord, uint32_t typeNumber,
                         bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value) {

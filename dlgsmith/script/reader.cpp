@@ -144,7 +144,7 @@ void ScriptReader::Reset() {
   removedBits = 0;
   currentPath.clear();
   currentFolder.clear();
-  ResetImageIds();
+  ResetScriptImageIds();
 }
 
 void ScriptReader::DefineBuiltIns() {

@@ -133,7 +133,7 @@ class ScriptReader {
 };
 
 // Statement helpers in files.cpp: the resources kept in files.
-void ResetImageIds();
+void ResetScriptImageIds();
 void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWord, uint32_t typeNumber,
                         bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value);
 
