@@ -17,6 +17,11 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = kPoolMaxBlock / kGrain;
 constexpr size_t kChunkSize = 64 * 1024;
+// Only the smallest classes are pooled (list nodes, tokens, encoded forms):
+// they are made and freed by the million. Larger blocks live long (string
+// buffers, instruction records) and come from malloc, which can reuse the
+// memory of freed blocks of any size for them; a pool could not.
+constexpr size_t kPooledUpTo = 48;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -61,7 +66,7 @@ void* Carve(ThreadPool& pool, size_t cls) {
 }  // namespace
 
 void* PoolAlloc(size_t size) noexcept {
-  if (size > kPoolMaxBlock) return std::malloc(size);
+  if (size > kPooledUpTo) return std::malloc(size ? size : 1);
   ThreadPool& pool = t_pool;
   const size_t cls = ClassOf(size);
   FreeBlock* b = pool.free[cls];
@@ -74,7 +79,7 @@ void* PoolAlloc(size_t size) noexcept {
 
 void PoolFree(void* block, size_t size) noexcept {
   if (!block) return;
-  if (size > kPoolMaxBlock) {
+  if (size > kPooledUpTo) {
     std::free(block);
     return;
   }
