@@ -17,18 +17,21 @@
 
 #include <cstdint>
 
+#include "foundation/pool.h"
 #include "foundation/wstring.h"
 
 // One node of CLinkOper and one cell of CCommonStack.
 struct CLinkNode {
   CLinkNode* next;
   void* item;
+  ZT_POOLED_CLASS
 };
 
 // One cell of CIntStack. Values may be overwritten in place.
 struct CIntNode {
   CIntNode* next;
   int32_t value;
+  ZT_POOLED_CLASS
 };
 
 class CLinkOper {

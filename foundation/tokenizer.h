@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "foundation/linklist.h"
+#include "foundation/pool.h"
 #include "foundation/wstring.h"
 
 // One word of a line. Lexers derive their words from it (adding a token
@@ -25,6 +26,7 @@ struct CLineWord {
   CWString text;
   int32_t column = -1;  // display column from 1; -1 until set
   virtual ~CLineWord() = default;
+  ZT_POOLED_CLASS
 };
 
 // One line of words (items are CLineWord or derived words).
@@ -140,6 +142,7 @@ struct CLexWord {
   int32_t line = 0;
   int32_t column = 0;
   int32_t code = 0;
+  ZT_POOLED_CLASS
 };
 
 class CLexWordList : public CLinkOper {

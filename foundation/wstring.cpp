@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/pool.h"
 #include "port/port.h"
 
 namespace {
@@ -21,11 +22,16 @@ char16_t* EmptyText() { return g_sharedEmpty.text; }
 
 int32_t CapacityFor(int n) { return 32 * ((n + 1) / 32 + 1); }
 
+// Bytes of a block with room for capacity characters (header included).
+size_t BlockBytes(int32_t capacity) {
+  return sizeof(CWStringHeader) + static_cast<size_t>(capacity) * sizeof(char16_t);
+}
+
 // A new block for n characters: count 1, length n, terminator at n.
 char16_t* AllocBlock(int n) {
   if (n < 0) n = 0;
   int32_t capacity = CapacityFor(n);
-  void* block = std::malloc(sizeof(CWStringHeader) + static_cast<size_t>(capacity) * sizeof(char16_t));
+  void* block = zt::PoolAlloc(BlockBytes(capacity));
   if (!block) return nullptr;
   CWStringHeader* h = static_cast<CWStringHeader*>(block);
   h->refs = 1;
@@ -44,7 +50,7 @@ CWStringHeader* HeaderOf(char16_t* text) {
 void ReleaseBlock(char16_t* text) {
   if (text == EmptyText()) return;
   CWStringHeader* h = HeaderOf(text);
-  if (--h->refs <= 0) std::free(h);
+  if (--h->refs <= 0) zt::PoolFree(h, BlockBytes(h->capacity));
 }
 
 int TextLength(const char16_t* text) {

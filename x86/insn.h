@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "foundation/linklist.h"
+#include "foundation/pool.h"
 
 // ---------------------------------------------------------------------------
 // Register codes: 0xCCOOFFRR (class byte, ordinal, flag byte, hardware
@@ -359,6 +360,7 @@ struct CInsnEncoding {
   uint8_t immBytes[8];      // least significant first
 
   void Clear();
+  ZT_POOLED_CLASS
 };
 static_assert(sizeof(CInsnEncoding) == 28, "full encoded form is 28 bytes");
 
@@ -370,6 +372,7 @@ struct CInsnShortEncoding {
   uint8_t bytes[3];
 
   void Clear();
+  ZT_POOLED_CLASS
 };
 static_assert(sizeof(CInsnShortEncoding) == 5, "short encoded form is 5 bytes");
 
@@ -377,6 +380,7 @@ static_assert(sizeof(CInsnShortEncoding) == 5, "short encoded form is 5 bytes");
 struct CInsnRawBlock {
   uint8_t* data;   // owned; malloc'ed by the caller, released with free
   int32_t length;
+  ZT_POOLED_CLASS
 };
 
 // Encoded form holder. One type for the assembler and the code-generation
@@ -429,6 +433,7 @@ class CInsn {
   ~CInsn();
   CInsn(const CInsn&) = delete;
   CInsn& operator=(const CInsn&) = delete;
+  ZT_POOLED_CLASS
 
   // Destructor; frees the record too when bit 0 of flags is set.
   void Delete(int flags);

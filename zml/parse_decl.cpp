@@ -303,6 +303,8 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
       }
       s->var = node;
       if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) return Error(213, name);
+      // The frame would pass 2 GB: the variable found no place in it.
+      if (node->offset < 0) return Error(230, name);
       if (endFlag && Next()->code != kSemicolon) return Error(211, typeWord);
       return true;
     }
@@ -331,6 +333,8 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
   }
   s->var = node;
   if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) return Error(213, name);
+  // The frame would pass 2 GB: the variable found no place in it.
+  if (node->offset < 0) return Error(230, name);
   if (Peek()->code != kAssign) return true;
   Next();
   if (Peek()->code == kLBrace) {

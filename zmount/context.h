@@ -74,6 +74,12 @@ class CMountContext : public CCodeRootNode {
   CDebugSectionNode* debugSection = nullptr;
   CTreeNode* lastFunction = nullptr;  // last function appended to the code section
   CTreeNode* lastGlobal = nullptr;    // last variable appended to the data section
+  // The function whose locals were laid out last, its last local sentence and
+  // the end position of its last variable: one more local is placed without
+  // walking the others. Forgotten when a function is declared.
+  CFunctionNode* localsFunction = nullptr;
+  CTreeNode* localsLast = nullptr;
+  int32_t localsEnd = 0;
   CClassDefine* builtins[kBuiltinTypeCount] = {};
   // Generated label names take their numbers from this counter, so objects do
   // not depend on where the heap put a node.
@@ -148,7 +154,12 @@ bool TypesCompatible(CMountContext* ctx, CClassDefine* a, CClassDefine* b);
 int32_t GetTypeAlignment(CClassDefine* type);
 void LayoutClassMembers(CMountContext* ctx, CClassDefine* type);
 void LayoutParameters(int32_t word, CFunctionNode* func);
+// Lays out all locals of the function (those placed keep their offsets) and
+// remembers where they end.
 void LayoutLocals(CMountContext* ctx, CFunctionNode* func);
+// Links a local-variable sentence behind the function's locals and places its
+// variable; a variable that would end past 2 GB stays unplaced (offset -1).
+void AppendLocal(CMountContext* ctx, CFunctionNode* func, CSentenceNode* sentence);
 void LayoutDataSection(CMountContext* ctx, CSectionNode* section);
 
 // ---------------------------------------------------------------------------

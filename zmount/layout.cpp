@@ -5,6 +5,7 @@
 // and a run is closed the same way with its largest alignment (limited to 4).
 // This is deliberately not rounding up to a multiple of a.
 #include <algorithm>
+#include <cstdint>
 
 #include "zmount/context.h"
 
@@ -120,34 +121,50 @@ void LayoutParameters(int32_t word, CFunctionNode* func) {
 
 namespace {
 
+// The variable a chain member declares: a variable node, or a local-variable
+// sentence's variable. NULL for anything else.
+CVarDeclareNode* VariableOf(CTreeNode* n) {
+  CZMLTreeNode* z = static_cast<CZMLTreeNode*>(n);
+  if (z->typeCode == ZM_NODE_VAR_DECLARE) return static_cast<CVarDeclareNode*>(n);
+  if (z->typeCode == ZM_NODE_SENTENCE && static_cast<CSentenceNode*>(n)->sentenceType == ZM_SENT_LOCAL_VAR)
+    return static_cast<CSentenceNode*>(n)->var;
+  return nullptr;
+}
+
+// One step of a run: places the variable behind the end position e when its
+// offset is still negative (aMax collects the alignments placed), then moves e
+// to its end. A variable that would end past 2 GB stays unplaced (offset -1)
+// and leaves e as it was.
+void StepVariable(CVarDeclareNode* v, int32_t maxAlign, int32_t& e, int32_t& aMax) {
+  if (v->offset < 0) {
+    int32_t a;
+    if (v->type) {
+      int32_t tsize = v->type->size;
+      int32_t count = tsize > 0 ? v->dataSize / tsize : 1;
+      a = ItemAlignment(v->type, count, maxAlign);
+    } else {
+      // A typeless variable (an enumeration constant) aligns by its data size.
+      a = std::min(v->dataSize, maxAlign);
+    }
+    int64_t at = a > 0 ? static_cast<int64_t>(e) + e % a : e;
+    if (at + v->dataSize > INT32_MAX) {
+      v->offset = -1;
+      return;
+    }
+    v->offset = static_cast<int32_t>(at);
+    aMax = std::max(aMax, a);
+  }
+  e = v->offset + v->dataSize;
+}
+
 // Places every variable of the chain whose offset is still negative. Variables
 // placed earlier keep their offsets and count only for the end position.
-// Answers the closed size.
-int32_t LayoutVariableRun(CTreeNode* first, int32_t maxAlign, bool typelessByDataSize) {
+// Answers the closed size; end receives the end position of the last variable.
+int32_t LayoutVariableRun(CTreeNode* first, int32_t maxAlign, int32_t* end = nullptr) {
   int32_t e = 0, aMax = 0;
-  for (CTreeNode* n = first; n; n = n->nextSibling) {
-    CZMLTreeNode* z = static_cast<CZMLTreeNode*>(n);
-    CVarDeclareNode* v = nullptr;
-    if (z->typeCode == ZM_NODE_VAR_DECLARE)
-      v = static_cast<CVarDeclareNode*>(n);
-    else if (z->typeCode == ZM_NODE_SENTENCE && static_cast<CSentenceNode*>(n)->sentenceType == ZM_SENT_LOCAL_VAR)
-      v = static_cast<CSentenceNode*>(n)->var;
-    if (!v) continue;
-    if (v->offset < 0) {
-      int32_t a;
-      if (v->type) {
-        int32_t tsize = v->type->size;
-        int32_t count = tsize > 0 ? v->dataSize / tsize : 1;
-        a = ItemAlignment(v->type, count, maxAlign);
-      } else {
-        // A typeless variable (an enumeration constant) aligns by its data size.
-        a = typelessByDataSize ? std::min(v->dataSize, maxAlign) : std::min(v->dataSize, maxAlign);
-      }
-      v->offset = Place(e, a);
-      aMax = std::max(aMax, a);
-    }
-    e = v->offset + v->dataSize;
-  }
+  for (CTreeNode* n = first; n; n = n->nextSibling)
+    if (CVarDeclareNode* v = VariableOf(n)) StepVariable(v, maxAlign, e, aMax);
+  if (end) *end = e;
   return Place(e, std::min(aMax, maxAlign));
 }
 
@@ -155,10 +172,39 @@ int32_t LayoutVariableRun(CTreeNode* first, int32_t maxAlign, bool typelessByDat
 
 void LayoutLocals(CMountContext* ctx, CFunctionNode* func) {
   if (!func || !func->firstChild || !func->firstChild->nextSibling) return;
-  func->frameSize = LayoutVariableRun(func->firstChild->nextSibling, ctx ? ctx->maxAlignment : kMaxAlignment, false);
+  int32_t end = 0;
+  func->frameSize = LayoutVariableRun(func->firstChild->nextSibling, ctx ? ctx->maxAlignment : kMaxAlignment, &end);
+  if (ctx) {
+    ctx->localsFunction = func;
+    ctx->localsLast = func->firstChild->GetLastSibling();
+    ctx->localsEnd = end;
+  }
+}
+
+void AppendLocal(CMountContext* ctx, CFunctionNode* func, CSentenceNode* sentence) {
+  sentence->owner = func;
+  sentence->nextSibling = nullptr;
+  CTreeNode* last = ctx->localsLast;
+  if (ctx->localsFunction != func || !last || last->owner != func || last->nextSibling) {
+    // Not the function whose locals were laid out last: walk and lay out all.
+    func->firstChild->GetLastSibling()->nextSibling = sentence;
+    LayoutLocals(ctx, func);
+    return;
+  }
+  // The locals laid out so far keep their places: only the new one is placed
+  // behind the end of the last, and the frame closes with its alignment, as a
+  // run over the whole chain would do.
+  last->nextSibling = sentence;
+  ctx->localsLast = sentence;
+  if (CVarDeclareNode* v = VariableOf(sentence)) {
+    int32_t e = ctx->localsEnd, aMax = 0;
+    StepVariable(v, ctx->maxAlignment, e, aMax);
+    ctx->localsEnd = e;
+    func->frameSize = Place(e, std::min(aMax, ctx->maxAlignment));
+  }
 }
 
 void LayoutDataSection(CMountContext* ctx, CSectionNode* section) {
   if (!section || !section->firstChild) return;
-  section->dataSize = LayoutVariableRun(section->firstChild, ctx ? ctx->maxAlignment : kMaxAlignment, true);
+  section->dataSize = LayoutVariableRun(section->firstChild, ctx ? ctx->maxAlignment : kMaxAlignment);
 }

@@ -200,6 +200,8 @@ int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry) {
   // Functions are only ever appended, so the remembered last one saves a
   // walk over all the others for each declaration.
   AppendRemembered(ctx->codeSection, ctx->lastFunction, func);
+  ctx->localsFunction = nullptr;
+  ctx->localsLast = nullptr;
   return 0;
 }
 
@@ -280,11 +282,8 @@ CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* s
   // Local variables follow the body among the function's children, in
   // declaration order: their storage is function-wide, their name is visible
   // only in the scope that was current.
-  sentence->owner = func;
-  sentence->nextSibling = nullptr;
-  func->firstChild->GetLastSibling()->nextSibling = sentence;
+  AppendLocal(ctx, func, sentence);
   func->hasLocals = 1;
-  LayoutLocals(ctx, func);
   return sym;
 }
 

@@ -113,6 +113,9 @@ const MessageCase kStatements[] = {
     {"goto ;", "276@5,6"},
     {"goto L a", "211@5,8"},
     {"a = 1 a = 2;", "211@5,7"},
+    // Locals whose sizes add up past 2 GB: the one that does not fit.
+    {"int32 [400000000] u; int32 [400000000] v;", "230@5,40"},
+    {"int8 [1000000000] u; int8 [1000000000] v; int8 [200000000] x;", "230@5,60"},
     {"& a = 1;", "290@5,1"},
     {"a ? 1;", "293@5,3"},
     {"{ }", "210@5,1"},
