@@ -106,4 +106,40 @@ TEST_F(ZtWsBuild, DllWithAModuleDefinitionFile) {
   EXPECT_NE(std::string::npos, out.find("Name: Add")) << out;
 }
 
+#ifdef ZT_ZASM_TOOL
+// A project of assembly sources: the driver runs the real ZASM (with the
+// language file of the options, debug data merged into the project's .zdb),
+// links through the same step and the program runs.
+TEST_F(ZtWsBuild, AssemblySourcesAssembleLinkAndRun) {
+  std::string out;
+  std::string prog = port::NativePath(Join(root_, u"prog"));
+  std::string src = ZT_SOURCE_DIR;
+  ASSERT_EQ(0, wst::Run("mkdir -p '" + prog + "/zasm/language' && ln -s '" + std::string(ZT_ZASM_TOOL) + "' '" + prog +
+                            "/zasm/ZASM.exe' && cp '" + src + "/zasm/language/default.zic' '" + prog +
+                            "/zasm/language/'",
+                        &out))
+      << out;
+  ASSERT_EQ(0, wst::Run(Tool() + " new-project " + Quoted(solution_) + " Asm 102", &out)) << out;
+  std::u16string project = Join(root_, u"方案\\Asm");
+  ASSERT_EQ(0, wst::Run("cp '" + src + "/examples/hello.zam' " + Quoted(Join(project, u"代码")), &out)) << out;
+  ASSERT_EQ(0, Build(" Asm", &out)) << out;
+  EXPECT_EQ("正在编译工程 Asm...\nhello.zam\n正在链接...\n\n---------完成---------\n", out);
+  std::u16string exe = Join(project, u"输出\\调试\\Asm.exe");
+  ASSERT_TRUE(port::FileExists(exe));
+  std::string zdb;
+  ASSERT_TRUE(port::ReadWholeFile(Join(project, u"输出\\调试\\Asm.zdb"), zdb));
+  EXPECT_NE(std::string::npos, zdb.find("hello.zam")) << zdb.substr(0, 400);
+  ASSERT_EQ(0, wst::Run(std::string(ZT_RUN_TOOL) + " " + Quoted(exe), &out));
+  EXPECT_EQ(0u, out.find("Hello, world!\n")) << out;
+
+  // Unchanged: nothing assembles again; an error: ZASM's message, no link.
+  ASSERT_EQ(0, Build(" Asm", &out)) << out;
+  EXPECT_EQ("正在编译工程 Asm...\n\n---------完成---------\n", out);
+  port::WriteWholeFile(Join(project, u"代码\\bad.zam"), port::ToSystemCodePage(u".代码段\n{\n入口 x(\n"));
+  EXPECT_NE(0, Build(" Asm", &out)) << out;
+  EXPECT_NE(std::string::npos, out.find("bad.zam")) << out;
+  EXPECT_EQ(std::string::npos, out.find("正在链接")) << out;
+}
+#endif
+
 }  // namespace
