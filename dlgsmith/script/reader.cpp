@@ -8,6 +8,7 @@
 #include <filesystem>
 #endif
 
+#include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/vkeys.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
@@ -144,7 +145,7 @@ void ScriptReader::Reset() {
   removedBits = 0;
   currentPath.clear();
   currentFolder.clear();
-  ResetScriptImageIds();
+  ResetImageIds();
 }
 
 void ScriptReader::DefineBuiltIns() {

@@ -133,7 +133,6 @@ class ScriptReader {
 };
 
 // Statement helpers in files.cpp: the resources kept in files.
-void ResetScriptImageIds();
 void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWord, uint32_t typeNumber,
                         bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value);
 

@@ -7,6 +7,7 @@
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/kinds/stringtable.h"
+#include "dlgsmith/kinds/toolbar.h"
 #include "dlgsmith/kinds/version.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
@@ -199,23 +200,30 @@ class StatementParser {
   }
 
   // --- TOOLBAR ---
-  void Toolbar(const std::u16string& name) {
+  // Buttons and separators in order; the toolbar is linked to the bitmap of
+  // its ID value when the load finishes.
+  void Toolbar(const std::u16string& name, bool isString, int32_t value) {
     LanguageScope scope;
     r_.ParseLanguageStatements(c_);
-    Expression();
+    int32_t width = Expression();
     ExpectComma();
-    Expression();
+    int32_t height = Expression();
     r_.ExpectBegin(c_);
+    auto toolbar = std::make_unique<ToolbarResource>(width, height);
+    NameResource(*toolbar, name, isString, value);
     while (!r_.AtEnd(c_)) {
       if (r_.TakeWord(c_, u"BUTTON")) {
-        int32_t v;
-        std::u16string id;
-        ReadId(v, id, false);
-      } else if (!r_.TakeWord(c_, u"SEPARATOR")) {
+        int32_t idValue;
+        std::u16string idName;
+        ReadId(idValue, idName, false);
+        toolbar->AppendButton(GetSymbolTable().AddItemSymbol(&idName, toolbar.get(), idValue));
+      } else if (r_.TakeWord(c_, u"SEPARATOR")) {
+        toolbar->AppendSeparator();
+      } else {
         r_.Fail(u"END or } expected.");
       }
     }
-    LogEntry(kLogWarning, u"TOOLBAR " + name + u": toolbars have no binary form and are not kept.");
+    AddToolbarResource(std::move(toolbar));
   }
 
   // --- ACCELERATORS ---
@@ -739,7 +747,7 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
     std::u16string word = ScanIdentifier(c);
     std::u16string upper = UpperAscii(word);
     if (upper == u"DLGINIT") p.SkipDlgInit();
-    else if (upper == u"TOOLBAR") p.Toolbar(name);
+    else if (upper == u"TOOLBAR") p.Toolbar(name, isString, value);
     else if (upper == u"ACCELERATORS") p.Accelerators(name, isString, value);
     else if (upper == u"DIALOG") p.Dialog(name, isString, value, false);
     else if (upper == u"DIALOGEX") p.Dialog(name, isString, value, true);

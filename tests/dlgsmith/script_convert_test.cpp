@@ -29,16 +29,18 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 
 // Entries as text: data padded to a DWORD (compilers leave menus and string
 // blocks unpadded), dialogs described after the writer's known differences.
-// windres numbers icon and cursor images apart and takes a cursor's bit
-// count from its file's directory; llvm-rc and Dlgsmith share one counter:
-// image entries are compared with llvm-rc only. forWindres leaves them out.
+// The ids of icon and cursor images are each compiler's own choice: they
+// are compared renumbered in the order of their groups. windres takes a
+// cursor's bit count from its file's directory: cursors are compared with
+// llvm-rc only (upperDialogs, the windres form, leaves them out).
 std::string Entries(const std::string& path, bool upperDialogs = false) {
   std::vector<reslist::Entry> entries;
   std::string why;
   EXPECT_TRUE(reslist::List(Read(path), entries, why)) << path << ": " << why;
+  reslist::RenumberImages(entries);
   std::vector<std::string> lines;
   for (reslist::Entry& e : entries) {
-    if (upperDialogs && (e.type == "#1" || e.type == "#3" || e.type == "#12" || e.type == "#14")) continue;
+    if (upperDialogs && (e.type == "#1" || e.type == "#12")) continue;
     // windres's dialogs differ from both (ICON controls sized 1 x 1, WS_GROUP
     // dropped from text controls given a style, WS_TABSTOP added to
     // automatic radio buttons): dialogs are compared with llvm-rc only.
@@ -232,6 +234,7 @@ TEST_F(ScriptConversion, MissingAndLoopingIncludesFail) {
       {"#include <nowhere.h>\n", "nowhere.h could not be found"},
       {"#include \"self.rc\"\n", "includes itself"},
       {"1 ICON \"missing.ico\"\n", "Cannot open file missing.ico"},
+      {"1 ICON \"app.bmp\"\n", "app.bmp is not a valid icon file."},
       {"1 RCDATA BEGIN 1 END\n", "Data blocks are not supported"},
       {"#define A B\n#define B A\n1 DIALOG 0,0,A,1\nBEGIN\nEND\n", "recursive macro"},
   };

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/kinds/stringtable.h"
+#include "dlgsmith/kinds/toolbar.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
@@ -311,6 +313,75 @@ TEST_F(ScriptTest, RunawayInputEndsWithAnError) {
   EXPECT_FALSE(Load("1 DIALOG 0,0," + std::string(5000, '(') + "1" + std::string(5000, ')') + ",1\nBEGIN\nEND\n"));
   // An include of itself.
   EXPECT_FALSE(Load("#include \"t.rc\"\n"));
+}
+
+// Bitmaps, icons and cursors become their image kinds on the file named;
+// a toolbar keeps its buttons and separators and finds the bitmap of its
+// ID value when the load ends.
+TEST_F(ScriptTest, ImagesAndToolbars) {
+  std::string bmp, ico, cur;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/kinds/grey4.bmp"), bmp));
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.ico"), ico));
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.cur"), cur));
+  port::WriteWholeFile(folder_ + u"\\tb.bmp", bmp);
+  port::WriteWholeFile(folder_ + u"\\a.ico", ico);
+  port::WriteWholeFile(folder_ + u"\\a.cur", cur);
+  ASSERT_TRUE(Load("#define IDR_MAIN 128\n"
+                   "#define ID_OPEN 200\n"
+                   "IDR_MAIN BITMAP \"tb.bmp\"\n"
+                   "IDI_APP ICON \"a.ico\"\n"
+                   "IDC_PEN CURSOR \"a.cur\"\n"
+                   "IDR_MAIN TOOLBAR 16, 15\n"
+                   "BEGIN\n"
+                   "  BUTTON ID_OPEN\n"
+                   "  SEPARATOR\n"
+                   "  BUTTON 201\n"
+                   "END\n"))
+      << U8(LastScriptError().text);
+  auto* bitmap = dynamic_cast<BitmapResource*>(Find(2, u"IDR_MAIN"));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->GetValue(), 128);
+  EXPECT_EQ(bitmap->GetExternalFile(), u"tb.bmp");
+  EXPECT_NE(dynamic_cast<IconGroupResource*>(Find(14, u"IDI_APP")), nullptr);
+  EXPECT_NE(dynamic_cast<CursorGroupResource*>(Find(12, u"IDC_PEN")), nullptr);
+  ASSERT_EQ(Toolbars().size(), 1u);
+  ToolbarResource* toolbar = Toolbars()[0];
+  EXPECT_EQ(toolbar->GetName(), u"IDR_MAIN");
+  EXPECT_EQ(toolbar->ButtonWidth(), 16);
+  EXPECT_EQ(toolbar->ButtonHeight(), 15);
+  EXPECT_EQ(toolbar->GetBitmap(), bitmap);
+  ASSERT_EQ(toolbar->Items().size(), 3u);
+  ASSERT_NE(toolbar->Items()[0], nullptr);
+  EXPECT_EQ(toolbar->Items()[0]->first, u"ID_OPEN");
+  EXPECT_EQ(toolbar->Items()[1], nullptr);
+  ASSERT_NE(toolbar->Items()[2], nullptr);
+  EXPECT_EQ(toolbar->Items()[2]->first, u"201");
+  dlg::MemoryTextStream s;
+  toolbar->WriteScript(s);
+  std::string script = s.ToString();
+  EXPECT_NE(script.find("IDR_MAIN TOOLBAR 16, 15"), std::string::npos) << script;
+  EXPECT_NE(script.find("BUTTON      ID_OPEN"), std::string::npos) << script;
+
+  // A failed toolbar leaves nothing behind.
+  EXPECT_FALSE(Load("1 TOOLBAR 16, 15\nBEGIN\n  BUTTON 5\n  WIBBLE\nEND\n"));
+  EXPECT_EQ(LastScriptError().text, u"END or } expected.");
+  EXPECT_TRUE(Toolbars().empty());
+
+  // Files the image kinds cannot read stop the script at its line.
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"\n1 ICON \"tb.bmp\"\n", "tb.bmp is not a valid icon file."},
+      {"\n1 CURSOR \"a.ico\"\n", "a.ico is not a valid cursor file."},
+      {"\n1 BITMAP \"a.ico\"\n", "a.ico is not a valid bitmap file."},
+      {"\n1 ICON \"none.ico\"\n", "Cannot open file none.ico"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Load(c.script)) << c.script;
+    EXPECT_EQ(U8(LastScriptError().text), c.message) << c.script;
+    EXPECT_EQ(LastScriptError().line, 2) << c.script;
+  }
 }
 
 // The shipped headers hold the values the cross compiler's preprocessor
