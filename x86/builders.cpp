@@ -123,6 +123,38 @@ uint8_t MakeRexMem(const CRmOperand& rm) {
   return rex;
 }
 
+// Bit mode 64: the R, X and B bits that extended registers need, and the
+// plain REX that makes SPL, BPL, SIL and DIL reachable, merged into the
+// prefix the operand size may already have set.
+static bool NeedsRexForByte(uint32_t reg) {
+  return GetRegisterClass(reg) == RC_GP8 && ((reg >> 16) & 0xFF) > 8;
+}
+
+static uint8_t MemIndexBaseBits(const CRmOperand& rm) {
+  uint8_t bits = MemBaseBit(rm);
+  if (rm.rmCode == ADDR32_SIB) bits |= ExtBit(rm.index, 2);
+  return bits;
+}
+
+static void MergeRex(CInsnEncoding& enc, uint8_t bits, bool plain) {
+  if (bits || plain || enc.rex) enc.rex = (uint8_t)((enc.rex ? enc.rex : 0x40) | bits);
+}
+
+void AddRexRegReg(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg, int bitMode) {
+  if (bitMode != 64) return;
+  MergeRex(enc, (uint8_t)(ExtBit(reg, 4) | ExtBit(rmReg, 1)), NeedsRexForByte(reg) || NeedsRexForByte(rmReg));
+}
+
+void AddRexRegMem(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm, int bitMode) {
+  if (bitMode != 64) return;
+  MergeRex(enc, (uint8_t)(ExtBit(reg, 4) | MemIndexBaseBits(rm)), NeedsRexForByte(reg));
+}
+
+void AddRexMem(CInsnEncoding& enc, const CRmOperand& rm, int bitMode) {
+  if (bitMode != 64) return;
+  MergeRex(enc, MemIndexBaseBits(rm), false);
+}
+
 void SetRexRegReg(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg) { enc.rex = MakeRexWRB(reg, rmReg); }
 void SetRexReg(CInsnEncoding& enc, uint32_t reg) { enc.rex = MakeRexWB(reg); }
 void SetRexRegMem(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm) { enc.rex = MakeRexRegMem(reg, rm); }
@@ -297,6 +329,7 @@ int BuildRegRegOperands(CInsnEncoding& enc, uint32_t reg1, uint32_t reg2, int bi
   SetOperandSizePrefix(enc, size, bitMode);
   if (rexMode == REXMODE_REG && GetRegisterClass(reg1) == RC_GP64) SetRexRegReg(enc, reg1, reg2);
   else if (rexMode == REXMODE_RM && GetRegisterClass(reg2) == RC_GP64) SetRexReg(enc, reg2);
+  AddRexRegReg(enc, reg1, reg2, bitMode);
   SetModRmRegister(enc, reg1, reg2);
   return size;
 }
@@ -308,6 +341,7 @@ int BuildRegMemOperands(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm, 
   SetAddressSizePrefix(enc, rm, bitMode);
   if (rexMode == REXMODE_REG && cls == RC_GP64) SetRexRegMem(enc, reg, rm);
   else if (rexMode == REXMODE_RM && rm.memSize == 8) SetRexMem(enc, rm);
+  AddRexRegMem(enc, reg, rm, bitMode);
   SetModRmMemoryWithSegment(enc, reg, rm);
   return size;
 }

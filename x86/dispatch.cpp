@@ -67,6 +67,9 @@ void FinishMemoryOperand(const CInsnOperands& ops, CInsnEncoding& e) {
   bool memoryOffset = e.modrmLength == 0 && IsMemoryForm(ops.form) && IsAddrForm(ops.rm.rmCode) &&
                       e.dispLength > 0;
   if (memoryModRm || memoryOffset) SetAddressSizePrefix(e, ops.rm, ops.bitMode);
+  // Extended base and index registers, also for encoders that wrote the
+  // ModRM form without a builder.
+  if (memoryModRm) AddRexMem(e, ops.rm, ops.bitMode);
   // In bit mode 64, mod 00 with r/m 101 addresses relative to RIP; an
   // absolute address takes the SIB form with no base and no index.
   if (ops.bitMode == 64 && e.modrmLength == 1 && (e.modrm & 0xC7) == 0x05) {

@@ -185,6 +185,7 @@ void EncMov(const CInsnOperands& o, CInsnCode& e) {
           SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
         if (op0) SetOpcode(f, op0, op1); else SetOpcode(f, op1);
         if (IsReg64(o.reg1) || IsReg64(o.reg2)) SetRexRegReg(f, regField, rmField);
+        AddRexRegReg(f, regField, rmField, bm);
         SetModRmRegister(f, regField, rmField);
       } else {
         SetOpcode(f, (uint8_t)(0x8A | WBitOfReg(o.reg1)));
@@ -222,6 +223,7 @@ void EncMov(const CInsnOperands& o, CInsnCode& e) {
         if (IsReg64(o.reg1)) SetRexReg(f, o.reg1);
         SetOpcode(f, OpcodePlusRegister(0xB8, o.reg1));
       }
+      AddRexRegReg(f, 0, o.reg1, bm);
       SetImmediate(f, ImmediateOfWidth(o.imm, size));
       break;
     }
@@ -249,16 +251,20 @@ void EncXchg(const CInsnOperands& o, CInsnCode& e) {
         SetOperandSizePrefix(f, GetRegisterSize(o.reg2), bm);
         SetRexReg(f, o.reg2);
         SetOpcode(f, OpcodePlusRegister(0x90, o.reg2));
+        AddRexRegReg(f, 0, o.reg2, bm);
       } else if ((o.reg2 == XREG_AX || o.reg2 == XREG_EAX) && !eaxEax64) {
         SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
         SetOpcode(f, OpcodePlusRegister(0x90, o.reg1));
+        AddRexRegReg(f, 0, o.reg1, bm);
       } else if (o.reg2 == XREG_RAX) {
         SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
         SetRexReg(f, o.reg1);
         SetOpcode(f, OpcodePlusRegister(0x90, o.reg1));
+        AddRexRegReg(f, 0, o.reg1, bm);
       } else if ((o.reg1 == XREG_AX || o.reg1 == XREG_EAX) && !eaxEax64) {
         SetOperandSizePrefix(f, GetRegisterSize(o.reg2), bm);
         SetOpcode(f, OpcodePlusRegister(0x90, o.reg2));
+        AddRexRegReg(f, 0, o.reg2, bm);
       } else {
         SetOpcode(f, (uint8_t)(0x86 | WBitOfReg(o.reg1)));
         BuildRegRegOperands(f, o.reg1, o.reg2, bm, REXMODE_REG);
@@ -331,6 +337,7 @@ void EncImul(const CInsnOperands& o, CInsnCode& e) {
     case FORM_REG_REG_IMM:
       SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
       if (IsReg64(o.reg1)) SetRexRegReg(f, o.reg1, o.reg2);
+      AddRexRegReg(f, o.reg1, o.reg2, bm);
       SetOpcode(f, immOp);
       SetModRmRegister(f, o.reg1, o.reg2);
       SetImmediate(f, o.imm);
@@ -339,6 +346,7 @@ void EncImul(const CInsnOperands& o, CInsnCode& e) {
       SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
       SetAddressSizePrefix(f, o.rm, bm);
       if (o.rm.memSize == 8) SetRexRegMem(f, o.reg1, o.rm);
+      AddRexRegMem(f, o.reg1, o.rm, bm);
       SetOpcode(f, immOp);
       SetModRmMemoryWithSegment(f, o.reg1, o.rm);
       SetImmediate(f, o.imm);
@@ -406,6 +414,7 @@ void EncBswap(const CInsnOperands& o, CInsnCode& e) {
   // A 32-bit register in bit mode 16 needs the operand-size prefix.
   SetOperandSizePrefix(f, GetRegisterSize(o.reg1), o.bitMode);
   if (IsReg64(o.reg1)) SetRexReg(f, o.reg1);
+  AddRexRegReg(f, 0, o.reg1, o.bitMode);
   SetOpcode(f, 0x0F, OpcodePlusRegister(0xC8, o.reg1));
 }
 
@@ -461,6 +470,7 @@ void EncDoubleShift(const CInsnOperands& o, CInsnCode& e) {
     case FORM_REG_REG_REG:
       SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
       if (IsReg64(o.reg1)) SetRexRegReg(f, o.reg2, o.reg1);
+      AddRexRegReg(f, o.reg2, o.reg1, bm);
       SetOpcode(f, 0x0F, byImm ? OPIMM : OPCL);
       SetModRmRegister(f, o.reg2, o.reg1);
       break;
@@ -469,6 +479,7 @@ void EncDoubleShift(const CInsnOperands& o, CInsnCode& e) {
       SetOperandSizePrefix(f, GetRegisterSize(o.reg1), bm);
       SetAddressSizePrefix(f, o.rm, bm);
       if (o.rm.memSize == 8) SetRexRegMem(f, o.reg1, o.rm);
+      AddRexRegMem(f, o.reg1, o.rm, bm);
       SetOpcode(f, 0x0F, byImm ? OPIMM : OPCL);
       SetModRmMemoryWithSegment(f, o.reg1, o.rm);
       break;
@@ -633,6 +644,7 @@ bool SegmentStackBytes(CInsnEncoding& f, uint32_t reg, bool push) {
 void StackRegister(CInsnEncoding& f, const CInsnOperands& o, uint8_t base) {
   SetOperandSizePrefix(f, GetRegisterSize(o.reg1), o.bitMode);
   if (IsReg64(o.reg1)) SetRexReg(f, o.reg1);
+  AddRexRegReg(f, 0, o.reg1, o.bitMode);
   SetOpcode(f, OpcodePlusRegister(base, o.reg1));
 }
 

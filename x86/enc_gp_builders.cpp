@@ -4,6 +4,7 @@
 void BuildRegDigitOperands(CInsnEncoding& enc, uint32_t digit, uint32_t reg, int bitMode) {
   SetOperandSizePrefix(enc, GetRegisterSize(reg), bitMode);
   if (IsReg64(reg)) SetRexReg(enc, reg);
+  AddRexRegReg(enc, 0, reg, bitMode);
   SetModRmRegister(enc, digit, reg);
 }
 
@@ -11,6 +12,7 @@ void BuildMemDigitOperands(CInsnEncoding& enc, uint32_t digit, const CRmOperand&
   SetAddressSizePrefix(enc, rm, bitMode);
   SetOperandSizePrefix(enc, rm.memSize, bitMode);
   if (rm.memSize == 8) SetRexMem(enc, rm);
+  AddRexMem(enc, rm, bitMode);
   SetModRmMemoryWithSegment(enc, digit, rm);
 }
 
@@ -50,6 +52,7 @@ void SetOpcodeImm8(CInsnEncoding& enc, uint8_t opcode, uint8_t value) {
 
 void BuildPlainMemOperand(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm, int bitMode) {
   SetAddressSizePrefix(enc, rm, bitMode);
+  AddRexRegMem(enc, reg, rm, bitMode);
   SetModRmMemoryWithSegment(enc, reg, rm);
 }
 

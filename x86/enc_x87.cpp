@@ -118,7 +118,11 @@ void EncLoadStore(const CInsnOperands& o, CInsnCode& e) {
 void WaitingMemoryForm(CInsnEncoding& f, const CInsnOperands& o, uint8_t op, uint8_t digit) {
   SetAddressSizePrefix(f, o.rm, o.bitMode);
   const uint8_t seg = GetSegmentPrefix(o.rm.segment);
-  if (seg == 0 && f.addrSizePrefix == 0) {
+  // A REX prefix for an extended base or index must also follow 9B.
+  CInsnEncoding rex;
+  rex.Clear();
+  AddRexMem(rex, o.rm, o.bitMode);
+  if (seg == 0 && f.addrSizePrefix == 0 && rex.rex == 0) {
     SetOpcode(f, 0x9B, op);
     SetModRmMemory(f, digit, o.rm);
     return;

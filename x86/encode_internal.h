@@ -123,6 +123,11 @@ void SetRexRegReg(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg);
 void SetRexReg(CInsnEncoding& enc, uint32_t reg);
 void SetRexRegMem(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm);
 void SetRexMem(CInsnEncoding& enc, const CRmOperand& rm);
+// Bit mode 64 only (no-ops otherwise): the REX bits that extended registers
+// (R8..R15, SPL..DIL) need, merged into the prefix already set.
+void AddRexRegReg(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg, int bitMode);
+void AddRexRegMem(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm, int bitMode);
+void AddRexMem(CInsnEncoding& enc, const CRmOperand& rm, int bitMode);
 
 // ---------------------------------------------------------------------------
 // ModRM, SIB and value builders. reg is a register code or an opcode

@@ -917,7 +917,7 @@ int CheckMemoryOperand(const CInsnOperands& ops) {
     if ((b != RC_NONE && !Gp3264(b)) || (i != RC_NONE && !Gp3264(i))) return 148;
     if (b != RC_NONE && i != RC_NONE && b != i) return 148;
     if ((b == RC_GP64 || i == RC_GP64) && ops.bitMode != 64) return 143;
-    if (NeedsPlainRex(rm.base) || NeedsPlainRex(rm.index)) return 148;
+    if ((NeedsPlainRex(rm.base) || NeedsPlainRex(rm.index)) && ops.bitMode != 64) return 148;
     return 0;
   }
   if (IsAddrForm32(rm.rmCode)) return 0;
@@ -925,7 +925,7 @@ int CheckMemoryOperand(const CInsnOperands& ops) {
   if (c == RC_NONE) return 144;  // a memory form without a memory operand
   if (!Gp3264(c)) return 148;
   if (c == RC_GP64 && ops.bitMode != 64) return 143;
-  if (NeedsPlainRex(rm.rmCode)) return 148;
+  if (NeedsPlainRex(rm.rmCode) && ops.bitMode != 64) return 148;
   return 0;
 }
 
@@ -941,15 +941,25 @@ int CheckExpressible(const CInsnOperands& ops, bool anyFormMemory) {
   if (UsesReg1(ops.form)) regs[n++] = ops.reg1;
   if (UsesReg2(ops.form)) regs[n++] = ops.reg2;
   if (UsesReg3(ops.form)) regs[n++] = ops.GetReg3();
-  bool has64 = false, hasHigh = false;
+  bool has64 = false, hasHigh = false, hasRex = false;
   for (int i = 0; i < n; ++i) {
-    if (NeedsPlainRex(regs[i])) return 148;
+    // Bit mode 64 reaches R8..R15 and SPL..DIL through REX; no other mode
+    // has them.
+    if (NeedsPlainRex(regs[i])) {
+      if (ops.bitMode != 64 || !IsGeneralRegisterClass(Cls(regs[i]))) return 148;
+      hasRex = true;
+    }
     if (Cls(regs[i]) == RC_GP64) has64 = true;
     if (IsHighByteRegister(regs[i])) hasHigh = true;
   }
   if (has64 && ops.bitMode != 64) return 143;
   // With REX, AH..BH would be read as SPL..DIL.
-  if (has64 && hasHigh) return 148;
+  if ((has64 || hasRex) && hasHigh) return 148;
+  if (hasHigh && (IsMemoryForm(ops.form) || anyFormMemory) && ops.bitMode == 64) {
+    const CRmOperand& rm = ops.rm;
+    if (NeedsPlainRex(rm.rmCode) || (rm.rmCode == ADDR32_SIB && (NeedsPlainRex(rm.base) || NeedsPlainRex(rm.index))))
+      return 148;
+  }
   return 0;
 }
 

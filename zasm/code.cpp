@@ -399,7 +399,7 @@ class CEvaluator {
           auto* p = static_cast<CParamsNode*>(s->object);
           r.reg1 = static_cast<uint32_t>(GetStackPointerRegister(false));
           r.mul1 = 1;
-          r.constant = p->decl.offset + inner + Word();
+          r.constant = p->decl.offset + inner + MachineWord();
           return r;
         }
         case zasmsym::kLocalVariable:
@@ -557,6 +557,22 @@ CAsmSymbol* CodeSymbol(CCodeRootNode& root) {
   return s ? s->symbol : nullptr;
 }
 
+// The addressing form of a parameter or local: [BP], [EBP], or in 64-bit
+// code the frame pointer's own register code.
+uint32_t FrameForm() {
+  uint32_t fp = static_cast<uint32_t>(GetStackPointerRegister(false));
+  if (fp == XREG_BP) return ADDR16_BP;
+  return fp == XREG_RBP ? XREG_RBP : ADDR32_EBP;
+}
+
+// In 64-bit code a single base register may be any 64-bit register, or one
+// of R8D..R15D (with the address-size prefix); it stands as its own code.
+bool IsRegisterBase64(uint32_t r) {
+  if (Ctx().bitMode != 64) return false;
+  int c = RegClassByte(r);
+  return c == REGCLASS_BYTE_64 || (c == REGCLASS_BYTE_32 && (r & 8));
+}
+
 // Resolves a memory operand (kinds 3 and 5) into ops.rm.
 bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
   CRmOperand& rm = st.ops.rm;
@@ -591,8 +607,8 @@ bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
     rm.memSize = CAsmContext::IsFloatTypeName(decl->typeName) && size == (decl->type ? decl->type->size : -1) ? -size
                                                                                                             : size;
     if (s->kind == zasmsym::kParameter) {
-      rm.rmCode = static_cast<uint32_t>(GetStackPointerRegister(false)) == XREG_BP ? ADDR16_BP : ADDR32_EBP;
-      int32_t d = decl->offset + inner + Word();
+      rm.rmCode = FrameForm();
+      int32_t d = decl->offset + inner + MachineWord();
       rm.disp.value = static_cast<uint32_t>(d);
       rm.disp.size = DispSize(d) ? DispSize(d) : 1;
       return true;
@@ -600,7 +616,7 @@ bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
     if (s->kind == zasmsym::kLocalVariable) {
       // A local of size z at frame offset o lies below the frame pointer.
       auto* v = static_cast<CVarDeclareNode*>(s->object);
-      rm.rmCode = static_cast<uint32_t>(GetStackPointerRegister(false)) == XREG_BP ? ADDR16_BP : ADDR32_EBP;
+      rm.rmCode = FrameForm();
       int32_t d = -decl->offset - v->dataSize + inner;
       rm.disp.value = static_cast<uint32_t>(d);
       rm.disp.size = DispSize(d) ? DispSize(d) : 1;
@@ -673,7 +689,8 @@ bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
     uint32_t r = v.reg1;
     if (v.mul1 > 1) {
       // [reg*s + d]: SIB without a base, four-byte displacement.
-      if (r == XREG_ESP || RegClassByte(r) != REGCLASS_BYTE_32) {
+      bool index64 = Ctx().bitMode == 64 && RegClassByte(r) == REGCLASS_BYTE_64;
+      if (r == XREG_ESP || r == XREG_RSP || (RegClassByte(r) != REGCLASS_BYTE_32 && !index64)) {
         Ctx().Record(132, arg.token);
         return false;
       }
@@ -697,6 +714,10 @@ bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
       case XREG_SI: rm.rmCode = ADDR16_SI; break;
       case XREG_DI: rm.rmCode = ADDR16_DI; break;
       default:
+        if (IsRegisterBase64(r)) {
+          rm.rmCode = r;
+          return true;
+        }
         Ctx().Record(132, arg.token);
         return false;
     }
@@ -1707,7 +1728,7 @@ bool ParseFunctionHeader(CLexWordList& list, CFunctionNode* fn, int32_t symbolKi
     }
   }
   if (!ExpectLineEnd(list, 59)) return false;
-  fn->SetParamOffsets(w, true);
+  fn->SetParamOffsets(MachineWord(), true);  // 64-bit code: eight-byte slots
   CAsmSymbol* alias = nullptr;
   if (aliasToken && !(alias = DeclareFunctionSymbol(aliasToken, fn->alias, fn, symbolKind, true))) return false;
   CAsmSymbol* name = DeclareFunctionSymbol(nameToken, fn->name, fn, symbolKind, false);

@@ -381,7 +381,7 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
         code = kSub;
       } else {
         auto* p = static_cast<CParamsNode*>(a.address->object);
-        value = p->decl.offset + a.inner + w;
+        value = p->decl.offset + a.inner + MachineWord();
         code = kAdd;
       }
       st.ops.imm.size = w;

@@ -506,3 +506,118 @@ TEST(InsnForms, MessagesAtTheirStatements) {
 }
 
 }  // namespace
+
+// 64-bit code: base and index registers of 64 bits, R8..R15 and SPL..DIL
+// through REX prefixes, eight-byte parameter slots above the saved RBP and
+// the return address. The object stays an i386 COFF file, so its bytes are
+// disassembled as x86-64 explicitly.
+TEST(InsnForms, SixtyFourBitCodeAgreesWithLlvmMc) {
+  const std::vector<Row> rows = {
+      {"RAX = RBX", "mov rax, rbx"},
+      {"EAX = [RBX]", "mov eax, dword ptr [rbx]"},
+      {"RAX = [RSP+8]", "mov rax, qword ptr [rsp+8]"},
+      {"RAX = [RSP]", "mov rax, qword ptr [rsp]"},
+      {"RAX = [RBP]", "mov rax, qword ptr [rbp]"},
+      {"EAX = [R8+RAX*4]", "mov eax, dword ptr [r8+rax*4]"},
+      {"R9 = [R10+R11*8+16]", "mov r9, qword ptr [r10+r11*8+16]"},
+      {"RCX = [R12]", "mov rcx, qword ptr [r12]"},
+      {"RCX = [R13]", "mov rcx, qword ptr [r13]"},
+      {"RDX = [R13+300]", "mov rdx, qword ptr [r13+300]"},
+      {"EAX = [RSI*8+4]", "mov eax, dword ptr [8*rsi+4]"},
+      {"EAX = [R9*2+4]", "mov eax, dword ptr [2*r9+4]"},
+      {"EAX = [RDI+R12]", "mov eax, dword ptr [r12+rdi]"},
+      {"EAX = [RSP+R15]", "mov eax, dword ptr [rsp+r15]"},
+      {"[8°|R14] = R15", "mov qword ptr [r14], r15"},
+      {"[4°|R8] += 5", "add dword ptr [r8], 5"},
+      // The first register term is the index, the second the base.
+      {"[1°|R8+RCX] = SIL", "mov byte ptr [rcx+r8], sil"},
+      {"R8D = ECX", "mov r8d, ecx"},
+      {"ECX = R8D", "mov ecx, r8d"},
+      {"R8W = AX", "mov r8w, ax"},
+      {"R8B = DIL", "mov r8b, dil"},
+      {"SPL += 3", "add spl, 3"},
+      // MOV of a 64-bit register by a constant is B8+r with eight bytes.
+      {"R10 = 5", "movabs r10, 5"},
+      {"R10D = 5", "mov r10d, 5"},
+      {"R11B = 5", "mov r11b, 5"},
+      {"R9 += R10", "add r9, r10"},
+      {"R9D -= [RAX]", "sub r9d, dword ptr [rax]"},
+      {"R12 ∞ 1000", "cmp r12, 1000"},
+      {"R13 TEST R14", "test r13, r14"},
+      {"R8 ∽ RAX", "xchg r8, rax"},
+      {"R9D ∽ EAX", "xchg r9d, eax"},
+      {"≮ R12", "push r12"},
+      {"≯ R13", "pop r13"},
+      {"≮ [8°|R9]", "push qword ptr [r9]"},
+      {"R8 ++", "inc r8"},
+      {"R9D ˉ", "neg r9d"},
+      {"R10 ≮◎ 3", "shl r10, 3"},
+      {"R11D = R8B <◎", "movzx r11d, r8b"},
+      {"RAX = [2°|R8] <±", "movsx rax, word ptr [r8]"},
+      {"R8 = [4°|RBX] <±", "movsxd r8, dword ptr [rbx]"},
+      {"R8 ×±= R9", "imul r8, r9"},
+      {"R8D = R9D ×± 10", "imul r8d, r9d, 10"},
+      {"R8 = [R10] ×± 1000", "imul r8, qword ptr [r10], 1000"},
+      {"< ? R8 = [R9]", "cmovl r8, qword ptr [r9]"},
+      {"== ? R8B ∠ 1", "sete r8b"},
+      {"RDX : RAX /= R9", "div r9"},
+      {"RDX : RAX ÷±= [8°|R10]", "idiv qword ptr [r10]"},
+      {"ST0 = [8.°|R11]", "fld qword ptr [r11]"},
+      {"EAX = g", "mov eax, dword ptr [g]"},
+      {"[4°|&g+RBX*4] = 1", "mov dword ptr [g+4*rbx], 1"},
+      {"EAX = p", "mov eax, dword ptr [rbp+16]"},
+      {"ECX = q", "mov ecx, dword ptr [rbp+24]"},
+  };
+  std::string zasm = ".bits 64\n.data\n{\n4° g\n}\n.code\n{\nfunc f(4° p, 4° q)\n{\n";
+  std::string intel = ".intel_syntax noprefix\npush rbp\nmov rbp, rsp\n";
+  for (const Row& r : rows) {
+    zasm += std::string("  ") + r.zasm + "\n";
+    intel += std::string(r.intel) + "\n";
+  }
+  zasm += "}\n}\n";
+  intel += "leave\nret 16\n";
+  std::string dir = MakeScratchDir("insn_bits64");
+  WriteText(dir + "/f.zam", zasm);
+  std::string out;
+  ASSERT_EQ(0, RunZasm({"-s", dir + "/f.zam", "-l", AsciiLanguageFile(), "-o", dir + "/f.obj"}, out)) << out;
+  WriteFileBytes(dir + "/m.s", intel);
+  Tool("/usr/bin/llvm-mc", {"-triple=x86_64-pc-win32", "-filetype=obj", dir + "/m.s", "-o", dir + "/m.obj"});
+  auto disassemble64 = [](const std::string& obj) {
+    return Instructions(Tool("/usr/bin/llvm-objdump",
+                             {"-d", "--triple=x86_64", "--no-show-raw-insn", "--no-leading-addr", obj}));
+  };
+  std::vector<std::string> ours = disassemble64(dir + "/f.obj");
+  std::vector<std::string> theirs = disassemble64(dir + "/m.obj");
+  ASSERT_EQ(theirs.size(), rows.size() + 4);
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (size_t i = 0; i < theirs.size(); ++i)
+    EXPECT_EQ(theirs[i], ours[i]) << (i >= 2 && i < rows.size() + 2 ? rows[i - 2].zasm : "frame");
+}
+
+// Memory operands that no mode can address, and 64-bit registers outside
+// 64-bit code.
+TEST(InsnForms, SixtyFourBitMemoryMessages) {
+  const struct {
+    const char* bits;
+    const char* statement;
+    const char* messages;
+  } cases[] = {
+      {"64", "EAX = [RBX+ECX]", "132:[@6:7"},
+      {"64", "EAX = [RSP*2]", "132:[@6:7"},
+      {"64", "EAX = [RSP*2+RBX]", "133:[@6:7"},
+      // The same register twice is one term with multiplier 2.
+      {"64", "EAX = [RSP+RSP]", "132:[@6:7"},
+      {"64", "EAX = [AX]", "132:[@6:7"},
+      {"64", "AH = [R8]", "148:AH@6:1"},
+      {"32", "EAX = [R8]", "132:[@6:7"},
+      {"32", "EAX = [RBX]", "132:[@6:7"},
+      {"32", "EAX = [RBX+RCX]", "143:EAX@6:1"},
+      {"32", "R8D = EAX", "148:R8D@6:1"},
+  };
+  std::string dir = MakeScratchDir("insn_messages64");
+  FreshContext(AsciiLanguageFile());
+  for (const auto& c : cases) {
+    WriteText(dir + "/s.zam", std::string(".bits ") + c.bits + "\n.code\n{\nfunc f()\n{\n" + c.statement + "\n}\n}\n");
+    EXPECT_EQ(c.messages, MessagesOf(dir + "/s.zam")) << c.bits << ": " << c.statement;
+  }
+}
