@@ -8,10 +8,12 @@ if [ ! -f "$dlg_exe" ]; then
   echo "wine-smoke: SKIPPED: $dlg_exe is not built"
   return 0
 fi
-if ! command -v xvfb-run >/dev/null || ! command -v llvm-rc >/dev/null; then
-  echo "wine-smoke: SKIPPED: Dlgsmith shell checks need xvfb-run and llvm-rc (scripts/install-deps)"
+if { [ -z "${DISPLAY:-}" ] && ! command -v xvfb-run >/dev/null; } || ! command -v llvm-rc >/dev/null; then
+  echo "wine-smoke: SKIPPED: Dlgsmith shell checks need an X display or xvfb-run, and llvm-rc (scripts/install-deps)"
   return 0
 fi
+dlg_display=()
+[ -z "${DISPLAY:-}" ] && dlg_display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
 dlg_dir=$work/dlgshell
 rm -rf "$dlg_dir"
@@ -22,7 +24,7 @@ for f in app.rc app.ico app.cur app.bmp manifest.xml page.html data.bin; do
 done
 dlg_tools=$repo/tests/dlgsmith
 dlg_gui() {  # dlg_gui SCRIPT: runs Dlgsmith.exe in dlg_dir with the hook script
-  (cd "$dlg_dir" && DLGSMITH_TEST_SCRIPT=$1 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  (cd "$dlg_dir" && DLGSMITH_TEST_SCRIPT=$1 timeout 120 "${dlg_display[@]}" \
      "$WINE" Dlgsmith.exe >"$dlg_dir/$1.out" 2>&1)
 }
 dlg_png() {  # the hook's screenshots, as PNG for people to look at
@@ -87,7 +89,9 @@ d, tools = sys.argv[1], sys.argv[2]
 listed = subprocess.run([sys.executable, tools + '/res_names.py', d + '/app.res'], capture_output=True, text=True,
                         check=True).stdout.split('\n')
 listed = [l.split() for l in listed if l]
-expected = len([e for e in listed if e[0] != '#6']) + len({e[2] for e in listed if e[0] == '#6'})
+# Icon and cursor images (types 1 and 3) show under their groups, not as
+# entries of their own.
+expected = len([e for e in listed if e[0] not in ('#6', '#1', '#3')]) + len({e[2] for e in listed if e[0] == '#6'})
 tree = open(d + '/tree-full.txt', encoding='utf-8').read().splitlines()
 shown = [l for l in tree if l.startswith('  ')]
 dialogs = tree[tree.index('Dialog') + 1:]
@@ -122,8 +126,16 @@ if echo "$dlg_names" | grep -q '^#5 IDD_RENAMED 1033$' && echo "$dlg_names" | gr
 else
   fail "Dlgsmith.exe: edits missing from out.res: $dlg_names"
 fi
+# Icon and cursor images are numbered by each compiler its own way: they
+# are compared by count, every other entry by name.
+dlg_same_entries() {
+  local a b
+  a=$(python3 "$dlg_tools/res_names.py" "$1") && b=$(python3 "$dlg_tools/res_names.py" "$2") || return 1
+  [ "$(echo "$a" | grep -v '^#[13] ')" = "$(echo "$b" | grep -v '^#[13] ')" ] &&
+    [ "$(echo "$a" | grep -c '^#[13] ')" = "$(echo "$b" | grep -c '^#[13] ')" ]
+}
 if (cd "$dlg_dir" && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc >/dev/null 2>&1) &&
-   [ "$(python3 "$dlg_tools/res_names.py" "$dlg_dir/back.res")" = "$dlg_names" ]; then
+   dlg_same_entries "$dlg_dir/back.res" "$dlg_dir/out.res"; then
   ok "Dlgsmith.exe: the saved out.rc compiles with llvm-rc to the entries of out.res"
 else
   fail "Dlgsmith.exe: out.rc does not compile to the entries of out.res"
