@@ -9,16 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dlgsmith=${1:-$here/../../build/native/dlgsmith/dlgsmith}
 windres=i686-w64-mingw32-windres
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-seconds() {  # seconds COMMAND...: wall time of one run
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
-}
+. "$here/../dlgsmith_common.sh"
 
 # gen COUNT FILE: COUNT dialogs of 20 controls each, every control keyword.
 gen() {

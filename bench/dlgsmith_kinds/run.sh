@@ -10,16 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dlgsmith=${1:-$here/../../build/native/dlgsmith/dlgsmith}
 windres=i686-w64-mingw32-windres
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
-}
+. "$here/../dlgsmith_common.sh"
 
 python3 "$here/gen_kinds.py" 65536 2000 200 "$work/x.res" 500
 d=$(seconds "$dlgsmith" -convert "$work/x.res" "$work/d.res")

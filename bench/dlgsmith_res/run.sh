@@ -8,16 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dlgsmith=${1:-$here/../../build/native/dlgsmith/dlgsmith}
 windres=i686-w64-mingw32-windres
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-seconds() {  # seconds COMMAND...: wall time of one run
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
-}
+. "$here/../dlgsmith_common.sh"
 
 printf '%-8s %12s %12s %8s\n' size dlgsmith windres ratio
 for mb in 5 20; do

@@ -7,16 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dlgsmith=${1:-$here/../../build/native/dlgsmith/dlgsmith}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-seconds() {  # seconds COMMAND...: wall time of one run
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || echo "failed: $*" >&2
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
-}
+. "$here/../dlgsmith_common.sh"
 
 printf '%-8s %9s %10s %10s %10s\n' copies size dlgsmith llvm-rc windres
 for n in 1 4; do
