@@ -128,6 +128,17 @@ class StatementParser {
   uint32_t Style(uint32_t& removed) { return r_.Evaluate(c_, true, &removed); }
   bool Comma() { return r_.TakeOperator(c_, u",", u""); }
   void ExpectComma() { r_.ExpectChar(c_, u','); }
+  // ", x, y, cx, cy" of a control.
+  void ReadPlacement(ControlTemplate& t) {
+    ExpectComma();
+    t.x = Expression();
+    ExpectComma();
+    t.y = Expression();
+    ExpectComma();
+    t.cx = Expression();
+    ExpectComma();
+    t.cy = Expression();
+  }
 
   // --- STRINGTABLE ---
   void StringTable() {
@@ -441,14 +452,7 @@ class StatementParser {
       ExpectComma();
       uint32_t v = Style(removedStyle);
       style = (style | v) & ~removedStyle;
-      ExpectComma();
-      t.x = Expression();
-      ExpectComma();
-      t.y = Expression();
-      ExpectComma();
-      t.cx = Expression();
-      ExpectComma();
-      t.cy = Expression();
+      ReadPlacement(t);
       if (Comma()) {
         uint32_t removed = 0;
         uint32_t v2 = Style(removed);
@@ -456,14 +460,7 @@ class StatementParser {
         if (Comma()) t.helpId = static_cast<uint32_t>(Expression());
       }
     } else {
-      ExpectComma();
-      t.x = Expression();
-      ExpectComma();
-      t.y = Expression();
-      ExpectComma();
-      t.cx = Expression();
-      ExpectComma();
-      t.cy = Expression();
+      ReadPlacement(t);
       if (Comma()) {
         uint32_t v = Style(removedStyle);
         style = (style | v) & ~removedStyle;
