@@ -30,6 +30,7 @@ class HexViewModel {
   void SetMetrics(int charWidth, int lineHeight);
   void SetClientSize(int width, int height);
   void SetMultiLine(bool on);
+  bool multiLine() const { return multiLine_; }
   void SetFocus(bool on) { focus_ = on; }
   bool focus() const { return focus_; }
 
