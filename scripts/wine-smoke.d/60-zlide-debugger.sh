@@ -91,8 +91,13 @@ key F9
 key F5
 wait 2500
 debug-expand
-debug-dump $(dwin "$d/stop.txt")
 screenshot $(dwin "$d/stop.bmp")
+debug-show 318
+debug-click stack 2 8
+debug-dump $(dwin "$d/stop.txt")
+screenshot $(dwin "$d/memory.bmp")
+debug-show 320
+screenshot $(dwin "$d/locals.bmp")
 goto 19 0
 key F9
 debug-dump $(dwin "$d/toggled.txt")
@@ -125,6 +130,8 @@ dbg_has "$d/stop.txt" "flags4=0|NT|IO|PL|OF|DF|IF|TF|SF|ZF|0|AF|0|PF|1|CF" "the 
 dbg_has "$d/stop.txt" "$eip_shown " "the code view starts at EIP - 1"
 dbg_has "$d/stop.txt" "$eip_shown    " "the disassembly starts at EIP - 1"
 dbg_has "$d/stop.txt" "$esp1 " "the stack view starts at ESP"
+dbg_has "$d/stop.txt" "1038=0x$esp1" "a click on the stack view's first byte reads out its address"
+dbg_has "$d/stop.txt" "1036=0x00000000" "the readout shows the 32-bit value under the caret"
 if sed -n '/^\[locals\]/,/^\[markers\]/p' "$d/stop.txt" | grep -q ' | 0x'; then
   ok "ZLIDE debugger: the locals pane shows rows with values"
 else
@@ -149,7 +156,7 @@ dbg_has "$d/ended.txt" "thread=0" "the stop command ends the run"
 dbg_has "$d/ended.txt" "1018=" "the CPU boxes are there after the end"
 dbg_lacks "$d/ended.txt" "1018=$eip_shown" "the CPU pane is empty after the end"
 dbg_has "$d/ended.txt" "flags1=－|－|－|－|－|－|－|－|－|－|ID|VP|VI|AC|VM|RF" "the flag names stay after the end"
-dbg_has "$d/ended.txt" "[code] length=0" "the code view is empty after the end"
+dbg_has "$d/ended.txt" "[code] length=0 " "the code view is empty after the end"
 dbg_has "$d/ended.txt" "1030=0x100" "the length box reads 0x100 after the end"
 if [ "$(sed -n '/^\[locals\]/,/^\[markers\]/p' "$d/ended.txt" | grep -c '^rows=0')" = 1 ] &&
    [ "$(sed -n '/^\[globals\]/,/^\[locals\]/p' "$d/ended.txt" | grep -c '^rows=0')" = 1 ]; then
@@ -158,6 +165,6 @@ else
   fail "ZLIDE debugger: the variable panes kept rows after the end"
 fi
 dbg_lacks "$d/ended.txt" " arrow" "no arrow after the end"
-for shot in stop ended; do
+for shot in stop memory locals ended; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
 done

@@ -160,6 +160,9 @@ class CMemWatchPane : public CWatchPaneBase {
   };
   std::vector<AnchorEntry> anchors_;
   SIZE initialClient_ = {};
+  // The template's client size: the anchored layout never shrinks below it
+  // (a pane smaller than the dialog clips it instead).
+  SIZE templateClient_ = {};
 };
 
 class CVarWatchPane : public CWatchPaneBase {

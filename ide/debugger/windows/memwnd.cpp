@@ -1,6 +1,8 @@
 // The memory pane: dialog 386 with the code, stack and data views, the
 // readout of the caret's bytes, the disassembly and the fetch and save
 // buttons.
+#include <algorithm>
+
 #include "ide/debugger/windows/debugwindows.h"
 #include "port/port.h"
 
@@ -133,6 +135,7 @@ void CMemWatchPane::OnInitDialog() {
   RECT c;
   ::GetClientRect(child_, &c);
   initialClient_ = {c.right, c.bottom};
+  templateClient_ = initialClient_;
   for (int id : {1028, kDisassembly, 1041}) anchors_.push_back({id, ChildRect(child_, id), false, true});
   fullData_ = ChildRect(child_, 1040);
   anchors_.push_back({1040, fullData_, true, true});
@@ -150,6 +153,8 @@ void CMemWatchPane::LayoutViews() {
   ::GetClientRect(child_, &c);
   zdbg::MemLayoutInput in;
   in.dataOnly = dataOnly_;
+  c.right = std::max(c.right, templateClient_.cx);
+  c.bottom = std::max(c.bottom, templateClient_.cy);
   in.clientWidth = c.right;
   in.clientHeight = c.bottom;
   in.fullData = Of(fullData_);
@@ -172,6 +177,8 @@ void CMemWatchPane::LayoutViews() {
 
 void CMemWatchPane::OnSize(int cx, int cy) {
   if (anchors_.empty()) return;
+  cx = std::max<int>(cx, templateClient_.cx);
+  cy = std::max<int>(cy, templateClient_.cy);
   int dx = cx - initialClient_.cx, dy = cy - initialClient_.cy;
   for (AnchorEntry& a : anchors_) {
     RECT r = a.rect;
@@ -275,7 +282,9 @@ std::string CMemWatchPane::Dump() const {
   const char* names[3] = {"code", "data", "stack"};
   for (int v = 0; v < 3; ++v) {
     const zdbg::HexViewModel& m = const_cast<CMemWatchHexEdit&>(views_[v]).model();
-    out += std::string("[") + names[v] + "] length=" + std::to_string(m.length()) + "\n" + m.Dump();
+    out += std::string("[") + names[v] + "] length=" + std::to_string(m.length()) + " caret=" +
+           std::to_string(m.caret()) + (m.highNibble() ? "H" : "L") + " focus=" + (m.focus() ? "1" : "0") +
+           " rows=" + std::to_string(m.fullRows()) + "/" + std::to_string(m.visibleRows()) + "\n" + m.Dump();
   }
   int n = ::GetWindowTextLengthW(::GetDlgItem(child_, kDisassembly));
   std::wstring dis(static_cast<size_t>(n) + 1, L'\0');

@@ -448,6 +448,26 @@ bool RunDebugHookStep(CMainFrame* frame, const std::wstring& verb, const std::ws
     d.locals()->ExpandAll();
     return true;
   }
+  if (verb == L"debug-show") {
+    int id = _wtoi(arg.c_str());
+    for (zfw::CDockablePane* p : {frame->m_cpuPane.get(), frame->m_memoryPane.get(), frame->m_globalsPane.get(),
+                                  frame->m_localsPane.get()})
+      if (p && static_cast<int>(p->m_id) == id) frame->ShowPaneKeepFocus(p);
+    return true;
+  }
+  if (verb == L"debug-click") {
+    // "debug-click stack|data|code X Y": a left click in a memory view.
+    wchar_t name[16] = {};
+    int x = 0, y = 0;
+    swscanf(arg.c_str(), L"%15ls %d %d", name, &x, &y);
+    zdbg::MemView v = std::wstring(name) == L"data" ? zdbg::kMemDataView
+                      : std::wstring(name) == L"code" ? zdbg::kMemCodeView
+                                                      : zdbg::kMemStackView;
+    HWND h = d.memory()->view(v).m_hWnd;
+    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    return true;
+  }
   if (verb == L"debug-copy") {
     zdbgwin::CMemWatchHexEdit& v = d.memory()->view(zdbg::kMemStackView);
     v.SelectAll();

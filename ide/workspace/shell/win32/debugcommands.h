@@ -73,6 +73,7 @@ class CDebugCommands {
 bool HandleCodeViewDebugMessage(CZLIDEView* view, UINT msg, WPARAM w, LPARAM l, LRESULT* result);
 
 // Test hook verbs of the debugger (win64 test build): "debug-dump FILE",
-// "debug-expand", "debug-copy FILE" (the stack view copied, the clipboard
-// read back). False for other verbs.
+// "debug-expand", "debug-show PANE-ID", "debug-click VIEW X Y" (a click in
+// the code, data or stack view), "debug-copy FILE" (the stack view copied,
+// the clipboard read back). False for other verbs.
 bool RunDebugHookStep(CMainFrame* frame, const std::wstring& verb, const std::wstring& arg);
