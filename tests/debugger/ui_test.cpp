@@ -670,6 +670,8 @@ TEST(WatchRows, ValueTextByTypeNumber) {
       {Var(u"q", 4, {1, 2}), "", ""},
       {Var(u"r", 3, {1, 0, 2}, {3}), "0x0001", "[3]"},
       {Var(u"s", 0, {'a', 'b'}, {100}), "ab", "[100]"},
+      {Var(u"u", 0, {}, {4}), "", "[4]"},
+      {Var(u"w", 0, {'z'}, {-3}), "", "[-3]"},
       {Var(u"t", 4, Le32(5), {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}), "0x00000005", "[2147483647][2147483647][2147483647]"},
   };
   for (const Case& c : cases) {

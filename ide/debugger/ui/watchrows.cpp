@@ -112,6 +112,7 @@ std::u16string ValueText(const WatchVariable& v, Bytes b) {
   uint64_t count = ElementCount(v.dims);
   if (v.typeKind != kKindFunction && v.typeNumber == kInt8) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(count, b.n));
+    if (n == 0) return {};
     const void* zero = std::memchr(b.p, 0, n);
     if (zero) n = static_cast<const uint8_t*>(zero) - b.p;
     return port::FromSystemCodePage(std::string_view(reinterpret_cast<const char*>(b.p), n));
