@@ -190,6 +190,7 @@ class CVarWatchPane : public CWatchPaneBase {
   std::vector<zdbg::WatchRow> rows_;
   std::vector<Shown> shown_;
   std::vector<const zdbg::WatchRow*> expanded_;
+  std::vector<const zdbg::WatchRow*> removed_;
   HIMAGELIST images_ = nullptr;
 };
 

@@ -1,7 +1,8 @@
 // The variable watch panes: a list view in report style with the rows of
 // the watch model as a tree in its first column (indent, a yellow cell or
 // a cell with a plus). A double click or "+" / "-" opens and closes a row;
-// every stop rebuilds all rows.
+// "*" opens a row with everything under it, Delete hides a row with its
+// children; every stop rebuilds all rows.
 #include <algorithm>
 
 #include "ide/debugger/windows/debugwindows.h"
@@ -49,12 +50,14 @@ CVarWatchPane::~CVarWatchPane() {
 void CVarWatchPane::OnDebugVariables(const std::vector<zdbg::WatchVariable>& list) {
   rows_ = zdbg::BuildWatchRows(list);
   expanded_.clear();
+  removed_.clear();
   Refill();
 }
 
 void CVarWatchPane::OnDebugClear() {
   rows_.clear();
   expanded_.clear();
+  removed_.clear();
   Refill();
 }
 
@@ -63,6 +66,7 @@ void CVarWatchPane::Refill() {
   std::function<void(const std::vector<zdbg::WatchRow>&, int)> walk = [&](const std::vector<zdbg::WatchRow>& rows,
                                                                           int depth) {
     for (const zdbg::WatchRow& r : rows) {
+      if (std::find(removed_.begin(), removed_.end(), &r) != removed_.end()) continue;
       bool open = std::find(expanded_.begin(), expanded_.end(), &r) != expanded_.end();
       shown_.push_back({&r, depth, open});
       if (open) walk(r.children, depth + 1);
@@ -129,12 +133,25 @@ LRESULT CVarWatchPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       }
       if (hdr->hwndFrom == child_ && hdr->code == LVN_KEYDOWN) {
         WORD key = reinterpret_cast<NMLVKEYDOWN*>(l)->wVKey;
+        int item = static_cast<int>(::SendMessageW(child_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        if (item < 0) return 0;
+        const zdbg::WatchRow* row = shown_[static_cast<size_t>(item)].row;
         if (key == VK_ADD || key == VK_SUBTRACT) {
-          int item = static_cast<int>(::SendMessageW(child_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-          if (item >= 0) {
-            bool open = shown_[static_cast<size_t>(item)].expanded;
-            if (open == (key == VK_SUBTRACT)) Toggle(item);
-          }
+          bool open = shown_[static_cast<size_t>(item)].expanded;
+          if (open == (key == VK_SUBTRACT)) Toggle(item);
+        } else if (key == VK_MULTIPLY) {
+          // The row and everything under it.
+          std::function<void(const zdbg::WatchRow&)> open = [&](const zdbg::WatchRow& r) {
+            if (r.children.empty()) return;
+            if (std::find(expanded_.begin(), expanded_.end(), &r) == expanded_.end()) expanded_.push_back(&r);
+            for (const zdbg::WatchRow& c : r.children) open(c);
+          };
+          open(*row);
+          Refill();
+        } else if (key == VK_DELETE) {
+          // Gone from the display until the next stop rebuilds the rows.
+          removed_.push_back(row);
+          Refill();
         }
         return 0;
       }
