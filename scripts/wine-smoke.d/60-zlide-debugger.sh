@@ -10,7 +10,8 @@
 # key verb sends plain key-downs, and F10 comes as a system key) moves the
 # arrow; the stop
 # command ends the run and empties the panes, while the flag names stay.
-# The stack view's copy is read back through the clipboard. Screenshots of
+# The stack view's copy is read back through the clipboard; a byte typed
+# into the stack view is saved into the program and fetched back. Screenshots of
 # both states are left in $work/zlide-debugger/.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
@@ -103,6 +104,14 @@ key F9
 debug-dump $(dwin "$d/toggled.txt")
 key F9
 debug-copy $(dwin "$d/copy.txt")
+debug-click stack 2 8
+debug-type stack a5
+debug-dump $(dwin "$d/typed.txt")
+debug-button 1044
+debug-set 1029 0x$esp1
+debug-set 1030 8
+debug-button 1031
+debug-dump $(dwin "$d/written.txt")
 command 33098
 wait 2500
 debug-dump $(dwin "$d/stepped.txt")
@@ -138,6 +147,14 @@ else
   fail "ZLIDE debugger: the locals pane shows no values"
 fi
 dbg_has "$d/toggled.txt" "$srcwin:19 breakpoint" "F9 during the stop sets a breakpoint through the hand-over"
+dbg_has "$d/typed.txt" "$esp1 A5 " "typing a5 on the stack view's first byte changes it"
+dbg_has "$d/typed.txt" "buttons=1042- 1043- 1044+ 1046- 1047-" "an edit in the stack view enables its save button only"
+dbg_has "$d/written.txt" "buttons=1042- 1043- 1044- 1046- 1047-" "a successful write disables the save button again"
+if sed -n '/^\[data\]/,/^\[stack\]/p' "$d/written.txt" | grep -q "^$esp1 A5 "; then
+  ok "ZLIDE debugger: the written byte reads back through a fetch into the data view"
+else
+  fail "ZLIDE debugger: the fetch after the write does not show A5 at $esp1"
+fi
 dbg_has "$d/copy.txt" "copied=1" "the stack view copies"
 if grep -q '^block=[0-9A-F]\{8\}' "$d/copy.txt" && grep -q '^text=[0-9A-F][0-9A-F] ' "$d/copy.txt"; then
   ok "ZLIDE debugger: the copy reads back as Unicode text and a BinaryData block"

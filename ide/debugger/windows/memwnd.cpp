@@ -296,6 +296,10 @@ std::string CMemWatchPane::Dump() const {
     ::GetDlgItemTextW(child_, zdbg::kMemReadoutControls[i], buf, 127);
     out += std::to_string(zdbg::kMemReadoutControls[i]) + "=" + port::ToUtf8(zfw::U(buf)) + "\n";
   }
+  out += "buttons=";
+  for (int id : {1042, 1043, 1044, 1046, 1047})
+    out += std::to_string(id) + (::IsWindowEnabled(::GetDlgItem(child_, id)) ? "+ " : "- ");
+  out += "\n";
   for (int id : {1029, 1030, 1053}) {
     ::GetDlgItemTextW(child_, id, buf, 127);
     out += std::to_string(id) + "=" + port::ToUtf8(zfw::U(buf)) + "\n";

@@ -468,6 +468,28 @@ bool RunDebugHookStep(CMainFrame* frame, const std::wstring& verb, const std::ws
     ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     return true;
   }
+  if (verb == L"debug-type") {
+    // "debug-type stack|data|code TEXT": characters typed into a memory view.
+    size_t sp = arg.find(L' ');
+    std::wstring name = arg.substr(0, sp), text = sp == std::wstring::npos ? L"" : arg.substr(sp + 1);
+    zdbg::MemView v = name == L"data" ? zdbg::kMemDataView : name == L"code" ? zdbg::kMemCodeView : zdbg::kMemStackView;
+    for (wchar_t ch : text) ::SendMessageW(d.memory()->view(v).m_hWnd, WM_CHAR, ch, 1);
+    return true;
+  }
+  if (verb == L"debug-button") {
+    // "debug-button ID": a click on a button of the memory window.
+    int id = _wtoi(arg.c_str());
+    HWND dialog = d.memory()->child();
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+    return true;
+  }
+  if (verb == L"debug-set") {
+    // "debug-set ID TEXT": the text of a memory-window box.
+    size_t sp = arg.find(L' ');
+    std::wstring text = sp == std::wstring::npos ? L"" : arg.substr(sp + 1);
+    ::SetDlgItemTextW(d.memory()->child(), _wtoi(arg.c_str()), text.c_str());
+    return true;
+  }
   if (verb == L"debug-copy") {
     zdbgwin::CMemWatchHexEdit& v = d.memory()->view(zdbg::kMemStackView);
     v.SelectAll();

@@ -74,6 +74,7 @@ bool HandleCodeViewDebugMessage(CZLIDEView* view, UINT msg, WPARAM w, LPARAM l, 
 
 // Test hook verbs of the debugger (win64 test build): "debug-dump FILE",
 // "debug-expand", "debug-show PANE-ID", "debug-click VIEW X Y" (a click in
-// the code, data or stack view), "debug-copy FILE" (the stack view copied,
-// the clipboard read back). False for other verbs.
+// the code, data or stack view), "debug-type VIEW TEXT", "debug-button ID"
+// and "debug-set ID TEXT" (memory window), "debug-copy FILE" (the stack
+// view copied, the clipboard read back). False for other verbs.
 bool RunDebugHookStep(CMainFrame* frame, const std::wstring& verb, const std::wstring& arg);
