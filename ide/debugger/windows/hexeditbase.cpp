@@ -1,6 +1,7 @@
 // The hex view window: paints the model into an off-screen bitmap and
 // routes keys, mouse, scrolling and the clipboard to it.
 #include <cstring>
+#include <exception>
 
 #include "ide/debugger/windows/debugwindows.h"
 
@@ -76,7 +77,11 @@ void CHexEditBase::TakeMetrics() {
 }
 
 void CHexEditBase::SetData(uint32_t length, const uint8_t* bytes) {
-  model_.SetData(length, bytes);
+  try {
+    model_.SetData(length, bytes);
+  } catch (const std::exception&) {  // no room for the copy: the view shows nothing
+    model_.SetData(0, nullptr);
+  }
   if (m_hWnd) {
     model_.Layout();
     ::InvalidateRect(m_hWnd, nullptr, FALSE);

@@ -201,7 +201,7 @@ bool CMemWatchPane::ReadInto(zdbg::MemView v, uint32_t address, uint32_t size) {
   std::vector<uint8_t> buffer;
   try {
     buffer.resize(size);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // too large to allocate (bad_alloc or length_error)
     return false;
   }
   uint32_t done = 0;
