@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ide/debugger/ui/breakpointscope.h"
 #include "ide/debugger/ui/cpuwatch.h"
 #include "ide/debugger/ui/hexnumber.h"
 #include "ide/debugger/ui/hexview.h"
@@ -755,4 +756,23 @@ TEST(WatchRows, StructuresAndArraysOfStructures) {
 TEST(WatchRows, IndexText) {
   EXPECT_EQ(U8(WatchIndexText({3, 4})), "[3][4]");
   EXPECT_EQ(U8(WatchIndexText({})), "");
+}
+
+// ---- breakpoints gathered for a run
+
+TEST(BreakpointScope, ProjectFolderAndPrefix) {
+  struct Case {
+    const char16_t* project;
+    const char16_t* document;
+    bool gathered;
+  } cases[] = {
+      {u"C:\\S\\P\\P.zpr", u"C:\\S\\P\\代码\\a.zmp", true},
+      {u"C:\\S\\P\\P.zpr", u"C:\\S\\Q\\a.zmp", false},
+      {u"C:\\S\\P\\P.zpr", u"c:\\s\\p\\a.zmp", false},  // case counts
+      {u"C:\\S\\P\\P.zpr", u"C:\\S\\PX\\a.zmp", true},  // a plain prefix
+      {u"P.zpr", u"D:\\anything.zmp", true},                  // no backslash: empty folder
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DocumentUnderFolder(c.document, ProjectFolderOf(c.project)), c.gathered) << U8(c.document);
+  EXPECT_EQ(U8(ProjectFolderOf(u"C:\\S\\P\\P.zpr")), "C:\\S\\P");
 }

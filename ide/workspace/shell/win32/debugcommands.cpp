@@ -3,6 +3,7 @@
 #include "ide/debugger/debugthread.h"
 #include "ide/debugger/scripttarget.h"
 #include "ide/debugger/tracer.h"
+#include "ide/debugger/ui/breakpointscope.h"
 #include "ide/debugger/win32/win32target.h"
 
 #include "ide/workspace/shell/win32/debugcommands.h"
@@ -276,9 +277,7 @@ std::wstring CDebugCommands::SelectedProjectFolder(bool* found) const {
   CProjectInfo* p = frame_->m_fileView->GetSelectedProject();
   *found = p != nullptr;
   if (!p) return L"";
-  std::wstring path = zfw::W(p->projectFilePath);
-  size_t sep = path.rfind(L'\\');
-  return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep);
+  return zfw::W(ProjectFolderOf(p->projectFilePath));
 }
 
 void CDebugCommands::CollectBreakpoints() {
@@ -287,7 +286,7 @@ void CDebugCommands::CollectBreakpoints() {
   std::wstring folder = SelectedProjectFolder(&found);
   if (!found) return;
   for (zfw::CDocument* d : g_app.AllDocuments()) {
-    if (d->m_path.compare(0, folder.size(), folder) != 0) continue;
+    if (!DocumentUnderFolder(zfw::U(d->m_path), zfw::U(folder))) continue;
     CZLIDEView* v = FirstCodeView(d);
     if (!v) continue;
     int lines = static_cast<int>(Sci(v, SCI_GETLINECOUNT));
@@ -309,7 +308,7 @@ void CDebugCommands::OnClearAllBreakpoints() {
   std::wstring folder = SelectedProjectFolder(&found);
   if (!found) return;
   for (zfw::CDocument* d : g_app.AllDocuments())
-    if (d->m_path.compare(0, folder.size(), folder) == 0)
+    if (DocumentUnderFolder(zfw::U(d->m_path), zfw::U(folder)))
       if (CZLIDEView* v = FirstCodeView(d)) Sci(v, SCI_MARKERDELETEALL, kMarkerBreakpoint);
 }
 
