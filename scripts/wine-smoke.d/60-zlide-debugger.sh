@@ -112,6 +112,12 @@ debug-set 1029 0x$esp1
 debug-set 1030 8
 debug-button 1031
 debug-dump $(dwin "$d/written.txt")
+debug-show 318
+debug-button 1048
+debug-dump $(dwin "$d/dataonly.txt")
+screenshot $(dwin "$d/dataonly.bmp")
+debug-button 1048
+debug-dump $(dwin "$d/alldata.txt")
 command 33098
 wait 2500
 debug-dump $(dwin "$d/stepped.txt")
@@ -155,6 +161,10 @@ if sed -n '/^\[data\]/,/^\[stack\]/p' "$d/written.txt" | grep -q "^$esp1 A5 "; t
 else
   fail "ZLIDE debugger: the fetch after the write does not show A5 at $esp1"
 fi
+dbg_has "$d/dataonly.txt" "visible=1028- 1045- 1041- 1040+ " "只显示数据段窗口 hides the code, disassembly and stack"
+dbg_has "$d/dataonly.txt" "data-left=5" "只显示数据段窗口 moves the data view to the left edge"
+dbg_has "$d/alldata.txt" "visible=1028+ 1045+ 1041+ 1040+ " "a second click shows them again"
+dbg_lacks "$d/alldata.txt" "data-left=5" "the data view goes back to its place"
 dbg_has "$d/copy.txt" "copied=1" "the stack view copies"
 if grep -q '^block=[0-9A-F]\{8\}' "$d/copy.txt" && grep -q '^text=[0-9A-F][0-9A-F] ' "$d/copy.txt"; then
   ok "ZLIDE debugger: the copy reads back as Unicode text and a BinaryData block"
@@ -182,6 +192,6 @@ else
   fail "ZLIDE debugger: the variable panes kept rows after the end"
 fi
 dbg_lacks "$d/ended.txt" " arrow" "no arrow after the end"
-for shot in stop memory locals ended; do
+for shot in stop memory dataonly locals ended; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
 done

@@ -296,6 +296,11 @@ std::string CMemWatchPane::Dump() const {
     ::GetDlgItemTextW(child_, zdbg::kMemReadoutControls[i], buf, 127);
     out += std::to_string(zdbg::kMemReadoutControls[i]) + "=" + port::ToUtf8(zfw::U(buf)) + "\n";
   }
+  out += "visible=";
+  for (int id : {1028, kDisassembly, 1041, 1040})
+    out += std::to_string(id) + ((::GetWindowLongW(::GetDlgItem(child_, id), GWL_STYLE) & WS_VISIBLE) ? "+ " : "- ");
+  RECT data = ChildRect(child_, 1040);
+  out += "\ndata-left=" + std::to_string(data.left) + "\n";
   out += "buttons=";
   for (int id : {1042, 1043, 1044, 1046, 1047})
     out += std::to_string(id) + (::IsWindowEnabled(::GetDlgItem(child_, id)) ? "+ " : "- ");
