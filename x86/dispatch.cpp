@@ -44,33 +44,39 @@ int GroupIndex(uint32_t code) {
 
 // Direct lookup by group and low half, built once from the group tables.
 struct EncoderIndex {
-  std::vector<InsnEncoderFn> byGroup[kGroupCount];
-  // The vectors' storage, for the lookup without the vector indirection.
   const InsnEncoderFn* table[kGroupCount];
   uint32_t size[kGroupCount];
-
-  EncoderIndex() {
-    const EncoderTable* tables[] = {&g_encGeneral, &g_encX87, &g_encVmxEmmi, &g_encSimd};
-    for (const EncoderTable* t : tables) {
-      for (int i = 0; t->entries && i < t->count; ++i) {
-        const EncoderEntry& e = t->entries[i];
-        int g = GroupIndex(e.code);
-        if (g < 0 || !e.encode) continue;
-        uint32_t low = e.code & 0xFFFF;
-        std::vector<InsnEncoderFn>& v = byGroup[g];
-        if (v.size() <= low) v.resize(low + 1, nullptr);
-        v[low] = e.encode;
-      }
-    }
-    for (int g = 0; g < kGroupCount; ++g) {
-      table[g] = byGroup[g].data();
-      size[g] = (uint32_t)byGroup[g].size();
-    }
-  }
 };
 
+// Kept out of line: the lookup's fast path stays small.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+EncoderIndex BuildIndex() {
+  // The tables live as long as the program.
+  static std::vector<InsnEncoderFn> byGroup[kGroupCount];
+  const EncoderTable* tables[] = {&g_encGeneral, &g_encX87, &g_encVmxEmmi, &g_encSimd};
+  for (const EncoderTable* t : tables) {
+    for (int i = 0; t->entries && i < t->count; ++i) {
+      const EncoderEntry& e = t->entries[i];
+      int g = GroupIndex(e.code);
+      if (g < 0 || !e.encode) continue;
+      uint32_t low = e.code & 0xFFFF;
+      std::vector<InsnEncoderFn>& v = byGroup[g];
+      if (v.size() <= low) v.resize(low + 1, nullptr);
+      v[low] = e.encode;
+    }
+  }
+  EncoderIndex index;
+  for (int g = 0; g < kGroupCount; ++g) {
+    index.table[g] = byGroup[g].data();
+    index.size[g] = (uint32_t)byGroup[g].size();
+  }
+  return index;
+}
+
 const EncoderIndex& Index() {
-  static const EncoderIndex index;
+  static const EncoderIndex index = BuildIndex();
   return index;
 }
 

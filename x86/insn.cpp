@@ -130,29 +130,37 @@ int WriteInsnBytes(const CInsnCode& code, uint8_t* buffer, bool inOrder) {
     return n;
   }
   const CInsnEncoding& e = *static_cast<const CInsnEncoding*>(code.data);
-  // A repeat prefix comes first; the other slots follow in record order.
-  if (PrefixWord(e) != 0) {
-    if (e.repPrefix) buffer[n++] = e.repPrefix;
-    const uint8_t prefixes[6] = {e.segPrefix, e.opSizePrefix, e.addrSizePrefix,
-                                 e.lockPrefix, e.mandatoryPrefix, e.rex};
-    for (uint8_t p : prefixes)
-      if (p) buffer[n++] = p;
-  }
   const int ol = e.opcodeLength > 3 ? 3 : e.opcodeLength;
-  for (int i = 0; i < ol; ++i) buffer[n++] = e.opcode[i];
-  if (e.modrmLength >= 1) {
-    buffer[n++] = e.modrm;
-    if (e.modrmLength >= 2) buffer[n++] = e.sib;
-  }
-  int dl = e.dispLength > 4 ? 4 : e.dispLength;
-  int il = e.immLength > 8 ? 8 : e.immLength;
+  const int ml = e.modrmLength > 2 ? 2 : e.modrmLength;
+  const int dl = e.dispLength > 4 ? 4 : e.dispLength;
+  const int il = e.immLength > 8 ? 8 : e.immLength;
+  // The bytes are gathered in a scratch array without branches on the
+  // lengths (each piece is copied whole and the cursor moves by its
+  // length), then copied out: the caller's buffer gets exactly n bytes.
+  // A repeat prefix comes first; the other slots follow in record order.
+  uint8_t t[40];
+  t[n] = e.repPrefix; n += e.repPrefix != 0;
+  t[n] = e.segPrefix; n += e.segPrefix != 0;
+  t[n] = e.opSizePrefix; n += e.opSizePrefix != 0;
+  t[n] = e.addrSizePrefix; n += e.addrSizePrefix != 0;
+  t[n] = e.lockPrefix; n += e.lockPrefix != 0;
+  t[n] = e.mandatoryPrefix; n += e.mandatoryPrefix != 0;
+  t[n] = e.rex; n += e.rex != 0;
+  std::memcpy(t + n, e.opcode, 3);
+  n += ol;
+  t[n] = e.modrm;
+  t[n + 1] = e.sib;
+  n += ml;
   if (inOrder) {
-    for (int i = 0; i < dl; ++i) buffer[n++] = e.dispBytes[i];
-    for (int i = 0; i < il; ++i) buffer[n++] = e.immBytes[i];
+    std::memcpy(t + n, e.dispBytes, 4);
+    n += dl;
+    std::memcpy(t + n, e.immBytes, 8);
+    n += il;
   } else {
-    for (int i = dl - 1; i >= 0; --i) buffer[n++] = e.dispBytes[i];
-    for (int i = il - 1; i >= 0; --i) buffer[n++] = e.immBytes[i];
+    for (int i = dl - 1; i >= 0; --i) t[n++] = e.dispBytes[i];
+    for (int i = il - 1; i >= 0; --i) t[n++] = e.immBytes[i];
   }
+  std::memcpy(buffer, t, (size_t)n);
   return n;
 }
 
