@@ -158,7 +158,40 @@ int SpecSize(const char* p, const char* end) {
     return size;
 }
 
-bool Is(const char* p, size_t len, const char* word) { return std::strlen(word) == len && std::memcmp(p, word, len) == 0; }
+// The notation words are a few letters: compared in line, without calls.
+template <size_t N>
+inline bool Is(const char* p, size_t len, const char (&word)[N]) {
+    if (len != N - 1) return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (p[i] != word[i]) return false;
+    return true;
+}
+
+constexpr uint32_t PatternKey(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+}
+
+// Form of an operand pattern of two to four letters; -1 for none.
+int FormOfPattern(const char* pattern, int n) {
+    if (n < 2 || n > 4) return -1;
+    switch (PatternKey(pattern[0], pattern[1], n > 2 ? pattern[2] : 0, n > 3 ? pattern[3] : 0)) {
+        case PatternKey('R', 'R', 0, 0): return 6;
+        case PatternKey('R', 'M', 0, 0): return 7;
+        case PatternKey('M', 'R', 0, 0): return 8;
+        case PatternKey('R', 'I', 0, 0): return 9;
+        case PatternKey('M', 'I', 0, 0): return 10;
+        case PatternKey('I', 'I', 0, 0): return 11;
+        case PatternKey('R', 'R', 'I', 0): return 14;
+        case PatternKey('R', 'M', 'I', 0): return 15;
+        case PatternKey('M', 'R', 'I', 0): return 16;
+        case PatternKey('R', 'I', 'I', 0): return 17;
+        case PatternKey('R', 'R', 'R', 0): return 19;
+        case PatternKey('M', 'R', 'R', 0): return 20;
+        case PatternKey('R', 'M', 'R', 0): return 21;
+        case PatternKey('R', 'R', 'I', 'I'): return 22;
+        default: return -1;
+    }
+}
 
 }  // namespace
 
@@ -294,19 +327,7 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
                 case 'J': form = 5; break;
             }
             break;
-        default: {
-            static const struct {
-                const char* pattern;
-                int form;
-            } kForms[] = {{"RR", 6},   {"RM", 7},   {"MR", 8},   {"RI", 9},   {"MI", 10},  {"II", 11},
-                          {"RRI", 14}, {"RMI", 15}, {"MRI", 16}, {"RII", 17}, {"RRR", 19}, {"MRR", 20},
-                          {"RMR", 21}, {"RRII", 22}};
-            for (const auto& f : kForms)
-                if (f.pattern[0] == b.pattern[0] && std::strcmp(f.pattern, b.pattern) == 0) {
-                    form = f.form;
-                    break;
-                }
-        }
+        default: form = FormOfPattern(b.pattern, b.n); break;
     }
     if (form < 0) return false;
 

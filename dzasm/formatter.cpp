@@ -10,19 +10,6 @@ namespace dzasm {
 // ---------------------------------------------------------------------------
 // Bounded text.
 
-void Text::Add(const char* s) {
-    if (!s || m_cap == 0) return;
-    size_t n = std::strlen(s);
-    size_t room = m_cap - 1 - m_len;
-    if (n > room) {
-        n = room;
-        m_truncated = true;
-    }
-    std::memcpy(m_buf + m_len, s, n);
-    m_len += n;
-    m_buf[m_len] = '\0';
-}
-
 void Text::Add(char c) {
     char s[2] = {c, '\0'};
     if (c == '\0') {
@@ -690,17 +677,24 @@ void FormatGeneral(Printer& p) {
 }  // namespace
 
 FormatResult FormatInstruction(Text& line, const CInsnOperands& ops, const CZASMInterCodeArrayDB& names) {
-    // Compose into a scratch text first so that a failed lookup leaves the
-    // caller's line untouched.
-    static char scratch[1024];
-    Text t(scratch, sizeof scratch);
-    Printer p(t, ops, names);
+    // The text is composed in place; a failed lookup takes it back, so that
+    // the caller's line stays as it was. The instruction's own text has at
+    // most 1023 bytes, and a cut at that bound is not the line's.
+    const Text::Mark mark = line.GetMark();
+    const size_t capacity = line.Capacity();
+    const bool ownBound = capacity != 0 && mark.length + 1024 <= capacity;
+    if (ownBound) line.SetCapacity(mark.length + 1024);
+    Printer p(line, ops, names);
     // Every instruction needs its own name, also where an operator stands
     // for it.
     p.Name(ops.code);
     PutPrefixWord(p);
     if (p.result.ok && !FormatX87(p)) FormatGeneral(p);
-    if (p.result.ok) line.Add(t.Str());
+    if (ownBound) line.SetCapacity(capacity);
+    if (!p.result.ok)
+        line.Restore(mark);
+    else if (ownBound)
+        line.Restore(Text::Mark{line.Length(), mark.truncated});
     return p.result;
 }
 

@@ -27,18 +27,34 @@ uint32_t SignExtend(int size, uint64_t raw) {
     }
 }
 
-void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
-    char column[31];
-    for (uint32_t i = 0; i < 15; ++i) {
-        if (i < n) {
-            PutHex(column + 2 * i, bytes[i], 2);
-        } else {
-            column[2 * i] = ' ';
-            column[2 * i + 1] = ' ';
+// Upper-case hex digit pairs of the byte values.
+struct HexPairs {
+    char text[512];
+    constexpr HexPairs() : text{} {
+        const char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < 256; ++i) {
+            text[2 * i] = digits[i >> 4];
+            text[2 * i + 1] = digits[i & 15];
         }
     }
-    column[30] = '\0';
-    t.Add(column);
+};
+constexpr HexPairs kHex;
+
+// Eight hex digits of a value.
+void PutHex8(char* out, uint32_t value) {
+    for (int i = 3; i >= 0; --i) {
+        std::memcpy(out + 2 * i, kHex.text + 2 * (value & 0xFF), 2);
+        value >>= 8;
+    }
+}
+
+// The first 15 bytes as hex pairs, blanks for the rest of the 30 columns.
+void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
+    char column[30];
+    std::memset(column, ' ', sizeof column);
+    const uint32_t shown = n < 15 ? n : 15;
+    for (uint32_t i = 0; i < shown; ++i) std::memcpy(column + 2 * i, kHex.text + 2 * bytes[i], 2);
+    t.Add(column, sizeof column);
 }
 
 }  // namespace
@@ -53,9 +69,9 @@ int DisassembleLine(char* line) {
     const uint32_t start = s.position;
     const uint32_t address = s.baseAddress + start;
     char part[32];
-    PutHex(part, address, 8);
-    std::memcpy(part + 8, "    ", 5);
-    t.Add(part);
+    PutHex8(part, address);
+    std::memcpy(part + 8, "    ", 4);
+    t.Add(part, 12);
 
     CInsnEncoding enc;
     CInsnOperands ops;
@@ -72,8 +88,8 @@ int DisassembleLine(char* line) {
         } else if (IsBranchCode(ops.code) && ops.form == 5) {
             uint32_t target = address + n + SignExtend(ops.imm.size, ops.imm.Get64());
             std::memcpy(part, "    //", 6);
-            PutHex(part + 6, target, 8);
-            t.Add(part);
+            PutHex8(part + 6, target);
+            t.Add(part, 14);
             st.externAddress = target;
             st.externKind = 1;
         } else if (ops.rm.rmCode == ADDR32_ABS) {

@@ -22,6 +22,10 @@ void CArrayDB::FreeItem(CCodeName& item) {
 }
 
 void CArrayDB::FreeAll() {
+    delete[] m_slots;
+    m_slots = nullptr;
+    m_mask = 0;
+    m_shift = 32;
     if (!m_items) return;
     for (int i = 0; i < m_count; ++i) FreeItem(m_items[i]);
     delete[] m_items;
@@ -33,6 +37,80 @@ void CArrayDB::Replace(CCodeName* items, int count) {
     FreeAll();
     m_items = items;
     m_count = count;
+    BuildIndex();
+}
+
+namespace {
+
+// The halving search itself: the first entry with the code on the search
+// path. Entries out of order can hide a code from it.
+const char* SearchName(const CCodeName* items, int count, uint32_t code) {
+    int lo = 0;
+    int hi = count - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        uint32_t c = items[mid].code;
+        if (c == code) return items[mid].name;
+        if (c < code)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return nullptr;
+}
+
+inline uint32_t HashCode(uint32_t code, int shift) {
+    return static_cast<uint32_t>((code * 0x9E3779B1u) >> shift);
+}
+
+}  // namespace
+
+void CArrayDB::BuildIndex() {
+    if (!m_items || m_count <= 0) return;
+    // A power of two at least twice the entries: short probe runs.
+    uint32_t size = 16;
+    int bits = 4;
+    while (size < 2u * static_cast<uint32_t>(m_count) && bits < 30) {
+        size <<= 1;
+        ++bits;
+    }
+    Slot* slots = new (std::nothrow) Slot[size];
+    if (!slots) return;  // the lookups use the halving search
+    for (uint32_t i = 0; i < size; ++i) slots[i] = Slot{nullptr, 0, 0};
+    const int shift = 32 - bits;
+    for (int i = 0; i < m_count; ++i) {
+        const uint32_t code = m_items[i].code;
+        uint32_t h = HashCode(code, shift);
+        while (slots[h].lengthPlusOne != 0 && slots[h].code != code) h = (h + 1) & (size - 1);
+        if (slots[h].lengthPlusOne != 0) continue;  // a code seen before
+        const char* name = SearchName(m_items, m_count, code);
+        slots[h].name = name;
+        slots[h].code = code;
+        slots[h].lengthPlusOne = static_cast<uint32_t>(name ? std::strlen(name) : 0) + 1;
+    }
+    m_slots = slots;
+    m_mask = size - 1;
+    m_shift = shift;
+}
+
+const char* CArrayDB::Lookup(uint32_t code, uint32_t* length) const {
+    if (!m_slots) {
+        const char* name = SearchName(m_items, m_count, code);
+        if (length) *length = name ? static_cast<uint32_t>(std::strlen(name)) : 0;
+        return name;
+    }
+    uint32_t h = HashCode(code, m_shift);
+    for (;;) {
+        const Slot& s = m_slots[h];
+        if (s.lengthPlusOne == 0) break;
+        if (s.code == code) {
+            if (length) *length = s.lengthPlusOne - 1;
+            return s.name;
+        }
+        h = (h + 1) & m_mask;
+    }
+    if (length) *length = 0;
+    return nullptr;
 }
 
 CZASMInterCodeArrayDB::~CZASMInterCodeArrayDB() { FreeAll(); }
@@ -218,20 +296,7 @@ bool LoadNameTable(const char* path, CZASMInterCodeArrayDB& table) {
     return LoadNameTableFromText(text, table);
 }
 
-const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code) {
-    int lo = 0;
-    int hi = table.GetCount() - 1;
-    while (lo <= hi) {
-        int mid = lo + (hi - lo) / 2;
-        uint32_t c = table.At(mid).code;
-        if (c == code) return table.At(mid).name;
-        if (c < code)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return nullptr;
-}
+const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code) { return table.Lookup(code, nullptr); }
 
 namespace {
 

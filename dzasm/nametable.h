@@ -27,12 +27,30 @@ public:
     // Replaces the entries with a new array (taking ownership).
     void Replace(CCodeName* items, int count);
 
+    // The answer of the halving search over the entries (see FindName) from
+    // a hash index built when the entries are set; *length receives the
+    // name's length. nullptr when absent.
+    const char* Lookup(uint32_t code, uint32_t* length) const;
+
 protected:
     virtual void FreeItem(CCodeName& item);
     void FreeAll();
 
     CCodeName* m_items = nullptr;
     int m_count = 0;
+
+private:
+    // One slot per code that some entry carries: the name the halving
+    // search finds for it (nullptr when the order of the entries hides it).
+    struct Slot {
+        const char* name;
+        uint32_t code;
+        uint32_t lengthPlusOne;  // 0 = empty slot
+    };
+    void BuildIndex();
+    Slot* m_slots = nullptr;
+    uint32_t m_mask = 0;
+    int m_shift = 32;
 };
 
 // The library's table: the entries plus the language type of the file.
@@ -56,6 +74,10 @@ bool LoadNameTableFromText(const std::string& text, CZASMInterCodeArrayDB& table
 
 // Halving search over the entries by unsigned code; nullptr when absent.
 const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code);
+// The same answer with the name's length.
+inline const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code, uint32_t* length) {
+    return table.Lookup(code, length);
+}
 
 // Built-in message text of a code for a language type (1 English, else
 // Chinese); "" for an unknown code.
