@@ -121,25 +121,36 @@ namespace {
 struct Builder {
     const RawView& v;
     CInsnOperands& o;
-    char pattern[6] = {0};
+    // The operand letters (R, M, I, J, A) in order, letter i in bits 8i:
+    // kept in a register, not in bytes read back as a word.
+    uint64_t pattern = 0;
     int n = 0;
     uint32_t regs[3] = {0, 0, 0};
     int nregs = 0;
     int immCursor = 0;  // next unread byte of the immediate bytes
     int nimm = 0;
 
+    void Letter(char c) {
+        pattern |= uint64_t(uint8_t(c)) << (8 * n);
+        ++n;
+    }
+    // Replaces the last letter.
+    void Relabel(char c) {
+        const int shift = 8 * (n - 1);
+        pattern = (pattern & ~(uint64_t(0xFF) << shift)) | uint64_t(uint8_t(c)) << shift;
+    }
     void Reg(uint32_t code) {
         if (nregs < 3) regs[nregs++] = code;
-        pattern[n++] = 'R';
+        Letter('R');
     }
     void Mem(int size) {
         DecodeMemory(v, o, size);
-        pattern[n++] = 'M';
+        Letter('M');
     }
     void ImmConst(int size, uint64_t value) {
         SetImmRaw(nimm == 0 ? o.imm : o.imm2, size, value);
         ++nimm;
-        pattern[n++] = 'I';
+        Letter('I');
     }
     void ImmBytes(int size) {
         uint64_t value = 0;
@@ -172,9 +183,9 @@ constexpr uint32_t PatternKey(char a, char b, char c, char d) {
 }
 
 // Form of an operand pattern of two to four letters; -1 for none.
-int FormOfPattern(const char* pattern, int n) {
+int FormOfPattern(uint64_t pattern, int n) {
     if (n < 2 || n > 4) return -1;
-    switch (PatternKey(pattern[0], pattern[1], n > 2 ? pattern[2] : 0, n > 3 ? pattern[3] : 0)) {
+    switch (static_cast<uint32_t>(pattern)) {
         case PatternKey('R', 'R', 0, 0): return 6;
         case PatternKey('R', 'M', 0, 0): return 7;
         case PatternKey('M', 'R', 0, 0): return 8;
@@ -252,14 +263,14 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
         } else if (Is(p, len, "Jb") || Is(p, len, "Jz")) {
             int size = p[1] == 'b' ? 1 : (v.op16() ? 2 : 4);
             b.ImmBytes(size);
-            b.pattern[b.n - 1] = 'J';
+            b.Relabel('J');
         } else if (Is(p, len, "Ap")) {
             // Far pointer: the selector in imm, the offset in rm.disp.
             uint64_t d = 0;
             for (int i = 0; i < v.dispLength(); ++i) d |= uint64_t(v.dispBytes()[i]) << (8 * i);
             SetImmRaw(o.rm.disp, v.dispLength(), d);
             b.ImmBytes(2);
-            b.pattern[b.n - 1] = 'A';
+            b.Relabel('A');
         } else if (Is(p, len, "Ob") || Is(p, len, "Ov")) {
             o.rm.segment = SegmentOfPrefix(v.seg());
             // With prefix 67 the offset is 2 bytes: the 16-bit absolute form,
@@ -271,7 +282,7 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
             o.rm.memSize = p[1] == 'b' ? 1 : (v.op16() ? 2 : 4);
             // A memory offset is an absolute memory operand: forms 7 and 8,
             // the forms the encoder takes (and writes back as A0-A3).
-            b.pattern[b.n++] = 'M';
+            b.Letter('M');
         } else if (Is(p, len, "eAX")) {
             b.Reg(RegisterCode(0, op16 ? kReg16 : kReg32));
         } else if (Is(p, len, "AL")) {
@@ -319,7 +330,7 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
     switch (b.n) {
         case 0: form = 0; break;
         case 1:
-            switch (b.pattern[0]) {
+            switch (static_cast<char>(b.pattern & 0xFF)) {
                 case 'R': form = 1; break;
                 case 'M': form = 2; break;
                 case 'I': form = 3; break;

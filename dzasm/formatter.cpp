@@ -62,15 +62,17 @@ void PutHex(char* out, uint32_t value, int digits) {
     out[digits] = '\0';
 }
 
-const char* FormatSignedHex(int size, uint64_t raw) {
-    static char buf[16];
+namespace {
+
+// FormatSignedHex into buf (16 bytes).
+void FormatSignedHexTo(char* buf, int size, uint64_t raw) {
     int64_t v;
     int digits;
     switch (size) {
         case 1: v = static_cast<int8_t>(raw); digits = 2; break;
         case 2: v = static_cast<int16_t>(raw); digits = 4; break;
         case 4: v = static_cast<int32_t>(raw); digits = 8; break;
-        default: buf[0] = '\0'; return buf;
+        default: buf[0] = '\0'; return;
     }
     char* p = buf;
     if (v < 0) {
@@ -78,6 +80,13 @@ const char* FormatSignedHex(int size, uint64_t raw) {
         v = -v;
     }
     PutHex(p, static_cast<uint32_t>(v), digits);
+}
+
+}  // namespace
+
+const char* FormatSignedHex(int size, uint64_t raw) {
+    static char buf[16];
+    FormatSignedHexTo(buf, size, raw);
     return buf;
 }
 
@@ -144,17 +153,16 @@ const char* Printer::Op() {
     return Name(OperatorNameCode(o.code));
 }
 
-// I and I2 are copied out of the shared signed-hex buffer so that both can
-// stand in one Put.
+// I and I2 have buffers of their own so that both can stand in one Put.
 const char* Printer::I() {
     static char buf[16];
-    std::memcpy(buf, FormatSignedHex(o.imm.size, o.imm.Get64()), sizeof buf);
+    FormatSignedHexTo(buf, o.imm.size, o.imm.Get64());
     return buf;
 }
 
 const char* Printer::I2() {
     static char buf[16];
-    std::memcpy(buf, FormatSignedHex(o.imm2.size, o.imm2.Get64()), sizeof buf);
+    FormatSignedHexTo(buf, o.imm2.size, o.imm2.Get64());
     return buf;
 }
 

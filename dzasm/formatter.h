@@ -48,6 +48,15 @@ public:
         m_buf[m_len] = '\0';
     }
     void Add(char c);
+    // Lengthens the text by n bytes for the caller to write when they fit
+    // (the terminator is placed); nullptr, and nothing changes, otherwise.
+    char* Extend(size_t n) {
+        if (m_cap == 0 || n > m_cap - 1 - m_len) return nullptr;
+        char* d = m_buf + m_len;
+        m_len += n;
+        m_buf[m_len] = '\0';
+        return d;
+    }
     size_t Length() const { return m_len; }
 
     // A point to come back to: the length and the cut flag.

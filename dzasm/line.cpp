@@ -49,12 +49,28 @@ void PutHex8(char* out, uint32_t value) {
 }
 
 // The first 15 bytes as hex pairs, blanks for the rest of the 30 columns.
+// The digits go straight into the text where they fit (a staging array
+// written in pieces and read back whole would stall the stores).
 void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
-    char column[30];
-    std::memset(column, ' ', sizeof column);
+    char staged[30];
+    char* column = t.Extend(sizeof staged);
+    if (!column) column = staged;
     const uint32_t shown = n < 15 ? n : 15;
     for (uint32_t i = 0; i < shown; ++i) std::memcpy(column + 2 * i, kHex.text + 2 * bytes[i], 2);
-    t.Add(column, sizeof column);
+    std::memset(column + 2 * shown, ' ', 30 - 2 * shown);
+    if (column == staged) t.Add(staged, sizeof staged);
+}
+
+// Eight hex digits of a value after `lead` (up to 8 bytes), as AddByteColumn.
+void AddHex8(Text& t, const char* lead, size_t leadLength, uint32_t value, const char* tail, size_t tailLength) {
+    char staged[24];
+    const size_t n = leadLength + 8 + tailLength;
+    char* d = t.Extend(n);
+    if (!d) d = staged;
+    std::memcpy(d, lead, leadLength);
+    PutHex8(d + leadLength, value);
+    std::memcpy(d + leadLength + 8, tail, tailLength);
+    if (d == staged) t.Add(staged, n);
 }
 
 }  // namespace
@@ -62,16 +78,15 @@ void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
 int DisassembleLine(char* line) {
     LibraryState& st = State();
     DzasmStream& s = st.stream;
+    // The line is composed in the caller's buffer (which has room for
+    // kLineBufferSize bytes); without one, in a local buffer.
     char buf[kLineBufferSize];
-    Text t(buf, sizeof buf);
+    Text t(line ? line : buf, kLineBufferSize);
     int result = 0;
 
     const uint32_t start = s.position;
     const uint32_t address = s.baseAddress + start;
-    char part[32];
-    PutHex8(part, address);
-    std::memcpy(part + 8, "    ", 4);
-    t.Add(part, 12);
+    AddHex8(t, "", 0, address, "    ", 4);
 
     CInsnEncoding enc;
     CInsnOperands ops;
@@ -87,9 +102,7 @@ int DisassembleLine(char* line) {
             result = -17;
         } else if (IsBranchCode(ops.code) && ops.form == 5) {
             uint32_t target = address + n + SignExtend(ops.imm.size, ops.imm.Get64());
-            std::memcpy(part, "    //", 6);
-            PutHex8(part + 6, target);
-            t.Add(part, 14);
+            AddHex8(t, "    //", 6, target, "", 0);
             st.externAddress = target;
             st.externKind = 1;
         } else if (ops.rm.rmCode == ADDR32_ABS) {
@@ -115,7 +128,7 @@ int DisassembleLine(char* line) {
     }
     // At the end of the stream the line holds the address alone.
     t.MendDoubleByteTail();
-    if (line) std::memcpy(line, t.Str(), t.Length() + 1);
+
     return result;
 }
 
