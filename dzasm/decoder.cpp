@@ -34,7 +34,11 @@ void SetImmRaw(CImmValue& v, int size, uint64_t raw) {
 
 void InitRecords(CInsnEncoding& enc, CInsnOperands& ops) {
     std::memset(&enc, 0, sizeof enc);
-    std::memset(&ops, 0, sizeof ops);
+    // In two halves: plain stores, where one call would become a string
+    // instruction with its start-up cost.
+    constexpr size_t kHalf = sizeof ops / 2;
+    std::memset(reinterpret_cast<char*>(&ops), 0, kHalf);
+    std::memset(reinterpret_cast<char*>(&ops) + kHalf, 0, sizeof ops - kHalf);
     ops.rm.rmCode = kNoRegister;
     ops.rm.index = kNoRegister;
     ops.rm.base = kNoRegister;

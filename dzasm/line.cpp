@@ -7,10 +7,13 @@
 
 namespace dzasm {
 
-LibraryState& State() {
-    static LibraryState state;
-    return state;
-}
+namespace {
+// Constant-initialized (every constructor involved is constexpr): ready
+// before any code runs, without a guard on each call.
+LibraryState g_state;
+}  // namespace
+
+LibraryState& State() { return g_state; }
 
 namespace {
 

@@ -59,10 +59,6 @@ const char* SearchName(const CCodeName* items, int count, uint32_t code) {
     return nullptr;
 }
 
-inline uint32_t HashCode(uint32_t code, int shift) {
-    return static_cast<uint32_t>((code * 0x9E3779B1u) >> shift);
-}
-
 }  // namespace
 
 void CArrayDB::BuildIndex() {
@@ -80,7 +76,7 @@ void CArrayDB::BuildIndex() {
     const int shift = 32 - bits;
     for (int i = 0; i < m_count; ++i) {
         const uint32_t code = m_items[i].code;
-        uint32_t h = HashCode(code, shift);
+        uint32_t h = Hash(code, shift);
         while (slots[h].lengthPlusOne != 0 && slots[h].code != code) h = (h + 1) & (size - 1);
         if (slots[h].lengthPlusOne != 0) continue;  // a code seen before
         const char* name = SearchName(m_items, m_count, code);
@@ -93,24 +89,10 @@ void CArrayDB::BuildIndex() {
     m_shift = shift;
 }
 
-const char* CArrayDB::Lookup(uint32_t code, uint32_t* length) const {
-    if (!m_slots) {
-        const char* name = SearchName(m_items, m_count, code);
-        if (length) *length = name ? static_cast<uint32_t>(std::strlen(name)) : 0;
-        return name;
-    }
-    uint32_t h = HashCode(code, m_shift);
-    for (;;) {
-        const Slot& s = m_slots[h];
-        if (s.lengthPlusOne == 0) break;
-        if (s.code == code) {
-            if (length) *length = s.lengthPlusOne - 1;
-            return s.name;
-        }
-        h = (h + 1) & m_mask;
-    }
-    if (length) *length = 0;
-    return nullptr;
+const char* CArrayDB::SearchLookup(uint32_t code, uint32_t* length) const {
+    const char* name = SearchName(m_items, m_count, code);
+    if (length) *length = name ? static_cast<uint32_t>(std::strlen(name)) : 0;
+    return name;
 }
 
 CZASMInterCodeArrayDB::~CZASMInterCodeArrayDB() { FreeAll(); }

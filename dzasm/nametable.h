@@ -30,7 +30,21 @@ public:
     // The answer of the halving search over the entries (see FindName) from
     // a hash index built when the entries are set; *length receives the
     // name's length. nullptr when absent.
-    const char* Lookup(uint32_t code, uint32_t* length) const;
+    const char* Lookup(uint32_t code, uint32_t* length) const {
+        if (!m_slots) return SearchLookup(code, length);
+        uint32_t h = Hash(code, m_shift);
+        for (;;) {
+            const Slot& s = m_slots[h];
+            if (s.lengthPlusOne == 0) break;
+            if (s.code == code) {
+                if (length) *length = s.lengthPlusOne - 1;
+                return s.name;
+            }
+            h = (h + 1) & m_mask;
+        }
+        if (length) *length = 0;
+        return nullptr;
+    }
 
 protected:
     virtual void FreeItem(CCodeName& item);
@@ -47,7 +61,10 @@ private:
         uint32_t code;
         uint32_t lengthPlusOne;  // 0 = empty slot
     };
+    static uint32_t Hash(uint32_t code, int shift) { return static_cast<uint32_t>((code * 0x9E3779B1u) >> shift); }
     void BuildIndex();
+    // Lookup without the index (its allocation failed).
+    const char* SearchLookup(uint32_t code, uint32_t* length) const;
     Slot* m_slots = nullptr;
     uint32_t m_mask = 0;
     int m_shift = 32;
