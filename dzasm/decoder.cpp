@@ -235,6 +235,18 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
                 if ((t == 'v' || t == 'w') && size == 4 && op16) size = 2;
                 b.Mem(size);
             }
+        } else if (Is(p, len, "Ib")) {  // (disjoint tests from here on: the frequent first)
+            b.ImmBytes(1);
+        } else if (Is(p, len, "Iw")) {
+            b.ImmBytes(2);
+        } else if (Is(p, len, "Iz")) {
+            b.ImmBytes(v.op16() ? 2 : 4);
+        } else if (Is(p, len, "Jb") || Is(p, len, "Jz")) {
+            int size = p[1] == 'b' ? 1 : (v.op16() ? 2 : 4);
+            b.ImmBytes(size);
+            b.Relabel('J');
+        } else if (Is(p, len, "eAX")) {
+            b.Reg(RegisterCode(0, op16 ? kReg16 : kReg32));
         } else if (Is(p, len, "Rd")) {
             b.Reg(RegisterCode(v.rmField(), kReg32));
         } else if (Is(p, len, "Sw")) {
@@ -258,16 +270,6 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
                 b.Mem(SpecSize(p + 1, end));
         } else if (c0 == 'M') {
             b.Mem(SpecSize(p + 1, end));
-        } else if (Is(p, len, "Ib")) {
-            b.ImmBytes(1);
-        } else if (Is(p, len, "Iw")) {
-            b.ImmBytes(2);
-        } else if (Is(p, len, "Iz")) {
-            b.ImmBytes(v.op16() ? 2 : 4);
-        } else if (Is(p, len, "Jb") || Is(p, len, "Jz")) {
-            int size = p[1] == 'b' ? 1 : (v.op16() ? 2 : 4);
-            b.ImmBytes(size);
-            b.Relabel('J');
         } else if (Is(p, len, "Ap")) {
             // Far pointer: the selector in imm, the offset in rm.disp.
             uint64_t d = 0;
@@ -287,8 +289,6 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
             // A memory offset is an absolute memory operand: forms 7 and 8,
             // the forms the encoder takes (and writes back as A0-A3).
             b.Letter('M');
-        } else if (Is(p, len, "eAX")) {
-            b.Reg(RegisterCode(0, op16 ? kReg16 : kReg32));
         } else if (Is(p, len, "AL")) {
             b.Reg(RegisterCode(0, kReg8));
         } else if (Is(p, len, "CL")) {

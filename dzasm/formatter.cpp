@@ -91,7 +91,7 @@ const char* FormatSignedHex(int size, uint64_t raw) {
 }
 
 const char* Printer::Name(uint32_t code) {
-    const char* n = names.Lookup(code, nullptr);
+    const char* n = names.Lookup(code);
     if (!n || !*n) {
         if (result.ok) {
             result.ok = false;
@@ -145,7 +145,7 @@ const char* BuiltInOperator(uint32_t code) {
 
 const char* OperatorText(uint32_t code, const CZASMInterCodeArrayDB& names) {
     if (const char* b = BuiltInOperator(code)) return b;
-    return names.Lookup(OperatorNameCode(code), nullptr);
+    return names.Lookup(OperatorNameCode(code));
 }
 
 const char* Printer::Op() {

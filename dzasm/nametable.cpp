@@ -21,11 +21,17 @@ void CArrayDB::FreeItem(CCodeName& item) {
     item.name = nullptr;
 }
 
-void CArrayDB::FreeAll() {
+void CArrayDB::FreeIndex() {
     delete[] m_slots;
+    delete[] m_pool;
     m_slots = nullptr;
+    m_pool = nullptr;
     m_mask = 0;
     m_shift = 32;
+}
+
+void CArrayDB::FreeAll() {
+    FreeIndex();
     if (!m_items) return;
     for (int i = 0; i < m_count; ++i) FreeItem(m_items[i]);
     delete[] m_items;
@@ -70,30 +76,40 @@ void CArrayDB::BuildIndex() {
         size <<= 1;
         ++bits;
     }
-    Slot* slots = new (std::nothrow) Slot[size];
-    if (!slots) return;  // the lookups use the halving search
-    for (uint32_t i = 0; i < size; ++i) slots[i] = Slot{nullptr, 0, 0};
     const int shift = 32 - bits;
+    // The pool holds at most every entry's name once.
+    size_t poolSize = 0;
+    for (int i = 0; i < m_count; ++i) poolSize += (m_items[i].name ? std::strlen(m_items[i].name) : 0) + 1;
+    if (poolSize >= kHidden) return;  // the lookups use the halving search
+    m_slots = new (std::nothrow) Slot[size];
+    m_pool = new (std::nothrow) char[poolSize];
+    if (!m_slots || !m_pool) {
+        FreeIndex();
+        return;
+    }
+    for (uint32_t i = 0; i < size; ++i) m_slots[i] = Slot{0, 0};
+    size_t used = 0;
     for (int i = 0; i < m_count; ++i) {
         const uint32_t code = m_items[i].code;
         uint32_t h = Hash(code, shift);
-        while (slots[h].lengthPlusOne != 0 && slots[h].code != code) h = (h + 1) & (size - 1);
-        if (slots[h].lengthPlusOne != 0) continue;  // a code seen before
+        while (m_slots[h].place != 0 && m_slots[h].code != code) h = (h + 1) & (size - 1);
+        if (m_slots[h].place != 0) continue;  // a code seen before
         const char* name = SearchName(m_items, m_count, code);
-        slots[h].name = name;
-        slots[h].code = code;
-        slots[h].lengthPlusOne = static_cast<uint32_t>(name ? std::strlen(name) : 0) + 1;
+        m_slots[h].code = code;
+        if (!name) {
+            m_slots[h].place = kHidden;
+            continue;
+        }
+        const size_t n = std::strlen(name) + 1;
+        std::memcpy(m_pool + used, name, n);
+        m_slots[h].place = static_cast<uint32_t>(used + 1);
+        used += n;
     }
-    m_slots = slots;
     m_mask = size - 1;
     m_shift = shift;
 }
 
-const char* CArrayDB::SearchLookup(uint32_t code, uint32_t* length) const {
-    const char* name = SearchName(m_items, m_count, code);
-    if (length) *length = name ? static_cast<uint32_t>(std::strlen(name)) : 0;
-    return name;
-}
+const char* CArrayDB::SearchLookup(uint32_t code) const { return SearchName(m_items, m_count, code); }
 
 CZASMInterCodeArrayDB::~CZASMInterCodeArrayDB() { FreeAll(); }
 
@@ -278,7 +294,7 @@ bool LoadNameTable(const char* path, CZASMInterCodeArrayDB& table) {
     return LoadNameTableFromText(text, table);
 }
 
-const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code) { return table.Lookup(code, nullptr); }
+const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code) { return table.Lookup(code); }
 
 namespace {
 

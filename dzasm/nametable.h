@@ -27,23 +27,18 @@ public:
     // Replaces the entries with a new array (taking ownership).
     void Replace(CCodeName* items, int count);
 
-    // The answer of the halving search over the entries (see FindName) from
-    // a hash index built when the entries are set; *length receives the
-    // name's length. nullptr when absent.
-    const char* Lookup(uint32_t code, uint32_t* length) const {
-        if (!m_slots) return SearchLookup(code, length);
+    // The answer of the halving search over the entries (see FindName),
+    // from a hash index built when the entries are set: a copy of the name
+    // kept with the index. nullptr when absent.
+    const char* Lookup(uint32_t code) const {
+        if (!m_slots) return SearchLookup(code);
         uint32_t h = Hash(code, m_shift);
         for (;;) {
             const Slot& s = m_slots[h];
-            if (s.lengthPlusOne == 0) break;
-            if (s.code == code) {
-                if (length) *length = s.lengthPlusOne - 1;
-                return s.name;
-            }
+            if (s.place == 0) return nullptr;
+            if (s.code == code) return s.place == kHidden ? nullptr : m_pool + (s.place - 1);
             h = (h + 1) & m_mask;
         }
-        if (length) *length = 0;
-        return nullptr;
     }
 
 protected:
@@ -54,18 +49,21 @@ protected:
     int m_count = 0;
 
 private:
-    // One slot per code that some entry carries: the name the halving
-    // search finds for it (nullptr when the order of the entries hides it).
+    // One slot per code that some entry carries, with the place of the name
+    // the halving search finds for it in the pool of names (offset + 1), or
+    // kHidden when the order of the entries hides the code from the search.
     struct Slot {
-        const char* name;
         uint32_t code;
-        uint32_t lengthPlusOne;  // 0 = empty slot
+        uint32_t place;  // 0 = empty slot
     };
+    static constexpr uint32_t kHidden = 0xFFFFFFFFu;
     static uint32_t Hash(uint32_t code, int shift) { return static_cast<uint32_t>((code * 0x9E3779B1u) >> shift); }
     void BuildIndex();
+    void FreeIndex();
     // Lookup without the index (its allocation failed).
-    const char* SearchLookup(uint32_t code, uint32_t* length) const;
+    const char* SearchLookup(uint32_t code) const;
     Slot* m_slots = nullptr;
+    char* m_pool = nullptr;  // the names found, one after another, each with its terminator
     uint32_t m_mask = 0;
     int m_shift = 32;
 };
@@ -91,10 +89,7 @@ bool LoadNameTableFromText(const std::string& text, CZASMInterCodeArrayDB& table
 
 // Halving search over the entries by unsigned code; nullptr when absent.
 const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code);
-// The same answer with the name's length.
-inline const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code, uint32_t* length) {
-    return table.Lookup(code, length);
-}
+
 
 // Built-in message text of a code for a language type (1 English, else
 // Chinese); "" for an unknown code.
