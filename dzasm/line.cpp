@@ -43,12 +43,18 @@ struct HexPairs {
 };
 constexpr HexPairs kHex;
 
-// Eight hex digits of a value.
+// Eight upper-case hex digits of a value, computed in one word and stored
+// at once.
 void PutHex8(char* out, uint32_t value) {
-    for (int i = 3; i >= 0; --i) {
-        std::memcpy(out + 2 * i, kHex.text + 2 * (value & 0xFF), 2);
-        value >>= 8;
-    }
+    uint64_t v = value;
+    // One nibble per byte, the most significant nibble in the first byte.
+    v = ((v & 0x000000000000FFFFull) << 32) | ((v & 0x00000000FFFF0000ull) >> 16);
+    v = ((v & 0x000000FF000000FFull) << 16) | ((v & 0x0000FF000000FF00ull) >> 8);
+    v = ((v & 0x000F000F000F000Full) << 8) | ((v & 0x00F000F000F000F0ull) >> 4);
+    // '0'..'9' for 0..9, 'A'..'F' for 10..15.
+    const uint64_t letters = ((v + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    v += 0x3030303030303030ull + letters * 7;
+    std::memcpy(out, &v, 8);
 }
 
 // The first 15 bytes as hex pairs, blanks for the rest of the 30 columns.
