@@ -258,7 +258,7 @@ struct CondRow {
     uint32_t codes[7];
 };
 
-const CondRow kConditions[] = {
+constexpr CondRow kConditions[] = {
     {16509, {0x40000120, 0x4000002B, 0x4000029A}},
     {16510, {0x40000121, 0x4000002C, 0x40000292}},
     {16511, {0x40000122, 0x4000002D, 0x4000028D, 0x4100000C}},
@@ -291,6 +291,25 @@ const CondRow kConditions[] = {
 
 enum CondKind { kNotCond, kCondJump, kCondMove, kCondSet, kCondFpuMove };
 
+// The condition keyword of each code of the two code pages that have
+// conditional instructions (0 = none), taken from the rows in order: the
+// first row that lists a code gives its keyword.
+struct ConditionIndex {
+    uint16_t general[0x400] = {};  // codes 0x40000000..0x400003FF
+    uint16_t fpu[0x100] = {};      // codes 0x41000000..0x410000FF
+    constexpr ConditionIndex() {
+        for (const CondRow& r : kConditions)
+            for (uint32_t c : r.codes) {
+                uint16_t* slot = nullptr;
+                if (c >= 0x40000000 && c <= 0x400003FF) slot = &general[c - 0x40000000];
+                else if (c >= 0x41000000 && c <= 0x410000FF) slot = &fpu[c - 0x41000000];
+                if (slot && *slot == 0) *slot = static_cast<uint16_t>(r.keyword);
+            }
+    }
+};
+constexpr ConditionIndex kConditionIndex;
+static_assert(kConditionIndex.general[0x120] == 16509, "condition index built at compile time");
+
 CondKind ConditionOf(uint32_t code, uint32_t& keyword) {
     CondKind kind = kNotCond;
     if (code >= 0x40000120 && code <= 0x4000013D) kind = kCondJump;
@@ -298,13 +317,10 @@ CondKind ConditionOf(uint32_t code, uint32_t& keyword) {
     else if (code >= 0x4000028B && code <= 0x40000308 && code != 0x4000028A) kind = kCondSet;
     else if ((code >= 0x4100000C && code <= 0x4100000F) || (code >= 0x41000020 && code <= 0x41000023)) kind = kCondFpuMove;
     if (kind == kNotCond) return kNotCond;
-    for (const auto& r : kConditions)
-        for (uint32_t c : r.codes)
-            if (c == code) {
-                keyword = r.keyword;
-                return kind;
-            }
-    return kNotCond;
+    const uint16_t k = kind == kCondFpuMove ? kConditionIndex.fpu[code - 0x41000000] : kConditionIndex.general[code - 0x40000000];
+    if (k == 0) return kNotCond;
+    keyword = k;
+    return kind;
 }
 
 // String instructions: size of the element by code.

@@ -70,15 +70,17 @@ void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
     if (column == staged) t.Add(staged, sizeof staged);
 }
 
-// Eight hex digits of a value after `lead` (up to 8 bytes), as AddByteColumn.
-void AddHex8(Text& t, const char* lead, size_t leadLength, uint32_t value, const char* tail, size_t tailLength) {
-    char staged[24];
-    const size_t n = leadLength + 8 + tailLength;
+// Eight hex digits of a value between a lead and a tail (string literals),
+// written in place as AddByteColumn does.
+template <size_t L, size_t T>
+void AddHex8(Text& t, const char (&lead)[L], uint32_t value, const char (&tail)[T]) {
+    constexpr size_t n = (L - 1) + 8 + (T - 1);
+    char staged[n];
     char* d = t.Extend(n);
     if (!d) d = staged;
-    std::memcpy(d, lead, leadLength);
-    PutHex8(d + leadLength, value);
-    std::memcpy(d + leadLength + 8, tail, tailLength);
+    std::memcpy(d, lead, L - 1);
+    PutHex8(d + (L - 1), value);
+    std::memcpy(d + (L - 1) + 8, tail, T - 1);
     if (d == staged) t.Add(staged, n);
 }
 
@@ -95,7 +97,7 @@ int DisassembleLine(char* line) {
 
     const uint32_t start = s.position;
     const uint32_t address = s.baseAddress + start;
-    AddHex8(t, "", 0, address, "    ", 4);
+    AddHex8(t, "", address, "    ");
 
     CInsnEncoding enc;
     CInsnOperands ops;
@@ -111,7 +113,7 @@ int DisassembleLine(char* line) {
             result = -17;
         } else if (IsBranchCode(ops.code) && ops.form == 5) {
             uint32_t target = address + n + SignExtend(ops.imm.size, ops.imm.Get64());
-            AddHex8(t, "    //", 6, target, "", 0);
+            AddHex8(t, "    //", target, "");
             st.externAddress = target;
             st.externKind = 1;
         } else if (ops.rm.rmCode == ADDR32_ABS) {
