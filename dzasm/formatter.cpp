@@ -300,10 +300,11 @@ struct ConditionIndex {
     constexpr ConditionIndex() {
         for (const CondRow& r : kConditions)
             for (uint32_t c : r.codes) {
-                uint16_t* slot = nullptr;
-                if (c >= 0x40000000 && c <= 0x400003FF) slot = &general[c - 0x40000000];
-                else if (c >= 0x41000000 && c <= 0x410000FF) slot = &fpu[c - 0x41000000];
-                if (slot && *slot == 0) *slot = static_cast<uint16_t>(r.keyword);
+                if (c >= 0x40000000 && c <= 0x400003FF) {
+                    if (general[c - 0x40000000] == 0) general[c - 0x40000000] = static_cast<uint16_t>(r.keyword);
+                } else if (c >= 0x41000000 && c <= 0x410000FF) {
+                    if (fpu[c - 0x41000000] == 0) fpu[c - 0x41000000] = static_cast<uint16_t>(r.keyword);
+                }
             }
     }
 };
