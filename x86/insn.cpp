@@ -131,36 +131,56 @@ int WriteInsnBytes(const CInsnCode& code, uint8_t* buffer, bool inOrder) {
   }
   const CInsnEncoding& e = *static_cast<const CInsnEncoding*>(code.data);
   const int ol = e.opcodeLength > 3 ? 3 : e.opcodeLength;
-  const int ml = e.modrmLength > 2 ? 2 : e.modrmLength;
   const int dl = e.dispLength > 4 ? 4 : e.dispLength;
   const int il = e.immLength > 8 ? 8 : e.immLength;
-  // The bytes are gathered in a scratch array without branches on the
-  // lengths (each piece is copied whole and the cursor moves by its
-  // length), then copied out: the caller's buffer gets exactly n bytes.
+  // Straight into the buffer, no byte past the instruction's end written.
   // A repeat prefix comes first; the other slots follow in record order.
-  uint8_t t[40];
-  t[n] = e.repPrefix; n += e.repPrefix != 0;
-  t[n] = e.segPrefix; n += e.segPrefix != 0;
-  t[n] = e.opSizePrefix; n += e.opSizePrefix != 0;
-  t[n] = e.addrSizePrefix; n += e.addrSizePrefix != 0;
-  t[n] = e.lockPrefix; n += e.lockPrefix != 0;
-  t[n] = e.mandatoryPrefix; n += e.mandatoryPrefix != 0;
-  t[n] = e.rex; n += e.rex != 0;
-  std::memcpy(t + n, e.opcode, 3);
+  if (PrefixWord(e) != 0) {
+    if (ol >= 1) {
+      // The opcode follows: a slot holding 0 may be written at the cursor
+      // and is overwritten by the next byte.
+      buffer[n] = e.repPrefix; n += e.repPrefix != 0;
+      buffer[n] = e.segPrefix; n += e.segPrefix != 0;
+      buffer[n] = e.opSizePrefix; n += e.opSizePrefix != 0;
+      buffer[n] = e.addrSizePrefix; n += e.addrSizePrefix != 0;
+      buffer[n] = e.lockPrefix; n += e.lockPrefix != 0;
+      buffer[n] = e.mandatoryPrefix; n += e.mandatoryPrefix != 0;
+      buffer[n] = e.rex; n += e.rex != 0;
+    } else {
+      const uint8_t prefixes[7] = {e.repPrefix, e.segPrefix, e.opSizePrefix, e.addrSizePrefix,
+                                   e.lockPrefix, e.mandatoryPrefix, e.rex};
+      for (uint8_t p : prefixes)
+        if (p) buffer[n++] = p;
+    }
+  }
+  for (int i = 0; i < ol; ++i) buffer[n + i] = e.opcode[i];
   n += ol;
-  t[n] = e.modrm;
-  t[n + 1] = e.sib;
-  n += ml;
+  if (e.modrmLength >= 1) {
+    buffer[n++] = e.modrm;
+    if (e.modrmLength >= 2) buffer[n++] = e.sib;
+  }
   if (inOrder) {
-    std::memcpy(t + n, e.dispBytes, 4);
+    switch (dl) {
+      case 4: std::memcpy(buffer + n, e.dispBytes, 4); break;
+      case 2: std::memcpy(buffer + n, e.dispBytes, 2); break;
+      default:
+        for (int i = 0; i < dl; ++i) buffer[n + i] = e.dispBytes[i];
+        break;
+    }
     n += dl;
-    std::memcpy(t + n, e.immBytes, 8);
+    switch (il) {
+      case 8: std::memcpy(buffer + n, e.immBytes, 8); break;
+      case 4: std::memcpy(buffer + n, e.immBytes, 4); break;
+      case 2: std::memcpy(buffer + n, e.immBytes, 2); break;
+      default:
+        for (int i = 0; i < il; ++i) buffer[n + i] = e.immBytes[i];
+        break;
+    }
     n += il;
   } else {
-    for (int i = dl - 1; i >= 0; --i) t[n++] = e.dispBytes[i];
-    for (int i = il - 1; i >= 0; --i) t[n++] = e.immBytes[i];
+    for (int i = dl - 1; i >= 0; --i) buffer[n++] = e.dispBytes[i];
+    for (int i = il - 1; i >= 0; --i) buffer[n++] = e.immBytes[i];
   }
-  std::memcpy(buffer, t, (size_t)n);
   return n;
 }
 
