@@ -11,6 +11,7 @@
 #include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/dialog/core/editor.h"
 #include "dlgsmith/dialog/core/geometry.h"
+#include "dlgsmith/dialog/core/preview.h"
 #include "dlgsmith/dialog/core/snap.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
@@ -811,6 +812,70 @@ TEST(ProgressSample, Marquee) {
   EXPECT_EQ(spans[0].to, 33);
   EXPECT_EQ(spans[1].to, 77);
   EXPECT_TRUE(spans[2].bar);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Windows the layer creates ----------------------------------------------------------------
+
+TEST_F(EditorTest, PreviewAndTestWindowSpecs) {
+  Control* custom = Add(kCtlCustom, 10, 10, 40, 20, u"IDC_X", 0x50000000);
+  ASSERT_TRUE(custom);
+  struct Case { const char16_t* cls; bool create; } cases[] = {
+      {u"DlgsmithWnd", false}, {u"dlgsmithwnd", false}, {u"Window", false}, {u"Link", false},
+      {u"MyMDIClient", false}, {u"ListBoxOwner", false}, {u"NotifyWnd", false}, {u"NativeFontCtl", false},
+      {u"SysLink", true}, {u"MyOwnClass", true},
+  };
+  for (const auto& k : cases) {
+    static_cast<CustomControl*>(custom)->className = k.cls;
+    EXPECT_EQ(PreviewWindowSpec(*custom).create, k.create) << A(k.cls);
+    EXPECT_EQ(TestWindowSpec(*custom).create, k.create) << A(k.cls);
+  }
+  Control* rich = Add(kCtlRichEdit, 10, 40, 40, 20, u"IDC_R", 0x50810000);
+  ControlWindowSpec p = PreviewWindowSpec(*rich);
+  EXPECT_EQ(A(p.className), "EDIT");
+  EXPECT_EQ(p.style & 0x10800000u, 0u);  // hidden, border turned into a client edge
+  EXPECT_EQ(p.exStyle & 0x200u, 0x200u);
+  ControlWindowSpec t = TestWindowSpec(*rich);
+  EXPECT_EQ(A(t.className), "RichEdit20W");
+  EXPECT_EQ(t.style & 0x10000000u, 0x10000000u);
+  Control* owner = Add(kCtlButton, 60, 10, 50, 14, u"IDC_O", 0x5001000B);
+  EXPECT_EQ(PreviewWindowSpec(*owner).style & 0xFu, 0u);
+  EXPECT_EQ(TestWindowSpec(*owner).style & 0xFu, 0xBu);
+  EXPECT_EQ(PreviewWindowSpec(*owner).pixels, (DuRect{120, 20, 220, 48}));
+}
+
+TEST_F(EditorTest, DialogHeaderForTheDialogManager) {
+  form_->style = 0x90C808CC;  // with DS_SETFONT
+  form_->x = 3, form_->y = 4;
+  auto bytes = DialogHeaderBytes(*form_, PreviewHeaderStyle(form_->style));
+  ASSERT_EQ(bytes.size(), 24u);
+  uint32_t style = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  EXPECT_EQ(style, (0x90C808CCu & 0x25FFFFFFu & ~0x40u) | 0x4A000000u);
+  EXPECT_EQ(bytes[10], 3);
+  EXPECT_EQ(bytes[14], 200);
+  EXPECT_EQ(bytes[16], 100);
+  EXPECT_EQ(TestDialogStyle(0x4A000000), 0x96000000u);  // child and disabled go, clip children stays
+}
+
+TEST_F(EditorTest, DialogHandlesAndResizeLimits) {
+  EXPECT_EQ(HitDialogHandle(100, 60, 112, 42), 3);
+  EXPECT_EQ(HitDialogHandle(100, 60, 112, 72), 4);
+  EXPECT_EQ(HitDialogHandle(100, 60, 60, 72), 5);
+  EXPECT_EQ(HitDialogHandle(100, 60, 6, 6), -1);  // fixed handles are not active
+  int32_t cx = 0, cy = 0;
+  DialogResizeStep(*form_, 4, 2, 2, 0, cx, cy);
+  EXPECT_EQ(cx, 5);
+  EXPECT_EQ(cy, 5);
+  Add(kCtlButton, 100, 10, 60, 14, u"IDC_A");
+  DialogResizeStep(*form_, 4, 20, 20, 7, cx, cy);
+  EXPECT_EQ(cx, 167);
+  EXPECT_EQ(cy, 31);
+  DialogResizeStep(*form_, 5, 20, 400, 0, cx, cy);
+  EXPECT_EQ(cx, 200);
+  EXPECT_EQ(cy, 200);
 }
 
 }  // namespace
