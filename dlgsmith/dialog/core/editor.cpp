@@ -254,6 +254,7 @@ void FormEditor::OnMouseMove(uint32_t keys, int32_t x, int32_t y) {
 }
 
 void FormEditor::MoveStep(uint32_t keys, int32_t dx, int32_t dy) {
+  if (!primary_) return;
   Control& p = *primary_;
   if (!moved_) {
     for (Control* c : selection_) {
@@ -588,6 +589,11 @@ void FormEditor::OnKeyDown(int vk, bool ctrl, bool shift) {
     return;
   }
   if (vk == kVkDelete) {
+    // The drag holds the selection: deleting it under the mouse only beeps.
+    if (mode_ != DragMode::kNone) {
+      ++beeps;
+      return;
+    }
     DeleteSelection();
     return;
   }
@@ -798,6 +804,8 @@ void FormEditor::SetControlText(Control* c, const std::u16string& scriptText) {
 // --- Undo batches ---------------------------------------------------------------------
 
 void FormEditor::BeginUndoBatch() {
+  // Undo steps may delete the controls a drag holds: the drag ends first.
+  if (mode_ != DragMode::kNone) CancelDrag();
   remembered_.clear();
   for (Control* c : selection_) {
     remembered_.push_back(c->serial);
