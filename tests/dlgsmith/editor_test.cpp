@@ -3,6 +3,7 @@
 // the dialog's property rows and the undo steps they record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -876,6 +877,39 @@ TEST_F(EditorTest, DialogHandlesAndResizeLimits) {
   DialogResizeStep(*form_, 5, 20, 400, 0, cx, cy);
   EXPECT_EQ(cx, 200);
   EXPECT_EQ(cy, 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorTest, ContextMenuEnabling) {
+  // Over the dialog: only Paste here (with a filled clipboard), Preview and Properties.
+  auto on = editor_->ContextMenuState();
+  EXPECT_FALSE(on[0] || on[1] || on[2] || on[3] || on[5] || on[7]);
+  EXPECT_TRUE(on[9] && on[11]);
+  Control* b = Add(kCtlButton, 10, 10, 50, 14, u"IDC_B");
+  Control* e = Add(kCtlEdit, 10, 40, 50, 14, u"IDC_E");
+  editor_->SelectOnly(b);
+  editor_->CopySelection();
+  on = editor_->ContextMenuState();
+  EXPECT_TRUE(on[0] && on[1] && on[2] && on[3] && on[5] && on[7]);
+  EXPECT_FALSE(on[9]);
+  editor_->AddToSelection(e, false);
+  on = editor_->ContextMenuState();
+  EXPECT_FALSE(on[5]);  // Order needs a single control
+}
+
+TEST_F(EditorTest, SelectorOrderAndPointSize) {
+  Control* b = Add(kCtlButton, 10, 10, 50, 14, u"IDC_B");
+  Control* a = Add(kCtlButton, 10, 40, 50, 14, u"IDC_A");
+  std::vector<const Control*> items{b, nullptr, a};
+  std::stable_sort(items.begin(), items.end(), CompareSelectorItems);
+  EXPECT_EQ(items, (std::vector<const Control*>{nullptr, a, b}));
+  editor_->SetPointSize(10);
+  EXPECT_EQ(form_->font.pointSize, 10);
+  EXPECT_EQ(form_->font.height, -13);
+  EXPECT_EQ(b->px, 20);  // base units come from the metrics, unchanged here
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "dlgsmith/dialog/core/editor.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "dlgsmith/dialog/core/dialogactions.h"
 #include "dlgsmith/model/messages.h"
@@ -669,14 +670,42 @@ void FormEditor::UpdateStatus(bool duringDrag) {
 
 void FormEditor::SetZoom(bool out) {
   if (out) {
-    if (form_.zoom > 0) --form_.zoom;
+    if (form_.zoom == 0) return;
+    --form_.zoom;
   } else {
     ++form_.zoom;
   }
+  SetPointSize(form_.font.pointSize);
+}
+
+void FormEditor::SetPointSize(int32_t points) {
+  form_.font.pointSize = points;
+  form_.font.height = -((points * GetTextMetrics().LogPixelsY() + 36) / 72);
   form_.ComputeBaseUnits();
   form_.UpdatePixelSize();
   for (const auto& c : form_.Controls()) UpdateHandleRects(*c);
   UpdateExtremes();
+  UpdateStatus(false);
+}
+
+std::array<bool, 12> FormEditor::ContextMenuState() const {
+  std::array<bool, 12> on{};
+  const bool controls = !selection_.empty() && !dialogSelected_;
+  on[0] = on[1] = on[3] = controls;
+  on[2] = !ControlClipboard().empty();
+  on[5] = controls && selection_.size() == 1;
+  on[7] = controls && std::any_of(selection_.begin(), selection_.end(),
+                                  [](const Control* c) { return c->CanFitToContents(); });
+  on[9] = !controls;
+  on[11] = true;
+  return on;
+}
+
+bool CompareSelectorItems(const Control* a, const Control* b) {
+  if (!a || !b) return !a && b;
+  std::u16string na = a->GetName(), nb = b->GetName();
+  if (na != nb) return na < nb;
+  return std::less<const Control*>()(a, b);
 }
 
 // --- Model operations ----------------------------------------------------------------

@@ -66,6 +66,10 @@ void SortControlsById(std::vector<Control*>& controls, bool descending);
 // the full order; controls not listed keep their places.
 void ReorderSubset(std::vector<Control*>& all, const std::vector<Control*>& listed);
 
+// Order of the properties panel's selector: the dialog first (null), then
+// the controls by ID name, equal names by address.
+bool CompareSelectorItems(const Control* a, const Control* b);
+
 // The program's control clipboard (shared by every dialog editor).
 std::vector<ControlTemplate>& ControlClipboard();
 void ClearControlClipboard();
@@ -140,8 +144,17 @@ class FormEditor : public UndoTarget {
   void UpdateStatus(bool duringDrag);
   std::u16string statusPosition, statusSize, dragText;
 
-  // --- Zoom --------------------------------------------------------------------
+  // --- Zoom and font -----------------------------------------------------------
   void SetZoom(bool out);
+  // Recreates the font at a point size (the zoom offset added) and every
+  // pixel rectangle that depends on it.
+  void SetPointSize(int32_t points);
+
+  // --- Context menu ----------------------------------------------------------------
+  // Enabled state of the canvas context menu's entries by position (0 Cut,
+  // 1 Copy, 2 Paste here, 3 Delete, 5 Order, 7 Fit to contents, 9 Preview,
+  // 11 Properties); separators are false.
+  std::array<bool, 12> ContextMenuState() const;
 
   // --- Model operations (undo actions call these) --------------------------------
   Control* AddControl(ControlTemplate& t);
