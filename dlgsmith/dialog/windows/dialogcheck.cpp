@@ -1,0 +1,233 @@
+// A check program of the 64-bit build, run under wine: opens a resource
+// script and, for every dialog, compares what the editor computes with what
+// the system's dialog manager does (base units against MapDialogRect of a
+// dialog in the same font; every control of the template Dlgsmith writes at
+// the canvas's pixel rectangle), creates the previews (own classes get no
+// window, a rich edit previews as "EDIT", a list box takes its window's
+// height), opens the test dialog (one window per control, of its class;
+// IDOK closes it), drives an editor script when one is given, and saves a
+// picture of each canvas. Prints one line per finding; exit 1 on a mismatch.
+//
+//   dlgsmith_dialogcheck SCRIPT.rc OUTFOLDER [EDITOR-SCRIPT]
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/core/geometry.h"
+#include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/dialog/core/replay.h"
+#include "dlgsmith/dialog/windows/dialogwin.h"
+#include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/shell/core/commandline.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+using namespace dlg;
+
+namespace {
+
+int failures = 0;
+
+std::string A(const std::u16string& s) { return port::ToUtf8(s); }
+std::string A(const wchar_t* s) { return port::ToUtf8(reinterpret_cast<const char16_t*>(s)); }
+
+void Report(bool good, const std::string& text) {
+  std::printf("%s %s\n", good ? "ok" : "FAIL", text.c_str());
+  if (!good) ++failures;
+}
+
+bool ClassExists(const std::u16string& name) {
+  WNDCLASSEXW wc{sizeof wc};
+  const wchar_t* n = reinterpret_cast<const wchar_t*>(name.c_str());
+  return GetClassInfoExW(nullptr, n, &wc) || GetClassInfoExW(GetModuleHandleW(nullptr), n, &wc);
+}
+
+INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+bool SaveBitmap(HDC dc, HBITMAP bitmap, int width, int height, const std::string& path) {
+  BITMAPINFOHEADER info{sizeof info, width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  int stride = (width * 3 + 3) & ~3;
+  std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height);
+  GetDIBits(dc, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  info.biHeight = height;  // bottom-up in the file
+  BITMAPFILEHEADER file{0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof info};
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fwrite(&file, sizeof file, 1, f);
+  std::fwrite(&info, sizeof info, 1, f);
+  for (int row = height - 1; row >= 0; --row) std::fwrite(&pixels[static_cast<size_t>(row) * stride], stride, 1, f);
+  std::fclose(f);
+  return true;
+}
+
+void CheckDialog(DialogResource& resource, const std::string& outFolder, const std::u16string& script, int index) {
+  DialogForm& form = *resource.GetForm();
+  std::string name = A(resource.GetName());
+  // 1. The template Dlgsmith writes, given to the dialog manager.
+  BinaryBuffer buffer;
+  WriteDialogTemplate(form, buffer);
+  std::vector<uint8_t> bytes = buffer.ToArray();
+  std::vector<DWORD> aligned(bytes.size() / 4 + 2, 0);
+  memcpy(aligned.data(), bytes.data(), bytes.size());
+  // Hidden: the style's WS_VISIBLE is dropped in the copy.
+  if (bytes.size() >= 12) {
+    uint32_t* style = reinterpret_cast<uint32_t*>(aligned.data()) + (aligned[0] == 0xFFFF0001u ? 3 : 0);
+    *style &= ~0x10000000u;
+  }
+  HWND real = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()),
+                                         nullptr, PlainProc, 0);
+  bool creatable = true;
+  for (const auto& c : form.Controls()) {
+    ControlWindowSpec spec = TestWindowSpec(*c);
+    creatable = creatable && spec.create && ClassExists(spec.className);
+  }
+  if (!real && creatable) Report(false, name + ": the dialog manager refused the template");
+  if (!real) std::printf("info %s: the dialog manager refused the template (a class it cannot create)\n", name.c_str());
+  if (real) {
+  RECT units{0, 0, 4, 8};
+  MapDialogRect(real, &units);
+  Report(units.right == form.baseWidth && units.bottom == form.baseHeight,
+         name + ": base units " + std::to_string(form.baseWidth) + "x" + std::to_string(form.baseHeight) +
+             ", MapDialogRect " + std::to_string(units.right) + "x" + std::to_string(units.bottom));
+  size_t i = 0;
+  for (HWND child = GetWindow(real, GW_CHILD); child && i < form.Controls().size();
+       child = GetWindow(child, GW_HWNDNEXT), ++i) {
+    const Control& c = *form.Controls()[i];
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, real, reinterpret_cast<POINT*>(&r), 2);
+    // Drop-down combo boxes and list boxes size their height themselves.
+    bool ownHeight = c.GetTypeCode() == kCtlComboBox || (c.GetTypeCode() == kCtlListBox && !(c.style & 0x100));
+    bool same = r.left == c.px && r.top == c.py && r.right - r.left == c.pcx &&
+                (ownHeight || r.bottom - r.top == c.pcy);
+    Report(same, name + ": " + A(c.GetName()) + " placed at " + std::to_string(r.left) + "," +
+                     std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+                     std::to_string(r.bottom - r.top) + ", canvas " + std::to_string(c.px) + "," +
+                     std::to_string(c.py) + " " + std::to_string(c.pcx) + "x" + std::to_string(c.pcy));
+  }
+  DestroyWindow(real);
+  }
+
+  // 2. Previews on a host window.
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  PreviewSet previews;
+  Report(previews.Create(form, host), name + ": preview dialog created");
+  for (const auto& cp : form.Controls()) {
+    const Control& c = *cp;
+    HWND w = previews.WindowOf(c);
+    wchar_t cls[64] = L"";
+    if (w) GetClassNameW(w, cls, 64);
+    ControlWindowSpec spec = PreviewWindowSpec(c);
+    std::string line = name + ": preview " + A(c.GetName()) + " " + (w ? A(cls) : std::string("(none)"));
+    // A class that cannot be created leaves the control without a preview.
+    bool good = (spec.create && ClassExists(spec.className)) == (w != nullptr);
+    if (c.GetTypeCode() == kCtlRichEdit) good = good && lstrcmpiW(cls, L"EDIT") == 0;
+    if (w && c.GetTypeCode() == kCtlListBox) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      good = good && r.bottom - r.top == c.pcy;
+      line += " height " + std::to_string(r.bottom - r.top);
+    }
+    Report(good, line);
+  }
+
+  // 3. An editor on the form; the script, then the canvas picture.
+  LayoutAids aids;
+  UndoRecorder recorder;
+  {
+    FormEditor editor(form, recorder, aids);
+    if (!script.empty()) {
+      std::u16string out;
+      Report(RunEditorScript(editor, script, out), name + ": editor script");
+      std::printf("%s", A(out).c_str());
+      for (const auto& cp : form.Controls()) previews.CreateControlPreview(*cp);
+    }
+    HDC screen = GetDC(nullptr);
+    int width = form.ToPixelX(form.cx), height = form.ToPixelY(form.cy);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    previews.Paint(dc, editor);
+    SelectObject(dc, old);
+    std::string path = outFolder + "/canvas" + std::to_string(index) + ".bmp";
+    Report(SaveBitmap(dc, bitmap, width, height, path), name + ": canvas picture " + path);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+  }
+  previews.Destroy();
+  DestroyWindow(host);
+
+  // 4. The test dialog: one window per control that can be created, of its class.
+  HWND test = CreateTestDialog(form, nullptr);
+  if (!test) {
+    Report(false, name + ": test dialog not created");
+    return;
+  }
+  size_t expected = 0, matched = 0;
+  HWND child = GetWindow(test, GW_CHILD);
+  for (const auto& cp : form.Controls()) {
+    ControlWindowSpec spec = TestWindowSpec(*cp);
+    if (!spec.create || !ClassExists(spec.className)) continue;
+    ++expected;
+    wchar_t cls[64] = L"";
+    if (child) GetClassNameW(child, cls, 64);
+    if (child && lstrcmpiW(cls, reinterpret_cast<const wchar_t*>(spec.className.c_str())) == 0) ++matched;
+    else std::printf("  test window %s: class %s, want %s\n", A(cp->GetName()).c_str(), A(cls).c_str(),
+                     A(spec.className).c_str());
+    if (child) child = GetWindow(child, GW_HWNDNEXT);
+  }
+  Report(matched == expected, name + ": test dialog has " + std::to_string(matched) + " of " +
+                                  std::to_string(expected) + " windows of their classes");
+  SendMessageW(test, WM_COMMAND, IDOK, 0);
+  Report(!IsWindowVisible(test), name + ": IDOK closes the test dialog");
+  DestroyWindow(test);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: dlgsmith_dialogcheck SCRIPT.rc OUTFOLDER [EDITOR-SCRIPT]\n");
+    return 2;
+  }
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_INTERNET_CLASSES |
+                                                     ICC_COOL_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  LoadLibraryW(L"riched20.dll");
+  static GdiTextMetrics metrics;
+  SetTextMetrics(&metrics);
+  InitializeDlgsmith();
+  RegisterDialogKind();
+  std::u16string rc = reinterpret_cast<const char16_t*>(argv[1]);
+  std::string out = A(argv[2]);
+  std::u16string script;
+  if (argc > 3) {
+    std::string bytes;
+    port::ReadWholeFile(reinterpret_cast<const char16_t*>(argv[3]), bytes);
+    script = port::FromUtf8(bytes);
+  }
+  SetConversionMode(true);
+  if (!OpenDocument(rc)) {
+    std::printf("FAIL cannot open %s\n", A(rc).c_str());
+    return 1;
+  }
+  SetConversionMode(false);
+  int index = 0;
+  for (const auto& r : GetDocument().resources)
+    if (r->GetKind() == kKindDialog) CheckDialog(static_cast<DialogResource&>(*r), out, script, index++);
+  std::printf("%d dialogs, %d failures\n", index, failures);
+  std::fflush(stdout);
+  CloseDocument();
+  SetTextMetrics(nullptr);
+  // The window classes and fonts go with the process.
+  ExitProcess(failures ? 1 : 0);
+}

@@ -1,0 +1,330 @@
+#include "dlgsmith/dialog/windows/dialogwin.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "dlgsmith/dialog/core/geometry.h"
+#include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/model/symbols.h"
+
+namespace dlg {
+
+namespace {
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+HFONT MakeFont(std::u16string_view face, int points, int weight, bool italic, int charset) {
+  HDC screen = GetDC(nullptr);
+  int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  std::u16string name(face.substr(0, 31));
+  return CreateFontW(height, 0, 0, 0, weight, italic, FALSE, FALSE, static_cast<DWORD>(charset), OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, W(name));
+}
+
+}  // namespace
+
+int GdiTextMetrics::TextWidth(std::u16string_view text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
+void GdiTextMetrics::DialogBaseUnits(std::u16string_view face, int pointSize, int weight, bool italic, int charset,
+                                     int& width, int& height) {
+  HFONT font = MakeFont(face, pointSize, weight, italic, charset);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE size{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  width = (size.cx / 26 + 1) / 2;
+  height = tm.tmHeight;
+}
+
+void GdiTextMetrics::AdjustWindowFrame(uint32_t style, uint32_t exStyle, int& width, int& height) {
+  RECT r{0, 0, width, height};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+}
+
+int GdiTextMetrics::LogPixelsY() {
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi;
+}
+
+HFONT CreateDialogFont(const DialogForm& form) {
+  return MakeFont(form.font.face, form.font.pointSize + form.zoom, form.font.weight ? form.font.weight : FW_NORMAL,
+                  form.font.italic, form.font.charset);
+}
+
+// --- Preview --------------------------------------------------------------------------
+
+namespace {
+
+INT_PTR CALLBACK PreviewDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// Header bytes in a DWORD-aligned buffer, as the dialog manager wants them.
+std::vector<DWORD> AlignedHeader(const DialogForm& form, uint32_t style) {
+  std::vector<uint8_t> bytes = DialogHeaderBytes(form, style);
+  std::vector<DWORD> aligned((bytes.size() + 3) / 4 + 1, 0);
+  memcpy(aligned.data(), bytes.data(), bytes.size());
+  return aligned;
+}
+
+}  // namespace
+
+PreviewSet::~PreviewSet() { Destroy(); }
+
+bool PreviewSet::Create(DialogForm& form, HWND parent) {
+  Destroy();
+  form_ = &form;
+  std::vector<DWORD> header = AlignedHeader(form, PreviewHeaderStyle(form.style));
+  dialog_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
+                                       parent, PreviewDialogProc, 0);
+  if (!dialog_) return false;
+  font_ = CreateDialogFont(form);
+  SendMessageW(dialog_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  form.ComputeBaseUnits();
+  form.UpdatePixelSize();
+  SetWindowPos(dialog_, nullptr, 0, 0, form.pixelWidth, form.pixelHeight, SWP_NOMOVE | SWP_NOZORDER);
+  for (const auto& c : form.Controls()) CreateControlPreview(*c);
+  return true;
+}
+
+void PreviewSet::Destroy() {
+  for (auto& [serial, window] : windows_) {
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    DestroyWindow(window);
+  }
+  windows_.clear();
+  if (dialog_) DestroyWindow(dialog_);
+  dialog_ = nullptr;
+  if (font_) DeleteObject(font_);
+  font_ = nullptr;
+}
+
+HWND PreviewSet::WindowOf(const Control& c) const {
+  auto it = windows_.find(c.serial);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+HWND PreviewSet::CreateControlPreview(Control& c) {
+  if (!dialog_) return nullptr;
+  auto old = windows_.find(c.serial);
+  if (old != windows_.end()) {
+    DestroyWindow(old->second);
+    windows_.erase(old);
+  }
+  c.UpdatePixelRect();
+  ControlWindowSpec spec = PreviewWindowSpec(c);
+  if (!spec.create) return nullptr;
+  HWND window = CreateWindowExW(spec.exStyle, W(spec.className), W(spec.text), spec.style, spec.pixels.left,
+                                spec.pixels.top, spec.pixels.right - spec.pixels.left,
+                                spec.pixels.bottom - spec.pixels.top, dialog_, nullptr, GetModuleHandleW(nullptr),
+                                nullptr);
+  if (!window) return nullptr;
+  windows_[c.serial] = window;
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (c.GetTypeCode() == kCtlProgressBar) PostMessageW(window, PBM_SETPOS, 75, 0);
+  // The size the class imposes becomes the control's: a list box without
+  // LBS_NOINTEGRALHEIGHT rounds its height to whole items. A drop-down
+  // combo box keeps its list height.
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
+  c.px = r.left;
+  c.py = r.top;
+  c.pcx = r.right - r.left;
+  if (c.cy == DisplayHeightDU(c)) c.pcy = r.bottom - r.top;
+  if (IsDropDownCombo(c)) {
+    RECT client{};
+    GetClientRect(window, &client);
+    c.edit.previewClientHeight = client.bottom;
+  }
+  DialogForm& f = *form_;
+  c.x = f.ToDialogX(c.px);
+  c.y = f.ToDialogY(c.py);
+  c.cx = f.ToDialogX(c.pcx);
+  c.cy = f.ToDialogY(c.pcy);
+  UpdateHandleRects(c);
+  SetWindowPos(window, nullptr, c.px, c.py, c.pcx, c.pcy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  return window;
+}
+
+void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
+  if (!form_) return;
+  const DialogForm& f = *form_;
+  int width = f.ToPixelX(f.cx), height = f.ToPixelY(f.cy);
+  HDC dc = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  const LayoutAids& aids = const_cast<FormEditor&>(editor).Aids();
+  if (aids.MarginShown() && aids.marginSize) {
+    // A one-pixel checkerboard of blue and white.
+    static const WORD kPattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kPattern);
+    HBRUSH brush = CreatePatternBrush(pattern);
+    COLORREF oldText = SetTextColor(dc, RGB(0, 0, 255));
+    COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    RECT m{f.ToPixelX(aids.marginSize), f.ToPixelY(aids.marginSize), width - f.ToPixelX(aids.marginSize) + 1,
+           height - f.ToPixelY(aids.marginSize)};
+    FrameRect(dc, &m, brush);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+    DeleteObject(brush);
+    DeleteObject(pattern);
+  }
+  if (aids.GridShown() && aids.GridStepX() >= 2 && aids.GridStepY() >= 2) {
+    int mo = aids.MarginOffset();
+    for (int y = mo; y <= f.cy - mo; y += aids.GridStepY())
+      for (int x = mo; x <= f.cx - mo; x += aids.GridStepX()) SetPixel(dc, f.ToPixelX(x), f.ToPixelY(y), 0);
+  }
+  for (const auto& cp : f.Controls()) {
+    const Control& c = *cp;
+    HWND window = WindowOf(c);
+    RECT r{c.px, c.py, c.px + c.pcx, c.py + DisplayHeightPixels(c)};
+    if (!window) {
+      FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+      continue;
+    }
+    // Each control is printed into a context of its own over a copy of the
+    // canvas under it, then copied to its place: controls set clip regions
+    // on the context they print into.
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) continue;
+    HDC one = CreateCompatibleDC(dc);
+    HBITMAP oneBitmap = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ oneOld = SelectObject(one, oneBitmap);
+    BitBlt(one, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
+    LONG style = GetWindowLongW(window, GWL_STYLE);
+    SetWindowLongW(window, GWL_STYLE, style | WS_VISIBLE);
+    if (c.GetTypeCode() == kCtlProgressBar) {
+      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
+    } else {
+      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1E);
+      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
+    }
+    SetWindowLongW(window, GWL_STYLE, style);
+    BitBlt(dc, r.left, r.top, w, h, one, 0, 0, SRCCOPY);
+    SelectObject(one, oneOld);
+    DeleteObject(oneBitmap);
+    DeleteDC(one);
+  }
+  if (editor.Mode() == DragMode::kBand && editor.BandDrawn()) {
+    const DuRect& b = editor.Band();
+    RECT br{b.left, b.top, b.right, b.bottom};
+    HBRUSH tint = CreateSolidBrush(RGB(173, 200, 240));
+    FrameRect(dc, &br, tint);
+    DeleteObject(tint);
+  }
+  HBRUSH snap = CreateSolidBrush(RGB(65, 105, 225));
+  for (const DuRect& g : editor.Guides().Lines()) {
+    RECT gr{g.left, g.top, g.right, g.bottom};
+    FrameRect(dc, &gr, snap);
+  }
+  DeleteObject(snap);
+  for (const Control* c : editor.Selection()) {
+    for (int i = 0; i < 8; ++i) {
+      const DuRect& h = c->edit.handles[i];
+      RECT hr{h.left, h.top, h.right, h.bottom};
+      bool solid = c == editor.Primary() && HandleUsable(*c, i);
+      FillRect(dc, &hr, GetSysColorBrush(solid ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+      FrameRect(dc, &hr, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+  }
+  BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// --- Test dialog -----------------------------------------------------------------------
+
+namespace {
+
+struct TestDialogState {
+  DialogForm* form;
+  HFONT font;
+};
+
+BOOL CALLBACK ResetChildFont(HWND child, LPARAM) {
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  return TRUE;
+}
+
+void InitTestDialog(DialogForm& form, HWND window, HFONT font) {
+  UINT flags = SWP_NOZORDER | ((form.style & 0x800) ? SWP_NOMOVE : 0);
+  SetWindowPos(window, nullptr, form.pixelX, form.pixelY, form.pixelWidth, form.pixelHeight, flags);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SetWindowTextW(window, W(form.caption));
+  for (const auto& c : form.Controls()) {
+    ControlWindowSpec spec = TestWindowSpec(*c);
+    if (!spec.create) continue;
+    HWND child = CreateWindowExW(spec.exStyle, W(spec.className), W(spec.text), spec.style, spec.pixels.left,
+                                 spec.pixels.top, spec.pixels.right - spec.pixels.left,
+                                 spec.pixels.bottom - spec.pixels.top, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(c->GetValue() & 0xFFFF)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+}
+
+INT_PTR CALLBACK TestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* state = reinterpret_cast<TestDialogState*>(lParam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
+      InitTestDialog(*state->form, window, state->font);
+      PostMessageW(window, WM_NCPAINT, 1, 1);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (wParam == IDOK || wParam == IDCANCEL) {
+        EnumChildWindows(window, ResetChildFont, 0);
+        EndDialog(window, 0);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+int ShowTestDialog(DialogForm& form, HWND owner) {
+  std::vector<DWORD> header = AlignedHeader(form, TestDialogStyle(form.style));
+  TestDialogState state{&form, CreateDialogFont(form)};
+  INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
+                                           owner, TestDialogProc, reinterpret_cast<LPARAM>(&state));
+  DeleteObject(state.font);
+  return static_cast<int>(result);
+}
+
+HWND CreateTestDialog(DialogForm& form, HWND owner) {
+  std::vector<DWORD> header = AlignedHeader(form, TestDialogStyle(form.style));
+  // The state lives as long as the program: the check closes the dialog.
+  auto* state = new TestDialogState{&form, CreateDialogFont(form)};
+  return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
+                                    owner, TestDialogProc, reinterpret_cast<LPARAM>(state));
+}
+
+}  // namespace dlg
