@@ -76,10 +76,11 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
   std::vector<uint8_t> bytes = buffer.ToArray();
   std::vector<DWORD> aligned(bytes.size() / 4 + 2, 0);
   memcpy(aligned.data(), bytes.data(), bytes.size());
-  // Hidden: the style's WS_VISIBLE is dropped in the copy.
+  // Hidden, and created even when a control's class does not exist here
+  // (those controls are skipped below): WS_VISIBLE off, DS_NOFAILCREATE on.
   if (bytes.size() >= 12) {
     uint32_t* style = reinterpret_cast<uint32_t*>(aligned.data()) + (aligned[0] == 0xFFFF0001u ? 3 : 0);
-    *style &= ~0x10000000u;
+    *style = (*style & ~0x10000000u) | 0x10;
   }
   HWND real = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()),
                                          nullptr, PlainProc, 0);
@@ -99,13 +100,21 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
   size_t i = 0;
   for (HWND child = GetWindow(real, GW_CHILD); child && i < form.Controls().size();
        child = GetWindow(child, GW_HWNDNEXT), ++i) {
+    while (i < form.Controls().size() && !ClassExists(form.Controls()[i]->GetClassName())) ++i;
+    if (i >= form.Controls().size()) break;
     const Control& c = *form.Controls()[i];
     RECT r{};
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, real, reinterpret_cast<POINT*>(&r), 2);
-    // Drop-down combo boxes and list boxes size their height themselves.
+    // Drop-down combo boxes and list boxes size their height themselves,
+    // an up-down control its width, a rebar its whole rectangle.
+    if (c.GetTypeCode() == kCtlRebar) {
+      std::printf("info %s: %s sizes itself\n", name.c_str(), A(c.GetName()).c_str());
+      continue;
+    }
     bool ownHeight = c.GetTypeCode() == kCtlComboBox || (c.GetTypeCode() == kCtlListBox && !(c.style & 0x100));
-    bool same = r.left == c.px && r.top == c.py && r.right - r.left == c.pcx &&
+    bool ownWidth = c.GetTypeCode() == kCtlSpin;
+    bool same = r.left == c.px && r.top == c.py && (ownWidth || r.right - r.left == c.pcx) &&
                 (ownHeight || r.bottom - r.top == c.pcy);
     Report(same, name + ": " + A(c.GetName()) + " placed at " + std::to_string(r.left) + "," +
                      std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +

@@ -7,6 +7,7 @@
 #include "dlgsmith/dialog/core/geometry.h"
 #include "dlgsmith/dialog/core/preview.h"
 #include "dlgsmith/model/symbols.h"
+#include "dlgsmith/model/textfile.h"
 
 namespace dlg {
 
@@ -87,6 +88,107 @@ std::vector<DWORD> AlignedHeader(const DialogForm& form, uint32_t style) {
   return aligned;
 }
 
+// Sample content a new preview shows.
+void InitPreview(const Control& c, HWND window, const DialogForm& form) {
+  switch (c.GetTypeCode()) {
+    case kCtlProgressBar:
+      PostMessageW(window, PBM_SETPOS, 75, 0);
+      break;
+    case kCtlIpAddress:
+      SendMessageW(window, IPM_SETADDRESS, 0, 0);
+      break;
+    case kCtlTab:
+      for (int i = 5; i >= 1; --i) {
+        std::wstring text = L"Tab " + std::to_wstring(i);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(window, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      }
+      SendMessageW(window, TCM_SETCURSEL, 0, 0);
+      break;
+    case kCtlListView: {
+      SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | LVS_SHAREIMAGELISTS);
+      wchar_t title[] = L"Title";
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT | LVCF_WIDTH;
+      column.pszText = title;
+      column.cx = form.ToPixelX(40);
+      SendMessageW(window, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+      for (int i = 0; i < 6; ++i) {
+        std::wstring text = L"Item" + std::to_wstring(i + 1);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = text.data();
+        SendMessageW(window, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      }
+      SendMessageW(window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, c.exStyle);
+      break;
+    }
+    case kCtlTreeView: {
+      auto insert = [window](HTREEITEM parent, uint32_t textIndex) {
+        std::u16string text = GetUiString(textIndex);
+        TVINSERTSTRUCTW in{};
+        in.hParent = parent;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT;
+        in.item.pszText = reinterpret_cast<wchar_t*>(text.data());
+        return reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+      };
+      HTREEITEM root = insert(TVI_ROOT, 833);
+      HTREEITEM expand = insert(root, 833);
+      insert(expand, 832);
+      insert(expand, 832);
+      HTREEITEM collapse = insert(root, 834);
+      insert(collapse, 832);
+      insert(collapse, 832);
+      insert(TVI_ROOT, 832);
+      SendMessageW(window, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+      SendMessageW(window, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(expand));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The progress bar's sample bar (classic drawing): a one-pixel frame in the
+// background colour, then chunks of the highlight colour up to position 70.
+void DrawProgressSample(HDC dc, HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  POINT offset{0, 0};
+  MapWindowPoints(window, GetParent(window), &offset, 1);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  POINT topLeft{outer.left, outer.top};
+  ScreenToClient(GetParent(window), &topLeft);
+  OffsetRect(&r, offset.x - topLeft.x, offset.y - topLeft.y);
+  HBRUSH bar = GetSysColorBrush(COLOR_HIGHLIGHT), back = GetSysColorBrush(COLOR_3DFACE);
+  FrameRect(dc, &r, back);
+  InflateRect(&r, -1, -1);
+  const uint32_t style = static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE));
+  const bool vertical = style & PBS_VERTICAL;
+  const int32_t length = vertical ? r.bottom - r.top : r.right - r.left;
+  const int32_t thickness = vertical ? r.right - r.left : r.bottom - r.top;
+  int32_t chunk = 0, gap = 0;
+  ProgressSample sample;
+  auto spans = ComputeProgressSpans(style, length, thickness, sample, false, -1, -1, &chunk, &gap);
+  auto fill = [&](bool isBar, int32_t a, int32_t b) {
+    RECT piece = vertical ? RECT{r.left, r.bottom - b, r.right, r.bottom - a} : RECT{r.left + a, r.top, r.left + b, r.bottom};
+    FillRect(dc, &piece, isBar ? bar : back);
+  };
+  const bool smooth = style & PBS_SMOOTH;
+  for (const ProgressSpan& span : spans) {
+    if (!span.bar || smooth) {
+      fill(span.bar, span.from, span.to);
+      continue;
+    }
+    for (const ProgressSpan& piece : SplitIntoChunks(span, chunk, gap)) fill(piece.bar, piece.from, piece.to);
+  }
+}
+
 }  // namespace
 
 PreviewSet::~PreviewSet() { Destroy(); }
@@ -141,7 +243,7 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   if (!window) return nullptr;
   windows_[c.serial] = window;
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  if (c.GetTypeCode() == kCtlProgressBar) PostMessageW(window, PBM_SETPOS, 75, 0);
+  InitPreview(c, window, *form_);
   // The size the class imposes becomes the control's: a list box without
   // LBS_NOINTEGRALHEIGHT rounds its height to whole items. A drop-down
   // combo box keeps its list height.
@@ -218,6 +320,7 @@ void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
     SetWindowLongW(window, GWL_STYLE, style | WS_VISIBLE);
     if (c.GetTypeCode() == kCtlProgressBar) {
       SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
+      DrawProgressSample(one, window);
     } else {
       SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1E);
       SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
