@@ -9,6 +9,7 @@
 // picture of each canvas. Prints one line per finding; exit 1 on a mismatch.
 //
 //   dlgsmith_dialogcheck SCRIPT.rc OUTFOLDER [EDITOR-SCRIPT]
+//   dlgsmith_dialogcheck --frames   (canvas frame times, 50 and 200 controls)
 #include <windows.h>
 #include <commctrl.h>
 
@@ -201,9 +202,70 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
   DestroyWindow(test);
 }
 
+// Canvas frame time: one mouse step of dragging N selected controls,
+// handled and painted (controls printed from their previews).
+void FrameTimes() {
+  for (int count : {50, 200}) {
+    DialogForm form(8, u"MS Shell Dlg", 400, false, 1, nullptr, 0, 0, 400, 300, 0x80C800C0, 0, nullptr);
+    for (int i = 0; i < count; ++i) {
+      ControlTemplate t;
+      t.type = (i % 3 == 0) ? kCtlButton : (i % 3 == 1) ? kCtlEdit : kCtlCheckBox;
+      t.style = (i % 3 == 1) ? 0x50810080 : (i % 3 == 0) ? 0x50010000 : 0x50010003;
+      t.x = 10 + (i % 10) * 38;
+      t.y = 10 + (i / 10) * 14;
+      t.cx = 34, t.cy = 12;
+      form.AddControl(t);
+    }
+    HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    PreviewSet previews;
+    previews.Create(form, host);
+    LayoutAids aids;
+    aids.SetSnapVisible(true);
+    UndoRecorder recorder;
+    FormEditor editor(form, recorder, aids);
+    editor.SelectAll();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, form.ToPixelX(form.cx), form.ToPixelY(form.cy));
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const Control& first = *form.Controls().front();
+    editor.OnLButtonDown(0, first.px + 3, first.py + 3);
+    const int steps = 100;
+    LARGE_INTEGER f, a, b;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&a);
+    for (int i = 1; i <= steps; ++i) {
+      editor.OnMouseMove(kMkLButton, first.px + 3 + (i % 20), first.py + 3 + (i % 7));
+      previews.Paint(dc, editor);
+    }
+    QueryPerformanceCounter(&b);
+    editor.CancelDrag();
+    double ms = 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart) / steps;
+    std::printf("frame %d selected controls: %.2f ms\n", count, ms);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    previews.Destroy();
+    DestroyWindow(host);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && lstrcmpW(argv[1], L"--frames") == 0) {
+    INITCOMMONCONTROLSEX all{sizeof all, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&all);
+    static GdiTextMetrics gdi;
+    SetTextMetrics(&gdi);
+    InitializeDlgsmith();
+    RegisterDialogKind();
+    FrameTimes();
+    std::fflush(stdout);
+    ExitProcess(0);
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: dlgsmith_dialogcheck SCRIPT.rc OUTFOLDER [EDITOR-SCRIPT]\n");
     return 2;

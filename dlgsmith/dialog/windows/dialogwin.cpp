@@ -316,8 +316,12 @@ void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
     HBITMAP oneBitmap = CreateCompatibleBitmap(dc, w, h);
     HGDIOBJ oneOld = SelectObject(one, oneBitmap);
     BitBlt(one, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
+    // Edit-like controls print nothing while hidden: visible for the print.
+    const int code = c.GetTypeCode();
+    const bool show = code == kCtlRichEdit || code == kCtlEdit || code == kCtlIpAddress || code == kCtlHotKey ||
+                      code == kCtlComboBox;
     LONG style = GetWindowLongW(window, GWL_STYLE);
-    SetWindowLongW(window, GWL_STYLE, style | WS_VISIBLE);
+    if (show) SetWindowLongW(window, GWL_STYLE, style | WS_VISIBLE);
     if (c.GetTypeCode() == kCtlProgressBar) {
       SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
       DrawProgressSample(one, window);
@@ -325,7 +329,7 @@ void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
       SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1E);
       SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
     }
-    SetWindowLongW(window, GWL_STYLE, style);
+    if (show) SetWindowLongW(window, GWL_STYLE, style);
     BitBlt(dc, r.left, r.top, w, h, one, 0, 0, SRCCOPY);
     SelectObject(one, oneOld);
     DeleteObject(oneBitmap);
