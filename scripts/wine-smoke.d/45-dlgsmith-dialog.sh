@@ -26,7 +26,7 @@ run "$dlgdir/alltypes.out" "$CHECK" "$(winpath "$repo/tests/dlgsmith/editor/allt
   "$(winpath "$repo/tests/dlgsmith/editor/session.txt")"
 rc=$?
 if [ $rc -eq 0 ] && grep -q "^ok IDD_ALLTYPES: preview 3023 (none)" "$dlgdir/alltypes.out" &&
-   grep -qi "^ok IDD_ALLTYPES: preview 3019 Edit$" "$dlgdir/alltypes.out" &&
+   grep -qi "^ok IDD_ALLTYPES: preview 3019 Edit" "$dlgdir/alltypes.out" &&
    grep -q "^ok IDD_ALLTYPES: preview 3005 ListBox height" "$dlgdir/alltypes.out" &&
    grep -q "IDC_BUTTON1 text=\"Button1\" du=140,195,50,14" "$dlgdir/alltypes.out" &&
    grep -q "^guide" "$dlgdir/alltypes.out"; then

@@ -108,13 +108,24 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, real, reinterpret_cast<POINT*>(&r), 2);
     // Drop-down combo boxes and list boxes size their height themselves,
-    // an up-down control its width, a rebar its whole rectangle.
-    if (c.GetTypeCode() == kCtlRebar) {
+    // an up-down control its width, a rebar and an etched line their whole
+    // rectangle.
+    const bool etched = c.GetTypeCode() == kCtlPicture && ((c.style & 0x1F) == 0x10 || (c.style & 0x1F) == 0x11);
+    if (c.GetTypeCode() == kCtlRebar || etched) {
       std::printf("info %s: %s sizes itself\n", name.c_str(), A(c.GetName()).c_str());
       continue;
     }
     bool ownHeight = c.GetTypeCode() == kCtlComboBox || (c.GetTypeCode() == kCtlListBox && !(c.style & 0x100));
-    bool ownWidth = c.GetTypeCode() == kCtlSpin;
+    // An auto-buddy up-down control attaches to the control before it,
+    // which gives up the up-down's width.
+    const bool autoBuddy = c.GetTypeCode() == kCtlSpin && (c.style & 0x10);
+    const bool buddy = i + 1 < form.Controls().size() && form.Controls()[i + 1]->GetTypeCode() == kCtlSpin &&
+                       (form.Controls()[i + 1]->style & 0x10);
+    if (autoBuddy) {
+      std::printf("info %s: %s attaches to its buddy\n", name.c_str(), A(c.GetName()).c_str());
+      continue;
+    }
+    bool ownWidth = c.GetTypeCode() == kCtlSpin || buddy;
     bool same = r.left == c.px && r.top == c.py && (ownWidth || r.right - r.left == c.pcx) &&
                 (ownHeight || r.bottom - r.top == c.pcy);
     Report(same, name + ": " + A(c.GetName()) + " placed at " + std::to_string(r.left) + "," +
