@@ -913,3 +913,42 @@ TEST_F(EditorTest, SelectorOrderAndPointSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, CustomStyleRowsAndTextRow) {
+  Control* c = Add(kCtlCustom, 10, 10, 40, 20, u"IDC_X", 0x50000000);
+  Control* d = Add(kCtlCustom, 10, 40, 40, 20, u"IDC_Y", 0x50010000);
+  editor_->SelectAll();
+  EXPECT_EQ(editor_->OnCustomStyleRow(false, u"WS_CHILD |"), 0);
+  ASSERT_EQ(sink_.texts.size(), 1u);
+  EXPECT_EQ(sink_.texts[0], "Dlgsmith: Invalid style");
+  EXPECT_EQ(editor_->OnCustomStyleRow(true, u"0x20q"), 0);
+  EXPECT_EQ(sink_.texts[1], "Error: Invalid extended style");
+  EXPECT_EQ(editor_->OnCustomStyleRow(false, u"0x50010000"), 3);  // only the first control differs
+  EXPECT_EQ(c->style, 0x50010000u);
+  EXPECT_EQ(A(static_cast<CustomControl*>(c)->styleText), "0x50010000");
+  EXPECT_EQ(UndoNames()[0], "Custom Control Style");
+  Undo();
+  EXPECT_EQ(c->style, 0x50000000u);
+  EXPECT_EQ(d->style, 0x50010000u);
+  // The evaluator of the owner is used when installed.
+  editor_->evaluateStyle = [](std::u16string_view text, uint32_t& v) {
+    v = text == u"WS_CHILD" ? 0x40000000u : 0;
+    return text == u"WS_CHILD";
+  };
+  EXPECT_EQ(editor_->OnCustomStyleRow(true, u"WS_CHILD"), 3);
+  EXPECT_EQ(d->exStyle, 0x40000000u);
+  // Text row: "Name change" for the selection, then the fit by the auto-resize type.
+  Control* b = Add(kCtlButton, 10, 70, 20, 14, u"IDC_B");
+  editor_->SelectOnly(b);
+  editor_->autoResizeType = 3;
+  editor_->OnControlTextRow(u"A much longer text", nullptr);
+  EXPECT_EQ(A(b->GetScriptText()), "A much longer text");
+  EXPECT_EQ(b->cx, 20);
+  EXPECT_EQ(UndoNames()[1], "Name change");
+  Undo(2);
+  EXPECT_EQ(A(b->GetScriptText()), "");
+}
+
+}  // namespace

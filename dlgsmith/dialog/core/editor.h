@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +223,14 @@ class FormEditor : public UndoTarget {
   // The position and size rows of a control (rows 161 to 164).
   int OnControlNumberRow(int row, const std::u16string& text);
   int OnCustomClassRow(const std::u16string& text);
+  // Custom style and extended style rows: the text is a script expression.
+  // The owner installs the script reader's evaluator; without one a plain
+  // decimal or 0x number is accepted.
+  std::function<bool(std::u16string_view text, uint32_t& value)> evaluateStyle;
+  int OnCustomStyleRow(bool extended, const std::u16string& text);
+  // After a text change the selected controls are fitted to their contents
+  // by this type (0 always, 1 only growing, 2 only shrinking, 3 never).
+  int autoResizeType = 0;
   // The text row: every selected control, or the given one (undo).
   int OnControlTextRow(const std::u16string& text, Control* c);
   // The ID row; byUser records the change.

@@ -269,6 +269,50 @@ int FormEditor::OnCustomClassRow(const std::u16string& text) {
   return kChangeAccepted | kChangeRecorded;
 }
 
+namespace {
+
+bool PlainNumber(std::u16string_view text, uint32_t& value) {
+  uint64_t v = 0;
+  size_t i = 0;
+  int base = 10;
+  if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) base = 16, i = 2;
+  if (i >= text.size()) return false;
+  for (; i < text.size(); ++i) {
+    char16_t ch = text[i];
+    int d = ch >= u'0' && ch <= u'9' ? ch - u'0'
+            : base == 16 && ch >= u'a' && ch <= u'f' ? ch - u'a' + 10
+            : base == 16 && ch >= u'A' && ch <= u'F' ? ch - u'A' + 10
+                                                     : -1;
+    if (d < 0) return false;
+    v = v * base + d;
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+int FormEditor::OnCustomStyleRow(bool extended, const std::u16string& text) {
+  uint32_t value = 0;
+  bool ok = evaluateStyle ? evaluateStyle(text, value) : PlainNumber(text, value);
+  if (!ok) {
+    if (extended) ShowMessage(GetUiString(370), u"Error", kMbIconError);
+    else ShowMessage(GetUiString(369), u"Dlgsmith", kMbIconError);
+    return 0;
+  }
+  auto compound = std::make_unique<CompoundAction>(extended ? u"Custom Control Extended Style"
+                                                            : u"Custom Control Style");
+  for (Control* c : selection_) {
+    uint32_t style = extended ? c->style : value, ex = extended ? value : c->exStyle;
+    if (style == c->style && ex == c->exStyle) continue;
+    compound->Add(std::make_unique<ControlStyleAction>(c->serial, c->style, c->exStyle, style, ex));
+    SetControlStyles(c->serial, style, ex);
+  }
+  RecordAction(std::move(compound));
+  return kChangeAccepted | kChangeRecorded;
+}
+
 int FormEditor::OnControlTextRow(const std::u16string& text, Control* c) {
   if (c) {
     SetControlText(c, text);
@@ -281,6 +325,7 @@ int FormEditor::OnControlTextRow(const std::u16string& text, Control* c) {
     SetControlText(s, text);
   }
   RecordAction(std::move(compound));
+  FitToContents(autoResizeType);
   return kChangeAccepted | kChangeRecorded;
 }
 
