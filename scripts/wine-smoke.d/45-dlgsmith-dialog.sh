@@ -3,7 +3,7 @@
 # Dlgsmith writes lies at the canvas's pixel rectangle, previews are real
 # windows (none for Dlgsmith's own classes, a rich edit as "EDIT", a list
 # box with its window's height), the test dialog has one window per control
-# of its class and closes on IDOK; an editing session (insert, grid and snap
+# of its class, shows the linked menu and closes on IDOK; an editing session (insert, grid and snap
 # drags) is replayed and each canvas is saved as a picture to look at.
 CHECK=$build/dlgsmith/dlgsmith_dialogcheck.exe
 if [ ! -f "$CHECK" ]; then
@@ -29,8 +29,9 @@ if [ $rc -eq 0 ] && grep -q "^ok IDD_ALLTYPES: preview 3023 (none)" "$dlgdir/all
    grep -qi "^ok IDD_ALLTYPES: preview 3019 Edit" "$dlgdir/alltypes.out" &&
    grep -q "^ok IDD_ALLTYPES: preview 3005 ListBox height" "$dlgdir/alltypes.out" &&
    grep -q "IDC_BUTTON1 text=\"Button1\" du=140,195,50,14" "$dlgdir/alltypes.out" &&
+   grep -q "^ok IDD_ALLTYPES: the linked menu shows in the test dialog (2 items)" "$dlgdir/alltypes.out" &&
    grep -q "^guide" "$dlgdir/alltypes.out"; then
-  ok "dialog editor: every control type previewed, own classes painted, session replayed with guides"
+  ok "dialog editor: every control type previewed, own classes painted, test dialog with its menu, session replayed with guides"
 else
   fail "dialog editor: alltypes.rc: exit $rc: $(grep -v '^ok\|^control' "$dlgdir/alltypes.out" | head -n 5)"
 fi

@@ -72,8 +72,13 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
   DialogForm& form = *resource.GetForm();
   std::string name = A(resource.GetName());
   // 1. The template Dlgsmith writes, given to the dialog manager.
+  // The menu lives in the document, not in this program's resources: the
+  // dialog manager gets the template without it.
+  SymbolicId* menu = form.GetMenuResource();
+  form.SetMenuResource(nullptr);
   BinaryBuffer buffer;
   WriteDialogTemplate(form, buffer);
+  form.SetMenuResource(menu);
   std::vector<uint8_t> bytes = buffer.ToArray();
   std::vector<DWORD> aligned(bytes.size() / 4 + 2, 0);
   memcpy(aligned.data(), bytes.data(), bytes.size());
@@ -208,6 +213,11 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
   }
   Report(matched == expected, name + ": test dialog has " + std::to_string(matched) + " of " +
                                   std::to_string(expected) + " windows of their classes");
+  if (form.GetMenuResource()) {
+    HMENU shown = GetMenu(test);
+    Report(shown && GetMenuItemCount(shown) > 0, name + ": the linked menu shows in the test dialog (" +
+                                                      std::to_string(shown ? GetMenuItemCount(shown) : 0) + " items)");
+  }
   SendMessageW(test, WM_COMMAND, IDOK, 0);
   Report(!IsWindowVisible(test), name + ": IDOK closes the test dialog");
   DestroyWindow(test);

@@ -6,6 +6,8 @@
 
 #include "dlgsmith/dialog/core/geometry.h"
 #include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 
@@ -377,7 +379,21 @@ BOOL CALLBACK ResetChildFont(HWND child, LPARAM) {
   return TRUE;
 }
 
+// The linked menu resource as a menu of the test window (its template is
+// the resource's own data).
+HMENU BuildLinkedMenu(const DialogForm& form) {
+  auto* resource = dynamic_cast<Resource*>(form.GetMenuResource());
+  if (!resource) return nullptr;
+  BinaryBuffer buffer;
+  resource->Serialise(buffer);
+  std::vector<uint8_t> bytes = buffer.ToArray();
+  std::vector<DWORD> aligned(bytes.size() / 4 + 2, 0);
+  memcpy(aligned.data(), bytes.data(), bytes.size());
+  return LoadMenuIndirectW(aligned.data());
+}
+
 void InitTestDialog(DialogForm& form, HWND window, HFONT font) {
+  if (HMENU menu = BuildLinkedMenu(form)) SetMenu(window, menu);
   UINT flags = SWP_NOZORDER | ((form.style & 0x800) ? SWP_NOMOVE : 0);
   SetWindowPos(window, nullptr, form.pixelX, form.pixelY, form.pixelWidth, form.pixelHeight, flags);
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
