@@ -170,24 +170,41 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
   UndoRecorder recorder;
   {
     FormEditor editor(form, recorder, aids);
-    if (!script.empty()) {
-      std::u16string out;
-      Report(RunEditorScript(editor, script, out), name + ": editor script");
-      std::printf("%s", A(out).c_str());
-      for (const auto& cp : form.Controls()) previews.CreateControlPreview(*cp);
+    // The script's parts between lines "picture" each end with a picture
+    // of the canvas (a drag may still be in progress there).
+    std::vector<std::u16string> parts(1);
+    size_t pos = 0;
+    while (pos < script.size()) {
+      size_t end = script.find(u'\n', pos);
+      if (end == std::u16string::npos) end = script.size();
+      std::u16string line = script.substr(pos, end - pos);
+      if (!line.empty() && line.back() == u'\r') line.pop_back();
+      if (line == u"picture") parts.emplace_back();
+      else parts.back() += line + u"\n";
+      pos = end + 1;
     }
-    HDC screen = GetDC(nullptr);
-    int width = form.ToPixelX(form.cx), height = form.ToPixelY(form.cy);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    previews.Paint(dc, editor);
-    SelectObject(dc, old);
-    std::string path = outFolder + "/canvas" + std::to_string(index) + ".bmp";
-    Report(SaveBitmap(dc, bitmap, width, height, path), name + ": canvas picture " + path);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
+    for (size_t k = 0; k < parts.size(); ++k) {
+      if (!script.empty()) {
+        std::u16string out;
+        Report(RunEditorScript(editor, parts[k], out), name + ": editor script part " + std::to_string(k));
+        std::printf("%s", A(out).c_str());
+        if (editor.Mode() == DragMode::kNone)
+          for (const auto& cp : form.Controls()) previews.CreateControlPreview(*cp);
+      }
+      HDC screen = GetDC(nullptr);
+      int width = form.ToPixelX(form.cx), height = form.ToPixelY(form.cy);
+      HDC dc = CreateCompatibleDC(screen);
+      HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+      HGDIOBJ old = SelectObject(dc, bitmap);
+      previews.Paint(dc, editor);
+      SelectObject(dc, old);
+      std::string path = outFolder + "/canvas" + std::to_string(index) + (k ? "_" + std::to_string(k) : "") + ".bmp";
+      Report(SaveBitmap(dc, bitmap, width, height, path), name + ": canvas picture " + path);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+      ReleaseDC(nullptr, screen);
+    }
+    editor.CancelDrag();
   }
   previews.Destroy();
   DestroyWindow(host);

@@ -344,6 +344,16 @@ void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
     FrameRect(dc, &br, tint);
     DeleteObject(tint);
   }
+  // The trackers of a move or resize in progress, at their new place.
+  if (editor.Mode() == DragMode::kMove || editor.Mode() == DragMode::kResize) {
+    for (const Control* c : editor.Selection()) {
+      if (!c->edit.trackInUse) continue;
+      const DuRect& t = c->edit.trackRect;
+      RECT tr{f.ToPixelX(t.left), f.ToPixelY(t.top), f.ToPixelX(t.right),
+              f.ToPixelY(t.top + (t.bottom - t.top == c->cy ? DisplayHeightDU(*c) : t.bottom - t.top))};
+      DrawFocusRect(dc, &tr);
+    }
+  }
   HBRUSH snap = CreateSolidBrush(RGB(65, 105, 225));
   for (const DuRect& g : editor.Guides().Lines()) {
     RECT gr{g.left, g.top, g.right, g.bottom};
