@@ -338,11 +338,37 @@ void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
     DeleteDC(one);
   }
   if (editor.Mode() == DragMode::kBand && editor.BandDrawn()) {
+    // The band: a light blue tint of what lies under it, framed in the
+    // selection colour.
     const DuRect& b = editor.Band();
-    RECT br{b.left, b.top, b.right, b.bottom};
-    HBRUSH tint = CreateSolidBrush(RGB(173, 200, 240));
-    FrameRect(dc, &br, tint);
-    DeleteObject(tint);
+    int bw = b.right - b.left + 1, bh = b.bottom - b.top + 1;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), bw, -bh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section && bits) {
+      HDC band = CreateCompatibleDC(dc);
+      HGDIOBJ oldBand = SelectObject(band, section);
+      BitBlt(band, 0, 0, bw, bh, dc, b.left, b.top, SRCCOPY);
+      GdiFlush();
+      const COLORREF edge = GetSysColor(COLOR_HIGHLIGHT);
+      auto* px = static_cast<uint32_t*>(bits);
+      for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+          uint32_t& p = px[static_cast<size_t>(y) * bw + x];
+          uint32_t bl = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+          if (x == 0 || y == 0 || x == bw - 1 || y == bh - 1) {
+            r = GetRValue(edge), g = GetGValue(edge), bl = GetBValue(edge);
+          } else {
+            r = r * 93 / 128 + 43, g = g * 93 / 128 + 46, bl = bl * 92 / 128 + 54;
+          }
+          p = (r << 16) | (g << 8) | bl;
+        }
+      BitBlt(dc, b.left, b.top, bw, bh, band, 0, 0, SRCCOPY);
+      SelectObject(band, oldBand);
+      DeleteDC(band);
+    }
+    if (section) DeleteObject(section);
   }
   // The trackers of a move or resize in progress, at their new place.
   if (editor.Mode() == DragMode::kMove || editor.Mode() == DragMode::kResize) {
