@@ -92,8 +92,8 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
                                          nullptr, PlainProc, 0);
   bool creatable = true;
   for (const auto& c : form.Controls()) {
-    ControlWindowSpec spec = TestWindowSpec(*c);
-    creatable = creatable && spec.create && ClassExists(spec.className);
+    ControlWindowSpec plan = TestWindowSpec(*c);
+    creatable = creatable && plan.create && ClassExists(plan.className);
   }
   if (!real && creatable) Report(false, name + ": the dialog manager refused the template");
   if (!real) std::printf("info %s: the dialog manager refused the template (a class it cannot create)\n", name.c_str());
@@ -151,10 +151,10 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
     HWND w = previews.WindowOf(c);
     wchar_t cls[64] = L"";
     if (w) GetClassNameW(w, cls, 64);
-    ControlWindowSpec spec = PreviewWindowSpec(c);
+    ControlWindowSpec plan = PreviewWindowSpec(c);
     std::string line = name + ": preview " + A(c.GetName()) + " " + (w ? A(cls) : std::string("(none)"));
     // A class that cannot be created leaves the control without a preview.
-    bool good = (spec.create && ClassExists(spec.className)) == (w != nullptr);
+    bool good = (plan.create && ClassExists(plan.className)) == (w != nullptr);
     if (c.GetTypeCode() == kCtlRichEdit) good = good && lstrcmpiW(cls, L"EDIT") == 0;
     if (w && c.GetTypeCode() == kCtlListBox) {
       RECT r{};
@@ -218,14 +218,14 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
   size_t expected = 0, matched = 0;
   HWND child = GetWindow(test, GW_CHILD);
   for (const auto& cp : form.Controls()) {
-    ControlWindowSpec spec = TestWindowSpec(*cp);
-    if (!spec.create || !ClassExists(spec.className)) continue;
+    ControlWindowSpec plan = TestWindowSpec(*cp);
+    if (!plan.create || !ClassExists(plan.className)) continue;
     ++expected;
     wchar_t cls[64] = L"";
     if (child) GetClassNameW(child, cls, 64);
-    if (child && lstrcmpiW(cls, reinterpret_cast<const wchar_t*>(spec.className.c_str())) == 0) ++matched;
+    if (child && lstrcmpiW(cls, reinterpret_cast<const wchar_t*>(plan.className.c_str())) == 0) ++matched;
     else std::printf("  test window %s: class %s, want %s\n", A(cp->GetName()).c_str(), A(cls).c_str(),
-                     A(spec.className).c_str());
+                     A(plan.className).c_str());
     if (child) child = GetWindow(child, GW_HWNDNEXT);
   }
   Report(matched == expected, name + ": test dialog has " + std::to_string(matched) + " of " +

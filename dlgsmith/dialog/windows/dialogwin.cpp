@@ -236,11 +236,11 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
     windows_.erase(old);
   }
   c.UpdatePixelRect();
-  ControlWindowSpec spec = PreviewWindowSpec(c);
-  if (!spec.create) return nullptr;
-  HWND window = CreateWindowExW(spec.exStyle, W(spec.className), W(spec.text), spec.style, spec.pixels.left,
-                                spec.pixels.top, spec.pixels.right - spec.pixels.left,
-                                spec.pixels.bottom - spec.pixels.top, dialog_, nullptr, GetModuleHandleW(nullptr),
+  ControlWindowSpec plan = PreviewWindowSpec(c);
+  if (!plan.create) return nullptr;
+  HWND window = CreateWindowExW(plan.exStyle, W(plan.className), W(plan.text), plan.style, plan.pixels.left,
+                                plan.pixels.top, plan.pixels.right - plan.pixels.left,
+                                plan.pixels.bottom - plan.pixels.top, dialog_, nullptr, GetModuleHandleW(nullptr),
                                 nullptr);
   if (!window) return nullptr;
   windows_[c.serial] = window;
@@ -435,11 +435,11 @@ void InitTestDialog(DialogForm& form, HWND window, HFONT font) {
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SetWindowTextW(window, W(form.caption));
   for (const auto& c : form.Controls()) {
-    ControlWindowSpec spec = TestWindowSpec(*c);
-    if (!spec.create) continue;
-    HWND child = CreateWindowExW(spec.exStyle, W(spec.className), W(spec.text), spec.style, spec.pixels.left,
-                                 spec.pixels.top, spec.pixels.right - spec.pixels.left,
-                                 spec.pixels.bottom - spec.pixels.top, window,
+    ControlWindowSpec plan = TestWindowSpec(*c);
+    if (!plan.create) continue;
+    HWND child = CreateWindowExW(plan.exStyle, W(plan.className), W(plan.text), plan.style, plan.pixels.left,
+                                 plan.pixels.top, plan.pixels.right - plan.pixels.left,
+                                 plan.pixels.bottom - plan.pixels.top, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(c->GetValue() & 0xFFFF)),
                                  GetModuleHandleW(nullptr), nullptr);
     if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
