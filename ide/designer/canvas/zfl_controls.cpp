@@ -2,6 +2,7 @@
 #include "ide/designer/canvas/zfl_controls.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ide/designer/model/form_nodes.h"
 
@@ -47,10 +48,11 @@ int ToolboxIdOfType(int32_t type) {
 }
 
 std::u16string LowestFreeName(const std::u16string& stem, const std::vector<std::u16string>& names) {
+  std::unordered_set<std::u16string> taken(names.begin(), names.end());
   for (int n = 1;; ++n) {
     std::string digits = std::to_string(n);
     std::u16string name = stem + std::u16string(digits.begin(), digits.end());
-    if (std::find(names.begin(), names.end(), name) == names.end()) return name;
+    if (!taken.count(name)) return name;
   }
 }
 
@@ -215,9 +217,12 @@ void CZFLControlContainer::Add(CDiagramEntity* object) {
   // A copy (duplicate or paste) arrives under its source's name: it gets a
   // fresh one, since two controls of one name make two event functions of
   // one name in the companion code.
-  std::vector<std::u16string> names = Names(object);
-  if (std::find(names.begin(), names.end(), object->GetName()) != names.end())
-    object->SetName(LowestFreeName(object->GetTitle(), names));
+  std::u16string name = object->GetName();
+  if (!name.empty()) {
+    std::vector<std::u16string> names = Names(object);
+    if (std::find(names.begin(), names.end(), name) != names.end())
+      object->SetName(LowestFreeName(object->GetTitle(), names));
+  }
   CDiagramEntityContainer::Add(object);
 }
 
