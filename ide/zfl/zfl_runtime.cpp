@@ -87,6 +87,24 @@ void PaintBackground(HWND hwnd, HDC dc) {
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_PRINT: {
+      // The frame as the system draws it; the background at the client
+      // area's place inside the window, whatever the system does with the
+      // device context's origin for the client part.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam & ~static_cast<LPARAM>(PRF_CLIENT | PRF_ERASEBKGND));
+      if (lParam & (PRF_CLIENT | PRF_ERASEBKGND)) {
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        POINT origin = {0, 0};
+        ClientToScreen(hwnd, &origin);
+        POINT old;
+        OffsetViewportOrgEx(dc, origin.x - wr.left, origin.y - wr.top, &old);
+        PaintBackground(hwnd, dc);
+        SetViewportOrgEx(dc, old.x, old.y, nullptr);
+      }
+      return r;
+    }
     case WM_ERASEBKGND:
       PaintBackground(hwnd, reinterpret_cast<HDC>(wParam));
       return 1;
@@ -180,8 +198,21 @@ void FillSample(HWND hwnd, int32_t type) {
       LVCOLUMNW column{};
       column.mask = LVCF_TEXT | LVCF_WIDTH;
       column.cx = 60;
-      column.pszText = const_cast<LPWSTR>(L"");
+      column.pszText = const_cast<LPWSTR>(L"1");
       SendMessageW(hwnd, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.pszText = const_cast<LPWSTR>(L"1");
+      SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      break;
+    }
+    case 39: {
+      TVINSERTSTRUCTW item{};
+      item.hParent = TVI_ROOT;
+      item.hInsertAfter = TVI_LAST;
+      item.item.mask = TVIF_TEXT;
+      item.item.pszText = const_cast<LPWSTR>(L"1");
+      SendMessageW(hwnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
       break;
     }
     case 24: SendMessageW(hwnd, PBM_SETPOS, 50, 0); break;

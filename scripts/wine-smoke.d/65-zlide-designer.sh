@@ -52,14 +52,14 @@ command 33148
 form-drag 50 40 63 52
 form-drop 509 40 100
 form-click 45 105
-form-drag 120 120 132 133
+form-drag 118 122 130 133
 form-click 45 105
 form-click 65 45 ctrl
 command 33150
 form-drop 504 200 200
-key Insert
+form-key Insert
 form-drop 503 300 40
-key Delete
+form-key Delete
 form-save $(dwin "$form")
 wait 200
 form-dump $(dwin "$d/edited.txt")
@@ -117,6 +117,7 @@ kinds="502:10:10 503:100:10 504:200:10 505:300:10 506:10:60 507:100:60 508:200:6
 511:10:160 512:100:160 513:200:160 514:300:160 515:10:200 517:100:200 518:200:200 519:300:200 527:10:300"
 {
   echo "wait 1500"
+  echo "form-toolbox $(dwin "$d/toolbox.txt")"
   echo "form-new $(dwin "$d/cwd/kinds.zfl")"
   echo "command 33166"
   for k in $kinds; do echo "form-drop ${k//:/ }"; done
@@ -150,6 +151,9 @@ for pair in 3:Button 4:Button 7:Edit 5:ComboBox 13:ListBox 8:Button 25:Button 31
   fi
 done
 dcheck "$d/kinds.txt" 'control 菜单1 type=20' "the menu is placed without a live control"
+dcheck "$d/toolbox.txt" 'items=16' "the toolbox offers sixteen kinds"
+dcheck "$d/toolbox.txt" 'item 527 菜单 image=1' "the toolbox's first item is 菜单 with image 1"
+dcheck "$d/toolbox.txt" 'item 519 标签控件 image=23' "the toolbox's last item is 标签控件 with image 23"
 dcheck "$d/kinds.txt" 'control 垂直滚动条1 type=27' "the vertical scroll bar entry names its own kind"
 for b in new edited reopened kinds; do
   [ -f "$d/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$b.bmp" "$d/$b.png" 2>/dev/null

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ide/designer/win32/formview.h"
+#include "ide/designer/win32/toolboxpane.h"
 #include "ide/framework/win32/toolboxdrag.h"
 #include "port/port.h"
 
@@ -69,6 +70,8 @@ void Dump(CZFLEditorView* view, const std::wstring& file) {
     o << "modified=" << (doc && doc->IsModified() ? 1 : 0) << "\n";
     o << "title=" << Utf8(doc && doc->m_frame ? doc->m_frame->GetText() : L"") << "\n";
     o << "windows=" << view->Windows().size() << "\n";
+    HWND focus = ::GetFocus();
+    o << "focus=" << Utf8(focus ? ClassOf(focus) : L"none") << "\n";
     CDesignWindow* current = view->CurrentWindow();
     for (CDesignWindow* w : view->Windows()) {
       o << "window " << Utf8(w->name) << " type=" << w->windowType << " x=" << w->x << " y=" << w->y
@@ -152,6 +155,58 @@ bool DesignerTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::CMD
     }
     Mouse(canvasWnd, WM_LBUTTONUP, x, y, keys);
     if (cmd == L"form-dblclick") Mouse(canvasWnd, WM_LBUTTONDBLCLK, x, y, keys | MK_LBUTTON);
+  } else if (cmd == L"form-key") {
+    // A key on the current canvas, with Shift and Ctrl as the words say.
+    static const struct { const wchar_t* name; UINT vk; } kKeys[] = {
+        {L"Insert", VK_INSERT}, {L"Delete", VK_DELETE}, {L"Left", VK_LEFT},     {L"Right", VK_RIGHT},
+        {L"Up", VK_UP},         {L"Down", VK_DOWN},     {L"Escape", VK_ESCAPE}, {L"PageUp", VK_PRIOR},
+        {L"PageDown", VK_NEXT}, {L"Enter", VK_RETURN},
+    };
+    UINT vk = 0;
+    std::wstring name = words.empty() ? L"" : words[0];
+    for (const auto& k : kKeys)
+      if (name == k.name) vk = k.vk;
+    if (!vk && name.size() == 1) vk = static_cast<UINT>(towupper(name[0]));
+    if (!canvasWnd || !vk) {
+      log(L"FAIL form-key " + arg);
+      return true;
+    }
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_SHIFT] = has(L"shift") ? 0x80 : 0;
+    state[VK_CONTROL] = has(L"ctrl") ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    ::SendMessageW(canvasWnd, WM_KEYDOWN, vk, 1);
+    state[VK_SHIFT] = state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+  } else if (cmd == L"form-toolbox") {
+    // Shows the toolbox pane (the frame's child with the pane's id) and
+    // dumps its items.
+    HWND paneWnd = ::GetDlgItem(frame->m_hWnd, 322);
+    auto* pane = dynamic_cast<zfw::CDockablePane*>(zfw::CWnd::FromHandle(paneWnd));
+    if (!pane) {
+      log(L"FAIL form-toolbox: no pane 322");
+      return true;
+    }
+    frame->ShowPane(pane, true);
+    std::ostringstream o;
+    o << "[toolbox]\ntitle=" << Utf8(pane->m_title) << "\n";
+    if (auto* box = dynamic_cast<CZFLEditorToolBoxPane*>(pane)) {
+      HWND list = box->List();
+      int count = list ? ListView_GetItemCount(list) : 0;
+      o << "items=" << count << "\n";
+      for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        LVITEMW lv{};
+        lv.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+        lv.iItem = i;
+        lv.pszText = text;
+        lv.cchTextMax = 63;
+        ListView_GetItem(list, &lv);
+        o << "item " << lv.lParam << " " << Utf8(text) << " image=" << lv.iImage << "\n";
+      }
+    }
+    if (!words.empty()) port::WriteWholeFile(zfw::U(words[0]), o.str());
   } else if (cmd == L"form-activate") {
     // The window of that name becomes current.
     if (view)

@@ -130,9 +130,23 @@ void CaptureControlImage(uint32_t handle, HDC dc, int left, int top, int right, 
   HDC mem = CreateCompatibleDC(dc);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, cw, ch);
   HGDIOBJ old = SelectObject(mem, bitmap);
+  // What lies under the control first: the host window's background at the
+  // control's place, for the controls that leave parts of their rectangle
+  // unpainted (group boxes, texts).
+  if (HWND parent = GetParent(hwnd)) {
+    POINT at = {wr.left, wr.top};
+    ScreenToClient(parent, &at);
+    POINT oldOrigin;
+    SetViewportOrgEx(mem, -at.x, -at.y, &oldOrigin);
+    SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND);
+    SetViewportOrgEx(mem, oldOrigin.x, oldOrigin.y, nullptr);
+  }
   CPrintCapture capture;
   BeginPrintCapture(capture, hwnd);
-  SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(mem), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_OWNED);
+  // The control's own child windows (a combo box's edit, a list view's
+  // header) are printed with it.
+  SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(mem),
+               PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_OWNED | PRF_CHILDREN);
   BitBlt(dc, left, top, w, h, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteObject(bitmap);
