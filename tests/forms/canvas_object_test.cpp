@@ -85,6 +85,19 @@ TEST(CanvasObject, TextEscapesRoundTrip) {
   EXPECT_EQ(CRect(10, 20, 110, 70), back.GetRect());
 }
 
+TEST(CanvasObject, AbsurdNumbersStayReadable) {
+  // Numbers of any size are written in full and read back; the integer
+  // geometry holds them inside the canvas's range.
+  CDiagramEntity e;
+  ASSERT_TRUE(e.ParseText(u"basic:1e308,-1e308,nan,inf,,,99999999999;"));
+  CDiagramEntity back;
+  ASSERT_TRUE(back.ParseText(e.ToText()));
+  EXPECT_EQ(e.ToText(), back.ToText());
+  EXPECT_EQ(kCanvasLimit, e.GetRect().left);
+  EXPECT_EQ(-kCanvasLimit, e.GetRect().top);
+  EXPECT_EQ(INT32_MAX, e.m_group);
+}
+
 TEST(CanvasObject, RejectedLinesChangeNothing) {
   const char16_t* lines[] = {
       u"box:1,2,3,4,t,n,0;",        // another type

@@ -83,8 +83,17 @@ struct CRect {
   }
 };
 
-// Truncation toward zero, as the conversions of the canvas specify.
-inline int Trunc(double v) { return static_cast<int>(v); }
+// Truncation toward zero, as the conversions of the canvas specify. Values
+// beyond the canvas's range (and NaN) are held inside it, so that a read
+// line with absurd numbers cannot overflow the integer geometry: widths and
+// sums of two coordinates still fit an int.
+constexpr int kCanvasLimit = 0x3FFFFFFF;
+inline int Trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= kCanvasLimit) return kCanvasLimit;
+  if (v <= -kCanvasLimit) return -kCanvasLimit;
+  return static_cast<int>(v);
+}
 
 // What the canvas draws through. Coordinates are device pixels after the
 // surface's origin (SetOrigin(x, y) makes (x, y) the top-left pixel).

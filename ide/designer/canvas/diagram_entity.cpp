@@ -3,6 +3,9 @@
 #include "ide/designer/canvas/diagram_entity.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "ide/designer/canvas/diagram_container.h"
@@ -71,7 +74,10 @@ std::u16string TrimText(const std::u16string& text) {
 }
 
 double ParseDouble(const std::u16string& text) { return std::strtod(Narrow(text).c_str(), nullptr); }
-int ParseInt(const std::u16string& text) { return static_cast<int>(std::strtol(Narrow(text).c_str(), nullptr, 10)); }
+int ParseInt(const std::u16string& text) {
+  long long v = std::strtoll(Narrow(text).c_str(), nullptr, 10);
+  return static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
+}
 
 CDiagramEntity::CDiagramEntity() {
   Clear();
@@ -131,11 +137,17 @@ std::u16string CDiagramEntity::Unescape(const std::u16string& text) {
   return out;
 }
 
+// A number with six decimals, however long its integer part.
+static std::u16string Fixed(double v) {
+  int n = std::snprintf(nullptr, 0, "%f", v);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::snprintf(&text[0], text.size() + 1, "%f", v);
+  return Widen(text);
+}
+
 std::u16string CDiagramEntity::FormatBaseText() {
-  char numbers[160];
-  std::snprintf(numbers, sizeof numbers, "%f,%f,%f,%f", m_left, m_top, m_right, m_bottom);
-  return m_type + u":" + Widen(numbers) + u"," + Escape(GetTitle()) + u"," + Escape(GetName()) + u"," +
-         Widen(std::to_string(m_group));
+  return m_type + u":" + Fixed(m_left) + u"," + Fixed(m_top) + u"," + Fixed(m_right) + u"," + Fixed(m_bottom) + u"," +
+         Escape(GetTitle()) + u"," + Escape(GetName()) + u"," + Widen(std::to_string(m_group));
 }
 
 std::u16string CDiagramEntity::ToText() { return FormatBaseText() + u";"; }
@@ -183,13 +195,16 @@ void CDiagramEntity::SetRect(double left, double top, double right, double botto
   SetRight(right);
   SetBottom(bottom);
   CRect r = GetRect();
-  if (m_minimum.cx != -1 && r.Width() < m_minimum.cx) SetRight(r.left + m_minimum.cx);
+  // In double: a limit added to an edge never overflows.
+  auto width = [&] { return static_cast<double>(r.right) - r.left; };
+  auto height = [&] { return static_cast<double>(r.bottom) - r.top; };
+  if (m_minimum.cx != -1 && width() < m_minimum.cx) SetRight(static_cast<double>(r.left) + m_minimum.cx);
   r = GetRect();
-  if (m_minimum.cy != -1 && r.Height() < m_minimum.cy) SetBottom(r.top + m_minimum.cy);
+  if (m_minimum.cy != -1 && height() < m_minimum.cy) SetBottom(static_cast<double>(r.top) + m_minimum.cy);
   r = GetRect();
-  if (m_maximum.cx != -1 && r.Width() > m_maximum.cx) SetRight(r.left + m_maximum.cx);
+  if (m_maximum.cx != -1 && width() > m_maximum.cx) SetRight(static_cast<double>(r.left) + m_maximum.cx);
   r = GetRect();
-  if (m_maximum.cy != -1 && r.Height() > m_maximum.cy) SetBottom(r.top + m_maximum.cy);
+  if (m_maximum.cy != -1 && height() > m_maximum.cy) SetBottom(static_cast<double>(r.top) + m_maximum.cy);
   if (m_propertyWindow && m_propertyWindow->HasWindow()) m_propertyWindow->Refresh();
 }
 
