@@ -155,6 +155,34 @@ dcheck "$d/toolbox.txt" 'items=16' "the toolbox offers sixteen kinds"
 dcheck "$d/toolbox.txt" 'item 527 菜单 image=1' "the toolbox's first item is 菜单 with image 1"
 dcheck "$d/toolbox.txt" 'item 519 标签控件 image=23' "the toolbox's last item is 标签控件 with image 23"
 dcheck "$d/kinds.txt" 'control 垂直滚动条1 type=27' "the vertical scroll bar entry names its own kind"
+# 4. A form that does not parse opens nothing and says so; Delete on an
+# empty canvas asks about the window (after the key's handler) and deletes
+# it only on Yes.
+printf '<LanguageType = 2>\r\n窗口 w<类型=2\r\n' | iconv -t GBK >"$d/cwd/bad.zfl"
+cat >"$d/rulings.script" <<SCRIPT
+wait 2000
+form-dump $(dwin "$d/bad.txt")
+form-new $(dwin "$d/cwd/del.zfl")
+command 33166
+form-save $(dwin "$d/cwd/del.zfl")
+form-key Delete
+wait 300
+form-dump $(dwin "$d/kept.txt")
+answer yes
+form-key Delete
+wait 300
+form-dump $(dwin "$d/deleted.txt")
+quit
+SCRIPT
+designer_run rulings "$(dwin "$d/cwd/bad.zfl")"
+dcheck "$d/bad.txt" 'view=none' "a form that does not parse opens no document"
+dcheck "$d/rulings.script.log" 'MESSAGEBOX ZLIDE|无法解析界面描述文件' "a form that does not parse is reported"
+dcheck "$d/rulings.script.log" 'MESSAGEBOX ZLIDE|确实要删除 窗口1 窗口吗?' "Delete on an empty canvas asks about the window"
+dcheck "$d/kept.txt" 'windows=1' "No keeps the window"
+dcheck "$d/kept.txt" 'modified=0' "No marks nothing modified"
+dcheck "$d/deleted.txt" 'windows=0' "Yes deletes the window"
+dcheck "$d/deleted.txt" 'modified=1' "deleting a window marks the form modified"
+
 for b in new edited reopened kinds; do
   [ -f "$d/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$b.bmp" "$d/$b.png" 2>/dev/null
 done
