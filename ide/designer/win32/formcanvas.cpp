@@ -153,6 +153,10 @@ LRESULT CZFLCanvasWnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_KILLFOCUS: editor_.OnKillFocus(); break;
     case WM_COMMAND: editor_.OnCommand(LOWORD(w)); return 0;
     case WM_CLOSE: ::DestroyWindow(m_hWnd); return 0;
+    case WM_DESTROY:
+      // OLE lets go of the drop target while the window still exists.
+      if (drop_) drop_->Revoke();
+      break;
     default: break;
   }
   return Default(msg, w, l);
