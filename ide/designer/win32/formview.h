@@ -54,7 +54,7 @@ class CZFLCanvasWnd : public zfw::CWnd, public canvas::CDiagramEditorHost {
 
 // One window of an open form: its node (first, so that the record is a
 // window node), its live host window and the canvas over it.
-class CDesignWindow : public CWndNode {
+class CDesignWindow final : public CWndNode {
  public:
   HWND host = nullptr;
   CZFLCanvasWnd* canvas = nullptr;
