@@ -3,6 +3,7 @@
 // notifications to the host window, and what the form canvas leaves out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,28 @@ TEST_F(FormCanvas, EveryKindWithItsTypeAndSize) {
   EXPECT_EQ(nullptr, editor.CreateControl(CPoint(0, 0), 502));
   EXPECT_EQ(before, editor.Store().GetSize());
   EXPECT_NE(nullptr, editor.CreateControl(CPoint(0, 0), 527));  // a menu needs no runtime control
+}
+
+TEST(FormToolbox, SixteenKindsEachWithAnObject) {
+  std::vector<int> ids, images;
+  for (const ToolboxEntry& e : kToolboxEntries) {
+    ASSERT_NE(nullptr, FindControlKind(e.id)) << e.id;
+    ids.push_back(e.id);
+    images.push_back(e.image);
+    EXPECT_GE(e.image, 0);
+    EXPECT_LE(e.image, 24);
+  }
+  EXPECT_EQ(16u, ids.size());
+  std::sort(ids.begin(), ids.end());
+  std::sort(images.begin(), images.end());
+  EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end()));
+  EXPECT_EQ(images.end(), std::adjacent_find(images.begin(), images.end()));
+  // The pointer, the second scroll-bar entry and the captions without an
+  // object are not offered.
+  for (int absent : {500, 501, 510, 512, 516, 520, 521, 522, 523, 524, 525, 526})
+    EXPECT_FALSE(std::binary_search(ids.begin(), ids.end(), absent)) << absent;
+  EXPECT_EQ(527, kToolboxEntries[0].id);
+  EXPECT_EQ(519, kToolboxEntries[15].id);
 }
 
 TEST_F(FormCanvas, ParsedTypesMapToTheToolbox) {

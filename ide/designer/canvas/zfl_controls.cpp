@@ -32,6 +32,11 @@ std::u16string Text(const CWString& s) { return s.GetText() ? std::u16string(s.G
 
 }  // namespace
 
+const ToolboxEntry kToolboxEntries[16] = {
+    {527, 1},  {502, 2},  {503, 3},  {505, 4},  {504, 7},  {507, 8},  {506, 11}, {517, 12},
+    {515, 15}, {508, 16}, {511, 19}, {513, 20}, {514, 21}, {509, 22}, {518, 24}, {519, 23},
+};
+
 void SetFormRuntime(CFormRuntime* runtime) { g_runtime = runtime; }
 CFormRuntime* FormRuntime() { return g_runtime; }
 

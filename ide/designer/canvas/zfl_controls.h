@@ -57,6 +57,13 @@ struct ControlKind {
 const ControlKind* FindControlKind(int toolboxId);
 // The toolbox identifier of a parsed control type, 0 when none.
 int ToolboxIdOfType(int32_t type);
+// The toolbox's items in panel order: identifier and image index in the
+// toolbox's icon strip (20 x 20 images, 0 to 24).
+struct ToolboxEntry {
+  int id;
+  int image;
+};
+extern const ToolboxEntry kToolboxEntries[16];
 // The lowest n >= 1 for which stem + n is not among the names.
 std::u16string LowestFreeName(const std::u16string& stem, const std::vector<std::u16string>& names);
 

@@ -2,15 +2,11 @@
 
 #include <commctrl.h>
 
+#include "ide/designer/canvas/zfl_controls.h"
 #include "ide/designer/win32/designer_res.h"
 #include "ide/framework/win32/toolboxdrag.h"
 
 namespace zdesigner {
-
-const ToolboxItem kToolboxItems[16] = {
-    {527, 1},  {502, 2},  {503, 3},  {505, 4},  {504, 7},  {507, 8},  {506, 11}, {517, 12},
-    {515, 15}, {508, 16}, {511, 19}, {513, 20}, {514, 21}, {509, 22}, {518, 24}, {519, 23},
-};
 
 namespace {
 constexpr UINT kListId = 321;
@@ -45,7 +41,7 @@ bool CZFLEditorToolBoxPane::CreatePane(HWND frame, UINT titleId, UINT id) {
 void CZFLEditorToolBoxPane::FillToolBox() {
   ListView_DeleteAllItems(list_);
   int row = 0;
-  for (const ToolboxItem& item : kToolboxItems) {
+  for (const canvas::ToolboxEntry& item : canvas::kToolboxEntries) {
     std::wstring caption = zfw::LoadStr(static_cast<UINT>(item.id));
     LVITEMW lv{};
     lv.mask = LVIF_TEXT | LVIF_PARAM | (images_ ? LVIF_IMAGE : 0);

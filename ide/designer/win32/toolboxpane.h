@@ -12,12 +12,6 @@
 
 namespace zdesigner {
 
-struct ToolboxItem {
-  int id;     // the kind's string-resource number
-  int image;  // index in bitmap 407's strip
-};
-extern const ToolboxItem kToolboxItems[16];
-
 class CZFLEditorToolBoxPane : public zfw::CDockablePane {
  public:
   bool CreatePane(HWND frame, UINT titleId, UINT id);
