@@ -87,12 +87,13 @@ case "$edited" in
   *) fail "designer: the saved form does not start with <LanguageType = 2>" ;;
 esac
 dcheck "$d/edited.txt" 'control 按钮1 type=3 x=56 y=40' "a drag with snapping on leaves the button on the grid (13 -> 16)"
-dcheck "$d/edited.txt" 'control 静态文本1 type=31 x=56' "左对齐 aligns the static text to the button selected last"
+dcheck "$d/edited.txt" 'control 静态文本1 type=31 x=56 y=104 width=88 height=32' "a resize by the bottom-right handle snaps its edges (130, 133 -> 128, 136); 左对齐 aligns the static text to the button selected last"
 dcheck "$d/edited.txt" 'control 编辑控件2' "Insert duplicates the edit under a fresh name"
 if grep -q '多选按钮1' "$d/edited.txt"; then fail "designer: Delete left the check box"; else ok "designer: Delete removes the selected check box"; fi
 printf '%s' "$edited" >"$d/edited.zfl.txt"
 dcheck "$d/edited.zfl.txt" '控件 按钮1<类型=3/*按钮*/,标题="按钮",坐标X=56,坐标Y=40,宽度=60,高度=30>' "the saved file holds the moved button"
 dcheck "$d/edited.zfl.txt" '控件 编辑控件2<' "the saved file holds the duplicate"
+dcheck "$d/edited.zfl.txt" '控件 静态文本1<类型=31/*静态文本*/,标题="静态文本",坐标X=56,坐标Y=104,宽度=88,高度=32' "the saved file holds the resized, aligned text"
 
 # 2. The saved form reopens from the command line.
 cat >"$d/reopen.script" <<SCRIPT
