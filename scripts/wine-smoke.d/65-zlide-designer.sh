@@ -160,7 +160,7 @@ dcheck "$d/kinds.txt" 'control 垂直滚动条1 type=27' "the vertical scroll ba
 # empty canvas asks about the window (after the key's handler) and deletes
 # it only on Yes.
 printf '<LanguageType = 2>\r\n窗口 w<类型=2\r\n' | iconv -t GBK >"$d/cwd/bad.zfl"
-cat >"$d/rulings.script" <<SCRIPT
+cat >"$d/refusals.script" <<SCRIPT
 wait 2000
 form-dump $(dwin "$d/bad.txt")
 form-new $(dwin "$d/cwd/del.zfl")
@@ -175,10 +175,10 @@ wait 300
 form-dump $(dwin "$d/deleted.txt")
 quit
 SCRIPT
-designer_run rulings "$(dwin "$d/cwd/bad.zfl")"
+designer_run refusals "$(dwin "$d/cwd/bad.zfl")"
 dcheck "$d/bad.txt" 'view=none' "a form that does not parse opens no document"
-dcheck "$d/rulings.script.log" 'MESSAGEBOX ZLIDE|无法解析界面描述文件' "a form that does not parse is reported"
-dcheck "$d/rulings.script.log" 'MESSAGEBOX ZLIDE|确实要删除 窗口1 窗口吗?' "Delete on an empty canvas asks about the window"
+dcheck "$d/refusals.script.log" 'MESSAGEBOX ZLIDE|无法解析界面描述文件' "a form that does not parse is reported"
+dcheck "$d/refusals.script.log" 'MESSAGEBOX ZLIDE|确实要删除 窗口1 窗口吗?' "Delete on an empty canvas asks about the window"
 dcheck "$d/kept.txt" 'windows=1' "No keeps the window"
 dcheck "$d/kept.txt" 'modified=0' "No marks nothing modified"
 dcheck "$d/deleted.txt" 'windows=0' "Yes deletes the window"
