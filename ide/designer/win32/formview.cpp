@@ -18,6 +18,8 @@ namespace {
 // after asking (posted, so that it runs after the key handler returned).
 constexpr UINT kMsgConfirmDelete = WM_APP + 0x130;
 
+CFormPropertiesSink* g_pane = nullptr;
+
 std::map<HWND, CDesignWindow*>& Hosts() {
   static std::map<HWND, CDesignWindow*> hosts;
   return hosts;
@@ -64,6 +66,7 @@ LRESULT CALLBACK DesignWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       RECT r = OuterRect(w);
       w->x = r.left;
       w->y = r.top;
+      if (g_pane) g_pane->RefreshWindowProperties(w, 3);
       NotifyFormModified(w);
       break;
     }
@@ -75,6 +78,7 @@ LRESULT CALLBACK DesignWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         ::GetWindowRect(hwnd, &r);
         w->width = r.right - r.left;
         w->height = r.bottom - r.top;
+        if (g_pane) g_pane->RefreshWindowProperties(w, 3);
         NotifyFormModified(w);
       }
       break;
@@ -89,7 +93,11 @@ LRESULT CALLBACK DesignWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       switch (wParam) {
         case canvas::kNotifyActivate: ActivateDesignWindow(w, lParam != 0); break;
         case canvas::kNotifyShowControl:
-        case canvas::kNotifyControlMoved: break;  // the properties pane shows them
+          if (g_pane && lParam) g_pane->ShowControlProperties(reinterpret_cast<canvas::CZFLControl*>(lParam));
+          break;
+        case canvas::kNotifyControlMoved:
+          if (g_pane && lParam) g_pane->RefreshControlPosition(reinterpret_cast<canvas::CZFLControl*>(lParam));
+          break;
         case canvas::kNotifyRedraw: InvalidateCanvas(w); break;
         case canvas::kNotifyModified: NotifyFormModified(w); break;
         case canvas::kNotifyDeleteWindow:
@@ -202,13 +210,16 @@ bool InitDesignWindow(int32_t windowType, CDesignWindow* w, CZFLEditorView* view
   // would be dropped, and lost on the next save.
   if (!CreateHostWindow(w, view, rect)) return false;
   CreateDesignCanvas(w, view);
-  (void)showProperties;  // the properties pane shows the window when it exists
+  if (showProperties && g_pane) g_pane->ShowWindowProperties(w);
   return true;
 }
 
-void ActivateDesignWindow(CDesignWindow* w, bool) {
+void SetFormPropertiesSink(CFormPropertiesSink* sink) { g_pane = sink; }
+
+void ActivateDesignWindow(CDesignWindow* w, bool showProperties) {
   if (!w->host) return;
   ::SetWindowPos(w->host, HWND_TOP, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE);
+  if (showProperties && g_pane) g_pane->ShowWindowProperties(w);
   if (w->canvas && w->canvas->m_hWnd) ::SetFocus(w->canvas->m_hWnd);
 }
 
@@ -373,7 +384,7 @@ CDesignWindow* CZFLEditorView::CreateDesignWindow(const RECT& rect, int32_t wind
   w->width = r.right - r.left;
   w->height = r.bottom - r.top;
   windows_.push_back(w);
-  ActivateDesignWindow(w, showProperties);
+  ActivateDesignWindow(w, false);  // InitDesignWindow showed the properties
   return w;
 }
 
@@ -385,6 +396,7 @@ CDesignWindow* CZFLEditorView::LoadWindowFromNode(const CWndNode* parsed) {
   CopyWindowNode(w, parsed);
   w->runtimeHandle = handle;
   ApplyWindowProperty(w, 0);
+  if (g_pane) g_pane->ShowWindowProperties(w);
   for (CTreeNode* layer = parsed->firstChild; layer; layer = layer->nextSibling) {
     if (FormNodeKind(layer) != kFormNodeLayer) continue;
     for (CTreeNode* n = layer->firstChild; n; n = n->nextSibling) {

@@ -109,6 +109,19 @@ class CZFLEditorView : public zfw::CView {
 // bytes; false when the file cannot be written.
 bool WriteNarrowText(HANDLE file, const std::u16string& text);
 
+// What the designed windows tell the properties pane. The frame installs
+// its pane while the pane's window exists; without one nothing is told.
+class CFormPropertiesSink {
+ public:
+  virtual ~CFormPropertiesSink() = default;
+  virtual void ShowWindowProperties(CDesignWindow* window) = 0;
+  // mode 3: the position and size values.
+  virtual void RefreshWindowProperties(CDesignWindow* window, int mode) = 0;
+  virtual void ShowControlProperties(canvas::CZFLControl* control) = 0;
+  virtual void RefreshControlPosition(canvas::CZFLControl* control) = 0;
+};
+void SetFormPropertiesSink(CFormPropertiesSink* sink);
+
 // Designer windows' operations (the host window's procedure and its kin).
 bool InitDesignWindow(int32_t windowType, CDesignWindow* window, CZFLEditorView* view, const RECT& rect,
                       bool showProperties);
