@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 
+#include "ide/designer/win32/toolboxpane.h"
 #include "ide/workspace/model/look.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/app.h"
@@ -113,7 +114,7 @@ void CMainFrame::CreateDockingWindows() {
   m_propertiesWnd = empty(158, 323);
   m_debug = std::make_unique<CDebugCommands>(this);
   m_debug->CreatePanes();
-  m_toolBoxPane = empty(105, 322);
+  m_toolBoxPane = zdesigner::CreateFormToolBoxPane(m_hWnd, 105, 322);
   DockPane(m_fileView.get(), zfw::DockSide::Left, 200);
   DockPane(m_outputWnd.get(), zfw::DockSide::Bottom, 160);
   DockPane(m_propertiesWnd.get(), zfw::DockSide::Right, 200);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/designer/win32/designerhook.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/debugcommands.h"
@@ -260,6 +261,8 @@ void RunStep(const std::wstring& step) {
   } else if (RunDebugHookStep(g_frame, cmd, arg)) {
   } else if (cmd == L"quit") {
     ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0);
+  } else if (cmd.rfind(L"form-", 0) == 0 && g_app.LoadFormParser() &&
+             zdesigner::DesignerTestStep(cmd, arg, g_frame, g_app.m_formTemplate, Log)) {
   } else if (!cmd.empty() && cmd[0] != L'#') {
     Log(L"FAIL unknown step: " + step);
   }
