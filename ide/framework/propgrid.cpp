@@ -81,7 +81,15 @@ std::u16string CMFCPropertyGridFontProperty::GetValueText() const {
   return face + u"(" + Ascii(std::to_string(points)) + u")";
 }
 
-bool CMFCPropertyGridFontProperty::IsModified() const { return std::memcmp(&m_font, &m_original, sizeof m_font) != 0; }
+bool CMFCPropertyGridFontProperty::IsModified() const {
+  const GridFont &a = m_font, &b = m_original;
+  return a.lfHeight != b.lfHeight || a.lfWidth != b.lfWidth || a.lfEscapement != b.lfEscapement ||
+         a.lfOrientation != b.lfOrientation || a.lfWeight != b.lfWeight || a.lfItalic != b.lfItalic ||
+         a.lfUnderline != b.lfUnderline || a.lfStrikeOut != b.lfStrikeOut || a.lfCharSet != b.lfCharSet ||
+         a.lfOutPrecision != b.lfOutPrecision || a.lfClipPrecision != b.lfClipPrecision ||
+         a.lfQuality != b.lfQuality || a.lfPitchAndFamily != b.lfPitchAndFamily ||
+         std::u16string_view(a.lfFaceName, 32) != std::u16string_view(b.lfFaceName, 32);
+}
 
 CMFCPropertyGridProperty* CMFCPropertyGridCtrl::AddProperty(std::unique_ptr<CMFCPropertyGridProperty> group) {
   m_groups.push_back(std::move(group));

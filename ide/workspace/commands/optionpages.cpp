@@ -1,7 +1,5 @@
 #include "ide/workspace/commands/optionpages.h"
 
-#include <cstring>
-
 #include "ide/workspace/commands/framerules.h"
 #include "ide/workspace/model/options.h"
 #include "ide/workspace/model/project.h"
@@ -100,18 +98,29 @@ int32_t BoolOf(const CMFCPropertyGridCtrl& grid, size_t g, size_t i, int32_t kee
   return p ? p->GetInt() : keep;
 }
 
-zfw::GridFont ToGrid(const LogFont& f) {
-  zfw::GridFont g;
-  static_assert(sizeof g == sizeof f, "same layout");
-  std::memcpy(&g, &f, sizeof g);
-  return g;
+// The two records share LOGFONTW's fields.
+template <class To, class From>
+To CopyFont(const From& f) {
+  To t;
+  t.lfHeight = f.lfHeight;
+  t.lfWidth = f.lfWidth;
+  t.lfEscapement = f.lfEscapement;
+  t.lfOrientation = f.lfOrientation;
+  t.lfWeight = f.lfWeight;
+  t.lfItalic = f.lfItalic;
+  t.lfUnderline = f.lfUnderline;
+  t.lfStrikeOut = f.lfStrikeOut;
+  t.lfCharSet = f.lfCharSet;
+  t.lfOutPrecision = f.lfOutPrecision;
+  t.lfClipPrecision = f.lfClipPrecision;
+  t.lfQuality = f.lfQuality;
+  t.lfPitchAndFamily = f.lfPitchAndFamily;
+  for (size_t i = 0; i < 32; ++i) t.lfFaceName[i] = f.lfFaceName[i];
+  return t;
 }
 
-LogFont FromGrid(const zfw::GridFont& g) {
-  LogFont f;
-  std::memcpy(&f, &g, sizeof f);
-  return f;
-}
+zfw::GridFont ToGrid(const LogFont& f) { return CopyFont<zfw::GridFont>(f); }
+LogFont FromGrid(const zfw::GridFont& g) { return CopyFont<LogFont>(g); }
 
 }  // namespace
 
