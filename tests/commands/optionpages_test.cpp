@@ -153,3 +153,35 @@ TEST(LinkPropertyPage, ClampsAndStoresIndexes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Anchors, ResizeKeepsCornersWhereAnchored) {
+  zfw::AnchorLayout l;
+  l.SetOriginalSize(400, 300);
+  l.Add(1, {10, 10, 390, 250}, zfw::TOP_LEFT, zfw::BOTTOM_RIGHT);    // the sheet
+  l.Add(2, {300, 260, 340, 280}, zfw::BOTTOM_RIGHT, zfw::BOTTOM_RIGHT);  // OK
+  l.Add(3, {10, 260, 60, 280}, zfw::BOTTOM_LEFT, zfw::BOTTOM_LEFT);      // a label
+  l.Add(4, {70, 260, 290, 280}, zfw::BOTTOM_LEFT, zfw::BOTTOM_RIGHT);    // the name field
+  zfw::AnchorRect r;
+  ASSERT_TRUE(l.RectFor(1, 500, 400, r));
+  EXPECT_EQ(r.right, 490);
+  EXPECT_EQ(r.bottom, 350);
+  EXPECT_EQ(r.left, 10);
+  ASSERT_TRUE(l.RectFor(2, 500, 400, r));
+  EXPECT_EQ(r.left, 400);
+  EXPECT_EQ(r.top, 360);
+  ASSERT_TRUE(l.RectFor(3, 500, 400, r));
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 360);
+  ASSERT_TRUE(l.RectFor(4, 500, 400, r));
+  EXPECT_EQ(r.left, 70);
+  EXPECT_EQ(r.right, 390);
+  // Shrunk far below the original size: never inside out.
+  ASSERT_TRUE(l.RectFor(1, 10, 10, r));
+  EXPECT_GE(r.right, r.left);
+  EXPECT_GE(r.bottom, r.top);
+  EXPECT_FALSE(l.RectFor(9, 500, 400, r));
+}
+
+}  // namespace
