@@ -4,6 +4,7 @@
 // the options' round trip through the pages.
 #include <gtest/gtest.h>
 
+#include "ide/framework/anchors.h"
 #include "ide/framework/propgrid.h"
 #include "ide/workspace/commands/optionpages.h"
 #include "ide/workspace/model/options.h"
