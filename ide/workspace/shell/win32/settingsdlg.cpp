@@ -1,8 +1,8 @@
 #include "ide/workspace/shell/win32/settingsdlg.h"
 
-#include <commctrl.h>
-
 #include "ide/workspace/shell/win32/dialogs.h"
+
+#include <commctrl.h>
 #include "port/fs.h"
 
 using zfw::BOTTOM_LEFT;
