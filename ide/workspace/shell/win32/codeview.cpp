@@ -4,6 +4,7 @@
 
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/editcommands.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/resource.h"
 #include "port/port.h"
@@ -62,6 +63,7 @@ CZLIDEView::CZLIDEView() {
   auto* ctrl = new CSyntaxCtrl;
   ctrl->m_view = this;
   SetCtrl(ctrl);
+  AddEditingCommands(*this);
 }
 
 bool CZLIDEView::Create(HWND parent) {
@@ -188,8 +190,7 @@ int CZLIDEView::GetLineCount() { return static_cast<int>(GetCtrl().Call(SCI_GETL
 void CZLIDEView::OnChar(wchar_t ch) {
   auto& c = GetCtrl();
   if (ch == L'\t') {
-    // The quick-input list comes with the editing commands; without a
-    // language nothing is inserted.
+    OnViewTab(*this);
     return;
   }
   if (ch == L'\r') {
@@ -204,6 +205,8 @@ void CZLIDEView::OnChar(wchar_t ch) {
 }
 
 LRESULT CZLIDEView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  LRESULT handled = 0;
+  if (OnViewMessage(*this, msg, w, l, handled)) return handled;
   switch (msg) {
     case WM_TIMER:
       if (w == kAutosaveTimer) {
@@ -225,6 +228,7 @@ LRESULT CZLIDEView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 void CZLIDEView::OnNotify(void* notification) {
   auto* hdr = static_cast<NMHDR*>(notification);
+  OnViewNotify(*this, notification);
   if (hdr->code == SCN_ZOOM) UpdateLineNumberMargin(GetCtrl().Call(SCI_GETMARGINWIDTHN, 0) > 0);
 }
 
