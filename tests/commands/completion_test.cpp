@@ -4,6 +4,7 @@
 
 #include "ide/workspace/commands/completion.h"
 #include "ide/workspace/model/editorconfig.h"
+#include "port/port.h"
 
 using namespace zedit;
 
@@ -118,6 +119,39 @@ TEST(Completion, PopupPlacement) {
     EXPECT_EQ(p.x, r.x);
     EXPECT_EQ(p.y, r.y);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped vocabulary reads as the editor reads it.
+TEST(Vocabulary, ShippedFilesLoad) {
+  std::u16string root = port::FromUtf8(ZT_SOURCE_DIR "/ide/scilexer/config/");
+  CQuickInputConfig quick;
+  ASSERT_TRUE(LoadZasmQuickInput(root + u"zasm/zasm.zhc", quick));
+  ASSERT_EQ(quick.zasmGroups.size(), 3u);
+  EXPECT_EQ(quick.zasmGroups[0][0], u"寄存器");
+  std::u16string text, comment;
+  char16_t accel = 0;
+  ASSERT_TRUE(GetQuickInputEntry(quick.zasmGroups[1], 1, text, comment, accel));
+  EXPECT_EQ(text, u"如果()\n{\n}");
+  EXPECT_EQ(accel, u'i');
+  ASSERT_TRUE(LoadZmlQuickInput(root + u"zml/zml.zhc", quick));
+  EXPECT_GE(quick.zmlEntries.size(), 5u);
+  for (const char* file : {"zasm/auto_complete.zhc", "zasm/tip.zhc", "zml/auto_complete.zhc", "zml/tip.zhc"}) {
+    std::vector<CWordTipEntry> entries;
+    ASSERT_TRUE(LoadWordTable(root + port::FromUtf8(file), entries)) << file;
+    EXPECT_GE(entries.size(), 3u) << file;
+    for (const auto& e : entries) {
+      EXPECT_FALSE(e.word.empty()) << file;
+      EXPECT_FALSE(e.text.empty()) << file;
+    }
+  }
+  std::vector<CWordTipEntry> words;
+  LoadWordTable(root + u"zasm/auto_complete.zhc", words);
+  EXPECT_EQ(FindTypedCompletion(words, "x=reg", 5, 5), 0);
+  EXPECT_EQ(SplitWordList(words[0].text).size(), 8u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/commandhook.h"
 #include "ide/workspace/shell/win32/fileview.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
@@ -258,6 +259,7 @@ void RunStep(const std::wstring& step) {
     g_resumeAt = ::GetTickCount() + static_cast<DWORD>(_wtoi(arg.c_str()));
   } else if (cmd == L"quit") {
     ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0);
+  } else if (RunCommandStep(g_frame, cmd, arg, Log)) {
   } else if (!cmd.empty() && cmd[0] != L'#') {
     Log(L"FAIL unknown step: " + step);
   }
