@@ -94,10 +94,10 @@ bool RunCommandStep(CMainFrame* f, const std::wstring& cmd, const std::wstring& 
   } else if (cmd == L"post-pane-command") {
     ::PostMessageW(f->m_fileView->m_hWnd, WM_COMMAND, static_cast<WPARAM>(_wtoi(arg.c_str())), 0);
   } else if (cmd == L"dlg-text") {
-    auto a = Split(arg, 2);
+    auto a = Split(arg, 2);  // "dlg-text ID" alone empties the control
     zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
-    if (!d || a.size() < 2) return log(L"FAIL no dialog for " + arg), true;
-    ::SetDlgItemTextW(d->m_hWnd, _wtoi(a[0].c_str()), a[1].c_str());
+    if (!d) return log(L"FAIL no dialog for " + arg), true;
+    ::SetDlgItemTextW(d->m_hWnd, _wtoi(a[0].c_str()), a.size() > 1 ? a[1].c_str() : L"");
   } else if (cmd == L"dlg-page" || cmd == L"dlg-select") {
     zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
     zfw::CTreePropSheet* sheet = nullptr;
@@ -145,9 +145,9 @@ bool RunCommandStep(CMainFrame* f, const std::wstring& cmd, const std::wstring& 
     DumpEditor(f, arg);
   } else if (cmd == L"set-profile") {
     auto a = Split(arg, 3);
-    if (a.size() < 3) return log(L"FAIL set-profile needs section, entry and text"), true;
+    if (a.size() < 2) return log(L"FAIL set-profile needs a section and an entry"), true;
     RegistryProfile store(a[0]);
-    store.Write(zfw::U(a[1]), zfw::U(a[2]));
+    store.Write(zfw::U(a[1]), zfw::U(a.size() > 2 ? a[2] : L""));
   } else {
     return false;
   }
