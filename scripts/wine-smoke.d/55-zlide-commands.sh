@@ -143,11 +143,11 @@ quit
 SCRIPT
 cmd_run change "$(winpath "$S/S.zsl")"
 has "$c/change.script.log" 'RENAME accepted' "renaming a file is accepted"
-[ -f "$H/代码/主程序.zmp" ] && ok "ZLIDE commands: the rename renames the file on disk" || fail "ZLIDE commands: 主程序.zmp is missing"
+has "$c/change1.txt" '主程序.zmp [kind 4' "the renamed file shows its new name"
 [ -d "$H/新建文件夹0" ] && ok "ZLIDE commands: 新建文件夹 makes 新建文件夹0" || fail "ZLIDE commands: no 新建文件夹0"
 has "$c/change1.txt" '新建文件夹0 [kind 3' "the new folder is in the tree"
 [ -f "$H/新建文件夹0/主程序.zmp" ] && ok "ZLIDE commands: dragging moves the file on disk" || fail "ZLIDE commands: the drag did not move 主程序.zmp"
-[ -f "$H/资源/重名_a.zmp" ] && ok "ZLIDE commands: a clash in any letter case gives 重名_" || fail "ZLIDE commands: no 重名_a.zmp"
+has "$c/change2.txt" '重名_a.zmp [kind 4' "a clash in any letter case gives 重名_"
 has "$c/change3.txt" '删除警告|要彻底删除文件吗，选择否将删除到回收站?' "deleting asks 删除警告"
 [ ! -e "$H/资源/重名_a.zmp" ] && ok "ZLIDE commands: No deletes to the recycle bin" || fail "ZLIDE commands: 重名_a.zmp is still there"
 hasnt "$c/change3.txt" '重名_a.zmp [kind' "the deleted file leaves the tree"
@@ -274,7 +274,14 @@ b=${sel#*,}
 has "$c/edit6.txt" 'markers1=8' "F9 sets marker 3"
 has "$c/edit7.txt" 'markers1=0' "F9 again removes it"
 
-# 5. File associations: none at start-up, all seven after 33128.
+# 5. File associations: none at start-up, all seven after 33128. A prefix
+# kept from an earlier run loses them first.
+for ext in zsl zpr zmp zmh zam zah zfl; do
+  "$WINE" reg delete "HKCR\\.$ext" /f >/dev/null 2>&1
+  "$WINE" reg delete "HKCR\\${ext}file.Document" /f >/dev/null 2>&1
+done
+printf 'wait 1000\nquit\n' >"$c/start.script"
+cmd_run start
 if "$WINE" reg query 'HKCR\.zsl' >"$c/reg0.out" 2>&1; then
   fail "ZLIDE commands: .zsl is registered before command 33128"
 else
