@@ -38,7 +38,8 @@ bool CPropertyGridWnd::Create(HWND parent, UINT id, CMFCPropertyGridCtrl* model)
   font_ = ::CreateFontIndirectW(&m.lfMessageFont);
   m.lfMessageFont.lfWeight = FW_BOLD;
   bold_ = ::CreateFontIndirectW(&m.lfMessageFont);
-  return CreateEx(WS_EX_CLIENTEDGE, L"ZfwPropertyGrid", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, 0,
+  return CreateEx(WS_EX_CLIENTEDGE, L"ZfwPropertyGrid", L"",
+                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_VSCROLL, 0,
                   0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                   reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
@@ -134,6 +135,20 @@ void CPropertyGridWnd::Paint(HDC dc) {
 }
 
 void CPropertyGridWnd::Changed() {
+  // The scroll bar covers the rows that do not fit above the description area.
+  if (model_) {
+    RECT c;
+    ::GetClientRect(m_hWnd, &c);
+    int rows = static_cast<int>(model_->Rows().size());
+    int visible = std::max(1, static_cast<int>(c.bottom - DescriptionHeight() - (model_->m_header ? RowHeight() : 0)) / RowHeight());
+    scroll_ = std::max(0, std::min(scroll_, rows - visible));
+    SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+    si.nMin = 0;
+    si.nMax = rows - 1;
+    si.nPage = static_cast<UINT>(visible);
+    si.nPos = scroll_;
+    ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+  }
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
@@ -327,11 +342,24 @@ LRESULT CPropertyGridWnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         EditSelected();
       return 0;
     }
-    case WM_MOUSEWHEEL: {
-      int delta = GET_WHEEL_DELTA_WPARAM(w) > 0 ? -1 : 1;
-      int rows = model_ ? static_cast<int>(model_->Rows().size()) : 0;
-      scroll_ = std::max(0, std::min(rows - 1, scroll_ + delta));
+    case WM_MOUSEWHEEL:
       CloseEditor(true);
+      scroll_ += GET_WHEEL_DELTA_WPARAM(w) > 0 ? -3 : 3;
+      Changed();
+      return 0;
+    case WM_VSCROLL: {
+      CloseEditor(true);
+      SCROLLINFO si = {sizeof si, SIF_ALL};
+      ::GetScrollInfo(m_hWnd, SB_VERT, &si);
+      switch (LOWORD(w)) {
+        case SB_LINEUP: --scroll_; break;
+        case SB_LINEDOWN: ++scroll_; break;
+        case SB_PAGEUP: scroll_ -= static_cast<int>(si.nPage); break;
+        case SB_PAGEDOWN: scroll_ += static_cast<int>(si.nPage); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: scroll_ = si.nTrackPos; break;
+        default: break;
+      }
       Changed();
       return 0;
     }
