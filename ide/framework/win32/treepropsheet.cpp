@@ -264,16 +264,23 @@ INT_PTR CALLBACK CResizableDialog::Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
   return FALSE;
 }
 
+namespace {
+
+// The picker starts at the folder given.
+int CALLBACK StartFolderCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data) {
+  if (msg == BFFM_INITIALIZED && data) ::SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+
+}  // namespace
+
 bool PickFolder(HWND owner, const std::wstring& title, const std::wstring& start, std::wstring& chosen) {
   BROWSEINFOW bi = {};
   bi.hwndOwner = owner;
   bi.lpszTitle = title.c_str();
   bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   bi.lParam = reinterpret_cast<LPARAM>(start.c_str());
-  bi.lpfn = [](HWND hwnd, UINT msg, LPARAM, LPARAM data) -> int {
-    if (msg == BFFM_INITIALIZED && data) ::SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
-    return 0;
-  };
+  bi.lpfn = StartFolderCallback;
   PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderW(&bi);
   if (!pidl) return false;
   wchar_t path[MAX_PATH] = {};

@@ -1,6 +1,8 @@
 #include "ide/workspace/shell/win32/framecommands.h"
 
+#include "ide/workspace/build/toolcommands.h"
 #include "ide/workspace/commands/framerules.h"
+#include "ide/workspace/model/editorconfig.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/dialogs.h"
@@ -12,6 +14,7 @@
 #include "ide/workspace/shell/win32/shellhelpers.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
 
 namespace {
@@ -134,6 +137,35 @@ void JumpToLine(CMainFrame& f) {
   ::SetFocus(view->FocusWindow());
 }
 
+// Disassembles a program file chosen in the open dialog into a ".dza" file
+// beside it and opens that.
+void DisassemblePeFile(CMainFrame& f) {
+  f.ClearBuildOutput();
+  std::u16string folder = zfw::U(f.GetProgramDirectory());
+  std::u16string tool = ResolveConfigPath(folder, f.m_options.dzasmPath);
+  std::u16string language = ResolveConfigPath(folder, f.m_options.dzasmLanguageFile);
+  wchar_t buf[260] = {};
+  OPENFILENAMEW ofn = {sizeof ofn};
+  ofn.hwndOwner = ::GetActiveWindow();
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = 260;
+  ofn.lpstrFilter = L"执行文件(*.exe)\0*.exe\0动态库文件(*.dll)\0*.dll\0所有文件(*.*)\0*.*\0";
+  ofn.lpstrTitle = L"Z语言反汇编";
+  ofn.lpstrInitialDir = L".";
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!::GetOpenFileNameW(&ofn)) return;
+  std::wstring chosen = buf;
+  size_t dot = chosen.rfind(L'.');
+  std::wstring output = (dot == std::wstring::npos ? chosen : chosen.substr(0, dot)) + L".dza";
+  g_app.CloseDocuments(output, false);
+  Win32BuildHost host(folder);
+  host.print = [&f](const std::u16string& text) { f.PrintOutput(zfw::W(text)); };
+  host.clear = [&f] { f.ClearBuildOutput(); };
+  ToolCommands tools(host);
+  if (tools.DisassemblePeFile(tool, zfw::U(output), zfw::U(chosen), language)) f.OpenSourceAt(output, -1, -1);
+  f.PrintOutput(L"\n---------完成---------\n");
+}
+
 }  // namespace
 
 void RunOptionsDialog(CMainFrame& f) {
@@ -161,6 +193,7 @@ void AddRemainingFrameCommands(CMainFrame& f) {
   c.On(ID_NEW_SOLUTION, [frame] { frame->m_fileView->Commands().Execute(ID_NEW_SOLUTION); },
        [frame](zfw::CmdUI& ui) { ui.Enable(!frame->IsBuilding() && !frame->m_fileView->HasSolution()); });
   c.On(ID_JUMP_TO_LINE, [frame] { JumpToLine(*frame); });
+  c.On(ID_DISASSEMBLE_PE, [frame] { DisassemblePeFile(*frame); });
   c.On(ID_WINDOW_MANAGER, [frame] {
     CWindowsDialog dlg(*frame);
     dlg.DoModal(frame->m_hWnd);

@@ -35,13 +35,25 @@ bool DeleteToRecycleBin(const std::wstring& path, bool permanent) {
 }
 
 void OpenContainingFolder(const std::wstring& path) {
-  // The item ID list of the path; SHOpenFolderAndSelectItems opens its
+  // A shell link object gives the path's item ID list; a shortcut file
+  // gives its target's instead. SHOpenFolderAndSelectItems opens the
   // folder with the item selected.
   HRESULT init = ::CoInitialize(nullptr);
-  PIDLIST_ABSOLUTE pidl = ::ILCreateFromPathW(path.c_str());
-  if (pidl) {
-    ::SHOpenFolderAndSelectItems(pidl, 0, nullptr, 0);
-    ::ILFree(pidl);
+  IShellLinkW* link = nullptr;
+  if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    link->SetPath(path.c_str());
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      file->Load(path.c_str(), STGM_READ);  // only a shortcut file loads
+      file->Release();
+    }
+    if (SUCCEEDED(link->GetIDList(&pidl)) && pidl) {
+      ::SHOpenFolderAndSelectItems(pidl, 0, nullptr, 0);
+      ::ILFree(pidl);
+    }
+    link->Release();
   }
   if (SUCCEEDED(init)) ::CoUninitialize();
 }
