@@ -32,7 +32,16 @@ struct SciNotification {
   NMHDR nmhdr;
   intptr_t position;
   int ch;
+  int modifiers;
+  int modificationType;
 };
+
+constexpr int SC_MOD_DELETETEXT = 0x2, SC_PERFORMED_USER = 0x10;
+constexpr unsigned SCN_MODIFIED = 2008;
+// Posted to the view: the check after Backspace runs once the deletion is done.
+constexpr UINT WM_RECHECK_COMPLETION = WM_USER + 103;
+// Posted to the view: the list lost the focus to the editing control (a click there).
+constexpr UINT WM_CLOSE_POPUP = WM_USER + 104;
 
 struct SciCharRange {
   long cpMin, cpMax;
@@ -348,6 +357,10 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       if (i >= 0) Pick(*p, i);
       return 0;
     }
+    case WM_KILLFOCUS:
+      // A click in the editing control closes the list.
+      if (reinterpret_cast<HWND>(w) == p->view->GetCtrl().m_hWnd) ::PostMessageW(p->view->m_hWnd, WM_CLOSE_POPUP, reinterpret_cast<WPARAM>(hwnd), 0);
+      break;
     case WM_NCDESTROY:
       ::RemovePropW(hwnd, L"ZlidePopup");
       if (p->wnd == hwnd) p->wnd = nullptr;
@@ -500,6 +513,11 @@ void OnViewNotify(CZLIDEView& v, void* notification) {
     case SCN_CHARADDED:
       CheckWordCompletion(v);
       break;
+    case SCN_MODIFIED:
+      if ((n->modificationType & SC_MOD_DELETETEXT) && (n->modificationType & SC_PERFORMED_USER) &&
+          ::GetKeyState(VK_BACK) < 0)
+        ::PostMessageW(v.m_hWnd, WM_RECHECK_COMPLETION, 0, 0);
+      break;
     case SCN_DWELLSTART: {
       CMainFrame* f = GetMainFrame();
       zedit::Language lang = LangOf(v);
@@ -552,6 +570,17 @@ bool OnViewMessage(CZLIDEView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& result)
         ReplaceSel(v, zfw::U(ch));
       }
       CheckWordCompletion(v);
+      result = 0;
+      return true;
+    }
+    case WM_RECHECK_COMPLETION:
+      CheckWordCompletion(v);
+      result = 0;
+      return true;
+    case WM_CLOSE_POPUP: {
+      // Only the list that lost the focus; a list opened since stays.
+      auto it = Popups().find(&v);
+      if (it != Popups().end() && it->second->wnd && it->second->wnd == reinterpret_cast<HWND>(w)) ClosePopupList(v);
       result = 0;
       return true;
     }

@@ -186,6 +186,8 @@ void AddRemainingFrameCommands(CMainFrame& f) {
   c.On(ID_OPTIONS, [frame] { RunOptionsDialog(*frame); });
   c.On(ID_ASSOCIATE_FILES, [frame] { RegisterFileAssociations(frame->m_programPath); });
   c.On(ID_CHECK_UPDATE, [] { CheckForUpdate(); });
+  // The check at start-up when the options ask for it (silent unless newer).
+  if (f.m_options.updateAtStart) ::PostMessageW(f.m_hWnd, WM_COMMAND, ID_CHECK_UPDATE, 0);
   c.On(ID_HOME_PAGE, [] { OpenWebAddress(ProfileText(L"Settings", L"HomePageAddress")); });
   c.On(ID_RESOURCE_EDITOR, [frame] { ShellOpen(frame->GetProgramDirectory() + L"\\Dlgsmith\\Dlgsmith.exe"); });
   c.On(ID_HELP_ZML, [frame] { ShellOpen(frame->GetProgramDirectory() + L"\\help\\zml.chm"); });
