@@ -139,6 +139,11 @@ tree-select /Hello
 post-pane-command 32922
 wait 300
 dump $(winpath "$c/change4.txt")
+tree-select
+file-answer $(winpath "$H/Hello.zpr")
+post-pane-command 32912
+wait 500
+dump $(winpath "$c/change5.txt")
 quit
 SCRIPT
 cmd_run change "$(winpath "$S/S.zsl")"
@@ -153,8 +158,10 @@ has "$c/change3.txt" '删除警告|要彻底删除文件吗，选择否将删除
 hasnt "$c/change3.txt" '重名_a.zmp [kind' "the deleted file leaves the tree"
 hasnt "$c/change4.txt" 'Hello [kind 2' "removing the project takes it from the tree"
 [ -f "$H/Hello.zpr" ] && ok "ZLIDE commands: the removed project's files stay" || fail "ZLIDE commands: Hello.zpr went"
+has "$c/change5.txt" 'Hello [kind 2' "添加工程 adds the removed project again"
+has "$c/change5.txt" '新建文件夹0 [kind 3' "the added project shows its folders"
 xml_ok "$S/S.zsl" "xmllint reads the solution file after the changes"
-if grep -q 'Hello.zpr' "$S/S.zsl"; then fail "ZLIDE commands: the removed project is still listed"; else ok "ZLIDE commands: the saved solution no longer lists the project"; fi
+has "$S/S.zsl" 'Hello.zpr' "the saved solution lists the project added again"
 
 # 3. Settings: options and project properties. The project comes back first.
 cat >"$c/settings.script" <<SCRIPT

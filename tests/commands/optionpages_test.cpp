@@ -186,3 +186,29 @@ TEST(Anchors, ResizeKeepsCornersWhereAnchored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PropGrid, FontItemReadsBackAndMarks) {
+  zcmd::EditorOptionPage page(false);
+  page.m_font.lfHeight = -16;
+  page.m_font.lfFaceName[0] = u'宋';
+  page.m_font.lfFaceName[1] = u'体';
+  zfw::CMFCPropertyGridCtrl* g = page.Build();
+  auto* f = dynamic_cast<zfw::CMFCPropertyGridFontProperty*>(g->Item(2, 0));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetValueText(), u"宋体(12)");
+  EXPECT_EQ(f->m_dialogFlags, 0x101u);  // CF_EFFECTS | CF_SCREENFONTS
+  EXPECT_FALSE(f->IsModified());
+  zfw::GridFont changed = f->GetLogFont();
+  changed.lfWeight = 700;
+  f->SetLogFont(changed);
+  EXPECT_TRUE(f->IsModified());
+  EXPECT_NE(g->Dump().find(u"文本字体 = 宋体(12) *"), std::u16string::npos);
+  page.StoreValues();
+  EXPECT_EQ(page.m_font.lfWeight, 700);
+  EXPECT_EQ(page.m_font.lfHeight, -16);
+  EXPECT_EQ(page.m_font.lfFaceName[1], u'体');
+}
+
+}  // namespace

@@ -135,6 +135,8 @@ bool RunCommandStep(CMainFrame* f, const std::wstring& cmd, const std::wstring& 
     zshell::TreeItem* to = a.size() > 1 ? f->m_fileView->FindByLabelPath(a[1]) : nullptr;
     if (!from) return log(L"FAIL tree item not found: " + a[0]), true;
     log(std::wstring(L"DROP ") + (ExplorerDrop(*f->m_fileView, from, to) ? L"moved" : L"nothing moved"));
+  } else if (cmd == L"file-answer") {
+    AnswerNextFileDialog(arg);
   } else if (cmd == L"sel") {
     int a = 0, b = 0;
     swscanf(arg.c_str(), L"%d %d", &a, &b);

@@ -25,6 +25,11 @@ namespace {
 
 int KindOf(const TreeItem* i) { return i && i->data ? i->data->kind : 0; }
 
+#ifdef ZLIDE_TEST_HOOK
+// The test build's answer to the next 添加工程 file dialog.
+std::wstring g_fileDialogAnswer;
+#endif
+
 class ExplorerUi : public zcmd::TreeUi {
  public:
   explicit ExplorerUi(CFileView& v) : view_(v) {}
@@ -132,6 +137,15 @@ void AddExistingProject(CFileView& v) {
   ofn.lpstrTitle = L"添加工程";
   ofn.lpstrInitialDir = folder.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+#ifdef ZLIDE_TEST_HOOK
+  if (!g_fileDialogAnswer.empty()) {
+    std::wstring answer;
+    answer.swap(g_fileDialogAnswer);
+    if (answer.size() >= MAX_PATH * 2) return;
+    answer.copy(buf, answer.size());
+    buf[answer.size()] = 0;
+  } else
+#endif
   if (!::GetOpenFileNameW(&ofn)) return;
   if (TreeItem* existing = v.m_tree.FindProjectItem(zfw::U(buf))) {
     v.m_tree.Select(existing);
@@ -197,6 +211,10 @@ void AddExplorerCommands(CFileView& v) {
   c.On(ID_DELETE_ITEM, [view] { Of(*view).cmds.DeleteItem(view->m_tree.m_selectedItem); });
   c.On(32939, nullptr, [](zfw::CmdUI& ui) { ui.Enable(false); });  // build all projects: no handler
 }
+
+#ifdef ZLIDE_TEST_HOOK
+void AnswerNextFileDialog(const std::wstring& path) { g_fileDialogAnswer = path; }
+#endif
 
 bool ExplorerRename(CFileView& v, TreeItem* item, const std::wstring& text) {
   Explorer& e = Of(v);
