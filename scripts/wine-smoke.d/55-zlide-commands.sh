@@ -330,6 +330,9 @@ update_run update_new '1.0.3.0' "http://127.0.0.1:$port/download/update.txt"
 has "$c/update_new.txt" 'Z语言升级|发现新版本，是否打开下载页面？' "1.0.3.0 offers the download page"
 update_run update_same "$(printf '1.0.2.5\n')" "http://127.0.0.1:$port/download/update.txt"
 hasnt "$c/update_same.txt" '发现新版本' "1.0.2.5 asks nothing"
+# The empty address: cleared first (that start may still check the old
+# address, as the check also runs at start-up), then a start and 32900.
+update_run update_clear '9.0.0.0' ""
 requests=$(grep -c 'GET /download/update.txt' "$c/server.log")
 update_run update_empty '9.0.0.0' ""
 hasnt "$c/update_empty.txt" '发现新版本' "with the empty default nothing is asked"
