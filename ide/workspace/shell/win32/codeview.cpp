@@ -1,4 +1,5 @@
 #include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/debugcommands.h"
 
 #include <cstring>
 
@@ -207,6 +208,8 @@ void CZLIDEView::OnChar(wchar_t ch) {
 LRESULT CZLIDEView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   LRESULT handled = 0;
   if (OnViewMessage(*this, msg, w, l, handled)) return handled;
+  LRESULT debugResult = 0;
+  if (HandleCodeViewDebugMessage(this, msg, w, l, &debugResult)) return debugResult;
   switch (msg) {
     case WM_TIMER:
       if (w == kAutosaveTimer) {

@@ -10,6 +10,7 @@
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/debugcommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
 #include "ide/workspace/shell/win32/framecommands.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
@@ -112,10 +113,8 @@ void CMainFrame::CreateDockingWindows() {
     return pane;
   };
   m_propertiesWnd = empty(158, 323);
-  m_cpuPane = empty(101, 317);
-  m_memoryPane = empty(102, 318);
-  m_globalsPane = empty(103, 319);
-  m_localsPane = empty(104, 320);
+  m_debug = std::make_unique<CDebugCommands>(this);
+  m_debug->CreatePanes();
   m_toolBoxPane = empty(105, 322);
   DockPane(m_fileView.get(), zfw::DockSide::Left, 200);
   DockPane(m_outputWnd.get(), zfw::DockSide::Bottom, 160);
@@ -176,10 +175,7 @@ void CMainFrame::AddCommands() {
   c.On(ID_WINDOW_TILE_HORZ, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); });
   c.On(ID_WINDOW_ARRANGE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); });
   c.On(ID_EDIT_COPY, [this] { m_outputWnd->m_wndOutputBuild.Send(WM_COPY); });
-  // Debug commands stay off while a build runs; the debugger fills them in.
-  for (int id : {ID_DEBUG_START, ID_DEBUG_STOP, ID_DEBUG_STEP_OVER, ID_DEBUG_STEP_INTO, ID_DEBUG_STEP_OUT,
-                 ID_DEBUG_CLEAR_BREAKPOINTS})
-    c.On(id, nullptr, [](zfw::CmdUI& ui) { ui.Enable(false); });
+  m_debug->AddCommands(c);
   // Solution-tree commands reach the explorer pane.
   for (int id : {ID_REFRESH, ID_SET_STARTUP, ID_OPEN_ITEM, ID_OPEN_FOLDER, ID_FILE_COMPILE})
     c.On(id, [this, id] { m_fileView->Commands().Execute(id); });
@@ -345,6 +341,7 @@ bool CMainFrame::PreTranslateMessage(MSG* msg) {
 }
 
 void CMainFrame::OnClose() {
+  if (m_debug) m_debug->StopBeforeClose();
   // A close during a build waits until the build has ended.
   if (IsBuilding()) {
     closePending_ = true;
@@ -354,6 +351,8 @@ void CMainFrame::OnClose() {
 }
 
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  LRESULT debugResult = 0;
+  if (m_debug && m_debug->HandleMessage(msg, w, l, &debugResult)) return debugResult;
   switch (msg) {
     case WM_OPEN_SOURCE_FILE:
       OpenSourceAt(reinterpret_cast<const wchar_t*>(w), -1, -1);

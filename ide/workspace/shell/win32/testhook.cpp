@@ -12,6 +12,7 @@
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/commandhook.h"
+#include "ide/workspace/shell/win32/debugcommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
@@ -257,6 +258,7 @@ void RunStep(const std::wstring& step) {
     Screenshot(arg);
   } else if (cmd == L"wait") {
     g_resumeAt = ::GetTickCount() + static_cast<DWORD>(_wtoi(arg.c_str()));
+  } else if (RunDebugHookStep(g_frame, cmd, arg)) {
   } else if (cmd == L"quit") {
     ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0);
   } else if (RunCommandStep(g_frame, cmd, arg, Log)) {
