@@ -69,8 +69,13 @@ struct Explorer {
   TreeItem* dragItem = nullptr;
   TreeItem* dropTarget = nullptr;
   TreeItem* restartEdit = nullptr;
-  DWORD buttonDownTime = 0;
+  POINT hoverPoint = {};
+  unsigned scrollTicks = 0;
 };
+
+// The drag's timers on the pane: expanding the item under a resting mouse,
+// and scrolling near the tree's top and bottom edges.
+constexpr UINT_PTR kHoverTimer = 0x7A01, kScrollTimer = 0x7A02;
 
 std::map<CFileView*, std::unique_ptr<Explorer>>& Explorers() {
   static std::map<CFileView*, std::unique_ptr<Explorer>> all;
@@ -275,17 +280,15 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
           auto* tv = reinterpret_cast<NMTREEVIEWW*>(l);
           TreeItem* item = ItemOf(v, tv->itemNew.hItem);
           int kind = KindOf(item);
-          // Only folders and files move; a drag right after the press is a click.
-          if ((kind != zshell::kItemFolder && kind != zshell::kItemFile) || ::GetTickCount() - e.buttonDownTime < 60)
-            return true;
+          // Only folders and files move.
+          if (kind != zshell::kItemFolder && kind != zshell::kItemFile) return true;
           e.dragItem = item;
           e.dropTarget = nullptr;
+          e.scrollTicks = 0;
           ::SetCapture(v.m_hWnd);
+          ::SetTimer(v.m_hWnd, kScrollTimer, 40, nullptr);
           return true;
         }
-        case NM_CLICK:
-          e.buttonDownTime = ::GetTickCount();
-          return false;
         default:
           return false;
       }
@@ -296,11 +299,62 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
       e.restartEdit = nullptr;
       result = 0;
       return true;
+    case WM_TIMER:
+      if (w == kHoverTimer) {
+        ::KillTimer(v.m_hWnd, kHoverTimer);
+        TVHITTESTINFO hit = {};
+        hit.pt = e.hoverPoint;
+        if (e.dragItem)
+          if (TreeItem* under = ItemOf(v, TreeView_HitTest(v.m_treeCtrl, &hit))) {
+            v.m_tree.Select(under);
+            v.m_tree.Expand(under, true);
+          }
+        result = 0;
+        return true;
+      }
+      if (w == kScrollTimer) {
+        if (!e.dragItem) {
+          ::KillTimer(v.m_hWnd, kScrollTimer);
+        } else {
+          ++e.scrollTicks;
+          POINT pt;
+          ::GetCursorPos(&pt);
+          ::ScreenToClient(v.m_treeCtrl, &pt);
+          RECT r;
+          ::GetClientRect(v.m_treeCtrl, &r);
+          auto stepOf = [](int n) { return static_cast<unsigned>(n < 6 ? 6 - n : 1); };
+          if (pt.y < r.top + 10) {
+            if (e.scrollTicks % stepOf((r.top + 10 - pt.y) / 20) == 0) {
+              HTREEITEM first = TreeView_GetFirstVisible(v.m_treeCtrl);
+              ::SendMessageW(v.m_treeCtrl, WM_VSCROLL, SB_LINEUP, 0);
+              TreeView_SelectDropTarget(v.m_treeCtrl, first);
+              e.dropTarget = ItemOf(v, first);
+            }
+          } else if (pt.y > r.bottom - 10) {
+            if (e.scrollTicks % stepOf((pt.y - (r.bottom - 10)) / 20) == 0) {
+              HTREEITEM last = TreeView_GetFirstVisible(v.m_treeCtrl);
+              for (UINT i = 1, n = TreeView_GetVisibleCount(v.m_treeCtrl); i < n && last; ++i) {
+                HTREEITEM next = TreeView_GetNextVisible(v.m_treeCtrl, last);
+                if (!next) break;
+                last = next;
+              }
+              ::SendMessageW(v.m_treeCtrl, WM_VSCROLL, SB_LINEDOWN, 0);
+              TreeView_SelectDropTarget(v.m_treeCtrl, last);
+              e.dropTarget = ItemOf(v, last);
+            }
+          }
+        }
+        result = 0;
+        return true;
+      }
+      return false;
     case WM_MOUSEMOVE:
       if (e.dragItem) {
         TVHITTESTINFO hit = {};
         hit.pt = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
         ::MapWindowPoints(v.m_hWnd, v.m_treeCtrl, &hit.pt, 1);
+        e.hoverPoint = hit.pt;
+        ::SetTimer(v.m_hWnd, kHoverTimer, 800, nullptr);
         HTREEITEM h = hit.pt.x < 20 ? nullptr : TreeView_HitTest(v.m_treeCtrl, &hit);
         TreeView_SelectDropTarget(v.m_treeCtrl, h);
         e.dropTarget = ItemOf(v, h);
@@ -313,6 +367,8 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
       if (e.dragItem) {
         TreeItem* dragged = e.dragItem;
         e.dragItem = nullptr;
+        ::KillTimer(v.m_hWnd, kScrollTimer);
+        ::KillTimer(v.m_hWnd, kHoverTimer);
         ::ReleaseCapture();
         TreeView_SelectDropTarget(v.m_treeCtrl, nullptr);
         if (msg == WM_LBUTTONUP && e.dropTarget) e.cmds.DropItem(dragged, e.dropTarget);
