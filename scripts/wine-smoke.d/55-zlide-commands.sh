@@ -254,16 +254,27 @@ key Tab
 wait 300
 editor-dump $(winpath "$c/edit4.txt")
 screenshot $(winpath "$c/quick.bmp")
-popup-char \\
+popup-char Escape
 type x=reg
 wait 300
 editor-dump $(winpath "$c/edit5.txt")
 screenshot $(winpath "$c/words.bmp")
-popup-char \\
+popup-char Escape
 key F9
 editor-dump $(winpath "$c/edit6.txt")
 key F9
 editor-dump $(winpath "$c/edit7.txt")
+key Tab
+popup-char Back
+editor-dump $(winpath "$c/edit8.txt")
+popup-char h
+editor-dump $(winpath "$c/edit9.txt")
+popup-pick 6
+editor-dump $(winpath "$c/edit10.txt")
+command 33141
+editor-dump $(winpath "$c/edit11.txt")
+popup-pick 1
+editor-dump $(winpath "$c/edit12.txt")
 quit
 SCRIPT
 cmd_run edit
@@ -280,6 +291,13 @@ b=${sel#*,}
 [ -n "$sel" ] && [ $((b - a)) = 3 ] && ok "ZLIDE commands: the typed word is selected" || fail "ZLIDE commands: the typed word is not selected ($sel)"
 has "$c/edit6.txt" 'markers1=8' "F9 sets marker 3"
 has "$c/edit7.txt" 'markers1=0' "F9 again removes it"
+has "$c/edit8.txt" 'item=.数据段' "Backspace on the first group shows the last group"
+has "$c/edit9.txt" 'selected=6' "an accelerator selects its entry"
+has "$c/edit10.txt" '.包含文<*windows.zah>' "picking inserts the entry's text"
+has "$c/edit10.txt" 'popup=0' "picking closes the list"
+has "$c/edit11.txt" 'item=<刷新模板列表>' "the template list starts with <刷新模板列表>"
+has "$c/edit11.txt" 'item=console' "the template list shows the template folder's files"
+has "$c/edit12.txt" 'Z汇编控制台程序模板' "picking a template inserts its text"
 
 # 5. File associations: none at start-up, all seven after 33128. A prefix
 # kept from an earlier run loses them first.

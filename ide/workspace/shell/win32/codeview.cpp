@@ -64,7 +64,6 @@ CZLIDEView::CZLIDEView() {
   auto* ctrl = new CSyntaxCtrl;
   ctrl->m_view = this;
   SetCtrl(ctrl);
-  AddEditingCommands(*this);
 }
 
 bool CZLIDEView::Create(HWND parent) {
@@ -91,6 +90,7 @@ bool CZLIDEView::Create(HWND parent) {
   commands_.On(ID_FILE_SAVE_AS, [this] { GetDocument()->DoSave(L"", GetMainFrame()->m_hWnd); });
   commands_.On(ID_FILE_CLOSE, [this] { ::SendMessageW(GetDocument()->m_frame->m_hWnd, WM_CLOSE, 0, 0); });
   commands_.On(ID_TEMPLATE_LIST, [] {});
+  AddEditingCommands(*this);
   return true;
 }
 

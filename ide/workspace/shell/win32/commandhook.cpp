@@ -142,7 +142,11 @@ bool RunCommandStep(CMainFrame* f, const std::wstring& cmd, const std::wstring& 
     swscanf(arg.c_str(), L"%d %d", &a, &b);
     if (CZLIDEView* v = f->ActiveCodeView()) v->GetCtrl().Call(2160, static_cast<uintptr_t>(a), b);
   } else if (cmd == L"popup-char") {
-    if (CZLIDEView* v = f->ActiveCodeView()) PopupChar(*v, arg.empty() ? L' ' : arg[0] == L'\\' ? 27 : arg[0]);
+    // "Escape", "Back" and "Space" name those keys; any other text is its first character.
+    wchar_t ch = arg == L"Escape" ? 27 : arg == L"Back" ? 8 : arg == L"Space" || arg.empty() ? L' ' : arg[0];
+    if (CZLIDEView* v = f->ActiveCodeView()) PopupChar(*v, ch);
+  } else if (cmd == L"popup-pick") {
+    if (CZLIDEView* v = f->ActiveCodeView()) ::SendMessageW(v->m_hWnd, WM_AUTOCOMPLETE_PICK, 0, _wtoi(arg.c_str()));
   } else if (cmd == L"editor-dump") {
     DumpEditor(f, arg);
   } else if (cmd == L"set-profile") {

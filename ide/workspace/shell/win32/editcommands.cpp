@@ -89,6 +89,7 @@ struct PopupList {
   std::vector<std::u16string> texts, comments;
   std::vector<char16_t> accelerators;
   WNDPROC oldProc = nullptr;
+  WPARAM serial = 0;  // counts the lists opened, so a late close finds only its own
 };
 
 std::map<CZLIDEView*, std::unique_ptr<PopupList>>& Popups() {
@@ -165,6 +166,7 @@ void DestroyPopup(PopupList& p) {
 
 bool CreatePopup(PopupList& p) {
   DestroyPopup(p);
+  ++p.serial;
   HWND parent = p.view->GetCtrl().m_hWnd;
   DWORD style = WS_CHILD | WS_BORDER | WS_THICKFRAME | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
   if (p.mode == 3) style |= LVS_NOCOLUMNHEADER;
@@ -359,7 +361,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_KILLFOCUS:
       // A click in the editing control closes the list.
-      if (reinterpret_cast<HWND>(w) == p->view->GetCtrl().m_hWnd) ::PostMessageW(p->view->m_hWnd, WM_CLOSE_POPUP, reinterpret_cast<WPARAM>(hwnd), 0);
+      if (reinterpret_cast<HWND>(w) == p->view->GetCtrl().m_hWnd) ::PostMessageW(p->view->m_hWnd, WM_CLOSE_POPUP, p->serial, 0);
       break;
     case WM_NCDESTROY:
       ::RemovePropW(hwnd, L"ZlidePopup");
@@ -580,7 +582,7 @@ bool OnViewMessage(CZLIDEView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& result)
     case WM_CLOSE_POPUP: {
       // Only the list that lost the focus; a list opened since stays.
       auto it = Popups().find(&v);
-      if (it != Popups().end() && it->second->wnd && it->second->wnd == reinterpret_cast<HWND>(w)) ClosePopupList(v);
+      if (it != Popups().end() && it->second->wnd && it->second->serial == w) ClosePopupList(v);
       result = 0;
       return true;
     }
