@@ -176,6 +176,8 @@ dlg-page 5
 grid-default 1 12
 dlg-dump $(winpath "$c/options.txt")
 screenshot $(winpath "$c/options.bmp")
+dlg-grow 120 90
+dlg-dump $(winpath "$c/options_grown.txt")
 dlg-ok
 wait 500
 dump $(winpath "$c/settings1.txt")
@@ -194,6 +196,20 @@ fi
 n=$(grep -c '^语法着色$' "$c/options.txt")
 [ "$n" = 1 ] && ok "ZLIDE commands: a page shown twice adds its groups once" || fail "ZLIDE commands: 语法着色 appears $n times"
 has "$c/options.txt" '  指令颜色 = 8307F6' "the grid shows the default colour of 指令颜色"
+corner() { sed -n "s/^$1=//p" "$2"; }
+if [ -n "$(corner okFromCorner "$c/options.txt")" ] &&
+   [ "$(corner okFromCorner "$c/options.txt")" = "$(corner okFromCorner "$c/options_grown.txt")" ]; then
+  ok "ZLIDE commands: OK stays at the bottom-right corner when the dialog grows"
+else
+  fail "ZLIDE commands: OK moved against the corner ($(corner okFromCorner "$c/options.txt") / $(corner okFromCorner "$c/options_grown.txt"))"
+fi
+s0=$(corner sheetSize "$c/options.txt")
+s1=$(corner sheetSize "$c/options_grown.txt")
+if [ -n "$s0" ] && [ "$((${s1%,*} - ${s0%,*})),$((${s1#*,} - ${s0#*,}))" = "120,90" ]; then
+  ok "ZLIDE commands: the sheet grows with the dialog"
+else
+  fail "ZLIDE commands: the sheet did not grow with the dialog ($s0 / $s1)"
+fi
 
 # Project properties on a solution that holds the project again.
 rm -rf "$c/cwd/P"

@@ -48,6 +48,12 @@ void DumpDialog(const std::wstring& file) {
     o << "dialog=none\n";
   } else {
     o << "dialog=" << Utf8(Text(d->m_hWnd)) << "\n";
+    RECT client, ok;
+    ::GetClientRect(d->m_hWnd, &client);
+    ::GetWindowRect(::GetDlgItem(d->m_hWnd, IDOK), &ok);
+    ::MapWindowPoints(nullptr, d->m_hWnd, reinterpret_cast<POINT*>(&ok), 2);
+    // The OK button's distance from the client area's bottom-right corner.
+    o << "okFromCorner=" << client.right - ok.left << "," << client.bottom - ok.top << "\n";
     zfw::CTreePropSheet* sheet = nullptr;
     if (auto* g = dynamic_cast<CGridSheetDialog*>(d)) sheet = &g->m_sheet;
     if (auto* n = dynamic_cast<CDlgAddNewItemManager*>(d)) {
@@ -57,6 +63,9 @@ void DumpDialog(const std::wstring& file) {
       o << "pathEnabled=" << (::IsWindowEnabled(::GetDlgItem(d->m_hWnd, 1009)) ? 1 : 0) << "\n";
     }
     if (sheet) {
+      RECT r;
+      ::GetWindowRect(sheet->m_hWnd, &r);
+      o << "sheetSize=" << r.right - r.left << "," << r.bottom - r.top << "\n";
       o << "activePage=" << sheet->GetActiveIndex() << "\n";
       for (int i = 0; i < sheet->GetPageCount(); ++i) {
         zfw::CResizablePage* p = sheet->GetPage(i);
@@ -114,6 +123,15 @@ bool RunCommandStep(CMainFrame* f, const std::wstring& cmd, const std::wstring& 
     zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
     if (!d) return log(L"FAIL no dialog for " + cmd), true;
     ::SendMessageW(d->m_hWnd, WM_COMMAND, cmd == L"dlg-ok" ? IDOK : IDCANCEL, 0);
+  } else if (cmd == L"dlg-grow") {
+    // Makes the open dialog wider and taller by the given pixels, as a drag of its frame.
+    int dx = 0, dy = 0;
+    swscanf(arg.c_str(), L"%d %d", &dx, &dy);
+    if (zfw::CResizableDialog* d = zfw::CResizableDialog::Active()) {
+      RECT r;
+      ::GetWindowRect(d->m_hWnd, &r);
+      ::SetWindowPos(d->m_hWnd, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+    }
   } else if (cmd == L"dlg-dump") {
     DumpDialog(arg);
   } else if (cmd == L"grid-set" || cmd == L"grid-default" || cmd == L"grid-file") {
