@@ -122,7 +122,7 @@ class CListProperty : public CMFCPropertyGridProperty {
 
 class CMFCPropertyGridFileProperty : public CTextProperty {
  public:
-  // filter: the Parts' '|'-separated form.
+  // filter: '|'-separated pairs of description and pattern.
   CMFCPropertyGridFileProperty(std::u16string name, std::u16string value, std::u16string defaultExtension,
                                std::u16string filter, std::u16string description)
       : CTextProperty(std::move(name), std::move(value), std::move(description)),

@@ -52,7 +52,7 @@ struct ReferencePick {
 };
 const ReferencePick* FindReferencePick(int command);
 const char16_t* ReferenceTitle(const ReferencePick& pick);
-// The dialog filter ('|'-separated, as the Parts write it).
+// The dialog filter: '|'-separated pairs of description and pattern.
 const char16_t* ReferenceFilter(const ReferencePick& pick);
 // The line inserted for one chosen file (its path already made relative).
 std::u16string ReferenceLine(const ReferencePick& pick, std::u16string_view path);
