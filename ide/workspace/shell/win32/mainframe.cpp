@@ -13,6 +13,7 @@
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/debugcommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
+#include "ide/workspace/shell/win32/framecommands.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
 #include "ide/workspace/shell/win32/resource.h"
 #include "ide/workspace/win32/pump.h"
@@ -98,6 +99,7 @@ int CMainFrame::OnCreate() {
   host_->saveDocumentsUnder = [](const std::u16string& folder) { g_app.SaveDocumentsUnder(zfw::W(folder)); };
   driver_ = std::make_unique<BuildDriver>(*host_, m_options);
   AddCommands();
+  AddRemainingFrameCommands(*this);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "ide/designer/win32/designerhook.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/commandhook.h"
 #include "ide/workspace/shell/win32/debugcommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
 #include "ide/workspace/shell/win32/mainframe.h"
@@ -263,6 +264,7 @@ void RunStep(const std::wstring& step) {
     ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0);
   } else if (cmd.rfind(L"form-", 0) == 0 && g_app.LoadFormParser() &&
              zdesigner::DesignerTestStep(cmd, arg, g_frame, g_app.m_formTemplate, Log)) {
+  } else if (RunCommandStep(g_frame, cmd, arg, Log)) {
   } else if (!cmd.empty() && cmd[0] != L'#') {
     Log(L"FAIL unknown step: " + step);
   }
