@@ -240,35 +240,58 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
   return true;
 }
 
-bool CWStringTokenizer::SplitLines(const CWString& text) {
+bool CWStringTokenizer::BeginLines(const CWString& text) {
   m_inBlockComment = false;
   m_lineCounter = 0;
-  const int32_t len = text.GetLength();
-  if (len == 0 && !Settings().acceptEmptyText) return false;
-
-  int32_t start = 0;
-  int32_t search = 0;
-  bool ok = true;
-  for (;;) {
-    const int32_t p = text.FindChar(u'\n', search);
-    CWString line;
-    bool last = false;
-    if (p >= search) {
-      line = text.Mid(start, p - start);
-      start = search = p + 1;
-    } else {
-      line = text.MidToEnd(start);
-      last = true;
-    }
-    ++m_lineCounter;
-    if (!TokenizeLine(line)) {
-      ok = false;
-      break;
-    }
-    if (last || search >= len) break;
+  m_linesFailed = false;
+  m_text = text;
+  m_textPos = 0;
+  m_textDone = false;
+  if (text.GetLength() == 0 && !Settings().acceptEmptyText) {
+    m_textDone = true;
+    m_text.Release();
+    return false;
   }
-  m_inBlockComment = false;
-  return ok;
+  return true;
+}
+
+bool CWStringTokenizer::TokenizeNextTextLine() {
+  if (m_textDone) return false;
+  const int32_t len = m_text.GetLength();
+  const int32_t p = m_text.FindChar(u'\n', m_textPos);
+  CWString line;
+  if (p >= m_textPos) {
+    line = m_text.Mid(m_textPos, p - m_textPos);
+    m_textPos = p + 1;
+    if (m_textPos >= len) m_textDone = true;
+  } else {
+    line = m_text.MidToEnd(m_textPos);
+    m_textDone = true;
+  }
+  ++m_lineCounter;
+  if (!TokenizeLine(line)) {
+    m_linesFailed = true;
+    m_textDone = true;
+  }
+  if (m_textDone) {
+    m_text.Release();
+    m_inBlockComment = false;
+  }
+  return !m_linesFailed;
+}
+
+CWStringLine* CWStringTokenizer::NextLine() {
+  RemoveAll();
+  while (IsEmpty() && TokenizeNextTextLine()) {
+  }
+  return IsEmpty() ? nullptr : static_cast<CWStringLine*>(GetFirst()->item);
+}
+
+bool CWStringTokenizer::SplitLines(const CWString& text) {
+  if (!BeginLines(text)) return false;
+  while (TokenizeNextTextLine()) {
+  }
+  return !m_linesFailed;
 }
 
 bool ReadWideTextFile(const CWString& path, CWString& text) {

@@ -101,6 +101,15 @@ class CWStringTokenizer : public CLinkOper {
   bool LoadFile(const CWString& path);
   // Splits text into lines at LF and each line into words.
   bool SplitLines(const CWString& text);
+  // The same split one line at a time, for a reader that consumes each line
+  // before the next: BeginLines keeps the text (false where SplitLines would
+  // refuse it), and every NextLine frees the line before and makes the next
+  // one that holds a word, as SplitLines would have appended it. NextLine
+  // answers nullptr at the end of the text, and also when a line cannot be
+  // made (LinesFailed tells).
+  bool BeginLines(const CWString& text);
+  CWStringLine* NextLine();
+  bool LinesFailed() const { return m_linesFailed; }
   // Cuts one line into words and appends it when it holds a word.
   bool TokenizeLine(const CWString& text);
   // Appends a word to a line unless it is a lone CR or (with blank skipping)
@@ -120,6 +129,14 @@ class CWStringTokenizer : public CLinkOper {
   bool m_inBlockComment = false;
   int32_t m_lineCounter = 0;
   bool m_oneColumn = true;  // every character but a tab counts one column
+
+ private:
+  // Cuts the next line of m_text; false at the end or when it fails.
+  bool TokenizeNextTextLine();
+  CWString m_text;          // the text being split line by line
+  int32_t m_textPos = 0;    // start of the next line
+  bool m_textDone = true;
+  bool m_linesFailed = false;
 };
 
 // Reads a whole file given by its UTF-16 path and converts it from the
