@@ -179,7 +179,7 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
     // scanner) would walk backwards: it is taken as none.
     const bool found = d >= pos && d < len && !delim.IsEmpty();
     if (found && d > pos)
-      word = text.Mid(pos, d - pos);
+      word = InternWord(text, pos, d - pos);
     else
       word.Release();
 
@@ -204,7 +204,7 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
 
     if (!found) {
       // The rest of the line is one word (dropped inside a block comment).
-      if (!m_inBlockComment && pos < len) ok = AddWord(line, text.MidToEnd(pos), column);
+      if (!m_inBlockComment && pos < len) ok = AddWord(line, InternWord(text, pos, len - pos), column);
       break;
     }
 
@@ -240,7 +240,23 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
   return true;
 }
 
+CWString CWStringTokenizer::InternWord(const CWString& text, int32_t start, int32_t count) {
+  const std::u16string_view key(text.GetText() + start, static_cast<size_t>(count));
+  auto it = m_words.find(key);
+  if (it != m_words.end()) return it->second;
+  CWString word = text.Mid(start, count);
+  if (word.GetLength() == count) {
+    try {
+      m_words.emplace(std::u16string_view(word.GetText(), static_cast<size_t>(count)), word);
+    } catch (const std::bad_alloc&) {
+      // The word is only not shared.
+    }
+  }
+  return word;
+}
+
 bool CWStringTokenizer::BeginLines(const CWString& text) {
+  m_words.clear();
   m_inBlockComment = false;
   m_lineCounter = 0;
   m_linesFailed = false;
@@ -275,6 +291,7 @@ bool CWStringTokenizer::TokenizeNextTextLine() {
   }
   if (m_textDone) {
     m_text.Release();
+    m_words.clear();
     m_inBlockComment = false;
   }
   return !m_linesFailed;

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/linklist.h"
 #include "foundation/pool.h"
@@ -133,6 +135,11 @@ class CWStringTokenizer : public CLinkOper {
  private:
   // Cuts the next line of m_text; false at the end or when it fails.
   bool TokenizeNextTextLine();
+  // The word text[start, start + count): a word met before in this text
+  // shares the earlier word's buffer, so a text's many repeated names and
+  // keywords take one buffer each.
+  CWString InternWord(const CWString& text, int32_t start, int32_t count);
+  std::unordered_map<std::u16string_view, CWString> m_words;  // keys view their values
   CWString m_text;          // the text being split line by line
   int32_t m_textPos = 0;    // start of the next line
   bool m_textDone = true;

@@ -169,6 +169,31 @@ TEST_F(TokenizerTest, EmptyTextIsAPerProgramChoice) {
   EXPECT_TRUE(CWStringTokenizer::AcceptsEmptyText());
 }
 
+// Equal words of one text share one buffer; a later change of one word's
+// text leaves the others as they were.
+TEST_F(TokenizerTest, EqualWordsShareTheirText) {
+  CWStringTokenizer::AddDelimiter(u' ');
+  CWStringTokenizer t;
+  ASSERT_TRUE(t.SplitLines(CWString(u"count x\ncount y count")));
+  auto word = [&](int line, int index) {
+    CLinkNode* l = t.GetFirst();
+    while (line-- > 0) l = l->next;
+    CLinkNode* w = static_cast<CWStringLine*>(l->item)->GetFirst();
+    while (index-- > 0) w = w->next;
+    return static_cast<CLineWord*>(w->item);
+  };
+  CLineWord* a = word(0, 0);
+  CLineWord* b = word(1, 0);
+  CLineWord* c = word(1, 4);
+  EXPECT_EQ(a->text.GetText(), b->text.GetText());
+  EXPECT_EQ(a->text.GetText(), c->text.GetText());
+  EXPECT_NE(a->text.GetText(), word(0, 2)->text.GetText());
+  b->text.AppendText(u"er");
+  EXPECT_EQ("counter", U8(b->text));
+  EXPECT_EQ("count", U8(a->text));
+  EXPECT_EQ("count", U8(c->text));
+}
+
 TEST_F(TokenizerTest, ResetClearsEverySetting) {
   SourceSettings();
   CWStringTokenizer::SetSkipBlanks(true);
