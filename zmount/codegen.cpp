@@ -829,7 +829,6 @@ uint32_t CCodeGenerator::GenerateCompare(CSentenceNode* s, CMountExpr* e) {
 // Fix-up
 
 bool CCodeGenerator::FixUpBranches() {
-  if (getenv("ZM_STATS")) { int a=0,b=0,c=0; for (CLinkNode* n = insns_->GetFirst(); n; n = n->next) { CInsn* i=(CInsn*)n->item; a++; if(i->state==4)b++; if(i->IsRaw())c++;} fprintf(stderr,"nodes %d pending %d raw %d size %d\n",a,b,c,insns_->size); }
   for (CLinkNode* n = insns_->GetFirst(); n; n = n->next) {
     CInsn* insn = static_cast<CInsn*>(n->item);
     if (!insn || insn->state != 4) continue;
