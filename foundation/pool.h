@@ -6,9 +6,8 @@
 // buffers, instruction records, tree nodes) come from size classes of 16
 // bytes, each a free list fed from 64 KB chunks; larger requests go to
 // malloc. A block is freed with the size it was allocated with. Chunks are taken from malloc and
-// given back only by PoolTrim: freed blocks are reused by later requests of
-// their class, so without a trim the pool holds the program's peak of small
-// objects until exit.
+// never given back: freed blocks are reused by later requests of their class,
+// so the pool holds the program's peak of small objects until exit.
 //
 // Every thread has its own free lists, so no lock is taken. A block may be
 // freed on another thread (or by another module that links its own copy of
@@ -41,13 +40,6 @@ constexpr bool kPoolUsesMalloc = false;
 
 // A block of at least size bytes aligned to 16; nullptr when memory runs out.
 void* PoolAlloc(size_t size) noexcept;
-// Gives the chunks of the calling thread's pool whose blocks are all free
-// back to malloc; a program calls it after freeing a phase's many objects
-// (the token list after parsing), so that later phases can use that memory
-// for blocks of other sizes. Nothing happens under AddressSanitizer.
-void PoolTrim() noexcept;
-// Chunks the calling thread's pool holds (0 under AddressSanitizer).
-size_t PoolChunkCount() noexcept;
 // Frees a block of PoolAlloc; size must be the size it was requested with
 // (any size of the same 16-byte class will do). nullptr is ignored.
 void PoolFree(void* block, size_t size) noexcept;

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "foundation/options.h"
-#include "foundation/pool.h"
 #include "port/port.h"
 #include "zml/cmdline.h"
 #include "zml/errors.h"
@@ -46,9 +45,6 @@ bool CCompiler::Compile(const char* sourcePath, bool debug) {
 
   bool ok = ParseProgram(parser_, tokens);
   tokens.RemoveAll();
-  // The tokens were most of this program's small blocks: their memory goes
-  // back to malloc for code generation.
-  zt::PoolTrim();
   if (!ok) return false;
   // A compile with a recorded error fails, even when the passes went on
   // past it (a skipped include, a word skipped at the top level).

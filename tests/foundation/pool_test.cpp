@@ -61,57 +61,6 @@ TEST(Pool, BlocksMayBeFreedOnAnotherThread) {
   for (void* p : again) zt::PoolFree(p, 32);
 }
 
-// A trim gives back the chunks whose blocks are all free; blocks still in
-// use keep their bytes, and the pool goes on serving requests. Run on a
-// thread of its own, whose pool starts empty.
-TEST(Pool, TrimGivesBackUnusedChunksOnly) {
-  std::thread worker([] {
-    EXPECT_EQ(0u, zt::PoolChunkCount());
-    std::vector<unsigned char*> blocks;
-    for (int i = 0; i < 6000; ++i) {
-      auto* p = static_cast<unsigned char*>(zt::PoolAlloc(64));
-      ASSERT_NE(nullptr, p);
-      std::memset(p, i & 0xFF, 64);
-      blocks.push_back(p);
-    }
-    const size_t before = zt::PoolChunkCount();
-    if (!zt::kPoolUsesMalloc) EXPECT_GE(before, 5u);
-    // Keep one early block and the last one; free the rest, mixed with
-    // blocks of another class that come and go.
-    std::vector<int> kept = {10, 5999};
-    for (int i = 0; i < 6000; ++i)
-      if (i != kept[0] && i != kept[1]) zt::PoolFree(blocks[i], 64);
-    zt::PoolFree(zt::PoolAlloc(200), 200);
-    zt::PoolTrim();
-    if (!zt::kPoolUsesMalloc) {
-      EXPECT_GE(zt::PoolChunkCount(), 1u);
-      EXPECT_LE(zt::PoolChunkCount(), 2u);
-    }
-    for (int i : kept)
-      for (int k = 0; k < 64; ++k) ASSERT_EQ(i & 0xFF, blocks[i][k]);
-    // Fresh requests never overlap the kept blocks.
-    std::vector<unsigned char*> again;
-    for (int i = 0; i < 6000; ++i) {
-      auto* p = static_cast<unsigned char*>(zt::PoolAlloc(i % 2 ? 64 : 200));
-      ASSERT_NE(nullptr, p);
-      for (int k : kept) EXPECT_TRUE(p + 64 <= blocks[k] || p >= blocks[k] + 64);
-      std::memset(p, 0xEE, i % 2 ? 64 : 200);
-      again.push_back(p);
-    }
-    for (int i : kept)
-      for (int k = 0; k < 64; ++k) ASSERT_EQ(i & 0xFF, blocks[i][k]);
-    for (int i = 0; i < 6000; ++i) zt::PoolFree(again[i], i % 2 ? 64 : 200);
-    for (int i : kept) zt::PoolFree(blocks[i], 64);
-    zt::PoolTrim();
-    EXPECT_EQ(0u, zt::PoolChunkCount());
-    zt::PoolTrim();  // nothing left to give back
-    void* p = zt::PoolAlloc(16);
-    EXPECT_NE(nullptr, p);
-    zt::PoolFree(p, 16);
-  });
-  worker.join();
-}
-
 TEST(Pool, ListNodesAndStacksLiveInThePool) {
   CLinkOper list;
   for (int i = 0; i < 10000; ++i) ASSERT_NE(list.Append(nullptr), nullptr);
