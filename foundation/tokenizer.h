@@ -214,8 +214,11 @@ class CLexWordList : public CLinkOper {
   // Removes every word and every saved cursor.
   void Clear();
 
- private:
+  // Appends a word made with new, which the list then owns (a word moved
+  // from another list). nullptr, with the word deleted, when out of memory.
   CLexWord* AppendWord(CLexWord* word);
+
+ private:
 
   CCommonStack m_saved;  // saved cursor nodes
 };

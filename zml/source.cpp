@@ -374,7 +374,11 @@ bool CSourceContext::ExpandLine(CLexWordList& line, CLexWordList& out, CLexWord*
         continue;
       }
     }
-    out.Add(word->text, m_currentFile, word->line, word->column, code);
+    // The word itself moves on: the line it came from is dropped after
+    // this pass and looks only at words after it.
+    word->fileIndex = m_currentFile;
+    n->item = nullptr;
+    out.AppendWord(word);
   }
   return true;
 }
@@ -635,7 +639,8 @@ void CSourceContext::AppendFinished(CLexWordList& expansion, CLexWordList& list)
         continue;
       }
     }
-    list.Add(m->text, m->fileIndex, m->line, m->column, m->code);
+    n->item = nullptr;  // the word moves to the list; the expansion is dropped
+    list.AppendWord(m);
   }
 }
 
