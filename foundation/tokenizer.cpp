@@ -240,23 +240,63 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
   return true;
 }
 
-CWString CWStringTokenizer::InternWord(const CWString& text, int32_t start, int32_t count) {
-  const std::u16string_view key(text.GetText() + start, static_cast<size_t>(count));
-  auto it = m_words.find(key);
-  if (it != m_words.end()) return it->second;
-  CWString word = text.Mid(start, count);
-  if (word.GetLength() == count) {
-    try {
-      m_words.emplace(std::u16string_view(word.GetText(), static_cast<size_t>(count)), word);
-    } catch (const std::bad_alloc&) {
-      // The word is only not shared.
+namespace {
+
+uint32_t HashChars(const char16_t* s, int32_t count) {
+  uint32_t h = 2166136261u;  // FNV-1a over the UTF-16 units
+  for (int32_t i = 0; i < count; ++i) h = (h ^ s[i]) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+bool CWStringTokenizer::GrowWords() {
+  try {
+    std::vector<WordSlot> bigger(m_words.empty() ? 256 : m_words.size() * 2);
+    const size_t mask = bigger.size() - 1;
+    for (WordSlot& slot : m_words) {
+      if (slot.word.IsEmpty()) continue;
+      size_t i = slot.hash & mask;
+      while (!bigger[i].word.IsEmpty()) i = (i + 1) & mask;
+      bigger[i].hash = slot.hash;
+      bigger[i].word = slot.word;
     }
+    m_words.swap(bigger);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  return word;
+}
+
+void CWStringTokenizer::ClearWords() {
+  std::vector<WordSlot>().swap(m_words);
+  m_wordCount = 0;
+}
+
+CWString CWStringTokenizer::InternWord(const CWString& text, int32_t start, int32_t count) {
+  const char16_t* s = text.GetText() + start;
+  if ((m_wordCount + 1) * 2 > m_words.size() && !GrowWords()) return text.Mid(start, count);  // not shared
+  const uint32_t h = HashChars(s, count);
+  const size_t mask = m_words.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    WordSlot& slot = m_words[i];
+    if (slot.word.IsEmpty()) {
+      CWString word = text.Mid(start, count);
+      if (word.GetLength() == count && count > 0) {
+        slot.hash = h;
+        slot.word = word;
+        ++m_wordCount;
+      }
+      return word;
+    }
+    if (slot.hash == h && slot.word.GetLength() == count &&
+        std::char_traits<char16_t>::compare(slot.word.GetText(), s, static_cast<size_t>(count)) == 0)
+      return slot.word;
+  }
 }
 
 bool CWStringTokenizer::BeginLines(const CWString& text) {
-  m_words.clear();
+  ClearWords();
   m_inBlockComment = false;
   m_lineCounter = 0;
   m_linesFailed = false;
@@ -291,7 +331,7 @@ bool CWStringTokenizer::TokenizeNextTextLine() {
   }
   if (m_textDone) {
     m_text.Release();
-    m_words.clear();
+    ClearWords();
     m_inBlockComment = false;
   }
   return !m_linesFailed;

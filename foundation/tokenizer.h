@@ -15,8 +15,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "foundation/linklist.h"
 #include "foundation/pool.h"
@@ -139,7 +138,16 @@ class CWStringTokenizer : public CLinkOper {
   // shares the earlier word's buffer, so a text's many repeated names and
   // keywords take one buffer each.
   CWString InternWord(const CWString& text, int32_t start, int32_t count);
-  std::unordered_map<std::u16string_view, CWString> m_words;  // keys view their values
+  bool GrowWords();
+  void ClearWords();
+  // The words met so far in the text: an open-addressing table (a power of
+  // two of slots, at most half of them used); an empty word is a free slot.
+  struct WordSlot {
+    uint32_t hash = 0;
+    CWString word;
+  };
+  std::vector<WordSlot> m_words;
+  size_t m_wordCount = 0;
   CWString m_text;          // the text being split line by line
   int32_t m_textPos = 0;    // start of the next line
   bool m_textDone = true;
