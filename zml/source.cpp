@@ -231,12 +231,14 @@ bool CSourceContext::Preprocess(CZMLLex* lexer, CLexWordList& list) {
     for (CLinkNode* w = line->GetFirst(); w; w = w->next) {
       auto* word = static_cast<CZMLLexWord*>(w->item);
       bool isLast = w->next == nullptr;
-      lastWord.text = word->text;
-      lastWord.line = line->lineNumber;
-      lastWord.column = word->column;
-      lastWord.code = word->code;
-      lastWord.fileIndex = m_currentFile;
-      haveLastWord = true;
+      if (isLast) {  // only the file's last word is wanted
+        lastWord.text = word->text;
+        lastWord.line = line->lineNumber;
+        lastWord.column = word->column;
+        lastWord.code = word->code;
+        lastWord.fileIndex = m_currentFile;
+        haveLastWord = true;
+      }
 
       if (state == 0 && word->code == kZmlKeyFormBlock) {
         list.Add(word->text, m_currentFile, line->lineNumber, word->column, word->code);
