@@ -17,11 +17,12 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = kPoolMaxBlock / kGrain;
 constexpr size_t kChunkSize = 64 * 1024;
-// Only the smallest classes are pooled (list nodes, tokens, encoded forms):
-// they are made and freed by the million. Larger blocks live long (string
-// buffers, instruction records) and come from malloc, which can reuse the
-// memory of freed blocks of any size for them; a pool could not.
-constexpr size_t kPooledUpTo = 48;
+// Blocks up to 256 bytes are pooled: list nodes, tokens, encoded forms,
+// short string buffers, instruction records and tree nodes are made and
+// freed by the hundred thousand, and malloc's bookkeeping (and its merging
+// of freed neighbours when a whole tree goes) costs more than their use.
+// Larger blocks come from malloc.
+constexpr size_t kPooledUpTo = 256;
 
 struct FreeBlock {
   FreeBlock* next;

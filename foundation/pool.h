@@ -2,10 +2,10 @@
 // make and free by the million (string buffers, list nodes, tokens,
 // instruction records and their encoded forms).
 //
-// The smallest blocks (up to 48 bytes: list nodes, tokens, encoded forms)
-// come from size classes of 16 bytes, each a free list fed from 64 KB
-// chunks; larger requests go to malloc, which can reuse freed memory across
-// sizes. A block is freed with the size it was allocated with. Chunks are taken from malloc and
+// Blocks up to 256 bytes (list nodes, tokens, encoded forms, short string
+// buffers, instruction records, tree nodes) come from size classes of 16
+// bytes, each a free list fed from 64 KB chunks; larger requests go to
+// malloc. A block is freed with the size it was allocated with. Chunks are taken from malloc and
 // never given back: freed blocks are reused by later requests of their class,
 // so the pool holds the program's peak of small objects until exit.
 //

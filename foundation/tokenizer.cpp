@@ -179,7 +179,7 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
     // scanner) would walk backwards: it is taken as none.
     const bool found = d >= pos && d < len && !delim.IsEmpty();
     if (found && d > pos)
-      word = text.Mid(pos, d - pos);
+      word = InternWord(text, pos, d - pos);
     else
       word.Release();
 
@@ -204,7 +204,7 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
 
     if (!found) {
       // The rest of the line is one word (dropped inside a block comment).
-      if (!m_inBlockComment && pos < len) ok = AddWord(line, text.MidToEnd(pos), column);
+      if (!m_inBlockComment && pos < len) ok = AddWord(line, InternWord(text, pos, len - pos), column);
       break;
     }
 
@@ -240,35 +240,115 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
   return true;
 }
 
-bool CWStringTokenizer::SplitLines(const CWString& text) {
+namespace {
+
+uint32_t HashChars(const char16_t* s, int32_t count) {
+  uint32_t h = 2166136261u;  // FNV-1a over the UTF-16 units
+  for (int32_t i = 0; i < count; ++i) h = (h ^ s[i]) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+bool CWStringTokenizer::GrowWords() {
+  try {
+    std::vector<WordSlot> bigger(m_words.empty() ? 256 : m_words.size() * 2);
+    const size_t mask = bigger.size() - 1;
+    for (WordSlot& slot : m_words) {
+      if (slot.word.IsEmpty()) continue;
+      size_t i = slot.hash & mask;
+      while (!bigger[i].word.IsEmpty()) i = (i + 1) & mask;
+      bigger[i].hash = slot.hash;
+      bigger[i].word = slot.word;
+    }
+    m_words.swap(bigger);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void CWStringTokenizer::ClearWords() {
+  std::vector<WordSlot>().swap(m_words);
+  m_wordCount = 0;
+}
+
+CWString CWStringTokenizer::InternWord(const CWString& text, int32_t start, int32_t count) {
+  const char16_t* s = text.GetText() + start;
+  if ((m_wordCount + 1) * 2 > m_words.size() && !GrowWords()) return text.Mid(start, count);  // not shared
+  const uint32_t h = HashChars(s, count);
+  const size_t mask = m_words.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    WordSlot& slot = m_words[i];
+    if (slot.word.IsEmpty()) {
+      CWString word = text.Mid(start, count);
+      if (word.GetLength() == count && count > 0) {
+        slot.hash = h;
+        slot.word = word;
+        ++m_wordCount;
+      }
+      return word;
+    }
+    if (slot.hash == h && slot.word.GetLength() == count &&
+        std::char_traits<char16_t>::compare(slot.word.GetText(), s, static_cast<size_t>(count)) == 0)
+      return slot.word;
+  }
+}
+
+bool CWStringTokenizer::BeginLines(const CWString& text) {
+  ClearWords();
   m_inBlockComment = false;
   m_lineCounter = 0;
-  const int32_t len = text.GetLength();
-  if (len == 0 && !Settings().acceptEmptyText) return false;
-
-  int32_t start = 0;
-  int32_t search = 0;
-  bool ok = true;
-  for (;;) {
-    const int32_t p = text.FindChar(u'\n', search);
-    CWString line;
-    bool last = false;
-    if (p >= search) {
-      line = text.Mid(start, p - start);
-      start = search = p + 1;
-    } else {
-      line = text.MidToEnd(start);
-      last = true;
-    }
-    ++m_lineCounter;
-    if (!TokenizeLine(line)) {
-      ok = false;
-      break;
-    }
-    if (last || search >= len) break;
+  m_linesFailed = false;
+  m_text = text;
+  m_textPos = 0;
+  m_textDone = false;
+  if (text.GetLength() == 0 && !Settings().acceptEmptyText) {
+    m_textDone = true;
+    m_text.Release();
+    return false;
   }
-  m_inBlockComment = false;
-  return ok;
+  return true;
+}
+
+bool CWStringTokenizer::TokenizeNextTextLine() {
+  if (m_textDone) return false;
+  const int32_t len = m_text.GetLength();
+  const int32_t p = m_text.FindChar(u'\n', m_textPos);
+  CWString line;
+  if (p >= m_textPos) {
+    line = m_text.Mid(m_textPos, p - m_textPos);
+    m_textPos = p + 1;
+    if (m_textPos >= len) m_textDone = true;
+  } else {
+    line = m_text.MidToEnd(m_textPos);
+    m_textDone = true;
+  }
+  ++m_lineCounter;
+  if (!TokenizeLine(line)) {
+    m_linesFailed = true;
+    m_textDone = true;
+  }
+  if (m_textDone) {
+    m_text.Release();
+    ClearWords();
+    m_inBlockComment = false;
+  }
+  return !m_linesFailed;
+}
+
+CWStringLine* CWStringTokenizer::NextLine() {
+  RemoveAll();
+  while (IsEmpty() && TokenizeNextTextLine()) {
+  }
+  return IsEmpty() ? nullptr : static_cast<CWStringLine*>(GetFirst()->item);
+}
+
+bool CWStringTokenizer::SplitLines(const CWString& text) {
+  if (!BeginLines(text)) return false;
+  while (TokenizeNextTextLine()) {
+  }
+  return !m_linesFailed;
 }
 
 bool ReadWideTextFile(const CWString& path, CWString& text) {

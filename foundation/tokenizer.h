@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/linklist.h"
 #include "foundation/pool.h"
@@ -101,6 +102,15 @@ class CWStringTokenizer : public CLinkOper {
   bool LoadFile(const CWString& path);
   // Splits text into lines at LF and each line into words.
   bool SplitLines(const CWString& text);
+  // The same split one line at a time, for a reader that consumes each line
+  // before the next: BeginLines keeps the text (false where SplitLines would
+  // refuse it), and every NextLine frees the line before and makes the next
+  // one that holds a word, as SplitLines would have appended it. NextLine
+  // answers nullptr at the end of the text, and also when a line cannot be
+  // made (LinesFailed tells).
+  bool BeginLines(const CWString& text);
+  CWStringLine* NextLine();
+  bool LinesFailed() const { return m_linesFailed; }
   // Cuts one line into words and appends it when it holds a word.
   bool TokenizeLine(const CWString& text);
   // Appends a word to a line unless it is a lone CR or (with blank skipping)
@@ -120,6 +130,28 @@ class CWStringTokenizer : public CLinkOper {
   bool m_inBlockComment = false;
   int32_t m_lineCounter = 0;
   bool m_oneColumn = true;  // every character but a tab counts one column
+
+ private:
+  // Cuts the next line of m_text; false at the end or when it fails.
+  bool TokenizeNextTextLine();
+  // The word text[start, start + count): a word met before in this text
+  // shares the earlier word's buffer, so a text's many repeated names and
+  // keywords take one buffer each.
+  CWString InternWord(const CWString& text, int32_t start, int32_t count);
+  bool GrowWords();
+  void ClearWords();
+  // The words met so far in the text: an open-addressing table (a power of
+  // two of slots, at most half of them used); an empty word is a free slot.
+  struct WordSlot {
+    uint32_t hash = 0;
+    CWString word;
+  };
+  std::vector<WordSlot> m_words;
+  size_t m_wordCount = 0;
+  CWString m_text;          // the text being split line by line
+  int32_t m_textPos = 0;    // start of the next line
+  bool m_textDone = true;
+  bool m_linesFailed = false;
 };
 
 // Reads a whole file given by its UTF-16 path and converts it from the
@@ -190,8 +222,11 @@ class CLexWordList : public CLinkOper {
   // Removes every word and every saved cursor.
   void Clear();
 
- private:
+  // Appends a word made with new, which the list then owns (a word moved
+  // from another list). nullptr, with the word deleted, when out of memory.
   CLexWord* AppendWord(CLexWord* word);
+
+ private:
 
   CCommonStack m_saved;  // saved cursor nodes
 };

@@ -70,6 +70,24 @@ void CZMLLex::ClassifyAll() {
   }
 }
 
+bool CZMLLex::OpenFile(const CWString& path) {
+  RemoveAll();
+  CWString text;
+  if (!ReadWideTextFile(path, text)) return false;
+  m_path = path;
+  return BeginLines(text);
+}
+
+CWStringLine* CZMLLex::NextClassifiedLine() {
+  CWStringLine* line = NextLine();
+  if (!line) return nullptr;
+  for (CLinkNode* w = line->GetFirst(); w; w = w->next) {
+    auto* word = static_cast<CZMLLexWord*>(w->item);
+    word->code = ClassifyWord(word->text);
+  }
+  return line;
+}
+
 CZMLLexList::~CZMLLexList() { RemoveAll(); }
 
 void CZMLLexList::FreeItem(void* item) { delete static_cast<CZMLLex*>(item); }

@@ -89,6 +89,12 @@ class CZMLLex : public CWStringTokenizer {
 
   // Gives every word of every line its token code.
   void ClassifyAll();
+  // Reads the file for line-by-line reading (NextClassifiedLine); false when
+  // it cannot be read.
+  bool OpenFile(const CWString& path);
+  // The next line that holds a word, its words classified; the line before
+  // is freed. nullptr at the end (LinesFailed() when a line could not be made).
+  CWStringLine* NextClassifiedLine();
   int32_t ClassifyWord(const CWString& word) const;
 
  private:

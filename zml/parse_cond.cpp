@@ -305,7 +305,7 @@ bool CZMLParseWalk::ParseCallStatement(CTreeNode* owner, bool endFlag, const CMo
   CSentenceNode* s = NewSentenceAt(w, ZM_SENT_CALL, owner);
   auto* call = s ? static_cast<CMountCall*>(zmount_interface_NewMountObject(ZM_OBJ_CALL)) : nullptr;
   if (!call) {
-    if (s) zmount_interface_MountChildSentence(ctx, owner, s, false);
+    if (s) MountChild(owner, s, false);
     return ErrorCode(187);
   }
   if (fnOperand) zmount_interface_SetFunctionClassVarCallInsnsVar(call, fnOperand);
@@ -314,11 +314,11 @@ bool CZMLParseWalk::ParseCallStatement(CTreeNode* owner, bool endFlag, const CMo
   if (ok && endFlag && Next()->code != kSemicolon) ok = Error(211, Cur());
   if (!ok) {
     zmount_interface_DeleteMountObject(ZM_OBJ_CALL, call);
-    zmount_interface_MountChildSentence(ctx, owner, s, false);
+    MountChild(owner, s, false);
     return false;
   }
   s->call = call;
-  zmount_interface_MountChildSentence(ctx, owner, s, true);
+  MountChild(owner, s, true);
   return true;
 }
 
@@ -497,7 +497,7 @@ bool CZMLParseWalk::ParseChoice(CTreeNode* owner, CMountOperand& out) {
     }
   }
   // Each mount closes one scope; both blocks' scopes are closed afterwards.
-  zmount_interface_MountChildSentence(ctx, owner, ifs, ok);
-  if (elses) zmount_interface_MountChildSentence(ctx, owner, elses, ok);
+  MountChild(owner, ifs, ok);
+  if (elses) MountChild(owner, elses, ok);
   return ok;
 }

@@ -302,7 +302,7 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
         return ErrorCode(187);
       }
       s->var = node;
-      if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) return Error(213, name);
+      if (!MountChild(owner, s, true)) return Error(213, name);
       // The frame would pass 2 GB: the variable found no place in it.
       if (node->offset < 0) return Error(230, name);
       if (endFlag && Next()->code != kSemicolon) return Error(211, typeWord);
@@ -332,7 +332,7 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
     return ErrorCode(187);
   }
   s->var = node;
-  if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) return Error(213, name);
+  if (!MountChild(owner, s, true)) return Error(213, name);
   // The frame would pass 2 GB: the variable found no place in it.
   if (node->offset < 0) return Error(230, name);
   if (Peek()->code != kAssign) return true;

@@ -339,7 +339,7 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
     s->call = call;
     item->call = nullptr;
     CMountOperand result = call->results->operand;
-    if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) return ErrorCode(187);
+    if (!MountChild(owner, s, true)) return ErrorCode(187);
     item->kind = CExprItem::kOperand;
     item->operand = result;
     return true;
@@ -539,7 +539,7 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
     return nullptr;
   }
   s->expr = guard.release();
-  if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) {
+  if (!MountChild(owner, s, true)) {
     ErrorCode(187);
     return nullptr;
   }

@@ -218,8 +218,11 @@ bool CZMLParseWalk::ParseFunctionBody(CFunctionNode* func) {
   CLinkNode* openNode = L->GetCursor();
   CLexWord* open = Cur();
   loops_.clear();
+  lastChild_.clear();
   bool ok = ParseBlock(body);
   if (ok) ok = ResolveGotos(body);
+  // A failed body is freed with its sentences: nothing remembered may outlive it.
+  lastChild_.clear();
   zmount_interface_MountFunctionOwnerSentence(ctx, func, body, ok);
   if (!ok) {
     L->SetCursor(openNode);
@@ -250,4 +253,29 @@ bool CZMLParseWalk::ResolveGotos(CTreeNode* sentence) {
     if (!ResolveGotos(s)) return false;
   }
   return true;
+}
+
+bool CZMLParseWalk::MountChild(CTreeNode* owner, CSentenceNode* sentence, bool keep) {
+  // Sentences that are dropped, or that go elsewhere (local variables join
+  // the function's list), are mounted as asked.
+  if (!keep || !owner || !sentence || sentence->sentenceType == ZM_SENT_LOCAL_VAR)
+    return zmount_interface_MountChildSentence(ctx, owner, sentence, keep);
+  // The remembered sentence counts only while the owner has children: an
+  // owner without any is new (or was emptied), whatever was remembered for
+  // its address before.
+  CSentenceNode* previous = nullptr;
+  if (owner->firstChild) {
+    auto it = lastChild_.find(owner);
+    if (it != lastChild_.end() && it->second->owner == owner) previous = it->second;
+  }
+  // As a sibling of a sentence in the owner's chain, the sentence gets the
+  // same owner and the same place as a child of the owner would.
+  bool ok = previous ? zmount_interface_MountSiblingSentence(ctx, previous, sentence, true)
+                     : zmount_interface_MountChildSentence(ctx, owner, sentence, true);
+  if (ok && sentence->owner == owner) {
+    lastChild_[owner] = sentence;
+  } else {
+    lastChild_.erase(owner);
+  }
+  return ok;
 }

@@ -74,7 +74,7 @@ bool CZMLParseWalk::EmitInstruction(CTreeNode* owner, const CMountOperand& left,
   CSentenceNode* s = NewSentenceAt(nullptr, ZM_SENT_INSN, owner);
   auto* e = s ? static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_INSN_EXPR)) : nullptr;
   if (!e) {
-    if (s) zmount_interface_MountChildSentence(ctx, owner, s, false);
+    if (s) MountChild(owner, s, false);
     return ErrorCode(187);
   }
   e->left = left;
@@ -86,14 +86,14 @@ bool CZMLParseWalk::EmitInstruction(CTreeNode* owner, const CMountOperand& left,
     if (right) e->right = *right;
   }
   s->expr = e;
-  return zmount_interface_MountChildSentence(ctx, owner, s, true) || ErrorCode(187);
+  return MountChild(owner, s, true) || ErrorCode(187);
 }
 
 bool CZMLParseWalk::EmitInstructionValue(CTreeNode* owner, const CMountOperand& left, int op, int32_t value) {
   CSentenceNode* s = NewSentenceAt(nullptr, ZM_SENT_INSN, owner);
   auto* e = s ? static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_INSN_EXPR)) : nullptr;
   if (!e) {
-    if (s) zmount_interface_MountChildSentence(ctx, owner, s, false);
+    if (s) MountChild(owner, s, false);
     return ErrorCode(187);
   }
   e->left = left;
@@ -101,7 +101,7 @@ bool CZMLParseWalk::EmitInstructionValue(CTreeNode* owner, const CMountOperand& 
   e->form = 3;
   e->right.value = value;
   s->expr = e;
-  return zmount_interface_MountChildSentence(ctx, owner, s, true) || ErrorCode(187);
+  return MountChild(owner, s, true) || ErrorCode(187);
 }
 
 CClassDefine* CZMLParseWalk::GetOperandType(const CMountOperand& op) {

@@ -85,7 +85,7 @@ bool CZMLParseWalk::ParseStatement(CTreeNode* owner, CLexWord* w) {
       if (!s) return ErrorCode(187);
       Next();
       bool ok = ParseBlock(s);
-      zmount_interface_MountChildSentence(ctx, owner, s, ok);
+      MountChild(owner, s, ok);
       return ok;
     }
     case kKwWhile:
@@ -108,7 +108,7 @@ bool CZMLParseWalk::ParseStatement(CTreeNode* owner, CLexWord* w) {
       CSentenceNode* s = NewSentenceAt(w, ZM_SENT_SWITCH, owner);
       if (!s) return ErrorCode(187);
       bool ok = ParseSwitch(s);
-      zmount_interface_MountChildSentence(ctx, owner, s, ok);
+      MountChild(owner, s, ok);
       return ok;
     }
     case kKwCase: {
@@ -117,7 +117,7 @@ bool CZMLParseWalk::ParseStatement(CTreeNode* owner, CLexWord* w) {
       CSentenceNode* s = NewSentenceAt(w, ZM_SENT_CASE, owner);
       if (!s) return ErrorCode(187);
       bool ok = ParseCase(s, static_cast<CSentenceNode*>(owner));
-      zmount_interface_MountChildSentence(ctx, owner, s, ok);
+      MountChild(owner, s, ok);
       return ok;
     }
     case kKwDefault: {
@@ -126,7 +126,7 @@ bool CZMLParseWalk::ParseStatement(CTreeNode* owner, CLexWord* w) {
       CSentenceNode* s = NewSentenceAt(w, ZM_SENT_DEFAULT, owner);
       if (!s) return ErrorCode(187);
       bool ok = ParseDefault(s);
-      zmount_interface_MountChildSentence(ctx, owner, s, ok);
+      MountChild(owner, s, ok);
       return ok;
     }
     default:
@@ -144,7 +144,7 @@ bool CZMLParseWalk::ParseIf(CTreeNode* owner, CLexWord* keyword) {
     Next();
     ok = ParseBlock(s);
   }
-  zmount_interface_MountChildSentence(ctx, owner, s, ok);
+  MountChild(owner, s, ok);
   if (!ok) return false;
   return ParseChainTail(owner, s);
 }
@@ -183,16 +183,16 @@ bool CZMLParseWalk::ParseChainTail(CTreeNode* owner, CSentenceNode* previous) {
 
 bool CZMLParseWalk::MountInnerTest(CSentenceNode* loop, CSentenceNode* test, const CLexWord* at) {
   // test is an if sentence holding the condition, made with the loop as owner.
-  zmount_interface_MountChildSentence(ctx, loop, test, true);
+  MountChild(loop, test, true);
   CSentenceNode* e = NewSentenceAt(at, ZM_SENT_ELSE, loop);
   if (!e) return ErrorCode(187);
   CSentenceNode* b = NewSentenceAt(at, ZM_SENT_BREAK, e);
   if (!b) {
-    zmount_interface_MountChildSentence(ctx, loop, e, false);
+    MountChild(loop, e, false);
     return ErrorCode(187);
   }
-  zmount_interface_MountChildSentence(ctx, e, b, true);
-  zmount_interface_MountChildSentence(ctx, loop, e, true);
+  MountChild(e, b, true);
+  MountChild(loop, e, true);
   return true;
 }
 
@@ -201,7 +201,7 @@ bool CZMLParseWalk::PlaceContinueLabel(CTreeNode* loop, CLoopFrame& frame) {
   CSentenceNode* s = NewSentenceAt(nullptr, ZM_SENT_LABEL, loop);
   if (!s) return ErrorCode(187);
   s->word = frame.continueLabel;
-  if (!zmount_interface_MountChildSentence(ctx, loop, s, true)) return ErrorCode(187);
+  if (!MountChild(loop, s, true)) return ErrorCode(187);
   return true;
 }
 
@@ -210,7 +210,7 @@ bool CZMLParseWalk::ParseWhile(CTreeNode* owner, CLexWord* keyword) {
   if (!loop) return ErrorCode(187);
   CSentenceNode* test = NewSentenceAt(keyword, ZM_SENT_IF, loop);
   if (!test) {
-    zmount_interface_MountChildSentence(ctx, owner, loop, false);
+    MountChild(owner, loop, false);
     return ErrorCode(187);
   }
   bool ok = ParseConditionGroup(test, loop);
@@ -218,7 +218,7 @@ bool CZMLParseWalk::ParseWhile(CTreeNode* owner, CLexWord* keyword) {
     loop->condition = test->condition;
     test->condition = nullptr;
   }
-  zmount_interface_MountChildSentence(ctx, loop, test, false);
+  MountChild(loop, test, false);
   if (ok) {
     Next();
     loops_.push_back(CLoopFrame());
@@ -227,7 +227,7 @@ bool CZMLParseWalk::ParseWhile(CTreeNode* owner, CLexWord* keyword) {
     loops_.pop_back();
     if (ok) ok = PlaceContinueLabel(loop, frame);
   }
-  zmount_interface_MountChildSentence(ctx, owner, loop, ok);
+  MountChild(owner, loop, ok);
   return ok;
 }
 
@@ -247,13 +247,13 @@ bool CZMLParseWalk::ParseFor(CTreeNode* owner, CLexWord* keyword) {
   if (!loop) return ErrorCode(187);
   CSentenceNode* test = NewSentenceAt(condWord, ZM_SENT_IF, loop);
   if (!test) {
-    zmount_interface_MountChildSentence(ctx, owner, loop, false);
+    MountChild(owner, loop, false);
     return ErrorCode(187);
   }
   CConditionNode* cond = ParseCondition(loop);
-  zmount_interface_MountChildSentence(ctx, loop, test, false);
+  MountChild(loop, test, false);
   if (!cond) {
-    zmount_interface_MountChildSentence(ctx, owner, loop, false);
+    MountChild(owner, loop, false);
     return false;
   }
   bool ok = true;
@@ -283,6 +283,7 @@ bool CZMLParseWalk::ParseFor(CTreeNode* owner, CLexWord* keyword) {
     lastBefore->nextSibling = nullptr;
   else
     loop->firstChild = nullptr;
+  ForgetLastChild(loop);
   CLoopFrame frame;
   if (ok) {
     Next();
@@ -293,7 +294,8 @@ bool CZMLParseWalk::ParseFor(CTreeNode* owner, CLexWord* keyword) {
   }
   if (ok) ok = PlaceContinueLabel(loop, frame);
   if (steps) loop->AppendChild(steps);
-  zmount_interface_MountChildSentence(ctx, owner, loop, ok);
+  ForgetLastChild(loop);
+  MountChild(owner, loop, ok);
   return ok;
 }
 
@@ -319,14 +321,14 @@ bool CZMLParseWalk::ParseDoWhile(CTreeNode* owner, CLexWord* keyword) {
       if (!test) {
         ok = ErrorCode(187);
       } else if (!ParseConditionGroup(test, loop)) {
-        zmount_interface_MountChildSentence(ctx, loop, test, false);
+        MountChild(loop, test, false);
         ok = false;
       } else {
         ok = MountInnerTest(loop, test, w);
       }
     }
   }
-  zmount_interface_MountChildSentence(ctx, owner, loop, ok);
+  MountChild(owner, loop, ok);
   return ok;
 }
 
@@ -444,7 +446,7 @@ bool CZMLParseWalk::ParseBreak(CTreeNode* owner, CLexWord* keyword) {
   if (!s) return ErrorCode(187);
   bool ok = Next()->code == kSemicolon;
   if (!ok) Error(277, Cur());
-  zmount_interface_MountChildSentence(ctx, owner, s, ok);
+  MountChild(owner, s, ok);
   return ok;
 }
 
@@ -470,7 +472,7 @@ bool CZMLParseWalk::ParseContinue(CTreeNode* owner, CLexWord* keyword) {
   CSentenceNode* s = NewSentenceAt(keyword, ZM_SENT_GOTO, owner);
   if (!s) return ErrorCode(187);
   s->word = frame->continueLabel;
-  zmount_interface_MountChildSentence(ctx, owner, s, true);
+  MountChild(owner, s, true);
   return true;
 }
 
@@ -482,7 +484,7 @@ bool CZMLParseWalk::ParseLabel(CTreeNode* owner, CLexWord* keyword) {
   CSentenceNode* s = NewSentenceAt(keyword, ZM_SENT_LABEL, owner);
   if (!s) return ErrorCode(187);
   s->word = name;
-  if (!zmount_interface_MountChildSentence(ctx, owner, s, true)) return Error(213, name);
+  if (!MountChild(owner, s, true)) return Error(213, name);
   return true;
 }
 
@@ -493,7 +495,7 @@ bool CZMLParseWalk::ParseGoto(CTreeNode* owner, CLexWord* keyword) {
   CSentenceNode* s = NewSentenceAt(keyword, ZM_SENT_GOTO, owner);
   if (!s) return ErrorCode(187);
   s->word = target;
-  zmount_interface_MountChildSentence(ctx, owner, s, true);
+  MountChild(owner, s, true);
   return true;
 }
 
@@ -584,11 +586,11 @@ bool CZMLParseWalk::ParseReturn(CTreeNode* owner, CLexWord* keyword) {
       zmount_interface_DeleteMountObject(ZM_OBJ_PARAMS_CALL, n);
       n = next;
     }
-    if (s) zmount_interface_MountChildSentence(ctx, owner, s, false);
+    if (s) MountChild(owner, s, false);
     return ok ? ErrorCode(187) : false;
   }
   ref->node = first;
   s->ref = ref;
-  zmount_interface_MountChildSentence(ctx, owner, s, true);
+  MountChild(owner, s, true);
   return true;
 }

@@ -346,6 +346,16 @@ class CZMLParseWalk {
   bool ParseTypeAliasList();
   bool ParseFunctionType();
 
+  // Mounts a sentence as the owner's last child, as
+  // zmount_interface_MountChildSentence does. A block's sentences are mounted
+  // one after another: the one mounted last under an owner is remembered,
+  // and the next is mounted as its sibling, so that an append does not walk
+  // the whole block.
+  bool MountChild(CTreeNode* owner, CSentenceNode* sentence, bool keep);
+  // Forgets the remembered last child of an owner whose chain was changed
+  // by hand.
+  void ForgetLastChild(CTreeNode* owner) { lastChild_.erase(owner); }
+
   CZMLParser& P;
   CLexWordList* L;
   CMountContext* ctx;
@@ -359,4 +369,5 @@ class CZMLParseWalk {
   std::vector<CLoopFrame> loops_;
   std::vector<std::unique_ptr<CLexWordList>> literalLists_;
   std::unordered_map<const CLexWord*, bool> comparisonAhead_;  // HasComparison's answers by "(" word
+  std::unordered_map<CTreeNode*, CSentenceNode*> lastChild_;  // MountChild's last sentence by owner
 };

@@ -152,20 +152,18 @@ CZMLLex* CSourceContext::FindLexer(const CWString& path) {
 }
 
 CZMLLex* CSourceContext::LoadLexer(const CWString& path) {
+  // The file is read now; Preprocess cuts and classifies it line by line.
   if (CZMLLex* lexer = FindLexer(path)) {
     lexer->SetContext(this);
-    lexer->RemoveAll();
-    lexer->LoadFile(path);
-    lexer->ClassifyAll();
+    lexer->OpenFile(path);
     return lexer;
   }
   auto* lexer = new (std::nothrow) CZMLLex(this);
   if (!lexer) return nullptr;
-  if (!lexer->LoadFile(path)) {
+  if (!lexer->OpenFile(path)) {
     delete lexer;
     return nullptr;
   }
-  lexer->ClassifyAll();
   if (!m_lexers.Append(lexer)) {
     delete lexer;
     return nullptr;
@@ -221,8 +219,9 @@ bool CSourceContext::Preprocess(CZMLLex* lexer, CLexWordList& list) {
   CLexWord lastWord;  // the last word of the file, for a block left open
   bool haveLastWord = false;
 
-  for (CLinkNode* l = lexer->GetFirst(); l; l = l->next) {
-    auto* line = static_cast<CWStringLine*>(l->item);
+  // One line of the file is held at a time: its words are copied (their
+  // texts shared) into the token list, and the next line frees them.
+  while (CWStringLine* line = lexer->NextClassifiedLine()) {
     if (formMode) {
       for (int32_t n = previousLine; n < line->lineNumber; ++n)
         list.Add(CWString(u"\n"), m_currentFile, line->lineNumber, 0, kZmlLf);
@@ -232,12 +231,14 @@ bool CSourceContext::Preprocess(CZMLLex* lexer, CLexWordList& list) {
     for (CLinkNode* w = line->GetFirst(); w; w = w->next) {
       auto* word = static_cast<CZMLLexWord*>(w->item);
       bool isLast = w->next == nullptr;
-      lastWord.text = word->text;
-      lastWord.line = line->lineNumber;
-      lastWord.column = word->column;
-      lastWord.code = word->code;
-      lastWord.fileIndex = m_currentFile;
-      haveLastWord = true;
+      if (isLast) {  // only the file's last word is wanted
+        lastWord.text = word->text;
+        lastWord.line = line->lineNumber;
+        lastWord.column = word->column;
+        lastWord.code = word->code;
+        lastWord.fileIndex = m_currentFile;
+        haveLastWord = true;
+      }
 
       if (state == 0 && word->code == kZmlKeyFormBlock) {
         list.Add(word->text, m_currentFile, line->lineNumber, word->column, word->code);
@@ -262,6 +263,11 @@ bool CSourceContext::Preprocess(CZMLLex* lexer, CLexWordList& list) {
         pending.RemoveAll();
       }
     }
+  }
+  lexer->RemoveAll();
+  if (lexer->LinesFailed()) {
+    g_zmlErrors.Add(lexer->GetPath(), 188, -1, -1, -1);
+    return false;
   }
 
   if (state != 0) {
@@ -370,7 +376,11 @@ bool CSourceContext::ExpandLine(CLexWordList& line, CLexWordList& out, CLexWord*
         continue;
       }
     }
-    out.Add(word->text, m_currentFile, word->line, word->column, code);
+    // The word itself moves on: the line it came from is dropped after
+    // this pass and looks only at words after it.
+    word->fileIndex = m_currentFile;
+    n->item = nullptr;
+    out.AppendWord(word);
   }
   return true;
 }
@@ -631,7 +641,8 @@ void CSourceContext::AppendFinished(CLexWordList& expansion, CLexWordList& list)
         continue;
       }
     }
-    list.Add(m->text, m->fileIndex, m->line, m->column, m->code);
+    n->item = nullptr;  // the word moves to the list; the expansion is dropped
+    list.AppendWord(m);
   }
 }
 

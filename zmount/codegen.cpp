@@ -3,6 +3,8 @@
 #include "zmount/codegen.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "port/port.h"
@@ -99,8 +101,61 @@ CInsn* CCodeGenerator::NewInsn(uint32_t code, int form) {
   return insn;
 }
 
+bool CCodeGenerator::IsSettled(const CInsn* insn) const {
+  if (insn->state == 4 || insn->IsRaw() || insn->ops.imm.symbol) return false;
+  if (IsMemoryForm(insn->ops.form) && insn->ops.rm.disp.symbol) {
+    const CSymbol* target = static_cast<const CSymbol*>(insn->ops.rm.disp.symbol);
+    // The object writer relocates these; other symbols (locals) only name
+    // what the displacement addresses.
+    if (target->kind == ZM_SYM_CONSTANT || target->kind == ZM_SYM_EXTERN || target->kind == ZM_SYM_GLOBAL_VAR)
+      return false;
+  }
+  return true;
+}
+
+bool CCodeGenerator::FlushRun() {
+  if (run_.empty()) return true;
+  uint8_t* data = static_cast<uint8_t*>(std::malloc(run_.size()));
+  CInsn* block = data ? new (std::nothrow) CInsn() : nullptr;
+  if (!block || !block->SetRawBytes(data, static_cast<int>(run_.size()))) {
+    delete block;
+    std::free(data);
+    run_.clear();
+    return Fail("out of memory");
+  }
+  std::memcpy(data, run_.data(), run_.size());
+  block->state = 3;
+  run_.clear();
+  CLinkNode* node = insns_->Append(block);
+  if (!node || node->item != block) {
+    delete block;
+    return Fail("out of memory");
+  }
+  return true;
+}
+
 bool CCodeGenerator::Append(CInsn* insn) {
   if (!insn) return false;
+  if (IsSettled(insn)) {
+    insn->Encode();
+    uint8_t bytes[kMaxInsnBytes];
+    int size = insn->GetSize();
+    if (size > 0) run_.insert(run_.end(), bytes, bytes + insn->WriteBytes(bytes, true));
+    const uint32_t code = insn->ops.code;
+    const int form = insn->ops.form;
+    delete insn;
+    if (size <= 0) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "internal error: instruction 0x%08X (form %d) could not be encoded",
+                    static_cast<unsigned>(code), form);
+      return Fail(buf);
+    }
+    return true;
+  }
+  if (!FlushRun()) {
+    delete insn;
+    return false;
+  }
   CLinkNode* node = insns_->Append(insn);
   if (!node || node->item != insn) {
     delete insn;
@@ -276,7 +331,7 @@ CSymbol* CCodeGenerator::DeclareLabel(const void* node, const char16_t* suffix) 
 }
 
 void CCodeGenerator::PlaceLabel(CSymbol* label) {
-  if (label) label->labelOffset = insns_->size;
+  if (label) label->labelOffset = CodeSize();
 }
 
 // ---------------------------------------------------------------------------
@@ -287,8 +342,11 @@ bool CCodeGenerator::Generate() {
   for (CTreeNode* n = ctx_->firstChild; n; n = n->nextSibling) {
     if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
     CSectionNode* section = static_cast<CSectionNode*>(n);
-    if (section->kind == ZM_SECTION_CODE)
+    if (section->kind == ZM_SECTION_CODE) {
       ok = GenerateCodeSection(static_cast<CCodeSectionNode*>(section)) && ok;
+      // A section abandoned part way keeps the code generated so far.
+      if (insns_) FlushRun();
+    }
     else if (section->kind == ZM_SECTION_DATA)
       GenerateDataSection(section);
   }
@@ -327,7 +385,7 @@ bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
   insns_ = section->insns;
   if (!insns_) return Fail("code section without instruction list");
   // A section that already holds code would get a second copy of every function.
-  if (insns_->size != 0 || insns_->GetFirst()) return Fail("the code section already holds code");
+  if (CodeSize() != 0 || insns_->GetFirst()) return Fail("the code section already holds code");
   int32_t counter = 0;
   const bool debug = ctx_->debug && ctx_->debugSection;
   for (CTreeNode* n = section->firstChild; n; n = n->nextSibling) {
@@ -335,12 +393,12 @@ bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
     CFunctionNode* func = static_cast<CFunctionNode*>(n);
     function_ = func;
     sentence_ = nullptr;
-    func->codeStart = insns_->size;
+    func->codeStart = CodeSize();
     CSentenceNode* body = static_cast<CSentenceNode*>(func->firstChild);
     if (func->declaredOnly || !body) continue;
     func->number = counter;
     sentence_ = body;
-    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, body->line, insns_->size, &debugTail_);
+    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, body->line, CodeSize(), &debugTail_);
     // Prologue.
     {
       CInsn* i = NewInsn(zcode::PUSH, FORM_REG);
@@ -364,10 +422,10 @@ bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
     GenerateBlock(body, nullptr, nullptr);
     sentence_ = nullptr;
     PlaceLabel(endLabel_);
-    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, func->endLine, insns_->size, &debugTail_);
+    if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, func->endLine, CodeSize(), &debugTail_);
     if (!Emit0(zcode::LEAVE, 3)) return false;
     int32_t retCount = ReturnCount(func);
-    func->endOffset = insns_->size;
+    func->endOffset = CodeSize();
     if (debug && body->fileIndex >= 0)
       AddDebugFunctionRecord(ctx_->debugSection, body->fileIndex, func->number, func->codeStart, func->endOffset,
                              &debugTail_);
@@ -381,6 +439,7 @@ bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
   }
   function_ = nullptr;
   sentence_ = nullptr;
+  if (!FlushRun()) return false;
   return FixUpBranches();
 }
 
@@ -426,7 +485,7 @@ bool CCodeGenerator::GenerateBlock(CSentenceNode* sentence, CSymbol* continueLab
 bool CCodeGenerator::GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSymbol* continueLabel,
                                       CSymbol* breakLabel) {
   if (ctx_->debug && ctx_->debugSection && s->fileIndex >= 0)
-    AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, insns_->size, &debugTail_);
+    AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, CodeSize(), &debugTail_);
   // The innermost placed sentence, restored when this one is done.
   struct StatementScope {
     CSentenceNode*& slot;
@@ -444,7 +503,7 @@ bool CCodeGenerator::GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSym
       return GenerateCall(s);
     case ZM_SENT_LABEL:
       if (!s->labelSymbol) return Fail("label sentence without label");
-      s->labelSymbol->labelOffset = insns_->size;
+      s->labelSymbol->labelOffset = CodeSize();
       return true;
     case ZM_SENT_GOTO:
       if (!s->labelSymbol || s->labelSymbol->kind != ZM_SYM_LABEL) return Fail("goto without a label");

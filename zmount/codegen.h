@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "x86/insn.h"
 #include "zmount/context.h"
@@ -122,7 +123,15 @@ class CCodeGenerator {
 
   // --- instruction emission
   CInsn* NewInsn(uint32_t code, int form);
+  // Encodes the instruction and places it at the end of the code. An
+  // instruction that nothing refers to afterwards (no fix-up waits for it,
+  // no symbol to relocate) only adds its bytes to the open run and is freed;
+  // the others close the run (as one raw block) and stay in the list.
   bool Append(CInsn* insn);
+  bool IsSettled(const CInsn* insn) const;
+  bool FlushRun();
+  // Bytes of code so far, the open run included.
+  int32_t CodeSize() const { return insns_->size + static_cast<int32_t>(run_.size()); }
   bool Emit0(uint32_t code, int state = 1);
   bool EmitR(uint32_t code, uint32_t reg);
   bool EmitM(uint32_t code, const CRmOperand& rm);
@@ -142,6 +151,7 @@ class CCodeGenerator {
   CMountContext* ctx_;
   CTreeNode* debugTail_ = nullptr;  // last record added to the debug section
   CInsnsList* insns_ = nullptr;
+  std::vector<uint8_t> run_;  // encoded bytes not yet in the list
   CSymbol* endLabel_ = nullptr;
   CFunctionNode* function_ = nullptr;
   CSentenceNode* sentence_ = nullptr;  // the sentence being generated, for messages

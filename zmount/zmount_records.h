@@ -7,6 +7,9 @@
 // CWString members only through zmount_interface_CopyWString (never by plain
 // assignment, which would put a caller-heap buffer into a ZMount record). Callers
 // may read every field and write the plain (integer, pointer, flag) fields.
+// Tree nodes, operation records and symbols come from ZMount's copy of the
+// small-block pool (foundation/pool.h): a program makes them by the hundred
+// thousand, and they are freed with their exact type.
 //
 // Pointers and values that the original design packed into "32-bit words" are
 // typed fields here; the target's machine word is 4 bytes whatever the host is.
@@ -182,6 +185,7 @@ struct CMountOperand {
   int32_t byteOffset;
   CSymbol* indexSymbol;
   int32_t blockSize;
+  ZT_POOLED_CLASS
 };
 
 // Record type 13 (comparison) or 14 (instruction, switch, case).
@@ -190,6 +194,7 @@ struct CMountExpr {
   CMountOperand left;
   int32_t op;
   CMountOperand right;
+  ZT_POOLED_CLASS
 };
 
 // Record type 12. `callee` is the chosen function's symbol. For a call through a
@@ -202,11 +207,13 @@ struct CMountCall {
   CParamsCallNode* results;
   uint8_t viaVariable;
   CMountOperand* calleeOperand;
+  ZT_POOLED_CLASS
 };
 
 // Record type 15: the first CParamsCallNode of a return sentence's values.
 struct CMountNodeRef {
   CTreeNode* node;
+  ZT_POOLED_CLASS
 };
 
 // ---------------------------------------------------------------------------
@@ -232,6 +239,7 @@ class CSymbol {
   int32_t fileSymbolIndex; // index in the object file's symbol table; -1 until written
   int32_t labelOffset;     // kind 11: code offset, -1 until placed
   uint64_t sequence;       // order of creation: the object file lists symbols in this order
+  ZT_POOLED_CLASS
 };
 
 // Function form: partner (the function's other name) and the overload chain.
@@ -281,6 +289,7 @@ class CTreeNode {
 class CZMLTreeNode : public CTreeNode {
  public:
   int32_t typeCode;
+  ZT_POOLED_CLASS
 };
 
 class CZMLTreeNodeEx : public CZMLTreeNode {};

@@ -10,6 +10,10 @@ tool alike) and the median counts. Wall-clock time and CPU time (user +
 system of the child) are both shown; on a busy machine CPU time is the
 steadier figure.
 
+With --before DIR (a folder holding an earlier build's zml and
+libzmount.so), that build runs side by side in the same round-robin, and
+both must write the same object (time stamp masked).
+
 Optional parts: the growth of ZML's compile time and peak memory (largest
 resident set) over 25k, 50k, 100k and 400k lines, and a check that both
 translations compute the same: the Z object and
@@ -46,11 +50,12 @@ def generate(lines, folder, stem):
 
 
 class Tool:
-    def __init__(self, name, argv, obj, quiet):
+    def __init__(self, name, argv, obj, quiet, env=None):
         self.name = name
         self.argv = argv
         self.obj = obj
         self.quiet = quiet  # any output counts as a failure
+        self.env = env
         self.wall = []
         self.cpu = []
         self.peak = 0  # largest resident set of any run, in KB
@@ -59,7 +64,7 @@ class Tool:
         if os.path.exists(self.obj):
             os.remove(self.obj)
         start = time.perf_counter()
-        proc = subprocess.Popen(self.argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        proc = subprocess.Popen(self.argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=self.env)
         out = proc.stdout.read()
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
@@ -87,6 +92,23 @@ def measure(tools, reps):
 
 def zml_tool(args, source, obj):
     return Tool("zml", [args.zml, "-s", source, "-l", args.language, "-o", obj], obj, True)
+
+
+def before_tool(args, source, obj):
+    """An earlier build of zml (a folder holding its zml and libzmount.so),
+    measured side by side with the current one."""
+    env = dict(os.environ)
+    env["LD_LIBRARY_PATH"] = args.before + os.pathsep + env.get("LD_LIBRARY_PATH", "")
+    return Tool("zml before", [os.path.join(args.before, "zml"), "-s", source, "-l", args.language, "-o", obj],
+                obj, True, env)
+
+
+def masked_object(path):
+    """The object file without its time stamp."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    data[4:8] = b"\0\0\0\0"
+    return bytes(data)
 
 
 def check_same_result(args, zobj, cobj, folder):
@@ -120,6 +142,8 @@ def main():
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--scaling", default="25000,50000,400000",
                     help="further sizes for ZML's growth (comma list, empty for none)")
+    ap.add_argument("--before", help="folder of an earlier zml build (zml, libzmount.so) to run side by side; "
+                                     "its object must be the same as the current one's")
     args = ap.parse_args()
 
     for path, what in ((args.zml, "zml"), (args.language, "language file")):
@@ -137,9 +161,14 @@ def main():
     zobj = os.path.join(args.work, "prog.obj")
     tobj = os.path.join(args.work, "prog_tcc.o")
     gobj = os.path.join(args.work, "prog_gcc.o")
+    if args.before and not os.path.isfile(os.path.join(args.before, "zml")):
+        fail("no zml in %s" % args.before)
     tools = [zml_tool(args, zsrc, zobj),
              Tool("tcc -c", [tcc, "-c", csrc, "-o", tobj], tobj, False),
              Tool("i686-w64-mingw32-gcc -O0 -c", [gcc, "-O0", "-c", csrc, "-o", gobj], gobj, False)]
+    bobj = os.path.join(args.work, "prog_before.obj")
+    if args.before:
+        tools.append(before_tool(args, zsrc, bobj))
     tcc_version = subprocess.run([tcc, "-v"], capture_output=True, text=True).stdout.strip()
     gcc_version = subprocess.run([gcc, "--version"], capture_output=True, text=True).stdout.splitlines()[0]
     print("program: %d lines (%s, %d bytes; C %d bytes), %d repetitions, median" %
@@ -147,6 +176,8 @@ def main():
     print("tools: %s; %s" % (tcc_version, gcc_version))
     print("machine: %d processors, load average %.1f before the run" % (os.cpu_count() or 0, os.getloadavg()[0]))
     measure(tools, args.reps)
+    if args.before and masked_object(zobj) != masked_object(bobj):
+        fail("the current and the earlier zml wrote different objects")
 
     print()
     print("%-30s %10s %10s %12s %12s" % ("compiler", "wall s", "cpu s", "lines/s", "lines/s cpu"))
@@ -161,6 +192,11 @@ def main():
     for t in tools[1:]:
         o = rates[t.name]
         print("ratio zml / %-28s wall %6.3f   cpu %6.3f   (above 1: zml is faster)" % (t.name, z[0] / o[0], z[1] / o[1]))
+    if args.before:
+        print("objects of zml and zml before: identical (time stamp masked)")
+    for t in tools:
+        if t.name.startswith("zml"):
+            print("%-11s peak memory %8d KB, %6.0f bytes per line" % (t.name, t.peak, t.peak * 1024.0 / lines))
 
     sizes = [int(s) for s in args.scaling.split(",") if s.strip()]
     if sizes:

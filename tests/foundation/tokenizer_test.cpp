@@ -78,6 +78,28 @@ TEST_P(TokenizerSplit, CutsLinesAndWords) {
   EXPECT_FALSE(t.InBlockComment());
 }
 
+// Line by line, the same lines come out, one held at a time.
+TEST_P(TokenizerSplit, LineByLineGivesTheSameLines) {
+  const SplitCase& c = GetParam();
+  c.setup();
+  CWStringTokenizer whole, t;
+  ASSERT_TRUE(whole.SplitLines(CWString(c.text.c_str())));
+  ASSERT_TRUE(t.BeginLines(CWString(c.text.c_str())));
+  std::string lines;
+  while (CWStringLine* line = t.NextLine()) {
+    ASSERT_EQ(1, t.GetCount());
+    ASSERT_EQ(line, t.GetFirst()->item);
+    if (!lines.empty()) lines += '|';
+    lines += Dump(t);
+  }
+  EXPECT_EQ(c.lines, lines);
+  EXPECT_EQ(0, t.GetCount());
+  EXPECT_FALSE(t.LinesFailed());
+  EXPECT_FALSE(t.InBlockComment());
+  EXPECT_EQ(whole.GetLineCounter(), t.GetLineCounter());
+  EXPECT_EQ(nullptr, t.NextLine());  // stays at the end
+}
+
 std::string Name(const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,12 +158,40 @@ TEST_F(TokenizerTest, EmptyTextIsAPerProgramChoice) {
   EXPECT_TRUE(CWStringTokenizer::AcceptsEmptyText());
   EXPECT_TRUE(t.SplitLines(CWString()));  // the compiler's build
   EXPECT_EQ(0, t.GetCount());
+  EXPECT_TRUE(t.BeginLines(CWString()));
+  EXPECT_EQ(nullptr, t.NextLine());
   CWStringTokenizer::SetAcceptEmptyText(false);  // the assembler's build
   EXPECT_FALSE(t.SplitLines(CWString()));
+  EXPECT_FALSE(t.BeginLines(CWString()));
   EXPECT_TRUE(t.SplitLines(CWString(u"\n")));
   EXPECT_EQ(0, t.GetCount());
   CWStringTokenizer::ResetSettings();
   EXPECT_TRUE(CWStringTokenizer::AcceptsEmptyText());
+}
+
+// Equal words of one text share one buffer; a later change of one word's
+// text leaves the others as they were.
+TEST_F(TokenizerTest, EqualWordsShareTheirText) {
+  CWStringTokenizer::AddDelimiter(u' ');
+  CWStringTokenizer t;
+  ASSERT_TRUE(t.SplitLines(CWString(u"count x\ncount y count")));
+  auto word = [&](int line, int index) {
+    CLinkNode* l = t.GetFirst();
+    while (line-- > 0) l = l->next;
+    CLinkNode* w = static_cast<CWStringLine*>(l->item)->GetFirst();
+    while (index-- > 0) w = w->next;
+    return static_cast<CLineWord*>(w->item);
+  };
+  CLineWord* a = word(0, 0);
+  CLineWord* b = word(1, 0);
+  CLineWord* c = word(1, 4);
+  EXPECT_EQ(a->text.GetText(), b->text.GetText());
+  EXPECT_EQ(a->text.GetText(), c->text.GetText());
+  EXPECT_NE(a->text.GetText(), word(0, 2)->text.GetText());
+  b->text.AppendText(u"er");
+  EXPECT_EQ("counter", U8(b->text));
+  EXPECT_EQ("count", U8(a->text));
+  EXPECT_EQ("count", U8(c->text));
 }
 
 TEST_F(TokenizerTest, ResetClearsEverySetting) {
@@ -254,6 +304,17 @@ TEST_F(TokenizerTest, AllocationFailureStopsSplitting) {
   w.failWords = true;
   EXPECT_FALSE(w.SplitLines(CWString(u"x\ny z")));
   EXPECT_EQ("1:x@1", Dump(w));
+  // Line by line: the lines before the failure come out, then the end with
+  // the failure recorded.
+  FailingTokenizer s;
+  ASSERT_TRUE(s.BeginLines(CWString(u"a\nb\nc\nd")));
+  ASSERT_NE(nullptr, s.NextLine());
+  ASSERT_NE(nullptr, s.NextLine());
+  EXPECT_EQ("2:b@1", Dump(s));
+  EXPECT_FALSE(s.LinesFailed());
+  EXPECT_EQ(nullptr, s.NextLine());
+  EXPECT_TRUE(s.LinesFailed());
+  EXPECT_EQ(nullptr, s.NextLine());
 }
 
 TEST_F(TokenizerTest, LoadFileReadsSystemCodePage) {

@@ -39,6 +39,35 @@ struct RunCase {
   const char* output;
 };
 
+// Long blocks, whose statements must run in the order written: runs of
+// "s = s * 3 + k;" before, inside and after a for loop with a step.
+struct LongBlocks {
+  std::string source;
+  uint32_t result = 1;
+  LongBlocks() {
+    source = "main start() => int32 { int32 s = 1; int32 i;\n";
+    auto run = [this](int n, int salt) {
+      for (int k = 0; k < n; ++k) {
+        int add = (k * salt) % 7;
+        source += "  s = s * 3 + " + std::to_string(add) + ";\n";
+      }
+    };
+    auto model = [this](int n, int salt) {
+      for (int k = 0; k < n; ++k) result = result * 3u + static_cast<uint32_t>((k * salt) % 7);
+    };
+    run(300, 1);
+    model(300, 1);
+    source += "  for (i = 0; i < 3; i ++) {\n";
+    run(200, 3);
+    source += "  }\n";
+    for (int i = 0; i < 3; ++i) model(200, 3);
+    run(300, 5);
+    model(300, 5);
+    source += "  return s; }";
+  }
+};
+const LongBlocks kLongBlocks;
+
 const RunCase kPrograms[] = {
     {"hello", "main start() => int32 { print(\"hello, world\\n\"); return 0; }", 0, "hello, world\n"},
     {"exit_code", "main start() { ExitProcess(7); }", 7, ""},
@@ -128,6 +157,7 @@ const RunCase kPrograms[] = {
      "  for (i = 0; i < 5; i ++) { j = 0; while (1) { j ++; if (j > i) { break; } n ++; } }\n"
      "  return n; }",
      10, ""},
+    {"long_blocks", kLongBlocks.source.c_str(), kLongBlocks.result, ""},
     {"goto_and_labels",
      "main start() => int32 { int32 i = 0;\n"
      "  label again: i ++; if (i < 6) { goto again; }\n  return i; }",
