@@ -368,8 +368,16 @@ void PropertiesPane::BuildEvents(const PageObject& object, int32_t kind, const C
   int32_t first = 0, last = 0;
   GetEventCodeRange(kind, first, last);
   std::u16string objectName = Str(name);
+  // The table lists a kind's events in code order: walk it from the first
+  // one instead of searching the whole table for every code.
+  int cursor = 0;
+  while (first > 0 && cursor < kFormEventCount && kFormEvents[cursor].code != first) ++cursor;
   for (int32_t code = first; first > 0 && code <= last; ++code) {
-    const char16_t* eventName = FindEventName(code);
+    const char16_t* eventName = nullptr;
+    if (cursor < kFormEventCount && kFormEvents[cursor].code == code)
+      eventName = kFormEvents[cursor++].name;
+    else
+      eventName = FindEventName(code);
     if (!eventName) continue;
     auto row = std::make_unique<PropItem>();
     row->name = eventName;
