@@ -359,8 +359,7 @@ void PropertiesPane::RefreshWindowProperties(const PageObject& window, int mode)
 
 // --- Event pages ---------------------------------------------------------------------------
 
-void PropertiesPane::BuildEvents(const PageObject& object, int32_t kind, const CWString& name, CEventNode* events) {
-  (void)object;
+void PropertiesPane::BuildEvents(int32_t kind, const CWString& name, CEventNode* events) {
   m_eventGrid.RemoveAll();
   auto group = std::make_unique<PropItem>();
   group->isGroup = true;
@@ -396,11 +395,11 @@ void PropertiesPane::BuildEvents(const PageObject& object, int32_t kind, const C
 }
 
 void PropertiesPane::BuildWindowEvents(const PageObject& window) {
-  if (window.window) BuildEvents(window, 0, window.window->name, window.window->events);
+  if (window.window) BuildEvents(0, window.window->name, window.window->events);
 }
 
 void PropertiesPane::BuildControlEvents(const PageObject& control) {
-  if (control.control) BuildEvents(control, control.control->controlType, control.control->name, control.control->events);
+  if (control.control) BuildEvents(control.control->controlType, control.control->name, control.control->events);
 }
 
 // --- Control pages --------------------------------------------------------------------------
@@ -444,8 +443,7 @@ void PropertiesPane::RefreshControlPosition(const PageObject& control) {
 
 // --- Storing a value ---------------------------------------------------------------------------
 
-bool PropertiesPane::StoreRow(const RowDef& d, const PropItem& item, CControlNode* n, CControlNode* parentNode) {
-  (void)parentNode;
+bool PropertiesPane::StoreRow(const RowDef& d, const PropItem& item, CControlNode* n) {
   CWndNode* w = n ? nullptr : m_shown.window;
   const PropValue& v = item.value;
   int32_t number = 0;
@@ -527,8 +525,7 @@ ApplyResult PropertiesPane::ApplyPropertyEdit(PropItem* item) {
   const RowDef& d = *item->def;
   if (d.readOnly) return result;
   if (m_shownKind == 1 && m_shown.window) {
-    m_rowNode = nullptr;
-    if (!StoreRow(d, *item, nullptr, nullptr)) return result;
+    if (!StoreRow(d, *item, nullptr)) return result;
     result.handled = true;
     result.then = d.then;
     result.index = d.index;
@@ -556,8 +553,7 @@ ApplyResult PropertiesPane::ApplyPropertyEdit(PropItem* item) {
       ApplyKindEdit(item, result);
       return result;
     }
-    m_rowNode = m_shown.control;
-    if (!StoreRow(d, *item, m_shown.control, nullptr)) return result;
+    if (!StoreRow(d, *item, m_shown.control)) return result;
     result.handled = true;
     result.then = d.then;
     result.index = d.index;
@@ -571,7 +567,7 @@ bool PropertiesPane::ApplyKindEdit(PropItem* item, ApplyResult& result) {
   const PageDef* page = FindControlPage(m_shown.control->controlType);
   if (!page || page->groupCount <= 4 || r >= page->groups[4].count || &page->groups[4].rows[r] != item->def)
     return false;
-  if (!StoreRow(*item->def, *item, m_shown.control, nullptr)) return false;
+  if (!StoreRow(*item->def, *item, m_shown.control)) return false;
   result.handled = true;
   result.then = item->def->then;
   result.index = item->def->index;
@@ -641,8 +637,7 @@ ApplyResult PropertiesPane::ApplyMenuEdit(PropItem* item) {
   int g = -1, r = -1;
   bool topLevel = m_propertyGrid.Position(item, g, r);
   if (topLevel && ((g == 0 && r == 1) || (g == 1 && r <= 3) || g == 2)) {
-    m_rowNode = menu;
-    if (!StoreRow(*item->def, *item, menu, nullptr)) return result;
+    if (!StoreRow(*item->def, *item, menu)) return result;
     result.handled = true;
     result.then = item->def->then;
     result.index = item->def->index;
@@ -674,8 +669,7 @@ ApplyResult PropertiesPane::ApplyMenuEdit(PropItem* item) {
   if (!topLevel && item->parent && item->def->field != Field::kNone && item->def->field != Field::kParentKind) {
     PropItem* action = ActionRowOf(item->parent);
     if (!action || !action->node) return result;
-    m_rowNode = action->node;
-    if (!StoreRow(*item->def, *item, action->node, nullptr)) return result;
+    if (!StoreRow(*item->def, *item, action->node)) return result;
     result.handled = true;
     result.then = item->def->then;
     return result;

@@ -116,10 +116,11 @@ class PropertiesPane {
   std::unique_ptr<PropItem> MakeRow(const RowDef& def, const std::u16string& typeText, bool firstBuild) const;
   void FillRow(PropItem& item, bool firstBuild) const;
   std::unique_ptr<PropItem> MakeGroup(const GroupDef& group, const std::u16string& typeText, bool firstBuild) const;
-  void BuildEvents(const PageObject& object, int32_t kind, const CWString& name, CEventNode* events);
+  void BuildEvents(int32_t kind, const CWString& name, CEventNode* events);
   void UpdateWindowEnabling();
   void SetWindowRow(PropItem& item, bool keepInvalidChoice);
-  bool StoreRow(const RowDef& def, const PropItem& item, CControlNode* node, CControlNode* parentNode);
+  // Stores the row's value in `node` (null: the shown window); false when it is not stored.
+  bool StoreRow(const RowDef& def, const PropItem& item, CControlNode* node);
   void AddMenuItem(PropItem* actionRow);
   std::u16string ShownTypeText() const;
   uint32_t UnsetColour(const RowDef& def) const;
