@@ -1,0 +1,17 @@
+# pages-dump 31: the static text's page, 13 rows in its kind group and "400"
+# for the unset font weight.
+execute_process(COMMAND ${TOOL} 31 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pages-dump 31 failed: ${rc}")
+endif()
+string(REGEX MATCHALL "\n  4\\.[0-9]+ " kindRows "${out}")
+list(LENGTH kindRows n)
+if(NOT n EQUAL 13)
+  message(FATAL_ERROR "expected 13 kind rows, got ${n}:\n${out}")
+endif()
+if(NOT out MATCHES "\n  4\\.6 字体粗细 \\| choice 100/200/300/400/500/600/700/800/900 \\| 400 \\|")
+  message(FATAL_ERROR "no unset weight 400:\n${out}")
+endif()
+if(NOT out MATCHES "^page 31 静态文本\ngroup 0 类型与名称\n")
+  message(FATAL_ERROR "unexpected header:\n${out}")
+endif()
