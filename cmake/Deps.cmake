@@ -74,5 +74,10 @@ add_library(zt_7zdec STATIC ${SEVENZIP_C})
 target_include_directories(zt_7zdec SYSTEM PUBLIC ${SEVENZIP_SRC}/C)
 target_compile_definitions(zt_7zdec PUBLIC Z7_EXTRACT_ONLY)
 target_compile_options(zt_7zdec PRIVATE -w)
+# The decoder reads little-endian words at any address on x86 on purpose;
+# the sanitizer builds check everything else in it.
+if(NOT ZT_SANITIZE STREQUAL "")
+  target_compile_options(zt_7zdec PRIVATE -fno-sanitize=alignment)
+endif()
 set_target_properties(zt_7zdec PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_library(ZT::7zdec ALIAS zt_7zdec)
