@@ -118,3 +118,32 @@ if [ $replaced -eq 1 ] && [ -f "$p/DlgsmithUpdate.exe" ] && ! ls "$p"/Dlg*.tmp >
 else
   fail "update check: Dlgsmith.exe was not replaced after exit: $(cd "$p" && ls | tr '\n' ' ')"
 fi
+
+# Dlgsmith.exe itself: "Check for update" (command 40115) through the test
+# hook, with the shipped settings (not set up: says so, no network) and with
+# an address where nothing answers (the connection message).
+DLGSMITH=$build/dlgsmith/Dlgsmith.exe
+if [ -f "$DLGSMITH" ] && { [ -n "${DISPLAY:-}" ] || command -v xvfb-run >/dev/null; }; then
+  upd_display=()
+  [ -z "${DISPLAY:-}" ] && upd_display=(xvfb-run -a -s "-screen 0 1024x768x24")
+  for variant in shipped unreachable; do
+    d=$upd/exe-$variant
+    mkdir -p "$d"
+    cp "$DLGSMITH" "$d/"
+    if [ $variant = shipped ]; then
+      cp "$repo/dlgsmith/Dlgsmith.xml" "$d/"
+    else
+      printf '<?xml version="1.0" encoding="UTF-8"?>\n<config>\n<autoCheckUpdate value="false" />\n<update address="https://127.0.0.1:9/dlgsmith/" publicKey="%s" />\n</config>\n' \
+        "$(tr -d '\n' <"$upd/keys/key.txt")" >"$d/Dlgsmith.xml"
+    fi
+    printf 'command 40115\nwait 4000\ndump-log messages.txt\nquit\n' >"$d/check.txt"
+    (cd "$d" && DLGSMITH_TEST_SCRIPT=check.txt timeout 120 "${upd_display[@]}" "$WINE" Dlgsmith.exe >"$d/out" 2>&1)
+  done
+  if grep -q "^message Dlgsmith: Updates are not set up" "$upd/exe-shipped/messages.txt" 2>/dev/null &&
+     grep -q "^message Dlgsmith: Cannot retrieve update information" "$upd/exe-unreachable/messages.txt" 2>/dev/null &&
+     ! ls "$upd"/exe-*/*.tmp "$upd"/exe-*/DlgsmithUpdate.exe >/dev/null 2>&1; then
+    ok "Dlgsmith.exe: Check for update says when updates are not set up, and when the address does not answer"
+  else
+    fail "Dlgsmith.exe: Check for update did not report as expected: $(cat "$upd"/exe-*/messages.txt 2>/dev/null | tr '\n' '|')"
+  fi
+fi

@@ -197,6 +197,10 @@ UpdateOutcome RunUpdateCheck(HWND mainWindow, bool manual) {
   std::unique_ptr<WindowsUpdateServices> services = factory();
   UpdateCheck check(services.get());
   UpdateOutcome outcome = check.Run(GetUpdateSource(), manual);
+  // Asked for by hand, a check that cannot run says why.
+  if (outcome == UpdateOutcome::kDisabled && manual)
+    services->Ask(u"Updates are not set up: Dlgsmith.xml holds no https update address and public key.",
+                  kMbOk | kMbIconInformation);
   if (!check.PendingUpdate().empty()) {
     // The staged program moves to a name of its own from the system's
     // temporary-name service, so that a later check's staging cannot
