@@ -61,3 +61,23 @@ else()
   target_link_libraries(zt_png PUBLIC ZLIB::ZLIB)
 endif()
 add_library(ZT::png ALIAS zt_png)
+
+# The 7z decoder of the LZMA SDK (public domain), from the C/ folder of
+# Debian's 7zip source in every build: Dlgsmith unpacks its updates and its
+# updater with it. Extraction only; LZMA, LZMA2 and the branch filters.
+zt_fetch_source(7zip SEVENZIP_SRC)
+set(SEVENZIP_C 7zAlloc 7zArcIn 7zBuf 7zCrc 7zCrcOpt 7zDec 7zStream Bcj2 Bra Bra86 BraIA64 CpuArch Delta LzmaDec
+               Lzma2Dec)
+list(TRANSFORM SEVENZIP_C PREPEND ${SEVENZIP_SRC}/C/)
+list(TRANSFORM SEVENZIP_C APPEND .c)
+add_library(zt_7zdec STATIC ${SEVENZIP_C})
+target_include_directories(zt_7zdec SYSTEM PUBLIC ${SEVENZIP_SRC}/C)
+target_compile_definitions(zt_7zdec PUBLIC Z7_EXTRACT_ONLY)
+target_compile_options(zt_7zdec PRIVATE -w)
+# The decoder reads little-endian words at any address on x86 on purpose;
+# the sanitizer builds check everything else in it.
+if(NOT ZT_SANITIZE STREQUAL "")
+  target_compile_options(zt_7zdec PRIVATE -fno-sanitize=alignment)
+endif()
+set_target_properties(zt_7zdec PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_library(ZT::7zdec ALIAS zt_7zdec)

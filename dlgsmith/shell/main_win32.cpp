@@ -13,6 +13,7 @@
 #include "dlgsmith/shell/core/commandline.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/updateservices.h"
 #ifdef DLGSMITH_TEST_HOOK
 #include "dlgsmith/shell/windows/testhook.h"
 #endif
@@ -46,5 +47,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     DispatchMessageW(&message);
   }
   dlg::CloseDocument();
+  dlg::FinishPendingUpdate();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
+#include "dlgsmith/shell/core/updatesettings.h"
 #include "port/port.h"
 
 namespace dlg {
@@ -153,6 +154,7 @@ bool LoadSettingsFrom(const std::u16string& path) {
     s.Set(kOptDialogEx, ReadBoolSetting(code, "dialogEx", false));
   }
   s.Set(kOptAutoCheckUpdate, ReadBoolSetting(root, "autoCheckUpdate", true));
+  ReadUpdateSettings(root);
 
   if (const TiXmlElement* dialog = root->FirstChildElement("dialog")) {
     DialogEditorSettings& d = GetDialogEditorSettings();
@@ -254,6 +256,7 @@ bool SaveSettingsTo(const std::u16string& path) {
   code.InsertEndChild(tpl);
   root.InsertEndChild(code);
   WriteBoolSetting(&root, "autoCheckUpdate", s.Has(kOptAutoCheckUpdate));
+  WriteUpdateSettings(&root);
 
   const DialogEditorSettings& d = GetDialogEditorSettings();
   TiXmlElement dialog("dialog");

@@ -16,6 +16,7 @@
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/windows/updateservices.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -888,6 +889,9 @@ void MainWindow::RunCommand(int id) {
       break;
     case kCmdQuit:
       PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      break;
+    case 40115:  // Check for update
+      StartUpdateCheck(hwnd_, true);
       break;
     case kCmdRemove:
       tree_->AskRemove();
