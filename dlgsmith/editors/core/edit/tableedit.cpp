@@ -265,6 +265,8 @@ bool StringTableEditor::ApplyId(size_t row, const std::u16string& text, bool rep
     if (report) ShowMessage(GetUiString(884), GetUiString(174), kMbIconError);
     return false;
   }
+  // The old use goes first, so that a renamed row may keep its value.
+  strings_.SetEntryId(row, nullptr);
   strings_.SetEntryId(row, GetSymbolTable().AddItemSymbol(&text, &strings_, 0));
   return true;
 }
