@@ -257,8 +257,11 @@ TEST(PixelEdit, MaskedIconPixelsShowTheSettingsColours) {
   port::WriteWholeFile(dlgtest::U(dir + "/Dlgsmith.xml"),
                        "<?xml version=\"1.0\"?>\n<config><imageEditor><background color=\"0x00FF0000\"/>"
                        "<invertBackground color=\"255\"/></imageEditor></config>\n");
-  ASSERT_TRUE(LoadSettingsFrom(dlgtest::U(dir + "/Dlgsmith.xml")));
-  const ImageEditorSettings& s = GetImageEditorSettings();
+  ImageEditorSettings saved = GetImageEditorSettings();
+  bool loaded = LoadSettingsFrom(dlgtest::U(dir + "/Dlgsmith.xml"));
+  ImageEditorSettings s = GetImageEditorSettings();
+  GetImageEditorSettings() = saved;  // other tests see the settings as they were
+  ASSERT_TRUE(loaded);
   PixelViewOptions o;
   o.background = s.background;
   o.invertBackground = s.invertBackground;

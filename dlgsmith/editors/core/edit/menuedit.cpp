@@ -1,5 +1,6 @@
 #include "dlgsmith/editors/core/edit/menuedit.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "dlgsmith/model/messages.h"
@@ -180,9 +181,7 @@ std::unique_ptr<MenuItem> MenuItemSnapshot::CreateItem(MenuResource& menu) const
     item->SetText(text);
     item->flags = static_cast<uint16_t>(flags & ~kMenuPopup);
   }
-  if (!barItem || (flags & kMenuPopup)) {
-    if (!idName.empty() && !(flags & kMenuPopup)) item->SetSymbol(TakeIdName(menu, idName, idValue));
-  }
+  if (!barItem && !(flags & kMenuPopup) && !idName.empty()) item->SetSymbol(TakeIdName(menu, idName, idValue));
   if (children) {
     auto popup = std::make_unique<PopupMenuEditor>(item.get(), true);
     for (const MenuItemSnapshot& child : *children) popup->AppendItem(child.CreateItem(menu));
