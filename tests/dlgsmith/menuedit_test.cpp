@@ -461,3 +461,44 @@ TEST_F(MenuEdit, EditedMenuAgreesWithLlvmRc) {
     }
   EXPECT_TRUE(found);
 }
+
+TEST_F(MenuEdit, HitTestsAndDropPlaces) {
+  editor->SelectPath({0}, false);
+  Type(u"&File");
+  Type(u"&Open");
+  editor->Key(MenuKey::Down);  // the placeholder row
+  editor->Key(MenuKey::Up);
+  editor->SelectPath({0, 1}, false);
+  Type(u"&Save");
+  editor->SelectPath({1}, false);
+  Type(u"&Edit");
+  const MenuBarEditor& bar = menu->bar;
+  const MenuItem& file = *bar.items[0];
+  const MenuItem& edit = *bar.items[1];
+  // Bar cells are text width + 12 wide, left to right.
+  EXPECT_EQ(file.position, 0);
+  EXPECT_EQ(edit.position, file.textWidth + 12);
+  EXPECT_EQ(HitBarCell(bar, 0), 0);
+  EXPECT_EQ(HitBarCell(bar, edit.position), 1);
+  EXPECT_EQ(HitBarCell(bar, -1), -1);
+  // In front of the first cell whose right part (text width + 6) lies right of x.
+  EXPECT_EQ(BarInsertIndex(bar, file.textWidth + 5), 0);
+  EXPECT_EQ(BarInsertIndex(bar, file.textWidth + 6), 1);
+  EXPECT_EQ(BarInsertIndex(bar, 10000), 2);  // the placeholder
+  const PopupMenuEditor& popup = *file.popup;
+  ASSERT_EQ(popup.items.size(), 3u);
+  struct Row {
+    int y, hit, insert;
+  } rows[] = {{1, 0, 1}, {19, 0, 1}, {20, 1, 2}, {38, 1, 2}, {39, 2, 2}, {57, 2, 2}, {58, -1, 2}, {0, -1, 0}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(HitPopupRow(popup, r.y), r.hit) << r.y;
+    EXPECT_EQ(PopupInsertIndex(popup, r.y), r.insert) << r.y;
+  }
+  // Menu Break on a bar item sets a break, and Break is for popup items only.
+  editor->SelectPath({1}, false);
+  EXPECT_FALSE(editor->SetBreak(1));
+  EXPECT_TRUE(editor->SetMenuBreak(true));
+  EXPECT_NE(Script(*menu).find("POPUP \"&Edit\", MENUBREAK"), std::string::npos) << Script(*menu);
+  EXPECT_TRUE(editor->SetMenuBreak(false));
+  EXPECT_EQ(menu->bar.items[1]->flags & (kMenuBreak | kMenuBarBreak), 0);
+}
