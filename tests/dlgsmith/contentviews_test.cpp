@@ -88,3 +88,22 @@ TEST(ContentViews, PlainTextSaveBytes) {
   };
   for (const Case& c : cases) EXPECT_EQ(PlainTextSaveBytes(c.text, c.charset), c.bytes);
 }
+
+TEST(ContentViews, PlainTextReloadAndCaretStatus) {
+  std::vector<uint8_t> payload = {'a', 'b', '\r', '\n', 'c'};
+  std::u16string text = PlainTextOfPayload(payload);
+  EXPECT_EQ(text, u"ab\r\nc");
+  struct Case {
+    size_t caret;
+    const char* line;
+    const char* column;
+  } cases[] = {{0, " 1", " 1"}, {2, " 1", " 3"}, {4, " 2", " 1"}, {5, " 2", " 2"}, {99, " 2", " 2"}};
+  for (const Case& c : cases) {
+    std::u16string line, column;
+    CaretStatusTexts(text, c.caret, line, column);
+    EXPECT_EQ(port::ToUtf8(line), c.line) << c.caret;
+    EXPECT_EQ(port::ToUtf8(column), c.column) << c.caret;
+  }
+  // An ANSI save gives back the bytes the view showed.
+  EXPECT_EQ(PlainTextSaveBytes(text, 0), payload);
+}

@@ -1,5 +1,6 @@
 #include "dlgsmith/editors/core/edit/contentviews.h"
 
+#include "dlgsmith/model/textstream.h"
 #include "port/port.h"
 
 namespace dlg {
@@ -45,6 +46,23 @@ std::u16string HexRowText(const uint8_t* bytes, size_t count, uint64_t offset) {
     text += HexTextChar(bytes[k]);
   }
   return line + u"  " + text;
+}
+
+std::u16string PlainTextOfPayload(const std::vector<uint8_t>& payload) {
+  return port::FromSystemCodePage(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
+}
+
+void CaretStatusTexts(const std::u16string& text, size_t caret, std::u16string& line, std::u16string& column) {
+  if (caret > text.size()) caret = text.size();
+  uint32_t lines = 1;
+  size_t start = 0;
+  for (size_t i = 0; i < caret; ++i)
+    if (text[i] == u'\n') {
+      ++lines;
+      start = i + 1;
+    }
+  line = u" " + FormatUnsigned(lines);
+  column = u" " + FormatUnsigned(static_cast<uint32_t>(caret - start + 1));
 }
 
 std::vector<uint8_t> PlainTextSaveBytes(const std::u16string& text, int charset) {

@@ -43,6 +43,12 @@ char16_t HexTextChar(uint8_t byte);
 // text column, separated by two blanks (used by the test hook's dumps).
 std::u16string HexRowText(const uint8_t* bytes, size_t count, uint64_t offset);
 
+// The plain text view shows any payload as 8-bit text in the system code page.
+std::u16string PlainTextOfPayload(const std::vector<uint8_t>& payload);
+// The status texts of a caret offset: " line" and " column", both from 1
+// (lines end at LF; a CR before it belongs to the line end).
+void CaretStatusTexts(const std::u16string& text, size_t caret, std::u16string& line, std::u16string& column);
+
 // The bytes a plain text save writes: Unicode (charset 1) is FF FE and the
 // UTF-16 text, ANSI (0) the text in the system code page; no terminating zero.
 std::vector<uint8_t> PlainTextSaveBytes(const std::u16string& text, int charset);
