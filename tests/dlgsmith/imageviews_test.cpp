@@ -158,3 +158,68 @@ TEST_F(ImageViews, IconImageListKeepsEditsUntilTheSave) {
   EXPECT_EQ(imagekit::PixelAt(kit, 5, 5), 0xFF0000FFu);
   EXPECT_EQ(imagekit::PixelAt(kit, 31, 0), 0xFF0000FFu);
 }
+
+TEST_F(ImageViews, AddFormatDialogAndProperties) {
+  class Boxes : public MessageSink {
+   public:
+    int Show(std::u16string_view text, std::u16string_view, unsigned) override {
+      shown.push_back(A(std::u16string(text)));
+      return kIdOk;
+    }
+    std::vector<std::string> shown;
+  } boxes;
+  SetMessageSink(&boxes);
+  auto made = std::make_unique<IconGroupResource>();
+  ASSERT_TRUE(made->InitFromData(nullptr, 0, u"IDI_APP", true, 0x409));
+  IconGroupResource* icon = static_cast<IconGroupResource*>(AddResourceToDocument(std::move(made), false));
+  ASSERT_TRUE(icon);
+  AddFormatChoice choice;  // 32 bits, 48 x 48
+  ASSERT_TRUE(AddImageFormat(*icon, choice));
+  EXPECT_FALSE(AddImageFormat(*icon, choice));  // the dialog stays open
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], "This image format is already present");
+  choice.depth = 2;
+  choice.size = 4;
+  choice.customWidth = 200;
+  choice.customHeight = 3;
+  ASSERT_TRUE(AddImageFormat(*icon, choice));
+  EXPECT_EQ(RememberedAddFormat().customWidth, 200);
+  ASSERT_EQ(icon->Entries().size(), 2u);
+  EXPECT_EQ(icon->Entries()[1]->width, 128);
+  EXPECT_EQ(icon->Entries()[1]->height, 8);
+  EXPECT_EQ(A(ElementRowText(*icon->Entries()[0])), "Size: 48x48\r\n" + A(ColourDepthText(32)));
+  ASSERT_TRUE(icon->Entries()[1]->ConvertPng());
+  EXPECT_EQ(A(ElementRowText(*icon->Entries()[1])).find("PNG-"), std::string("Size: 128x8\r\n").size());
+
+  // A cursor gets 32 x 32 whatever the size choice; hotspots 0..31.
+  auto cursorMade = std::make_unique<CursorGroupResource>();
+  ASSERT_TRUE(cursorMade->InitFromData(nullptr, 0, u"IDC_PEN", true, 0x409));
+  CursorGroupResource* cursor = static_cast<CursorGroupResource*>(AddResourceToDocument(std::move(cursorMade), false));
+  ASSERT_TRUE(cursor);
+  choice.size = 0;
+  ASSERT_TRUE(AddImageFormat(*cursor, choice));
+  ImageEntry& pen = *cursor->Entries().back();
+  EXPECT_EQ(pen.width, 32);
+  EXPECT_TRUE(SetHotspotText(pen, true, u"31"));
+  EXPECT_FALSE(SetHotspotText(pen, false, u"32"));
+  EXPECT_FALSE(SetHotspotText(pen, false, u"x"));
+  EXPECT_EQ(pen.hotspotX, 31);
+  EXPECT_EQ(pen.hotspotY, 0);
+  EXPECT_EQ(boxes.shown.back(), "Hotspot should be located between 0 and 31");
+
+  // Bitmap Width and Height: integers only; the payload is resized.
+  auto bitmapMade = std::make_unique<BitmapResource>();
+  ASSERT_TRUE(bitmapMade->InitFromData(nullptr, 0, u"IDB_STRIP", true, 0x409));
+  BitmapResource* bitmap = static_cast<BitmapResource*>(AddResourceToDocument(std::move(bitmapMade), false));
+  DibImage strip;
+  strip.CreateBlank(10, 4, 24, false);
+  bitmap->StoreDib(strip.buffer);
+  EXPECT_FALSE(SetBitmapSizeText(*bitmap, true, u"12a"));
+  EXPECT_FALSE(SetBitmapSizeText(*bitmap, true, u"0"));
+  EXPECT_EQ(boxes.shown.back(), "Integer value expected.");
+  ASSERT_TRUE(SetBitmapSizeText(*bitmap, true, u"17"));
+  ASSERT_TRUE(SetBitmapSizeText(*bitmap, false, u"5"));
+  EXPECT_EQ(bitmap->GetImageWidth(), 17);
+  EXPECT_EQ(bitmap->GetImageHeight(), 5);
+  SetMessageSink(nullptr);
+}

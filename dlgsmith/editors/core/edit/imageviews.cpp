@@ -1,7 +1,9 @@
 #include "dlgsmith/editors/core/edit/imageviews.h"
 
 #include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/textstream.h"
 #include "dlgsmith/model/textfile.h"
 
 namespace dlg {
@@ -52,6 +54,82 @@ bool SaveBitmapTo(const DibImage& image, DataSource& source) {
   bool ok = source.Write(bytes.data(), bytes.size()) == bytes.size();
   source.Close();
   return ok;
+}
+
+AddFormatChoice& RememberedAddFormat() {
+  static AddFormatChoice choice;
+  return choice;
+}
+
+bool AddImageFormat(ImageGroupResource& group, const AddFormatChoice& choice) {
+  static const uint16_t kDepths[5] = {32, 24, 8, 4, 1};
+  static const int kSizes[4] = {48, 32, 24, 16};
+  uint16_t bits = kDepths[choice.depth >= 0 && choice.depth < 5 ? choice.depth : 0];
+  int w, h;
+  if (group.IsCursorGroup()) {
+    w = h = 32;
+  } else if (choice.size >= 0 && choice.size < 4) {
+    w = h = kSizes[choice.size];
+  } else {
+    auto clamp = [](int v) { return v < 8 ? 8 : v > 128 ? 128 : v; };
+    w = clamp(choice.customWidth);
+    h = clamp(choice.customHeight);
+  }
+  RememberedAddFormat() = choice;
+  return group.AddBlankImage(bits, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+}
+
+std::u16string ElementRowText(const ImageEntry& entry) {
+  std::u16string text = u"Size: " + FormatInt(entry.width) + u"x" + FormatInt(entry.height) + u"\r\n";
+  if (entry.isPng) text += u"PNG-";
+  return text + ColourDepthText(entry.bitCount);
+}
+
+namespace {
+
+// Digits only, 1..65535.
+bool ParseSizeText(const std::u16string& text, uint16_t& value) {
+  if (text.empty() || text.size() > 5) return false;
+  uint32_t v = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+  }
+  if (v < 1 || v > 65535) return false;
+  value = static_cast<uint16_t>(v);
+  return true;
+}
+
+}  // namespace
+
+bool SetBitmapSizeText(BitmapResource& bitmap, bool width, const std::u16string& text) {
+  uint16_t value;
+  if (!ParseSizeText(text, value)) {
+    ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
+    return false;
+  }
+  DibImage image;
+  if (!image.Load(bitmap.ReadDib(), 0)) return false;
+  if (width)
+    image.SetWidth(value);
+  else
+    image.SetHeight(value);
+  bitmap.StoreDib(image.buffer);
+  bitmap.OnDataChanged();
+  SetDocumentModified(true);
+  return true;
+}
+
+bool SetHotspotText(ImageEntry& entry, bool x, const std::u16string& text) {
+  int32_t value = ParseInt(text);
+  bool digits = !text.empty() && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'-');
+  if (!digits || value < 0 || value > 31) {
+    ShowMessage(u"Hotspot should be located between 0 and 31", u"Dlgsmith", kMbIconError);
+    return false;
+  }
+  entry.SetHotspot(x ? value : -1, x ? -1 : value);
+  SetDocumentModified(true);
+  return true;
 }
 
 std::vector<uint8_t> IconViewModel::Select(ImageEntry* entry, const std::vector<uint8_t>* editedCurrent) {

@@ -25,6 +25,29 @@ std::vector<uint8_t> BitmapSaveBytes(const DibImage& image, bool toFile);
 // Writes them into the source (opened, written, closed); false when it fails.
 bool SaveBitmapTo(const DibImage& image, DataSource& source);
 
+// The "Add new Image Format" choice: colour depth 32, 24, 8, 4, 1 bits
+// (index 0-4), size 48, 32, 24, 16 or custom (index 0-4) with its numbers.
+// The last choice is kept for the next use.
+struct AddFormatChoice {
+  int depth = 0;
+  int size = 0;
+  int customWidth = 48;
+  int customHeight = 48;
+};
+AddFormatChoice& RememberedAddFormat();
+// OK of the dialog: a cursor always gets 32 x 32, custom numbers are
+// clamped to 8..128; false (after the message, the dialog stays) when the
+// format exists.
+bool AddImageFormat(ImageGroupResource& group, const AddFormatChoice& choice);
+// The Elements row's text: "Size: WxH", a line break, "PNG-" for PNG
+// entries and the colour-depth text.
+std::u16string ElementRowText(const ImageEntry& entry);
+// The bitmap's Width and Height properties: digits only, 1..65535, else
+// "Integer value expected."; the payload is resized and written back.
+bool SetBitmapSizeText(BitmapResource& bitmap, bool width, const std::u16string& text);
+// A cursor image's X and Y Hotspot properties: 0..31, else the message.
+bool SetHotspotText(ImageEntry& entry, bool x, const std::u16string& text);
+
 // A context menu row: its text ("-" for a separator) and check mark.
 struct ViewMenuItem {
   std::u16string text;
