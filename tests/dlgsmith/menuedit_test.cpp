@@ -4,6 +4,7 @@
 // against llvm-rc's reading of it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -501,4 +502,32 @@ TEST_F(MenuEdit, HitTestsAndDropPlaces) {
   EXPECT_NE(Script(*menu).find("POPUP \"&Edit\", MENUBREAK"), std::string::npos) << Script(*menu);
   EXPECT_TRUE(editor->SetMenuBreak(false));
   EXPECT_EQ(menu->bar.items[1]->flags & (kMenuBreak | kMenuBarBreak), 0);
+}
+
+TEST_F(MenuEdit, UndoOfIdChangesBringsBackValues) {
+  editor->SelectPath({0}, false);
+  Type(u"&File");
+  Type(u"&Open");
+  MenuItem* open = MenuItemAt(*menu, {0, 0});
+  std::u16string name = u"ID_FILE_OPEN";
+  open->ReleaseId();
+  open->SetSymbol(GetSymbolTable().AddItemSymbol(&name, menu.get(), 57601));
+  editor->SelectPath({0, 0}, false);
+  struct Step {
+    const char* what;
+    std::function<bool()> edit;
+  } steps[] = {
+      {"ID", [&] { return editor->SetItemId(u"ID_LOAD"); }},
+      {"separator", [&] { return editor->SetSeparator(true); }},
+      {"popup", [&] { return editor->SetPopup(true); }},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(s.edit()) << s.what;
+    EXPECT_EQ(GetSymbolTable().Find(u"ID_FILE_OPEN"), nullptr) << s.what;
+    Undo();
+    MenuItem* back = MenuItemAt(*menu, {0, 0});
+    EXPECT_EQ(A(back->GetName()), "ID_FILE_OPEN") << s.what;
+    EXPECT_EQ(back->GetValue(), 57601) << s.what;
+    editor->SelectPath({0, 0}, false);
+  }
 }

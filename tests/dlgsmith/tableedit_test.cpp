@@ -351,3 +351,25 @@ TEST_F(TableEdit, EditedTablesAgreeWithLlvmRc) {
   EXPECT_EQ(accels, 1);
   EXPECT_EQ(strings, 1);
 }
+
+TEST_F(TableEdit, UndoOfAnIdEditBringsBackItsValue) {
+  StringTable* t = NewStrings();
+  Add(*t, u"IDS_A", 101, u"Alpha");
+  StringTableEditor e(*t);
+  e.SelectRows({0});
+  ASSERT_TRUE(e.SetId(u"IDS_Z"));
+  EXPECT_EQ(GetSymbolTable().Find(u"IDS_A"), nullptr);  // the old name fell out of use
+  Undo(e);
+  EXPECT_EQ(A(e.DumpRows()), "IDS_A(101) | Alpha\n");
+  Redo(e);
+  EXPECT_EQ(A(e.DumpRows()).substr(0, 6), "IDS_Z(");
+
+  AcceleratorTable* k = NewAccelerators();
+  std::u16string name = u"ID_SAVE";
+  k->AddVirtKeyEntry(GetSymbolTable().AddItemSymbol(&name, k, 57603), false, true, false, 0x53);
+  AcceleratorEditor a(*k);
+  a.SelectRows({0});
+  ASSERT_TRUE(a.SetId(u"ID_STORE"));
+  Undo(a);
+  EXPECT_EQ(A(a.DumpRows()), "ID_SAVE(57603) | Ctrl | 83 | Virtual Key\n");
+}

@@ -266,12 +266,12 @@ void AddMenuPopupAt(MenuResource& menu, const MenuPath& path) {
   AttachMenuPopup(nullptr, *item);
 }
 
-void RemoveMenuPopupAt(MenuResource& menu, const MenuPath& path, const std::u16string& idName) {
+void RemoveMenuPopupAt(MenuResource& menu, const MenuPath& path, const std::u16string& idName, int32_t value) {
   MenuItem* item = MenuItemAt(menu, path);
   if (!item) return;
   DetachMenuPopup(*item);
   item->ReleaseId();
-  item->SetSymbol(TakeIdName(menu, idName, 0));
+  item->SetSymbol(TakeIdName(menu, idName, value));
 }
 
 void SetMenuItemFlagsAt(MenuResource& menu, const MenuPath& path, uint16_t flags) {
@@ -292,11 +292,11 @@ void SetMenuItemTextAt(MenuResource& menu, const MenuPath& path, const std::u16s
   LayoutOwner(menu, popup);
 }
 
-void SetMenuItemIdAt(MenuResource& menu, const MenuPath& path, const std::u16string& name) {
+void SetMenuItemIdAt(MenuResource& menu, const MenuPath& path, const std::u16string& name, int32_t value) {
   MenuItem* item = MenuItemAt(menu, path);
   if (!item) return;
   item->ReleaseId();
-  item->SetSymbol(TakeIdName(menu, name, 0));
+  item->SetSymbol(TakeIdName(menu, name, value));
 }
 
 bool MoveMenuItem(MenuResource& menu, const MenuPath& from, const MenuPath& to) {
@@ -689,8 +689,9 @@ bool MenuEditor::SetPopup(bool on) {
   if (!item || item->IsPlaceholder() || item->IsSeparator() || (item->popup != nullptr) == on) return false;
   if (on) {
     std::u16string idName = item->GetSymbol() ? item->GetName() : std::u16string();
+    int32_t value = item->GetSymbol() ? item->GetValue() : 0;
     AttachMenuPopup(nullptr, *item);
-    Record(std::make_unique<AddPopupAction>(current_, idName));
+    Record(std::make_unique<AddPopupAction>(current_, idName, value));
   } else {
     MenuItemSnapshot snapshot = MenuItemSnapshot::Take(*item);
     DetachMenuPopup(*item);
@@ -708,11 +709,12 @@ bool MenuEditor::SetSeparator(bool on) {
   uint16_t old = static_cast<uint16_t>(item->flags & ~kMenuSelected);
   if (on) {
     std::u16string oldId = item->GetSymbol() ? item->GetName() : std::u16string();
+    int32_t oldValue = item->GetSymbol() ? item->GetValue() : 0;
     uint16_t now = static_cast<uint16_t>((old | kMenuSeparator) & ~kMenuChecked);
     recorder_.BeginCompound(GetUiString(855));
     if (!oldId.empty()) {
       SetMenuItemIdAt(menu_, current_, u"");
-      Record(std::make_unique<SetItemIdAction>(current_, oldId, u""));
+      Record(std::make_unique<SetItemIdAction>(current_, oldId, u"", oldValue, 0));
     }
     SetMenuItemFlagsAt(menu_, current_, now);
     Record(std::make_unique<SetItemFlagsAction>(GetUiString(855), current_, old, now));
@@ -735,9 +737,10 @@ bool MenuEditor::SetItemId(const std::u16string& text) {
     return false;
   }
   std::u16string old = item->GetName();
+  int32_t oldValue = item->GetValue();
   if (old == text) return false;
   SetMenuItemIdAt(menu_, current_, text);
-  Record(std::make_unique<SetItemIdAction>(current_, old, text));
+  Record(std::make_unique<SetItemIdAction>(current_, old, text, oldValue, item->GetValue()));
   return true;
 }
 
@@ -781,7 +784,7 @@ void AddPopupAction::Redo(UndoTarget& target) {
 
 void AddPopupAction::Undo(UndoTarget& target) {
   if (MenuEditor* e = AsMenuEditor(target)) {
-    RemoveMenuPopupAt(e->Menu(), path_, idName_);
+    RemoveMenuPopupAt(e->Menu(), path_, idName_, value_);
     e->SetStepPath(path_);
   }
 }
@@ -848,14 +851,14 @@ void SetItemFlagsAction::Undo(UndoTarget& target) {
 
 void SetItemIdAction::Redo(UndoTarget& target) {
   if (MenuEditor* e = AsMenuEditor(target)) {
-    SetMenuItemIdAt(e->Menu(), path_, new_);
+    SetMenuItemIdAt(e->Menu(), path_, new_, newValue_);
     e->SetStepPath(path_);
   }
 }
 
 void SetItemIdAction::Undo(UndoTarget& target) {
   if (MenuEditor* e = AsMenuEditor(target)) {
-    SetMenuItemIdAt(e->Menu(), path_, old_);
+    SetMenuItemIdAt(e->Menu(), path_, old_, oldValue_);
     e->SetStepPath(path_);
   }
 }

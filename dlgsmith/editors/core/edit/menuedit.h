@@ -62,11 +62,12 @@ void DeleteMenuItemAt(MenuResource& menu, const MenuPath& path);
 void RestoreMenuItemAt(MenuResource& menu, const MenuPath& path, const MenuItemSnapshot& snapshot);
 void AddMenuPopupAt(MenuResource& menu, const MenuPath& path);
 // Detaches the popup; the item takes the ID name given (none when empty).
-void RemoveMenuPopupAt(MenuResource& menu, const MenuPath& path, const std::u16string& idName);
+// A value other than 0 is the one the name had, for a name that has to be made again.
+void RemoveMenuPopupAt(MenuResource& menu, const MenuPath& path, const std::u16string& idName, int32_t value = 0);
 void SetMenuItemFlagsAt(MenuResource& menu, const MenuPath& path, uint16_t flags);
 void SetMenuItemTextAt(MenuResource& menu, const MenuPath& path, const std::u16string& text);
 // An empty name leaves the item without an ID.
-void SetMenuItemIdAt(MenuResource& menu, const MenuPath& path, const std::u16string& name);
+void SetMenuItemIdAt(MenuResource& menu, const MenuPath& path, const std::u16string& name, int32_t value = 0);
 // Takes the item out at from and puts it in at to (a path in the menu
 // without the item), changing its class when it changes level.
 bool MoveMenuItem(MenuResource& menu, const MenuPath& from, const MenuPath& to);
@@ -173,7 +174,8 @@ class MenuEditor : public UndoTarget {
 // The undo actions of the menu editor; they act on a MenuEditor.
 class AddPopupAction : public Action {
  public:
-  AddPopupAction(MenuPath path, std::u16string idName) : path_(std::move(path)), idName_(std::move(idName)) {}
+  AddPopupAction(MenuPath path, std::u16string idName, int32_t value = 0)
+      : path_(std::move(path)), idName_(std::move(idName)), value_(value) {}
   std::u16string GetName() const override { return u"Add Popup"; }
   void Redo(UndoTarget& editor) override;
   void Undo(UndoTarget& editor) override;
@@ -181,6 +183,7 @@ class AddPopupAction : public Action {
  private:
   MenuPath path_;
   std::u16string idName_;
+  int32_t value_;
 };
 
 class InsertDeleteItemAction : public Action {
@@ -240,8 +243,11 @@ class SetItemFlagsAction : public Action {
 
 class SetItemIdAction : public Action {
  public:
-  SetItemIdAction(MenuPath path, std::u16string oldName, std::u16string newName)
-      : path_(std::move(path)), old_(std::move(oldName)), new_(std::move(newName)) {}
+  // The values keep IDs whose names fall out of use between the steps.
+  SetItemIdAction(MenuPath path, std::u16string oldName, std::u16string newName, int32_t oldValue = 0,
+                  int32_t newValue = 0)
+      : path_(std::move(path)), old_(std::move(oldName)), new_(std::move(newName)), oldValue_(oldValue),
+        newValue_(newValue) {}
   std::u16string GetName() const override { return u"Set Item ID"; }
   void Redo(UndoTarget& editor) override;
   void Undo(UndoTarget& editor) override;
@@ -249,6 +255,7 @@ class SetItemIdAction : public Action {
  private:
   MenuPath path_;
   std::u16string old_, new_;
+  int32_t oldValue_, newValue_;
 };
 
 class SetItemTextAction : public Action {

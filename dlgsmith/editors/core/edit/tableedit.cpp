@@ -251,7 +251,7 @@ bool StringTableEditor::SetText(const std::u16string& text) {
   return true;
 }
 
-bool StringTableEditor::ApplyId(size_t row, const std::u16string& text, bool report) {
+bool StringTableEditor::ApplyId(size_t row, const std::u16string& text, bool report, int32_t value) {
   if (row >= strings_.RowCount()) return false;
   StringEntry* e = strings_.EntryAt(row);
   int idClass = ClassifyIdText(text);
@@ -267,24 +267,27 @@ bool StringTableEditor::ApplyId(size_t row, const std::u16string& text, bool rep
   }
   // The old use goes first, so that a renamed row may keep its value.
   strings_.SetEntryId(row, nullptr);
-  strings_.SetEntryId(row, GetSymbolTable().AddItemSymbol(&text, &strings_, 0));
+  strings_.SetEntryId(row, GetSymbolTable().AddItemSymbol(&text, &strings_, value));
   return true;
 }
 
 bool StringTableEditor::SetId(const std::u16string& text) {
   long row = PropertyRow();
   if (row < 0) return false;
-  std::u16string old = strings_.EntryAt(static_cast<size_t>(row))->GetName();
+  StringEntry* e = strings_.EntryAt(static_cast<size_t>(row));
+  std::u16string old = e->GetName();
+  int32_t oldValue = e->GetValue();
   if (!ApplyId(static_cast<size_t>(row), text, true)) return false;
-  Record(std::make_unique<EditCellAction>(u"Item ID", static_cast<size_t>(row), kFieldStringId, old, text));
+  Record(std::make_unique<EditCellAction>(u"Item ID", static_cast<size_t>(row), kFieldStringId, old, text, oldValue,
+                                          e->GetValue()));
   SetDocumentModified(true);
   return true;
 }
 
-void StringTableEditor::SetCellText(size_t row, int field, const std::u16string& text) {
+void StringTableEditor::SetCellText(size_t row, int field, const std::u16string& text, int32_t value) {
   if (row >= strings_.RowCount()) return;
   if (field == kFieldStringText) strings_.EntryAt(row)->SetText(text);
-  if (field == kFieldStringId) ApplyId(row, text, false);
+  if (field == kFieldStringId) ApplyId(row, text, false, value);
 }
 
 std::u16string StringTableEditor::DumpRows() {
@@ -421,7 +424,7 @@ bool AcceleratorEditor::SetKey(const std::u16string& text) {
   return true;
 }
 
-bool AcceleratorEditor::ApplyId(size_t row, const std::u16string& text, bool report) {
+bool AcceleratorEditor::ApplyId(size_t row, const std::u16string& text, bool report, int32_t value) {
   if (row >= accels_.RowCount()) return false;
   AcceleratorEntry* e = accels_.EntryAt(row);
   int idClass = ClassifyIdText(text);
@@ -435,23 +438,27 @@ bool AcceleratorEditor::ApplyId(size_t row, const std::u16string& text, bool rep
     e->SetSymbol(nullptr);
     GetSymbolTable().ReleaseItemSymbol(name, &accels_);
   }
-  e->SetSymbol(GetSymbolTable().AddItemSymbolAuto(text, &accels_));
+  e->SetSymbol(value ? GetSymbolTable().AddItemSymbol(&text, &accels_, value)
+                     : GetSymbolTable().AddItemSymbolAuto(text, &accels_));
   return true;
 }
 
 bool AcceleratorEditor::SetId(const std::u16string& text) {
   long row = PropertyRow();
   if (row < 0) return false;
-  std::u16string old = accels_.EntryAt(static_cast<size_t>(row))->GetName();
+  AcceleratorEntry* e = accels_.EntryAt(static_cast<size_t>(row));
+  std::u16string old = e->GetName();
+  int32_t oldValue = e->GetValue();
   if (!ApplyId(static_cast<size_t>(row), text, true)) return false;
-  Record(std::make_unique<EditCellAction>(u"Accelerator ID", static_cast<size_t>(row), kFieldAccelId, old, text));
+  Record(std::make_unique<EditCellAction>(u"Accelerator ID", static_cast<size_t>(row), kFieldAccelId, old, text,
+                                          oldValue, e->GetValue()));
   SetDocumentModified(true);
   return true;
 }
 
-void AcceleratorEditor::SetCellText(size_t row, int field, const std::u16string& text) {
+void AcceleratorEditor::SetCellText(size_t row, int field, const std::u16string& text, int32_t value) {
   if (field == kFieldAccelKey) ApplyKey(row, text);
-  if (field == kFieldAccelId) ApplyId(row, text, false);
+  if (field == kFieldAccelId) ApplyId(row, text, false, value);
 }
 
 std::u16string AcceleratorEditor::DumpRows() {
@@ -481,11 +488,11 @@ void AddRowAction::Undo(UndoTarget& t) {
 }
 
 void EditCellAction::Redo(UndoTarget& t) {
-  if (TableEditor* e = AsTable(t)) e->SetCellText(row_, field_, new_);
+  if (TableEditor* e = AsTable(t)) e->SetCellText(row_, field_, new_, newValue_);
 }
 
 void EditCellAction::Undo(UndoTarget& t) {
-  if (TableEditor* e = AsTable(t)) e->SetCellText(row_, field_, old_);
+  if (TableEditor* e = AsTable(t)) e->SetCellText(row_, field_, old_, oldValue_);
 }
 
 void AcceleratorFlagsAction::Redo(UndoTarget& t) {

@@ -72,8 +72,9 @@ class TableEditor : public UndoTarget {
   virtual void AddNewEntry() = 0;
   void DeleteLastItem();
   void DeleteItem(size_t row);
-  // Re-applies an edited cell (undo and redo); records nothing.
-  virtual void SetCellText(size_t row, int field, const std::u16string& text) = 0;
+  // Re-applies an edited cell (undo and redo); records nothing. For an ID a
+  // value other than 0 is the one the name had, for a name made again.
+  virtual void SetCellText(size_t row, int field, const std::u16string& text, int32_t value = 0) = 0;
   // One row per line: the columns, separated by " | ".
   virtual std::u16string DumpRows() = 0;
 
@@ -107,7 +108,7 @@ class StringTableEditor : public TableEditor {
   void InsertEntry(size_t row, const std::u16string& idName, int32_t value, const std::u16string& text);
 
   void AddNewEntry() override { strings_.AddNewEntry(); }
-  void SetCellText(size_t row, int field, const std::u16string& text) override;
+  void SetCellText(size_t row, int field, const std::u16string& text, int32_t value = 0) override;
   std::u16string DumpRows() override;
 
  protected:
@@ -118,7 +119,7 @@ class StringTableEditor : public TableEditor {
   std::unique_ptr<TableEntry> TakeEntry(size_t row) override { return strings_.TakeEntry(row); }
 
  private:
-  bool ApplyId(size_t row, const std::u16string& text, bool report);
+  bool ApplyId(size_t row, const std::u16string& text, bool report, int32_t value = 0);
   StringTable& strings_;
 };
 
@@ -136,7 +137,7 @@ class AcceleratorEditor : public TableEditor {
   void InsertEntry(size_t row, uint16_t flags, const std::u16string& idName, int32_t value, uint16_t key);
 
   void AddNewEntry() override { accels_.AddNewEntry(); }
-  void SetCellText(size_t row, int field, const std::u16string& text) override;
+  void SetCellText(size_t row, int field, const std::u16string& text, int32_t value = 0) override;
   std::u16string DumpRows() override;
 
  protected:
@@ -148,7 +149,7 @@ class AcceleratorEditor : public TableEditor {
 
  private:
   bool ApplyKey(size_t row, const std::u16string& text);
-  bool ApplyId(size_t row, const std::u16string& text, bool report);
+  bool ApplyId(size_t row, const std::u16string& text, bool report, int32_t value = 0);
   AcceleratorTable& accels_;
 };
 
@@ -170,8 +171,10 @@ class AddRowAction : public Action {
 
 class EditCellAction : public Action {
  public:
-  EditCellAction(std::u16string name, size_t row, int field, std::u16string oldText, std::u16string newText)
-      : name_(std::move(name)), row_(row), field_(field), old_(std::move(oldText)), new_(std::move(newText)) {}
+  EditCellAction(std::u16string name, size_t row, int field, std::u16string oldText, std::u16string newText,
+                 int32_t oldValue = 0, int32_t newValue = 0)
+      : name_(std::move(name)), row_(row), field_(field), old_(std::move(oldText)), new_(std::move(newText)),
+        oldValue_(oldValue), newValue_(newValue) {}
   std::u16string GetName() const override { return name_; }
   void Redo(UndoTarget& editor) override;
   void Undo(UndoTarget& editor) override;
@@ -181,6 +184,7 @@ class EditCellAction : public Action {
   size_t row_;
   int field_;
   std::u16string old_, new_;
+  int32_t oldValue_, newValue_;  // of ID fields
 };
 
 class AcceleratorFlagsAction : public Action {
