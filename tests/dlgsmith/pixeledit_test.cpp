@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/editors/core/edit/imageoptions.h"
 #include "dlgsmith/editors/core/edit/pixeledit.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/shell/core/settings.h"
@@ -282,4 +283,37 @@ TEST(PixelEdit, MaskedIconPixelsShowTheSettingsColours) {
   e.SetColour(9, 255, false);
   e.SetPixelAt(0, 0);
   EXPECT_EQ(Shown(e, 0, 0, o), kDefaultPalette16[9] & 0xFFFFFF);
+}
+
+TEST(PixelEdit, OptionsPagePresetsSliderAndPreview) {
+  struct Slider {
+    int position, size;
+  } sliders[] = {{0, 2}, {1, 4}, {2, 8}, {3, 16}, {4, 32}};
+  for (const Slider& s : sliders) {
+    EXPECT_EQ(GridSizeOfSlider(s.position), s.size);
+    EXPECT_EQ(SliderOfGridSize(s.size), s.position);
+  }
+  ImageOptionsPage page;
+  page.ChoosePreset(2);  // Dark: 102 and 51
+  EXPECT_EQ(page.options.textureColour1, Rgb(102, 102, 102));
+  EXPECT_EQ(page.options.textureColour2, Rgb(51, 51, 51));
+  page.SetSlider(0);
+  std::vector<uint32_t> preview(kOptionsPreviewWidth * kOptionsPreviewHeight);
+  page.RenderBackground(preview.data());
+  // Squares of 2: (0,0) and (1,1) the first colour, (2,0) the second.
+  EXPECT_EQ(preview[0], 0x666666u);
+  EXPECT_EQ(preview[kOptionsPreviewWidth + 1], 0x666666u);
+  EXPECT_EQ(preview[2], 0x333333u);
+  // The preview grid matches the editor's texture at the same size.
+  DibImage im;
+  im.CreateBlank(4, 4, 32, false);
+  PixelEditor e;
+  e.Attach(&im, 0);
+  e.SetColour(0, 0, false);
+  e.SetPixelAt(0, 0);
+  EXPECT_EQ(e.BlockPixel(0, 0, 2, 0, page.options), preview[2]);
+  page.SetTextureMode(false);
+  page.options.background = Rgb(215, 220, 245);
+  page.RenderBackground(preview.data());
+  EXPECT_EQ(preview[5], 0xD7DCF5u);
 }
