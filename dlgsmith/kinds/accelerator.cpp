@@ -96,8 +96,13 @@ AcceleratorEntry* AcceleratorTable::AddVirtKeyCharEntry(SymbolEntry* id, bool al
 
 AcceleratorEntry* AcceleratorTable::InsertEntry(size_t row, uint16_t flags, const std::u16string& idName,
                                                 uint16_t keyCode) {
+  return InsertEntry(row, flags, idName, 0, keyCode);
+}
+
+AcceleratorEntry* AcceleratorTable::InsertEntry(size_t row, uint16_t flags, const std::u16string& idName,
+                                                int32_t value, uint16_t keyCode) {
   auto entry = std::make_unique<AcceleratorEntry>();
-  entry->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, this, 0));
+  entry->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, this, value));
   entry->SetFlags(flags);
   if (flags & kAccelAscii)
     entry->SetAsciiKey(keyCode);

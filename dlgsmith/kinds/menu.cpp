@@ -139,6 +139,7 @@ void MenuResource::InitNew() {
 }
 
 void MenuResource::SetName(const std::u16string* name) {
+  savedCurrentPath.clear();
   if (!name)
     SetIdName(GetDefaultIdPrefix(), true);
   else

@@ -122,6 +122,9 @@ class MenuResource : public Resource {
 
   bool extended;
   MenuBarEditor bar;
+  // The editor's state while another editor is active: the index path of
+  // the current item (empty: none). SetName and InitNew reset it.
+  std::vector<int> savedCurrentPath;
 };
 
 // The parsed binary form, before any symbol is registered.

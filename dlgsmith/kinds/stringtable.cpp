@@ -29,6 +29,39 @@ StringEntry* StringTable::InsertEntry(size_t row, const std::u16string& idName, 
   return raw;
 }
 
+StringEntry* StringTable::InsertEntry(size_t row, const std::u16string& idName, int32_t value, std::u16string text) {
+  if (value == 0) return InsertEntry(row, idName, std::move(text));
+  SymbolEntry* id = GetSymbolTable().AddItemSymbol(&idName, this, value);
+  auto entry = std::make_unique<StringEntry>();
+  entry->SetSymbol(id);
+  entry->SetText(std::move(text));
+  StringEntry* raw = entry.get();
+  byId_[id] = raw;
+  InsertRow(row, std::move(entry));
+  return raw;
+}
+
+std::unique_ptr<TableEntry> StringTable::TakeEntry(size_t row) {
+  if (row >= rows_.size()) return nullptr;
+  auto it = byId_.find(rows_[row]->GetSymbol());
+  if (it != byId_.end() && it->second == rows_[row].get()) byId_.erase(it);
+  return TakeRow(row);
+}
+
+void StringTable::SetEntryId(size_t row, SymbolEntry* id) {
+  if (row >= rows_.size()) return;
+  StringEntry* entry = EntryAt(row);
+  auto it = byId_.find(entry->GetSymbol());
+  if (it != byId_.end() && it->second == entry) byId_.erase(it);
+  if (SymbolEntry* old = entry->GetSymbol()) {
+    std::u16string name = old->first;
+    entry->SetSymbol(nullptr);
+    GetSymbolTable().ReleaseItemSymbol(name, this);
+  }
+  entry->SetSymbol(id);
+  if (id) byId_[id] = entry;
+}
+
 const std::u16string* StringTable::TextOf(SymbolEntry* id) const {
   auto it = byId_.find(id);
   return it == byId_.end() ? nullptr : &it->second->GetText();

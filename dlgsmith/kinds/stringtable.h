@@ -38,6 +38,12 @@ class StringTable : public TableResource {
 
   StringEntry* AddEntry(SymbolEntry* id, std::u16string text);
   StringEntry* InsertEntry(size_t row, const std::u16string& idName, std::u16string text);
+  // The same, giving a name that has to be made again its old value.
+  StringEntry* InsertEntry(size_t row, const std::u16string& idName, int32_t value, std::u16string text);
+  // Takes the row out with its ID use.
+  std::unique_ptr<TableEntry> TakeEntry(size_t row);
+  // Gives the row another ID symbol (the old use is given back).
+  void SetEntryId(size_t row, SymbolEntry* id);
   const std::u16string* TextOf(SymbolEntry* id) const;
   const std::u16string* FindText(SymbolEntry* id) const { return TextOf(id); }
   void SetTextFor(SymbolEntry* id, const std::u16string* text);

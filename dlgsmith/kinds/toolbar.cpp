@@ -145,6 +145,14 @@ void ToolbarResource::RemoveItem(size_t at) {
   SetDocumentModified(true);
 }
 
+void ToolbarResource::SetButtonId(size_t at, SymbolEntry* id) {
+  if (at >= items_.size() || !items_[at] || !id) return;
+  std::u16string name = items_[at]->first;
+  items_[at] = id;
+  GetSymbolTable().ReleaseItemSymbol(name, this);
+  SetDocumentModified(true);
+}
+
 bool ToolbarResource::SetButtonWidthText(const std::u16string& text) {
   if (!ParseSize(text, buttonWidth_)) {
     ShowMessage(u"Integer value expected.", u"Error", kMbIconError);

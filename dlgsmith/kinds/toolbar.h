@@ -44,6 +44,8 @@ class ToolbarResource : public Resource {
   void InsertButton(size_t at);
   void InsertSeparator(size_t at);
   void RemoveItem(size_t at);
+  // Gives a button another ID symbol (the old use is given back).
+  void SetButtonId(size_t at, SymbolEntry* id);
   // Width/Height properties: digits only, not 0.
   bool SetButtonWidthText(const std::u16string& text);
   bool SetButtonHeightText(const std::u16string& text);
@@ -57,6 +59,8 @@ class ToolbarResource : public Resource {
   int32_t ButtonHeight() const { return buttonHeight_; }
   int32_t ButtonCount() const { return buttonCount_; }
   int32_t ContentWidth() const { return contentWidth_; }
+  const std::u16string& ButtonWidthText() const { return widthText_; }
+  const std::u16string& ButtonHeightText() const { return heightText_; }
 
  private:
   void UpdateSizeTexts();

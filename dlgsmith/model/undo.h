@@ -71,6 +71,8 @@ class UndoRecorder {
   void AddAction(std::unique_ptr<Action> action);
   void BeginCompound(std::u16string name);
   void EndCompound();
+  // Drops the compound being recorded without a step.
+  void AbandonCompound() { compound_.reset(); }
   UndoHistory& History() { return history_; }
 
  private:

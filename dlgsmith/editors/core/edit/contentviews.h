@@ -1,0 +1,56 @@
+// The content views without their windows: the hexadecimal viewer's layout
+// (columns, rows, hit test, the text of a row) and the bytes the plain text
+// view saves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dlg {
+
+// Hexadecimal viewer layout, in pixels.
+struct HexLayout {
+  static constexpr int kHeaderHeight = 17;
+  static constexpr int kFirstRowTop = 18;
+  static constexpr int kRowHeight = 16;
+  static constexpr int kOffsetLeft = 10;
+  static constexpr int kTextLeft = 522;
+  static constexpr int kCellWidth = 8;
+  static constexpr uint32_t kSelectionColour = 0x00FFE0E0;
+
+  // Rows of a payload (the last may be short).
+  static uint64_t RowCount(uint64_t size) { return (size + 15) / 16; }
+  // 16 per whole row, + 20, + 16 for a short last row.
+  static uint64_t ContentHeight(uint64_t size) { return 16 * (size / 16) + 20 + (size % 16 ? 16 : 0); }
+  // Left of byte k (0-15) of a row.
+  static int ByteLeft(int k) { return k < 8 ? 106 + 24 * k : 306 + 24 * (k - 8); }
+  // The byte under a point of the content (y counts from the content top,
+  // the scroll position added); -1 outside every byte cell.
+  static int64_t HitByte(int x, int64_t y, uint64_t size);
+  // First row and row count that a window height shows from a scroll position.
+  static uint64_t FirstVisibleRow(int64_t scrollY) { return scrollY <= 0 ? 0 : static_cast<uint64_t>(scrollY) / 16; }
+};
+
+// "0000001F": 8 upper-case hexadecimal digits.
+std::u16string HexOffsetText(uint64_t offset);
+// Two upper-case hexadecimal digits.
+std::u16string HexByteText(uint8_t byte);
+// The text column's character of a byte: "." below 33, else the byte's own character.
+char16_t HexTextChar(uint8_t byte);
+// One row as the viewer shows it: the offset, the 16 (or fewer) bytes, the
+// text column, separated by two blanks (used by the test hook's dumps).
+std::u16string HexRowText(const uint8_t* bytes, size_t count, uint64_t offset);
+
+// The plain text view shows any payload as 8-bit text in the system code page.
+std::u16string PlainTextOfPayload(const std::vector<uint8_t>& payload);
+// The status texts of a caret offset: " line" and " column", both from 1
+// (lines end at LF; a CR before it belongs to the line end).
+void CaretStatusTexts(const std::u16string& text, size_t caret, std::u16string& line, std::u16string& column);
+
+// The bytes a plain text save writes: Unicode (charset 1) is FF FE and the
+// UTF-16 text, ANSI (0) the text in the system code page; no terminating zero.
+std::vector<uint8_t> PlainTextSaveBytes(const std::u16string& text, int charset);
+
+}  // namespace dlg
