@@ -30,8 +30,8 @@ const char16_t* ChoiceValue::GetText() {
 }
 
 PropertyItem::~PropertyItem() {
-  if (kind & kPropOwnsValue) FreePropertyText(reinterpret_cast<char16_t*>(value));
-  if (kind & kPropOwnsName) delete[] name;
+  if (kind & kItemOwnsValue) FreePropertyText(reinterpret_cast<char16_t*>(value));
+  if (kind & kItemOwnsName) delete[] name;
 }
 
 const char16_t* PropertyItem::GetValueObjectText() const {
@@ -40,8 +40,8 @@ const char16_t* PropertyItem::GetValueObjectText() const {
 }
 
 void PropertyItem::InitDefault() {
-  if (kind & kPropOwnsValue) FreePropertyText(reinterpret_cast<char16_t*>(value));
-  if (kind & kPropOwnsName) delete[] name;
+  if (kind & kItemOwnsValue) FreePropertyText(reinterpret_cast<char16_t*>(value));
+  if (kind & kItemOwnsName) delete[] name;
   reserved = 0;
   handler.change = nullptr;
   filler = nullptr;
@@ -53,19 +53,19 @@ void PropertyItem::InitDefault() {
 
 void PropertyItem::SetText(char16_t* text) {
   char16_t* old = reinterpret_cast<char16_t*>(value);
-  if ((kind & kPropOwnsValue) && old != text) FreePropertyText(old);
+  if ((kind & kItemOwnsValue) && old != text) FreePropertyText(old);
   value = reinterpret_cast<intptr_t>(text);
 }
 
 void PropertyItem::SetOwnedName(std::u16string_view text) {
-  if (kind & kPropOwnsName) delete[] name;
+  if (kind & kItemOwnsName) delete[] name;
   name = NewPropertyText(text);
-  kind |= kPropOwnsName;
+  kind |= kItemOwnsName;
 }
 
 void InitCategoryItem(PropertyItem& item, const char16_t* name) {
   item.InitDefault();
-  item.kind = kPropCategory | kPropExpanded;
+  item.kind = kItemCategory | kItemExpanded;
   item.name = name;
 }
 
@@ -76,7 +76,7 @@ uint32_t OwnedStringHandler(PropertyItem* item, char16_t* text, int32_t, Propert
 
 void InitStringPropertyItem(PropertyItem& item, const char16_t* name, const char16_t* help) {
   item.InitDefault();
-  item.kind = kPropText | kPropOwnsValue;
+  item.kind = kItemText | kItemOwnsValue;
   item.name = name;
   item.help = help;
   item.handler.change = OwnedStringHandler;
@@ -84,14 +84,14 @@ void InitStringPropertyItem(PropertyItem& item, const char16_t* name, const char
 }
 
 std::u16string PropertyValueText(const PropertyItem& item) {
-  if (item.IsCategory() || item.Is(kPropLink)) return {};
-  if (item.Is(kPropChoice)) {
+  if (item.IsCategory() || item.Is(kItemLink)) return {};
+  if (item.Is(kItemChoice)) {
     const ChoiceTable* table = item.handler.choices;
     const int32_t index = item.Choice();
     if (!table || index < 0 || index >= table->count) return {};
     return GetUiString(static_cast<uint32_t>(table->texts[index]));
   }
-  if (item.Is(kPropObjectList | kPropObject)) {
+  if (item.Is(kItemObjectList | kItemObject)) {
     const char16_t* text = item.GetValueObjectText();
     return text ? std::u16string(text) : std::u16string();
   }
@@ -107,7 +107,7 @@ void PropertyAction::Apply(UndoTarget& editor, const std::u16string& text) {
 
 PropertyEditResult ApplyPropertyEdit(PropertyItem& item, std::u16string_view text, PropertyTarget* target) {
   PropertyEditResult result;
-  if (!item.Is(kPropText | kPropNumber) || item.IsReadOnly()) return result;
+  if (!item.Is(kItemText | kItemNumber) || item.IsReadOnly()) return result;
   std::u16string old = PropertyValueText(item);
   if (text == old || !item.handler.change) return result;
   const uint32_t bits = item.handler.change(&item, NewPropertyText(text), static_cast<int32_t>(text.size()), target, 0);

@@ -18,20 +18,20 @@ class PropertyItem;
 class PropertyTarget;
 
 // Kind bits of a row.
-enum PropertyKind : uint32_t {
-  kPropCategory = 0x1,     // a group heading
-  kPropReadOnly = 0x2,     // grey text, no in-place editor, no double-click action
-  kPropExpanded = 0x4,     // on a category: its rows are shown
-  kPropText = 0x8,         // free text
-  kPropChoice = 0x10,      // index into a ChoiceTable; drop-down list
-  kPropButton = 0x20,      // read-only text and a "..." button running the command
-  kPropNumber = 0x40,      // digits only
-  kPropObjectList = 0x80,  // value object chosen from a list the filler makes
-  kPropLink = 0x100,       // blue underlined row; a click runs the command. On a
+enum PropertyItemKind : uint32_t {
+  kItemCategory = 0x1,     // a group heading
+  kItemReadOnly = 0x2,     // grey text, no in-place editor, no double-click action
+  kItemExpanded = 0x4,     // on a category: its rows are shown
+  kItemText = 0x8,         // free text
+  kItemChoice = 0x10,      // index into a ChoiceTable; drop-down list
+  kItemButton = 0x20,      // read-only text and a "..." button running the command
+  kItemNumber = 0x40,      // digits only
+  kItemObjectList = 0x80,  // value object chosen from a list the filler makes
+  kItemLink = 0x100,       // blue underlined row; a click runs the command. On a
                            // category: kept even when the search leaves it empty
-  kPropOwnsValue = 0x200,  // the value text belongs to the item
-  kPropObject = 0x400,     // value object without a list
-  kPropOwnsName = 0x800,   // the name text belongs to the item
+  kItemOwnsValue = 0x200,  // the value text belongs to the item
+  kItemObject = 0x400,     // value object without a list
+  kItemOwnsName = 0x800,   // the name text belongs to the item
 };
 
 // Result bits of a change handler.
@@ -100,15 +100,15 @@ class PropertyItem {
   void InitDefault();
 
   bool Is(uint32_t bits) const { return (kind & bits) != 0; }
-  bool IsCategory() const { return Is(kPropCategory); }
-  bool IsReadOnly() const { return Is(kPropReadOnly); }
-  bool IsExpanded() const { return Is(kPropExpanded); }
+  bool IsCategory() const { return Is(kItemCategory); }
+  bool IsReadOnly() const { return Is(kItemReadOnly); }
+  bool IsExpanded() const { return Is(kItemExpanded); }
 
   // The value word, by kind.
   int32_t Choice() const { return static_cast<int32_t>(value); }
   void SetChoice(int32_t index) { value = index; }
   const char16_t* Text() const { return reinterpret_cast<const char16_t*>(value); }
-  // Stores a text; an owned old text is freed. With kPropOwnsValue the item
+  // Stores a text; an owned old text is freed. With kItemOwnsValue the item
   // takes the buffer (from NewPropertyText).
   void SetText(char16_t* text);
   PropertyValue* Object() const { return reinterpret_cast<PropertyValue*>(value); }

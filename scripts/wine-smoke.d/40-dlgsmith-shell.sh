@@ -81,6 +81,95 @@ else
   fail "Dlgsmith.exe: scripted session ended with $dlg_rc: $(head -c 300 "$dlg_dir/first.txt.out")"
 fi
 
+# The property grid of the Properties panel with a sheet of every row kind:
+# in-place edits applied, refused and cancelled, a double click stepping a
+# choice, an object list, collapsed categories under the keys, the "..."
+# button, the divider's left limit, the search filter and an undo step.
+cat >"$dlg_dir/grid.txt" <<'SCRIPT'
+resize 900 700
+wait 500
+grid-sample
+dump-grid grid-0.txt
+screenshot shot-grid0.bmp
+grid-click ID value
+grid-type IDD_CHANGED
+dump-grid grid-1.txt
+grid-click Caption value
+grid-type two words
+dump-grid grid-2.txt
+grid-click Caption value
+grid-escape Other
+dump-grid grid-3.txt
+grid-dblclick Align value
+grid-click Menu value
+grid-click Menu button
+dump-grid grid-4.txt
+grid-list 2
+grid-click Position glyph
+grid-key DOWN
+dump-grid grid-5a.txt
+grid-key UP
+dump-grid grid-5.txt
+grid-click Font value
+grid-click Font button
+grid-divider 10
+dump-grid grid-6.txt
+grid-search i
+dump-grid grid-7.txt
+screenshot shot-grid1.bmp
+grid-search zzz
+dump-grid grid-8.txt
+grid-search
+grid-undo
+dump-grid grid-9.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/grid-*.txt
+dlg_gui grid.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+def dump(n):
+    return open(f"{d}/grid-{n}.txt", encoding="utf-8").read().splitlines()
+def row(lines, name):
+    return next((l[3:] for l in lines if l[3:].startswith(name + " = ")), None)
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+g = dump(0)
+check(g[1] == "*[v] General" and row(g, "Align") == "Align = Close" and len(g) == 17, "initial sheet")
+check([l[3:].split(" =")[0] for l in g[2:8]] == ["Align", "Caption", "Class", "Font", "ID", "Menu"], "name order")
+g = dump(1)
+check(row(g, "ID") == "ID = IDD_CHANGED" and g.count("undo Property") == 1, "applied edit with one undo step")
+g = dump(2)
+check(row(g, "Caption") == "Caption = About" and "edit About" in g and g.count("undo Property") == 1, "refused edit")
+g = dump(3)
+check(row(g, "Caption") == "Caption = About", "escape")
+g = dump(4)
+check(row(g, "Align") == "Align = Left" and "changed Align" in g and "list 4" in g, "choice step and open list")
+g = dump(5)
+check(row(g, "Menu") == "Menu = IDR_VIEW" and "changed Menu" in g and "*[+] Position" in g, "list choice, collapse")
+check("*[+] Styles" in dump("5a"), "down from a collapsed category")
+g = dump(6)
+check(g[0].startswith("divider 40 ") and row(g, "Font") == "Font = MS Shell Dlg, 9" and "command Font" in g, "button, divider")
+g = dump(7)
+names = [l[3:].split(" =")[0] for l in g if l.startswith("   ")]
+check(names == ["Align", "Caption", "Edit the script"] and " [v] Actions" in g, "search filter")
+g = dump(8)
+check([l for l in g if l.startswith((" ", "*"))] == ["*[v] Actions"], "search without matches keeps link categories")
+g = dump(9)
+check(row(g, "ID") == "ID = IDD_ABOUT" and "undo Property" not in g, "undo")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: property grid edits, lists, keys, divider, filter and undo"
+else
+  fail "Dlgsmith.exe: property grid differs (see $dlg_dir/grid-*.txt)"
+fi
+
 # The tree against the independent lister: one line per entry, string
 # blocks counted once per language.
 if [ -f "$dlg_dir/tree-full.txt" ] && python3 - "$dlg_dir" "$dlg_tools" <<'PY'

@@ -22,9 +22,9 @@ struct Sheet {
     std::string name = spec;
     if (spec[0] == '#' || spec[0] == '!' || spec[0] == '-') {
       name = spec.substr(1);
-      item.kind = kPropCategory | (spec[0] == '-' ? 0 : kPropExpanded) | (spec[0] == '!' ? kPropLink : 0);
+      item.kind = kItemCategory | (spec[0] == '-' ? 0 : kItemExpanded) | (spec[0] == '!' ? kItemLink : 0);
     } else {
-      item.kind = kPropText;
+      item.kind = kItemText;
     }
     item.SetOwnedName(std::u16string(name.begin(), name.end()));
     return &item;
@@ -205,7 +205,7 @@ TEST(PropertyItems, ChoiceStepsAndValueTexts) {
   static const int32_t texts[] = {0, 1, 2};  // "Left", "Right", "Close"
   ChoiceTable table{3, texts, -1};
   PropertyItem item;
-  item.kind = kPropChoice;
+  item.kind = kItemChoice;
   item.handler.choices = &table;
   struct Case {
     int32_t value, next;
@@ -219,14 +219,14 @@ TEST(PropertyItems, ChoiceStepsAndValueTexts) {
   EXPECT_EQ(PropertyValueText(item), u"Right");
   item.SetChoice(-1);
   EXPECT_EQ(PropertyValueText(item), u"");  // no choice shows nothing
-  item.kind |= kPropReadOnly;
+  item.kind |= kItemReadOnly;
   EXPECT_FALSE(PropertyRows::StepChoice(item));
   EXPECT_EQ(PropertyRows::DropDownHeight(12), 172);
   EXPECT_EQ(PropertyRows::DropDownHeight(3), 53);
 
   ChoiceValue plain(u"IDR_MENU"), marker(0), none;
   PropertyItem object;
-  object.kind = kPropObjectList;
+  object.kind = kItemObjectList;
   object.SetObject(&plain);
   EXPECT_EQ(PropertyValueText(object), u"IDR_MENU");
   object.SetObject(&marker);
@@ -298,11 +298,11 @@ TEST(PropertyItems, ApplyingEditsAndTheirUndoSteps) {
   }
   // Rows that are not text or number rows, and read-only ones, apply nothing.
   PropertyItem choice;
-  choice.kind = kPropChoice;
+  choice.kind = kItemChoice;
   EXPECT_FALSE(ApplyPropertyEdit(choice, u"x", nullptr).applied);
   PropertyItem locked;
   InitStringPropertyItem(locked, u"ID", nullptr);
-  locked.kind |= kPropReadOnly;
+  locked.kind |= kItemReadOnly;
   EXPECT_FALSE(ApplyPropertyEdit(locked, u"x", nullptr).applied);
   EXPECT_EQ(std::u16string(locked.Text()), u"");  // the shared empty text, never freed
 }

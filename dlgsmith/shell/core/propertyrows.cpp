@@ -76,7 +76,7 @@ void PropertyRows::RebuildRows() {
   bool pendingListed = false;
   auto flushLink = [&] {
     // A link category stays even when the filter leaves it no rows.
-    if (pending && !pendingListed && pending->Is(kPropLink)) visible_.push_back(pending);
+    if (pending && !pendingListed && pending->Is(kItemLink)) visible_.push_back(pending);
   };
   for (PropertyItem* item : items_) {
     if (item->IsCategory()) {
@@ -216,11 +216,11 @@ PropertyItem* PropertyRows::RowAt(int y, int* rowTop) const {
 
 void PropertyRows::ToggleExpanded(PropertyItem* category) {
   if (!category || !category->IsCategory()) return;
-  category->kind ^= kPropExpanded;
+  category->kind ^= kItemExpanded;
 }
 
 bool PropertyRows::StepChoice(PropertyItem& item) {
-  if (!item.Is(kPropChoice) || item.IsReadOnly() || !item.handler.choices || item.handler.choices->count <= 0)
+  if (!item.Is(kItemChoice) || item.IsReadOnly() || !item.handler.choices || item.handler.choices->count <= 0)
     return false;
   const int32_t next = item.Choice() + 1;
   item.SetChoice(next >= item.handler.choices->count || next < 0 ? 0 : next);

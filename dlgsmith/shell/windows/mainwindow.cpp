@@ -74,6 +74,97 @@ void InstallMessageSink(HWND owner) {
   SetMessageSink(&Sink());
 }
 
+// ---- properties panel
+
+namespace {
+PropertiesPanel* g_properties = nullptr;
+constexpr int kSelectorId = 5;
+constexpr int kPropertySearchId = 6;
+}  // namespace
+
+PropertiesPanel* GetPropertiesPanel() { return g_properties; }
+
+PropertiesPanel::PropertiesPanel(kit::PanelHost* host) : DockPanel(host, kPanelProperties, L"Properties") {}
+
+bool PropertiesPanel::CreateContent() {
+  g_properties = this;
+  selector_ = CreateWindowExW(WS_EX_OVERLAPPEDWINDOW & ~WS_EX_WINDOWEDGE, L"COMBOBOX", L"",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_DROPDOWNLIST, 0,
+                              kCaptionHeight + 3, 100, 200, hwnd_, reinterpret_cast<HMENU>(kSelectorId),
+                              kit::KitInstance(), nullptr);
+  search_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0,
+                            kCaptionHeight + 28, 100, 22, hwnd_, reinterpret_cast<HMENU>(kPropertySearchId),
+                            kit::KitInstance(), nullptr);
+  const WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageW(selector_, WM_SETFONT, font, 0);
+  SendMessageW(search_, WM_SETFONT, font, 0);
+  if (!view_.CreateView(hwnd_)) return false;
+  kit::SetActivePropertyGrid(&view_.Grid());
+  // The grid filters by the search box from the start.
+  view_.Grid().OnSearchChanged(u"", true);
+  return selector_ && search_;
+}
+
+void PropertiesPanel::OnContentResize(int width, int height) {
+  SetWindowPos(selector_, nullptr, 0, kCaptionHeight + 3, width, 200, SWP_NOZORDER);
+  SetWindowPos(search_, nullptr, 0, kCaptionHeight + 28, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowPos(view_.Handle(), nullptr, 0, kCaptionHeight + 52, width, height > 51 ? height - 51 : 0, SWP_NOZORDER);
+}
+
+LRESULT PropertiesPanel::OnCommand(WPARAM wParam, LPARAM) {
+  if (LOWORD(wParam) == kPropertySearchId && HIWORD(wParam) == EN_CHANGE) {
+    const int length = GetWindowTextLengthW(search_);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(search_, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    view_.Grid().OnSearchChanged(std::u16string(text.begin(), text.end()), true);
+  }
+  return 0;
+}
+
+void PropertiesPanel::SetTarget(PropertyTarget* target) { view_.SetTarget(target); }
+
+void PropertiesPanel::AddObject(const std::wstring& text, LPARAM data) {
+  const LRESULT at = SendMessageW(selector_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (at >= 0) SendMessageW(selector_, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
+}
+
+void PropertiesPanel::RemoveObject(LPARAM data) {
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
+      SendMessageW(selector_, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
+      return;
+    }
+  }
+}
+
+void PropertiesPanel::SelectObject(LPARAM data) {
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
+      SendMessageW(selector_, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return;
+    }
+  }
+}
+
+void PropertiesPanel::ClearObjects() { SendMessageW(selector_, CB_RESETCONTENT, 0, 0); }
+
+void PropertiesPanel::Refresh() {
+  InvalidateRect(selector_, nullptr, TRUE);
+  view_.Grid().Relayout(false);
+}
+
+void PropertiesPanel::SetSearchText(const std::wstring& text) {
+  SetWindowTextW(search_, text.c_str());  // EN_CHANGE filters
+}
+
+void PropertiesPanel::SetActive(bool active) {
+  DockPanel::SetActive(active);
+  view_.SetActive(active);
+}
+
 // ---- resource tree panel
 
 ResourceTreePanel::ResourceTreePanel(MainWindow* main) : DockPanel(main, kPanelResources, L"Resources"), main_(main) {}
@@ -475,6 +566,8 @@ LRESULT CALLBACK ResourceTreePanel::TreeProc(HWND tree, UINT message, WPARAM wPa
 
 MainWindow::MainWindow() : layout_(this) { g_main = this; }
 
+PropertiesPanel* MainWindow::Properties() { return static_cast<PropertiesPanel*>(Panel(kPanelProperties)); }
+
 MainWindow::~MainWindow() {
   g_main = nullptr;
 }
@@ -524,9 +617,14 @@ void MainWindow::OnCreate() {
   tree_ = std::make_unique<ResourceTreePanel>(this);
   tree_->CreatePanel(hwnd_);
   tree_->CreateContent();
+  {
+    auto properties = std::make_unique<PropertiesPanel>(this);
+    properties->CreatePanel(hwnd_);
+    properties->CreateContent();
+    panels_[kPanelProperties] = std::move(properties);
+  }
   struct { int32_t id; const wchar_t* title; } others[] = {
-      {kPanelToolbox, L"Toolbox"}, {kPanelProperties, L"Properties"},
-      {kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
+      {kPanelToolbox, L"Toolbox"}, {kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
   for (auto& o : others) {
     auto panel = std::make_unique<PlainPanel>(this, o.id, o.title);
     panel->CreatePanel(hwnd_);

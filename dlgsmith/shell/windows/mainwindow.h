@@ -13,6 +13,7 @@
 
 #include "dlgsmith/shell/core/docklayout.h"
 #include "dlgsmith/shell/core/resourcetree.h"
+#include "dlgsmith/shell/windows/kit/propertygrid.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 
 namespace dlg {
@@ -75,6 +76,38 @@ class PlainPanel : public kit::DockPanel {
   using kit::DockPanel::DockPanel;
 };
 
+// The Properties panel: the object selector, the search box and the
+// property view whose grid is the process-wide active grid. The active
+// editor is its target and fills the grid.
+class PropertiesPanel : public kit::DockPanel {
+ public:
+  explicit PropertiesPanel(kit::PanelHost* host);
+  bool CreateContent();
+  void SetTarget(PropertyTarget* target);
+  PropertyTarget* Target() const { return view_.Target(); }
+  kit::PropertyView& View() { return view_; }
+  kit::PropertyGrid& Grid() { return view_.Grid(); }
+  // Selector entries: a text and the item data the target chooses by.
+  void AddObject(const std::wstring& text, LPARAM data);
+  void RemoveObject(LPARAM data);
+  void SelectObject(LPARAM data);
+  void ClearObjects();
+  void Refresh();
+  void SetSearchText(const std::wstring& text);
+  void SetActive(bool active) override;
+
+ protected:
+  void OnContentResize(int width, int height) override;
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  kit::PropertyView view_;
+  HWND selector_ = nullptr;
+  HWND search_ = nullptr;
+};
+
+PropertiesPanel* GetPropertiesPanel();
+
 class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlacer {
  public:
   MainWindow();
@@ -102,6 +135,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::string DumpLayout();
   std::string DumpStatus();
   ResourceTreePanel* Tree() { return tree_.get(); }
+  PropertiesPanel* Properties();
   bool AddNewResource(int command);
   // How long the last document's tree took to fill, in milliseconds.
   double LastTreeFillMs() const { return lastTreeFillMs_; }

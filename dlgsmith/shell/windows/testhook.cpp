@@ -8,6 +8,11 @@
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID
 //   float PANEL | dock PANEL TARGET ZONE | hide PANEL | show PANEL | resize W H
+//   grid-sample (fills the Properties panel with a sheet of every row kind)
+//   grid-search TEXT | grid-click ROW [name|value|button|glyph] | grid-dblclick ROW [name|value]
+//   grid-key UP|DOWN | grid-type TEXT (then Enter) | grid-escape TEXT
+//   grid-divider X | grid-list N (chooses entry N of the open list) | grid-undo
+//   dump-grid FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
 #include "dlgsmith/shell/windows/testhook.h"
@@ -16,11 +21,13 @@
 
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
@@ -100,6 +107,126 @@ bool Screenshot(HWND window, const std::string& path) {
   return port::WriteWholeFile(U(path), out);
 }
 
+// A sheet of rows of every kind for the grid checks, with a target that
+// logs what the grid asks of it and keeps the grid's undo steps.
+struct SampleTarget : PropertyTarget {
+  UndoRecorder recorder;
+  std::string log;
+  bool OnPropertyChanged(PropertyItem* item) override {
+    log += "changed " + port::ToUtf8(item->name) + "\n";
+    return true;
+  }
+  UndoRecorder* PropertyUndo() override { return &recorder; }
+};
+
+// Accepts digits-only identifiers as numbers, refuses texts with blanks.
+uint32_t SampleTextHandler(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t serial) {
+  if (std::u16string_view(text, static_cast<size_t>(length)).find(u' ') != std::u16string_view::npos) {
+    FreePropertyText(text);
+    return 0;
+  }
+  return OwnedStringHandler(item, text, length, target, serial);
+}
+
+intptr_t SampleCommand(PropertyItem* item, PropertyTarget* target) {
+  static_cast<SampleTarget*>(target)->log += "command " + port::ToUtf8(item->name) + "\n";
+  if (!item->Is(kItemButton)) return 0;
+  item->SetText(NewPropertyText(u"MS Shell Dlg, 9"));
+  return 1;
+}
+
+ChoiceValue g_menus[] = {ChoiceValue(0), ChoiceValue(u"IDR_MAIN"), ChoiceValue(u"IDR_EDIT"), ChoiceValue(u"IDR_VIEW")};
+
+uint32_t SampleFiller(void* list, PropertyItem*, PropertyTarget*) {
+  for (ChoiceValue& v : g_menus)
+    SendMessageW(static_cast<HWND>(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<PropertyValue*>(&v)));
+  return static_cast<uint32_t>(std::size(g_menus)) | (120u << 16);
+}
+
+struct SampleSheet {
+  SampleTarget target;
+  std::deque<PropertyItem> items;
+  ChoiceTable align{3, kAlignTexts, -1};
+  static constexpr int32_t kAlignTexts[3] = {0, 1, 2};  // "Left", "Right", "Close"
+  PropertyItem& Row(const char16_t* name, uint32_t kind, const char16_t* value = nullptr) {
+    PropertyItem& item = items.emplace_back();
+    if (kind & kItemCategory) {
+      InitCategoryItem(item, name);
+      item.kind |= kind;
+      return item;
+    }
+    InitStringPropertyItem(item, name, u"Help text of the row.");
+    item.kind = kind | kItemOwnsValue;
+    item.handler.change = SampleTextHandler;
+    if (value) item.SetText(NewPropertyText(value));
+    return item;
+  }
+  void Fill(kit::PropertyGrid& grid) {
+    grid.BeginUpdate();
+    for (PropertyItem* item : Build()) grid.AddItem(item);
+    grid.EndUpdate();
+  }
+  std::vector<PropertyItem*> Build() {
+    if (!items.empty()) {
+      std::vector<PropertyItem*> all;
+      for (PropertyItem& i : items) all.push_back(&i);
+      return all;
+    }
+    Row(u"General", kItemCategory);
+    Row(u"Caption", kItemText, u"About");
+    Row(u"ID", kItemText, u"IDD_ABOUT");
+    Row(u"Class", kItemText | kItemReadOnly, u"#32770");
+    PropertyItem& align = Row(u"Align", kItemChoice);
+    align.kind = kItemChoice;
+    align.handler.choices = &this->align;
+    align.SetChoice(2);
+    PropertyItem& menu = Row(u"Menu", kItemObjectList);
+    menu.kind = kItemObjectList;
+    menu.filler = SampleFiller;
+    menu.SetObject(&g_menus[1]);
+    PropertyItem& font = Row(u"Font", kItemButton, u"Tahoma, 8");
+    font.handler.command = SampleCommand;
+    Row(u"Position", kItemCategory);
+    Row(u"X", kItemNumber, u"10");
+    Row(u"Y", kItemNumber, u"20");
+    Row(u"Width", kItemNumber, u"180");
+    Row(u"Height", kItemNumber, u"90");
+    PropertyItem& more = Row(u"Styles", kItemCategory);
+    more.kind &= ~kItemExpanded;
+    Row(u"Border", kItemText, u"Dialog frame");
+    Row(u"System menu", kItemText, u"True");
+    Row(u"Actions", kItemCategory | kItemLink);
+    PropertyItem& link = Row(u"Edit the script", kItemLink);
+    link.kind = kItemLink;
+    link.handler.command = SampleCommand;
+    std::vector<PropertyItem*> all;
+    for (PropertyItem& i : items) all.push_back(&i);
+    return all;
+  }
+};
+SampleSheet* g_sheet = nullptr;
+
+kit::PropertyGrid& Grid() { return GetMainWindow()->Properties()->Grid(); }
+
+// Client coordinates of a part of a shown row; false when it is not on screen.
+bool GridPoint(const std::string& rowName, const std::string& part, POINT& at) {
+  const PropertyRows& rows = Grid().Rows();
+  const auto& shown = rows.ShownRows();
+  for (int i = rows.TopRow(); i < rows.TopRow() + rows.RowSlots() && i < rows.ShownCount(); ++i) {
+    if (port::ToUtf8(shown[static_cast<size_t>(i)]->name) != rowName) continue;
+    RECT client;
+    GetClientRect(Grid().Handle(), &client);
+    const int top = rows.RowTop(i - rows.TopRow());
+    at.y = top + 8;
+    if (part == "glyph") at.x = 7, at.y = top + 6;
+    else if (part == "button") at.x = client.right - 4;
+    else if (part == "value") at.x = rows.Divider() + 20;
+    else at.x = 30;
+    return true;
+  }
+  return false;
+}
+
 DropZone ParseZone(const std::string& z) {
   if (z == "left") return kZoneLeft;
   if (z == "top") return kZoneTop;
@@ -115,6 +242,77 @@ UINT KeyCode(const std::string& name) {
   if (name == "ESCAPE") return VK_ESCAPE;
   if (name.size() == 1) return static_cast<UINT>(name[0]);
   return 0;
+}
+
+void RunGridLine(const std::string& command, const std::string& rest) {
+  kit::PropertyGrid& grid = Grid();
+  HWND g = grid.Handle();
+  std::istringstream args(rest);
+  if (command == "grid-sample") {
+    if (!g_sheet) g_sheet = new SampleSheet;
+    GetMainWindow()->Properties()->SetTarget(&g_sheet->target);
+    g_sheet->Fill(grid);
+  } else if (command == "grid-search") {
+    GetMainWindow()->Properties()->SetSearchText(Wide(rest));
+  } else if (command == "grid-click" || command == "grid-dblclick") {
+    std::string name = rest, part = "name";
+    const size_t space = rest.rfind(' ');
+    if (space != std::string::npos) {
+      const std::string last = rest.substr(space + 1);
+      if (last == "name" || last == "value" || last == "button" || last == "glyph") name = rest.substr(0, space), part = last;
+    }
+    POINT at{};
+    if (!GridPoint(name, part, at)) {
+      g_hookLog += "no such row\n";
+      return;
+    }
+    const LPARAM p = MAKELPARAM(at.x, at.y);
+    SendMessageW(g, WM_LBUTTONDOWN, MK_LBUTTON, p);
+    SendMessageW(g, WM_LBUTTONUP, 0, p);
+    if (command == "grid-dblclick") {
+      SendMessageW(g, WM_LBUTTONDBLCLK, MK_LBUTTON, p);
+      SendMessageW(g, WM_LBUTTONUP, 0, p);
+    }
+  } else if (command == "grid-key") {
+    SendMessageW(g, WM_KEYDOWN, rest == "UP" ? VK_UP : VK_DOWN, 0);
+  } else if (command == "grid-type" || command == "grid-escape") {
+    HWND edit = grid.EditHandle();
+    if (!edit) {
+      g_hookLog += "no edit\n";
+      return;
+    }
+    SetFocus(edit);
+    SetWindowTextW(edit, Wide(rest).c_str());
+    SendMessageW(edit, EM_SETMODIFY, TRUE, 0);
+    SendMessageW(edit, WM_CHAR, command == "grid-type" ? VK_RETURN : VK_ESCAPE, 0);
+  } else if (command == "grid-divider") {
+    int x = 0;
+    args >> x;
+    const int y = 5;
+    SendMessageW(g, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grid.Rows().Divider(), y));
+    SendMessageW(g, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(g, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  } else if (command == "grid-list") {
+    HWND list = grid.DropDownList();
+    if (!list) {
+      g_hookLog += "no list\n";
+      return;
+    }
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(std::stoi(rest)), 0);
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+  } else if (command == "grid-undo") {
+    if (g_sheet) g_sheet->target.recorder.History().Undo(g_sheet->target, 1);
+    grid.Relayout(false);
+  } else if (command == "dump-grid") {
+    std::string text = grid.Dump();
+    if (g_sheet) {
+      for (const std::u16string& n : g_sheet->target.recorder.History().GetNames(true)) text += "undo " + port::ToUtf8(n) + "\n";
+      text += g_sheet->target.log;
+    }
+    WriteFileText(rest, text);
+  } else {
+    g_hookLog += "unknown command\n";
+  }
 }
 
 void RunLine(const std::string& line) {
@@ -190,6 +388,8 @@ void RunLine(const std::string& line) {
     int w = 0, h = 0;
     args >> w >> h;
     SetWindowPos(main->Handle(), nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+  } else if (command.rfind("grid-", 0) == 0 || command == "dump-grid") {
+    RunGridLine(command, rest);
   } else if (command == "dump-tree") {
     WriteFileText(rest, main->Tree()->DumpTree());
   } else if (command == "dump-layout") {

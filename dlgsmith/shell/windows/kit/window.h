@@ -103,7 +103,7 @@ class DockPanel : public Window {
   // Moves the panel into a floating frame at the rectangle, or back into
   // the main window.
   void SetFloating(bool floating, const RECT* frameRect);
-  void SetActive(bool active);
+  virtual void SetActive(bool active);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
