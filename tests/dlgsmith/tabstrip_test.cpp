@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "dlgsmith/shell/core/tabstrip.h"
+
+using namespace dlg;
+
+namespace {
+const int kKeys[8] = {};
+const void* Key(int i) { return &kKeys[i]; }
+
+// Tabs whose titles measure 48 pixels: 100 wide, 108 on the strip.
+TabStripModel Strip(int tabs, int areaWidth) {
+  TabStripModel strip;
+  strip.SetAreaWidth(areaWidth);
+  for (int i = 0; i < tabs; ++i) EXPECT_TRUE(strip.Add(Key(i), u"IDD_X", 48));
+  return strip;
+}
+}  // namespace
+
+TEST(TabStrip, AddingSelectsAndScrollsIntoView) {
+  TabStripModel strip = Strip(3, 400);  // 350 visible
+  EXPECT_EQ(strip.Total(), 12 + 3 * 108);
+  EXPECT_EQ(strip.Current(), 2);
+  EXPECT_EQ(strip.TabLeft(2), 2 + 2 * 108);
+  EXPECT_EQ(strip.Offset(), 0);  // 218 + 100 + 18 − 350 < 0
+  EXPECT_TRUE(strip.Add(Key(3), u"IDD_Y", 48));
+  EXPECT_EQ(strip.Offset(), -(326 + 100 - 350 + 18));
+  // Adding a key that has a tab selects it again and scrolls back.
+  EXPECT_TRUE(strip.Add(Key(0), u"IDD_X", 48));
+  EXPECT_EQ(strip.Count(), 4);
+  EXPECT_EQ(strip.Current(), 0);
+  EXPECT_EQ(strip.Offset(), 0);
+}
+
+TEST(TabStrip, TooWideAStripRefusesTheTab) {
+  TabStripModel strip;
+  strip.SetAreaWidth(500);
+  EXPECT_TRUE(strip.Add(Key(0), u"a", 32766 - 12 - 52 - 8 - 100));
+  EXPECT_FALSE(strip.Add(Key(1), u"b", 100));
+  EXPECT_EQ(strip.Count(), 1);
+  EXPECT_EQ(strip.Current(), 0);
+}
+
+TEST(TabStrip, HitTesting) {
+  TabStripModel strip = Strip(2, 600);
+  struct Case {
+    int x, y, index;
+    bool onClose;
+  } cases[] = {
+      {3, 10, -1, false},   {4, 10, 0, false},    {118, 10, 0, false},  {119, 10, 1, false},
+      {97, 7, 0, true},     {88, 16, 0, true},    {87, 10, 0, false},   {97, 6, 0, false},
+      {205, 12, 1, true},   {226, 10, 1, false},  {227, 10, -1, false},
+  };
+  for (const Case& c : cases) {
+    TabStripModel::Hit hit = strip.HitTest(c.x, c.y);
+    EXPECT_EQ(hit.index, c.index) << c.x << "," << c.y;
+    EXPECT_EQ(hit.onClose, c.onClose) << c.x << "," << c.y;
+  }
+}
+
+TEST(TabStrip, ClosingPicksTheNextOrThePreviousTab) {
+  TabStripModel strip = Strip(3, 1000);
+  strip.SetCurrent(1);
+  EXPECT_TRUE(strip.Remove(Key(1)));
+  EXPECT_EQ(strip.Current(), 1);  // the next one, now at 1
+  EXPECT_EQ(strip.CurrentKey(), Key(2));
+  EXPECT_TRUE(strip.Remove(Key(2)));
+  EXPECT_EQ(strip.CurrentKey(), Key(0));  // the last closed: the one before
+  EXPECT_FALSE(strip.Remove(Key(2)));
+  strip.SetCurrent(0);
+  EXPECT_TRUE(strip.Remove(Key(0)));
+  EXPECT_EQ(strip.Current(), -1);
+  EXPECT_EQ(strip.Total(), 12);
+  // A tab closed before the current one keeps the same tab current.
+  TabStripModel other = Strip(3, 1000);
+  EXPECT_TRUE(other.Remove(Key(0)));
+  EXPECT_EQ(other.CurrentKey(), Key(2));
+}
+
+TEST(TabStrip, CornerButtonsScrollByFourPixels) {
+  TabStripModel strip = Strip(5, 300);  // 250 visible, 552 of tabs
+  strip.SetCurrent(0);
+  strip.ScrollIntoView(0);
+  EXPECT_EQ(strip.Offset(), 0);
+  EXPECT_FALSE(strip.TickLeft());  // stops at 0
+  int ticks = 0;
+  while (strip.TickRight()) ++ticks;
+  EXPECT_GE(strip.VisibleWidth(), strip.Offset() + strip.Total());
+  EXPECT_EQ(ticks, (552 - 250 + 3) / 4);
+  while (strip.TickLeft()) {
+  }
+  EXPECT_EQ(strip.Offset(), 0);
+  // Closing tabs leaves no empty space on the right.
+  for (int i = 0; i < 40; ++i) strip.TickRight();
+  const int before = strip.Offset();
+  EXPECT_LT(before, 0);
+  strip.Remove(Key(4));
+  strip.Remove(Key(3));
+  EXPECT_EQ(strip.Offset(), std::min(0, 250 - strip.Total()));
+}
