@@ -81,95 +81,6 @@ else
   fail "Dlgsmith.exe: scripted session ended with $dlg_rc: $(head -c 300 "$dlg_dir/first.txt.out")"
 fi
 
-# The property grid of the Properties panel with a sheet of every row kind:
-# in-place edits applied, refused and cancelled, a double click stepping a
-# choice, an object list, collapsed categories under the keys, the "..."
-# button, the divider's left limit, the search filter and an undo step.
-cat >"$dlg_dir/grid.txt" <<'SCRIPT'
-resize 900 700
-wait 500
-grid-sample
-dump-grid grid-0.txt
-screenshot shot-grid0.bmp
-grid-click ID value
-grid-type IDD_CHANGED
-dump-grid grid-1.txt
-grid-click Caption value
-grid-type two words
-dump-grid grid-2.txt
-grid-click Caption value
-grid-escape Other
-dump-grid grid-3.txt
-grid-dblclick Align value
-grid-click Menu value
-grid-click Menu button
-dump-grid grid-4.txt
-grid-list 2
-grid-click Position glyph
-grid-key DOWN
-dump-grid grid-5a.txt
-grid-key UP
-dump-grid grid-5.txt
-grid-click Font value
-grid-click Font button
-grid-divider 10
-dump-grid grid-6.txt
-grid-search i
-dump-grid grid-7.txt
-screenshot shot-grid1.bmp
-grid-search zzz
-dump-grid grid-8.txt
-grid-search
-grid-undo
-dump-grid grid-9.txt
-quit
-SCRIPT
-rm -f "$dlg_dir"/grid-*.txt
-dlg_gui grid.txt
-dlg_png
-if python3 - "$dlg_dir" <<'PY'
-import sys
-d = sys.argv[1]
-def dump(n):
-    return open(f"{d}/grid-{n}.txt", encoding="utf-8").read().splitlines()
-def row(lines, name):
-    return next((l[3:] for l in lines if l[3:].startswith(name + " = ")), None)
-problems = []
-def check(ok, what):
-    if not ok: problems.append(what)
-g = dump(0)
-check(g[1] == "*[v] General" and row(g, "Align") == "Align = Close" and len(g) == 17, "initial sheet")
-check([l[3:].split(" =")[0] for l in g[2:8]] == ["Align", "Caption", "Class", "Font", "ID", "Menu"], "name order")
-g = dump(1)
-check(row(g, "ID") == "ID = IDD_CHANGED" and g.count("undo Property") == 1, "applied edit with one undo step")
-g = dump(2)
-check(row(g, "Caption") == "Caption = About" and "edit About" in g and g.count("undo Property") == 1, "refused edit")
-g = dump(3)
-check(row(g, "Caption") == "Caption = About", "escape")
-g = dump(4)
-check(row(g, "Align") == "Align = Left" and "changed Align" in g and "list 4" in g, "choice step and open list")
-g = dump(5)
-check(row(g, "Menu") == "Menu = IDR_VIEW" and "changed Menu" in g and "*[+] Position" in g, "list choice, collapse")
-check("*[+] Styles" in dump("5a"), "down from a collapsed category")
-g = dump(6)
-check(g[0].startswith("divider 40 ") and row(g, "Font") == "Font = MS Shell Dlg, 9" and "command Font" in g, "button, divider")
-g = dump(7)
-names = [l[3:].split(" =")[0] for l in g if l.startswith("   ")]
-check(names == ["Align", "Caption", "Edit the script"] and " [v] Actions" in g, "search filter")
-g = dump(8)
-check([l for l in g if l.startswith((" ", "*"))] == ["*[v] Actions"], "search without matches keeps link categories")
-g = dump(9)
-check(row(g, "ID") == "ID = IDD_ABOUT" and "undo Property" not in g, "undo")
-if problems:
-    print("; ".join(problems))
-    sys.exit(1)
-PY
-then
-  ok "Dlgsmith.exe: property grid edits, lists, keys, divider, filter and undo"
-else
-  fail "Dlgsmith.exe: property grid differs (see $dlg_dir/grid-*.txt)"
-fi
-
 # The tree against the independent lister: one line per entry, string
 # blocks counted once per language.
 if [ -f "$dlg_dir/tree-full.txt" ] && python3 - "$dlg_dir" "$dlg_tools" <<'PY'
@@ -261,4 +172,168 @@ if grep -q '^panel 40113 docked hidden' "$dlg_dir/layout-third.txt" 2>/dev/null 
   ok "Dlgsmith.exe: a damaged layout file falls back to the default layout"
 else
   fail "Dlgsmith.exe: no default layout after a damaged layout file"
+fi
+
+# The property grid of the Properties panel with a sheet of every row kind:
+# in-place edits applied, refused and cancelled, a double click stepping a
+# choice, an object list, collapsed categories under the keys, the "..."
+# button, the divider's left limit, the search filter and an undo step.
+cat >"$dlg_dir/grid.txt" <<'SCRIPT'
+resize 900 700
+wait 500
+grid-sample
+dump-grid grid-0.txt
+screenshot shot-grid0.bmp
+grid-click ID value
+grid-type IDD_CHANGED
+dump-grid grid-1.txt
+grid-click Caption value
+grid-type two words
+dump-grid grid-2.txt
+grid-click Caption value
+grid-escape Other
+dump-grid grid-3.txt
+grid-dblclick Align value
+grid-click Menu value
+grid-click Menu button
+dump-grid grid-4.txt
+grid-list 2
+grid-click Position glyph
+grid-key DOWN
+dump-grid grid-5a.txt
+grid-key UP
+dump-grid grid-5.txt
+grid-click Font value
+grid-click Font button
+grid-divider 10
+dump-grid grid-6.txt
+grid-search i
+dump-grid grid-7.txt
+screenshot shot-grid1.bmp
+grid-search zzz
+dump-grid grid-8.txt
+grid-search
+grid-undo
+dump-grid grid-9.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/grid-*.txt
+dlg_gui grid.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+def dump(n):
+    return open(f"{d}/grid-{n}.txt", encoding="utf-8").read().splitlines()
+def row(lines, name):
+    return next((l[3:] for l in lines if l[3:].startswith(name + " = ")), None)
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+g = dump(0)
+check(g[1] == "*[v] General" and row(g, "Align") == "Align = Close" and len(g) == 17, "initial sheet")
+check([l[3:].split(" =")[0] for l in g[2:8]] == ["Align", "Caption", "Class", "Font", "ID", "Menu"], "name order")
+g = dump(1)
+check(row(g, "ID") == "ID = IDD_CHANGED" and g.count("undo Property") == 1, "applied edit with one undo step")
+g = dump(2)
+check(row(g, "Caption") == "Caption = About" and "edit About" in g and g.count("undo Property") == 1, "refused edit")
+g = dump(3)
+check(row(g, "Caption") == "Caption = About", "escape")
+g = dump(4)
+check(row(g, "Align") == "Align = Left" and "changed Align" in g and "list 4" in g, "choice step and open list")
+g = dump(5)
+check(row(g, "Menu") == "Menu = IDR_VIEW" and "changed Menu" in g and "*[+] Position" in g, "list choice, collapse")
+check("*[+] Styles" in dump("5a"), "down from a collapsed category")
+g = dump(6)
+check(g[0].startswith("divider 40 ") and row(g, "Font") == "Font = MS Shell Dlg, 9" and "command Font" in g, "button, divider")
+g = dump(7)
+names = [l[3:].split(" =")[0] for l in g if l.startswith("   ")]
+check(names == ["Align", "Caption", "Edit the script"] and " [v] Actions" in g, "search filter")
+g = dump(8)
+check([l for l in g if l.startswith((" ", "*"))] == ["*[v] Actions"], "search without matches keeps link categories")
+g = dump(9)
+check(row(g, "ID") == "ID = IDD_ABOUT" and "undo Property" not in g, "undo")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: property grid edits, lists, keys, divider, filter and undo"
+else
+  fail "Dlgsmith.exe: property grid differs (see $dlg_dir/grid-*.txt)"
+fi
+
+# Editors in the document area (a plain editor stands in for kinds whose
+# editor is not there yet): tabs opened, switched and closed by their close
+# marks and the Close button, a grid edit marking the tab modified and the
+# active editor's undo, the save question, and a removed resource's tab.
+cat >"$dlg_dir/editors.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+sample-editors
+open editors.res
+activate 101 [English (United States)]
+activate 102 [English (United States)]
+activate 106 [English (United States)]
+dump-tabs tabs-1.txt
+dump-grid egrid-1.txt
+screenshot shot-tabs1.bmp
+tab-click 0
+dump-tabs tabs-2.txt
+dump-grid egrid-2.txt
+grid-click Note value
+grid-type changed text
+dump-tabs tabs-3.txt
+command 40004
+dump-grid egrid-3.txt
+screenshot shot-tabs2.bmp
+answer 7
+tab-close 0
+dump-tabs tabs-4.txt
+tab-click 1
+area-button 2
+dump-tabs tabs-5.txt
+area-button 2
+dump-tabs tabs-6.txt
+activate 103 [English (United States)]
+select 103 [English (United States)]
+answer 6
+key DELETE
+dump-tabs tabs-7.txt
+dump-log elog.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/tabs-*.txt "$dlg_dir"/egrid-*.txt
+cp "$dlg_dir/app.res" "$dlg_dir/editors.res"  # the session saves what it removed at quit
+dlg_gui editors.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+def dump(name):
+    return open(f"{d}/{name}.txt", encoding="utf-8").read().splitlines()
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+check(dump("tabs-1") == ["area visible offset 0 total 264", " tab 101", " tab 102", "*tab 106", "active 106"], "three tabs")
+check("   Name = 106 (read-only)" in dump("egrid-1"), "the active editor fills the grid")
+check(dump("tabs-2")[1:] == ["*tab 101", " tab 102", " tab 106", "active 101"], "tab click switches")
+check("   Name = 101 (read-only)" in dump("egrid-2"), "the grid follows the editor")
+check("*tab 101 modified" in dump("tabs-3"), "grid edit marks the editor modified")
+check("*  Note = " in dump("egrid-3"), "undo through the active editor keeps the row current")
+check(dump("tabs-4")[1:] == ["*tab 102", " tab 106", "active 102"], "close mark closes and selects the next")
+check(dump("tabs-5")[1:] == ["*tab 102", "active 102"], "Close button closes the current tab")
+check(dump("tabs-6") == ["area visible offset 0 total 12"][:0] + ["area hidden offset 0 total 12"], "last tab hides the area")
+check(dump("tabs-7") == ["area hidden offset 0 total 12"], "removing a resource closes its tab")
+log = dump("elog")
+check(any(l.endswith("101 has been modified. Do you want to save changes?") for l in log), "save question")
+check(not any(l in ("no editor", "no such item", "unknown command") for l in log), "hook steps all ran")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: editor tabs open, switch, close, mark changes and follow removals"
+else
+  fail "Dlgsmith.exe: editor tabs differ (see $dlg_dir/tabs-*.txt)"
 fi

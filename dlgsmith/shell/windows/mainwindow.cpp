@@ -646,6 +646,38 @@ void MainWindow::OnCreate() {
                                  hwnd_, nullptr, kit::KitInstance(), nullptr);
   if (dockPreview_) SetLayeredWindowAttributes(dockPreview_, 0, 128, LWA_ALPHA);
   layout_.SetDocumentWindow(documentArea_);
+  // The document area fills the client window whatever size it is given.
+  area_ = std::make_unique<DocumentArea>();
+  area_->CreateArea(
+      documentArea_,
+      [this](const Resource* r) {
+        auto it = editors_.find(r);
+        return it == editors_.end() ? nullptr : dynamic_cast<ResourceWindow*>(it->second.get());
+      },
+      [this](ResourceWindow* editor) {
+        const Resource* key = &editor->GetResource();
+        // Deleted after the message that closed it has been handled.
+        auto it = editors_.find(key);
+        if (it != editors_.end()) {
+          closedEditors_.push_back(std::move(it->second));
+          editors_.erase(it);
+          PostMessageW(hwnd_, WM_NULL, 0, 0);
+        }
+      });
+  SetWindowSubclass(
+      documentArea_,
+      [](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) -> LRESULT {
+        if (m == WM_SIZE) {
+          auto* area = reinterpret_cast<DocumentArea*>(data);
+          SetWindowPos(area->Handle(), nullptr, 0, 0, LOWORD(l), HIWORD(l), SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return DefSubclassProc(h, m, w, l);
+      },
+      1, reinterpret_cast<DWORD_PTR>(area_.get()));
+  SetEditorHost(this);
+  ResourceEditor::ModifiedHook() = [this](ResourceEditor&) {
+    if (area_) area_->RepaintTabs();
+  };
   layout_.SetPanelWindow(kPanelResources, tree_->Handle());
   for (auto& [id, panel] : panels_) layout_.SetPanelWindow(id, panel->Handle());
 }
@@ -921,6 +953,9 @@ bool MainWindow::SaveAs(const std::u16string& path) {
 }
 
 void MainWindow::CloseFile() {
+  area_->CloseAll();
+  editors_.clear();
+  closedEditors_.clear();
   tree_->Clear();
   CloseDocument();
   EnableDocumentCommands(false);
@@ -1018,17 +1053,70 @@ void MainWindow::RunCommand(int id) {
       ActivatePanel(panel);
       break;
     }
+    default:
+      // What the main window does not handle goes to the active editor.
+      if (ResourceWindow* editor = ActiveEditor()) editor->OnCommand(id, commandParameter_);
+      break;
   }
+}
+
+// ---- editors
+
+HWND MainWindow::DocumentWindow() { return area_->Handle(); }
+void MainWindow::FitDocumentWindow(HWND window) { area_->Fit(window); }
+kit::PropertyGrid* MainWindow::PropertyGridOf() { return &Properties()->Grid(); }
+void MainWindow::SetPropertiesTarget(PropertyTarget* target) { Properties()->SetTarget(target); }
+void MainWindow::EditorShown(ResourceWindow* editor) { area_->RepaintTabs(); }
+void MainWindow::SetStatusReady() { SetStatus(L"Ready"); }
+
+void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
+  struct { int id; bool on; } states[] = {
+      {40000, editor && editor->CanCopy()},  {40001, editor && editor->CanCut()},
+      {40009, editor && editor->CanPaste()}, {40004, editor && editor->CanUndo()},
+      {40003, editor && editor->CanRedo()},  {40006, editor && editor->CanDeleteSelection()},
+  };
+  for (auto& s : states) EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
+}
+
+bool MainWindow::ActivateResource(Resource* resource) {
+  if (!resource) return false;
+  closedEditors_.clear();
+  auto it = editors_.find(resource);
+  bool made = false;
+  if (it == editors_.end()) {
+    std::unique_ptr<ResourceEditor> editor = CreateResourceEditor(*resource);
+    if (!editor || !dynamic_cast<ResourceWindow*>(editor.get())) {
+      SetStatus(L"Ready");
+      return false;
+    }
+    it = editors_.emplace(resource, std::move(editor)).first;
+    made = true;
+  }
+  auto* editor = static_cast<ResourceWindow*>(dynamic_cast<ResourceWindow*>(it->second.get()));
+  ResourceWindow* previous = ActiveEditor();
+  if (!area_->ShowDocument(editor)) {
+    if (made) editors_.erase(it);
+    return false;
+  }
+  if (previous && previous != editor) previous->Hide();
+  if (!editor->Open()) {
+    area_->CloseTab(resource);
+    return false;
+  }
+  return true;
 }
 
 LRESULT MainWindow::OnResourceCommand(WPARAM code, Resource* resource) {
   if (code == 13) {
     GetDocument().current = resource;
+    ActivateResource(resource);
     return 0;
   }
   if (code != 14 || !resource) return 0;
   if (ShowMessage(GetUiString(78), u"Dlgsmith", kMbYesNo | kMbIconQuestion) != kIdYes) return 0;
   if (!resource->CanDelete()) return 0;
+  // Its editor closes first; a cancelled save question keeps the resource.
+  if (!area_->CloseTab(resource)) return 0;
   tree_->RemoveResource(resource);
   std::unique_ptr<Resource> held = GetDocument().Remove(resource);
   if (held) held->ReleaseName();
@@ -1044,11 +1132,16 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       LayoutMainWindow();
       return 0;
     case WM_COMMAND:
+      commandParameter_ = lParam;
       RunCommand(LOWORD(wParam));
       return 0;
     case kit::UM_RESOURCE_COMMAND:
       return OnResourceCommand(wParam, reinterpret_cast<Resource*>(lParam));
+    case WM_NULL:
+      closedEditors_.clear();
+      return 0;
     case WM_CLOSE:
+      if (!area_->CloseAll()) return 0;
       if (GetSettings().Has(kOptionAutoSaveLayout)) SaveLayoutFile();
       SaveSettings();
       DestroyWindow(hwnd_);

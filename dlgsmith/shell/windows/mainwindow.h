@@ -13,6 +13,8 @@
 
 #include "dlgsmith/shell/core/docklayout.h"
 #include "dlgsmith/shell/core/resourcetree.h"
+#include "dlgsmith/model/windows/resourcewindow.h"
+#include "dlgsmith/shell/windows/documentarea.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 
@@ -108,7 +110,7 @@ class PropertiesPanel : public kit::DockPanel {
 
 PropertiesPanel* GetPropertiesPanel();
 
-class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlacer {
+class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlacer, public EditorHost {
  public:
   MainWindow();
   ~MainWindow() override;
@@ -137,6 +139,19 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   ResourceTreePanel* Tree() { return tree_.get(); }
   PropertiesPanel* Properties();
   bool AddNewResource(int command);
+  // Makes the resource's editor the active one (creating it the first
+  // time); false when its kind has no editor or no tab could be added.
+  bool ActivateResource(Resource* resource);
+  DocumentArea* Area() { return area_.get(); }
+
+  // EditorHost
+  HWND DocumentWindow() override;
+  void FitDocumentWindow(HWND window) override;
+  kit::PropertyGrid* PropertyGridOf() override;
+  void SetPropertiesTarget(PropertyTarget* target) override;
+  void EditorShown(ResourceWindow* editor) override;
+  void SetStatusReady() override;
+  void UpdateEditCommands(ResourceWindow* editor) override;
   // How long the last document's tree took to fill, in milliseconds.
   double LastTreeFillMs() const { return lastTreeFillMs_; }
 
@@ -165,6 +180,11 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   LRESULT OnResourceCommand(WPARAM code, Resource* resource);
 
   std::unique_ptr<ResourceTreePanel> tree_;
+  std::unique_ptr<DocumentArea> area_;
+  // Editors of the resources opened so far; an editor goes when its tab closes.
+  std::map<const Resource*, std::unique_ptr<ResourceEditor>> editors_;
+  std::vector<std::unique_ptr<ResourceEditor>> closedEditors_;
+  LPARAM commandParameter_ = 0;
   std::map<int32_t, std::unique_ptr<kit::DockPanel>> panels_;
   std::map<HWND, std::unique_ptr<kit::SplitterBar>> splitters_;
   HWND documentArea_ = nullptr;

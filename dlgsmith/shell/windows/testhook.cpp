@@ -13,6 +13,8 @@
 //   grid-key UP|DOWN | grid-type TEXT (then Enter) | grid-escape TEXT
 //   grid-divider X | grid-list N (chooses entry N of the open list) | grid-undo
 //   dump-grid FILE
+//   sample-editors (an editor for every kind that has none) | activate LABEL
+//   tab-click N | tab-close N | area-button 0|1|2 [TICKS] | dump-tabs FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
 #include "dlgsmith/shell/windows/testhook.h"
@@ -22,12 +24,15 @@
 #include <cstdio>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
@@ -205,6 +210,54 @@ struct SampleSheet {
   }
 };
 SampleSheet* g_sheet = nullptr;
+
+// A plain editor for kinds without one: a window that shows the resource's
+// title, and two rows in the grid, the second of which marks it modified.
+class SampleEditor : public ResourceWindow {
+ public:
+  explicit SampleEditor(Resource& resource) : ResourceWindow(resource) {
+    InitCategoryItem(category_, u"Resource");
+    InitStringPropertyItem(name_, u"Name", u"The resource's identifier.");
+    name_.kind |= kItemReadOnly;
+    name_.SetText(NewPropertyText(GetTitle()));
+    InitStringPropertyItem(note_, u"Note", u"A text kept by the editor.");
+    note_.handler.change = [](PropertyItem* item, char16_t* text, int32_t, PropertyTarget* target, int32_t) -> uint32_t {
+      item->SetText(text);
+      static_cast<SampleEditor*>(target)->SetModified(true);
+      return kPropAccepted;
+    };
+  }
+  bool CreateEditorWindow(HWND parent) override {
+    return Create(0, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 10, 10, parent);
+  }
+  void ShowProperties() override {
+    kit::PropertyGrid* grid = Grid();
+    if (!grid) return;
+    grid->BeginUpdate();
+    grid->AddItem(&category_);
+    grid->AddItem(&name_);
+    grid->AddItem(&note_);
+    grid->EndUpdate();
+  }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT r;
+      GetClientRect(hwnd_, &r);
+      FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+      std::u16string title = GetTitle();
+      SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      DrawTextW(dc, reinterpret_cast<const wchar_t*>(title.c_str()), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    return ResourceWindow::HandleMessage(message, wParam, lParam);
+  }
+
+ private:
+  PropertyItem category_, name_, note_;
+};
 
 kit::PropertyGrid& Grid() { return GetMainWindow()->Properties()->Grid(); }
 
@@ -388,6 +441,24 @@ void RunLine(const std::string& line) {
     int w = 0, h = 0;
     args >> w >> h;
     SetWindowPos(main->Handle(), nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+  } else if (command == "sample-editors") {
+    for (int kind = 0; kind <= kKindUser; ++kind) {
+      if (!HasResourceEditor(kind))
+        RegisterResourceEditor(kind, [](Resource& r) { return std::make_unique<SampleEditor>(r); });
+    }
+  } else if (command == "activate") {
+    if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
+    else if (!main->ActivateResource(main->Tree()->SelectedResource())) g_hookLog += "no editor\n";
+  } else if (command == "tab-click" || command == "tab-close") {
+    main->Area()->ClickTab(std::stoi(rest), command == "tab-close");
+  } else if (command == "area-button") {
+    int button = 0, ticks = 1;
+    args >> button >> ticks;
+    main->Area()->PressButton(button, ticks);
+  } else if (command == "dump-tabs") {
+    std::string text = main->Area()->Dump();
+    if (ResourceWindow* editor = ActiveEditor()) text += "active " + port::ToUtf8(editor->GetTitle()) + "\n";
+    WriteFileText(rest, text);
   } else if (command.rfind("grid-", 0) == 0 || command == "dump-grid") {
     RunGridLine(command, rest);
   } else if (command == "dump-tree") {

@@ -136,7 +136,9 @@ bool PropertyGrid::ViewActive() const { return view_ && view_->IsActive(); }
 
 void PropertyGrid::BeginUpdate() {
   SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-  ClearRows();
+  EndEdit();
+  CloseDropDown();
+  // The row model remembers the current row for EndUpdate.
   rows_.BeginUpdate();
 }
 
