@@ -74,6 +74,15 @@ void InstallMessageSink(HWND owner) {
   SetMessageSink(&Sink());
 }
 
+// The document area fills the client window whatever size it is given.
+LRESULT CALLBACK FitAreaToClient(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
+  if (m == WM_SIZE) {
+    auto* area = reinterpret_cast<DocumentArea*>(data);
+    SetWindowPos(area->Handle(), nullptr, 0, 0, LOWORD(l), HIWORD(l), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return DefSubclassProc(h, m, w, l);
+}
+
 // ---- properties panel
 
 namespace {
@@ -664,16 +673,7 @@ void MainWindow::OnCreate() {
           PostMessageW(hwnd_, WM_NULL, 0, 0);
         }
       });
-  SetWindowSubclass(
-      documentArea_,
-      [](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) -> LRESULT {
-        if (m == WM_SIZE) {
-          auto* area = reinterpret_cast<DocumentArea*>(data);
-          SetWindowPos(area->Handle(), nullptr, 0, 0, LOWORD(l), HIWORD(l), SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return DefSubclassProc(h, m, w, l);
-      },
-      1, reinterpret_cast<DWORD_PTR>(area_.get()));
+  SetWindowSubclass(documentArea_, &FitAreaToClient, 1, reinterpret_cast<DWORD_PTR>(area_.get()));
   SetEditorHost(this);
   ResourceEditor::ModifiedHook() = [this](ResourceEditor&) {
     if (area_) area_->RepaintTabs();
