@@ -13,6 +13,7 @@
 #include "dlgsmith/shell/core/commandline.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
 #include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #ifdef DLGSMITH_TEST_HOOK
 #include "dlgsmith/shell/windows/testhook.h"
@@ -32,6 +33,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   InitCommonControlsEx(&controls);
   dlg::kit::RegisterKitClasses(instance);
   dlg::kit::RegisterPropertyGridClasses(instance);
+  dlg::kit::ComputeInterfaceColours();
+  dlg::RegisterLinkClass(instance);
   dlg::MainWindow main;
   if (!main.CreateMain(showCommand)) return 1;
   dlg::GetDocument().userInterfaceUp = true;

@@ -337,3 +337,43 @@ then
 else
   fail "Dlgsmith.exe: editor tabs differ (see $dlg_dir/tabs-*.txt)"
 fi
+
+# The Messages window (level filter, Clear with its question) and the
+# About box.
+cat >"$dlg_dir/small.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+open editors.res
+command 42032
+dump-dialog msg-1.txt
+screenshot shot-messages.bmp
+dlg-check 40130
+dump-dialog msg-2.txt
+dlg-check 40130
+answer 6
+dlg-button 1096
+dump-dialog msg-3.txt
+dlg-button 1
+command 40116
+dump-dialog about.txt
+screenshot shot-about.bmp
+dlg-button 1
+dump-log small-log.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/msg-*.txt "$dlg_dir/about.txt"
+dlg_gui small.txt
+dlg_png
+if grep -q '^row | Message | .* | Dlgsmith started$' "$dlg_dir/msg-1.txt" 2>/dev/null &&
+   grep -q '^row | Message | .* | .*editors.res opened$' "$dlg_dir/msg-1.txt" &&
+   ! grep -q '^row' "$dlg_dir/msg-2.txt" && ! grep -q '^row' "$dlg_dir/msg-3.txt" &&
+   grep -q '^control 40130 Button "Messages" checked$' "$dlg_dir/msg-3.txt" &&
+   grep -q '^message Dlgsmith: Are you sure to want to clear all the messages?$' "$dlg_dir/small-log.txt" &&
+   ! grep -q '^log ' "$dlg_dir/small-log.txt" &&
+   grep -q '^title About Dlgsmith ' "$dlg_dir/about.txt" &&
+   grep -q '^control 1095 Link "Check for update"$' "$dlg_dir/about.txt" &&
+   grep -q '^control 1 Button "Close"$' "$dlg_dir/about.txt"; then
+  ok "Dlgsmith.exe: Messages window filters and clears the log; About box"
+else
+  fail "Dlgsmith.exe: Messages window or About box differ (see $dlg_dir/msg-*.txt, about.txt)"
+fi

@@ -72,3 +72,23 @@ TEST(Theme, GradientLines) {
   EXPECT_EQ(GradientLine(0xFFFFFF, 0x000000, 1, 3), 0xAAAAAAu);
   EXPECT_EQ(GradientLine(0x123456, 0x123456, 0, 1), 0x123456u);
 }
+
+#include "dlgsmith/shell/core/log.h"
+
+TEST(LogWindow, FilterByLevelKeepsTheLog) {
+  Log log;
+  log.AddEntry(0, u"error\r\nsecond line");
+  log.AddEntry(1, u"warning\nnext\r");
+  log.AddEntry(2, u"message");
+  log.AddEntry(1, u"another warning");
+  EXPECT_EQ(log.Entries()[0].text, u"error, second line");
+  EXPECT_EQ(log.Entries()[1].text, u"warning,next\r");
+  LogFilter filter;
+  EXPECT_EQ(FilterLog(log, filter), (std::vector<size_t>{0, 1, 2, 3}));
+  filter.levels[1] = false;  // "Warnings" off
+  EXPECT_EQ(FilterLog(log, filter), (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(log.Entries().size(), 4u);
+  filter.levels[1] = true;
+  filter.levels[0] = filter.levels[2] = false;
+  EXPECT_EQ(FilterLog(log, filter), (std::vector<size_t>{1, 3}));
+}

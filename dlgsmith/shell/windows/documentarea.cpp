@@ -234,11 +234,11 @@ std::string DocumentArea::Dump() const {
 void DocumentArea::PaintTabs(HDC dc, int width) {
   RECT all{0, 0, width, kStripHeight};
   FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-  const kit::ThemeColours& colours = kit::Colours();
+  const InterfaceColours& colours = kit::Interface();
   HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   HGDIOBJ oldPen = SelectObject(dc, shadow);
   RECT band{0, 22, width, 24};
-  FillSolid(dc, band, colours.captionActive);
+  FillSolid(dc, band, colours.barBottom);
   Line(dc, 0, 21, width, 21);
   Line(dc, 0, 24, width, 24);
   SetBkMode(dc, TRANSPARENT);
@@ -248,7 +248,8 @@ void DocumentArea::PaintTabs(HDC dc, int width) {
     const int r = x + tabs_.At(i).width + TabStripModel::kGap;
     const bool current = i == tabs_.Current();
     RECT inside{x + 1, 3, r, current ? 22 : 21};
-    FillSolid(dc, inside, current ? colours.captionActive : colours.barBack);
+    if (current) kit::FillGradient(dc, colours.barTop, colours.barBottom, true, inside);
+    else kit::FillGradient(dc, GetSysColor(COLOR_BTNFACE), colours.barTop, true, inside);
     POINT outline[6] = {{x, 21}, {x, 4}, {x + 2, 2}, {r - 2, 2}, {r, 4}, {r, 21}};
     Polyline(dc, outline, 6);
     std::wstring title = Wide(tabs_.At(i).title);
@@ -271,8 +272,10 @@ void DocumentArea::PaintArea(HDC dc) {
   for (int b = 0; b < 3; ++b) {
     RECT r = ButtonRect(b);
     if (b == hovered_) {
-      FillSolid(dc, r, kit::Colours().captionActive);
-      FrameRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+      kit::FillGradient(dc, kit::Interface().hotTop, kit::Interface().hotBottom, true, r);
+      HBRUSH frame = CreateSolidBrush(kit::Interface().itemFrame);
+      FrameRect(dc, &r, frame);
+      DeleteObject(frame);
     }
     DrawButtonPicture(dc, b, r);
   }

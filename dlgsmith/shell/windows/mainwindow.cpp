@@ -16,6 +16,7 @@
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/windows/logwindow.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -33,7 +34,7 @@ std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.en
 enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
-  kCmdAddDialog = 40102, kCmdAddVersion = 40105,
+  kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdMessages = 42032, kCmdAbout = 40116,
 };
 constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
@@ -704,6 +705,9 @@ void MainWindow::BuildMenu() {
   AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"Add a resource...");
   item(file, 0, nullptr);
   item(file, kCmdQuit, L"&Quit\tCtrl+Q");
+  item(edit, 40004, L"Undo\tCtrl+Z");
+  item(edit, 40003, L"Redo\tCtrl+Y");
+  item(edit, 0, nullptr);
   item(edit, kCmdRename, L"Rename");
   item(edit, kCmdLanguage, L"Change language");
   item(edit, kCmdRemove, L"Delete\tDel");
@@ -715,6 +719,13 @@ void MainWindow::BuildMenu() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+  HMENU tools = CreatePopupMenu(), help = CreatePopupMenu();
+  item(tools, kCmdMessages, L"Messages\tCtrl+M");
+  item(help, kCmdAbout, L"About");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+  EnableMenuItem(menu_, 40004, MF_BYCOMMAND | MF_GRAYED);
+  EnableMenuItem(menu_, 40003, MF_BYCOMMAND | MF_GRAYED);
   SetMenu(hwnd_, menu_);
 }
 
@@ -1035,6 +1046,12 @@ void MainWindow::RunCommand(int id) {
     case kCmdAddVersion:
       AddNewResource(id);
       break;
+    case kCmdMessages:
+      ShowMessagesDialog(hwnd_);
+      break;
+    case kCmdAbout:
+      ShowAboutBox(hwnd_);
+      break;
     case kCmdAutoSaveLayout: {
       Settings& s = GetSettings();
       s.Set(kOptionAutoSaveLayout, !s.Has(kOptionAutoSaveLayout));
@@ -1140,6 +1157,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NULL:
       closedEditors_.clear();
       return 0;
+    case WM_SYSCOLORCHANGE:
+      kit::ComputeInterfaceColours();
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
     case WM_CLOSE:
       if (!area_->CloseAll()) return 0;
       if (GetSettings().Has(kOptionAutoSaveLayout)) SaveLayoutFile();

@@ -15,11 +15,13 @@
 //   dump-grid FILE
 //   sample-editors (an editor for every kind that has none) | activate LABEL
 //   tab-click N | tab-close N | area-button 0|1|2 [TICKS] | dump-tabs FILE
+//   dump-dialog FILE (the modal dialog's title, controls and list rows)
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
 #include "dlgsmith/shell/windows/testhook.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <deque>
@@ -65,6 +67,7 @@ class HookMessageSink : public MessageSink {
 };
 
 std::u16string U(const std::string& s) { return port::FromUtf8(s); }
+std::string Narrow(const wchar_t* s) { return port::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(s))); }
 std::wstring Wide(const std::string& s) {
   std::u16string u = port::FromUtf8(s);
   return std::wstring(u.begin(), u.end());
@@ -455,6 +458,45 @@ void RunLine(const std::string& line) {
     int button = 0, ticks = 1;
     args >> button >> ticks;
     main->Area()->PressButton(button, ticks);
+  } else if (command == "dump-dialog") {
+    HWND dialog = ActiveDialog();
+    std::string text;
+    if (dialog) {
+      wchar_t buffer[512];
+      GetWindowTextW(dialog, buffer, 512);
+      text += "title " + Narrow(buffer) + "\n";
+      std::vector<HWND> children;
+      EnumChildWindows(dialog, [](HWND child, LPARAM out) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
+        return TRUE;
+      }, reinterpret_cast<LPARAM>(&children));
+      for (HWND child : children) {
+        wchar_t cls[64];
+        GetClassNameW(child, cls, 64);
+        GetWindowTextW(child, buffer, 512);
+        text += "control " + std::to_string(GetDlgCtrlID(child)) + " " + Narrow(cls) + " \"" + Narrow(buffer) + "\"";
+        if (SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED && lstrcmpiW(cls, L"Button") == 0) text += " checked";
+        text += "\n";
+        if (lstrcmpiW(cls, L"SysListView32") == 0) {
+          const int rows = static_cast<int>(SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
+          for (int r = 0; r < rows; ++r) {
+            text += "row";
+            for (int c = 0; c < 3; ++c) {
+              LVITEMW item{};
+              item.iSubItem = c;
+              item.pszText = buffer;
+              item.cchTextMax = 512;
+              SendMessageW(child, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+              text += " | " + Narrow(buffer);
+            }
+            text += "\n";
+          }
+        }
+      }
+    } else {
+      text = "no dialog\n";
+    }
+    WriteFileText(rest, text);
   } else if (command == "dump-tabs") {
     std::string text = main->Area()->Dump();
     if (ResourceWindow* editor = ActiveEditor()) text += "active " + port::ToUtf8(editor->GetTitle()) + "\n";
