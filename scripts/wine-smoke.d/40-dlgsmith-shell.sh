@@ -266,7 +266,8 @@ fi
 # Editors in the document area (a plain editor stands in for kinds whose
 # editor is not there yet): tabs opened, switched and closed by their close
 # marks and the Close button, a grid edit marking the tab modified and the
-# active editor's undo, the save question, and a removed resource's tab.
+# active editor's undo (one step, and two chosen in the step list), the save
+# question, and a removed resource's tab.
 cat >"$dlg_dir/editors.txt" <<'SCRIPT'
 resize 900 700
 wait 300
@@ -284,6 +285,15 @@ dump-grid egrid-2.txt
 grid-click Note value
 grid-type changed text
 dump-tabs tabs-3.txt
+grid-click Note value
+grid-type second
+grid-click Note value
+grid-type third
+history-open undo
+dump-history hist-1.txt
+screenshot shot-history.bmp
+history-pick 1
+dump-grid egrid-h.txt
 command 40004
 dump-grid egrid-3.txt
 screenshot shot-tabs2.bmp
@@ -303,7 +313,7 @@ dump-tabs tabs-7.txt
 dump-log elog.txt
 quit
 SCRIPT
-rm -f "$dlg_dir"/tabs-*.txt "$dlg_dir"/egrid-*.txt
+rm -f "$dlg_dir"/tabs-*.txt "$dlg_dir"/egrid-*.txt "$dlg_dir"/hist-*.txt
 cp "$dlg_dir/app.res" "$dlg_dir/editors.res"  # the session saves what it removed at quit
 dlg_gui editors.txt
 dlg_png
@@ -320,6 +330,9 @@ check("   Name = 106 (read-only)" in dump("egrid-1"), "the active editor fills t
 check(dump("tabs-2")[1:] == ["*tab 101", " tab 102", " tab 106", "active 101"], "tab click switches")
 check("   Name = 101 (read-only)" in dump("egrid-2"), "the grid follows the editor")
 check("*tab 101 modified" in dump("tabs-3"), "grid edit marks the editor modified")
+check(dump("hist-1")[0].endswith(" visible") and dump("hist-1")[1:] == ["* Property", "  Property", "  Property"],
+      "undo step list, newest first")
+check("*  Note = changed text" in dump("egrid-h"), "choosing the second step undoes two")
 check("*  Note = " in dump("egrid-3"), "undo through the active editor keeps the row current")
 check(dump("tabs-4")[1:] == ["*tab 102", " tab 106", "active 102"], "close mark closes and selects the next")
 check(dump("tabs-5")[1:] == ["*tab 102", "active 102"], "Close button closes the current tab")

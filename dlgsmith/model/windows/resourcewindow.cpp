@@ -2,6 +2,7 @@
 
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/shell/windows/kit/undolist.h"
 
 namespace dlg {
 
@@ -32,6 +33,10 @@ void ResourceWindow::ShowProperties() {
 
 bool ResourceWindow::OnCommand(int command, LPARAM parameter) {
   if (command == kCmdUndo || command == kCmdRedo) {
+    if (static_cast<uintptr_t>(parameter) > 0xFFFF) {
+      ShowHistoryList(static_cast<short>(LOWORD(parameter)), static_cast<short>(HIWORD(parameter)), command == kCmdUndo);
+      return true;
+    }
     kit::PropertyGrid* grid = Grid();
     if (grid) grid->EndEdit();
     const int count = LOWORD(parameter);
@@ -42,6 +47,11 @@ bool ResourceWindow::OnCommand(int command, LPARAM parameter) {
     return true;
   }
   return false;
+}
+
+void ResourceWindow::ShowHistoryList(int x, int y, bool undo) {
+  HWND main = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr;
+  kit::UndoListPopup::Show(Recorder().History().GetNames(undo), x, y, undo, main);
 }
 
 void ResourceWindow::UpdateEditCommands() {

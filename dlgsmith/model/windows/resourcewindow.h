@@ -56,7 +56,8 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
   virtual void ShowProperties();
   // Commands the main window does not handle itself; true when handled.
   // The default runs Undo (40004) and Redo (40003) with a step count
-  // (0 = one) in the parameter's low word.
+  // (0 = one) in the parameter's low word; a parameter above 0xFFFF is a
+  // screen point (x low, y high) where the step list opens.
   virtual bool OnCommand(int command, LPARAM parameter);
   virtual bool CanCopy() { return false; }
   virtual bool CanCut() { return false; }
@@ -74,6 +75,8 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
   // Yes saves, No drops the changes, Cancel gives false.
   bool QuerySave();
   bool IsWindowCreated() const { return hwnd_ != nullptr; }
+  // The drop-down of undo (newest first) or redo step names at a screen point.
+  void ShowHistoryList(int x, int y, bool undo);
   void UpdateEditCommands();
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

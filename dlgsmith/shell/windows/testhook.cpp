@@ -16,6 +16,7 @@
 //   sample-editors (an editor for every kind that has none) | activate LABEL
 //   tab-click N | tab-close N | area-button 0|1|2 [TICKS] | dump-tabs FILE
 //   dump-dialog FILE (the modal dialog's title, controls and list rows)
+//   history-open undo|redo | history-pick ROW | dump-history FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
 #include "dlgsmith/shell/windows/testhook.h"
@@ -36,6 +37,7 @@
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -458,6 +460,39 @@ void RunLine(const std::string& line) {
     int button = 0, ticks = 1;
     args >> button >> ticks;
     main->Area()->PressButton(button, ticks);
+  } else if (command == "history-open") {
+    RECT m;
+    GetWindowRect(main->Handle(), &m);
+    if (ResourceWindow* editor = ActiveEditor()) editor->ShowHistoryList(m.left + 300, m.top + 60, rest != "redo");
+    else g_hookLog += "no editor\n";
+  } else if (command == "history-pick") {
+    HWND list = kit::UndoListPopup::List();
+    if (!list) {
+      g_hookLog += "no list\n";
+      return;
+    }
+    const LPARAM at = MAKELPARAM(5, std::stoi(rest) * kit::UndoListPopup::kRowHeight + 3);
+    SendMessageW(list, WM_MOUSEMOVE, 0, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+  } else if (command == "dump-history") {
+    std::string text;
+    if (HWND list = kit::UndoListPopup::List()) {
+      RECT r, m;
+      GetWindowRect(GetParent(list), &r);
+      GetWindowRect(main->Handle(), &m);
+      text += "popup " + std::to_string(r.left - m.left) + " " + std::to_string(r.top - m.top) + " " +
+              std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) +
+              (IsWindowVisible(GetParent(list)) ? " visible\n" : " hidden\n");
+      const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        wchar_t name[256] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+        text += (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ? "* " : "  ") + Narrow(name) + "\n";
+      }
+    } else {
+      text = "no list\n";
+    }
+    WriteFileText(rest, text);
   } else if (command == "dump-dialog") {
     HWND dialog = ActiveDialog();
     std::string text;
@@ -519,6 +554,11 @@ void RunLine(const std::string& line) {
   } else if (command == "screenshot") {
     HWND dialog = ActiveDialog();
     RedrawWindow(main->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Pop-ups (drop-down lists) paint before the picture is taken too.
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+      if (IsWindowVisible(w)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      return TRUE;
+    }, 0);
     Screenshot(dialog ? dialog : main->Handle(), rest);
   } else if (command == "wait") {
     g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));
