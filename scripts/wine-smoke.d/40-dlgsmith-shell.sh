@@ -390,3 +390,68 @@ if grep -q '^row | Message | .* | Dlgsmith started$' "$dlg_dir/msg-1.txt" 2>/dev
 else
   fail "Dlgsmith.exe: Messages window or About box differ (see $dlg_dir/msg-*.txt, about.txt)"
 fi
+
+# Preferences: the page tree with the shell's pages, edits on three pages
+# applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
+# backslash, a relative path refused), and the page shown last at the next
+# opening. Last, since it changes the settings.
+cat >"$dlg_dir/options.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+command 40132
+dump-dialog opt-1.txt
+screenshot shot-options1.bmp
+options-page 150
+dlg-text 1022 UN ICODE
+dlg-select 1019 DIALOGEX
+options-page 152
+dlg-text 1061 myres.h
+dlg-select 1060 UTF-8
+options-page 130
+dlg-text 1005 C:\windows
+dlg-button 1009
+dlg-text 1005 relative\path
+dlg-button 1009
+dump-dialog opt-2.txt
+screenshot shot-options2.bmp
+dlg-button 1032
+dlg-button 1
+command 40132
+dump-dialog opt-3.txt
+dlg-button 2
+dump-log opt-log.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/opt-*.txt
+dlg_gui options.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import sys, xml.etree.ElementTree as ET
+d = sys.argv[1]
+def dump(name):
+    return open(f"{d}/{name}.txt", encoding="utf-8").read().splitlines()
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+first = dump("opt-1")
+check("control 1029 Static \"General\"" in first and "control 1070 Button \"Auto check updates\" checked" in first,
+      "opens at General")
+second = dump("opt-2")
+check(second.count("item C:\\windows\\") == 1 and not any(l.startswith("item relative") for l in second),
+      "include path added with its backslash, relative path refused")
+check(dump("opt-3")[2] == "control 1005 Edit \"\"", "reopens at the page shown last")
+root = ET.parse(f"{d}/Dlgsmith.xml").getroot()
+check(root.findtext("headerName") == "myres.h", "header name")
+check([e.get("path") for e in root.iter("include")] == ["C:\\windows\\"], "include list")
+check(root.find("codeGeneration/unicode").get("macro") == "UN", "macro cut at the blank")
+check(root.find("codeGeneration/encoding").get("value") == "2", "encoding")
+check(root.find("codeGeneration/dialogEx").get("value") == "true", "dialog style")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: Preferences pages apply to Dlgsmith.xml and reopen at the page shown last"
+else
+  fail "Dlgsmith.exe: Preferences differ (see $dlg_dir/opt-*.txt, Dlgsmith.xml)"
+fi

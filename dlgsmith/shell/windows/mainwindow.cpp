@@ -17,6 +17,7 @@
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/logwindow.h"
+#include "dlgsmith/shell/windows/optionsdialog.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -34,7 +35,7 @@ std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.en
 enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
-  kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdMessages = 42032, kCmdAbout = 40116,
+  kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132,
 };
 constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
@@ -719,7 +720,9 @@ void MainWindow::BuildMenu() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
-  HMENU tools = CreatePopupMenu(), help = CreatePopupMenu();
+  HMENU options = CreatePopupMenu(), tools = CreatePopupMenu(), help = CreatePopupMenu();
+  item(options, kCmdPreferences, L"Preferences...\tCtrl+P");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
   item(tools, kCmdMessages, L"Messages\tCtrl+M");
   item(help, kCmdAbout, L"About");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
@@ -1051,6 +1054,10 @@ void MainWindow::RunCommand(int id) {
       break;
     case kCmdAbout:
       ShowAboutBox(hwnd_);
+      break;
+    case kCmdPreferences:
+      ShowOptionsDialog(hwnd_, -1);
+      SetStatus(statusText_);
       break;
     case kCmdAutoSaveLayout: {
       Settings& s = GetSettings();

@@ -6,7 +6,8 @@
 //
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
-//   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID
+//   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
+//   options-page KEY (the Preferences page with that template)
 //   float PANEL | dock PANEL TARGET ZONE | hide PANEL | show PANEL | resize W H
 //   grid-sample (fills the Properties panel with a sheet of every row kind)
 //   grid-search TEXT | grid-click ROW [name|value|button|glyph] | grid-dblclick ROW [name|value]
@@ -37,6 +38,7 @@
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/core/optionpages.h"
 #include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
@@ -82,6 +84,27 @@ HWND ActiveDialog() {
   MainWindow* main = GetMainWindow();
   HWND popup = GetLastActivePopup(main->Handle());
   return popup != main->Handle() ? popup : nullptr;
+}
+
+// A control of the dialog by its id, also inside child dialogs (option
+// pages): the visible one first.
+HWND FindControl(HWND dialog, int id) {
+  if (HWND direct = GetDlgItem(dialog, id)) return direct;
+  struct Search {
+    int id;
+    HWND found, visible;
+  } search{id, nullptr, nullptr};
+  EnumChildWindows(dialog, [](HWND child, LPARAM data) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(data);
+    if (GetDlgCtrlID(child) != s->id) return TRUE;
+    if (!s->found) s->found = child;
+    if (IsWindowVisible(child)) {
+      s->visible = child;
+      return FALSE;
+    }
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.visible ? search.visible : search.found;
 }
 
 bool Screenshot(HWND window, const std::string& path) {
@@ -410,14 +433,55 @@ void RunLine(const std::string& line) {
     if (!dialog) {
       g_hookLog += "no dialog\n";
     } else if (command == "dlg-text") {
-      HWND control = GetDlgItem(dialog, id);
+      HWND control = FindControl(dialog, id);
       SetFocus(control);
       SetWindowTextW(control, Wide(text).c_str());
     } else if (command == "dlg-check") {
-      SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0);
+      SendMessageW(FindControl(dialog, id), BM_CLICK, 0, 0);
     } else {
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+      HWND control = FindControl(dialog, id);
+      SendMessageW(control ? GetParent(control) : dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(control));
     }
+  } else if (command == "dlg-select") {
+    // A drop-down list by id: the entry with that text, as a person picks it.
+    HWND dialog = ActiveDialog();
+    int id = 0;
+    args >> id;
+    std::string text;
+    std::getline(args, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    HWND combo = dialog ? FindControl(dialog, id) : nullptr;
+    if (!combo || SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(Wide(text).c_str())) == CB_ERR) {
+      g_hookLog += "no such entry\n";
+    } else {
+      SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    }
+  } else if (command == "options-page") {
+    HWND dialog = ActiveDialog();
+    HWND tree = dialog ? GetDlgItem(dialog, 1027) : nullptr;
+    const int index = GetOptionsPages().IndexForKey(std::stoi(rest));
+    bool found = false;
+    std::vector<HTREEITEM> todo;
+    if (tree) todo.push_back(TreeView_GetRoot(tree));
+    while (!todo.empty() && !found) {
+      HTREEITEM item = todo.back();
+      todo.pop_back();
+      for (; item; item = TreeView_GetNextSibling(tree, item)) {
+        TVITEMW tv{};
+        tv.mask = TVIF_PARAM;
+        tv.hItem = item;
+        TreeView_GetItem(tree, &tv);
+        if (tv.lParam == index) {
+          TreeView_SelectItem(tree, item);
+          found = true;
+          break;
+        }
+        if (HTREEITEM child = TreeView_GetChild(tree, item)) todo.push_back(child);
+      }
+    }
+    if (!found) g_hookLog += "no such page\n";
   } else if (command == "dlg-combo") {
     HWND dialog = ActiveDialog();
     if (dialog) {
@@ -512,6 +576,13 @@ void RunLine(const std::string& line) {
         text += "control " + std::to_string(GetDlgCtrlID(child)) + " " + Narrow(cls) + " \"" + Narrow(buffer) + "\"";
         if (SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED && lstrcmpiW(cls, L"Button") == 0) text += " checked";
         text += "\n";
+        if (lstrcmpiW(cls, L"ListBox") == 0) {
+          const int rows = static_cast<int>(SendMessageW(child, LB_GETCOUNT, 0, 0));
+          for (int r = 0; r < rows && SendMessageW(child, LB_GETTEXTLEN, static_cast<WPARAM>(r), 0) < 500; ++r) {
+            SendMessageW(child, LB_GETTEXT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(buffer));
+            text += "item " + Narrow(buffer) + "\n";
+          }
+        }
         if (lstrcmpiW(cls, L"SysListView32") == 0) {
           const int rows = static_cast<int>(SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
           for (int r = 0; r < rows; ++r) {
