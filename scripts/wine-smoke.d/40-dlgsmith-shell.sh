@@ -391,6 +391,76 @@ else
   fail "Dlgsmith.exe: Messages window or About box differ (see $dlg_dir/msg-*.txt, about.txt)"
 fi
 
+# A new bitmap: the source question, the New Bitmap dialog's number fields
+# (0 shows no size, 20000 settles to 10000, "-" and letters are refused),
+# the size on disk, and the blank bitmap in the saved .res file.
+cat >"$dlg_dir/bitmap.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+open bitmaps.res
+command 40099
+dlg-check 1091
+dlg-button 1
+dump-dialog nb-1.txt
+dlg-text 1081 0
+dump-dialog nb-2.txt
+dlg-text 1081 20000
+dlg-text 1083 16
+dump-dialog nb-3.txt
+dlg-text 1081 64
+dlg-char 1081 -a
+dlg-text 1083 32
+dlg-select 1085 256 Colors (8-bit)
+dump-dialog nb-4.txt
+screenshot shot-newbitmap.bmp
+dlg-button 1
+dump-tree nb-tree.txt
+saveas nb-out.res
+command 40099
+dlg-button 2
+dump-log nb-log.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/nb-*.txt "$dlg_dir/nb-out.res"
+cp "$dlg_dir/app.res" "$dlg_dir/bitmaps.res"
+dlg_gui bitmap.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import struct, sys
+d = sys.argv[1]
+def dump(name):
+    return open(f"{d}/{name}.txt", encoding="utf-8").read().splitlines()
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+check('control 1081 Edit "48"' in dump("nb-1") and any(l.startswith('control 1086 Static "Size on disk: ') for l in dump("nb-1")),
+      "starts at the last size with its size on disk")
+check('control 1086 Static ""' in dump("nb-2"), "no size while a side is 0")
+check('control 1081 Edit "10000"' in dump("nb-3"), "20000 settles to 10000 at focus loss")
+n4 = dump("nb-4")
+check('control 1081 Edit "64"' in n4 and 'control 1085 ComboBox "256 Colors (8-bit)"' in n4, "typed letters refused")
+check("  IDB_BITMAP1 [English (United States)]" in dump("nb-tree"), "new bitmap in the tree")
+# The saved bitmap: a 64 x 32, 8-bit DIB.
+data = open(f"{d}/nb-out.res", "rb").read()
+found = []
+p = 0
+while p + 8 <= len(data):
+    size, header = struct.unpack_from("<II", data, p)
+    h = data[p + 8:p + header]
+    if h[:2] == b"\xff\xff" and struct.unpack_from("<H", h, 2)[0] == 2:
+        found.append(struct.unpack_from("<IiiHH", data, p + header))
+    p = (p + header + size + 3) & ~3
+check((40, 64, 32, 1, 8) in found, "the blank bitmap's header in the .res file")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: a new bitmap through its questions and number fields reaches the .res file"
+else
+  fail "Dlgsmith.exe: new bitmap differs (see $dlg_dir/nb-*.txt)"
+fi
+
 # Preferences: the page tree with the shell's pages, edits on three pages
 # applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
 # backslash, a relative path refused), and the page shown last at the next

@@ -7,7 +7,9 @@
 #include <deque>
 
 #include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/version.h"
+#include "dlgsmith/shell/core/numberfield.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
@@ -16,6 +18,7 @@
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/windows/addresource.h"
 #include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
 #include "port/fs.h"
@@ -35,7 +38,7 @@ std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.en
 enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
-  kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132,
+  kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132,
 };
 constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
@@ -703,6 +706,7 @@ void MainWindow::BuildMenu() {
   item(file, 0, nullptr);
   item(add, kCmdAddDialog, L"Dialog\tCtrl+D");
   item(add, kCmdAddVersion, L"Version Information");
+  item(add, kCmdAddBitmap, L"Bitmap");
   AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"Add a resource...");
   item(file, 0, nullptr);
   item(file, kCmdQuit, L"&Quit\tCtrl+Q");
@@ -733,7 +737,8 @@ void MainWindow::BuildMenu() {
 }
 
 void MainWindow::EnableDocumentCommands(bool open) {
-  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdRename, kCmdLanguage, kCmdRemove})
+  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdAddBitmap, kCmdRename, kCmdLanguage,
+                 kCmdRemove})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -983,6 +988,44 @@ bool MainWindow::AddNewResource(int command) {
     auto dialog = std::make_unique<DialogResource>();
     dialog->Init(nullptr, u"");
     made = std::move(dialog);
+  } else if (command == kCmdAddBitmap) {
+    std::unique_ptr<BitmapResource> bitmap;
+    switch (AskNewResourceSource(hwnd_)) {
+      case 1: {
+        // A .bmp file: its DIB, after the 14-byte file header.
+        wchar_t file[MAX_PATH] = L"";
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = hwnd_;
+        ofn.lpstrFilter = L"Bitmap files (*.bmp)\0*.bmp\0All files\0*.*\0";
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+        if (!GetOpenFileNameW(&ofn)) return false;
+        std::string bytes;
+        if (!port::ReadWholeFile(U16(file), bytes) || bytes.size() < 14 + 40 || bytes[0] != 'B' || bytes[1] != 'M') {
+          ShowMessage(u"The file is not a bitmap.", u"Error", kMbIconError);
+          return false;
+        }
+        bitmap = std::make_unique<BitmapResource>();
+        bitmap->InitNew(u"");
+        bitmap->StoreDib(std::vector<uint8_t>(bytes.begin() + 14, bytes.end()));
+        break;
+      }
+      case 2:
+        if (!AskNewBitmap(hwnd_)) return false;
+        bitmap = std::make_unique<BitmapResource>();
+        bitmap->InitNew(u"");
+        {
+          const NewBitmapChoice& c = LastNewBitmapChoice();
+          bitmap->CreateBlank(static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height),
+                              static_cast<uint16_t>(kNewBitmapDepths[c.typeIndex]));
+        }
+        break;
+      default:
+        return false;
+    }
+    made = std::move(bitmap);
   } else if (command == kCmdAddVersion) {
     auto version = std::make_unique<VersionResource>();
     version->SetName(nullptr);
@@ -1047,6 +1090,7 @@ void MainWindow::RunCommand(int id) {
       break;
     case kCmdAddDialog:
     case kCmdAddVersion:
+    case kCmdAddBitmap:
       AddNewResource(id);
       break;
     case kCmdMessages:

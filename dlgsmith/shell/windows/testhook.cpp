@@ -7,7 +7,7 @@
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
-//   options-page KEY (the Preferences page with that template)
+//   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
 //   float PANEL | dock PANEL TARGET ZONE | hide PANEL | show PANEL | resize W H
 //   grid-sample (fills the Properties panel with a sheet of every row kind)
 //   grid-search TEXT | grid-click ROW [name|value|button|glyph] | grid-dblclick ROW [name|value]
@@ -443,6 +443,21 @@ void RunLine(const std::string& line) {
       SendMessageW(control ? GetParent(control) : dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                    reinterpret_cast<LPARAM>(control));
     }
+  } else if (command == "dlg-char") {
+    // Typed characters, one WM_CHAR each, into a control of the dialog.
+    HWND dialog = ActiveDialog();
+    int id = 0;
+    args >> id;
+    std::string text;
+    std::getline(args, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    HWND control = dialog ? FindControl(dialog, id) : nullptr;
+    if (!control) {
+      g_hookLog += "no control\n";
+      return;
+    }
+    SetFocus(control);
+    for (wchar_t c : Wide(text)) SendMessageW(control, WM_CHAR, c, 1);
   } else if (command == "dlg-select") {
     // A drop-down list by id: the entry with that text, as a person picks it.
     HWND dialog = ActiveDialog();
