@@ -351,8 +351,8 @@ else
   fail "Dlgsmith.exe: editor tabs differ (see $dlg_dir/tabs-*.txt)"
 fi
 
-# The Messages window (level filter, Clear with its question) and the
-# About box.
+# The Messages window (level filter, Clear with its question), the About
+# box, and the status bar's encoding pane stepping with double clicks.
 cat >"$dlg_dir/small.txt" <<'SCRIPT'
 resize 900 700
 wait 300
@@ -372,9 +372,15 @@ dump-dialog about.txt
 screenshot shot-about.bmp
 dlg-button 1
 dump-log small-log.txt
+dump-status st-0.txt
+status-dblclick
+dump-status st-1.txt
+status-dblclick
+status-dblclick
+dump-status st-3.txt
 quit
 SCRIPT
-rm -f "$dlg_dir"/msg-*.txt "$dlg_dir/about.txt"
+rm -f "$dlg_dir"/msg-*.txt "$dlg_dir/about.txt" "$dlg_dir"/st-*.txt
 dlg_gui small.txt
 dlg_png
 if grep -q '^row | Message | .* | Dlgsmith started$' "$dlg_dir/msg-1.txt" 2>/dev/null &&
@@ -385,8 +391,10 @@ if grep -q '^row | Message | .* | Dlgsmith started$' "$dlg_dir/msg-1.txt" 2>/dev
    ! grep -q '^log ' "$dlg_dir/small-log.txt" &&
    grep -q '^title About Dlgsmith ' "$dlg_dir/about.txt" &&
    grep -q '^control 1095 Link "Check for update"$' "$dlg_dir/about.txt" &&
-   grep -q '^control 1 Button "Close"$' "$dlg_dir/about.txt"; then
-  ok "Dlgsmith.exe: Messages window filters and clears the log; About box"
+   grep -q '^control 1 Button "Close"$' "$dlg_dir/about.txt" &&
+   grep -q '^encoding ANSI$' "$dlg_dir/st-0.txt" && grep -q '^encoding UTF-16$' "$dlg_dir/st-1.txt" &&
+   grep -q '^encoding ANSI$' "$dlg_dir/st-3.txt"; then
+  ok "Dlgsmith.exe: Messages window filters and clears the log; About box; status bar encoding pane"
 else
   fail "Dlgsmith.exe: Messages window or About box differ (see $dlg_dir/msg-*.txt, about.txt)"
 fi

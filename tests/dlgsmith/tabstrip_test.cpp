@@ -98,3 +98,26 @@ TEST(TabStrip, CornerButtonsScrollByFourPixels) {
   strip.Remove(Key(3));
   EXPECT_EQ(strip.Offset(), std::min(0, 250 - strip.Total()));
 }
+
+#include "dlgsmith/shell/core/statuspanes.h"
+
+TEST(StatusBar, PanesAndGrip) {
+  StatusPanes s = LayoutStatusPanes(800, 21, true);
+  EXPECT_EQ(s.panes[0].right, 800 - 21 - 252);
+  EXPECT_EQ(s.panes[1].left, 800 - 21 - 250);
+  EXPECT_EQ(s.panes[1].right, 800 - 21 - 52);
+  EXPECT_EQ(s.panes[2].left, 800 - 21 - 50);
+  EXPECT_EQ(s.panes[2].right, 800 - 21);
+  EXPECT_EQ(s.grip.left, 800 - 21);
+  EXPECT_EQ(s.grip.right, 800);
+  EXPECT_EQ(s.panes[0].top, 2);
+  // Maximized: no grip, the encoding pane ends at the right edge.
+  StatusPanes m = LayoutStatusPanes(800, 21, false);
+  EXPECT_EQ(m.panes[2].right, 800);
+  EXPECT_EQ(m.grip.right - m.grip.left, 0);
+  // Three double clicks come back to the first encoding.
+  int e = 0;
+  for (int i = 0; i < 3; ++i) e = NextEncoding(e);
+  EXPECT_EQ(e, 0);
+  EXPECT_EQ(NextEncoding(1), 2);
+}

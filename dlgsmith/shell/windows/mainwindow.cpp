@@ -16,6 +16,7 @@
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/addresource.h"
@@ -652,8 +653,8 @@ void MainWindow::OnCreate() {
   RegisterClassW(&mdi);
   documentArea_ = CreateWindowExW(0, L"MyMDIClient", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                   0, 0, 10, 10, hwnd_, nullptr, kit::KitInstance(), nullptr);
-  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr,
-                            kit::KitInstance(), nullptr);
+  status_ = std::make_unique<kit::StatusBar>();
+  status_->CreateBar(hwnd_);
   // The dock preview: a translucent pop-up parked off-screen while idle.
   dockPreview_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kit::kWindowClass,
                                  L"", WS_POPUP, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 10, 10,
@@ -751,14 +752,17 @@ void MainWindow::UpdateTitle() {
 
 void MainWindow::SetStatus(const std::wstring& text) {
   statusText_ = text;
-  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (status_) status_->SetText(text);
 }
 
 void MainWindow::LayoutMainWindow() {
   RECT client;
   GetClientRect(hwnd_, &client);
   const int w = client.right, h = client.bottom;
-  SetWindowPos(status_, nullptr, 0, h - kStatusHeight, w, kStatusHeight, SWP_NOZORDER);
+  if (status_) {
+    status_->SetGripHidden(IsZoomed(hwnd_) != 0);
+    SetWindowPos(status_->Handle(), nullptr, 0, h - kStatusHeight, w, kStatusHeight, SWP_NOZORDER);
+  }
   const int top = kToolbarHeight + 3;
   const int height = std::max(0, h - kToolbarHeight - 24);
   if (layout_.PanelsHidden())
@@ -934,6 +938,7 @@ std::string MainWindow::DumpLayout() {
 
 std::string MainWindow::DumpStatus() {
   std::string out = "status " + port::ToUtf8(U16(statusText_)) + "\n";
+  out += "encoding " + port::ToUtf8(EncodingName(GetSettings().encoding)) + "\n";
   wchar_t title[256];
   GetWindowTextW(hwnd_, title, 256);
   out += "title " + port::ToUtf8(U16(title)) + "\n";

@@ -16,6 +16,7 @@
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/windows/documentarea.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
+#include "dlgsmith/shell/windows/kit/statusbar.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 
 namespace dlg {
@@ -137,6 +138,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::string DumpLayout();
   std::string DumpStatus();
   ResourceTreePanel* Tree() { return tree_.get(); }
+  kit::StatusBar* Status() { return status_.get(); }
   PropertiesPanel* Properties();
   bool AddNewResource(int command);
   // Makes the resource's editor the active one (creating it the first
@@ -188,7 +190,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::map<int32_t, std::unique_ptr<kit::DockPanel>> panels_;
   std::map<HWND, std::unique_ptr<kit::SplitterBar>> splitters_;
   HWND documentArea_ = nullptr;
-  HWND status_ = nullptr;
+  std::unique_ptr<kit::StatusBar> status_;
   HWND dockPreview_ = nullptr;
   HMENU menu_ = nullptr;
   std::wstring statusText_;

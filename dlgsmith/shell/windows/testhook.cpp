@@ -16,7 +16,7 @@
 //   dump-grid FILE
 //   sample-editors (an editor for every kind that has none) | activate LABEL
 //   tab-click N | tab-close N | area-button 0|1|2 [TICKS] | dump-tabs FILE
-//   dump-dialog FILE (the modal dialog's title, controls and list rows)
+//   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
@@ -618,6 +618,13 @@ void RunLine(const std::string& line) {
       text = "no dialog\n";
     }
     WriteFileText(rest, text);
+  } else if (command == "status-dblclick") {
+    RECT pane = main->Status()->EncodingPane();
+    const LPARAM at = MAKELPARAM((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2);
+    SendMessageW(main->Status()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(main->Status()->Handle(), WM_LBUTTONUP, 0, at);
+    SendMessageW(main->Status()->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(main->Status()->Handle(), WM_LBUTTONUP, 0, at);
   } else if (command == "dump-tabs") {
     std::string text = main->Area()->Dump();
     if (ResourceWindow* editor = ActiveEditor()) text += "active " + port::ToUtf8(editor->GetTitle()) + "\n";
