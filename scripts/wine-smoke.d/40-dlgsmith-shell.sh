@@ -469,6 +469,96 @@ else
   fail "Dlgsmith.exe: new bitmap differs (see $dlg_dir/nb-*.txt)"
 fi
 
+# The symbols dialog: rows and their read-only column, sorting by value,
+# who uses a symbol, a refused and an accepted new value, and the new value
+# in the saved resource header.
+cat >"$dlg_dir/symbols.rc" <<'RC'
+#define IDD_MAIN 101
+#define IDR_MENU 102
+#define IDC_EDIT 1001
+#define IDC_STATIC (-1)
+#define IDOK 1
+
+IDD_MAIN DIALOGEX 0, 0, 200, 100
+STYLE 0x80C80080
+CAPTION "Main"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    DEFPUSHBUTTON "OK", IDOK, 140, 80, 50, 14
+    EDITTEXT IDC_EDIT, 10, 10, 100, 14
+    LTEXT "Label", IDC_STATIC, 10, 30, 60, 8
+END
+
+IDR_MENU MENU
+BEGIN
+    POPUP "&File"
+    BEGIN
+        MENUITEM "E&xit", IDOK
+    END
+END
+RC
+cat >"$dlg_dir/symbols.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+open symbols.rc
+command 40005
+dump-dialog sym-1.txt
+dlg-lvsort 1100 1
+dump-dialog sym-2.txt
+dlg-lvselect 1100 IDC_EDIT
+dump-dialog sym-3.txt
+dlg-lvselect 1100 IDOK
+dump-dialog sym-3b.txt
+dlg-lvselect 1100 IDD_MAIN
+dlg-button 1103
+dlg-text 1105 abc
+dlg-button 1
+dump-dialog sym-4.txt
+dlg-text 1105 555
+dlg-button 1
+dump-dialog sym-5.txt
+screenshot shot-symbols.bmp
+dlg-button 1
+saveas symout.rc
+dump-log sym-log.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/sym-*.txt "$dlg_dir/symout.rc"
+dlg_gui symbols.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+def dump(name):
+    return open(f"{d}/{name}.txt", encoding="utf-8").read().splitlines()
+def rows(name):
+    return [l for l in dump(name) if l.startswith("row | ")]
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+check(rows("sym-1") == ["row | IDC_EDIT | 1001 | No", "row | IDC_STATIC | -1 | Yes", "row | IDD_MAIN | 101 | No",
+                        "row | IDOK | 1 | No", "row | IDR_MENU | 102 | No"], "symbol rows")
+check([r.split(" | ")[1] for r in rows("sym-2")] == ["IDC_STATIC", "IDC_EDIT", "IDR_MENU", "IDD_MAIN", "IDOK"],
+      "sorted by value, descending, unsigned")
+check([l for l in dump("sym-3") if l.startswith("item ")] == ["item IDD_MAIN"], "users of a control ID")
+check(sorted(l for l in dump("sym-3b") if l.startswith("item ")) == ["item IDD_MAIN", "item IDR_MENU"],
+      "users of an ID used by a dialog and a menu")
+check(dump("sym-4")[0] == "title IDD_MAIN" and 'control 1105 Edit "abc"' in dump("sym-4"), "refused value keeps the dialog")
+check("row | IDD_MAIN | 555 | No" in rows("sym-5"), "accepted value in the list")
+log = dump("sym-log")
+check(any("This value is not authorized" in l for l in log), "refusal message")
+header = open(f"{d}/resource.h", encoding="latin-1").read().split()
+check(any(header[i] == "IDD_MAIN" and header[i + 1] == "555" for i in range(len(header) - 1)), "resource.h")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: symbols dialog lists, sorts, shows users and changes a value into resource.h"
+else
+  fail "Dlgsmith.exe: symbols dialog differs (see $dlg_dir/sym-*.txt)"
+fi
+
 # Preferences: the page tree with the shell's pages, edits on three pages
 # applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
 # backslash, a relative path refused), and the page shown last at the next

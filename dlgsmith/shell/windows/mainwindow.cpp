@@ -22,6 +22,7 @@
 #include "dlgsmith/shell/windows/addresource.h"
 #include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
+#include "dlgsmith/shell/windows/symbolsdialog.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -39,7 +40,7 @@ std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.en
 enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
-  kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132,
+  kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132, kCmdSymbols = 40005,
 };
 constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
@@ -729,6 +730,8 @@ void MainWindow::BuildMenu() {
   item(options, kCmdPreferences, L"Preferences...\tCtrl+P");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
   item(tools, kCmdMessages, L"Messages\tCtrl+M");
+  // The tool strip's "Symbol list" button, until the main tool strip is there.
+  item(tools, kCmdSymbols, L"Symbol list");
   item(help, kCmdAbout, L"About");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
@@ -739,7 +742,7 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::EnableDocumentCommands(bool open) {
   for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdAddBitmap, kCmdRename, kCmdLanguage,
-                 kCmdRemove})
+                 kCmdRemove, kCmdSymbols})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -1103,6 +1106,12 @@ void MainWindow::RunCommand(int id) {
       break;
     case kCmdAbout:
       ShowAboutBox(hwnd_);
+      break;
+    case kCmdSymbols:
+      if (GetDocument().open) {
+        ShowSymbolsDialog(hwnd_);
+        UpdateTitle();
+      }
       break;
     case kCmdPreferences:
       ShowOptionsDialog(hwnd_, -1);

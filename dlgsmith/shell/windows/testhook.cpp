@@ -8,6 +8,7 @@
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
 //   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
+//   dlg-lvselect ID TEXT (list view row by its first column) | dlg-lvsort ID COLUMN
 //   float PANEL | dock PANEL TARGET ZONE | hide PANEL | show PANEL | resize W H
 //   grid-sample (fills the Properties panel with a sheet of every row kind)
 //   grid-search TEXT | grid-click ROW [name|value|button|glyph] | grid-dblclick ROW [name|value]
@@ -458,6 +459,43 @@ void RunLine(const std::string& line) {
     }
     SetFocus(control);
     for (wchar_t c : Wide(text)) SendMessageW(control, WM_CHAR, c, 1);
+  } else if (command == "dlg-lvselect" || command == "dlg-lvsort") {
+    // A list view's row by its first column's text, or a click on a column
+    // header.
+    HWND dialog = ActiveDialog();
+    int id = 0;
+    args >> id;
+    std::string text;
+    std::getline(args, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    HWND list = dialog ? FindControl(dialog, id) : nullptr;
+    if (!list) {
+      g_hookLog += "no control\n";
+      return;
+    }
+    if (command == "dlg-lvsort") {
+      NMLISTVIEW click{};
+      click.hdr.hwndFrom = list;
+      click.hdr.idFrom = static_cast<UINT_PTR>(id);
+      click.hdr.code = LVN_COLUMNCLICK;
+      click.iItem = -1;
+      click.iSubItem = std::stoi(text);
+      SendMessageW(GetParent(list), WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
+      return;
+    }
+    std::wstring wide = Wide(text);
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    find.psz = wide.c_str();
+    const int row = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    if (row < 0) {
+      g_hookLog += "no such row\n";
+      return;
+    }
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
   } else if (command == "dlg-select") {
     // A drop-down list by id: the entry with that text, as a person picks it.
     HWND dialog = ActiveDialog();
