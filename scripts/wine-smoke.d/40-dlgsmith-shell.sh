@@ -559,6 +559,44 @@ else
   fail "Dlgsmith.exe: symbols dialog differs (see $dlg_dir/sym-*.txt)"
 fi
 
+# Closing the document with two modified editors asks once with the "Save
+# Resources" list; Cancel keeps the document and its tabs.
+cat >"$dlg_dir/saveres.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+sample-editors
+open saveres.res
+activate 101 [English (United States)]
+grid-click Note value
+grid-type one
+activate 102 [English (United States)]
+grid-click Note value
+grid-type two
+command 40122
+dump-dialog sr-1.txt
+screenshot shot-saveres.bmp
+dlg-button 2
+dump-tabs sr-tabs1.txt
+command 40122
+dlg-button 1122
+dlg-button 1
+dump-tabs sr-tabs2.txt
+dump-tree sr-tree.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/sr-*.txt
+cp "$dlg_dir/app.res" "$dlg_dir/saveres.res"
+dlg_gui saveres.txt
+dlg_png
+if grep -q '^title Save Resources$' "$dlg_dir/sr-1.txt" 2>/dev/null &&
+   [ "$(grep -c '^row | ' "$dlg_dir/sr-1.txt")" = 2 ] &&
+   grep -q '^ tab 101 modified$' "$dlg_dir/sr-tabs1.txt" && grep -q '^\*tab 102 modified$' "$dlg_dir/sr-tabs1.txt" &&
+   grep -q '^area hidden offset 0 total 12$' "$dlg_dir/sr-tabs2.txt" && [ ! -s "$dlg_dir/sr-tree.txt" ]; then
+  ok "Dlgsmith.exe: Save Resources question when closing several modified editors; Cancel keeps them"
+else
+  fail "Dlgsmith.exe: Save Resources question differs (see $dlg_dir/sr-*.txt)"
+fi
+
 # Preferences: the page tree with the shell's pages, edits on three pages
 # applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
 # backslash, a relative path refused), and the page shown last at the next

@@ -1,8 +1,10 @@
 #include "dlgsmith/shell/windows/documentarea.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/windows/resourcewindow.h"
@@ -138,11 +140,77 @@ bool DocumentArea::CloseTab(const Resource* resource) {
   return true;
 }
 
+namespace {
+
+struct SaveChoice {
+  std::vector<ResourceWindow*> editors;
+  std::vector<bool> save;
+};
+
+INT_PTR CALLBACK SaveResourcesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* choice = reinterpret_cast<SaveChoice*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  HWND list = GetDlgItem(dialog, 1121);
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      choice = reinterpret_cast<SaveChoice*>(lParam);
+      ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT | LVCF_WIDTH;
+      column.pszText = const_cast<wchar_t*>(L"Title");
+      column.cx = 500;
+      ListView_InsertColumn(list, 0, &column);
+      int row = 0;
+      for (ResourceWindow* editor : choice->editors) {
+        std::wstring title = Wide(editor->GetTitle());
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row++;
+        item.pszText = title.data();
+        ListView_InsertItem(list, &item);
+      }
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case 1122:
+        case 1123:
+          for (int i = 0; i < ListView_GetItemCount(list); ++i) ListView_SetCheckState(list, i, LOWORD(wParam) == 1122);
+          return TRUE;
+        case IDOK:
+          for (size_t i = 0; i < choice->editors.size(); ++i)
+            choice->save[i] = ListView_GetCheckState(list, static_cast<int>(i)) != 0;
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
 bool DocumentArea::CloseAll() {
-  // Modified editors are asked one by one; a cancel keeps every tab.
-  for (int i = 0; i < tabs_.Count(); ++i) {
-    ResourceWindow* editor = EditorAt(i);
-    if (editor && !editor->QuerySave()) return false;
+  // More than one modified editor: one question with a checked list; one:
+  // the editor's own question. A cancel keeps every tab.
+  SaveChoice choice;
+  for (int i = 0; i < tabs_.Count(); ++i)
+    if (ResourceWindow* editor = EditorAt(i))
+      if (editor->IsModified()) choice.editors.push_back(editor);
+  if (choice.editors.size() > 1) {
+    choice.save.assign(choice.editors.size(), false);
+    if (DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(140), GetAncestor(hwnd_, GA_ROOT), SaveResourcesProc,
+                        reinterpret_cast<LPARAM>(&choice)) != IDOK)
+      return false;
+    for (size_t i = 0; i < choice.editors.size(); ++i) {
+      if (choice.save[i]) choice.editors[i]->Save();
+      choice.editors[i]->SetModified(false);
+    }
+  } else if (choice.editors.size() == 1 && !choice.editors[0]->QuerySave()) {
+    return false;
   }
   while (tabs_.Count() > 0) {
     const void* key = tabs_.At(tabs_.Count() - 1).key;

@@ -949,7 +949,7 @@ std::string MainWindow::DumpStatus() {
 }
 
 bool MainWindow::OpenFile(const std::u16string& path) {
-  if (GetDocument().open) CloseFile();
+  if (GetDocument().open && !CloseFile()) return false;
   SetStatus(L"Loading...");
   tree_->Clear();
   bool ok = OpenDocument(path);
@@ -979,14 +979,16 @@ bool MainWindow::SaveAs(const std::u16string& path) {
   return ok;
 }
 
-void MainWindow::CloseFile() {
-  area_->CloseAll();
+bool MainWindow::CloseFile() {
+  // A cancelled save question keeps the document and its editors open.
+  if (!area_->CloseAll()) return false;
   editors_.clear();
   closedEditors_.clear();
   tree_->Clear();
   CloseDocument();
   EnableDocumentCommands(false);
   UpdateTitle();
+  return true;
 }
 
 bool MainWindow::AddNewResource(int command) {

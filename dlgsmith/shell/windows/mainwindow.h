@@ -122,7 +122,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   // reads (a script once its reader is registered, a .res file or a PE image).
   bool OpenFile(const std::u16string& path);
   bool SaveAs(const std::u16string& path);
-  void CloseFile();
+  // False when the user cancelled a save question.
+  bool CloseFile();
   void RunCommand(int id);
   void SetStatus(const std::wstring& text);
   void UpdateTitle();
