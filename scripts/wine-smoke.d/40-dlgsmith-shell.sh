@@ -597,6 +597,35 @@ else
   fail "Dlgsmith.exe: Save Resources question differs (see $dlg_dir/sr-*.txt)"
 fi
 
+# The tab menu: its items, "Close this resource" on a tab that is not the
+# current one, and "Close all resources".
+cat >"$dlg_dir/tabmenu.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+sample-editors
+open editors.res
+activate 101 [English (United States)]
+activate 102 [English (United States)]
+activate 106 [English (United States)]
+tab-menu 1 10000
+dump-tabs tm-1.txt
+tab-menu 0 10001
+dump-tabs tm-2.txt
+dump-log tm-log.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/tm-*.txt
+cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
+dlg_gui tabmenu.txt
+if [ "$(grep '^menu ' "$dlg_dir/tm-log.txt" 2>/dev/null | head -4 | tr '\n' '|')" = \
+     "menu 10000 Close this resource|menu 10001 Close all resources|menu 0 |menu 42012 Resource Preview|" ] &&
+   [ "$(tr '\n' '|' <"$dlg_dir/tm-1.txt")" = "area visible offset 0 total 180| tab 101|*tab 106|active 106|" ] &&
+   grep -q '^area hidden offset 0 total 12$' "$dlg_dir/tm-2.txt"; then
+  ok "Dlgsmith.exe: tab menu closes one tab or all"
+else
+  fail "Dlgsmith.exe: tab menu differs (see $dlg_dir/tm-*.txt)"
+fi
+
 # Preferences: the page tree with the shell's pages, edits on three pages
 # applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
 # backslash, a relative path refused), and the page shown last at the next

@@ -15,6 +15,9 @@ namespace dlg {
 namespace {
 constexpr int kStripHeight = 25;
 constexpr UINT_PTR kScrollTimer = 1;
+constexpr int kCloseThis = 10000;
+constexpr int kCloseAllTabs = 10001;
+constexpr int kResourcePreview = 42012;
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -283,6 +286,32 @@ void DocumentArea::ClickTab(int index, bool onClose) {
   SendMessageW(tabWindow_.Handle(), WM_LBUTTONUP, 0, p);
 }
 
+HMENU DocumentArea::BuildTabMenu(int index) const {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kCloseThis, L"Close this resource");
+  AppendMenuW(menu, MF_STRING, kCloseAllTabs, L"Close all resources");
+  if (index >= 0 && index < tabs_.Count()) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kResourcePreview, L"Resource Preview");
+  }
+  return menu;
+}
+
+void DocumentArea::RunTabCommand(int index, int command) {
+  if (index < 0 || index >= tabs_.Count()) return;
+  const void* key = tabs_.At(index).key;
+  if (command == kCloseThis) {
+    CloseTab(static_cast<const Resource*>(key));
+  } else if (command == kCloseAllTabs) {
+    CloseAll();
+  } else if (command == kResourcePreview) {
+    PostMessageW(GetAncestor(hwnd_, GA_ROOT), WM_COMMAND, kResourcePreview, reinterpret_cast<LPARAM>(key));
+  } else if (command != 0) {
+    if (ResourceWindow* editor = EditorAt(index))
+      if (editor->Handle()) SendMessageW(editor->Handle(), WM_COMMAND, static_cast<WPARAM>(command), 0);
+  }
+}
+
 void DocumentArea::CloseAt(int index) {
   if (index >= 0 && index < tabs_.Count()) CloseTab(static_cast<const Resource*>(tabs_.At(index).key));
 }
@@ -433,8 +462,21 @@ LRESULT DocumentArea::TabWindow::HandleMessage(UINT message, WPARAM wParam, LPAR
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       TabStripModel::Hit hit = tabs.HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      area_->pressedClose_ = hit.onClose ? hit.index : -1;
+      area_->pressedClose_ = message == WM_LBUTTONDOWN && hit.onClose ? hit.index : -1;
       if (hit.index >= 0 && hit.index != tabs.Current()) area_->SwitchTo(hit.index);
+      if (message == WM_RBUTTONDOWN && hit.index >= 0) {
+        HMENU menu = area_->BuildTabMenu(hit.index);
+        POINT at;
+        GetCursorPos(&at);
+        const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr);
+        DestroyMenu(menu);
+        area_->RunTabCommand(hit.index, chosen);
+      }
+      return 0;
+    }
+    case WM_MBUTTONDBLCLK: {
+      TabStripModel::Hit hit = tabs.HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      area_->CloseAt(hit.index);
       return 0;
     }
     case WM_LBUTTONUP: {

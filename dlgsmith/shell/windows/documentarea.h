@@ -45,6 +45,12 @@ class DocumentArea : public kit::Window {
   // Clicks a tab, or its close mark.
   void ClickTab(int index, bool onClose);
   std::string Dump() const;
+  // The tab context menu of a tab: "Close this resource" (10000), "Close
+  // all resources" (10001) and "Resource Preview" (42012); the caller
+  // destroys it.
+  HMENU BuildTabMenu(int index) const;
+  // Runs a choice of that menu for the tab.
+  void RunTabCommand(int index, int command);
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -16,7 +16,7 @@
 //   grid-divider X | grid-list N (chooses entry N of the open list) | grid-undo
 //   dump-grid FILE
 //   sample-editors (an editor for every kind that has none) | activate LABEL
-//   tab-click N | tab-close N | area-button 0|1|2 [TICKS] | dump-tabs FILE
+//   tab-click N | tab-close N | tab-menu N CHOICE | area-button 0|1|2 [TICKS] | dump-tabs FILE
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
@@ -573,6 +573,18 @@ void RunLine(const std::string& line) {
     else if (!main->ActivateResource(main->Tree()->SelectedResource())) g_hookLog += "no editor\n";
   } else if (command == "tab-click" || command == "tab-close") {
     main->Area()->ClickTab(std::stoi(rest), command == "tab-close");
+  } else if (command == "tab-menu") {
+    // The tab menu's items, and the choice of one of them (by command).
+    int index = 0, choice = 0;
+    args >> index >> choice;
+    HMENU menu = main->Area()->BuildTabMenu(index);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[128] = {};
+      GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      g_hookLog += "menu " + std::to_string(GetMenuItemID(menu, i)) + " " + Narrow(text) + "\n";
+    }
+    DestroyMenu(menu);
+    main->Area()->RunTabCommand(index, choice);
   } else if (command == "area-button") {
     int button = 0, ticks = 1;
     args >> button >> ticks;
