@@ -121,3 +121,61 @@ TEST(StatusBar, PanesAndGrip) {
   EXPECT_EQ(e, 0);
   EXPECT_EQ(NextEncoding(1), 2);
 }
+
+#include "dlgsmith/shell/core/toolstripmodel.h"
+
+namespace {
+ToolStripModel MainStrip() {
+  ToolStripModel strip(true);
+  strip.Add({ToolStripModel::kButton, 40007, u"New project"});
+  strip.Add({ToolStripModel::kSeparator});
+  strip.Add({ToolStripModel::kDropDown, 40004, u"Undo"});
+  return strip;
+}
+}  // namespace
+
+TEST(ToolStrip, WidthsAndPlaces) {
+  ToolStripModel strip = MainStrip();
+  EXPECT_EQ(strip.Width(), 15 + 23 + 5 + 34);  // 77
+  EXPECT_EQ(strip.Items()[0].x, 8);
+  EXPECT_EQ(strip.Items()[2].x, 8 + 23 + 5);
+  EXPECT_EQ(ToolStripModel(false).Width(), 7);
+  ToolStripModel::Item label{ToolStripModel::kToggle, 42030, u"", u"Test", 30};
+  EXPECT_EQ(label.Width(), 23 + 30 + 4);
+  EXPECT_EQ(strip.ItemAt(7, 10), -1);
+  EXPECT_EQ(strip.ItemAt(8, 10), 0);
+  EXPECT_EQ(strip.ItemAt(31, 10), 1);
+  EXPECT_EQ(strip.ItemAt(40, 0), -1);  // above the items
+  EXPECT_EQ(strip.ItemAt(40, 24), -1);
+}
+
+TEST(ToolStrip, PressAndRelease) {
+  ToolStripModel strip = MainStrip();
+  const int undoX = strip.Items()[2].x;
+  // The arrow part (x > 22 inside the item) opens the menu and runs nothing.
+  EXPECT_EQ(strip.Press(undoX + 23, 10), 40004);
+  EXPECT_EQ(strip.ReleaseButton().command, 0);
+  // The body runs the command on release.
+  EXPECT_EQ(strip.Press(undoX + 22, 10), 0);
+  EXPECT_EQ(strip.State(2), 2);
+  EXPECT_EQ(strip.ReleaseButton().command, 40004);
+  // Pressing, moving off and releasing runs nothing.
+  strip.Press(10, 10);
+  strip.Move(undoX + 5, 10);
+  EXPECT_EQ(strip.State(0), 1);
+  EXPECT_EQ(strip.ReleaseButton().command, 0);
+  // A disabled item is not pressed.
+  EXPECT_TRUE(strip.SetEnabled(40007, false));
+  EXPECT_FALSE(strip.SetEnabled(40007, false));
+  EXPECT_FALSE(strip.SetEnabled(99999, true));
+  strip.Press(10, 10);
+  EXPECT_EQ(strip.Pressed(), -1);
+  EXPECT_EQ(strip.ReleaseButton().command, 0);
+  // A toggle runs its command; its check mark changes by the handler.
+  ToolStripModel toggles(false);
+  toggles.Add({ToolStripModel::kToggle, 42030, u"Grid"});
+  toggles.Press(3, 10);
+  EXPECT_EQ(toggles.ReleaseButton().command, 42030);
+  EXPECT_FALSE(toggles.Items()[0].checked);
+  EXPECT_TRUE(toggles.SetChecked(42030, true));
+}
