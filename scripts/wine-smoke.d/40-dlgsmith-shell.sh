@@ -626,6 +626,64 @@ else
   fail "Dlgsmith.exe: tab menu differs (see $dlg_dir/tm-*.txt)"
 fi
 
+# The main tool strip: only New and Open before a document, the document
+# buttons after opening, Undo enabled by an edit, its arrow opening the step
+# list under it, its body undoing, and Symbol list opening the symbols.
+cat >"$dlg_dir/toolbar.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+dump-toolbar tb-before.txt
+sample-editors
+open editors.res
+dump-toolbar tb-open.txt
+activate 101 [English (United States)]
+grid-click Note value
+grid-type one
+grid-click Note value
+grid-type two
+dump-toolbar tb-edit.txt
+toolbar-click 40004 arrow
+dump-history tb-hist.txt
+screenshot shot-toolbar.bmp
+history-pick 0
+toolbar-click 40004
+dump-grid tb-grid.txt
+toolbar-click 40005
+dump-dialog tb-sym.txt
+dlg-button 1
+quit
+SCRIPT
+rm -f "$dlg_dir"/tb-*.txt
+cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
+dlg_gui toolbar.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+def dump(name):
+    return open(f"{d}/{name}.txt", encoding="utf-8").read().splitlines()
+def enabled(name):
+    return [int(l.split()[1]) for l in dump(name) if l.startswith("item ") and l.endswith(" enabled")]
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+check(enabled("tb-before") == [40007, 40008], "only New and Open before a document")
+check(enabled("tb-open") == [40007, 40008, 40125, 40010, 40102, 40101, 40005], "document buttons after opening")
+check(40004 in enabled("tb-edit") and 40003 not in enabled("tb-edit"), "Undo enabled by an edit")
+hist = dump("tb-hist")
+check(hist[0].endswith(" visible") and hist[1:] == ["* Property", "  Property"], "arrow opens the step list")
+check("*  Note = " in dump("tb-grid"), "two steps undone through the list and the button")
+check(dump("tb-sym")[0] == "title Defined Symbols", "Symbol list button")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: main tool strip enables its buttons, opens the step list and runs its commands"
+else
+  fail "Dlgsmith.exe: main tool strip differs (see $dlg_dir/tb-*.txt)"
+fi
+
 # Preferences: the page tree with the shell's pages, edits on three pages
 # applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
 # backslash, a relative path refused), and the page shown last at the next

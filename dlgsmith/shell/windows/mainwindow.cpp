@@ -23,6 +23,7 @@
 #include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
 #include "dlgsmith/shell/windows/symbolsdialog.h"
+#include "dlgsmith/shell/windows/commandicons.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -585,6 +586,9 @@ MainWindow::MainWindow() : layout_(this) { g_main = this; }
 PropertiesPanel* MainWindow::Properties() { return static_cast<PropertiesPanel*>(Panel(kPanelProperties)); }
 
 MainWindow::~MainWindow() {
+  UndoHistory::CommandHook() = nullptr;
+  ResourceEditor::ModifiedHook() = nullptr;
+  SetEditorHost(nullptr);
   g_main = nullptr;
 }
 
@@ -656,6 +660,28 @@ void MainWindow::OnCreate() {
                                   0, 0, 10, 10, hwnd_, nullptr, kit::KitInstance(), nullptr);
   status_ = std::make_unique<kit::StatusBar>();
   status_->CreateBar(hwnd_);
+  // The main tool strip in the host bar at the top.
+  kit::SetCommandIconPainter(DrawCommandIcon);
+  toolbarHost_ = std::make_unique<kit::ToolbarHost>();
+  toolbarHost_->CreateHost(hwnd_);
+  mainStrip_ = std::make_unique<kit::ToolStrip>(true);
+  mainStrip_->CreateStrip(toolbarHost_->Handle(), hwnd_);
+  mainStrip_->AddButton(40007, true, L"New project");
+  mainStrip_->AddButton(kCmdOpen, true, L"Open a resource file");
+  mainStrip_->AddButton(kCmdSave, false, L"Save");
+  mainStrip_->AddButton(40010, false, L"Code preview");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddButton(40001, false, L"Cut selected controls");
+  mainStrip_->AddButton(40000, false, L"Copy selected controls");
+  mainStrip_->AddButton(40009, false, L"Paste");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddDropDownButton(40004, false, L"Undo");
+  mainStrip_->AddDropDownButton(40003, false, L"Redo");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddButton(kCmdAddDialog, false, L"Insert a Dialog");
+  mainStrip_->AddButton(40101, false, L"Insert a Menu");
+  mainStrip_->AddButton(kCmdSymbols, false, L"Symbol list");
+  toolbarHost_->AddToolbar(mainStrip_->Handle());
   // The dock preview: a translucent pop-up parked off-screen while idle.
   dockPreview_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kit::kWindowClass,
                                  L"", WS_POPUP, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 10, 10,
@@ -682,6 +708,16 @@ void MainWindow::OnCreate() {
       });
   SetWindowSubclass(documentArea_, &FitAreaToClient, 1, reinterpret_cast<DWORD_PTR>(area_.get()));
   SetEditorHost(this);
+  // Undo and Redo follow the history that changed last (the active editor's).
+  UndoHistory::CommandHook() = [this](bool canUndo, bool canRedo) {
+    EnableMenuItem(menu_, 40004, MF_BYCOMMAND | (canUndo ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu_, 40003, MF_BYCOMMAND | (canRedo ? MF_ENABLED : MF_GRAYED));
+    if (mainStrip_) {
+      mainStrip_->SetItemEnabled(canUndo, 40004);
+      mainStrip_->SetItemEnabled(canRedo, 40003);
+    }
+  };
+  UndoHistory::BeepHook() = [] { MessageBeep(0xFFFFFFFF); };
   ResourceEditor::ModifiedHook() = [this](ResourceEditor&) {
     if (area_) area_->RepaintTabs();
   };
@@ -744,6 +780,10 @@ void MainWindow::EnableDocumentCommands(bool open) {
   for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdAddBitmap, kCmdRename, kCmdLanguage,
                  kCmdRemove, kCmdSymbols})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  if (!mainStrip_) return;
+  for (int id : {int(kCmdSave), 40011, 40010, int(kCmdAddDialog), 40101, int(kCmdSymbols)})
+    mainStrip_->SetItemEnabled(open, id);
+  for (int id : {40001, 40000, 40009}) mainStrip_->SetItemEnabled(false, id);
 }
 
 void MainWindow::UpdateTitle() {
@@ -762,6 +802,7 @@ void MainWindow::LayoutMainWindow() {
   RECT client;
   GetClientRect(hwnd_, &client);
   const int w = client.right, h = client.bottom;
+  if (toolbarHost_) SetWindowPos(toolbarHost_->Handle(), nullptr, 0, 0, w, kit::ToolbarHost::kHeight, SWP_NOZORDER);
   if (status_) {
     status_->SetGripHidden(IsZoomed(hwnd_) != 0);
     SetWindowPos(status_->Handle(), nullptr, 0, h - kStatusHeight, w, kStatusHeight, SWP_NOZORDER);
@@ -1159,7 +1200,10 @@ void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
       {40009, editor && editor->CanPaste()}, {40004, editor && editor->CanUndo()},
       {40003, editor && editor->CanRedo()},  {40006, editor && editor->CanDeleteSelection()},
   };
-  for (auto& s : states) EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
+  for (auto& s : states) {
+    EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
+    if (mainStrip_) mainStrip_->SetItemEnabled(s.on, s.id);
+  }
 }
 
 bool MainWindow::ActivateResource(Resource* resource) {

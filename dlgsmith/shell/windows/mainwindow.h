@@ -17,6 +17,7 @@
 #include "dlgsmith/shell/windows/documentarea.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
 #include "dlgsmith/shell/windows/kit/statusbar.h"
+#include "dlgsmith/shell/windows/kit/toolstrip.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 
 namespace dlg {
@@ -140,6 +141,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::string DumpStatus();
   ResourceTreePanel* Tree() { return tree_.get(); }
   kit::StatusBar* Status() { return status_.get(); }
+  kit::ToolStrip* MainToolbar() { return mainStrip_.get(); }
   PropertiesPanel* Properties();
   bool AddNewResource(int command);
   // Makes the resource's editor the active one (creating it the first
@@ -192,6 +194,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::map<HWND, std::unique_ptr<kit::SplitterBar>> splitters_;
   HWND documentArea_ = nullptr;
   std::unique_ptr<kit::StatusBar> status_;
+  std::unique_ptr<kit::ToolbarHost> toolbarHost_;
+  std::unique_ptr<kit::ToolStrip> mainStrip_;
   HWND dockPreview_ = nullptr;
   HMENU menu_ = nullptr;
   std::wstring statusText_;
