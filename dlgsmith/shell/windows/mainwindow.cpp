@@ -124,6 +124,7 @@ bool PropertiesPanel::CreateContent() {
 
 void PropertiesPanel::OnContentResize(int width, int height) {
   SetWindowPos(selector_, nullptr, 0, kCaptionHeight + 3, width, 200, SWP_NOZORDER);
+  FitSelectorWidth();
   SetWindowPos(search_, nullptr, 0, kCaptionHeight + 28, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
   SetWindowPos(view_.Handle(), nullptr, 0, kCaptionHeight + 52, width, height > 51 ? height - 51 : 0, SWP_NOZORDER);
 }
@@ -144,6 +145,26 @@ void PropertiesPanel::SetTarget(PropertyTarget* target) { view_.SetTarget(target
 void PropertiesPanel::AddObject(const std::wstring& text, LPARAM data) {
   const LRESULT at = SendMessageW(selector_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   if (at >= 0) SendMessageW(selector_, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
+  FitSelectorWidth();
+}
+
+void PropertiesPanel::FitSelectorWidth() {
+  HDC dc = GetDC(selector_);
+  HGDIOBJ old = ::SelectObject(dc, BoldUiFont());
+  int widest = 0;
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(selector_, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length <= 0) continue;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(selector_, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &size);
+    widest = std::max(widest, static_cast<int>(size.cx) + 10);
+  }
+  ::SelectObject(dc, old);
+  ReleaseDC(selector_, dc);
+  SendMessageW(selector_, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
 }
 
 void PropertiesPanel::RemoveObject(LPARAM data) {
@@ -151,6 +172,7 @@ void PropertiesPanel::RemoveObject(LPARAM data) {
   for (int i = 0; i < count; ++i) {
     if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
       SendMessageW(selector_, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
+      FitSelectorWidth();
       return;
     }
   }

@@ -96,6 +96,8 @@ class PropertiesPanel : public kit::DockPanel {
   void RemoveObject(LPARAM data);
   void SelectObject(LPARAM data);
   void ClearObjects();
+  // The drop-down as wide as the widest entry in the bold UI font, plus 10.
+  void FitSelectorWidth();
   void Refresh();
   void SetSearchText(const std::wstring& text);
   void SetActive(bool active) override;
