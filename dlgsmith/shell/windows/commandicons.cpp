@@ -122,6 +122,37 @@ void DrawCommandIcon(HDC dc, int x, int y, int command, bool enabled) {
       Line(dc, x + 2, y + 10, x + 14, y + 10);
       break;
     }
+    case 40128:    // Errors
+    case 40130: {  // Messages
+      const COLORREF fill = tint(command == 40128 ? RGB(210, 40, 40) : RGB(40, 110, 210));
+      HBRUSH brush = CreateSolidBrush(fill);
+      HGDIOBJ oldBrush = SelectObject(dc, brush);
+      Pen pen(dc, fill);
+      Ellipse(dc, x + 1, y + 1, x + 15, y + 15);
+      SelectObject(dc, oldBrush);
+      DeleteObject(brush);
+      Pen white(dc, RGB(255, 255, 255), 2);
+      if (command == 40128) {
+        Line(dc, x + 5, y + 5, x + 11, y + 11);
+        Line(dc, x + 11, y + 5, x + 5, y + 11);
+      } else {
+        Line(dc, x + 8, y + 7, x + 8, y + 12);
+        Line(dc, x + 8, y + 4, x + 8, y + 5);
+      }
+      break;
+    }
+    case 40129: {  // Warnings
+      POINT triangle[3] = {{x + 8, y + 1}, {x + 15, y + 14}, {x + 1, y + 14}};
+      HBRUSH brush = CreateSolidBrush(tint(RGB(240, 190, 30)));
+      HGDIOBJ oldBrush = SelectObject(dc, brush);
+      Pen pen(dc, ink);
+      Polygon(dc, triangle, 3);
+      SelectObject(dc, oldBrush);
+      DeleteObject(brush);
+      Line(dc, x + 8, y + 5, x + 8, y + 10);
+      Line(dc, x + 8, y + 11, x + 8, y + 13);
+      break;
+    }
     default:
       Box(dc, x + 3, y + 3, x + 13, y + 13, paper, ink);
       break;

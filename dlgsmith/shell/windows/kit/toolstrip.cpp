@@ -26,6 +26,7 @@ void DrawHighlight(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
 }  // namespace
 
 void SetCommandIconPainter(CommandIconPainter painter) { g_painter = painter; }
+CommandIconPainter GetCommandIconPainter() { return g_painter; }
 
 // ---- host bar
 

@@ -16,6 +16,7 @@ namespace dlg::kit {
 // Draws a command's 16 × 16 picture; the application sets it once.
 using CommandIconPainter = void (*)(HDC dc, int x, int y, int command, bool enabled);
 void SetCommandIconPainter(CommandIconPainter painter);
+CommandIconPainter GetCommandIconPainter();
 
 class ToolbarHost : public Window {
  public:
