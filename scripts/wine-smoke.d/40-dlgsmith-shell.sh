@@ -325,7 +325,9 @@ def dump(name):
 problems = []
 def check(ok, what):
     if not ok: problems.append(what)
-check(dump("tabs-1") == ["area visible offset 0 total 264", " tab 101", " tab 102", "*tab 106", "active 106"], "three tabs")
+# Tab widths follow the font's text widths: only the order and the state are compared.
+check(dump("tabs-1")[0].startswith("area visible offset 0 total ") and
+      dump("tabs-1")[1:] == [" tab 101", " tab 102", "*tab 106", "active 106"], "three tabs")
 check("   Name = 106 (read-only)" in dump("egrid-1"), "the active editor fills the grid")
 check(dump("tabs-2")[1:] == ["*tab 101", " tab 102", " tab 106", "active 101"], "tab click switches")
 check("   Name = 101 (read-only)" in dump("egrid-2"), "the grid follows the editor")
@@ -619,7 +621,8 @@ cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
 dlg_gui tabmenu.txt
 if [ "$(grep '^menu ' "$dlg_dir/tm-log.txt" 2>/dev/null | head -4 | tr '\n' '|')" = \
      "menu 10000 Close this resource|menu 10001 Close all resources|menu 0 |menu 42012 Resource Preview|" ] &&
-   [ "$(tr '\n' '|' <"$dlg_dir/tm-1.txt")" = "area visible offset 0 total 180| tab 101|*tab 106|active 106|" ] &&
+   [ "$(tail -n +2 "$dlg_dir/tm-1.txt" | tr '\n' '|')" = " tab 101|*tab 106|active 106|" ] &&
+   grep -q '^area visible ' "$dlg_dir/tm-1.txt" &&
    grep -q '^area hidden offset 0 total 12$' "$dlg_dir/tm-2.txt"; then
   ok "Dlgsmith.exe: tab menu closes one tab or all"
 else
