@@ -687,6 +687,38 @@ else
   fail "Dlgsmith.exe: main tool strip differs (see $dlg_dir/tb-*.txt)"
 fi
 
+# Hiding the panels (a double click on the tab strip) and showing them
+# again; closing an editor brings hidden panels back.
+cat >"$dlg_dir/toggle.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+sample-editors
+open editors.res
+activate 101 [English (United States)]
+toggle-panels
+dump-layout tp-1.txt
+screenshot shot-toggle1.bmp
+toggle-panels
+dump-layout tp-2.txt
+toggle-panels
+tab-close 0
+dump-layout tp-3.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/tp-*.txt
+cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
+dlg_gui toggle.txt
+dlg_png
+if grep -q '^panel 40114 docked hidden' "$dlg_dir/tp-1.txt" 2>/dev/null &&
+   grep -q '^panel 40112 docked hidden' "$dlg_dir/tp-1.txt" &&
+   grep -q '^panel 40114 docked visible' "$dlg_dir/tp-2.txt" &&
+   grep -q '^panel 40112 docked visible' "$dlg_dir/tp-2.txt" &&
+   grep -q '^panel 40114 docked visible' "$dlg_dir/tp-3.txt"; then
+  ok "Dlgsmith.exe: panels hidden and shown again; an editor's close shows them"
+else
+  fail "Dlgsmith.exe: hiding the panels differs (see $dlg_dir/tp-*.txt)"
+fi
+
 # Preferences: the page tree with the shell's pages, edits on three pages
 # applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
 # backslash, a relative path refused), and the page shown last at the next

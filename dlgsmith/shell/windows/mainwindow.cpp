@@ -727,8 +727,11 @@ void MainWindow::OnCreate() {
           editors_.erase(it);
           PostMessageW(hwnd_, WM_NULL, 0, 0);
         }
+        // Hidden panels come back when an editor closes.
+        if (layout_.PanelsHidden()) TogglePanelsHidden();
       });
   SetWindowSubclass(documentArea_, &FitAreaToClient, 1, reinterpret_cast<DWORD_PTR>(area_.get()));
+  area_->SetPanelToggle([this] { TogglePanelsHidden(); });
   SetEditorHost(this);
   // Undo and Redo follow the history that changed last (the active editor's).
   UndoHistory::CommandHook() = [this](bool canUndo, bool canRedo) {
@@ -818,6 +821,13 @@ void MainWindow::UpdateTitle() {
 void MainWindow::SetStatus(const std::wstring& text) {
   statusText_ = text;
   if (status_) status_->SetText(text);
+}
+
+void MainWindow::TogglePanelsHidden() {
+  layout_.SetPanelsHidden(!layout_.PanelsHidden());
+  // The splitters go with the panels while the document area covers their place.
+  for (auto& [handle, bar] : splitters_) ::ShowWindow(handle, layout_.PanelsHidden() ? SW_HIDE : SW_SHOWNA);
+  LayoutMainWindow();
 }
 
 void MainWindow::LayoutMainWindow() {

@@ -135,6 +135,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   kit::DockPanel* Panel(int32_t commandId);
   DockLayout& Layout() { return layout_; }
   void LayoutMainWindow();
+  // Hides every docked, visible panel so that the document area fills the
+  // window, or shows them again.
+  void TogglePanelsHidden();
   void RepaintPanelArea();
   void ShowPanel(int32_t commandId, bool show);
   void FloatPanel(int32_t commandId, const RECT* at);
