@@ -719,6 +719,47 @@ else
   fail "Dlgsmith.exe: hiding the panels differs (see $dlg_dir/tp-*.txt)"
 fi
 
+# A splitter drag: Escape leaves both panels as they were, a release moves
+# the bar, and a long drag stops where the panel above keeps 50 pixels.
+cat >"$dlg_dir/split.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+dump-layout sp-0.txt
+splitter-drag 40 escape
+dump-layout sp-1.txt
+splitter-drag 40
+dump-layout sp-2.txt
+splitter-drag -5000
+dump-layout sp-3.txt
+screenshot shot-split.bmp
+quit
+SCRIPT
+rm -f "$dlg_dir"/sp-*.txt
+dlg_gui split.txt
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+def rect(n, panel):
+    for l in open(f"{d}/sp-{n}.txt", encoding="utf-8"):
+        f = l.split()
+        if f[:2] == ["panel", str(panel)]:
+            return [int(v) for v in f[4].split(",")]
+problems = []
+res0, res1, res2, res3 = (rect(n, 40114) for n in range(4))
+check = lambda ok, what: ok or problems.append(what)
+check(res1 == res0, "Escape changes nothing")
+check(res2[3] - res0[3] == 40, "release moves the bar 40 pixels")
+check(res3[3] - res3[1] == 50, "the panel above keeps 50 pixels")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: splitter drag with Escape, release and the 50-pixel limit"
+else
+  fail "Dlgsmith.exe: splitter drag differs (see $dlg_dir/sp-*.txt)"
+fi
+
 # Preferences: the page tree with the shell's pages, edits on three pages
 # applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
 # backslash, a relative path refused), and the page shown last at the next

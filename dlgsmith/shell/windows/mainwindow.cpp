@@ -860,7 +860,9 @@ void MainWindow::ShowWindow(LayoutWindow window, bool show) { ::ShowWindow(stati
 LayoutWindow MainWindow::CreateSplitter(bool vertical) {
   auto bar = std::make_unique<kit::SplitterBar>(
       vertical, [](void* owner, HWND h, int delta) { static_cast<MainWindow*>(owner)->layout_.MoveSplitter(h, delta); },
-      this);
+      this, [](void* owner, HWND h, int* lowest, int* highest) {
+        return static_cast<MainWindow*>(owner)->layout_.SplitterRange(h, lowest, highest);
+      });
   bar->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_);
   HWND h = bar->Handle();
   splitters_[h] = std::move(bar);

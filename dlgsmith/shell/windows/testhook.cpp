@@ -17,7 +17,7 @@
 //   dump-grid FILE
 //   sample-editors (an editor for every kind that has none) | activate LABEL
 //   tab-click N | tab-close N | tab-menu N CHOICE | area-button 0|1|2 [TICKS] | dump-tabs FILE
-//   toolbar-click ID [arrow] | dump-toolbar FILE | toggle-panels
+//   toolbar-click ID [arrow] | dump-toolbar FILE | toggle-panels | splitter-drag DELTA [escape]
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
@@ -586,6 +586,28 @@ void RunLine(const std::string& line) {
     }
     DestroyMenu(menu);
     main->Area()->RunTabCommand(index, choice);
+  } else if (command == "splitter-drag") {
+    // The first splitter bar of the main window dragged along its split
+    // by DELTA pixels, released or cancelled with Escape.
+    int delta = 0;
+    std::string how;
+    args >> delta >> how;
+    HWND bar = nullptr;
+    for (HWND child = GetWindow(main->Handle(), GW_CHILD); child && !bar; child = GetWindow(child, GW_HWNDNEXT))
+      if (dynamic_cast<kit::SplitterBar*>(kit::Window::FromHandle(child)) && IsWindowVisible(child)) bar = child;
+    if (!bar) {
+      g_hookLog += "no splitter\n";
+      return;
+    }
+    RECT r;
+    GetClientRect(bar, &r);
+    const bool stacked = r.right > r.bottom;  // a bar between nodes above each other
+    const LPARAM from = MAKELPARAM(1, 1);
+    const LPARAM to = stacked ? MAKELPARAM(1, 1 + delta) : MAKELPARAM(1 + delta, 1);
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, from);
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, to);
+    if (how == "escape") SendMessageW(bar, WM_KEYDOWN, VK_ESCAPE, 0);
+    else SendMessageW(bar, WM_LBUTTONUP, 0, to);
   } else if (command == "toggle-panels") {
     main->TogglePanelsHidden();
   } else if (command == "toolbar-click") {
