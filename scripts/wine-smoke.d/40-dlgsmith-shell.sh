@@ -329,6 +329,8 @@ def check(ok, what):
 check(dump("tabs-1")[0].startswith("area visible offset 0 total ") and
       dump("tabs-1")[1:] == [" tab 101", " tab 102", "*tab 106", "active 106"], "three tabs")
 check("   Name = 106 (read-only)" in dump("egrid-1"), "the active editor fills the grid")
+check([l for l in dump("egrid-1") if l.startswith("selector ")] == ["selector * 106"], "the editor fills the selector")
+check([l for l in dump("egrid-2") if l.startswith("selector ")] == ["selector * 101"], "the selector follows the editor")
 check(dump("tabs-2")[1:] == ["*tab 101", " tab 102", " tab 106", "active 101"], "tab click switches")
 check("   Name = 101 (read-only)" in dump("egrid-2"), "the grid follows the editor")
 check("*tab 101 modified" in dump("tabs-3"), "grid edit marks the editor modified")

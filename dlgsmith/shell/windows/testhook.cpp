@@ -268,6 +268,12 @@ class SampleEditor : public ResourceWindow {
     grid->AddItem(&name_);
     grid->AddItem(&note_);
     grid->EndUpdate();
+    // The selector lists the resource itself.
+    if (EditorHost* host = GetEditorHost()) {
+      host->ClearSelector();
+      host->AddSelectorObject(&GetResource());
+      host->SelectSelectorObject(&GetResource());
+    }
   }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_PAINT) {
@@ -388,6 +394,8 @@ void RunGridLine(const std::string& command, const std::string& rest) {
     grid.Relayout(false);
   } else if (command == "dump-grid") {
     std::string text = grid.Dump();
+    std::istringstream selector(GetMainWindow()->Properties()->DumpSelector());
+    for (std::string line; std::getline(selector, line);) text += "selector " + line + "\n";
     if (g_sheet) {
       for (const std::u16string& n : g_sheet->target.recorder.History().GetNames(true)) text += "undo " + port::ToUtf8(n) + "\n";
       text += g_sheet->target.log;
