@@ -662,6 +662,14 @@ bool MainWindow::CreateMain(int showCommand) {
   layoutPath_ = Wide(JoinPath(port::ProgramFolder(), u"Dlgsmith.layout"));
   if (!Create(0, L"Dlgsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr))
     return false;
+  // The program's icon (icon group 100) on the caption and in the task bar.
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  if (HICON bigIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(100), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), 0)))
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  if (HICON smallIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(100), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)))
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   std::string bytes;
   std::vector<int32_t> floatAgain;
