@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/core/update.h"
+#include "dlgsmith/shell/core/updatesettings.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 #include "dlgsmith/shell/windows/logwindow.h"
@@ -43,6 +46,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   dlg::StartTestHook();
 #endif
   if (!result.fileToOpen.empty()) main.OpenFile(result.fileToOpen);
+  // The silent update check, only when an update source is set (both
+  // settings are empty by default).
+  if (dlg::GetSettings().Has(dlg::kOptAutoCheckUpdate) && dlg::UpdateSourceUsable(dlg::GetUpdateSource()))
+    dlg::StartUpdateCheck(main.Handle(), false);
 
   HACCEL keys = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(1));
   MSG message;

@@ -846,6 +846,8 @@ void MainWindow::BuildMenu() {
   item(tools, kCmdMessages, L"Messages\tCtrl+M");
   // The tool strip's "Symbol list" button, until the main tool strip is there.
   item(tools, kCmdSymbols, L"Symbol list");
+  item(help, 40115, L"Check for update");
+  AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
   item(help, kCmdAbout, L"About");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
