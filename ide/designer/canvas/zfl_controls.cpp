@@ -71,7 +71,14 @@ CZFLControl::CZFLControl(const ControlKind& kind) : m_kind(&kind) {
   m_node.height = kind.height;
 }
 
+namespace {
+ControlGoneHook g_controlGone = nullptr;
+}  // namespace
+
+void SetControlGoneHook(ControlGoneHook hook) { g_controlGone = hook; }
+
 CZFLControl::~CZFLControl() {
+  if (g_controlGone) g_controlGone(this);
   if (m_node.runtimeHandle && g_runtime) g_runtime->ClearControl(&m_node);
 }
 

@@ -113,7 +113,7 @@ void CMainFrame::CreateDockingWindows() {
     pane->Create(zfw::LoadStr(title), m_hWnd, id);
     return pane;
   };
-  m_propertiesWnd = empty(158, 323);
+  m_propertiesWnd = zdesigner::CreateFormPropertiesPane(m_hWnd, 158, 323);
   m_debug = std::make_unique<CDebugCommands>(this);
   m_debug->CreatePanes();
   m_toolBoxPane = zdesigner::CreateFormToolBoxPane(m_hWnd, 105, 322);
