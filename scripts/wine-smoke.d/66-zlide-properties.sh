@@ -49,6 +49,10 @@ screenshot $(pwin "$p/button.bmp")
 form-prop 外观/边框风格 浮起
 form-props-dump $(pwin "$p/button-edited.txt")
 form-activate 窗口1
+form-props-dump $(pwin "$p/window-again.txt")
+form-prop 窗口按钮/最小化按钮 否
+form-prop 窗口按钮/最大化按钮 否
+form-props-dump $(pwin "$p/no-buttons.txt")
 form-prop 窗口按钮/帮助按钮 是
 form-props-dump $(pwin "$p/help.txt")
 screenshot $(pwin "$p/window.bmp")
@@ -86,6 +90,8 @@ pcheck "$p/button.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 
 pcheck "$p/button.txt" '控件类型 = 按钮' "the grid window shows the button's rows"
 pcheck "$p/button-edited.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 浮起' "边框风格 takes 浮起"
 pcheck "$p/saved.zfl.txt" '控件 按钮1<类型=3/*按钮*/,标题="按钮",边框=7,' "the button's 浮起 is saved as ,边框=7"
+pcheck "$p/window-again.txt" 'enabled 窗口按钮/帮助按钮=0' "帮助按钮 is disabled while the window has 最小化按钮 or 最大化按钮"
+pcheck "$p/no-buttons.txt" 'enabled 窗口按钮/帮助按钮=1' "without 最小化按钮 and 最大化按钮, 帮助按钮 is enabled"
 pcheck "$p/help.txt" 'enabled 窗口按钮/最小化按钮=0' "帮助按钮 是 disables 最小化按钮"
 pcheck "$p/help.txt" 'enabled 窗口按钮/最大化按钮=0' "帮助按钮 是 disables 最大化按钮"
 pcheck "$p/saved.zfl.txt" ',帮助按钮=1' "帮助按钮 is saved"
@@ -96,12 +102,14 @@ pcheck "$p/events.txt" '事件_窗口_创建 | text 窗口1_事件_窗口_创建
 pcheck "$p/menu.txt" '标题 | text | 文件' "the menu's first item is named in its page"
 pcheck "$p/saved.zfl.txt" '标题="文件"' "the menu's first item is saved"
 pcheck "$p/saved.zfl.txt" '标题="帮助"' "the menu's second item is saved"
-pcheck "$zmh" '窗口1_创建' "the handler typed in the event grid lands in the .zmh"
 pcheck "$p/saved.txt" 'modified=0' "the save clears the modified flag"
 
 # 2. A body written in the .zmh survives the next save.
-if [ -f "$zmh" ]; then
+if [ ! -f "$zmh" ]; then
+  fail "properties: no .zmh was written next to the form"
+else
   iconv -f GBK -t UTF-8 "$zmh" >"$p/zmh.txt"
+  pcheck "$p/zmh.txt" '窗口1_创建' "the handler typed in the event grid lands in the .zmh"
   python3 - "$zmh" <<'PY'
 import sys
 path = sys.argv[1]

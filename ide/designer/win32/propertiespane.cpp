@@ -190,7 +190,7 @@ void AddRow(CPropertiesWnd* pane, int gridId, PropItem* r, zfw::CMFCPropertyGrid
       item = std::make_unique<CRowChoice>(link, name, formprops::ValueText(*r),
                                           std::vector<std::u16string>{formprops::kYesText, formprops::kNoText},
                                           r->description);
-    } else if (!r->choices.empty()) {
+    } else if (!r->choices.empty() && gridId != formprops::PropertiesPane::kEventGridId) {
       item = std::make_unique<CRowChoice>(link, name, formprops::ValueText(*r), r->choices, r->description);
     } else if (r->value.type == ValueType::kColour) {
       auto c = std::make_unique<CRowColour>(link, name, static_cast<uint32_t>(r->value.number), r->description);
@@ -202,7 +202,11 @@ void AddRow(CPropertiesWnd* pane, int gridId, PropItem* r, zfw::CMFCPropertyGrid
       item = std::make_unique<CRowFile>(link, name, formprops::ValueText(*r), d && d->ext ? d->ext : u"",
                                         d && d->filter ? d->filter : u"", r->description);
     } else {
-      item = std::make_unique<CRowText>(link, name, formprops::ValueText(*r), r->description);
+      // Event rows are typed: the handler name the page suggests is given
+      // in the description area.
+      std::u16string help = r->description;
+      if (gridId == formprops::PropertiesPane::kEventGridId && !r->choices.empty()) help += u" (" + r->choices[0] + u")";
+      item = std::make_unique<CRowText>(link, name, formprops::ValueText(*r), help);
     }
     target.AddSubItem(std::move(item));
 }
