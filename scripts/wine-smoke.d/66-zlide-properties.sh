@@ -69,6 +69,10 @@ form-prop 子菜单列表/子菜单1/标题 文件
 form-prop 子菜单列表/子菜单2/标题 帮助
 form-props-dump $(pwin "$p/menu.txt")
 screenshot $(pwin "$p/menu.bmp")
+form-pane 151
+form-props-dump $(pwin "$p/sorted.txt")
+screenshot $(pwin "$p/sorted.bmp")
+form-pane 151
 form-save $(pwin "$form")
 wait 200
 form-dump $(pwin "$p/saved.txt")
@@ -103,6 +107,12 @@ pcheck "$p/menu.txt" '标题 | text | 文件' "the menu's first item is named in
 pcheck "$p/saved.zfl.txt" '标题="文件"' "the menu's first item is saved"
 pcheck "$p/saved.zfl.txt" '标题="帮助"' "the menu's second item is saved"
 pcheck "$p/saved.txt" 'modified=0' "the save clears the modified flag"
+pcheck "$p/sorted.txt" 'button 151 enabled=1 checked=1' "151 switches the property grid to alphabetic order"
+if awk '/^\[grid\]/{g=1;next} /^\[/{g=0} g && /^  [^ ▸]/{print}' "$p/sorted.txt" | sed 's/ = .*//' | LC_ALL=C sort -c 2>/dev/null; then
+  ok "properties: the alphabetic grid lists its rows in order"
+else
+  fail "properties: the alphabetic grid is not in order"
+fi
 
 # 2. A body written in the .zmh survives the next save.
 if [ ! -f "$zmh" ]; then
@@ -162,6 +172,6 @@ for k in $kinds; do
     fail "properties: kind $id shows no page"
   fi
 done
-for b in button window events menu kind-502 kind-509 kind-514 kind-527; do
+for b in button window events menu sorted kind-502 kind-509 kind-514 kind-527; do
   [ -f "$p/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$p/$b.bmp" "$p/$b.png" 2>/dev/null
 done

@@ -3,12 +3,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cwchar>
 #include <functional>
 
 #include "ide/designer/properties/page_dump.h"
+#include "ide/designer/properties/row_text.h"
 #include "ide/designer/win32/designer_res.h"
 
 namespace zdesigner {
@@ -27,39 +25,6 @@ constexpr UINT kMsgApplyQueued = WM_APP + 0x131;
 
 uint32_t SystemColour(int32_t index) { return ::GetSysColor(index); }
 
-// The text a person types for a row of a given value type, as a value;
-// false when the text is no such value.
-bool ParseValue(const PropItem& row, const std::u16string& text, PropValue& out) {
-  switch (row.value.type) {
-    case ValueType::kInt: {
-      std::wstring w = zfw::W(text);
-      wchar_t* end = nullptr;
-      errno = 0;
-      long v = std::wcstol(w.c_str(), &end, 10);
-      if (w.empty() || *end != L'\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
-      out = PropValue::Int(static_cast<int32_t>(v));
-      return true;
-    }
-    case ValueType::kBool:
-      if (text == formprops::kYesText) out = PropValue::Bool(true);
-      else if (text == formprops::kNoText) out = PropValue::Bool(false);
-      else return false;
-      return true;
-    case ValueType::kColour: {
-      // "RRGGBB" as the colour row shows it.
-      std::wstring w = zfw::W(text);
-      wchar_t* end = nullptr;
-      unsigned long v = std::wcstoul(w.c_str(), &end, 16);
-      if (w.empty() || *end != L'\0' || v > 0xFFFFFF) return false;
-      out = PropValue::Colour(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
-      return true;
-    }
-    default:
-      out = PropValue::Text(text);
-      return true;
-  }
-}
-
 // What every row item of the grid windows knows: the pane, the grid and
 // the portable row it shows.
 struct RowLink {
@@ -70,7 +35,7 @@ struct RowLink {
   bool Editable() const { return row && row->enabled && !(row->def && row->def->readOnly); }
   bool Submit(const std::u16string& text) {
     PropValue v;
-    if (!Editable() || !ParseValue(*row, text, v)) return false;
+    if (!Editable() || !formprops::ParseRowText(*row, text, v)) return false;
     pane->QueueEdit(gridId, row, v);
     return true;
   }
@@ -150,7 +115,7 @@ class CRowColour : public zfw::CMFCPropertyGridColorProperty {
   }
   bool SetValueText(const std::u16string& v) override {
     PropValue value;
-    if (!link_.Editable() || !ParseValue(*link_.row, v, value)) return false;
+    if (!link_.Editable() || !formprops::ParseRowText(*link_.row, v, value)) return false;
     SetColor(static_cast<uint32_t>(value.number));
     return Check();
   }
