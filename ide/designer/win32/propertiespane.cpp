@@ -204,7 +204,6 @@ CPropertiesWnd::CPropertiesWnd() : pane_(SystemColour) {}
 
 CPropertiesWnd::~CPropertiesWnd() {
   SetFormPropertiesSink(nullptr);
-  if (gridFont_) ::DeleteObject(gridFont_);
 }
 
 HWND CPropertiesWnd::GridWindow(int gridId) const {
@@ -229,11 +228,8 @@ bool CPropertiesWnd::CreatePane(HWND frame, UINT titleId, UINT id) {
   if (!propertyWnd_->Create(m_hWnd, formprops::PropertiesPane::kPropertyGridId, &properties_) ||
       !eventWnd_->Create(m_hWnd, formprops::PropertiesPane::kEventGridId, &events_))
     return false;
-  // Both grids: the menu font's size, no header, the description area,
-  // changed values in bold.
-  NONCLIENTMETRICSW m = {sizeof m};
-  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
-  gridFont_ = ::CreateFontIndirectW(&m.lfMenuFont);
+  // Both grids: no header, the description area, changed values in bold
+  // (the grid windows take the system's message font themselves).
   for (zfw::CMFCPropertyGridCtrl* g : {&properties_, &events_}) {
     g->EnableHeaderCtrl(false);
     g->EnableDescriptionArea(true);

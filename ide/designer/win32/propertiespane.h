@@ -74,7 +74,6 @@ class CPropertiesWnd : public zfw::CDockablePane, public CFormPropertiesSink {
   HWND combo_ = nullptr;
   HWND toolBar_ = nullptr;
   HIMAGELIST images_ = nullptr;
-  HFONT gridFont_ = nullptr;
   CDesignWindow* shownWindow_ = nullptr;          // the window shown, or the control's window
   canvas::CZFLControl* shownControl_ = nullptr;   // the control shown
   struct Pending {

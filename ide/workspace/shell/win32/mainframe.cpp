@@ -108,7 +108,7 @@ void CMainFrame::CreateDockingWindows() {
   m_outputWnd = std::make_unique<COutputWnd>();
   m_fileView->CreatePane(m_hWnd);
   m_outputWnd->CreatePane(m_hWnd);
-  auto empty = [this](UINT title, UINT id) {
+  [[maybe_unused]] auto empty = [this](UINT title, UINT id) {
     auto pane = std::make_unique<CEmptyPane>();
     pane->Create(zfw::LoadStr(title), m_hWnd, id);
     return pane;
