@@ -46,8 +46,12 @@ form-click 45 35
 wait 200
 form-props-dump $(pwin "$p/button.txt")
 screenshot $(pwin "$p/button.bmp")
-form-prop 外观/边框风格 浮起
+form-prop-type 外观/边框风格 浮起
+form-prop-type 外观/标题 确定
+form-prop-type 位置和大小/宽度 72
+wait 300
 form-props-dump $(pwin "$p/button-edited.txt")
+form-dump $(pwin "$p/button-live.txt")
 form-activate 窗口1
 form-props-dump $(pwin "$p/window-again.txt")
 form-prop 窗口按钮/最小化按钮 否
@@ -93,7 +97,9 @@ pcheck "$p/window.txt" 'combo=窗口属性' "the object selector holds 窗口属
 pcheck "$p/button.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 默认' "clicking the button shows its page"
 pcheck "$p/button.txt" '控件类型 = 按钮' "the grid window shows the button's rows"
 pcheck "$p/button-edited.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 浮起' "边框风格 takes 浮起"
-pcheck "$p/saved.zfl.txt" '控件 按钮1<类型=3/*按钮*/,标题="按钮",边框=7,' "the button's 浮起 is saved as ,边框=7"
+pcheck "$p/saved.zfl.txt" '控件 按钮1<类型=3/*按钮*/,标题="确定",边框=7,' "the button's 浮起 is saved as ,边框=7"
+pcheck "$p/button-live.txt" 'control 按钮1 type=3 x=40 y=30 width=72 height=30 caption=确定' "a title and a width typed in the grid reach the live button"
+pcheck "$p/saved.zfl.txt" '坐标X=40,坐标Y=30,宽度=72,高度=30>' "the typed width is saved"
 pcheck "$p/window-again.txt" 'enabled 窗口按钮/帮助按钮=0' "帮助按钮 is disabled while the window has 最小化按钮 or 最大化按钮"
 pcheck "$p/no-buttons.txt" 'enabled 窗口按钮/帮助按钮=1' "without 最小化按钮 and 最大化按钮, 帮助按钮 is enabled"
 pcheck "$p/help.txt" 'enabled 窗口按钮/最小化按钮=0' "帮助按钮 是 disables 最小化按钮"

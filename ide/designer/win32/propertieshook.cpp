@@ -42,14 +42,48 @@ void DumpEnabled(const formprops::PropItem& item, const std::string& path, std::
 
 bool PropertiesTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::CMDIFrameWndEx* frame,
                         const std::function<void(const std::wstring&)>& log) {
-  if (cmd != L"form-prop" && cmd != L"form-event" && cmd != L"form-pane" && cmd != L"form-props-dump") return false;
+  if (cmd != L"form-prop" && cmd != L"form-prop-type" && cmd != L"form-event" && cmd != L"form-pane" &&
+      cmd != L"form-props-dump")
+    return false;
   HWND paneWnd = frame ? ::GetDlgItem(frame->m_hWnd, 323) : nullptr;
   auto* pane = dynamic_cast<CPropertiesWnd*>(zfw::CWnd::FromHandle(paneWnd));
   if (!pane) {
     log(L"FAIL " + cmd + L": no properties pane");
     return true;
   }
-  if (cmd == L"form-prop" || cmd == L"form-event") {
+  if (cmd == L"form-prop-type") {
+    // form-prop-type GROUP/ROW VALUE: as a person does it in the grid
+    // window: the row is selected, its in-place editor opened, the value
+    // typed (or picked in the drop-down) and the focus moved away. The
+    // apply follows as the posted message (a wait step lets it run).
+    size_t space = arg.find(L' ');
+    std::wstring path = arg.substr(0, space);
+    std::wstring value = space == std::wstring::npos ? L"" : arg.substr(space + 1);
+    formprops::PropItem* row = pane->FindRow(2, SplitPath(path));
+    zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(2, row) : nullptr;
+    zfw::CPropertyGridWnd* grid = pane->GridWnd(2);
+    if (!item || !grid) {
+      log(L"FAIL form-prop-type: no row " + path);
+      return true;
+    }
+    grid->Select(item);
+    grid->EditSelected();
+    HWND editor = ::GetWindow(grid->m_hWnd, GW_CHILD);
+    wchar_t cls[32] = {};
+    if (editor) ::GetClassNameW(editor, cls, 31);
+    if (!editor) {
+      log(L"FAIL form-prop-type: no editor for " + path);
+    } else if (_wcsicmp(cls, L"ComboBox") == 0) {
+      if (::SendMessageW(editor, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str())) ==
+          CB_ERR)
+        log(L"FAIL form-prop-type: no choice " + value);
+      ::SendMessageW(grid->m_hWnd, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(editor), CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(editor));
+    } else {
+      ::SetWindowTextW(editor, value.c_str());
+    }
+    ::SetFocus(grid->m_hWnd);
+  } else if (cmd == L"form-prop" || cmd == L"form-event") {
     // form-prop GROUP/ROW VALUE: the row's value typed or chosen (nested
     // groups in the path); form-event EVENT HANDLER in the event grid.
     size_t space = arg.find(L' ');

@@ -211,6 +211,10 @@ HWND CPropertiesWnd::GridWindow(int gridId) const {
   return g ? g->m_hWnd : nullptr;
 }
 
+zfw::CPropertyGridWnd* CPropertiesWnd::GridWnd(int gridId) const {
+  return gridId == 3 ? eventWnd_.get() : propertyWnd_.get();
+}
+
 bool CPropertiesWnd::CreatePane(HWND frame, UINT titleId, UINT id) {
   if (!Create(zfw::LoadStr(titleId), frame, id)) return false;
   HINSTANCE inst = ::GetModuleHandleW(nullptr);

@@ -39,6 +39,7 @@ class CPropertiesWnd : public zfw::CDockablePane, public CFormPropertiesSink {
   formprops::PropertiesPane& Model() { return pane_; }
   zfw::CMFCPropertyGridCtrl& GridModel(int gridId) { return gridId == 3 ? events_ : properties_; }
   HWND GridWindow(int gridId) const;
+  zfw::CPropertyGridWnd* GridWnd(int gridId) const;
   HWND ObjectCombo() const { return combo_; }
   HWND ToolBar() const { return toolBar_; }
 
