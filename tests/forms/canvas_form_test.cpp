@@ -279,6 +279,28 @@ TEST_F(FormCanvas, DropAndApplyProperty) {
   EXPECT_EQ(1, runtime.moves);
 }
 
+TEST_F(FormCanvas, MenuItemsAreDescribedWithTheirOwnItems) {
+  CZFLControl* menu = editor.CreateControl(CPoint(0, 0), 527);
+  ASSERT_NE(nullptr, menu);
+  auto* file = new CControlNode();
+  file->name = u"文件";
+  auto* open = new CControlNode();
+  open->name = u"打开";
+  auto* quit = new CControlNode();
+  quit->name = u"退出";
+  file->AppendChild(open);
+  file->AppendChild(quit);
+  menu->m_node.AppendChild(file);
+  std::vector<FormControlEntry> controls = editor.DescribeControls();
+  ASSERT_EQ(1u, controls.size());
+  ASSERT_EQ(1u, controls[0].children.size());
+  EXPECT_EQ(file, controls[0].children[0].node);
+  ASSERT_EQ(2u, controls[0].children[0].children.size());
+  EXPECT_EQ(open, controls[0].children[0].children[0].node);
+  EXPECT_EQ(quit, controls[0].children[0].children[1].node);
+  EXPECT_TRUE(controls[0].children[0].children[1].children.empty());
+}
+
 TEST_F(FormCanvas, WriterSeesTheControlsInCanvasOrder) {
   editor.CreateControl(CPoint(10, 10), 502);
   editor.CreateControl(CPoint(10, 50), 509);

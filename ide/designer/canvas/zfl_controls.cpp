@@ -71,7 +71,14 @@ CZFLControl::CZFLControl(const ControlKind& kind) : m_kind(&kind) {
   m_node.height = kind.height;
 }
 
+namespace {
+ControlGoneHook g_controlGone = nullptr;
+}  // namespace
+
+void SetControlGoneHook(ControlGoneHook hook) { g_controlGone = hook; }
+
 CZFLControl::~CZFLControl() {
+  if (g_controlGone) g_controlGone(this);
   if (m_node.runtimeHandle && g_runtime) g_runtime->ClearControl(&m_node);
 }
 
@@ -196,9 +203,21 @@ void CZFLControl::ApplyProperty(int index) {
   NotifyChanged();
 }
 
-FormControlEntry CZFLControl::Describe() const {
+namespace {
+// A child control (a menu's item) and its own children, as the writer
+// nests them.
+FormControlEntry DescribeChild(const CControlNode* node) {
   FormControlEntry e;
-  e.node = &m_node;
+  e.node = node;
+  for (const CTreeNode* n = node->firstChild; n; n = n->nextSibling)
+    if (static_cast<const CZFLTreeNode*>(n)->kind == kFormNodeControl)
+      e.children.push_back(DescribeChild(static_cast<const CControlNode*>(n)));
+  return e;
+}
+}  // namespace
+
+FormControlEntry CZFLControl::Describe() const {
+  FormControlEntry e = DescribeChild(&m_node);
   e.title = m_kind->title;
   return e;
 }

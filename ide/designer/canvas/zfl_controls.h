@@ -44,6 +44,11 @@ class CFormRuntime {
   virtual void CaptureWindowImage(uint32_t window, CCanvasSurface& dc, const CRect& rect) = 0;
 };
 void SetFormRuntime(CFormRuntime* runtime);
+
+class CZFLControl;
+// Called as a control object goes away (whoever shows it must forget it).
+using ControlGoneHook = void (*)(const CZFLControl* control);
+void SetControlGoneHook(ControlGoneHook hook);
 CFormRuntime* FormRuntime();
 
 // One control kind the toolbox offers.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ide/designer/win32/formview.h"
+#include "ide/designer/win32/propertieshook.h"
 #include "ide/designer/win32/toolboxpane.h"
 #include "ide/framework/win32/toolboxdrag.h"
 #include "port/port.h"
@@ -108,6 +109,7 @@ void Mouse(HWND canvas, UINT msg, int x, int y, WPARAM keys) {
 bool DesignerTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::CMDIFrameWndEx* frame,
                       zfw::CDocTemplate* formTemplate, const std::function<void(const std::wstring&)>& log) {
   if (cmd.rfind(L"form-", 0) != 0) return false;
+  if (PropertiesTestStep(cmd, arg, frame, log)) return true;
   CZFLEditorView* view = ActiveFormView(frame);
   CDesignWindow* window = view ? view->CurrentWindow() : nullptr;
   HWND canvasWnd = window && window->canvas ? window->canvas->m_hWnd : nullptr;

@@ -214,7 +214,23 @@ bool InitDesignWindow(int32_t windowType, CDesignWindow* w, CZFLEditorView* view
   return true;
 }
 
-void SetFormPropertiesSink(CFormPropertiesSink* sink) { g_pane = sink; }
+namespace {
+void ForgetControl(const canvas::CZFLControl* control) {
+  if (g_pane) g_pane->Forget(control);
+}
+}  // namespace
+
+void SetFormPropertiesSink(CFormPropertiesSink* sink) {
+  g_pane = sink;
+  canvas::SetControlGoneHook(sink ? ForgetControl : nullptr);
+}
+
+CDesignWindow* DesignWindowOfRuntime(uint32_t handle) {
+  if (!handle) return nullptr;
+  for (const auto& entry : Hosts())
+    if (entry.second && entry.second->runtimeHandle == handle) return entry.second;
+  return nullptr;
+}
 
 void ActivateDesignWindow(CDesignWindow* w, bool showProperties) {
   if (!w->host) return;
@@ -279,6 +295,7 @@ void ApplyWindowProperty(CDesignWindow* w, int index) {
 }
 
 void DestroyPreview(CDesignWindow* w) {
+  if (g_pane) g_pane->Forget(w);
   if (w->canvas) {
     if (w->canvas->m_hWnd) ::SendMessageW(w->canvas->m_hWnd, WM_CLOSE, 0, 0);
     delete w->canvas;
@@ -296,6 +313,7 @@ void DestroyPreview(CDesignWindow* w) {
 }
 
 void FreeDesignWindow(CDesignWindow* w) {
+  if (g_pane) g_pane->Forget(w);
   if (w->runtimeHandle || w->canvas) DestroyPreview(w);
   w->DestroyContents();
 }
@@ -347,7 +365,10 @@ void CZFLEditorDoc::SetModifiedFlag(bool modified) {
 
 CZFLEditorView::CZFLEditorView() { AddCommands(); }
 
-CZFLEditorView::~CZFLEditorView() { FreeAll(); }
+CZFLEditorView::~CZFLEditorView() {
+  if (g_pane && GetDocument()) g_pane->Forget(GetDocument());
+  FreeAll();
+}
 
 bool CZFLEditorView::Create(HWND parent) {
   return CreateEx(0, L"ZFLEditorView", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, parent, nullptr,

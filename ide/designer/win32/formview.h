@@ -119,8 +119,12 @@ class CFormPropertiesSink {
   virtual void RefreshWindowProperties(CDesignWindow* window, int mode) = 0;
   virtual void ShowControlProperties(canvas::CZFLControl* control) = 0;
   virtual void RefreshControlPosition(canvas::CZFLControl* control) = 0;
+  // A window, control or document goes away: the pane stops showing it.
+  virtual void Forget(const void* gone) = 0;
 };
 void SetFormPropertiesSink(CFormPropertiesSink* sink);
+// The designed window of a form runtime window handle, null when none.
+CDesignWindow* DesignWindowOfRuntime(uint32_t handle);
 
 // Designer windows' operations (the host window's procedure and its kin).
 bool InitDesignWindow(int32_t windowType, CDesignWindow* window, CZFLEditorView* view, const RECT& rect,

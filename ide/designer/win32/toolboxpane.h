@@ -28,5 +28,7 @@ class CZFLEditorToolBoxPane : public zfw::CDockablePane {
 };
 
 std::unique_ptr<zfw::CDockablePane> CreateFormToolBoxPane(HWND frame, UINT titleId, UINT id);
+// The properties pane (propertiespane.h).
+std::unique_ptr<zfw::CDockablePane> CreateFormPropertiesPane(HWND frame, UINT titleId, UINT id);
 
 }  // namespace zdesigner

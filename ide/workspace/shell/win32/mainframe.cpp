@@ -108,12 +108,12 @@ void CMainFrame::CreateDockingWindows() {
   m_outputWnd = std::make_unique<COutputWnd>();
   m_fileView->CreatePane(m_hWnd);
   m_outputWnd->CreatePane(m_hWnd);
-  auto empty = [this](UINT title, UINT id) {
+  [[maybe_unused]] auto empty = [this](UINT title, UINT id) {
     auto pane = std::make_unique<CEmptyPane>();
     pane->Create(zfw::LoadStr(title), m_hWnd, id);
     return pane;
   };
-  m_propertiesWnd = empty(158, 323);
+  m_propertiesWnd = zdesigner::CreateFormPropertiesPane(m_hWnd, 158, 323);
   m_debug = std::make_unique<CDebugCommands>(this);
   m_debug->CreatePanes();
   m_toolBoxPane = zdesigner::CreateFormToolBoxPane(m_hWnd, 105, 322);

@@ -1,0 +1,16 @@
+// A row's value from the text a person types or chooses in the grid window:
+// numbers as decimal integers, yes/no as the grid's labels, colours as
+// "RRGGBB" (the colour row's own text) and everything else as text.
+#pragma once
+
+#include <string>
+
+#include "ide/designer/properties/prop_grid.h"
+
+namespace formprops {
+
+// Reads `text` as a value of the row's value type into `out`; false (out
+// unchanged) when the text is no such value.
+bool ParseRowText(const PropItem& row, const std::u16string& text, PropValue& out);
+
+}  // namespace formprops

@@ -1,0 +1,135 @@
+#include "ide/designer/win32/propertieshook.h"
+
+#include <commctrl.h>
+#include <sstream>
+#include <vector>
+
+#include "ide/designer/properties/page_dump.h"
+#include "ide/designer/win32/propertiespane.h"
+#include "port/port.h"
+
+namespace zdesigner {
+
+namespace {
+
+std::vector<std::u16string> SplitPath(const std::wstring& path) {
+  std::vector<std::u16string> parts;
+  std::u16string cur;
+  for (wchar_t c : path) {
+    if (c == L'/') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(static_cast<char16_t>(c));
+    }
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+std::string Utf8(const std::u16string& s) { return port::ToUtf8(s); }
+
+// Enabled state of every row, as "path=1|0" lines.
+void DumpEnabled(const formprops::PropItem& item, const std::string& path, std::ostringstream& o) {
+  for (const auto& c : item.children) {
+    std::string p = path + "/" + Utf8(c->name);
+    if (c->isGroup) DumpEnabled(*c, p, o);
+    else o << "enabled " << p << "=" << (c->enabled ? 1 : 0) << "\n";
+  }
+}
+
+}  // namespace
+
+bool PropertiesTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::CMDIFrameWndEx* frame,
+                        const std::function<void(const std::wstring&)>& log) {
+  if (cmd != L"form-prop" && cmd != L"form-prop-type" && cmd != L"form-event" && cmd != L"form-pane" &&
+      cmd != L"form-props-dump")
+    return false;
+  HWND paneWnd = frame ? ::GetDlgItem(frame->m_hWnd, 323) : nullptr;
+  auto* pane = dynamic_cast<CPropertiesWnd*>(zfw::CWnd::FromHandle(paneWnd));
+  if (!pane) {
+    log(L"FAIL " + cmd + L": no properties pane");
+    return true;
+  }
+  if (cmd == L"form-prop-type") {
+    // form-prop-type GROUP/ROW VALUE: as a person does it in the grid
+    // window: the row is selected, its in-place editor opened, the value
+    // typed (or picked in the drop-down) and the focus moved away. The
+    // apply follows as the posted message (a wait step lets it run).
+    size_t space = arg.find(L' ');
+    std::wstring path = arg.substr(0, space);
+    std::wstring value = space == std::wstring::npos ? L"" : arg.substr(space + 1);
+    formprops::PropItem* row = pane->FindRow(2, SplitPath(path));
+    zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(2, row) : nullptr;
+    zfw::CPropertyGridWnd* grid = pane->GridWnd(2);
+    if (!item || !grid) {
+      log(L"FAIL form-prop-type: no row " + path);
+      return true;
+    }
+    grid->Select(item);
+    grid->EditSelected();
+    HWND editor = ::GetWindow(grid->m_hWnd, GW_CHILD);
+    wchar_t cls[32] = {};
+    if (editor) ::GetClassNameW(editor, cls, 31);
+    if (!editor) {
+      log(L"FAIL form-prop-type: no editor for " + path);
+    } else if (_wcsicmp(cls, L"ComboBox") == 0) {
+      if (::SendMessageW(editor, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str())) ==
+          CB_ERR)
+        log(L"FAIL form-prop-type: no choice " + value);
+      ::SendMessageW(grid->m_hWnd, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(editor), CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(editor));
+    } else {
+      ::SetWindowTextW(editor, value.c_str());
+    }
+    ::SetFocus(grid->m_hWnd);
+  } else if (cmd == L"form-prop" || cmd == L"form-event") {
+    // form-prop GROUP/ROW VALUE: the row's value typed or chosen (nested
+    // groups in the path); form-event EVENT HANDLER in the event grid.
+    size_t space = arg.find(L' ');
+    std::wstring path = arg.substr(0, space);
+    std::wstring value = space == std::wstring::npos ? L"" : arg.substr(space + 1);
+    int grid = cmd == L"form-event" ? 3 : 2;
+    formprops::PropItem* row = nullptr;
+    if (grid == 3) {
+      // Event rows by name, in whichever group they are.
+      for (auto& g : pane->Model().m_eventGrid.groups)
+        for (auto& r : g->children)
+          if (!row && r->name == zfw::U(path)) row = r.get();
+    } else {
+      row = pane->FindRow(grid, SplitPath(path));
+    }
+    zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(grid, row) : nullptr;
+    if (!item) {
+      log(L"FAIL " + cmd + L": no row " + path);
+      return true;
+    }
+    if (!item->SetValueText(zfw::U(value))) log(L"FAIL " + cmd + L": refused " + arg);
+    pane->RunQueued();
+  } else if (cmd == L"form-pane") {
+    // form-pane COMMAND: a toolbar button; with no command the pane is shown.
+    frame->ShowPane(pane, true);
+    if (!arg.empty()) pane->OnCommand(_wtoi(arg.c_str()));
+  } else {
+    formprops::PropertiesPane& m = pane->Model();
+    std::ostringstream o;
+    o << "[pane]\nshowEvents=" << m.m_showEvents << "\nshownKind=" << m.m_shownKind
+      << "\nvisible=" << (::IsWindowVisible(pane->GridWindow(2)) ? 2 : ::IsWindowVisible(pane->GridWindow(3)) ? 3 : 0)
+      << "\n";
+    wchar_t text[64] = {};
+    ::GetWindowTextW(pane->ObjectCombo(), text, 63);
+    o << "combo=" << Utf8(zfw::U(text)) << "\n";
+    for (int c : {154, 151, 152, 153})
+      o << "button " << c << " enabled=" << (::SendMessageW(pane->ToolBar(), TB_ISBUTTONENABLED, c, 0) ? 1 : 0)
+        << " checked=" << (::SendMessageW(pane->ToolBar(), TB_ISBUTTONCHECKED, c, 0) ? 1 : 0) << "\n";
+    o << "[properties]\n" << formprops::DumpGrid(m.m_propertyGrid);
+    for (const auto& g : m.m_propertyGrid.groups) DumpEnabled(*g, Utf8(g->name), o);
+    o << "[events]\n" << formprops::DumpGrid(m.m_eventGrid);
+    o << "[grid]\n" << Utf8(pane->GridModel(2).Dump());
+    o << "[eventgrid]\n" << Utf8(pane->GridModel(3).Dump());
+    port::WriteWholeFile(zfw::U(arg), o.str());
+  }
+  return true;
+}
+
+}  // namespace zdesigner

@@ -1,0 +1,183 @@
+# The form designer's properties pane in ZLIDE.exe under Xvfb, driven by the
+# test hook: a button's 边框风格 set to 浮起 is saved as ",边框=7"; 帮助按钮
+# set to 是 on a window disables its 最小化按钮 and 最大化按钮 rows and is
+# saved; a handler typed in the event grid lands in the companion .zmh and a
+# body written there survives the next save; a menu control's items added
+# and named in its page are saved; every kind's page shows (screenshots in
+# $work/properties/ for people to look at).
+zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
+scidll=$build/ide/scilexer/SciLexer.dll
+zfldll=$build/zml/zfl.dll
+if [ ! -f "$zlide" ] || [ ! -f "$scidll" ] || [ ! -f "$zfldll" ]; then
+  echo "wine-smoke: SKIPPED: ZLIDE.exe, SciLexer.dll or zfl.dll is not built"
+  return 0
+fi
+"$WINESERVER" -w 2>/dev/null
+p=$work/properties
+rm -rf "$p"
+mkdir -p "$p/app/zml" "$p/cwd"
+cp "$zlide" "$scidll" "$p/app/"
+cp "$zfldll" "$p/app/zml/"
+
+pwin() { local x=${1//\//\\}; echo "Z:$x"; }
+props_run() {  # NAME ARGS...: runs the script $p/NAME.script
+  local name=$1
+  shift
+  (cd "$p/cwd" && ZLIDE_TEST_SCRIPT="$(pwin "$p/$name.script")" timeout 180 "$WINE" "$p/app/ZLIDE.exe" "$@" \
+     >"$p/$name.stdout" 2>&1)
+}
+pcheck() {  # FILE PATTERN TEXT
+  if grep -qF -- "$2" "$1" 2>/dev/null; then ok "properties: $3"; else fail "properties: $3 (no '$2' in $1)"; fi
+}
+form=$p/cwd/属性.zfl
+zmh=$p/cwd/属性.zmh
+
+# 1. Edits in both grids, saved.
+cat >"$p/edit.script" <<SCRIPT
+wait 1500
+form-new $(pwin "$form")
+wait 300
+command 33166
+wait 300
+form-props-dump $(pwin "$p/window.txt")
+form-drop 502 40 30
+form-drop 527 40 150
+form-click 45 35
+wait 200
+form-props-dump $(pwin "$p/button.txt")
+screenshot $(pwin "$p/button.bmp")
+form-prop-type 外观/边框风格 浮起
+form-prop-type 外观/标题 确定
+form-prop-type 位置和大小/宽度 72
+wait 300
+form-props-dump $(pwin "$p/button-edited.txt")
+form-dump $(pwin "$p/button-live.txt")
+form-activate 窗口1
+form-props-dump $(pwin "$p/window-again.txt")
+form-prop 窗口按钮/最小化按钮 否
+form-prop 窗口按钮/最大化按钮 否
+form-props-dump $(pwin "$p/no-buttons.txt")
+form-prop 窗口按钮/帮助按钮 是
+form-props-dump $(pwin "$p/help.txt")
+screenshot $(pwin "$p/window.bmp")
+form-pane 153
+form-event 事件_窗口_创建 窗口1_创建
+form-props-dump $(pwin "$p/events.txt")
+screenshot $(pwin "$p/events.bmp")
+form-pane 152
+form-click 45 155
+wait 200
+form-prop 子菜单列表/菜单操作 添加子菜单
+form-prop 子菜单列表/菜单操作 添加子菜单
+form-prop 子菜单列表/子菜单1/标题 文件
+form-prop 子菜单列表/子菜单2/标题 帮助
+form-props-dump $(pwin "$p/menu.txt")
+screenshot $(pwin "$p/menu.bmp")
+form-pane 151
+form-props-dump $(pwin "$p/sorted.txt")
+screenshot $(pwin "$p/sorted.bmp")
+form-pane 151
+form-save $(pwin "$form")
+wait 200
+form-dump $(pwin "$p/saved.txt")
+quit
+SCRIPT
+props_run edit
+if [ ! -f "$form" ]; then
+  fail "properties: the form was not saved ($(grep FAIL "$p/edit.script.log" | head -n 3 | tr '\n' ' '))"
+  return 0
+fi
+if grep -q FAIL "$p/edit.script.log"; then
+  fail "properties: hook steps failed: $(grep FAIL "$p/edit.script.log" | head -n 5 | tr '\n' ' ')"
+fi
+saved=$(iconv -f GBK -t UTF-8 "$form")
+printf '%s' "$saved" >"$p/saved.zfl.txt"
+pcheck "$p/window.txt" 'shownKind=1' "a new window's page is shown"
+pcheck "$p/window.txt" 'combo=窗口属性' "the object selector holds 窗口属性"
+pcheck "$p/button.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 默认' "clicking the button shows its page"
+pcheck "$p/button.txt" '控件类型 = 按钮' "the grid window shows the button's rows"
+pcheck "$p/button-edited.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 浮起' "边框风格 takes 浮起"
+pcheck "$p/saved.zfl.txt" '控件 按钮1<类型=3/*按钮*/,标题="确定",边框=7,' "the button's 浮起 is saved as ,边框=7"
+pcheck "$p/button-live.txt" 'control 按钮1 type=3 x=40 y=30 width=72 height=30 caption=确定' "a title and a width typed in the grid reach the live button"
+pcheck "$p/saved.zfl.txt" '坐标X=40,坐标Y=30,宽度=72,高度=30>' "the typed width is saved"
+pcheck "$p/window-again.txt" 'enabled 窗口按钮/帮助按钮=0' "帮助按钮 is disabled while the window has 最小化按钮 or 最大化按钮"
+pcheck "$p/no-buttons.txt" 'enabled 窗口按钮/帮助按钮=1' "without 最小化按钮 and 最大化按钮, 帮助按钮 is enabled"
+pcheck "$p/help.txt" 'enabled 窗口按钮/最小化按钮=0' "帮助按钮 是 disables 最小化按钮"
+pcheck "$p/help.txt" 'enabled 窗口按钮/最大化按钮=0' "帮助按钮 是 disables 最大化按钮"
+pcheck "$p/saved.zfl.txt" ',帮助按钮=1' "帮助按钮 is saved"
+pcheck "$p/events.txt" 'visible=3' "153 shows the event grid"
+pcheck "$p/events.txt" 'button 152 enabled=1' "152 is enabled while the events show"
+pcheck "$p/events.txt" 'button 153 enabled=0' "153 is disabled while the events show"
+pcheck "$p/events.txt" '事件_窗口_创建 | text 窗口1_事件_窗口_创建 | 窗口1_创建' "the handler is in the event grid"
+pcheck "$p/menu.txt" '标题 | text | 文件' "the menu's first item is named in its page"
+pcheck "$p/saved.zfl.txt" '标题="文件"' "the menu's first item is saved"
+pcheck "$p/saved.zfl.txt" '标题="帮助"' "the menu's second item is saved"
+pcheck "$p/saved.txt" 'modified=0' "the save clears the modified flag"
+pcheck "$p/sorted.txt" 'button 151 enabled=1 checked=1' "151 switches the property grid to alphabetic order"
+if awk '/^\[grid\]/{g=1;next} /^\[/{g=0} g && /^  [^ ▸]/{print}' "$p/sorted.txt" | sed 's/ = .*//' | LC_ALL=C sort -c 2>/dev/null; then
+  ok "properties: the alphabetic grid lists its rows in order"
+else
+  fail "properties: the alphabetic grid is not in order"
+fi
+
+# 2. A body written in the .zmh survives the next save.
+if [ ! -f "$zmh" ]; then
+  fail "properties: no .zmh was written next to the form"
+else
+  iconv -f GBK -t UTF-8 "$zmh" >"$p/zmh.txt"
+  pcheck "$p/zmh.txt" '窗口1_创建' "the handler typed in the event grid lands in the .zmh"
+  python3 - "$zmh" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path, 'rb').read().decode('gbk')
+marker = '窗口1_创建'
+at = text.find(marker)
+brace = text.find('{', at)
+if at < 0 or brace < 0:
+    sys.exit(1)
+text = text[:brace + 1] + '\r\n    变量 保留的一行 = 1\r\n' + text[brace + 1:]
+open(path, 'wb').write(text.encode('gbk'))
+PY
+  cat >"$p/resave.script" <<SCRIPT
+wait 2000
+form-click 45 35
+form-prop 外观/边框风格 扁平
+form-save
+wait 200
+quit
+SCRIPT
+  props_run resave "$(pwin "$form")"
+  iconv -f GBK -t UTF-8 "$zmh" >"$p/zmh-resaved.txt"
+  pcheck "$p/zmh-resaved.txt" '变量 保留的一行 = 1' "a body written in the .zmh survives the next save"
+  pcheck "$p/zmh-resaved.txt" '窗口1_创建' "the handler stays in the .zmh"
+fi
+
+# 3. Every kind's page.
+kinds="502:10:10 503:100:10 504:200:10 505:300:10 506:10:60 507:100:60 508:200:60 509:300:60
+511:10:160 512:100:160 513:200:160 514:300:160 515:10:200 517:100:200 518:200:200 519:300:200 527:10:300"
+{
+  echo "wait 1500"
+  echo "form-new $(pwin "$p/cwd/kinds.zfl")"
+  echo "command 33166"
+  for k in $kinds; do echo "form-drop ${k//:/ }"; done
+  for k in $kinds; do
+    set -- ${k//:/ }
+    echo "form-click $(($2 + 3)) $(($3 + 3))"
+    echo "wait 100"
+    echo "form-props-dump $(pwin "$p/kind-$1.txt")"
+    echo "screenshot $(pwin "$p/kind-$1.bmp")"
+  done
+  echo "quit"
+} >"$p/kinds.script"
+props_run kinds
+for k in $kinds; do
+  id=${k%%:*}
+  if grep -q 'shownKind=2' "$p/kind-$id.txt" 2>/dev/null && grep -q '控件类型 = ' "$p/kind-$id.txt"; then
+    ok "properties: kind $id shows its page"
+  else
+    fail "properties: kind $id shows no page"
+  fi
+done
+for b in button window events menu sorted kind-502 kind-509 kind-514 kind-527; do
+  [ -f "$p/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$p/$b.bmp" "$p/$b.png" 2>/dev/null
+done
