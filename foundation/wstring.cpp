@@ -174,6 +174,12 @@ bool CWString::Equals(const CWString& other) const {
   if (m_text == other.m_text) return true;
   int n = GetLength();
   if (n != other.GetLength()) return false;
+  // Words and delimiters are short: a loop beats the call into memcmp.
+  if (n <= 8) {
+    for (int i = 0; i < n; ++i)
+      if (m_text[i] != other.m_text[i]) return false;
+    return true;
+  }
   return std::memcmp(m_text, other.m_text, n * sizeof(char16_t)) == 0;
 }
 
