@@ -58,6 +58,23 @@ CLinkNode* CLinkOper::Append(void* item) {
   return node;
 }
 
+CLinkNode* CLinkOper::MoveNextTo(CLinkNode* prev, CLinkOper& other) {
+  if (!prev || !other.m_head || &other == this) return nullptr;
+  CLinkNode* node = prev->next;
+  if (!node) return nullptr;
+  prev->next = node->next;
+  if (m_tail == node) m_tail = prev == m_head ? nullptr : prev;
+  if (m_cursor == node) m_cursor = node->next;
+  --m_count;
+  node->next = nullptr;
+  if (!other.m_tail) other.m_tail = other.m_head;
+  other.m_tail->next = node;
+  other.m_tail = node;
+  other.m_cursor = node;
+  ++other.m_count;
+  return node;
+}
+
 CLinkNode* CLinkOper::InsertAfter(CLinkNode* after, void* item) {
   if (!after) return nullptr;
   CLinkNode* node = new (std::nothrow) CLinkNode{after->next, item};

@@ -57,6 +57,12 @@ class CLinkOper {
   // A new node after the given one; it becomes the cursor (and the tail when
   // the given node was the tail). NULL when out of memory.
   CLinkNode* InsertAfter(CLinkNode* node, void* item);
+  // Moves the node after prev (a node of this list or its head node) with its
+  // item to the end of other, where it becomes the tail and the cursor; no
+  // node is made or freed. This list's cursor, when on the node, moves to the
+  // node that follows it. Answers the node, NULL when prev has no next node
+  // or other has no head node.
+  CLinkNode* MoveNextTo(CLinkNode* prev, CLinkOper& other);
   // Removes the first node holding the item, frees the item through
   // FreeItem. False when no node holds it.
   bool RemoveItem(void* item);

@@ -170,22 +170,7 @@ void CWString::Release() {
   m_text = EmptyText();
 }
 
-bool CWString::Equals(const CWString& other) const {
-  if (m_text == other.m_text) return true;
-  int n = GetLength();
-  if (n != other.GetLength()) return false;
-  return std::memcmp(m_text, other.m_text, n * sizeof(char16_t)) == 0;
-}
-
-bool CWString::Equals(const char16_t* text) const {
-  int n = GetLength();
-  if (!text) return n == 0;
-  for (int i = 0; i < n; ++i)
-    if (text[i] != m_text[i]) return false;  // also stops at text's terminator
-  return text[n] == 0;
-}
-
-bool CWString::EqualsChar(char16_t c) const { return GetLength() == 1 && m_text[0] == c; }
+// Equals and EqualsChar are inline in the header: they run once or more per word.
 
 int CWString::Find(const char16_t* sub, int start) const {
   if (!sub) return -1;

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // The header in front of the characters of every buffer.
 struct CWStringHeader {
@@ -160,6 +161,29 @@ class CWString {
 };
 
 static_assert(sizeof(CWString) == sizeof(void*), "a CWString is exactly one pointer");
+
+inline bool CWString::Equals(const CWString& other) const {
+  if (m_text == other.m_text) return true;
+  const int n = GetLength();
+  if (n != other.GetLength()) return false;
+  // Words and delimiters are short: a loop beats the call into memcmp.
+  if (n <= 8) {
+    for (int i = 0; i < n; ++i)
+      if (m_text[i] != other.m_text[i]) return false;
+    return true;
+  }
+  return std::memcmp(m_text, other.m_text, n * sizeof(char16_t)) == 0;
+}
+
+inline bool CWString::Equals(const char16_t* text) const {
+  const int n = GetLength();
+  if (!text) return n == 0;
+  for (int i = 0; i < n; ++i)
+    if (text[i] != m_text[i]) return false;  // also stops at text's terminator
+  return text[n] == 0;
+}
+
+inline bool CWString::EqualsChar(char16_t c) const { return GetLength() == 1 && m_text[0] == c; }
 
 inline bool operator==(const CWString& a, const CWString& b) { return a.Equals(b); }
 inline bool operator!=(const CWString& a, const CWString& b) { return !a.Equals(b); }

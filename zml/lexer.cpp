@@ -11,7 +11,7 @@ CZMLLex::~CZMLLex() { RemoveAll(); }
 
 // Every delimiter is one of a few dozen texts: they are made once and
 // shared by the words that hold them, which saves an allocation per word.
-static CWString DelimiterText(const char16_t* text, int len) {
+static const CWString& DelimiterText(const char16_t* text, int len) {
   struct CCache {
     CWString single[128];
     std::vector<CWString> longer;
@@ -46,12 +46,12 @@ CWStringLine* CZMLLex::NewLine() { return new (std::nothrow) CZMLLexLine(); }
 int32_t CZMLLex::FindDelimiter(const CWString& text, int32_t start, CWString& delimiter) {
   int len = 0;
   int pos = ZmlFindDelimiter(text.GetText(), text.GetLength(), start, &len);
+  // The delimiter shares the cached text: no buffer is made per delimiter.
   if (len == 0) {
-    m_lastDelimiter = CWString();
+    delimiter = CWString();
   } else {
-    m_lastDelimiter = DelimiterText(text.GetText() + pos, len);
+    delimiter = DelimiterText(text.GetText() + pos, len);
   }
-  delimiter = m_lastDelimiter;
   return pos;
 }
 

@@ -98,7 +98,6 @@ class CZMLLex : public CWStringTokenizer {
   int32_t ClassifyWord(const CWString& word) const;
 
  private:
-  CWString m_lastDelimiter;
   CSourceContext* m_context;
 };
 

@@ -357,7 +357,9 @@ bool CSourceContext::ProcessLine(CLexWordList& list, CZMLLex* lexer, CLexWordLis
 
 bool CSourceContext::ExpandLine(CLexWordList& line, CLexWordList& out, CLexWord** expanded) {
   *expanded = nullptr;
-  for (CLinkNode* n = line.GetFirst(); n; n = n->next) {
+  CLinkNode* prev = line.GetHead();
+  if (!prev) return true;
+  for (CLinkNode* n = prev->next; n; prev = n, n = n->next) {
     CLexWord* word = WordOf(n);
     int32_t code = ClassifyCode(word);
     if (IsWhiteCode(code)) continue;
@@ -376,11 +378,12 @@ bool CSourceContext::ExpandLine(CLexWordList& line, CLexWordList& out, CLexWord*
         continue;
       }
     }
-    // The word itself moves on: the line it came from is dropped after
-    // this pass and looks only at words after it.
+    // The word moves on with its node: the line it came from is dropped
+    // after this pass and looks only at words after it. The walk goes on
+    // from the node before it.
     word->fileIndex = m_currentFile;
-    n->item = nullptr;
-    out.AppendWord(word);
+    line.MoveNextTo(prev, out);
+    n = prev;
   }
   return true;
 }
@@ -592,7 +595,9 @@ bool CSourceContext::UndefineMacro(CLexWordList& line, bool withKeyword) {
 }
 
 void CSourceContext::AppendFinished(CLexWordList& expansion, CLexWordList& list) {
-  for (CLinkNode* n = expansion.GetFirst(); n; n = n->next) {
+  CLinkNode* prev = expansion.GetHead();
+  if (!prev) return;
+  for (CLinkNode* n = prev->next; n; prev = n, n = n->next) {
     CLexWord* m = WordOf(n);
     CLinkNode* dot = n->next;
     CLinkNode* wn = dot ? dot->next : nullptr;
@@ -641,8 +646,9 @@ void CSourceContext::AppendFinished(CLexWordList& expansion, CLexWordList& list)
         continue;
       }
     }
-    n->item = nullptr;  // the word moves to the list; the expansion is dropped
-    list.AppendWord(m);
+    // The word moves to the list with its node; the expansion is dropped.
+    expansion.MoveNextTo(prev, list);
+    n = prev;
   }
 }
 

@@ -109,6 +109,17 @@ void DestroyMountContext(CMountContext* ctx) {
 
 uint32_t GetTypeClassCode(CMountContext* ctx, CClassDefine* type) {
   if (!type) return 0;
+  // The common case first: a built-in type itself, still under its own name,
+  // gets the answer the name search below would give (the names differ).
+  if (ctx && type->typeNumber >= 0 && type->typeNumber < kBuiltinTypeCount &&
+      ctx->builtins[type->typeNumber] == type) {
+    const int row = type->typeNumber;
+    for (int code = 0; code < 12; ++code)
+      if (kClassCodeRows[code] == row) {
+        if (type->name.Equals(kBuiltinTypes[row].name)) return ZM_TC_INT8 + code;
+        break;
+      }
+  }
   for (int code = 0; code < 12; ++code)
     if (type->name.Equals(kBuiltinTypes[kClassCodeRows[code]].name)) return ZM_TC_INT8 + code;
   // A function type is an address; so is anything that is a built-in record

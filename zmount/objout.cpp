@@ -80,8 +80,22 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
     if (partner) symbolIndex[partner] = index;
   };
   // In declaration order, not in the order of the hash scopes' buckets.
+  // Only the kinds that have an object-file entry are sorted: labels, locals
+  // and temporaries outnumber them many times over.
   std::vector<CSymbol*> ordered;
-  ctx->symbols.scopes.ForEachSymbol([&](CSymbol* sym) { ordered.push_back(sym); });
+  ctx->symbols.scopes.ForEachSymbol([&](CSymbol* sym) {
+    switch (sym->kind) {
+      case ZM_SYM_CONSTANT:
+      case ZM_SYM_GLOBAL_VAR:
+      case ZM_SYM_EXTERN:
+      case ZM_SYM_FUNCTION:
+      case ZM_SYM_FUNCTION_DECL:
+        ordered.push_back(sym);
+        break;
+      default:
+        break;
+    }
+  });
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const CSymbol* a, const CSymbol* b) { return a->sequence < b->sequence; });
   for (CSymbol* sym : ordered) [&](CSymbol* sym) {

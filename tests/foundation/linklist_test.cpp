@@ -102,6 +102,45 @@ TEST(LinkOper, RemoveItemAndRemoveAll) {
   EXPECT_EQ((std::vector<intptr_t>{6}), list.Walk());
 }
 
+TEST(LinkOper, MoveNextToCarriesNodesWithoutFreeing) {
+  RecordingList from, to;
+  for (int i = 1; i <= 4; ++i) from.Append(Item(i));
+  to.Append(Item(9));
+  // Middle, first (after the head node), then the tail: count, tail and
+  // cursor of both lists follow, and no item is freed on the way.
+  CLinkNode* second = from.GetFirst()->next;
+  from.SetCursor(second->next);  // on the node that moves
+  CLinkNode* moved = from.MoveNextTo(second, to);
+  ASSERT_NE(nullptr, moved);
+  EXPECT_EQ(3, Value(moved->item));
+  EXPECT_EQ(moved, to.GetTail());
+  EXPECT_EQ(moved, to.GetCursor());
+  EXPECT_EQ(4, Value(from.GetCurrent()));  // the cursor moved to what followed
+  EXPECT_NE(nullptr, from.MoveNextTo(from.GetHead(), to));
+  EXPECT_NE(nullptr, from.MoveNextTo(from.GetFirst(), to));  // the tail
+  EXPECT_EQ(2, Value(from.GetTailItem()));
+  EXPECT_EQ(nullptr, from.MoveNextTo(from.GetFirst(), to));  // nothing after it
+  EXPECT_EQ(nullptr, from.MoveNextTo(from.GetHead(), from));  // not onto itself
+  EXPECT_EQ(1, from.GetCount());
+  EXPECT_EQ(4, to.GetCount());
+  EXPECT_TRUE(from.freed.empty());
+  EXPECT_TRUE(to.freed.empty());
+  EXPECT_EQ((std::vector<intptr_t>{9, 3, 1, 4}), to.Walk());
+
+  // Emptied: the tail is gone and Append starts from the head node again.
+  EXPECT_NE(nullptr, from.MoveNextTo(from.GetHead(), to));
+  EXPECT_TRUE(from.IsEmpty());
+  EXPECT_EQ(nullptr, from.GetTail());
+  from.Append(Item(7));
+  EXPECT_EQ((std::vector<intptr_t>{7}), from.Walk());
+
+  // Into an empty list.
+  RecordingList empty;
+  EXPECT_NE(nullptr, to.MoveNextTo(to.GetHead(), empty));
+  EXPECT_EQ(9, Value(empty.GetTailItem()));
+  EXPECT_EQ((std::vector<intptr_t>{3, 1, 4, 2}), to.Walk());
+}
+
 TEST(CommonStack, PushPopClear) {
   RecordingStack stack;
   EXPECT_EQ(CCommonStack::kEmptyPop, stack.Pop());
