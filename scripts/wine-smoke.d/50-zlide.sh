@@ -203,3 +203,47 @@ zlide_run nolexer
 check_dump "$z/nolexer.script.log" 'Scintilla 的动态链接库没有安装' "without SciLexer.dll in the program folder: the message"
 if grep -q '^STEP' "$z/nolexer.script.log"; then fail "ZLIDE: a window came up without SciLexer.dll"; else ok "ZLIDE: no window without SciLexer.dll"; fi
 mv "$z/cwd/SciLexer.dll" "$app/"
+
+# 5. The six toolbars in the rebar: buttons and images from the toolbar
+# resources, the two combo boxes, tooltips and the fly-by prompt in the
+# message pane, the build-mode choice read by a build.
+cat >"$z/bars.script" <<SCRIPT
+wait 1500
+dump $(winpath "$z/bars.txt")
+screenshot $(winpath "$z/bars.bmp")
+hover 32783
+dump $(winpath "$z/hover.txt")
+hover 0
+dump $(winpath "$z/unhover.txt")
+select-combo 32785 1
+dump $(winpath "$z/release.txt")
+tree-dblclick /Hello/代码/hello.zmp
+wait 500
+select-combo 33129 1
+dump $(winpath "$z/jumplast.txt")
+combo-enter 33129 3
+dump $(winpath "$z/jump3.txt")
+combo-enter 33129 -3
+dump $(winpath "$z/jumpneg.txt")
+quit
+SCRIPT
+zlide_run bars "$(winpath "$sln")"
+check_dump "$z/bars.txt" 'toolbar 129 id=0xe800 title=标准 visible=1 buttons=32903-,32916-,|,57603-,33084,57635-,57634,57637-,|,33082-,32786-,|,57664,219- images=11' "the standard toolbar (129) with its images and the customise button; with a solution open and no document, new, open and save are off"
+check_dump "$z/bars.txt" 'toolbar 355 id=0xe805 title=生成 visible=1 buttons=32783,32781,32780,32782,32784,32785[combo],219-' "the build toolbar ends in the build-mode box"
+check_dump "$z/bars.txt" 'combo 32785 items=编译成调试版,编译成纯净版 text=编译成调试版' "the build-mode box offers both modes, debug first"
+check_dump "$z/bars.txt" 'toolbar 352 id=0xe806 title=语法字 visible=0' "the syntax-word toolbar starts hidden"
+check_dump "$z/bars.txt" 'toolbar 354 id=0xe807 title=操作符 visible=0' "the operator toolbar starts hidden"
+check_dump "$z/bars.txt" 'toolbar 391 id=0xe808 title=编辑视图 visible=1 buttons=33131-,33132-,|,33133-,33134-,|,33129[combo],219-' "the edit-view toolbar ends in the line-jump box"
+check_dump "$z/bars.txt" 'combo 33129 items=跳到首行,跳到末行 text=跳到首行' "the line-jump box offers the first and last line"
+check_dump "$z/bars.txt" 'toolbar 421 id=0xe809 title=界面编辑 visible=1' "the form-edit toolbar is there"
+check_dump "$z/bars.txt" 'pane0=就绪' "the message pane is idle"
+check_dump "$z/hover.txt" 'pane0=编译并链接当前工程' "a hot toolbar button shows its prompt in the message pane"
+check_dump "$z/bars.script.log" 'TIP 生成' "the button's tooltip is its short name"
+check_dump "$z/unhover.txt" 'pane0=就绪' "leaving the button brings the idle text back"
+check_dump "$z/release.txt" 'combo 32785 items=编译成调试版,编译成纯净版 text=编译成纯净版' "the build mode can be switched"
+check_dump "$z/jumplast.txt" 'caret=9,0' "跳到末行 puts the caret on the last line"
+check_dump "$z/jumplast.txt" 'focus=Scintilla' "after the jump the view has the focus"
+check_dump "$z/jump3.txt" 'caret=2,0' "3 and Enter in the line-jump box go to line 3"
+check_dump "$z/jumpneg.txt" 'caret=2,0' "a negative line number moves nothing"
+check_dump "$z/bars.txt" 'buildmode=debug' "ReadBuildMode reads the debug build from the first box"
+check_dump "$z/release.txt" 'buildmode=release' "ReadBuildMode reads 编译成纯净版 as the release build"

@@ -15,6 +15,8 @@
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
 #include "ide/workspace/win32/pump.h"
+
+#include <commctrl.h>
 #include "port/port.h"
 
 namespace {
@@ -101,6 +103,45 @@ void Dump(const std::wstring& file) {
   wchar_t cls[64] = {};
   if (focus) ::GetClassNameW(focus, cls, 63);
   o << "focus=" << Utf8(cls) << "\n";
+  o << "[toolbars]\n";
+  for (const auto& band : f->ToolBars()) {
+    o << "toolbar " << band.resourceId << " id=0x" << std::hex << band.windowId << std::dec
+      << " title=" << Utf8(band.title) << " visible=" << (f->IsToolBarVisible(band.windowId) ? 1 : 0) << " buttons=";
+    int n = static_cast<int>(::SendMessageW(band.hwnd, TB_BUTTONCOUNT, 0, 0));
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageW(band.hwnd, TB_GETIMAGELIST, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      TBBUTTON b = {};
+      ::SendMessageW(band.hwnd, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+      if (i) o << ",";
+      if (b.idCommand == 0) {
+        o << "|";
+        continue;
+      }
+      o << b.idCommand;
+      bool enabled = (b.fsState & TBSTATE_ENABLED) != 0;
+      for (const auto& c : band.combos)
+        if (c.first == b.idCommand) {
+          o << "[combo]";
+          enabled = ::IsWindowEnabled(c.second) != 0;
+        }
+      if (!enabled) o << "-";
+    }
+    o << " images=" << (images ? ::ImageList_GetImageCount(images) : 0) << "\n";
+    for (const auto& c : band.combos) {
+      o << "combo " << c.first << " items=";
+      int count = static_cast<int>(::SendMessageW(c.second, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        wchar_t item[64] = {};
+        ::SendMessageW(c.second, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        o << (i ? "," : "") << Utf8(item);
+      }
+      wchar_t text[64] = {};
+      ::GetWindowTextW(c.second, text, 63);
+      o << " text=" << Utf8(text) << "\n";
+    }
+  }
+  f->ReadBuildMode();
+  o << "buildmode=" << (f->m_options.debugBuild ? "debug" : "release") << "\n";
   o << "[status]\n";
   for (int i = 0; i < 6; ++i) o << "pane" << i << "=" << Utf8(f->GetStatusText(i)) << "\n";
   std::wstring output = f->m_outputWnd->m_wndOutputBuild.GetAllText();
@@ -229,6 +270,45 @@ void RunStep(const std::wstring& step) {
     int line = 0, col = 0;
     swscanf(arg.c_str(), L"%d %d", &line, &col);
     if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GoToLineColumn(line, col);
+  } else if (cmd == L"hover") {
+    // The pointer over a toolbar button (0: off every button): the toolbar
+    // makes the button hot and tells the frame.
+    int command = _wtoi(arg.c_str());
+    for (const auto& band : g_frame->ToolBars()) {
+      RECT r = {};
+      if (command && !::SendMessageW(band.hwnd, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r))) continue;
+      ::SendMessageW(band.hwnd, WM_MOUSEMOVE, 0, command ? MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2)
+                                                       : MAKELPARAM(30000, 30000));
+      if (!command) ::SendMessageW(band.hwnd, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
+      if (command) {
+        Log(L"TIP " + g_frame->ToolTipText(command));
+        break;
+      }
+    }
+  } else if (cmd == L"select-combo") {
+    // select-combo COMMAND INDEX: picks an item as the user does.
+    int command = 0, index = 0;
+    swscanf(arg.c_str(), L"%d %d", &command, &index);
+    if (HWND box = g_frame->FindToolCombo(command)) {
+      ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      ::SendMessageW(::GetParent(box), WM_COMMAND, MAKEWPARAM(command, CBN_SELENDOK), reinterpret_cast<LPARAM>(box));
+    }
+  } else if (cmd == L"combo-enter") {
+    // combo-enter COMMAND TEXT: types the text into the box and presses Enter.
+    size_t sp2 = arg.find(L' ');
+    int command = _wtoi(arg.substr(0, sp2).c_str());
+    std::wstring text = sp2 == std::wstring::npos ? L"" : arg.substr(sp2 + 1);
+    if (HWND box = g_frame->FindToolCombo(command)) {
+      ::SetWindowTextW(box, text.c_str());
+      HWND edit = ::GetWindow(box, GW_CHILD);
+      ::SetFocus(edit ? edit : box);
+      MSG msg = {};
+      msg.hwnd = edit ? edit : box;
+      msg.message = WM_KEYDOWN;
+      msg.wParam = VK_RETURN;
+      msg.lParam = 1;
+      if (!g_frame->PreTranslateMessage(&msg)) Log(L"FAIL Enter in the box ran nothing");
+    }
   } else if (cmd == L"output-dblclick") {
     OutputDoubleClick(arg);
   } else if (cmd == L"time-open") {
