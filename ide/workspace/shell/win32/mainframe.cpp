@@ -20,14 +20,21 @@ namespace {
 
 class CAboutDlg : public zfw::CDialog {
  public:
-  CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+  // The first line carries the program's version; a fixed block follows.
+  CAboutDlg() : CDialog(IDD_ABOUTBOX) {
+    wchar_t version[64];
+    wsprintfW(version, L"ZLIDE %d.%d.%d.%d", g_app.m_versionMajor, g_app.m_versionMinor, g_app.m_versionBuild,
+              g_app.m_versionRevision);
+    m_text = std::wstring(version) +
+             L"\r\n\r\nZ语言集成开发环境\r\n"
+             L"汇编语言(.zam .zah)与中间语言(.zmp .zmh)的编辑、生成和调试。\r\n\r\n"
+             L"F7 编译当前工程,F8 编译并运行;双击输出窗口中的错误行可跳到出错的位置。";
+  }
+  std::wstring m_text;
 
  protected:
   BOOL OnInitDialog() override {
-    wchar_t text[64];
-    wsprintfW(text, L"ZLIDE %d.%d.%d.%d", g_app.m_versionMajor, g_app.m_versionMinor, g_app.m_versionBuild,
-              g_app.m_versionRevision);
-    ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_TEXT, text);
+    ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_TEXT, m_text.c_str());
     return TRUE;
   }
 };
