@@ -247,3 +247,44 @@ check_dump "$z/jump3.txt" 'caret=2,0' "3 and Enter in the line-jump box go to li
 check_dump "$z/jumpneg.txt" 'caret=2,0' "a negative line number moves nothing"
 check_dump "$z/bars.txt" 'buildmode=debug' "ReadBuildMode reads the debug build from the first box"
 check_dump "$z/release.txt" 'buildmode=release' "ReadBuildMode reads 编译成纯净版 as the release build"
+
+# 6. Find and replace through the system's dialogs, as a person uses them:
+# the text typed into the dialog, Find Next, F3 for the next match, Replace
+# All, Cancel.
+cat >"$z/find.script" <<SCRIPT
+wait 1500
+tree-dblclick /Hello/代码/hello.zmp
+wait 500
+find-dialog
+dialog-text 1152 输出
+dialog-click 1
+dump $(winpath "$z/find1.txt")
+dialog-click 2
+key F3
+dump $(winpath "$z/find2.txt")
+find-dialog replace
+dialog-text 1152 Hello
+dialog-text 1153 Bye
+dialog-click 1025
+dump $(winpath "$z/replaced.txt")
+dialog-click 2
+dump $(winpath "$z/findclosed.txt")
+answer no
+quit
+SCRIPT
+zlide_run find "$(winpath "$sln")"
+check_dump "$z/find1.txt" 'seltext=输出' "Find Next selects the text typed into the find dialog"
+check_dump "$z/find1.txt" 'selection=21,27' "the first match (in the comment line) is selected"
+check_dump "$z/find1.txt" 'finddialog=1' "the find dialog stays open (modeless)"
+first=$(sed -n 's/^selection=\([0-9]*\),.*/\1/p' "$z/find1.txt")
+next=$(sed -n 's/^selection=\([0-9]*\),.*/\1/p' "$z/find2.txt")
+if grep -q '^seltext=输出' "$z/find2.txt" && [ "${next:-0}" -gt "${first:-0}" ]; then
+  ok "ZLIDE: F3 goes on to the next match"
+else
+  fail "ZLIDE: F3 did not go on to the next match ($first, $next)"
+fi
+check_dump "$z/replaced.txt" 'Bye, world!' "Replace All replaces the text"
+if grep -q '^text=.*Hello' "$z/replaced.txt"; then fail "ZLIDE: Replace All left a match"; else ok "ZLIDE: Replace All leaves no match"; fi
+check_dump "$z/replaced.txt" 'modified=1' "the replaced document is modified"
+check_dump "$z/findclosed.txt" 'finddialog=0' "Cancel closes the dialog"
+cmp -s "$repo/examples/hello.zmp" "$src/hello.zmp" && ok "ZLIDE: the file stays as it was (the replacement is not saved)" || fail "ZLIDE: hello.zmp changed"

@@ -6,6 +6,7 @@
 #include "ide/framework/statuswidths.h"
 #include "ide/framework/toolbarres.h"
 #include "ide/framework/win32/app.h"
+#include "ide/framework/win32/scintillactrl.h"
 
 namespace zfw {
 
@@ -519,6 +520,9 @@ void CMDIFrameWndEx::OnIdleUpdate() {
 }
 
 bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
+  // The modeless find and replace dialog takes its own keys.
+  if (HWND find = CScintillaView::ActiveFindDialog())
+    if (::IsDialogMessageW(find, msg)) return true;
   // Enter in the edit field of a toolbar combo box runs the box's command.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
     for (const ToolBarBand& b : toolBars_)

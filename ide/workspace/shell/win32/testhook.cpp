@@ -76,6 +76,17 @@ void Dump(const std::wstring& file) {
     intptr_t pos = c.Call(2008);
     o << "caret=" << call(2166, static_cast<uintptr_t>(pos)) << "," << call(2129, static_cast<uintptr_t>(pos)) << "\n";
     o << "modified=" << call(2159) << "\n";
+    o << "selection=" << call(2143) << "," << call(2145) << "\n";
+    {
+      intptr_t n = c.Call(2161, 0, 0);
+      std::string sel(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
+      c.Call(2161, 0, reinterpret_cast<intptr_t>(sel.data()));
+      o << "seltext=" << sel.c_str() << "\n";
+    }
+    o << "text=";
+    std::string all = c.GetTextUtf8();
+    for (char ch : all) o << (ch == '\n' ? std::string("\\n") : ch == '\r' ? std::string("\\r") : std::string(1, ch));
+    o << "\n";
     long long lines = call(2154);
     o << "lines=" << lines << "\n";
     c.Call(4003, 0, -1);  // SCI_COLOURISE the whole text
@@ -99,6 +110,9 @@ void Dump(const std::wstring& file) {
       o << "\n";
     }
   }
+  o << "finddialog=" << (zfw::CScintillaView::ActiveFindDialog() ? 1 : 0) << "\n";
+  o << "treeimages=" << ::ImageList_GetImageCount(TreeView_GetImageList(f->m_fileView->m_treeCtrl, TVSIL_NORMAL))
+    << "\n";
   HWND focus = ::GetFocus();
   wchar_t cls[64] = {};
   if (focus) ::GetClassNameW(focus, cls, 63);
@@ -308,6 +322,22 @@ void RunStep(const std::wstring& step) {
       msg.wParam = VK_RETURN;
       msg.lParam = 1;
       if (!g_frame->PreTranslateMessage(&msg)) Log(L"FAIL Enter in the box ran nothing");
+    }
+  } else if (cmd == L"find-dialog") {
+    // Opens the find (or, with "replace", the replace) dialog of the view.
+    if (CZLIDEView* view = g_frame->ActiveCodeView())
+      view->Commands().Execute(arg == L"replace" ? 57641 : 57636);
+  } else if (cmd == L"dialog-text" || cmd == L"dialog-click") {
+    // dialog-text ID TEXT / dialog-click ID on the open find dialog.
+    HWND dlg = zfw::CScintillaView::ActiveFindDialog();
+    size_t sp2 = arg.find(L' ');
+    int id = _wtoi(arg.substr(0, sp2).c_str());
+    if (!dlg) {
+      Log(L"FAIL no find dialog");
+    } else if (cmd == L"dialog-text") {
+      ::SetDlgItemTextW(dlg, id, sp2 == std::wstring::npos ? L"" : arg.substr(sp2 + 1).c_str());
+    } else {
+      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
     }
   } else if (cmd == L"output-dblclick") {
     OutputDoubleClick(arg);
