@@ -288,3 +288,29 @@ if grep -q '^text=.*Hello' "$z/replaced.txt"; then fail "ZLIDE: Replace All left
 check_dump "$z/replaced.txt" 'modified=1' "the replaced document is modified"
 check_dump "$z/findclosed.txt" 'finddialog=0' "Cancel closes the dialog"
 cmp -s "$repo/examples/hello.zmp" "$src/hello.zmp" && ok "ZLIDE: the file stays as it was (the replacement is not saved)" || fail "ZLIDE: hello.zmp changed"
+
+# 7. The recent-file list of the profile: the File menu shows the documents
+# opened before, newest first; choosing one opens it; a file that is gone
+# is reported and leaves the list.
+printf '//gone\n' >"$z/cwd/gone.zam"
+printf 'wait 1000\nopen %s\nwait 300\nopen %s\nwait 300\nquit\n' "$(winpath "$src/print.zmh")" \
+  "$(winpath "$z/cwd/gone.zam")" >"$z/recent1.script"
+zlide_run recent1
+rm -f "$z/cwd/gone.zam"
+cat >"$z/recent2.script" <<SCRIPT
+wait 1000
+dump $(winpath "$z/recent2.txt")
+command 57616
+wait 300
+dump $(winpath "$z/recent3.txt")
+command 57616
+wait 300
+dump $(winpath "$z/recent4.txt")
+quit
+SCRIPT
+zlide_run recent2
+check_dump "$z/recent2.txt" 'recent 57616 &1 Z:'"${z//\//\\}"'\cwd\gone.zam' "the File menu lists the newest recent file first"
+check_dump "$z/recent2.txt" 'recent 57617 &2 Z:'"${src//\//\\}"'\print.zmh' "the file opened before it comes second"
+check_dump "$z/recent3.txt" '无法打开文件' "a recent file that is gone is reported"
+check_dump "$z/recent3.txt" 'recent 57616 &1 Z:'"${src//\//\\}"'\print.zmh' "and leaves the list"
+check_dump "$z/recent4.txt" 'path=Z:'"${src//\//\\}"'\print.zmh' "choosing a recent file opens it"

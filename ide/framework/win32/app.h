@@ -5,11 +5,13 @@
 
 #include <vector>
 
+#include "ide/framework/recentfiles.h"
 #include "ide/framework/win32/wnd.h"
 
 namespace zfw {
 
 class CMDIFrameWndEx;
+class CDocument;
 
 class CWinAppEx {
  public:
@@ -26,7 +28,16 @@ class CWinAppEx {
   int GetProfileInt(const wchar_t* section, const wchar_t* entry, int def) const;
   void WriteProfileInt(const wchar_t* section, const wchar_t* entry, int value) const;
   void AddToRecentFileList(const std::wstring& path);
-  const std::vector<std::wstring>& RecentFiles() const { return recent_; }
+  std::vector<std::wstring> RecentFiles() const;
+  // Puts the recent files in place of the menu's recent-file entries
+  // (commands 57616 on); an empty list shows one disabled entry.
+  void UpdateRecentFileMenu(HMENU menu) const;
+  // Opens recent file index (commands 57616-57619); a file that no longer
+  // opens leaves the list.
+  void OpenRecentFile(size_t index);
+  // Opens a document through the frame's templates (by extension).
+  virtual CDocument* OpenDocumentFile(const std::wstring& path);
+  static constexpr UINT kFirstRecentFile = 57616;
 
   CMDIFrameWndEx* m_pMainWnd = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;
@@ -39,8 +50,9 @@ class CWinAppEx {
 
  private:
   std::wstring keyPath_;
-  std::vector<std::wstring> recent_;
-  size_t recentMax_ = 4;
+  void SaveRecentFileList() const;
+  RecentFileList recent_{4};
+  std::wstring recentEmptyText_;
 };
 
 CWinAppEx* AfxGetApp();

@@ -734,6 +734,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       break;
     }
     case WM_INITMENUPOPUP:
+      if (CWinAppEx* app = AfxGetApp()) app->UpdateRecentFileMenu(reinterpret_cast<HMENU>(w));
       UpdateMenu(reinterpret_cast<HMENU>(w));
       break;
     case WM_MENUSELECT: {

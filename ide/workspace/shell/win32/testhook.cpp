@@ -14,6 +14,7 @@
 #include "ide/workspace/shell/win32/fileview.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
+#include "ide/workspace/shell/win32/resource.h"
 #include "ide/workspace/win32/pump.h"
 
 #include <commctrl.h>
@@ -117,6 +118,22 @@ void Dump(const std::wstring& file) {
   wchar_t cls[64] = {};
   if (focus) ::GetClassNameW(focus, cls, 63);
   o << "focus=" << Utf8(cls) << "\n";
+  o << "[recent]\n";
+  HMENU bar = ::GetMenu(f->m_hWnd), fileMenu = nullptr;
+  for (int i = 0; bar && !fileMenu && i < ::GetMenuItemCount(bar); ++i)
+    if (HMENU sub = ::GetSubMenu(bar, i))
+      if (::GetMenuState(sub, ID_APP_EXIT, MF_BYCOMMAND) != static_cast<UINT>(-1)) fileMenu = sub;
+  o << "menu=" << (bar == f->m_defaultMenu ? "default" : "document") << "\n";
+  if (HMENU file = fileMenu) {
+    g_app.UpdateRecentFileMenu(file);
+    for (int i = 0; i < ::GetMenuItemCount(file); ++i) {
+      UINT id = ::GetMenuItemID(file, i);
+      if (id < zfw::CWinAppEx::kFirstRecentFile || id >= zfw::CWinAppEx::kFirstRecentFile + 16) continue;
+      wchar_t text[512] = {};
+      ::GetMenuStringW(file, static_cast<UINT>(i), text, 511, MF_BYPOSITION);
+      o << "recent " << id << " " << Utf8(text) << ((::GetMenuState(file, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) ? " (off)" : "") << "\n";
+    }
+  }
   o << "[toolbars]\n";
   for (const auto& band : f->ToolBars()) {
     o << "toolbar " << band.resourceId << " id=0x" << std::hex << band.windowId << std::dec
