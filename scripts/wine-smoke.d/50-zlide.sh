@@ -314,3 +314,29 @@ check_dump "$z/recent2.txt" 'recent 57617 &2 Z:'"${src//\//\\}"'\print.zmh' "the
 check_dump "$z/recent3.txt" '无法打开文件' "a recent file that is gone is reported"
 check_dump "$z/recent3.txt" 'recent 57616 &1 Z:'"${src//\//\\}"'\print.zmh' "and leaves the list"
 check_dump "$z/recent4.txt" 'path=Z:'"${src//\//\\}"'\print.zmh' "choosing a recent file opens it"
+
+# 8. Looks: each look paints the pane captions in its own colours (212
+# follows the system) and is kept in the profile for the next start.
+{
+  echo "wait 1000"
+  for look in 210 211 212 213 214 215 216 217 218; do
+    echo "command $look"
+    echo "dump $(winpath "$z/look$look.txt")"
+  done
+  echo "command 216"
+  echo "screenshot $(winpath "$z/look216.bmp")"
+  echo "quit"
+} >"$z/looks.script"
+zlide_run looks "$(winpath "$sln")"
+bad=
+for look in 210 211 212 213 214 215 216 217 218; do
+  line=$(grep '^look=' "$z/look$look.txt" 2>/dev/null)
+  case $line in
+    "look=$look caption="*) [ "$(echo "$line" | sed 's/.*caption=\([0-9]*\) palette=\([0-9]*\)/\1 \2/' | awk '{print ($1 == $2)}')" = 1 ] || bad="$bad $look" ;;
+    *) bad="$bad $look" ;;
+  esac
+done
+if [ -z "$bad" ]; then ok "ZLIDE: looks 210-218 paint the pane captions in their palettes"; else fail "ZLIDE: looks not painted:$bad"; fi
+printf 'wait 1000\ndump %s\ncommand 214\nquit\n' "$(winpath "$z/lookkept.txt")" >"$z/lookkept.script"
+zlide_run lookkept
+check_dump "$z/lookkept.txt" 'look=216 ' "the look chosen last comes back at the next start"

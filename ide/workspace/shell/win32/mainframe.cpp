@@ -126,6 +126,15 @@ void CMainFrame::CreateDockingWindows() {
   m_globalsPane = empty(103, 319);
   m_localsPane = empty(104, 320);
   m_toolBoxPane = empty(105, 322);
+  // Small icons of the panes (the high-colour variants where there are two).
+  auto icon = [](UINT id) {
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
+  };
+  m_fileView->SetIcon(icon(378));
+  m_outputWnd->SetIcon(icon(168));
+  for (zfw::CDockablePane* p : {m_propertiesWnd.get(), m_cpuPane.get(), m_memoryPane.get(), m_globalsPane.get(),
+                                m_localsPane.get(), m_toolBoxPane.get()})
+    p->SetIcon(icon(166));
   DockPane(m_fileView.get(), zfw::DockSide::Left, 200);
   DockPane(m_outputWnd.get(), zfw::DockSide::Bottom, 160);
   DockPane(m_propertiesWnd.get(), zfw::DockSide::Right, 200);

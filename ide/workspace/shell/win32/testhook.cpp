@@ -118,6 +118,18 @@ void Dump(const std::wstring& file) {
   wchar_t cls[64] = {};
   if (focus) ::GetClassNameW(focus, cls, 63);
   o << "focus=" << Utf8(cls) << "\n";
+  {
+    // The left area's caption as painted, beside the look's palette.
+    ::RedrawWindow(f->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT rb = {};
+    if (f->m_rebar) ::GetWindowRect(f->m_rebar, &rb);
+    HDC dc = ::GetDC(f->m_hWnd);
+    COLORREF caption = ::GetPixel(dc, 180, static_cast<int>(rb.bottom - rb.top) + 3);
+    ::ReleaseDC(f->m_hWnd, dc);
+    const zfw::LookPalette& look = zfw::FindLook(f->GetLook());
+    COLORREF expected = look.followsSystem ? ::GetSysColor(COLOR_ACTIVECAPTION) : look.caption;
+    o << "look=" << f->GetLook() << " caption=" << caption << " palette=" << expected << "\n";
+  }
   o << "[recent]\n";
   HMENU bar = ::GetMenu(f->m_hWnd), fileMenu = nullptr;
   for (int i = 0; bar && !fileMenu && i < ::GetMenuItemCount(bar); ++i)
