@@ -181,6 +181,8 @@ quit
 SCRIPT
 zlide_run autosave "$(winpath "$sln")"
 check_dump "$z/autosave1.txt" 'modified=1' "a change is not saved at once"
+check_dump "$z/autosave1.txt" 'tabs=print.zmh* active=0' "the document tab marks the change"
+check_dump "$z/autosave2.txt" 'tabs=print.zmh active=0' "the mark goes with the autosave"
 check_dump "$z/autosave2.txt" 'modified=0' "the change is saved automatically after ten seconds"
 if head -c 3 "$src/print.zmh" | grep -q '//x'; then ok "ZLIDE: the autosave wrote the file"; else fail "ZLIDE: the autosave did not write print.zmh"; fi
 check_dump "$z/closeall.txt" '关闭所有文档,保存所有修改过的文件?' "closing all asks once about the modified document"
@@ -340,3 +342,28 @@ if [ -z "$bad" ]; then ok "ZLIDE: looks 210-218 paint the pane captions in their
 printf 'wait 1000\ndump %s\ncommand 214\nquit\n' "$(winpath "$z/lookkept.txt")" >"$z/lookkept.script"
 zlide_run lookkept
 check_dump "$z/lookkept.txt" 'look=216 ' "the look chosen last comes back at the next start"
+
+# 9. A new document from the new-document list (both templates offered):
+# untitled, no language; with autosave on, typing into it saves nothing.
+cat >"$z/new.script" <<SCRIPT
+wait 1000
+autosave 1
+post 57600
+wait 300
+modal-list 100 0
+modal-click 1
+wait 300
+type //new
+wait 11000
+dump $(winpath "$z/newdoc.txt")
+answer no
+quit
+SCRIPT
+zlide_run new
+check_dump "$z/new.script.log" 'DIALOG 新建 list Z语言代码,Z界面描述编辑' "the new-document list offers both document kinds"
+check_dump "$z/newdoc.txt" 'path=' "a new document has no path"
+check_dump "$z/newdoc.txt" 'text=//new' "the new document takes the typed text"
+check_dump "$z/newdoc.txt" 'modified=1' "autosave never saves a document that was never saved"
+check_dump "$z/newdoc.txt" 'lexer=0' "a new document has no language"
+check_dump "$z/newdoc.txt" 'tabs=Z语言代码1* active=0' "its document tab shows the untitled name and the modified mark"
+check_dump "$z/new.script.log" '保存对 Z语言代码1 的更改吗?' "closing asks about the untitled document by its title"

@@ -1,6 +1,7 @@
 #include "ide/framework/win32/app.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include "ide/framework/win32/frame.h"
 
@@ -12,8 +13,78 @@ CWinAppEx* g_theApp = nullptr;
 
 CWinAppEx* AfxGetApp() { return g_theApp; }
 
-CWinAppEx::CWinAppEx() { g_theApp = this; }
+namespace {
+
+// The list of document kinds that can be made new.
+class CNewTypeDlg : public CDialog {
+ public:
+  explicit CNewTypeDlg(std::vector<CDocTemplate*> templates)
+      : CDialog(CWinAppEx::kNewTypeDialog), templates_(std::move(templates)) {}
+  CDocTemplate* chosen = nullptr;
+
+ protected:
+  BOOL OnInitDialog() override {
+    HWND list = ::GetDlgItem(m_hWnd, CWinAppEx::kNewTypeList);
+    for (CDocTemplate* t : templates_)
+      ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t->DocStringField(2).c_str()));
+    ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+    return TRUE;
+  }
+  void OnOK() override {
+    int sel = static_cast<int>(::SendDlgItemMessageW(m_hWnd, CWinAppEx::kNewTypeList, LB_GETCURSEL, 0, 0));
+    if (sel < 0 || sel >= static_cast<int>(templates_.size())) return;
+    chosen = templates_[static_cast<size_t>(sel)];
+    ::EndDialog(m_hWnd, IDOK);
+  }
+  bool OnCommand(WORD id, WORD code) override {
+    if (id == CWinAppEx::kNewTypeList && code == LBN_DBLCLK) {
+      OnOK();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<CDocTemplate*> templates_;
+};
+
+}  // namespace
+
+CWinAppEx::CWinAppEx() {
+  g_theApp = this;
+  commands_.On(57600, [this] { OnFileNew(); });
+  commands_.On(57606, [this] { OnFilePrintSetup(); });
+}
+
+void CWinAppEx::OnFileNew() {
+  if (!m_pMainWnd) return;
+  std::vector<CDocTemplate*> offered;
+  for (auto& t : m_pMainWnd->m_templates)
+    if (!t->DocStringField(2).empty()) offered.push_back(t.get());
+  if (offered.empty()) return;
+  CDocTemplate* chosen = offered[0];
+  if (offered.size() > 1) {
+    CNewTypeDlg dlg(offered);
+    if (dlg.DoModal(m_pMainWnd->m_hWnd) != IDOK || !dlg.chosen) return;
+    chosen = dlg.chosen;
+  }
+  chosen->OpenDocumentFile(L"", m_pMainWnd);
+}
+
+void CWinAppEx::OnFilePrintSetup() {
+  PRINTDLGW pd = {sizeof pd};
+  pd.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+  pd.hDevMode = m_devMode;
+  pd.hDevNames = m_devNames;
+  pd.Flags = PD_PRINTSETUP;
+  if (::PrintDlgW(&pd)) {
+    m_devMode = pd.hDevMode;
+    m_devNames = pd.hDevNames;
+  }
+}
 CWinAppEx::~CWinAppEx() {
+  if (m_devMode) ::GlobalFree(m_devMode);
+  if (m_devNames) ::GlobalFree(m_devNames);
   if (g_theApp == this) g_theApp = nullptr;
 }
 

@@ -38,6 +38,14 @@ class CWinAppEx {
   // Opens a document through the frame's templates (by extension).
   virtual CDocument* OpenDocumentFile(const std::wstring& path);
   static constexpr UINT kFirstRecentFile = 57616;
+  // Command 57600: a new, untitled document of the template the user picks
+  // from the list of templates that offer one (no list when only one does).
+  void OnFileNew();
+  // Command 57606: the system's printer set-up; the choice serves printing.
+  void OnFilePrintSetup();
+  HGLOBAL m_devMode = nullptr, m_devNames = nullptr;
+  // The new-document list's dialog template and its list box.
+  static constexpr UINT kNewTypeDialog = 30721, kNewTypeList = 100;
 
   CMDIFrameWndEx* m_pMainWnd = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;

@@ -50,6 +50,10 @@ class CDocument {
   CView* GetView() const { return m_frame ? m_frame->m_view : nullptr; }
 
   virtual bool OnOpenDocument(const std::wstring& path) = 0;
+  // Makes a new, empty document; a kind that cannot be made new says false.
+  virtual bool OnNewDocument() { return false; }
+  // The title of a document that has no path yet ("<name>1").
+  std::wstring m_untitledTitle;
   virtual bool OnSaveDocument(const std::wstring& path) = 0;
   virtual bool IsModified() const { return modified_; }
   virtual void SetModifiedFlag(bool on = true) { modified_ = on; }
@@ -80,14 +84,19 @@ class CDocTemplate {
   std::vector<CDocument*> m_docs;
 
   bool MatchesExtension(const std::wstring& path) const;
+  // Fields of the document string: 1 the name of new documents, 2 the name
+  // offered by the new-document list (empty: never offered).
+  std::wstring DocStringField(int index) const;
   std::wstring Filter() const;  // the filter text of the document string
   // Opens a file in a new document, view and MDI child; null on failure.
+  // An empty path makes a new, untitled document.
   CDocument* OpenDocumentFile(const std::wstring& path, CMDIFrameWndEx* frame);
   void RemoveDocument(CDocument* doc);
 
  private:
   std::function<CDocument*()> makeDoc_;
   std::function<CView*()> makeView_;
+  int untitledCount_ = 0;
 };
 
 }  // namespace zfw

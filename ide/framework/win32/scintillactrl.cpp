@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "ide/framework/win32/app.h"
 #include "port/port.h"
 
 namespace zfw {
@@ -219,7 +220,18 @@ void CScintillaView::Print() {
   PRINTDLGW pd = {sizeof pd};
   pd.hwndOwner = m_hWnd;
   pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
+  CWinAppEx* app = AfxGetApp();
+  if (app) {
+    pd.hDevMode = app->m_devMode;
+    pd.hDevNames = app->m_devNames;
+  }
   if (!::PrintDlgW(&pd) || !pd.hDC) return;
+  if (app) {
+    // The printer chosen here serves the next print too.
+    app->m_devMode = pd.hDevMode;
+    app->m_devNames = pd.hDevNames;
+    pd.hDevMode = pd.hDevNames = nullptr;
+  }
   HDC dc = pd.hDC;
   DOCINFOW di = {sizeof di};
   std::wstring title = m_pDocument ? m_pDocument->GetTitle() : L"";
@@ -278,6 +290,17 @@ bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
   ctrl->Call(kSetSavePoint);
   ctrl->Call(kGotoPos, 0);
   if (m_readOnly) ctrl->Call(kSetReadOnly, 1);
+  return true;
+}
+
+bool CScintillaDoc::OnNewDocument() {
+  CScintillaCtrl* ctrl = Ctrl();
+  if (!ctrl) return false;
+  m_readOnly = false;
+  ctrl->Call(kSetReadOnly, 0);
+  ctrl->SetTextUtf8("");
+  ctrl->Call(kEmptyUndoBuffer);
+  ctrl->Call(kSetSavePoint);
   return true;
 }
 

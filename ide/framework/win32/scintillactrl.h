@@ -69,6 +69,7 @@ class CScintillaView : public CView {
 class CScintillaDoc : public CDocument {
  public:
   bool OnOpenDocument(const std::wstring& path) override;
+  bool OnNewDocument() override;
   bool OnSaveDocument(const std::wstring& path) override;
   bool IsModified() const override;
   void SetModifiedFlag(bool on = true) override;

@@ -111,6 +111,19 @@ void Dump(const std::wstring& file) {
       o << "\n";
     }
   }
+  {
+    int n = static_cast<int>(::SendMessageW(f->m_docTabs, TCM_GETITEMCOUNT, 0, 0));
+    o << "tabs=";
+    for (int i = 0; i < n; ++i) {
+      wchar_t buf[260] = {};
+      TCITEMW item = {TCIF_TEXT};
+      item.pszText = buf;
+      item.cchTextMax = 259;
+      ::SendMessageW(f->m_docTabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+      o << (i ? "," : "") << Utf8(buf);
+    }
+    o << " active=" << ::SendMessageW(f->m_docTabs, TCM_GETCURSEL, 0, 0) << "\n";
+  }
   o << "finddialog=" << (zfw::CScintillaView::ActiveFindDialog() ? 1 : 0) << "\n";
   o << "treeimages=" << ::ImageList_GetImageCount(TreeView_GetImageList(f->m_fileView->m_treeCtrl, TVSIL_NORMAL))
     << "\n";
@@ -284,6 +297,23 @@ void OutputDoubleClick(const std::wstring& needle) {
   out.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
 }
 
+// The modal dialog on top of the frame (not the modeless find dialog).
+HWND ModalDialog() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND h, LPARAM l) -> BOOL {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(h, cls, 15);
+    if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(h) && h != zfw::CScintillaView::ActiveFindDialog()) {
+      reinterpret_cast<Search*>(l)->found = h;
+      return FALSE;
+    }
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 void RunStep(const std::wstring& step) {
   size_t sp = step.find(L' ');
   std::wstring cmd = step.substr(0, sp), arg = sp == std::wstring::npos ? L"" : step.substr(sp + 1);
@@ -365,6 +395,33 @@ void RunStep(const std::wstring& step) {
       Log(L"FAIL no find dialog");
     } else if (cmd == L"dialog-text") {
       ::SetDlgItemTextW(dlg, id, sp2 == std::wstring::npos ? L"" : arg.substr(sp2 + 1).c_str());
+    } else {
+      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
+    }
+  } else if (cmd == L"post") {
+    // A command that opens a modal dialog: posted, so that the next steps
+    // run inside the dialog's loop.
+    ::PostMessageW(g_frame->m_hWnd, WM_COMMAND, static_cast<WPARAM>(_wtoi(arg.c_str())), 0);
+  } else if (cmd == L"modal-list" || cmd == L"modal-click") {
+    // modal-list ID INDEX: picks a list entry; modal-click ID: a button.
+    HWND dlg = ModalDialog();
+    int id = 0, index = 0;
+    swscanf(arg.c_str(), L"%d %d", &id, &index);
+    if (!dlg) {
+      Log(L"FAIL no modal dialog");
+    } else if (cmd == L"modal-list") {
+      wchar_t title[128] = {};
+      ::GetWindowTextW(dlg, title, 127);
+      HWND list = ::GetDlgItem(dlg, id);
+      std::wstring items;
+      int n = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        wchar_t item[128] = {};
+        ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+        items += (i ? L"," : L"") + std::wstring(item);
+      }
+      Log(L"DIALOG " + std::wstring(title) + L" list " + items);
+      ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     } else {
       ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
     }
