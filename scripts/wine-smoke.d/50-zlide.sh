@@ -367,3 +367,26 @@ check_dump "$z/newdoc.txt" 'modified=1' "autosave never saves a document that wa
 check_dump "$z/newdoc.txt" 'lexer=0' "a new document has no language"
 check_dump "$z/newdoc.txt" 'tabs=Z语言代码1* active=0' "its document tab shows the untitled name and the modified mark"
 check_dump "$z/new.script.log" '保存对 Z语言代码1 的更改吗?' "closing asks about the untitled document by its title"
+
+# 10. A save that the code page cannot hold whole: the characters become '?'
+# and the save says so; the rest of the file is written.
+printf '//a\n' >"$z/cwd/lossy.zam"
+cat >"$z/lossy.script" <<SCRIPT
+wait 1000
+open $(winpath "$z/cwd/lossy.zam")
+wait 300
+goto 0 3
+type 한
+key Ctrl+S
+wait 300
+dump $(winpath "$z/lossy.txt")
+quit
+SCRIPT
+zlide_run lossy
+check_dump "$z/lossy.script.log" "已保存为 '?'" "a save with characters outside the code page says so"
+if [ "$(head -c 5 "$z/cwd/lossy.zam")" = '//a?' ] || [ "$(head -n 1 "$z/cwd/lossy.zam")" = '//a?' ]; then
+  ok "ZLIDE: the character is written as '?' and the rest stays"
+else
+  fail "ZLIDE: lossy.zam holds $(od -c "$z/cwd/lossy.zam" | head -2)"
+fi
+check_dump "$z/lossy.txt" 'modified=0' "the lossy save still counts as saved"
