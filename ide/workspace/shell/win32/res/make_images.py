@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws ZLIDE's toolbar strips, tree images and icons as small BMP and ICO
+"""Draws ZLIDE's toolbar strips, tree images, the program's and panes' icons as small BMP and ICO
 files (our own pixels, no outside artwork). The generated files are
 committed beside this script; run it again after changing a picture:
 
@@ -435,16 +435,8 @@ def main():
     write_bmp(os.path.join(HERE, 'tree367.bmp'), tree, 16)
     icons = {
         'zlide.ico': scaled('project'),
-        'pane_fileview.ico': scaled('solution'),
         'pane_output.ico': scaled('document'),
         'pane.ico': scaled('properties'),
-        'file_zsl.ico': scaled('solution'),
-        'file_zpr.ico': scaled('project'),
-        'file_zmp.ico': scaled('document', ('M', B)),
-        'file_zmh.ico': scaled('document', ('H', T)),
-        'file_zam.ico': scaled('document', ('A', R)),
-        'file_zah.ico': scaled('document', ('H', O)),
-        'file_zfl.ico': scaled('dialog'),
     }
     for name, make in icons.items():
         write_ico(os.path.join(HERE, name), make)
