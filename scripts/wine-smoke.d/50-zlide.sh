@@ -390,3 +390,21 @@ else
   fail "ZLIDE: lossy.zam holds $(od -c "$z/cwd/lossy.zam" | head -2)"
 fi
 check_dump "$z/lossy.txt" 'modified=0' "the lossy save still counts as saved"
+
+# 11. Printing: the component formats a page (SCI_FORMATRANGE) into a page
+# bitmap; the whole short file fits on the first page.
+cat >"$z/print.script" <<SCRIPT
+wait 1000
+open $(winpath "$src/hello.zmp")
+wait 300
+print-page $(winpath "$z/page1.bmp")
+quit
+SCRIPT
+zlide_run print
+len=$(wc -c <"$src/hello.zmp")
+if grep -q "^PRINTED next [1-9][0-9]* of [1-9][0-9]* inked 1" "$z/print.script.log" &&
+   [ "$(sed -n 's/^PRINTED next \([0-9]*\) of \([0-9]*\).*/\1 \2/p' "$z/print.script.log" | awk '{print ($1 == $2)}')" = 1 ]; then
+  ok "ZLIDE: a page formats the whole short file with ink on it"
+else
+  fail "ZLIDE: printing a page: $(grep PRINTED "$z/print.script.log")"
+fi

@@ -216,6 +216,23 @@ void CScintillaView::ReplaceAll() {
   ctrl_->Call(kEndUndoAction);
 }
 
+intptr_t CScintillaView::PrintPage(HDC dc, const RECT& area, const RECT& page, intptr_t from) {
+  // The component's range record: its character range is two longs.
+  struct RangeToFormat {
+    HDC hdc, hdcTarget;
+    RECT rc, rcPage;
+    struct {
+      long cpMin, cpMax;
+    } chrg;
+  } fr;
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rc = area;
+  fr.rcPage = page;
+  fr.chrg.cpMin = static_cast<long>(from);
+  fr.chrg.cpMax = static_cast<long>(ctrl_->Call(kGetLength));
+  return ctrl_->Call(kFormatRange, 1, reinterpret_cast<intptr_t>(&fr));
+}
+
 void CScintillaView::Print() {
   PRINTDLGW pd = {sizeof pd};
   pd.hwndOwner = m_hWnd;
@@ -236,24 +253,15 @@ void CScintillaView::Print() {
   DOCINFOW di = {sizeof di};
   std::wstring title = m_pDocument ? m_pDocument->GetTitle() : L"";
   di.lpszDocName = title.c_str();
-  struct RangeToFormat {
-    HDC hdc, hdcTarget;
-    RECT rc, rcPage;
-    struct { intptr_t cpMin, cpMax; } chrg;
-  } fr;
   int w = ::GetDeviceCaps(dc, HORZRES), h = ::GetDeviceCaps(dc, VERTRES);
   int dpiX = ::GetDeviceCaps(dc, LOGPIXELSX), dpiY = ::GetDeviceCaps(dc, LOGPIXELSY);
-  fr.hdc = fr.hdcTarget = dc;
-  fr.rcPage = {0, 0, w, h};
-  fr.rc = {dpiX / 2, dpiY / 2, w - dpiX / 2, h - dpiY / 2};
+  RECT page = {0, 0, w, h}, area = {dpiX / 2, dpiY / 2, w - dpiX / 2, h - dpiY / 2};
   intptr_t len = ctrl_->Call(kGetLength);
   if (::StartDocW(dc, &di) > 0) {
     intptr_t pos = 0;
     while (pos < len) {
       ::StartPage(dc);
-      fr.chrg.cpMin = pos;
-      fr.chrg.cpMax = len;
-      intptr_t next = ctrl_->Call(kFormatRange, 1, reinterpret_cast<intptr_t>(&fr));
+      intptr_t next = PrintPage(dc, area, page, pos);
       ::EndPage(dc);
       if (next <= pos) break;
       pos = next;

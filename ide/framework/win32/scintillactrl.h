@@ -58,6 +58,9 @@ class CScintillaView : public CView {
   // the message loop gives it its keys.
   static HWND ActiveFindDialog();
   HWND FindDialog() const { return findDialog_; }
+  // Draws the text from position from into area of a page on dc (a printer's
+  // or any other); answers where the next page starts.
+  intptr_t PrintPage(HDC dc, const RECT& area, const RECT& page, intptr_t from);
 
  private:
   void OnFindMessage(void* request);

@@ -425,6 +425,38 @@ void RunStep(const std::wstring& step) {
     } else {
       ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
     }
+  } else if (cmd == L"print-page") {
+    // The first printed page drawn into a bitmap of a page at 96 dpi.
+    CZLIDEView* view = g_frame->ActiveCodeView();
+    if (!view) return;
+    const int w = 794, h = 1123;
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    RECT page = {0, 0, w, h}, area = {48, 48, w - 48, h - 48};
+    ::FillRect(mem, &page, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    intptr_t next = view->PrintPage(mem, area, page, 0);
+    view->GetCtrl().Call(2151, 0, 0);
+    ::GdiFlush();
+    int stride = ((w * 3 + 3) / 4) * 4, inked = 0;
+    for (int i = 0; i < stride * h; ++i) inked += static_cast<const unsigned char*>(bits)[i] != 0xFF;
+    Log(L"PRINTED next " + std::to_wstring(next) + L" of " + std::to_wstring(view->GetCtrl().Call(2006)) +
+        L" inked " + std::to_wstring(inked > 0 ? 1 : 0));
+    BITMAPFILEHEADER fh = {0x4D42};
+    fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
+    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * h);
+    std::string data(reinterpret_cast<const char*>(&fh), sizeof fh);
+    data.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(BITMAPINFOHEADER));
+    data.append(static_cast<const char*>(bits), static_cast<size_t>(stride * h));
+    port::WriteWholeFile(zfw::U(arg), data);
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
   } else if (cmd == L"output-dblclick") {
     OutputDoubleClick(arg);
   } else if (cmd == L"time-open") {
