@@ -117,8 +117,9 @@ std::wstring CDocument::GetTitle() const {
   return sep == std::wstring::npos ? m_path : m_path.substr(sep + 1);
 }
 
-CDocTemplate::CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView)
-    : m_id(id), makeDoc_(std::move(makeDoc)), makeView_(std::move(makeView)) {
+CDocTemplate::CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView,
+                           std::function<CMDIChildWnd*()> makeFrame)
+    : m_id(id), makeDoc_(std::move(makeDoc)), makeView_(std::move(makeView)), makeFrame_(std::move(makeFrame)) {
   m_docString = LoadStr(id);
   m_menu = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
   // Fourth field: the extension list, ".a;.b;" (a missing ';' between two
@@ -185,7 +186,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::wstring& path, CMDIFrameWnd
   if (!doc) return nullptr;
   doc->m_template = this;
   if (path.empty()) doc->m_untitledTitle = DocStringField(1) + std::to_wstring(untitledCount_ + 1);
-  auto* child = new CMDIChildWnd;
+  CMDIChildWnd* child = makeFrame_ ? makeFrame_() : new CMDIChildWnd;
   doc->m_path = path;
   if (!child->Create(frame, doc->GetTitle())) {
     delete child;

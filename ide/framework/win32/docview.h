@@ -40,6 +40,9 @@ class CMDIChildWnd : public CWnd {
   void OnFinalRelease() override;
 };
 
+// The class library's name of the MDI child frame class.
+using CMDIChildWndEx = CMDIChildWnd;
+
 class CDocument {
  public:
   virtual ~CDocument() = default;
@@ -75,7 +78,10 @@ class CDocument {
 // extensions of its document string ("\nname\n...\nfilter\n.ext;.ext;\n...").
 class CDocTemplate {
  public:
-  CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView);
+  // makeFrame makes the MDI child frame of each document (a plain
+  // CMDIChildWnd when not given).
+  CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView,
+               std::function<CMDIChildWnd*()> makeFrame = nullptr);
   UINT m_id;
   std::wstring m_docString;
   HMENU m_menu = nullptr;
@@ -96,6 +102,7 @@ class CDocTemplate {
  private:
   std::function<CDocument*()> makeDoc_;
   std::function<CView*()> makeView_;
+  std::function<CMDIChildWnd*()> makeFrame_;
   int untitledCount_ = 0;
 };
 
