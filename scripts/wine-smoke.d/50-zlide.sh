@@ -408,3 +408,31 @@ if grep -q "^PRINTED next [1-9][0-9]* of [1-9][0-9]* inked 1" "$z/print.script.l
 else
   fail "ZLIDE: printing a page: $(grep PRINTED "$z/print.script.log")"
 fi
+
+# 12. Docking areas: the splitters move with the mouse (left area wider,
+# bottom area taller), a tab of an area's group brings its pane up, and a
+# hidden status bar gives its room to the areas.
+cat >"$z/areas.script" <<SCRIPT
+wait 1000
+dump $(winpath "$z/areas1.txt")
+splitter-drag 0 60 0
+splitter-drag 2 0 -50
+area-tab 2 1
+dump $(winpath "$z/areas2.txt")
+command 59393
+dump $(winpath "$z/areas3.txt")
+command 59393
+quit
+SCRIPT
+zlide_run areas "$(winpath "$sln")"
+area() { sed -n "s/^area$2 rect=\([-0-9,]*\) .*/\1/p" "$1"; }
+l1=$(area "$z/areas1.txt" 0); l2=$(area "$z/areas2.txt" 0); b1=$(area "$z/areas1.txt" 2); b2=$(area "$z/areas2.txt" 2)
+b3=$(area "$z/areas3.txt" 2)
+w() { echo "$1" | awk -F, '{print $3 - $1}'; }
+h() { echo "$1" | awk -F, '{print $4 - $2}'; }
+if [ -n "$l1" ] && [ "$(w "$l2")" -eq $(( $(w "$l1") + 60 )) ]; then ok "ZLIDE: dragging the left splitter widens the left area"; else fail "ZLIDE: left splitter: $l1 -> $l2"; fi
+if [ -n "$b1" ] && [ "$(h "$b2")" -eq $(( $(h "$b1") + 50 )) ]; then ok "ZLIDE: dragging the bottom splitter makes the bottom area taller"; else fail "ZLIDE: bottom splitter: $b1 -> $b2"; fi
+check_dump "$z/areas1.txt" 'area2 rect=' "the bottom area is there"
+check_dump "$z/areas1.txt" 'active=输出' "the output pane leads the bottom group"
+check_dump "$z/areas2.txt" 'area2 rect='"$b2"' panes=4 active=内存监视' "a click on the second tab brings up the memory pane"
+if [ -n "$b3" ] && [ "$(echo "$b3" | cut -d, -f4)" -gt "$(echo "$b2" | cut -d, -f4)" ]; then ok "ZLIDE: hiding the status bar gives its room to the bottom area"; else fail "ZLIDE: status bar hidden: $b2 -> $b3"; fi

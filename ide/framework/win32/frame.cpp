@@ -19,6 +19,9 @@ constexpr UINT kIndicatorCaps = 59137, kIndicatorNum = 59138;
 constexpr UINT kIdleMessage = 57345;
 constexpr COLORREF kImageMask = RGB(255, 0, 255);
 
+// Shown by its own style (the frame itself may still be hidden).
+bool Shown(HWND h) { return h && (::GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); }
+
 std::wstring Line(const std::wstring& text, int which) {
   size_t nl = text.find(L'\n');
   if (nl == std::wstring::npos) return which == 0 ? text : std::wstring();
@@ -90,6 +93,18 @@ void CMDIFrameWndEx::ShowPane(CDockablePane* pane, bool show) {
   }
 }
 
+Rect CMDIFrameWndEx::DockFrameRect() const {
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  int bottom = rc.bottom;
+  if (Shown(m_statusBar)) {
+    RECT sb;
+    ::GetWindowRect(m_statusBar, &sb);
+    bottom -= sb.bottom - sb.top;
+  }
+  return {0, topHeight_, rc.right, bottom};
+}
+
 void CMDIFrameWndEx::RecalcLayout() {
   if (!m_hWnd) return;
   RECT rc;
@@ -99,14 +114,14 @@ void CMDIFrameWndEx::RecalcLayout() {
     ::SendMessageW(m_rebar, WM_SIZE, 0, 0);
     RECT rb;
     ::GetWindowRect(m_rebar, &rb);
-    top = ::IsWindowVisible(m_rebar) ? static_cast<int>(rb.bottom - rb.top) : 0;
+    top = Shown(m_rebar) ? static_cast<int>(rb.bottom - rb.top) : 0;
   } else if (m_toolBar) {
     ::SendMessageW(m_toolBar, TB_AUTOSIZE, 0, 0);
     RECT tb;
     ::GetWindowRect(m_toolBar, &tb);
     top = tb.bottom - tb.top;
   }
-  if (m_statusBar) {
+  if (Shown(m_statusBar)) {
     ::SendMessageW(m_statusBar, WM_SIZE, 0, 0);
     RECT sb;
     ::GetWindowRect(m_statusBar, &sb);
@@ -610,9 +625,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       POINT p;
       ::GetCursorPos(&p);
       ::ScreenToClient(m_hWnd, &p);
-      RECT rc;
-      ::GetClientRect(m_hWnd, &rc);
-      DockResult r = layout_.Compute({0, topHeight_, rc.right, rc.bottom});
+      // The same rectangle as the layout's, so that the hits meet the bars.
+      DockResult r = CurrentDockLayout();
       int hit = reinterpret_cast<HWND>(w) == m_hWnd ? layout_.HitSplitter(r, p.x, p.y) : 0;
       if (hit) {
         ::SetCursor(::LoadCursorW(nullptr, hit == 3 ? IDC_SIZENS : IDC_SIZEWE));
@@ -621,25 +635,21 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       break;
     }
     case WM_LBUTTONDOWN: {
-      RECT rc;
-      ::GetClientRect(m_hWnd, &rc);
-      DockResult r = layout_.Compute({0, topHeight_, rc.right, rc.bottom});
+      DockResult r = CurrentDockLayout();
       dragSplitter_ = layout_.HitSplitter(r, GET_X_LPARAM(l), GET_Y_LPARAM(l));
-      if (dragSplitter_) ::SetCapture(m_hWnd);
+      if (dragSplitter_) {
+        // The splitter keeps its place under the mouse while it moves.
+        const Rect& bar = dragSplitter_ == 1 ? r.leftSplit : dragSplitter_ == 2 ? r.rightSplit : r.bottomSplit;
+        grabX_ = GET_X_LPARAM(l) - bar.left;
+        grabY_ = GET_Y_LPARAM(l) - bar.top;
+        ::SetCapture(m_hWnd);
+      }
       return 0;
     }
     case WM_MOUSEMOVE:
       if (dragSplitter_) {
-        RECT rc;
-        ::GetClientRect(m_hWnd, &rc);
-        int statusH = 0;
-        if (m_statusBar) {
-          RECT sb;
-          ::GetWindowRect(m_statusBar, &sb);
-          statusH = sb.bottom - sb.top;
-        }
-        layout_.DragSplitter(static_cast<DockSide>(dragSplitter_ - 1), {0, topHeight_, rc.right, rc.bottom - statusH},
-                             GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        layout_.DragSplitter(static_cast<DockSide>(dragSplitter_ - 1), DockFrameRect(), GET_X_LPARAM(l) - grabX_,
+                             GET_Y_LPARAM(l) - grabY_);
         RecalcLayout();
       }
       return 0;

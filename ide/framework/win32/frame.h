@@ -46,6 +46,10 @@ class CMDIFrameWndEx : public CWnd {
   // Shows a pane (its area and tab) without taking activation or focus.
   void ShowPane(CDockablePane* pane, bool show);
   void RecalcLayout();
+  // Where the docking areas go: the client area between the bars.
+  Rect DockFrameRect() const;
+  DockResult CurrentDockLayout() const { return layout_.Compute(DockFrameRect()); }
+  const CDockArea& DockAreaAt(DockSide side) const { return areas_[static_cast<int>(side)]; }
 
   // Bars.
   bool CreateToolBar(const std::vector<ToolButton>& buttons);
@@ -135,6 +139,7 @@ class CMDIFrameWndEx : public CWnd {
   std::vector<CMDIChildWnd*> children_;
   std::map<std::wstring, UINT> contextMenus_;
   int dragSplitter_ = 0;
+  int grabX_ = 0, grabY_ = 0;  // where on the splitter the mouse took it
   int lookId_ = 214;
   int topHeight_ = 0;
   HWND docClose_ = nullptr, docList_ = nullptr;

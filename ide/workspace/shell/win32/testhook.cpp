@@ -143,6 +143,13 @@ void Dump(const std::wstring& file) {
     COLORREF expected = look.followsSystem ? ::GetSysColor(COLOR_ACTIVECAPTION) : look.caption;
     o << "look=" << f->GetLook() << " caption=" << caption << " palette=" << expected << "\n";
   }
+  o << "[areas]\n";
+  for (int side = 0; side < 3; ++side) {
+    const zfw::CDockArea& a = f->DockAreaAt(static_cast<zfw::DockSide>(side));
+    o << "area" << side << " rect=" << a.rect.left << "," << a.rect.top << "," << a.rect.right << ","
+      << a.rect.bottom << " panes=" << a.panes.size() << " active="
+      << (a.active >= 0 ? Utf8(a.panes[static_cast<size_t>(a.active)]->m_title) : std::string("-")) << "\n";
+  }
   o << "[recent]\n";
   HMENU bar = ::GetMenu(f->m_hWnd), fileMenu = nullptr;
   for (int i = 0; bar && !fileMenu && i < ::GetMenuItemCount(bar); ++i)
@@ -457,6 +464,28 @@ void RunStep(const std::wstring& step) {
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
     ::ReleaseDC(nullptr, screen);
+  } else if (cmd == L"splitter-drag") {
+    // splitter-drag SIDE DX DY: the mouse presses on the area's splitter,
+    // moves by (DX, DY) and lets go.
+    int side = 0, dx = 0, dy = 0;
+    swscanf(arg.c_str(), L"%d %d %d", &side, &dx, &dy);
+    zfw::DockResult r = g_frame->CurrentDockLayout();
+    const zfw::Rect& bar = side == 0 ? r.leftSplit : side == 1 ? r.rightSplit : r.bottomSplit;
+    int x = (bar.left + bar.right) / 2, y = (bar.top + bar.bottom) / 2;
+    HWND h = g_frame->m_hWnd;
+    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + dy));
+    ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
+  } else if (cmd == L"area-tab") {
+    // area-tab SIDE INDEX: a click on a tab of the area's tab strip.
+    int side = 0, index = 0;
+    swscanf(arg.c_str(), L"%d %d", &side, &index);
+    const zfw::CDockArea& a = g_frame->DockAreaAt(static_cast<zfw::DockSide>(side));
+    if (a.tabs) {
+      ::SendMessageW(a.tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+      NMHDR nm = {a.tabs, static_cast<UINT_PTR>(::GetDlgCtrlID(a.tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+      ::SendMessageW(g_frame->m_hWnd, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
+    }
   } else if (cmd == L"output-dblclick") {
     OutputDoubleClick(arg);
   } else if (cmd == L"time-open") {
