@@ -206,6 +206,15 @@ void Dump(const std::wstring& file) {
   f->ReadBuildMode();
   o << "buildmode=" << (f->m_options.debugBuild ? "debug" : "release") << "\n";
   o << "[status]\n";
+  {
+    RECT rc;
+    ::GetClientRect(f->m_hWnd, &rc);
+    int edges[16] = {};
+    int n = static_cast<int>(::SendMessageW(f->m_statusBar, SB_GETPARTS, 16, reinterpret_cast<LPARAM>(edges)));
+    o << "client=" << rc.right << " edges=";
+    for (int i = 0; i < n; ++i) o << (i ? "," : "") << edges[i];
+    o << "\n";
+  }
   for (int i = 0; i < 6; ++i) o << "pane" << i << "=" << Utf8(f->GetStatusText(i)) << "\n";
   std::wstring output = f->m_outputWnd->m_wndOutputBuild.GetAllText();
   for (wchar_t& ch : output)
