@@ -438,3 +438,19 @@ check_dump "$z/areas1.txt" 'area2 rect=' "the bottom area is there"
 check_dump "$z/areas1.txt" 'active=输出' "the output pane leads the bottom group"
 check_dump "$z/areas2.txt" 'area2 rect='"$b2"' panes=4 active=内存监视' "a click on the second tab brings up the memory pane"
 if [ -n "$b3" ] && [ "$(echo "$b3" | cut -d, -f4)" -gt "$(echo "$b2" | cut -d, -f4)" ]; then ok "ZLIDE: hiding the status bar gives its room to the bottom area"; else fail "ZLIDE: status bar hidden: $b2 -> $b3"; fi
+
+# 13. Autosave waits for a change of the text: opening a document (its
+# styling and folding change no text) saves nothing, even after ten seconds.
+printf '//keep\n{\n}\n' >"$z/cwd/keep.zam"
+touch -d '2001-01-01 00:00:00' "$z/cwd/keep.zam"
+cat >"$z/keep.script" <<SCRIPT
+wait 1000
+autosave 1
+open $(winpath "$z/cwd/keep.zam")
+wait 11500
+dump $(winpath "$z/keep.txt")
+quit
+SCRIPT
+zlide_run keep
+check_dump "$z/keep.txt" 'modified=0' "an opened document is not modified"
+if [ "$(date -r "$z/cwd/keep.zam" +%Y)" = 2001 ]; then ok "ZLIDE: opening a document with autosave on saves nothing"; else fail "ZLIDE: an unchanged document was saved after opening"; fi

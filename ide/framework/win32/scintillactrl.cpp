@@ -16,8 +16,9 @@ enum : unsigned {
   kGetSelectionEnd = 2145, kSetSel = 2160, kScrollCaret = 2169, kReplaceSel = 2170, kGetSelText = 2161,
   kFormatRange = 2151, kSetTargetStart = 2190, kSetTargetEnd = 2192, kReplaceTarget = 2194,
   kSetSearchFlags = 2198, kSearchInTarget = 2197, kGetSelectionStart = 2143, kGetTargetEnd = 2193,
-  kBeginUndoAction = 2078, kEndUndoAction = 2079,
+  kBeginUndoAction = 2078, kEndUndoAction = 2079, kSetModEventMask = 2359,
 };
+enum : int { kModInsertText = 0x1, kModDeleteText = 0x2 };
 // Search flags.
 enum : int { kFindWholeWord = 2, kFindMatchCase = 4 };
 // What the find and replace dialogs send their owner.
@@ -34,6 +35,10 @@ bool CScintillaCtrl::Create(HWND parent, UINT id) {
   direct_ = reinterpret_cast<DirectFn>(::SendMessageW(h, kGetDirectFunction, 0, 0));
   directPtr_ = reinterpret_cast<void*>(::SendMessageW(h, kGetDirectPointer, 0, 0));
   Call(kSetCodePage, 65001);
+  // Only insertions and deletions are changes of the text: fold levels,
+  // markers and the like would otherwise each report a change (one per line
+  // of a newly styled file, and an autosave for a document nobody changed).
+  Call(kSetModEventMask, kModInsertText | kModDeleteText);
   return true;
 }
 
