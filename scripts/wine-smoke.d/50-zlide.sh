@@ -454,3 +454,25 @@ SCRIPT
 zlide_run keep
 check_dump "$z/keep.txt" 'modified=0' "an opened document is not modified"
 if [ "$(date -r "$z/cwd/keep.zam" +%Y)" = 2001 ]; then ok "ZLIDE: opening a document with autosave on saves nothing"; else fail "ZLIDE: an unchanged document was saved after opening"; fi
+
+# 14. Document tabs: one tab per document, the active one selected; the
+# document list (its entries) activates a document; the close button
+# closes the active document.
+cat >"$z/tabs.script" <<SCRIPT
+wait 1000
+open $(winpath "$src/hello.zmp")
+open $(winpath "$src/print.zmh")
+wait 300
+dump $(winpath "$z/tabs1.txt")
+command 59904
+dump $(winpath "$z/tabs2.txt")
+click-child 59648
+wait 300
+dump $(winpath "$z/tabs3.txt")
+quit
+SCRIPT
+zlide_run tabs
+check_dump "$z/tabs1.txt" 'tabs=hello.zmp,print.zmh active=1' "one tab per document, the last opened selected"
+check_dump "$z/tabs2.txt" 'tabs=hello.zmp,print.zmh active=0' "the document list's first entry activates hello.zmp"
+check_dump "$z/tabs2.txt" 'path=Z:'"${src//\//\\}"'\hello.zmp' "the view of the chosen document is the active one"
+check_dump "$z/tabs3.txt" 'tabs=print.zmh active=0' "the close button closes the active document"

@@ -495,6 +495,12 @@ void RunStep(const std::wstring& step) {
       NMHDR nm = {a.tabs, static_cast<UINT_PTR>(::GetDlgCtrlID(a.tabs)), static_cast<UINT>(TCN_SELCHANGE)};
       ::SendMessageW(g_frame->m_hWnd, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
     }
+  } else if (cmd == L"click-child") {
+    // click-child ID: a click on a button of the frame (the document tabs'
+    // close button is 59648, their list button 59649).
+    HWND button = ::GetDlgItem(g_frame->m_hWnd, _wtoi(arg.c_str()));
+    if (!button) Log(L"FAIL no such button: " + arg);
+    else ::SendMessageW(button, BM_CLICK, 0, 0);
   } else if (cmd == L"output-dblclick") {
     OutputDoubleClick(arg);
   } else if (cmd == L"time-open") {
