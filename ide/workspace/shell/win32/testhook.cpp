@@ -370,7 +370,15 @@ void RunStep(const std::wstring& step) {
                                                        : MAKELPARAM(30000, 30000));
       if (!command) ::SendMessageW(band.hwnd, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
       if (command) {
-        Log(L"TIP " + g_frame->ToolTipText(command));
+        // The text the toolbar's tooltip control shows for the button.
+        HWND tips = reinterpret_cast<HWND>(::SendMessageW(band.hwnd, TB_GETTOOLTIPS, 0, 0));
+        wchar_t text[256] = {};
+        TTTOOLINFOW ti = {sizeof ti};
+        ti.hwnd = band.hwnd;
+        ti.uId = static_cast<UINT_PTR>(command);
+        ti.lpszText = text;
+        if (tips) ::SendMessageW(tips, TTM_GETTEXTW, 255, reinterpret_cast<LPARAM>(&ti));
+        Log(L"TIP " + std::wstring(text));
         break;
       }
     }
