@@ -34,7 +34,11 @@ void SetImmRaw(CImmValue& v, int size, uint64_t raw) {
 
 void InitRecords(CInsnEncoding& enc, CInsnOperands& ops) {
     std::memset(&enc, 0, sizeof enc);
-    std::memset(&ops, 0, sizeof ops);
+    // In two halves: plain stores, where one call would become a string
+    // instruction with its start-up cost.
+    constexpr size_t kHalf = sizeof ops / 2;
+    std::memset(reinterpret_cast<char*>(&ops), 0, kHalf);
+    std::memset(reinterpret_cast<char*>(&ops) + kHalf, 0, sizeof ops - kHalf);
     ops.rm.rmCode = kNoRegister;
     ops.rm.index = kNoRegister;
     ops.rm.base = kNoRegister;
@@ -42,31 +46,6 @@ void InitRecords(CInsnEncoding& enc, CInsnOperands& ops) {
 
 // ---------------------------------------------------------------------------
 // Register codes.
-
-uint32_t RegisterCode(int n, RegKind kind) {
-    if (n < 0 || n > 7) return 0;
-    // Ordinals of the general registers by hardware number: A C D B SP BP SI DI.
-    static const uint8_t kGeneralOrdinal[8] = {1, 3, 4, 2, 5, 6, 7, 8};
-    static const uint32_t k8[8] = {0x10010300, 0x10030301, 0x10040302, 0x10020303,
-                                   0x10050104, 0x10070105, 0x10080106, 0x10060107};
-    static const uint32_t kSeg[8] = {0x1A030200, 0x1A010301, 0x1A040202, 0x1A020203,
-                                     0x1A050304, 0x1A060305, 0, 0};
-    static const uint32_t kCr[8] = {0x14010300, 0, 0x14020302, 0x14030303, 0x14040304, 0, 0, 0};
-    auto simple = [n](uint32_t cls) { return (cls << 24) | (uint32_t(n + 1) << 16) | 0x0300u | uint32_t(n); };
-    switch (kind) {
-        case kReg8: return k8[n];
-        case kReg16: return 0x11000300u | (uint32_t(kGeneralOrdinal[n]) << 16) | uint32_t(n);
-        case kReg32: return 0x12000300u | (uint32_t(kGeneralOrdinal[n]) << 16) | uint32_t(n);
-        case kRegControl: return kCr[n];
-        case kRegSpecial: return simple(0x15);
-        case kRegDebug: return simple(0x16);
-        case kRegX87: return simple(0x17);
-        case kRegMmx: return simple(0x18);
-        case kRegXmm: return simple(0x19);
-        case kRegSegment: return kSeg[n];
-    }
-    return 0;
-}
 
 uint32_t AddressFormCode(uint8_t modrm, bool addr16) {
     int mod = modrm >> 6;
@@ -121,25 +100,36 @@ namespace {
 struct Builder {
     const RawView& v;
     CInsnOperands& o;
-    char pattern[6] = {0};
+    // The operand letters (R, M, I, J, A) in order, letter i in bits 8i:
+    // kept in a register, not in bytes read back as a word.
+    uint64_t pattern = 0;
     int n = 0;
     uint32_t regs[3] = {0, 0, 0};
     int nregs = 0;
     int immCursor = 0;  // next unread byte of the immediate bytes
     int nimm = 0;
 
+    void Letter(char c) {
+        pattern |= uint64_t(uint8_t(c)) << (8 * n);
+        ++n;
+    }
+    // Replaces the last letter.
+    void Relabel(char c) {
+        const int shift = 8 * (n - 1);
+        pattern = (pattern & ~(uint64_t(0xFF) << shift)) | uint64_t(uint8_t(c)) << shift;
+    }
     void Reg(uint32_t code) {
         if (nregs < 3) regs[nregs++] = code;
-        pattern[n++] = 'R';
+        Letter('R');
     }
     void Mem(int size) {
         DecodeMemory(v, o, size);
-        pattern[n++] = 'M';
+        Letter('M');
     }
     void ImmConst(int size, uint64_t value) {
         SetImmRaw(nimm == 0 ? o.imm : o.imm2, size, value);
         ++nimm;
-        pattern[n++] = 'I';
+        Letter('I');
     }
     void ImmBytes(int size) {
         uint64_t value = 0;
@@ -158,7 +148,40 @@ int SpecSize(const char* p, const char* end) {
     return size;
 }
 
-bool Is(const char* p, size_t len, const char* word) { return std::strlen(word) == len && std::memcmp(p, word, len) == 0; }
+// The notation words are a few letters: compared in line, without calls.
+template <size_t N>
+inline bool Is(const char* p, size_t len, const char (&word)[N]) {
+    if (len != N - 1) return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (p[i] != word[i]) return false;
+    return true;
+}
+
+constexpr uint32_t PatternKey(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+}
+
+// Form of an operand pattern of two to four letters; -1 for none.
+int FormOfPattern(uint64_t pattern, int n) {
+    if (n < 2 || n > 4) return -1;
+    switch (static_cast<uint32_t>(pattern)) {
+        case PatternKey('R', 'R', 0, 0): return 6;
+        case PatternKey('R', 'M', 0, 0): return 7;
+        case PatternKey('M', 'R', 0, 0): return 8;
+        case PatternKey('R', 'I', 0, 0): return 9;
+        case PatternKey('M', 'I', 0, 0): return 10;
+        case PatternKey('I', 'I', 0, 0): return 11;
+        case PatternKey('R', 'R', 'I', 0): return 14;
+        case PatternKey('R', 'M', 'I', 0): return 15;
+        case PatternKey('M', 'R', 'I', 0): return 16;
+        case PatternKey('R', 'I', 'I', 0): return 17;
+        case PatternKey('R', 'R', 'R', 0): return 19;
+        case PatternKey('M', 'R', 'R', 0): return 20;
+        case PatternKey('R', 'M', 'R', 0): return 21;
+        case PatternKey('R', 'R', 'I', 'I'): return 22;
+        default: return -1;
+    }
+}
 
 }  // namespace
 
@@ -187,6 +210,18 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
                 if ((t == 'v' || t == 'w') && size == 4 && op16) size = 2;
                 b.Mem(size);
             }
+        } else if (Is(p, len, "Ib")) {  // (disjoint tests from here on: the frequent first)
+            b.ImmBytes(1);
+        } else if (Is(p, len, "Iw")) {
+            b.ImmBytes(2);
+        } else if (Is(p, len, "Iz")) {
+            b.ImmBytes(v.op16() ? 2 : 4);
+        } else if (Is(p, len, "Jb") || Is(p, len, "Jz")) {
+            int size = p[1] == 'b' ? 1 : (v.op16() ? 2 : 4);
+            b.ImmBytes(size);
+            b.Relabel('J');
+        } else if (Is(p, len, "eAX")) {
+            b.Reg(RegisterCode(0, op16 ? kReg16 : kReg32));
         } else if (Is(p, len, "Rd")) {
             b.Reg(RegisterCode(v.rmField(), kReg32));
         } else if (Is(p, len, "Sw")) {
@@ -210,23 +245,13 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
                 b.Mem(SpecSize(p + 1, end));
         } else if (c0 == 'M') {
             b.Mem(SpecSize(p + 1, end));
-        } else if (Is(p, len, "Ib")) {
-            b.ImmBytes(1);
-        } else if (Is(p, len, "Iw")) {
-            b.ImmBytes(2);
-        } else if (Is(p, len, "Iz")) {
-            b.ImmBytes(v.op16() ? 2 : 4);
-        } else if (Is(p, len, "Jb") || Is(p, len, "Jz")) {
-            int size = p[1] == 'b' ? 1 : (v.op16() ? 2 : 4);
-            b.ImmBytes(size);
-            b.pattern[b.n - 1] = 'J';
         } else if (Is(p, len, "Ap")) {
             // Far pointer: the selector in imm, the offset in rm.disp.
             uint64_t d = 0;
             for (int i = 0; i < v.dispLength(); ++i) d |= uint64_t(v.dispBytes()[i]) << (8 * i);
             SetImmRaw(o.rm.disp, v.dispLength(), d);
             b.ImmBytes(2);
-            b.pattern[b.n - 1] = 'A';
+            b.Relabel('A');
         } else if (Is(p, len, "Ob") || Is(p, len, "Ov")) {
             o.rm.segment = SegmentOfPrefix(v.seg());
             // With prefix 67 the offset is 2 bytes: the 16-bit absolute form,
@@ -238,9 +263,7 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
             o.rm.memSize = p[1] == 'b' ? 1 : (v.op16() ? 2 : 4);
             // A memory offset is an absolute memory operand: forms 7 and 8,
             // the forms the encoder takes (and writes back as A0-A3).
-            b.pattern[b.n++] = 'M';
-        } else if (Is(p, len, "eAX")) {
-            b.Reg(RegisterCode(0, op16 ? kReg16 : kReg32));
+            b.Letter('M');
         } else if (Is(p, len, "AL")) {
             b.Reg(RegisterCode(0, kReg8));
         } else if (Is(p, len, "CL")) {
@@ -286,7 +309,7 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
     switch (b.n) {
         case 0: form = 0; break;
         case 1:
-            switch (b.pattern[0]) {
+            switch (static_cast<char>(b.pattern & 0xFF)) {
                 case 'R': form = 1; break;
                 case 'M': form = 2; break;
                 case 'I': form = 3; break;
@@ -294,19 +317,7 @@ bool ApplyRow(const RawView& v, CInsnOperands& o, uint32_t code, const char* ope
                 case 'J': form = 5; break;
             }
             break;
-        default: {
-            static const struct {
-                const char* pattern;
-                int form;
-            } kForms[] = {{"RR", 6},   {"RM", 7},   {"MR", 8},   {"RI", 9},   {"MI", 10},  {"II", 11},
-                          {"RRI", 14}, {"RMI", 15}, {"MRI", 16}, {"RII", 17}, {"RRR", 19}, {"MRR", 20},
-                          {"RMR", 21}, {"RRII", 22}};
-            for (const auto& f : kForms)
-                if (f.pattern[0] == b.pattern[0] && std::strcmp(f.pattern, b.pattern) == 0) {
-                    form = f.form;
-                    break;
-                }
-        }
+        default: form = FormOfPattern(b.pattern, b.n); break;
     }
     if (form < 0) return false;
 

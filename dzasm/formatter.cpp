@@ -10,19 +10,6 @@ namespace dzasm {
 // ---------------------------------------------------------------------------
 // Bounded text.
 
-void Text::Add(const char* s) {
-    if (!s || m_cap == 0) return;
-    size_t n = std::strlen(s);
-    size_t room = m_cap - 1 - m_len;
-    if (n > room) {
-        n = room;
-        m_truncated = true;
-    }
-    std::memcpy(m_buf + m_len, s, n);
-    m_len += n;
-    m_buf[m_len] = '\0';
-}
-
 void Text::Add(char c) {
     char s[2] = {c, '\0'};
     if (c == '\0') {
@@ -75,15 +62,17 @@ void PutHex(char* out, uint32_t value, int digits) {
     out[digits] = '\0';
 }
 
-const char* FormatSignedHex(int size, uint64_t raw) {
-    static char buf[16];
+namespace {
+
+// FormatSignedHex into buf (16 bytes).
+void FormatSignedHexTo(char* buf, int size, uint64_t raw) {
     int64_t v;
     int digits;
     switch (size) {
         case 1: v = static_cast<int8_t>(raw); digits = 2; break;
         case 2: v = static_cast<int16_t>(raw); digits = 4; break;
         case 4: v = static_cast<int32_t>(raw); digits = 8; break;
-        default: buf[0] = '\0'; return buf;
+        default: buf[0] = '\0'; return;
     }
     char* p = buf;
     if (v < 0) {
@@ -91,11 +80,18 @@ const char* FormatSignedHex(int size, uint64_t raw) {
         v = -v;
     }
     PutHex(p, static_cast<uint32_t>(v), digits);
+}
+
+}  // namespace
+
+const char* FormatSignedHex(int size, uint64_t raw) {
+    static char buf[16];
+    FormatSignedHexTo(buf, size, raw);
     return buf;
 }
 
 const char* Printer::Name(uint32_t code) {
-    const char* n = FindName(names, code);
+    const char* n = names.Lookup(code);
     if (!n || !*n) {
         if (result.ok) {
             result.ok = false;
@@ -149,7 +145,7 @@ const char* BuiltInOperator(uint32_t code) {
 
 const char* OperatorText(uint32_t code, const CZASMInterCodeArrayDB& names) {
     if (const char* b = BuiltInOperator(code)) return b;
-    return FindName(names, OperatorNameCode(code));
+    return names.Lookup(OperatorNameCode(code));
 }
 
 const char* Printer::Op() {
@@ -157,17 +153,16 @@ const char* Printer::Op() {
     return Name(OperatorNameCode(o.code));
 }
 
-// I and I2 are copied out of the shared signed-hex buffer so that both can
-// stand in one Put.
+// I and I2 have buffers of their own so that both can stand in one Put.
 const char* Printer::I() {
     static char buf[16];
-    std::memcpy(buf, FormatSignedHex(o.imm.size, o.imm.Get64()), sizeof buf);
+    FormatSignedHexTo(buf, o.imm.size, o.imm.Get64());
     return buf;
 }
 
 const char* Printer::I2() {
     static char buf[16];
-    std::memcpy(buf, FormatSignedHex(o.imm2.size, o.imm2.Get64()), sizeof buf);
+    FormatSignedHexTo(buf, o.imm2.size, o.imm2.Get64());
     return buf;
 }
 
@@ -263,7 +258,7 @@ struct CondRow {
     uint32_t codes[7];
 };
 
-const CondRow kConditions[] = {
+constexpr CondRow kConditions[] = {
     {16509, {0x40000120, 0x4000002B, 0x4000029A}},
     {16510, {0x40000121, 0x4000002C, 0x40000292}},
     {16511, {0x40000122, 0x4000002D, 0x4000028D, 0x4100000C}},
@@ -296,6 +291,26 @@ const CondRow kConditions[] = {
 
 enum CondKind { kNotCond, kCondJump, kCondMove, kCondSet, kCondFpuMove };
 
+// The condition keyword of each code of the two code pages that have
+// conditional instructions (0 = none), taken from the rows in order: the
+// first row that lists a code gives its keyword.
+struct ConditionIndex {
+    uint16_t general[0x400] = {};  // codes 0x40000000..0x400003FF
+    uint16_t fpu[0x100] = {};      // codes 0x41000000..0x410000FF
+    constexpr ConditionIndex() {
+        for (const CondRow& r : kConditions)
+            for (uint32_t c : r.codes) {
+                if (c >= 0x40000000 && c <= 0x400003FF) {
+                    if (general[c - 0x40000000] == 0) general[c - 0x40000000] = static_cast<uint16_t>(r.keyword);
+                } else if (c >= 0x41000000 && c <= 0x410000FF) {
+                    if (fpu[c - 0x41000000] == 0) fpu[c - 0x41000000] = static_cast<uint16_t>(r.keyword);
+                }
+            }
+    }
+};
+constexpr ConditionIndex kConditionIndex;
+static_assert(kConditionIndex.general[0x120] == 16509, "condition index built at compile time");
+
 CondKind ConditionOf(uint32_t code, uint32_t& keyword) {
     CondKind kind = kNotCond;
     if (code >= 0x40000120 && code <= 0x4000013D) kind = kCondJump;
@@ -303,13 +318,10 @@ CondKind ConditionOf(uint32_t code, uint32_t& keyword) {
     else if (code >= 0x4000028B && code <= 0x40000308 && code != 0x4000028A) kind = kCondSet;
     else if ((code >= 0x4100000C && code <= 0x4100000F) || (code >= 0x41000020 && code <= 0x41000023)) kind = kCondFpuMove;
     if (kind == kNotCond) return kNotCond;
-    for (const auto& r : kConditions)
-        for (uint32_t c : r.codes)
-            if (c == code) {
-                keyword = r.keyword;
-                return kind;
-            }
-    return kNotCond;
+    const uint16_t k = kind == kCondFpuMove ? kConditionIndex.fpu[code - 0x41000000] : kConditionIndex.general[code - 0x40000000];
+    if (k == 0) return kNotCond;
+    keyword = k;
+    return kind;
 }
 
 // String instructions: size of the element by code.
@@ -690,17 +702,24 @@ void FormatGeneral(Printer& p) {
 }  // namespace
 
 FormatResult FormatInstruction(Text& line, const CInsnOperands& ops, const CZASMInterCodeArrayDB& names) {
-    // Compose into a scratch text first so that a failed lookup leaves the
-    // caller's line untouched.
-    static char scratch[1024];
-    Text t(scratch, sizeof scratch);
-    Printer p(t, ops, names);
+    // The text is composed in place; a failed lookup takes it back, so that
+    // the caller's line stays as it was. The instruction's own text has at
+    // most 1023 bytes, and a cut at that bound is not the line's.
+    const Text::Mark mark = line.GetMark();
+    const size_t capacity = line.Capacity();
+    const bool ownBound = capacity != 0 && mark.length + 1024 <= capacity;
+    if (ownBound) line.SetCapacity(mark.length + 1024);
+    Printer p(line, ops, names);
     // Every instruction needs its own name, also where an operator stands
     // for it.
     p.Name(ops.code);
     PutPrefixWord(p);
     if (p.result.ok && !FormatX87(p)) FormatGeneral(p);
-    if (p.result.ok) line.Add(t.Str());
+    if (ownBound) line.SetCapacity(capacity);
+    if (!p.result.ok)
+        line.Restore(mark);
+    else if (ownBound)
+        line.Restore(Text::Mark{line.Length(), mark.truncated});
     return p.result;
 }
 

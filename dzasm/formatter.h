@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dzasm/nametable.h"
 #include "x86/insn.h"
@@ -17,9 +18,61 @@ public:
     Text(char* buf, size_t cap) : m_buf(buf), m_cap(cap) {
         if (m_cap) m_buf[0] = '\0';
     }
-    void Add(const char* s);
+    // Appends up to the capacity, byte by byte: the pieces are short.
+    void Add(const char* s) {
+        if (!s || m_cap == 0) return;
+        const size_t room = m_cap - 1 - m_len;
+        char* d = m_buf + m_len;
+        size_t i = 0;
+        while (s[i]) {
+            if (i == room) {
+                m_truncated = true;
+                break;
+            }
+            d[i] = s[i];
+            ++i;
+        }
+        m_len += i;
+        m_buf[m_len] = '\0';
+    }
+    // Appends n bytes (no zero byte among them) up to the capacity.
+    void Add(const char* s, size_t n) {
+        if (m_cap == 0) return;
+        const size_t room = m_cap - 1 - m_len;
+        if (n > room) {
+            n = room;
+            m_truncated = true;
+        }
+        std::memcpy(m_buf + m_len, s, n);
+        m_len += n;
+        m_buf[m_len] = '\0';
+    }
     void Add(char c);
+    // Lengthens the text by n bytes for the caller to write when they fit
+    // (the terminator is placed); nullptr, and nothing changes, otherwise.
+    char* Extend(size_t n) {
+        if (m_cap == 0 || n > m_cap - 1 - m_len) return nullptr;
+        char* d = m_buf + m_len;
+        m_len += n;
+        m_buf[m_len] = '\0';
+        return d;
+    }
     size_t Length() const { return m_len; }
+
+    // A point to come back to: the length and the cut flag.
+    struct Mark {
+        size_t length;
+        bool truncated;
+    };
+    Mark GetMark() const { return Mark{m_len, m_truncated}; }
+    void Restore(const Mark& m) {
+        m_len = m.length;
+        m_truncated = m.truncated;
+        if (m_cap) m_buf[m_len] = '\0';
+    }
+    size_t Capacity() const { return m_cap; }
+    // A smaller capacity for a while (never below the text's length + 1).
+    void SetCapacity(size_t cap) { m_cap = cap > m_len ? cap : m_len + 1; }
     const char* Str() const { return m_buf; }
     bool Truncated() const { return m_truncated; }
     // After a cut, drops a lead byte whose trail byte was lost.

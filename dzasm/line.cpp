@@ -7,10 +7,13 @@
 
 namespace dzasm {
 
-LibraryState& State() {
-    static LibraryState state;
-    return state;
-}
+namespace {
+// Constant-initialized (every constructor involved is constexpr): ready
+// before any code runs, without a guard on each call.
+LibraryState g_state;
+}  // namespace
+
+LibraryState& State() { return g_state; }
 
 namespace {
 
@@ -27,18 +30,58 @@ uint32_t SignExtend(int size, uint64_t raw) {
     }
 }
 
-void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
-    char column[31];
-    for (uint32_t i = 0; i < 15; ++i) {
-        if (i < n) {
-            PutHex(column + 2 * i, bytes[i], 2);
-        } else {
-            column[2 * i] = ' ';
-            column[2 * i + 1] = ' ';
+// Upper-case hex digit pairs of the byte values.
+struct HexPairs {
+    char text[512];
+    constexpr HexPairs() : text{} {
+        const char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < 256; ++i) {
+            text[2 * i] = digits[i >> 4];
+            text[2 * i + 1] = digits[i & 15];
         }
     }
-    column[30] = '\0';
-    t.Add(column);
+};
+constexpr HexPairs kHex;
+
+// Eight upper-case hex digits of a value, computed in one word and stored
+// at once.
+void PutHex8(char* out, uint32_t value) {
+    uint64_t v = value;
+    // One nibble per byte, the most significant nibble in the first byte.
+    v = ((v & 0x000000000000FFFFull) << 32) | ((v & 0x00000000FFFF0000ull) >> 16);
+    v = ((v & 0x000000FF000000FFull) << 16) | ((v & 0x0000FF000000FF00ull) >> 8);
+    v = ((v & 0x000F000F000F000Full) << 8) | ((v & 0x00F000F000F000F0ull) >> 4);
+    // '0'..'9' for 0..9, 'A'..'F' for 10..15.
+    const uint64_t letters = ((v + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    v += 0x3030303030303030ull + letters * 7;
+    std::memcpy(out, &v, 8);
+}
+
+// The first 15 bytes as hex pairs, blanks for the rest of the 30 columns.
+// The digits go straight into the text where they fit (a staging array
+// written in pieces and read back whole would stall the stores).
+void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
+    char staged[30];
+    char* column = t.Extend(sizeof staged);
+    if (!column) column = staged;
+    const uint32_t shown = n < 15 ? n : 15;
+    for (uint32_t i = 0; i < shown; ++i) std::memcpy(column + 2 * i, kHex.text + 2 * bytes[i], 2);
+    std::memset(column + 2 * shown, ' ', 30 - 2 * shown);
+    if (column == staged) t.Add(staged, sizeof staged);
+}
+
+// Eight hex digits of a value between a lead and a tail (string literals),
+// written in place as AddByteColumn does.
+template <size_t L, size_t T>
+void AddHex8(Text& t, const char (&lead)[L], uint32_t value, const char (&tail)[T]) {
+    constexpr size_t n = (L - 1) + 8 + (T - 1);
+    char staged[n];
+    char* d = t.Extend(n);
+    if (!d) d = staged;
+    std::memcpy(d, lead, L - 1);
+    PutHex8(d + (L - 1), value);
+    std::memcpy(d + (L - 1) + 8, tail, T - 1);
+    if (d == staged) t.Add(staged, n);
 }
 
 }  // namespace
@@ -46,16 +89,15 @@ void AddByteColumn(Text& t, const uint8_t* bytes, uint32_t n) {
 int DisassembleLine(char* line) {
     LibraryState& st = State();
     DzasmStream& s = st.stream;
+    // The line is composed in the caller's buffer (which has room for
+    // kLineBufferSize bytes); without one, in a local buffer.
     char buf[kLineBufferSize];
-    Text t(buf, sizeof buf);
+    Text t(line ? line : buf, kLineBufferSize);
     int result = 0;
 
     const uint32_t start = s.position;
     const uint32_t address = s.baseAddress + start;
-    char part[32];
-    PutHex(part, address, 8);
-    std::memcpy(part + 8, "    ", 5);
-    t.Add(part);
+    AddHex8(t, "", address, "    ");
 
     CInsnEncoding enc;
     CInsnOperands ops;
@@ -71,9 +113,7 @@ int DisassembleLine(char* line) {
             result = -17;
         } else if (IsBranchCode(ops.code) && ops.form == 5) {
             uint32_t target = address + n + SignExtend(ops.imm.size, ops.imm.Get64());
-            std::memcpy(part, "    //", 6);
-            PutHex(part + 6, target, 8);
-            t.Add(part);
+            AddHex8(t, "    //", target, "");
             st.externAddress = target;
             st.externKind = 1;
         } else if (ops.rm.rmCode == ADDR32_ABS) {
@@ -99,7 +139,7 @@ int DisassembleLine(char* line) {
     }
     // At the end of the stream the line holds the address alone.
     t.MendDoubleByteTail();
-    if (line) std::memcpy(line, t.Str(), t.Length() + 1);
+
     return result;
 }
 

@@ -21,7 +21,17 @@ void CArrayDB::FreeItem(CCodeName& item) {
     item.name = nullptr;
 }
 
+void CArrayDB::FreeIndex() {
+    delete[] m_slots;
+    delete[] m_pool;
+    m_slots = nullptr;
+    m_pool = nullptr;
+    m_mask = 0;
+    m_shift = 32;
+}
+
 void CArrayDB::FreeAll() {
+    FreeIndex();
     if (!m_items) return;
     for (int i = 0; i < m_count; ++i) FreeItem(m_items[i]);
     delete[] m_items;
@@ -33,7 +43,73 @@ void CArrayDB::Replace(CCodeName* items, int count) {
     FreeAll();
     m_items = items;
     m_count = count;
+    BuildIndex();
 }
+
+namespace {
+
+// The halving search itself: the first entry with the code on the search
+// path. Entries out of order can hide a code from it.
+const char* SearchName(const CCodeName* items, int count, uint32_t code) {
+    int lo = 0;
+    int hi = count - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        uint32_t c = items[mid].code;
+        if (c == code) return items[mid].name;
+        if (c < code)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CArrayDB::BuildIndex() {
+    if (!m_items || m_count <= 0) return;
+    // A power of two at least twice the entries: short probe runs.
+    uint32_t size = 16;
+    int bits = 4;
+    while (size < 2u * static_cast<uint32_t>(m_count) && bits < 30) {
+        size <<= 1;
+        ++bits;
+    }
+    const int shift = 32 - bits;
+    // The pool holds at most every entry's name once.
+    size_t poolSize = 0;
+    for (int i = 0; i < m_count; ++i) poolSize += (m_items[i].name ? std::strlen(m_items[i].name) : 0) + 1;
+    if (poolSize >= kHidden) return;  // the lookups use the halving search
+    m_slots = new (std::nothrow) Slot[size];
+    m_pool = new (std::nothrow) char[poolSize];
+    if (!m_slots || !m_pool) {
+        FreeIndex();
+        return;
+    }
+    for (uint32_t i = 0; i < size; ++i) m_slots[i] = Slot{0, 0};
+    size_t used = 0;
+    for (int i = 0; i < m_count; ++i) {
+        const uint32_t code = m_items[i].code;
+        uint32_t h = Hash(code, shift);
+        while (m_slots[h].place != 0 && m_slots[h].code != code) h = (h + 1) & (size - 1);
+        if (m_slots[h].place != 0) continue;  // a code seen before
+        const char* name = SearchName(m_items, m_count, code);
+        m_slots[h].code = code;
+        if (!name) {
+            m_slots[h].place = kHidden;
+            continue;
+        }
+        const size_t n = std::strlen(name) + 1;
+        std::memcpy(m_pool + used, name, n);
+        m_slots[h].place = static_cast<uint32_t>(used + 1);
+        used += n;
+    }
+    m_mask = size - 1;
+    m_shift = shift;
+}
+
+const char* CArrayDB::SearchLookup(uint32_t code) const { return SearchName(m_items, m_count, code); }
 
 CZASMInterCodeArrayDB::~CZASMInterCodeArrayDB() { FreeAll(); }
 
@@ -218,20 +294,7 @@ bool LoadNameTable(const char* path, CZASMInterCodeArrayDB& table) {
     return LoadNameTableFromText(text, table);
 }
 
-const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code) {
-    int lo = 0;
-    int hi = table.GetCount() - 1;
-    while (lo <= hi) {
-        int mid = lo + (hi - lo) / 2;
-        uint32_t c = table.At(mid).code;
-        if (c == code) return table.At(mid).name;
-        if (c < code)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return nullptr;
-}
+const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code) { return table.Lookup(code); }
 
 namespace {
 

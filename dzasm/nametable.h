@@ -27,12 +27,45 @@ public:
     // Replaces the entries with a new array (taking ownership).
     void Replace(CCodeName* items, int count);
 
+    // The answer of the halving search over the entries (see FindName),
+    // from a hash index built when the entries are set: a copy of the name
+    // kept with the index. nullptr when absent.
+    const char* Lookup(uint32_t code) const {
+        if (!m_slots) return SearchLookup(code);
+        uint32_t h = Hash(code, m_shift);
+        for (;;) {
+            const Slot& s = m_slots[h];
+            if (s.place == 0) return nullptr;
+            if (s.code == code) return s.place == kHidden ? nullptr : m_pool + (s.place - 1);
+            h = (h + 1) & m_mask;
+        }
+    }
+
 protected:
     virtual void FreeItem(CCodeName& item);
     void FreeAll();
 
     CCodeName* m_items = nullptr;
     int m_count = 0;
+
+private:
+    // One slot per code that some entry carries, with the place of the name
+    // the halving search finds for it in the pool of names (offset + 1), or
+    // kHidden when the order of the entries hides the code from the search.
+    struct Slot {
+        uint32_t code;
+        uint32_t place;  // 0 = empty slot
+    };
+    static constexpr uint32_t kHidden = 0xFFFFFFFFu;
+    static uint32_t Hash(uint32_t code, int shift) { return static_cast<uint32_t>((code * 0x9E3779B1u) >> shift); }
+    void BuildIndex();
+    void FreeIndex();
+    // Lookup without the index (its allocation failed).
+    const char* SearchLookup(uint32_t code) const;
+    Slot* m_slots = nullptr;
+    char* m_pool = nullptr;  // the names found, one after another, each with its terminator
+    uint32_t m_mask = 0;
+    int m_shift = 32;
 };
 
 // The library's table: the entries plus the language type of the file.
@@ -56,6 +89,7 @@ bool LoadNameTableFromText(const std::string& text, CZASMInterCodeArrayDB& table
 
 // Halving search over the entries by unsigned code; nullptr when absent.
 const char* FindName(const CZASMInterCodeArrayDB& table, uint32_t code);
+
 
 // Built-in message text of a code for a language type (1 English, else
 // Chinese); "" for an unknown code.

@@ -8,11 +8,6 @@
 // Form helpers
 // ---------------------------------------------------------------------------
 
-CInsnEncoding& BeginFullForm(CInsnCode& enc) {
-  enc.kind = ENC_FULL;
-  return FullForm(enc);
-}
-
 void SetShortForm(CInsnCode& enc, uint8_t prefix, int count, uint8_t b0, uint8_t b1, uint8_t b2) {
   enc.kind = ENC_SHORT;
   if (count < 1) count = 1;
@@ -20,24 +15,6 @@ void SetShortForm(CInsnCode& enc, uint8_t prefix, int count, uint8_t b0, uint8_t
   uint8_t bytes[5] = {prefix, (uint8_t)count, b0, (uint8_t)(count > 1 ? b1 : 0),
                       (uint8_t)(count > 2 ? b2 : 0)};
   std::memcpy(enc.data, bytes, sizeof(bytes));
-}
-
-void SetOpcode(CInsnEncoding& enc, uint8_t b0) {
-  enc.opcodeLength = 1;
-  enc.opcode[0] = b0;
-}
-
-void SetOpcode(CInsnEncoding& enc, uint8_t b0, uint8_t b1) {
-  enc.opcodeLength = 2;
-  enc.opcode[0] = b0;
-  enc.opcode[1] = b1;
-}
-
-void SetOpcode(CInsnEncoding& enc, uint8_t b0, uint8_t b1, uint8_t b2) {
-  enc.opcodeLength = 3;
-  enc.opcode[0] = b0;
-  enc.opcode[1] = b1;
-  enc.opcode[2] = b2;
 }
 
 // ---------------------------------------------------------------------------
@@ -54,15 +31,6 @@ void SetPrefix(CInsnEncoding& enc, uint8_t prefix) {
     case 0xF0: enc.lockPrefix = prefix; break;
     default: break;
   }
-}
-
-void SetMandatoryPrefix(CInsnEncoding& enc, uint8_t prefix) {
-  if (prefix == 0x66 || prefix == 0xF2 || prefix == 0xF3) enc.mandatoryPrefix = prefix;
-}
-
-void SetOperandSizePrefix(CInsnEncoding& enc, int operandSize, int bitMode) {
-  if ((operandSize == 2 && (bitMode == 32 || bitMode == 64)) || (operandSize == 4 && bitMode == 16))
-    enc.opSizePrefix = 0x66;
 }
 
 static bool IsNoRegister(uint32_t code) { return code == 0 || code == XREG_NONE; }
@@ -140,18 +108,15 @@ static void MergeRex(CInsnEncoding& enc, uint8_t bits, bool plain) {
   if (bits || plain || enc.rex) enc.rex = (uint8_t)((enc.rex ? enc.rex : 0x40) | bits);
 }
 
-void AddRexRegReg(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg, int bitMode) {
-  if (bitMode != 64) return;
+void AddRexRegReg64(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg) {
   MergeRex(enc, (uint8_t)(ExtBit(reg, 4) | ExtBit(rmReg, 1)), NeedsRexForByte(reg) || NeedsRexForByte(rmReg));
 }
 
-void AddRexRegMem(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm, int bitMode) {
-  if (bitMode != 64) return;
+void AddRexRegMem64(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm) {
   MergeRex(enc, (uint8_t)(ExtBit(reg, 4) | MemIndexBaseBits(rm)), NeedsRexForByte(reg));
 }
 
-void AddRexMem(CInsnEncoding& enc, const CRmOperand& rm, int bitMode) {
-  if (bitMode != 64) return;
+void AddRexMem64(CInsnEncoding& enc, const CRmOperand& rm) {
   MergeRex(enc, MemIndexBaseBits(rm), false);
 }
 
@@ -163,34 +128,6 @@ void SetRexMem(CInsnEncoding& enc, const CRmOperand& rm) { enc.rex = MakeRexMem(
 // ---------------------------------------------------------------------------
 // ModRM, SIB, displacement, immediate
 // ---------------------------------------------------------------------------
-
-uint8_t MakeModRm(uint32_t reg, uint32_t rm, int modKind) {
-  int mod;
-  switch (modKind) {
-    case MODKIND_REGISTER: mod = 3; break;
-    case MODKIND_DISP8: mod = 1; break;
-    case MODKIND_DISP32: mod = 2; break;
-    default: mod = 0; break;
-  }
-  return (uint8_t)(mod << 6 | (reg & 7) << 3 | (rm & 7));
-}
-
-uint8_t MakeSib(int scale, uint32_t index, uint32_t base) {
-  int s;
-  switch (scale) {
-    case 2: s = 1; break;
-    case 4: s = 2; break;
-    case 8: s = 3; break;
-    default: s = 0; break;
-  }
-  return (uint8_t)(s << 6 | (index & 7) << 3 | (base & 7));
-}
-
-void SetModRmRegister(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg) {
-  enc.modrm = MakeModRm(reg, rmReg, MODKIND_REGISTER);
-  enc.sib = 0;
-  enc.modrmLength = 1;
-}
 
 // The displacement as a signed number, from its recorded size.
 static int64_t DisplacementValue(const CImmValue& d) {
@@ -304,18 +241,6 @@ void SetModRmMemoryWithSegment(CInsnEncoding& enc, uint32_t reg, const CRmOperan
   uint8_t seg = GetSegmentPrefix(rm.segment);
   if (seg) SetPrefix(enc, seg);
   SetModRmMemory(enc, reg, rm);
-}
-
-void StoreValueBytes(const CImmValue& value, uint8_t* destination) {
-  int n = value.size;
-  if (n != 1 && n != 2 && n != 4 && n != 8) return;
-  for (int i = 0; i < n && i < 4; ++i) destination[i] = (uint8_t)(value.value >> (8 * i));
-  for (int i = 4; i < n; ++i) destination[i] = (uint8_t)(value.valueHigh >> (8 * (i - 4)));
-}
-
-void SetImmediate(CInsnEncoding& enc, const CImmValue& value) {
-  StoreValueBytes(value, enc.immBytes);
-  enc.immLength = (uint8_t)((value.size >= 0 && value.size <= 8) ? value.size : 0);
 }
 
 // ---------------------------------------------------------------------------

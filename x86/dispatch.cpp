@@ -24,39 +24,59 @@ const EncoderTable g_encSimd = {nullptr, 0};
 
 namespace {
 
-// The code groups, by the high half of a code.
-const uint32_t kGroups[] = {0x4000, 0x4100, 0x4110, 0x4120, 0x4121, 0x4130, 0x41F0, 0x41F1};
-constexpr int kGroupCount = sizeof(kGroups) / sizeof(kGroups[0]);
+// The code groups, by the high half of a code: 0x4000, 0x4100, 0x4110,
+// 0x4120, 0x4121, 0x4130, 0x41F0 and 0x41F1.
+constexpr int kGroupCount = 8;
 
 int GroupIndex(uint32_t code) {
-  uint32_t high = code >> 16;
-  for (int i = 0; i < kGroupCount; ++i)
-    if (kGroups[i] == high) return i;
-  return -1;
+  switch (code >> 16) {
+    case 0x4000: return 0;
+    case 0x4100: return 1;
+    case 0x4110: return 2;
+    case 0x4120: return 3;
+    case 0x4121: return 4;
+    case 0x4130: return 5;
+    case 0x41F0: return 6;
+    case 0x41F1: return 7;
+    default: return -1;
+  }
 }
 
 // Direct lookup by group and low half, built once from the group tables.
 struct EncoderIndex {
-  std::vector<InsnEncoderFn> byGroup[kGroupCount];
-
-  EncoderIndex() {
-    const EncoderTable* tables[] = {&g_encGeneral, &g_encX87, &g_encVmxEmmi, &g_encSimd};
-    for (const EncoderTable* t : tables) {
-      for (int i = 0; t->entries && i < t->count; ++i) {
-        const EncoderEntry& e = t->entries[i];
-        int g = GroupIndex(e.code);
-        if (g < 0 || !e.encode) continue;
-        uint32_t low = e.code & 0xFFFF;
-        std::vector<InsnEncoderFn>& v = byGroup[g];
-        if (v.size() <= low) v.resize(low + 1, nullptr);
-        v[low] = e.encode;
-      }
-    }
-  }
+  const InsnEncoderFn* table[kGroupCount];
+  uint32_t size[kGroupCount];
 };
 
+// Kept out of line: the lookup's fast path stays small.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+EncoderIndex BuildIndex() {
+  // The tables live as long as the program.
+  static std::vector<InsnEncoderFn> byGroup[kGroupCount];
+  const EncoderTable* tables[] = {&g_encGeneral, &g_encX87, &g_encVmxEmmi, &g_encSimd};
+  for (const EncoderTable* t : tables) {
+    for (int i = 0; t->entries && i < t->count; ++i) {
+      const EncoderEntry& e = t->entries[i];
+      int g = GroupIndex(e.code);
+      if (g < 0 || !e.encode) continue;
+      uint32_t low = e.code & 0xFFFF;
+      std::vector<InsnEncoderFn>& v = byGroup[g];
+      if (v.size() <= low) v.resize(low + 1, nullptr);
+      v[low] = e.encode;
+    }
+  }
+  EncoderIndex index;
+  for (int g = 0; g < kGroupCount; ++g) {
+    index.table[g] = byGroup[g].data();
+    index.size[g] = (uint32_t)byGroup[g].size();
+  }
+  return index;
+}
+
 const EncoderIndex& Index() {
-  static const EncoderIndex index;
+  static const EncoderIndex index = BuildIndex();
   return index;
 }
 
@@ -108,9 +128,9 @@ void ShortToFull(CInsnEncoding& full) {
 InsnEncoderFn FindEncoder(uint32_t code) {
   int g = GroupIndex(code);
   if (g < 0) return nullptr;
-  const std::vector<InsnEncoderFn>& v = Index().byGroup[g];
+  const EncoderIndex& index = Index();
   uint32_t low = code & 0xFFFF;
-  return low < v.size() ? v[low] : nullptr;
+  return low < index.size[g] ? index.table[g][low] : nullptr;
 }
 
 bool HasEncoder(uint32_t code) { return FindEncoder(code) != nullptr; }
@@ -121,47 +141,65 @@ void EncodeInsnById(const CInsnOperands& ops, CInsnCode& enc) {
 }
 
 bool EncodeInsn(const CInsnOperands& ops, CInsnCode& enc) {
-  // A re-encoding starts from a cleared form: the kind may change, and old
-  // bytes must not survive.
-  enc.Free();
-  CInsnEncoding* full = new (std::nothrow) CInsnEncoding();
-  if (!full) return false;
-  full->Clear();
-  enc.data = full;
-  enc.kind = ENC_NONE;
-
-  EncodeInsnById(ops, enc);
+  // The encoder writes into a cleared form on the stack: the kind may
+  // change from one encoding to the next, and old bytes must not survive.
+  CInsnEncoding local;
+  local.Clear();
+  CInsnCode work;
+  work.kind = ENC_NONE;
+  work.data = &local;
+  EncodeInsnById(ops, work);
+  int kind = work.kind;
 
   const uint8_t lead = LeadingPrefix(ops.repPrefix);
-  if (enc.kind == ENC_SHORT) {
+  if (kind == ENC_SHORT && lead) {
     CInsnShortEncoding written;
-    std::memcpy(&written, full, sizeof(written));
-    if (lead && GetShortEncodingSize(written) > 0) {
+    std::memcpy(&written, &local, sizeof(written));
+    if (GetShortEncodingSize(written) > 0) {
       // The short form has no slot for a leading prefix beside its own.
-      ShortToFull(*full);
-      enc.kind = ENC_FULL;
-    } else {
-      CInsnShortEncoding* s = new (std::nothrow) CInsnShortEncoding();
-      if (!s) {
-        delete full;
-        enc.Clear();
-        return false;
-      }
-      std::memcpy(s, full, sizeof(*s));
-      delete full;
-      enc.data = s;
+      ShortToFull(local);
+      kind = ENC_FULL;
     }
   }
-  if (enc.kind == ENC_FULL) {
-    FinishMemoryOperand(ops, *full);
-    if (lead && GetFullEncodingSize(*full) > 0) {
+  if (kind == ENC_FULL) {
+    FinishMemoryOperand(ops, local);
+    if (lead && GetFullEncodingSize(local) > 0) {
       if (lead == 0xF3 || lead == 0xF2)
-        full->repPrefix = lead;
+        local.repPrefix = lead;
       else
-        SetPrefix(*full, lead);
+        SetPrefix(local, lead);
     }
   }
+
+  // One block of the result's type: the holder's old block when it has that
+  // type, a new one otherwise.
+  if (kind == ENC_SHORT) {
+    CInsnShortEncoding* s;
+    if (enc.kind == ENC_SHORT && enc.data) {
+      s = static_cast<CInsnShortEncoding*>(enc.data);
+    } else {
+      enc.Free();
+      s = new (std::nothrow) CInsnShortEncoding();
+      if (!s) return false;
+    }
+    std::memcpy(s, &local, sizeof(*s));
+    enc.data = s;
+  } else {
+    // A full form, or what an encoder that set no kind left in one.
+    CInsnEncoding* full;
+    if ((enc.kind == ENC_FULL || enc.kind == ENC_NONE) && enc.data) {
+      full = static_cast<CInsnEncoding*>(enc.data);
+    } else {
+      enc.Free();
+      full = new (std::nothrow) CInsnEncoding();
+      if (!full) return false;
+    }
+    std::memcpy(full, &local, sizeof(*full));
+    enc.data = full;
+  }
+  enc.kind = kind;
   // Validation accepted what no encoder wrote: report it instead of a
   // silent empty instruction.
-  return GetEncodingSize(enc) > 0;
+  if (kind == ENC_SHORT) return GetShortEncodingSize(*static_cast<const CInsnShortEncoding*>(enc.data)) > 0;
+  return kind == ENC_FULL && GetFullEncodingSize(local) > 0;
 }

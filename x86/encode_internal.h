@@ -81,17 +81,35 @@ InsnEncoderFn FindEncoder(uint32_t code);
 // Form helpers
 // ---------------------------------------------------------------------------
 
-// Sets kind 2 and answers the full form to fill.
-CInsnEncoding& BeginFullForm(CInsnCode& enc);
+// The small builders below run several times per instruction: they are
+// inline.
+
 // The full form of enc (whatever its kind says); enc must hold data.
 inline CInsnEncoding& FullForm(CInsnCode& enc) { return *static_cast<CInsnEncoding*>(enc.data); }
+// Sets kind 2 and answers the full form to fill.
+inline CInsnEncoding& BeginFullForm(CInsnCode& enc) {
+  enc.kind = ENC_FULL;
+  return FullForm(enc);
+}
 // Sets kind 1 and writes a fixed encoding into the first five bytes:
 // prefix byte (0 = none), count (1..3), bytes.
 void SetShortForm(CInsnCode& enc, uint8_t prefix, int count, uint8_t b0, uint8_t b1 = 0, uint8_t b2 = 0);
 // Opcode bytes with their count.
-void SetOpcode(CInsnEncoding& enc, uint8_t b0);
-void SetOpcode(CInsnEncoding& enc, uint8_t b0, uint8_t b1);
-void SetOpcode(CInsnEncoding& enc, uint8_t b0, uint8_t b1, uint8_t b2);
+inline void SetOpcode(CInsnEncoding& enc, uint8_t b0) {
+  enc.opcodeLength = 1;
+  enc.opcode[0] = b0;
+}
+inline void SetOpcode(CInsnEncoding& enc, uint8_t b0, uint8_t b1) {
+  enc.opcodeLength = 2;
+  enc.opcode[0] = b0;
+  enc.opcode[1] = b1;
+}
+inline void SetOpcode(CInsnEncoding& enc, uint8_t b0, uint8_t b1, uint8_t b2) {
+  enc.opcodeLength = 3;
+  enc.opcode[0] = b0;
+  enc.opcode[1] = b1;
+  enc.opcode[2] = b2;
+}
 
 // ---------------------------------------------------------------------------
 // Prefix builders
@@ -101,9 +119,14 @@ void SetOpcode(CInsnEncoding& enc, uint8_t b0, uint8_t b1, uint8_t b2);
 // ignored.
 void SetPrefix(CInsnEncoding& enc, uint8_t prefix);
 // 0x66, 0xF2 or 0xF3 in the mandatory prefix slot (SSE encoders).
-void SetMandatoryPrefix(CInsnEncoding& enc, uint8_t prefix);
+inline void SetMandatoryPrefix(CInsnEncoding& enc, uint8_t prefix) {
+  if (prefix == 0x66 || prefix == 0xF2 || prefix == 0xF3) enc.mandatoryPrefix = prefix;
+}
 // 0x66 when operandSize is 2 in bit mode 32 or 64, or 4 in bit mode 16.
-void SetOperandSizePrefix(CInsnEncoding& enc, int operandSize, int bitMode);
+inline void SetOperandSizePrefix(CInsnEncoding& enc, int operandSize, int bitMode) {
+  if ((operandSize == 2 && (bitMode == 32 || bitMode == 64)) || (operandSize == 4 && bitMode == 16))
+    enc.opSizePrefix = 0x66;
+}
 // 0x67 when the memory operand's addressing size differs from the bit
 // mode's: 32-bit forms (and 32-bit base registers) in bit mode 16, 16-bit
 // forms in bit mode 32 or 64, 32-bit registers as base in bit mode 64.
@@ -125,27 +148,66 @@ void SetRexRegMem(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm);
 void SetRexMem(CInsnEncoding& enc, const CRmOperand& rm);
 // Bit mode 64 only (no-ops otherwise): the REX bits that extended registers
 // (R8..R15, SPL..DIL) need, merged into the prefix already set.
-void AddRexRegReg(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg, int bitMode);
-void AddRexRegMem(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm, int bitMode);
-void AddRexMem(CInsnEncoding& enc, const CRmOperand& rm, int bitMode);
+void AddRexRegReg64(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg);
+void AddRexRegMem64(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm);
+void AddRexMem64(CInsnEncoding& enc, const CRmOperand& rm);
+inline void AddRexRegReg(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg, int bitMode) {
+  if (bitMode == 64) AddRexRegReg64(enc, reg, rmReg);
+}
+inline void AddRexRegMem(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm, int bitMode) {
+  if (bitMode == 64) AddRexRegMem64(enc, reg, rm);
+}
+inline void AddRexMem(CInsnEncoding& enc, const CRmOperand& rm, int bitMode) {
+  if (bitMode == 64) AddRexMem64(enc, rm);
+}
 
 // ---------------------------------------------------------------------------
 // ModRM, SIB and value builders. reg is a register code or an opcode
 // extension digit 0..7.
 // ---------------------------------------------------------------------------
 enum { MODKIND_REGISTER = 1, MODKIND_NO_DISP = 2, MODKIND_DISP8 = 3, MODKIND_DISP32 = 4 };
-uint8_t MakeModRm(uint32_t reg, uint32_t rm, int modKind);
-uint8_t MakeSib(int scale, uint32_t index, uint32_t base);
+inline uint8_t MakeModRm(uint32_t reg, uint32_t rm, int modKind) {
+  int mod;
+  switch (modKind) {
+    case MODKIND_REGISTER: mod = 3; break;
+    case MODKIND_DISP8: mod = 1; break;
+    case MODKIND_DISP32: mod = 2; break;
+    default: mod = 0; break;
+  }
+  return (uint8_t)(mod << 6 | (reg & 7) << 3 | (rm & 7));
+}
+inline uint8_t MakeSib(int scale, uint32_t index, uint32_t base) {
+  int s;
+  switch (scale) {
+    case 2: s = 1; break;
+    case 4: s = 2; break;
+    case 8: s = 3; break;
+    default: s = 0; break;
+  }
+  return (uint8_t)(s << 6 | (index & 7) << 3 | (base & 7));
+}
 // ModRM with mod 11.
-void SetModRmRegister(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg);
+inline void SetModRmRegister(CInsnEncoding& enc, uint32_t reg, uint32_t rmReg) {
+  enc.modrm = MakeModRm(reg, rmReg, MODKIND_REGISTER);
+  enc.sib = 0;
+  enc.modrmLength = 1;
+}
 // ModRM (and SIB and displacement) of a memory operand.
 void SetModRmMemory(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm);
 // Segment override of rm, then SetModRmMemory.
 void SetModRmMemoryWithSegment(CInsnEncoding& enc, uint32_t reg, const CRmOperand& rm);
 // Copies the value's first size bytes (size 1, 2, 4 or 8; else nothing).
-void StoreValueBytes(const CImmValue& value, uint8_t* destination);
+inline void StoreValueBytes(const CImmValue& value, uint8_t* destination) {
+  int n = value.size;
+  if (n != 1 && n != 2 && n != 4 && n != 8) return;
+  for (int i = 0; i < n && i < 4; ++i) destination[i] = (uint8_t)(value.value >> (8 * i));
+  for (int i = 4; i < n; ++i) destination[i] = (uint8_t)(value.valueHigh >> (8 * (i - 4)));
+}
 // Immediate bytes and length (length = value.size).
-void SetImmediate(CInsnEncoding& enc, const CImmValue& value);
+inline void SetImmediate(CInsnEncoding& enc, const CImmValue& value) {
+  StoreValueBytes(value, enc.immBytes);
+  enc.immLength = (uint8_t)((value.size >= 0 && value.size <= 8) ? value.size : 0);
+}
 
 // ---------------------------------------------------------------------------
 // Operand builders

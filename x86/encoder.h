@@ -14,18 +14,33 @@
 // Registers and codes
 // ---------------------------------------------------------------------------
 
+// These small tests run several times per instruction in validation and
+// encoding: they are inline.
+
 // Class 1..11 of a register code (RC_*), 0 for anything else.
-int GetRegisterClass(uint32_t code);
+inline int GetRegisterClass(uint32_t code) {
+  uint32_t top = code >> 24;
+  uint32_t low = code & 0xFFFFFF;
+  if (top < REGCLASS_BYTE_8 || top > REGCLASS_BYTE_SEGMENT) return RC_NONE;
+  if (low == 0 || low >= 0xFF0000) return RC_NONE;
+  return (int)(top - REGCLASS_BYTE_8) + 1;
+}
 // Bytes of a register class: 1, 2, 4, 8, 7 (system classes), 10, 8, 16, 2;
-// 0 for class 0 and unknown classes.
-int GetRegisterClassSize(int regClass);
-int GetRegisterSize(uint32_t code);
+// 0 for class 0 and unknown classes. (7 is a marker that matches no operand
+// size.)
+inline int GetRegisterClassSize(int regClass) {
+  static constexpr int8_t kSizes[12] = {0, 1, 2, 4, 8, 7, 7, 7, 10, 8, 16, 2};
+  return regClass >= 0 && regClass < 12 ? kSizes[regClass] : 0;
+}
+inline int GetRegisterSize(uint32_t code) { return GetRegisterClassSize(GetRegisterClass(code)); }
 // 2, 4 or 8 for the bit modes 16, 32 and 64; 0 otherwise.
 int GetMachineWordSize(int bitMode);
 // AL, AX, EAX or RAX.
-bool IsAccumulator(uint32_t code);
+inline bool IsAccumulator(uint32_t code) {
+  return code == XREG_AL || code == XREG_AX || code == XREG_EAX || code == XREG_RAX;
+}
 // Classes 1 to 4.
-bool IsGeneralRegisterClass(int regClass);
+inline bool IsGeneralRegisterClass(int regClass) { return regClass >= RC_GP8 && regClass <= RC_GP64; }
 // Codes whose immediate is a displacement from the end of the instruction.
 bool IsRelativeBranchId(uint32_t code);
 // Segment override prefix of a segment register code, 0 for any other code.

@@ -2,6 +2,7 @@
 // instruction list with its running size and offsets.
 #include "x86/insn.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -60,10 +61,28 @@ void CInsnCode::Free() {
 // Sizes and byte output
 // ---------------------------------------------------------------------------
 
-static int CountPrefixes(const CInsnEncoding& e) {
-  return (e.segPrefix != 0) + (e.opSizePrefix != 0) + (e.addrSizePrefix != 0) + (e.lockPrefix != 0) +
-         (e.repPrefix != 0) + (e.mandatoryPrefix != 0) + (e.rex != 0);
+// The seven prefix slots are the record's first seven bytes.
+static_assert(offsetof(CInsnEncoding, segPrefix) == 0 && offsetof(CInsnEncoding, rex) == 6,
+              "prefix slots lead the full form");
+
+// The prefix slots as one word, the opcode length (the eighth byte) masked
+// out. The hosts and targets are little-endian x86.
+static inline uint64_t PrefixWord(const CInsnEncoding& e) {
+  uint64_t w;
+  std::memcpy(&w, &e, 8);
+  return w & 0x00FFFFFFFFFFFFFFull;
 }
+
+// Number of non-zero bytes of a word.
+static inline int CountNonZeroBytes(uint64_t w) {
+  w |= w >> 4;
+  w |= w >> 2;
+  w |= w >> 1;
+  w &= 0x0101010101010101ull;
+  return (int)((w * 0x0101010101010101ull) >> 56);
+}
+
+static inline int CountPrefixes(const CInsnEncoding& e) { return CountNonZeroBytes(PrefixWord(e)); }
 
 int GetShortEncodingSize(const CInsnShortEncoding& s) { return s.count + (s.prefix != 0 ? 1 : 0); }
 
@@ -111,19 +130,53 @@ int WriteInsnBytes(const CInsnCode& code, uint8_t* buffer, bool inOrder) {
     return n;
   }
   const CInsnEncoding& e = *static_cast<const CInsnEncoding*>(code.data);
+  const int ol = e.opcodeLength > 3 ? 3 : e.opcodeLength;
+  const int dl = e.dispLength > 4 ? 4 : e.dispLength;
+  const int il = e.immLength > 8 ? 8 : e.immLength;
+  // Straight into the buffer, no byte past the instruction's end written.
   // A repeat prefix comes first; the other slots follow in record order.
-  const uint8_t prefixes[7] = {e.repPrefix, e.segPrefix, e.opSizePrefix, e.addrSizePrefix,
-                               e.lockPrefix, e.mandatoryPrefix, e.rex};
-  for (uint8_t p : prefixes)
-    if (p) buffer[n++] = p;
-  for (int i = 0; i < e.opcodeLength && i < 3; ++i) buffer[n++] = e.opcode[i];
-  if (e.modrmLength >= 1) buffer[n++] = e.modrm;
-  if (e.modrmLength >= 2) buffer[n++] = e.sib;
-  int dl = e.dispLength > 4 ? 4 : e.dispLength;
-  int il = e.immLength > 8 ? 8 : e.immLength;
+  if (PrefixWord(e) != 0) {
+    if (ol >= 1) {
+      // The opcode follows: a slot holding 0 may be written at the cursor
+      // and is overwritten by the next byte.
+      buffer[n] = e.repPrefix; n += e.repPrefix != 0;
+      buffer[n] = e.segPrefix; n += e.segPrefix != 0;
+      buffer[n] = e.opSizePrefix; n += e.opSizePrefix != 0;
+      buffer[n] = e.addrSizePrefix; n += e.addrSizePrefix != 0;
+      buffer[n] = e.lockPrefix; n += e.lockPrefix != 0;
+      buffer[n] = e.mandatoryPrefix; n += e.mandatoryPrefix != 0;
+      buffer[n] = e.rex; n += e.rex != 0;
+    } else {
+      const uint8_t prefixes[7] = {e.repPrefix, e.segPrefix, e.opSizePrefix, e.addrSizePrefix,
+                                   e.lockPrefix, e.mandatoryPrefix, e.rex};
+      for (uint8_t p : prefixes)
+        if (p) buffer[n++] = p;
+    }
+  }
+  for (int i = 0; i < ol; ++i) buffer[n + i] = e.opcode[i];
+  n += ol;
+  if (e.modrmLength >= 1) {
+    buffer[n++] = e.modrm;
+    if (e.modrmLength >= 2) buffer[n++] = e.sib;
+  }
   if (inOrder) {
-    for (int i = 0; i < dl; ++i) buffer[n++] = e.dispBytes[i];
-    for (int i = 0; i < il; ++i) buffer[n++] = e.immBytes[i];
+    switch (dl) {
+      case 4: std::memcpy(buffer + n, e.dispBytes, 4); break;
+      case 2: std::memcpy(buffer + n, e.dispBytes, 2); break;
+      default:
+        for (int i = 0; i < dl; ++i) buffer[n + i] = e.dispBytes[i];
+        break;
+    }
+    n += dl;
+    switch (il) {
+      case 8: std::memcpy(buffer + n, e.immBytes, 8); break;
+      case 4: std::memcpy(buffer + n, e.immBytes, 4); break;
+      case 2: std::memcpy(buffer + n, e.immBytes, 2); break;
+      default:
+        for (int i = 0; i < il; ++i) buffer[n + i] = e.immBytes[i];
+        break;
+    }
+    n += il;
   } else {
     for (int i = dl - 1; i >= 0; --i) buffer[n++] = e.dispBytes[i];
     for (int i = il - 1; i >= 0; --i) buffer[n++] = e.immBytes[i];

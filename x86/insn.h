@@ -252,9 +252,27 @@ constexpr uint32_t ADDR32_ESI = 0x1B100306;
 constexpr uint32_t ADDR32_EDI = 0x1B110307;
 constexpr uint32_t ADDR32_EBP = 0x1B120305;  // [EBP] + displacement (always one)
 
-bool IsAddrForm16(uint32_t code);  // one of the nine 16-bit forms
-bool IsAddrForm32(uint32_t code);  // one of the nine 32-bit forms
-inline bool IsAddrForm(uint32_t code) { return IsAddrForm16(code) || IsAddrForm32(code); }
+// The ordinal (bits 16..23) numbers the eighteen forms 1..18; a code is
+// one of them when it equals the form of its ordinal exactly.
+namespace zx86_detail {
+constexpr uint32_t kAddrForms[19] = {
+    0,          ADDR16_BX_SI, ADDR16_BX_DI, ADDR16_BP_SI, ADDR16_BP_DI, ADDR16_SI, ADDR16_DI,
+    ADDR16_ABS, ADDR16_BX,    ADDR16_BP,    ADDR32_EAX,   ADDR32_ECX,   ADDR32_EDX, ADDR32_EBX,
+    ADDR32_SIB, ADDR32_ABS,   ADDR32_ESI,   ADDR32_EDI,   ADDR32_EBP};
+inline uint32_t AddrFormOrdinal(uint32_t code) {
+  uint32_t ordinal = (code >> 16) & 0xFF;
+  return (code >> 24) == 0x1B && ordinal >= 1 && ordinal <= 18 && kAddrForms[ordinal] == code ? ordinal : 0;
+}
+}  // namespace zx86_detail
+
+// One of the nine 16-bit forms.
+inline bool IsAddrForm16(uint32_t code) {
+  uint32_t o = zx86_detail::AddrFormOrdinal(code);
+  return o >= 1 && o <= 9;
+}
+// One of the nine 32-bit forms.
+inline bool IsAddrForm32(uint32_t code) { return zx86_detail::AddrFormOrdinal(code) >= 10; }
+inline bool IsAddrForm(uint32_t code) { return zx86_detail::AddrFormOrdinal(code) != 0; }
 
 // ---------------------------------------------------------------------------
 // Operand forms (the form word of CInsnOperands).
@@ -286,7 +304,12 @@ enum OperandForm {
 
 // True for the forms whose rm field holds a memory operand
 // (2, 7, 8, 10, 15, 16, 20, 21).
-bool IsMemoryForm(int form);
+inline bool IsMemoryForm(int form) {
+  return form >= 0 && form < 32 && ((1u << form) & (1u << FORM_MEM | 1u << FORM_REG_MEM | 1u << FORM_MEM_REG |
+                                                    1u << FORM_MEM_IMM | 1u << FORM_REG_MEM_IMM |
+                                                    1u << FORM_MEM_REG_IMM | 1u << FORM_MEM_REG_REG |
+                                                    1u << FORM_REG_MEM_REG)) != 0;
+}
 
 // ---------------------------------------------------------------------------
 // Records.

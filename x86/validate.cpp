@@ -56,6 +56,7 @@ struct FormSteps {
 struct ParsedRule {
   int mode = 0;  // 0, 'N' not in bit mode 64, 'O' bit mode 64 only
   std::vector<FormSteps> forms;
+  bool anyForm = false;  // a group applies to every form
 };
 
 int ParseStep(const std::string& t) {
@@ -104,6 +105,7 @@ ParsedRule ParseRule(const char* text) {
       if (e == std::string::npos) e = formsText.size();
       std::string f = formsText.substr(p, e - p);
       fs.form = f == "*" ? kAnyForm : std::atoi(f.c_str());
+      if (fs.form == kAnyForm) rule.anyForm = true;
       rule.forms.push_back(fs);
       p = e + 1;
     }
@@ -844,13 +846,53 @@ int RunSpecialRule(uint32_t code, CInsnOperands& ops, bool* found) {
 constexpr uint32_t kCodeNot = 0x40000212;
 constexpr uint32_t kCodeNeg = 0x40000210;
 
+// The code groups that have rules, by the high half of a code; -1 for
+// any other.
+int RuleGroup(uint32_t code) {
+  switch (code >> 16) {
+    case 0x4000: return 0;
+    case 0x4100: return 1;
+    case 0x4110: return 2;
+    case 0x4120: return 3;
+    case 0x4121: return 4;
+    case 0x4130: return 5;
+    case 0x41F0: return 6;
+    case 0x41F1: return 7;
+    default: return -1;
+  }
+}
+constexpr int kRuleGroups = 8;
+
 struct RuleIndex {
   std::vector<ParsedRule> rules;
+  // Generic rule by group and low half of the code (-1 none), filled from
+  // the halving search over the ranges so that both always agree.
+  std::vector<int16_t> byGroup[kRuleGroups];
+
   RuleIndex() {
     for (const char* text : kRuleTexts) rules.push_back(ParseRule(text));
+    constexpr size_t kRanges = sizeof(kCodeRules) / sizeof(kCodeRules[0]);
+    for (size_t r = 0; r <= kRanges; ++r) {
+      uint32_t last = r < kRanges ? kCodeRules[r].last : kCodeNot;
+      int g = RuleGroup(last);
+      if (g < 0) continue;
+      std::vector<int16_t>& v = byGroup[g];
+      uint32_t low = last & 0xFFFF;
+      if (v.size() <= low) {
+        size_t from = v.size();
+        v.resize(low + 1, -1);
+        for (size_t k = from; k <= low; ++k) v[k] = (int16_t)FindBySearch((last & 0xFFFF0000u) | (uint32_t)k);
+      }
+    }
   }
   // Generic rule of a code, -1 when none.
   int Find(uint32_t code) const {
+    int g = RuleGroup(code);
+    if (g < 0) return FindBySearch(code);
+    uint32_t low = code & 0xFFFF;
+    return low < byGroup[g].size() ? byGroup[g][low] : FindBySearch(code);
+  }
+  static int FindBySearch(uint32_t code) {
     if (code == kCodeNot) code = kCodeNeg;
     size_t lo = 0, hi = sizeof(kCodeRules) / sizeof(kCodeRules[0]);
     while (lo < hi) {
@@ -873,39 +915,39 @@ const RuleIndex& Rules() {
 // the code's own rule has accepted them.
 // ---------------------------------------------------------------------------
 
+constexpr uint32_t FormBit(int form) { return 1u << form; }
+inline bool InForms(int form, uint32_t forms) { return form >= 0 && form < 32 && (forms & FormBit(form)) != 0; }
+
 bool UsesReg1(int form) {
-  switch (form) {
-    case FORM_REG: case FORM_REG_REG: case FORM_REG_MEM: case FORM_MEM_REG: case FORM_REG_IMM:
-    case FORM_REG_REG_IMM: case FORM_REG_MEM_IMM: case FORM_MEM_REG_IMM: case FORM_REG_IMM_IMM:
-    case FORM_REG_REG_REG: case FORM_MEM_REG_REG: case FORM_REG_MEM_REG: case FORM_REG_REG_IMM_IMM:
-      return true;
-    default:
-      return false;
-  }
+  return InForms(form, FormBit(FORM_REG) | FormBit(FORM_REG_REG) | FormBit(FORM_REG_MEM) | FormBit(FORM_MEM_REG) |
+                           FormBit(FORM_REG_IMM) | FormBit(FORM_REG_REG_IMM) | FormBit(FORM_REG_MEM_IMM) |
+                           FormBit(FORM_MEM_REG_IMM) | FormBit(FORM_REG_IMM_IMM) | FormBit(FORM_REG_REG_REG) |
+                           FormBit(FORM_MEM_REG_REG) | FormBit(FORM_REG_MEM_REG) | FormBit(FORM_REG_REG_IMM_IMM));
 }
 
 bool UsesReg2(int form) {
-  return form == FORM_REG_REG || form == FORM_REG_REG_IMM || form == FORM_REG_REG_REG ||
-         form == FORM_REG_REG_IMM_IMM;
+  return InForms(form, FormBit(FORM_REG_REG) | FormBit(FORM_REG_REG_IMM) | FormBit(FORM_REG_REG_REG) |
+                           FormBit(FORM_REG_REG_IMM_IMM));
 }
 
 bool UsesReg3(int form) {
-  return form == FORM_REG_REG_REG || form == FORM_MEM_REG_REG || form == FORM_REG_MEM_REG;
+  return InForms(form, FormBit(FORM_REG_REG_REG) | FormBit(FORM_MEM_REG_REG) | FormBit(FORM_REG_MEM_REG));
 }
 
 bool IsNoReg(uint32_t code) { return code == 0 || code == XREG_NONE; }
 
 // Registers that need a REX prefix without REX.W, which this encoder never
-// makes: the extended registers and SPL, BPL, SIL, DIL.
-bool NeedsPlainRex(uint32_t reg) {
-  int c = Cls(reg);
+// makes: the extended registers and SPL, BPL, SIL, DIL. c is the class of
+// reg.
+inline bool NeedsPlainRex(uint32_t reg, int c) {
   if (c == RC_NONE) return false;
   if (reg & 8) return true;
   return c == RC_GP8 && RegOrdinal(reg) > 8;
 }
+inline bool NeedsPlainRex(uint32_t reg) { return NeedsPlainRex(reg, Cls(reg)); }
 
-bool IsHighByteRegister(uint32_t reg) {
-  return Cls(reg) == RC_GP8 && RegOrdinal(reg) >= 5 && RegOrdinal(reg) <= 8;
+inline bool IsHighByteRegister(uint32_t reg, int c) {
+  return c == RC_GP8 && RegOrdinal(reg) >= 5 && RegOrdinal(reg) <= 8;
 }
 
 int CheckMemoryOperand(const CInsnOperands& ops) {
@@ -943,14 +985,15 @@ int CheckExpressible(const CInsnOperands& ops, bool anyFormMemory) {
   if (UsesReg3(ops.form)) regs[n++] = ops.GetReg3();
   bool has64 = false, hasHigh = false, hasRex = false;
   for (int i = 0; i < n; ++i) {
+    const int c = Cls(regs[i]);
     // Bit mode 64 reaches R8..R15 and SPL..DIL through REX; no other mode
     // has them.
-    if (NeedsPlainRex(regs[i])) {
-      if (ops.bitMode != 64 || !IsGeneralRegisterClass(Cls(regs[i]))) return 148;
+    if (NeedsPlainRex(regs[i], c)) {
+      if (ops.bitMode != 64 || !IsGeneralRegisterClass(c)) return 148;
       hasRex = true;
     }
-    if (Cls(regs[i]) == RC_GP64) has64 = true;
-    if (IsHighByteRegister(regs[i])) hasHigh = true;
+    if (c == RC_GP64) has64 = true;
+    if (IsHighByteRegister(regs[i], c)) hasHigh = true;
   }
   if (has64 && ops.bitMode != 64) return 143;
   // With REX, AH..BH would be read as SPL..DIL.
@@ -1184,12 +1227,12 @@ int CheckInsnOperands(CInsnOperands& ops) {
   bool anyFormMemory = false;
   int result = RunSpecialRule(ops.code, ops, &special);
   if (!special) {
-    int rule = Rules().Find(ops.code);
+    const RuleIndex& index = Rules();
+    int rule = index.Find(ops.code);
     if (rule < 0) return 0;  // a code without a rule is accepted
-    const ParsedRule& parsed = Rules().rules[(size_t)rule];
+    const ParsedRule& parsed = index.rules[(size_t)rule];
     result = RunRule(parsed, ops);
-    for (const FormSteps& fs : parsed.forms)
-      if (fs.form == kAnyForm) anyFormMemory = true;
+    anyFormMemory = parsed.anyForm;
   }
   if (IsErr(result)) return result;
   int r = CheckExpressible(ops, anyFormMemory);

@@ -23,8 +23,10 @@ void CopyVariable(const CVariableRecord& v, WatchVariable& w, int depth) {
   w.hasValue = v.hasValue;
   w.value = v.value;
   if (v.type) {
+    w.hasType = true;
     w.typeKind = v.type->kind;
     w.typeSize = v.type->size;
+    w.typeNumber = v.type->number;
     if (v.type->members && depth < kMaxMemberDepth) {
       v.type->members->ForEach([&](const CVariableRecord& m) {
         w.members.emplace_back();

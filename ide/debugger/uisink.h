@@ -26,8 +26,10 @@ struct WatchVariable {
   uint32_t address = 0;
   bool hasValue = false;
   std::vector<uint8_t> value;
+  bool hasType = false;  // false: no type record matched the variable
   int32_t typeKind = 0;  // 0 when the type is unknown
   int32_t typeSize = 0;
+  int32_t typeNumber = -1;  // the type record's number (basic types 0 to 14)
   std::vector<WatchVariable> members;
 };
 

@@ -1,7 +1,10 @@
 // Language-file reader, name lookup and message tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dzasm/nametable.h"
 
@@ -96,6 +99,72 @@ TEST(DzasmNameTable, ShippedFilesAreSortedAndComplete) {
             EXPECT_NE(Name(t, c), "<none>") << rel << " " << std::hex << c;
         for (uint32_t c = 16509; c <= 16543; ++c) EXPECT_NE(Name(t, c), "<none>") << rel << " " << c;
     }
+}
+
+// The halving search as the lookup must answer it, on the entries in file
+// order (which need not be sorted).
+const char* ReferenceSearch(const CZASMInterCodeArrayDB& t, uint32_t code) {
+    int lo = 0, hi = t.GetCount() - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (t.At(mid).code == code) return t.At(mid).name;
+        if (t.At(mid).code < code)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return nullptr;
+}
+
+TEST(DzasmNameTable, LookupAnswersAsTheHalvingSearch) {
+    // Sorted, sorted with duplicates, nearly sorted and shuffled tables of
+    // several sizes: a code the search cannot reach stays unnamed, and of
+    // duplicates the one the search meets first is the answer.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int compared = 0;
+    for (int order = 0; order < 4; ++order) {
+        for (int size : {0, 1, 2, 3, 7, 16, 17, 100, 513}) {
+            std::vector<uint32_t> codes;
+            for (int i = 0; i < size; ++i) codes.push_back(order == 1 ? next() % (size / 2 + 1) : next() % (4 * size + 8));
+            std::sort(codes.begin(), codes.end());
+            if (order == 2)
+                for (int i = 0; i + 1 < size; i += 9) std::swap(codes[i], codes[i + 1]);
+            if (order == 3)
+                for (int i = size - 1; i > 0; --i) std::swap(codes[i], codes[next() % (i + 1)]);
+            std::string text = "7A6963 1\n";
+            for (int i = 0; i < size; ++i) {
+                char entry[40];
+                std::snprintf(entry, sizeof entry, "N%d_%X %X\n", i, codes[i], codes[i]);
+                text += entry;
+            }
+            CZASMInterCodeArrayDB t;
+            ASSERT_TRUE(LoadNameTableFromText(text, t));
+            ASSERT_EQ(t.GetCount(), size);
+            for (uint32_t code = 0; code < 4u * size + 10; ++code) {
+                const char* want = ReferenceSearch(t, code);
+                const char* got = FindName(t, code);
+                ASSERT_EQ(want == nullptr, got == nullptr) << order << " " << size << " " << code;
+                if (want) ASSERT_STREQ(got, want) << order << " " << size << " " << code;
+                ++compared;
+            }
+            EXPECT_EQ(FindName(t, 0xFFFFFFFFu), ReferenceSearch(t, 0xFFFFFFFFu));
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+TEST(DzasmNameTable, LookupFollowsAReload) {
+    CZASMInterCodeArrayDB t;
+    ASSERT_TRUE(LoadNameTableFromText("7A6963 1\nMOV 40000192\nADD 40000006\n", t));
+    EXPECT_EQ(Name(t, 0x40000192), "MOV");
+    ASSERT_TRUE(LoadNameTableFromText("7A6963 1\nSUB 40000318\nXMOV 40000192\n", t));
+    EXPECT_EQ(Name(t, 0x40000318), "SUB");
+    EXPECT_EQ(Name(t, 0x40000192), "<none>");  // out of order: the search misses it
+    EXPECT_EQ(Name(t, 0x40000006), "<none>");
 }
 
 TEST(DzasmNameTable, Messages) {

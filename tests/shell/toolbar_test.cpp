@@ -108,7 +108,10 @@ std::vector<Resource> ReadRes(const std::vector<uint8_t>& d) {
 
 TEST(ToolBarResource, ZlideToolbarsMatchTheirImageStrips) {
   std::string rc = std::string(ZT_SOURCE_DIR) + "/ide/workspace/shell/win32/zlide.rc";
-  std::string cmd = std::string(ZT_WINDRES) + " -c 65001 -O res -i \"" + rc + "\" -o zlide_toolbars.res";
+  // The script includes the dialogs of the other parts of the IDE.
+  std::string src = ZT_SOURCE_DIR;
+  std::string cmd = std::string(ZT_WINDRES) + " -c 65001 -I \"" + src + "\" -I \"" + src +
+                    "/ide/debugger/windows\" -O res -i \"" + rc + "\" -o zlide_toolbars.res";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream f("zlide_toolbars.res", std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -133,3 +133,98 @@ TEST(X86Records, DeleteWithFlag) {
   insn->Delete(1);  // frees args and the record; checked by the sanitizer builds
   SUCCEED();
 }
+
+// Every combination of present prefix slots and piece lengths: the bytes
+// follow the record's order (repeat slot first), and nothing is written
+// past the instruction's end.
+TEST(X86Records, FullFormBytesForEveryShapeAndNothingPastTheEnd) {
+  const uint8_t prefixValues[7] = {0xF3, 0x2E, 0x66, 0x67, 0xF0, 0xF2, 0x48};
+  const int dispLengths[] = {0, 1, 2, 4};
+  const int immLengths[] = {0, 1, 2, 4, 8};
+  int checked = 0;
+  for (int mask = 0; mask < 128; ++mask) {
+    for (int ol = 0; ol <= 3; ++ol) {
+      for (int ml = 0; ml <= 2; ++ml) {
+        for (int dl : dispLengths) {
+          for (int il : immLengths) {
+            CInsnEncoding e;
+            e.Clear();
+            uint8_t* slots[7] = {&e.repPrefix, &e.segPrefix, &e.opSizePrefix, &e.addrSizePrefix,
+                                 &e.lockPrefix, &e.mandatoryPrefix, &e.rex};
+            Bytes want;
+            for (int k = 0; k < 7; ++k)
+              if (mask & (1 << k)) {
+                *slots[k] = prefixValues[k];
+                want.push_back(prefixValues[k]);
+              }
+            e.opcodeLength = (uint8_t)ol;
+            for (int i = 0; i < 3; ++i) e.opcode[i] = (uint8_t)(0x10 + i);
+            for (int i = 0; i < ol; ++i) want.push_back((uint8_t)(0x10 + i));
+            e.modrmLength = (uint8_t)ml;
+            e.modrm = 0x44;
+            e.sib = 0x24;
+            if (ml >= 1) want.push_back(0x44);
+            if (ml >= 2) want.push_back(0x24);
+            e.dispLength = (uint8_t)dl;
+            for (int i = 0; i < 4; ++i) e.dispBytes[i] = (uint8_t)(0x30 + i);
+            e.immLength = (uint8_t)il;
+            for (int i = 0; i < 8; ++i) e.immBytes[i] = (uint8_t)(0x40 + i);
+            Bytes reversed = want;
+            for (int i = 0; i < dl; ++i) want.push_back((uint8_t)(0x30 + i));
+            for (int i = 0; i < il; ++i) want.push_back((uint8_t)(0x40 + i));
+            for (int i = dl - 1; i >= 0; --i) reversed.push_back((uint8_t)(0x30 + i));
+            for (int i = il - 1; i >= 0; --i) reversed.push_back((uint8_t)(0x40 + i));
+
+            CInsnCode code;
+            code.kind = ENC_FULL;
+            code.data = &e;
+            ASSERT_EQ(GetEncodingSize(code), (int)want.size());
+            for (bool inOrder : {true, false}) {
+              uint8_t buf[kMaxInsnBytes + 8];
+              std::memset(buf, 0xA5, sizeof(buf));
+              int n = WriteInsnBytes(code, buf, inOrder);
+              ASSERT_EQ(n, (int)want.size()) << mask << " " << ol << " " << ml << " " << dl << " " << il;
+              EXPECT_EQ(Bytes(buf, buf + n), inOrder ? want : reversed)
+                  << mask << " " << ol << " " << ml << " " << dl << " " << il;
+              for (size_t i = (size_t)n; i < sizeof(buf); ++i)
+                ASSERT_EQ(buf[i], 0xA5) << "byte " << i << " written past the end: " << mask << " " << ol << " "
+                                        << ml << " " << dl << " " << il;
+              ++checked;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checked, 128 * 4 * 3 * 4 * 5 * 2);
+}
+
+// Encoding again into the same holder: a form of the same kind is reused,
+// and no field of the earlier encoding survives into the new one.
+TEST(X86Records, ReencodingInPlaceLeavesNoStaleFields) {
+  CInsnOperands wide = MakeOps(0x40000192, FORM_MEM_IMM);  // MOV dword [EBP+0x100], 0x12345678
+  wide.rm = MakeMem(ADDR32_EBP, 4, 0x100, 4);
+  wide.imm = MakeImm(4, 0x12345678);
+  wide.rm.segment = XREG_FS;
+  wide.repPrefix = 0xF0;
+  CInsnOperands narrow = MakeOps(0x40000192, FORM_REG_REG);  // MOV EAX, ECX
+  narrow.reg1 = XREG_EAX;
+  narrow.reg2 = XREG_ECX;
+  CInsnOperands fixed = MakeOps(0x4000026D, FORM_NONE);  // RET
+
+  const Bytes wideBytes = Encode(wide), narrowBytes = Encode(narrow), fixedBytes = Encode(fixed);
+  ASSERT_FALSE(wideBytes.empty());
+  ASSERT_FALSE(narrowBytes.empty());
+  ASSERT_FALSE(fixedBytes.empty());
+
+  CInsnCode enc;
+  enc.Clear();
+  const CInsnOperands* sequence[] = {&wide, &narrow, &wide, &fixed, &fixed, &wide, &narrow, &narrow};
+  for (const CInsnOperands* ops : sequence) {
+    ASSERT_TRUE(EncodeInsn(*ops, enc));
+    const Bytes& want = ops == &wide ? wideBytes : ops == &narrow ? narrowBytes : fixedBytes;
+    EXPECT_EQ(EncodedBytes(enc), want) << Hex(want);
+    EXPECT_EQ(GetEncodingSize(enc), (int)want.size());
+  }
+  enc.Free();
+}

@@ -33,6 +33,32 @@ struct ControlTemplate {
   uint32_t helpId = 0;        // read, never stored
 };
 
+// A rectangle in dialog units (or pixels where a name says so): left, top,
+// right, bottom.
+struct DuRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool operator==(const DuRect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+  bool operator!=(const DuRect& o) const { return !(*this == o); }
+};
+
+// What the dialog editor keeps per control while it is on the canvas: the
+// selection frame and handles (pixels), the rectangles of a move or resize
+// track, and the combo box's open-list state.
+struct ControlEditState {
+  DuRect frame;                  // pixel rectangle grown by 6 on every side
+  DuRect handles[8];             // the eight 6 x 6 handle rectangles
+  DuRect trackRect;              // dialog units during a move or resize
+  DuRect trackPixels;            // pixels during a resize
+  bool trackInUse = false;
+  bool resized = false;          // a resize track changed the rectangle
+  bool listOpen = false;         // combo box: the list height is being edited
+  int32_t previewClientHeight = -1;  // the preview's visible height; -1 = from the model
+};
+
 struct ControlType {
   std::u16string displayName;
   std::u16string idPrefix;
@@ -180,6 +206,10 @@ class Control : public SymbolicId {
   uint32_t flags = 0;
   DialogForm* form = nullptr;
   bool ownsSymbolUse = false;  // the control holds a counted use of its ID symbol
+  ControlEditState edit;       // the editor's geometry (selection frame, tracks)
+
+  bool IsSelected() const { return (flags & 1) != 0; }
+  void SetSelectedFlag(bool on) { flags = on ? (flags | 1u) : (flags & ~1u); }
 
  protected:
   void RegisterId(const ControlTemplate& t);

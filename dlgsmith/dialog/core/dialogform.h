@@ -43,6 +43,8 @@ class DialogForm {
   void RemoveControl(int32_t serial);
   int32_t NewSerial();
   const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
+  // The control order is the tab and drawing order; the editor rearranges it.
+  std::vector<std::unique_ptr<Control>>& MutableControls() { return controls_; }
 
   void ComputeBaseUnits();
   int32_t ToPixelX(int32_t du) const;

@@ -4,6 +4,7 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include "ide/designer/win32/formview.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/fileview.h"
@@ -28,13 +29,6 @@ std::wstring Lower(std::wstring s) {
     if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   return s;
 }
-
-// A form document: without the form designer nothing opens.
-class CFormDocPlaceholder : public zfw::CDocument {
- public:
-  bool OnOpenDocument(const std::wstring&) override { return false; }
-  bool OnSaveDocument(const std::wstring&) override { return false; }
-};
 
 }  // namespace
 
@@ -65,8 +59,8 @@ BOOL CZLIDEApp::InitInstance() {
 
   m_codeTemplate = new zfw::CDocTemplate(IDR_ZLIDETYPE, [] { return new CZLIDEDoc; }, [] { return new CZLIDEView; },
                                          [] { return new CChildFrame; });
-  m_formTemplate = new zfw::CDocTemplate(IDR_ZFLTYPE, [] { return new CFormDocPlaceholder; },
-                                         [] { return new CZLIDEView; }, [] { return new CChildFrame; });
+  m_formTemplate = new zfw::CDocTemplate(IDR_ZFLTYPE, [] { return new zdesigner::CZFLEditorDoc; },
+                                         [] { return new zdesigner::CZFLEditorView; }, [] { return new CChildFrame; });
 
   auto* frame = new CMainFrame;
   frame->m_templates.emplace_back(m_codeTemplate);
@@ -118,6 +112,7 @@ bool CZLIDEApp::LoadFormParser() {
   if (m_formParserModule) return true;
   std::wstring path = ProgramFolder() + L"\\zml\\zfl.dll";
   m_formParserModule = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  zdesigner::SetFormLibrary(m_formParserModule);
   return m_formParserModule != nullptr;
 }
 

@@ -1,9 +1,11 @@
 #include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/debugcommands.h"
 
 #include <cstring>
 
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/editcommands.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/resource.h"
 #include "port/port.h"
@@ -88,6 +90,7 @@ bool CZLIDEView::Create(HWND parent) {
   commands_.On(ID_FILE_SAVE_AS, [this] { GetDocument()->DoSave(L"", GetMainFrame()->m_hWnd); });
   commands_.On(ID_FILE_CLOSE, [this] { ::SendMessageW(GetDocument()->m_frame->m_hWnd, WM_CLOSE, 0, 0); });
   commands_.On(ID_TEMPLATE_LIST, [] {});
+  AddEditingCommands(*this);
   return true;
 }
 
@@ -188,8 +191,7 @@ int CZLIDEView::GetLineCount() { return static_cast<int>(GetCtrl().Call(SCI_GETL
 void CZLIDEView::OnChar(wchar_t ch) {
   auto& c = GetCtrl();
   if (ch == L'\t') {
-    // The quick-input list comes with the editing commands; without a
-    // language nothing is inserted.
+    OnViewTab(*this);
     return;
   }
   if (ch == L'\r') {
@@ -204,6 +206,10 @@ void CZLIDEView::OnChar(wchar_t ch) {
 }
 
 LRESULT CZLIDEView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  LRESULT handled = 0;
+  if (OnViewMessage(*this, msg, w, l, handled)) return handled;
+  LRESULT debugResult = 0;
+  if (HandleCodeViewDebugMessage(this, msg, w, l, &debugResult)) return debugResult;
   switch (msg) {
     case WM_TIMER:
       if (w == kAutosaveTimer) {
@@ -225,6 +231,7 @@ LRESULT CZLIDEView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 void CZLIDEView::OnNotify(void* notification) {
   auto* hdr = static_cast<NMHDR*>(notification);
+  OnViewNotify(*this, notification);
   if (hdr->code == SCN_ZOOM) UpdateLineNumberMargin(GetCtrl().Call(SCI_GETMARGINWIDTHN, 0) > 0);
 }
 

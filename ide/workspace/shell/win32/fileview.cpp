@@ -3,7 +3,12 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <map>
+
+#include "ide/workspace/model/paths.h"
+
 #include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/explorercommands.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/resource.h"
 
@@ -64,6 +69,7 @@ bool CFileView::CreatePane(HWND frame) {
     if (i && i->data && i->data->kind == zshell::kItemFolder)
       ::ShellExecuteW(nullptr, nullptr, zfw::W(i->data->fullPath).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   });
+  AddExplorerCommands(*this);
   return true;
 }
 
@@ -157,11 +163,19 @@ void CFileView::Selected(zshell::TreeItem* item) {
 }
 
 int CFileView::FileImage(const std::u16string& path) {
+  // One image per extension: a refresh reuses it instead of appending another.
+  static std::map<std::pair<HIMAGELIST, std::wstring>, int> cache;
+  std::wstring ext = zfw::W(GetExtensionPart(path));
+  for (wchar_t& ch : ext) ch = static_cast<wchar_t>(::towlower(ch));
+  auto key = std::make_pair(images_, ext);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
   HICON icon = ShellIcon(zfw::W(path).c_str(), FILE_ATTRIBUTE_NORMAL, 0);
   if (!icon) return zshell::kImgDocument;
   int index = ::ImageList_AddIcon(images_, icon);
   ::DestroyIcon(icon);
-  return index < 0 ? zshell::kImgDocument : index;
+  if (index < 0) return zshell::kImgDocument;
+  cache[key] = index;
+  return index;
 }
 
 bool CFileView::QuerySaveDocumentsUnder(const std::u16string& prefix) {
@@ -202,6 +216,8 @@ void CFileView::OnContextMenu(int x, int y) {
 }
 
 LRESULT CFileView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  LRESULT handled = 0;
+  if (HandleExplorerMessage(*this, msg, w, l, handled)) return handled;
   switch (msg) {
     case WM_NOTIFY: {
       auto* nm = reinterpret_cast<NMHDR*>(l);

@@ -6,12 +6,15 @@
 
 #include <cstdarg>
 
+#include "ide/designer/win32/toolboxpane.h"
 #include "ide/workspace/model/look.h"
 #include "ide/workspace/shell/jumpline.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/debugcommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
+#include "ide/workspace/shell/win32/framecommands.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
 #include "ide/workspace/shell/win32/resource.h"
 #include "ide/workspace/win32/pump.h"
@@ -107,6 +110,7 @@ int CMainFrame::OnCreate() {
   host_->saveDocumentsUnder = [](const std::u16string& folder) { g_app.SaveDocumentsUnder(zfw::W(folder)); };
   driver_ = std::make_unique<BuildDriver>(*host_, m_options);
   AddCommands();
+  AddRemainingFrameCommands(*this);
   return 0;
 }
 
@@ -121,11 +125,9 @@ void CMainFrame::CreateDockingWindows() {
     return pane;
   };
   m_propertiesWnd = empty(158, 323);
-  m_cpuPane = empty(101, 317);
-  m_memoryPane = empty(102, 318);
-  m_globalsPane = empty(103, 319);
-  m_localsPane = empty(104, 320);
-  m_toolBoxPane = empty(105, 322);
+  m_debug = std::make_unique<CDebugCommands>(this);
+  m_debug->CreatePanes();
+  m_toolBoxPane = zdesigner::CreateFormToolBoxPane(m_hWnd, 105, 322);
   // Small icons of the panes (the high-colour variants where there are two).
   auto icon = [](UINT id) {
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
@@ -134,7 +136,7 @@ void CMainFrame::CreateDockingWindows() {
   m_outputWnd->SetIcon(icon(168));
   for (zfw::CDockablePane* p : {m_propertiesWnd.get(), m_cpuPane.get(), m_memoryPane.get(), m_globalsPane.get(),
                                 m_localsPane.get(), m_toolBoxPane.get()})
-    p->SetIcon(icon(166));
+    if (p) p->SetIcon(icon(166));
   DockPane(m_fileView.get(), zfw::DockSide::Left, 200);
   DockPane(m_outputWnd.get(), zfw::DockSide::Bottom, 160);
   DockPane(m_propertiesWnd.get(), zfw::DockSide::Right, 200);
@@ -193,10 +195,7 @@ void CMainFrame::AddCommands() {
   c.On(ID_WINDOW_TILE_HORZ, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); });
   c.On(ID_WINDOW_ARRANGE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); });
   c.On(ID_EDIT_COPY, [this] { m_outputWnd->m_wndOutputBuild.Send(WM_COPY); });
-  // Debug commands stay off while a build runs; the debugger fills them in.
-  for (int id : {ID_DEBUG_START, ID_DEBUG_STOP, ID_DEBUG_STEP_OVER, ID_DEBUG_STEP_INTO, ID_DEBUG_STEP_OUT,
-                 ID_DEBUG_CLEAR_BREAKPOINTS})
-    c.On(id, nullptr, [](zfw::CmdUI& ui) { ui.Enable(false); });
+  m_debug->AddCommands(c);
   // Solution-tree commands reach the explorer pane.
   for (int id : {ID_REFRESH, ID_SET_STARTUP, ID_OPEN_ITEM, ID_OPEN_FOLDER, ID_FILE_COMPILE})
     c.On(id, [this, id] { m_fileView->Commands().Execute(id); });
@@ -374,6 +373,7 @@ bool CMainFrame::PreTranslateMessage(MSG* msg) {
 }
 
 void CMainFrame::OnClose() {
+  if (m_debug) m_debug->StopBeforeClose();
   // A close during a build waits until the build has ended.
   if (IsBuilding()) {
     closePending_ = true;
@@ -383,6 +383,8 @@ void CMainFrame::OnClose() {
 }
 
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  LRESULT debugResult = 0;
+  if (m_debug && m_debug->HandleMessage(msg, w, l, &debugResult)) return debugResult;
   switch (msg) {
     case WM_OPEN_SOURCE_FILE:
       OpenSourceAt(reinterpret_cast<const wchar_t*>(w), -1, -1);

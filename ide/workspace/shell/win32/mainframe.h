@@ -12,6 +12,7 @@
 #include "ide/workspace/model/options.h"
 #include "ide/workspace/win32/win32host.h"
 
+class CDebugCommands;
 class CFileView;
 class COutputWnd;
 class CZLIDEView;
@@ -33,6 +34,7 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   bool m_buildRecordChanged = false;
 
   std::unique_ptr<CFileView> m_fileView;
+  std::unique_ptr<CDebugCommands> m_debug;  // panes, commands and thread of debugging
   std::unique_ptr<COutputWnd> m_outputWnd;
   std::unique_ptr<zfw::CDockablePane> m_propertiesWnd, m_cpuPane, m_memoryPane, m_globalsPane, m_localsPane,
       m_toolBoxPane;

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ide/designer/win32/designerhook.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/commandhook.h"
+#include "ide/workspace/shell/win32/debugcommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
@@ -536,8 +539,12 @@ void RunStep(const std::wstring& step) {
     Screenshot(arg);
   } else if (cmd == L"wait") {
     g_resumeAt = ::GetTickCount() + static_cast<DWORD>(_wtoi(arg.c_str()));
+  } else if (RunDebugHookStep(g_frame, cmd, arg)) {
   } else if (cmd == L"quit") {
     ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0);
+  } else if (cmd.rfind(L"form-", 0) == 0 && g_app.LoadFormParser() &&
+             zdesigner::DesignerTestStep(cmd, arg, g_frame, g_app.m_formTemplate, Log)) {
+  } else if (RunCommandStep(g_frame, cmd, arg, Log)) {
   } else if (!cmd.empty() && cmd[0] != L'#') {
     Log(L"FAIL unknown step: " + step);
   }

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Canvas frame time under wine64: one mouse step of dragging 50 and 200
+# selected controls, handled and painted from the real previews (the win64
+# build's dlgsmith_dialogcheck --frames). Needs xvfb-run.
+#
+#   bench/dlgsmith_editor/wine_frames.sh [win64 build folder]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build/win64}
+export WINEDEBUG=-all WINEPREFIX=$build/wine/prefix WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb-run -a -s "-screen 0 1280x1024x24" /usr/lib/wine/wine64 "$build/dlgsmith/dlgsmith_dialogcheck.exe" --frames

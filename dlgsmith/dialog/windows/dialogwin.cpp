@@ -1,0 +1,489 @@
+#include "dlgsmith/dialog/windows/dialogwin.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "dlgsmith/dialog/core/geometry.h"
+#include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/symbols.h"
+#include "dlgsmith/model/textfile.h"
+
+namespace dlg {
+
+namespace {
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+HFONT MakeFont(std::u16string_view face, int points, int weight, bool italic, int charset) {
+  HDC screen = GetDC(nullptr);
+  int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  std::u16string name(face.substr(0, 31));
+  return CreateFontW(height, 0, 0, 0, weight, italic, FALSE, FALSE, static_cast<DWORD>(charset), OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, W(name));
+}
+
+}  // namespace
+
+int GdiTextMetrics::TextWidth(std::u16string_view text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
+void GdiTextMetrics::DialogBaseUnits(std::u16string_view face, int pointSize, int weight, bool italic, int charset,
+                                     int& width, int& height) {
+  HFONT font = MakeFont(face, pointSize, weight, italic, charset);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE size{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  width = (size.cx / 26 + 1) / 2;
+  height = tm.tmHeight;
+}
+
+void GdiTextMetrics::AdjustWindowFrame(uint32_t style, uint32_t exStyle, int& width, int& height) {
+  RECT r{0, 0, width, height};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+}
+
+int GdiTextMetrics::LogPixelsY() {
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi;
+}
+
+HFONT CreateDialogFont(const DialogForm& form) {
+  return MakeFont(form.font.face, form.font.pointSize + form.zoom, form.font.weight ? form.font.weight : FW_NORMAL,
+                  form.font.italic, form.font.charset);
+}
+
+// --- Preview --------------------------------------------------------------------------
+
+namespace {
+
+INT_PTR CALLBACK PreviewDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// Header bytes in a DWORD-aligned buffer, as the dialog manager wants them.
+std::vector<DWORD> AlignedHeader(const DialogForm& form, uint32_t style) {
+  std::vector<uint8_t> bytes = DialogHeaderBytes(form, style);
+  std::vector<DWORD> aligned((bytes.size() + 3) / 4 + 1, 0);
+  memcpy(aligned.data(), bytes.data(), bytes.size());
+  return aligned;
+}
+
+// Sample content a new preview shows.
+void InitPreview(const Control& c, HWND window, const DialogForm& form) {
+  switch (c.GetTypeCode()) {
+    case kCtlProgressBar:
+      PostMessageW(window, PBM_SETPOS, 75, 0);
+      break;
+    case kCtlIpAddress:
+      SendMessageW(window, IPM_SETADDRESS, 0, 0);
+      break;
+    case kCtlTab:
+      for (int i = 5; i >= 1; --i) {
+        std::wstring text = L"Tab " + std::to_wstring(i);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(window, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      }
+      SendMessageW(window, TCM_SETCURSEL, 0, 0);
+      break;
+    case kCtlListView: {
+      SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | LVS_SHAREIMAGELISTS);
+      wchar_t title[] = L"Title";
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT | LVCF_WIDTH;
+      column.pszText = title;
+      column.cx = form.ToPixelX(40);
+      SendMessageW(window, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+      for (int i = 0; i < 6; ++i) {
+        std::wstring text = L"Item" + std::to_wstring(i + 1);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = text.data();
+        SendMessageW(window, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      }
+      SendMessageW(window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, c.exStyle);
+      break;
+    }
+    case kCtlTreeView: {
+      auto insert = [window](HTREEITEM parent, uint32_t textIndex) {
+        std::u16string text = GetUiString(textIndex);
+        TVINSERTSTRUCTW in{};
+        in.hParent = parent;
+        in.hInsertAfter = TVI_LAST;
+        in.item.mask = TVIF_TEXT;
+        in.item.pszText = reinterpret_cast<wchar_t*>(text.data());
+        return reinterpret_cast<HTREEITEM>(SendMessageW(window, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&in)));
+      };
+      HTREEITEM root = insert(TVI_ROOT, 833);
+      HTREEITEM expand = insert(root, 833);
+      insert(expand, 832);
+      insert(expand, 832);
+      HTREEITEM collapse = insert(root, 834);
+      insert(collapse, 832);
+      insert(collapse, 832);
+      insert(TVI_ROOT, 832);
+      SendMessageW(window, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+      SendMessageW(window, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(expand));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The progress bar's sample bar (classic drawing): a one-pixel frame in the
+// background colour, then chunks of the highlight colour up to position 70.
+void DrawProgressSample(HDC dc, HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  POINT offset{0, 0};
+  MapWindowPoints(window, GetParent(window), &offset, 1);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  POINT topLeft{outer.left, outer.top};
+  ScreenToClient(GetParent(window), &topLeft);
+  OffsetRect(&r, offset.x - topLeft.x, offset.y - topLeft.y);
+  HBRUSH bar = GetSysColorBrush(COLOR_HIGHLIGHT), back = GetSysColorBrush(COLOR_3DFACE);
+  FrameRect(dc, &r, back);
+  InflateRect(&r, -1, -1);
+  const uint32_t style = static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE));
+  const bool vertical = style & PBS_VERTICAL;
+  const int32_t length = vertical ? r.bottom - r.top : r.right - r.left;
+  const int32_t thickness = vertical ? r.right - r.left : r.bottom - r.top;
+  int32_t chunk = 0, gap = 0;
+  ProgressSample sample;
+  auto spans = ComputeProgressSpans(style, length, thickness, sample, false, -1, -1, &chunk, &gap);
+  auto fill = [&](bool isBar, int32_t a, int32_t b) {
+    RECT piece = vertical ? RECT{r.left, r.bottom - b, r.right, r.bottom - a} : RECT{r.left + a, r.top, r.left + b, r.bottom};
+    FillRect(dc, &piece, isBar ? bar : back);
+  };
+  const bool smooth = style & PBS_SMOOTH;
+  for (const ProgressSpan& span : spans) {
+    if (!span.bar || smooth) {
+      fill(span.bar, span.from, span.to);
+      continue;
+    }
+    for (const ProgressSpan& piece : SplitIntoChunks(span, chunk, gap)) fill(piece.bar, piece.from, piece.to);
+  }
+}
+
+}  // namespace
+
+PreviewSet::~PreviewSet() { Destroy(); }
+
+bool PreviewSet::Create(DialogForm& form, HWND parent) {
+  Destroy();
+  form_ = &form;
+  std::vector<DWORD> header = AlignedHeader(form, PreviewHeaderStyle(form.style));
+  dialog_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
+                                       parent, PreviewDialogProc, 0);
+  if (!dialog_) return false;
+  font_ = CreateDialogFont(form);
+  SendMessageW(dialog_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  form.ComputeBaseUnits();
+  form.UpdatePixelSize();
+  SetWindowPos(dialog_, nullptr, 0, 0, form.pixelWidth, form.pixelHeight, SWP_NOMOVE | SWP_NOZORDER);
+  for (const auto& c : form.Controls()) CreateControlPreview(*c);
+  return true;
+}
+
+void PreviewSet::Destroy() {
+  for (auto& [serial, window] : windows_) {
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    DestroyWindow(window);
+  }
+  windows_.clear();
+  if (dialog_) DestroyWindow(dialog_);
+  dialog_ = nullptr;
+  if (font_) DeleteObject(font_);
+  font_ = nullptr;
+}
+
+HWND PreviewSet::WindowOf(const Control& c) const {
+  auto it = windows_.find(c.serial);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+HWND PreviewSet::CreateControlPreview(Control& c) {
+  if (!dialog_) return nullptr;
+  auto old = windows_.find(c.serial);
+  if (old != windows_.end()) {
+    DestroyWindow(old->second);
+    windows_.erase(old);
+  }
+  c.UpdatePixelRect();
+  ControlWindowSpec plan = PreviewWindowSpec(c);
+  if (!plan.create) return nullptr;
+  HWND window = CreateWindowExW(plan.exStyle, W(plan.className), W(plan.text), plan.style, plan.pixels.left,
+                                plan.pixels.top, plan.pixels.right - plan.pixels.left,
+                                plan.pixels.bottom - plan.pixels.top, dialog_, nullptr, GetModuleHandleW(nullptr),
+                                nullptr);
+  if (!window) return nullptr;
+  windows_[c.serial] = window;
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  InitPreview(c, window, *form_);
+  // The size the class imposes becomes the control's: a list box without
+  // LBS_NOINTEGRALHEIGHT rounds its height to whole items. A drop-down
+  // combo box keeps its list height.
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
+  c.px = r.left;
+  c.py = r.top;
+  c.pcx = r.right - r.left;
+  if (c.cy == DisplayHeightDU(c)) c.pcy = r.bottom - r.top;
+  if (IsDropDownCombo(c)) {
+    RECT client{};
+    GetClientRect(window, &client);
+    c.edit.previewClientHeight = client.bottom;
+  }
+  DialogForm& f = *form_;
+  c.x = f.ToDialogX(c.px);
+  c.y = f.ToDialogY(c.py);
+  c.cx = f.ToDialogX(c.pcx);
+  c.cy = f.ToDialogY(c.pcy);
+  UpdateHandleRects(c);
+  SetWindowPos(window, nullptr, c.px, c.py, c.pcx, c.pcy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  return window;
+}
+
+void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
+  if (!form_) return;
+  const DialogForm& f = *form_;
+  int width = f.ToPixelX(f.cx), height = f.ToPixelY(f.cy);
+  HDC dc = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  const LayoutAids& aids = const_cast<FormEditor&>(editor).Aids();
+  if (aids.MarginShown() && aids.marginSize) {
+    // A one-pixel checkerboard of blue and white.
+    static const WORD kPattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kPattern);
+    HBRUSH brush = CreatePatternBrush(pattern);
+    COLORREF oldText = SetTextColor(dc, RGB(0, 0, 255));
+    COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    RECT m{f.ToPixelX(aids.marginSize), f.ToPixelY(aids.marginSize), width - f.ToPixelX(aids.marginSize) + 1,
+           height - f.ToPixelY(aids.marginSize)};
+    FrameRect(dc, &m, brush);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+    DeleteObject(brush);
+    DeleteObject(pattern);
+  }
+  if (aids.GridShown() && aids.GridStepX() >= 2 && aids.GridStepY() >= 2) {
+    int mo = aids.MarginOffset();
+    for (int y = mo; y <= f.cy - mo; y += aids.GridStepY())
+      for (int x = mo; x <= f.cx - mo; x += aids.GridStepX()) SetPixel(dc, f.ToPixelX(x), f.ToPixelY(y), 0);
+  }
+  for (const auto& cp : f.Controls()) {
+    const Control& c = *cp;
+    HWND window = WindowOf(c);
+    RECT r{c.px, c.py, c.px + c.pcx, c.py + DisplayHeightPixels(c)};
+    if (!window) {
+      FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+      continue;
+    }
+    // Each control is printed into a context of its own over a copy of the
+    // canvas under it, then copied to its place: controls set clip regions
+    // on the context they print into.
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) continue;
+    HDC one = CreateCompatibleDC(dc);
+    HBITMAP oneBitmap = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ oneOld = SelectObject(one, oneBitmap);
+    BitBlt(one, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
+    // Edit-like controls print nothing while hidden: visible for the print.
+    const int code = c.GetTypeCode();
+    const bool show = code == kCtlRichEdit || code == kCtlEdit || code == kCtlIpAddress || code == kCtlHotKey ||
+                      code == kCtlComboBox;
+    LONG style = GetWindowLongW(window, GWL_STYLE);
+    if (show) SetWindowLongW(window, GWL_STYLE, style | WS_VISIBLE);
+    if (c.GetTypeCode() == kCtlProgressBar) {
+      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
+      DrawProgressSample(one, window);
+    } else {
+      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1E);
+      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
+    }
+    if (show) SetWindowLongW(window, GWL_STYLE, style);
+    BitBlt(dc, r.left, r.top, w, h, one, 0, 0, SRCCOPY);
+    SelectObject(one, oneOld);
+    DeleteObject(oneBitmap);
+    DeleteDC(one);
+  }
+  if (editor.Mode() == DragMode::kBand && editor.BandDrawn()) {
+    // The band: a light blue tint of what lies under it, framed in the
+    // selection colour.
+    const DuRect& b = editor.Band();
+    int bw = b.right - b.left + 1, bh = b.bottom - b.top + 1;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), bw, -bh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section && bits) {
+      HDC band = CreateCompatibleDC(dc);
+      HGDIOBJ oldBand = SelectObject(band, section);
+      BitBlt(band, 0, 0, bw, bh, dc, b.left, b.top, SRCCOPY);
+      GdiFlush();
+      const COLORREF edge = GetSysColor(COLOR_HIGHLIGHT);
+      auto* px = static_cast<uint32_t*>(bits);
+      for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+          uint32_t& p = px[static_cast<size_t>(y) * bw + x];
+          uint32_t bl = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+          if (x == 0 || y == 0 || x == bw - 1 || y == bh - 1) {
+            r = GetRValue(edge), g = GetGValue(edge), bl = GetBValue(edge);
+          } else {
+            r = r * 93 / 128 + 43, g = g * 93 / 128 + 46, bl = bl * 92 / 128 + 54;
+          }
+          p = (r << 16) | (g << 8) | bl;
+        }
+      BitBlt(dc, b.left, b.top, bw, bh, band, 0, 0, SRCCOPY);
+      SelectObject(band, oldBand);
+      DeleteDC(band);
+    }
+    if (section) DeleteObject(section);
+  }
+  // The trackers of a move or resize in progress, at their new place.
+  if (editor.Mode() == DragMode::kMove || editor.Mode() == DragMode::kResize) {
+    for (const Control* c : editor.Selection()) {
+      if (!c->edit.trackInUse) continue;
+      const DuRect& t = c->edit.trackRect;
+      RECT tr{f.ToPixelX(t.left), f.ToPixelY(t.top), f.ToPixelX(t.right),
+              f.ToPixelY(t.top + (t.bottom - t.top == c->cy ? DisplayHeightDU(*c) : t.bottom - t.top))};
+      DrawFocusRect(dc, &tr);
+    }
+  }
+  HBRUSH snap = CreateSolidBrush(RGB(65, 105, 225));
+  for (const DuRect& g : editor.Guides().Lines()) {
+    RECT gr{g.left, g.top, g.right, g.bottom};
+    FrameRect(dc, &gr, snap);
+  }
+  DeleteObject(snap);
+  for (const Control* c : editor.Selection()) {
+    for (int i = 0; i < 8; ++i) {
+      const DuRect& h = c->edit.handles[i];
+      RECT hr{h.left, h.top, h.right, h.bottom};
+      bool solid = c == editor.Primary() && HandleUsable(*c, i);
+      FillRect(dc, &hr, GetSysColorBrush(solid ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+      FrameRect(dc, &hr, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+  }
+  BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// --- Test dialog -----------------------------------------------------------------------
+
+namespace {
+
+struct TestDialogState {
+  DialogForm* form;
+  HFONT font;
+};
+
+BOOL CALLBACK ResetChildFont(HWND child, LPARAM) {
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  return TRUE;
+}
+
+// The linked menu resource as a menu of the test window (its template is
+// the resource's own data).
+HMENU BuildLinkedMenu(const DialogForm& form) {
+  auto* resource = dynamic_cast<Resource*>(form.GetMenuResource());
+  if (!resource) return nullptr;
+  BinaryBuffer buffer;
+  resource->Serialise(buffer);
+  std::vector<uint8_t> bytes = buffer.ToArray();
+  std::vector<DWORD> aligned(bytes.size() / 4 + 2, 0);
+  memcpy(aligned.data(), bytes.data(), bytes.size());
+  return LoadMenuIndirectW(aligned.data());
+}
+
+void InitTestDialog(DialogForm& form, HWND window, HFONT font) {
+  if (HMENU menu = BuildLinkedMenu(form)) SetMenu(window, menu);
+  UINT flags = SWP_NOZORDER | ((form.style & 0x800) ? SWP_NOMOVE : 0);
+  SetWindowPos(window, nullptr, form.pixelX, form.pixelY, form.pixelWidth, form.pixelHeight, flags);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SetWindowTextW(window, W(form.caption));
+  for (const auto& c : form.Controls()) {
+    ControlWindowSpec plan = TestWindowSpec(*c);
+    if (!plan.create) continue;
+    HWND child = CreateWindowExW(plan.exStyle, W(plan.className), W(plan.text), plan.style, plan.pixels.left,
+                                 plan.pixels.top, plan.pixels.right - plan.pixels.left,
+                                 plan.pixels.bottom - plan.pixels.top, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(c->GetValue() & 0xFFFF)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+}
+
+INT_PTR CALLBACK TestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* state = reinterpret_cast<TestDialogState*>(lParam);
+      SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
+      InitTestDialog(*state->form, window, state->font);
+      PostMessageW(window, WM_NCPAINT, 1, 1);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (wParam == IDOK || wParam == IDCANCEL) {
+        EnumChildWindows(window, ResetChildFont, 0);
+        EndDialog(window, 0);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+int ShowTestDialog(DialogForm& form, HWND owner) {
+  std::vector<DWORD> header = AlignedHeader(form, TestDialogStyle(form.style));
+  TestDialogState state{&form, CreateDialogFont(form)};
+  INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
+                                           owner, TestDialogProc, reinterpret_cast<LPARAM>(&state));
+  DeleteObject(state.font);
+  return static_cast<int>(result);
+}
+
+HWND CreateTestDialog(DialogForm& form, HWND owner) {
+  std::vector<DWORD> header = AlignedHeader(form, TestDialogStyle(form.style));
+  // The state lives as long as the program: the check closes the dialog.
+  auto* state = new TestDialogState{&form, CreateDialogFont(form)};
+  return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
+                                    owner, TestDialogProc, reinterpret_cast<LPARAM>(state));
+}
+
+}  // namespace dlg

@@ -1,0 +1,67 @@
+// The dialog editor's Win32 side: dialog base units measured with GDI, the
+// preview dialog with one real, hidden child window per control, the
+// canvas picture printed from those windows, and the test dialog.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/model/messages.h"
+
+namespace dlg {
+
+// Text measuring and dialog base units from GDI: the average width of the
+// 52 Latin letters of the dialog font, rounded as the dialog manager
+// rounds it, and the font's character height.
+class GdiTextMetrics : public TextMetrics {
+ public:
+  int TextWidth(std::u16string_view text) override;
+  void DialogBaseUnits(std::u16string_view face, int pointSize, int weight, bool italic, int charset, int& width,
+                       int& height) override;
+  void AdjustWindowFrame(uint32_t style, uint32_t exStyle, int& width, int& height) override;
+  int LogPixelsY() override;
+};
+
+// The dialog font at its point size plus the zoom offset.
+HFONT CreateDialogFont(const DialogForm& form);
+
+// The preview of one form: the disabled child dialog the dialog manager
+// creates from the form's header, and the controls' windows by serial.
+class PreviewSet {
+ public:
+  PreviewSet() = default;
+  ~PreviewSet();
+  PreviewSet(const PreviewSet&) = delete;
+  PreviewSet& operator=(const PreviewSet&) = delete;
+
+  bool Create(DialogForm& form, HWND parent);
+  void Destroy();
+  // (Re)creates the preview window of one control and reads back the size
+  // a window class imposes.
+  HWND CreateControlPreview(Control& c);
+  HWND Dialog() const { return dialog_; }
+  HWND WindowOf(const Control& c) const;
+  // Paints the canvas into a device context: background, margin, grid,
+  // the controls printed from their previews, band, guides and the
+  // selection handles.
+  void Paint(HDC dc, const FormEditor& editor) const;
+
+ private:
+  DialogForm* form_ = nullptr;
+  HWND dialog_ = nullptr;
+  HFONT font_ = nullptr;
+  std::map<int32_t, HWND> windows_;
+};
+
+// The test dialog: a modal popup with one window per control of its real
+// class; Enter, Escape and buttons with ID 1 or 2 close it.
+int ShowTestDialog(DialogForm& form, HWND owner);
+// The same dialog modeless, for checks; closed by IDOK or IDCANCEL.
+HWND CreateTestDialog(DialogForm& form, HWND owner);
+
+}  // namespace dlg

@@ -1,0 +1,88 @@
+#include "ide/debugger/ui/memwatch.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "port/port.h"
+
+namespace zdbg {
+
+const int kMemReadoutControls[kMemReadoutCount] = {1038, 1039, 1032, 1033, 1034, 1035, 1036, 1037};
+
+namespace {
+std::u16string Fmt(const char* fmt, long long v) {
+  char b[32];
+  std::snprintf(b, sizeof b, fmt, v);
+  std::u16string out;
+  for (const char* p = b; *p; ++p) out += static_cast<char16_t>(*p);
+  return out;
+}
+}  // namespace
+
+MemReadPlan PlanStopReads(const CDebugRegisterSnapshot& s, uint32_t codeLength) {
+  MemReadPlan p;
+  p.code = {codeLength != 0, s.registers.eip - 1u, codeLength};
+  uint32_t e0 = s.stackStart, e = s.registers.esp;
+  uint64_t span = static_cast<uint64_t>(e0) - e + 4;
+  if (e <= e0 && span <= UINT32_MAX) p.stack = {true, e, static_cast<uint32_t>(span)};
+  if (s.dataAddress != 0) p.data = {s.dataSize != 0, s.dataAddress, s.dataSize};
+  return p;
+}
+
+MemReadoutTexts MakeCaretReadout(const uint8_t* data, uint32_t length, uint32_t base, uint32_t offset) {
+  uint8_t b[4] = {0, 0, 0, 0};
+  uint32_t n = 0;
+  if (data && offset < length) {
+    n = length - offset < 4 ? length - offset : 4;
+    std::memcpy(b, data + offset, n);
+  }
+  uint32_t x = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  MemReadoutTexts t;
+  t[kMemAddress] = Fmt("0x%08llX", static_cast<uint32_t>(base + offset));
+  if (b[0] != 0) {
+    std::string bytes(1, static_cast<char>(b[0]));
+    if (b[0] >= 0x80 && b[1] != 0) bytes += static_cast<char>(b[1]);
+    t[kMemChar] = port::FromSystemCodePage(bytes);
+  }
+  t[kMemU8] = Fmt("0x%02llX", b[0]);
+  t[kMemS8] = Fmt("%lld", static_cast<int8_t>(b[0]));
+  t[kMemU16] = Fmt("0x%04llX", x & 0xFFFF);
+  t[kMemS16] = Fmt("%lld", static_cast<int16_t>(x & 0xFFFF));
+  t[kMemU32] = Fmt("0x%08llX", x);
+  t[kMemS32] = Fmt("%lld", static_cast<int32_t>(x));
+  return t;
+}
+
+bool DisassembleText(const DisassemblerCalls& c, const uint8_t* data, uint32_t length, uint32_t base,
+                     std::u16string& text) {
+  if (!c.init || !c.line || !c.isEnd || !data || length == 0) return false;
+  c.init(data, length, base);
+  text.clear();
+  char line[1024];
+  // Each call moves at least one byte on; the bound guards a library that does not.
+  for (uint64_t guard = 0; !c.isEnd() && guard <= length; ++guard) {
+    line[0] = 0;
+    c.line(line);
+    line[sizeof line - 1] = 0;
+    text += port::FromSystemCodePage(line);
+    text += u"\r\n";
+  }
+  return true;
+}
+
+MemLayout ComputeMemLayout(const MemLayoutInput& in) {
+  MemLayout o;
+  o.othersShown = !in.dataOnly;
+  if (in.dataOnly)
+    o.data = {5, in.fullData.top, 5 + (in.clientWidth - 10), in.clientHeight};
+  else
+    o.data = {in.fullData.left, in.fullData.top, in.clientWidth - 5, in.clientHeight};
+  o.label1052 = {o.data.left, in.label1052.top, o.data.left + in.label1052.width(), in.label1052.bottom};
+  int x = o.label1052.right + 10;
+  o.button1043 = {x, in.button1043.top, x + in.button1043.width(), in.button1043.bottom};
+  x = o.button1043.right + 10;
+  o.button1047 = {x, in.button1047.top, x + in.button1047.width(), in.button1047.bottom};
+  return o;
+}
+
+}  // namespace zdbg

@@ -1,0 +1,217 @@
+#include "ide/debugger/ui/watchrows.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "port/port.h"
+
+namespace zdbg {
+
+namespace {
+
+constexpr int kKindStruct = 2, kKindUnion = 3, kKindFunction = 5;
+constexpr int kInt8 = 0, kEnumeration = 14;
+
+// Bytes of a value: a window into the variable's buffer.
+struct Bytes {
+  const uint8_t* p = nullptr;
+  size_t n = 0;
+  Bytes Sub(uint64_t offset) const {
+    if (offset >= n) return {};
+    return {p + offset, n - static_cast<size_t>(offset)};
+  }
+};
+
+std::u16string Ascii(const char* s) {
+  std::u16string out;
+  while (*s) out += static_cast<char16_t>(*s++);
+  return out;
+}
+
+// Product of the dimensions, saturated (a negative dimension counts 0).
+uint64_t ElementCount(const std::vector<int32_t>& dims) {
+  uint64_t n = 1;
+  for (int32_t d : dims) {
+    uint64_t v = d > 0 ? static_cast<uint64_t>(d) : 0;
+    if (v != 0 && n > UINT64_MAX / v)
+      n = UINT64_MAX;
+    else
+      n *= v;
+  }
+  return n;
+}
+
+uint64_t Le(const uint8_t* p, int width) {
+  uint64_t v = 0;
+  for (int i = 0; i < width; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+  return v;
+}
+
+// Width in bytes of one element of a type number; 0 for types shown empty.
+int ElementWidth(int number) {
+  switch (number) {
+    case 0: case 1: return 1;
+    case 2: case 3: return 2;
+    case 4: case 5: case 10: case 13: case 14: return 4;
+    case 11: return 8;
+    default: return 0;
+  }
+}
+
+// Width the empty-shown types take in the buffer.
+int EmptyWidth(int number) {
+  switch (number) {
+    case 6: case 7: return 8;
+    case 8: case 9: return 16;
+    case 12: return 10;
+    default: return 0;
+  }
+}
+
+// The text of one element; b holds at least ElementWidth bytes.
+void FormatElement(int number, const uint8_t* b, std::string& out) {
+  char buf[512];
+  switch (number) {
+    case 0: std::snprintf(buf, sizeof buf, "0x%02X", static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b[0])))); break;
+    case 1: std::snprintf(buf, sizeof buf, "0x%02X", b[0]); break;
+    case 2: std::snprintf(buf, sizeof buf, "0x%04X", static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(Le(b, 2))))); break;
+    case 3: std::snprintf(buf, sizeof buf, "0x%04X", static_cast<uint32_t>(Le(b, 2))); break;
+    case 4: case 5: case 13: case 14: std::snprintf(buf, sizeof buf, "0x%08X", static_cast<uint32_t>(Le(b, 4))); break;
+    case 10: {
+      float f;
+      uint32_t u = static_cast<uint32_t>(Le(b, 4));
+      std::memcpy(&f, &u, 4);
+      std::snprintf(buf, sizeof buf, "%f", static_cast<double>(f));
+      break;
+    }
+    case 11: {
+      double d;
+      uint64_t u = Le(b, 8);
+      std::memcpy(&d, &u, 8);
+      std::snprintf(buf, sizeof buf, "%f", d);
+      break;
+    }
+    default: buf[0] = 0; break;
+  }
+  out += buf;
+}
+
+std::u16string ValueText(const WatchVariable& v, Bytes b) {
+  if (!v.hasType) return {};
+  std::string out;
+  if (v.dims.empty()) {
+    if (v.typeKind == kKindFunction) {
+      if (b.n >= 4) FormatElement(4, b.p, out);
+    } else {
+      int w = ElementWidth(v.typeNumber);
+      if (w && b.n >= static_cast<size_t>(w)) FormatElement(v.typeNumber, b.p, out);
+    }
+    return Ascii(out.c_str());
+  }
+  uint64_t count = ElementCount(v.dims);
+  if (v.typeKind != kKindFunction && v.typeNumber == kInt8) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(count, b.n));
+    if (n == 0) return {};
+    const void* zero = std::memchr(b.p, 0, n);
+    if (zero) n = static_cast<const uint8_t*>(zero) - b.p;
+    return port::FromSystemCodePage(std::string_view(reinterpret_cast<const char*>(b.p), n));
+  }
+  int number = v.typeKind == kKindFunction ? 4 : v.typeNumber;
+  int w = ElementWidth(number);
+  int step = w ? w : EmptyWidth(number);
+  if (step == 0) return {};
+  // Only the elements that lie wholly in the buffer are shown.
+  count = std::min<uint64_t>(count, b.n / static_cast<size_t>(step));
+  if (w == 0) return std::u16string(count ? count - 1 : 0, u',');
+  out.reserve(static_cast<size_t>(count) * 11);
+  for (uint64_t k = 0; k < count; ++k) {
+    if (k) out += ',';
+    FormatElement(number, b.p + k * static_cast<uint64_t>(w), out);
+  }
+  return Ascii(out.c_str());
+}
+
+void AddRows(const WatchVariable& v, const std::u16string& name, const std::vector<int32_t>& dims, Bytes b,
+             std::vector<WatchRow>& into);
+
+// The elements of an array of structures: named by the counters, last
+// dimension fastest.
+void AddElements(const WatchVariable& v, const std::vector<int32_t>& dims, Bytes b, WatchRow& row) {
+  uint64_t count = ElementCount(dims);
+  uint64_t size = v.typeSize > 0 ? static_cast<uint64_t>(v.typeSize) : 0;
+  // Elements beyond the buffer have no bytes to show.
+  uint64_t inBuffer = size ? (b.n + size - 1) / size : (b.n ? 1 : 0);
+  count = std::min(count, inBuffer);
+  std::vector<int32_t> counters(dims.size(), 0);
+  static const std::vector<int32_t> kNoDims;
+  for (uint64_t k = 0; k < count; ++k) {
+    AddRows(v, WatchIndexText(counters), kNoDims, b.Sub(k * size), row.children);
+    for (size_t i = counters.size(); i-- > 0;) {
+      if (++counters[i] < dims[i]) break;
+      counters[i] = 0;
+    }
+  }
+}
+
+void AddRows(const WatchVariable& v, const std::u16string& name, const std::vector<int32_t>& dims, Bytes b,
+             std::vector<WatchRow>& into) {
+  into.emplace_back();
+  WatchRow& row = into.back();
+  row.name = name;
+  if (v.hasType && (v.typeKind == kKindStruct || v.typeKind == kKindUnion)) {
+    row.image = 1;
+    row.type = v.typeName;
+    if (!dims.empty()) {
+      row.dims = WatchIndexText(dims);
+      AddElements(v, dims, b, row);
+    } else {
+      for (const WatchVariable& m : v.members) AddRows(m, m.name, m.dims, b.Sub(m.address), row.children);
+    }
+    return;
+  }
+  WatchVariable shown;
+  shown.hasType = v.hasType;
+  shown.typeKind = v.typeKind;
+  shown.typeNumber = v.typeNumber;
+  shown.dims = dims;
+  row.value = ValueText(shown, b);
+  row.type = v.hasType && v.typeNumber == kEnumeration ? std::u16string(u"枚举") : v.typeName;
+  if (!dims.empty()) row.dims = WatchIndexText(dims);
+}
+
+void Dump(const std::vector<WatchRow>& rows, int depth, std::string& out) {
+  for (const WatchRow& r : rows) {
+    out.append(2 * static_cast<size_t>(depth), ' ');
+    out += port::ToUtf8(r.name) + " | " + port::ToUtf8(r.value) + " | " + port::ToUtf8(r.type) + " | " +
+           port::ToUtf8(r.dims) + " | " + std::to_string(r.image) + "\n";
+    Dump(r.children, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+std::u16string WatchIndexText(const std::vector<int32_t>& values) {
+  std::u16string out;
+  char b[24];
+  for (int32_t v : values) {
+    std::snprintf(b, sizeof b, "[%d]", v);
+    out += Ascii(b);
+  }
+  return out;
+}
+
+std::vector<WatchRow> BuildWatchRows(const std::vector<WatchVariable>& list) {
+  std::vector<WatchRow> rows;
+  rows.reserve(list.size());
+  for (const WatchVariable& v : list) AddRows(v, v.name, v.dims, Bytes{v.value.data(), v.value.size()}, rows);
+  return rows;
+}
+
+std::string DumpWatchRows(const std::vector<WatchRow>& rows) {
+  std::string out;
+  Dump(rows, 0, out);
+  return out;
+}
+
+}  // namespace zdbg

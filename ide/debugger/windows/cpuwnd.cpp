@@ -1,0 +1,119 @@
+// The CPU pane: dialog 385 with the register boxes and the EFLAGS table,
+// filled from the CPU model.
+#include "ide/debugger/windows/debugwindows.h"
+#include "port/port.h"
+
+namespace zdbgwin {
+
+void CWatchPaneBase::AdjustLayout(int cx, int cy) {
+  if (child_) ::SetWindowPos(child_, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+bool CCPUWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
+  if (!Create(title, frame, id)) return false;
+  child_ = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(385), m_hWnd, DialogProc,
+                                reinterpret_cast<LPARAM>(this));
+  if (!child_) return false;
+  ::ShowWindow(child_, SW_SHOW);
+  return true;
+}
+
+INT_PTR CALLBACK CCPUWatchPane::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  auto* self = reinterpret_cast<CCPUWatchPane*>(::GetWindowLongPtrW(h, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG:
+      ::SetWindowLongPtrW(h, DWLP_USER, l);
+      self = reinterpret_cast<CCPUWatchPane*>(l);
+      self->child_ = h;
+      self->OnInitDialog();
+      return TRUE;
+    case zdbg::WM_DEBUG_REGISTERS:
+      if (self && w) {
+        self->model_.SetRegisters(reinterpret_cast<const zdbg::CDebugRegisterSnapshot*>(w)->registers);
+        self->Push();
+      }
+      ::SetWindowLongPtrW(h, DWLP_MSGRESULT, 1);
+      return TRUE;
+    case zdbg::WM_DEBUG_CLEAR_WATCH:
+      if (self) {
+        self->model_.Clear();
+        self->Push();
+      }
+      ::SetWindowLongPtrW(h, DWLP_MSGRESULT, 1);
+      return TRUE;
+    case WM_DESTROY:
+      if (self && self->listFont_) ::DeleteObject(self->listFont_);
+      if (self) self->listFont_ = nullptr;
+      break;
+    default: break;
+  }
+  return FALSE;
+}
+
+void CCPUWatchPane::OnInitDialog() {
+  HWND list = ::GetDlgItem(child_, zdbg::kCpuFlagListControl);
+  for (int c = 0; c < zdbg::kCpuFlagColumns; ++c) {
+    LVCOLUMNW col = {};
+    col.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+    col.fmt = LVCFMT_CENTER;
+    col.cx = 25;
+    col.pszText = const_cast<wchar_t*>(L"a");
+    ::SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  }
+  for (int r = 0; r < zdbg::kCpuFlagRows; ++r) {
+    LVITEMW it = {};
+    it.mask = LVIF_TEXT;
+    it.iItem = r;
+    it.pszText = const_cast<wchar_t*>(L"");
+    ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+  LOGFONTW lf = {};
+  lf.lfHeight = 12;
+  lstrcpyW(lf.lfFaceName, L"宋体");
+  listFont_ = ::CreateFontIndirectW(&lf);
+  ::SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_), TRUE);
+  DWORD ex = static_cast<DWORD>(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+  ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, ex | LVS_EX_GRIDLINES);
+  Push();
+}
+
+void CCPUWatchPane::Push() {
+  for (int i = 0; i < zdbg::kCpuTextCount; ++i)
+    ::SetDlgItemTextW(child_, zdbg::kCpuTextControls[i], zfw::W(model_.text(i)).c_str());
+  HWND list = ::GetDlgItem(child_, zdbg::kCpuFlagListControl);
+  for (int r = 0; r < zdbg::kCpuFlagRows; ++r)
+    for (int c = 0; c < zdbg::kCpuFlagColumns; ++c) {
+      std::wstring t = zfw::W(model_.flag(r, c));
+      LVITEMW it = {};
+      it.iSubItem = c;
+      it.pszText = t.data();
+      ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&it));
+    }
+}
+
+std::string CCPUWatchPane::Dump() const {
+  // What the controls show, read back from them.
+  std::string out;
+  wchar_t buf[128];
+  for (int i = 0; i < zdbg::kCpuTextCount; ++i) {
+    ::GetDlgItemTextW(child_, zdbg::kCpuTextControls[i], buf, 127);
+    out += std::to_string(zdbg::kCpuTextControls[i]) + "=" + port::ToUtf8(zfw::U(buf)) + "\n";
+  }
+  HWND list = ::GetDlgItem(child_, zdbg::kCpuFlagListControl);
+  for (int r = 0; r < zdbg::kCpuFlagRows; ++r) {
+    out += "flags" + std::to_string(r) + "=";
+    for (int c = 0; c < zdbg::kCpuFlagColumns; ++c) {
+      LVITEMW it = {};
+      it.iSubItem = c;
+      it.pszText = buf;
+      it.cchTextMax = 127;
+      buf[0] = 0;
+      ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&it));
+      out += (c ? "|" : "") + port::ToUtf8(zfw::U(buf));
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace zdbgwin

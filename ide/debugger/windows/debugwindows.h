@@ -1,0 +1,197 @@
+// The debugger's windows on the class layer: the CPU, memory and variable
+// watch panes with their child windows, the hex view and the hex number
+// box. Each is a thin shell over its model in ide/debugger/ui/.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/debugger/debugrecords.h"
+#include "ide/debugger/ui/cpuwatch.h"
+#include "ide/debugger/ui/hexnumber.h"
+#include "ide/debugger/ui/hexview.h"
+#include "ide/debugger/ui/memwatch.h"
+#include "ide/debugger/ui/watchrows.h"
+#include "ide/framework/win32/panes.h"
+
+#include <commctrl.h>
+
+namespace zdbgwin {
+
+// Sent by a memory window's hex view to its parent when the caret is
+// placed: wParam = the view's window, lParam = POINT* (client pixels).
+constexpr UINT WM_HEXVIEW_CARET_MOVED = WM_USER + 180;
+constexpr UINT WM_HEXVIEW_UPDATE_SCROLLBARS = WM_USER + 0x5000;
+constexpr UINT kHexConvertMessage = 2817;
+
+// The frame's hand-over of memory requests to the debugger thread; set by
+// the frame. Each answers 1 when bytes were transferred.
+extern std::function<int(uint32_t& bytesRead, uint32_t address, uint32_t size, uint8_t* buffer)> g_readDebuggee;
+extern std::function<int(uint32_t address, const uint8_t* buffer, uint32_t size)> g_writeDebuggee;
+int ReadDebuggeeMemory(uint32_t& bytesRead, uint32_t address, uint32_t size, uint8_t* buffer);
+int WriteDebuggeeMemory(uint32_t address, const uint8_t* buffer, uint32_t size);
+
+// The hex view: paints its model, routes input to it.
+class CHexEditBase : public zfw::CWnd {
+ public:
+  CHexEditBase();
+  ~CHexEditBase() override;
+  // Takes the place of a dialog's placeholder control (same id, rectangle and style bits).
+  bool ReplaceControl(HWND dialog, int id);
+  void SetData(uint32_t length, const uint8_t* bytes);
+  zdbg::HexViewModel& model() { return model_; }
+  bool Copy();
+  bool Paste();
+  bool SelectAll();
+  virtual void SetReadOnly(bool readOnly, bool redraw);
+  static UINT ClipboardFormat();
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+  virtual void OnCaretMoved(int x, int y);
+  void PlaceCaret();
+  void Changed();  // EN_CHANGE to the parent
+  void Paint();
+  void UpdateScrollBars();
+  void TakeMetrics();
+
+  zdbg::HexViewModel model_;
+  HFONT font_ = nullptr;
+  bool ownsFont_ = false;
+  bool caretCreated_ = false;
+  int caretW_ = 0, caretH_ = 0;
+  int id_ = 0;
+};
+
+// The memory window's views: tell the parent where the caret went.
+class CMemWatchHexEdit : public CHexEditBase {
+ protected:
+  void OnCaretMoved(int x, int y) override;
+};
+
+// The number box: filters keys and pastes, colours itself by notation.
+class CHexEdit : public zfw::CWnd {
+ public:
+  CHexEdit();
+  ~CHexEdit() override;
+  void Attach(HWND dialog, int id);
+  uint32_t GetValue() const;
+  void SetText(const std::wstring& text);
+  // The parent's WM_CTLCOLOREDIT for this box.
+  HBRUSH OnCtlColor(HDC dc);
+  void OnUpdate();
+  bool hexMode() const { return hex_; }
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+ private:
+  zdbg::HexNumberEdit State() const;
+  void PasteNormalized();
+  void ContextMenu(int x, int y);
+  bool hex_ = false;
+  HBRUSH hexBrush_, decBrush_;
+};
+
+// A pane that hosts one child window sized to its client area.
+class CWatchPaneBase : public zfw::CDockablePane {
+ public:
+  HWND child() const { return child_; }
+
+ protected:
+  void AdjustLayout(int cx, int cy) override;
+  HWND child_ = nullptr;
+};
+
+class CCPUWatchPane : public CWatchPaneBase {
+ public:
+  bool CreatePane(const std::wstring& title, HWND frame, UINT id);
+  zdbg::CpuWatchModel& model() { return model_; }
+  std::string Dump() const;
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+  void OnInitDialog();
+  void Push();
+  zdbg::CpuWatchModel model_;
+  HFONT listFont_ = nullptr;
+};
+
+class CMemWatchPane : public CWatchPaneBase {
+ public:
+  bool CreatePane(const std::wstring& title, HWND frame, UINT id);
+  ~CMemWatchPane() override;
+  std::string Dump() const;
+  CMemWatchHexEdit& view(zdbg::MemView v) { return views_[v]; }
+  // Test hook: sets the data-only mode as the check box does.
+  void SetDataOnly(bool on);
+  void FetchData() { OnFetchData(); }
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+  void OnInitDialog();
+  void OnDebugRegisters(const zdbg::CDebugRegisterSnapshot& s, void* module);
+  void OnDebugClear();
+  void OnCaret(HWND view, POINT p);
+  void OnFetchData();
+  void OnSave(zdbg::MemView v);
+  void DisassembleCode();
+  void LayoutViews();
+  void Anchor();
+  void OnSize(int cx, int cy);
+  bool ReadInto(zdbg::MemView v, uint32_t address, uint32_t size);
+  void UpdateButtons();
+
+  CMemWatchHexEdit views_[3];
+  CHexEdit address_, length_, codeLength_;
+  zdbg::MemButtons buttons_;
+  zdbg::MemReadoutTexts readout_;
+  bool dataOnly_ = false;
+  RECT fullData_ = {};
+  void* module_ = nullptr;
+  HFONT disFont_ = nullptr;
+  // Anchors: control id, rectangle at initialisation, follow right, follow bottom.
+  struct AnchorEntry {
+    int id;
+    RECT rect;
+    bool right, bottom;
+  };
+  std::vector<AnchorEntry> anchors_;
+  SIZE initialClient_ = {};
+  // The template's client size: the anchored layout never shrinks below it
+  // (a pane smaller than the dialog clips it instead).
+  SIZE templateClient_ = {};
+};
+
+class CVarWatchPane : public CWatchPaneBase {
+ public:
+  bool CreatePane(const std::wstring& title, HWND frame, UINT id);
+  ~CVarWatchPane() override;
+  void OnDebugVariables(const std::vector<zdbg::WatchVariable>& list);
+  void OnDebugClear();
+  std::string Dump() const;
+  const std::vector<zdbg::WatchRow>& rows() const { return rows_; }
+  // Expands every row (test hook).
+  void ExpandAll();
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+ private:
+  struct Shown {
+    const zdbg::WatchRow* row;
+    int depth;
+    bool expanded;
+  };
+  void Refill();
+  void Toggle(int item);
+  std::vector<zdbg::WatchRow> rows_;
+  std::vector<Shown> shown_;
+  std::vector<const zdbg::WatchRow*> expanded_;
+  std::vector<const zdbg::WatchRow*> removed_;
+  HIMAGELIST images_ = nullptr;
+};
+
+}  // namespace zdbgwin

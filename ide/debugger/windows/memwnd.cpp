@@ -1,0 +1,315 @@
+// The memory pane: dialog 386 with the code, stack and data views, the
+// readout of the caret's bytes, the disassembly and the fetch and save
+// buttons.
+#include <algorithm>
+
+#include "ide/debugger/windows/debugwindows.h"
+#include "port/port.h"
+
+namespace zdbgwin {
+
+std::function<int(uint32_t&, uint32_t, uint32_t, uint8_t*)> g_readDebuggee;
+std::function<int(uint32_t, const uint8_t*, uint32_t)> g_writeDebuggee;
+
+int ReadDebuggeeMemory(uint32_t& bytesRead, uint32_t address, uint32_t size, uint8_t* buffer) {
+  bytesRead = 0;
+  return g_readDebuggee ? g_readDebuggee(bytesRead, address, size, buffer) : 0;
+}
+
+int WriteDebuggeeMemory(uint32_t address, const uint8_t* buffer, uint32_t size) {
+  return g_writeDebuggee ? g_writeDebuggee(address, buffer, size) : 0;
+}
+
+namespace {
+constexpr int kFetch = 1031, kDataOnly = 1048, kDisassemble = 1046, kDisassembly = 1045;
+constexpr int kCodeLengthLabel = 1049;
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT r = {};
+  HWND c = ::GetDlgItem(dialog, id);
+  if (c) {
+    ::GetWindowRect(c, &r);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  }
+  return r;
+}
+void MoveChild(HWND dialog, int id, const zdbg::MemRect& r) {
+  ::SetWindowPos(::GetDlgItem(dialog, id), nullptr, r.left, r.top, r.width(), r.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+zdbg::MemRect Of(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+}  // namespace
+
+bool CMemWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
+  if (!Create(title, frame, id)) return false;
+  child_ = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(386), m_hWnd, DialogProc,
+                                reinterpret_cast<LPARAM>(this));
+  if (!child_) return false;
+  ::ShowWindow(child_, SW_SHOW);
+  return true;
+}
+
+CMemWatchPane::~CMemWatchPane() {
+  if (disFont_) ::DeleteObject(disFont_);
+}
+
+INT_PTR CALLBACK CMemWatchPane::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  auto* self = reinterpret_cast<CMemWatchPane*>(::GetWindowLongPtrW(h, DWLP_USER));
+  auto result = [h](LRESULT r) {
+    ::SetWindowLongPtrW(h, DWLP_MSGRESULT, r);
+    return TRUE;
+  };
+  switch (msg) {
+    case WM_INITDIALOG:
+      ::SetWindowLongPtrW(h, DWLP_USER, l);
+      self = reinterpret_cast<CMemWatchPane*>(l);
+      self->child_ = h;
+      self->OnInitDialog();
+      return TRUE;
+    case zdbg::WM_DEBUG_REGISTERS:
+      if (self && w) self->OnDebugRegisters(*reinterpret_cast<const zdbg::CDebugRegisterSnapshot*>(w), reinterpret_cast<void*>(l));
+      return result(1);
+    case zdbg::WM_DEBUG_CLEAR_WATCH:
+      if (self) self->OnDebugClear();
+      return result(1);
+    case WM_HEXVIEW_CARET_MOVED:
+      if (self) self->OnCaret(reinterpret_cast<HWND>(w), *reinterpret_cast<const POINT*>(l));
+      return result(1);
+    case WM_SIZE:
+      if (self) self->OnSize(LOWORD(l), HIWORD(l));
+      return TRUE;
+    case WM_CTLCOLOREDIT:
+      if (self)
+        for (CHexEdit* box : {&self->address_, &self->length_, &self->codeLength_})
+          if (box->m_hWnd == reinterpret_cast<HWND>(l)) return reinterpret_cast<INT_PTR>(box->OnCtlColor(reinterpret_cast<HDC>(w)));
+      break;
+    case WM_COMMAND: {
+      if (!self) break;
+      int id = LOWORD(w), code = HIWORD(w);
+      if (code == EN_UPDATE) {
+        for (CHexEdit* box : {&self->address_, &self->length_, &self->codeLength_})
+          if (box->m_hWnd == reinterpret_cast<HWND>(l)) box->OnUpdate();
+        return TRUE;
+      }
+      if (code == EN_CHANGE) {
+        for (int v = 0; v < 3; ++v)
+          if (id == zdbg::kMemViewControl[v]) {
+            self->buttons_.Edited(static_cast<zdbg::MemView>(v));
+            self->UpdateButtons();
+          }
+        return TRUE;
+      }
+      if (code != BN_CLICKED) break;
+      switch (id) {
+        case kFetch: self->OnFetchData(); return TRUE;
+        case kDataOnly: self->SetDataOnly(!self->dataOnly_); return TRUE;
+        case kDisassemble: self->DisassembleCode(); return TRUE;
+        default:
+          for (int v = 0; v < 3; ++v)
+            if (id == zdbg::kMemSaveButton[v]) self->OnSave(static_cast<zdbg::MemView>(v));
+          return TRUE;
+      }
+    }
+    default: break;
+  }
+  return FALSE;
+}
+
+void CMemWatchPane::OnInitDialog() {
+  address_.Attach(child_, 1029);
+  length_.Attach(child_, 1030);
+  codeLength_.Attach(child_, 1053);
+  length_.SetText(L"0x100");
+  codeLength_.SetText(L"0x100");
+  for (int v = 0; v < 3; ++v) views_[v].ReplaceControl(child_, zdbg::kMemViewControl[v]);
+  for (zdbg::MemView v : {zdbg::kMemCodeView, zdbg::kMemStackView}) {
+    zdbg::HexViewModel& m = views_[v].model();
+    m.SetShowAddress(true);
+    m.SetShowChars(false);
+    m.SetBytesPerRow(4, false);
+    m.Layout();
+  }
+  views_[zdbg::kMemDataView].model().SetShowAddress(true);
+  views_[zdbg::kMemDataView].model().SetShowChars(true);
+  views_[zdbg::kMemDataView].model().Layout();
+  RECT c;
+  ::GetClientRect(child_, &c);
+  initialClient_ = {c.right, c.bottom};
+  templateClient_ = initialClient_;
+  for (int id : {1028, kDisassembly, 1041}) anchors_.push_back({id, ChildRect(child_, id), false, true});
+  fullData_ = ChildRect(child_, 1040);
+  anchors_.push_back({1040, fullData_, true, true});
+  dataOnly_ = false;
+  LayoutViews();
+  LOGFONTW lf = {};
+  lf.lfHeight = 12;
+  lf.lfPitchAndFamily = FIXED_PITCH;
+  disFont_ = ::CreateFontIndirectW(&lf);
+  ::SendDlgItemMessageW(child_, kDisassembly, WM_SETFONT, reinterpret_cast<WPARAM>(disFont_), TRUE);
+}
+
+void CMemWatchPane::LayoutViews() {
+  RECT c;
+  ::GetClientRect(child_, &c);
+  zdbg::MemLayoutInput in;
+  in.dataOnly = dataOnly_;
+  c.right = std::max(c.right, templateClient_.cx);
+  c.bottom = std::max(c.bottom, templateClient_.cy);
+  in.clientWidth = c.right;
+  in.clientHeight = c.bottom;
+  in.fullData = Of(fullData_);
+  in.label1052 = Of(ChildRect(child_, 1052));
+  in.button1043 = Of(ChildRect(child_, 1043));
+  in.button1047 = Of(ChildRect(child_, 1047));
+  zdbg::MemLayout o = zdbg::ComputeMemLayout(in);
+  for (int id : zdbg::kMemDataOnlyHidden) ::ShowWindow(::GetDlgItem(child_, id), o.othersShown ? SW_SHOW : SW_HIDE);
+  MoveChild(child_, 1040, o.data);
+  MoveChild(child_, 1052, o.label1052);
+  MoveChild(child_, 1043, o.button1043);
+  MoveChild(child_, 1047, o.button1047);
+  // The data view's anchor follows its new place.
+  for (AnchorEntry& a : anchors_)
+    if (a.id == 1040) a.rect = {o.data.left, o.data.top, o.data.right, o.data.bottom};
+  initialClient_ = {c.right, c.bottom};
+  for (AnchorEntry& a : anchors_)
+    if (a.id != 1040) a.rect = ChildRect(child_, a.id);
+}
+
+void CMemWatchPane::OnSize(int cx, int cy) {
+  if (anchors_.empty()) return;
+  cx = std::max<int>(cx, templateClient_.cx);
+  cy = std::max<int>(cy, templateClient_.cy);
+  int dx = cx - initialClient_.cx, dy = cy - initialClient_.cy;
+  for (AnchorEntry& a : anchors_) {
+    RECT r = a.rect;
+    if (a.right) r.right += dx;
+    if (a.bottom) r.bottom += dy;
+    ::SetWindowPos(::GetDlgItem(child_, a.id), nullptr, r.left, r.top, std::max<int>(0, r.right - r.left),
+                   std::max<int>(0, r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    a.rect = r;
+  }
+  initialClient_ = {cx, cy};
+}
+
+void CMemWatchPane::SetDataOnly(bool on) {
+  dataOnly_ = on;
+  ::CheckDlgButton(child_, kDataOnly, on ? BST_CHECKED : BST_UNCHECKED);
+  LayoutViews();
+}
+
+bool CMemWatchPane::ReadInto(zdbg::MemView v, uint32_t address, uint32_t size) {
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(size);
+  } catch (const std::exception&) {  // too large to allocate (bad_alloc or length_error)
+    return false;
+  }
+  uint32_t done = 0;
+  if (!size || !ReadDebuggeeMemory(done, address, size, buffer.data()) || !done) return false;
+  views_[v].model().baseAddress = address;
+  views_[v].SetData(done, buffer.data());
+  return true;
+}
+
+void CMemWatchPane::OnDebugRegisters(const zdbg::CDebugRegisterSnapshot& s, void* module) {
+  module_ = module;
+  zdbg::MemReadPlan plan = zdbg::PlanStopReads(s, codeLength_.GetValue());
+  if (plan.code.read && ReadInto(zdbg::kMemCodeView, plan.code.address, plan.code.size)) DisassembleCode();
+  if (plan.stack.read) ReadInto(zdbg::kMemStackView, plan.stack.address, plan.stack.size);
+  if (plan.data.read) ReadInto(zdbg::kMemDataView, plan.data.address, plan.data.size);
+}
+
+void CMemWatchPane::DisassembleCode() {
+  zdbg::HexViewModel& m = views_[zdbg::kMemCodeView].model();
+  if (!module_ || !m.length()) return;
+  HMODULE h = static_cast<HMODULE>(module_);
+  zdbg::DisassemblerCalls calls;
+  calls.init = reinterpret_cast<int (*)(const uint8_t*, unsigned, uint32_t)>(::GetProcAddress(h, "dzi_DzasmInit"));
+  if (!calls.init) return;
+  calls.line = reinterpret_cast<int (*)(char*)>(::GetProcAddress(h, "dzi_DzasmData"));
+  calls.isEnd = reinterpret_cast<int (*)()>(::GetProcAddress(h, "dzi_isEnd"));
+  std::u16string text;
+  if (!zdbg::DisassembleText(calls, m.data(), m.length(), m.baseAddress, text)) return;
+  ::SetDlgItemTextW(child_, kDisassembly, zfw::W(text).c_str());
+  buttons_.Disassembled();
+  UpdateButtons();
+}
+
+void CMemWatchPane::OnCaret(HWND view, POINT p) {
+  zdbg::MemView v;
+  if (view == views_[zdbg::kMemDataView].m_hWnd)
+    v = zdbg::kMemDataView;
+  else if (view == views_[zdbg::kMemStackView].m_hWnd)
+    v = zdbg::kMemStackView;
+  else
+    return;
+  zdbg::HexViewModel& m = views_[v].model();
+  uint32_t offset = 0;
+  bool high = true;
+  m.HitTest(p.x, p.y, offset, high);
+  readout_ = zdbg::MakeCaretReadout(m.data(), m.length(), m.baseAddress, offset);
+  for (int i = 0; i < zdbg::kMemReadoutCount; ++i)
+    ::SetDlgItemTextW(child_, zdbg::kMemReadoutControls[i], zfw::W(readout_[i]).c_str());
+}
+
+void CMemWatchPane::OnFetchData() { ReadInto(zdbg::kMemDataView, address_.GetValue(), length_.GetValue()); }
+
+void CMemWatchPane::OnSave(zdbg::MemView v) {
+  zdbg::HexViewModel& m = views_[v].model();
+  if (!m.length() || !WriteDebuggeeMemory(m.baseAddress, m.data(), m.length())) return;
+  buttons_.Written(v);
+  UpdateButtons();
+}
+
+void CMemWatchPane::UpdateButtons() {
+  for (int v = 0; v < 3; ++v) ::EnableWindow(::GetDlgItem(child_, zdbg::kMemSaveButton[v]), buttons_.save[v]);
+  ::EnableWindow(::GetDlgItem(child_, kDisassemble), buttons_.disassemble);
+}
+
+void CMemWatchPane::OnDebugClear() {
+  address_.SetText(L"");
+  length_.SetText(L"0x100");
+  codeLength_.SetText(L"0x100");
+  readout_ = {};
+  for (int i = 0; i < zdbg::kMemReadoutCount; ++i) ::SetDlgItemTextW(child_, zdbg::kMemReadoutControls[i], L"");
+  for (auto& v : views_) v.SetData(0, nullptr);
+  ::SetDlgItemTextW(child_, kDisassembly, L"");
+  module_ = nullptr;
+}
+
+std::string CMemWatchPane::Dump() const {
+  std::string out;
+  const char* names[3] = {"code", "data", "stack"};
+  for (int v = 0; v < 3; ++v) {
+    const zdbg::HexViewModel& m = const_cast<CMemWatchHexEdit&>(views_[v]).model();
+    out += std::string("[") + names[v] + "] length=" + std::to_string(m.length()) + " caret=" +
+           std::to_string(m.caret()) + (m.highNibble() ? "H" : "L") + " focus=" + (m.focus() ? "1" : "0") +
+           " rows=" + std::to_string(m.fullRows()) + "/" + std::to_string(m.visibleRows()) + "\n" + m.Dump();
+  }
+  int n = ::GetWindowTextLengthW(::GetDlgItem(child_, kDisassembly));
+  std::wstring dis(static_cast<size_t>(n) + 1, L'\0');
+  ::GetDlgItemTextW(child_, kDisassembly, dis.data(), n + 1);
+  dis.resize(static_cast<size_t>(n));
+  out += "[disassembly]\n" + port::ToUtf8(zfw::U(dis)) + "\n[readout]\n";
+  wchar_t buf[128];
+  for (int i = 0; i < zdbg::kMemReadoutCount; ++i) {
+    ::GetDlgItemTextW(child_, zdbg::kMemReadoutControls[i], buf, 127);
+    out += std::to_string(zdbg::kMemReadoutControls[i]) + "=" + port::ToUtf8(zfw::U(buf)) + "\n";
+  }
+  out += "visible=";
+  for (int id : {1028, kDisassembly, 1041, 1040})
+    out += std::to_string(id) + ((::GetWindowLongW(::GetDlgItem(child_, id), GWL_STYLE) & WS_VISIBLE) ? "+ " : "- ");
+  RECT data = ChildRect(child_, 1040);
+  out += "\ndata-left=" + std::to_string(data.left) + "\n";
+  out += "buttons=";
+  for (int id : {1042, 1043, 1044, 1046, 1047})
+    out += std::to_string(id) + (::IsWindowEnabled(::GetDlgItem(child_, id)) ? "+ " : "- ");
+  out += "\n";
+  for (int id : {1029, 1030, 1053}) {
+    ::GetDlgItemTextW(child_, id, buf, 127);
+    out += std::to_string(id) + "=" + port::ToUtf8(zfw::U(buf)) + "\n";
+  }
+  return out;
+}
+
+}  // namespace zdbgwin

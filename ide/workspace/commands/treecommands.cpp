@@ -1,0 +1,263 @@
+#include "ide/workspace/commands/treecommands.h"
+
+#include "ide/workspace/model/paths.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+using zshell::TreeItem;
+
+namespace zcmd {
+
+namespace {
+
+int KindOf(const TreeItem* item) { return item && item->data ? item->data->kind : 0; }
+
+std::u16string Format(const char16_t* pattern, const std::u16string& text) {
+  std::u16string s = pattern;
+  size_t at = s.find(u"%s");
+  if (at != std::u16string::npos) s.replace(at, 2, text);
+  return s;
+}
+
+// The folder that items below parent live in, with a trailing backslash.
+std::u16string ChildFolder(const TreeItem* parent) {
+  if (KindOf(parent) == zshell::kItemProject) return GetDirectoryPart(parent->data->fullPath);
+  std::u16string p = parent->data->fullPath;
+  if (p.empty() || p.back() != u'\\') p += u'\\';
+  return p;
+}
+
+bool IsAncestor(const TreeItem* a, const TreeItem* b) {
+  for (const TreeItem* i = b ? b->parent : nullptr; i; i = i->parent)
+    if (i == a) return true;
+  return false;
+}
+
+}  // namespace
+
+bool HasForbiddenNameChar(std::u16string_view text) {
+  return text.find_first_of(u"<>\\/*?:\"|") != std::u16string_view::npos;
+}
+
+std::u16string LowerAscii(std::u16string_view text) {
+  std::u16string s(text);
+  for (auto& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return s;
+}
+
+std::u16string NextNewFolderName(const TreeItem* parent) {
+  for (unsigned n = 0;; ++n) {
+    std::u16string name = u"新建文件夹";
+    for (char c : std::to_string(n)) name += static_cast<char16_t>(c);
+    bool taken = false;
+    for (const auto& c : parent->children)
+      if (KindOf(c.get()) == zshell::kItemFolder && c->data->name == name) taken = true;
+    if (!taken) return name;
+  }
+}
+
+std::u16string UniqueDropName(const TreeItem* newParent, const TreeItem* moved, int kind, std::u16string name) {
+  for (;;) {
+    bool clash = false;
+    for (const auto& c : newParent->children)
+      if (c.get() != moved && KindOf(c.get()) == kind && LowerAscii(c->data->name) == LowerAscii(name)) clash = true;
+    if (!clash) return name;
+    name = u"重名_" + name;
+  }
+}
+
+std::u16string FolderDocumentPrefix(std::u16string_view folderPath) {
+  std::u16string p(folderPath);
+  if (p.empty() || p.back() != u'\\') p += u'\\';
+  return p;
+}
+
+bool SameDrive(std::u16string_view a, std::u16string_view b) {
+  if (a.empty() || b.empty()) return a.empty() == b.empty();
+  return LowerAscii(a.substr(0, 1)) == LowerAscii(b.substr(0, 1));
+}
+
+std::u16string TreeCommands::BeginLabelEdit(TreeItem* item) {
+  oldLabel_ = KindOf(item) == zshell::kItemSolution ? item->data->name : item->label;
+  return oldLabel_;
+}
+
+LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string* text) {
+  LabelEditResult r;
+  r.label = item ? item->label : std::u16string();
+  if (!text) {
+    r.accept = true;
+    return r;
+  }
+  if (text->empty()) return r;
+  if (HasForbiddenNameChar(*text)) {
+    ui_.Message(u"名称不能包含(\\ / > < * ? : \" |)字符");
+    r.restart = true;
+    return r;
+  }
+  const std::u16string& t = *text;
+  switch (KindOf(item)) {
+    case zshell::kItemSolution: {
+      if (t != oldLabel_) {
+        // Other root items of the solution kind (the tree has one root).
+        TreeItem* root = tree_.SolutionItem();
+        if (root && root != item && root->data && root->data->kind == zshell::kItemSolution &&
+            root->data->name == t) {
+          ui_.Message(Format(u"%s 方案已经存在，请使用其它方案名称", t));
+          r.restart = true;
+          return r;
+        }
+        item->data->name = t;
+      }
+      item->label = u"解决方案-\"" + t + u"\"";
+      r.label = item->label;
+      ui_.SaveSolution();
+      r.accept = true;
+      return r;
+    }
+    case zshell::kItemProject: {
+      if (t == oldLabel_) return r;
+      for (const auto& s : item->parent->children)
+        if (s.get() != item && KindOf(s.get()) == zshell::kItemProject && s->data->name == t) {
+          ui_.Message(Format(u"%s 工程已经存在，请使用其它工程名称", t));
+          r.restart = true;
+          return r;
+        }
+      item->data->name = t;
+      if (item->data->project) item->data->project->name = t;
+      tree_.SaveProjectOfItem(item);
+      item->label = t;
+      r.label = t;
+      r.accept = true;
+      return r;
+    }
+    case zshell::kItemFolder:
+    case zshell::kItemFile: {
+      if (t == oldLabel_) return r;
+      int kind = KindOf(item);
+      for (const auto& s : item->parent->children)
+        if (s.get() != item && KindOf(s.get()) == kind && LowerAscii(s->data->name) == LowerAscii(t)) {
+          ui_.Message(Format(u"%s　名称已经被使用，请使用其它名称", t));
+          r.restart = true;
+          return r;
+        }
+      std::u16string newPath = GetDirectoryPart(item->data->fullPath) + t;
+      if (!ui_.RenameFileReport(item->data->fullPath, newPath)) return r;
+      item->data->name = t;
+      item->data->fullPath = newPath;
+      item->label = t;
+      r.label = t;
+      r.accept = true;
+      if (kind == zshell::kItemFolder) RebuildFolder(item);
+      return r;
+    }
+    default:
+      r.accept = true;
+      r.label = t;
+      return r;
+  }
+}
+
+void TreeCommands::RebuildFolder(TreeItem* folder) {
+  tree_.DeleteChildItems(folder);
+  model_.PopulateFolder(folder->data->fullPath, folder, false);
+}
+
+TreeItem* TreeCommands::NewFolder() {
+  TreeItem* sel = tree_.m_selectedItem;
+  int kind = KindOf(sel);
+  if (kind != zshell::kItemProject && kind != zshell::kItemFolder) return nullptr;
+  TreeItem* item = tree_.InsertFolderItem(sel, NextNewFolderName(sel), true, true);
+  if (item) ui_.EditLabel(item);
+  return item;
+}
+
+bool TreeCommands::DeleteItem(TreeItem* item) {
+  int kind = KindOf(item);
+  if (kind != zshell::kItemFolder && kind != zshell::kItemFile) return false;
+  const std::u16string path = item->data->fullPath;
+  switch (ui_.AskDelete()) {
+    case 6:  // permanently
+      if (kind == zshell::kItemFolder) {
+        ui_.CloseDocuments(FolderDocumentPrefix(path), true);
+        if (!ui_.DeleteToRecycleBin(path, true)) {
+          ui_.Refresh();
+          return false;
+        }
+        tree_.DeleteChildItems(item);
+      } else {
+        ui_.CloseDocuments(path, false);
+        if (!ui_.DeleteFile(path)) return false;
+      }
+      break;
+    case 7:  // to the recycle bin
+      if (!ui_.DeleteToRecycleBin(path, false)) return false;
+      if (kind == zshell::kItemFolder) tree_.DeleteChildItems(item);
+      break;
+    default:
+      return false;
+  }
+  tree_.RemoveItem(item);
+  return true;
+}
+
+TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
+  int kind = KindOf(dragged);
+  if (kind != zshell::kItemFolder && kind != zshell::kItemFile) return nullptr;
+  int targetKind = KindOf(target);
+  if (targetKind != zshell::kItemProject && targetKind != zshell::kItemFolder) return nullptr;
+  if (!SameDrive(dragged->data->fullPath, target->data->fullPath)) {
+    ui_.Message(u"不能在不同驱动器之间移动文件!");
+    return nullptr;
+  }
+  if (dragged == target || dragged->parent == target) return nullptr;
+  tree_.Expand(target, true);
+  std::u16string name = UniqueDropName(target, dragged, kind, dragged->data->name);
+  std::u16string from = dragged->data->fullPath;
+  std::u16string to = ChildFolder(target) + name;
+  // A folder cannot go into its own branch: the move fails on disk, and
+  // the tree is rebuilt from the disk as for any failed move.
+  int moved = IsAncestor(dragged, target) ? 1 : ui_.MovePath(from, to);
+  if (moved != 0) {
+    ui_.Message(moved == 2 ? u"文件正在被使用，移动文件失败!" : u"移动文件失败!");
+    if (TreeItem* project = tree_.FindOwningProject(dragged)) {
+      tree_.Select(project);
+      ui_.Refresh();
+    }
+    return nullptr;
+  }
+  tree_.RemoveItem(dragged);
+  if (kind == zshell::kItemFile) return tree_.InsertFileItem(to, target, name, true);
+  TreeItem* folder = tree_.InsertFolderItem(target, name, false, false);
+  tree_.Select(target);
+  ui_.Refresh();
+  return folder;
+}
+
+void TreeCommands::RemoveProject(TreeItem* item) {
+  if (KindOf(item) != zshell::kItemProject) return;
+  tree_.RemoveItem(item);
+  ui_.SaveSolution();
+}
+
+bool CreateNewFileWithText(const std::u16string& path, std::string_view bytes) {
+  port::FileFacts facts;
+  if (port::GetFileFacts(path, facts)) return false;  // never written into an existing file
+  return port::WriteWholeFile(path, bytes);
+}
+
+std::u16string InitialTextOfKind(int kind) {
+  switch (kind) {
+    case 105: return u"//Z中间语言代码文件\n";
+    case 106: return u"//Z中间语言头文件\n";
+    case 107: return u"//Z汇编文件\n";
+    case 108: return u"//Z汇编头文件\n";
+    case 109:
+      return u"<LanguageType = 2>\r\n窗口 窗口1<类型=2/*重叠式窗口*/,标题=\"窗口1\",边框=1,客户区风格=0,背景类型=0,"
+             u"坐标X=20,坐标Y=20,宽度=480,高度=380>\r\n{\r\n    层 第一层\r\n    {\r\n    }\r\n}";
+    default: return std::u16string();
+  }
+}
+
+}  // namespace zcmd

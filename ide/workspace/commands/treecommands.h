@@ -1,0 +1,96 @@
+// The solution explorer's item commands over the tree model: label
+// editing with its rules, NewFolder, DeleteItem, dropping a dragged item,
+// new files and projects, and the rules they share. What touches the
+// screen or the shell goes through TreeUi, so the rules are tested natively.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/workspace/shell/solutiontree.h"
+
+namespace zcmd {
+
+// Message boxes, disk and shell operations of the tree's commands.
+class TreeUi {
+ public:
+  virtual ~TreeUi() = default;
+  // An OK message box.
+  virtual void Message(const std::u16string& text) = 0;
+  // "删除警告": 6 Yes (permanently), 7 No (recycle bin, the default), 2 Cancel.
+  virtual int AskDelete() = 0;
+  // Renames or moves a file or folder; shows "更改文件名 %s 失败" itself on failure.
+  virtual bool RenameFileReport(const std::u16string& from, const std::u16string& to) = 0;
+  // The shell's delete (to the recycle bin unless permanent).
+  virtual bool DeleteToRecycleBin(const std::u16string& path, bool permanent) = 0;
+  virtual bool DeleteFile(const std::u16string& path) = 0;
+  // A move for a drop: 0 done, 1 failed, 2 failed by a sharing violation.
+  virtual int MovePath(const std::u16string& from, const std::u16string& to) = 0;
+  virtual void CloseDocuments(const std::u16string& path, bool prefix) = 0;
+  // Label editing starts (again) on the item.
+  virtual void EditLabel(zshell::TreeItem* item) = 0;
+  virtual void SaveSolution() = 0;
+  // The explorer's refresh (command 32930) of the selected item.
+  virtual void Refresh() = 0;
+};
+
+// True when a label holds one of < > \ / * ? : " |.
+bool HasForbiddenNameChar(std::u16string_view text);
+// Lower-case of ASCII letters (the names' clash comparison).
+std::u16string LowerAscii(std::u16string_view text);
+// "新建文件夹" + the smallest n >= 0 that no folder child of parent bears.
+std::u16string NextNewFolderName(const zshell::TreeItem* parent);
+// The name a dropped item takes below its new parent: "重名_" put before it
+// while a sibling of its kind bears it (case ignored).
+std::u16string UniqueDropName(const zshell::TreeItem* newParent, const zshell::TreeItem* moved, int kind,
+                              std::u16string name);
+// The prefix that closes a deleted folder's documents: its path and a backslash.
+std::u16string FolderDocumentPrefix(std::u16string_view folderPath);
+// True when the two paths start with the same drive letter (case ignored).
+bool SameDrive(std::u16string_view a, std::u16string_view b);
+
+struct LabelEditResult {
+  bool accept = false;   // the control keeps the new text
+  bool restart = false;  // editing starts again on the item
+  std::u16string label;  // the label the item shows afterwards
+};
+
+class TreeCommands {
+ public:
+  TreeCommands(zshell::CSolutionTree& tree, zshell::CFileViewModel& model, TreeUi& ui)
+      : tree_(tree), model_(model), ui_(ui) {}
+
+  // The text the edit control starts with (the bare name for the solution).
+  std::u16string BeginLabelEdit(zshell::TreeItem* item);
+  // text null: editing cancelled.
+  LabelEditResult EndLabelEdit(zshell::TreeItem* item, const std::u16string* text);
+  // Command 32913 below the selected project or folder.
+  zshell::TreeItem* NewFolder();
+  // Deletes a folder or file with its disk object; true when it went.
+  bool DeleteItem(zshell::TreeItem* item);
+  // Drops a dragged folder or file on a project or folder: the move on
+  // disk and in the tree. Answers the moved item (its new place), or null
+  // when nothing moved.
+  zshell::TreeItem* DropItem(zshell::TreeItem* dragged, zshell::TreeItem* target);
+  // Removes the selected project from the solution (its files stay).
+  void RemoveProject(zshell::TreeItem* item);
+
+  const std::u16string& OldLabel() const { return oldLabel_; }
+
+ private:
+  void RebuildFolder(zshell::TreeItem* folder);
+  zshell::CSolutionTree& tree_;
+  zshell::CFileViewModel& model_;
+  TreeUi& ui_;
+  std::u16string oldLabel_;
+};
+
+// Creates a new file with its initial text (system code page bytes); an
+// existing file is left alone. True when the file was created.
+bool CreateNewFileWithText(const std::u16string& path, std::string_view bytes);
+// The initial text of the new-file kinds 105 to 109 (wide; written in the
+// system code page), empty for other kinds.
+std::u16string InitialTextOfKind(int kind);
+
+}  // namespace zcmd

@@ -1,0 +1,386 @@
+#include "ide/workspace/shell/win32/explorercommands.h"
+
+#include <map>
+#include <memory>
+
+#include "ide/workspace/commands/treecommands.h"
+#include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/project.h"
+#include "ide/workspace/model/solution.h"
+#include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/fileview.h"
+#include "ide/workspace/shell/win32/mainframe.h"
+#include "ide/workspace/shell/win32/resource.h"
+#include "ide/workspace/shell/win32/settingsdlg.h"
+#include "ide/workspace/shell/win32/shellhelpers.h"
+#include "port/port.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <windowsx.h>
+
+using zshell::TreeItem;
+
+namespace {
+
+int KindOf(const TreeItem* i) { return i && i->data ? i->data->kind : 0; }
+
+#ifdef ZLIDE_TEST_HOOK
+// The test build's answer to the next 添加工程 file dialog.
+std::wstring g_fileDialogAnswer;
+#endif
+
+class ExplorerUi : public zcmd::TreeUi {
+ public:
+  explicit ExplorerUi(CFileView& v) : view_(v) {}
+  void Message(const std::u16string& text) override { zfw::AfxMessageBox(view_.m_hWnd, zfw::W(text)); }
+  int AskDelete() override {
+    return zfw::AfxMessageBox(view_.m_hWnd, L"要彻底删除文件吗，选择否将删除到回收站?",
+                              MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, L"删除警告");
+  }
+  bool RenameFileReport(const std::u16string& from, const std::u16string& to) override {
+    return ::RenameFileReport(zfw::W(from), zfw::W(to));
+  }
+  bool DeleteToRecycleBin(const std::u16string& path, bool permanent) override {
+    return ::DeleteToRecycleBin(zfw::W(path), permanent);
+  }
+  bool DeleteFile(const std::u16string& path) override { return ::DeleteFileW(zfw::W(path).c_str()) != FALSE; }
+  int MovePath(const std::u16string& from, const std::u16string& to) override {
+    if (::MoveFileW(zfw::W(from).c_str(), zfw::W(to).c_str())) return 0;
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? 2 : 1;
+  }
+  void CloseDocuments(const std::u16string& path, bool prefix) override {
+    g_app.CloseDocuments(zfw::W(path), prefix);
+  }
+  void EditLabel(TreeItem* item) override {
+    if (item && item->handle) TreeView_EditLabel(view_.m_treeCtrl, static_cast<HTREEITEM>(item->handle));
+  }
+  void SaveSolution() override { view_.m_model.SaveSolution(); }
+  void Refresh() override { view_.m_model.Refresh(view_.m_tree.m_selectedItem); }
+
+ private:
+  CFileView& view_;
+};
+
+struct Explorer {
+  explicit Explorer(CFileView& v) : ui(v), cmds(v.m_tree, v.m_model, ui) {}
+  ExplorerUi ui;
+  zcmd::TreeCommands cmds;
+  TreeItem* dragItem = nullptr;
+  TreeItem* dropTarget = nullptr;
+  TreeItem* restartEdit = nullptr;
+  POINT hoverPoint = {};
+  unsigned scrollTicks = 0;
+};
+
+// The drag's timers on the pane: expanding the item under a resting mouse,
+// and scrolling near the tree's top and bottom edges.
+constexpr UINT_PTR kHoverTimer = 0x7A01, kScrollTimer = 0x7A02;
+
+std::map<CFileView*, std::unique_ptr<Explorer>>& Explorers() {
+  static std::map<CFileView*, std::unique_ptr<Explorer>> all;
+  return all;
+}
+
+Explorer& Of(CFileView& v) {
+  auto& e = Explorers()[&v];
+  if (!e) e = std::make_unique<Explorer>(v);
+  return *e;
+}
+
+void NewSolution(CFileView& v, const std::wstring& path, const std::wstring& name) {
+  std::string ansi = port::CutAtCharacter(ToAnsiString(zfw::U(path)), 259);
+  if (!CreateSolutionFile(ansi.c_str())) {
+    zfw::AfxMessageBox(v.m_hWnd, path + L"方案创建失败");
+    return;
+  }
+  v.m_tree.InsertSolutionItem(zfw::U(path), zfw::U(name));
+}
+
+void NewProject(CFileView& v, const std::wstring& name, const std::wstring& path, int kind) {
+  if (!CreateProjectFile(ToAnsiString(zfw::U(path)).c_str())) {
+    zfw::AfxMessageBox(v.m_hWnd, path + L"工程创建失败");
+    return;
+  }
+  TreeItem* item = v.m_tree.InsertProjectItem(zfw::U(path), zfw::U(name));
+  if (!item) return;
+  auto model = std::make_unique<CProjectInfo>();
+  model->SetDefaults(zfw::U(path), zfw::U(name), kind);
+  model->buildRecord = std::make_unique<CBuildRecord>();
+  SaveProjectFile(*model, zfw::U(path));
+  v.m_tree.AttachProjectInfo(item, std::move(model));
+  v.m_model.SaveSolution();
+}
+
+void CreateFileWithText(CFileView& v, const std::wstring& path, const std::wstring& name, int kind) {
+  if (!zcmd::CreateNewFileWithText(zfw::U(path), ToAnsiString(zcmd::InitialTextOfKind(kind)))) return;
+  if (!v.m_tree.InsertFileItem(zfw::U(path), v.m_tree.m_selectedItem, zfw::U(name), true)) return;
+  v.m_tree.OpenItem(v.m_tree.m_selectedItem);
+}
+
+// Runs the new-item dialog and creates what it returns.
+void NewItem(CFileView& v, int kind, const wchar_t* folder, const wchar_t* name, bool history) {
+  CDlgAddNewItemManager dlg;
+  dlg.Init(kind, folder, name, history);
+  if (dlg.DoModal(GetMainFrame()->m_hWnd) != IDOK) return;
+  if (dlg.m_kind == 100) NewSolution(v, dlg.m_resultPath, dlg.m_name);
+  else if (dlg.m_kind >= 101 && dlg.m_kind <= 104) NewProject(v, dlg.m_name, dlg.m_resultPath, dlg.m_kind);
+  else if (dlg.m_kind >= 105 && dlg.m_kind <= 109) CreateFileWithText(v, dlg.m_resultPath, dlg.m_name, dlg.m_kind);
+}
+
+void AddExistingProject(CFileView& v) {
+  TreeItem* s = v.m_tree.m_selectedItem;
+  if (KindOf(s) != zshell::kItemSolution) return;
+  wchar_t buf[MAX_PATH * 2] = L"*.zpr";
+  std::wstring folder = zfw::W(GetDirectoryPart(s->data->fullPath));
+  OPENFILENAMEW ofn = {sizeof ofn};
+  ofn.hwndOwner = GetMainFrame()->m_hWnd;
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = MAX_PATH * 2;
+  ofn.lpstrFilter = L"Z语言工程 (*.zpr)\0*.zpr\0";
+  ofn.lpstrDefExt = L"my";
+  ofn.lpstrTitle = L"添加工程";
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+#ifdef ZLIDE_TEST_HOOK
+  if (!g_fileDialogAnswer.empty()) {
+    std::wstring answer;
+    answer.swap(g_fileDialogAnswer);
+    if (answer.size() >= MAX_PATH * 2) return;
+    answer.copy(buf, answer.size());
+    buf[answer.size()] = 0;
+  } else
+#endif
+  if (!::GetOpenFileNameW(&ofn)) return;
+  if (TreeItem* existing = v.m_tree.FindProjectItem(zfw::U(buf))) {
+    v.m_tree.Select(existing);
+    return;
+  }
+  v.m_model.AddProjectFromFile(zfw::U(buf), true);
+  v.m_model.SaveSolution();
+}
+
+void EditProjectProperties(CFileView& v) {
+  TreeItem* p = v.m_tree.m_selectedItem;
+  if (KindOf(p) != zshell::kItemProject || !p->data->project) return;
+  CDlgProjectProperty dlg;
+  dlg.m_link.CopyFrom(*p->data->project);
+  if (dlg.DoModal(GetMainFrame()->m_hWnd) != IDOK) return;
+  dlg.m_link.CopyTo(*p->data->project);
+  SaveProjectFile(*p->data->project, p->data->fullPath);
+}
+
+TreeItem* ItemOf(CFileView& v, HTREEITEM h) {
+  if (!h) return nullptr;
+  TVITEMW item = {TVIF_PARAM};
+  item.hItem = h;
+  TreeView_GetItem(v.m_treeCtrl, &item);
+  return reinterpret_cast<TreeItem*>(item.lParam);
+}
+
+}  // namespace
+
+void AddExplorerCommands(CFileView& v) {
+  auto& c = v.Commands();
+  CFileView* view = &v;
+  c.On(ID_NEW_SOLUTION, [view] {
+    if (!view->HasSolution()) NewItem(*view, 100, nullptr, L"默认方案", true);
+  });
+  c.On(ID_NEW_PROJECT, [view] {
+    TreeItem* s = view->m_tree.m_selectedItem;
+    if (KindOf(s) != zshell::kItemSolution) return;
+    std::wstring folder = zfw::W(GetDirectoryPart(s->data->fullPath));
+    NewItem(*view, 101, folder.c_str(), L"默认工程", true);
+    TreeItem* created = view->m_tree.m_selectedItem;
+    if (KindOf(created) == zshell::kItemProject) {
+      view->m_model.Refresh(created);
+      view->m_tree.Expand(created, true);
+    }
+  });
+  c.On(ID_ADD_PROJECT, [view] { AddExistingProject(*view); });
+  c.On(ID_RENAME, [view] {
+    if (TreeItem* i = view->m_tree.m_selectedItem) TreeView_EditLabel(view->m_treeCtrl, static_cast<HTREEITEM>(i->handle));
+  });
+  c.On(ID_NEW_FOLDER, [view] { Of(*view).cmds.NewFolder(); });
+  c.On(ID_NEW_FILE, [view] {
+    TreeItem* i = view->m_tree.m_selectedItem;
+    if (KindOf(i) == zshell::kItemProject) {
+      std::wstring folder = zfw::W(GetDirectoryPart(i->data->fullPath));
+      NewItem(*view, 105, folder.c_str(), L"代码文件", false);
+    } else if (KindOf(i) == zshell::kItemFolder) {
+      NewItem(*view, 105, zfw::W(i->data->fullPath).c_str(), L"代码文件", false);
+    }
+  });
+  c.On(ID_REMOVE_PROJECT, [view] { Of(*view).cmds.RemoveProject(view->m_tree.m_selectedItem); });
+  c.On(ID_PROPERTIES, [view] { EditProjectProperties(*view); });
+  c.On(ID_DELETE_ITEM, [view] { Of(*view).cmds.DeleteItem(view->m_tree.m_selectedItem); });
+  c.On(32939, nullptr, [](zfw::CmdUI& ui) { ui.Enable(false); });  // build all projects: no handler
+}
+
+#ifdef ZLIDE_TEST_HOOK
+void AnswerNextFileDialog(const std::wstring& path) { g_fileDialogAnswer = path; }
+#endif
+
+bool ExplorerRename(CFileView& v, TreeItem* item, const std::wstring& text) {
+  Explorer& e = Of(v);
+  e.cmds.BeginLabelEdit(item);
+  std::u16string t = zfw::U(text);
+  zcmd::LabelEditResult r = e.cmds.EndLabelEdit(item, &t);
+  if (r.accept) v.Changed(item);
+  return r.accept;
+}
+
+bool ExplorerDrop(CFileView& v, TreeItem* dragged, TreeItem* target) {
+  return Of(v).cmds.DropItem(dragged, target) != nullptr;
+}
+
+bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
+  Explorer& e = Of(v);
+  switch (msg) {
+    case WM_NOTIFY: {
+      auto* nm = reinterpret_cast<NMHDR*>(l);
+      if (nm->hwndFrom != v.m_treeCtrl) return false;
+      switch (nm->code) {
+        case TVN_BEGINLABELEDITW: {
+          auto* d = reinterpret_cast<NMTVDISPINFOW*>(l);
+          TreeItem* item = ItemOf(v, d->item.hItem);
+          if (!item) return false;
+          std::wstring text = zfw::W(e.cmds.BeginLabelEdit(item));
+          if (HWND edit = TreeView_GetEditControl(v.m_treeCtrl)) {
+            ::SendMessageW(edit, EM_LIMITTEXT, 512, 0);
+            ::SetWindowTextW(edit, text.c_str());
+          }
+          result = FALSE;  // editing allowed
+          return true;
+        }
+        case TVN_ENDLABELEDITW: {
+          auto* d = reinterpret_cast<NMTVDISPINFOW*>(l);
+          TreeItem* item = ItemOf(v, d->item.hItem);
+          if (!item) return false;
+          std::u16string text;
+          if (d->item.pszText) text = zfw::U(d->item.pszText);
+          zcmd::LabelEditResult r = e.cmds.EndLabelEdit(item, d->item.pszText ? &text : nullptr);
+          if (r.accept) v.Changed(item);  // the model's label (the solution's is formatted)
+          if (r.restart) {
+            e.restartEdit = item;
+            ::PostMessageW(v.m_hWnd, WM_APP + 71, 0, 0);
+          }
+          result = FALSE;  // the label comes from the model
+          return true;
+        }
+        case TVN_KEYDOWN: {
+          auto* k = reinterpret_cast<NMTVKEYDOWN*>(l);
+          if (k->wVKey == VK_F2 && v.m_tree.m_selectedItem)
+            TreeView_EditLabel(v.m_treeCtrl, static_cast<HTREEITEM>(v.m_tree.m_selectedItem->handle));
+          if (k->wVKey == VK_DELETE) e.cmds.DeleteItem(v.m_tree.m_selectedItem);
+          result = 0;
+          return true;
+        }
+        case TVN_BEGINDRAGW: {
+          auto* tv = reinterpret_cast<NMTREEVIEWW*>(l);
+          TreeItem* item = ItemOf(v, tv->itemNew.hItem);
+          int kind = KindOf(item);
+          // Only folders and files move.
+          if (kind != zshell::kItemFolder && kind != zshell::kItemFile) return true;
+          e.dragItem = item;
+          e.dropTarget = nullptr;
+          e.scrollTicks = 0;
+          ::SetCapture(v.m_hWnd);
+          ::SetTimer(v.m_hWnd, kScrollTimer, 40, nullptr);
+          return true;
+        }
+        default:
+          return false;
+      }
+    }
+    case WM_APP + 71:
+      if (e.restartEdit && e.restartEdit->handle)
+        TreeView_EditLabel(v.m_treeCtrl, static_cast<HTREEITEM>(e.restartEdit->handle));
+      e.restartEdit = nullptr;
+      result = 0;
+      return true;
+    case WM_TIMER:
+      if (w == kHoverTimer) {
+        ::KillTimer(v.m_hWnd, kHoverTimer);
+        TVHITTESTINFO hit = {};
+        hit.pt = e.hoverPoint;
+        if (e.dragItem)
+          if (TreeItem* under = ItemOf(v, TreeView_HitTest(v.m_treeCtrl, &hit))) {
+            v.m_tree.Select(under);
+            v.m_tree.Expand(under, true);
+          }
+        result = 0;
+        return true;
+      }
+      if (w == kScrollTimer) {
+        if (!e.dragItem) {
+          ::KillTimer(v.m_hWnd, kScrollTimer);
+        } else {
+          ++e.scrollTicks;
+          POINT pt;
+          ::GetCursorPos(&pt);
+          ::ScreenToClient(v.m_treeCtrl, &pt);
+          RECT r;
+          ::GetClientRect(v.m_treeCtrl, &r);
+          auto stepOf = [](int n) { return static_cast<unsigned>(n < 6 ? 6 - n : 1); };
+          if (pt.y < r.top + 10) {
+            if (e.scrollTicks % stepOf((r.top + 10 - pt.y) / 20) == 0) {
+              HTREEITEM first = TreeView_GetFirstVisible(v.m_treeCtrl);
+              ::SendMessageW(v.m_treeCtrl, WM_VSCROLL, SB_LINEUP, 0);
+              TreeView_SelectDropTarget(v.m_treeCtrl, first);
+              e.dropTarget = ItemOf(v, first);
+            }
+          } else if (pt.y > r.bottom - 10) {
+            if (e.scrollTicks % stepOf((pt.y - (r.bottom - 10)) / 20) == 0) {
+              HTREEITEM last = TreeView_GetFirstVisible(v.m_treeCtrl);
+              for (UINT i = 1, n = TreeView_GetVisibleCount(v.m_treeCtrl); i < n && last; ++i) {
+                HTREEITEM next = TreeView_GetNextVisible(v.m_treeCtrl, last);
+                if (!next) break;
+                last = next;
+              }
+              ::SendMessageW(v.m_treeCtrl, WM_VSCROLL, SB_LINEDOWN, 0);
+              TreeView_SelectDropTarget(v.m_treeCtrl, last);
+              e.dropTarget = ItemOf(v, last);
+            }
+          }
+        }
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_MOUSEMOVE:
+      if (e.dragItem) {
+        TVHITTESTINFO hit = {};
+        hit.pt = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        ::MapWindowPoints(v.m_hWnd, v.m_treeCtrl, &hit.pt, 1);
+        e.hoverPoint = hit.pt;
+        ::SetTimer(v.m_hWnd, kHoverTimer, 800, nullptr);
+        HTREEITEM h = hit.pt.x < 20 ? nullptr : TreeView_HitTest(v.m_treeCtrl, &hit);
+        TreeView_SelectDropTarget(v.m_treeCtrl, h);
+        e.dropTarget = ItemOf(v, h);
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+      if (e.dragItem) {
+        TreeItem* dragged = e.dragItem;
+        e.dragItem = nullptr;
+        ::KillTimer(v.m_hWnd, kScrollTimer);
+        ::KillTimer(v.m_hWnd, kHoverTimer);
+        ::ReleaseCapture();
+        TreeView_SelectDropTarget(v.m_treeCtrl, nullptr);
+        if (msg == WM_LBUTTONUP && e.dropTarget) e.cmds.DropItem(dragged, e.dropTarget);
+        e.dropTarget = nullptr;
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_DESTROY:
+      Explorers().erase(&v);
+      return false;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,221 @@
+#include "ide/workspace/shell/win32/framecommands.h"
+
+#include "ide/workspace/build/toolcommands.h"
+#include "ide/workspace/commands/framerules.h"
+#include "ide/workspace/model/editorconfig.h"
+#include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/codeview.h"
+#include "ide/workspace/shell/win32/dialogs.h"
+#include "ide/workspace/shell/win32/fileview.h"
+#include "ide/workspace/shell/win32/mainframe.h"
+#include "ide/workspace/shell/win32/outputwnd.h"
+#include "ide/workspace/shell/win32/resource.h"
+#include "ide/workspace/shell/win32/settingsdlg.h"
+#include "ide/workspace/shell/win32/shellhelpers.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+namespace {
+
+void ShellOpen(const std::wstring& path) {
+  ::ShellExecuteW(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// The windows dialog (131): the open documents, activated or closed.
+class CWindowsDialog : public zfw::CDialog {
+ public:
+  explicit CWindowsDialog(CMainFrame& f) : CDialog(IDD_WINDOW_MANAGER), frame_(f) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    Fill();
+    return TRUE;
+  }
+  bool OnCommand(WORD id, WORD code) override {
+    HWND list = ::GetDlgItem(m_hWnd, IDC_WINDOW_LIST);
+    int sel = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
+    auto children = frame_.Children();
+    if (sel < 0 || sel >= static_cast<int>(children.size())) return id == IDC_WINDOW_ACTIVATE || id == IDC_WINDOW_CLOSE;
+    if (id == IDC_WINDOW_ACTIVATE || (id == IDC_WINDOW_LIST && code == LBN_DBLCLK)) {
+      children[static_cast<size_t>(sel)]->Activate();
+      ::EndDialog(m_hWnd, IDOK);
+      return true;
+    }
+    if (id == IDC_WINDOW_CLOSE) {
+      ::SendMessageW(children[static_cast<size_t>(sel)]->m_hWnd, WM_CLOSE, 0, 0);
+      Fill();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void Fill() {
+    HWND list = ::GetDlgItem(m_hWnd, IDC_WINDOW_LIST);
+    ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (zfw::CMDIChildWnd* c : frame_.Children())
+      ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c->GetText().c_str()));
+    ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+  }
+  CMainFrame& frame_;
+};
+
+// The toolbar dialog (219): shows or hides the toolbar; reset shows it again
+// with its build-mode box.
+class CToolbarDialog : public zfw::CDialog {
+ public:
+  explicit CToolbarDialog(CMainFrame& f) : CDialog(IDD_TOOLBAR_CUSTOMIZE), frame_(f) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    HWND list = ::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    LVCOLUMNW col = {LVCF_WIDTH};
+    col.cx = 180;
+    ListView_InsertColumn(list, 0, &col);
+    LVITEMW item = {LVIF_TEXT};
+    wchar_t text[] = L"标准";
+    item.pszText = text;
+    ListView_InsertItem(list, &item);
+    ListView_SetCheckState(list, 0, ::IsWindowVisible(frame_.m_toolBar));
+    return TRUE;
+  }
+  // Closing applies the check box: the toolbar shown or hidden.
+  void OnCancel() override {
+    bool on = ListView_GetCheckState(::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST), 0) != 0;
+    ::ShowWindow(frame_.m_toolBar, on ? SW_SHOWNA : SW_HIDE);
+    frame_.RecalcLayout();
+    CDialog::OnCancel();
+  }
+  bool OnCommand(WORD id, WORD) override {
+    if (id != IDC_TOOLBAR_RESET) return false;
+    if (!frame_.m_buildModeBox || !::IsWindow(frame_.m_buildModeBox))
+      frame_.m_buildModeBox =
+          frame_.ReplaceButtonWithCombo(ID_BUILD_MODE, 120, true, {L"编译成调试版", L"编译成纯净版"});
+    ::ShowWindow(frame_.m_toolBar, SW_SHOWNA);
+    ListView_SetCheckState(::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST), 0, TRUE);
+    frame_.RecalcLayout();
+    return true;
+  }
+
+ private:
+  CMainFrame& frame_;
+};
+
+class DocumentCloser : public zcmd::CloseAllHost {
+ public:
+  explicit DocumentCloser(CMainFrame& f) : frame_(f), docs_(g_app.AllDocuments()) {}
+  size_t DocumentCount() override { return docs_.size(); }
+  bool IsModified(size_t i) override { return docs_[i]->IsModified(); }
+  bool HasPath(size_t i) override { return !docs_[i]->m_path.empty(); }
+  void Save(size_t i) override { docs_[i]->DoFileSave(frame_.m_hWnd); }
+  void Close(size_t i) override {
+    zfw::CDocument* d = docs_[i];
+    docs_.erase(docs_.begin() + static_cast<std::ptrdiff_t>(i));
+    d->SetModifiedFlag(false);  // closing here never asks again
+    ::SendMessageW(frame_.m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d->m_frame->m_hWnd), 0);
+  }
+  int AskSaveAll() override {
+    return zfw::AfxMessageBox(frame_.m_hWnd, L"关闭所有文档,保存所有修改过的文件?", MB_YESNOCANCEL | MB_ICONQUESTION);
+  }
+
+ private:
+  CMainFrame& frame_;
+  std::vector<zfw::CDocument*> docs_;
+};
+
+void JumpToLine(CMainFrame& f) {
+  CZLIDEView* view = f.ActiveCodeView();
+  if (!view || !f.m_jumpToLineBox) return;
+  wchar_t buf[64] = {};
+  ::GetWindowTextW(f.m_jumpToLineBox, buf, 63);
+  int line = zcmd::LineJumpTarget(zfw::U(buf), view->GetLineCount());
+  if (line < 0) return;
+  view->GoToLineColumn(line, 0);
+  ::SetFocus(view->FocusWindow());
+}
+
+// Disassembles a program file chosen in the open dialog into a ".dza" file
+// beside it and opens that.
+void DisassemblePeFile(CMainFrame& f) {
+  f.ClearBuildOutput();
+  std::u16string folder = zfw::U(f.GetProgramDirectory());
+  std::u16string tool = ResolveConfigPath(folder, f.m_options.dzasmPath);
+  std::u16string language = ResolveConfigPath(folder, f.m_options.dzasmLanguageFile);
+  wchar_t buf[260] = {};
+  OPENFILENAMEW ofn = {sizeof ofn};
+  ofn.hwndOwner = ::GetActiveWindow();
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = 260;
+  ofn.lpstrFilter = L"执行文件(*.exe)\0*.exe\0动态库文件(*.dll)\0*.dll\0所有文件(*.*)\0*.*\0";
+  ofn.lpstrTitle = L"Z语言反汇编";
+  ofn.lpstrInitialDir = L".";
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!::GetOpenFileNameW(&ofn)) return;
+  std::wstring chosen = buf;
+  size_t dot = chosen.rfind(L'.');
+  std::wstring output = (dot == std::wstring::npos ? chosen : chosen.substr(0, dot)) + L".dza";
+  g_app.CloseDocuments(output, false);
+  Win32BuildHost host(folder);
+  host.print = [&f](const std::u16string& text) { f.PrintOutput(zfw::W(text)); };
+  host.clear = [&f] { f.ClearBuildOutput(); };
+  ToolCommands tools(host);
+  if (tools.DisassemblePeFile(tool, zfw::U(output), zfw::U(chosen), language)) f.OpenSourceAt(output, -1, -1);
+  f.PrintOutput(L"\n---------完成---------\n");
+}
+
+}  // namespace
+
+void RunOptionsDialog(CMainFrame& f) {
+  CDlgSystemOption dlg;
+  dlg.m_options.CopyFrom(f.m_options);
+  if (dlg.DoModal(f.m_hWnd) != IDOK || !dlg.m_options.AnyPageChanged()) return;
+  dlg.m_options.CopyTo(f.m_options);
+  if (!f.m_options.Save(f.m_optionsFilePath))
+    zfw::AfxMessageBox(f.m_hWnd, L"选项保存失败: " + zfw::W(f.m_optionsFilePath), MB_OK | MB_ICONERROR);
+  f.m_outputWnd->SetBackground(f.m_options.zmlColors[0]);
+  for (zfw::CDocument* d : g_app.AllDocuments())
+    if (auto* v = dynamic_cast<CZLIDEView*>(d->GetView())) v->ApplyEditorSettings();
+}
+
+void AddRemainingFrameCommands(CMainFrame& f) {
+  auto& c = f.Commands();
+  CMainFrame* frame = &f;
+  c.On(ID_OPTIONS, [frame] { RunOptionsDialog(*frame); });
+  c.On(ID_ASSOCIATE_FILES, [frame] { RegisterFileAssociations(frame->m_programPath); });
+  c.On(ID_CHECK_UPDATE, [] { CheckForUpdate(); });
+  // The check at start-up when the options ask for it (silent unless newer).
+  if (f.m_options.updateAtStart) ::PostMessageW(f.m_hWnd, WM_COMMAND, ID_CHECK_UPDATE, 0);
+  c.On(ID_HOME_PAGE, [] { OpenWebAddress(ProfileText(L"Settings", L"HomePageAddress")); });
+  c.On(ID_RESOURCE_EDITOR, [frame] { ShellOpen(frame->GetProgramDirectory() + L"\\Dlgsmith\\Dlgsmith.exe"); });
+  c.On(ID_HELP_ZML, [frame] { ShellOpen(frame->GetProgramDirectory() + L"\\help\\zml.chm"); });
+  c.On(ID_HELP_ZASM, [frame] { ShellOpen(frame->GetProgramDirectory() + L"\\help\\zasm.chm"); });
+  c.On(ID_NEW_SOLUTION, [frame] { frame->m_fileView->Commands().Execute(ID_NEW_SOLUTION); },
+       [frame](zfw::CmdUI& ui) { ui.Enable(!frame->IsBuilding() && !frame->m_fileView->HasSolution()); });
+  c.On(ID_JUMP_TO_LINE, [frame] { JumpToLine(*frame); });
+  c.On(ID_DISASSEMBLE_PE, [frame] { DisassemblePeFile(*frame); });
+  c.On(ID_WINDOW_MANAGER, [frame] {
+    CWindowsDialog dlg(*frame);
+    dlg.DoModal(frame->m_hWnd);
+  });
+  c.On(ID_VIEW_CUSTOMIZE, [frame] {
+    CToolbarDialog dlg(*frame);
+    dlg.DoModal(frame->m_hWnd);
+  });
+  c.On(ID_CLOSE_ALL, [frame] {
+    DocumentCloser closer(*frame);
+    zcmd::CloseAllDocuments(closer);
+  });
+  c.On(ID_OPEN_CONTAINING_FOLDER,
+       [frame] {
+         zfw::CView* v = frame->GetActiveView();
+         if (v && v->GetDocument() && !v->GetDocument()->m_path.empty())
+           OpenContainingFolder(v->GetDocument()->m_path);
+       },
+       [frame](zfw::CmdUI& ui) {
+         zfw::CView* v = frame->GetActiveView();
+         ui.Enable(v && v->GetDocument() && !v->GetDocument()->m_path.empty());
+       });
+}

@@ -1,0 +1,167 @@
+// The new-item dialog's rules over a scratch folder: kinds of the pages'
+// entries, validation of solutions, projects and files with the folders
+// they create, and the folder history kept in the profile.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ide/workspace/commands/newitem.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tests/workspace/ws_test_util.h"
+
+using namespace zcmd;
+using wst::Join;
+
+namespace {
+
+TEST(NewItem, KindsOfPagesAndPresets) {
+  EXPECT_EQ(KindOfSelection(NewItemPage::Solution, 0), 100);
+  EXPECT_EQ(KindOfSelection(NewItemPage::Project, 2), 103);
+  EXPECT_EQ(KindOfSelection(NewItemPage::File, 4), 109);
+  EXPECT_EQ(KindOfSelection(NewItemPage::File, -1), 0);  // nothing selected: "添 加" does nothing
+  EXPECT_EQ(KindOfSelection(NewItemPage::Project, 3), 0);
+  NewItemPage page;
+  int pos;
+  ASSERT_TRUE(PresetOfKind(104, page, pos));
+  EXPECT_EQ(page, NewItemPage::Project);
+  EXPECT_EQ(pos, 3);  // no entry there: nothing selected
+  ASSERT_TRUE(PresetOfKind(107, page, pos));
+  EXPECT_EQ(page, NewItemPage::File);
+  EXPECT_EQ(pos, 2);
+  EXPECT_FALSE(PresetOfKind(99, page, pos));
+}
+
+TEST(NewItem, SolutionValidation) {
+  std::u16string root = wst::ScratchFolder("newitem_sln");
+  NewItemCheck c = ValidateNewItem(100, root, u"");
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.message, u"方案名称不能为空");
+  EXPECT_EQ(c.focus, NewItemFocus::Name);
+  c = ValidateNewItem(100, u"", u"S");
+  EXPECT_EQ(c.message, u"方案文件路径不能为空");
+  EXPECT_EQ(c.focus, NewItemFocus::Path);
+  // With and without a trailing backslash: one separator.
+  c = ValidateNewItem(100, root + u"\\", u"S");
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(c.resultPath, Join(Join(root, u"S"), u"S.zsl"));
+  EXPECT_TRUE(port::FolderExists(Join(root, u"S")));
+  EXPECT_EQ(ValidateNewItem(100, root, u"S").resultPath, c.resultPath);
+  // An existing solution file is refused after its folder was made.
+  port::WriteWholeFile(c.resultPath, "x");
+  c = ValidateNewItem(100, root, u"S");
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.message, Join(Join(root, u"S"), u"S.zsl") + u" 方案已经存在，请重新输入方案名称！");
+  EXPECT_EQ(c.focus, NewItemFocus::Name);
+  // A folder that cannot be made: a file stands in the way.
+  port::WriteWholeFile(Join(root, u"F"), "x");
+  c = ValidateNewItem(100, Join(root, u"F"), u"T");
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.message, Join(Join(root, u"F"), u"T") + u" 文件夹创建失败");
+  EXPECT_EQ(c.focus, NewItemFocus::Path);
+}
+
+TEST(NewItem, ProjectValidationMakesSubfolders) {
+  std::u16string root = wst::ScratchFolder("newitem_prj");
+  EXPECT_EQ(ValidateNewItem(101, root, u"").message, u"工程名称不能为空");
+  EXPECT_EQ(ValidateNewItem(102, u"", u"P").message, u"工程文件路径不能为空");
+  // An existing folder without the project file is accepted; missing subfolders appear.
+  port::CreateFolderPath(Join(Join(root, u"Hello"), u"代码"));
+  NewItemCheck c = ValidateNewItem(102, root, u"Hello");
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(c.resultPath, Join(Join(root, u"Hello"), u"Hello.zpr"));
+  for (const char16_t* sub : {u"代码", u"资源", u"包含", u"输出"})
+    EXPECT_TRUE(port::FolderExists(Join(Join(root, u"Hello"), sub)));
+  port::WriteWholeFile(c.resultPath, "x");
+  EXPECT_EQ(ValidateNewItem(101, root, u"Hello").message, c.resultPath + u" 工程已经存在，请重新输入工程名称！");
+  // Kinds outside the three ranges fail without a message.
+  c = ValidateNewItem(110, root, u"x");
+  EXPECT_FALSE(c.ok);
+  EXPECT_TRUE(c.message.empty());
+}
+
+TEST(NewItem, FileValidationAppendsTheExtension) {
+  std::u16string root = wst::ScratchFolder("newitem_file");
+  struct Row {
+    int kind;
+    const char16_t* name;
+    const char16_t* result;
+  } rows[] = {
+      {107, u"main", u"main.zam"},        {107, u"main.zam", u"main.zam"},
+      {107, u"MAIN.ZAM", u"MAIN.ZAM.zam"},  // the extension compares by case
+      {105, u"代码文件", u"代码文件.zmp"}, {109, u"f", u"f.zfl"}, {106, u".zmh", u".zmh"},
+      {108, u"zah", u"zah.zah"},
+  };
+  for (const auto& r : rows) {
+    NewItemCheck c = ValidateNewItem(r.kind, root, r.name);
+    ASSERT_TRUE(c.ok) << r.kind;
+    EXPECT_EQ(c.name, r.result);
+    EXPECT_EQ(c.resultPath, Join(root, r.result));
+  }
+  EXPECT_EQ(ValidateNewItem(105, root, u"").message, u"文件名称不能为空");
+  EXPECT_EQ(ValidateNewItem(105, u"", u"a").message, u"文件路径不能为空");
+  // An existing file, or a folder of that name, is refused; no folder is made.
+  port::WriteWholeFile(Join(root, u"a.zmp"), "x");
+  port::CreateFolderPath(Join(root, u"d.zmp"));
+  for (const char16_t* name : {u"a", u"d.zmp"}) {
+    NewItemCheck c = ValidateNewItem(105, root, name);
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.focus, NewItemFocus::Name);
+  }
+  EXPECT_EQ(ValidateNewItem(105, root, u"a").message, Join(root, u"a.zmp") + u" 文件已经存在，请重新输入文件名称！");
+  EXPECT_TRUE(ValidateNewItem(105, Join(root, u"missing"), u"b").ok);  // the folder is not checked here
+  EXPECT_FALSE(port::FolderExists(Join(root, u"missing")));
+}
+
+class MapStore : public ProfileStore {
+ public:
+  std::map<std::u16string, std::u16string> values;
+  bool Read(const std::u16string& key, std::u16string& value) override {
+    auto it = values.find(key);
+    if (it == values.end()) return false;
+    value = it->second;
+    return true;
+  }
+  void Write(const std::u16string& key, const std::u16string& value) override { values[key] = value; }
+  bool Exists(const std::u16string& key) override { return values.count(key) != 0; }
+  void Remove(const std::u16string& key) override { values.erase(key); }
+};
+
+TEST(FolderHistory, Rules) {
+  EXPECT_EQ(HistoryKey(0), u"Folder0000");
+  EXPECT_EQ(HistoryKey(49), u"Folder0049");
+  MapStore store;
+  for (int i = 0; i < 60; ++i) store.values[HistoryKey(i)] = u"D:\\f" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                                                            std::u16string(i / 26 + 1, u'x');
+  store.values[u"Folder"] = u"D:\\cur";
+  store.values[HistoryKey(3)] = u"D:\\gone";
+  FolderHistory h;
+  // Not loaded: nothing is written.
+  h.Save(store, u"x");
+  EXPECT_EQ(store.values[u"Folder"], u"D:\\cur");
+  std::u16string cur = h.Load(store, [](const std::u16string& f) { return f != u"D:\\gone"; });
+  EXPECT_EQ(cur, u"D:\\cur");
+  EXPECT_EQ(h.Entries().size(), 49u);  // 50 keys read, one folder missing
+  // Case-insensitive removal of the same folder further down; trimmed; at most 50.
+  std::u16string second = h.Entries()[1];
+  std::u16string upper = second;
+  for (auto& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  h.Add(u"  " + upper + u" ");
+  EXPECT_EQ(h.Entries()[0], upper);
+  EXPECT_EQ(h.Entries().size(), 49u);
+  h.Add(u"D:\\new1");
+  h.Add(u"D:\\new2");
+  EXPECT_EQ(h.Entries().size(), 50u);
+  h.Add(u"   ");
+  EXPECT_EQ(h.Entries()[0], u"D:\\new2");
+  // Written back: entries, stale keys removed, the current text.
+  h.Save(store, u"D:\\new2");
+  EXPECT_EQ(store.values[HistoryKey(0)], u"D:\\new2");
+  EXPECT_EQ(store.values[HistoryKey(49)], h.Entries()[49]);
+  EXPECT_EQ(store.values.count(HistoryKey(50)), 0u);
+  EXPECT_EQ(store.values.count(HistoryKey(59)), 0u);
+  EXPECT_EQ(store.values[u"Folder"], u"D:\\new2");
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The solution explorer's item commands over real files: label rules,
+// NewFolder numbering, deleting, dropping with the "重名_" rule, removing
+// a project, and new files that never overwrite.
+#include <gtest/gtest.h>
+
+#include "ide/workspace/commands/treecommands.h"
+#include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/project.h"
+#include "ide/workspace/model/solution.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tests/workspace/ws_test_util.h"
+
+using namespace zcmd;
+using zshell::TreeItem;
+using wst::Join;
+
+namespace {
+
+class FakeUi : public TreeUi {
+ public:
+  std::vector<std::u16string> messages, closed, recycled;
+  std::vector<bool> closedPrefix;
+  int deleteAnswer = 7;
+  int moveResult = -1;  // -1: really move
+  int edits = 0, saves = 0, refreshes = 0;
+  bool renameOk = true;
+  void Message(const std::u16string& text) override { messages.push_back(text); }
+  int AskDelete() override { return deleteAnswer; }
+  bool RenameFileReport(const std::u16string& from, const std::u16string& to) override {
+    return renameOk && port::RenamePath(from, to) == port::FsResult::Ok;
+  }
+  bool DeleteToRecycleBin(const std::u16string& path, bool permanent) override {
+    recycled.push_back(path);
+    port::FileFacts f;
+    if (!port::GetFileFacts(path, f)) return false;
+    return f.isFolder ? RemoveTree(path) : port::RemoveFile(path) == port::FsResult::Ok;
+  }
+  bool DeleteFile(const std::u16string& path) override { return port::RemoveFile(path) == port::FsResult::Ok; }
+  int MovePath(const std::u16string& from, const std::u16string& to) override {
+    if (moveResult >= 0) return moveResult;
+    return port::RenamePath(from, to) == port::FsResult::Ok ? 0 : 1;
+  }
+  void CloseDocuments(const std::u16string& path, bool prefix) override {
+    closed.push_back(path);
+    closedPrefix.push_back(prefix);
+  }
+  void EditLabel(TreeItem*) override { ++edits; }
+  void SaveSolution() override { ++saves; }
+  void Refresh() override { ++refreshes; }
+
+  static bool RemoveTree(const std::u16string& path) {
+    std::vector<port::FolderEntry> entries;
+    port::ListFolder(path, entries);
+    for (auto& e : entries) {
+      std::u16string p = Join(path, e.name);
+      if (e.facts.isFolder) RemoveTree(p);
+      else port::RemoveFile(p);
+    }
+    return port::RemoveFolder(path) == port::FsResult::Ok;
+  }
+};
+
+TreeItem* Child(TreeItem* parent, const std::u16string& label) {
+  for (auto& c : parent->children)
+    if (c->label == label) return c.get();
+  return nullptr;
+}
+
+bool Exists(const std::u16string& p) {
+  port::FileFacts f;
+  return port::GetFileFacts(p, f);
+}
+
+// A solution S with projects P (src/, src2/, a.zmp, b.zmp) and Q.
+struct Fixture {
+  std::u16string root, sln, pdir;
+  zshell::CSolutionTree tree;
+  zshell::CFileViewModel model{tree};
+  FakeUi ui;
+  TreeCommands cmds{tree, model, ui};
+  TreeItem *s = nullptr, *p = nullptr, *q = nullptr;
+
+  explicit Fixture(const std::string& name) {
+    root = wst::ScratchFolder(name);
+    sln = Join(root, u"S.zsl");
+    EXPECT_TRUE(CreateSolutionFile(wst::Ansi(sln).c_str()));
+    pdir = Join(root, u"P");
+    for (const char16_t* sub : {u"src", u"src2"}) port::CreateFolderPath(Join(pdir, sub));
+    port::WriteWholeFile(Join(pdir, u"a.zmp"), "a");
+    port::WriteWholeFile(Join(pdir, u"b.zmp"), "b");
+    port::WriteWholeFile(Join(Join(pdir, u"src"), u"x.zmp"), "x");
+    MakeProject(pdir, u"P");
+    MakeProject(Join(root, u"Q"), u"Q");
+    s = tree.InsertSolutionItem(sln, u"S");
+    model.AddProjectFromFile(Join(pdir, u"P.zpr"), true);
+    model.AddProjectFromFile(Join(Join(root, u"Q"), u"Q.zpr"), false);
+    p = s->children[0].get();
+    q = s->children[1].get();
+  }
+  static void MakeProject(const std::u16string& folder, const std::u16string& name) {
+    port::CreateFolderPath(folder);
+    std::u16string file = Join(folder, name + u".zpr");
+    ASSERT_TRUE(CreateProjectFile(wst::Ansi(file).c_str()));
+    CProjectInfo info;
+    info.SetDefaults(file, name, 101);
+    ASSERT_TRUE(SaveProjectFile(info, file));
+  }
+};
+
+TEST(TreeRules, NamesAndDrives) {
+  for (char16_t c : std::u16string(u"<>\\/*?:\"|"))
+    EXPECT_TRUE(HasForbiddenNameChar(std::u16string(u"a") + c + u"b")) << static_cast<int>(c);
+  EXPECT_FALSE(HasForbiddenNameChar(u"名称 a.b-c_(1)"));
+  EXPECT_EQ(FolderDocumentPrefix(u"D:\\x\\src"), u"D:\\x\\src\\");
+  EXPECT_EQ(FolderDocumentPrefix(u"D:\\x\\src\\"), u"D:\\x\\src\\");
+  EXPECT_TRUE(SameDrive(u"d:\\a", u"D:\\b"));
+  EXPECT_FALSE(SameDrive(u"D:\\a", u"E:\\a"));
+}
+
+TEST(TreeCommands, NewFolderNumbering) {
+  Fixture f("cmd_newfolder");
+  // "新建文件夹1" exists first; the numbers fill from 0, then 2.
+  f.tree.InsertFolderItem(f.p, u"新建文件夹1", true, false);
+  f.tree.Select(f.p);
+  TreeItem* a = f.cmds.NewFolder();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->label, u"新建文件夹0");
+  EXPECT_TRUE(port::FolderExists(Join(f.pdir, u"新建文件夹0")));
+  EXPECT_EQ(f.ui.edits, 1);
+  f.tree.Select(f.p);
+  EXPECT_EQ(f.cmds.NewFolder()->label, u"新建文件夹2");
+  // Not below a file or the solution.
+  f.tree.Select(Child(f.p, u"a.zmp"));
+  EXPECT_EQ(f.cmds.NewFolder(), nullptr);
+  f.tree.Select(f.s);
+  EXPECT_EQ(f.cmds.NewFolder(), nullptr);
+}
+
+TEST(TreeCommands, LabelRules) {
+  Fixture f("cmd_labels");
+  TreeItem* a = Child(f.p, u"a.zmp");
+  std::u16string t;
+  // Cancel, empty, forbidden characters.
+  f.cmds.BeginLabelEdit(a);
+  EXPECT_TRUE(f.cmds.EndLabelEdit(a, nullptr).accept);
+  t = u"";
+  EXPECT_FALSE(f.cmds.EndLabelEdit(a, &t).accept);
+  t = u"c:d.zmp";
+  LabelEditResult r = f.cmds.EndLabelEdit(a, &t);
+  EXPECT_FALSE(r.accept);
+  EXPECT_TRUE(r.restart);
+  EXPECT_EQ(f.ui.messages.back(), u"名称不能包含(\\ / > < * ? : \" |)字符");
+  // A sibling file differing only in case is refused; a folder's name is tried on disk.
+  t = u"B.ZMP";
+  r = f.cmds.EndLabelEdit(a, &t);
+  EXPECT_TRUE(r.restart);
+  EXPECT_EQ(f.ui.messages.back(), u"B.ZMP　名称已经被使用，请使用其它名称");
+  t = u"src";
+  r = f.cmds.EndLabelEdit(a, &t);
+  EXPECT_FALSE(r.accept);  // the disk refuses: a folder is there
+  EXPECT_FALSE(r.restart);
+  EXPECT_EQ(a->label, u"a.zmp");
+  t = u"c.zmp";
+  r = f.cmds.EndLabelEdit(a, &t);
+  EXPECT_TRUE(r.accept);
+  EXPECT_EQ(a->data->fullPath, Join(f.pdir, u"c.zmp"));
+  EXPECT_TRUE(Exists(Join(f.pdir, u"c.zmp")));
+  // The old label again changes nothing.
+  f.cmds.BeginLabelEdit(a);
+  t = u"c.zmp";
+  EXPECT_FALSE(f.cmds.EndLabelEdit(a, &t).accept);
+
+  // A renamed folder's children follow its new path.
+  TreeItem* src = Child(f.p, u"src");
+  f.cmds.BeginLabelEdit(src);
+  t = u"code";
+  ASSERT_TRUE(f.cmds.EndLabelEdit(src, &t).accept);
+  ASSERT_EQ(src->children.size(), 1u);
+  EXPECT_EQ(src->children[0]->data->fullPath, Join(Join(f.pdir, u"code"), u"x.zmp"));
+
+  // Projects: another project's name is refused, the own one changes nothing.
+  f.cmds.BeginLabelEdit(f.p);
+  t = u"Q";
+  r = f.cmds.EndLabelEdit(f.p, &t);
+  EXPECT_TRUE(r.restart);
+  EXPECT_EQ(f.ui.messages.back(), u"Q 工程已经存在，请使用其它工程名称");
+  t = u"P";
+  EXPECT_FALSE(f.cmds.EndLabelEdit(f.p, &t).accept);
+  t = u"P2";
+  ASSERT_TRUE(f.cmds.EndLabelEdit(f.p, &t).accept);
+  CProjectFileData data;
+  ASSERT_TRUE(ReadProjectFile(wst::Ansi(Join(f.pdir, u"P.zpr")).c_str(), data));
+  EXPECT_EQ(ToWideString(data.name), u"P2");
+
+  // The solution: the edit starts from the bare name; the label is formatted.
+  EXPECT_EQ(f.cmds.BeginLabelEdit(f.s), u"S");
+  t = u"新名";
+  r = f.cmds.EndLabelEdit(f.s, &t);
+  EXPECT_TRUE(r.accept);
+  EXPECT_EQ(r.label, u"解决方案-\"新名\"");
+  EXPECT_EQ(f.s->data->name, u"新名");
+  EXPECT_EQ(f.ui.saves, 1);
+}
+
+TEST(TreeCommands, DeleteClosesByFolderPrefix) {
+  Fixture f("cmd_delete");
+  TreeItem* src = Child(f.p, u"src");
+  f.ui.deleteAnswer = 6;
+  ASSERT_TRUE(f.cmds.DeleteItem(src));
+  ASSERT_EQ(f.ui.closed.size(), 1u);
+  EXPECT_EQ(f.ui.closed[0], Join(f.pdir, u"src") + u"\\");  // so "src2" stays open
+  EXPECT_TRUE(f.ui.closedPrefix[0]);
+  EXPECT_FALSE(Exists(Join(f.pdir, u"src")));
+  EXPECT_TRUE(Exists(Join(f.pdir, u"src2")));
+  EXPECT_EQ(Child(f.p, u"src"), nullptr);
+  // A file permanently: its document closed by its exact path.
+  TreeItem* a = Child(f.p, u"a.zmp");
+  ASSERT_TRUE(f.cmds.DeleteItem(a));
+  EXPECT_EQ(f.ui.closed.back(), Join(f.pdir, u"a.zmp"));
+  EXPECT_FALSE(f.ui.closedPrefix.back());
+  // No: to the recycle bin, documents stay open.
+  f.ui.deleteAnswer = 7;
+  size_t closedBefore = f.ui.closed.size();
+  ASSERT_TRUE(f.cmds.DeleteItem(Child(f.p, u"b.zmp")));
+  EXPECT_EQ(f.ui.closed.size(), closedBefore);
+  EXPECT_EQ(f.ui.recycled.back(), Join(f.pdir, u"b.zmp"));
+  // Cancel, and items of other kinds.
+  f.ui.deleteAnswer = 2;
+  EXPECT_FALSE(f.cmds.DeleteItem(Child(f.p, u"src2")));
+  EXPECT_FALSE(f.cmds.DeleteItem(f.p));
+  EXPECT_NE(Child(f.p, u"src2"), nullptr);
+}
+
+TEST(TreeCommands, DropMovesWithDuplicateNames) {
+  Fixture f("cmd_drop");
+  port::WriteWholeFile(Join(Join(f.pdir, u"src"), u"A.ZMP"), "other");
+  f.model.Refresh(f.p);  // shows the new file
+  TreeItem* src = Child(f.p, u"src");
+  TreeItem* a = Child(f.p, u"a.zmp");
+  TreeItem* moved = f.cmds.DropItem(a, src);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->label, u"重名_a.zmp");
+  EXPECT_EQ(moved->data->fullPath, Join(Join(f.pdir, u"src"), u"重名_a.zmp"));
+  EXPECT_EQ(wst::ReadAll(moved->data->fullPath), "a");
+  EXPECT_FALSE(Exists(Join(f.pdir, u"a.zmp")));
+  // Onto a file, onto its own folder, nowhere: nothing moves.
+  TreeItem* b = Child(f.p, u"b.zmp");
+  EXPECT_EQ(f.cmds.DropItem(b, Child(src, u"x.zmp")), nullptr);
+  EXPECT_EQ(f.cmds.DropItem(b, f.p), nullptr);
+  EXPECT_EQ(f.cmds.DropItem(b, nullptr), nullptr);
+  EXPECT_TRUE(Exists(Join(f.pdir, u"b.zmp")));
+  // A failed move says why and rebuilds the project from disk.
+  f.ui.moveResult = 2;
+  EXPECT_EQ(f.cmds.DropItem(b, src), nullptr);
+  EXPECT_EQ(f.ui.messages.back(), u"文件正在被使用，移动文件失败!");
+  EXPECT_EQ(f.tree.m_selectedItem, f.p);
+  EXPECT_EQ(f.ui.refreshes, 1);
+  f.ui.moveResult = 1;
+  f.cmds.DropItem(b, src);
+  EXPECT_EQ(f.ui.messages.back(), u"移动文件失败!");
+  // A folder into its own subfolder fails the same way.
+  f.ui.moveResult = -1;
+  TreeItem* inner = f.tree.InsertFolderItem(src, u"inner", true, false);
+  EXPECT_EQ(f.cmds.DropItem(src, inner), nullptr);
+  EXPECT_EQ(f.ui.messages.back(), u"移动文件失败!");
+  EXPECT_TRUE(Exists(Join(f.pdir, u"src")));
+}
+
+TEST(TreeCommands, DropOntoAnotherDrive) {
+  Fixture f("cmd_drive");
+  TreeItem* a = Child(f.p, u"a.zmp");
+  TreeItem* other = f.tree.InsertFolderItem(f.q, u"x", false, false);
+  other->data->fullPath = u"E:\\x";
+  a->data->fullPath = u"D:\\a.zmp";
+  EXPECT_EQ(f.cmds.DropItem(a, other), nullptr);
+  EXPECT_EQ(f.ui.messages.back(), u"不能在不同驱动器之间移动文件!");
+  a->data->fullPath = u"e:\\a.zmp";  // the letter's case does not matter
+  f.ui.moveResult = 0;
+  EXPECT_NE(f.cmds.DropItem(a, other), nullptr);
+}
+
+TEST(TreeCommands, RemoveProjectKeepsFilesAndMovesStartup) {
+  Fixture f("cmd_remove");
+  f.tree.SetStartupProject(f.p);
+  f.cmds.RemoveProject(f.p);
+  EXPECT_EQ(f.tree.m_startupProjectItem, f.q);
+  EXPECT_TRUE(f.q->bold);
+  EXPECT_EQ(f.ui.saves, 1);
+  EXPECT_TRUE(Exists(Join(f.pdir, u"P.zpr")));
+  f.cmds.RemoveProject(f.q);
+  EXPECT_EQ(f.tree.m_startupProjectItem, nullptr);
+  EXPECT_EQ(f.tree.GetStartupProjectIndex(), 0);
+}
+
+TEST(TreeCommands, NewFilesNeverOverwrite) {
+  std::u16string root = wst::ScratchFolder("cmd_newfile");
+  std::u16string path = Join(root, u"代码文件.zmp");
+  std::string bytes = wst::Ansi(InitialTextOfKind(105));
+  ASSERT_TRUE(CreateNewFileWithText(path, bytes));
+  EXPECT_EQ(wst::ReadAll(path), wst::Ansi(u"//Z中间语言代码文件\n"));
+  port::WriteWholeFile(path, "kept");
+  EXPECT_FALSE(CreateNewFileWithText(path, bytes));
+  EXPECT_EQ(wst::ReadAll(path), "kept");
+  EXPECT_EQ(wst::Ansi(InitialTextOfKind(109)).size(), 167u);
+  EXPECT_TRUE(InitialTextOfKind(104).empty());
+}
+
+}  // namespace

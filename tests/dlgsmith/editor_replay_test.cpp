@@ -1,0 +1,175 @@
+// The dialog editor driven by scripts of clicks, drags and keys in dialog
+// units, as a person uses it; after each group of edits the dialog is saved
+// as .rc and .res, and llvm-rc's compilation of the saved script must give
+// the same dialog entries as the saved .res.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "dialog_lister.h"
+#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/core/replay.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/shell/core/commandline.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tool_util.h"
+
+using namespace dlg;
+
+namespace {
+
+std::string A(const std::u16string& s) { return port::ToUtf8(s); }
+
+// The differences between a saved .res and the compiled saved script that
+// the script writer makes by design: a control's default extended style
+// 0x4 is not written, and a caption is written only with a title bar.
+std::string Normalised(const std::string& listing) {
+  std::string out;
+  std::istringstream in(listing);
+  std::string line;
+  std::regex header(R"((STD|EX) ([0-9a-f]{8}) (.*) title "[^"]*")");
+  std::regex control(R"(^  ([0-9a-f]{8}) ([0-9a-f]{8}) )");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, header)) {
+      uint32_t style = static_cast<uint32_t>(std::stoul(m[2].str(), nullptr, 16));
+      if ((style & 0x00C00000) != 0x00C00000)
+        line = std::regex_replace(line, std::regex(R"(title "[^"]*")"), "title \"\"");
+    } else if (std::regex_search(line, m, control)) {
+      uint32_t ex = static_cast<uint32_t>(std::stoul(m[2].str(), nullptr, 16)) & ~0x4u;
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%08x", ex);
+      line = "  " + m[1].str() + " " + hex + line.substr(m[0].length() - 1);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+class EditorReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    RegisterDialogKind();
+    CloseDocument();
+    GetDocument().kind = kFileRes;
+    SeedDialogSerials(3);
+    ClearControlClipboard();
+    auto resource = std::make_unique<DialogResource>();
+    std::u16string caption = u"Edited";
+    resource->Init(std::make_unique<DialogForm>(8, u"MS Shell Dlg", 400, false, 1, &caption, 0, 0, 200, 120,
+                                                0x90C800C8, 0, nullptr),
+                   u"IDD_EDITED");
+    form_ = resource->GetForm();
+    AddResourceToDocument(std::move(resource), false);
+    editor_ = std::make_unique<FormEditor>(*form_, recorder_, aids_);
+  }
+  void TearDown() override {
+    editor_.reset();
+    CloseDocument();
+    ClearControlClipboard();
+  }
+  std::string Run(const char16_t* script) {
+    std::u16string out;
+    EXPECT_TRUE(RunEditorScript(*editor_, script, out)) << A(out);
+    return A(out);
+  }
+  // Saves .rc and .res; llvm-rc of the script must give the same dialog.
+  void SaveAndCompare(const std::string& name) {
+    if (!dlgtest::HaveTool("llvm-rc")) return;
+    std::string dir = port::NativePath(port::FullPath(u"editor_replay"));
+    std::string out;
+    dlgtest::RunTool("sh", {"-c", "rm -rf '" + dir + "' && mkdir -p '" + dir + "'"}, out);
+    ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(dir + "/" + name + ".rc")));
+    ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(dir + "/" + name + ".res")));
+    ASSERT_EQ(dlgtest::RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-I", dir, "-fo",
+                                            dir + "/" + name + ".llvm.res", "--", dir + "/" + name + ".rc"},
+                               out),
+              0)
+        << out;
+    std::string ours = Normalised(dlglist::ListingWithDialogs(dlgtest::Read(dir + "/" + name + ".res")));
+    std::string theirs = Normalised(dlglist::ListingWithDialogs(dlgtest::Read(dir + "/" + name + ".llvm.res")));
+    EXPECT_EQ(ours, theirs) << name;
+    EXPECT_NE(ours.find("#5 #100"), std::string::npos) << ours;
+  }
+  LayoutAids aids_;
+  UndoRecorder recorder_;
+  DialogForm* form_ = nullptr;
+  std::unique_ptr<FormEditor> editor_;
+};
+
+TEST_F(EditorReplay, InsertMoveWithGridAndSnap) {
+  std::string d = Run(
+      u"toolbox Button\n"
+      u"click 100 60\n"
+      u"dump\n");
+  EXPECT_NE(d.find("id=IDC_BUTTON1 text=\"Button1\" du=75,53,50,14"), std::string::npos) << d;
+  EXPECT_NE(d.find("primary"), std::string::npos);
+  d = Run(
+      u"aids grid on\n"
+      u"drag 80 58 82 58\n"  // candidate 77 -> 75
+      u"drag 80 58 83 58\n"  // candidate 78 -> 80
+      u"dump\n");
+  EXPECT_NE(d.find("du=80,55,50,14"), std::string::npos) << d;
+  d = Run(
+      u"aids snap on\n"
+      u"toolbox Edit_Control\n"
+      u"drag 10 10 60 22\n"
+      u"drag 30 15 104 60\n"  // the edit's left lands within 9 of the button's 80
+      u"dump\n");
+  EXPECT_NE(d.find("Edit Control id=IDC_EDIT1 text=\"\" du=80,55,50,12"), std::string::npos) << d;
+  SaveAndCompare("insert");
+}
+
+TEST_F(EditorReplay, LayoutClipboardAndUndo) {
+  Run(u"toolbox Button\nclick 30 17\ntoolbox Button\nclick 60 22\ntoolbox Button\nclick 90 67\n");
+  // Buttons at y 10, 15, 60 (50 x 14 centred on the clicks).
+  std::string d = Run(u"select all\ncommand 40024\ndump\n");
+  EXPECT_NE(d.find("IDC_BUTTON2 text=\"Button2\" du=35,35,"), std::string::npos) << d;
+  EXPECT_NE(d.find("undo: [Vertically space]"), std::string::npos) << d;
+  d = Run(u"select 0\nclick 96 67 ctrl\ncommand 40021\ndump\n");
+  EXPECT_NE(d.find("IDC_BUTTON3 text=\"Button3\" du=65,60"), std::string::npos) << d;
+  d = Run(u"undo\ndump\nredo\n");
+  EXPECT_NE(d.find("IDC_BUTTON3 text=\"Button3\" du=65,60"), std::string::npos) << d;
+  d = Run(u"select 0\ncommand 40117\ndump\n");
+  EXPECT_NE(d.find("control 2 Button id=IDC_BUTTON1"), std::string::npos) << d;
+  SaveAndCompare("layout");
+  d = Run(u"command 40000\ncommand 40009\ndump\n");
+  EXPECT_NE(d.find("control 3 Button id=IDC_BUTTON4 text=\"Button1\" du=70,15,50,14"), std::string::npos) << d;
+  d = Run(u"key delete\ndump\n");
+  EXPECT_EQ(d.find("control 3"), std::string::npos) << d;
+  d = Run(u"undo\ndump\n");
+  EXPECT_NE(d.find("control 3 Button id=IDC_BUTTON4"), std::string::npos) << d;
+  d = Run(u"undo 2\ndump\nredo 2\ndump\n");
+  EXPECT_NE(d.find("redo: [Set Control Order] [Paste] [Delete]"), std::string::npos) << d;
+  EXPECT_NE(d.find("redo: [Delete]"), std::string::npos) << d;
+  SaveAndCompare("clipboard");
+}
+
+TEST_F(EditorReplay, DialogRowsAndResize) {
+  std::string d = Run(
+      u"toolbox Button\nclick 100 50\n"
+      u"select 0\nrow 139 0\n"  // Owner Draw True on the push button
+      u"select dialog\nrow 3 0\n"  // Border None
+      u"row 51 3\n"
+      u"dump\n");
+  EXPECT_NE(d.find("dialog du=0,0,125,120"), std::string::npos) << d;
+  EXPECT_NE(d.find("style=0x5001000B"), std::string::npos) << d;
+  SaveAndCompare("rows");
+}
+
+TEST_F(EditorReplay, BadLinesAreReported) {
+  std::u16string out;
+  EXPECT_FALSE(RunEditorScript(*editor_, u"click 1\nwobble\nkey sideways\nundo 0\n", out));
+  EXPECT_EQ(A(out), "line 1: not understood\nline 2: not understood\nline 3: not understood\nline 4: not understood\n");
+}
+
+}  // namespace
