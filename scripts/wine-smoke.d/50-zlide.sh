@@ -230,12 +230,12 @@ dump $(winpath "$z/jumpneg.txt")
 quit
 SCRIPT
 zlide_run bars "$(winpath "$sln")"
-check_dump "$z/bars.txt" 'toolbar 129 id=0xe800 title=标准 visible=1 buttons=32903-,32916-,|,57603-,33084,57635-,57634,57637-,|,33082-,32786-,|,57664,219- images=11' "the standard toolbar (129) with its images and the customise button; with a solution open and no document, new, open and save are off"
-check_dump "$z/bars.txt" 'toolbar 355 id=0xe805 title=生成 visible=1 buttons=32783,32781,32780,32782,32784,32785[combo],219-' "the build toolbar ends in the build-mode box"
+check_dump "$z/bars.txt" 'toolbar 129 id=0xe800 title=标准 visible=1 buttons=32903-,32916-,|,57603-,33084,57635-,57634,57637-,|,33082,32786,|,57664,219 images=11' "the standard toolbar (129) with its images and the customise button; with a solution open and no document, new, open and save are off"
+check_dump "$z/bars.txt" 'toolbar 355 id=0xe805 title=生成 visible=1 buttons=32783,32781,32780,32782,32784,32785[combo],219' "the build toolbar ends in the build-mode box"
 check_dump "$z/bars.txt" 'combo 32785 items=编译成调试版,编译成纯净版 text=编译成调试版' "the build-mode box offers both modes, debug first"
 check_dump "$z/bars.txt" 'toolbar 352 id=0xe806 title=语法字 visible=0' "the syntax-word toolbar starts hidden"
 check_dump "$z/bars.txt" 'toolbar 354 id=0xe807 title=操作符 visible=0' "the operator toolbar starts hidden"
-check_dump "$z/bars.txt" 'toolbar 391 id=0xe808 title=编辑视图 visible=1 buttons=33131-,33132-,|,33133-,33134-,|,33129[combo],219-' "the edit-view toolbar ends in the line-jump box"
+check_dump "$z/bars.txt" 'toolbar 391 id=0xe808 title=编辑视图 visible=1 buttons=33131-,33132-,|,33133-,33134-,|,33129[combo],219' "the edit-view toolbar ends in the line-jump box"
 check_dump "$z/bars.txt" 'combo 33129 items=跳到首行,跳到末行 text=跳到首行' "the line-jump box offers the first and last line"
 check_dump "$z/bars.txt" 'toolbar 421 id=0xe809 title=界面编辑 visible=1' "the form-edit toolbar is there"
 check_dump "$z/bars.txt" 'pane0=就绪' "the message pane is idle"
