@@ -476,3 +476,23 @@ check_dump "$z/tabs1.txt" 'tabs=hello.zmp,print.zmh active=1' "one tab per docum
 check_dump "$z/tabs2.txt" 'tabs=hello.zmp,print.zmh active=0' "the document list's first entry activates hello.zmp"
 check_dump "$z/tabs2.txt" 'path=Z:'"${src//\//\\}"'\hello.zmp' "the view of the chosen document is the active one"
 check_dump "$z/tabs3.txt" 'tabs=print.zmh active=0' "the close button closes the active document"
+
+# 15. The toolbar dialog (219) over the six toolbars: the standard toolbar
+# hidden from the View menu, then the dialog's reset and close show it again
+# and leave the hidden ones hidden.
+cat >"$z/tbdlg.script" <<SCRIPT
+wait 1000
+command 59392
+dump $(winpath "$z/tbdlg1.txt")
+post 219
+wait 300
+modal-click 1014
+modal-click 2
+wait 300
+dump $(winpath "$z/tbdlg2.txt")
+quit
+SCRIPT
+zlide_run tbdlg
+check_dump "$z/tbdlg1.txt" 'toolbar 129 id=0xe800 title=标准 visible=0' "View > 工具栏 hides the standard toolbar"
+check_dump "$z/tbdlg2.txt" 'toolbar 129 id=0xe800 title=标准 visible=1' "the toolbar dialog's reset shows it again"
+check_dump "$z/tbdlg2.txt" 'toolbar 352 id=0xe806 title=语法字 visible=0' "and leaves the syntax-word toolbar hidden"

@@ -278,6 +278,7 @@ HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstri
   band.windowId = windowId;
   band.title = title;
   band.hwnd = tb;
+  band.shownAtStart = visible;
   for (const ToolCombo& c : combos)
     if (HWND combo = ReplaceButtonWithCombo(tb, c.command, c.width, c.dropDownList, c.items))
       band.combos.push_back({c.command, combo});

@@ -78,6 +78,7 @@ class CMDIFrameWndEx : public CWnd {
     UINT windowId = 0;
     std::wstring title;
     HWND hwnd = nullptr;
+    bool shownAtStart = true;
     std::vector<std::pair<int, HWND>> combos;
   };
   const std::vector<ToolBarBand>& ToolBars() const { return toolBars_; }
