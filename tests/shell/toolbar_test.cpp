@@ -1,6 +1,7 @@
 // Toolbar resources: the reader against hand-made bytes, and ZLIDE's own
 // resource script compiled by windres (an independent compiler): every
-// toolbar reads, and its image strip holds one 16x15 image per button.
+// toolbar reads, its image strip holds one 16x15 image per button, and no
+// resource (string blocks included) is written twice.
 // Also the line-jump box's reading of its text.
 #include <gtest/gtest.h>
 
@@ -117,7 +118,10 @@ TEST(ToolBarResource, ZlideToolbarsMatchTheirImageStrips) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   std::map<int, std::vector<uint8_t>> bitmaps;
   std::map<int, ToolBarResource> toolbars;
+  std::map<std::pair<int, int>, int> written;
   for (const Resource& r : ReadRes(bytes)) {
+    // Each resource once: a string block written by two scripts loses one.
+    if (r.type >= 0 && r.id >= 0) EXPECT_EQ(++written[std::make_pair(r.type, r.id)], 1) << "type " << r.type << " id " << r.id;
     if (r.type == 2) bitmaps[r.id] = r.data;
     if (r.type == 241) {
       ToolBarResource t;
