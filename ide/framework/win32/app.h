@@ -5,11 +5,13 @@
 
 #include <vector>
 
+#include "ide/framework/recentfiles.h"
 #include "ide/framework/win32/wnd.h"
 
 namespace zfw {
 
 class CMDIFrameWndEx;
+class CDocument;
 
 class CWinAppEx {
  public:
@@ -26,7 +28,24 @@ class CWinAppEx {
   int GetProfileInt(const wchar_t* section, const wchar_t* entry, int def) const;
   void WriteProfileInt(const wchar_t* section, const wchar_t* entry, int value) const;
   void AddToRecentFileList(const std::wstring& path);
-  const std::vector<std::wstring>& RecentFiles() const { return recent_; }
+  std::vector<std::wstring> RecentFiles() const;
+  // Puts the recent files in place of the menu's recent-file entries
+  // (commands 57616 on); an empty list shows one disabled entry.
+  void UpdateRecentFileMenu(HMENU menu) const;
+  // Opens recent file index (commands 57616-57619); a file that no longer
+  // opens leaves the list.
+  void OpenRecentFile(size_t index);
+  // Opens a document through the frame's templates (by extension).
+  virtual CDocument* OpenDocumentFile(const std::wstring& path);
+  static constexpr UINT kFirstRecentFile = 57616;
+  // Command 57600: a new, untitled document of the template the user picks
+  // from the list of templates that offer one (no list when only one does).
+  void OnFileNew();
+  // Command 57606: the system's printer set-up; the choice serves printing.
+  void OnFilePrintSetup();
+  HGLOBAL m_devMode = nullptr, m_devNames = nullptr;
+  // The new-document list's dialog template and its list box.
+  static constexpr UINT kNewTypeDialog = 30721, kNewTypeList = 100;
 
   CMDIFrameWndEx* m_pMainWnd = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;
@@ -39,8 +58,9 @@ class CWinAppEx {
 
  private:
   std::wstring keyPath_;
-  std::vector<std::wstring> recent_;
-  size_t recentMax_ = 4;
+  void SaveRecentFileList() const;
+  RecentFileList recent_{4};
+  std::wstring recentEmptyText_;
 };
 
 CWinAppEx* AfxGetApp();

@@ -112,12 +112,14 @@ bool CDocument::SaveModified(HWND owner) {
 }
 
 std::wstring CDocument::GetTitle() const {
+  if (m_path.empty() && !m_untitledTitle.empty()) return m_untitledTitle;
   size_t sep = m_path.find_last_of(L"\\/");
   return sep == std::wstring::npos ? m_path : m_path.substr(sep + 1);
 }
 
-CDocTemplate::CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView)
-    : m_id(id), makeDoc_(std::move(makeDoc)), makeView_(std::move(makeView)) {
+CDocTemplate::CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView,
+                           std::function<CMDIChildWnd*()> makeFrame)
+    : m_id(id), makeDoc_(std::move(makeDoc)), makeView_(std::move(makeView)), makeFrame_(std::move(makeFrame)) {
   m_docString = LoadStr(id);
   m_menu = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
   // Fourth field: the extension list, ".a;.b;" (a missing ';' between two
@@ -168,11 +170,23 @@ bool CDocTemplate::MatchesExtension(const std::wstring& path) const {
   return std::find(m_extensions.begin(), m_extensions.end(), ext) != m_extensions.end();
 }
 
+std::wstring CDocTemplate::DocStringField(int index) const {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    start = m_docString.find(L'\n', start);
+    if (start == std::wstring::npos) return {};
+    ++start;
+  }
+  size_t end = m_docString.find(L'\n', start);
+  return m_docString.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+}
+
 CDocument* CDocTemplate::OpenDocumentFile(const std::wstring& path, CMDIFrameWndEx* frame) {
   std::unique_ptr<CDocument> doc(makeDoc_());
   if (!doc) return nullptr;
   doc->m_template = this;
-  auto* child = new CMDIChildWnd;
+  if (path.empty()) doc->m_untitledTitle = DocStringField(1) + std::to_wstring(untitledCount_ + 1);
+  CMDIChildWnd* child = makeFrame_ ? makeFrame_() : new CMDIChildWnd;
   doc->m_path = path;
   if (!child->Create(frame, doc->GetTitle())) {
     delete child;
@@ -183,7 +197,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::wstring& path, CMDIFrameWnd
   child->m_view = view;
   child->m_doc = doc.get();
   doc->m_frame = child;
-  if (!view->Create(child->m_hWnd) || !doc->OnOpenDocument(path)) {
+  if (!view->Create(child->m_hWnd) || !(path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path))) {
     child->m_doc = nullptr;
     ::DestroyWindow(child->m_hWnd);
     return nullptr;
@@ -193,6 +207,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::wstring& path, CMDIFrameWnd
   view->MoveTo(0, 0, rc.right, rc.bottom);
   CDocument* raw = doc.release();
   m_docs.push_back(raw);
+  if (path.empty()) ++untitledCount_;
   view->OnInitialUpdate();
   frame->OnChildActivated(child);
   ::SetFocus(view->FocusWindow());

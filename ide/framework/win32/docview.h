@@ -40,6 +40,9 @@ class CMDIChildWnd : public CWnd {
   void OnFinalRelease() override;
 };
 
+// The class library's name of the MDI child frame class.
+using CMDIChildWndEx = CMDIChildWnd;
+
 class CDocument {
  public:
   virtual ~CDocument() = default;
@@ -50,6 +53,10 @@ class CDocument {
   CView* GetView() const { return m_frame ? m_frame->m_view : nullptr; }
 
   virtual bool OnOpenDocument(const std::wstring& path) = 0;
+  // Makes a new, empty document; a kind that cannot be made new says false.
+  virtual bool OnNewDocument() { return false; }
+  // The title of a document that has no path yet ("<name>1").
+  std::wstring m_untitledTitle;
   virtual bool OnSaveDocument(const std::wstring& path) = 0;
   virtual bool IsModified() const { return modified_; }
   virtual void SetModifiedFlag(bool on = true) { modified_ = on; }
@@ -71,7 +78,10 @@ class CDocument {
 // extensions of its document string ("\nname\n...\nfilter\n.ext;.ext;\n...").
 class CDocTemplate {
  public:
-  CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView);
+  // makeFrame makes the MDI child frame of each document (a plain
+  // CMDIChildWnd when not given).
+  CDocTemplate(UINT id, std::function<CDocument*()> makeDoc, std::function<CView*()> makeView,
+               std::function<CMDIChildWnd*()> makeFrame = nullptr);
   UINT m_id;
   std::wstring m_docString;
   HMENU m_menu = nullptr;
@@ -80,14 +90,20 @@ class CDocTemplate {
   std::vector<CDocument*> m_docs;
 
   bool MatchesExtension(const std::wstring& path) const;
+  // Fields of the document string: 1 the name of new documents, 2 the name
+  // offered by the new-document list (empty: never offered).
+  std::wstring DocStringField(int index) const;
   std::wstring Filter() const;  // the filter text of the document string
   // Opens a file in a new document, view and MDI child; null on failure.
+  // An empty path makes a new, untitled document.
   CDocument* OpenDocumentFile(const std::wstring& path, CMDIFrameWndEx* frame);
   void RemoveDocument(CDocument* doc);
 
  private:
   std::function<CDocument*()> makeDoc_;
   std::function<CView*()> makeView_;
+  std::function<CMDIChildWnd*()> makeFrame_;
+  int untitledCount_ = 0;
 };
 
 }  // namespace zfw

@@ -4,7 +4,9 @@
 #include <windowsx.h>
 
 #include "ide/framework/statuswidths.h"
+#include "ide/framework/toolbarres.h"
 #include "ide/framework/win32/app.h"
+#include "ide/framework/win32/scintillactrl.h"
 
 namespace zfw {
 
@@ -14,6 +16,17 @@ constexpr UINT kDocCloseId = 0xE900;
 constexpr UINT kDocListId = 0xE901;
 constexpr UINT kDocListFirst = 0xEA00;  // document-list menu entries
 constexpr UINT kIndicatorCaps = 59137, kIndicatorNum = 59138;
+constexpr UINT kIdleMessage = 57345;
+constexpr COLORREF kImageMask = RGB(255, 0, 255);
+
+// Shown by its own style (the frame itself may still be hidden).
+bool Shown(HWND h) { return h && (::GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); }
+
+std::wstring Line(const std::wstring& text, int which) {
+  size_t nl = text.find(L'\n');
+  if (nl == std::wstring::npos) return which == 0 ? text : std::wstring();
+  return which == 0 ? text.substr(0, nl) : text.substr(nl + 1);
+}
 }  // namespace
 
 CMDIFrameWndEx* CMDIFrameWndEx::g_mainFrame = nullptr;
@@ -80,18 +93,35 @@ void CMDIFrameWndEx::ShowPane(CDockablePane* pane, bool show) {
   }
 }
 
+Rect CMDIFrameWndEx::DockFrameRect() const {
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  int bottom = rc.bottom;
+  if (Shown(m_statusBar)) {
+    RECT sb;
+    ::GetWindowRect(m_statusBar, &sb);
+    bottom -= sb.bottom - sb.top;
+  }
+  return {0, topHeight_, rc.right, bottom};
+}
+
 void CMDIFrameWndEx::RecalcLayout() {
   if (!m_hWnd) return;
   RECT rc;
   ::GetClientRect(m_hWnd, &rc);
   int top = 0, bottom = rc.bottom;
-  if (m_toolBar) {
+  if (m_rebar) {
+    ::SendMessageW(m_rebar, WM_SIZE, 0, 0);
+    RECT rb;
+    ::GetWindowRect(m_rebar, &rb);
+    top = Shown(m_rebar) ? static_cast<int>(rb.bottom - rb.top) : 0;
+  } else if (m_toolBar) {
     ::SendMessageW(m_toolBar, TB_AUTOSIZE, 0, 0);
     RECT tb;
     ::GetWindowRect(m_toolBar, &tb);
     top = tb.bottom - tb.top;
   }
-  if (m_statusBar) {
+  if (Shown(m_statusBar)) {
     ::SendMessageW(m_statusBar, WM_SIZE, 0, 0);
     RECT sb;
     ::GetWindowRect(m_statusBar, &sb);
@@ -171,6 +201,143 @@ HWND CMDIFrameWndEx::ReplaceButtonWithCombo(int command, int width, bool dropDow
   return combo;
 }
 
+HWND CMDIFrameWndEx::ReplaceButtonWithCombo(HWND toolBar, int command, int width, bool dropDownList,
+                                            const std::vector<std::wstring>& items) {
+  HWND saved = m_toolBar;
+  m_toolBar = toolBar;
+  HWND combo = ReplaceButtonWithCombo(command, width, dropDownList, items);
+  m_toolBar = saved;
+  return combo;
+}
+
+HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstring& title, bool visible,
+                                const std::vector<ToolCombo>& combos) {
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  HRSRC res = ::FindResourceW(inst, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(241));
+  HGLOBAL mem = res ? ::LoadResource(inst, res) : nullptr;
+  ToolBarResource bar;
+  if (!mem || !ParseToolBarResource(static_cast<const uint8_t*>(::LockResource(mem)), ::SizeofResource(inst, res), bar))
+    return nullptr;
+  if (!m_rebar) {
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_COOL_CLASSES | ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    m_rebar = ::CreateWindowExW(WS_EX_TOOLWINDOW, REBARCLASSNAMEW, nullptr,
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
+                                    RBS_BANDBORDERS | CCS_NODIVIDER | CCS_TOP,
+                                0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(0xE81F), inst, nullptr);
+    if (!m_rebar) return nullptr;
+    REBARINFO ri = {sizeof ri};
+    ::SendMessageW(m_rebar, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&ri));
+  }
+  HWND tb = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
+                                  CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                              0, 0, 0, 0, m_rebar, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(windowId)), inst,
+                              nullptr);
+  if (!tb) return nullptr;
+  // Notifications (tooltips, hot items) and commands come to the frame.
+  ::SendMessageW(tb, TB_SETPARENT, reinterpret_cast<WPARAM>(m_hWnd), 0);
+  ::SendMessageW(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  HIMAGELIST images = ::ImageList_LoadImageW(inst, MAKEINTRESOURCEW(resourceId), bar.imageWidth, 4, kImageMask,
+                                             IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  int customizeImage = -1;
+  if (images && m_customizeCommand) {
+    HBITMAP chevron = static_cast<HBITMAP>(
+        ::LoadImageW(inst, MAKEINTRESOURCEW(m_customizeCommand), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (chevron) {
+      customizeImage = ::ImageList_AddMasked(images, chevron, kImageMask);
+      ::DeleteObject(chevron);
+    }
+  }
+  ::SendMessageW(tb, TB_SETBITMAPSIZE, 0, MAKELONG(bar.imageWidth, bar.imageHeight));
+  if (images) ::SendMessageW(tb, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  std::vector<TBBUTTON> buttons;
+  for (const ToolBarItem& item : bar.items) {
+    TBBUTTON t = {};
+    if (item.command == 0) {
+      t.fsStyle = BTNS_SEP;
+    } else {
+      t.iBitmap = item.image;
+      t.idCommand = item.command;
+      t.fsState = TBSTATE_ENABLED;
+      t.fsStyle = BTNS_BUTTON;
+    }
+    buttons.push_back(t);
+  }
+  if (m_customizeCommand) {
+    TBBUTTON t = {};
+    t.iBitmap = customizeImage >= 0 ? customizeImage : I_IMAGENONE;
+    t.idCommand = static_cast<int>(m_customizeCommand);
+    t.fsState = TBSTATE_ENABLED;
+    t.fsStyle = BTNS_BUTTON;
+    buttons.push_back(t);
+  }
+  ::SendMessageW(tb, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+  ToolBarBand band;
+  band.resourceId = resourceId;
+  band.windowId = windowId;
+  band.title = title;
+  band.hwnd = tb;
+  band.shownAtStart = visible;
+  for (const ToolCombo& c : combos)
+    if (HWND combo = ReplaceButtonWithCombo(tb, c.command, c.width, c.dropDownList, c.items))
+      band.combos.push_back({c.command, combo});
+  ::SetWindowTextW(tb, title.c_str());
+  SIZE size = {};
+  ::SendMessageW(tb, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+  DWORD buttonSize = static_cast<DWORD>(::SendMessageW(tb, TB_GETBUTTONSIZE, 0, 0));
+  REBARBANDINFOW rbi = {sizeof rbi};
+  rbi.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID | RBBIM_IDEALSIZE;
+  rbi.fStyle = RBBS_GRIPPERALWAYS | RBBS_CHILDEDGE | (visible ? 0 : RBBS_HIDDEN);
+  rbi.hwndChild = tb;
+  rbi.cxMinChild = static_cast<UINT>(size.cx);
+  rbi.cyMinChild = HIWORD(buttonSize);
+  rbi.cx = rbi.cxIdeal = static_cast<UINT>(size.cx) + 16;
+  rbi.wID = windowId;
+  ::SendMessageW(m_rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&rbi));
+  if (!visible) ::ShowWindow(tb, SW_HIDE);
+  toolBars_.push_back(band);
+  if (!m_toolBar) m_toolBar = tb;
+  RecalcLayout();
+  return tb;
+}
+
+void CMDIFrameWndEx::ShowToolBar(UINT windowId, bool show) {
+  if (!m_rebar) return;
+  int index = static_cast<int>(::SendMessageW(m_rebar, RB_IDTOINDEX, windowId, 0));
+  if (index < 0) return;
+  ::SendMessageW(m_rebar, RB_SHOWBAND, static_cast<WPARAM>(index), show ? TRUE : FALSE);
+  RecalcLayout();
+}
+
+bool CMDIFrameWndEx::IsToolBarVisible(UINT windowId) const {
+  if (!m_rebar) return false;
+  int index = static_cast<int>(::SendMessageW(m_rebar, RB_IDTOINDEX, windowId, 0));
+  if (index < 0) return false;
+  REBARBANDINFOW rbi = {sizeof rbi};
+  rbi.fMask = RBBIM_STYLE;
+  ::SendMessageW(m_rebar, RB_GETBANDINFOW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rbi));
+  return !(rbi.fStyle & RBBS_HIDDEN);
+}
+
+HWND CMDIFrameWndEx::FindToolCombo(int command) const {
+  for (const ToolBarBand& b : toolBars_)
+    for (const auto& c : b.combos)
+      if (c.first == command && ::IsWindow(c.second)) return c.second;
+  return nullptr;
+}
+
+std::wstring CMDIFrameWndEx::IdleMessage() const { return LoadStr(kIdleMessage); }
+
+void CMDIFrameWndEx::ShowPrompt(int command) {
+  SetStatusText(0, command ? Line(LoadStr(static_cast<UINT>(command)), 0) : IdleMessage());
+}
+
+std::wstring CMDIFrameWndEx::ToolTipText(int command) const {
+  if (m_customizeCommand && command == static_cast<int>(m_customizeCommand)) return LoadStr(m_customizeText);
+  return Line(LoadStr(static_cast<UINT>(command)), 1);
+}
+
 bool CMDIFrameWndEx::CreateStatusBar(const std::vector<UINT>& indicators, const std::vector<int>& widths) {
   m_statusBar = ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                   m_hWnd, reinterpret_cast<HMENU>(0xE801), ::GetModuleHandleW(nullptr), nullptr);
@@ -178,6 +345,7 @@ bool CMDIFrameWndEx::CreateStatusBar(const std::vector<UINT>& indicators, const 
   indicators_ = indicators;
   indicatorWidths_ = widths;
   LayoutStatusPanes();
+  SetStatusText(0, IdleMessage());
   return true;
 }
 
@@ -312,17 +480,30 @@ void CMDIFrameWndEx::UpdateMenu(HMENU menu) {
   }
 }
 
-void CMDIFrameWndEx::OnIdleUpdate() {
-  if (m_toolBar) {
-    int n = static_cast<int>(::SendMessageW(m_toolBar, TB_BUTTONCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-      TBBUTTON b = {};
-      ::SendMessageW(m_toolBar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
-      if (b.fsStyle & BTNS_SEP || b.idCommand == 0) continue;
-      CmdUI ui = QueryCommand(b.idCommand);
-      ::SendMessageW(m_toolBar, TB_ENABLEBUTTON, b.idCommand, MAKELONG(ui.enabled ? TRUE : FALSE, 0));
+void CMDIFrameWndEx::UpdateToolBar(HWND toolBar) {
+  int n = static_cast<int>(::SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    TBBUTTON b = {};
+    ::SendMessageW(toolBar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+    if (b.idCommand == 0) continue;
+    CmdUI ui = QueryCommand(b.idCommand);
+    if (b.fsStyle & BTNS_SEP) {
+      // A combo box in the button's place follows the command's state.
+      if (HWND combo = FindToolCombo(b.idCommand))
+        if (!::IsWindowEnabled(combo) != !ui.enabled) ::EnableWindow(combo, ui.enabled);
+      continue;
     }
+    BYTE state = static_cast<BYTE>(::SendMessageW(toolBar, TB_GETSTATE, b.idCommand, 0));
+    BYTE want = static_cast<BYTE>((state & ~(TBSTATE_ENABLED | TBSTATE_CHECKED)) | (ui.enabled ? TBSTATE_ENABLED : 0) |
+                                  (ui.checked ? TBSTATE_CHECKED : 0));
+    if (want != state) ::SendMessageW(toolBar, TB_SETSTATE, b.idCommand, MAKELONG(want, 0));
   }
+}
+
+void CMDIFrameWndEx::OnIdleUpdate() {
+  if (toolBars_.empty() && m_toolBar) UpdateToolBar(m_toolBar);
+  for (const ToolBarBand& b : toolBars_)
+    if (::IsWindowVisible(b.hwnd)) UpdateToolBar(b.hwnd);
   for (size_t i = 1; i < indicators_.size(); ++i) {
     UINT id = indicators_[i];
     std::wstring text;
@@ -355,6 +536,17 @@ void CMDIFrameWndEx::OnIdleUpdate() {
 }
 
 bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
+  // The modeless find and replace dialog takes its own keys.
+  if (HWND find = CScintillaView::ActiveFindDialog())
+    if (::IsDialogMessageW(find, msg)) return true;
+  // Enter in the edit field of a toolbar combo box runs the box's command.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+    for (const ToolBarBand& b : toolBars_)
+      for (const auto& c : b.combos)
+        if (msg->hwnd == c.second || ::GetParent(msg->hwnd) == c.second) {
+          if (!OnFrameCommand(c.first)) RouteCommand(c.first);
+          return true;
+        }
   if (m_hWndMDIClient && ::TranslateMDISysAccel(m_hWndMDIClient, msg)) return true;
   if (m_accel && ::TranslateAcceleratorW(m_hWnd, m_accel, msg)) return true;
   return false;
@@ -434,9 +626,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       POINT p;
       ::GetCursorPos(&p);
       ::ScreenToClient(m_hWnd, &p);
-      RECT rc;
-      ::GetClientRect(m_hWnd, &rc);
-      DockResult r = layout_.Compute({0, topHeight_, rc.right, rc.bottom});
+      // The same rectangle as the layout's, so that the hits meet the bars.
+      DockResult r = CurrentDockLayout();
       int hit = reinterpret_cast<HWND>(w) == m_hWnd ? layout_.HitSplitter(r, p.x, p.y) : 0;
       if (hit) {
         ::SetCursor(::LoadCursorW(nullptr, hit == 3 ? IDC_SIZENS : IDC_SIZEWE));
@@ -445,25 +636,21 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       break;
     }
     case WM_LBUTTONDOWN: {
-      RECT rc;
-      ::GetClientRect(m_hWnd, &rc);
-      DockResult r = layout_.Compute({0, topHeight_, rc.right, rc.bottom});
+      DockResult r = CurrentDockLayout();
       dragSplitter_ = layout_.HitSplitter(r, GET_X_LPARAM(l), GET_Y_LPARAM(l));
-      if (dragSplitter_) ::SetCapture(m_hWnd);
+      if (dragSplitter_) {
+        // The splitter keeps its place under the mouse while it moves.
+        const Rect& bar = dragSplitter_ == 1 ? r.leftSplit : dragSplitter_ == 2 ? r.rightSplit : r.bottomSplit;
+        grabX_ = GET_X_LPARAM(l) - bar.left;
+        grabY_ = GET_Y_LPARAM(l) - bar.top;
+        ::SetCapture(m_hWnd);
+      }
       return 0;
     }
     case WM_MOUSEMOVE:
       if (dragSplitter_) {
-        RECT rc;
-        ::GetClientRect(m_hWnd, &rc);
-        int statusH = 0;
-        if (m_statusBar) {
-          RECT sb;
-          ::GetWindowRect(m_statusBar, &sb);
-          statusH = sb.bottom - sb.top;
-        }
-        layout_.DragSplitter(static_cast<DockSide>(dragSplitter_ - 1), {0, topHeight_, rc.right, rc.bottom - statusH},
-                             GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        layout_.DragSplitter(static_cast<DockSide>(dragSplitter_ - 1), DockFrameRect(), GET_X_LPARAM(l) - grabX_,
+                             GET_Y_LPARAM(l) - grabY_);
         RecalcLayout();
       }
       return 0;
@@ -492,7 +679,19 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
           ::DestroyMenu(m);
           return 0;
         }
-        // Notifications of child controls (combo boxes and the like).
+        // A toolbar combo box's choice runs its command; other
+        // notifications of child controls are not commands.
+        if (HIWORD(w) == CBN_SELENDOK && FindToolCombo(id) == from) {
+          // The chosen item becomes the box's text before the command reads it.
+          int sel = static_cast<int>(::SendMessageW(from, CB_GETCURSEL, 0, 0));
+          if (sel >= 0 && (::GetWindowLongW(from, GWL_STYLE) & 3) == CBS_DROPDOWN) {
+            std::wstring item(static_cast<size_t>(::SendMessageW(from, CB_GETLBTEXTLEN, sel, 0)) + 1, L'\0');
+            ::SendMessageW(from, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(item.data()));
+            ::SetWindowTextW(from, item.c_str());
+          }
+          if (!OnFrameCommand(id)) RouteCommand(id);
+          return 0;
+        }
         if (HIWORD(w) != 0 && HIWORD(w) != BN_CLICKED) return 0;
       }
       if (id >= static_cast<int>(kDocListFirst) && id < static_cast<int>(kDocListFirst + children_.size())) {
@@ -528,24 +727,34 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       if (nm->code == TTN_GETDISPINFOW) {
         auto* di = reinterpret_cast<NMTTDISPINFOW*>(l);
         static std::wstring tip;
-        tip = LoadStr(static_cast<UINT>(nm->idFrom));
-        size_t nl = tip.find(L'\n');
-        tip = nl == std::wstring::npos ? tip : tip.substr(nl + 1);
+        tip = ToolTipText(static_cast<int>(nm->idFrom));
         di->lpszText = tip.data();
+        di->hinst = nullptr;
+        return 0;
+      }
+      if (nm->code == TBN_HOTITEMCHANGE) {
+        // Fly-by help: the hot button's prompt in the message pane.
+        auto* hot = reinterpret_cast<NMTBHOTITEM*>(l);
+        ShowPrompt((hot->dwFlags & HICF_LEAVING) ? 0 : hot->idNew);
+        return 0;
+      }
+      if (nm->hwndFrom == m_rebar && nm->code == RBN_HEIGHTCHANGE) {
+        RecalcLayout();
         return 0;
       }
       break;
     }
     case WM_INITMENUPOPUP:
+      if (CWinAppEx* app = AfxGetApp()) app->UpdateRecentFileMenu(reinterpret_cast<HMENU>(w));
       UpdateMenu(reinterpret_cast<HMENU>(w));
       break;
     case WM_MENUSELECT: {
       // Fly-by help: the command's prompt in the message pane.
       UINT id = LOWORD(w);
-      std::wstring prompt = (HIWORD(w) & MF_POPUP) ? std::wstring() : LoadStr(id);
-      size_t nl = prompt.find(L'\n');
-      if (nl != std::wstring::npos) prompt.resize(nl);
-      SetStatusText(0, prompt);
+      if (HIWORD(w) == 0xFFFF && l == 0)
+        ShowPrompt(0);  // the menu closed
+      else
+        SetStatusText(0, (HIWORD(w) & (MF_POPUP | MF_SEPARATOR)) ? std::wstring() : Line(LoadStr(id), 0));
       break;
     }
     case WM_CLOSE:

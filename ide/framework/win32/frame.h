@@ -46,11 +46,51 @@ class CMDIFrameWndEx : public CWnd {
   // Shows a pane (its area and tab) without taking activation or focus.
   void ShowPane(CDockablePane* pane, bool show);
   void RecalcLayout();
+  // Where the docking areas go: the client area between the bars.
+  Rect DockFrameRect() const;
+  DockResult CurrentDockLayout() const { return layout_.Compute(DockFrameRect()); }
+  const CDockArea& DockAreaAt(DockSide side) const { return areas_[static_cast<int>(side)]; }
 
   // Bars.
   bool CreateToolBar(const std::vector<ToolButton>& buttons);
   // Puts a combo box at a toolbar button's place; answers the combo.
   HWND ReplaceButtonWithCombo(int command, int width, bool dropDownList, const std::vector<std::wstring>& items);
+  HWND ReplaceButtonWithCombo(HWND toolBar, int command, int width, bool dropDownList,
+                              const std::vector<std::wstring>& items);
+  // Loads the toolbar resource id (its buttons, and the image strip of the
+  // bitmap with the same id) into a new band of the frame's rebar; the
+  // toolbar window gets windowId. The combo boxes replace their buttons.
+  // With m_customizeCommand set, the toolbar ends in that button.
+  struct ToolCombo {
+    int command;
+    int width;
+    bool dropDownList;
+    std::vector<std::wstring> items;
+  };
+  HWND AddToolBar(UINT resourceId, UINT windowId, const std::wstring& title, bool visible,
+                  const std::vector<ToolCombo>& combos = {});
+  void ShowToolBar(UINT windowId, bool show);
+  bool IsToolBarVisible(UINT windowId) const;
+  // The first combo box standing for the command, null when none has a window.
+  HWND FindToolCombo(int command) const;
+  struct ToolBarBand {
+    UINT resourceId = 0;
+    UINT windowId = 0;
+    std::wstring title;
+    HWND hwnd = nullptr;
+    bool shownAtStart = true;
+    std::vector<std::pair<int, HWND>> combos;
+  };
+  const std::vector<ToolBarBand>& ToolBars() const { return toolBars_; }
+  HWND m_rebar = nullptr;
+  UINT m_customizeCommand = 0, m_customizeText = 0;
+  // The message pane's text when no prompt is shown.
+  std::wstring IdleMessage() const;
+  // The prompt (first line of the command's string) shown in the message
+  // pane while a menu item or a toolbar button is hot.
+  void ShowPrompt(int command);
+  // The tooltip of a command (second line of its string).
+  std::wstring ToolTipText(int command) const;
   bool CreateStatusBar(const std::vector<UINT>& indicators, const std::vector<int>& widths);
   void SetStatusText(int pane, const std::wstring& text);
   std::wstring GetStatusText(int pane) const;
@@ -100,14 +140,17 @@ class CMDIFrameWndEx : public CWnd {
   std::vector<CMDIChildWnd*> children_;
   std::map<std::wstring, UINT> contextMenus_;
   int dragSplitter_ = 0;
+  int grabX_ = 0, grabY_ = 0;  // where on the splitter the mouse took it
   int lookId_ = 214;
   int topHeight_ = 0;
   HWND docClose_ = nullptr, docList_ = nullptr;
+  std::vector<ToolBarBand> toolBars_;
 
  private:
   void UpdateMenu(HMENU menu);
   static HMENU WindowMenuOf(HMENU menu);
   void SyncDocTabs();
+  void UpdateToolBar(HWND toolBar);
   CDockArea& Area(DockSide side) { return areas_[static_cast<int>(side)]; }
 };
 

@@ -93,6 +93,10 @@ void CDockArea::PaintCaption(HDC dc, COLORREF back, COLORREF textColor, COLORREF
   ::SetTextColor(dc, textColor);
   RECT text = cap;
   text.left += 4;
+  if (HICON icon = panes[static_cast<size_t>(active)]->m_icon) {
+    ::DrawIconEx(dc, cap.left + 2, cap.top + (kCaption - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    text.left += 18;
+  }
   const std::wstring& title = panes[static_cast<size_t>(active)]->m_title;
   ::DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   ::SelectObject(dc, old);

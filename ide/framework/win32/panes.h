@@ -18,6 +18,8 @@ class CDockablePane : public CWnd {
   bool Create(const std::wstring& title, HWND frame, UINT id);
   std::wstring m_title;
   UINT m_id = 0;
+  HICON m_icon = nullptr;  // small icon drawn in the caption before the title
+  void SetIcon(HICON icon) { m_icon = icon; }
   CDockArea* m_area = nullptr;
   bool IsVisiblePane() const;
 

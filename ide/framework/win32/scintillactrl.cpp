@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "ide/framework/win32/app.h"
 #include "port/port.h"
 
 namespace zfw {
@@ -14,8 +15,15 @@ enum : unsigned {
   kGetDirectFunction = 2184, kGetDirectPointer = 2185, kSearchAnchor = 2366, kSearchNext = 2367,
   kGetSelectionEnd = 2145, kSetSel = 2160, kScrollCaret = 2169, kReplaceSel = 2170, kGetSelText = 2161,
   kFormatRange = 2151, kSetTargetStart = 2190, kSetTargetEnd = 2192, kReplaceTarget = 2194,
-  kSetSearchFlags = 2198, kSearchInTarget = 2197,
+  kSetSearchFlags = 2198, kSearchInTarget = 2197, kGetSelectionStart = 2143, kGetTargetEnd = 2193,
+  kBeginUndoAction = 2078, kEndUndoAction = 2079, kSetModEventMask = 2359,
 };
+enum : int { kModInsertText = 0x1, kModDeleteText = 0x2 };
+// Search flags.
+enum : int { kFindWholeWord = 2, kFindMatchCase = 4 };
+// What the find and replace dialogs send their owner.
+const UINT kFindMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
+HWND g_findDialog = nullptr;
 }  // namespace
 
 bool CScintillaCtrl::Create(HWND parent, UINT id) {
@@ -27,6 +35,10 @@ bool CScintillaCtrl::Create(HWND parent, UINT id) {
   direct_ = reinterpret_cast<DirectFn>(::SendMessageW(h, kGetDirectFunction, 0, 0));
   directPtr_ = reinterpret_cast<void*>(::SendMessageW(h, kGetDirectPointer, 0, 0));
   Call(kSetCodePage, 65001);
+  // Only insertions and deletions are changes of the text: fold levels,
+  // markers and the like would otherwise each report a change (one per line
+  // of a newly styled file, and an autosave for a document nobody changed).
+  Call(kSetModEventMask, kModInsertText | kModDeleteText);
   return true;
 }
 
@@ -82,6 +94,13 @@ LRESULT CScintillaView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_NOTIFY:
       if (reinterpret_cast<NMHDR*>(l)->hwndFrom == ctrl_->m_hWnd) OnNotify(reinterpret_cast<void*>(l));
       return 0;
+    case WM_DESTROY:
+      if (findDialog_) {
+        if (g_findDialog == findDialog_) g_findDialog = nullptr;
+        ::DestroyWindow(findDialog_);
+        findDialog_ = nullptr;
+      }
+      break;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(l) == ctrl_->m_hWnd) {
         if (HIWORD(w) == 768) OnTextChange();  // SCEN_CHANGE
@@ -89,72 +108,165 @@ LRESULT CScintillaView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     default:
+      if (msg == kFindMessage && kFindMessage) {
+        OnFindMessage(reinterpret_cast<void*>(l));
+        return 0;
+      }
       break;
   }
   return Default(msg, w, l);
 }
 
+HWND CScintillaView::ActiveFindDialog() { return g_findDialog; }
+
 void CScintillaView::OnEditFind(bool replace) {
-  // A plain input box would need a dialog template: the search text comes
-  // from the selection, and Find Next searches it.
+  // The selection (one line of it) is the text to look for.
   intptr_t n = ctrl_->Call(kGetSelText, 0, 0);
   if (n > 1) {
     std::string sel(static_cast<size_t>(n), '\0');
     ctrl_->Call(kGetSelText, 0, reinterpret_cast<intptr_t>(sel.data()));
     sel.resize(::strlen(sel.c_str()));
-    std::u16string u = port::FromUtf8(sel);
-    findText_ = W(u);
+    std::wstring text = W(port::FromUtf8(sel));
+    if (text.find_first_of(L"\r\n") == std::wstring::npos) findText_ = text;
   }
-  (void)replace;
+  if (findDialog_) ::DestroyWindow(findDialog_);
+  findDialog_ = g_findDialog = nullptr;
+  ::lstrcpynW(findBuffer_, findText_.c_str(), 256);
+  ::lstrcpynW(replaceBuffer_, replaceText_.c_str(), 256);
+  find_ = {};
+  find_.lStructSize = sizeof find_;
+  find_.hwndOwner = m_hWnd;
+  find_.Flags = (findDown_ ? FR_DOWN : 0) | ((findFlags_ & kFindMatchCase) ? FR_MATCHCASE : 0) |
+                ((findFlags_ & kFindWholeWord) ? FR_WHOLEWORD : 0);
+  find_.lpstrFindWhat = findBuffer_;
+  find_.wFindWhatLen = 256;
+  find_.lpstrReplaceWith = replaceBuffer_;
+  find_.wReplaceWithLen = 256;
+  findDialog_ = replace ? ::ReplaceTextW(&find_) : ::FindTextW(&find_);
+  g_findDialog = findDialog_;
+}
+
+void CScintillaView::OnFindMessage(void* request) {
+  auto* fr = static_cast<FINDREPLACEW*>(request);
+  if (fr->Flags & FR_DIALOGTERM) {
+    if (g_findDialog == findDialog_) g_findDialog = nullptr;
+    findDialog_ = nullptr;
+    return;
+  }
+  findText_ = fr->lpstrFindWhat;
+  replaceText_ = fr->lpstrReplaceWith ? fr->lpstrReplaceWith : L"";
+  findDown_ = (fr->Flags & FR_DOWN) != 0 || (fr->Flags & (FR_REPLACE | FR_REPLACEALL));
+  findFlags_ = ((fr->Flags & FR_MATCHCASE) ? kFindMatchCase : 0) | ((fr->Flags & FR_WHOLEWORD) ? kFindWholeWord : 0);
+  if (fr->Flags & FR_REPLACEALL) {
+    ReplaceAll();
+    return;
+  }
+  if (fr->Flags & FR_REPLACE) {
+    // The current match is replaced, then the next one is selected.
+    std::string needle = port::ToUtf8(U(findText_));
+    intptr_t start = ctrl_->Call(kGetSelectionStart), end = ctrl_->Call(kGetSelectionEnd);
+    ctrl_->Call(kSetTargetStart, static_cast<uintptr_t>(start));
+    ctrl_->Call(kSetTargetEnd, static_cast<uintptr_t>(end));
+    ctrl_->Call(kSetSearchFlags, static_cast<uintptr_t>(findFlags_));
+    if (end > start && ctrl_->Call(kSearchInTarget, needle.size(), reinterpret_cast<intptr_t>(needle.c_str())) == start &&
+        ctrl_->Call(kGetTargetEnd) == end) {
+      std::string with = port::ToUtf8(U(replaceText_));
+      ctrl_->Call(kReplaceTarget, with.size(), reinterpret_cast<intptr_t>(with.c_str()));
+      ctrl_->Call(kSetSel, static_cast<uintptr_t>(start), start + static_cast<intptr_t>(with.size()));
+    }
+  }
   FindNext();
 }
 
-void CScintillaView::FindNext() {
-  if (findText_.empty()) return;
+bool CScintillaView::FindNext() {
+  if (findText_.empty()) return false;
   std::string needle = port::ToUtf8(U(findText_));
-  intptr_t start = ctrl_->Call(kGetSelectionEnd);
   intptr_t len = ctrl_->Call(kGetLength);
+  // Down: from the selection's end to the end, then from the start.
+  // Up: from the selection's start back to the start, then from the end.
+  intptr_t from = findDown_ ? ctrl_->Call(kGetSelectionEnd) : ctrl_->Call(kGetSelectionStart);
   for (int pass = 0; pass < 2; ++pass) {
-    ctrl_->Call(kSetTargetStart, static_cast<uintptr_t>(pass ? 0 : start));
-    ctrl_->Call(kSetTargetEnd, static_cast<uintptr_t>(len));
-    ctrl_->Call(kSetSearchFlags, 0);
+    intptr_t start = pass ? (findDown_ ? 0 : len) : from;
+    intptr_t end = findDown_ ? len : 0;
+    ctrl_->Call(kSetTargetStart, static_cast<uintptr_t>(start));
+    ctrl_->Call(kSetTargetEnd, static_cast<uintptr_t>(end));
+    ctrl_->Call(kSetSearchFlags, static_cast<uintptr_t>(findFlags_));
     intptr_t at = ctrl_->Call(kSearchInTarget, needle.size(), reinterpret_cast<intptr_t>(needle.c_str()));
     if (at >= 0) {
-      ctrl_->Call(kSetSel, static_cast<uintptr_t>(at), at + static_cast<intptr_t>(needle.size()));
+      ctrl_->Call(kSetSel, static_cast<uintptr_t>(at), ctrl_->Call(kGetTargetEnd));
       ctrl_->Call(kScrollCaret);
-      return;
+      return true;
     }
   }
   ::MessageBeep(MB_OK);
+  return false;
+}
+
+void CScintillaView::ReplaceAll() {
+  if (findText_.empty()) return;
+  std::string needle = port::ToUtf8(U(findText_)), with = port::ToUtf8(U(replaceText_));
+  ctrl_->Call(kBeginUndoAction);
+  intptr_t pos = 0;
+  for (;;) {
+    ctrl_->Call(kSetTargetStart, static_cast<uintptr_t>(pos));
+    ctrl_->Call(kSetTargetEnd, static_cast<uintptr_t>(ctrl_->Call(kGetLength)));
+    ctrl_->Call(kSetSearchFlags, static_cast<uintptr_t>(findFlags_));
+    intptr_t at = ctrl_->Call(kSearchInTarget, needle.size(), reinterpret_cast<intptr_t>(needle.c_str()));
+    if (at < 0) break;
+    intptr_t replaced = ctrl_->Call(kReplaceTarget, with.size(), reinterpret_cast<intptr_t>(with.c_str()));
+    // Go on after the replacement (an empty match would stand still).
+    pos = at + (replaced > 0 ? replaced : 0);
+    if (ctrl_->Call(kGetTargetEnd) == at && replaced == 0) ++pos;
+  }
+  ctrl_->Call(kEndUndoAction);
+}
+
+intptr_t CScintillaView::PrintPage(HDC dc, const RECT& area, const RECT& page, intptr_t from) {
+  // The component's range record: its character range is two longs.
+  struct RangeToFormat {
+    HDC hdc, hdcTarget;
+    RECT rc, rcPage;
+    struct {
+      long cpMin, cpMax;
+    } chrg;
+  } fr;
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rc = area;
+  fr.rcPage = page;
+  fr.chrg.cpMin = static_cast<long>(from);
+  fr.chrg.cpMax = static_cast<long>(ctrl_->Call(kGetLength));
+  return ctrl_->Call(kFormatRange, 1, reinterpret_cast<intptr_t>(&fr));
 }
 
 void CScintillaView::Print() {
   PRINTDLGW pd = {sizeof pd};
   pd.hwndOwner = m_hWnd;
   pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
+  CWinAppEx* app = AfxGetApp();
+  if (app) {
+    pd.hDevMode = app->m_devMode;
+    pd.hDevNames = app->m_devNames;
+  }
   if (!::PrintDlgW(&pd) || !pd.hDC) return;
+  if (app) {
+    // The printer chosen here serves the next print too.
+    app->m_devMode = pd.hDevMode;
+    app->m_devNames = pd.hDevNames;
+    pd.hDevMode = pd.hDevNames = nullptr;
+  }
   HDC dc = pd.hDC;
   DOCINFOW di = {sizeof di};
   std::wstring title = m_pDocument ? m_pDocument->GetTitle() : L"";
   di.lpszDocName = title.c_str();
-  struct RangeToFormat {
-    HDC hdc, hdcTarget;
-    RECT rc, rcPage;
-    struct { intptr_t cpMin, cpMax; } chrg;
-  } fr;
   int w = ::GetDeviceCaps(dc, HORZRES), h = ::GetDeviceCaps(dc, VERTRES);
   int dpiX = ::GetDeviceCaps(dc, LOGPIXELSX), dpiY = ::GetDeviceCaps(dc, LOGPIXELSY);
-  fr.hdc = fr.hdcTarget = dc;
-  fr.rcPage = {0, 0, w, h};
-  fr.rc = {dpiX / 2, dpiY / 2, w - dpiX / 2, h - dpiY / 2};
+  RECT page = {0, 0, w, h}, area = {dpiX / 2, dpiY / 2, w - dpiX / 2, h - dpiY / 2};
   intptr_t len = ctrl_->Call(kGetLength);
   if (::StartDocW(dc, &di) > 0) {
     intptr_t pos = 0;
     while (pos < len) {
       ::StartPage(dc);
-      fr.chrg.cpMin = pos;
-      fr.chrg.cpMax = len;
-      intptr_t next = ctrl_->Call(kFormatRange, 1, reinterpret_cast<intptr_t>(&fr));
+      intptr_t next = PrintPage(dc, area, page, pos);
       ::EndPage(dc);
       if (next <= pos) break;
       pos = next;
@@ -191,6 +303,17 @@ bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
   ctrl->Call(kSetSavePoint);
   ctrl->Call(kGotoPos, 0);
   if (m_readOnly) ctrl->Call(kSetReadOnly, 1);
+  return true;
+}
+
+bool CScintillaDoc::OnNewDocument() {
+  CScintillaCtrl* ctrl = Ctrl();
+  if (!ctrl) return false;
+  m_readOnly = false;
+  ctrl->Call(kSetReadOnly, 0);
+  ctrl->SetTextUtf8("");
+  ctrl->Call(kEmptyUndoBuffer);
+  ctrl->Call(kSetSavePoint);
   return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include "ide/framework/win32/docview.h"
 
+#include <commdlg.h>
+
 namespace zfw {
 
 class CScintillaCtrl : public CWnd {
@@ -38,18 +40,39 @@ class CScintillaView : public CView {
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
   virtual void OnNotify(void* notification) {}
   virtual void OnTextChange() {}
+  // Opens the system's modeless find or replace dialog (text from the
+  // selection); its requests arrive as the registered find message.
   void OnEditFind(bool replace);
-  void FindNext();
+  // Searches the last text again in the last direction; false when not found.
+  bool FindNext();
   void Print();
 
   CScintillaCtrl* ctrl_;
-  std::wstring findText_;
+  std::wstring findText_, replaceText_;
+  bool findDown_ = true;
+  int findFlags_ = 0;  // Scintilla search flags (whole word, match case)
   HWND findDialog_ = nullptr;
+
+ public:
+  // The open find or replace dialog of any view (null when none), so that
+  // the message loop gives it its keys.
+  static HWND ActiveFindDialog();
+  HWND FindDialog() const { return findDialog_; }
+  // Draws the text from position from into area of a page on dc (a printer's
+  // or any other); answers where the next page starts.
+  intptr_t PrintPage(HDC dc, const RECT& area, const RECT& page, intptr_t from);
+
+ private:
+  void OnFindMessage(void* request);
+  void ReplaceAll();
+  FINDREPLACEW find_ = {};
+  wchar_t findBuffer_[256] = {}, replaceBuffer_[256] = {};
 };
 
 class CScintillaDoc : public CDocument {
  public:
   bool OnOpenDocument(const std::wstring& path) override;
+  bool OnNewDocument() override;
   bool OnSaveDocument(const std::wstring& path) override;
   bool IsModified() const override;
   void SetModifiedFlag(bool on = true) override;

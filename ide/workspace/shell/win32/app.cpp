@@ -57,9 +57,10 @@ BOOL CZLIDEApp::InitInstance() {
   ::GetSystemDirectoryW(system, MAX_PATH);
   ::LoadLibraryW((std::wstring(system) + L"\\riched20.dll").c_str());
 
-  m_codeTemplate = new zfw::CDocTemplate(IDR_ZLIDETYPE, [] { return new CZLIDEDoc; }, [] { return new CZLIDEView; });
+  m_codeTemplate = new zfw::CDocTemplate(IDR_ZLIDETYPE, [] { return new CZLIDEDoc; }, [] { return new CZLIDEView; },
+                                         [] { return new CChildFrame; });
   m_formTemplate = new zfw::CDocTemplate(IDR_ZFLTYPE, [] { return new zdesigner::CZFLEditorDoc; },
-                                         [] { return new zdesigner::CZFLEditorView; });
+                                         [] { return new zdesigner::CZFLEditorView; }, [] { return new CChildFrame; });
 
   auto* frame = new CMainFrame;
   frame->m_templates.emplace_back(m_codeTemplate);

@@ -8,6 +8,10 @@
 
 class CZLIDEDoc : public zfw::CScintillaDoc {};
 
+// The MDI child frame of both document templates: the class library's,
+// created as it creates it.
+class CChildFrame : public zfw::CMDIChildWndEx {};
+
 class CZLIDEView;
 
 // The editing control: Tab and Enter go to the view instead of the component.

@@ -37,24 +37,25 @@ bool CFileView::CreatePane(HWND frame) {
                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NODIVIDER,
                                 0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(169), inst, nullptr);
   ::SendMessageW(m_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  TBADDBITMAP std = {HINST_COMMCTRL, IDB_STD_SMALL_COLOR};
-  ::SendMessageW(m_toolBar, TB_ADDBITMAP, 0, reinterpret_cast<LPARAM>(&std));
-  TBBUTTON props = {STD_PROPERTIES, ID_PROPERTIES, TBSTATE_ENABLED, BTNS_BUTTON};
+  // The properties button's image: bitmap 170 for high-colour images.
+  HIMAGELIST buttons = ::ImageList_LoadImageW(inst, MAKEINTRESOURCEW(170), 16, 1, RGB(255, 0, 255), IMAGE_BITMAP,
+                                              LR_CREATEDIBSECTION);
+  ::SendMessageW(m_toolBar, TB_SETBITMAPSIZE, 0, MAKELONG(16, 15));
+  ::SendMessageW(m_toolBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(buttons));
+  TBBUTTON props = {0, ID_PROPERTIES, TBSTATE_ENABLED, BTNS_BUTTON};
   ::SendMessageW(m_toolBar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&props));
   m_treeCtrl = ::CreateWindowExW(0, WC_TREEVIEWW, nullptr,
                                  WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS |
                                      TVS_SHOWSELALWAYS | TVS_EDITLABELS,
                                  0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(4), inst, nullptr);
   if (!m_treeCtrl) return false;
-  images_ = ::ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
-  HICON icons[5] = {
-      ::LoadIconW(nullptr, IDI_APPLICATION),
-      ShellIcon(L"project.zpr", FILE_ATTRIBUTE_NORMAL, 0),
-      ShellIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, 0),
-      ShellIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_OPENICON),
-      ShellIcon(L"file.txt", FILE_ATTRIBUTE_NORMAL, 0),
-  };
-  for (HICON icon : icons) ::ImageList_AddIcon(images_, icon ? icon : ::LoadIconW(nullptr, IDI_APPLICATION));
+  // Bitmap 367: solution, project, closed folder, open folder, document.
+  images_ = ::ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 8, 8);
+  if (HBITMAP strip = static_cast<HBITMAP>(
+          ::LoadImageW(inst, MAKEINTRESOURCEW(367), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
+    ::ImageList_AddMasked(images_, strip, RGB(255, 0, 255));
+    ::DeleteObject(strip);
+  }
   TreeView_SetImageList(m_treeCtrl, images_, TVSIL_NORMAL);
   commands_.On(ID_REFRESH, [this] { m_model.Refresh(m_tree.m_selectedItem); });
   commands_.On(ID_SET_STARTUP, [this] { m_tree.SetStartupProject(m_tree.m_selectedItem); });

@@ -62,8 +62,8 @@ class CWindowsDialog : public zfw::CDialog {
   CMainFrame& frame_;
 };
 
-// The toolbar dialog (219): shows or hides the toolbar; reset shows it again
-// with its build-mode box.
+// The toolbar dialog (219): one check box per toolbar shows or hides it;
+// reset brings back the toolbars shown at start.
 class CToolbarDialog : public zfw::CDialog {
  public:
   explicit CToolbarDialog(CMainFrame& f) : CDialog(IDD_TOOLBAR_CUSTOMIZE), frame_(f) {}
@@ -75,28 +75,31 @@ class CToolbarDialog : public zfw::CDialog {
     LVCOLUMNW col = {LVCF_WIDTH};
     col.cx = 180;
     ListView_InsertColumn(list, 0, &col);
-    LVITEMW item = {LVIF_TEXT};
-    wchar_t text[] = L"标准";
-    item.pszText = text;
-    ListView_InsertItem(list, &item);
-    ListView_SetCheckState(list, 0, ::IsWindowVisible(frame_.m_toolBar));
+    int i = 0;
+    for (const auto& band : frame_.ToolBars()) {
+      LVITEMW item = {LVIF_TEXT};
+      item.iItem = i;
+      std::wstring title = band.title;
+      item.pszText = title.data();
+      ListView_InsertItem(list, &item);
+      ListView_SetCheckState(list, i, frame_.IsToolBarVisible(band.windowId));
+      ++i;
+    }
     return TRUE;
   }
-  // Closing applies the check box: the toolbar shown or hidden.
+  // Closing applies the check boxes: each toolbar shown or hidden.
   void OnCancel() override {
-    bool on = ListView_GetCheckState(::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST), 0) != 0;
-    ::ShowWindow(frame_.m_toolBar, on ? SW_SHOWNA : SW_HIDE);
+    HWND list = ::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST);
+    int i = 0;
+    for (const auto& band : frame_.ToolBars()) frame_.ShowToolBar(band.windowId, ListView_GetCheckState(list, i++) != 0);
     frame_.RecalcLayout();
     CDialog::OnCancel();
   }
   bool OnCommand(WORD id, WORD) override {
     if (id != IDC_TOOLBAR_RESET) return false;
-    if (!frame_.m_buildModeBox || !::IsWindow(frame_.m_buildModeBox))
-      frame_.m_buildModeBox =
-          frame_.ReplaceButtonWithCombo(ID_BUILD_MODE, 120, true, {L"编译成调试版", L"编译成纯净版"});
-    ::ShowWindow(frame_.m_toolBar, SW_SHOWNA);
-    ListView_SetCheckState(::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST), 0, TRUE);
-    frame_.RecalcLayout();
+    HWND list = ::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST);
+    int i = 0;
+    for (const auto& band : frame_.ToolBars()) ListView_SetCheckState(list, i++, band.shownAtStart);
     return true;
   }
 

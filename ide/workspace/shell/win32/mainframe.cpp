@@ -8,6 +8,7 @@
 
 #include "ide/designer/win32/toolboxpane.h"
 #include "ide/workspace/model/look.h"
+#include "ide/workspace/shell/jumpline.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
@@ -22,14 +23,21 @@ namespace {
 
 class CAboutDlg : public zfw::CDialog {
  public:
-  CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+  // The first line carries the program's version; a fixed block follows.
+  CAboutDlg() : CDialog(IDD_ABOUTBOX) {
+    wchar_t version[64];
+    wsprintfW(version, L"ZLIDE %d.%d.%d.%d", g_app.m_versionMajor, g_app.m_versionMinor, g_app.m_versionBuild,
+              g_app.m_versionRevision);
+    m_text = std::wstring(version) +
+             L"\r\n\r\nZ语言集成开发环境\r\n"
+             L"汇编语言(.zam .zah)与中间语言(.zmp .zmh)的编辑、生成和调试。\r\n\r\n"
+             L"F7 编译当前工程,F8 编译并运行;双击输出窗口中的错误行可跳到出错的位置。";
+  }
+  std::wstring m_text;
 
  protected:
   BOOL OnInitDialog() override {
-    wchar_t text[64];
-    wsprintfW(text, L"ZLIDE %d.%d.%d.%d", g_app.m_versionMajor, g_app.m_versionMinor, g_app.m_versionBuild,
-              g_app.m_versionRevision);
-    ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_TEXT, text);
+    ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_TEXT, m_text.c_str());
     return TRUE;
   }
 };
@@ -56,17 +64,20 @@ std::wstring CMainFrame::GetProgramDirectory() const {
 }
 
 int CMainFrame::OnCreate() {
-  const zfw::ToolButton buttons[] = {
-      {ID_NEW_SOLUTION, STD_FILENEW, nullptr},  {ID_OPEN_SOLUTION, STD_FILEOPEN, nullptr}, {0},
-      {ID_FILE_SAVE, STD_FILESAVE, nullptr},    {ID_SAVE_ALL, -1, L"全部保存"},             {ID_EDIT_CUT, STD_CUT, nullptr},
-      {ID_EDIT_COPY, STD_COPY, nullptr},        {ID_EDIT_PASTE, STD_PASTE, nullptr},       {0},
-      {ID_OPTIONS, STD_PROPERTIES, nullptr},    {0},                                       {ID_APP_ABOUT, STD_HELP, nullptr},
-      {0},                                      {ID_BUILD, -1, L"生成"},                     {ID_BUILD_ALL, -1, L"全部"},
-      {ID_COMPILE, -1, L"编译"},                  {ID_LINK, -1, L"链接"},                      {ID_COMPILE_RUN, -1, L"运行"},
-      {ID_BUILD_MODE, -1, nullptr},
-  };
-  if (!CreateToolBar(std::vector<zfw::ToolButton>(std::begin(buttons), std::end(buttons)))) return -1;
-  m_buildModeBox = ReplaceButtonWithCombo(ID_BUILD_MODE, 120, true, {L"编译成调试版", L"编译成纯净版"});
+  // The six toolbars in their order; each ends in the customise button.
+  m_customizeCommand = ID_VIEW_CUSTOMIZE;
+  m_customizeText = 125;
+  const std::vector<std::wstring> buildModes = {L"编译成调试版", L"编译成纯净版"};
+  const std::vector<std::wstring> jumps = {L"跳到首行", L"跳到末行"};
+  // The application uses the high-colour images: the standard toolbar is 129.
+  if (!AddToolBar(129, 0xE800, zfw::LoadStr(124), true) ||
+      !AddToolBar(355, 0xE805, L"生成", true, {{ID_BUILD_MODE, 120, true, buildModes}}) ||
+      !AddToolBar(352, 0xE806, L"语法字", false) || !AddToolBar(354, 0xE807, L"操作符", false) ||
+      !AddToolBar(391, 0xE808, L"编辑视图", true, {{ID_JUMP_TO_LINE, 80, false, jumps}}) ||
+      !AddToolBar(421, 0xE809, L"界面编辑", true))
+    return -1;
+  m_buildModeBox = FindToolCombo(ID_BUILD_MODE);
+  m_jumpToLineBox = FindToolCombo(ID_JUMP_TO_LINE);
   if (!CreateStatusBar({0, ID_INDICATOR_PATH, ID_INDICATOR_LINE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_OVR},
                        {0, 0, 110, 40, 40, 40}))
     return -1;
@@ -117,6 +128,15 @@ void CMainFrame::CreateDockingWindows() {
   m_debug = std::make_unique<CDebugCommands>(this);
   m_debug->CreatePanes();
   m_toolBoxPane = zdesigner::CreateFormToolBoxPane(m_hWnd, 105, 322);
+  // Small icons of the panes (the high-colour variants where there are two).
+  auto icon = [](UINT id) {
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
+  };
+  m_fileView->SetIcon(icon(378));
+  m_outputWnd->SetIcon(icon(168));
+  for (zfw::CDockablePane* p : {m_propertiesWnd.get(), m_cpuPane.get(), m_memoryPane.get(), m_globalsPane.get(),
+                                m_localsPane.get(), m_toolBoxPane.get()})
+    if (p) p->SetIcon(icon(166));
   DockPane(m_fileView.get(), zfw::DockSide::Left, 200);
   DockPane(m_outputWnd.get(), zfw::DockSide::Bottom, 160);
   DockPane(m_propertiesWnd.get(), zfw::DockSide::Right, 200);
@@ -143,6 +163,7 @@ void CMainFrame::AddCommands() {
            ui.Enable(driver_->IsCommandEnabled(id, s && !s->children.empty()));
          });
   c.On(ID_BUILD_MODE, [] {});
+  c.On(ID_JUMP_TO_LINE, [this] { OnJumpToLine(); });
   auto noSolution = [this](zfw::CmdUI& ui) { ui.Enable(!IsBuilding() && !m_fileView->HasSolution()); };
   c.On(ID_OPEN_SOLUTION, [this] { OnOpenSolution(); }, noSolution);
   c.On(ID_NEW_SOLUTION, [] {}, [](zfw::CmdUI& ui) { ui.Enable(false); });  // the new-item dialog comes later
@@ -168,10 +189,8 @@ void CMainFrame::AddCommands() {
     ::ShowWindow(m_statusBar, ::IsWindowVisible(m_statusBar) ? SW_HIDE : SW_SHOWNA);
     RecalcLayout();
   }, [this](zfw::CmdUI& ui) { ui.SetCheck(::IsWindowVisible(m_statusBar) ? 1 : 0); });
-  c.On(ID_VIEW_TOOLBAR, [this] {
-    ::ShowWindow(m_toolBar, ::IsWindowVisible(m_toolBar) ? SW_HIDE : SW_SHOWNA);
-    RecalcLayout();
-  }, [this](zfw::CmdUI& ui) { ui.SetCheck(::IsWindowVisible(m_toolBar) ? 1 : 0); });
+  c.On(ID_VIEW_TOOLBAR, [this] { ShowToolBar(0xE800, !IsToolBarVisible(0xE800)); },
+       [this](zfw::CmdUI& ui) { ui.SetCheck(IsToolBarVisible(0xE800) ? 1 : 0); });
   c.On(ID_WINDOW_CASCADE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDICASCADE, 0, 0); });
   c.On(ID_WINDOW_TILE_HORZ, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); });
   c.On(ID_WINDOW_ARRANGE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); });
@@ -186,11 +205,23 @@ void CMainFrame::AddCommands() {
 
 void CMainFrame::ReadBuildMode() {
   m_options.debugBuild = true;
-  if (m_buildModeBox) {
+  if (HWND box = FindToolCombo(ID_BUILD_MODE)) {
     wchar_t buf[64] = {};
-    ::GetWindowTextW(m_buildModeBox, buf, 63);
+    ::GetWindowTextW(box, buf, 63);
     if (std::wstring(buf) == L"编译成纯净版") m_options.debugBuild = false;
   }
+}
+
+void CMainFrame::OnJumpToLine() {
+  CZLIDEView* view = ActiveCodeView();
+  HWND box = FindToolCombo(ID_JUMP_TO_LINE);
+  if (!view || !box) return;
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
+  ::GetWindowTextW(box, text.data(), static_cast<int>(text.size()));
+  text.resize(::wcslen(text.c_str()));
+  int line = zshell::JumpLineOf(zfw::U(text), view->GetLineCount());
+  if (line >= 0) view->GoToLineColumn(line, 0);
+  ::SetFocus(view->FocusWindow());
 }
 
 void CMainFrame::RunBuild(int command) {

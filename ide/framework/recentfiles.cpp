@@ -1,0 +1,54 @@
+#include "ide/framework/recentfiles.h"
+
+namespace zfw {
+
+namespace {
+char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+}  // namespace
+
+bool SamePathIgnoringCase(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+void RecentFileList::SetMax(size_t max) {
+  max_ = max;
+  if (files_.size() > max_) files_.resize(max_);
+}
+
+void RecentFileList::Add(const std::u16string& path) {
+  if (path.empty() || max_ == 0) return;
+  for (size_t i = 0; i < files_.size(); ++i)
+    if (SamePathIgnoringCase(files_[i], path)) {
+      files_.erase(files_.begin() + static_cast<long>(i));
+      break;
+    }
+  files_.insert(files_.begin(), path);
+  if (files_.size() > max_) files_.resize(max_);
+}
+
+void RecentFileList::Remove(size_t index) {
+  if (index < files_.size()) files_.erase(files_.begin() + static_cast<long>(index));
+}
+
+void RecentFileList::Assign(std::vector<std::u16string> files) {
+  files_.clear();
+  for (auto it = files.rbegin(); it != files.rend(); ++it) Add(*it);
+}
+
+std::u16string RecentFileList::MenuText(size_t index, const std::u16string& path) {
+  std::u16string text = u"&";
+  std::string n = std::to_string(index + 1);
+  text.append(n.begin(), n.end());
+  text += u' ';
+  // An ampersand in the path is shown as itself, not as a mnemonic.
+  for (char16_t c : path) {
+    if (c == u'&') text += u'&';
+    text += c;
+  }
+  return text;
+}
+
+}  // namespace zfw
