@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "ide/framework/toolbarres.h"
-#include "ide/workspace/shell/jumpline.h"
 
 using namespace zfw;
 
@@ -155,16 +154,3 @@ TEST(ToolBarResource, ZlideToolbarsMatchTheirImageStrips) {
 }
 #endif
 
-TEST(JumpLine, TextOfTheBox) {
-  struct Case {
-    const char16_t* text;
-    int line;  // zero-based, -1: the caret stays
-  } cases[] = {
-      {u"跳到首行", 0}, {u"跳到末行", 41}, {u"0", 0},  {u"1", 0},     {u"3", 2},    {u"12abc", 11},
-      {u"abc", 0},      {u"", 0},          {u"-3", -1}, {u" 7", 6},   {u"+2", 1},   {u"-0", 0},
-      {u"99999999999999", 2147483646},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(zshell::JumpLineOf(c.text, 42), c.line) << "case " << (&c - cases);
-  EXPECT_EQ(zshell::JumpLineOf(u"跳到末行", 0), 0);
-}

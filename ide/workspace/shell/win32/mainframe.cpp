@@ -8,7 +8,6 @@
 
 #include "ide/designer/win32/toolboxpane.h"
 #include "ide/workspace/model/look.h"
-#include "ide/workspace/shell/jumpline.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
@@ -41,9 +40,6 @@ class CAboutDlg : public zfw::CDialog {
     return TRUE;
   }
 };
-
-// A pane that the debugger or the designer fills in later.
-class CEmptyPane : public zfw::CDockablePane {};
 
 }  // namespace
 
@@ -119,11 +115,6 @@ void CMainFrame::CreateDockingWindows() {
   m_outputWnd = std::make_unique<COutputWnd>();
   m_fileView->CreatePane(m_hWnd);
   m_outputWnd->CreatePane(m_hWnd);
-  [[maybe_unused]] auto empty = [this](UINT title, UINT id) {
-    auto pane = std::make_unique<CEmptyPane>();
-    pane->Create(zfw::LoadStr(title), m_hWnd, id);
-    return pane;
-  };
   m_propertiesWnd = zdesigner::CreateFormPropertiesPane(m_hWnd, 158, 323);
   m_debug = std::make_unique<CDebugCommands>(this);
   m_debug->CreatePanes();
@@ -163,7 +154,6 @@ void CMainFrame::AddCommands() {
            ui.Enable(driver_->IsCommandEnabled(id, s && !s->children.empty()));
          });
   c.On(ID_BUILD_MODE, [] {});
-  c.On(ID_JUMP_TO_LINE, [this] { OnJumpToLine(); });
   auto noSolution = [this](zfw::CmdUI& ui) { ui.Enable(!IsBuilding() && !m_fileView->HasSolution()); };
   c.On(ID_OPEN_SOLUTION, [this] { OnOpenSolution(); }, noSolution);
   c.On(ID_NEW_SOLUTION, [] {}, [](zfw::CmdUI& ui) { ui.Enable(false); });  // the new-item dialog comes later
@@ -210,18 +200,6 @@ void CMainFrame::ReadBuildMode() {
     ::GetWindowTextW(box, buf, 63);
     if (std::wstring(buf) == L"编译成纯净版") m_options.debugBuild = false;
   }
-}
-
-void CMainFrame::OnJumpToLine() {
-  CZLIDEView* view = ActiveCodeView();
-  HWND box = FindToolCombo(ID_JUMP_TO_LINE);
-  if (!view || !box) return;
-  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
-  ::GetWindowTextW(box, text.data(), static_cast<int>(text.size()));
-  text.resize(::wcslen(text.c_str()));
-  int line = zshell::JumpLineOf(zfw::U(text), view->GetLineCount());
-  if (line >= 0) view->GoToLineColumn(line, 0);
-  ::SetFocus(view->FocusWindow());
 }
 
 void CMainFrame::RunBuild(int command) {

@@ -66,7 +66,6 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   void OnSaveAll();
   void OnCloseAll();
   void OnFileOpen();
-  void OnJumpToLine();
 
   std::unique_ptr<Win32BuildHost> host_;
   std::unique_ptr<BuildDriver> driver_;
