@@ -72,6 +72,7 @@ class UndoRecorder {
   void BeginCompound(std::u16string name);
   void EndCompound();
   UndoHistory& History() { return history_; }
+  const UndoHistory& History() const { return history_; }
 
  private:
   UndoHistory history_;

@@ -1,5 +1,7 @@
 #include "dlgsmith/shell/windows/kit/window.h"
 
+#include <algorithm>
+
 namespace dlg::kit {
 
 const wchar_t kWindowClass[] = L"Window";
@@ -13,6 +15,71 @@ HINSTANCE KitInstance() { return g_instance; }
 ThemeColours& Colours() {
   static ThemeColours colours;
   return colours;
+}
+
+namespace {
+InterfaceColours g_interface;
+bool g_themed = false;
+bool g_computed = false;
+}  // namespace
+
+const InterfaceColours& Interface() {
+  if (!g_computed) ComputeInterfaceColours();
+  return g_interface;
+}
+
+bool ThemesAvailable() { return g_themed; }
+
+void ComputeInterfaceColours() {
+  g_computed = true;
+  SystemColours system;
+  system.window = GetSysColor(COLOR_WINDOW);
+  system.highlight = GetSysColor(COLOR_HIGHLIGHT);
+  system.buttonFace = GetSysColor(COLOR_BTNFACE);
+  system.grayText = GetSysColor(COLOR_GRAYTEXT);
+  system.darkShadow = GetSysColor(COLOR_3DDKSHADOW);
+  VisualStyle style;
+  // UxTheme from the system folder only.
+  if (HMODULE uxtheme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    using IsThemeActiveFn = BOOL(WINAPI*)();
+    using NameFn = HRESULT(WINAPI*)(LPWSTR, int, LPWSTR, int, LPWSTR, int);
+    auto isActive = reinterpret_cast<IsThemeActiveFn>(reinterpret_cast<void*>(GetProcAddress(uxtheme, "IsThemeActive")));
+    auto name = reinterpret_cast<NameFn>(reinterpret_cast<void*>(GetProcAddress(uxtheme, "GetCurrentThemeName")));
+    wchar_t file[MAX_PATH] = {}, scheme[MAX_PATH] = {};
+    if (isActive && name && isActive() && name(file, MAX_PATH, scheme, MAX_PATH, nullptr, 0) == S_OK) {
+      style.fileName.assign(file, file + lstrlenW(file));
+      style.scheme.assign(scheme, scheme + lstrlenW(scheme));
+    }
+  }
+  g_interface = ComputeThemeColours(system, style, &g_themed);
+  ThemeColours& c = Colours();
+  c.barBack = g_interface.barTop;
+  c.separator = g_interface.separator;
+}
+
+void FillGradient(HDC dc, COLORREF start, COLORREF end, bool vertical, const RECT& rect) {
+  const int n = vertical ? rect.bottom - rect.top : rect.right - rect.left;
+  if (n <= 0) return;
+  if (start == end) {
+    HBRUSH brush = CreateSolidBrush(start);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    RECT line = vertical ? RECT{rect.left, rect.top + i, rect.right, rect.top + i + 1}
+                         : RECT{rect.left + i, rect.top, rect.left + i + 1, rect.bottom};
+    HBRUSH brush = CreateSolidBrush(GradientLine(start, end, i, n));
+    FillRect(dc, &line, brush);
+    DeleteObject(brush);
+  }
+}
+
+void PaintBarGradient(HWND window, HDC dc) {
+  RECT r;
+  GetClientRect(window, &r);
+  r.bottom = std::min<LONG>(r.bottom, 24);
+  FillGradient(dc, Interface().barTop, Interface().barBottom, true, r);
 }
 
 void RegisterKitClasses(HINSTANCE instance) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "dlgsmith/shell/core/theme.h"
+
 namespace dlg::kit {
 
 // Private messages shared by the shell's windows.
@@ -48,6 +50,20 @@ struct ThemeColours {
   COLORREF separator = RGB(0xC8, 0xC8, 0xC8);
 };
 ThemeColours& Colours();
+
+// The interface colours of the visual style in effect (bar, hot and pressed
+// pairs, item frame, separator); recomputed at start-up and when the
+// system colours change. UxTheme is bound from the system folder.
+const InterfaceColours& Interface();
+void ComputeInterfaceColours();
+// Whether the visual style gave the colours (false: derived from the
+// system colours).
+bool ThemesAvailable();
+// Lines of colour from start to end, top to bottom (vertical) or left to
+// right; the last line is exactly end.
+void FillGradient(HDC dc, COLORREF start, COLORREF end, bool vertical, const RECT& rect);
+// The top 24 pixels of a window's client area, bar top to bar bottom.
+void PaintBarGradient(HWND window, HDC dc);
 
 // A 3-pixel bar between two neighbours of a split. A drag tells the owner
 // how far the bar moved along the split.
@@ -103,7 +119,7 @@ class DockPanel : public Window {
   // Moves the panel into a floating frame at the rectangle, or back into
   // the main window.
   void SetFloating(bool floating, const RECT* frameRect);
-  void SetActive(bool active);
+  virtual void SetActive(bool active);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
