@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/dialog/windows/dialoghook.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/model/resource.h"
@@ -705,6 +706,7 @@ void RunLine(const std::string& line) {
     Screenshot(dialog ? dialog : main->Handle(), rest);
   } else if (command == "wait") {
     g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));
+  } else if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
   } else if (command == "quit") {
     PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
   } else {

@@ -1,0 +1,660 @@
+#include "dlgsmith/dialog/windows/dialogeditor.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
+#include "dlgsmith/script/reader.h"
+#include "dlgsmith/shell/core/settings.h"
+
+namespace dlg {
+
+namespace {
+
+// The preview's outer rectangle starts this far into the canvas's content.
+constexpr int kContentOffset = 10;
+
+uint32_t KeyFlags(WPARAM wParam) {
+  uint32_t keys = 0;
+  if (wParam & MK_LBUTTON) keys |= kMkLButton;
+  if (wParam & MK_SHIFT) keys |= kMkShift;
+  if (wParam & MK_CONTROL) keys |= kMkControl;
+  return keys;
+}
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+LPCWSTR SizingCursor(int code) {
+  switch (code) {
+    case 0: return IDC_SIZENWSE;
+    case 1: return IDC_SIZENS;
+    case 2: return IDC_SIZENESW;
+    case 3: return IDC_SIZEWE;
+    case kCursorMove: return IDC_SIZEALL;
+    case kCursorDropButton: return IDC_SIZENS;
+    default: return IDC_ARROW;
+  }
+}
+
+}  // namespace
+
+// The canvas: a scrolling child of the editor window.
+class DialogCanvas : public kit::Window {
+ public:
+  explicit DialogCanvas(DialogEditor& owner) : owner_(owner) {}
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    switch (message) {
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        owner_.PaintCanvas(dc);
+        EndPaint(hwnd_, &ps);
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+        SetFocus(hwnd_);
+        SetCapture(hwnd_);
+        owner_.CanvasButtonDown(KeyFlags(wParam), x, y);
+        return 0;
+      case WM_MOUSEMOVE:
+        owner_.CanvasMouseMove(KeyFlags(wParam), x, y);
+        return 0;
+      case WM_LBUTTONUP:
+        if (GetCapture() == hwnd_) ReleaseCapture();
+        owner_.CanvasButtonUp(KeyFlags(wParam), x, y);
+        return 0;
+      case WM_RBUTTONUP:
+        if (GetCapture() == hwnd_) ReleaseCapture();
+        owner_.CanvasButtonUp(KeyFlags(wParam), x, y);
+        owner_.CanvasContextMenu(x, y);
+        return 0;
+      case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) return TRUE;  // set by the mouse moves
+        break;
+      case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS | DLGC_WANTARROWS;
+      case WM_KEYDOWN:
+        owner_.CanvasKey(static_cast<int>(wParam));
+        return 0;
+      case WM_KEYUP:
+        if (wParam == VK_CONTROL) {
+          owner_.Editor().OnCtrlReleased();
+          owner_.AfterChange();
+        }
+        return 0;
+      case WM_HSCROLL:
+      case WM_VSCROLL:
+        owner_.CanvasScroll(message == WM_VSCROLL, LOWORD(wParam), HIWORD(wParam));
+        return 0;
+      case WM_MOUSEWHEEL:
+        owner_.CanvasScroll(true, static_cast<short>(HIWORD(wParam)) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+        return 0;
+      case WM_SIZE:
+        owner_.AfterChange();
+        return 0;
+      case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd_ && owner_.Editor().Mode() != DragMode::kNone) {
+          owner_.Editor().CancelDrag();
+          owner_.AfterChange();
+        }
+        return 0;
+      default:
+        break;
+    }
+    return Window::HandleMessage(message, wParam, lParam);
+  }
+
+ private:
+  DialogEditor& owner_;
+};
+
+DialogEditor::DialogEditor(DialogResource& resource)
+    : ResourceWindow(resource), dialog_(resource), form_(*resource.GetForm()) {
+  const DialogEditorSettings& s = GetDialogEditorSettings();
+  aids_.marginSize = s.marginSize;
+  aids_.gridWidth = s.gridWidth;
+  aids_.gridHeight = s.gridHeight;
+  aids_.snapDistance = s.snapSepSize;
+  aids_.reducedSnapDistance = s.snapSmallSepSize;
+  // Grid, margin, snap: the order that keeps the last of grid and snap.
+  aids_.SetGridVisible(s.gridVisible);
+  aids_.SetMarginVisible(s.marginVisible);
+  aids_.SetSnapVisible(s.snapVisible);
+  editor_ = std::make_unique<FormEditor>(form_, Recorder(), aids_);
+  editor_->autoResizeType = s.autoResizeType;
+  editor_->metrics.cxEdge = GetSystemMetrics(SM_CXEDGE);
+  editor_->metrics.cyEdge = GetSystemMetrics(SM_CYEDGE);
+  editor_->metrics.cyHScroll = GetSystemMetrics(SM_CYHSCROLL);
+  editor_->metrics.cyCaption = GetSystemMetrics(SM_CYCAPTION);
+  editor_->evaluateStyle = [](std::u16string_view text, uint32_t& value) {
+    ExpressionResult r = EvaluateScriptExpression(text, false, true);
+    if (!r.ok) return false;
+    value = r.value & ~r.removed;
+    return true;
+  };
+}
+
+DialogEditor::~DialogEditor() {
+  previews_.Destroy();
+  editor_.reset();
+}
+
+HWND DialogEditor::CanvasWindow() const { return canvas_ ? canvas_->Handle() : nullptr; }
+
+bool DialogEditor::CreateEditorWindow(HWND parent) {
+  if (!Create(0, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 100, 100, parent)) return false;
+  form_.owner = &dialog_;
+  toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
+                             WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_WRAPABLE | CCS_NODIVIDER |
+                                 CCS_NORESIZE | CCS_NOPARENTALIGN,
+                             0, 0, 100, 24, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
+  struct Item {
+    int id;
+    int text;
+    BYTE style;
+  };
+  static const Item kItems[] = {
+      {kCmdDlgTest, 159, BTNS_BUTTON}, {0, 0, BTNS_SEP},
+      {kCmdDlgGrid, 160, BTNS_CHECK}, {kCmdDlgMargin, 161, BTNS_CHECK}, {kCmdDlgSnap, 830, BTNS_CHECK},
+      {0, 0, BTNS_SEP},
+      {40021, 162, BTNS_BUTTON}, {40020, 163, BTNS_BUTTON}, {40019, 164, BTNS_BUTTON}, {40018, 165, BTNS_BUTTON},
+      {0, 0, BTNS_SEP}, {40025, 166, BTNS_BUTTON}, {40027, 167, BTNS_BUTTON}, {0, 0, BTNS_SEP},
+      {40026, 168, BTNS_BUTTON}, {40024, 169, BTNS_BUTTON}, {0, 0, BTNS_SEP},
+      {40014, 170, BTNS_BUTTON}, {40015, 171, BTNS_BUTTON}, {40016, 172, BTNS_BUTTON}};
+  for (const Item& item : kItems) {
+    TBBUTTON b{};
+    b.iBitmap = I_IMAGENONE;
+    b.idCommand = item.id;
+    b.fsStyle = static_cast<BYTE>(item.style | (item.id ? BTNS_AUTOSIZE : 0));
+    b.fsState = TBSTATE_ENABLED;
+    std::u16string text = item.text ? GetUiString(static_cast<uint32_t>(item.text)) : std::u16string();
+    b.iString = item.text ? reinterpret_cast<INT_PTR>(text.c_str()) : 0;
+    SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
+  }
+  canvas_ = std::make_unique<DialogCanvas>(*this);
+  if (!canvas_->Create(WS_EX_CLIENTEDGE, L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP, 0, 24,
+                       100, 76, hwnd_))
+    return false;
+  if (!previews_.Create(form_, canvas_->Handle())) ShowMessage(u"The dialog's preview could not be created.", u"Dlgsmith", kMbOk | kMbIconError);
+  editor_->SelectDialog();
+  editor_->SetStyles(form_.exStyle, form_.style);
+  editor_->UpdateExtremes();
+  savedHistory_ = Recorder().History().GetNames(true).size();
+  LayoutChildren();
+  UpdateToolbar();
+  return true;
+}
+
+void DialogEditor::DestroyEditorWindow() {
+  editor_->CancelDrag();
+  previews_.Destroy();
+  if (canvas_ && canvas_->Handle()) DestroyWindow(canvas_->Handle());
+  canvas_.reset();
+  toolbar_ = nullptr;
+}
+
+void DialogEditor::OnShown() {
+  LayoutChildren();
+  if (canvas_) SetFocus(canvas_->Handle());
+}
+
+void DialogEditor::LayoutChildren() {
+  if (!hwnd_ || !canvas_) return;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  SetWindowPos(toolbar_, nullptr, 0, 0, client.right, 24, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The wrapped toolbar's height: the bottom of its last button.
+  int buttons = static_cast<int>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
+  RECT last{0, 0, 0, 24};
+  if (buttons > 0) SendMessageW(toolbar_, TB_GETITEMRECT, buttons - 1, reinterpret_cast<LPARAM>(&last));
+  const int barHeight = std::max<int>(24, last.bottom + 2);
+  SetWindowPos(toolbar_, nullptr, 0, 0, client.right, barHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(canvas_->Handle(), nullptr, 0, barHeight, client.right, std::max<int>(0, client.bottom - barHeight),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  AfterChange();
+}
+
+LRESULT DialogEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      LayoutChildren();
+      return 0;
+    case WM_SETFOCUS:
+      if (canvas_) SetFocus(canvas_->Handle());
+      return 0;
+    case WM_COMMAND:
+      if (OnCommand(LOWORD(wParam), lParam)) return 0;
+      break;
+    default:
+      break;
+  }
+  return ResourceWindow::HandleMessage(message, wParam, lParam);
+}
+
+int DialogEditor::OuterWidth() const { return form_.pixelWidth; }
+int DialogEditor::OuterHeight() const { return form_.pixelHeight; }
+int DialogEditor::FrameLeft() const { return (form_.pixelWidth - form_.ToPixelX(form_.cx)) / 2; }
+int DialogEditor::FrameTop() const { return form_.pixelHeight - form_.ToPixelY(form_.cy) - FrameLeft(); }
+
+POINT DialogEditor::ClientOrigin() const {
+  return POINT{kContentOffset + FrameLeft() - scrollX_, kContentOffset + FrameTop() - scrollY_};
+}
+
+void DialogEditor::UpdateScrollRange() {
+  if (!canvas_) return;
+  RECT client{};
+  GetClientRect(canvas_->Handle(), &client);
+  const int contentW = OuterWidth() + 2 * kContentOffset + 8, contentH = OuterHeight() + 2 * kContentOffset + 8;
+  scrollX_ = std::max(0, std::min<int>(scrollX_, contentW - client.right));
+  scrollY_ = std::max(0, std::min<int>(scrollY_, contentH - client.bottom));
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, contentW - 1, static_cast<UINT>(client.right), scrollX_, 0};
+  SetScrollInfo(canvas_->Handle(), SB_HORZ, &si, TRUE);
+  si = SCROLLINFO{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, contentH - 1, static_cast<UINT>(client.bottom), scrollY_, 0};
+  SetScrollInfo(canvas_->Handle(), SB_VERT, &si, TRUE);
+}
+
+void DialogEditor::CanvasScroll(bool vertical, int code, int thumb) {
+  int& pos = vertical ? scrollY_ : scrollX_;
+  RECT client{};
+  GetClientRect(canvas_->Handle(), &client);
+  const int page = vertical ? client.bottom : client.right;
+  switch (code) {
+    case SB_LINEUP: pos -= 16; break;
+    case SB_LINEDOWN: pos += 16; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = thumb; break;
+    case SB_TOP: pos = 0; break;
+    default: return;
+  }
+  AfterChange();
+}
+
+void DialogEditor::UpdateToolbar() {
+  if (!toolbar_) return;
+  auto check = [this](int id, bool on) { SendMessageW(toolbar_, TB_CHECKBUTTON, id, MAKELONG(on, 0)); };
+  check(kCmdDlgGrid, aids_.GridShown());
+  check(kCmdDlgMargin, aids_.MarginShown());
+  check(kCmdDlgSnap, aids_.SnapOn());
+  for (int id : {40014, 40015, 40016, 40018, 40019, 40020, 40021, 40024, 40025, 40026, 40027})
+    SendMessageW(toolbar_, TB_ENABLEBUTTON, id, MAKELONG(editor_->IsCommandEnabled(id), 0));
+}
+
+void DialogEditor::AfterChange() {
+  if (!canvas_) return;
+  if (editor_->Mode() == DragMode::kNone && dialogHandle_ < 0) {
+    // The preview dialog follows the form's size; every control's window
+    // is made again so that it shows its current styles, text and place.
+    bool stale = false;
+    for (const auto& c : form_.Controls()) {
+      HWND w = previews_.WindowOf(*c);
+      ControlWindowSpec plan = PreviewWindowSpec(*c);
+      if (plan.create != (w != nullptr)) stale = true;
+      if (!w) continue;
+      RECT r{};
+      GetWindowRect(w, &r);
+      MapWindowPoints(nullptr, previews_.Dialog(), reinterpret_cast<POINT*>(&r), 2);
+      wchar_t text[256] = L"";
+      GetWindowTextW(w, text, 256);
+      const uint32_t style = static_cast<uint32_t>(GetWindowLongW(w, GWL_STYLE)) & ~WS_VISIBLE;
+      if (r.left != c->px || r.top != c->py || r.right - r.left != c->pcx || style != (plan.style & ~WS_VISIBLE) ||
+          plan.text != reinterpret_cast<const char16_t*>(text))
+        previews_.CreateControlPreview(*c);
+    }
+    if (stale || previews_.Dialog() == nullptr) {
+      for (const auto& c : form_.Controls()) previews_.CreateControlPreview(*c);
+    }
+    if (previews_.Dialog()) {
+      RECT r{};
+      GetWindowRect(previews_.Dialog(), &r);
+      if (r.right - r.left != form_.pixelWidth || r.bottom - r.top != form_.pixelHeight)
+        SetWindowPos(previews_.Dialog(), nullptr, 0, 0, form_.pixelWidth, form_.pixelHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  UpdateScrollRange();
+  UpdateToolbar();
+  const size_t steps = Recorder().History().GetNames(true).size();
+  if (steps != savedHistory_) {
+    savedHistory_ = steps;
+    SetModified(true);
+  }
+  UpdateEditCommands();
+  InvalidateRect(canvas_->Handle(), nullptr, FALSE);
+}
+
+void DialogEditor::Refresh() {
+  editor_->UpdateExtremes();
+  AfterChange();
+}
+
+void DialogEditor::RunHistory(bool undo, int count) {
+  editor_->CancelDrag();
+  if (undo) Recorder().History().Undo(*editor_, count <= 0 ? 1 : count);
+  else Recorder().History().Redo(*editor_, count <= 0 ? 1 : count);
+  Refresh();
+}
+
+// --- Mouse and keys ------------------------------------------------------------------
+
+void DialogEditor::CanvasButtonDown(uint32_t keys, int x, int y) {
+  const POINT o = ClientOrigin();
+  const int contentX = x + scrollX_, contentY = y + scrollY_;
+  if (editor_->DialogSelected() && editor_->Mode() == DragMode::kNone) {
+    const int handle = HitDialogHandle(OuterWidth(), OuterHeight(), contentX, contentY);
+    if (handle >= 0) {
+      dialogHandle_ = handle;
+      dialogDragCx_ = form_.cx;
+      dialogDragCy_ = form_.cy;
+      return;
+    }
+  }
+  editor_->OnLButtonDown(keys, x - o.x, y - o.y);
+  AfterChange();
+}
+
+void DialogEditor::CanvasMouseMove(uint32_t keys, int x, int y) {
+  const POINT o = ClientOrigin();
+  const int contentX = x + scrollX_, contentY = y + scrollY_;
+  if (dialogHandle_ >= 0) {
+    int32_t cx = form_.cx, cy = form_.cy;
+    const int fw = OuterWidth() - form_.ToPixelX(form_.cx), fh = OuterHeight() - form_.ToPixelY(form_.cy);
+    DialogResizeStep(form_, dialogHandle_, contentX - kContentOffset - fw, contentY - kContentOffset - fh,
+                     aids_.MarginOffset(), cx, cy);
+    dialogDragCx_ = cx;
+    dialogDragCy_ = cy;
+    InvalidateRect(canvas_->Handle(), nullptr, FALSE);
+    return;
+  }
+  if (editor_->Mode() != DragMode::kNone) {
+    editor_->OnMouseMove(keys, x - o.x, y - o.y);
+    AfterChange();
+    return;
+  }
+  int cursor = editor_->OnHover(x - o.x, y - o.y);
+  if (editor_->DialogSelected()) {
+    const int handle = HitDialogHandle(OuterWidth(), OuterHeight(), contentX, contentY);
+    if (handle >= 0) cursor = handle == 3 ? 3 : handle == 4 ? 0 : 1;
+  }
+  if (cursor == kCursorDefault && editor_->toolboxType) SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+  else SetCursor(LoadCursorW(nullptr, SizingCursor(cursor)));
+}
+
+void DialogEditor::CanvasButtonUp(uint32_t keys, int x, int y) {
+  if (dialogHandle_ >= 0) {
+    dialogHandle_ = -1;
+    if (dialogDragCx_ != form_.cx || dialogDragCy_ != form_.cy) editor_->SetDialogSize(dialogDragCx_, dialogDragCy_);
+    AfterChange();
+    return;
+  }
+  const POINT o = ClientOrigin();
+  if (editor_->Mode() != DragMode::kNone) editor_->OnLButtonUp(keys, x - o.x, y - o.y);
+  AfterChange();
+}
+
+void DialogEditor::CanvasKey(int vk) {
+  if (vk == VK_F5) {
+    TestDialog();
+    return;
+  }
+  if (vk == VK_ESCAPE && dialogHandle_ >= 0) {
+    dialogHandle_ = -1;
+    if (GetCapture() == CanvasWindow()) ReleaseCapture();
+    AfterChange();
+    return;
+  }
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (ctrl && vk == 'A') {
+    editor_->SelectAll();
+  } else if (ctrl && (vk == 'C' || vk == 'X' || vk == 'V')) {
+    OnCommand(vk == 'C' ? kCmdDlgCopy : vk == 'X' ? kCmdDlgCut : kCmdDlgPaste, 0);
+    return;
+  } else if (ctrl && (vk == 'Z' || vk == 'Y')) {
+    RunHistory(vk == 'Z', 1);
+    return;
+  } else {
+    editor_->OnKeyDown(vk, ctrl, shift);
+  }
+  AfterChange();
+}
+
+void DialogEditor::CanvasContextMenu(int x, int y) {
+  const POINT o = ClientOrigin();
+  const int dx = form_.ToDialogX(x - o.x), dy = form_.ToDialogY(y - o.y);
+  const std::array<bool, 12> state = editor_->ContextMenuState();
+  HMENU order = CreatePopupMenu();
+  AppendMenuW(order, MF_STRING, 40117, L"Bring To Front");
+  AppendMenuW(order, MF_STRING, 40118, L"Send To Back");
+  AppendMenuW(order, MF_STRING, 40119, L"Bring Forward");
+  AppendMenuW(order, MF_STRING, 40120, L"Send Backward");
+  HMENU menu = CreatePopupMenu();
+  auto add = [&](int position, UINT id, const wchar_t* text) {
+    AppendMenuW(menu, MF_STRING | (state[static_cast<size_t>(position)] ? 0 : MF_GRAYED), id, text);
+  };
+  add(0, kCmdDlgCut, L"Cut");
+  add(1, kCmdDlgCopy, L"Copy");
+  add(2, kCmdDlgPasteHere, L"Paste here");
+  add(3, kCmdDlgDelete, L"Delete");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_POPUP | (state[5] ? 0 : MF_GRAYED), reinterpret_cast<UINT_PTR>(order), L"Order");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  add(7, kCmdDlgFit, L"Fit to contents");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  add(9, kCmdDlgTest, L"Preview");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  add(11, kCmdDlgProperties, L"Properties");
+  POINT screen{x, y};
+  ClientToScreen(CanvasWindow(), &screen);
+  const int id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, CanvasWindow(), nullptr);
+  DestroyMenu(menu);
+  if (id == kCmdDlgPasteHere) {
+    editor_->Paste(true, dx, dy);
+    AfterChange();
+  } else if (id) {
+    OnCommand(id, 0);
+  }
+}
+
+// --- Commands -------------------------------------------------------------------------
+
+bool DialogEditor::RunLayoutCommand(int id) {
+  FormEditor& e = *editor_;
+  switch (id) {
+    case 40014: case 40015: case 40016:
+      if (e.IsCommandEnabled(id)) e.AlignIndividually(id);
+      return true;
+    case 40018: case 40019: case 40020: case 40021:
+      if (e.IsCommandEnabled(id)) e.AlignIndividually(id);
+      return true;
+    case 40025:
+      if (e.IsCommandEnabled(id)) e.Selection().size() > 1 ? e.CenterGroupVertically() : e.AlignIndividually(id);
+      return true;
+    case 40027:
+      if (e.IsCommandEnabled(id)) e.Selection().size() > 1 ? e.CenterGroupHorizontally() : e.AlignIndividually(id);
+      return true;
+    case 40024:
+      if (e.IsCommandEnabled(id)) e.SpaceVertically();
+      return true;
+    case 40026:
+      if (e.IsCommandEnabled(id)) e.SpaceHorizontally();
+      return true;
+    case 40117: case 40118: case 40119: case 40120:
+      e.OrderCommand(id);
+      return true;
+    case 42005: {
+      // The wizard's position order: every control sorted by rows.
+      std::vector<Control*> listed;
+      for (const auto& c : form_.Controls()) listed.push_back(c.get());
+      SortControlsByPosition(listed, 4);
+      e.ApplyTabOrder(listed);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool DialogEditor::OnCommand(int command, LPARAM parameter) {
+  FormEditor& e = *editor_;
+  switch (command) {
+    case 40003:
+    case 40004:
+      if (static_cast<uintptr_t>(parameter) > 0xFFFF) return ResourceWindow::OnCommand(command, parameter);
+      RunHistory(command == 40004, LOWORD(parameter));
+      return true;
+    case kCmdDlgCopy: e.CopySelection(); break;
+    case kCmdDlgCut: e.CutSelection(); break;
+    case kCmdDlgDelete: e.DeleteSelection(); break;
+    case kCmdDlgPaste: e.Paste(false); break;
+    case kCmdDlgSelectAll: e.SelectAll(); break;
+    case kCmdDlgFit: e.FitToContents(0); break;
+    case kCmdDlgProperties: ShowProperties(); break;
+    case kCmdDlgTest: TestDialog(); return true;
+    case kCmdDlgGrid: aids_.SetGridVisible(!aids_.GridShown()); break;
+    case kCmdDlgMargin: aids_.SetMarginVisible(!aids_.MarginShown()); break;
+    case kCmdDlgSnap: aids_.SetSnapVisible(!aids_.SnapOn()); break;
+    default:
+      if (!RunLayoutCommand(command)) return ResourceWindow::OnCommand(command, parameter);
+      break;
+  }
+  AfterChange();
+  return true;
+}
+
+bool DialogEditor::CanCopy() { return !editor_->Selection().empty(); }
+bool DialogEditor::CanCut() { return !editor_->Selection().empty(); }
+bool DialogEditor::CanPaste() { return !ControlClipboard().empty(); }
+bool DialogEditor::CanDeleteSelection() { return !editor_->Selection().empty(); }
+
+void DialogEditor::TestDialog() {
+  editor_->CancelDrag();
+  ShowTestDialog(form_, GetAncestor(hwnd_, GA_ROOT));
+  if (canvas_) SetFocus(canvas_->Handle());
+}
+
+// --- Painting ---------------------------------------------------------------------------
+
+void DialogEditor::PaintCanvas(HDC target) {
+  RECT client{};
+  GetClientRect(canvas_->Handle(), &client);
+  HDC dc = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, std::max<int>(1, client.right), std::max<int>(1, client.bottom));
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
+  const int ox = kContentOffset - scrollX_, oy = kContentOffset - scrollY_;
+  // The dialog's frame and caption, drawn after its styles.
+  RECT outer{ox, oy, ox + OuterWidth(), oy + OuterHeight()};
+  FillRect(dc, &outer, GetSysColorBrush(COLOR_BTNFACE));
+  if (FrameLeft() > 0) DrawEdge(dc, &outer, EDGE_RAISED, BF_RECT);
+  const int captionHeight = FrameTop() - FrameLeft();
+  if ((form_.style & WS_CAPTION) == WS_CAPTION && captionHeight > 0) {
+    RECT caption{outer.left + FrameLeft(), outer.top + FrameLeft(), outer.right - FrameLeft(),
+                 outer.top + FrameTop() - 1};
+    FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+    HFONT font = CreateFontIndirectW(&ncm.lfCaptionFont);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    RECT text = caption;
+    text.left += 4;
+    std::u16string title = form_.caption;
+    DrawTextW(dc, W(title), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+  }
+  const POINT o = ClientOrigin();
+  POINT previous{};
+  SetViewportOrgEx(dc, o.x, o.y, &previous);
+  previews_.Paint(dc, *editor_);
+  SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+  // The dialog's own handles while it is the current object: five hollow
+  // ones, the three that resize it filled.
+  if (editor_->DialogSelected()) {
+    auto handles = DialogHandleRects(OuterWidth(), OuterHeight());
+    for (size_t i = 0; i < handles.size(); ++i) {
+      RECT h{handles[i].left - scrollX_, handles[i].top - scrollY_, handles[i].right - scrollX_,
+             handles[i].bottom - scrollY_};
+      FillRect(dc, &h, GetSysColorBrush(i >= 5 ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+      FrameRect(dc, &h, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+  }
+  // The outline of a dialog resize in progress.
+  if (dialogHandle_ >= 0) {
+    const int fw = OuterWidth() - form_.ToPixelX(form_.cx), fh = OuterHeight() - form_.ToPixelY(form_.cy);
+    RECT r{ox, oy, ox + form_.ToPixelX(dialogDragCx_) + fw, oy + form_.ToPixelY(dialogDragCy_) + fh};
+    DrawFocusRect(dc, &r);
+  }
+  BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// --- Dump -----------------------------------------------------------------------------------
+
+std::u16string DialogEditor::Dump() const {
+  std::u16string out = editor_->Dump();
+  const POINT o = ClientOrigin();
+  out += u"base " + FormatInt(form_.baseWidth) + u"x" + FormatInt(form_.baseHeight) + u" origin " + FormatInt(o.x) +
+         u"," + FormatInt(o.y) + u" outer " + FormatInt(OuterWidth()) + u"x" + FormatInt(OuterHeight()) +
+         u" scroll " + FormatInt(scrollX_) + u"," + FormatInt(scrollY_) + u"\n";
+  out += u"aids grid=" + std::u16string(aids_.GridShown() ? u"on" : u"off") + u" margin=" +
+         (aids_.MarginShown() ? u"on" : u"off") + u" snap=" + (aids_.SnapOn() ? u"on" : u"off") + u"\n";
+  if (editor_->DialogSelected()) {
+    auto handles = DialogHandleRects(OuterWidth(), OuterHeight());
+    out += u"dialog-handles";
+    for (const DuRect& h : handles)
+      out += u" " + FormatInt(h.left) + u"," + FormatInt(h.top) + u"," + FormatInt(h.right) + u"," + FormatInt(h.bottom);
+    out += u"\n";
+  }
+  for (const Control* c : editor_->Selection()) {
+    out += u"handles " + c->GetName();
+    for (int i = 0; i < 8; ++i) {
+      const DuRect& h = c->edit.handles[i];
+      out += u" " + FormatInt(h.left) + u"," + FormatInt(h.top) + u"," + FormatInt(h.right) + u"," +
+             FormatInt(h.bottom) + (HandleUsable(*c, i) ? u"" : u"x");
+    }
+    out += u"\n";
+  }
+  out += u"modified " + std::u16string(IsModified() ? u"yes" : u"no") + u"\n";
+  return out;
+}
+
+// --- Registration -------------------------------------------------------------------------
+
+namespace {
+}
+
+DialogEditor* ActiveDialogEditor() { return dynamic_cast<DialogEditor*>(ActiveEditor()); }
+
+void RegisterDialogEditor() {
+  static GdiTextMetrics metrics;
+  SetTextMetrics(&metrics);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_INTERNET_CLASSES |
+                                                     ICC_COOL_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  // Rich edit previews need the class registered: from the system folder only.
+  LoadLibraryExW(L"riched20.dll", nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
+  RegisterResourceEditor(kKindDialog, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
+    auto* dialog = dynamic_cast<DialogResource*>(&r);
+    if (!dialog || !dialog->GetForm()) return nullptr;
+    return std::make_unique<DialogEditor>(*dialog);
+  });
+}
+
+}  // namespace dlg
