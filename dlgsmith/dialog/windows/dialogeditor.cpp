@@ -69,12 +69,14 @@ class DialogCanvas : public kit::Window {
         owner_.CanvasMouseMove(KeyFlags(wParam), x, y);
         return 0;
       case WM_LBUTTONUP:
-        if (GetCapture() == hwnd_) ReleaseCapture();
+        // The drag ends before the capture goes: losing the capture
+        // otherwise cancels it.
         owner_.CanvasButtonUp(KeyFlags(wParam), x, y);
+        if (GetCapture() == hwnd_) ReleaseCapture();
         return 0;
       case WM_RBUTTONUP:
-        if (GetCapture() == hwnd_) ReleaseCapture();
         owner_.CanvasButtonUp(KeyFlags(wParam), x, y);
+        if (GetCapture() == hwnd_) ReleaseCapture();
         owner_.CanvasContextMenu(x, y);
         return 0;
       case WM_SETCURSOR:
@@ -400,7 +402,7 @@ void DialogEditor::CanvasButtonUp(uint32_t keys, int x, int y) {
     return;
   }
   const POINT o = ClientOrigin();
-  if (editor_->Mode() != DragMode::kNone) editor_->OnLButtonUp(keys, x - o.x, y - o.y);
+  editor_->OnLButtonUp(keys, x - o.x, y - o.y);
   AfterChange();
 }
 

@@ -128,12 +128,17 @@ std::string PlaceReport(DialogEditor& e) {
     MapWindowPoints(nullptr, real, reinterpret_cast<POINT*>(&r), 2);
     RECT canvas{c.px, c.py, c.px + c.pcx, c.py + c.pcy};
     const int code = c.GetTypeCode();
-    // Drop-down combo boxes and list boxes size their height themselves,
-    // an up-down control its width, a rebar and an etched line everything.
-    const bool ownHeight = code == kCtlComboBox || code == kCtlListBox;
-    const bool ownAll = code == kCtlRebar || code == kCtlSpin ||
+    // Drop-down combo boxes and list boxes with integral height size their
+    // height themselves; a rebar and an etched line everything; an
+    // auto-buddy up-down control attaches to the control before it, which
+    // gives up the up-down's width.
+    const bool ownHeight = code == kCtlComboBox || (code == kCtlListBox && !(c.style & 0x100));
+    const bool buddy = i + 1 < controls.size() && controls[i + 1]->GetTypeCode() == kCtlSpin &&
+                       (controls[i + 1]->style & 0x10);
+    const bool ownWidth = code == kCtlSpin || buddy;
+    const bool ownAll = code == kCtlRebar || (code == kCtlSpin && (c.style & 0x10)) ||
                         (code == kCtlPicture && ((c.style & 0x1F) == 0x10 || (c.style & 0x1F) == 0x11));
-    bool same = r.left == canvas.left && r.top == canvas.top && r.right == canvas.right &&
+    bool same = r.left == canvas.left && r.top == canvas.top && (ownWidth || r.right == canvas.right) &&
                 (ownHeight || r.bottom == canvas.bottom);
     if (ownAll) same = true;
     out += std::string(same ? "same " : "differs ") + port::ToUtf8(c.GetName()) + " window " + Rect(r) + " canvas " +
