@@ -13,6 +13,7 @@
 //                          control's window rectangle against the canvas's)
 //   form-test FILE        (the test dialog's child windows and menu; Enter closes it)
 //   test-enter            (Enter to the focus of the modal test dialog)
+//   sample-editors        (also the shell's verb: the dialog editor steps aside)
 #include "dlgsmith/dialog/windows/dialoghook.h"
 
 #include <windows.h>
@@ -24,6 +25,8 @@
 #include "dlgsmith/dialog/core/replay.h"
 #include "dlgsmith/dialog/windows/dialogeditor.h"
 #include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/editor.h"
+#include "dlgsmith/model/resource.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -194,6 +197,13 @@ int KeyCode(const std::string& name) {
 }  // namespace
 
 bool RunDialogEditorHookLine(const std::string& command, const std::string& rest, std::string& log) {
+  // Sessions that ask for the shell's sample editors check the shell with
+  // them for every kind: the dialog editor steps aside (the shell's own
+  // verb then registers the sample editor for dialogs too).
+  if (command == "sample-editors") {
+    RegisterResourceEditor(kKindDialog, nullptr);
+    return false;
+  }
   if (command.rfind("canvas-", 0) != 0 && command.rfind("form-", 0) != 0 && command != "test-enter") return false;
   if (command == "test-enter") {
     HWND focus = GetFocus();

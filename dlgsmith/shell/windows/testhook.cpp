@@ -409,7 +409,8 @@ void RunLine(const std::string& line) {
   std::istringstream args(rest);
   g_hookLog += "> " + line + "\n";
   if (command.empty() || command[0] == '#') return;
-  if (command == "open") {
+  if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
+  } else if (command == "open") {
     if (!main->OpenFile(port::FullPath(U(rest)))) g_hookLog += "open failed\n";
   } else if (command == "saveas") {
     if (!main->SaveAs(port::FullPath(U(rest)))) g_hookLog += "save failed\n";
@@ -706,7 +707,6 @@ void RunLine(const std::string& line) {
     Screenshot(dialog ? dialog : main->Handle(), rest);
   } else if (command == "wait") {
     g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));
-  } else if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
   } else if (command == "quit") {
     PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
   } else {
