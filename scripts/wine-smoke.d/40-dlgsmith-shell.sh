@@ -325,7 +325,9 @@ def dump(name):
 problems = []
 def check(ok, what):
     if not ok: problems.append(what)
-check(dump("tabs-1") == ["area visible offset 0 total 264", " tab 101", " tab 102", "*tab 106", "active 106"], "three tabs")
+# Tab widths follow the font's text widths: only the order and the state are compared.
+check(dump("tabs-1")[0].startswith("area visible offset 0 total ") and
+      dump("tabs-1")[1:] == [" tab 101", " tab 102", "*tab 106", "active 106"], "three tabs")
 check("   Name = 106 (read-only)" in dump("egrid-1"), "the active editor fills the grid")
 check(dump("tabs-2")[1:] == ["*tab 101", " tab 102", " tab 106", "active 101"], "tab click switches")
 check("   Name = 101 (read-only)" in dump("egrid-2"), "the grid follows the editor")
@@ -619,11 +621,102 @@ cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
 dlg_gui tabmenu.txt
 if [ "$(grep '^menu ' "$dlg_dir/tm-log.txt" 2>/dev/null | head -4 | tr '\n' '|')" = \
      "menu 10000 Close this resource|menu 10001 Close all resources|menu 0 |menu 42012 Resource Preview|" ] &&
-   [ "$(tr '\n' '|' <"$dlg_dir/tm-1.txt")" = "area visible offset 0 total 180| tab 101|*tab 106|active 106|" ] &&
+   [ "$(tail -n +2 "$dlg_dir/tm-1.txt" | tr '\n' '|')" = " tab 101|*tab 106|active 106|" ] &&
+   grep -q '^area visible ' "$dlg_dir/tm-1.txt" &&
    grep -q '^area hidden offset 0 total 12$' "$dlg_dir/tm-2.txt"; then
   ok "Dlgsmith.exe: tab menu closes one tab or all"
 else
   fail "Dlgsmith.exe: tab menu differs (see $dlg_dir/tm-*.txt)"
+fi
+
+# The main tool strip: only New and Open before a document, the document
+# buttons after opening, Undo enabled by an edit, its arrow opening the step
+# list under it, its body undoing, and Symbol list opening the symbols.
+cat >"$dlg_dir/toolbar.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+dump-toolbar tb-before.txt
+sample-editors
+open editors.res
+dump-toolbar tb-open.txt
+activate 101 [English (United States)]
+grid-click Note value
+grid-type one
+grid-click Note value
+grid-type two
+dump-toolbar tb-edit.txt
+toolbar-click 40004 arrow
+dump-history tb-hist.txt
+screenshot shot-toolbar.bmp
+history-pick 0
+toolbar-click 40004
+dump-grid tb-grid.txt
+toolbar-click 40005
+dump-dialog tb-sym.txt
+dlg-button 1
+quit
+SCRIPT
+rm -f "$dlg_dir"/tb-*.txt
+cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
+dlg_gui toolbar.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+def dump(name):
+    return open(f"{d}/{name}.txt", encoding="utf-8").read().splitlines()
+def enabled(name):
+    return [int(l.split()[1]) for l in dump(name) if l.startswith("item ") and l.endswith(" enabled")]
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+check(enabled("tb-before") == [40007, 40008], "only New and Open before a document")
+check(enabled("tb-open") == [40007, 40008, 40125, 40010, 40102, 40101, 40005], "document buttons after opening")
+check(40004 in enabled("tb-edit") and 40003 not in enabled("tb-edit"), "Undo enabled by an edit")
+hist = dump("tb-hist")
+check(hist[0].endswith(" visible") and hist[1:] == ["* Property", "  Property"], "arrow opens the step list")
+check("*  Note = " in dump("tb-grid"), "two steps undone through the list and the button")
+check(dump("tb-sym")[0] == "title Defined Symbols", "Symbol list button")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: main tool strip enables its buttons, opens the step list and runs its commands"
+else
+  fail "Dlgsmith.exe: main tool strip differs (see $dlg_dir/tb-*.txt)"
+fi
+
+# Hiding the panels (a double click on the tab strip) and showing them
+# again; closing an editor brings hidden panels back.
+cat >"$dlg_dir/toggle.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+sample-editors
+open editors.res
+activate 101 [English (United States)]
+toggle-panels
+dump-layout tp-1.txt
+screenshot shot-toggle1.bmp
+toggle-panels
+dump-layout tp-2.txt
+toggle-panels
+tab-close 0
+dump-layout tp-3.txt
+quit
+SCRIPT
+rm -f "$dlg_dir"/tp-*.txt
+cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
+dlg_gui toggle.txt
+dlg_png
+if grep -q '^panel 40114 docked hidden' "$dlg_dir/tp-1.txt" 2>/dev/null &&
+   grep -q '^panel 40112 docked hidden' "$dlg_dir/tp-1.txt" &&
+   grep -q '^panel 40114 docked visible' "$dlg_dir/tp-2.txt" &&
+   grep -q '^panel 40112 docked visible' "$dlg_dir/tp-2.txt" &&
+   grep -q '^panel 40114 docked visible' "$dlg_dir/tp-3.txt"; then
+  ok "Dlgsmith.exe: panels hidden and shown again; an editor's close shows them"
+else
+  fail "Dlgsmith.exe: hiding the panels differs (see $dlg_dir/tp-*.txt)"
 fi
 
 # Preferences: the page tree with the shell's pages, edits on three pages

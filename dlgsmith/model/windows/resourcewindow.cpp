@@ -14,6 +14,25 @@ constexpr int kCmdUndo = 40004;
 }  // namespace
 
 void SetEditorHost(EditorHost* host) { g_host = host; }
+
+HFONT BoldUiFont() {
+  static HFONT font = [] {
+    LOGFONTW lf{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfWeight = FW_BOLD;
+    return CreateFontIndirectW(&lf);
+  }();
+  return font;
+}
+
+int MeasureIdName(const SymbolicId& holder, HDC dc) {
+  const std::u16string name = holder.GetName();
+  HGDIOBJ old = SelectObject(dc, BoldUiFont());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(name.c_str()), static_cast<int>(name.size()), &size);
+  SelectObject(dc, old);
+  return size.cx + 10;
+}
 EditorHost* GetEditorHost() { return g_host; }
 ResourceWindow* ActiveEditor() { return g_active; }
 void SetActiveEditor(ResourceWindow* editor) { g_active = editor; }

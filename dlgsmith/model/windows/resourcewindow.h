@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include "dlgsmith/model/editor.h"
+#include "dlgsmith/model/symbols.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 
@@ -84,6 +85,11 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
   // The grid the editor fills; null before the shell is up.
   static kit::PropertyGrid* Grid();
 };
+
+// The width of a holder's ID name in the bold UI font, plus 10 pixels (the
+// object selector's drop-down is as wide as its widest entry).
+int MeasureIdName(const SymbolicId& holder, HDC dc);
+HFONT BoldUiFont();
 
 // The editor last shown; null when none is open.
 ResourceWindow* ActiveEditor();

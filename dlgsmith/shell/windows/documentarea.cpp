@@ -474,6 +474,9 @@ LRESULT DocumentArea::TabWindow::HandleMessage(UINT message, WPARAM wParam, LPAR
       }
       return 0;
     }
+    case WM_LBUTTONDBLCLK:
+      if (area_->togglePanels_) area_->togglePanels_();
+      return 0;
     case WM_MBUTTONDBLCLK: {
       TabStripModel::Hit hit = tabs.HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       area_->CloseAt(hit.index);

@@ -45,6 +45,8 @@ class DocumentArea : public kit::Window {
   // Clicks a tab, or its close mark.
   void ClickTab(int index, bool onClose);
   std::string Dump() const;
+  // A double click on the strip hides or shows the panels.
+  void SetPanelToggle(std::function<void()> toggle) { togglePanels_ = std::move(toggle); }
   // The tab context menu of a tab: "Close this resource" (10000), "Close
   // all resources" (10001) and "Resource Preview" (42012); the caller
   // destroys it.
@@ -79,6 +81,7 @@ class DocumentArea : public kit::Window {
   kit::Window container_;
   EditorLookup lookup_;
   EditorClosed closed_;
+  std::function<void()> togglePanels_;
   int width_ = 0, height_ = 0;
   int hovered_ = -1, pressed_ = -1;
   int hotTab_ = -1, pressedClose_ = -1;

@@ -8,6 +8,7 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/update.h"
+#include "dlgsmith/shell/windows/kit/listrow.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 
 namespace dlg {
@@ -167,7 +168,7 @@ INT_PTR CALLBACK MessagesDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       RECT r;
       GetClientRect(list, &r);
       struct { const wchar_t* title; int width; } columns[] = {
-          {L"", 60}, {L"Time", 50}, {L"Message", static_cast<int>(r.right) - 110 - GetSystemMetrics(SM_CXVSCROLL)}};
+          {L"", 20}, {L"Time", 50}, {L"Message", static_cast<int>(r.right) - 70 - GetSystemMetrics(SM_CXVSCROLL)}};
       for (int i = 0; i < 3; ++i) {
         LVCOLUMNW c{};
         c.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -183,6 +184,26 @@ INT_PTR CALLBACK MessagesDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       info->ptMinTrackSize = POINT{200, 200};
+      return TRUE;
+    }
+    case WM_MEASUREITEM:
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+      return TRUE;
+    case WM_DRAWITEM: {
+      auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (draw->CtlID != kLogList || draw->itemID == static_cast<UINT>(-1)) return FALSE;
+      const Log& log = GetShellLog();
+      LVITEMW item{};
+      item.mask = LVIF_PARAM;
+      item.iItem = static_cast<int>(draw->itemID);
+      ListView_GetItem(draw->hwndItem, &item);
+      const size_t index = static_cast<size_t>(item.lParam);
+      if (index >= log.Entries().size()) return TRUE;
+      const LogRecord& r = log.Entries()[index];
+      const std::wstring texts[3] = {L"", std::wstring(r.time.begin(), r.time.end()),
+                                     std::wstring(r.text.begin(), r.text.end())};
+      const int icons[3] = {kFilterFirst + r.level, 0, 0};
+      kit::DrawListViewRow(*draw, draw->hwndItem, texts, 3, nullptr, icons);
       return TRUE;
     }
     case WM_SIZE: {

@@ -23,6 +23,7 @@
 #include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
 #include "dlgsmith/shell/windows/symbolsdialog.h"
+#include "dlgsmith/shell/windows/commandicons.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -123,6 +124,7 @@ bool PropertiesPanel::CreateContent() {
 
 void PropertiesPanel::OnContentResize(int width, int height) {
   SetWindowPos(selector_, nullptr, 0, kCaptionHeight + 3, width, 200, SWP_NOZORDER);
+  FitSelectorWidth();
   SetWindowPos(search_, nullptr, 0, kCaptionHeight + 28, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
   SetWindowPos(view_.Handle(), nullptr, 0, kCaptionHeight + 52, width, height > 51 ? height - 51 : 0, SWP_NOZORDER);
 }
@@ -143,6 +145,26 @@ void PropertiesPanel::SetTarget(PropertyTarget* target) { view_.SetTarget(target
 void PropertiesPanel::AddObject(const std::wstring& text, LPARAM data) {
   const LRESULT at = SendMessageW(selector_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   if (at >= 0) SendMessageW(selector_, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
+  FitSelectorWidth();
+}
+
+void PropertiesPanel::FitSelectorWidth() {
+  HDC dc = GetDC(selector_);
+  HGDIOBJ old = ::SelectObject(dc, BoldUiFont());
+  int widest = 0;
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(selector_, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length <= 0) continue;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(selector_, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &size);
+    widest = std::max(widest, static_cast<int>(size.cx) + 10);
+  }
+  ::SelectObject(dc, old);
+  ReleaseDC(selector_, dc);
+  SendMessageW(selector_, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
 }
 
 void PropertiesPanel::RemoveObject(LPARAM data) {
@@ -150,6 +172,7 @@ void PropertiesPanel::RemoveObject(LPARAM data) {
   for (int i = 0; i < count; ++i) {
     if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
       SendMessageW(selector_, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
+      FitSelectorWidth();
       return;
     }
   }
@@ -585,6 +608,9 @@ MainWindow::MainWindow() : layout_(this) { g_main = this; }
 PropertiesPanel* MainWindow::Properties() { return static_cast<PropertiesPanel*>(Panel(kPanelProperties)); }
 
 MainWindow::~MainWindow() {
+  UndoHistory::CommandHook() = nullptr;
+  ResourceEditor::ModifiedHook() = nullptr;
+  SetEditorHost(nullptr);
   g_main = nullptr;
 }
 
@@ -656,6 +682,28 @@ void MainWindow::OnCreate() {
                                   0, 0, 10, 10, hwnd_, nullptr, kit::KitInstance(), nullptr);
   status_ = std::make_unique<kit::StatusBar>();
   status_->CreateBar(hwnd_);
+  // The main tool strip in the host bar at the top.
+  kit::SetCommandIconPainter(DrawCommandIcon);
+  toolbarHost_ = std::make_unique<kit::ToolbarHost>();
+  toolbarHost_->CreateHost(hwnd_);
+  mainStrip_ = std::make_unique<kit::ToolStrip>(true);
+  mainStrip_->CreateStrip(toolbarHost_->Handle(), hwnd_);
+  mainStrip_->AddButton(40007, true, L"New project");
+  mainStrip_->AddButton(kCmdOpen, true, L"Open a resource file");
+  mainStrip_->AddButton(kCmdSave, false, L"Save");
+  mainStrip_->AddButton(40010, false, L"Code preview");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddButton(40001, false, L"Cut selected controls");
+  mainStrip_->AddButton(40000, false, L"Copy selected controls");
+  mainStrip_->AddButton(40009, false, L"Paste");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddDropDownButton(40004, false, L"Undo");
+  mainStrip_->AddDropDownButton(40003, false, L"Redo");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddButton(kCmdAddDialog, false, L"Insert a Dialog");
+  mainStrip_->AddButton(40101, false, L"Insert a Menu");
+  mainStrip_->AddButton(kCmdSymbols, false, L"Symbol list");
+  toolbarHost_->AddToolbar(mainStrip_->Handle());
   // The dock preview: a translucent pop-up parked off-screen while idle.
   dockPreview_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kit::kWindowClass,
                                  L"", WS_POPUP, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 10, 10,
@@ -679,9 +727,22 @@ void MainWindow::OnCreate() {
           editors_.erase(it);
           PostMessageW(hwnd_, WM_NULL, 0, 0);
         }
+        // Hidden panels come back when an editor closes.
+        if (layout_.PanelsHidden()) TogglePanelsHidden();
       });
   SetWindowSubclass(documentArea_, &FitAreaToClient, 1, reinterpret_cast<DWORD_PTR>(area_.get()));
+  area_->SetPanelToggle([this] { TogglePanelsHidden(); });
   SetEditorHost(this);
+  // Undo and Redo follow the history that changed last (the active editor's).
+  UndoHistory::CommandHook() = [this](bool canUndo, bool canRedo) {
+    EnableMenuItem(menu_, 40004, MF_BYCOMMAND | (canUndo ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu_, 40003, MF_BYCOMMAND | (canRedo ? MF_ENABLED : MF_GRAYED));
+    if (mainStrip_) {
+      mainStrip_->SetItemEnabled(canUndo, 40004);
+      mainStrip_->SetItemEnabled(canRedo, 40003);
+    }
+  };
+  UndoHistory::BeepHook() = [] { MessageBeep(0xFFFFFFFF); };
   ResourceEditor::ModifiedHook() = [this](ResourceEditor&) {
     if (area_) area_->RepaintTabs();
   };
@@ -744,6 +805,10 @@ void MainWindow::EnableDocumentCommands(bool open) {
   for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdAddBitmap, kCmdRename, kCmdLanguage,
                  kCmdRemove, kCmdSymbols})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  if (!mainStrip_) return;
+  for (int id : {int(kCmdSave), 40011, 40010, int(kCmdAddDialog), 40101, int(kCmdSymbols)})
+    mainStrip_->SetItemEnabled(open, id);
+  for (int id : {40001, 40000, 40009}) mainStrip_->SetItemEnabled(false, id);
 }
 
 void MainWindow::UpdateTitle() {
@@ -758,10 +823,18 @@ void MainWindow::SetStatus(const std::wstring& text) {
   if (status_) status_->SetText(text);
 }
 
+void MainWindow::TogglePanelsHidden() {
+  layout_.SetPanelsHidden(!layout_.PanelsHidden());
+  // The splitters go with the panels while the document area covers their place.
+  for (auto& [handle, bar] : splitters_) ::ShowWindow(handle, layout_.PanelsHidden() ? SW_HIDE : SW_SHOWNA);
+  LayoutMainWindow();
+}
+
 void MainWindow::LayoutMainWindow() {
   RECT client;
   GetClientRect(hwnd_, &client);
   const int w = client.right, h = client.bottom;
+  if (toolbarHost_) SetWindowPos(toolbarHost_->Handle(), nullptr, 0, 0, w, kit::ToolbarHost::kHeight, SWP_NOZORDER);
   if (status_) {
     status_->SetGripHidden(IsZoomed(hwnd_) != 0);
     SetWindowPos(status_->Handle(), nullptr, 0, h - kStatusHeight, w, kStatusHeight, SWP_NOZORDER);
@@ -1159,7 +1232,10 @@ void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
       {40009, editor && editor->CanPaste()}, {40004, editor && editor->CanUndo()},
       {40003, editor && editor->CanRedo()},  {40006, editor && editor->CanDeleteSelection()},
   };
-  for (auto& s : states) EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
+  for (auto& s : states) {
+    EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
+    if (mainStrip_) mainStrip_->SetItemEnabled(s.on, s.id);
+  }
 }
 
 bool MainWindow::ActivateResource(Resource* resource) {

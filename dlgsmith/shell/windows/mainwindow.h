@@ -17,6 +17,7 @@
 #include "dlgsmith/shell/windows/documentarea.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
 #include "dlgsmith/shell/windows/kit/statusbar.h"
+#include "dlgsmith/shell/windows/kit/toolstrip.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 
 namespace dlg {
@@ -95,6 +96,8 @@ class PropertiesPanel : public kit::DockPanel {
   void RemoveObject(LPARAM data);
   void SelectObject(LPARAM data);
   void ClearObjects();
+  // The drop-down as wide as the widest entry in the bold UI font, plus 10.
+  void FitSelectorWidth();
   void Refresh();
   void SetSearchText(const std::wstring& text);
   void SetActive(bool active) override;
@@ -132,6 +135,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   kit::DockPanel* Panel(int32_t commandId);
   DockLayout& Layout() { return layout_; }
   void LayoutMainWindow();
+  // Hides every docked, visible panel so that the document area fills the
+  // window, or shows them again.
+  void TogglePanelsHidden();
   void RepaintPanelArea();
   void ShowPanel(int32_t commandId, bool show);
   void FloatPanel(int32_t commandId, const RECT* at);
@@ -140,6 +146,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::string DumpStatus();
   ResourceTreePanel* Tree() { return tree_.get(); }
   kit::StatusBar* Status() { return status_.get(); }
+  kit::ToolStrip* MainToolbar() { return mainStrip_.get(); }
   PropertiesPanel* Properties();
   bool AddNewResource(int command);
   // Makes the resource's editor the active one (creating it the first
@@ -192,6 +199,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::map<HWND, std::unique_ptr<kit::SplitterBar>> splitters_;
   HWND documentArea_ = nullptr;
   std::unique_ptr<kit::StatusBar> status_;
+  std::unique_ptr<kit::ToolbarHost> toolbarHost_;
+  std::unique_ptr<kit::ToolStrip> mainStrip_;
   HWND dockPreview_ = nullptr;
   HMENU menu_ = nullptr;
   std::wstring statusText_;

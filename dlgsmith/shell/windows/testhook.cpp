@@ -17,6 +17,7 @@
 //   dump-grid FILE
 //   sample-editors (an editor for every kind that has none) | activate LABEL
 //   tab-click N | tab-close N | tab-menu N CHOICE | area-button 0|1|2 [TICKS] | dump-tabs FILE
+//   toolbar-click ID [arrow] | dump-toolbar FILE | toggle-panels
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
@@ -587,6 +588,24 @@ void RunLine(const std::string& line) {
     }
     DestroyMenu(menu);
     main->Area()->RunTabCommand(index, choice);
+  } else if (command == "toggle-panels") {
+    main->TogglePanelsHidden();
+  } else if (command == "toolbar-click") {
+    int id = 0;
+    std::string part;
+    args >> id >> part;
+    main->MainToolbar()->ClickItem(id, part == "arrow");
+  } else if (command == "dump-toolbar") {
+    std::string text;
+    for (const ToolStripModel::Item& item : main->MainToolbar()->Model().Items()) {
+      if (item.kind == ToolStripModel::kSeparator) {
+        text += "separator\n";
+        continue;
+      }
+      text += "item " + std::to_string(item.command) + " " + port::ToUtf8(item.tooltip) +
+              (item.enabled ? " enabled" : " disabled") + "\n";
+    }
+    WriteFileText(rest, text);
   } else if (command == "area-button") {
     int button = 0, ticks = 1;
     args >> button >> ticks;
