@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dlgsmith/dialog/core/canvas.h"
 #include "dlgsmith/dialog/core/preview.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
@@ -16,8 +17,7 @@ namespace dlg {
 
 namespace {
 
-// The preview's outer rectangle starts this far into the canvas's content.
-constexpr int kContentOffset = 10;
+constexpr int kContentOffset = CanvasLayout::kOffset;
 
 uint32_t KeyFlags(WPARAM wParam) {
   uint32_t keys = 0;
@@ -246,20 +246,23 @@ LRESULT DialogEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 
 int DialogEditor::OuterWidth() const { return form_.pixelWidth; }
 int DialogEditor::OuterHeight() const { return form_.pixelHeight; }
-int DialogEditor::FrameLeft() const { return (form_.pixelWidth - form_.ToPixelX(form_.cx)) / 2; }
-int DialogEditor::FrameTop() const { return form_.pixelHeight - form_.ToPixelY(form_.cy) - FrameLeft(); }
+int DialogEditor::FrameLeft() const { return MakeCanvasLayout(form_, scrollX_, scrollY_).FrameLeft(); }
+int DialogEditor::FrameTop() const { return MakeCanvasLayout(form_, scrollX_, scrollY_).FrameTop(); }
 
 POINT DialogEditor::ClientOrigin() const {
-  return POINT{kContentOffset + FrameLeft() - scrollX_, kContentOffset + FrameTop() - scrollY_};
+  const CanvasLayout l = MakeCanvasLayout(form_, scrollX_, scrollY_);
+  return POINT{l.OriginX(), l.OriginY()};
 }
 
 void DialogEditor::UpdateScrollRange() {
   if (!canvas_) return;
   RECT client{};
   GetClientRect(canvas_->Handle(), &client);
-  const int contentW = OuterWidth() + 2 * kContentOffset + 8, contentH = OuterHeight() + 2 * kContentOffset + 8;
-  scrollX_ = std::max(0, std::min<int>(scrollX_, contentW - client.right));
-  scrollY_ = std::max(0, std::min<int>(scrollY_, contentH - client.bottom));
+  CanvasLayout l = MakeCanvasLayout(form_, scrollX_, scrollY_);
+  l.ClampScroll(client.right, client.bottom);
+  scrollX_ = l.scrollX;
+  scrollY_ = l.scrollY;
+  const int contentW = l.ContentWidth(), contentH = l.ContentHeight();
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, contentW - 1, static_cast<UINT>(client.right), scrollX_, 0};
   SetScrollInfo(canvas_->Handle(), SB_HORZ, &si, TRUE);
   si = SCROLLINFO{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, contentH - 1, static_cast<UINT>(client.bottom), scrollY_, 0};
@@ -271,16 +274,9 @@ void DialogEditor::CanvasScroll(bool vertical, int code, int thumb) {
   RECT client{};
   GetClientRect(canvas_->Handle(), &client);
   const int page = vertical ? client.bottom : client.right;
-  switch (code) {
-    case SB_LINEUP: pos -= 16; break;
-    case SB_LINEDOWN: pos += 16; break;
-    case SB_PAGEUP: pos -= page; break;
-    case SB_PAGEDOWN: pos += page; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = thumb; break;
-    case SB_TOP: pos = 0; break;
-    default: return;
-  }
+  if (code == SB_ENDSCROLL) return;
+  const CanvasLayout l = MakeCanvasLayout(form_, scrollX_, scrollY_);
+  pos = ScrollAfter(pos, code, page, thumb, vertical ? l.ContentHeight() : l.ContentWidth());
   AfterChange();
 }
 
@@ -372,9 +368,8 @@ void DialogEditor::CanvasMouseMove(uint32_t keys, int x, int y) {
   const int contentX = x + scrollX_, contentY = y + scrollY_;
   if (dialogHandle_ >= 0) {
     int32_t cx = form_.cx, cy = form_.cy;
-    const int fw = OuterWidth() - form_.ToPixelX(form_.cx), fh = OuterHeight() - form_.ToPixelY(form_.cy);
-    DialogResizeStep(form_, dialogHandle_, contentX - kContentOffset - fw, contentY - kContentOffset - fh,
-                     aids_.MarginOffset(), cx, cy);
+    DialogHandleDragSize(form_, MakeCanvasLayout(form_, scrollX_, scrollY_), dialogHandle_, x, y,
+                         aids_.MarginOffset(), cx, cy);
     dialogDragCx_ = cx;
     dialogDragCy_ = cy;
     InvalidateRect(canvas_->Handle(), nullptr, FALSE);
