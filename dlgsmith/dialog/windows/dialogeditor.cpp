@@ -18,6 +18,8 @@ namespace dlg {
 namespace {
 
 constexpr int kContentOffset = CanvasLayout::kOffset;
+// Posted after a grid edit: the grid is rebuilt once its edit has finished.
+constexpr UINT kRefreshMessage = WM_APP + 0x33;
 
 uint32_t KeyFlags(WPARAM wParam) {
   uint32_t keys = 0;
@@ -235,6 +237,11 @@ LRESULT DialogEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SETFOCUS:
       if (canvas_) SetFocus(canvas_->Handle());
       return 0;
+    case kRefreshMessage:
+      refreshPosted_ = false;
+      AfterChange();
+      ShowProperties();
+      return 0;
     case WM_COMMAND:
       if (OnCommand(LOWORD(wParam), lParam)) return 0;
       break;
@@ -343,6 +350,7 @@ void DialogEditor::RunHistory(bool undo, int count) {
   if (undo) Recorder().History().Undo(*editor_, count <= 0 ? 1 : count);
   else Recorder().History().Redo(*editor_, count <= 0 ? 1 : count);
   Refresh();
+  ShowProperties();
 }
 
 // --- Mouse and keys ------------------------------------------------------------------
@@ -394,11 +402,13 @@ void DialogEditor::CanvasButtonUp(uint32_t keys, int x, int y) {
     dialogHandle_ = -1;
     if (dialogDragCx_ != form_.cx || dialogDragCy_ != form_.cy) editor_->SetDialogSize(dialogDragCx_, dialogDragCy_);
     AfterChange();
+    ShowProperties();
     return;
   }
   const POINT o = ClientOrigin();
   editor_->OnLButtonUp(keys, x - o.x, y - o.y);
   AfterChange();
+  ShowProperties();
 }
 
 void DialogEditor::CanvasKey(int vk) {
@@ -425,6 +435,7 @@ void DialogEditor::CanvasKey(int vk) {
     editor_->OnKeyDown(vk, ctrl, shift);
   }
   AfterChange();
+  if (vk != VK_CONTROL && vk != VK_SHIFT) ShowProperties();
 }
 
 void DialogEditor::CanvasContextMenu(int x, int y) {
@@ -517,7 +528,7 @@ bool DialogEditor::OnCommand(int command, LPARAM parameter) {
     case kCmdDlgPaste: e.Paste(false); break;
     case kCmdDlgSelectAll: e.SelectAll(); break;
     case kCmdDlgFit: e.FitToContents(0); break;
-    case kCmdDlgProperties: ShowProperties(); break;
+    case kCmdDlgProperties: break;
     case kCmdDlgTest: TestDialog(); return true;
     case kCmdDlgGrid: aids_.SetGridVisible(!aids_.GridShown()); break;
     case kCmdDlgMargin: aids_.SetMarginVisible(!aids_.MarginShown()); break;
@@ -527,6 +538,7 @@ bool DialogEditor::OnCommand(int command, LPARAM parameter) {
       break;
   }
   AfterChange();
+  ShowProperties();
   return true;
 }
 
@@ -600,6 +612,189 @@ void DialogEditor::PaintCanvas(HDC target) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+// --- Properties -----------------------------------------------------------------------------
+
+void DialogEditor::RefreshLater() {
+  if (refreshPosted_ || !hwnd_) return;
+  refreshPosted_ = true;
+  PostMessageW(hwnd_, kRefreshMessage, 0, 0);
+}
+
+PropertyItem& DialogEditor::AddGridItem(int row, bool control) {
+  PropertyItem& item = gridItems_.emplace_back();
+  GridRow& info = gridRows_[&item];
+  info.row = row;
+  info.control = control;
+  return item;
+}
+
+uint32_t DialogEditor::FillChoices(void* list, PropertyItem* item, PropertyTarget* target) {
+  auto* editor = dynamic_cast<DialogEditor*>(target);
+  if (!editor) return 0;
+  auto it = editor->gridRows_.find(item);
+  if (it == editor->gridRows_.end()) return 0;
+  int widest = 0;
+  for (auto& choice : it->second.choices) {
+    SendMessageW(static_cast<HWND>(list), LB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(static_cast<PropertyValue*>(choice.get())));
+    widest = std::max(widest, GetTextWidth(choice->GetText()) + 8);
+  }
+  return static_cast<uint32_t>(it->second.choices.size()) | (static_cast<uint32_t>(std::min(widest, 0xFFFF)) << 16);
+}
+
+uint32_t DialogEditor::TextRowChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target,
+                                      int32_t) {
+  auto* editor = dynamic_cast<DialogEditor*>(target);
+  auto it = editor ? editor->gridRows_.find(item) : decltype(editor->gridRows_.end()){};
+  if (!editor || it == editor->gridRows_.end()) {
+    FreePropertyText(text);
+    return 0;
+  }
+  const std::u16string value(text, static_cast<size_t>(std::max(length, 0)));
+  FormEditor& e = *editor->editor_;
+  const int row = it->second.row;
+  int result = 0;
+  if (!it->second.control) {
+    result = row == kRowCaption ? e.OnCaptionChanged(value) : e.OnDialogNumberRow(row, value);
+  } else {
+    const std::u16string& name = ControlPropertyTable()[static_cast<size_t>(row)].name;
+    if (row >= 161 && row <= 164) result = e.OnControlNumberRow(row, value);
+    else if (name == u"ID") result = e.OnControlIdRow(value, nullptr, true);
+    else if (name == u"Class") result = e.OnCustomClassRow(value);
+    else if (name == u"Style") result = e.OnCustomStyleRow(false, value);
+    else if (name == u"Extended Style") result = e.OnCustomStyleRow(true, value);
+    else result = e.OnControlTextRow(value, nullptr);
+  }
+  if (!(result & kChangeAccepted)) {
+    FreePropertyText(text);
+    MessageBeep(MB_ICONWARNING);
+    editor->RefreshLater();
+    return 0;
+  }
+  // The form recorded its own undo step.
+  item->SetText(text);
+  editor->RefreshLater();
+  return kPropAccepted | kPropNoUndo;
+}
+
+bool DialogEditor::OnPropertyChanged(PropertyItem* item) {
+  auto it = gridRows_.find(item);
+  if (it == gridRows_.end()) return false;
+  int index = -1;
+  for (size_t i = 0; i < it->second.choices.size(); ++i)
+    if (item->Object() == it->second.choices[i].get()) index = static_cast<int>(i);
+  if (index < 0) return false;
+  if (it->second.control) editor_->OnControlPropertyChanged(it->second.row, index);
+  else editor_->OnDialogPropertyChanged(it->second.row, index);
+  RefreshLater();
+  return true;
+}
+
+void DialogEditor::AddDialogRows() {
+  const auto& table = DialogPropertyTable();
+  for (int row = 0; row < kDialogPropertyCount; ++row) {
+    const DialogPropertyRow& r = table[static_cast<size_t>(row)];
+    PropertyItem& item = AddGridItem(row, false);
+    const std::u16string& name = GetUiString(static_cast<uint32_t>(r.uiText));
+    if (r.kind == kDlgCategory) {
+      InitCategoryItem(item, name.c_str());
+      continue;
+    }
+    item.name = name.c_str();
+    item.help = GetUiString(static_cast<uint32_t>(r.uiText + 1)).c_str();
+    const int32_t value = editor_->DialogRowValue(row);
+    GridRow& info = gridRows_[&item];
+    switch (r.kind) {
+      case kDlgBool:
+      case kDlgChoice: {
+        if (r.kind == kDlgBool) {
+          info.choices.push_back(std::make_unique<ChoiceValue>(u"True"));
+          info.choices.push_back(std::make_unique<ChoiceValue>(u"False"));
+        } else {
+          for (int t : r.choiceTexts)
+            info.choices.push_back(std::make_unique<ChoiceValue>(GetUiString(static_cast<uint32_t>(t))));
+        }
+        item.kind = kItemObjectList;
+        item.filler = FillChoices;
+        if (value >= 0 && static_cast<size_t>(value) < info.choices.size()) item.SetObject(info.choices[value].get());
+        break;
+      }
+      case kDlgNumber:
+        item.kind = kItemNumber | kItemOwnsValue;
+        item.handler.change = TextRowChanged;
+        item.SetText(NewPropertyText(FormatInt(value)));
+        break;
+      case kDlgText:
+        item.kind = kItemText | kItemOwnsValue;
+        if (row == kRowCaption) item.handler.change = TextRowChanged;
+        else item.kind |= kItemReadOnly;
+        item.SetText(NewPropertyText(row == kRowCaption ? form_.caption : form_.className));
+        break;
+      case kDlgCommand:
+        item.kind = kItemText | kItemOwnsValue | kItemReadOnly;
+        item.SetText(NewPropertyText(form_.font.face + u", " + FormatInt(form_.font.pointSize)));
+        break;
+      default:
+        item.kind = kItemText | kItemOwnsValue | kItemReadOnly;
+        item.SetText(NewPropertyText(editor_->MenuName()));
+        break;
+    }
+    if (editor_->DialogRowReadOnly(row)) item.kind |= kItemReadOnly;
+  }
+}
+
+void DialogEditor::AddControlRows() {
+  Control* primary = editor_->Primary();
+  if (!primary) return;
+  auto& table = ControlPropertyTable();
+  for (int row : ControlTypeRows(primary->GetTypeCode())) {
+    if (row < 0 || row >= kPropertyCount) continue;
+    PropertyRow& r = table[static_cast<size_t>(row)];
+    PropertyItem& item = AddGridItem(row, true);
+    if (r.kind == kPropCategory) {
+      InitCategoryItem(item, r.name.c_str());
+      continue;
+    }
+    item.name = r.name.c_str();
+    item.help = u"";
+    GridRow& info = gridRows_[&item];
+    if (r.kind == kPropBool || r.kind == kPropChoice) {
+      for (const std::u16string& choice : r.choices) info.choices.push_back(std::make_unique<ChoiceValue>(choice));
+      item.kind = kItemObjectList;
+      item.filler = FillChoices;
+      const int32_t value = editor_->CommonControlValue(row);
+      if (value >= 0 && static_cast<size_t>(value) < info.choices.size()) item.SetObject(info.choices[value].get());
+      continue;
+    }
+    std::u16string text;
+    if (row == 161) text = FormatInt(primary->x);
+    else if (row == 162) text = FormatInt(primary->y);
+    else if (row == 163) text = FormatInt(primary->cx);
+    else if (row == 164) text = FormatInt(primary->cy);
+    else if (r.name == u"ID") text = primary->GetName();
+    else if (r.name == u"Caption") text = primary->GetScriptText();
+    else if (r.name == u"Class") text = primary->GetClassName();
+    else if (r.name == u"Style") text = u"0x" + FormatHex32(primary->style);
+    else if (r.name == u"Extended Style") text = u"0x" + FormatHex32(primary->exStyle);
+    item.kind = (r.kind == kPropNumber ? kItemNumber : kItemText) | kItemOwnsValue;
+    if (r.kind == kPropObject) item.kind |= kItemReadOnly;
+    else item.handler.change = TextRowChanged;
+    item.SetText(NewPropertyText(text));
+  }
+}
+
+void DialogEditor::ShowProperties() {
+  kit::PropertyGrid* grid = Grid();
+  if (!grid || !editor_) return;
+  grid->BeginUpdate();
+  gridRows_.clear();
+  gridItems_.clear();
+  if (editor_->DialogSelected() || !editor_->Primary()) AddDialogRows();
+  else AddControlRows();
+  for (PropertyItem& item : gridItems_) grid->AddItem(&item);
+  grid->EndUpdate();
 }
 
 // --- Dump -----------------------------------------------------------------------------------

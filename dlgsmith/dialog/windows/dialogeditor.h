@@ -8,8 +8,11 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/dialog/core/editor.h"
@@ -43,6 +46,10 @@ class DialogEditor : public ResourceWindow {
   bool CanDeleteSelection() override;
   void Refresh() override;
   bool Save() override { return true; }
+  // The Properties panel: the dialog's 53 rows while the dialog is the
+  // current object, else the rows of the primary control's type.
+  void ShowProperties() override;
+  bool OnPropertyChanged(PropertyItem* item) override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   DialogForm& Form() { return form_; }
@@ -87,6 +94,24 @@ class DialogEditor : public ResourceWindow {
   void UpdateToolbar();
   void LayoutChildren();
   bool RunLayoutCommand(int command);
+  // What a grid row stands for: a dialog row or a control row, and the
+  // value objects of a choice row.
+  struct GridRow {
+    int row = 0;
+    bool control = false;
+    std::vector<std::unique_ptr<ChoiceValue>> choices;
+  };
+  PropertyItem& AddGridItem(int row, bool control);
+  void AddDialogRows();
+  void AddControlRows();
+  static uint32_t FillChoices(void* list, PropertyItem* item, PropertyTarget* target);
+  static uint32_t TextRowChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target,
+                                 int32_t serial);
+  void RefreshLater();
+
+  std::deque<PropertyItem> gridItems_;
+  std::map<const PropertyItem*, GridRow> gridRows_;
+  bool refreshPosted_ = false;
 
   DialogResource& dialog_;
   DialogForm& form_;

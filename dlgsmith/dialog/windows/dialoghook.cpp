@@ -266,6 +266,7 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
     std::u16string out;
     if (!RunEditorScript(e->Editor(), port::FromUtf8(rest), out)) log += "form-edit: " + port::ToUtf8(out);
     e->AfterChange();
+    e->ShowProperties();
   } else if (command == "form-dump") {
     port::WriteWholeFile(port::FromUtf8(rest), port::ToUtf8(e->Dump()));
   } else if (command == "form-place") {
