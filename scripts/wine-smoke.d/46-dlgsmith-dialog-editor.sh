@@ -316,3 +316,57 @@ if [ -z "$de_bad" ] && grep -q '^dialog #401 0 0 230 170$' "$de_dir/layout3-dial
 else
   fail "dialog editor window: .rc and .res differ:$de_bad (see $de_dir/layout*-dialogs.txt)"
 fi
+
+# --- The Properties panel: dialog rows and control rows, edits as undo steps ----------
+cat >"$de_dir/grid.txt" <<'SCRIPT'
+open canvas.rc
+activate IDD_LAYOUT [English (United States)]
+resize 900 700
+wait 500
+dump-grid g1.txt
+grid-search Width
+grid-click Width value
+grid-type 250
+wait 100
+grid-search Border
+grid-click Border value
+grid-click Border button
+grid-list 1
+wait 100
+grid-search
+form-dump gd1.txt
+form-edit toolbox Button
+canvas-click 60 60
+wait 100
+dump-grid g2.txt
+grid-search Caption
+grid-click Caption value
+grid-type Hello
+wait 100
+grid-search
+form-dump gd2.txt
+wait 100
+screenshot shot-properties.bmp
+command 40004
+command 40004
+command 40004
+command 40004
+command 40004
+wait 100
+form-dump gd3.txt
+dump-log g-log.txt
+quit
+SCRIPT
+de_gui grid.txt
+de_png
+if grep -q '^   Border = Dialog Frame$' "$de_dir/g1.txt" && grep -q '^   Width = 200$' "$de_dir/g1.txt" &&
+   grep -q '^dialog du=0,0,250,150 px=[0-9,]* style=0x80080040 ' "$de_dir/gd1.txt" &&
+   grep -q '^undo: \[Dialog Property\] \[Resize Dialog\]$' "$de_dir/gd1.txt" &&
+   grep -q '^   Caption = Button1$' "$de_dir/g2.txt" && grep -q '^   ID = IDC_BUTTON1$' "$de_dir/g2.txt" &&
+   grep -q 'IDC_BUTTON1 text="Hello"' "$de_dir/gd2.txt" &&
+   grep -q '^dialog du=0,0,200,150 px=[0-9,]* style=0x80C800C0 ' "$de_dir/gd3.txt" &&
+   ! grep -q '^control' "$de_dir/gd3.txt"; then
+  ok "dialog editor window: the Properties panel shows the dialog's and the control's rows; Width, Border None and Caption edits are undo steps"
+else
+  fail "dialog editor window: Properties panel (see $de_dir/g*.txt)"
+fi

@@ -43,6 +43,79 @@ LPCWSTR SizingCursor(int code) {
   }
 }
 
+// The editor toolbar's pictures, 16 x 16, drawn once: bars stand for
+// controls, blue lines for the edge or centre they are aligned on.
+HIMAGELIST ToolbarPictures() {
+  static HIMAGELIST list = nullptr;
+  if (list) return list;
+  list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 15, 0);
+  const COLORREF kKey = RGB(255, 0, 255), kBar = RGB(96, 96, 96), kFill = RGB(255, 255, 255),
+                 kLine = RGB(30, 90, 220), kTitle = RGB(40, 110, 230);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  auto box = [&](int l, int t, int r, int b, COLORREF frame, COLORREF fill) {
+    RECT in{l, t, r, b};
+    HBRUSH f = CreateSolidBrush(fill);
+    FillRect(dc, &in, f);
+    DeleteObject(f);
+    HBRUSH e = CreateSolidBrush(frame);
+    FrameRect(dc, &in, e);
+    DeleteObject(e);
+  };
+  auto line = [&](int l, int t, int r, int b) { box(l, t, r, b, kLine, kLine); };
+  // Pictures by the toolbar's order: test, grid, margin, snap, align left,
+  // right, top, bottom, centre vertically, horizontally, space across,
+  // down, same width, height, size.
+  for (int picture = 0; picture < 15; ++picture) {
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 16, 16};
+    HBRUSH key = CreateSolidBrush(kKey);
+    FillRect(dc, &all, key);
+    DeleteObject(key);
+    switch (picture) {
+      case 0:
+        box(1, 2, 15, 14, kBar, kFill);
+        line(2, 3, 14, 6);
+        box(9, 9, 13, 12, kBar, RGB(220, 220, 220));
+        (void)kTitle;
+        break;
+      case 1:
+        for (int y = 2; y < 16; y += 4)
+          for (int x = 2; x < 16; x += 4) SetPixel(dc, x, y, kBar);
+        break;
+      case 2:
+        box(1, 1, 15, 15, kBar, kFill);
+        for (int i = 4; i < 12; i += 2) {
+          SetPixel(dc, i, 4, kLine), SetPixel(dc, i, 11, kLine), SetPixel(dc, 4, i, kLine), SetPixel(dc, 11, i, kLine);
+        }
+        break;
+      case 3:
+        box(1, 2, 8, 7, kBar, kFill);
+        box(1, 9, 13, 14, kBar, kFill);
+        line(0, 0, 1, 16);
+        break;
+      case 4: line(1, 1, 2, 15); box(2, 3, 14, 7, kBar, kFill); box(2, 9, 10, 13, kBar, kFill); break;
+      case 5: line(14, 1, 15, 15); box(2, 3, 14, 7, kBar, kFill); box(6, 9, 14, 13, kBar, kFill); break;
+      case 6: line(1, 1, 15, 2); box(3, 2, 7, 14, kBar, kFill); box(9, 2, 13, 10, kBar, kFill); break;
+      case 7: line(1, 14, 15, 15); box(3, 2, 7, 14, kBar, kFill); box(9, 6, 13, 14, kBar, kFill); break;
+      case 8: box(4, 1, 12, 5, kBar, kFill); box(2, 11, 14, 15, kBar, kFill); line(1, 7, 15, 9); break;
+      case 9: box(1, 4, 5, 12, kBar, kFill); box(11, 2, 15, 14, kBar, kFill); line(7, 1, 9, 15); break;
+      case 10: for (int i = 0; i < 3; ++i) box(1 + 5 * i, 4, 5 + 5 * i, 12, kBar, kFill); break;
+      case 11: for (int i = 0; i < 3; ++i) box(4, 1 + 5 * i, 12, 5 + 5 * i, kBar, kFill); break;
+      case 12: box(2, 2, 14, 6, kBar, kFill); box(2, 9, 14, 14, kBar, kFill); break;
+      case 13: box(2, 2, 7, 14, kBar, kFill); box(9, 2, 14, 14, kBar, kFill); break;
+      default: box(1, 1, 7, 7, kBar, kFill); box(9, 9, 15, 15, kBar, kFill); line(7, 7, 9, 9); break;
+    }
+    SelectObject(dc, old);
+    ImageList_AddMasked(list, bitmap, kKey);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return list;
+}
+
 }  // namespace
 
 // The canvas: a scrolling child of the editor window.
@@ -158,11 +231,13 @@ bool DialogEditor::CreateEditorWindow(HWND parent) {
   if (!Create(0, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 100, 100, parent)) return false;
   form_.owner = &dialog_;
   toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
-                             WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_WRAPABLE | CCS_NODIVIDER |
+                             WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | TBSTYLE_WRAPABLE | CCS_NODIVIDER |
                                  CCS_NORESIZE | CCS_NOPARENTALIGN,
                              0, 0, 100, 24, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
+  // Pictures on the buttons, the texts as their tooltips.
+  SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+  SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(ToolbarPictures()));
   struct Item {
     int id;
     int text;
@@ -176,11 +251,12 @@ bool DialogEditor::CreateEditorWindow(HWND parent) {
       {0, 0, BTNS_SEP}, {40025, 166, BTNS_BUTTON}, {40027, 167, BTNS_BUTTON}, {0, 0, BTNS_SEP},
       {40026, 168, BTNS_BUTTON}, {40024, 169, BTNS_BUTTON}, {0, 0, BTNS_SEP},
       {40014, 170, BTNS_BUTTON}, {40015, 171, BTNS_BUTTON}, {40016, 172, BTNS_BUTTON}};
+  int picture = 0;
   for (const Item& item : kItems) {
     TBBUTTON b{};
-    b.iBitmap = I_IMAGENONE;
+    b.iBitmap = item.id ? picture++ : 0;
     b.idCommand = item.id;
-    b.fsStyle = static_cast<BYTE>(item.style | (item.id ? BTNS_AUTOSIZE : 0));
+    b.fsStyle = item.style;
     b.fsState = TBSTATE_ENABLED;
     std::u16string text = item.text ? GetUiString(static_cast<uint32_t>(item.text)) : std::u16string();
     b.iString = item.text ? reinterpret_cast<INT_PTR>(text.c_str()) : 0;
