@@ -13,11 +13,15 @@
 //                          control's window rectangle against the canvas's)
 //   form-test FILE        (the test dialog's child windows and menu; Enter closes it)
 //   test-enter            (Enter to the focus of the modal test dialog)
+//   canvas-frames N FILE  (frame time of a drag of N selected controls: one mouse
+//                          step handled and the canvas painted; the controls go again)
 //   sample-editors        (also the shell's verb: the dialog editor steps aside)
 #include "dlgsmith/dialog/windows/dialoghook.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -262,6 +266,53 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
   } else if (command == "canvas-scroll") {
     SendMessageW(canvas, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Int(w, 0)), 0);
     SendMessageW(canvas, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Int(w, 1)), 0);
+  } else if (command == "canvas-frames") {
+    const int count = std::max(1, std::min(Int(w, 0), 2000));
+    DialogForm& f = e->Form();
+    FormEditor& ed = e->Editor();
+    ed.SelectDialog();
+    const int32_t oldCx = f.cx, oldCy = f.cy;
+    f.cx = std::max(f.cx, 400);
+    f.cy = std::max(f.cy, 20 + (count / 10 + 1) * 14);
+    f.UpdatePixelSize();
+    std::vector<int32_t> serials;
+    for (int i = 0; i < count; ++i) {
+      ControlTemplate t;
+      t.type = (i % 3 == 0) ? kCtlButton : (i % 3 == 1) ? kCtlEdit : kCtlCheckBox;
+      t.style = (i % 3 == 1) ? 0x50810080 : (i % 3 == 0) ? 0x50010000 : 0x50010003;
+      t.x = 10 + (i % 10) * 38;
+      t.y = 10 + (i / 10) * 14;
+      t.cx = 34, t.cy = 12;
+      if (Control* c = ed.AddControl(t)) serials.push_back(c->serial);
+    }
+    e->AfterChange();
+    ed.SelectAll();
+    e->AfterChange();
+    UpdateWindow(canvas);
+    const Control& first = *f.Controls().front();
+    const POINT o = e->ClientOrigin();
+    const int x0 = o.x + first.px + 3, y0 = o.y + first.py + 3;
+    SendMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    const int steps = 60;
+    LARGE_INTEGER frequency, a, b;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&a);
+    for (int i = 1; i <= steps; ++i) {
+      SendMessageW(canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x0 + (i % 20), y0 + (i % 7)));
+      UpdateWindow(canvas);
+    }
+    QueryPerformanceCounter(&b);
+    ed.CancelDrag();
+    if (GetCapture() == canvas) ReleaseCapture();
+    const double ms = 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart) / steps;
+    char text[96];
+    std::snprintf(text, sizeof text, "frame %d selected controls: %.2f ms\n", count, ms);
+    for (int32_t serial : serials) ed.RemoveControl(serial);
+    ed.SelectDialog();
+    f.cx = oldCx, f.cy = oldCy;
+    f.UpdatePixelSize();
+    e->AfterChange();
+    port::WriteWholeFile(port::FromUtf8(w.size() > 1 ? w[1] : std::string("frames.txt")), text);
   } else if (command == "form-edit") {
     std::u16string out;
     if (!RunEditorScript(e->Editor(), port::FromUtf8(rest), out)) log += "form-edit: " + port::ToUtf8(out);
