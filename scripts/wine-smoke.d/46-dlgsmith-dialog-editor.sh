@@ -370,3 +370,39 @@ if grep -q '^   Border = Dialog Frame$' "$de_dir/g1.txt" && grep -q '^   Width =
 else
   fail "dialog editor window: Properties panel (see $de_dir/g*.txt)"
 fi
+
+# --- Option pages "Dialog Editor" and "Control preferences" -----------------------------
+cat >"$de_dir/options.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+command 40132
+wait 300
+options-page 134
+dlg-text 1000 12
+dlg-text 1001 10
+dlg-text 1055 300
+wait 100
+screenshot shot-page-dialog-editor.bmp
+options-page 146
+dlg-combo Never
+wait 100
+screenshot shot-page-control-preferences.bmp
+dlg-button 1
+wait 200
+quit
+SCRIPT
+de_gui options.txt
+de_png
+if python3 - "$de_dir/Dlgsmith.xml" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+d = ET.parse(sys.argv[1]).getroot().find('.//dialog')
+ok = (d is not None and d.get('autoResizeType') == '3' and d.find('margin').get('size') == '12' and
+      d.find('grid').get('width') == '10' and d.find('snap').get('sepSize') == '255')
+sys.exit(0 if ok else 1)
+PY
+then
+  ok "dialog editor window: the Dialog Editor and Control preferences pages write margin, grid, snap (limited to 255) and auto resize to Dlgsmith.xml"
+else
+  fail "dialog editor window: option pages (see $de_dir/Dlgsmith.xml)"
+fi

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <set>
 
 #include "dlgsmith/dialog/core/canvas.h"
 #include "dlgsmith/dialog/core/preview.h"
@@ -11,7 +12,10 @@
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader.h"
+#include "dlgsmith/shell/core/optionpages.h"
 #include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/windows/addresource.h"
+#include "dlgsmith/shell/windows/optionsdialog.h"
 
 namespace dlg {
 
@@ -116,6 +120,110 @@ HIMAGELIST ToolbarPictures() {
   return list;
 }
 
+std::set<DialogEditor*>& OpenDialogEditors() {
+  static std::set<DialogEditor*> editors;
+  return editors;
+}
+
+// Re-lays out the "Dialog Editor" page for its width: group boxes and field
+// labels stretch with it, edits and unit labels keep their distance to its
+// right edge. The layout at creation is the reference.
+struct PageAnchors {
+  int width = 0;
+  std::vector<std::pair<int, RECT>> controls;
+};
+
+void LayOutGridMarginPage(HWND page, PageAnchors& anchors, bool remember) {
+  static const int kStretch[] = {1039, 1041, 1047, 1040, 1042, 1043, 1048, 1058};
+  static const int kRight[] = {1000, 1001, 1002, 1055, 1056, 1044, 1045, 1046, 1057, 1059};
+  RECT client{};
+  GetClientRect(page, &client);
+  if (remember) {
+    anchors.width = client.right;
+    anchors.controls.clear();
+    for (int id : kStretch) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(page, id), &r);
+      MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+      anchors.controls.emplace_back(id, r);
+    }
+    for (int id : kRight) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(page, id), &r);
+      MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+      anchors.controls.emplace_back(-id, r);
+    }
+    return;
+  }
+  const int delta = client.right - anchors.width;
+  for (const auto& [id, r] : anchors.controls) {
+    HWND control = GetDlgItem(page, id < 0 ? -id : id);
+    if (id > 0) {
+      SetWindowPos(control, nullptr, r.left, r.top, std::max<int>(10, r.right - r.left + delta),
+                   r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      SetWindowPos(control, nullptr, r.left + delta, r.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    }
+  }
+  InvalidateRect(page, nullptr, TRUE);
+}
+
+// The "Dialog Editor" page: margin, grid and snap distances, 0 to 255 DU.
+INT_PTR CALLBACK GridMarginPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  static const int kFields[5] = {1000, 1001, 1002, 1055, 1056};
+  static PageAnchors anchors;
+  DialogEditorSettings& s = GetDialogEditorSettings();
+  int* values[5] = {&s.marginSize, &s.gridWidth, &s.gridHeight, &s.snapSepSize, &s.snapSmallSepSize};
+  switch (message) {
+    case WM_INITDIALOG:
+      for (int i = 0; i < 5; ++i) {
+        SubclassNumberEdit(GetDlgItem(page, kFields[i]));
+        SetDlgItemInt(page, kFields[i], static_cast<UINT>(*values[i]), FALSE);
+      }
+      LayOutGridMarginPage(page, anchors, true);
+      return TRUE;
+    case WM_SIZE:
+      if (anchors.width > 0) LayOutGridMarginPage(page, anchors, false);
+      return FALSE;
+    case UM_GET_MIN:
+      *reinterpret_cast<int*>(lParam) = 0;
+      return TRUE;
+    case UM_GET_MAX:
+      *reinterpret_cast<int*>(lParam) = 255;
+      return TRUE;
+    case UM_OPTIONS_APPLY:
+      for (int i = 0; i < 5; ++i) {
+        BOOL good = FALSE;
+        const UINT v = GetDlgItemInt(page, kFields[i], &good, FALSE);
+        if (good) *values[i] = static_cast<int>(std::min<UINT>(v, 255));
+      }
+      for (DialogEditor* e : OpenDialogEditors()) e->ApplySettings();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// The "Control preferences" page: the auto-resize type.
+INT_PTR CALLBACK AutoResizePageProc(HWND page, UINT message, WPARAM, LPARAM) {
+  DialogEditorSettings& s = GetDialogEditorSettings();
+  switch (message) {
+    case WM_INITDIALOG:
+      for (uint32_t text : {903u, 904u, 905u, 753u})
+        SendDlgItemMessageW(page, 1017, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GetUiString(text).c_str()));
+      SendDlgItemMessageW(page, 1017, CB_SETCURSEL, static_cast<WPARAM>(std::max(0, std::min(s.autoResizeType, 3))), 0);
+      return TRUE;
+    case UM_OPTIONS_APPLY: {
+      const LRESULT index = SendDlgItemMessageW(page, 1017, CB_GETCURSEL, 0, 0);
+      if (index >= 0 && index <= 3) s.autoResizeType = static_cast<int>(index);
+      for (DialogEditor* e : OpenDialogEditors()) e->ApplySettings();
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
 
 // The canvas: a scrolling child of the editor window.
@@ -197,17 +305,13 @@ class DialogCanvas : public kit::Window {
 DialogEditor::DialogEditor(DialogResource& resource)
     : ResourceWindow(resource), dialog_(resource), form_(*resource.GetForm()) {
   const DialogEditorSettings& s = GetDialogEditorSettings();
-  aids_.marginSize = s.marginSize;
-  aids_.gridWidth = s.gridWidth;
-  aids_.gridHeight = s.gridHeight;
-  aids_.snapDistance = s.snapSepSize;
-  aids_.reducedSnapDistance = s.snapSmallSepSize;
   // Grid, margin, snap: the order that keeps the last of grid and snap.
   aids_.SetGridVisible(s.gridVisible);
   aids_.SetMarginVisible(s.marginVisible);
   aids_.SetSnapVisible(s.snapVisible);
   editor_ = std::make_unique<FormEditor>(form_, Recorder(), aids_);
-  editor_->autoResizeType = s.autoResizeType;
+  ApplySettings();
+  OpenDialogEditors().insert(this);
   editor_->metrics.cxEdge = GetSystemMetrics(SM_CXEDGE);
   editor_->metrics.cyEdge = GetSystemMetrics(SM_CYEDGE);
   editor_->metrics.cyHScroll = GetSystemMetrics(SM_CYHSCROLL);
@@ -220,7 +324,19 @@ DialogEditor::DialogEditor(DialogResource& resource)
   };
 }
 
+void DialogEditor::ApplySettings() {
+  const DialogEditorSettings& s = GetDialogEditorSettings();
+  aids_.marginSize = s.marginSize;
+  aids_.gridWidth = s.gridWidth;
+  aids_.gridHeight = s.gridHeight;
+  aids_.snapDistance = s.snapSepSize;
+  aids_.reducedSnapDistance = s.snapSmallSepSize;
+  editor_->autoResizeType = s.autoResizeType;
+  if (canvas_) InvalidateRect(canvas_->Handle(), nullptr, FALSE);
+}
+
 DialogEditor::~DialogEditor() {
+  OpenDialogEditors().erase(this);
   previews_.Destroy();
   editor_.reset();
 }
@@ -918,6 +1034,10 @@ void RegisterDialogEditor() {
   InitCommonControlsEx(&controls);
   // Rich edit previews need the class registered: from the system folder only.
   LoadLibraryExW(L"riched20.dll", nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
+  RegisterOptionsPageProc(134, GridMarginPageProc);
+  RegisterOptionsPageProc(146, AutoResizePageProc);
+  GetOptionsPages().Add(OptionsPage{-1, u"Dialog Editor", 134, 0, 0});
+  GetOptionsPages().Add(OptionsPage{-1, u"Control preferences", 146, 134, 0});
   RegisterResourceEditor(kKindDialog, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     auto* dialog = dynamic_cast<DialogResource*>(&r);
     if (!dialog || !dialog->GetForm()) return nullptr;

@@ -52,6 +52,8 @@ class DialogEditor : public ResourceWindow {
   bool OnPropertyChanged(PropertyItem* item) override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // Takes the layout settings (margin, grid, snap distances, auto resize).
+  void ApplySettings();
   DialogForm& Form() { return form_; }
   FormEditor& Editor() { return *editor_; }
   LayoutAids& Aids() { return aids_; }
