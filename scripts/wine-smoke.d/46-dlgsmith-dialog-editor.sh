@@ -74,6 +74,13 @@ activate IDD_CLASSES [English (United States)]
 wait 200
 form-place c-place.txt
 screenshot shot-classes.bmp
+activate IDD_PLAIN [English (United States)]
+wait 200
+form-dump k-plain.txt
+screenshot shot-standin.bmp
+activate IDD_KEYWORDS [English (United States)]
+wait 200
+screenshot shot-icons.bmp
 dump-log p-log.txt
 quit
 SCRIPT
@@ -107,6 +114,8 @@ if 'menu items 2' not in read('p-test.txt'):
 dump = read('p-dump.txt')
 if 'Rich Edit 2' not in dump or 'Custom Control' not in dump:
     bad.append('p-dump.txt: controls missing')
+if not re.search(r'^control 1 Picture Control id=\S+ text="Picture" du=5,20,30,20 ', read('k-plain.txt'), re.M):
+    bad.append('k-plain.txt: the picture with the stand-in bitmap changed its size')
 band = read('p-band.txt')
 if band.count(' selected') + band.count(' primary') < 2:
     bad.append('p-band.txt: the band selected fewer than two controls')
