@@ -329,6 +329,8 @@ def check(ok, what):
 check(dump("tabs-1")[0].startswith("area visible offset 0 total ") and
       dump("tabs-1")[1:] == [" tab 101", " tab 102", "*tab 106", "active 106"], "three tabs")
 check("   Name = 106 (read-only)" in dump("egrid-1"), "the active editor fills the grid")
+check([l for l in dump("egrid-1") if l.startswith("selector ")] == ["selector * 106"], "the editor fills the selector")
+check([l for l in dump("egrid-2") if l.startswith("selector ")] == ["selector * 101"], "the selector follows the editor")
 check(dump("tabs-2")[1:] == ["*tab 101", " tab 102", " tab 106", "active 101"], "tab click switches")
 check("   Name = 101 (read-only)" in dump("egrid-2"), "the grid follows the editor")
 check("*tab 101 modified" in dump("tabs-3"), "grid edit marks the editor modified")
@@ -717,6 +719,59 @@ if grep -q '^panel 40114 docked hidden' "$dlg_dir/tp-1.txt" 2>/dev/null &&
   ok "Dlgsmith.exe: panels hidden and shown again; an editor's close shows them"
 else
   fail "Dlgsmith.exe: hiding the panels differs (see $dlg_dir/tp-*.txt)"
+fi
+
+# A splitter drag: Escape leaves both panels as they were, a release moves
+# the bar, and a long drag stops where the panel above keeps 50 pixels.
+cat >"$dlg_dir/split.txt" <<'SCRIPT'
+resize 900 700
+wait 300
+dump-layout sp-0.txt
+splitter-drag 40 escape
+dump-layout sp-1.txt
+splitter-drag 40
+dump-layout sp-2.txt
+splitter-drag -5000
+dump-layout sp-3.txt
+screenshot shot-split.bmp
+quit
+SCRIPT
+rm -f "$dlg_dir"/sp-*.txt
+dlg_gui split.txt
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+def rect(n, panel):
+    for l in open(f"{d}/sp-{n}.txt", encoding="utf-8"):
+        f = l.split()
+        if f[:2] == ["panel", str(panel)]:
+            return [int(v) for v in f[4].split(",")]
+problems = []
+res0, res1, res2, res3 = (rect(n, 40114) for n in range(4))
+check = lambda ok, what: ok or problems.append(what)
+check(res1 == res0, "Escape changes nothing")
+check(res2[3] - res0[3] == 40, "release moves the bar 40 pixels")
+check(res3[3] - res3[1] == 50, "the panel above keeps 50 pixels")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: splitter drag with Escape, release and the 50-pixel limit"
+else
+  fail "Dlgsmith.exe: splitter drag differs (see $dlg_dir/sp-*.txt)"
+fi
+
+# A bitmap resource made into a screen bitmap: the system reports its size.
+printf 'open editors.res\nselect 106 [English (United States)]\nimage-handle\ndump-log ih-log.txt\nquit\n' >"$dlg_dir/ih.txt"
+cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
+rm -f "$dlg_dir/ih-log.txt"
+dlg_gui ih.txt
+dlg_bmp_size=$(python3 -c 'import struct,sys; w,h=struct.unpack_from("<ii", open(sys.argv[1],"rb").read(), 18); print(f"{w}x{abs(h)}")' "$dlg_dir/app.bmp")
+if grep -q "^bitmap handle $dlg_bmp_size\$" "$dlg_dir/ih-log.txt" 2>/dev/null; then
+  ok "Dlgsmith.exe: a bitmap resource becomes a screen bitmap of its size ($dlg_bmp_size)"
+else
+  fail "Dlgsmith.exe: screen bitmap of a bitmap resource differs (see $dlg_dir/ih-log.txt)"
 fi
 
 # Preferences: the page tree with the shell's pages, edits on three pages

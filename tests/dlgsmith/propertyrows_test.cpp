@@ -17,12 +17,12 @@ namespace {
 struct Sheet {
   std::deque<PropertyItem> items;
   std::vector<std::u16string> names;
-  PropertyItem* Make(const std::string& spec) {
+  PropertyItem* Make(const std::string& description) {
     PropertyItem& item = items.emplace_back();
-    std::string name = spec;
-    if (spec[0] == '#' || spec[0] == '!' || spec[0] == '-') {
-      name = spec.substr(1);
-      item.kind = kItemCategory | (spec[0] == '-' ? 0 : kItemExpanded) | (spec[0] == '!' ? kItemLink : 0);
+    std::string name = description;
+    if (description[0] == '#' || description[0] == '!' || description[0] == '-') {
+      name = description.substr(1);
+      item.kind = kItemCategory | (description[0] == '-' ? 0 : kItemExpanded) | (description[0] == '!' ? kItemLink : 0);
     } else {
       item.kind = kItemText;
     }
@@ -40,11 +40,11 @@ std::string Names(const std::vector<PropertyItem*>& rows) {
   return out;
 }
 
-PropertyRows Fill(Sheet& sheet, const std::vector<std::string>& specs, bool sorted = true) {
+PropertyRows Fill(Sheet& sheet, const std::vector<std::string>& descriptions, bool sorted = true) {
   PropertyRows rows;
   rows.SetClientSize(200, 5 * PropertyRows::kRowHeight);
   rows.BeginUpdate();
-  for (const std::string& s : specs) {
+  for (const std::string& s : descriptions) {
     if (sorted) rows.AddItem(sheet.Make(s));
     else rows.AppendItem(sheet.Make(s));
   }
@@ -143,9 +143,9 @@ TEST(PropertyRows, KeysOverCollapsedCategories) {
 
 TEST(PropertyRows, ScrollingAndHitTesting) {
   Sheet sheet;
-  std::vector<std::string> specs = {"#Cat"};
-  for (char c = 'a'; c <= 'l'; ++c) specs.push_back(std::string(1, c));
-  PropertyRows rows = Fill(sheet, specs);  // 13 rows, 5 slots of 17 pixels
+  std::vector<std::string> descriptions = {"#Cat"};
+  for (char c = 'a'; c <= 'l'; ++c) descriptions.push_back(std::string(1, c));
+  PropertyRows rows = Fill(sheet, descriptions);  // 13 rows, 5 slots of 17 pixels
   EXPECT_EQ(rows.RowSlots(), 5);
   EXPECT_EQ(rows.ContentHeight(), 13 * 17);
   struct Case {

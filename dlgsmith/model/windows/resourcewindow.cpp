@@ -25,6 +25,33 @@ HFONT BoldUiFont() {
   return font;
 }
 
+void DrawSelectorEntry(const DRAWITEMSTRUCT& item) {
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const auto* holder = reinterpret_cast<const SymbolicId*>(item.itemData);
+  if (!holder) return;
+  const std::u16string name = holder->GetName();
+  HGDIOBJ old = SelectObject(item.hDC, BoldUiFont());
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT r = item.rcItem;
+  r.left += 3;
+  DrawTextW(item.hDC, reinterpret_cast<const wchar_t*>(name.c_str()), -1, &r,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(item.hDC, old);
+}
+
+int CompareSelectorEntries(const COMPAREITEMSTRUCT& item) {
+  const auto* a = reinterpret_cast<const SymbolicId*>(item.itemData1);
+  const auto* b = reinterpret_cast<const SymbolicId*>(item.itemData2);
+  const std::u16string x = a ? a->GetName() : std::u16string(), y = b ? b->GetName() : std::u16string();
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+void ResourceWindow::DrawSelectorItem(const DRAWITEMSTRUCT& item) { DrawSelectorEntry(item); }
+int ResourceWindow::CompareSelectorItems(const COMPAREITEMSTRUCT& item) { return CompareSelectorEntries(item); }
+
 int MeasureIdName(const SymbolicId& holder, HDC dc) {
   const std::u16string name = holder.GetName();
   HGDIOBJ old = SelectObject(dc, BoldUiFont());
@@ -119,6 +146,7 @@ void ResourceWindow::Hide() {
     grid->BeginUpdate();
     grid->EndUpdate();
   }
+  if (g_host) g_host->ClearSelector();
   OnDeactivate();
   if (g_active == this) g_active = nullptr;
   if (g_host) g_host->SetStatusReady();
@@ -148,6 +176,7 @@ void ResourceWindow::Close() {
     SetModified(false);
   }
   if (kit::PropertyGrid* grid = Grid()) grid->ClearRows();
+  if (g_host) g_host->ClearSelector();
   DestroyEditorWindow();
   if (hwnd_) {
     HWND window = hwnd_;

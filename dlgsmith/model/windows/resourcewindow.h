@@ -39,6 +39,10 @@ class EditorHost {
   virtual void SetStatusReady() = 0;
   // The edit commands' enabled states (Copy, Cut, Paste, Undo, Redo, Delete).
   virtual void UpdateEditCommands(ResourceWindow* editor) = 0;
+  // The Properties panel's object selector (entries are SymbolicId holders).
+  virtual void AddSelectorObject(const SymbolicId* holder) = 0;
+  virtual void SelectSelectorObject(const SymbolicId* holder) = 0;
+  virtual void ClearSelector() = 0;
 };
 void SetEditorHost(EditorHost* host);
 EditorHost* GetEditorHost();
@@ -64,6 +68,12 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
   virtual bool CanCut() { return false; }
   virtual bool CanPaste() { return false; }
   virtual bool CanDeleteSelection() { return false; }
+  // The Properties panel's object selector holds SymbolicId holders (the
+  // dialog, its controls...). The defaults draw the ID name in the bold UI
+  // font and sort by it; SelectFromSelector is told the chosen holder.
+  virtual void DrawSelectorItem(const DRAWITEMSTRUCT& item);
+  virtual int CompareSelectorItems(const COMPAREITEMSTRUCT& item);
+  virtual void SelectFromSelector(const SymbolicId* holder) {}
 
   // ---- the cycle, driven by the shell
   // Creates the window the first time, else shows it again; the editor
@@ -90,6 +100,9 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
 // object selector's drop-down is as wide as its widest entry).
 int MeasureIdName(const SymbolicId& holder, HDC dc);
 HFONT BoldUiFont();
+// The selector's entry drawing and order when the target has none of its own.
+void DrawSelectorEntry(const DRAWITEMSTRUCT& item);
+int CompareSelectorEntries(const COMPAREITEMSTRUCT& item);
 
 // The editor last shown; null when none is open.
 ResourceWindow* ActiveEditor();

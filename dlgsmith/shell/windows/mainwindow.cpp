@@ -106,7 +106,7 @@ PropertiesPanel::PropertiesPanel(kit::PanelHost* host) : DockPanel(host, kPanelP
 bool PropertiesPanel::CreateContent() {
   g_properties = this;
   selector_ = CreateWindowExW(WS_EX_OVERLAPPEDWINDOW & ~WS_EX_WINDOWEDGE, L"COMBOBOX", L"",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_DROPDOWNLIST, 0,
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST, 0,
                               kCaptionHeight + 3, 100, 200, hwnd_, reinterpret_cast<HMENU>(kSelectorId),
                               kit::KitInstance(), nullptr);
   search_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0,
@@ -130,6 +130,17 @@ void PropertiesPanel::OnContentResize(int width, int height) {
 }
 
 LRESULT PropertiesPanel::OnCommand(WPARAM wParam, LPARAM) {
+  if (LOWORD(wParam) == kSelectorId && HIWORD(wParam) == CBN_SELCHANGE) {
+    const LRESULT at = SendMessageW(selector_, CB_GETCURSEL, 0, 0);
+    auto* editor = dynamic_cast<ResourceWindow*>(Target());
+    if (at != CB_ERR && editor) {
+      editor->SelectFromSelector(
+          reinterpret_cast<const SymbolicId*>(SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+      // The editor becomes the active pane.
+      if (editor->Handle()) SendMessageW(editor->Handle(), WM_MOUSEACTIVATE, 0, 0);
+    }
+    return 0;
+  }
   if (LOWORD(wParam) == kPropertySearchId && HIWORD(wParam) == EN_CHANGE) {
     const int length = GetWindowTextLengthW(search_);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -142,35 +153,29 @@ LRESULT PropertiesPanel::OnCommand(WPARAM wParam, LPARAM) {
 
 void PropertiesPanel::SetTarget(PropertyTarget* target) { view_.SetTarget(target); }
 
-void PropertiesPanel::AddObject(const std::wstring& text, LPARAM data) {
-  const LRESULT at = SendMessageW(selector_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  if (at >= 0) SendMessageW(selector_, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
+void PropertiesPanel::AddObject(const SymbolicId* holder) {
+  if (!holder) return;
+  SendMessageW(selector_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(holder));
   FitSelectorWidth();
 }
 
 void PropertiesPanel::FitSelectorWidth() {
   HDC dc = GetDC(selector_);
-  HGDIOBJ old = ::SelectObject(dc, BoldUiFont());
   int widest = 0;
   const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    const LRESULT length = SendMessageW(selector_, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-    if (length <= 0) continue;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(selector_, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &size);
-    widest = std::max(widest, static_cast<int>(size.cx) + 10);
+    const auto* holder =
+        reinterpret_cast<const SymbolicId*>(SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (holder) widest = std::max(widest, MeasureIdName(*holder, dc));
   }
-  ::SelectObject(dc, old);
   ReleaseDC(selector_, dc);
   SendMessageW(selector_, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
 }
 
-void PropertiesPanel::RemoveObject(LPARAM data) {
+void PropertiesPanel::RemoveObject(const SymbolicId* holder) {
   const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
+    if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == reinterpret_cast<LRESULT>(holder)) {
       SendMessageW(selector_, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
       FitSelectorWidth();
       return;
@@ -178,14 +183,53 @@ void PropertiesPanel::RemoveObject(LPARAM data) {
   }
 }
 
-void PropertiesPanel::SelectObject(LPARAM data) {
+void PropertiesPanel::SelectObject(const SymbolicId* holder) {
   const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
+    if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == reinterpret_cast<LRESULT>(holder)) {
       SendMessageW(selector_, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
       return;
     }
   }
+}
+
+std::string PropertiesPanel::DumpSelector() {
+  std::string out;
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  const int current = static_cast<int>(SendMessageW(selector_, CB_GETCURSEL, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const auto* holder =
+        reinterpret_cast<const SymbolicId*>(SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    out += std::string(i == current ? "* " : "  ") + (holder ? port::ToUtf8(holder->GetName()) : std::string()) + "\n";
+  }
+  return out;
+}
+
+LRESULT PropertiesPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* editor = dynamic_cast<ResourceWindow*>(Target());
+  switch (message) {
+    case WM_MEASUREITEM:
+      if (wParam == kSelectorId) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 16;
+        return TRUE;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (wParam == kSelectorId) {
+        const auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (editor) editor->DrawSelectorItem(item);
+        else DrawSelectorEntry(item);
+        return TRUE;
+      }
+      break;
+    case WM_COMPAREITEM:
+      if (wParam == kSelectorId) {
+        const auto& item = *reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+        return editor ? editor->CompareSelectorItems(item) : CompareSelectorEntries(item);
+      }
+      break;
+  }
+  return DockPanel::HandleMessage(message, wParam, lParam);
 }
 
 void PropertiesPanel::ClearObjects() { SendMessageW(selector_, CB_RESETCONTENT, 0, 0); }
@@ -618,6 +662,14 @@ bool MainWindow::CreateMain(int showCommand) {
   layoutPath_ = Wide(JoinPath(port::ProgramFolder(), u"Dlgsmith.layout"));
   if (!Create(0, L"Dlgsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr))
     return false;
+  // The program's icon (icon group 100) on the caption and in the task bar.
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  if (HICON bigIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(100), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), 0)))
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  if (HICON smallIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(100), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)))
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   std::string bytes;
   std::vector<int32_t> floatAgain;
@@ -860,7 +912,9 @@ void MainWindow::ShowWindow(LayoutWindow window, bool show) { ::ShowWindow(stati
 LayoutWindow MainWindow::CreateSplitter(bool vertical) {
   auto bar = std::make_unique<kit::SplitterBar>(
       vertical, [](void* owner, HWND h, int delta) { static_cast<MainWindow*>(owner)->layout_.MoveSplitter(h, delta); },
-      this);
+      this, [](void* owner, HWND h, int* lowest, int* highest) {
+        return static_cast<MainWindow*>(owner)->layout_.SplitterRange(h, lowest, highest);
+      });
   bar->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_);
   HWND h = bar->Handle();
   splitters_[h] = std::move(bar);

@@ -91,16 +91,19 @@ class PropertiesPanel : public kit::DockPanel {
   PropertyTarget* Target() const { return view_.Target(); }
   kit::PropertyView& View() { return view_; }
   kit::PropertyGrid& Grid() { return view_.Grid(); }
-  // Selector entries: a text and the item data the target chooses by.
-  void AddObject(const std::wstring& text, LPARAM data);
-  void RemoveObject(LPARAM data);
-  void SelectObject(LPARAM data);
+  // Selector entries: the holders of the target's objects (their ID names
+  // show, drawn and sorted by the target).
+  void AddObject(const SymbolicId* holder);
+  void RemoveObject(const SymbolicId* holder);
+  void SelectObject(const SymbolicId* holder);
+  std::string DumpSelector();
   void ClearObjects();
   // The drop-down as wide as the widest entry in the bold UI font, plus 10.
   void FitSelectorWidth();
   void Refresh();
   void SetSearchText(const std::wstring& text);
   void SetActive(bool active) override;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void OnContentResize(int width, int height) override;
@@ -162,6 +165,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   void EditorShown(ResourceWindow* editor) override;
   void SetStatusReady() override;
   void UpdateEditCommands(ResourceWindow* editor) override;
+  void AddSelectorObject(const SymbolicId* holder) override { Properties()->AddObject(holder); }
+  void SelectSelectorObject(const SymbolicId* holder) override { Properties()->SelectObject(holder); }
+  void ClearSelector() override { Properties()->ClearObjects(); }
   // How long the last document's tree took to fill, in milliseconds.
   double LastTreeFillMs() const { return lastTreeFillMs_; }
 

@@ -17,7 +17,8 @@
 //   dump-grid FILE
 //   sample-editors (an editor for every kind that has none) | activate LABEL
 //   tab-click N | tab-close N | tab-menu N CHOICE | area-button 0|1|2 [TICKS] | dump-tabs FILE
-//   toolbar-click ID [arrow] | dump-toolbar FILE | toggle-panels
+//   toolbar-click ID [arrow] | dump-toolbar FILE | toggle-panels | splitter-drag DELTA [escape]
+//   image-handle (the selected bitmap as a screen bitmap, size into the log)
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
@@ -39,6 +40,8 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/model/windows/imagehandles.h"
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/optionpages.h"
@@ -269,6 +272,12 @@ class SampleEditor : public ResourceWindow {
     grid->AddItem(&name_);
     grid->AddItem(&note_);
     grid->EndUpdate();
+    // The selector lists the resource itself.
+    if (EditorHost* host = GetEditorHost()) {
+      host->ClearSelector();
+      host->AddSelectorObject(&GetResource());
+      host->SelectSelectorObject(&GetResource());
+    }
   }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_PAINT) {
@@ -389,6 +398,8 @@ void RunGridLine(const std::string& command, const std::string& rest) {
     grid.Relayout(false);
   } else if (command == "dump-grid") {
     std::string text = grid.Dump();
+    std::istringstream selector(GetMainWindow()->Properties()->DumpSelector());
+    for (std::string line; std::getline(selector, line);) text += "selector " + line + "\n";
     if (g_sheet) {
       for (const std::u16string& n : g_sheet->target.recorder.History().GetNames(true)) text += "undo " + port::ToUtf8(n) + "\n";
       text += g_sheet->target.log;
@@ -588,6 +599,44 @@ void RunLine(const std::string& line) {
     }
     DestroyMenu(menu);
     main->Area()->RunTabCommand(index, choice);
+  } else if (command == "splitter-drag") {
+    // The first splitter bar of the main window dragged along its split
+    // by DELTA pixels, released or cancelled with Escape.
+    int delta = 0;
+    std::string how;
+    args >> delta >> how;
+    HWND bar = nullptr;
+    for (HWND child = GetWindow(main->Handle(), GW_CHILD); child && !bar; child = GetWindow(child, GW_HWNDNEXT))
+      if (dynamic_cast<kit::SplitterBar*>(kit::Window::FromHandle(child)) && IsWindowVisible(child)) bar = child;
+    if (!bar) {
+      g_hookLog += "no splitter\n";
+      return;
+    }
+    RECT r;
+    GetClientRect(bar, &r);
+    const bool stacked = r.right > r.bottom;  // a bar between nodes above each other
+    const LPARAM from = MAKELPARAM(1, 1);
+    const LPARAM to = stacked ? MAKELPARAM(1, 1 + delta) : MAKELPARAM(1 + delta, 1);
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, from);
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, to);
+    if (how == "escape") SendMessageW(bar, WM_KEYDOWN, VK_ESCAPE, 0);
+    else SendMessageW(bar, WM_LBUTTONUP, 0, to);
+  } else if (command == "image-handle") {
+    // The selected bitmap resource's picture as a screen bitmap: its size
+    // and depth as the system reports them.
+    auto* bitmap = dynamic_cast<BitmapResource*>(main->Tree()->SelectedResource());
+    DibImage image;
+    if (!bitmap || !image.Load(bitmap->ReadDib(), 0)) {
+      g_hookLog += "no bitmap\n";
+      return;
+    }
+    HBITMAP handle = CreateScreenBitmap(image);
+    BITMAP facts{};
+    if (handle && GetObjectW(handle, sizeof facts, &facts))
+      g_hookLog += "bitmap handle " + std::to_string(facts.bmWidth) + "x" + std::to_string(facts.bmHeight) + "\n";
+    else
+      g_hookLog += "bitmap handle failed\n";
+    if (handle) DeleteObject(handle);
   } else if (command == "toggle-panels") {
     main->TogglePanelsHidden();
   } else if (command == "toolbar-click") {

@@ -1,5 +1,7 @@
 #include "dlgsmith/shell/windows/kit/window.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 namespace dlg::kit {
@@ -141,31 +143,78 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- splitter
 
+void SplitterBar::InvertLine(int offset) {
+  // Drawn on the parent's surface over the neighbours, 3 pixels thick.
+  HWND parent = GetParent(hwnd_);
+  RECT bar;
+  GetWindowRect(hwnd_, &bar);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&bar), 2);
+  if (vertical_) OffsetRect(&bar, 0, offset);
+  else OffsetRect(&bar, offset, 0);
+  HDC dc = GetDCEx(parent, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+  if (!dc) dc = GetDC(parent);
+  static const WORD checker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, checker);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  HGDIOBJ old = SelectObject(dc, brush);
+  PatBlt(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, PATINVERT);
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  DeleteObject(pattern);
+  ReleaseDC(parent, dc);
+}
+
+void SplitterBar::EndDrag(bool apply) {
+  if (!dragging_) return;
+  dragging_ = false;
+  InvertLine(offset_);
+  if (GetCapture() == hwnd_) ReleaseCapture();
+  if (apply && offset_ != 0 && onMove_) onMove_(owner_, hwnd_, offset_);
+  if (focus_ && IsWindow(focus_)) SetFocus(focus_);
+  focus_ = nullptr;
+}
+
 LRESULT SplitterBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETCURSOR:
       SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(vertical_ ? IDC_SIZENS : IDC_SIZEWE)));
       return TRUE;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+      focus_ = GetFocus();
+      SetFocus(hwnd_);
+      lowest_ = -100000;
+      highest_ = 100000;
+      if (range_ && !range_(owner_, hwnd_, &lowest_, &highest_)) lowest_ = highest_ = 0;
+      start_ = vertical_ ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+      offset_ = 0;
       dragging_ = true;
-      GetCursorPos(&last_);
+      InvertLine(0);
       SetCapture(hwnd_);
       return 0;
+    }
     case WM_MOUSEMOVE:
       if (dragging_) {
-        POINT p;
-        GetCursorPos(&p);
-        int delta = vertical_ ? p.y - last_.y : p.x - last_.x;
-        if (delta != 0 && onMove_) onMove_(owner_, hwnd_, delta);
-        last_ = p;
+        const int along = vertical_ ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+        const int offset = std::clamp(along - start_, lowest_, highest_);
+        if (offset != offset_) {
+          InvertLine(offset_);
+          offset_ = offset;
+          InvertLine(offset_);
+        }
       }
       return 0;
     case WM_LBUTTONUP:
-      if (dragging_) ReleaseCapture();
-      dragging_ = false;
+      EndDrag(true);
       return 0;
+    case WM_KEYDOWN:
+    case UM_KEYDOWN:
+      if (wParam == VK_ESCAPE && dragging_) {
+        EndDrag(false);
+        return 0;
+      }
+      break;
     case WM_CAPTURECHANGED:
-      dragging_ = false;
+      if (dragging_ && reinterpret_cast<HWND>(lParam) != hwnd_) EndDrag(false);
       return 0;
     case WM_ERASEBKGND: {
       RECT r;

@@ -65,20 +65,31 @@ void FillGradient(HDC dc, COLORREF start, COLORREF end, bool vertical, const REC
 // The top 24 pixels of a window's client area, bar top to bar bottom.
 void PaintBarGradient(HWND window, HDC dc);
 
-// A 3-pixel bar between two neighbours of a split. A drag tells the owner
-// how far the bar moved along the split.
+// A 3-pixel bar between two neighbours of a split. A drag shows an inverted
+// line where the bar would go (each neighbour keeps the room the owner's
+// range allows) and tells the owner on release how far the bar moved;
+// Escape cancels.
 class SplitterBar : public Window {
  public:
   using MoveHandler = void (*)(void* owner, HWND bar, int delta);
-  SplitterBar(bool vertical, MoveHandler onMove, void* owner) : vertical_(vertical), onMove_(onMove), owner_(owner) {}
+  using RangeHandler = bool (*)(void* owner, HWND bar, int* lowest, int* highest);
+  SplitterBar(bool vertical, MoveHandler onMove, void* owner, RangeHandler range = nullptr)
+      : vertical_(vertical), onMove_(onMove), range_(range), owner_(owner) {}
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool Dragging() const { return dragging_; }
 
  private:
+  void InvertLine(int offset);
+  void EndDrag(bool apply);
   bool vertical_;
   MoveHandler onMove_;
+  RangeHandler range_;
   void* owner_;
   bool dragging_ = false;
-  POINT last_{};
+  int start_ = 0;     // the press, along the split, in the bar's coordinates
+  int offset_ = 0;    // the line's offset from the bar
+  int lowest_ = 0, highest_ = 0;
+  HWND focus_ = nullptr;
 };
 
 class DockPanel;
