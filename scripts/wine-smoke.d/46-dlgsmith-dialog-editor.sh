@@ -213,6 +213,13 @@ canvas-click 92 17
 canvas-button 40117
 form-dump l6.txt
 canvas-button 42005
+wait 200
+dump-dialog l-wizard1.txt
+dlg-button 1098
+dump-dialog l-wizard2.txt
+screenshot shot-wizard.bmp
+dlg-button 1
+wait 200
 form-dump l7.txt
 saveas layout1.rc
 saveas layout1.res
@@ -286,6 +293,13 @@ check(c.get('IDC_BUTTON1', (0,))[0] == 2 and u.startswith(' [Set Control Order]'
 c, u, _ = dump(7)
 check([k for k, v in sorted(c.items(), key=lambda kv: kv[1][0])] == ['IDC_BUTTON1', 'IDC_BUTTON2', 'IDC_BUTTON3'],
       'tab order wizard by position')
+try:
+    w1 = open(d + '/l-wizard1.txt', encoding='utf-8').read()
+    w2 = open(d + '/l-wizard2.txt', encoding='utf-8').read()
+except OSError:
+    w1 = w2 = ''
+check('title Tab order wizard' in w1 and w1.find('IDC_BUTTON2') < w1.find('IDC_BUTTON3') < w1.find('IDC_BUTTON1') and
+      w2.find('IDC_BUTTON1') < w2.find('IDC_BUTTON2') < w2.find('IDC_BUTTON3'), 'wizard list before and after Recalculate')
 c, u, _ = dump(8)
 check('IDC_BUTTON4' in c and c['IDC_BUTTON4'][1:3] == (40, 40) and u.startswith(' [Paste]'), 'paste 5 DU further')
 c, u, _ = dump(9)

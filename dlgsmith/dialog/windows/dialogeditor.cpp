@@ -224,6 +224,106 @@ INT_PTR CALLBACK AutoResizePageProc(HWND page, UINT message, WPARAM, LPARAM) {
   }
 }
 
+// The tab order wizard's state while it runs.
+struct WizardState {
+  DialogEditor* editor;
+};
+bool g_wizardShowsAll = false;  // "Display all controls", kept until the program ends
+
+void FillWizardList(HWND dialog, DialogForm& form) {
+  SendDlgItemMessageW(dialog, 1001, LB_RESETCONTENT, 0, 0);
+  for (const auto& c : form.Controls()) {
+    if (!g_wizardShowsAll && !(c->style & WS_TABSTOP)) continue;
+    std::u16string name = c->GetName();
+    const LRESULT at = SendDlgItemMessageW(dialog, 1001, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendDlgItemMessageW(dialog, 1001, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(c.get()));
+  }
+}
+
+std::vector<Control*> WizardListed(HWND dialog) {
+  std::vector<Control*> listed;
+  const LRESULT count = SendDlgItemMessageW(dialog, 1001, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i)
+    listed.push_back(reinterpret_cast<Control*>(SendDlgItemMessageW(dialog, 1001, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+  return listed;
+}
+
+INT_PTR CALLBACK TabOrderWizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<WizardState*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+      state = reinterpret_cast<WizardState*>(lParam);
+      CheckDlgButton(dialog, 1081, g_wizardShowsAll ? BST_CHECKED : BST_UNCHECKED);
+      CheckRadioButton(dialog, 1015, 1016, 1015);
+      for (uint32_t text = 935; text <= 942; ++text)
+        SendDlgItemMessageW(dialog, 1017, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GetUiString(text).c_str()));
+      for (uint32_t text : {193u, 194u})
+        SendDlgItemMessageW(dialog, 1018, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GetUiString(text).c_str()));
+      SendDlgItemMessageW(dialog, 1017, CB_SETCURSEL, 0, 0);
+      SendDlgItemMessageW(dialog, 1018, CB_SETCURSEL, 0, 0);
+      FillWizardList(dialog, state->editor->Form());
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      if (!state) return FALSE;
+      const int id = LOWORD(wParam);
+      HWND list = GetDlgItem(dialog, 1001);
+      if (id == 1001 && HIWORD(wParam) == LBN_SELCHANGE) {
+        const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+        if (at >= 0) {
+          state->editor->Editor().SelectOnly(reinterpret_cast<Control*>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+          state->editor->AfterChange();
+          state->editor->ShowProperties();
+        }
+      } else if (id == 1010 || id == 1011) {
+        const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        const LRESULT to = id == 1010 ? at - 1 : at + 1;
+        if (at < 0 || to < 0 || to >= count) return TRUE;
+        wchar_t text[256] = L"";
+        if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0) >= 255) return TRUE;
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+        SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+        SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(text));
+        SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(to), data);
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
+      } else if (id == 1081) {
+        g_wizardShowsAll = IsDlgButtonChecked(dialog, 1081) == BST_CHECKED;
+        FillWizardList(dialog, state->editor->Form());
+      } else if (id == 1015 || id == 1016) {
+        const bool byPosition = IsDlgButtonChecked(dialog, 1015) == BST_CHECKED;
+        EnableWindow(GetDlgItem(dialog, 1017), byPosition);
+        EnableWindow(GetDlgItem(dialog, 1018), !byPosition);
+      } else if (id == 1098) {
+        // The form's own control list is sorted at once.
+        static const int kFlags[8] = {4, 5, 0, 2, 6, 7, 1, 3};
+        DialogForm& form = state->editor->Form();
+        std::vector<Control*> all;
+        for (const auto& c : form.Controls()) all.push_back(c.get());
+        if (IsDlgButtonChecked(dialog, 1015) == BST_CHECKED) {
+          const LRESULT entry = SendDlgItemMessageW(dialog, 1017, CB_GETCURSEL, 0, 0);
+          SortControlsByPosition(all, kFlags[entry >= 0 && entry < 8 ? entry : 0]);
+        } else {
+          SortControlsById(all, SendDlgItemMessageW(dialog, 1018, CB_GETCURSEL, 0, 0) == 1);
+        }
+        state->editor->Editor().ApplyTabOrder(all);
+        state->editor->AfterChange();
+        FillWizardList(dialog, form);
+      } else if (id == IDOK) {
+        state->editor->Editor().ApplyTabOrder(WizardListed(dialog));
+        EndDialog(dialog, IDOK);
+      } else if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+      }
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
 
 // The canvas: a scrolling child of the editor window.
@@ -694,11 +794,11 @@ bool DialogEditor::RunLayoutCommand(int id) {
       e.OrderCommand(id);
       return true;
     case 42005: {
-      // The wizard's position order: every control sorted by rows.
-      std::vector<Control*> listed;
-      for (const auto& c : form_.Controls()) listed.push_back(c.get());
-      SortControlsByPosition(listed, 4);
-      e.ApplyTabOrder(listed);
+      if (form_.Controls().empty()) return true;
+      editor_->CancelDrag();
+      WizardState state{this};
+      DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(132), GetAncestor(hwnd_, GA_ROOT),
+                      TabOrderWizardProc, reinterpret_cast<LPARAM>(&state));
       return true;
     }
     default:
