@@ -429,3 +429,66 @@ then
 else
   fail "dialog editor window: option pages (see $de_dir/Dlgsmith.xml)"
 fi
+
+# --- Alignment-choice pop-ups and the canvas context menu ------------------------------
+cat >"$de_dir/popups.txt" <<'SCRIPT'
+open canvas.rc
+activate IDD_LAYOUT [English (United States)]
+resize 900 700
+wait 500
+form-edit toolbox Button
+canvas-click 30 17
+form-edit toolbox Button
+canvas-click 60 22
+form-edit toolbox Button
+canvas-click 90 67
+canvas-click 30 17
+canvas-click 60 22 ctrl
+canvas-popup 40021 2 pp1.txt
+form-dump pd1.txt
+canvas-click 90 67 ctrl
+canvas-popup 40021 2 pp2.txt
+form-dump pd2.txt
+canvas-popup 40025 0 pp3.txt
+canvas-context 150 120 0 ctx1.txt
+canvas-context 90 17 40000 ctx2.txt
+canvas-context 150 120 42011 ctx3.txt
+form-dump pd3.txt
+dump-log pp-log.txt
+quit
+SCRIPT
+de_gui popups.txt
+if python3 - "$de_dir" <<'PY'
+import re, sys
+d = sys.argv[1]
+def read(n):
+    try:
+        return open(d + '/' + n, encoding='utf-8').read()
+    except OSError:
+        return ''
+def du(text, name):
+    m = re.search(r'id=%s text="[^"]*" du=(-?\d+),(-?\d+),' % name, text)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+bad = []
+if read('pp1.txt') != '1 Individually\n2 As group grey\n' or du(read('pd1.txt'), 'IDC_BUTTON1') != (5, 10):
+    bad.append('alignment pop-up with two controls')
+if read('pp2.txt') != '1 Individually\n2 As group\n' or du(read('pd2.txt'), 'IDC_BUTTON3')[0] != 65 or \
+   du(read('pd2.txt'), 'IDC_BUTTON1')[0] != 65 or '[Align As group]' not in read('pd2.txt'):
+    bad.append('align lefts as group')
+if read('pp3.txt') != '1 Individually\n2 As group\n3 Control\n':
+    bad.append('centring pop-up')
+c1, c3 = read('ctx1.txt'), read('ctx3.txt')
+if not c1.startswith('40001 Cut grey\n40000 Copy grey\n42011 Paste here grey\n40006 Delete grey\n') or \
+   'popup Order grey' not in c1 or '42011 Paste here\n' not in c3:
+    bad.append('context menu states')
+if du(read('pd3.txt'), 'IDC_BUTTON4') != (125, 113):
+    bad.append('paste here centred on the point')
+if bad:
+    print('\n'.join(bad))
+    sys.exit(1)
+PY
+then
+  ok "dialog editor window: alignment-choice pop-ups (greyed by selection size, As group) and the context menu (states, Copy, Paste here)"
+else
+  fail "dialog editor window: pop-ups/context menu (see $de_dir/pp*.txt, ctx*.txt, pd*.txt)"
+fi

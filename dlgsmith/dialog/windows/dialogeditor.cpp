@@ -452,7 +452,7 @@ bool DialogEditor::CreateEditorWindow(HWND parent) {
                              0, 0, 100, 24, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   // Pictures on the buttons, the texts as their tooltips.
-  SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+  SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS | TBSTYLE_EX_DRAWDDARROWS);
   SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(ToolbarPictures()));
   struct Item {
     int id;
@@ -463,8 +463,8 @@ bool DialogEditor::CreateEditorWindow(HWND parent) {
       {kCmdDlgTest, 159, BTNS_BUTTON}, {0, 0, BTNS_SEP},
       {kCmdDlgGrid, 160, BTNS_CHECK}, {kCmdDlgMargin, 161, BTNS_CHECK}, {kCmdDlgSnap, 830, BTNS_CHECK},
       {0, 0, BTNS_SEP},
-      {40021, 162, BTNS_BUTTON}, {40020, 163, BTNS_BUTTON}, {40019, 164, BTNS_BUTTON}, {40018, 165, BTNS_BUTTON},
-      {0, 0, BTNS_SEP}, {40025, 166, BTNS_BUTTON}, {40027, 167, BTNS_BUTTON}, {0, 0, BTNS_SEP},
+      {40021, 162, BTNS_DROPDOWN}, {40020, 163, BTNS_DROPDOWN}, {40019, 164, BTNS_DROPDOWN}, {40018, 165, BTNS_DROPDOWN},
+      {0, 0, BTNS_SEP}, {40025, 166, BTNS_DROPDOWN}, {40027, 167, BTNS_DROPDOWN}, {0, 0, BTNS_SEP},
       {40026, 168, BTNS_BUTTON}, {40024, 169, BTNS_BUTTON}, {0, 0, BTNS_SEP},
       {40014, 170, BTNS_BUTTON}, {40015, 171, BTNS_BUTTON}, {40016, 172, BTNS_BUTTON}};
   int picture = 0;
@@ -535,8 +535,22 @@ LRESULT DialogEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       ShowProperties();
       return 0;
     case WM_COMMAND:
-      if (OnCommand(LOWORD(wParam), lParam)) return 0;
+      // Buttons and menus: the command alone (lParam is the toolbar).
+      if (OnCommand(LOWORD(wParam), 0)) return 0;
       break;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->hwndFrom == toolbar_ && header->code == TBN_DROPDOWN) {
+        auto* drop = reinterpret_cast<NMTOOLBARW*>(lParam);
+        RECT r{};
+        SendMessageW(toolbar_, TB_GETRECT, static_cast<WPARAM>(drop->iItem), reinterpret_cast<LPARAM>(&r));
+        POINT p{r.left, r.bottom};
+        ClientToScreen(toolbar_, &p);
+        OnCommand(drop->iItem, MAKELPARAM(p.x, p.y));
+        return TBDDRET_DEFAULT;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -730,9 +744,7 @@ void DialogEditor::CanvasKey(int vk) {
   if (vk != VK_CONTROL && vk != VK_SHIFT) ShowProperties();
 }
 
-void DialogEditor::CanvasContextMenu(int x, int y) {
-  const POINT o = ClientOrigin();
-  const int dx = form_.ToDialogX(x - o.x), dy = form_.ToDialogY(y - o.y);
+HMENU DialogEditor::BuildContextMenu() const {
   const std::array<bool, 12> state = editor_->ContextMenuState();
   HMENU order = CreatePopupMenu();
   AppendMenuW(order, MF_STRING, 40117, L"Bring To Front");
@@ -755,16 +767,60 @@ void DialogEditor::CanvasContextMenu(int x, int y) {
   add(9, kCmdDlgTest, L"Preview");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   add(11, kCmdDlgProperties, L"Properties");
+  return menu;
+}
+
+void DialogEditor::RunContextChoice(int id, int x, int y) {
+  if (id == kCmdDlgPasteHere) {
+    const POINT o = ClientOrigin();
+    editor_->Paste(true, form_.ToDialogX(x - o.x), form_.ToDialogY(y - o.y));
+    AfterChange();
+    ShowProperties();
+  } else if (id) {
+    OnCommand(id, 0);
+  }
+}
+
+void DialogEditor::CanvasContextMenu(int x, int y) {
+  HMENU menu = BuildContextMenu();
   POINT screen{x, y};
   ClientToScreen(CanvasWindow(), &screen);
   const int id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, CanvasWindow(), nullptr);
   DestroyMenu(menu);
-  if (id == kCmdDlgPasteHere) {
-    editor_->Paste(true, dx, dy);
-    AfterChange();
-  } else if (id) {
-    OnCommand(id, 0);
+  RunContextChoice(id, x, y);
+}
+
+HMENU DialogEditor::BuildAlignMenu(int command) const {
+  const size_t selected = editor_->Selection().size();
+  const bool centring = command == 40025 || command == 40027;
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, reinterpret_cast<const wchar_t*>(GetUiString(153).c_str()));
+  AppendMenuW(menu, MF_STRING | ((centring ? selected >= 2 : selected >= 3) ? 0 : MF_GRAYED), 2,
+              reinterpret_cast<const wchar_t*>(GetUiString(154).c_str()));
+  if (centring) AppendMenuW(menu, MF_STRING | (selected >= 2 ? 0 : MF_GRAYED), 3, L"Control");
+  return menu;
+}
+
+void DialogEditor::RunAlignChoice(int command, int entry) {
+  FormEditor& e = *editor_;
+  const bool centring = command == 40025 || command == 40027;
+  const size_t selected = e.Selection().size();
+  if (!e.IsCommandEnabled(command)) return;
+  // Greyed entries run nothing.
+  if ((entry == 2 && selected < (centring ? 2u : 3u)) || (entry == 3 && selected < 2)) return;
+  if (entry == 1) {
+    e.AlignIndividually(command);
+  } else if (entry == 2) {
+    if (command == 40025) e.CenterGroupVertically();
+    else if (command == 40027) e.CenterGroupHorizontally();
+    else e.AlignAsGroup(command);
+  } else if (entry == 3 && centring) {
+    e.CenterOnControl(command);
+  } else {
+    return;
   }
+  AfterChange();
+  ShowProperties();
 }
 
 // --- Commands -------------------------------------------------------------------------
@@ -808,6 +864,17 @@ bool DialogEditor::RunLayoutCommand(int id) {
 
 bool DialogEditor::OnCommand(int command, LPARAM parameter) {
   FormEditor& e = *editor_;
+  const bool alignment = (command >= 40018 && command <= 40021) || command == 40025 || command == 40027;
+  if (alignment && static_cast<uintptr_t>(parameter) > 0xFFFF) {
+    // The drop-down arrow of the toolbar button: the choice pop-up at that
+    // screen point.
+    HMENU menu = BuildAlignMenu(command);
+    const int entry = TrackPopupMenu(menu, TPM_RETURNCMD, static_cast<short>(LOWORD(parameter)),
+                                     static_cast<short>(HIWORD(parameter)), 0, hwnd_, nullptr);
+    DestroyMenu(menu);
+    RunAlignChoice(command, entry);
+    return true;
+  }
   switch (command) {
     case 40003:
     case 40004:

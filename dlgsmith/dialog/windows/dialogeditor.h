@@ -82,6 +82,16 @@ class DialogEditor : public ResourceWindow {
   // The text the hook dumps: the form, the dialog's handles and the aids.
   std::u16string Dump() const;
 
+  // The alignment-choice pop-up of an alignment or centring command:
+  // 1 "Individually", 2 "As group", 3 "Control" (centring only), greyed
+  // by the selection's size; and what an entry runs.
+  HMENU BuildAlignMenu(int command) const;
+  void RunAlignChoice(int command, int entry);
+  // The canvas context menu (enabled from the form), and its choice; x, y
+  // in the canvas's client coordinates (the paste point).
+  HMENU BuildContextMenu() const;
+  void RunContextChoice(int id, int x, int y);
+
   // Canvas events (client coordinates of the canvas).
   void CanvasButtonDown(uint32_t keys, int x, int y);
   void CanvasMouseMove(uint32_t keys, int x, int y);

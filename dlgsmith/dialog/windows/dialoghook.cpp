@@ -7,6 +7,10 @@
 //   canvas-resize CX CY   (drags the dialog's bottom-right handle to that size)
 //   canvas-button ID      (a toolbar button or menu command of the editor)
 //   canvas-scroll X Y     (scroll position in pixels)
+//   canvas-popup ID ENTRY FILE   (the alignment-choice pop-up of a command: its entries
+//                          and states to FILE, then entry ENTRY chosen; 0 dismisses)
+//   canvas-context X Y ID FILE   (the context menu at a DU point: entries and states to
+//                          FILE, then the command ID chosen; 0 dismisses)
 //   form-edit LINE        (one line of the editor script language: toolbox, row, select, ...)
 //   form-dump FILE        (controls, DU and pixel rectangles, styles, selection, handles, undo names)
 //   form-place FILE       (the template Dlgsmith writes, made by the dialog manager: each
@@ -86,6 +90,25 @@ class HeldKeys {
  private:
   BYTE saved_[256];
 };
+
+// A menu's entries: "id text" with " grey" for disabled ones, sub-menus indented.
+std::string MenuText(HMENU menu, const std::string& indent = "") {
+  std::string out;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) {
+      out += indent + "-\n";
+      continue;
+    }
+    HMENU sub = GetSubMenu(menu, i);
+    out += indent + (sub ? std::string("popup") : std::to_string(GetMenuItemID(menu, i))) + " " +
+           port::ToUtf8(reinterpret_cast<const char16_t*>(text)) + ((state & MF_GRAYED) ? " grey" : "") + "\n";
+    if (sub) out += MenuText(sub, indent + "  ");
+  }
+  return out;
+}
 
 std::string Rect(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) + "," +
@@ -263,6 +286,21 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
   } else if (command == "canvas-button") {
     SendMessageW(e->Handle(), WM_COMMAND, MAKEWPARAM(Int(w, 0), BN_CLICKED),
                  reinterpret_cast<LPARAM>(e->ToolbarWindow()));
+  } else if (command == "canvas-popup") {
+    HMENU menu = e->BuildAlignMenu(Int(w, 0));
+    port::WriteWholeFile(port::FromUtf8(w.size() > 2 ? w[2] : std::string("popup.txt")), MenuText(menu));
+    DestroyMenu(menu);
+    e->RunAlignChoice(Int(w, 0), Int(w, 1));
+  } else if (command == "canvas-context") {
+    // The right-button press selects as a left press does, then the menu.
+    const LPARAM p = Point(*e, Int(w, 0), Int(w, 1));
+    SendMessageW(canvas, WM_RBUTTONDOWN, MK_RBUTTON, p);
+    e->CanvasButtonUp(0, static_cast<short>(LOWORD(p)), static_cast<short>(HIWORD(p)));
+    if (GetCapture() == canvas) ReleaseCapture();
+    HMENU menu = e->BuildContextMenu();
+    port::WriteWholeFile(port::FromUtf8(w.size() > 3 ? w[3] : std::string("context.txt")), MenuText(menu));
+    DestroyMenu(menu);
+    e->RunContextChoice(Int(w, 2), static_cast<short>(LOWORD(p)), static_cast<short>(HIWORD(p)));
   } else if (command == "canvas-scroll") {
     SendMessageW(canvas, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Int(w, 0)), 0);
     SendMessageW(canvas, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Int(w, 1)), 0);
