@@ -410,8 +410,20 @@ options-page 146
 dlg-combo Never
 wait 100
 screenshot shot-page-control-preferences.bmp
+options-page 142
+dlg-text 1053 60
+dlg-text 1051 IDC_PUSH
+dlg-check 1081
+wait 100
+screenshot shot-page-button.bmp
 dlg-button 1
 wait 200
+open canvas.rc
+activate IDD_MOVES [English (United States)]
+wait 200
+form-edit toolbox Button
+canvas-click 100 60
+form-dump o-dump.txt
 quit
 SCRIPT
 de_gui options.txt
@@ -422,13 +434,21 @@ import xml.etree.ElementTree as ET
 d = ET.parse(sys.argv[1]).getroot().find('.//dialog')
 ok = (d is not None and d.get('autoResizeType') == '3' and d.find('margin').get('size') == '12' and
       d.find('grid').get('width') == '10' and d.find('snap').get('sepSize') == '255')
+defaults = d.findall('default') if d is not None else []
+button = [e for e in defaults if e.get('type') == 'Button']
+ok = ok and len(defaults) == 24 and len(button) == 1 and button[0].get('width') == '60' and \
+     button[0].get('id') == 'IDC_PUSH' and button[0].get('forceControlStatement') == 'true'
+ok = ok and 'id=IDC_PUSH1 text="Button1" du=70,53,60,14' in open(sys.argv[1].replace('Dlgsmith.xml', 'o-dump.txt')).read()
 sys.exit(0 if ok else 1)
 PY
 then
-  ok "dialog editor window: the Dialog Editor and Control preferences pages write margin, grid, snap (limited to 255) and auto resize to Dlgsmith.xml"
+  ok "dialog editor window: the Dialog Editor, Control preferences and control-type pages write margin, grid, snap (limited to 255), auto resize and the 24 control defaults to Dlgsmith.xml; a new button takes them"
 else
   fail "dialog editor window: option pages (see $de_dir/Dlgsmith.xml)"
 fi
+# Later sessions start from the settings as built.
+cp "$de_dir/Dlgsmith.xml" "$de_dir/Dlgsmith-options.xml"
+cp "$build/dlgsmith/Dlgsmith.xml" "$de_dir/Dlgsmith.xml"
 
 # --- Alignment-choice pop-ups and the canvas context menu ------------------------------
 cat >"$de_dir/popups.txt" <<'SCRIPT'

@@ -13,6 +13,8 @@
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader.h"
 #include "dlgsmith/shell/core/optionpages.h"
+#include "port/port.h"
+#include "tinyxml.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/addresource.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
@@ -217,6 +219,78 @@ INT_PTR CALLBACK AutoResizePageProc(HWND page, UINT message, WPARAM, LPARAM) {
       const LRESULT index = SendDlgItemMessageW(page, 1017, CB_GETCURSEL, 0, 0);
       if (index >= 0 && index <= 3) s.autoResizeType = static_cast<int>(index);
       for (DialogEditor* e : OpenDialogEditors()) e->ApplySettings();
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// The settings file's "default" elements: one per control type, in the
+// control-type table's order, written as the settings are saved.
+void StoreControlTypeDefaults() {
+  std::string xml;
+  const auto& types = ControlTypeTable();
+  for (size_t code = 1; code < types.size(); ++code) {
+    const ControlType& t = types[code];
+    TiXmlElement e("default");
+    e.SetAttribute("type", port::ToUtf8(t.displayName).c_str());
+    e.SetAttribute("width", t.defaultWidth);
+    e.SetAttribute("height", t.defaultHeight);
+    e.SetAttribute("name", port::ToUtf8(t.defaultText).c_str());
+    e.SetAttribute("id", port::ToUtf8(t.idPrefix).c_str());
+    e.SetAttribute("forceControlStatement", t.forceControlStatement ? "true" : "false");
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    e.Accept(&printer);
+    xml += printer.Str();
+  }
+  DialogDefaultsXml() = xml;
+}
+
+std::u16string DialogText(HWND page, int id) {
+  wchar_t text[256] = L"";
+  GetDlgItemTextW(page, id, text, 256);
+  return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+// The page of one control type: default size, ID prefix, caption and the
+// forced CONTROL statement.
+INT_PTR CALLBACK ControlTypePageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const int code = static_cast<int>(lParam);
+      if (code < 1 || code > 24) return TRUE;
+      SetWindowLongPtrW(page, GWLP_USERDATA, lParam);
+      const ControlType& t = ControlTypeTable()[static_cast<size_t>(code)];
+      SetDlgItemTextW(page, 1051, reinterpret_cast<const wchar_t*>(t.idPrefix.c_str()));
+      SetDlgItemTextW(page, 1052, reinterpret_cast<const wchar_t*>(t.defaultText.c_str()));
+      SubclassNumberEdit(GetDlgItem(page, 1053));
+      SubclassNumberEdit(GetDlgItem(page, 1054));
+      SetDlgItemInt(page, 1053, static_cast<UINT>(t.defaultWidth), FALSE);
+      SetDlgItemInt(page, 1054, static_cast<UINT>(t.defaultHeight), FALSE);
+      CheckDlgButton(page, 1081, t.forceControlStatement ? BST_CHECKED : BST_UNCHECKED);
+      return TRUE;
+    }
+    case UM_GET_MIN:
+      *reinterpret_cast<int*>(lParam) = 0;
+      return TRUE;
+    case UM_GET_MAX:
+      *reinterpret_cast<int*>(lParam) = 255;
+      return TRUE;
+    case UM_OPTIONS_APPLY: {
+      const int code = static_cast<int>(GetWindowLongPtrW(page, GWLP_USERDATA));
+      if (code < 1 || code > 24) return TRUE;
+      ControlType& t = ControlTypeTable()[static_cast<size_t>(code)];
+      t.idPrefix = DialogText(page, 1051);
+      t.defaultText = DialogText(page, 1052);
+      BOOL good = FALSE;
+      UINT v = GetDlgItemInt(page, 1053, &good, FALSE);
+      if (good) t.defaultWidth = static_cast<int32_t>(std::min<UINT>(v, 255));
+      v = GetDlgItemInt(page, 1054, &good, FALSE);
+      if (good) t.defaultHeight = static_cast<int32_t>(std::min<UINT>(v, 255));
+      t.forceControlStatement = IsDlgButtonChecked(page, 1081) == BST_CHECKED;
+      StoreControlTypeDefaults();
       return TRUE;
     }
     default:
@@ -1205,6 +1279,9 @@ void RegisterDialogEditor() {
   RegisterOptionsPageProc(146, AutoResizePageProc);
   GetOptionsPages().Add(OptionsPage{-1, u"Dialog Editor", 134, 0, 0});
   GetOptionsPages().Add(OptionsPage{-1, u"Control preferences", 146, 134, 0});
+  RegisterOptionsPageProc(142, ControlTypePageProc);
+  for (int code = 1; code <= 24; ++code)
+    GetOptionsPages().Add(OptionsPage{-1, ControlTypeTable()[static_cast<size_t>(code)].displayName, 142, 146, code});
   RegisterResourceEditor(kKindDialog, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     auto* dialog = dynamic_cast<DialogResource*>(&r);
     if (!dialog || !dialog->GetForm()) return nullptr;
