@@ -165,7 +165,7 @@ de_png
 if grep -q 'id=IDC_BUTTON1 text="Button1" du=75,53,50,14' "$de_dir/m1.txt" &&
    grep -q 'IDC_BUTTON1 text="Button1" du=75,' "$de_dir/m2.txt" &&
    grep -q 'IDC_BUTTON1 text="Button1" du=80,' "$de_dir/m3.txt" &&
-   grep -q '^guide' "$de_dir/m4.txt" &&
+   grep -q '^guide' "$de_dir/m4.txt" && grep -q '^tip (80, 55)$' "$de_dir/m4.txt" && ! grep -q '^tip' "$de_dir/m5.txt" &&
    grep -q 'IDC_EDIT1 text="" du=80,55,50,12' "$de_dir/m5.txt" &&
    grep -q '^undo: \[Move Control\] \[Create Control\] \[Move Control\] \[Move Control\] \[Create Control\]$' "$de_dir/m5.txt"; then
   ok "dialog editor window: toolbox click inserts IDC_BUTTON1 50x14 centred; grid 5x5 takes 77 to 75 and 78 to 80; snapping within 9 DU with guides"

@@ -568,6 +568,9 @@ bool DialogEditor::CreateEditorWindow(HWND parent) {
 
 void DialogEditor::DestroyEditorWindow() {
   editor_->CancelDrag();
+  if (dragTip_) DestroyWindow(dragTip_);
+  dragTip_ = nullptr;
+  dragTipShown_ = false;
   previews_.Destroy();
   if (canvas_ && canvas_->Handle()) DestroyWindow(canvas_->Handle());
   canvas_.reset();
@@ -709,6 +712,7 @@ void DialogEditor::AfterChange() {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+  if (dragTipShown_ && editor_->Mode() == DragMode::kNone) UpdateDragTip(0, 0);
   UpdateScrollRange();
   UpdateToolbar();
   const size_t steps = Recorder().History().GetNames(true).size();
@@ -734,6 +738,37 @@ void DialogEditor::RunHistory(bool undo, int count) {
 }
 
 // --- Mouse and keys ------------------------------------------------------------------
+
+void DialogEditor::UpdateDragTip(int x, int y) {
+  if (!canvas_) return;
+  const bool show = editor_->Mode() != DragMode::kNone && editor_->Mode() != DragMode::kBand && !editor_->dragText.empty();
+  if (!dragTip_) {
+    if (!show) return;
+    dragTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
+                               0, canvas_->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    info.hwnd = canvas_->Handle();
+    info.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(dragTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  TOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.hwnd = canvas_->Handle();
+  if (show) {
+    std::u16string text = editor_->dragText;
+    info.lpszText = reinterpret_cast<wchar_t*>(text.data());
+    SendMessageW(dragTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    POINT p{x + 16, y + 16};
+    ClientToScreen(canvas_->Handle(), &p);
+    SendMessageW(dragTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(p.x, p.y));
+  }
+  if (show != dragTipShown_) SendMessageW(dragTip_, TTM_TRACKACTIVATE, show, reinterpret_cast<LPARAM>(&info));
+  dragTipShown_ = show;
+}
+
+std::u16string DialogEditor::DragTipText() const { return dragTipShown_ ? editor_->dragText : std::u16string(); }
 
 void DialogEditor::CanvasButtonDown(uint32_t keys, int x, int y) {
   const POINT o = ClientOrigin();
@@ -765,6 +800,7 @@ void DialogEditor::CanvasMouseMove(uint32_t keys, int x, int y) {
   }
   if (editor_->Mode() != DragMode::kNone) {
     editor_->OnMouseMove(keys, x - o.x, y - o.y);
+    UpdateDragTip(x, y);
     AfterChange();
     return;
   }
@@ -787,6 +823,7 @@ void DialogEditor::CanvasButtonUp(uint32_t keys, int x, int y) {
   }
   const POINT o = ClientOrigin();
   editor_->OnLButtonUp(keys, x - o.x, y - o.y);
+  UpdateDragTip(x, y);
   AfterChange();
   ShowProperties();
 }
@@ -1256,6 +1293,7 @@ std::u16string DialogEditor::Dump() const {
     }
     out += u"\n";
   }
+  if (dragTipShown_) out += u"tip " + editor_->dragText + u"\n";
   out += u"modified " + std::u16string(IsModified() ? u"yes" : u"no") + u"\n";
   return out;
 }

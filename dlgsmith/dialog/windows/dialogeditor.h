@@ -60,6 +60,8 @@ class DialogEditor : public ResourceWindow {
   PreviewSet& Previews() { return previews_; }
   HWND CanvasWindow() const;
   HWND ToolbarWindow() const { return toolbar_; }
+  // The drag tooltip's text while it is shown, else empty.
+  std::u16string DragTipText() const;
   // Where the dialog's client area lies in the canvas's client coordinates.
   POINT ClientOrigin() const;
   // The preview window's outer pixel size and the frame's left and top.
@@ -120,6 +122,11 @@ class DialogEditor : public ResourceWindow {
   static uint32_t TextRowChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target,
                                  int32_t serial);
   void RefreshLater();
+  // The tracking tooltip with the drag text, beside the cursor; hidden
+  // when no drag runs.
+  void UpdateDragTip(int x, int y);
+  HWND dragTip_ = nullptr;
+  bool dragTipShown_ = false;
 
   std::deque<PropertyItem> gridItems_;
   std::map<const PropertyItem*, GridRow> gridRows_;
