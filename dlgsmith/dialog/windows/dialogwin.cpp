@@ -187,7 +187,9 @@ void SetPictureImage(const Control& c, HWND window) {
   if (type == SS_BITMAP) {
     if (HBITMAP b = StandInBitmap()) SendMessageW(window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
   } else if (type == SS_ICON) {
+    // The application's icon: 109, else the program icon group 100, else the system's.
     HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(109));
+    if (!icon) icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(100));
     if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
     SendMessageW(window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
   }
