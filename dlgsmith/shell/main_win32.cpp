@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/dialog/windows/dialogeditor.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -39,6 +40,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   dlg::kit::RegisterPropertyGridClasses(instance);
   dlg::kit::ComputeInterfaceColours();
   dlg::RegisterLinkClass(instance);
+  dlg::RegisterDialogEditor();
   dlg::MainWindow main;
   if (!main.CreateMain(showCommand)) return 1;
   dlg::GetDocument().userInterfaceUp = true;

@@ -6,6 +6,7 @@
 
 #include "dlgsmith/dialog/core/geometry.h"
 #include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/editors/core/imagekit/imagekit.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
@@ -155,6 +156,45 @@ void InitPreview(const Control& c, HWND window, const DialogForm& form) {
   }
 }
 
+// The built-in images of pictures: the application's icon and a 30 x 28
+// stand-in bitmap decoded from the PNG stored in the program ("STANDIN"
+// RCDATA); made once, kept for the process. Null when the program holds none.
+HBITMAP StandInBitmap() {
+  static HBITMAP bitmap = nullptr;
+  static bool tried = false;
+  if (tried) return bitmap;
+  tried = true;
+  HRSRC found = FindResourceW(GetModuleHandleW(nullptr), L"STANDIN", MAKEINTRESOURCEW(10));
+  HGLOBAL loaded = found ? LoadResource(GetModuleHandleW(nullptr), found) : nullptr;
+  const auto* data = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+  imagekit::KitImage image;
+  if (!data || !imagekit::DecodePng(data, SizeofResource(GetModuleHandleW(nullptr), found), image) || image.dib.size() < 40)
+    return nullptr;
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(image.dib.data());
+  const size_t header = info->bmiHeader.biSize + (info->bmiHeader.biBitCount <= 8 ? 4u << info->bmiHeader.biBitCount : 0);
+  if (header >= image.dib.size()) return nullptr;
+  HDC screen = GetDC(nullptr);
+  bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, image.dib.data() + header, info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+// Pictures of an image type show the built-in image (the document's own
+// image resources are not looked up). The window keeps the control's size.
+void SetPictureImage(const Control& c, HWND window) {
+  if (c.GetTypeCode() != kCtlPicture) return;
+  const uint32_t type = c.style & 0x1F;
+  if (type == SS_BITMAP) {
+    if (HBITMAP b = StandInBitmap()) SendMessageW(window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
+  } else if (type == SS_ICON) {
+    // The application's icon: 109, else the program icon group 100, else the system's.
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(109));
+    if (!icon) icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(100));
+    if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+    SendMessageW(window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+  }
+}
+
 // The progress bar's sample bar (classic drawing): a one-pixel frame in the
 // background colour, then chunks of the highlight colour up to position 70.
 void DrawProgressSample(HDC dc, HWND window) {
@@ -267,6 +307,7 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   c.cx = f.ToDialogX(c.pcx);
   c.cy = f.ToDialogY(c.pcy);
   UpdateHandleRects(c);
+  SetPictureImage(c, window);
   SetWindowPos(window, nullptr, c.px, c.py, c.pcx, c.pcy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   return window;
 }

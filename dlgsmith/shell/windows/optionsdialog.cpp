@@ -423,7 +423,7 @@ bool& OptionsRestartNeeded() {
 void RegisterOptionsPageProc(int dialogId, DLGPROC procedure) { PageProcs()[dialogId] = procedure; }
 
 INT_PTR ShowOptionsDialog(HWND owner, int key) {
-  if (PageProcs().empty()) {
+  if (!PageProcs().count(139)) {  // the shell's pages, also when editors registered theirs first
     RegisterOptionsPageProc(139, GeneralPageProc);
     RegisterOptionsPageProc(130, IncludePathsPageProc);
     RegisterOptionsPageProc(150, CodeGenerationPageProc);

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/dialog/windows/dialoghook.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/model/resource.h"
@@ -420,7 +421,8 @@ void RunLine(const std::string& line) {
   std::istringstream args(rest);
   g_hookLog += "> " + line + "\n";
   if (command.empty() || command[0] == '#') return;
-  if (command == "open") {
+  if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
+  } else if (command == "open") {
     if (!main->OpenFile(port::FullPath(U(rest)))) g_hookLog += "open failed\n";
   } else if (command == "saveas") {
     if (!main->SaveAs(port::FullPath(U(rest)))) g_hookLog += "save failed\n";

@@ -1,0 +1,49 @@
+#include "dlgsmith/dialog/core/canvas.h"
+
+#include <algorithm>
+
+#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/core/preview.h"
+
+namespace dlg {
+
+void CanvasLayout::ClampScroll(int32_t viewWidth, int32_t viewHeight) {
+  scrollX = std::max<int32_t>(0, std::min<int32_t>(scrollX, ContentWidth() - viewWidth));
+  scrollY = std::max<int32_t>(0, std::min<int32_t>(scrollY, ContentHeight() - viewHeight));
+}
+
+CanvasLayout MakeCanvasLayout(const DialogForm& form, int32_t scrollX, int32_t scrollY) {
+  CanvasLayout l;
+  l.outerWidth = form.pixelWidth;
+  l.outerHeight = form.pixelHeight;
+  l.clientWidth = form.ToPixelX(form.cx);
+  l.clientHeight = form.ToPixelY(form.cy);
+  l.scrollX = scrollX;
+  l.scrollY = scrollY;
+  return l;
+}
+
+void DialogHandleDragSize(const DialogForm& form, const CanvasLayout& layout, int handle, int32_t x, int32_t y,
+                          int32_t marginOffset, int32_t& cx, int32_t& cy) {
+  // The point in content coordinates, less the preview's corner and frame.
+  const int32_t fw = layout.outerWidth - layout.clientWidth, fh = layout.outerHeight - layout.clientHeight;
+  const int32_t px = x + layout.scrollX - CanvasLayout::kOffset - fw;
+  const int32_t py = y + layout.scrollY - CanvasLayout::kOffset - fh;
+  DialogResizeStep(form, handle, px, py, marginOffset, cx, cy);
+}
+
+int32_t ScrollAfter(int32_t position, int code, int32_t page, int32_t thumb, int32_t content) {
+  switch (code) {
+    case kScrollLineUp: return position - 16;
+    case kScrollLineDown: return position + 16;
+    case kScrollPageUp: return position - page;
+    case kScrollPageDown: return position + page;
+    case kScrollThumbPosition:
+    case kScrollThumbTrack: return thumb;
+    case kScrollTop: return 0;
+    case kScrollBottom: return content;
+    default: return position;
+  }
+}
+
+}  // namespace dlg

@@ -1,0 +1,51 @@
+// Where the dialog lies on the dialog editor's canvas: the preview window
+// (frame and client area) starts 10 pixels into the canvas's content, the
+// content scrolls under the canvas's client area, and the dialog's own
+// handles resize it. Pixel arithmetic only; the window layer paints and
+// feeds mouse points through it.
+#pragma once
+
+#include <cstdint>
+
+namespace dlg {
+
+class DialogForm;
+
+struct CanvasLayout {
+  static constexpr int32_t kOffset = 10;   // content offset of the preview's outer corner
+  static constexpr int32_t kSpare = 8;     // room right of and below the dialog's handles
+  int32_t outerWidth = 0, outerHeight = 0;    // the preview window's size (frame included)
+  int32_t clientWidth = 0, clientHeight = 0;  // the dialog's client size in pixels
+  int32_t scrollX = 0, scrollY = 0;
+
+  // Frame widths: left (= right = bottom) and top (caption included).
+  int32_t FrameLeft() const { return (outerWidth - clientWidth) / 2; }
+  int32_t FrameTop() const { return outerHeight - clientHeight - FrameLeft(); }
+  // The dialog's client origin in the canvas's client coordinates.
+  int32_t OriginX() const { return kOffset + FrameLeft() - scrollX; }
+  int32_t OriginY() const { return kOffset + FrameTop() - scrollY; }
+  // The content's size: the preview, its handles and some room.
+  int32_t ContentWidth() const { return outerWidth + 2 * kOffset + kSpare; }
+  int32_t ContentHeight() const { return outerHeight + 2 * kOffset + kSpare; }
+  // Keeps the scroll position within the content for a view of that size.
+  void ClampScroll(int32_t viewWidth, int32_t viewHeight);
+};
+
+// The layout of a form's preview at a scroll position.
+CanvasLayout MakeCanvasLayout(const DialogForm& form, int32_t scrollX, int32_t scrollY);
+
+// The dialog's size in dialog units while its handle 3 (right), 4 (corner)
+// or 5 (bottom) is dragged to a point of the canvas's client area: the
+// point less the frame gives the client size, limited by the right-most and
+// bottom-most control plus the margin offset.
+void DialogHandleDragSize(const DialogForm& form, const CanvasLayout& layout, int handle, int32_t x, int32_t y,
+                          int32_t marginOffset, int32_t& cx, int32_t& cy);
+
+// Scroll bar codes with their Win32 values.
+enum : int { kScrollLineUp = 0, kScrollLineDown = 1, kScrollPageUp = 2, kScrollPageDown = 3,
+             kScrollThumbPosition = 4, kScrollThumbTrack = 5, kScrollTop = 6, kScrollBottom = 7 };
+// The new scroll position after a scroll bar action (lines of 16 pixels);
+// the caller clamps it.
+int32_t ScrollAfter(int32_t position, int code, int32_t page, int32_t thumb, int32_t content);
+
+}  // namespace dlg

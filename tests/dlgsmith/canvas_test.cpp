@@ -1,0 +1,115 @@
+// Where the dialog lies on the dialog editor's canvas: frame and origin,
+// scrolling limits and the dialog's own resize handle.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "dlgsmith/dialog/core/canvas.h"
+#include "dlgsmith/dialog/core/dialogform.h"
+
+using namespace dlg;
+
+namespace {
+
+// 200 x 150 DU with a caption and a modal frame, 6 x 13 base units: a
+// client area of 300 x 244 pixels in a 306 x 269 window.
+std::unique_ptr<DialogForm> MakeForm() {
+  auto form = std::make_unique<DialogForm>(8, u"MS Shell Dlg", 400, false, 1, nullptr, 0, 0, 200, 150, 0x80C800C0,
+                                           0, nullptr);
+  form->baseWidth = 6;
+  form->baseHeight = 13;
+  form->UpdatePixelSize();
+  return form;
+}
+
+void AddControl(DialogForm& form, int x, int y, int cx, int cy) {
+  ControlTemplate t;
+  t.type = kCtlButton;
+  t.style = 0x50010000;
+  t.x = x, t.y = y, t.cx = cx, t.cy = cy;
+  form.AddControl(t);
+}
+
+}  // namespace
+
+TEST(CanvasLayout, FrameAndOrigin) {
+  auto form = MakeForm();
+  CanvasLayout l = MakeCanvasLayout(*form, 0, 0);
+  EXPECT_EQ(l.outerWidth, 306);
+  EXPECT_EQ(l.outerHeight, 269);
+  EXPECT_EQ(l.FrameLeft(), 3);
+  EXPECT_EQ(l.FrameTop(), 22);  // frame 3 + caption 19
+  EXPECT_EQ(l.OriginX(), 13);
+  EXPECT_EQ(l.OriginY(), 32);
+  l = MakeCanvasLayout(*form, 20, 7);
+  EXPECT_EQ(l.OriginX(), -7);
+  EXPECT_EQ(l.OriginY(), 25);
+  // Without a frame the client area starts at the content offset.
+  form->style = 0x80000000;
+  form->UpdatePixelSize();
+  l = MakeCanvasLayout(*form, 0, 0);
+  EXPECT_EQ(l.FrameLeft(), 0);
+  EXPECT_EQ(l.FrameTop(), 0);
+  EXPECT_EQ(l.OriginX(), CanvasLayout::kOffset);
+}
+
+TEST(CanvasLayout, ScrollStaysWithinTheContent) {
+  auto form = MakeForm();
+  struct Case {
+    int scroll, view, want;
+  } cases[] = {
+      {500, 200, 334 - 200},  // content 306 + 2 * 10 + 8
+      {-5, 200, 0},
+      {50, 200, 50},
+      {50, 400, 0},  // the view holds everything
+  };
+  for (const Case& c : cases) {
+    CanvasLayout l = MakeCanvasLayout(*form, c.scroll, 0);
+    l.ClampScroll(c.view, 1000);
+    EXPECT_EQ(l.scrollX, c.want) << c.scroll << " in " << c.view;
+  }
+  EXPECT_EQ(ScrollAfter(40, kScrollLineUp, 100, 0, 334), 24);
+  EXPECT_EQ(ScrollAfter(40, kScrollLineDown, 100, 0, 334), 56);
+  EXPECT_EQ(ScrollAfter(40, kScrollPageDown, 100, 0, 334), 140);
+  EXPECT_EQ(ScrollAfter(40, kScrollPageUp, 100, 0, 334), -60);
+  EXPECT_EQ(ScrollAfter(40, kScrollThumbTrack, 100, 77, 334), 77);
+  EXPECT_EQ(ScrollAfter(40, kScrollTop, 100, 0, 334), 0);
+  EXPECT_EQ(ScrollAfter(40, kScrollBottom, 100, 0, 334), 334);
+  EXPECT_EQ(ScrollAfter(40, 8, 100, 0, 334), 40);  // end of scrolling
+}
+
+TEST(CanvasLayout, DialogHandleDrag) {
+  auto form = MakeForm();
+  // The corner handle dragged to the point of a 230 x 170 client area:
+  // offset 10, frame 6 x 25, then 345 x 276 pixels.
+  CanvasLayout l = MakeCanvasLayout(*form, 0, 0);
+  int32_t cx = 0, cy = 0;
+  DialogHandleDragSize(*form, l, 4, 10 + 6 + 345, 10 + 25 + 276, 0, cx, cy);
+  EXPECT_EQ(cx, 230);
+  EXPECT_EQ(cy, 170);
+  // Scrolled by 30 x 20 the same content point lies 30 x 20 closer.
+  l = MakeCanvasLayout(*form, 30, 20);
+  DialogHandleDragSize(*form, l, 4, 10 + 6 + 345 - 30, 10 + 25 + 276 - 20, 0, cx, cy);
+  EXPECT_EQ(cx, 230);
+  EXPECT_EQ(cy, 170);
+  // The right handle keeps the height, the bottom one the width.
+  l = MakeCanvasLayout(*form, 0, 0);
+  DialogHandleDragSize(*form, l, 3, 10 + 6 + 345, 10 + 25 + 276, 0, cx, cy);
+  EXPECT_EQ(cx, 230);
+  EXPECT_EQ(cy, 150);
+  DialogHandleDragSize(*form, l, 5, 10 + 6 + 345, 10 + 25 + 276, 0, cx, cy);
+  EXPECT_EQ(cx, 200);
+  EXPECT_EQ(cy, 170);
+  // Without controls the dialog keeps at least 5 DU.
+  DialogHandleDragSize(*form, l, 4, 0, 0, 0, cx, cy);
+  EXPECT_EQ(cx, 5);
+  EXPECT_EQ(cy, 5);
+  // With a control it stays around it, the margin added while shown.
+  AddControl(*form, 150, 100, 50, 14);
+  DialogHandleDragSize(*form, l, 4, 0, 0, 0, cx, cy);
+  EXPECT_EQ(cx, 200);
+  EXPECT_EQ(cy, 114);
+  DialogHandleDragSize(*form, l, 4, 0, 0, 7, cx, cy);
+  EXPECT_EQ(cx, 207);
+  EXPECT_EQ(cy, 121);
+}
