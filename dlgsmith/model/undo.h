@@ -74,6 +74,7 @@ class UndoRecorder {
   // Drops the compound being recorded without a step.
   void AbandonCompound() { compound_.reset(); }
   UndoHistory& History() { return history_; }
+  const UndoHistory& History() const { return history_; }
 
  private:
   UndoHistory history_;

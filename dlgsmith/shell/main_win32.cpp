@@ -11,7 +11,9 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/windows/kit/propertygrid.h"
 #include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "dlgsmith/shell/windows/updateservices.h"
 #ifdef DLGSMITH_TEST_HOOK
@@ -31,6 +33,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   dlg::kit::RegisterKitClasses(instance);
+  dlg::kit::RegisterPropertyGridClasses(instance);
+  dlg::kit::ComputeInterfaceColours();
+  dlg::RegisterLinkClass(instance);
   dlg::MainWindow main;
   if (!main.CreateMain(showCommand)) return 1;
   dlg::GetDocument().userInterfaceUp = true;

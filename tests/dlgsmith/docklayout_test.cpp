@@ -127,7 +127,7 @@ TEST(DockLayout, SplitterDragMovesNeighboursWithinLimits) {
   DockSplitNode* column = f.Column(300, 200, 150, 800, 503);
   ASSERT_EQ(column->splitters.size(), 1u);
   LayoutWindow bar = column->splitters[0];
-  struct Case { int delta; int resources; } cases[] = {{50, 350}, {-100, 250}, {1000, 480}, {-1000, 20}};
+  struct Case { int delta; int resources; } cases[] = {{50, 350}, {-100, 250}, {1000, 450}, {-1000, 50}};
   for (const Case& c : cases) {
     ASSERT_TRUE(f.layout.MoveSplitter(bar, c.delta));
     EXPECT_EQ(f.R(kPanelResources).Height(), c.resources) << c.delta;
@@ -135,6 +135,19 @@ TEST(DockLayout, SplitterDragMovesNeighboursWithinLimits) {
     EXPECT_EQ(f.placer.rects[bar].top, f.R(kPanelResources).bottom);
   }
   EXPECT_FALSE(f.layout.MoveSplitter(reinterpret_cast<LayoutWindow>(intptr_t{4242}), 5));
+  // A neighbour of 120 pixels lets the bar move at most 70 toward it; one
+  // of 80 pixels at most 30.
+  int lowest = 0, highest = 0;
+  ASSERT_TRUE(f.layout.MoveSplitter(bar, 120 - f.R(kPanelResources).Height()));
+  ASSERT_EQ(f.R(kPanelResources).Height(), 120);
+  ASSERT_TRUE(f.layout.SplitterRange(bar, &lowest, &highest));
+  EXPECT_EQ(lowest, -70);
+  EXPECT_EQ(highest, 503 - 123 - 50);
+  ASSERT_TRUE(f.layout.MoveSplitter(bar, f.R(kPanelProperties).Height() - 80));
+  ASSERT_EQ(f.R(kPanelProperties).Height(), 80);
+  ASSERT_TRUE(f.layout.SplitterRange(bar, &lowest, &highest));
+  EXPECT_EQ(highest, 30);
+  EXPECT_FALSE(f.layout.SplitterRange(reinterpret_cast<LayoutWindow>(intptr_t{4242}), &lowest, &highest));
 }
 
 TEST(DockLayout, HidingLastLeafClosesColumn) {

@@ -388,6 +388,32 @@ bool DockLayout::ShowLayoutLeaf(DockLeafNode* leaf, bool show) {
   return true;
 }
 
+bool DockLayout::SplitterRange(LayoutWindow splitter, int* lowest, int* highest, int minSize) {
+  DockSplitNode* owner = nullptr;
+  size_t index = 0;
+  std::function<void(DockSplitNode*)> find = [&](DockSplitNode* split) {
+    for (size_t i = 0; i < split->splitters.size() && !owner; ++i)
+      if (split->splitters[i] == splitter) {
+        owner = split;
+        index = i;
+      }
+    for (DockLayoutNode* child : split->children)
+      if (!owner && !child->IsLeaf()) find(static_cast<DockSplitNode*>(child));
+  };
+  if (DockSplitNode* root = Root()) find(root);
+  if (!owner) return false;
+  std::vector<DockLayoutNode*> visible;
+  for (DockLayoutNode* child : owner->children)
+    if (child->IsVisible()) visible.push_back(child);
+  if (index + 1 >= visible.size()) return false;
+  const bool vertical = owner->Vertical();
+  const int32_t before = visible[index]->SizeAlong(vertical);
+  const int32_t after = visible[index + 1]->SizeAlong(vertical);
+  *lowest = -(before - std::min(before, minSize));
+  *highest = after - std::min(after, minSize);
+  return true;
+}
+
 bool DockLayout::MoveSplitter(LayoutWindow splitter, int delta, int minSize) {
   DockSplitNode* owner = nullptr;
   size_t index = 0;

@@ -171,9 +171,13 @@ class DockLayout {
   void RemoveSplitter(DockSplitNode* split);
 
   // A splitter bar dragged by delta pixels along its split: the neighbour
-  // before it grows and the one after it shrinks, neither below minSize.
-  // false when the bar belongs to no split.
-  bool MoveSplitter(LayoutWindow splitter, int delta, int minSize = 20);
+  // before it grows and the one after it shrinks, neither below minSize
+  // (nor below the size it already has). false when the bar belongs to no
+  // split.
+  static constexpr int kSplitterMinimum = 50;
+  bool MoveSplitter(LayoutWindow splitter, int delta, int minSize = kSplitterMinimum);
+  // How far the bar may move: lowest (up or left, ≤ 0) and highest.
+  bool SplitterRange(LayoutWindow splitter, int* lowest, int* highest, int minSize = kSplitterMinimum);
 
   // Lays the whole tree out in the given client rectangle.
   void LayoutAll(int x, int y, int width, int height);

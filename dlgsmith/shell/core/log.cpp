@@ -39,6 +39,18 @@ void Log::Clear() {
   entries_.clear();
 }
 
+LogFilter& GetLogFilter() {
+  static LogFilter filter;
+  return filter;
+}
+
+std::vector<size_t> FilterLog(const Log& log, const LogFilter& filter) {
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < log.Entries().size(); ++i)
+    if (filter.Shows(log.Entries()[i].level)) shown.push_back(i);
+  return shown;
+}
+
 Log& GetShellLog() {
   static Log log;
   return log;

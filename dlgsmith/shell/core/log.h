@@ -31,6 +31,16 @@ class Log : public LogBase {
 
 Log& GetShellLog();
 
+// The Messages window's level filter: errors, warnings, messages; all on at
+// start and kept for the process lifetime.
+struct LogFilter {
+  bool levels[3] = {true, true, true};
+  bool Shows(int level) const { return level >= 0 && level < 3 && levels[level]; }
+};
+LogFilter& GetLogFilter();
+// The positions of the entries the filter shows, in order.
+std::vector<size_t> FilterLog(const Log& log, const LogFilter& filter);
+
 // Writes a text to standard error in the system code page, skipping a text
 // identical to the one written just before (a message box and its log line).
 void PrintToStandardError(std::u16string_view text);

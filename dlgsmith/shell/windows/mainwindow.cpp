@@ -7,16 +7,24 @@
 #include <deque>
 
 #include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/version.h"
+#include "dlgsmith/shell/core/numberfield.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/updateservices.h"
+#include "dlgsmith/shell/windows/addresource.h"
+#include "dlgsmith/shell/windows/logwindow.h"
+#include "dlgsmith/shell/windows/optionsdialog.h"
+#include "dlgsmith/shell/windows/symbolsdialog.h"
+#include "dlgsmith/shell/windows/commandicons.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -34,7 +42,7 @@ std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.en
 enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
-  kCmdAddDialog = 40102, kCmdAddVersion = 40105,
+  kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132, kCmdSymbols = 40005,
 };
 constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
@@ -73,6 +81,172 @@ MainWindow* GetMainWindow() { return g_main; }
 void InstallMessageSink(HWND owner) {
   Sink().owner = owner;
   SetMessageSink(&Sink());
+}
+
+// The document area fills the client window whatever size it is given.
+LRESULT CALLBACK FitAreaToClient(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
+  if (m == WM_SIZE) {
+    auto* area = reinterpret_cast<DocumentArea*>(data);
+    SetWindowPos(area->Handle(), nullptr, 0, 0, LOWORD(l), HIWORD(l), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return DefSubclassProc(h, m, w, l);
+}
+
+// ---- properties panel
+
+namespace {
+PropertiesPanel* g_properties = nullptr;
+constexpr int kSelectorId = 5;
+constexpr int kPropertySearchId = 6;
+}  // namespace
+
+PropertiesPanel* GetPropertiesPanel() { return g_properties; }
+
+PropertiesPanel::PropertiesPanel(kit::PanelHost* host) : DockPanel(host, kPanelProperties, L"Properties") {}
+
+bool PropertiesPanel::CreateContent() {
+  g_properties = this;
+  selector_ = CreateWindowExW(WS_EX_OVERLAPPEDWINDOW & ~WS_EX_WINDOWEDGE, L"COMBOBOX", L"",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST, 0,
+                              kCaptionHeight + 3, 100, 200, hwnd_, reinterpret_cast<HMENU>(kSelectorId),
+                              kit::KitInstance(), nullptr);
+  search_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0,
+                            kCaptionHeight + 28, 100, 22, hwnd_, reinterpret_cast<HMENU>(kPropertySearchId),
+                            kit::KitInstance(), nullptr);
+  const WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageW(selector_, WM_SETFONT, font, 0);
+  SendMessageW(search_, WM_SETFONT, font, 0);
+  if (!view_.CreateView(hwnd_)) return false;
+  kit::SetActivePropertyGrid(&view_.Grid());
+  // The grid filters by the search box from the start.
+  view_.Grid().OnSearchChanged(u"", true);
+  return selector_ && search_;
+}
+
+void PropertiesPanel::OnContentResize(int width, int height) {
+  SetWindowPos(selector_, nullptr, 0, kCaptionHeight + 3, width, 200, SWP_NOZORDER);
+  FitSelectorWidth();
+  SetWindowPos(search_, nullptr, 0, kCaptionHeight + 28, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowPos(view_.Handle(), nullptr, 0, kCaptionHeight + 52, width, height > 51 ? height - 51 : 0, SWP_NOZORDER);
+}
+
+LRESULT PropertiesPanel::OnCommand(WPARAM wParam, LPARAM) {
+  if (LOWORD(wParam) == kSelectorId && HIWORD(wParam) == CBN_SELCHANGE) {
+    const LRESULT at = SendMessageW(selector_, CB_GETCURSEL, 0, 0);
+    auto* editor = dynamic_cast<ResourceWindow*>(Target());
+    if (at != CB_ERR && editor) {
+      editor->SelectFromSelector(
+          reinterpret_cast<const SymbolicId*>(SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+      // The editor becomes the active pane.
+      if (editor->Handle()) SendMessageW(editor->Handle(), WM_MOUSEACTIVATE, 0, 0);
+    }
+    return 0;
+  }
+  if (LOWORD(wParam) == kPropertySearchId && HIWORD(wParam) == EN_CHANGE) {
+    const int length = GetWindowTextLengthW(search_);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(search_, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    view_.Grid().OnSearchChanged(std::u16string(text.begin(), text.end()), true);
+  }
+  return 0;
+}
+
+void PropertiesPanel::SetTarget(PropertyTarget* target) { view_.SetTarget(target); }
+
+void PropertiesPanel::AddObject(const SymbolicId* holder) {
+  if (!holder) return;
+  SendMessageW(selector_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(holder));
+  FitSelectorWidth();
+}
+
+void PropertiesPanel::FitSelectorWidth() {
+  HDC dc = GetDC(selector_);
+  int widest = 0;
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const auto* holder =
+        reinterpret_cast<const SymbolicId*>(SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (holder) widest = std::max(widest, MeasureIdName(*holder, dc));
+  }
+  ReleaseDC(selector_, dc);
+  SendMessageW(selector_, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
+}
+
+void PropertiesPanel::RemoveObject(const SymbolicId* holder) {
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == reinterpret_cast<LRESULT>(holder)) {
+      SendMessageW(selector_, CB_DELETESTRING, static_cast<WPARAM>(i), 0);
+      FitSelectorWidth();
+      return;
+    }
+  }
+}
+
+void PropertiesPanel::SelectObject(const SymbolicId* holder) {
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == reinterpret_cast<LRESULT>(holder)) {
+      SendMessageW(selector_, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return;
+    }
+  }
+}
+
+std::string PropertiesPanel::DumpSelector() {
+  std::string out;
+  const int count = static_cast<int>(SendMessageW(selector_, CB_GETCOUNT, 0, 0));
+  const int current = static_cast<int>(SendMessageW(selector_, CB_GETCURSEL, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const auto* holder =
+        reinterpret_cast<const SymbolicId*>(SendMessageW(selector_, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    out += std::string(i == current ? "* " : "  ") + (holder ? port::ToUtf8(holder->GetName()) : std::string()) + "\n";
+  }
+  return out;
+}
+
+LRESULT PropertiesPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* editor = dynamic_cast<ResourceWindow*>(Target());
+  switch (message) {
+    case WM_MEASUREITEM:
+      if (wParam == kSelectorId) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 16;
+        return TRUE;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (wParam == kSelectorId) {
+        const auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (editor) editor->DrawSelectorItem(item);
+        else DrawSelectorEntry(item);
+        return TRUE;
+      }
+      break;
+    case WM_COMPAREITEM:
+      if (wParam == kSelectorId) {
+        const auto& item = *reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+        return editor ? editor->CompareSelectorItems(item) : CompareSelectorEntries(item);
+      }
+      break;
+  }
+  return DockPanel::HandleMessage(message, wParam, lParam);
+}
+
+void PropertiesPanel::ClearObjects() { SendMessageW(selector_, CB_RESETCONTENT, 0, 0); }
+
+void PropertiesPanel::Refresh() {
+  InvalidateRect(selector_, nullptr, TRUE);
+  view_.Grid().Relayout(false);
+}
+
+void PropertiesPanel::SetSearchText(const std::wstring& text) {
+  SetWindowTextW(search_, text.c_str());  // EN_CHANGE filters
+}
+
+void PropertiesPanel::SetActive(bool active) {
+  DockPanel::SetActive(active);
+  view_.SetActive(active);
 }
 
 // ---- resource tree panel
@@ -476,7 +650,12 @@ LRESULT CALLBACK ResourceTreePanel::TreeProc(HWND tree, UINT message, WPARAM wPa
 
 MainWindow::MainWindow() : layout_(this) { g_main = this; }
 
+PropertiesPanel* MainWindow::Properties() { return static_cast<PropertiesPanel*>(Panel(kPanelProperties)); }
+
 MainWindow::~MainWindow() {
+  UndoHistory::CommandHook() = nullptr;
+  ResourceEditor::ModifiedHook() = nullptr;
+  SetEditorHost(nullptr);
   g_main = nullptr;
 }
 
@@ -484,6 +663,14 @@ bool MainWindow::CreateMain(int showCommand) {
   layoutPath_ = Wide(JoinPath(port::ProgramFolder(), u"Dlgsmith.layout"));
   if (!Create(0, L"Dlgsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr))
     return false;
+  // The program's icon (icon group 100) on the caption and in the task bar.
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  if (HICON bigIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(100), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), 0)))
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  if (HICON smallIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(100), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)))
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   std::string bytes;
   std::vector<int32_t> floatAgain;
@@ -525,9 +712,14 @@ void MainWindow::OnCreate() {
   tree_ = std::make_unique<ResourceTreePanel>(this);
   tree_->CreatePanel(hwnd_);
   tree_->CreateContent();
+  {
+    auto properties = std::make_unique<PropertiesPanel>(this);
+    properties->CreatePanel(hwnd_);
+    properties->CreateContent();
+    panels_[kPanelProperties] = std::move(properties);
+  }
   struct { int32_t id; const wchar_t* title; } others[] = {
-      {kPanelToolbox, L"Toolbox"}, {kPanelProperties, L"Properties"},
-      {kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
+      {kPanelToolbox, L"Toolbox"}, {kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
   for (auto& o : others) {
     auto panel = std::make_unique<PlainPanel>(this, o.id, o.title);
     panel->CreatePanel(hwnd_);
@@ -541,14 +733,72 @@ void MainWindow::OnCreate() {
   RegisterClassW(&mdi);
   documentArea_ = CreateWindowExW(0, L"MyMDIClient", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                   0, 0, 10, 10, hwnd_, nullptr, kit::KitInstance(), nullptr);
-  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr,
-                            kit::KitInstance(), nullptr);
+  status_ = std::make_unique<kit::StatusBar>();
+  status_->CreateBar(hwnd_);
+  // The main tool strip in the host bar at the top.
+  kit::SetCommandIconPainter(DrawCommandIcon);
+  toolbarHost_ = std::make_unique<kit::ToolbarHost>();
+  toolbarHost_->CreateHost(hwnd_);
+  mainStrip_ = std::make_unique<kit::ToolStrip>(true);
+  mainStrip_->CreateStrip(toolbarHost_->Handle(), hwnd_);
+  mainStrip_->AddButton(40007, true, L"New project");
+  mainStrip_->AddButton(kCmdOpen, true, L"Open a resource file");
+  mainStrip_->AddButton(kCmdSave, false, L"Save");
+  mainStrip_->AddButton(40010, false, L"Code preview");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddButton(40001, false, L"Cut selected controls");
+  mainStrip_->AddButton(40000, false, L"Copy selected controls");
+  mainStrip_->AddButton(40009, false, L"Paste");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddDropDownButton(40004, false, L"Undo");
+  mainStrip_->AddDropDownButton(40003, false, L"Redo");
+  mainStrip_->AddSeparator();
+  mainStrip_->AddButton(kCmdAddDialog, false, L"Insert a Dialog");
+  mainStrip_->AddButton(40101, false, L"Insert a Menu");
+  mainStrip_->AddButton(kCmdSymbols, false, L"Symbol list");
+  toolbarHost_->AddToolbar(mainStrip_->Handle());
   // The dock preview: a translucent pop-up parked off-screen while idle.
   dockPreview_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kit::kWindowClass,
                                  L"", WS_POPUP, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 10, 10,
                                  hwnd_, nullptr, kit::KitInstance(), nullptr);
   if (dockPreview_) SetLayeredWindowAttributes(dockPreview_, 0, 128, LWA_ALPHA);
   layout_.SetDocumentWindow(documentArea_);
+  // The document area fills the client window whatever size it is given.
+  area_ = std::make_unique<DocumentArea>();
+  area_->CreateArea(
+      documentArea_,
+      [this](const Resource* r) {
+        auto it = editors_.find(r);
+        return it == editors_.end() ? nullptr : dynamic_cast<ResourceWindow*>(it->second.get());
+      },
+      [this](ResourceWindow* editor) {
+        const Resource* key = &editor->GetResource();
+        // Deleted after the message that closed it has been handled.
+        auto it = editors_.find(key);
+        if (it != editors_.end()) {
+          closedEditors_.push_back(std::move(it->second));
+          editors_.erase(it);
+          PostMessageW(hwnd_, WM_NULL, 0, 0);
+        }
+        // Hidden panels come back when an editor closes.
+        if (layout_.PanelsHidden()) TogglePanelsHidden();
+      });
+  SetWindowSubclass(documentArea_, &FitAreaToClient, 1, reinterpret_cast<DWORD_PTR>(area_.get()));
+  area_->SetPanelToggle([this] { TogglePanelsHidden(); });
+  SetEditorHost(this);
+  // Undo and Redo follow the history that changed last (the active editor's).
+  UndoHistory::CommandHook() = [this](bool canUndo, bool canRedo) {
+    EnableMenuItem(menu_, 40004, MF_BYCOMMAND | (canUndo ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu_, 40003, MF_BYCOMMAND | (canRedo ? MF_ENABLED : MF_GRAYED));
+    if (mainStrip_) {
+      mainStrip_->SetItemEnabled(canUndo, 40004);
+      mainStrip_->SetItemEnabled(canRedo, 40003);
+    }
+  };
+  UndoHistory::BeepHook() = [] { MessageBeep(0xFFFFFFFF); };
+  ResourceEditor::ModifiedHook() = [this](ResourceEditor&) {
+    if (area_) area_->RepaintTabs();
+  };
   layout_.SetPanelWindow(kPanelResources, tree_->Handle());
   for (auto& [id, panel] : panels_) layout_.SetPanelWindow(id, panel->Handle());
 }
@@ -572,9 +822,13 @@ void MainWindow::BuildMenu() {
   item(file, 0, nullptr);
   item(add, kCmdAddDialog, L"Dialog\tCtrl+D");
   item(add, kCmdAddVersion, L"Version Information");
+  item(add, kCmdAddBitmap, L"Bitmap");
   AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"Add a resource...");
   item(file, 0, nullptr);
   item(file, kCmdQuit, L"&Quit\tCtrl+Q");
+  item(edit, 40004, L"Undo\tCtrl+Z");
+  item(edit, 40003, L"Redo\tCtrl+Y");
+  item(edit, 0, nullptr);
   item(edit, kCmdRename, L"Rename");
   item(edit, kCmdLanguage, L"Change language");
   item(edit, kCmdRemove, L"Delete\tDel");
@@ -586,12 +840,28 @@ void MainWindow::BuildMenu() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+  HMENU options = CreatePopupMenu(), tools = CreatePopupMenu(), help = CreatePopupMenu();
+  item(options, kCmdPreferences, L"Preferences...\tCtrl+P");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
+  item(tools, kCmdMessages, L"Messages\tCtrl+M");
+  // The tool strip's "Symbol list" button, until the main tool strip is there.
+  item(tools, kCmdSymbols, L"Symbol list");
+  item(help, kCmdAbout, L"About");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+  EnableMenuItem(menu_, 40004, MF_BYCOMMAND | MF_GRAYED);
+  EnableMenuItem(menu_, 40003, MF_BYCOMMAND | MF_GRAYED);
   SetMenu(hwnd_, menu_);
 }
 
 void MainWindow::EnableDocumentCommands(bool open) {
-  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdRename, kCmdLanguage, kCmdRemove})
+  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdAddBitmap, kCmdRename, kCmdLanguage,
+                 kCmdRemove, kCmdSymbols})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  if (!mainStrip_) return;
+  for (int id : {int(kCmdSave), 40011, 40010, int(kCmdAddDialog), 40101, int(kCmdSymbols)})
+    mainStrip_->SetItemEnabled(open, id);
+  for (int id : {40001, 40000, 40009}) mainStrip_->SetItemEnabled(false, id);
 }
 
 void MainWindow::UpdateTitle() {
@@ -603,14 +873,25 @@ void MainWindow::UpdateTitle() {
 
 void MainWindow::SetStatus(const std::wstring& text) {
   statusText_ = text;
-  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (status_) status_->SetText(text);
+}
+
+void MainWindow::TogglePanelsHidden() {
+  layout_.SetPanelsHidden(!layout_.PanelsHidden());
+  // The splitters go with the panels while the document area covers their place.
+  for (auto& [handle, bar] : splitters_) ::ShowWindow(handle, layout_.PanelsHidden() ? SW_HIDE : SW_SHOWNA);
+  LayoutMainWindow();
 }
 
 void MainWindow::LayoutMainWindow() {
   RECT client;
   GetClientRect(hwnd_, &client);
   const int w = client.right, h = client.bottom;
-  SetWindowPos(status_, nullptr, 0, h - kStatusHeight, w, kStatusHeight, SWP_NOZORDER);
+  if (toolbarHost_) SetWindowPos(toolbarHost_->Handle(), nullptr, 0, 0, w, kit::ToolbarHost::kHeight, SWP_NOZORDER);
+  if (status_) {
+    status_->SetGripHidden(IsZoomed(hwnd_) != 0);
+    SetWindowPos(status_->Handle(), nullptr, 0, h - kStatusHeight, w, kStatusHeight, SWP_NOZORDER);
+  }
   const int top = kToolbarHeight + 3;
   const int height = std::max(0, h - kToolbarHeight - 24);
   if (layout_.PanelsHidden())
@@ -632,7 +913,9 @@ void MainWindow::ShowWindow(LayoutWindow window, bool show) { ::ShowWindow(stati
 LayoutWindow MainWindow::CreateSplitter(bool vertical) {
   auto bar = std::make_unique<kit::SplitterBar>(
       vertical, [](void* owner, HWND h, int delta) { static_cast<MainWindow*>(owner)->layout_.MoveSplitter(h, delta); },
-      this);
+      this, [](void* owner, HWND h, int* lowest, int* highest) {
+        return static_cast<MainWindow*>(owner)->layout_.SplitterRange(h, lowest, highest);
+      });
   bar->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_);
   HWND h = bar->Handle();
   splitters_[h] = std::move(bar);
@@ -786,6 +1069,7 @@ std::string MainWindow::DumpLayout() {
 
 std::string MainWindow::DumpStatus() {
   std::string out = "status " + port::ToUtf8(U16(statusText_)) + "\n";
+  out += "encoding " + port::ToUtf8(EncodingName(GetSettings().encoding)) + "\n";
   wchar_t title[256];
   GetWindowTextW(hwnd_, title, 256);
   out += "title " + port::ToUtf8(U16(title)) + "\n";
@@ -793,7 +1077,7 @@ std::string MainWindow::DumpStatus() {
 }
 
 bool MainWindow::OpenFile(const std::u16string& path) {
-  if (GetDocument().open) CloseFile();
+  if (GetDocument().open && !CloseFile()) return false;
   SetStatus(L"Loading...");
   tree_->Clear();
   bool ok = OpenDocument(path);
@@ -823,11 +1107,16 @@ bool MainWindow::SaveAs(const std::u16string& path) {
   return ok;
 }
 
-void MainWindow::CloseFile() {
+bool MainWindow::CloseFile() {
+  // A cancelled save question keeps the document and its editors open.
+  if (!area_->CloseAll()) return false;
+  editors_.clear();
+  closedEditors_.clear();
   tree_->Clear();
   CloseDocument();
   EnableDocumentCommands(false);
   UpdateTitle();
+  return true;
 }
 
 bool MainWindow::AddNewResource(int command) {
@@ -837,6 +1126,44 @@ bool MainWindow::AddNewResource(int command) {
     auto dialog = std::make_unique<DialogResource>();
     dialog->Init(nullptr, u"");
     made = std::move(dialog);
+  } else if (command == kCmdAddBitmap) {
+    std::unique_ptr<BitmapResource> bitmap;
+    switch (AskNewResourceSource(hwnd_)) {
+      case 1: {
+        // A .bmp file: its DIB, after the 14-byte file header.
+        wchar_t file[MAX_PATH] = L"";
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = hwnd_;
+        ofn.lpstrFilter = L"Bitmap files (*.bmp)\0*.bmp\0All files\0*.*\0";
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+        if (!GetOpenFileNameW(&ofn)) return false;
+        std::string bytes;
+        if (!port::ReadWholeFile(U16(file), bytes) || bytes.size() < 14 + 40 || bytes[0] != 'B' || bytes[1] != 'M') {
+          ShowMessage(u"The file is not a bitmap.", u"Error", kMbIconError);
+          return false;
+        }
+        bitmap = std::make_unique<BitmapResource>();
+        bitmap->InitNew(u"");
+        bitmap->StoreDib(std::vector<uint8_t>(bytes.begin() + 14, bytes.end()));
+        break;
+      }
+      case 2:
+        if (!AskNewBitmap(hwnd_)) return false;
+        bitmap = std::make_unique<BitmapResource>();
+        bitmap->InitNew(u"");
+        {
+          const NewBitmapChoice& c = LastNewBitmapChoice();
+          bitmap->CreateBlank(static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height),
+                              static_cast<uint16_t>(kNewBitmapDepths[c.typeIndex]));
+        }
+        break;
+      default:
+        return false;
+    }
+    made = std::move(bitmap);
   } else if (command == kCmdAddVersion) {
     auto version = std::make_unique<VersionResource>();
     version->SetName(nullptr);
@@ -904,7 +1231,24 @@ void MainWindow::RunCommand(int id) {
       break;
     case kCmdAddDialog:
     case kCmdAddVersion:
+    case kCmdAddBitmap:
       AddNewResource(id);
+      break;
+    case kCmdMessages:
+      ShowMessagesDialog(hwnd_);
+      break;
+    case kCmdAbout:
+      ShowAboutBox(hwnd_);
+      break;
+    case kCmdSymbols:
+      if (GetDocument().open) {
+        ShowSymbolsDialog(hwnd_);
+        UpdateTitle();
+      }
+      break;
+    case kCmdPreferences:
+      ShowOptionsDialog(hwnd_, -1);
+      SetStatus(statusText_);
       break;
     case kCmdAutoSaveLayout: {
       Settings& s = GetSettings();
@@ -924,17 +1268,73 @@ void MainWindow::RunCommand(int id) {
       ActivatePanel(panel);
       break;
     }
+    default:
+      // What the main window does not handle goes to the active editor.
+      if (ResourceWindow* editor = ActiveEditor()) editor->OnCommand(id, commandParameter_);
+      break;
   }
+}
+
+// ---- editors
+
+HWND MainWindow::DocumentWindow() { return area_->Handle(); }
+void MainWindow::FitDocumentWindow(HWND window) { area_->Fit(window); }
+kit::PropertyGrid* MainWindow::PropertyGridOf() { return &Properties()->Grid(); }
+void MainWindow::SetPropertiesTarget(PropertyTarget* target) { Properties()->SetTarget(target); }
+void MainWindow::EditorShown(ResourceWindow* editor) { area_->RepaintTabs(); }
+void MainWindow::SetStatusReady() { SetStatus(L"Ready"); }
+
+void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
+  struct { int id; bool on; } states[] = {
+      {40000, editor && editor->CanCopy()},  {40001, editor && editor->CanCut()},
+      {40009, editor && editor->CanPaste()}, {40004, editor && editor->CanUndo()},
+      {40003, editor && editor->CanRedo()},  {40006, editor && editor->CanDeleteSelection()},
+  };
+  for (auto& s : states) {
+    EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
+    if (mainStrip_) mainStrip_->SetItemEnabled(s.on, s.id);
+  }
+}
+
+bool MainWindow::ActivateResource(Resource* resource) {
+  if (!resource) return false;
+  closedEditors_.clear();
+  auto it = editors_.find(resource);
+  bool made = false;
+  if (it == editors_.end()) {
+    std::unique_ptr<ResourceEditor> editor = CreateResourceEditor(*resource);
+    if (!editor || !dynamic_cast<ResourceWindow*>(editor.get())) {
+      SetStatus(L"Ready");
+      return false;
+    }
+    it = editors_.emplace(resource, std::move(editor)).first;
+    made = true;
+  }
+  auto* editor = static_cast<ResourceWindow*>(dynamic_cast<ResourceWindow*>(it->second.get()));
+  ResourceWindow* previous = ActiveEditor();
+  if (!area_->ShowDocument(editor)) {
+    if (made) editors_.erase(it);
+    return false;
+  }
+  if (previous && previous != editor) previous->Hide();
+  if (!editor->Open()) {
+    area_->CloseTab(resource);
+    return false;
+  }
+  return true;
 }
 
 LRESULT MainWindow::OnResourceCommand(WPARAM code, Resource* resource) {
   if (code == 13) {
     GetDocument().current = resource;
+    ActivateResource(resource);
     return 0;
   }
   if (code != 14 || !resource) return 0;
   if (ShowMessage(GetUiString(78), u"Dlgsmith", kMbYesNo | kMbIconQuestion) != kIdYes) return 0;
   if (!resource->CanDelete()) return 0;
+  // Its editor closes first; a cancelled save question keeps the resource.
+  if (!area_->CloseTab(resource)) return 0;
   tree_->RemoveResource(resource);
   std::unique_ptr<Resource> held = GetDocument().Remove(resource);
   if (held) held->ReleaseName();
@@ -950,11 +1350,20 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       LayoutMainWindow();
       return 0;
     case WM_COMMAND:
+      commandParameter_ = lParam;
       RunCommand(LOWORD(wParam));
       return 0;
     case kit::UM_RESOURCE_COMMAND:
       return OnResourceCommand(wParam, reinterpret_cast<Resource*>(lParam));
+    case WM_NULL:
+      closedEditors_.clear();
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      kit::ComputeInterfaceColours();
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
     case WM_CLOSE:
+      if (!area_->CloseAll()) return 0;
       if (GetSettings().Has(kOptionAutoSaveLayout)) SaveLayoutFile();
       SaveSettings();
       DestroyWindow(hwnd_);

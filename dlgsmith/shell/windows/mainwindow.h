@@ -13,6 +13,11 @@
 
 #include "dlgsmith/shell/core/docklayout.h"
 #include "dlgsmith/shell/core/resourcetree.h"
+#include "dlgsmith/model/windows/resourcewindow.h"
+#include "dlgsmith/shell/windows/documentarea.h"
+#include "dlgsmith/shell/windows/kit/propertygrid.h"
+#include "dlgsmith/shell/windows/kit/statusbar.h"
+#include "dlgsmith/shell/windows/kit/toolstrip.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 
 namespace dlg {
@@ -75,7 +80,44 @@ class PlainPanel : public kit::DockPanel {
   using kit::DockPanel::DockPanel;
 };
 
-class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlacer {
+// The Properties panel: the object selector, the search box and the
+// property view whose grid is the process-wide active grid. The active
+// editor is its target and fills the grid.
+class PropertiesPanel : public kit::DockPanel {
+ public:
+  explicit PropertiesPanel(kit::PanelHost* host);
+  bool CreateContent();
+  void SetTarget(PropertyTarget* target);
+  PropertyTarget* Target() const { return view_.Target(); }
+  kit::PropertyView& View() { return view_; }
+  kit::PropertyGrid& Grid() { return view_.Grid(); }
+  // Selector entries: the holders of the target's objects (their ID names
+  // show, drawn and sorted by the target).
+  void AddObject(const SymbolicId* holder);
+  void RemoveObject(const SymbolicId* holder);
+  void SelectObject(const SymbolicId* holder);
+  std::string DumpSelector();
+  void ClearObjects();
+  // The drop-down as wide as the widest entry in the bold UI font, plus 10.
+  void FitSelectorWidth();
+  void Refresh();
+  void SetSearchText(const std::wstring& text);
+  void SetActive(bool active) override;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void OnContentResize(int width, int height) override;
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  kit::PropertyView view_;
+  HWND selector_ = nullptr;
+  HWND search_ = nullptr;
+};
+
+PropertiesPanel* GetPropertiesPanel();
+
+class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlacer, public EditorHost {
  public:
   MainWindow();
   ~MainWindow() override;
@@ -86,7 +128,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   // reads (a script once its reader is registered, a .res file or a PE image).
   bool OpenFile(const std::u16string& path);
   bool SaveAs(const std::u16string& path);
-  void CloseFile();
+  // False when the user cancelled a save question.
+  bool CloseFile();
   void RunCommand(int id);
   void SetStatus(const std::wstring& text);
   void UpdateTitle();
@@ -95,6 +138,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   kit::DockPanel* Panel(int32_t commandId);
   DockLayout& Layout() { return layout_; }
   void LayoutMainWindow();
+  // Hides every docked, visible panel so that the document area fills the
+  // window, or shows them again.
+  void TogglePanelsHidden();
   void RepaintPanelArea();
   void ShowPanel(int32_t commandId, bool show);
   void FloatPanel(int32_t commandId, const RECT* at);
@@ -102,7 +148,26 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::string DumpLayout();
   std::string DumpStatus();
   ResourceTreePanel* Tree() { return tree_.get(); }
+  kit::StatusBar* Status() { return status_.get(); }
+  kit::ToolStrip* MainToolbar() { return mainStrip_.get(); }
+  PropertiesPanel* Properties();
   bool AddNewResource(int command);
+  // Makes the resource's editor the active one (creating it the first
+  // time); false when its kind has no editor or no tab could be added.
+  bool ActivateResource(Resource* resource);
+  DocumentArea* Area() { return area_.get(); }
+
+  // EditorHost
+  HWND DocumentWindow() override;
+  void FitDocumentWindow(HWND window) override;
+  kit::PropertyGrid* PropertyGridOf() override;
+  void SetPropertiesTarget(PropertyTarget* target) override;
+  void EditorShown(ResourceWindow* editor) override;
+  void SetStatusReady() override;
+  void UpdateEditCommands(ResourceWindow* editor) override;
+  void AddSelectorObject(const SymbolicId* holder) override { Properties()->AddObject(holder); }
+  void SelectSelectorObject(const SymbolicId* holder) override { Properties()->SelectObject(holder); }
+  void ClearSelector() override { Properties()->ClearObjects(); }
   // How long the last document's tree took to fill, in milliseconds.
   double LastTreeFillMs() const { return lastTreeFillMs_; }
 
@@ -131,10 +196,17 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   LRESULT OnResourceCommand(WPARAM code, Resource* resource);
 
   std::unique_ptr<ResourceTreePanel> tree_;
+  std::unique_ptr<DocumentArea> area_;
+  // Editors of the resources opened so far; an editor goes when its tab closes.
+  std::map<const Resource*, std::unique_ptr<ResourceEditor>> editors_;
+  std::vector<std::unique_ptr<ResourceEditor>> closedEditors_;
+  LPARAM commandParameter_ = 0;
   std::map<int32_t, std::unique_ptr<kit::DockPanel>> panels_;
   std::map<HWND, std::unique_ptr<kit::SplitterBar>> splitters_;
   HWND documentArea_ = nullptr;
-  HWND status_ = nullptr;
+  std::unique_ptr<kit::StatusBar> status_;
+  std::unique_ptr<kit::ToolbarHost> toolbarHost_;
+  std::unique_ptr<kit::ToolStrip> mainStrip_;
   HWND dockPreview_ = nullptr;
   HMENU menu_ = nullptr;
   std::wstring statusText_;

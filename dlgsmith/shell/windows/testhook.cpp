@@ -6,22 +6,42 @@
 //
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
-//   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID
+//   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
+//   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
+//   dlg-lvselect ID TEXT (list view row by its first column) | dlg-lvsort ID COLUMN
 //   float PANEL | dock PANEL TARGET ZONE | hide PANEL | show PANEL | resize W H
+//   grid-sample (fills the Properties panel with a sheet of every row kind)
+//   grid-search TEXT | grid-click ROW [name|value|button|glyph] | grid-dblclick ROW [name|value]
+//   grid-key UP|DOWN | grid-type TEXT (then Enter) | grid-escape TEXT
+//   grid-divider X | grid-list N (chooses entry N of the open list) | grid-undo
+//   dump-grid FILE
+//   sample-editors (an editor for every kind that has none) | activate LABEL
+//   tab-click N | tab-close N | tab-menu N CHOICE | area-button 0|1|2 [TICKS] | dump-tabs FILE
+//   toolbar-click ID [arrow] | dump-toolbar FILE | toggle-panels | splitter-drag DELTA [escape]
+//   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
+//   history-open undo|redo | history-pick ROW | dump-history FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
 #include "dlgsmith/shell/windows/testhook.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <deque>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/propertyitem.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/core/optionpages.h"
+#include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -53,6 +73,7 @@ class HookMessageSink : public MessageSink {
 };
 
 std::u16string U(const std::string& s) { return port::FromUtf8(s); }
+std::string Narrow(const wchar_t* s) { return port::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(s))); }
 std::wstring Wide(const std::string& s) {
   std::u16string u = port::FromUtf8(s);
   return std::wstring(u.begin(), u.end());
@@ -65,6 +86,27 @@ HWND ActiveDialog() {
   MainWindow* main = GetMainWindow();
   HWND popup = GetLastActivePopup(main->Handle());
   return popup != main->Handle() ? popup : nullptr;
+}
+
+// A control of the dialog by its id, also inside child dialogs (option
+// pages): the visible one first.
+HWND FindControl(HWND dialog, int id) {
+  if (HWND direct = GetDlgItem(dialog, id)) return direct;
+  struct Search {
+    int id;
+    HWND found, visible;
+  } search{id, nullptr, nullptr};
+  EnumChildWindows(dialog, [](HWND child, LPARAM data) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(data);
+    if (GetDlgCtrlID(child) != s->id) return TRUE;
+    if (!s->found) s->found = child;
+    if (IsWindowVisible(child)) {
+      s->visible = child;
+      return FALSE;
+    }
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.visible ? search.visible : search.found;
 }
 
 bool Screenshot(HWND window, const std::string& path) {
@@ -100,6 +142,180 @@ bool Screenshot(HWND window, const std::string& path) {
   return port::WriteWholeFile(U(path), out);
 }
 
+// A sheet of rows of every kind for the grid checks, with a target that
+// logs what the grid asks of it and keeps the grid's undo steps.
+struct SampleTarget : PropertyTarget {
+  UndoRecorder recorder;
+  std::string log;
+  bool OnPropertyChanged(PropertyItem* item) override {
+    log += "changed " + port::ToUtf8(item->name) + "\n";
+    return true;
+  }
+  UndoRecorder* PropertyUndo() override { return &recorder; }
+};
+
+// Accepts digits-only identifiers as numbers, refuses texts with blanks.
+uint32_t SampleTextHandler(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t serial) {
+  if (std::u16string_view(text, static_cast<size_t>(length)).find(u' ') != std::u16string_view::npos) {
+    FreePropertyText(text);
+    return 0;
+  }
+  return OwnedStringHandler(item, text, length, target, serial);
+}
+
+intptr_t SampleCommand(PropertyItem* item, PropertyTarget* target) {
+  static_cast<SampleTarget*>(target)->log += "command " + port::ToUtf8(item->name) + "\n";
+  if (!item->Is(kItemButton)) return 0;
+  item->SetText(NewPropertyText(u"MS Shell Dlg, 9"));
+  return 1;
+}
+
+ChoiceValue g_menus[] = {ChoiceValue(0), ChoiceValue(u"IDR_MAIN"), ChoiceValue(u"IDR_EDIT"), ChoiceValue(u"IDR_VIEW")};
+
+uint32_t SampleFiller(void* list, PropertyItem*, PropertyTarget*) {
+  for (ChoiceValue& v : g_menus)
+    SendMessageW(static_cast<HWND>(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<PropertyValue*>(&v)));
+  return static_cast<uint32_t>(std::size(g_menus)) | (120u << 16);
+}
+
+struct SampleSheet {
+  SampleTarget target;
+  std::deque<PropertyItem> items;
+  ChoiceTable align{3, kAlignTexts, -1};
+  static constexpr int32_t kAlignTexts[3] = {0, 1, 2};  // "Left", "Right", "Close"
+  PropertyItem& Row(const char16_t* name, uint32_t kind, const char16_t* value = nullptr) {
+    PropertyItem& item = items.emplace_back();
+    if (kind & kItemCategory) {
+      InitCategoryItem(item, name);
+      item.kind |= kind;
+      return item;
+    }
+    InitStringPropertyItem(item, name, u"Help text of the row.");
+    item.kind = kind | kItemOwnsValue;
+    item.handler.change = SampleTextHandler;
+    if (value) item.SetText(NewPropertyText(value));
+    return item;
+  }
+  void Fill(kit::PropertyGrid& grid) {
+    grid.BeginUpdate();
+    for (PropertyItem* item : Build()) grid.AddItem(item);
+    grid.EndUpdate();
+  }
+  std::vector<PropertyItem*> Build() {
+    if (!items.empty()) {
+      std::vector<PropertyItem*> all;
+      for (PropertyItem& i : items) all.push_back(&i);
+      return all;
+    }
+    Row(u"General", kItemCategory);
+    Row(u"Caption", kItemText, u"About");
+    Row(u"ID", kItemText, u"IDD_ABOUT");
+    Row(u"Class", kItemText | kItemReadOnly, u"#32770");
+    PropertyItem& align = Row(u"Align", kItemChoice);
+    align.kind = kItemChoice;
+    align.handler.choices = &this->align;
+    align.SetChoice(2);
+    PropertyItem& menu = Row(u"Menu", kItemObjectList);
+    menu.kind = kItemObjectList;
+    menu.filler = SampleFiller;
+    menu.SetObject(&g_menus[1]);
+    PropertyItem& font = Row(u"Font", kItemButton, u"Tahoma, 8");
+    font.handler.command = SampleCommand;
+    Row(u"Position", kItemCategory);
+    Row(u"X", kItemNumber, u"10");
+    Row(u"Y", kItemNumber, u"20");
+    Row(u"Width", kItemNumber, u"180");
+    Row(u"Height", kItemNumber, u"90");
+    PropertyItem& more = Row(u"Styles", kItemCategory);
+    more.kind &= ~kItemExpanded;
+    Row(u"Border", kItemText, u"Dialog frame");
+    Row(u"System menu", kItemText, u"True");
+    Row(u"Actions", kItemCategory | kItemLink);
+    PropertyItem& link = Row(u"Edit the script", kItemLink);
+    link.kind = kItemLink;
+    link.handler.command = SampleCommand;
+    std::vector<PropertyItem*> all;
+    for (PropertyItem& i : items) all.push_back(&i);
+    return all;
+  }
+};
+SampleSheet* g_sheet = nullptr;
+
+// A plain editor for kinds without one: a window that shows the resource's
+// title, and two rows in the grid, the second of which marks it modified.
+class SampleEditor : public ResourceWindow {
+ public:
+  explicit SampleEditor(Resource& resource) : ResourceWindow(resource) {
+    InitCategoryItem(category_, u"Resource");
+    InitStringPropertyItem(name_, u"Name", u"The resource's identifier.");
+    name_.kind |= kItemReadOnly;
+    name_.SetText(NewPropertyText(GetTitle()));
+    InitStringPropertyItem(note_, u"Note", u"A text kept by the editor.");
+    note_.handler.change = [](PropertyItem* item, char16_t* text, int32_t, PropertyTarget* target, int32_t) -> uint32_t {
+      item->SetText(text);
+      static_cast<SampleEditor*>(target)->SetModified(true);
+      return kPropAccepted;
+    };
+  }
+  bool CreateEditorWindow(HWND parent) override {
+    return Create(0, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 10, 10, parent);
+  }
+  void ShowProperties() override {
+    kit::PropertyGrid* grid = Grid();
+    if (!grid) return;
+    grid->BeginUpdate();
+    grid->AddItem(&category_);
+    grid->AddItem(&name_);
+    grid->AddItem(&note_);
+    grid->EndUpdate();
+    // The selector lists the resource itself.
+    if (EditorHost* host = GetEditorHost()) {
+      host->ClearSelector();
+      host->AddSelectorObject(&GetResource());
+      host->SelectSelectorObject(&GetResource());
+    }
+  }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT r;
+      GetClientRect(hwnd_, &r);
+      FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+      std::u16string title = GetTitle();
+      SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      DrawTextW(dc, reinterpret_cast<const wchar_t*>(title.c_str()), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    return ResourceWindow::HandleMessage(message, wParam, lParam);
+  }
+
+ private:
+  PropertyItem category_, name_, note_;
+};
+
+kit::PropertyGrid& Grid() { return GetMainWindow()->Properties()->Grid(); }
+
+// Client coordinates of a part of a shown row; false when it is not on screen.
+bool GridPoint(const std::string& rowName, const std::string& part, POINT& at) {
+  const PropertyRows& rows = Grid().Rows();
+  const auto& shown = rows.ShownRows();
+  for (int i = rows.TopRow(); i < rows.TopRow() + rows.RowSlots() && i < rows.ShownCount(); ++i) {
+    if (port::ToUtf8(shown[static_cast<size_t>(i)]->name) != rowName) continue;
+    RECT client;
+    GetClientRect(Grid().Handle(), &client);
+    const int top = rows.RowTop(i - rows.TopRow());
+    at.y = top + 8;
+    if (part == "glyph") at.x = 7, at.y = top + 6;
+    else if (part == "button") at.x = client.right - 4;
+    else if (part == "value") at.x = rows.Divider() + 20;
+    else at.x = 30;
+    return true;
+  }
+  return false;
+}
+
 DropZone ParseZone(const std::string& z) {
   if (z == "left") return kZoneLeft;
   if (z == "top") return kZoneTop;
@@ -115,6 +331,79 @@ UINT KeyCode(const std::string& name) {
   if (name == "ESCAPE") return VK_ESCAPE;
   if (name.size() == 1) return static_cast<UINT>(name[0]);
   return 0;
+}
+
+void RunGridLine(const std::string& command, const std::string& rest) {
+  kit::PropertyGrid& grid = Grid();
+  HWND g = grid.Handle();
+  std::istringstream args(rest);
+  if (command == "grid-sample") {
+    if (!g_sheet) g_sheet = new SampleSheet;
+    GetMainWindow()->Properties()->SetTarget(&g_sheet->target);
+    g_sheet->Fill(grid);
+  } else if (command == "grid-search") {
+    GetMainWindow()->Properties()->SetSearchText(Wide(rest));
+  } else if (command == "grid-click" || command == "grid-dblclick") {
+    std::string name = rest, part = "name";
+    const size_t space = rest.rfind(' ');
+    if (space != std::string::npos) {
+      const std::string last = rest.substr(space + 1);
+      if (last == "name" || last == "value" || last == "button" || last == "glyph") name = rest.substr(0, space), part = last;
+    }
+    POINT at{};
+    if (!GridPoint(name, part, at)) {
+      g_hookLog += "no such row\n";
+      return;
+    }
+    const LPARAM p = MAKELPARAM(at.x, at.y);
+    SendMessageW(g, WM_LBUTTONDOWN, MK_LBUTTON, p);
+    SendMessageW(g, WM_LBUTTONUP, 0, p);
+    if (command == "grid-dblclick") {
+      SendMessageW(g, WM_LBUTTONDBLCLK, MK_LBUTTON, p);
+      SendMessageW(g, WM_LBUTTONUP, 0, p);
+    }
+  } else if (command == "grid-key") {
+    SendMessageW(g, WM_KEYDOWN, rest == "UP" ? VK_UP : VK_DOWN, 0);
+  } else if (command == "grid-type" || command == "grid-escape") {
+    HWND edit = grid.EditHandle();
+    if (!edit) {
+      g_hookLog += "no edit\n";
+      return;
+    }
+    SetFocus(edit);
+    SetWindowTextW(edit, Wide(rest).c_str());
+    SendMessageW(edit, EM_SETMODIFY, TRUE, 0);
+    SendMessageW(edit, WM_CHAR, command == "grid-type" ? VK_RETURN : VK_ESCAPE, 0);
+  } else if (command == "grid-divider") {
+    int x = 0;
+    args >> x;
+    const int y = 5;
+    SendMessageW(g, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grid.Rows().Divider(), y));
+    SendMessageW(g, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(g, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  } else if (command == "grid-list") {
+    HWND list = grid.DropDownList();
+    if (!list) {
+      g_hookLog += "no list\n";
+      return;
+    }
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(std::stoi(rest)), 0);
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+  } else if (command == "grid-undo") {
+    if (g_sheet) g_sheet->target.recorder.History().Undo(g_sheet->target, 1);
+    grid.Relayout(false);
+  } else if (command == "dump-grid") {
+    std::string text = grid.Dump();
+    std::istringstream selector(GetMainWindow()->Properties()->DumpSelector());
+    for (std::string line; std::getline(selector, line);) text += "selector " + line + "\n";
+    if (g_sheet) {
+      for (const std::u16string& n : g_sheet->target.recorder.History().GetNames(true)) text += "undo " + port::ToUtf8(n) + "\n";
+      text += g_sheet->target.log;
+    }
+    WriteFileText(rest, text);
+  } else {
+    g_hookLog += "unknown command\n";
+  }
 }
 
 void RunLine(const std::string& line) {
@@ -154,14 +443,107 @@ void RunLine(const std::string& line) {
     if (!dialog) {
       g_hookLog += "no dialog\n";
     } else if (command == "dlg-text") {
-      HWND control = GetDlgItem(dialog, id);
+      HWND control = FindControl(dialog, id);
       SetFocus(control);
       SetWindowTextW(control, Wide(text).c_str());
     } else if (command == "dlg-check") {
-      SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0);
+      SendMessageW(FindControl(dialog, id), BM_CLICK, 0, 0);
     } else {
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+      HWND control = FindControl(dialog, id);
+      SendMessageW(control ? GetParent(control) : dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(control));
     }
+  } else if (command == "dlg-char") {
+    // Typed characters, one WM_CHAR each, into a control of the dialog.
+    HWND dialog = ActiveDialog();
+    int id = 0;
+    args >> id;
+    std::string text;
+    std::getline(args, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    HWND control = dialog ? FindControl(dialog, id) : nullptr;
+    if (!control) {
+      g_hookLog += "no control\n";
+      return;
+    }
+    SetFocus(control);
+    for (wchar_t c : Wide(text)) SendMessageW(control, WM_CHAR, c, 1);
+  } else if (command == "dlg-lvselect" || command == "dlg-lvsort") {
+    // A list view's row by its first column's text, or a click on a column
+    // header.
+    HWND dialog = ActiveDialog();
+    int id = 0;
+    args >> id;
+    std::string text;
+    std::getline(args, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    HWND list = dialog ? FindControl(dialog, id) : nullptr;
+    if (!list) {
+      g_hookLog += "no control\n";
+      return;
+    }
+    if (command == "dlg-lvsort") {
+      NMLISTVIEW click{};
+      click.hdr.hwndFrom = list;
+      click.hdr.idFrom = static_cast<UINT_PTR>(id);
+      click.hdr.code = LVN_COLUMNCLICK;
+      click.iItem = -1;
+      click.iSubItem = std::stoi(text);
+      SendMessageW(GetParent(list), WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
+      return;
+    }
+    std::wstring wide = Wide(text);
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    find.psz = wide.c_str();
+    const int row = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    if (row < 0) {
+      g_hookLog += "no such row\n";
+      return;
+    }
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+  } else if (command == "dlg-select") {
+    // A drop-down list by id: the entry with that text, as a person picks it.
+    HWND dialog = ActiveDialog();
+    int id = 0;
+    args >> id;
+    std::string text;
+    std::getline(args, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    HWND combo = dialog ? FindControl(dialog, id) : nullptr;
+    if (!combo || SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(Wide(text).c_str())) == CB_ERR) {
+      g_hookLog += "no such entry\n";
+    } else {
+      SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    }
+  } else if (command == "options-page") {
+    HWND dialog = ActiveDialog();
+    HWND tree = dialog ? GetDlgItem(dialog, 1027) : nullptr;
+    const int index = GetOptionsPages().IndexForKey(std::stoi(rest));
+    bool found = false;
+    std::vector<HTREEITEM> todo;
+    if (tree) todo.push_back(TreeView_GetRoot(tree));
+    while (!todo.empty() && !found) {
+      HTREEITEM item = todo.back();
+      todo.pop_back();
+      for (; item; item = TreeView_GetNextSibling(tree, item)) {
+        TVITEMW tv{};
+        tv.mask = TVIF_PARAM;
+        tv.hItem = item;
+        TreeView_GetItem(tree, &tv);
+        if (tv.lParam == index) {
+          TreeView_SelectItem(tree, item);
+          found = true;
+          break;
+        }
+        if (HTREEITEM child = TreeView_GetChild(tree, item)) todo.push_back(child);
+      }
+    }
+    if (!found) g_hookLog += "no such page\n";
   } else if (command == "dlg-combo") {
     HWND dialog = ActiveDialog();
     if (dialog) {
@@ -190,6 +572,164 @@ void RunLine(const std::string& line) {
     int w = 0, h = 0;
     args >> w >> h;
     SetWindowPos(main->Handle(), nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+  } else if (command == "sample-editors") {
+    for (int kind = 0; kind <= kKindUser; ++kind) {
+      if (!HasResourceEditor(kind))
+        RegisterResourceEditor(kind, [](Resource& r) { return std::make_unique<SampleEditor>(r); });
+    }
+  } else if (command == "activate") {
+    if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
+    else if (!main->ActivateResource(main->Tree()->SelectedResource())) g_hookLog += "no editor\n";
+  } else if (command == "tab-click" || command == "tab-close") {
+    main->Area()->ClickTab(std::stoi(rest), command == "tab-close");
+  } else if (command == "tab-menu") {
+    // The tab menu's items, and the choice of one of them (by command).
+    int index = 0, choice = 0;
+    args >> index >> choice;
+    HMENU menu = main->Area()->BuildTabMenu(index);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[128] = {};
+      GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      g_hookLog += "menu " + std::to_string(GetMenuItemID(menu, i)) + " " + Narrow(text) + "\n";
+    }
+    DestroyMenu(menu);
+    main->Area()->RunTabCommand(index, choice);
+  } else if (command == "splitter-drag") {
+    // The first splitter bar of the main window dragged along its split
+    // by DELTA pixels, released or cancelled with Escape.
+    int delta = 0;
+    std::string how;
+    args >> delta >> how;
+    HWND bar = nullptr;
+    for (HWND child = GetWindow(main->Handle(), GW_CHILD); child && !bar; child = GetWindow(child, GW_HWNDNEXT))
+      if (dynamic_cast<kit::SplitterBar*>(kit::Window::FromHandle(child)) && IsWindowVisible(child)) bar = child;
+    if (!bar) {
+      g_hookLog += "no splitter\n";
+      return;
+    }
+    RECT r;
+    GetClientRect(bar, &r);
+    const bool stacked = r.right > r.bottom;  // a bar between nodes above each other
+    const LPARAM from = MAKELPARAM(1, 1);
+    const LPARAM to = stacked ? MAKELPARAM(1, 1 + delta) : MAKELPARAM(1 + delta, 1);
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, from);
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, to);
+    if (how == "escape") SendMessageW(bar, WM_KEYDOWN, VK_ESCAPE, 0);
+    else SendMessageW(bar, WM_LBUTTONUP, 0, to);
+  } else if (command == "toggle-panels") {
+    main->TogglePanelsHidden();
+  } else if (command == "toolbar-click") {
+    int id = 0;
+    std::string part;
+    args >> id >> part;
+    main->MainToolbar()->ClickItem(id, part == "arrow");
+  } else if (command == "dump-toolbar") {
+    std::string text;
+    for (const ToolStripModel::Item& item : main->MainToolbar()->Model().Items()) {
+      if (item.kind == ToolStripModel::kSeparator) {
+        text += "separator\n";
+        continue;
+      }
+      text += "item " + std::to_string(item.command) + " " + port::ToUtf8(item.tooltip) +
+              (item.enabled ? " enabled" : " disabled") + "\n";
+    }
+    WriteFileText(rest, text);
+  } else if (command == "area-button") {
+    int button = 0, ticks = 1;
+    args >> button >> ticks;
+    main->Area()->PressButton(button, ticks);
+  } else if (command == "history-open") {
+    RECT m;
+    GetWindowRect(main->Handle(), &m);
+    if (ResourceWindow* editor = ActiveEditor()) editor->ShowHistoryList(m.left + 300, m.top + 60, rest != "redo");
+    else g_hookLog += "no editor\n";
+  } else if (command == "history-pick") {
+    HWND list = kit::UndoListPopup::List();
+    if (!list) {
+      g_hookLog += "no list\n";
+      return;
+    }
+    const LPARAM at = MAKELPARAM(5, std::stoi(rest) * kit::UndoListPopup::kRowHeight + 3);
+    SendMessageW(list, WM_MOUSEMOVE, 0, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+  } else if (command == "dump-history") {
+    std::string text;
+    if (HWND list = kit::UndoListPopup::List()) {
+      RECT r, m;
+      GetWindowRect(GetParent(list), &r);
+      GetWindowRect(main->Handle(), &m);
+      text += "popup " + std::to_string(r.left - m.left) + " " + std::to_string(r.top - m.top) + " " +
+              std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) +
+              (IsWindowVisible(GetParent(list)) ? " visible\n" : " hidden\n");
+      const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        wchar_t name[256] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+        text += (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ? "* " : "  ") + Narrow(name) + "\n";
+      }
+    } else {
+      text = "no list\n";
+    }
+    WriteFileText(rest, text);
+  } else if (command == "dump-dialog") {
+    HWND dialog = ActiveDialog();
+    std::string text;
+    if (dialog) {
+      wchar_t buffer[512];
+      GetWindowTextW(dialog, buffer, 512);
+      text += "title " + Narrow(buffer) + "\n";
+      std::vector<HWND> children;
+      EnumChildWindows(dialog, [](HWND child, LPARAM out) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
+        return TRUE;
+      }, reinterpret_cast<LPARAM>(&children));
+      for (HWND child : children) {
+        wchar_t cls[64];
+        GetClassNameW(child, cls, 64);
+        GetWindowTextW(child, buffer, 512);
+        text += "control " + std::to_string(GetDlgCtrlID(child)) + " " + Narrow(cls) + " \"" + Narrow(buffer) + "\"";
+        if (SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED && lstrcmpiW(cls, L"Button") == 0) text += " checked";
+        text += "\n";
+        if (lstrcmpiW(cls, L"ListBox") == 0) {
+          const int rows = static_cast<int>(SendMessageW(child, LB_GETCOUNT, 0, 0));
+          for (int r = 0; r < rows && SendMessageW(child, LB_GETTEXTLEN, static_cast<WPARAM>(r), 0) < 500; ++r) {
+            SendMessageW(child, LB_GETTEXT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(buffer));
+            text += "item " + Narrow(buffer) + "\n";
+          }
+        }
+        if (lstrcmpiW(cls, L"SysListView32") == 0) {
+          const int rows = static_cast<int>(SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
+          for (int r = 0; r < rows; ++r) {
+            text += "row";
+            for (int c = 0; c < 3; ++c) {
+              LVITEMW item{};
+              item.iSubItem = c;
+              item.pszText = buffer;
+              item.cchTextMax = 512;
+              SendMessageW(child, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+              text += " | " + Narrow(buffer);
+            }
+            text += "\n";
+          }
+        }
+      }
+    } else {
+      text = "no dialog\n";
+    }
+    WriteFileText(rest, text);
+  } else if (command == "status-dblclick") {
+    RECT pane = main->Status()->EncodingPane();
+    const LPARAM at = MAKELPARAM((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2);
+    SendMessageW(main->Status()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(main->Status()->Handle(), WM_LBUTTONUP, 0, at);
+    SendMessageW(main->Status()->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(main->Status()->Handle(), WM_LBUTTONUP, 0, at);
+  } else if (command == "dump-tabs") {
+    std::string text = main->Area()->Dump();
+    if (ResourceWindow* editor = ActiveEditor()) text += "active " + port::ToUtf8(editor->GetTitle()) + "\n";
+    WriteFileText(rest, text);
+  } else if (command.rfind("grid-", 0) == 0 || command == "dump-grid") {
+    RunGridLine(command, rest);
   } else if (command == "dump-tree") {
     WriteFileText(rest, main->Tree()->DumpTree());
   } else if (command == "dump-layout") {
@@ -206,6 +746,11 @@ void RunLine(const std::string& line) {
   } else if (command == "screenshot") {
     HWND dialog = ActiveDialog();
     RedrawWindow(main->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Pop-ups (drop-down lists) paint before the picture is taken too.
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+      if (IsWindowVisible(w)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      return TRUE;
+    }, 0);
     Screenshot(dialog ? dialog : main->Handle(), rest);
   } else if (command == "wait") {
     g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));

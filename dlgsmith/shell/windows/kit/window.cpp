@@ -1,5 +1,9 @@
 #include "dlgsmith/shell/windows/kit/window.h"
 
+#include <windowsx.h>
+
+#include <algorithm>
+
 namespace dlg::kit {
 
 const wchar_t kWindowClass[] = L"Window";
@@ -13,6 +17,71 @@ HINSTANCE KitInstance() { return g_instance; }
 ThemeColours& Colours() {
   static ThemeColours colours;
   return colours;
+}
+
+namespace {
+InterfaceColours g_interface;
+bool g_themed = false;
+bool g_computed = false;
+}  // namespace
+
+const InterfaceColours& Interface() {
+  if (!g_computed) ComputeInterfaceColours();
+  return g_interface;
+}
+
+bool ThemesAvailable() { return g_themed; }
+
+void ComputeInterfaceColours() {
+  g_computed = true;
+  SystemColours system;
+  system.window = GetSysColor(COLOR_WINDOW);
+  system.highlight = GetSysColor(COLOR_HIGHLIGHT);
+  system.buttonFace = GetSysColor(COLOR_BTNFACE);
+  system.grayText = GetSysColor(COLOR_GRAYTEXT);
+  system.darkShadow = GetSysColor(COLOR_3DDKSHADOW);
+  VisualStyle style;
+  // UxTheme from the system folder only.
+  if (HMODULE uxtheme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    using IsThemeActiveFn = BOOL(WINAPI*)();
+    using NameFn = HRESULT(WINAPI*)(LPWSTR, int, LPWSTR, int, LPWSTR, int);
+    auto isActive = reinterpret_cast<IsThemeActiveFn>(reinterpret_cast<void*>(GetProcAddress(uxtheme, "IsThemeActive")));
+    auto name = reinterpret_cast<NameFn>(reinterpret_cast<void*>(GetProcAddress(uxtheme, "GetCurrentThemeName")));
+    wchar_t file[MAX_PATH] = {}, scheme[MAX_PATH] = {};
+    if (isActive && name && isActive() && name(file, MAX_PATH, scheme, MAX_PATH, nullptr, 0) == S_OK) {
+      style.fileName.assign(file, file + lstrlenW(file));
+      style.scheme.assign(scheme, scheme + lstrlenW(scheme));
+    }
+  }
+  g_interface = ComputeThemeColours(system, style, &g_themed);
+  ThemeColours& c = Colours();
+  c.barBack = g_interface.barTop;
+  c.separator = g_interface.separator;
+}
+
+void FillGradient(HDC dc, COLORREF start, COLORREF end, bool vertical, const RECT& rect) {
+  const int n = vertical ? rect.bottom - rect.top : rect.right - rect.left;
+  if (n <= 0) return;
+  if (start == end) {
+    HBRUSH brush = CreateSolidBrush(start);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    RECT line = vertical ? RECT{rect.left, rect.top + i, rect.right, rect.top + i + 1}
+                         : RECT{rect.left + i, rect.top, rect.left + i + 1, rect.bottom};
+    HBRUSH brush = CreateSolidBrush(GradientLine(start, end, i, n));
+    FillRect(dc, &line, brush);
+    DeleteObject(brush);
+  }
+}
+
+void PaintBarGradient(HWND window, HDC dc) {
+  RECT r;
+  GetClientRect(window, &r);
+  r.bottom = std::min<LONG>(r.bottom, 24);
+  FillGradient(dc, Interface().barTop, Interface().barBottom, true, r);
 }
 
 void RegisterKitClasses(HINSTANCE instance) {
@@ -74,31 +143,78 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- splitter
 
+void SplitterBar::InvertLine(int offset) {
+  // Drawn on the parent's surface over the neighbours, 3 pixels thick.
+  HWND parent = GetParent(hwnd_);
+  RECT bar;
+  GetWindowRect(hwnd_, &bar);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&bar), 2);
+  if (vertical_) OffsetRect(&bar, 0, offset);
+  else OffsetRect(&bar, offset, 0);
+  HDC dc = GetDCEx(parent, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+  if (!dc) dc = GetDC(parent);
+  static const WORD checker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, checker);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  HGDIOBJ old = SelectObject(dc, brush);
+  PatBlt(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, PATINVERT);
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  DeleteObject(pattern);
+  ReleaseDC(parent, dc);
+}
+
+void SplitterBar::EndDrag(bool apply) {
+  if (!dragging_) return;
+  dragging_ = false;
+  InvertLine(offset_);
+  if (GetCapture() == hwnd_) ReleaseCapture();
+  if (apply && offset_ != 0 && onMove_) onMove_(owner_, hwnd_, offset_);
+  if (focus_ && IsWindow(focus_)) SetFocus(focus_);
+  focus_ = nullptr;
+}
+
 LRESULT SplitterBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETCURSOR:
       SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(vertical_ ? IDC_SIZENS : IDC_SIZEWE)));
       return TRUE;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+      focus_ = GetFocus();
+      SetFocus(hwnd_);
+      lowest_ = -100000;
+      highest_ = 100000;
+      if (range_ && !range_(owner_, hwnd_, &lowest_, &highest_)) lowest_ = highest_ = 0;
+      start_ = vertical_ ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+      offset_ = 0;
       dragging_ = true;
-      GetCursorPos(&last_);
+      InvertLine(0);
       SetCapture(hwnd_);
       return 0;
+    }
     case WM_MOUSEMOVE:
       if (dragging_) {
-        POINT p;
-        GetCursorPos(&p);
-        int delta = vertical_ ? p.y - last_.y : p.x - last_.x;
-        if (delta != 0 && onMove_) onMove_(owner_, hwnd_, delta);
-        last_ = p;
+        const int along = vertical_ ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+        const int offset = std::clamp(along - start_, lowest_, highest_);
+        if (offset != offset_) {
+          InvertLine(offset_);
+          offset_ = offset;
+          InvertLine(offset_);
+        }
       }
       return 0;
     case WM_LBUTTONUP:
-      if (dragging_) ReleaseCapture();
-      dragging_ = false;
+      EndDrag(true);
       return 0;
+    case WM_KEYDOWN:
+    case UM_KEYDOWN:
+      if (wParam == VK_ESCAPE && dragging_) {
+        EndDrag(false);
+        return 0;
+      }
+      break;
     case WM_CAPTURECHANGED:
-      dragging_ = false;
+      if (dragging_ && reinterpret_cast<HWND>(lParam) != hwnd_) EndDrag(false);
       return 0;
     case WM_ERASEBKGND: {
       RECT r;

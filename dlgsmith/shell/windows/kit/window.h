@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "dlgsmith/shell/core/theme.h"
+
 namespace dlg::kit {
 
 // Private messages shared by the shell's windows.
@@ -49,20 +51,45 @@ struct ThemeColours {
 };
 ThemeColours& Colours();
 
-// A 3-pixel bar between two neighbours of a split. A drag tells the owner
-// how far the bar moved along the split.
+// The interface colours of the visual style in effect (bar, hot and pressed
+// pairs, item frame, separator); recomputed at start-up and when the
+// system colours change. UxTheme is bound from the system folder.
+const InterfaceColours& Interface();
+void ComputeInterfaceColours();
+// Whether the visual style gave the colours (false: derived from the
+// system colours).
+bool ThemesAvailable();
+// Lines of colour from start to end, top to bottom (vertical) or left to
+// right; the last line is exactly end.
+void FillGradient(HDC dc, COLORREF start, COLORREF end, bool vertical, const RECT& rect);
+// The top 24 pixels of a window's client area, bar top to bar bottom.
+void PaintBarGradient(HWND window, HDC dc);
+
+// A 3-pixel bar between two neighbours of a split. A drag shows an inverted
+// line where the bar would go (each neighbour keeps the room the owner's
+// range allows) and tells the owner on release how far the bar moved;
+// Escape cancels.
 class SplitterBar : public Window {
  public:
   using MoveHandler = void (*)(void* owner, HWND bar, int delta);
-  SplitterBar(bool vertical, MoveHandler onMove, void* owner) : vertical_(vertical), onMove_(onMove), owner_(owner) {}
+  using RangeHandler = bool (*)(void* owner, HWND bar, int* lowest, int* highest);
+  SplitterBar(bool vertical, MoveHandler onMove, void* owner, RangeHandler range = nullptr)
+      : vertical_(vertical), onMove_(onMove), range_(range), owner_(owner) {}
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool Dragging() const { return dragging_; }
 
  private:
+  void InvertLine(int offset);
+  void EndDrag(bool apply);
   bool vertical_;
   MoveHandler onMove_;
+  RangeHandler range_;
   void* owner_;
   bool dragging_ = false;
-  POINT last_{};
+  int start_ = 0;     // the press, along the split, in the bar's coordinates
+  int offset_ = 0;    // the line's offset from the bar
+  int lowest_ = 0, highest_ = 0;
+  HWND focus_ = nullptr;
 };
 
 class DockPanel;
@@ -103,7 +130,7 @@ class DockPanel : public Window {
   // Moves the panel into a floating frame at the rectangle, or back into
   // the main window.
   void SetFloating(bool floating, const RECT* frameRect);
-  void SetActive(bool active);
+  virtual void SetActive(bool active);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:

@@ -1,0 +1,75 @@
+// The editor side of a resource, and how each kind's editor registers.
+//
+// A resource stays free of windows: its editor is a separate object that
+// the shell creates the first time the resource is opened (through the
+// factory its kind registered) and deletes when the editor closes. In the
+// Windows build editors derive from ResourceWindow
+// (dlgsmith/model/windows/resourcewindow.h), which adds the window and the
+// open / show / hide / close cycle; what is here is what the shell and the
+// property grid need without windows: the resource, the tab title, the
+// modified flag and the undo history.
+//
+// A kind's editor:
+//   class MenuEditor : public ResourceWindow { ... };
+//   RegisterResourceEditor(kKindMenu, [](Resource& r) { return std::make_unique<MenuEditor>(r); });
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dlgsmith/model/propertyitem.h"
+#include "dlgsmith/model/undo.h"
+
+namespace dlg {
+
+class Resource;
+
+class ResourceEditor : public PropertyTarget {
+ public:
+  explicit ResourceEditor(Resource& resource) : resource_(resource) {}
+  ~ResourceEditor() override = default;
+  ResourceEditor(const ResourceEditor&) = delete;
+  ResourceEditor& operator=(const ResourceEditor&) = delete;
+
+  Resource& GetResource() const { return resource_; }
+  // The kind code of the resource (the document area compares kinds to
+  // keep tool panels when switching between two editors of one kind).
+  int GetKind() const;
+  // The tab's title: the resource's name.
+  virtual std::u16string GetTitle() const;
+
+  // The "*" on the tab and in the tree label; a change calls the hook.
+  bool IsModified() const { return modified_; }
+  void SetModified(bool modified);
+  static std::function<void(ResourceEditor&)>& ModifiedHook();
+
+  // Undo history. Editors record their steps with Recorder().AddAction
+  // after applying a change (never while UndoInProgress()); the grid
+  // records its "Property" steps here too.
+  UndoRecorder& Recorder() { return recorder_; }
+  UndoRecorder* PropertyUndo() override { return &recorder_; }
+  // Count 0 means one step. Refresh runs afterwards.
+  void Undo(int count);
+  void Redo(int count);
+  bool CanUndo() const { return recorder_.History().CanUndo(); }
+  bool CanRedo() const { return recorder_.History().CanRedo(); }
+  // Re-reads the editor's data after undo or redo steps.
+  virtual void Refresh() {}
+  // Writes the editor's view into the resource; false when it has none.
+  virtual bool Save() { return false; }
+
+ private:
+  Resource& resource_;
+  UndoRecorder recorder_;
+  bool modified_ = false;
+};
+
+using ResourceEditorFactory = std::function<std::unique_ptr<ResourceEditor>(Resource&)>;
+// One factory per kind code; an empty factory removes the kind's entry.
+void RegisterResourceEditor(int kind, ResourceEditorFactory factory);
+bool HasResourceEditor(int kind);
+// Null when the resource's kind has no editor.
+std::unique_ptr<ResourceEditor> CreateResourceEditor(Resource& resource);
+
+}  // namespace dlg

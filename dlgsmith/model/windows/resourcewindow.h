@@ -1,0 +1,111 @@
+// The Windows half of a resource editor: the editor's window in the
+// document area and its open / show / hide / close cycle.
+//
+// A kind's editor derives from ResourceWindow and defines
+//   - CreateEditorWindow(parent): creates its window with Create(...)
+//     (style WS_CHILD, parent = the document area); the shell places it;
+//   - ShowProperties(): fills the Properties panel's grid (Grid()->BeginUpdate,
+//     AddItem for each row, EndUpdate); the default empties it;
+//   - optionally OnCommand, OnShown, OnActivate, OnDeactivate,
+//     DestroyEditorWindow, CanCopy / CanCut / CanPaste / CanDeleteSelection,
+//     OnPropertyChanged, Refresh and Save;
+// and registers itself with RegisterResourceEditor (dlgsmith/model/editor.h).
+// Messages reach the editor through HandleMessage; pass what it does not
+// handle on to ResourceWindow::HandleMessage.
+#pragma once
+
+#include <windows.h>
+
+#include "dlgsmith/model/editor.h"
+#include "dlgsmith/model/symbols.h"
+#include "dlgsmith/shell/windows/kit/propertygrid.h"
+#include "dlgsmith/shell/windows/kit/window.h"
+
+namespace dlg {
+
+class ResourceWindow;
+
+// What an editor asks of the shell; the main window answers.
+class EditorHost {
+ public:
+  virtual ~EditorHost() = default;
+  // The document area: the parent of editor windows.
+  virtual HWND DocumentWindow() = 0;
+  // Places an editor window below the tab strip.
+  virtual void FitDocumentWindow(HWND window) = 0;
+  virtual kit::PropertyGrid* PropertyGridOf() = 0;
+  virtual void SetPropertiesTarget(PropertyTarget* target) = 0;
+  virtual void EditorShown(ResourceWindow* editor) = 0;
+  virtual void SetStatusReady() = 0;
+  // The edit commands' enabled states (Copy, Cut, Paste, Undo, Redo, Delete).
+  virtual void UpdateEditCommands(ResourceWindow* editor) = 0;
+  // The Properties panel's object selector (entries are SymbolicId holders).
+  virtual void AddSelectorObject(const SymbolicId* holder) = 0;
+  virtual void SelectSelectorObject(const SymbolicId* holder) = 0;
+  virtual void ClearSelector() = 0;
+};
+void SetEditorHost(EditorHost* host);
+EditorHost* GetEditorHost();
+
+class ResourceWindow : public ResourceEditor, public kit::Window {
+ public:
+  using ResourceEditor::ResourceEditor;
+  ~ResourceWindow() override;
+
+  // ---- defined by each kind
+  virtual bool CreateEditorWindow(HWND parent) = 0;
+  virtual void DestroyEditorWindow() {}
+  virtual void OnShown() {}
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  virtual void ShowProperties();
+  // Commands the main window does not handle itself; true when handled.
+  // The default runs Undo (40004) and Redo (40003) with a step count
+  // (0 = one) in the parameter's low word; a parameter above 0xFFFF is a
+  // screen point (x low, y high) where the step list opens.
+  virtual bool OnCommand(int command, LPARAM parameter);
+  virtual bool CanCopy() { return false; }
+  virtual bool CanCut() { return false; }
+  virtual bool CanPaste() { return false; }
+  virtual bool CanDeleteSelection() { return false; }
+  // The Properties panel's object selector holds SymbolicId holders (the
+  // dialog, its controls...). The defaults draw the ID name in the bold UI
+  // font and sort by it; SelectFromSelector is told the chosen holder.
+  virtual void DrawSelectorItem(const DRAWITEMSTRUCT& item);
+  virtual int CompareSelectorItems(const COMPAREITEMSTRUCT& item);
+  virtual void SelectFromSelector(const SymbolicId* holder) {}
+
+  // ---- the cycle, driven by the shell
+  // Creates the window the first time, else shows it again; the editor
+  // becomes the Properties panel's target.
+  bool Open();
+  void Show();
+  void Hide();
+  // Asks to save a modified editor (Yes saves), destroys the window.
+  void Close();
+  // Yes saves, No drops the changes, Cancel gives false.
+  bool QuerySave();
+  bool IsWindowCreated() const { return hwnd_ != nullptr; }
+  // The drop-down of undo (newest first) or redo step names at a screen point.
+  void ShowHistoryList(int x, int y, bool undo);
+  void UpdateEditCommands();
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // The grid the editor fills; null before the shell is up.
+  static kit::PropertyGrid* Grid();
+};
+
+// The width of a holder's ID name in the bold UI font, plus 10 pixels (the
+// object selector's drop-down is as wide as its widest entry).
+int MeasureIdName(const SymbolicId& holder, HDC dc);
+HFONT BoldUiFont();
+// The selector's entry drawing and order when the target has none of its own.
+void DrawSelectorEntry(const DRAWITEMSTRUCT& item);
+int CompareSelectorEntries(const COMPAREITEMSTRUCT& item);
+
+// The editor last shown; null when none is open.
+ResourceWindow* ActiveEditor();
+void SetActiveEditor(ResourceWindow* editor);
+
+}  // namespace dlg

@@ -1,0 +1,144 @@
+#include "dlgsmith/shell/windows/addresource.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "dlgsmith/shell/core/numberfield.h"
+
+namespace dlg {
+
+namespace {
+
+constexpr UINT_PTR kNumberFieldId = 0x4E46;
+
+std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+
+// A hidden edit control that tries a keystroke or a paste on a copy of the
+// field's text first.
+HWND AuxiliaryEdit() {
+  static HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | ES_AUTOHSCROLL, 0, 0, 0, 0, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  return edit;
+}
+
+std::wstring TextOf(HWND window, int limit) {
+  std::wstring text(static_cast<size_t>(limit) + 1, L'\0');
+  const int length = GetWindowTextW(window, text.data(), limit + 1);
+  text.resize(static_cast<size_t>(std::max(0, length)));
+  return text;
+}
+
+LRESULT CALLBACK NumberFieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_CHAR:
+    case WM_PASTE: {
+      HWND aux = AuxiliaryEdit();
+      SetWindowTextW(aux, TextOf(edit, 124).c_str());
+      DWORD start = 0, end = 0;
+      SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      SendMessageW(aux, EM_SETSEL, start, end);
+      SendMessageW(aux, message, wParam, lParam);
+      const std::wstring result = TextOf(aux, 200);
+      if (!IsNumberFieldText(std::u16string(result.begin(), result.end()))) {
+        MessageBeep(0xFFFFFFFF);
+        return 0;
+      }
+      break;
+    }
+    case WM_KILLFOCUS: {
+      LRESULT r = DefSubclassProc(edit, message, wParam, lParam);
+      int lowest = 0, highest = 0x7FFFFFFF;
+      HWND parent = GetParent(edit);
+      SendMessageW(parent, UM_GET_MIN, 0, reinterpret_cast<LPARAM>(&lowest));
+      SendMessageW(parent, UM_GET_MAX, 0, reinterpret_cast<LPARAM>(&highest));
+      const std::wstring text = TextOf(edit, 32);
+      if (auto settled = SettleNumberField(std::u16string(text.begin(), text.end()), lowest, highest))
+        SetWindowTextW(edit, Wide(*settled).c_str());
+      return r;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(edit, NumberFieldProc, kNumberFieldId);
+      break;
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK SourceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      CheckRadioButton(dialog, 1090, 1091, 1090);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) EndDialog(dialog, IsDlgButtonChecked(dialog, 1090) == BST_CHECKED ? 1 : 2);
+      else if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 0);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+void UpdateSizeLabel(HWND dialog) {
+  BOOL okW = FALSE, okH = FALSE;
+  const int w = static_cast<int>(GetDlgItemInt(dialog, 1081, &okW, FALSE));
+  const int h = static_cast<int>(GetDlgItemInt(dialog, 1083, &okH, FALSE));
+  const int type = static_cast<int>(SendDlgItemMessageW(dialog, 1085, CB_GETCURSEL, 0, 0));
+  SetDlgItemTextW(dialog, 1086, Wide(NewBitmapSizeText(okW ? w : 0, okH ? h : 0, type)).c_str());
+}
+
+INT_PTR CALLBACK NewBitmapDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const NewBitmapChoice& last = LastNewBitmapChoice();
+      for (int id : {1082, 1084}) SendDlgItemMessageW(dialog, id, UDM_SETRANGE32, 1, 10000);
+      SetDlgItemInt(dialog, 1081, static_cast<UINT>(last.width), FALSE);
+      SetDlgItemInt(dialog, 1083, static_cast<UINT>(last.height), FALSE);
+      SubclassNumberEdit(GetDlgItem(dialog, 1081));
+      SubclassNumberEdit(GetDlgItem(dialog, 1083));
+      for (const wchar_t* t : {L"Monochrome (1-bit)", L"16 Colors (4-bit)", L"256 Colors (8-bit)", L"True Color (24-bit)",
+                               L"Windows XP (32-bit)"})
+        SendDlgItemMessageW(dialog, 1085, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+      SendDlgItemMessageW(dialog, 1085, CB_SETCURSEL, static_cast<WPARAM>(last.typeIndex), 0);
+      UpdateSizeLabel(dialog);
+      return TRUE;
+    }
+    case UM_GET_MIN:
+      *reinterpret_cast<int*>(lParam) = 1;
+      return TRUE;
+    case UM_GET_MAX:
+      *reinterpret_cast<int*>(lParam) = 10000;
+      return TRUE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if ((id == 1081 || id == 1083) && HIWORD(wParam) == EN_CHANGE) UpdateSizeLabel(dialog);
+      else if (id == 1085 && HIWORD(wParam) == CBN_SELCHANGE) UpdateSizeLabel(dialog);
+      else if (id == IDOK) {
+        NewBitmapChoice& last = LastNewBitmapChoice();
+        BOOL ok = FALSE;
+        last.width = ClampBitmapSide(static_cast<int>(GetDlgItemInt(dialog, 1081, &ok, TRUE)));
+        last.height = ClampBitmapSide(static_cast<int>(GetDlgItemInt(dialog, 1083, &ok, TRUE)));
+        const LRESULT type = SendDlgItemMessageW(dialog, 1085, CB_GETCURSEL, 0, 0);
+        if (type >= 0 && type < 5) last.typeIndex = static_cast<int>(type);
+        EndDialog(dialog, IDOK);
+      } else if (id == IDCANCEL) {
+        EndDialog(dialog, 0);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void SubclassNumberEdit(HWND edit) { SetWindowSubclass(edit, NumberFieldProc, kNumberFieldId, 0); }
+
+int AskNewResourceSource(HWND owner) {
+  return static_cast<int>(
+      DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(136), owner, SourceDialogProc, 0));
+}
+
+bool AskNewBitmap(HWND owner) {
+  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(137), owner, NewBitmapDialogProc, 0) == IDOK;
+}
+
+}  // namespace dlg
