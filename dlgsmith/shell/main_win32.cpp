@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/editors/windows/kindwindow.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/core/commandline.h"
@@ -36,6 +37,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   dlg::kit::RegisterPropertyGridClasses(instance);
   dlg::kit::ComputeInterfaceColours();
   dlg::RegisterLinkClass(instance);
+  dlg::RegisterKindEditors();
   dlg::MainWindow main;
   if (!main.CreateMain(showCommand)) return 1;
   dlg::GetDocument().userInterfaceUp = true;
