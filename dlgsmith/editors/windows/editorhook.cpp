@@ -3,6 +3,10 @@
 // and closed with Enter):
 //   table-add | table-delete | table-copy | table-cut | table-paste
 //   table-select ROW[,ROW...] | table-edit ROW COLUMN TEXT | table-escape ROW COLUMN TEXT
+//   menu-click PATH (an item by its index path, e.g. 0.2: a press and release on it)
+//   menu-type TEXT (typed characters: the first opens the edit box) | menu-key NAME
+//   (RETURN ESCAPE LEFT RIGHT UP DOWN DELETE F2) | menu-drag PATH PATH (press on the
+//   first item, moved over the second, released there)
 //   dump-editor FILE (the active editor's dump)
 #include "dlgsmith/editors/windows/editorhook.h"
 
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -25,12 +30,79 @@ std::wstring Wide(const std::string& s) {
   return std::wstring(u.begin(), u.end());
 }
 
+MenuPath ParsePath(const std::string& text) {
+  MenuPath path;
+  std::istringstream in(text);
+  std::string part;
+  while (std::getline(in, part, '.')) path.push_back(std::stoi(part));
+  return path;
+}
+
+UINT KeyOf(const std::string& name) {
+  if (name == "RETURN") return VK_RETURN;
+  if (name == "ESCAPE") return VK_ESCAPE;
+  if (name == "LEFT") return VK_LEFT;
+  if (name == "RIGHT") return VK_RIGHT;
+  if (name == "UP") return VK_UP;
+  if (name == "DOWN") return VK_DOWN;
+  if (name == "DELETE") return VK_DELETE;
+  if (name == "F2") return VK_F2;
+  return 0;
+}
+
+bool RunMenuVerb(MenuWindow& menu, const std::string& command, const std::string& rest, std::string& log) {
+  HWND window = menu.Handle();
+  std::istringstream args(rest);
+  if (command == "menu-click") {
+    POINT at;
+    if (!menu.ItemPoint(ParsePath(rest), at)) {
+      log += "no such item\n";
+      return true;
+    }
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  } else if (command == "menu-drag") {
+    std::string from, to;
+    args >> from >> to;
+    POINT a, b;
+    if (!menu.ItemPoint(ParsePath(from), a)) {
+      log += "no such item\n";
+      return true;
+    }
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+    // The target shows once the press has opened the way to it.
+    if (!menu.ItemPoint(ParsePath(to), b)) {
+      SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(a.x, a.y));
+      log += "no such item\n";
+      return true;
+    }
+    SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+  } else if (command == "menu-type") {
+    for (wchar_t c : Wide(rest)) SendMessageW(menu.EditBox() ? menu.EditBox() : window, WM_CHAR, c, 1);
+  } else if (command == "menu-key") {
+    const UINT key = KeyOf(rest);
+    if (!key) log += "unknown key\n";
+    else SendMessageW(menu.EditBox() ? menu.EditBox() : window, WM_KEYDOWN, key, 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log) {
   const bool table = command.rfind("table-", 0) == 0;
-  if (!table && command != "dump-editor") return false;
+  const bool menu = command.rfind("menu-", 0) == 0;
+  if (!table && !menu && command != "dump-editor") return false;
   auto* editor = dynamic_cast<KindEditorWindow*>(ActiveEditor());
+  if (menu) {
+    auto* menuWindow = dynamic_cast<MenuWindow*>(editor);
+    if (!menuWindow) log += "no menu editor\n";
+    else if (!RunMenuVerb(*menuWindow, command, rest, log)) log += "unknown command\n";
+    return true;
+  }
   if (command == "dump-editor") {
     std::string text = editor ? port::ToUtf8(editor->DumpText()) : std::string("no editor\n");
     port::WriteWholeFile(port::FromUtf8(rest), text);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
 #include "dlgsmith/kinds/kinds.h"
 
@@ -46,6 +47,9 @@ void KindEditorWindow::MirrorSteps(size_t before) {
 }
 
 void RegisterKindEditors() {
+  RegisterResourceEditor(kKindMenu, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
+    return std::make_unique<MenuWindow>(static_cast<MenuResource&>(r));
+  });
   RegisterResourceEditor(kKindStringTable, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     return std::make_unique<StringTableWindow>(static_cast<StringTable&>(r));
   });
