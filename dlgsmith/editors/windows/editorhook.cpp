@@ -3,10 +3,13 @@
 // and closed with Enter):
 //   table-add | table-delete | table-copy | table-cut | table-paste
 //   table-select ROW[,ROW...] | table-edit ROW COLUMN TEXT | table-escape ROW COLUMN TEXT
+//   table-dblclick ROW COLUMN
 //   menu-click PATH (an item by its index path, e.g. 0.2: a press and release on it)
 //   menu-type TEXT (typed characters: the first opens the edit box) | menu-key NAME
 //   (RETURN ESCAPE LEFT RIGHT UP DOWN DELETE F2) | menu-drag PATH PATH (press on the
 //   first item, moved over the second, released there)
+//   activate-kind KIND N (the editor of the document's Nth resource of a kind code,
+//   counted from 0 in the tree's order: labels alone can be ambiguous)
 //   dump-editor FILE (the active editor's dump)
 #include "dlgsmith/editors/windows/editorhook.h"
 
@@ -18,6 +21,8 @@
 #include "dlgsmith/editors/windows/kindwindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -95,6 +100,18 @@ bool RunMenuVerb(MenuWindow& menu, const std::string& command, const std::string
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log) {
   const bool table = command.rfind("table-", 0) == 0;
   const bool menu = command.rfind("menu-", 0) == 0;
+  if (command == "activate-kind") {
+    std::istringstream in(rest);
+    int kind = -1, index = 0;
+    in >> kind >> index;
+    for (const auto& resource : GetDocument().resources) {
+      if (resource->GetKind() != kind || index-- > 0) continue;
+      if (!GetMainWindow()->ActivateResource(resource.get())) log += "no editor\n";
+      return true;
+    }
+    log += "no such resource\n";
+    return true;
+  }
   if (!table && !menu && command != "dump-editor") return false;
   auto* editor = dynamic_cast<KindEditorWindow*>(ActiveEditor());
   if (menu) {
@@ -127,6 +144,10 @@ bool RunEditorHookVerb(const std::string& command, const std::string& rest, std:
     std::string item;
     while (std::getline(args, item, ',')) selected.push_back(static_cast<size_t>(std::stoul(item)));
     rows->SelectRows(selected);
+  } else if (command == "table-dblclick") {
+    int row = 0, column = 0;
+    args >> row >> column;
+    rows->ActivateCell(row, column);
   } else if (command == "table-edit" || command == "table-escape") {
     int row = 0, column = 0;
     args >> row >> column;

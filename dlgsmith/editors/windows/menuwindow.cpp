@@ -351,13 +351,14 @@ LRESULT MenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if ((wParam & MK_LBUTTON) && core_.MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) Sync();
       return 0;
     case WM_LBUTTONUP: {
-      if (GetCapture() == hwnd_) ReleaseCapture();
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      // The drop comes first: giving the capture back cancels a drag.
       if (core_.IsDragging()) DropAt(at);
       else Gesture([&] {
           core_.ButtonUp(HitTest(at));
           return true;
         });
+      if (GetCapture() == hwnd_) ReleaseCapture();
       return 0;
     }
     case WM_CAPTURECHANGED:

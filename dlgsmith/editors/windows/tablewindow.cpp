@@ -226,6 +226,20 @@ void TableWindow::EndEdit(bool commit) {
   if (list_) SetFocus(list_);
 }
 
+void TableWindow::ActivateCell(int row, int column) {
+  if (row < 0 || static_cast<size_t>(row) >= core_.Table().RowCount()) return;
+  if (Editable(column)) {
+    BeginEdit(row, column);
+    return;
+  }
+  EndEdit(true);
+  const size_t before = CoreSteps();
+  core_.SelectRows({static_cast<size_t>(row)});
+  ToggleCell(static_cast<size_t>(row), column);
+  MirrorSteps(before);
+  Reload();
+}
+
 void TableWindow::ShowRowMenu(int x, int y) {
   HMENU menu = CreatePopupMenu();
   const UINT selected = core_.Selected().empty() ? MF_GRAYED : MF_ENABLED;
@@ -272,15 +286,7 @@ LRESULT TableWindow::OnNotify(NMHDR* header) {
         AddRow();  // below the last row: a new row
         return 0;
       }
-      if (Editable(hit.iSubItem)) {
-        BeginEdit(hit.iItem, hit.iSubItem);
-      } else {
-        const size_t before = CoreSteps();
-        core_.SelectRows({static_cast<size_t>(hit.iItem)});
-        ToggleCell(static_cast<size_t>(hit.iItem), hit.iSubItem);
-        MirrorSteps(before);
-        Reload();
-      }
+      ActivateCell(hit.iItem, hit.iSubItem);
       return 0;
     }
     case NM_RCLICK: {

@@ -43,6 +43,9 @@ class TableWindow : public KindEditorWindow {
   bool BeginEdit(int row, int column);
   HWND EditBox() const { return edit_; }
   void EndEdit(bool commit);
+  // What a double click on a cell does: the in-place box, or the toggle of
+  // a cell that has one (an accelerator's type).
+  void ActivateCell(int row, int column);
   HWND List() const { return list_; }
 
  protected:
