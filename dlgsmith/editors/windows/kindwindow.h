@@ -7,8 +7,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+#include "dlgsmith/editors/core/edit/undomirror.h"
 #include "dlgsmith/model/undo.h"
 #include "dlgsmith/model/windows/resourcewindow.h"
 
@@ -21,21 +23,20 @@ class KindEditorWindow : public ResourceWindow {
   // The half's Dump() text: what the editor shows, for the test hook.
   virtual std::u16string DumpText() = 0;
 
-  // Runs steps of the half's own history (count > 0) and repaints.
-  void StepCore(bool undo, int count);
-
  protected:
-  // The half's history and the target its actions apply to.
-  virtual UndoRecorder& CoreRecorder() = 0;
-  virtual UndoTarget& CoreTarget() = 0;
+  // Call once the half exists (from the kind's constructor).
+  void MirrorHistoryOf(UndoRecorder& inner, UndoTarget& target);
   // Brings the window up to date with the half.
   virtual void Reload() = 0;
   void Refresh() override { Reload(); }
 
   // Call before and after an edit of the half: a step it recorded becomes
   // a step of the editor, which is then modified.
-  size_t CoreSteps() { return CoreRecorder().History().GetNames(true).size(); }
+  size_t CoreSteps() { return mirror_ ? mirror_->Mark() : 0; }
   void MirrorSteps(size_t before);
+
+ private:
+  std::unique_ptr<MirroredSteps> mirror_;
 };
 
 // Registers the kinds' editors with the shell.

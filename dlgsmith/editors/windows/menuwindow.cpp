@@ -35,6 +35,7 @@ LRESULT CALLBACK EditBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 MenuWindow::MenuWindow(MenuResource& menu) : KindEditorWindow(menu), core_(menu) {
+  MirrorHistoryOf(core_.Recorder(), core_);
   InitCategoryItem(category_, u"Menu Item");
   InitStringPropertyItem(caption_, u"Caption", u"The item's text; a TAB (\\t) puts the shortcut text after it.");
   caption_.handler.change = CaptionChanged;

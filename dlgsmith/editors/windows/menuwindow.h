@@ -50,8 +50,6 @@ class MenuWindow : public KindEditorWindow {
   void FinishEdit(bool commit);
 
  protected:
-  UndoRecorder& CoreRecorder() override { return core_.Recorder(); }
-  UndoTarget& CoreTarget() override { return core_; }
   void Reload() override { Sync(); }
 
  private:

@@ -17,6 +17,8 @@ namespace dlg {
 
 class TableWindow : public KindEditorWindow {
  public:
+  // The kind's half is a member of the kind's class, made after this base:
+  // the kind's constructor starts the mirrored history.
   TableWindow(Resource& resource, TableEditor& core) : KindEditorWindow(resource), core_(core) {}
   ~TableWindow() override;
 
@@ -49,8 +51,6 @@ class TableWindow : public KindEditorWindow {
   HWND List() const { return list_; }
 
  protected:
-  UndoRecorder& CoreRecorder() override { return core_.Recorder(); }
-  UndoTarget& CoreTarget() override { return core_; }
   void Reload() override;
 
   // The kind's columns: titles and widths, a row's cells, whether a column
@@ -78,7 +78,9 @@ class TableWindow : public KindEditorWindow {
 
 class StringTableWindow : public TableWindow {
  public:
-  explicit StringTableWindow(StringTable& table) : TableWindow(table, core_), core_(table) {}
+  explicit StringTableWindow(StringTable& table) : TableWindow(table, core_), core_(table) {
+    MirrorHistoryOf(core_.Recorder(), core_);
+  }
 
  protected:
   std::vector<std::pair<std::wstring, int>> Columns() const override;
@@ -93,7 +95,9 @@ class StringTableWindow : public TableWindow {
 
 class AcceleratorWindow : public TableWindow {
  public:
-  explicit AcceleratorWindow(AcceleratorTable& table) : TableWindow(table, core_), core_(table) {}
+  explicit AcceleratorWindow(AcceleratorTable& table) : TableWindow(table, core_), core_(table) {
+    MirrorHistoryOf(core_.Recorder(), core_);
+  }
 
  protected:
   std::vector<std::pair<std::wstring, int>> Columns() const override;
