@@ -762,6 +762,18 @@ else
   fail "Dlgsmith.exe: splitter drag differs (see $dlg_dir/sp-*.txt)"
 fi
 
+# A bitmap resource made into a screen bitmap: the system reports its size.
+printf 'open editors.res\nselect 106 [English (United States)]\nimage-handle\ndump-log ih-log.txt\nquit\n' >"$dlg_dir/ih.txt"
+cp "$dlg_dir/app.res" "$dlg_dir/editors.res"
+rm -f "$dlg_dir/ih-log.txt"
+dlg_gui ih.txt
+dlg_bmp_size=$(python3 -c 'import struct,sys; w,h=struct.unpack_from("<ii", open(sys.argv[1],"rb").read(), 18); print(f"{w}x{abs(h)}")' "$dlg_dir/app.bmp")
+if grep -q "^bitmap handle $dlg_bmp_size\$" "$dlg_dir/ih-log.txt" 2>/dev/null; then
+  ok "Dlgsmith.exe: a bitmap resource becomes a screen bitmap of its size ($dlg_bmp_size)"
+else
+  fail "Dlgsmith.exe: screen bitmap of a bitmap resource differs (see $dlg_dir/ih-log.txt)"
+fi
+
 # Preferences: the page tree with the shell's pages, edits on three pages
 # applied to Dlgsmith.xml (the macro cut at the blank, a drive path with its
 # backslash, a relative path refused), and the page shown last at the next

@@ -18,6 +18,7 @@
 //   sample-editors (an editor for every kind that has none) | activate LABEL
 //   tab-click N | tab-close N | tab-menu N CHOICE | area-button 0|1|2 [TICKS] | dump-tabs FILE
 //   toolbar-click ID [arrow] | dump-toolbar FILE | toggle-panels | splitter-drag DELTA [escape]
+//   image-handle (the selected bitmap as a screen bitmap, size into the log)
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
@@ -39,6 +40,8 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/model/windows/imagehandles.h"
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/optionpages.h"
@@ -617,6 +620,22 @@ void RunLine(const std::string& line) {
     SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, to);
     if (how == "escape") SendMessageW(bar, WM_KEYDOWN, VK_ESCAPE, 0);
     else SendMessageW(bar, WM_LBUTTONUP, 0, to);
+  } else if (command == "image-handle") {
+    // The selected bitmap resource's picture as a screen bitmap: its size
+    // and depth as the system reports them.
+    auto* bitmap = dynamic_cast<BitmapResource*>(main->Tree()->SelectedResource());
+    DibImage image;
+    if (!bitmap || !image.Load(bitmap->ReadDib(), 0)) {
+      g_hookLog += "no bitmap\n";
+      return;
+    }
+    HBITMAP handle = CreateScreenBitmap(image);
+    BITMAP facts{};
+    if (handle && GetObjectW(handle, sizeof facts, &facts))
+      g_hookLog += "bitmap handle " + std::to_string(facts.bmWidth) + "x" + std::to_string(facts.bmHeight) + "\n";
+    else
+      g_hookLog += "bitmap handle failed\n";
+    if (handle) DeleteObject(handle);
   } else if (command == "toggle-panels") {
     main->TogglePanelsHidden();
   } else if (command == "toolbar-click") {
