@@ -171,3 +171,28 @@ else
     fail "llvm-rc's menu differs from the dump"; sed 's/^/    /' "$ed_dir/menu.diff"
   fi
 fi
+
+# --- Hexadecimal view -------------------------------------------------------
+cat >"$ed_dir/hex.txt" <<'SCRIPT'
+open kinds.res
+activate "BLOB" [English (United States)]
+editor-click 134 23
+dump-editor hex-blob.txt
+screenshot shot-hex.bmp
+quit
+SCRIPT
+ed_gui hex.txt
+ed_rc_code=$?
+ed_png
+# The dump's byte columns (between the offset and the text column, which
+# holds no blanks) against xxd's bytes of the file the resource was made from.
+ed_hex_bytes=$(sed -n '/^selected /!p' "$ed_dir/hex-blob.txt" 2>/dev/null | sed -E 's/^.{10}//; s/  [^ ]+$//' | tr -d ' \n' | tr 'A-F' 'a-f')
+ed_hex_offsets=$(sed -n '/^selected /!p' "$ed_dir/hex-blob.txt" 2>/dev/null | cut -c1-8 | tr -d '\n')
+ed_xxd_offsets=$(xxd -c 16 "$ed_dir/blob.bin" | cut -c1-8 | tr -d '\n')
+if [ $ed_rc_code -eq 0 ] && [ -n "$ed_hex_bytes" ] && [ "$ed_hex_bytes" = "$(xxd -p "$ed_dir/blob.bin" | tr -d '\n')" ] &&
+   [ "$(echo "$ed_hex_offsets" | tr 'A-F' 'a-f')" = "$ed_xxd_offsets" ] && grep -qx 'selected 1' "$ed_dir/hex-blob.txt"; then
+  ok "hex view: rows and offsets of a data resource as xxd shows the file; a click selects byte 1"
+else
+  fail "hex view dump differs from xxd (exit $ed_rc_code)"; sed 's/^/    /' "$ed_dir/hex-blob.txt" 2>/dev/null | head -5
+  xxd "$ed_dir/blob.bin" | head -5 | sed 's/^/    /'
+fi

@@ -10,6 +10,7 @@
 //   first item, moved over the second, released there)
 //   activate-kind KIND N (the editor of the document's Nth resource of a kind code,
 //   counted from 0 in the tree's order: labels alone can be ambiguous)
+//   editor-click X Y (a click in the active editor's window)
 //   dump-editor FILE (the active editor's dump)
 #include "dlgsmith/editors/windows/editorhook.h"
 
@@ -110,6 +111,18 @@ bool RunEditorHookVerb(const std::string& command, const std::string& rest, std:
       return true;
     }
     log += "no such resource\n";
+    return true;
+  }
+  if (command == "editor-click") {
+    std::istringstream in(rest);
+    int x = 0, y = 0;
+    in >> x >> y;
+    if (ResourceWindow* active = ActiveEditor()) {
+      SendMessageW(active->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+      SendMessageW(active->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    } else {
+      log += "no editor\n";
+    }
     return true;
   }
   if (!table && !menu && command != "dump-editor") return false;

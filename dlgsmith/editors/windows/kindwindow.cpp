@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dlgsmith/editors/windows/hexwindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
 #include "dlgsmith/kinds/kinds.h"
@@ -20,6 +21,9 @@ void KindEditorWindow::MirrorSteps(size_t before) {
 }
 
 void RegisterKindEditors() {
+  // Data of numbered types without a kind of their own and of named types.
+  for (int kind : {kKindCustom, kKindUser})
+    RegisterResourceEditor(kind, [](Resource& r) -> std::unique_ptr<ResourceEditor> { return std::make_unique<HexWindow>(r); });
   RegisterResourceEditor(kKindMenu, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     return std::make_unique<MenuWindow>(static_cast<MenuResource&>(r));
   });
