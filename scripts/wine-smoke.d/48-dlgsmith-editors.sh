@@ -196,3 +196,41 @@ else
   fail "hex view dump differs from xxd (exit $ed_rc_code)"; sed 's/^/    /' "$ed_dir/hex-blob.txt" 2>/dev/null | head -5
   xxd "$ed_dir/blob.bin" | head -5 | sed 's/^/    /'
 fi
+
+# --- Version information ----------------------------------------------------
+cat >"$ed_dir/version.txt" <<'SCRIPT'
+open kinds.res
+activate-kind 7 0
+grid-click File Version value
+grid-type 1,2,3,5
+grid-search CompanyName
+grid-click CompanyName value
+grid-type Acme
+dump-editor version-1.txt
+screenshot shot-version.bmp
+command 40004
+dump-editor version-undone.txt
+command 40003
+dump-editor version-2.txt
+saveas version.rc
+quit
+SCRIPT
+ed_gui version.txt
+ed_rc_code=$?
+ed_png
+if [ $ed_rc_code -ne 0 ] || [ ! -f "$ed_dir/version.rc" ] || ! ed_rc version; then
+  fail "Dlgsmith.exe version session did not save a script llvm-rc compiles (exit $ed_rc_code)"
+elif grep -qx 'File Version = 1,2,3,5' "$ed_dir/version-1.txt" && grep -qx 'CompanyName = Acme' "$ed_dir/version-1.txt" &&
+     ! grep -qx 'CompanyName = Acme' "$ed_dir/version-undone.txt" && cmp -s "$ed_dir/version-1.txt" "$ed_dir/version-2.txt" &&
+     python3 - "$ed_dir/version.res" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+ms, ls = struct.unpack_from("<II", data, at + 8)
+sys.exit(0 if at > 0 and (ms, ls) == (1 << 16 | 2, 3 << 16 | 5) and "Acme\0".encode("utf-16-le") in data else 1)
+PY
+then
+  ok "version information: File Version and CompanyName edited in the grid, undone and redone; llvm-rc's resource holds them"
+else
+  fail "version information edits are not in the dumps or in llvm-rc's resource"; sed 's/^/    /' "$ed_dir/version-1.txt" 2>/dev/null
+fi

@@ -5,6 +5,7 @@
 #include "dlgsmith/editors/windows/hexwindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
+#include "dlgsmith/editors/windows/versionwindow.h"
 #include "dlgsmith/kinds/kinds.h"
 
 namespace dlg {
@@ -21,6 +22,9 @@ void KindEditorWindow::MirrorSteps(size_t before) {
 }
 
 void RegisterKindEditors() {
+  RegisterResourceEditor(kKindVersion, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
+    return std::make_unique<VersionWindow>(static_cast<VersionResource&>(r));
+  });
   // Data of numbered types without a kind of their own and of named types.
   for (int kind : {kKindCustom, kKindUser})
     RegisterResourceEditor(kind, [](Resource& r) -> std::unique_ptr<ResourceEditor> { return std::make_unique<HexWindow>(r); });
