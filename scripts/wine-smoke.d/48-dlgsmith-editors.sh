@@ -135,8 +135,12 @@ menu-type &Print\tCtrl+P
 screenshot shot-menu-typing.bmp
 menu-key RETURN
 menu-click 0.5
+grid-search ID
 grid-click ID value
 grid-type IDM_PRINT
+grid-search Checked
+grid-dblclick Checked value
+grid-search
 dump-editor menu-1.txt
 screenshot shot-menu.bmp
 menu-drag 0.5 0.0
@@ -157,11 +161,11 @@ if [ $ed_rc_code -ne 0 ] || [ ! -f "$ed_dir/menu.rc" ]; then
 elif ! ed_rc menu; then
   fail "llvm-rc refuses the script saved after menu edits; see $ed_dir/menu.rc.log"
 else
-  if grep -q '^    item "&Print\\tCtrl+P" id=IDM_PRINT(' "$ed_dir/menu-1.txt" &&
+  if grep -q '^    item "&Print\\tCtrl+P" id=IDM_PRINT([0-9]*) checked <current>$' "$ed_dir/menu-1.txt" &&
      sed -n 4p "$ed_dir/menu-moved.txt" | grep -q '"&Print\\tCtrl+P"' &&
      diff <(ed_menu "$ed_dir/menu-1.txt") <(ed_menu "$ed_dir/menu-undone.txt") >/dev/null &&
      diff <(ed_menu "$ed_dir/menu-moved.txt") <(ed_menu "$ed_dir/menu-2.txt") >/dev/null; then
-    ok "menu: an item typed into the placeholder, its ID set in the grid, dragged to second place; undo and redo"
+    ok "menu: an item typed into the placeholder, its ID and Checked set in the grid, dragged to second place; undo and redo"
   else
     fail "menu dumps after typing, the ID, the drag and undo are not as expected"; sed 's/^/    /' "$ed_dir/menu-1.txt" "$ed_dir/menu-moved.txt"
   fi

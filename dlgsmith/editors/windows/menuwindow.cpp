@@ -15,6 +15,8 @@ constexpr int kBarLeft = 4;
 constexpr int kBarTop = 2;
 constexpr int kBarHeight = 20;
 constexpr int kEditId = 101;
+// The UI texts "True" and "False".
+constexpr int32_t kTrueFalseTexts[2] = {35, 36};
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
@@ -41,6 +43,18 @@ MenuWindow::MenuWindow(MenuResource& menu) : KindEditorWindow(menu), core_(menu)
   caption_.handler.change = CaptionChanged;
   InitStringPropertyItem(id_, u"ID", u"The item's identifier: a name, a number, or NAME=number.");
   id_.handler.change = IdChanged;
+  trueFalse_.count = 2;
+  trueFalse_.texts = kTrueFalseTexts;
+  for (PropertyItem* row : {&checked_, &grayed_}) {
+    row->InitDefault();
+    row->kind = kItemChoice;
+    row->handler.choices = &trueFalse_;
+    row->SetChoice(1);
+  }
+  checked_.name = u"Checked";
+  checked_.help = u"The item shows a check mark.";
+  grayed_.name = u"Grayed";
+  grayed_.help = u"The item is shown disabled and grey.";
 }
 
 MenuWindow::~MenuWindow() = default;
@@ -79,6 +93,21 @@ void MenuWindow::FillRows() {
   id_.SetText(NewPropertyText(real ? item->GetName() : u""));
   caption_.kind = real ? (caption_.kind & ~kItemReadOnly) : (caption_.kind | kItemReadOnly);
   id_.kind = real && !item->IsSeparator() ? (id_.kind & ~kItemReadOnly) : (id_.kind | kItemReadOnly);
+  checked_.SetChoice(real && (item->flags & kMenuChecked) ? 0 : 1);
+  grayed_.SetChoice(real && (item->flags & kMenuGrayed) ? 0 : 1);
+}
+
+bool MenuWindow::OnPropertyChanged(PropertyItem* row) {
+  const uint16_t bit = row == &checked_ ? kMenuChecked : row == &grayed_ ? kMenuGrayed : 0;
+  MenuItem* item = core_.Current();
+  if (!bit || !item || item->IsPlaceholder()) {
+    FillRows();
+    return false;
+  }
+  const bool on = row->Choice() == 0;
+  const bool done = Gesture([&] { return core_.SetFlag(bit, on); });
+  if (!done) FillRows();
+  return done;
 }
 
 void MenuWindow::ShowProperties() {
@@ -89,6 +118,8 @@ void MenuWindow::ShowProperties() {
   grid->AddItem(&category_);
   grid->AddItem(&caption_);
   grid->AddItem(&id_);
+  grid->AddItem(&checked_);
+  grid->AddItem(&grayed_);
   grid->EndUpdate();
 }
 

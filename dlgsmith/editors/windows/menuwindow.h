@@ -25,6 +25,8 @@ class MenuWindow : public KindEditorWindow {
   void OnActivate() override;
   void OnDeactivate() override;
   void ShowProperties() override;
+  // The True/False rows (Checked, Grayed) chosen in the grid.
+  bool OnPropertyChanged(PropertyItem* item) override;
   bool CanDeleteSelection() override { return core_.Current() && !core_.Current()->IsPlaceholder(); }
   std::u16string DumpText() override { return core_.Dump(); }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -67,7 +69,8 @@ class MenuWindow : public KindEditorWindow {
   MenuEditor core_;
   HWND edit_ = nullptr;
   bool syncing_ = false;
-  PropertyItem category_, caption_, id_;
+  PropertyItem category_, caption_, id_, checked_, grayed_;
+  ChoiceTable trueFalse_;
 };
 
 }  // namespace dlg
