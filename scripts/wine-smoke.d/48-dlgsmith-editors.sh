@@ -73,6 +73,9 @@ table-add
 table-edit 5 0 IDA_ADDED
 table-dblclick 5 3
 table-edit 5 2 VK_F5
+grid-search Shift
+grid-dblclick Shift value
+grid-search
 dump-editor accels-1.txt
 screenshot shot-accels.bmp
 dump-tabs tabs.txt
@@ -113,11 +116,11 @@ else
     fail "string table: the paste did not add three rows"; sed 's/^/    /' "$ed_dir/strings-de.txt"
   fi
   ed_accel_value=$(sed -nE 's/^IDA_ADDED\(([0-9]+)\).*/\1/p' "$ed_dir/accels-1.txt")
-  if [ -n "$ed_accel_value" ] && grep -q '| VK_F5 | Virtual Key$' "$ed_dir/accels-1.txt" &&
+  if [ -n "$ed_accel_value" ] && grep -q '| Shift | VK_F5 | Virtual Key$' "$ed_dir/accels-1.txt" &&
      diff <(sed -E 's/^[^(]*\(([0-9]+)\).*/\1/' "$ed_dir/accels-1.txt") \
           <(python3 "$ed_lister" "$ed_dir/tables.res" accels 10 0x409 | cut -d' ' -f1) >/dev/null &&
-     python3 "$ed_lister" "$ed_dir/tables.res" accels 10 0x409 | grep -qx "$ed_accel_value | 0x01 | 0x0074"; then
-    ok "accelerators: a row added with ID IDA_ADDED and key F5; llvm-rc agrees (VIRTKEY 0x74)"
+     python3 "$ed_lister" "$ed_dir/tables.res" accels 10 0x409 | grep -qx "$ed_accel_value | 0x05 | 0x0074"; then
+    ok "accelerators: a row added with ID IDA_ADDED, key F5 and Shift from the grid; llvm-rc agrees (VIRTKEY|SHIFT 0x74)"
   else
     fail "accelerator dump and llvm-rc's table differ"; sed 's/^/    /' "$ed_dir/accels-1.txt"
     python3 "$ed_lister" "$ed_dir/tables.res" accels 10 0x409 | sed 's/^/    /'

@@ -98,6 +98,8 @@ void TableWindow::Reload() {
   InvalidateRect(list_, nullptr, TRUE);
   reloading_ = false;
   UpdateEditCommands();
+  shownRow_ = static_cast<size_t>(-2);  // the row's values may have changed
+  SelectionChanged();
 }
 
 void TableWindow::SelectionFromList() {
@@ -106,11 +108,22 @@ void TableWindow::SelectionFromList() {
     rows.push_back(static_cast<size_t>(i));
   core_.SelectRows(rows);
   UpdateEditCommands();
+  SelectionChanged();
+}
+
+void TableWindow::SelectionChanged() {
+  // The Properties panel shows the only selected row; it is filled again
+  // when that row changes.
+  const size_t row = core_.PropertyRow() < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(core_.PropertyRow());
+  if (row == shownRow_ || keepProperties_) return;
+  shownRow_ = row;
+  if (ActiveEditor() == this) ShowProperties();
 }
 
 void TableWindow::SelectRows(const std::vector<size_t>& rows) {
   core_.SelectRows(rows);
   Reload();
+  SelectionChanged();
 }
 
 void TableWindow::AddRow() {
@@ -356,6 +369,74 @@ void StringTableWindow::ApplyCell(int column, const std::u16string& text) {
 }
 
 // ---- accelerator tables
+
+namespace {
+// The UI texts "True" and "False".
+constexpr int32_t kTrueFalseTexts[2] = {35, 36};
+}  // namespace
+
+AcceleratorWindow::AcceleratorWindow(AcceleratorTable& table) : TableWindow(table, core_), core_(table) {
+  MirrorHistoryOf(core_.Recorder(), core_);
+  InitCategoryItem(category_, u"Accelerator");
+  trueFalse_.count = 2;
+  trueFalse_.texts = kTrueFalseTexts;
+  const struct {
+    PropertyItem* row;
+    const char16_t* name;
+    const char16_t* help;
+  } rows[] = {{&alt_, u"Alt", u"The key is pressed with Alt."},
+              {&ctrl_, u"Ctrl", u"The key is pressed with Ctrl (virtual keys)."},
+              {&shift_, u"Shift", u"The key is pressed with Shift (virtual keys)."}};
+  for (const auto& r : rows) {
+    r.row->InitDefault();
+    r.row->kind = kItemChoice;
+    r.row->handler.choices = &trueFalse_;
+    r.row->name = r.name;
+    r.row->help = r.help;
+  }
+}
+
+void AcceleratorWindow::FillModifierRows() {
+  const long row = core_.PropertyRow();
+  const AcceleratorEntry* e = row < 0 ? nullptr : core_.Accelerators().EntryAt(static_cast<size_t>(row));
+  const uint16_t flags = e ? e->GetFlags() : 0;
+  alt_.SetChoice(flags & kAccelAlt ? 0 : 1);
+  ctrl_.SetChoice(flags & kAccelCtrl ? 0 : 1);
+  shift_.SetChoice(flags & kAccelShift ? 0 : 1);
+  // Ctrl and Shift go with virtual keys only.
+  const bool ascii = !e || e->IsAscii();
+  alt_.kind = e ? kItemChoice : (kItemChoice | kItemReadOnly);
+  ctrl_.kind = ascii ? (kItemChoice | kItemReadOnly) : kItemChoice;
+  shift_.kind = ctrl_.kind;
+}
+
+void AcceleratorWindow::ShowProperties() {
+  kit::PropertyGrid* grid = Grid();
+  if (!grid) return;
+  grid->BeginUpdate();
+  if (core_.PropertyRow() >= 0) {
+    FillModifierRows();
+    grid->AddItem(&category_);
+    grid->AddItem(&alt_);
+    grid->AddItem(&ctrl_);
+    grid->AddItem(&shift_);
+  }
+  grid->EndUpdate();
+}
+
+bool AcceleratorWindow::OnPropertyChanged(PropertyItem* item) {
+  const uint16_t bit = item == &alt_ ? kAccelAlt : item == &ctrl_ ? kAccelCtrl : item == &shift_ ? kAccelShift : 0;
+  const size_t before = CoreSteps();
+  const bool done = bit && core_.SetModifier(bit, item->Choice() == 0);
+  MirrorSteps(before);
+  if (done) {
+    keepProperties_ = true;
+    Reload();
+    keepProperties_ = false;
+  }
+  FillModifierRows();
+  return done;
+}
 
 std::vector<std::pair<std::wstring, int>> AcceleratorWindow::Columns() const {
   return {{L"ID", 160}, {L"Modifier", 110}, {L"Key", 110}, {L"Type", 90}};

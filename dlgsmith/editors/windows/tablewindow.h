@@ -12,6 +12,7 @@
 
 #include "dlgsmith/editors/core/edit/tableedit.h"
 #include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/model/propertyitem.h"
 
 namespace dlg {
 
@@ -62,9 +63,13 @@ class TableWindow : public KindEditorWindow {
   // A double click on a cell that is not edited in place (a toggle).
   virtual void ToggleCell(size_t row, int column) {}
   virtual const char16_t* ClipboardFormat() const = 0;
+  // Set while the grid itself changes a row: the rows stay as they are.
+  bool keepProperties_ = false;
 
  private:
   void SelectionFromList();
+  void SelectionChanged();
+  size_t shownRow_ = static_cast<size_t>(-1);
   void ShowRowMenu(int x, int y);
   LRESULT OnNotify(NMHDR* header);
 
@@ -95,9 +100,10 @@ class StringTableWindow : public TableWindow {
 
 class AcceleratorWindow : public TableWindow {
  public:
-  explicit AcceleratorWindow(AcceleratorTable& table) : TableWindow(table, core_), core_(table) {
-    MirrorHistoryOf(core_.Recorder(), core_);
-  }
+  explicit AcceleratorWindow(AcceleratorTable& table);
+  // The selected row's modifier keys as True/False rows.
+  void ShowProperties() override;
+  bool OnPropertyChanged(PropertyItem* item) override;
 
  protected:
   std::vector<std::pair<std::wstring, int>> Columns() const override;
@@ -108,7 +114,10 @@ class AcceleratorWindow : public TableWindow {
   const char16_t* ClipboardFormat() const override { return kAcceleratorFormat; }
 
  private:
+  void FillModifierRows();
   AcceleratorEditor core_;
+  PropertyItem category_, alt_, ctrl_, shift_;
+  ChoiceTable trueFalse_;
 };
 
 }  // namespace dlg
