@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dlgsmith/dialog/windows/dialogeditor.h"
+#include "dlgsmith/editors/windows/kindwindow.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -41,6 +42,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   dlg::kit::ComputeInterfaceColours();
   dlg::RegisterLinkClass(instance);
   dlg::RegisterDialogEditor();
+  dlg::RegisterKindEditors();
   dlg::MainWindow main;
   if (!main.CreateMain(showCommand)) return 1;
   dlg::GetDocument().userInterfaceUp = true;

@@ -574,8 +574,9 @@ activate 101 [English (United States)]
 grid-click Note value
 grid-type one
 activate 102 [English (United States)]
-grid-click Note value
-grid-type two
+menu-click 0
+menu-type Two
+menu-key RETURN
 command 40122
 dump-dialog sr-1.txt
 screenshot shot-saveres.bmp

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "dlgsmith/dialog/windows/dialoghook.h"
+#include "dlgsmith/editors/windows/editorhook.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/model/resource.h"
@@ -777,6 +778,7 @@ void RunLine(const std::string& line) {
     g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));
   } else if (command == "quit") {
     PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
+  } else if (RunEditorHookVerb(command, rest, g_hookLog)) {
   } else {
     g_hookLog += "unknown command\n";
   }

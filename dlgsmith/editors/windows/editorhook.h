@@ -1,0 +1,10 @@
+// The test hook's verbs for the kinds' editors (64-bit test build).
+#pragma once
+
+#include <string>
+
+namespace dlg {
+// Runs one hook line addressed to the active kind editor; false when the
+// verb is not one of these. Problems are added to the log.
+bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log);
+}  // namespace dlg

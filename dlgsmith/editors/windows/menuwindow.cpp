@@ -1,0 +1,453 @@
+#include "dlgsmith/editors/windows/menuwindow.h"
+
+#include <windowsx.h>
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "dlgsmith/kinds/menu.h"
+
+namespace dlg {
+
+namespace {
+
+constexpr int kBarLeft = 4;
+constexpr int kBarTop = 2;
+constexpr int kBarHeight = 20;
+constexpr int kEditId = 101;
+// The UI texts "True" and "False".
+constexpr int32_t kTrueFalseTexts[2] = {35, 36};
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+std::u16string BoxTextOf(const MenuItem& item) {
+  return item.shortcut.empty() ? item.text : item.text + u"\\t" + item.shortcut;
+}
+
+LRESULT CALLBACK EditBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR owner) {
+  if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    reinterpret_cast<MenuWindow*>(owner)->FinishEdit(wParam == VK_RETURN);
+    return 0;
+  }
+  if (message == WM_CHAR && (wParam == '\r' || wParam == 27)) return 0;
+  return DefSubclassProc(box, message, wParam, lParam);
+}
+
+}  // namespace
+
+MenuWindow::MenuWindow(MenuResource& menu) : KindEditorWindow(menu), core_(menu) {
+  MirrorHistoryOf(core_.Recorder(), core_);
+  InitCategoryItem(category_, u"Menu Item");
+  InitStringPropertyItem(caption_, u"Caption", u"The item's text; a TAB (\\t) puts the shortcut text after it.");
+  caption_.handler.change = CaptionChanged;
+  InitStringPropertyItem(id_, u"ID", u"The item's identifier: a name, a number, or NAME=number.");
+  id_.handler.change = IdChanged;
+  trueFalse_.count = 2;
+  trueFalse_.texts = kTrueFalseTexts;
+  for (PropertyItem* row : {&checked_, &grayed_}) {
+    row->InitDefault();
+    row->kind = kItemChoice;
+    row->handler.choices = &trueFalse_;
+    row->SetChoice(1);
+  }
+  checked_.name = u"Checked";
+  checked_.help = u"The item shows a check mark.";
+  grayed_.name = u"Grayed";
+  grayed_.help = u"The item is shown disabled and grey.";
+}
+
+MenuWindow::~MenuWindow() = default;
+
+bool MenuWindow::CreateEditorWindow(HWND parent) {
+  if (!Create(0, L"", WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP, 0, 0, 10, 10, parent)) return false;
+  core_.Activate();
+  Sync();
+  return true;
+}
+
+void MenuWindow::DestroyEditorWindow() {
+  if (core_.IsEditing()) core_.CommitEdit(false);
+  core_.Deactivate();
+  if (edit_) DestroyWindow(edit_);
+  edit_ = nullptr;
+}
+
+void MenuWindow::OnActivate() {
+  core_.Activate();
+  Sync();
+  if (hwnd_) SetFocus(hwnd_);
+}
+
+void MenuWindow::OnDeactivate() {
+  Gesture([&] {
+    core_.Deactivate();
+    return true;
+  });
+}
+
+void MenuWindow::FillRows() {
+  MenuItem* item = core_.Current();
+  const bool real = item && !item->IsPlaceholder();
+  caption_.SetText(NewPropertyText(real ? BoxTextOf(*item) : u""));
+  id_.SetText(NewPropertyText(real ? item->GetName() : u""));
+  caption_.kind = real ? (caption_.kind & ~kItemReadOnly) : (caption_.kind | kItemReadOnly);
+  id_.kind = real && !item->IsSeparator() ? (id_.kind & ~kItemReadOnly) : (id_.kind | kItemReadOnly);
+  checked_.SetChoice(real && (item->flags & kMenuChecked) ? 0 : 1);
+  grayed_.SetChoice(real && (item->flags & kMenuGrayed) ? 0 : 1);
+}
+
+bool MenuWindow::OnPropertyChanged(PropertyItem* row) {
+  const uint16_t bit = row == &checked_ ? kMenuChecked : row == &grayed_ ? kMenuGrayed : 0;
+  MenuItem* item = core_.Current();
+  if (!bit || !item || item->IsPlaceholder()) {
+    FillRows();
+    return false;
+  }
+  const bool on = row->Choice() == 0;
+  const bool done = Gesture([&] { return core_.SetFlag(bit, on); });
+  if (!done) FillRows();
+  return done;
+}
+
+void MenuWindow::ShowProperties() {
+  kit::PropertyGrid* grid = Grid();
+  if (!grid) return;
+  FillRows();
+  grid->BeginUpdate();
+  grid->AddItem(&category_);
+  grid->AddItem(&caption_);
+  grid->AddItem(&id_);
+  grid->AddItem(&checked_);
+  grid->AddItem(&grayed_);
+  grid->EndUpdate();
+}
+
+uint32_t MenuWindow::CaptionChanged(PropertyItem*, char16_t* text, int32_t length, PropertyTarget* target, int32_t) {
+  auto* w = dynamic_cast<MenuWindow*>(target);
+  std::u16string value(text ? text : u"", text ? static_cast<size_t>(length) : 0);
+  FreePropertyText(text);
+  if (!w || !w->core_.Current()) return 0;
+  const bool done = w->Gesture([&] { return w->core_.SetCaption(value); });
+  return done ? (kPropAccepted | kPropNoUndo) : 0;
+}
+
+uint32_t MenuWindow::IdChanged(PropertyItem*, char16_t* text, int32_t length, PropertyTarget* target, int32_t) {
+  auto* w = dynamic_cast<MenuWindow*>(target);
+  std::u16string value(text ? text : u"", text ? static_cast<size_t>(length) : 0);
+  FreePropertyText(text);
+  if (!w || !w->core_.Current()) return 0;
+  const bool done = w->Gesture([&] { return w->core_.SetItemId(value); });
+  return done ? (kPropAccepted | kPropNoUndo) : 0;
+}
+
+void MenuWindow::PlacePopups() {
+  const MenuPath& open = core_.OpenPath();
+  for (size_t k = 1; k <= open.size(); ++k) {
+    MenuPath path(open.begin(), open.begin() + static_cast<long>(k));
+    MenuItem* item = MenuItemAt(core_.Menu(), path);
+    if (!item || !item->popup) break;
+    PopupMenuEditor& popup = *item->popup;
+    LayoutPopup(popup);
+    if (k == 1) {
+      popup.left = kBarLeft + item->position;
+      popup.top = kBarTop + kBarHeight;
+    } else if (PopupMenuEditor* parent = item->ownerPopup) {
+      popup.left = parent->left + parent->width - 3;
+      popup.top = parent->top + item->position - 1;
+    }
+  }
+}
+
+bool MenuWindow::ItemRect(const MenuPath& path, RECT& r) {
+  MenuItem* item = MenuItemAt(core_.Menu(), path);
+  if (!item) return false;
+  if (path.size() == 1) {
+    r = {kBarLeft + item->position, kBarTop, kBarLeft + item->position + item->textWidth + 12, kBarTop + kBarHeight};
+    return true;
+  }
+  // Shown only while its popup is open.
+  const MenuPath owner(path.begin(), path.end() - 1);
+  const MenuPath& open = core_.OpenPath();
+  if (open.size() < owner.size() || !std::equal(owner.begin(), owner.end(), open.begin())) return false;
+  PopupMenuEditor* popup = item->ownerPopup;
+  if (!popup) return false;
+  r = {popup->left, popup->top + item->position, popup->left + popup->width,
+       popup->top + item->position + (item->IsSeparator() ? 9 : 19)};
+  return true;
+}
+
+bool MenuWindow::ItemPoint(const MenuPath& path, POINT& at) {
+  PlacePopups();
+  RECT r;
+  if (!ItemRect(path, r)) return false;
+  at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  return true;
+}
+
+MenuPath MenuWindow::HitTest(POINT at) {
+  const MenuPath& open = core_.OpenPath();
+  for (size_t k = open.size(); k >= 1; --k) {
+    MenuPath owner(open.begin(), open.begin() + static_cast<long>(k));
+    MenuItem* item = MenuItemAt(core_.Menu(), owner);
+    if (!item || !item->popup) continue;
+    const PopupMenuEditor& popup = *item->popup;
+    if (at.x >= popup.left && at.x < popup.left + popup.width && at.y >= popup.top && at.y < popup.top + popup.height) {
+      const int row = HitPopupRow(popup, at.y - popup.top);
+      if (row < 0) return {};
+      owner.push_back(row);
+      return owner;
+    }
+  }
+  if (at.y >= kBarTop && at.y < kBarTop + kBarHeight) {
+    const int cell = HitBarCell(core_.Menu().bar, at.x - kBarLeft);
+    if (cell >= 0) return {cell};
+  }
+  return {};
+}
+
+void MenuWindow::DropAt(POINT at) {
+  // The list under the point: an open popup (deepest first), else the bar.
+  const MenuPath& open = core_.OpenPath();
+  MenuPath owner;
+  int before = -1;
+  for (size_t k = open.size(); k >= 1 && before < 0; --k) {
+    MenuPath path(open.begin(), open.begin() + static_cast<long>(k));
+    MenuItem* item = MenuItemAt(core_.Menu(), path);
+    if (!item || !item->popup) continue;
+    const PopupMenuEditor& popup = *item->popup;
+    if (at.x >= popup.left && at.x < popup.left + popup.width && at.y >= popup.top && at.y < popup.top + popup.height) {
+      owner = path;
+      before = PopupInsertIndex(popup, at.y - popup.top);
+    }
+  }
+  if (before < 0 && at.y >= kBarTop && at.y < kBarTop + kBarHeight) before = BarInsertIndex(core_.Menu().bar, at.x - kBarLeft);
+  if (before < 0) {
+    core_.CancelDrag();
+    Sync();
+    return;
+  }
+  Gesture([&] { return core_.Drop(owner, before); });
+}
+
+void MenuWindow::FinishEdit(bool commit) {
+  if (syncing_) return;
+  Gesture([&] {
+    if (commit) return core_.CommitEdit(true);
+    core_.CancelEdit();
+    return true;
+  });
+  if (hwnd_) SetFocus(hwnd_);
+}
+
+void MenuWindow::Sync() {
+  if (!hwnd_ || syncing_) return;
+  syncing_ = true;
+  PlacePopups();
+  RECT r;
+  if (core_.IsEditing() && ItemRect(core_.CurrentPath(), r)) {
+    const int width = std::max<int>(r.right - r.left, 120);
+    if (!edit_) {
+      edit_ = CreateWindowExW(0, L"EDIT", W(core_.EditText()), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                              r.left, r.top, width, r.bottom - r.top, hwnd_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
+      SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+      SetWindowSubclass(edit_, EditBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
+      const int end = GetWindowTextLengthW(edit_);
+      SendMessageW(edit_, EM_SETSEL, end, end);
+      SetFocus(edit_);
+    } else {
+      MoveWindow(edit_, r.left, r.top, width, r.bottom - r.top, TRUE);
+    }
+  } else if (edit_) {
+    HWND box = edit_;
+    edit_ = nullptr;
+    RemoveWindowSubclass(box, EditBoxProc, 1);
+    DestroyWindow(box);
+  }
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  FillRows();
+  if (kit::PropertyGrid* grid = Grid()) InvalidateRect(grid->Handle(), nullptr, TRUE);
+  UpdateEditCommands();
+  syncing_ = false;
+}
+
+void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
+  RECT frame{popup.left, popup.top, popup.left + popup.width, popup.top + popup.height};
+  FillRect(dc, &frame, GetSysColorBrush(COLOR_MENU));
+  DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
+  for (auto& owned : popup.items) {
+    MenuItem& item = *owned;
+    RECT row{popup.left + 2, popup.top + item.position, popup.left + popup.width - 2,
+             popup.top + item.position + (item.IsSeparator() ? 9 : 19)};
+    if (item.IsSeparator()) {
+      RECT line{row.left + 2, row.top + 4, row.right - 2, row.top + 6};
+      DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+      if (item.flags & kMenuSelected) DrawFocusRect(dc, &row);
+      continue;
+    }
+    const bool selected = (item.flags & kMenuSelected) != 0;
+    if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    COLORREF colour = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    if (item.IsPlaceholder() || (item.flags & kMenuGrayed)) colour = GetSysColor(COLOR_GRAYTEXT);
+    SetTextColor(dc, colour);
+    if (item.flags & kMenuChecked) {
+      RECT mark{row.left + 2, row.top + 2, row.left + 17, row.top + 17};
+      DrawTextW(dc, L"\x2713", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    RECT text{row.left + 20, row.top, row.right - 14, row.bottom};
+    DrawTextW(dc, W(item.text), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    if (item.IsPlaceholder()) {
+      RECT box{row.left + 18, row.top + 2, row.right - 4, row.bottom - 2};
+      FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
+    }
+    if (!item.shortcut.empty()) {
+      RECT keys{popup.left + 20 + popup.widestText + 20, row.top, row.right - 14, row.bottom};
+      DrawTextW(dc, W(item.shortcut), -1, &keys, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    }
+    if (item.popup) {
+      RECT arrow{row.right - 14, row.top, row.right - 2, row.bottom};
+      DrawTextW(dc, L"\x25B8", -1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+  }
+}
+
+void MenuWindow::Paint(HDC dc) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
+  RECT band{0, 0, client.right, kBarTop * 2 + kBarHeight};
+  FillRect(dc, &band, GetSysColorBrush(COLOR_MENU));
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  PlacePopups();
+  for (auto& owned : core_.Menu().bar.items) {
+    MenuItem& item = *owned;
+    RECT cell{kBarLeft + item.position, kBarTop, kBarLeft + item.position + item.textWidth + 12, kBarTop + kBarHeight};
+    const bool selected = (item.flags & kMenuSelected) != 0;
+    if (selected) FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+    COLORREF colour = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    if (item.IsPlaceholder() || (item.flags & kMenuGrayed)) colour = GetSysColor(COLOR_GRAYTEXT);
+    SetTextColor(dc, colour);
+    if (item.IsPlaceholder()) {
+      RECT box{cell.left + 1, cell.top + 2, cell.right - 1, cell.bottom - 2};
+      FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
+    }
+    DrawTextW(dc, W(item.text), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  }
+  const MenuPath& open = core_.OpenPath();
+  for (size_t k = 1; k <= open.size(); ++k) {
+    MenuItem* item = MenuItemAt(core_.Menu(), MenuPath(open.begin(), open.begin() + static_cast<long>(k)));
+    if (!item || !item->popup) break;
+    PaintPopup(dc, *item->popup);
+  }
+  if (!core_.StatusText().empty()) {
+    RECT status{8, client.bottom - 22, client.right - 8, client.bottom - 4};
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    DrawTextW(dc, W(core_.StatusText()), -1, &status, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  }
+}
+
+LRESULT MenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT client;
+      GetClientRect(hwnd_, &client);
+      HDC memory = CreateCompatibleDC(dc);
+      HBITMAP picture = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+      HGDIOBJ old = SelectObject(memory, picture);
+      Paint(memory);
+      BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
+      DeleteObject(picture);
+      DeleteDC(memory);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd_);
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const MenuPath hit = HitTest(at);
+      if (hit.empty()) {
+        if (core_.IsEditing()) FinishEdit(true);
+        return 0;
+      }
+      if (Gesture([&] { return core_.ButtonDown(hit, at.x, at.y); })) SetCapture(hwnd_);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if ((wParam & MK_LBUTTON) && core_.MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) Sync();
+      return 0;
+    case WM_LBUTTONUP: {
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      // The drop comes first: giving the capture back cancels a drag.
+      if (core_.IsDragging()) DropAt(at);
+      else Gesture([&] {
+          core_.ButtonUp(HitTest(at));
+          return true;
+        });
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      if (core_.IsDragging() && reinterpret_cast<HWND>(lParam) != hwnd_) {
+        core_.CancelDrag();
+        Sync();
+      }
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+      MenuKey key;
+      switch (wParam) {
+        case VK_ESCAPE: key = MenuKey::Escape; break;
+        case VK_LEFT: key = MenuKey::Left; break;
+        case VK_RIGHT: key = MenuKey::Right; break;
+        case VK_UP: key = MenuKey::Up; break;
+        case VK_DOWN: key = MenuKey::Down; break;
+        case VK_DELETE: key = MenuKey::Delete; break;
+        case VK_RETURN:
+        case VK_F2:
+          Gesture([&] { return core_.OpenEdit(true); });
+          return 0;
+        default: return 0;
+      }
+      if (!Gesture([&] { return core_.Key(key); }) && key != MenuKey::Escape) MessageBeep(MB_OK);
+      return 0;
+    }
+    case WM_CHAR:
+      if (wParam >= 0x20 && !Gesture([&] { return core_.Char(static_cast<char16_t>(wParam)); })) MessageBeep(MB_OK);
+      return 0;
+    case WM_MOUSEWHEEL:
+      Gesture([&] {
+        core_.Wheel(GET_WHEEL_DELTA_WPARAM(wParam) > 0);
+        return true;
+      });
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kEditId && edit_ && !syncing_) {
+        if (HIWORD(wParam) == EN_CHANGE) {
+          const int length = GetWindowTextLengthW(edit_);
+          std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+          GetWindowTextW(edit_, text.data(), length + 1);
+          text.resize(static_cast<size_t>(length));
+          core_.TypeText(std::u16string(text.begin(), text.end()));
+          PlacePopups();
+          InvalidateRect(hwnd_, nullptr, TRUE);
+        } else if (HIWORD(wParam) == EN_KILLFOCUS) {
+          Gesture([&] { return core_.CommitEdit(false); });
+        }
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return KindEditorWindow::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace dlg

@@ -1,0 +1,76 @@
+// The menu editor's window: the bar and its open popups painted from the
+// menu's layout, with the mouse (select, second click edits, drag to move),
+// the keys, the wheel and typing routed to the window-free editor, an edit
+// box over the item being typed into, and the item's Caption and ID in the
+// Properties panel.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "dlgsmith/editors/core/edit/menuedit.h"
+#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/model/propertyitem.h"
+
+namespace dlg {
+
+class MenuWindow : public KindEditorWindow {
+ public:
+  explicit MenuWindow(MenuResource& menu);
+  ~MenuWindow() override;
+
+  bool CreateEditorWindow(HWND parent) override;
+  void DestroyEditorWindow() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void ShowProperties() override;
+  // The True/False rows (Checked, Grayed) chosen in the grid.
+  bool OnPropertyChanged(PropertyItem* item) override;
+  bool CanDeleteSelection() override { return core_.Current() && !core_.Current()->IsPlaceholder(); }
+  std::u16string DumpText() override { return core_.Dump(); }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  MenuEditor& Core() { return core_; }
+  // The window point of an item (its middle), for the hook; false when the
+  // item is not shown.
+  bool ItemPoint(const MenuPath& path, POINT& at);
+  // The item under a window point; empty when none.
+  MenuPath HitTest(POINT at);
+  HWND EditBox() const { return edit_; }
+  // Runs an edit of the window-free editor as one gesture: its steps join
+  // the history, the window and the grid follow.
+  template <class F>
+  bool Gesture(F f) {
+    const size_t before = CoreSteps();
+    const bool result = f();
+    MirrorSteps(before);
+    Sync();
+    return result;
+  }
+  // Ends the edit box: Enter commits (moving on to the next item), Escape drops.
+  void FinishEdit(bool commit);
+
+ protected:
+  void Reload() override { Sync(); }
+
+ private:
+  // Lays out the open popups, shows or hides the edit box, repaints.
+  void Sync();
+  void PlacePopups();
+  bool ItemRect(const MenuPath& path, RECT& r);
+  void Paint(HDC dc);
+  void PaintPopup(HDC dc, PopupMenuEditor& popup);
+  void DropAt(POINT at);
+  static uint32_t CaptionChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t);
+  static uint32_t IdChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t);
+  void FillRows();
+
+  MenuEditor core_;
+  HWND edit_ = nullptr;
+  bool syncing_ = false;
+  PropertyItem category_, caption_, id_, checked_, grayed_;
+  ChoiceTable trueFalse_;
+};
+
+}  // namespace dlg
