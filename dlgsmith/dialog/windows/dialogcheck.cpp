@@ -72,24 +72,7 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
   DialogForm& form = *resource.GetForm();
   std::string name = A(resource.GetName());
   // 1. The template Dlgsmith writes, given to the dialog manager.
-  // The menu lives in the document, not in this program's resources: the
-  // dialog manager gets the template without it.
-  SymbolicId* menu = form.GetMenuResource();
-  form.SetMenuResource(nullptr);
-  BinaryBuffer buffer;
-  WriteDialogTemplate(form, buffer);
-  form.SetMenuResource(menu);
-  std::vector<uint8_t> bytes = buffer.ToArray();
-  std::vector<DWORD> aligned(bytes.size() / 4 + 2, 0);
-  memcpy(aligned.data(), bytes.data(), bytes.size());
-  // Hidden, and created even when a control's class does not exist here
-  // (those controls are skipped below): WS_VISIBLE off, DS_NOFAILCREATE on.
-  if (bytes.size() >= 12) {
-    uint32_t* style = reinterpret_cast<uint32_t*>(aligned.data()) + (aligned[0] == 0xFFFF0001u ? 3 : 0);
-    *style = (*style & ~0x10000000u) | 0x10;
-  }
-  HWND real = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()),
-                                         nullptr, PlainProc, 0);
+  HWND real = CreateDialogFromWrittenTemplate(form, PlainProc);
   bool creatable = true;
   for (const auto& c : form.Controls()) {
     ControlWindowSpec plan = TestWindowSpec(*c);

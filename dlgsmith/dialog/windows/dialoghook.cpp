@@ -32,6 +32,7 @@
 #include "dlgsmith/dialog/core/preview.h"
 #include "dlgsmith/dialog/core/replay.h"
 #include "dlgsmith/dialog/windows/dialogeditor.h"
+#include "dlgsmith/dialog/windows/dialogwin.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/resource.h"
@@ -127,20 +128,7 @@ bool ClassExists(const std::u16string& name) {
 // control's window against the canvas's pixel rectangle.
 std::string PlaceReport(DialogEditor& e) {
   DialogForm& form = e.Form();
-  SymbolicId* menu = form.GetMenuResource();
-  form.SetMenuResource(nullptr);
-  BinaryBuffer buffer;
-  WriteDialogTemplate(form, buffer);
-  form.SetMenuResource(menu);
-  std::vector<uint8_t> bytes = buffer.ToArray();
-  std::vector<DWORD> aligned(bytes.size() / 4 + 2, 0);
-  memcpy(aligned.data(), bytes.data(), bytes.size());
-  if (bytes.size() >= 12) {
-    uint32_t* style = reinterpret_cast<uint32_t*>(aligned.data()) + (aligned[0] == 0xFFFF0001u ? 3 : 0);
-    *style = (*style & ~0x10000000u) | 0x10;  // hidden, DS_NOFAILCREATE
-  }
-  HWND real = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()),
-                                         nullptr, PlainProc, 0);
+  HWND real = CreateDialogFromWrittenTemplate(form, PlainProc);
   if (!real) return "refused\n";
   std::string out;
   RECT units{0, 0, 4, 8};

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <vector>
 
 #include "dlgsmith/dialog/core/geometry.h"
@@ -525,6 +526,23 @@ HWND CreateTestDialog(DialogForm& form, HWND owner) {
   auto* state = new TestDialogState{&form, CreateDialogFont(form)};
   return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
                                     owner, TestDialogProc, reinterpret_cast<LPARAM>(state));
+}
+
+HWND CreateDialogFromWrittenTemplate(DialogForm& form, DLGPROC procedure) {
+  SymbolicId* menu = form.GetMenuResource();
+  form.SetMenuResource(nullptr);
+  BinaryBuffer buffer;
+  WriteDialogTemplate(form, buffer);
+  form.SetMenuResource(menu);
+  std::vector<uint8_t> bytes = buffer.ToArray();
+  std::vector<DWORD> aligned(bytes.size() / 4 + 2, 0);
+  memcpy(aligned.data(), bytes.data(), bytes.size());
+  if (bytes.size() >= 12) {
+    uint32_t* style = reinterpret_cast<uint32_t*>(aligned.data()) + (aligned[0] == 0xFFFF0001u ? 3 : 0);
+    *style = (*style & ~0x10000000u) | 0x10;  // WS_VISIBLE off, DS_NOFAILCREATE on
+  }
+  return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(aligned.data()),
+                                    nullptr, procedure, 0);
 }
 
 }  // namespace dlg

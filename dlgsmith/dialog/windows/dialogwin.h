@@ -63,5 +63,10 @@ class PreviewSet {
 int ShowTestDialog(DialogForm& form, HWND owner);
 // The same dialog modeless, for checks; closed by IDOK or IDCANCEL.
 HWND CreateTestDialog(DialogForm& form, HWND owner);
+// The template Dlgsmith writes for the form (without its menu, which lives
+// in the document), given to the system's dialog manager hidden and with
+// DS_NOFAILCREATE, so that controls whose class does not exist here are
+// skipped instead of failing the dialog. For checks against the canvas.
+HWND CreateDialogFromWrittenTemplate(DialogForm& form, DLGPROC procedure);
 
 }  // namespace dlg

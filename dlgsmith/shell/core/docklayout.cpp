@@ -388,27 +388,38 @@ bool DockLayout::ShowLayoutLeaf(DockLeafNode* leaf, bool show) {
   return true;
 }
 
-bool DockLayout::SplitterRange(LayoutWindow splitter, int* lowest, int* highest, int minSize) {
-  DockSplitNode* owner = nullptr;
+bool DockLayout::FindSplitterNeighbours(LayoutWindow splitter, DockSplitNode** owner, DockLayoutNode** before,
+                                        DockLayoutNode** after) {
+  DockSplitNode* found = nullptr;
   size_t index = 0;
   std::function<void(DockSplitNode*)> find = [&](DockSplitNode* split) {
-    for (size_t i = 0; i < split->splitters.size() && !owner; ++i)
+    for (size_t i = 0; i < split->splitters.size() && !found; ++i)
       if (split->splitters[i] == splitter) {
-        owner = split;
+        found = split;
         index = i;
       }
     for (DockLayoutNode* child : split->children)
-      if (!owner && !child->IsLeaf()) find(static_cast<DockSplitNode*>(child));
+      if (!found && !child->IsLeaf()) find(static_cast<DockSplitNode*>(child));
   };
   if (DockSplitNode* root = Root()) find(root);
-  if (!owner) return false;
+  if (!found) return false;
   std::vector<DockLayoutNode*> visible;
-  for (DockLayoutNode* child : owner->children)
+  for (DockLayoutNode* child : found->children)
     if (child->IsVisible()) visible.push_back(child);
   if (index + 1 >= visible.size()) return false;
+  *owner = found;
+  *before = visible[index];
+  *after = visible[index + 1];
+  return true;
+}
+
+bool DockLayout::SplitterRange(LayoutWindow splitter, int* lowest, int* highest, int minSize) {
+  DockSplitNode* owner = nullptr;
+  DockLayoutNode *first = nullptr, *second = nullptr;
+  if (!FindSplitterNeighbours(splitter, &owner, &first, &second)) return false;
   const bool vertical = owner->Vertical();
-  const int32_t before = visible[index]->SizeAlong(vertical);
-  const int32_t after = visible[index + 1]->SizeAlong(vertical);
+  const int32_t before = first->SizeAlong(vertical);
+  const int32_t after = second->SizeAlong(vertical);
   *lowest = -(before - std::min(before, minSize));
   *highest = after - std::min(after, minSize);
   return true;
@@ -416,25 +427,11 @@ bool DockLayout::SplitterRange(LayoutWindow splitter, int* lowest, int* highest,
 
 bool DockLayout::MoveSplitter(LayoutWindow splitter, int delta, int minSize) {
   DockSplitNode* owner = nullptr;
-  size_t index = 0;
-  std::function<void(DockSplitNode*)> find = [&](DockSplitNode* split) {
-    for (size_t i = 0; i < split->splitters.size() && !owner; ++i)
-      if (split->splitters[i] == splitter) {
-        owner = split;
-        index = i;
-      }
-    for (DockLayoutNode* child : split->children)
-      if (!owner && !child->IsLeaf()) find(static_cast<DockSplitNode*>(child));
-  };
-  if (DockSplitNode* root = Root()) find(root);
-  if (!owner) return false;
-  std::vector<DockLayoutNode*> visible;
-  for (DockLayoutNode* child : owner->children)
-    if (child->IsVisible()) visible.push_back(child);
-  if (index + 1 >= visible.size()) return false;
+  DockLayoutNode *first = nullptr, *second = nullptr;
+  if (!FindSplitterNeighbours(splitter, &owner, &first, &second)) return false;
   const bool vertical = owner->Vertical();
-  int32_t& before = visible[index]->SizeAlong(vertical);
-  int32_t& after = visible[index + 1]->SizeAlong(vertical);
+  int32_t& before = first->SizeAlong(vertical);
+  int32_t& after = second->SizeAlong(vertical);
   // Keep both neighbours at least minSize (or as small as they already are).
   const int32_t lowest = -(before - std::min(before, minSize));
   const int32_t highest = after - std::min(after, minSize);

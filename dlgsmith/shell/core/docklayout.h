@@ -212,6 +212,11 @@ class DockLayout {
   void Clear();
   void BuildNode(const LayoutRecord& record, DockSplitNode* parent, std::vector<int32_t>* floatAgain);
   void CaptureNode(DockLayoutNode* node, LayoutRecord* record);
+  // The split holding the splitter and the visible neighbours on its two
+  // sides; false when the splitter is unknown or has no visible neighbour
+  // after it.
+  bool FindSplitterNeighbours(LayoutWindow splitter, DockSplitNode** owner, DockLayoutNode** before,
+                              DockLayoutNode** after);
 
   LayoutPlacer* placer_;
   DockSplitNode top_;
