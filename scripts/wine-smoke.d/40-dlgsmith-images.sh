@@ -17,15 +17,14 @@ if ! llvm-rc -I /usr/share/mingw-w64/include -fo "$img/k.res" -- "$img/kinds.rc"
   fail "llvm-rc kinds.rc: $(head -3 "$work/dlgimg_llvmrc.out")"
   return 0
 fi
-imgwin() { local p=${1//\//\\}; echo "Z:$p"; }
-run "$work/dlgimg_res.out" "$DLGSMITH" -convert "$(imgwin "$img/k.res")" "$(imgwin "$img/wine/out.res")"
+run "$work/dlgimg_res.out" "$DLGSMITH" -convert "$(winpath "$img/k.res")" "$(winpath "$img/wine/out.res")"
 "$native" -convert "$img/k.res" "$img/native/out.res" >/dev/null 2>&1
 if cmp -s "$img/wine/out.res" "$img/native/out.res"; then
   ok "Dlgsmith.exe converts bitmaps, icons and cursors to the native dlgsmith's bytes"
 else
   fail "Dlgsmith.exe and the native dlgsmith wrote different .res files for the image kinds"
 fi
-run "$work/dlgimg_rc.out" "$DLGSMITH" -convert "$(imgwin "$img/k.res")" "$(imgwin "$img/wine/out.rc")"
+run "$work/dlgimg_rc.out" "$DLGSMITH" -convert "$(winpath "$img/k.res")" "$(winpath "$img/wine/out.rc")"
 "$native" -convert "$img/k.res" "$img/native/out.rc" >/dev/null 2>&1
 same=1
 for f in "$img"/native/*.ico "$img"/native/*.cur "$img"/native/*.bmp; do

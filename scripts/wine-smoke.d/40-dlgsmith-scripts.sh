@@ -13,7 +13,6 @@ mkdir -p "$scripts"
 cp "$repo"/tests/dlgsmith/scripts/* "$repo"/tests/dlgsmith/fixtures/* "$scripts/" 2>/dev/null
 iconv -f UTF-8 -t UTF-16 "$scripts/utf8.rc" > "$scripts/utf16.rc"
 iconv -f UTF-8 -t GBK "$scripts/utf8.rc" > "$scripts/gbk.rc"
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 for name in kinds menuex utf8 utf16 gbk app dialogs; do
   run "$work/dlg_script_$name.out" "$DLGSMITH" -convert "$(winpath "$scripts/$name.rc")" "$(winpath "$scripts/$name.wine.res")"
   rc=$?

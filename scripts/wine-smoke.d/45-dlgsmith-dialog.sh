@@ -13,7 +13,6 @@ fi
 dlgdir=$work/dlgsmith_dialog
 rm -rf "$dlgdir"
 mkdir -p "$dlgdir/dialogs" "$dlgdir/alltypes"
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 run "$dlgdir/dialogs.out" "$CHECK" "$(winpath "$repo/tests/dlgsmith/fixtures/dialogs.rc")" "$(winpath "$dlgdir/dialogs")"
 rc=$?
 if [ $rc -eq 0 ] && grep -q "IDD_KEYWORDS: base units" "$dlgdir/dialogs.out" &&

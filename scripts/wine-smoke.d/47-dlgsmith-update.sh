@@ -15,7 +15,6 @@ fi
 upd=$work/dlgsmith-update
 rm -rf "$upd"
 mkdir -p "$upd/keys" "$upd/content/languages"
-updwin() { local p=${1//\//\\}; echo "Z:$p"; }
 openssl ecparam -name prime256v1 -genkey -noout -out "$upd/keys/maker.pem" 2>/dev/null
 openssl ecparam -name prime256v1 -genkey -noout -out "$upd/keys/other.pem" 2>/dev/null
 openssl ec -in "$upd/keys/maker.pem" -pubout -outform DER 2>/dev/null | tail -c 65 | xxd -p -c 65 >"$upd/keys/key.txt"
@@ -45,7 +44,7 @@ scenario() {
   printf '1.5.0' >"$s/v_1.4.8"
   "$2"
   (cd "$p" && find . -type f | sort | xargs md5sum) >"$upd/$name/before"
-  (cd "$p" && run "$upd/$name/out" "$(updwin "$p/Dlgsmith.exe")" "$(updwin "$s")" ${3:-})
+  (cd "$p" && run "$upd/$name/out" "$(winpath "$p/Dlgsmith.exe")" "$(winpath "$s")" ${3:-})
 }
 unchanged() {
   local name=$1 what=$2

@@ -46,7 +46,6 @@ zlide_run() {
   (cd "$z/cwd" && ZLIDE_TEST_SCRIPT="Z:${z//\//\\}\\$name.script" timeout 180 "${display_wrap[@]}" \
      "$WINE" "$app/ZLIDE.exe" "$@" >"$z/$name.stdout" 2>&1)
 }
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 
 cd "$z/cwd" || return 0
 if ! run "$z/new.out" "$ZT_WS" new-solution . S || ! run "$z/new.out" "$ZT_WS" new-project 'S\S.zsl' Hello 102; then

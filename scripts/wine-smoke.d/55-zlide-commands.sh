@@ -26,7 +26,6 @@ for lang in zasm zml; do
   cp "$repo/ide/scilexer/config/$lang/"*.zhc "$app/$lang/config/"
   cp -r "$repo/ide/scilexer/config/$lang/Template" "$app/$lang/"
 done
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 # cmd_run NAME ARGS...: ZLIDE.exe with the script $c/NAME.script; log $c/NAME.script.log.
 cmd_run() {
   local name=$1

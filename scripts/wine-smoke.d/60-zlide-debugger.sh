@@ -42,7 +42,6 @@ mkdir -p "$app/zasm/language" "$d/cwd"
 cp "$zlide" "$scidll" "$app/"
 cp "$dzasm_dll" "$app/zasm/"
 cp "$repo/dzasm/language/chinese.zic" "$app/zasm/language/"
-dwin() { local p=${1//\//\\}; echo "Z:$p"; }
 
 cd "$d/cwd" || return 0
 if ! run "$d/new.out" "$ZT_WS" new-solution . S || ! run "$d/new.out" "$ZT_WS" new-project 'S\S.zsl' Loops 102; then
@@ -54,8 +53,8 @@ out=$d/cwd/S/Loops/输出/调试
 mkdir -p "$out"
 cp "$repo/examples/loops.zmp" "$repo/examples/print.zmh" "$src/"
 # Compiled under wine, the debug data names the source by its wine path.
-(cd "$out" && run "$d/zml.out" "$ZML" --in-source-file "$(dwin "$src/loops.zmp")" \
-   --in-language-file "$(dwin "$repo/zml/language/default.zic")" --out-obj-file Loops.obj --debug)
+(cd "$out" && run "$d/zml.out" "$ZML" --in-source-file "$(winpath "$src/loops.zmp")" \
+   --in-language-file "$(winpath "$repo/zml/language/default.zic")" --out-obj-file Loops.obj --debug)
 # ZML writes the debug data beside the source; the debugger looks beside the program.
 if [ ! -f "$out/Loops.obj" ] || [ ! -f "$src/loops.zdb" ]; then
   fail "ZLIDE debugger: ZML.exe did not compile loops.zmp: $(iconv -f GBK -t UTF-8 "$d/zml.out" 2>/dev/null | head -n 5)"
@@ -85,50 +84,50 @@ eip_shown=$(printf '%08X' $((0x$eip1 - 1)))
 
 cat >"$d/debug.script" <<SCRIPT
 wait 1500
-open $(dwin "$src/loops.zmp")
+open $(winpath "$src/loops.zmp")
 wait 300
 goto 11 4
 key F9
 key F5
 wait 2500
 debug-expand
-screenshot $(dwin "$d/stop.bmp")
+screenshot $(winpath "$d/stop.bmp")
 debug-show 318
 debug-click stack 2 8
-debug-dump $(dwin "$d/stop.txt")
-screenshot $(dwin "$d/memory.bmp")
+debug-dump $(winpath "$d/stop.txt")
+screenshot $(winpath "$d/memory.bmp")
 debug-show 320
-screenshot $(dwin "$d/locals.bmp")
+screenshot $(winpath "$d/locals.bmp")
 goto 19 0
 key F9
-debug-dump $(dwin "$d/toggled.txt")
+debug-dump $(winpath "$d/toggled.txt")
 key F9
-debug-copy $(dwin "$d/copy.txt")
+debug-copy $(winpath "$d/copy.txt")
 debug-click stack 2 8
 debug-type stack a5
-debug-dump $(dwin "$d/typed.txt")
+debug-dump $(winpath "$d/typed.txt")
 debug-button 1044
 debug-set 1029 0x$esp1
 debug-set 1030 8
 debug-button 1031
-debug-dump $(dwin "$d/written.txt")
+debug-dump $(winpath "$d/written.txt")
 debug-show 318
 debug-button 1048
-debug-dump $(dwin "$d/dataonly.txt")
-screenshot $(dwin "$d/dataonly.bmp")
+debug-dump $(winpath "$d/dataonly.txt")
+screenshot $(winpath "$d/dataonly.bmp")
 debug-button 1048
-debug-dump $(dwin "$d/alldata.txt")
+debug-dump $(winpath "$d/alldata.txt")
 command 33098
 wait 2500
-debug-dump $(dwin "$d/stepped.txt")
+debug-dump $(winpath "$d/stepped.txt")
 command 33094
 wait 1500
-debug-dump $(dwin "$d/ended.txt")
-screenshot $(dwin "$d/ended.bmp")
+debug-dump $(winpath "$d/ended.txt")
+screenshot $(winpath "$d/ended.bmp")
 quit
 SCRIPT
-(cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(dwin "$d/debug.script")" ZLIDE_DEBUG_SCRIPT="$(dwin "$d/trace.txt")" \
-   timeout 180 "${display_wrap[@]}" "$WINE" "$app/ZLIDE.exe" "$(dwin "$d/cwd/S/S.zsl")" >"$d/zlide.stdout" 2>&1)
+(cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$d/debug.script")" ZLIDE_DEBUG_SCRIPT="$(winpath "$d/trace.txt")" \
+   timeout 180 "${display_wrap[@]}" "$WINE" "$app/ZLIDE.exe" "$(winpath "$d/cwd/S/S.zsl")" >"$d/zlide.stdout" 2>&1)
 
 dbg_has() {  # FILE TEXT WHAT
   if grep -qF -- "$2" "$1" 2>/dev/null; then ok "ZLIDE debugger: $3"; else fail "ZLIDE debugger: $3 (no '$2' in $1)"; fi
@@ -136,7 +135,7 @@ dbg_has() {  # FILE TEXT WHAT
 dbg_lacks() {  # FILE TEXT WHAT
   if [ -f "$1" ] && ! grep -qF -- "$2" "$1"; then ok "ZLIDE debugger: $3"; else fail "ZLIDE debugger: $3 ('$2' in $1)"; fi
 }
-srcwin=$(dwin "$src/loops.zmp")
+srcwin=$(winpath "$src/loops.zmp")
 dbg_has "$d/stop.txt" "$srcwin:11 breakpoint arrow" "F5 stops on the F9 line with the arrow there"
 dbg_has "$d/stop.txt" "1018=$eip_shown" "the CPU pane shows the recorded EIP - 1"
 dbg_has "$d/stop.txt" "1015=$esp1" "the CPU pane shows the recorded ESP"

@@ -22,11 +22,10 @@ mkdir -p "$app/zml" "$d/cwd"
 cp "$zlide" "$scidll" "$app/"
 cp "$zfldll" "$app/zml/"
 
-dwin() { local p=${1//\//\\}; echo "Z:$p"; }
 designer_run() {  # NAME ARGS...: runs the script $d/NAME.script
   local name=$1
   shift
-  (cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(dwin "$d/$name.script")" timeout 180 "$WINE" "$app/ZLIDE.exe" "$@" \
+  (cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$d/$name.script")" timeout 180 "$WINE" "$app/ZLIDE.exe" "$@" \
      >"$d/$name.stdout" 2>&1)
 }
 dcheck() {  # FILE PATTERN TEXT
@@ -37,17 +36,17 @@ form=$d/cwd/表单.zfl
 # 1. A new form: 窗口1 with 按钮1 dropped at (40, 30), saved; then edits.
 cat >"$d/edit.script" <<SCRIPT
 wait 1500
-form-new $(dwin "$form")
+form-new $(winpath "$form")
 wait 300
 command 33166
 wait 300
 form-drop 502 40 30
 wait 300
-form-dump $(dwin "$d/new.txt")
-screenshot $(dwin "$d/new.bmp")
-form-save $(dwin "$d/cwd/first.zfl")
+form-dump $(winpath "$d/new.txt")
+screenshot $(winpath "$d/new.bmp")
+form-save $(winpath "$d/cwd/first.zfl")
 wait 200
-form-dump $(dwin "$d/saved.txt")
+form-dump $(winpath "$d/saved.txt")
 command 33148
 form-drag 50 40 63 52
 form-drop 509 40 100
@@ -60,10 +59,10 @@ form-drop 504 200 200
 form-key Insert
 form-drop 503 300 40
 form-key Delete
-form-save $(dwin "$form")
+form-save $(winpath "$form")
 wait 200
-form-dump $(dwin "$d/edited.txt")
-screenshot $(dwin "$d/edited.bmp")
+form-dump $(winpath "$d/edited.txt")
+screenshot $(winpath "$d/edited.bmp")
 quit
 SCRIPT
 designer_run edit
@@ -98,11 +97,11 @@ dcheck "$d/edited.zfl.txt" '控件 静态文本1<类型=31/*静态文本*/,标�
 # 2. The saved form reopens from the command line.
 cat >"$d/reopen.script" <<SCRIPT
 wait 2000
-form-dump $(dwin "$d/reopened.txt")
-screenshot $(dwin "$d/reopened.bmp")
+form-dump $(winpath "$d/reopened.txt")
+screenshot $(winpath "$d/reopened.bmp")
 quit
 SCRIPT
-designer_run reopen "$(dwin "$form")"
+designer_run reopen "$(winpath "$form")"
 for name in 按钮1 静态文本1 编辑控件1 编辑控件2; do
   line=$(grep "control $name " "$d/edited.txt" | sed 's/ handle=.*//')
   if [ -n "$line" ] && grep -qF "$line" "$d/reopened.txt"; then
@@ -118,14 +117,14 @@ kinds="502:10:10 503:100:10 504:200:10 505:300:10 506:10:60 507:100:60 508:200:6
 511:10:160 512:100:160 513:200:160 514:300:160 515:10:200 517:100:200 518:200:200 519:300:200 527:10:300"
 {
   echo "wait 1500"
-  echo "form-toolbox $(dwin "$d/toolbox.txt")"
-  echo "form-new $(dwin "$d/cwd/kinds.zfl")"
+  echo "form-toolbox $(winpath "$d/toolbox.txt")"
+  echo "form-new $(winpath "$d/cwd/kinds.zfl")"
   echo "command 33166"
   for k in $kinds; do echo "form-drop ${k//:/ }"; done
   echo "wait 300"
-  echo "form-dump $(dwin "$d/kinds.txt")"
-  echo "screenshot $(dwin "$d/kinds.bmp")"
-  echo "form-save $(dwin "$d/cwd/kinds.zfl")"
+  echo "form-dump $(winpath "$d/kinds.txt")"
+  echo "screenshot $(winpath "$d/kinds.bmp")"
+  echo "form-save $(winpath "$d/cwd/kinds.zfl")"
   echo "quit"
 } >"$d/kinds.script"
 designer_run kinds
@@ -162,20 +161,20 @@ dcheck "$d/kinds.txt" 'control 垂直滚动条1 type=27' "the vertical scroll ba
 printf '<LanguageType = 2>\r\n窗口 w<类型=2\r\n' | iconv -t GBK >"$d/cwd/bad.zfl"
 cat >"$d/refusals.script" <<SCRIPT
 wait 2000
-form-dump $(dwin "$d/bad.txt")
-form-new $(dwin "$d/cwd/del.zfl")
+form-dump $(winpath "$d/bad.txt")
+form-new $(winpath "$d/cwd/del.zfl")
 command 33166
-form-save $(dwin "$d/cwd/del.zfl")
+form-save $(winpath "$d/cwd/del.zfl")
 form-key Delete
 wait 300
-form-dump $(dwin "$d/kept.txt")
+form-dump $(winpath "$d/kept.txt")
 answer yes
 form-key Delete
 wait 300
-form-dump $(dwin "$d/deleted.txt")
+form-dump $(winpath "$d/deleted.txt")
 quit
 SCRIPT
-designer_run refusals "$(dwin "$d/cwd/bad.zfl")"
+designer_run refusals "$(winpath "$d/cwd/bad.zfl")"
 dcheck "$d/bad.txt" 'view=none' "a form that does not parse opens no document"
 dcheck "$d/refusals.script.log" 'MESSAGEBOX ZLIDE|无法解析界面描述文件' "a form that does not parse is reported"
 dcheck "$d/refusals.script.log" 'MESSAGEBOX ZLIDE|确实要删除 窗口1 窗口吗?' "Delete on an empty canvas asks about the window"

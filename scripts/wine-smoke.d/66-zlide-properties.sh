@@ -19,11 +19,10 @@ mkdir -p "$p/app/zml" "$p/cwd"
 cp "$zlide" "$scidll" "$p/app/"
 cp "$zfldll" "$p/app/zml/"
 
-pwin() { local x=${1//\//\\}; echo "Z:$x"; }
 props_run() {  # NAME ARGS...: runs the script $p/NAME.script
   local name=$1
   shift
-  (cd "$p/cwd" && ZLIDE_TEST_SCRIPT="$(pwin "$p/$name.script")" timeout 180 "$WINE" "$p/app/ZLIDE.exe" "$@" \
+  (cd "$p/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$p/$name.script")" timeout 180 "$WINE" "$p/app/ZLIDE.exe" "$@" \
      >"$p/$name.stdout" 2>&1)
 }
 pcheck() {  # FILE PATTERN TEXT
@@ -35,35 +34,35 @@ zmh=$p/cwd/属性.zmh
 # 1. Edits in both grids, saved.
 cat >"$p/edit.script" <<SCRIPT
 wait 1500
-form-new $(pwin "$form")
+form-new $(winpath "$form")
 wait 300
 command 33166
 wait 300
-form-props-dump $(pwin "$p/window.txt")
+form-props-dump $(winpath "$p/window.txt")
 form-drop 502 40 30
 form-drop 527 40 150
 form-click 45 35
 wait 200
-form-props-dump $(pwin "$p/button.txt")
-screenshot $(pwin "$p/button.bmp")
+form-props-dump $(winpath "$p/button.txt")
+screenshot $(winpath "$p/button.bmp")
 form-prop-type 外观/边框风格 浮起
 form-prop-type 外观/标题 确定
 form-prop-type 位置和大小/宽度 72
 wait 300
-form-props-dump $(pwin "$p/button-edited.txt")
-form-dump $(pwin "$p/button-live.txt")
+form-props-dump $(winpath "$p/button-edited.txt")
+form-dump $(winpath "$p/button-live.txt")
 form-activate 窗口1
-form-props-dump $(pwin "$p/window-again.txt")
+form-props-dump $(winpath "$p/window-again.txt")
 form-prop 窗口按钮/最小化按钮 否
 form-prop 窗口按钮/最大化按钮 否
-form-props-dump $(pwin "$p/no-buttons.txt")
+form-props-dump $(winpath "$p/no-buttons.txt")
 form-prop 窗口按钮/帮助按钮 是
-form-props-dump $(pwin "$p/help.txt")
-screenshot $(pwin "$p/window.bmp")
+form-props-dump $(winpath "$p/help.txt")
+screenshot $(winpath "$p/window.bmp")
 form-pane 153
 form-event 事件_窗口_创建 窗口1_创建
-form-props-dump $(pwin "$p/events.txt")
-screenshot $(pwin "$p/events.bmp")
+form-props-dump $(winpath "$p/events.txt")
+screenshot $(winpath "$p/events.bmp")
 form-pane 152
 form-click 45 155
 wait 200
@@ -71,15 +70,15 @@ form-prop 子菜单列表/菜单操作 添加子菜单
 form-prop 子菜单列表/菜单操作 添加子菜单
 form-prop 子菜单列表/子菜单1/标题 文件
 form-prop 子菜单列表/子菜单2/标题 帮助
-form-props-dump $(pwin "$p/menu.txt")
-screenshot $(pwin "$p/menu.bmp")
+form-props-dump $(winpath "$p/menu.txt")
+screenshot $(winpath "$p/menu.bmp")
 form-pane 151
-form-props-dump $(pwin "$p/sorted.txt")
-screenshot $(pwin "$p/sorted.bmp")
+form-props-dump $(winpath "$p/sorted.txt")
+screenshot $(winpath "$p/sorted.bmp")
 form-pane 151
-form-save $(pwin "$form")
+form-save $(winpath "$form")
 wait 200
-form-dump $(pwin "$p/saved.txt")
+form-dump $(winpath "$p/saved.txt")
 quit
 SCRIPT
 props_run edit
@@ -146,7 +145,7 @@ form-save
 wait 200
 quit
 SCRIPT
-  props_run resave "$(pwin "$form")"
+  props_run resave "$(winpath "$form")"
   iconv -f GBK -t UTF-8 "$zmh" >"$p/zmh-resaved.txt"
   pcheck "$p/zmh-resaved.txt" '变量 保留的一行 = 1' "a body written in the .zmh survives the next save"
   pcheck "$p/zmh-resaved.txt" '窗口1_创建' "the handler stays in the .zmh"
@@ -157,15 +156,15 @@ kinds="502:10:10 503:100:10 504:200:10 505:300:10 506:10:60 507:100:60 508:200:6
 511:10:160 512:100:160 513:200:160 514:300:160 515:10:200 517:100:200 518:200:200 519:300:200 527:10:300"
 {
   echo "wait 1500"
-  echo "form-new $(pwin "$p/cwd/kinds.zfl")"
+  echo "form-new $(winpath "$p/cwd/kinds.zfl")"
   echo "command 33166"
   for k in $kinds; do echo "form-drop ${k//:/ }"; done
   for k in $kinds; do
     set -- ${k//:/ }
     echo "form-click $(($2 + 3)) $(($3 + 3))"
     echo "wait 100"
-    echo "form-props-dump $(pwin "$p/kind-$1.txt")"
-    echo "screenshot $(pwin "$p/kind-$1.bmp")"
+    echo "form-props-dump $(winpath "$p/kind-$1.txt")"
+    echo "screenshot $(winpath "$p/kind-$1.bmp")"
   done
   echo "quit"
 } >"$p/kinds.script"
