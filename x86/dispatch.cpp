@@ -24,23 +24,7 @@ const EncoderTable g_encSimd = {nullptr, 0};
 
 namespace {
 
-// The code groups, by the high half of a code: 0x4000, 0x4100, 0x4110,
-// 0x4120, 0x4121, 0x4130, 0x41F0 and 0x41F1.
-constexpr int kGroupCount = 8;
-
-int GroupIndex(uint32_t code) {
-  switch (code >> 16) {
-    case 0x4000: return 0;
-    case 0x4100: return 1;
-    case 0x4110: return 2;
-    case 0x4120: return 3;
-    case 0x4121: return 4;
-    case 0x4130: return 5;
-    case 0x41F0: return 6;
-    case 0x41F1: return 7;
-    default: return -1;
-  }
-}
+constexpr int kGroupCount = kCodeGroupCount;
 
 // Direct lookup by group and low half, built once from the group tables.
 struct EncoderIndex {
@@ -59,7 +43,7 @@ EncoderIndex BuildIndex() {
   for (const EncoderTable* t : tables) {
     for (int i = 0; t->entries && i < t->count; ++i) {
       const EncoderEntry& e = t->entries[i];
-      int g = GroupIndex(e.code);
+      int g = CodeGroupIndex(e.code);
       if (g < 0 || !e.encode) continue;
       uint32_t low = e.code & 0xFFFF;
       std::vector<InsnEncoderFn>& v = byGroup[g];
@@ -126,7 +110,7 @@ void ShortToFull(CInsnEncoding& full) {
 }  // namespace
 
 InsnEncoderFn FindEncoder(uint32_t code) {
-  int g = GroupIndex(code);
+  int g = CodeGroupIndex(code);
   if (g < 0) return nullptr;
   const EncoderIndex& index = Index();
   uint32_t low = code & 0xFFFF;

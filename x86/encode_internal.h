@@ -58,6 +58,24 @@
 
 typedef void (*InsnEncoderFn)(const CInsnOperands& ops, CInsnCode& enc);
 
+// The instruction code groups, by the high half of a code: 0x4000, 0x4100,
+// 0x4110, 0x4120, 0x4121, 0x4130, 0x41F0 and 0x41F1 are 0 to 7; any other
+// code gives -1. The encoder tables and the validation rules are indexed by it.
+constexpr int kCodeGroupCount = 8;
+inline int CodeGroupIndex(uint32_t code) {
+  switch (code >> 16) {
+    case 0x4000: return 0;
+    case 0x4100: return 1;
+    case 0x4110: return 2;
+    case 0x4120: return 3;
+    case 0x4121: return 4;
+    case 0x4130: return 5;
+    case 0x41F0: return 6;
+    case 0x41F1: return 7;
+    default: return -1;
+  }
+}
+
 struct EncoderEntry {
   uint32_t code;
   InsnEncoderFn encode;

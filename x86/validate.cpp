@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "x86/encode_internal.h"
 #include "x86/encoder.h"
 
 namespace {
@@ -846,22 +847,7 @@ int RunSpecialRule(uint32_t code, CInsnOperands& ops, bool* found) {
 constexpr uint32_t kCodeNot = 0x40000212;
 constexpr uint32_t kCodeNeg = 0x40000210;
 
-// The code groups that have rules, by the high half of a code; -1 for
-// any other.
-int RuleGroup(uint32_t code) {
-  switch (code >> 16) {
-    case 0x4000: return 0;
-    case 0x4100: return 1;
-    case 0x4110: return 2;
-    case 0x4120: return 3;
-    case 0x4121: return 4;
-    case 0x4130: return 5;
-    case 0x41F0: return 6;
-    case 0x41F1: return 7;
-    default: return -1;
-  }
-}
-constexpr int kRuleGroups = 8;
+constexpr int kRuleGroups = kCodeGroupCount;
 
 struct RuleIndex {
   std::vector<ParsedRule> rules;
@@ -874,7 +860,7 @@ struct RuleIndex {
     constexpr size_t kRanges = sizeof(kCodeRules) / sizeof(kCodeRules[0]);
     for (size_t r = 0; r <= kRanges; ++r) {
       uint32_t last = r < kRanges ? kCodeRules[r].last : kCodeNot;
-      int g = RuleGroup(last);
+      int g = CodeGroupIndex(last);
       if (g < 0) continue;
       std::vector<int16_t>& v = byGroup[g];
       uint32_t low = last & 0xFFFF;
@@ -887,7 +873,7 @@ struct RuleIndex {
   }
   // Generic rule of a code, -1 when none.
   int Find(uint32_t code) const {
-    int g = RuleGroup(code);
+    int g = CodeGroupIndex(code);
     if (g < 0) return FindBySearch(code);
     uint32_t low = code & 0xFFFF;
     return low < byGroup[g].size() ? byGroup[g][low] : FindBySearch(code);
