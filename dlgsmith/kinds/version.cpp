@@ -1,5 +1,6 @@
 #include "dlgsmith/kinds/version.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dlgsmith/kinds/table.h"
@@ -175,6 +176,27 @@ void VersionResource::RemoveStringBlock(uint32_t key) {
         (item.kind == VersionItemKind::kCategory && item.name == u"General Information"))
       kept.push_back(std::move(item));
   items_ = std::move(kept);
+}
+
+VersionResource::State VersionResource::SaveState() const {
+  State state;
+  std::copy(fileVersion, fileVersion + 4, state.fileVersion);
+  std::copy(productVersion, productVersion + 4, state.productVersion);
+  state.fileOs = fileOs;
+  state.fileType = fileType;
+  state.items = items_;
+  for (const auto& [key, info] : blocks_) state.titles[key] = info.title;
+  return state;
+}
+
+void VersionResource::RestoreState(const State& state) {
+  std::copy(state.fileVersion, state.fileVersion + 4, fileVersion);
+  std::copy(state.productVersion, state.productVersion + 4, productVersion);
+  fileOs = state.fileOs;
+  fileType = state.fileType;
+  items_ = state.items;
+  blocks_.clear();
+  for (const auto& [key, title] : state.titles) blocks_[key].title = title;
 }
 
 // --- Version numbers --------------------------------------------------------------------

@@ -73,6 +73,19 @@ class VersionResource : public Resource {
   const std::vector<VersionItem>& Items() const { return items_; }
   std::vector<VersionItem>& Items() { return items_; }
 
+  // What the editor changes (numbers, choices, the items and the blocks),
+  // kept by undo steps and put back as it was.
+  struct State {
+    uint16_t fileVersion[4] = {};
+    uint16_t productVersion[4] = {};
+    uint32_t fileOs = 0;
+    uint32_t fileType = 0;
+    std::vector<VersionItem> items;
+    std::map<uint32_t, std::u16string> titles;
+  };
+  State SaveState() const;
+  void RestoreState(const State& state);
+
   uint16_t fileVersion[4] = {};
   uint16_t productVersion[4] = {};
   uint32_t fileOs = 0;

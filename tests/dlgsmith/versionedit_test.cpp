@@ -4,6 +4,7 @@
 // resource's script compiled by llvm-rc reads back with the same values.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,120 @@ TEST_F(VersionEdit, EditedVersionReadsBackThroughLlvmRc) {
     return;
   }
   FAIL() << "no version resource in " << rc;
+}
+
+TEST_F(VersionEdit, ChoicesAndBlocksAreStepsThatUndoToTheLoadedState) {
+  VersionResource v;
+  VersionEditor e(v);
+  UndoRecorder recorder;
+  e.SetRecorder(&recorder);
+  UndoTarget target;
+  answers.answer = kIdYes;  // the removal's question
+  ASSERT_TRUE(e.AddBlock(0x0409, 1200));
+  ASSERT_TRUE(e.AddBlock(0x0407, 1252));
+  ASSERT_TRUE(e.SetValue(0x040904B0, u"CompanyName", u"First"));
+  recorder.History().Clear();
+  v.SetFileType(0x7);  // loaded: no choice of its own
+  v.SetFileOs(0x40004);
+  const std::string loaded = A(e.Dump());
+
+  struct Step {
+    const char* name;
+    std::function<bool()> edit;
+  } steps[] = {
+      {"File Type", [&] { return e.ChooseFileType(1); }},
+      {"Operating System", [&] { return e.ChooseOperatingSystem(2); }},
+      {"Remove Block", [&] { return e.RemoveBlock(0x040904B0); }},
+      {"Add Block", [&] { return e.AddBlock(0x040C, 1252); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::string before = A(e.Dump());
+    const uint32_t type = v.fileType, os = v.fileOs;
+    ASSERT_TRUE(step.edit());
+    const std::string after = A(e.Dump());
+    ASSERT_NE(before, after);
+    ASSERT_TRUE(recorder.History().CanUndo());
+    EXPECT_EQ(A(recorder.History().GetNames(true).front()), step.name);
+    recorder.History().Undo(target, 1);
+    EXPECT_EQ(A(e.Dump()), before);
+    EXPECT_EQ(v.fileType, type);
+    EXPECT_EQ(v.fileOs, os);
+    recorder.History().Redo(target, 1);
+    EXPECT_EQ(A(e.Dump()), after);
+  }
+  EXPECT_EQ(v.fileType, 4u);
+  EXPECT_EQ(v.fileOs, 0x40000u);
+  // Undone to the start: the loaded values, the removed block back in its
+  // place with its value, the added one gone.
+  recorder.History().Undo(target, 4);
+  EXPECT_EQ(A(e.Dump()), loaded);
+  EXPECT_EQ(v.fileType, 0x7u);
+  EXPECT_EQ(v.fileOs, 0x40004u);
+  EXPECT_TRUE(v.HasBlock(0x040904B0));
+  EXPECT_FALSE(v.HasBlock(0x040C04E4));
+  // A choice whose value is stored already is no step.
+  v.SetFileType(4);
+  EXPECT_FALSE(e.ChooseFileType(1));
+  EXPECT_EQ(recorder.History().GetNames(true).size(), 0u);
+}
+
+TEST_F(VersionEdit, ValuesAddedAndRemovedFromTheSavedBlock) {
+  std::u16string one = u"1";
+  VersionStringBlock loaded;
+  loaded.SetKey(0x0409, 1200);
+  loaded.SetValue(u"Custom", u"kept");
+  loaded.SetValue(u"Comments", u"");  // given, empty: written back as given
+  VersionResource v;
+  v.SetName(&one);
+  v.AddStringBlock(loaded);
+  VersionEditor e(v);
+  auto script = [&] {
+    TextBuffer text;
+    v.WriteScript(text);
+    return A(text.ToString());
+  };
+  EXPECT_NE(script().find("VALUE \"Comments\", \"\""), std::string::npos) << script();
+  EXPECT_EQ(script().find("\"ProductName\""), std::string::npos);
+  ASSERT_TRUE(e.SetValue(0x040904B0, u"ProductName", u"Z"));
+  EXPECT_NE(script().find("VALUE \"ProductName\", \"Z\""), std::string::npos) << script();
+  EXPECT_FALSE(e.SetValue(0x040904B0, u"ProductName", u"Z"));
+  // Emptied values leave the block; the other keys stay.
+  ASSERT_TRUE(e.SetValue(0x040904B0, u"ProductName", u""));
+  ASSERT_TRUE(e.SetValue(0x040904B0, u"Comments", u""));
+  ASSERT_TRUE(e.SetValue(0x040904B0, u"Custom", u""));
+  const std::string s = script();
+  EXPECT_EQ(s.find("\"ProductName\""), std::string::npos) << s;
+  EXPECT_EQ(s.find("\"Comments\""), std::string::npos) << s;
+  EXPECT_EQ(s.find("\"Custom\""), std::string::npos) << s;
+  EXPECT_NE(s.find("BLOCK \"040904b0\""), std::string::npos) << s;
+  EXPECT_NE(s.find("\"Translation\", 1033, 1200"), std::string::npos) << s;
+  // The standard keys' help texts; other keys have none.
+  for (const char16_t* key : kStandardVersionKeys) EXPECT_NE(VersionKeyHelp(key), nullptr) << A(key);
+  EXPECT_EQ(VersionKeyHelp(u"Custom"), nullptr);
+}
+
+TEST_F(VersionEdit, LanguageDialogLists) {
+  const BlockChoices languages = BlockLanguageChoices([](uint16_t id, std::u16string* name) {
+    if (id == 0x0409) *name = u"English (United States)";
+    else if (id == 0x0407) *name = u"German (Germany)";
+    else if (id == 0x0C0A) *name = u"Spanish (Spain)";
+    else if (id == 0x0410) *name = u"";  // known without a name: left out
+    else return false;
+    return true;
+  });
+  ASSERT_EQ(languages.size(), 4u);
+  EXPECT_EQ(languages[0].first, 0);
+  EXPECT_EQ(A(languages[0].second), "Neutral");
+  EXPECT_EQ(languages[1].first, 0x0407);
+  EXPECT_EQ(languages[2].first, 0x0409);
+  EXPECT_EQ(languages[3].first, 0x0C0A);
+
+  const BlockChoices pages = BlockCodePageChoices(
+      {{65001, u""}, {1252, u"1252  (ANSI - Latin I)"}, {437, u""}, {1252, u"again"}, {70000, u"too big"}});
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].first, 437);
+  EXPECT_EQ(A(pages[0].second), "437   (Unknown)");
+  EXPECT_EQ(A(pages[1].second), "1252  (ANSI - Latin I)");
+  EXPECT_EQ(A(pages[2].second), "65001 (Unknown)");
 }

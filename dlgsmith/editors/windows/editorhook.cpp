@@ -22,6 +22,7 @@
 #include "dlgsmith/editors/windows/kindwindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
+#include "dlgsmith/editors/windows/versionwindow.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
@@ -99,6 +100,7 @@ bool RunMenuVerb(MenuWindow& menu, const std::string& command, const std::string
 }  // namespace
 
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log) {
+  if (RunVersionHookVerb(command, rest, log)) return true;
   const bool table = command.rfind("table-", 0) == 0;
   const bool menu = command.rfind("menu-", 0) == 0;
   if (command == "activate-kind") {

@@ -6,6 +6,7 @@
 
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/stringtable.h"
+#include "dlgsmith/model/textfile.h"
 
 namespace dlg {
 
@@ -112,6 +113,8 @@ void TableWindow::SelectionFromList() {
 }
 
 void TableWindow::SelectionChanged() {
+  if (ActiveEditor() == this)
+    if (EditorHost* host = GetEditorHost()) host->SetStatusText(core_.SelectionStatus());
   // The Properties panel shows the only selected row; it is filled again
   // when that row changes.
   const size_t row = core_.PropertyRow() < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(core_.PropertyRow());
@@ -353,6 +356,53 @@ LRESULT TableWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // ---- string tables
+
+StringTableWindow::StringTableWindow(StringTable& table) : TableWindow(table, core_), core_(table) {
+  MirrorHistoryOf(core_.Recorder(), core_);
+  InitCategoryItem(category_, GetUiString(270).c_str());
+  InitStringPropertyItem(text_, GetUiString(888).c_str(), GetUiString(889).c_str());
+  InitStringPropertyItem(id_, GetUiString(668).c_str(), GetUiString(890).c_str());
+  text_.handler.change = RowChanged;
+  id_.handler.change = RowChanged;
+}
+
+void StringTableWindow::FillRows() {
+  const long row = core_.PropertyRow();
+  const StringEntry* e = row < 0 ? nullptr : core_.Strings().EntryAt(static_cast<size_t>(row));
+  text_.SetText(NewPropertyText(e ? e->GetText() : std::u16string()));
+  id_.SetText(NewPropertyText(e ? e->GetName() : std::u16string()));
+}
+
+void StringTableWindow::ShowProperties() {
+  kit::PropertyGrid* grid = Grid();
+  if (!grid) return;
+  grid->BeginUpdate();
+  if (core_.PropertyRow() >= 0) {
+    FillRows();
+    grid->AddItem(&category_);
+    grid->AddItem(&text_);
+    grid->AddItem(&id_);
+  }
+  grid->EndUpdate();
+}
+
+uint32_t StringTableWindow::RowChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target,
+                                       int32_t) {
+  auto* w = dynamic_cast<StringTableWindow*>(target);
+  const std::u16string value(text ? text : u"", text ? static_cast<size_t>(length) : 0);
+  FreePropertyText(text);
+  if (!w || w->core_.PropertyRow() < 0) return 0;
+  // The table's own history records the edit ("Item text", "Item ID"), so
+  // the grid records no step of its own.
+  const size_t before = w->CoreSteps();
+  const bool done = item == &w->text_ ? w->core_.SetText(value) : w->core_.SetId(value);
+  w->MirrorSteps(before);
+  w->keepProperties_ = true;
+  w->Reload();
+  w->keepProperties_ = false;
+  w->FillRows();
+  return done ? (kPropAccepted | kPropNoUndo) : 0;
+}
 
 std::vector<std::pair<std::wstring, int>> StringTableWindow::Columns() const {
   return {{L"ID", 160}, {L"Value", 60}, {L"Text", 400}};

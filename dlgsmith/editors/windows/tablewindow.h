@@ -83,9 +83,9 @@ class TableWindow : public KindEditorWindow {
 
 class StringTableWindow : public TableWindow {
  public:
-  explicit StringTableWindow(StringTable& table) : TableWindow(table, core_), core_(table) {
-    MirrorHistoryOf(core_.Recorder(), core_);
-  }
+  explicit StringTableWindow(StringTable& table);
+  // The selected row's text and ID as rows of the Properties panel.
+  void ShowProperties() override;
 
  protected:
   std::vector<std::pair<std::wstring, int>> Columns() const override;
@@ -95,7 +95,10 @@ class StringTableWindow : public TableWindow {
   const char16_t* ClipboardFormat() const override { return kStringTableFormat; }
 
  private:
+  static uint32_t RowChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t);
+  void FillRows();
   StringTableEditor core_;
+  PropertyItem category_, text_, id_;
 };
 
 class AcceleratorWindow : public TableWindow {

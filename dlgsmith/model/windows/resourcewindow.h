@@ -37,6 +37,8 @@ class EditorHost {
   virtual void SetPropertiesTarget(PropertyTarget* target) = 0;
   virtual void EditorShown(ResourceWindow* editor) = 0;
   virtual void SetStatusReady() = 0;
+  // A text of the editor's own in the status bar.
+  virtual void SetStatusText(const std::u16string& text) {}
   // The edit commands' enabled states (Copy, Cut, Paste, Undo, Redo, Delete).
   virtual void UpdateEditCommands(ResourceWindow* editor) = 0;
   // The Properties panel's object selector (entries are SymbolicId holders).

@@ -164,6 +164,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   void SetPropertiesTarget(PropertyTarget* target) override;
   void EditorShown(ResourceWindow* editor) override;
   void SetStatusReady() override;
+  void SetStatusText(const std::u16string& text) override { SetStatus(std::wstring(text.begin(), text.end())); }
   void UpdateEditCommands(ResourceWindow* editor) override;
   void AddSelectorObject(const SymbolicId* holder) override { Properties()->AddObject(holder); }
   void SelectSelectorObject(const SymbolicId* holder) override { Properties()->SelectObject(holder); }

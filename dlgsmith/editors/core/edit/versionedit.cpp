@@ -1,6 +1,9 @@
 #include "dlgsmith/editors/core/edit/versionedit.h"
 
+#include <algorithm>
+
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/textstream.h"
 #include "dlgsmith/model/textfile.h"
 
 namespace dlg {
@@ -15,6 +18,44 @@ uint32_t FileTypeOfChoice(int choice) {
   return choice >= 0 && choice < 5 ? kValues[choice] : 0x1;
 }
 
+BlockChoices BlockLanguageChoices(const std::function<bool(uint16_t, std::u16string*)>& name) {
+  BlockChoices out{{0, u"Neutral"}};
+  std::vector<std::pair<uint16_t, std::u16string>> found;
+  for (uint16_t primary = 1; primary <= 126; ++primary) {
+    for (uint16_t sub = 1; sub <= 20; ++sub) {
+      const uint16_t id = static_cast<uint16_t>(primary | sub << 10);
+      std::u16string text;
+      if (name(id, &text) && !text.empty()) found.emplace_back(id, text);
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.insert(out.end(), found.begin(), found.end());
+  return out;
+}
+
+BlockChoices BlockCodePageChoices(const std::vector<std::pair<uint32_t, std::u16string>>& pages) {
+  BlockChoices out;
+  for (const auto& [page, systemName] : pages) {
+    if (page > 0xFFFF) continue;
+    std::u16string text = systemName;
+    if (text.empty()) {
+      text = u"      (Unknown)";
+      const std::u16string digits = FormatUnsigned(page);
+      for (size_t i = 0; i < digits.size() && i < text.size(); ++i) text[i] = digits[i];
+    }
+    out.emplace_back(static_cast<uint16_t>(page), text);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            out.end());
+  return out;
+}
+
+void VersionEditor::Record(const char16_t* name, VersionResource::State before) {
+  if (!recorder_ || UndoInProgress()) return;
+  recorder_->AddAction(std::make_unique<VersionStateAction>(version_, name, std::move(before), version_.SaveState()));
+}
+
 bool VersionEditor::SetVersionText(bool file, const std::u16string& text) {
   if (!EditVersionNumber(version_, file, text)) return false;
   SetDocumentModified(true);
@@ -22,15 +63,19 @@ bool VersionEditor::SetVersionText(bool file, const std::u16string& text) {
 }
 
 bool VersionEditor::ChooseOperatingSystem(int choice) {
-  if (choice < 0 || choice >= 9) return false;
+  if (choice < 0 || choice >= 9 || version_.fileOs == FileOsOfChoice(choice)) return false;
+  VersionResource::State before = version_.SaveState();
   version_.SetFileOs(FileOsOfChoice(choice));
+  Record(u"Operating System", std::move(before));
   SetDocumentModified(true);
   return true;
 }
 
 bool VersionEditor::ChooseFileType(int choice) {
-  if (choice < 0 || choice >= 5) return false;
+  if (choice < 0 || choice >= 5 || version_.fileType == FileTypeOfChoice(choice)) return false;
+  VersionResource::State before = version_.SaveState();
   version_.SetFileType(FileTypeOfChoice(choice));
+  Record(u"File Type", std::move(before));
   SetDocumentModified(true);
   return true;
 }
@@ -38,9 +83,9 @@ bool VersionEditor::ChooseFileType(int choice) {
 bool VersionEditor::SetValue(uint32_t blockKey, const std::u16string& key, const std::u16string& text) {
   for (VersionItem& item : version_.Items()) {
     if (item.kind != VersionItemKind::kText || item.blockKey != blockKey || item.name != key) continue;
-    if (item.value == text && item.present) return false;
+    if (item.value == text && item.present == !text.empty()) return false;
     item.value = text;
-    item.present = true;
+    item.present = !text.empty();
     SetDocumentModified(true);
     return true;
   }
@@ -54,7 +99,9 @@ bool VersionEditor::AddBlock(uint16_t language, uint16_t codePage) {
     ShowMessage(GetUiString(787), u"Dlgsmith", kMbIconError);
     return false;
   }
+  VersionResource::State before = version_.SaveState();
   version_.AddStringBlock(block);
+  Record(u"Add Block", std::move(before));
   SetDocumentModified(true);
   return true;
 }
@@ -62,7 +109,9 @@ bool VersionEditor::AddBlock(uint16_t language, uint16_t codePage) {
 bool VersionEditor::RemoveBlock(uint32_t blockKey) {
   if (!version_.HasBlock(blockKey)) return false;
   if (ShowMessage(GetUiString(788), u"Dlgsmith", kMbYesNo | kMbIconQuestion) != kIdYes) return false;
+  VersionResource::State before = version_.SaveState();
   version_.RemoveStringBlock(blockKey);
+  Record(u"Remove Block", std::move(before));
   SetDocumentModified(true);
   return true;
 }

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dlgsmith/kinds/version.h"
+#include "dlgsmith/model/undo.h"
 
 namespace dlg {
 
@@ -17,16 +21,48 @@ uint32_t FileOsOfChoice(int choice);
 // Pre-Release 2, Private Build 8, Special Build 0x20.
 uint32_t FileTypeOfChoice(int choice);
 
+// The entries of the block dialog's lists, as (value, name) in list order.
+using BlockChoices = std::vector<std::pair<uint16_t, std::u16string>>;
+// Languages: "Neutral" (0) first, then every id (primary 1..126 with
+// sublanguage 1..20) whose name the source gives, by id.
+BlockChoices BlockLanguageChoices(const std::function<bool(uint16_t language, std::u16string* name)>& name);
+// Code pages by number: the system's name, or "      (Unknown)" with the
+// number written over its start. Pages beyond 16 bits cannot key a block
+// and are left out, as are repeats.
+BlockChoices BlockCodePageChoices(const std::vector<std::pair<uint32_t, std::u16string>>& pages);
+
+// An editor step: the resource's state before and after it.
+class VersionStateAction : public Action {
+ public:
+  VersionStateAction(VersionResource& version, std::u16string name, VersionResource::State before,
+                     VersionResource::State after)
+      : version_(version), name_(std::move(name)), before_(std::move(before)), after_(std::move(after)) {}
+  std::u16string GetName() const override { return name_; }
+  void Redo(UndoTarget&) override { version_.RestoreState(after_); }
+  void Undo(UndoTarget&) override { version_.RestoreState(before_); }
+
+ private:
+  VersionResource& version_;
+  std::u16string name_;
+  VersionResource::State before_, after_;
+};
+
 class VersionEditor {
  public:
   explicit VersionEditor(VersionResource& version) : version_(version) {}
   VersionResource& Version() { return version_; }
+  // Where the choices and the block commands record their steps (the
+  // texts are recorded by the grid); null records nothing.
+  void SetRecorder(UndoRecorder* recorder) { recorder_ = recorder; }
 
   // false (with the message) for a text that is no version number.
   bool SetVersionText(bool file, const std::u16string& text);
+  // A choice stores the value that selects it (false when that value is
+  // stored already); a row left untouched keeps the loaded value.
   bool ChooseOperatingSystem(int choice);
   bool ChooseFileType(int choice);
-  // A key's value in a block; false when the block has no such row.
+  // A key's value in a block; false when the block has no such row or
+  // nothing changes. An empty text takes the key out of the saved block.
   bool SetValue(uint32_t blockKey, const std::u16string& key, const std::u16string& text);
   // The language choice's OK: false (with the message, the choice stays
   // open) when the block exists already.
@@ -38,7 +74,10 @@ class VersionEditor {
   std::u16string Dump() const;
 
  private:
+  void Record(const char16_t* name, VersionResource::State before);
+
   VersionResource& version_;
+  UndoRecorder* recorder_ = nullptr;
 };
 
 }  // namespace dlg
