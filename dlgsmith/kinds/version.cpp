@@ -131,8 +131,12 @@ std::u16string VersionResource::BlockTitle(uint32_t key) {
   uint32_t language = key >> 16;
   std::u16string name;
   auto& names = GetLanguageNames();
-  auto it = names.primary.find(language & 0x3FF);
-  name = it != names.primary.end() ? it->second : u"0x" + Hex8(language).substr(4);
+  if (language == 0) {
+    name = u"Neutral";
+  } else if (!names.display || !names.display(language, &name) || name.empty()) {
+    auto it = names.primary.find(language & 0x3FF);
+    name = it != names.primary.end() ? it->second : u"0x" + Hex8(language).substr(4);
+  }
   return u"File Information [" + name + u"] " + Hex8(key);
 }
 

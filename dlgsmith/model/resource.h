@@ -122,6 +122,9 @@ void WriteRcText(Resource& resource, TextStream& stream);
 struct LanguageNames {
   std::map<uint32_t, std::u16string> primary;                   // LANG_ value -> name
   std::vector<std::pair<uint32_t, std::u16string>> sublanguages;  // SUBLANG_ in reading order
+  // A language id's display name as the system gives it (set by the
+  // Windows shell at start-up); empty without one.
+  std::function<bool(uint32_t language, std::u16string* name)> display;
 };
 LanguageNames& GetLanguageNames();
 

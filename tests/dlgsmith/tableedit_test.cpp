@@ -373,3 +373,19 @@ TEST_F(TableEdit, UndoOfAnIdEditBringsBackItsValue) {
   Undo(a);
   EXPECT_EQ(A(a.DumpRows()), "ID_SAVE(57603) | Ctrl | 83 | Virtual Key\n");
 }
+
+TEST_F(TableEdit, UndoOfARenameBringsBackANumericId) {
+  // Rows read from a .res have IDs that are plain numbers.
+  StringTable* t = NewStrings();
+  t->AddEntry(GetSymbolTable().AddItemSymbol(nullptr, t, 201), u"Loaded");
+  StringTableEditor e(*t);
+  e.SelectRows({0});
+  EXPECT_FALSE(e.SetId(u"305"));  // a typed number leaves the ID as it is
+  ASSERT_TRUE(e.SetId(u"IDS_NAMED"));
+  Undo(e);
+  EXPECT_EQ(A(e.DumpRows()), "201(201) | Loaded\n");
+  Redo(e);
+  EXPECT_EQ(A(e.DumpRows()).substr(0, 10), "IDS_NAMED(");
+  Undo(e);
+  EXPECT_EQ(A(e.DumpRows()), "201(201) | Loaded\n");
+}

@@ -7,6 +7,11 @@
 //   opens the language dialog, on "Remove this file information block" the
 //   question; the next lines answer them (dlg-select, dlg-button, answer).
 //   grid-type, grid-list and dump-editor go on from the clicked row.
+//   version-dialog LANGUAGE CODEPAGE (hexadecimal language id, decimal code
+//   page): picks the entries of those values in the open language dialog's
+//   lists, as a person picks them (their names are the system's).
+//   dump-version-dialog FILE: the open language dialog's list rows, as
+//   "language|codepage VALUE NAME" lines.
 #include <windows.h>
 
 #include <cstdlib>
@@ -15,11 +20,69 @@
 
 #include "dlgsmith/editors/windows/versionwindow.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace dlg {
 
+namespace {
+
+// The language dialog: the foreground modal dialog of this thread.
+HWND BlockDialog() {
+  HWND dialog = GetActiveWindow();
+  return dialog && GetDlgItem(dialog, 1009) && GetDlgItem(dialog, 1010) ? dialog : nullptr;
+}
+
+bool PickValue(HWND dialog, int id, uint32_t value) {
+  HWND combo = GetDlgItem(dialog, id);
+  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (static_cast<uint32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != value) continue;
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return true;
+  }
+  return false;
+}
+
+std::string ListRows(HWND dialog, int id, const char* label) {
+  HWND combo = GetDlgItem(dialog, id);
+  std::string out;
+  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const int length = static_cast<int>(SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0));
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length > 0 ? length : 0));
+    const auto value = static_cast<uint32_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    out += std::string(label) + " " + std::to_string(value) + " " +
+           port::ToUtf8(std::u16string(text.begin(), text.end())) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
 bool RunVersionHookVerb(const std::string& command, const std::string& rest, std::string& log) {
+  if (command == "version-dialog" || command == "dump-version-dialog") {
+    HWND dialog = BlockDialog();
+    if (!dialog) {
+      log += "no language dialog\n";
+      return true;
+    }
+    if (command == "dump-version-dialog") {
+      port::WriteWholeFile(port::FromUtf8(rest), ListRows(dialog, 1009, "language") + ListRows(dialog, 1010, "codepage"));
+      return true;
+    }
+    std::istringstream args(rest);
+    std::string language;
+    uint32_t page = 0;
+    args >> language >> page;
+    if (!PickValue(dialog, 1009, static_cast<uint32_t>(std::strtoul(language.c_str(), nullptr, 16))) ||
+        !PickValue(dialog, 1010, page))
+      log += "no such entry\n";
+    return true;
+  }
   if (command != "version-row") return false;
   auto* editor = dynamic_cast<VersionWindow*>(ActiveEditor());
   kit::PropertyGrid* grid = ResourceWindow::Grid();

@@ -708,6 +708,7 @@ bool MainWindow::CreateMain(int showCommand) {
 void MainWindow::OnCreate() {
   InstallMessageSink(hwnd_);
   SetLanguageNameSource(SystemLanguageName);
+  GetLanguageNames().display = SystemLanguageName;
   BuildMenu();
   tree_ = std::make_unique<ResourceTreePanel>(this);
   tree_->CreatePanel(hwnd_);

@@ -259,6 +259,13 @@ bool StringTableEditor::ApplyId(size_t row, const std::u16string& text, bool rep
     if (report) ShowMessage(GetUiString(38), GetUiString(174), kMbIconError);
     return false;
   }
+  if (idClass == 1 && !report && value != 0 && text != e->GetName()) {
+    // Undo of a rename of a row whose ID is a plain number (as read from a
+    // .res): the number comes back; the user's own edits never type one.
+    strings_.SetEntryId(row, nullptr);
+    strings_.SetEntryId(row, GetSymbolTable().AddItemSymbol(nullptr, &strings_, value));
+    return true;
+  }
   if (idClass != 0 || text == e->GetName()) return false;
   SymbolEntry* used = GetSymbolTable().FindOwnedBy(text, &strings_);
   if (used && used != e->GetSymbol() && used->second.value != e->GetValue()) {

@@ -51,6 +51,7 @@ class VersionEditor {
  public:
   explicit VersionEditor(VersionResource& version) : version_(version) {}
   VersionResource& Version() { return version_; }
+  const VersionResource& Version() const { return version_; }
   // Where the choices and the block commands record their steps (the
   // texts are recorded by the grid); null records nothing.
   void SetRecorder(UndoRecorder* recorder) { recorder_ = recorder; }
