@@ -114,7 +114,7 @@ else
   elif python3 - "$ver_dir/version-1.txt" "$ver_dir/verinfo.txt" <<'PY'
 import re, sys
 dump = open(sys.argv[1], encoding="utf-8").read().splitlines()
-api = [l.rstrip("\r") for l in open(sys.argv[2], encoding="utf-8", errors="replace")]
+api = [l.rstrip("\r\n") for l in open(sys.argv[2], encoding="utf-8", errors="replace")]
 want, block = set(), None
 fixed = {}
 for line in dump:
@@ -133,7 +133,8 @@ for line in dump:
             fixed[name] = value
 got = {l for l in api if re.match(r"[0-9a-f]{8} ", l) and not l.endswith(" = ")}
 ok = want == got
-ok = ok and f"FileVersion {fixed['File Version']}" in api and f"ProductVersion {fixed['Product Version']}" in api
+ok = ok and ("FileVersion " + fixed.get("File Version", "?")) in api
+ok = ok and ("ProductVersion " + fixed.get("Product Version", "?")) in api
 ok = ok and "FileVersion 1,2,3,4" in api
 # File Type chosen (Debug stores 1); the operating system kept as loaded.
 ok = ok and "FileType 0x1" in api and "FileOS 0x4" in api
