@@ -52,6 +52,7 @@ version-row 0 value File Version
 grid-type 1,2,3,4
 version-row 0 button File Type
 wait 100
+screenshot shot-filetype.bmp
 grid-list 0
 wait 200
 version-row 0 name Add a new file information block
