@@ -375,7 +375,7 @@ TEST_F(TableEdit, UndoOfAnIdEditBringsBackItsValue) {
 }
 
 TEST_F(TableEdit, UndoOfARenameBringsBackANumericId) {
-  // Rows read from a .res have IDs that are plain numbers.
+  // Rows read from a .res have IDs that are plain numbers, in both tables.
   StringTable* t = NewStrings();
   t->AddEntry(GetSymbolTable().AddItemSymbol(nullptr, t, 201), u"Loaded");
   StringTableEditor e(*t);
@@ -388,4 +388,15 @@ TEST_F(TableEdit, UndoOfARenameBringsBackANumericId) {
   EXPECT_EQ(A(e.DumpRows()).substr(0, 10), "IDS_NAMED(");
   Undo(e);
   EXPECT_EQ(A(e.DumpRows()), "201(201) | Loaded\n");
+
+  AcceleratorTable* k = NewAccelerators();
+  k->AddVirtKeyEntry(GetSymbolTable().AddItemSymbol(nullptr, k, 301), false, true, false, 0x53);
+  AcceleratorEditor a(*k);
+  a.SelectRows({0});
+  EXPECT_FALSE(a.SetId(u"302"));
+  ASSERT_TRUE(a.SetId(u"ID_NAMED"));
+  Undo(a);
+  EXPECT_EQ(A(a.DumpRows()), "301(301) | Ctrl | 83 | Virtual Key\n");
+  Redo(a);
+  EXPECT_EQ(A(a.DumpRows()).substr(0, 9), "ID_NAMED(");
 }

@@ -439,14 +439,19 @@ bool AcceleratorEditor::ApplyId(size_t row, const std::u16string& text, bool rep
     if (report) ShowMessage(GetUiString(38), GetUiString(174), kMbIconError);
     return false;
   }
-  if (idClass != 0 || text == e->GetName()) return false;
+  // Undo of a rename of a row whose ID is a plain number (as read from a
+  // .res) brings the number back; the user's own edits never type one.
+  const bool numeric = idClass == 1 && !report && value != 0;
+  if ((idClass != 0 && !numeric) || text == e->GetName()) return false;
   if (SymbolEntry* old = e->GetSymbol()) {
     std::u16string name = old->first;
     e->SetSymbol(nullptr);
     GetSymbolTable().ReleaseItemSymbol(name, &accels_);
   }
-  e->SetSymbol(value ? GetSymbolTable().AddItemSymbol(&text, &accels_, value)
-                     : GetSymbolTable().AddItemSymbolAuto(text, &accels_));
+  if (numeric) e->SetSymbol(GetSymbolTable().AddItemSymbol(nullptr, &accels_, value));
+  else
+    e->SetSymbol(value ? GetSymbolTable().AddItemSymbol(&text, &accels_, value)
+                       : GetSymbolTable().AddItemSymbolAuto(text, &accels_));
   return true;
 }
 
