@@ -49,19 +49,21 @@ vw_png() {
 # --- The script: file-backed views and the code view --------------------------
 cat >"$vw_dir/script.txt" <<'SCRIPT'
 open kinds.rc
+command 42012
+dump-tabs tabs-0.txt
 activate-kind 11 0
 dump-editor html-hex.txt
-command 42015
+tab-menu 0 42015
 dump-editor html-text-0.txt
 text-type AB
 grid-dblclick Charset value
 dump-editor html-text-1.txt
 screenshot shot-text.bmp
-editor-save
+tab-menu 0 40125
 dump-editor html-text-2.txt
 activate-kind 9 0
 dump-editor manifest-text.txt
-command 42014
+tab-menu 1 42014
 dump-editor xml-0.txt
 xml-select 11
 grid-click Content value
@@ -69,7 +71,7 @@ grid-type Kinds and views
 dump-editor xml-1.txt
 dump-grid xml-grid.txt
 screenshot shot-xml.bmp
-editor-save
+tab-menu 1 40125
 command 40010
 code-text code.txt
 code-format code-runs.txt
@@ -92,6 +94,14 @@ if [ $vw_code -ne 0 ] || [ ! -f "$vw_dir/saved.rc" ]; then
   return 0
 fi
 vw_checks=$repo/tests/dlgsmith/view_checks.py
+if [ ! -s "$vw_dir/tabs-0.txt" ] || grep -q Preview "$vw_dir/tabs-0.txt"; then
+  fail "Resource Preview without a resource of the document opened the code view"
+fi
+if grep -qx 'menu 4294967295 Open with' "$vw_dir/log-script.txt" && grep -qx 'menu 40125 Save' "$vw_dir/log-script.txt"; then
+  ok "tab menu of a file-backed resource: Open with (the views) and Save"
+else
+  fail "tab menu lacks Open with or Save"; grep '^menu' "$vw_dir/log-script.txt" | sed 's/^/    /'
+fi
 if python3 "$vw_checks" hex "$vw_dir/html-hex.txt" "$repo/tests/dlgsmith/fixtures/kinds/page.html" >"$vw_dir/hex.log" 2>&1; then
   ok "hexadecimal viewer of the HTML page: the rows xxd prints"
 else
@@ -99,7 +109,7 @@ else
 fi
 if [ "$(xxd -p "$vw_dir/page.html")" = "fffe41004200" ] && grep -qx 'charset 1' "$vw_dir/html-text-1.txt" &&
    grep -qx 'modified 0' "$vw_dir/html-text-2.txt"; then
-  ok "Plain Text: AB typed, Charset Unicode, saved into the page's file as FF FE 41 00 42 00"
+  ok "Plain Text chosen in the tab's Open with: AB typed, Charset Unicode, the tab's Save writes FF FE 41 00 42 00 into the page's file"
 else
   fail "Plain Text save did not write FF FE 41 00 42 00"; xxd "$vw_dir/page.html" | sed 's/^/    /'
 fi

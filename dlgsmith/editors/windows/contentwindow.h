@@ -70,7 +70,8 @@ class FileResourceWindow : public KindEditorWindow {
 
   // Plain Text and Hexadecimal Viewer for every such resource, XML Tree
   // for manifests as well.
-  bool IsViewAvailable(int command) const;
+  bool IsViewAvailable(int command) const override;
+  int CurrentView() const override { return view_ ? view_->GetCommandId() : 0; }
   // Replaces the current view (or shows it again when it already is the
   // one asked for and force is off).
   bool SetView(int command, bool force);
