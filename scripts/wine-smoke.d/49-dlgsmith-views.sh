@@ -94,7 +94,9 @@ if [ $vw_code -ne 0 ] || [ ! -f "$vw_dir/saved.rc" ]; then
   return 0
 fi
 vw_checks=$repo/tests/dlgsmith/view_checks.py
-if [ ! -s "$vw_dir/tabs-0.txt" ] || grep -q Preview "$vw_dir/tabs-0.txt"; then
+if [ -f "$vw_dir/tabs-0.txt" ] && ! grep -q Preview "$vw_dir/tabs-0.txt"; then
+  ok "Resource Preview (42012) without a resource of the document shows nothing"
+else
   fail "Resource Preview without a resource of the document opened the code view"
 fi
 if grep -qx 'menu 4294967295 Open with' "$vw_dir/log-script.txt" && grep -qx 'menu 40125 Save' "$vw_dir/log-script.txt"; then
@@ -155,6 +157,8 @@ command 42015
 text-type AB
 grid-dblclick Charset value
 editor-save
+toolbar-click 40010
+code-text mem-code.txt
 saveas mem.res
 quit
 dlg-button 1
@@ -167,6 +171,13 @@ elif [ "$(python3 "$vw_checks" payload "$vw_dir/mem.res" 23 50)" = "fffe41004200
   ok "Plain Text of a page held in memory: the save reaches the .res (FF FE 41 00 42 00)"
 else
   fail "the .res does not hold the saved text"; python3 "$vw_checks" payload "$vw_dir/mem.res" 23 50 | sed 's/^/    /'
+fi
+# Payloads held in memory show as "?" in the script (their files are made when it is saved).
+if [ -s "$vw_dir/mem-code.txt" ] && grep -qE '^50 +HTML +"\?"' "$vw_dir/mem-code.txt" &&
+   grep -q '^STRINGTABLE' "$vw_dir/mem-code.txt" && grep -q 'VERSIONINFO' "$vw_dir/mem-code.txt"; then
+  ok "code view from the tool strip's Code preview button: the script of the .res document"
+else
+  fail "code view of the .res document is not its script"; head -20 "$vw_dir/mem-code.txt" | sed 's/^/    /'
 fi
 if [ -f "$vw_dir/mem-xml.txt" ] && diff <(sed 1d "$vw_dir/mem-xml.txt") <(sed 1d "$vw_dir/xml-0.txt") >"$vw_dir/mem-xml.diff"; then
   ok "XML Tree of a manifest held in memory: the same items as from its file"
