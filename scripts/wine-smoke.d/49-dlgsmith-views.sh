@@ -156,7 +156,10 @@ activate-kind 11 0
 command 42015
 text-type AB
 grid-dblclick Charset value
-editor-save
+answer 6
+command 42016
+dump-editor mem-hex.txt
+dump-log log-memory.txt
 toolbar-click 40010
 code-text mem-code.txt
 saveas mem.res
@@ -167,8 +170,9 @@ vw_gui memory.txt
 vw_code=$?
 if [ $vw_code -ne 0 ] || [ ! -f "$vw_dir/mem.res" ]; then
   fail "Dlgsmith.exe memory session did not finish and save (exit $vw_code); see $vw_dir/memory.txt.out"
-elif [ "$(python3 "$vw_checks" payload "$vw_dir/mem.res" 23 50)" = "fffe41004200" ]; then
-  ok "Plain Text of a page held in memory: the save reaches the .res (FF FE 41 00 42 00)"
+elif [ "$(python3 "$vw_checks" payload "$vw_dir/mem.res" 23 50)" = "fffe41004200" ] &&
+     grep -qx '00000000  FF FE 41 00 42 00  ..A.B.' "$vw_dir/mem-hex.txt" && grep -q 'has been modified' "$vw_dir/log-memory.txt"; then
+  ok "Plain Text of a page held in memory: Yes to the save question on switching to the hex view keeps the text (FF FE 41 00 42 00 in the view and the .res)"
 else
   fail "the .res does not hold the saved text"; python3 "$vw_checks" payload "$vw_dir/mem.res" 23 50 | sed 's/^/    /'
 fi

@@ -63,7 +63,9 @@ bool FileResourceWindow::SetView(int command, bool force) {
     ShowWindow(view_->Handle(), SW_SHOW);
     return true;
   }
-  // Edits of the view being left are kept only by a save; switching drops them.
+  // The view being left takes its edits with it: the save question first
+  // (Cancel stays in it).
+  if (view_ && view_->IsModified() && !QuerySave()) return false;
   view_.reset();
   SetModified(false);
   switch (command) {
