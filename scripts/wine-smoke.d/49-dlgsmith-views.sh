@@ -80,7 +80,13 @@ command 40121
 code-text code-c.txt
 tab-menu 0 42012
 code-text code-html.txt
+tab-click 0
+tab-click 2
 dump-tabs tabs.txt
+tab-close 2
+dump-tabs tabs-closed.txt
+command 40010
+code-text code-again.txt
 saveas saved.rc
 dump-log log-script.txt
 quit
@@ -137,6 +143,13 @@ if grep -q 'HMENU hmenu' "$vw_dir/code-c.txt" && [ "$(tr -d '\r' <"$vw_dir/code-
   ok "code view: the C code (40121) and one resource's script from the tab's Resource Preview (42012)"
 else
   fail "code view of the C code or of one resource is wrong"; sed 's/^/    /' "$vw_dir/code-html.txt"
+fi
+
+if grep -qx '\*tab Preview' "$vw_dir/tabs.txt" && ! grep -q Preview "$vw_dir/tabs-closed.txt" &&
+   cmp -s "$vw_dir/code.txt" "$vw_dir/code-again.txt"; then
+  ok "code view tab: shown again from its tab, closed, and opened again by the next Code preview"
+else
+  fail "code view tab did not switch, close or open again"; cat "$vw_dir/tabs.txt" "$vw_dir/tabs-closed.txt" | sed 's/^/    /'
 fi
 
 # --- The compiled .res: payloads held in memory -------------------------------
