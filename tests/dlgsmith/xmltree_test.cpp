@@ -151,10 +151,13 @@ TEST(XmlTree, BadPayloadsLeaveAnEmptyTree) {
 TEST(XmlTree, LeadByteAtTheEndStaysInsideThePayload) {
   Boxes boxes;
   SetMessageSink(&boxes);
-  for (const char* start : {"<a>text", "<a x=\"v", "<a", "<?xml version=\"1.0\"?><a><![CDATA[z", "<a><!-- c"}) {
+  // Longer than a string's own small buffer: the bytes live in a heap block
+  // of their exact size.
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  for (const char* start : {"<a>text", "<a x=\"v", "<a", "<a><![CDATA[z", "<a><!-- c"}) {
     for (const char* lead : {"\xC7", "\xE4", "\xF0", "\xE4\xB8"}) {
       XmlTreeModel m;
-      const std::string payload = std::string(start) + lead;
+      const std::string payload = declaration + start + lead;
       m.Load(payload, u"x");
       // Copies of the payload with nothing after it in memory.
       std::vector<char> exact(payload.begin(), payload.end());
