@@ -176,6 +176,12 @@ dump-log log-memory.txt
 toolbar-click 40010
 code-text mem-code.txt
 saveas mem.res
+command 40122
+command 40010
+dump-tabs closed-tabs.txt
+open kinds.res
+command 40010
+code-text mem-code-2.txt
 quit
 dlg-button 1
 SCRIPT
@@ -195,6 +201,12 @@ if [ -s "$vw_dir/mem-code.txt" ] && grep -qE '^50 +HTML +"\?"' "$vw_dir/mem-code
   ok "code view from the tool strip's Code preview button: the script of the .res document"
 else
   fail "code view of the .res document is not its script"; head -20 "$vw_dir/mem-code.txt" | sed 's/^/    /'
+fi
+if [ -f "$vw_dir/closed-tabs.txt" ] && ! grep -q '^.tab' "$vw_dir/closed-tabs.txt" &&
+   cmp -s "$vw_dir/mem-code.txt" "$vw_dir/mem-code-2.txt"; then
+  ok "code view: closed with its document, nothing without one, the same script once the document is open again"
+else
+  fail "code view across closing and reopening the document"; sed 's/^/    /' "$vw_dir/closed-tabs.txt"
 fi
 if [ -f "$vw_dir/mem-xml.txt" ] && diff <(sed 1d "$vw_dir/mem-xml.txt") <(sed 1d "$vw_dir/xml-0.txt") >"$vw_dir/mem-xml.diff"; then
   ok "XML Tree of a manifest held in memory: the same items as from its file"
