@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dlgsmith/editors/core/edit/contentviews.h"
+#include "dlgsmith/editors/core/fileresource.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"
@@ -106,4 +107,38 @@ TEST(ContentViews, PlainTextReloadAndCaretStatus) {
   }
   // An ANSI save gives back the bytes the view showed.
   EXPECT_EQ(PlainTextSaveBytes(text, 0), payload);
+}
+
+// A save replaces the payload where it lives: in memory (also when the new
+// payload is empty) or in the external file; an unwritable file fails and
+// leaves the source as it was.
+TEST(ContentViews, WritePayloadIntoEitherStorage) {
+  const std::vector<uint8_t> unicode = PlainTextSaveBytes(u"AB", 1);
+  ASSERT_EQ(unicode, (std::vector<uint8_t>{0xFF, 0xFE, 0x41, 0x00, 0x42, 0x00}));
+  MemorySource memory;
+  memory.SetData("old payload", 11);
+  struct Case {
+    std::vector<uint8_t> bytes;
+  } cases[] = {{unicode}, {{}}, {{'x'}}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WritePayload(memory, c.bytes));
+    EXPECT_EQ(memory.Data(), c.bytes);
+    EXPECT_EQ(memory.GetSize(), static_cast<int64_t>(c.bytes.size()));
+  }
+
+  std::string dir = port::NativePath(port::FullPath(dlgtest::U("contentviews_save")));
+  std::string out;
+  dlgtest::RunTool("mkdir", {"-p", dir}, out);
+  FileSource file;
+  file.SetPath(dlgtest::U(dir + "/text.txt"));
+  port::WriteWholeFile(file.GetPath(), "a much longer old text");
+  ASSERT_TRUE(WritePayload(file, unicode));
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(file.ReadAll(back, 0));
+  back.resize(static_cast<size_t>(file.GetSize()));
+  EXPECT_EQ(back, unicode);
+
+  FileSource missing;
+  missing.SetPath(dlgtest::U(dir + "/no/such/folder/text.txt"));
+  EXPECT_FALSE(WritePayload(missing, unicode));
 }

@@ -143,3 +143,26 @@ TEST(XmlTree, BadPayloadsLeaveAnEmptyTree) {
   ASSERT_FALSE(boxes.shown.empty());
   EXPECT_EQ(boxes.shown[0], "An error occured while parsing this file!");
 }
+
+// A payload ending in the lead byte of a UTF-8 sequence, inside text, an
+// attribute value or a tag: the parser's step over the sequence stays in
+// the buffer (the asan preset checks the reads), and the payload is
+// refused or read as far as it goes.
+TEST(XmlTree, LeadByteAtTheEndStaysInsideThePayload) {
+  Boxes boxes;
+  SetMessageSink(&boxes);
+  // Longer than a string's own small buffer: the bytes live in a heap block
+  // of their exact size.
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  for (const char* start : {"<a>text", "<a x=\"v", "<a", "<a><![CDATA[z", "<a><!-- c"}) {
+    for (const char* lead : {"\xC7", "\xE4", "\xF0", "\xE4\xB8"}) {
+      XmlTreeModel m;
+      const std::string payload = declaration + start + lead;
+      m.Load(payload, u"x");
+      // Copies of the payload with nothing after it in memory.
+      std::vector<char> exact(payload.begin(), payload.end());
+      m.Load(std::string(exact.data(), exact.size()), u"x");
+    }
+  }
+  SetMessageSink(nullptr);
+}

@@ -7,4 +7,6 @@ namespace dlg {
 // Runs one hook line addressed to the active kind editor; false when the
 // verb is not one of these. Problems are added to the log.
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log);
+// The content views' and the code view's verbs (viewhook.cpp).
+bool RunViewHookVerb(const std::string& command, const std::string& rest, std::string& log);
 }  // namespace dlg

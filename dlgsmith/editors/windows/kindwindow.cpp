@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "dlgsmith/editors/windows/codewindow.h"
+#include "dlgsmith/editors/windows/contentwindow.h"
 #include "dlgsmith/editors/windows/hexwindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
@@ -25,9 +27,11 @@ void RegisterKindEditors() {
   RegisterResourceEditor(kKindVersion, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     return std::make_unique<VersionWindow>(static_cast<VersionResource&>(r));
   });
-  // Data of numbered types without a kind of their own and of named types.
-  for (int kind : {kKindCustom, kKindUser})
-    RegisterResourceEditor(kind, [](Resource& r) -> std::unique_ptr<ResourceEditor> { return std::make_unique<HexWindow>(r); });
+  // File-backed resources: data of numbered types without a kind of their
+  // own and of named types, manifests and HTML pages.
+  for (int kind : {kKindCustom, kKindUser, kKindManifest, kKindHtml})
+    RegisterResourceEditor(kind, [](Resource& r) -> std::unique_ptr<ResourceEditor> { return std::make_unique<FileResourceWindow>(r); });
+  RegisterResourceEditor(kKindCodeView, [](Resource& r) -> std::unique_ptr<ResourceEditor> { return std::make_unique<CodeWindow>(r); });
   RegisterResourceEditor(kKindMenu, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     return std::make_unique<MenuWindow>(static_cast<MenuResource&>(r));
   });

@@ -76,6 +76,10 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
   virtual void DrawSelectorItem(const DRAWITEMSTRUCT& item);
   virtual int CompareSelectorItems(const COMPAREITEMSTRUCT& item);
   virtual void SelectFromSelector(const SymbolicId* holder) {}
+  // The content views (commands 42014-42018) the editor offers, and the
+  // one it shows (0: none).
+  virtual bool IsViewAvailable(int command) const { return false; }
+  virtual int CurrentView() const { return 0; }
 
   // ---- the cycle, driven by the shell
   // Creates the window the first time, else shows it again; the editor

@@ -18,6 +18,7 @@ constexpr UINT_PTR kScrollTimer = 1;
 constexpr int kCloseThis = 10000;
 constexpr int kCloseAllTabs = 10001;
 constexpr int kResourcePreview = 42012;
+constexpr int kSaveView = 40125;
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -292,7 +293,28 @@ HMENU DocumentArea::BuildTabMenu(int index) const {
   AppendMenuW(menu, MF_STRING, kCloseAllTabs, L"Close all resources");
   if (index >= 0 && index < tabs_.Count()) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kResourcePreview, L"Resource Preview");
+    // The content views the editor offers, the current one checked.
+    ResourceWindow* editor = EditorAt(index);
+    static const struct {
+      int command;
+      const wchar_t* text;
+    } kViews[] = {{42014, L"XML Tree"}, {42015, L"Plain Text"}, {42016, L"Hexadecimal Viewer"},
+                  {42017, L"Icon Editor"}, {42018, L"Bitmap Editor"}};
+    HMENU views = CreatePopupMenu();
+    for (const auto& view : kViews)
+      if (editor && editor->IsViewAvailable(view.command))
+        AppendMenuW(views, MF_STRING | (editor->CurrentView() == view.command ? MF_CHECKED : 0), view.command,
+                    view.text);
+    if (GetMenuItemCount(views) > 0) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(views), L"Open with");
+    else DestroyMenu(views);
+    const Resource* resource = static_cast<const Resource*>(tabs_.At(index).key);
+    if (resource->IsResource()) AppendMenuW(menu, MF_STRING, kResourcePreview, L"Resource Preview");
+    // A file-backed resource's view writes its edits into the resource.
+    if (resource->IsFileBacked())
+      AppendMenuW(menu, MF_STRING | (editor && editor->IsModified() ? 0 : MF_GRAYED), kSaveView, L"Save");
+    // No trailing separator.
+    const int last = GetMenuItemCount(menu) - 1;
+    if (GetMenuItemID(menu, last) == 0) DeleteMenu(menu, static_cast<UINT>(last), MF_BYPOSITION);
   }
   return menu;
 }
@@ -304,6 +326,9 @@ void DocumentArea::RunTabCommand(int index, int command) {
     CloseTab(static_cast<const Resource*>(key));
   } else if (command == kCloseAllTabs) {
     CloseAll();
+  } else if (command == kSaveView) {
+    if (ResourceWindow* editor = EditorAt(index))
+      if (editor->IsModified()) editor->Save();
   } else if (command == kResourcePreview) {
     PostMessageW(GetAncestor(hwnd_, GA_ROOT), WM_COMMAND, kResourcePreview, reinterpret_cast<LPARAM>(key));
   } else if (command != 0) {

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/editors/windows/codewindow.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/version.h"
 #include "dlgsmith/shell/core/numberfield.h"
@@ -819,6 +820,10 @@ void MainWindow::BuildMenu() {
   item(file, kCmdSave, L"&Save\tCtrl+S");
   item(file, kCmdSaveAs, L"Save As...");
   item(file, 0, nullptr);
+  HMENU preview = CreatePopupMenu();
+  item(preview, 40121, L"C/C++ source");
+  item(preview, 40010, L"Resource");
+  AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(preview), L"Code preview");
   item(file, kCmdClose, L"Close project");
   item(file, 0, nullptr);
   item(add, kCmdAddDialog, L"Dialog\tCtrl+D");
@@ -1236,6 +1241,11 @@ void MainWindow::RunCommand(int id) {
     case kCmdAddVersion:
     case kCmdAddBitmap:
       AddNewResource(id);
+      break;
+    case 40010:  // Code preview: the whole script, the C code, one resource's script
+    case 40121:
+    case 42012:
+      RunCodeViewCommand(id, commandParameter_, [this](Resource* r) { return ActivateResource(r); });
       break;
     case kCmdMessages:
       ShowMessagesDialog(hwnd_);

@@ -1,5 +1,6 @@
 #include "dlgsmith/editors/core/edit/contentviews.h"
 
+#include "dlgsmith/editors/core/fileresource.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
 
@@ -80,6 +81,15 @@ std::vector<uint8_t> PlainTextSaveBytes(const std::u16string& text, int charset)
   std::string narrow = port::ToSystemCodePage(text);
   bytes.assign(narrow.begin(), narrow.end());
   return bytes;
+}
+
+bool WritePayload(DataSource& source, const std::vector<uint8_t>& bytes) {
+  if (!source.OpenForWrite()) return false;
+  const bool written = bytes.empty() || source.Write(bytes.data(), bytes.size()) == bytes.size();
+  source.Close();
+  // Memory keeps its old bytes when nothing was written: clear them.
+  if (written && bytes.empty() && source.IsMemory()) source.SetData(nullptr, 0);
+  return written;
 }
 
 }  // namespace dlg

@@ -10,6 +10,8 @@
 
 namespace dlg {
 
+class DataSource;
+
 // Hexadecimal viewer layout, in pixels.
 struct HexLayout {
   static constexpr int kHeaderHeight = 17;
@@ -52,5 +54,11 @@ void CaretStatusTexts(const std::u16string& text, size_t caret, std::u16string& 
 // The bytes a plain text save writes: Unicode (charset 1) is FF FE and the
 // UTF-16 text, ANSI (0) the text in the system code page; no terminating zero.
 std::vector<uint8_t> PlainTextSaveBytes(const std::u16string& text, int charset);
+
+// Replaces the payload held by a data source (its external file or its
+// memory) with these bytes: what the text and XML views write when the
+// resource window saves. An empty payload empties the memory too. False
+// when the file cannot be written (the source has reported it).
+bool WritePayload(DataSource& source, const std::vector<uint8_t>& bytes);
 
 }  // namespace dlg

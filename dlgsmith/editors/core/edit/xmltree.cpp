@@ -25,7 +25,12 @@ bool XmlTreeModel::Load(const std::string& bytes, const std::u16string& title) {
   if (bytes.find('\0') != std::string::npos) {
     doc_.reset();
   } else {
-    doc_->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // The parser steps over a whole UTF-8 sequence by its lead byte, so a
+    // lead byte at the end of the payload takes it past the terminating
+    // zero: the zeros after the text keep every such read inside the buffer.
+    std::string padded = bytes;
+    padded.append(8, '\0');
+    doc_->Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc_->Error() || !doc_->FirstChild()) doc_.reset();
   }
   if (!doc_) {

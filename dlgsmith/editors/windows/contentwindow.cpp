@@ -1,0 +1,149 @@
+#include "dlgsmith/editors/windows/contentwindow.h"
+
+#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/editors/windows/hexwindow.h"
+#include "dlgsmith/editors/windows/textwindow.h"
+#include "dlgsmith/editors/windows/xmlwindow.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/resource.h"
+
+namespace dlg {
+
+namespace {
+
+// The hexadecimal viewer as a content view: the viewer window made a child
+// of the editor's window.
+class HexContentView : public ContentView {
+ public:
+  HexContentView(FileResourceWindow& owner, Resource& resource) : ContentView(owner), hex_(resource) {}
+  ~HexContentView() override { hex_.DestroyEditorWindow(); }
+  bool CreateView(HWND parent) override {
+    if (!hex_.CreateEditorWindow(parent)) return false;
+    ShowWindow(hex_.Handle(), SW_SHOW);
+    return true;
+  }
+  // The viewer reads the visible rows from the storage as it paints.
+  void Reload() override { static_cast<ResourceEditor&>(hex_).Refresh(); }
+  int GetCommandId() const override { return kCmdHexViewer; }
+  HWND Handle() const override { return hex_.Handle(); }
+  std::u16string Dump() override { return hex_.DumpText(); }
+
+ private:
+  HexWindow hex_;
+};
+
+}  // namespace
+
+void ContentView::SetModified(bool modified) {
+  if (modified_ == modified) return;
+  modified_ = modified;
+  owner_.ViewModified(modified);
+}
+
+FileResourceWindow::FileResourceWindow(Resource& resource) : KindEditorWindow(resource) {}
+
+FileResourceWindow::~FileResourceWindow() { view_.reset(); }
+
+bool FileResourceWindow::CreateEditorWindow(HWND parent) {
+  if (!Create(0, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 10, 10, parent)) return false;
+  // Manifests open as text, the other payloads in the hexadecimal viewer.
+  return SetView(GetResource().GetKind() == kKindManifest ? kCmdPlainText : kCmdHexViewer, true);
+}
+
+void FileResourceWindow::DestroyEditorWindow() { view_.reset(); }
+
+bool FileResourceWindow::IsViewAvailable(int command) const {
+  if (command == kCmdPlainText || command == kCmdHexViewer) return true;
+  return command == kCmdXmlTree && GetResource().GetKind() == kKindManifest;
+}
+
+bool FileResourceWindow::SetView(int command, bool force) {
+  if (!hwnd_ || !IsViewAvailable(command)) return false;
+  if (view_ && view_->GetCommandId() == command && !force) {
+    ShowWindow(view_->Handle(), SW_SHOW);
+    return true;
+  }
+  // The view being left takes its edits with it: the save question first
+  // (Cancel stays in it).
+  if (view_ && view_->IsModified() && !QuerySave()) return false;
+  view_.reset();
+  SetModified(false);
+  switch (command) {
+    case kCmdXmlTree: view_ = std::make_unique<XmlTreeView>(*this); break;
+    case kCmdPlainText: view_ = std::make_unique<TextView>(*this); break;
+    default: view_ = std::make_unique<HexContentView>(*this, GetResource()); break;
+  }
+  if (!view_->CreateView(hwnd_)) {
+    view_.reset();
+    return false;
+  }
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  MoveWindow(view_->Handle(), 0, 0, client.right, client.bottom, TRUE);
+  view_->Reload();
+  ShowProperties();
+  return true;
+}
+
+void FileResourceWindow::Reload() {
+  if (view_) view_->Reload();
+}
+
+void FileResourceWindow::ViewModified(bool modified) { SetModified(modified); }
+
+bool FileResourceWindow::OnCommand(int command, LPARAM parameter) {
+  if (command >= kCmdXmlTree && command <= kCmdHexViewer) {
+    SetView(command, false);
+    return true;
+  }
+  return KindEditorWindow::OnCommand(command, parameter);
+}
+
+void FileResourceWindow::ShowProperties() {
+  kit::PropertyGrid* grid = Grid();
+  if (!grid) return;
+  grid->BeginUpdate();
+  if (view_) view_->AddProperties();
+  grid->EndUpdate();
+}
+
+bool FileResourceWindow::OnPropertyChanged(PropertyItem* item) { return view_ ? view_->OnPropertyChanged(item) : true; }
+
+bool FileResourceWindow::Save() {
+  DataSource* source = GetResource().GetDataSource();
+  if (!view_ || !source) return false;
+  if (!view_->SaveTo(*source)) {
+    ShowMessage(u"Not implemented.", u"Dlgsmith", kMbIconWarning);
+    return false;
+  }
+  view_->SetModified(false);
+  SetDocumentModified(true);
+  return true;
+}
+
+std::u16string FileResourceWindow::DumpText() { return view_ ? view_->Dump() : std::u16string(u"no view\n"); }
+
+LRESULT FileResourceWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (view_) MoveWindow(view_->Handle(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_NOTIFY:
+      if (view_) return view_->OnNotify(reinterpret_cast<NMHDR*>(lParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      // A click given to the editor's window lands in the view below it.
+      if (view_) return SendMessageW(view_->Handle(), message, wParam, lParam);
+      return 0;
+    case WM_COMMAND:
+      // Notifications of the view's controls are not commands.
+      if (lParam && reinterpret_cast<HWND>(lParam) != hwnd_) return 0;
+      break;
+    default:
+      break;
+  }
+  return KindEditorWindow::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace dlg

@@ -1,0 +1,89 @@
+// The editor window of a file-backed resource (manifests, HTML pages and
+// data of other types): it shows the payload through one content view at a
+// time, chosen with the view commands among those the resource offers.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "dlgsmith/editors/windows/kindwindow.h"
+
+namespace dlg {
+
+class DataSource;
+class FileResourceWindow;
+class PropertyItem;
+
+// View commands.
+enum : int { kCmdXmlTree = 42014, kCmdPlainText = 42015, kCmdHexViewer = 42016 };
+
+// One way of showing the payload, a child window of the editor's window.
+class ContentView {
+ public:
+  explicit ContentView(FileResourceWindow& owner) : owner_(owner) {}
+  virtual ~ContentView() = default;
+  ContentView(const ContentView&) = delete;
+  ContentView& operator=(const ContentView&) = delete;
+
+  virtual bool CreateView(HWND parent) = 0;
+  // Re-reads the payload from the storage.
+  virtual void Reload() = 0;
+  virtual int GetCommandId() const = 0;
+  virtual HWND Handle() const = 0;
+  // Writes the view's content into the data source; false when the view
+  // cannot save.
+  virtual bool SaveTo(DataSource& source) { return false; }
+  virtual void AddProperties() {}
+  virtual bool OnPropertyChanged(PropertyItem* item) { return true; }
+  virtual LRESULT OnNotify(NMHDR* header) { return 0; }
+  // What the view shows, for the test hook.
+  virtual std::u16string Dump() = 0;
+  // Keeps the status area up to date (caret position and the like).
+  virtual std::u16string StatusText() { return {}; }
+
+  void SetModified(bool modified);
+  bool IsModified() const { return modified_; }
+
+ protected:
+  FileResourceWindow& owner_;
+
+ private:
+  bool modified_ = false;
+};
+
+class FileResourceWindow : public KindEditorWindow {
+ public:
+  explicit FileResourceWindow(Resource& resource);
+  ~FileResourceWindow() override;
+
+  bool CreateEditorWindow(HWND parent) override;
+  void DestroyEditorWindow() override;
+  bool OnCommand(int command, LPARAM parameter) override;
+  void ShowProperties() override;
+  bool OnPropertyChanged(PropertyItem* item) override;
+  // Writes the view's content into the resource's storage.
+  bool Save() override;
+  std::u16string DumpText() override;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Plain Text and Hexadecimal Viewer for every such resource, XML Tree
+  // for manifests as well.
+  bool IsViewAvailable(int command) const override;
+  int CurrentView() const override { return view_ ? view_->GetCommandId() : 0; }
+  // Replaces the current view (or shows it again when it already is the
+  // one asked for and force is off).
+  bool SetView(int command, bool force);
+  ContentView* View() const { return view_.get(); }
+  // The view's modified state became this.
+  void ViewModified(bool modified);
+
+ protected:
+  void Reload() override;
+
+ private:
+  std::unique_ptr<ContentView> view_;
+};
+
+}  // namespace dlg

@@ -1,0 +1,132 @@
+#include "dlgsmith/editors/windows/textwindow.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "dlgsmith/editors/core/edit/contentviews.h"
+#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/textstream.h"
+
+namespace dlg {
+
+namespace {
+
+// The UI texts "ANSI" and "UNICODE".
+constexpr int32_t kCharsetTexts[2] = {0xFFFF, 0x10000};
+
+}  // namespace
+
+TextView::TextView(FileResourceWindow& owner) : ContentView(owner) {
+  charsets_.count = 2;
+  charsets_.texts = kCharsetTexts;
+  InitCategoryItem(category_, u"Plain Text");
+  charset_.InitDefault();
+  charset_.kind = kItemChoice;
+  charset_.handler.choices = &charsets_;
+  charset_.name = u"Charset";
+  charset_.help = u"The encoding the text is saved in.";
+  charset_.SetChoice(0);
+}
+
+TextView::~TextView() {
+  if (edit_) {
+    RemoveWindowSubclass(edit_, &TextView::EditProc, 1);
+    DestroyWindow(edit_);
+  }
+  if (font_) DeleteObject(font_);
+}
+
+bool TextView::CreateView(HWND parent) {
+  edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"",
+                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                              ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
+                          0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+  if (!edit_) return false;
+  NONCLIENTMETRICSW metrics{sizeof metrics};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  // No text limit.
+  SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
+  SetWindowSubclass(edit_, &TextView::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  return true;
+}
+
+void TextView::Reload() {
+  std::vector<uint8_t> payload;
+  DataSource* source = owner_.GetResource().GetDataSource();
+  if (source && source->ReadAll(payload, 0)) {
+    // The payload up to its first zero byte, as the edit control takes text.
+    for (size_t i = 0; i < payload.size(); ++i)
+      if (!payload[i]) {
+        payload.resize(i);
+        break;
+      }
+  } else {
+    payload.clear();
+  }
+  const std::u16string text = PlainTextOfPayload(payload);
+  SetWindowTextW(edit_, reinterpret_cast<const wchar_t*>(text.c_str()));
+  charset_.SetChoice(0);
+  SendMessageW(edit_, EM_SETMODIFY, FALSE, 0);
+  SetModified(false);
+}
+
+std::u16string TextView::Text() const {
+  const int length = GetWindowTextLengthW(edit_);
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  const int got = GetWindowTextW(edit_, reinterpret_cast<wchar_t*>(&text[0]), length + 1);
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+bool TextView::SaveTo(DataSource& source) {
+  if (!WritePayload(source, PlainTextSaveBytes(Text(), Charset()))) return false;
+  SendMessageW(edit_, EM_SETMODIFY, FALSE, 0);
+  return true;
+}
+
+void TextView::AddProperties() {
+  if (kit::PropertyGrid* grid = ResourceWindow::Grid()) {
+    grid->AddItem(&category_);
+    grid->AddItem(&charset_);
+  }
+}
+
+bool TextView::OnPropertyChanged(PropertyItem* item) {
+  if (item == &charset_) {
+    SendMessageW(edit_, EM_SETMODIFY, TRUE, 0);
+    SetModified(true);
+  }
+  return true;
+}
+
+std::u16string TextView::StatusText() {
+  DWORD start = 0, end = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  std::u16string line, column;
+  CaretStatusTexts(Text(), end, line, column);
+  return line + u"," + column;
+}
+
+std::u16string TextView::Dump() {
+  return u"charset " + FormatInt(Charset()) + u"\nmodified " + FormatInt(IsModified() ? 1 : 0) + u"\ncaret" +
+         StatusText() + u"\n" + Text();
+}
+
+LRESULT CALLBACK TextView::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR data) {
+  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+  // Keys and mouse buttons are what can change the text: the modified
+  // state follows the control's own flag after each.
+  if ((message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_LBUTTONUP || message == WM_RBUTTONUP ||
+      message == WM_PASTE || message == WM_CUT || message == WM_CLEAR || message == WM_UNDO) {
+    auto* view = reinterpret_cast<TextView*>(data);
+    if (SendMessageW(window, EM_GETMODIFY, 0, 0)) view->SetModified(true);
+  }
+  return result;
+}
+
+}  // namespace dlg

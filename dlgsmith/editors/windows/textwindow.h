@@ -1,0 +1,46 @@
+// The Plain Text view of a file-backed resource: the payload as 8-bit text
+// in an edit control, the Charset choice (ANSI or Unicode) and the save of
+// the edited text into the resource's storage.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "dlgsmith/editors/windows/contentwindow.h"
+#include "dlgsmith/model/propertyitem.h"
+
+namespace dlg {
+
+class TextView : public ContentView {
+ public:
+  explicit TextView(FileResourceWindow& owner);
+  ~TextView() override;
+
+  bool CreateView(HWND parent) override;
+  void Reload() override;
+  int GetCommandId() const override { return kCmdPlainText; }
+  HWND Handle() const override { return edit_; }
+  bool SaveTo(DataSource& source) override;
+  void AddProperties() override;
+  bool OnPropertyChanged(PropertyItem* item) override;
+  // The charset, the caret's line and column, then the text.
+  std::u16string Dump() override;
+  std::u16string StatusText() override;
+
+  // 0 ANSI, 1 Unicode.
+  int Charset() const { return charset_.Choice(); }
+  std::u16string Text() const;
+
+ private:
+  static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR data);
+
+  HWND edit_ = nullptr;
+  HFONT font_ = nullptr;
+  ChoiceTable charsets_;
+  PropertyItem category_;
+  PropertyItem charset_;
+};
+
+}  // namespace dlg

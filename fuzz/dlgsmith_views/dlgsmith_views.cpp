@@ -1,0 +1,57 @@
+// Fuzzes what the content views make of a payload from a document (a .res
+// or PE file, or a file named in a script): the XML Tree's parse of a
+// manifest with its rows, categories, text edits and saved bytes, and the
+// plain text view's reading of the payload with the code view's colouring
+// of that text. The first byte picks the view, the rest is the payload.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/editors/core/edit/codeview.h"
+#include "dlgsmith/editors/core/edit/contentviews.h"
+#include "dlgsmith/editors/core/edit/xmltree.h"
+
+namespace {
+
+void XmlTree(const uint8_t* data, size_t size) {
+  dlg::XmlTreeModel model;
+  if (!model.Load(std::string(reinterpret_cast<const char*>(data), size), u"fuzz")) {
+    if (!model.Rows().empty() || !model.SaveBytes().empty()) __builtin_trap();
+    return;
+  }
+  if (model.Rows().empty()) __builtin_trap();
+  model.Dump();
+  for (size_t row = 0; row < model.Rows().size(); ++row) {
+    model.Category(row);
+    const bool text = model.Rows()[row].image == dlg::kXmlText;
+    // Only text rows take a new content; the same content again is no change.
+    if (model.SetTextContent(row, u"x<&>\"y") && !text) __builtin_trap();
+    if (model.SetTextContent(row, u"x<&>\"y")) __builtin_trap();
+  }
+  // The saved document reads back.
+  dlg::XmlTreeModel again;
+  const std::string saved = model.SaveBytes();
+  if (!saved.empty()) again.Load(saved, u"again");
+}
+
+void Text(const uint8_t* data, size_t size) {
+  const std::u16string text = dlg::PlainTextOfPayload(std::vector<uint8_t>(data, data + size));
+  std::u16string line, column;
+  dlg::CaretStatusTexts(text, size / 2, line, column);
+  bool complete = true;
+  const std::string rtf = dlg::CodeViewRtf(text, &complete);
+  if (rtf.compare(0, 6, "{\\rtf1") != 0) __builtin_trap();
+  // UTF-16 both ways: the Unicode save starts with its byte-order mark.
+  const std::vector<uint8_t> unicode = dlg::PlainTextSaveBytes(text, 1);
+  if (unicode.size() != 2 + 2 * text.size() || unicode[0] != 0xFF || unicode[1] != 0xFE) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  if (data[0] & 1) XmlTree(data + 1, size - 1);
+  else Text(data + 1, size - 1);
+  return 0;
+}
