@@ -166,8 +166,11 @@ TEST_F(NewResources, TypeQuestionAnswers) {
     EXPECT_EQ(r->GetKind(), c.kind);
     if (c.kind == kKindCustom) EXPECT_TRUE(r->GetType().isName);
     else EXPECT_EQ(r->GetType().number, 300u);
-    EXPECT_FALSE(r->GetName().empty());
+    const std::u16string name = r->GetName();
+    EXPECT_FALSE(name.empty());
+    // A cancelled file choice gives the name back: the header will not list it.
     r->ReleaseName();
+    EXPECT_EQ(GetSymbolTable().Find(name), nullptr) << A(name);
   }
 }
 

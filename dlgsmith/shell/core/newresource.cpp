@@ -169,10 +169,12 @@ std::unique_ptr<FileResource> NewResourceOfType(const std::u16string& text, bool
     }
     if (value == 0) return nullptr;
     auto user = std::make_unique<UserResource>(static_cast<uint16_t>(value));
+    user->language = LanguageInEffect();  // where a later release finds the name's use
     user->SetType(static_cast<uint16_t>(value));
     return user;
   }
   auto custom = std::make_unique<CustomResource>();
+  custom->language = LanguageInEffect();
   custom->SetTypeName(text);
   return custom;
 }
@@ -191,7 +193,10 @@ AddedResources AddResourceFromFile(std::unique_ptr<FileResource> resource, const
     ShowMessage(u"The file is not a bitmap.", u"Error", kMbIconError);
     return {};
   }
-  if (!resource->GetSymbol()) resource->SetIdName(resource->GetDefaultIdPrefix(), true);
+  if (!resource->GetSymbol()) {
+    resource->language = LanguageInEffect();
+    resource->SetIdName(resource->GetDefaultIdPrefix(), true);
+  }
   if (!resource->TakeChosenFile(path, ScriptRelativePath(path, GetDocument().folder), binary)) {
     resource->ReleaseName();
     return {};
