@@ -3,10 +3,13 @@
 //   file-answer [PATH] (the next open or save dialog of an Add command
 //                        takes PATH, relative to the current folder; no
 //                        path cancels it)
+//   select-kind KIND N (selects the document's Nth resource of a kind code
+//                        in the tree, counted from 0: labels can repeat)
 //   dump-resources FILE (one line per document resource: kind, type,
 //                        name, language, payload; then the active editor)
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "dlgsmith/editors/core/fileresource.h"
@@ -50,6 +53,17 @@ std::string DumpResources() {
 bool RunAddHookVerb(const std::string& command, const std::string& rest, std::string& log) {
   if (command == "file-answer") {
     QueueFileDialogAnswer(rest.empty() ? std::u16string() : port::FullPath(port::FromUtf8(rest)));
+    return true;
+  }
+  if (command == "select-kind") {
+    int kind = -1, n = 0;
+    std::sscanf(rest.c_str(), "%d %d", &kind, &n);
+    for (auto& r : GetDocument().resources)
+      if (r->GetKind() == kind && n-- == 0) {
+        GetMainWindow()->Tree()->SelectResource(r.get());
+        return true;
+      }
+    log += "no such resource\n";
     return true;
   }
   if (command == "dump-resources") {
