@@ -141,7 +141,7 @@ shown = [l.strip() for l in tree if l.startswith('  ')]
 check(len(shown) == len(res), f'tree rows {len(shown)} vs resources {len(res)}')
 for label in ('IDD_DIALOG1 [English (United States)]', 'IDD_DIALOG2 [English (United States)]',
               'IDR_MENU1 [English (United States)]', 'IDR_ACCELERATOR1 [English (United States)]',
-              '2 [English (United States)]', 'String Table [French (France)]', 'IDI_ICON1 [French (France)]',
+              '2 [English (United States)]', 'String Table [French (France)]*', 'IDI_ICON1 [French (France)]',
               'IDI_CURSOR1 [French (France)]', 'IDB_BITMAP1 [French (France)]', 'IDR_301_1 [French (France)]',
               'IDR_BLOB1 [French (France)]'):
     check(label in shown, 'tree label ' + label)

@@ -390,7 +390,7 @@ void ResourceTreePanel::RemoveResource(Resource* resource) {
 void ResourceTreePanel::UpdateLabel(Resource* resource) {
   auto it = items_.find(resource);
   if (it == items_.end()) return;
-  std::wstring text = Wide(GetTreeLabel(*resource));
+  std::wstring text = Wide(GetTreeLabel(*resource, main_->HasUnsavedEdits(resource)));
   TVITEMW item{};
   item.mask = TVIF_TEXT;
   item.hItem = it->second;
@@ -811,8 +811,9 @@ void MainWindow::OnCreate() {
     }
   };
   UndoHistory::BeepHook() = [] { MessageBeep(0xFFFFFFFF); };
-  ResourceEditor::ModifiedHook() = [this](ResourceEditor&) {
+  ResourceEditor::ModifiedHook() = [this](ResourceEditor& editor) {
     if (area_) area_->RepaintTabs();
+    if (tree_) tree_->UpdateLabel(&editor.GetResource());
   };
   layout_.SetPanelWindow(kPanelResources, tree_->Handle());
   for (auto& [id, panel] : panels_) layout_.SetPanelWindow(id, panel->Handle());
@@ -1262,6 +1263,11 @@ void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
     EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
     if (mainStrip_) mainStrip_->SetItemEnabled(s.on, s.id);
   }
+}
+
+bool MainWindow::HasUnsavedEdits(Resource* resource) const {
+  auto it = editors_.find(resource);
+  return it != editors_.end() && it->second->IsModified();
 }
 
 bool MainWindow::ActivateResource(Resource* resource) {
