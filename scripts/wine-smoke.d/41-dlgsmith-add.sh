@@ -84,6 +84,8 @@ file-answer
 dlg-button 1
 command 40110
 dlg-button 2
+select-kind 2 1
+screenshot shot-added.bmp
 dump-tree add-tree.txt
 dump-resources add-res.txt
 dump-tabs add-tabs.txt
