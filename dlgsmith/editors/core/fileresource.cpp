@@ -310,6 +310,22 @@ void FileResource::InitFromScript(std::u16string_view name, const std::u16string
   SetNameAndPath(name, &path);
 }
 
+bool FileResource::TakeChosenFile(const std::u16string& path, const std::u16string& scriptPath, bool binaryDocument) {
+  if (binaryDocument) {
+    std::string bytes;
+    if (!port::ReadWholeFile(path, bytes)) {
+      ReportFileError(path);
+      return false;
+    }
+    memory_.TakeData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    storage_ = &memory_;
+    return true;
+  }
+  storage_ = &file_;
+  file_.SetPath(scriptPath);
+  return true;
+}
+
 std::u16string UserResource::GetKeyword() const { return FormatUnsigned(type_); }
 
 void UserResource::SetType(uint16_t type) {

@@ -126,6 +126,10 @@ class FileResource : public Resource {
   void InitNew(std::u16string_view name);
   // Script input: the name and the external file.
   void InitFromScript(std::u16string_view name, const std::u16string& path);
+  // The payload of a file the user chose, the name unchanged: a binary
+  // document reads the whole file into memory, a script keeps the path.
+  // false when a binary document cannot read the file.
+  bool TakeChosenFile(const std::u16string& path, const std::u16string& scriptPath, bool binaryDocument);
 
   MemorySource& Memory() { return memory_; }
   FileSource& File() { return file_; }

@@ -1,8 +1,16 @@
 #include "dlgsmith/shell/windows/addresource.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
+#include <deque>
 #include <string>
+
+#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/symbols.h"
 
 #include "dlgsmith/shell/core/numberfield.h"
 
@@ -13,6 +21,115 @@ namespace {
 constexpr UINT_PTR kNumberFieldId = 0x4E46;
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+
+#ifdef DLGSMITH_TEST_HOOK
+std::deque<std::u16string>& FileAnswers() {
+  static std::deque<std::u16string> answers;
+  return answers;
+}
+#endif
+
+// A scripted answer in the test build; false when the dialog is to be shown.
+bool TakeFileAnswer(std::u16string& path, bool& chosen) {
+#ifdef DLGSMITH_TEST_HOOK
+  if (!FileAnswers().empty()) {
+    path = FileAnswers().front();
+    FileAnswers().pop_front();
+    chosen = !path.empty();
+    return true;
+  }
+#endif
+  (void)path;
+  (void)chosen;
+  return false;
+}
+
+std::u16string U16(const wchar_t* s) { return std::u16string(s, s + wcslen(s)); }
+
+// The filter of the open-file dialog for a kind.
+const wchar_t* FileFilter(int kind) {
+  switch (kind) {
+    case kKindBitmap: return L"Bitmap files (*.bmp)\0*.bmp\0All files (*.*)\0*.*\0";
+    case kKindIconGroup: return L"Icon files (*.ico)\0*.ico\0All files (*.*)\0*.*\0";
+    case kKindCursorGroup: return L"Cursor files (*.cur)\0*.cur\0All files (*.*)\0*.*\0";
+    case kKindManifest: return L"Manifest files (*.xml;*.manifest)\0*.xml;*.manifest\0All files (*.*)\0*.*\0";
+    case kKindHtml: return L"HTML files (*.htm;*.html)\0*.htm;*.html\0All files (*.*)\0*.*\0";
+  }
+  return L"All files (*.*)\0*.*\0";
+}
+
+const wchar_t* DefaultExtension(int kind) {
+  switch (kind) {
+    case kKindBitmap: return L"bmp";
+    case kKindIconGroup: return L"ico";
+    case kKindCursorGroup: return L"cur";
+    case kKindManifest: return L"xml";
+    case kKindHtml: return L"html";
+  }
+  return nullptr;
+}
+
+// Where a new manifest's generated file goes (script documents).
+bool AskManifestFile(HWND owner, std::u16string& path) {
+  bool chosen = false;
+  if (TakeFileAnswer(path, chosen)) return chosen;
+  wchar_t file[MAX_PATH] = L"manifest.xml";
+  const std::wstring folder = Wide(GetDocument().folder);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = FileFilter(kKindManifest);
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  ofn.lpstrDefExt = L"xml";
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetSaveFileNameW(&ofn)) return false;
+  path = U16(file);
+  return true;
+}
+
+struct CustomTypeState {
+  std::unique_ptr<FileResource> made;
+};
+
+INT_PTR CALLBACK CustomTypeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<CustomTypeState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      // The custom type names known so far (numbered from 0x10000 up).
+      for (uint32_t n = 0x10000;; ++n) {
+        const std::u16string* name = CustomTypeName(n);
+        if (!name) break;
+        SendDlgItemMessageW(dialog, 1092, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(*name).c_str()));
+      }
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        wchar_t text[256] = L"";
+        GetDlgItemTextW(dialog, 1092, text, 256);
+        const bool ordinal = IsDlgButtonChecked(dialog, 1093) == BST_CHECKED;
+        std::unique_ptr<FileResource> made = NewResourceOfType(U16(text), ordinal);
+        if (!made) {
+          if (ordinal) ShowMessage(u"Invalid ordinal identifier", u"Dlgsmith", kMbIconError);
+          else MessageBeep(MB_OK);
+          return TRUE;
+        }
+        state->made = std::move(made);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
 
 // A hidden edit control that tries a keystroke or a paste on a copy of the
 // field's text first.
@@ -139,6 +256,100 @@ int AskNewResourceSource(HWND owner) {
 
 bool AskNewBitmap(HWND owner) {
   return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(137), owner, NewBitmapDialogProc, 0) == IDOK;
+}
+
+#ifdef DLGSMITH_TEST_HOOK
+void QueueFileDialogAnswer(const std::u16string& path) { FileAnswers().push_back(path); }
+#endif
+
+bool BrowseForFile(HWND owner, int kind, std::u16string& path) {
+  bool chosen = false;
+  if (TakeFileAnswer(path, chosen)) return chosen;
+  wchar_t file[MAX_PATH] = L"";
+  const std::wstring folder = Wide(GetDocument().folder);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = FileFilter(kind);
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  ofn.lpstrDefExt = DefaultExtension(kind);
+  // The current folder stays the script's: new files are named against it.
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&ofn)) return false;
+  path = U16(file);
+  return true;
+}
+
+std::unique_ptr<FileResource> AskCustomType(HWND owner) {
+  CustomTypeState state;
+  if (DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128), owner, CustomTypeProc,
+                      reinterpret_cast<LPARAM>(&state)) != IDOK)
+    return nullptr;
+  return std::move(state.made);
+}
+
+AddedResources RunAddCommand(HWND owner, int command) {
+  if (!GetDocument().open) return {};
+  switch (command) {
+    case 40102: return AddNewDialog();
+    case 40101: return AddNewMenu();
+    case 40104: return AddNewAccelerators();
+    case 40105: return AddNewVersion();
+    case 40106: return AddNewToolbar();
+    case 40103: {
+      uint32_t language = NewResourceLanguage();
+      if (!ChooseLanguage(owner, language)) return {};
+      return AddNewStringTable(language);
+    }
+    case 40099:
+    case 40100:
+    case 40110: {
+      const int kind = command == 40099 ? kKindBitmap : command == 40100 ? kKindIconGroup : kKindCursorGroup;
+      switch (AskNewResourceSource(owner)) {
+        case 1: {
+          std::u16string path;
+          if (!BrowseForFile(owner, kind, path)) return {};
+          return AddResourceFromFile(NewFileBackedResource(kind), path);
+        }
+        case 2:
+          if (kind != kKindBitmap) return AddNewImageGroup(kind == kKindCursorGroup);
+          if (!AskNewBitmap(owner)) return {};
+          {
+            const NewBitmapChoice& c = LastNewBitmapChoice();
+            return AddNewBitmap(c.width, c.height, kNewBitmapDepths[c.typeIndex]);
+          }
+      }
+      return {};
+    }
+    case 40109: {
+      if (FindManifest()) {
+        ShowMessage(u"Only one Manifest is allowed", u"Error", kMbIconError);
+        return {};
+      }
+      std::u16string path;
+      if (ShowMessage(u"Do you want Dlgsmith to generate a manifest.xml file for you?", u"Dlgsmith",
+                      kMbYesNo | kMbIconQuestion) == kIdYes) {
+        if (IsBinaryDocument()) return AddBuiltInManifest(u"");
+        if (!AskManifestFile(owner, path)) return {};
+        return AddBuiltInManifest(path);
+      }
+      if (!BrowseForFile(owner, kKindManifest, path)) return {};
+      return AddResourceFromFile(NewFileBackedResource(kKindManifest), path);
+    }
+    case 40098: {
+      std::unique_ptr<FileResource> made = AskCustomType(owner);
+      if (!made) return {};
+      std::u16string path;
+      if (!BrowseForFile(owner, made->GetKind(), path)) {
+        made->ReleaseName();
+        return {};
+      }
+      return AddResourceFromFile(std::move(made), path);
+    }
+  }
+  return {};
 }
 
 }  // namespace dlg

@@ -1,6 +1,10 @@
 #include "dlgsmith/shell/windows/commandicons.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
+
+#include "dlgsmith/editors/core/imagekit/imagekit.h"
 
 namespace dlg {
 
@@ -54,9 +58,87 @@ void Arrow(HDC dc, int x, int y, bool left, COLORREF ink) {
   DeleteObject(brush);
 }
 
+// The program's picture strip (type 100, id 100): 16 x 16 pictures side
+// by side as a PNG, indexed by command id - 40000, and a greyed copy for
+// disabled commands. Slots without a picture are fully transparent.
+struct PictureStrip {
+  HBITMAP normal = nullptr;
+  HBITMAP grey = nullptr;
+  std::vector<bool> drawn;
+};
+
+HBITMAP StripBitmap(const std::vector<uint32_t>& pixels, int width) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -16;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap && bits) std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
+  return bitmap;
+}
+
+const PictureStrip& Strip() {
+  static PictureStrip strip = [] {
+    PictureStrip s;
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(100));
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const auto* data = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    imagekit::KitImage image;
+    if (!data || !imagekit::DecodePng(data, SizeofResource(nullptr, found), image) || image.height != 16 ||
+        image.width < 16)
+      return s;
+    const int width = static_cast<int>(image.width);
+    std::vector<uint32_t> normal(static_cast<size_t>(width) * 16), grey(normal.size());
+    s.drawn.assign(static_cast<size_t>(width / 16), false);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p = imagekit::PixelAt(image, static_cast<uint32_t>(x), static_cast<uint32_t>(15 - y));
+        const uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (a) s.drawn[static_cast<size_t>(x / 16)] = true;
+        // Premultiplied, as the blend takes them.
+        normal[static_cast<size_t>(y * width + x)] = a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
+        // The greyed copy: lightened grey at half strength.
+        const uint32_t l = (128 + (r * 30 + g * 59 + b * 11) / 200), ga = a / 2;
+        const uint32_t v = l * ga / 255;
+        grey[static_cast<size_t>(y * width + x)] = ga << 24 | v << 16 | v << 8 | v;
+      }
+    s.normal = StripBitmap(normal, width);
+    s.grey = StripBitmap(grey, width);
+    return s;
+  }();
+  return strip;
+}
+
+// A command's picture from the strip; false when the strip has none for it.
+bool DrawFromStrip(HDC dc, int x, int y, int command, bool enabled) {
+  // Commands that borrow another's picture.
+  switch (command) {
+    case 42006: command = 40100; break;
+    case 42011: command = 40009; break;
+    case 42012: command = 40010; break;
+    case 42027: command = 40109; break;
+  }
+  const PictureStrip& strip = Strip();
+  const int index = command - 40000;
+  if (!strip.normal || index < 0 || index >= static_cast<int>(strip.drawn.size()) ||
+      !strip.drawn[static_cast<size_t>(index)])
+    return false;
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, enabled ? strip.normal : strip.grey);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const BOOL ok = GdiAlphaBlend(dc, x, y, 16, 16, memory, index * 16, 0, 16, 16, blend);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return ok != FALSE;
+}
+
 }  // namespace
 
 void DrawCommandIcon(HDC dc, int x, int y, int command, bool enabled) {
+  if (DrawFromStrip(dc, x, y, command, enabled)) return;
   const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
   const COLORREF ink = enabled ? RGB(40, 40, 40) : grey;
   const COLORREF paper = enabled ? RGB(255, 255, 255) : GetSysColor(COLOR_BTNFACE);

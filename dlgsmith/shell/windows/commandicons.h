@@ -1,5 +1,6 @@
-// The 16 × 16 pictures of the main tool strip's commands, drawn with GDI
-// (grey when the command is disabled).
+// The 16 × 16 pictures of the commands: from the program's picture strip
+// (type 100, id 100; a greyed copy when the command is disabled), else
+// drawn with GDI.
 #pragma once
 
 #include <windows.h>

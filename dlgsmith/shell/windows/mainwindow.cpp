@@ -45,6 +45,12 @@ enum : int {
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
   kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132, kCmdSymbols = 40005,
 };
+// File > Add a resource..., in menu order.
+const std::pair<int, const wchar_t*> kAddCommands[] = {
+    {40104, L"Accelerator"}, {40099, L"Bitmap"},  {40110, L"Cursor"},       {40102, L"Dialog\tCtrl+D"},
+    {40100, L"Icon"},        {40109, L"Manifest"}, {40101, L"Menu\tCtrl+M"}, {40103, L"String Table"},
+    {40106, L"Toolbar"},     {40098, L"User Defined"}, {40105, L"Version Information"},
+};
 constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
 constexpr int kToolbarHeight = 26;
@@ -385,7 +391,7 @@ void ResourceTreePanel::RemoveResource(Resource* resource) {
 void ResourceTreePanel::UpdateLabel(Resource* resource) {
   auto it = items_.find(resource);
   if (it == items_.end()) return;
-  std::wstring text = Wide(GetTreeLabel(*resource));
+  std::wstring text = Wide(GetTreeLabel(*resource, main_->HasUnsavedEdits(resource)));
   TVITEMW item{};
   item.mask = TVIF_TEXT;
   item.hItem = it->second;
@@ -545,6 +551,15 @@ INT_PTR CALLBACK LanguageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 }
 
 }  // namespace
+
+bool ChooseLanguage(HWND owner, uint32_t& language) {
+  LanguageState state{language, language};
+  if (DialogBoxParamW(kit::KitInstance(), MAKEINTRESOURCEW(144), owner, LanguageProc,
+                      reinterpret_cast<LPARAM>(&state)) != IDOK)
+    return false;
+  language = state.chosen;
+  return true;
+}
 
 void ResourceTreePanel::RenameResource() {
   Resource* resource = SelectedResource();
@@ -798,8 +813,9 @@ void MainWindow::OnCreate() {
     }
   };
   UndoHistory::BeepHook() = [] { MessageBeep(0xFFFFFFFF); };
-  ResourceEditor::ModifiedHook() = [this](ResourceEditor&) {
+  ResourceEditor::ModifiedHook() = [this](ResourceEditor& editor) {
     if (area_) area_->RepaintTabs();
+    if (tree_) tree_->UpdateLabel(&editor.GetResource());
   };
   layout_.SetPanelWindow(kPanelResources, tree_->Handle());
   for (auto& [id, panel] : panels_) layout_.SetPanelWindow(id, panel->Handle());
@@ -826,9 +842,7 @@ void MainWindow::BuildMenu() {
   AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(preview), L"Code preview");
   item(file, kCmdClose, L"Close project");
   item(file, 0, nullptr);
-  item(add, kCmdAddDialog, L"Dialog\tCtrl+D");
-  item(add, kCmdAddVersion, L"Version Information");
-  item(add, kCmdAddBitmap, L"Bitmap");
+  for (const auto& [id, text] : kAddCommands) item(add, id, text);
   AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"Add a resource...");
   item(file, 0, nullptr);
   item(file, kCmdQuit, L"&Quit\tCtrl+Q");
@@ -863,9 +877,9 @@ void MainWindow::BuildMenu() {
 }
 
 void MainWindow::EnableDocumentCommands(bool open) {
-  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddDialog, kCmdAddVersion, kCmdAddBitmap, kCmdRename, kCmdLanguage,
-                 kCmdRemove, kCmdSymbols})
+  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdRename, kCmdLanguage, kCmdRemove, kCmdSymbols})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  for (const auto& add : kAddCommands) EnableMenuItem(menu_, add.first, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
   if (!mainStrip_) return;
   for (int id : {int(kCmdSave), 40011, 40010, int(kCmdAddDialog), 40101, int(kCmdSymbols)})
     mainStrip_->SetItemEnabled(open, id);
@@ -1128,61 +1142,15 @@ bool MainWindow::CloseFile() {
 }
 
 bool MainWindow::AddNewResource(int command) {
-  if (!GetDocument().open) return false;
-  std::unique_ptr<Resource> made;
-  if (command == kCmdAddDialog) {
-    auto dialog = std::make_unique<DialogResource>();
-    dialog->Init(nullptr, u"");
-    made = std::move(dialog);
-  } else if (command == kCmdAddBitmap) {
-    std::unique_ptr<BitmapResource> bitmap;
-    switch (AskNewResourceSource(hwnd_)) {
-      case 1: {
-        // A .bmp file: its DIB, after the 14-byte file header.
-        wchar_t file[MAX_PATH] = L"";
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = hwnd_;
-        ofn.lpstrFilter = L"Bitmap files (*.bmp)\0*.bmp\0All files\0*.*\0";
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = MAX_PATH;
-        ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-        if (!GetOpenFileNameW(&ofn)) return false;
-        std::string bytes;
-        if (!port::ReadWholeFile(U16(file), bytes) || bytes.size() < 14 + 40 || bytes[0] != 'B' || bytes[1] != 'M') {
-          ShowMessage(u"The file is not a bitmap.", u"Error", kMbIconError);
-          return false;
-        }
-        bitmap = std::make_unique<BitmapResource>();
-        bitmap->InitNew(u"");
-        bitmap->StoreDib(std::vector<uint8_t>(bytes.begin() + 14, bytes.end()));
-        break;
-      }
-      case 2:
-        if (!AskNewBitmap(hwnd_)) return false;
-        bitmap = std::make_unique<BitmapResource>();
-        bitmap->InitNew(u"");
-        {
-          const NewBitmapChoice& c = LastNewBitmapChoice();
-          bitmap->CreateBlank(static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height),
-                              static_cast<uint16_t>(kNewBitmapDepths[c.typeIndex]));
-        }
-        break;
-      default:
-        return false;
-    }
-    made = std::move(bitmap);
-  } else if (command == kCmdAddVersion) {
-    auto version = std::make_unique<VersionResource>();
-    version->SetName(nullptr);
-    made = std::move(version);
-  }
-  if (!made) return false;
-  Resource* kept = AddResourceToDocument(std::move(made), false);
-  if (!kept) return false;
-  tree_->AddResource(kept);
-  tree_->SelectResource(kept);
+  AddedResources added = RunAddCommand(hwnd_, command);
+  if (added.filed.empty()) return false;
+  for (Resource* r : added.filed) tree_->AddResource(r);
+  tree_->SelectResource(added.activate ? added.activate : added.filed.back());
   UpdateTitle();
+  if (added.activate) {
+    GetDocument().current = added.activate;
+    ActivateResource(added.activate);
+  }
   return true;
 }
 
@@ -1237,9 +1205,8 @@ void MainWindow::RunCommand(int id) {
     case kCmdLanguage:
       tree_->ChangeLanguage();
       break;
-    case kCmdAddDialog:
-    case kCmdAddVersion:
-    case kCmdAddBitmap:
+    case 40098: case 40099: case 40100: case 40101: case 40102: case 40103:
+    case 40104: case 40105: case 40106: case 40109: case 40110:
       AddNewResource(id);
       break;
     case 40010:  // Code preview: the whole script, the C code, one resource's script
@@ -1307,6 +1274,11 @@ void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
     EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
     if (mainStrip_) mainStrip_->SetItemEnabled(s.on, s.id);
   }
+}
+
+bool MainWindow::HasUnsavedEdits(Resource* resource) const {
+  auto it = editors_.find(resource);
+  return it != editors_.end() && it->second->IsModified();
 }
 
 bool MainWindow::ActivateResource(Resource* resource) {

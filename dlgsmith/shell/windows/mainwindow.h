@@ -155,6 +155,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   // Makes the resource's editor the active one (creating it the first
   // time); false when its kind has no editor or no tab could be added.
   bool ActivateResource(Resource* resource);
+  // True when the resource's editor holds changes not yet saved (the tree
+  // label's "*").
+  bool HasUnsavedEdits(Resource* resource) const;
   DocumentArea* Area() { return area_.get(); }
 
   // EditorHost
