@@ -142,3 +142,24 @@ TEST_F(ToolbarEdit, StepsUndoAndRedo) {
   EXPECT_FALSE(e.SetSizeText(true, u"2x"));
   EXPECT_EQ(history.GetNames(true).size(), steps);
 }
+
+// The items re-made under the editor (the bitmap narrowed): a selection
+// past their end is none, and the prompt and ID edits do nothing.
+TEST_F(ToolbarEdit, SelectionPastRemadeItems) {
+  ToolbarEditor e(*t);
+  ASSERT_TRUE(e.Click(10 + 5 * 22, 20));
+  EXPECT_EQ(e.Selection(), 5);
+  DibImage narrow;
+  narrow.CreateBlank(40, 15, 24, false);
+  b->StoreDib(narrow.buffer);
+  b->OnDataChanged();
+  ASSERT_EQ(t->ButtonCount(), 2);
+  EXPECT_EQ(e.Selection(), -1);
+  EXPECT_EQ(A(e.Prompt()), "");
+  EXPECT_FALSE(e.SetPrompt(u"x"));
+  EXPECT_FALSE(e.SetButtonId(u"ID_X"));
+  EXPECT_EQ(A(e.Dump()), "size 16x15\nbutton ID_BUTTON1\nbutton ID_BUTTON2\n");
+  e.InsertButton(-1, false);
+  EXPECT_EQ(e.Selection(), -1);
+  EXPECT_EQ(b->GetImageWidth(), 48);
+}

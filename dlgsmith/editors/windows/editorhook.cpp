@@ -99,6 +99,7 @@ bool RunMenuVerb(MenuWindow& menu, const std::string& command, const std::string
 }  // namespace
 
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log) {
+  if (RunToolbarHookVerb(command, rest, log)) return true;
   const bool table = command.rfind("table-", 0) == 0;
   const bool menu = command.rfind("menu-", 0) == 0;
   if (command == "activate-kind") {

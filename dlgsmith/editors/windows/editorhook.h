@@ -7,4 +7,6 @@ namespace dlg {
 // Runs one hook line addressed to the active kind editor; false when the
 // verb is not one of these. Problems are added to the log.
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log);
+// The toolbar editor's verbs (toolbarhook.cpp); false when not one of them.
+bool RunToolbarHookVerb(const std::string& command, const std::string& rest, std::string& log);
 }  // namespace dlg

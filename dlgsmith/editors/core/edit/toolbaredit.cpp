@@ -66,7 +66,7 @@ long ToolbarEditor::HitItem(int x, int y) const {
 
 bool ToolbarEditor::Click(int x, int y) {
   long hit = HitItem(x, y);
-  if (hit < 0 || !toolbar_.Items()[static_cast<size_t>(hit)] || hit == selection_) return false;
+  if (hit < 0 || !toolbar_.Items()[static_cast<size_t>(hit)] || hit == Selection()) return false;
   selection_ = hit;
   return true;
 }
@@ -100,16 +100,16 @@ bool ToolbarEditor::Remove(long at) {
 }
 
 std::u16string ToolbarEditor::Prompt() {
-  if (selection_ < 0) return {};
-  SymbolEntry* id = toolbar_.Items()[static_cast<size_t>(selection_)];
+  if (Selection() < 0) return {};
+  SymbolEntry* id = toolbar_.Items()[static_cast<size_t>(Selection())];
   StringTable* table = ExistingPromptTable(toolbar_);
   const std::u16string* text = table && id ? table->TextOf(id) : nullptr;
   return text ? *text : std::u16string();
 }
 
 bool ToolbarEditor::PromptInTable(const std::u16string& text) {
-  if (selection_ < 0) return false;
-  SymbolEntry* id = toolbar_.Items()[static_cast<size_t>(selection_)];
+  if (Selection() < 0) return false;
+  SymbolEntry* id = toolbar_.Items()[static_cast<size_t>(Selection())];
   StringTable* table = toolbar_.PromptTable();
   if (!table || !id) return false;
   if (!table->TextOf(id)) {
@@ -124,9 +124,9 @@ bool ToolbarEditor::PromptInTable(const std::u16string& text) {
 }
 
 bool ToolbarEditor::SetPrompt(const std::u16string& text) {
-  if (selection_ < 0 || !toolbar_.Items()[static_cast<size_t>(selection_)]) return false;
+  if (Selection() < 0 || !toolbar_.Items()[static_cast<size_t>(Selection())]) return false;
   StringTable* table = ExistingPromptTable(toolbar_);
-  const std::u16string* old = table ? table->TextOf(toolbar_.Items()[static_cast<size_t>(selection_)]) : nullptr;
+  const std::u16string* old = table ? table->TextOf(toolbar_.Items()[static_cast<size_t>(Selection())]) : nullptr;
   if (old && *old == text) return false;
   ToolbarState before = Capture();
   if (!PromptInTable(text)) return false;
@@ -135,13 +135,13 @@ bool ToolbarEditor::SetPrompt(const std::u16string& text) {
 }
 
 bool ToolbarEditor::SetButtonId(const std::u16string& text) {
-  if (selection_ < 0) return false;
+  if (Selection() < 0) return false;
   int idClass = ClassifyIdText(text);
   if (idClass != 0 && idClass != 1) {
     ReportIdTextError(idClass);
     return false;
   }
-  size_t at = static_cast<size_t>(selection_);
+  size_t at = static_cast<size_t>(Selection());
   SymbolEntry* old = toolbar_.Items()[at];
   if (old && old->first == text) return false;
   std::u16string prompt = Prompt();
@@ -164,6 +164,7 @@ bool ToolbarEditor::SetSizeText(bool width, const std::u16string& text) {
 }
 
 ToolbarState ToolbarEditor::Capture(const std::vector<std::u16string>& extra) {
+  selection_ = Selection();  // a selection past the items' end is none
   ToolbarState state;
   std::vector<std::u16string> names = extra;
   for (SymbolEntry* id : toolbar_.Items()) {
@@ -178,7 +179,7 @@ ToolbarState ToolbarEditor::Capture(const std::vector<std::u16string>& extra) {
     const std::u16string* text = table ? table->TextOf(GetSymbolTable().Find(name)) : nullptr;
     state.prompts.emplace_back(name, text ? std::optional<std::u16string>(*text) : std::nullopt);
   }
-  state.selection = selection_;
+  state.selection = Selection();
   return state;
 }
 
@@ -229,7 +230,7 @@ std::u16string ToolbarEditor::Dump() const {
   for (size_t i = 0; i < toolbar_.Items().size(); ++i) {
     SymbolEntry* id = toolbar_.Items()[i];
     out += id ? u"button " + id->first : u"separator";
-    if (static_cast<long>(i) == selection_) out += u" <selected>";
+    if (static_cast<long>(i) == Selection()) out += u" <selected>";
     out += u"\n";
   }
   return out;

@@ -42,7 +42,11 @@ class ToolbarEditor : public UndoTarget {
   // A click: a button becomes the selection, elsewhere nothing changes.
   // true when the selection changed.
   bool Click(int x, int y);
-  long Selection() const { return selection_; }
+  // The selected item; -1 also when the items changed under the editor
+  // (a rename re-made them from the bitmap) and it is past their end.
+  long Selection() const {
+    return selection_ >= 0 && static_cast<size_t>(selection_) < toolbar_.Items().size() ? selection_ : -1;
+  }
 
   // The context menu; at -1 (no item) the insertions go to the end.
   void InsertButton(long at, bool after);
