@@ -81,8 +81,11 @@ std::u16string ToolbarWindow::DumpText() {
   BitmapResource* bitmap = core_.Toolbar().GetBitmap();
   out += u"bitmap ";
   out += bitmap ? FormatInt(bitmap->GetImageWidth()) + u"x" + FormatInt(bitmap->GetImageHeight()) : u"none";
-  out += u"\nprompt " + core_.Prompt() + u"\n";
-  return out;
+  out += u"\nprompt " + core_.Prompt() + u"\nids ";
+  // The items' values as compiled (0: a separator).
+  const std::vector<SymbolEntry*>& items = core_.Toolbar().Items();
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? u"," : u"") + FormatInt(items[i] ? items[i]->second.value : 0);
+  return out + u"\n";
 }
 
 void ToolbarWindow::UpdateScrollBar() {
