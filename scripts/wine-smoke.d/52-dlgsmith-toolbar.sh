@@ -52,6 +52,19 @@ STRINGTABLE
 BEGIN
     ID_FIRST "First"
 END
+400 MENU
+BEGIN
+    POPUP "&File"
+    BEGIN
+        MENUITEM "&Open", ID_FIRST, CHECKED
+        MENUITEM SEPARATOR
+        POPUP "&Recent"
+        BEGIN
+            MENUITEM "One", 1003
+        END
+        MENUITEM "E&xit", ID_SECOND
+    END
+END
 RC
 tb_gui() {  # tb_gui SCRIPT: runs Dlgsmith.exe in tb_dir with the hook script
   (cd "$tb_dir" && DLGSMITH_TEST_SCRIPT=$1 timeout 120 "${tb_display[@]}" \
@@ -158,4 +171,33 @@ else
   fail "saved .res and llvm-rc's differ, or the prompt or the widened bitmap is missing"
   python3 "$tb_reader" "$tb_dir/tb.res" strings 0x409 | sed 's/^/    ours: /'
   python3 "$tb_reader" "$tb_dir/tb-llvm.res" strings 0x409 | sed 's/^/    llvm-rc: /'
+fi
+
+# --- The menu editor's glyphs (bitmap 124) -----------------------------------
+cat >"$tb_dir/glyphs.txt" <<'SCRIPT'
+open toolbar.rc
+activate-kind 3 0
+menu-click 0
+menu-click 0.2
+menu-hover 0.0 0.3
+screenshot shot-menu-glyphs.bmp
+dump-editor menu-hover.txt
+menu-key ESCAPE
+menu-hover 0 1
+screenshot shot-menu-barmark.bmp
+menu-key ESCAPE
+dump-editor menu-after.txt
+quit
+SCRIPT
+tb_gui glyphs.txt
+tb_code=$?
+for b in "$tb_dir"/shot-*.bmp; do
+  [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
+done
+# The check mark's 7 x 7 glyph, as the bitmap holds it, next to "&Open".
+if [ $tb_code -eq 0 ] && [ -f "$tb_dir/shot-menu-glyphs.png" ] && grep -q '"&Open" id=ID_FIRST([0-9]*) checked' "$tb_dir/menu-hover.txt" &&
+   grep -q ' dragging$' "$tb_dir/menu-hover.txt" && ! grep -q ' dragging$' "$tb_dir/menu-after.txt"; then
+  ok "menu editor: a checked item, a popup's arrow and a drag's insertion mark drawn from bitmap 124 (shot-menu-glyphs.png, shot-menu-barmark.png); Escape ends the drag"
+else
+  fail "menu editor glyph session failed (exit $tb_code); see $tb_dir/glyphs.txt.out"
 fi

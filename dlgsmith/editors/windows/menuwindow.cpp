@@ -20,6 +20,54 @@ constexpr int32_t kTrueFalseTexts[2] = {35, 36};
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
+// The shared drawing objects: the glyph bitmap 124 (check mark, submenu
+// arrow, insertion marks; see res/menuglyphs.py) in a memory device context
+// and the separators' two pens. Made on first use, freed at exit.
+class MenuGlyphs {
+ public:
+  static MenuGlyphs& Get() {
+    static MenuGlyphs glyphs;
+    return glyphs;
+  }
+  // Draws part of the bitmap (stretched to w x h): the glyph's pixels in the
+  // colour, its background leaves what is there.
+  void Draw(HDC dc, int x, int y, int w, int h, int fromX, int fromY, int fromW, int fromH, COLORREF colour) const {
+    if (!dc_) return;
+    const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    StretchBlt(dc, x, y, w, h, dc_, fromX, fromY, fromW, fromH, SRCAND);
+    SetTextColor(dc, colour);
+    SetBkColor(dc, RGB(0, 0, 0));
+    StretchBlt(dc, x, y, w, h, dc_, fromX, fromY, fromW, fromH, SRCPAINT);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+  }
+  HPEN shadow = nullptr, highlight = nullptr;
+
+ private:
+  MenuGlyphs() {
+    bitmap_ = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(124));
+    if (bitmap_) {
+      dc_ = CreateCompatibleDC(nullptr);
+      old_ = SelectObject(dc_, bitmap_);
+    }
+    shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    highlight = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  }
+  ~MenuGlyphs() {
+    if (dc_) {
+      SelectObject(dc_, old_);
+      DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    if (shadow) DeleteObject(shadow);
+    if (highlight) DeleteObject(highlight);
+  }
+  HBITMAP bitmap_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
 std::u16string BoxTextOf(const MenuItem& item) {
   return item.shortcut.empty() ? item.text : item.text + u"\\t" + item.shortcut;
 }
@@ -206,11 +254,11 @@ MenuPath MenuWindow::HitTest(POINT at) {
   return {};
 }
 
-void MenuWindow::DropAt(POINT at) {
+bool MenuWindow::DropTarget(POINT at, MenuPath& owner, int& before) {
   // The list under the point: an open popup (deepest first), else the bar.
   const MenuPath& open = core_.OpenPath();
-  MenuPath owner;
-  int before = -1;
+  owner.clear();
+  before = -1;
   for (size_t k = open.size(); k >= 1 && before < 0; --k) {
     MenuPath path(open.begin(), open.begin() + static_cast<long>(k));
     MenuItem* item = MenuItemAt(core_.Menu(), path);
@@ -222,12 +270,48 @@ void MenuWindow::DropAt(POINT at) {
     }
   }
   if (before < 0 && at.y >= kBarTop && at.y < kBarTop + kBarHeight) before = BarInsertIndex(core_.Menu().bar, at.x - kBarLeft);
-  if (before < 0) {
+  return before >= 0;
+}
+
+void MenuWindow::DropAt(POINT at) {
+  MenuPath owner;
+  int before = -1;
+  if (!DropTarget(at, owner, before)) {
     core_.CancelDrag();
     Sync();
     return;
   }
   Gesture([&] { return core_.Drop(owner, before); });
+}
+
+void MenuWindow::PaintInsertionMark(HDC dc) {
+  MenuPath owner;
+  int before = -1;
+  if (!core_.IsDragging() || !DropTarget(dragAt_, owner, before)) return;
+  const MenuGlyphs& glyphs = MenuGlyphs::Get();
+  const COLORREF black = RGB(0, 0, 0);
+  if (owner.empty()) {
+    // Bar: a 6 x 22 mark in front of the cell (caps, and the stem between).
+    const auto& items = core_.Menu().bar.items;
+    int x = kBarLeft;
+    if (static_cast<size_t>(before) < items.size()) x += items[static_cast<size_t>(before)]->position;
+    else if (!items.empty()) x += items.back()->position + items.back()->textWidth + 12;
+    const int top = kBarTop - 1;
+    glyphs.Draw(dc, x - 3, top, 6, 3, 0, 20, 6, 3, black);
+    glyphs.Draw(dc, x - 3, top + 3, 6, 16, 0, 23, 6, 1, black);
+    glyphs.Draw(dc, x - 3, top + 19, 6, 3, 0, 24, 6, 3, black);
+    return;
+  }
+  MenuItem* item = MenuItemAt(core_.Menu(), owner);
+  if (!item || !item->popup) return;
+  const PopupMenuEditor& popup = *item->popup;
+  int y = popup.top + popup.height - 3;
+  if (static_cast<size_t>(before) < popup.items.size()) y = popup.top + popup.items[static_cast<size_t>(before)]->position;
+  // Popup: a black line with a 2 x 6 mark at each end.
+  RECT line{popup.left + 3, y, popup.left + popup.width - 3, y + 1};
+  FillRect(dc, &line, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  glyphs.Draw(dc, popup.left + 1, y - 3, 2, 6, 0, 14, 2, 6, black);
+  glyphs.Draw(dc, popup.left + popup.width - 3, y - 3, 2, 6, 3, 14, 2, 6, black);
 }
 
 void MenuWindow::FinishEdit(bool commit) {
@@ -281,8 +365,15 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
     RECT row{popup.left + 2, popup.top + item.position, popup.left + popup.width - 2,
              popup.top + item.position + (item.IsSeparator() ? 9 : 19)};
     if (item.IsSeparator()) {
-      RECT line{row.left + 2, row.top + 4, row.right - 2, row.top + 6};
-      DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+      const MenuGlyphs& glyphs = MenuGlyphs::Get();
+      const int y = popup.top + item.position;
+      HGDIOBJ oldPen = SelectObject(dc, glyphs.shadow);
+      MoveToEx(dc, popup.left + 3, y + 4, nullptr);
+      LineTo(dc, popup.left + popup.width - 2, y + 4);
+      SelectObject(dc, glyphs.highlight);
+      MoveToEx(dc, popup.left + 3, y + 5, nullptr);
+      LineTo(dc, popup.left + popup.width - 2, y + 5);
+      SelectObject(dc, oldPen);
       if (item.flags & kMenuSelected) DrawFocusRect(dc, &row);
       continue;
     }
@@ -291,10 +382,10 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
     COLORREF colour = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     if (item.IsPlaceholder() || (item.flags & kMenuGrayed)) colour = GetSysColor(COLOR_GRAYTEXT);
     SetTextColor(dc, colour);
-    if (item.flags & kMenuChecked) {
-      RECT mark{row.left + 2, row.top + 2, row.left + 17, row.top + 17};
-      DrawTextW(dc, L"\x2713", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
+    // The check mark (7 x 7 at x 6) and the submenu arrow (4 x 7 at
+    // width - 10), both 6 below the row's top.
+    if (item.flags & kMenuChecked)
+      MenuGlyphs::Get().Draw(dc, popup.left + 6, row.top + 6, 7, 7, 0, 0, 7, 7, colour);
     RECT text{row.left + 20, row.top, row.right - 14, row.bottom};
     DrawTextW(dc, W(item.text), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     if (item.IsPlaceholder()) {
@@ -305,10 +396,7 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
       RECT keys{popup.left + 20 + popup.widestText + 20, row.top, row.right - 14, row.bottom};
       DrawTextW(dc, W(item.shortcut), -1, &keys, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     }
-    if (item.popup) {
-      RECT arrow{row.right - 14, row.top, row.right - 2, row.bottom};
-      DrawTextW(dc, L"\x25B8", -1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
+    if (item.popup) MenuGlyphs::Get().Draw(dc, popup.left + popup.width - 10, row.top + 6, 4, 7, 0, 7, 4, 7, colour);
   }
 }
 
@@ -341,6 +429,7 @@ void MenuWindow::Paint(HDC dc) {
     if (!item || !item->popup) break;
     PaintPopup(dc, *item->popup);
   }
+  PaintInsertionMark(dc);
   if (!core_.StatusText().empty()) {
     RECT status{8, client.bottom - 22, client.right - 8, client.bottom - 4};
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -380,7 +469,9 @@ LRESULT MenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      if ((wParam & MK_LBUTTON) && core_.MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) Sync();
+      dragAt_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if ((wParam & MK_LBUTTON) && core_.MouseMove(dragAt_.x, dragAt_.y)) Sync();
+      else if (core_.IsDragging()) InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case WM_LBUTTONUP: {
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

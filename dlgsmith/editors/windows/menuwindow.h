@@ -62,6 +62,10 @@ class MenuWindow : public KindEditorWindow {
   void Paint(HDC dc);
   void PaintPopup(HDC dc, PopupMenuEditor& popup);
   void DropAt(POINT at);
+  // The list (its owner's path) and the place in it where a drop at the
+  // point would put the dragged item; false outside every menu window.
+  bool DropTarget(POINT at, MenuPath& owner, int& before);
+  void PaintInsertionMark(HDC dc);
   static uint32_t CaptionChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t);
   static uint32_t IdChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t);
   void FillRows();
@@ -69,6 +73,7 @@ class MenuWindow : public KindEditorWindow {
   MenuEditor core_;
   HWND edit_ = nullptr;
   bool syncing_ = false;
+  POINT dragAt_{};  // the cursor while dragging
   PropertyItem category_, caption_, id_, checked_, grayed_;
   ChoiceTable trueFalse_;
 };
