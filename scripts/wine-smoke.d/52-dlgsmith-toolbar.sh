@@ -201,3 +201,50 @@ if [ $tb_code -eq 0 ] && [ -f "$tb_dir/shot-menu-glyphs.png" ] && grep -q '"&Ope
 else
   fail "menu editor glyph session failed (exit $tb_code); see $tb_dir/glyphs.txt.out"
 fi
+
+# --- The menu editor's flag rows -----------------------------------------------
+# Default on "&Open", Break (Column) and Help on "E&xit" in the Properties
+# panel: Default makes the menu MENUEX, which llvm-rc does not compile, so
+# GNU windres compiles the saved script (the toolbar's TOOLBAR too) and an
+# independent MENUEX reader (tests/dlgsmith/res_menuex.py) must agree with the
+# dump. The extended form has no Help option: the dump's "help" is left out.
+cat >"$tb_dir/menurows.txt" <<'SCRIPT'
+open toolbar.rc
+activate-kind 3 0
+menu-click 0
+menu-click 0.0
+dump-editor menu-rows-0.txt
+grid-search Default
+grid-dblclick Default value
+grid-search
+menu-click 0.3
+grid-search Break
+grid-dblclick Break value
+grid-search Help
+grid-dblclick Help value
+grid-search
+dump-grid grid-exit.txt
+screenshot shot-menu-rows.bmp
+dump-editor menu-rows.txt
+saveas menurows.rc
+quit
+SCRIPT
+tb_gui menurows.txt
+tb_code=$?
+for b in "$tb_dir"/shot-*.bmp; do
+  [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
+done
+tb_menu() { sed -E '1d; /^current /d; /^ *placeholder$/d; s/ <current>//; s/ id=[^ ]*\(([-0-9]+)\)/ id=\1/; s/ help//' "$1"; }
+if [ $tb_code -ne 0 ] || [ ! -f "$tb_dir/menurows.rc" ]; then
+  fail "Dlgsmith.exe menu rows session did not finish and save (exit $tb_code); see $tb_dir/menurows.txt.out"
+elif ! (cd "$tb_dir" && "$tb_windres" -I /usr/share/mingw-w64/include -O res -o menurows.res menurows.rc >menurows.log 2>&1); then
+  fail "windres refuses the script saved after the menu row edits; see $tb_dir/menurows.log"
+elif [ "$(head -1 "$tb_dir/menu-rows-0.txt")" = MENU ] && [ "$(head -1 "$tb_dir/menu-rows.txt")" = MENUEX ] &&
+     grep -q '"&Open" id=ID_FIRST(1001) checked default$' "$tb_dir/menu-rows.txt" &&
+     grep -q '"E&xit" id=ID_SECOND(1002) help break <current>$' "$tb_dir/menu-rows.txt" &&
+     grep -qx '   Break = Column' "$tb_dir/grid-exit.txt" &&
+     diff <(tb_menu "$tb_dir/menu-rows.txt") <(python3 "$repo/tests/dlgsmith/res_menuex.py" "$tb_dir/menurows.res" 400 0x409) >"$tb_dir/menurows.diff"; then
+  ok "menu editor: Default, Break and Help set in the grid; the menu becomes MENUEX and windres's menu equals the dump"
+else
+  fail "menu rows: the dump, the grid or windres's MENUEX differ"; sed 's/^/    /' "$tb_dir/menu-rows.txt" "$tb_dir/menurows.diff" 2>/dev/null
+fi

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "dlgsmith/kinds/menu.h"
+#include "dlgsmith/model/textfile.h"
 
 namespace dlg {
 
@@ -15,8 +16,11 @@ constexpr int kBarLeft = 4;
 constexpr int kBarTop = 2;
 constexpr int kBarHeight = 20;
 constexpr int kEditId = 101;
-// The UI texts "True" and "False".
+// The UI texts "True" and "False"; "None", "Column" and "Bar".
 constexpr int32_t kTrueFalseTexts[2] = {35, 36};
+constexpr int32_t kBreakTexts[3] = {714, 694, 721};
+
+const char16_t* Ui(uint32_t index) { return GetUiString(index).c_str(); }
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
@@ -86,23 +90,32 @@ LRESULT CALLBACK EditBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
 
 MenuWindow::MenuWindow(MenuResource& menu) : KindEditorWindow(menu), core_(menu) {
   MirrorHistoryOf(core_.Recorder(), core_);
-  InitCategoryItem(category_, u"Menu Item");
-  InitStringPropertyItem(caption_, u"Caption", u"The item's text; a TAB (\\t) puts the shortcut text after it.");
+  InitCategoryItem(appearance_, Ui(371));
+  InitCategoryItem(behavior_, Ui(269));
+  InitCategoryItem(misc_, Ui(270));
+  InitStringPropertyItem(caption_, Ui(279), Ui(845));
   caption_.handler.change = CaptionChanged;
-  InitStringPropertyItem(id_, u"ID", u"The item's identifier: a name, a number, or NAME=number.");
+  InitStringPropertyItem(id_, Ui(668), Ui(863));
   id_.handler.change = IdChanged;
   trueFalse_.count = 2;
   trueFalse_.texts = kTrueFalseTexts;
-  for (PropertyItem* row : {&checked_, &grayed_}) {
-    row->InitDefault();
-    row->kind = kItemChoice;
-    row->handler.choices = &trueFalse_;
-    row->SetChoice(1);
+  breakKinds_.count = 3;
+  breakKinds_.texts = kBreakTexts;
+  // Name and help text of each choice row (Menu Break and Help have none).
+  const struct {
+    PropertyItem* row;
+    uint32_t name, help;
+  } choices[] = {{&checked_, 846, 847},   {&default_, 724, 848},   {&inactive_, 849, 850}, {&grayed_, 851, 852},
+                 {&popup_, 853, 854},     {&separator_, 855, 856}, {&break_, 857, 858},    {&menuBreak_, 859, 0},
+                 {&ownerdraw_, 861, 862}, {&help_, 927, 0}};
+  for (const auto& c : choices) {
+    c.row->InitDefault();
+    c.row->kind = kItemChoice;
+    c.row->handler.choices = c.row == &break_ ? &breakKinds_ : &trueFalse_;
+    c.row->SetChoice(c.row == &break_ ? 0 : 1);
+    c.row->name = Ui(c.name);
+    c.row->help = c.help ? Ui(c.help) : u"";
   }
-  checked_.name = u"Checked";
-  checked_.help = u"The item shows a check mark.";
-  grayed_.name = u"Grayed";
-  grayed_.help = u"The item is shown disabled and grey.";
 }
 
 MenuWindow::~MenuWindow() = default;
@@ -134,27 +147,77 @@ void MenuWindow::OnDeactivate() {
   });
 }
 
+namespace {
+
+void SetReadOnly(PropertyItem& row, bool readOnly) {
+  row.kind = readOnly ? (row.kind | kItemReadOnly) : (row.kind & ~kItemReadOnly);
+}
+
+}  // namespace
+
+int MenuWindow::RowShape() {
+  MenuItem* item = core_.Current();
+  if (!item || item->IsPlaceholder()) return 0;
+  return item->IsBarItem() ? 1 : 2;
+}
+
 void MenuWindow::FillRows() {
   MenuItem* item = core_.Current();
   const bool real = item && !item->IsPlaceholder();
-  caption_.SetText(NewPropertyText(real ? BoxTextOf(*item) : u""));
-  id_.SetText(NewPropertyText(real ? item->GetName() : u""));
-  caption_.kind = real ? (caption_.kind & ~kItemReadOnly) : (caption_.kind | kItemReadOnly);
-  id_.kind = real && !item->IsSeparator() ? (id_.kind & ~kItemReadOnly) : (id_.kind | kItemReadOnly);
-  checked_.SetChoice(real && (item->flags & kMenuChecked) ? 0 : 1);
-  grayed_.SetChoice(real && (item->flags & kMenuGrayed) ? 0 : 1);
+  const bool separator = real && item->IsSeparator();
+  const bool bar = real && item->IsBarItem();
+  const uint16_t flags = real && !separator ? item->flags : 0;
+  caption_.SetText(NewPropertyText(real && !separator ? BoxTextOf(*item) : u""));
+  id_.SetText(NewPropertyText(real && item->GetSymbol() && !separator ? item->GetName() : u""));
+  SetReadOnly(caption_, !real || separator);
+  SetReadOnly(id_, !real || separator || !item->GetSymbol());
+  const FlagRow flagRows[] = {{&checked_, kMenuChecked},   {&default_, kMenuDefault}, {&inactive_, kMenuInactive},
+                              {&grayed_, kMenuGrayed},     {&ownerdraw_, kMenuOwnerDraw}, {&help_, kMenuHelp}};
+  for (const FlagRow& f : flagRows) {
+    f.row->SetChoice(flags & f.bit ? 0 : 1);
+    SetReadOnly(*f.row, !real || separator);
+  }
+  SetReadOnly(checked_, !real || separator || bar);
+  popup_.SetChoice(real && item->popup ? 0 : 1);
+  SetReadOnly(popup_, !real || separator);
+  separator_.SetChoice(separator ? 0 : 1);
+  SetReadOnly(separator_, !real || bar || item->popup);
+  break_.SetChoice(flags & kMenuBarBreak ? 2 : flags & kMenuBreak ? 1 : 0);
+  SetReadOnly(break_, !real || separator || bar);
+  menuBreak_.SetChoice(flags & (kMenuBreak | kMenuBarBreak) ? 0 : 1);
+  SetReadOnly(menuBreak_, !real || !bar);
 }
 
 bool MenuWindow::OnPropertyChanged(PropertyItem* row) {
-  const uint16_t bit = row == &checked_ ? kMenuChecked : row == &grayed_ ? kMenuGrayed : 0;
   MenuItem* item = core_.Current();
-  if (!bit || !item || item->IsPlaceholder()) {
+  if (!item || item->IsPlaceholder()) {
     FillRows();
     return false;
   }
   const bool on = row->Choice() == 0;
-  const bool done = Gesture([&] { return core_.SetFlag(bit, on); });
-  if (!done) FillRows();
+  const FlagRow flagRows[] = {{&checked_, kMenuChecked},   {&default_, kMenuDefault}, {&inactive_, kMenuInactive},
+                              {&grayed_, kMenuGrayed},     {&ownerdraw_, kMenuOwnerDraw}, {&help_, kMenuHelp}};
+  bool done = false;
+  bool known = false;
+  for (const FlagRow& f : flagRows)
+    if (row == f.row) {
+      known = true;
+      done = Gesture([&] { return core_.SetFlag(f.bit, on); });
+    }
+  if (row == &popup_) {
+    known = true;
+    done = Gesture([&] { return core_.SetPopup(on); });
+  } else if (row == &separator_) {
+    known = true;
+    done = Gesture([&] { return core_.SetSeparator(on); });
+  } else if (row == &break_) {
+    known = true;
+    done = Gesture([&] { return core_.SetBreak(row->Choice()); });
+  } else if (row == &menuBreak_) {
+    known = true;
+    done = Gesture([&] { return core_.SetMenuBreak(on); });
+  }
+  if (!known || !done) FillRows();
   return done;
 }
 
@@ -163,11 +226,16 @@ void MenuWindow::ShowProperties() {
   if (!grid) return;
   FillRows();
   grid->BeginUpdate();
-  grid->AddItem(&category_);
-  grid->AddItem(&caption_);
-  grid->AddItem(&id_);
-  grid->AddItem(&checked_);
-  grid->AddItem(&grayed_);
+  MenuItem* item = core_.Current();
+  shownShape_ = RowShape();
+  // Nothing for no item or the placeholder.
+  if (item && !item->IsPlaceholder()) {
+    for (PropertyItem* row : {&appearance_, &caption_, &checked_, &default_, &inactive_, &grayed_, &popup_, &separator_,
+                              &behavior_})
+      grid->AddItem(row);
+    grid->AddItem(item->IsBarItem() ? &menuBreak_ : &break_);
+    for (PropertyItem* row : {&ownerdraw_, &misc_, &id_, &help_}) grid->AddItem(row);
+  }
   grid->EndUpdate();
 }
 
@@ -350,7 +418,9 @@ void MenuWindow::Sync() {
     DestroyWindow(box);
   }
   InvalidateRect(hwnd_, nullptr, TRUE);
-  FillRows();
+  // Another kind of item (none, bar, popup) shows other rows.
+  if (RowShape() != shownShape_) ShowProperties();
+  else FillRows();
   if (kit::PropertyGrid* grid = Grid()) InvalidateRect(grid->Handle(), nullptr, TRUE);
   UpdateEditCommands();
   syncing_ = false;
@@ -387,7 +457,10 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
     if (item.flags & kMenuChecked)
       MenuGlyphs::Get().Draw(dc, popup.left + 6, row.top + 6, 7, 7, 0, 0, 7, 7, colour);
     RECT text{row.left + 20, row.top, row.right - 14, row.bottom};
+    // The default item in the bold UI font.
+    HGDIOBJ font = (item.flags & kMenuDefault) ? SelectObject(dc, BoldUiFont()) : nullptr;
     DrawTextW(dc, W(item.text), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    if (font) SelectObject(dc, font);
     if (item.IsPlaceholder()) {
       RECT box{row.left + 18, row.top + 2, row.right - 4, row.bottom - 2};
       FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
@@ -421,7 +494,9 @@ void MenuWindow::Paint(HDC dc) {
       RECT box{cell.left + 1, cell.top + 2, cell.right - 1, cell.bottom - 2};
       FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
     }
+    HGDIOBJ font = (item.flags & kMenuDefault) ? SelectObject(dc, BoldUiFont()) : nullptr;
     DrawTextW(dc, W(item.text), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    if (font) SelectObject(dc, font);
   }
   const MenuPath& open = core_.OpenPath();
   for (size_t k = 1; k <= open.size(); ++k) {
