@@ -155,37 +155,25 @@ void SetReadOnly(PropertyItem& row, bool readOnly) {
 
 }  // namespace
 
-int MenuWindow::RowShape() {
-  MenuItem* item = core_.Current();
-  if (!item || item->IsPlaceholder()) return 0;
-  return item->IsBarItem() ? 1 : 2;
-}
+int MenuWindow::RowShape() { return MenuRowsOf(core_.Current()).shape; }
 
 void MenuWindow::FillRows() {
   MenuItem* item = core_.Current();
-  const bool real = item && !item->IsPlaceholder();
-  const bool separator = real && item->IsSeparator();
-  const bool bar = real && item->IsBarItem();
-  const uint16_t flags = real && !separator ? item->flags : 0;
-  caption_.SetText(NewPropertyText(real && !separator ? BoxTextOf(*item) : u""));
-  id_.SetText(NewPropertyText(real && item->GetSymbol() && !separator ? item->GetName() : u""));
-  SetReadOnly(caption_, !real || separator);
-  SetReadOnly(id_, !real || separator || !item->GetSymbol());
-  const FlagRow flagRows[] = {{&checked_, kMenuChecked},   {&default_, kMenuDefault}, {&inactive_, kMenuInactive},
-                              {&grayed_, kMenuGrayed},     {&ownerdraw_, kMenuOwnerDraw}, {&help_, kMenuHelp}};
-  for (const FlagRow& f : flagRows) {
-    f.row->SetChoice(flags & f.bit ? 0 : 1);
-    SetReadOnly(*f.row, !real || separator);
+  const MenuItemRows rows = MenuRowsOf(item);
+  const bool shown = rows.shape != MenuItemRows::kNone;
+  caption_.SetText(NewPropertyText(shown && !rows.captionReadOnly ? BoxTextOf(*item) : u""));
+  id_.SetText(NewPropertyText(shown && item->GetSymbol() && !item->IsSeparator() ? item->GetName() : u""));
+  SetReadOnly(caption_, rows.captionReadOnly);
+  SetReadOnly(id_, rows.idReadOnly);
+  const std::pair<PropertyItem*, MenuItemRows::Choice> choices[] = {
+      {&checked_, rows.checked}, {&default_, rows.defaultItem}, {&inactive_, rows.inactive},
+      {&grayed_, rows.grayed},   {&popup_, rows.popup},         {&separator_, rows.separator},
+      {&break_, rows.breakKind}, {&menuBreak_, rows.menuBreak}, {&ownerdraw_, rows.ownerdraw},
+      {&help_, rows.help}};
+  for (const auto& [row, choice] : choices) {
+    row->SetChoice(choice.value);
+    SetReadOnly(*row, choice.readOnly);
   }
-  SetReadOnly(checked_, !real || separator || bar);
-  popup_.SetChoice(real && item->popup ? 0 : 1);
-  SetReadOnly(popup_, !real || separator);
-  separator_.SetChoice(separator ? 0 : 1);
-  SetReadOnly(separator_, !real || bar || item->popup);
-  break_.SetChoice(flags & kMenuBarBreak ? 2 : flags & kMenuBreak ? 1 : 0);
-  SetReadOnly(break_, !real || separator || bar);
-  menuBreak_.SetChoice(flags & (kMenuBreak | kMenuBarBreak) ? 0 : 1);
-  SetReadOnly(menuBreak_, !real || !bar);
 }
 
 bool MenuWindow::OnPropertyChanged(PropertyItem* row) {
@@ -226,14 +214,13 @@ void MenuWindow::ShowProperties() {
   if (!grid) return;
   FillRows();
   grid->BeginUpdate();
-  MenuItem* item = core_.Current();
   shownShape_ = RowShape();
   // Nothing for no item or the placeholder.
-  if (item && !item->IsPlaceholder()) {
+  if (shownShape_ != MenuItemRows::kNone) {
     for (PropertyItem* row : {&appearance_, &caption_, &checked_, &default_, &inactive_, &grayed_, &popup_, &separator_,
                               &behavior_})
       grid->AddItem(row);
-    grid->AddItem(item->IsBarItem() ? &menuBreak_ : &break_);
+    grid->AddItem(shownShape_ == MenuItemRows::kBarItem ? &menuBreak_ : &break_);
     for (PropertyItem* row : {&ownerdraw_, &misc_, &id_, &help_}) grid->AddItem(row);
   }
   grid->EndUpdate();
