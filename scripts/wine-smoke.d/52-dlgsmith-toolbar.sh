@@ -83,6 +83,18 @@ dlg-button 1
 activate-kind 8 0
 dump-editor tb-synced.txt
 screenshot shot-toolbar.bmp
+answer 1
+grid-search Width
+grid-click Width value
+grid-type 2x
+dump-editor tb-badwidth.txt
+grid-click Width value
+grid-type 20
+grid-search
+dump-editor tb-width.txt
+screenshot shot-toolbar-width.bmp
+command 40004
+dump-editor tb-width-undone.txt
 tbedit-menu -1 insert-button
 dump-editor tb-seven.txt
 tbedit-click 6
@@ -129,6 +141,12 @@ if [ "$(tb_buttons "$tb_dir/tb-synced.txt")" -eq 6 ] && grep -qx 'button ID_BUTT
   ok "toolbar: renamed to the 100 x 15 bitmap's ID it has 6 buttons (4 pixels left over)"
 else
   fail "toolbar: the rename did not give 6 buttons from the bitmap"; sed 's/^/    /' "$tb_dir/tb-synced.txt"
+fi
+if cmp -s "$tb_dir/tb-synced.txt" "$tb_dir/tb-badwidth.txt" && grep -q 'Integer value expected\.' "$tb_dir/log.txt" &&
+   grep -qx 'size 20x15' "$tb_dir/tb-width.txt" && cmp -s "$tb_dir/tb-synced.txt" "$tb_dir/tb-width-undone.txt"; then
+  ok "toolbar: Width \"2x\" refused with \"Integer value expected.\"; Width 20 taken and undone"
+else
+  fail "toolbar: the Width row's check, edit or undo is not as expected"; sed 's/^/    /' "$tb_dir/tb-width.txt"
 fi
 if [ "$(tb_buttons "$tb_dir/tb-seven.txt")" -eq 7 ] && grep -qx 'button IDR_COMMAND1' "$tb_dir/tb-seven.txt" &&
    grep -qx 'bitmap 112x15' "$tb_dir/tb-seven.txt"; then
