@@ -153,12 +153,38 @@ void ToolbarResource::SetButtonId(size_t at, SymbolEntry* id) {
   SetDocumentModified(true);
 }
 
+void ToolbarResource::Remeasure() {
+  contentWidth_ = 20;
+  for (SymbolEntry* id : items_) contentWidth_ += id ? buttonWidth_ + 6 : 10;
+}
+
+void ToolbarResource::RestoreItems(const std::vector<std::pair<std::u16string, int32_t>>& items, int32_t width,
+                                   int32_t height) {
+  // The new uses are taken before the old ones go, so an ID used on both
+  // sides keeps its entry (and value) throughout.
+  std::vector<SymbolEntry*> ids;
+  for (const auto& item : items) {
+    std::u16string name = item.first;
+    ids.push_back(name.empty() ? nullptr : GetSymbolTable().AddItemSymbol(&name, this, item.second));
+  }
+  ClearItems();
+  buttonWidth_ = width;
+  buttonHeight_ = height;
+  UpdateSizeTexts();
+  for (SymbolEntry* id : ids) {
+    if (id) AppendButton(id);
+    else AppendSeparator();
+  }
+  SetDocumentModified(true);
+}
+
 bool ToolbarResource::SetButtonWidthText(const std::u16string& text) {
   if (!ParseSize(text, buttonWidth_)) {
     ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
     return false;
   }
   UpdateSizeTexts();
+  Remeasure();  // every button is as wide as the new width + 6
   return true;
 }
 

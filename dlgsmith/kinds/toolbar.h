@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dlgsmith/model/resource.h"
@@ -46,6 +47,9 @@ class ToolbarResource : public Resource {
   void RemoveItem(size_t at);
   // Gives a button another ID symbol (the old use is given back).
   void SetButtonId(size_t at, SymbolEntry* id);
+  // Puts items (ID name and value; an empty name is a separator) and the
+  // button size back as a step of the editor's history recorded them.
+  void RestoreItems(const std::vector<std::pair<std::u16string, int32_t>>& items, int32_t width, int32_t height);
   // Width/Height properties: digits only, not 0.
   bool SetButtonWidthText(const std::u16string& text);
   bool SetButtonHeightText(const std::u16string& text);
@@ -65,6 +69,8 @@ class ToolbarResource : public Resource {
  private:
   void UpdateSizeTexts();
   void ClearItems();
+  // contentWidth from the items and the button width.
+  void Remeasure();
 
   std::vector<SymbolEntry*> items_;
   int32_t buttonCount_ = 0;

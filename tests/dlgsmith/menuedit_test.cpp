@@ -531,3 +531,55 @@ TEST_F(MenuEdit, UndoOfIdChangesBringsBackValues) {
     editor->SelectPath({0, 0}, false);
   }
 }
+
+// The Properties panel's rows per kind of item: values and read-only rules.
+TEST_F(MenuEdit, PropertyRowsFollowTheKindOfItem) {
+  editor->SelectPath({0}, false);
+  Type(u"&File");
+  Type(u"&Open");
+  Type(u"-");
+  editor->SelectPath({0, 0}, false);
+  ASSERT_TRUE(editor->SetFlag(kMenuChecked, true));
+  ASSERT_TRUE(editor->SetBreak(1));
+  ASSERT_TRUE(editor->SetFlag(kMenuDefault, true));
+  editor->SelectPath({0, 1}, false);
+  ASSERT_TRUE(editor->SetSeparator(true));
+  using R = MenuItemRows;
+  struct Case {
+    MenuPath path;
+    R::Shape shape;
+    // checked, default, popup, separator, break, menu break: value/read-only
+    int checked, defaultItem, popup, separator, breakKind, menuBreak;
+    bool checkedRo, separatorRo, breakRo, menuBreakRo, idRo;
+  } cases[] = {
+      // The bar item "&File": a popup, no ID; Checked and Separator read-only.
+      {{0}, R::kBarItem, 1, 1, 0, 1, 0, 1, true, true, true, false, true},
+      // "&Open": checked, default, column break (Menu Break, not shown, says so).
+      {{0, 0}, R::kPopupItem, 0, 0, 1, 1, 1, 0, false, false, false, true, false},
+      // The separator: everything False and read-only but Separator.
+      {{0, 1}, R::kPopupItem, 1, 1, 1, 0, 0, 1, true, false, true, true, true},
+      // The placeholders: no rows.
+      {{0, 2}, R::kNone, 1, 1, 1, 1, 0, 1, true, true, true, true, true},
+      {{1}, R::kNone, 1, 1, 1, 1, 0, 1, true, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    const R rows = MenuRowsOf(MenuItemAt(*menu, c.path));
+    const std::string where = "item " + std::to_string(c.path.back()) + " of " + std::to_string(c.path.size());
+    EXPECT_EQ(rows.shape, c.shape) << where;
+    EXPECT_EQ(rows.checked.value, c.checked) << where;
+    EXPECT_EQ(rows.defaultItem.value, c.defaultItem) << where;
+    EXPECT_EQ(rows.popup.value, c.popup) << where;
+    EXPECT_EQ(rows.separator.value, c.separator) << where;
+    EXPECT_EQ(rows.breakKind.value, c.breakKind) << where;
+    EXPECT_EQ(rows.menuBreak.value, c.menuBreak) << where;
+    EXPECT_EQ(rows.checked.readOnly, c.checkedRo) << where;
+    EXPECT_EQ(rows.separator.readOnly, c.separatorRo) << where;
+    EXPECT_EQ(rows.breakKind.readOnly, c.breakRo) << where;
+    EXPECT_EQ(rows.menuBreak.readOnly, c.menuBreakRo) << where;
+    EXPECT_EQ(rows.idReadOnly, c.idRo) << where;
+    if (c.path == MenuPath{0, 1}) {
+      EXPECT_TRUE(rows.grayed.readOnly && rows.help.readOnly && rows.popup.readOnly && rows.captionReadOnly);
+    }
+  }
+  EXPECT_EQ(MenuRowsOf(nullptr).shape, R::kNone);
+}

@@ -3,7 +3,10 @@
 // removal, and prompts that land in the string table.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "dlgsmith/editors/core/edit/toolbaredit.h"
 #include "dlgsmith/editors/core/fileresource.h"
@@ -90,4 +93,73 @@ TEST_F(ToolbarEdit, PromptsLandInTheStringTable) {
   EXPECT_EQ(A(t->Items()[0]->first), "ID_FILE_OPEN");
   EXPECT_EQ(A(e.Prompt()), "Open a file");
   EXPECT_FALSE(e.SetButtonId(u"bad id"));
+}
+
+// Each edit is one step; undo puts back the items, the bitmap's width, the
+// prompt rows and the sizes, redo makes the edit again.
+TEST_F(ToolbarEdit, StepsUndoAndRedo) {
+  ToolbarEditor e(*t);
+  ASSERT_TRUE(e.Click(10, 10));
+  StringTable* table = t->PromptTable();
+  const size_t rows = table->RowCount();
+  auto dump = [&] { return A(e.Dump()) + "w=" + std::to_string(b->GetImageWidth()) + " rows=" + std::to_string(table->RowCount()) + " prompt=" + A(e.Prompt()); };
+  struct Case {
+    const char* name;
+    std::function<bool()> edit;
+  } cases[] = {
+      {"Insert Button", [&] { e.InsertButton(-1, false); return true; }},
+      {"Insert Separator", [&] { e.InsertSeparator(0, false); return true; }},
+      {"Remove", [&] { return e.Remove(2); }},
+      {"Prompt", [&] { return e.SetPrompt(u"Open a file"); }},
+      {"Prompt", [&] { return e.SetPrompt(u"Open another file"); }},
+      {"ID", [&] { return e.SetButtonId(u"ID_FILE_OPEN"); }},
+      {"Width", [&] { return e.SetSizeText(true, u"20"); }},
+      {"Height", [&] { return e.SetSizeText(false, u"18"); }},
+  };
+  std::vector<std::string> states{dump()};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.edit()) << c.name;
+    EXPECT_EQ(A(e.Recorder().History().GetNames(true).front()), c.name);
+    states.push_back(dump());
+  }
+  EXPECT_EQ(b->GetImageWidth(), 112);
+  EXPECT_EQ(table->RowCount(), rows + 2);  // the old ID keeps its row, the new one has the prompt too
+  EXPECT_EQ(A(e.Prompt()), "Open another file");
+  EXPECT_EQ(t->ContentWidth(), 20 + 6 * 26 + 10);  // width 20: buttons of 26
+  UndoHistory& history = e.Recorder().History();
+  for (size_t i = std::size(cases); i-- > 0;) {
+    history.Undo(e, 1);
+    EXPECT_EQ(dump(), states[i]) << "undo of " << cases[i].name;
+  }
+  EXPECT_EQ(table->RowCount(), rows);
+  EXPECT_EQ(t->ContentWidth(), 20 + 6 * 22);
+  history.Redo(e, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(dump(), states.back());
+  // Nothing changes, nothing is recorded.
+  const size_t steps = history.GetNames(true).size();
+  EXPECT_FALSE(e.SetPrompt(u"Open another file"));
+  EXPECT_FALSE(e.SetSizeText(true, u"20"));
+  EXPECT_FALSE(e.SetSizeText(true, u"2x"));
+  EXPECT_EQ(history.GetNames(true).size(), steps);
+}
+
+// The items re-made under the editor (the bitmap narrowed): a selection
+// past their end is none, and the prompt and ID edits do nothing.
+TEST_F(ToolbarEdit, SelectionPastRemadeItems) {
+  ToolbarEditor e(*t);
+  ASSERT_TRUE(e.Click(10 + 5 * 22, 20));
+  EXPECT_EQ(e.Selection(), 5);
+  DibImage narrow;
+  narrow.CreateBlank(40, 15, 24, false);
+  b->StoreDib(narrow.buffer);
+  b->OnDataChanged();
+  ASSERT_EQ(t->ButtonCount(), 2);
+  EXPECT_EQ(e.Selection(), -1);
+  EXPECT_EQ(A(e.Prompt()), "");
+  EXPECT_FALSE(e.SetPrompt(u"x"));
+  EXPECT_FALSE(e.SetButtonId(u"ID_X"));
+  EXPECT_EQ(A(e.Dump()), "size 16x15\nbutton ID_BUTTON1\nbutton ID_BUTTON2\n");
+  e.InsertButton(-1, false);
+  EXPECT_EQ(e.Selection(), -1);
+  EXPECT_EQ(b->GetImageWidth(), 48);
 }

@@ -7,7 +7,8 @@
 //   menu-click PATH (an item by its index path, e.g. 0.2: a press and release on it)
 //   menu-type TEXT (typed characters: the first opens the edit box) | menu-key NAME
 //   (RETURN ESCAPE LEFT RIGHT UP DOWN DELETE F2) | menu-drag PATH PATH (press on the
-//   first item, moved over the second, released there)
+//   first item, moved over the second, released there) | menu-hover PATH PATH (the
+//   same without the release: the drag shows its insertion mark; ESCAPE ends it)
 //   activate-kind KIND N (the editor of the document's Nth resource of a kind code,
 //   counted from 0 in the tree's order: labels alone can be ambiguous)
 //   editor-click X Y (a click in the active editor's window)
@@ -68,7 +69,7 @@ bool RunMenuVerb(MenuWindow& menu, const std::string& command, const std::string
     }
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-  } else if (command == "menu-drag") {
+  } else if (command == "menu-drag" || command == "menu-hover") {
     std::string from, to;
     args >> from >> to;
     POINT a, b;
@@ -84,7 +85,13 @@ bool RunMenuVerb(MenuWindow& menu, const std::string& command, const std::string
       return true;
     }
     SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+    if (command == "menu-hover") {
+      // Half way into the target row: the mark goes in front of the next one.
+      SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y + 1));
+      UpdateWindow(window);
+    } else {
+      SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+    }
   } else if (command == "menu-type") {
     for (wchar_t c : Wide(rest)) SendMessageW(menu.EditBox() ? menu.EditBox() : window, WM_CHAR, c, 1);
   } else if (command == "menu-key") {
@@ -102,6 +109,7 @@ bool RunMenuVerb(MenuWindow& menu, const std::string& command, const std::string
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log) {
   if (RunVersionHookVerb(command, rest, log)) return true;
   if (RunViewHookVerb(command, rest, log)) return true;
+  if (RunToolbarHookVerb(command, rest, log)) return true;
   const bool table = command.rfind("table-", 0) == 0;
   const bool menu = command.rfind("menu-", 0) == 0;
   if (command == "activate-kind") {

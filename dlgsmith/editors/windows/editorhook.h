@@ -9,4 +9,6 @@ namespace dlg {
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log);
 // The content views' and the code view's verbs (viewhook.cpp).
 bool RunViewHookVerb(const std::string& command, const std::string& rest, std::string& log);
+// The toolbar editor's verbs (toolbarhook.cpp); false when not one of them.
+bool RunToolbarHookVerb(const std::string& command, const std::string& rest, std::string& log);
 }  // namespace dlg

@@ -7,6 +7,7 @@
 #include "dlgsmith/editors/windows/hexwindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
+#include "dlgsmith/editors/windows/toolbarwindow.h"
 #include "dlgsmith/editors/windows/versionwindow.h"
 #include "dlgsmith/kinds/kinds.h"
 
@@ -41,6 +42,7 @@ void RegisterKindEditors() {
   RegisterResourceEditor(kKindAccelerator, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     return std::make_unique<AcceleratorWindow>(static_cast<AcceleratorTable&>(r));
   });
+  RegisterResourceEditor(kKindToolbar, [](Resource& r) -> std::unique_ptr<ResourceEditor> { return std::make_unique<ToolbarWindow>(static_cast<ToolbarResource&>(r)); });
 }
 
 }  // namespace dlg

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "dlgsmith/kinds/menu.h"
+#include "dlgsmith/model/textfile.h"
 
 namespace dlg {
 
@@ -15,10 +16,61 @@ constexpr int kBarLeft = 4;
 constexpr int kBarTop = 2;
 constexpr int kBarHeight = 20;
 constexpr int kEditId = 101;
-// The UI texts "True" and "False".
+// The UI texts "True" and "False"; "None", "Column" and "Bar".
 constexpr int32_t kTrueFalseTexts[2] = {35, 36};
+constexpr int32_t kBreakTexts[3] = {714, 694, 721};
+
+const char16_t* Ui(uint32_t index) { return GetUiString(index).c_str(); }
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+// The shared drawing objects: the glyph bitmap 124 (check mark, submenu
+// arrow, insertion marks; see res/menuglyphs.py) in a memory device context
+// and the separators' two pens. Made on first use, freed at exit.
+class MenuGlyphs {
+ public:
+  static MenuGlyphs& Get() {
+    static MenuGlyphs glyphs;
+    return glyphs;
+  }
+  // Draws part of the bitmap (stretched to w x h): the glyph's pixels in the
+  // colour, its background leaves what is there.
+  void Draw(HDC dc, int x, int y, int w, int h, int fromX, int fromY, int fromW, int fromH, COLORREF colour) const {
+    if (!dc_) return;
+    const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    StretchBlt(dc, x, y, w, h, dc_, fromX, fromY, fromW, fromH, SRCAND);
+    SetTextColor(dc, colour);
+    SetBkColor(dc, RGB(0, 0, 0));
+    StretchBlt(dc, x, y, w, h, dc_, fromX, fromY, fromW, fromH, SRCPAINT);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+  }
+  HPEN shadow = nullptr, highlight = nullptr;
+
+ private:
+  MenuGlyphs() {
+    bitmap_ = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(124));
+    if (bitmap_) {
+      dc_ = CreateCompatibleDC(nullptr);
+      old_ = SelectObject(dc_, bitmap_);
+    }
+    shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    highlight = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  }
+  ~MenuGlyphs() {
+    if (dc_) {
+      SelectObject(dc_, old_);
+      DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    if (shadow) DeleteObject(shadow);
+    if (highlight) DeleteObject(highlight);
+  }
+  HBITMAP bitmap_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
 
 std::u16string BoxTextOf(const MenuItem& item) {
   return item.shortcut.empty() ? item.text : item.text + u"\\t" + item.shortcut;
@@ -38,23 +90,32 @@ LRESULT CALLBACK EditBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
 
 MenuWindow::MenuWindow(MenuResource& menu) : KindEditorWindow(menu), core_(menu) {
   MirrorHistoryOf(core_.Recorder(), core_);
-  InitCategoryItem(category_, u"Menu Item");
-  InitStringPropertyItem(caption_, u"Caption", u"The item's text; a TAB (\\t) puts the shortcut text after it.");
+  InitCategoryItem(appearance_, Ui(371));
+  InitCategoryItem(behavior_, Ui(269));
+  InitCategoryItem(misc_, Ui(270));
+  InitStringPropertyItem(caption_, Ui(279), Ui(845));
   caption_.handler.change = CaptionChanged;
-  InitStringPropertyItem(id_, u"ID", u"The item's identifier: a name, a number, or NAME=number.");
+  InitStringPropertyItem(id_, Ui(668), Ui(863));
   id_.handler.change = IdChanged;
   trueFalse_.count = 2;
   trueFalse_.texts = kTrueFalseTexts;
-  for (PropertyItem* row : {&checked_, &grayed_}) {
-    row->InitDefault();
-    row->kind = kItemChoice;
-    row->handler.choices = &trueFalse_;
-    row->SetChoice(1);
+  breakKinds_.count = 3;
+  breakKinds_.texts = kBreakTexts;
+  // Name and help text of each choice row (Menu Break and Help have none).
+  const struct {
+    PropertyItem* row;
+    uint32_t name, help;
+  } choices[] = {{&checked_, 846, 847},   {&default_, 724, 848},   {&inactive_, 849, 850}, {&grayed_, 851, 852},
+                 {&popup_, 853, 854},     {&separator_, 855, 856}, {&break_, 857, 858},    {&menuBreak_, 859, 0},
+                 {&ownerdraw_, 861, 862}, {&help_, 927, 0}};
+  for (const auto& c : choices) {
+    c.row->InitDefault();
+    c.row->kind = kItemChoice;
+    c.row->handler.choices = c.row == &break_ ? &breakKinds_ : &trueFalse_;
+    c.row->SetChoice(c.row == &break_ ? 0 : 1);
+    c.row->name = Ui(c.name);
+    c.row->help = c.help ? Ui(c.help) : u"";
   }
-  checked_.name = u"Checked";
-  checked_.help = u"The item shows a check mark.";
-  grayed_.name = u"Grayed";
-  grayed_.help = u"The item is shown disabled and grey.";
 }
 
 MenuWindow::~MenuWindow() = default;
@@ -86,27 +147,65 @@ void MenuWindow::OnDeactivate() {
   });
 }
 
+namespace {
+
+void SetReadOnly(PropertyItem& row, bool readOnly) {
+  row.kind = readOnly ? (row.kind | kItemReadOnly) : (row.kind & ~kItemReadOnly);
+}
+
+}  // namespace
+
+int MenuWindow::RowShape() { return MenuRowsOf(core_.Current()).shape; }
+
 void MenuWindow::FillRows() {
   MenuItem* item = core_.Current();
-  const bool real = item && !item->IsPlaceholder();
-  caption_.SetText(NewPropertyText(real ? BoxTextOf(*item) : u""));
-  id_.SetText(NewPropertyText(real ? item->GetName() : u""));
-  caption_.kind = real ? (caption_.kind & ~kItemReadOnly) : (caption_.kind | kItemReadOnly);
-  id_.kind = real && !item->IsSeparator() ? (id_.kind & ~kItemReadOnly) : (id_.kind | kItemReadOnly);
-  checked_.SetChoice(real && (item->flags & kMenuChecked) ? 0 : 1);
-  grayed_.SetChoice(real && (item->flags & kMenuGrayed) ? 0 : 1);
+  const MenuItemRows rows = MenuRowsOf(item);
+  const bool shown = rows.shape != MenuItemRows::kNone;
+  caption_.SetText(NewPropertyText(shown && !rows.captionReadOnly ? BoxTextOf(*item) : u""));
+  id_.SetText(NewPropertyText(shown && item->GetSymbol() && !item->IsSeparator() ? item->GetName() : u""));
+  SetReadOnly(caption_, rows.captionReadOnly);
+  SetReadOnly(id_, rows.idReadOnly);
+  const std::pair<PropertyItem*, MenuItemRows::Choice> choices[] = {
+      {&checked_, rows.checked}, {&default_, rows.defaultItem}, {&inactive_, rows.inactive},
+      {&grayed_, rows.grayed},   {&popup_, rows.popup},         {&separator_, rows.separator},
+      {&break_, rows.breakKind}, {&menuBreak_, rows.menuBreak}, {&ownerdraw_, rows.ownerdraw},
+      {&help_, rows.help}};
+  for (const auto& [row, choice] : choices) {
+    row->SetChoice(choice.value);
+    SetReadOnly(*row, choice.readOnly);
+  }
 }
 
 bool MenuWindow::OnPropertyChanged(PropertyItem* row) {
-  const uint16_t bit = row == &checked_ ? kMenuChecked : row == &grayed_ ? kMenuGrayed : 0;
   MenuItem* item = core_.Current();
-  if (!bit || !item || item->IsPlaceholder()) {
+  if (!item || item->IsPlaceholder()) {
     FillRows();
     return false;
   }
   const bool on = row->Choice() == 0;
-  const bool done = Gesture([&] { return core_.SetFlag(bit, on); });
-  if (!done) FillRows();
+  const FlagRow flagRows[] = {{&checked_, kMenuChecked},   {&default_, kMenuDefault}, {&inactive_, kMenuInactive},
+                              {&grayed_, kMenuGrayed},     {&ownerdraw_, kMenuOwnerDraw}, {&help_, kMenuHelp}};
+  bool done = false;
+  bool known = false;
+  for (const FlagRow& f : flagRows)
+    if (row == f.row) {
+      known = true;
+      done = Gesture([&] { return core_.SetFlag(f.bit, on); });
+    }
+  if (row == &popup_) {
+    known = true;
+    done = Gesture([&] { return core_.SetPopup(on); });
+  } else if (row == &separator_) {
+    known = true;
+    done = Gesture([&] { return core_.SetSeparator(on); });
+  } else if (row == &break_) {
+    known = true;
+    done = Gesture([&] { return core_.SetBreak(row->Choice()); });
+  } else if (row == &menuBreak_) {
+    known = true;
+    done = Gesture([&] { return core_.SetMenuBreak(on); });
+  }
+  if (!known || !done) FillRows();
   return done;
 }
 
@@ -115,11 +214,15 @@ void MenuWindow::ShowProperties() {
   if (!grid) return;
   FillRows();
   grid->BeginUpdate();
-  grid->AddItem(&category_);
-  grid->AddItem(&caption_);
-  grid->AddItem(&id_);
-  grid->AddItem(&checked_);
-  grid->AddItem(&grayed_);
+  shownShape_ = RowShape();
+  // Nothing for no item or the placeholder.
+  if (shownShape_ != MenuItemRows::kNone) {
+    for (PropertyItem* row : {&appearance_, &caption_, &checked_, &default_, &inactive_, &grayed_, &popup_, &separator_,
+                              &behavior_})
+      grid->AddItem(row);
+    grid->AddItem(shownShape_ == MenuItemRows::kBarItem ? &menuBreak_ : &break_);
+    for (PropertyItem* row : {&ownerdraw_, &misc_, &id_, &help_}) grid->AddItem(row);
+  }
   grid->EndUpdate();
 }
 
@@ -206,11 +309,11 @@ MenuPath MenuWindow::HitTest(POINT at) {
   return {};
 }
 
-void MenuWindow::DropAt(POINT at) {
+bool MenuWindow::DropTarget(POINT at, MenuPath& owner, int& before) {
   // The list under the point: an open popup (deepest first), else the bar.
   const MenuPath& open = core_.OpenPath();
-  MenuPath owner;
-  int before = -1;
+  owner.clear();
+  before = -1;
   for (size_t k = open.size(); k >= 1 && before < 0; --k) {
     MenuPath path(open.begin(), open.begin() + static_cast<long>(k));
     MenuItem* item = MenuItemAt(core_.Menu(), path);
@@ -222,12 +325,48 @@ void MenuWindow::DropAt(POINT at) {
     }
   }
   if (before < 0 && at.y >= kBarTop && at.y < kBarTop + kBarHeight) before = BarInsertIndex(core_.Menu().bar, at.x - kBarLeft);
-  if (before < 0) {
+  return before >= 0;
+}
+
+void MenuWindow::DropAt(POINT at) {
+  MenuPath owner;
+  int before = -1;
+  if (!DropTarget(at, owner, before)) {
     core_.CancelDrag();
     Sync();
     return;
   }
   Gesture([&] { return core_.Drop(owner, before); });
+}
+
+void MenuWindow::PaintInsertionMark(HDC dc) {
+  MenuPath owner;
+  int before = -1;
+  if (!core_.IsDragging() || !DropTarget(dragAt_, owner, before)) return;
+  const MenuGlyphs& glyphs = MenuGlyphs::Get();
+  const COLORREF black = RGB(0, 0, 0);
+  if (owner.empty()) {
+    // Bar: a 6 x 22 mark in front of the cell (caps, and the stem between).
+    const auto& items = core_.Menu().bar.items;
+    int x = kBarLeft;
+    if (static_cast<size_t>(before) < items.size()) x += items[static_cast<size_t>(before)]->position;
+    else if (!items.empty()) x += items.back()->position + items.back()->textWidth + 12;
+    const int top = kBarTop - 1;
+    glyphs.Draw(dc, x - 3, top, 6, 3, 0, 20, 6, 3, black);
+    glyphs.Draw(dc, x - 3, top + 3, 6, 16, 0, 23, 6, 1, black);
+    glyphs.Draw(dc, x - 3, top + 19, 6, 3, 0, 24, 6, 3, black);
+    return;
+  }
+  MenuItem* item = MenuItemAt(core_.Menu(), owner);
+  if (!item || !item->popup) return;
+  const PopupMenuEditor& popup = *item->popup;
+  int y = popup.top + popup.height - 3;
+  if (static_cast<size_t>(before) < popup.items.size()) y = popup.top + popup.items[static_cast<size_t>(before)]->position;
+  // Popup: a black line with a 2 x 6 mark at each end.
+  RECT line{popup.left + 3, y, popup.left + popup.width - 3, y + 1};
+  FillRect(dc, &line, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  glyphs.Draw(dc, popup.left + 1, y - 3, 2, 6, 0, 14, 2, 6, black);
+  glyphs.Draw(dc, popup.left + popup.width - 3, y - 3, 2, 6, 3, 14, 2, 6, black);
 }
 
 void MenuWindow::FinishEdit(bool commit) {
@@ -266,7 +405,9 @@ void MenuWindow::Sync() {
     DestroyWindow(box);
   }
   InvalidateRect(hwnd_, nullptr, TRUE);
-  FillRows();
+  // Another kind of item (none, bar, popup) shows other rows.
+  if (RowShape() != shownShape_) ShowProperties();
+  else FillRows();
   if (kit::PropertyGrid* grid = Grid()) InvalidateRect(grid->Handle(), nullptr, TRUE);
   UpdateEditCommands();
   syncing_ = false;
@@ -281,8 +422,15 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
     RECT row{popup.left + 2, popup.top + item.position, popup.left + popup.width - 2,
              popup.top + item.position + (item.IsSeparator() ? 9 : 19)};
     if (item.IsSeparator()) {
-      RECT line{row.left + 2, row.top + 4, row.right - 2, row.top + 6};
-      DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+      const MenuGlyphs& glyphs = MenuGlyphs::Get();
+      const int y = popup.top + item.position;
+      HGDIOBJ oldPen = SelectObject(dc, glyphs.shadow);
+      MoveToEx(dc, popup.left + 3, y + 4, nullptr);
+      LineTo(dc, popup.left + popup.width - 2, y + 4);
+      SelectObject(dc, glyphs.highlight);
+      MoveToEx(dc, popup.left + 3, y + 5, nullptr);
+      LineTo(dc, popup.left + popup.width - 2, y + 5);
+      SelectObject(dc, oldPen);
       if (item.flags & kMenuSelected) DrawFocusRect(dc, &row);
       continue;
     }
@@ -291,12 +439,15 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
     COLORREF colour = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     if (item.IsPlaceholder() || (item.flags & kMenuGrayed)) colour = GetSysColor(COLOR_GRAYTEXT);
     SetTextColor(dc, colour);
-    if (item.flags & kMenuChecked) {
-      RECT mark{row.left + 2, row.top + 2, row.left + 17, row.top + 17};
-      DrawTextW(dc, L"\x2713", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
+    // The check mark (7 x 7 at x 6) and the submenu arrow (4 x 7 at
+    // width - 10), both 6 below the row's top.
+    if (item.flags & kMenuChecked)
+      MenuGlyphs::Get().Draw(dc, popup.left + 6, row.top + 6, 7, 7, 0, 0, 7, 7, colour);
     RECT text{row.left + 20, row.top, row.right - 14, row.bottom};
+    // The default item in the bold UI font.
+    HGDIOBJ font = (item.flags & kMenuDefault) ? SelectObject(dc, BoldUiFont()) : nullptr;
     DrawTextW(dc, W(item.text), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    if (font) SelectObject(dc, font);
     if (item.IsPlaceholder()) {
       RECT box{row.left + 18, row.top + 2, row.right - 4, row.bottom - 2};
       FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
@@ -305,10 +456,7 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
       RECT keys{popup.left + 20 + popup.widestText + 20, row.top, row.right - 14, row.bottom};
       DrawTextW(dc, W(item.shortcut), -1, &keys, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     }
-    if (item.popup) {
-      RECT arrow{row.right - 14, row.top, row.right - 2, row.bottom};
-      DrawTextW(dc, L"\x25B8", -1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
+    if (item.popup) MenuGlyphs::Get().Draw(dc, popup.left + popup.width - 10, row.top + 6, 4, 7, 0, 7, 4, 7, colour);
   }
 }
 
@@ -333,7 +481,9 @@ void MenuWindow::Paint(HDC dc) {
       RECT box{cell.left + 1, cell.top + 2, cell.right - 1, cell.bottom - 2};
       FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
     }
+    HGDIOBJ font = (item.flags & kMenuDefault) ? SelectObject(dc, BoldUiFont()) : nullptr;
     DrawTextW(dc, W(item.text), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    if (font) SelectObject(dc, font);
   }
   const MenuPath& open = core_.OpenPath();
   for (size_t k = 1; k <= open.size(); ++k) {
@@ -341,6 +491,7 @@ void MenuWindow::Paint(HDC dc) {
     if (!item || !item->popup) break;
     PaintPopup(dc, *item->popup);
   }
+  PaintInsertionMark(dc);
   if (!core_.StatusText().empty()) {
     RECT status{8, client.bottom - 22, client.right - 8, client.bottom - 4};
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -380,7 +531,9 @@ LRESULT MenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      if ((wParam & MK_LBUTTON) && core_.MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) Sync();
+      dragAt_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if ((wParam & MK_LBUTTON) && core_.MouseMove(dragAt_.x, dragAt_.y)) Sync();
+      else if (core_.IsDragging()) InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case WM_LBUTTONUP: {
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -1,8 +1,8 @@
 // The menu editor's window: the bar and its open popups painted from the
 // menu's layout, with the mouse (select, second click edits, drag to move),
 // the keys, the wheel and typing routed to the window-free editor, an edit
-// box over the item being typed into, and the item's Caption and ID in the
-// Properties panel.
+// box over the item being typed into, and the item's properties (caption,
+// flags, break, ID) in the Properties panel.
 #pragma once
 
 #include <windows.h>
@@ -25,7 +25,7 @@ class MenuWindow : public KindEditorWindow {
   void OnActivate() override;
   void OnDeactivate() override;
   void ShowProperties() override;
-  // The True/False rows (Checked, Grayed) chosen in the grid.
+  // The True/False rows and the Break choice chosen in the grid.
   bool OnPropertyChanged(PropertyItem* item) override;
   bool CanDeleteSelection() override { return core_.Current() && !core_.Current()->IsPlaceholder(); }
   std::u16string DumpText() override { return core_.Dump(); }
@@ -62,15 +62,31 @@ class MenuWindow : public KindEditorWindow {
   void Paint(HDC dc);
   void PaintPopup(HDC dc, PopupMenuEditor& popup);
   void DropAt(POINT at);
+  // The list (its owner's path) and the place in it where a drop at the
+  // point would put the dragged item; false outside every menu window.
+  bool DropTarget(POINT at, MenuPath& owner, int& before);
+  void PaintInsertionMark(HDC dc);
   static uint32_t CaptionChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t);
   static uint32_t IdChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target, int32_t);
   void FillRows();
+  // Which rows the current item has: 0 none (no item, the placeholder), 1 a
+  // bar item's, 2 a popup item's.
+  int RowShape();
 
   MenuEditor core_;
+  int shownShape_ = -1;
   HWND edit_ = nullptr;
   bool syncing_ = false;
-  PropertyItem category_, caption_, id_, checked_, grayed_;
-  ChoiceTable trueFalse_;
+  POINT dragAt_{};  // the cursor while dragging
+  // The True/False row of each flag the grid sets directly.
+  struct FlagRow {
+    PropertyItem* row;
+    uint16_t bit;
+  };
+  PropertyItem appearance_, behavior_, misc_;
+  PropertyItem caption_, checked_, default_, inactive_, grayed_, popup_, separator_;
+  PropertyItem break_, menuBreak_, ownerdraw_, id_, help_;
+  ChoiceTable trueFalse_, breakKinds_;
 };
 
 }  // namespace dlg

@@ -101,6 +101,29 @@ int HitPopupRow(const PopupMenuEditor& popup, int y) {
   return -1;
 }
 
+MenuItemRows MenuRowsOf(const MenuItem* item) {
+  MenuItemRows rows;
+  if (!item || item->IsPlaceholder()) return rows;
+  const bool bar = item->IsBarItem();
+  const bool separator = item->IsSeparator();
+  rows.shape = bar ? MenuItemRows::kBarItem : MenuItemRows::kPopupItem;
+  const uint16_t flags = separator ? 0 : item->flags;
+  auto flag = [&](uint16_t bit, bool readOnly) { return MenuItemRows::Choice{flags & bit ? 0 : 1, separator || readOnly}; };
+  rows.captionReadOnly = separator;
+  rows.idReadOnly = separator || !item->GetSymbol();
+  rows.checked = flag(kMenuChecked, bar);
+  rows.defaultItem = flag(kMenuDefault, false);
+  rows.inactive = flag(kMenuInactive, false);
+  rows.grayed = flag(kMenuGrayed, false);
+  rows.ownerdraw = flag(kMenuOwnerDraw, false);
+  rows.help = flag(kMenuHelp, false);
+  rows.popup = {item->popup ? 0 : 1, separator};
+  rows.separator = {separator ? 0 : 1, bar || item->popup != nullptr};
+  rows.breakKind = {flags & kMenuBarBreak ? 2 : flags & kMenuBreak ? 1 : 0, separator || bar};
+  rows.menuBreak = {flags & (kMenuBreak | kMenuBarBreak) ? 0 : 1, !bar};
+  return rows;
+}
+
 int BarInsertIndex(const MenuBarEditor& bar, int x) {
   for (size_t i = 0; i < bar.items.size(); ++i) {
     const MenuItem& item = *bar.items[i];

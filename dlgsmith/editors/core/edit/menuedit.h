@@ -78,6 +78,24 @@ std::unique_ptr<MenuItem> ConvertMenuItem(std::unique_ptr<MenuItem> item, bool t
 
 enum class MenuKey { Escape, Left, Right, Up, Down, Delete };
 
+// What the Properties panel shows for an item: which rows it has, each
+// choice row's value (True is 0, False 1; Break: None 0, Column 1, Bar 2)
+// and which rows are read-only. A separator shows every row but Separator
+// read-only and False.
+struct MenuItemRows {
+  enum Shape { kNone, kBarItem, kPopupItem };  // none: no item, the placeholder
+  struct Choice {
+    int value = 1;
+    bool readOnly = true;
+  };
+  Shape shape = kNone;
+  bool captionReadOnly = true, idReadOnly = true;
+  Choice checked, defaultItem, inactive, grayed, popup, separator, ownerdraw, help;
+  Choice breakKind{0, true};  // popup items
+  Choice menuBreak;           // bar items
+};
+MenuItemRows MenuRowsOf(const MenuItem* item);
+
 // Moving more than this many pixels with the button down starts a drag.
 constexpr int kMenuDragThreshold = 2;
 
