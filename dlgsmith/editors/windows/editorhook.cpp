@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "dlgsmith/editors/windows/imagewindow.h"
 #include "dlgsmith/editors/windows/kindwindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
@@ -99,6 +100,7 @@ bool RunMenuVerb(MenuWindow& menu, const std::string& command, const std::string
 }  // namespace
 
 bool RunEditorHookVerb(const std::string& command, const std::string& rest, std::string& log) {
+  if (RunImageHookVerb(command, rest, log)) return true;
   const bool table = command.rfind("table-", 0) == 0;
   const bool menu = command.rfind("menu-", 0) == 0;
   if (command == "activate-kind") {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dlgsmith/editors/windows/hexwindow.h"
+#include "dlgsmith/editors/windows/imagewindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
 #include "dlgsmith/editors/windows/versionwindow.h"
@@ -37,6 +38,7 @@ void RegisterKindEditors() {
   RegisterResourceEditor(kKindAccelerator, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     return std::make_unique<AcceleratorWindow>(static_cast<AcceleratorTable&>(r));
   });
+  RegisterImageEditor();
 }
 
 }  // namespace dlg
