@@ -43,8 +43,7 @@ std::string StateText(ImageWindow& w) {
   if (ImageGroupResource* group = w.Group()) {
     for (const auto& entry : group->Entries()) {
       std::string text = port::ToUtf8(ElementRowText(*entry));
-      for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
+      for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
       out << "element " << text << (entry.get() == group->current ? " <current>" : "") << "\n";
     }
   }

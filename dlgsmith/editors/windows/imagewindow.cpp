@@ -82,7 +82,12 @@ std::vector<ImageWindow*>& ImageWindow::Open() {
 ImageWindow::ImageWindow(ImageFileResource& resource) : KindEditorWindow(resource) {
   bitmap_ = dynamic_cast<BitmapResource*>(&resource);
   group_ = dynamic_cast<ImageGroupResource*>(&resource);
-  if (group_) view_ = std::make_unique<IconViewModel>(*group_);
+  if (group_) {
+    view_ = std::make_unique<IconViewModel>(*group_);
+    // A group read from a script holds its file form only: the images are
+    // read from it when the editor first shows them.
+    if (group_->Entries().empty()) group_->Reload();
+  }
   editor_.onImageChanged = [this] { changed_ = true; };
   MirrorHistoryOf(steps_, *this);
   Open().push_back(this);
