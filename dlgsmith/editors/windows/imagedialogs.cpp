@@ -187,8 +187,14 @@ INT_PTR CALLBACK ImageOptionsPageProc(HWND page, UINT message, WPARAM wParam, LP
       state.options = CurrentPixelViewOptions();
       CheckDlgButton(page, kPixelGridCheck, state.options.pixelGrid ? BST_CHECKED : BST_UNCHECKED);
       CheckRadioButton(page, kTransparentRadio, kTextureRadio, state.options.textureGrid ? kTextureRadio : kTransparentRadio);
-      for (const TexturePreset& preset : kTexturePresets)
+      for (int i = 0; i < 3; ++i) {
+        const TexturePreset& preset = kTexturePresets[i];
         SendDlgItemMessageW(page, kPresetCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(preset.name));
+        // The preset whose colours are in effect shows as chosen.
+        if ((preset.colour1 & 0xFFFFFF) == (state.options.textureColour1 & 0xFFFFFF) &&
+            (preset.colour2 & 0xFFFFFF) == (state.options.textureColour2 & 0xFFFFFF))
+          SendDlgItemMessageW(page, kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      }
       SendDlgItemMessageW(page, kGridSlider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 4));
       SendDlgItemMessageW(page, kGridSlider, TBM_SETPOS, TRUE, SliderOfGridSize(state.options.gridSize));
       // The preview is 160 x 120 screen pixels whatever the dialog font.

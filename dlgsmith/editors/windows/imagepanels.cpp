@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dlgsmith/editors/core/edit/imageviews.h"
+#include "dlgsmith/editors/core/edit/palettegrid.h"
 #include "dlgsmith/editors/windows/imagewindow.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/core/docklayout.h"
@@ -20,8 +21,8 @@ namespace {
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-constexpr int kPitch = 18;
-constexpr int kCell = 15;
+constexpr int kPitch = PaletteGridLayout::kPitch;
+constexpr int kCell = PaletteGridLayout::kCell;
 constexpr int kGridTop = 39;
 
 // The panel tells its content window about its size: the content fills the
@@ -73,12 +74,9 @@ class ColourGrid : public kit::Window {
   int Columns() const {
     RECT r;
     GetClientRect(hwnd_, &r);
-    return std::max<int>(1, (r.right - 3) / kPitch);
+    return PaletteGridLayout::Columns(r.right);
   }
-  int ContentHeight() const {
-    const int columns = Columns();
-    return (pane_.CellCount() + columns - 1) / columns * kPitch;
-  }
+  int ContentHeight() const { return PaletteGridLayout::ContentHeight(pane_.CellCount(), Columns()); }
   void Update() {
     if (!hwnd_) return;
     RECT r;
@@ -87,28 +85,24 @@ class ColourGrid : public kit::Window {
     info.nMax = ContentHeight();
     info.nPage = static_cast<UINT>(std::max<LONG>(r.bottom, 1));
     position_ = std::clamp(position_, 0, std::max(0, info.nMax - static_cast<int>(info.nPage)));
+    // Whole rows: the hit test counts the scrolled rows.
+    position_ -= position_ % kPitch;
     info.nPos = position_;
     SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
   // The cell under a window point, -1 for none.
   int HitCell(int x, int y) const {
-    x -= 3;
-    y -= 3;
-    if (x < 0 || y < 0 || x % kPitch >= kCell || (y + position_) % kPitch >= kCell) return -1;
-    const int columns = Columns();
-    if (x / kPitch >= columns) return -1;
-    const int cell = (y + position_) / kPitch * columns + x / kPitch;
-    return cell < pane_.CellCount() ? cell : -1;
+    return PaletteGridLayout::HitCell(x, y, position_, Columns(), pane_.CellCount());
   }
   POINT CellPoint(int cell) {
     const int columns = Columns();
-    int top = 3 + cell / columns * kPitch;
+    const int top = PaletteGridLayout::CellTop(cell, columns, 0);
     if (top - position_ < 0 || top - position_ + kCell > ClientHeight()) {
-      position_ = top - 3;
+      position_ = top - PaletteGridLayout::kMargin;
       Update();
     }
-    return {3 + cell % columns * kPitch + 7, top - position_ + 7};
+    return {PaletteGridLayout::CellLeft(cell, columns) + 7, PaletteGridLayout::CellTop(cell, columns, position_) + 7};
   }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
@@ -127,10 +121,11 @@ class ColourGrid : public kit::Window {
           const int columns = Columns();
           HBRUSH frame = GetSysColorBrush(COLOR_BTNSHADOW);
           for (int cell = 0; cell < pane_.CellCount(); ++cell) {
-            const int top = 3 + cell / columns * kPitch - position_;
+            const int top = PaletteGridLayout::CellTop(cell, columns, position_);
             if (top + kCell < 0) continue;
             if (top > r.bottom) break;
-            RECT c{3 + cell % columns * kPitch, top, 3 + cell % columns * kPitch + kCell, top + kCell};
+            const int left = PaletteGridLayout::CellLeft(cell, columns);
+            RECT c{left, top, left + kCell, top + kCell};
             HBRUSH fill = CreateSolidBrush(pane_.CellColour(cell));
             FillRect(mem, &c, fill);
             DeleteObject(fill);
@@ -234,8 +229,7 @@ void PalettePane::Layout(int width, int height) {
 }
 
 void PalettePane::UpdateLabel() {
-  const std::u16string text = u"Opacity :" + FormatInt(Opacity() * 100 / 255) + u"%";
-  SetWindowTextW(label_, W(text));
+  SetWindowTextW(label_, W(OpacityLabel(Opacity())));
 }
 
 void PalettePane::Bind(int count, bool indexed, int opacityMode, ImageWindow* editor, uint32_t* table) {
@@ -254,18 +248,7 @@ void PalettePane::Bind(int count, bool indexed, int opacityMode, ImageWindow* ed
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-uint32_t PalettePane::GetColor(int cell) const {
-  if (cell < 2) {
-    const uint32_t value = cell == 0 ? 0x000000 : 0xFFFFFF;
-    if (!indexed_) return value;
-    for (int i = 0; table_ && i < count_; ++i)
-      if ((table_[i] & 0xFFFFFF) == value) return static_cast<uint32_t>(i);
-    return 0;
-  }
-  if (indexed_) return static_cast<uint32_t>(cell - 2);
-  if (!table_ || cell - 2 >= count_) return 0;
-  return SwapRedBlue(table_[cell - 2]) & 0xFFFFFF;
-}
+uint32_t PalettePane::GetColor(int cell) const { return PaletteCellValue(cell, table_, count_, indexed_); }
 
 COLORREF PalettePane::CellColour(int cell) const {
   const ImageEditorSettings& s = GetImageEditorSettings();
