@@ -181,7 +181,16 @@ icotool -l "$im_dir/icon.ico" >"$im_dir/icotool-l.txt" 2>&1
 if grep -q -- '--index=1 --width=32 --height=32 --bit-depth=32' "$im_dir/icotool-l.txt" &&
    grep -q -- '--index=2 --width=16 --height=16 --bit-depth=8' "$im_dir/icotool-l.txt" &&
    grep -q -- '--index=3 --width=48 --height=48 --bit-depth=32' "$im_dir/icotool-l.txt" &&
-   [ "$(grep -c -- '--icon' "$im_dir/icotool-l.txt")" -eq 3 ]; then
+   [ "$(grep -c -- '--icon' "$im_dir/icotool-l.txt")" -eq 3 ] &&
+   python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+kinds = []
+for i in range(struct.unpack_from("<H", data, 4)[0]):
+    size, offset = struct.unpack_from("<II", data, 6 + 16 * i + 8)
+    kinds.append(data[offset:offset + 8] == b"\x89PNG\r\n\x1a\n")
+sys.exit(0 if kinds == [True, False, False] else 1)
+' "$im_dir/icon.ico"; then
   ok "icotool -l lists the saved icon's three formats (32x32x32 PNG, 16x16x8, 48x48x32)"
 else
   fail "icotool -l does not list the three formats"; sed 's/^/    /' "$im_dir/icotool-l.txt"
@@ -220,4 +229,56 @@ if grep -q '<textureGrid value="false"' "$im_dir/Dlgsmith.xml" 2>/dev/null; then
   ok "the Image Editor options page writes its choice into the settings"
 else
   fail "the Image Editor options page did not store the texture-grid choice"
+fi
+
+# --- A cursor: the hotspot rows (32 refused, 31 taken) and an 8-bit format,
+# always 32x32 ------------------------------------------------------------
+convert -size 32x32 xc:none -fill '#208040' -draw 'circle 16,16 16,4' PNG32:"$im_dir/src/c.png"
+icotool -c --cursor -X 3 -Y 4 -b 32 -o "$im_dir/arrow.cur" "$im_dir/src/c.png"
+printf '1 CURSOR "arrow.cur"\r\n' >"$im_dir/cursor.rc"
+cat >"$im_dir/cursor.txt" <<'SCRIPT'
+open cursor.rc
+activate-kind 10 0
+grid-search Hotspot
+grid-click X Hotspot value
+grid-type 32
+grid-click X Hotspot value
+grid-type 31
+grid-click Y Hotspot value
+grid-type 7
+grid-search
+image-format 0 add
+dlg-check 1003
+dlg-check 1011
+dlg-button 1
+image-state cursor-state.txt
+image-tool pen
+image-colour 9
+image-drag 4 4 27 27
+dump-pixels cursor-1.txt
+screenshot shot-cursor.bmp
+saveas cursor-saved.rc
+dump-log cursor-log.txt
+quit
+dlg-button 1
+SCRIPT
+im_gui cursor.txt
+im_code=$?
+im_png
+icotool -l "$im_dir/arrow.cur" >"$im_dir/icotool-cur.txt" 2>&1
+if [ $im_code -eq 0 ] && grep -q 'message Dlgsmith: Hotspot should be located between 0 and 31' "$im_dir/cursor-log.txt" &&
+   grep -q -- '--cursor --index=1 --width=32 --height=32 --bit-depth=32 .*--hotspot-x=31 --hotspot-y=7' "$im_dir/icotool-cur.txt" &&
+   grep -q -- '--cursor --index=2 --width=32 --height=32 --bit-depth=8' "$im_dir/icotool-cur.txt" &&
+   grep -qx 'element Size: 32x32 256 Colors (8-bit)' "$im_dir/cursor-state.txt"; then
+  ok "cursor: hotspot 32 refused with the message, 31 and 7 taken; an 8-bit format added at 32x32; icotool lists both"
+else
+  fail "cursor: the hotspot rows or the added format are not as expected"; sed 's/^/    /' "$im_dir/icotool-cur.txt" "$im_dir/cursor-state.txt"
+fi
+mkdir -p "$im_dir/xc"
+icotool -x -o "$im_dir/xc" "$im_dir/arrow.cur" >/dev/null 2>&1
+f=$(ls "$im_dir"/xc/*_1_*.png 2>/dev/null | head -1)
+if [ -n "$f" ] && diff <(im_pixels "$f") <(im_dumped "$im_dir/cursor-1.txt") >"$im_dir/cursor.diff"; then
+  ok "the pixels of the cursor's stroked image as icotool -x gives them equal the dump"
+else
+  fail "icotool -x's cursor pixels differ from the dump"; head -3 "$im_dir/cursor.diff" | cut -c1-200
 fi

@@ -79,6 +79,7 @@ class ElementsPane : public kit::Window {
   static ElementsPane& Get();
   // Empties the list; the owner receives select, context menu and delete.
   void Reset(ImageWindow* owner);
+  ImageWindow* Owner() const { return owner_; }
   // Fills the list with the group's images, the current one selected.
   void Fill(ImageGroupResource& group);
   // Repaints the current image's row (its thumbnail is made again).

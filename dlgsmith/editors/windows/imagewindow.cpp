@@ -140,7 +140,7 @@ void ImageWindow::BindPanels(bool bind) {
   ElementsPane& elements = ElementsPane::Get();
   if (!bind) {
     if (palette.Editor() == this) palette.Bind(0, false, 0, nullptr, nullptr);
-    elements.Reset(nullptr);
+    if (elements.Owner() == this) elements.Reset(nullptr);
     return;
   }
   if (!hwnd_) return;
@@ -567,6 +567,12 @@ void ImageWindow::ShowProperties() {
   grid->BeginUpdate();
   for (auto& row : rows_) grid->AddItem(row.get());
   grid->EndUpdate();
+  // The object selector lists the resource itself.
+  if (EditorHost* host = GetEditorHost()) {
+    host->ClearSelector();
+    host->AddSelectorObject(&GetResource());
+    host->SelectSelectorObject(&GetResource());
+  }
 }
 
 uint32_t ImageWindow::SizeRowChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target,
