@@ -22,6 +22,61 @@ namespace {
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 constexpr int kStripHeight = 24;
 
+// The pictures of the strip's tools; other commands keep the shell's.
+kit::CommandIconPainter g_shellPainter = nullptr;
+
+void DrawToolIcon(HDC dc, int x, int y, int command, bool enabled) {
+  if (command != kCmdImageFill && command != kCmdImagePen && command != kCmdImageZoom) {
+    if (g_shellPainter) g_shellPainter(dc, x, y, command, enabled);
+    return;
+  }
+  const COLORREF ink = enabled ? RGB(40, 40, 40) : RGB(160, 160, 160);
+  const COLORREF paint = enabled ? RGB(30, 100, 220) : RGB(190, 190, 190);
+  HPEN pen = CreatePen(PS_SOLID, 1, ink);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  if (command == kCmdImagePen) {
+    // A pencil from the lower left to the upper right.
+    HPEN body = CreatePen(PS_SOLID, 3, enabled ? RGB(230, 170, 40) : RGB(190, 190, 190));
+    SelectObject(dc, body);
+    MoveToEx(dc, x + 5, y + 10, nullptr);
+    LineTo(dc, x + 13, y + 2);
+    SelectObject(dc, pen);
+    DeleteObject(body);
+    MoveToEx(dc, x + 2, y + 13, nullptr);
+    LineTo(dc, x + 5, y + 10);
+  } else if (command == kCmdImageFill) {
+    // A tilted bucket and a drop of paint.
+    POINT bucket[4] = {{x + 2, y + 7}, {x + 8, y + 1}, {x + 14, y + 7}, {x + 8, y + 13}};
+    Polygon(dc, bucket, 4);
+    MoveToEx(dc, x + 2, y + 7, nullptr);
+    LineTo(dc, x + 14, y + 7);
+    HBRUSH drop = CreateSolidBrush(paint);
+    RECT r{x + 12, y + 10, x + 15, y + 15};
+    FillRect(dc, &r, drop);
+    DeleteObject(drop);
+  } else {
+    // A magnifying glass.
+    Ellipse(dc, x + 1, y + 1, x + 11, y + 11);
+    HPEN handle = CreatePen(PS_SOLID, 2, ink);
+    SelectObject(dc, handle);
+    MoveToEx(dc, x + 10, y + 10, nullptr);
+    LineTo(dc, x + 14, y + 14);
+    SelectObject(dc, pen);
+    DeleteObject(handle);
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
+
+void InstallToolIcons() {
+  kit::CommandIconPainter current = kit::GetCommandIconPainter();
+  if (current == DrawToolIcon) return;
+  g_shellPainter = current;
+  kit::SetCommandIconPainter(DrawToolIcon);
+}
+
 }  // namespace
 
 int& ImageGridSize() {
@@ -103,6 +158,7 @@ HWND ImageWindow::CanvasHandle() const { return canvas_ ? canvas_->Handle() : nu
 
 bool ImageWindow::CreateEditorWindow(HWND parent) {
   if (!Create(0, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 10, 10, parent)) return false;
+  InstallToolIcons();
   if (!strip_.CreateStrip(hwnd_, hwnd_)) return false;
   strip_.AddToggleButton(kCmdImageFill, L"Fill");
   strip_.AddToggleButton(kCmdImagePen, L"Pen");
