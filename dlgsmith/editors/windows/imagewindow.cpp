@@ -387,8 +387,8 @@ bool ImageWindow::OnCommand(int command, LPARAM parameter) {
       for (int level : kZoomLevels)
         AppendMenuW(menu, MF_STRING | (level == editor_.Zoom() ? MF_CHECKED : 0), static_cast<UINT_PTR>(level),
                     W(ZoomMenuText(level)));
-      POINT at{GET_X_LPARAM(parameter), GET_Y_LPARAM(parameter)};
-      ClientToScreen(strip_.Handle(), &at);
+      // The strip gives the screen point under the item.
+      const POINT at{GET_X_LPARAM(parameter), GET_Y_LPARAM(parameter)};
       const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr);
       DestroyMenu(menu);
       if (chosen > 0) SetZoom(chosen);

@@ -40,6 +40,8 @@ class ImageWindow : public KindEditorWindow {
   void OnDeactivate() override;
   void ShowProperties() override;
   bool OnCommand(int command, LPARAM parameter) override;
+  // Every edit is in the resource once it ends: nothing is left to write.
+  bool Save() override { return true; }
   // The size and depth, then every pixel as RRGGBBAA, top row first.
   std::u16string DumpText() override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
