@@ -175,6 +175,21 @@ bool ChooseColourFor(HWND owner, uint32_t& colour) {
   return true;
 }
 
+// The two group boxes follow the page's width (the margin on the right
+// equals the one on the left); the controls inside keep their places.
+void StretchGroups(HWND page) {
+  RECT client;
+  GetClientRect(page, &client);
+  for (int id : {1002, 1016}) {
+    HWND box = GetDlgItem(page, id);
+    RECT r;
+    GetWindowRect(box, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    const int width = client.right - 2 * r.left;
+    if (width > 0) SetWindowPos(box, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+  }
+}
+
 void RepaintPreview(HWND page) {
   InvalidateRect(GetDlgItem(page, kPreview), nullptr, FALSE);
   for (int id : {kColour1, kColour2, kBackground, kInverted}) InvalidateRect(GetDlgItem(page, id), nullptr, FALSE);
@@ -203,8 +218,12 @@ INT_PTR CALLBACK ImageOptionsPageProc(HWND page, UINT message, WPARAM wParam, LP
       GetWindowRect(preview, &r);
       MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
       SetWindowPos(preview, nullptr, r.left, r.top, kOptionsPreviewWidth, kOptionsPreviewHeight, SWP_NOZORDER);
+      StretchGroups(page);
       return TRUE;
     }
+    case WM_SIZE:
+      StretchGroups(page);
+      return FALSE;
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item.CtlID == kPreview) {

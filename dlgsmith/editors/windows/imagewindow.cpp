@@ -394,6 +394,10 @@ bool ImageWindow::OnCommand(int command, LPARAM parameter) {
       if (chosen > 0) SetZoom(chosen);
       return true;
     }
+    case 40009:
+      // Paste: the clipboard is only looked at (what a pasted bitmap does is not settled).
+      if (IsClipboardFormatAvailable(CF_BITMAP)) Relayout();
+      return true;
     default:
       return KindEditorWindow::OnCommand(command, parameter);
   }
