@@ -3,9 +3,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
+#include "dlgsmith/editors/core/edit/imagetext.h"
 #include "dlgsmith/editors/windows/imagepanels.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
@@ -171,10 +170,7 @@ bool ImageWindow::CreateEditorWindow(HWND parent) {
   SelectTool(tool_);
   AttachCurrent();
   // A zoom that shows the picture at a useful size.
-  int zoom = 1;
-  for (int level : kZoomLevels)
-    if (level <= 16 && image_.width * level <= 480 && image_.height * level <= 480) zoom = level;
-  SetZoom(zoom);
+  SetZoom(FittingZoom(image_.width, image_.height, 480));
   return true;
 }
 
@@ -500,16 +496,8 @@ LRESULT ImageWindow::CanvasMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The status bar: the pixel under the mouse and its colour.
       if (MainWindow* main = GetMainWindow()) {
         if (editor_.Inside(p.x, p.y) && (p.x != mouse_.x || p.y != mouse_.y)) {
-          const uint32_t row = image_.height - p.y - 1;
-          uint32_t c = image_.GetPixel(static_cast<uint32_t>(p.x), row);
-          if (image_.bitCount <= 8) {
-            const uint8_t* e = image_.Header() + 40 + 4 * (c % std::max<uint32_t>(image_.PaletteEntries(), 1));
-            c = (uint32_t(e[2]) << 16) | (uint32_t(e[1]) << 8) | e[0];
-          }
-          char text[96];
-          std::snprintf(text, sizeof text, "(%d, %d)  (%u, %u, %u)", p.x, p.y, (c >> 16) & 0xFF, (c >> 8) & 0xFF,
-                        c & 0xFF);
-          main->SetStatus(std::wstring(text, text + std::strlen(text)));
+          const std::string text = PixelStatusText(image_, p.x, p.y);
+          main->SetStatus(std::wstring(text.begin(), text.end()));
         }
         mouse_ = {p.x, p.y};
       }
@@ -552,34 +540,8 @@ LRESULT ImageWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- the dump
 
 std::u16string ImageWindow::DumpText() {
-  std::string out;
-  char line[64];
-  std::snprintf(line, sizeof line, "%u %u %u\n", image_.width, image_.height, image_.bitCount);
-  out += line;
-  const bool hasMask = image_.maskOffset != DibImage::npos && !image_.buffer.empty();
-  const uint32_t maskStride = DibStride(image_.width, 1);
-  for (uint32_t y = 0; y < image_.height && !image_.buffer.empty(); ++y) {
-    const uint32_t row = image_.height - y - 1;
-    for (uint32_t x = 0; x < image_.width; ++x) {
-      uint32_t c = image_.GetPixel(x, row);
-      uint32_t alpha = 255;
-      if (image_.bitCount == 32) {
-        alpha = c >> 24;
-        // A bitmap's fourth bytes are no opacity.
-        if (bitmap_) alpha = 255;
-      } else if (hasMask && (image_.buffer[image_.maskOffset + size_t(row) * maskStride + x / 8] >> (7 - x % 8)) & 1) {
-        alpha = 0;
-      }
-      if (image_.bitCount <= 8) {
-        const uint8_t* e = image_.Header() + 40 + 4 * (c % std::max<uint32_t>(image_.PaletteEntries(), 1));
-        c = (uint32_t(e[2]) << 16) | (uint32_t(e[1]) << 8) | e[0];
-      }
-      std::snprintf(line, sizeof line, "%s%06X%02X", x ? " " : "", c & 0xFFFFFF, alpha);
-      out += line;
-    }
-    out += "\n";
-  }
-  return std::u16string(out.begin(), out.end());
+  const std::string text = PixelDumpText(image_);
+  return std::u16string(text.begin(), text.end());
 }
 
 // ---- properties
