@@ -328,7 +328,7 @@ def check(ok, what):
 # Tab widths follow the font's text widths: only the order and the state are compared.
 check(dump("tabs-1")[0].startswith("area visible offset 0 total ") and
       dump("tabs-1")[1:] == [" tab 101", " tab 102", "*tab 106", "active 106"], "three tabs")
-check("   Name = 106 (read-only)" in dump("egrid-1"), "the active editor fills the grid")
+check("   Width = 8" in dump("egrid-1"), "the active editor (bitmap 106's image editor) fills the grid")
 check([l for l in dump("egrid-1") if l.startswith("selector ")] == ["selector * 106"], "the editor fills the selector")
 check([l for l in dump("egrid-2") if l.startswith("selector ")] == ["selector * 101"], "the selector follows the editor")
 check(dump("tabs-2")[1:] == ["*tab 101", " tab 102", " tab 106", "active 101"], "tab click switches")

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <vector>
 
+#include "dlgsmith/editors/windows/imagewindow.h"
 #include "dlgsmith/editors/windows/kindwindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
@@ -110,6 +111,7 @@ bool RunEditorHookVerb(const std::string& command, const std::string& rest, std:
   if (RunVersionHookVerb(command, rest, log)) return true;
   if (RunViewHookVerb(command, rest, log)) return true;
   if (RunToolbarHookVerb(command, rest, log)) return true;
+  if (RunImageHookVerb(command, rest, log)) return true;
   const bool table = command.rfind("table-", 0) == 0;
   const bool menu = command.rfind("menu-", 0) == 0;
   if (command == "activate-kind") {

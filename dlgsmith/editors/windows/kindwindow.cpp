@@ -5,6 +5,7 @@
 #include "dlgsmith/editors/windows/codewindow.h"
 #include "dlgsmith/editors/windows/contentwindow.h"
 #include "dlgsmith/editors/windows/hexwindow.h"
+#include "dlgsmith/editors/windows/imagewindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
 #include "dlgsmith/editors/windows/tablewindow.h"
 #include "dlgsmith/editors/windows/toolbarwindow.h"
@@ -43,6 +44,7 @@ void RegisterKindEditors() {
     return std::make_unique<AcceleratorWindow>(static_cast<AcceleratorTable&>(r));
   });
   RegisterResourceEditor(kKindToolbar, [](Resource& r) -> std::unique_ptr<ResourceEditor> { return std::make_unique<ToolbarWindow>(static_cast<ToolbarResource&>(r)); });
+  RegisterImageEditor();
 }
 
 }  // namespace dlg
