@@ -14,9 +14,12 @@
 #include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/dialog/core/editor.h"
 #include "dlgsmith/dialog/core/replay.h"
+#include "dlgsmith/kinds/kinds.h"
+#include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/core/commandline.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -164,6 +167,43 @@ TEST_F(EditorReplay, DialogRowsAndResize) {
   EXPECT_NE(d.find("dialog du=0,0,125,120"), std::string::npos) << d;
   EXPECT_NE(d.find("style=0x5001000B"), std::string::npos) << d;
   SaveAndCompare("rows");
+}
+
+TEST_F(EditorReplay, FontMenuZoomAndDoubleClick) {
+  RegisterKindResources();
+  auto menu = std::make_unique<MenuResource>(false);
+  menu->InitNew();
+  auto* m = static_cast<MenuResource*>(AddResourceToDocument(std::move(menu), false));
+  ASSERT_TRUE(m);
+  std::vector<std::u16string> names = editor_->MenuChoices();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].empty());
+  EXPECT_EQ(names[1], m->GetName());
+  std::string d = Run(
+      u"toolbox Button\nclick 100 50\n"
+      u"zoom 0\nzoom 0\nzoom 1\n"
+      u"font Courier_New 10 bold\n");
+  Run((u"menu " + m->GetName() + u"\n").c_str());
+  EXPECT_EQ(form_->zoom, 1);
+  EXPECT_EQ(editor_->MenuName(), m->GetName());
+  // The button's right middle handle: its text goes right.
+  const Control& b = *form_->Controls()[0];
+  const DuRect& h = b.edit.handles[3];
+  editor_->OnDoubleClick((h.left + h.right) / 2, (h.top + h.bottom) / 2);
+  EXPECT_EQ(b.style & 0x300, 0x200u);
+  d = Run(u"dump\n");
+  EXPECT_NE(d.find("[Set property]"), std::string::npos) << d;
+  TextBuffer text;
+  WriteRcDialog(text, *form_, u"IDD_EDITED");
+  const std::string rc = A(text.ToString());
+  // The unzoomed size; the linked menu; the alignment.
+  EXPECT_NE(rc.find("FONT 10, \"Courier New\""), std::string::npos) << rc;
+  EXPECT_NE(rc.find("MENU " + A(m->GetName())), std::string::npos) << rc;
+  EXPECT_NE(rc.find("BS_RIGHT"), std::string::npos) << rc;
+  // llvm-rc reads no MENU line in a dialog: compared without the link.
+  Run(u"menu -\n");
+  EXPECT_TRUE(editor_->MenuName().empty());
+  SaveAndCompare("font");
 }
 
 TEST_F(EditorReplay, BadLinesAreReported) {
