@@ -8,6 +8,9 @@
 #include "dlgsmith/dialog/core/geometry.h"
 #include "dlgsmith/dialog/core/preview.h"
 #include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/kinds/dib.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/model/windows/imagehandles.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
@@ -180,20 +183,64 @@ HBITMAP StandInBitmap() {
   return bitmap;
 }
 
-// Pictures of an image type show the built-in image (the document's own
-// image resources are not looked up). The window keeps the control's size.
-void SetPictureImage(const Control& c, HWND window) {
-  if (c.GetTypeCode() != kCtlPicture) return;
+// The document's own image a picture names: a bitmap made for the screen
+// from the bitmap resource, or an icon from the first image of the icon
+// group that the system accepts. Null when the picture names none (or the
+// data is unreadable); the caller owns the handle.
+ControlImage DocumentImage(const Control& c) {
+  ControlImage out;
+  if (c.GetTypeCode() != kCtlPicture) return out;
+  const auto& picture = static_cast<const PictureControl&>(c);
+  if (!picture.imageResource) return out;
+  auto* resource = static_cast<Resource*>(picture.imageResource);
   const uint32_t type = c.style & 0x1F;
   if (type == SS_BITMAP) {
-    if (HBITMAP b = StandInBitmap()) SendMessageW(window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
+    if (auto* bitmap = dynamic_cast<BitmapResource*>(resource)) {
+      DibImage image;
+      if (image.Load(bitmap->ReadDib(), 0)) out.handle = CreateScreenBitmap(image);
+    }
   } else if (type == SS_ICON) {
+    if (auto* group = dynamic_cast<ImageGroupResource*>(resource)) {
+      for (const auto& entry : group->Entries()) {
+        DibImage image;
+        if (!image.Load(entry->Data(), group->IsCursorGroup() ? 2 : 1)) continue;
+        if (HICON icon = CreateImageIcon(image)) {
+          out.handle = icon;
+          out.icon = true;
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Pictures of an image type show the document's image they name, else the
+// built-in image. The window keeps the control's size. Returns the image
+// made for this window (the caller deletes it with the window).
+ControlImage SetPictureImage(const Control& c, HWND window) {
+  if (c.GetTypeCode() != kCtlPicture) return {};
+  const uint32_t type = c.style & 0x1F;
+  ControlImage own = DocumentImage(c);
+  if (type == SS_BITMAP) {
+    HBITMAP b = own.handle ? static_cast<HBITMAP>(own.handle) : StandInBitmap();
+    if (b) SendMessageW(window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
+  } else if (type == SS_ICON) {
+    HICON icon = static_cast<HICON>(own.handle);
     // The application's icon: 109, else the program icon group 100, else the system's.
-    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(109));
+    if (!icon) icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(109));
     if (!icon) icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(100));
     if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
     SendMessageW(window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
   }
+  return own;
+}
+
+void DeleteControlImage(ControlImage& image) {
+  if (!image.handle) return;
+  if (image.icon) DestroyIcon(static_cast<HICON>(image.handle));
+  else DeleteObject(image.handle);
+  image.handle = nullptr;
 }
 
 // The progress bar's sample bar (classic drawing): a one-pixel frame in the
@@ -258,6 +305,8 @@ void PreviewSet::Destroy() {
     DestroyWindow(window);
   }
   windows_.clear();
+  for (auto& [serial, image] : images_) DeleteControlImage(image);
+  images_.clear();
   if (dialog_) DestroyWindow(dialog_);
   dialog_ = nullptr;
   if (font_) DeleteObject(font_);
@@ -275,6 +324,11 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   if (old != windows_.end()) {
     DestroyWindow(old->second);
     windows_.erase(old);
+  }
+  auto image = images_.find(c.serial);
+  if (image != images_.end()) {
+    DeleteControlImage(image->second);
+    images_.erase(image);
   }
   c.UpdatePixelRect();
   ControlWindowSpec plan = PreviewWindowSpec(c);
@@ -308,7 +362,8 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   c.cx = f.ToDialogX(c.pcx);
   c.cy = f.ToDialogY(c.pcy);
   UpdateHandleRects(c);
-  SetPictureImage(c, window);
+  ControlImage own = SetPictureImage(c, window);
+  if (own.handle) images_[c.serial] = own;
   SetWindowPos(window, nullptr, c.px, c.py, c.pcx, c.pcy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   return window;
 }
