@@ -213,3 +213,51 @@ TEST_F(EditorReplay, BadLinesAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures that name the document's bitmap and icon by an ID number of the
+// header find them: in a script (the bitmap is named by its symbol) and in
+// its compiled .res (named by the number).
+TEST(PictureImages, NumbersFindTheDocumentsImages) {
+  const std::string dir = port::NativePath(port::FullPath(u"picture_images"));
+  std::string out;
+  dlgtest::RunTool("/bin/rm", {"-rf", dir}, out);
+  port::CreateFolderPath(port::FromUtf8(dir));
+  const std::string editor = std::string(DLG_FIXTURES) + "/../editor/";
+  port::CopyOneFile(port::FromUtf8(editor + "more.rc"), port::FromUtf8(dir + "/more.rc"), true);
+  port::CopyOneFile(port::FromUtf8(editor + "logo.bmp"), port::FromUtf8(dir + "/logo.bmp"), true);
+  port::CopyOneFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.ico"), port::FromUtf8(dir + "/app.ico"), true);
+  if (!dlgtest::HaveTool("llvm-rc")) GTEST_SKIP() << "llvm-rc is not installed";
+  ASSERT_EQ(dlgtest::RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir + "/more.res", "--",
+                                         dir + "/more.rc"}, out),
+            0)
+      << out;
+  port::WriteWholeFile(port::FromUtf8(dir + "/plain.rc"),
+                       "#define IDB_LOGO 103\n#define IDI_MARK 104\n"
+                       "IDB_LOGO BITMAP \"logo.bmp\"\nIDI_MARK ICON \"app.ico\"\n"
+                       "IDD_MORE DIALOGEX 0, 0, 200, 120\nBEGIN\n"
+                       "    CONTROL IDB_LOGO, -1, \"Static\", 0x5000000E, 10, 10, 30, 20\n"
+                       "    CONTROL IDI_MARK, -1, \"Static\", 0x50000003, 60, 10, 20, 20\nEND\n");
+  const std::vector<std::string> inputs{"more.res", "plain.rc"};
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    InitializeDlgsmith();
+    RegisterDialogKind();
+    ASSERT_TRUE(OpenDocument(port::FromUtf8(dir + "/" + input)));
+    DialogForm* form = nullptr;
+    for (auto& r : GetDocument().resources)
+      if (r->GetKind() == kKindDialog) form = static_cast<DialogResource*>(r.get())->GetForm();
+    ASSERT_TRUE(form);
+    ASSERT_GE(form->Controls().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      const auto& picture = static_cast<const PictureControl&>(*form->Controls()[static_cast<size_t>(i)]);
+      ASSERT_EQ(picture.GetTypeCode(), kCtlPicture);
+      ASSERT_TRUE(picture.imageResource) << i;
+      EXPECT_EQ(static_cast<Resource*>(picture.imageResource)->GetKind(), i == 0 ? kKindBitmap : kKindIconGroup);
+    }
+    CloseDocument();
+  }
+}
+
+}  // namespace
