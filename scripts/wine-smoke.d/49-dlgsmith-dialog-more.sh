@@ -88,8 +88,26 @@ wait 200
 command 42013
 wait 300
 dump-dialog x-options.txt
-dlg-button 2
+options-page 150
 wait 200
+dlg-check 1084
+options-page 142
+wait 200
+dump-dialog x-forced.txt
+options-page 150
+wait 200
+dlg-button 1
+wait 300
+command 42013
+wait 300
+options-page 142
+wait 200
+dlg-check 1081
+options-page 150
+wait 200
+screenshot shot-more-mixed.bmp
+dlg-button 1
+wait 300
 saveas more-out.rc
 saveas more-out.res
 activate IDR_MAIN [English (United States)]
@@ -189,6 +207,21 @@ else:
         bad.append('wizard: the radio button did not follow the bottom %r -> %r' % (rb, rb2))
 if 'Dialog Editor' not in read('x-options.txt') and '1055' not in read('x-options.txt'):
     bad.append('x-options.txt: the options dialog did not open at "Dialog Editor": ' + read('x-options.txt')[:200])
+# The "Force CONTROL Statement" summary: checked, it sets all 24 types;
+# one type cleared on its page afterwards stays cleared.
+forced = read('x-forced.txt')
+n = len(re.findall(r'^control 1081 Button .* checked$', forced, re.M))
+if n != 24:
+    bad.append('x-forced.txt: %d of 24 control-type pages force CONTROL statements' % n)
+import xml.etree.ElementTree as ET
+try:
+    defaults = ET.parse(d + '/Dlgsmith.xml').getroot().iter('default')
+    states = {e.get('type'): e.get('forceControlStatement') for e in defaults}
+except Exception as ex:
+    states = {}
+    bad.append('Dlgsmith.xml: %s' % ex)
+if len(states) != 24 or states.get('Button') != 'false' or sum(v == 'true' for v in states.values()) != 23:
+    bad.append('Dlgsmith.xml: force CONTROL statement states %r' % states)
 rc = read('more-out.rc')
 if not re.search(r'^FONT 12, "DejaVu Sans"', rc, re.M) or not re.search(r'^MENU IDR_MAIN', rc, re.M) or 'BS_RIGHT' not in rc:
     bad.append('more-out.rc: FONT 12 / MENU IDR_MAIN / BS_RIGHT missing')
