@@ -240,6 +240,11 @@ TEST(PictureImages, NumbersFindTheDocumentsImages) {
                        "    CONTROL IDB_LOGO, -1, \"Static\", 0x5000000E, 10, 10, 30, 20\n"
                        "    CONTROL IDI_MARK, -1, \"Static\", 0x50000003, 60, 10, 20, 20\nEND\n");
   const std::vector<std::string> inputs{"more.res", "plain.rc"};
+  // Opening a document makes its folder the current one: restored after.
+  struct KeepFolder {
+    std::u16string folder = port::CurrentFolder();
+    ~KeepFolder() { port::SetCurrentFolder(folder); }
+  } keep;
   for (const std::string& input : inputs) {
     SCOPED_TRACE(input);
     InitializeDlgsmith();

@@ -1036,3 +1036,28 @@ TEST_F(EditorTest, CustomStyleRowsAndTextRow) {
 }
 
 }  // namespace
+
+TEST(ThemedBorder, TypesPartsAndStates) {
+  struct Case {
+    int code;
+    uint32_t style;
+    bool border;
+    int part, state;
+  };
+  const Case cases[] = {
+      {kCtlEdit, 0x50810080, true, 1, 1},       {kCtlEdit, 0x58810080, true, 1, 4},
+      {kCtlEdit, 0x50810880, true, 1, 6},       {kCtlEdit, 0x58810880, true, 1, 4},
+      {kCtlListBox, 0x50A10003, true, 1, 1},    {kCtlListBox, 0x58A10003, true, 1, 4},
+      {kCtlListView, 0x50010001, true, 1, 1},   {kCtlRichEdit, 0x50810080, true, 0, 0},
+      {kCtlHotKey, 0x50010000, true, 0, 0},     {kCtlDateTimePicker, 0x50010000, true, 0, 0},
+      {kCtlIpAddress, 0x50010000, true, 0, 0},  {kCtlButton, 0x50010000, false, 0, 0},
+      {kCtlComboBox, 0x50010002, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasThemedBorder(c.code), c.border) << c.code;
+    int part = -1, state = -1;
+    ThemedBorderPartState(c.code, c.style, part, state);
+    EXPECT_EQ(part, c.part) << c.code << " " << std::hex << c.style;
+    EXPECT_EQ(state, c.state) << c.code << " " << std::hex << c.style;
+  }
+}

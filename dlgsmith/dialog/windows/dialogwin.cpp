@@ -183,6 +183,54 @@ HBITMAP StandInBitmap() {
   return bitmap;
 }
 
+// The theme functions, bound by name (none where UxTheme is missing).
+struct ThemeApi {
+  using OpenFn = HANDLE(WINAPI*)(HWND, LPCWSTR);
+  using CloseFn = HRESULT(WINAPI*)(HANDLE);
+  using DrawFn = HRESULT(WINAPI*)(HANDLE, HDC, int, int, const RECT*, const RECT*);
+  OpenFn open = nullptr;
+  CloseFn close = nullptr;
+  DrawFn draw = nullptr;
+};
+
+const ThemeApi& Themes() {
+  static ThemeApi api = [] {
+    ThemeApi a;
+    if (HMODULE module = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+      a.open = reinterpret_cast<ThemeApi::OpenFn>(reinterpret_cast<void*>(GetProcAddress(module, "OpenThemeData")));
+      a.close = reinterpret_cast<ThemeApi::CloseFn>(reinterpret_cast<void*>(GetProcAddress(module, "CloseThemeData")));
+      a.draw =
+          reinterpret_cast<ThemeApi::DrawFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrawThemeBackground")));
+      if (!a.open || !a.close || !a.draw) a = ThemeApi();
+    }
+    return a;
+  }();
+  return api;
+}
+
+// Edit-like previews: after the control has printed itself, a 2-pixel
+// themed border replaces its classic edge (nothing without a theme). The
+// reference data is the control's type code.
+LRESULT CALLBACK ThemedBorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR code) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ThemedBorderProc, reinterpret_cast<UINT_PTR>(window));
+  if (message != WM_PRINT) return DefSubclassProc(window, message, wParam, lParam);
+  DefSubclassProc(window, message, wParam, lParam);
+  const ThemeApi& api = Themes();
+  HANDLE theme = api.open ? api.open(window, L"EDIT") : nullptr;
+  if (!theme) return 1;
+  int part = 0, state = 0;
+  ThemedBorderPartState(static_cast<int>(code), static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)), part, state);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const int w = outer.right - outer.left, h = outer.bottom - outer.top;
+  const RECT all{0, 0, w, h};
+  const RECT strips[4] = {{0, 0, 2, h}, {w - 2, 0, w, h}, {0, 0, w, 2}, {0, h - 2, w, h}};
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  for (const RECT& clip : strips) api.draw(theme, dc, part, state, &all, &clip);
+  api.close(theme);
+  return 1;
+}
+
 // The document's own image a picture names: a bitmap made for the screen
 // from the bitmap resource, or an icon from the first image of the icon
 // group that the system accepts. Null when the picture names none (or the
@@ -341,6 +389,9 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   windows_[c.serial] = window;
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   InitPreview(c, window, *form_);
+  if (HasThemedBorder(c.GetTypeCode()))
+    SetWindowSubclass(window, ThemedBorderProc, reinterpret_cast<UINT_PTR>(window),
+                      static_cast<DWORD_PTR>(c.GetTypeCode()));
   // The size the class imposes becomes the control's: a list box without
   // LBS_NOINTEGRALHEIGHT rounds its height to whole items. A drop-down
   // combo box keeps its list height.
