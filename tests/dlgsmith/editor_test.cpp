@@ -555,10 +555,12 @@ TEST_F(EditorTest, FontChoiceRecreatesTheFontWithoutAnUndoStep) {
   EXPECT_TRUE(UndoNames().empty());
   EXPECT_FALSE(GetDocument().saved);
   EXPECT_EQ(b->pcx, 100);  // pixel rectangles recomputed
-  // A long face is cut to 31 characters; a size below 1 becomes 1.
+  // A long face is cut to 31 characters; sizes stay within 1 to 1638.
   editor_->SetFont(std::u16string(40, u'F'), 400, false, 1, 0);
   EXPECT_EQ(form_->font.face.size(), 31u);
   EXPECT_EQ(form_->font.pointSize, 1);
+  editor_->SetFont(u"Tahoma", 400, false, 1, 999999999);
+  EXPECT_EQ(form_->font.pointSize, 1638);
 }
 
 TEST_F(EditorTest, MenuRowListsTheDocumentsMenus) {

@@ -697,7 +697,7 @@ void FormEditor::SetZoom(bool out) {
 }
 
 void FormEditor::SetFont(const std::u16string& face, int32_t weight, bool italic, uint8_t charset, int32_t points) {
-  points = std::max(points, 1);
+  points = std::max(1, std::min(points, kMaxFontPoints));
   std::u16string cut = face.substr(0, std::min<size_t>(face.size(), 31));
   DialogFont& f = form_.font;
   const bool changed = f.face != cut || f.weight != weight || f.italic != italic || f.charset != charset ||

@@ -154,8 +154,10 @@ class FormEditor : public UndoTarget {
   // The zoom message: wParam 0 zooms in, 1 out (never below the real font).
   void OnZoomMessage(uintptr_t wParam) { SetZoom(wParam == 1); }
   // The font dialog's choice: face (cut to 31 characters), weight, italic,
-  // charset and point size (at least 1). No undo step; the document is
-  // marked modified when anything changed.
+  // charset and point size (1 to kMaxFontPoints, so that pixel sizes stay
+  // within range). No undo step; the document is marked modified when
+  // anything changed.
+  static constexpr int32_t kMaxFontPoints = 1638;
   void SetFont(const std::u16string& face, int32_t weight, bool italic, uint8_t charset, int32_t points);
   // Recreates the font at a point size (the zoom offset added) and every
   // pixel rectangle that depends on it.
