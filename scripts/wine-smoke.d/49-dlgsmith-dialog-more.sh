@@ -32,6 +32,7 @@ resize 900 700
 wait 500
 canvas-menubar x-menubar.txt
 form-dump x-open.txt
+form-test x-test.txt
 screenshot shot-more-open.bmp
 canvas-selector IDC_ALIGN
 wait 100
@@ -145,6 +146,9 @@ if not re.search(r'^picture 0 bitmap 24x12 document$', o, re.M):
     bad.append('x-open.txt: the picture does not show the document bitmap: ' + ' / '.join(re.findall(r'^picture .*$', o, re.M)))
 if not re.search(r'^picture 1 icon \d+x\d+ document$', o, re.M):
     bad.append('x-open.txt: the icon picture does not show the document icon')
+t = read('x-test.txt')
+if not re.search(r'^image 0 24x12$', t, re.M) or not re.search(r'^image 1 \d+x\d+$', t, re.M):
+    bad.append('x-test.txt: the test dialog\'s pictures: ' + ' / '.join(re.findall(r'^image .*$', t, re.M)))
 if not re.search(r'^status 0, 0 \| 200 x 120$', o, re.M):
     bad.append('x-open.txt: status ' + ' '.join(re.findall(r'^status .*$', o, re.M)))
 s = read('x-selector.txt')

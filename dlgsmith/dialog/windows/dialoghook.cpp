@@ -191,6 +191,22 @@ std::string TestReport(DialogEditor& e) {
     out += std::string(same ? "window " : "wrong ") + port::ToUtf8(c->GetName()) + " " +
            port::ToUtf8(reinterpret_cast<const char16_t*>(cls)) + " id " +
            std::to_string(child ? GetDlgCtrlID(child) : -1) + "\n";
+    if (same && c->GetTypeCode() == kCtlPicture) {
+      // What a picture shows: the image's size.
+      const bool icon = (c->style & 0x1F) == SS_ICON;
+      HANDLE image = reinterpret_cast<HANDLE>(SendMessageW(child, STM_GETIMAGE, icon ? IMAGE_ICON : IMAGE_BITMAP, 0));
+      BITMAP bm{};
+      ICONINFO info{};
+      if (icon && image && GetIconInfo(static_cast<HICON>(image), &info)) {
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+      } else if (!icon && image) {
+        GetObjectW(image, sizeof bm, &bm);
+      }
+      out += "image " + std::to_string(&c - form.Controls().data()) + " " + std::to_string(bm.bmWidth) + "x" +
+             std::to_string(bm.bmHeight) + "\n";
+    }
     if (child) child = GetWindow(child, GW_HWNDNEXT);
   }
   HMENU menu = GetMenu(test);

@@ -556,6 +556,7 @@ namespace {
 struct TestDialogState {
   DialogForm* form;
   HFONT font;
+  std::vector<ControlImage> images;  // made for pictures; deleted after the dialog
 };
 
 BOOL CALLBACK ResetChildFont(HWND child, LPARAM) {
@@ -576,7 +577,7 @@ HMENU BuildLinkedMenu(const DialogForm& form) {
   return LoadMenuIndirectW(aligned.data());
 }
 
-void InitTestDialog(DialogForm& form, HWND window, HFONT font) {
+void InitTestDialog(DialogForm& form, HWND window, HFONT font, std::vector<ControlImage>& images) {
   if (HMENU menu = BuildLinkedMenu(form)) SetMenu(window, menu);
   UINT flags = SWP_NOZORDER | ((form.style & 0x800) ? SWP_NOMOVE : 0);
   SetWindowPos(window, nullptr, form.pixelX, form.pixelY, form.pixelWidth, form.pixelHeight, flags);
@@ -590,7 +591,11 @@ void InitTestDialog(DialogForm& form, HWND window, HFONT font) {
                                  plan.pixels.bottom - plan.pixels.top, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(c->GetValue() & 0xFFFF)),
                                  GetModuleHandleW(nullptr), nullptr);
-    if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!child) continue;
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // Pictures show what the canvas shows: the document's image, else the built-in one.
+    ControlImage own = SetPictureImage(*c, child);
+    if (own.handle) images.push_back(own);
   }
 }
 
@@ -599,7 +604,7 @@ INT_PTR CALLBACK TestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: {
       auto* state = reinterpret_cast<TestDialogState*>(lParam);
       SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
-      InitTestDialog(*state->form, window, state->font);
+      InitTestDialog(*state->form, window, state->font, state->images);
       PostMessageW(window, WM_NCPAINT, 1, 1);
       return TRUE;
     }
@@ -623,6 +628,7 @@ int ShowTestDialog(DialogForm& form, HWND owner) {
   INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
                                            owner, TestDialogProc, reinterpret_cast<LPARAM>(&state));
   DeleteObject(state.font);
+  for (ControlImage& image : state.images) DeleteControlImage(image);
   return static_cast<int>(result);
 }
 
