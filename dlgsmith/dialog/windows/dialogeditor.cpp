@@ -163,6 +163,9 @@ HIMAGELIST StatusIcons() {
   return list;
 }
 
+// The dialog editor whose status painter and menu the main window shows.
+DialogEditor* g_statusOwner = nullptr;
+
 std::set<DialogEditor*>& OpenDialogEditors() {
   static std::set<DialogEditor*> editors;
   return editors;
@@ -600,6 +603,14 @@ void DialogEditor::ApplySettings() {
 }
 
 DialogEditor::~DialogEditor() {
+  // The status pane must not keep drawing through a deleted editor.
+  if (g_statusOwner == this) {
+    if (EditorHost* host = GetEditorHost()) {
+      host->SetStatusPainter(nullptr);
+      host->SetEditorMenu(nullptr, nullptr);
+    }
+    g_statusOwner = nullptr;
+  }
   OpenDialogEditors().erase(this);
   previews_.Destroy();
   editor_.reset();
@@ -674,6 +685,7 @@ void DialogEditor::OnShown() {
   if (EditorHost* host = GetEditorHost()) {
     host->SetEditorMenu(EditorMenu(), L"Dialog");
     host->SetStatusPainter([this](HDC dc, const RECT& r) { PaintStatus(dc, r); });
+    g_statusOwner = this;
   }
   FillSelector();
   UpdateToolbar();
@@ -681,11 +693,12 @@ void DialogEditor::OnShown() {
 
 void DialogEditor::OnDeactivate() {
   // Another editor may have taken the menu and the pane already.
-  if (ActiveEditor() != this) return;
+  if (ActiveEditor() != this && g_statusOwner != this) return;
   if (EditorHost* host = GetEditorHost()) {
     host->SetEditorMenu(nullptr, nullptr);
     host->SetStatusPainter(nullptr);
   }
+  if (g_statusOwner == this) g_statusOwner = nullptr;
   selectorObjects_.clear();
 }
 
@@ -1001,7 +1014,8 @@ void DialogEditor::RebuildPreviews() {
 
 HMENU DialogEditor::EditorMenu() {
   static HMENU menu = nullptr;
-  if (menu) return menu;
+  // A menu bar destroyed with the popup in it takes the popup along.
+  if (menu && IsMenu(menu)) return menu;
   menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, kCmdDlgTest, W(GetUiString(155)));
   AppendMenuW(menu, MF_STRING, kCmdDlgWizard, W(GetUiString(156)));
