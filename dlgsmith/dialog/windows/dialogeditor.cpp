@@ -416,8 +416,8 @@ INT_PTR CALLBACK TabOrderWizardProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     case WM_SIZING: {
       auto* r = reinterpret_cast<RECT*>(lParam);
-      const AnchorRect kept = KeepMinimumSize(AnchorRect{r->left, r->top, r->right, r->bottom}, static_cast<int>(wParam),
-                                              kWizardMinWidth, kWizardMinHeight);
+      const AnchorRect dragged{r->left, r->top, r->right, r->bottom};
+      const AnchorRect kept = KeepMinimumSize(dragged, static_cast<int>(wParam), kWizardMinWidth, kWizardMinHeight);
       *r = RECT{kept.left, kept.top, kept.right, kept.bottom};
       return TRUE;
     }
@@ -1472,8 +1472,9 @@ bool DialogEditor::OnPropertyChanged(PropertyItem* item) {
   if (index < 0) return false;
   if (it->second.control) editor_->OnControlPropertyChanged(it->second.row, index);
   else if (it->second.row == kRowMenu)
-    editor_->SetMenuByName(index == 0 ? std::u16string() : std::u16string(it->second.choices[static_cast<size_t>(index)]->GetText()),
-                           kRowMenu);
+    editor_->SetMenuByName(
+        index == 0 ? std::u16string() : std::u16string(it->second.choices[static_cast<size_t>(index)]->GetText()),
+        kRowMenu);
   else editor_->OnDialogPropertyChanged(it->second.row, index);
   RefreshLater();
   return true;
@@ -1642,11 +1643,12 @@ std::u16string DialogEditor::Dump() const {
       GetObjectW(image, sizeof bm, &bm);
     }
     const bool own = static_cast<const PictureControl&>(*c).imageResource != nullptr;
-    out += u"picture " + FormatInt(static_cast<int32_t>(editor_->IndexOfControl(c.get()))) + (icon ? u" icon " : u" bitmap ") +
-           FormatInt(bm.bmWidth) + u"x" + FormatInt(bm.bmHeight) + (own ? u" document" : u" built-in") + u"\n";
+    out += u"picture " + FormatInt(static_cast<int32_t>(editor_->IndexOfControl(c.get()))) +
+           (icon ? u" icon " : u" bitmap ") + FormatInt(bm.bmWidth) + u"x" + FormatInt(bm.bmHeight) +
+           (own ? u" document" : u" built-in") + u"\n";
   }
-  out += u"font " + editor_->FontText() + u" weight " + FormatInt(form_.font.weight) + u" zoom " + FormatInt(form_.zoom) +
-         u" menu " + editor_->MenuName() + u"\n";
+  out += u"font " + editor_->FontText() + u" weight " + FormatInt(form_.font.weight) + u" zoom " +
+         FormatInt(form_.zoom) + u" menu " + editor_->MenuName() + u"\n";
   out += u"modified " + std::u16string(IsModified() ? u"yes" : u"no") + u"\n";
   return out;
 }

@@ -366,7 +366,8 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
     const int count = static_cast<int>(SendMessageW(find.combo, CB_GETCOUNT, 0, 0));
     int at = -1;
     for (int i = 0; i < count && at < 0; ++i) {
-      const auto* holder = reinterpret_cast<const SymbolicId*>(SendMessageW(find.combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      const auto* holder =
+          reinterpret_cast<const SymbolicId*>(SendMessageW(find.combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
       if (holder && port::ToUtf8(holder->GetName()) == rest) at = i;
     }
     if (at < 0) {
