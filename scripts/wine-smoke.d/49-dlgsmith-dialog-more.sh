@@ -77,6 +77,11 @@ wait 100
 form-dump x-font.txt
 dump-grid x-grid2.txt
 screenshot shot-more-font.bmp
+command 40017
+wait 300
+dump-dialog x-testdialog.txt
+dlg-button 1
+wait 200
 command 42005
 wait 300
 dump-dialog x-wizard.txt
@@ -180,6 +185,9 @@ if not all('control %d ComboBox' % i in read('x-fontdialog.txt') for i in (1136,
 f = read('x-font.txt')
 if not re.search(r'^font DejaVu Sans \(12\) ', f, re.M) or not re.search(r' menu IDR_MAIN$', f, re.M):
     bad.append('x-font.txt: ' + ' '.join(re.findall(r'^font .*$', f, re.M)))
+td = read('x-testdialog.txt')
+if 'title More' not in td or 'control 1001 Button "Align"' not in td:
+    bad.append('x-testdialog.txt: "Test Dialog" from the menu did not show the dialog: ' + td[:200])
 w = read('x-wizard.txt')
 if 'title Tab order wizard' not in w:
     bad.append('x-wizard.txt: no wizard')
