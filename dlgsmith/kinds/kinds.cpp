@@ -45,6 +45,16 @@ void ResolvePictureImage(PictureControl& picture) {
   uint32_t type = (picture.style & 0x1F) == 0x3 ? 14 : 2;
   std::u16string name = picture.imageName.empty() ? FormatUnsigned(picture.imageId) : picture.imageName;
   Resource* found = FindImageResource(name, type);
+  // A number names the image whose ID has that value (a symbol of the header).
+  if (!found && picture.imageName.empty() && picture.imageId != 0) {
+    for (auto& r : GetDocument().resources) {
+      const ResType t = r->GetType();
+      if (!t.isName && t.number == type && r->GetSymbol() && r->GetValue() == picture.imageId) {
+        found = r.get();
+        break;
+      }
+    }
+  }
   if (!found) return;
   picture.imageResource = found;
   static_cast<ImageFileResource*>(found)->AttachUser(&picture);

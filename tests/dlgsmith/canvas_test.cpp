@@ -113,3 +113,40 @@ TEST(CanvasLayout, DialogHandleDrag) {
   EXPECT_EQ(cx, 207);
   EXPECT_EQ(cy, 121);
 }
+
+// A dialog widened by 40 and made 20 taller: both sides stretch, the far
+// side moves, the near side stays.
+TEST(Anchors, ChildrenFollowTheirAnchors) {
+  const AnchorRect start{10, 10, 50, 30};
+  struct Case {
+    int flags;
+    AnchorRect expected;
+  };
+  const Case cases[] = {
+      {kAnchorLeft | kAnchorTop, {10, 10, 50, 30}},
+      {kAnchorLeft | kAnchorRight | kAnchorTop, {10, 10, 90, 30}},
+      {kAnchorRight | kAnchorTop, {50, 10, 90, 30}},
+      {15, {10, 10, 90, 50}},
+      {kAnchorLeft | kAnchorBottom, {10, 30, 50, 50}},
+      {0, {10, 10, 50, 30}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Anchored(start, c.flags, 40, 20), c.expected) << c.flags;
+  // Shrinking moves the other way.
+  EXPECT_EQ(Anchored(start, kAnchorRight | kAnchorBottom, -5, -5), (AnchorRect{5, 5, 45, 25}));
+}
+
+TEST(Anchors, WizardControlsAndMinimumSize) {
+  EXPECT_EQ(WizardAnchor(1001), 15);
+  EXPECT_EQ(WizardAnchor(1010), 6);
+  EXPECT_EQ(WizardAnchor(1017), 13);
+  EXPECT_EQ(WizardAnchor(1016), 9);
+  EXPECT_EQ(WizardAnchor(1), 12);
+  EXPECT_EQ(WizardAnchor(1081), 12);
+  // The dragged edge gives way: right and bottom grow, left and top move back.
+  const AnchorRect small{100, 100, 300, 200};
+  EXPECT_EQ(KeepMinimumSize(small, 8, 400, 300), (AnchorRect{100, 100, 500, 400}));
+  EXPECT_EQ(KeepMinimumSize(small, 4, 400, 300), (AnchorRect{-100, -100, 300, 200}));
+  EXPECT_EQ(KeepMinimumSize(small, 5, 400, 300), (AnchorRect{100, -100, 500, 200}));
+  const AnchorRect big{0, 0, 500, 400};
+  EXPECT_EQ(KeepMinimumSize(big, 8, 400, 300), big);
+}

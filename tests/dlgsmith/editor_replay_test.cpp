@@ -14,9 +14,12 @@
 #include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/dialog/core/editor.h"
 #include "dlgsmith/dialog/core/replay.h"
+#include "dlgsmith/kinds/kinds.h"
+#include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/core/commandline.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -166,10 +169,100 @@ TEST_F(EditorReplay, DialogRowsAndResize) {
   SaveAndCompare("rows");
 }
 
+TEST_F(EditorReplay, FontMenuZoomAndDoubleClick) {
+  RegisterKindResources();
+  auto menu = std::make_unique<MenuResource>(false);
+  menu->InitNew();
+  auto* m = static_cast<MenuResource*>(AddResourceToDocument(std::move(menu), false));
+  ASSERT_TRUE(m);
+  std::vector<std::u16string> names = editor_->MenuChoices();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].empty());
+  EXPECT_EQ(names[1], m->GetName());
+  std::string d = Run(
+      u"toolbox Button\nclick 100 50\n"
+      u"zoom 0\nzoom 0\nzoom 1\n"
+      u"font Courier_New 10 bold\n");
+  Run((u"menu " + m->GetName() + u"\n").c_str());
+  EXPECT_EQ(form_->zoom, 1);
+  EXPECT_EQ(editor_->MenuName(), m->GetName());
+  // The button's right middle handle: its text goes right.
+  const Control& b = *form_->Controls()[0];
+  const DuRect& h = b.edit.handles[3];
+  editor_->OnDoubleClick((h.left + h.right) / 2, (h.top + h.bottom) / 2);
+  EXPECT_EQ(b.style & 0x300, 0x200u);
+  d = Run(u"dump\n");
+  EXPECT_NE(d.find("[Set property]"), std::string::npos) << d;
+  TextBuffer text;
+  WriteRcDialog(text, *form_, u"IDD_EDITED");
+  const std::string rc = A(text.ToString());
+  // The unzoomed size; the linked menu; the alignment.
+  EXPECT_NE(rc.find("FONT 10, \"Courier New\""), std::string::npos) << rc;
+  EXPECT_NE(rc.find("MENU " + A(m->GetName())), std::string::npos) << rc;
+  EXPECT_NE(rc.find("BS_RIGHT"), std::string::npos) << rc;
+  // llvm-rc reads no MENU line in a dialog: compared without the link.
+  Run(u"menu -\n");
+  EXPECT_TRUE(editor_->MenuName().empty());
+  SaveAndCompare("font");
+}
+
 TEST_F(EditorReplay, BadLinesAreReported) {
   std::u16string out;
   EXPECT_FALSE(RunEditorScript(*editor_, u"click 1\nwobble\nkey sideways\nundo 0\n", out));
   EXPECT_EQ(A(out), "line 1: not understood\nline 2: not understood\nline 3: not understood\nline 4: not understood\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures that name the document's bitmap and icon by an ID number of the
+// header find them: in a script (the bitmap is named by its symbol) and in
+// its compiled .res (named by the number).
+TEST(PictureImages, NumbersFindTheDocumentsImages) {
+  const std::string dir = port::NativePath(port::FullPath(u"picture_images"));
+  std::string out;
+  dlgtest::RunTool("/bin/rm", {"-rf", dir}, out);
+  port::CreateFolderPath(port::FromUtf8(dir));
+  const std::string editor = std::string(DLG_FIXTURES) + "/../editor/";
+  port::CopyOneFile(port::FromUtf8(editor + "more.rc"), port::FromUtf8(dir + "/more.rc"), true);
+  port::CopyOneFile(port::FromUtf8(editor + "logo.bmp"), port::FromUtf8(dir + "/logo.bmp"), true);
+  port::CopyOneFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.ico"), port::FromUtf8(dir + "/app.ico"), true);
+  if (!dlgtest::HaveTool("llvm-rc")) GTEST_SKIP() << "llvm-rc is not installed";
+  ASSERT_EQ(dlgtest::RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-fo", dir + "/more.res", "--",
+                                         dir + "/more.rc"}, out),
+            0)
+      << out;
+  port::WriteWholeFile(port::FromUtf8(dir + "/plain.rc"),
+                       "#define IDB_LOGO 103\n#define IDI_MARK 104\n"
+                       "IDB_LOGO BITMAP \"logo.bmp\"\nIDI_MARK ICON \"app.ico\"\n"
+                       "IDD_MORE DIALOGEX 0, 0, 200, 120\nBEGIN\n"
+                       "    CONTROL IDB_LOGO, -1, \"Static\", 0x5000000E, 10, 10, 30, 20\n"
+                       "    CONTROL IDI_MARK, -1, \"Static\", 0x50000003, 60, 10, 20, 20\nEND\n");
+  const std::vector<std::string> inputs{"more.res", "plain.rc"};
+  // Opening a document makes its folder the current one: restored after.
+  struct KeepFolder {
+    std::u16string folder = port::CurrentFolder();
+    ~KeepFolder() { port::SetCurrentFolder(folder); }
+  } keep;
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    InitializeDlgsmith();
+    RegisterDialogKind();
+    ASSERT_TRUE(OpenDocument(port::FromUtf8(dir + "/" + input)));
+    DialogForm* form = nullptr;
+    for (auto& r : GetDocument().resources)
+      if (r->GetKind() == kKindDialog) form = static_cast<DialogResource*>(r.get())->GetForm();
+    ASSERT_TRUE(form);
+    ASSERT_GE(form->Controls().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      const auto& picture = static_cast<const PictureControl&>(*form->Controls()[static_cast<size_t>(i)]);
+      ASSERT_EQ(picture.GetTypeCode(), kCtlPicture);
+      ASSERT_TRUE(picture.imageResource) << i;
+      EXPECT_EQ(static_cast<Resource*>(picture.imageResource)->GetKind(), i == 0 ? kKindBitmap : kKindIconGroup);
+    }
+    CloseDocument();
+  }
 }
 
 }  // namespace

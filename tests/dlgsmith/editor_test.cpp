@@ -483,6 +483,92 @@ TEST_F(EditorTest, ZoomOutAtZeroChangesNothing) {
   EXPECT_EQ(form_->zoom, 0);
 }
 
+TEST_F(EditorTest, ZoomMessageGrowsWithZeroAndShrinksWithOne) {
+  struct Step {
+    uintptr_t wParam;
+    int zoom;
+  };
+  const Step steps[] = {{1, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {1, 0}};
+  for (const Step& s : steps) {
+    editor_->OnZoomMessage(s.wParam);
+    EXPECT_EQ(form_->zoom, s.zoom) << "wParam " << s.wParam;
+    EXPECT_EQ(form_->font.pointSize, 8);  // the real font stays
+  }
+}
+
+// A double click on a middle handle of a single push button puts its text
+// on that side: one "Set property" step, undone as one.
+TEST_F(EditorTest, DoubleClickOnAMiddleHandleAlignsAButtonsText) {
+  struct Case {
+    int handle;
+    uint32_t bits;  // BS_TOP, BS_RIGHT, BS_BOTTOM, BS_LEFT
+  };
+  const Case cases[] = {{1, 0x400}, {3, 0x200}, {5, 0x800}, {7, 0x100}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.handle);
+    Control* b = Add(kCtlButton, 20, 20, 50, 14, u"IDC_B");
+    editor_->SelectOnly(b);
+    const DuRect& h = b->edit.handles[k.handle];
+    const int x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+    const size_t before = UndoNames().size();
+    editor_->OnDoubleClick(x, y);
+    EXPECT_EQ(b->style & 0xF00, k.bits);
+    ASSERT_EQ(UndoNames().size(), before + 1);
+    EXPECT_EQ(UndoNames()[0], "Set property");
+    editor_->OnDoubleClick(x, y);  // already so: nothing more
+    EXPECT_EQ(UndoNames().size(), before + 1);
+    Undo();
+    EXPECT_EQ(b->style & 0xF00, 0u);
+    editor_->RemoveControl(b->serial);
+    editor_->SelectDialog();
+  }
+}
+
+TEST_F(EditorTest, DoubleClickElsewhereChangesNothing) {
+  Control* b = Add(kCtlButton, 20, 20, 50, 14, u"IDC_B");
+  Control* c = Add(kCtlCheckBox, 20, 50, 50, 10, u"IDC_C", 0x50010003);
+  editor_->SelectOnly(c);
+  const DuRect& h = c->edit.handles[3];
+  editor_->OnDoubleClick((h.left + h.right) / 2, (h.top + h.bottom) / 2);  // not a push button
+  editor_->SelectOnly(b);
+  const DuRect& corner = b->edit.handles[0];
+  editor_->OnDoubleClick((corner.left + corner.right) / 2, (corner.top + corner.bottom) / 2);  // a corner
+  editor_->OnDoubleClick(2 * 40, 2 * 27);  // inside
+  editor_->AddToSelection(c, false);
+  const DuRect& right = b->edit.handles[3];
+  editor_->OnDoubleClick((right.left + right.right) / 2, (right.top + right.bottom) / 2);  // two selected
+  EXPECT_TRUE(UndoNames().empty());
+  EXPECT_EQ(b->style, 0x50010000u);
+  EXPECT_EQ(c->style, 0x50010003u);
+}
+
+TEST_F(EditorTest, FontChoiceRecreatesTheFontWithoutAnUndoStep) {
+  Control* b = Add(kCtlButton, 20, 20, 50, 14, u"IDC_B");
+  SetDocumentModified(false);
+  editor_->SetFont(u"Tahoma", 700, true, 0, 11);
+  EXPECT_EQ(A(form_->font.face), "Tahoma");
+  EXPECT_EQ(form_->font.pointSize, 11);
+  EXPECT_EQ(form_->font.weight, 700);
+  EXPECT_TRUE(form_->font.italic);
+  EXPECT_EQ(form_->font.charset, 0);
+  EXPECT_EQ(A(editor_->FontText()), "Tahoma (11)");
+  EXPECT_TRUE(UndoNames().empty());
+  EXPECT_FALSE(GetDocument().saved);
+  EXPECT_EQ(b->pcx, 100);  // pixel rectangles recomputed
+  // A long face is cut to 31 characters; sizes stay within 1 to 1638.
+  editor_->SetFont(std::u16string(40, u'F'), 400, false, 1, 0);
+  EXPECT_EQ(form_->font.face.size(), 31u);
+  EXPECT_EQ(form_->font.pointSize, 1);
+  editor_->SetFont(u"Tahoma", 400, false, 1, 999999999);
+  EXPECT_EQ(form_->font.pointSize, 1638);
+}
+
+TEST_F(EditorTest, MenuRowListsTheDocumentsMenus) {
+  std::vector<std::u16string> names = editor_->MenuChoices();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0].empty());
+}
+
 // --- Layout commands --------------------------------------------------------------------------------------
 
 TEST_F(EditorTest, AlignLeftsIndividuallyAndAsGroup) {
@@ -952,3 +1038,28 @@ TEST_F(EditorTest, CustomStyleRowsAndTextRow) {
 }
 
 }  // namespace
+
+TEST(ThemedBorder, TypesPartsAndStates) {
+  struct Case {
+    int code;
+    uint32_t style;
+    bool border;
+    int part, state;
+  };
+  const Case cases[] = {
+      {kCtlEdit, 0x50810080, true, 1, 1},       {kCtlEdit, 0x58810080, true, 1, 4},
+      {kCtlEdit, 0x50810880, true, 1, 6},       {kCtlEdit, 0x58810880, true, 1, 4},
+      {kCtlListBox, 0x50A10003, true, 1, 1},    {kCtlListBox, 0x58A10003, true, 1, 4},
+      {kCtlListView, 0x50010001, true, 1, 1},   {kCtlRichEdit, 0x50810080, true, 0, 0},
+      {kCtlHotKey, 0x50010000, true, 0, 0},     {kCtlDateTimePicker, 0x50010000, true, 0, 0},
+      {kCtlIpAddress, 0x50010000, true, 0, 0},  {kCtlButton, 0x50010000, false, 0, 0},
+      {kCtlComboBox, 0x50010002, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasThemedBorder(c.code), c.border) << c.code;
+    int part = -1, state = -1;
+    ThemedBorderPartState(c.code, c.style, part, state);
+    EXPECT_EQ(part, c.part) << c.code << " " << std::hex << c.style;
+    EXPECT_EQ(state, c.state) << c.code << " " << std::hex << c.style;
+  }
+}

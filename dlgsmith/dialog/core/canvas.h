@@ -41,6 +41,31 @@ CanvasLayout MakeCanvasLayout(const DialogForm& form, int32_t scrollX, int32_t s
 void DialogHandleDragSize(const DialogForm& form, const CanvasLayout& layout, int handle, int32_t x, int32_t y,
                           int32_t marginOffset, int32_t& cx, int32_t& cy);
 
+// Anchored re-layout of a resizable dialog's children. Flags: 1 left, 2 top,
+// 4 right, 8 bottom. Anchored on both sides a child stretches with the
+// container's change of size, on the far side only it moves with it, else
+// it stays.
+enum : int { kAnchorLeft = 1, kAnchorTop = 2, kAnchorRight = 4, kAnchorBottom = 8 };
+struct AnchorRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const AnchorRect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+};
+AnchorRect Anchored(const AnchorRect& start, int flags, int32_t dw, int32_t dh);
+
+// The tab order wizard's anchors by control ID: the list stretches, Up and
+// Down follow the right edge, the group box and the drop-down lists stretch
+// across and follow the bottom, the radio buttons follow the bottom, the
+// check box, Recalculate, OK and Cancel follow the bottom right.
+int WizardAnchor(int controlId);
+// The wizard's smallest size in pixels while it is resized by its frame.
+constexpr int32_t kWizardMinWidth = 400, kWizardMinHeight = 300;
+// A sizing rectangle (left, top, right, bottom) kept at the minimum: the
+// dragged edge (WMSZ_ code: 1 left, 2 right, 3 top, 4 top-left, 5 top-right,
+// 6 bottom, 7 bottom-left, 8 bottom-right) gives way.
+AnchorRect KeepMinimumSize(const AnchorRect& r, int edge, int32_t minWidth, int32_t minHeight);
+
 // Scroll bar codes with their Win32 values.
 enum : int { kScrollLineUp = 0, kScrollLineDown = 1, kScrollPageUp = 2, kScrollPageDown = 3,
              kScrollThumbPosition = 4, kScrollThumbTrack = 5, kScrollTop = 6, kScrollBottom = 7 };

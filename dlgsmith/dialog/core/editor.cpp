@@ -554,6 +554,24 @@ void FormEditor::OnCtrlReleased() {
   }
 }
 
+void FormEditor::OnDoubleClick(int32_t x, int32_t y) {
+  if (mode_ != DragMode::kNone) return;
+  OnHover(x, y);
+  if (!primary_ || selection_.size() != 1 || primary_->GetTypeCode() != kCtlButton) return;
+  // Rows "Horizontal Alignment" (47: 1 Left, 2 Right) and "Vertical
+  // Alignment" (112: 1 Top, 2 Bottom).
+  int row = 0, value = 0;
+  switch (handle_) {
+    case 1: row = 112, value = 1; break;
+    case 3: row = 47, value = 2; break;
+    case 5: row = 112, value = 2; break;
+    case 7: row = 47, value = 1; break;
+    default: return;
+  }
+  if (primary_->GetPropertyValue(row) == value) return;
+  OnControlPropertyChanged(row, value);
+}
+
 // --- Keyboard ----------------------------------------------------------------------
 
 void FormEditor::OnKeyDown(int vk, bool ctrl, bool shift) {
@@ -676,6 +694,20 @@ void FormEditor::SetZoom(bool out) {
     ++form_.zoom;
   }
   SetPointSize(form_.font.pointSize);
+}
+
+void FormEditor::SetFont(const std::u16string& face, int32_t weight, bool italic, uint8_t charset, int32_t points) {
+  points = std::max(1, std::min(points, kMaxFontPoints));
+  std::u16string cut = face.substr(0, std::min<size_t>(face.size(), 31));
+  DialogFont& f = form_.font;
+  const bool changed = f.face != cut || f.weight != weight || f.italic != italic || f.charset != charset ||
+                       f.pointSize != points;
+  f.face = cut;
+  f.weight = weight;
+  f.italic = italic;
+  f.charset = charset;
+  SetPointSize(points);
+  if (changed) SetDocumentModified(true);
 }
 
 void FormEditor::SetPointSize(int32_t points) {

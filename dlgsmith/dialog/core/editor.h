@@ -131,6 +131,10 @@ class FormEditor : public UndoTarget {
   void OnKeyDown(int vk, bool ctrl, bool shift);
   void CancelDrag();
   void OnCtrlReleased();
+  // A double click on the canvas at a point: on a middle handle of the
+  // single selected push button its text goes to that side (one "Set
+  // property" step); elsewhere nothing.
+  void OnDoubleClick(int32_t x, int32_t y);
   DragMode Mode() const { return mode_; }
   int HandleCode() const { return handle_; }
   const DuRect& Band() const { return band_; }
@@ -147,6 +151,14 @@ class FormEditor : public UndoTarget {
 
   // --- Zoom and font -----------------------------------------------------------
   void SetZoom(bool out);
+  // The zoom message: wParam 0 zooms in, 1 out (never below the real font).
+  void OnZoomMessage(uintptr_t wParam) { SetZoom(wParam == 1); }
+  // The font dialog's choice: face (cut to 31 characters), weight, italic,
+  // charset and point size (1 to kMaxFontPoints, so that pixel sizes stay
+  // within range). No undo step; the document is marked modified when
+  // anything changed.
+  static constexpr int32_t kMaxFontPoints = 1638;
+  void SetFont(const std::u16string& face, int32_t weight, bool italic, uint8_t charset, int32_t points);
   // Recreates the font at a point size (the zoom offset added) and every
   // pixel rectangle that depends on it.
   void SetPointSize(int32_t points);
@@ -238,6 +250,11 @@ class FormEditor : public UndoTarget {
   // Menu names offered by the Menu row (set by the menu kind), and the
   // lookup of a menu by its ID name.
   std::u16string MenuName() const;
+  // The Menu row's list: an empty entry (no menu), then the ID names of
+  // the document's menus in resource order.
+  std::vector<std::u16string> MenuChoices() const;
+  // The Font(Size) row's text: the face with the point size in parentheses.
+  std::u16string FontText() const;
 
   // --- Dump --------------------------------------------------------------------------
   // The form as text: dialog, controls (DU and pixel rectangles, styles,

@@ -9,6 +9,7 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/textstream.h"
 
 namespace dlg {
 
@@ -118,6 +119,17 @@ void FormEditor::OnDialogPropertyChanged(int row, int32_t value) {
 std::u16string FormEditor::MenuName() const {
   SymbolicId* menu = form_.GetMenuResource();
   return menu ? menu->GetName() : std::u16string();
+}
+
+std::vector<std::u16string> FormEditor::MenuChoices() const {
+  std::vector<std::u16string> names{std::u16string()};
+  for (const auto& r : GetDocument().resources)
+    if (r->GetKind() == kKindMenu) names.push_back(r->GetName());
+  return names;
+}
+
+std::u16string FormEditor::FontText() const {
+  return form_.font.face + u" (" + FormatInt(form_.font.pointSize) + u")";
 }
 
 void FormEditor::SetMenuByName(const std::u16string& name, int row) {

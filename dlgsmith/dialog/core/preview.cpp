@@ -122,4 +122,26 @@ void DialogResizeStep(const DialogForm& form, int handle, int32_t px, int32_t py
   if (handle == 4 || handle == 5) cy = std::max(form.ToDialogY(py), minY);
 }
 
+bool HasThemedBorder(int code) {
+  switch (code) {
+    case kCtlEdit: case kCtlListBox: case kCtlHotKey: case kCtlListView: case kCtlRichEdit:
+    case kCtlDateTimePicker: case kCtlIpAddress:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ThemedBorderPartState(int code, uint32_t windowStyle, int& part, int& state) {
+  part = state = 0;
+  const bool disabled = (windowStyle & 0x08000000) != 0;  // WS_DISABLED
+  if (code == kCtlEdit) {
+    part = 1;
+    state = disabled ? 4 : (windowStyle & 0x0800) ? 6 : 1;  // ES_READONLY
+  } else if (code == kCtlListBox || code == kCtlListView) {
+    part = 1;
+    state = disabled ? 4 : 1;
+  }
+}
+
 }  // namespace dlg

@@ -34,6 +34,14 @@ ControlWindowSpec PreviewWindowSpec(const Control& c);
 // The control's window in the test dialog (the real class, WS_VISIBLE kept).
 ControlWindowSpec TestWindowSpec(const Control& c);
 
+// The 2-pixel themed border drawn over the printed previews of edit-like
+// types (edit, list box, hot key, list view, rich edit, date and time
+// picker, IP address), and its theme part and state for the preview
+// window's style: edit, list box and list view part 1, state 4 when
+// disabled, an edit 6 when read-only, else 1; the other types 0 and 0.
+bool HasThemedBorder(int code);
+void ThemedBorderPartState(int code, uint32_t windowStyle, int& part, int& state);
+
 // Header styles: the preview is a disabled child, the test dialog a visible
 // popup.
 uint32_t PreviewHeaderStyle(uint32_t style);

@@ -102,6 +102,24 @@ bool RunEditorScript(FormEditor& e, std::u16string_view script, std::u16string& 
       if (verb == u"down" || verb == u"click") e.OnLButtonDown(keys, px(a), py(b));
       if (verb == u"move") e.OnMouseMove(keys | kMkLButton, px(a), py(b));
       if (verb == u"up" || verb == u"click") e.OnLButtonUp(keys, px(a), py(b));
+    } else if (verb == u"dblclick" && w.size() >= 3 && Number(w[1], a) && Number(w[2], b)) {
+      e.OnDoubleClick(px(a), py(b));
+    } else if (verb == u"zoom" && w.size() == 2 && Number(w[1], a) && (a == 0 || a == 1)) {
+      e.OnZoomMessage(static_cast<uintptr_t>(a));
+    } else if (verb == u"font" && w.size() >= 3 && Number(w[2], b)) {
+      // The face with '_' for blanks, the point size, then bold / italic.
+      std::u16string face = w[1];
+      for (char16_t& ch : face)
+        if (ch == u'_') ch = u' ';
+      bool bold = false, italic = false;
+      for (size_t i = 3; i < w.size(); ++i) {
+        if (w[i] == u"bold") bold = true;
+        else if (w[i] == u"italic") italic = true;
+        else understood = false;
+      }
+      if (understood) e.SetFont(face, bold ? 700 : 400, italic, form.font.charset, b);
+    } else if (verb == u"menu" && w.size() == 2) {
+      e.SetMenuByName(w[1] == u"-" ? std::u16string() : w[1], kRowMenu);
     } else if (verb == u"drag" && w.size() >= 5 && Number(w[1], a) && Number(w[2], b) && Number(w[3], c) &&
                Number(w[4], d)) {
       uint32_t keys = Keys(w, 5);

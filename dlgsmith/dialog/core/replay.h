@@ -9,6 +9,8 @@
 //   group ID (the as-group form of an alignment or centring command)
 //   pastehere X Y   row NAME VALUE (dialog rows by number, control rows 161+)
 //   select all|dialog|N   undo [N]   redo [N]   dump
+//   dblclick X Y   zoom 0|1 (0 in, 1 out)   font FACE POINTS [bold] [italic] ('_' for blanks)
+//   menu NAME|- (the Menu row: a menu's ID name, '-' for none)
 //
 // Points are converted to the canvas's pixels with the form's base units.
 #pragma once

@@ -1,12 +1,15 @@
 #include "dlgsmith/dialog/windows/dialogeditor.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "dlgsmith/dialog/core/canvas.h"
 #include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/editors/core/imagekit/imagekit.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
@@ -121,6 +124,47 @@ HIMAGELIST ToolbarPictures() {
   ReleaseDC(nullptr, screen);
   return list;
 }
+
+// The status pane's two icons (position, size): a 32 x 16 PNG strip stored
+// in the program ("STATUSICONS" RCDATA), made once. Null without it.
+HIMAGELIST StatusIcons() {
+  static HIMAGELIST list = nullptr;
+  static bool tried = false;
+  if (tried) return list;
+  tried = true;
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, L"STATUSICONS", MAKEINTRESOURCEW(10));
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const auto* data = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+  imagekit::KitImage image;
+  if (!data || !imagekit::DecodePng(data, SizeofResource(module, found), image) || image.width != 32 ||
+      image.height != 16)
+    return nullptr;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -16;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return nullptr;
+  auto* out = static_cast<uint32_t*>(bits);
+  for (uint32_t y = 0; y < 16; ++y)
+    for (uint32_t x = 0; x < 32; ++x) {
+      const uint32_t p = imagekit::PixelAt(image, x, 15 - y), a = p >> 24;
+      auto premultiplied = [a](uint32_t c) { return c * a / 255; };
+      out[y * 32 + x] = (a << 24) | (premultiplied((p >> 16) & 0xFF) << 16) | (premultiplied((p >> 8) & 0xFF) << 8) |
+                        premultiplied(p & 0xFF);
+    }
+  list = ImageList_Create(16, 16, ILC_COLOR32, 2, 0);
+  ImageList_Add(list, bitmap, nullptr);
+  DeleteObject(bitmap);
+  return list;
+}
+
+// The dialog editor whose status painter and menu the main window shows.
+DialogEditor* g_statusOwner = nullptr;
 
 std::set<DialogEditor*>& OpenDialogEditors() {
   static std::set<DialogEditor*> editors;
@@ -301,7 +345,37 @@ INT_PTR CALLBACK ControlTypePageProc(HWND page, UINT message, WPARAM, LPARAM lPa
 // The tab order wizard's state while it runs.
 struct WizardState {
   DialogEditor* editor;
+  // The client size and the children's rectangles at creation: the
+  // reference of the anchored layout.
+  int width = 0, height = 0;
+  std::vector<std::pair<HWND, AnchorRect>> children;
 };
+
+void RememberWizardLayout(HWND dialog, WizardState& state) {
+  RECT client{};
+  GetClientRect(dialog, &client);
+  state.width = client.right;
+  state.height = client.bottom;
+  state.children.clear();
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    state.children.emplace_back(child, AnchorRect{r.left, r.top, r.right, r.bottom});
+  }
+}
+
+void LayOutWizard(HWND dialog, const WizardState& state) {
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const int dw = client.right - state.width, dh = client.bottom - state.height;
+  for (const auto& [child, start] : state.children) {
+    const AnchorRect r = Anchored(start, WizardAnchor(GetDlgCtrlID(child)), dw, dh);
+    SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  }
+  InvalidateRect(dialog, nullptr, TRUE);
+}
 bool g_wizardShowsAll = false;  // "Display all controls", kept until the program ends
 
 void FillWizardList(HWND dialog, DialogForm& form) {
@@ -337,8 +411,19 @@ INT_PTR CALLBACK TabOrderWizardProc(HWND dialog, UINT message, WPARAM wParam, LP
       SendDlgItemMessageW(dialog, 1017, CB_SETCURSEL, 0, 0);
       SendDlgItemMessageW(dialog, 1018, CB_SETCURSEL, 0, 0);
       FillWizardList(dialog, state->editor->Form());
+      RememberWizardLayout(dialog, *state);
       return TRUE;
     }
+    case WM_SIZING: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      const AnchorRect dragged{r->left, r->top, r->right, r->bottom};
+      const AnchorRect kept = KeepMinimumSize(dragged, static_cast<int>(wParam), kWizardMinWidth, kWizardMinHeight);
+      *r = RECT{kept.left, kept.top, kept.right, kept.bottom};
+      return TRUE;
+    }
+    case WM_SIZE:
+      if (state && state->width) LayOutWizard(dialog, *state);
+      return TRUE;
     case WM_COMMAND: {
       if (!state) return FALSE;
       const int id = LOWORD(wParam);
@@ -454,7 +539,15 @@ class DialogCanvas : public kit::Window {
       case WM_VSCROLL:
         owner_.CanvasScroll(message == WM_VSCROLL, LOWORD(wParam), HIWORD(wParam));
         return 0;
+      case WM_LBUTTONDBLCLK:
+        owner_.CanvasDoubleClick(x, y);
+        return 0;
       case WM_MOUSEWHEEL:
+        // Ctrl + wheel zooms: toward the user (a negative turn) zooms out.
+        if (LOWORD(wParam) & MK_CONTROL) {
+          SendMessageW(owner_.Handle(), kZoomMessage, static_cast<short>(HIWORD(wParam)) < 0 ? 1 : 0, 0);
+          return 0;
+        }
         owner_.CanvasScroll(true, static_cast<short>(HIWORD(wParam)) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
         return 0;
       case WM_SIZE:
@@ -510,6 +603,14 @@ void DialogEditor::ApplySettings() {
 }
 
 DialogEditor::~DialogEditor() {
+  // The status pane must not keep drawing through a deleted editor.
+  if (g_statusOwner == this) {
+    if (EditorHost* host = GetEditorHost()) {
+      host->SetStatusPainter(nullptr);
+      host->SetEditorMenu(nullptr, nullptr);
+    }
+    g_statusOwner = nullptr;
+  }
   OpenDialogEditors().erase(this);
   previews_.Destroy();
   editor_.reset();
@@ -567,6 +668,7 @@ bool DialogEditor::CreateEditorWindow(HWND parent) {
 }
 
 void DialogEditor::DestroyEditorWindow() {
+  OnDeactivate();
   editor_->CancelDrag();
   if (dragTip_) DestroyWindow(dragTip_);
   dragTip_ = nullptr;
@@ -580,6 +682,24 @@ void DialogEditor::DestroyEditorWindow() {
 void DialogEditor::OnShown() {
   LayoutChildren();
   if (canvas_) SetFocus(canvas_->Handle());
+  if (EditorHost* host = GetEditorHost()) {
+    host->SetEditorMenu(EditorMenu(), L"Dialog");
+    host->SetStatusPainter([this](HDC dc, const RECT& r) { PaintStatus(dc, r); });
+    g_statusOwner = this;
+  }
+  FillSelector();
+  UpdateToolbar();
+}
+
+void DialogEditor::OnDeactivate() {
+  // Another editor may have taken the menu and the pane already.
+  if (ActiveEditor() != this && g_statusOwner != this) return;
+  if (EditorHost* host = GetEditorHost()) {
+    host->SetEditorMenu(nullptr, nullptr);
+    host->SetStatusPainter(nullptr);
+  }
+  if (g_statusOwner == this) g_statusOwner = nullptr;
+  selectorObjects_.clear();
 }
 
 void DialogEditor::LayoutChildren() {
@@ -605,6 +725,9 @@ LRESULT DialogEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_SETFOCUS:
       if (canvas_) SetFocus(canvas_->Handle());
+      return 0;
+    case kZoomMessage:
+      Zoom(wParam);
       return 0;
     case kRefreshMessage:
       refreshPosted_ = false;
@@ -678,6 +801,8 @@ void DialogEditor::UpdateToolbar() {
   check(kCmdDlgSnap, aids_.SnapOn());
   for (int id : {40014, 40015, 40016, 40018, 40019, 40020, 40021, 40024, 40025, 40026, 40027})
     SendMessageW(toolbar_, TB_ENABLEBUTTON, id, MAKELONG(editor_->IsCommandEnabled(id), 0));
+  // The "Dialog" menu: the wizard needs controls.
+  EnableMenuItem(EditorMenu(), kCmdDlgWizard, MF_BYCOMMAND | (form_.Controls().empty() ? MF_GRAYED : MF_ENABLED));
 }
 
 void DialogEditor::AfterChange() {
@@ -722,6 +847,15 @@ void DialogEditor::AfterChange() {
   }
   UpdateEditCommands();
   InvalidateRect(canvas_->Handle(), nullptr, FALSE);
+  if (ActiveEditor() == this) {
+    editor_->UpdateStatus(editor_->Mode() != DragMode::kNone);
+    if (EditorHost* host = GetEditorHost()) host->InvalidateStatusPane();
+    // The selector follows added, removed and renamed controls.
+    bool same = selectorObjects_.size() == form_.Controls().size() + 1;
+    for (size_t i = 0; same && i < form_.Controls().size(); ++i)
+      same = selectorObjects_[i + 1] == form_.Controls()[i].get();
+    if (!same) FillSelector();
+  }
 }
 
 void DialogEditor::Refresh() {
@@ -796,6 +930,7 @@ void DialogEditor::CanvasMouseMove(uint32_t keys, int x, int y) {
     dialogDragCx_ = cx;
     dialogDragCy_ = cy;
     InvalidateRect(canvas_->Handle(), nullptr, FALSE);
+    if (EditorHost* host = GetEditorHost()) host->InvalidateStatusPane();
     return;
   }
   if (editor_->Mode() != DragMode::kNone) {
@@ -853,6 +988,180 @@ void DialogEditor::CanvasKey(int vk) {
   }
   AfterChange();
   if (vk != VK_CONTROL && vk != VK_SHIFT) ShowProperties();
+}
+
+void DialogEditor::CanvasDoubleClick(int x, int y) {
+  if (dialogHandle_ >= 0) return;
+  const POINT o = ClientOrigin();
+  editor_->OnDoubleClick(x - o.x, y - o.y);
+  AfterChange();
+  ShowProperties();
+}
+
+void DialogEditor::Zoom(WPARAM wParam) {
+  const int32_t before = form_.zoom;
+  editor_->CancelDrag();
+  editor_->OnZoomMessage(wParam);
+  if (form_.zoom != before) RebuildPreviews();
+}
+
+void DialogEditor::RebuildPreviews() {
+  if (!canvas_) return;
+  previews_.Create(form_, canvas_->Handle());
+  editor_->UpdateExtremes();
+  AfterChange();
+}
+
+HMENU DialogEditor::EditorMenu() {
+  static HMENU menu = nullptr;
+  // A menu bar destroyed with the popup in it takes the popup along.
+  if (menu && IsMenu(menu)) return menu;
+  menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kCmdDlgTest, W(GetUiString(155)));
+  AppendMenuW(menu, MF_STRING, kCmdDlgWizard, W(GetUiString(156)));
+  AppendMenuW(menu, MF_STRING, kCmdDlgConfigure, W(GetUiString(158)));
+  return menu;
+}
+
+std::u16string DialogEditor::StatusPosition() const {
+  return dialogHandle_ >= 0 ? std::u16string(u"0, 0") : editor_->statusPosition;
+}
+
+std::u16string DialogEditor::StatusSize() const {
+  if (dialogHandle_ >= 0) return FormatInt(dialogDragCx_) + u" x " + FormatInt(dialogDragCy_);
+  return editor_->statusSize;
+}
+
+void DialogEditor::PaintStatus(HDC dc, const RECT& r) {
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  const int middle = (r.left + r.right) / 2, iconTop = r.top + (r.bottom - r.top - 16) / 2;
+  const std::u16string texts[2] = {StatusPosition(), StatusSize()};
+  const int lefts[2] = {static_cast<int>(r.left) + 2, middle};
+  const int rights[2] = {middle, static_cast<int>(r.right)};
+  for (int i = 0; i < 2; ++i) {
+    // Each icon takes 22 pixels with its spacing.
+    if (HIMAGELIST icons = StatusIcons()) ImageList_Draw(icons, i, dc, lefts[i], iconTop, ILD_TRANSPARENT);
+    RECT text{lefts[i] + 22, r.top, rights[i], r.bottom};
+    DrawTextW(dc, W(texts[i]), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  SelectObject(dc, oldFont);
+}
+
+bool DialogEditor::ChooseDialogFont() {
+  DialogFont& f = form_.font;
+  LOGFONTW font{};
+  HDC screen = GetDC(nullptr);
+  font.lfHeight = -MulDiv(f.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  font.lfWeight = f.weight;
+  font.lfItalic = f.italic;
+  font.lfCharSet = f.charset;
+  const size_t n = std::min<size_t>(f.face.size(), LF_FACESIZE - 1);
+  std::memcpy(font.lfFaceName, f.face.data(), n * sizeof(wchar_t));
+  CHOOSEFONTW choose{};
+  choose.lStructSize = sizeof choose;
+  choose.hwndOwner = GetAncestor(hwnd_, GA_ROOT);
+  choose.lpLogFont = &font;
+  choose.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
+  if (!ChooseFontW(&choose)) return false;
+  const DialogFont before = f;
+  std::u16string face(reinterpret_cast<const char16_t*>(font.lfFaceName));
+  editor_->SetFont(face, font.lfWeight, font.lfItalic != 0, font.lfCharSet, choose.iPointSize / 10);
+  if (f.face != before.face || f.pointSize != before.pointSize || f.weight != before.weight ||
+      f.italic != before.italic || f.charset != before.charset)
+    SetModified(true);
+  RebuildPreviews();
+  return true;
+}
+
+intptr_t DialogEditor::FontRowCommand(PropertyItem* item, PropertyTarget* target) {
+  auto* editor = dynamic_cast<DialogEditor*>(target);
+  if (!editor || !editor->ChooseDialogFont()) return 0;
+  item->SetText(NewPropertyText(editor->editor_->FontText()));
+  // The rows are made again once the grid has left this call.
+  editor->RefreshLater();
+  return 1;
+}
+
+// --- The properties panel's object selector ----------------------------------------------
+
+void DialogEditor::FillSelector() {
+  EditorHost* host = GetEditorHost();
+  if (!host) return;
+  host->ClearSelector();
+  selectorObjects_.clear();
+  selectorObjects_.push_back(&dialog_);
+  for (const auto& c : form_.Controls()) selectorObjects_.push_back(c.get());
+  for (const SymbolicId* o : selectorObjects_) host->AddSelectorObject(o);
+  ShowCurrentInSelector();
+}
+
+void DialogEditor::ShowCurrentInSelector() {
+  EditorHost* host = GetEditorHost();
+  if (!host || selectorObjects_.empty()) return;
+  const SymbolicId* current = nullptr;
+  if (editor_->DialogSelected() || editor_->Selection().empty()) current = &dialog_;
+  else if (editor_->Selection().size() == 1) current = editor_->Selection()[0];
+  host->SelectSelectorObject(current);
+}
+
+void DialogEditor::DrawSelectorItem(const DRAWITEMSTRUCT& item) {
+  const auto* holder = reinterpret_cast<const SymbolicId*>(item.itemData);
+  const auto known = std::find(selectorObjects_.begin(), selectorObjects_.end(), holder);
+  if (item.itemID == static_cast<UINT>(-1) || !holder || known == selectorObjects_.end()) {
+    DrawSelectorEntry(item);
+    return;
+  }
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool isDialog = known == selectorObjects_.begin();
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                  : isDialog ? RGB(128, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+  HGDIOBJ old = SelectObject(item.hDC, BoldUiFont());
+  const std::u16string name = holder->GetName();
+  RECT r = item.rcItem;
+  r.left += 2;
+  DrawTextW(item.hDC, W(name), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (!isDialog) {
+    SIZE size{};
+    GetTextExtentPoint32W(item.hDC, W(name), static_cast<int>(name.size()), &size);
+    r.left += size.cx + 5;
+    SelectObject(item.hDC, GetStockObject(DEFAULT_GUI_FONT));
+    const auto* control = static_cast<const Control*>(holder);
+    const std::u16string& type = ControlTypeTable()[static_cast<size_t>(control->GetTypeCode())].displayName;
+    DrawTextW(item.hDC, W(type), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  SelectObject(item.hDC, old);
+}
+
+int DialogEditor::CompareSelectorItems(const COMPAREITEMSTRUCT& item) {
+  const auto* a = reinterpret_cast<const SymbolicId*>(item.itemData1);
+  const auto* b = reinterpret_cast<const SymbolicId*>(item.itemData2);
+  const auto ka = std::find(selectorObjects_.begin(), selectorObjects_.end(), a);
+  const auto kb = std::find(selectorObjects_.begin(), selectorObjects_.end(), b);
+  if (ka == selectorObjects_.end() || kb == selectorObjects_.end()) return CompareSelectorEntries(item);
+  auto control = [this](std::vector<const SymbolicId*>::const_iterator k) -> const Control* {
+    return k == selectorObjects_.begin() ? nullptr : static_cast<const Control*>(*k);
+  };
+  const Control *x = control(ka), *y = control(kb);
+  if (dlg::CompareSelectorItems(x, y)) return -1;
+  if (dlg::CompareSelectorItems(y, x)) return 1;
+  return 0;
+}
+
+void DialogEditor::SelectFromSelector(const SymbolicId* holder) {
+  if (!holder || editor_->Mode() != DragMode::kNone) return;
+  if (holder == static_cast<const SymbolicId*>(&dialog_)) {
+    editor_->SelectDialog();
+  } else {
+    for (const auto& c : form_.Controls())
+      if (c.get() == holder) editor_->SelectOnly(c.get());
+  }
+  AfterChange();
+  ShowProperties();
 }
 
 HMENU DialogEditor::BuildContextMenu() const {
@@ -1000,6 +1309,11 @@ bool DialogEditor::OnCommand(int command, LPARAM parameter) {
     case kCmdDlgFit: e.FitToContents(0); break;
     case kCmdDlgProperties: break;
     case kCmdDlgTest: TestDialog(); return true;
+    case kCmdDlgConfigure:
+      editor_->CancelDrag();
+      ShowOptionsDialog(GetAncestor(hwnd_, GA_ROOT), 134);
+      for (DialogEditor* open : OpenDialogEditors()) open->ApplySettings();
+      break;
     case kCmdDlgGrid: aids_.SetGridVisible(!aids_.GridShown()); break;
     case kCmdDlgMargin: aids_.SetMarginVisible(!aids_.MarginShown()); break;
     case kCmdDlgSnap: aids_.SetSnapVisible(!aids_.SnapOn()); break;
@@ -1157,6 +1471,10 @@ bool DialogEditor::OnPropertyChanged(PropertyItem* item) {
     if (item->Object() == it->second.choices[i].get()) index = static_cast<int>(i);
   if (index < 0) return false;
   if (it->second.control) editor_->OnControlPropertyChanged(it->second.row, index);
+  else if (it->second.row == kRowMenu)
+    editor_->SetMenuByName(
+        index == 0 ? std::u16string() : std::u16string(it->second.choices[static_cast<size_t>(index)]->GetText()),
+        kRowMenu);
   else editor_->OnDialogPropertyChanged(it->second.row, index);
   RefreshLater();
   return true;
@@ -1203,13 +1521,23 @@ void DialogEditor::AddDialogRows() {
         item.SetText(NewPropertyText(row == kRowCaption ? form_.caption : form_.className));
         break;
       case kDlgCommand:
-        item.kind = kItemText | kItemOwnsValue | kItemReadOnly;
-        item.SetText(NewPropertyText(form_.font.face + u", " + FormatInt(form_.font.pointSize)));
+        // Font(Size): the "..." button opens the font dialog.
+        item.kind = kItemButton | kItemOwnsValue;
+        item.handler.command = FontRowCommand;
+        item.SetText(NewPropertyText(editor_->FontText()));
         break;
-      default:
-        item.kind = kItemText | kItemOwnsValue | kItemReadOnly;
-        item.SetText(NewPropertyText(editor_->MenuName()));
+      default: {
+        // Menu: none, or one of the document's menus.
+        const std::u16string current = editor_->MenuName();
+        // The first entry (no menu) shows the "none" text.
+        for (const std::u16string& name : editor_->MenuChoices())
+          info.choices.push_back(name.empty() ? std::make_unique<ChoiceValue>(0) : std::make_unique<ChoiceValue>(name));
+        item.kind = kItemObjectList;
+        item.filler = FillChoices;
+        for (size_t i = 0; i < info.choices.size(); ++i)
+          if (i == 0 ? current.empty() : current == info.choices[i]->GetText()) item.SetObject(info.choices[i].get());
         break;
+      }
     }
     if (editor_->DialogRowReadOnly(row)) item.kind |= kItemReadOnly;
   }
@@ -1265,6 +1593,7 @@ void DialogEditor::ShowProperties() {
   else AddControlRows();
   for (PropertyItem& item : gridItems_) grid->AddItem(&item);
   grid->EndUpdate();
+  if (ActiveEditor() == this) ShowCurrentInSelector();
 }
 
 // --- Dump -----------------------------------------------------------------------------------
@@ -1294,6 +1623,32 @@ std::u16string DialogEditor::Dump() const {
     out += u"\n";
   }
   if (dragTipShown_) out += u"tip " + editor_->dragText + u"\n";
+  out += u"status " + StatusPosition() + u" | " + StatusSize() + u"\n";
+  // What each picture's preview shows: the document's image or a built-in one.
+  for (const auto& c : form_.Controls()) {
+    HWND w = c->GetTypeCode() == kCtlPicture ? previews_.WindowOf(*c) : nullptr;
+    if (!w) continue;
+    const bool icon = (c->style & 0x1F) == SS_ICON;
+    HANDLE image = reinterpret_cast<HANDLE>(SendMessageW(w, STM_GETIMAGE, icon ? IMAGE_ICON : IMAGE_BITMAP, 0));
+    BITMAP bm{};
+    if (icon) {
+      ICONINFO info{};
+      if (image && GetIconInfo(static_cast<HICON>(image), &info)) {
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        if (!info.hbmColor) bm.bmHeight /= 2;
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+      }
+    } else if (image) {
+      GetObjectW(image, sizeof bm, &bm);
+    }
+    const bool own = static_cast<const PictureControl&>(*c).imageResource != nullptr;
+    out += u"picture " + FormatInt(static_cast<int32_t>(editor_->IndexOfControl(c.get()))) +
+           (icon ? u" icon " : u" bitmap ") + FormatInt(bm.bmWidth) + u"x" + FormatInt(bm.bmHeight) +
+           (own ? u" document" : u" built-in") + u"\n";
+  }
+  out += u"font " + editor_->FontText() + u" weight " + FormatInt(form_.font.weight) + u" zoom " +
+         FormatInt(form_.zoom) + u" menu " + editor_->MenuName() + u"\n";
   out += u"modified " + std::u16string(IsModified() ? u"yes" : u"no") + u"\n";
   return out;
 }

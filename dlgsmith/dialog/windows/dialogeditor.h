@@ -28,8 +28,11 @@ class DialogCanvas;
 enum : int {
   kCmdDlgCopy = 40000, kCmdDlgCut = 40001, kCmdDlgDelete = 40006, kCmdDlgPaste = 40009, kCmdDlgPasteHere = 42011,
   kCmdDlgSelectAll = 42002, kCmdDlgTest = 40017, kCmdDlgGrid = 40022, kCmdDlgMargin = 40023, kCmdDlgSnap = 40126,
-  kCmdDlgFit = 1, kCmdDlgProperties = 2,
+  kCmdDlgFit = 1, kCmdDlgProperties = 2, kCmdDlgWizard = 42005, kCmdDlgConfigure = 42013,
 };
+// The zoom message the canvas sends its editor for Ctrl + wheel (wParam 0
+// zooms in, 1 out).
+constexpr UINT kZoomMessage = 0x8013;
 
 class DialogEditor : public ResourceWindow {
  public:
@@ -39,6 +42,7 @@ class DialogEditor : public ResourceWindow {
   bool CreateEditorWindow(HWND parent) override;
   void DestroyEditorWindow() override;
   void OnShown() override;
+  void OnDeactivate() override;
   bool OnCommand(int command, LPARAM parameter) override;
   bool CanCopy() override;
   bool CanCut() override;
@@ -51,6 +55,26 @@ class DialogEditor : public ResourceWindow {
   void ShowProperties() override;
   bool OnPropertyChanged(PropertyItem* item) override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The Properties panel's object selector: the dialog (first, dark red)
+  // and its controls by ID name, each with its type's name.
+  void DrawSelectorItem(const DRAWITEMSTRUCT& item) override;
+  int CompareSelectorItems(const COMPAREITEMSTRUCT& item) override;
+  void SelectFromSelector(const SymbolicId* holder) override;
+  // The selector's entries as filled (the dialog's first).
+  const std::vector<const SymbolicId*>& SelectorObjects() const { return selectorObjects_; }
+
+  // The "Dialog" menu shown in the main menu bar while a dialog editor is
+  // active (shared by every dialog editor).
+  static HMENU EditorMenu();
+  // The status pane: the position icon with "x, y", and from the middle the
+  // size icon with "w x h".
+  void PaintStatus(HDC dc, const RECT& r);
+  std::u16string StatusPosition() const;
+  std::u16string StatusSize() const;
+  // The font dialog of the Font(Size) row; true when a font was chosen.
+  bool ChooseDialogFont();
+  // After a change of the dialog's font or zoom: the preview made again.
+  void RebuildPreviews();
 
   // Takes the layout settings (margin, grid, snap distances, auto resize).
   void ApplySettings();
@@ -99,6 +123,8 @@ class DialogEditor : public ResourceWindow {
   void CanvasMouseMove(uint32_t keys, int x, int y);
   void CanvasButtonUp(uint32_t keys, int x, int y);
   void CanvasKey(int vk);
+  void CanvasDoubleClick(int x, int y);
+  void Zoom(WPARAM wParam);
   void CanvasContextMenu(int x, int y);
   void CanvasScroll(bool vertical, int code, int thumb);
   void PaintCanvas(HDC dc);
@@ -122,6 +148,10 @@ class DialogEditor : public ResourceWindow {
   static uint32_t TextRowChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target,
                                  int32_t serial);
   void RefreshLater();
+  void FillSelector();
+  void ShowCurrentInSelector();
+  static intptr_t FontRowCommand(PropertyItem* item, PropertyTarget* target);
+  std::vector<const SymbolicId*> selectorObjects_;
   // The tracking tooltip with the drag text, beside the cursor; hidden
   // when no drag runs.
   void UpdateDragTip(int x, int y);

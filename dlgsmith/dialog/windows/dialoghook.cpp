@@ -19,6 +19,13 @@
 //   test-enter            (Enter to the focus of the modal test dialog)
 //   canvas-frames N FILE  (frame time of a drag of N selected controls: one mouse
 //                          step handled and the canvas painted; the controls go again)
+//   canvas-dblhandle N    (double click on the middle of handle N of the primary control)
+//   canvas-dblclick X Y   (double click at a DU point)
+//   canvas-wheel DELTA [ctrl]   (a wheel turn over the canvas; with Ctrl it zooms)
+//   canvas-menubar FILE   (the main window's menu bar: entries, pop-ups and states)
+//   canvas-dlgsize W H FILE   (the modal dialog on top dragged by its bottom-right
+//                          corner to W x H pixels; its size and children's rectangles to FILE)
+//   canvas-selector NAME  (chooses the Properties panel's selector entry of that ID name)
 //   sample-editors        (also the shell's verb: the dialog editor steps aside)
 #include "dlgsmith/dialog/windows/dialoghook.h"
 
@@ -184,6 +191,22 @@ std::string TestReport(DialogEditor& e) {
     out += std::string(same ? "window " : "wrong ") + port::ToUtf8(c->GetName()) + " " +
            port::ToUtf8(reinterpret_cast<const char16_t*>(cls)) + " id " +
            std::to_string(child ? GetDlgCtrlID(child) : -1) + "\n";
+    if (same && c->GetTypeCode() == kCtlPicture) {
+      // What a picture shows: the image's size.
+      const bool icon = (c->style & 0x1F) == SS_ICON;
+      HANDLE image = reinterpret_cast<HANDLE>(SendMessageW(child, STM_GETIMAGE, icon ? IMAGE_ICON : IMAGE_BITMAP, 0));
+      BITMAP bm{};
+      ICONINFO info{};
+      if (icon && image && GetIconInfo(static_cast<HICON>(image), &info)) {
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+      } else if (!icon && image) {
+        GetObjectW(image, sizeof bm, &bm);
+      }
+      out += "image " + std::to_string(&c - form.Controls().data()) + " " + std::to_string(bm.bmWidth) + "x" +
+             std::to_string(bm.bmHeight) + "\n";
+    }
     if (child) child = GetWindow(child, GW_HWNDNEXT);
   }
   HMENU menu = GetMenu(test);
@@ -225,6 +248,29 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
     if (focus) PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
     return true;
   }
+  if (command == "canvas-menubar") {
+    // Also while another kind's editor is active: the main window's bar.
+    HWND root = GetActiveWindow();
+    if (!root || !GetMenu(root)) {
+      struct Find {
+        HWND window = nullptr;
+      } find;
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND window, LPARAM data) -> BOOL {
+            if (!IsWindowVisible(window) || !GetMenu(window)) return TRUE;
+            reinterpret_cast<Find*>(data)->window = window;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&find));
+      root = find.window;
+    }
+    HMENU bar = root ? GetMenu(root) : nullptr;
+    const std::vector<std::string> w = Split(rest);
+    port::WriteWholeFile(port::FromUtf8(w.empty() ? std::string("menubar.txt") : w[0]),
+                         bar ? MenuText(bar) : std::string("no menu bar\n"));
+    return true;
+  }
   DialogEditor* e = ActiveDialogEditor();
   if (!e || !e->CanvasWindow()) {
     log += "no dialog editor\n";
@@ -244,6 +290,92 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
     if (command == "canvas-down" || command == "canvas-click") SendMessageW(canvas, WM_LBUTTONDOWN, keys | MK_LBUTTON, p);
     if (command == "canvas-move") SendMessageW(canvas, WM_MOUSEMOVE, keys | MK_LBUTTON, p);
     if (command == "canvas-up" || command == "canvas-click") SendMessageW(canvas, WM_LBUTTONUP, keys, p);
+  } else if (command == "canvas-dblhandle" || command == "canvas-dblclick") {
+    LPARAM p = 0;
+    if (command == "canvas-dblclick") {
+      p = Point(*e, Int(w, 0), Int(w, 1));
+    } else {
+      const Control* c = e->Editor().Primary();
+      const int n = Int(w, 0);
+      if (!c || n < 0 || n > 7) {
+        log += "no such handle\n";
+        return true;
+      }
+      const DuRect& h = c->edit.handles[n];
+      const POINT o = e->ClientOrigin();
+      p = MAKELPARAM(o.x + (h.left + h.right) / 2, o.y + (h.top + h.bottom) / 2);
+    }
+    // As the mouse gives it: a click, then the second press as a double click.
+    SendMessageW(canvas, WM_MOUSEMOVE, 0, p);
+    SendMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, p);
+    SendMessageW(canvas, WM_LBUTTONUP, 0, p);
+    SendMessageW(canvas, WM_LBUTTONDBLCLK, MK_LBUTTON, p);
+    SendMessageW(canvas, WM_LBUTTONUP, 0, p);
+  } else if (command == "canvas-wheel") {
+    RECT r{};
+    GetWindowRect(canvas, &r);
+    const WPARAM keys = Keys(w, 1);
+    SendMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<short>(Int(w, 0))),
+                 MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  } else if (command == "canvas-dlgsize") {
+    HWND root = GetAncestor(e->Handle(), GA_ROOT);
+    HWND dialog = GetLastActivePopup(root);
+    if (!dialog || dialog == root) {
+      log += "no dialog\n";
+      return true;
+    }
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    r.right = r.left + Int(w, 0);
+    r.bottom = r.top + Int(w, 1);
+    SendMessageW(dialog, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&r));
+    SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    std::string out = "size " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "\n";
+    RECT client{};
+    GetClientRect(dialog, &client);
+    out += "client " + std::to_string(client.right) + "x" + std::to_string(client.bottom) + "\n";
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT c{};
+      GetWindowRect(child, &c);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&c), 2);
+      out += "child " + std::to_string(GetDlgCtrlID(child)) + " " + Rect(c) + "\n";
+    }
+    port::WriteWholeFile(port::FromUtf8(w.size() > 2 ? w[2] : std::string("dlgsize.txt")), out);
+  } else if (command == "canvas-selector") {
+    // The Properties panel's selector: the owner-drawn combo box with ID 5.
+    struct Find {
+      HWND combo = nullptr;
+    } find;
+    EnumChildWindows(
+        GetAncestor(e->Handle(), GA_ROOT),
+        [](HWND child, LPARAM data) -> BOOL {
+          wchar_t cls[32] = L"";
+          GetClassNameW(child, cls, 32);
+          if (GetDlgCtrlID(child) == 5 && lstrcmpiW(cls, L"ComboBox") == 0 &&
+              (GetWindowLongW(child, GWL_STYLE) & CBS_OWNERDRAWFIXED)) {
+            reinterpret_cast<Find*>(data)->combo = child;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    if (!find.combo) {
+      log += "no selector\n";
+      return true;
+    }
+    const int count = static_cast<int>(SendMessageW(find.combo, CB_GETCOUNT, 0, 0));
+    int at = -1;
+    for (int i = 0; i < count && at < 0; ++i) {
+      const auto* holder =
+          reinterpret_cast<const SymbolicId*>(SendMessageW(find.combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      if (holder && port::ToUtf8(holder->GetName()) == rest) at = i;
+    }
+    if (at < 0) {
+      log += "no selector entry " + rest + "\n";
+      return true;
+    }
+    SendMessageW(find.combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageW(GetParent(find.combo), WM_COMMAND, MAKEWPARAM(5, CBN_SELCHANGE), reinterpret_cast<LPARAM>(find.combo));
   } else if (command == "canvas-drag") {
     const WPARAM keys = Keys(w, 4);
     const LPARAM a = Point(*e, Int(w, 0), Int(w, 1)), b = Point(*e, Int(w, 2), Int(w, 3));

@@ -8,6 +8,9 @@
 #include "dlgsmith/dialog/core/geometry.h"
 #include "dlgsmith/dialog/core/preview.h"
 #include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/kinds/dib.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/model/windows/imagehandles.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
@@ -180,20 +183,112 @@ HBITMAP StandInBitmap() {
   return bitmap;
 }
 
-// Pictures of an image type show the built-in image (the document's own
-// image resources are not looked up). The window keeps the control's size.
-void SetPictureImage(const Control& c, HWND window) {
-  if (c.GetTypeCode() != kCtlPicture) return;
+// The theme functions, bound by name (none where UxTheme is missing).
+struct ThemeApi {
+  using OpenFn = HANDLE(WINAPI*)(HWND, LPCWSTR);
+  using CloseFn = HRESULT(WINAPI*)(HANDLE);
+  using DrawFn = HRESULT(WINAPI*)(HANDLE, HDC, int, int, const RECT*, const RECT*);
+  OpenFn open = nullptr;
+  CloseFn close = nullptr;
+  DrawFn draw = nullptr;
+};
+
+const ThemeApi& Themes() {
+  static ThemeApi api = [] {
+    ThemeApi a;
+    if (HMODULE module = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+      a.open = reinterpret_cast<ThemeApi::OpenFn>(reinterpret_cast<void*>(GetProcAddress(module, "OpenThemeData")));
+      a.close = reinterpret_cast<ThemeApi::CloseFn>(reinterpret_cast<void*>(GetProcAddress(module, "CloseThemeData")));
+      a.draw =
+          reinterpret_cast<ThemeApi::DrawFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrawThemeBackground")));
+      if (!a.open || !a.close || !a.draw) a = ThemeApi();
+    }
+    return a;
+  }();
+  return api;
+}
+
+// Edit-like previews: after the control has printed itself, a 2-pixel
+// themed border replaces its classic edge (nothing without a theme). The
+// reference data is the control's type code.
+LRESULT CALLBACK ThemedBorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR code) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ThemedBorderProc, reinterpret_cast<UINT_PTR>(window));
+  if (message != WM_PRINT) return DefSubclassProc(window, message, wParam, lParam);
+  DefSubclassProc(window, message, wParam, lParam);
+  const ThemeApi& api = Themes();
+  HANDLE theme = api.open ? api.open(window, L"EDIT") : nullptr;
+  if (!theme) return 1;
+  int part = 0, state = 0;
+  ThemedBorderPartState(static_cast<int>(code), static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)), part, state);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const int w = outer.right - outer.left, h = outer.bottom - outer.top;
+  const RECT all{0, 0, w, h};
+  const RECT strips[4] = {{0, 0, 2, h}, {w - 2, 0, w, h}, {0, 0, w, 2}, {0, h - 2, w, h}};
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  for (const RECT& clip : strips) api.draw(theme, dc, part, state, &all, &clip);
+  api.close(theme);
+  return 1;
+}
+
+// The document's own image a picture names: a bitmap made for the screen
+// from the bitmap resource, or an icon from the first image of the icon
+// group that the system accepts. Null when the picture names none (or the
+// data is unreadable); the caller owns the handle.
+ControlImage DocumentImage(const Control& c) {
+  ControlImage out;
+  if (c.GetTypeCode() != kCtlPicture) return out;
+  const auto& picture = static_cast<const PictureControl&>(c);
+  if (!picture.imageResource) return out;
+  auto* resource = static_cast<Resource*>(picture.imageResource);
   const uint32_t type = c.style & 0x1F;
   if (type == SS_BITMAP) {
-    if (HBITMAP b = StandInBitmap()) SendMessageW(window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
+    if (auto* bitmap = dynamic_cast<BitmapResource*>(resource)) {
+      DibImage image;
+      if (image.Load(bitmap->ReadDib(), 0)) out.handle = CreateScreenBitmap(image);
+    }
   } else if (type == SS_ICON) {
+    if (auto* group = dynamic_cast<ImageGroupResource*>(resource)) {
+      for (const auto& entry : group->Entries()) {
+        DibImage image;
+        if (!image.Load(entry->Data(), group->IsCursorGroup() ? 2 : 1)) continue;
+        if (HICON icon = CreateImageIcon(image)) {
+          out.handle = icon;
+          out.icon = true;
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Pictures of an image type show the document's image they name, else the
+// built-in image. The window keeps the control's size. Returns the image
+// made for this window (the caller deletes it with the window).
+ControlImage SetPictureImage(const Control& c, HWND window) {
+  if (c.GetTypeCode() != kCtlPicture) return {};
+  const uint32_t type = c.style & 0x1F;
+  ControlImage own = DocumentImage(c);
+  if (type == SS_BITMAP) {
+    HBITMAP b = own.handle ? static_cast<HBITMAP>(own.handle) : StandInBitmap();
+    if (b) SendMessageW(window, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(b));
+  } else if (type == SS_ICON) {
+    HICON icon = static_cast<HICON>(own.handle);
     // The application's icon: 109, else the program icon group 100, else the system's.
-    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(109));
+    if (!icon) icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(109));
     if (!icon) icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(100));
     if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
     SendMessageW(window, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
   }
+  return own;
+}
+
+void DeleteControlImage(ControlImage& image) {
+  if (!image.handle) return;
+  if (image.icon) DestroyIcon(static_cast<HICON>(image.handle));
+  else DeleteObject(image.handle);
+  image.handle = nullptr;
 }
 
 // The progress bar's sample bar (classic drawing): a one-pixel frame in the
@@ -258,6 +353,8 @@ void PreviewSet::Destroy() {
     DestroyWindow(window);
   }
   windows_.clear();
+  for (auto& [serial, image] : images_) DeleteControlImage(image);
+  images_.clear();
   if (dialog_) DestroyWindow(dialog_);
   dialog_ = nullptr;
   if (font_) DeleteObject(font_);
@@ -276,6 +373,11 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
     DestroyWindow(old->second);
     windows_.erase(old);
   }
+  auto image = images_.find(c.serial);
+  if (image != images_.end()) {
+    DeleteControlImage(image->second);
+    images_.erase(image);
+  }
   c.UpdatePixelRect();
   ControlWindowSpec plan = PreviewWindowSpec(c);
   if (!plan.create) return nullptr;
@@ -287,6 +389,9 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   windows_[c.serial] = window;
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   InitPreview(c, window, *form_);
+  if (HasThemedBorder(c.GetTypeCode()))
+    SetWindowSubclass(window, ThemedBorderProc, reinterpret_cast<UINT_PTR>(window),
+                      static_cast<DWORD_PTR>(c.GetTypeCode()));
   // The size the class imposes becomes the control's: a list box without
   // LBS_NOINTEGRALHEIGHT rounds its height to whole items. A drop-down
   // combo box keeps its list height.
@@ -308,7 +413,8 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   c.cx = f.ToDialogX(c.pcx);
   c.cy = f.ToDialogY(c.pcy);
   UpdateHandleRects(c);
-  SetPictureImage(c, window);
+  ControlImage own = SetPictureImage(c, window);
+  if (own.handle) images_[c.serial] = own;
   SetWindowPos(window, nullptr, c.px, c.py, c.pcx, c.pcy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   return window;
 }
@@ -450,6 +556,7 @@ namespace {
 struct TestDialogState {
   DialogForm* form;
   HFONT font;
+  std::vector<ControlImage> images;  // made for pictures; deleted after the dialog
 };
 
 BOOL CALLBACK ResetChildFont(HWND child, LPARAM) {
@@ -470,7 +577,7 @@ HMENU BuildLinkedMenu(const DialogForm& form) {
   return LoadMenuIndirectW(aligned.data());
 }
 
-void InitTestDialog(DialogForm& form, HWND window, HFONT font) {
+void InitTestDialog(DialogForm& form, HWND window, HFONT font, std::vector<ControlImage>& images) {
   if (HMENU menu = BuildLinkedMenu(form)) SetMenu(window, menu);
   UINT flags = SWP_NOZORDER | ((form.style & 0x800) ? SWP_NOMOVE : 0);
   SetWindowPos(window, nullptr, form.pixelX, form.pixelY, form.pixelWidth, form.pixelHeight, flags);
@@ -484,7 +591,11 @@ void InitTestDialog(DialogForm& form, HWND window, HFONT font) {
                                  plan.pixels.bottom - plan.pixels.top, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(c->GetValue() & 0xFFFF)),
                                  GetModuleHandleW(nullptr), nullptr);
-    if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!child) continue;
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // Pictures show what the canvas shows: the document's image, else the built-in one.
+    ControlImage own = SetPictureImage(*c, child);
+    if (own.handle) images.push_back(own);
   }
 }
 
@@ -493,7 +604,7 @@ INT_PTR CALLBACK TestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: {
       auto* state = reinterpret_cast<TestDialogState*>(lParam);
       SetWindowLongPtrW(window, GWLP_USERDATA, lParam);
-      InitTestDialog(*state->form, window, state->font);
+      InitTestDialog(*state->form, window, state->font, state->images);
       PostMessageW(window, WM_NCPAINT, 1, 1);
       return TRUE;
     }
@@ -517,6 +628,7 @@ int ShowTestDialog(DialogForm& form, HWND owner) {
   INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()),
                                            owner, TestDialogProc, reinterpret_cast<LPARAM>(&state));
   DeleteObject(state.font);
+  for (ControlImage& image : state.images) DeleteControlImage(image);
   return static_cast<int>(result);
 }
 

@@ -30,6 +30,12 @@ class GdiTextMetrics : public TextMetrics {
 // The dialog font at its point size plus the zoom offset.
 HFONT CreateDialogFont(const DialogForm& form);
 
+// An image made for a picture's window: a bitmap, or an icon.
+struct ControlImage {
+  HANDLE handle = nullptr;
+  bool icon = false;
+};
+
 // The preview of one form: the disabled child dialog the dialog manager
 // creates from the form's header, and the controls' windows by serial.
 class PreviewSet {
@@ -56,6 +62,7 @@ class PreviewSet {
   HWND dialog_ = nullptr;
   HFONT font_ = nullptr;
   std::map<int32_t, HWND> windows_;
+  std::map<int32_t, ControlImage> images_;  // pictures showing the document's images
 };
 
 // The test dialog: a modal popup with one window per control of its real

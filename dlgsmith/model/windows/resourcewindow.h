@@ -16,6 +16,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
@@ -45,6 +47,13 @@ class EditorHost {
   virtual void AddSelectorObject(const SymbolicId* holder) = 0;
   virtual void SelectSelectorObject(const SymbolicId* holder) = 0;
   virtual void ClearSelector() = 0;
+  // The active editor's menu in the main menu bar, after "View"; null
+  // takes it out again. The popup stays the editor's.
+  virtual void SetEditorMenu(HMENU popup, const wchar_t* title) = 0;
+  // The status bar's middle pane, drawn by the active editor; an empty
+  // painter leaves it blank. InvalidateStatusPane has it drawn again.
+  virtual void SetStatusPainter(std::function<void(HDC, const RECT&)> painter) = 0;
+  virtual void InvalidateStatusPane() = 0;
 };
 void SetEditorHost(EditorHost* host);
 EditorHost* GetEditorHost();

@@ -1264,6 +1264,24 @@ void MainWindow::SetPropertiesTarget(PropertyTarget* target) { Properties()->Set
 void MainWindow::EditorShown(ResourceWindow* editor) { area_->RepaintTabs(); }
 void MainWindow::SetStatusReady() { SetStatus(L"Ready"); }
 
+void MainWindow::SetEditorMenu(HMENU popup, const wchar_t* title) {
+  if (!menu_) return;
+  // The editor's popup is the fourth entry while it is there.
+  for (int i = GetMenuItemCount(menu_) - 1; i >= 0; --i)
+    if (editorMenu_ && GetSubMenu(menu_, i) == editorMenu_) RemoveMenu(menu_, static_cast<UINT>(i), MF_BYPOSITION);
+  editorMenu_ = popup;
+  if (popup) InsertMenuW(menu_, 3, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title ? title : L"");
+  DrawMenuBar(hwnd_);
+}
+
+void MainWindow::SetStatusPainter(std::function<void(HDC, const RECT&)> painter) {
+  if (status_) status_->SetInfoPainter(std::move(painter));
+}
+
+void MainWindow::InvalidateStatusPane() {
+  if (status_) status_->InvalidateInfoPane();
+}
+
 void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
   struct { int id; bool on; } states[] = {
       {40000, editor && editor->CanCopy()},  {40001, editor && editor->CanCut()},

@@ -172,6 +172,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   void AddSelectorObject(const SymbolicId* holder) override { Properties()->AddObject(holder); }
   void SelectSelectorObject(const SymbolicId* holder) override { Properties()->SelectObject(holder); }
   void ClearSelector() override { Properties()->ClearObjects(); }
+  void SetEditorMenu(HMENU popup, const wchar_t* title) override;
+  void SetStatusPainter(std::function<void(HDC, const RECT&)> painter) override;
+  void InvalidateStatusPane() override;
   // How long the last document's tree took to fill, in milliseconds.
   double LastTreeFillMs() const { return lastTreeFillMs_; }
 
@@ -213,6 +216,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::unique_ptr<kit::ToolStrip> mainStrip_;
   HWND dockPreview_ = nullptr;
   HMENU menu_ = nullptr;
+  HMENU editorMenu_ = nullptr;  // the active editor's popup in the menu bar
   std::wstring statusText_;
   kit::DockPanel* activePanel_ = nullptr;
   // Docking drag.

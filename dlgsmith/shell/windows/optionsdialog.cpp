@@ -11,6 +11,7 @@
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
+#include "dlgsmith/dialog/core/controls.h"
 #include "dlgsmith/shell/core/optionpages.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "port/fs.h"
@@ -186,6 +187,29 @@ void EnableMacro(HWND page) {
   EnableWindow(GetDlgItem(page, 1022), on);
 }
 
+// The control-type pages beside the page: those with the "Force CONTROL
+// Statement" box 1081 and the default size fields 1053 and 1054.
+std::vector<HWND> ControlTypePages(HWND page) {
+  std::vector<HWND> pages;
+  for (HWND p = GetWindow(GetParent(page), GW_CHILD); p; p = GetWindow(p, GW_HWNDNEXT))
+    if (p != page && GetDlgItem(p, 1081) && GetDlgItem(p, 1053) && GetDlgItem(p, 1054)) pages.push_back(p);
+  return pages;
+}
+
+// The summary box 1084: checked when every type forces CONTROL statements,
+// unchecked when none does, else a three-state box showing the mixed state.
+void ShowForceSummary(HWND page, int forcing, int types) {
+  HWND box = GetDlgItem(page, 1084);
+  const int summary = ForceControlSummary(forcing, types);
+  SendMessageW(box, BM_SETSTYLE, summary == 2 ? BS_AUTO3STATE : BS_AUTOCHECKBOX, TRUE);
+  SendMessageW(box, BM_SETCHECK, summary == 2 ? BST_INDETERMINATE : summary == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// Set while the user has changed the summary box since the page was shown:
+// only then does hiding the page hand its state to the control-type pages
+// (a change made on those pages afterwards is not overwritten).
+const wchar_t kForceTouched[] = L"DlgsmithForceTouched";
+
 INT_PTR CALLBACK CodeGenerationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   Settings& s = GetSettings();
   switch (message) {
@@ -194,9 +218,12 @@ INT_PTR CALLBACK CodeGenerationPageProc(HWND page, UINT message, WPARAM wParam, 
       SetDlgItemTextW(page, 1022, Wide(s.unicodeMacro).c_str());
       EnableMacro(page);
       Check(page, 1082, s.Has(kOptGenerateLanguageStatements));
-      // The control types' settings come with the dialog editor; until it
-      // is there the summary has nothing to sum.
-      EnableWindow(GetDlgItem(page, 1084), FALSE);
+      {
+        const auto& types = ControlTypeTable();
+        int forcing = 0;
+        for (size_t code = 1; code < types.size(); ++code) forcing += types[code].forceControlStatement ? 1 : 0;
+        ShowForceSummary(page, forcing, static_cast<int>(types.size()) - 1);
+      }
       FillCombo(GetDlgItem(page, 1017), {L"C : {...}", L"Pascal : BEGIN...END"}, s.Has(kOptPascal) ? 1 : 0);
       FillCombo(GetDlgItem(page, 1018), {L"#define IDC_CONTROL 1000", L"IDC_CONTROL EQU 1000"},
                 s.Has(kOptAsmDefine) ? 1 : 0);
@@ -204,7 +231,29 @@ INT_PTR CALLBACK CodeGenerationPageProc(HWND page, UINT message, WPARAM wParam, 
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == 1021) EnableMacro(page);
+      if (LOWORD(wParam) == 1084 && HIWORD(wParam) == BN_CLICKED) SetPropW(page, kForceTouched, page);
       return TRUE;
+    case UM_OPTIONS_SHOW: {
+      // The control-type pages' boxes, as they stand now.
+      const std::vector<HWND> pages = ControlTypePages(page);
+      if (!pages.empty()) {
+        int forcing = 0;
+        for (HWND p : pages) forcing += IsDlgButtonChecked(p, 1081) == BST_CHECKED ? 1 : 0;
+        ShowForceSummary(page, forcing, static_cast<int>(pages.size()));
+      }
+      RemovePropW(page, kForceTouched);
+      return TRUE;
+    }
+    case UM_OPTIONS_HIDE: {
+      const UINT state = IsDlgButtonChecked(page, 1084);
+      if (GetPropW(page, kForceTouched) && state != BST_INDETERMINATE)
+        for (HWND p : ControlTypePages(page)) CheckDlgButton(p, 1081, state);
+      RemovePropW(page, kForceTouched);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      RemovePropW(page, kForceTouched);
+      return FALSE;
     case UM_OPTIONS_APPLY: {
       s.Set(kOptGenerateLanguageStatements, Checked(page, 1082));
       s.unicodeSupport = Checked(page, 1021);
