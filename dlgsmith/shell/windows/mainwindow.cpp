@@ -48,6 +48,8 @@ constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
 constexpr int kToolbarHeight = 26;
 constexpr int kStatusHeight = 21;
+// Posted by the document loader's thread when its load has ended.
+constexpr UINT UM_LOAD_FINISHED = WM_APP + 0x40;
 
 class WindowMessageSink : public MessageSink {
  public:
@@ -653,6 +655,10 @@ MainWindow::MainWindow() : layout_(this) { g_main = this; }
 PropertiesPanel* MainWindow::Properties() { return static_cast<PropertiesPanel*>(Panel(kPanelProperties)); }
 
 MainWindow::~MainWindow() {
+  if (loader_) {
+    WaitForSingleObject(loader_, INFINITE);
+    CloseHandle(loader_);
+  }
   UndoHistory::CommandHook() = nullptr;
   ResourceEditor::ModifiedHook() = nullptr;
   SetEditorHost(nullptr);
@@ -1079,13 +1085,45 @@ std::string MainWindow::DumpStatus() {
 }
 
 bool MainWindow::OpenFile(const std::u16string& path) {
+  // One load at a time; the window stays disabled while it runs.
+  if (loader_) return false;
   if (GetDocument().open && !CloseFile()) return false;
   SetStatus(L"Loading...");
   tree_->Clear();
-  bool ok = OpenDocument(path);
-  if (!ok) {
+  treeShownBeforeLoad_ = tree_->Showing();
+  tree_->ShowTree(false);
+  EnableWindow(hwnd_, FALSE);
+  loadPath_ = path;
+  loadResult_ = false;
+  // The file is read on a worker thread, so that the window keeps painting
+  // through a long load; the thread posts UM_LOAD_FINISHED when it ends.
+  loader_ = CreateThread(nullptr, 0, &MainWindow::LoadThread, this, 0, nullptr);
+  if (!loader_) {
+    loadResult_ = OpenDocument(path);
+    FinishOpen();
+  }
+  return true;
+}
+
+DWORD WINAPI MainWindow::LoadThread(void* self) {
+  auto* window = static_cast<MainWindow*>(self);
+  window->loadResult_ = OpenDocument(window->loadPath_);
+  PostMessageW(window->hwnd_, UM_LOAD_FINISHED, 0, 0);
+  return 0;
+}
+
+void MainWindow::FinishOpen() {
+  if (loader_) {
+    WaitForSingleObject(loader_, INFINITE);
+    CloseHandle(loader_);
+    loader_ = nullptr;
+  }
+  EnableWindow(hwnd_, TRUE);
+  if (!loadResult_) {
+    tree_->ShowTree(treeShownBeforeLoad_);
+    UpdateTitle();
     SetStatus(L"Ready");
-    return false;
+    return;
   }
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
@@ -1099,7 +1137,6 @@ bool MainWindow::OpenFile(const std::u16string& path) {
   EnableDocumentCommands(true);
   UpdateTitle();
   SetStatus(L"Ready");
-  return true;
 }
 
 bool MainWindow::SaveAs(const std::u16string& path) {
@@ -1352,8 +1389,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       LayoutMainWindow();
       return 0;
     case WM_COMMAND:
+      // Commands wait for the document loader.
+      if (loader_) return 0;
       commandParameter_ = lParam;
       RunCommand(LOWORD(wParam));
+      return 0;
+    case UM_LOAD_FINISHED:
+      FinishOpen();
       return 0;
     case kit::UM_RESOURCE_COMMAND:
       return OnResourceCommand(wParam, reinterpret_cast<Resource*>(lParam));
@@ -1365,7 +1407,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
     case WM_CLOSE:
-      if (!area_->CloseAll()) return 0;
+      if (loader_ || !area_->CloseAll()) return 0;
       if (GetSettings().Has(kOptionAutoSaveLayout)) SaveLayoutFile();
       SaveSettings();
       DestroyWindow(hwnd_);

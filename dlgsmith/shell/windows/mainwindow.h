@@ -31,6 +31,7 @@ class ResourceTreePanel : public kit::DockPanel {
   bool CreateContent();
   void Clear();
   void ShowTree(bool show);
+  bool Showing() const { return showing_; }
   void AddResource(Resource* resource);
   // Adds a loaded document's resources in one go.
   void Fill(const std::vector<std::unique_ptr<Resource>>& resources);
@@ -126,7 +127,11 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
 
   // Every document opening goes through here: the kinds of file the model
   // reads (a script once its reader is registered, a .res file or a PE image).
+  // The file is read on a worker thread while the window is disabled; false
+  // when a load is already running or the open document stays open.
   bool OpenFile(const std::u16string& path);
+  // True while a document is being read.
+  bool Loading() const { return loader_ != nullptr; }
   bool SaveAs(const std::u16string& path);
   // False when the user cancelled a save question.
   bool CloseFile();
@@ -192,6 +197,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
  private:
   void OnCreate();
   void BuildMenu();
+  static DWORD WINAPI LoadThread(void* self);
+  // The end of a load, on the window's thread: the tree, commands and title.
+  void FinishOpen();
   void EnableDocumentCommands(bool open);
   LRESULT OnResourceCommand(WPARAM code, Resource* resource);
 
@@ -218,6 +226,11 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   LayoutRect dropRect_{kNeverFloated, 0, 0, 0};
   std::wstring layoutPath_;
   double lastTreeFillMs_ = 0;
+  // The document loader's thread while a load runs, its file and its result.
+  HANDLE loader_ = nullptr;
+  std::u16string loadPath_;
+  bool loadResult_ = false;
+  bool treeShownBeforeLoad_ = false;
   // Last: the tree destroys its splitters through this window on the way out.
   DockLayout layout_;
 };

@@ -29,7 +29,9 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -38,6 +40,7 @@
 
 #include "dlgsmith/dialog/windows/dialoghook.h"
 #include "dlgsmith/editors/windows/editorhook.h"
+#include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/model/resource.h"
@@ -61,6 +64,8 @@ DWORD g_resumeAt = 0;
 std::deque<int> g_answers;
 std::vector<std::string> g_messages;
 std::string g_hookLog;
+// When the "open" line that is still loading started.
+LARGE_INTEGER g_openStart{};
 
 class HookMessageSink : public MessageSink {
  public:
@@ -71,9 +76,10 @@ class HookMessageSink : public MessageSink {
       g_answers.pop_front();
       return answer;
     }
-    // Unanswered boxes take their first button.
+    // Unanswered boxes take their first button; Retry/Cancel takes Cancel,
+    // as retrying the same failure would never end.
     unsigned buttons = type & 0xF;
-    return buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : buttons == kMbRetryCancel ? kIdRetry : kIdOk;
+    return buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : buttons == kMbRetryCancel ? kIdCancel : kIdOk;
   }
 };
 
@@ -424,7 +430,10 @@ void RunLine(const std::string& line) {
   if (command.empty() || command[0] == '#') return;
   if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
   } else if (command == "open") {
-    if (!main->OpenFile(port::FullPath(U(rest)))) g_hookLog += "open failed\n";
+    if (!main->OpenFile(port::FullPath(U(rest)))) {
+      g_hookLog += "open failed\n";
+      g_openStart.QuadPart = 0;
+    }
   } else if (command == "saveas") {
     if (!main->SaveAs(port::FullPath(U(rest)))) g_hookLog += "save failed\n";
   } else if (command == "command") {
@@ -785,7 +794,7 @@ void RunLine(const std::string& line) {
 }
 
 void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
-  if (!GetMainWindow() || g_next >= g_lines.size()) return;
+  if (!GetMainWindow() || (g_next >= g_lines.size() && !g_openStart.QuadPart)) return;
   if (g_resumeAt && static_cast<int32_t>(GetTickCount() - g_resumeAt) < 0) return;
   g_resumeAt = 0;
   // The index moves first: a step that opens a modal dialog runs the next
@@ -798,29 +807,42 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
     g_hookLog += "startup " + std::to_string((ticks(now) - ticks(created)) / 10000) + " ms\n";
   }
-  std::string line = g_lines[g_next++];
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
-  RunLine(line);
-  QueryPerformanceCounter(&end);
-  if (line.rfind("open ", 0) == 0) {
+  // A load runs on its own thread: the next line waits for its end.
+  if (GetMainWindow()->Loading()) return;
+  if (g_openStart.QuadPart) {
+    LARGE_INTEGER frequency, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&end);
+    if (!GetDocument().open) g_hookLog += "open failed\n";
     char text[96];
     std::snprintf(text, sizeof text, "open %.1f ms, tree fill %.1f ms\n",
-                  1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart),
-                  GetMainWindow() ? GetMainWindow()->LastTreeFillMs() : 0.0);
+                  1000.0 * static_cast<double>(end.QuadPart - g_openStart.QuadPart) / static_cast<double>(frequency.QuadPart),
+                  GetMainWindow()->LastTreeFillMs());
     g_hookLog += text;
+    g_openStart.QuadPart = 0;
   }
+  if (g_next >= g_lines.size()) return;
+  std::string line = g_lines[g_next++];
+  if (line.rfind("open ", 0) == 0) QueryPerformanceCounter(&g_openStart);
+  RunLine(line);
 }
 
 }  // namespace
 
-void StartTestHook() {
+bool LoadTestHook() {
   wchar_t path[MAX_PATH];
-  if (!GetEnvironmentVariableW(L"DLGSMITH_TEST_SCRIPT", path, MAX_PATH)) return;
+  const DWORD length = GetEnvironmentVariableW(L"DLGSMITH_TEST_SCRIPT", path, MAX_PATH);
+  if (!length) return true;
+  if (length >= MAX_PATH) {
+    ReportTestHookExit(1, u"DLGSMITH_TEST_SCRIPT is longer than MAX_PATH");
+    return false;
+  }
   std::string text;
   std::u16string p(reinterpret_cast<const char16_t*>(path));
-  if (!port::ReadWholeFile(p, text)) return;
+  if (!port::ReadWholeFile(p, text)) {
+    ReportTestHookExit(1, u"cannot read the script " + p);
+    return false;
+  }
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -829,7 +851,31 @@ void StartTestHook() {
   }
   static HookMessageSink sink;
   SetMessageSink(&sink);
+  // An exception nothing caught ends the program: say which and where.
+  std::set_terminate([] {
+    std::string what = "an uncaught C++ exception";
+    if (std::exception_ptr current = std::current_exception()) {
+      try {
+        std::rethrow_exception(current);
+      } catch (const std::exception& e) {
+        what += std::string(": ") + e.what();
+      } catch (...) {
+      }
+    }
+    if (g_next > 0 && g_next <= g_lines.size()) what += " at script line " + std::to_string(g_next) + " (" + g_lines[g_next - 1] + ")";
+    ReportTestHookExit(3, port::FromUtf8(what));
+    std::abort();
+  });
+  return true;
+}
+
+void StartTestHook() {
+  if (g_lines.empty()) return;
   SetTimer(nullptr, 0, 40, Step);
+}
+
+void ReportTestHookExit(int code, std::u16string_view why) {
+  PrintToStandardError(u"Dlgsmith test hook: exit code " + port::FromUtf8(std::to_string(code)) + u": " + std::u16string(why));
 }
 
 }  // namespace dlg

@@ -1,7 +1,17 @@
 // The scripted test hook of the 64-bit test build (see testhook.cpp).
 #pragma once
 
+#include <string_view>
+
 namespace dlg {
-// Reads DLGSMITH_TEST_SCRIPT and starts playing it; nothing without it.
+// Reads DLGSMITH_TEST_SCRIPT before the main window exists: the answers to
+// message boxes, and a report on standard error of any uncaught C++
+// exception with the script line it ended. False (with the reason on
+// standard error) when the variable names a script that cannot be read.
+bool LoadTestHook();
+// Starts playing the script read by LoadTestHook; nothing without one.
 void StartTestHook();
+// Writes why a scripted session ends with a failure exit code to standard
+// error, so that a failed check says why.
+void ReportTestHookExit(int code, std::u16string_view why);
 }  // namespace dlg
