@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <deque>
@@ -17,9 +18,12 @@
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
+#include "dlgsmith/shell/core/association.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/addresource.h"
+#include "dlgsmith/shell/windows/kit/menupainter.h"
+#include "dlgsmith/shell/windows/kit/systemerror.h"
 #include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
 #include "dlgsmith/shell/windows/symbolsdialog.h"
@@ -43,6 +47,7 @@ enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
   kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132, kCmdSymbols = 40005,
+  kCmdNewInstance = 42003, kCmdAssociate = 42004,
 };
 constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
@@ -831,6 +836,8 @@ void MainWindow::BuildMenu() {
   item(add, kCmdAddBitmap, L"Bitmap");
   AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"Add a resource...");
   item(file, 0, nullptr);
+  item(file, kCmdNewInstance, L"New instance");
+  item(file, 0, nullptr);
   item(file, kCmdQuit, L"&Quit\tCtrl+Q");
   item(edit, 40004, L"Undo\tCtrl+Z");
   item(edit, 40003, L"Redo\tCtrl+Y");
@@ -849,6 +856,7 @@ void MainWindow::BuildMenu() {
   HMENU options = CreatePopupMenu(), tools = CreatePopupMenu(), help = CreatePopupMenu();
   item(options, kCmdPreferences, L"Preferences...\tCtrl+P");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
+  item(tools, kCmdAssociate, L"Associate .rc files with Dlgsmith");
   item(tools, kCmdMessages, L"Messages\tCtrl+M");
   // The tool strip's "Symbol list" button, until the main tool strip is there.
   item(tools, kCmdSymbols, L"Symbol list");
@@ -859,6 +867,8 @@ void MainWindow::BuildMenu() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
   EnableMenuItem(menu_, 40004, MF_BYCOMMAND | MF_GRAYED);
   EnableMenuItem(menu_, 40003, MF_BYCOMMAND | MF_GRAYED);
+  // Pictures beside the commands: the submenus are drawn by the window.
+  kit::MakeSubmenusOwnerDrawn(menu_);
   SetMenu(hwnd_, menu_);
 }
 
@@ -1092,6 +1102,8 @@ bool MainWindow::OpenFile(const std::u16string& path) {
   tree_->Clear();
   treeShownBeforeLoad_ = tree_->Showing();
   tree_->ShowTree(false);
+  activeBeforeLoad_ = GetActiveWindow() == hwnd_;
+  focusBeforeLoad_ = GetFocus();
   EnableWindow(hwnd_, FALSE);
   loadPath_ = path;
   loadResult_ = false;
@@ -1119,6 +1131,10 @@ void MainWindow::FinishOpen() {
     loader_ = nullptr;
   }
   EnableWindow(hwnd_, TRUE);
+  // Disabling the window gave the activation away: it comes back, with the
+  // focus where it was.
+  if (activeBeforeLoad_ && GetActiveWindow() != hwnd_) SetActiveWindow(hwnd_);
+  if (focusBeforeLoad_ && IsWindow(focusBeforeLoad_) && IsWindowVisible(focusBeforeLoad_)) SetFocus(focusBeforeLoad_);
   if (!loadResult_) {
     tree_->ShowTree(treeShownBeforeLoad_);
     UpdateTitle();
@@ -1217,6 +1233,38 @@ bool MainWindow::AddNewResource(int command) {
   return true;
 }
 
+bool MainWindow::AssociateRcFiles() {
+  wchar_t program[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  if (!length || length >= MAX_PATH) {
+    ShowMessage(kit::SystemErrorText(length ? ERROR_INSUFFICIENT_BUFFER : GetLastError()), u"Dlgsmith", kMbIconError);
+    return false;
+  }
+  // Every key and value is checked: the first failure is shown with the
+  // system's text in place of the confirmation.
+  for (const RegistryDefault& entry : RcAssociationValues(U16(program))) {
+    HKEY key = nullptr;
+    LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, Wide(entry.key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr);
+    if (status == ERROR_SUCCESS) {
+      const std::wstring value = Wide(entry.value);
+      status = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+      const LONG closed = RegCloseKey(key);
+      if (status == ERROR_SUCCESS) status = closed;
+    }
+    if (status != ERROR_SUCCESS) {
+      ShowMessage(u"Resource files could not be associated with Dlgsmith (HKEY_CLASSES_ROOT\\" + entry.key + u").\r\n" +
+                      kit::SystemErrorText(static_cast<DWORD>(status)),
+                  u"Dlgsmith", kMbIconError);
+      return false;
+    }
+  }
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  ShowMessage(u"Resource files are now associated with Dlgsmith.", u"Dlgsmith", kMbIconInformation);
+  return true;
+}
+
 void MainWindow::RunCommand(int id) {
   switch (id) {
     case kCmdOpen: {
@@ -1276,6 +1324,26 @@ void MainWindow::RunCommand(int id) {
     case kCmdMessages:
       ShowMessagesDialog(hwnd_);
       break;
+    case kCmdAssociate:
+      AssociateRcFiles();
+      break;
+    case kCmdNewInstance: {
+      // The program's own path, no arguments.
+      wchar_t program[MAX_PATH];
+      const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+      STARTUPINFOW startup{};
+      startup.cb = sizeof startup;
+      PROCESS_INFORMATION process{};
+      if (length && length < MAX_PATH &&
+          CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+      } else {
+        ShowMessage(u"Dlgsmith could not be started again.\r\n" + kit::SystemErrorText(GetLastError()), u"Dlgsmith",
+                    kMbIconError);
+      }
+      break;
+    }
     case kCmdAbout:
       ShowAboutBox(hwnd_);
       break;
@@ -1397,6 +1465,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case UM_LOAD_FINISHED:
       FinishOpen();
       return 0;
+    case WM_MEASUREITEM:
+      if (!wParam && kit::MeasureMenuItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_DRAWITEM:
+      if (!wParam && kit::DrawMenuItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
     case kit::UM_RESOURCE_COMMAND:
       return OnResourceCommand(wParam, reinterpret_cast<Resource*>(lParam));
     case WM_NULL:

@@ -157,6 +157,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   kit::ToolStrip* MainToolbar() { return mainStrip_.get(); }
   PropertiesPanel* Properties();
   bool AddNewResource(int command);
+  // Makes ".rc" files open with this program (class registry); false, with
+  // the system's reason shown, when a registry call fails.
+  bool AssociateRcFiles();
   // Makes the resource's editor the active one (creating it the first
   // time); false when its kind has no editor or no tab could be added.
   bool ActivateResource(Resource* resource);
@@ -231,6 +234,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::u16string loadPath_;
   bool loadResult_ = false;
   bool treeShownBeforeLoad_ = false;
+  bool activeBeforeLoad_ = false;
+  HWND focusBeforeLoad_ = nullptr;
   // Last: the tree destroys its splitters through this window on the way out.
   DockLayout layout_;
 };

@@ -21,6 +21,8 @@
 //   image-handle (the selected bitmap as a screen bitmap, size into the log)
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
+//   dump-menus FILE (the main menu's items: id, owner-drawn, state, measured size, text)
+//   menu-picture N FILE [SELECTED] (submenu N of the main menu drawn as shown)
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
 #include "dlgsmith/shell/windows/testhook.h"
@@ -28,6 +30,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -49,6 +52,7 @@
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/optionpages.h"
+#include "dlgsmith/shell/windows/kit/menupainter.h"
 #include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
@@ -120,6 +124,20 @@ HWND FindControl(HWND dialog, int id) {
   return search.visible ? search.visible : search.found;
 }
 
+// A 24-bit bottom-up DIB as a .bmp file.
+bool WriteBmpFile(const BITMAPINFOHEADER& header, const void* bits, const std::string& path) {
+  const uint32_t stride = (static_cast<uint32_t>(header.biWidth) * 3 + 3) & ~3u;
+  const uint32_t imageSize = stride * static_cast<uint32_t>(header.biHeight);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = file.bfOffBits + imageSize;
+  std::string out(reinterpret_cast<const char*>(&file), sizeof file);
+  out.append(reinterpret_cast<const char*>(&header), sizeof header);
+  out.append(static_cast<const char*>(bits), imageSize);
+  return port::WriteWholeFile(U(path), out);
+}
+
 bool Screenshot(HWND window, const std::string& path) {
   RECT r;
   GetWindowRect(window, &r);
@@ -138,19 +156,89 @@ bool Screenshot(HWND window, const std::string& path) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   SelectObject(memory, old);
-  const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-  const uint32_t imageSize = stride * static_cast<uint32_t>(h);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + imageSize;
-  std::string out(reinterpret_cast<const char*>(&file), sizeof file);
-  out.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  out.append(static_cast<const char*>(bits), imageSize);
+  const bool written = WriteBmpFile(info.bmiHeader, bits, path);
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  return port::WriteWholeFile(U(path), out);
+  return written;
+}
+
+// The main menu's submenus as the painter measures them: one line per
+// item, nested items indented.
+void DumpMenu(HMENU menu, const std::string& indent, std::string& out) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_DATA | MIIM_SUBMENU;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    std::wstring text;
+    const bool record = kit::MenuRecordText(info.dwItemData, text);
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemData = info.dwItemData;
+    kit::MeasureMenuItem(measure);
+    out += indent + std::to_string(info.wID) + ((info.fType & MFT_OWNERDRAW) && record ? " owner" : " plain") +
+           ((info.fState & MFS_GRAYED) ? " grayed" : "") + ((info.fState & MFS_CHECKED) ? " checked" : "") + " " +
+           std::to_string(measure.itemWidth) + "x" + std::to_string(measure.itemHeight) + " " +
+           Narrow(text.c_str()) + "\n";
+    if (info.hSubMenu) DumpMenu(info.hSubMenu, indent + "  ", out);
+  }
+}
+
+// A submenu of the main menu drawn as the menu shows it, item under item,
+// the item at position `selected` (-1: none) as under the mouse.
+bool MenuPicture(HMENU menu, int selected, const std::string& path) {
+  const int count = GetMenuItemCount(menu);
+  std::vector<MEASUREITEMSTRUCT> sizes(static_cast<size_t>(count));
+  int width = 0, height = 0;
+  for (int i = 0; i < count; ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    sizes[i].CtlType = ODT_MENU;
+    sizes[i].itemData = info.dwItemData;
+    if (!kit::MeasureMenuItem(sizes[i])) return false;
+    width = std::max(width, static_cast<int>(sizes[i].itemWidth) + 60);
+    height += static_cast<int>(sizes[i].itemHeight);
+  }
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO bmp{};
+  bmp.bmiHeader.biSize = sizeof bmp.bmiHeader;
+  bmp.bmiHeader.biWidth = width;
+  bmp.bmiHeader.biHeight = height;
+  bmp.bmiHeader.biPlanes = 1;
+  bmp.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &bmp, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  int top = 0;
+  for (int i = 0; i < count; ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STATE | MIIM_DATA;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = info.wID;
+    draw.itemData = info.dwItemData;
+    draw.hDC = memory;
+    draw.rcItem = RECT{0, top, width, top + static_cast<int>(sizes[i].itemHeight)};
+    if (info.fState & MFS_GRAYED) draw.itemState |= ODS_GRAYED;
+    if (info.fState & MFS_CHECKED) draw.itemState |= ODS_CHECKED;
+    if (i == selected) draw.itemState |= ODS_SELECTED;
+    kit::DrawMenuItem(draw);
+    SelectClipRgn(memory, nullptr);
+    top = draw.rcItem.bottom;
+  }
+  GdiFlush();
+  SelectObject(memory, old);
+  const bool written = WriteBmpFile(bmp.bmiHeader, bits, path);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return written;
 }
 
 // A sheet of rows of every kind for the grid checks, with a target that
@@ -595,6 +683,22 @@ void RunLine(const std::string& line) {
   } else if (command == "activate") {
     if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
     else if (!main->ActivateResource(main->Tree()->SelectedResource())) g_hookLog += "no editor\n";
+  } else if (command == "dump-menus") {
+    std::string out;
+    HMENU bar = GetMenu(main->Handle());
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      wchar_t text[128] = {};
+      GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      out += "bar " + Narrow(text) + "\n";
+      if (HMENU sub = GetSubMenu(bar, i)) DumpMenu(sub, "  ", out);
+    }
+    WriteFileText(rest, out);
+  } else if (command == "menu-picture") {
+    int index = 0, selected = -1;
+    std::string file;
+    args >> index >> file >> selected;
+    HMENU sub = GetSubMenu(GetMenu(main->Handle()), index);
+    if (!sub || !MenuPicture(sub, selected, file)) g_hookLog += "no menu picture\n";
   } else if (command == "tab-click" || command == "tab-close") {
     main->Area()->ClickTab(std::stoi(rest), command == "tab-close");
   } else if (command == "tab-menu") {
@@ -849,8 +953,6 @@ bool LoadTestHook() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     g_lines.push_back(line);
   }
-  static HookMessageSink sink;
-  SetMessageSink(&sink);
   // An exception nothing caught ends the program: say which and where.
   std::set_terminate([] {
     std::string what = "an uncaught C++ exception";
@@ -871,6 +973,9 @@ bool LoadTestHook() {
 
 void StartTestHook() {
   if (g_lines.empty()) return;
+  // In place of the main window's message boxes.
+  static HookMessageSink sink;
+  SetMessageSink(&sink);
   SetTimer(nullptr, 0, 40, Step);
 }
 

@@ -4,12 +4,13 @@
 #include <string_view>
 
 namespace dlg {
-// Reads DLGSMITH_TEST_SCRIPT before the main window exists: the answers to
-// message boxes, and a report on standard error of any uncaught C++
-// exception with the script line it ended. False (with the reason on
-// standard error) when the variable names a script that cannot be read.
+// Reads DLGSMITH_TEST_SCRIPT before the main window exists and reports on
+// standard error any uncaught C++ exception with the script line it ended.
+// False (with the reason on standard error) when the variable names a
+// script that cannot be read.
 bool LoadTestHook();
-// Starts playing the script read by LoadTestHook; nothing without one.
+// Once the main window exists: answers its message boxes and starts
+// playing the script read by LoadTestHook; nothing without one.
 void StartTestHook();
 // Writes why a scripted session ends with a failure exit code to standard
 // error, so that a failed check says why.
