@@ -839,3 +839,83 @@ then
 else
   fail "Dlgsmith.exe: Preferences differ (see $dlg_dir/opt-*.txt, Dlgsmith.xml)"
 fi
+
+# Loading on the worker thread, scripts named with "/" and with includes
+# and files relative to them: a question asked during the load (a missing
+# header, answered No) leaves no document and the window enabled again; a
+# nested script opens from the command line and by a path mixing "\" and
+# "/"; the menus are owner-drawn with the commands' pictures; Associate .rc
+# files writes the class registry.
+ld_dir=$dlg_dir/load/sub/dir
+rm -rf "$dlg_dir/load"
+mkdir -p "$ld_dir/inc/deeper" "$ld_dir/img"
+cp "$dlg_dir/app.ico" "$ld_dir/img/"
+printf '#include "deeper/more.h"\n#define IDI_APP 104\n' >"$ld_dir/inc/defs.h"
+printf '#include "..\\\\last.h"\n#define IDI_TWO 105\n' >"$ld_dir/inc/deeper/more.h"
+printf '#define IDI_THREE 106\n' >"$ld_dir/inc/last.h"
+printf '#include "inc/defs.h"\nIDI_APP ICON "img/app.ico"\nIDI_TWO ICON "img\\\\app.ico"\nIDI_THREE ICON "./img/../img\\\\app.ico"\n' \
+  >"$ld_dir/nested.rc"
+printf '#include "none.h"\n1 ICON "img/app.ico"\n' >"$ld_dir/missing.rc"
+ld() { winpath "$dlg_dir/$1"; }
+cat >"$dlg_dir/load.txt" <<SCRIPT
+resize 900 700
+wait 300
+answer 7
+open load/sub/dir/missing.rc
+dump-window $(ld ld-1.txt)
+open $(ld load)/sub/dir/nested.rc
+dump-window $(ld ld-2.txt)
+dump-tree $(ld ld-tree.txt)
+dump-menus $(ld ld-menus.txt)
+menu-picture 0 $(ld shot-menufile.bmp) 1
+menu-picture 2 $(ld shot-menuview.bmp) 3
+command 42004
+dump-log $(ld ld-log.txt)
+quit
+SCRIPT
+rm -f "$dlg_dir"/ld-*.txt
+dlg_gui load.txt
+dlg_png
+printf 'dump-tree %s\ndump-window %s\nquit\n' "$(ld ld-cmd-tree.txt)" "$(ld ld-cmd.txt)" >"$dlg_dir/loadcmd.txt"
+(cd "$dlg_dir" && DLGSMITH_TEST_SCRIPT=loadcmd.txt timeout 120 "${dlg_display[@]}" \
+   "$WINE" Dlgsmith.exe load/sub/dir/nested.rc >"$dlg_dir/loadcmd.txt.out" 2>&1)
+ld_assoc=$("$WINE" reg query 'HKCR\DlgsmithFile\shell\Open\Command' 2>/dev/null | tr -d '\r')
+if python3 - "$dlg_dir" "$ld_assoc" <<'PY'
+import sys
+d, assoc = sys.argv[1], sys.argv[2]
+def dump(name):
+    return open(f"{d}/{name}.txt", encoding="utf-8").read().splitlines()
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+log = dump("ld-log")
+check(any("none.h could not be found in any include path" in l for l in log), "question from the load")
+one = dump("ld-1")
+check(one[:2] == ["enabled yes", "active yes"] and "title Dlgsmith" in one, "no document after No, window enabled")
+two = dump("ld-2")
+check(two[:3] == ["enabled yes", "active yes", "tree shown"] and "status Ready" in two, "window after a load")
+icons = ["  IDI_APP [English (United States)]", "  IDI_THREE [English (United States)]", "  IDI_TWO [English (United States)]"]
+check([l for l in dump("ld-tree") if l.startswith("  ")] == icons, "nested includes and files by either separator")
+check([l for l in dump("ld-cmd-tree") if l.startswith("  ")] == icons and dump("ld-cmd")[0] == "enabled yes",
+      "the same script from the command line")
+menus = dump("ld-menus")
+items = [l.split() for l in menus if l.startswith("  ")]
+check(items and all(i[1] == "owner" for i in items), "every submenu item owner-drawn")
+def item(command):
+    return next((l for l in menus if l.split()[0] == str(command)), "")
+check(item(40008).split()[2].endswith("x21") and "&Open project...\tCtrl+O" in item(40008), "item size and text")
+check(any(l.split()[0] == "0" and "0x5" in l.split() for l in menus if l.startswith("  ")), "separators 5 high")
+check(" checked " in item(42007) or " grayed checked " in item(42007), "Auto Save Layout checked")
+check(item(40125) and " grayed " not in item(40125), "Save enabled with a document")
+check("Associate .rc files with Dlgsmith" in item(42004) and "New instance" in item(42003), "Tools and File items")
+check("Resource files are now associated with Dlgsmith." in " ".join(log), "association confirmed")
+check('Dlgsmith.exe" "%1"' in assoc, "class registry: open command")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: loads on a worker thread, scripts by '/' paths with nested includes, owner-drawn menus, .rc association"
+else
+  fail "Dlgsmith.exe: loading, menus or association differ (see $dlg_dir/ld-*.txt)"
+fi

@@ -21,6 +21,7 @@
 //   image-handle (the selected bitmap as a screen bitmap, size into the log)
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
+//   dump-window FILE (enabled, active, tree shown, status and title)
 //   dump-menus FILE (the main menu's items: id, owner-drawn, state, measured size, text)
 //   menu-picture N FILE [SELECTED] (submenu N of the main menu drawn as shown)
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
@@ -683,6 +684,13 @@ void RunLine(const std::string& line) {
   } else if (command == "activate") {
     if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
     else if (!main->ActivateResource(main->Tree()->SelectedResource())) g_hookLog += "no editor\n";
+  } else if (command == "dump-window") {
+    // The main window's state after a load: enabled, active, the tree shown.
+    std::string out = std::string("enabled ") + (IsWindowEnabled(main->Handle()) ? "yes" : "no") + "\n";
+    out += std::string("active ") + (GetActiveWindow() == main->Handle() ? "yes" : "no") + "\n";
+    out += std::string("tree ") + (IsWindowVisible(main->Tree()->Tree()) ? "shown" : "hidden") + "\n";
+    out += main->DumpStatus();
+    WriteFileText(rest, out);
   } else if (command == "dump-menus") {
     std::string out;
     HMENU bar = GetMenu(main->Handle());
