@@ -919,3 +919,66 @@ then
 else
   fail "Dlgsmith.exe: loading, menus or association differ (see $dlg_dir/ld-*.txt)"
 fi
+
+# The document commands through the open and save dialogs (answered by the
+# hook, which logs what each dialog started with): Open cancelled, New
+# project writing an empty script and its header, a dialog added and saved
+# under a new name as .res, that file opened, and Save As starting at the
+# .res filter with the document's name.
+rm -rf "$dlg_dir/fd"
+mkdir -p "$dlg_dir/fd"
+cat >"$dlg_dir/fd.txt" <<SCRIPT
+resize 900 700
+wait 300
+file-answer cancel
+command 40008
+file-answer $(ld fd/new.rc)
+command 40007
+dump-window $(ld fd-1.txt)
+command 40102
+file-answer $(ld fd/copy.res)
+command 42000
+file-answer $(ld fd/copy.res)
+command 40008
+dump-tree $(ld fd-tree.txt)
+dump-window $(ld fd-2.txt)
+file-answer cancel
+command 42000
+dump-log $(ld fd-log.txt)
+quit
+SCRIPT
+rm -f "$dlg_dir"/fd-*.txt
+dlg_gui fd.txt
+fd_names=$(python3 "$dlg_tools/res_names.py" "$dlg_dir/fd/copy.res" 2>&1)
+if python3 - "$dlg_dir" "$(winpath "$dlg_dir/fd")" "$fd_names" <<'PY'
+import os, sys
+d, wfd, names = sys.argv[1], sys.argv[2], sys.argv[3]
+def dump(name):
+    return open(f"{d}/{name}.txt", encoding="utf-8").read().splitlines()
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+log = dump("fd-log")
+dialogs = [l for l in log if l.startswith("filedialog ")]
+check(dialogs == [
+    "filedialog open | All compatible files | rc | ",
+    "filedialog save | Resource Scripts (*.rc) | rc | ",
+    f"filedialog save | Resource Scripts (*.rc) | rc | {wfd}\\new.rc",
+    "filedialog open | All compatible files | rc | ",
+    f"filedialog save | Compiled Resource Scripts (*.res) | rc | {wfd}\\copy.res",
+], "dialogs: " + repr(dialogs))
+check(os.path.isfile(f"{d}/fd/new.rc") and os.path.isfile(f"{d}/fd/resource.h"), "new script and header written")
+check(dump("fd-1")[:3] == ["enabled yes", "active yes", "tree shown"] and any(l.startswith("title new.rc") for l in dump("fd-1")),
+      "new project open")
+# A .res file keeps the dialog's number (its symbol's value), not its name.
+check(len(names.split()) == 3 and names.split()[0] == "#5" and names.split()[2] == "1033", "copy.res holds the added dialog: " + names)
+check(f"  {names.split()[1].lstrip('#')} [English (United States)]" in dump("fd-tree"), "copy.res opened")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: New project, Open and Save As through their dialogs"
+else
+  fail "Dlgsmith.exe: document commands through the file dialogs differ (see $dlg_dir/fd-*.txt)"
+fi

@@ -22,6 +22,7 @@
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/addresource.h"
+#include "dlgsmith/shell/windows/kit/filedialog.h"
 #include "dlgsmith/shell/windows/kit/menupainter.h"
 #include "dlgsmith/shell/windows/kit/systemerror.h"
 #include "dlgsmith/shell/windows/logwindow.h"
@@ -47,7 +48,7 @@ enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
   kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132, kCmdSymbols = 40005,
-  kCmdNewInstance = 42003, kCmdAssociate = 42004,
+  kCmdNewInstance = 42003, kCmdAssociate = 42004, kCmdNew = 40007,
 };
 constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
@@ -1095,6 +1096,10 @@ std::string MainWindow::DumpStatus() {
 }
 
 bool MainWindow::OpenFile(const std::u16string& path) {
+  return StartLoad([path] { return OpenDocument(path); });
+}
+
+bool MainWindow::StartLoad(std::function<bool()> load) {
   // One load at a time; the window stays disabled while it runs.
   if (loader_) return false;
   if (GetDocument().open && !CloseFile()) return false;
@@ -1105,21 +1110,43 @@ bool MainWindow::OpenFile(const std::u16string& path) {
   activeBeforeLoad_ = GetActiveWindow() == hwnd_;
   focusBeforeLoad_ = GetFocus();
   EnableWindow(hwnd_, FALSE);
-  loadPath_ = path;
+  load_ = std::move(load);
   loadResult_ = false;
   // The file is read on a worker thread, so that the window keeps painting
   // through a long load; the thread posts UM_LOAD_FINISHED when it ends.
   loader_ = CreateThread(nullptr, 0, &MainWindow::LoadThread, this, 0, nullptr);
   if (!loader_) {
-    loadResult_ = OpenDocument(path);
+    loadResult_ = load_();
     FinishOpen();
   }
   return true;
 }
 
+bool MainWindow::AskDocumentName(bool save, int kind, const std::wstring& initial, std::wstring& chosen) {
+  static const wchar_t kOpenFilter[] =
+      L"All compatible files\0*.rc;*.dll;*.exe;*.ocx;*.res\0"
+      L"Resource Scripts (*.rc)\0*.rc\0"
+      L"Win32 Portable Executable Files (*.exe, *.dll, *.ocx)\0*.exe;*.dll;*.ocx\0"
+      L"Compiled Resource Scripts (*.res)\0*.res\0";
+  static const wchar_t kSaveFilter[] =
+      L"Resource Scripts (*.rc)\0*.rc\0"
+      L"Win32 Portable Executable Files (*.exe, *.dll, *.ocx)\0*.exe;*.dll;*.ocx\0"
+      L"Compiled Resource Scripts (*.res)\0*.res\0"
+      L"C/C++ Source Files (*.c, *.cpp)\0*.c;*.cpp\0";
+  kit::FileDialogRequest request;
+  request.owner = hwnd_;
+  request.save = save;
+  request.filter = save ? kSaveFilter : kOpenFilter;
+  // The save dialog starts at the filter of the document's kind.
+  request.filterIndex = !save ? 1 : kind == kFilePe ? 2 : kind == kFileRes ? 3 : 1;
+  request.defaultExtension = L"rc";
+  request.initialName = initial;
+  return kit::AskFileName(request, chosen);
+}
+
 DWORD WINAPI MainWindow::LoadThread(void* self) {
   auto* window = static_cast<MainWindow*>(self);
-  window->loadResult_ = OpenDocument(window->loadPath_);
+  window->loadResult_ = window->load_();
   PostMessageW(window->hwnd_, UM_LOAD_FINISHED, 0, 0);
   return 0;
 }
@@ -1267,16 +1294,18 @@ bool MainWindow::AssociateRcFiles() {
 
 void MainWindow::RunCommand(int id) {
   switch (id) {
+    case kCmdNew: {
+      // A new script under a name the save dialog asks for, written at
+      // once with its header, then read as any other.
+      std::wstring file;
+      if (!AskDocumentName(true, kFileScript, L"", file)) break;
+      const std::u16string path = U16(file);
+      StartLoad([path] { return NewDocument(path); });
+      break;
+    }
     case kCmdOpen: {
-      wchar_t file[MAX_PATH] = L"";
-      OPENFILENAMEW ofn{};
-      ofn.lStructSize = sizeof ofn;
-      ofn.hwndOwner = hwnd_;
-      ofn.lpstrFilter = L"Resource files (*.rc;*.res;*.exe;*.dll)\0*.rc;*.res;*.exe;*.dll\0All files\0*.*\0";
-      ofn.lpstrFile = file;
-      ofn.nMaxFile = MAX_PATH;
-      ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-      if (GetOpenFileNameW(&ofn)) OpenFile(U16(file));
+      std::wstring file;
+      if (AskDocumentName(false, 0, L"", file)) OpenFile(U16(file));
       break;
     }
     case kCmdSave:
@@ -1287,15 +1316,8 @@ void MainWindow::RunCommand(int id) {
       break;
     case kCmdSaveAs: {
       if (!GetDocument().open) break;
-      wchar_t file[MAX_PATH] = L"";
-      OPENFILENAMEW ofn{};
-      ofn.lStructSize = sizeof ofn;
-      ofn.hwndOwner = hwnd_;
-      ofn.lpstrFilter = L"Resource script (*.rc)\0*.rc\0Compiled resources (*.res)\0*.res\0";
-      ofn.lpstrFile = file;
-      ofn.nMaxFile = MAX_PATH;
-      ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-      if (GetSaveFileNameW(&ofn)) SaveAs(U16(file));
+      std::wstring file;
+      if (AskDocumentName(true, GetDocument().kind, Wide(GetDocument().path), file)) SaveAs(U16(file));
       break;
     }
     case kCmdClose:

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -200,7 +201,13 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
  private:
   void OnCreate();
   void BuildMenu();
+  // Runs load (OpenDocument, NewDocument) on the loader's thread, after
+  // closing the open document; false when a load runs or the close was
+  // refused.
+  bool StartLoad(std::function<bool()> load);
   static DWORD WINAPI LoadThread(void* self);
+  // The open or save dialog for a document (save: at the filter of kind).
+  bool AskDocumentName(bool save, int kind, const std::wstring& initial, std::wstring& chosen);
   // The end of a load, on the window's thread: the tree, commands and title.
   void FinishOpen();
   void EnableDocumentCommands(bool open);
@@ -231,7 +238,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   double lastTreeFillMs_ = 0;
   // The document loader's thread while a load runs, its file and its result.
   HANDLE loader_ = nullptr;
-  std::u16string loadPath_;
+  std::function<bool()> load_;
   bool loadResult_ = false;
   bool treeShownBeforeLoad_ = false;
   bool activeBeforeLoad_ = false;

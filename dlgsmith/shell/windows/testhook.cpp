@@ -6,6 +6,7 @@
 //
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
+//   file-answer PATH|cancel (the next open or save dialog's answer; each dialog is logged)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
 //   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
 //   dlg-lvselect ID TEXT (list view row by its first column) | dlg-lvsort ID COLUMN
@@ -53,6 +54,7 @@
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/optionpages.h"
+#include "dlgsmith/shell/windows/kit/filedialog.h"
 #include "dlgsmith/shell/windows/kit/menupainter.h"
 #include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
@@ -96,6 +98,26 @@ std::wstring Wide(const std::string& s) {
 }
 
 void WriteFileText(const std::string& path, const std::string& text) { port::WriteWholeFile(U(path), text); }
+
+// Answers for the open and save dialogs: a path, or empty for Cancel.
+std::deque<std::string> g_fileAnswers;
+
+bool AnswerFileDialog(const kit::FileDialogRequest& request, std::wstring& chosen) {
+  // What the dialog would have shown: its kind, the filter it starts at, the
+  // default extension and the initial name.
+  const wchar_t* filter = request.filter;
+  for (int i = 1; filter && *filter && i < request.filterIndex; ++i) filter += wcslen(filter) + 1, filter += wcslen(filter) + 1;
+  g_hookLog += std::string("filedialog ") + (request.save ? "save" : "open") + " | " +
+               (filter && *filter ? Narrow(filter) : std::string()) + " | " +
+               (request.defaultExtension ? Narrow(request.defaultExtension) : std::string()) + " | " +
+               Narrow(request.initialName.c_str()) + "\n";
+  if (g_fileAnswers.empty()) return false;
+  const std::string answer = g_fileAnswers.front();
+  g_fileAnswers.pop_front();
+  if (answer.empty()) return false;
+  chosen = Wide(port::ToUtf8(port::FullPath(U(answer))));
+  return true;
+}
 
 // The modal dialog over the main window, if one is up.
 HWND ActiveDialog() {
@@ -535,6 +557,8 @@ void RunLine(const std::string& line) {
     main->Tree()->SetSearchText(Wide(rest));
   } else if (command == "select") {
     if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
+  } else if (command == "file-answer") {
+    g_fileAnswers.push_back(rest == "cancel" ? std::string() : rest);
   } else if (command == "answer") {
     g_answers.push_back(std::stoi(rest));
   } else if (command == "dlg-text" || command == "dlg-check" || command == "dlg-button") {
@@ -984,6 +1008,7 @@ void StartTestHook() {
   // In place of the main window's message boxes.
   static HookMessageSink sink;
   SetMessageSink(&sink);
+  kit::SetFileDialogAnswerer(AnswerFileDialog);
   SetTimer(nullptr, 0, 40, Step);
 }
 
