@@ -982,3 +982,51 @@ then
 else
   fail "Dlgsmith.exe: document commands through the file dialogs differ (see $dlg_dir/fd-*.txt)"
 fi
+
+# The Preferences page of the script template colours the template as the
+# code view colours scripts (Courier New; directives and keywords, strings,
+# comments in their colours), again as text is typed; Cancel keeps the
+# settings.
+cat >"$dlg_dir/tpl.txt" <<SCRIPT
+resize 900 700
+wait 300
+command 40132
+options-page 153
+dlg-rtf 1110 $(ld tpl-1.rtf)
+dlg-char 1110 "str" // note
+dlg-rtf 1110 $(ld tpl-2.rtf)
+dump-dialog $(ld tpl-dialog.txt)
+screenshot $(ld shot-template.bmp)
+dlg-button 2
+dump-log $(ld tpl-log.txt)
+quit
+SCRIPT
+rm -f "$dlg_dir"/tpl-*
+dlg_gui tpl.txt
+dlg_png
+if python3 - "$dlg_dir" <<'PY'
+import sys
+d = sys.argv[1]
+problems = []
+def check(ok, what):
+    if not ok: problems.append(what)
+def rtf(name):
+    try:
+        return open(f"{d}/{name}.rtf", encoding="latin-1").read()
+    except OSError:
+        return ""
+first, second = rtf("tpl-1"), rtf("tpl-2")
+keyword, string, comment = "\\red127\\green0\\blue85", "\\red42\\green0\\blue255", "\\red63\\green127\\blue95"
+check("Courier New" in first and keyword in first, "template coloured when the page opens")
+check(string in second and comment in second and keyword in second, "typed string and comment coloured")
+dialog = open(f"{d}/tpl-dialog.txt", encoding="utf-8").read()
+check('"str" // note' in dialog, "typed text kept")
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+PY
+then
+  ok "Dlgsmith.exe: the script template page colours the template as it is edited"
+else
+  fail "Dlgsmith.exe: template colouring differs (see $dlg_dir/tpl-*)"
+fi

@@ -6,6 +6,7 @@
 //
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
+//   dlg-rtf ID FILE (a rich-edit control of the dialog as RTF)
 //   file-answer PATH|cancel (the next open or save dialog's answer; each dialog is logged)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
 //   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
@@ -31,6 +32,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -557,6 +559,24 @@ void RunLine(const std::string& line) {
     main->Tree()->SetSearchText(Wide(rest));
   } else if (command == "select") {
     if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
+  } else if (command == "dlg-rtf") {
+    // A rich-edit control's text as RTF (its colours and fonts).
+    int id = 0;
+    std::string file;
+    args >> id >> file;
+    HWND dialog = ActiveDialog();
+    HWND control = dialog ? FindControl(dialog, id) : nullptr;
+    std::string rtf;
+    EDITSTREAM stream{};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
+    stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE bytes, LONG count, LONG* done) -> DWORD {
+      reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+      *done = count;
+      return 0;
+    };
+    if (control) SendMessageW(control, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+    if (rtf.empty()) g_hookLog += "no rtf\n";
+    WriteFileText(file, rtf);
   } else if (command == "file-answer") {
     g_fileAnswers.push_back(rest == "cancel" ? std::string() : rest);
   } else if (command == "answer") {
