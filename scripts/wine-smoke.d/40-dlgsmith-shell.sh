@@ -1030,3 +1030,32 @@ then
 else
   fail "Dlgsmith.exe: template colouring differs (see $dlg_dir/tpl-*)"
 fi
+
+# Quitting with unsaved changes asks first: Cancel keeps the program and the
+# document, No quits and leaves the file as it was.
+cp "$dlg_dir/app.res" "$dlg_dir/quit.res"
+cat >"$dlg_dir/quit.txt" <<SCRIPT
+open $(ld quit.res)
+select 103 [English (United States)]
+answer 6
+key DELETE
+answer 2
+quit
+wait 300
+dump-window $(ld qt-1.txt)
+dump-tree $(ld qt-tree.txt)
+answer 7
+dump-log $(ld qt-log.txt)
+quit
+SCRIPT
+rm -f "$dlg_dir"/qt-*.txt
+dlg_gui quit.txt
+qt_rc=$?
+if [ $qt_rc -eq 0 ] && grep -q '^title quit.res\* - Dlgsmith' "$dlg_dir/qt-1.txt" 2>/dev/null &&
+   ! grep -q '^  103 ' "$dlg_dir/qt-tree.txt" && grep -q '^  106 ' "$dlg_dir/qt-tree.txt" &&
+   [ "$(grep -c 'Do you want to save project modifications?' "$dlg_dir/qt-log.txt")" = 1 ] &&
+   python3 "$dlg_tools/res_names.py" "$dlg_dir/quit.res" | grep -q '^#9 #103 '; then
+  ok "Dlgsmith.exe: quitting with changes asks; Cancel keeps the program, No leaves the file as it was"
+else
+  fail "Dlgsmith.exe: quitting with changes (exit $qt_rc; see $dlg_dir/qt-*.txt)"
+fi

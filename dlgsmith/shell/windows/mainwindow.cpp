@@ -1195,7 +1195,13 @@ bool MainWindow::CloseFile() {
   editors_.clear();
   closedEditors_.clear();
   tree_->Clear();
-  CloseDocument();
+  // The document's own question ("save project modifications?"): Cancel
+  // keeps it open, with its tree.
+  if (!CloseDocument()) {
+    tree_->Fill(GetDocument().resources);
+    tree_->SelectFirst();
+    return false;
+  }
   EnableDocumentCommands(false);
   UpdateTitle();
   return true;
@@ -1503,7 +1509,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
     case WM_CLOSE:
-      if (loader_ || !area_->CloseAll()) return 0;
+      // The document closes first: a cancelled question keeps the program.
+      if (loader_ || !CloseFile()) return 0;
       if (GetSettings().Has(kOptionAutoSaveLayout)) SaveLayoutFile();
       SaveSettings();
       DestroyWindow(hwnd_);
