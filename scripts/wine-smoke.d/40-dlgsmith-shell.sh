@@ -1059,3 +1059,24 @@ if [ $qt_rc -eq 0 ] && grep -q '^title quit.res\* - Dlgsmith' "$dlg_dir/qt-1.txt
 else
   fail "Dlgsmith.exe: quitting with changes (exit $qt_rc; see $dlg_dir/qt-*.txt)"
 fi
+
+# Files dropped on the window: without a script the status bar says so;
+# with one (".RC" in capitals, beside a text file) it opens.
+cp "$ld_dir/nested.rc" "$ld_dir/DROP.RC"
+printf 'text\n' >"$ld_dir/notes.txt"
+cat >"$dlg_dir/drop.txt" <<SCRIPT
+drop-files $(ld load/sub/dir/notes.txt)
+dump-status $(ld dr-1.txt)
+drop-files $(ld load/sub/dir/DROP.RC)|$(ld load/sub/dir/notes.txt)
+dump-tree $(ld dr-tree.txt)
+dump-status $(ld dr-2.txt)
+quit
+SCRIPT
+rm -f "$dlg_dir"/dr-*.txt
+dlg_gui drop.txt
+if grep -q '^status No RC file found$' "$dlg_dir/dr-1.txt" 2>/dev/null && grep -q '^title DROP.RC - Dlgsmith' "$dlg_dir/dr-2.txt" &&
+   [ "$(grep -c '^  IDI_' "$dlg_dir/dr-tree.txt")" = 3 ]; then
+  ok "Dlgsmith.exe: dropped files: a script opens, none is reported"
+else
+  fail "Dlgsmith.exe: dropped files differ (see $dlg_dir/dr-*.txt)"
+fi

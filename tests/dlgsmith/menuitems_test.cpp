@@ -1,11 +1,12 @@
 // The main menu's owner-drawn items: sizes, the pictures commands show or
-// borrow, the text's two parts and the submenu arrow; and what associating
-// ".rc" files writes into the class registry.
+// borrow, the text's two parts and the submenu arrow; what associating
+// ".rc" files writes into the class registry; which dropped file opens.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "dlgsmith/shell/core/association.h"
+#include "dlgsmith/shell/core/droppedfiles.h"
 #include "dlgsmith/shell/core/menuitems.h"
 #include "port/port.h"
 
@@ -81,4 +82,19 @@ TEST(RcAssociation, KeysAndValues) {
   EXPECT_EQ(port::ToUtf8(values[2].key), "DlgsmithFile\\shell\\Open\\Command");
   // Both the program and the file quoted: either may hold blanks.
   EXPECT_EQ(port::ToUtf8(values[2].value), "\"C:\\Program Files\\Dlgsmith\\Dlgsmith.exe\" \"%1\"");
+}
+
+TEST(DroppedFiles, TheLastScriptOpens) {
+  struct Case {
+    std::vector<std::u16string> names;
+    int chosen;
+  } cases[] = {
+      {{u"C:\\a\\one.RC", u"C:\\a\\notes.txt"}, 0},  // any case; the text file is passed over
+      {{u"a.rc", u"b.rc", u"c.txt"}, 1},                   // from the last: b.rc before a.rc
+      {{u"notes.txt"}, -1},
+      {{}, -1},
+      {{u"rc", u".rc", u"x.rcx", u"x.r"}, 1},              // ".rc" alone ends in ".rc"
+      {{u"x.Rc"}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseDroppedScript(c.names), c.chosen);
 }

@@ -19,6 +19,7 @@
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/core/association.h"
+#include "dlgsmith/shell/core/droppedfiles.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/addresource.h"
@@ -673,7 +674,9 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::CreateMain(int showCommand) {
   layoutPath_ = Wide(JoinPath(port::ProgramFolder(), u"Dlgsmith.layout"));
-  if (!Create(0, L"Dlgsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr))
+  // Files dropped on the window open (WS_EX_ACCEPTFILES).
+  if (!Create(WS_EX_ACCEPTFILES, L"Dlgsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 800,
+              600, nullptr))
     return false;
   // The program's icon (icon group 100) on the caption and in the task bar.
   HINSTANCE module = GetModuleHandleW(nullptr);
@@ -1493,6 +1496,21 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case UM_LOAD_FINISHED:
       FinishOpen();
       return 0;
+    case WM_DROPFILES: {
+      auto drop = reinterpret_cast<HDROP>(wParam);
+      std::vector<std::u16string> names;
+      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+        names.push_back(U16(name));
+      }
+      DragFinish(drop);
+      const int chosen = loader_ ? -2 : ChooseDroppedScript(names);
+      if (chosen == -1) SetStatus(L"No RC file found");
+      else if (chosen >= 0) OpenFile(names[static_cast<size_t>(chosen)]);
+      return 0;
+    }
     case WM_MEASUREITEM:
       if (!wParam && kit::MeasureMenuItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
       break;

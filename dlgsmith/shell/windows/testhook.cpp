@@ -7,6 +7,7 @@
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
 //   dlg-rtf ID FILE (a rich-edit control of the dialog as RTF)
+//   drop-files PATH[|PATH...] (files dropped on the main window)
 //   file-answer PATH|cancel (the next open or save dialog's answer; each dialog is logged)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
 //   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
@@ -33,6 +34,8 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -577,6 +580,28 @@ void RunLine(const std::string& line) {
     if (control) SendMessageW(control, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
     if (rtf.empty()) g_hookLog += "no rtf\n";
     WriteFileText(file, rtf);
+  } else if (command == "drop-files") {
+    // Files dropped on the main window, as the shell drops them.
+    std::vector<std::wstring> names;
+    for (size_t at = 0; at <= rest.size();) {
+      size_t bar = rest.find('|', at);
+      if (bar == std::string::npos) bar = rest.size();
+      if (bar > at) names.push_back(Wide(port::ToUtf8(port::FullPath(U(rest.substr(at, bar - at))))));
+      at = bar + 1;
+    }
+    size_t units = 1;
+    for (const std::wstring& n : names) units += n.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + units * sizeof(wchar_t));
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES));
+    for (const std::wstring& n : names) {
+      n.copy(text, n.size());
+      text += n.size() + 1;
+    }
+    GlobalUnlock(memory);
+    SendMessageW(main->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
   } else if (command == "file-answer") {
     g_fileAnswers.push_back(rest == "cancel" ? std::string() : rest);
   } else if (command == "answer") {
