@@ -1081,3 +1081,16 @@ if grep -q '^status No RC file found$' "$dlg_dir/dr-1.txt" 2>/dev/null && grep -
 else
   fail "Dlgsmith.exe: dropped files differ (see $dlg_dir/dr-*.txt)"
 fi
+
+# Opening a script that does not exist creates it, empty, with its header,
+# and leaves it open under that name.
+rm -f "$ld_dir/brandnew.rc"
+printf 'open %s\ndump-window %s\nquit\n' "$(ld load/sub/dir/brandnew.rc)" "$(ld nx-1.txt)" >"$dlg_dir/nx.txt"
+rm -f "$dlg_dir/nx-1.txt"
+dlg_gui nx.txt
+if [ -f "$ld_dir/brandnew.rc" ] && grep -q '^title brandnew.rc - Dlgsmith' "$dlg_dir/nx-1.txt" 2>/dev/null &&
+   grep -q '^tree shown$' "$dlg_dir/nx-1.txt"; then
+  ok "Dlgsmith.exe: opening a script that does not exist creates it and leaves it open"
+else
+  fail "Dlgsmith.exe: opening a missing script differs (see $dlg_dir/nx-1.txt)"
+fi

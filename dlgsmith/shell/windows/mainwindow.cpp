@@ -1165,7 +1165,9 @@ void MainWindow::FinishOpen() {
   // focus where it was.
   if (activeBeforeLoad_ && GetActiveWindow() != hwnd_) SetActiveWindow(hwnd_);
   if (focusBeforeLoad_ && IsWindow(focusBeforeLoad_) && IsWindowVisible(focusBeforeLoad_)) SetFocus(focusBeforeLoad_);
-  if (!loadResult_) {
+  // A script that did not exist was created empty and is open, though the
+  // load reports no file read.
+  if (!loadResult_ && !GetDocument().open) {
     tree_->ShowTree(treeShownBeforeLoad_);
     UpdateTitle();
     SetStatus(L"Ready");
