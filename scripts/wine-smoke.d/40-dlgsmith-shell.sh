@@ -1094,3 +1094,20 @@ if [ -f "$ld_dir/brandnew.rc" ] && grep -q '^title brandnew.rc - Dlgsmith' "$dlg
 else
   fail "Dlgsmith.exe: opening a missing script differs (see $dlg_dir/nx-1.txt)"
 fi
+
+# A scripted session that cannot start says why on standard error: no X
+# display to make its window on, or a script that cannot be read.
+printf 'quit\n' >"$dlg_dir/nodisplay.txt"
+for nd in $(seq 990 999); do [ -e "/tmp/.X$nd-lock" ] || [ -e "/tmp/.X11-unix/X$nd" ] || break; done
+(cd "$dlg_dir" && DISPLAY=":$nd" DLGSMITH_TEST_SCRIPT=nodisplay.txt timeout 120 "$WINE" Dlgsmith.exe >"$dlg_dir/nodisplay.out" 2>&1)
+nd_rc=$?
+(cd "$dlg_dir" && DLGSMITH_TEST_SCRIPT=no-such-script.txt timeout 120 "${dlg_display[@]}" "$WINE" Dlgsmith.exe \
+   >"$dlg_dir/noscript.out" 2>&1)
+ns_rc=$?
+if [ $nd_rc -eq 1 ] && LC_ALL=C grep -aq "^Dlgsmith test hook: exit code 1: the main window could not be created: .*DISPLAY is :$nd" \
+     "$dlg_dir/nodisplay.out" && [ $ns_rc -eq 1 ] &&
+   grep -aq '^Dlgsmith test hook: exit code 1: cannot read the script no-such-script.txt' "$dlg_dir/noscript.out"; then
+  ok "Dlgsmith.exe: a session that cannot start exits 1 and says why"
+else
+  fail "Dlgsmith.exe: start failures (exit $nd_rc and $ns_rc): $(head -c 300 "$dlg_dir/nodisplay.out") $(head -c 200 "$dlg_dir/noscript.out")"
+fi
