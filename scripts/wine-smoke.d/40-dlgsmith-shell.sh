@@ -1111,3 +1111,27 @@ if [ $nd_rc -eq 1 ] && LC_ALL=C grep -aq "^Dlgsmith test hook: exit code 1: the 
 else
   fail "Dlgsmith.exe: start failures (exit $nd_rc and $ns_rc): $(head -c 300 "$dlg_dir/nodisplay.out") $(head -c 200 "$dlg_dir/noscript.out")"
 fi
+
+# Keys typed through the system's input reach the main window's
+# accelerators: Ctrl+N asks for the new project's name, Ctrl+P opens the
+# Preferences.
+cat >"$dlg_dir/keys.txt" <<SCRIPT
+wait 300
+file-answer cancel
+press-ctrl N
+wait 500
+press-ctrl P
+wait 500
+dump-dialog $(ld ky-dialog.txt)
+dlg-button 2
+dump-log $(ld ky-log.txt)
+quit
+SCRIPT
+rm -f "$dlg_dir"/ky-*.txt
+dlg_gui keys.txt
+if grep -q '^filedialog save | Resource Scripts (\*.rc) | rc | $' "$dlg_dir/ky-log.txt" 2>/dev/null &&
+   grep -q '^title Preferences$' "$dlg_dir/ky-dialog.txt"; then
+  ok "Dlgsmith.exe: Ctrl+N and Ctrl+P run New project and Preferences"
+else
+  fail "Dlgsmith.exe: keys differ (see $dlg_dir/ky-*.txt)"
+fi

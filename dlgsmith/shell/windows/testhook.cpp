@@ -7,6 +7,7 @@
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
 //   dlg-rtf ID FILE (a rich-edit control of the dialog as RTF)
+//   press-ctrl LETTER (Ctrl+LETTER through the system's input)
 //   drop-files PATH[|PATH...] (files dropped on the main window)
 //   file-answer PATH|cancel (the next open or save dialog's answer; each dialog is logged)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
@@ -580,6 +581,19 @@ void RunLine(const std::string& line) {
     if (control) SendMessageW(control, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
     if (rtf.empty()) g_hookLog += "no rtf\n";
     WriteFileText(file, rtf);
+  } else if (command == "press-ctrl") {
+    // Ctrl with a letter, typed into the foreground window through the
+    // system's input (so that the message loop's accelerators see it).
+    SetForegroundWindow(main->Handle());
+    INPUT keys[4]{};
+    const WORD letter = static_cast<WORD>(rest.empty() ? 0 : rest[0]);
+    const WORD codes[4] = {VK_CONTROL, letter, letter, VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+      keys[i].type = INPUT_KEYBOARD;
+      keys[i].ki.wVk = codes[i];
+      keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, keys, sizeof(INPUT));
   } else if (command == "drop-files") {
     // Files dropped on the main window, as the shell drops them.
     std::vector<std::wstring> names;
