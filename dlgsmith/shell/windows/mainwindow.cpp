@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 
 #include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/kinds/images.h"
@@ -1149,7 +1150,14 @@ bool MainWindow::AskDocumentName(bool save, int kind, const std::wstring& initia
 
 DWORD WINAPI MainWindow::LoadThread(void* self) {
   auto* window = static_cast<MainWindow*>(self);
-  window->loadResult_ = window->load_();
+  // Nothing may leave the thread: a load that runs out of memory ends as a
+  // failed one.
+  try {
+    window->loadResult_ = window->load_();
+  } catch (const std::exception&) {
+    window->loadResult_ = false;
+    LogEntry(kLogError, u"Out of memory.");
+  }
   PostMessageW(window->hwnd_, UM_LOAD_FINISHED, 0, 0);
   return 0;
 }
