@@ -14,9 +14,11 @@
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/update.h"
 #include "dlgsmith/shell/core/updatesettings.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
+#include "dlgsmith/shell/windows/kit/systemerror.h"
 #include "dlgsmith/shell/windows/kit/window.h"
 #include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
@@ -43,8 +45,28 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   dlg::RegisterLinkClass(instance);
   dlg::RegisterDialogEditor();
   dlg::RegisterKindEditors();
+#ifdef DLGSMITH_TEST_HOOK
+  if (!dlg::LoadTestHook()) return 1;
+#endif
   dlg::MainWindow main;
-  if (!main.CreateMain(showCommand)) return 1;
+  if (!main.CreateMain(showCommand)) {
+    // Without a window nothing can be shown: say why on standard error
+    // (a session started from a shell or a script sees it), and in a box
+    // when the desktop is there to show one.
+    const DWORD error = GetLastError();
+    wchar_t display[128] = L"";
+    std::u16string why = u"the main window could not be created: " + dlg::kit::SystemErrorText(error);
+    if (!GetDesktopWindow()) why += u"; there is no desktop window";
+    if (GetEnvironmentVariableW(L"DISPLAY", display, 128) - 1 < 127)
+      why += u"; DISPLAY is " + std::u16string(reinterpret_cast<const char16_t*>(display));
+#ifdef DLGSMITH_TEST_HOOK
+    dlg::ReportTestHookExit(1, why);
+#else
+    dlg::PrintToStandardError(u"Dlgsmith: " + why);
+    if (GetDesktopWindow()) MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(why.c_str()), L"Dlgsmith", MB_ICONERROR);
+#endif
+    return 1;
+  }
   dlg::GetDocument().userInterfaceUp = true;
 #ifdef DLGSMITH_TEST_HOOK
   dlg::StartTestHook();

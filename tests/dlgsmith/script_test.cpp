@@ -4,6 +4,7 @@
 // preprocessor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,61 @@ TEST_F(ScriptTest, ImagesAndToolbars) {
     EXPECT_EQ(U8(LastScriptError().text), c.message) << c.script;
     EXPECT_EQ(LastScriptError().line, 2) << c.script;
   }
+}
+
+// A script opened by a path written with "/", "\" or both, whose includes
+// and files are named relative to it in either form and nest one folder
+// deeper: every form reads the same resources, and a file missing under a
+// nested folder still fails with its name.
+TEST_F(ScriptTest, PathsWithEitherSeparator) {
+  std::string ico;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.ico"), ico));
+  const std::u16string top = folder_ + u"\\paths\\top";
+  port::CreateFolderPath(top + u"\\inc\\deeper");
+  port::CreateFolderPath(top + u"\\img");
+  port::WriteWholeFile(top + u"\\img\\app.ico", ico);
+  // Each header includes the next relative to its own folder.
+  port::WriteWholeFile(top + u"\\inc\\defs.h", "#include \"deeper/more.h\"\n#define IDI_APP 104\n");
+  port::WriteWholeFile(top + u"\\inc\\deeper\\more.h", "#include \"..\\\\last.h\"\n#define IDI_TWO 105\n");
+  port::WriteWholeFile(top + u"\\inc\\last.h", "#define IDI_THREE 106\n");
+  port::WriteWholeFile(top + u"\\m.rc",
+                       "#include \"inc/defs.h\"\n"
+                       "IDI_APP ICON \"img/app.ico\"\n"
+                       "IDI_TWO ICON \"img\\\\app.ico\"\n"
+                       "IDI_THREE ICON \"./img/../img\\\\app.ico\"\n");
+  port::WriteWholeFile(top + u"\\mixed.rc", "#include \"inc\\\\deeper/more.h\"\nIDI_TWO ICON \"img/app.ico\"\n");
+  port::WriteWholeFile(top + u"\\missing.rc", "#include \"inc/defs.h\"\n\nIDI_APP ICON \"img/none.ico\"\n");
+  // Relative paths are taken from the test's folder (an open moves the
+  // current folder to the document's).
+  const std::u16string start = port::CurrentFolder();
+  const std::u16string relative = u"script_test_files/paths/top/";
+  struct Case {
+    std::u16string path;
+    std::vector<std::u16string> names;
+  } cases[] = {
+      {top + u"\\m.rc", {u"IDI_APP", u"IDI_TWO", u"IDI_THREE"}},
+      {relative + u"m.rc", {u"IDI_APP", u"IDI_TWO", u"IDI_THREE"}},
+      {folder_ + u"/paths\\top/m.rc", {u"IDI_APP", u"IDI_TWO", u"IDI_THREE"}},
+      {folder_ + u"\\paths/./top\\inc/../m.rc", {u"IDI_APP", u"IDI_TWO", u"IDI_THREE"}},
+      {relative + u"mixed.rc", {u"IDI_TWO"}},
+  };
+  for (const Case& c : cases) {
+    CloseDocument();
+    port::SetCurrentFolder(start);
+    ASSERT_TRUE(OpenDocument(c.path)) << U8(c.path) << ": " << U8(LastScriptError().text);
+    std::vector<std::u16string> names;
+    for (auto& r : GetDocument().resources)
+      if (!r->GetType().isName && r->GetType().number == 14) names.push_back(r->GetName());
+    std::sort(names.begin(), names.end());
+    std::vector<std::u16string> expected = c.names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << U8(c.path);
+  }
+  CloseDocument();
+  port::SetCurrentFolder(start);
+  EXPECT_FALSE(OpenDocument(relative + u"missing.rc"));
+  EXPECT_EQ(U8(LastScriptError().text), "Cannot open file img/none.ico");
+  EXPECT_EQ(LastScriptError().line, 3);
 }
 
 // The shipped headers hold the values the cross compiler's preprocessor

@@ -2,9 +2,11 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 
 #include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/editors/windows/codewindow.h"
@@ -18,9 +20,14 @@
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
+#include "dlgsmith/shell/core/association.h"
+#include "dlgsmith/shell/core/droppedfiles.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/addresource.h"
+#include "dlgsmith/shell/windows/kit/filedialog.h"
+#include "dlgsmith/shell/windows/kit/menupainter.h"
+#include "dlgsmith/shell/windows/kit/systemerror.h"
 #include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
 #include "dlgsmith/shell/windows/symbolsdialog.h"
@@ -44,6 +51,7 @@ enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
   kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132, kCmdSymbols = 40005,
+  kCmdNewInstance = 42003, kCmdAssociate = 42004, kCmdNew = 40007,
 };
 // File > Add a resource..., in menu order.
 const std::pair<int, const wchar_t*> kAddCommands[] = {
@@ -55,6 +63,8 @@ constexpr uint32_t kOptionAutoSaveLayout = 0x80;
 constexpr uint32_t kOptionMaximized = 0x100;
 constexpr int kToolbarHeight = 26;
 constexpr int kStatusHeight = 21;
+// Posted by the document loader's thread when its load has ended.
+constexpr UINT UM_LOAD_FINISHED = WM_APP + 0x40;
 
 class WindowMessageSink : public MessageSink {
  public:
@@ -669,6 +679,10 @@ MainWindow::MainWindow() : layout_(this) { g_main = this; }
 PropertiesPanel* MainWindow::Properties() { return static_cast<PropertiesPanel*>(Panel(kPanelProperties)); }
 
 MainWindow::~MainWindow() {
+  if (loader_) {
+    WaitForSingleObject(loader_, INFINITE);
+    CloseHandle(loader_);
+  }
   UndoHistory::CommandHook() = nullptr;
   ResourceEditor::ModifiedHook() = nullptr;
   SetEditorHost(nullptr);
@@ -677,7 +691,9 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::CreateMain(int showCommand) {
   layoutPath_ = Wide(JoinPath(port::ProgramFolder(), u"Dlgsmith.layout"));
-  if (!Create(0, L"Dlgsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr))
+  // Files dropped on the window open (WS_EX_ACCEPTFILES).
+  if (!Create(WS_EX_ACCEPTFILES, L"Dlgsmith", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 800,
+              600, nullptr))
     return false;
   // The program's icon (icon group 100) on the caption and in the task bar.
   HINSTANCE module = GetModuleHandleW(nullptr);
@@ -845,6 +861,8 @@ void MainWindow::BuildMenu() {
   for (const auto& [id, text] : kAddCommands) item(add, id, text);
   AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"Add a resource...");
   item(file, 0, nullptr);
+  item(file, kCmdNewInstance, L"New instance");
+  item(file, 0, nullptr);
   item(file, kCmdQuit, L"&Quit\tCtrl+Q");
   item(edit, 40004, L"Undo\tCtrl+Z");
   item(edit, 40003, L"Redo\tCtrl+Y");
@@ -863,6 +881,7 @@ void MainWindow::BuildMenu() {
   HMENU options = CreatePopupMenu(), tools = CreatePopupMenu(), help = CreatePopupMenu();
   item(options, kCmdPreferences, L"Preferences...\tCtrl+P");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
+  item(tools, kCmdAssociate, L"Associate .rc files with Dlgsmith");
   item(tools, kCmdMessages, L"Messages\tCtrl+M");
   // The tool strip's "Symbol list" button, until the main tool strip is there.
   item(tools, kCmdSymbols, L"Symbol list");
@@ -873,6 +892,8 @@ void MainWindow::BuildMenu() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
   EnableMenuItem(menu_, 40004, MF_BYCOMMAND | MF_GRAYED);
   EnableMenuItem(menu_, 40003, MF_BYCOMMAND | MF_GRAYED);
+  // Pictures beside the commands: the submenus are drawn by the window.
+  kit::MakeSubmenusOwnerDrawn(menu_);
   SetMenu(hwnd_, menu_);
 }
 
@@ -1099,13 +1120,86 @@ std::string MainWindow::DumpStatus() {
 }
 
 bool MainWindow::OpenFile(const std::u16string& path) {
+  return StartLoad([path] { return OpenDocument(path); });
+}
+
+bool MainWindow::StartLoad(std::function<bool()> load) {
+  // One load at a time; the window stays disabled while it runs.
+  if (loader_) return false;
   if (GetDocument().open && !CloseFile()) return false;
   SetStatus(L"Loading...");
   tree_->Clear();
-  bool ok = OpenDocument(path);
-  if (!ok) {
+  treeShownBeforeLoad_ = tree_->Showing();
+  tree_->ShowTree(false);
+  activeBeforeLoad_ = GetActiveWindow() == hwnd_;
+  focusBeforeLoad_ = GetFocus();
+  EnableWindow(hwnd_, FALSE);
+  load_ = std::move(load);
+  loadResult_ = false;
+  // The file is read on a worker thread, so that the window keeps painting
+  // through a long load; the thread posts UM_LOAD_FINISHED when it ends.
+  loader_ = CreateThread(nullptr, 0, &MainWindow::LoadThread, this, 0, nullptr);
+  if (!loader_) {
+    loadResult_ = load_();
+    FinishOpen();
+  }
+  return true;
+}
+
+bool MainWindow::AskDocumentName(bool save, int kind, const std::wstring& initial, std::wstring& chosen) {
+  static const wchar_t kOpenFilter[] =
+      L"All compatible files\0*.rc;*.dll;*.exe;*.ocx;*.res\0"
+      L"Resource Scripts (*.rc)\0*.rc\0"
+      L"Win32 Portable Executable Files (*.exe, *.dll, *.ocx)\0*.exe;*.dll;*.ocx\0"
+      L"Compiled Resource Scripts (*.res)\0*.res\0";
+  static const wchar_t kSaveFilter[] =
+      L"Resource Scripts (*.rc)\0*.rc\0"
+      L"Win32 Portable Executable Files (*.exe, *.dll, *.ocx)\0*.exe;*.dll;*.ocx\0"
+      L"Compiled Resource Scripts (*.res)\0*.res\0"
+      L"C/C++ Source Files (*.c, *.cpp)\0*.c;*.cpp\0";
+  kit::FileDialogRequest request;
+  request.owner = hwnd_;
+  request.save = save;
+  request.filter = save ? kSaveFilter : kOpenFilter;
+  // The save dialog starts at the filter of the document's kind.
+  request.filterIndex = !save ? 1 : kind == kFilePe ? 2 : kind == kFileRes ? 3 : 1;
+  request.defaultExtension = L"rc";
+  request.initialName = initial;
+  return kit::AskFileName(request, chosen);
+}
+
+DWORD WINAPI MainWindow::LoadThread(void* self) {
+  auto* window = static_cast<MainWindow*>(self);
+  // Nothing may leave the thread: a load that runs out of memory ends as a
+  // failed one.
+  try {
+    window->loadResult_ = window->load_();
+  } catch (const std::exception&) {
+    window->loadResult_ = false;
+    LogEntry(kLogError, u"Out of memory.");
+  }
+  PostMessageW(window->hwnd_, UM_LOAD_FINISHED, 0, 0);
+  return 0;
+}
+
+void MainWindow::FinishOpen() {
+  if (loader_) {
+    WaitForSingleObject(loader_, INFINITE);
+    CloseHandle(loader_);
+    loader_ = nullptr;
+  }
+  EnableWindow(hwnd_, TRUE);
+  // Disabling the window gave the activation away: it comes back, with the
+  // focus where it was.
+  if (activeBeforeLoad_ && GetActiveWindow() != hwnd_) SetActiveWindow(hwnd_);
+  if (focusBeforeLoad_ && IsWindow(focusBeforeLoad_) && IsWindowVisible(focusBeforeLoad_)) SetFocus(focusBeforeLoad_);
+  // A script that did not exist was created empty and is open, though the
+  // load reports no file read.
+  if (!loadResult_ && !GetDocument().open) {
+    tree_->ShowTree(treeShownBeforeLoad_);
+    UpdateTitle();
     SetStatus(L"Ready");
-    return false;
+    return;
   }
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
@@ -1119,7 +1213,6 @@ bool MainWindow::OpenFile(const std::u16string& path) {
   EnableDocumentCommands(true);
   UpdateTitle();
   SetStatus(L"Ready");
-  return true;
 }
 
 bool MainWindow::SaveAs(const std::u16string& path) {
@@ -1135,7 +1228,13 @@ bool MainWindow::CloseFile() {
   editors_.clear();
   closedEditors_.clear();
   tree_->Clear();
-  CloseDocument();
+  // The document's own question ("save project modifications?"): Cancel
+  // keeps it open, with its tree.
+  if (!CloseDocument()) {
+    tree_->Fill(GetDocument().resources);
+    tree_->SelectFirst();
+    return false;
+  }
   EnableDocumentCommands(false);
   UpdateTitle();
   return true;
@@ -1154,18 +1253,52 @@ bool MainWindow::AddNewResource(int command) {
   return true;
 }
 
+bool MainWindow::AssociateRcFiles() {
+  wchar_t program[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  if (!length || length >= MAX_PATH) {
+    ShowMessage(kit::SystemErrorText(length ? ERROR_INSUFFICIENT_BUFFER : GetLastError()), u"Dlgsmith", kMbIconError);
+    return false;
+  }
+  // Every key and value is checked: the first failure is shown with the
+  // system's text in place of the confirmation.
+  for (const RegistryDefault& entry : RcAssociationValues(U16(program))) {
+    HKEY key = nullptr;
+    LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, Wide(entry.key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr);
+    if (status == ERROR_SUCCESS) {
+      const std::wstring value = Wide(entry.value);
+      status = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+      const LONG closed = RegCloseKey(key);
+      if (status == ERROR_SUCCESS) status = closed;
+    }
+    if (status != ERROR_SUCCESS) {
+      ShowMessage(u"Resource files could not be associated with Dlgsmith (HKEY_CLASSES_ROOT\\" + entry.key + u").\r\n" +
+                      kit::SystemErrorText(static_cast<DWORD>(status)),
+                  u"Dlgsmith", kMbIconError);
+      return false;
+    }
+  }
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  ShowMessage(u"Resource files are now associated with Dlgsmith.", u"Dlgsmith", kMbIconInformation);
+  return true;
+}
+
 void MainWindow::RunCommand(int id) {
   switch (id) {
+    case kCmdNew: {
+      // A new script under a name the save dialog asks for, written at
+      // once with its header, then read as any other.
+      std::wstring file;
+      if (!AskDocumentName(true, kFileScript, L"", file)) break;
+      const std::u16string path = U16(file);
+      StartLoad([path] { return NewDocument(path); });
+      break;
+    }
     case kCmdOpen: {
-      wchar_t file[MAX_PATH] = L"";
-      OPENFILENAMEW ofn{};
-      ofn.lStructSize = sizeof ofn;
-      ofn.hwndOwner = hwnd_;
-      ofn.lpstrFilter = L"Resource files (*.rc;*.res;*.exe;*.dll)\0*.rc;*.res;*.exe;*.dll\0All files\0*.*\0";
-      ofn.lpstrFile = file;
-      ofn.nMaxFile = MAX_PATH;
-      ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-      if (GetOpenFileNameW(&ofn)) OpenFile(U16(file));
+      std::wstring file;
+      if (AskDocumentName(false, 0, L"", file)) OpenFile(U16(file));
       break;
     }
     case kCmdSave:
@@ -1176,15 +1309,8 @@ void MainWindow::RunCommand(int id) {
       break;
     case kCmdSaveAs: {
       if (!GetDocument().open) break;
-      wchar_t file[MAX_PATH] = L"";
-      OPENFILENAMEW ofn{};
-      ofn.lStructSize = sizeof ofn;
-      ofn.hwndOwner = hwnd_;
-      ofn.lpstrFilter = L"Resource script (*.rc)\0*.rc\0Compiled resources (*.res)\0*.res\0";
-      ofn.lpstrFile = file;
-      ofn.nMaxFile = MAX_PATH;
-      ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-      if (GetSaveFileNameW(&ofn)) SaveAs(U16(file));
+      std::wstring file;
+      if (AskDocumentName(true, GetDocument().kind, Wide(GetDocument().path), file)) SaveAs(U16(file));
       break;
     }
     case kCmdClose:
@@ -1217,6 +1343,26 @@ void MainWindow::RunCommand(int id) {
     case kCmdMessages:
       ShowMessagesDialog(hwnd_);
       break;
+    case kCmdAssociate:
+      AssociateRcFiles();
+      break;
+    case kCmdNewInstance: {
+      // The program's own path, no arguments.
+      wchar_t program[MAX_PATH];
+      const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+      STARTUPINFOW startup{};
+      startup.cb = sizeof startup;
+      PROCESS_INFORMATION process{};
+      if (length && length < MAX_PATH &&
+          CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+      } else {
+        ShowMessage(u"Dlgsmith could not be started again.\r\n" + kit::SystemErrorText(GetLastError()), u"Dlgsmith",
+                    kMbIconError);
+      }
+      break;
+    }
     case kCmdAbout:
       ShowAboutBox(hwnd_);
       break;
@@ -1353,9 +1499,35 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       LayoutMainWindow();
       return 0;
     case WM_COMMAND:
+      // Commands wait for the document loader.
+      if (loader_) return 0;
       commandParameter_ = lParam;
       RunCommand(LOWORD(wParam));
       return 0;
+    case UM_LOAD_FINISHED:
+      FinishOpen();
+      return 0;
+    case WM_DROPFILES: {
+      auto drop = reinterpret_cast<HDROP>(wParam);
+      std::vector<std::u16string> names;
+      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+        names.push_back(U16(name));
+      }
+      DragFinish(drop);
+      const int chosen = loader_ ? -2 : ChooseDroppedScript(names);
+      if (chosen == -1) SetStatus(L"No RC file found");
+      else if (chosen >= 0) OpenFile(names[static_cast<size_t>(chosen)]);
+      return 0;
+    }
+    case WM_MEASUREITEM:
+      if (!wParam && kit::MeasureMenuItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_DRAWITEM:
+      if (!wParam && kit::DrawMenuItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
     case kit::UM_RESOURCE_COMMAND:
       return OnResourceCommand(wParam, reinterpret_cast<Resource*>(lParam));
     case WM_NULL:
@@ -1366,7 +1538,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
     case WM_CLOSE:
-      if (!area_->CloseAll()) return 0;
+      // The document closes first: a cancelled question keeps the program.
+      if (loader_ || !CloseFile()) return 0;
       if (GetSettings().Has(kOptionAutoSaveLayout)) SaveLayoutFile();
       SaveSettings();
       DestroyWindow(hwnd_);

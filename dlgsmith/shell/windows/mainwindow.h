@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ class ResourceTreePanel : public kit::DockPanel {
   bool CreateContent();
   void Clear();
   void ShowTree(bool show);
+  bool Showing() const { return showing_; }
   void AddResource(Resource* resource);
   // Adds a loaded document's resources in one go.
   void Fill(const std::vector<std::unique_ptr<Resource>>& resources);
@@ -126,7 +128,11 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
 
   // Every document opening goes through here: the kinds of file the model
   // reads (a script once its reader is registered, a .res file or a PE image).
+  // The file is read on a worker thread while the window is disabled; false
+  // when a load is already running or the open document stays open.
   bool OpenFile(const std::u16string& path);
+  // True while a document is being read.
+  bool Loading() const { return loader_ != nullptr; }
   bool SaveAs(const std::u16string& path);
   // False when the user cancelled a save question.
   bool CloseFile();
@@ -152,6 +158,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   kit::ToolStrip* MainToolbar() { return mainStrip_.get(); }
   PropertiesPanel* Properties();
   bool AddNewResource(int command);
+  // Makes ".rc" files open with this program (class registry); false, with
+  // the system's reason shown, when a registry call fails.
+  bool AssociateRcFiles();
   // Makes the resource's editor the active one (creating it the first
   // time); false when its kind has no editor or no tab could be added.
   bool ActivateResource(Resource* resource);
@@ -199,6 +208,15 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
  private:
   void OnCreate();
   void BuildMenu();
+  // Runs load (OpenDocument, NewDocument) on the loader's thread, after
+  // closing the open document; false when a load runs or the close was
+  // refused.
+  bool StartLoad(std::function<bool()> load);
+  static DWORD WINAPI LoadThread(void* self);
+  // The open or save dialog for a document (save: at the filter of kind).
+  bool AskDocumentName(bool save, int kind, const std::wstring& initial, std::wstring& chosen);
+  // The end of a load, on the window's thread: the tree, commands and title.
+  void FinishOpen();
   void EnableDocumentCommands(bool open);
   LRESULT OnResourceCommand(WPARAM code, Resource* resource);
 
@@ -226,6 +244,13 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   LayoutRect dropRect_{kNeverFloated, 0, 0, 0};
   std::wstring layoutPath_;
   double lastTreeFillMs_ = 0;
+  // The document loader's thread while a load runs, its file and its result.
+  HANDLE loader_ = nullptr;
+  std::function<bool()> load_;
+  bool loadResult_ = false;
+  bool treeShownBeforeLoad_ = false;
+  bool activeBeforeLoad_ = false;
+  HWND focusBeforeLoad_ = nullptr;
   // Last: the tree destroys its splitters through this window on the way out.
   DockLayout layout_;
 };

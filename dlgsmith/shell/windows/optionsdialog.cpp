@@ -1,12 +1,14 @@
 #include "dlgsmith/shell/windows/optionsdialog.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 #include <shlobj.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "dlgsmith/editors/core/edit/codeview.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
@@ -298,6 +300,30 @@ struct TemplateChoice {
   std::u16string text;
 };
 std::vector<TemplateChoice> g_templates;
+// The template's text as it read after it was last coloured; set while the
+// page puts coloured text into the control (its own change notices).
+std::wstring g_colouredText;
+bool g_colouring = false;
+
+// The text coloured as the code view colours a script (a plain edit control
+// takes it as it is); the caret and the selection stay where they were.
+void ShowTemplateText(HWND edit, const std::wstring& text) {
+  wchar_t name[32] = L"";
+  GetClassNameW(edit, name, 32);
+  g_colouring = true;
+  if (lstrcmpiW(name, L"RichEdit20W") != 0) {
+    SetWindowTextW(edit, text.c_str());
+  } else {
+    CHARRANGE selection{};
+    SendMessageW(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    const std::string rtf = CodeViewRtf(std::u16string(text.begin(), text.end()));
+    SETTEXTEX how{ST_DEFAULT, CP_ACP};
+    SendMessageW(edit, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(rtf.c_str()));
+    SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  }
+  g_colouredText = WindowText(edit);
+  g_colouring = false;
+}
 
 INT_PTR CALLBACK TemplatePageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -328,14 +354,21 @@ INT_PTR CALLBACK TemplatePageProc(HWND page, UINT message, WPARAM wParam, LPARAM
         edit = CreateWindowExW(0, L"EDIT", L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, page,
                                reinterpret_cast<HMENU>(1110), GetModuleHandleW(nullptr), nullptr);
       SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), FALSE);
-      SetWindowTextW(edit, Wide(GetSettings().scriptTemplate).c_str());
+      // The rich-edit control tells of changes only when asked to.
+      SendMessageW(edit, EM_SETEVENTMASK, 0, ENM_CHANGE);
+      ShowTemplateText(edit, Wide(GetSettings().scriptTemplate));
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == 1065 && HIWORD(wParam) == CBN_SELCHANGE) {
         const int at = ComboIndex(page, 1065);
         if (at >= 0 && at < static_cast<int>(g_templates.size()))
-          SetDlgItemTextW(page, 1110, Wide(g_templates[static_cast<size_t>(at)].text).c_str());
+          ShowTemplateText(GetDlgItem(page, 1110), Wide(g_templates[static_cast<size_t>(at)].text));
+      } else if (LOWORD(wParam) == 1110 && HIWORD(wParam) == EN_CHANGE && !g_colouring) {
+        // Typed text is coloured again once it differs from the last colouring.
+        HWND edit = GetDlgItem(page, 1110);
+        const std::wstring text = WindowText(edit);
+        if (text != g_colouredText) ShowTemplateText(edit, text);
       }
       return TRUE;
     case UM_OPTIONS_APPLY:

@@ -6,6 +6,10 @@
 //
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
+//   dlg-rtf ID FILE (a rich-edit control of the dialog as RTF)
+//   press-ctrl LETTER (Ctrl+LETTER through the system's input)
+//   drop-files PATH[|PATH...] (files dropped on the main window)
+//   file-answer PATH|cancel (the next open or save dialog's answer; each dialog is logged)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
 //   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
 //   dlg-lvselect ID TEXT (list view row by its first column) | dlg-lvsort ID COLUMN
@@ -21,15 +25,24 @@
 //   image-handle (the selected bitmap as a screen bitmap, size into the log)
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
+//   dump-window FILE (enabled, active, tree shown, status and title)
+//   dump-menus FILE (the main menu's items: id, owner-drawn, state, measured size, text)
+//   menu-picture N FILE [SELECTED] (submenu N of the main menu drawn as shown)
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
 #include "dlgsmith/shell/windows/testhook.h"
 
 #include <windows.h>
 #include <commctrl.h>
+#include <richedit.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -38,6 +51,7 @@
 
 #include "dlgsmith/dialog/windows/dialoghook.h"
 #include "dlgsmith/editors/windows/editorhook.h"
+#include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/model/resource.h"
@@ -46,6 +60,8 @@
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/optionpages.h"
+#include "dlgsmith/shell/windows/kit/filedialog.h"
+#include "dlgsmith/shell/windows/kit/menupainter.h"
 #include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "port/fs.h"
@@ -61,6 +77,8 @@ DWORD g_resumeAt = 0;
 std::deque<int> g_answers;
 std::vector<std::string> g_messages;
 std::string g_hookLog;
+// When the "open" line that is still loading started.
+LARGE_INTEGER g_openStart{};
 
 class HookMessageSink : public MessageSink {
  public:
@@ -71,9 +89,10 @@ class HookMessageSink : public MessageSink {
       g_answers.pop_front();
       return answer;
     }
-    // Unanswered boxes take their first button.
+    // Unanswered boxes take their first button; Retry/Cancel takes Cancel,
+    // as retrying the same failure would never end.
     unsigned buttons = type & 0xF;
-    return buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : buttons == kMbRetryCancel ? kIdRetry : kIdOk;
+    return buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : buttons == kMbRetryCancel ? kIdCancel : kIdOk;
   }
 };
 
@@ -85,6 +104,26 @@ std::wstring Wide(const std::string& s) {
 }
 
 void WriteFileText(const std::string& path, const std::string& text) { port::WriteWholeFile(U(path), text); }
+
+// Answers for the open and save dialogs: a path, or empty for Cancel.
+std::deque<std::string> g_fileAnswers;
+
+bool AnswerFileDialog(const kit::FileDialogRequest& request, std::wstring& chosen) {
+  // What the dialog would have shown: its kind, the filter it starts at, the
+  // default extension and the initial name.
+  const wchar_t* filter = request.filter;
+  for (int i = 1; filter && *filter && i < request.filterIndex; ++i) filter += wcslen(filter) + 1, filter += wcslen(filter) + 1;
+  g_hookLog += std::string("filedialog ") + (request.save ? "save" : "open") + " | " +
+               (filter && *filter ? Narrow(filter) : std::string()) + " | " +
+               (request.defaultExtension ? Narrow(request.defaultExtension) : std::string()) + " | " +
+               Narrow(request.initialName.c_str()) + "\n";
+  if (g_fileAnswers.empty()) return false;
+  const std::string answer = g_fileAnswers.front();
+  g_fileAnswers.pop_front();
+  if (answer.empty()) return false;
+  chosen = Wide(port::ToUtf8(port::FullPath(U(answer))));
+  return true;
+}
 
 // The modal dialog over the main window, if one is up.
 HWND ActiveDialog() {
@@ -114,6 +153,20 @@ HWND FindControl(HWND dialog, int id) {
   return search.visible ? search.visible : search.found;
 }
 
+// A 24-bit bottom-up DIB as a .bmp file.
+bool WriteBmpFile(const BITMAPINFOHEADER& header, const void* bits, const std::string& path) {
+  const uint32_t stride = (static_cast<uint32_t>(header.biWidth) * 3 + 3) & ~3u;
+  const uint32_t imageSize = stride * static_cast<uint32_t>(header.biHeight);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = file.bfOffBits + imageSize;
+  std::string out(reinterpret_cast<const char*>(&file), sizeof file);
+  out.append(reinterpret_cast<const char*>(&header), sizeof header);
+  out.append(static_cast<const char*>(bits), imageSize);
+  return port::WriteWholeFile(U(path), out);
+}
+
 bool Screenshot(HWND window, const std::string& path) {
   RECT r;
   GetWindowRect(window, &r);
@@ -132,19 +185,89 @@ bool Screenshot(HWND window, const std::string& path) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   SelectObject(memory, old);
-  const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-  const uint32_t imageSize = stride * static_cast<uint32_t>(h);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + imageSize;
-  std::string out(reinterpret_cast<const char*>(&file), sizeof file);
-  out.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  out.append(static_cast<const char*>(bits), imageSize);
+  const bool written = WriteBmpFile(info.bmiHeader, bits, path);
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  return port::WriteWholeFile(U(path), out);
+  return written;
+}
+
+// The main menu's submenus as the painter measures them: one line per
+// item, nested items indented.
+void DumpMenu(HMENU menu, const std::string& indent, std::string& out) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_DATA | MIIM_SUBMENU;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    std::wstring text;
+    const bool record = kit::MenuRecordText(info.dwItemData, text);
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemData = info.dwItemData;
+    kit::MeasureMenuItem(measure);
+    out += indent + std::to_string(info.wID) + ((info.fType & MFT_OWNERDRAW) && record ? " owner" : " plain") +
+           ((info.fState & MFS_GRAYED) ? " grayed" : "") + ((info.fState & MFS_CHECKED) ? " checked" : "") + " " +
+           std::to_string(measure.itemWidth) + "x" + std::to_string(measure.itemHeight) + " " +
+           Narrow(text.c_str()) + "\n";
+    if (info.hSubMenu) DumpMenu(info.hSubMenu, indent + "  ", out);
+  }
+}
+
+// A submenu of the main menu drawn as the menu shows it, item under item,
+// the item at position `selected` (-1: none) as under the mouse.
+bool MenuPicture(HMENU menu, int selected, const std::string& path) {
+  const int count = GetMenuItemCount(menu);
+  std::vector<MEASUREITEMSTRUCT> sizes(static_cast<size_t>(count));
+  int width = 0, height = 0;
+  for (int i = 0; i < count; ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    sizes[i].CtlType = ODT_MENU;
+    sizes[i].itemData = info.dwItemData;
+    if (!kit::MeasureMenuItem(sizes[i])) return false;
+    width = std::max(width, static_cast<int>(sizes[i].itemWidth) + 60);
+    height += static_cast<int>(sizes[i].itemHeight);
+  }
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO bmp{};
+  bmp.bmiHeader.biSize = sizeof bmp.bmiHeader;
+  bmp.bmiHeader.biWidth = width;
+  bmp.bmiHeader.biHeight = height;
+  bmp.bmiHeader.biPlanes = 1;
+  bmp.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &bmp, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  int top = 0;
+  for (int i = 0; i < count; ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STATE | MIIM_DATA;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = info.wID;
+    draw.itemData = info.dwItemData;
+    draw.hDC = memory;
+    draw.rcItem = RECT{0, top, width, top + static_cast<int>(sizes[i].itemHeight)};
+    if (info.fState & MFS_GRAYED) draw.itemState |= ODS_GRAYED;
+    if (info.fState & MFS_CHECKED) draw.itemState |= ODS_CHECKED;
+    if (i == selected) draw.itemState |= ODS_SELECTED;
+    kit::DrawMenuItem(draw);
+    SelectClipRgn(memory, nullptr);
+    top = draw.rcItem.bottom;
+  }
+  GdiFlush();
+  SelectObject(memory, old);
+  const bool written = WriteBmpFile(bmp.bmiHeader, bits, path);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return written;
 }
 
 // A sheet of rows of every kind for the grid checks, with a target that
@@ -424,7 +547,10 @@ void RunLine(const std::string& line) {
   if (command.empty() || command[0] == '#') return;
   if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
   } else if (command == "open") {
-    if (!main->OpenFile(port::FullPath(U(rest)))) g_hookLog += "open failed\n";
+    if (!main->OpenFile(port::FullPath(U(rest)))) {
+      g_hookLog += "open failed\n";
+      g_openStart.QuadPart = 0;
+    }
   } else if (command == "saveas") {
     if (!main->SaveAs(port::FullPath(U(rest)))) g_hookLog += "save failed\n";
   } else if (command == "command") {
@@ -437,6 +563,61 @@ void RunLine(const std::string& line) {
     main->Tree()->SetSearchText(Wide(rest));
   } else if (command == "select") {
     if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
+  } else if (command == "dlg-rtf") {
+    // A rich-edit control's text as RTF (its colours and fonts).
+    int id = 0;
+    std::string file;
+    args >> id >> file;
+    HWND dialog = ActiveDialog();
+    HWND control = dialog ? FindControl(dialog, id) : nullptr;
+    std::string rtf;
+    EDITSTREAM stream{};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
+    stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE bytes, LONG count, LONG* done) -> DWORD {
+      reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+      *done = count;
+      return 0;
+    };
+    if (control) SendMessageW(control, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+    if (rtf.empty()) g_hookLog += "no rtf\n";
+    WriteFileText(file, rtf);
+  } else if (command == "press-ctrl") {
+    // Ctrl with a letter, typed into the foreground window through the
+    // system's input (so that the message loop's accelerators see it).
+    SetForegroundWindow(main->Handle());
+    INPUT keys[4]{};
+    const WORD letter = static_cast<WORD>(rest.empty() ? 0 : rest[0]);
+    const WORD codes[4] = {VK_CONTROL, letter, letter, VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+      keys[i].type = INPUT_KEYBOARD;
+      keys[i].ki.wVk = codes[i];
+      keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+  } else if (command == "drop-files") {
+    // Files dropped on the main window, as the shell drops them.
+    std::vector<std::wstring> names;
+    for (size_t at = 0; at <= rest.size();) {
+      size_t bar = rest.find('|', at);
+      if (bar == std::string::npos) bar = rest.size();
+      if (bar > at) names.push_back(Wide(port::ToUtf8(port::FullPath(U(rest.substr(at, bar - at))))));
+      at = bar + 1;
+    }
+    size_t units = 1;
+    for (const std::wstring& n : names) units += n.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + units * sizeof(wchar_t));
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES));
+    for (const std::wstring& n : names) {
+      n.copy(text, n.size());
+      text += n.size() + 1;
+    }
+    GlobalUnlock(memory);
+    SendMessageW(main->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  } else if (command == "file-answer") {
+    g_fileAnswers.push_back(rest == "cancel" ? std::string() : rest);
   } else if (command == "answer") {
     g_answers.push_back(std::stoi(rest));
   } else if (command == "dlg-text" || command == "dlg-check" || command == "dlg-button") {
@@ -586,6 +767,29 @@ void RunLine(const std::string& line) {
   } else if (command == "activate") {
     if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
     else if (!main->ActivateResource(main->Tree()->SelectedResource())) g_hookLog += "no editor\n";
+  } else if (command == "dump-window") {
+    // The main window's state after a load: enabled, active, the tree shown.
+    std::string out = std::string("enabled ") + (IsWindowEnabled(main->Handle()) ? "yes" : "no") + "\n";
+    out += std::string("active ") + (GetActiveWindow() == main->Handle() ? "yes" : "no") + "\n";
+    out += std::string("tree ") + (IsWindowVisible(main->Tree()->Tree()) ? "shown" : "hidden") + "\n";
+    out += main->DumpStatus();
+    WriteFileText(rest, out);
+  } else if (command == "dump-menus") {
+    std::string out;
+    HMENU bar = GetMenu(main->Handle());
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      wchar_t text[128] = {};
+      GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      out += "bar " + Narrow(text) + "\n";
+      if (HMENU sub = GetSubMenu(bar, i)) DumpMenu(sub, "  ", out);
+    }
+    WriteFileText(rest, out);
+  } else if (command == "menu-picture") {
+    int index = 0, selected = -1;
+    std::string file;
+    args >> index >> file >> selected;
+    HMENU sub = GetSubMenu(GetMenu(main->Handle()), index);
+    if (!sub || !MenuPicture(sub, selected, file)) g_hookLog += "no menu picture\n";
   } else if (command == "tab-click" || command == "tab-close") {
     main->Area()->ClickTab(std::stoi(rest), command == "tab-close");
   } else if (command == "tab-menu") {
@@ -786,7 +990,7 @@ void RunLine(const std::string& line) {
 }
 
 void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
-  if (!GetMainWindow() || g_next >= g_lines.size()) return;
+  if (!GetMainWindow() || (g_next >= g_lines.size() && !g_openStart.QuadPart)) return;
   if (g_resumeAt && static_cast<int32_t>(GetTickCount() - g_resumeAt) < 0) return;
   g_resumeAt = 0;
   // The index moves first: a step that opens a modal dialog runs the next
@@ -799,38 +1003,77 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
     g_hookLog += "startup " + std::to_string((ticks(now) - ticks(created)) / 10000) + " ms\n";
   }
-  std::string line = g_lines[g_next++];
-  LARGE_INTEGER frequency, start, end;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
-  RunLine(line);
-  QueryPerformanceCounter(&end);
-  if (line.rfind("open ", 0) == 0) {
+  // A load runs on its own thread: the next line waits for its end.
+  if (GetMainWindow()->Loading()) return;
+  if (g_openStart.QuadPart) {
+    LARGE_INTEGER frequency, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&end);
+    if (!GetDocument().open) g_hookLog += "open failed\n";
     char text[96];
     std::snprintf(text, sizeof text, "open %.1f ms, tree fill %.1f ms\n",
-                  1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart),
-                  GetMainWindow() ? GetMainWindow()->LastTreeFillMs() : 0.0);
+                  1000.0 * static_cast<double>(end.QuadPart - g_openStart.QuadPart) / static_cast<double>(frequency.QuadPart),
+                  GetMainWindow()->LastTreeFillMs());
     g_hookLog += text;
+    g_openStart.QuadPart = 0;
   }
+  if (g_next >= g_lines.size()) return;
+  std::string line = g_lines[g_next++];
+  if (line.rfind("open ", 0) == 0) QueryPerformanceCounter(&g_openStart);
+  RunLine(line);
 }
 
 }  // namespace
 
-void StartTestHook() {
+bool LoadTestHook() {
   wchar_t path[MAX_PATH];
-  if (!GetEnvironmentVariableW(L"DLGSMITH_TEST_SCRIPT", path, MAX_PATH)) return;
+  const DWORD length = GetEnvironmentVariableW(L"DLGSMITH_TEST_SCRIPT", path, MAX_PATH);
+  if (!length) return true;
+  if (length >= MAX_PATH) {
+    ReportTestHookExit(1, u"DLGSMITH_TEST_SCRIPT is longer than MAX_PATH");
+    return false;
+  }
   std::string text;
   std::u16string p(reinterpret_cast<const char16_t*>(path));
-  if (!port::ReadWholeFile(p, text)) return;
+  if (!port::ReadWholeFile(p, text)) {
+    ReportTestHookExit(1, u"cannot read the script " + p);
+    return false;
+  }
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     g_lines.push_back(line);
   }
+  // An exception nothing caught ends the program: say which and where.
+  std::set_terminate([] {
+    std::string what = "an uncaught C++ exception";
+    if (std::exception_ptr current = std::current_exception()) {
+      try {
+        std::rethrow_exception(current);
+      } catch (const std::exception& e) {
+        what += std::string(": ") + e.what();
+      } catch (...) {
+      }
+    }
+    if (g_next > 0 && g_next <= g_lines.size()) what += " at script line " + std::to_string(g_next) + " (" + g_lines[g_next - 1] + ")";
+    ReportTestHookExit(3, port::FromUtf8(what));
+    std::abort();
+  });
+  return true;
+}
+
+void StartTestHook() {
+  if (g_lines.empty()) return;
+  // In place of the main window's message boxes.
   static HookMessageSink sink;
   SetMessageSink(&sink);
+  kit::SetFileDialogAnswerer(AnswerFileDialog);
   SetTimer(nullptr, 0, 40, Step);
+}
+
+void ReportTestHookExit(int code, std::u16string_view why) {
+  PrintToStandardError(u"Dlgsmith test hook: exit code " + port::FromUtf8(std::to_string(code)) + u": " + std::u16string(why));
 }
 
 }  // namespace dlg
