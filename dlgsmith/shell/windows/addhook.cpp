@@ -1,8 +1,7 @@
 // The test hook's verbs for the Add commands (64-bit test build):
 //
-//   file-answer [PATH] (the next open or save dialog of an Add command
-//                        takes PATH, relative to the current folder; no
-//                        path cancels it)
+// (The Add commands' file dialogs are answered by the shell hook's
+// file-answer verb.)
 //   select-kind KIND N (selects the document's Nth resource of a kind code
 //                        in the tree, counted from 0: labels can repeat)
 //   dump-resources FILE (one line per document resource: kind, type,
@@ -51,10 +50,6 @@ std::string DumpResources() {
 }  // namespace
 
 bool RunAddHookVerb(const std::string& command, const std::string& rest, std::string& log) {
-  if (command == "file-answer") {
-    QueueFileDialogAnswer(rest.empty() ? std::u16string() : port::FullPath(port::FromUtf8(rest)));
-    return true;
-  }
   if (command == "select-kind") {
     int kind = -1, n = 0;
     std::sscanf(rest.c_str(), "%d %d", &kind, &n);

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include <deque>
 #include <string>
 
 #include "dlgsmith/editors/core/fileresource.h"
@@ -13,6 +12,7 @@
 #include "dlgsmith/model/symbols.h"
 
 #include "dlgsmith/shell/core/numberfield.h"
+#include "dlgsmith/shell/windows/kit/filedialog.h"
 
 namespace dlg {
 
@@ -21,28 +21,6 @@ namespace {
 constexpr UINT_PTR kNumberFieldId = 0x4E46;
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
-
-#ifdef DLGSMITH_TEST_HOOK
-std::deque<std::u16string>& FileAnswers() {
-  static std::deque<std::u16string> answers;
-  return answers;
-}
-#endif
-
-// A scripted answer in the test build; false when the dialog is to be shown.
-bool TakeFileAnswer(std::u16string& path, bool& chosen) {
-#ifdef DLGSMITH_TEST_HOOK
-  if (!FileAnswers().empty()) {
-    path = FileAnswers().front();
-    FileAnswers().pop_front();
-    chosen = !path.empty();
-    return true;
-  }
-#endif
-  (void)path;
-  (void)chosen;
-  return false;
-}
 
 std::u16string U16(const wchar_t* s) { return std::u16string(s, s + wcslen(s)); }
 
@@ -71,21 +49,16 @@ const wchar_t* DefaultExtension(int kind) {
 
 // Where a new manifest's generated file goes (script documents).
 bool AskManifestFile(HWND owner, std::u16string& path) {
-  bool chosen = false;
-  if (TakeFileAnswer(path, chosen)) return chosen;
-  wchar_t file[MAX_PATH] = L"manifest.xml";
-  const std::wstring folder = Wide(GetDocument().folder);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = FileFilter(kKindManifest);
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  ofn.lpstrDefExt = L"xml";
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameW(&ofn)) return false;
-  path = U16(file);
+  kit::FileDialogRequest request;
+  request.owner = owner;
+  request.save = true;
+  request.filter = FileFilter(kKindManifest);
+  request.defaultExtension = L"xml";
+  request.initialName = L"manifest.xml";
+  request.initialFolder = Wide(GetDocument().folder);
+  std::wstring chosen;
+  if (!kit::AskFileName(request, chosen)) return false;
+  path = std::u16string(chosen.begin(), chosen.end());
   return true;
 }
 
@@ -258,27 +231,15 @@ bool AskNewBitmap(HWND owner) {
   return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(137), owner, NewBitmapDialogProc, 0) == IDOK;
 }
 
-#ifdef DLGSMITH_TEST_HOOK
-void QueueFileDialogAnswer(const std::u16string& path) { FileAnswers().push_back(path); }
-#endif
-
 bool BrowseForFile(HWND owner, int kind, std::u16string& path) {
-  bool chosen = false;
-  if (TakeFileAnswer(path, chosen)) return chosen;
-  wchar_t file[MAX_PATH] = L"";
-  const std::wstring folder = Wide(GetDocument().folder);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = FileFilter(kind);
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  ofn.lpstrDefExt = DefaultExtension(kind);
-  // The current folder stays the script's: new files are named against it.
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&ofn)) return false;
-  path = U16(file);
+  kit::FileDialogRequest request;
+  request.owner = owner;
+  request.filter = FileFilter(kind);
+  request.defaultExtension = DefaultExtension(kind);
+  request.initialFolder = Wide(GetDocument().folder);
+  std::wstring chosen;
+  if (!kit::AskFileName(request, chosen)) return false;
+  path = std::u16string(chosen.begin(), chosen.end());
   return true;
 }
 

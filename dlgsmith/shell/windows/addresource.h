@@ -34,10 +34,4 @@ std::unique_ptr<FileResource> AskCustomType(HWND owner);
 // The resource tree's language dialog; false when cancelled.
 bool ChooseLanguage(HWND owner, uint32_t& language);
 
-#ifdef DLGSMITH_TEST_HOOK
-// The test hook answers the next file dialogs with these paths (an empty
-// one cancels) in place of showing them.
-void QueueFileDialogAnswer(const std::u16string& path);
-#endif
-
 }  // namespace dlg

@@ -26,7 +26,8 @@ bool AskFileName(const FileDialogRequest& request, std::wstring& chosen) {
   ofn.lpstrFile = name.data();
   ofn.nMaxFile = MAX_PATH;
   ofn.lpstrDefExt = request.defaultExtension;
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (request.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : request.initialFolder.c_str();
+  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (request.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   if (!(request.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return false;
   chosen = name.data();
   return !chosen.empty();

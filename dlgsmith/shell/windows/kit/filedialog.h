@@ -17,10 +17,12 @@ struct FileDialogRequest {
   int filterIndex = 1;  // 1-based
   const wchar_t* defaultExtension = nullptr;
   std::wstring initialName;
+  std::wstring initialFolder;  // empty: the system's choice
 };
 
 // The chosen file's path; false when cancelled. The open dialog wants an
-// existing file, the save dialog asks before replacing one.
+// existing file, the save dialog asks before replacing one. The process's
+// current folder stays where it was, so relative names keep their meaning.
 bool AskFileName(const FileDialogRequest& request, std::wstring& chosen);
 
 // Answers every request in place of the dialogs (nullptr: the dialogs again).
