@@ -10,6 +10,7 @@
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
@@ -235,6 +236,44 @@ TEST_F(ModelTest, ScriptAndCOutput) {
   TextBuffer comment;
   WriteScriptHeaderComment(comment);
   EXPECT_EQ(c.ToString(), comment.ToString());  // no dialog, no menu: the comment only
+}
+
+namespace {
+// An editor that keeps its edits outside the document until a save asks.
+class HoldingEditor : public ResourceEditor {
+ public:
+  using ResourceEditor::ResourceEditor;
+  bool CommitEdits() override {
+    ++commits;
+    return commitWorks;
+  }
+  int commits = 0;
+  bool commitWorks = true;
+};
+}  // namespace
+
+TEST_F(ModelTest, SavingTheDocumentCommitsEveryOpenEditorFirst) {
+  GetDocument().kind = kFileScript;
+  GetDocument().folder = folder_;
+  HtmlResource page;
+  HoldingEditor first(page), failing(page);
+  failing.commitWorks = false;
+  {
+    HoldingEditor closed(page);  // gone before the saves
+  }
+  const std::u16string script = folder_ + u"\\held.rc";
+  port::RemoveFile(script);
+  // One failed commit stops the save before anything is written; all are asked.
+  EXPECT_FALSE(SaveDocumentAs(script));
+  EXPECT_EQ(first.commits, 1);
+  EXPECT_EQ(failing.commits, 1);
+  EXPECT_FALSE(port::FileExists(script));
+  failing.commitWorks = true;
+  EXPECT_TRUE(SaveDocumentAs(script));
+  EXPECT_EQ(first.commits, 2);
+  EXPECT_EQ(failing.commits, 2);
+  EXPECT_TRUE(port::FileExists(script));
+  EXPECT_TRUE(CommitOpenEditors());
 }
 
 TEST_F(ModelTest, SavingAScriptElsewhereCopiesOnlyFilesInsideTheFolder) {
