@@ -330,6 +330,9 @@ bool SaveDocument(bool saveAs) {
 
 bool SaveDocumentAs(const std::u16string& given) {
   Document& doc = GetDocument();
+  // Held edits go into the files where the document has them now, before
+  // the folder changes: a script saved elsewhere then copies them along.
+  if (!CommitOpenEditors()) return false;
   std::u16string path = given;
   if (FolderOf(path).empty()) path = JoinPath(doc.folder, path);
   path = port::FullPath(path);
