@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dlgsmith/model/ccode.h"
+#include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resfile.h"
@@ -292,6 +293,9 @@ bool SaveDocument(bool saveAs) {
     doc.severalIncludes = false;
   }
   if (doc.path.empty()) return false;  // the save dialog belongs to the window kit
+  // Edits that open editors still hold go into the resources (and their
+  // external files) first; a failed write is reported and the save stops.
+  if (!CommitOpenEditors()) return false;
   int kind = GetFileKind(doc.path);
   LogEntry(kLogMessage, FormatText(GetUiString(971), {doc.path}));
   bool ok;
@@ -326,6 +330,9 @@ bool SaveDocument(bool saveAs) {
 
 bool SaveDocumentAs(const std::u16string& given) {
   Document& doc = GetDocument();
+  // Held edits go into the files where the document has them now, before
+  // the folder changes: a script saved elsewhere then copies them along.
+  if (!CommitOpenEditors()) return false;
   std::u16string path = given;
   if (FolderOf(path).empty()) path = JoinPath(doc.folder, path);
   path = port::FullPath(path);

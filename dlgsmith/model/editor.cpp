@@ -1,6 +1,8 @@
 #include "dlgsmith/model/editor.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "dlgsmith/model/resource.h"
 
@@ -11,7 +13,26 @@ std::map<int, ResourceEditorFactory>& Factories() {
   static std::map<int, ResourceEditorFactory> factories;
   return factories;
 }
+std::vector<ResourceEditor*>& LiveEditors() {
+  static std::vector<ResourceEditor*> editors;
+  return editors;
+}
 }  // namespace
+
+ResourceEditor::ResourceEditor(Resource& resource) : resource_(resource) { LiveEditors().push_back(this); }
+
+ResourceEditor::~ResourceEditor() {
+  auto& editors = LiveEditors();
+  editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+}
+
+bool CommitOpenEditors() {
+  bool ok = true;
+  // A copy, so that the walk stays sound whatever a commit does.
+  const std::vector<ResourceEditor*> editors = LiveEditors();
+  for (ResourceEditor* editor : editors) ok = editor->CommitEdits() && ok;
+  return ok;
+}
 
 int ResourceEditor::GetKind() const { return resource_.GetKind(); }
 

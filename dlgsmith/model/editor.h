@@ -27,8 +27,8 @@ class Resource;
 
 class ResourceEditor : public PropertyTarget {
  public:
-  explicit ResourceEditor(Resource& resource) : resource_(resource) {}
-  ~ResourceEditor() override = default;
+  explicit ResourceEditor(Resource& resource);
+  ~ResourceEditor() override;
   ResourceEditor(const ResourceEditor&) = delete;
   ResourceEditor& operator=(const ResourceEditor&) = delete;
 
@@ -58,6 +58,10 @@ class ResourceEditor : public PropertyTarget {
   virtual void Refresh() {}
   // Writes the editor's view into the resource; false when it has none.
   virtual bool Save() { return false; }
+  // Edits the editor keeps outside the document are written where the
+  // document's save finds them; false when that fails. The document's
+  // save asks every editor first (CommitOpenEditors).
+  virtual bool CommitEdits() { return true; }
 
  private:
   Resource& resource_;
@@ -71,5 +75,8 @@ void RegisterResourceEditor(int kind, ResourceEditorFactory factory);
 bool HasResourceEditor(int kind);
 // Null when the resource's kind has no editor.
 std::unique_ptr<ResourceEditor> CreateResourceEditor(Resource& resource);
+// CommitEdits of every editor that exists; false when one of them fails
+// (all are asked).
+bool CommitOpenEditors();
 
 }  // namespace dlg

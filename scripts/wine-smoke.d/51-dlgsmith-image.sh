@@ -282,3 +282,62 @@ if [ -n "$f" ] && diff <(im_pixels "$f") <(im_dumped "$im_dir/cursor-1.txt") >"$
 else
   fail "icotool -x's cursor pixels differ from the dump"; head -3 "$im_dir/cursor.diff" | cut -c1-200
 fi
+
+# --- Edits stay off the external file until the document is saved ----------
+# An icon edited, its editor closed with No and the project closed with No:
+# the .ico is byte for byte what it was, and the editor opened again shows
+# the file's pixels. Edited again and saved: the .ico holds the edit.
+icotool -c -o "$im_dir/held.ico" -b 32 "$im_dir/src/a.png" -b 8 "$im_dir/src/b.png"
+cp "$im_dir/held.ico" "$im_dir/held-original.ico"
+printf '1 ICON "held.ico"\r\n' >"$im_dir/held.rc"
+cat >"$im_dir/held.txt" <<'SCRIPT'
+open held.rc
+activate-kind 2 0
+dump-pixels held-0.txt
+image-tool pen
+image-colour 40
+image-drag 2 6 12 6
+dump-pixels held-1.txt
+answer 7
+tab-close 0
+activate-kind 2 0
+dump-pixels held-2.txt
+image-tool pen
+image-colour 40
+image-drag 2 8 12 8
+answer 7
+answer 7
+command 40122
+dump-log held-log.txt
+quit
+SCRIPT
+im_gui held.txt
+im_code=$?
+if [ $im_code -eq 0 ] && [ -f "$im_dir/held-2.txt" ] && cmp -s "$im_dir/held.ico" "$im_dir/held-original.ico" &&
+   ! cmp -s "$im_dir/held-0.txt" "$im_dir/held-1.txt" && cmp -s "$im_dir/held-0.txt" "$im_dir/held-2.txt"; then
+  ok "icon: edits closed without saving (editor and project) leave the .ico byte-identical; reopened it shows the file"
+else
+  fail "icon: closing without saving changed the .ico or kept the edit (exit $im_code)"
+fi
+cat >"$im_dir/held-save.txt" <<'SCRIPT'
+open held.rc
+activate-kind 2 0
+image-tool pen
+image-colour 40
+image-drag 2 6 12 6
+dump-pixels held-saved.txt
+command 40125
+dump-log held-save-log.txt
+quit
+SCRIPT
+im_gui held-save.txt
+im_code=$?
+rm -rf "$im_dir/xh" && mkdir -p "$im_dir/xh"
+icotool -x -o "$im_dir/xh" "$im_dir/held.ico" >/dev/null 2>&1
+f=$(ls "$im_dir"/xh/*_1_*.png 2>/dev/null | head -1)
+if [ $im_code -eq 0 ] && ! cmp -s "$im_dir/held.ico" "$im_dir/held-original.ico" && [ -n "$f" ] &&
+   diff <(im_pixels "$f") <(im_dumped "$im_dir/held-saved.txt") >"$im_dir/held.diff"; then
+  ok "icon: an edit then Save writes the .ico, whose pixels (icotool -x) equal the dump"
+else
+  fail "icon: Save did not write the edit into the .ico (exit $im_code)"; head -3 "$im_dir/held.diff" 2>/dev/null | cut -c1-200
+fi

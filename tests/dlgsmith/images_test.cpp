@@ -655,3 +655,113 @@ TEST_F(Images, LoadedDialogsLinkMenusAndPictures) {
   ASSERT_NE(named, nullptr);
   EXPECT_FALSE(named->CanDelete());
 }
+
+namespace {
+
+std::string FileBytes(const std::u16string& path) {
+  std::string bytes;
+  EXPECT_TRUE(port::ReadWholeFile(path, bytes));
+  return bytes;
+}
+
+std::string AsString(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+}  // namespace
+
+TEST_F(Images, HeldEditsReachTheIconFileOnlyWhenCommitted) {
+  // An .ico of one 16 x 16 x 8 image, made by a group held in memory.
+  std::vector<uint8_t> small = Dib(16, 16, 8, true);
+  Create(3, small, u"7");
+  std::vector<uint8_t> group = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 8, 0};
+  group.resize(group.size() + 6);
+  Put32(group, 14, static_cast<uint32_t>(small.size()));
+  Put16(group, 18, 7);
+  Create(14, group, u"IDI_MEM", true);
+  FinishLoad();
+  auto* memoryIcon = dynamic_cast<IconGroupResource*>(Find(14, u"IDI_MEM"));
+  ASSERT_NE(memoryIcon, nullptr);
+  ASSERT_TRUE(memoryIcon->OnDataChanged());
+  const std::string original = AsString(memoryIcon->Memory().Data());
+  // A payload already in memory has nothing to hold.
+  EXPECT_TRUE(memoryIcon->HoldEdits());
+  EXPECT_FALSE(memoryIcon->HasHeldEdits());
+
+  const std::u16string folder = port::FullPath(u"images_held");
+  port::CreateFolderPath(folder);
+  const std::u16string path = folder + u"\\held.ico";
+  ASSERT_TRUE(port::WriteWholeFile(path, original));
+  IconGroupResource icon;
+  icon.InitFromScript(u"IDI_HELD", path);
+  ASSERT_TRUE(icon.Reload());
+  ASSERT_EQ(icon.Entries().size(), 1u);
+
+  // Held: edits change the resource, not the file, which still names it.
+  ASSERT_TRUE(icon.HoldEdits());
+  EXPECT_TRUE(icon.HasHeldEdits());
+  EXPECT_EQ(icon.GetExternalFile(), path);
+  EXPECT_EQ(AsString(icon.Memory().Data()), original);
+  ASSERT_TRUE(icon.AddBlankImage(32, 48, 48));
+  icon.OnDataChanged();
+  EXPECT_EQ(FileBytes(path), original);
+  EXPECT_EQ(icon.GetImageWidth(), 16);
+
+  // Dropped: the resource is the file's again.
+  icon.DropHeldEdits();
+  EXPECT_FALSE(icon.HasHeldEdits());
+  EXPECT_EQ(icon.Entries().size(), 1u);
+  EXPECT_EQ(FileBytes(path), original);
+  EXPECT_FALSE(icon.InMemory());
+
+  // Committed: the file holds the edited form, and reads back with both images.
+  ASSERT_TRUE(icon.HoldEdits());
+  ASSERT_TRUE(icon.AddBlankImage(32, 48, 48));
+  icon.OnDataChanged();
+  const std::string edited = AsString(icon.Memory().Data());
+  EXPECT_NE(edited, original);
+  ASSERT_TRUE(icon.CommitHeldEdits());
+  EXPECT_FALSE(icon.HasHeldEdits());
+  EXPECT_FALSE(icon.InMemory());
+  EXPECT_EQ(FileBytes(path), edited);
+  IconGroupResource reread;
+  reread.InitFromScript(u"IDI_READ", path);
+  ASSERT_TRUE(reread.Reload());
+  EXPECT_EQ(reread.Entries().size(), 2u);
+  EXPECT_TRUE(icon.CommitHeldEdits());  // nothing held: nothing to do
+
+  // A file that cannot be written keeps the edits held, with a message.
+  ASSERT_TRUE(icon.HoldEdits());
+  const std::u16string lost = folder + u"\\missing\\held.ico";
+  icon.SetNameAndPath(u"IDI_HELD", &lost);
+  const size_t messages = sink.texts.size();
+  EXPECT_FALSE(icon.CommitHeldEdits());
+  EXPECT_TRUE(icon.HasHeldEdits());
+  EXPECT_GT(sink.texts.size(), messages);
+  EXPECT_EQ(icon.GetExternalFile(), lost);
+  icon.SetNameAndPath(u"IDI_HELD", &path);
+  EXPECT_TRUE(icon.CommitHeldEdits());
+  EXPECT_EQ(FileBytes(path), edited);
+}
+
+TEST_F(Images, HeldBitmapEditsKeepTheFileHeaderOutOfMemory) {
+  std::vector<uint8_t> dib = Dib(6, 2, 24);
+  std::vector<uint8_t> bmp = {'B', 'M', 94, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0};
+  bmp.insert(bmp.end(), dib.begin(), dib.end());
+  const std::u16string folder = port::FullPath(u"images_held");
+  port::CreateFolderPath(folder);
+  const std::u16string path = folder + u"\\held.bmp";
+  ASSERT_TRUE(port::WriteWholeFile(path, AsString(bmp)));
+  BitmapResource bitmap;
+  bitmap.InitFromScript(u"IDB_HELD", path);
+  ASSERT_TRUE(bitmap.HoldEdits());
+  EXPECT_EQ(bitmap.Memory().Data(), dib);  // the DIB alone, as for binary documents
+  std::vector<uint8_t> edited = dib;
+  edited[40] = 0xFF;  // the first pixel's blue
+  bitmap.StoreDib(edited);
+  EXPECT_EQ(bitmap.ReadDib(), edited);
+  EXPECT_EQ(FileBytes(path), AsString(bmp));
+  ASSERT_TRUE(bitmap.CommitHeldEdits());
+  std::vector<uint8_t> expected(bmp.begin(), bmp.begin() + 14);
+  expected.insert(expected.end(), edited.begin(), edited.end());
+  EXPECT_EQ(FileBytes(path), AsString(expected));
+  EXPECT_EQ(bitmap.ReadDib(), edited);
+}

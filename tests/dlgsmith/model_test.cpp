@@ -10,6 +10,7 @@
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
@@ -235,6 +236,78 @@ TEST_F(ModelTest, ScriptAndCOutput) {
   TextBuffer comment;
   WriteScriptHeaderComment(comment);
   EXPECT_EQ(c.ToString(), comment.ToString());  // no dialog, no menu: the comment only
+}
+
+namespace {
+// An editor that keeps its edits outside the document until a save asks.
+class HoldingEditor : public ResourceEditor {
+ public:
+  using ResourceEditor::ResourceEditor;
+  bool CommitEdits() override {
+    ++commits;
+    return commitWorks;
+  }
+  int commits = 0;
+  bool commitWorks = true;
+};
+}  // namespace
+
+TEST_F(ModelTest, SavingTheDocumentCommitsEveryOpenEditorFirst) {
+  GetDocument().kind = kFileScript;
+  GetDocument().folder = folder_;
+  const std::u16string script = folder_ + u"\\held.rc";
+  GetDocument().path = script;
+  HtmlResource page;
+  HoldingEditor first(page), failing(page);
+  failing.commitWorks = false;
+  {
+    HoldingEditor closed(page);  // gone before the saves
+  }
+  port::RemoveFile(script);
+  // One failed commit stops the save before anything is written; all are asked.
+  EXPECT_FALSE(SaveDocument(false));
+  EXPECT_EQ(first.commits, 1);
+  EXPECT_EQ(failing.commits, 1);
+  EXPECT_FALSE(port::FileExists(script));
+  EXPECT_FALSE(SaveDocumentAs(folder_ + u"\\other.rc"));
+  EXPECT_EQ(GetDocument().path, script);
+  failing.commitWorks = true;
+  EXPECT_TRUE(SaveDocument(false));
+  EXPECT_EQ(first.commits, 3);
+  EXPECT_EQ(failing.commits, 3);
+  EXPECT_TRUE(port::FileExists(script));
+  EXPECT_TRUE(CommitOpenEditors());
+}
+
+namespace {
+class CommittingEditor : public ResourceEditor {
+ public:
+  using ResourceEditor::ResourceEditor;
+  bool CommitEdits() override { return static_cast<FileResource&>(GetResource()).CommitHeldEdits(); }
+};
+}  // namespace
+
+TEST_F(ModelTest, HeldEditsTravelWithAScriptSavedElsewhere) {
+  port::WriteWholeFile(folder_ + u"\\held.html", "<p>old</p>");
+  GetDocument().kind = kFileScript;
+  GetDocument().path = folder_ + u"\\a.rc";
+  GetDocument().folder = folder_;
+  GetDocument().previousFolder = folder_;
+  auto page = std::make_unique<HtmlResource>();
+  std::u16string rel = u"held.html";
+  page->InitFromScript(u"IDR_HELD", rel);
+  HtmlResource* held = page.get();
+  AddHtmlResource(std::move(page));
+  ASSERT_TRUE(held->HoldEdits());
+  held->Memory().TakeData({'<', 'p', '/', '>'});
+  CommittingEditor editor(*held);
+  std::u16string target = folder_ + u"\\moved";
+  port::CreateFolderPath(target);
+  ASSERT_TRUE(SaveDocumentAs(target + u"\\b.rc"));
+  EXPECT_FALSE(held->HasHeldEdits());
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(target + u"\\held.html", bytes));
+  EXPECT_EQ(bytes, "<p/>");
 }
 
 TEST_F(ModelTest, SavingAScriptElsewhereCopiesOnlyFilesInsideTheFolder) {

@@ -227,12 +227,14 @@ bool MemorySource::ReadAll(std::vector<uint8_t>& out, int64_t skip) {
 
 // --- FileResource ------------------------------------------------------------------------
 
-std::u16string FileResource::GetExternalFile() const { return storage_ == &file_ ? file_.GetPath() : std::u16string(); }
+std::u16string FileResource::GetExternalFile() const {
+  return storage_ == &file_ || held_ ? file_.GetPath() : std::u16string();
+}
 
 void FileResource::WriteScript(TextStream& s) {
   WritePadded(s, GetName(), 19);
   WritePadded(s, GetKeyword(), 15);
-  storage_->WriteScriptName(s);
+  (held_ ? static_cast<DataSource&>(file_) : *storage_).WriteScriptName(s);
 }
 
 int64_t FileResource::Serialise(BinaryBuffer&) {
@@ -244,6 +246,7 @@ int64_t FileResource::Serialise(BinaryBuffer&) {
 int64_t FileResource::WriteData(std::FILE* file) { return storage_->WriteTo(file); }
 
 bool FileResource::LoadFileIntoMemory() {
+  held_ = false;  // held edits become the payload of the binary form
   if (storage_ == &memory_) return true;
   std::vector<uint8_t> data;
   if (!file_.ReadAll(data, GetFileHeaderSize())) return false;
@@ -251,6 +254,44 @@ bool FileResource::LoadFileIntoMemory() {
   storage_ = &memory_;
   Reload();
   return true;
+}
+
+bool FileResource::HoldEdits() {
+  if (storage_ == &memory_) return true;
+  std::vector<uint8_t> data;
+  if (!file_.ReadAll(data, GetFileHeaderSize())) return false;
+  memory_.TakeData(std::move(data));
+  storage_ = &memory_;
+  held_ = true;
+  return true;
+}
+
+bool FileResource::CommitHeldEdits() {
+  if (!held_) return true;
+  const std::u16string& path = file_.GetPath();
+  std::FILE* f = port::OpenFile(path, "wb");
+  if (!f) {
+    ReportFileError(path);
+    return false;
+  }
+  int64_t written = WriteFileForm(memory_, f);
+  bool ok = std::fclose(f) == 0 && written == memory_.GetSize();
+  if (!ok) {
+    LogEntry(kLogError, u"An error occurred while writing " + path);
+    return false;
+  }
+  memory_.SetData(nullptr, 0);
+  storage_ = &file_;
+  held_ = false;
+  return true;
+}
+
+void FileResource::DropHeldEdits() {
+  if (!held_) return;
+  memory_.SetData(nullptr, 0);
+  storage_ = &file_;
+  held_ = false;
+  Reload();
 }
 
 std::u16string FileResource::FreeFileName() const {
@@ -282,7 +323,7 @@ bool FileResource::ExportDataToFile() {
 
 void FileResource::SetNameAndPath(std::u16string_view name, const std::u16string* path) {
   SetIdName(name.empty() ? std::u16string_view(GetDefaultIdPrefix()) : name, true);
-  if (path && storage_ == &file_) file_.SetPath(*path);
+  if (path && (storage_ == &file_ || held_)) file_.SetPath(*path);
 }
 
 bool FileResource::InitFromData(const uint8_t* data, size_t size, std::u16string_view name, bool nameIsString,
@@ -294,6 +335,7 @@ bool FileResource::InitFromData(const uint8_t* data, size_t size, std::u16string
 }
 
 void FileResource::InitNew(std::u16string_view name) {
+  held_ = false;
   if (IsBinaryDocument()) {
     storage_ = &memory_;
     SetNameAndPath(name, nullptr);
@@ -306,11 +348,13 @@ void FileResource::InitNew(std::u16string_view name) {
 }
 
 void FileResource::InitFromScript(std::u16string_view name, const std::u16string& path) {
+  held_ = false;
   storage_ = &file_;
   SetNameAndPath(name, &path);
 }
 
 bool FileResource::TakeChosenFile(const std::u16string& path, const std::u16string& scriptPath, bool binaryDocument) {
+  // A new payload replaces whatever an editor held.
   if (binaryDocument) {
     std::string bytes;
     if (!port::ReadWholeFile(path, bytes)) {
@@ -319,9 +363,12 @@ bool FileResource::TakeChosenFile(const std::u16string& path, const std::u16stri
     }
     memory_.TakeData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     storage_ = &memory_;
+    held_ = false;
     return true;
   }
+  memory_.SetData(nullptr, 0);
   storage_ = &file_;
+  held_ = false;
   file_.SetPath(scriptPath);
   return true;
 }

@@ -135,6 +135,21 @@ class FileResource : public Resource {
   FileSource& File() { return file_; }
   bool InMemory() const { return storage_ == &memory_; }
 
+  // Held edits: an editor changing a payload that lives in an external file
+  // first moves the payload into memory, so its edits reach the file only
+  // when they are committed (the document's save) and closing without
+  // saving leaves the file as it was. The file keeps naming the resource
+  // (script name, external file) meanwhile.
+  // Starts holding; false (with the message) when the file cannot be read.
+  // A payload already in memory needs nothing: true.
+  bool HoldEdits();
+  bool HasHeldEdits() const { return held_; }
+  // Writes the held payload into its file and goes back to the file; false
+  // (with the message, still holding) when the file cannot be written.
+  bool CommitHeldEdits();
+  // Forgets the held payload and reads the resource from its file again.
+  void DropHeldEdits();
+
  protected:
   // "resource1.bin", the first name of the form that does not exist in the
   // current folder.
@@ -143,6 +158,7 @@ class FileResource : public Resource {
   MemorySource memory_;
   FileSource file_;
   DataSource* storage_;
+  bool held_ = false;
 };
 
 class ManifestResource : public FileResource {

@@ -290,7 +290,8 @@ void ImageWindow::AddFormat() {
   DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(135), GetAncestor(hwnd_, GA_ROOT), AddImageProc,
                   reinterpret_cast<LPARAM>(group_));
   if (group_->Entries().size() == before) return;
-  // The new image goes into the file form at once.
+  // The new image goes into the file form at once (held off the file).
+  HoldEdits();
   group_->OnDataChanged();
   SetModified(true);
   SetDocumentModified(true);

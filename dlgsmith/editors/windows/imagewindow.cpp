@@ -178,6 +178,24 @@ void ImageWindow::DestroyEditorWindow() {
   BindPanels(false);
   if (view_) view_->DropPending();
   canvas_.reset();
+  // Closed without saving: the file still holds the resource as it was.
+  Payload().DropHeldEdits();
+}
+
+FileResource& ImageWindow::Payload() const { return static_cast<FileResource&>(GetResource()); }
+
+void ImageWindow::HoldEdits() { Payload().HoldEdits(); }
+
+bool ImageWindow::Save() {
+  if (drawing_) CanvasMessage(WM_LBUTTONUP, 0, 0);
+  return Payload().CommitHeldEdits();
+}
+
+bool ImageWindow::CommitEdits() {
+  if (!Payload().HasHeldEdits()) return true;
+  if (!Save()) return false;
+  SetModified(false);
+  return true;
 }
 
 void ImageWindow::OnShown() { BindPanels(true); }
@@ -251,6 +269,7 @@ std::vector<uint8_t> ImageWindow::SavedBytes() const {
 
 void ImageWindow::WriteBack() {
   if (image_.buffer.empty()) return;
+  HoldEdits();
   if (bitmap_) {
     bitmap_->StoreDib(SavedBytes());
     bitmap_->OnDataChanged();
@@ -611,6 +630,7 @@ uint32_t ImageWindow::SizeRowChanged(PropertyItem* item, char16_t* text, int32_t
   }
   const bool width = item == w->rows_[1].get();
   std::vector<uint8_t> before = w->image_.buffer;
+  w->HoldEdits();
   if (!SetBitmapSizeText(*w->bitmap_, width, value)) {
     w->ShowProperties();
     return 0;
@@ -633,6 +653,7 @@ uint32_t ImageWindow::HotspotRowChanged(PropertyItem* item, char16_t* text, int3
     return 0;
   }
   item->SetText(text);
+  w->HoldEdits();
   w->group_->OnDataChanged();
   w->SetModified(true);
   return kPropAccepted;
@@ -662,6 +683,7 @@ void ImageWindow::ElementDelete(ImageEntry* entry) {
     MessageBeep(0);
     return;
   }
+  HoldEdits();
   group_->OnDataChanged();
   SetModified(true);
   SetDocumentModified(true);
@@ -711,6 +733,7 @@ void ImageWindow::RunElementCommand(int command, ImageEntry* entry) {
       break;
     case kCmdCompressed:
       if (entry && view_->ToggleCompressed(entry)) {
+        HoldEdits();
         group_->OnDataChanged();
         SetModified(true);
         if (entry == group_->current) AttachCurrent();

@@ -3,7 +3,10 @@
 // Pen tools and the zoom on its own tool strip, the Palette panel's colours
 // and, for icons and cursors, the Elements panel's list of the group's
 // images. Every finished edit (a stroke, a fill, a resize) is written back
-// into the resource at once and is one undo step of the editor.
+// into the resource at once and is one undo step of the editor. A payload
+// kept in an external file is held in memory meanwhile: the file changes
+// when the editor is saved or the document's save commits it, and closing
+// the editor without saving reads the resource from the file again.
 #pragma once
 
 #include <windows.h>
@@ -40,8 +43,10 @@ class ImageWindow : public KindEditorWindow {
   void OnDeactivate() override;
   void ShowProperties() override;
   bool OnCommand(int command, LPARAM parameter) override;
-  // Every edit is in the resource once it ends: nothing is left to write.
-  bool Save() override { return true; }
+  // Writes held edits into the external file (nothing to do for a
+  // payload in memory); false when the file cannot be written.
+  bool Save() override;
+  bool CommitEdits() override;
   // The size and depth, then every pixel as RRGGBBAA, top row first.
   std::u16string DumpText() override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -90,6 +95,9 @@ class ImageWindow : public KindEditorWindow {
   // Writes the edited image into the resource; a step from the bytes before.
   void Commit(const std::u16string& name, std::vector<uint8_t> before);
   void WriteBack();
+  // Before the resource's payload changes: keeps the change off its file.
+  void HoldEdits();
+  FileResource& Payload() const;
   void RestoreBytes(ImageEntry* entry, const std::vector<uint8_t>& bytes);
   bool IsLiveEntry(const ImageEntry* entry) const;
   std::vector<uint8_t> SavedBytes() const;
