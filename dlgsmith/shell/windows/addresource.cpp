@@ -29,7 +29,8 @@ std::deque<std::u16string>& FileAnswers() {
 }
 #endif
 
-// A scripted answer in the test build; false when the dialog is to be shown.
+}  // namespace
+
 bool TakeFileAnswer(std::u16string& path, bool& chosen) {
 #ifdef DLGSMITH_TEST_HOOK
   if (!FileAnswers().empty()) {
@@ -43,6 +44,8 @@ bool TakeFileAnswer(std::u16string& path, bool& chosen) {
   (void)chosen;
   return false;
 }
+
+namespace {
 
 std::u16string U16(const wchar_t* s) { return std::u16string(s, s + wcslen(s)); }
 

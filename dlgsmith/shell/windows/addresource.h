@@ -34,6 +34,10 @@ std::unique_ptr<FileResource> AskCustomType(HWND owner);
 // The resource tree's language dialog; false when cancelled.
 bool ChooseLanguage(HWND owner, uint32_t& language);
 
+// A scripted answer for a file dialog in the test build; false when the
+// dialog is to be shown (always outside the test build).
+bool TakeFileAnswer(std::u16string& path, bool& chosen);
+
 #ifdef DLGSMITH_TEST_HOOK
 // The test hook answers the next file dialogs with these paths (an empty
 // one cancels) in place of showing them.
