@@ -57,8 +57,9 @@ screenshot shot-renamed.bmp
 select-kind 9 0
 tree-menu 0
 dump-log log.txt
-quit
 answer 7
+answer 7
+quit
 dlg-button 1
 SCRIPT
 (cd "$tb_dir" && DLGSMITH_TEST_SCRIPT=script.txt timeout 120 "${tb_display[@]}" \
@@ -111,13 +112,13 @@ if grep -qE '^ +menu 40099 Bitmap$' "$tb_log" && grep -qx 'menu 40109 Insert Man
 else
   fail "tree menu's Add submenu or the greyed manifest item is missing"
 fi
-if grep -qE '^IDR_MAIN +MENU' "$tb_dir/code-menu.txt" && [ "$(grep -c 'MENU' "$tb_dir/code-menu.txt")" -le 2 ]; then
+if grep -qE '^Named +MENU' "$tb_dir/code-menu.txt" && [ "$(grep -c 'MENU' "$tb_dir/code-menu.txt")" -le 2 ]; then
   ok "tree menu's Resource Preview shows the menu's script in the code view"
 else
   fail "Resource Preview from the tree did not show the menu's script"; head -5 "$tb_dir/code-menu.txt" | sed 's/^/    /'
 fi
-if grep -qx '\*tab IDR_MAIN' "$tb_dir/tabs-menu.txt" && grep -qx '\*tab 77' "$tb_dir/tabs-renamed.txt" &&
-   ! grep -q 'IDR_MAIN' "$tb_dir/tabs-renamed.txt"; then
+if grep -qx '\*tab Named' "$tb_dir/tabs-menu.txt" && grep -qx '\*tab 77' "$tb_dir/tabs-renamed.txt" &&
+   ! grep -q 'Named' "$tb_dir/tabs-renamed.txt"; then
   ok "tree menu's Open opens the menu's editor; a rename through the tree menu retitles its tab"
 else
   fail "tree Open or the renamed tab's title is wrong"; cat "$tb_dir/tabs-menu.txt" "$tb_dir/tabs-renamed.txt" | sed 's/^/    /'

@@ -39,7 +39,7 @@ void LogMenu(HMENU menu, const std::string& indent, std::string& log) {
     const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
     HMENU sub = GetSubMenu(menu, i);
     log += indent + "menu " + (sub ? std::string("popup") : std::to_string(GetMenuItemID(menu, i))) + " " +
-           Utf8(text) + ((state & MF_GRAYED) ? " grayed" : "") + "\n";
+           Utf8(text) + ((state & MF_GRAYED) && !(state & MF_SEPARATOR) ? " grayed" : "") + "\n";
     if (sub) LogMenu(sub, indent + "  ", log);
   }
 }
