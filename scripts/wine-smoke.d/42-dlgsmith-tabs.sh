@@ -107,8 +107,8 @@ else
   fail "tree menu of a resource is '$tb_items'"
 fi
 if grep -qE '^ +menu 40099 Bitmap$' "$tb_log" && grep -qx 'menu 40109 Insert Manifest grayed' "$tb_log" &&
-   grep -qE '^ +menu 40109 Manifest grayed$' "$tb_log"; then
-  ok "tree menu: the application's Add submenu; a second manifest's insert items are greyed"
+   grep -qE '^ +menu 40109 Manifest grayed$' "$tb_log" && ! grep -q '^file-manifest grayed' "$tb_log"; then
+  ok "tree menu: the application's Add submenu; a second manifest's insert items are greyed, the File menu's state kept"
 else
   fail "tree menu's Add submenu or the greyed manifest item is missing"
 fi

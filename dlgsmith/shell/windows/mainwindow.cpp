@@ -657,7 +657,8 @@ HMENU ResourceTreePanel::BuildContextMenu() {
   bool manifest = false;
   for (auto& r : GetDocument().resources)
     if (r->GetKind() == kKindManifest) manifest = true;
-  if (add) EnableMenuItem(add, 40109, MF_BYCOMMAND | (manifest ? MF_GRAYED : MF_ENABLED));
+  // The File menu keeps its own state: restored when the menu goes.
+  if (add) manifestInsertState_ = EnableMenuItem(add, 40109, MF_BYCOMMAND | (manifest ? MF_GRAYED : MF_ENABLED));
   if (resource) {
     AppendMenuW(menu, MF_STRING, 40008, L"Open");
     AppendMenuW(menu, MF_STRING, 42010, L"Rename");
@@ -683,6 +684,9 @@ void ResourceTreePanel::FreeContextMenu(HMENU menu) {
   HMENU add = main_->AddMenu();
   for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
     if (add && GetSubMenu(menu, i) == add) RemoveMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+  if (add && manifestInsertState_ != static_cast<DWORD>(-1))
+    EnableMenuItem(add, 40109, MF_BYCOMMAND | (manifestInsertState_ & (MF_GRAYED | MF_DISABLED)));
+  manifestInsertState_ = static_cast<DWORD>(-1);
   DestroyMenu(menu);
 }
 

@@ -77,6 +77,8 @@ class ResourceTreePanel : public kit::DockPanel {
   std::wstring searchText_;
   bool showing_ = false;
   bool filling_ = false;
+  // The shared insert menu's Manifest state while the context menu is up.
+  DWORD manifestInsertState_ = static_cast<DWORD>(-1);
 };
 
 // A panel whose content arrives with its editor (toolbox, palette,

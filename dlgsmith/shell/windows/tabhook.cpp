@@ -59,6 +59,10 @@ bool RunTabHookVerb(const std::string& command, const std::string& rest, std::st
     HMENU menu = tree->BuildContextMenu();
     LogMenu(menu, "", log);
     tree->FreeContextMenu(menu);
+    // The File menu's own Manifest state after the context menu.
+    if (HMENU add = main->AddMenu())
+      log += std::string("file-manifest ") +
+             ((GetMenuState(add, 40109, MF_BYCOMMAND) & MF_GRAYED) ? "grayed" : "enabled") + "\n";
     tree->RunContextCommand(resource, rest.empty() ? 0 : std::stoi(rest));
     return true;
   }
