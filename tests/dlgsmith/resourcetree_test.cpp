@@ -143,3 +143,27 @@ TEST(ResourceTreeLabels, KindsAndLanguages) {
   EXPECT_EQ(LanguageDisplayName(0x804), u"Chinese (Simplified, PRC)");
   SetLanguageNameSource(nullptr);
 }
+
+TEST(ResourceTreeMenu, InsertItemsAndActions) {
+  // Kinds 1 to 10 add their own insert command; the others none.
+  EXPECT_EQ(InsertCommandOfKind(1).command, 40099);
+  EXPECT_EQ(std::u16string(InsertCommandOfKind(1).text), u"Insert a Bitmap");
+  EXPECT_EQ(InsertCommandOfKind(5).command, 40103);
+  EXPECT_EQ(InsertCommandOfKind(9).command, 40109);
+  EXPECT_EQ(std::u16string(InsertCommandOfKind(9).text), u"Insert Manifest");
+  EXPECT_EQ(InsertCommandOfKind(10).command, 40110);
+  for (uint32_t kind : {0u, 11u, 12u, 0x1000001u}) EXPECT_EQ(InsertCommandOfKind(kind).command, 0) << kind;
+  struct {
+    int command;
+    TreeMenuAction action;
+  } actions[] = {
+      {40006, TreeMenuAction::kRemove},      {40008, TreeMenuAction::kOpen},
+      {42010, TreeMenuAction::kRename},      {42028, TreeMenuAction::kChangeLanguage},
+      {42012, TreeMenuAction::kPostToMain},  {40098, TreeMenuAction::kPostToMain},
+      {40106, TreeMenuAction::kPostToMain},  {40109, TreeMenuAction::kPostToMain},
+      {40110, TreeMenuAction::kPostToMain},  {40107, TreeMenuAction::kNone},
+      {40108, TreeMenuAction::kNone},        {0, TreeMenuAction::kNone},
+      {42022, TreeMenuAction::kNone},
+  };
+  for (const auto& a : actions) EXPECT_EQ(TreeMenuActionOf(a.command), a.action) << a.command;
+}

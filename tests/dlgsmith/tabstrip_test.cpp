@@ -179,3 +179,25 @@ TEST(ToolStrip, PressAndRelease) {
   EXPECT_FALSE(toggles.Items()[0].checked);
   EXPECT_TRUE(toggles.SetChecked(42030, true));
 }
+
+TEST(TabMenu, ExplorerCommandLine) {
+  struct Case {
+    const char16_t* folder;
+    const char16_t* path;
+    const char16_t* expected;
+  } cases[] = {
+      {u"C:\\windows", u"C:\\work\\my app\\page.html", u"\"C:\\windows\\explorer.exe\" /select,\"C:\\work\\my app\\page.html\""},
+      {u"C:\\windows\\", u"\\\\server\\share\\a.xml", u"\"C:\\windows\\explorer.exe\" /select,\"\\\\server\\share\\a.xml\""},
+      // A comma or a blank stays inside the one quoted argument.
+      {u"C:\\windows", u"C:\\a, b\\x.bin", u"\"C:\\windows\\explorer.exe\" /select,\"C:\\a, b\\x.bin\""},
+      // Nothing is run for a relative path, an empty one, or one that could end the argument early.
+      {u"C:\\windows", u"page.html", u""},
+      {u"C:\\windows", u"", u""},
+      {u"C:\\windows", u"C:\\a\" /e,\"C:\\b", u""},
+      {u"C:\\windows", u"C:\\a\nb", u""},
+      {u"", u"C:\\a.xml", u""},
+      {u"windows", u"C:\\a.xml", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ExplorerCommandLine(c.folder, c.path), std::u16string(c.expected));
+}

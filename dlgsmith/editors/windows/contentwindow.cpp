@@ -32,7 +32,14 @@ class HexContentView : public ContentView {
   HexWindow hex_;
 };
 
+// The editor whose view draws the status pane; null when none does.
+FileResourceWindow* g_statusOwner = nullptr;
+
 }  // namespace
+
+void RefreshStatusPane() {
+  if (EditorHost* host = GetEditorHost()) host->InvalidateStatusPane();
+}
 
 void ContentView::SetModified(bool modified) {
   if (modified_ == modified) return;
@@ -42,7 +49,30 @@ void ContentView::SetModified(bool modified) {
 
 FileResourceWindow::FileResourceWindow(Resource& resource) : KindEditorWindow(resource) {}
 
-FileResourceWindow::~FileResourceWindow() { view_.reset(); }
+FileResourceWindow::~FileResourceWindow() {
+  // The status pane must not keep drawing through a deleted editor.
+  if (g_statusOwner == this) {
+    if (EditorHost* host = GetEditorHost()) host->SetStatusPainter(nullptr);
+    g_statusOwner = nullptr;
+  }
+  view_.reset();
+}
+
+void FileResourceWindow::OnShown() {
+  EditorHost* host = GetEditorHost();
+  if (!host) return;
+  host->SetStatusPainter([this](HDC dc, const RECT& area) {
+    if (view_) view_->PaintStatus(dc, area);
+  });
+  g_statusOwner = this;
+}
+
+void FileResourceWindow::OnDeactivate() {
+  // Another editor may have taken the pane already.
+  if (g_statusOwner != this) return;
+  if (EditorHost* host = GetEditorHost()) host->SetStatusPainter(nullptr);
+  g_statusOwner = nullptr;
+}
 
 bool FileResourceWindow::CreateEditorWindow(HWND parent) {
   if (!Create(0, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 10, 10, parent)) return false;
@@ -82,6 +112,7 @@ bool FileResourceWindow::SetView(int command, bool force) {
   MoveWindow(view_->Handle(), 0, 0, client.right, client.bottom, TRUE);
   view_->Reload();
   ShowProperties();
+  RefreshStatusPane();
   return true;
 }
 
@@ -118,6 +149,17 @@ bool FileResourceWindow::Save() {
   }
   view_->SetModified(false);
   SetDocumentModified(true);
+  return true;
+}
+
+bool FileResourceWindow::ExportToFile(const std::u16string& path) {
+  if (!view_ || !view_->CanSave()) return ResourceWindow::ExportToFile(path);
+  FileSource target;
+  target.SetPath(path);
+  if (!view_->SaveTo(target)) {
+    ShowMessage(u"The file cannot be written: " + path, u"Dlgsmith", kMbIconError);
+    return false;
+  }
   return true;
 }
 

@@ -42,6 +42,10 @@ class ContentView {
   virtual std::u16string Dump() = 0;
   // Keeps the status area up to date (caret position and the like).
   virtual std::u16string StatusText() { return {}; }
+  // Draws the view's part of the status bar; nothing by default.
+  virtual void PaintStatus(HDC dc, const RECT& area) {}
+  // Whether SaveTo can write the view's content anywhere.
+  virtual bool CanSave() const { return false; }
 
   void SetModified(bool modified);
   bool IsModified() const { return modified_; }
@@ -65,6 +69,11 @@ class FileResourceWindow : public KindEditorWindow {
   bool OnPropertyChanged(PropertyItem* item) override;
   // Writes the view's content into the resource's storage.
   bool Save() override;
+  // Writes the view's content into a file of the user's choice.
+  bool ExportToFile(const std::u16string& path) override;
+  // The view draws the status bar's middle pane while the editor shows.
+  void OnShown() override;
+  void OnDeactivate() override;
   std::u16string DumpText() override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -85,5 +94,8 @@ class FileResourceWindow : public KindEditorWindow {
  private:
   std::unique_ptr<ContentView> view_;
 };
+
+// Has the status bar's middle pane drawn again (the caret moved).
+void RefreshStatusPane();
 
 }  // namespace dlg

@@ -111,6 +111,23 @@ std::u16string TextView::StatusText() {
   return line + u"," + column;
 }
 
+void TextView::PaintStatus(HDC dc, const RECT& area) {
+  if (!edit_) return;
+  DWORD start = 0, end = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  std::u16string line, column;
+  CaretStatusTexts(Text(), end, line, column);
+  const int middle = (area.left + area.right) / 2;
+  RECT left{area.left, area.top, middle, area.bottom};
+  RECT right{middle, area.top, area.right, area.bottom};
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, reinterpret_cast<const wchar_t*>(line.c_str()), static_cast<int>(line.size()), &left,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, reinterpret_cast<const wchar_t*>(column.c_str()), static_cast<int>(column.size()), &right,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SetBkMode(dc, oldMode);
+}
+
 std::u16string TextView::Dump() {
   return u"charset " + FormatInt(Charset()) + u"\nmodified " + FormatInt(IsModified() ? 1 : 0) + u"\ncaret" +
          StatusText() + u"\n" + Text();
@@ -125,6 +142,8 @@ LRESULT CALLBACK TextView::EditProc(HWND window, UINT message, WPARAM wParam, LP
       message == WM_PASTE || message == WM_CUT || message == WM_CLEAR || message == WM_UNDO) {
     auto* view = reinterpret_cast<TextView*>(data);
     if (SendMessageW(window, EM_GETMODIFY, 0, 0)) view->SetModified(true);
+    // The caret may have moved.
+    RefreshStatusPane();
   }
   return result;
 }

@@ -22,6 +22,9 @@ class TextView : public ContentView {
   int GetCommandId() const override { return kCmdPlainText; }
   HWND Handle() const override { return edit_; }
   bool SaveTo(DataSource& source) override;
+  bool CanSave() const override { return true; }
+  // The caret's line and column in the two halves of the status area.
+  void PaintStatus(HDC dc, const RECT& area) override;
   void AddProperties() override;
   bool OnPropertyChanged(PropertyItem* item) override;
   // The charset, the caret's line and column, then the text.

@@ -26,6 +26,7 @@ class XmlTreeView : public ContentView {
   int GetCommandId() const override { return kCmdXmlTree; }
   HWND Handle() const override { return tree_; }
   bool SaveTo(DataSource& source) override;
+  bool CanSave() const override { return true; }
   void AddProperties() override;
   LRESULT OnNotify(NMHDR* header) override;
   // The tree control's items, one a line: depth as indentation, image, text;

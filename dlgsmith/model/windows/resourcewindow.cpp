@@ -152,6 +152,11 @@ void ResourceWindow::Hide() {
   if (g_host) g_host->SetStatusReady();
 }
 
+bool ResourceWindow::ExportToFile(const std::u16string&) {
+  ShowMessage(u"Not implemented.", u"Dlgsmith", kMbIconWarning);
+  return false;
+}
+
 bool ResourceWindow::QuerySave() {
   if (!IsModified()) return true;
   const std::u16string question = GetTitle() + u" has been modified. Do you want to save changes?";

@@ -89,6 +89,9 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
   // one it shows (0: none).
   virtual bool IsViewAvailable(int command) const { return false; }
   virtual int CurrentView() const { return 0; }
+  // Writes what the editor shows into a file; the default cannot and says
+  // "Not implemented.". False when nothing was written.
+  virtual bool ExportToFile(const std::u16string& path);
 
   // ---- the cycle, driven by the shell
   // Creates the window the first time, else shows it again; the editor

@@ -167,4 +167,30 @@ std::string ResourceTreeModel::Dump(const std::u16string& search,
   return out;
 }
 
+KindInsertCommand InsertCommandOfKind(uint32_t kind) {
+  static const KindInsertCommand kCommands[] = {
+      {40099, u"Insert a Bitmap"},      {40100, u"Insert an Icon"},
+      {40101, u"Insert a Menu"},        {40102, u"Insert a Dialog"},
+      {40103, u"Insert String Table"},  {40104, u"Insert an Accelerator"},
+      {40105, u"Insert Version Informations"}, {40106, u"Insert a Toolbar"},
+      {40109, u"Insert Manifest"},      {40110, u"Insert a Cursor"},
+  };
+  if (kind < 1 || kind > 10) return {};
+  return kCommands[kind - 1];
+}
+
+TreeMenuAction TreeMenuActionOf(int command) {
+  switch (command) {
+    case 40006: return TreeMenuAction::kRemove;
+    case 40008: return TreeMenuAction::kOpen;
+    case 42010: return TreeMenuAction::kRename;
+    case 42028: return TreeMenuAction::kChangeLanguage;
+    case 42012:
+    case 40109:
+    case 40110: return TreeMenuAction::kPostToMain;
+  }
+  if (command >= 40098 && command <= 40106) return TreeMenuAction::kPostToMain;
+  return TreeMenuAction::kNone;
+}
+
 }  // namespace dlg

@@ -19,6 +19,19 @@ std::u16string KindFolderText(uint32_t kind);
 // The twelve kind names in order, for the search box's options menu.
 const char16_t* const* KindFolderNames();
 
+// The insert command a resource or folder of a symbol kind adds to the
+// tree's context menu (1 Bitmap ... 10 Cursor), with its text; 0 for the
+// other kinds.
+struct KindInsertCommand {
+  int command = 0;
+  const char16_t* text = nullptr;
+};
+KindInsertCommand InsertCommandOfKind(uint32_t kind);
+
+// What the tree's context menu does with a chosen command.
+enum class TreeMenuAction { kNone, kRemove, kOpen, kPostToMain, kRename, kChangeLanguage };
+TreeMenuAction TreeMenuActionOf(int command);
+
 // Where the display names of languages come from (the system on Windows).
 // The source answers false for a language it does not know.
 using LanguageNameSource = std::function<bool(uint32_t language, std::u16string* name)>;

@@ -103,4 +103,23 @@ TabStripModel::Hit TabStripModel::HitTest(int x, int y) const {
   return hit;
 }
 
+std::u16string ExplorerCommandLine(const std::u16string& windowsFolder, const std::u16string& path) {
+  auto absolute = [](const std::u16string& p) {
+    const bool drive = p.size() >= 3 && p[1] == u':' && (p[2] == u'\\' || p[2] == u'/');
+    const bool share = p.size() >= 3 && p[0] == u'\\' && p[1] == u'\\';
+    return drive || share;
+  };
+  auto clean = [](const std::u16string& p) {
+    for (char16_t c : p)
+      if (c < 0x20 || c == u'"' || c == 0x7F) return false;
+    return true;
+  };
+  if (path.empty() || windowsFolder.empty() || !absolute(path) || !absolute(windowsFolder) || !clean(path) ||
+      !clean(windowsFolder))
+    return {};
+  std::u16string folder = windowsFolder;
+  if (folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
+  return u"\"" + folder + u"explorer.exe\" /select,\"" + path + u"\"";
+}
+
 }  // namespace dlg

@@ -67,4 +67,11 @@ class TabStripModel {
   int visible_ = 0;
 };
 
+// The command line that opens Explorer on a file's folder with the file
+// selected: Explorer by its full path in the Windows folder, then
+// "/select," and the path as one quoted argument. Empty when the path is
+// empty, not absolute, or holds a quote or a control character (no file
+// name can, and the argument would end early).
+std::u16string ExplorerCommandLine(const std::u16string& windowsFolder, const std::u16string& path);
+
 }  // namespace dlg

@@ -1,13 +1,17 @@
 #include "dlgsmith/shell/windows/documentarea.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/windows/resourcewindow.h"
+#include "dlgsmith/shell/windows/addresource.h"
+#include "dlgsmith/shell/windows/kit/filedialog.h"
 #include "port/port.h"
 
 namespace dlg {
@@ -19,6 +23,9 @@ constexpr int kCloseThis = 10000;
 constexpr int kCloseAllTabs = 10001;
 constexpr int kResourcePreview = 42012;
 constexpr int kSaveView = 40125;
+constexpr int kSaveViewAs = 42000;
+constexpr int kOpenFolder = 40008;
+constexpr int kCopyPath = 40000;
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -310,8 +317,16 @@ HMENU DocumentArea::BuildTabMenu(int index) const {
     const Resource* resource = static_cast<const Resource*>(tabs_.At(index).key);
     if (resource->IsResource()) AppendMenuW(menu, MF_STRING, kResourcePreview, L"Resource Preview");
     // A file-backed resource's view writes its edits into the resource.
-    if (resource->IsFileBacked())
+    if (resource->IsFileBacked()) {
       AppendMenuW(menu, MF_STRING | (editor && editor->IsModified() ? 0 : MF_GRAYED), kSaveView, L"Save");
+      AppendMenuW(menu, MF_STRING, kSaveViewAs, L"Save As...");
+      // Data read from a file of its own: where that file is.
+      if (!resource->GetExternalFile().empty()) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kOpenFolder, L"Open containing folder");
+        AppendMenuW(menu, MF_STRING, kCopyPath, L"Copy file path");
+      }
+    }
     // No trailing separator.
     const int last = GetMenuItemCount(menu) - 1;
     if (GetMenuItemID(menu, last) == 0) DeleteMenu(menu, static_cast<UINT>(last), MF_BYPOSITION);
@@ -329,11 +344,85 @@ void DocumentArea::RunTabCommand(int index, int command) {
   } else if (command == kSaveView) {
     if (ResourceWindow* editor = EditorAt(index))
       if (editor->IsModified()) editor->Save();
+  } else if (command == kSaveViewAs) {
+    if (ResourceWindow* editor = EditorAt(index)) {
+      std::u16string path;
+      if (AskExportFile(path)) editor->ExportToFile(path);
+    }
+  } else if (command == kCopyPath || command == kOpenFolder) {
+    const std::u16string path = FullPathOf(static_cast<const Resource*>(key)->GetExternalFile());
+    if (path.empty()) return;
+    if (command == kCopyPath) CopyTextToClipboard(path);
+    else OpenContainingFolder(path);
   } else if (command == kResourcePreview) {
     PostMessageW(GetAncestor(hwnd_, GA_ROOT), WM_COMMAND, kResourcePreview, reinterpret_cast<LPARAM>(key));
   } else if (command != 0) {
     if (ResourceWindow* editor = EditorAt(index))
       if (editor->Handle()) SendMessageW(editor->Handle(), WM_COMMAND, static_cast<WPARAM>(command), 0);
+  }
+}
+
+bool DocumentArea::AskExportFile(std::u16string& path) {
+  kit::FileDialogRequest request;
+  request.owner = GetAncestor(hwnd_, GA_ROOT);
+  request.save = true;
+  request.filter = L"All Files (*.*)\0*.*\0";
+  request.defaultExtension = L"*.*";
+  std::wstring chosen;
+  if (!kit::AskFileName(request, chosen)) return false;
+  path = std::u16string(chosen.begin(), chosen.end());
+  return true;
+}
+
+std::u16string DocumentArea::FullPathOf(const std::u16string& path) {
+  if (path.empty()) return {};
+  // Script paths may be relative to the current folder (the script's).
+  const std::wstring wide = Wide(path);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (!size) return {};
+  std::wstring full(size, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
+  if (!got || got >= size) return {};
+  full.resize(got);
+  return std::u16string(full.begin(), full.end());
+}
+
+void DocumentArea::CopyTextToClipboard(const std::u16string& text) {
+  if (!OpenClipboard(hwnd_)) return;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(char16_t);
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* p = GlobalLock(block)) {
+      std::memcpy(p, text.c_str(), bytes);
+      GlobalUnlock(block);
+      if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+    } else {
+      GlobalFree(block);
+    }
+  }
+  CloseClipboard();
+}
+
+void DocumentArea::OpenContainingFolder(const std::u16string& path) {
+  // Explorer by its full path, never found through the search path.
+  wchar_t folder[MAX_PATH] = L"";
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
+  if (!length || length >= MAX_PATH) return;
+  const std::u16string line = ExplorerCommandLine(std::u16string(folder, folder + length), path);
+  if (line.empty()) return;
+  const size_t quote = line.find(u'"', 1);
+  const std::wstring application(line.begin() + 1, line.begin() + static_cast<std::ptrdiff_t>(quote));
+  std::wstring commandLine = Wide(line);
+  if (launcher_) {
+    launcher_(std::u16string(application.begin(), application.end()), line);
+    return;
+  }
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(application.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
   }
 }
 

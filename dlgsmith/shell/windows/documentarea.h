@@ -53,6 +53,10 @@ class DocumentArea : public kit::Window {
   HMENU BuildTabMenu(int index) const;
   // Runs a choice of that menu for the tab.
   void RunTabCommand(int index, int command);
+  // Takes the place of starting a program (Explorer) for the test hook:
+  // told the program's path and the whole command line.
+  using Launcher = std::function<void(const std::u16string& program, const std::u16string& commandLine)>;
+  void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -75,6 +79,11 @@ class DocumentArea : public kit::Window {
   RECT ButtonRect(int button) const;
   ResourceWindow* EditorAt(int index) const;
   void CloseAt(int index);
+  // The tab menu's Save As file; false when cancelled.
+  bool AskExportFile(std::u16string& path);
+  static std::u16string FullPathOf(const std::u16string& path);
+  void CopyTextToClipboard(const std::u16string& text);
+  void OpenContainingFolder(const std::u16string& path);
 
   TabStripModel tabs_;
   TabWindow tabWindow_{this};
@@ -82,6 +91,7 @@ class DocumentArea : public kit::Window {
   EditorLookup lookup_;
   EditorClosed closed_;
   std::function<void()> togglePanels_;
+  Launcher launcher_;
   int width_ = 0, height_ = 0;
   int hovered_ = -1, pressed_ = -1;
   int hotTab_ = -1, pressedClose_ = -1;

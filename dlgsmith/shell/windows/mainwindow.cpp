@@ -407,6 +407,8 @@ void ResourceTreePanel::UpdateLabel(Resource* resource) {
   item.hItem = it->second;
   item.pszText = text.data();
   TreeView_SetItem(tree_, &item);
+  // An open editor's tab carries the name too (a rename changes it).
+  main_->RetitleTab(resource);
 }
 
 void ResourceTreePanel::SelectResource(Resource* resource) {
@@ -634,7 +636,91 @@ LRESULT ResourceTreePanel::OnNotify(NMHDR* header) {
     if (Resource* r = SelectedResource())
       SendMessageW(main_->Handle(), kit::UM_RESOURCE_COMMAND, 13, reinterpret_cast<LPARAM>(r));
   }
+  if (header->code == NM_RCLICK && GetDocument().open) {
+    Resource* resource = SelectedResource();
+    HMENU menu = BuildContextMenu();
+    POINT at{};
+    GetCursorPos(&at);
+    const int chosen =
+        static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, main_->Handle(), nullptr));
+    FreeContextMenu(menu);
+    RunContextCommand(resource, chosen);
+    return 1;
+  }
   return 0;
+}
+
+const TreeFolder* ResourceTreePanel::SelectedFolder() {
+  HTREEITEM item = TreeView_GetSelection(tree_);
+  if (!item) return nullptr;
+  for (auto& [folder, folderItem] : folderItems_)
+    if (folderItem == item) return folder;
+  return nullptr;
+}
+
+HMENU ResourceTreePanel::BuildContextMenu() {
+  HMENU menu = CreatePopupMenu();
+  HMENU add = main_->AddMenu();
+  Resource* resource = SelectedResource();
+  const TreeFolder* folder = resource ? nullptr : SelectedFolder();
+  // One manifest per document: its insert command is greyed while one exists.
+  bool manifest = false;
+  for (auto& r : GetDocument().resources)
+    if (r->GetKind() == kKindManifest) manifest = true;
+  // The File menu keeps its own state: restored when the menu goes.
+  if (add) manifestInsertState_ = EnableMenuItem(add, 40109, MF_BYCOMMAND | (manifest ? MF_GRAYED : MF_ENABLED));
+  if (resource) {
+    AppendMenuW(menu, MF_STRING, 40008, L"Open");
+    AppendMenuW(menu, MF_STRING, 42010, L"Rename");
+    AppendMenuW(menu, MF_STRING, 42028, L"Change language");
+    AppendMenuW(menu, MF_STRING, 42012, L"Resource Preview");
+    AppendMenuW(menu, MF_STRING, 40006, L"Remove from project");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  }
+  if (add) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(add), L"Add Resource...");
+  // The selected kind's own insert command: after the separator of the
+  // resource menu, after "Add Resource..." in the folder menu.
+  const uint32_t kind = resource ? resource->GetSymbolKind() : folder && !folder->custom ? folder->kind : 0;
+  const KindInsertCommand insert = InsertCommandOfKind(kind);
+  if (insert.command && (resource || folder)) {
+    const UINT flags = MF_BYPOSITION | MF_STRING | (insert.command == 40109 && manifest ? MF_GRAYED : 0);
+    InsertMenuW(menu, resource ? 6u : 1u, flags, static_cast<UINT_PTR>(insert.command), W(insert.text));
+  }
+  return menu;
+}
+
+void ResourceTreePanel::FreeContextMenu(HMENU menu) {
+  // The insert submenu is the application's: taken out before the menu goes.
+  HMENU add = main_->AddMenu();
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i)
+    if (add && GetSubMenu(menu, i) == add) RemoveMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+  if (add && manifestInsertState_ != static_cast<DWORD>(-1))
+    EnableMenuItem(add, 40109, MF_BYCOMMAND | (manifestInsertState_ & (MF_GRAYED | MF_DISABLED)));
+  manifestInsertState_ = static_cast<DWORD>(-1);
+  DestroyMenu(menu);
+}
+
+void ResourceTreePanel::RunContextCommand(Resource* resource, int command) {
+  switch (TreeMenuActionOf(command)) {
+    case TreeMenuAction::kRemove:
+      AskRemove();
+      break;
+    case TreeMenuAction::kOpen:
+      if (resource) SendMessageW(main_->Handle(), kit::UM_RESOURCE_COMMAND, 13, reinterpret_cast<LPARAM>(resource));
+      else MessageBeep(MB_OK);
+      break;
+    case TreeMenuAction::kPostToMain:
+      PostMessageW(main_->Handle(), WM_COMMAND, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(resource));
+      break;
+    case TreeMenuAction::kRename:
+      RenameResource();
+      break;
+    case TreeMenuAction::kChangeLanguage:
+      ChangeLanguage();
+      break;
+    case TreeMenuAction::kNone:
+      break;
+  }
 }
 
 LRESULT CALLBACK ResourceTreePanel::TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -847,6 +933,7 @@ void MainWindow::BuildMenu() {
   menu_ = CreateMenu();
   auto item = [](HMENU m, int id, const wchar_t* text) { AppendMenuW(m, id ? MF_STRING : MF_SEPARATOR, id, text); };
   HMENU file = CreatePopupMenu(), edit = CreatePopupMenu(), view = CreatePopupMenu(), add = CreatePopupMenu();
+  addMenu_ = add;
   item(file, 40007, L"&New project...\tCtrl+N");
   item(file, kCmdOpen, L"&Open project...\tCtrl+O");
   item(file, kCmdSave, L"&Save\tCtrl+S");
@@ -1438,6 +1525,17 @@ void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
     EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
     if (mainStrip_) mainStrip_->SetItemEnabled(s.on, s.id);
   }
+}
+
+void MainWindow::RetitleTab(Resource* resource) {
+  auto it = editors_.find(resource);
+  if (it == editors_.end() || !area_) return;
+  const std::u16string title = it->second->GetTitle();
+  for (int i = 0; i < area_->Tabs().Count(); ++i)
+    if (area_->Tabs().At(i).key == resource && area_->Tabs().At(i).title != title) {
+      area_->SetTabTitle(resource, title);
+      area_->RepaintTabs();
+    }
 }
 
 bool MainWindow::HasUnsavedEdits(Resource* resource) const {

@@ -48,6 +48,11 @@ class ResourceTreePanel : public kit::DockPanel {
   bool SelectByLabel(const std::wstring& label);
   void SetSearchText(const std::wstring& text);
   std::string DumpTree();
+  // The context menu of the selected item (resource, folder or none), and
+  // the choice made in it; FreeContextMenu keeps the shared insert submenu.
+  HMENU BuildContextMenu();
+  void FreeContextMenu(HMENU menu);
+  void RunContextCommand(Resource* resource, int command);
   HWND Tree() const { return tree_; }
   ResourceTreeModel& Model() { return model_; }
   // The search text after each change of the search box.
@@ -63,6 +68,7 @@ class ResourceTreePanel : public kit::DockPanel {
   void Refill();
   HTREEITEM InsertFolderItem(const TreeFolder& folder);
   HTREEITEM InsertResourceItem(HTREEITEM folder, Resource* resource);
+  const TreeFolder* SelectedFolder();
 
   MainWindow* main_;
   HWND search_ = nullptr;
@@ -73,6 +79,8 @@ class ResourceTreePanel : public kit::DockPanel {
   std::wstring searchText_;
   bool showing_ = false;
   bool filling_ = false;
+  // The shared insert menu's Manifest state while the context menu is up.
+  DWORD manifestInsertState_ = static_cast<DWORD>(-1);
 };
 
 // A panel whose content arrives with its editor (toolbox, palette,
@@ -167,6 +175,10 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   // True when the resource's editor holds changes not yet saved (the tree
   // label's "*").
   bool HasUnsavedEdits(Resource* resource) const;
+  // Gives the resource's tab (when it has one) its editor's current title.
+  void RetitleTab(Resource* resource);
+  // File ▸ "Add a resource...", shared with the tree's context menus.
+  HMENU AddMenu() const { return addMenu_; }
   DocumentArea* Area() { return area_.get(); }
 
   // EditorHost
@@ -222,6 +234,7 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
 
   std::unique_ptr<ResourceTreePanel> tree_;
   std::unique_ptr<DocumentArea> area_;
+  HMENU addMenu_ = nullptr;
   // Editors of the resources opened so far; an editor goes when its tab closes.
   std::map<const Resource*, std::unique_ptr<ResourceEditor>> editors_;
   std::vector<std::unique_ptr<ResourceEditor>> closedEditors_;

@@ -984,6 +984,7 @@ void RunLine(const std::string& line) {
     PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
   } else if (RunEditorHookVerb(command, rest, g_hookLog)) {
   } else if (RunAddHookVerb(command, rest, g_hookLog)) {
+  } else if (RunTabHookVerb(command, rest, g_hookLog)) {
   } else {
     g_hookLog += "unknown command\n";
   }

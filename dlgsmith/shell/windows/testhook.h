@@ -18,4 +18,6 @@ bool RunAddHookVerb(const std::string& command, const std::string& rest, std::st
 // Writes why a scripted session ends with a failure exit code to standard
 // error, so that a failed check says why.
 void ReportTestHookExit(int code, std::u16string_view why);
+// The tab and tree menus' verbs (tabhook.cpp); false when not one of them.
+bool RunTabHookVerb(const std::string& command, const std::string& rest, std::string& log);
 }  // namespace dlg
