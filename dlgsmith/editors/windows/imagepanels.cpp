@@ -108,16 +108,10 @@ class ColourGrid : public kit::Window {
     switch (message) {
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        RECT r;
-        GetClientRect(hwnd_, &r);
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(r.right, 1), std::max<LONG>(r.bottom, 1));
-        HGDIOBJ old = SelectObject(mem, bmp);
-        FillRect(mem, &r, GetSysColorBrush(COLOR_BTNFACE));
-        if (pane_.Editor()) {
+      case WM_PAINT:
+        kit::PaintBuffered(hwnd_, [this](HDC mem, const RECT& r) {
+          FillRect(mem, &r, GetSysColorBrush(COLOR_BTNFACE));
+          if (!pane_.Editor()) return;
           const int columns = Columns();
           HBRUSH frame = GetSysColorBrush(COLOR_BTNSHADOW);
           for (int cell = 0; cell < pane_.CellCount(); ++cell) {
@@ -131,14 +125,8 @@ class ColourGrid : public kit::Window {
             DeleteObject(fill);
             FrameRect(mem, &c, frame);
           }
-        }
-        BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        EndPaint(hwnd_, &ps);
+        });
         return 0;
-      }
       case WM_SIZE:
         Update();
         return 0;

@@ -7,6 +7,7 @@
 
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/shell/windows/kit/window.h"
 
 namespace dlg {
 
@@ -501,22 +502,9 @@ void MenuWindow::Paint(HDC dc) {
 
 LRESULT MenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      HDC memory = CreateCompatibleDC(dc);
-      HBITMAP picture = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-      HGDIOBJ old = SelectObject(memory, picture);
-      Paint(memory);
-      BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, old);
-      DeleteObject(picture);
-      DeleteDC(memory);
-      EndPaint(hwnd_, &ps);
+    case WM_PAINT:
+      kit::PaintBuffered(hwnd_, [this](HDC dc, const RECT&) { Paint(dc); });
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;
     case WM_LBUTTONDOWN: {

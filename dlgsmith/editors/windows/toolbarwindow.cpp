@@ -9,6 +9,7 @@
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/model/windows/imagehandles.h"
+#include "dlgsmith/shell/windows/kit/window.h"
 
 namespace dlg {
 
@@ -228,23 +229,9 @@ uint32_t ToolbarWindow::RowChanged(PropertyItem* item, char16_t* text, int32_t l
 
 LRESULT ToolbarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      // Drawn off screen, then copied.
-      HDC memory = CreateCompatibleDC(dc);
-      HBITMAP picture = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-      HGDIOBJ old = SelectObject(memory, picture);
-      Paint(memory, client);
-      BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, old);
-      DeleteObject(picture);
-      DeleteDC(memory);
-      EndPaint(hwnd_, &ps);
+    case WM_PAINT:
+      kit::PaintBuffered(hwnd_, [this](HDC dc, const RECT& client) { Paint(dc, client); });
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:

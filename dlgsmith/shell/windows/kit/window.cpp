@@ -77,6 +77,22 @@ void FillGradient(HDC dc, COLORREF start, COLORREF end, bool vertical, const REC
   }
 }
 
+void PaintBuffered(HWND window, const std::function<void(HDC dc, const RECT& client)>& paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  RECT client;
+  GetClientRect(window, &client);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP picture = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+  HGDIOBJ old = SelectObject(memory, picture);
+  paint(memory, client);
+  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  EndPaint(window, &ps);
+}
+
 void PaintBarGradient(HWND window, HDC dc) {
   RECT r;
   GetClientRect(window, &r);

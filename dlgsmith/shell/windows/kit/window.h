@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "dlgsmith/shell/core/theme.h"
@@ -64,6 +65,9 @@ bool ThemesAvailable();
 void FillGradient(HDC dc, COLORREF start, COLORREF end, bool vertical, const RECT& rect);
 // The top 24 pixels of a window's client area, bar top to bar bottom.
 void PaintBarGradient(HWND window, HDC dc);
+// Answers WM_PAINT without flicker: paint draws the whole client area into
+// an off-screen picture, which is then copied to the window.
+void PaintBuffered(HWND window, const std::function<void(HDC dc, const RECT& client)>& paint);
 
 // A 3-pixel bar between two neighbours of a split. A drag shows an inverted
 // line where the bar would go (each neighbour keeps the room the owner's
