@@ -33,6 +33,15 @@ bool LoadXml(const std::string& xml) {
 
 }  // namespace
 
+// A file cut inside a UTF-8 sequence is refused without reading past its
+// bytes (the sanitizer build sees such a read).
+TEST(Settings, FileEndingInALeadByteIsRefused) {
+  SettingsGuard guard;
+  const std::string start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><config><headerName>" + std::string(40, 'h');
+  for (const char* end : {"\xC7", "\xE4", "\xF0", "\xE4\xB8", "</headerName><a x=\"\xF0"})
+    EXPECT_FALSE(LoadXml(start + end)) << end;
+}
+
 TEST(Settings, ReadingRules) {
   SettingsGuard guard;
   GetSettings() = Settings{};

@@ -104,6 +104,10 @@ void WriteBoolSetting(TiXmlElement* parent, const char* child, bool value) {
 bool LoadSettingsFrom(const std::u16string& path) {
   std::string bytes;
   if (!port::ReadWholeFile(path, bytes)) return false;
+  // The parser steps over a whole UTF-8 sequence by its lead byte, so a
+  // file ending in a lead byte would make it read past the terminating
+  // zero: the zeros after the text keep every such read inside the buffer.
+  bytes.append(8, '\0');
   TiXmlDocument doc;
   doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) return false;
