@@ -140,7 +140,7 @@ class CEvaluator {
         Advance();
         if (!Peek() || Peek()->code != kBar) return Fail(r, 114);
         Advance();
-        r.size = CAsmContext::IsFloatTypeName(t->text) ? -size : size;
+        r.size = CAsmContext::IsFloatType(type) ? -size : size;
         t = Peek();
       }
       if (t && (uint32_t)t->code >= 0x1A000001u && (uint32_t)t->code <= 0x1AFEFFFFu) {
@@ -386,7 +386,15 @@ class CEvaluator {
       if (!s) return Fail(r, 118);
       Advance();
       int32_t inner = 0;
-      if (const CClassDefine::CVar* decl = DeclOf(s)) {
+      // A type name stands for its layout: a member chain after it gives the
+      // member's offset.
+      CClassDefine::CVar typeRef;
+      const CClassDefine::CVar* decl = DeclOf(s);
+      if (!decl && s->kind == zasmsym::kType && s->object) {
+        typeRef.type = static_cast<CClassDefine*>(s->object);
+        decl = &typeRef;
+      }
+      if (decl) {
         int32_t size = 0;
         CLinkNode* after = m_pos;
         if (int32_t e = ReadReferenceTail(m_list, m_pos, m_end, *decl, inner, size, after)) return Fail(r, e);
@@ -402,8 +410,15 @@ class CEvaluator {
           r.constant = p->decl.offset + inner + MachineWord();
           return r;
         }
-        case zasmsym::kLocalVariable:
-          return Fail(r, 119);
+        case zasmsym::kLocalVariable: {
+          // A local of size z at frame offset o lies below the frame pointer.
+          if (!m_memory) return Fail(r, 119);
+          auto* v = static_cast<CVarDeclareNode*>(s->object);
+          r.reg1 = static_cast<uint32_t>(GetStackPointerRegister(false));
+          r.mul1 = 1;
+          r.constant = Wrap(static_cast<int64_t>(inner) - v->decl.offset - v->dataSize);
+          return r;
+        }
         case zasmsym::kType:
           return r;
         case zasmsym::kGlobalVariable:
@@ -599,13 +614,16 @@ bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
     }
     int32_t size = 0, inner = 0;
     CLinkNode* after = nullptr;
-    if (int32_t e = ReadReferenceTail(*st.list, arg.start->next, arg.end, *decl, inner, size, after)) {
+    const CClassDefine::CVar* last = nullptr;
+    if (int32_t e = ReadReferenceTail(*st.list, arg.start->next, arg.end, *decl, inner, size, after, &last)) {
       Ctx().Record(e, arg.token);
       return false;
     }
-    // A whole array has no operand size; a member or element has its type's.
-    rm.memSize = CAsmContext::IsFloatTypeName(decl->typeName) && size == (decl->type ? decl->type->size : -1) ? -size
-                                                                                                            : size;
+    // A whole array has no operand size; a member or element has its type's,
+    // negative for a float type (the x87 forms tell floats from integers by
+    // it), whatever name the type was declared with.
+    const CClassDefine* referenced = last ? last->type : decl->type;
+    rm.memSize = CAsmContext::IsFloatType(referenced) && size == referenced->size ? -size : size;
     if (s->kind == zasmsym::kParameter) {
       rm.rmCode = FrameForm();
       int32_t d = decl->offset + inner + MachineWord();

@@ -388,6 +388,10 @@ bool GenerateCondition(CGenState& gs, CSentenceNode* sentence, CConditionNode* c
       }
       auto* inner = static_cast<CConditionNode*>(node->GetChild());
       if (!GenerateCondition(gs, sentence, inner, t, f)) ok = false;
+      // A group's code falls through when it is true; before an "or" that
+      // must not run into the next alternative, so a true group jumps to the
+      // chain's true label.
+      if (orNext && !EmitJump(gs, kJmp, trueLabel)) ok = false;
     } else {
       auto* c = static_cast<CComparison*>(node->comparison);
       if (!c->op) {

@@ -166,6 +166,10 @@ bool CAsmContext::IsFloatTypeName(const CWString& name) {
   return name.Equals(u"4.\u00B0") || name.Equals(u"8.\u00B0") || name.Equals(u"10.\u00B0");
 }
 
+bool CAsmContext::IsFloatType(const CClassDefine* type) {
+  return type && type->classKind == CClassDefine::kBuiltin && type->symbol && IsFloatTypeName(type->symbol->name);
+}
+
 CErrorEntry* CAsmContext::Record(int32_t code, const CLexWord* token) {
   if (!token) return errors.Add(CWString(), code, -1, -1, -1);
   return errors.Add(token->text, code, token->fileIndex, token->line, token->column);

@@ -104,6 +104,8 @@ class CAsmContext {
   void NumberVariable(CVarDeclareNode* node, int32_t file);
   void NumberFunction(CFunctionNode* node, int32_t file);
   static bool IsFloatTypeName(const CWString& name);
+  // A float type by its record, whatever name (or alias) it was written with.
+  static bool IsFloatType(const CClassDefine* type);
 
   bool GetDebug() const { return debug != 0; }
   void SetDebug(bool on) { debug = on ? 1 : 0; }

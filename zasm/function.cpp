@@ -354,6 +354,50 @@ bool ParseCall(CGenState& gs, CSentenceNode* sentence, CCallRecord& call) {
   return true;
 }
 
+// A register argument takes a machine word on the stack, as the callee's
+// parameter slot and its `ret` count it, also when the register is narrower:
+// a low 8-bit or a 16-bit register is pushed as the wider register of the
+// same number; a register that has none (AH..BH, the 64-bit mode's bytes and
+// words) is stored into a slot made below the stack pointer.
+bool PushRegisterArgument(CGenState& gs, CStatement& st, uint32_t reg) {
+  int32_t mw = MachineWord();
+  int32_t size = RegisterSize(reg);
+  if (size >= mw || !IsGeneralRegisterClass(GetRegisterClass(reg))) {
+    st.ops.reg1 = reg;
+    return Emit(st, kPush, FORM_REG) == 0;
+  }
+  uint32_t cls = reg >> 24, low = reg & 0x00FFFFFFu;
+  bool lowByte = reg == XREG_AL || reg == XREG_CL || reg == XREG_DL || reg == XREG_BL;
+  bool legacyWord = cls == (XREG_AX >> 24) && ((reg >> 16) & 0xFF) <= 8;
+  if (mw == 2 && lowByte) {
+    st.ops.reg1 = (XREG_AX & 0xFF000000u) | low;
+    return Emit(st, kPush, FORM_REG) == 0;
+  }
+  if (mw == 4 && (lowByte || legacyWord)) {
+    st.ops.reg1 = (XREG_EAX & 0xFF000000u) | low;
+    return Emit(st, kPush, FORM_REG) == 0;
+  }
+  if (mw == 2) {
+    // AH..BH in 16-bit code: no wider register holds it at the bottom, and
+    // [SP] cannot be addressed there.
+    Ctx().Record(87, st.first);
+    return false;
+  }
+  uint32_t sp = static_cast<uint32_t>(GetStackPointerRegister(true));
+  if (!AddGenerated(*gs.insns, kSub, FORM_REG_IMM, sp, 0, 1, mw)) {
+    Ctx().Record(2, st.first);
+    return false;
+  }
+  st.ops.rm.Clear();
+  st.ops.rm.rmCode = ADDR32_SIB;  // [esp] / [rsp]
+  st.ops.rm.base = sp;
+  st.ops.rm.index = XREG_NONE;
+  st.ops.rm.scale = 1;
+  st.ops.rm.memSize = size;
+  st.ops.reg1 = reg;
+  return Emit(st, kMov, FORM_MEM_REG) == 0;
+}
+
 bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& call) {
   int32_t w = Word();
   uint32_t sp = static_cast<uint32_t>(GetStackPointerRegister(true));
@@ -393,8 +437,7 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
     st.count = 1;
     switch (a.arg.kind) {
       case 2:
-        st.ops.reg1 = static_cast<uint32_t>(a.arg.token->code);
-        if (Emit(st, kPush, FORM_REG) != 0) ok = false;
+        if (!PushRegisterArgument(gs, st, static_cast<uint32_t>(a.arg.token->code))) ok = false;
         break;
       case 3:
       case 5:

@@ -50,6 +50,8 @@ std::string RunProgram(const std::string& name, const std::string& body) {
   return Tool(ZT_RUN_PROGRAM, {dir + "/p.exe"});
 }
 
+std::string Assemble(const std::string& name, const std::string& source, int* rc, std::string* dump = nullptr);
+
 std::string Expect(const std::string& output, int exitCode) {
   return output + "[exit code " + std::to_string(exitCode) + "]";
 }
@@ -261,9 +263,227 @@ TEST(Programs, EmbeddedDataInTheCode) {
   EXPECT_EQ(Expect("OKABDC", 0), Trim(RunProgram("embedded", body)));
 }
 
+// The address of a local inside brackets is frame pointer + inner offset -
+// frame offset - size, as for parameters; with indices, members and a
+// register term, in nested blocks and beside other locals.
+TEST(Programs, AddressesOfLocalsInsideBrackets) {
+  const char* body =
+      "struct pair\n{\n4° left\n2° right\n4° arr .. 3\n}\n"
+      ".code\n{\n"
+      "func viaparam(4° p, 4° q)\n{\n  ECX = 1\n  EAX = [&p]\n  EAX += [&p + ECX * 4]\n}\n"
+      "entry start()\n{\n  1° pad\n  4° x\n  4° arr .. 3\n  pair s\n"
+      "  x = 100\n  arr:0 = 5\n  arr:1 = 6\n  arr:2 = 7\n  s.left = 11\n  s.right = 12\n  s.arr:2 = 13\n"
+      "  EBX = [&x]\n  put(EBX)\n"                                  // 100 'd'
+      "  ECX = 2\n  EAX = [&arr + ECX * 4]\n  EAX += 48\n  put(EAX)\n"  // 7 -> '7'
+      "  EAX = [&arr:1]\n  EAX += 48\n  put(EAX)\n"                  // 6 -> '6'
+      "  EAX = [&s.left]\n  EAX += 54\n  put(EAX)\n"                 // 11 -> 'A'
+      "  EAX = 0\n  AX = [2°|&s.right]\n  EAX += 54\n  put(EAX)\n"    // 12 -> 'B'
+      "  EAX = [&s.arr:2]\n  EAX += 54\n  put(EAX)\n"                // 13 -> 'C'
+      "  ESI = &pair.arr\n  EAX = [&s + ESI + 8]\n  EAX += 54\n  put(EAX)\n"  // s.arr:2 -> 'C'
+      "  EDI = 0\n  [4°|&x + EDI] = 90\n  put(x)\n"                     // a store: 'Z'
+      "  loop (1)\n  {\n    4° inner\n    inner = 69\n    EAX = [&inner]\n    put(EAX)\n    break\n  }\n"  // 'E'
+      "  viaparam(40, 50)\n  EAX += 0\n  put(EAX)\n"                 // 50 + 40 = 90 'Z'
+      "  ExitProcess(0)\n}\n}\n";
+  EXPECT_EQ(Expect("d76ABCCZEZ", 0), Trim(RunProgram("localaddr", body)));
+}
+
+// `&` + type name + member chain is the member's offset (no symbol), in an
+// expression, in brackets and as a call argument.
+TEST(Programs, MemberOffsetsOfTypes) {
+  const char* body =
+      "struct inner\n{\n2° a\n4° b\n}\n"
+      "struct outer\n{\n1° tag\n4° list .. 4\ninner in\n}\n"
+      ".data\n{\nouter o\n}\n"
+      ".code\n{\n"
+      "func show(4° v)\n{\n  EAX = v\n  EAX += 48\n  put(EAX)\n}\n"
+      "entry start()\n{\n"
+      "  EAX = &inner.b\n  EAX += 48\n  put(EAX)\n"          // 4
+      "  EAX = &inner\n  EAX += 48\n  put(EAX)\n"            // 0
+      "  show(&outer.list)\n"                                // 2: the layout puts a member at E + (E mod A)
+      "  show(&outer.list:3)\n"                              // 14 -> '>'
+      "  show(&outer.in.b)\n"                                // 20 + 4 = 24 -> 'H'
+      "  EBX = &o\n  [4°|EBX + &outer.in.b] = 7\n  EAX = o.in.b\n  EAX += 48\n  put(EAX)\n"  // 7
+      "  ExitProcess(&outer.in.a)\n}\n}\n";
+  std::string out = RunProgram("memberoffsets", body);
+  // The offsets as the assembler's layout gives them (list at 2, in at 20).
+  EXPECT_EQ(Expect("402>H7", 20), Trim(out));
+}
+
+// A type alias of a float type is that float type: loads, arithmetic,
+// compares and stores take the float forms whatever name the type has.
+TEST(Programs, FloatTypeAliasesAreFloats) {
+  const char* body =
+      "4.° typedef flt\n8.° typedef dbl\n10.° typedef ext\n"
+      "struct rec\n{\n4° id\ndbl value\n}\n"
+      ".data\n{\ndbl two = 2.0\next three = 3.0\nflt four = 4.0\ndbl minus64 = -64.0\nrec r = 1, 0.5\n4° result\n}\n"
+      ".code\n{\n"
+      "entry start()\n{\n  dbl local\n"
+      "  ST0 = three\n"          // 3
+      "  ST0 += two\n"           // 5
+      "  ST0 *= four\n"          // 20
+      "  ST0 -= two\n"           // 18
+      "  ST0 = two - ST0\n"      // -16
+      "  ST0 = minus64 / ST0\n"  // 4
+      "  ST0 *= r.value\n"       // 2
+      "  local = ST0\n"          // a store to a local of the alias type
+      "  ST0 = local\n  ST0 += local\n"  // 4
+      "  result = ST0 ≯\n"
+      "  put(result)\n"
+      "  ExitProcess(result)\n}\n}\n";
+  EXPECT_EQ(Expect("\x04", 4), Trim(RunProgram("floatalias", body)));
+}
+
+// Every x87 memory form with an alias-typed operand encodes as with the
+// built-in spelling.
+TEST(ProgramShapes, FloatAliasesEncodeAsTheirTypes) {
+  const std::vector<std::pair<std::string, std::string>> types = {{"4.°", "flt"}, {"8.°", "dbl"}, {"10.°", "ext"}};
+  const std::vector<std::string> statements = {
+      "ST0 = v", "v = ST0", "v = ST0 ≯", "ST0 += v", "ST0 -= v", "ST0 *= v", "ST0 /= v", "ST0 ∞ v",
+      "ST0 ∞ v ≯", "ST0 = v - ST0", "ST0 = v / ST0", "ST0 = [@|EBX]", "ST0 += [@|EBX]"};
+  // Only loads and popping stores take a 10-byte operand.
+  const std::vector<std::string> extended = {"ST0 = v", "v = ST0 ≯", "ST0 = [@|EBX]"};
+  for (const auto& [builtin, alias] : types) {
+    std::string dumps[2];
+    for (int k = 0; k < 2; ++k) {
+      std::string type = k == 0 ? builtin : alias;
+      std::string body;
+      for (std::string st : builtin == "10.°" ? extended : statements) {
+        size_t at = st.find('@');
+        if (at != std::string::npos) st.replace(at, 1, type);
+        body += "  " + st + "\n";
+      }
+      std::string source = "4.° typedef flt\n8.° typedef dbl\n10.° typedef ext\n.data\n{\n" + type +
+                           " v\n}\n.code\n{\nfunc f()\n{\n" + body + "}\n}\n";
+      int rc = 0;
+      std::string dump;
+      std::string out = Assemble("alias" + std::to_string(k), source, &rc, &dump);
+      ASSERT_EQ(0, rc) << type << "\n" << out;
+      dumps[k] = dump.substr(dump.find("<_f@0>:"));
+    }
+    EXPECT_EQ(dumps[0], dumps[1]) << builtin << " / " << alias;
+    // Floats, not integers: no fild/fiadd/fist forms.
+    EXPECT_EQ(std::string::npos, dumps[1].find("fi")) << dumps[1];
+  }
+}
+
+// A parenthesised group followed by "or" is a full alternative: when it is
+// true the condition is true, whatever the later alternatives say. The
+// truth of each condition is computed here by the host for every input.
+TEST(Programs, GroupsFollowedByOr) {
+  struct Case {
+    const char* cond;  // over EAX, EBX and ECX
+    bool (*truth)(int a, int b, int c);
+  };
+  const Case cases[] = {
+      {"(EAX == 1 && EBX == 1) || ECX == 1", [](int a, int b, int c) { return (a == 1 && b == 1) || c == 1; }},
+      {"(EAX == 1 || EBX == 1) || ECX == 1", [](int a, int b, int c) { return (a == 1 || b == 1) || c == 1; }},
+      {"((EAX == 1 || EBX == 1)) || ECX == 1", [](int a, int b, int c) { return a == 1 || b == 1 || c == 1; }},
+      {"(EAX == 1 && EBX == 1) || (ECX == 1 && EAX == 0)",
+       [](int a, int b, int c) { return (a == 1 && b == 1) || (c == 1 && a == 0); }},
+      {"EAX == 1 || (EBX == 1 || ECX == 1)", [](int a, int b, int c) { return a == 1 || b == 1 || c == 1; }},
+      {"((EAX == 1 && EBX == 1) || ECX == 1) && EAX == 1",
+       [](int a, int b, int c) { return ((a == 1 && b == 1) || c == 1) && a == 1; }},
+      {"(EAX == 1) || (EBX == 1) || (ECX == 1)", [](int a, int b, int c) { return a == 1 || b == 1 || c == 1; }},
+      {"((EAX == 1 || EBX == 1) && ECX == 1) || EAX == 0",
+       [](int a, int b, int c) { return ((a == 1 || b == 1) && c == 1) || a == 0; }},
+      {"(EAX == 0 || (EBX == 1 && ECX == 1)) || (EAX == 1 && ECX == 0)",
+       [](int a, int b, int c) { return (a == 0 || (b == 1 && c == 1)) || (a == 1 && c == 0); }},
+      {"(EAX == 1 && (EBX == 1 || ECX == 1)) || 0", [](int a, int b, int c) { return a == 1 && (b == 1 || c == 1); }},
+  };
+  std::string body = ".code\n{\nentry start()\n{\n";
+  std::string expected;
+  for (const Case& c : cases) {
+    for (int v = 0; v < 8; ++v) {
+      int a = v & 1, b = (v >> 1) & 1, cc = (v >> 2) & 1;
+      body += "  EAX = " + std::to_string(a) + "\n  EBX = " + std::to_string(b) + "\n  ECX = " + std::to_string(cc) +
+              "\n  if (" + c.cond + ")\n  {\n    put(49)\n  }\n  else\n  {\n    put(48)\n  }\n";
+      expected += c.truth(a, b, cc) ? '1' : '0';
+    }
+    expected += '.';
+    body += "  put(46)\n";
+  }
+  // In a loop's condition too: counts the values 0..7 whose bits satisfy it.
+  body += "  4° n, hits\n  n = 0\n  hits = 0\n  EDX = 0\n  loop ((EDX == 1 && n < 8) || n < 8)\n  {\n"
+          "    EAX = n\n    EAX &= 1\n    EBX = n\n    EBX ≯≯ 1\n    EBX &= 1\n"
+          "    if ((EAX == 1 && EBX == 1) || n == 4)\n    {\n      hits += 1\n    }\n    n += 1\n  }\n"
+          "  EAX = hits\n  EAX += 48\n  put(EAX)\n";
+  int hits = 0;
+  for (int n = 0; n < 8; ++n) hits += ((n & 1) && ((n >> 1) & 1)) || n == 4;
+  expected += static_cast<char>('0' + hits);
+  body += "  ExitProcess(0)\n}\n}\n";
+  EXPECT_EQ(Expect(expected, 0), Trim(RunProgram("groupsor", body)));
+}
+
+// Every argument takes a machine word on the stack, as the callee's `ret`
+// counts it: 8- and 16-bit registers, the high byte registers among them,
+// to standard and C-style callees. ESP is the same before and after.
+TEST(Programs, NarrowRegisterArgumentsKeepTheStackBalanced) {
+  const char* body =
+      ".code\n{\n"
+      "func low16(2° h)\n{\n  EAX = h <◎\n}\n"
+      "func low8(1° b)\n{\n  EAX = b <◎\n}\n"
+      "func two(2° h, 1° b)\n{\n  EAX = h <◎\n  ECX = b <◎\n  EAX += ECX\n}\n"
+      "func :C cmix(1° b, 2° h, 4° d)\n{\n  EAX = b <◎\n  ECX = h <◎\n  EAX += ECX\n  EAX += d\n}\n"
+      "entry start()\n{ <EBX, ESI>\n  EBX = ESP\n"
+      "  EAX = 0x1234\n  low16(AX)\n  ESI = EAX\n"                 // 0x1234
+      "  ECX = 0x4321\n  low16(CX)\n  ESI += EAX\n"                // + 0x4321
+      "  EDX = 0x0507\n  low8(DH)\n  ESI += EAX\n"                 // + 5
+      "  low8(DL)\n  ESI += EAX\n"                                 // + 7
+      "  EAX = 0x1009\n  two(AX, AH)\n  ESI += EAX\n"              // + 0x1009 + 0x10
+      "  ECX = 3\n  EDX = 0x200\n  cmix(CL, DX, 0x10000)\n  ESI += EAX\n"  // + 3 + 0x200 + 0x10000
+      "  EBX -= ESP\n  ExitProcess(EBX)\n}\n}\n";
+  // The exit code is the stack's imbalance; the sum is checked separately.
+  EXPECT_EQ(Expect("", 0), Trim(RunProgram("narrowargs", body)));
+  std::string sum = std::string(body);
+  sum.replace(sum.find("EBX -= ESP\n  ExitProcess(EBX)"), 29, "ExitProcess(ESI)");
+  EXPECT_EQ(Expect("", 0x1234 + 0x4321 + 5 + 7 + 0x1009 + 0x10 + 3 + 0x200 + 0x10000), Trim(RunProgram("narrowsum", sum)));
+}
+
+// The reproducers in the shipped Chinese vocabulary with the shipped
+// headers: each exits 0.
+std::string RunChinese(const std::string& name, const std::string& source) {
+  std::string dir = MakeScratchDir("chinese_" + name);
+  WriteText(dir + "/p.zam", source);
+  std::string out;
+  int rc = RunZasm({"-s", dir + "/p.zam", "-l", DefaultLanguageFile(), "-o", dir + "/p.obj"}, out);
+  if (rc != 0) return "zasm " + std::to_string(rc) + ": " + port::ToUtf8(port::FromSystemCodePage(out));
+  int link = 0;
+  std::string linkOut =
+      Tool("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:" + dir + "/p.exe",
+                                 dir + "/p.obj", std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib"},
+           &link);
+  if (link != 0) return "link: " + linkOut;
+  return Tool(ZT_RUN_PROGRAM, {dir + "/p.exe"});
+}
+
+TEST(Programs, ShippedVocabularyPrograms) {
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {"localaddr",
+       ".包含文<*kernel32.zah>\n\n.代码段\n{\n入口 开始()\n{\n  双字 数组 .. 3\n  数组:0 = 5\n  数组:1 = 6\n"
+       "  数组:2 = 7\n  计数32 = 2\n  累加32 = [&数组 + 计数32 * 4]\n  累加32 -= 7\n  ExitProcess(累加32)\n}\n}\n"},
+      {"double",
+       ".包含文<*kernel32.zah>\n\n.数据段\n{\n双精度 二 = 2.0\n双字 结果\n}\n\n.代码段\n{\n入口 开始()\n{\n"
+       "  浮0 = 二\n  结果 = 浮0 ≯\n  累加32 = 结果\n  累加32 -= 2\n  ExitProcess(累加32)\n}\n}\n"},
+      {"extended",
+       ".包含文<*kernel32.zah>\n\n.数据段\n{\n双精度 二 = 2.0\n扩展精度 三 = 3.0\n双字 结果\n}\n\n.代码段\n{\n"
+       "入口 开始()\n{\n  浮0 = 三\n  浮0 += 二\n  结果 = 浮0 ≯\n  累加32 = 结果\n  累加32 -= 5\n"
+       "  ExitProcess(累加32)\n}\n}\n"},
+      {"member",
+       ".包含文<*kernel32.zah>\n\n结构体 对\n{\n双字 左\n字 右\n}\n\n.代码段\n{\n入口 开始()\n{\n"
+       "  累加32 = &对.右\n  累加32 -= 4\n  ExitProcess(累加32)\n}\n}\n"},
+      {"groupor",
+       ".包含文<*kernel32.zah>\n\n.代码段\n{\n入口 开始()\n{\n  累加32 = 1\n  基数32 = 2\n"
+       "  如果 ((累加32 == 1 && 基数32 == 2) || 累加32 == 9)\n  {\n    ExitProcess(0)\n  }\n  ExitProcess(1)\n}\n}\n"},
+      {"wordarg",
+       ".包含文<*kernel32.zah>\n\n.代码段\n{\n函数 低半(字 h)\n{\n  累加32 = h <◎\n}\n\n入口 开始()\n{ <基数32>\n"
+       "  基数32 = 栈址32\n  累加16 = 77\n  低半(累加16)\n  基数32 -= 栈址32\n  ExitProcess(基数32)\n}\n}\n"},
+  };
+  for (const auto& [name, source] : programs) EXPECT_EQ("[exit code 0]", Trim(RunChinese(name, source))) << name;
+}
+
 // --- Shapes and messages ----------------------------------------------------------
 
-std::string Assemble(const std::string& name, const std::string& source, int* rc, std::string* dump = nullptr) {
+std::string Assemble(const std::string& name, const std::string& source, int* rc, std::string* dump) {
   std::string dir = MakeScratchDir("shape_" + name);
   WriteText(dir + "/s.zam", source);
   std::string out;
