@@ -326,11 +326,23 @@ class CEvaluator {
     return size;
   }
 
+  // Parentheses and unary signs recurse; a nesting far deeper than any
+  // real expression is refused ("out of memory", as for deep blocks)
+  // before the stack runs out.
+  static constexpr int kMaxNesting = 200;
+  struct CNest {
+    explicit CNest(int& depth) : m_depth(++depth) {}
+    ~CNest() { --m_depth; }
+    int& m_depth;
+  };
+
   CExprOperand Primary(bool inParens) {
     CExprOperand r;
     CLinkNode* begin = m_pos;
     CLexWord* t = Peek();
     if (!t) return Fail(r, 111);
+    CNest nest(m_depth);
+    if (m_depth > kMaxNesting) return Fail(r, 2);
     int32_t c = t->code;
     if (c == kLParen) {
       Advance();
@@ -473,6 +485,7 @@ class CEvaluator {
   CLinkNode* m_pos;
   CLinkNode* m_end;
   bool m_memory;
+  int m_depth = 0;
 };
 
 }  // namespace zasmgen
@@ -1419,6 +1432,12 @@ CInsn* AddGenerated(CInsnsList& insns, uint32_t code, int32_t form, uint32_t reg
 
 bool ParseBlock(CLexWordList& list, CFunctionNode* fn, CSentenceNode* block);
 
+// Blocks nest by recursion here and in the code generation: a nesting far
+// deeper than any real function is refused ("out of memory", as the
+// compiler says for its own nesting limit) before the stack runs out.
+constexpr int kMaxBlockNesting = 200;
+int g_blockNesting = 0;
+
 // A nested block: "{" alone on the next line, then its lines.
 bool ParseNestedBlock(CLexWordList& list, CFunctionNode* fn, CSentenceNode* owner) {
   CLexWord* t = NextToken(list);
@@ -1428,13 +1447,23 @@ bool ParseNestedBlock(CLexWordList& list, CFunctionNode* fn, CSentenceNode* owne
     SkipLine(list);
     return false;
   }
+  if (g_blockNesting >= kMaxBlockNesting) {
+    // The whole block is passed over, up to its "}" and that line's end.
+    Ctx().Record(2, t);
+    list.MoveNext();
+    if (list.SkipToCloseBrace()) SkipLine(list);
+    return false;
+  }
   list.MoveNext();
   if (!ExpectLineEnd(list, 80)) return false;
   auto* block = new (std::nothrow) CSentenceNode();
   if (!block) return false;
   block->sentenceType = 1;
   owner->AppendChild(block);
-  return ParseBlock(list, fn, block);
+  ++g_blockNesting;
+  bool ok = ParseBlock(list, fn, block);
+  --g_blockNesting;
+  return ok;
 }
 
 bool ParseBlock(CLexWordList& list, CFunctionNode* fn, CSentenceNode* block) {

@@ -89,10 +89,20 @@ bool IsMemoryKind(intptr_t k) { return k == 3 || k == 5; }
 
 CConditionNode* ParseCondition(CLexWordList& list, CCodeRootNode& root, CLinkNode* end);
 
+// Groups nest by recursion, here and when their code is generated: a
+// nesting far deeper than any real condition is refused ("out of memory",
+// as for deep blocks) before the stack runs out.
+constexpr int kMaxGroupNesting = 200;
+int g_groupNesting = 0;
+
 // "(" at the cursor: the group up to its ")" (122, 116), the cursor after it.
 CConditionNode* ParseGroup(CLexWordList& list, CCodeRootNode& root, CLinkNode* end) {
   CLinkNode* open = list.GetCursor();
   CLexWord* openToken = TokenAt(list, open);
+  if (g_groupNesting >= kMaxGroupNesting) {
+    Ctx().Record(2, openToken);
+    return nullptr;
+  }
   CLexWord* next = open->next && open->next != end ? TokenAt(list, open->next) : nullptr;
   if (next && next->code == kRParen) {
     Ctx().Record(122, openToken);
@@ -104,7 +114,9 @@ CConditionNode* ParseGroup(CLexWordList& list, CCodeRootNode& root, CLinkNode* e
     return nullptr;
   }
   list.SetCursor(open->next);
+  ++g_groupNesting;
   CConditionNode* inner = ParseCondition(list, root, close);
+  --g_groupNesting;
   if (inner) list.SetCursor(close->next);
   return inner;
 }

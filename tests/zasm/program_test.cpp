@@ -2,6 +2,7 @@
 // flow, conditions and calls, assembled, linked with lld-link and run under
 // the Unicorn runner; their output and exit code are the oracle. Messages
 // and the generated code's shape are checked where a run cannot show them.
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -549,6 +550,64 @@ TEST(ProgramShapes, EntryDirectiveNamesTheEntryAsItsSymbol) {
     size_t at = text.find("/ENTRY:");
     ASSERT_NE(std::string::npos, at) << text;
     EXPECT_EQ(directive, text.substr(at, text.find_first_of(" \n", at) - at)) << header;
+  }
+}
+
+// Blocks, condition groups and expression parentheses nest by recursion:
+// up to 200 levels assemble (and run), deeper ones are refused with one
+// message at the opening token, also with the 1 MB stack of a Windows main
+// thread and far past the limit.
+TEST(ProgramShapes, DeepNestingHasALimitWithAMessage) {
+  auto blocks = [](int n) {
+    std::string s = ".code\n{\nentry start()\n{\n  EAX = 0\n";
+    for (int i = 0; i < n; ++i) s += "  if (EAX < " + std::to_string(i + 1) + ")\n  {\n    EAX += 1\n";
+    for (int i = 0; i < n; ++i) s += "  }\n";
+    return s + "  ExitProcess(EAX)\n}\n}\n";
+  };
+  auto groups = [](int n) {
+    return ".code\n{\nentry start()\n{\n  EAX = 7\n  if (" + std::string(n, '(') + "EAX == 7" + std::string(n, ')') +
+           ")\n  {\n    ExitProcess(1)\n  }\n  ExitProcess(2)\n}\n}\n";
+  };
+  auto parens = [](int n) {
+    return ".code\n{\nentry start()\n{\n  EAX = " + std::string(n, '(') + "3" + std::string(n, ')') +
+           " + 4\n  ExitProcess(EAX)\n}\n}\n";
+  };
+  auto brackets = [](int n) {
+    return ".data\n{\n4° v = 9\n}\n.code\n{\nentry start()\n{\n  EBX = &v\n  EAX = [" + std::string(n, '(') + "EBX" +
+           std::string(n, ')') + "]\n  ExitProcess(EAX)\n}\n}\n";
+  };
+  // Within the limit: the programs run.
+  EXPECT_EQ(Expect("", 200), Trim(RunProgram("deepblocks", blocks(200))));
+  EXPECT_EQ(Expect("", 1), Trim(RunProgram("deepgroups", groups(200))));
+  EXPECT_EQ(Expect("", 7), Trim(RunProgram("deepparens", parens(199))));
+  EXPECT_EQ(Expect("", 9), Trim(RunProgram("deepbrackets", brackets(199))));
+  // Past it, and far past it under a 1 MB stack: one message, exit -3.
+  struct Case {
+    std::string source;
+    int line;
+    const char* token;
+  };
+  const std::vector<Case> cases = {
+      {blocks(201), 5 + 3 * 200 + 2, "{"}, {blocks(4000), 5 + 3 * 200 + 2, "{"},
+      {groups(201), 6, "("},               {groups(6000), 6, "("},
+      {parens(200), 5, "("},               {parens(6000), 5, "("},
+      {brackets(200), 10, "["},            {brackets(6000), 10, "["},
+  };
+  for (const Case& c : cases) {
+    std::string dir = MakeScratchDir("deep");
+    WriteText(dir + "/s.zam", kRuntime + c.source);
+    int rc = 0;
+    std::string out = Tool("/bin/sh", {"-c", "ulimit -s 1024; LC_ALL=C exec \"$0\" \"$@\"", ZASM_PROGRAM, "-s",
+                                       dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"},
+                           &rc);
+    std::string text = port::ToUtf8(port::FromSystemCodePage(out));
+    EXPECT_EQ(-3 & 0xFF, rc & 0xFF) << text;
+    int runtimeLines = 0;
+    for (char ch : std::string(kRuntime)) runtimeLines += ch == '\n';
+    std::string where = "行: " + std::to_string(runtimeLines + c.line) + " ";
+    EXPECT_NE(std::string::npos, text.find(where)) << where << "\n" << text;
+    EXPECT_NE(std::string::npos, text.find(std::string(c.token) + " 系统内存不足")) << text;
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
   }
 }
 
