@@ -50,7 +50,7 @@ bool CCompiler::Compile(const char* sourcePath, bool debug) {
   // past it (a skipped include, a word skipped at the top level).
   for (CLinkNode* node = g_zmlErrors.GetFirst(); node; node = node->next) {
     auto* entry = static_cast<CErrorEntry*>(node->item);
-    if (entry && !IsZmlWarningCode(entry->code)) return false;
+    if (entry && FailsZmlCompile(entry->code)) return false;
   }
   return true;
 }

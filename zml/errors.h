@@ -11,3 +11,11 @@ extern CErrorStringList g_zmlErrorStrings;
 // Warning codes: the x86 encoder's narrowed immediates (printed in the
 // warning format, they do not fail a compile).
 inline bool IsZmlWarningCode(int32_t code) { return code >= 176 && code <= 184; }
+
+// Initial data wider than its variable: the low-order bytes are kept. It
+// prints in the error format but is a warning: the compile goes on and
+// succeeds, as a C compiler does for the same line.
+constexpr int32_t kZmlDataTruncatedWarning = 344;
+
+// Whether a recorded message fails the compile.
+inline bool FailsZmlCompile(int32_t code) { return !IsZmlWarningCode(code) && code != kZmlDataTruncatedWarning; }

@@ -345,11 +345,41 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
     FlattenType(type, elements, 0, count, values.size());
     if (values.size() > elements.size()) return Error(239, open);
     if (!FillInitialData(node, elements, values, name)) return ErrorCode(187);
+    // A declaration inside a loop is reached on every pass, and a scalar's
+    // initialiser is assigned there each time: braced data are too, rather
+    // than once in the prologue, so that each pass starts from them.
+    bool inLoop = false;
+    for (const CLoopFrame& f : loops_) inLoop = inLoop || f.isLoop;
+    if (inLoop) return StoreInitialDataHere(owner, node, name);
     return true;
   }
   // The value is assigned by generated code: name = expression.
   L->SetCursor(nameNode);
   return ParseInstruction(owner, false) != nullptr;
+}
+
+bool CZMLParseWalk::StoreInitialDataHere(CTreeNode* owner, CVarDeclareNode* node, const CLexWord* name) {
+  CSymbol* sym = zmount_interface_SymbolTableSearch(ctx, name->text);
+  if (!sym || !node->initData) return ErrorCode(187);
+  const auto* bytes = static_cast<const uint8_t*>(node->initData);
+  for (int32_t k = 0; k < node->dataSize;) {
+    int32_t width = node->dataSize - k >= 4 ? 4 : node->dataSize - k >= 2 ? 2 : 1;
+    uint32_t v = 0;
+    for (int32_t b = 0; b < width; ++b) v |= static_cast<uint32_t>(bytes[k + b]) << (8 * b);
+    int32_t value = width == 4 ? static_cast<int32_t>(v)
+                    : width == 2 ? static_cast<int16_t>(v)
+                                 : static_cast<int8_t>(v);
+    CMountOperand at{};
+    at.symbol = sym;
+    at.value = node->offset;
+    at.type = BuiltinType(width == 4 ? u"int32" : width == 2 ? u"int16" : u"int8");
+    at.byteOffset = k;
+    if (!at.type || !EmitInstructionValue(owner, at, 1, value)) return ErrorCode(187);
+    k += width;
+  }
+  // The prologue has nothing left to write for it.
+  node->hasData = 0;
+  return true;
 }
 
 // --- Initial data --------------------------------------------------------------

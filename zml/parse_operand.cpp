@@ -433,8 +433,10 @@ bool CZMLParseWalk::ParseSelectors(CTreeNode* owner, OperandX& x) {
         if (psize > 1 && !EmitInstructionValue(owner, ti, 6, psize)) return false;
         if (!EmitInstruction(owner, t, 2, &ti)) return false;
       } else if (item->kind == CExprItem::kInt) {
+        // A negative constant index reaches before the address, as a
+        // run-time index of the same value does.
         int64_t prod = static_cast<int64_t>(item->ivalue) * psize;
-        if (prod > 0 && !EmitInstructionValue(owner, t, 2, static_cast<int32_t>(prod))) return false;
+        if (prod != 0 && !EmitInstructionValue(owner, t, 2, static_cast<int32_t>(prod))) return false;
       } else {
         return Error(327, first);
       }

@@ -243,6 +243,9 @@ class CZMLParseWalk {
   // Appends the scalar elements of `count` objects of `type`, stopping once
   // `out` holds `limit` of them (only as many as there are values matter).
   void FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count, size_t limit);
+  // Stores a local's initial data where its declaration stands (inside a
+  // loop, where the declaration is reached on every pass).
+  bool StoreInitialDataHere(CTreeNode* owner, CVarDeclareNode* node, const CLexWord* name);
   bool FillInitialData(CVarDeclareNode* node, const std::vector<CDataElement>& elements,
                        const std::vector<CInitValue>& values, const CLexWord* nameWord);
   CVarDeclareNode* NewVarNode(CClassDefine* type, const CLexWord* typeWord, CClassDefine* pointee,

@@ -113,7 +113,8 @@ const char* const kPrelude =
     "UINT 调用次数 = 0;\n"
     "函数 计数(整数32 v) => 整数32 { 调用次数 ++; 返回 v; }\n"
     "函数 首字符(地址<CHAR> p) => 整数32 { 整数32 c = p[0]; 返回 c; }\n"
-    "函数 标准调用 缩放(浮点64 x, 浮点32 y) => 浮点64 { 浮点64 r = x * y; 返回 r; }\n";
+    "函数 标准调用 缩放(浮点64 x, 浮点32 y) => 浮点64 { 浮点64 r = x * y; 返回 r; }\n"
+    "结构体 对 { 整数32 x; 整数32 y; }\n";
 
 double Tenth() {
   volatile double e = 1.0;
@@ -201,6 +202,67 @@ const ValueCase kValues[] = {
      "分支 (m) { 选择分支 WM_DESTROY: r += 100; 中断; 选择分支 WM_CLOSE: r += 2; 中断; }\n"
      "UINT w = WS_OVERLAPPEDWINDOW | WS_VISIBLE; 如果 (w == 0x10CF0000) { r += 4; } ExitProcess(r);",
      7},
+    // A constant index through an address may be negative: it reaches
+    // before the address, as a run-time index of the same value does.
+    {"negative_constant_index_through_address",
+     "整数32 [5] 数 = {10, 20, 30, 40, 50}; 地址<整数32> p = & 数[3]; 整数32 i = -2;\n"
+     "整数32 a = p[-1]; 整数32 b = p[0 - 3]; 整数32 c = p[i]; 整数32 d = p[-3 + 4];\n"
+     "UINT r = a + b * 100 + c * 10000 + d * 1000000; ExitProcess(r);",
+     [] {
+       int32_t n[5] = {10, 20, 30, 40, 50};
+       int32_t* p = &n[3];
+       return static_cast<uint32_t>(p[-1] + p[0 - 3] * 100 + p[-2] * 10000 + p[-3 + 4] * 1000000);
+     }()},
+    {"negative_constant_index_of_structures",
+     "对 [4] 组 = {1, 2, 3, 4, 5, 6, 7, 8}; 地址<对> q = & 组[3];\n"
+     "UINT r = q[-2].y + q[-3].x * 10 + q[-1].y * 100; ExitProcess(r);",
+     [] {
+       struct Pair { int32_t x, y; } g[4] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+       Pair* q = &g[3];
+       return static_cast<uint32_t>(q[-2].y + q[-3].x * 10 + q[-1].y * 100);
+     }()},
+    // Braced initial data of a local inside a loop start every pass afresh,
+    // as a scalar initialiser does.
+    {"braced_locals_in_loops",
+     "整数32 i, j, 和 = 0;\n"
+     "设 (i = 0; i < 3; i ++) { 整数32 [2] 数对 = {0, 5}; 数对[0] += i; 数对[1] += 1; 和 += 数对[0] * 10 + 数对[1];\n"
+     "  j = 0; 当 (j < 2) { 对 p = {1, 2}; CHAR [3] s = \"ab\"; p.x += j; s[0] += 1; 和 += p.x * 1000 + s[0]; j ++; } }\n"
+     "执行 { 整数16 [3] h = {-1, 7, 300}; h[2] += 1; 和 += h[0] + h[1] + h[2]; i --; } 当 (i > 1)\n"
+     "UINT r = 和; ExitProcess(r);",
+     [] {
+       int32_t sum = 0, i, j;
+       for (i = 0; i < 3; i++) {
+         int32_t c[2] = {0, 5};
+         c[0] += i;
+         c[1] += 1;
+         sum += c[0] * 10 + c[1];
+         j = 0;
+         while (j < 2) {
+           struct { int32_t x, y; } p = {1, 2};
+           char s[3] = "ab";
+           p.x += j;
+           s[0] += 1;
+           sum += p.x * 1000 + s[0];
+           j++;
+         }
+       }
+       do {
+         int16_t h[3] = {-1, 7, 300};
+         h[2] += 1;
+         sum += h[0] + h[1] + h[2];
+         i--;
+       } while (i > 1);
+       return static_cast<uint32_t>(sum);
+     }()},
+    // Initial data wider than their element keep the low-order bytes (a
+    // warning, the compile succeeds), as a C compiler converts them.
+    {"initial_data_wider_than_the_element",
+     "整数8 [3] a = {300, -200, 127}; 整数16 [2] b = {70000, -40000}; 无符号整数8 [1] c = {0x1FF};\n"
+     "整数32 a0 = a[0]; 整数32 a1 = a[1]; 整数32 a2 = a[2]; 整数32 b0 = b[0]; 整数32 b1 = b[1]; 整数32 c0 = c[0];\n"
+     "整数32 s = a0 + a1 * 10 + a2 * 100 + b0 * 1000 + b1 * 100000 + c0; UINT r = s; ExitProcess(r);",
+     static_cast<uint32_t>(static_cast<int8_t>(300) + static_cast<int8_t>(-200) * 10 + 127 * 100 +
+                           static_cast<int16_t>(70000) * 1000 + static_cast<int16_t>(-40000) * 100000 +
+                           static_cast<uint8_t>(0x1FF))},
     // A single "^" is exclusive or.
     {"exclusive_or",
      "UINT a = 0xF0 ^ 0x3C; UINT b = 0x55; b = b ^ 0xFF; 整数32 c = 6; c = c ^ c; ExitProcess(a + b * 1000 + c);",
@@ -274,6 +336,85 @@ TEST_F(UserProgram, ObjectListsSymbolsInDeclarationOrder) {
       if (name == std::string(n) + "@0") order.push_back(n);
   }
   EXPECT_EQ(std::vector<std::string>(std::begin(names), std::end(names)), order);
+}
+
+// A global whose initial data do not fit: warning 344, the compile succeeds
+// (and prints nothing, as every successful compile), the low byte is kept.
+TEST_F(UserProgram, GlobalInitialDataWiderThanTheVariableIsAWarning) {
+  std::string source =
+      ".包含文本 <*kernel32.zmh>\n整数8 宽 = 300;\n整数16 [2] 对 = {70000, -1};\n无符号整数8 字 = 0x1FF;\n"
+      "主函数 开始()\n{\n    整数32 w = 宽;\n    整数32 p = 对[0];\n    整数32 q = 对[1];\n    整数32 z = 字;\n"
+      "    整数32 s = w + p * 1000 + q * 100000 + z;\n    UINT r = s;\n    ExitProcess(r);\n}\n";
+  ASSERT_EQ(0, Compile(source)) << Text(output_);
+  EXPECT_EQ("", output_);
+  zt::PeRunResult r = CompileAndRun(source);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(static_cast<uint32_t>(static_cast<int8_t>(300) + static_cast<int16_t>(70000) * 1000 - 100000 +
+                                  static_cast<uint8_t>(0x1FF)),
+            r.exitCode);
+  // With a real error beside it, the warning prints too (in the error
+  // format) and the compile fails for the error alone.
+  EXPECT_EQ(253, Compile(".包含文本 <*kernel32.zmh>\n整数8 宽 = 300;\n主函数 开始()\n{\n    未知;\n}\n") & 0xFF);
+  EXPECT_NE(std::string::npos, Text(output_).find("宽 变量初始化数据时，变量空间小于初始数据，部分数据被丢弃"))
+      << Text(output_);
+}
+
+// What the guide says about variadic functions, overloading, arrays as
+// arguments and constant shifts, checked against the compiler.
+TEST_F(UserProgram, GuideRulesOfCallsAndConstants) {
+  struct Case {
+    const char* name;
+    std::string source;
+    const char* message;  // empty: compiles and runs to `exitCode`
+    uint32_t exitCode;
+  };
+  const std::string head = ".包含文本 <*windows.zmh>\n";
+  const std::vector<Case> cases = {
+      // ".." is the variadic marker, in C-style declarations and definitions.
+      {"variadic", head + "外部引用块\n{\n    函数 C风格 wsprintfA(地址 缓冲, 地址 格式, ..) => 整数32;\n}\n"
+                          "函数 C风格 第一(整数32 n, ..) => 整数32 { 返回 n; }\n"
+                          "主函数 开始()\n{\n    整数32 m = 第一(5, 6, 7) + 第一(10);\n    UINT r = m;\n    ExitProcess(r);\n}\n",
+       "", 15},
+      {"variadic_three_dots", head + "函数 C风格 第一(整数32 n, ...) => 整数32 { 返回 n; }\n主函数 开始()\n{\n}\n",
+       "函数参数不正确", 0},
+      {"variadic_not_c_style", head + "函数 第一(整数32 n, ..) => 整数32 { 返回 n; }\n主函数 开始()\n{\n}\n",
+       "函数不确定参数类型必须将函数定义成C风格", 0},
+      // int32 and addr parameters are the same for overloading; int32 and
+      // uint32 or float64 are not.
+      {"overload_int32_addr", head + "函数 f(整数32 a) => 整数32 { 返回 1; }\n函数 f(地址<CHAR> p) => 整数32 { 返回 2; }\n"
+                                     "主函数 开始()\n{\n}\n",
+       "函数已经被定义", 0},
+      {"overload_int32_uint32", head + "函数 f(整数32 a) => 整数32 { 返回 1; }\n函数 f(UINT a) => 整数32 { 返回 2; }\n"
+                                       "函数 f(浮点64 a) => 整数32 { 返回 4; }\n"
+                                       "主函数 开始()\n{\n    整数32 i = 0;\n    UINT u = 0;\n    浮点64 d = 0.0;\n"
+                                       "    UINT r = f(i) + f(u) * 10 + f(d) * 100;\n    ExitProcess(r);\n}\n",
+       "", 1 + 20 + 400},
+      // An array is passed by its address: "& 表".
+      {"array_argument", head + "函数 首(地址<CHAR> p) => 整数32 { 整数32 c = p[0]; 返回 c; }\n"
+                                "主函数 开始()\n{\n    CHAR [4] 表 = \"xyz\";\n    整数32 c = 首(表);\n}\n",
+       "不存在参数匹配的的函数", 0},
+      {"array_address_argument", head + "函数 首(地址<CHAR> p) => 整数32 { 整数32 c = p[1]; 返回 c; }\n"
+                                        "函数 加(UINT p) => 整数32 { 返回 1; }\n"
+                                        "主函数 开始()\n{\n    CHAR [4] 表 = \"xyz\";\n    UINT r = 首(& 表) + 加(& 表);\n"
+                                        "    ExitProcess(r);\n}\n",
+       "", 'y' + 1},
+      // Shifts of two constants are refused; with a variable they run.
+      {"constant_shift", head + "主函数 开始()\n{\n    UINT r = 1 << 3;\n}\n", "表达示中立即数不能进行位移操作", 0},
+      {"variable_shift", head + "主函数 开始()\n{\n    UINT one = 1;\n    UINT r = one << 3;\n    UINT s = 16;\n"
+                                "    r += s >> 2;\n    ExitProcess(r);\n}\n",
+       "", (1u << 3) + (16u >> 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.message) {
+      EXPECT_EQ(253, Compile(c.source) & 0xFF) << Text(output_);
+      EXPECT_NE(std::string::npos, Text(output_).find(c.message)) << Text(output_);
+      continue;
+    }
+    zt::PeRunResult r = CompileAndRun(c.source);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(c.exitCode, r.exitCode);
+  }
 }
 
 // --- Long chains and deep nesting on a 1 MB stack (what ZML.exe gets on Windows) -----
