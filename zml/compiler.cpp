@@ -98,6 +98,25 @@ static void PrintFileError(const char16_t* before, const char* path, const char1
   ZmlPrintBuiltin(after);
 }
 
+// Whether a source file holds UTF-8 text (with characters beyond ASCII)
+// that the system code page reads differently. Such a source gives one
+// confusing error per token; the compiler then says what is wrong instead.
+static bool IsUtf8TextNotSystemCodePage(const char* path) {
+  std::string bytes;
+  if (!path || !port::ReadWholeFile(port::FromSystemCodePage(path), bytes)) return false;
+  bool wide = false;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    wide = wide || n > 1;
+    i += n;
+  }
+  return wide && port::FromSystemCodePage(bytes) != port::FromUtf8(bytes);
+}
+
 int ZmlMain(int argc, const char* const* argv) {
   // Destroyed in reverse order: compiler, option parser, arguments.
   CCommandArgs args;
@@ -113,7 +132,10 @@ int ZmlMain(int argc, const char* const* argv) {
       return -2;
     }
     if (!compiler.Compile(args.sourcePath, args.debug)) {
-      compiler.PrintMessages();
+      if (IsUtf8TextNotSystemCodePage(args.sourcePath))
+        PrintFileError(u"错误 ", args.sourcePath, u":源文件不是系统代码页的文本（像是 UTF-8 编码），请存为系统代码页（GBK）后再编译\n");
+      else
+        compiler.PrintMessages();
       return -3;
     }
     CMountContext* mount = compiler.Mount();

@@ -359,6 +359,28 @@ TEST_F(UserProgram, GlobalInitialDataWiderThanTheVariableIsAWarning) {
       << Text(output_);
 }
 
+// A source saved as UTF-8 instead of the system code page: one message that
+// says so, not one error per token.
+TEST_F(UserProgram, Utf8SourceIsNamedOnce) {
+  const std::string source =
+      ".包含文本 <*kernel32.zmh>\n主函数 开始()\n{\n    DWORD 已写;\n"
+      "    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), \"你好\\n\", 5, & 已写, 0);\n    ExitProcess(0);\n}\n";
+  WriteText(dir_ + "/utf8.zmp", source);  // the UTF-8 bytes as they are
+  std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
+  std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
+  std::vector<std::u16string> args = {u"-s", port::FromUtf8(dir_ + "/utf8.zmp"), u"-l", port::FromUtf8(lang),
+                                      u"-o", port::FromUtf8(dir_ + "/utf8.obj")};
+  EXPECT_EQ(253, Run(port::FromUtf8(zml), args) & 0xFF);
+  std::string text = Text(output_);
+  EXPECT_EQ("错误 " + dir_ + "/utf8.zmp:源文件不是系统代码页的文本（像是 UTF-8 编码），请存为系统代码页（GBK）后再编译\n", text);
+  // The same program in GBK compiles; a GBK source with an error gets the
+  // usual messages.
+  EXPECT_EQ(0, Compile(source)) << Text(output_);
+  EXPECT_EQ(253, Compile(".包含文本 <*kernel32.zmh>\n主函数 开始()\n{\n    未知;\n}\n") & 0xFF);
+  EXPECT_NE(std::string::npos, Text(output_).find("未知")) << Text(output_);
+  EXPECT_EQ(std::string::npos, Text(output_).find("UTF-8")) << Text(output_);
+}
+
 // What the guide says about variadic functions, overloading, arrays as
 // arguments and constant shifts, checked against the compiler.
 TEST_F(UserProgram, GuideRulesOfCallsAndConstants) {
