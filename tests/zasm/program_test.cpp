@@ -4,6 +4,7 @@
 // and the generated code's shape are checked where a run cannot show them.
 #include <algorithm>
 #include <bitset>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -438,6 +439,22 @@ TEST(Programs, NarrowRegisterArgumentsKeepTheStackBalanced) {
   std::string sum = std::string(body);
   sum.replace(sum.find("EBX -= ESP\n  ExitProcess(EBX)"), 29, "ExitProcess(ESI)");
   EXPECT_EQ(Expect("", 0x1234 + 0x4321 + 5 + 7 + 0x1009 + 0x10 + 3 + 0x200 + 0x10000), Trim(RunProgram("narrowsum", sum)));
+}
+
+// In 16-bit code the machine word is 2 bytes: a low byte register is pushed
+// as its 16-bit register; AH..BH have none and are refused.
+TEST(ProgramShapes, NarrowRegisterArgumentsIn16BitCode) {
+  int rc = 0;
+  std::string dump;
+  Assemble("bits16", ".bits 16\n.code\n{\nfunc f(1° b)\n{\n}\nfunc g()\n{\n  f(BL)\n}\n}\n", &rc, &dump);
+  ASSERT_EQ(0, rc);
+  // Assemble left the object in its scratch folder.
+  std::string object = (std::filesystem::current_path() / "scratch_shape_bits16" / "s.obj").string();
+  std::string text = Tool("/usr/bin/llvm-objdump", {"-d", "--triple=i386-unknown-unknown-code16", object});
+  EXPECT_NE(std::string::npos, text.find("pushw\t%bx")) << text;
+  std::string out = Assemble("bits16ah", ".bits 16\n.code\n{\nfunc f(1° b)\n{\n}\nfunc g()\n{\n  f(AH)\n}\n}\n", &rc);
+  EXPECT_EQ(-3 & 0xFF, rc & 0xFF);
+  EXPECT_NE(std::string::npos, port::ToUtf8(port::FromSystemCodePage(out)).find("AH 函数调用参数名不正确")) << out;
 }
 
 // The reproducers in the shipped Chinese vocabulary with the shipped
