@@ -345,12 +345,13 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
     FlattenType(type, elements, 0, count, values.size());
     if (values.size() > elements.size()) return Error(239, open);
     if (!FillInitialData(node, elements, values, name)) return ErrorCode(187);
-    // A declaration inside a loop is reached on every pass, and a scalar's
-    // initialiser is assigned there each time: braced data are too, rather
-    // than once in the prologue, so that each pass starts from them.
-    bool inLoop = false;
-    for (const CLoopFrame& f : loops_) inLoop = inLoop || f.isLoop;
-    if (inLoop) return StoreInitialDataHere(owner, node, name);
+    // A declaration inside a loop (or after a label a goto may return to)
+    // is reached again, and a scalar's initialiser is assigned there each
+    // time: braced data are too, rather than once in the prologue, so that
+    // each pass starts from them.
+    bool reachedAgain = labelSeen_;
+    for (const CLoopFrame& f : loops_) reachedAgain = reachedAgain || f.isLoop;
+    if (reachedAgain) return StoreInitialDataHere(owner, node, name);
     return true;
   }
   // The value is assigned by generated code: name = expression.

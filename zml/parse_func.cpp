@@ -218,6 +218,7 @@ bool CZMLParseWalk::ParseFunctionBody(CFunctionNode* func) {
   CLinkNode* openNode = L->GetCursor();
   CLexWord* open = Cur();
   loops_.clear();
+  labelSeen_ = false;
   lastChild_.clear();
   bool ok = ParseBlock(body);
   if (ok) ok = ResolveGotos(body);

@@ -485,6 +485,7 @@ bool CZMLParseWalk::ParseLabel(CTreeNode* owner, CLexWord* keyword) {
   if (!s) return ErrorCode(187);
   s->word = name;
   if (!MountChild(owner, s, true)) return Error(213, name);
+  labelSeen_ = true;
   return true;
 }
 

@@ -370,6 +370,9 @@ class CZMLParseWalk {
   std::map<CFunctionNode*, CLinkNode*> bodyStart_;  // name word of each defined function
   std::vector<std::unique_ptr<CLexWord>> madeWords_;  // continue labels and their gotos
   std::vector<CLoopFrame> loops_;
+  // A label stands earlier in the function body: a goto may reach the
+  // statements after it again.
+  bool labelSeen_ = false;
   std::vector<std::unique_ptr<CLexWordList>> literalLists_;
   std::unordered_map<const CLexWord*, bool> comparisonAhead_;  // HasComparison's answers by "(" word
   std::unordered_map<CTreeNode*, CSentenceNode*> lastChild_;  // MountChild's last sentence by owner

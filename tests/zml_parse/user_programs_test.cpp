@@ -254,6 +254,10 @@ const ValueCase kValues[] = {
        } while (i > 1);
        return static_cast<uint32_t>(sum);
      }()},
+    {"braced_local_after_a_label",
+     "UINT n = 0; 整数32 s = 0;\n标签 again:\n整数32 [2] v = {3, 4}; v[0] += v[1]; s += v[0]; n ++;\n"
+     "如果 (n < 3) { 跳到 again; } UINT r = s; ExitProcess(r);",
+     3 * (3 + 4)},
     // Initial data wider than their element keep the low-order bytes (a
     // warning, the compile succeeds), as a C compiler converts them.
     {"initial_data_wider_than_the_element",
