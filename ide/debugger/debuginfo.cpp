@@ -146,11 +146,11 @@ bool CDebugDataItemLine::WalkDebugRecords(const uint8_t* data, size_t size) {
   return true;
 }
 
-bool CDebugDataItemLine::ReadDebugDataFile(std::u16string_view path) {
+bool CDebugDataItemLine::ReadDebugDataFile(std::u16string_view path, bool* tooDeep) {
   bool lossy = false;
   std::string ansi = port::ToSystemCodePage(path, &lossy);
   if (lossy || ansi.size() >= 260) return false;  // no bounded copy of it names the file
-  return ReadDebugDataXml(ansi.c_str(), *this);
+  return ReadDebugDataXml(ansi.c_str(), *this, tooDeep);
 }
 
 void CDebugDataItemLine::LinkRecords() {

@@ -1,5 +1,6 @@
 #include "ide/debugger/tracer.h"
 
+#include "foundation/xmlenvelope.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -7,6 +8,8 @@ namespace zdbg {
 
 const char16_t kNoDebugInfoText[] = u"获取调试信息失败,无法对程序进行调试,请重新生成调试版程序";
 const char16_t kDebugWarningCaption[] = u"调试警告";
+const char16_t kDebugDataTooDeepText[] = u"调试数据文件的元素嵌套超过 256 层,无法对程序进行调试:";
+static_assert(kMaxXmlNesting == 256, "the refusal names the nesting limit");
 
 namespace {
 
@@ -62,8 +65,9 @@ bool CZTracer::Start(const std::u16string& programPath, const std::u16string& de
   if (programPath.size() >= kBreakpointPathUnits)
     return Refuse(u"程序路径过长,无法对程序进行调试:" + programPath);
   programPath_ = programPath;
-  if (!model_.ReadDebugSection(programPath) || !model_.ReadDebugDataFile(debugDataPath))
-    return Refuse(kNoDebugInfoText);
+  bool tooDeep = false;
+  if (!model_.ReadDebugSection(programPath) || !model_.ReadDebugDataFile(debugDataPath, &tooDeep))
+    return Refuse(tooDeep ? kDebugDataTooDeepText + debugDataPath : kNoDebugInfoText);
   model_.LinkRecords();
   if (!StartProcess(programPath)) {
     return Refuse(u"无法启动被调试程序:" + programPath + u"\n" + port::FromUtf8(startError()));

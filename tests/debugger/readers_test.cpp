@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/xmlenvelope.h"
 #include "ide/debugger/debuginfo.h"
 #include "ide/debugger/debugthread.h"
 #include "port/port.h"
@@ -268,6 +269,27 @@ TEST(ZdbReader, OptionalAndRequiredParts) {
   EXPECT_FALSE(ReadDebugDataXmlText(Envelope("<文件名列表/>"), x));
   EXPECT_FALSE(ReadDebugDataXmlText("<a/>", x));
   EXPECT_FALSE(ReadDebugDataXmlText("<Z", x));
+}
+
+// A debug-data file nested deeper than the XML limit is refused, and the
+// reader says why (the run's refusal names it); one at the limit reads.
+TEST(ZdbReader, DeeplyNestedFileIsRefused) {
+  for (int extra : {kMaxXmlNesting - 1, kMaxXmlNesting, 5000}) {
+    std::string nest;
+    for (int i = 0; i < extra; ++i) nest += "<a>";
+    for (int i = 0; i < extra; ++i) nest += "</a>";
+    std::string text = Envelope("<文件名列表><文件名>a</文件名></文件名列表><类型列表/>" + nest);
+    bool refused = extra >= kMaxXmlNesting;  // the root is one level more
+    CDebugDataItemLine m;
+    EXPECT_EQ(!refused, ReadDebugDataXmlText(text, m)) << extra;
+    const std::u16string path = u"deep.zdb";
+    ASSERT_TRUE(port::WriteWholeFile(path, text));
+    CDebugDataItemLine f;
+    bool tooDeep = !refused;
+    EXPECT_EQ(!refused, f.ReadDebugDataFile(path, &tooDeep)) << extra;
+    EXPECT_EQ(refused, tooDeep) << extra;
+    if (!refused) EXPECT_EQ(f.fileNames, std::vector<std::u16string>{u"a"});
+  }
 }
 
 TEST(DebugTargetPaths, OnlyADotInTheFileNameCounts) {
