@@ -292,6 +292,100 @@ TEST(ZdbReader, DeeplyNestedFileIsRefused) {
   }
 }
 
+// Linking a large model gives what the plain rule gives: each variable's
+// type is the first type record of its key, each global's address and each
+// function's range those of the first record of its key (file indexes of
+// address and range records compared as 16-bit values), and a variable
+// without a match keeps what it had.
+TEST(DebugInfoLink, LargeModelLinksLikeTheFirstMatchRule) {
+  CDebugDataItemLine m;
+  const int n = 3000;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int i = 0; i < n; ++i) {
+    auto* t = new CTypeRecord;
+    t->fileIndex = static_cast<int32_t>(next(4)) - 1;  // -1 to 2
+    t->number = static_cast<int32_t>(next(n / 2));     // keys repeat: the first one wins
+    t->size = i;
+    t->SetKind(i % 3 == 0 ? 2 : 1);
+    if (t->members)
+      for (int k = 0; k < 2; ++k)
+        t->members->AddVariable(static_cast<int32_t>(next(4)) - 1, static_cast<int32_t>(next(n)), u"m", u"m",
+                                static_cast<uint32_t>(k * 4), {});
+    m.types.Add(t);
+  }
+  for (int i = 0; i < n; ++i) {
+    // Global keys past 65535 wrap onto the 16-bit file index of the records.
+    CVariableRecord* g = m.globals.AddVariable(static_cast<int32_t>(next(4)) - 1, static_cast<int32_t>(next(n)),
+                                               u"t", u"g", 0xEEEE0000u + i, {});
+    g->addressFileIndex = static_cast<int32_t>(next(3)) + (next(2) ? 65536 : 0) - (next(5) == 0 ? 70000 : 0);
+    g->varNumber = static_cast<int32_t>(next(n)) - (next(9) == 0 ? n : 0);
+    m.varAddresses.Add(new CVarAddressRecord{static_cast<uint16_t>(next(3)), next(n), 0x400000u + i});
+    auto* f = new CFunctionRecord;
+    f->fileIndex = static_cast<int32_t>(next(3)) + (next(2) ? 65536 : 0);
+    f->number = static_cast<int32_t>(next(n));
+    f->locals.AddVariable(static_cast<int32_t>(next(4)) - 1, static_cast<int32_t>(next(n)), u"t", u"l", 4, {});
+    m.functions.Add(f);
+    m.functionRanges.Add(new CFunctionRangeRecord{static_cast<uint16_t>(next(3)), next(n), 0x401000u + 16 * i,
+                                                  0x401000u + 16 * i + 15});
+  }
+  m.LinkRecords();
+
+  std::vector<const CTypeRecord*> typeList;
+  m.types.ForEach([&](const CTypeRecord& t) { typeList.push_back(&t); });
+  auto firstType = [&](int32_t file, int32_t number) -> const CTypeRecord* {
+    for (const CTypeRecord* t : typeList)
+      if (t->fileIndex == file && t->number == number) return t;
+    return nullptr;
+  };
+  int typed = 0, addressed = 0, ranged = 0;
+  for (const CTypeRecord* t : typeList) {
+    if (!t->members) continue;
+    t->members->ForEach([&](const CVariableRecord& v) {
+      EXPECT_EQ(v.type, firstType(v.typeFileIndex, v.typeNumber));
+      typed += v.type != nullptr;
+    });
+  }
+  std::vector<const CVarAddressRecord*> addresses;
+  m.varAddresses.ForEach([&](const CVarAddressRecord& a) { addresses.push_back(&a); });
+  int i = 0;
+  m.globals.ForEach([&](const CVariableRecord& v) {
+    EXPECT_EQ(v.type, firstType(v.typeFileIndex, v.typeNumber));
+    uint32_t expected = 0xEEEE0000u + i++;
+    for (const CVarAddressRecord* a : addresses)
+      if (a->fileIndex == static_cast<uint16_t>(v.addressFileIndex) && a->number == static_cast<uint32_t>(v.varNumber)) {
+        expected = a->address;
+        ++addressed;
+        break;
+      }
+    EXPECT_EQ(v.address, expected);
+  });
+  std::vector<const CFunctionRangeRecord*> ranges;
+  m.functionRanges.ForEach([&](const CFunctionRangeRecord& r) { ranges.push_back(&r); });
+  m.functions.ForEach([&](const CFunctionRecord& f) {
+    uint32_t start = 0, end = 0;
+    for (const CFunctionRangeRecord* r : ranges)
+      if (r->fileIndex == static_cast<uint16_t>(f.fileIndex) && r->number == static_cast<uint32_t>(f.number)) {
+        start = r->start;
+        end = r->end;
+        ++ranged;
+        break;
+      }
+    EXPECT_EQ(f.start, start);
+    EXPECT_EQ(f.end, end);
+    f.locals.ForEach([&](const CVariableRecord& v) { EXPECT_EQ(v.type, firstType(v.typeFileIndex, v.typeNumber)); });
+  });
+  // The data reaches every branch: matches and misses of each kind.
+  EXPECT_GT(typed, 100);
+  EXPECT_GT(addressed, 100);
+  EXPECT_LT(addressed, n);
+  EXPECT_GT(ranged, 100);
+  EXPECT_LT(ranged, n);
+}
+
 TEST(DebugTargetPaths, OnlyADotInTheFileNameCounts) {
   EXPECT_EQ(GetDebugTargetPaths(u"C:\\my.proj\\prog"), u"C:\\my.proj\\prog.zdb");
   EXPECT_EQ(GetDebugTargetPaths(u"C:\\my.proj\\prog.exe"), u"C:\\my.proj\\prog.zdb");
