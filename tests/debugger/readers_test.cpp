@@ -9,6 +9,8 @@
 #include "foundation/xmlenvelope.h"
 #include "ide/debugger/debuginfo.h"
 #include "ide/debugger/debugthread.h"
+#include "ide/debugger/tracer.h"
+#include "ide/debugger/ui/watchrows.h"
 #include "port/port.h"
 #include "zmount/objwriter/coff.h"
 #include "zmount/objwriter/zdebug_format.h"
@@ -384,6 +386,44 @@ TEST(DebugInfoLink, LargeModelLinksLikeTheFirstMatchRule) {
   EXPECT_LT(addressed, n);
   EXPECT_GT(ranged, 100);
   EXPECT_LT(ranged, n);
+}
+
+// A debug-data file whose structure has six members of its own type: the
+// watch windows get one member list per depth (not six to the eighth
+// copies), eight levels as before, and the watch rows are built as opened.
+TEST(ZdbReader, SelfReferencingStructureReachesTheWatchCheaply) {
+  const int k = 6;
+  std::string members;
+  for (int i = 0; i < k; ++i)
+    members += "<类型成员 类型成员偏移量=\"" + std::to_string(4 * i) +
+               "\"><类型成员的类型 文件序号=\"0\" 类型序号=\"0\">node</类型成员的类型><类型成员名>p" + std::to_string(i) +
+               "</类型成员名><类型成员数组/></类型成员>";
+  std::string text = Envelope(
+      "<文件名列表><文件名>a.zmp</文件名></文件名列表><类型列表><类型 文件序号=\"0\" 类型序号=\"0\" 类型种类=\"2\" "
+      "类型空间大小=\"24\"><类型名>node</类型名><类型成员列表>" + members +
+      "</类型成员列表></类型></类型列表><源文件列表><file0><全局变量列表><变量><变量类型 文件序号=\"0\" "
+      "类型序号=\"0\">node</变量类型><变量名>root</变量名><变量数组/><变量地址 文件序号=\"0\" 变量序号=\"0\"/>"
+      "<变量空间大小>24</变量空间大小></变量></全局变量列表></file0></源文件列表>");
+  CDebugDataItemLine m;
+  ASSERT_TRUE(ReadDebugDataXmlText(text, m));
+  m.LinkRecords();
+  std::vector<WatchVariable> list = CopyWatchList(m.globals);
+  ASSERT_EQ(list.size(), 1u);
+  const WatchVariable* v = &list[0];
+  int depth = 0;
+  while (!v->members.empty()) {
+    ASSERT_EQ(v->members.size(), static_cast<size_t>(k));
+    // Every member of one level shares the member list below it.
+    for (int i = 1; i < k; ++i) EXPECT_EQ(v->members[i].members.begin(), v->members[0].members.begin());
+    EXPECT_EQ(port::ToUtf8(v->members[k - 1].name), "p" + std::to_string(k - 1));
+    v = &v->members[k - 1];
+    ++depth;
+  }
+  EXPECT_EQ(depth, 8);
+  WatchTree tree(list);
+  EXPECT_EQ(tree.RowCount(), 1u);
+  ASSERT_TRUE(tree.Expand(tree.Roots()[0]));
+  EXPECT_EQ(tree.RowCount(), 1u + k);
 }
 
 TEST(DebugTargetPaths, OnlyADotInTheFileNameCounts) {
