@@ -166,12 +166,15 @@ void CDebugDataItemLine::LinkRecords() {
   // Each lookup finds the first record of its key in list order: the maps
   // keep the first record of each key.
   std::unordered_map<uint64_t, const CTypeRecord*> typeByKey;
+  typeByKey.reserve(static_cast<size_t>(types.GetCount()));
   types.ForEach([&](const CTypeRecord& t) {
     typeByKey.emplace(PairKey(static_cast<uint32_t>(t.fileIndex), static_cast<uint32_t>(t.number)), &t);
   });
   std::unordered_map<uint64_t, const CVarAddressRecord*> addressByKey;
+  addressByKey.reserve(static_cast<size_t>(varAddresses.GetCount()));
   varAddresses.ForEach([&](const CVarAddressRecord& a) { addressByKey.emplace(PairKey(a.fileIndex, a.number), &a); });
   std::unordered_map<uint64_t, const CFunctionRangeRecord*> rangeByKey;
+  rangeByKey.reserve(static_cast<size_t>(functionRanges.GetCount()));
   functionRanges.ForEach([&](const CFunctionRangeRecord& r) { rangeByKey.emplace(PairKey(r.fileIndex, r.number), &r); });
 
   auto findType = [&](int32_t file, int32_t number) -> const CTypeRecord* {
