@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "port/port.h"
 
@@ -18,7 +19,191 @@ std::FILE* OpenAnsiPath(const char* fileName, const char* mode) {
   return port::OpenFile(port::FromSystemCodePage(fileName), mode);
 }
 
+bool ReadOpenFile(std::FILE* f, std::string& text) {
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  return !std::ferror(f);
+}
+
+// CR LF and a lone CR become LF, up to the first NUL (TinyXML reads no
+// further).
+void NormaliseLineBreaks(std::string& text) {
+  size_t end = std::strlen(text.c_str());
+  size_t q = 0;
+  for (size_t p = 0; p < end; ++p) {
+    if (text[p] == '\r') {
+      text[q++] = '\n';
+      if (p + 1 < end && text[p + 1] == '\n') ++p;
+    } else {
+      text[q++] = text[p];
+    }
+  }
+  text.resize(q);
+}
+
+// The character classes of TinyXML's reader for legacy-encoded text: bytes
+// from 127 up count as letters.
+bool IsXmlSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsNameStart(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 127 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+}
+bool IsNameChar(char c) {
+  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+}
+const char* SkipSpace(const char* p) {
+  while (*p && IsXmlSpace(*p)) ++p;
+  return p;
+}
+bool StartsWith(const char* p, const char* tag, bool ignoreCase = false) {
+  for (; *tag; ++p, ++tag) {
+    char a = *p, b = *tag;
+    if (ignoreCase) {
+      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    }
+    if (!*p || a != b) return false;
+  }
+  return true;
+}
+// Past the first occurrence of end at or after p; nullptr when there is none.
+const char* PastText(const char* p, const char* end) {
+  const char* at = std::strstr(p, end);
+  return at ? at + std::strlen(end) : nullptr;
+}
+// Past the next '>'; nullptr at the end of the text.
+const char* PastGreater(const char* p) { return PastText(p, ">"); }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Past one character of a text or a quoted value as TinyXML reads it. A
+// character reference "&#...;" or "&#x...;" is one character however far
+// its ';' lies, as long as the characters TinyXML looks at before the ';'
+// are digits, so it can step over markup; a reference TinyXML cannot read
+// ends its reading (nullptr).
+const char* SkipTextChar(const char* p) {
+  if (p[0] != '&' || p[1] != '#' || !p[2]) return p + 1;
+  if (p[2] == 'x') {
+    if (!p[3]) return nullptr;
+    const char* q = std::strchr(p + 3, ';');
+    if (!q) return nullptr;
+    for (const char* r = q - 1; *r != 'x'; --r)
+      if (!IsHexDigit(*r)) return nullptr;
+    return q + 1;
+  }
+  const char* q = std::strchr(p + 2, ';');
+  if (!q) return nullptr;
+  for (const char* r = q - 1; *r != '#'; --r)
+    if (*r < '0' || *r > '9') return nullptr;
+  return q + 1;
+}
+
+// The position of end after a text or quoted value that starts at p;
+// nullptr when TinyXML's reading ends first.
+const char* SkipText(const char* p, const char* end) {
+  while (*p && !StartsWith(p, end)) {
+    p = SkipTextChar(p);
+    if (!p) return nullptr;
+  }
+  return *p ? p : nullptr;
+}
+
+// One attribute "name = value" at p (white space skipped): past its value,
+// or nullptr where TinyXML gives up.
+const char* SkipAttribute(const char* p) {
+  p = SkipSpace(p);
+  if (!IsNameStart(*p)) return nullptr;
+  while (IsNameChar(*p)) ++p;
+  p = SkipSpace(p);
+  if (*p != '=') return nullptr;
+  p = SkipSpace(p + 1);
+  if (!*p) return nullptr;
+  if (*p == '\'' || *p == '"') {
+    const char quote[2] = {*p, 0};
+    p = SkipText(p + 1, quote);
+    return p ? p + 1 : nullptr;
+  }
+  for (; *p && !IsXmlSpace(*p) && *p != '/' && *p != '>'; ++p)
+    if (*p == '\'' || *p == '"') return nullptr;
+  return p;
+}
+
+// The rest of a start tag after its name: past the tag, with empty set for
+// "/>", or nullptr where TinyXML gives up.
+const char* SkipStartTag(const char* p, bool& empty) {
+  empty = false;
+  for (;;) {
+    p = SkipSpace(p);
+    if (!*p) return nullptr;
+    if (*p == '/') {
+      if (p[1] != '>') return nullptr;
+      empty = true;
+      return p + 2;
+    }
+    if (*p == '>') return p + 1;
+    p = SkipAttribute(p);
+    if (!p || !*p) return nullptr;
+  }
+}
+
+// A declaration "<?xml ...>": past it, or nullptr where TinyXML gives up.
+const char* SkipDeclaration(const char* p) {
+  p += 5;
+  while (*p) {
+    if (*p == '>') return p + 1;
+    p = SkipSpace(p);
+    if (!*p) return nullptr;
+    if (StartsWith(p, "version", true) || StartsWith(p, "encoding", true) || StartsWith(p, "standalone", true)) {
+      p = SkipAttribute(p);
+      if (!p) return nullptr;
+    } else {
+      while (*p && *p != '>' && !IsXmlSpace(*p)) ++p;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+int XmlNestingDepth(const char* text, int stopAbove) {
+  int depth = 0, deepest = 0;
+  const char* p = text ? SkipSpace(text) : nullptr;
+  while (p && *p) {
+    if (*p != '<') {
+      // Text inside an element runs to the next markup; at the top level
+      // TinyXML stops reading.
+      if (depth == 0) break;
+      p = SkipText(p, "<");
+      continue;
+    }
+    if (p[1] == '/' && depth > 0) {
+      // The end tag of the open element (TinyXML stops when it names
+      // another; counting on can only count more).
+      --depth;
+      p = PastGreater(p);
+    } else if (StartsWith(p, "<?xml", true)) {
+      p = SkipDeclaration(p);
+    } else if (StartsWith(p, "<!--")) {
+      p = PastText(p + 4, "-->");
+    } else if (StartsWith(p, "<![CDATA[")) {
+      p = PastText(p + 9, "]]>");
+    } else if (p[1] != '!' && IsNameStart(p[1])) {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > stopAbove) return deepest;
+      p += 1;
+      while (IsNameChar(*p)) ++p;
+      bool empty = false;
+      p = SkipStartTag(p, empty);
+      if (empty) --depth;
+    } else {
+      // Anything else up to its '>' (TinyXML keeps it as unknown markup).
+      p = PastGreater(p + 1);
+    }
+    if (p && depth == 0) p = SkipSpace(p);
+  }
+  return deepest;
+}
 
 bool SaveXmlFile(TiXmlDocument* doc, const char* fileName) {
   std::FILE* f = OpenAnsiPath(fileName, "w");
@@ -43,23 +228,57 @@ bool InitXmlDocument(const char* fileName, TiXmlDocument* doc, int type, bool sa
   return true;
 }
 
-int LoadXmlFile(TiXmlDocument* doc, const char* fileName) {
+int LoadXmlFile(TiXmlDocument* doc, const char* fileName, XmlLoadError* why) {
+  XmlLoadError ignored;
+  if (!why) why = &ignored;
+  *why = XmlLoadError::kNone;
   doc->Clear();
   doc->SetValue(fileName ? fileName : "");
-  // Stored texts keep their white space exactly.
-  TiXmlBase::SetCondenseWhiteSpace(false);
   std::FILE* f = OpenAnsiPath(fileName, "rb");
-  if (!f) return -1;
+  if (!f) {
+    *why = XmlLoadError::kCannotOpen;
+    return -1;
+  }
+  std::string text;
+  bool read = ReadOpenFile(f, text);
+  std::fclose(f);
+  if (!read) {
+    *why = XmlLoadError::kCannotOpen;
+    return -1;
+  }
+  // TinyXML's own file loading turns CR LF and lone CR into LF before it
+  // parses; the text is read here so that its depth can be checked first.
+  NormaliseLineBreaks(text);
   // The files are GB2312/GBK text: read them byte by byte. TinyXML's UTF-8
   // reading (what it picks for a file whose declaration names no encoding or
   // UTF-8) would also take a GBK character apart wrongly, and it steps past
   // the end of the text when a damaged file ends inside a multi-byte lead.
-  bool ok = doc->LoadFile(f, TIXML_ENCODING_LEGACY);
-  std::fclose(f);
-  if (!ok) return -1;
+  if (!ParseXmlText(doc, text.c_str(), why)) return -1;
   TiXmlElement* root = FindXmlRoot(doc);
-  if (!root) return -1;
+  if (!root) {
+    *why = XmlLoadError::kNoRoot;
+    return -1;
+  }
   return GetXmlIntAttribute(root, "TYPE");
+}
+
+bool ParseXmlText(TiXmlDocument* doc, const char* text, XmlLoadError* why) {
+  XmlLoadError ignored;
+  if (!why) why = &ignored;
+  *why = XmlLoadError::kNone;
+  doc->Clear();
+  // Stored texts keep their white space exactly.
+  TiXmlBase::SetCondenseWhiteSpace(false);
+  if (XmlNestingDepth(text, kMaxXmlNesting) > kMaxXmlNesting) {
+    *why = XmlLoadError::kTooDeep;
+    return false;
+  }
+  doc->Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+  if (doc->Error()) {
+    *why = XmlLoadError::kCannotParse;
+    return false;
+  }
+  return true;
 }
 
 int ParseXmlInt(const char* text) {

@@ -17,6 +17,30 @@ enum XmlFileType {
   kXmlTypeDebugData = 5  // .zdb
 };
 
+// Deepest element nesting a file may have. TinyXML reads and frees an
+// element with one recursive call per level, so a file nested thousands of
+// levels deep would run the program off its stack: such a file is refused
+// before TinyXML builds anything. The system's own files nest about ten
+// levels deep.
+constexpr int kMaxXmlNesting = 256;
+
+// Why LoadXmlFile or ParseXmlText refused a file.
+enum class XmlLoadError {
+  kNone,
+  kCannotOpen,  // missing or unreadable
+  kTooDeep,     // elements nest deeper than kMaxXmlNesting
+  kCannotParse, // not well-formed for TinyXML
+  kNoRoot       // no top-level element "Z语言文件"
+};
+
+// The deepest element nesting TinyXML reaches when it parses text (up to
+// its first NUL) as legacy-encoded XML: it follows TinyXML's own reading of
+// tags, attribute values, comments, CDATA sections, declarations and other
+// markup, so that the answer is never less than the depth of the tree
+// TinyXML would build before it stops. Counting ends once the depth passes
+// stopAbove.
+int XmlNestingDepth(const char* text, int stopAbove);
+
 // A decimal number read as atoi reads it (leading white space, an optional
 // sign, digits up to the first non-digit; 0 without digits), except that a
 // value beyond the int range gives INT_MAX or INT_MIN instead of overflowing.
@@ -27,8 +51,13 @@ int ParseXmlInt(const char* text);
 bool InitXmlDocument(const char* fileName, TiXmlDocument* doc, int type, bool save);
 // Empties the document and loads fileName as system-code-page text, whatever
 // its declaration names. Answers the root's TYPE, or -1 when the file cannot
-// be read or parsed or has no root element.
-int LoadXmlFile(TiXmlDocument* doc, const char* fileName);
+// be read or parsed, nests too deeply or has no root element; why, when
+// given, tells which.
+int LoadXmlFile(TiXmlDocument* doc, const char* fileName, XmlLoadError* why = nullptr);
+// Empties the document and parses text into it the same way (line breaks
+// as they are). Answers false, with why set, when the text nests too deeply
+// or does not parse; the root is not looked for.
+bool ParseXmlText(TiXmlDocument* doc, const char* text, XmlLoadError* why = nullptr);
 // The first top-level element named "Z语言文件", or nullptr.
 TiXmlElement* FindXmlRoot(TiXmlDocument* doc);
 // The attribute read with ParseXmlInt; 0 when absent.

@@ -23,3 +23,7 @@ if [ "$(norm copy.txt | md5sum)" = "$(norm od.txt | md5sum)" ]; then echo "dumps
 echo "== watch rows of arrays of structures"
 "$bench" watch 10000
 "$bench" watch 100000
+
+echo "== linking debug records"
+"$bench" link 16000
+"$bench" link 160000

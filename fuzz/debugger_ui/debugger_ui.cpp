@@ -2,10 +2,14 @@
 // that any program may put on the clipboard, pasted into a hex view at a
 // position; a clipboard text checked and normalised by the hex number box;
 // and watch rows built from variable descriptions whose sizes, offsets
-// and dimensions need not agree with their value bytes.
+// and dimensions need not agree with their value bytes, whole or opened
+// row by row, with structures whose members share one list at every level
+// (a type whose members are of its own type).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ide/debugger/ui/hexnumber.h"
@@ -50,6 +54,29 @@ zdbg::WatchVariable Variable(Reader& r, int depth) {
   return v;
 }
 
+// A structure of k members of its own type, levels deep, each level's
+// members sharing the list below them, as the tracer hands such a type over.
+zdbg::WatchVariable SelfReferencing(Reader& r) {
+  int k = 1 + r.Byte() % 8, levels = r.Byte() % 9;
+  zdbg::WatchVariable proto = Variable(r, 2);
+  proto.hasType = true;
+  proto.typeKind = 2 + (r.Byte() & 1);
+  zdbg::WatchMembers below;
+  for (int level = 0; level < levels; ++level) {
+    std::vector<zdbg::WatchVariable> members;
+    for (int i = 0; i < k; ++i) {
+      zdbg::WatchVariable m = proto;
+      m.address = r.Byte();
+      if (r.Byte() & 1) m.dims = {static_cast<int32_t>(r.Byte() % 5)};
+      m.members = below;
+      members.push_back(m);
+    }
+    below = zdbg::WatchMembers(std::make_shared<const std::vector<zdbg::WatchVariable>>(std::move(members)));
+  }
+  proto.members = below;
+  return proto;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,10 +118,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zdbg::HexNumberFilterChar(e, &ch);
   } else {
     std::vector<zdbg::WatchVariable> list;
+    bool lazy = mode & 4;
     int count = 1 + r.Byte() % 4;
-    for (int i = 0; i < count; ++i) list.push_back(Variable(r, 0));
-    std::vector<zdbg::WatchRow> rows = zdbg::BuildWatchRows(list);
-    zdbg::DumpWatchRows(rows);
+    for (int i = 0; i < count; ++i) list.push_back(lazy && (r.Byte() & 1) ? SelfReferencing(r) : Variable(r, 0));
+    if (!lazy) {
+      std::vector<zdbg::WatchRow> rows = zdbg::BuildWatchRows(list);
+      zdbg::DumpWatchRows(rows);
+      return 0;
+    }
+    // Open rows as a user does: a path of picks, then everything under one
+    // row up to a budget.
+    zdbg::WatchTree tree(list);
+    std::vector<const zdbg::WatchRow*> opened;
+    for (const zdbg::WatchRow& root : tree.Roots()) {
+      const zdbg::WatchRow* row = &root;
+      while (r.n && tree.Expand(*row) && !row->children.empty()) row = &row->children[r.Byte() % row->children.size()];
+    }
+    if (!tree.Roots().empty()) tree.ExpandAll(tree.Roots()[r.Byte() % tree.Roots().size()], opened, 3000);
+    zdbg::DumpWatchRows(tree.Roots());
   }
   return 0;
 }

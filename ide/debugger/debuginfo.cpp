@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "port/port.h"
 #include "zmount/objwriter/zdebug_format.h"
@@ -146,21 +147,39 @@ bool CDebugDataItemLine::WalkDebugRecords(const uint8_t* data, size_t size) {
   return true;
 }
 
-bool CDebugDataItemLine::ReadDebugDataFile(std::u16string_view path) {
+bool CDebugDataItemLine::ReadDebugDataFile(std::u16string_view path, bool* tooDeep) {
   bool lossy = false;
   std::string ansi = port::ToSystemCodePage(path, &lossy);
   if (lossy || ansi.size() >= 260) return false;  // no bounded copy of it names the file
-  return ReadDebugDataXml(ansi.c_str(), *this);
+  return ReadDebugDataXml(ansi.c_str(), *this, tooDeep);
 }
+
+namespace {
+
+// Lookup keys: the two numbers that name a record, side by side.
+uint64_t PairKey(uint32_t high, uint32_t low) { return static_cast<uint64_t>(high) << 32 | low; }
+
+}  // namespace
 
 void CDebugDataItemLine::LinkRecords() {
   indexed_ = false;
-  auto findType = [this](int32_t file, int32_t number) -> const CTypeRecord* {
-    const CTypeRecord* found = nullptr;
-    types.ForEach([&](const CTypeRecord& t) {
-      if (!found && t.fileIndex == file && t.number == number) found = &t;
-    });
-    return found;
+  // Each lookup finds the first record of its key in list order: the maps
+  // keep the first record of each key.
+  std::unordered_map<uint64_t, const CTypeRecord*> typeByKey;
+  typeByKey.reserve(static_cast<size_t>(types.GetCount()));
+  types.ForEach([&](const CTypeRecord& t) {
+    typeByKey.emplace(PairKey(static_cast<uint32_t>(t.fileIndex), static_cast<uint32_t>(t.number)), &t);
+  });
+  std::unordered_map<uint64_t, const CVarAddressRecord*> addressByKey;
+  addressByKey.reserve(static_cast<size_t>(varAddresses.GetCount()));
+  varAddresses.ForEach([&](const CVarAddressRecord& a) { addressByKey.emplace(PairKey(a.fileIndex, a.number), &a); });
+  std::unordered_map<uint64_t, const CFunctionRangeRecord*> rangeByKey;
+  rangeByKey.reserve(static_cast<size_t>(functionRanges.GetCount()));
+  functionRanges.ForEach([&](const CFunctionRangeRecord& r) { rangeByKey.emplace(PairKey(r.fileIndex, r.number), &r); });
+
+  auto findType = [&](int32_t file, int32_t number) -> const CTypeRecord* {
+    auto it = typeByKey.find(PairKey(static_cast<uint32_t>(file), static_cast<uint32_t>(number)));
+    return it == typeByKey.end() ? nullptr : it->second;
   };
   auto linkList = [&](CVarList& list) {
     list.ForEach([&](CVariableRecord& v) { v.type = findType(v.typeFileIndex, v.typeNumber); });
@@ -168,27 +187,19 @@ void CDebugDataItemLine::LinkRecords() {
   types.ForEach([&](CTypeRecord& t) {
     if ((t.kind == 2 || t.kind == 3) && t.members) linkList(*t.members);
   });
+  // Address and range records are matched on 16-bit file indexes.
   globals.ForEach([&](CVariableRecord& v) {
     v.type = findType(v.typeFileIndex, v.typeNumber);
-    bool found = false;
-    varAddresses.ForEach([&](const CVarAddressRecord& a) {
-      if (!found && a.fileIndex == static_cast<uint16_t>(v.addressFileIndex) &&
-          a.number == static_cast<uint32_t>(v.varNumber)) {
-        v.address = a.address;
-        found = true;
-      }
-    });
+    auto it = addressByKey.find(
+        PairKey(static_cast<uint16_t>(v.addressFileIndex), static_cast<uint32_t>(v.varNumber)));
+    if (it != addressByKey.end()) v.address = it->second->address;
   });
   functions.ForEach([&](CFunctionRecord& f) {
-    bool found = false;
-    functionRanges.ForEach([&](const CFunctionRangeRecord& r) {
-      if (!found && r.fileIndex == static_cast<uint16_t>(f.fileIndex) &&
-          r.number == static_cast<uint32_t>(f.number)) {
-        f.start = r.start;
-        f.end = r.end;
-        found = true;
-      }
-    });
+    auto it = rangeByKey.find(PairKey(static_cast<uint16_t>(f.fileIndex), static_cast<uint32_t>(f.number)));
+    if (it != rangeByKey.end()) {
+      f.start = it->second->start;
+      f.end = it->second->end;
+    }
     linkList(f.locals);
   });
 }

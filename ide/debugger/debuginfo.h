@@ -111,7 +111,9 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   // Walks one .zdebug raw-data range; stops at the first damaged block.
   // Answers true when the walk reached the end without damage.
   bool WalkDebugRecords(const uint8_t* data, size_t size);
-  bool ReadDebugDataFile(std::u16string_view path);
+  // tooDeep, when given, tells whether the file was refused because its
+  // elements nest too deeply.
+  bool ReadDebugDataFile(std::u16string_view path, bool* tooDeep = nullptr);
   void LinkRecords();
   // Moves every code and data address by delta (the program was loaded
   // elsewhere than its preferred base).
@@ -146,7 +148,7 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
 };
 
 // The .zdb reader.
-bool ReadDebugDataXml(const char* path, CDebugDataItemLine& model);
+bool ReadDebugDataXml(const char* path, CDebugDataItemLine& model, bool* tooDeep = nullptr);
 // Same over the file's text (the fuzz target and tests).
 bool ReadDebugDataXmlText(const std::string& text, CDebugDataItemLine& model);
 void ParseArrayDimensions(std::u16string_view text, std::vector<int32_t>& dims);

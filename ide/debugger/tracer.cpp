@@ -1,5 +1,10 @@
 #include "ide/debugger/tracer.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "foundation/xmlenvelope.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -7,6 +12,8 @@ namespace zdbg {
 
 const char16_t kNoDebugInfoText[] = u"获取调试信息失败,无法对程序进行调试,请重新生成调试版程序";
 const char16_t kDebugWarningCaption[] = u"调试警告";
+const char16_t kDebugDataTooDeepText[] = u"调试数据文件的元素嵌套超过 256 层,无法对程序进行调试:";
+static_assert(kMaxXmlNesting == 256, "the refusal names the nesting limit");
 
 namespace {
 
@@ -14,7 +21,29 @@ constexpr uint32_t kMaxValueSize = 64u << 20;  // larger sizes count as a failed
 constexpr int kMaxMemberDepth = 8;
 constexpr size_t kAnsiPathBytes = 260;
 
-void CopyVariable(const CVariableRecord& v, WatchVariable& w, int depth) {
+// The member lists made for one stop, by type and depth: every variable
+// and member of a type at one depth shares its list, so a type whose
+// members are of its own type costs one list per depth, not one copy per
+// path through it.
+using MemberLists = std::map<std::pair<const CTypeRecord*, int>, std::shared_ptr<const std::vector<WatchVariable>>>;
+
+void CopyVariable(const CVariableRecord& v, WatchVariable& w, int depth, MemberLists& lists);
+
+// The members of a type, as variables at depth.
+std::shared_ptr<const std::vector<WatchVariable>> MembersOf(const CTypeRecord& t, int depth, MemberLists& lists) {
+  auto key = std::make_pair(&t, depth);
+  auto it = lists.find(key);
+  if (it != lists.end()) return it->second;
+  auto members = std::make_shared<std::vector<WatchVariable>>();
+  t.members->ForEach([&](const CVariableRecord& m) {
+    members->emplace_back();
+    CopyVariable(m, members->back(), depth, lists);
+  });
+  lists.emplace(key, members);
+  return members;
+}
+
+void CopyVariable(const CVariableRecord& v, WatchVariable& w, int depth, MemberLists& lists) {
   w.typeName = v.typeName;
   w.name = v.name;
   w.size = v.size;
@@ -27,12 +56,7 @@ void CopyVariable(const CVariableRecord& v, WatchVariable& w, int depth) {
     w.typeKind = v.type->kind;
     w.typeSize = v.type->size;
     w.typeNumber = v.type->number;
-    if (v.type->members && depth < kMaxMemberDepth) {
-      v.type->members->ForEach([&](const CVariableRecord& m) {
-        w.members.emplace_back();
-        CopyVariable(m, w.members.back(), depth + 1);
-      });
-    }
+    if (v.type->members && depth < kMaxMemberDepth) w.members = WatchMembers(MembersOf(*v.type, depth + 1, lists));
   }
 }
 
@@ -40,9 +64,10 @@ void CopyVariable(const CVariableRecord& v, WatchVariable& w, int depth) {
 
 std::vector<WatchVariable> CopyWatchList(const CVarList& list) {
   std::vector<WatchVariable> out;
+  MemberLists lists;
   list.ForEach([&](const CVariableRecord& v) {
     out.emplace_back();
-    CopyVariable(v, out.back(), 0);
+    CopyVariable(v, out.back(), 0, lists);
   });
   return out;
 }
@@ -62,8 +87,9 @@ bool CZTracer::Start(const std::u16string& programPath, const std::u16string& de
   if (programPath.size() >= kBreakpointPathUnits)
     return Refuse(u"程序路径过长,无法对程序进行调试:" + programPath);
   programPath_ = programPath;
-  if (!model_.ReadDebugSection(programPath) || !model_.ReadDebugDataFile(debugDataPath))
-    return Refuse(kNoDebugInfoText);
+  bool tooDeep = false;
+  if (!model_.ReadDebugSection(programPath) || !model_.ReadDebugDataFile(debugDataPath, &tooDeep))
+    return Refuse(tooDeep ? kDebugDataTooDeepText + debugDataPath : kNoDebugInfoText);
   model_.LinkRecords();
   if (!StartProcess(programPath)) {
     return Refuse(u"无法启动被调试程序:" + programPath + u"\n" + port::FromUtf8(startError()));

@@ -16,6 +16,8 @@ namespace zdbg {
 
 // Texts of the run's refusals.
 extern const char16_t kNoDebugInfoText[];
+// Followed by the path of the debug-data file.
+extern const char16_t kDebugDataTooDeepText[];
 extern const char16_t kDebugWarningCaption[];
 
 class CZTracer : public CZDebugger {

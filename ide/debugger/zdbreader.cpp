@@ -158,17 +158,18 @@ void ParseArrayDimensions(std::u16string_view text, std::vector<int32_t>& dims) 
   }
 }
 
-bool ReadDebugDataXml(const char* path, CDebugDataItemLine& model) {
+bool ReadDebugDataXml(const char* path, CDebugDataItemLine& model, bool* tooDeep) {
   TiXmlDocument doc;
-  if (LoadXmlFile(&doc, path) != zobj::kDebugDataFileType) return false;
+  XmlLoadError why;
+  int type = LoadXmlFile(&doc, path, &why);
+  if (tooDeep) *tooDeep = why == XmlLoadError::kTooDeep;
+  if (type != zobj::kDebugDataFileType) return false;
   return ReadDocument(doc, model);
 }
 
 bool ReadDebugDataXmlText(const std::string& text, CDebugDataItemLine& model) {
   TiXmlDocument doc;
-  TiXmlBase::SetCondenseWhiteSpace(false);
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  if (doc.Error()) return false;
+  if (!ParseXmlText(&doc, text.c_str())) return false;
   return ReadDocument(doc, model);
 }
 

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/xmlenvelope.h"
 #include "ide/debugger/debuginfo.h"
 #include "ide/debugger/debugthread.h"
+#include "ide/debugger/tracer.h"
+#include "ide/debugger/ui/watchrows.h"
 #include "port/port.h"
 #include "zmount/objwriter/coff.h"
 #include "zmount/objwriter/zdebug_format.h"
@@ -268,6 +271,159 @@ TEST(ZdbReader, OptionalAndRequiredParts) {
   EXPECT_FALSE(ReadDebugDataXmlText(Envelope("<文件名列表/>"), x));
   EXPECT_FALSE(ReadDebugDataXmlText("<a/>", x));
   EXPECT_FALSE(ReadDebugDataXmlText("<Z", x));
+}
+
+// A debug-data file nested deeper than the XML limit is refused, and the
+// reader says why (the run's refusal names it); one at the limit reads.
+TEST(ZdbReader, DeeplyNestedFileIsRefused) {
+  for (int extra : {kMaxXmlNesting - 1, kMaxXmlNesting, 5000}) {
+    std::string nest;
+    for (int i = 0; i < extra; ++i) nest += "<a>";
+    for (int i = 0; i < extra; ++i) nest += "</a>";
+    std::string text = Envelope("<文件名列表><文件名>a</文件名></文件名列表><类型列表/>" + nest);
+    bool refused = extra >= kMaxXmlNesting;  // the root is one level more
+    CDebugDataItemLine m;
+    EXPECT_EQ(!refused, ReadDebugDataXmlText(text, m)) << extra;
+    const std::u16string path = u"deep.zdb";
+    ASSERT_TRUE(port::WriteWholeFile(path, text));
+    CDebugDataItemLine f;
+    bool tooDeep = !refused;
+    EXPECT_EQ(!refused, f.ReadDebugDataFile(path, &tooDeep)) << extra;
+    EXPECT_EQ(refused, tooDeep) << extra;
+    if (!refused) EXPECT_EQ(f.fileNames, std::vector<std::u16string>{u"a"});
+  }
+}
+
+// Linking a large model gives what the plain rule gives: each variable's
+// type is the first type record of its key, each global's address and each
+// function's range those of the first record of its key (file indexes of
+// address and range records compared as 16-bit values), and a variable
+// without a match keeps what it had.
+TEST(DebugInfoLink, LargeModelLinksLikeTheFirstMatchRule) {
+  CDebugDataItemLine m;
+  const int n = 3000;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int i = 0; i < n; ++i) {
+    auto* t = new CTypeRecord;
+    t->fileIndex = static_cast<int32_t>(next(4)) - 1;  // -1 to 2
+    t->number = static_cast<int32_t>(next(n / 2));     // keys repeat: the first one wins
+    t->size = i;
+    t->SetKind(i % 3 == 0 ? 2 : 1);
+    if (t->members)
+      for (int k = 0; k < 2; ++k)
+        t->members->AddVariable(static_cast<int32_t>(next(4)) - 1, static_cast<int32_t>(next(n)), u"m", u"m",
+                                static_cast<uint32_t>(k * 4), {});
+    m.types.Add(t);
+  }
+  for (int i = 0; i < n; ++i) {
+    // Global keys past 65535 wrap onto the 16-bit file index of the records.
+    CVariableRecord* g = m.globals.AddVariable(static_cast<int32_t>(next(4)) - 1, static_cast<int32_t>(next(n)),
+                                               u"t", u"g", 0xEEEE0000u + i, {});
+    g->addressFileIndex = static_cast<int32_t>(next(3)) + (next(2) ? 65536 : 0) - (next(5) == 0 ? 70000 : 0);
+    g->varNumber = static_cast<int32_t>(next(n)) - (next(9) == 0 ? n : 0);
+    m.varAddresses.Add(new CVarAddressRecord{static_cast<uint16_t>(next(3)), next(n), 0x400000u + i});
+    auto* f = new CFunctionRecord;
+    f->fileIndex = static_cast<int32_t>(next(3)) + (next(2) ? 65536 : 0);
+    f->number = static_cast<int32_t>(next(n));
+    f->locals.AddVariable(static_cast<int32_t>(next(4)) - 1, static_cast<int32_t>(next(n)), u"t", u"l", 4, {});
+    m.functions.Add(f);
+    m.functionRanges.Add(new CFunctionRangeRecord{static_cast<uint16_t>(next(3)), next(n), 0x401000u + 16 * i,
+                                                  0x401000u + 16 * i + 15});
+  }
+  m.LinkRecords();
+
+  std::vector<const CTypeRecord*> typeList;
+  m.types.ForEach([&](const CTypeRecord& t) { typeList.push_back(&t); });
+  auto firstType = [&](int32_t file, int32_t number) -> const CTypeRecord* {
+    for (const CTypeRecord* t : typeList)
+      if (t->fileIndex == file && t->number == number) return t;
+    return nullptr;
+  };
+  int typed = 0, addressed = 0, ranged = 0;
+  for (const CTypeRecord* t : typeList) {
+    if (!t->members) continue;
+    t->members->ForEach([&](const CVariableRecord& v) {
+      EXPECT_EQ(v.type, firstType(v.typeFileIndex, v.typeNumber));
+      typed += v.type != nullptr;
+    });
+  }
+  std::vector<const CVarAddressRecord*> addresses;
+  m.varAddresses.ForEach([&](const CVarAddressRecord& a) { addresses.push_back(&a); });
+  int i = 0;
+  m.globals.ForEach([&](const CVariableRecord& v) {
+    EXPECT_EQ(v.type, firstType(v.typeFileIndex, v.typeNumber));
+    uint32_t expected = 0xEEEE0000u + i++;
+    for (const CVarAddressRecord* a : addresses)
+      if (a->fileIndex == static_cast<uint16_t>(v.addressFileIndex) && a->number == static_cast<uint32_t>(v.varNumber)) {
+        expected = a->address;
+        ++addressed;
+        break;
+      }
+    EXPECT_EQ(v.address, expected);
+  });
+  std::vector<const CFunctionRangeRecord*> ranges;
+  m.functionRanges.ForEach([&](const CFunctionRangeRecord& r) { ranges.push_back(&r); });
+  m.functions.ForEach([&](const CFunctionRecord& f) {
+    uint32_t start = 0, end = 0;
+    for (const CFunctionRangeRecord* r : ranges)
+      if (r->fileIndex == static_cast<uint16_t>(f.fileIndex) && r->number == static_cast<uint32_t>(f.number)) {
+        start = r->start;
+        end = r->end;
+        ++ranged;
+        break;
+      }
+    EXPECT_EQ(f.start, start);
+    EXPECT_EQ(f.end, end);
+    f.locals.ForEach([&](const CVariableRecord& v) { EXPECT_EQ(v.type, firstType(v.typeFileIndex, v.typeNumber)); });
+  });
+  // The data reaches every branch: matches and misses of each kind.
+  EXPECT_GT(typed, 100);
+  EXPECT_GT(addressed, 100);
+  EXPECT_LT(addressed, n);
+  EXPECT_GT(ranged, 100);
+  EXPECT_LT(ranged, n);
+}
+
+// A debug-data file whose structure has six members of its own type: the
+// watch windows get one member list per depth (not six to the eighth
+// copies), eight levels as before, and the watch rows are built as opened.
+TEST(ZdbReader, SelfReferencingStructureReachesTheWatchCheaply) {
+  const int k = 6;
+  std::string members;
+  for (int i = 0; i < k; ++i)
+    members += "<类型成员 类型成员偏移量=\"" + std::to_string(4 * i) +
+               "\"><类型成员的类型 文件序号=\"0\" 类型序号=\"0\">node</类型成员的类型><类型成员名>p" + std::to_string(i) +
+               "</类型成员名><类型成员数组/></类型成员>";
+  std::string text = Envelope(
+      "<文件名列表><文件名>a.zmp</文件名></文件名列表><类型列表><类型 文件序号=\"0\" 类型序号=\"0\" 类型种类=\"2\" "
+      "类型空间大小=\"24\"><类型名>node</类型名><类型成员列表>" + members +
+      "</类型成员列表></类型></类型列表><源文件列表><file0><全局变量列表><变量><变量类型 文件序号=\"0\" "
+      "类型序号=\"0\">node</变量类型><变量名>root</变量名><变量数组/><变量地址 文件序号=\"0\" 变量序号=\"0\"/>"
+      "<变量空间大小>24</变量空间大小></变量></全局变量列表></file0></源文件列表>");
+  CDebugDataItemLine m;
+  ASSERT_TRUE(ReadDebugDataXmlText(text, m));
+  m.LinkRecords();
+  std::vector<WatchVariable> list = CopyWatchList(m.globals);
+  ASSERT_EQ(list.size(), 1u);
+  const WatchVariable* v = &list[0];
+  int depth = 0;
+  while (!v->members.empty()) {
+    ASSERT_EQ(v->members.size(), static_cast<size_t>(k));
+    // Every member of one level shares the member list below it.
+    for (int i = 1; i < k; ++i) EXPECT_EQ(v->members[i].members.begin(), v->members[0].members.begin());
+    EXPECT_EQ(port::ToUtf8(v->members[k - 1].name), "p" + std::to_string(k - 1));
+    v = &v->members[k - 1];
+    ++depth;
+  }
+  EXPECT_EQ(depth, 8);
+  WatchTree tree(list);
+  EXPECT_EQ(tree.RowCount(), 1u);
+  ASSERT_TRUE(tree.Expand(tree.Roots()[0]));
+  EXPECT_EQ(tree.RowCount(), 1u + k);
 }
 
 TEST(DebugTargetPaths, OnlyADotInTheFileNameCounts) {

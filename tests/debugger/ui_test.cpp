@@ -753,6 +753,105 @@ TEST(WatchRows, StructuresAndArraysOfStructures) {
   EXPECT_EQ(U8(rows[0].children[1].value), "");
 }
 
+namespace {
+// A structure "node" of k members of its own type, as the debugger hands it
+// over: each depth shares one member list, members at the depth limit have
+// none (the tracer copies eight levels).
+WatchVariable SelfReferencing(int k, int levels) {
+  WatchMembers below;
+  for (int depth = levels; depth >= 1; --depth) {
+    std::vector<WatchVariable> members;
+    for (int i = 0; i < k; ++i) {
+      WatchVariable m;
+      m.name = u"p" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+      m.typeName = u"node";
+      m.hasType = true;
+      m.typeKind = 2;
+      m.typeSize = 4 * k;
+      m.address = static_cast<uint32_t>(4 * i);
+      m.members = below;
+      members.push_back(m);
+    }
+    below = WatchMembers(std::make_shared<const std::vector<WatchVariable>>(std::move(members)));
+  }
+  WatchVariable root;
+  root.name = u"root";
+  root.typeName = u"node";
+  root.hasType = true;
+  root.typeKind = 2;
+  root.typeSize = 4 * k;
+  root.value.assign(static_cast<size_t>(4 * k), 0);
+  root.members = below;
+  return root;
+}
+
+size_t CountRows(const std::vector<WatchRow>& rows) {
+  size_t n = rows.size();
+  for (const WatchRow& r : rows) n += CountRows(r.children);
+  return n;
+}
+}  // namespace
+
+// A structure whose members are of its own type: the rows are built as
+// they are opened, so six members eight levels deep (1.7 million rows when
+// built whole) cost a handful of rows; every row still opens on demand,
+// down to the depth the debugger hands over; opening everything under a
+// row stops at its budget.
+TEST(WatchTree, SelfReferencingStructureBuildsRowsOnDemand) {
+  WatchTree tree({SelfReferencing(6, 8)});
+  ASSERT_EQ(tree.Roots().size(), 1u);
+  EXPECT_EQ(tree.RowCount(), 1u);
+  const WatchRow* row = &tree.Roots()[0];
+  EXPECT_TRUE(row->expandable);
+  EXPECT_TRUE(row->children.empty());
+  for (int depth = 1; depth <= 8; ++depth) {
+    ASSERT_TRUE(tree.Expand(*row)) << depth;
+    ASSERT_EQ(row->children.size(), 6u) << depth;
+    EXPECT_EQ(U8(row->children[5].name), "p5");
+    EXPECT_EQ(U8(row->children[5].type), "node");
+    row = &row->children[5];
+  }
+  EXPECT_FALSE(row->expandable);  // the ninth level has no members
+  EXPECT_FALSE(tree.Expand(*row));
+  EXPECT_EQ(tree.RowCount(), 1u + 8 * 6);
+  // Opening a row twice builds nothing more.
+  EXPECT_TRUE(tree.Expand(tree.Roots()[0]));
+  EXPECT_EQ(tree.RowCount(), 1u + 8 * 6);
+
+  std::vector<const WatchRow*> opened;
+  tree.ExpandAll(tree.Roots()[0], opened, 1000);
+  EXPECT_GE(tree.RowCount(), 1000u);
+  EXPECT_LT(tree.RowCount(), 1000u + 6 + 1 + 8 * 6);
+  EXPECT_EQ(opened.front(), &tree.Roots()[0]);
+  for (const WatchRow* r : opened) EXPECT_TRUE(r->built);
+  std::vector<const WatchRow*> defaultBudget;
+  WatchTree big({SelfReferencing(6, 8)});
+  big.ExpandAll(big.Roots()[0], defaultBudget);
+  EXPECT_LT(big.RowCount(), WatchTree::kExpandAllRows + 8);
+}
+
+// Built on demand or whole, ordinary variables give the same rows: each
+// row opened through the tree, everything opened, equals BuildWatchRows.
+TEST(WatchTree, OpenedRowsEqualTheWholeRows) {
+  std::vector<uint8_t> four;
+  for (int i = 0; i < 4; ++i) four.insert(four.end(), {uint8_t(i), 0, 0, 0, uint8_t(0x10 + i), 0, 0, 0});
+  std::vector<WatchVariable> list = {Var(u"x", 4, {7, 0, 0, 0}), Pair(four, {2, 2}), Pair({1, 2, 3, 4, 5, 6, 7, 8}),
+                                     SelfReferencing(3, 3)};
+  std::vector<WatchRow> whole = BuildWatchRows(list);
+  WatchTree tree(list);
+  std::vector<const WatchRow*> opened;
+  for (const WatchRow& r : tree.Roots()) tree.ExpandAll(r, opened, 1u << 20);
+  EXPECT_EQ(DumpWatchRows(tree.Roots()), DumpWatchRows(whole));
+  EXPECT_EQ(tree.RowCount(), CountRows(whole));
+  for (const WatchRow* r : opened) EXPECT_FALSE(r->children.empty());
+  // The tree keeps its own copy: the list may go away.
+  WatchTree moved(std::vector<WatchVariable>{Pair(four, {2, 2})});
+  WatchTree kept = std::move(moved);
+  ASSERT_TRUE(kept.Expand(kept.Roots()[0]));
+  ASSERT_TRUE(kept.Expand(kept.Roots()[0].children[3]));
+  EXPECT_EQ(U8(kept.Roots()[0].children[3].children[1].value), "0x13");
+}
+
 TEST(WatchRows, IndexText) {
   EXPECT_EQ(U8(WatchIndexText({3, 4})), "[3][4]");
   EXPECT_EQ(U8(WatchIndexText({})), "");

@@ -14,6 +14,11 @@ using namespace canvas;
 
 namespace {
 
+std::u16string Digits(int n) {
+  std::string d = std::to_string(n);
+  return std::u16string(d.begin(), d.end());
+}
+
 class FakeRuntime : public CFormRuntime {
  public:
   bool CreateChildControl(uint32_t, CControlNode* node) override {
@@ -159,6 +164,78 @@ TEST_F(FormCanvas, ParsedTypesMapToTheToolbox) {
   EXPECT_FALSE(runtime.enabled.back().second);
   parsed.controlType = 6;  // date picker: no object kind
   EXPECT_EQ(nullptr, editor.CreateControlFromNode(&parsed));
+}
+
+// Opening a large form: every control keeps the name its node gives (empty
+// and repeated names included, as the file has them), the controls keep the
+// file's order, and only the last one is selected, with number 1. A control
+// dropped afterwards takes the lowest name no control has.
+TEST_F(FormCanvas, LargeFormKeepsItsNamesAndSelection) {
+  const int n = 3000;
+  struct Kind { int32_t type; const char16_t* stem; } kinds[] = {{3, u"按钮"}, {31, u"标签"}, {7, u"编辑框"}};
+  std::vector<std::u16string> names;
+  for (int i = 0; i < n; ++i) {
+    const Kind& k = kinds[i % 3];
+    CControlNode parsed;
+    parsed.controlType = k.type;
+    CreateKindBlock(k.type - 2, &parsed);
+    std::u16string name;
+    if (i % 7 == 0)
+      name = u"";  // a control without a name
+    else if (i % 11 == 0)
+      name = names.back();  // the name of the control before it
+    else
+      name = k.stem + Digits(i + 1);
+    parsed.name = name.c_str();
+    parsed.x = i % 400;
+    parsed.y = i / 400;
+    parsed.width = 20;
+    parsed.height = 10;
+    ASSERT_NE(nullptr, editor.CreateControlFromNode(&parsed)) << i;
+    names.push_back(name);
+  }
+  ASSERT_EQ(n, editor.Store().GetSize());
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(names[static_cast<size_t>(i)], Name(i)) << i;
+    EXPECT_EQ(i == n - 1 ? 1 : 0, At(i)->IsSelected()) << i;
+  }
+  EXPECT_EQ(At(n - 1), editor.GetSelectedObject());
+  // The lowest name of the stem that no control has.
+  std::u16string lowest;
+  for (int k = 1;; ++k) {
+    lowest = u"按钮" + Digits(k);
+    if (std::find(names.begin(), names.end(), lowest) == names.end()) break;
+  }
+  CZFLControl* dropped = editor.CreateControl(CPoint(5, 5), 502);
+  ASSERT_NE(nullptr, dropped);
+  EXPECT_EQ(lowest, dropped->GetName());
+  EXPECT_EQ(1, dropped->IsSelected());
+  EXPECT_EQ(0, At(n - 1)->IsSelected());
+}
+
+// A new control leaves no other control selected, whatever selected it.
+TEST_F(FormCanvas, NewControlIsTheOnlySelection) {
+  CControlNode parsed;
+  parsed.controlType = 3;
+  CreateKindBlock(1, &parsed);
+  parsed.width = parsed.height = 10;
+  CZFLControl* a = editor.CreateControlFromNode(&parsed);
+  CZFLControl* b = editor.CreateControlFromNode(&parsed);
+  a->Select(1);  // two selected now
+  CZFLControl* c = editor.CreateControlFromNode(&parsed);
+  EXPECT_EQ(0, a->IsSelected());
+  EXPECT_EQ(0, b->IsSelected());
+  EXPECT_EQ(1, c->IsSelected());
+  editor.Store().SelectAll();
+  CZFLControl* d = editor.CreateControl(CPoint(50, 50), 502);
+  for (CZFLControl* o : {a, b, c}) EXPECT_EQ(0, o->IsSelected());
+  EXPECT_EQ(1, d->IsSelected());
+  // The selected control removed: the next one still ends alone.
+  editor.Store().Remove(d);
+  b->Select(1);
+  CZFLControl* e = editor.CreateControlFromNode(&parsed);
+  for (CZFLControl* o : {a, b, c}) EXPECT_EQ(0, o->IsSelected());
+  EXPECT_EQ(1, e->IsSelected());
 }
 
 TEST_F(FormCanvas, SelectionNumbersPickTheReference) {

@@ -204,6 +204,23 @@ TEST(Zdb, MergesCompilesOfOneProject) {
   EXPECT_STREQ("-4", fn->FirstChildElement()->FirstChildElement()->FirstChildElement(Gbk("变量地址"))->GetText());
 }
 
+// An existing debug-data file nested deeper than the XML limit reads as an
+// unreadable one: the merge starts a fresh file instead of running off the
+// stack.
+TEST(Zdb, DeeplyNestedFileIsReplaced) {
+  std::string text = std::string("<") + kXmlRootName + " TYPE=\"5\">";
+  for (int i = 0; i < 5000; ++i) text += "<a>";
+  ASSERT_TRUE(port::WriteWholeFile(u"deep.zdb", text));
+  ZdbUnit u;
+  u.sourceFiles = {"x.zmp"};
+  u.sourcePath = "x.zmp";
+  std::string error;
+  ASSERT_TRUE(WriteDebugDataFile("deep.zdb", u, &error)) << error;
+  TiXmlDocument doc;
+  ASSERT_EQ(5, LoadXmlFile(&doc, "deep.zdb"));
+  EXPECT_EQ(nullptr, FindXmlRoot(&doc)->FirstChildElement("a"));
+}
+
 TEST(Zdb, RefusesAnotherKindOfFile) {
   TiXmlDocument doc;
   ASSERT_TRUE(InitXmlDocument("project.zpr", &doc, 2, true));

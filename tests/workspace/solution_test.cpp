@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "foundation/xmlenvelope.h"
+#include "ide/workspace/model/options.h"
+#include "ide/workspace/model/project.h"
 #include "port/port.h"
 #include "ws_test_util.h"
 
@@ -123,6 +125,68 @@ TEST(SolutionFile, LongTextsCutOrRefused) {
   EXPECT_STREQ("..\\p.zpr", e.path);
   EXPECT_TRUE(e.SetPath(std::u16string(259, u'x')));
   EXPECT_FALSE(e.SetPath(std::u16string(260, u'x')));
+}
+
+}  // namespace
+
+namespace {
+
+// A saved file with a nest of levels elements ("<a>" inside "<a>") put
+// inside its root element, before the root's own children.
+void NestInside(const std::u16string& path, int levels) {
+  std::string text = wst::ReadAll(path);
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += "<a>";
+    close += "</a>";
+  }
+  size_t rootEnd = text.find('>', text.find(kXmlRootName)) + 1;
+  text.insert(rootEnd, open + close);
+  ASSERT_TRUE(port::WriteWholeFile(path, text));
+}
+
+// Every reader of the workspace's XML files refuses a file nested deeper
+// than the limit (the root counts as one level) and reads one at the limit.
+TEST(XmlReaders, DeeplyNestedFilesAreRefused) {
+  std::u16string folder = wst::ScratchFolder("deep-xml");
+  for (int levels : {kMaxXmlNesting - 1, kMaxXmlNesting, 5000}) {
+    bool refused = levels >= kMaxXmlNesting;
+    SCOPED_TRACE(levels);
+
+    std::u16string solution = wst::Join(folder, u"s.zsl");
+    ASSERT_TRUE(CreateSolutionFile(Ansi(solution).c_str()));
+    CSolutionFileData data;
+    data.SetName(u"方案");
+    data.AppendProject(Entry(u".\\甲\\甲.zpr", true));
+    ASSERT_TRUE(WriteSolutionFile(Ansi(solution).c_str(), data));
+    NestInside(solution, levels);
+    CSolutionFileData back;
+    EXPECT_EQ(!refused, ReadSolutionFile(Ansi(solution).c_str(), back));
+    EXPECT_EQ(!refused, WriteSolutionFile(Ansi(solution).c_str(), data));
+    if (!refused) EXPECT_EQ(1u, back.projects.size());
+
+    std::u16string project = wst::Join(folder, u"p.zpr");
+    CProjectInfo info;
+    info.SetDefaults(project, u"工程", kProjectDll);
+    ASSERT_TRUE(CreateProjectFile(Ansi(project).c_str()));
+    ASSERT_TRUE(SaveProjectFile(info, project));
+    NestInside(project, levels);
+    CProjectInfo read;
+    EXPECT_EQ(!refused, LoadProjectInfo(project, read));
+    if (!refused) EXPECT_EQ(u"工程", read.name);
+
+    std::u16string options = wst::Join(folder, u"option.xml");
+    CSystemOptions saved;
+    saved.SetDefaults();
+    saved.zmlPath = u"D:\\z\\zml.exe";
+    ASSERT_TRUE(saved.Save(options));
+    NestInside(options, levels);
+    CSystemOptions loaded;
+    loaded.Load(options);
+    CSystemOptions defaults;
+    defaults.SetDefaults();
+    EXPECT_EQ(refused ? defaults.zmlPath : saved.zmlPath, loaded.zmlPath);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "port/port.h"
 
@@ -132,43 +133,33 @@ std::u16string ValueText(const WatchVariable& v, Bytes b) {
   return Ascii(out.c_str());
 }
 
-void AddRows(const WatchVariable& v, const std::u16string& name, const std::vector<int32_t>& dims, Bytes b,
-             std::vector<WatchRow>& into);
-
-// The elements of an array of structures: named by the counters, last
-// dimension fastest.
-void AddElements(const WatchVariable& v, const std::vector<int32_t>& dims, Bytes b, WatchRow& row) {
+// How many elements of an array of structures have bytes to show.
+uint64_t ElementsInBuffer(const WatchVariable& v, const std::vector<int32_t>& dims, Bytes b) {
   uint64_t count = ElementCount(dims);
   uint64_t size = v.typeSize > 0 ? static_cast<uint64_t>(v.typeSize) : 0;
   // Elements beyond the buffer have no bytes to show.
   uint64_t inBuffer = size ? (b.n + size - 1) / size : (b.n ? 1 : 0);
-  count = std::min(count, inBuffer);
-  std::vector<int32_t> counters(dims.size(), 0);
-  static const std::vector<int32_t> kNoDims;
-  for (uint64_t k = 0; k < count; ++k) {
-    AddRows(v, WatchIndexText(counters), kNoDims, b.Sub(k * size), row.children);
-    for (size_t i = counters.size(); i-- > 0;) {
-      if (++counters[i] < dims[i]) break;
-      counters[i] = 0;
-    }
-  }
+  return std::min(count, inBuffer);
 }
 
-void AddRows(const WatchVariable& v, const std::u16string& name, const std::vector<int32_t>& dims, Bytes b,
-             std::vector<WatchRow>& into) {
-  into.emplace_back();
-  WatchRow& row = into.back();
+// The row of a variable, a member or an element, without its children.
+WatchRow MakeRow(const WatchVariable& v, const std::u16string& name, const std::vector<int32_t>& dims, Bytes b) {
+  WatchRow row;
   row.name = name;
   if (v.hasType && (v.typeKind == kKindStruct || v.typeKind == kKindUnion)) {
     row.image = 1;
     row.type = v.typeName;
+    row.source = &v;
+    row.bytes = b.p;
+    row.byteCount = b.n;
     if (!dims.empty()) {
       row.dims = WatchIndexText(dims);
-      AddElements(v, dims, b, row);
+      row.elements = &dims;
+      row.expandable = ElementsInBuffer(v, dims, b) > 0;
     } else {
-      for (const WatchVariable& m : v.members) AddRows(m, m.name, m.dims, b.Sub(m.address), row.children);
+      row.expandable = !v.members.empty();
     }
-    return;
+    return row;
   }
   WatchVariable shown;
   shown.hasType = v.hasType;
@@ -178,6 +169,39 @@ void AddRows(const WatchVariable& v, const std::u16string& name, const std::vect
   row.value = ValueText(shown, b);
   row.type = v.hasType && v.typeNumber == kEnumeration ? std::u16string(u"枚举") : v.typeName;
   if (!dims.empty()) row.dims = WatchIndexText(dims);
+  return row;
+}
+
+// The children of a structure row: the elements of an array of structures
+// (named by the counters, last dimension fastest), else the members.
+void BuildChildren(WatchRow& row) {
+  row.built = true;
+  if (!row.expandable) return;
+  const WatchVariable& v = *row.source;
+  Bytes b{row.bytes, row.byteCount};
+  static const std::vector<int32_t> kNoDims;
+  if (row.elements) {
+    const std::vector<int32_t>& dims = *row.elements;
+    uint64_t count = ElementsInBuffer(v, dims, b);
+    uint64_t size = v.typeSize > 0 ? static_cast<uint64_t>(v.typeSize) : 0;
+    row.children.reserve(static_cast<size_t>(count));
+    std::vector<int32_t> counters(dims.size(), 0);
+    for (uint64_t k = 0; k < count; ++k) {
+      row.children.push_back(MakeRow(v, WatchIndexText(counters), kNoDims, b.Sub(k * size)));
+      for (size_t i = counters.size(); i-- > 0;) {
+        if (++counters[i] < dims[i]) break;
+        counters[i] = 0;
+      }
+    }
+    return;
+  }
+  row.children.reserve(v.members.size());
+  for (const WatchVariable& m : v.members) row.children.push_back(MakeRow(m, m.name, m.dims, b.Sub(m.address)));
+}
+
+void BuildAll(WatchRow& row) {
+  if (!row.built) BuildChildren(row);
+  for (WatchRow& c : row.children) BuildAll(c);
 }
 
 void Dump(const std::vector<WatchRow>& rows, int depth, std::string& out) {
@@ -201,10 +225,44 @@ std::u16string WatchIndexText(const std::vector<int32_t>& values) {
   return out;
 }
 
+WatchTree::WatchTree(std::vector<WatchVariable> list) : list_(std::move(list)) {
+  roots_.reserve(list_.size());
+  for (const WatchVariable& v : list_) roots_.push_back(MakeRow(v, v.name, v.dims, Bytes{v.value.data(), v.value.size()}));
+  rowCount_ = roots_.size();
+}
+
+bool WatchTree::Expand(const WatchRow& row) {
+  if (!row.expandable) return false;
+  if (!row.built) {
+    // The tree owns its rows: only the caller's view of them is const.
+    BuildChildren(const_cast<WatchRow&>(row));
+    rowCount_ += row.children.size();
+  }
+  return true;
+}
+
+void WatchTree::ExpandAll(const WatchRow& row, std::vector<const WatchRow*>& opened, size_t budget) {
+  size_t limit = rowCount_ + budget;
+  std::vector<const WatchRow*> todo = {&row};
+  while (!todo.empty()) {
+    const WatchRow* r = todo.back();
+    todo.pop_back();
+    // Rows past the budget stay closed; the user can still open them.
+    if (!r->expandable || (!r->built && rowCount_ >= limit)) continue;
+    Expand(*r);
+    opened.push_back(r);
+    for (size_t i = r->children.size(); i-- > 0;) todo.push_back(&r->children[i]);
+  }
+}
+
 std::vector<WatchRow> BuildWatchRows(const std::vector<WatchVariable>& list) {
+  // Built whole while the list is there: no row is built later.
   std::vector<WatchRow> rows;
   rows.reserve(list.size());
-  for (const WatchVariable& v : list) AddRows(v, v.name, v.dims, Bytes{v.value.data(), v.value.size()}, rows);
+  for (const WatchVariable& v : list) {
+    rows.push_back(MakeRow(v, v.name, v.dims, Bytes{v.value.data(), v.value.size()}));
+    BuildAll(rows.back());
+  }
   return rows;
 }
 

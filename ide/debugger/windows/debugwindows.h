@@ -172,7 +172,7 @@ class CVarWatchPane : public CWatchPaneBase {
   void OnDebugVariables(const std::vector<zdbg::WatchVariable>& list);
   void OnDebugClear();
   std::string Dump() const;
-  const std::vector<zdbg::WatchRow>& rows() const { return rows_; }
+  const std::vector<zdbg::WatchRow>& rows() const { return tree_.Roots(); }
   // Expands every row (test hook).
   void ExpandAll();
 
@@ -187,7 +187,7 @@ class CVarWatchPane : public CWatchPaneBase {
   };
   void Refill();
   void Toggle(int item);
-  std::vector<zdbg::WatchRow> rows_;
+  zdbg::WatchTree tree_;  // rows built as they are opened
   std::vector<Shown> shown_;
   std::vector<const zdbg::WatchRow*> expanded_;
   std::vector<const zdbg::WatchRow*> removed_;

@@ -48,14 +48,14 @@ CVarWatchPane::~CVarWatchPane() {
 }
 
 void CVarWatchPane::OnDebugVariables(const std::vector<zdbg::WatchVariable>& list) {
-  rows_ = zdbg::BuildWatchRows(list);
+  tree_ = zdbg::WatchTree(list);
   expanded_.clear();
   removed_.clear();
   Refill();
 }
 
 void CVarWatchPane::OnDebugClear() {
-  rows_.clear();
+  tree_ = zdbg::WatchTree();
   expanded_.clear();
   removed_.clear();
   Refill();
@@ -72,7 +72,7 @@ void CVarWatchPane::Refill() {
       if (open) walk(r.children, depth + 1);
     }
   };
-  walk(rows_, 0);
+  walk(tree_.Roots(), 0);
   ::SendMessageW(child_, WM_SETREDRAW, FALSE, 0);
   ::SendMessageW(child_, LVM_DELETEALLITEMS, 0, 0);
   for (size_t i = 0; i < shown_.size(); ++i) {
@@ -99,7 +99,7 @@ void CVarWatchPane::Refill() {
 void CVarWatchPane::Toggle(int item) {
   if (item < 0 || static_cast<size_t>(item) >= shown_.size()) return;
   const zdbg::WatchRow* r = shown_[static_cast<size_t>(item)].row;
-  if (r->children.empty()) return;
+  if (!tree_.Expand(*r)) return;
   auto at = std::find(expanded_.begin(), expanded_.end(), r);
   if (at == expanded_.end())
     expanded_.push_back(r);
@@ -110,15 +110,8 @@ void CVarWatchPane::Toggle(int item) {
 }
 
 void CVarWatchPane::ExpandAll() {
-  std::function<void(const std::vector<zdbg::WatchRow>&)> walk = [&](const std::vector<zdbg::WatchRow>& rows) {
-    for (const zdbg::WatchRow& r : rows)
-      if (!r.children.empty()) {
-        expanded_.push_back(&r);
-        walk(r.children);
-      }
-  };
   expanded_.clear();
-  walk(rows_);
+  for (const zdbg::WatchRow& r : tree_.Roots()) tree_.ExpandAll(r, expanded_);
   Refill();
 }
 
@@ -140,13 +133,11 @@ LRESULT CVarWatchPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
           bool open = shown_[static_cast<size_t>(item)].expanded;
           if (open == (key == VK_SUBTRACT)) Toggle(item);
         } else if (key == VK_MULTIPLY) {
-          // The row and everything under it.
-          std::function<void(const zdbg::WatchRow&)> open = [&](const zdbg::WatchRow& r) {
-            if (r.children.empty()) return;
-            if (std::find(expanded_.begin(), expanded_.end(), &r) == expanded_.end()) expanded_.push_back(&r);
-            for (const zdbg::WatchRow& c : r.children) open(c);
-          };
-          open(*row);
+          // The row and everything under it, up to the tree's budget of rows.
+          std::vector<const zdbg::WatchRow*> opened;
+          tree_.ExpandAll(*row, opened);
+          for (const zdbg::WatchRow* r : opened)
+            if (std::find(expanded_.begin(), expanded_.end(), r) == expanded_.end()) expanded_.push_back(r);
           Refill();
         } else if (key == VK_DELETE) {
           // Gone from the display until the next stop rebuilds the rows.

@@ -124,12 +124,14 @@ void CDiagramEntityContainer::Add(CDiagramEntity* object) {
   object->m_parent = this;
   m_objects.push_back(object);
   m_modified = true;
+  if (object->IsSelected()) NoteSelectionChange();
 }
 
 void CDiagramEntityContainer::RemoveAt(int index) {
   CDiagramEntity* o = GetAt(index);
   if (!o) return;
   m_objects.erase(m_objects.begin() + index);
+  NoteSelectionChange();
   DeleteObject(o);
   m_modified = true;
 }
@@ -138,6 +140,7 @@ void CDiagramEntityContainer::RemoveAll() {
   if (m_objects.empty()) return;
   std::vector<CDiagramEntity*> old;
   old.swap(m_objects);
+  NoteSelectionChange();
   for (CDiagramEntity* o : old) DeleteObject(o);
   m_modified = true;
 }

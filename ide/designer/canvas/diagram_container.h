@@ -3,6 +3,7 @@
 // history of whole-document snapshots and the in-process paste buffer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ class CDiagramEntityContainer {
   int GetUndoCount() const { return static_cast<int>(m_undo.size()); }
   bool IsModified() const { return m_modified; }
   void SetModified(bool modified) { m_modified = modified; }
+  // Counts the changes that can alter which objects are selected: every
+  // selection written on an object of the document, an object added
+  // selected, and every removal.
+  uint64_t SelectionStamp() const { return m_selectionStamp; }
+  void NoteSelectionChange() { ++m_selectionStamp; }
 
  protected:
   std::vector<CDiagramEntity*> m_objects;
@@ -101,6 +107,7 @@ class CDiagramEntityContainer {
   CDiagramClipboardHandler* m_clip = nullptr;
   CDiagramClipboardHandler m_ownClip;
   bool m_modified = false;
+  uint64_t m_selectionStamp = 0;
 };
 
 }  // namespace canvas

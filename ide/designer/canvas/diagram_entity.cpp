@@ -220,6 +220,7 @@ void CDiagramEntity::Offset(double dx, double dy) {
 
 void CDiagramEntity::Select(int select) {
   m_selected = select;
+  if (m_parent) m_parent->NoteSelectionChange();
   if (select && m_group != 0 && m_parent) m_parent->SendCommand(kCmdSelectGroup, false, this, nullptr);
 }
 
@@ -277,7 +278,10 @@ bool CDiagramEntity::HandleCommand(unsigned command, CDiagramEntity* sender, CDi
     case kCmdFront: if (!own) return false; m_parent->MoveToFront(this); return true;
     case kCmdBack: if (!own) return false; m_parent->MoveToBack(this); return true;
     case kCmdSelectGroup:
-      if (sender && sender != this && sender->m_group == m_group) m_selected = 1;
+      if (sender && sender != this && sender->m_group == m_group) {
+        m_selected = 1;
+        if (m_parent) m_parent->NoteSelectionChange();
+      }
       return false;
     default: return false;
   }

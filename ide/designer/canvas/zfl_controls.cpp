@@ -132,14 +132,17 @@ void CZFLControl::Select(int select) {
   auto* store = dynamic_cast<CZFLControlContainer*>(m_parent);
   if (!store) {
     m_selected = select;
+    if (m_parent) m_parent->NoteSelectionChange();
     return;
   }
   if (!select) {
     m_selected = 0;
+    store->NoteSelectionChange();
     return;
   }
   int number = store->NextSelectionNumber();
   m_selected = number;
+  store->NoteSelected(this);
   if (number != 0 && m_group != 0) store->SendCommand(kCmdSelectGroup, false, this, nullptr);
 }
 
@@ -251,8 +254,24 @@ void CZFLControlContainer::Add(CDiagramEntity* object) {
 }
 
 void CZFLControlContainer::UnselectAll() {
-  CDiagramEntityContainer::UnselectAll();
+  // Nothing changed the selection since one object was selected right after
+  // the last UnselectAll: that object is the only one to unselect. Adding
+  // controls one after another (opening a form) stays linear this way.
+  if (m_soleSelected && SelectionStamp() == m_soleSelectedStamp)
+    m_soleSelected->Select(0);
+  else
+    CDiagramEntityContainer::UnselectAll();
   m_selectionCounter = 0;
+  m_soleSelected = nullptr;
+  NoteSelectionChange();
+  m_unselectedStamp = SelectionStamp();
+}
+
+void CZFLControlContainer::NoteSelected(CZFLControl* object) {
+  bool first = SelectionStamp() == m_unselectedStamp;
+  NoteSelectionChange();
+  m_soleSelected = first ? object : nullptr;
+  m_soleSelectedStamp = SelectionStamp();
 }
 
 void CZFLControlContainer::DeleteObject(CDiagramEntity* object) { delete object; }
@@ -277,7 +296,7 @@ bool CZFLEditor::CreateForm(const CRect& rect, uint32_t window) {
   return true;
 }
 
-CZFLControl* CZFLEditor::CreateControl(CPoint point, int toolboxId) {
+CZFLControl* CZFLEditor::PlaceControl(CPoint point, int toolboxId) {
   ScreenToVirtual(point);
   int x = point.x, y = point.y;
   if (m_snap) {
@@ -293,21 +312,35 @@ CZFLControl* CZFLEditor::CreateControl(CPoint point, int toolboxId) {
     delete o;
     return nullptr;
   }
-  o->SetName(LowestFreeName(kind->title, m_store.Names()));
+  return o;
+}
+
+void CZFLEditor::AddPlacedControl(CZFLControl* o) {
   m_store.Snapshot();
   UnselectAll();
   AddObject(o);
   o->Select(1);
   Invalidate();
+}
+
+CZFLControl* CZFLEditor::CreateControl(CPoint point, int toolboxId) {
+  CZFLControl* o = PlaceControl(point, toolboxId);
+  if (!o) return nullptr;
+  o->SetName(LowestFreeName(o->Kind().title, m_store.Names()));
+  AddPlacedControl(o);
   return o;
 }
 
 CZFLControl* CZFLEditor::CreateControlFromNode(CControlNode* node) {
   int id = ToolboxIdOfType(node->controlType);
   int scrollX = m_hbar.present ? m_hbar.pos : 0, scrollY = m_vbar.present ? m_vbar.pos : 0;
-  // The node's position is virtual; CreateControl takes a window point.
-  CZFLControl* o = CreateControl(CPoint(Trunc(node->x * m_zoom) - scrollX, Trunc(node->y * m_zoom) - scrollY), id);
+  // The node's position is virtual; PlaceControl takes a window point.
+  CZFLControl* o = PlaceControl(CPoint(Trunc(node->x * m_zoom) - scrollX, Trunc(node->y * m_zoom) - scrollY), id);
   if (!o) return nullptr;
+  // The object is added as CreateControl adds it, but without a name of its
+  // own: the parsed node's name replaces any name at once, and choosing one
+  // from all names made opening a form quadratic in its controls.
+  AddPlacedControl(o);
   CTreeNode* sibling = node->nextSibling;
   node->nextSibling = nullptr;
   uint32_t handle = o->m_node.runtimeHandle;

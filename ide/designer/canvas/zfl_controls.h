@@ -119,10 +119,17 @@ class CZFLControlContainer : public CDiagramEntityContainer {
   void Snapshot() override {}
   void Undo() override {}
   int NextSelectionNumber() { return ++m_selectionCounter; }
+  // An object of the store has just been selected (after its number).
+  void NoteSelected(CZFLControl* object);
   std::vector<std::u16string> Names(const CDiagramEntity* except = nullptr) const;
 
  private:
   int m_selectionCounter = 0;
+  // The stamp right after the last UnselectAll, and the object selected
+  // first after it with the stamp right after that.
+  uint64_t m_unselectedStamp = 0;
+  CZFLControl* m_soleSelected = nullptr;
+  uint64_t m_soleSelectedStamp = 0;
 };
 
 class CZFLEditor : public CDiagramEditor {
@@ -157,6 +164,12 @@ class CZFLEditor : public CDiagramEditor {
   uint32_t WindowHandle() const { return m_window; }
 
  private:
+  // A new control object at a window point with its live control, not yet
+  // in the store; nullptr when the kind is unknown or the control cannot be
+  // made.
+  CZFLControl* PlaceControl(CPoint point, int toolboxId);
+  // Adds a placed object to the store as the only selected object.
+  void AddPlacedControl(CZFLControl* object);
   void Notify(unsigned command, intptr_t value);
 
   uint32_t m_window = 0;
