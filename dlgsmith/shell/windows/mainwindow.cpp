@@ -1,4 +1,5 @@
 #include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/toolbox.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -837,8 +838,13 @@ void MainWindow::OnCreate() {
     properties->CreateContent();
     panels_[kPanelProperties] = std::move(properties);
   }
-  struct { int32_t id; const wchar_t* title; } others[] = {
-      {kPanelToolbox, L"Toolbox"}, {kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
+  {
+    auto toolbox = std::make_unique<Toolbox>(this);
+    toolbox->CreatePanel(hwnd_);
+    toolbox->CreateContent();
+    panels_[kPanelToolbox] = std::move(toolbox);
+  }
+  struct { int32_t id; const wchar_t* title; } others[] = {{kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
   for (auto& o : others) {
     auto panel = std::make_unique<PlainPanel>(this, o.id, o.title);
     panel->CreatePanel(hwnd_);
