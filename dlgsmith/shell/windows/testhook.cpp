@@ -30,6 +30,8 @@
 //   menu-picture N FILE [SELECTED] (submenu N of the main menu drawn as shown)
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
+//   and the verbs that act as a person does (userhook.cpp): menu, keys, type,
+//   click, dblclick, rclick, drag, dump-toolbox, expect-shown
 #include "dlgsmith/shell/windows/testhook.h"
 
 #include <windows.h>
@@ -64,6 +66,7 @@
 #include "dlgsmith/shell/windows/kit/menupainter.h"
 #include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/userhook.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -545,7 +548,8 @@ void RunLine(const std::string& line) {
   std::istringstream args(rest);
   g_hookLog += "> " + line + "\n";
   if (command.empty() || command[0] == '#') return;
-  if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
+  if (RunUserHookVerb(command, rest, g_hookLog)) {
+  } else if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
   } else if (command == "open") {
     if (!main->OpenFile(port::FullPath(U(rest)))) {
       g_hookLog += "open failed\n";
@@ -1025,6 +1029,12 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 }  // namespace
+
+bool HookGridPoint(const std::string& rowName, POINT& screen) {
+  if (!GridPoint(rowName, "value", screen)) return false;
+  ClientToScreen(Grid().Handle(), &screen);
+  return true;
+}
 
 bool LoadTestHook() {
   wchar_t path[MAX_PATH];
