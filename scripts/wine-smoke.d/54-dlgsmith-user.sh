@@ -180,3 +180,54 @@ elif [ -z "$(us_fails icon)" ] && grep -q 'modified' "$us_dir/icon-tabs-edited.t
 else
   fail "Save As .res after an icon edit: $(us_fails icon) $(cmp "$us_dir/app.ico" "$repo/tests/dlgsmith/fixtures/app.ico" 2>&1)"
 fi
+
+# The Edit and Help menus: Select All, Copy and Paste on a dialog's controls
+# (greyed until the editor allows them), the help page, the web site and a
+# feedback mail; opening another file empties the Properties panel.
+cat >"$us_dir/menus.txt" <<'SCRIPT'
+record-opens on
+file-answer app.rc
+menu File>Open project...
+dblclick tree:IDD_MAIN
+form-dump menus-form0.txt
+menu Edit>Select All
+menu Edit>Copy
+menu Edit>Paste
+form-dump menus-form.txt
+menu Help>Help
+menu Help>Dlgsmith Web page
+menu Help>Contact author
+dump-opens menus-opens.txt
+dump-menus menus-bar.txt
+answer 7
+answer 7
+answer 7
+file-answer first.rc
+menu File>Open project...
+dump-grid menus-grid.txt
+dump-log menus-log.txt
+quit
+SCRIPT
+if ! us_run menus; then
+  fail "Dlgsmith.exe: the menu session did not finish; see $us_dir/menus.out"
+else
+  us_before=$(grep -c '^control' "$us_dir/menus-form0.txt" 2>/dev/null)
+  if [ -z "$(us_fails menus)" ] && [ "${us_before:-0}" -gt 0 ] &&
+     [ "$(grep -c '^control' "$us_dir/menus-form.txt")" = $((2 * us_before)) ]; then
+    ok "Edit ▸ Select All, Copy and Paste through the menu: the dialog's $us_before control(s) pasted"
+  else
+    fail "Edit menu on a dialog: $(us_fails menus) $(grep -c '^control' "$us_dir/menus-form.txt" 2>/dev/null) controls"
+  fi
+  if [ "$(sed -n 1p "$us_dir/menus-opens.txt")" = "https://dlgsmith.example/help/" ] &&
+     [ "$(sed -n 2p "$us_dir/menus-opens.txt")" = "https://dlgsmith.example/" ] &&
+     [ "$(sed -n 3p "$us_dir/menus-opens.txt")" = "mailto:feedback@dlgsmith.example?subject=Dlgsmith%201.4.8%20feedback" ]; then
+    ok "Help ▸ Help, Dlgsmith Web page and Contact author open the help page, the site and a feedback mail"
+  else
+    fail "Help menu addresses: $(tr '\n' ' ' <"$us_dir/menus-opens.txt")"
+  fi
+  if [ -f "$us_dir/menus-grid.txt" ] && ! grep -qi 'IDD_MAIN\|IDC_EDIT' "$us_dir/menus-grid.txt"; then
+    ok "opening another file leaves no row of the previous document in the Properties panel"
+  else
+    fail "Properties after opening another file: $(head -n 5 "$us_dir/menus-grid.txt" 2>/dev/null | tr '\n' ' ')"
+  fi
+fi

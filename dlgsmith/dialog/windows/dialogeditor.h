@@ -48,6 +48,7 @@ class DialogEditor : public ResourceWindow {
   bool CanCut() override;
   bool CanPaste() override;
   bool CanDeleteSelection() override;
+  bool CanSelectAll() override { return true; }
   void Refresh() override;
   bool Save() override { return true; }
   // The Properties panel: the dialog's 53 rows while the dialog is the

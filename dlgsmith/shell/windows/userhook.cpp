@@ -17,6 +17,7 @@
 //            language), grid:ROW (the value of a Properties row; '_' for blanks)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
+//   record-opens on | dump-opens FILE   web and mail addresses the program would open
 #include "dlgsmith/shell/windows/userhook.h"
 
 #include <windows.h>
@@ -361,6 +362,20 @@ bool RunExpectShown(const std::string& rest, std::string& log) {
   return true;
 }
 
+std::vector<std::string> g_opened;
+
+bool RunRecordOpens(const std::string&, std::string&) {
+  GetMainWindow()->SetOpener([](const std::u16string& address) { g_opened.push_back(port::ToUtf8(address)); });
+  return true;
+}
+
+bool RunDumpOpens(const std::string& rest, std::string&) {
+  std::string text;
+  for (const std::string& a : g_opened) text += a + "\n";
+  port::WriteWholeFile(port::FromUtf8(rest), text);
+  return true;
+}
+
 struct UserVerb {
   const char* name;
   const char* shape;
@@ -376,6 +391,8 @@ const UserVerb kVerbs[] = {
     {"rclick", "WHERE [ctrl] [shift]", RunClick},
     {"drag", "WHERE WHERE [ctrl]", [](const std::string&, const std::string& r, std::string& l) { return RunDrag(r, l); }},
     {"dump-toolbox", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpToolbox(r, l); }},
+    {"record-opens", "on", [](const std::string&, const std::string& r, std::string& l) { return RunRecordOpens(r, l); }},
+    {"dump-opens", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpOpens(r, l); }},
     {"expect-shown", "PANEL yes|no",
      [](const std::string&, const std::string& r, std::string& l) { return RunExpectShown(r, l); }},
 };
