@@ -231,3 +231,13 @@ else
     fail "Properties after opening another file: $(head -n 5 "$us_dir/menus-grid.txt" 2>/dev/null | tr '\n' ' ')"
   fi
 fi
+
+# The maximised state comes back at the next start (the caption's maximise
+# button, then quit; started again).
+printf 'caption maximize\nwait 200\nexpect-zoomed yes\ndump-log max1-log.txt\nquit\n' >"$us_dir/max1.txt"
+printf 'expect-zoomed yes\nscreenshot shot-maximised.bmp\ndump-log max2-log.txt\nquit\n' >"$us_dir/max2.txt"
+if us_run max1 && us_run max2 && [ -z "$(us_fails max1)$(us_fails max2)" ]; then
+  ok "a maximised main window is maximised again at the next start"
+else
+  fail "maximised state: $(us_fails max1) $(us_fails max2)"
+fi

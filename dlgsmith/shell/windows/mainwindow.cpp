@@ -74,6 +74,10 @@ class WindowMessageSink : public MessageSink {
  public:
   int Show(std::u16string_view text, std::u16string_view caption, unsigned type) override {
     std::u16string t(text), c(caption);
+    // A box of the document loader's thread belongs to no window of that
+    // thread and would open without the keyboard (Enter then does
+    // nothing): it takes the foreground itself.
+    if (owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId()) type |= MB_SETFOREGROUND;
     return MessageBoxW(owner, W(t), W(c), type);
   }
   HWND owner = nullptr;
@@ -813,6 +817,7 @@ bool MainWindow::CreateMain(int showCommand) {
   placement.rcNormalPosition = RECT{rect.left, rect.top, rect.right, rect.bottom};
   placement.showCmd = GetSettings().Has(kOptionMaximized) ? SW_SHOWMAXIMIZED : showCommand;
   SetWindowPlacement(hwnd_, &placement);
+  placed_ = true;
   for (int32_t id : floatAgain) {
     DockLeafNode* leaf = layout_.PanelLeaf(id);
     RECT at{leaf->floatRect.left, leaf->floatRect.top, leaf->floatRect.right, leaf->floatRect.bottom};
@@ -1641,6 +1646,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCreate();
       return 0;
     case WM_SIZE:
+      // The maximised state becomes the option that the next start reads
+      // (not while the window is being placed, nor when minimised).
+      if (placed_ && wParam != SIZE_MINIMIZED) GetSettings().Set(kOptionMaximized, wParam == SIZE_MAXIMIZED);
       LayoutMainWindow();
       return 0;
     case WM_COMMAND:

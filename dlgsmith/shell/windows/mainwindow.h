@@ -240,6 +240,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::unique_ptr<DocumentArea> area_;
   HMENU addMenu_ = nullptr;
   std::function<void(const std::u16string&)> opener_;
+  // The window has its first placement (from the layout file).
+  bool placed_ = false;
   // Editors of the resources opened so far; an editor goes when its tab closes.
   std::map<const Resource*, std::unique_ptr<ResourceEditor>> editors_;
   std::vector<std::unique_ptr<ResourceEditor>> closedEditors_;

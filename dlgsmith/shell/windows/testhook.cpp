@@ -80,6 +80,8 @@ DWORD g_resumeAt = 0;
 std::deque<int> g_answers;
 std::vector<std::string> g_messages;
 std::string g_hookLog;
+// The last line asked to be tried again.
+bool g_again = false;
 // When the "open" line that is still loading started.
 LARGE_INTEGER g_openStart{};
 
@@ -546,9 +548,10 @@ void RunLine(const std::string& line) {
   std::getline(in, rest);
   if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
   std::istringstream args(rest);
-  g_hookLog += "> " + line + "\n";
+  if (!g_again) g_hookLog += "> " + line + "\n";
   if (command.empty() || command[0] == '#') return;
-  if (RunUserHookVerb(command, rest, g_hookLog)) {
+  if (const int user = RunUserHookVerb(command, rest, g_hookLog, g_again)) {
+    g_again = user == 2;
   } else if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
   } else if (command == "open") {
     if (!main->OpenFile(port::FullPath(U(rest)))) {
@@ -1026,6 +1029,10 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
   std::string line = g_lines[g_next++];
   if (line.rfind("open ", 0) == 0) QueryPerformanceCounter(&g_openStart);
   RunLine(line);
+  if (g_again) {
+    --g_next;
+    g_resumeAt = GetTickCount() + 50;
+  }
 }
 
 }  // namespace

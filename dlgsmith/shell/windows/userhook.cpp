@@ -18,6 +18,7 @@
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
 //   record-opens on | dump-opens FILE   web and mail addresses the program would open
+//   caption maximize|restore        the caption's buttons | expect-zoomed yes|no
 #include "dlgsmith/shell/windows/userhook.h"
 
 #include <windows.h>
@@ -59,7 +60,17 @@ std::wstring Wide(const std::string& s) {
   return std::wstring(u.begin(), u.end());
 }
 
+// A step whose condition may still come true (a window that is being
+// placed, a box that is closing) is tried again for a while before it fails.
+constexpr DWORD kPatience = 3000;
+DWORD g_firstTry = 0;
+bool g_retry = false;
+
 bool Fail(std::string& log, const std::string& why) {
+  if (g_firstTry && GetTickCount() - g_firstTry < kPatience) {
+    g_retry = true;
+    return false;
+  }
   log += "FAIL " + why + "\n";
   return false;
 }
@@ -376,6 +387,21 @@ bool RunDumpOpens(const std::string& rest, std::string&) {
   return true;
 }
 
+// The caption buttons: maximise and restore as the system menu does them.
+bool RunCaption(const std::string& rest, std::string& log) {
+  HWND window = GetMainWindow()->Handle();
+  if (rest == "maximize") PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  else if (rest == "restore") PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  else return Fail(log, "caption maximize|restore");
+  return true;
+}
+
+bool RunExpectZoomed(const std::string& rest, std::string& log) {
+  const bool zoomed = IsZoomed(GetMainWindow()->Handle()) != 0;
+  if (zoomed != (rest == "yes")) return Fail(log, std::string("the main window is ") + (zoomed ? "" : "not ") + "maximised");
+  return true;
+}
+
 struct UserVerb {
   const char* name;
   const char* shape;
@@ -393,20 +419,30 @@ const UserVerb kVerbs[] = {
     {"dump-toolbox", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpToolbox(r, l); }},
     {"record-opens", "on", [](const std::string&, const std::string& r, std::string& l) { return RunRecordOpens(r, l); }},
     {"dump-opens", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpOpens(r, l); }},
+    {"caption", "maximize|restore", [](const std::string&, const std::string& r, std::string& l) { return RunCaption(r, l); }},
+    {"expect-zoomed", "yes|no", [](const std::string&, const std::string& r, std::string& l) { return RunExpectZoomed(r, l); }},
     {"expect-shown", "PANEL yes|no",
      [](const std::string&, const std::string& r, std::string& l) { return RunExpectShown(r, l); }},
 };
 
 }  // namespace
 
-bool RunUserHookVerb(const std::string& command, const std::string& rest, std::string& log) {
+int RunUserHookVerb(const std::string& command, const std::string& rest, std::string& log, bool again) {
   for (const UserVerb& verb : kVerbs) {
     if (command != verb.name) continue;
-    if (rest.empty()) Fail(log, command + " " + verb.shape + ": no arguments");
-    else verb.run(command, rest, log);
-    return true;
+    if (!again) g_firstTry = GetTickCount() | 1;
+    g_retry = false;
+    if (rest.empty()) {
+      g_firstTry = 0;
+      Fail(log, command + " " + verb.shape + ": no arguments");
+    } else {
+      verb.run(command, rest, log);
+    }
+    if (g_retry) return 2;
+    g_firstTry = 0;
+    return 1;
   }
-  return false;
+  return 0;
 }
 
 }  // namespace dlg

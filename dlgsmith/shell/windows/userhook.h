@@ -8,9 +8,11 @@
 
 namespace dlg {
 
-// Runs one hook line when its verb is one of these; false for other verbs.
-// A failed step appends a line starting with "FAIL " to log.
-bool RunUserHookVerb(const std::string& command, const std::string& rest, std::string& log);
+// Runs one hook line when its verb is one of these: 1 done, 2 to be tried
+// again shortly (again: this is such a try; a step fails only after some
+// seconds of tries), 0 for other verbs. A failed step appends a line
+// starting with "FAIL " to log.
+int RunUserHookVerb(const std::string& command, const std::string& rest, std::string& log, bool again);
 
 // The screen point of a shown row's value in the Properties panel's grid;
 // false when no row of that name is on the screen.
