@@ -233,8 +233,10 @@ else
 fi
 
 # The maximised state comes back at the next start (the caption's maximise
-# button, then quit; started again).
-printf 'caption maximize\nwait 200\nexpect-zoomed yes\ndump-log max1-log.txt\nquit\n' >"$us_dir/max1.txt"
+# button, then quit; started again). Without a window manager wine settles
+# a new window's state with the X server during its first second, undoing a
+# maximise made earlier: the press waits for that, as a person's would.
+printf 'wait 1000\ncaption maximize\nexpect-zoomed yes\ndump-log max1-log.txt\nquit\n' >"$us_dir/max1.txt"
 printf 'expect-zoomed yes\nscreenshot shot-maximised.bmp\ndump-log max2-log.txt\nquit\n' >"$us_dir/max2.txt"
 if us_run max1 && us_run max2 && [ -z "$(us_fails max1)$(us_fails max2)" ]; then
   ok "a maximised main window is maximised again at the next start"

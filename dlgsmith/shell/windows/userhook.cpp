@@ -388,6 +388,7 @@ bool RunDumpOpens(const std::string& rest, std::string&) {
 }
 
 // The caption buttons: maximise and restore as the system menu does them.
+// The caption's maximise and restore buttons, as the system menu does them.
 bool RunCaption(const std::string& rest, std::string& log) {
   HWND window = GetMainWindow()->Handle();
   if (rest == "maximize") PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
