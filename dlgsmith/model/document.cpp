@@ -293,10 +293,14 @@ bool SaveDocument(bool saveAs) {
     doc.severalIncludes = false;
   }
   if (doc.path.empty()) return false;  // the save dialog belongs to the window kit
+  int kind = GetFileKind(doc.path);
+  // A binary form carries the external files' payloads itself: they are read
+  // into memory first, so that edits held there become the payload and the
+  // files stay as they were.
+  if (kind == kFileRes || (kind == kFilePe && GetDocumentHooks().writePe)) LoadExternalFiles(doc);
   // Edits that open editors still hold go into the resources (and their
   // external files) first; a failed write is reported and the save stops.
   if (!CommitOpenEditors()) return false;
-  int kind = GetFileKind(doc.path);
   LogEntry(kLogMessage, FormatText(GetUiString(971), {doc.path}));
   bool ok;
   switch (kind) {
@@ -305,11 +309,9 @@ bool SaveDocument(bool saveAs) {
         LogEntry(kLogError, u"PE images cannot be written by this build.");
         return false;
       }
-      LoadExternalFiles(doc);
       ok = GetDocumentHooks().writePe(doc.path, saveAs && doc.kind == kFilePe && doc.sourcePath != doc.path);
       break;
     case kFileRes:
-      LoadExternalFiles(doc);
       doc.resMode = true;
       ok = WriteResFile();
       doc.resMode = false;
@@ -324,18 +326,24 @@ bool SaveDocument(bool saveAs) {
       ShowMessage(GetUiString(974), u"Error", kMbIconError);
       return false;
   }
-  if (ok) doc.saved = true;
+  if (ok) {
+    doc.saved = true;
+    // What the editors changed is in the file now: their marks go.
+    MarkEditorsSaved();
+  }
   return ok;
 }
 
 bool SaveDocumentAs(const std::u16string& given) {
   Document& doc = GetDocument();
-  // Held edits go into the files where the document has them now, before
-  // the folder changes: a script saved elsewhere then copies them along.
-  if (!CommitOpenEditors()) return false;
   std::u16string path = given;
   if (FolderOf(path).empty()) path = JoinPath(doc.folder, path);
   path = port::FullPath(path);
+  // Held edits go into the files where the document has them now, before
+  // the folder changes: a script saved elsewhere then copies them along. A
+  // binary form takes them as its payload and leaves the files alone.
+  if (GetFileKind(path) == kFileScript && !CommitOpenEditors()) return false;
+  const std::u16string oldFolder = doc.folder, oldPath = doc.path, oldHeader = doc.headerPath;
   std::u16string folder = FolderOf(path);
   doc.folder = folder;
   doc.path = path;
@@ -345,6 +353,12 @@ bool SaveDocumentAs(const std::u16string& given) {
   if (ok) {
     doc.previousFolder = folder;
     doc.sourcePath = path;
+  } else {
+    // Nothing was saved under the new name: the document keeps its own.
+    doc.folder = oldFolder;
+    doc.path = oldPath;
+    doc.headerPath = oldHeader;
+    if (!oldFolder.empty()) port::SetCurrentFolder(oldFolder);
   }
   return ok;
 }

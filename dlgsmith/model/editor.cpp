@@ -34,6 +34,11 @@ bool CommitOpenEditors() {
   return ok;
 }
 
+void MarkEditorsSaved() {
+  const std::vector<ResourceEditor*> editors = LiveEditors();
+  for (ResourceEditor* editor : editors) editor->DocumentSaved();
+}
+
 int ResourceEditor::GetKind() const { return resource_.GetKind(); }
 
 std::u16string ResourceEditor::GetTitle() const { return resource_.GetTitle(); }

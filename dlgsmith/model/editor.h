@@ -62,6 +62,10 @@ class ResourceEditor : public PropertyTarget {
   // document's save finds them; false when that fails. The document's
   // save asks every editor first (CommitOpenEditors).
   virtual bool CommitEdits() { return true; }
+  // The document was written: edits that the editor made in the resource
+  // are saved, and its mark goes. Editors whose edits stay in a view until
+  // their own Save keep it.
+  virtual void DocumentSaved() { SetModified(false); }
 
  private:
   Resource& resource_;
@@ -78,5 +82,7 @@ std::unique_ptr<ResourceEditor> CreateResourceEditor(Resource& resource);
 // CommitEdits of every editor that exists; false when one of them fails
 // (all are asked).
 bool CommitOpenEditors();
+// DocumentSaved of every editor that exists.
+void MarkEditorsSaved();
 
 }  // namespace dlg

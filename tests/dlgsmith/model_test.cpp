@@ -310,6 +310,112 @@ TEST_F(ModelTest, HeldEditsTravelWithAScriptSavedElsewhere) {
   EXPECT_EQ(bytes, "<p/>");
 }
 
+TEST_F(ModelTest, SavingAsResWritesOnlyTheTarget) {
+  // Edits held for a payload that lives in a file go into the .res; the file
+  // of the script stays as it was, since the script was not saved.
+  port::WriteWholeFile(folder_ + u"\\app.html", "<p>old</p>");
+  GetDocument().kind = kFileScript;
+  GetDocument().path = folder_ + u"\\app.rc";
+  GetDocument().folder = folder_;
+  GetDocument().previousFolder = folder_;
+  auto page = std::make_unique<HtmlResource>();
+  std::u16string rel = u"app.html";
+  page->InitFromScript(u"IDR_APP", rel);
+  HtmlResource* held = page.get();
+  AddHtmlResource(std::move(page));
+  ASSERT_TRUE(held->HoldEdits());
+  held->Memory().TakeData({'<', 'b', '/', '>'});
+  CommittingEditor editor(*held);
+  editor.SetModified(true);
+  ASSERT_TRUE(SaveDocumentAs(folder_ + u"\\copy.res"));
+  std::string file, res;
+  ASSERT_TRUE(port::ReadWholeFile(folder_ + u"\\app.html", file));
+  EXPECT_EQ(file, "<p>old</p>");
+  ASSERT_TRUE(port::ReadWholeFile(folder_ + u"\\copy.res", res));
+  EXPECT_NE(res.find("<b/>"), std::string::npos);
+  EXPECT_FALSE(editor.IsModified());
+}
+
+namespace {
+// An editor whose edits stay in its view until its own save.
+class ViewEditor : public ResourceEditor {
+ public:
+  using ResourceEditor::ResourceEditor;
+  void DocumentSaved() override {}
+};
+
+class AnsweringSink : public MessageSink {
+ public:
+  explicit AnsweringSink(int answer) : answer_(answer) {}
+  int Show(std::u16string_view text, std::u16string_view, unsigned) override {
+    texts.emplace_back(text);
+    return answer_;
+  }
+  std::vector<std::u16string> texts;
+
+ private:
+  int answer_;
+};
+}  // namespace
+
+TEST_F(ModelTest, SavingClearsTheEditorsMarks) {
+  GetDocument().kind = kFileScript;
+  GetDocument().path = folder_ + u"\\marks.rc";
+  GetDocument().folder = folder_;
+  HtmlResource page;
+  ResourceEditor edited(page), untouched(page);
+  ViewEditor view(page);
+  edited.SetModified(true);
+  view.SetModified(true);
+  int hookCalls = 0;
+  auto before = ResourceEditor::ModifiedHook();
+  ResourceEditor::ModifiedHook() = [&](ResourceEditor&) { ++hookCalls; };
+  GetDocument().saved = false;
+  const bool ok = SaveDocument(false);
+  ResourceEditor::ModifiedHook() = before;
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(GetDocument().saved);
+  EXPECT_FALSE(edited.IsModified());
+  EXPECT_FALSE(untouched.IsModified());
+  EXPECT_TRUE(view.IsModified());  // its edits are not in the file
+  EXPECT_EQ(hookCalls, 1);         // the tab and the tree label are told
+  // C code is an export: the marks stay.
+  edited.SetModified(true);
+  GetDocument().path = folder_ + u"\\marks.c";
+  SaveDocument(false);
+  EXPECT_TRUE(edited.IsModified());
+}
+
+TEST_F(ModelTest, RefusedSaveAsKeepsTheDocumentsName) {
+  GetDocument().kind = kFileScript;
+  const std::u16string script = folder_ + u"\\kept.rc";
+  GetDocument().path = script;
+  GetDocument().folder = folder_;
+  GetDocument().headerPath = folder_ + u"\\resource.h";
+  GetDocument().saved = false;
+  const std::u16string other = folder_ + u"\\other";
+  port::CreateFolderPath(other);
+  port::WriteWholeFile(other + u"\\resource.h", "// theirs\n");
+  HtmlResource page;
+  ResourceEditor editor(page);
+  editor.SetModified(true);
+  AnsweringSink no(7);
+  SetMessageSink(&no);
+  const bool ok = SaveDocumentAs(other + u"\\new.rc");
+  SetMessageSink(nullptr);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(no.texts.size(), 1u);  // the overwrite question, answered No
+  EXPECT_EQ(GetDocument().path, script);
+  EXPECT_EQ(GetDocument().folder, folder_);
+  EXPECT_EQ(GetDocument().headerPath, folder_ + u"\\resource.h");
+  EXPECT_FALSE(GetDocument().saved);
+  EXPECT_TRUE(editor.IsModified());
+  EXPECT_FALSE(port::FileExists(other + u"\\new.rc"));
+  std::string header;
+  ASSERT_TRUE(port::ReadWholeFile(other + u"\\resource.h", header));
+  EXPECT_EQ(header, "// theirs\n");
+}
+
 TEST_F(ModelTest, SavingAScriptElsewhereCopiesOnlyFilesInsideTheFolder) {
   port::WriteWholeFile(folder_ + u"\\page.html", "<p/>");
   GetDocument().kind = kFileScript;

@@ -20,7 +20,9 @@
 #include "tinyxml.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/windows/addresource.h"
+#include "dlgsmith/shell/windows/mainwindow.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
+#include "dlgsmith/shell/windows/toolbox.h"
 
 namespace dlg {
 
@@ -533,6 +535,7 @@ class DialogCanvas : public kit::Window {
         if (wParam == VK_CONTROL) {
           owner_.Editor().OnCtrlReleased();
           owner_.AfterChange();
+          owner_.ToolChanged();
         }
         return 0;
       case WM_HSCROLL:
@@ -679,7 +682,28 @@ void DialogEditor::DestroyEditorWindow() {
   toolbar_ = nullptr;
 }
 
+void DialogEditor::ShowToolbox(bool show) {
+  MainWindow* main = GetMainWindow();
+  if (main && main->Panel(kPanelToolbox)) main->ShowPanel(kPanelToolbox, show);
+}
+
+void DialogEditor::SyncTool() {
+  Toolbox* box = GetToolbox();
+  if (!box) return;
+  const int boxType = box->GetSelectedType();
+  if (boxType != lastToolboxType_) {
+    editor_->toolboxType = boxType;
+  } else if (editor_->toolboxType != boxType) {
+    // The editor placed a control (or Ctrl went up): the toolbox follows.
+    if (editor_->toolboxType == 0) box->SelectPointer();
+    else box->SelectType(editor_->toolboxType);
+  }
+  lastToolboxType_ = box->GetSelectedType();
+}
+
 void DialogEditor::OnShown() {
+  ShowToolbox(true);
+  lastToolboxType_ = GetToolbox() ? GetToolbox()->GetSelectedType() : 0;
   LayoutChildren();
   if (canvas_) SetFocus(canvas_->Handle());
   if (EditorHost* host = GetEditorHost()) {
@@ -692,6 +716,7 @@ void DialogEditor::OnShown() {
 }
 
 void DialogEditor::OnDeactivate() {
+  ShowToolbox(false);
   // Another editor may have taken the menu and the pane already.
   if (ActiveEditor() != this && g_statusOwner != this) return;
   if (EditorHost* host = GetEditorHost()) {
@@ -905,6 +930,7 @@ void DialogEditor::UpdateDragTip(int x, int y) {
 std::u16string DialogEditor::DragTipText() const { return dragTipShown_ ? editor_->dragText : std::u16string(); }
 
 void DialogEditor::CanvasButtonDown(uint32_t keys, int x, int y) {
+  SyncTool();
   const POINT o = ClientOrigin();
   const int contentX = x + scrollX_, contentY = y + scrollY_;
   if (editor_->DialogSelected() && editor_->Mode() == DragMode::kNone) {
@@ -921,6 +947,7 @@ void DialogEditor::CanvasButtonDown(uint32_t keys, int x, int y) {
 }
 
 void DialogEditor::CanvasMouseMove(uint32_t keys, int x, int y) {
+  SyncTool();
   const POINT o = ClientOrigin();
   const int contentX = x + scrollX_, contentY = y + scrollY_;
   if (dialogHandle_ >= 0) {
@@ -958,6 +985,7 @@ void DialogEditor::CanvasButtonUp(uint32_t keys, int x, int y) {
   }
   const POINT o = ClientOrigin();
   editor_->OnLButtonUp(keys, x - o.x, y - o.y);
+  SyncTool();
   UpdateDragTip(x, y);
   AfterChange();
   ShowProperties();

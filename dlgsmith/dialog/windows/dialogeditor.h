@@ -48,6 +48,7 @@ class DialogEditor : public ResourceWindow {
   bool CanCut() override;
   bool CanPaste() override;
   bool CanDeleteSelection() override;
+  bool CanSelectAll() override { return true; }
   void Refresh() override;
   bool Save() override { return true; }
   // The Properties panel: the dialog's 53 rows while the dialog is the
@@ -101,6 +102,8 @@ class DialogEditor : public ResourceWindow {
   // After every change: previews made again for changed controls, the
   // scroll range, the edit commands, the modified flag and a repaint.
   void AfterChange();
+  // After the editor may have dropped its tool (Ctrl released).
+  void ToolChanged() { SyncTool(); }
   // Runs an undo or redo of count steps (0: one).
   void RunHistory(bool undo, int count);
   // Opens the test dialog (modal).
@@ -130,6 +133,9 @@ class DialogEditor : public ResourceWindow {
   void PaintCanvas(HDC dc);
 
  private:
+  // The Toolbox panel and the editor agree on the tool to insert.
+  void SyncTool();
+  void ShowToolbox(bool show);
   void UpdateScrollRange();
   void UpdateToolbar();
   void LayoutChildren();
@@ -171,6 +177,9 @@ class DialogEditor : public ResourceWindow {
   HWND toolbar_ = nullptr;
   int scrollX_ = 0, scrollY_ = 0;
   int dialogHandle_ = -1;
+  // The toolbox's type at the last look: a change there or in the editor
+  // since then wins (SyncTool).
+  int lastToolboxType_ = 0;
   int dialogDragCx_ = 0, dialogDragCy_ = 0;
   size_t savedHistory_ = 0;
 };

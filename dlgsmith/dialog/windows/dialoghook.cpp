@@ -32,6 +32,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -485,6 +486,37 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
   } else {
     log += "unknown dialog editor verb\n";
   }
+  return true;
+}
+
+bool DialogCanvasScreenPoint(const std::string& where, bool controlName, long& x, long& y, std::string& log) {
+  DialogEditor* e = ActiveDialogEditor();
+  if (!e || !e->CanvasWindow() || !IsWindowVisible(e->CanvasWindow())) {
+    log += "no dialog editor is shown\n";
+    return false;
+  }
+  const POINT o = e->ClientOrigin();
+  POINT p{};
+  if (controlName) {
+    const Control* found = nullptr;
+    for (const auto& c : e->Form().Controls())
+      if (port::ToUtf8(c->GetName()) == where) found = c.get();
+    if (!found) {
+      log += "no control " + where + " in the dialog\n";
+      return false;
+    }
+    p = POINT{o.x + found->px + found->pcx / 2, o.y + found->py + found->pcy / 2};
+  } else {
+    const size_t comma = where.find(',');
+    if (comma == std::string::npos) {
+      log += "a canvas point is X,Y\n";
+      return false;
+    }
+    p = POINT{o.x + e->Form().ToPixelX(std::atoi(where.c_str())), o.y + e->Form().ToPixelY(std::atoi(where.c_str() + comma + 1))};
+  }
+  ClientToScreen(e->CanvasWindow(), &p);
+  x = p.x;
+  y = p.y;
   return true;
 }
 

@@ -11,4 +11,10 @@ namespace dlg {
 // for other verbs. Findings and errors are appended to log.
 bool RunDialogEditorHookLine(const std::string& command, const std::string& rest, std::string& log);
 
+// A point of the active dialog editor's canvas on the screen: "X,Y" in
+// dialog units of its form, or the ID name of a control (its centre).
+// False, with the reason in log, when no dialog editor is active or no such
+// control exists.
+bool DialogCanvasScreenPoint(const std::string& where, bool controlName, long& x, long& y, std::string& log);
+
 }  // namespace dlg

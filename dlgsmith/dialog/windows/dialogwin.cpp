@@ -215,15 +215,23 @@ LRESULT CALLBACK ThemedBorderProc(HWND window, UINT message, WPARAM wParam, LPAR
   if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ThemedBorderProc, reinterpret_cast<UINT_PTR>(window));
   if (message != WM_PRINT) return DefSubclassProc(window, message, wParam, lParam);
   DefSubclassProc(window, message, wParam, lParam);
-  const ThemeApi& api = Themes();
-  HANDLE theme = api.open ? api.open(window, L"EDIT") : nullptr;
-  if (!theme) return 1;
-  int part = 0, state = 0;
-  ThemedBorderPartState(static_cast<int>(code), static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)), part, state);
   RECT outer{};
   GetWindowRect(window, &outer);
   const int w = outer.right - outer.left, h = outer.bottom - outer.top;
   const RECT all{0, 0, w, h};
+  const ThemeApi& api = Themes();
+  HANDLE theme = api.open ? api.open(window, L"EDIT") : nullptr;
+  if (!theme) {
+    // The classic sunken edge, which not every system prints for a window
+    // that is not on the screen.
+    if ((lParam & PRF_NONCLIENT) && (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
+      RECT edge = all;
+      DrawEdge(reinterpret_cast<HDC>(wParam), &edge, EDGE_SUNKEN, BF_RECT);
+    }
+    return 1;
+  }
+  int part = 0, state = 0;
+  ThemedBorderPartState(static_cast<int>(code), static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)), part, state);
   const RECT strips[4] = {{0, 0, 2, h}, {w - 2, 0, w, h}, {0, 0, w, 2}, {0, h - 2, w, h}};
   HDC dc = reinterpret_cast<HDC>(wParam);
   for (const RECT& clip : strips) api.draw(theme, dc, part, state, &all, &clip);

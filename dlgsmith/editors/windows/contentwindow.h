@@ -69,6 +69,8 @@ class FileResourceWindow : public KindEditorWindow {
   bool OnPropertyChanged(PropertyItem* item) override;
   // Writes the view's content into the resource's storage.
   bool Save() override;
+  // A modified view's edits are not in the document until its own Save.
+  void DocumentSaved() override {}
   // Writes the view's content into a file of the user's choice.
   bool ExportToFile(const std::u16string& path) override;
   // The view draws the status bar's middle pane while the editor shows.

@@ -79,6 +79,8 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
   virtual bool CanCut() { return false; }
   virtual bool CanPaste() { return false; }
   virtual bool CanDeleteSelection() { return false; }
+  // Whether Edit ▸ Select All (42002) does something here.
+  virtual bool CanSelectAll() { return false; }
   // The Properties panel's object selector holds SymbolicId holders (the
   // dialog, its controls...). The defaults draw the ID name in the bold UI
   // font and sort by it; SelectFromSelector is told the chosen holder.

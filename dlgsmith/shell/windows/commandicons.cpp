@@ -112,17 +112,10 @@ const PictureStrip& Strip() {
   return strip;
 }
 
-// A command's picture from the strip; false when the strip has none for it.
-bool DrawFromStrip(HDC dc, int x, int y, int command, bool enabled) {
-  // Commands that borrow another's picture.
-  switch (command) {
-    case 42006: command = 40100; break;
-    case 42011: command = 40009; break;
-    case 42012: command = 40010; break;
-    case 42027: command = 40109; break;
-  }
+}  // namespace
+
+bool DrawStripPicture(HDC dc, int x, int y, int index, bool enabled) {
   const PictureStrip& strip = Strip();
-  const int index = command - 40000;
   if (!strip.normal || index < 0 || index >= static_cast<int>(strip.drawn.size()) ||
       !strip.drawn[static_cast<size_t>(index)])
     return false;
@@ -133,6 +126,20 @@ bool DrawFromStrip(HDC dc, int x, int y, int command, bool enabled) {
   SelectObject(memory, old);
   DeleteDC(memory);
   return ok != FALSE;
+}
+
+namespace {
+
+// A command's picture from the strip; false when the strip has none for it.
+bool DrawFromStrip(HDC dc, int x, int y, int command, bool enabled) {
+  // Commands that borrow another's picture.
+  switch (command) {
+    case 42006: command = 40100; break;
+    case 42011: command = 40009; break;
+    case 42012: command = 40010; break;
+    case 42027: command = 40109; break;
+  }
+  return DrawStripPicture(dc, x, y, command - 40000, enabled);
 }
 
 }  // namespace

@@ -8,5 +8,7 @@
 namespace dlg {
 
 void DrawCommandIcon(HDC dc, int x, int y, int command, bool enabled);
+// Picture number index of the strip; false when the strip has none there.
+bool DrawStripPicture(HDC dc, int x, int y, int index, bool enabled);
 
 }  // namespace dlg

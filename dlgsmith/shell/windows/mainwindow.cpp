@@ -1,4 +1,5 @@
 #include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/toolbox.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -24,6 +25,8 @@
 #include "dlgsmith/shell/core/droppedfiles.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/core/update.h"
+#include "dlgsmith/shell/core/weblinks.h"
 #include "dlgsmith/shell/windows/addresource.h"
 #include "dlgsmith/shell/windows/kit/filedialog.h"
 #include "dlgsmith/shell/windows/kit/menupainter.h"
@@ -49,6 +52,7 @@ std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.en
 // Command identifiers of the main window.
 enum : int {
   kCmdOpen = 40008, kCmdSave = 40125, kCmdSaveAs = 42000, kCmdClose = 40122, kCmdQuit = 42001,
+  kCmdHelp = 40002, kCmdWebPage = 40111, kCmdContact = 40123, kCmdSelectAll = 42002,
   kCmdRemove = 40006, kCmdRename = 42010, kCmdLanguage = 42028, kCmdAutoSaveLayout = 42007,
   kCmdAddDialog = 40102, kCmdAddVersion = 40105, kCmdAddBitmap = 40099, kCmdMessages = 42032, kCmdAbout = 40116, kCmdPreferences = 40132, kCmdSymbols = 40005,
   kCmdNewInstance = 42003, kCmdAssociate = 42004, kCmdNew = 40007,
@@ -70,6 +74,10 @@ class WindowMessageSink : public MessageSink {
  public:
   int Show(std::u16string_view text, std::u16string_view caption, unsigned type) override {
     std::u16string t(text), c(caption);
+    // A box of the document loader's thread belongs to no window of that
+    // thread and would open without the keyboard (Enter then does
+    // nothing): it takes the foreground itself.
+    if (owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId()) type |= MB_SETFOREGROUND;
     return MessageBoxW(owner, W(t), W(c), type);
   }
   HWND owner = nullptr;
@@ -809,6 +817,7 @@ bool MainWindow::CreateMain(int showCommand) {
   placement.rcNormalPosition = RECT{rect.left, rect.top, rect.right, rect.bottom};
   placement.showCmd = GetSettings().Has(kOptionMaximized) ? SW_SHOWMAXIMIZED : showCommand;
   SetWindowPlacement(hwnd_, &placement);
+  placed_ = true;
   for (int32_t id : floatAgain) {
     DockLeafNode* leaf = layout_.PanelLeaf(id);
     RECT at{leaf->floatRect.left, leaf->floatRect.top, leaf->floatRect.right, leaf->floatRect.bottom};
@@ -837,8 +846,13 @@ void MainWindow::OnCreate() {
     properties->CreateContent();
     panels_[kPanelProperties] = std::move(properties);
   }
-  struct { int32_t id; const wchar_t* title; } others[] = {
-      {kPanelToolbox, L"Toolbox"}, {kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
+  {
+    auto toolbox = std::make_unique<Toolbox>(this);
+    toolbox->CreatePanel(hwnd_);
+    toolbox->CreateContent();
+    panels_[kPanelToolbox] = std::move(toolbox);
+  }
+  struct { int32_t id; const wchar_t* title; } others[] = {{kPanelPalette, L"Palette"}, {kPanelElements, L"Elements"}};
   for (auto& o : others) {
     auto panel = std::make_unique<PlainPanel>(this, o.id, o.title);
     panel->CreatePanel(hwnd_);
@@ -954,9 +968,15 @@ void MainWindow::BuildMenu() {
   item(edit, 40004, L"Undo\tCtrl+Z");
   item(edit, 40003, L"Redo\tCtrl+Y");
   item(edit, 0, nullptr);
+  item(edit, 40001, L"Cut\tCtrl+X");
+  item(edit, 40000, L"Copy\tCtrl+C");
+  item(edit, 40009, L"Paste\tCtrl+V");
+  item(edit, kCmdRemove, L"Delete\tDel");
+  item(edit, 0, nullptr);
+  item(edit, kCmdSelectAll, L"Select All\tCtrl+A");
+  item(edit, 0, nullptr);
   item(edit, kCmdRename, L"Rename");
   item(edit, kCmdLanguage, L"Change language");
-  item(edit, kCmdRemove, L"Delete\tDel");
   item(view, kPanelResources, L"Resource Tree");
   item(view, kPanelProperties, L"Properties");
   item(view, 0, nullptr);
@@ -972,13 +992,16 @@ void MainWindow::BuildMenu() {
   item(tools, kCmdMessages, L"Messages\tCtrl+M");
   // The tool strip's "Symbol list" button, until the main tool strip is there.
   item(tools, kCmdSymbols, L"Symbol list");
+  item(help, kCmdHelp, L"Help\tF1");
+  item(help, kCmdWebPage, L"Dlgsmith Web page");
+  AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
   item(help, 40115, L"Check for update");
   AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
+  item(help, kCmdContact, L"Contact author");
   item(help, kCmdAbout, L"About");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
-  EnableMenuItem(menu_, 40004, MF_BYCOMMAND | MF_GRAYED);
-  EnableMenuItem(menu_, 40003, MF_BYCOMMAND | MF_GRAYED);
+  for (int id : {40004, 40003, 40001, 40000, 40009, int(kCmdSelectAll)}) EnableMenuItem(menu_, id, MF_BYCOMMAND | MF_GRAYED);
   // Pictures beside the commands: the submenus are drawn by the window.
   kit::MakeSubmenusOwnerDrawn(menu_);
   SetMenu(hwnd_, menu_);
@@ -1322,6 +1345,13 @@ bool MainWindow::CloseFile() {
     tree_->SelectFirst();
     return false;
   }
+  // The properties panel shows nothing of the closed document.
+  if (PropertiesPanel* properties = Properties()) {
+    properties->SetTarget(nullptr);
+    properties->ClearObjects();
+    properties->Grid().BeginUpdate();
+    properties->Grid().EndUpdate();
+  }
   EnableDocumentCommands(false);
   UpdateTitle();
   return true;
@@ -1338,6 +1368,18 @@ bool MainWindow::AddNewResource(int command) {
     ActivateResource(added.activate);
   }
   return true;
+}
+
+void MainWindow::OpenAddress(const std::u16string& address) {
+  if (opener_) {
+    opener_(address);
+    return;
+  }
+  // The shell's handler for the address (browser or mail program), maximised.
+  const std::wstring target = Wide(address);
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(hwnd_, L"open", target.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED));
+  if (result <= 32) SetStatus(L"No program opens " + target);
 }
 
 bool MainWindow::AssociateRcFiles() {
@@ -1453,6 +1495,15 @@ void MainWindow::RunCommand(int id) {
     case kCmdAbout:
       ShowAboutBox(hwnd_);
       break;
+    case kCmdHelp:
+      OpenAddress(GetWebAddresses().help);
+      break;
+    case kCmdWebPage:
+      OpenAddress(GetWebAddresses().site);
+      break;
+    case kCmdContact:
+      OpenAddress(FeedbackMailLink(GetWebAddresses().feedback, u"Dlgsmith", kProgramVersion));
+      break;
     case kCmdSymbols:
       if (GetDocument().open) {
         ShowSymbolsDialog(hwnd_);
@@ -1520,6 +1571,7 @@ void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
       {40000, editor && editor->CanCopy()},  {40001, editor && editor->CanCut()},
       {40009, editor && editor->CanPaste()}, {40004, editor && editor->CanUndo()},
       {40003, editor && editor->CanRedo()},  {40006, editor && editor->CanDeleteSelection()},
+      {kCmdSelectAll, editor && editor->CanSelectAll()},
   };
   for (auto& s : states) {
     EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
@@ -1594,6 +1646,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCreate();
       return 0;
     case WM_SIZE:
+      // The maximised state becomes the option that the next start reads
+      // (not while the window is being placed, nor when minimised).
+      if (placed_ && wParam != SIZE_MINIMIZED) GetSettings().Set(kOptionMaximized, wParam == SIZE_MAXIMIZED);
       LayoutMainWindow();
       return 0;
     case WM_COMMAND:

@@ -169,6 +169,10 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   // Makes ".rc" files open with this program (class registry); false, with
   // the system's reason shown, when a registry call fails.
   bool AssociateRcFiles();
+  // Opens a web or mail address with the program the system has for it;
+  // a test build may take the addresses instead.
+  void OpenAddress(const std::u16string& address);
+  void SetOpener(std::function<void(const std::u16string&)> opener) { opener_ = std::move(opener); }
   // Makes the resource's editor the active one (creating it the first
   // time); false when its kind has no editor or no tab could be added.
   bool ActivateResource(Resource* resource);
@@ -235,6 +239,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   std::unique_ptr<ResourceTreePanel> tree_;
   std::unique_ptr<DocumentArea> area_;
   HMENU addMenu_ = nullptr;
+  std::function<void(const std::u16string&)> opener_;
+  // The window has its first placement (from the layout file).
+  bool placed_ = false;
   // Editors of the resources opened so far; an editor goes when its tab closes.
   std::map<const Resource*, std::unique_ptr<ResourceEditor>> editors_;
   std::vector<std::unique_ptr<ResourceEditor>> closedEditors_;

@@ -30,6 +30,8 @@
 //   menu-picture N FILE [SELECTED] (submenu N of the main menu drawn as shown)
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
 //   screenshot FILE | wait MS | quit
+//   and the verbs that act as a person does (userhook.cpp): menu, keys, type,
+//   click, dblclick, rclick, drag, dump-toolbox, expect-shown
 #include "dlgsmith/shell/windows/testhook.h"
 
 #include <windows.h>
@@ -64,6 +66,7 @@
 #include "dlgsmith/shell/windows/kit/menupainter.h"
 #include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/userhook.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -77,6 +80,8 @@ DWORD g_resumeAt = 0;
 std::deque<int> g_answers;
 std::vector<std::string> g_messages;
 std::string g_hookLog;
+// The last line asked to be tried again.
+bool g_again = false;
 // When the "open" line that is still loading started.
 LARGE_INTEGER g_openStart{};
 
@@ -543,9 +548,11 @@ void RunLine(const std::string& line) {
   std::getline(in, rest);
   if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
   std::istringstream args(rest);
-  g_hookLog += "> " + line + "\n";
+  if (!g_again) g_hookLog += "> " + line + "\n";
   if (command.empty() || command[0] == '#') return;
-  if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
+  if (const int user = RunUserHookVerb(command, rest, g_hookLog, g_again)) {
+    g_again = user == 2;
+  } else if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
   } else if (command == "open") {
     if (!main->OpenFile(port::FullPath(U(rest)))) {
       g_hookLog += "open failed\n";
@@ -1022,9 +1029,19 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
   std::string line = g_lines[g_next++];
   if (line.rfind("open ", 0) == 0) QueryPerformanceCounter(&g_openStart);
   RunLine(line);
+  if (g_again) {
+    --g_next;
+    g_resumeAt = GetTickCount() + 50;
+  }
 }
 
 }  // namespace
+
+bool HookGridPoint(const std::string& rowName, POINT& screen) {
+  if (!GridPoint(rowName, "value", screen)) return false;
+  ClientToScreen(Grid().Handle(), &screen);
+  return true;
+}
 
 bool LoadTestHook() {
   wchar_t path[MAX_PATH];

@@ -242,12 +242,180 @@ def pic_html(c):
     c.line(4, 4, 12, 12, GREEN)
 
 
+# The Toolbox's pictures of the pointer and the control types (74 to 97).
+def ctl_pointer(c):
+    c.poly([(4, 1), (4, 14), (7, 11), (10, 15), (12, 14), (9, 10), (13, 10)], PAPER, INK)
+
+
+def ctl_button(c):
+    c.rect(1, 4, 15, 12, SILVER, INK)
+    c.line(2, 11, 14, 11, GREY)
+    c.line(5, 8, 11, 8, INK)
+
+
+def ctl_check(c):
+    c.rect(1, 4, 9, 12, PAPER, INK)
+    c.line(3, 8, 4, 10, GREEN)
+    c.line(4, 10, 7, 5, GREEN)
+    c.line(10, 8, 15, 8, GREY)
+
+
+def ctl_edit(c):
+    c.rect(1, 4, 15, 12, PAPER, INK)
+    c.line(3, 6, 3, 10, INK)
+    c.line(5, 8, 10, 8, GREY)
+
+
+def ctl_combo(c):
+    c.rect(1, 4, 15, 12, PAPER, INK)
+    c.rect(10, 5, 14, 11, SILVER)
+    c.poly([(10, 7), (14, 7), (12, 10)], INK)
+    c.line(3, 8, 8, 8, GREY)
+
+
+def ctl_list(c):
+    c.rect(1, 1, 15, 15, PAPER, INK)
+    c.rect(2, 5, 14, 8, SKY)
+    text_lines(c, 3, 3, 13, 5, GREY, 3)
+
+
+def ctl_group(c):
+    c.rect(1, 4, 15, 15, None, GREY)
+    c.line(3, 4, 9, 4, PAPER)
+    c.line(3, 3, 9, 3, INK)
+
+
+def ctl_radio(c):
+    c.poly([(4, 4), (7, 4), (9, 6), (9, 9), (7, 11), (4, 11), (2, 9), (2, 6)], PAPER, INK)
+    c.rect(5, 7, 7, 9, INK)
+    c.line(11, 8, 15, 8, GREY)
+
+
+def ctl_static(c):
+    c.line(3, 3, 13, 3, INK)
+    c.line(8, 3, 8, 13, INK)
+    c.line(6, 13, 10, 13, INK)
+
+
+def ctl_picture(c):
+    c.rect(1, 2, 15, 14, SKY, INK)
+    c.poly([(2, 13), (6, 7), (9, 11), (11, 9), (14, 13)], GREEN)
+    c.rect(10, 4, 13, 7, YELLOW)
+
+
+def ctl_scrollbar(c):
+    c.rect(5, 1, 11, 15, SILVER, INK)
+    c.poly([(6, 4), (10, 4), (8, 2)], INK)
+    c.poly([(6, 12), (10, 12), (8, 14)], INK)
+    c.rect(6, 6, 10, 10, GREY)
+
+
+def ctl_slider(c):
+    c.line(1, 8, 14, 8, INK)
+    c.poly([(6, 4), (10, 4), (10, 10), (8, 12), (6, 10)], SILVER, INK)
+
+
+def ctl_spin(c):
+    c.rect(4, 1, 12, 15, SILVER, INK)
+    c.line(4, 8, 11, 8, INK)
+    c.poly([(6, 6), (10, 6), (8, 3)], INK)
+    c.poly([(6, 10), (10, 10), (8, 13)], INK)
+
+
+def ctl_progress(c):
+    c.rect(1, 5, 15, 11, PAPER, INK)
+    for x in (2, 5, 8):
+        c.rect(x, 6, x + 2, 10, GREEN)
+
+
+def ctl_hotkey(c):
+    c.rect(1, 4, 15, 12, PAPER, INK)
+    c.line(3, 6, 3, 10, BLUE)
+    c.line(3, 8, 5, 6, BLUE)
+    c.line(3, 8, 5, 10, BLUE)
+    c.line(7, 8, 9, 8, INK)
+    c.line(8, 7, 8, 9, INK)
+    c.line(11, 6, 13, 6, BLUE)
+    c.line(11, 6, 11, 10, BLUE)
+    c.line(11, 10, 13, 10, BLUE)
+
+
+def ctl_listview(c):
+    c.rect(1, 1, 15, 15, PAPER, INK)
+    for y in (3, 7, 11):
+        c.rect(3, y, 5, y + 2, BLUE)
+        c.line(7, y + 1, 13, y + 1, GREY)
+
+
+def ctl_treeview(c):
+    c.rect(1, 1, 15, 15, PAPER, INK)
+    c.line(4, 4, 4, 12, GREY)
+    c.line(4, 8, 7, 8, GREY)
+    c.line(4, 12, 7, 12, GREY)
+    c.rect(3, 3, 6, 5, BLUE)
+    c.rect(8, 7, 13, 9, BLUE)
+    c.rect(8, 11, 13, 13, BLUE)
+
+
+def ctl_tab(c):
+    c.rect(1, 5, 15, 15, PAPER, INK)
+    c.rect(1, 2, 7, 6, PAPER, INK)
+    c.rect(7, 3, 12, 6, SILVER, INK)
+    c.line(2, 5, 6, 5, PAPER)
+
+
+def ctl_animation(c):
+    c.rect(1, 3, 15, 13, INK)
+    for x in (2, 6, 10):
+        c.rect(x, 5, x + 3, 11, SKY)
+
+
+def ctl_richedit(c):
+    c.rect(1, 2, 15, 14, PAPER, INK)
+    c.line(3, 5, 8, 5, RED)
+    c.line(3, 8, 12, 8, BLUE)
+    c.line(3, 11, 10, 11, GREEN)
+
+
+def ctl_datetime(c):
+    c.rect(1, 4, 15, 12, PAPER, INK)
+    c.rect(10, 5, 14, 11, SILVER)
+    c.poly([(10, 7), (14, 7), (12, 10)], INK)
+    c.line(3, 8, 8, 8, BLUE)
+
+
+def ctl_calendar(c):
+    c.rect(1, 1, 15, 15, PAPER, INK)
+    c.rect(2, 2, 14, 4, RED)
+    for y in (6, 9, 12):
+        for x in (3, 6, 9, 12):
+            c.set(x, y, GREY)
+    c.rect(8, 8, 11, 11, None, BLUE)
+
+
+def ctl_ipaddress(c):
+    c.rect(1, 4, 15, 12, PAPER, INK)
+    for x in (5, 8, 11):
+        c.set(x, 10, INK)
+    c.line(2, 8, 4, 8, GREY)
+
+
+def ctl_custom(c):
+    c.rect(1, 1, 15, 15, SKY, INK)
+    c.poly([(8, 3), (13, 8), (8, 13), (3, 8)], ORANGE, INK)
+
+
 STRIP = {
     0: pic_copy, 1: pic_cut, 3: pic_redo, 4: pic_undo, 5: pic_symbols, 7: pic_new, 8: pic_open, 9: pic_paste,
     10: pic_code, 98: pic_custom, 99: pic_bitmap, 100: pic_icon, 101: pic_menu, 102: pic_dialog,
     103: pic_strings, 104: pic_accel, 105: pic_version, 106: pic_toolbar, 107: lambda c: folder(c, False),
     108: lambda c: folder(c, True), 109: pic_manifest, 110: pic_cursor, 112: pic_user, 125: pic_save,
     131: pic_html,
+    74: ctl_pointer, 75: ctl_button, 76: ctl_check, 77: ctl_edit, 78: ctl_combo, 79: ctl_list,
+    80: ctl_group, 81: ctl_radio, 82: ctl_static, 83: ctl_picture, 84: ctl_scrollbar, 85: ctl_slider,
+    86: ctl_spin, 87: ctl_progress, 88: ctl_hotkey, 89: ctl_listview, 90: ctl_treeview, 91: ctl_tab,
+    92: ctl_animation, 93: ctl_richedit, 94: ctl_datetime, 95: ctl_calendar, 96: ctl_ipaddress,
+    97: ctl_custom,
 }
 STRIP_SLOTS = 133
 

@@ -1,0 +1,449 @@
+// The test hook's verbs that act as a person does: a menu opened by the path
+// of its item texts (a missing or greyed item fails the step), keys and
+// characters typed through the system's input, and clicks and drags of the
+// mouse at the place of a panel row, a tree item or a dialog control. Each
+// verb is one row of a table: its name, the shape of its arguments and its
+// handler. A failed step writes a line starting with "FAIL " to the log.
+//
+//   menu TEXT>TEXT>...              the main menu bar's item by its texts ('&' and the
+//                                   key after a tab ignored), chosen as a click would
+//   keys KEY [KEY...]               e.g. ctrl+s, ctrl+shift+z, f5, return, escape, delete, a
+//   type TEXT                       characters typed into the focused window
+//   click|dblclick|rclick WHERE [ctrl] [shift]
+//   drag WHERE WHERE [ctrl]         press at the first place, move, release at the second
+//     WHERE: toolbox:NAME (a Toolbox row; '_' for blanks), canvas:X,Y (dialog units of the
+//            open dialog editor), control:IDNAME (the centre of that dialog control),
+//            tree:NAME (a resource tree item by its label or the name before the
+//            language), grid:ROW (the value of a Properties row; '_' for blanks)
+//   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
+//   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
+//   record-opens on | dump-opens FILE   web and mail addresses the program would open
+//   caption maximize|restore        the caption's buttons | expect-zoomed yes|no
+#include "dlgsmith/shell/windows/userhook.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/dialog/windows/dialoghook.h"
+#include "dlgsmith/shell/windows/kit/menupainter.h"
+#include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/toolbox.h"
+#include "port/fs.h"
+#include "port/port.h"
+
+namespace dlg {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+std::string Blanks(std::string s) {
+  for (char& c : s)
+    if (c == '_') c = ' ';
+  return s;
+}
+
+std::string Narrow(const std::wstring& s) { return port::ToUtf8(std::u16string(s.begin(), s.end())); }
+std::wstring Wide(const std::string& s) {
+  const std::u16string u = port::FromUtf8(s);
+  return std::wstring(u.begin(), u.end());
+}
+
+// A step whose condition may still come true (a window that is being
+// placed, a box that is closing) is tried again for a while before it fails.
+constexpr DWORD kPatience = 3000;
+DWORD g_firstTry = 0;
+bool g_retry = false;
+
+bool Fail(std::string& log, const std::string& why) {
+  if (g_firstTry && GetTickCount() - g_firstTry < kPatience) {
+    g_retry = true;
+    return false;
+  }
+  log += "FAIL " + why + "\n";
+  return false;
+}
+
+// An item's text as the menu shows it: without '&' and without the key
+// after a tab.
+std::string ShownText(const std::wstring& raw) {
+  std::wstring text;
+  for (wchar_t c : raw) {
+    if (c == L'\t') break;
+    if (c != L'&') text += c;
+  }
+  return Narrow(text);
+}
+
+std::string ItemText(HMENU menu, int position, ULONG_PTR data) {
+  std::wstring text;
+  if (kit::MenuRecordText(data, text)) return ShownText(text);
+  wchar_t buffer[256] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), buffer, 256, MF_BYPOSITION);
+  return ShownText(buffer);
+}
+
+std::string ItemList(HMENU menu) {
+  std::string out;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    const std::string t = ItemText(menu, i, info.dwItemData);
+    if (!t.empty()) out += (out.empty() ? "" : "|") + t;
+  }
+  return out;
+}
+
+// ---- menus
+
+bool RunMenu(const std::string& rest, std::string& log) {
+  MainWindow* main = GetMainWindow();
+  HWND window = main->Handle();
+  if (!IsWindowEnabled(window)) return Fail(log, "menu " + rest + ": the main window is disabled");
+  HMENU menu = GetMenu(window);
+  std::vector<std::string> path;
+  for (size_t at = 0; at <= rest.size();) {
+    size_t bar = rest.find('>', at);
+    if (bar == std::string::npos) bar = rest.size();
+    path.push_back(rest.substr(at, bar - at));
+    at = bar + 1;
+  }
+  for (size_t level = 0; level < path.size(); ++level) {
+    if (!menu) return Fail(log, "menu " + rest + ": no menu at " + path[level]);
+    if (level > 0) SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    int found = -1;
+    MENUITEMINFOW info{};
+    for (int i = 0; i < GetMenuItemCount(menu) && found < 0; ++i) {
+      info = MENUITEMINFOW{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_DATA | MIIM_ID | MIIM_STATE | MIIM_SUBMENU | MIIM_FTYPE;
+      GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+      if (!(info.fType & MFT_SEPARATOR) && ItemText(menu, i, info.dwItemData) == path[level]) found = i;
+    }
+    if (found < 0) return Fail(log, "menu " + rest + ": no item '" + path[level] + "' among " + ItemList(menu));
+    if (info.fState & MFS_DISABLED) return Fail(log, "menu " + rest + ": '" + path[level] + "' is greyed");
+    if (level + 1 < path.size()) {
+      menu = info.hSubMenu;
+      continue;
+    }
+    if (info.hSubMenu) return Fail(log, "menu " + rest + ": '" + path[level] + "' opens a submenu");
+    // The menu closes, then its command arrives.
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(info.wID, 0), 0);
+  }
+  return true;
+}
+
+// ---- keys
+
+struct KeyName {
+  const char* name;
+  WORD key;
+} const kKeys[] = {
+    {"return", VK_RETURN}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB}, {"delete", VK_DELETE},
+    {"insert", VK_INSERT}, {"back", VK_BACK}, {"space", VK_SPACE}, {"left", VK_LEFT}, {"right", VK_RIGHT},
+    {"up", VK_UP}, {"down", VK_DOWN}, {"home", VK_HOME}, {"end", VK_END}, {"f1", VK_F1}, {"f2", VK_F2},
+    {"f5", VK_F5},
+};
+
+void AddKey(std::vector<INPUT>& inputs, WORD key, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = key;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  inputs.push_back(in);
+}
+
+bool RunKeys(const std::string& rest, std::string& log) {
+  std::vector<INPUT> inputs;
+  for (const std::string& combo : Words(rest)) {
+    std::vector<WORD> held;
+    WORD key = 0;
+    size_t at = 0;
+    while (at <= combo.size()) {
+      size_t plus = combo.find('+', at);
+      if (plus == std::string::npos) plus = combo.size();
+      std::string part = combo.substr(at, plus - at);
+      for (char& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      at = plus + 1;
+      if (part == "ctrl") held.push_back(VK_CONTROL);
+      else if (part == "shift") held.push_back(VK_SHIFT);
+      else if (part == "alt") held.push_back(VK_MENU);
+      else if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])))
+        key = static_cast<WORD>(std::toupper(static_cast<unsigned char>(part[0])));
+      else {
+        for (const KeyName& k : kKeys)
+          if (part == k.name) key = k.key;
+        if (!key) return Fail(log, "keys: unknown key " + part);
+      }
+    }
+    if (!key) return Fail(log, "keys: no key in " + combo);
+    for (WORD h : held) AddKey(inputs, h, false);
+    AddKey(inputs, key, false);
+    AddKey(inputs, key, true);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) AddKey(inputs, *it, true);
+  }
+  SetForegroundWindow(GetLastActivePopup(GetMainWindow()->Handle()));
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return true;
+}
+
+bool RunType(const std::string& rest, std::string& log) {
+  std::vector<INPUT> inputs;
+  for (char16_t c : port::FromUtf8(rest)) {
+    for (bool up : {false, true}) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wScan = c;
+      in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+      inputs.push_back(in);
+    }
+  }
+  if (inputs.empty()) return Fail(log, "type: no text");
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return true;
+}
+
+// ---- the mouse
+
+// The screen point of a place, and the window a person would see there.
+bool Place(const std::string& where, POINT& screen, HWND& expected, std::string& log) {
+  const size_t colon = where.find(':');
+  const std::string kind = where.substr(0, colon), what = colon == std::string::npos ? "" : where.substr(colon + 1);
+  MainWindow* main = GetMainWindow();
+  expected = nullptr;
+  if (kind == "toolbox") {
+    Toolbox* box = GetToolbox();
+    if (!box || !box->List().Handle() || !IsWindowVisible(box->List().Handle()))
+      return Fail(log, "the Toolbox is not shown");
+    RECT r;
+    GetClientRect(box->List().Handle(), &r);
+    if (r.bottom <= 0 || r.right <= 0) return Fail(log, "the Toolbox has no room");
+    const int row = box->List().Model().RowOfName(port::FromUtf8(Blanks(what)));
+    if (row < 0) return Fail(log, "the Toolbox has no row " + Blanks(what));
+    screen = box->List().RowPoint(row);
+    ClientToScreen(box->List().Handle(), &screen);
+    expected = box->List().Handle();
+    return true;
+  }
+  if (kind == "canvas" || kind == "control") {
+    long x = 0, y = 0;
+    std::string why;
+    if (!DialogCanvasScreenPoint(what, kind == "control", x, y, why)) return Fail(log, where + ": " + why.substr(0, why.size() - 1));
+    screen = POINT{x, y};
+    return true;
+  }
+  if (kind == "grid") {
+    kit::PropertyGrid& grid = main->Properties()->Grid();
+    if (!IsWindowVisible(grid.Handle())) return Fail(log, "the Properties panel is not shown");
+    if (!HookGridPoint(Blanks(what), screen)) return Fail(log, "the Properties panel shows no row " + Blanks(what));
+    expected = grid.Handle();
+    return true;
+  }
+  if (kind == "tree") {
+    HWND tree = main->Tree()->Tree();
+    if (!IsWindowVisible(tree)) return Fail(log, "the resource tree is not shown");
+    // The whole label, or the name before its language.
+    const std::wstring label = Wide(what);
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextVisible(tree, item)) {
+      wchar_t text[512] = {};
+      TVITEMW tv{};
+      tv.mask = TVIF_TEXT;
+      tv.hItem = item;
+      tv.pszText = text;
+      tv.cchTextMax = 512;
+      TreeView_GetItem(tree, &tv);
+      const std::wstring shown = text;
+      if (label != shown && shown.compare(0, label.size() + 2, label + L" [") != 0) continue;
+      TreeView_EnsureVisible(tree, item);
+      RECT r{};
+      TreeView_GetItemRect(tree, item, &r, TRUE);
+      screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ClientToScreen(tree, &screen);
+      expected = tree;
+      return true;
+    }
+    return Fail(log, "the resource tree shows no item " + what);
+  }
+  return Fail(log, "unknown place " + where);
+}
+
+INPUT MouseInput(DWORD flags, POINT at) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  in.mi.dx = static_cast<LONG>((static_cast<long long>(at.x) * 65535 + (w - 1) / 2) / (w > 1 ? w - 1 : 1));
+  in.mi.dy = static_cast<LONG>((static_cast<long long>(at.y) * 65535 + (h - 1) / 2) / (h > 1 ? h - 1 : 1));
+  in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  return in;
+}
+
+// Nothing covers the place: the window under it is the expected one (or
+// one of the main window's, for canvas places).
+bool Reachable(POINT at, HWND expected, const std::string& where, std::string& log) {
+  HWND under = WindowFromPoint(at);
+  if (expected ? under != expected && !IsChild(expected, under)
+               : !under || GetAncestor(under, GA_ROOT) != GetMainWindow()->Handle())
+    return Fail(log, where + " is covered by another window");
+  return true;
+}
+
+bool RunClick(const std::string& verb, const std::string& rest, std::string& log) {
+  const std::vector<std::string> w = Words(rest);
+  if (w.empty()) return Fail(log, verb + ": no place");
+  bool ctrl = false, shift = false;
+  for (size_t i = 1; i < w.size(); ++i) ctrl |= w[i] == "ctrl", shift |= w[i] == "shift";
+  POINT at{};
+  HWND expected = nullptr;
+  if (!Place(w[0], at, expected, log) || !Reachable(at, expected, w[0], log)) return false;
+  std::vector<INPUT> inputs;
+  if (ctrl) AddKey(inputs, VK_CONTROL, false);
+  if (shift) AddKey(inputs, VK_SHIFT, false);
+  inputs.push_back(MouseInput(0, at));
+  const DWORD down = verb == "rclick" ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  const DWORD up = verb == "rclick" ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  for (int i = 0; i < (verb == "dblclick" ? 2 : 1); ++i) {
+    inputs.push_back(MouseInput(down, at));
+    inputs.push_back(MouseInput(up, at));
+  }
+  if (shift) AddKey(inputs, VK_SHIFT, true);
+  if (ctrl) AddKey(inputs, VK_CONTROL, true);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return true;
+}
+
+bool RunDrag(const std::string& rest, std::string& log) {
+  const std::vector<std::string> w = Words(rest);
+  if (w.size() < 2) return Fail(log, "drag: two places");
+  const bool ctrl = w.size() > 2 && w[2] == "ctrl";
+  POINT from{}, to{};
+  HWND expected = nullptr, ignored = nullptr;
+  if (!Place(w[0], from, expected, log) || !Reachable(from, expected, w[0], log) || !Place(w[1], to, ignored, log))
+    return false;
+  std::vector<INPUT> inputs;
+  if (ctrl) AddKey(inputs, VK_CONTROL, false);
+  inputs.push_back(MouseInput(0, from));
+  inputs.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN, from));
+  // The hand moves in steps, as a person's does.
+  constexpr int kSteps = 5;
+  for (int i = 1; i <= kSteps; ++i)
+    inputs.push_back(MouseInput(0, POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}));
+  inputs.push_back(MouseInput(MOUSEEVENTF_LEFTUP, to));
+  if (ctrl) AddKey(inputs, VK_CONTROL, true);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return true;
+}
+
+// ---- state
+
+bool RunDumpToolbox(const std::string& rest, std::string& log) {
+  Toolbox* box = GetToolbox();
+  if (!box) return Fail(log, "no Toolbox");
+  port::WriteWholeFile(port::FromUtf8(rest), box->Dump());
+  return true;
+}
+
+bool PanelShown(int id) {
+  kit::DockPanel* panel = GetMainWindow()->Panel(id);
+  if (!panel || !panel->Handle()) return false;
+  RECT r{};
+  GetClientRect(panel->Handle(), &r);
+  HWND top = panel->IsFloating() ? panel->Frame()->Handle() : panel->Handle();
+  return IsWindowVisible(top) && IsWindowVisible(panel->Handle()) && r.right > 0 && r.bottom > 0;
+}
+
+bool RunExpectShown(const std::string& rest, std::string& log) {
+  const std::vector<std::string> w = Words(rest);
+  if (w.size() != 2) return Fail(log, "expect-shown PANEL yes|no");
+  const bool shown = PanelShown(std::atoi(w[0].c_str()));
+  if (shown != (w[1] == "yes")) return Fail(log, "panel " + w[0] + (shown ? " is shown" : " is not shown"));
+  return true;
+}
+
+std::vector<std::string> g_opened;
+
+bool RunRecordOpens(const std::string&, std::string&) {
+  GetMainWindow()->SetOpener([](const std::u16string& address) { g_opened.push_back(port::ToUtf8(address)); });
+  return true;
+}
+
+bool RunDumpOpens(const std::string& rest, std::string&) {
+  std::string text;
+  for (const std::string& a : g_opened) text += a + "\n";
+  port::WriteWholeFile(port::FromUtf8(rest), text);
+  return true;
+}
+
+// The caption buttons: maximise and restore as the system menu does them.
+// The caption's maximise and restore buttons, as the system menu does them.
+bool RunCaption(const std::string& rest, std::string& log) {
+  HWND window = GetMainWindow()->Handle();
+  if (rest == "maximize") PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  else if (rest == "restore") PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  else return Fail(log, "caption maximize|restore");
+  return true;
+}
+
+bool RunExpectZoomed(const std::string& rest, std::string& log) {
+  const bool zoomed = IsZoomed(GetMainWindow()->Handle()) != 0;
+  if (zoomed != (rest == "yes")) return Fail(log, std::string("the main window is ") + (zoomed ? "" : "not ") + "maximised");
+  return true;
+}
+
+struct UserVerb {
+  const char* name;
+  const char* shape;
+  bool (*run)(const std::string& verb, const std::string& rest, std::string& log);
+};
+
+const UserVerb kVerbs[] = {
+    {"menu", "TEXT>TEXT>...", [](const std::string&, const std::string& r, std::string& l) { return RunMenu(r, l); }},
+    {"keys", "KEY [KEY...]", [](const std::string&, const std::string& r, std::string& l) { return RunKeys(r, l); }},
+    {"type", "TEXT", [](const std::string&, const std::string& r, std::string& l) { return RunType(r, l); }},
+    {"click", "WHERE [ctrl] [shift]", RunClick},
+    {"dblclick", "WHERE [ctrl] [shift]", RunClick},
+    {"rclick", "WHERE [ctrl] [shift]", RunClick},
+    {"drag", "WHERE WHERE [ctrl]", [](const std::string&, const std::string& r, std::string& l) { return RunDrag(r, l); }},
+    {"dump-toolbox", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpToolbox(r, l); }},
+    {"record-opens", "on", [](const std::string&, const std::string& r, std::string& l) { return RunRecordOpens(r, l); }},
+    {"dump-opens", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpOpens(r, l); }},
+    {"caption", "maximize|restore", [](const std::string&, const std::string& r, std::string& l) { return RunCaption(r, l); }},
+    {"expect-zoomed", "yes|no", [](const std::string&, const std::string& r, std::string& l) { return RunExpectZoomed(r, l); }},
+    {"expect-shown", "PANEL yes|no",
+     [](const std::string&, const std::string& r, std::string& l) { return RunExpectShown(r, l); }},
+};
+
+}  // namespace
+
+int RunUserHookVerb(const std::string& command, const std::string& rest, std::string& log, bool again) {
+  for (const UserVerb& verb : kVerbs) {
+    if (command != verb.name) continue;
+    if (!again) g_firstTry = GetTickCount() | 1;
+    g_retry = false;
+    if (rest.empty()) {
+      g_firstTry = 0;
+      Fail(log, command + " " + verb.shape + ": no arguments");
+    } else {
+      verb.run(command, rest, log);
+    }
+    if (g_retry) return 2;
+    g_firstTry = 0;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace dlg

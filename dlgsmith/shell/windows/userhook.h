@@ -1,0 +1,21 @@
+// The test hook's verbs that act as a person does (menus by their texts,
+// keys, clicks and drags at a control's place); see userhook.cpp.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace dlg {
+
+// Runs one hook line when its verb is one of these: 1 done, 2 to be tried
+// again shortly (again: this is such a try; a step fails only after some
+// seconds of tries), 0 for other verbs. A failed step appends a line
+// starting with "FAIL " to log.
+int RunUserHookVerb(const std::string& command, const std::string& rest, std::string& log, bool again);
+
+// The screen point of a shown row's value in the Properties panel's grid;
+// false when no row of that name is on the screen.
+bool HookGridPoint(const std::string& rowName, POINT& screen);
+
+}  // namespace dlg
