@@ -43,12 +43,6 @@ std::string DeriveNarrow(const char* source, const char16_t* ext) {
   return port::ToSystemCodePage(DeriveOutputPath(wide, ext));
 }
 
-void PrintPathMessage(const char16_t* before, const char* path, const char16_t* after) {
-  ZasmPrintBuiltin(before);
-  ZasmPrintSystem(path ? path : "");
-  ZasmPrintBuiltin(after);
-}
-
 }  // namespace
 
 int ParseZasmCommandLine(std::unique_ptr<COptionParser>& parser, int argc, const char* const* argv,
@@ -147,7 +141,7 @@ int ZasmMain(int argc, const char* const* argv) {
   SetZasmProgramFolder(&options.programFolder);
   CLexWordList tokens;
   if (!ZasmLoadLanguageFile(options.languagePath)) {
-    PrintPathMessage(u"错误：语言文件 \"", options.languagePath, u"\" 加载失败!");
+    ToolPrintPathMessage(u"错误：语言文件 \"", options.languagePath, u"\" 加载失败!");
     SetZasmProgramFolder(nullptr);
     return -2;
   }
@@ -159,7 +153,7 @@ int ZasmMain(int argc, const char* const* argv) {
   if (errors > 0) return -3;
   if (options.debugDataFailed) {
     // Without its debug data a debug build leaves no object either.
-    PrintPathMessage(u"错误：调试数据文件 \"", options.debugPath, u"\" 无法写入!");
+    ToolPrintPathMessage(u"错误：调试数据文件 \"", options.debugPath, u"\" 无法写入!");
     return -4;
   }
   CCoffWriter writer;
@@ -168,7 +162,7 @@ int ZasmMain(int argc, const char* const* argv) {
       !writer.Open(options.objectPath, &ctx.root, &ctx.scopes) ||
       (writer.SetDecoratedNames(true), !writer.Write(&error))) {
     // A layout or write failure leaves no object either.
-    PrintPathMessage(u"错误：目标文件 \"", options.objectPath, u"\" 无法打开!");
+    ToolPrintPathMessage(u"错误：目标文件 \"", options.objectPath, u"\" 无法打开!");
     return -4;
   }
   return 0;
