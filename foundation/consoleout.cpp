@@ -44,3 +44,37 @@ void ToolPrintPathMessage(std::u16string_view before, const char* path, std::u16
   ToolPrintSystem(path ? path : "");
   ToolPrintBuiltin(after);
 }
+
+void ToolPrintMessageLine(ToolMessageForm form, std::u16string_view file, int line, int column,
+                          std::u16string_view token, const char* message) {
+  CToolOutput& out = ToolOutput();
+  std::string position = " 行: " + std::to_string(line) + " 列: " + std::to_string(column) + "  ";
+  std::string positionGbk = port::ToGbk(port::FromUtf8(position));
+  switch (form) {
+    case ToolMessageForm::kWarning:
+      ToolPrintBuiltin(u"警告 ");
+      ToolPrintText(file);
+      out.WriteGbk(positionGbk);
+      out.WriteGbk(message);
+      break;
+    case ToolMessageForm::kFileError:
+      ToolPrintBuiltin(u"错误 ");
+      ToolPrintText(token);
+      out.WriteGbk(":");
+      out.WriteGbk(message);
+      break;
+    case ToolMessageForm::kBare:
+      out.WriteGbk(":");
+      out.WriteGbk(message);
+      break;
+    case ToolMessageForm::kError:
+      ToolPrintBuiltin(u"错误 ");
+      ToolPrintText(file);
+      out.WriteGbk(positionGbk);
+      ToolPrintText(token);
+      out.WriteGbk(" ");
+      out.WriteGbk(message);
+      break;
+  }
+  out.WriteGbk("\n");
+}

@@ -29,6 +29,18 @@ void ToolPrintSystem(std::string_view text);
 // again (the "file cannot be ..." messages of the drivers).
 void ToolPrintPathMessage(std::u16string_view before, const char* path, std::u16string_view after);
 
+// The four forms of a message line (each ends with a line feed); which
+// codes take which form is each tool's own table:
+//   kWarning    "警告 " file " 行: L 列: C  " message
+//   kFileError  "错误 " token ":" message (the token is the path)
+//   kBare       ":" message
+//   kError      "错误 " file " 行: L 列: C  " token " " message
+// `message` is the GBK text of the message; names and tokens are written as
+// plain text, never used as a format.
+enum class ToolMessageForm { kWarning, kFileError, kBare, kError };
+void ToolPrintMessageLine(ToolMessageForm form, std::u16string_view file, int line, int column,
+                          std::u16string_view token, const char* message);
+
 // A sink that collects everything into one byte string (GBK and system code
 // page alike); used by tests.
 class CToolCaptureOutput : public CToolOutput {
