@@ -1,11 +1,9 @@
 #include "zasm/driver.h"
 #include "zasm/debugdata.h"
 
-#include <new>
-#include <vector>
+#include <iterator>
 
 #include "foundation/options.h"
-#include "foundation/paths.h"
 #include "port/port.h"
 #include "zasm/context.h"
 #include "zasm/language.h"
@@ -28,77 +26,13 @@ const char16_t* const kUsageLines[] = {
     u" -b  --in-debug-file     可选   当为调试版时保存调试数据文件  如:c:\\source\\sample.zdb",
 };
 
-// The usage lines in GBK; the option parser keeps them by pointer.
-const std::vector<std::string>& UsageLinesGbk() {
-  static const std::vector<std::string> lines = [] {
-    std::vector<std::string> out;
-    for (const char16_t* line : kUsageLines) out.push_back(port::ToGbk(line));
-    return out;
-  }();
-  return lines;
-}
-
-std::string DeriveNarrow(const char* source, const char16_t* ext) {
-  std::u16string wide = port::FromSystemCodePage(source ? source : "");
-  return port::ToSystemCodePage(DeriveOutputPath(wide, ext));
-}
-
-void PrintPathMessage(const char16_t* before, const char* path, const char16_t* after) {
-  ZasmPrintBuiltin(before);
-  ZasmPrintSystem(path ? path : "");
-  ZasmPrintBuiltin(after);
-}
-
 }  // namespace
 
 int ParseZasmCommandLine(std::unique_ptr<COptionParser>& parser, int argc, const char* const* argv,
                          CZasmOptions& options) {
-  options.programFolder = port::ProgramFolder();
-  if (!parser) {
-    parser.reset(new (std::nothrow) COptionParser());
-    if (!parser) return -1;
-  }
-  for (const std::string& line : UsageLinesGbk()) parser->AddUsage(line.c_str());
-  parser->SetFlag('?');
-  parser->SetFlag("help", 'h');
-  parser->SetOption("in-source-file", 's');
-  parser->SetOption("in-language-file", 'l');
-  parser->SetOption("out-obj-file", 'o');
-  parser->SetFlag("debug", 'd');
-  parser->SetOption("in-debug-file", 'b');
-  parser->UseCommandArgs(argc, argv);
-  parser->ProcessCommandArgs();
-
-  if (argc <= 1 || parser->GetFlagByChar('?') || parser->GetFlagByChar('h') ||
-      parser->GetFlag("help")) {
-    parser->PrintUsage();
-    return 0;
-  }
-  options.sourcePath = parser->GetValueByChar('s');
-  options.languagePath = parser->GetValueByChar('l');
-  options.objectPath = parser->GetValueByChar('o');
-  options.debugPath = parser->GetValueByChar('b');
-  options.debug = parser->GetFlagByChar('d');
-
-  int result = 1;
-  if (!options.sourcePath) {
-    ZasmPrintBuiltin(u"错误：没有源代码文件\n");
-    result = -1;
-  }
-  if (!options.languagePath) {
-    ZasmPrintBuiltin(u"错误：没有语言文件\n");
-    result = -1;
-  }
-  if (result < 0) return result;
-  if (!options.objectPath) {
-    options.defaultObjectName = DeriveNarrow(options.sourcePath, u"obj");
-    options.objectPath = options.defaultObjectName.c_str();
-  }
-  if (options.debug && !options.debugPath) {
-    options.defaultDebugName = DeriveNarrow(options.sourcePath, u"zdb");
-    options.debugPath = options.defaultDebugName.c_str();
-  }
-  return 1;
+  int result = ScanToolCommandLine(parser, argc, argv, kUsageLines, std::size(kUsageLines), options);
+  // A missing source or language file is one command-line error here.
+  return result < 0 ? -1 : result;
 }
 
 bool ZasmLoadLanguageFile(const char* path) {
@@ -147,7 +81,7 @@ int ZasmMain(int argc, const char* const* argv) {
   SetZasmProgramFolder(&options.programFolder);
   CLexWordList tokens;
   if (!ZasmLoadLanguageFile(options.languagePath)) {
-    PrintPathMessage(u"错误：语言文件 \"", options.languagePath, u"\" 加载失败!");
+    ToolPrintPathMessage(u"错误：语言文件 \"", options.languagePath, u"\" 加载失败!");
     SetZasmProgramFolder(nullptr);
     return -2;
   }
@@ -159,7 +93,7 @@ int ZasmMain(int argc, const char* const* argv) {
   if (errors > 0) return -3;
   if (options.debugDataFailed) {
     // Without its debug data a debug build leaves no object either.
-    PrintPathMessage(u"错误：调试数据文件 \"", options.debugPath, u"\" 无法写入!");
+    ToolPrintPathMessage(u"错误：调试数据文件 \"", options.debugPath, u"\" 无法写入!");
     return -4;
   }
   CCoffWriter writer;
@@ -168,7 +102,7 @@ int ZasmMain(int argc, const char* const* argv) {
       !writer.Open(options.objectPath, &ctx.root, &ctx.scopes) ||
       (writer.SetDecoratedNames(true), !writer.Write(&error))) {
     // A layout or write failure leaves no object either.
-    PrintPathMessage(u"错误：目标文件 \"", options.objectPath, u"\" 无法打开!");
+    ToolPrintPathMessage(u"错误：目标文件 \"", options.objectPath, u"\" 无法打开!");
     return -4;
   }
   return 0;

@@ -3,22 +3,15 @@
 #pragma once
 
 #include <memory>
-#include <string>
+
+#include "foundation/toolcmdline.h"
 
 class COptionParser;
 class CLexWordList;
 
-// The option block of one run. Paths are narrow text in the system code
-// page, pointing into argv or into the default names held here.
-struct CZasmOptions {
-  std::u16string programFolder;  // without a trailing separator
-  const char* sourcePath = nullptr;
-  const char* languagePath = nullptr;
-  const char* objectPath = nullptr;
-  const char* debugPath = nullptr;
-  bool debug = false;
-  std::string defaultObjectName;
-  std::string defaultDebugName;
+// The option block of one run: the tool chain's command line
+// (foundation/toolcmdline.h) and what the assembly reports back.
+struct CZasmOptions : CToolCommandArgs {
   // Set by the assembly when the debug-data file could not be written.
   mutable bool debugDataFailed = false;
 };

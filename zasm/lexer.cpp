@@ -8,42 +8,6 @@ CLineWord* CZASMLexLine::NewWord() { return new (std::nothrow) CZASMLexWord(); }
 
 CZASMLex::~CZASMLex() { RemoveAll(); }
 
-namespace {
-
-// Delimiter spellings are a few dozen texts: each is made once and shared
-// by the words that hold it, which saves an allocation per word.
-CWString DelimiterText(const char16_t* text, int len) {
-  struct CCache {
-    CWString single[128];
-    std::vector<CWString> longer;
-  };
-  static CCache* cache = new CCache();  // lives until the process ends
-  if (len == 1 && text[0] < 128) {
-    CWString& s = cache->single[text[0]];
-    if (s.IsEmpty()) s.AssignChar(text[0]);
-    return s;
-  }
-  for (const CWString& s : cache->longer)
-    if (s.GetLength() == len && std::char_traits<char16_t>::compare(s.GetText(), text, len) == 0)
-      return s;
-  cache->longer.push_back(CWString::AllocCopy(len, text, 0));
-  return cache->longer.back();
-}
-
-}  // namespace
-
-bool CZASMLex::IsLineComment(const CWString& word) {
-  return word.Equals(u"//") || CWStringTokenizer::IsLineComment(word);
-}
-
-bool CZASMLex::IsBlockCommentStart(const CWString& word) {
-  return word.Equals(u"/*") || CWStringTokenizer::IsBlockCommentStart(word);
-}
-
-bool CZASMLex::IsBlockCommentEnd(const CWString& word) {
-  return word.Equals(u"*/") || CWStringTokenizer::IsBlockCommentEnd(word);
-}
-
 CWStringLine* CZASMLex::NewLine() { return new (std::nothrow) CZASMLexLine(); }
 
 int32_t CZASMLex::FindDelimiter(const CWString& text, int32_t start, CWString& delimiter) {
@@ -52,7 +16,7 @@ int32_t CZASMLex::FindDelimiter(const CWString& text, int32_t start, CWString& d
   for (int pos = start < 0 ? 0 : start; pos < len; ++pos) {
     int n = ZasmDelimiterLength(s, len, pos);
     if (n > 0) {
-      m_lastDelimiter = DelimiterText(s + pos, n);
+      m_lastDelimiter = CSourceTokenizer::DelimiterText(s + pos, n);
       delimiter = m_lastDelimiter;
       return pos;
     }

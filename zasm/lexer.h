@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/hashtable.h"
+#include "foundation/sourcetokenizer.h"
 #include "foundation/tokenizer.h"
 
 // --- Token codes -------------------------------------------------------------
@@ -97,14 +98,11 @@ class CZASMLexLine : public CWStringLine {
   CLineWord* NewWord() override;
 };
 
-class CZASMLex : public CWStringTokenizer {
+class CZASMLex : public CSourceTokenizer {
  public:
   explicit CZASMLex(const CInterCodeTable* keywords = nullptr) : m_keywords(keywords) {}
   ~CZASMLex() override;
 
-  bool IsLineComment(const CWString& word) override;
-  bool IsBlockCommentStart(const CWString& word) override;
-  bool IsBlockCommentEnd(const CWString& word) override;
   CWStringLine* NewLine() override;
   int32_t FindDelimiter(const CWString& text, int32_t start, CWString& delimiter) override;
   int32_t ClassifyWord(const CWString& word) const;

@@ -3,6 +3,7 @@
 // table by which a language file gives an operator a word spelling.
 #include <algorithm>
 
+#include "foundation/literals.h"
 #include "zasm/lexer.h"
 
 namespace {
@@ -207,11 +208,6 @@ int32_t Lookup(const CSpelling (&table)[N], const char16_t* text, int len) {
   return -1;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsHexDigit(char16_t c) {
-  return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
 }  // namespace
 
 int ZasmDelimiterLength(const char16_t* text, int len, int pos) {
@@ -240,17 +236,11 @@ int32_t ZasmClassifyBuiltin(const char16_t* text, int len) {
   if (code >= 0) return code;
   code = Lookup(kNames, text, len);
   if (code >= 0) return code;
-  if (len > 0) {
-    bool digits = true;
-    for (int i = 0; i < len && digits; ++i) digits = IsDigit(text[i]);
-    if (digits) return zasm::kDecimalNumber;
-    if (len > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-      bool hex = true;
-      for (int i = 2; i < len && hex; ++i) hex = IsHexDigit(text[i]);
-      if (hex) return zasm::kHexNumber;
-    }
+  switch (ClassifyNumberWord(text, len)) {
+    case NumberWord::kDecimal: return zasm::kDecimalNumber;
+    case NumberWord::kHex: return zasm::kHexNumber;
+    default: return -1;
   }
-  return -1;
 }
 
 int32_t ZasmApplyAlias(int32_t code) {
@@ -274,7 +264,7 @@ bool ZasmIsRadixDigits(const CWString& text, int radix) {
     bool ok;
     switch (radix) {
       case 16: ok = IsHexDigit(c); break;
-      case 10: ok = IsDigit(c); break;
+      case 10: ok = IsDecimalDigit(c); break;
       case 8: ok = c >= u'0' && c <= u'7'; break;
       case 2: ok = c == u'0' || c == u'1'; break;
       default: ok = false; break;
@@ -314,7 +304,7 @@ bool ZasmNumberValue(const CLexWord* token, uint32_t& value, bool* overflow) {
   bool over = false;
   for (; *p; ++p) {
     int d;
-    if (IsDigit(*p)) d = *p - u'0';
+    if (IsDecimalDigit(*p)) d = *p - u'0';
     else if (*p >= u'a' && *p <= u'f') d = *p - u'a' + 10;
     else if (*p >= u'A' && *p <= u'F') d = *p - u'A' + 10;
     else break;

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/literals.h"
 #include "foundation/paths.h"
 #include "port/port.h"
 
@@ -53,13 +54,6 @@ bool IsDecimal(const CLexWord* w, const char16_t* text) {
 bool MoveToken(CLinkNode* node, CLexWordList& to) {
   if (!to.Append(node->item)) return false;
   node->item = nullptr;
-  return true;
-}
-
-bool AllDigits(const CWString& t, int from, int to) {
-  if (to <= from) return false;
-  for (int i = from; i < to; ++i)
-    if (t.GetAt(i) < u'0' || t.GetAt(i) > u'9') return false;
   return true;
 }
 
@@ -531,45 +525,22 @@ bool CZasmMacroPass::Emit(CLexWordList& statement, CLexWordList& out) {
       CLinkNode* wn = next->next;
       if (nx->code == zasm::kDot && wn) {
         CLexWord* w = WordOf(wn);
-        const CWString& t = w->text;
-        int len = t.GetLength();
-        char16_t lastChar = len ? t.GetAt(len - 1) : 0;
-        CWString joined = m->text + nx->text + t;
-        if (w->code == zasm::kDecimalNumber) {
-          if (!add(joined, m, zasm::kFraction)) return false;
-          n = wn;
-          continue;
-        }
-        if ((lastChar == u'f' || lastChar == u'F') && AllDigits(t, 0, len - 1)) {
-          if (!add(joined, m, zasm::kFractionSuffix)) return false;
-          n = wn;
-          continue;
-        }
-        if ((lastChar == u'e' || lastChar == u'E') && AllDigits(t, 0, len - 1)) {
-          CLinkNode* sign = wn->next;
-          CLinkNode* exp = sign ? sign->next : nullptr;
-          if (sign && exp &&
-              (WordOf(sign)->code == zasm::kPlus || WordOf(sign)->code == zasm::kMinus) &&
-              WordOf(exp)->code == zasm::kDecimalNumber) {
-            if (!add(joined + WordOf(sign)->text + WordOf(exp)->text, m, zasm::kFractionExponent))
-              return false;
-            n = exp;
-            continue;
+        CLinkNode* sign = wn->next;
+        CLinkNode* exp = sign ? sign->next : nullptr;
+        bool signedExponent = sign && exp &&
+                              (WordOf(sign)->code == zasm::kPlus || WordOf(sign)->code == zasm::kMinus) &&
+                              WordOf(exp)->code == zasm::kDecimalNumber;
+        FractionForm form = ClassifyFraction(w->text, w->code == zasm::kDecimalNumber, signedExponent);
+        if (form != FractionForm::kNone) {
+          CWString joined = m->text + nx->text + w->text;
+          int32_t code = zasm::kFractionExponent;
+          if (form == FractionForm::kFraction) code = zasm::kFraction;
+          else if (form == FractionForm::kSuffix) code = zasm::kFractionSuffix;
+          if (form == FractionForm::kSignedExponent) {
+            joined += WordOf(sign)->text + WordOf(exp)->text;
+            wn = exp;
           }
-        }
-        int exponents = 0;
-        bool digitsAndE = len > 0;
-        for (int i = 0; i < len; ++i) {
-          char16_t c = t.GetAt(i);
-          if (c == u'e' || c == u'E') {
-            if (i > 0) ++exponents;
-            else digitsAndE = false;
-          } else if (c < u'0' || c > u'9') {
-            digitsAndE = false;
-          }
-        }
-        if (digitsAndE && exponents == 1) {
-          if (!add(joined, m, zasm::kFractionExponent)) return false;
+          if (!add(joined, m, code)) return false;
           n = wn;
           continue;
         }

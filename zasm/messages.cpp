@@ -222,7 +222,6 @@ const char* ZasmMessageText(int32_t code) {
 //   others    "错误 " file " 行: %d 列: %d  " token " " message
 // Paths and tokens are written as plain text, never used as a format.
 int ZasmPrintMessages(CErrorList& errors, const CZASMLexList& files) {
-  CZasmOutput& out = ZasmOutput();
   for (CLinkNode* node = errors.GetFirst(); node; node = node->next) {
     auto* entry = static_cast<CErrorEntry*>(node->item);
     if (!entry) continue;
@@ -232,31 +231,11 @@ int ZasmPrintMessages(CErrorList& errors, const CZASMLexList& files) {
     files.GetFileName(entry->fileIndex, file);
     std::u16string fileName(file.GetText(), file.GetLength());
     std::u16string token(entry->text.GetText(), entry->text.GetLength());
-    std::string position = " 行: " + std::to_string(entry->line) + " 列: " +
-                           std::to_string(entry->column) + "  ";
-    std::string positionGbk = port::ToGbk(port::FromUtf8(position));
-    if (ZasmIsWarningCode(entry->code)) {
-      ZasmPrintBuiltin(u"警告 ");
-      ZasmPrintText(fileName);
-      out.WriteGbk(positionGbk);
-      out.WriteGbk(text);
-    } else if (entry->code == 3 || entry->code == 4) {
-      ZasmPrintBuiltin(u"错误 ");
-      ZasmPrintText(token);
-      out.WriteGbk(":");
-      out.WriteGbk(text);
-    } else if (entry->code == 5) {
-      out.WriteGbk(":");
-      out.WriteGbk(text);
-    } else {
-      ZasmPrintBuiltin(u"错误 ");
-      ZasmPrintText(fileName);
-      out.WriteGbk(positionGbk);
-      ZasmPrintText(token);
-      out.WriteGbk(" ");
-      out.WriteGbk(text);
-    }
-    out.WriteGbk("\n");
+    ToolMessageForm form = ToolMessageForm::kError;
+    if (ZasmIsWarningCode(entry->code)) form = ToolMessageForm::kWarning;
+    else if (entry->code == 3 || entry->code == 4) form = ToolMessageForm::kFileError;
+    else if (entry->code == 5) form = ToolMessageForm::kBare;
+    ToolPrintMessageLine(form, fileName, entry->line, entry->column, token, text);
   }
   return errors.GetErrorCount();
 }

@@ -92,12 +92,6 @@ void CCompiler::PrintGenerateError() {
   g_zmlErrorStrings.RemoveAll();
 }
 
-static void PrintFileError(const char16_t* before, const char* path, const char16_t* after) {
-  ZmlPrintBuiltin(before);
-  ZmlPrintSystem(path ? path : "");
-  ZmlPrintBuiltin(after);
-}
-
 // Whether a source file holds UTF-8 text (with characters beyond ASCII)
 // that the system code page reads differently. Such a source gives one
 // confusing error per token; the compiler then says what is wrong instead.
@@ -128,12 +122,12 @@ int ZmlMain(int argc, const char* const* argv) {
     CCompiler compiler;
     compiler.SetProgramFolder(&args.programFolder);
     if (!compiler.LoadLanguageFile(args.languagePath)) {
-      PrintFileError(u"错误：语言文件 \"", args.languagePath, u"\" 加载失败!");
+      ToolPrintPathMessage(u"错误：语言文件 \"", args.languagePath, u"\" 加载失败!");
       return -2;
     }
     if (!compiler.Compile(args.sourcePath, args.debug)) {
       if (IsUtf8TextNotSystemCodePage(args.sourcePath))
-        PrintFileError(u"错误 ", args.sourcePath, u":源文件不是系统代码页的文本（像是 UTF-8 编码），请存为系统代码页（GBK）后再编译\n");
+        ToolPrintPathMessage(u"错误 ", args.sourcePath, u":源文件不是系统代码页的文本（像是 UTF-8 编码），请存为系统代码页（GBK）后再编译\n");
       else
         compiler.PrintMessages();
       return -3;
@@ -147,11 +141,11 @@ int ZmlMain(int argc, const char* const* argv) {
     // file that cannot be written: no object, exit -4.
     if (args.debug && args.debugPath &&
         !zmount_interface_OutPutDebugData(mount, args.sourcePath, args.debugPath)) {
-      PrintFileError(u"错误：调试数据文件 \"", args.debugPath, u"\" 无法写入!");
+      ToolPrintPathMessage(u"错误：调试数据文件 \"", args.debugPath, u"\" 无法写入!");
       return -4;
     }
     if (!zmount_interface_OutPut(mount, args.objectPath)) {
-      PrintFileError(u"错误：目标文件 \"", args.objectPath, u"\" 无法打开!");
+      ToolPrintPathMessage(u"错误：目标文件 \"", args.objectPath, u"\" 无法打开!");
       return -4;
     }
     exitCode = compiler.Parser().formBlock ? 1 : 0;

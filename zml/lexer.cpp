@@ -9,38 +9,6 @@ CLineWord* CZMLLexLine::NewWord() { return new (std::nothrow) CZMLLexWord(); }
 
 CZMLLex::~CZMLLex() { RemoveAll(); }
 
-// Every delimiter is one of a few dozen texts: they are made once and
-// shared by the words that hold them, which saves an allocation per word.
-static const CWString& DelimiterText(const char16_t* text, int len) {
-  struct CCache {
-    CWString single[128];
-    std::vector<CWString> longer;
-  };
-  static CCache* cache = new CCache();  // lives until the process ends
-  if (len == 1 && text[0] < 128) {
-    CWString& s = cache->single[text[0]];
-    if (s.IsEmpty()) s.AssignChar(text[0]);
-    return s;
-  }
-  for (const CWString& s : cache->longer)
-    if (s.GetLength() == len && std::char_traits<char16_t>::compare(s.GetText(), text, len) == 0)
-      return s;
-  cache->longer.push_back(CWString::AllocCopy(len, text, 0));
-  return cache->longer.back();
-}
-
-bool CZMLLex::IsLineComment(const CWString& word) {
-  return word.Equals(u"//") || CWStringTokenizer::IsLineComment(word);
-}
-
-bool CZMLLex::IsBlockCommentStart(const CWString& word) {
-  return word.Equals(u"/*") || CWStringTokenizer::IsBlockCommentStart(word);
-}
-
-bool CZMLLex::IsBlockCommentEnd(const CWString& word) {
-  return word.Equals(u"*/") || CWStringTokenizer::IsBlockCommentEnd(word);
-}
-
 CWStringLine* CZMLLex::NewLine() { return new (std::nothrow) CZMLLexLine(); }
 
 int32_t CZMLLex::FindDelimiter(const CWString& text, int32_t start, CWString& delimiter) {
@@ -50,7 +18,7 @@ int32_t CZMLLex::FindDelimiter(const CWString& text, int32_t start, CWString& de
   if (len == 0) {
     delimiter = CWString();
   } else {
-    delimiter = DelimiterText(text.GetText() + pos, len);
+    delimiter = CSourceTokenizer::DelimiterText(text.GetText() + pos, len);
   }
   return pos;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/hashtable.h"
+#include "foundation/sourcetokenizer.h"
 #include "foundation/tokenizer.h"
 
 class CSourceContext;
@@ -73,7 +74,7 @@ class CZMLLexLine : public CWStringLine {
   CLineWord* NewWord() override;
 };
 
-class CZMLLex : public CWStringTokenizer {
+class CZMLLex : public CSourceTokenizer {
  public:
   explicit CZMLLex(CSourceContext* context = nullptr) : m_context(context) {}
   ~CZMLLex() override;
@@ -81,9 +82,6 @@ class CZMLLex : public CWStringTokenizer {
   void SetContext(CSourceContext* context) { m_context = context; }
   CSourceContext* GetContext() const { return m_context; }
 
-  bool IsLineComment(const CWString& word) override;
-  bool IsBlockCommentStart(const CWString& word) override;
-  bool IsBlockCommentEnd(const CWString& word) override;
   CWStringLine* NewLine() override;
   int32_t FindDelimiter(const CWString& text, int32_t start, CWString& delimiter) override;
 

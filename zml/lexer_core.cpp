@@ -3,6 +3,7 @@
 #include "zml/lexer.h"
 
 #include "foundation/hashtable.h"
+#include "foundation/literals.h"
 
 namespace {
 
@@ -125,28 +126,14 @@ int32_t SingleCharCode(char16_t c) {
   }
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsHexDigit(char16_t c) {
-  return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
 }  // namespace
 
 int32_t ZmlClassifyNumber(const char16_t* text, int len) {
-  if (len <= 0) return 0;
-  bool digits = true;
-  for (int i = 0; i < len; ++i)
-    if (!IsDigit(text[i])) {
-      digits = false;
-      break;
-    }
-  if (digits) return kZmlDecimal;
-  if (len > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    for (int i = 2; i < len; ++i)
-      if (!IsHexDigit(text[i])) return 0;
-    return kZmlHexadecimal;
+  switch (ClassifyNumberWord(text, len)) {
+    case NumberWord::kDecimal: return kZmlDecimal;
+    case NumberWord::kHex: return kZmlHexadecimal;
+    default: return 0;
   }
-  return 0;
 }
 
 int32_t ZmlClassifyText(const char16_t* text, int len, const CInterCodeTable* keywords) {

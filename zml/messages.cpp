@@ -249,34 +249,14 @@ int PrintErrorMessages(CErrorList& list, CErrorStringList* extra,
     if (!text) continue;
 
     std::u16string entryText(entry->text.GetText(), entry->text.GetLength());
-    std::string position = " 行: " + std::to_string(entry->line) + " 列: " +
-                           std::to_string(entry->column) + "  ";
-    CZmlOutput& out = ZmlOutput();
-    if (!extraText && code >= 176 && code <= 184) {
-      out.WriteGbk(port::ToGbk(u"警告 "));
-      ZmlPrintText(fileName(entry->fileIndex));
-      out.WriteGbk(port::ToGbk(port::FromUtf8(position)));
-      out.WriteGbk(text);
-      out.WriteGbk("\n");
-    } else if (!extraText && (code == 188 || code == 189)) {
-      out.WriteGbk(port::ToGbk(u"错误 "));
-      ZmlPrintText(entryText);
-      out.WriteGbk(":");
-      out.WriteGbk(text);
-      out.WriteGbk("\n");
-    } else if (!extraText && code == 190) {
-      out.WriteGbk(":");
-      out.WriteGbk(text);
-      out.WriteGbk("\n");
-    } else {
-      out.WriteGbk(port::ToGbk(u"错误 "));
-      ZmlPrintText(fileName(entry->fileIndex));
-      out.WriteGbk(port::ToGbk(port::FromUtf8(position)));
-      ZmlPrintText(entryText);
-      out.WriteGbk(" ");
-      out.WriteGbk(text);
-      out.WriteGbk("\n");
-    }
+    ToolMessageForm form = ToolMessageForm::kError;
+    if (!extraText && code >= 176 && code <= 184) form = ToolMessageForm::kWarning;
+    else if (!extraText && (code == 188 || code == 189)) form = ToolMessageForm::kFileError;
+    else if (!extraText && code == 190) form = ToolMessageForm::kBare;
+    std::u16string file;
+    if (form == ToolMessageForm::kWarning || form == ToolMessageForm::kError)
+      file = fileName(entry->fileIndex);
+    ToolPrintMessageLine(form, file, entry->line, entry->column, entryText, text);
   }
   return list.GetErrorCount();
 }

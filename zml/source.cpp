@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/literals.h"
 #include "zml/errors.h"
 #include "zml/language.h"
 
@@ -17,13 +18,6 @@ bool IsNewName(const CLexWord* word) {
   if (word->code != 0 && word->code != kZmlUnknownSymbol) return false;
   char16_t c = word->text.GetAt(0);
   return !word->text.IsEmpty() && !(c >= u'0' && c <= u'9');
-}
-
-bool AllDigits(const CWString& text, int from, int to) {
-  if (to <= from) return false;
-  for (int i = from; i < to; ++i)
-    if (text.GetAt(i) < u'0' || text.GetAt(i) > u'9') return false;
-  return true;
 }
 
 // Removes "." segments and "name\.." pairs from a relative '\' path; leading
@@ -603,45 +597,22 @@ void CSourceContext::AppendFinished(CLexWordList& expansion, CLexWordList& list)
     CLinkNode* wn = dot ? dot->next : nullptr;
     if (m->code == kZmlDecimal && dot && wn && WordOf(dot)->code == kZmlDot) {
       CLexWord* w = WordOf(wn);
-      const CWString& t = w->text;
-      int len = t.GetLength();
-      char16_t lastChar = len ? t.GetAt(len - 1) : 0;
-      CWString joined = m->text + CWString(u".") + t;
-      if (w->code == kZmlDecimal) {
-        list.Add(joined, m->fileIndex, m->line, m->column, kZmlFloat);
-        n = wn;
-        continue;
-      }
-      if ((lastChar == u'f' || lastChar == u'F') && AllDigits(t, 0, len - 1)) {
-        list.Add(joined, m->fileIndex, m->line, m->column, kZmlFloatSuffix);
-        n = wn;
-        continue;
-      }
-      if ((lastChar == u'e' || lastChar == u'E') && AllDigits(t, 0, len - 1)) {
-        CLinkNode* sign = wn->next;
-        CLinkNode* digits = sign ? sign->next : nullptr;
-        if (sign && digits &&
-            (WordOf(sign)->code == kZmlPlus || WordOf(sign)->code == kZmlMinus) &&
-            WordOf(digits)->code == kZmlDecimal) {
-          list.Add(joined + WordOf(sign)->text + WordOf(digits)->text, m->fileIndex, m->line,
-                   m->column, kZmlFloatExponent);
-          n = digits;
-          continue;
+      CLinkNode* sign = wn->next;
+      CLinkNode* digits = sign ? sign->next : nullptr;
+      bool signedExponent = sign && digits &&
+                            (WordOf(sign)->code == kZmlPlus || WordOf(sign)->code == kZmlMinus) &&
+                            WordOf(digits)->code == kZmlDecimal;
+      FractionForm form = ClassifyFraction(w->text, w->code == kZmlDecimal, signedExponent);
+      if (form != FractionForm::kNone) {
+        CWString joined = m->text + CWString(u".") + w->text;
+        int32_t code = kZmlFloatExponent;
+        if (form == FractionForm::kFraction) code = kZmlFloat;
+        else if (form == FractionForm::kSuffix) code = kZmlFloatSuffix;
+        if (form == FractionForm::kSignedExponent) {
+          joined += WordOf(sign)->text + WordOf(digits)->text;
+          wn = digits;
         }
-      }
-      int exponents = 0;
-      bool onlyDigitsAndE = len > 0;
-      for (int i = 0; i < len; ++i) {
-        char16_t c = t.GetAt(i);
-        if (c == u'e' || c == u'E') {
-          if (i > 0) ++exponents;
-          else onlyDigitsAndE = false;
-        } else if (c < u'0' || c > u'9') {
-          onlyDigitsAndE = false;
-        }
-      }
-      if (onlyDigitsAndE && exponents == 1) {
-        list.Add(joined, m->fileIndex, m->line, m->column, kZmlFloatExponent);
+        list.Add(joined, m->fileIndex, m->line, m->column, code);
         n = wn;
         continue;
       }

@@ -9,6 +9,7 @@
 
 #include "foundation/wstring.h"
 #include "port/port.h"
+#include "tests/support/tool_test_util.h"
 
 // UTF-16 text of a UTF-8 literal, and its system-code-page (GBK) bytes.
 inline CWString W(const std::string& utf8) { return CWString(port::FromUtf8(utf8).c_str()); }
@@ -17,11 +18,6 @@ inline std::string U8(const CWString& s) {
   return port::ToUtf8(std::u16string_view(s.GetText(), s.GetLength()));
 }
 
-// GBK bytes of a UTF-8 text, converted by iconv(1) as an independent oracle.
-std::string IconvGbk(const std::string& utf8);
-// A scratch folder for one test, emptied on creation ('/' separators).
-std::string MakeScratchDir(const std::string& name);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Writes UTF-8 text converted to the system code page.
 inline void WriteText(const std::string& path, const std::string& utf8) { WriteFileBytes(path, Sys(utf8)); }
 // Runs the zasm program in the C locale (console output stays GBK).

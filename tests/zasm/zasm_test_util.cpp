@@ -1,45 +1,11 @@
 #include "zasm_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "zasm/context.h"
 #include "zasm/driver.h"
 #include "zasm/lexer.h"
 
-std::string IconvGbk(const std::string& utf8) {
-  static int counter = 0;
-  std::string in = "iconv_in_" + std::to_string(++counter) + ".txt";
-  WriteFileBytes(in, utf8);
-  std::string out;
-  std::u16string args[] = {u"-f", u"UTF-8", u"-t", u"GBK", port::FromUtf8(in)};
-  EXPECT_EQ(0, port::RunProcess(u"/usr/bin/iconv", args, 5, out));
-  std::filesystem::remove(in);
-  return out;
-}
-
-std::string MakeScratchDir(const std::string& name) {
-  std::filesystem::path p = std::filesystem::current_path() / ("scratch_" + name);
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent);
-  std::ofstream f(path, std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 int RunZasm(const std::vector<std::string>& args, std::string& output) {
-  setenv("LC_ALL", "C", 1);
-  setenv("LANG", "C", 1);
-  std::vector<std::u16string> wide;
-  for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
-  return port::RunProcess(port::FromUtf8(ZASM_PROGRAM), wide.data(), static_cast<int>(wide.size()),
-                          output);
+  return RunTool(ZASM_PROGRAM, args, output);
 }
 
 std::string DefaultLanguageFile() { return std::string(ZASM_PROGRAM_DIR) + "/language/default.zic"; }

@@ -1,49 +1,11 @@
 #include "zml_test_util.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-
-#include "port/port.h"
-
-std::string IconvGbk(const std::string& utf8) {
-  static int counter = 0;
-  std::string in = "iconv_in_" + std::to_string(++counter) + ".txt";
-  WriteFileBytes(in, utf8);
-  std::string out;
-  std::u16string args[] = {u"-f", u"UTF-8", u"-t", u"GBK", port::FromUtf8(in)};
-  EXPECT_EQ(0, port::RunProcess(u"/usr/bin/iconv", args, 5, out));
-  std::filesystem::remove(in);
-  return out;
-}
-
-std::string MakeScratchDir(const std::string& name) {
-  std::filesystem::path p = std::filesystem::current_path() / ("scratch_" + name);
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path().empty()
-                                          ? std::filesystem::path(".")
-                                          : std::filesystem::path(path).parent_path());
-  std::ofstream f(path, std::ios::binary);
-  f.write(bytes.data(), bytes.size());
-}
 
 bool FileExistsAt(const std::string& path) { return std::filesystem::exists(path); }
 
 int RunZml(const std::vector<std::string>& args, std::string& output) {
-  // The child inherits the environment: keep its console output in GBK.
-  setenv("LC_ALL", "C", 1);
-  setenv("LANG", "C", 1);
-  std::vector<std::u16string> wide;
-  for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
-  return port::RunProcess(port::FromUtf8(ZML_PROGRAM), wide.data(), static_cast<int>(wide.size()),
-                          output);
+  return RunTool(ZML_PROGRAM, args, output);
 }
 
 std::string EnglishLanguageFile() { return std::string(ZML_PROGRAM_DIR) + "/language/english.zic"; }
