@@ -266,6 +266,13 @@ CSentenceNode* NewSentence(CMountContext* ctx, CTreeNode* owner, int32_t type, i
   return s;
 }
 
+// A declaration's type name is most often a copy of its type's own name (every
+// temporary has one): the node then shares the type's buffer and the copy goes
+// back to the pool at once.
+static void ShareTypeName(CVarDeclareNode* var) {
+  if (var->type && !var->typeName.IsEmpty() && var->typeName.Equals(var->type->name)) var->typeName = var->type->name;
+}
+
 CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence) {
   if (!sentence) return nullptr;
   CVarDeclareNode* var = sentence->var;
@@ -279,6 +286,7 @@ CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* s
   }
   sym->kind = ZM_SYM_LOCAL_VAR;
   sym->var = var;
+  ShareTypeName(var);
   // Local variables follow the body among the function's children, in
   // declaration order: their storage is function-wide, their name is visible
   // only in the scope that was current.
