@@ -18,7 +18,11 @@ class CMountContext;
 
 // Makes a symbol record (function form when asked): kind 0, no object, the
 // name copied, not used, no object-file index. NULL when out of memory.
-CSymbol* NewSymbol(const CWString& name, bool functionForm);
+// shareName: the name is a member of a record in this library's heap (a
+// declaration node's name), whose buffer the symbol shares instead of
+// copying it; a program declares a symbol per temporary, local and
+// parameter, so the copies add up.
+CSymbol* NewSymbol(const CWString& name, bool functionForm, bool shareName = false);
 // Frees a symbol record; a function-form symbol first frees its chain of
 // further overloads.
 void FreeSymbol(CSymbol* sym);
@@ -50,7 +54,8 @@ class CSymbolTable {
   int32_t CurrentBlock() const;
   int32_t Depth() const { return scopeStack.GetCount(); }
   // Adds a new symbol to the innermost open scope. NULL when refused or out of memory.
-  CSymbol* AddSymbol(const CWString& name, bool functionForm);
+  // shareName as for NewSymbol.
+  CSymbol* AddSymbol(const CWString& name, bool functionForm, bool shareName = false);
   // Takes a symbol just added back out of the innermost scope and frees it.
   bool RemoveFromCurrent(CSymbol* sym);
   void Destroy();

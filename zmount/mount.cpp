@@ -50,7 +50,7 @@ bool DeclareFunctionType(CMountContext* ctx, CClassDefine* type) {
 
 CSymbol* DeclareGlobalVar(CMountContext* ctx, CVarDeclareNode* var, bool constant) {
   if (!var || ctx->symbols.Search(var->name)) return nullptr;
-  CSymbol* sym = ctx->symbols.AddSymbol(var->name, false);
+  CSymbol* sym = ctx->symbols.AddSymbol(var->name, false, true);
   if (!sym) return nullptr;
   sym->kind = constant ? ZM_SYM_CONSTANT : ZM_SYM_GLOBAL_VAR;
   sym->var = var;
@@ -257,7 +257,7 @@ CSentenceNode* NewSentence(CMountContext* ctx, CTreeNode* owner, int32_t type, i
     for (CTreeNode* n = f->params; n; n = n->nextSibling) {
       CParamsNode* p = static_cast<CParamsNode*>(n);
       if (!p->type) continue;
-      CSymbol* sym = ctx->symbols.AddSymbol(p->name, false);
+      CSymbol* sym = ctx->symbols.AddSymbol(p->name, false, true);
       if (!sym) continue;
       sym->kind = ZM_SYM_PARAM;
       sym->param = p;
@@ -266,19 +266,27 @@ CSentenceNode* NewSentence(CMountContext* ctx, CTreeNode* owner, int32_t type, i
   return s;
 }
 
+// A declaration's type name is most often a copy of its type's own name (every
+// temporary has one): the node then shares the type's buffer and the copy goes
+// back to the pool at once.
+static void ShareTypeName(CVarDeclareNode* var) {
+  if (var->type && !var->typeName.IsEmpty() && var->typeName.Equals(var->type->name)) var->typeName = var->type->name;
+}
+
 CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence) {
   if (!sentence) return nullptr;
   CVarDeclareNode* var = sentence->var;
   CFunctionNode* func = FindEnclosingFunction(target);
   CSymbol* sym = nullptr;
   if (var && func && func->firstChild && !ctx->symbols.Search(var->name))
-    sym = ctx->symbols.AddSymbol(var->name, false);
+    sym = ctx->symbols.AddSymbol(var->name, false, true);
   if (!sym) {
     DeleteNode(sentence);
     return nullptr;
   }
   sym->kind = ZM_SYM_LOCAL_VAR;
   sym->var = var;
+  ShareTypeName(var);
   // Local variables follow the body among the function's children, in
   // declaration order: their storage is function-wide, their name is visible
   // only in the scope that was current.

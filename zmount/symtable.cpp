@@ -4,7 +4,7 @@
 
 #include "zmount/context.h"
 
-CSymbol* NewSymbol(const CWString& name, bool functionForm) {
+CSymbol* NewSymbol(const CWString& name, bool functionForm, bool shareName) {
   CSymbol* sym;
   if (functionForm) {
     CFunctionSymbol* f = new (std::nothrow) CFunctionSymbol();
@@ -14,8 +14,11 @@ CSymbol* NewSymbol(const CWString& name, bool functionForm) {
   }
   if (!sym) return nullptr;
   // A copy of the text in this library's heap (the caller's buffer may live
-  // in another heap).
-  sym->name.AssignText(name.GetText());
+  // in another heap), or the same buffer when it is already one of ours.
+  if (shareName)
+    sym->name = name;
+  else
+    sym->name.AssignText(name.GetText());
   sym->isFunctionForm = functionForm ? 1 : 0;
   sym->fileSymbolIndex = -1;
   sym->labelOffset = -1;
@@ -80,10 +83,10 @@ int32_t CSymbolTable::CurrentBlock() const {
   return top ? top->value : -1;
 }
 
-CSymbol* CSymbolTable::AddSymbol(const CWString& name, bool functionForm) {
+CSymbol* CSymbolTable::AddSymbol(const CWString& name, bool functionForm, bool shareName) {
   CScopeSlot* slot = scopes.GetSlot(CurrentBlock());
   if (!slot) return nullptr;
-  CSymbol* sym = NewSymbol(name, functionForm);
+  CSymbol* sym = NewSymbol(name, functionForm, shareName);
   if (!sym) return nullptr;
   if (!slot->Insert(sym)) {
     FreeSymbol(sym);

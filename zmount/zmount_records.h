@@ -175,15 +175,17 @@ enum ZMountOperandMode : int32_t {
   ZM_MODE_FUNC_ADDR = 3  // the address of a function
 };
 
-// Copied by value wherever it moves.
+// Copied by value wherever it moves. The pointers come first and the 32-bit
+// fields after them, so that a 64-bit host packs the record without holes
+// (48 bytes instead of 64): a program holds two in every expression record.
 struct CMountOperand {
   CSymbol* symbol;
-  int32_t value;
   CClassDefine* type;
-  int32_t mode;
   CClassDefine* pointeeType;
-  int32_t byteOffset;
   CSymbol* indexSymbol;
+  int32_t value;
+  int32_t mode;
+  int32_t byteOffset;
   int32_t blockSize;
   ZT_POOLED_CLASS
 };
@@ -191,8 +193,8 @@ struct CMountOperand {
 // Record type 13 (comparison) or 14 (instruction, switch, case).
 struct CMountExpr {
   int32_t form;
-  CMountOperand left;
   int32_t op;
+  CMountOperand left;
   CMountOperand right;
   ZT_POOLED_CLASS
 };

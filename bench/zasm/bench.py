@@ -22,7 +22,16 @@ ways, memory operands, a data block) against `nasm -f win32`, `yasm -f
 win32` and `llvm-mc -filetype=obj` on the same program: lines/s and the
 ratio to the fastest, the growth from size to size; then ZASM's and
 llvm-mc's objects of the smallest size are linked with lld-link and run
-under the Unicorn runner, which must give one exit code."""
+under the Unicorn runner, which must give one exit code.
+
+In the data, prog and code modes every tool runs under /usr/bin/time: the
+table shows each tool's CPU seconds (user + system, the best of --runs;
+steadier than wall time on a busy machine), the ratio of each peer's CPU
+time to ZASM's (above 1: ZASM is faster) and each tool's peak resident
+memory per source line in KB (GNU time's %M).
+
+run.sh without --mode runs the prog and the code modes one after the
+other."""
 import argparse
 import os
 import subprocess
@@ -40,6 +49,46 @@ def best_of(cmd, runs, cwd):
         t = time.perf_counter() - start
         best = t if best is None else min(best, t)
     return best
+
+
+def measure(cmd, runs, cwd):
+    """(best CPU seconds, best wall seconds, peak resident KiB) of `runs` runs."""
+    cpu = wall = peak = None
+    stats = os.path.join(cwd, "time.txt")
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", stats] + cmd, cwd=cwd, check=True,
+                       stdout=subprocess.DEVNULL)
+        w = time.perf_counter() - start
+        with open(stats) as f:
+            u, s, m = f.read().split("\n")[-2].split()
+        c = max(float(u) + float(s), 0.005)  # GNU time counts in hundredths
+        cpu = c if cpu is None else min(cpu, c)
+        wall = w if wall is None else min(wall, w)
+        peak = int(m) if peak is None else max(peak, int(m))
+    return cpu, wall, peak
+
+
+def peer_table(tools, rows):
+    """Prints, per size, CPU seconds and KB/line of each tool and each peer's
+    ratio to ZASM (tools[0]). rows: (label, lines, {name: measure()}, note)."""
+    names = [name for name, _ in tools]
+    head = f"{'lines':>7} " + " ".join(f"{n + ' s':>9}" for n in names)
+    head += " " + " ".join(f"{'/' + n:>8}" for n in names[1:])
+    head += " " + " ".join(f"{n + ' KB/ln':>13}" for n in names)
+    print(head + " wall zasm/fastest")
+    previous = None
+    for label, lines, got, note in rows:
+        z = got[names[0]]
+        line = f"{label:>7} " + " ".join(f"{got[n][0]:>9.3f}" for n in names)
+        line += " " + " ".join(f"{got[n][0] / z[0]:>7.2f}x" for n in names[1:])
+        line += " " + " ".join(f"{got[n][2] / lines:>13.3f}" for n in names)
+        line += f" {z[1] / min(g[1] for g in got.values()):>17.2f}"
+        print(line + (" " + note if note else ""))
+        if previous:
+            print(f"{'':>7} growth x{lines / previous[0]:.2f} lines: zasm CPU x{z[0] / previous[1]:.2f}, "
+                  f"peak x{z[2] / previous[2]:.2f}")
+        previous = (lines, z[0], z[2])
 
 
 def main():
@@ -76,37 +125,41 @@ def main():
         previous = (lines, seconds)
 
 
+def count_lines(path):
+    with open(path, "rb") as f:
+        return f.read().count(b"\n")
+
+
 def data_mode(args):
     sizes = [int(s) for s in (args.sizes if args.sizes != "50000,100000,200000" else "25000,50000,100000").split(",")]
     tools = [
-        ("zasm", lambda w: [args.zasm, "-s", "data.zam", "-l", args.language, "-o", "zasm.obj"], "zasm.obj"),
-        ("nasm", lambda w: ["nasm", "-f", "win32", "-o", "nasm.obj", "data.asm"], "nasm.obj"),
-        ("yasm", lambda w: ["yasm", "-f", "win32", "-o", "yasm.obj", "data.asm"], "yasm.obj"),
-        ("llvm-mc", lambda w: ["llvm-mc", "-triple=i686-pc-win32", "-filetype=obj", "-o", "mc.obj", "data.s"], "mc.obj"),
+        ("zasm", [args.zasm, "-s", "data.zam", "-l", args.language, "-o", "zasm.obj"]),
+        ("nasm", ["nasm", "-f", "win32", "-o", "nasm.obj", "data.asm"]),
+        ("yasm", ["yasm", "-f", "win32", "-o", "yasm.obj", "data.asm"]),
+        ("llvm-mc", ["llvm-mc", "-triple=i686-pc-win32", "-filetype=obj", "-o", "mc.obj", "data.s"]),
     ]
-    print(f"{'vars':>7} " + " ".join(f"{name + ' s':>10}" for name, _, _ in tools) +
-          f" {'zasm var/s':>11} {'zasm MB/s':>9} {'vs fastest':>10}")
-    previous = None
+    print("data: generated variables with initialisers")
+    rows = []
     for n in sizes:
         work = os.path.join(args.work, f"data{n}")
         subprocess.run([sys.executable, os.path.join(here, "gen_data.py"), str(n), work], check=True)
-        times = {}
-        for name, cmd, obj in tools:
-            times[name] = best_of(cmd(work), args.runs, work)
+        got = {name: measure(cmd, args.runs, work) for name, cmd in tools}
         obj_bytes = os.path.getsize(os.path.join(work, "zasm.obj"))
-        fastest = min(times.values())
-        print(f"{n:>7} " + " ".join(f"{times[name]:>10.3f}" for name, _, _ in tools) +
-              f" {n / times['zasm']:>11.0f} {obj_bytes / times['zasm'] / 1e6:>9.2f} {times['zasm'] / fastest:>10.2f}")
-        if previous:
-            print(f"{'':>7} growth x{n / previous[0]:.1f} variables: zasm x{times['zasm'] / previous[1]:.2f}")
-        previous = (n, times["zasm"])
+        rows.append((str(n), count_lines(os.path.join(work, "data.zam")), got,
+                     f"{n / got['zasm'][0]:.0f} var/s, {obj_bytes / got['zasm'][0] / 1e6:.2f} MB/s"))
+    peer_table(tools, rows)
 
 
-def peak_kib(cmd, cwd):
-    """Peak resident memory of one run, in KiB (GNU time's %M)."""
-    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, text=True)
-    return int(r.stderr.strip().splitlines()[-1])
+def link_and_run(args, work, objs):
+    """Exit codes of the objects linked by lld-link and run under zt_run."""
+    codes = []
+    for obj, entry in objs:
+        exe = obj.replace(".obj", ".exe")
+        subprocess.run(["lld-link", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", *entry,
+                        "/OUT:" + exe, obj, args.kernel32], cwd=work, check=True, stdout=subprocess.DEVNULL)
+        out = subprocess.run([args.run, exe], cwd=work, capture_output=True, text=True).stdout
+        codes.append(out.strip().splitlines()[-1] if out.strip() else "(no output)")
+    return codes
 
 
 def prog_mode(args):
@@ -117,33 +170,22 @@ def prog_mode(args):
         ("yasm", ["yasm", "-f", "win32", "-o", "yasm.obj", "prog.asm"]),
         ("llvm-mc", ["llvm-mc", "-triple=i686-pc-win32", "-filetype=obj", "-o", "mc.obj", "prog.s"]),
     ]
-    print(f"{'lines':>7} " + " ".join(f"{name + ' s':>10}" for name, _ in tools) +
-          f" {'zasm lines/s':>12} {'zasm MiB':>8} {'mc MiB':>7} {'vs fastest':>10} result")
-    previous = None
+    print("prog: functions with parameters, locals, if/while, calls")
+    rows = []
+    same = True
     for n in sizes:
         work = os.path.join(args.work, f"prog{n}")
         lines = int(subprocess.run([sys.executable, os.path.join(here, "gen_prog.py"), str(n), work], check=True,
                                    capture_output=True, text=True).stdout)
-        times = {name: best_of(cmd, args.runs, work) for name, cmd in tools}
-        zasm_peak = peak_kib(tools[0][1], work)
-        mc_peak = peak_kib(tools[3][1], work)
-        result = "-"
+        got = {name: measure(cmd, args.runs, work) for name, cmd in tools}
+        note = ""
         if args.run and args.kernel32:
-            codes = []
-            for obj in ("zasm", "mc"):
-                subprocess.run(["lld-link", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/ENTRY:start@0",
-                                f"/OUT:{obj}.exe", f"{obj}.obj", args.kernel32], cwd=work, check=True,
-                               stdout=subprocess.DEVNULL)
-                codes.append(subprocess.run([args.run, f"{obj}.exe"], cwd=work, capture_output=True,
-                                            text=True).stdout.strip().splitlines()[-1])
-            result = "same " + codes[0] if codes[0] == codes[1] else "DIFFER " + " / ".join(codes)
-        fastest = min(times.values())
-        print(f"{lines:>7} " + " ".join(f"{times[name]:>10.3f}" for name, _ in tools) +
-              f" {lines / times['zasm']:>12.0f} {zasm_peak / 1024:>8.1f} {mc_peak / 1024:>7.1f}"
-              f" {times['zasm'] / fastest:>10.2f} {result}")
-        if previous:
-            print(f"{'':>7} growth x{lines / previous[0]:.1f} lines: zasm x{times['zasm'] / previous[1]:.2f}")
-        previous = (lines, times["zasm"])
+            codes = link_and_run(args, work, [("zasm.obj", ["/ENTRY:start@0"]), ("mc.obj", ["/ENTRY:start@0"])])
+            note = "run: same " + codes[0] if codes[0] == codes[1] else "run: DIFFER " + " / ".join(codes)
+            same = same and codes[0] == codes[1]
+        rows.append((str(lines), lines, got, note))
+    peer_table(tools, rows)
+    return 0 if same else 1
 
 
 def code_mode(args):
@@ -154,36 +196,22 @@ def code_mode(args):
         ("yasm", ["yasm", "-f", "win32", "-o", "yasm.obj", "code.asm"]),
         ("llvm-mc", ["llvm-mc", "-triple=i686-pc-win32", "-filetype=obj", "-o", "mc.obj", "code.s"]),
     ]
+    print("code: instruction statements, labels, jumps both ways, memory operands, a data block")
     # Debian's fasm is a 32-bit program, which cannot execute on this machine.
     print("fasm: not measured (Debian's fasm is a 32-bit program that cannot run here)")
-    print(f"{'lines':>7} " + " ".join(f"{name + ' s':>10}" for name, _ in tools) +
-          f" {'zasm lines/s':>12} {'vs fastest':>10}")
-    previous = None
+    rows = []
     for n in sizes:
         work = os.path.join(args.work, f"code{n}")
         subprocess.run([sys.executable, os.path.join(here, "gen_code.py"), str(n), work], check=True)
-        with open(os.path.join(work, "code.zam"), "rb") as f:
-            lines = f.read().count(b"\n")
-        times = {name: best_of(cmd, args.runs, work) for name, cmd in tools}
-        fastest = min(times.values())
-        print(f"{lines:>7} " + " ".join(f"{times[name]:>10.3f}" for name, _ in tools) +
-              f" {lines / times['zasm']:>12.0f} {times['zasm'] / fastest:>10.2f}")
-        if previous:
-            print(f"{'':>7} growth x{lines / previous[0]:.2f} lines: zasm x{times['zasm'] / previous[1]:.2f}, "
-                  f"llvm-mc x{times['llvm-mc'] / previous[2]:.2f}")
-        previous = (lines, times["zasm"], times["llvm-mc"])
+        lines = count_lines(os.path.join(work, "code.zam"))
+        got = {name: measure(cmd, args.runs, work) for name, cmd in tools}
+        rows.append((str(lines), lines, got, ""))
+    peer_table(tools, rows)
     if args.kernel32 and args.run:
         work = os.path.join(args.work, f"code{sizes[0]}")
-        codes = {}
-        for obj, entry in (("zasm.obj", []), ("mc.obj", ["/ENTRY:start"])):
-            exe = obj.replace(".obj", ".exe")
-            subprocess.run(["lld-link", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", *entry,
-                            "/OUT:" + exe, obj, args.kernel32], cwd=work, check=True)
-            out = subprocess.run([args.run, exe], cwd=work, capture_output=True, text=True).stdout
-            codes[obj] = out.strip().splitlines()[-1] if out.strip() else "(no output)"
-        print(f"run: zasm {codes['zasm.obj']}, llvm-mc {codes['mc.obj']}: "
-              f"{'same' if codes['zasm.obj'] == codes['mc.obj'] else 'DIFFERENT'}")
-        if codes["zasm.obj"] != codes["mc.obj"]:
+        codes = link_and_run(args, work, [("zasm.obj", []), ("mc.obj", ["/ENTRY:start"])])
+        print(f"run: zasm {codes[0]}, llvm-mc {codes[1]}: {'same' if codes[0] == codes[1] else 'DIFFERENT'}")
+        if codes[0] != codes[1]:
             return 1
     return 0
 
