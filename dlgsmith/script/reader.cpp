@@ -246,7 +246,10 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     Fail(u"Cannot open " + path);
   }
   std::u16string ext = ExtensionOf(name);
-  bool isScript = ext.empty() || EqualNoCase(ext, u"rc") || EqualNoCase(ext, u"dlg");
+  // C headers and sources give their definitions only (the C code in them
+  // is no resource statement); every other file (.rc, .dlg, .rc2, .ver,
+  // .rcv, ...) is a script whose statements are compiled.
+  bool isScript = isMain || !(EqualNoCase(ext, u"h") || EqualNoCase(ext, u"c"));
 
   // The enclosing file's reading state comes back after the include.
   std::u16string savedPath = currentPath, savedFolder = currentFolder;
@@ -287,6 +290,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions, savedMacroAt};
 
   std::u16string text = DecodeText(bytes, false);
+  // A DOS end-of-file mark (Ctrl+Z) ends the text.
+  size_t eof = text.find(u'\x1A');
+  if (eof != std::u16string::npos) text.resize(eof);
   phase = 1;
   line = 1;
   StripComments(text);
@@ -1031,6 +1037,23 @@ uint32_t ScriptReader::EvalPrimary(Cursor& c) {
       for (int i = 0; i < open; ++i)
         if (!TakeOperator(c, u")", u"")) FailExpected(u')');
       return macros.count(what) ? 1 : 0;
+    }
+    // A function-like macro called in a condition: its expansion is the
+    // operand, as in a statement.
+    auto function = functions.find(name);
+    if (function != functions.end()) {
+      size_t p = c.pos;
+      while (p < c.text.size() && IsBlank(c.text[p])) ++p;
+      if (p < c.text.size() && c.text[p] == u'(') {
+        c.pos -= name.size();
+        std::u16string expansion;
+        ExpandIdentifier(c, expansion, false, nullptr, nullptr);
+        Cursor inner{expansion, 0, nullptr};
+        uint32_t v = EvalConditional(inner);
+        SkipSpace(inner);
+        if (!inner.AtEnd()) FailUnexpected(inner.Peek());
+        return v;
+      }
     }
     auto it = macros.find(name);
     if (it != macros.end()) {

@@ -99,12 +99,10 @@ class StatementParser {
     uint32_t v = r_.Evaluate(c_, false, nullptr);
     value = static_cast<int32_t>(v);
     std::u16string text = Trim(c_.text.substr(start, c_.pos - start));
+    // The macro at the start names the identifier only when the whole
+    // expression is that macro (IDM_BASE + 1 is not IDM_BASE).
     auto it = r_.macroAt.find(start);
     if (it != r_.macroAt.end()) {
-      if (!control) {
-        name = it->second;
-        return;
-      }
       auto m = r_.macros.find(it->second);
       if (m != r_.macros.end()) {
         ExpressionResult own = r_.EvaluateQuietly(m->second.body);
@@ -677,7 +675,16 @@ class StatementParser {
         r_.ExpectBegin(c_);
         while (!r_.AtEnd(c_)) {
           if (!r_.TakeWord(c_, u"VALUE")) r_.Fail(u"END or } expected.");
-          while (!c_.AtEnd() && c_.Peek() != u'\n') ++c_.pos;
+          // Skipped by tokens, not lines: a macro may put the block's ENDs
+          // on the same line.
+          r_.ReadStringLiteral(c_, false);
+          while (Comma()) {
+            r_.SkipSpace(c_);
+            if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"'))
+              r_.ReadStringLiteral(c_, false);
+            else
+              Expression();
+          }
         }
       } else {
         r_.Fail(blockError);
