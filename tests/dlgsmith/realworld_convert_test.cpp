@@ -23,7 +23,8 @@ struct ScriptCase {
   const char* name;
   const char* script;
   std::vector<std::pair<const char*, const char*>> files;  // files the script includes or names
-  bool windres;  // windres agrees with llvm-rc on this form
+  bool windres;        // windres agrees with llvm-rc on this form
+  bool llvmRc = true;  // llvm-rc knows the form
 };
 
 const ScriptCase kCases[] = {
@@ -66,6 +67,29 @@ const ScriptCase kCases[] = {
      "END \\\nEND \\\nBLOCK \"VarFileInfo\" \\\nBEGIN \\\nVALUE \"Translation\", 0x409, 1200 \\\nEND \\\nEND\n"
      "MY_VERSION_INFO(\"LZMA library\")\nSTRINGTABLE\nBEGIN\n  1 \"after\"\nEND\n",
      {}, true},
+    // Dialog controls: the size read is the size written (a 7 x 7 size
+    // grip), IDC_STATIC has the script's own value, RichEdit20A stays.
+    {"dialog_controls",
+     "#define IDC_STATIC 101\n#include <windows.h>\nLANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
+     "IDD_MAIN DIALOGEX 0, 0, 95, 80\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION | WS_THICKFRAME\nCAPTION \"Sizes\"\n"
+     "FONT 9, \"Segoe UI\", 0, 0, 0x0\nBEGIN\n  EDITTEXT 101, 5, 5, 80, 10, ES_AUTOHSCROLL\n"
+     "  CONTROL \"\", 102, \"SCROLLBAR\", SBS_SIZEGRIP, 88, 43, 7, 7\n  EDITTEXT 103, 5, 20, 3, 4\n"
+     "  GROUPBOX \"Drop Item Here\", IDC_STATIC, 5, 30, 40, 30\n  LTEXT \"minus one\", -1, 50, 30, 20, 8\n"
+     "  ICON 1, 104, 50, 40, 0, 0\n"
+     "  CONTROL \"\", 105, \"RichEdit20A\", ES_MULTILINE | WS_BORDER | WS_TABSTOP, 5, 62, 40, 12\n"
+     "  CONTROL \"\", 106, \"RichEdit20W\", ES_MULTILINE | WS_BORDER | WS_TABSTOP, 50, 62, 40, 12\nEND\n",
+     {}, false},
+    // The accelerator flag NOINVERT reaches the entry.
+    {"noinvert",
+     "#include <windows.h>\nLANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\nIDR_ACCEL ACCELERATORS\nBEGIN\n"
+     "  \"S\", 100, VIRTKEY, CONTROL, NOINVERT\n  \"T\", 101, NOINVERT\n  VK_F1, 102, VIRTKEY\nEND\n",
+     {}, true},
+    // DLGINIT data (RT_DLGINIT, 240): words, L-suffixed double words and
+    // strings; llvm-rc does not know the type (it names it "DLGINIT").
+    {"dlginit",
+     "LANGUAGE 9, 1\n100 DLGINIT\nBEGIN\n    1000, 0x403, 4, 0,\n    0x4e4f, 0x0045,\n    0,\n"
+     "    1001, 0x403, 6L, \"ab\", \"cd\", 7\nEND\n",
+     {}, true, false},
     // The DOS end-of-file byte ends the script.
     {"ctrl_z", "LANGUAGE 9, 1\r\nSTRINGTABLE\r\nBEGIN\r\n    1 \"Ready\"\r\nEND\r\n\x1A", {}, true},
 };
@@ -88,13 +112,15 @@ class RealWorldScripts : public ::testing::Test {
     port::WriteWholeFile(U(base + ".rc"), c.script);
     for (const auto& [file, text] : c.files) port::WriteWholeFile(U(dir_ + "/" + file), text);
     ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", base + ".rc", base + ".t.res"}, messages), 0) << messages;
-    ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + dir_ + "' && llvm-rc -I /usr/share/mingw-w64/include -fo " +
+    std::string ours = Listing(base + ".t.res");
+    if (c.llvmRc) {
+      ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + dir_ + "' && llvm-rc -I /usr/share/mingw-w64/include -fo " +
                                             c.name + ".l.res -- " + c.name + ".rc 2>&1"},
                       out),
-              0)
-        << out;
-    std::string ours = Listing(base + ".t.res");
-    EXPECT_EQ(ours, Listing(base + ".l.res")) << "dlgsmith against llvm-rc";
+                0)
+          << out;
+      EXPECT_EQ(ours, Listing(base + ".l.res")) << "dlgsmith against llvm-rc";
+    }
     if (c.windres && HaveTool("i686-w64-mingw32-windres")) {
       ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + dir_ + "' && i686-w64-mingw32-windres -I /usr/share/mingw-w64/include"
                                               " -i " + std::string(c.name) + ".rc -O res -o " + c.name + ".w.res 2>&1"},
@@ -118,6 +144,31 @@ class RealWorldScripts : public ::testing::Test {
 
 TEST_F(RealWorldScripts, AgreeWithTheCompilers) {
   for (const ScriptCase& c : kCases) Check(c);
+}
+
+// A TOOLBAR reaches the .res as RT_TOOLBAR (241) in the layout programs
+// load toolbars from (version 1, button size, count, IDs with 0 for a
+// separator; windres writes 32-bit fields of its own, llvm-rc has no
+// TOOLBAR), and comes back from a script written from the model.
+TEST_F(RealWorldScripts, ToolbarReachesTheRes) {
+  std::string rc = dir_ + "/toolbar.rc", messages;
+  port::WriteWholeFile(U(rc), "LANGUAGE 9, 1\n#define ID_OPEN 101\nIDR_MAIN TOOLBAR 16, 15\nBEGIN\n"
+                              "  BUTTON 100\n  SEPARATOR\n  BUTTON ID_OPEN\nEND\n");
+  ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", rc, dir_ + "/toolbar.res"}, messages), 0) << messages;
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  ASSERT_TRUE(reslist::List(Read(dir_ + "/toolbar.res"), entries, why)) << why;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].type, "#241");
+  EXPECT_EQ(entries[0].name, "IDR_MAIN");
+  // Padded to a DWORD, as every entry written from the model.
+  const unsigned char expected[] = {1, 0, 16, 0, 15, 0, 3, 0, 100, 0, 0, 0, 101, 0, 0, 0};
+  EXPECT_EQ(entries[0].data, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+  std::string back = dir_ + "/toolbar_back";
+  port::CreateFolderPath(U(back));
+  ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", rc, back + "/out.rc"}, messages), 0) << messages;
+  ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", back + "/out.rc", back + "/out.res"}, messages), 0) << messages;
+  EXPECT_EQ(Read(dir_ + "/toolbar.res"), Read(back + "/out.res")) << Read(back + "/out.rc");
 }
 
 }  // namespace
