@@ -655,9 +655,12 @@ class StatementParser {
         version->SetFileOs(static_cast<uint32_t>(Expression()));
       } else if (r_.TakeWord(c_, u"FILETYPE")) {
         version->SetFileType(static_cast<uint32_t>(Expression()));
-      } else if (r_.TakeWord(c_, u"FILEFLAGSMASK") || r_.TakeWord(c_, u"FILEFLAGS") ||
-                 r_.TakeWord(c_, u"FILESUBTYPE")) {
-        Expression();
+      } else if (r_.TakeWord(c_, u"FILEFLAGSMASK")) {
+        version->fileFlagsMask = static_cast<uint32_t>(Expression());
+      } else if (r_.TakeWord(c_, u"FILEFLAGS")) {
+        version->fileFlags = static_cast<uint32_t>(Expression());
+      } else if (r_.TakeWord(c_, u"FILESUBTYPE")) {
+        version->fileSubtype = static_cast<uint32_t>(Expression());
       } else if (r_.IsWord(c_, u"LANGUAGE")) {
         r_.ParseLanguageStatements(c_);
       } else {

@@ -90,6 +90,14 @@ const ScriptCase kCases[] = {
      "LANGUAGE 9, 1\n100 DLGINIT\nBEGIN\n    1000, 0x403, 4, 0,\n    0x4e4f, 0x0045,\n    0,\n"
      "    1001, 0x403, 6L, \"ab\", \"cd\", 7\nEND\n",
      {}, true, false},
+    // The fixed part of version information keeps its flags, mask and
+    // subtype (script, .res, script again).
+    {"version_flags",
+     "LANGUAGE 9, 1\n1 VERSIONINFO\nFILEVERSION 1,2,3,4\nFILEFLAGSMASK 0x3fL\nFILEFLAGS 0x1L | 0x2\n"
+     "FILEOS 0x40004L\nFILETYPE 0x3\nFILESUBTYPE 7\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n"
+     "    BLOCK \"040904b0\"\n    BEGIN\n      VALUE \"FileDescription\", \"driver\"\n    END\n  END\n"
+     "  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n",
+     {}, true},
     // The DOS end-of-file byte ends the script.
     {"ctrl_z", "LANGUAGE 9, 1\r\nSTRINGTABLE\r\nBEGIN\r\n    1 \"Ready\"\r\nEND\r\n\x1A", {}, true},
 };
