@@ -98,6 +98,19 @@ const ScriptCase kCases[] = {
      "    BLOCK \"040904b0\"\n    BEGIN\n      VALUE \"FileDescription\", \"driver\"\n    END\n  END\n"
      "  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n",
      {}, true},
+    // Menu items keep HELP, INACTIVE and OWNERDRAW (MF_HELP 0x4000,
+    // MF_DISABLED 0x0002, MF_OWNERDRAW 0x0100) with the other options.
+    {"menu_flags",
+     "LANGUAGE 9, 1\n1 MENU\nBEGIN\n  POPUP \"&File\", INACTIVE\n  BEGIN\n"
+     "    MENUITEM \"&Open\", 100\n    MENUITEM \"&Save\", 101, INACTIVE, CHECKED\n"
+     "    MENUITEM \"&Quit\", 102, GRAYED, MENUBREAK\n  END\n  MENUITEM \"&Help\", 103, HELP\n"
+     "  POPUP \"&More\", HELP\n  BEGIN\n    MENUITEM \"&About\", 104, MENUBARBREAK\n  END\nEND\n",
+     {}, true},
+    // OWNERDRAW (llvm-rc does not know it).
+    {"menu_ownerdraw",
+     "LANGUAGE 9, 1\n1 MENU\nBEGIN\n  POPUP \"&File\"\n  BEGIN\n    MENUITEM \"&Open\", 100, OWNERDRAW\n"
+     "    MENUITEM \"&Save\", 101, OWNERDRAW, HELP, INACTIVE\n  END\nEND\n",
+     {}, true, false},
     // The DOS end-of-file byte ends the script.
     {"ctrl_z", "LANGUAGE 9, 1\r\nSTRINGTABLE\r\nBEGIN\r\n    1 \"Ready\"\r\nEND\r\n\x1A", {}, true},
 };
@@ -140,12 +153,24 @@ class RealWorldScripts : public ::testing::Test {
     std::string back = base + "_back";
     port::CreateFolderPath(U(back));
     ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", base + ".t.res", back + "/out.rc"}, messages), 0) << messages;
-    ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + back + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- "
-                                          "out.rc 2>&1"},
-                      out),
-              0)
-        << out << Read(back + "/out.rc");
+    if (c.llvmRc)
+      ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + back + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- "
+                                            "out.rc 2>&1"},
+                        out),
+                0)
+          << out << Read(back + "/out.rc");
+    else
+      ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", back + "/out.rc", back + "/back.res"}, messages), 0)
+          << messages << Read(back + "/out.rc");
     EXPECT_EQ(ours, Listing(back + "/back.res")) << Read(back + "/out.rc");
+    // The script read and written again as a script compiles to the same.
+    std::string again = base + "_again";
+    port::CreateFolderPath(U(again));
+    for (const auto& [file, text] : c.files) port::WriteWholeFile(U(again + "/" + file), text);
+    ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", base + ".rc", again + "/out.rc"}, messages), 0) << messages;
+    ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", again + "/out.rc", again + "/again.res"}, messages), 0)
+        << messages << Read(again + "/out.rc");
+    EXPECT_EQ(ours, Listing(again + "/again.res")) << Read(again + "/out.rc");
   }
   std::string dir_;
 };
