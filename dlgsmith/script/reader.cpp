@@ -289,7 +289,14 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     }
   } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions, savedMacroAt};
 
-  std::u16string text = DecodeText(bytes, false);
+  bool pragma = false, marked = false;
+  int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
+  std::u16string text = DecodeTextAs(bytes, encoding);
+  if (isMain) {
+    bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
+    doc.scriptEncoding = marked || pragma || encoding == 1 || !sevenBit ? encoding : -1;
+    doc.codePagePragma = pragma;
+  }
   // A DOS end-of-file mark (Ctrl+Z) ends the text.
   size_t eof = text.find(u'\x1A');
   if (eof != std::u16string::npos) text.resize(eof);
@@ -1270,6 +1277,8 @@ bool ParseRcFile(const std::u16string& path) {
   };
   Document& doc = GetDocument();
   doc.includes.clear();
+  doc.scriptEncoding = -1;
+  doc.codePagePragma = false;
   r.BuildIncludeSearchPath();
   r.currentFolder = FolderOf(path);
   bool ok = true;

@@ -111,6 +111,21 @@ const ScriptCase kCases[] = {
      "LANGUAGE 9, 1\n1 MENU\nBEGIN\n  POPUP \"&File\"\n  BEGIN\n    MENUITEM \"&Open\", 100, OWNERDRAW\n"
      "    MENUITEM \"&Save\", 101, OWNERDRAW, HELP, INACTIVE\n  END\nEND\n",
      {}, true, false},
+    // The shipped headers define the manifest IDs (a manifest named by
+    // a string would never be loaded) and the styles of the header, status
+    // bar and link controls.
+    {"shipped_headers",
+     "#include <windows.h>\n#include <commctrl.h>\nLANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
+     "CREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"app.manifest\"\n"
+     "ISOLATIONAWARE_MANIFEST_RESOURCE_ID RT_MANIFEST \"app.manifest\"\n"
+     "IDD_MAIN DIALOGEX 0, 0, 100, 50\nSTYLE DS_SETFONT | WS_POPUP\nFONT 8, \"MS Shell Dlg\"\nBEGIN\n"
+     "  CONTROL \"\", 100, \"msctls_statusbar32\", SBARS_SIZEGRIP | SBARS_TOOLTIPS, 0, 40, 100, 10\n"
+     "  CONTROL \"\", 101, \"SysHeader32\", HDS_BUTTONS | HDS_FLAT | HDS_HOTTRACK | HDS_DRAGDROP, 0, 0, 100, 12\n"
+     "  CONTROL \"\", 102, \"tooltips_class32\", TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON, 0, 14, 50, 10\n"
+     "  CONTROL \"<a>x</a>\", 103, \"SysLink\", LWS_TRANSPARENT | LWS_IGNORERETURN | WS_TABSTOP, 50, 14, 50, 10\n"
+     "END\n",
+     {{"app.manifest", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<assembly manifestVersion=\"1.0\"/>\n"}},
+     false},  // windres writes class names in capitals
     // The DOS end-of-file byte ends the script.
     {"ctrl_z", "LANGUAGE 9, 1\r\nSTRINGTABLE\r\nBEGIN\r\n    1 \"Ready\"\r\nEND\r\n\x1A", {}, true},
 };
@@ -202,6 +217,41 @@ TEST_F(RealWorldScripts, ToolbarReachesTheRes) {
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", rc, back + "/out.rc"}, messages), 0) << messages;
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", back + "/out.rc", back + "/out.res"}, messages), 0) << messages;
   EXPECT_EQ(Read(dir_ + "/toolbar.res"), Read(back + "/out.res")) << Read(back + "/out.rc");
+}
+
+// A FONT statement brings the font directory (RT_FONTDIR) with it: the
+// font count, then the font's ordinal, the first 113 bytes of its header
+// and the device and face names the header points to. A directory read
+// with the fonts is kept instead of a second one.
+TEST_F(RealWorldScripts, FontsBringTheirDirectory) {
+  std::string font(0x94, '\0');
+  font[1] = 3;                                   // dfVersion 0x300
+  font[2] = static_cast<char>(0x9B);             // dfSize
+  font.replace(6, 11, "Sample font");            // dfCopyright
+  font[0x69] = static_cast<char>(0x94);          // dfFace
+  font += std::string("Sample\0", 7);
+  port::WriteWholeFile(U(dir_ + "/sample.fnt"), font);
+  port::WriteWholeFile(U(dir_ + "/fonts.rc"), "LANGUAGE 9, 1\n5 FONT \"sample.fnt\"\n");
+  std::string messages;
+  ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", dir_ + "/fonts.rc", dir_ + "/fonts.res"}, messages), 0) << messages;
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  ASSERT_TRUE(reslist::List(Read(dir_ + "/fonts.res"), entries, why)) << why;
+  ASSERT_EQ(entries.size(), 2u);
+  const reslist::Entry& dir = entries[0].type == "#7" ? entries[0] : entries[1];
+  const reslist::Entry& fnt = entries[0].type == "#7" ? entries[1] : entries[0];
+  EXPECT_EQ(fnt.type, "#8");
+  EXPECT_EQ(fnt.data.substr(0, font.size()), font);
+  EXPECT_EQ(dir.type, "#7");
+  EXPECT_EQ(dir.name, "FONTDIR");
+  std::string expected = std::string("\x01\x00\x05\x00", 4) + font.substr(0, 113) + std::string("\0Sample\0", 8);
+  while (expected.size() % 4) expected.push_back('\0');
+  EXPECT_EQ(dir.data, expected);
+  // Through a .res and back: one directory.
+  ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", dir_ + "/fonts.res", dir_ + "/again.res"}, messages), 0) << messages;
+  entries.clear();
+  ASSERT_TRUE(reslist::List(Read(dir_ + "/again.res"), entries, why)) << why;
+  EXPECT_EQ(entries.size(), 2u);
 }
 
 }  // namespace
