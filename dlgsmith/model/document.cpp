@@ -275,7 +275,7 @@ bool SaveScript(Document& doc, bool saveAs) {
                                FormatUnsigned(port::SystemCodePageNumber()) + u": it cannot hold the character \"" +
                                text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) +
                                u"). Choose UTF-8 or UTF-16 as the encoding.";
-      ShowMessage(message, u"Error", kMbOk | kMbIconError);
+      if (!g_conversion) ShowMessage(message, u"Error", kMbOk | kMbIconError);
       LogEntry(kLogError, message);
       return false;
     }
