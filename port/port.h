@@ -20,6 +20,8 @@ namespace port {
 std::string ToSystemCodePage(std::u16string_view text, bool* lossy = nullptr);
 // Converts system-code-page bytes to UTF-16. Invalid sequences become U+FFFD.
 std::u16string FromSystemCodePage(std::string_view bytes);
+// The number of the system code page (936 for GBK).
+uint32_t SystemCodePageNumber();
 
 std::string ToGbk(std::u16string_view text, bool* lossy = nullptr);
 std::u16string FromGbk(std::string_view bytes);

@@ -91,6 +91,7 @@ std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16("GBK
 std::u16string FromGbk(std::string_view bytes) { return ToUtf16("GBK", bytes); }
 std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return ToGbk(text, lossy); }
 std::u16string FromSystemCodePage(std::string_view bytes) { return FromGbk(bytes); }
+uint32_t SystemCodePageNumber() { return 936; }
 
 std::string NativePath(std::u16string_view path) {
   std::u16string p(path);

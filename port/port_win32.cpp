@@ -40,6 +40,7 @@ std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16(936,
 std::u16string FromGbk(std::string_view bytes) { return ToUtf16(936, bytes); }
 std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return FromUtf16(CP_ACP, text, lossy); }
 std::u16string FromSystemCodePage(std::string_view bytes) { return ToUtf16(CP_ACP, bytes); }
+uint32_t SystemCodePageNumber() { return GetACP(); }
 
 std::string NativePath(std::u16string_view path) { return ToSystemCodePage(path); }
 

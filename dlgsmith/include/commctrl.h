@@ -92,4 +92,32 @@
 #define WC_COMBOBOX "ComboBox"
 #define WC_SCROLLBARA "ScrollBar"
 #define WC_SCROLLBAR "ScrollBar"
+/* Styles and classes of the header, status bar, tooltip and link controls. */
+#define HDS_HORZ 0x0
+#define HDS_BUTTONS 0x2
+#define HDS_HOTTRACK 0x4
+#define HDS_HIDDEN 0x8
+#define HDS_DRAGDROP 0x40
+#define HDS_FULLDRAG 0x80
+#define HDS_FILTERBAR 0x100
+#define HDS_FLAT 0x200
+#define HDS_CHECKBOXES 0x400
+#define HDS_NOSIZING 0x800
+#define HDS_OVERFLOW 0x1000
+#define SBARS_SIZEGRIP 0x100
+#define SBARS_TOOLTIPS 0x800
+#define TTS_ALWAYSTIP 0x1
+#define TTS_NOPREFIX 0x2
+#define TTS_NOANIMATE 0x10
+#define TTS_NOFADE 0x20
+#define TTS_BALLOON 0x40
+#define TTS_CLOSE 0x80
+#define TTS_USEVISUALSTYLE 0x100
+#define LWS_TRANSPARENT 0x1
+#define LWS_IGNORERETURN 0x2
+#define LWS_NOPREFIX 0x4
+#define LWS_USEVISUALSTYLE 0x8
+#define LWS_USECUSTOMTEXT 0x10
+#define LWS_RIGHT 0x20
+#define STATUSCLASSNAME "msctls_statusbar32"
 #endif

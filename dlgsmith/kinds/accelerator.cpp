@@ -150,10 +150,12 @@ std::unique_ptr<AcceleratorTable> CreateAcceleratorTable(const uint8_t* data, si
   for (const AcceleratorRecord& r : records) {
     SymbolEntry* id = GetSymbolTable().AddItemSymbol(nullptr, table.get(), r.id);
     bool alt = r.flags & 0x10, ctrl = r.flags & 0x08, shift = r.flags & 0x04;
+    AcceleratorEntry* e;
     if (r.flags & 0x01)
-      table->AddVirtKeyEntry(id, alt, ctrl, shift, r.key);
+      e = table->AddVirtKeyEntry(id, alt, ctrl, shift, r.key);
     else
-      table->AddAsciiEntry(id, alt, ctrl, shift, static_cast<char16_t>(r.key));
+      e = table->AddAsciiEntry(id, alt, ctrl, shift, static_cast<char16_t>(r.key));
+    if (r.flags & 0x02) e->SetFlags(e->GetFlags() | kAccelNoInvert);
   }
   return table;
 }
@@ -165,6 +167,7 @@ int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
     uint16_t flags = i + 1 == rows_.size() ? 0x80 : 0;
     uint16_t f = e.GetFlags();
     if (f & kAccelAlt) flags |= 0x10;
+    if (f & kAccelNoInvert) flags |= 0x02;
     uint16_t key = e.GetKeyCode();
     if (e.IsAscii()) {
       if (f & kAccelCtrl) {
@@ -226,6 +229,7 @@ void AcceleratorTable::WriteScript(TextStream& s) {
     if (f & kAccelAlt) WriteText(s, u", ALT");
     if (f & kAccelCtrl) WriteText(s, u", CONTROL");
     if (f & kAccelShift) WriteText(s, u", SHIFT");
+    if (f & kAccelNoInvert) WriteText(s, u", NOINVERT");
   }
   WriteEnd(s);
 }

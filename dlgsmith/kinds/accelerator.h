@@ -16,6 +16,7 @@ enum AcceleratorFlag : uint16_t {
   kAccelAlt = 0x0002,
   kAccelCtrl = 0x0004,
   kAccelShift = 0x0008,
+  kAccelNoInvert = 0x0010,  // FNOINVERT: the menu bar is not highlighted
 };
 
 class AcceleratorEntry : public TableEntry {

@@ -203,6 +203,10 @@ uint16_t FlagsOf(const MenuNode& node, bool extended) {
   uint16_t flags = 0;
   if (checked) flags |= kMenuChecked;
   if (grayed) flags |= kMenuGrayed;
+  // MF_DISABLED (INACTIVE), MF_OWNERDRAW and MF_HELP of a standard menu.
+  if (!extended && (node.flags & 0x0002)) flags |= kMenuInactive;
+  if (!extended && (node.flags & 0x0100)) flags |= kMenuOwnerDraw;
+  if (!extended && (node.flags & 0x4000)) flags |= kMenuHelp;
   if (isDefault) flags |= kMenuDefault;
   // Owner-drawn items keep their type: the writer has the bit, so a round
   // trip through the model does not lose it.
@@ -297,6 +301,9 @@ void WriteItems(BinaryBuffer& b, bool extended, const std::vector<std::unique_pt
       if (item.flags & kMenuChecked) flags |= 0x0008;
       if (item.flags & kMenuBarBreak) flags |= 0x0020;
       if (item.flags & kMenuBreak) flags |= 0x0040;
+      if (item.flags & kMenuInactive) flags |= 0x0002;
+      if (item.flags & kMenuOwnerDraw) flags |= 0x0100;
+      if (item.flags & kMenuHelp) flags |= 0x4000;
       b.PutWord(flags);
       if (!isPopup)
         b.PutWord(item.IsSeparator() || !item.GetSymbol() ? 0 : static_cast<uint16_t>(item.GetValue()));
@@ -370,6 +377,7 @@ void WriteMenuOptions(TextStream& s, const MenuItem& item) {
   option(kMenuHelp, u"HELP");
   option(kMenuGrayed, u"GRAYED");
   option(kMenuInactive, u"INACTIVE");
+  option(kMenuOwnerDraw, u"OWNERDRAW");
   if (item.flags & kMenuBreak) {
     WriteCommaSpace(s);
     WriteText(s, u"MENUBREAK");

@@ -223,6 +223,38 @@ void ToolbarResource::WriteScript(TextStream& s) {
   WriteEnd(s);
 }
 
+namespace {
+
+// The toolbar's binary entry, made for one write.
+class ToolbarEntry : public ResourceEntry {
+ public:
+  explicit ToolbarEntry(const ToolbarResource& toolbar) : toolbar_(toolbar) {}
+  ResType GetEntryType() const override { return ResType::Number(241); }
+  SymbolEntry* GetNameSymbol() const override { return toolbar_.GetSymbol(); }
+  int32_t GetNumericName() const override { return toolbar_.GetValue(); }
+  uint16_t GetLanguage() const override { return static_cast<uint16_t>(toolbar_.language); }
+  bool IsTransient() const override { return true; }
+  int64_t Serialise(BinaryBuffer& b) override {
+    b.PutWord(1);
+    b.PutWord(static_cast<uint16_t>(toolbar_.ButtonWidth()));
+    b.PutWord(static_cast<uint16_t>(toolbar_.ButtonHeight()));
+    b.PutWord(static_cast<uint16_t>(toolbar_.Items().size()));
+    for (const SymbolEntry* id : toolbar_.Items()) b.PutWord(id ? static_cast<uint16_t>(id->second.value) : 0);
+    return 0;
+  }
+
+ private:
+  const ToolbarResource& toolbar_;
+};
+
+}  // namespace
+
+void ToolbarResource::CollectEntries(std::vector<ResourceEntry*>& list,
+                                     std::vector<std::unique_ptr<ResourceEntry>>& transient) {
+  transient.push_back(std::make_unique<ToolbarEntry>(*this));
+  list.push_back(transient.back().get());
+}
+
 Resource* AddToolbarResource(std::unique_ptr<ToolbarResource> toolbar) {
   if (!toolbar) return nullptr;
   return AddResourceToDocument(std::move(toolbar), false);

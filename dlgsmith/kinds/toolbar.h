@@ -1,6 +1,9 @@
 // Toolbar resources: the TOOLBAR statement (a button size and a list of
 // buttons and separators). The pictures come from the bitmap with the same
-// ID, read as a strip of button-sized slices. A toolbar has no binary form.
+// ID, read as a strip of button-sized slices. Binary output gets an
+// RT_TOOLBAR entry (241) in the layout programs load toolbars from: version
+// 1, button width, button height, item count, then the items' command IDs
+// (0 for a separator), all 16-bit.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +28,9 @@ class ToolbarResource : public Resource {
   ResType GetType() const override { return ResType::Number(0); }
   std::u16string GetDefaultIdPrefix() const override { return u"IDR_TOOLBAR"; }
   void WriteScript(TextStream& stream) override;
-  // Left out of binary output.
-  void CollectEntries(std::vector<ResourceEntry*>&, std::vector<std::unique_ptr<ResourceEntry>>&) override {}
+  // Binary output: an RT_TOOLBAR entry made for the write.
+  void CollectEntries(std::vector<ResourceEntry*>& list,
+                      std::vector<std::unique_ptr<ResourceEntry>>& transient) override;
   void OnRenamed() override;
 
   // A new toolbar: its default name, and the buttons of its bitmap.

@@ -82,7 +82,7 @@ VersionResource::VersionResource() {
   item.value = kOsChoices[0];
   items_.push_back(item);
   item.name = u"File Type";
-  item.value = u"Debug";
+  item.value = kFileTypeNames[0];
   items_.push_back(item);
   item = VersionItem{};
   item.kind = VersionItemKind::kAddBlock;
@@ -109,22 +109,38 @@ void VersionResource::SetProductVersion(uint16_t a, uint16_t b, uint16_t c, uint
   items_[2].value = VersionText(productVersion);
 }
 
+int FileOsChoice(uint32_t value) {
+  // A combined value (VOS_NT_WINDOWS32 is 0x40004) is shown by its Windows
+  // part (32-bit Windows), else by its system part; the stored value stays.
+  for (uint32_t part : {value, value & 0xFFFF, value & 0xFFFF0000u})
+    for (int i = 0; i < 9; ++i)
+      if (kOsValues[i] == part && (part != 0 || value == 0)) return i;
+  return 0;
+}
+
+const char16_t* const kFileTypeNames[kFileTypeChoices] = {u"VFT_UNKNOWN", u"VFT_APP",  u"VFT_DLL",       u"VFT_DRV",
+                                                          u"VFT_FONT",    u"VFT_VXD",  u"VFT_STATIC_LIB"};
+const uint32_t kFileTypeValues[kFileTypeChoices] = {0, 1, 2, 3, 4, 5, 7};
+
+int FileTypeChoice(uint32_t value) {
+  for (int i = 0; i < kFileTypeChoices; ++i)
+    if (kFileTypeValues[i] == value) return i;
+  return -1;
+}
+
 void VersionResource::SetFileOs(uint32_t value) {
   fileOs = value;
-  int choice = 0;
-  for (int i = 0; i < 9; ++i)
-    if (kOsValues[i] == value) choice = i;
+  int choice = FileOsChoice(value);
   items_[3].choice = choice;
   items_[3].value = kOsChoices[choice];
 }
 
 void VersionResource::SetFileType(uint32_t value) {
   fileType = value;
-  int choice = value == 0x2 ? 2 : value == 0x4 ? 1 : value == 0x8 ? 3 : value == 0x20 ? 4 : 0;
-  static const char16_t* const kTypeChoices[5] = {u"Debug", u"Patched", u"Pre-Release", u"Private Build",
-                                                  u"Special Build"};
+  // A FILETYPE value without a name of its own shows no choice.
+  int choice = FileTypeChoice(value);
   items_[4].choice = choice;
-  items_[4].value = kTypeChoices[choice];
+  items_[4].value = choice < 0 ? u"0x" + Hex8(value) : std::u16string(kFileTypeNames[choice]);
 }
 
 std::u16string VersionResource::BlockTitle(uint32_t key) {

@@ -48,6 +48,16 @@ extern const char16_t* const kStandardVersionKeys[12];
 // The help text of a standard key, or null.
 const char16_t* VersionKeyHelp(std::u16string_view key);
 
+// The Operating System choice (0-8) that names a FILEOS value.
+int FileOsChoice(uint32_t value);
+// The File Type choices: the FILETYPE names and values (VFT_UNKNOWN 0,
+// VFT_APP 1, VFT_DLL 2, VFT_DRV 3, VFT_FONT 4, VFT_VXD 5, VFT_STATIC_LIB 7).
+constexpr int kFileTypeChoices = 7;
+extern const char16_t* const kFileTypeNames[kFileTypeChoices];
+extern const uint32_t kFileTypeValues[kFileTypeChoices];
+// The choice of a FILETYPE value, -1 for a value without a name.
+int FileTypeChoice(uint32_t value);
+
 class VersionResource : public Resource {
  public:
   VersionResource();
@@ -61,6 +71,7 @@ class VersionResource : public Resource {
   void SetName(const std::u16string* name);
   void SetFileVersion(uint16_t a, uint16_t b, uint16_t c, uint16_t d);
   void SetProductVersion(uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+  // Store the value and select the choice that names it.
   void SetFileOs(uint32_t value);
   void SetFileType(uint32_t value);
   // false when a block with that key exists already.

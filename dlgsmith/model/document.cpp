@@ -23,6 +23,8 @@ bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 void ResetIncludes(Document& doc) {
   doc.severalIncludes = false;
+  doc.scriptEncoding = -1;
+  doc.codePagePragma = false;
   doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
 }
 
@@ -249,6 +251,40 @@ bool SaveScript(Document& doc, bool saveAs) {
       port::CopyOneFile(JoinPath(doc.previousFolder, ext), target, true);
     }
   }
+  // A script keeps the encoding it was read in; a new one, or one whose
+  // 7-bit text told nothing, takes the configured encoding. A character the
+  // ANSI code page cannot hold stops the save before anything is written.
+  const int encoding = doc.scriptEncoding >= 0 ? doc.scriptEncoding : settings.encoding;
+  TextBuffer check;
+  WriteRcScript(check, true);
+  const std::u16string text = check.ToString();
+  bool sevenBit = true;
+  for (char16_t ch : text)
+    if (ch >= 0x80) sevenBit = false;
+  if (encoding == 0 && !sevenBit) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] < 0x80) continue;
+      size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+      bool lossy = false;
+      port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &lossy);
+      if (!lossy) {
+        i += n - 1;
+        continue;
+      }
+      std::u16string message = u"The script cannot be saved in the ANSI code page " +
+                               FormatUnsigned(port::SystemCodePageNumber()) + u": it cannot hold the character \"" +
+                               text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) +
+                               u"). Choose UTF-8 or UTF-16 as the encoding.";
+      if (!g_conversion) ShowMessage(message, u"Error", kMbOk | kMbIconError);
+      LogEntry(kLogError, message);
+      return false;
+    }
+  }
+  // The code page is named in the script (as read, or wherever a byte
+  // above 7Fh could be read in another one).
+  uint32_t codePage = 0;
+  if (encoding != 1 && (doc.codePagePragma || !sevenBit))
+    codePage = encoding == 2 ? 65001 : port::SystemCodePageNumber();
   doc.headerPath = JoinPath(doc.folder, settings.headerName);
   if (saveAs && port::FileExists(doc.headerPath) && !g_conversion) {
     int answer = ShowMessage(FormatText(GetUiString(918), {doc.headerPath}), u"Dlgsmith", kMbYesNo | kMbIconWarning);
@@ -264,8 +300,10 @@ bool SaveScript(Document& doc, bool saveAs) {
     }
   }
   FileTextStream stream;
-  stream.Open(file, settings.encoding);
+  stream.Open(file, encoding);
+  SetScriptOutput(encoding, codePage);
   WriteRcScript(stream, false);
+  SetScriptOutput(-1, 0);
   bool ok = stream.Close();
   std::FILE* header = port::OpenFile(doc.headerPath, "wb");
   if (!header) {
@@ -273,7 +311,7 @@ bool SaveScript(Document& doc, bool saveAs) {
     return false;
   }
   FileTextStream headerStream;
-  headerStream.Open(header, settings.encoding);
+  headerStream.Open(header, encoding);
   GetSymbolTable().WriteHeader(headerStream);
   ok = headerStream.Close() && ok;
   if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);

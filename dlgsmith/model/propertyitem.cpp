@@ -83,13 +83,19 @@ void InitStringPropertyItem(PropertyItem& item, const char16_t* name, const char
   item.value = reinterpret_cast<intptr_t>(EmptyPropertyText());
 }
 
+std::u16string ChoiceText(const ChoiceTable& table, int32_t index) {
+  if (index < 0 || index >= table.count) return {};
+  if (table.names) return table.names[index];
+  return GetUiString(static_cast<uint32_t>(table.texts[index]));
+}
+
 std::u16string PropertyValueText(const PropertyItem& item) {
   if (item.IsCategory() || item.Is(kItemLink)) return {};
   if (item.Is(kItemChoice)) {
     const ChoiceTable* table = item.handler.choices;
     const int32_t index = item.Choice();
     if (!table || index < 0 || index >= table->count) return {};
-    return GetUiString(static_cast<uint32_t>(table->texts[index]));
+    return ChoiceText(*table, index);
   }
   if (item.Is(kItemObjectList | kItemObject)) {
     const char16_t* text = item.GetValueObjectText();

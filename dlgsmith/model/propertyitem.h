@@ -50,13 +50,17 @@ using PropertyCommand = intptr_t (*)(PropertyItem* item, PropertyTarget* target)
 // in pixels in the high 16 bits.
 using PropertyListFiller = uint32_t (*)(void* list, PropertyItem* item, PropertyTarget* target);
 
-// The choices of a choice row: UI text numbers. Only cachedWidth changes
-// (the drop-down measures the list once).
+// The choices of a choice row: UI text numbers, or fixed names (constant
+// names such as VFT_APP, which no language file translates). Only
+// cachedWidth changes (the drop-down measures the list once).
 struct ChoiceTable {
   int32_t count = 0;
   const int32_t* texts = nullptr;
   int32_t cachedWidth = -1;
+  const char16_t* const* names = nullptr;  // used instead of texts when set
 };
+// The text of choice index (0 to count - 1).
+std::u16string ChoiceText(const ChoiceTable& table, int32_t index);
 
 // The value of object rows.
 class PropertyValue {

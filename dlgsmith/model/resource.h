@@ -154,6 +154,11 @@ struct Document {
   bool loading = false;
   bool severalIncludes = false;
   std::vector<std::u16string> includes;
+  // The encoding the main script was read in (0 ANSI, 1 UTF-16, 2 UTF-8),
+  // -1 when it does not tell (7-bit text, or no script): a saved script
+  // keeps it. codePagePragma: the script named its code page.
+  int scriptEncoding = -1;
+  bool codePagePragma = false;
   bool userInterfaceUp = false;
 
   // Inserts in order; a resource equal to one already held is not taken and

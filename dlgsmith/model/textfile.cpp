@@ -17,14 +17,22 @@ bool IsValidUtf8(std::string_view bytes) {
   while (i < bytes.size()) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     int extra;
+    // The range of the first continuation byte excludes overlong forms,
+    // surrogates (ED A0-BF) and values above U+10FFFF.
+    unsigned char low = 0x80, high = 0xBF;
     if (b < 0x80) extra = 0;
-    else if ((b & 0xE0) == 0xC0) extra = 1;
-    else if ((b & 0xF0) == 0xE0) extra = 2;
-    else if ((b & 0xF8) == 0xF0) extra = 3;
+    else if (b >= 0xC2 && b <= 0xDF) extra = 1;
+    else if (b == 0xE0) extra = 2, low = 0xA0;
+    else if (b == 0xED) extra = 2, high = 0x9F;
+    else if (b >= 0xE1 && b <= 0xEF) extra = 2;
+    else if (b == 0xF0) extra = 3, low = 0x90;
+    else if (b == 0xF4) extra = 3, high = 0x8F;
+    else if (b >= 0xF1 && b <= 0xF3) extra = 3;
     else return false;
     for (int k = 1; k <= extra; ++k) {
       if (i + k >= bytes.size()) return false;
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+      unsigned char c = static_cast<unsigned char>(bytes[i + k]);
+      if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return false;
     }
     i += extra + 1;
   }
@@ -35,6 +43,78 @@ int DetectTextEncoding(std::string_view bytes) {
   if (bytes.size() < 2) return bytes.empty() ? 0 : (IsValidUtf8(bytes) ? 2 : 0);
   if (bytes[1] == 0) return bytes.size() > 2 && bytes[2] != 0 ? 1 : 0;
   return IsValidUtf8(bytes) ? 2 : 0;
+}
+
+int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked) {
+  *pragma = *marked = false;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    *marked = true;
+    return 1;
+  }
+  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+    *marked = true;
+    return 2;
+  }
+  int guess = DetectTextEncoding(bytes);
+  if (guess == 1) return 1;
+  // The first "#pragma code_page(...)" at the start of a line.
+  size_t at = 0;
+  while ((at = bytes.find("#pragma", at)) != std::string_view::npos) {
+    size_t lineStart = at;
+    while (lineStart > 0 && (bytes[lineStart - 1] == ' ' || bytes[lineStart - 1] == '\t')) --lineStart;
+    size_t p = at + 7;
+    at = p;
+    if (lineStart > 0 && bytes[lineStart - 1] != '\n') continue;
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+    if (bytes.compare(p, 9, "code_page") != 0) continue;
+    p += 9;
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+    if (p >= bytes.size() || bytes[p] != '(') continue;
+    ++p;
+    while (p < bytes.size() && bytes[p] == ' ') ++p;
+    size_t end = bytes.find(')', p);
+    if (end == std::string_view::npos) break;
+    std::string_view value = bytes.substr(p, end - p);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    uint32_t number = 0;
+    bool digits = !value.empty() && value.size() <= 9;
+    for (char ch : value) {
+      if (ch < '0' || ch > '9') digits = false;
+      else number = number * 10 + static_cast<uint32_t>(ch - '0');
+    }
+    if (digits && number == 65001) {
+      *pragma = true;
+      return 2;
+    }
+    if (value == "DEFAULT" || (digits && number == port::SystemCodePageNumber())) {
+      *pragma = true;
+      return 0;
+    }
+    break;  // a code page this system does not convert: the guess stands
+  }
+  return guess;
+}
+
+std::u16string DecodeTextAs(std::string_view bytes, int encoding) {
+  if (encoding == 1 && bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE)
+    bytes.remove_prefix(2);
+  if (encoding == 2 && bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
+    bytes.remove_prefix(3);
+  std::u16string out;
+  if (encoding == 1) {
+    out.reserve(bytes.size() / 2 + 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  } else if (encoding == 2) {
+    out = port::FromUtf8(bytes);
+  } else {
+    out = port::FromSystemCodePage(bytes);
+  }
+  return out;
 }
 
 std::u16string DecodeText(std::string_view bytes, bool addCrLf) {

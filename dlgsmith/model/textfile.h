@@ -18,8 +18,15 @@ std::u16string LoadTextFile(std::FILE* file, bool addCrLf);
 std::u16string DecodeText(std::string_view bytes, bool addCrLf);
 // 1 UTF-16, 2 UTF-8, 0 ANSI.
 int DetectTextEncoding(std::string_view bytes);
-// Bytes below 80h, and two-, three- and four-byte UTF-8 forms.
+// Well-formed UTF-8: bytes below 80h and the two-, three- and four-byte
+// forms of U+0080 to U+10FFFF, without overlong forms and surrogates.
 bool IsValidUtf8(std::string_view bytes);
+// The encoding of a script's bytes: a byte-order mark (marked set), else a
+// "#pragma code_page(N)" line (pragma set; 65001 is UTF-8, DEFAULT or the
+// system code page ANSI), else DetectTextEncoding's guess.
+int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked);
+// Decodes bytes in the given encoding (a byte-order mark is skipped).
+std::u16string DecodeTextAs(std::string_view bytes, int encoding);
 // FF FE (1) or EF BB BF (2) when the insertBom option is on. false when the
 // write failed.
 bool WriteBom(std::FILE* file, int encoding);

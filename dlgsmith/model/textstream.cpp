@@ -33,7 +33,10 @@ void FileTextStream::WriteRun(const char16_t* text, size_t n, bool final) {
   } else if (encoding_ == 2) {
     bytes = port::ToUtf8(std::u16string_view(text, n));
   } else {
-    bytes = port::ToSystemCodePage(std::u16string_view(text, n));
+    // A character the code page cannot hold fails the write (no '?').
+    bool lossy = false;
+    bytes = port::ToSystemCodePage(std::u16string_view(text, n), &lossy);
+    if (lossy) failed_ = true;
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
 }

@@ -29,7 +29,8 @@ class FileTextStream : public TextStream {
   int PutChar(char16_t c) override;
   int PutString(const char16_t* text, size_t n) override;
   void Flush();
-  // Flushes and closes the handle. false when a write failed on the way.
+  // Flushes and closes the handle. false when a write failed on the way
+  // (also when the ANSI code page could not hold a character).
   bool Close();
   bool Failed() const { return failed_; }
 

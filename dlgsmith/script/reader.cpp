@@ -246,7 +246,10 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     Fail(u"Cannot open " + path);
   }
   std::u16string ext = ExtensionOf(name);
-  bool isScript = ext.empty() || EqualNoCase(ext, u"rc") || EqualNoCase(ext, u"dlg");
+  // C headers and sources give their definitions only (the C code in them
+  // is no resource statement); every other file (.rc, .dlg, .rc2, .ver,
+  // .rcv, ...) is a script whose statements are compiled.
+  bool isScript = isMain || !(EqualNoCase(ext, u"h") || EqualNoCase(ext, u"c"));
 
   // The enclosing file's reading state comes back after the include.
   std::u16string savedPath = currentPath, savedFolder = currentFolder;
@@ -286,7 +289,17 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     }
   } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions, savedMacroAt};
 
-  std::u16string text = DecodeText(bytes, false);
+  bool pragma = false, marked = false;
+  int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
+  std::u16string text = DecodeTextAs(bytes, encoding);
+  if (isMain) {
+    bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
+    doc.scriptEncoding = marked || pragma || encoding == 1 || !sevenBit ? encoding : -1;
+    doc.codePagePragma = pragma;
+  }
+  // A DOS end-of-file mark (Ctrl+Z) ends the text.
+  size_t eof = text.find(u'\x1A');
+  if (eof != std::u16string::npos) text.resize(eof);
   phase = 1;
   line = 1;
   StripComments(text);
@@ -1032,6 +1045,23 @@ uint32_t ScriptReader::EvalPrimary(Cursor& c) {
         if (!TakeOperator(c, u")", u"")) FailExpected(u')');
       return macros.count(what) ? 1 : 0;
     }
+    // A function-like macro called in a condition: its expansion is the
+    // operand, as in a statement.
+    auto function = functions.find(name);
+    if (function != functions.end()) {
+      size_t p = c.pos;
+      while (p < c.text.size() && IsBlank(c.text[p])) ++p;
+      if (p < c.text.size() && c.text[p] == u'(') {
+        c.pos -= name.size();
+        std::u16string expansion;
+        ExpandIdentifier(c, expansion, false, nullptr, nullptr);
+        Cursor inner{expansion, 0, nullptr};
+        uint32_t v = EvalConditional(inner);
+        SkipSpace(inner);
+        if (!inner.AtEnd()) FailUnexpected(inner.Peek());
+        return v;
+      }
+    }
     auto it = macros.find(name);
     if (it != macros.end()) {
       if (active.count(name)) Fail(name + u": recursive macro.");
@@ -1247,6 +1277,8 @@ bool ParseRcFile(const std::u16string& path) {
   };
   Document& doc = GetDocument();
   doc.includes.clear();
+  doc.scriptEncoding = -1;
+  doc.codePagePragma = false;
   r.BuildIncludeSearchPath();
   r.currentFolder = FolderOf(path);
   bool ok = true;

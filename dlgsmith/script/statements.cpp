@@ -14,6 +14,7 @@
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader_impl.h"
+#include "port/port.h"
 
 namespace dlg {
 
@@ -99,12 +100,10 @@ class StatementParser {
     uint32_t v = r_.Evaluate(c_, false, nullptr);
     value = static_cast<int32_t>(v);
     std::u16string text = Trim(c_.text.substr(start, c_.pos - start));
+    // The macro at the start names the identifier only when the whole
+    // expression is that macro (IDM_BASE + 1 is not IDM_BASE).
     auto it = r_.macroAt.find(start);
     if (it != r_.macroAt.end()) {
-      if (!control) {
-        name = it->second;
-        return;
-      }
       auto m = r_.macros.find(it->second);
       if (m != r_.macros.end()) {
         ExpressionResult own = r_.EvaluateQuietly(m->second.body);
@@ -185,29 +184,41 @@ class StatementParser {
   }
 
   // --- DLGINIT ---
-  void SkipDlgInit() {
-    // Up to the line that begins with END or "}".
-    bool lineStart = false;
-    while (!c_.AtEnd()) {
-      char16_t ch = c_.Peek();
-      if (ch == u'\n') {
-        c_.NewLine();
-        ++c_.pos;
-        lineStart = true;
-        continue;
+  // The initial data of dialog controls (RT_DLGINIT, 240), a data block:
+  // numbers as 16-bit words (32-bit with an L suffix), strings as their
+  // characters without a terminating zero (L"..." in UTF-16).
+  void DlgInit(const std::u16string& name, bool isString, int32_t value) {
+    LanguageScope scope;
+    SkipOptions();
+    r_.ParseLanguageStatements(c_);
+    SkipOptions();
+    r_.ExpectBegin(c_);
+    std::string data;
+    auto put = [&data](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) data += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    while (!r_.AtEnd(c_)) {
+      if (c_.AtEnd()) r_.Fail(u"END or } expected.");
+      bool wide = (c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"';
+      if (wide || c_.Peek() == u'"') {
+        std::u16string text = r_.ReadStringLiteral(c_, true);
+        if (wide) {
+          for (char16_t ch : text) put(ch, 2);
+        } else {
+          data += port::ToSystemCodePage(text);
+        }
+      } else {
+        uint32_t v = r_.Evaluate(c_, false, nullptr);
+        size_t end = c_.pos;
+        while (end > 0 && IsSpaceChar(c_.text[end - 1])) --end;
+        bool dword = end > 0 && (c_.text[end - 1] == u'L' || c_.text[end - 1] == u'l');
+        put(v, dword ? 4 : 2);
       }
-      if (lineStart && (ch == u' ' || ch == u'\t' || ch == u'\r')) {
-        ++c_.pos;
-        continue;
-      }
-      if (lineStart && (ch == u'}' || r_.IsWord(c_, u"END"))) {
-        c_.pos += ch == u'}' ? 1 : 3;
-        return;
-      }
-      lineStart = false;
-      ++c_.pos;
+      Comma();
     }
-    r_.Fail(u"END or } expected.");
+    CreateResourceFromData(reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                           isString ? name : FormatUnsigned(static_cast<uint32_t>(value)),
+                           static_cast<uint32_t>(value), ResType::Number(240), isString, true);
   }
 
   // --- TOOLBAR ---
@@ -248,7 +259,7 @@ class StatementParser {
     NameResource(*table, name, isString, value);
     while (!r_.AtEnd(c_)) {
       r_.SkipSpace(c_);
-      bool quoted = false, ctrl = false, alt = false, shift = false, virtkey = false, caret = false;
+      bool quoted = false, ctrl = false, alt = false, shift = false, virtkey = false, caret = false, noInvert = false;
       char16_t ch = 0;
       uint32_t key = 0;
       if (c_.Peek() == u'"') {
@@ -278,7 +289,11 @@ class StatementParser {
         int32_t beforeLine = r_.line;
         if (!Comma()) break;
         r_.SkipSpace(c_);
-        if (r_.TakeWord(c_, u"NOINVERT") || r_.TakeWord(c_, u"ASCII")) continue;
+        if (r_.TakeWord(c_, u"NOINVERT")) {
+          noInvert = true;
+          continue;
+        }
+        if (r_.TakeWord(c_, u"ASCII")) continue;
         if (r_.TakeWord(c_, u"ALT")) {
           alt = true;
           continue;
@@ -308,12 +323,14 @@ class StatementParser {
         ctrl = false;
       }
       SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&idName, table.get(), idValue);
+      AcceleratorEntry* entry;
       if (!virtkey)
-        table->AddAsciiEntry(symbol, alt, ctrl, shift, quoted ? ch : static_cast<char16_t>(key));
+        entry = table->AddAsciiEntry(symbol, alt, ctrl, shift, quoted ? ch : static_cast<char16_t>(key));
       else if (!quoted && key != 0)
-        table->AddVirtKeyEntry(symbol, alt, ctrl, shift, static_cast<uint16_t>(key));
+        entry = table->AddVirtKeyEntry(symbol, alt, ctrl, shift, static_cast<uint16_t>(key));
       else
-        table->AddVirtKeyCharEntry(symbol, alt, ctrl, shift, ch);
+        entry = table->AddVirtKeyCharEntry(symbol, alt, ctrl, shift, ch);
+      if (noInvert) entry->SetFlags(entry->GetFlags() | kAccelNoInvert);
     }
     AddResourceToDocument(std::move(table), false);
   }
@@ -480,7 +497,7 @@ class StatementParser {
         r_.Fail(u"Control type couldn't be deduced.");
       }
       t.type = static_cast<uint16_t>(type);
-      if (type != kCtlCustom) t.className.clear();
+      if (type != kCtlCustom && type != kCtlRichEdit) t.className.clear();
       else t.className = t.className.substr(0, 31);
     }
     return t;
@@ -638,9 +655,12 @@ class StatementParser {
         version->SetFileOs(static_cast<uint32_t>(Expression()));
       } else if (r_.TakeWord(c_, u"FILETYPE")) {
         version->SetFileType(static_cast<uint32_t>(Expression()));
-      } else if (r_.TakeWord(c_, u"FILEFLAGSMASK") || r_.TakeWord(c_, u"FILEFLAGS") ||
-                 r_.TakeWord(c_, u"FILESUBTYPE")) {
-        Expression();
+      } else if (r_.TakeWord(c_, u"FILEFLAGSMASK")) {
+        version->fileFlagsMask = static_cast<uint32_t>(Expression());
+      } else if (r_.TakeWord(c_, u"FILEFLAGS")) {
+        version->fileFlags = static_cast<uint32_t>(Expression());
+      } else if (r_.TakeWord(c_, u"FILESUBTYPE")) {
+        version->fileSubtype = static_cast<uint32_t>(Expression());
       } else if (r_.IsWord(c_, u"LANGUAGE")) {
         r_.ParseLanguageStatements(c_);
       } else {
@@ -677,7 +697,16 @@ class StatementParser {
         r_.ExpectBegin(c_);
         while (!r_.AtEnd(c_)) {
           if (!r_.TakeWord(c_, u"VALUE")) r_.Fail(u"END or } expected.");
-          while (!c_.AtEnd() && c_.Peek() != u'\n') ++c_.pos;
+          // Skipped by tokens, not lines: a macro may put the block's ENDs
+          // on the same line.
+          r_.ReadStringLiteral(c_, false);
+          while (Comma()) {
+            r_.SkipSpace(c_);
+            if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"'))
+              r_.ReadStringLiteral(c_, false);
+            else
+              Expression();
+          }
         }
       } else {
         r_.Fail(blockError);
@@ -743,7 +772,7 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
     if (c.AtEnd() || !IsIdStart(c.Peek())) Fail(u"Statement expected.");
     std::u16string word = ScanIdentifier(c);
     std::u16string upper = UpperAscii(word);
-    if (upper == u"DLGINIT") p.SkipDlgInit();
+    if (upper == u"DLGINIT") p.DlgInit(name, isString, value);
     else if (upper == u"TOOLBAR") p.Toolbar(name, isString, value);
     else if (upper == u"ACCELERATORS") p.Accelerators(name, isString, value);
     else if (upper == u"DIALOG") p.Dialog(name, isString, value, false);

@@ -149,11 +149,6 @@ bool Describe(const std::string& data, bool normalise, std::string& text) {
       std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return char(std::tolower(ch)); });
       for (int a = 0; a < 6; ++a)
         if (lower == kAtoms[a]) ccls = "#" + std::to_string(0x80 + a);
-      // Controls smaller than their type's minimum are enlarged.
-      int mw = 0, mh = 0;
-      MinimumSize(ccls, s, mw, mh);
-      if (pcx < mw) pcx = mw;
-      if (pcy < mh) pcy = mh;
     }
     text += "  " + Hex(s) + " " + Hex(e) + " help " + Hex(h) + " " + std::to_string(px) + "," + std::to_string(py) +
             "," + std::to_string(pcx) + "," + std::to_string(pcy) + " id " + std::to_string(id) + " class " + ccls +

@@ -168,11 +168,18 @@ TEST_F(DialogTest, NewControlsTakeNamesTextsAndSizes) {
   ControlTemplate r;
   r.type = kCtlRichEdit;
   EXPECT_EQ(A(form->AddControl(r)->GetScriptText()), "Rich Edit");
-  // An edit with cx 3, cy 20: widened to 6, height kept; not "no size".
+  // A control read with a size below its type's minimum keeps that size
+  // (an edit 3 x 20, a size grip 7 x 7); the minimum still bounds resizing.
   Control* e = Add(*form, kCtlEdit, 0x50810000, 0, u"IDC_E", u"", 10, 10, 3, 20);
-  EXPECT_EQ(e->cx, 6);
+  EXPECT_EQ(e->cx, 3);
   EXPECT_EQ(e->cy, 20);
   EXPECT_EQ(e->x, 10);
+  EXPECT_EQ(e->minWidth, 6);
+  Control* grip = Add(*form, kCtlScrollBar, 0x50000010, 0, u"102", u"", 88, 43, 7, 7);
+  EXPECT_EQ(grip->x, 88);
+  EXPECT_EQ(grip->y, 43);
+  EXPECT_EQ(grip->cx, 7);
+  EXPECT_EQ(grip->cy, 7);
   // A spin drawn from the toolbox is 11 wide.
   ControlTemplate sp;
   sp.type = kCtlSpin;

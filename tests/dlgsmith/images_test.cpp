@@ -608,11 +608,13 @@ TEST_F(Images, ToolbarsFollowTheirBitmap) {
   EXPECT_NE(script.find("300 TOOLBAR 16, 15"), std::string::npos) << script;
   EXPECT_NE(script.find("BUTTON      ID_SAVE"), std::string::npos) << script;
   EXPECT_NE(script.find("SEPARATOR"), std::string::npos) << script;
-  // No binary form.
+  // Its binary form: one RT_TOOLBAR entry named as the toolbar.
   std::vector<ResourceEntry*> list;
   std::vector<std::unique_ptr<ResourceEntry>> transient;
   t->CollectEntries(list, transient);
-  EXPECT_TRUE(list.empty());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->GetEntryType().number, 241u);
+  EXPECT_EQ(list[0]->GetNumericName(), 300);
 
   // Outside a load the toolbar takes one button per whole slice: 100 / 16 = 6.
   t->SyncWithBitmap();

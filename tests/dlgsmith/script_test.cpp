@@ -265,9 +265,13 @@ TEST_F(ScriptTest, StylesAndControls) {
   // The same three values after a DIALOG font are an error.
   EXPECT_FALSE(Load("1 DIALOG 0, 0, 1, 1\nFONT 9, \"Segoe UI\", 700, 1, 0\nBEGIN\nEND\n"));
   EXPECT_EQ(LastScriptError().text, u"Statement expected.");
-  // DLGINIT blocks vanish; the resources around them stay.
+  // A DLGINIT block is kept as its data (RT_DLGINIT, 240) beside the dialog.
   ASSERT_TRUE(Load("1 DLGINIT\nBEGIN\n 1, 0x403, 3, 0\n \"ab\\000\"\nEND\n2 DIALOG 0,0,1,1\nBEGIN\nEND\n"));
-  EXPECT_EQ(GetDocument().resources.size(), 1u);
+  ASSERT_EQ(GetDocument().resources.size(), 2u);
+  int dlgInit = 0;
+  for (const auto& r : GetDocument().resources)
+    if (!r->GetType().isName && r->GetType().number == 240) ++dlgInit;
+  EXPECT_EQ(dlgInit, 1);
 }
 
 TEST_F(ScriptTest, StringReaders) {

@@ -54,20 +54,44 @@ class VersionEdit : public ::testing::Test {
 TEST_F(VersionEdit, FileTypeChoicesStoreTheValueThatSelectsThem) {
   VersionResource v;
   VersionEditor e(v);
-  const char* names[] = {"Debug", "Patched", "Pre-Release", "Private Build", "Special Build"};
-  for (int choice = 0; choice < 5; ++choice) {
-    ASSERT_TRUE(e.ChooseFileType(choice));
-    EXPECT_EQ(v.Items()[4].choice, choice);
-    EXPECT_EQ(A(v.Items()[4].value), names[choice]);
+  // The choices name the FILETYPE values (a new resource is VFT_UNKNOWN).
+  struct {
+    int choice;
+    uint32_t value;
+    const char* name;
+  } types[] = {{1, 1, "VFT_APP"},  {2, 2, "VFT_DLL"}, {3, 3, "VFT_DRV"},        {4, 4, "VFT_FONT"},
+               {5, 5, "VFT_VXD"}, {6, 7, "VFT_STATIC_LIB"}, {0, 0, "VFT_UNKNOWN"}};
+  EXPECT_EQ(A(v.Items()[4].value), "VFT_UNKNOWN");
+  for (const auto& t : types) {
+    ASSERT_TRUE(e.ChooseFileType(t.choice));
+    EXPECT_EQ(v.fileType, t.value);
+    EXPECT_EQ(v.Items()[4].choice, t.choice);
+    EXPECT_EQ(A(v.Items()[4].value), t.name);
+    v.SetFileType(t.value);
+    EXPECT_EQ(v.Items()[4].choice, t.choice);
   }
-  EXPECT_EQ(FileTypeOfChoice(0), 1u);
-  // A loaded value without a choice of its own stays while the row is untouched.
-  v.SetFileType(0x7);
-  EXPECT_EQ(v.fileType, 0x7u);
-  EXPECT_EQ(A(v.Items()[4].value), "Debug");
+  EXPECT_FALSE(e.ChooseFileType(7));
+  // A loaded value without a name of its own stays while the row is untouched.
+  v.SetFileType(0x6);
+  EXPECT_EQ(v.fileType, 0x6u);
+  EXPECT_EQ(v.Items()[4].choice, -1);
   ASSERT_TRUE(e.ChooseOperatingSystem(4));
   EXPECT_EQ(v.fileOs, 4u);
   EXPECT_FALSE(e.ChooseOperatingSystem(9));
+  // FILEOS values by the table; a combined one by its Windows part, then
+  // its system part; the value itself is kept.
+  struct {
+    uint32_t value;
+    const char* name;
+  } systems[] = {{0, "Unknown"},          {0x10000, "MS-DOS"},         {0x40000, "Windows NT and Windows 2000"},
+                 {1, "16-bit Windows"},   {4, "32-bit Windows"},       {0x40004, "32-bit Windows"},
+                 {0x10001, "16-bit Windows"}, {0x10004, "32-bit Windows"}, {0x40009, "Windows NT and Windows 2000"},
+                 {0x90000, "Unknown"}};
+  for (const auto& s : systems) {
+    v.SetFileOs(s.value);
+    EXPECT_EQ(v.fileOs, s.value);
+    EXPECT_EQ(A(v.Items()[3].value), s.name) << std::hex << s.value;
+  }
 }
 
 TEST_F(VersionEdit, BlocksAddedOnceAndRemovedAfterTheQuestion) {
@@ -171,7 +195,7 @@ TEST_F(VersionEdit, ChoicesAndBlocksAreStepsThatUndoToTheLoadedState) {
     recorder.History().Redo(target, 1);
     EXPECT_EQ(A(e.Dump()), after);
   }
-  EXPECT_EQ(v.fileType, 4u);
+  EXPECT_EQ(v.fileType, 1u);
   EXPECT_EQ(v.fileOs, 0x40000u);
   // Undone to the start: the loaded values, the removed block back in its
   // place with its value, the added one gone.
@@ -182,7 +206,7 @@ TEST_F(VersionEdit, ChoicesAndBlocksAreStepsThatUndoToTheLoadedState) {
   EXPECT_TRUE(v.HasBlock(0x040904B0));
   EXPECT_FALSE(v.HasBlock(0x040C04E4));
   // A choice whose value is stored already is no step.
-  v.SetFileType(4);
+  v.SetFileType(1);
   EXPECT_FALSE(e.ChooseFileType(1));
   EXPECT_EQ(recorder.History().GetNames(true).size(), 0u);
 }

@@ -402,7 +402,10 @@ Control::~Control() {
 
 ControlType& Control::GetType() const { return ControlTypeTable()[code_]; }
 uint16_t Control::GetClassAtom() const { return kTypes[code_].atom; }
-std::u16string Control::GetClassName() const { return kTypes[code_].windowClass; }
+std::u16string Control::GetClassName() const {
+  if (code_ == kCtlRichEdit && !classAsRead.empty()) return classAsRead;
+  return kTypes[code_].windowClass;
+}
 std::u16string Control::GetClassMacro() const { return kTypes[code_].macro; }
 bool Control::HasCaption() const { return kTypes[code_].caption; }
 bool Control::CanFitToContents() const { return kTypes[code_].fit || code_ == kCtlButton; }
@@ -748,25 +751,31 @@ bool IsNumericName(std::u16string_view name) {
 
 void Control::RegisterId(const ControlTemplate& t) {
   SymbolTable& table = GetSymbolTable();
-  if (t.idName == u"IDC_STATIC") {
-    SetSymbol(table.GetIdcStatic());
-    return;
+  // IDC_STATIC is the shared -1 symbol unless the script gave it a value of
+  // its own (a header that defines it as 101): the control keeps that value.
+  std::u16string idName = t.idName;
+  if (idName == u"IDC_STATIC") {
+    if (t.idValue == -1 || t.idValue == 0) {
+      SetSymbol(table.GetIdcStatic());
+      return;
+    }
+    idName = FormatInt(t.idValue);
   }
-  if (IsNumericName(t.idName)) {
+  if (IsNumericName(idName)) {
     // Numbers may repeat within a dialog (several controls with ID 0 or
     // 65535); they keep their number.
-    if (SymbolEntry* e = table.AddControlSymbol(t.idName, form, t.idValue)) {
+    if (SymbolEntry* e = table.AddControlSymbol(idName, form, t.idValue)) {
       SetSymbol(e);
       ownsSymbolUse = e != table.GetIdcStatic();
       return;
     }
-    if (SymbolEntry* e = table.Find(t.idName)) {
+    if (SymbolEntry* e = table.Find(idName)) {
       SetSymbol(e);
       return;
     }
   }
-  if (table.IsUsedByDialog(t.idName, form) && table.GetValue(t.idName) != -1) {
-    std::u16string stem = t.idName;
+  if (table.IsUsedByDialog(idName, form) && table.GetValue(idName) != -1) {
+    std::u16string stem = idName;
     while (!stem.empty() && stem.back() >= u'0' && stem.back() <= u'9') stem.pop_back();
     if (stem.empty()) stem = GetType().idPrefix;
     for (int k = 1; k < 0x20000; ++k) {
@@ -778,9 +787,9 @@ void Control::RegisterId(const ControlTemplate& t) {
     }
     return;
   }
-  SymbolEntry* e = table.AddControlSymbol(t.idName, form, t.idValue);
-  if (!e) e = table.AddControlSymbol(t.idName, form, 0);
-  if (!e) e = table.Find(t.idName);
+  SymbolEntry* e = table.AddControlSymbol(idName, form, t.idValue);
+  if (!e) e = table.AddControlSymbol(idName, form, 0);
+  if (!e) e = table.Find(idName);
   SetSymbol(e);
   ownsSymbolUse = e && e != table.GetIdcStatic();
 }
@@ -811,8 +820,11 @@ void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh,
     if (!IsTextUnquoted()) SetScriptText(t.text);
     RegisterId(t);
   }
+  // A control read from a script or template (or pasted, or restored by an
+  // undo) keeps the size it was given, however small; only a new control
+  // from the toolbox is sized to its type's default and minimum.
   int32_t px0 = t.x, py0 = t.y, w = t.cx, h = t.cy;
-  if (w < mw && h < mh) {
+  if (!t.hasIdName && w < mw && h < mh) {
     if (fit && CanFitToContents()) {
       GetContentSize(w, h);
     } else {
@@ -824,8 +836,10 @@ void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh,
   }
   minWidth = mw;
   minHeight = mh;
-  if (w < mw) w = mw;
-  if (h < mh) h = mh;
+  if (!t.hasIdName) {
+    if (w < mw) w = mw;
+    if (h < mh) h = mh;
+  }
   x = px0;
   y = py0;
   cx = w;
@@ -835,7 +849,7 @@ void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh,
 
 void Control::FillTemplate(ControlTemplate& t) const {
   t.type = static_cast<uint16_t>(code_);
-  t.className.clear();
+  t.className = classAsRead;
   FillTemplateExtras(t);
   t.text = text_;
   t.hasIdName = true;
@@ -1137,7 +1151,7 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
     // RICHEDIT_CLASS names "RichEdit20A" in a resource script (no UNICODE
     // there): the rich edit control's class is written as its text.
     s.PutChar(u'"');
-    WriteScriptStringBody(s, code_ == kCtlCustom ? classText : std::u16string_view(u"RichEdit20W"));
+    WriteScriptStringBody(s, code_ == kCtlCustom ? std::u16string(classText) : GetClassName());
     s.PutChar(u'"');
   } else {
     WriteText(s, classText);
@@ -1332,6 +1346,8 @@ std::unique_ptr<Control> CreateControl(DialogForm* form, ControlTemplate& t) {
   else if (code == kCtlCustom) c = std::make_unique<CustomControl>(form);
   else c = std::make_unique<Control>(form, code);
   if (code == kCtlCustom) static_cast<CustomControl*>(c.get())->className = t.className.substr(0, 31);
+  if (code == kCtlRichEdit && ControlTypeFromClass(t.className, t.style) == kCtlRichEdit)
+    c->classAsRead = t.className.substr(0, 31);
   if (!t.hasIdName) {
     uint32_t def = c->GetDefaultStyle();
     t.style = (info.templateStyle ? t.style : 0) | def | info.newStyleBits;

@@ -206,6 +206,7 @@ class Control : public SymbolicId {
   uint32_t flags = 0;
   DialogForm* form = nullptr;
   bool ownsSymbolUse = false;  // the control holds a counted use of its ID symbol
+  std::u16string classAsRead;  // a rich edit's class as the script or template named it; empty: RichEdit20W
   ControlEditState edit;       // the editor's geometry (selection frame, tracks)
 
   bool IsSelected() const { return (flags & 1) != 0; }

@@ -221,7 +221,7 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
     t.className = cls.substr(0, 31);
     int type = ControlTypeFromClass(t.className, t.style);
     t.type = static_cast<uint16_t>(type);
-    if (type != kCtlCustom) t.className.clear();
+    if (type != kCtlCustom && type != kCtlRichEdit) t.className.clear();
     r.AlignWord();
     r.Take(0);
     // Text: an ordinal or a string.

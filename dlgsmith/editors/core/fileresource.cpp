@@ -245,6 +245,64 @@ int64_t FileResource::Serialise(BinaryBuffer&) {
 
 int64_t FileResource::WriteData(std::FILE* file) { return storage_->WriteTo(file); }
 
+namespace {
+
+// The font directory of binary output: the number of fonts, then per font
+// its ordinal and its directory entry, the first 113 bytes of its header
+// (FONTDIRENTRY) followed by the device and face names the header points
+// to (empty when the header does not point inside the file).
+class FontDirEntry : public ResourceEntry {
+ public:
+  explicit FontDirEntry(uint16_t language) : language_(language) { name_.second.stringName = true; }
+  ResType GetEntryType() const override { return ResType::Number(7); }
+  SymbolEntry* GetNameSymbol() const override { return &name_; }
+  uint16_t GetLanguage() const override { return language_; }
+  bool IsTransient() const override { return true; }
+  int64_t Serialise(BinaryBuffer& b) override {
+    std::vector<UserResource*> fonts;
+    for (auto& r : GetDocument().resources)
+      if (r->GetKind() == kKindUser && static_cast<UserResource*>(r.get())->TypeNumber() == 8)
+        fonts.push_back(static_cast<UserResource*>(r.get()));
+    b.PutWord(static_cast<uint16_t>(fonts.size()));
+    for (UserResource* font : fonts) {
+      std::vector<uint8_t> data;
+      if (!font->GetDataSource() || !font->GetDataSource()->ReadAll(data, 0)) return -1;
+      size_t size = data.size();
+      b.PutWord(static_cast<uint16_t>(font->GetValue()));
+      constexpr size_t kEntry = 113;
+      for (size_t i = 0; i < kEntry; ++i) b.PutByte(i < size ? data[i] : 0);
+      auto name = [&](size_t field) {
+        uint32_t offset = 0;
+        for (int k = 3; k >= 0; --k) offset = offset << 8 | (field + k < size ? data[field + k] : 0);
+        for (size_t i = offset; offset != 0 && i < size && data[i] != 0; ++i) b.PutByte(data[i]);
+        b.PutByte(0);
+      };
+      name(0x65);  // dfDevice
+      name(0x69);  // dfFace
+    }
+    return 0;
+  }
+
+ private:
+  mutable SymbolEntry name_{u"FONTDIR", Symbol{}};
+  uint16_t language_;
+};
+
+}  // namespace
+
+void UserResource::CollectEntries(std::vector<ResourceEntry*>& list,
+                                  std::vector<std::unique_ptr<ResourceEntry>>& transient) {
+  list.push_back(this);
+  if (type_ != 8) return;
+  for (const auto& e : transient)
+    if (dynamic_cast<FontDirEntry*>(e.get())) return;
+  // A directory read with the fonts (from a .res or PE image) is kept instead.
+  for (auto& r : GetDocument().resources)
+    if (r->GetKind() == kKindUser && static_cast<UserResource*>(r.get())->TypeNumber() == 7) return;
+  transient.push_back(std::make_unique<FontDirEntry>(static_cast<uint16_t>(language)));
+  list.push_back(transient.back().get());
+}
+
 bool FileResource::LoadFileIntoMemory() {
   held_ = false;  // held edits become the payload of the binary form
   if (storage_ == &memory_) return true;

@@ -195,6 +195,10 @@ class UserResource : public FileResource {
   std::u16string GetKeyword() const override;
   // Stores the type; a resource without a name yet gets "IDR_<type>_" made unique.
   void SetType(uint16_t type);
+  // Fonts (type 8) also give binary output its font directory (RT_FONTDIR,
+  // named "FONTDIR"), made once for all the document's fonts.
+  void CollectEntries(std::vector<ResourceEntry*>& list,
+                      std::vector<std::unique_ptr<ResourceEntry>>& transient) override;
   uint16_t TypeNumber() const { return type_; }
 
  private:

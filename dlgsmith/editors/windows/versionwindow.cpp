@@ -18,7 +18,6 @@ constexpr int kLanguageList = 1009, kCodePageList = 1010;
 
 // The UI texts of the Operating System and File Type choices.
 constexpr int32_t kOsTexts[9] = {701, 771, 772, 773, 774, 775, 776, 777, 778};
-constexpr int32_t kTypeTexts[5] = {766, 767, 768, 769, 770};
 
 // The languages the system names, and the installed code pages: built once.
 const BlockChoices& Languages() {
@@ -113,8 +112,8 @@ VersionWindow::VersionWindow(VersionResource& version) : KindEditorWindow(versio
   core_.SetRecorder(&Recorder());
   osChoices_.count = 9;
   osChoices_.texts = kOsTexts;
-  typeChoices_.count = 5;
-  typeChoices_.texts = kTypeTexts;
+  typeChoices_.count = kFileTypeChoices;
+  typeChoices_.names = kFileTypeNames;
 }
 
 VersionWindow::~VersionWindow() = default;

@@ -314,6 +314,7 @@ AcceleratorClipRecord AcceleratorRecordOf(const AcceleratorEntry& e) {
   uint16_t f = e.GetFlags();
   uint16_t key = e.GetKeyCode();
   if (f & kAccelAlt) r.flags |= 0x10;
+  if (f & kAccelNoInvert) r.flags |= 0x02;
   if (e.IsAscii()) {
     // An ASCII key with Ctrl is its control character.
     if ((f & kAccelCtrl) && ((key >= u'A' && key <= u'Z') || (key >= u'a' && key <= u'z')))
@@ -357,6 +358,7 @@ size_t AcceleratorEditor::PasteRows(const uint8_t* data, size_t size) {
       e = accels_.AddVirtKeyEntry(id, alt, ctrl, shift, r.key);
     else
       e = accels_.AddAsciiEntry(id, alt, false, false, static_cast<char16_t>(r.key ? r.key : u'?'));
+    if (r.flags & 0x02) e->SetFlags(e->GetFlags() | kAccelNoInvert);
     Record(std::make_unique<InsertAcceleratorAction>(accels_.RowCount() - 1, e->GetFlags(), e->GetKeyCode(),
                                                      e->GetName(), e->GetValue()));
   }

@@ -14,8 +14,7 @@ uint32_t FileOsOfChoice(int choice) {
 }
 
 uint32_t FileTypeOfChoice(int choice) {
-  static const uint32_t kValues[5] = {0x1, 0x4, 0x2, 0x8, 0x20};
-  return choice >= 0 && choice < 5 ? kValues[choice] : 0x1;
+  return choice >= 0 && choice < kFileTypeChoices ? kFileTypeValues[choice] : 0;
 }
 
 BlockChoices BlockLanguageChoices(const std::function<bool(uint16_t, std::u16string*)>& name) {
@@ -72,7 +71,7 @@ bool VersionEditor::ChooseOperatingSystem(int choice) {
 }
 
 bool VersionEditor::ChooseFileType(int choice) {
-  if (choice < 0 || choice >= 5 || version_.fileType == FileTypeOfChoice(choice)) return false;
+  if (choice < 0 || choice >= kFileTypeChoices || version_.fileType == FileTypeOfChoice(choice)) return false;
   VersionResource::State before = version_.SaveState();
   version_.SetFileType(FileTypeOfChoice(choice));
   Record(u"File Type", std::move(before));

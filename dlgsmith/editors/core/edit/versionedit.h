@@ -17,8 +17,7 @@ namespace dlg {
 
 // The FILEOS value each Operating System choice stores.
 uint32_t FileOsOfChoice(int choice);
-// The FILETYPE value each File Type choice stores: Debug 1, Patched 4,
-// Pre-Release 2, Private Build 8, Special Build 0x20.
+// The FILETYPE value each File Type choice stores (kFileTypeValues).
 uint32_t FileTypeOfChoice(int choice);
 
 // The entries of the block dialog's lists, as (value, name) in list order.

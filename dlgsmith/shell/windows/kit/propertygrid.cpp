@@ -423,13 +423,13 @@ void PropertyGrid::OpenDropDown() {
   if (choices) {
     ChoiceTable* table = item->handler.choices;
     entries = table ? table->count : 0;
-    for (int i = 0; i < entries; ++i) SendMessageW(g_list, LB_ADDSTRING, 0, static_cast<LPARAM>(table->texts[i]));
+    for (int i = 0; i < entries; ++i) SendMessageW(g_list, LB_ADDSTRING, 0, static_cast<LPARAM>(i));
     if (table && table->cachedWidth < 0) {
       HDC dc = GetDC(hwnd_);
       HGDIOBJ old = SelectObject(dc, font_);
       int width = 0;
       for (int i = 0; i < std::min(entries, 10); ++i) {
-        const std::u16string& t = GetUiString(static_cast<uint32_t>(table->texts[i]));
+        const std::u16string t = ChoiceText(*table, i);
         SIZE s{};
         GetTextExtentPoint32W(dc, W(t.c_str()), static_cast<int>(t.size()), &s);
         width = std::max(width, static_cast<int>(s.cx));
@@ -574,7 +574,7 @@ LRESULT CALLBACK PropertyGrid::PopupProc(HWND popup, UINT message, WPARAM wParam
       std::u16string text;
       PropertyItem* item = grid->rows_.Current();
       if (item && item->Is(kItemChoice)) {
-        text = GetUiString(static_cast<uint32_t>(d->itemData));
+        if (item->handler.choices) text = ChoiceText(*item->handler.choices, static_cast<int32_t>(d->itemData));
       } else if (auto* object = reinterpret_cast<PropertyValue*>(d->itemData)) {
         if (const char16_t* t = object->GetText()) text = t;
       }
