@@ -245,7 +245,8 @@ void PressKey(const KeyChord& chord, const std::function<bool(MSG*)>& pretransla
   ::SetKeyboardState(state);
   MSG msg = {};
   msg.hwnd = target ? target : ::GetFocus() ? ::GetFocus() : ::GetActiveWindow();
-  msg.message = chord.alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+  bool sys = chord.alt || chord.vk == VK_F10;  // F10 and Alt chords arrive as system keys
+  msg.message = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
   msg.wParam = static_cast<WPARAM>(chord.vk);
   msg.lParam = 1 | (chord.alt ? (1 << 29) : 0);
   msg.time = ::GetTickCount();
@@ -255,12 +256,43 @@ void PressKey(const KeyChord& chord, const std::function<bool(MSG*)>& pretransla
     ::DispatchMessageW(&msg);
   }
   if (msg.hwnd && ::IsWindow(msg.hwnd)) {
-    msg.message = chord.alt ? WM_SYSKEYUP : WM_KEYUP;
+    msg.message = sys ? WM_SYSKEYUP : WM_KEYUP;
     msg.lParam = static_cast<LPARAM>(0xC0000001 | (chord.alt ? (1 << 29) : 0));
     ::DispatchMessageW(&msg);
   }
   state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = state[VK_MENU] = state[VK_LMENU] = 0;
   ::SetKeyboardState(state);
+}
+
+namespace {
+std::vector<KeyChord> g_heldKeys;
+
+// Lets the modifiers go once the loop has taken the posted keys: a timer
+// message comes only after every posted message.
+void CALLBACK ReleaseKeys(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  BYTE state[256];
+  ::GetKeyboardState(state);
+  state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = state[VK_MENU] = state[VK_LMENU] = 0;
+  ::SetKeyboardState(state);
+}
+}  // namespace
+
+void PostKeyChord(const KeyChord& chord, HWND target) {
+  BYTE state[256];
+  ::GetKeyboardState(state);
+  state[VK_CONTROL] = state[VK_LCONTROL] = chord.ctrl ? 0x80 : 0;
+  state[VK_SHIFT] = state[VK_LSHIFT] = chord.shift ? 0x80 : 0;
+  state[VK_MENU] = state[VK_LMENU] = chord.alt ? 0x80 : 0;
+  ::SetKeyboardState(state);
+  HWND to = target ? target : ::GetFocus() ? ::GetFocus() : ::GetActiveWindow();
+  LPARAM altBit = chord.alt ? (1 << 29) : 0;
+  // F10 and Alt chords arrive as system keys.
+  bool sys = chord.alt || chord.vk == VK_F10;
+  ::PostMessageW(to, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(chord.vk), 1 | altBit);
+  ::PostMessageW(to, sys ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(chord.vk),
+                 static_cast<LPARAM>(0xC0000001) | altBit);
+  ::SetTimer(nullptr, 0, 1, ReleaseKeys);
 }
 
 void TypeText(const std::wstring& text, HWND target) {
@@ -352,6 +384,44 @@ bool ClickButton(HWND dialog, int id) {
   HWND button = ::GetDlgItem(dialog, id);
   if (!button || !::IsWindowEnabled(button)) return false;
   ::SendMessageW(button, BM_CLICK, 0, 0);
+  return true;
+}
+
+bool PickListItem(HWND dialog, int id, const std::wstring& text) {
+  HWND box = ::GetDlgItem(dialog, id);
+  if (!box) return false;
+  wchar_t cls[32] = {};
+  ::GetClassNameW(box, cls, 31);
+  bool combo = std::wstring(cls).find(L"Combo") != std::wstring::npos ||
+               std::wstring(cls).find(L"COMBO") != std::wstring::npos;
+  UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT, getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN,
+       getText = combo ? CB_GETLBTEXT : LB_GETTEXT, setSel = combo ? CB_SETCURSEL : LB_SETCURSEL;
+  int n = static_cast<int>(::SendMessageW(box, count, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    int len = static_cast<int>(::SendMessageW(box, getLen, static_cast<WPARAM>(i), 0));
+    if (len < 0) continue;
+    std::wstring item(static_cast<size_t>(len) + 1, L'\0');
+    ::SendMessageW(box, getText, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+    item.resize(static_cast<size_t>(len));
+    if (item != text) continue;
+    ::SendMessageW(box, setSel, static_cast<WPARAM>(i), 0);
+    WORD code = combo ? CBN_SELCHANGE : LBN_SELCHANGE;
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(box));
+    return true;
+  }
+  return false;
+}
+
+bool AnswerFileDialog(HWND dialog, const std::wstring& path) {
+  // The name box of the explorer-style dialog (a combo box with an edit
+  // field), else the old-style edit field.
+  HWND name = ::GetDlgItem(dialog, 0x47C);
+  if (!name) name = ::GetDlgItem(dialog, 0x480);
+  if (!name) return false;
+  ::SetWindowTextW(name, path.c_str());
+  HWND ok = ::GetDlgItem(dialog, IDOK);
+  if (!ok) return false;
+  ::SendMessageW(ok, BM_CLICK, 0, 0);
   return true;
 }
 

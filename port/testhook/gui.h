@@ -49,6 +49,11 @@ bool PopupMenuBusy();
 // (the program's accelerator and dialog handling, as in its message loop),
 // then TranslateMessage and DispatchMessage.
 void PressKey(const KeyChord& chord, const std::function<bool(MSG*)>& pretranslate, HWND target = nullptr);
+// Presses a key chord through the program's own message loop: the key-down
+// and key-up are posted to the window with the focus (or `target`) with the
+// modifiers held until the loop has taken them. A key that opens a modal
+// dialog returns at once, so that the next steps act inside the dialog.
+void PostKeyChord(const KeyChord& chord, HWND target = nullptr);
 // Types text into the window with the focus (or `target`) as WM_CHAR.
 void TypeText(const std::wstring& text, HWND target = nullptr);
 
@@ -73,6 +78,13 @@ POINT Centre(HWND window);
 HWND FindThreadWindow(const wchar_t* className, HWND except = nullptr);
 // Clicks a dialog's button as a person does (BM_CLICK).
 bool ClickButton(HWND dialog, int id);
+// Picks the item of a dialog's list box or combo box whose text is `text`,
+// as a click on it does (the owner hears the selection change). False when
+// no item has that text.
+bool PickListItem(HWND dialog, int id, const std::wstring& text);
+// Answers an open or save file dialog: types the path into its file-name
+// box and clicks its OK button.
+bool AnswerFileDialog(HWND dialog, const std::wstring& path);
 // Writes what the window shows on screen (with what lies over it, such as a
 // dialog) as a 24-bit BMP.
 bool Screenshot(HWND window, const std::wstring& file);
