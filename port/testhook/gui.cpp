@@ -425,10 +425,9 @@ bool AnswerFileDialog(HWND dialog, const std::wstring& path) {
   return true;
 }
 
-bool Screenshot(HWND window, const std::wstring& file) {
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  RECT r;
-  if (!::GetWindowRect(window, &r)) return false;
+namespace {
+// Writes what the screen shows in r as a 24-bit BMP.
+bool WriteScreenBmp(const RECT& r, const std::wstring& file) {
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return false;
   HDC screen = ::GetDC(nullptr);
@@ -456,6 +455,21 @@ bool Screenshot(HWND window, const std::wstring& file) {
   ::DeleteDC(mem);
   ::ReleaseDC(nullptr, screen);
   return ok;
+}
+}  // namespace
+
+bool Screenshot(HWND window, const std::wstring& file) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT r;
+  if (!::GetWindowRect(window, &r)) return false;
+  return WriteScreenBmp(r, file);
+}
+
+bool ScreenshotRect(HWND window, const RECT& client, const std::wstring& file) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT r = client;
+  ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return WriteScreenBmp(r, file);
 }
 
 }  // namespace testhook

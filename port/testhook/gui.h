@@ -88,5 +88,7 @@ bool AnswerFileDialog(HWND dialog, const std::wstring& path);
 // Writes what the window shows on screen (with what lies over it, such as a
 // dialog) as a 24-bit BMP.
 bool Screenshot(HWND window, const std::wstring& file);
+// The same for a rectangle of the window's client area.
+bool ScreenshotRect(HWND window, const RECT& client, const std::wstring& file);
 
 }  // namespace testhook
