@@ -265,18 +265,37 @@ void PressKey(const KeyChord& chord, const std::function<bool(MSG*)>& pretransla
 }
 
 namespace {
-std::vector<KeyChord> g_heldKeys;
+std::vector<KeyChord> g_queuedKeys;  // chords still to post, in order
+bool g_keyInFlight = false;
 
-// Lets the modifiers go once the loop has taken the posted keys: a timer
-// message comes only after every posted message.
+// Lets the modifiers go once the loop has taken the posted keys (a timer
+// message comes only after every posted message), then posts the next
+// queued chord.
 void CALLBACK ReleaseKeys(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   BYTE state[256];
   ::GetKeyboardState(state);
   state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = state[VK_MENU] = state[VK_LMENU] = 0;
   ::SetKeyboardState(state);
+  g_keyInFlight = false;
+  if (!g_queuedKeys.empty()) {
+    KeyChord next = g_queuedKeys.front();
+    g_queuedKeys.erase(g_queuedKeys.begin());
+    PostKeyChord(next);
+  }
 }
 }  // namespace
+
+void PostKeyChords(const std::vector<KeyChord>& chords) {
+  g_queuedKeys.insert(g_queuedKeys.end(), chords.begin(), chords.end());
+  if (!g_keyInFlight && !g_queuedKeys.empty()) {
+    KeyChord first = g_queuedKeys.front();
+    g_queuedKeys.erase(g_queuedKeys.begin());
+    PostKeyChord(first);
+  }
+}
+
+bool KeysBusy() { return g_keyInFlight || !g_queuedKeys.empty(); }
 
 void PostKeyChord(const KeyChord& chord, HWND target) {
   BYTE state[256];
@@ -292,6 +311,7 @@ void PostKeyChord(const KeyChord& chord, HWND target) {
   ::PostMessageW(to, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(chord.vk), 1 | altBit);
   ::PostMessageW(to, sys ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(chord.vk),
                  static_cast<LPARAM>(0xC0000001) | altBit);
+  g_keyInFlight = true;
   ::SetTimer(nullptr, 0, 1, ReleaseKeys);
 }
 

@@ -54,6 +54,11 @@ void PressKey(const KeyChord& chord, const std::function<bool(MSG*)>& pretransla
 // modifiers held until the loop has taken them. A key that opens a modal
 // dialog returns at once, so that the next steps act inside the dialog.
 void PostKeyChord(const KeyChord& chord, HWND target = nullptr);
+// Several chords one after the other, each posted once the loop has taken
+// the one before (so that each keeps its own modifiers).
+void PostKeyChords(const std::vector<KeyChord>& chords);
+// True while posted chords wait for their turn; script runners wait for it.
+bool KeysBusy();
 // Types text into the window with the focus (or `target`) as WM_CHAR.
 void TypeText(const std::wstring& text, HWND target = nullptr);
 
