@@ -4,8 +4,9 @@
 # the recycle bin and removing the project; the options dialog (a ZASM
 # editor page shown twice, "默认" on 指令颜色, a language file chosen
 # without extension) and the project properties; the editing commands, the
-# quick-input and word lists and F9; the file associations of command 33128
-# (nothing at start-up); the update check against a local HTTP server.
+# quick-input and word lists and F9; the file associations (the missing
+# ones at start-up, all seven through 工具/关联Z文件); the update check
+# against a local HTTP server.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
@@ -314,22 +315,24 @@ has "$c/edit11.txt" 'item=<刷新模板列表>' "the template list starts with <
 has "$c/edit11.txt" 'item=console' "the template list shows the template folder's files"
 has "$c/edit12.txt" 'Z汇编控制台程序模板' "picking a template inserts its text"
 
-# 5. File associations: none at start-up, all seven after 33128. A prefix
-# kept from an earlier run loses them first.
+# 5. File associations: the kinds not registered yet are registered at
+# start-up, a kind already registered is left as it is, and 工具/关联Z文件
+# rewrites all seven. A prefix kept from an earlier run loses them first.
 for ext in zsl zpr zmp zmh zam zah zfl; do
   "$WINE" reg delete "HKCR\\.$ext" /f >/dev/null 2>&1
   "$WINE" reg delete "HKCR\\${ext}file.Document" /f >/dev/null 2>&1
 done
+"$WINE" reg add 'HKCR\.zmp' /ve /d other.Document /f >/dev/null 2>&1
 printf 'wait 1000\nquit\n' >"$c/start.script"
 cmd_run start
-if "$WINE" reg query 'HKCR\.zsl' >"$c/reg0.out" 2>&1; then
-  fail "ZLIDE commands: .zsl is registered before command 33128"
-else
-  ok "ZLIDE commands: nothing is registered at start-up"
-fi
+"$WINE" reg query 'HKCR\.zsl' >"$c/reg0.out" 2>&1
+has "$c/reg0.out" 'zslfile.Document' "a kind not registered yet is registered at start-up"
+"$WINE" reg query 'HKCR\.zmp' >"$c/reg0b.out" 2>&1
+has "$c/reg0b.out" 'other.Document' "start-up leaves a kind already registered alone"
 cat >"$c/assoc.script" <<SCRIPT
 wait 1000
-command 33128
+menu 工具/关联Z文件
+wait 300
 quit
 SCRIPT
 cmd_run assoc
@@ -338,7 +341,9 @@ cmd_run assoc
 has "$c/reg1.out" 'zslfile.Document' "HKCR\\.zsl names zslfile.Document"
 has "$c/reg2.out" '"%1"' "the type key holds the open command"
 has "$c/reg2.out" 'ZLIDE.exe" "%1"' "the open command quotes the program path"
-"$WINE" reg query 'HKCR\.zfl' >"$c/reg3.out" 2>&1 && ok "ZLIDE commands: all seven kinds are registered" ||
+"$WINE" reg query 'HKCR\.zmp' >"$c/reg3.out" 2>&1
+has "$c/reg3.out" 'zmpfile.Document' "工具/关联Z文件 rewrites a kind registered otherwise"
+"$WINE" reg query 'HKCR\.zfl' >"$c/reg4.out" 2>&1 && ok "ZLIDE commands: all seven kinds are registered" ||
   fail "ZLIDE commands: .zfl is not registered"
 
 # 6. The update check against a local server.

@@ -45,6 +45,8 @@ using CMDIChildWndEx = CMDIChildWnd;
 
 class CDocument {
  public:
+  // Every document answers Close (57602), Save (57603) and Save As (57604).
+  CDocument();
   virtual ~CDocument() = default;
   std::wstring m_path;
   bool m_readOnly = false;

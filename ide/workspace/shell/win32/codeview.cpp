@@ -86,9 +86,6 @@ bool CZLIDEView::Create(HWND parent) {
   status(ID_INDICATOR_LINE);
   status(ID_INDICATOR_OVR);
   status(ID_INDICATOR_PATH);
-  commands_.On(ID_FILE_SAVE, [this] { GetDocument()->DoFileSave(GetMainFrame()->m_hWnd); });
-  commands_.On(ID_FILE_SAVE_AS, [this] { GetDocument()->DoSave(L"", GetMainFrame()->m_hWnd); });
-  commands_.On(ID_FILE_CLOSE, [this] { ::SendMessageW(GetDocument()->m_frame->m_hWnd, WM_CLOSE, 0, 0); });
   commands_.On(ID_TEMPLATE_LIST, [] {});
   AddEditingCommands(*this);
   return true;
