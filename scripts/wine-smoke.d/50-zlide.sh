@@ -424,8 +424,10 @@ wait 1000
 dump $(winpath "$z/areas1.txt")
 splitter-drag 0 60 0
 splitter-drag 2 0 -50
-area-tab 2 1
 dump $(winpath "$z/areas2.txt")
+area-tab 2 1
+wait 200
+dump $(winpath "$z/areas2b.txt")
 menu 视图/状态栏
 wait 200
 dump $(winpath "$z/areas3.txt")
@@ -442,8 +444,15 @@ if [ -n "$l1" ] && [ "$(w "$l2")" -eq $(( $(w "$l1") + 60 )) ]; then ok "ZLIDE: 
 if [ -n "$b1" ] && [ "$(h "$b2")" -eq $(( $(h "$b1") + 50 )) ]; then ok "ZLIDE: dragging the bottom splitter makes the bottom area taller"; else fail "ZLIDE: bottom splitter: $b1 -> $b2"; fi
 check_dump "$z/areas1.txt" 'area2 rect=' "the bottom area is there"
 check_dump "$z/areas1.txt" 'active=输出' "the output pane leads the bottom group"
-check_dump "$z/areas2.txt" 'area2 rect='"$b2"' panes=4 active=内存监视' "a click on the second tab brings up the memory pane"
-if [ -n "$b3" ] && [ "$(echo "$b3" | cut -d, -f4)" -gt "$(echo "$b2" | cut -d, -f4)" ]; then ok "ZLIDE: hiding the status bar gives its room to the bottom area"; else fail "ZLIDE: status bar hidden: $b2 -> $b3"; fi
+check_dump "$z/areas2b.txt" 'panes=4 active=内存监视' "a click on the second tab brings up the memory pane"
+b2b=$(area "$z/areas2b.txt" 2)
+need2=$(sed -n 's/^content2=//p' "$z/areas2b.txt")
+if [ -n "$b2b" ] && [ -n "$need2" ] && [ "$(h "$b2b")" -ge "$need2" ]; then
+  ok "ZLIDE: the memory pane's first showing makes the bottom area tall enough for it"
+else
+  fail "ZLIDE: the bottom area ($b2b) is lower than the memory pane needs ($need2)"
+fi
+if [ -n "$b3" ] && [ "$(echo "$b3" | cut -d, -f4)" -gt "$(echo "$b2b" | cut -d, -f4)" ]; then ok "ZLIDE: hiding the status bar gives its room to the bottom area"; else fail "ZLIDE: status bar hidden: $b2b -> $b3"; fi
 
 # 13. Autosave waits for a change of the text: opening a document (its
 # styling and folding change no text) saves nothing, even after ten seconds.

@@ -188,7 +188,7 @@ uhas "$u/docs_saveas.txt" 'tabs=f2.zfl ' "文件/另存为 renames the document"
 uhas "$u/docs_closed2.txt" 'documents=0' "文件/关闭 of a modified form asks and closes"
 uhas "$u/docs_closed2.txt" '保存对 f2.zfl' "文件/关闭 of a modified form asks about saving"
 [ -f "$u/cwd/c1.zmp" ] && ok "ZLIDE user: 文件/另存为 writes a new code file" || fail "ZLIDE user: no c1.zmp"
-uhas "$u/docs_code.txt" 'margins=' "the code file saved as .zmp is shown"
+uhas "$u/docs_code.txt" 'lexer=90' "a new code file saved as .zmp takes the language's colours"
 uhas "$u/docs_code_closed.txt" 'documents=0' "文件/关闭 closes the code file"
 else
   echo "wine-smoke: SKIPPED: zfl.dll is not built (document checks)"

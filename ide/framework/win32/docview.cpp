@@ -99,10 +99,12 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     target = buf;
   }
   if (!OnSaveDocument(target)) return false;
+  bool renamed = target != m_path;
   m_path = target;
   m_readOnly = false;
   SetModifiedFlag(false);
   if (m_frame && m_frame->m_hWnd) ::SetWindowTextW(m_frame->m_hWnd, GetTitle().c_str());
+  if (renamed) OnPathChanged();
   return true;
 }
 

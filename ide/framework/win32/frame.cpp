@@ -760,6 +760,21 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     }
+    case WM_SETTINGCHANGE: {
+      // Only top-level windows hear of it: the panes and their children too.
+      MSG fwd = {};
+      fwd.wParam = w;
+      fwd.lParam = l;
+      ::EnumChildWindows(
+          m_hWnd,
+          [](HWND child, LPARAM m) -> BOOL {
+            const MSG* msg = reinterpret_cast<const MSG*>(m);
+            ::SendMessageW(child, WM_SETTINGCHANGE, msg->wParam, msg->lParam);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&fwd));
+      break;
+    }
     case WM_INITMENUPOPUP:
       if (CWinAppEx* app = AfxGetApp()) app->UpdateRecentFileMenu(reinterpret_cast<HMENU>(w));
       UpdateMenu(reinterpret_cast<HMENU>(w));

@@ -91,6 +91,15 @@ bool CZLIDEView::Create(HWND parent) {
   return true;
 }
 
+void CZLIDEDoc::OnPathChanged() {
+  auto* view = dynamic_cast<CZLIDEView*>(GetView());
+  if (!view) return;
+  zshell::Language language = zshell::LanguageFromPath(zfw::U(m_path));
+  if (language == view->m_language) return;
+  view->m_language = language;
+  view->ApplyEditorSettings();
+}
+
 void CZLIDEView::OnInitialUpdate() {
   m_language = GetDocument() ? zshell::LanguageFromPath(zfw::U(GetDocument()->m_path)) : zshell::kLangNone;
   ApplyEditorSettings();
