@@ -54,7 +54,7 @@ class DockLayout {
   // A pane's first showing: the area grows (never shrinks) towards the
   // size the pane's content needs, taking at most kMaxShare percent of the
   // frame's width (left, right) or height (bottom).
-  static constexpr int kMaxShare = 45;
+  static constexpr int kMaxShare = 60;
   void GrowForContent(DockSide side, int wanted, const Rect& frame);
 
   // Moves a splitter to a point, clamping so that the client keeps its

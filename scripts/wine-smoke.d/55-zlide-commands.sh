@@ -57,7 +57,7 @@ H=$S/Hello
 # 1. Creating items through the dialogs.
 cat >"$c/create.script" <<SCRIPT
 wait 1500
-post-command 32903
+menu 文件/新建方案
 wait 800
 dlg-dump $(winpath "$c/new_solution.txt")
 dlg-text 1009 $cwd_w
@@ -68,8 +68,8 @@ dlg-text 1005 S
 dlg-ok
 wait 800
 dump $(winpath "$c/tree1.txt")
-tree-select
-post-pane-command 32904
+tree-rclick
+popup 新建工程
 wait 800
 dlg-dump $(winpath "$c/new_project.txt")
 screenshot $(winpath "$c/new_project.bmp")
@@ -78,8 +78,8 @@ dlg-text 1005 Hello
 dlg-ok
 wait 800
 dump $(winpath "$c/tree2.txt")
-tree-select /Hello/代码
-post-pane-command 32928
+tree-rclick /Hello/代码
+popup 新建文件
 wait 800
 dlg-dump $(winpath "$c/new_file.txt")
 dlg-ok
@@ -122,26 +122,26 @@ cat >"$c/change.script" <<SCRIPT
 wait 1500
 tree-select /Hello/代码/代码文件.zmp
 tree-rename 主程序.zmp
-tree-select /Hello
-post-pane-command 32913
+tree-rclick /Hello
+popup 新建文件夹
 wait 300
 tree-select /Hello
 dump $(winpath "$c/change1.txt")
 tree-drop /Hello/代码/主程序.zmp /Hello/新建文件夹0
 tree-drop /Hello/代码/a.zmp /Hello/资源
 dump $(winpath "$c/change2.txt")
-tree-select /Hello/资源/重名_a.zmp
 answer no
-post-pane-command 32927
+tree-rclick /Hello/资源/重名_a.zmp
+popup 删除
 wait 300
 dump $(winpath "$c/change3.txt")
-tree-select /Hello
-post-pane-command 32922
+tree-rclick /Hello
+popup 移除工程
 wait 300
 dump $(winpath "$c/change4.txt")
-tree-select
 file-answer $(winpath "$H/Hello.zpr")
-post-pane-command 32912
+tree-rclick
+popup 添加工程
 wait 500
 dump $(winpath "$c/change5.txt")
 quit
@@ -166,7 +166,7 @@ has "$S/S.zsl" 'Hello.zpr' "the saved solution lists the project added again"
 # 3. Settings: options and project properties. The project comes back first.
 cat >"$c/settings.script" <<SCRIPT
 wait 1500
-post-command 32786
+menu 工具/选项
 wait 800
 dlg-page 5
 wait 300
@@ -215,21 +215,21 @@ fi
 rm -rf "$c/cwd/P"
 cat >"$c/props.script" <<SCRIPT
 wait 1500
-post-command 32903
+menu 文件/新建方案
 wait 800
 dlg-text 1009 $cwd_w
 dlg-text 1005 P
 dlg-ok
 wait 800
-tree-select
-post-pane-command 32904
+tree-rclick
+popup 新建工程
 wait 800
 dlg-select 0
 dlg-text 1005 W
 dlg-ok
 wait 800
-tree-select /W
-post-pane-command 135
+tree-rclick /W
+popup 属性
 wait 800
 dlg-dump $(winpath "$c/props.txt")
 grid-set 2 0 WINDOWS程序(/SUBSYSTEM:WINDOWS)
@@ -259,11 +259,12 @@ wait 1500
 open $(winpath "$c/cwd/t.zam")
 wait 500
 sel 0 4
-command 33131
+toolbar 33131
 editor-dump $(winpath "$c/edit1.txt")
-command 33133
+toolbar 33133
 editor-dump $(winpath "$c/edit2.txt")
 sel 0 0
+# 32842 is a button of the operators toolbar, hidden by default: run directly.
 command 32842
 editor-dump $(winpath "$c/edit3.txt")
 key Tab
@@ -287,7 +288,7 @@ popup-char h
 editor-dump $(winpath "$c/edit9.txt")
 popup-pick 6
 editor-dump $(winpath "$c/edit10.txt")
-command 33141
+key Ctrl+T
 editor-dump $(winpath "$c/edit11.txt")
 popup-pick 1
 editor-dump $(winpath "$c/edit12.txt")
@@ -358,7 +359,7 @@ update_run() {  # NAME VERSION-TEXT ADDRESS
   cat >"$c/$1.script" <<SCRIPT
 wait 1000
 set-profile Settings UpdateTextAddress $3
-command 32900
+menu 帮助/检查新版本
 dump $(winpath "$c/$1.txt")
 quit
 SCRIPT

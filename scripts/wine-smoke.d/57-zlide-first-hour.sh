@@ -120,7 +120,7 @@ fi
 [ -f "$fh/cwd/S/Hello/Hello.zpr" ] && ok "ZLIDE first hour: the project is made" || fail "ZLIDE first hour: no Hello.zpr"
 fh_has "$fh/built1.txt" '正在编译工程 Hello' "F7 compiles the new project"
 fh_has "$fh/built1.txt" '错误' "the mistake is reported in the output"
-fh_has "$fh/jumped.txt" 'caret=4,' "a double click on the error line puts the caret on the mistake's line"
+fh_has "$fh/jumped.txt" 'caret=5,19' "a double click on the error line puts the caret on the mistake's line"
 fh_has "$fh/built2.txt" '---------完成---------' "the second F7 runs to its end"
 if sed -n '/^\[output\]/,/^\[messages\]/p' "$fh/built2.txt" 2>/dev/null | grep -q '错误'; then
   fail "ZLIDE first hour: the mended program still has errors: $(sed -n '/^\[output\]/,/^\[messages\]/p' "$fh/built2.txt" | head -n 8)"
@@ -132,7 +132,7 @@ if iconv -f GBK -t UTF-8 "$fh/cwd/S/Hello/form.zfl" 2>/dev/null | grep -q '确�
 else
   fail "ZLIDE first hour: the saved form lacks the caption 确定"
 fi
-fh_has "$fh/reopened.txt" 'tabs=form.zfl ' "the form opens again, not modified"
+fh_has "$fh/reopened.txt" ',form.zfl active=' "the form opens again, not modified"
 fh_has "$fh/form.txt" '确定' "the opened form shows the button with its caption"
 for shot in built2 form reopened; do
   [ -f "$fh/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$fh/$shot.bmp" "$fh/$shot.png" 2>/dev/null

@@ -92,11 +92,11 @@ key F5
 wait 2500
 debug-expand
 screenshot $(winpath "$d/stop.bmp")
-debug-show 318
+area-tab 2 1
 debug-click stack 2 8
 debug-dump $(winpath "$d/stop.txt")
 screenshot $(winpath "$d/memory.bmp")
-debug-show 320
+area-tab 2 3
 screenshot $(winpath "$d/locals.bmp")
 goto 19 0
 key F9
@@ -111,16 +111,16 @@ debug-set 1029 0x$esp1
 debug-set 1030 8
 debug-button 1031
 debug-dump $(winpath "$d/written.txt")
-debug-show 318
+area-tab 2 1
 debug-button 1048
 debug-dump $(winpath "$d/dataonly.txt")
 screenshot $(winpath "$d/dataonly.bmp")
 debug-button 1048
 debug-dump $(winpath "$d/alldata.txt")
-command 33098
+key F10
 wait 2500
 debug-dump $(winpath "$d/stepped.txt")
-command 33094
+menu 调试/停止调试
 wait 1500
 debug-dump $(winpath "$d/ended.txt")
 screenshot $(winpath "$d/ended.bmp")

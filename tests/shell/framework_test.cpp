@@ -71,9 +71,9 @@ TEST(DockLayout, AreasGrowForTheirContentWithinTheirShare) {
   } cases[] = {
       {DockSide::Left, 200, 320, 320},     // room enough: the content's size
       {DockSide::Left, 200, 150, 200},     // never shrinks
-      {DockSide::Left, 200, 900, 450},     // at most 45% of the width (1000)
+      {DockSide::Left, 200, 900, 600},     // at most 60% of the width (1000)
       {DockSide::Bottom, 100, 260, 260},   // the bottom area by height
-      {DockSide::Bottom, 100, 500, 270},   // 45% of the height (600)
+      {DockSide::Bottom, 100, 500, 360},   // 60% of the height (600)
       {DockSide::Right, 200, 0, 200},      // no wish, no change
   };
   for (const Case& c : cases) {
