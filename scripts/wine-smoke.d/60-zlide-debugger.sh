@@ -239,6 +239,16 @@ SCRIPT
   bottom_h=$(sed -n 's/^area2 rect=[0-9-]*,\([0-9-]*\),[0-9-]*,\([0-9-]*\) .*/\2 \1/p' "$d/layout${w}_stop.txt" | awk '{print $1 - $2}')
   cpu_need=$(sed -n 's/^content0=\([0-9]*\)$/\1/p' "$d/layout${w}_stop.txt")
   mem_need=$(sed -n 's/^content2=\([0-9]*\)$/\1/p' "$d/layout${w}_stop.txt")
+  # A first-showing pane takes what it needs, up to 60% of the frame (the
+  # left area runs the docking height; the status pane names the width).
+  span_w=$(sed -n 's/^client=\([0-9]*\) .*/\1/p' "$d/layout${w}_stop.txt")
+  span_h=$(sed -n 's/^area0 rect=[0-9-]*,\([0-9-]*\),[0-9-]*,\([0-9-]*\) .*/\2 \1/p' "$d/layout${w}_stop.txt" | awk '{print $1 - $2}')
+  if [ -n "$cpu_need" ] && [ -n "$span_w" ]; then
+    cap=$((span_w * 60 / 100 - 1)); [ "$cpu_need" -gt "$cap" ] && cpu_need=$cap
+  fi
+  if [ -n "$mem_need" ] && [ -n "$span_h" ]; then
+    cap=$((span_h * 60 / 100 - 1)); [ "$mem_need" -gt "$cap" ] && mem_need=$cap
+  fi
   if [ -n "$left_w" ] && [ -n "$cpu_need" ] && [ "$left_w" -ge "$cpu_need" ]; then
     ok "ZLIDE debugger: at ${size} the left area (${left_w}) holds the CPU pane (${cpu_need})"
   else
