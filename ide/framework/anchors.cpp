@@ -33,4 +33,14 @@ std::vector<int> AnchorLayout::Ids() const {
   return ids;
 }
 
+AnchorRect CentredOn(const AnchorRect& owner, int width, int height, const AnchorRect& workArea) {
+  int x = owner.left + (owner.right - owner.left - width) / 2;
+  int y = owner.top + (owner.bottom - owner.top - height) / 2;
+  if (x + width > workArea.right) x = workArea.right - width;
+  if (y + height > workArea.bottom) y = workArea.bottom - height;
+  if (x < workArea.left) x = workArea.left;
+  if (y < workArea.top) y = workArea.top;
+  return {x, y, x + width, y + height};
+}
+
 }  // namespace zfw

@@ -42,4 +42,8 @@ class AnchorLayout {
   int width_ = 0, height_ = 0;
 };
 
+// Where a dialog of the given size goes when centred on its owner's
+// rectangle, kept inside the work area (its top-left corner first).
+AnchorRect CentredOn(const AnchorRect& owner, int width, int height, const AnchorRect& workArea);
+
 }  // namespace zfw

@@ -8,6 +8,14 @@ namespace {
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 }  // namespace
 
+void DockLayout::GrowForContent(DockSide side, int wanted, const Rect& frame) {
+  DockArea& a = side == DockSide::Left ? left : side == DockSide::Right ? right : bottom;
+  int span = side == DockSide::Bottom ? frame.Height() : frame.Width();
+  int limit = span * kMaxShare / 100;
+  int target = wanted < limit ? wanted : limit;
+  if (target > a.size) a.size = target;
+}
+
 DockResult DockLayout::Compute(const Rect& frame) const {
   DockResult r;
   Rect rest = frame;

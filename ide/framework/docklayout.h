@@ -51,6 +51,12 @@ class DockLayout {
 
   // Which splitter a point falls on: 0 none, else the side + 1.
   int HitSplitter(const DockResult& r, int x, int y) const;
+  // A pane's first showing: the area grows (never shrinks) towards the
+  // size the pane's content needs, taking at most kMaxShare percent of the
+  // frame's width (left, right) or height (bottom).
+  static constexpr int kMaxShare = 60;
+  void GrowForContent(DockSide side, int wanted, const Rect& frame);
+
   // Moves a splitter to a point, clamping so that the client keeps its
   // minimum and the area its own.
   void DragSplitter(DockSide side, const Rect& frame, int x, int y);

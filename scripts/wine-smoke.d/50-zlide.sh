@@ -71,10 +71,12 @@ key F7
 wait 800
 dump $(winpath "$z/built.txt")
 screenshot $(winpath "$z/built.bmp")
-command 32783
+menu 生成/生成
 wait 500
 dump $(winpath "$z/linked.txt")
-command 57632
+pane-rclick 输出 100 40
+popup 清除
+wait 300
 dump $(winpath "$z/cleared.txt")
 tree-dblclick /Hello/t.zam
 wait 500
@@ -174,7 +176,9 @@ dump $(winpath "$z/autosave2.txt")
 autosave 0
 type y
 answer no
-command 32774
+tab-rclick 0
+popup 关闭所有
+wait 300
 dump $(winpath "$z/closeall.txt")
 quit
 SCRIPT
@@ -258,14 +262,14 @@ cat >"$z/find.script" <<SCRIPT
 wait 1500
 tree-dblclick /Hello/代码/hello.zmp
 wait 500
-find-dialog
+key Ctrl+F
 dialog-text 1152 输出
 dialog-click 1
 dump $(winpath "$z/find1.txt")
 dialog-click 2
 key F3
 dump $(winpath "$z/find2.txt")
-find-dialog replace
+key Ctrl+H
 dialog-text 1152 Hello
 dialog-text 1153 Bye
 dialog-click 1025
@@ -349,7 +353,7 @@ check_dump "$z/lookkept.txt" 'look=216 ' "the look chosen last comes back at the
 cat >"$z/new.script" <<SCRIPT
 wait 1000
 autosave 1
-post 57600
+key Ctrl+N
 wait 300
 modal-list 100 0
 modal-click 1
@@ -358,6 +362,8 @@ type //new
 wait 11000
 dump $(winpath "$z/newdoc.txt")
 answer no
+menu 文件/关闭
+wait 300
 quit
 SCRIPT
 zlide_run new
@@ -367,7 +373,7 @@ check_dump "$z/newdoc.txt" 'text=//new' "the new document takes the typed text"
 check_dump "$z/newdoc.txt" 'modified=1' "autosave never saves a document that was never saved"
 check_dump "$z/newdoc.txt" 'lexer=0' "a new document has no language"
 check_dump "$z/newdoc.txt" 'tabs=Z语言代码1* active=0' "its document tab shows the untitled name and the modified mark"
-check_dump "$z/new.script.log" '保存对 Z语言代码1 的更改吗?' "closing asks about the untitled document by its title"
+check_dump "$z/new.script.log" '保存对 Z语言代码1 的更改吗?' "文件/关闭 asks about the untitled document by its title"
 
 # 10. A save that the code page cannot hold whole: the characters become '?'
 # and the save says so; the rest of the file is written.
@@ -418,11 +424,14 @@ wait 1000
 dump $(winpath "$z/areas1.txt")
 splitter-drag 0 60 0
 splitter-drag 2 0 -50
-area-tab 2 1
 dump $(winpath "$z/areas2.txt")
-command 59393
+area-tab 2 1
+wait 200
+dump $(winpath "$z/areas2b.txt")
+menu 视图/状态栏
+wait 200
 dump $(winpath "$z/areas3.txt")
-command 59393
+menu 视图/状态栏
 quit
 SCRIPT
 zlide_run areas "$(winpath "$sln")"
@@ -435,8 +444,15 @@ if [ -n "$l1" ] && [ "$(w "$l2")" -eq $(( $(w "$l1") + 60 )) ]; then ok "ZLIDE: 
 if [ -n "$b1" ] && [ "$(h "$b2")" -eq $(( $(h "$b1") + 50 )) ]; then ok "ZLIDE: dragging the bottom splitter makes the bottom area taller"; else fail "ZLIDE: bottom splitter: $b1 -> $b2"; fi
 check_dump "$z/areas1.txt" 'area2 rect=' "the bottom area is there"
 check_dump "$z/areas1.txt" 'active=输出' "the output pane leads the bottom group"
-check_dump "$z/areas2.txt" 'area2 rect='"$b2"' panes=4 active=内存监视' "a click on the second tab brings up the memory pane"
-if [ -n "$b3" ] && [ "$(echo "$b3" | cut -d, -f4)" -gt "$(echo "$b2" | cut -d, -f4)" ]; then ok "ZLIDE: hiding the status bar gives its room to the bottom area"; else fail "ZLIDE: status bar hidden: $b2 -> $b3"; fi
+check_dump "$z/areas2b.txt" 'panes=4 active=内存监视' "a click on the second tab brings up the memory pane"
+b2b=$(area "$z/areas2b.txt" 2)
+need2=$(sed -n 's/^content2=//p' "$z/areas2b.txt")
+if [ -n "$b2b" ] && [ -n "$need2" ] && [ "$(h "$b2b")" -ge "$need2" ]; then
+  ok "ZLIDE: the memory pane's first showing makes the bottom area tall enough for it"
+else
+  fail "ZLIDE: the bottom area ($b2b) is lower than the memory pane needs ($need2)"
+fi
+if [ -n "$b3" ] && [ "$(echo "$b3" | cut -d, -f4)" -gt "$(echo "$b2b" | cut -d, -f4)" ]; then ok "ZLIDE: hiding the status bar gives its room to the bottom area"; else fail "ZLIDE: status bar hidden: $b2b -> $b3"; fi
 
 # 13. Autosave waits for a change of the text: opening a document (its
 # styling and folding change no text) saves nothing, even after ten seconds.
@@ -481,7 +497,8 @@ check_dump "$z/tabs3.txt" 'tabs=print.zmh active=0' "the close button closes the
 # and leave the hidden ones hidden.
 cat >"$z/tbdlg.script" <<SCRIPT
 wait 1000
-command 59392
+menu 视图/工具栏
+wait 200
 dump $(winpath "$z/tbdlg1.txt")
 post 219
 wait 300

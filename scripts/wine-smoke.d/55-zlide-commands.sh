@@ -4,8 +4,9 @@
 # the recycle bin and removing the project; the options dialog (a ZASM
 # editor page shown twice, "默认" on 指令颜色, a language file chosen
 # without extension) and the project properties; the editing commands, the
-# quick-input and word lists and F9; the file associations of command 33128
-# (nothing at start-up); the update check against a local HTTP server.
+# quick-input and word lists and F9; the file associations (the missing
+# ones at start-up, all seven through 工具/关联Z文件); the update check
+# against a local HTTP server.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
@@ -56,7 +57,7 @@ H=$S/Hello
 # 1. Creating items through the dialogs.
 cat >"$c/create.script" <<SCRIPT
 wait 1500
-post-command 32903
+menu 文件/新建方案
 wait 800
 dlg-dump $(winpath "$c/new_solution.txt")
 dlg-text 1009 $cwd_w
@@ -67,8 +68,8 @@ dlg-text 1005 S
 dlg-ok
 wait 800
 dump $(winpath "$c/tree1.txt")
-tree-select
-post-pane-command 32904
+tree-rclick
+popup 新建工程
 wait 800
 dlg-dump $(winpath "$c/new_project.txt")
 screenshot $(winpath "$c/new_project.bmp")
@@ -77,8 +78,8 @@ dlg-text 1005 Hello
 dlg-ok
 wait 800
 dump $(winpath "$c/tree2.txt")
-tree-select /Hello/代码
-post-pane-command 32928
+tree-rclick /Hello/代码
+popup 新建文件
 wait 800
 dlg-dump $(winpath "$c/new_file.txt")
 dlg-ok
@@ -121,26 +122,26 @@ cat >"$c/change.script" <<SCRIPT
 wait 1500
 tree-select /Hello/代码/代码文件.zmp
 tree-rename 主程序.zmp
-tree-select /Hello
-post-pane-command 32913
+tree-rclick /Hello
+popup 新建文件夹
 wait 300
 tree-select /Hello
 dump $(winpath "$c/change1.txt")
 tree-drop /Hello/代码/主程序.zmp /Hello/新建文件夹0
 tree-drop /Hello/代码/a.zmp /Hello/资源
 dump $(winpath "$c/change2.txt")
-tree-select /Hello/资源/重名_a.zmp
 answer no
-post-pane-command 32927
+tree-rclick /Hello/资源/重名_a.zmp
+popup 删除
 wait 300
 dump $(winpath "$c/change3.txt")
-tree-select /Hello
-post-pane-command 32922
+tree-rclick /Hello
+popup 移除工程
 wait 300
 dump $(winpath "$c/change4.txt")
-tree-select
 file-answer $(winpath "$H/Hello.zpr")
-post-pane-command 32912
+tree-rclick
+popup 添加工程
 wait 500
 dump $(winpath "$c/change5.txt")
 quit
@@ -165,7 +166,7 @@ has "$S/S.zsl" 'Hello.zpr' "the saved solution lists the project added again"
 # 3. Settings: options and project properties. The project comes back first.
 cat >"$c/settings.script" <<SCRIPT
 wait 1500
-post-command 32786
+menu 工具/选项
 wait 800
 dlg-page 5
 wait 300
@@ -214,21 +215,21 @@ fi
 rm -rf "$c/cwd/P"
 cat >"$c/props.script" <<SCRIPT
 wait 1500
-post-command 32903
+menu 文件/新建方案
 wait 800
 dlg-text 1009 $cwd_w
 dlg-text 1005 P
 dlg-ok
 wait 800
-tree-select
-post-pane-command 32904
+tree-rclick
+popup 新建工程
 wait 800
 dlg-select 0
 dlg-text 1005 W
 dlg-ok
 wait 800
-tree-select /W
-post-pane-command 135
+tree-rclick /W
+popup 属性
 wait 800
 dlg-dump $(winpath "$c/props.txt")
 grid-set 2 0 WINDOWS程序(/SUBSYSTEM:WINDOWS)
@@ -258,11 +259,12 @@ wait 1500
 open $(winpath "$c/cwd/t.zam")
 wait 500
 sel 0 4
-command 33131
+toolbar 33131
 editor-dump $(winpath "$c/edit1.txt")
-command 33133
+toolbar 33133
 editor-dump $(winpath "$c/edit2.txt")
 sel 0 0
+# 32842 is a button of the operators toolbar, hidden by default: run directly.
 command 32842
 editor-dump $(winpath "$c/edit3.txt")
 key Tab
@@ -286,7 +288,7 @@ popup-char h
 editor-dump $(winpath "$c/edit9.txt")
 popup-pick 6
 editor-dump $(winpath "$c/edit10.txt")
-command 33141
+key Ctrl+T
 editor-dump $(winpath "$c/edit11.txt")
 popup-pick 1
 editor-dump $(winpath "$c/edit12.txt")
@@ -314,22 +316,24 @@ has "$c/edit11.txt" 'item=<刷新模板列表>' "the template list starts with <
 has "$c/edit11.txt" 'item=console' "the template list shows the template folder's files"
 has "$c/edit12.txt" 'Z汇编控制台程序模板' "picking a template inserts its text"
 
-# 5. File associations: none at start-up, all seven after 33128. A prefix
-# kept from an earlier run loses them first.
+# 5. File associations: the kinds not registered yet are registered at
+# start-up, a kind already registered is left as it is, and 工具/关联Z文件
+# rewrites all seven. A prefix kept from an earlier run loses them first.
 for ext in zsl zpr zmp zmh zam zah zfl; do
   "$WINE" reg delete "HKCR\\.$ext" /f >/dev/null 2>&1
   "$WINE" reg delete "HKCR\\${ext}file.Document" /f >/dev/null 2>&1
 done
+"$WINE" reg add 'HKCR\.zmp' /ve /d other.Document /f >/dev/null 2>&1
 printf 'wait 1000\nquit\n' >"$c/start.script"
 cmd_run start
-if "$WINE" reg query 'HKCR\.zsl' >"$c/reg0.out" 2>&1; then
-  fail "ZLIDE commands: .zsl is registered before command 33128"
-else
-  ok "ZLIDE commands: nothing is registered at start-up"
-fi
+"$WINE" reg query 'HKCR\.zsl' >"$c/reg0.out" 2>&1
+has "$c/reg0.out" 'zslfile.Document' "a kind not registered yet is registered at start-up"
+"$WINE" reg query 'HKCR\.zmp' >"$c/reg0b.out" 2>&1
+has "$c/reg0b.out" 'other.Document' "start-up leaves a kind already registered alone"
 cat >"$c/assoc.script" <<SCRIPT
 wait 1000
-command 33128
+menu 工具/关联Z文件
+wait 300
 quit
 SCRIPT
 cmd_run assoc
@@ -338,7 +342,9 @@ cmd_run assoc
 has "$c/reg1.out" 'zslfile.Document' "HKCR\\.zsl names zslfile.Document"
 has "$c/reg2.out" '"%1"' "the type key holds the open command"
 has "$c/reg2.out" 'ZLIDE.exe" "%1"' "the open command quotes the program path"
-"$WINE" reg query 'HKCR\.zfl' >"$c/reg3.out" 2>&1 && ok "ZLIDE commands: all seven kinds are registered" ||
+"$WINE" reg query 'HKCR\.zmp' >"$c/reg3.out" 2>&1
+has "$c/reg3.out" 'zmpfile.Document' "工具/关联Z文件 rewrites a kind registered otherwise"
+"$WINE" reg query 'HKCR\.zfl' >"$c/reg4.out" 2>&1 && ok "ZLIDE commands: all seven kinds are registered" ||
   fail "ZLIDE commands: .zfl is not registered"
 
 # 6. The update check against a local server.
@@ -353,7 +359,7 @@ update_run() {  # NAME VERSION-TEXT ADDRESS
   cat >"$c/$1.script" <<SCRIPT
 wait 1000
 set-profile Settings UpdateTextAddress $3
-command 32900
+menu 帮助/检查新版本
 dump $(winpath "$c/$1.txt")
 quit
 SCRIPT

@@ -92,11 +92,11 @@ key F5
 wait 2500
 debug-expand
 screenshot $(winpath "$d/stop.bmp")
-debug-show 318
+area-tab 2 1
 debug-click stack 2 8
 debug-dump $(winpath "$d/stop.txt")
 screenshot $(winpath "$d/memory.bmp")
-debug-show 320
+area-tab 2 3
 screenshot $(winpath "$d/locals.bmp")
 goto 19 0
 key F9
@@ -111,16 +111,16 @@ debug-set 1029 0x$esp1
 debug-set 1030 8
 debug-button 1031
 debug-dump $(winpath "$d/written.txt")
-debug-show 318
+area-tab 2 1
 debug-button 1048
 debug-dump $(winpath "$d/dataonly.txt")
 screenshot $(winpath "$d/dataonly.bmp")
 debug-button 1048
 debug-dump $(winpath "$d/alldata.txt")
-command 33098
+key F10
 wait 2500
 debug-dump $(winpath "$d/stepped.txt")
-command 33094
+menu 调试/停止调试
 wait 1500
 debug-dump $(winpath "$d/ended.txt")
 screenshot $(winpath "$d/ended.bmp")
@@ -193,4 +193,80 @@ fi
 dbg_lacks "$d/ended.txt" " arrow" "no arrow after the end"
 for shot in stop memory dataonly locals ended; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
+done
+
+# The debugger panes' first layout at 1280x1024 and at 1024x768, started and
+# stopped through the keys and the menu: the areas grow so that the CPU
+# pane's boxes and the memory pane's views are all shown, and the area
+# captions name the panes the debugger switched to.
+for size in 1280x1024 1024x768; do
+  w=${size%x*}
+  h=${size#*x}
+  cat >"$d/layout$w.script" <<SCRIPT
+wait 1500
+window-size $w $h
+wait 300
+open $(winpath "$src/loops.zmp")
+wait 300
+goto 11 4
+key F9
+wait 200
+screenshot-caption 2 $(winpath "$d/caption${w}_before.bmp")
+dump $(winpath "$d/layout${w}_before.txt")
+key F5
+wait 2500
+dump $(winpath "$d/layout${w}_stop.txt")
+screenshot-caption 2 $(winpath "$d/caption${w}_after.bmp")
+screenshot $(winpath "$d/layout${w}_globals.bmp")
+area-tab 2 1
+wait 300
+screenshot $(winpath "$d/layout${w}_memory.bmp")
+dump $(winpath "$d/layout${w}_memory.txt")
+menu 调试/停止调试
+wait 1500
+quit
+SCRIPT
+  (cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$d/layout$w.script")" ZLIDE_DEBUG_SCRIPT="$(winpath "$d/trace.txt")" \
+     timeout 120 "${display_wrap[@]}" "$WINE" "$app/ZLIDE.exe" "$(winpath "$d/cwd/S/S.zsl")" >"$d/layout$w.stdout" 2>&1)
+  if [ -f "$d/layout$w.script.log" ] && ! grep -q FAIL "$d/layout$w.script.log"; then
+    ok "ZLIDE debugger: at ${size} every layout step ran"
+  else
+    fail "ZLIDE debugger: at ${size}: $(grep FAIL "$d/layout$w.script.log" 2>/dev/null | head -n 3)"
+  fi
+  dbg_has "$d/layout${w}_stop.txt" "area0 rect=" "at ${size} the left area is laid out"
+  # The CPU dialog's width and the memory dialog's height, as the panes report them.
+  left_w=$(sed -n 's/^area0 rect=\([0-9-]*\),[0-9-]*,\([0-9-]*\),.*/\2 \1/p' "$d/layout${w}_stop.txt" | awk '{print $1 - $2}')
+  bottom_h=$(sed -n 's/^area2 rect=[0-9-]*,\([0-9-]*\),[0-9-]*,\([0-9-]*\) .*/\2 \1/p' "$d/layout${w}_stop.txt" | awk '{print $1 - $2}')
+  cpu_need=$(sed -n 's/^content0=\([0-9]*\)$/\1/p' "$d/layout${w}_stop.txt")
+  mem_need=$(sed -n 's/^content2=\([0-9]*\)$/\1/p' "$d/layout${w}_stop.txt")
+  # A first-showing pane takes what it needs, up to 60% of the frame (the
+  # left area runs the docking height; the status pane names the width).
+  span_w=$(sed -n 's/^client=\([0-9]*\) .*/\1/p' "$d/layout${w}_stop.txt")
+  span_h=$(sed -n 's/^area0 rect=[0-9-]*,\([0-9-]*\),[0-9-]*,\([0-9-]*\) .*/\2 \1/p' "$d/layout${w}_stop.txt" | awk '{print $1 - $2}')
+  if [ -n "$cpu_need" ] && [ -n "$span_w" ]; then
+    cap=$((span_w * 60 / 100 - 1)); [ "$cpu_need" -gt "$cap" ] && cpu_need=$cap
+  fi
+  if [ -n "$mem_need" ] && [ -n "$span_h" ]; then
+    cap=$((span_h * 60 / 100 - 1)); [ "$mem_need" -gt "$cap" ] && mem_need=$cap
+  fi
+  if [ -n "$left_w" ] && [ -n "$cpu_need" ] && [ "$left_w" -ge "$cpu_need" ]; then
+    ok "ZLIDE debugger: at ${size} the left area (${left_w}) holds the CPU pane (${cpu_need})"
+  else
+    fail "ZLIDE debugger: at ${size} the left area (${left_w:-?}) is narrower than the CPU pane (${cpu_need:-?})"
+  fi
+  if [ -n "$bottom_h" ] && [ -n "$mem_need" ] && [ "$bottom_h" -ge "$mem_need" ]; then
+    ok "ZLIDE debugger: at ${size} the bottom area (${bottom_h}) holds the memory pane (${mem_need})"
+  else
+    fail "ZLIDE debugger: at ${size} the bottom area (${bottom_h:-?}) is lower than the memory pane (${mem_need:-?})"
+  fi
+  dbg_has "$d/layout${w}_stop.txt" "panes=4 active=全局变量" "at ${size} the debugger brings the variable panes up"
+  if [ -f "$d/caption${w}_before.bmp" ] && [ -f "$d/caption${w}_after.bmp" ] &&
+     ! cmp -s "$d/caption${w}_before.bmp" "$d/caption${w}_after.bmp"; then
+    ok "ZLIDE debugger: at ${size} the bottom caption is painted again for the pane the debugger shows"
+  else
+    fail "ZLIDE debugger: at ${size} the bottom caption did not change with its pane"
+  fi
+  for shot in layout${w}_globals layout${w}_memory; do
+    [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
+  done
 done

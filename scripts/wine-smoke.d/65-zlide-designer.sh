@@ -38,7 +38,7 @@ cat >"$d/edit.script" <<SCRIPT
 wait 1500
 form-new $(winpath "$form")
 wait 300
-command 33166
+menu 添加窗口/重叠式窗口
 wait 300
 form-drop 502 40 30
 wait 300
@@ -47,14 +47,14 @@ screenshot $(winpath "$d/new.bmp")
 form-save $(winpath "$d/cwd/first.zfl")
 wait 200
 form-dump $(winpath "$d/saved.txt")
-command 33148
+menu 窗口操作/吸附到网格
 form-drag 50 40 63 52
 form-drop 509 40 100
 form-click 45 105
 form-drag 118 122 130 133
 form-click 45 105
 form-click 65 45 ctrl
-command 33150
+menu 控件布局/左对齐
 form-drop 504 200 200
 form-key Insert
 form-drop 503 300 40
@@ -163,7 +163,7 @@ cat >"$d/refusals.script" <<SCRIPT
 wait 2000
 form-dump $(winpath "$d/bad.txt")
 form-new $(winpath "$d/cwd/del.zfl")
-command 33166
+menu 添加窗口/重叠式窗口
 form-save $(winpath "$d/cwd/del.zfl")
 form-key Delete
 wait 300

@@ -36,7 +36,7 @@ cat >"$p/edit.script" <<SCRIPT
 wait 1500
 form-new $(winpath "$form")
 wait 300
-command 33166
+menu 添加窗口/重叠式窗口
 wait 300
 form-props-dump $(winpath "$p/window.txt")
 form-drop 502 40 30

@@ -2,6 +2,7 @@
 // the status bar's widths and command routing with update-UI.
 #include <gtest/gtest.h>
 
+#include "ide/framework/anchors.h"
 #include "ide/framework/commandtable.h"
 #include "ide/framework/docklayout.h"
 #include "ide/framework/looks.h"
@@ -61,6 +62,50 @@ TEST(DockLayout, SplittersHitAndDragWithinLimits) {
   d.DragSplitter(DockSide::Right, frame, 10, 0);  // past the client: clamped
   DockResult after = d.Compute(frame);
   EXPECT_GE(after.client.Width(), DockLayout::kMinClient);
+}
+
+TEST(DockLayout, AreasGrowForTheirContentWithinTheirShare) {
+  struct Case {
+    DockSide side;
+    int before, wanted, after;
+  } cases[] = {
+      {DockSide::Left, 200, 320, 320},     // room enough: the content's size
+      {DockSide::Left, 200, 150, 200},     // never shrinks
+      {DockSide::Left, 200, 900, 600},     // at most 60% of the width (1000)
+      {DockSide::Bottom, 100, 260, 260},   // the bottom area by height
+      {DockSide::Bottom, 100, 500, 360},   // 60% of the height (600)
+      {DockSide::Right, 200, 0, 200},      // no wish, no change
+  };
+  for (const Case& c : cases) {
+    DockLayout d;
+    DockArea& a = c.side == DockSide::Left ? d.left : c.side == DockSide::Right ? d.right : d.bottom;
+    a.size = c.before;
+    d.GrowForContent(c.side, c.wanted, Rect{0, 50, 1000, 650});
+    EXPECT_EQ(a.size, c.after) << static_cast<int>(c.side) << " " << c.wanted;
+    DockResult r = d.Compute(Rect{0, 50, 1000, 650});
+    EXPECT_GE(r.client.Width(), DockLayout::kMinClient);
+    EXPECT_GE(r.client.Height(), DockLayout::kMinClient);
+  }
+}
+
+TEST(Dialogs, CentredOnTheOwnerInsideTheWorkArea) {
+  struct Case {
+    zfw::AnchorRect owner;
+    int w, h;
+    zfw::AnchorRect want;
+  } cases[] = {
+      {{0, 0, 1000, 800}, 400, 300, {300, 250, 700, 550}},       // centred
+      {{-500, -100, 300, 400}, 400, 300, {0, 0, 400, 300}},      // owner partly off-screen: kept inside
+      {{900, 700, 1280, 1024}, 400, 300, {880, 700, 1280, 1000}},  // pushed back from the far edges
+      {{0, 0, 1280, 1000}, 1500, 1200, {0, 0, 1500, 1200}},      // larger than the work area: top-left shown
+  };
+  for (const Case& c : cases) {
+    zfw::AnchorRect r = zfw::CentredOn(c.owner, c.w, c.h, {0, 0, 1280, 1000});
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+  }
 }
 
 TEST(DockLayout, TabHits) {

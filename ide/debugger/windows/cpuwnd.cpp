@@ -9,11 +9,24 @@ void CWatchPaneBase::AdjustLayout(int cx, int cy) {
   if (child_) ::SetWindowPos(child_, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
+void CWatchPaneBase::NoteNaturalSize() {
+  RECT r = {};
+  if (child_ && ::GetWindowRect(child_, &r)) natural_ = {r.right - r.left, r.bottom - r.top};
+}
+
+int CWatchPaneBase::ContentSize(zfw::DockSide side) const {
+  if (natural_.cx <= 0 || natural_.cy <= 0) return 0;
+  // The area's caption above the pane and its tab strip below it.
+  if (side == zfw::DockSide::Bottom) return natural_.cy + zfw::CDockArea::kCaption + zfw::CDockArea::kTabs + 2;
+  return natural_.cx + 2;
+}
+
 bool CCPUWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
   if (!Create(title, frame, id)) return false;
   child_ = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(385), m_hWnd, DialogProc,
                                 reinterpret_cast<LPARAM>(this));
   if (!child_) return false;
+  NoteNaturalSize();
   ::ShowWindow(child_, SW_SHOW);
   return true;
 }

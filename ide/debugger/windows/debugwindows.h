@@ -99,10 +99,16 @@ class CHexEdit : public zfw::CWnd {
 class CWatchPaneBase : public zfw::CDockablePane {
  public:
   HWND child() const { return child_; }
+  // The child dialog's size as its template makes it, so that the pane's
+  // first showing makes room for all of it.
+  int ContentSize(zfw::DockSide side) const override;
 
  protected:
   void AdjustLayout(int cx, int cy) override;
+  // Notes the child's size as created.
+  void NoteNaturalSize();
   HWND child_ = nullptr;
+  SIZE natural_ = {};
 };
 
 class CCPUWatchPane : public CWatchPaneBase {

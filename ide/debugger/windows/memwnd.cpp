@@ -45,6 +45,7 @@ bool CMemWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
   child_ = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(386), m_hWnd, DialogProc,
                                 reinterpret_cast<LPARAM>(this));
   if (!child_) return false;
+  NoteNaturalSize();
   ::ShowWindow(child_, SW_SHOW);
   return true;
 }

@@ -338,7 +338,7 @@ bool CZFLEditorDoc::OnOpenDocument(const std::wstring& path) {
                        L"有 " + std::to_wstring(view->LeftOut()) +
                            L" 个窗口或控件无法在设计器中显示; 保存时它们不会被写入文件。",
                        MB_OK | MB_ICONEXCLAMATION);
-  modified_ = false;
+  SetModifiedFlag(false);
   return true;
 }
 

@@ -65,6 +65,8 @@ class CDesignWindow final : public CWndNode {
 class CZFLEditorDoc : public zfw::CDocument {
  public:
   bool OnOpenDocument(const std::wstring& path) override;
+  // A new form: no windows, not modified.
+  bool OnNewDocument() override { return GetFormView() != nullptr; }
   bool OnSaveDocument(const std::wstring& path) override;
   void SetModifiedFlag(bool modified = true) override;
   CZFLEditorView* GetFormView() const;

@@ -242,6 +242,7 @@ bool CPropertiesWnd::CreatePane(HWND frame, UINT titleId, UINT id) {
   }
   ::ShowWindow(eventWnd_->m_hWnd, SW_HIDE);
   pane_.m_showEvents = 0;
+  SetGridFont();
 
   // The toolbar: expand all, sort, properties, events (four 16 x 16 images).
   toolBar_ = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
@@ -517,8 +518,26 @@ zfw::CMFCPropertyGridProperty* CPropertiesWnd::ItemOf(int gridId, const PropItem
   return nullptr;
 }
 
+void CPropertiesWnd::SetGridFont() {
+  // The regular UI font with the size, weight and slant of the menu font.
+  LOGFONTW lf = {};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  NONCLIENTMETRICSW m = {sizeof m};
+  if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) {
+    lf.lfHeight = m.lfMenuFont.lfHeight;
+    lf.lfWeight = m.lfMenuFont.lfWeight;
+    lf.lfItalic = m.lfMenuFont.lfItalic;
+  }
+  for (zfw::CPropertyGridWnd* g : {static_cast<zfw::CPropertyGridWnd*>(propertyWnd_.get()),
+                                   static_cast<zfw::CPropertyGridWnd*>(eventWnd_.get())})
+    if (g) g->SetGridFont(lf);
+}
+
 LRESULT CPropertiesWnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
+    case WM_SETTINGCHANGE:
+      SetGridFont();
+      break;
     case kMsgApplyQueued:
       RunQueued();
       return 0;

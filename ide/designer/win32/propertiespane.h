@@ -56,6 +56,9 @@ class CPropertiesWnd : public zfw::CDockablePane, public CFormPropertiesSink {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+  // Both grids take the UI font at the menu font's size; again when the
+  // system's settings change.
+  void SetGridFont();
   void AdjustLayout(int cx, int cy) override;
 
  private:

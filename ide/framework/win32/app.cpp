@@ -68,6 +68,7 @@ void CWinAppEx::OnFileNew() {
     if (dlg.DoModal(m_pMainWnd->m_hWnd) != IDOK || !dlg.chosen) return;
     chosen = dlg.chosen;
   }
+  if (!PrepareNewDocument(chosen)) return;
   chosen->OpenDocumentFile(L"", m_pMainWnd);
 }
 

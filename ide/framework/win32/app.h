@@ -12,6 +12,7 @@ namespace zfw {
 
 class CMDIFrameWndEx;
 class CDocument;
+class CDocTemplate;
 
 class CWinAppEx {
  public:
@@ -41,6 +42,9 @@ class CWinAppEx {
   // Command 57600: a new, untitled document of the template the user picks
   // from the list of templates that offer one (no list when only one does).
   void OnFileNew();
+  // Called before a new document of the template is made; false leaves it
+  // unmade (e.g. a library the document kind needs is missing).
+  virtual bool PrepareNewDocument(CDocTemplate*) { return true; }
   // Command 57606: the system's printer set-up; the choice serves printing.
   void OnFilePrintSetup();
   HGLOBAL m_devMode = nullptr, m_devNames = nullptr;

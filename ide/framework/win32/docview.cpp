@@ -70,6 +70,17 @@ void CMDIChildWnd::OnFinalRelease() {
   delete this;
 }
 
+CDocument::CDocument() {
+  auto owner = [this] {
+    return m_frame && m_frame->m_frame ? m_frame->m_frame->m_hWnd : m_frame ? m_frame->m_hWnd : nullptr;
+  };
+  commands_.On(57602, [this] {
+    if (m_frame && m_frame->m_hWnd) ::SendMessageW(m_frame->m_hWnd, WM_CLOSE, 0, 0);
+  });
+  commands_.On(57603, [this, owner] { DoFileSave(owner()); });
+  commands_.On(57604, [this, owner] { DoSave(L"", owner()); });
+}
+
 bool CDocument::DoSave(const std::wstring& path, HWND owner) {
   std::wstring target = path;
   if (target.empty()) {
@@ -88,10 +99,12 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     target = buf;
   }
   if (!OnSaveDocument(target)) return false;
+  bool renamed = target != m_path;
   m_path = target;
   m_readOnly = false;
   SetModifiedFlag(false);
   if (m_frame && m_frame->m_hWnd) ::SetWindowTextW(m_frame->m_hWnd, GetTitle().c_str());
+  if (renamed) OnPathChanged();
   return true;
 }
 

@@ -45,6 +45,8 @@ using CMDIChildWndEx = CMDIChildWnd;
 
 class CDocument {
  public:
+  // Every document answers Close (57602), Save (57603) and Save As (57604).
+  CDocument();
   virtual ~CDocument() = default;
   std::wstring m_path;
   bool m_readOnly = false;
@@ -58,6 +60,8 @@ class CDocument {
   // The title of a document that has no path yet ("<name>1").
   std::wstring m_untitledTitle;
   virtual bool OnSaveDocument(const std::wstring& path) = 0;
+  // Called when a save gave the document another path (Save As).
+  virtual void OnPathChanged() {}
   virtual bool IsModified() const { return modified_; }
   virtual void SetModifiedFlag(bool on = true) { modified_ = on; }
   // Saves to its own path; a document without one, or a read-only file,

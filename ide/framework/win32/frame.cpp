@@ -86,11 +86,26 @@ void CMDIFrameWndEx::ShowPane(CDockablePane* pane, bool show) {
     bool relayout = !d.visible;
     d.visible = true;
     a->ShowPane(pane);
+    if (FitFirstShowing(pane)) relayout = true;
     if (relayout) RecalcLayout();
   } else if (a->panes.size() == 1 || (a->active >= 0 && a->panes[static_cast<size_t>(a->active)] == pane)) {
     d.visible = false;
     RecalcLayout();
   }
+}
+
+bool CMDIFrameWndEx::FitFirstShowing(CDockablePane* pane) {
+  // Panes shown while the frame is still being built are not seen yet.
+  if (!pane || pane->m_shownOnce || !pane->m_area || !::IsWindowVisible(m_hWnd)) return false;
+  CDockArea* a = pane->m_area;
+  if (a->active < 0 || a->panes[static_cast<size_t>(a->active)] != pane) return false;
+  pane->m_shownOnce = true;
+  int wanted = pane->ContentSize(a->side);
+  if (wanted <= 0) return false;
+  DockArea& d = a->side == DockSide::Left ? layout_.left : a->side == DockSide::Right ? layout_.right : layout_.bottom;
+  int before = d.size;
+  layout_.GrowForContent(a->side, wanted, DockFrameRect());
+  return d.size != before;
 }
 
 Rect CMDIFrameWndEx::DockFrameRect() const {
@@ -442,39 +457,38 @@ bool CMDIFrameWndEx::CloseAllDocuments(bool ask) {
   return true;
 }
 
-bool CMDIFrameWndEx::RouteCommand(int id) {
-  CommandRouter router;
-  CMDIChildWnd* child = MDIGetActive();
+std::vector<const CommandTable*> CMDIFrameWndEx::CommandTargets(HWND pane) {
   std::vector<const CommandTable*> targets;
+  if (pane && pane != m_hWnd)
+    if (CWnd* w = CWnd::FromHandle(pane)) targets.push_back(&w->Commands());
+  CMDIChildWnd* child = MDIGetActive();
   if (child && child->m_view) targets.push_back(&child->m_view->Commands());
   if (child && child->m_doc) targets.push_back(&child->m_doc->Commands());
   if (child) targets.push_back(&child->Commands());
   targets.push_back(&Commands());
   if (CWinAppEx* app = AfxGetApp()) targets.push_back(&app->Commands());
-  router.SetTargets(targets);
+  return targets;
+}
+
+bool CMDIFrameWndEx::RouteCommand(int id, HWND pane) {
+  CommandRouter router;
+  router.SetTargets(CommandTargets(pane));
   return router.Execute(id);
 }
 
-CmdUI CMDIFrameWndEx::QueryCommand(int id) {
+CmdUI CMDIFrameWndEx::QueryCommand(int id, HWND pane) {
   CommandRouter router;
-  CMDIChildWnd* child = MDIGetActive();
-  std::vector<const CommandTable*> targets;
-  if (child && child->m_view) targets.push_back(&child->m_view->Commands());
-  if (child && child->m_doc) targets.push_back(&child->m_doc->Commands());
-  if (child) targets.push_back(&child->Commands());
-  targets.push_back(&Commands());
-  if (CWinAppEx* app = AfxGetApp()) targets.push_back(&app->Commands());
-  router.SetTargets(targets);
+  router.SetTargets(CommandTargets(pane));
   return router.QueryState(id);
 }
 
-void CMDIFrameWndEx::UpdateMenu(HMENU menu) {
+void CMDIFrameWndEx::UpdateMenu(HMENU menu, HWND pane) {
   int n = ::GetMenuItemCount(menu);
   for (int i = 0; i < n; ++i) {
     UINT id = ::GetMenuItemID(menu, i);
     if (id == 0 || id == static_cast<UINT>(-1)) continue;
     if (id >= 0xFF00) continue;  // the MDI client's own window entries
-    CmdUI ui = QueryCommand(static_cast<int>(id));
+    CmdUI ui = QueryCommand(static_cast<int>(id), pane);
     ::EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (ui.enabled ? MF_ENABLED : MF_GRAYED));
     ::CheckMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (ui.checked ? MF_CHECKED : MF_UNCHECKED));
   }
@@ -564,7 +578,8 @@ void CMDIFrameWndEx::ShowPopupMenu(UINT menuId, int x, int y, HWND owner, int su
   if (!menu) return;
   HMENU popup = ::GetSubMenu(menu, subMenu);
   if (popup) {
-    UpdateMenu(popup);
+    // The pane that shows the menu answers for its commands first.
+    UpdateMenu(popup, owner);
     ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, owner ? owner : m_hWnd, nullptr);
   }
   ::DestroyMenu(menu);
@@ -721,6 +736,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       for (CDockArea& a : areas_)
         if (a.tabs && nm->hwndFrom == a.tabs && nm->code == TCN_SELCHANGE) {
           a.SetActive(static_cast<int>(::SendMessageW(a.tabs, TCM_GETCURSEL, 0, 0)));
+          if (a.active >= 0 && FitFirstShowing(a.panes[static_cast<size_t>(a.active)])) RecalcLayout();
           ::InvalidateRect(m_hWnd, nullptr, FALSE);
           return 0;
         }
@@ -742,6 +758,21 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         RecalcLayout();
         return 0;
       }
+      break;
+    }
+    case WM_SETTINGCHANGE: {
+      // Only top-level windows hear of it: the panes and their children too.
+      MSG fwd = {};
+      fwd.wParam = w;
+      fwd.lParam = l;
+      ::EnumChildWindows(
+          m_hWnd,
+          [](HWND child, LPARAM m) -> BOOL {
+            const MSG* msg = reinterpret_cast<const MSG*>(m);
+            ::SendMessageW(child, WM_SETTINGCHANGE, msg->wParam, msg->lParam);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&fwd));
       break;
     }
     case WM_INITMENUPOPUP:

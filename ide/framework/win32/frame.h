@@ -106,10 +106,11 @@ class CMDIFrameWndEx : public CWnd {
   // Closes every document, asking about modified ones; false when cancelled.
   bool CloseAllDocuments(bool ask);
 
-  // Commands: the active view, its document, its child frame, the frame
-  // and the application, in this order.
-  bool RouteCommand(int id);
-  CmdUI QueryCommand(int id);
+  // Commands: the pane whose popup menu is shown (when given), the active
+  // view, its document, its child frame, the frame and the application, in
+  // this order.
+  bool RouteCommand(int id, HWND pane = nullptr);
+  CmdUI QueryCommand(int id, HWND pane = nullptr);
   void OnIdleUpdate();
   virtual bool PreTranslateMessage(MSG* msg);
 
@@ -147,7 +148,11 @@ class CMDIFrameWndEx : public CWnd {
   std::vector<ToolBarBand> toolBars_;
 
  private:
-  void UpdateMenu(HMENU menu);
+  void UpdateMenu(HMENU menu, HWND pane = nullptr);
+  // Grows the pane's area towards its content's size the first time the
+  // pane is the one shown; true when the layout changed.
+  bool FitFirstShowing(CDockablePane* pane);
+  std::vector<const CommandTable*> CommandTargets(HWND pane);
   static HMENU WindowMenuOf(HMENU menu);
   void SyncDocTabs();
   void UpdateToolBar(HWND toolBar);

@@ -28,6 +28,7 @@ LRESULT CDockablePane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 void CDockArea::Attach(CDockablePane* pane, HWND frame) {
   pane->m_area = this;
+  this->frame = frame;
   panes.push_back(pane);
   if (panes.size() == 2 && !tabs) {
     tabs = ::CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | TCS_BOTTOM | TCS_FOCUSNEVER, 0, 0, 0,
@@ -52,6 +53,11 @@ void CDockArea::SetActive(int index) {
   for (size_t i = 0; i < panes.size(); ++i)
     ::ShowWindow(panes[i]->m_hWnd, static_cast<int>(i) == index && !rect.Empty() ? SW_SHOWNA : SW_HIDE);
   Layout(rect);
+  // The caption names the pane shown now.
+  if (frame && !rect.Empty()) {
+    RECT cap = {rect.left, rect.top, rect.right, rect.top + kCaption};
+    ::InvalidateRect(frame, &cap, FALSE);
+  }
 }
 
 void CDockArea::ShowPane(CDockablePane* pane) {

@@ -22,6 +22,12 @@ class CDockablePane : public CWnd {
   void SetIcon(HICON icon) { m_icon = icon; }
   CDockArea* m_area = nullptr;
   bool IsVisiblePane() const;
+  // The width (in a left or right area) or height (in the bottom area)
+  // the pane's content needs, including the area's caption and tabs; 0
+  // when any size will do. The area grows towards it when the pane is
+  // first shown.
+  virtual int ContentSize(DockSide side) const { return 0; }
+  bool m_shownOnce = false;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -38,6 +44,7 @@ class CDockArea {
   std::vector<CDockablePane*> panes;
   int active = -1;
   HWND tabs = nullptr;  // tab control at the area's foot when it holds two or more panes
+  HWND frame = nullptr;  // the frame that paints the area's caption
   Rect rect;            // where the area is, in frame client coordinates
 
   void Attach(CDockablePane* pane, HWND frame);

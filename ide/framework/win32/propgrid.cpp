@@ -44,6 +44,23 @@ bool CPropertyGridWnd::Create(HWND parent, UINT id, CMFCPropertyGridCtrl* model)
                   reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
 
+void CPropertyGridWnd::SetGridFont(const LOGFONTW& font) {
+  LOGFONTW lf = font;
+  HFONT regular = ::CreateFontIndirectW(&lf);
+  lf.lfWeight = FW_BOLD;
+  HFONT bold = ::CreateFontIndirectW(&lf);
+  if (!regular || !bold) {
+    if (regular) ::DeleteObject(regular);
+    if (bold) ::DeleteObject(bold);
+    return;
+  }
+  if (font_) ::DeleteObject(font_);
+  if (bold_) ::DeleteObject(bold_);
+  font_ = regular;
+  bold_ = bold;
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
 int CPropertyGridWnd::DescriptionHeight() const {
   return model_ && model_->m_descriptionArea ? 3 * RowHeight() : 0;
 }

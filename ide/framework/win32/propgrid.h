@@ -18,6 +18,8 @@ class CPropertyGridWnd : public CWnd {
   // The model stays owned by the caller.
   bool Create(HWND parent, UINT id, CMFCPropertyGridCtrl* model);
   CMFCPropertyGridCtrl* Model() const { return model_; }
+  // Draws the grid in this font (and its bold form for changed values).
+  void SetGridFont(const LOGFONTW& font);
 
   // What the user's edits do, by position (also the test hook's entry).
   bool SetValue(size_t group, size_t item, const std::u16string& text);

@@ -238,6 +238,7 @@ INT_PTR CALLBACK CResizableDialog::Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
     self->m_hWnd = hwnd;
     g_active = self;
     self->anchors_.Begin(hwnd);
+    CentreDialog(hwnd);
     return self->OnInitDialog();
   }
   self = reinterpret_cast<CResizableDialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "ide/framework/anchors.h"
+
 namespace zfw {
 
 namespace {
@@ -121,6 +123,18 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   return r;
 }
 
+void CentreDialog(HWND dialog) {
+  if (::GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD) return;
+  RECT work = {}, own = {}, me = {};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  HWND owner = ::GetWindow(dialog, GW_OWNER);
+  if (!owner || !::IsWindowVisible(owner) || ::IsIconic(owner) || !::GetWindowRect(owner, &own)) own = work;
+  ::GetWindowRect(dialog, &me);
+  AnchorRect at = CentredOn({own.left, own.top, own.right, own.bottom}, me.right - me.left, me.bottom - me.top,
+                            {work.left, work.top, work.right, work.bottom});
+  ::SetWindowPos(dialog, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CDialog::DoModal(HWND owner) {
   return ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId_), owner, Proc,
                            reinterpret_cast<LPARAM>(this));
@@ -132,6 +146,7 @@ INT_PTR CALLBACK CDialog::Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     self = reinterpret_cast<CDialog*>(l);
     ::SetWindowLongPtrW(hwnd, DWLP_USER, l);
     self->m_hWnd = hwnd;
+    CentreDialog(hwnd);
     return self->OnInitDialog();
   }
   if (!self) return FALSE;

@@ -67,6 +67,10 @@ class CWnd {
   friend class CDialog;
 };
 
+// Centres a dialog on its owner (the screen's work area when it has none),
+// inside the work area.
+void CentreDialog(HWND dialog);
+
 // A modal dialog from a template with virtual handlers.
 class CDialog {
  public:

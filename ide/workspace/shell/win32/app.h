@@ -11,6 +11,8 @@ class CZLIDEApp : public zfw::CWinAppEx {
  public:
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // A new form needs the form library, as an opened one does.
+  bool PrepareNewDocument(zfw::CDocTemplate* t) override { return t != m_formTemplate || LoadFormParser(); }
 
   zfw::CDocTemplate* m_codeTemplate = nullptr;
   zfw::CDocTemplate* m_formTemplate = nullptr;

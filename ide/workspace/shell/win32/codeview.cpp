@@ -86,12 +86,18 @@ bool CZLIDEView::Create(HWND parent) {
   status(ID_INDICATOR_LINE);
   status(ID_INDICATOR_OVR);
   status(ID_INDICATOR_PATH);
-  commands_.On(ID_FILE_SAVE, [this] { GetDocument()->DoFileSave(GetMainFrame()->m_hWnd); });
-  commands_.On(ID_FILE_SAVE_AS, [this] { GetDocument()->DoSave(L"", GetMainFrame()->m_hWnd); });
-  commands_.On(ID_FILE_CLOSE, [this] { ::SendMessageW(GetDocument()->m_frame->m_hWnd, WM_CLOSE, 0, 0); });
   commands_.On(ID_TEMPLATE_LIST, [] {});
   AddEditingCommands(*this);
   return true;
+}
+
+void CZLIDEDoc::OnPathChanged() {
+  auto* view = dynamic_cast<CZLIDEView*>(GetView());
+  if (!view) return;
+  zshell::Language language = zshell::LanguageFromPath(zfw::U(m_path));
+  if (language == view->m_language) return;
+  view->m_language = language;
+  view->ApplyEditorSettings();
 }
 
 void CZLIDEView::OnInitialUpdate() {

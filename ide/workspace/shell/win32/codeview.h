@@ -6,7 +6,11 @@
 #include "ide/framework/win32/scintillactrl.h"
 #include "ide/workspace/shell/shelllogic.h"
 
-class CZLIDEDoc : public zfw::CScintillaDoc {};
+class CZLIDEDoc : public zfw::CScintillaDoc {
+ public:
+  // A new name can bring a language: the view takes the new one's look.
+  void OnPathChanged() override;
+};
 
 // The MDI child frame of both document templates: the class library's,
 // created as it creates it.

@@ -41,7 +41,7 @@ std::wstring Text(HWND h) {
   return s;
 }
 
-void DumpDialog(const std::wstring& file) {
+void DumpDialog(CMainFrame* f, const std::wstring& file) {
   std::ostringstream o;
   zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
   if (!d || !d->m_hWnd) {
@@ -54,6 +54,15 @@ void DumpDialog(const std::wstring& file) {
     ::MapWindowPoints(nullptr, d->m_hWnd, reinterpret_cast<POINT*>(&ok), 2);
     // The OK button's distance from the client area's bottom-right corner.
     o << "okFromCorner=" << client.right - ok.left << "," << client.bottom - ok.top << "\n";
+    {
+      // Where the dialog stands: its centre against its owner's.
+      RECT me, owner;
+      ::GetWindowRect(d->m_hWnd, &me);
+      ::GetWindowRect(::GetWindow(d->m_hWnd, GW_OWNER) ? ::GetWindow(d->m_hWnd, GW_OWNER) : f->m_hWnd, &owner);
+      long dx = (me.left + me.right) / 2 - (owner.left + owner.right) / 2;
+      long dy = (me.top + me.bottom) / 2 - (owner.top + owner.bottom) / 2;
+      o << "centred=" << (dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2 ? 1 : 0) << " offset=" << dx << "," << dy << "\n";
+    }
     zfw::CTreePropSheet* sheet = nullptr;
     if (auto* g = dynamic_cast<CGridSheetDialog*>(d)) sheet = &g->m_sheet;
     if (auto* n = dynamic_cast<CDlgAddNewItemManager*>(d)) {
@@ -133,7 +142,7 @@ bool RunCommandStep(CMainFrame* f, const std::wstring& cmd, const std::wstring& 
       ::SetWindowPos(d->m_hWnd, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top + dy, SWP_NOMOVE | SWP_NOZORDER);
     }
   } else if (cmd == L"dlg-dump") {
-    DumpDialog(arg);
+    DumpDialog(f, arg);
   } else if (cmd == L"grid-set" || cmd == L"grid-default" || cmd == L"grid-file") {
     auto a = Split(arg, 3);
     CGridPage* page = ActiveGridPage();

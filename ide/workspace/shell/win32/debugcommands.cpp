@@ -358,10 +358,6 @@ bool CDebugCommands::HandleMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result
       *result = 1;
       return true;
     }
-    case zdbg::WM_OPEN_SOURCE_FILE:
-      frame_->OpenSourceAt(reinterpret_cast<const wchar_t*>(w), -1, -1);
-      *result = 1;
-      return true;
     case kFindSourceView: {
       CZLIDEView* v = FirstCodeView(g_app.FindOpenDocument(zfw::W(*reinterpret_cast<const std::u16string*>(w))));
       *result = v ? reinterpret_cast<LRESULT>(v->m_hWnd) : 0;

@@ -187,7 +187,7 @@ void AddRemainingFrameCommands(CMainFrame& f) {
   auto& c = f.Commands();
   CMainFrame* frame = &f;
   c.On(ID_OPTIONS, [frame] { RunOptionsDialog(*frame); });
-  c.On(ID_ASSOCIATE_FILES, [frame] { RegisterFileAssociations(frame->m_programPath); });
+  c.On(ID_ASSOCIATE_FILES, [frame] { RegisterFileAssociations(frame->m_programPath, true); });
   c.On(ID_CHECK_UPDATE, [] { CheckForUpdate(); });
   // The check at start-up when the options ask for it (silent unless newer).
   if (f.m_options.updateAtStart) ::PostMessageW(f.m_hWnd, WM_COMMAND, ID_CHECK_UPDATE, 0);

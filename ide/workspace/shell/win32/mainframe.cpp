@@ -16,6 +16,7 @@
 #include "ide/workspace/shell/win32/framecommands.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
 #include "ide/workspace/shell/win32/resource.h"
+#include "ide/workspace/shell/win32/shellhelpers.h"
 #include "ide/workspace/win32/pump.h"
 
 namespace {
@@ -91,6 +92,7 @@ int CMainFrame::OnCreate() {
   m_options.SetDefaults();
   m_options.Load(m_optionsFilePath);
   LoadEditorConfiguration();
+  RegisterFileAssociations(m_programPath, false);  // only the kinds not registered yet
   m_outputWnd->SetBackground(m_options.zmlColors[0]);
 
   RegisterContextMenu(zfw::LoadStr(303), IDR_MENU_ASM_EDIT);
@@ -351,6 +353,9 @@ bool CMainFrame::PreTranslateMessage(MSG* msg) {
 }
 
 void CMainFrame::OnClose() {
+  // One question for every modified document first; whatever it answers,
+  // the window goes on closing (the class layer asks about what is left).
+  ::SendMessageW(m_hWnd, WM_COMMAND, ID_CLOSE_ALL, 0);
   if (m_debug) m_debug->StopBeforeClose();
   // A close during a build waits until the build has ended.
   if (IsBuilding()) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ide/debugger/debugrecords.h"
 #include "ide/framework/win32/app.h"
 #include "ide/framework/win32/frame.h"
 #include "ide/workspace/build/builddriver.h"
@@ -18,7 +19,8 @@ class COutputWnd;
 class CZLIDEView;
 
 // Sent by the solution tree and the debugger: wParam = the path (wide).
-constexpr UINT WM_OPEN_SOURCE_FILE = WM_USER + 0x101;
+// One message with the debugger's number.
+constexpr UINT WM_OPEN_SOURCE_FILE = zdbg::WM_OPEN_SOURCE_FILE;
 
 class CMainFrame : public zfw::CMDIFrameWndEx {
  public:

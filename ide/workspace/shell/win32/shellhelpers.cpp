@@ -58,8 +58,16 @@ void OpenContainingFolder(const std::wstring& path) {
   if (SUCCEEDED(init)) ::CoUninitialize();
 }
 
-void RegisterFileAssociations(const std::wstring& programPath) {
-  for (const zcmd::FileKind& kind : zcmd::FileKinds())
+void RegisterFileAssociations(const std::wstring& programPath, bool force) {
+  for (const zcmd::FileKind& kind : zcmd::FileKinds()) {
+    if (!force) {
+      HKEY existing;
+      std::wstring ext = L"." + zfw::W(kind.extension);
+      if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, ext.c_str(), 0, KEY_WRITE, &existing) == ERROR_SUCCESS) {
+        ::RegCloseKey(existing);
+        continue;
+      }
+    }
     for (const zcmd::RegistryValue& v : zcmd::FileTypeEntries(zfw::U(programPath), kind)) {
       HKEY key;
       if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, zfw::W(v.key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
@@ -71,6 +79,7 @@ void RegisterFileAssociations(const std::wstring& programPath) {
                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
       ::RegCloseKey(key);
     }
+  }
 }
 
 std::wstring ProfileText(const wchar_t* section, const wchar_t* entry) {

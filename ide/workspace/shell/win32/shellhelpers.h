@@ -10,7 +10,9 @@ bool DeleteToRecycleBin(const std::wstring& path, bool permanent);
 void OpenContainingFolder(const std::wstring& path);
 
 // Writes the registry entries of the seven file kinds (HKEY_CLASSES_ROOT).
-void RegisterFileAssociations(const std::wstring& programPath);
+// Unless forced, a kind whose extension key can already be opened for
+// writing counts as registered and is left as it is.
+void RegisterFileAssociations(const std::wstring& programPath, bool force);
 
 // The update settings in the profile (section "Settings"): the addresses
 // of the version text, the download page and the home page; all empty

@@ -4,6 +4,7 @@
 
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include <commctrl.h>
 #include "port/port.h"
+#include "port/testhook/gui.h"
 
 namespace {
 
@@ -152,6 +154,10 @@ void Dump(const std::wstring& file) {
     o << "area" << side << " rect=" << a.rect.left << "," << a.rect.top << "," << a.rect.right << ","
       << a.rect.bottom << " panes=" << a.panes.size() << " active="
       << (a.active >= 0 ? Utf8(a.panes[static_cast<size_t>(a.active)]->m_title) : std::string("-")) << "\n";
+    // The room the area's panes ask for (the largest).
+    int need = 0;
+    for (zfw::CDockablePane* p : a.panes) need = std::max(need, p->ContentSize(static_cast<zfw::DockSide>(side)));
+    o << "content" << side << "=" << need << "\n";
   }
   o << "[recent]\n";
   HMENU bar = ::GetMenu(f->m_hWnd), fileMenu = nullptr;
@@ -228,75 +234,66 @@ void Dump(const std::wstring& file) {
   port::WriteWholeFile(zfw::U(file), o.str());
 }
 
-void Screenshot(const std::wstring& file) {
-  HWND h = g_frame->m_hWnd;
-  ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  RECT r;
-  ::GetWindowRect(h, &r);
-  int w = r.right - r.left, ht = r.bottom - r.top;
+// The first printed page drawn into a bitmap of a page at 96 dpi.
+void PrintPage(const std::wstring& file) {
+  CZLIDEView* view = g_frame->ActiveCodeView();
+  if (!view) return;
+  const int w = 794, h = 1123;
   HDC screen = ::GetDC(nullptr);
   HDC mem = ::CreateCompatibleDC(screen);
   BITMAPINFO bi = {};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, ht, 1, 24, BI_RGB};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
   void* bits = nullptr;
   HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(mem, bmp);
-  ::BitBlt(mem, 0, 0, w, ht, screen, r.left, r.top, SRCCOPY);
-  ::SelectObject(mem, old);
-  int stride = ((w * 3 + 3) / 4) * 4;
+  RECT page = {0, 0, w, h}, area = {48, 48, w - 48, h - 48};
+  ::FillRect(mem, &page, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  intptr_t next = view->PrintPage(mem, area, page, 0);
+  view->GetCtrl().Call(2151, 0, 0);
+  ::GdiFlush();
+  int stride = ((w * 3 + 3) / 4) * 4, inked = 0;
+  for (int i = 0; i < stride * h; ++i) inked += static_cast<const unsigned char*>(bits)[i] != 0xFF;
+  Log(L"PRINTED next " + std::to_wstring(next) + L" of " + std::to_wstring(view->GetCtrl().Call(2006)) +
+      L" inked " + std::to_wstring(inked > 0 ? 1 : 0));
   BITMAPFILEHEADER fh = {0x4D42};
   fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
-  fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * ht);
+  fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * h);
   std::string data(reinterpret_cast<const char*>(&fh), sizeof fh);
   data.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(BITMAPINFOHEADER));
-  data.append(static_cast<const char*>(bits), static_cast<size_t>(stride * ht));
+  data.append(static_cast<const char*>(bits), static_cast<size_t>(stride * h));
   port::WriteWholeFile(zfw::U(file), data);
+  ::SelectObject(mem, old);
   ::DeleteObject(bmp);
   ::DeleteDC(mem);
   ::ReleaseDC(nullptr, screen);
 }
 
-int KeyOf(const std::wstring& name) {
-  if (name.size() >= 2 && name[0] == L'F') return VK_F1 + _wtoi(name.c_str() + 1) - 1;
-  if (name == L"Enter") return VK_RETURN;
-  if (name == L"Tab") return VK_TAB;
-  if (name == L"Back") return VK_BACK;
-  if (name.size() == 1) return name[0];
-  return 0;
+void PressKeys(const std::wstring& spec) {
+  std::vector<testhook::KeyChord> chords;
+  if (!testhook::ParseKeyChords(zfw::U(spec), chords)) {
+    Log(L"FAIL unknown key: " + spec);
+    return;
+  }
+  // Through the program's own message loop, as typed keys arrive.
+  testhook::PostKeyChords(chords);
 }
 
-void PressKey(std::wstring name) {
-  bool ctrl = false, shift = false;
-  for (;;) {
-    if (name.rfind(L"Ctrl+", 0) == 0) {
-      ctrl = true;
-      name = name.substr(5);
-    } else if (name.rfind(L"Shift+", 0) == 0) {
-      shift = true;
-      name = name.substr(6);
-    } else {
-      break;
-    }
+// The centre of a tree item's label, in the tree's client coordinates.
+bool TreeItemPoint(const std::wstring& labels, POINT* at) {
+  zshell::TreeItem* item = g_frame->m_fileView->FindByLabelPath(labels);
+  if (!item) {
+    Log(L"FAIL tree item not found: " + labels);
+    return false;
   }
-  BYTE state[256];
-  ::GetKeyboardState(state);
-  state[VK_CONTROL] = ctrl ? 0x80 : 0;
-  state[VK_SHIFT] = shift ? 0x80 : 0;
-  ::SetKeyboardState(state);
-  MSG msg = {};
-  msg.hwnd = ::GetFocus() ? ::GetFocus() : g_frame->m_hWnd;
-  msg.message = WM_KEYDOWN;
-  msg.wParam = static_cast<WPARAM>(KeyOf(name));
-  msg.lParam = 1;
-  if (!g_frame->PreTranslateMessage(&msg)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
+  HWND tree = g_frame->m_fileView->m_treeCtrl;
+  TreeView_EnsureVisible(tree, static_cast<HTREEITEM>(item->handle));
+  RECT r = {};
+  if (!TreeView_GetItemRect(tree, static_cast<HTREEITEM>(item->handle), &r, TRUE)) {
+    Log(L"FAIL tree item not shown: " + labels);
+    return false;
   }
-  msg.message = WM_KEYUP;
-  msg.lParam = static_cast<LPARAM>(0xC0000001);
-  ::DispatchMessageW(&msg);
-  state[VK_CONTROL] = state[VK_SHIFT] = 0;
-  ::SetKeyboardState(state);
+  *at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  return true;
 }
 
 void OutputDoubleClick(const std::wstring& needle) {
@@ -311,135 +308,111 @@ void OutputDoubleClick(const std::wstring& needle) {
     Log(L"FAIL output line not found: " + needle);
     return;
   }
+  // A double click on the line's text where it is shown.
+  out.Send(EM_SCROLLCARET, 0, 0);
   CHARRANGE cr = {static_cast<LONG>(at), static_cast<LONG>(at)};
   out.Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
-  out.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+  out.Send(EM_SCROLLCARET, 0, 0);
+  POINTL pt = {};
+  out.Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), static_cast<LPARAM>(at));
+  RECT client = {};
+  ::GetClientRect(out.m_hWnd, &client);
+  if (pt.y < 0 || pt.y >= client.bottom) {
+    Log(L"FAIL output line not visible: " + needle);
+    return;
+  }
+  testhook::Click(out.m_hWnd, POINT{pt.x + 2, pt.y + 4}, testhook::Button::Left, 2);
 }
 
 // The modal dialog on top of the frame (not the modeless find dialog).
-HWND ModalDialog() {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND h, LPARAM l) -> BOOL {
-    wchar_t cls[16] = {};
-    ::GetClassNameW(h, cls, 15);
-    if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(h) && h != zfw::CScintillaView::ActiveFindDialog()) {
-      reinterpret_cast<Search*>(l)->found = h;
-      return FALSE;
-    }
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+HWND ModalDialog() { return testhook::FindThreadWindow(L"#32770", zfw::CScintillaView::ActiveFindDialog()); }
 
-void RunStep(const std::wstring& step) {
-  size_t sp = step.find(L' ');
-  std::wstring cmd = step.substr(0, sp), arg = sp == std::wstring::npos ? L"" : step.substr(sp + 1);
-  Log(L"STEP " + step);
-  if (cmd == L"open") {
-    g_frame->OpenSourceAt(arg, -1, -1);
-  } else if (cmd == L"tree-select" || cmd == L"tree-dblclick") {
-    zshell::TreeItem* item = g_frame->m_fileView->FindByLabelPath(arg);
-    if (!item) {
-      Log(L"FAIL tree item not found: " + arg);
+// A toolbar button of the frame by its command: greyed or missing fails.
+void ClickToolButton(int command) {
+  g_frame->OnIdleUpdate();
+  for (const auto& band : g_frame->ToolBars()) {
+    RECT r = {};
+    if (!::SendMessageW(band.hwnd, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r))) continue;
+    if (!::IsWindowVisible(band.hwnd)) continue;
+    BYTE state = static_cast<BYTE>(::SendMessageW(band.hwnd, TB_GETSTATE, command, 0));
+    if (!(state & TBSTATE_ENABLED)) {
+      Log(L"FAIL toolbar button greyed: " + std::to_wstring(command));
       return;
     }
-    TreeView_SelectItem(g_frame->m_fileView->m_treeCtrl, static_cast<HTREEITEM>(item->handle));
-    if (cmd == L"tree-dblclick") {
-      NMHDR nm = {g_frame->m_fileView->m_treeCtrl, 4, static_cast<UINT>(NM_DBLCLK)};
-      ::SendMessageW(g_frame->m_fileView->m_hWnd, WM_NOTIFY, 4, reinterpret_cast<LPARAM>(&nm));
-    }
-  } else if (cmd == L"key") {
-    PressKey(arg);
-  } else if (cmd == L"type") {
-    CZLIDEView* view = g_frame->ActiveCodeView();
-    if (view)
-      for (wchar_t ch : arg) view->GetCtrl().Send(WM_CHAR, ch, 1);
-  } else if (cmd == L"command") {
-    ::SendMessageW(g_frame->m_hWnd, WM_COMMAND, static_cast<WPARAM>(_wtoi(arg.c_str())), 0);
-  } else if (cmd == L"goto") {
-    int line = 0, col = 0;
-    swscanf(arg.c_str(), L"%d %d", &line, &col);
-    if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GoToLineColumn(line, col);
-  } else if (cmd == L"hover") {
-    // The pointer over a toolbar button (0: off every button): the toolbar
-    // makes the button hot and tells the frame.
-    int command = _wtoi(arg.c_str());
-    for (const auto& band : g_frame->ToolBars()) {
+    testhook::Click(band.hwnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return;
+  }
+  Log(L"FAIL no toolbar button for command " + std::to_wstring(command));
+}
+
+// The frame's docking pane by its caption.
+zfw::CDockablePane* PaneByTitle(const std::wstring& title) {
+  for (int side = 0; side < 3; ++side) {
+    const zfw::CDockArea& a = g_frame->DockAreaAt(static_cast<zfw::DockSide>(side));
+    for (zfw::CDockablePane* p : a.panes)
+      if (p->m_title == title) return p;
+  }
+  return nullptr;
+}
+
+using testhook::Args;
+std::wstring Text(const Args& a) { return zfw::W(a.text); }
+std::wstring Raw(const Args& a) { return zfw::W(a.raw); }
+
+const testhook::VerbTable& Verbs() {
+  static testhook::VerbTable t = [] {
+    testhook::VerbTable v;
+    // --- As a person acts: menus, keys, toolbar buttons, clicks.
+    v.Add(u"menu", u"path", [](const Args& a) {
+      std::wstring error;
+      if (!testhook::ClickMenuBar(g_frame->m_hWnd, testhook::WPath(a.path), &error)) Log(L"FAIL " + error);
+    });
+    v.Add(u"popup", u"path", [](const Args& a) { testhook::ArmPopupMenu(testhook::WPath(a.path), Log); });
+    v.Add(u"key", u"text", [](const Args& a) { PressKeys(Text(a)); });
+    v.Add(u"toolbar", u"n", [](const Args& a) { ClickToolButton(a.ints[0]); });
+    v.Add(u"tree-click", u"text", [](const Args& a) {
+      POINT p;
+      if (TreeItemPoint(Text(a), &p)) testhook::Click(g_frame->m_fileView->m_treeCtrl, p);
+    });
+    v.Add(u"tree-rclick", u"text", [](const Args& a) {
+      POINT p;
+      if (TreeItemPoint(Text(a), &p)) testhook::Click(g_frame->m_fileView->m_treeCtrl, p, testhook::Button::Right);
+    });
+    v.Add(u"tree-dblclick", u"text", [](const Args& a) {
+      POINT p;
+      if (TreeItemPoint(Text(a), &p)) testhook::Click(g_frame->m_fileView->m_treeCtrl, p, testhook::Button::Left, 2);
+    });
+    v.Add(u"tab-rclick", u"n", [](const Args& a) {
       RECT r = {};
-      if (command && !::SendMessageW(band.hwnd, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r))) continue;
-      ::SendMessageW(band.hwnd, WM_MOUSEMOVE, 0, command ? MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2)
-                                                       : MAKELPARAM(30000, 30000));
-      if (!command) ::SendMessageW(band.hwnd, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
-      if (command) {
-        // The text the toolbar's tooltip control shows for the button.
-        HWND tips = reinterpret_cast<HWND>(::SendMessageW(band.hwnd, TB_GETTOOLTIPS, 0, 0));
-        wchar_t text[256] = {};
-        TTTOOLINFOW ti = {sizeof ti};
-        ti.hwnd = band.hwnd;
-        ti.uId = static_cast<UINT_PTR>(command);
-        ti.lpszText = text;
-        if (tips) ::SendMessageW(tips, TTM_GETTEXTW, 255, reinterpret_cast<LPARAM>(&ti));
-        Log(L"TIP " + std::wstring(text));
-        break;
-      }
+      if (!TabCtrl_GetItemRect(g_frame->m_docTabs, a.ints[0], &r)) return Log(L"FAIL no document tab " + Raw(a));
+      testhook::Click(g_frame->m_docTabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+                      testhook::Button::Right);
+    });
+    // pane-click TITLE X Y / pane-dblclick / pane-rclick: a click in a docking
+    // pane at a point of its client area (on whatever child lies there).
+    for (const char16_t* name : {u"pane-click", u"pane-dblclick", u"pane-rclick"}) {
+      std::u16string verb = name;
+      v.Add(verb, u"word n n", [verb](const Args& a) {
+        zfw::CDockablePane* pane = PaneByTitle(zfw::W(a.words[0]));
+        if (!pane || !::IsWindowVisible(pane->m_hWnd)) return Log(L"FAIL no visible pane " + zfw::W(a.words[0]));
+        POINT local;
+        HWND at = testhook::ChildAt(pane->m_hWnd, POINT{a.ints[0], a.ints[1]}, &local);
+        testhook::Click(at, local, verb == u"pane-rclick" ? testhook::Button::Right : testhook::Button::Left,
+                        verb == u"pane-dblclick" ? 2 : 1);
+      });
     }
-  } else if (cmd == L"select-combo") {
-    // select-combo COMMAND INDEX: picks an item as the user does.
-    int command = 0, index = 0;
-    swscanf(arg.c_str(), L"%d %d", &command, &index);
-    if (HWND box = g_frame->FindToolCombo(command)) {
-      ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-      ::SendMessageW(::GetParent(box), WM_COMMAND, MAKEWPARAM(command, CBN_SELENDOK), reinterpret_cast<LPARAM>(box));
-    }
-  } else if (cmd == L"combo-enter") {
-    // combo-enter COMMAND TEXT: types the text into the box and presses Enter.
-    size_t sp2 = arg.find(L' ');
-    int command = _wtoi(arg.substr(0, sp2).c_str());
-    std::wstring text = sp2 == std::wstring::npos ? L"" : arg.substr(sp2 + 1);
-    if (HWND box = g_frame->FindToolCombo(command)) {
-      ::SetWindowTextW(box, text.c_str());
-      HWND edit = ::GetWindow(box, GW_CHILD);
-      ::SetFocus(edit ? edit : box);
-      MSG msg = {};
-      msg.hwnd = edit ? edit : box;
-      msg.message = WM_KEYDOWN;
-      msg.wParam = VK_RETURN;
-      msg.lParam = 1;
-      if (!g_frame->PreTranslateMessage(&msg)) Log(L"FAIL Enter in the box ran nothing");
-    }
-  } else if (cmd == L"find-dialog") {
-    // Opens the find (or, with "replace", the replace) dialog of the view.
-    if (CZLIDEView* view = g_frame->ActiveCodeView())
-      view->Commands().Execute(arg == L"replace" ? 57641 : 57636);
-  } else if (cmd == L"dialog-text" || cmd == L"dialog-click") {
-    // dialog-text ID TEXT / dialog-click ID on the open find dialog.
-    HWND dlg = zfw::CScintillaView::ActiveFindDialog();
-    size_t sp2 = arg.find(L' ');
-    int id = _wtoi(arg.substr(0, sp2).c_str());
-    if (!dlg) {
-      Log(L"FAIL no find dialog");
-    } else if (cmd == L"dialog-text") {
-      ::SetDlgItemTextW(dlg, id, sp2 == std::wstring::npos ? L"" : arg.substr(sp2 + 1).c_str());
-    } else {
-      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
-    }
-  } else if (cmd == L"post") {
-    // A command that opens a modal dialog: posted, so that the next steps
-    // run inside the dialog's loop.
-    ::PostMessageW(g_frame->m_hWnd, WM_COMMAND, static_cast<WPARAM>(_wtoi(arg.c_str())), 0);
-  } else if (cmd == L"modal-list" || cmd == L"modal-click") {
-    // modal-list ID INDEX: picks a list entry; modal-click ID: a button.
-    HWND dlg = ModalDialog();
-    int id = 0, index = 0;
-    swscanf(arg.c_str(), L"%d %d", &id, &index);
-    if (!dlg) {
-      Log(L"FAIL no modal dialog");
-    } else if (cmd == L"modal-list") {
+    v.Add(u"output-dblclick", u"text", [](const Args& a) { OutputDoubleClick(Text(a)); });
+    v.Add(u"type", u"text", [](const Args& a) {
+      if (CZLIDEView* view = g_frame->ActiveCodeView())
+        for (wchar_t ch : Text(a)) view->GetCtrl().Send(WM_CHAR, ch, 1);
+    });
+    v.Add(u"modal-list", u"n n", [](const Args& a) {
+      // modal-list ID INDEX: picks a list entry of the modal dialog.
+      HWND dlg = ModalDialog();
+      if (!dlg) return Log(L"FAIL no modal dialog");
       wchar_t title[128] = {};
       ::GetWindowTextW(dlg, title, 127);
-      HWND list = ::GetDlgItem(dlg, id);
+      HWND list = ::GetDlgItem(dlg, a.ints[0]);
       std::wstring items;
       int n = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i) {
@@ -448,106 +421,204 @@ void RunStep(const std::wstring& step) {
         items += (i ? L"," : L"") + std::wstring(item);
       }
       Log(L"DIALOG " + std::wstring(title) + L" list " + items);
-      ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    } else {
-      ::SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, id)));
-    }
-  } else if (cmd == L"print-page") {
-    // The first printed page drawn into a bitmap of a page at 96 dpi.
-    CZLIDEView* view = g_frame->ActiveCodeView();
-    if (!view) return;
-    const int w = 794, h = 1123;
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    RECT page = {0, 0, w, h}, area = {48, 48, w - 48, h - 48};
-    ::FillRect(mem, &page, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    intptr_t next = view->PrintPage(mem, area, page, 0);
-    view->GetCtrl().Call(2151, 0, 0);
-    ::GdiFlush();
-    int stride = ((w * 3 + 3) / 4) * 4, inked = 0;
-    for (int i = 0; i < stride * h; ++i) inked += static_cast<const unsigned char*>(bits)[i] != 0xFF;
-    Log(L"PRINTED next " + std::to_wstring(next) + L" of " + std::to_wstring(view->GetCtrl().Call(2006)) +
-        L" inked " + std::to_wstring(inked > 0 ? 1 : 0));
-    BITMAPFILEHEADER fh = {0x4D42};
-    fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
-    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * h);
-    std::string data(reinterpret_cast<const char*>(&fh), sizeof fh);
-    data.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(BITMAPINFOHEADER));
-    data.append(static_cast<const char*>(bits), static_cast<size_t>(stride * h));
-    port::WriteWholeFile(zfw::U(arg), data);
-    ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
-  } else if (cmd == L"splitter-drag") {
-    // splitter-drag SIDE DX DY: the mouse presses on the area's splitter,
-    // moves by (DX, DY) and lets go.
-    int side = 0, dx = 0, dy = 0;
-    swscanf(arg.c_str(), L"%d %d %d", &side, &dx, &dy);
-    zfw::DockResult r = g_frame->CurrentDockLayout();
-    const zfw::Rect& bar = side == 0 ? r.leftSplit : side == 1 ? r.rightSplit : r.bottomSplit;
-    int x = (bar.left + bar.right) / 2, y = (bar.top + bar.bottom) / 2;
-    HWND h = g_frame->m_hWnd;
-    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    ::SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + dy));
-    ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
-  } else if (cmd == L"area-tab") {
-    // area-tab SIDE INDEX: a click on a tab of the area's tab strip.
-    int side = 0, index = 0;
-    swscanf(arg.c_str(), L"%d %d", &side, &index);
-    const zfw::CDockArea& a = g_frame->DockAreaAt(static_cast<zfw::DockSide>(side));
-    if (a.tabs) {
-      ::SendMessageW(a.tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-      NMHDR nm = {a.tabs, static_cast<UINT_PTR>(::GetDlgCtrlID(a.tabs)), static_cast<UINT>(TCN_SELCHANGE)};
-      ::SendMessageW(g_frame->m_hWnd, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
-    }
-  } else if (cmd == L"click-child") {
-    // click-child ID: a click on a button of the frame (the document tabs'
-    // close button is 59648, their list button 59649).
-    HWND button = ::GetDlgItem(g_frame->m_hWnd, _wtoi(arg.c_str()));
-    if (!button) Log(L"FAIL no such button: " + arg);
-    else ::SendMessageW(button, BM_CLICK, 0, 0);
-  } else if (cmd == L"output-dblclick") {
-    OutputDoubleClick(arg);
-  } else if (cmd == L"time-open") {
-    // Opening to fully styled: the document opened and set up, then the
-    // whole text lexed and folded.
-    LARGE_INTEGER f, t0, t1;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&t0);
-    g_frame->OpenSourceAt(arg, -1, -1);
-    if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GetCtrl().Call(4003, 0, -1);
-    ::QueryPerformanceCounter(&t1);
-    wchar_t ms[32];
-    swprintf(ms, 32, L"%.1f", (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart);
-    CZLIDEView* view = g_frame->ActiveCodeView();
-    Log(L"OPENED " + arg + L" lexer " + std::to_wstring(view ? view->GetCtrl().Call(4002) : -1) + L" ms " + ms);
-  } else if (cmd == L"autosave") {
-    // Test-only switch of both languages' autosave option.
-    g_frame->m_options.zasmAutoSave = g_frame->m_options.zmlAutoSave = _wtoi(arg.c_str());
-  } else if (cmd == L"answer") {
-    g_answer = arg == L"yes" ? IDYES : arg == L"no" ? IDNO : IDCANCEL;
-  } else if (cmd == L"dump") {
-    g_frame->OnIdleUpdate();
-    Dump(arg);
-  } else if (cmd == L"screenshot") {
-    Screenshot(arg);
-  } else if (cmd == L"wait") {
-    g_resumeAt = ::GetTickCount() + static_cast<DWORD>(_wtoi(arg.c_str()));
-  } else if (RunDebugHookStep(g_frame, cmd, arg)) {
-  } else if (cmd == L"quit") {
-    ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0);
-  } else if (cmd.rfind(L"form-", 0) == 0 && g_app.LoadFormParser() &&
-             zdesigner::DesignerTestStep(cmd, arg, g_frame, g_app.m_formTemplate, Log)) {
-  } else if (RunCommandStep(g_frame, cmd, arg, Log)) {
-  } else if (!cmd.empty() && cmd[0] != L'#') {
-    Log(L"FAIL unknown step: " + step);
+      ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(a.ints[1]), 0);
+    });
+    v.Add(u"modal-click", u"n", [](const Args& a) {
+      // modal-click ID: a click on a button of the modal dialog.
+      HWND dlg = ModalDialog();
+      if (!dlg) return Log(L"FAIL no modal dialog");
+      if (!testhook::ClickButton(dlg, a.ints[0])) Log(L"FAIL no enabled button " + Raw(a));
+    });
+    v.Add(u"modal-pick", u"n text", [](const Args& a) {
+      // modal-pick ID TEXT: a click on the list entry of that text.
+      HWND dlg = ModalDialog();
+      if (!dlg) return Log(L"FAIL no modal dialog");
+      if (!testhook::PickListItem(dlg, a.ints[0], Text(a))) Log(L"FAIL no list entry " + Text(a));
+    });
+    v.Add(u"file-dialog", u"text", [](const Args& a) {
+      // The open or save file dialog answered with a path typed into its name box.
+      HWND dlg = ModalDialog();
+      if (!dlg) return Log(L"FAIL no file dialog for " + Text(a));
+      if (!testhook::AnswerFileDialog(dlg, Text(a))) Log(L"FAIL not a file dialog for " + Text(a));
+    });
+    v.Add(u"hover", u"n", [](const Args& a) {
+      // The pointer over a toolbar button (0: off every button): the toolbar
+      // makes the button hot and tells the frame.
+      int command = a.ints[0];
+      for (const auto& band : g_frame->ToolBars()) {
+        RECT r = {};
+        if (command && !::SendMessageW(band.hwnd, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r))) continue;
+        ::SendMessageW(band.hwnd, WM_MOUSEMOVE, 0,
+                       command ? MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2) : MAKELPARAM(30000, 30000));
+        if (!command) ::SendMessageW(band.hwnd, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
+        if (command) {
+          // The text the toolbar's tooltip control shows for the button.
+          HWND tips = reinterpret_cast<HWND>(::SendMessageW(band.hwnd, TB_GETTOOLTIPS, 0, 0));
+          wchar_t text[256] = {};
+          TTTOOLINFOW ti = {sizeof ti};
+          ti.hwnd = band.hwnd;
+          ti.uId = static_cast<UINT_PTR>(command);
+          ti.lpszText = text;
+          if (tips) ::SendMessageW(tips, TTM_GETTEXTW, 255, reinterpret_cast<LPARAM>(&ti));
+          Log(L"TIP " + std::wstring(text));
+          break;
+        }
+      }
+    });
+    v.Add(u"select-combo", u"n n", [](const Args& a) {
+      // select-combo COMMAND INDEX: picks an item as the user does.
+      if (HWND box = g_frame->FindToolCombo(a.ints[0])) {
+        ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(a.ints[1]), 0);
+        ::SendMessageW(::GetParent(box), WM_COMMAND, MAKEWPARAM(a.ints[0], CBN_SELENDOK), reinterpret_cast<LPARAM>(box));
+      }
+    });
+    v.Add(u"combo-enter", u"n text", [](const Args& a) {
+      // combo-enter COMMAND TEXT: types the text into the box and presses Enter.
+      if (HWND box = g_frame->FindToolCombo(a.ints[0])) {
+        ::SetWindowTextW(box, Text(a).c_str());
+        HWND edit = ::GetWindow(box, GW_CHILD);
+        ::SetFocus(edit ? edit : box);
+        MSG msg = {};
+        msg.hwnd = edit ? edit : box;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_RETURN;
+        msg.lParam = 1;
+        if (!g_frame->PreTranslateMessage(&msg)) Log(L"FAIL Enter in the box ran nothing");
+      }
+    });
+    v.Add(u"dialog-text", u"n text", [](const Args& a) {
+      // dialog-text ID TEXT on the open find dialog.
+      HWND dlg = zfw::CScintillaView::ActiveFindDialog();
+      if (!dlg) return Log(L"FAIL no find dialog");
+      ::SetDlgItemTextW(dlg, a.ints[0], Text(a).c_str());
+    });
+    v.Add(u"dialog-click", u"n", [](const Args& a) {
+      HWND dlg = zfw::CScintillaView::ActiveFindDialog();
+      if (!dlg) return Log(L"FAIL no find dialog");
+      if (!testhook::ClickButton(dlg, a.ints[0])) Log(L"FAIL no enabled button " + Raw(a));
+    });
+    v.Add(u"splitter-drag", u"n n n", [](const Args& a) {
+      // splitter-drag SIDE DX DY: the mouse presses on the area's splitter,
+      // moves by (DX, DY) and lets go.
+      zfw::DockResult r = g_frame->CurrentDockLayout();
+      int side = a.ints[0];
+      const zfw::Rect& bar = side == 0 ? r.leftSplit : side == 1 ? r.rightSplit : r.bottomSplit;
+      POINT from = {(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+      testhook::Drag(g_frame->m_hWnd, from, POINT{from.x + a.ints[1], from.y + a.ints[2]});
+    });
+    v.Add(u"area-tab", u"n n", [](const Args& a) {
+      // area-tab SIDE INDEX: a click on a tab of the area's tab strip.
+      const zfw::CDockArea& area = g_frame->DockAreaAt(static_cast<zfw::DockSide>(a.ints[0]));
+      RECT r = {};
+      if (!area.tabs || !TabCtrl_GetItemRect(area.tabs, a.ints[1], &r)) return Log(L"FAIL no area tab " + Raw(a));
+      testhook::Click(area.tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    });
+    v.Add(u"click-child", u"n", [](const Args& a) {
+      // click-child ID: a click on a button of the frame (the document tabs'
+      // close button is 59648, their list button 59649).
+      HWND button = ::GetDlgItem(g_frame->m_hWnd, a.ints[0]);
+      if (!button) return Log(L"FAIL no such button: " + Raw(a));
+      testhook::Click(button, testhook::Centre(button));
+    });
+    v.Add(u"screenshot", u"text", [](const Args& a) { testhook::Screenshot(g_frame->m_hWnd, Text(a)); });
+    v.Add(u"screenshot-dialog", u"text", [](const Args& a) {
+      HWND dlg = ModalDialog();
+      if (!dlg) return Log(L"FAIL no modal dialog");
+      testhook::Screenshot(dlg, Text(a));
+    });
+    v.Add(u"screenshot-caption", u"n text", [](const Args& a) {
+      // The caption of a docking area (0 left, 1 right, 2 bottom) as painted.
+      const zfw::CDockArea& area = g_frame->DockAreaAt(static_cast<zfw::DockSide>(a.ints[0]));
+      if (area.rect.Empty()) return Log(L"FAIL the area is hidden: " + Raw(a));
+      RECT cap = {area.rect.left, area.rect.top, area.rect.right, area.rect.top + zfw::CDockArea::kCaption};
+      testhook::ScreenshotRect(g_frame->m_hWnd, cap, Text(a));
+    });
+    v.Add(u"window-size", u"n n", [](const Args& a) {
+      // The frame resized as a person drags its border.
+      ::ShowWindow(g_frame->m_hWnd, SW_RESTORE);
+      ::SetWindowPos(g_frame->m_hWnd, nullptr, 0, 0, a.ints[0], a.ints[1], SWP_NOZORDER | SWP_NOMOVE);
+    });
+    // --- What a check reads and sets up.
+    v.Add(u"dump", u"text", [](const Args& a) {
+      g_frame->OnIdleUpdate();
+      Dump(Text(a));
+    });
+    v.Add(u"wait", u"n", [](const Args& a) { g_resumeAt = ::GetTickCount() + static_cast<DWORD>(a.ints[0]); });
+    v.Add(u"answer", u"word", [](const Args& a) {
+      g_answer = a.words[0] == u"yes" ? IDYES : a.words[0] == u"no" ? IDNO : IDCANCEL;
+    });
+    v.Add(u"autosave", u"n", [](const Args& a) {
+      // Test-only switch of both languages' autosave option.
+      g_frame->m_options.zasmAutoSave = g_frame->m_options.zmlAutoSave = a.ints[0];
+    });
+    v.Add(u"goto", u"n n", [](const Args& a) {
+      if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GoToLineColumn(a.ints[0], a.ints[1]);
+    });
+    v.Add(u"print-page", u"text", [](const Args& a) { PrintPage(Text(a)); });
+    v.Add(u"time-open", u"text", [](const Args& a) {
+      // Opening to fully styled: the document opened and set up, then the
+      // whole text lexed and folded.
+      LARGE_INTEGER f, t0, t1;
+      ::QueryPerformanceFrequency(&f);
+      ::QueryPerformanceCounter(&t0);
+      g_frame->OpenSourceAt(Text(a), -1, -1);
+      if (CZLIDEView* view = g_frame->ActiveCodeView()) view->GetCtrl().Call(4003, 0, -1);
+      ::QueryPerformanceCounter(&t1);
+      wchar_t ms[32];
+      swprintf(ms, 32, L"%.1f", (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart);
+      CZLIDEView* view = g_frame->ActiveCodeView();
+      Log(L"OPENED " + Text(a) + L" lexer " + std::to_wstring(view ? view->GetCtrl().Call(4002) : -1) + L" ms " + ms);
+    });
+    // --- Shortcuts that stand for a dialog a check does not drive (each
+    // check says why it uses them).
+    // open PATH: the file as the open dialog or the explorer's drop hands it over.
+    v.Add(u"open", u"text", [](const Args& a) { g_frame->OpenSourceAt(Text(a), -1, -1); });
+    v.Add(u"tree-select", u"text", [](const Args& a) {
+      zshell::TreeItem* item = g_frame->m_fileView->FindByLabelPath(Text(a));
+      if (!item) return Log(L"FAIL tree item not found: " + Text(a));
+      TreeView_SelectItem(g_frame->m_fileView->m_treeCtrl, static_cast<HTREEITEM>(item->handle));
+    });
+    v.Add(u"command", u"n", [](const Args& a) {
+      ::SendMessageW(g_frame->m_hWnd, WM_COMMAND, static_cast<WPARAM>(a.ints[0]), 0);
+    });
+    v.Add(u"post", u"n", [](const Args& a) {
+      // A command that opens a modal dialog: posted, so that the next steps
+      // run inside the dialog's loop.
+      ::PostMessageW(g_frame->m_hWnd, WM_COMMAND, static_cast<WPARAM>(a.ints[0]), 0);
+    });
+    v.Add(u"find-dialog", u"text", [](const Args& a) {
+      // Opens the find (or, with "replace", the replace) dialog of the view.
+      if (CZLIDEView* view = g_frame->ActiveCodeView())
+        view->Commands().Execute(a.text == u"replace" ? 57641 : 57636);
+    });
+    v.Add(u"quit", u"", [](const Args&) { ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0); });
+    return v;
+  }();
+  return t;
+}
+
+void RunStep(const std::wstring& step) {
+  size_t sp = step.find(L' ');
+  std::wstring cmd = step.substr(0, sp), arg = sp == std::wstring::npos ? L"" : step.substr(sp + 1);
+  Log(L"STEP " + step);
+  std::u16string error;
+  switch (Verbs().Run(zfw::U(step), &error)) {
+    case testhook::VerbTable::Result::Ran:
+    case testhook::VerbTable::Result::Blank:
+      return;
+    case testhook::VerbTable::Result::BadArgs:
+      Log(L"FAIL " + zfw::W(error));
+      return;
+    case testhook::VerbTable::Result::Unknown:
+      break;
   }
+  // The debugger's, the designer's and the dialogs' own verbs.
+  if (RunDebugHookStep(g_frame, cmd, arg)) return;
+  if (cmd.rfind(L"form-", 0) == 0 && g_app.LoadFormParser() &&
+      zdesigner::DesignerTestStep(cmd, arg, g_frame, g_app.m_formTemplate, Log))
+    return;
+  if (RunCommandStep(g_frame, cmd, arg, Log)) return;
+  Log(L"FAIL unknown step: " + step);
 }
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -555,6 +626,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (g_running || !g_frame || !g_frame->m_hWnd) return;
   if (g_resumeAt && static_cast<int>(::GetTickCount() - g_resumeAt) < 0) return;
   g_resumeAt = 0;
+  // A popup menu being driven, or one that is still to open, comes first;
+  // a build runs to its end before the next step, as a person waits for it.
+  if (testhook::PopupMenuBusy() || testhook::KeysBusy() || g_frame->IsBuilding()) return;
   if (g_next >= g_steps.size()) return;
   g_running = true;
   RunStep(g_steps[g_next++]);

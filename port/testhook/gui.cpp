@@ -1,0 +1,495 @@
+#include "port/testhook/gui.h"
+
+#include <string>
+
+#include "port/port.h"
+
+namespace testhook {
+
+std::vector<std::wstring> WPath(const std::vector<std::u16string>& path) {
+  std::vector<std::wstring> out;
+  for (const auto& p : path) out.push_back(W(p));
+  return out;
+}
+
+namespace {
+
+std::wstring ItemText(HMENU menu, int pos) {
+  wchar_t buf[512] = {};
+  ::GetMenuStringW(menu, static_cast<UINT>(pos), buf, 511, MF_BYPOSITION);
+  return buf;
+}
+
+bool Greyed(HMENU menu, int pos) {
+  UINT state = ::GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION);
+  return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+int FindItem(HMENU menu, const std::wstring& text) {
+  int n = ::GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i)
+    if (MenuTextMatches(U(ItemText(menu, i)), U(text))) return i;
+  return -1;
+}
+
+std::wstring Join(const std::vector<std::wstring>& parts, const wchar_t* sep) {
+  std::wstring s;
+  for (size_t i = 0; i < parts.size(); ++i) s += (i ? sep : L"") + parts[i];
+  return s;
+}
+
+std::wstring Missing(HMENU menu, const std::wstring& item) {
+  return L"menu item missing: " + item + L" (the menu holds: " + Join(MenuTexts(menu), L", ") + L")";
+}
+
+}  // namespace
+
+std::vector<std::wstring> MenuTexts(HMENU menu) {
+  std::vector<std::wstring> out;
+  int n = ::GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    MENUITEMINFOW mi = {sizeof mi, MIIM_FTYPE};
+    ::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mi);
+    if (mi.fType & MFT_SEPARATOR) {
+      out.push_back(L"-");
+      continue;
+    }
+    out.push_back(W(PlainMenuText(U(ItemText(menu, i)))) + (Greyed(menu, i) ? L" (greyed)" : L""));
+  }
+  return out;
+}
+
+bool ClickMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error) {
+  auto fail = [&](const std::wstring& why) {
+    if (error) *error = why;
+    ::SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    ::SendMessageW(window, WM_EXITMENULOOP, FALSE, 0);
+    return false;
+  };
+  HMENU menu = ::GetMenu(window);
+  if (!menu) return fail(L"the window has no menu bar");
+  if (path.empty()) return fail(L"empty menu path");
+  ::SendMessageW(window, WM_ENTERMENULOOP, FALSE, 0);
+  ::SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  for (size_t level = 0; level < path.size(); ++level) {
+    int pos = FindItem(menu, path[level]);
+    if (pos < 0) return fail(Missing(menu, path[level]));
+    if (Greyed(menu, pos)) return fail(L"menu item greyed: " + Join(std::vector<std::wstring>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(level) + 1), L"/"));
+    HMENU sub = ::GetSubMenu(menu, pos);
+    UINT id = sub ? 0 : ::GetMenuItemID(menu, pos);
+    ::SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(sub ? pos : id, MF_HILITE | (sub ? MF_POPUP : 0)),
+                   reinterpret_cast<LPARAM>(menu));
+    if (level + 1 == path.size()) {
+      if (sub) return fail(L"menu item is a submenu: " + path[level]);
+      ::SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+      ::SendMessageW(window, WM_EXITMENULOOP, FALSE, 0);
+      ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      return true;
+    }
+    if (!sub) return fail(L"menu item has no submenu: " + path[level]);
+    ::SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(pos, FALSE));
+    menu = sub;
+  }
+  return fail(L"empty menu path");
+}
+
+// --- Popup menus -------------------------------------------------------------
+
+namespace {
+
+struct PopupDrive {
+  bool armed = false;
+  bool opened = false;
+  std::vector<std::wstring> path;
+  Log log;
+  DWORD deadline = 0;
+  size_t level = 0;
+  HMENU menu = nullptr;
+  int moves = 0;
+  UINT_PTR timer = 0;
+} g_popup;
+
+void PopupDone(const std::wstring& failure) {
+  if (!failure.empty() && g_popup.log) g_popup.log(L"FAIL " + failure);
+  g_popup.armed = false;
+  if (g_popup.timer) ::KillTimer(nullptr, g_popup.timer);
+  g_popup.timer = 0;
+}
+
+std::vector<HWND> MenuWindows() {
+  std::vector<HWND> found;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM l) -> BOOL {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(h, cls, 15);
+        if (std::wstring(cls) == L"#32768" && ::IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+constexpr UINT kGetMenuHandle = 0x01E1;  // MN_GETHMENU
+
+void PostKey(HWND to, WPARAM vk) {
+  ::PostMessageW(to, WM_KEYDOWN, vk, 1);
+  ::PostMessageW(to, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
+}
+
+// One move per timer tick: the keys posted on a tick are handled by the
+// menu's loop before the next tick's timer message arrives.
+void CALLBACK PopupTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_popup.armed) {
+    PopupDone(L"");
+    return;
+  }
+  std::vector<HWND> windows = MenuWindows();
+  std::wstring where = Join(g_popup.path, L"/");
+  if (windows.empty()) {
+    if (g_popup.opened)
+      PopupDone(L"the popup menu closed before " + where + L" was clicked");
+    else if (static_cast<int>(::GetTickCount() - g_popup.deadline) >= 0)
+      PopupDone(L"no popup menu opened for " + where);
+    return;
+  }
+  g_popup.opened = true;
+  HWND window = windows.front();
+  if (!g_popup.menu) {
+    g_popup.menu = reinterpret_cast<HMENU>(::SendMessageW(window, kGetMenuHandle, 0, 0));
+    if (!g_popup.menu) {
+      ::EndMenu();
+      PopupDone(L"the popup menu's items cannot be read");
+      return;
+    }
+  }
+  for (HWND w : windows)
+    if (reinterpret_cast<HMENU>(::SendMessageW(w, kGetMenuHandle, 0, 0)) == g_popup.menu) window = w;
+  HMENU menu = g_popup.menu;
+  const std::wstring& wanted = g_popup.path[g_popup.level];
+  int pos = FindItem(menu, wanted);
+  if (pos < 0) {
+    std::wstring why = Missing(menu, wanted);
+    ::EndMenu();
+    PopupDone(why);
+    return;
+  }
+  if (Greyed(menu, pos)) {
+    ::EndMenu();
+    PopupDone(L"menu item greyed: " + where);
+    return;
+  }
+  bool last = g_popup.level + 1 == g_popup.path.size();
+  HMENU sub = ::GetSubMenu(menu, pos);
+  if (last && sub) {
+    ::EndMenu();
+    PopupDone(L"menu item is a submenu: " + where);
+    return;
+  }
+  if (!last && !sub) {
+    ::EndMenu();
+    PopupDone(L"menu item has no submenu: " + wanted);
+    return;
+  }
+  if (!(::GetMenuState(menu, static_cast<UINT>(pos), MF_BYPOSITION) & MF_HILITE)) {
+    if (++g_popup.moves > 2 * ::GetMenuItemCount(menu) + 4) {
+      ::EndMenu();
+      PopupDone(L"the keyboard does not reach the menu item " + wanted);
+      return;
+    }
+    PostKey(window, VK_DOWN);
+    return;
+  }
+  g_popup.moves = 0;
+  if (last) {
+    PostKey(window, VK_RETURN);
+    PopupDone(L"");
+    return;
+  }
+  PostKey(window, VK_RIGHT);
+  g_popup.menu = sub;
+  ++g_popup.level;
+}
+
+}  // namespace
+
+void ArmPopupMenu(const std::vector<std::wstring>& path, Log log, DWORD timeoutMs) {
+  if (g_popup.timer) ::KillTimer(nullptr, g_popup.timer);
+  g_popup = PopupDrive{};
+  g_popup.log = std::move(log);
+  if (path.empty()) {
+    if (g_popup.log) g_popup.log(L"FAIL empty menu path");
+    return;
+  }
+  g_popup.armed = true;
+  g_popup.path = path;
+  g_popup.deadline = ::GetTickCount() + timeoutMs;
+  g_popup.timer = ::SetTimer(nullptr, 0, 40, PopupTick);
+}
+
+bool PopupMenuBusy() {
+  if (g_popup.armed && !g_popup.opened && static_cast<int>(::GetTickCount() - g_popup.deadline) >= 0 &&
+      MenuWindows().empty())
+    PopupDone(L"no popup menu opened for " + Join(g_popup.path, L"/"));
+  return g_popup.armed;
+}
+
+// --- Keys -----------------------------------------------------------------------
+
+void PressKey(const KeyChord& chord, const std::function<bool(MSG*)>& pretranslate, HWND target) {
+  BYTE state[256];
+  ::GetKeyboardState(state);
+  state[VK_CONTROL] = state[VK_LCONTROL] = chord.ctrl ? 0x80 : 0;
+  state[VK_SHIFT] = state[VK_LSHIFT] = chord.shift ? 0x80 : 0;
+  state[VK_MENU] = state[VK_LMENU] = chord.alt ? 0x80 : 0;
+  ::SetKeyboardState(state);
+  MSG msg = {};
+  msg.hwnd = target ? target : ::GetFocus() ? ::GetFocus() : ::GetActiveWindow();
+  bool sys = chord.alt || chord.vk == VK_F10;  // F10 and Alt chords arrive as system keys
+  msg.message = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
+  msg.wParam = static_cast<WPARAM>(chord.vk);
+  msg.lParam = 1 | (chord.alt ? (1 << 29) : 0);
+  msg.time = ::GetTickCount();
+  ::GetCursorPos(&msg.pt);
+  if (!pretranslate || !pretranslate(&msg)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  if (msg.hwnd && ::IsWindow(msg.hwnd)) {
+    msg.message = sys ? WM_SYSKEYUP : WM_KEYUP;
+    msg.lParam = static_cast<LPARAM>(0xC0000001 | (chord.alt ? (1 << 29) : 0));
+    ::DispatchMessageW(&msg);
+  }
+  state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = state[VK_MENU] = state[VK_LMENU] = 0;
+  ::SetKeyboardState(state);
+}
+
+namespace {
+std::vector<KeyChord> g_queuedKeys;  // chords still to post, in order
+bool g_keyInFlight = false;
+
+// Lets the modifiers go once the loop has taken the posted keys (a timer
+// message comes only after every posted message), then posts the next
+// queued chord.
+void CALLBACK ReleaseKeys(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  BYTE state[256];
+  ::GetKeyboardState(state);
+  state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_SHIFT] = state[VK_LSHIFT] = state[VK_MENU] = state[VK_LMENU] = 0;
+  ::SetKeyboardState(state);
+  g_keyInFlight = false;
+  if (!g_queuedKeys.empty()) {
+    KeyChord next = g_queuedKeys.front();
+    g_queuedKeys.erase(g_queuedKeys.begin());
+    PostKeyChord(next);
+  }
+}
+}  // namespace
+
+void PostKeyChords(const std::vector<KeyChord>& chords) {
+  g_queuedKeys.insert(g_queuedKeys.end(), chords.begin(), chords.end());
+  if (!g_keyInFlight && !g_queuedKeys.empty()) {
+    KeyChord first = g_queuedKeys.front();
+    g_queuedKeys.erase(g_queuedKeys.begin());
+    PostKeyChord(first);
+  }
+}
+
+bool KeysBusy() { return g_keyInFlight || !g_queuedKeys.empty(); }
+
+void PostKeyChord(const KeyChord& chord, HWND target) {
+  BYTE state[256];
+  ::GetKeyboardState(state);
+  state[VK_CONTROL] = state[VK_LCONTROL] = chord.ctrl ? 0x80 : 0;
+  state[VK_SHIFT] = state[VK_LSHIFT] = chord.shift ? 0x80 : 0;
+  state[VK_MENU] = state[VK_LMENU] = chord.alt ? 0x80 : 0;
+  ::SetKeyboardState(state);
+  HWND to = target ? target : ::GetFocus() ? ::GetFocus() : ::GetActiveWindow();
+  LPARAM altBit = chord.alt ? (1 << 29) : 0;
+  // F10 and Alt chords arrive as system keys.
+  bool sys = chord.alt || chord.vk == VK_F10;
+  ::PostMessageW(to, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(chord.vk), 1 | altBit);
+  ::PostMessageW(to, sys ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(chord.vk),
+                 static_cast<LPARAM>(0xC0000001) | altBit);
+  g_keyInFlight = true;
+  ::SetTimer(nullptr, 0, 1, ReleaseKeys);
+}
+
+void TypeText(const std::wstring& text, HWND target) {
+  HWND to = target ? target : ::GetFocus();
+  if (!to) return;
+  for (wchar_t ch : text) ::SendMessageW(to, WM_CHAR, ch, 1);
+}
+
+// --- Mouse --------------------------------------------------------------------
+
+HWND ChildAt(HWND window, POINT client, POINT* local) {
+  HWND at = window;
+  POINT p = client;
+  for (;;) {
+    HWND child = ::ChildWindowFromPointEx(at, p, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (!child || child == at) break;
+    ::MapWindowPoints(at, child, &p, 1);
+    at = child;
+  }
+  if (local) *local = p;
+  return at;
+}
+
+void Click(HWND window, POINT client, Button button, int clicks) {
+  POINT screen = client;
+  ::ClientToScreen(window, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  LPARAM at = MAKELPARAM(client.x, client.y);
+  bool left = button == Button::Left;
+  WPARAM flag = left ? MK_LBUTTON : MK_RBUTTON;
+  UINT down = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, up = left ? WM_LBUTTONUP : WM_RBUTTONUP;
+  UINT dbl = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
+  bool dblStyle = (::GetClassLongPtrW(window, GCL_STYLE) & CS_DBLCLKS) != 0;
+  ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
+  for (int i = 0; i < clicks; ++i) {
+    ::PostMessageW(window, i == 1 && dblStyle ? dbl : down, flag, at);
+    ::PostMessageW(window, up, 0, at);
+  }
+}
+
+void Drag(HWND window, POINT from, POINT to, int steps) {
+  POINT screen = from;
+  ::ClientToScreen(window, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  ::PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+  ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  if (steps < 1) steps = 1;
+  for (int i = 1; i <= steps; ++i) {
+    int x = from.x + (to.x - from.x) * i / steps, y = from.y + (to.y - from.y) * i / steps;
+    ::PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+  }
+  screen = to;
+  ::ClientToScreen(window, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  ::PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+POINT Centre(HWND window) {
+  RECT r = {};
+  ::GetClientRect(window, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// --- Windows ------------------------------------------------------------------
+
+HWND FindThreadWindow(const wchar_t* className, HWND except) {
+  struct Search {
+    const wchar_t* cls;
+    HWND except;
+    HWND found = nullptr;
+  } search{className, except};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        wchar_t cls[64] = {};
+        ::GetClassNameW(h, cls, 63);
+        if (h != s->except && ::IsWindowVisible(h) && std::wstring(cls) == s->cls) {
+          s->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool ClickButton(HWND dialog, int id) {
+  HWND button = ::GetDlgItem(dialog, id);
+  if (!button || !::IsWindowEnabled(button)) return false;
+  ::SendMessageW(button, BM_CLICK, 0, 0);
+  return true;
+}
+
+bool PickListItem(HWND dialog, int id, const std::wstring& text) {
+  HWND box = ::GetDlgItem(dialog, id);
+  if (!box) return false;
+  wchar_t cls[32] = {};
+  ::GetClassNameW(box, cls, 31);
+  bool combo = std::wstring(cls).find(L"Combo") != std::wstring::npos ||
+               std::wstring(cls).find(L"COMBO") != std::wstring::npos;
+  UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT, getLen = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN,
+       getText = combo ? CB_GETLBTEXT : LB_GETTEXT, setSel = combo ? CB_SETCURSEL : LB_SETCURSEL;
+  int n = static_cast<int>(::SendMessageW(box, count, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    int len = static_cast<int>(::SendMessageW(box, getLen, static_cast<WPARAM>(i), 0));
+    if (len < 0) continue;
+    std::wstring item(static_cast<size_t>(len) + 1, L'\0');
+    ::SendMessageW(box, getText, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+    item.resize(static_cast<size_t>(len));
+    if (item != text) continue;
+    ::SendMessageW(box, setSel, static_cast<WPARAM>(i), 0);
+    WORD code = combo ? CBN_SELCHANGE : LBN_SELCHANGE;
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(box));
+    return true;
+  }
+  return false;
+}
+
+bool AnswerFileDialog(HWND dialog, const std::wstring& path) {
+  // The name box of the explorer-style dialog (a combo box with an edit
+  // field), else the old-style edit field.
+  HWND name = ::GetDlgItem(dialog, 0x47C);
+  if (!name) name = ::GetDlgItem(dialog, 0x480);
+  if (!name) return false;
+  ::SetWindowTextW(name, path.c_str());
+  HWND ok = ::GetDlgItem(dialog, IDOK);
+  if (!ok) return false;
+  ::SendMessageW(ok, BM_CLICK, 0, 0);
+  return true;
+}
+
+namespace {
+// Writes what the screen shows in r as a 24-bit BMP.
+bool WriteScreenBmp(const RECT& r, const std::wstring& file) {
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bmp) {
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::GdiFlush();
+    int stride = ((w * 3 + 3) / 4) * 4;
+    BITMAPFILEHEADER fh = {0x4D42, 0, 0, 0, 0};
+    fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
+    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * h);
+    std::string data(reinterpret_cast<const char*>(&fh), sizeof fh);
+    data.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(BITMAPINFOHEADER));
+    data.append(static_cast<const char*>(bits), static_cast<size_t>(stride * h));
+    ok = port::WriteWholeFile(U(file), data);
+    ::DeleteObject(bmp);
+  }
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return ok;
+}
+}  // namespace
+
+bool Screenshot(HWND window, const std::wstring& file) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT r;
+  if (!::GetWindowRect(window, &r)) return false;
+  return WriteScreenBmp(r, file);
+}
+
+bool ScreenshotRect(HWND window, const RECT& client, const std::wstring& file) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT r = client;
+  ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return WriteScreenBmp(r, file);
+}
+
+}  // namespace testhook

@@ -1,0 +1,99 @@
+// Windows side of the test hooks: acting on a program's windows as a person
+// does. Menus are opened by their path of item texts and fail when an item
+// is missing or greyed; keys go through the program's accelerators; clicks
+// and drags are mouse messages at a window's position.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "port/testhook/verbs.h"
+
+namespace testhook {
+
+using Log = std::function<void(const std::wstring&)>;
+
+inline std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+inline std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
+std::vector<std::wstring> WPath(const std::vector<std::u16string>& path);
+
+// --- Menus ------------------------------------------------------------------
+// The texts of a menu's items as a person reads them, "-" for a separator,
+// a "(greyed)" mark on disabled items.
+std::vector<std::wstring> MenuTexts(HMENU menu);
+
+// Clicks an item of the window's menu bar: the window gets what the system
+// sends while a person opens the menus (WM_INITMENU, WM_INITMENUPOPUP for
+// each submenu on the path, WM_MENUSELECT), and the item's command is posted
+// as WM_COMMAND. False, with *error naming the item and what the menu holds,
+// when an item is missing or greyed or the path ends on a submenu.
+bool ClickMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error);
+
+// A popup menu (a pane's or a tab's context menu) shown with TrackPopupMenu
+// after this call is driven as a person uses the keyboard on it: the
+// selection moves down to each item of the path, Right opens a submenu,
+// Enter clicks the last item. A missing or greyed item closes the menu and
+// is logged as "FAIL ...". The popup must open within timeoutMs.
+void ArmPopupMenu(const std::vector<std::wstring>& path, Log log, DWORD timeoutMs = 3000);
+// True while an armed popup menu has not been clicked yet; logs "FAIL ..."
+// and gives up when the menu did not open in time. Script runners wait for
+// it before their next step.
+bool PopupMenuBusy();
+
+// --- Keys -------------------------------------------------------------------
+// Presses a key chord: the modifier keys are held (keyboard state), the key
+// goes to the window with the focus (or `target`) through `pretranslate`
+// (the program's accelerator and dialog handling, as in its message loop),
+// then TranslateMessage and DispatchMessage.
+void PressKey(const KeyChord& chord, const std::function<bool(MSG*)>& pretranslate, HWND target = nullptr);
+// Presses a key chord through the program's own message loop: the key-down
+// and key-up are posted to the window with the focus (or `target`) with the
+// modifiers held until the loop has taken them. A key that opens a modal
+// dialog returns at once, so that the next steps act inside the dialog.
+void PostKeyChord(const KeyChord& chord, HWND target = nullptr);
+// Several chords one after the other, each posted once the loop has taken
+// the one before (so that each keeps its own modifiers).
+void PostKeyChords(const std::vector<KeyChord>& chords);
+// True while posted chords wait for their turn; script runners wait for it.
+bool KeysBusy();
+// Types text into the window with the focus (or `target`) as WM_CHAR.
+void TypeText(const std::wstring& text, HWND target = nullptr);
+
+// --- Mouse ------------------------------------------------------------------
+enum class Button { Left, Right };
+// The deepest visible child of `window` under a point of its client area;
+// *local is the point in that child's client coordinates.
+HWND ChildAt(HWND window, POINT client, POINT* local);
+// Posts a click (clicks = 2: a double click) at a point of the window's
+// client area, after moving the cursor there; the window's message loop
+// handles it as it handles a person's.
+void Click(HWND window, POINT client, Button button = Button::Left, int clicks = 1);
+// Presses the left button at `from`, moves in `steps` steps to `to` and
+// lets go (client coordinates of `window`).
+void Drag(HWND window, POINT from, POINT to, int steps = 4);
+// The centre of a window's client area.
+POINT Centre(HWND window);
+
+// --- Windows ----------------------------------------------------------------
+// A visible window of this thread of the class (e.g. L"#32770", a dialog),
+// other than `except`; the topmost when several are.
+HWND FindThreadWindow(const wchar_t* className, HWND except = nullptr);
+// Clicks a dialog's button as a person does (BM_CLICK).
+bool ClickButton(HWND dialog, int id);
+// Picks the item of a dialog's list box or combo box whose text is `text`,
+// as a click on it does (the owner hears the selection change). False when
+// no item has that text.
+bool PickListItem(HWND dialog, int id, const std::wstring& text);
+// Answers an open or save file dialog: types the path into its file-name
+// box and clicks its OK button.
+bool AnswerFileDialog(HWND dialog, const std::wstring& path);
+// Writes what the window shows on screen (with what lies over it, such as a
+// dialog) as a 24-bit BMP.
+bool Screenshot(HWND window, const std::wstring& file);
+// The same for a rectangle of the window's client area.
+bool ScreenshotRect(HWND window, const RECT& client, const std::wstring& file);
+
+}  // namespace testhook
