@@ -12,6 +12,7 @@
 
 #include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
