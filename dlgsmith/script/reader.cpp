@@ -33,7 +33,7 @@ constexpr int kMaxConditionalDepth = 256;
 // The characters one macro use outside any other may expand or evaluate to,
 // through all the macros it reaches: macros that double at every level
 // would otherwise grow without bound in time and memory.
-constexpr size_t kMaxMacroWork = size_t{1} << 22;
+constexpr size_t kMaxMacroWork = size_t{1} << 20;
 
 bool IsIdentStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
 bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
