@@ -193,7 +193,7 @@ int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
 
 void AcceleratorTable::WriteScript(TextStream& s) {
   SyncFromListView();
-  WriteText(s, GetName());
+  WriteText(s, GetScriptName());
   WriteText(s, u" ACCELERATORS");
   WriteBegin(s);
   for (size_t i = 0; i < rows_.size(); ++i) {

@@ -82,7 +82,9 @@ class ImageEntry : public ResourceEntry {
   int32_t GetNumericName() const override { return id; }
   uint16_t GetLanguage() const override;
   int64_t Serialise(BinaryBuffer& buffer) override;
-  bool NeedsPadding() const override { return true; }
+  // An image keeps its exact size (a PNG of 103 bytes is 103 bytes, as the
+  // group directory says); the padding goes between entries.
+  bool NeedsPadding() const override { return false; }
   bool IsCursor() const { return cursor_; }
 
   // Takes image data (without a cursor's hotspot); width, height and bit

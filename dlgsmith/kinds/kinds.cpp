@@ -40,20 +40,26 @@ SymbolicId* ResolveDialogMenu(int32_t number, const std::u16string& name) {
 }
 
 // A picture names an icon group (Icon type) or a bitmap (Bitmap type) by
-// name or by number.
+// name or by number. Only a resource of that kind can be shown: data of the
+// same type that the readers refused is kept as a generic resource and is
+// never taken for an image.
 void ResolvePictureImage(PictureControl& picture) {
-  uint32_t type = (picture.style & 0x1F) == 0x3 ? 14 : 2;
-  std::u16string name = picture.imageName.empty() ? FormatUnsigned(picture.imageId) : picture.imageName;
-  Resource* found = FindImageResource(name, type);
+  const bool icon = (picture.style & 0x1F) == 0x3;
+  const int kind = icon ? kKindIconGroup : kKindBitmap;
+  std::u16string wanted = UpperAscii(picture.imageName.empty() ? FormatUnsigned(picture.imageId) : picture.imageName);
+  Resource* found = nullptr;
+  for (auto& r : GetDocument().resources)
+    if (r->GetKind() == kind && UpperAscii(r->GetName()) == wanted) {
+      found = r.get();
+      break;
+    }
   // A number names the image whose ID has that value (a symbol of the header).
   if (!found && picture.imageName.empty() && picture.imageId != 0) {
-    for (auto& r : GetDocument().resources) {
-      const ResType t = r->GetType();
-      if (!t.isName && t.number == type && r->GetSymbol() && r->GetValue() == picture.imageId) {
+    for (auto& r : GetDocument().resources)
+      if (r->GetKind() == kind && r->GetSymbol() && r->GetValue() == picture.imageId) {
         found = r.get();
         break;
       }
-    }
   }
   if (!found) return;
   picture.imageResource = found;

@@ -510,7 +510,7 @@ void WriteCItems(TextStream& s, const std::u16string& parent, const std::vector<
 }  // namespace
 
 void MenuResource::WriteScript(TextStream& s) {
-  WriteText(s, GetName());
+  WriteText(s, GetScriptName());
   WriteText(s, extended ? u" MENUEX" : u" MENU");
   WriteBegin(s);
   WriteScriptItems(s, extended, bar.items);

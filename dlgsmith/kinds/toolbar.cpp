@@ -205,7 +205,7 @@ StringTable* ToolbarResource::PromptTable() {
 }
 
 void ToolbarResource::WriteScript(TextStream& s) {
-  WriteText(s, GetName());
+  WriteText(s, GetScriptName());
   WriteText(s, u" TOOLBAR ");
   WriteText(s, widthText_);
   WriteCommaSpace(s);

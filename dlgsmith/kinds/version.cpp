@@ -516,7 +516,7 @@ std::u16string FileTypeName(uint32_t v) {
 }  // namespace
 
 void VersionResource::WriteScript(TextStream& s) {
-  WriteText(s, GetName());
+  WriteText(s, GetScriptName());
   WriteText(s, u" VERSIONINFO");
   ++s.indent;
   if (!items_[1].value.empty()) {

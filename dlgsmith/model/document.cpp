@@ -29,7 +29,6 @@ void ResetIncludes(Document& doc) {
 }
 
 void FinishLoad(Document& doc) {
-  port::SetCurrentFolder(doc.folder);
   for (const auto& step : GetDocumentHooks().finishLoadSteps)
     if (step) step();
   // Remove the include of the configured header: the script writer writes it itself.
@@ -67,6 +66,16 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
   if (!IsSeparator(out.back())) out += u'\\';
   out += name;
   return out;
+}
+
+std::u16string PayloadFolder() {
+  const Document& doc = GetDocument();
+  return doc.payloadFolder.empty() ? doc.folder : doc.payloadFolder;
+}
+
+std::u16string PayloadPath(std::u16string_view path) {
+  if (path.empty() || IsAbsolutePath(path)) return std::u16string(path);
+  return JoinPath(PayloadFolder(), path);
 }
 
 bool IsAbsolutePath(std::u16string_view path) {
@@ -111,6 +120,7 @@ bool NewDocument(const std::u16string& path) {
     doc.path = port::FullPath(path);
     doc.kind = kFileScript;
     doc.folder = FolderOf(doc.path);
+    doc.payloadFolder.clear();
     doc.saved = false;
   }
   bool ok = SaveDocument(true);
@@ -133,6 +143,7 @@ bool CloseDocument() {
   if (doc.open) LogEntry(kLogMessage, FormatText(GetUiString(970), {doc.path}));
   doc.DeleteAll();
   GetSymbolTable().Reset();
+  doc.payloadFolder.clear();
   doc.open = false;
   doc.saved = true;
   return true;
@@ -148,8 +159,8 @@ bool OpenDocument(const std::u16string& given) {
   doc.kind = GetFileKind(path);
   doc.folder = FolderOf(path);
   doc.previousFolder = doc.folder;
+  doc.payloadFolder.clear();
   doc.headerPath = JoinPath(doc.folder, GetSettings().headerName);
-  port::SetCurrentFolder(doc.folder);
   LogEntry(kLogMessage, FormatText(GetUiString(969), {path}));
 
   if (doc.kind == kFileScript) {
@@ -238,7 +249,16 @@ bool StaysInside(const std::u16string& folder, const std::u16string& target) {
 
 bool SaveScript(Document& doc, bool saveAs) {
   const Settings& settings = GetSettings();
-  if (saveAs && doc.previousFolder != doc.folder && !doc.previousFolder.empty()) {
+  for (auto& r : doc.resources) {
+    std::u16string why;
+    if (HasTerminatedNameForm(*r, &why)) continue;
+    LogEntry(kLogError, why);
+    ShowMessage(why, u"Error", kMbIconError);
+    return false;
+  }
+  // Payload files named by relative paths move along with the script.
+  const std::u16string from = PayloadFolder();
+  if (from != doc.folder && !from.empty()) {
     for (auto& r : doc.resources) {
       std::u16string ext = r->GetExternalFile();
       if (ext.empty() || IsAbsolutePath(ext)) continue;
@@ -248,7 +268,7 @@ bool SaveScript(Document& doc, bool saveAs) {
         continue;
       }
       port::CreateFolderPath(FolderOf(port::FullPath(target)));
-      port::CopyOneFile(JoinPath(doc.previousFolder, ext), target, true);
+      port::CopyOneFile(JoinPath(from, ext), target, true);
     }
   }
   // A script keeps the encoding it was read in; a new one, or one whose
@@ -285,6 +305,7 @@ bool SaveScript(Document& doc, bool saveAs) {
   uint32_t codePage = 0;
   if (encoding != 1 && (doc.codePagePragma || !sevenBit))
     codePage = encoding == 2 ? 65001 : port::SystemCodePageNumber();
+  doc.payloadFolder.clear();
   doc.headerPath = JoinPath(doc.folder, settings.headerName);
   if (saveAs && port::FileExists(doc.headerPath) && !g_conversion) {
     int answer = ShowMessage(FormatText(GetUiString(918), {doc.headerPath}), u"Dlgsmith", kMbYesNo | kMbIconWarning);
@@ -383,10 +404,11 @@ bool SaveDocumentAs(const std::u16string& given) {
   if (GetFileKind(path) == kFileScript && !CommitOpenEditors()) return false;
   const std::u16string oldFolder = doc.folder, oldPath = doc.path, oldHeader = doc.headerPath;
   std::u16string folder = FolderOf(path);
+  // The payload files stay where they are until a script save copies them.
+  if (doc.payloadFolder.empty()) doc.payloadFolder = doc.folder;
   doc.folder = folder;
   doc.path = path;
   doc.headerPath = JoinPath(folder, GetSettings().headerName);
-  port::SetCurrentFolder(folder);
   bool ok = SaveDocument(true);
   if (ok) {
     doc.previousFolder = folder;
@@ -396,7 +418,6 @@ bool SaveDocumentAs(const std::u16string& given) {
     doc.folder = oldFolder;
     doc.path = oldPath;
     doc.headerPath = oldHeader;
-    if (!oldFolder.empty()) port::SetCurrentFolder(oldFolder);
   }
   return ok;
 }

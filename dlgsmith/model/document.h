@@ -47,6 +47,10 @@ bool InConversionMode();
 // Folder and file-name helpers in the tools' '\' form.
 std::u16string FolderOf(std::u16string_view path);
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);
+// The folder that relative payload paths are taken against (the script's),
+// and an external payload file's path for the file system.
+std::u16string PayloadFolder();
+std::u16string PayloadPath(std::u16string_view path);
 bool IsAbsolutePath(std::u16string_view path);
 
 }  // namespace dlg

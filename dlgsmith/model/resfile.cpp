@@ -44,6 +44,24 @@ bool IsStringNameEntry(const ResourceEntry& e) {
 
 }  // namespace
 
+namespace {
+bool HasZeroUnit(std::u16string_view text) { return text.find(u'\0') != std::u16string_view::npos; }
+}  // namespace
+
+bool HasTerminatedNameForm(const ResourceEntry& entry, std::u16string* why) {
+  ResType type = entry.GetEntryType();
+  bool typeBad = type.isName && HasZeroUnit(type.name);
+  bool nameBad = IsStringNameEntry(entry) && HasZeroUnit(entry.GetNameSymbol()->first);
+  if (!typeBad && !nameBad) return true;
+  if (why) {
+    std::u16string text = typeBad ? type.name : entry.GetNameSymbol()->first;
+    for (char16_t& c : text)
+      if (c == 0) c = u'?';
+    *why = u"The resource name " + text + u" holds the character U+0000, which .res files and scripts cannot store.";
+  }
+  return false;
+}
+
 void WriteResEntryHeader(const ResourceEntry& entry, uint32_t dataSize, BinaryBuffer& h) {
   h.PutDword(dataSize);
   uint8_t* headerSize = h.DwordPointer();
@@ -95,6 +113,9 @@ int64_t WriteResEntry(ResourceEntry& entry, std::FILE* file, bool resMode) {
   if (serialised == 0) {
     written = data.WriteToFile(file);
     if (written < 0) return -2;
+    // Data that keeps its exact size is followed by the padding to the next
+    // header, which DataSize does not count.
+    if (resMode && !entry.NeedsPadding() && !WriteZeros(file, PadFor(written, 4))) return -2;
   } else {
     written = entry.WriteData(file);
     // The data must be exactly what the header announced.
@@ -160,6 +181,13 @@ bool WriteResFile() {
   }
   BuildEntryList();
   bool ok = std::fwrite(kEmptyResEntry, 1, sizeof kEmptyResEntry, file) == sizeof kEmptyResEntry;
+  for (ResourceEntry* e : doc.entryList) {
+    std::u16string why;
+    if (HasTerminatedNameForm(*e, &why)) continue;
+    LogEntry(kLogError, why);
+    ShowMessage(why, u"Error", kMbIconError);
+    ok = false;
+  }
   doc.resMode = true;
   for (ResourceEntry* e : doc.entryList) {
     if (!ok) break;
@@ -206,6 +234,20 @@ bool LoadResData(std::string_view bytes) {
         nameText = FormatUnsigned(nameNumber);
       } else {
         nameIsString = true;
+      }
+      // The fixed fields close the header. A header longer than its names
+      // need holds a name with a U+0000 inside (other tools write names
+      // counted, as PE images keep them): the string name runs on up to the
+      // fixed fields, and those are read where they are.
+      const size_t fixedAt = headerSize - 8 >= 16 ? headerSize - 8 - 16 : 0;
+      const size_t aligned = (reader.Position() + 3) & ~size_t{3};
+      if (aligned < fixedAt) {
+        if (nameIsString) {
+          nameText += u'\0';
+          while (reader.Position() + 1 < fixedAt) nameText += static_cast<char16_t>(reader.ReadWord());
+          while (!nameText.empty() && nameText.back() == 0) nameText.pop_back();
+        }
+        reader.Move(static_cast<int64_t>(fixedAt) - static_cast<int64_t>(reader.Position()));
       }
       reader.ReadDword();  // DataVersion
       reader.ReadWord();   // MemoryFlags

@@ -15,6 +15,10 @@ class ResourceEntry;
 // The 32-byte empty entry every .res file starts with.
 extern const uint8_t kEmptyResEntry[32];
 
+// False (with the message in why) when the entry's type or name text holds
+// U+0000: PE images count their names and can hold one, a .res header and a
+// script end names there, so such an entry has no form in them.
+bool HasTerminatedNameForm(const ResourceEntry& entry, std::u16string* why);
 // Builds an entry's header in the buffer.
 void WriteResEntryHeader(const ResourceEntry& entry, uint32_t dataSize, BinaryBuffer& header);
 // Writes one entry at the file position (with its header in .res mode).

@@ -35,6 +35,25 @@ bool Resource::IsStringNamed() const {
   return !e || e->second.stringName;
 }
 
+std::u16string ScriptNameText(std::u16string_view name) {
+  bool quote = name.empty() || (name[0] >= u'0' && name[0] <= u'9') || name[0] == u'#' ||
+               UpperAscii(name) == u"STRINGTABLE" || UpperAscii(name) == u"LANGUAGE";
+  for (char16_t c : name)
+    if (c <= u' ' || c == u'"' || c == u'@' || c == u'`' || c == u';' || c == u'/') quote = true;
+  if (!quote) return std::u16string(name);
+  std::u16string out = u"\"";
+  for (char16_t c : name) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  return out + u"\"";
+}
+
+std::u16string Resource::GetScriptName() const {
+  SymbolEntry* e = GetSymbol();
+  return e && e->second.stringName ? ScriptNameText(e->first) : GetName();
+}
+
 void Resource::SetIdName(std::u16string_view text, bool create) {
   SymbolTable& table = GetSymbolTable();
   SymbolEntry* entry = nullptr;

@@ -33,6 +33,12 @@ struct ResType {
 // written and compared (the loader upper-cases its query the same way).
 std::u16string UpperAscii(std::u16string_view text);
 
+// A resource or type name as a script writes it: bare when it reads back as
+// that name, else in double quotes (a quote inside doubled) - the empty
+// name, one that begins with a digit, holds a blank or a character that
+// ends or comments out a bare name.
+std::u16string ScriptNameText(std::u16string_view name);
+
 // One entry of binary output: type, name, language, memory flags and data.
 class ResourceEntry {
  public:
@@ -109,6 +115,9 @@ class Resource : public ResourceEntry, public SymbolicId {
   // Gives back the identifier use (removal, close).
   void ReleaseName();
   bool IsStringNamed() const;
+  // The name as a script statement begins with it: a string name that would
+  // not read back bare is written in double quotes.
+  std::u16string GetScriptName() const;
 
   uint32_t language = 0;
 };
@@ -147,6 +156,11 @@ struct Document {
   std::u16string headerPath;
   std::u16string folder;
   std::u16string previousFolder;
+  // The folder that relative paths of external payload files are taken
+  // against when it is not the document folder: saving a .res, an image or
+  // C code elsewhere moves the document folder but not the files. Empty: the
+  // document folder. Nothing uses the process's current folder.
+  std::u16string payloadFolder;
   std::u16string sourcePath;
   int kind = 0;
   bool open = false;

@@ -69,6 +69,7 @@ bool SymbolTable::ReadOnlyFromMacros(std::u16string_view name) const {
 void SymbolTable::Reset() {
   byValue_.clear();
   byName_.clear();
+  retired_.clear();
   nextResourceId_ = 100;
   nextControlId_ = 1000;
   Symbol rcInvoked;
@@ -183,12 +184,16 @@ void SymbolTable::DropIfUnused(std::u16string_view name, int32_t value, bool dro
   auto nameIt = byName_.find(std::u16string(name));
   if (nameIt == byName_.end()) return;
   auto valueIt = nameIt->second.stringName ? byValue_.end() : byValue_.find(value);
-  if (dropValue && valueIt != byValue_.end() && !valueIt->second.InUse()) {
-    byValue_.erase(valueIt);
-    byName_.erase(nameIt);
-    return;
-  }
-  if (!nameIt->second.InUse()) byName_.erase(nameIt);
+  if (dropValue && valueIt != byValue_.end() && !valueIt->second.InUse()) byValue_.erase(valueIt);
+  // A name goes only with its own last use: other holders of the name (a
+  // control and a menu item both named 0, say) keep it, whatever became of
+  // the value entry.
+  if (nameIt->second.InUse()) return;
+  // Holders point at entries: a dropped entry leaves the lookup but stays
+  // in memory until the table is reset with the document, so an object that
+  // still refers to it (whatever the order in which objects are deleted)
+  // never reads freed memory.
+  retired_.push_back(byName_.extract(nameIt));
 }
 
 void SymbolTable::ReleaseResourceSymbol(std::u16string_view name, uint32_t kind, uint32_t language) {
@@ -244,7 +249,9 @@ SymbolEntry* SymbolTable::AddControlSymbol(std::u16string_view name, const void*
     if (known->second.dialogUses.count(dialog)) return nullptr;
     value = static_cast<uint16_t>(known->second.value);
   }
-  if (!known && StartsNumeric(name)) {
+  if (StartsNumeric(name)) {
+    // A number is its own value, also when an item or a resource made the
+    // name known first: name and value entry must agree.
     value = ParseInt(name);
   } else if (value != 0) {
     auto v = byValue_.find(value);

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dlg {
 
@@ -81,6 +82,8 @@ class SymbolTable {
 
   std::map<int32_t, Symbol> byValue_;
   std::map<std::u16string, Symbol> byName_;
+  // Dropped by-name entries, kept until Reset: objects may still point at them.
+  std::vector<std::map<std::u16string, Symbol>::node_type> retired_;
   uint16_t nextResourceId_ = 100;
   uint16_t nextControlId_ = 1000;
   SymbolEntry* idcStatic_ = nullptr;

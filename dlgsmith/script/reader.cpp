@@ -28,6 +28,12 @@ namespace {
 // Deep enough for any real header; a deeper chain is a runaway.
 constexpr int kMaxNesting = 200;
 constexpr int kMaxIncludeDepth = 64;
+// Conditional sections nest by recursion; real headers stay far below this.
+constexpr int kMaxConditionalDepth = 256;
+// The characters one macro use outside any other may expand or evaluate to,
+// through all the macros it reaches: macros that double at every level
+// would otherwise grow without bound in time and memory.
+constexpr size_t kMaxMacroWork = size_t{1} << 20;
 
 bool IsIdentStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
 bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
@@ -132,6 +138,8 @@ void ScriptReader::Reset() {
   openFiles.clear();
   macroAt.clear();
   nesting = 0;
+  conditionalDepth = 0;
+  macroWork = 0;
   line = 1;
   errorSet = false;
   errorReported = false;
@@ -498,6 +506,12 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
 }
 
 void ScriptReader::Conditional(Cursor& c, std::u16string* out, bool skip, bool cond) {
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(conditionalDepth);
+  if (conditionalDepth > kMaxConditionalDepth) Fail(u"#if nested too deeply.");
   bool any = !skip && cond;
   Preprocess(c, out, skip || !cond);
   for (;;) {
@@ -691,6 +705,16 @@ void ScriptReader::ExpandText(std::u16string_view text, std::u16string& out, boo
   }
 }
 
+void ScriptReader::CountMacroWork(const std::u16string& name, size_t bodySize) {
+  // A use outside any other macro starts a new count, and names the error.
+  if (active.empty()) {
+    macroWork = 0;
+    macroWorkRoot = name;
+  }
+  macroWork += bodySize + 1;
+  if (macroWork > kMaxMacroWork) Fail(macroWorkRoot + u": macro expansion too large.");
+}
+
 void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
                                     const std::vector<std::u16string>* params,
                                     const std::vector<std::u16string>* args) {
@@ -706,6 +730,7 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
   if (object != macros.end()) {
     if (active.count(name)) Fail(name + u": recursive macro.");
     if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
+    CountMacroWork(name, object->second.body.size());
     std::u16string body = object->second.body;
     ActiveGuard guard(active, name, nesting);
     if (!body.empty() && IsIdentStart(body[0])) {
@@ -763,6 +788,7 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
   if (raw.size() != f.params.size()) Fail(u"Incorrect arguments number");
   if (active.count(name)) Fail(name + u": recursive macro.");
   if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
+  CountMacroWork(name, f.body.size());
   ActiveGuard guard(active, name, nesting);
   std::vector<std::u16string> expanded;
   for (std::u16string& a : raw) {
@@ -1065,6 +1091,7 @@ uint32_t ScriptReader::EvalPrimary(Cursor& c) {
     auto it = macros.find(name);
     if (it != macros.end()) {
       if (active.count(name)) Fail(name + u": recursive macro.");
+      CountMacroWork(name, it->second.body.size());
       std::u16string body = it->second.body;
       ActiveGuard guard(active, name, nesting);
       if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");

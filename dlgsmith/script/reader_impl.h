@@ -69,6 +69,8 @@ class ScriptReader {
   void Include(const std::u16string& rest);
   void CopyRawString(Cursor& c, std::u16string& out);
   void AddDefinition(const std::u16string& name, std::u16string body);
+  // Counts a macro's body towards the limit of one outermost macro use.
+  void CountMacroWork(const std::u16string& name, size_t bodySize);
   ExpressionResult EvaluateQuietly(const std::u16string& text);
   void SubstituteParams(std::u16string_view body, const std::vector<std::u16string>& params,
                         const std::vector<std::u16string>& args, std::u16string& out);
@@ -125,6 +127,9 @@ class ScriptReader {
   std::set<std::u16string> active;       // macros being expanded or evaluated
   std::vector<std::u16string> openFiles;  // files being read (include cycles)
   int nesting = 0;                        // expansion and evaluation depth
+  int conditionalDepth = 0;               // #if sections open
+  size_t macroWork = 0;                   // characters of the current outermost macro use
+  std::u16string macroWorkRoot;           // that macro
   bool preprocessing = false;             // `defined` and unknown names as 0
   bool styleMode = false;                 // NOT allowed
   bool notActive = false;                 // inside the operand of NOT

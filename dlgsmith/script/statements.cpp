@@ -723,6 +723,30 @@ class StatementParser {
 
 }  // namespace
 
+namespace {
+
+// A resource or type name in double quotes, as the script writer puts names
+// that would not read back bare (empty, with a blank, with a leading digit):
+// the text up to the closing quote, a doubled quote standing for one, no
+// escapes and no joining with a following string.
+std::u16string ReadQuotedName(ScriptReader& r, Cursor& c) {
+  std::u16string out;
+  ++c.pos;  // the opening quote
+  for (;;) {
+    if (c.AtEnd() || c.Peek() == u'\n' || c.Peek() == u'\r')
+      r.Fail(u"End of file encountered before the end of a character string.");
+    char16_t ch = c.Peek();
+    ++c.pos;
+    if (ch == u'"') {
+      if (c.Peek() != u'"') return out;
+      ++c.pos;
+    }
+    out += ch;
+  }
+}
+
+}  // namespace
+
 void ScriptReader::ParseStatements(std::u16string_view text) {
   macroAt.clear();
   for (const auto& [pos, name] : expansions) macroAt.emplace(pos, name);
@@ -752,6 +776,9 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
         if (m != macros.end() && m->second.body == digits) name = it->second;
       }
       value = static_cast<int32_t>(v);
+    } else if (c.Peek() == u'"') {
+      name = ReadQuotedName(*this, c);
+      isString = true;
     } else {
       while (!c.AtEnd() && !IsSpaceChar(c.Peek())) {
         if (c.Peek() == u'@' || c.Peek() == u'`') FailUnexpected(c.Peek());
@@ -767,6 +794,12 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
       if (type == 23) ParseFileStatement(*this, c, u"HTML", 23, true, name, isString, value);
       else if (type == 24) ParseFileStatement(*this, c, u"RT_MANIFEST", 24, true, name, isString, value);
       else ParseFileStatement(*this, c, FormatUnsigned(type), type, true, name, isString, value);
+      continue;
+    }
+    if (c.Peek() == u'"') {
+      // A type name in quotes (one that would not read back bare).
+      std::u16string typeName = ReadQuotedName(*this, c);
+      ParseFileStatement(*this, c, typeName, 0, false, name, isString, value);
       continue;
     }
     if (c.AtEnd() || !IsIdStart(c.Peek())) Fail(u"Statement expected.");

@@ -1,33 +1,58 @@
 // Fuzzes Dlgsmith's resource-script reader: comment removal, the
 // preprocessor, expressions and every statement. Each input is read as a
 // script from a scratch file; it loads or is refused with an error, without
-// reading out of bounds, overflowing the stack or looping.
+// reading out of bounds, overflowing the stack or looping. What loaded goes
+// through the final steps of a load (pictures linked to images, dialogs to
+// menus), is written back as a script and, for the resources held in the
+// model itself, as .res entries, and the document is closed.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dlgsmith/dialog/core/dialogform.h"
 #include "dlgsmith/editors/core/fileresource.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
+#include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader.h"
 #include "port/fs.h"
 #include "port/port.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::FILE* sink = nullptr;
   static std::u16string path = [] {
     dlg::RegisterFileResourceKinds();
     dlg::RegisterKindResources();
     dlg::RegisterDialogKind();
     dlg::SetConversionMode(true);
+    sink = std::fopen("/dev/null", "wb");
     return port::FullPath(u"fuzz_input.rc");
   }();
   port::WriteWholeFile(path, std::string(reinterpret_cast<const char*>(data), size));
   dlg::Document& doc = dlg::GetDocument();
   doc.DeleteAll();
   dlg::GetSymbolTable().Reset();
-  dlg::ParseRcFile(path);
+  if (dlg::ParseRcFile(path)) {
+    for (const auto& step : dlg::GetDocumentHooks().finishLoadSteps)
+      if (step) step();
+    dlg::TextBuffer script;
+    dlg::WriteRcScript(script, true);
+    // Payload files named by the input (devices among them) are not read.
+    std::vector<dlg::ResourceEntry*> entries;
+    std::vector<std::unique_ptr<dlg::ResourceEntry>> transient;
+    for (auto& r : doc.resources)
+      if (!r->IsFileBacked()) r->CollectEntries(entries, transient);
+    doc.resMode = true;
+    for (dlg::ResourceEntry* e : entries)
+      if (sink) dlg::WriteResEntry(*e, sink, true);
+    doc.resMode = false;
+  }
   doc.DeleteAll();
   dlg::GetSymbolTable().Reset();
   return 0;

@@ -38,6 +38,7 @@ class ModelTest : public ::testing::Test {
     folder_ = port::FullPath(u"model_test_files");
     port::CreateFolderPath(folder_);
     port::SetCurrentFolder(folder_);
+    GetDocument().folder = folder_;  // payload files are found from the document's folder
   }
   void TearDown() override {
     GetDocument().saved = true;

@@ -789,9 +789,11 @@ void Control::RegisterId(const ControlTemplate& t) {
   }
   SymbolEntry* e = table.AddControlSymbol(idName, form, t.idValue);
   if (!e) e = table.AddControlSymbol(idName, form, 0);
+  // Only a registered use is given back: a name merely looked up belongs to
+  // the controls that registered it.
+  ownsSymbolUse = e && e != table.GetIdcStatic();
   if (!e) e = table.Find(idName);
   SetSymbol(e);
-  ownsSymbolUse = e && e != table.GetIdcStatic();
 }
 
 void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh, bool fit) {
@@ -1092,6 +1094,9 @@ int WriteExStyleNames(TextStream& s, uint32_t e) {
               {0x10000, u"WS_EX_CONTROLPARENT"}, {0x20000, u"WS_EX_STATICEDGE"}, {0x40000, u"WS_EX_APPWINDOW"},
               {0x80000, u"WS_EX_LAYERED"}, {0x100000, u"WS_EX_NOINHERITLAYOUT"}, {0x400000, u"WS_EX_LAYOUTRTL"},
               {0x2000000, u"WS_EX_COMPOSITED"}, {0x8000000, u"WS_EX_NOACTIVATE"}});
+  // Bits without a name are kept as a number: nothing of the style is lost.
+  uint32_t left = e & ~GetFlagSeries().written;
+  if (left) WriteHexName(out, left);
   std::u16string text = out.ToString();
   before = WriteText(s, text);
   return before;

@@ -527,7 +527,7 @@ void DialogResource::Init(std::unique_ptr<DialogForm> form, std::u16string_view 
 }
 
 void DialogResource::WriteScript(TextStream& s) {
-  if (form_) WriteRcDialog(s, *form_, GetName());
+  if (form_) WriteRcDialog(s, *form_, GetScriptName());
 }
 
 int DialogResource::WriteCCode(TextStream& s, int index) { return form_ ? WriteDialogCCode(s, *form_, index) : 0; }

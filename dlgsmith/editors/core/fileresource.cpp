@@ -53,7 +53,7 @@ void ReportFileError(const std::u16string& path) {
 
 bool FileSource::IsMissing() const {
   port::FileFacts facts;
-  return !port::GetFileFacts(path_, facts);
+  return !port::GetFileFacts(PayloadPath(path_), facts);
 }
 
 void FileSource::WriteScriptName(TextStream& s) const {
@@ -63,7 +63,7 @@ void FileSource::WriteScriptName(TextStream& s) const {
 }
 
 int64_t FileSource::GetSize() const {
-  std::FILE* f = port::OpenFile(path_, "rb");
+  std::FILE* f = port::OpenFile(PayloadPath(path_), "rb");
   if (!f) return -1;
   int64_t size = -1;
   if (Seek64(f, 0, SEEK_END) == 0) size = Tell64(f);
@@ -72,7 +72,7 @@ int64_t FileSource::GetSize() const {
 }
 
 int64_t FileSource::WriteToFrom(std::FILE* out, int64_t skip) {
-  std::FILE* f = port::OpenFile(path_, "rb");
+  std::FILE* f = port::OpenFile(PayloadPath(path_), "rb");
   if (!f) return -1;
   if (skip > 0 && Seek64(f, skip, SEEK_SET) != 0) {
     std::fclose(f);
@@ -95,14 +95,14 @@ int64_t FileSource::WriteToFrom(std::FILE* out, int64_t skip) {
 
 bool FileSource::OpenForWrite() {
   Close();
-  file_ = port::OpenFile(path_, "wb");
+  file_ = port::OpenFile(PayloadPath(path_), "wb");
   if (!file_) ReportFileError(path_);
   return file_ != nullptr;
 }
 
 bool FileSource::OpenForRead() {
   Close();
-  file_ = port::OpenFile(path_, "rb");
+  file_ = port::OpenFile(PayloadPath(path_), "rb");
   return file_ != nullptr;
 }
 
@@ -120,7 +120,7 @@ void FileSource::Close() {
 
 bool FileSource::ReadAll(std::vector<uint8_t>& out, int64_t skip) {
   out.clear();
-  std::FILE* f = port::OpenFile(path_, "rb");
+  std::FILE* f = port::OpenFile(PayloadPath(path_), "rb");
   if (!f) {
     ReportFileError(path_);
     return false;
@@ -232,7 +232,7 @@ std::u16string FileResource::GetExternalFile() const {
 }
 
 void FileResource::WriteScript(TextStream& s) {
-  WritePadded(s, GetName(), 19);
+  WritePadded(s, GetScriptName(), 19);
   WritePadded(s, GetKeyword(), 15);
   (held_ ? static_cast<DataSource&>(file_) : *storage_).WriteScriptName(s);
 }
@@ -327,7 +327,7 @@ bool FileResource::HoldEdits() {
 bool FileResource::CommitHeldEdits() {
   if (!held_) return true;
   const std::u16string& path = file_.GetPath();
-  std::FILE* f = port::OpenFile(path, "wb");
+  std::FILE* f = port::OpenFile(PayloadPath(path), "wb");
   if (!f) {
     ReportFileError(path);
     return false;
@@ -355,14 +355,14 @@ void FileResource::DropHeldEdits() {
 std::u16string FileResource::FreeFileName() const {
   for (uint32_t n = 1;; ++n) {
     std::u16string name = GetTypeWord() + FormatUnsigned(n) + u"." + GetFileExtension();
-    if (!port::FileExists(name)) return name;
+    if (!port::FileExists(PayloadPath(name))) return name;
   }
 }
 
 bool FileResource::ExportDataToFile() {
   if (storage_ == &file_) return true;
   std::u16string name = FreeFileName();
-  std::FILE* f = port::OpenFile(name, "wb");
+  std::FILE* f = port::OpenFile(PayloadPath(name), "wb");
   if (!f) {
     ReportFileError(name);
     return false;

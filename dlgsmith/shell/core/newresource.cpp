@@ -141,7 +141,7 @@ AddedResources AddBuiltInManifest(const std::u16string& path) {
       return {};
     }
     manifest->SetIdName(manifest->GetDefaultIdPrefix(), true);
-    manifest->TakeChosenFile(path, ScriptRelativePath(path, GetDocument().folder), false);
+    manifest->TakeChosenFile(path, ScriptRelativePath(path, PayloadFolder()), false);
   }
   return FileOne(std::move(manifest));
 }
@@ -197,7 +197,7 @@ AddedResources AddResourceFromFile(std::unique_ptr<FileResource> resource, const
     resource->language = LanguageInEffect();
     resource->SetIdName(resource->GetDefaultIdPrefix(), true);
   }
-  if (!resource->TakeChosenFile(path, ScriptRelativePath(path, GetDocument().folder), binary)) {
+  if (!resource->TakeChosenFile(path, ScriptRelativePath(path, PayloadFolder()), binary)) {
     resource->ReleaseName();
     return {};
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/windows/resourcewindow.h"
 #include "dlgsmith/shell/windows/addresource.h"
@@ -376,8 +377,8 @@ bool DocumentArea::AskExportFile(std::u16string& path) {
 
 std::u16string DocumentArea::FullPathOf(const std::u16string& path) {
   if (path.empty()) return {};
-  // Script paths may be relative to the current folder (the script's).
-  const std::wstring wide = Wide(path);
+  // Script paths may be relative to the script's folder.
+  const std::wstring wide = Wide(PayloadPath(path));
   const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (!size) return {};
   std::wstring full(size, L'\0');
