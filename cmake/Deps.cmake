@@ -2,7 +2,7 @@
 # the Windows builds compile Debian's source packages, which
 # scripts/fetch-source unpacks under the build folder at configure time.
 
-set(ZT_DEPS_SRC ${PROJECT_BINARY_DIR}/_deps-src CACHE PATH "Unpacked Debian source packages")
+set(ZT_DEPS_SRC ${PROJECT_BINARY_DIR}/_deps-src CACHE PATH "Unpacked Debian source packages (the presets share build/_deps-src)")
 
 # zt_fetch_source(<package> <out-var>): unpacks a source package once.
 function(zt_fetch_source pkg outvar)

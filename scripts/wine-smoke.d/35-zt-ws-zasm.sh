@@ -2,6 +2,7 @@
 # ZASM.exe (language file and shipped headers beside it), in the solution
 # the zt_ws section above made; the recorded link line is replayed natively
 # and the program runs under the emulator.
+# wine-smoke: after core
 if [ ! -d "$ws/方案" ] || [ ! -f "$ws/prog/zasm/link.exe" ]; then
   echo "wine-smoke: SKIPPED: zt_ws.exe with ZASM.exe (the zt_ws project above was not made)"
 else
