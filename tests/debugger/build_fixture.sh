@@ -8,7 +8,10 @@ name=$(basename "$src" .zmp)
 mkdir -p "$out"
 cd "$out"
 cp "$src" "$name.zmp"
-cp "$print" print.zmh
+# The fixtures share this folder and build in parallel: replace print.zmh
+# by a rename, so that a compile reading it never sees a half-copied file.
+cp "$print" "print.zmh.$name"
+mv -f "print.zmh.$name" print.zmh
 rm -f "$name.zdb"
 libs=$(dirname "$zml")/lib
 "$zml" --in-source-file "$name.zmp" --in-language-file "$(dirname "$zml")/language/default.zic" \
