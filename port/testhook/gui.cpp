@@ -116,17 +116,18 @@ void PopupDone(const std::wstring& failure) {
   g_popup.timer = 0;
 }
 
+// Enumeration callbacks are named functions: a lambda converts only to a
+// pointer of the default calling convention, not to the 32-bit stdcall one.
+BOOL CALLBACK CollectMenuWindow(HWND h, LPARAM l) {
+  wchar_t cls[16] = {};
+  ::GetClassNameW(h, cls, 15);
+  if (std::wstring(cls) == L"#32768" && ::IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+  return TRUE;
+}
+
 std::vector<HWND> MenuWindows() {
   std::vector<HWND> found;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND h, LPARAM l) -> BOOL {
-        wchar_t cls[16] = {};
-        ::GetClassNameW(h, cls, 15);
-        if (std::wstring(cls) == L"#32768" && ::IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  ::EnumThreadWindows(::GetCurrentThreadId(), CollectMenuWindow, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
@@ -378,25 +379,28 @@ POINT Centre(HWND window) {
 
 // --- Windows ------------------------------------------------------------------
 
+namespace {
+struct WindowSearch {
+  const wchar_t* cls;
+  HWND except;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchThreadWindow(HWND h, LPARAM l) {
+  auto* s = reinterpret_cast<WindowSearch*>(l);
+  wchar_t cls[64] = {};
+  ::GetClassNameW(h, cls, 63);
+  if (h != s->except && ::IsWindowVisible(h) && std::wstring(cls) == s->cls) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
 HWND FindThreadWindow(const wchar_t* className, HWND except) {
-  struct Search {
-    const wchar_t* cls;
-    HWND except;
-    HWND found = nullptr;
-  } search{className, except};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        wchar_t cls[64] = {};
-        ::GetClassNameW(h, cls, 63);
-        if (h != s->except && ::IsWindowVisible(h) && std::wstring(cls) == s->cls) {
-          s->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{className, except};
+  ::EnumThreadWindows(::GetCurrentThreadId(), MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

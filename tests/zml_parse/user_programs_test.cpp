@@ -264,9 +264,10 @@ const ValueCase kValues[] = {
      "整数8 [3] a = {300, -200, 127}; 整数16 [2] b = {70000, -40000}; 无符号整数8 [1] c = {0x1FF};\n"
      "整数32 a0 = a[0]; 整数32 a1 = a[1]; 整数32 a2 = a[2]; 整数32 b0 = b[0]; 整数32 b1 = b[1]; 整数32 c0 = c[0];\n"
      "整数32 s = a0 + a1 * 10 + a2 * 100 + b0 * 1000 + b1 * 100000 + c0; UINT r = s; ExitProcess(r);",
-     static_cast<uint32_t>(static_cast<int8_t>(300) + static_cast<int8_t>(-200) * 10 + 127 * 100 +
-                           static_cast<int16_t>(70000) * 1000 + static_cast<int16_t>(-40000) * 100000 +
-                           static_cast<uint8_t>(0x1FF))},
+     // The program's int32 arithmetic wraps; unsigned arithmetic wraps alike.
+     static_cast<uint32_t>(static_cast<int8_t>(300)) + static_cast<uint32_t>(static_cast<int8_t>(-200)) * 10u +
+         127u * 100u + static_cast<uint32_t>(static_cast<int16_t>(70000)) * 1000u +
+         static_cast<uint32_t>(static_cast<int16_t>(-40000)) * 100000u + static_cast<uint32_t>(static_cast<uint8_t>(0x1FF))},
     // A single "^" is exclusive or.
     {"exclusive_or",
      "UINT a = 0xF0 ^ 0x3C; UINT b = 0x55; b = b ^ 0xFF; 整数32 c = 6; c = c ^ c; ExitProcess(a + b * 1000 + c);",
