@@ -590,6 +590,14 @@ void CMDIFrameWndEx::OnClose() {
   ::DestroyWindow(m_hWnd);
 }
 
+// Passes WM_SETTINGCHANGE (carried in a MSG) on to one child window. A named
+// function: a lambda does not convert to the 32-bit stdcall callback type.
+static BOOL CALLBACK ForwardSettingChange(HWND child, LPARAM m) {
+  const MSG* msg = reinterpret_cast<const MSG*>(m);
+  ::SendMessageW(child, WM_SETTINGCHANGE, msg->wParam, msg->lParam);
+  return TRUE;
+}
+
 LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_CREATE: {
@@ -765,14 +773,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       MSG fwd = {};
       fwd.wParam = w;
       fwd.lParam = l;
-      ::EnumChildWindows(
-          m_hWnd,
-          [](HWND child, LPARAM m) -> BOOL {
-            const MSG* msg = reinterpret_cast<const MSG*>(m);
-            ::SendMessageW(child, WM_SETTINGCHANGE, msg->wParam, msg->lParam);
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&fwd));
+      ::EnumChildWindows(m_hWnd, ForwardSettingChange, reinterpret_cast<LPARAM>(&fwd));
       break;
     }
     case WM_INITMENUPOPUP:
