@@ -7,8 +7,8 @@
 # the script's TOOLBAR (llvm-rc has no TOOLBAR statement) into type 241, and
 # an independent reader (tests/dlgsmith/res_toolbar.py) must find the dumped
 # size and IDs there; llvm-rc, given the script without the toolbar, agrees
-# with our .res on the widened bitmap and the prompt, and our .res leaves the
-# toolbar out.
+# with our .res on the widened bitmap and the prompt, and our .res holds the
+# toolbar as type 241 too.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ]; then
   echo "wine-smoke: SKIPPED: $dlg_exe is not built"
@@ -175,7 +175,7 @@ elif [ "$(python3 "$tb_reader" "$tb_dir/tb-windres.res" toolbars)" = "300 16x15 
 else
   fail "windres's toolbar differs from the dump"; python3 "$tb_reader" "$tb_dir/tb-windres.res" toolbars | sed 's/^/    /'
 fi
-# llvm-rc on the script without the toolbar; our .res leaves the toolbar out.
+# llvm-rc on the script without the toolbar; our .res keeps the toolbar (type 241).
 awk '/ TOOLBAR / { skip = 1 } skip && /^(}|END)\r?$/ { skip = 0; next } !skip' "$tb_dir/tb.rc" >"$tb_dir/tb-notoolbar.rc"
 if ! (cd "$tb_dir" && llvm-rc -I /usr/share/mingw-w64/include -fo tb-llvm.res -- tb-notoolbar.rc >tb-llvm.log 2>&1); then
   fail "llvm-rc refuses the saved script without its toolbar; see $tb_dir/tb-llvm.log"
@@ -183,8 +183,8 @@ elif [ "$(python3 "$tb_reader" "$tb_dir/tb.res" bitmap 300)" = "112x15" ] &&
      [ "$(python3 "$tb_reader" "$tb_dir/tb-llvm.res" bitmap 300)" = "112x15" ] &&
      python3 "$tb_reader" "$tb_dir/tb.res" strings 0x409 | grep -qx "$tb_value | Opens the seventh" &&
      diff <(python3 "$tb_reader" "$tb_dir/tb.res" strings 0x409) <(python3 "$tb_reader" "$tb_dir/tb-llvm.res" strings 0x409) >/dev/null &&
-     ! python3 "$tb_reader" "$tb_dir/tb.res" types | grep -qx 241; then
-  ok "saved .res: bitmap 112 x 15 and the prompt under the button's ID, as llvm-rc compiles them; no toolbar in it"
+     python3 "$tb_reader" "$tb_dir/tb.res" types | grep -qx 241; then
+  ok "saved .res: bitmap 112 x 15 and the prompt under the button's ID, as llvm-rc compiles them; the toolbar as type 241"
 else
   fail "saved .res and llvm-rc's differ, or the prompt or the widened bitmap is missing"
   python3 "$tb_reader" "$tb_dir/tb.res" strings 0x409 | sed 's/^/    ours: /'

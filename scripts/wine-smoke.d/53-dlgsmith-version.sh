@@ -53,7 +53,7 @@ grid-type 1,2,3,4
 version-row 0 button File Type
 wait 100
 screenshot shot-filetype.bmp
-grid-list 0
+grid-list 1
 wait 200
 version-row 0 name Add a new file information block
 dump-dialog dialog-119.txt
@@ -98,7 +98,7 @@ else
      grep -q 'A block is already defined for this language.' "$ver_dir/log-version.txt" &&
      grep -q 'Choose the language' "$ver_dir/dialog-refused.txt" &&
      ! grep -q '040704e4' "$ver_dir/version-removed.txt" &&
-     grep -qx 'File Type = Debug' "$ver_dir/version-1.txt" &&
+     grep -qx 'File Type = VFT_APP' "$ver_dir/version-1.txt" &&
      grep -qx 'CompanyName = Neue Firma GmbH' "$ver_dir/version-1.txt" &&
      grep -qx 'FileDescription = ' "$ver_dir/version-1.txt" &&
      grep -qx 'FileDescription = Kinds test' "$ver_dir/version-undone.txt" &&
@@ -137,7 +137,7 @@ ok = want == got
 ok = ok and ("FileVersion " + fixed.get("File Version", "?")) in api
 ok = ok and ("ProductVersion " + fixed.get("Product Version", "?")) in api
 ok = ok and "FileVersion 1,2,3,4" in api
-# File Type chosen (Debug stores 1); the operating system kept as loaded.
+# File Type chosen (VFT_APP stores 1); the operating system kept as loaded.
 ok = ok and "FileType 0x1" in api and "FileOS 0x4" in api
 ok = ok and [l for l in api if l.startswith("Translation")] == ["Translation 040704e4", "Translation 040904b0"]
 ok = ok and "040704e4 CompanyName = Neue Firma GmbH" in got and "040904b0 Custom = not standard" in got
