@@ -106,7 +106,7 @@ else
   fail "update check: the program folder after the good update: $(cd "$p" && ls | tr '\n' ' ')"
 fi
 replaced=0
-for _ in $(seq 1 60); do
+for _ in $(seq 1 240); do
   if cmp -s "$p/Dlgsmith.exe" "$upd/content/Dlgsmith.exe"; then replaced=1; break; fi
   sleep 0.5
 done

@@ -353,7 +353,11 @@ mkdir -p "$srv/download"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 (cd "$srv" && exec python3 -m http.server "$port" --bind 127.0.0.1 >"$c/server.log" 2>&1) &
 srv_pid=$!
-sleep 1
+# Wait until the server answers (it can take seconds on a loaded machine).
+for _ in $(seq 150); do
+  python3 -c 'import socket,sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()' "$port" 2>/dev/null && break
+  sleep 0.2
+done
 update_run() {  # NAME VERSION-TEXT ADDRESS
   printf '%s' "$2" >"$srv/download/update.txt"
   cat >"$c/$1.script" <<SCRIPT
