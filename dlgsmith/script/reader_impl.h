@@ -134,7 +134,10 @@ class ScriptReader {
   bool styleMode = false;                 // NOT allowed
   bool notActive = false;                 // inside the operand of NOT
   uint32_t removedBits = 0;
-  std::map<size_t, std::u16string> macroAt;  // phase 3: position -> macro
+  // Phase 3: the macro whose expansion starts at a position of the
+  // preprocessed text (the first one recorded there), or null. Looks up
+  // expansions, which ParseStatements puts in position order.
+  const std::u16string* MacroAt(size_t pos) const;
 };
 
 // Statement helpers in files.cpp: the resources kept in files.
