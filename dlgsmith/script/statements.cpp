@@ -103,12 +103,14 @@ class StatementParser {
     std::u16string text = Trim(c_.text.substr(start, c_.pos - start));
     // The macro at the start names the identifier only when the whole
     // expression is that macro (IDM_BASE + 1 is not IDM_BASE).
-    if (const std::u16string* macro = r_.MacroAt(start)) {
-      auto m = r_.macros.find(*macro);
+    if (const std::u16string* at = r_.MacroAt(start)) {
+      // A copy: the name is kept past the evaluation below.
+      std::u16string macro = *at;
+      auto m = r_.macros.find(macro);
       if (m != r_.macros.end()) {
         ExpressionResult own = r_.EvaluateQuietly(m->second.body);
         if (own.ok && own.value == v) {
-          name = *macro;
+          name = std::move(macro);
           return;
         }
       }
