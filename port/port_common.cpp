@@ -81,6 +81,13 @@ bool ReadWholeFile(std::u16string_view path, std::string& out) {
   out.clear();
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return false;
+  // Sized once from the file's length where it can be had; the loop still
+  // reads to the real end (a file that changes size, a device).
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long size = std::ftell(f);
+    if (size > 0) out.reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
