@@ -134,6 +134,7 @@ void ScriptReader::Reset() {
   macros.clear();
   functions.clear();
   expansions.clear();
+  expansionNames.clear();
   active.clear();
   openFiles.clear();
   nesting = 0;
@@ -270,7 +271,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   includePathFlag = viaSearch || (!isMain && savedFlag);
   openFiles.push_back(full);
   // Expansion positions belong to one file's preprocessed text.
-  std::vector<std::pair<size_t, std::u16string>> savedExpansions;
+  std::vector<std::pair<size_t, const std::u16string*>> savedExpansions;
   savedExpansions.swap(expansions);
   struct Restore {
     ScriptReader& r;
@@ -278,7 +279,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     bool flag;
     int32_t line;
     int phase;
-    std::vector<std::pair<size_t, std::u16string>>& expansions;
+    std::vector<std::pair<size_t, const std::u16string*>>& expansions;
     ~Restore() {
       r.expansions.swap(expansions);
       if (!r.errorSet) {
@@ -738,7 +739,7 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
     if (!body.empty() && IsIdentStart(body[0])) {
       ExpandText(body, out, record, nullptr, nullptr);
     } else {
-      if (record) expansions.emplace_back(out.size(), name);
+      if (record) expansions.emplace_back(out.size(), &*expansionNames.insert(name).first);
       ExpandText(body, out, record, nullptr, nullptr);
     }
     out += u' ';

@@ -113,7 +113,11 @@ class ScriptReader {
   // State.
   std::map<std::u16string, ObjectMacro> macros;
   std::map<std::u16string, FunctionMacro> functions;
-  std::vector<std::pair<size_t, std::u16string>> expansions;
+  // Where each macro expansion starts in the preprocessed text, and the
+  // macro's name: one shared copy per name (expansionNames), not one per
+  // expansion.
+  std::vector<std::pair<size_t, const std::u16string*>> expansions;
+  std::set<std::u16string, std::less<>> expansionNames;
   std::vector<std::u16string> searchList;
   std::u16string currentPath, currentFolder;
   int32_t line = 1;

@@ -751,8 +751,8 @@ std::u16string ReadQuotedName(ScriptReader& r, Cursor& c) {
 
 const std::u16string* ScriptReader::MacroAt(size_t pos) const {
   auto it = std::lower_bound(expansions.begin(), expansions.end(), pos,
-                             [](const std::pair<size_t, std::u16string>& e, size_t p) { return e.first < p; });
-  return it != expansions.end() && it->first == pos ? &it->second : nullptr;
+                             [](const std::pair<size_t, const std::u16string*>& e, size_t p) { return e.first < p; });
+  return it != expansions.end() && it->first == pos ? it->second : nullptr;
 }
 
 void ScriptReader::ParseStatements(std::u16string_view text) {
