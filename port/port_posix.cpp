@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 extern char** environ;
@@ -28,14 +29,18 @@ std::string IconvConvert(const char* to, const char* from, const char* in, size_
     if (lossy) *lossy = true;
     return out;
   }
-  std::vector<char> buf(inLen * 2 + 16);
+  // The buffer is written by iconv only (not cleared first), and the result,
+  // about as long as the buffer at most, is sized once.
+  const size_t bufSize = inLen * 2 + 16;
+  std::unique_ptr<char[]> buf(new char[bufSize]);
+  out.reserve(bufSize);
   char* src = const_cast<char*>(in);
   size_t left = inLen;
   while (left > 0) {
-    char* dst = buf.data();
-    size_t room = buf.size();
+    char* dst = buf.get();
+    size_t room = bufSize;
     size_t rc = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf.data(), dst - buf.data());
+    out.append(buf.get(), dst - buf.get());
     if (rc == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL: skip one input unit and put the fallback.
@@ -46,10 +51,10 @@ std::string IconvConvert(const char* to, const char* from, const char* in, size_
       left -= skip;
     }
   }
-  char* dst = buf.data();
-  size_t room = buf.size();
+  char* dst = buf.get();
+  size_t room = bufSize;
   iconv(cd, nullptr, nullptr, &dst, &room);
-  out.append(buf.data(), dst - buf.data());
+  out.append(buf.get(), dst - buf.get());
   iconv_close(cd);
   return out;
 }

@@ -204,11 +204,14 @@ CInsn::CInsn(int n, bool wide) : args(nullptr), state(0), scope(nullptr) {
   enc.Clear();
   if (n < 0) n = 0;
   count = wide ? n + 100 : n;
-  if (n > 0) args = std::malloc((size_t)n * (wide ? kWideArgSize : kNarrowArgSize));
+  // Operand arguments are a few dozen bytes per instruction: pooled, like
+  // the record itself, instead of one malloc each.
+  if (n > 0) args = zt::PoolAlloc((size_t)n * (wide ? kWideArgSize : kNarrowArgSize));
 }
 
 CInsn::~CInsn() {
-  if (count > 0 && args) std::free(args);
+  if (count > 0 && args)
+    zt::PoolFree(args, (size_t)GetOperandCount() * (IsWide() ? kWideArgSize : kNarrowArgSize));
   args = nullptr;
   enc.Free();
 }

@@ -44,7 +44,7 @@ void ZasmAssemble(const CZasmOptions& options, CLexWordList& tokens) {
   CAsmContext& ctx = GetAsmContext();
   CWString source(port::FromSystemCodePage(options.sourcePath ? options.sourcePath : "").c_str());
   ConfigureSourceTokenizer();
-  CZASMLex* main = ctx.files.Open(source);
+  CZASMLex* main = ctx.files.Open(source, true);
   if (!main) {
     ctx.errors.Add(source, 3, -1, -1, -1);
     return;

@@ -30,24 +30,48 @@ int32_t CZASMLex::ClassifyWord(const CWString& word) const {
   return ZasmClassifyText(word.GetText(), word.GetLength(), m_keywords);
 }
 
-void CZASMLex::ClassifyAll() {
-  for (CLinkNode* l = GetFirst(); l; l = l->next) {
-    auto* line = static_cast<CWStringLine*>(l->item);
-    for (CLinkNode* w = line->GetFirst(); w; w = w->next) {
-      auto* word = static_cast<CZASMLexWord*>(w->item);
-      word->code = ClassifyWord(word->text);
-    }
+void CZASMLex::ClassifyLine(CWStringLine* line) {
+  for (CLinkNode* w = line->GetFirst(); w; w = w->next) {
+    auto* word = static_cast<CZASMLexWord*>(w->item);
+    word->code = ClassifyWord(word->text);
   }
+}
+
+void CZASMLex::ClassifyAll() {
+  for (CLinkNode* l = GetFirst(); l; l = l->next) ClassifyLine(static_cast<CWStringLine*>(l->item));
 }
 
 bool CZASMLex::Load(const CWString& path) {
   RemoveAll();
+  m_streamed = false;
+  m_handedOut = false;
   if (!LoadFile(path)) {
     RemoveAll();
     return false;
   }
   ClassifyAll();
   return true;
+}
+
+bool CZASMLex::Begin(const CWString& path) {
+  RemoveAll();
+  m_streamed = true;
+  m_handedOut = false;
+  CWString text;
+  if (!ReadWideTextFile(path, text)) return false;
+  m_path = path;
+  return BeginLines(text);
+}
+
+CWStringLine* CZASMLex::NextClassifiedLine() {
+  if (!m_streamed) {
+    if (m_handedOut && GetFirst()) RemoveItem(GetFirst()->item);
+    m_handedOut = true;
+    return GetFirst() ? static_cast<CWStringLine*>(GetFirst()->item) : nullptr;
+  }
+  CWStringLine* line = NextLine();
+  if (line) ClassifyLine(line);
+  return line;
 }
 
 CZASMLexList::~CZASMLexList() { RemoveAll(); }
@@ -62,10 +86,11 @@ CZASMLex* CZASMLexList::FindByPath(const CWString& path) const {
   return nullptr;
 }
 
-CZASMLex* CZASMLexList::Open(const CWString& path) {
+CZASMLex* CZASMLexList::Open(const CWString& path, bool streamed) {
+  auto read = [&](CZASMLex* lexer) { return streamed ? lexer->Begin(path) : lexer->Load(path); };
   if (CZASMLex* lexer = FindByPath(path)) {
     // Read again from disk; the file keeps its place (its file index).
-    if (!lexer->Load(path)) {
+    if (!read(lexer)) {
       lexer->SetPath(path);
       return nullptr;
     }
@@ -73,7 +98,7 @@ CZASMLex* CZASMLexList::Open(const CWString& path) {
   }
   auto* lexer = new (std::nothrow) CZASMLex(m_keywords);
   if (!lexer) return nullptr;
-  if (!lexer->Load(path) || !Append(lexer)) {
+  if (!read(lexer) || !Append(lexer)) {
     delete lexer;
     return nullptr;
   }

@@ -110,9 +110,21 @@ class CZASMLex : public CSourceTokenizer {
   // Reads the file and classifies every word. False when it cannot be read.
   bool Load(const CWString& path);
   void ClassifyAll();
+  // Reads the file's text and makes its lines one at a time, as
+  // NextClassifiedLine asks for them. False when it cannot be read.
+  bool Begin(const CWString& path);
+  // The next line with its words classified, nullptr at the end. The line
+  // answered before is freed first, whether the file was read by Begin (the
+  // next line is cut from the text) or whole by Load: a reader that
+  // consumes each line in turn holds one line at a time.
+  CWStringLine* NextClassifiedLine();
 
  private:
+  void ClassifyLine(CWStringLine* line);
+
   const CInterCodeTable* m_keywords;
+  bool m_streamed = false;  // read by Begin: lines are cut on demand
+  bool m_handedOut = false;  // read by Load: the first line was answered
   CWString m_lastDelimiter;  // the spelling of the last delimiter found
 };
 
@@ -127,8 +139,9 @@ class CZASMLexList : public CLinkOper {
 
   // A listed path is read again and re-classified in place; a new one is
   // read, classified and appended. nullptr (nothing listed) when the file
-  // cannot be read.
-  CZASMLex* Open(const CWString& path);
+  // cannot be read. streamed: the file's lines are made one at a time
+  // (CZASMLex::Begin) instead of all at once.
+  CZASMLex* Open(const CWString& path, bool streamed = false);
   CZASMLex* FindByPath(const CWString& path) const;
   int32_t IndexOf(const CZASMLex* lexer) const;
   // The path of the file at the index; false (and empty) when none.

@@ -106,8 +106,9 @@ void CZasmMacroPass::ProcessFile(CZASMLex* lexer, CLexWordList& out) {
   CLexWord last;
   bool haveLast = false;
 
-  for (CLinkNode* l = lexer->GetFirst(); l; l = l->next) {
-    auto* line = static_cast<CWStringLine*>(l->item);
+  // One line at a time: each is freed once its words are taken, so the
+  // source is never held whole beside the output words.
+  while (CWStringLine* line = lexer->NextClassifiedLine()) {
     // The line's last word that is not a blank: a trailing blank does not
     // hide a continuation mark.
     CLinkNode* lastWord = nullptr;
@@ -146,6 +147,9 @@ void CZasmMacroPass::ProcessFile(CZASMLex* lexer, CLexWordList& out) {
       }
     }
   }
+  // A file whose lines could not all be made (out of memory) is not
+  // assembled as if it ended there.
+  if (lexer->LinesFailed()) m_ctx.errors.AddCode(2);
   // A statement still pending (after a trailing "..." or in an open block)
   // is dropped; an open macro block is an error.
   if (state != 0) Record(23, haveLast ? &last : nullptr);
@@ -617,7 +621,7 @@ void CZasmMacroPass::IncludeText(CLexWordList& statement, bool dotForm, CLexWord
     m_ctx.errors.Add(path, 3, -1, -1, -1);
     return;
   }
-  CZASMLex* lexer = m_ctx.files.Open(path);
+  CZASMLex* lexer = m_ctx.files.Open(path, true);
   if (!lexer) {
     m_ctx.errors.Add(path, 3, -1, -1, -1);
     return;

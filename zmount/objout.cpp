@@ -288,12 +288,6 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
       default:
         break;
     }
-    if (sec.relocations.size() > 0xFFFF) {
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "section %s has %zu relocations; an object section holds at most 65535",
-                    sec.name.c_str(), sec.relocations.size());
-      return SetError(error, buf);
-    }
     obj.sections.push_back(std::move(sec));
   }
   return true;

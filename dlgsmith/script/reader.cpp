@@ -134,9 +134,9 @@ void ScriptReader::Reset() {
   macros.clear();
   functions.clear();
   expansions.clear();
+  expansionNames.clear();
   active.clear();
   openFiles.clear();
-  macroAt.clear();
   nesting = 0;
   conditionalDepth = 0;
   macroWork = 0;
@@ -271,21 +271,17 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   includePathFlag = viaSearch || (!isMain && savedFlag);
   openFiles.push_back(full);
   // Expansion positions belong to one file's preprocessed text.
-  std::vector<std::pair<size_t, std::u16string>> savedExpansions;
+  std::vector<std::pair<size_t, const std::u16string*>> savedExpansions;
   savedExpansions.swap(expansions);
-  std::map<size_t, std::u16string> savedMacroAt;
-  savedMacroAt.swap(macroAt);
   struct Restore {
     ScriptReader& r;
     std::u16string path, folder;
     bool flag;
     int32_t line;
     int phase;
-    std::vector<std::pair<size_t, std::u16string>>& expansions;
-    std::map<size_t, std::u16string>& macroAt;
+    std::vector<std::pair<size_t, const std::u16string*>>& expansions;
     ~Restore() {
       r.expansions.swap(expansions);
-      r.macroAt.swap(macroAt);
       if (!r.errorSet) {
         r.currentPath = path;
         r.currentFolder = folder;
@@ -295,7 +291,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
       r.phase = phase;
       r.openFiles.pop_back();
     }
-  } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions, savedMacroAt};
+  } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions};
 
   bool pragma = false, marked = false;
   int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
@@ -305,6 +301,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     doc.scriptEncoding = marked || pragma || encoding == 1 || !sevenBit ? encoding : -1;
     doc.codePagePragma = pragma;
   }
+  // The bytes are done with: a large script is not held three times over
+  // while its statements are read.
+  std::string().swap(bytes);
   // A DOS end-of-file mark (Ctrl+Z) ends the text.
   size_t eof = text.find(u'\x1A');
   if (eof != std::u16string::npos) text.resize(eof);
@@ -315,11 +314,15 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   line = 1;
   Cursor c{text, 0, &line};
   std::u16string out;
+  // The preprocessed text is about as long as the source: one buffer
+  // instead of a doubling series of copies.
+  if (isScript) out.reserve(text.size() + text.size() / 8);
   Preprocess(c, isScript ? &out : nullptr, false);
   if (pending != kPendingEnd) {
     static const char16_t* names[] = {u"#endif", u"#elif", u"#else"};
     Fail(std::u16string(names[pending]) + u" unexpected");
   }
+  std::u16string().swap(text);
   if (isScript) {
     phase = 3;
     line = 1;
@@ -736,7 +739,7 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
     if (!body.empty() && IsIdentStart(body[0])) {
       ExpandText(body, out, record, nullptr, nullptr);
     } else {
-      if (record) expansions.emplace_back(out.size(), name);
+      if (record) expansions.emplace_back(out.size(), &*expansionNames.insert(name).first);
       ExpandText(body, out, record, nullptr, nullptr);
     }
     out += u' ';

@@ -113,7 +113,11 @@ class ScriptReader {
   // State.
   std::map<std::u16string, ObjectMacro> macros;
   std::map<std::u16string, FunctionMacro> functions;
-  std::vector<std::pair<size_t, std::u16string>> expansions;
+  // Where each macro expansion starts in the preprocessed text, and the
+  // macro's name: one shared copy per name (expansionNames), not one per
+  // expansion.
+  std::vector<std::pair<size_t, const std::u16string*>> expansions;
+  std::set<std::u16string, std::less<>> expansionNames;
   std::vector<std::u16string> searchList;
   std::u16string currentPath, currentFolder;
   int32_t line = 1;
@@ -134,7 +138,10 @@ class ScriptReader {
   bool styleMode = false;                 // NOT allowed
   bool notActive = false;                 // inside the operand of NOT
   uint32_t removedBits = 0;
-  std::map<size_t, std::u16string> macroAt;  // phase 3: position -> macro
+  // Phase 3: the macro whose expansion starts at a position of the
+  // preprocessed text (the first one recorded there), or null. Looks up
+  // expansions, which ParseStatements puts in position order.
+  const std::u16string* MacroAt(size_t pos) const;
 };
 
 // Statement helpers in files.cpp: the resources kept in files.

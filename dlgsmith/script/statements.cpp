@@ -1,5 +1,6 @@
 // Script statements: each resource statement of a preprocessed script
 // becomes its resource object, named through the symbol table.
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -102,13 +103,14 @@ class StatementParser {
     std::u16string text = Trim(c_.text.substr(start, c_.pos - start));
     // The macro at the start names the identifier only when the whole
     // expression is that macro (IDM_BASE + 1 is not IDM_BASE).
-    auto it = r_.macroAt.find(start);
-    if (it != r_.macroAt.end()) {
-      auto m = r_.macros.find(it->second);
+    if (const std::u16string* at = r_.MacroAt(start)) {
+      // A copy: the name is kept past the evaluation below.
+      std::u16string macro = *at;
+      auto m = r_.macros.find(macro);
       if (m != r_.macros.end()) {
         ExpressionResult own = r_.EvaluateQuietly(m->second.body);
         if (own.ok && own.value == v) {
-          name = it->second;
+          name = std::move(macro);
           return;
         }
       }
@@ -747,9 +749,18 @@ std::u16string ReadQuotedName(ScriptReader& r, Cursor& c) {
 
 }  // namespace
 
+const std::u16string* ScriptReader::MacroAt(size_t pos) const {
+  auto it = std::lower_bound(expansions.begin(), expansions.end(), pos,
+                             [](const std::pair<size_t, const std::u16string*>& e, size_t p) { return e.first < p; });
+  return it != expansions.end() && it->first == pos ? it->second : nullptr;
+}
+
 void ScriptReader::ParseStatements(std::u16string_view text) {
-  macroAt.clear();
-  for (const auto& [pos, name] : expansions) macroAt.emplace(pos, name);
+  // Expansions are recorded as the output grows, so they are normally in
+  // order already; a stable sort keeps the first of equal positions first.
+  auto byPos = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(expansions.begin(), expansions.end(), byPos))
+    std::stable_sort(expansions.begin(), expansions.end(), byPos);
   Cursor c{text, 0, &line};
   StatementParser p(*this, c);
   for (;;) {
@@ -770,10 +781,9 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
       if (!c.AtEnd() && !IsSpaceChar(c.Peek())) FailUnexpected(c.Peek());
       std::u16string digits(text.substr(start, c.pos - start));
       name = FormatUnsigned(v);
-      auto it = macroAt.find(start);
-      if (it != macroAt.end()) {
-        auto m = macros.find(it->second);
-        if (m != macros.end() && m->second.body == digits) name = it->second;
+      if (const std::u16string* macro = MacroAt(start)) {
+        auto m = macros.find(*macro);
+        if (m != macros.end() && m->second.body == digits) name = *macro;
       }
       value = static_cast<int32_t>(v);
     } else if (c.Peek() == u'"') {

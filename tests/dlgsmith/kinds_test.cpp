@@ -279,6 +279,40 @@ TEST_F(Kinds, StringBlocks) {
   EXPECT_EQ(Script(empty), "STRINGTABLE\r\n{\r\n}");
 }
 
+TEST_F(Kinds, StringTableFoundAmongOtherTypes) {
+  // Tables of three languages among resources of lower, equal and higher
+  // type numbers and of custom types, added in mixed order: each language
+  // finds its own table, a missing language none. The truncated block of
+  // type 6 is kept as data beside the tables.
+  std::vector<uint8_t> data = {1, 2, 3, 4};
+  std::vector<uint8_t> block = Hex("01004100" + std::string(15 * 4, '0'));
+  std::vector<uint8_t> truncated = Hex("05004100");
+  const uint32_t languages[] = {0x40C, 0x409, 0x407};
+  StringTable* tables[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    LanguageInEffect() = languages[i];
+    std::u16string n = u"BLOB" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+    CreateResourceFromData(data.data(), data.size(), u"10", 0, ResType::Number(10), false, true);
+    CreateResourceFromData(data.data(), data.size(), n, 0, ResType::Name(u"DATA"), true, false);
+    CreateResourceFromData(data.data(), data.size(), u"7", 0, ResType::Number(5), false, true);
+    CreateResourceFromData(truncated.data(), truncated.size(), u"2", 0, ResType::Number(6), false, true);
+    tables[i] = LoadStringTableBlock(block.data(), block.size(), 1 + i);
+    ASSERT_NE(tables[i], nullptr);
+  }
+  EXPECT_GE(GetDocument().resources.size(), 15u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(FindStringTable(languages[i]), tables[i]);
+    EXPECT_EQ(tables[i]->language, languages[i]);
+  }
+  EXPECT_EQ(FindStringTable(0x411), nullptr);
+  // A block read again in a language joins that language's table.
+  LanguageInEffect() = 0x409;
+  EXPECT_EQ(LoadStringTableBlock(block.data(), block.size(), 7), tables[1]);
+  EXPECT_EQ(tables[1]->RowCount(), 2u);
+  GetDocument().DeleteAll();
+  EXPECT_EQ(FindStringTable(0x409), nullptr);
+}
+
 TEST_F(Kinds, VersionNumbers) {
   struct Case {
     const char* text;

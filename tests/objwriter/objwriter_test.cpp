@@ -106,11 +106,57 @@ TEST(Coff, RefusesWhatCannotBeWritten) {
   EXPECT_FALSE(WriteObject(o, "bad.obj", &error));
   EXPECT_NE(std::string::npos, error.find("no symbol"));
   EXPECT_FALSE(port::FileExists(u"bad.obj"));
-  o.sections[0].relocations.assign(70000, {0, SymbolRef::Section(0), kRelDir32});
-  EXPECT_FALSE(WriteObject(o, "big.obj", &error));
-  EXPECT_NE(std::string::npos, error.find("65535"));
   o.sections[0].relocations.clear();
   EXPECT_FALSE(WriteObject(o, "no/such/dir/x.obj", &error));
+}
+
+TEST(Coff, MoreThan65535RelocationsUseTheExtendedCount) {
+  // 70,000 loads of one variable (mov eax,[value]: a DIR32 each), then
+  // push eax; call _ExitProcess@4. Every relocation must reach the linker:
+  // one left out loads from address 0 and the run faults.
+  constexpr uint32_t kLoads = 70000;
+  ObjectFile o = ExitWithValueProgram(7);
+  Section& code = o.sections[1];
+  code.data.clear();
+  code.relocations.clear();
+  for (uint32_t i = 0; i < kLoads; ++i) {
+    code.relocations.push_back({static_cast<uint32_t>(code.data.size() + 1), SymbolRef::Program(0), kRelDir32});
+    code.data.insert(code.data.end(), {0xA1, 0, 0, 0, 0});
+  }
+  code.relocations.push_back({static_cast<uint32_t>(code.data.size() + 2), SymbolRef::Program(2), kRelRel32});
+  code.data.insert(code.data.end(), {0x50, 0xE8, 0, 0, 0, 0});
+  std::string error;
+  ASSERT_TRUE(WriteObject(o, "many.obj", &error)) << error;
+  std::string out = Tool(u"/usr/bin/llvm-readobj", {u"--sections", u"many.obj"});
+  EXPECT_NE(std::string::npos, out.find("RelocationCount: 65535")) << out;
+  EXPECT_NE(std::string::npos, out.find("IMAGE_SCN_LNK_NRELOC_OVFL")) << out;
+  // The reader takes the true count from the first entry and lists every
+  // relocation, that entry not among them.
+  out = Tool(u"/usr/bin/llvm-readobj", {u"--relocations", u"many.obj"});
+  size_t loads = 0;
+  for (size_t at = out.find("IMAGE_REL_I386_DIR32"); at != std::string::npos;
+       at = out.find("IMAGE_REL_I386_DIR32", at + 1))
+    ++loads;
+  EXPECT_EQ(kLoads, loads);
+  EXPECT_EQ(std::string::npos, out.find("IMAGE_REL_I386_ABSOLUTE"));
+  EXPECT_NE(std::string::npos, out.find("0x5572C IMAGE_REL_I386_DIR32")) << "the last load";
+  EXPECT_NE(std::string::npos, out.find("0x55732 IMAGE_REL_I386_REL32 _ExitProcess@4"));
+  port::WriteWholeFile(u"k32.def", "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\n");
+  Tool(u"/usr/bin/llvm-dlltool", {u"-m", u"i386", u"-k", u"-d", u"k32.def", u"-l", u"k32.lib"});
+  Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                              u"/OUT:many.exe", u"many.obj", u"k32.lib"});
+  zt::PeRunner runner;
+  zt::PeRunResult r = runner.RunFile("many.exe");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(7u, r.exitCode);
+  // Up to 65535 the count stays in the header, unflagged.
+  code.relocations.resize(0xFFFF);
+  SerializeResult plain = SerializeObject(o, 0);
+  ASSERT_TRUE(plain.ok);
+  auto u16 = [&](size_t at) { return plain.bytes[at] | plain.bytes[at + 1] << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | uint32_t(u16(at + 2)) << 16; };
+  EXPECT_EQ(0xFFFFu, u16(20 + 40 + 32));        // .code NumberOfRelocations
+  EXPECT_EQ(0x60300020u, u32(20 + 40 + 36));    // no overflow flag
 }
 
 TEST(ZDebug, RecordsAndRelocations) {

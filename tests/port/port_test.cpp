@@ -46,6 +46,29 @@ TEST(Port, Utf8RoundTrip) {
   EXPECT_EQ(s, port::FromUtf8(port::ToUtf8(s)));
 }
 
+TEST(Port, Utf8BadSequencesBecomeReplacements) {
+  // Each byte that starts no complete sequence gives one U+FFFD; what
+  // follows it is read afresh. The output never outgrows the input.
+  struct Case {
+    std::string in;
+    std::u16string want;
+  } cases[] = {
+      {"", u""},
+      {"plain ASCII", u"plain ASCII"},
+      {"a\x80z", u"a\uFFFDz"},                       // stray continuation byte
+      {"\xFF\xFE", u"\uFFFD\uFFFD"},                 // bytes that start nothing
+      {"a\xE4\xB8", u"a\uFFFD\uFFFD"},               // cut short at the end
+      {"\xE4z\xB8\xAD", u"\uFFFDz\uFFFD\uFFFD"},  // cut short inside
+      {"\xF0\x9F\x98\x80!", u"\U0001F600!"},        // four bytes, two units
+      {"\xC3\xA9\xE4\xB8\xAD", u"\u00e9\u4e2d"},
+  };
+  for (const Case& c : cases) {
+    std::u16string got = port::FromUtf8(c.in);
+    EXPECT_EQ(c.want, got) << c.in;
+    EXPECT_LE(got.size(), c.in.size()) << c.in;
+  }
+}
+
 TEST(Port, BackslashPathsAndWholeFiles) {
   EXPECT_EQ("a/b/c.txt", port::NativePath(u"a\\b\\c.txt"));
   ASSERT_TRUE(port::WriteWholeFile(u".\\port_file.bin", std::string("x\0y", 3)));

@@ -183,7 +183,8 @@ TEST(Objects, FailuresStopTheCompile) {
     EXPECT_NE(std::string::npos, b.error.find("missing")) << b.error;
     EXPECT_FALSE(std::ifstream("missing.obj").good());
   }
-  // More relocations than a section header can count.
+  // More relocations than a section header can count: the object carries
+  // the extended count, and the linker takes every relocation.
   {
     Prog p;
     p.Global(u"int32", u"gv");
@@ -193,9 +194,16 @@ TEST(Objects, FailuresStopTheCompile) {
     // Three relocations each: load gv, load gw, store gv.
     for (int i = 0; i < 65536 / 3 + 1; ++i) p.Insn(body, 2, p.Op(u"gv"), p.Op(u"gw"));
     p.EndBody(m, body);
-    Built b = Build(p, "manyrelocs", false);
-    EXPECT_FALSE(b.ok);
-    EXPECT_NE(std::string::npos, b.error.find("65535")) << b.error;
+    Built b = Build(p, "manyrelocs", true);
+    ASSERT_TRUE(b.ok) << b.error;
+    std::string out = ReadObj(b.obj, {u"--sections"});
+    EXPECT_NE(std::string::npos, out.find("IMAGE_SCN_LNK_NRELOC_OVFL")) << out;
+    out = ReadObj(b.obj, {u"--relocations"});
+    size_t count = 0;
+    for (size_t at = out.find("IMAGE_REL_I386_DIR32"); at != std::string::npos;
+         at = out.find("IMAGE_REL_I386_DIR32", at + 1))
+      ++count;
+    EXPECT_GE(count, 3u * (65536 / 3 + 1));
   }
   // An unwritable path; a second generation of the same tree.
   {

@@ -45,6 +45,18 @@ constexpr size_t kRelocationSize = 10;
 
 bool HasRelocationTable(int kind) { return kind == kSectionCode || kind == kSectionDebug; }
 
+// A section of more than 65535 relocations carries the extended count: the
+// header's count field holds 0xFFFF, the section is flagged
+// IMAGE_SCN_LNK_NRELOC_OVFL and a first table entry, not itself a
+// relocation, holds the true number of entries (itself included) in its
+// address field.
+constexpr uint32_t kRelocationOverflowFlag = 0x01000000;
+bool HasExtendedCount(const Section& s) { return s.relocations.size() > 0xFFFF; }
+uint16_t RelocationCountField(const Section& s) {
+  if (!HasRelocationTable(s.kind)) return 0;
+  return HasExtendedCount(s) ? 0xFFFF : static_cast<uint16_t>(s.relocations.size());
+}
+
 // Short names (at most 8 bytes, all below 0x80) stand in the entry; others
 // go to the string table.
 void PutName(Buffer& out, const std::string& name, std::string& strings) {
@@ -94,8 +106,8 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
     return r;
   }
   for (const Section& s : object.sections) {
-    if (s.relocations.size() > 0xFFFF) {
-      r.error = "section " + s.name + " has more than 65535 relocations";
+    if (s.relocations.size() >= 0xFFFFFFFFu) {
+      r.error = "section " + s.name + " has too many relocations";
       return r;
     }
     if (!s.relocations.empty() && !HasRelocationTable(s.kind)) {
@@ -138,6 +150,11 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
     }
     if (HasRelocationTable(s.kind)) {
       relPtr[i] = static_cast<uint32_t>(out.size());
+      if (HasExtendedCount(s)) {
+        out.U32(static_cast<uint32_t>(s.relocations.size() + 1));
+        out.U32(0);
+        out.U16(0);
+      }
       for (const Relocation& rel : s.relocations) {
         uint32_t index;
         if (!resolve(rel.target, &index)) {
@@ -173,7 +190,7 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
     out.U8(1);
     // Auxiliary section definition.
     out.U32(rawSize[i]);
-    out.U16(static_cast<uint16_t>(s.relocations.size()));
+    out.U16(RelocationCountField(s));
     out.U16(0);
     out.U32(0);
     out.U16(0);
@@ -211,9 +228,9 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
     header.U32(rawPtr[i]);
     header.U32(relPtr[i]);
     header.U32(0);
-    header.U16(HasRelocationTable(s.kind) ? static_cast<uint16_t>(s.relocations.size()) : 0);
+    header.U16(RelocationCountField(s));
     header.U16(0);
-    header.U32(SectionCharacteristics(s.kind));
+    header.U32(SectionCharacteristics(s.kind) | (HasExtendedCount(s) ? kRelocationOverflowFlag : 0));
   }
   std::memcpy(out.bytes().data(), header.bytes().data(), header.size());
   r.bytes = std::move(out.bytes());
