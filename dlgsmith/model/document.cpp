@@ -161,6 +161,9 @@ bool OpenDocument(const std::u16string& given) {
   doc.previousFolder = doc.folder;
   doc.payloadFolder.clear();
   doc.headerPath = JoinPath(doc.folder, GetSettings().headerName);
+  // Every document is read from the default language: a load that failed
+  // part-way can leave the language of its last statement behind.
+  LanguageInEffect() = 0x0409;
   LogEntry(kLogMessage, FormatText(GetUiString(969), {path}));
 
   if (doc.kind == kFileScript) {

@@ -93,6 +93,9 @@ class Kinds : public ::testing::Test {
   void TearDown() override {
     GetDocument().DeleteAll();
     GetSymbolTable().Reset();
+    // Tests that read blocks of other languages leave the language as the
+    // program has it between documents.
+    LanguageInEffect() = 0x409;
   }
 };
 
