@@ -151,6 +151,7 @@ if sed -n '/^\[locals\]/,/^\[markers\]/p' "$d/stop.txt" | grep -q ' | 0x'; then
 else
   fail "ZLIDE debugger: the locals pane shows no values"
 fi
+dbg_lacks "$d/stop.txt" '_$AddVar@' "the locals pane lists no compiler temporaries"
 dbg_has "$d/toggled.txt" "$srcwin:19 breakpoint" "F9 during the stop sets a breakpoint through the hand-over"
 dbg_has "$d/typed.txt" "$esp1 A5 " "typing a5 on the stack view's first byte changes it"
 dbg_has "$d/typed.txt" "buttons=1042- 1043- 1044+ 1046- 1047-" "an edit in the stack view enables its save button only"
