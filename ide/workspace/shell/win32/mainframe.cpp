@@ -143,6 +143,11 @@ void CMainFrame::CreateDockingWindows() {
     ShowPane(p, true);
 }
 
+void CMainFrame::OnDocumentSavedAs(const std::wstring& path) {
+  // A file saved into a project's folder shows in the tree without 刷新.
+  if (m_fileView) m_fileView->m_model.ShowSavedFile(zfw::U(path));
+}
+
 void CMainFrame::LoadEditorConfiguration() {
   ::LoadEditorConfiguration(m_options, zfw::U(GetProgramDirectory()), m_syntaxWords, m_quickInput, m_wordTips);
 }
