@@ -143,6 +143,14 @@ dbg_has "$d/stop.txt" "1011=$eax1" "the CPU pane shows the recorded EAX"
 dbg_has "$d/stop.txt" "flags4=0|NT|IO|PL|OF|DF|IF|TF|SF|ZF|0|AF|0|PF|1|CF" "the flag names are in the table"
 dbg_has "$d/stop.txt" "$eip_shown " "the code view starts at EIP - 1"
 dbg_has "$d/stop.txt" "$eip_shown    " "the disassembly starts at EIP - 1"
+# The byte column is cut to the listing's longest instruction: the
+# instruction text follows the bytes within 30 columns, not after all 15.
+if sed -n "/^\[disassembly\]/,/^\[readout\]/p" "$d/stop.txt" | grep "^$eip_shown    " | head -n 1 |
+   awk '{ rest = substr($0, 13); if (match(rest, /^[0-9A-F]+ +[^ ]/) && RLENGTH < 30) ok = 1 } END { exit !ok }'; then
+  ok "ZLIDE debugger: the disassembly shows the instruction right after its bytes"
+else
+  fail "ZLIDE debugger: the disassembly line at EIP - 1 keeps a wide byte column: $(grep "^$eip_shown    " "$d/stop.txt" | tail -n 1)"
+fi
 dbg_has "$d/stop.txt" "$esp1 " "the stack view starts at ESP"
 dbg_has "$d/stop.txt" "1038=0x$esp1" "a click on the stack view's first byte reads out its address"
 dbg_has "$d/stop.txt" "1036=0x00000000" "the readout shows the 32-bit value under the caret"

@@ -158,7 +158,10 @@ TEST(MemWatch, DisassemblyThroughTheLibrary) {
   std::u16string text = u"old";
   ASSERT_TRUE(DisassembleText(calls, code, sizeof code, 0x401000, text));
   std::string t = U8(text);
-  const char* starts[] = {"00401000    55", "00401001    8BEC", "00401003    90", "00401004    C3"};
+  // The byte column is as wide as the longest instruction (8BEC) and two
+  // spaces: every instruction text starts in column 18.
+  const char* starts[] = {"00401000    55    PUSH ", "00401001    8BEC  基址32", "00401003    90    NOP",
+                          "00401004    C3    退回"};
   size_t pos = 0;
   for (const char* s : starts) {
     ASSERT_EQ(t.compare(pos, std::strlen(s), s), 0) << t;
@@ -173,6 +176,25 @@ TEST(MemWatch, DisassemblyThroughTheLibrary) {
   EXPECT_FALSE(DisassembleText(missing, code, sizeof code, 0, text));
   EXPECT_EQ(U8(text), t);
   port::CloseModule(lib);
+}
+
+TEST(MemWatch, NarrowByteColumnKeepsOtherLines) {
+  struct Case {
+    std::u16string in, out;
+  } cases[] = {
+      {u"00401000    55" + std::u16string(28, u' ') + u"push ebp\r\n00401001    8BEC" + std::u16string(26, u' ') + u"mov ebp,esp\r\n",
+       u"00401000    55    push ebp\r\n00401001    8BEC  mov ebp,esp\r\n"},
+      // A 15-byte instruction keeps its full column; no final CR LF stays so.
+      {u"00000000    " + std::u16string(30, u'A') + u"x", u"00000000    " + std::u16string(30, u'A') + u"  x"},
+      // Not a listing line: unchanged, also next to one.
+      {u"error\r\n", u"error\r\n"},
+      {u"", u""},
+      {u"0040100G    55" + std::u16string(28, u' ') + u"x\r\n", u"0040100G    55" + std::u16string(28, u' ') + u"x\r\n"},
+  };
+  for (Case& c : cases) {
+    NarrowByteColumn(c.in);
+    EXPECT_EQ(U8(c.in), U8(c.out));
+  }
 }
 
 TEST(MemWatch, Buttons) {

@@ -1,7 +1,9 @@
 #include "ide/debugger/ui/memwatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "port/port.h"
 
@@ -67,7 +69,57 @@ bool DisassembleText(const DisassemblerCalls& c, const uint8_t* data, uint32_t l
     text += port::FromSystemCodePage(line);
     text += u"\r\n";
   }
+  NarrowByteColumn(text);
   return true;
+}
+
+namespace {
+constexpr size_t kAddressPart = 12, kByteColumn = 30;
+
+bool IsListingLine(const std::u16string& line) {
+  if (line.size() < kAddressPart + kByteColumn) return false;
+  for (size_t i = 0; i < 8; ++i) {
+    char16_t c = line[i];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
+  }
+  return line.compare(8, 4, u"    ") == 0;
+}
+
+size_t UsedBytes(const std::u16string& line) {
+  size_t n = kByteColumn;
+  while (n > 0 && line[kAddressPart + n - 1] == u' ') --n;
+  return n;
+}
+}  // namespace
+
+void NarrowByteColumn(std::u16string& text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u"\r\n", start);
+    if (end == std::u16string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  size_t widest = 0;
+  for (const auto& l : lines)
+    if (IsListingLine(l)) widest = std::max(widest, UsedBytes(l));
+  if (widest == 0) return;
+  bool lastEnded = text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0;
+  std::u16string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string& l = lines[i];
+    if (IsListingLine(l)) {
+      size_t used = UsedBytes(l);
+      out += l.substr(0, kAddressPart + used);
+      out.append(widest - used + 2, u' ');
+      out += l.substr(kAddressPart + kByteColumn);
+    } else {
+      out += l;
+    }
+    if (i + 1 < lines.size() || lastEnded) out += u"\r\n";
+  }
+  text = out;
 }
 
 MemLayout ComputeMemLayout(const MemLayoutInput& in) {

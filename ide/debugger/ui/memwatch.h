@@ -39,9 +39,17 @@ struct DisassemblerCalls {
   int (*isEnd)() = nullptr;
 };
 // One line per instruction, each ended by CR LF; false (text untouched)
-// when a call is missing or there are no bytes.
+// when a call is missing or there are no bytes. The library pads every
+// byte column to fifteen bytes; here it is cut to the longest instruction
+// of the listing (and two spaces), so that the instruction texts stand
+// within a pane's width.
 bool DisassembleText(const DisassemblerCalls& calls, const uint8_t* data, uint32_t length, uint32_t base,
                      std::u16string& text);
+
+// Cuts the byte column of the library's lines ("%08X" and four spaces,
+// then 30 characters of bytes, then the text) to the widest one in text.
+// Lines of another shape stay as they are.
+void NarrowByteColumn(std::u16string& text);
 
 enum MemView { kMemCodeView, kMemDataView, kMemStackView };
 // The four buttons that change state: three "保存" and "代码反汇编".
