@@ -2,6 +2,9 @@
 // reads and readouts, the hex view, the hex number box and the watch rows.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "ide/debugger/ui/breakpointscope.h"
@@ -20,6 +23,104 @@ std::string U8(const std::u16string& s) { return port::ToUtf8(s); }
 }  // namespace
 
 // ---- CPU window
+
+// Dialog 385 of the debugger's resource script, read with the dialog units
+// turned into pixels as an 8-point font does (3/2 across, 13/8 down).
+struct CpuTemplate {
+  std::vector<CpuPlace> places;
+  int width = 0, height = 0;
+};
+CpuTemplate ReadCpuTemplate() {
+  std::string dza = DZASM_LANGUAGE;  // <source>/dzasm/language/chinese.zic
+  std::string root = dza.substr(0, dza.rfind("/dzasm/"));
+  std::string rc;
+  EXPECT_TRUE(port::ReadWholeFile(port::FromUtf8(root + "/ide/debugger/windows/debugger.rc"), rc));
+  CpuTemplate t;
+  auto px = [](int v, bool down) { return down ? v * 13 / 8 : v * 3 / 2; };
+  size_t at = rc.find("385 DIALOGEX 0, 0, ");
+  EXPECT_NE(at, std::string::npos);
+  int w = 0, h = 0;
+  std::sscanf(rc.c_str() + at, "385 DIALOGEX 0, 0, %d, %d", &w, &h);
+  t.width = px(w, false);
+  t.height = px(h, true);
+  size_t end = rc.find("END", at);
+  size_t line = rc.find("BEGIN", at);
+  while ((line = rc.find('\n', line)) != std::string::npos && line < end) {
+    std::string l = rc.substr(line + 1, rc.find('\n', line + 1) - line - 1);
+    ++line;
+    if (l.find("LTEXT") == std::string::npos && l.find("EDITTEXT") == std::string::npos &&
+        l.find("CONTROL") == std::string::npos)
+      continue;
+    // The numbers after the text (LTEXT, CONTROL) or the keyword (EDITTEXT).
+    size_t q = l.rfind('"');
+    std::string rest = q == std::string::npos ? l.substr(l.find("EDITTEXT") + 8) : l.substr(q + 1);
+    std::vector<int> n;
+    for (size_t i = 0; i < rest.size();) {
+      if (rest[i] == '-' || std::isdigit(static_cast<unsigned char>(rest[i]))) {
+        size_t used = 0;
+        n.push_back(std::stoi(rest.substr(i), &used));
+        i += used;
+      } else if (std::isalpha(static_cast<unsigned char>(rest[i])) || rest[i] == '_') {
+        while (i < rest.size() && rest[i] != ',') ++i;  // a style or class name
+      } else {
+        ++i;
+      }
+    }
+    if (l.find("CONTROL") != std::string::npos) n.insert(n.begin(), std::atoi(l.c_str() + l.find("\"\",") + 3));
+    if (n.size() < 5) continue;
+    size_t k = n.size() - 4;
+    CpuPlace c;
+    c.id = n[0];
+    c.rect = {px(n[k], false), px(n[k + 1], true), px(n[k] + n[k + 2], false), px(n[k + 1] + n[k + 3], true)};
+    t.places.push_back(c);
+  }
+  return t;
+}
+
+bool Overlap(const CpuRect& a, const CpuRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(CpuWatch, NarrowPanesReflowTheDialog) {
+  CpuTemplate t = ReadCpuTemplate();
+  ASSERT_EQ(t.places.size(), 31u + 1 + 31 + 1 + 3);  // boxes, list, their labels, the list's, the three lines
+  // Wide enough: the template's places.
+  CpuLayout wide = ReflowCpu(t.places, t.width, t.height, t.width);
+  EXPECT_FALSE(wide.narrow);
+  for (size_t i = 0; i < t.places.size(); ++i) EXPECT_EQ(wide.rects[i], t.places[i].rect) << i;
+  int narrowWidth = CpuNarrowWidth(t.places, t.width, t.height);
+  EXPECT_LT(narrowWidth, t.width * 4 / 5);  // a fifth narrower at least
+  for (int client : {narrowWidth, (narrowWidth + t.width) / 2, t.width - 1}) {
+    CpuLayout l = ReflowCpu(t.places, t.width, t.height, client);
+    ASSERT_TRUE(l.narrow) << client;
+    EXPECT_EQ(l.width, narrowWidth);
+    for (size_t i = 0; i < l.rects.size(); ++i) {
+      const CpuRect& r = l.rects[i];
+      EXPECT_GE(r.left, 0) << i;
+      EXPECT_LE(r.right, client) << "control " << i << " (id " << t.places[i].id << ") at width " << client;
+      EXPECT_LE(r.bottom, l.height) << i;
+      for (size_t j = i + 1; j < l.rects.size(); ++j)
+        EXPECT_FALSE(Overlap(r, l.rects[j])) << i << " and " << j << " at width " << client;
+    }
+    // The flag list and the general registers keep their places.
+    for (size_t i = 0; i < t.places.size(); ++i)
+      if (t.places[i].id == kCpuFlagListControl || (t.places[i].id >= 1010 && t.places[i].id <= 1026))
+        EXPECT_EQ(l.rects[i], t.places[i].rect) << t.places[i].id;
+  }
+  // The stream boxes stand in two columns of four below the segment boxes.
+  CpuLayout l = ReflowCpu(t.places, t.width, t.height, narrowWidth);
+  auto rectOf = [&](int id) {
+    for (size_t i = 0; i < t.places.size(); ++i)
+      if (t.places[i].id == id) return l.rects[i];
+    return CpuRect{};
+  };
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_GT(rectOf(1028 + k).top, rectOf(1041).bottom) << k;
+    EXPECT_EQ(rectOf(1028 + k).left, rectOf(1028 + (k < 4 ? 0 : 4)).left) << k;
+  }
+  EXPECT_LT(rectOf(1028).right, rectOf(1032).left);
+  EXPECT_EQ(rectOf(1029).top - rectOf(1028).top, rectOf(1010).top - rectOf(1011).top);
+}
 
 TEST(CpuWatch, InstructionPointerIsTheBreakpointAddress) {
   struct Case {

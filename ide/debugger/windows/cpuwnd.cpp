@@ -27,8 +27,32 @@ bool CCPUWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
                                 reinterpret_cast<LPARAM>(this));
   if (!child_) return false;
   NoteNaturalSize();
+  // A first showing makes room for the narrow flow, so that the editor
+  // beside the left area keeps its width; a wider area shows the template.
+  zdbg::CpuLayout narrow = zdbg::ReflowCpu(places_, template_.cx, template_.cy, 0);
+  if (narrow.narrow) {
+    RECT r = {0, 0, narrow.width, narrow.height};
+    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongW(child_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongW(child_, GWL_EXSTYLE)));
+    natural_ = {r.right - r.left, r.bottom - r.top};
+  }
   ::ShowWindow(child_, SW_SHOW);
   return true;
+}
+
+void CCPUWatchPane::Reflow(int cx) {
+  if (places_.empty()) return;
+  zdbg::CpuLayout l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, cx);
+  narrow_ = l.narrow;
+  for (size_t i = 0; i < controls_.size() && i < l.rects.size(); ++i) {
+    RECT now = {};
+    ::GetWindowRect(controls_[i], &now);
+    ::MapWindowPoints(nullptr, child_, reinterpret_cast<POINT*>(&now), 2);
+    const zdbg::CpuRect& r = l.rects[i];
+    if (now.left == r.left && now.top == r.top && now.right == r.right && now.bottom == r.bottom) continue;
+    ::SetWindowPos(controls_[i], nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::InvalidateRect(child_, nullptr, TRUE);
 }
 
 INT_PTR CALLBACK CCPUWatchPane::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -54,6 +78,9 @@ INT_PTR CALLBACK CCPUWatchPane::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l)
       }
       ::SetWindowLongPtrW(h, DWLP_MSGRESULT, 1);
       return TRUE;
+    case WM_SIZE:
+      if (self) self->Reflow(LOWORD(l));
+      return TRUE;
     case WM_DESTROY:
       if (self && self->listFont_) ::DeleteObject(self->listFont_);
       if (self) self->listFont_ = nullptr;
@@ -64,6 +91,21 @@ INT_PTR CALLBACK CCPUWatchPane::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 }
 
 void CCPUWatchPane::OnInitDialog() {
+  // The controls in template order (the dialog creates them in that order,
+  // each after the one before) with their places, for the reflow.
+  RECT c = {};
+  ::GetClientRect(child_, &c);
+  template_ = {c.right, c.bottom};
+  for (HWND h = ::GetWindow(child_, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    RECT r = {};
+    ::GetWindowRect(h, &r);
+    ::MapWindowPoints(nullptr, child_, reinterpret_cast<POINT*>(&r), 2);
+    zdbg::CpuPlace p;
+    p.id = static_cast<int>(static_cast<short>(::GetDlgCtrlID(h)));
+    p.rect = {r.left, r.top, r.right, r.bottom};
+    places_.push_back(p);
+    controls_.push_back(h);
+  }
   HWND list = ::GetDlgItem(child_, zdbg::kCpuFlagListControl);
   for (int c = 0; c < zdbg::kCpuFlagColumns; ++c) {
     LVCOLUMNW col = {};
@@ -107,6 +149,18 @@ void CCPUWatchPane::Push() {
 std::string CCPUWatchPane::Dump() const {
   // What the controls show, read back from them.
   std::string out;
+  // The layout, and how many controls reach past the pane's right edge.
+  RECT pane = {};
+  ::GetClientRect(m_hWnd, &pane);
+  int clipped = 0;
+  for (HWND h : controls_) {
+    RECT r = {};
+    ::GetWindowRect(h, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    if (r.right > pane.right) ++clipped;
+  }
+  out += std::string("cpu-layout=") + (narrow_ ? "narrow" : "wide") + " cpu-clipped=" + std::to_string(clipped) +
+         " cpu-pane=" + std::to_string(pane.right) + "x" + std::to_string(pane.bottom) + "\n";
   wchar_t buf[128];
   for (int i = 0; i < zdbg::kCpuTextCount; ++i) {
     ::GetDlgItemTextW(child_, zdbg::kCpuTextControls[i], buf, 127);

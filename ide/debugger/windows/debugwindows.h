@@ -121,8 +121,14 @@ class CCPUWatchPane : public CWatchPaneBase {
   static INT_PTR CALLBACK DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l);
   void OnInitDialog();
   void Push();
+  // Moves the controls to the places of the layout for a client width.
+  void Reflow(int cx);
   zdbg::CpuWatchModel model_;
   HFONT listFont_ = nullptr;
+  std::vector<HWND> controls_;           // in template order
+  std::vector<zdbg::CpuPlace> places_;   // their places in the template
+  SIZE template_ = {};                   // the dialog's client size as created
+  bool narrow_ = false;
 };
 
 class CMemWatchPane : public CWatchPaneBase {
