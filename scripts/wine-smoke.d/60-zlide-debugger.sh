@@ -225,12 +225,14 @@ dump $(winpath "$d/layout${w}_before.txt")
 key F5
 wait 2500
 dump $(winpath "$d/layout${w}_stop.txt")
+debug-dump $(winpath "$d/layout${w}_cpu.txt")
 screenshot-caption 2 $(winpath "$d/caption${w}_after.bmp")
 screenshot $(winpath "$d/layout${w}_globals.bmp")
 area-tab 2 1
 wait 300
 screenshot $(winpath "$d/layout${w}_memory.bmp")
 dump $(winpath "$d/layout${w}_memory.txt")
+debug-dump $(winpath "$d/layout${w}_mempanes.txt")
 menu 调试/停止调试
 wait 1500
 quit
@@ -267,6 +269,17 @@ SCRIPT
     ok "ZLIDE debugger: at ${size} the bottom area (${bottom_h}) holds the memory pane (${mem_need})"
   else
     fail "ZLIDE debugger: at ${size} the bottom area (${bottom_h:-?}) is lower than the memory pane (${mem_need:-?})"
+  fi
+  dbg_has "$d/layout${w}_cpu.txt" "cpu-clipped=0 " "at ${size} no CPU control reaches past the pane's right edge"
+  dbg_has "$d/layout${w}_mempanes.txt" "mem-clipped=0 " "at ${size} the memory pane's four views stay inside it"
+  if [ "$w" = 1024 ]; then
+    dbg_has "$d/layout${w}_cpu.txt" "cpu-layout=narrow" "at ${size} the CPU dialog reflows to its narrow form"
+    # The editor beside the left area keeps at least a third of the frame.
+    if [ -n "$left_w" ] && [ -n "$span_w" ] && [ $((span_w - left_w - 200)) -ge $((span_w / 3)) ]; then
+      ok "ZLIDE debugger: at ${size} the editor keeps $((span_w - left_w - 200)) px of ${span_w}"
+    else
+      fail "ZLIDE debugger: at ${size} the left area (${left_w:-?}) leaves the editor too little of ${span_w:-?}"
+    fi
   fi
   dbg_has "$d/layout${w}_stop.txt" "panes=4 active=全局变量" "at ${size} the debugger brings the variable panes up"
   if [ -f "$d/caption${w}_before.bmp" ] && [ -f "$d/caption${w}_after.bmp" ] &&

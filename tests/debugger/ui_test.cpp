@@ -102,10 +102,17 @@ TEST(CpuWatch, NarrowPanesReflowTheDialog) {
       for (size_t j = i + 1; j < l.rects.size(); ++j)
         EXPECT_FALSE(Overlap(r, l.rects[j])) << i << " and " << j << " at width " << client;
     }
-    // The flag list and the general registers keep their places.
-    for (size_t i = 0; i < t.places.size(); ++i)
-      if (t.places[i].id == kCpuFlagListControl || (t.places[i].id >= 1010 && t.places[i].id <= 1026))
-        EXPECT_EQ(l.rects[i], t.places[i].rect) << t.places[i].id;
+    // The general and x87 registers keep their places; the flag list keeps
+    // its size under its label, at the labels' left edge.
+    for (size_t i = 0; i < t.places.size(); ++i) {
+      if (t.places[i].id >= 1010 && t.places[i].id <= 1026) EXPECT_EQ(l.rects[i], t.places[i].rect) << t.places[i].id;
+      if (t.places[i].id == kCpuFlagListControl) {
+        EXPECT_EQ(l.rects[i].width(), t.places[i].rect.width());
+        EXPECT_EQ(l.rects[i].height(), t.places[i].rect.height());
+        EXPECT_EQ(l.rects[i].left, t.places[0].rect.left);
+        EXPECT_GT(l.rects[i].top, l.rects[i - 1].bottom);  // below "标志32："
+      }
+    }
   }
   // The stream boxes stand in two columns of four below the segment boxes.
   CpuLayout l = ReflowCpu(t.places, t.width, t.height, narrowWidth);
@@ -119,6 +126,14 @@ TEST(CpuWatch, NarrowPanesReflowTheDialog) {
     EXPECT_EQ(rectOf(1028 + k).left, rectOf(1028 + (k < 4 ? 0 : 4)).left) << k;
   }
   EXPECT_LT(rectOf(1028).right, rectOf(1032).left);
+  // Lines whose text fits keep one line's height; the content is lower by that much.
+  CpuLayout two = ReflowCpu(t.places, t.width, t.height, narrowWidth);
+  CpuLayout fit = ReflowCpu(t.places, t.width, t.height, narrowWidth, {10, 10, narrowWidth * 2});
+  int lineHeight = 8 * 13 / 8;
+  EXPECT_EQ(two.height - fit.height, 2 * lineHeight);
+  EXPECT_EQ(ClampScroll(50, 100, 80), 20);
+  EXPECT_EQ(ClampScroll(-5, 100, 80), 0);
+  EXPECT_EQ(ClampScroll(30, 60, 80), 0);
   EXPECT_EQ(rectOf(1029).top - rectOf(1028).top, rectOf(1010).top - rectOf(1011).top);
 }
 
@@ -334,6 +349,42 @@ TEST(MemWatch, DataOnlyLayout) {
   EXPECT_EQ(only.data, (MemRect{5, 140, 895, 300}));
   EXPECT_EQ(only.label1052.left, 5);
   EXPECT_EQ(only.button1043.left, 5 + 50 + 10);
+}
+
+TEST(MemWatch, ColumnsStayInsideNarrowPanes) {
+  // Dialog 386's views and the controls above them, in pixels (3/2 of its units).
+  auto px = [](int v) { return v * 3 / 2; };
+  MemColumnsInput in;
+  in.templateWidth = px(587);
+  const int views[4][4] = {{0, 92, 135, 192}, {139, 92, 279, 192}, {283, 91, 413, 191}, {417, 91, 579, 191}};
+  const int headers[4] = {135, 254, 357, 570};
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    in.views[c] = {px(views[c][0]), px(views[c][1]), px(views[c][2]), px(views[c][3])};
+    in.headerRight[c] = px(headers[c]);
+  }
+  in.clientWidth = in.templateWidth + 100;
+  MemColumns wide = ComputeMemColumns(in);
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    EXPECT_EQ(wide.views[c], in.views[c]);
+    EXPECT_EQ(wide.shift[c], 0);
+  }
+  for (int width : {in.templateWidth - 1, px(530), px(355), 60}) {
+    in.clientWidth = width;
+    MemColumns n = ComputeMemColumns(in);
+    EXPECT_EQ(n.views[kColCode].left, in.views[kColCode].left);
+    EXPECT_EQ(n.views[kColData].right, width - 5) << width;  // where ComputeMemLayout ends the data view
+    for (int c = 0; c < kMemColumnCount; ++c) {
+      EXPECT_GT(n.views[c].width(), 0) << width;
+      EXPECT_EQ(n.views[c].top, in.views[c].top);
+      EXPECT_EQ(n.shift[c], n.views[c].left - in.views[c].left);
+      if (c) EXPECT_EQ(n.views[c].left - n.views[c - 1].right, in.views[c].left - in.views[c - 1].right) << width;
+    }
+  }
+  // With room for the controls above each view, each view is at least as wide as they are.
+  in.clientWidth = px(530);
+  MemColumns n = ComputeMemColumns(in);
+  for (int c = 0; c < kMemColumnCount; ++c)
+    EXPECT_GE(n.views[c].right, in.headerRight[c] + n.shift[c]) << c;
 }
 
 // ---- hex view

@@ -111,7 +111,8 @@ constexpr int kStreamFirst = 1028, kStreamCount = 8, kSegFirst = 1036, kSegCount
 
 }  // namespace
 
-CpuLayout ReflowCpu(const std::vector<CpuPlace>& p, int templateWidth, int templateHeight, int clientWidth) {
+CpuLayout ReflowCpu(const std::vector<CpuPlace>& p, int templateWidth, int templateHeight, int clientWidth,
+                    const std::vector<int>& textWidths) {
   CpuLayout out;
   for (const CpuPlace& c : p) out.rects.push_back(c.rect);
   out.width = templateWidth;
@@ -119,11 +120,7 @@ CpuLayout ReflowCpu(const std::vector<CpuPlace>& p, int templateWidth, int templ
   int eax = IndexOf(p, 1011), ebx = IndexOf(p, 1010), st0 = IndexOf(p, 1019), list = IndexOf(p, kCpuFlagListControl),
       stream0 = IndexOf(p, kStreamFirst), cs = IndexOf(p, kSegFirst);
   if (clientWidth >= templateWidth || eax < 0 || ebx < 0 || st0 < 0 || list < 0 || stream0 < 0 || cs < 0) return out;
-  // The lines that explain the bits: the labels between the flag list and
-  // the label of the first segment box.
-  std::vector<int> lines;
-  for (int i = list + 1; i < LabelOf(p, cs); ++i)
-    if (p[static_cast<size_t>(i)].id == -1) lines.push_back(i);
+  std::vector<int> lines = CpuExplanationLines(p);
   const CpuRect& eaxBox = p[static_cast<size_t>(eax)].rect;
   int margin = p[static_cast<size_t>(LabelOf(p, eax))].rect.left;
   int rowStep = p[static_cast<size_t>(ebx)].rect.top - eaxBox.top;
@@ -133,7 +130,18 @@ CpuLayout ReflowCpu(const std::vector<CpuPlace>& p, int templateWidth, int templ
   int labelWidth = streamBox.left - streamLabel.left;
   // Two columns of stream boxes, each a label and a box.
   int column0 = margin, column1 = column0 + labelWidth + streamBox.width() + columnGap;
-  int width = std::max(p[static_cast<size_t>(list)].rect.right, column1 + labelWidth + streamBox.width()) + margin;
+  // The flag list moves under its label, to the labels' left edge.
+  int flagLabel = LabelOf(p, list);
+  const CpuRect& listRect = p[static_cast<size_t>(list)].rect;
+  const CpuRect& flagRect = p[static_cast<size_t>(flagLabel)].rect;
+  int smallGap = rowStep - eaxBox.height();
+  CpuRect newFlag = {margin, listRect.top, margin + flagRect.width(), listRect.top + flagRect.height()};
+  CpuRect newList = {margin, newFlag.bottom + smallGap, margin + listRect.width(),
+                     newFlag.bottom + smallGap + listRect.height()};
+  if (flagLabel != list) out.rects[static_cast<size_t>(flagLabel)] = newFlag;
+  out.rects[static_cast<size_t>(list)] = newList;
+  int listShift = newList.bottom - listRect.bottom;
+  int width = std::max(newList.right, column1 + labelWidth + streamBox.width()) + margin;
   out.narrow = true;
   // The explanation lines take two lines each within the width.
   int bottomBefore = 0, y = 0, gap = 0;
@@ -141,16 +149,18 @@ CpuLayout ReflowCpu(const std::vector<CpuPlace>& p, int templateWidth, int templ
     const CpuRect& first = p[static_cast<size_t>(lines.front())].rect;
     bottomBefore = p[static_cast<size_t>(lines.back())].rect.bottom;
     gap = lines.size() > 1 ? p[static_cast<size_t>(lines[1])].rect.top - first.bottom : 0;
-    y = first.top;
+    y = first.top + listShift;
     int right = std::max(width, clientWidth) - margin;
-    for (int i : lines) {
+    for (size_t n = 0; n < lines.size(); ++n) {
+      int i = lines[n];
       CpuRect& r = out.rects[static_cast<size_t>(i)];
-      int h = p[static_cast<size_t>(i)].rect.height() * 2;
-      r = {first.left, y, std::max(first.left + 1, right), y + h};
+      bool fits = n < textWidths.size() && textWidths[n] <= right - margin;
+      int h = p[static_cast<size_t>(i)].rect.height() * (fits ? 1 : 2);
+      r = {margin, y, std::max(margin + 1, right), y + h};
       y = r.bottom + gap;
     }
   }
-  int dy = lines.empty() ? 0 : (y - gap) - bottomBefore;
+  int dy = lines.empty() ? listShift : (y - gap) - bottomBefore;
   // The segment boxes and their labels move down by what the lines grew.
   int segBottom = 0;
   for (int k = 0; k < kSegCount; ++k) {
@@ -178,6 +188,19 @@ CpuLayout ReflowCpu(const std::vector<CpuPlace>& p, int templateWidth, int templ
   out.width = width;
   out.height = bottom + margin;
   return out;
+}
+
+std::vector<int> CpuExplanationLines(const std::vector<CpuPlace>& p) {
+  std::vector<int> lines;
+  int list = IndexOf(p, kCpuFlagListControl), cs = IndexOf(p, kSegFirst);
+  if (list < 0 || cs < 0) return lines;
+  for (int i = list + 1; i < LabelOf(p, cs); ++i)
+    if (p[static_cast<size_t>(i)].id == -1) lines.push_back(i);
+  return lines;
+}
+
+int ClampScroll(int position, int content, int page) {
+  return std::max(0, std::min(position, content - page));
 }
 
 int CpuNarrowWidth(const std::vector<CpuPlace>& places, int templateWidth, int templateHeight) {

@@ -77,8 +77,17 @@ struct CpuLayout {
 };
 // The template's places when the width holds them, else the narrow flow.
 // templateWidth and templateHeight: the dialog's client size as created.
-CpuLayout ReflowCpu(const std::vector<CpuPlace>& places, int templateWidth, int templateHeight, int clientWidth);
+// textWidths: the explanation lines' text widths, in pixels, in their order;
+// a line whose text fits keeps one line's height (none given: two lines).
+CpuLayout ReflowCpu(const std::vector<CpuPlace>& places, int templateWidth, int templateHeight, int clientWidth,
+                    const std::vector<int>& textWidths = {});
 // The width the narrow flow needs (the least width that shows everything).
 int CpuNarrowWidth(const std::vector<CpuPlace>& places, int templateWidth, int templateHeight);
+// The indexes of the lines that explain the flag bits (labels between the
+// flag list and the first segment box's label).
+std::vector<int> CpuExplanationLines(const std::vector<CpuPlace>& places);
+// The pane's vertical scroll position kept in range: 0 when the content
+// fits, at most content - page.
+int ClampScroll(int position, int content, int page);
 
 }  // namespace zdbg

@@ -122,6 +122,52 @@ void NarrowByteColumn(std::u16string& text) {
   text = out;
 }
 
+MemColumns ComputeMemColumns(const MemColumnsInput& in) {
+  MemColumns out;
+  for (int c = 0; c < kMemColumnCount; ++c) out.views[c] = in.views[c];
+  if (in.clientWidth >= in.templateWidth) return out;
+  const int rightMargin = 5;  // the data view's, as ComputeMemLayout leaves it
+  int left = in.views[0].left;
+  int gaps = 0, need[kMemColumnCount];
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    if (c) gaps += in.views[c].left - in.views[c - 1].right;
+    need[c] = std::min(in.views[c].width(), std::max(in.headerRight[c] - in.views[c].left, 0));
+    need[c] = std::max(need[c], std::min(in.views[c].width(), 40));
+  }
+  int avail = std::max(in.clientWidth - rightMargin - left - gaps, static_cast<int>(kMemColumnCount));
+  int needSum = 0, spare = 0;
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    needSum += need[c];
+    spare += in.views[c].width() - need[c];
+  }
+  int width[kMemColumnCount];
+  if (avail >= needSum) {
+    // Each keeps what its controls need; the rest is shared by what each could still take.
+    int extra = avail - needSum, given = 0;
+    for (int c = 0; c < kMemColumnCount; ++c) {
+      int take = spare ? static_cast<int>(static_cast<long long>(extra) * (in.views[c].width() - need[c]) / spare) : 0;
+      width[c] = need[c] + take;
+      given += width[c];
+    }
+    width[kColData] += avail - given;  // rounding goes to the data view
+  } else {
+    int given = 0;
+    for (int c = 0; c < kMemColumnCount; ++c) {
+      width[c] = std::max(1, static_cast<int>(static_cast<long long>(avail) * need[c] / needSum));
+      given += width[c];
+    }
+    width[kColData] += avail - given;
+  }
+  int x = left;
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    if (c) x += in.views[c].left - in.views[c - 1].right;
+    out.views[c] = {x, in.views[c].top, x + width[c], in.views[c].bottom};
+    out.shift[c] = x - in.views[c].left;
+    x += width[c];
+  }
+  return out;
+}
+
 MemLayout ComputeMemLayout(const MemLayoutInput& in) {
   MemLayout o;
   o.othersShown = !in.dataOnly;

@@ -85,6 +85,27 @@ struct MemLayout {
   MemRect data, label1052, button1043, button1047;
 };
 MemLayout ComputeMemLayout(const MemLayoutInput& in);
+
+// The views side by side across the window's width, left to right: code,
+// disassembly, stack and data. Wide enough, they keep the template's
+// places (the data view then runs to the right edge, by ComputeMemLayout).
+// Narrower, the views shrink (each scrolls its own content) so that all
+// four stay inside the window: each keeps, while the width allows, the
+// width of the labels and buttons above it, and the rest of the width is
+// shared in the proportion of the template's widths; the controls above a
+// view move with its left edge.
+enum MemColumn { kColCode, kColDisassembly, kColStack, kColData, kMemColumnCount };
+constexpr int kMemColumnView[kMemColumnCount] = {1028, 1045, 1041, 1040};
+struct MemColumnsInput {
+  int clientWidth = 0, templateWidth = 0;
+  MemRect views[kMemColumnCount];   // template places
+  int headerRight[kMemColumnCount] = {};  // right edge of the controls above each view (template)
+};
+struct MemColumns {
+  MemRect views[kMemColumnCount];
+  int shift[kMemColumnCount] = {};  // how far the controls above each view move
+};
+MemColumns ComputeMemColumns(const MemColumnsInput& in);
 // The controls that the data-only mode hides.
 constexpr int kMemDataOnlyHidden[] = {1028, 1049, 1053, 1042, 1045, 1050, 1046, 1041, 1051, 1044};
 

@@ -29,7 +29,7 @@ bool CCPUWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
   NoteNaturalSize();
   // A first showing makes room for the narrow flow, so that the editor
   // beside the left area keeps its width; a wider area shows the template.
-  zdbg::CpuLayout narrow = zdbg::ReflowCpu(places_, template_.cx, template_.cy, 0);
+  zdbg::CpuLayout narrow = zdbg::ReflowCpu(places_, template_.cx, template_.cy, 0, textWidths_);
   if (narrow.narrow) {
     RECT r = {0, 0, narrow.width, narrow.height};
     ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongW(child_, GWL_STYLE)), FALSE,
@@ -40,9 +40,72 @@ bool CCPUWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
   return true;
 }
 
+void CCPUWatchPane::AdjustLayout(int cx, int cy) {
+  if (!child_ || places_.empty()) return CWatchPaneBase::AdjustLayout(cx, cy);
+  zdbg::CpuLayout l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, cx, textWidths_);
+  int width = cx;
+  bool bar = l.height > cy && cy > 0;
+  if (bar) {
+    width = std::max(0, cx - ::GetSystemMetrics(SM_CXVSCROLL));
+    l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, width, textWidths_);
+  }
+  contentHeight_ = std::max(l.height, cy);
+  page_ = cy;
+  ::ShowScrollBar(m_hWnd, SB_VERT, bar);
+  if (bar) {
+    RECT c = {};
+    ::GetClientRect(m_hWnd, &c);
+    width = c.right;
+  }
+  SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS};
+  si.nMax = contentHeight_ - 1;
+  si.nPage = static_cast<UINT>(std::max(cy, 0));
+  scroll_ = zdbg::ClampScroll(scroll_, contentHeight_, cy);
+  si.nPos = scroll_;
+  if (bar) ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+  ::SetWindowPos(child_, nullptr, 0, -scroll_, width, contentHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CCPUWatchPane::ScrollTo(int position) {
+  position = zdbg::ClampScroll(position, contentHeight_, page_);
+  if (position == scroll_) return;
+  scroll_ = position;
+  ::SetScrollPos(m_hWnd, SB_VERT, scroll_, TRUE);
+  RECT r = {};
+  ::GetWindowRect(child_, &r);
+  ::SetWindowPos(child_, nullptr, 0, -scroll_, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+}
+
+LRESULT CCPUWatchPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_VSCROLL) {
+    SCROLLINFO si = {sizeof si, SIF_ALL};
+    ::GetScrollInfo(m_hWnd, SB_VERT, &si);
+    int line = 20, pos = scroll_;
+    switch (LOWORD(w)) {
+      case SB_LINEUP: pos -= line; break;
+      case SB_LINEDOWN: pos += line; break;
+      case SB_PAGEUP: pos -= page_; break;
+      case SB_PAGEDOWN: pos += page_; break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+      case SB_TOP: pos = 0; break;
+      case SB_BOTTOM: pos = contentHeight_; break;
+      default: break;
+    }
+    ScrollTo(pos);
+    return 0;
+  }
+  if (msg == WM_MOUSEWHEEL) {
+    ScrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA * 40);
+    return 0;
+  }
+  return CWatchPaneBase::WindowProc(msg, w, l);
+}
+
 void CCPUWatchPane::Reflow(int cx) {
   if (places_.empty()) return;
-  zdbg::CpuLayout l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, cx);
+  zdbg::CpuLayout l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, cx, textWidths_);
   narrow_ = l.narrow;
   for (size_t i = 0; i < controls_.size() && i < l.rects.size(); ++i) {
     RECT now = {};
@@ -106,6 +169,18 @@ void CCPUWatchPane::OnInitDialog() {
     places_.push_back(p);
     controls_.push_back(h);
   }
+  // The widths of the bit explanations' texts in the dialog's font.
+  HDC dc = ::GetDC(child_);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(child_, WM_GETFONT, 0, 0)));
+  for (int i : zdbg::CpuExplanationLines(places_)) {
+    wchar_t text[256] = {};
+    int n = ::GetWindowTextW(controls_[static_cast<size_t>(i)], text, 255);
+    SIZE s = {};
+    ::GetTextExtentPoint32W(dc, text, n, &s);
+    textWidths_.push_back(s.cx);
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(child_, dc);
   HWND list = ::GetDlgItem(child_, zdbg::kCpuFlagListControl);
   for (int c = 0; c < zdbg::kCpuFlagColumns; ++c) {
     LVCOLUMNW col = {};
@@ -160,7 +235,9 @@ std::string CCPUWatchPane::Dump() const {
     if (r.right > pane.right) ++clipped;
   }
   out += std::string("cpu-layout=") + (narrow_ ? "narrow" : "wide") + " cpu-clipped=" + std::to_string(clipped) +
-         " cpu-pane=" + std::to_string(pane.right) + "x" + std::to_string(pane.bottom) + "\n";
+         " cpu-pane=" + std::to_string(pane.right) + "x" + std::to_string(pane.bottom) +
+         " cpu-content=" + std::to_string(contentHeight_) +
+         " cpu-scroll=" + ((::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VSCROLL) ? "1" : "0") + "\n";
   wchar_t buf[128];
   for (int i = 0; i < zdbg::kCpuTextCount; ++i) {
     ::GetDlgItemTextW(child_, zdbg::kCpuTextControls[i], buf, 127);

@@ -123,6 +123,12 @@ class CCPUWatchPane : public CWatchPaneBase {
   void Push();
   // Moves the controls to the places of the layout for a client width.
   void Reflow(int cx);
+  // A pane lower than the content scrolls it up and down.
+  void AdjustLayout(int cx, int cy) override;
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+  void ScrollTo(int position);
+  std::vector<int> textWidths_;          // the bit explanations' texts
+  int scroll_ = 0, contentHeight_ = 0, page_ = 0;
   zdbg::CpuWatchModel model_;
   HFONT listFont_ = nullptr;
   std::vector<HWND> controls_;           // in template order
@@ -175,6 +181,16 @@ class CMemWatchPane : public CWatchPaneBase {
   // The template's client size: the anchored layout never shrinks below it
   // (a pane smaller than the dialog clips it instead).
   SIZE templateClient_ = {};
+  // The template's places of the views (code, disassembly, stack, data) and
+  // of the controls above each, with the right edge of those controls.
+  RECT templateViews_[zdbg::kMemColumnCount] = {};
+  struct HeaderEntry {
+    int id;
+    RECT rect;
+    int column;
+  };
+  std::vector<HeaderEntry> templateHeaders_;
+  int headerRight_[zdbg::kMemColumnCount] = {};
 };
 
 class CVarWatchPane : public CWatchPaneBase {
