@@ -360,6 +360,7 @@ TEST(MemWatch, ColumnsStayInsideNarrowPanes) {
   const int headers[4] = {135, 254, 357, 570};
   for (int c = 0; c < kMemColumnCount; ++c) {
     in.views[c] = {px(views[c][0]), px(views[c][1]), px(views[c][2]), px(views[c][3])};
+    in.headerLeft[c] = in.views[c].left + px(4);
     in.headerRight[c] = px(headers[c]);
   }
   in.clientWidth = in.templateWidth + 100;
@@ -376,15 +377,32 @@ TEST(MemWatch, ColumnsStayInsideNarrowPanes) {
     for (int c = 0; c < kMemColumnCount; ++c) {
       EXPECT_GT(n.views[c].width(), 0) << width;
       EXPECT_EQ(n.views[c].top, in.views[c].top);
-      EXPECT_EQ(n.shift[c], n.views[c].left - in.views[c].left);
-      if (c) EXPECT_EQ(n.views[c].left - n.views[c - 1].right, in.views[c].left - in.views[c - 1].right) << width;
+      // The controls above move with the view, but not onto those before them.
+      EXPECT_GE(n.shift[c], n.views[c].left - in.views[c].left);
+      if (c) {
+        EXPECT_EQ(n.views[c].left - n.views[c - 1].right, in.views[c].left - in.views[c - 1].right) << width;
+        EXPECT_GE(in.headerLeft[c] + n.shift[c], in.headerRight[c - 1] + n.shift[c - 1]) << width;
+      }
     }
   }
   // With room for the controls above each view, each view is at least as wide as they are.
   in.clientWidth = px(530);
   MemColumns n = ComputeMemColumns(in);
-  for (int c = 0; c < kMemColumnCount; ++c)
+  for (int c = 0; c < kMemColumnCount; ++c) {
     EXPECT_GE(n.views[c].right, in.headerRight[c] + n.shift[c]) << c;
+    EXPECT_EQ(n.shift[c], n.views[c].left - in.views[c].left) << c;
+  }
+  // Content needs that fit: each view gets at least its need; ones that do
+  // not fit: shares of the needs, all inside.
+  const int needs[4] = {120, 220, 120, 250};
+  for (int c = 0; c < kMemColumnCount; ++c) in.need[c] = needs[c];
+  in.clientWidth = 120 + 220 + 120 + 250 + 3 * px(4) + 5 + 20;
+  n = ComputeMemColumns(in);
+  for (int c = 0; c < kMemColumnCount; ++c) EXPECT_GE(n.views[c].width(), needs[c]) << c;
+  in.clientWidth = 581;
+  n = ComputeMemColumns(in);
+  EXPECT_EQ(n.views[kColData].right, 581 - 5);
+  for (int c = 1; c < kMemColumnCount; ++c) EXPECT_LT(n.views[c - 1].right, n.views[c].left);
 }
 
 // ---- hex view

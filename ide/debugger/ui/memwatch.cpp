@@ -131,21 +131,23 @@ MemColumns ComputeMemColumns(const MemColumnsInput& in) {
   int gaps = 0, need[kMemColumnCount];
   for (int c = 0; c < kMemColumnCount; ++c) {
     if (c) gaps += in.views[c].left - in.views[c - 1].right;
-    need[c] = std::min(in.views[c].width(), std::max(in.headerRight[c] - in.views[c].left, 0));
-    need[c] = std::max(need[c], std::min(in.views[c].width(), 40));
+    if (in.need[c] > 0) {
+      need[c] = in.need[c];
+    } else {
+      need[c] = std::min(in.views[c].width(), std::max(in.headerRight[c] - in.views[c].left, 0));
+      need[c] = std::max(need[c], std::min(in.views[c].width(), 40));
+    }
   }
   int avail = std::max(in.clientWidth - rightMargin - left - gaps, static_cast<int>(kMemColumnCount));
-  int needSum = 0, spare = 0;
-  for (int c = 0; c < kMemColumnCount; ++c) {
-    needSum += need[c];
-    spare += in.views[c].width() - need[c];
-  }
+  int needSum = 0;
+  for (int c = 0; c < kMemColumnCount; ++c) needSum += need[c];
   int width[kMemColumnCount];
   if (avail >= needSum) {
     // Each keeps what its controls need; the rest is shared by what each could still take.
-    int extra = avail - needSum, given = 0;
+    int extra = avail - needSum, given = 0, total = 0;
+    for (int c = 0; c < kMemColumnCount; ++c) total += in.views[c].width();
     for (int c = 0; c < kMemColumnCount; ++c) {
-      int take = spare ? static_cast<int>(static_cast<long long>(extra) * (in.views[c].width() - need[c]) / spare) : 0;
+      int take = total ? static_cast<int>(static_cast<long long>(extra) * in.views[c].width() / total) : 0;
       width[c] = need[c] + take;
       given += width[c];
     }
@@ -158,11 +160,14 @@ MemColumns ComputeMemColumns(const MemColumnsInput& in) {
     }
     width[kColData] += avail - given;
   }
-  int x = left;
+  int x = left, headersEnd = 0;
   for (int c = 0; c < kMemColumnCount; ++c) {
     if (c) x += in.views[c].left - in.views[c - 1].right;
     out.views[c] = {x, in.views[c].top, x + width[c], in.views[c].bottom};
     out.shift[c] = x - in.views[c].left;
+    if (c && in.headerRight[c] > in.headerLeft[c])
+      out.shift[c] = std::max(out.shift[c], headersEnd + 4 - in.headerLeft[c]);
+    if (in.headerRight[c] > in.headerLeft[c]) headersEnd = in.headerRight[c] + out.shift[c];
     x += width[c];
   }
   return out;

@@ -90,16 +90,20 @@ MemLayout ComputeMemLayout(const MemLayoutInput& in);
 // disassembly, stack and data. Wide enough, they keep the template's
 // places (the data view then runs to the right edge, by ComputeMemLayout).
 // Narrower, the views shrink (each scrolls its own content) so that all
-// four stay inside the window: each keeps, while the width allows, the
-// width of the labels and buttons above it, and the rest of the width is
-// shared in the proportion of the template's widths; the controls above a
-// view move with its left edge.
+// four stay inside the window: each keeps, while the width allows, what its
+// content needs (need; 0: the width of the labels and buttons above it),
+// and the rest of the width is shared in the proportion of the template's
+// widths; with less room every view gets its share of the needs. The
+// controls above a view move with its left edge, but never onto the
+// controls above the view before it.
 enum MemColumn { kColCode, kColDisassembly, kColStack, kColData, kMemColumnCount };
 constexpr int kMemColumnView[kMemColumnCount] = {1028, 1045, 1041, 1040};
 struct MemColumnsInput {
   int clientWidth = 0, templateWidth = 0;
   MemRect views[kMemColumnCount];   // template places
+  int headerLeft[kMemColumnCount] = {};   // left edge of the controls above each view (template)
   int headerRight[kMemColumnCount] = {};  // right edge of the controls above each view (template)
+  int need[kMemColumnCount] = {};         // what each view's content needs, 0 when unknown
 };
 struct MemColumns {
   MemRect views[kMemColumnCount];

@@ -34,7 +34,8 @@ bool CCPUWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
     RECT r = {0, 0, narrow.width, narrow.height};
     ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongW(child_, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(::GetWindowLongW(child_, GWL_EXSTYLE)));
-    natural_ = {r.right - r.left, r.bottom - r.top};
+    // Room for the scroll bar that a pane lower than the content shows.
+    natural_ = {r.right - r.left + ::GetSystemMetrics(SM_CXVSCROLL), r.bottom - r.top};
   }
   ::ShowWindow(child_, SW_SHOW);
   return true;

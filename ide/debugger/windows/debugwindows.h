@@ -191,6 +191,9 @@ class CMemWatchPane : public CWatchPaneBase {
   };
   std::vector<HeaderEntry> templateHeaders_;
   int headerRight_[zdbg::kMemColumnCount] = {};
+  int headerLeft_[zdbg::kMemColumnCount] = {};
+  // The width a view's content needs in pixels (its font's characters).
+  int ContentNeed(int column) const;
 };
 
 class CVarWatchPane : public CWatchPaneBase {

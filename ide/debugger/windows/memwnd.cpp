@@ -2,6 +2,7 @@
 // readout of the caret's bytes, the disassembly and the fetch and save
 // buttons.
 #include <algorithm>
+#include <climits>
 
 #include "ide/debugger/windows/debugwindows.h"
 #include "port/port.h"
@@ -147,11 +148,14 @@ void CMemWatchPane::OnInitDialog() {
   for (int col = 0; col < zdbg::kMemColumnCount; ++col) {
     templateViews_[col] = ChildRect(child_, zdbg::kMemColumnView[col]);
     headerRight_[col] = templateViews_[col].left;
+    headerLeft_[col] = INT_MAX;
     for (int id : kHeaderControls[col]) {
       if (!id) continue;
       templateHeaders_.push_back({id, ChildRect(child_, id), col});
       headerRight_[col] = std::max<int>(headerRight_[col], templateHeaders_.back().rect.right);
+      headerLeft_[col] = std::min<int>(headerLeft_[col], templateHeaders_.back().rect.left);
     }
+    if (headerLeft_[col] == INT_MAX) headerLeft_[col] = templateViews_[col].left;
   }
   dataOnly_ = false;
   LayoutViews();
@@ -188,6 +192,29 @@ void CMemWatchPane::LayoutViews() {
     if (a.id != 1040) a.rect = ChildRect(child_, a.id);
 }
 
+int CMemWatchPane::ContentNeed(int column) const {
+  // A view's frame: its margins, border and vertical scroll bar.
+  int frame = 2 * zdbg::HexViewModel::kMargin + 4 + ::GetSystemMetrics(SM_CXVSCROLL);
+  if (column == zdbg::kColDisassembly) {
+    // An address, a five-byte instruction's bytes and a short instruction text.
+    HDC dc = ::GetDC(child_);
+    HGDIOBJ old = ::SelectObject(dc, disFont_ ? static_cast<HGDIOBJ>(disFont_) : ::GetStockObject(ANSI_FIXED_FONT));
+    SIZE s = {};
+    ::GetTextExtentPoint32W(dc, L"00000000    0000000000  mov eax,[ebp+08]", 40, &s);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(child_, dc);
+    return s.cx + frame;
+  }
+  const zdbg::HexViewModel& m = const_cast<CMemWatchHexEdit&>(views_[column == zdbg::kColCode    ? zdbg::kMemCodeView
+                                                                    : column == zdbg::kColStack ? zdbg::kMemStackView
+                                                                                                : zdbg::kMemDataView])
+                                    .model();
+  int cw = std::max(m.charWidth(), 1);
+  // Code and stack: their four bytes a row; data: eight bytes a row with their characters.
+  int chars = column == zdbg::kColData ? 8 + 23 + 8 : 8 + 11;
+  return chars * cw + 10 + frame;
+}
+
 void CMemWatchPane::OnSize(int cx, int cy) {
   if (anchors_.empty()) return;
   // Across: the columns for the width (narrower than the template, the
@@ -199,7 +226,9 @@ void CMemWatchPane::OnSize(int cx, int cy) {
   in.templateWidth = templateClient_.cx;
   for (int col = 0; col < zdbg::kMemColumnCount; ++col) {
     in.views[col] = Of(templateViews_[col]);
+    in.headerLeft[col] = headerLeft_[col];
     in.headerRight[col] = headerRight_[col];
+    in.need[col] = ContentNeed(col);
   }
   zdbg::MemColumns cols = zdbg::ComputeMemColumns(in);
   for (int col = zdbg::kColCode; col < zdbg::kColData; ++col) {
