@@ -67,7 +67,6 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   void RunBuild(int command);
   void OnOpenSolution();
   void OnSaveAll();
-  void OnCloseAll();
   void OnFileOpen();
 
   std::unique_ptr<Win32BuildHost> host_;
