@@ -38,10 +38,11 @@ nlacks() {  # FILE TEXT CHECK
   if [ -f "$1" ] && ! grep -qF -- "$2" "$1"; then ok "ZLIDE new items: $3"; else fail "ZLIDE new items: $3 ('$2' in $1)"; fi
 }
 steps_ran() {  # NAME CHECK
-  if [ -f "$n/$1.script.log" ] && ! grep -q FAIL "$n/$1.script.log"; then
+  # Every step ran (the last one, quit, is in the log) and none failed.
+  if [ -f "$n/$1.script.log" ] && ! grep -q FAIL "$n/$1.script.log" && grep -q '^STEP quit' "$n/$1.script.log"; then
     ok "ZLIDE new items: $2"
   else
-    fail "ZLIDE new items: $2: $(grep FAIL "$n/$1.script.log" 2>/dev/null | head -n 3)"
+    fail "ZLIDE new items: $2: $(grep FAIL "$n/$1.script.log" 2>/dev/null | head -n 3) (last: $(tail -n 1 "$n/$1.script.log" 2>/dev/null))"
   fi
 }
 cwd_w=$(winpath "$n/cwd")

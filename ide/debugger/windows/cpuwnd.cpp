@@ -43,6 +43,10 @@ bool CCPUWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
 
 void CCPUWatchPane::AdjustLayout(int cx, int cy) {
   if (!child_ || places_.empty()) return CWatchPaneBase::AdjustLayout(cx, cy);
+  // Showing or hiding the scroll bar sizes the pane again: that inner call
+  // is left out, this one goes on with the client width it finds.
+  if (inLayout_) return;
+  inLayout_ = true;
   zdbg::CpuLayout l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, cx, textWidths_);
   int width = cx;
   bool bar = l.height > cy && cy > 0;
@@ -65,6 +69,7 @@ void CCPUWatchPane::AdjustLayout(int cx, int cy) {
   si.nPos = scroll_;
   if (bar) ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
   ::SetWindowPos(child_, nullptr, 0, -scroll_, width, contentHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
+  inLayout_ = false;
 }
 
 void CCPUWatchPane::ScrollTo(int position) {

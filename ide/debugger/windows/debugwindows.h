@@ -129,6 +129,7 @@ class CCPUWatchPane : public CWatchPaneBase {
   void ScrollTo(int position);
   std::vector<int> textWidths_;          // the bit explanations' texts
   int scroll_ = 0, contentHeight_ = 0, page_ = 0;
+  bool inLayout_ = false;
   zdbg::CpuWatchModel model_;
   HFONT listFont_ = nullptr;
   std::vector<HWND> controls_;           // in template order
