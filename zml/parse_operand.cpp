@@ -54,7 +54,8 @@ bool CZMLParseWalk::DeclareTemp(CTreeNode* owner, CClassDefine* type, CMountOper
   CVarDeclareNode* node = NewVarNode(type, nullptr, nullptr, nullptr, MakeTempName(), 1);
   if (!node) return ErrorCode(187);
   SetString(&node->typeName, type->name);
-  node->number = 0;
+  // A temporary keeps the node's number -1: unnumbered variables stay out of
+  // the debug data, so the debugger's locals list shows only declared names.
   CSentenceNode* s = NewSentenceAt(nullptr, ZM_SENT_LOCAL_VAR, owner);
   if (!s) {
     zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);

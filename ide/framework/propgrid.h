@@ -97,8 +97,9 @@ class CBooleanProperty : public CMFCPropertyGridProperty {
   void SetBool(bool v) { m_value = v; }
   // The value as a 32-bit integer, as a variant boolean converts: -1 or 0.
   int32_t GetInt() const { return m_value ? -1 : 0; }
-  static std::u16string TrueText() { return u"True"; }
-  static std::u16string FalseText() { return u"False"; }
+  // The grid's yes/no texts, the same words as the designer's yes/no rows.
+  static std::u16string TrueText() { return u"是"; }
+  static std::u16string FalseText() { return u"否"; }
 
  private:
   bool m_value, m_original;

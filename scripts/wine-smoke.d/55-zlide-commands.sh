@@ -196,6 +196,11 @@ fi
 n=$(grep -c '^语法着色$' "$c/options.txt")
 [ "$n" = 1 ] && ok "ZLIDE commands: a page shown twice adds its groups once" || fail "ZLIDE commands: 语法着色 appears $n times"
 has "$c/options.txt" '  指令颜色 = 8307F6' "the grid shows the default colour of 指令颜色"
+if grep -Eq '^  显示(行号|书签|折叠) = [是否]( \*)?$' "$c/options.txt" && ! grep -Eq ' = (True|False)( \*)?$' "$c/options.txt"; then
+  ok "ZLIDE commands: the options' yes/no items read 是 or 否"
+else
+  fail "ZLIDE commands: a yes/no item of the options is not 是/否: $(grep -E '显示(行号|书签|折叠)| = (True|False)' "$c/options.txt" | head -n 3)"
+fi
 corner() { sed -n "s/^$1=//p" "$2"; }
 if [ -n "$(corner okFromCorner "$c/options.txt")" ] &&
    [ "$(corner okFromCorner "$c/options.txt")" = "$(corner okFromCorner "$c/options_grown.txt")" ]; then

@@ -143,6 +143,14 @@ dbg_has "$d/stop.txt" "1011=$eax1" "the CPU pane shows the recorded EAX"
 dbg_has "$d/stop.txt" "flags4=0|NT|IO|PL|OF|DF|IF|TF|SF|ZF|0|AF|0|PF|1|CF" "the flag names are in the table"
 dbg_has "$d/stop.txt" "$eip_shown " "the code view starts at EIP - 1"
 dbg_has "$d/stop.txt" "$eip_shown    " "the disassembly starts at EIP - 1"
+# The byte column is cut to the listing's longest instruction: the
+# instruction text follows the bytes within 30 columns, not after all 15.
+if sed -n "/^\[disassembly\]/,/^\[readout\]/p" "$d/stop.txt" | grep "^$eip_shown    " | head -n 1 |
+   awk '{ rest = substr($0, 13); if (match(rest, /^[0-9A-F]+ +[^ ]/) && RLENGTH < 30) ok = 1 } END { exit !ok }'; then
+  ok "ZLIDE debugger: the disassembly shows the instruction right after its bytes"
+else
+  fail "ZLIDE debugger: the disassembly line at EIP - 1 keeps a wide byte column: $(grep "^$eip_shown    " "$d/stop.txt" | tail -n 1)"
+fi
 dbg_has "$d/stop.txt" "$esp1 " "the stack view starts at ESP"
 dbg_has "$d/stop.txt" "1038=0x$esp1" "a click on the stack view's first byte reads out its address"
 dbg_has "$d/stop.txt" "1036=0x00000000" "the readout shows the 32-bit value under the caret"
@@ -151,6 +159,7 @@ if sed -n '/^\[locals\]/,/^\[markers\]/p' "$d/stop.txt" | grep -q ' | 0x'; then
 else
   fail "ZLIDE debugger: the locals pane shows no values"
 fi
+dbg_lacks "$d/stop.txt" '_$AddVar@' "the locals pane lists no compiler temporaries"
 dbg_has "$d/toggled.txt" "$srcwin:19 breakpoint" "F9 during the stop sets a breakpoint through the hand-over"
 dbg_has "$d/typed.txt" "$esp1 A5 " "typing a5 on the stack view's first byte changes it"
 dbg_has "$d/typed.txt" "buttons=1042- 1043- 1044+ 1046- 1047-" "an edit in the stack view enables its save button only"
@@ -216,12 +225,14 @@ dump $(winpath "$d/layout${w}_before.txt")
 key F5
 wait 2500
 dump $(winpath "$d/layout${w}_stop.txt")
+debug-dump $(winpath "$d/layout${w}_cpu.txt")
 screenshot-caption 2 $(winpath "$d/caption${w}_after.bmp")
 screenshot $(winpath "$d/layout${w}_globals.bmp")
 area-tab 2 1
 wait 300
 screenshot $(winpath "$d/layout${w}_memory.bmp")
 dump $(winpath "$d/layout${w}_memory.txt")
+debug-dump $(winpath "$d/layout${w}_mempanes.txt")
 menu 调试/停止调试
 wait 1500
 quit
@@ -258,6 +269,17 @@ SCRIPT
     ok "ZLIDE debugger: at ${size} the bottom area (${bottom_h}) holds the memory pane (${mem_need})"
   else
     fail "ZLIDE debugger: at ${size} the bottom area (${bottom_h:-?}) is lower than the memory pane (${mem_need:-?})"
+  fi
+  dbg_has "$d/layout${w}_cpu.txt" "cpu-clipped=0 " "at ${size} no CPU control reaches past the pane's right edge"
+  dbg_has "$d/layout${w}_mempanes.txt" "mem-clipped=0 " "at ${size} the memory pane's four views stay inside it"
+  if [ "$w" = 1024 ]; then
+    dbg_has "$d/layout${w}_cpu.txt" "cpu-layout=narrow" "at ${size} the CPU dialog reflows to its narrow form"
+    # The editor beside the left area keeps at least a third of the frame.
+    if [ -n "$left_w" ] && [ -n "$span_w" ] && [ $((span_w - left_w - 200)) -ge $((span_w / 3)) ]; then
+      ok "ZLIDE debugger: at ${size} the editor keeps $((span_w - left_w - 200)) px of ${span_w}"
+    else
+      fail "ZLIDE debugger: at ${size} the left area (${left_w:-?}) leaves the editor too little of ${span_w:-?}"
+    fi
   fi
   dbg_has "$d/layout${w}_stop.txt" "panes=4 active=全局变量" "at ${size} the debugger brings the variable panes up"
   if [ -f "$d/caption${w}_before.bmp" ] && [ -f "$d/caption${w}_after.bmp" ] &&

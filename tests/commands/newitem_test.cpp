@@ -61,6 +61,22 @@ TEST(NewItem, SolutionValidation) {
   EXPECT_EQ(c.focus, NewItemFocus::Path);
 }
 
+TEST(NewItem, DefaultFolderOfANewSolution) {
+  std::u16string root = wst::ScratchFolder("newitem_default");
+  std::u16string docs = Join(root, u"文档"), cwd = Join(root, u"cwd");
+  ASSERT_TRUE(port::CreateFolderPath(cwd));
+  // The documents folder when it exists, else the current folder, else none.
+  EXPECT_EQ(DefaultNewItemFolder(docs, cwd), cwd);
+  ASSERT_TRUE(port::CreateFolderPath(docs));
+  EXPECT_EQ(DefaultNewItemFolder(docs, cwd), docs);
+  EXPECT_EQ(DefaultNewItemFolder(u"", cwd), cwd);
+  EXPECT_EQ(DefaultNewItemFolder(u"", Join(root, u"missing")), u"");
+  // The default is a folder that the solution rules accept.
+  NewItemCheck c = ValidateNewItem(100, DefaultNewItemFolder(docs, cwd), u"默认方案");
+  ASSERT_TRUE(c.ok) << port::ToUtf8(c.message);
+  EXPECT_EQ(c.resultPath, Join(Join(docs, u"默认方案"), u"默认方案.zsl"));
+}
+
 TEST(NewItem, ProjectValidationMakesSubfolders) {
   std::u16string root = wst::ScratchFolder("newitem_prj");
   EXPECT_EQ(ValidateNewItem(101, root, u"").message, u"工程名称不能为空");

@@ -23,17 +23,17 @@ TEST(PropGrid, ItemKindsAndMarking) {
   g->AddSubItem(std::make_unique<CListProperty>(u"l", std::vector<std::u16string>{u"x", u"y"}, 1, u""));
   g->AddSubItem(std::make_unique<CMFCPropertyGridColorProperty>(u"c", 0x123456, u""));
   grid.AddProperty(std::move(g));
-  EXPECT_EQ(grid.Dump(), u"组\n  b = True\n  l = y\n  c = 563412\n");
+  EXPECT_EQ(grid.Dump(), u"组\n  b = 是\n  l = y\n  c = 563412\n");
   EXPECT_FALSE(grid.AnyModified());
   auto* b = dynamic_cast<CBooleanProperty*>(grid.Item(0, 0));
   EXPECT_EQ(b->GetInt(), -1);
-  EXPECT_TRUE(b->SetValueText(u"False"));
+  EXPECT_TRUE(b->SetValueText(u"否"));
   EXPECT_EQ(b->GetInt(), 0);
   EXPECT_FALSE(b->SetValueText(u"maybe"));
   EXPECT_FALSE(grid.Item(0, 1)->SetValueText(u"z"));  // a fixed list takes only its texts
   EXPECT_TRUE(grid.Item(0, 2)->SetValueText(u"ff0000"));
   EXPECT_EQ(dynamic_cast<CMFCPropertyGridColorProperty*>(grid.Item(0, 2))->GetColor(), 0x0000FFu);
-  EXPECT_EQ(grid.Dump(), u"组\n  b = False *\n  l = y\n  c = FF0000 *\n");
+  EXPECT_EQ(grid.Dump(), u"组\n  b = 否 *\n  l = y\n  c = FF0000 *\n");
   EXPECT_EQ(grid.Item(0, 3), nullptr);
   EXPECT_EQ(grid.Item(1, 0), nullptr);
 }
@@ -78,7 +78,7 @@ TEST(OptionPages, BuiltOnceAndReadByPosition) {
   instr->PressDefault();
   EXPECT_EQ(instr->GetColor(), 0xF60783u);
   grid->Item(1, 0)->SetValueText(u"000080");  // RRGGBB: navy, 0x800000 as COLORREF
-  grid->Item(4, 0)->SetValueText(u"True");
+  grid->Item(4, 0)->SetValueText(u"是");
   // The general page's grid is built first; pages never shown keep their values.
   pages.common.Build();
   EXPECT_FALSE(pages.zasm.Grid());

@@ -217,6 +217,23 @@ TEST(ZdbReader, FixtureAgainstXmllint) {
   m.functions.ForEach([](CFunctionRecord& f) { EXPECT_LT(f.start, f.end); });
 }
 
+TEST(ZdbReader, LocalsHoldOnlyDeclaredNames) {
+  // The compiler's temporaries ("_$AddVar@...") stay out of the debug data,
+  // so the locals pane lists only what the program declares.
+  for (const char* fixture : {"loops.zdb", "structs.zdb", "stepping.zdb"}) {
+    CDebugDataItemLine m;
+    ASSERT_TRUE(m.ReadDebugDataFile(port::FromUtf8(Fixture(fixture)))) << fixture;
+    int locals = 0;
+    m.functions.ForEach([&](CFunctionRecord& f) {
+      f.locals.ForEach([&](CVariableRecord& v) {
+        ++locals;
+        EXPECT_NE(port::ToUtf8(v.name).rfind("_$AddVar@", 0), 0u) << fixture << ": " << port::ToUtf8(v.name);
+      });
+    });
+    EXPECT_GT(locals, 0) << fixture;
+  }
+}
+
 TEST(ZdbReader, DimensionTexts) {
   struct Case {
     const char16_t* text;

@@ -2,6 +2,9 @@
 // reads and readouts, the hex view, the hex number box and the watch rows.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "ide/debugger/ui/breakpointscope.h"
@@ -20,6 +23,119 @@ std::string U8(const std::u16string& s) { return port::ToUtf8(s); }
 }  // namespace
 
 // ---- CPU window
+
+// Dialog 385 of the debugger's resource script, read with the dialog units
+// turned into pixels as an 8-point font does (3/2 across, 13/8 down).
+struct CpuTemplate {
+  std::vector<CpuPlace> places;
+  int width = 0, height = 0;
+};
+CpuTemplate ReadCpuTemplate() {
+  std::string dza = DZASM_LANGUAGE;  // <source>/dzasm/language/chinese.zic
+  std::string root = dza.substr(0, dza.rfind("/dzasm/"));
+  std::string rc;
+  EXPECT_TRUE(port::ReadWholeFile(port::FromUtf8(root + "/ide/debugger/windows/debugger.rc"), rc));
+  CpuTemplate t;
+  auto px = [](int v, bool down) { return down ? v * 13 / 8 : v * 3 / 2; };
+  size_t at = rc.find("385 DIALOGEX 0, 0, ");
+  EXPECT_NE(at, std::string::npos);
+  int w = 0, h = 0;
+  std::sscanf(rc.c_str() + at, "385 DIALOGEX 0, 0, %d, %d", &w, &h);
+  t.width = px(w, false);
+  t.height = px(h, true);
+  size_t end = rc.find("END", at);
+  size_t line = rc.find("BEGIN", at);
+  while ((line = rc.find('\n', line)) != std::string::npos && line < end) {
+    std::string l = rc.substr(line + 1, rc.find('\n', line + 1) - line - 1);
+    ++line;
+    if (l.find("LTEXT") == std::string::npos && l.find("EDITTEXT") == std::string::npos &&
+        l.find("CONTROL") == std::string::npos)
+      continue;
+    // The numbers after the text (LTEXT, CONTROL) or the keyword (EDITTEXT).
+    size_t q = l.rfind('"');
+    std::string rest = q == std::string::npos ? l.substr(l.find("EDITTEXT") + 8) : l.substr(q + 1);
+    std::vector<int> n;
+    for (size_t i = 0; i < rest.size();) {
+      if (rest[i] == '-' || std::isdigit(static_cast<unsigned char>(rest[i]))) {
+        size_t used = 0;
+        n.push_back(std::stoi(rest.substr(i), &used));
+        i += used;
+      } else if (std::isalpha(static_cast<unsigned char>(rest[i])) || rest[i] == '_') {
+        while (i < rest.size() && rest[i] != ',') ++i;  // a style or class name
+      } else {
+        ++i;
+      }
+    }
+    if (l.find("CONTROL") != std::string::npos) n.insert(n.begin(), std::atoi(l.c_str() + l.find("\"\",") + 3));
+    if (n.size() < 5) continue;
+    size_t k = n.size() - 4;
+    CpuPlace c;
+    c.id = n[0];
+    c.rect = {px(n[k], false), px(n[k + 1], true), px(n[k] + n[k + 2], false), px(n[k + 1] + n[k + 3], true)};
+    t.places.push_back(c);
+  }
+  return t;
+}
+
+bool Overlap(const CpuRect& a, const CpuRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(CpuWatch, NarrowPanesReflowTheDialog) {
+  CpuTemplate t = ReadCpuTemplate();
+  ASSERT_EQ(t.places.size(), 31u + 1 + 31 + 1 + 3);  // boxes, list, their labels, the list's, the three lines
+  // Wide enough: the template's places.
+  CpuLayout wide = ReflowCpu(t.places, t.width, t.height, t.width);
+  EXPECT_FALSE(wide.narrow);
+  for (size_t i = 0; i < t.places.size(); ++i) EXPECT_EQ(wide.rects[i], t.places[i].rect) << i;
+  int narrowWidth = CpuNarrowWidth(t.places, t.width, t.height);
+  EXPECT_LT(narrowWidth, t.width * 4 / 5);  // a fifth narrower at least
+  for (int client : {narrowWidth, (narrowWidth + t.width) / 2, t.width - 1}) {
+    CpuLayout l = ReflowCpu(t.places, t.width, t.height, client);
+    ASSERT_TRUE(l.narrow) << client;
+    EXPECT_EQ(l.width, narrowWidth);
+    for (size_t i = 0; i < l.rects.size(); ++i) {
+      const CpuRect& r = l.rects[i];
+      EXPECT_GE(r.left, 0) << i;
+      EXPECT_LE(r.right, client) << "control " << i << " (id " << t.places[i].id << ") at width " << client;
+      EXPECT_LE(r.bottom, l.height) << i;
+      for (size_t j = i + 1; j < l.rects.size(); ++j)
+        EXPECT_FALSE(Overlap(r, l.rects[j])) << i << " and " << j << " at width " << client;
+    }
+    // The general and x87 registers keep their places; the flag list keeps
+    // its size under its label, at the labels' left edge.
+    for (size_t i = 0; i < t.places.size(); ++i) {
+      if (t.places[i].id >= 1010 && t.places[i].id <= 1026) EXPECT_EQ(l.rects[i], t.places[i].rect) << t.places[i].id;
+      if (t.places[i].id == kCpuFlagListControl) {
+        EXPECT_EQ(l.rects[i].width(), t.places[i].rect.width());
+        EXPECT_EQ(l.rects[i].height(), t.places[i].rect.height());
+        EXPECT_EQ(l.rects[i].left, t.places[0].rect.left);
+        EXPECT_GT(l.rects[i].top, l.rects[i - 1].bottom);  // below "标志32："
+      }
+    }
+  }
+  // The stream boxes stand in two columns of four below the segment boxes.
+  CpuLayout l = ReflowCpu(t.places, t.width, t.height, narrowWidth);
+  auto rectOf = [&](int id) {
+    for (size_t i = 0; i < t.places.size(); ++i)
+      if (t.places[i].id == id) return l.rects[i];
+    return CpuRect{};
+  };
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_GT(rectOf(1028 + k).top, rectOf(1041).bottom) << k;
+    EXPECT_EQ(rectOf(1028 + k).left, rectOf(1028 + (k < 4 ? 0 : 4)).left) << k;
+  }
+  EXPECT_LT(rectOf(1028).right, rectOf(1032).left);
+  // Lines whose text fits keep one line's height; the content is lower by that much.
+  CpuLayout two = ReflowCpu(t.places, t.width, t.height, narrowWidth);
+  CpuLayout fit = ReflowCpu(t.places, t.width, t.height, narrowWidth, {10, 10, narrowWidth * 2});
+  int lineHeight = 8 * 13 / 8;
+  EXPECT_EQ(two.height - fit.height, 2 * lineHeight);
+  EXPECT_EQ(ClampScroll(50, 100, 80), 20);
+  EXPECT_EQ(ClampScroll(-5, 100, 80), 0);
+  EXPECT_EQ(ClampScroll(30, 60, 80), 0);
+  EXPECT_EQ(rectOf(1029).top - rectOf(1028).top, rectOf(1010).top - rectOf(1011).top);
+}
 
 TEST(CpuWatch, InstructionPointerIsTheBreakpointAddress) {
   struct Case {
@@ -158,7 +274,10 @@ TEST(MemWatch, DisassemblyThroughTheLibrary) {
   std::u16string text = u"old";
   ASSERT_TRUE(DisassembleText(calls, code, sizeof code, 0x401000, text));
   std::string t = U8(text);
-  const char* starts[] = {"00401000    55", "00401001    8BEC", "00401003    90", "00401004    C3"};
+  // The byte column is as wide as the longest instruction (8BEC) and two
+  // spaces: every instruction text starts in column 18.
+  const char* starts[] = {"00401000    55    PUSH ", "00401001    8BEC  基址32", "00401003    90    NOP",
+                          "00401004    C3    退回"};
   size_t pos = 0;
   for (const char* s : starts) {
     ASSERT_EQ(t.compare(pos, std::strlen(s), s), 0) << t;
@@ -173,6 +292,25 @@ TEST(MemWatch, DisassemblyThroughTheLibrary) {
   EXPECT_FALSE(DisassembleText(missing, code, sizeof code, 0, text));
   EXPECT_EQ(U8(text), t);
   port::CloseModule(lib);
+}
+
+TEST(MemWatch, NarrowByteColumnKeepsOtherLines) {
+  struct Case {
+    std::u16string in, out;
+  } cases[] = {
+      {u"00401000    55" + std::u16string(28, u' ') + u"push ebp\r\n00401001    8BEC" + std::u16string(26, u' ') + u"mov ebp,esp\r\n",
+       u"00401000    55    push ebp\r\n00401001    8BEC  mov ebp,esp\r\n"},
+      // A 15-byte instruction keeps its full column; no final CR LF stays so.
+      {u"00000000    " + std::u16string(30, u'A') + u"x", u"00000000    " + std::u16string(30, u'A') + u"  x"},
+      // Not a listing line: unchanged, also next to one.
+      {u"error\r\n", u"error\r\n"},
+      {u"", u""},
+      {u"0040100G    55" + std::u16string(28, u' ') + u"x\r\n", u"0040100G    55" + std::u16string(28, u' ') + u"x\r\n"},
+  };
+  for (Case& c : cases) {
+    NarrowByteColumn(c.in);
+    EXPECT_EQ(U8(c.in), U8(c.out));
+  }
 }
 
 TEST(MemWatch, Buttons) {
@@ -211,6 +349,60 @@ TEST(MemWatch, DataOnlyLayout) {
   EXPECT_EQ(only.data, (MemRect{5, 140, 895, 300}));
   EXPECT_EQ(only.label1052.left, 5);
   EXPECT_EQ(only.button1043.left, 5 + 50 + 10);
+}
+
+TEST(MemWatch, ColumnsStayInsideNarrowPanes) {
+  // Dialog 386's views and the controls above them, in pixels (3/2 of its units).
+  auto px = [](int v) { return v * 3 / 2; };
+  MemColumnsInput in;
+  in.templateWidth = px(587);
+  const int views[4][4] = {{0, 92, 135, 192}, {139, 92, 279, 192}, {283, 91, 413, 191}, {417, 91, 579, 191}};
+  const int headers[4] = {135, 254, 357, 570};
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    in.views[c] = {px(views[c][0]), px(views[c][1]), px(views[c][2]), px(views[c][3])};
+    in.headerLeft[c] = in.views[c].left + px(4);
+    in.headerRight[c] = px(headers[c]);
+  }
+  in.clientWidth = in.templateWidth + 100;
+  MemColumns wide = ComputeMemColumns(in);
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    EXPECT_EQ(wide.views[c], in.views[c]);
+    EXPECT_EQ(wide.shift[c], 0);
+  }
+  for (int width : {in.templateWidth - 1, px(530), px(355), 60}) {
+    in.clientWidth = width;
+    MemColumns n = ComputeMemColumns(in);
+    EXPECT_EQ(n.views[kColCode].left, in.views[kColCode].left);
+    EXPECT_EQ(n.views[kColData].right, width - 5) << width;  // where ComputeMemLayout ends the data view
+    for (int c = 0; c < kMemColumnCount; ++c) {
+      EXPECT_GT(n.views[c].width(), 0) << width;
+      EXPECT_EQ(n.views[c].top, in.views[c].top);
+      // The controls above move with the view, but not onto those before them.
+      EXPECT_GE(n.shift[c], n.views[c].left - in.views[c].left);
+      if (c) {
+        EXPECT_EQ(n.views[c].left - n.views[c - 1].right, in.views[c].left - in.views[c - 1].right) << width;
+        EXPECT_GE(in.headerLeft[c] + n.shift[c], in.headerRight[c - 1] + n.shift[c - 1]) << width;
+      }
+    }
+  }
+  // With room for the controls above each view, each view is at least as wide as they are.
+  in.clientWidth = px(530);
+  MemColumns n = ComputeMemColumns(in);
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    EXPECT_GE(n.views[c].right, in.headerRight[c] + n.shift[c]) << c;
+    EXPECT_EQ(n.shift[c], n.views[c].left - in.views[c].left) << c;
+  }
+  // Content needs that fit: each view gets at least its need; ones that do
+  // not fit: shares of the needs, all inside.
+  const int needs[4] = {120, 220, 120, 250};
+  for (int c = 0; c < kMemColumnCount; ++c) in.need[c] = needs[c];
+  in.clientWidth = 120 + 220 + 120 + 250 + 3 * px(4) + 5 + 20;
+  n = ComputeMemColumns(in);
+  for (int c = 0; c < kMemColumnCount; ++c) EXPECT_GE(n.views[c].width(), needs[c]) << c;
+  in.clientWidth = 581;
+  n = ComputeMemColumns(in);
+  EXPECT_EQ(n.views[kColData].right, 581 - 5);
+  for (int c = 1; c < kMemColumnCount; ++c) EXPECT_LT(n.views[c - 1].right, n.views[c].left);
 }
 
 // ---- hex view

@@ -250,3 +250,56 @@ TEST(SolutionTree, RefreshRebuildsFromDisk) {
   EXPECT_NE(Child(hello, u"new.zam"), nullptr);
   EXPECT_NE(tree.Dump().find(u"  Hello [kind 2 image 1 expanded]"), std::u16string::npos);
 }
+
+TEST(SolutionTree, AFileSavedIntoAProjectFolderAppears) {
+  std::u16string root = wst::ScratchFolder("tree_saved");
+  std::u16string sln = MakeSolution(root);
+  CSolutionTree tree;
+  CFileViewModel view(tree);
+  ASSERT_TRUE(view.OpenSolution(sln));
+  TreeItem* hello = tree.SolutionItem()->children[0].get();
+  TreeItem* code = Child(hello, u"代码");
+  ASSERT_NE(code, nullptr);
+  std::u16string hello_dir = Join(root, u"Hello");
+  struct Case {
+    std::u16string path;
+    TreeItem* parent;  // where the file's item must stand; null: not shown
+  } cases[] = {
+      {Join(Join(hello_dir, u"代码"), u"second.zmp"), code},
+      {Join(hello_dir, u"top.zmh"), hello},
+      {Join(Join(root, u"Second"), u"s.zmp"), tree.SolutionItem()->children[1].get()},
+      {Join(root, u"outside.zmp"), nullptr},
+  };
+  for (const Case& c : cases) {
+    port::WriteWholeFile(c.path, "x");
+    TreeItem* item = view.ShowSavedFile(c.path);
+    if (!c.parent) {
+      EXPECT_EQ(item, nullptr) << port::ToUtf8(c.path);
+      continue;
+    }
+    ASSERT_NE(item, nullptr) << port::ToUtf8(c.path);
+    EXPECT_EQ(item->parent, c.parent) << port::ToUtf8(c.path);
+    EXPECT_EQ(item->data->kind, kItemFile);
+    EXPECT_EQ(item->data->fullPath, c.path);
+    // Saved again, or named in another letter case: no second item.
+    size_t count = c.parent->children.size();
+    EXPECT_EQ(view.ShowSavedFile(c.path), item);
+    std::u16string upper = c.path;
+    for (char16_t& ch : upper)
+      if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
+    EXPECT_EQ(view.ShowSavedFile(upper), item);
+    EXPECT_EQ(c.parent->children.size(), count);
+  }
+  // Into a folder the tree does not show yet: the project is read again.
+  std::u16string deep = Join(Join(hello_dir, u"新目录"), u"deep.zmp");
+  port::CreateFolderPath(Join(hello_dir, u"新目录"));
+  port::WriteWholeFile(deep, "x");
+  TreeItem* item = view.ShowSavedFile(deep);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->parent->label, u"新目录");
+  EXPECT_EQ(item->parent->parent, hello);
+  // No solution open: nothing.
+  CSolutionTree empty;
+  CFileViewModel none(empty);
+  EXPECT_EQ(none.ShowSavedFile(deep), nullptr);
+}

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,26 @@ TEST(ToolBarResource, ZlideToolbarsMatchTheirImageStrips) {
     int width = bmp[4] | bmp[5] << 8, height = bmp[8] | bmp[9] << 8;
     EXPECT_EQ(width, 16 * count) << id;
     EXPECT_EQ(height, 15) << id;
+  }
+  // The form editor's toolbar shows pictures, each its own, not text
+  // labels in a grey-edged box.
+  {
+    const std::vector<uint8_t>& bmp = bitmaps[421];
+    int count = 9, width = 16 * count, height = 15, stride = (width * 3 + 3) & ~3;
+    auto pixel = [&](int x, int y) {
+      size_t at = 40 + static_cast<size_t>((height - 1 - y) * stride + x * 3);
+      return at + 2 < bmp.size() ? (bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16) : -1;
+    };
+    std::set<std::vector<int>> seen;
+    for (int i = 0; i < count; ++i) {
+      std::vector<int> picture;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 16; ++x) picture.push_back(pixel(16 * i + x, y));
+      EXPECT_TRUE(seen.insert(picture).second) << "image " << i << " repeats another";
+      int grey = 0xC0C0C0, corners = 0;
+      for (auto [x, y] : {std::pair{0, 2}, {15, 2}, {0, 13}, {15, 13}}) corners += pixel(16 * i + x, y) == grey;
+      EXPECT_LT(corners, 4) << "image " << i << " is a labelled box";
+    }
   }
   // The standard toolbar of 129 has the resource editor before the options.
   std::vector<int> standard;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <string>
 
 #include "ide/debugger/debugrecords.h"
@@ -43,5 +44,50 @@ class CpuWatchModel {
   std::array<std::u16string, kCpuTextCount> texts_;
   std::u16string flags_[kCpuFlagRows][kCpuFlagColumns];
 };
+
+}  // namespace zdbg
+
+namespace zdbg {
+
+// The CPU window's controls reflowed for a pane narrower than the dialog
+// template: the stream boxes ("流0：" to "流7：", always empty) move from
+// the right-hand column into two columns of four below the segment boxes,
+// and the three lines that explain the flag bits wrap onto two lines each.
+// Everything is in client pixels of the dialog; the places of the template
+// are the input, so the dialog's font decides the sizes.
+struct CpuRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  CpuRect Moved(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  bool operator==(const CpuRect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+};
+// One control of the template, in template order (a label, id -1, stands
+// right before its box).
+struct CpuPlace {
+  int id = -1;
+  CpuRect rect;
+};
+struct CpuLayout {
+  bool narrow = false;
+  std::vector<CpuRect> rects;  // by template order
+  int width = 0, height = 0;   // what the content needs
+};
+// The template's places when the width holds them, else the narrow flow.
+// templateWidth and templateHeight: the dialog's client size as created.
+// textWidths: the explanation lines' text widths, in pixels, in their order;
+// a line whose text fits keeps one line's height (none given: two lines).
+CpuLayout ReflowCpu(const std::vector<CpuPlace>& places, int templateWidth, int templateHeight, int clientWidth,
+                    const std::vector<int>& textWidths = {});
+// The width the narrow flow needs (the least width that shows everything).
+int CpuNarrowWidth(const std::vector<CpuPlace>& places, int templateWidth, int templateHeight);
+// The indexes of the lines that explain the flag bits (labels between the
+// flag list and the first segment box's label).
+std::vector<int> CpuExplanationLines(const std::vector<CpuPlace>& places);
+// The pane's vertical scroll position kept in range: 0 when the content
+// fits, at most content - page.
+int ClampScroll(int position, int content, int page);
 
 }  // namespace zdbg

@@ -1,7 +1,9 @@
 #include "ide/debugger/ui/memwatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "port/port.h"
 
@@ -67,7 +69,108 @@ bool DisassembleText(const DisassemblerCalls& c, const uint8_t* data, uint32_t l
     text += port::FromSystemCodePage(line);
     text += u"\r\n";
   }
+  NarrowByteColumn(text);
   return true;
+}
+
+namespace {
+constexpr size_t kAddressPart = 12, kByteColumn = 30;
+
+bool IsListingLine(const std::u16string& line) {
+  if (line.size() < kAddressPart + kByteColumn) return false;
+  for (size_t i = 0; i < 8; ++i) {
+    char16_t c = line[i];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
+  }
+  return line.compare(8, 4, u"    ") == 0;
+}
+
+size_t UsedBytes(const std::u16string& line) {
+  size_t n = kByteColumn;
+  while (n > 0 && line[kAddressPart + n - 1] == u' ') --n;
+  return n;
+}
+}  // namespace
+
+void NarrowByteColumn(std::u16string& text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u"\r\n", start);
+    if (end == std::u16string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  size_t widest = 0;
+  for (const auto& l : lines)
+    if (IsListingLine(l)) widest = std::max(widest, UsedBytes(l));
+  if (widest == 0) return;
+  bool lastEnded = text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0;
+  std::u16string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string& l = lines[i];
+    if (IsListingLine(l)) {
+      size_t used = UsedBytes(l);
+      out += l.substr(0, kAddressPart + used);
+      out.append(widest - used + 2, u' ');
+      out += l.substr(kAddressPart + kByteColumn);
+    } else {
+      out += l;
+    }
+    if (i + 1 < lines.size() || lastEnded) out += u"\r\n";
+  }
+  text = out;
+}
+
+MemColumns ComputeMemColumns(const MemColumnsInput& in) {
+  MemColumns out;
+  for (int c = 0; c < kMemColumnCount; ++c) out.views[c] = in.views[c];
+  if (in.clientWidth >= in.templateWidth) return out;
+  const int rightMargin = 5;  // the data view's, as ComputeMemLayout leaves it
+  int left = in.views[0].left;
+  int gaps = 0, need[kMemColumnCount];
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    if (c) gaps += in.views[c].left - in.views[c - 1].right;
+    if (in.need[c] > 0) {
+      need[c] = in.need[c];
+    } else {
+      need[c] = std::min(in.views[c].width(), std::max(in.headerRight[c] - in.views[c].left, 0));
+      need[c] = std::max(need[c], std::min(in.views[c].width(), 40));
+    }
+  }
+  int avail = std::max(in.clientWidth - rightMargin - left - gaps, static_cast<int>(kMemColumnCount));
+  int needSum = 0;
+  for (int c = 0; c < kMemColumnCount; ++c) needSum += need[c];
+  int width[kMemColumnCount];
+  if (avail >= needSum) {
+    // Each keeps what its controls need; the rest is shared by what each could still take.
+    int extra = avail - needSum, given = 0, total = 0;
+    for (int c = 0; c < kMemColumnCount; ++c) total += in.views[c].width();
+    for (int c = 0; c < kMemColumnCount; ++c) {
+      int take = total ? static_cast<int>(static_cast<long long>(extra) * in.views[c].width() / total) : 0;
+      width[c] = need[c] + take;
+      given += width[c];
+    }
+    width[kColData] += avail - given;  // rounding goes to the data view
+  } else {
+    int given = 0;
+    for (int c = 0; c < kMemColumnCount; ++c) {
+      width[c] = std::max(1, static_cast<int>(static_cast<long long>(avail) * need[c] / needSum));
+      given += width[c];
+    }
+    width[kColData] += avail - given;
+  }
+  int x = left, headersEnd = 0;
+  for (int c = 0; c < kMemColumnCount; ++c) {
+    if (c) x += in.views[c].left - in.views[c - 1].right;
+    out.views[c] = {x, in.views[c].top, x + width[c], in.views[c].bottom};
+    out.shift[c] = x - in.views[c].left;
+    if (c && in.headerRight[c] > in.headerLeft[c])
+      out.shift[c] = std::max(out.shift[c], headersEnd + 4 - in.headerLeft[c]);
+    if (in.headerRight[c] > in.headerLeft[c]) headersEnd = in.headerRight[c] + out.shift[c];
+    x += width[c];
+  }
+  return out;
 }
 
 MemLayout ComputeMemLayout(const MemLayoutInput& in) {

@@ -39,9 +39,17 @@ struct DisassemblerCalls {
   int (*isEnd)() = nullptr;
 };
 // One line per instruction, each ended by CR LF; false (text untouched)
-// when a call is missing or there are no bytes.
+// when a call is missing or there are no bytes. The library pads every
+// byte column to fifteen bytes; here it is cut to the longest instruction
+// of the listing (and two spaces), so that the instruction texts stand
+// within a pane's width.
 bool DisassembleText(const DisassemblerCalls& calls, const uint8_t* data, uint32_t length, uint32_t base,
                      std::u16string& text);
+
+// Cuts the byte column of the library's lines ("%08X" and four spaces,
+// then 30 characters of bytes, then the text) to the widest one in text.
+// Lines of another shape stay as they are.
+void NarrowByteColumn(std::u16string& text);
 
 enum MemView { kMemCodeView, kMemDataView, kMemStackView };
 // The four buttons that change state: three "保存" and "代码反汇编".
@@ -77,6 +85,31 @@ struct MemLayout {
   MemRect data, label1052, button1043, button1047;
 };
 MemLayout ComputeMemLayout(const MemLayoutInput& in);
+
+// The views side by side across the window's width, left to right: code,
+// disassembly, stack and data. Wide enough, they keep the template's
+// places (the data view then runs to the right edge, by ComputeMemLayout).
+// Narrower, the views shrink (each scrolls its own content) so that all
+// four stay inside the window: each keeps, while the width allows, what its
+// content needs (need; 0: the width of the labels and buttons above it),
+// and the rest of the width is shared in the proportion of the template's
+// widths; with less room every view gets its share of the needs. The
+// controls above a view move with its left edge, but never onto the
+// controls above the view before it.
+enum MemColumn { kColCode, kColDisassembly, kColStack, kColData, kMemColumnCount };
+constexpr int kMemColumnView[kMemColumnCount] = {1028, 1045, 1041, 1040};
+struct MemColumnsInput {
+  int clientWidth = 0, templateWidth = 0;
+  MemRect views[kMemColumnCount];   // template places
+  int headerLeft[kMemColumnCount] = {};   // left edge of the controls above each view (template)
+  int headerRight[kMemColumnCount] = {};  // right edge of the controls above each view (template)
+  int need[kMemColumnCount] = {};         // what each view's content needs, 0 when unknown
+};
+struct MemColumns {
+  MemRect views[kMemColumnCount];
+  int shift[kMemColumnCount] = {};  // how far the controls above each view move
+};
+MemColumns ComputeMemColumns(const MemColumnsInput& in);
 // The controls that the data-only mode hides.
 constexpr int kMemDataOnlyHidden[] = {1028, 1049, 1053, 1042, 1045, 1050, 1046, 1041, 1051, 1044};
 

@@ -27,8 +27,101 @@ bool CCPUWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
                                 reinterpret_cast<LPARAM>(this));
   if (!child_) return false;
   NoteNaturalSize();
+  // A first showing makes room for the narrow flow, so that the editor
+  // beside the left area keeps its width; a wider area shows the template.
+  zdbg::CpuLayout narrow = zdbg::ReflowCpu(places_, template_.cx, template_.cy, 0, textWidths_);
+  if (narrow.narrow) {
+    RECT r = {0, 0, narrow.width, narrow.height};
+    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongW(child_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongW(child_, GWL_EXSTYLE)));
+    // Room for the scroll bar that a pane lower than the content shows.
+    natural_ = {r.right - r.left + ::GetSystemMetrics(SM_CXVSCROLL), r.bottom - r.top};
+  }
   ::ShowWindow(child_, SW_SHOW);
   return true;
+}
+
+void CCPUWatchPane::AdjustLayout(int cx, int cy) {
+  if (!child_ || places_.empty()) return CWatchPaneBase::AdjustLayout(cx, cy);
+  // Showing or hiding the scroll bar sizes the pane again: that inner call
+  // is left out, this one goes on with the client width it finds.
+  if (inLayout_) return;
+  inLayout_ = true;
+  zdbg::CpuLayout l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, cx, textWidths_);
+  int width = cx;
+  bool bar = l.height > cy && cy > 0;
+  if (bar) {
+    width = std::max(0, cx - ::GetSystemMetrics(SM_CXVSCROLL));
+    l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, width, textWidths_);
+  }
+  contentHeight_ = std::max(l.height, cy);
+  page_ = cy;
+  ::ShowScrollBar(m_hWnd, SB_VERT, bar);
+  if (bar) {
+    RECT c = {};
+    ::GetClientRect(m_hWnd, &c);
+    width = c.right;
+  }
+  SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS};
+  si.nMax = contentHeight_ - 1;
+  si.nPage = static_cast<UINT>(std::max(cy, 0));
+  scroll_ = zdbg::ClampScroll(scroll_, contentHeight_, cy);
+  si.nPos = scroll_;
+  if (bar) ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+  ::SetWindowPos(child_, nullptr, 0, -scroll_, width, contentHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
+  inLayout_ = false;
+}
+
+void CCPUWatchPane::ScrollTo(int position) {
+  position = zdbg::ClampScroll(position, contentHeight_, page_);
+  if (position == scroll_) return;
+  scroll_ = position;
+  ::SetScrollPos(m_hWnd, SB_VERT, scroll_, TRUE);
+  RECT r = {};
+  ::GetWindowRect(child_, &r);
+  ::SetWindowPos(child_, nullptr, 0, -scroll_, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+}
+
+LRESULT CCPUWatchPane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_VSCROLL) {
+    SCROLLINFO si = {sizeof si, SIF_ALL};
+    ::GetScrollInfo(m_hWnd, SB_VERT, &si);
+    int line = 20, pos = scroll_;
+    switch (LOWORD(w)) {
+      case SB_LINEUP: pos -= line; break;
+      case SB_LINEDOWN: pos += line; break;
+      case SB_PAGEUP: pos -= page_; break;
+      case SB_PAGEDOWN: pos += page_; break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+      case SB_TOP: pos = 0; break;
+      case SB_BOTTOM: pos = contentHeight_; break;
+      default: break;
+    }
+    ScrollTo(pos);
+    return 0;
+  }
+  if (msg == WM_MOUSEWHEEL) {
+    ScrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA * 40);
+    return 0;
+  }
+  return CWatchPaneBase::WindowProc(msg, w, l);
+}
+
+void CCPUWatchPane::Reflow(int cx) {
+  if (places_.empty()) return;
+  zdbg::CpuLayout l = zdbg::ReflowCpu(places_, template_.cx, template_.cy, cx, textWidths_);
+  narrow_ = l.narrow;
+  for (size_t i = 0; i < controls_.size() && i < l.rects.size(); ++i) {
+    RECT now = {};
+    ::GetWindowRect(controls_[i], &now);
+    ::MapWindowPoints(nullptr, child_, reinterpret_cast<POINT*>(&now), 2);
+    const zdbg::CpuRect& r = l.rects[i];
+    if (now.left == r.left && now.top == r.top && now.right == r.right && now.bottom == r.bottom) continue;
+    ::SetWindowPos(controls_[i], nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::InvalidateRect(child_, nullptr, TRUE);
 }
 
 INT_PTR CALLBACK CCPUWatchPane::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -54,6 +147,9 @@ INT_PTR CALLBACK CCPUWatchPane::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l)
       }
       ::SetWindowLongPtrW(h, DWLP_MSGRESULT, 1);
       return TRUE;
+    case WM_SIZE:
+      if (self) self->Reflow(LOWORD(l));
+      return TRUE;
     case WM_DESTROY:
       if (self && self->listFont_) ::DeleteObject(self->listFont_);
       if (self) self->listFont_ = nullptr;
@@ -64,6 +160,33 @@ INT_PTR CALLBACK CCPUWatchPane::DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 }
 
 void CCPUWatchPane::OnInitDialog() {
+  // The controls in template order (the dialog creates them in that order,
+  // each after the one before) with their places, for the reflow.
+  RECT c = {};
+  ::GetClientRect(child_, &c);
+  template_ = {c.right, c.bottom};
+  for (HWND h = ::GetWindow(child_, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    RECT r = {};
+    ::GetWindowRect(h, &r);
+    ::MapWindowPoints(nullptr, child_, reinterpret_cast<POINT*>(&r), 2);
+    zdbg::CpuPlace p;
+    p.id = static_cast<int>(static_cast<short>(::GetDlgCtrlID(h)));
+    p.rect = {r.left, r.top, r.right, r.bottom};
+    places_.push_back(p);
+    controls_.push_back(h);
+  }
+  // The widths of the bit explanations' texts in the dialog's font.
+  HDC dc = ::GetDC(child_);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(child_, WM_GETFONT, 0, 0)));
+  for (int i : zdbg::CpuExplanationLines(places_)) {
+    wchar_t text[256] = {};
+    int n = ::GetWindowTextW(controls_[static_cast<size_t>(i)], text, 255);
+    SIZE s = {};
+    ::GetTextExtentPoint32W(dc, text, n, &s);
+    textWidths_.push_back(s.cx);
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(child_, dc);
   HWND list = ::GetDlgItem(child_, zdbg::kCpuFlagListControl);
   for (int c = 0; c < zdbg::kCpuFlagColumns; ++c) {
     LVCOLUMNW col = {};
@@ -107,6 +230,20 @@ void CCPUWatchPane::Push() {
 std::string CCPUWatchPane::Dump() const {
   // What the controls show, read back from them.
   std::string out;
+  // The layout, and how many controls reach past the pane's right edge.
+  RECT pane = {};
+  ::GetClientRect(m_hWnd, &pane);
+  int clipped = 0;
+  for (HWND h : controls_) {
+    RECT r = {};
+    ::GetWindowRect(h, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    if (r.right > pane.right) ++clipped;
+  }
+  out += std::string("cpu-layout=") + (narrow_ ? "narrow" : "wide") + " cpu-clipped=" + std::to_string(clipped) +
+         " cpu-pane=" + std::to_string(pane.right) + "x" + std::to_string(pane.bottom) +
+         " cpu-content=" + std::to_string(contentHeight_) +
+         " cpu-scroll=" + ((::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VSCROLL) ? "1" : "0") + "\n";
   wchar_t buf[128];
   for (int i = 0; i < zdbg::kCpuTextCount; ++i) {
     ::GetDlgItemTextW(child_, zdbg::kCpuTextControls[i], buf, 127);

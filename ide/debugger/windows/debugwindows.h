@@ -121,8 +121,21 @@ class CCPUWatchPane : public CWatchPaneBase {
   static INT_PTR CALLBACK DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l);
   void OnInitDialog();
   void Push();
+  // Moves the controls to the places of the layout for a client width.
+  void Reflow(int cx);
+  // A pane lower than the content scrolls it up and down.
+  void AdjustLayout(int cx, int cy) override;
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+  void ScrollTo(int position);
+  std::vector<int> textWidths_;          // the bit explanations' texts
+  int scroll_ = 0, contentHeight_ = 0, page_ = 0;
+  bool inLayout_ = false;
   zdbg::CpuWatchModel model_;
   HFONT listFont_ = nullptr;
+  std::vector<HWND> controls_;           // in template order
+  std::vector<zdbg::CpuPlace> places_;   // their places in the template
+  SIZE template_ = {};                   // the dialog's client size as created
+  bool narrow_ = false;
 };
 
 class CMemWatchPane : public CWatchPaneBase {
@@ -169,6 +182,19 @@ class CMemWatchPane : public CWatchPaneBase {
   // The template's client size: the anchored layout never shrinks below it
   // (a pane smaller than the dialog clips it instead).
   SIZE templateClient_ = {};
+  // The template's places of the views (code, disassembly, stack, data) and
+  // of the controls above each, with the right edge of those controls.
+  RECT templateViews_[zdbg::kMemColumnCount] = {};
+  struct HeaderEntry {
+    int id;
+    RECT rect;
+    int column;
+  };
+  std::vector<HeaderEntry> templateHeaders_;
+  int headerRight_[zdbg::kMemColumnCount] = {};
+  int headerLeft_[zdbg::kMemColumnCount] = {};
+  // The width a view's content needs in pixels (its font's characters).
+  int ContentNeed(int column) const;
 };
 
 class CVarWatchPane : public CWatchPaneBase {

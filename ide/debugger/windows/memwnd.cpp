@@ -2,6 +2,7 @@
 // readout of the caret's bytes, the disassembly and the fetch and save
 // buttons.
 #include <algorithm>
+#include <climits>
 
 #include "ide/debugger/windows/debugwindows.h"
 #include "port/port.h"
@@ -23,6 +24,9 @@ int WriteDebuggeeMemory(uint32_t address, const uint8_t* buffer, uint32_t size) 
 namespace {
 constexpr int kFetch = 1031, kDataOnly = 1048, kDisassemble = 1046, kDisassembly = 1045;
 constexpr int kCodeLengthLabel = 1049;
+// The labels and buttons above each view (code, disassembly, stack, data).
+constexpr int kHeaderControls[zdbg::kMemColumnCount][3] = {
+    {1049, 1053, 1042}, {1050, 1046, 0}, {1051, 1044, 0}, {1052, 1043, 1047}};
 
 RECT ChildRect(HWND dialog, int id) {
   RECT r = {};
@@ -140,6 +144,19 @@ void CMemWatchPane::OnInitDialog() {
   for (int id : {1028, kDisassembly, 1041}) anchors_.push_back({id, ChildRect(child_, id), false, true});
   fullData_ = ChildRect(child_, 1040);
   anchors_.push_back({1040, fullData_, true, true});
+  // The views' columns and the controls above each, for narrow panes.
+  for (int col = 0; col < zdbg::kMemColumnCount; ++col) {
+    templateViews_[col] = ChildRect(child_, zdbg::kMemColumnView[col]);
+    headerRight_[col] = templateViews_[col].left;
+    headerLeft_[col] = INT_MAX;
+    for (int id : kHeaderControls[col]) {
+      if (!id) continue;
+      templateHeaders_.push_back({id, ChildRect(child_, id), col});
+      headerRight_[col] = std::max<int>(headerRight_[col], templateHeaders_.back().rect.right);
+      headerLeft_[col] = std::min<int>(headerLeft_[col], templateHeaders_.back().rect.left);
+    }
+    if (headerLeft_[col] == INT_MAX) headerLeft_[col] = templateViews_[col].left;
+  }
   dataOnly_ = false;
   LayoutViews();
   LOGFONTW lf = {};
@@ -154,7 +171,6 @@ void CMemWatchPane::LayoutViews() {
   ::GetClientRect(child_, &c);
   zdbg::MemLayoutInput in;
   in.dataOnly = dataOnly_;
-  c.right = std::max(c.right, templateClient_.cx);
   c.bottom = std::max(c.bottom, templateClient_.cy);
   in.clientWidth = c.right;
   in.clientHeight = c.bottom;
@@ -176,20 +192,60 @@ void CMemWatchPane::LayoutViews() {
     if (a.id != 1040) a.rect = ChildRect(child_, a.id);
 }
 
+int CMemWatchPane::ContentNeed(int column) const {
+  // A view's frame: its margins, border and vertical scroll bar.
+  int frame = 2 * zdbg::HexViewModel::kMargin + 4 + ::GetSystemMetrics(SM_CXVSCROLL);
+  if (column == zdbg::kColDisassembly) {
+    // An address, a five-byte instruction's bytes and a short instruction text.
+    HDC dc = ::GetDC(child_);
+    HGDIOBJ old = ::SelectObject(dc, disFont_ ? static_cast<HGDIOBJ>(disFont_) : ::GetStockObject(ANSI_FIXED_FONT));
+    SIZE s = {};
+    ::GetTextExtentPoint32W(dc, L"00000000    0000000000  mov eax,[ebp+08]", 40, &s);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(child_, dc);
+    return s.cx + frame;
+  }
+  const zdbg::HexViewModel& m = const_cast<CMemWatchHexEdit&>(views_[column == zdbg::kColCode    ? zdbg::kMemCodeView
+                                                                    : column == zdbg::kColStack ? zdbg::kMemStackView
+                                                                                                : zdbg::kMemDataView])
+                                    .model();
+  int cw = std::max(m.charWidth(), 1);
+  // Code and stack: their four bytes a row; data: eight bytes a row with their characters.
+  int chars = column == zdbg::kColData ? 8 + 23 + 8 : 8 + 11;
+  return chars * cw + 10 + frame;
+}
+
 void CMemWatchPane::OnSize(int cx, int cy) {
   if (anchors_.empty()) return;
-  cx = std::max<int>(cx, templateClient_.cx);
-  cy = std::max<int>(cy, templateClient_.cy);
-  int dx = cx - initialClient_.cx, dy = cy - initialClient_.cy;
-  for (AnchorEntry& a : anchors_) {
-    RECT r = a.rect;
-    if (a.right) r.right += dx;
-    if (a.bottom) r.bottom += dy;
-    ::SetWindowPos(::GetDlgItem(child_, a.id), nullptr, r.left, r.top, std::max<int>(0, r.right - r.left),
-                   std::max<int>(0, r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
-    a.rect = r;
+  // Across: the columns for the width (narrower than the template, the
+  // views shrink and stay inside); down: the views follow the height, never
+  // shorter than the template's.
+  int dy = std::max<int>(cy, templateClient_.cy) - templateClient_.cy;
+  zdbg::MemColumnsInput in;
+  in.clientWidth = cx;
+  in.templateWidth = templateClient_.cx;
+  for (int col = 0; col < zdbg::kMemColumnCount; ++col) {
+    in.views[col] = Of(templateViews_[col]);
+    in.headerLeft[col] = headerLeft_[col];
+    in.headerRight[col] = headerRight_[col];
+    in.need[col] = ContentNeed(col);
   }
-  initialClient_ = {cx, cy};
+  zdbg::MemColumns cols = zdbg::ComputeMemColumns(in);
+  for (int col = zdbg::kColCode; col < zdbg::kColData; ++col) {
+    zdbg::MemRect r = cols.views[col];
+    r.bottom += dy;
+    MoveChild(child_, zdbg::kMemColumnView[col], r);
+  }
+  for (const HeaderEntry& h : templateHeaders_) {
+    if (h.column == zdbg::kColData) continue;  // placed with the data view
+    zdbg::MemRect r = Of(h.rect);
+    r.left += cols.shift[h.column];
+    r.right += cols.shift[h.column];
+    MoveChild(child_, h.id, r);
+  }
+  fullData_ = {cols.views[zdbg::kColData].left, templateViews_[zdbg::kColData].top, cols.views[zdbg::kColData].right,
+               templateViews_[zdbg::kColData].bottom + dy};
+  LayoutViews();
 }
 
 void CMemWatchPane::SetDataOnly(bool on) {
@@ -302,6 +358,19 @@ std::string CMemWatchPane::Dump() const {
     out += std::to_string(id) + ((::GetWindowLongW(::GetDlgItem(child_, id), GWL_STYLE) & WS_VISIBLE) ? "+ " : "- ");
   RECT data = ChildRect(child_, 1040);
   out += "\ndata-left=" + std::to_string(data.left) + "\n";
+  // The views that reach past the pane's right edge, and each view's columns.
+  RECT pane = {};
+  ::GetClientRect(m_hWnd, &pane);
+  int clipped = 0;
+  out += "columns=";
+  for (int id : zdbg::kMemColumnView) {
+    RECT r = {};
+    ::GetWindowRect(::GetDlgItem(child_, id), &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    if (r.right > pane.right) ++clipped;
+    out += std::to_string(id) + ":" + std::to_string(r.left) + "-" + std::to_string(r.right) + " ";
+  }
+  out += "\nmem-clipped=" + std::to_string(clipped) + " mem-pane=" + std::to_string(pane.right) + "\n";
   out += "buttons=";
   for (int id : {1042, 1043, 1044, 1046, 1047})
     out += std::to_string(id) + (::IsWindowEnabled(::GetDlgItem(child_, id)) ? "+ " : "- ");

@@ -103,6 +103,9 @@ class CMDIFrameWndEx : public CWnd {
   std::vector<CMDIChildWnd*> Children() const { return children_; }
   virtual void OnChildActivated(CMDIChildWnd* child);
   virtual void OnChildDestroyed(CMDIChildWnd* child);
+  // A document was written under a path it did not have before (Save As,
+  // or the first save of a new document).
+  virtual void OnDocumentSavedAs(const std::wstring& /*path*/) {}
   // Closes every document, asking about modified ones; false when cancelled.
   bool CloseAllDocuments(bool ask);
 

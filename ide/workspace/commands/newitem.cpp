@@ -103,6 +103,12 @@ bool PresetOfKind(int kind, NewItemPage& page, int& position) {
   return true;
 }
 
+std::u16string DefaultNewItemFolder(const std::u16string& documents, const std::u16string& current) {
+  for (const std::u16string* f : {&documents, &current})
+    if (!f->empty() && port::FolderExists(*f)) return *f;
+  return {};
+}
+
 NewItemCheck ValidateNewItem(int kind, const std::u16string& path, const std::u16string& name) {
   if (kind == 100) return ValidateContainer(path, name, false);
   if (kind >= 101 && kind <= 104) return ValidateContainer(path, name, true);

@@ -33,6 +33,11 @@ struct NewItemCheck {
 // project's four subfolders as the dialog does.
 NewItemCheck ValidateNewItem(int kind, const std::u16string& path, const std::u16string& name);
 
+// The folder a new solution starts in when neither the caller nor the
+// history gives one: the user's documents folder, else the current folder;
+// the first of them that exists (empty when neither does).
+std::u16string DefaultNewItemFolder(const std::u16string& documents, const std::u16string& current);
+
 // The profile the history lives in (section "FolderHistory").
 class ProfileStore {
  public:

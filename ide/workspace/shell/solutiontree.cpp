@@ -389,6 +389,62 @@ void CFileViewModel::PopulateFolder(const std::u16string& folder, TreeItem* pare
   }
 }
 
+namespace {
+
+// Windows file names: the same name in any letter case.
+std::u16string FoldCase(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return s;
+}
+
+// The folder an item stands for, with a trailing backslash (none for files).
+std::u16string ItemFolder(const TreeItem* item) {
+  if (!item->data) return {};
+  if (item->data->kind == kItemProject) return WithBackslash(StripTrailingBackslash(GetDirectoryPart(item->data->fullPath)));
+  if (item->data->kind == kItemFolder) return WithBackslash(item->data->fullPath);
+  return {};
+}
+
+TreeItem* FindFileItem(TreeItem* item, const std::u16string& folded) {
+  if (item->data && item->data->kind == kItemFile && FoldCase(item->data->fullPath) == folded) return item;
+  for (auto& c : item->children)
+    if (TreeItem* found = FindFileItem(c.get(), folded)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path) {
+  TreeItem* solution = tree_.SolutionItem();
+  if (!solution || path.empty()) return nullptr;
+  std::u16string folded = FoldCase(path);
+  if (TreeItem* known = FindFileItem(solution, folded)) return known;
+  std::u16string dir = FoldCase(GetDirectoryPart(path));
+  // The deepest project or folder item whose folder holds the file.
+  TreeItem* holder = nullptr;
+  for (TreeItem* at = solution;;) {
+    TreeItem* next = nullptr;
+    for (auto& c : at->children) {
+      std::u16string f = FoldCase(ItemFolder(c.get()));
+      if (!f.empty() && dir.compare(0, f.size(), f) == 0) {
+        next = c.get();
+        break;
+      }
+    }
+    if (!next) break;
+    holder = at = next;
+  }
+  if (!holder) return nullptr;
+  if (FoldCase(ItemFolder(holder)) == dir) {
+    size_t slash = path.find_last_of(u"\\/");
+    return tree_.InsertFileItem(path, holder, slash == std::u16string::npos ? path : path.substr(slash + 1), false);
+  }
+  // Folders between the item and the file are not in the tree yet.
+  Refresh(holder);
+  return FindFileItem(holder, folded);
+}
+
 void CFileViewModel::Refresh(TreeItem* item) {
   if (!item || !item->data) return;
   if (item->data->kind == kItemProject) {

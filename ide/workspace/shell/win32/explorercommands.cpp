@@ -95,6 +95,9 @@ void NewSolution(CFileView& v, const std::wstring& path, const std::wstring& nam
     return;
   }
   v.m_tree.InsertSolutionItem(zfw::U(path), zfw::U(name));
+  // Written whole at once: a file that holds only the envelope has no
+  // project list, and readers of solution files refuse it.
+  v.m_model.SaveSolution();
 }
 
 void NewProject(CFileView& v, const std::wstring& name, const std::wstring& path, int kind) {

@@ -207,6 +207,7 @@ void AddRemainingFrameCommands(CMainFrame& f) {
     CToolbarDialog dlg(*frame);
     dlg.DoModal(frame->m_hWnd);
   });
+  // 关闭所有文档: the one close-all, with the rules of zcmd::CloseAllDocuments.
   c.On(ID_CLOSE_ALL, [frame] {
     DocumentCloser closer(*frame);
     zcmd::CloseAllDocuments(closer);

@@ -143,6 +143,11 @@ void CMainFrame::CreateDockingWindows() {
     ShowPane(p, true);
 }
 
+void CMainFrame::OnDocumentSavedAs(const std::wstring& path) {
+  // A file saved into a project's folder shows in the tree without 刷新.
+  if (m_fileView) m_fileView->m_model.ShowSavedFile(zfw::U(path));
+}
+
 void CMainFrame::LoadEditorConfiguration() {
   ::LoadEditorConfiguration(m_options, zfw::U(GetProgramDirectory()), m_syntaxWords, m_quickInput, m_wordTips);
 }
@@ -176,7 +181,6 @@ void CMainFrame::AddCommands() {
             },
             [this](int id, zfw::CmdUI& ui) { ui.SetCheck(GetLook() == id ? 1 : 0); });
   c.On(ID_CLOSE_TAB, [this] { ::SendMessageW(m_hWnd, WM_COMMAND, ID_FILE_CLOSE, 0); });
-  c.On(ID_CLOSE_ALL, [this] { OnCloseAll(); });
   c.On(ID_VIEW_STATUS_BAR, [this] {
     ::ShowWindow(m_statusBar, ::IsWindowVisible(m_statusBar) ? SW_HIDE : SW_SHOWNA);
     RecalcLayout();
@@ -295,26 +299,6 @@ void CMainFrame::OnFileOpen() {
   ofn.lpstrFilter = filter.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
   if (::GetOpenFileNameW(&ofn)) g_app.OpenDocumentFile(buf);
-}
-
-void CMainFrame::OnCloseAll() {
-  // First pass: unmodified documents close at once, up to the first
-  // modified one; then one question decides for the rest.
-  std::vector<zfw::CDocument*> docs = g_app.AllDocuments();
-  size_t i = 0;
-  for (; i < docs.size() && !docs[i]->IsModified(); ++i)
-    ::SendMessageW(m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(docs[i]->m_frame->m_hWnd), 0);
-  bool save = false;
-  if (i < docs.size()) {
-    int r = zfw::AfxMessageBox(m_hWnd, L"关闭所有文档,保存所有修改过的文件?", MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (r == IDCANCEL) return;
-    save = r == IDYES;
-  }
-  for (zfw::CDocument* d : g_app.AllDocuments()) {
-    if (save && !d->m_path.empty() && d->IsModified()) d->DoFileSave(m_hWnd);
-    d->SetModifiedFlag(false);
-    ::SendMessageW(m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d->m_frame->m_hWnd), 0);
-  }
 }
 
 void CMainFrame::OnSaveAll() {

@@ -36,6 +36,7 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   bool m_buildRecordChanged = false;
 
   std::unique_ptr<CFileView> m_fileView;
+  void OnDocumentSavedAs(const std::wstring& path) override;
   std::unique_ptr<CDebugCommands> m_debug;  // panes, commands and thread of debugging
   std::unique_ptr<COutputWnd> m_outputWnd;
   std::unique_ptr<zfw::CDockablePane> m_propertiesWnd, m_cpuPane, m_memoryPane, m_globalsPane, m_localsPane,
@@ -66,7 +67,6 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   void RunBuild(int command);
   void OnOpenSolution();
   void OnSaveAll();
-  void OnCloseAll();
   void OnFileOpen();
 
   std::unique_ptr<Win32BuildHost> host_;

@@ -3,6 +3,7 @@
 #include "ide/workspace/shell/win32/dialogs.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include "port/fs.h"
 
 using zfw::BOTTOM_LEFT;
@@ -167,6 +168,13 @@ BOOL CDlgAddNewItemManager::OnInitDialog() {
   if (m_path.empty() && ::SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0) {
     ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
     ReadControls();
+  }
+  if (m_path.empty() && m_useHistory) {
+    // No folder from the caller or the history (a first run): start in the
+    // documents folder rather than with an empty box that "添 加" refuses.
+    wchar_t documents[MAX_PATH] = L"";
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))) documents[0] = 0;
+    m_path = zfw::W(zcmd::DefaultNewItemFolder(zfw::U(documents), port::CurrentFolder()));
   }
   WriteControls();
   return TRUE;

@@ -5,6 +5,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
 #include "ide/workspace/shell/win32/resource.h"
+#include "ide/framework/win32/treepropsheet.h"
 #include "ide/workspace/win32/pump.h"
 
 #include <commctrl.h>
@@ -32,6 +34,10 @@ std::vector<std::wstring> g_steps;
 size_t g_next = 0;
 bool g_running = false;
 DWORD g_resumeAt = 0;
+// A state the script waits for (wait-for), and when it gives up.
+std::function<bool()> g_waitFor;
+std::wstring g_waitWhat;
+DWORD g_waitUntil = 0;
 int g_answer = IDOK;  // the answer to the next question box
 std::vector<std::wstring> g_messages;
 CMainFrame* g_frame = nullptr;
@@ -544,6 +550,25 @@ const testhook::VerbTable& Verbs() {
       Dump(Text(a));
     });
     v.Add(u"wait", u"n", [](const Args& a) { g_resumeAt = ::GetTickCount() + static_cast<DWORD>(a.ints[0]); });
+    // Holds the script until a state is reached, as a person waits for a
+    // window: "dialog" (a dialog of the IDE is up), "no-dialog", or "tree
+    // /label/path" (the solution tree shows that item). FAIL after 30 s.
+    v.Add(u"wait-for", u"text", [](const Args& a) {
+      std::wstring what = Text(a);
+      if (what == L"dialog") {
+        g_waitFor = [] { return zfw::CResizableDialog::Active() != nullptr; };
+      } else if (what == L"no-dialog") {
+        g_waitFor = [] { return zfw::CResizableDialog::Active() == nullptr; };
+      } else if (what.rfind(L"tree ", 0) == 0) {
+        std::wstring labels = what.substr(5);
+        g_waitFor = [labels] { return g_frame->m_fileView->FindByLabelPath(labels) != nullptr; };
+      } else {
+        Log(L"FAIL wait-for: unknown state " + what);
+        return;
+      }
+      g_waitWhat = what;
+      g_waitUntil = ::GetTickCount() + 30000;
+    });
     v.Add(u"answer", u"word", [](const Args& a) {
       g_answer = a.words[0] == u"yes" ? IDYES : a.words[0] == u"no" ? IDNO : IDCANCEL;
     });
@@ -626,6 +651,12 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (g_running || !g_frame || !g_frame->m_hWnd) return;
   if (g_resumeAt && static_cast<int>(::GetTickCount() - g_resumeAt) < 0) return;
   g_resumeAt = 0;
+  if (g_waitFor) {
+    bool reached = g_waitFor();
+    if (!reached && static_cast<int>(::GetTickCount() - g_waitUntil) < 0) return;
+    if (!reached) Log(L"FAIL wait-for timed out: " + g_waitWhat);
+    g_waitFor = nullptr;
+  }
   // A popup menu being driven, or one that is still to open, comes first;
   // a build runs to its end before the next step, as a person waits for it.
   if (testhook::PopupMenuBusy() || testhook::KeysBusy() || g_frame->IsBuilding()) return;

@@ -310,6 +310,92 @@ def _chevron(im):
     im.line(4, 12, 10, 12, K)
 
 
+def window(im, x0=1, y0=1, x1=14, y1=13):
+    """A small window: a frame with a blue title bar."""
+    im.rect(x0, y0, x1, y1, W, K)
+    im.rect(x0 + 1, y0 + 1, x1 - 1, y0 + 2, B)
+
+
+def magnet(im, x, y):
+    """A red horseshoe magnet, 5 x 5, opening downwards, with grey poles."""
+    im.rect(x, y, x + 4, y + 1, R)
+    im.rect(x, y, x, y + 4, R)
+    im.rect(x + 4, y, x + 4, y + 4, R)
+    im.set(x, y + 4, G)
+    im.set(x + 4, y + 4, G)
+
+
+def dots(im, x0, y0, x1, y1, step=3, c=G):
+    for y in range(y0, y1 + 1, step):
+        for x in range(x0, x1 + 1, step):
+            im.set(x, y, c)
+
+
+def margins(im):
+    """A window with its inner margin drawn dashed."""
+    window(im)
+    for x in range(3, 13, 2):
+        im.set(x, 5, C)
+        im.set(x, 11, C)
+    for y in range(5, 12, 2):
+        im.set(3, y, C)
+        im.set(12, y, C)
+
+
+@picture('formtest')
+def _formtest(im):
+    window(im, 0, 0, 11, 10)
+    for k in range(5):  # a green "run" triangle over the window's corner
+        im.line(8 + k, 5 + k, 8 + k, 13 - k, N)
+    im.line(7, 4, 7, 14, K)
+    im.line(7, 4, 12, 9, K)
+    im.line(7, 14, 12, 9, K)
+
+
+@picture('showmargins')
+def _showmargins(im):
+    margins(im)
+
+
+@picture('snapmargins')
+def _snapmargins(im):
+    margins(im)
+    magnet(im, 6, 7)
+
+
+@picture('showgrid')
+def _showgrid(im):
+    im.rect(1, 1, 14, 13, W, K)
+    dots(im, 3, 3, 12, 12)
+
+
+@picture('snapgrid')
+def _snapgrid(im):
+    im.rect(1, 1, 14, 13, W, K)
+    dots(im, 3, 3, 12, 12)
+    magnet(im, 8, 7)
+
+
+def aligned(im, side):
+    """Two boxes of different lengths against a black edge line."""
+    if side in ('left', 'right'):
+        edge = 1 if side == 'left' else 14
+        im.line(edge, 1, edge, 13, K)
+        for (y0, y1, length) in ((3, 6, 10), (8, 11, 6)):
+            x0 = edge + 1 if side == 'left' else edge - length
+            im.rect(x0, y0, x0 + length - 1, y1, C, B)
+    else:
+        edge = 1 if side == 'top' else 13
+        im.line(1, edge, 14, edge, K)
+        for (x0, x1, length) in ((3, 6, 10), (9, 12, 6)):
+            y0 = edge + 1 if side == 'top' else edge - length
+            im.rect(x0, y0, x1, y0 + length - 1, C, B)
+
+
+for _side in ('left', 'right', 'top', 'bottom'):
+    PICTURES['align' + _side] = (lambda side: lambda im: aligned(im, side))(_side)
+
+
 def labelled(label, colour):
     def draw(im):
         im.rect(0, 2, 15, 13, W, L)
@@ -342,8 +428,9 @@ INSTRUCTIONS = [(32842, ('IF', B)), (32843, ('ELS', B)), (32844, ('OR', B)), (32
                 (32882, ('LOG', T)), (32883, ('LN', T)), (32884, ('POW', T)), (32887, ('*', T)),
                 (32889, ('/', T)), (32890, ('+-', T))]
 EDITVIEW = [(33131, 'indent'), (33132, 'outdent'), (33133, 'comment'), (33134, 'uncomment'), (33129, 'jump')]
-FORMEDIT = [(33184, ('TST', B)), (33188, ('SNM', B)), (33187, ('MRG', B)), (33148, ('SNG', T)),
-            (33149, ('GRD', T)), (33150, ('AL', K)), (33151, ('AR', K)), (33152, ('AT', K)), (33153, ('AB', K))]
+FORMEDIT = [(33184, 'formtest'), (33188, 'snapmargins'), (33187, 'showmargins'), (33148, 'snapgrid'),
+            (33149, 'showgrid'), (33150, 'alignleft'), (33151, 'alignright'), (33152, 'aligntop'),
+            (33153, 'alignbottom')]
 
 
 def draw(item):
