@@ -48,7 +48,7 @@ scenario() {
 }
 unchanged() {
   local name=$1 what=$2
-  "$WINESERVER" -w
+  wine_wait
   (cd "$upd/$name/program" && find . -type f | sort | xargs md5sum) >"$upd/$name/after"
   if cmp -s "$upd/$name/before" "$upd/$name/after" && grep -q "^outcome: $3" "$upd/$name/out" &&
      grep -q "^updater started: no" "$upd/$name/out"; then
@@ -110,7 +110,7 @@ for _ in $(seq 1 240); do
   if cmp -s "$p/Dlgsmith.exe" "$upd/content/Dlgsmith.exe"; then replaced=1; break; fi
   sleep 0.5
 done
-"$WINESERVER" -w
+wine_wait
 pending=$(sed -n 's/^pending: //p' "$out" | tr -d '\r')
 if [ $replaced -eq 1 ] && [ -f "$p/DlgsmithUpdate.exe" ] && ! ls "$p"/Dlg*.tmp >/dev/null 2>&1; then
   ok "update check: after exit the updater replaced Dlgsmith.exe with the new program ($pending)"

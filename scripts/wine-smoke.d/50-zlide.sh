@@ -23,9 +23,8 @@ if [ -z "${DISPLAY:-}" ]; then
     return 0
   fi
 fi
-# A wineserver that is about to end can drop a client that connects just
-# then: let the one left by earlier checks end first.
-"$WINESERVER" -w 2>/dev/null
+# Programs left by earlier checks end first.
+wine_wait
 z=$work/zlide
 rm -rf "$z"
 app=$z/app

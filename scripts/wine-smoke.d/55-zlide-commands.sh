@@ -17,7 +17,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "wine-smoke: SKIPPED: the ZLIDE command checks need an X display"
   return 0
 fi
-"$WINESERVER" -w 2>/dev/null
+wine_wait
 c=$work/zlide-commands
 rm -rf "$c"
 app=$c/app
@@ -389,4 +389,4 @@ hasnt "$c/update_empty.txt" '发现新版本' "with the empty default nothing is
   fail "ZLIDE commands: the empty default connected"
 kill "$srv_pid" 2>/dev/null
 wait "$srv_pid" 2>/dev/null
-"$WINESERVER" -w 2>/dev/null
+wine_wait

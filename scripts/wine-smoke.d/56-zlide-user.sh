@@ -13,7 +13,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "wine-smoke: SKIPPED: the ZLIDE user checks need an X display"
   return 0
 fi
-"$WINESERVER" -w 2>/dev/null
+wine_wait
 u=$work/zlide-user
 rm -rf "$u"
 uapp=$u/app

@@ -16,7 +16,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "wine-smoke: SKIPPED: the first-hour check needs an X display"
   return 0
 fi
-"$WINESERVER" -w 2>/dev/null
+wine_wait
 fh=$work/zlide-first-hour
 rm -rf "$fh"
 fapp=$fh/app

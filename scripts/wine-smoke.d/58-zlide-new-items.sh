@@ -17,7 +17,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "wine-smoke: SKIPPED: the ZLIDE new-item checks need an X display"
   return 0
 fi
-"$WINESERVER" -w 2>/dev/null
+wine_wait
 n=$work/zlide-new-items
 rm -rf "$n"
 app=$n/app

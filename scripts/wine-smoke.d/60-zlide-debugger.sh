@@ -34,7 +34,7 @@ if [ -z "${DISPLAY:-}" ]; then
     return 0
   fi
 fi
-"$WINESERVER" -w 2>/dev/null
+wine_wait
 d=$work/zlide-debugger
 rm -rf "$d"
 app=$d/app

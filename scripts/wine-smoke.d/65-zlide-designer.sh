@@ -14,7 +14,7 @@ if [ ! -f "$zlide" ] || [ ! -f "$scidll" ] || [ ! -f "$zfldll" ]; then
   echo "wine-smoke: SKIPPED: ZLIDE.exe, SciLexer.dll or zfl.dll is not built"
   return 0
 fi
-"$WINESERVER" -w 2>/dev/null
+wine_wait
 d=$work/designer
 rm -rf "$d"
 app=$d/app

@@ -12,7 +12,7 @@ if [ ! -f "$zlide" ] || [ ! -f "$scidll" ] || [ ! -f "$zfldll" ]; then
   echo "wine-smoke: SKIPPED: ZLIDE.exe, SciLexer.dll or zfl.dll is not built"
   return 0
 fi
-"$WINESERVER" -w 2>/dev/null
+wine_wait
 p=$work/properties
 rm -rf "$p"
 mkdir -p "$p/app/zml" "$p/cwd"
