@@ -243,3 +243,72 @@ if us_run max1 && us_run max2 && [ -z "$(us_fails max1)$(us_fails max2)" ]; then
 else
   fail "maximised state: $(us_fails max1) $(us_fails max2)"
 fi
+
+# A script a person wrote: pictures named by the header's macros, the
+# icon and bitmap kept in the script. The dialog editor shows the
+# document's own icon and bitmap; Edit ▸ Delete deletes the selected control
+# (not the dialog); Ctrl+S writes the pictures back by their names, and
+# llvm-rc compiles the saved script.
+mkdir -p "$us_dir/pic"
+cp "$repo/tests/dlgsmith/fixtures/app.ico" "$repo/tests/dlgsmith/fixtures/app.bmp" "$us_dir/pic/"
+printf '#define IDD_PIC 101\r\n#define IDI_APP 104\r\n#define IDB_LOGO 105\r\n#define IDC_NAME 1001\r\n#define IDC_PLAIN 1002\r\n' >"$us_dir/pic/resource.h"
+cat >"$us_dir/pic/pic.rc" <<'RC'
+#include <windows.h>
+#include "resource.h"
+
+IDD_PIC DIALOGEX 0, 0, 160, 80
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Pictures"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    ICON            IDI_APP, IDC_STATIC, 10, 10, 20, 20
+    CONTROL         IDB_LOGO, IDC_STATIC, "Static", SS_BITMAP, 40, 10, 30, 20
+    EDITTEXT        IDC_NAME, 10, 50, 100, 14, ES_AUTOHSCROLL
+    EDITTEXT        IDC_PLAIN, 120, 50, 30, 14, ES_AUTOHSCROLL | NOT WS_BORDER
+END
+
+IDI_APP ICON "app.ico"
+IDB_LOGO BITMAP "app.bmp"
+RC
+cat >"$us_dir/pictures.txt" <<'SCRIPT'
+file-answer pic/pic.rc
+menu File>Open project...
+dblclick tree:IDD_PIC
+form-dump pic-form.txt
+screenshot shot-pictures.bmp
+click control:IDC_NAME
+menu Edit>Delete
+form-dump pic-deleted.txt
+dump-tree pic-tree.txt
+keys ctrl+s
+dump-log pictures-log.txt
+quit
+SCRIPT
+if ! us_run pictures; then
+  fail "Dlgsmith.exe: the pictures session did not finish; see $us_dir/pictures.out"
+else
+  if [ -z "$(us_fails pictures)" ] && grep -q '^picture 0 icon [0-9]*x[0-9]* document$' "$us_dir/pic-form.txt" &&
+     grep -q '^picture 1 bitmap [0-9]*x[0-9]* document$' "$us_dir/pic-form.txt"; then
+    ok "pictures named by macros show the document's own icon and bitmap in the dialog editor"
+  else
+    fail "pictures of the document: $(us_fails pictures) $(grep '^picture' "$us_dir/pic-form.txt" 2>/dev/null | tr '\n' ' ')"
+  fi
+  if grep -qx 'edit 2 edge shown' "$us_dir/pic-form.txt" && grep -qx 'edit 3 edge none' "$us_dir/pic-form.txt"; then
+    ok "an edit's preview shows its border as its style asks (with WS_BORDER an edge, without none)"
+  else
+    fail "edit borders in the preview: $(grep '^edit' "$us_dir/pic-form.txt" 2>/dev/null | tr '\n' ' ')"
+  fi
+  if grep -q 'id=IDC_NAME' "$us_dir/pic-form.txt" && ! grep -q 'id=IDC_NAME' "$us_dir/pic-deleted.txt" &&
+     [ "$(grep -c '^control' "$us_dir/pic-deleted.txt")" = 3 ] && grep -q 'IDD_PIC' "$us_dir/pic-tree.txt"; then
+    ok "Edit ▸ Delete deletes the dialog's selected control and leaves the dialog"
+  else
+    fail "Edit ▸ Delete in the dialog editor: $(grep -c '^control' "$us_dir/pic-deleted.txt" 2>/dev/null) controls left"
+  fi
+  if tr -d '\r' <"$us_dir/pic/pic.rc" | grep -q '^ *ICON *IDI_APP, IDC_STATIC, 10, 10, 20, 20' &&
+     tr -d '\r' <"$us_dir/pic/pic.rc" | grep -q '^ *CONTROL *IDB_LOGO, IDC_STATIC, WC_STATIC, SS_BITMAP, 40, 10, 30, 20' &&
+     (cd "$us_dir/pic" && cp -r ../include . && llvm-rc -I include -fo pic.res -- pic.rc >llvm-rc.out 2>&1); then
+    ok "the saved script names the pictures' images IDI_APP and IDB_LOGO as written, and llvm-rc compiles it"
+  else
+    fail "picture names after Ctrl+S: $(grep -a 'ICON \|IDB_LOGO,' "$us_dir/pic/pic.rc" | tr -d '\r' | tr '\n' ' ') $(head -n 3 "$us_dir/pic/llvm-rc.out" 2>/dev/null)"
+  fi
+fi

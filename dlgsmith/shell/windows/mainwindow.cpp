@@ -1001,15 +1001,17 @@ void MainWindow::BuildMenu() {
   item(help, kCmdAbout, L"About");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
-  for (int id : {40004, 40003, 40001, 40000, 40009, int(kCmdSelectAll)}) EnableMenuItem(menu_, id, MF_BYCOMMAND | MF_GRAYED);
+  for (int id : {40004, 40003, 40001, 40000, 40009, int(kCmdRemove), int(kCmdSelectAll)})
+    EnableMenuItem(menu_, id, MF_BYCOMMAND | MF_GRAYED);
   // Pictures beside the commands: the submenus are drawn by the window.
   kit::MakeSubmenusOwnerDrawn(menu_);
   SetMenu(hwnd_, menu_);
 }
 
 void MainWindow::EnableDocumentCommands(bool open) {
-  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdRename, kCmdLanguage, kCmdRemove, kCmdSymbols})
+  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdRename, kCmdLanguage, kCmdSymbols})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  if (!open) EnableMenuItem(menu_, kCmdRemove, MF_BYCOMMAND | MF_GRAYED);
   for (const auto& add : kAddCommands) EnableMenuItem(menu_, add.first, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
   if (!mainStrip_) return;
   for (int id : {int(kCmdSave), 40011, 40010, int(kCmdAddDialog), 40101, int(kCmdSymbols)})
@@ -1451,9 +1453,9 @@ void MainWindow::RunCommand(int id) {
     case 40115:  // Check for update
       StartUpdateCheck(hwnd_, true);
       break;
-    case kCmdRemove:
-      tree_->AskRemove();
-      break;
+    // Edit > Delete (and Shift+Delete) acts on the active editor's selection,
+    // as Cut, Copy and Paste do; the resource tree removes resources through
+    // its own menu and key.
     case kCmdRename:
       tree_->RenameResource();
       break;
