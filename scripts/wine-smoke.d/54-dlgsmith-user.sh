@@ -312,3 +312,44 @@ else
     fail "picture names after Ctrl+S: $(grep -a 'ICON \|IDB_LOGO,' "$us_dir/pic/pic.rc" | tr -d '\r' | tr '\n' ' ') $(head -n 3 "$us_dir/pic/llvm-rc.out" 2>/dev/null)"
   fi
 fi
+
+# The Resources panel's search box: the grey cue "Enter search here" while
+# empty and unfocused, gone when clicked into, typing filters the tree,
+# leaving keeps the filter, at most 128 characters, and emptied and left
+# the cue comes back with the whole tree.
+cat >"$us_dir/search.txt" <<'SCRIPT'
+file-answer app.rc
+menu File>Open project...
+dump-search search-start.txt
+screenshot shot-search-cue.bmp
+click search:Resources
+dump-search search-focus.txt
+type IDD
+dump-tree search-tree.txt
+click tree:IDD_MAIN
+dump-search search-left.txt
+click search:Resources
+keys end shift+home delete
+type xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+dump-search search-long.txt
+keys end shift+home delete
+click tree:IDR_MENU
+dump-search search-empty.txt
+dump-tree search-tree-all.txt
+dump-log search-log.txt
+quit
+SCRIPT
+if ! us_run search; then
+  fail "Dlgsmith.exe: the search session did not finish; see $us_dir/search.out"
+elif [ -z "$(us_fails search)" ] &&
+     grep -qx 'Resources shows "Enter search here" filter "" grey yes limit 128 length 17' "$us_dir/search-start.txt" &&
+     grep -qx 'Resources shows "" filter "" grey no limit 128 length 0' "$us_dir/search-focus.txt" &&
+     grep -q 'IDD_MAIN' "$us_dir/search-tree.txt" && ! grep -q 'IDR_MENU' "$us_dir/search-tree.txt" &&
+     grep -qx 'Resources shows "IDD" filter "IDD" grey no limit 128 length 3' "$us_dir/search-left.txt" &&
+     grep -q '^Resources .* length 128$' "$us_dir/search-long.txt" &&
+     grep -qx 'Resources shows "Enter search here" filter "" grey yes limit 128 length 17' "$us_dir/search-empty.txt" &&
+     grep -q 'IDR_MENU' "$us_dir/search-tree-all.txt"; then
+  ok "Resources search box: grey cue while empty, gone on a click, typing filters, at most 128 characters, the cue back when left empty"
+else
+  fail "Resources search box: $(us_fails search) $(cat "$us_dir"/search-start.txt "$us_dir"/search-focus.txt "$us_dir"/search-left.txt "$us_dir"/search-long.txt "$us_dir"/search-empty.txt 2>/dev/null | grep '^Resources' | tr '\n' '|')"
+fi

@@ -15,7 +15,9 @@
 //            open dialog editor), control:IDNAME (the centre of that dialog control),
 //            tree:NAME (a resource tree item by its label or the name before the
 //            language), grid:ROW (the value of a Properties row; '_' for blanks)
+//            search:PANEL (the search box of the Resources or Properties panel)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
+//   dump-search FILE                the panels' search boxes: text, filter, grey cue, limit
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
 //   record-opens on | dump-opens FILE   web and mail addresses the program would open
 //   caption maximize|restore        the caption's buttons | expect-zoomed yes|no
@@ -253,6 +255,19 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     expected = grid.Handle();
     return true;
   }
+  if (kind == "search") {
+    // The search box of the Resources or the Properties panel.
+    kit::DockPanel* panel = what == "Resources" ? static_cast<kit::DockPanel*>(main->Tree())
+                            : what == "Properties" ? static_cast<kit::DockPanel*>(main->Properties()) : nullptr;
+    HWND box = panel ? panel->Search().Handle() : nullptr;
+    if (!box || !IsWindowVisible(box)) return Fail(log, "no search box shown in the panel " + what);
+    RECT r{};
+    GetClientRect(box, &r);
+    screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(box, &screen);
+    expected = box;
+    return true;
+  }
   if (kind == "tree") {
     HWND tree = main->Tree()->Tree();
     if (!IsWindowVisible(tree)) return Fail(log, "the resource tree is not shown");
@@ -397,6 +412,30 @@ bool RunCaption(const std::string& rest, std::string& log) {
   return true;
 }
 
+// The panels' search boxes: what each shows, its filter, whether the grey
+// cue shows and its character limit.
+bool RunDumpSearch(const std::string& rest, std::string& log) {
+  MainWindow* main = GetMainWindow();
+  std::string out;
+  const std::pair<const char*, kit::DockPanel*> panels[] = {{"Resources", main->Tree()}, {"Properties", main->Properties()}};
+  for (const auto& [name, panel] : panels) {
+    HWND box = panel ? panel->Search().Handle() : nullptr;
+    if (!box) continue;
+    wchar_t text[512] = {};
+    GetWindowTextW(box, text, 512);
+    HDC dc = GetDC(box);
+    const LRESULT brush = panel->Search().OnColor(dc);
+    const COLORREF colour = GetTextColor(dc);
+    ReleaseDC(box, dc);
+    out += std::string(name) + " shows \"" + Narrow(text) + "\" filter \"" +
+           port::ToUtf8(panel->Search().Text()) + "\" grey " + (brush && colour == GetSysColor(COLOR_GRAYTEXT) ? "yes" : "no") +
+           " limit " + std::to_string(SendMessageW(box, EM_GETLIMITTEXT, 0, 0)) + " length " +
+           std::to_string(GetWindowTextLengthW(box)) + "\n";
+  }
+  if (!port::WriteWholeFile(port::FromUtf8(rest), out)) return Fail(log, "cannot write " + rest);
+  return true;
+}
+
 bool RunExpectZoomed(const std::string& rest, std::string& log) {
   const bool zoomed = IsZoomed(GetMainWindow()->Handle()) != 0;
   if (zoomed != (rest == "yes")) return Fail(log, std::string("the main window is ") + (zoomed ? "" : "not ") + "maximised");
@@ -418,6 +457,7 @@ const UserVerb kVerbs[] = {
     {"rclick", "WHERE [ctrl] [shift]", RunClick},
     {"drag", "WHERE WHERE [ctrl]", [](const std::string&, const std::string& r, std::string& l) { return RunDrag(r, l); }},
     {"dump-toolbox", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpToolbox(r, l); }},
+    {"dump-search", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpSearch(r, l); }},
     {"record-opens", "on", [](const std::string&, const std::string& r, std::string& l) { return RunRecordOpens(r, l); }},
     {"dump-opens", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpOpens(r, l); }},
     {"caption", "maximize|restore", [](const std::string&, const std::string& r, std::string& l) { return RunCaption(r, l); }},

@@ -349,7 +349,15 @@ LRESULT DockPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return MA_ACTIVATE;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_CTLCOLOREDIT:
+      if (search_.Handle() && reinterpret_cast<HWND>(lParam) == search_.Handle())
+        if (LRESULT brush = search_.OnColor(reinterpret_cast<HDC>(wParam))) return brush;
+      break;
     case WM_COMMAND:
+      if (search_.Handle() && reinterpret_cast<HWND>(lParam) == search_.Handle()) {
+        if (HIWORD(wParam) == EN_CHANGE && search_.OnChange()) OnSearchChanged(search_.Text());
+        return 0;
+      }
       return OnCommand(wParam, lParam);
   }
   return Window::HandleMessage(message, wParam, lParam);

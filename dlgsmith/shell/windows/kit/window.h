@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dlgsmith/shell/core/theme.h"
+#include "dlgsmith/shell/windows/kit/searchbox.h"
 
 namespace dlg::kit {
 
@@ -136,10 +137,15 @@ class DockPanel : public Window {
   void SetFloating(bool floating, const RECT* frameRect);
   virtual void SetActive(bool active);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  const SearchBox& Search() const { return search_; }
 
  protected:
   // The content's room changed.
   virtual void OnContentResize(int width, int height) {}
+  // The user changed the filter in the panel's search box.
+  virtual void OnSearchChanged(const std::u16string& text) {}
+  // The caption search box (its window exists only in panels that create it).
+  SearchBox search_;
   virtual LRESULT OnNotify(NMHDR*) { return 0; }
   virtual LRESULT OnCommand(WPARAM, LPARAM) { return 0; }
 
