@@ -353,3 +353,42 @@ elif [ -z "$(us_fails search)" ] &&
 else
   fail "Resources search box: $(us_fails search) $(cat "$us_dir"/search-start.txt "$us_dir"/search-focus.txt "$us_dir"/search-left.txt "$us_dir"/search-long.txt "$us_dir"/search-empty.txt 2>/dev/null | grep '^Resources' | tr '\n' '|')"
 fi
+
+# Panel captions: a click activates without floating; a double click on a
+# docked caption floats the panel and one on its frame's title bar docks it
+# back; the caption menu (right click) floats, docks and closes, chosen
+# with the keys.
+cat >"$us_dir/captions.txt" <<'SCRIPT'
+file-answer app.rc
+menu File>Open project...
+click caption:Properties
+dump-layout cap-click.txt
+dblclick caption:Properties
+dump-layout cap-floated.txt
+screenshot shot-caption-floated.bmp
+dblclick frame:Properties
+dump-layout cap-docked.txt
+rclick caption:Resources
+keys down return
+dump-layout cap-menu-floated.txt
+rclick frame:Resources
+keys down down return
+dump-layout cap-menu-docked.txt
+rclick caption:Resources
+keys up return
+dump-layout cap-menu-closed.txt
+dump-log captions-log.txt
+quit
+SCRIPT
+us_panel() { grep "^panel $2 " "$us_dir/$1" | cut -d' ' -f3,4; }
+if ! us_run captions; then
+  fail "Dlgsmith.exe: the caption session did not finish; see $us_dir/captions.out"
+elif [ -z "$(us_fails captions)" ] && [ "$(us_panel cap-click.txt 40112)" = "docked visible" ] &&
+     [ "$(us_panel cap-floated.txt 40112)" = "floating visible" ] && [ "$(us_panel cap-docked.txt 40112)" = "docked visible" ] &&
+     [ "$(us_panel cap-menu-floated.txt 40114)" = "floating visible" ] &&
+     [ "$(us_panel cap-menu-docked.txt 40114)" = "docked visible" ] &&
+     [ "$(us_panel cap-menu-closed.txt 40114)" = "docked hidden" ]; then
+  ok "panel captions: a click keeps the panel docked, double clicks float and dock it, the caption menu floats, docks and closes"
+else
+  fail "panel captions: $(us_fails captions) click=$(us_panel cap-click.txt 40112) dbl=$(us_panel cap-floated.txt 40112)/$(us_panel cap-docked.txt 40112) menu=$(us_panel cap-menu-floated.txt 40114)/$(us_panel cap-menu-docked.txt 40114)/$(us_panel cap-menu-closed.txt 40114)"
+fi

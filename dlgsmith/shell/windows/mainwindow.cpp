@@ -1164,6 +1164,30 @@ void MainWindow::DropPanel(kit::DockPanel* panel) {
 
 void MainWindow::PanelClosed(kit::DockPanel* panel) { ShowPanel(panel->GetCommandId(), false); }
 
+void MainWindow::FloatPanelFromCaption(kit::DockPanel* panel) {
+  if (panel->IsFloating()) return;
+  // Floated where it stands (the content's rectangle with the frame round it).
+  RECT r;
+  GetWindowRect(panel->Handle(), &r);
+  AdjustWindowRectEx(&r, WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, FALSE, WS_EX_TOOLWINDOW);
+  FloatPanel(panel->GetCommandId(), &r);
+}
+
+void MainWindow::DockPanelFromCaption(kit::DockPanel* panel) {
+  DockLeafNode* leaf = layout_.PanelLeaf(panel->GetCommandId());
+  if (!leaf || !panel->IsFloating()) return;
+  // Back into its old leaf; the frame's place is kept for the next float.
+  RECT r;
+  GetWindowRect(panel->Frame()->Handle(), &r);
+  leaf->floatRect = LayoutRect{r.left, r.top, r.right, r.bottom};
+  leaf->frameOpen = false;
+  panel->SetFloating(false, nullptr);
+  layout_.SetLeafFloating(leaf, false);
+  layout_.ShowLayoutLeaf(leaf, true);
+  LayoutMainWindow();
+  RepaintPanelArea();
+}
+
 void MainWindow::ActivatePanel(kit::DockPanel* panel) {
   if (activePanel_ == panel) return;
   if (activePanel_) activePanel_->SetActive(false);

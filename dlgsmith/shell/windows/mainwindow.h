@@ -207,6 +207,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   void TrackPanelDrag(kit::DockPanel* panel) override;
   void DropPanel(kit::DockPanel* panel) override;
   void PanelClosed(kit::DockPanel* panel) override;
+  void FloatPanelFromCaption(kit::DockPanel* panel) override;
+  void DockPanelFromCaption(kit::DockPanel* panel) override;
   void ActivatePanel(kit::DockPanel* panel) override;
 
   // LayoutPlacer

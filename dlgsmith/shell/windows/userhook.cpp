@@ -15,7 +15,8 @@
 //            open dialog editor), control:IDNAME (the centre of that dialog control),
 //            tree:NAME (a resource tree item by its label or the name before the
 //            language), grid:ROW (the value of a Properties row; '_' for blanks)
-//            search:PANEL (the search box of the Resources or Properties panel)
+//            search:PANEL (the search box of the Resources or Properties panel),
+//            caption:PANEL (a docked panel's caption), frame:PANEL (its floating frame's title bar)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
 //   dump-search FILE                the panels' search boxes: text, filter, grey cue, limit
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
@@ -253,6 +254,33 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     if (!IsWindowVisible(grid.Handle())) return Fail(log, "the Properties panel is not shown");
     if (!HookGridPoint(Blanks(what), screen)) return Fail(log, "the Properties panel shows no row " + Blanks(what));
     expected = grid.Handle();
+    return true;
+  }
+  if (kind == "caption" || kind == "frame") {
+    // A docked panel's caption strip, or the title bar of its floating frame.
+    kit::DockPanel* panel = what == "Resources" ? static_cast<kit::DockPanel*>(main->Tree())
+                            : what == "Properties" ? static_cast<kit::DockPanel*>(main->Properties())
+                            : what == "Toolbox" ? static_cast<kit::DockPanel*>(GetToolbox()) : nullptr;
+    if (!panel) return Fail(log, "no panel " + what);
+    RECT r{};
+    if (kind == "caption") {
+      if (panel->IsFloating() || !IsWindowVisible(panel->Handle())) return Fail(log, "the panel " + what + " is not docked and shown");
+      GetWindowRect(panel->Handle(), &r);
+      screen = POINT{(r.left + r.right) / 2, r.top + kit::DockPanel::kCaptionHeight / 2};
+      expected = panel->Handle();
+      return true;
+    }
+    if (!panel->IsFloating() || !IsWindowVisible(panel->Frame()->Handle()))
+      return Fail(log, "the panel " + what + " has no floating frame shown");
+    HWND frame = panel->Frame()->Handle();
+    GetWindowRect(frame, &r);
+    POINT client{0, 0};
+    ClientToScreen(frame, &client);
+    // Halfway between the frame's top and its client area: the title bar.
+    screen = POINT{(r.left + r.right) / 2, (r.top + client.y) / 2 + 1};
+    if (SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) != HTCAPTION)
+      return Fail(log, "the title bar of " + what + "'s frame is not where it should be");
+    expected = frame;
     return true;
   }
   if (kind == "search") {
