@@ -7,7 +7,10 @@
 # string added, saved (no modified mark left), opened again, and compiled by
 # llvm-rc to the same resources as Dlgsmith's own .res. Then: a refused
 # resource.h overwrite keeps the title; an icon edited and saved as .res
-# leaves the script's icon file alone.
+# leaves the script's icon file alone; pictures named by macros show the
+# document's images and are saved by their names; Edit > Delete deletes a
+# control; edits show their border as their style asks; the search box's
+# cue and limit; panel captions float, dock and close.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ]; then
   echo "wine-smoke: SKIPPED: $dlg_exe is not built"
@@ -377,6 +380,8 @@ dump-layout cap-menu-docked.txt
 rclick caption:Resources
 keys up return
 dump-layout cap-menu-closed.txt
+menu View>Resource Tree
+dump-layout cap-shown.txt
 dump-log captions-log.txt
 quit
 SCRIPT
@@ -387,8 +392,9 @@ elif [ -z "$(us_fails captions)" ] && [ "$(us_panel cap-click.txt 40112)" = "doc
      [ "$(us_panel cap-floated.txt 40112)" = "floating visible" ] && [ "$(us_panel cap-docked.txt 40112)" = "docked visible" ] &&
      [ "$(us_panel cap-menu-floated.txt 40114)" = "floating visible" ] &&
      [ "$(us_panel cap-menu-docked.txt 40114)" = "docked visible" ] &&
-     [ "$(us_panel cap-menu-closed.txt 40114)" = "docked hidden" ]; then
+     [ "$(us_panel cap-menu-closed.txt 40114)" = "docked hidden" ] && [ "$(us_panel cap-shown.txt 40114)" = "docked visible" ]; then
   ok "panel captions: a click keeps the panel docked, double clicks float and dock it, the caption menu floats, docks and closes"
 else
   fail "panel captions: $(us_fails captions) click=$(us_panel cap-click.txt 40112) dbl=$(us_panel cap-floated.txt 40112)/$(us_panel cap-docked.txt 40112) menu=$(us_panel cap-menu-floated.txt 40114)/$(us_panel cap-menu-docked.txt 40114)/$(us_panel cap-menu-closed.txt 40114)"
 fi
+
