@@ -23,8 +23,30 @@ TextMetrics* g_metrics = &g_fixedMetrics;
 void SetMessageSink(MessageSink* sink) { g_sink = sink; }
 MessageSink* GetMessageSink() { return g_sink; }
 
+namespace {
+int g_holding = 0;
+bool g_held = false;
+std::u16string g_heldText, g_heldCaption;
+}  // namespace
+
 int ShowMessage(std::u16string_view text, std::u16string_view caption, unsigned type) {
+  if (g_holding > 0 && (type & 0xF) == kMbOk && (type & 0xF0) == kMbIconError) {
+    g_held = true;
+    g_heldText.assign(text);
+    g_heldCaption.assign(caption);
+    return kIdOk;
+  }
   return g_sink ? g_sink->Show(text, caption, type) : 0;
+}
+
+void HoldErrorMessages() { ++g_holding; }
+
+void ReleaseErrorMessages() {
+  if (g_holding > 0 && --g_holding > 0) return;
+  if (!g_held) return;
+  g_held = false;
+  const std::u16string text = std::move(g_heldText), caption = std::move(g_heldCaption);
+  ShowMessage(text, caption, kMbOk | kMbIconError);
 }
 
 void SetLastErrorText(std::u16string text) { g_lastError = std::move(text); }

@@ -31,6 +31,11 @@ void SetMessageSink(MessageSink* sink);
 MessageSink* GetMessageSink();
 
 int ShowMessage(std::u16string_view text, std::u16string_view caption, unsigned type);
+// While an editor opens, the error boxes (error icon, OK only) it raises are
+// held: the last one is kept, a later one replacing an earlier, and shown
+// when the holding ends, once the editor is visible. Holds nest.
+void HoldErrorMessages();
+void ReleaseErrorMessages();
 // The text, CR LF and the system's message for the last error code.
 int ShowLastError(std::u16string_view text, unsigned type);
 // Records the last error code that ShowLastError describes (errno natively).

@@ -101,20 +101,7 @@ class StatementParser {
     uint32_t v = r_.Evaluate(c_, false, nullptr);
     value = static_cast<int32_t>(v);
     std::u16string text = Trim(c_.text.substr(start, c_.pos - start));
-    // The macro at the start names the identifier only when the whole
-    // expression is that macro (IDM_BASE + 1 is not IDM_BASE).
-    if (const std::u16string* at = r_.MacroAt(start)) {
-      // A copy: the name is kept past the evaluation below.
-      std::u16string macro = *at;
-      auto m = r_.macros.find(macro);
-      if (m != r_.macros.end()) {
-        ExpressionResult own = r_.EvaluateQuietly(m->second.body);
-        if (own.ok && own.value == v) {
-          name = std::move(macro);
-          return;
-        }
-      }
-    }
+    if (MacroNameAt(start, v, name)) return;
     // A plain number keeps its digits; any other expression is named by
     // its value (the preprocessed text of "IDC_FIRST + 1" is no name).
     bool plain = AllDigits(text) || (text.size() > 1 && text[0] == u'-' && AllDigits(text.substr(1)));
@@ -123,6 +110,21 @@ class StatementParser {
       return;
     }
     name = AllDigits(text) ? text : FormatInt(value);
+  }
+
+  // The macro at the start names an expression only when the whole
+  // expression is that macro (IDM_BASE + 1 is not IDM_BASE).
+  bool MacroNameAt(size_t start, uint32_t value, std::u16string& name) {
+    const std::u16string* at = r_.MacroAt(start);
+    if (!at) return false;
+    // A copy: the name is kept past the evaluation below.
+    std::u16string macro = *at;
+    auto m = r_.macros.find(macro);
+    if (m == r_.macros.end()) return false;
+    ExpressionResult own = r_.EvaluateQuietly(m->second.body);
+    if (!own.ok || own.value != value) return false;
+    name = std::move(macro);
+    return true;
   }
 
   int32_t Expression() { return static_cast<int32_t>(r_.Evaluate(c_, false, nullptr)); }
@@ -447,8 +449,12 @@ class StatementParser {
       if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
         t.text = r_.CopyScriptString(c_, false, nullptr);
       } else if (r_.IsExpressionStart(c_)) {
-        t.textOrdinal = static_cast<uint16_t>(Expression());
-        t.text = FormatUnsigned(t.textOrdinal);
+        // An image given by a macro (ICON IDI_APP) keeps the macro's name
+        // next to its value, so that the statement is written back as read.
+        size_t start = c_.pos;
+        uint32_t v = r_.Evaluate(c_, false, nullptr);
+        t.textOrdinal = static_cast<uint16_t>(v);
+        if (!MacroNameAt(start, v, t.text)) t.text = FormatUnsigned(t.textOrdinal);
       } else {
         t.text = r_.ScanIdentifier(c_);
       }
@@ -783,7 +789,9 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
       name = FormatUnsigned(v);
       if (const std::u16string* macro = MacroAt(start)) {
         auto m = macros.find(*macro);
-        if (m != macros.end() && m->second.body == digits) name = *macro;
+        // Blanks around the digits (where a comment after the value stood)
+        // do not stop the macro from naming the resource.
+        if (m != macros.end() && Trim(m->second.body) == digits) name = *macro;
       }
       value = static_cast<int32_t>(v);
     } else if (c.Peek() == u'"') {

@@ -7,7 +7,10 @@
 # string added, saved (no modified mark left), opened again, and compiled by
 # llvm-rc to the same resources as Dlgsmith's own .res. Then: a refused
 # resource.h overwrite keeps the title; an icon edited and saved as .res
-# leaves the script's icon file alone.
+# leaves the script's icon file alone; pictures named by macros show the
+# document's images and are saved by their names; Edit > Delete deletes a
+# control; edits show their border as their style asks; the search box's
+# cue and limit; panel captions float, dock and close.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ]; then
   echo "wine-smoke: SKIPPED: $dlg_exe is not built"
@@ -243,3 +246,155 @@ if us_run max1 && us_run max2 && [ -z "$(us_fails max1)$(us_fails max2)" ]; then
 else
   fail "maximised state: $(us_fails max1) $(us_fails max2)"
 fi
+
+# A script a person wrote: pictures named by the header's macros, the
+# icon and bitmap kept in the script. The dialog editor shows the
+# document's own icon and bitmap; Edit ▸ Delete deletes the selected control
+# (not the dialog); Ctrl+S writes the pictures back by their names, and
+# llvm-rc compiles the saved script.
+mkdir -p "$us_dir/pic"
+cp "$repo/tests/dlgsmith/fixtures/app.ico" "$repo/tests/dlgsmith/fixtures/app.bmp" "$us_dir/pic/"
+printf '#define IDD_PIC 101\r\n#define IDI_APP 104\r\n#define IDB_LOGO 105\r\n#define IDC_NAME 1001\r\n#define IDC_PLAIN 1002\r\n' >"$us_dir/pic/resource.h"
+cat >"$us_dir/pic/pic.rc" <<'RC'
+#include <windows.h>
+#include "resource.h"
+
+IDD_PIC DIALOGEX 0, 0, 160, 80
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Pictures"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    ICON            IDI_APP, IDC_STATIC, 10, 10, 20, 20
+    CONTROL         IDB_LOGO, IDC_STATIC, "Static", SS_BITMAP, 40, 10, 30, 20
+    EDITTEXT        IDC_NAME, 10, 50, 100, 14, ES_AUTOHSCROLL
+    EDITTEXT        IDC_PLAIN, 120, 50, 30, 14, ES_AUTOHSCROLL | NOT WS_BORDER
+END
+
+IDI_APP ICON "app.ico"
+IDB_LOGO BITMAP "app.bmp"
+RC
+cat >"$us_dir/pictures.txt" <<'SCRIPT'
+file-answer pic/pic.rc
+menu File>Open project...
+dblclick tree:IDD_PIC
+form-dump pic-form.txt
+screenshot shot-pictures.bmp
+click control:IDC_NAME
+menu Edit>Delete
+form-dump pic-deleted.txt
+dump-tree pic-tree.txt
+keys ctrl+s
+dump-log pictures-log.txt
+quit
+SCRIPT
+if ! us_run pictures; then
+  fail "Dlgsmith.exe: the pictures session did not finish; see $us_dir/pictures.out"
+else
+  if [ -z "$(us_fails pictures)" ] && grep -q '^picture 0 icon [0-9]*x[0-9]* document$' "$us_dir/pic-form.txt" &&
+     grep -q '^picture 1 bitmap [0-9]*x[0-9]* document$' "$us_dir/pic-form.txt"; then
+    ok "pictures named by macros show the document's own icon and bitmap in the dialog editor"
+  else
+    fail "pictures of the document: $(us_fails pictures) $(grep '^picture' "$us_dir/pic-form.txt" 2>/dev/null | tr '\n' ' ')"
+  fi
+  if grep -qx 'edit 2 edge shown' "$us_dir/pic-form.txt" && grep -qx 'edit 3 edge none' "$us_dir/pic-form.txt"; then
+    ok "an edit's preview shows its border as its style asks (with WS_BORDER an edge, without none)"
+  else
+    fail "edit borders in the preview: $(grep '^edit' "$us_dir/pic-form.txt" 2>/dev/null | tr '\n' ' ')"
+  fi
+  if grep -q 'id=IDC_NAME' "$us_dir/pic-form.txt" && ! grep -q 'id=IDC_NAME' "$us_dir/pic-deleted.txt" &&
+     [ "$(grep -c '^control' "$us_dir/pic-deleted.txt")" = 3 ] && grep -q 'IDD_PIC' "$us_dir/pic-tree.txt"; then
+    ok "Edit ▸ Delete deletes the dialog's selected control and leaves the dialog"
+  else
+    fail "Edit ▸ Delete in the dialog editor: $(grep -c '^control' "$us_dir/pic-deleted.txt" 2>/dev/null) controls left"
+  fi
+  if tr -d '\r' <"$us_dir/pic/pic.rc" | grep -q '^ *ICON *IDI_APP, IDC_STATIC, 10, 10, 20, 20' &&
+     tr -d '\r' <"$us_dir/pic/pic.rc" | grep -q '^ *CONTROL *IDB_LOGO, IDC_STATIC, WC_STATIC, SS_BITMAP, 40, 10, 30, 20' &&
+     (cd "$us_dir/pic" && cp -r ../include . && llvm-rc -I include -fo pic.res -- pic.rc >llvm-rc.out 2>&1); then
+    ok "the saved script names the pictures' images IDI_APP and IDB_LOGO as written, and llvm-rc compiles it"
+  else
+    fail "picture names after Ctrl+S: $(grep -a 'ICON \|IDB_LOGO,' "$us_dir/pic/pic.rc" | tr -d '\r' | tr '\n' ' ') $(head -n 3 "$us_dir/pic/llvm-rc.out" 2>/dev/null)"
+  fi
+fi
+
+# The Resources panel's search box: the grey cue "Enter search here" while
+# empty and unfocused, gone when clicked into, typing filters the tree,
+# leaving keeps the filter, at most 128 characters, and emptied and left
+# the cue comes back with the whole tree.
+cat >"$us_dir/search.txt" <<'SCRIPT'
+file-answer app.rc
+menu File>Open project...
+dump-search search-start.txt
+screenshot shot-search-cue.bmp
+click search:Resources
+dump-search search-focus.txt
+type IDD
+dump-tree search-tree.txt
+click tree:IDD_MAIN
+dump-search search-left.txt
+click search:Resources
+keys end shift+home delete
+type xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx
+dump-search search-long.txt
+keys end shift+home delete
+click tree:IDR_MENU
+dump-search search-empty.txt
+dump-tree search-tree-all.txt
+dump-log search-log.txt
+quit
+SCRIPT
+if ! us_run search; then
+  fail "Dlgsmith.exe: the search session did not finish; see $us_dir/search.out"
+elif [ -z "$(us_fails search)" ] &&
+     grep -qx 'Resources shows "Enter search here" filter "" grey yes limit 128 length 17' "$us_dir/search-start.txt" &&
+     grep -qx 'Resources shows "" filter "" grey no limit 128 length 0' "$us_dir/search-focus.txt" &&
+     grep -q 'IDD_MAIN' "$us_dir/search-tree.txt" && ! grep -q 'IDR_MENU' "$us_dir/search-tree.txt" &&
+     grep -qx 'Resources shows "IDD" filter "IDD" grey no limit 128 length 3' "$us_dir/search-left.txt" &&
+     grep -q '^Resources .* length 128$' "$us_dir/search-long.txt" &&
+     grep -qx 'Resources shows "Enter search here" filter "" grey yes limit 128 length 17' "$us_dir/search-empty.txt" &&
+     grep -q 'IDR_MENU' "$us_dir/search-tree-all.txt"; then
+  ok "Resources search box: grey cue while empty, gone on a click, typing filters, at most 128 characters, the cue back when left empty"
+else
+  fail "Resources search box: $(us_fails search) $(cat "$us_dir"/search-start.txt "$us_dir"/search-focus.txt "$us_dir"/search-left.txt "$us_dir"/search-long.txt "$us_dir"/search-empty.txt 2>/dev/null | grep '^Resources' | tr '\n' '|')"
+fi
+
+# Panel captions: a click activates without floating; a double click on a
+# docked caption floats the panel and one on its frame's title bar docks it
+# back; the caption menu (right click) floats, docks and closes, chosen
+# with the keys.
+cat >"$us_dir/captions.txt" <<'SCRIPT'
+file-answer app.rc
+menu File>Open project...
+click caption:Properties
+dump-layout cap-click.txt
+dblclick caption:Properties
+dump-layout cap-floated.txt
+screenshot shot-caption-floated.bmp
+dblclick frame:Properties
+dump-layout cap-docked.txt
+rclick caption:Resources
+keys down return
+dump-layout cap-menu-floated.txt
+rclick frame:Resources
+keys down down return
+dump-layout cap-menu-docked.txt
+rclick caption:Resources
+keys up return
+dump-layout cap-menu-closed.txt
+menu View>Resource Tree
+dump-layout cap-shown.txt
+dump-log captions-log.txt
+quit
+SCRIPT
+us_panel() { grep "^panel $2 " "$us_dir/$1" | cut -d' ' -f3,4; }
+if ! us_run captions; then
+  fail "Dlgsmith.exe: the caption session did not finish; see $us_dir/captions.out"
+elif [ -z "$(us_fails captions)" ] && [ "$(us_panel cap-click.txt 40112)" = "docked visible" ] &&
+     [ "$(us_panel cap-floated.txt 40112)" = "floating visible" ] && [ "$(us_panel cap-docked.txt 40112)" = "docked visible" ] &&
+     [ "$(us_panel cap-menu-floated.txt 40114)" = "floating visible" ] &&
+     [ "$(us_panel cap-menu-docked.txt 40114)" = "docked visible" ] &&
+     [ "$(us_panel cap-menu-closed.txt 40114)" = "docked hidden" ] && [ "$(us_panel cap-shown.txt 40114)" = "docked visible" ]; then
+  ok "panel captions: a click keeps the panel docked, double clicks float and dock it, the caption menu floats, docks and closes"
+else
+  fail "panel captions: $(us_fails captions) click=$(us_panel cap-click.txt 40112) dbl=$(us_panel cap-floated.txt 40112)/$(us_panel cap-docked.txt 40112) menu=$(us_panel cap-menu-floated.txt 40114)/$(us_panel cap-menu-docked.txt 40114)/$(us_panel cap-menu-closed.txt 40114)"
+fi
+

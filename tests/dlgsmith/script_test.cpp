@@ -216,7 +216,9 @@ TEST_F(ScriptTest, PreprocessorEdgeCases) {
 TEST_F(ScriptTest, NamesOfResources) {
   ASSERT_TRUE(Load("#define IDD_ABOUT 100\n"
                    "#define IDD_PADDED 101   \n"
+                   "#define IDD_NOTED 102 // the about box\n"
                    "IDD_ABOUT DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "IDD_NOTED DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
                    "ABOUTBOX DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
                    "IDD_PADDED DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
                    "ABOUTBOX DIALOG 0, 0, 20, 20\nBEGIN\nEND\n"
@@ -228,8 +230,10 @@ TEST_F(ScriptTest, NamesOfResources) {
   EXPECT_FALSE(GetSymbolTable().IsStringName(u"IDD_ABOUT"));
   ASSERT_NE(Find(5, u"ABOUTBOX"), nullptr);
   EXPECT_TRUE(GetSymbolTable().IsStringName(u"ABOUTBOX"));
-  // A macro whose body is more than the digits names nothing.
-  EXPECT_NE(Find(5, u"101"), nullptr);
+  // Blanks or a comment after the digits still let the macro name the
+  // resource: its name is what the script wrote.
+  EXPECT_NE(Find(5, u"IDD_PADDED"), nullptr);
+  EXPECT_NE(Find(5, u"IDD_NOTED"), nullptr);
   // The second ABOUTBOX takes the first free default name.
   EXPECT_NE(Find(5, u"IDD_DIALOG1"), nullptr);
   StringTable* table = FindStringTable(0x0409);
@@ -318,6 +322,58 @@ TEST_F(ScriptTest, RunawayInputEndsWithAnError) {
   EXPECT_FALSE(Load("1 DIALOG 0,0," + std::string(5000, '(') + "1" + std::string(5000, ')') + ",1\nBEGIN\nEND\n"));
   // An include of itself.
   EXPECT_FALSE(Load("#include \"t.rc\"\n"));
+}
+
+// A picture names its image the way the script did: a macro stays a macro
+// (kept in the header even when no resource carries it), a number stays a
+// number, a string name stays quoted, and an expression is its value.
+TEST_F(ScriptTest, PicturesKeepTheirImageNames) {
+  std::string ico, bmp;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.ico"), ico));
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.bmp"), bmp));
+  port::WriteWholeFile(folder_ + u"\\a.ico", ico);
+  port::WriteWholeFile(folder_ + u"\\a.bmp", bmp);
+  ASSERT_TRUE(Load("#define IDI_APP 104\n"
+                   "#define IDB_LOGO 105\n"
+                   "#define IDI_SPARE 300\n"
+                   "#define ICO_BASE 400\n"
+                   "1 DIALOGEX 0, 0, 200, 100\n"
+                   "BEGIN\n"
+                   "  ICON IDI_APP, 10, 0, 0, 20, 20\n"
+                   "  CONTROL IDB_LOGO, 11, \"Static\", 0xE, 0, 0, 20, 20\n"
+                   "  ICON IDI_SPARE, 12, 0, 0, 20, 20\n"
+                   "  ICON 104, 13, 0, 0, 20, 20\n"
+                   "  ICON ICO_BASE + 1, 14, 0, 0, 20, 20\n"
+                   "  ICON \"named\", 15, 0, 0, 20, 20\n"
+                   "END\n"
+                   "IDI_APP ICON \"a.ico\"\n"
+                   "IDB_LOGO BITMAP \"a.bmp\"\n"))
+      << U8(LastScriptError().text);
+  auto* dialog = static_cast<DialogResource*>(Find(5, u"1"));
+  ASSERT_NE(dialog, nullptr);
+  const char* expected[] = {
+      "ICON            IDI_APP, 10, 0, 0, 20, 20",
+      "CONTROL         IDB_LOGO, 11, WC_STATIC, SS_BITMAP, 0, 0, 20, 20",
+      "ICON            IDI_SPARE, 12, 0, 0, 20, 20",
+      "ICON            104, 13, 0, 0, 20, 20",
+      "ICON            401, 14, 0, 0, 20, 20",
+      "ICON            \"named\", 15, 0, 0, 20, 20",
+  };
+  const auto& controls = dialog->GetForm()->Controls();
+  ASSERT_EQ(controls.size(), std::size(expected));
+  for (size_t i = 0; i < controls.size(); ++i) {
+    TextBuffer b;
+    controls[i]->WriteRcStatement(b);
+    EXPECT_EQ(U8(b.ToString()).rfind(expected[i], 0), 0u) << U8(b.ToString());
+  }
+  // The picture linked to the document's icon, and the header defines every
+  // macro a picture names.
+  EXPECT_EQ(static_cast<PictureControl*>(controls[0].get())->imageResource, Find(14, u"IDI_APP"));
+  TextBuffer header;
+  GetSymbolTable().WriteHeader(header);
+  std::string h = U8(header.ToString());
+  EXPECT_NE(h.find("#define IDI_SPARE"), std::string::npos) << h;
+  EXPECT_EQ(h.find("ICO_BASE"), std::string::npos) << h;
 }
 
 // Bitmaps, icons and cursors become their image kinds on the file named;

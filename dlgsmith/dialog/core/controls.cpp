@@ -1271,10 +1271,25 @@ bool PictureControl::UsesBitmap(int32_t value) const {
   return (style & 0x1F) == 0xE && !text_.empty() && GetSymbolTable().GetValue(text_) == value;
 }
 
+void PictureControl::UseImageSymbol(const std::u16string& name, uint16_t value) {
+  ReleaseImageSymbol();
+  SymbolEntry* e = GetSymbolTable().Find(name);
+  if (e && (e->second.stringName || e->second.value != value)) return;
+  if (GetSymbolTable().AddItemSymbol(&name, this, value)) imageSymbol = name;
+}
+
+void PictureControl::ReleaseImageSymbol() {
+  if (imageSymbol.empty()) return;
+  std::u16string name = std::move(imageSymbol);
+  imageSymbol.clear();
+  GetSymbolTable().ReleaseItemSymbol(name, this);
+}
+
 void PictureControl::OnTypeProperty(int32_t v) {
   imageResource = nullptr;
   bool keep = v == 0 && !imageChosen;
   if (!keep) {
+    ReleaseImageSymbol();
     SetPropertyValueQuiet(157, 0);
     imageChosen = false;
     imageId = 0;
@@ -1304,6 +1319,7 @@ void PictureControl::OnTypeProperty(int32_t v) {
 void PictureControl::OnImageProperty(int32_t v) {
   imageResource = nullptr;
   if (v == 0) {
+    ReleaseImageSymbol();
     imageName.clear();
     imageId = 0;
     imageChosen = false;
@@ -1325,6 +1341,12 @@ void PictureControl::ResolveImage() {
   // built-in image stands for it.
   imageResource = nullptr;
   if (ImageResolver() && IsIconOrBitmap() && (!imageName.empty() || imageId != 0)) ImageResolver()(*this);
+  // A macro name stays the text only while the symbol table can write it
+  // back with the image's value; otherwise the number is written.
+  if (IsTextUnquoted() && imageId != 0 && ClassifyIdText(text_) != 1) {
+    SymbolEntry* e = GetSymbolTable().Find(text_);
+    if (!e || e->second.stringName || e->second.value != imageId) SetScriptText(FormatUnsigned(imageId));
+  }
 }
 
 void PictureControl::ApplyImageSize(int32_t pixelWidth, int32_t pixelHeight) {
@@ -1368,7 +1390,13 @@ std::unique_ptr<Control> CreateControl(DialogForm* form, ControlTemplate& t) {
     // A reference to an image: a name, a symbol or an ordinal.
     if (!t.text.empty()) {
       SymbolEntry* e = GetSymbolTable().Find(t.text);
-      if (p->IsIconOrBitmap() && e && !e->second.stringName && e->second.value != -1) {
+      if (p->IsIconOrBitmap() && t.textOrdinal != 0 && ClassifyIdText(t.text) != 1) {
+        // A macro of the script names the image (ICON IDI_APP): its value is
+        // the reference and its name the text written back.
+        p->imageId = t.textOrdinal;
+        p->imageChosen = true;
+        p->UseImageSymbol(t.text, t.textOrdinal);
+      } else if (p->IsIconOrBitmap() && e && !e->second.stringName && e->second.value != -1) {
         p->imageId = static_cast<uint16_t>(e->second.value);
         p->imageChosen = true;
       } else if (p->IsIconOrBitmap() && ClassifyIdText(t.text) == 1) {

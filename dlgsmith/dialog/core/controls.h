@@ -227,6 +227,7 @@ class Control : public SymbolicId {
 class PictureControl : public Control {
  public:
   explicit PictureControl(DialogForm* f) : Control(f, kCtlPicture) {}
+  ~PictureControl() override { ReleaseImageSymbol(); }
   bool IsTextUnquoted() const override;
   void FillTemplateExtras(ControlTemplate& t) const override { t.textOrdinal = imageId; }
   bool UsesIcon(int32_t value) const override;
@@ -238,11 +239,16 @@ class PictureControl : public Control {
   // keeps the reference (the built-in image would be shown).
   void ResolveImage();
   void ApplyImageSize(int32_t pixelWidth, int32_t pixelHeight);
+  // A script macro that names the image (ICON IDI_APP) is kept in the symbol
+  // table while the picture uses it, so the header still defines it.
+  void UseImageSymbol(const std::u16string& name, uint16_t value);
+  void ReleaseImageSymbol();
 
   uint16_t imageId = 0;
   std::u16string imageName;
   bool imageChosen = false;  // the "Image" row names a resource
   void* imageResource = nullptr;
+  std::u16string imageSymbol;  // the macro name this picture keeps in use
 };
 
 class CustomControl : public Control {

@@ -1675,6 +1675,29 @@ std::u16string DialogEditor::Dump() const {
            (icon ? u" icon " : u" bitmap ") + FormatInt(bm.bmWidth) + u"x" + FormatInt(bm.bmHeight) +
            (own ? u" document" : u" built-in") + u"\n";
   }
+  // Whether each edit's preview shows its edge: the outer pixel in the
+  // middle of the left side against the field just inside it.
+  for (const auto& c : form_.Controls()) {
+    HWND w = c->GetTypeCode() == kCtlEdit ? previews_.WindowOf(*c) : nullptr;
+    RECT r{};
+    if (!w || !GetWindowRect(w, &r) || r.right - r.left < 5 || r.bottom - r.top < 5) continue;
+    const int pw = r.right - r.left, ph = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC one = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, pw, ph);
+    HGDIOBJ old = SelectObject(one, bitmap);
+    RECT all{0, 0, pw, ph};
+    FillRect(one, &all, GetSysColorBrush(COLOR_BTNFACE));
+    PrintPreviewWindow(*c, w, one);
+    SelectClipRgn(one, nullptr);
+    const bool edge = GetPixel(one, 0, ph / 2) != GetPixel(one, 2, ph / 2);
+    SelectObject(one, old);
+    DeleteObject(bitmap);
+    DeleteDC(one);
+    ReleaseDC(nullptr, screen);
+    out += u"edit " + FormatInt(static_cast<int32_t>(editor_->IndexOfControl(c.get()))) +
+           (edge ? u" edge shown" : u" edge none") + u"\n";
+  }
   out += u"font " + editor_->FontText() + u" weight " + FormatInt(form_.font.weight) + u" zoom " +
          FormatInt(form_.zoom) + u" menu " + editor_->MenuName() + u"\n";
   out += u"modified " + std::u16string(IsModified() ? u"yes" : u"no") + u"\n";

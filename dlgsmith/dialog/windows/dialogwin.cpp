@@ -209,33 +209,45 @@ const ThemeApi& Themes() {
 }
 
 // Edit-like previews: after the control has printed itself, a 2-pixel
-// themed border replaces its classic edge (nothing without a theme). The
-// reference data is the control's type code.
+// themed border replaces its classic edge. Only a control whose style asks
+// for an edge (WS_EX_CLIENTEDGE, which WS_BORDER becomes in a preview) gets
+// one. Where the system prints no edge for a window off the screen, or the
+// theme's part draws its border in the colour of the field (wine's theme
+// paints the edit part white), the classic sunken edge is drawn instead, so
+// that the border shows. The reference data is the control's type code.
 LRESULT CALLBACK ThemedBorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR code) {
   if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ThemedBorderProc, reinterpret_cast<UINT_PTR>(window));
   if (message != WM_PRINT) return DefSubclassProc(window, message, wParam, lParam);
   DefSubclassProc(window, message, wParam, lParam);
+  if (!(lParam & PRF_NONCLIENT) || !(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) return 1;
   RECT outer{};
   GetWindowRect(window, &outer);
   const int w = outer.right - outer.left, h = outer.bottom - outer.top;
   const RECT all{0, 0, w, h};
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  // The control may leave a clip region on the context (its client area):
+  // the border lies outside it.
+  const int saved = SaveDC(dc);
+  SelectClipRgn(dc, nullptr);
   const ThemeApi& api = Themes();
   HANDLE theme = api.open ? api.open(window, L"EDIT") : nullptr;
-  if (!theme) {
-    // The classic sunken edge, which not every system prints for a window
-    // that is not on the screen.
-    if ((lParam & PRF_NONCLIENT) && (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
-      RECT edge = all;
-      DrawEdge(reinterpret_cast<HDC>(wParam), &edge, EDGE_SUNKEN, BF_RECT);
-    }
-    return 1;
+  if (theme) {
+    int part = 0, state = 0;
+    ThemedBorderPartState(static_cast<int>(code), static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)), part, state);
+    const RECT strips[4] = {{0, 0, 2, h}, {w - 2, 0, w, h}, {0, 0, w, 2}, {0, h - 2, w, h}};
+    for (const RECT& clip : strips) api.draw(theme, dc, part, state, &all, &clip);
+    api.close(theme);
   }
-  int part = 0, state = 0;
-  ThemedBorderPartState(static_cast<int>(code), static_cast<uint32_t>(GetWindowLongW(window, GWL_STYLE)), part, state);
-  const RECT strips[4] = {{0, 0, 2, h}, {w - 2, 0, w, h}, {0, 0, w, 2}, {0, h - 2, w, h}};
-  HDC dc = reinterpret_cast<HDC>(wParam);
-  for (const RECT& clip : strips) api.draw(theme, dc, part, state, &all, &clip);
-  api.close(theme);
+  // The edge is visible when its outer pixel differs from the field just
+  // inside it (sampled in the middle of the left side, left of any text).
+  if (w > 4 && h > 4) {
+    const COLORREF field = GetPixel(dc, 2, h / 2);
+    if (field != CLR_INVALID && GetPixel(dc, 0, h / 2) == field) {
+      RECT edge = all;
+      DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    }
+  }
+  RestoreDC(dc, saved);
   return 1;
 }
 
@@ -427,6 +439,23 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   return window;
 }
 
+void PrintPreviewWindow(const Control& c, HWND window, HDC dc) {
+  // Edit-like controls print nothing while hidden: visible for the print.
+  const int code = c.GetTypeCode();
+  const bool show = code == kCtlRichEdit || code == kCtlEdit || code == kCtlIpAddress || code == kCtlHotKey ||
+                    code == kCtlComboBox;
+  LONG style = GetWindowLongW(window, GWL_STYLE);
+  if (show) SetWindowLongW(window, GWL_STYLE, style | WS_VISIBLE);
+  if (code == kCtlProgressBar) {
+    SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), 0x1A);
+    DrawProgressSample(dc, window);
+  } else {
+    SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), 0x1E);
+    SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), 0x1A);
+  }
+  if (show) SetWindowLongW(window, GWL_STYLE, style);
+}
+
 void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
   if (!form_) return;
   const DialogForm& f = *form_;
@@ -474,20 +503,7 @@ void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
     HBITMAP oneBitmap = CreateCompatibleBitmap(dc, w, h);
     HGDIOBJ oneOld = SelectObject(one, oneBitmap);
     BitBlt(one, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
-    // Edit-like controls print nothing while hidden: visible for the print.
-    const int code = c.GetTypeCode();
-    const bool show = code == kCtlRichEdit || code == kCtlEdit || code == kCtlIpAddress || code == kCtlHotKey ||
-                      code == kCtlComboBox;
-    LONG style = GetWindowLongW(window, GWL_STYLE);
-    if (show) SetWindowLongW(window, GWL_STYLE, style | WS_VISIBLE);
-    if (c.GetTypeCode() == kCtlProgressBar) {
-      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
-      DrawProgressSample(one, window);
-    } else {
-      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1E);
-      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(one), 0x1A);
-    }
-    if (show) SetWindowLongW(window, GWL_STYLE, style);
+    PrintPreviewWindow(c, window, one);
     BitBlt(dc, r.left, r.top, w, h, one, 0, 0, SRCCOPY);
     SelectObject(one, oneOld);
     DeleteObject(oneBitmap);

@@ -65,6 +65,10 @@ class PreviewSet {
   std::map<int32_t, ControlImage> images_;  // pictures showing the document's images
 };
 
+// Prints a control's preview window into a device context as the canvas
+// shows it (its frame, content and the border of edit-like controls).
+void PrintPreviewWindow(const Control& c, HWND window, HDC dc);
+
 // The test dialog: a modal popup with one window per control of its real
 // class; Enter, Escape and buttons with ID 1 or 2 close it.
 int ShowTestDialog(DialogForm& form, HWND owner);

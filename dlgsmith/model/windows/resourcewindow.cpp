@@ -106,6 +106,11 @@ void ResourceWindow::UpdateEditCommands() {
 
 bool ResourceWindow::Open() {
   if (!g_host) return false;
+  // Errors reported while the editor opens are shown once it is visible.
+  struct Held {
+    Held() { HoldErrorMessages(); }
+    ~Held() { ReleaseErrorMessages(); }
+  } held;
   if (hwnd_) {
     Show();
     return true;

@@ -135,23 +135,20 @@ bool PropertiesPanel::CreateContent() {
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST, 0,
                               kCaptionHeight + 3, 100, 200, hwnd_, reinterpret_cast<HMENU>(kSelectorId),
                               kit::KitInstance(), nullptr);
-  search_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0,
-                            kCaptionHeight + 28, 100, 22, hwnd_, reinterpret_cast<HMENU>(kPropertySearchId),
-                            kit::KitInstance(), nullptr);
+  const bool searchMade = search_.Create(hwnd_, kPropertySearchId, 0, kCaptionHeight + 28, 100, 22);
   const WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   SendMessageW(selector_, WM_SETFONT, font, 0);
-  SendMessageW(search_, WM_SETFONT, font, 0);
   if (!view_.CreateView(hwnd_)) return false;
   kit::SetActivePropertyGrid(&view_.Grid());
   // The grid filters by the search box from the start.
   view_.Grid().OnSearchChanged(u"", true);
-  return selector_ && search_;
+  return selector_ && searchMade;
 }
 
 void PropertiesPanel::OnContentResize(int width, int height) {
   SetWindowPos(selector_, nullptr, 0, kCaptionHeight + 3, width, 200, SWP_NOZORDER);
   FitSelectorWidth();
-  SetWindowPos(search_, nullptr, 0, kCaptionHeight + 28, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowPos(search_.Handle(), nullptr, 0, kCaptionHeight + 28, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
   SetWindowPos(view_.Handle(), nullptr, 0, kCaptionHeight + 52, width, height > 51 ? height - 51 : 0, SWP_NOZORDER);
 }
 
@@ -167,15 +164,10 @@ LRESULT PropertiesPanel::OnCommand(WPARAM wParam, LPARAM) {
     }
     return 0;
   }
-  if (LOWORD(wParam) == kPropertySearchId && HIWORD(wParam) == EN_CHANGE) {
-    const int length = GetWindowTextLengthW(search_);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(search_, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    view_.Grid().OnSearchChanged(std::u16string(text.begin(), text.end()), true);
-  }
   return 0;
 }
+
+void PropertiesPanel::OnSearchChanged(const std::u16string& text) { view_.Grid().OnSearchChanged(text, true); }
 
 void PropertiesPanel::SetTarget(PropertyTarget* target) { view_.SetTarget(target); }
 
@@ -266,7 +258,7 @@ void PropertiesPanel::Refresh() {
 }
 
 void PropertiesPanel::SetSearchText(const std::wstring& text) {
-  SetWindowTextW(search_, text.c_str());  // EN_CHANGE filters
+  search_.SetText(text);  // EN_CHANGE filters
 }
 
 void PropertiesPanel::SetActive(bool active) {
@@ -279,18 +271,16 @@ void PropertiesPanel::SetActive(bool active) {
 ResourceTreePanel::ResourceTreePanel(MainWindow* main) : DockPanel(main, kPanelResources, L"Resources"), main_(main) {}
 
 bool ResourceTreePanel::CreateContent() {
-  search_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, kCaptionHeight,
-                            100, 22, hwnd_, reinterpret_cast<HMENU>(1), kit::KitInstance(), nullptr);
+  const bool searchMade = search_.Create(hwnd_, 1, 0, kCaptionHeight, 100, 22);
   tree_ = CreateWindowExW(0, WC_TREEVIEWW, L"",
                           WS_CHILD | WS_VISIBLE | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS,
                           0, kCaptionHeight + 22, 100, 100, hwnd_, reinterpret_cast<HMENU>(2), kit::KitInstance(), nullptr);
-  SendMessageW(search_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   SetWindowSubclass(tree_, &ResourceTreePanel::TreeProc, 1, reinterpret_cast<DWORD_PTR>(this));
-  return search_ && tree_;
+  return searchMade && tree_;
 }
 
 void ResourceTreePanel::OnContentResize(int width, int height) {
-  SetWindowPos(search_, nullptr, 0, kCaptionHeight, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowPos(search_.Handle(), nullptr, 0, kCaptionHeight, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
   SetWindowPos(tree_, nullptr, 0, kCaptionHeight + 22, width, height > 22 ? height - 22 : 0, SWP_NOZORDER);
 }
 
@@ -374,18 +364,16 @@ void ResourceTreePanel::Refill() {
   InvalidateRect(tree_, nullptr, TRUE);
 }
 
-void ResourceTreePanel::OnSearchChanged() {
-  wchar_t buffer[256];
-  GetWindowTextW(search_, buffer, 256);
-  searchText_ = buffer;
+void ResourceTreePanel::OnSearchChanged(const std::u16string& text) {
+  searchText_.assign(text.begin(), text.end());
   Resource* selected = SelectedResource();
   Refill();
   if (selected) SelectResource(selected);
 }
 
 void ResourceTreePanel::SetSearchText(const std::wstring& text) {
-  SetWindowTextW(search_, text.c_str());  // EN_CHANGE refills
-  OnSearchChanged();
+  search_.SetText(text);  // EN_CHANGE refills
+  OnSearchChanged(search_.Text());
 }
 
 void ResourceTreePanel::RemoveResource(Resource* resource) {
@@ -633,10 +621,7 @@ void ResourceTreePanel::ChangeLanguage() {
   }
 }
 
-LRESULT ResourceTreePanel::OnCommand(WPARAM wParam, LPARAM) {
-  if (LOWORD(wParam) == 1 && HIWORD(wParam) == EN_CHANGE) OnSearchChanged();
-  return 0;
-}
+LRESULT ResourceTreePanel::OnCommand(WPARAM, LPARAM) { return 0; }
 
 LRESULT ResourceTreePanel::OnNotify(NMHDR* header) {
   if (header->hwndFrom != tree_) return 0;
@@ -1001,15 +986,17 @@ void MainWindow::BuildMenu() {
   item(help, kCmdAbout, L"About");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), L"Tools");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
-  for (int id : {40004, 40003, 40001, 40000, 40009, int(kCmdSelectAll)}) EnableMenuItem(menu_, id, MF_BYCOMMAND | MF_GRAYED);
+  for (int id : {40004, 40003, 40001, 40000, 40009, int(kCmdRemove), int(kCmdSelectAll)})
+    EnableMenuItem(menu_, id, MF_BYCOMMAND | MF_GRAYED);
   // Pictures beside the commands: the submenus are drawn by the window.
   kit::MakeSubmenusOwnerDrawn(menu_);
   SetMenu(hwnd_, menu_);
 }
 
 void MainWindow::EnableDocumentCommands(bool open) {
-  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdRename, kCmdLanguage, kCmdRemove, kCmdSymbols})
+  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdRename, kCmdLanguage, kCmdSymbols})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  if (!open) EnableMenuItem(menu_, kCmdRemove, MF_BYCOMMAND | MF_GRAYED);
   for (const auto& add : kAddCommands) EnableMenuItem(menu_, add.first, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
   if (!mainStrip_) return;
   for (int id : {int(kCmdSave), 40011, 40010, int(kCmdAddDialog), 40101, int(kCmdSymbols)})
@@ -1176,6 +1163,30 @@ void MainWindow::DropPanel(kit::DockPanel* panel) {
 }
 
 void MainWindow::PanelClosed(kit::DockPanel* panel) { ShowPanel(panel->GetCommandId(), false); }
+
+void MainWindow::FloatPanelFromCaption(kit::DockPanel* panel) {
+  if (panel->IsFloating()) return;
+  // Floated where it stands (the content's rectangle with the frame round it).
+  RECT r;
+  GetWindowRect(panel->Handle(), &r);
+  AdjustWindowRectEx(&r, WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, FALSE, WS_EX_TOOLWINDOW);
+  FloatPanel(panel->GetCommandId(), &r);
+}
+
+void MainWindow::DockPanelFromCaption(kit::DockPanel* panel) {
+  DockLeafNode* leaf = layout_.PanelLeaf(panel->GetCommandId());
+  if (!leaf || !panel->IsFloating()) return;
+  // Back into its old leaf; the frame's place is kept for the next float.
+  RECT r;
+  GetWindowRect(panel->Frame()->Handle(), &r);
+  leaf->floatRect = LayoutRect{r.left, r.top, r.right, r.bottom};
+  leaf->frameOpen = false;
+  panel->SetFloating(false, nullptr);
+  layout_.SetLeafFloating(leaf, false);
+  layout_.ShowLayoutLeaf(leaf, true);
+  LayoutMainWindow();
+  RepaintPanelArea();
+}
 
 void MainWindow::ActivatePanel(kit::DockPanel* panel) {
   if (activePanel_ == panel) return;
@@ -1451,9 +1462,9 @@ void MainWindow::RunCommand(int id) {
     case 40115:  // Check for update
       StartUpdateCheck(hwnd_, true);
       break;
-    case kCmdRemove:
-      tree_->AskRemove();
-      break;
+    // Edit > Delete (and Shift+Delete) acts on the active editor's selection,
+    // as Cut, Copy and Paste do; the resource tree removes resources through
+    // its own menu and key.
     case kCmdRename:
       tree_->RenameResource();
       break;

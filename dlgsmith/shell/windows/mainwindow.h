@@ -55,13 +55,13 @@ class ResourceTreePanel : public kit::DockPanel {
   void RunContextCommand(Resource* resource, int command);
   HWND Tree() const { return tree_; }
   ResourceTreeModel& Model() { return model_; }
-  // The search text after each change of the search box.
-  void OnSearchChanged();
 
  protected:
   void OnContentResize(int width, int height) override;
   LRESULT OnNotify(NMHDR* header) override;
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The tree shows the items whose labels hold the search text.
+  void OnSearchChanged(const std::u16string& text) override;
 
  private:
   static LRESULT CALLBACK TreeProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
@@ -71,7 +71,6 @@ class ResourceTreePanel : public kit::DockPanel {
   const TreeFolder* SelectedFolder();
 
   MainWindow* main_;
-  HWND search_ = nullptr;
   HWND tree_ = nullptr;
   ResourceTreeModel model_;
   std::map<const TreeFolder*, HTREEITEM> folderItems_;
@@ -118,11 +117,11 @@ class PropertiesPanel : public kit::DockPanel {
  protected:
   void OnContentResize(int width, int height) override;
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnSearchChanged(const std::u16string& text) override;
 
  private:
   kit::PropertyView view_;
   HWND selector_ = nullptr;
-  HWND search_ = nullptr;
 };
 
 PropertiesPanel* GetPropertiesPanel();
@@ -208,6 +207,8 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   void TrackPanelDrag(kit::DockPanel* panel) override;
   void DropPanel(kit::DockPanel* panel) override;
   void PanelClosed(kit::DockPanel* panel) override;
+  void FloatPanelFromCaption(kit::DockPanel* panel) override;
+  void DockPanelFromCaption(kit::DockPanel* panel) override;
   void ActivatePanel(kit::DockPanel* panel) override;
 
   // LayoutPlacer

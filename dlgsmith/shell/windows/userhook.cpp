@@ -15,7 +15,10 @@
 //            open dialog editor), control:IDNAME (the centre of that dialog control),
 //            tree:NAME (a resource tree item by its label or the name before the
 //            language), grid:ROW (the value of a Properties row; '_' for blanks)
+//            search:PANEL (the search box of the Resources or Properties panel),
+//            caption:PANEL (a docked panel's caption), frame:PANEL (its floating frame's title bar)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
+//   dump-search FILE                the panels' search boxes: text, filter, grey cue, limit
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
 //   record-opens on | dump-opens FILE   web and mail addresses the program would open
 //   caption maximize|restore        the caption's buttons | expect-zoomed yes|no
@@ -253,6 +256,46 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     expected = grid.Handle();
     return true;
   }
+  if (kind == "caption" || kind == "frame") {
+    // A docked panel's caption strip, or the title bar of its floating frame.
+    kit::DockPanel* panel = what == "Resources" ? static_cast<kit::DockPanel*>(main->Tree())
+                            : what == "Properties" ? static_cast<kit::DockPanel*>(main->Properties())
+                            : what == "Toolbox" ? static_cast<kit::DockPanel*>(GetToolbox()) : nullptr;
+    if (!panel) return Fail(log, "no panel " + what);
+    RECT r{};
+    if (kind == "caption") {
+      if (panel->IsFloating() || !IsWindowVisible(panel->Handle())) return Fail(log, "the panel " + what + " is not docked and shown");
+      GetWindowRect(panel->Handle(), &r);
+      screen = POINT{(r.left + r.right) / 2, r.top + kit::DockPanel::kCaptionHeight / 2};
+      expected = panel->Handle();
+      return true;
+    }
+    if (!panel->IsFloating() || !IsWindowVisible(panel->Frame()->Handle()))
+      return Fail(log, "the panel " + what + " has no floating frame shown");
+    HWND frame = panel->Frame()->Handle();
+    GetWindowRect(frame, &r);
+    POINT client{0, 0};
+    ClientToScreen(frame, &client);
+    // Halfway between the frame's top and its client area: the title bar.
+    screen = POINT{(r.left + r.right) / 2, (r.top + client.y) / 2 + 1};
+    if (SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) != HTCAPTION)
+      return Fail(log, "the title bar of " + what + "'s frame is not where it should be");
+    expected = frame;
+    return true;
+  }
+  if (kind == "search") {
+    // The search box of the Resources or the Properties panel.
+    kit::DockPanel* panel = what == "Resources" ? static_cast<kit::DockPanel*>(main->Tree())
+                            : what == "Properties" ? static_cast<kit::DockPanel*>(main->Properties()) : nullptr;
+    HWND box = panel ? panel->Search().Handle() : nullptr;
+    if (!box || !IsWindowVisible(box)) return Fail(log, "no search box shown in the panel " + what);
+    RECT r{};
+    GetClientRect(box, &r);
+    screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(box, &screen);
+    expected = box;
+    return true;
+  }
   if (kind == "tree") {
     HWND tree = main->Tree()->Tree();
     if (!IsWindowVisible(tree)) return Fail(log, "the resource tree is not shown");
@@ -397,6 +440,30 @@ bool RunCaption(const std::string& rest, std::string& log) {
   return true;
 }
 
+// The panels' search boxes: what each shows, its filter, whether the grey
+// cue shows and its character limit.
+bool RunDumpSearch(const std::string& rest, std::string& log) {
+  MainWindow* main = GetMainWindow();
+  std::string out;
+  const std::pair<const char*, kit::DockPanel*> panels[] = {{"Resources", main->Tree()}, {"Properties", main->Properties()}};
+  for (const auto& [name, panel] : panels) {
+    HWND box = panel ? panel->Search().Handle() : nullptr;
+    if (!box) continue;
+    wchar_t text[512] = {};
+    GetWindowTextW(box, text, 512);
+    HDC dc = GetDC(box);
+    const LRESULT brush = panel->Search().OnColor(dc);
+    const COLORREF colour = GetTextColor(dc);
+    ReleaseDC(box, dc);
+    out += std::string(name) + " shows \"" + Narrow(text) + "\" filter \"" +
+           port::ToUtf8(panel->Search().Text()) + "\" grey " + (brush && colour == GetSysColor(COLOR_GRAYTEXT) ? "yes" : "no") +
+           " limit " + std::to_string(SendMessageW(box, EM_GETLIMITTEXT, 0, 0)) + " length " +
+           std::to_string(GetWindowTextLengthW(box)) + "\n";
+  }
+  if (!port::WriteWholeFile(port::FromUtf8(rest), out)) return Fail(log, "cannot write " + rest);
+  return true;
+}
+
 bool RunExpectZoomed(const std::string& rest, std::string& log) {
   const bool zoomed = IsZoomed(GetMainWindow()->Handle()) != 0;
   if (zoomed != (rest == "yes")) return Fail(log, std::string("the main window is ") + (zoomed ? "" : "not ") + "maximised");
@@ -418,6 +485,7 @@ const UserVerb kVerbs[] = {
     {"rclick", "WHERE [ctrl] [shift]", RunClick},
     {"drag", "WHERE WHERE [ctrl]", [](const std::string&, const std::string& r, std::string& l) { return RunDrag(r, l); }},
     {"dump-toolbox", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpToolbox(r, l); }},
+    {"dump-search", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpSearch(r, l); }},
     {"record-opens", "on", [](const std::string&, const std::string& r, std::string& l) { return RunRecordOpens(r, l); }},
     {"dump-opens", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpOpens(r, l); }},
     {"caption", "maximize|restore", [](const std::string&, const std::string& r, std::string& l) { return RunCaption(r, l); }},

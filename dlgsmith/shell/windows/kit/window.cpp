@@ -1,5 +1,7 @@
 #include "dlgsmith/shell/windows/kit/window.h"
 
+#include "dlgsmith/model/textfile.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -244,6 +246,23 @@ LRESULT SplitterBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Window::HandleMessage(message, wParam, lParam);
 }
 
+// ---- caption menu
+
+int TrackCaptionMenu(bool floating, HWND owner) {
+  static HMENU menu = [] {
+    HMENU m = CreatePopupMenu();
+    const uint32_t texts[] = {33, 34, 2};  // "Floating", "Docking", "Close"
+    for (int i = 0; i < 3; ++i)
+      AppendMenuW(m, MF_STRING, static_cast<UINT_PTR>(i + 1), reinterpret_cast<const wchar_t*>(GetUiString(texts[i]).c_str()));
+    return m;
+  }();
+  CheckMenuItem(menu, kCaptionFloat, MF_BYCOMMAND | (floating ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(menu, kCaptionDock, MF_BYCOMMAND | (floating ? MF_UNCHECKED : MF_CHECKED));
+  POINT at;
+  GetCursorPos(&at);
+  return static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
+}
+
 // ---- floating frame
 
 LRESULT FloatingFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -251,8 +270,21 @@ LRESULT FloatingFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
       if (panel_ && panel_->Handle()) MoveWindow(panel_->Handle(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
+    case WM_NCLBUTTONDBLCLK:
+      // The title bar docks the panel back (instead of maximising the frame).
+      if (wParam != HTCAPTION) return 0;
+      panel_->Host()->DockPanelFromCaption(panel_);
+      return 0;
+    case WM_NCRBUTTONDOWN: {
+      if (wParam != HTCAPTION) return 0;
+      DockPanel* panel = panel_;
+      const int choice = TrackCaptionMenu(true, GetWindow(hwnd_, GW_OWNER));
+      if (choice == kCaptionDock) panel->Host()->DockPanelFromCaption(panel);
+      else if (choice == kCaptionClose) panel->Host()->PanelClosed(panel);
+      return 0;
+    }
     case WM_CLOSE:
-      ShowWindow(hwnd_, SW_HIDE);
+      panel_->Host()->PanelClosed(panel_);
       return 0;
   }
   return Window::HandleMessage(message, wParam, lParam);
@@ -325,31 +357,61 @@ LRESULT DockPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       int y = static_cast<short>(HIWORD(lParam));
       host_->ActivatePanel(this);
       if (y < kCaptionHeight) {
-        dragging_ = true;
+        // A press on the caption becomes a docking drag once the mouse
+        // moves more than 2 pixels; a click (or double click) does not.
+        pressed_ = true;
+        press_ = POINT{static_cast<short>(LOWORD(lParam)), y};
         SetCapture(hwnd_);
-        host_->BeginPanelDrag(this, static_cast<short>(LOWORD(lParam)), y);
       }
       return 0;
     }
+    case WM_LBUTTONDBLCLK:
+      if (static_cast<short>(HIWORD(lParam)) < kCaptionHeight && !IsFloating()) host_->FloatPanelFromCaption(this);
+      return 0;
+    case WM_RBUTTONDOWN: {
+      if (static_cast<short>(HIWORD(lParam)) >= kCaptionHeight) break;
+      const int choice = TrackCaptionMenu(IsFloating(), mainWindow_);
+      if (choice == kCaptionFloat && !IsFloating()) host_->FloatPanelFromCaption(this);
+      else if (choice == kCaptionDock && IsFloating()) host_->DockPanelFromCaption(this);
+      else if (choice == kCaptionClose) host_->PanelClosed(this);
+      return 0;
+    }
     case WM_MOUSEMOVE:
+      if (pressed_ && !dragging_) {
+        const int dx = static_cast<short>(LOWORD(lParam)) - press_.x, dy = static_cast<short>(HIWORD(lParam)) - press_.y;
+        if (dx > 2 || dx < -2 || dy > 2 || dy < -2) {
+          dragging_ = true;
+          host_->BeginPanelDrag(this, press_.x, press_.y);
+        }
+      }
       if (dragging_) host_->TrackPanelDrag(this);
       return 0;
     case WM_LBUTTONUP:
+      pressed_ = false;
+      if (GetCapture() == hwnd_) ReleaseCapture();
       if (dragging_) {
         dragging_ = false;
-        ReleaseCapture();
         host_->DropPanel(this);
       }
       return 0;
     case WM_CAPTURECHANGED:
       dragging_ = false;
+      pressed_ = false;
       return 0;
     case WM_MOUSEACTIVATE:
       host_->ActivatePanel(this);
       return MA_ACTIVATE;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_CTLCOLOREDIT:
+      if (search_.Handle() && reinterpret_cast<HWND>(lParam) == search_.Handle())
+        if (LRESULT brush = search_.OnColor(reinterpret_cast<HDC>(wParam))) return brush;
+      break;
     case WM_COMMAND:
+      if (search_.Handle() && reinterpret_cast<HWND>(lParam) == search_.Handle()) {
+        if (HIWORD(wParam) == EN_CHANGE && search_.OnChange()) OnSearchChanged(search_.Text());
+        return 0;
+      }
       return OnCommand(wParam, lParam);
   }
   return Window::HandleMessage(message, wParam, lParam);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dlgsmith/shell/core/theme.h"
+#include "dlgsmith/shell/windows/kit/searchbox.h"
 
 namespace dlg::kit {
 
@@ -107,7 +108,16 @@ class PanelHost {
   virtual void DropPanel(DockPanel* panel) = 0;
   virtual void PanelClosed(DockPanel* panel) = 0;
   virtual void ActivatePanel(DockPanel* panel) = 0;
+  // A double click or the caption menu floats a docked panel, or docks a
+  // floating one back into its place.
+  virtual void FloatPanelFromCaption(DockPanel* panel) = 0;
+  virtual void DockPanelFromCaption(DockPanel* panel) = 0;
 };
+
+// The panels' caption menu, made once: 1 "Floating", 2 "Docking", 3 "Close".
+enum CaptionChoice { kCaptionFloat = 1, kCaptionDock = 2, kCaptionClose = 3 };
+// Shows it at the cursor with the current state checked; the choice or 0.
+int TrackCaptionMenu(bool floating, HWND owner);
 
 // The frame a floating panel lives in.
 class FloatingFrame : public Window {
@@ -136,10 +146,16 @@ class DockPanel : public Window {
   void SetFloating(bool floating, const RECT* frameRect);
   virtual void SetActive(bool active);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  const SearchBox& Search() const { return search_; }
+  PanelHost* Host() const { return host_; }
 
  protected:
   // The content's room changed.
   virtual void OnContentResize(int width, int height) {}
+  // The user changed the filter in the panel's search box.
+  virtual void OnSearchChanged(const std::u16string& text) {}
+  // The caption search box (its window exists only in panels that create it).
+  SearchBox search_;
   virtual LRESULT OnNotify(NMHDR*) { return 0; }
   virtual LRESULT OnCommand(WPARAM, LPARAM) { return 0; }
 
@@ -150,6 +166,8 @@ class DockPanel : public Window {
   HWND mainWindow_ = nullptr;
   FloatingFrame* frame_ = nullptr;
   bool dragging_ = false;
+  bool pressed_ = false;  // the caption is pressed; a move starts the drag
+  POINT press_{};
   bool active_ = false;
 };
 
