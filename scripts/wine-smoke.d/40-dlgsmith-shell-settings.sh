@@ -108,7 +108,7 @@ dlg_png
 printf 'dump-tree %s\ndump-window %s\nquit\n' "$(ld ld-cmd-tree.txt)" "$(ld ld-cmd.txt)" >"$dlg_dir/loadcmd.txt"
 (cd "$dlg_dir" && DLGSMITH_TEST_SCRIPT=loadcmd.txt timeout 120 "${dlg_display[@]}" \
    "$WINE" Dlgsmith.exe load/sub/dir/nested.rc >"$dlg_dir/loadcmd.txt.out" 2>&1)
-ld_assoc=$("$WINE" reg query 'HKCR\DlgsmithFile\shell\Open\Command' 2>/dev/null | tr -d '\r')
+ld_assoc=$(wine_reg query 'HKCR\DlgsmithFile\shell\Open\Command' 2>/dev/null | tr -d '\r')
 if python3 - "$dlg_dir" "$ld_assoc" <<'PY'
 import sys
 d, assoc = sys.argv[1], sys.argv[2]

@@ -331,9 +331,9 @@ done
 "$WINE" reg add 'HKCR\.zmp' /ve /d other.Document /f >/dev/null 2>&1
 printf 'wait 1000\nquit\n' >"$c/start.script"
 cmd_run start
-"$WINE" reg query 'HKCR\.zsl' >"$c/reg0.out" 2>&1
+wine_reg query 'HKCR\.zsl' >"$c/reg0.out" 2>&1
 has "$c/reg0.out" 'zslfile.Document' "a kind not registered yet is registered at start-up"
-"$WINE" reg query 'HKCR\.zmp' >"$c/reg0b.out" 2>&1
+wine_reg query 'HKCR\.zmp' >"$c/reg0b.out" 2>&1
 has "$c/reg0b.out" 'other.Document' "start-up leaves a kind already registered alone"
 cat >"$c/assoc.script" <<SCRIPT
 wait 1000
@@ -342,14 +342,14 @@ wait 300
 quit
 SCRIPT
 cmd_run assoc
-"$WINE" reg query 'HKCR\.zsl' >"$c/reg1.out" 2>&1
-"$WINE" reg query 'HKCR\zslfile.Document\shell\open\command' >"$c/reg2.out" 2>&1
+wine_reg query 'HKCR\.zsl' >"$c/reg1.out" 2>&1
+wine_reg query 'HKCR\zslfile.Document\shell\open\command' >"$c/reg2.out" 2>&1
 has "$c/reg1.out" 'zslfile.Document' "HKCR\\.zsl names zslfile.Document"
 has "$c/reg2.out" '"%1"' "the type key holds the open command"
 has "$c/reg2.out" 'ZLIDE.exe" "%1"' "the open command quotes the program path"
-"$WINE" reg query 'HKCR\.zmp' >"$c/reg3.out" 2>&1
+wine_reg query 'HKCR\.zmp' >"$c/reg3.out" 2>&1
 has "$c/reg3.out" 'zmpfile.Document' "工具/关联Z文件 rewrites a kind registered otherwise"
-"$WINE" reg query 'HKCR\.zfl' >"$c/reg4.out" 2>&1 && ok "ZLIDE commands: all seven kinds are registered" ||
+wine_reg query 'HKCR\.zfl' >"$c/reg4.out" 2>&1 && ok "ZLIDE commands: all seven kinds are registered" ||
   fail "ZLIDE commands: .zfl is not registered"
 
 # 6. The update check against a local server.
