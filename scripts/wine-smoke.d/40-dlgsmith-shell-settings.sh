@@ -11,7 +11,7 @@
 cat >"$dlg_dir/options.txt" <<'SCRIPT'
 resize 900 700
 wait 300
-command 40132
+menu Options>Preferences...
 dump-dialog opt-1.txt
 screenshot shot-options1.bmp
 options-page 150
@@ -29,7 +29,7 @@ dump-dialog opt-2.txt
 screenshot shot-options2.bmp
 dlg-button 1032
 dlg-button 1
-command 40132
+menu Options>Preferences...
 dump-dialog opt-3.txt
 dlg-button 2
 dump-log opt-log.txt
@@ -98,7 +98,7 @@ dump-tree $(ld ld-tree.txt)
 dump-menus $(ld ld-menus.txt)
 menu-picture 0 $(ld shot-menufile.bmp) 1
 menu-picture 2 $(ld shot-menuview.bmp) 3
-command 42004
+menu Tools>Associate .rc files with Dlgsmith
 dump-log $(ld ld-log.txt)
 quit
 SCRIPT
@@ -160,19 +160,19 @@ cat >"$dlg_dir/fd.txt" <<SCRIPT
 resize 900 700
 wait 300
 file-answer cancel
-command 40008
+menu File>Open project...
 file-answer $(ld fd/new.rc)
-command 40007
+menu File>New project...
 dump-window $(ld fd-1.txt)
-command 40102
+menu File>Add a resource...>Dialog
 file-answer $(ld fd/copy.res)
-command 42000
+menu File>Save As...
 file-answer $(ld fd/copy.res)
-command 40008
+menu File>Open project...
 dump-tree $(ld fd-tree.txt)
 dump-window $(ld fd-2.txt)
 file-answer cancel
-command 42000
+menu File>Save As...
 dump-log $(ld fd-log.txt)
 quit
 SCRIPT
@@ -220,7 +220,7 @@ fi
 cat >"$dlg_dir/tpl.txt" <<SCRIPT
 resize 900 700
 wait 300
-command 40132
+menu Options>Preferences...
 options-page 153
 dlg-rtf 1110 $(ld tpl-1.rtf)
 dlg-char 1110 "str" // note

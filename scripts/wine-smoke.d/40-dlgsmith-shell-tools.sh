@@ -12,7 +12,7 @@ cat >"$dlg_dir/small.txt" <<'SCRIPT'
 resize 900 700
 wait 300
 open editors.res
-command 42032
+menu Tools>Messages
 dump-dialog msg-1.txt
 screenshot shot-messages.bmp
 dlg-check 40130
@@ -22,7 +22,7 @@ answer 6
 dlg-button 1096
 dump-dialog msg-3.txt
 dlg-button 1
-command 40116
+menu Help>About
 dump-dialog about.txt
 screenshot shot-about.bmp
 dlg-button 1
@@ -61,7 +61,7 @@ cat >"$dlg_dir/bitmap.txt" <<'SCRIPT'
 resize 900 700
 wait 300
 open bitmaps.res
-command 40099
+menu File>Add a resource...>Bitmap
 dlg-check 1091
 dlg-button 1
 dump-dialog nb-1.txt
@@ -79,7 +79,7 @@ screenshot shot-newbitmap.bmp
 dlg-button 1
 dump-tree nb-tree.txt
 saveas nb-out.res
-command 40099
+menu File>Add a resource...>Bitmap
 dlg-button 2
 dump-log nb-log.txt
 quit
@@ -156,7 +156,7 @@ cat >"$dlg_dir/symbols.txt" <<'SCRIPT'
 resize 900 700
 wait 300
 open symbols.rc
-command 40005
+menu Tools>Symbol list
 dump-dialog sym-1.txt
 dlg-lvsort 1100 1
 dump-dialog sym-2.txt
@@ -228,12 +228,12 @@ activate 102 [English (United States)]
 menu-click 0
 menu-type Two
 menu-key RETURN
-command 40122
+menu File>Close project
 dump-dialog sr-1.txt
 screenshot shot-saveres.bmp
 dlg-button 2
 dump-tabs sr-tabs1.txt
-command 40122
+menu File>Close project
 dlg-button 1122
 dlg-button 1
 dump-tabs sr-tabs2.txt
