@@ -120,27 +120,15 @@ std::u16string DecodeTextAs(std::string_view bytes, int encoding) {
 std::u16string DecodeText(std::string_view bytes, bool addCrLf) {
   int encoding;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+      static_cast<unsigned char>(bytes[1]) == 0xFE)
     encoding = 1;
-    bytes.remove_prefix(2);
-  } else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-             static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+  else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+           static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
     encoding = 2;
-    bytes.remove_prefix(3);
-  } else {
+  else
     encoding = DetectTextEncoding(bytes);
-  }
-  std::u16string out;
-  if (encoding == 1) {
-    out.reserve(bytes.size() / 2 + 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-      out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  } else if (encoding == 2) {
-    out = port::FromUtf8(bytes);
-  } else {
-    out = port::FromSystemCodePage(bytes);
-  }
+  // DecodeTextAs drops the mark of the encoding it decodes.
+  std::u16string out = DecodeTextAs(bytes, encoding);
   if (addCrLf) out += u"\r\n";
   return out;
 }
