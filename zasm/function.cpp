@@ -693,9 +693,17 @@ bool GenerateStatement(CGenState& gs, CSentenceNode* s, CGenLabel*& chainEnd, CG
     }
     case 6:
     case 7:
-    case 9:
+    case 9: {
       LineRecord(gs, s->firstToken);
-      return GenerateConditional(gs, s, chainEnd, cont, brk);
+      bool ok = GenerateConditional(gs, s, chainEnd, cont, brk);
+      // Nothing reads the condition's records once its code is made.
+      if (s->ownsPayload && s->payload) {
+        CTreeNode::DeleteChain(static_cast<CTreeNode*>(s->payload));
+        s->payload = nullptr;
+        s->ownsPayload = 0;
+      }
+      return ok;
+    }
     case 8: {
       LineRecord(gs, s->firstToken);
       bool ok = GenerateBlock(gs, BlockOf(s), cont, brk);

@@ -273,7 +273,15 @@ bool CCoffWriter::AddCode(zobj::ObjectFile& object, const std::unordered_map<con
 
 bool CCoffWriter::Write(std::string* error) {
   zobj::ObjectFile object;
-  bool ok = Build(object, error) && zobj::WriteObject(object, m_path, error);
+  bool ok = Build(object, error);
+  // The model holds the code now: the tree's encoded copy goes before the
+  // file's bytes are made.
+  if (CCodeSectionNode* code = ok && m_root ? m_root->CodeSection() : nullptr) {
+    std::vector<uint8_t>().swap(code->encoded);
+    std::vector<CCodeSectionNode::CEncodedRelocation>().swap(code->encodedRelocations);
+    code->keptOffsets.clear();
+  }
+  ok = ok && zobj::WriteObject(object, m_path, error);
   if (!ok) std::remove(port::NativePath(port::FromSystemCodePage(m_path)).c_str());
   return ok;
 }
