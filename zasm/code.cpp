@@ -426,6 +426,8 @@ class CEvaluator {
           // A local of size z at frame offset o lies below the frame pointer.
           if (!m_memory) return Fail(r, 119);
           auto* v = static_cast<CVarDeclareNode*>(s->object);
+          // A local whose declaration failed (reported there) has no record.
+          if (!v) return Fail(r, 118);
           r.reg1 = static_cast<uint32_t>(GetStackPointerRegister(false));
           r.mul1 = 1;
           r.constant = Wrap(static_cast<int64_t>(inner) - v->decl.offset - v->dataSize);

@@ -284,6 +284,8 @@ TEST_F(CodeMessages, AtTheirStatements) {
       {"EAX = arr:x", "50:arr@23:9"},
       {"EAX = q.z", "104:q@23:9"},
       {"AX = q.y:3", "106:q@23:8"},
+      // A local whose declaration failed, then used in an address.
+      {"4° loc .. x\n  EAX = [&loc + ECX * 4]", "84:..@23:10, 118:[@24:9"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.messages, Messages(c.statement)) << c.statement;
 }
