@@ -426,6 +426,8 @@ class CEvaluator {
           // A local of size z at frame offset o lies below the frame pointer.
           if (!m_memory) return Fail(r, 119);
           auto* v = static_cast<CVarDeclareNode*>(s->object);
+          // A local whose declaration failed (reported there) has no record.
+          if (!v) return Fail(r, 118);
           r.reg1 = static_cast<uint32_t>(GetStackPointerRegister(false));
           r.mul1 = 1;
           r.constant = Wrap(static_cast<int64_t>(inner) - v->decl.offset - v->dataSize);
@@ -1893,8 +1895,9 @@ int LeaveScopes(CSentenceNode* sentence) {
 }
 
 
-// Re-resolves an instruction whose operands named what was not placed.
-void ResolveAgain(CGenState& gs, CInsn* insn) {
+// Re-resolves the operands of an instruction whose operands named what was
+// not placed, into ops; false when something is still not placed.
+bool ResolveOperands(CGenState& gs, const CInsn* insn, CInsnOperands& ops) {
   auto* sentence = static_cast<CSentenceNode*>(insn->scope);
   EnterScopes(sentence);
   CStatement st;
@@ -1925,28 +1928,113 @@ void ResolveAgain(CGenState& gs, CInsn* insn) {
     }
   }
   LeaveScopes(sentence);
-  insn->ops = st.ops;
+  ops = st.ops;
+  return st.mark != kResolveAgain;
+}
+
+void ResolveAgain(CGenState& gs, CInsn* insn) {
+  ResolveOperands(gs, insn, insn->ops);
   insn->Encode();
+}
+
+bool IsLabelBranch(const CInsnOperands& ops) {
+  return IsRelativeBranchId(ops.code) && ops.form == FORM_REL && !ops.imm.symbol;
+}
+
+// A label branch's displacement from its absolute target; false (error 154
+// at the statement, when record is set) when a one-byte width cannot hold it.
+bool MakeRelative(CInsn* insn, int32_t offset, bool record) {
+  int64_t target = static_cast<int32_t>(insn->ops.imm.value);
+  int64_t disp = target - (offset + insn->GetSize());
+  bool fits = insn->ops.imm.size != 1 || (disp >= -128 && disp <= 127);
+  if (!fits && !record) return false;
+  if (!fits) {
+    auto* sentence = static_cast<CSentenceNode*>(insn->scope);
+    Ctx().Record(154, sentence ? sentence->firstToken : nullptr);
+  }
+  insn->ops.imm.Set64(static_cast<uint64_t>(disp));
+  insn->Encode();
+  return fits;
+}
+
+// Gives an instruction at offset its final form now when the final pass
+// would give it the same one without reporting anything: its operands
+// resolve (everything they name is placed) and a label branch's
+// displacement fits. False leaves the instruction as it was.
+bool FinishEarly(CGenState& gs, CInsn* insn, int32_t offset) {
+  if (insn->IsRaw()) return true;
+  CInsnOperands before = insn->ops;
+  if (insn->state == kResolveAgain) {
+    CAsmContext& ctx = Ctx();
+    int32_t records = ctx.quietRecords;
+    ++ctx.quiet;
+    CInsnOperands ops;
+    bool placed = ResolveOperands(gs, insn, ops);
+    --ctx.quiet;
+    if (!placed || ctx.quietRecords != records) return false;
+    insn->ops = ops;
+    insn->Encode();
+  }
+  if (IsLabelBranch(insn->ops) && !MakeRelative(insn, offset, false)) {
+    insn->ops = before;
+    insn->Encode();
+    return false;
+  }
+  return true;
+}
+
+void AppendEncoded(CCodeSectionNode& code, const CInsn* insn, int32_t offset) {
+  int size = insn->GetSize();
+  if (insn->IsRaw()) {
+    const uint8_t* raw = insn->GetRawData();
+    code.encoded.insert(code.encoded.end(), raw, raw + size);
+    return;
+  }
+  uint8_t buffer[kMaxInsnBytes];
+  int length = insn->WriteBytes(buffer, true);
+  code.encoded.insert(code.encoded.end(), buffer, buffer + length);
+  const CInsnOperands& ops = insn->ops;
+  if (ops.imm.symbol && insn->GetImmediateOffset() >= 0)
+    code.encodedRelocations.push_back({static_cast<uint32_t>(offset + insn->GetImmediateOffset()),
+                                       IsRelativeBranchId(ops.code) && ops.form == FORM_REL ? 1u : 0u,
+                                       ops.imm.symbol});
+  if (IsMemoryForm(ops.form) && ops.rm.disp.symbol && insn->GetDisplacementOffset() >= 0)
+    code.encodedRelocations.push_back(
+        {static_cast<uint32_t>(offset + insn->GetDisplacementOffset()), 0u, ops.rm.disp.symbol});
+}
+
+void FinishCode(CGenState& gs, CLinkNode* after, int32_t offset) {
+  CCodeSectionNode* code = gs.root->CodeSection();
+  if (!code || code->insns != gs.insns || code->EncodedSize() != offset) return;
+  CInsnsList done;
+  CLinkNode* prev = after;
+  for (CLinkNode* node = prev->next; node; node = prev->next) {
+    auto* insn = static_cast<CInsn*>(node->item);
+    if (FinishEarly(gs, insn, offset)) {
+      AppendEncoded(*code, insn, offset);
+      gs.insns->MoveNextTo(prev, done);
+    } else {
+      code->keptOffsets[insn] = offset;
+      code->encoded.resize(code->encoded.size() + static_cast<size_t>(insn->GetSize()), 0);
+      prev = node;
+    }
+    offset += insn->GetSize();
+  }
+  done.RemoveAll();
 }
 
 void FixUpBranches(CGenState& gs) {
   CInsnsList& insns = *gs.insns;
-  int32_t offset = 0;
+  CCodeSectionNode* code = gs.root->CodeSection();
+  int32_t running = code ? code->EncodedSize() : 0;
   for (CLinkNode* n = insns.GetFirst(); n; n = n->next) {
     auto* insn = static_cast<CInsn*>(n->item);
     if (insn->state == kResolveAgain) ResolveAgain(gs, insn);
-    if (IsRelativeBranchId(insn->ops.code) && insn->ops.form == FORM_REL && !insn->ops.imm.symbol) {
-      int64_t target = static_cast<int32_t>(insn->ops.imm.value);
-      int64_t disp = target - (offset + insn->GetSize());
-      if (insn->ops.imm.size == 1 && (disp < -128 || disp > 127)) {
-        auto* sentence = static_cast<CSentenceNode*>(insn->scope);
-        Ctx().Record(154, sentence ? sentence->firstToken : nullptr);
-      }
-      insn->ops.imm.Set64(static_cast<uint64_t>(disp));
-      insn->Encode();
-    }
-    offset += insn->GetSize();
+    int32_t offset = code ? code->ListedOffset(insn, insn->GetSize(), running) : running;
+    if (!code) running += insn->GetSize();
+    if (IsLabelBranch(insn->ops)) MakeRelative(insn, offset, true);
   }
 }
 
-}  // namespace
+}  // namespace zasmgen
+

@@ -88,6 +88,11 @@ void EnterScopes(CSentenceNode* sentence);
 int LeaveScopes(CSentenceNode* sentence);
 // Resolves what the first pass left open and makes label targets relative.
 void FixUpBranches(CGenState& gs);
+// The instructions after the list node `after` (the code of a function just
+// generated, starting at offset) that already have their final form are
+// encoded into the code section's bytes and freed; the others stay in the
+// list for FixUpBranches.
+void FinishCode(CGenState& gs, CLinkNode* after, int32_t offset);
 const CClassDefine::CVar* DeclOf(CAsmSymbol* s);
 int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit, const CClassDefine::CVar& decl,
                           int32_t& offset, int32_t& size, CLinkNode*& after,

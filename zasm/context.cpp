@@ -46,6 +46,7 @@ void CAsmContext::ClearRun() {
   root.Init();
   files.RemoveAll();
   errors.Reset();
+  quiet = quietRecords = 0;
   scopeStack.Clear();
   scopeCounter = -1;
   bitMode = 0;
@@ -171,6 +172,10 @@ bool CAsmContext::IsFloatType(const CClassDefine* type) {
 }
 
 CErrorEntry* CAsmContext::Record(int32_t code, const CLexWord* token) {
+  if (quiet > 0) {
+    ++quietRecords;
+    return nullptr;
+  }
   if (!token) return errors.Add(CWString(), code, -1, -1, -1);
   return errors.Add(token->text, code, token->fileIndex, token->line, token->column);
 }

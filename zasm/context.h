@@ -113,6 +113,16 @@ class CAsmContext {
   // Records an error (or warning) at a token (its text and position); a
   // null token records an entry without text or position.
   CErrorEntry* Record(int32_t code, const CLexWord* token);
+  // While quiet is above 0, Record only counts in quietRecords and answers
+  // null: the code generator tries a resolution early this way and keeps the
+  // instruction for the final pass when it would report anything.
+  int32_t quiet = 0;
+  int32_t quietRecords = 0;
+  // Keeps every instruction record in the code section's list until the
+  // run ends instead of encoding each function's code as soon as it is
+  // final (for callers that read the records after a run, such as tests
+  // comparing them with the decoder's). The output is the same either way.
+  bool keepInstructionRecords = false;
 
   int32_t bitMode = 0;
   CInterCodeTable keywords;

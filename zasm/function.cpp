@@ -693,9 +693,17 @@ bool GenerateStatement(CGenState& gs, CSentenceNode* s, CGenLabel*& chainEnd, CG
     }
     case 6:
     case 7:
-    case 9:
+    case 9: {
       LineRecord(gs, s->firstToken);
-      return GenerateConditional(gs, s, chainEnd, cont, brk);
+      bool ok = GenerateConditional(gs, s, chainEnd, cont, brk);
+      // Nothing reads the condition's records once its code is made.
+      if (s->ownsPayload && s->payload) {
+        CTreeNode::DeleteChain(static_cast<CTreeNode*>(s->payload));
+        s->payload = nullptr;
+        s->ownsPayload = 0;
+      }
+      return ok;
+    }
     case 8: {
       LineRecord(gs, s->firstToken);
       bool ok = GenerateBlock(gs, BlockOf(s), cont, brk);
@@ -791,6 +799,8 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
     if (c->GetType() != zasmtree::kFunction) continue;
     auto* fn = static_cast<CFunctionNode*>(c);
     fn->codeOffset = gs.insns->size;
+    // The records kept from earlier functions end here.
+    CLinkNode* before = gs.insns->GetTail() ? gs.insns->GetTail() : gs.insns->GetHead();
     LineRecord(gs, fn->functionToken);
     if (!fn->body) continue;
     gs.fn = fn;
@@ -835,6 +845,10 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
     AddGenerated(*gs.insns, kRet, FORM_IMM, 0, 0, 2, (fn->attributes & 1) ? 0 : stackBytes);
     gs.returnLabel = nullptr;
     gs.fn = nullptr;
+    gs.labels.clear();
+    // A run with errors writes no object: its records are left as they are.
+    if (ctx.errors.GetErrorCount() == 0 && before && !ctx.keepInstructionRecords)
+      FinishCode(gs, before, fn->codeOffset);
   }
   if (ctx.errors.GetErrorCount() == 0) FixUpBranches(gs);
 }

@@ -69,17 +69,21 @@ bool CCoffWriter::Build(zobj::ObjectFile& object, std::string* error) {
         section.bssSize = static_cast<uint32_t>(s->size > 0 ? s->size : 0);
         break;
       case zasmsection::kCode:
-        if (auto* insns = static_cast<CCodeSectionNode*>(s)->insns) {
+        if (auto* code = static_cast<CCodeSectionNode*>(s); code->insns) {
+          // The code encoded as it was generated, then the records kept
+          // back, each at its place.
+          section.data = code->encoded;
           uint8_t buffer[kMaxInsnBytes];
-          for (CLinkNode* n = insns->GetFirst(); n; n = n->next) {
+          int32_t running = code->EncodedSize();
+          for (CLinkNode* n = code->insns->GetFirst(); n; n = n->next) {
             auto* insn = static_cast<CInsn*>(n->item);
-            if (insn->IsRaw()) {
-              const uint8_t* raw = insn->GetRawData();
-              section.data.insert(section.data.end(), raw, raw + insn->GetSize());
-              continue;
-            }
-            int length = insn->WriteBytes(buffer, true);
-            section.data.insert(section.data.end(), buffer, buffer + length);
+            int size = insn->GetSize();
+            size_t at = static_cast<size_t>(code->ListedOffset(insn, size, running));
+            const uint8_t* bytes = buffer;
+            if (insn->IsRaw()) bytes = insn->GetRawData();
+            else size = insn->WriteBytes(buffer, true);
+            if (section.data.size() < at + static_cast<size_t>(size)) section.data.resize(at + static_cast<size_t>(size));
+            std::copy(bytes, bytes + size, section.data.begin() + static_cast<std::ptrdiff_t>(at));
           }
         }
         break;
@@ -220,27 +224,32 @@ bool CCoffWriter::AddCode(zobj::ObjectFile& object, const std::unordered_map<con
     return true;
   };
   zobj::Section& section = object.sections[static_cast<size_t>(codeNumber - 1)];
-  uint32_t offset = 0;
+  auto relocate = [&](uint32_t offset, bool relative, void* symbol) {
+    zobj::Relocation r;
+    r.offset = offset;
+    r.type = relative ? zobj::kRelRel32 : zobj::kRelDir32;
+    if (target(symbol, r.target)) section.relocations.push_back(r);
+    else if (failure.empty()) failure = "unplaced symbol in code";
+  };
+  // In the order of the code: the relocations of the code encoded as it was
+  // generated, with those of the records kept back at their places.
+  const auto& encoded = code->encodedRelocations;
+  size_t next = 0;
+  int32_t running = code->EncodedSize();
   for (CLinkNode* n = code->insns->GetFirst(); n; n = n->next) {
     auto* insn = static_cast<CInsn*>(n->item);
-    if (!insn->IsRaw()) {
-      if (insn->ops.imm.symbol && insn->GetImmediateOffset() >= 0) {
-        zobj::Relocation r;
-        r.offset = offset + static_cast<uint32_t>(insn->GetImmediateOffset());
-        r.type = IsRelativeBranchId(insn->ops.code) && insn->ops.form == FORM_REL ? zobj::kRelRel32 : zobj::kRelDir32;
-        if (target(insn->ops.imm.symbol, r.target)) section.relocations.push_back(r);
-        else if (failure.empty()) failure = "unplaced symbol in code";
-      }
-      if (IsMemoryForm(insn->ops.form) && insn->ops.rm.disp.symbol && insn->GetDisplacementOffset() >= 0) {
-        zobj::Relocation r;
-        r.offset = offset + static_cast<uint32_t>(insn->GetDisplacementOffset());
-        r.type = zobj::kRelDir32;
-        if (target(insn->ops.rm.disp.symbol, r.target)) section.relocations.push_back(r);
-        else if (failure.empty()) failure = "unplaced symbol in code";
-      }
-    }
-    offset += static_cast<uint32_t>(insn->GetSize());
+    uint32_t offset = static_cast<uint32_t>(code->ListedOffset(insn, insn->GetSize(), running));
+    for (; next < encoded.size() && encoded[next].offset < offset; ++next)
+      relocate(encoded[next].offset, encoded[next].relative != 0, encoded[next].symbol);
+    if (insn->IsRaw()) continue;
+    if (insn->ops.imm.symbol && insn->GetImmediateOffset() >= 0)
+      relocate(offset + static_cast<uint32_t>(insn->GetImmediateOffset()),
+               IsRelativeBranchId(insn->ops.code) && insn->ops.form == FORM_REL, insn->ops.imm.symbol);
+    if (IsMemoryForm(insn->ops.form) && insn->ops.rm.disp.symbol && insn->GetDisplacementOffset() >= 0)
+      relocate(offset + static_cast<uint32_t>(insn->GetDisplacementOffset()), false, insn->ops.rm.disp.symbol);
   }
+  for (; next < encoded.size(); ++next)
+    relocate(encoded[next].offset, encoded[next].relative != 0, encoded[next].symbol);
   // A declared function nobody calls stays out of the object (the linker
   // refuses unresolved externals).
   std::vector<uint32_t> remap(object.symbols.size());
@@ -264,7 +273,15 @@ bool CCoffWriter::AddCode(zobj::ObjectFile& object, const std::unordered_map<con
 
 bool CCoffWriter::Write(std::string* error) {
   zobj::ObjectFile object;
-  bool ok = Build(object, error) && zobj::WriteObject(object, m_path, error);
+  bool ok = Build(object, error);
+  // The model holds the code now: the tree's encoded copy goes before the
+  // file's bytes are made.
+  if (CCodeSectionNode* code = ok && m_root ? m_root->CodeSection() : nullptr) {
+    std::vector<uint8_t>().swap(code->encoded);
+    std::vector<CCodeSectionNode::CEncodedRelocation>().swap(code->encodedRelocations);
+    code->keptOffsets.clear();
+  }
+  ok = ok && zobj::WriteObject(object, m_path, error);
   if (!ok) std::remove(port::NativePath(port::FromSystemCodePage(m_path)).c_str());
   return ok;
 }

@@ -11,12 +11,15 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/linklist.h"
 #include "foundation/tokenizer.h"
 #include "foundation/wstring.h"
 #include "zasm/classdef.h"
 
+class CInsn;
 class CInsnsList;
 struct CAsmSymbol;
 
@@ -145,6 +148,33 @@ class CCodeSectionNode : public CSectionNode {
   ~CCodeSectionNode() override;
   bool HasInstructionList() const { return insns != nullptr; }
   CInsnsList* insns = nullptr;
+
+  // A relocation of code already encoded: its place in the section, the
+  // symbol it refers to, and whether it is relative (a branch target).
+  struct CEncodedRelocation {
+    uint32_t offset;
+    uint32_t relative;
+    void* symbol;
+  };
+  // The code of finished functions, encoded as soon as it was final; the
+  // instruction records are gone. An instruction that still waited for
+  // something (a later function, a check of the final pass) stays in the
+  // list, its bytes left zero here until the object writer puts them at
+  // their offset (keptOffsets).
+  std::vector<uint8_t> encoded;
+  std::vector<CEncodedRelocation> encodedRelocations;
+  std::unordered_map<const CInsn*, int32_t> keptOffsets;
+
+  // The offset of an instruction of the list: its kept place, or the next
+  // one after the encoded code (running advances over those).
+  int32_t ListedOffset(const CInsn* insn, int32_t size, int32_t& running) const {
+    auto it = keptOffsets.find(insn);
+    if (it != keptOffsets.end()) return it->second;
+    int32_t at = running;
+    running += size;
+    return at;
+  }
+  int32_t EncodedSize() const { return static_cast<int32_t>(encoded.size()); }
 };
 
 class CDataSectionNode : public CSectionNode {

@@ -9,6 +9,7 @@
 #include "zasm/code.h"
 #include "zasm/context.h"
 #include "zasm/driver.h"
+#include "zasm/objout.h"
 #include "code_fixture.h"
 
 namespace {
@@ -283,6 +284,8 @@ TEST_F(CodeMessages, AtTheirStatements) {
       {"EAX = arr:x", "50:arr@23:9"},
       {"EAX = q.z", "104:q@23:9"},
       {"AX = q.y:3", "106:q@23:8"},
+      // A local whose declaration failed, then used in an address.
+      {"4° loc .. x\n  EAX = [&loc + ECX * 4]", "84:..@23:10, 118:[@24:9"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.messages, Messages(c.statement)) << c.statement;
 }
@@ -343,6 +346,92 @@ TEST_F(CodeMessages, FunctionHeaders) {
            ":" + std::to_string(e->column);
     }
     EXPECT_EQ(c.messages, s) << c.source;
+  }
+}
+
+// The object (time stamp 0) and the messages of an in-process run; keep
+// leaves every instruction record in the list until the end.
+std::pair<std::vector<uint8_t>, std::string> ObjectAndMessages(const std::string& source, bool keep) {
+  CAsmContext& ctx = GetAsmContext();
+  ctx.ClearRun();
+  ctx.keepInstructionRecords = keep;
+  CZasmOptions options;
+  options.sourcePath = source.c_str();
+  CLexWordList tokens;
+  ZasmAssemble(options, tokens);
+  ctx.keepInstructionRecords = false;
+  std::pair<std::vector<uint8_t>, std::string> out;
+  for (CLinkNode* n = ctx.errors.GetFirst(); n; n = n->next) {
+    auto* e = static_cast<CErrorEntry*>(n->item);
+    out.second += std::to_string(e->code) + ":" + U8(e->text) + "@" + std::to_string(e->line) + " ";
+  }
+  if (ctx.errors.GetErrorCount() == 0) {
+    CCoffWriter writer;
+    zobj::ObjectFile object;
+    std::string error;
+    EXPECT_TRUE(writer.Open(source + ".obj", &ctx.root, &ctx.scopes));
+    EXPECT_TRUE(writer.Build(object, &error)) << error;
+    zobj::SerializeResult r = zobj::SerializeObject(object, 0);
+    EXPECT_TRUE(r.ok) << r.error;
+    out.first = r.bytes;
+  }
+  ctx.ClearRun();
+  return out;
+}
+
+TEST(CodeEncodedEarly, SameObjectAndMessagesAsFromTheKeptRecords) {
+  // Each function's code is encoded once it is generated; what waits for a
+  // later function or would be reported by the final pass stays a record.
+  // Either way the object and the messages are those of records kept to the
+  // end.
+  const std::string later = "func later(4° a)\n{\n  EAX = f\n  ↘ f\n  EAX = g\n}\n";
+  std::string far = "  LOOP far\n";
+  for (int i = 0; i < 40; ++i) far += "  EAX += 100000\n";
+  far += "～ far\n";
+  const struct {
+    const char* name;
+    std::string body;  // of f, then `later`
+    const char* messages;
+  } cases[] = {
+      {"relocations around a value of a later function",
+       "  ↘ ExitProcess\n  EAX = g\n  EAX = later\n  g = later\n  EAX = ev\n  ↘ later\n  AX = h\n", ""},
+      {"jumps both ways and data in the code",
+       "～ back\n  → fwd\n  embed [4° | 1, 2, 3]\n～ fwd\n  ECX == 0 ? → fwd\n  != ? → back\n  EAX = fwd\n", ""},
+      {"control flow", "  loop (EBX > 0)\n  {\n    if (EBX == 3)\n    {\n      EAX = later\n      break\n    }\n    EBX -= 1\n  }\n  exit EAX\n", ""},
+      {"a one-byte target that does not fit", far, "154:LOOP@23 "},
+      {"a one-byte target that does not fit, then an error in a later function",
+       far + "}\nfunc other()\n{\n  zork\n", "25:zork@68 "},
+  };
+  std::string dir = MakeScratchDir("code_encoded_early");
+  FreshContext(AsciiLanguageFile());
+  for (const auto& c : cases) {
+    std::string source = dir + "/e.zam";
+    std::string text = OneFunction({c.body});
+    text.insert(text.size() - 2, later);  // before the block's closing brace
+    WriteText(source, text);
+    auto early = ObjectAndMessages(source, false);
+    auto kept = ObjectAndMessages(source, true);
+    EXPECT_EQ(c.messages, early.second) << c.name;
+    EXPECT_EQ(kept.second, early.second) << c.name;
+    EXPECT_EQ(kept.first, early.first) << c.name;
+    if (!*c.messages) EXPECT_FALSE(early.first.empty()) << c.name;
+  }
+  // A later function's value: a record kept to the end, its relocation in
+  // code order among those encoded early.
+  std::string source = dir + "/r.zam";
+  std::string text = OneFunction({cases[0].body});
+  text.insert(text.size() - 2, later);
+  WriteText(source, text);
+  std::string out;
+  ASSERT_EQ(0, RunZasm({"-s", source, "-l", AsciiLanguageFile(), "-o", dir + "/r.obj"}, out)) << out;
+  std::string relocations = Tool("/usr/bin/llvm-readobj", {"--relocations", dir + "/r.obj"});
+  const char* order[] = {"REL32 _ExitProcess@4", "DIR32 g", "DIR32 _later@4", "DIR32 _later@4", "DIR32 g",
+                         "DIR32 ev",           "REL32 _later@4", "DIR32 h", "DIR32 _f@4", "REL32 _f@4", "DIR32 g"};
+  size_t at = 0;
+  for (const char* name : order) {
+    at = relocations.find(std::string("_I386_") + name + " (", at);
+    ASSERT_NE(std::string::npos, at) << name << "\n" << relocations;
+    ++at;
   }
 }
 

@@ -33,6 +33,13 @@ int64_t Signed(const CImmValue& v) {
   }
 }
 
+// Keeps the instruction records of the runs in its lifetime, which these
+// tests read after assembling.
+struct KeepRecords {
+  KeepRecords() { GetAsmContext().keepInstructionRecords = true; }
+  ~KeepRecords() { GetAsmContext().keepInstructionRecords = false; }
+};
+
 // The operand block as text, in the fields both sides fill.
 std::string Describe(const CInsnOperands& o) {
   std::string s = "code " + Hex(o.code) + " form " + std::to_string(o.form);
@@ -95,6 +102,7 @@ TEST(InsnDecode, DecoderReadsBackWhatZasmMade) {
   CZasmOptions options;
   options.sourcePath = source.c_str();
   CLexWordList tokens;
+  KeepRecords keep;
   ZasmAssemble(options, tokens);
   ASSERT_EQ(0, ctx.errors.GetErrorCount());
   ASSERT_NE(nullptr, ctx.root.CodeSection());
@@ -148,6 +156,7 @@ std::vector<std::string> AssembleStatements(const std::string& path) {
   CZasmOptions options;
   options.sourcePath = path.c_str();
   CLexWordList tokens;
+  KeepRecords keep;
   ZasmAssemble(options, tokens);
   std::vector<std::string> out;
   if (ctx.errors.GetErrorCount() > 0 || !ctx.root.CodeSection() || !ctx.root.CodeSection()->insns) return out;
