@@ -34,7 +34,9 @@ bool GenerateCode(CCodeRootNode* root, std::string* error) {
     return false;
   }
   CMountContext* ctx = static_cast<CMountContext*>(root);
-  CCodeGenerator gen(ctx);
+  CCodeGenerator local(ctx);
+  // Functions generated ahead leave their generator to finish the program.
+  CCodeGenerator& gen = ctx->generator ? *ctx->generator : local;
   bool ok = gen.Generate();
   if (!ok && error) *error = gen.error();
   ctx->generateError = ok ? std::string() : (gen.reason().empty() ? std::string("code generation failed") : gen.reason());
@@ -43,6 +45,39 @@ bool GenerateCode(CCodeRootNode* root, std::string* error) {
   ctx->errorColumn = ok ? -1 : gen.errorColumn();
   root->reserved = ok ? kGenerated : kGenerationFailed;
   return ok;
+}
+
+bool GenerateFunctionNow(CMountContext* ctx, CFunctionNode* func) {
+  if (!ctx || !func || ctx->reserved != kNotGenerated || !ctx->codeSection || func->owner != ctx->codeSection)
+    return false;
+  if (!ctx->generator) {
+    // Sections are generated in the order of the chain: only the ".code"
+    // section may hold code, and the sections before it (the data) are
+    // generated first, as GenerateCode would.
+    bool seenCode = false;
+    for (CTreeNode* n = ctx->firstChild; n; n = n->nextSibling) {
+      if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+      CSectionNode* section = static_cast<CSectionNode*>(n);
+      if (section->kind == ZM_SECTION_CODE && section != ctx->codeSection) return false;
+      if (section == ctx->codeSection) seenCode = true;
+      if (!seenCode && section->kind == ZM_SECTION_DATA && section != ctx->dataSection) return false;
+    }
+    if (!seenCode) return false;
+    ctx->generator = new (std::nothrow) CCodeGenerator(ctx);
+    if (!ctx->generator) return false;
+    CCodeGenerator& gen = *ctx->generator;
+    gen.aheadCode_ = ctx->codeSection;
+    for (CTreeNode* n = ctx->firstChild; n != ctx->codeSection; n = n->nextSibling) {
+      if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+      if (static_cast<CSectionNode*>(n)->kind != ZM_SECTION_DATA) continue;
+      gen.aheadData_ = static_cast<CSectionNode*>(n);
+      gen.GenerateDataSection(gen.aheadData_);
+      gen.dataLast_ = n->firstChild ? n->firstChild->GetLastSibling() : nullptr;
+      gen.dataRecordTail_ = gen.debugTail_;
+    }
+    if (!gen.BeginCodeSection(ctx->codeSection)) gen.aheadAbandoned_ = true;
+  }
+  return ctx->generator->GenerateAhead(func);
 }
 
 // ---------------------------------------------------------------------------
@@ -343,14 +378,77 @@ bool CCodeGenerator::Generate() {
     if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
     CSectionNode* section = static_cast<CSectionNode*>(n);
     if (section->kind == ZM_SECTION_CODE) {
-      ok = GenerateCodeSection(static_cast<CCodeSectionNode*>(section)) && ok;
+      if (section == aheadCode_) {
+        // The functions not generated ahead, then the fix-up.
+        bool done = !aheadAbandoned_;
+        for (CTreeNode* f = aheadDone_ ? aheadDone_->nextSibling : section->firstChild; done && f; f = f->nextSibling)
+          if (static_cast<CZMLTreeNode*>(f)->typeCode == ZM_NODE_FUNCTION)
+            done = GenerateFunction(static_cast<CFunctionNode*>(f));
+        ok = (done && EndCodeSection()) && ok;
+      } else {
+        ok = GenerateCodeSection(static_cast<CCodeSectionNode*>(section)) && ok;
+      }
       // A section abandoned part way keeps the code generated so far.
       if (insns_) FlushRun();
     }
-    else if (section->kind == ZM_SECTION_DATA)
-      GenerateDataSection(section);
+    else if (section->kind == ZM_SECTION_DATA) {
+      if (section == aheadData_)
+        FinishDataSection(section);
+      else
+        GenerateDataSection(section);
+    }
   }
   return ok && !failed_;
+}
+
+void CCodeGenerator::FinishDataSection(CSectionNode* section) {
+  // Variables mounted after the section was generated ahead are placed
+  // behind the others (those placed keep their offsets); their debug records
+  // join the section's records ahead of the code's, where a generation of
+  // the whole tree puts them.
+  LayoutDataSection(ctx_, section);
+  if (!ctx_->debug || !ctx_->debugSection) return;
+  for (CTreeNode* n = dataLast_ ? dataLast_->nextSibling : section->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_VAR_DECLARE) continue;
+    CVarDeclareNode* v = static_cast<CVarDeclareNode*>(n);
+    if (v->isExtern) continue;
+    if (v->fileIndex >= 0 && v->number >= 0) {
+      CTreeNode* rec = InsertDebugVarRecord(ctx_->debugSection, dataRecordTail_, v->fileIndex, v->number, v->offset);
+      if (!rec) continue;
+      if (!debugTail_ || debugTail_ == dataRecordTail_) debugTail_ = rec;
+      dataRecordTail_ = rec;
+    }
+  }
+}
+
+bool CCodeGenerator::GenerateAhead(CFunctionNode* func) {
+  if (aheadAbandoned_ || failed_) return false;
+  CTreeNode* from = aheadDone_ ? aheadDone_->nextSibling : aheadCode_->firstChild;
+  // A function before this one that may still get its body keeps the order.
+  CTreeNode* n = from;
+  for (; n && n != func; n = n->nextSibling)
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION && !static_cast<CFunctionNode*>(n)->declaredOnly)
+      return false;
+  if (!n) return false;
+  for (n = from;; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION &&
+        !GenerateFunction(static_cast<CFunctionNode*>(n))) {
+      aheadAbandoned_ = true;
+      return false;
+    }
+    aheadDone_ = n;
+    if (n == func) break;
+  }
+  // The body's sentences are done with: only the body sentence (its position)
+  // and the local variables behind it are read by the writers. The label
+  // numbers were keyed by sentence address, which the heap may now reuse.
+  if (CTreeNode* body = func->firstChild) {
+    DeleteChain(body->firstChild);
+    body->firstChild = nullptr;
+  }
+  labelIds_.clear();
+  caseLabels_.clear();
+  return true;
 }
 
 void CCodeGenerator::GenerateDataSection(CSectionNode* section) {
@@ -382,21 +480,31 @@ int32_t CCodeGenerator::ReturnCount(CFunctionNode* func) {
 }
 
 bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
+  if (!BeginCodeSection(section)) return false;
+  for (CTreeNode* n = section->firstChild; n; n = n->nextSibling)
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION && !GenerateFunction(static_cast<CFunctionNode*>(n)))
+      return false;
+  return EndCodeSection();
+}
+
+bool CCodeGenerator::BeginCodeSection(CCodeSectionNode* section) {
   insns_ = section->insns;
   if (!insns_) return Fail("code section without instruction list");
   // A section that already holds code would get a second copy of every function.
   if (CodeSize() != 0 || insns_->GetFirst()) return Fail("the code section already holds code");
-  int32_t counter = 0;
+  functionCounter_ = 0;
+  return true;
+}
+
+bool CCodeGenerator::GenerateFunction(CFunctionNode* func) {
   const bool debug = ctx_->debug && ctx_->debugSection;
-  for (CTreeNode* n = section->firstChild; n; n = n->nextSibling) {
-    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_FUNCTION) continue;
-    CFunctionNode* func = static_cast<CFunctionNode*>(n);
+  {
     function_ = func;
     sentence_ = nullptr;
     func->codeStart = CodeSize();
     CSentenceNode* body = static_cast<CSentenceNode*>(func->firstChild);
-    if (func->declaredOnly || !body) continue;
-    func->number = counter;
+    if (func->declaredOnly || !body) return true;
+    func->number = functionCounter_;
     sentence_ = body;
     if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, body->line, CodeSize(), &debugTail_);
     // Prologue.
@@ -435,8 +543,14 @@ bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
     ret->ops.imm.size = 2;
     ret->ops.imm.value = static_cast<uint32_t>(retCount);
     if (!Append(ret)) return false;
-    ++counter;
+    ++functionCounter_;
   }
+  function_ = nullptr;
+  sentence_ = nullptr;
+  return true;
+}
+
+bool CCodeGenerator::EndCodeSection() {
   function_ = nullptr;
   sentence_ = nullptr;
   if (!FlushRun()) return false;

@@ -21,6 +21,17 @@ bool GenerateCode(CCodeRootNode* root, std::string* error);
 // The outcome of generation, kept in the root's reserved word so that the
 // object writer refuses a tree whose generation failed or never ran (the
 // compiler calls the writer whatever generation answered).
+// Generates one function of the ".code" section while the program is still
+// being mounted, and frees the sentences of its body (the body sentence and
+// the local variables stay for the writers). Functions are generated in the
+// order of the section, as GenerateCode would: the function is generated only
+// when every function before it has been generated or is declared only, so a
+// false answer (also: after a generation failure, or when the tree is not
+// shaped for it) leaves the function to GenerateCode. GenerateCode then
+// finishes the program with the same generator, so the result is the same as
+// generating the whole tree at once.
+bool GenerateFunctionNow(CMountContext* ctx, CFunctionNode* func);
+
 enum ZMountGenerationState : int32_t { kNotGenerated = 0, kGenerated = 1, kGenerationFailed = 2 };
 
 // Jump of the opposite condition, and of the comparison with swapped operands
@@ -64,7 +75,16 @@ class CCodeGenerator {
 
   // --- driver and frames
   void GenerateDataSection(CSectionNode* section);
+  void FinishDataSection(CSectionNode* section);
   bool GenerateCodeSection(CCodeSectionNode* section);
+  // GenerateCodeSection in steps: BeginCodeSection, GenerateFunction for each
+  // function of the section in order (false: the section is abandoned), then
+  // EndCodeSection.
+  bool BeginCodeSection(CCodeSectionNode* section);
+  bool GenerateFunction(CFunctionNode* func);
+  bool EndCodeSection();
+  // Functions generated while the program is mounted (GenerateFunctionNow).
+  bool GenerateAhead(CFunctionNode* func);
   void EmitLocalInitialData(CFunctionNode* func);
   bool GenerateBlock(CSentenceNode* sentence, CSymbol* continueLabel, CSymbol* breakLabel);
   CWString MakeLabelName(const void* node);
@@ -160,6 +180,17 @@ class CCodeGenerator {
   std::string reason_;
   int32_t errorFileIndex_ = -1, errorLine_ = -1, errorColumn_ = -1;
   bool failed_ = false;
+  int32_t functionCounter_ = 0;  // functions with a body generated so far
+  // Generation ahead of GenerateCode: the code section it runs in, the last
+  // function generated, whether the section was abandoned, and the data
+  // section whose variables (up to dataLast_) have their debug records, the
+  // last of those records in dataRecordTail_.
+  CCodeSectionNode* aheadCode_ = nullptr;
+  CTreeNode* aheadDone_ = nullptr;
+  bool aheadAbandoned_ = false;
+  CSectionNode* aheadData_ = nullptr;
+  CTreeNode* dataLast_ = nullptr;
+  CTreeNode* dataRecordTail_ = nullptr;
   std::unordered_map<const void*, uint32_t> labelIds_;
   std::unordered_map<const void*, CSymbol*> caseLabels_;  // case/default sentence -> its label
 };

@@ -389,6 +389,10 @@ ZMOUNT_API bool ZMOUNT_CALL zmount_interface_Generate(CMountContext* ctx) {
   return GenerateCode(ctx, nullptr);
 }
 
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_GenerateFunction(CMountContext* ctx, CFunctionNode* func) {
+  return GenerateFunctionNow(ctx, func);
+}
+
 ZMOUNT_API const char* ZMOUNT_CALL zmount_interface_GetGenerateError(CMountContext* ctx, int32_t* fileIndex,
                                                                     int32_t* line, int32_t* column) {
   if (fileIndex) *fileIndex = ctx ? ctx->errorFileIndex : -1;
