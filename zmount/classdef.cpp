@@ -1,7 +1,6 @@
 // Type definitions: built-in types, classification, the mount context's life cycle.
 #include <new>
 
-#include "zmount/codegen.h"
 #include "zmount/context.h"
 
 int32_t g_zmountBitMode = 32;
@@ -90,8 +89,6 @@ CMountContext* CreateMountContext(bool debug) {
 
 void DestroyMountContext(CMountContext* ctx) {
   if (!ctx) return;
-  delete ctx->generator;
-  ctx->generator = nullptr;
   // Symbols first: they only point at the records freed below.
   ctx->symbols.Destroy();
   DeleteChain(ctx->firstLib);

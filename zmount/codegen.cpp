@@ -2,6 +2,7 @@
 // branch fix-up pass.
 #include "zmount/codegen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,7 @@ bool GenerateFunctionNow(CMountContext* ctx, CFunctionNode* func) {
     if (!ctx->generator) return false;
     CCodeGenerator& gen = *ctx->generator;
     gen.aheadCode_ = ctx->codeSection;
+    gen.waitInRun_ = true;
     for (CTreeNode* n = ctx->firstChild; n != ctx->codeSection; n = n->nextSibling) {
       if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
       if (static_cast<CSectionNode*>(n)->kind != ZM_SECTION_DATA) continue;
@@ -148,6 +150,79 @@ bool CCodeGenerator::IsSettled(const CInsn* insn) const {
   return true;
 }
 
+CCodeGenerator::~CCodeGenerator() {
+  for (Waiting& w : waiting_) delete w.insn;
+}
+
+bool CCodeGenerator::SettleWaiting() {
+  if (waiting_.empty()) return true;
+  const int32_t base = insns_->size;  // code offset of the run's first byte
+  bool ok = true;
+  for (Waiting& w : waiting_) {
+    CInsn* insn = w.insn;
+    CSymbol* sym = static_cast<CSymbol*>(insn->ops.imm.symbol);
+    if (insn->state != 4 || !sym || insn->ops.code == zcode::MOV || insn->ops.code == zcode::PUSH) continue;
+    int32_t target;
+    if (insn->ops.code == zcode::CALL) {
+      if (sym->kind != ZM_SYM_FUNCTION || !sym->function || sym->function->declaredOnly ||
+          !begun_.count(sym->function))
+        continue;
+      target = sym->function->codeStart;
+    } else {
+      if (sym->kind != ZM_SYM_LABEL || sym->labelOffset < 0) continue;
+      target = sym->labelOffset;
+    }
+    // As FixUpBranches does it.
+    int before = insn->GetSize();
+    int32_t disp = target - (w.at + before);
+    insn->ops.imm.value = static_cast<uint32_t>(disp);
+    insn->ops.imm.valueHigh = disp < 0 ? 0xFFFFFFFFu : 0;
+    insn->ops.imm.symbol = nullptr;
+    insn->state = 3;
+    if (!insn->Encode() || insn->GetSize() != before) {
+      function_ = nullptr;
+      sentence_ = nullptr;
+      ok = Fail("internal error: branch changed size in fix-up");
+      continue;
+    }
+    if (!IsSettled(insn)) continue;
+    uint8_t bytes[kMaxInsnBytes];
+    int n = insn->WriteBytes(bytes, true);
+    if (n != before) {
+      ok = Fail("internal error: branch changed size in fix-up");
+      continue;
+    }
+    std::memcpy(run_.data() + (w.at - base), bytes, static_cast<size_t>(n));
+    delete insn;
+    w.insn = nullptr;
+  }
+  // The rest go to the list at their places, closing the run before each.
+  std::vector<uint8_t> all;
+  all.swap(run_);
+  size_t from = 0;
+  for (Waiting& w : waiting_) {
+    CInsn* insn = w.insn;
+    if (!insn) continue;
+    w.insn = nullptr;
+    const size_t at = static_cast<size_t>(w.at - base);
+    run_.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(at));
+    from = at + static_cast<size_t>(insn->GetSize());
+    if (!FlushRun()) {
+      delete insn;
+      ok = false;
+      continue;
+    }
+    CLinkNode* node = insns_->Append(insn);
+    if (!node || node->item != insn) {
+      delete insn;
+      ok = Fail("out of memory");
+    }
+  }
+  run_.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+  waiting_.clear();
+  return ok;
+}
+
 bool CCodeGenerator::FlushRun() {
   if (run_.empty()) return true;
   uint8_t* data = static_cast<uint8_t*>(std::malloc(run_.size()));
@@ -185,6 +260,19 @@ bool CCodeGenerator::Append(CInsn* insn) {
                     static_cast<unsigned>(code), form);
       return Fail(buf);
     }
+    return true;
+  }
+  if (waitInRun_) {
+    insn->Encode();
+    if (insn->GetSize() <= 0) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "internal error: instruction 0x%08X (form %d) could not be encoded",
+                    static_cast<unsigned>(insn->ops.code), static_cast<int>(insn->ops.form));
+      delete insn;
+      return Fail(buf);
+    }
+    waiting_.push_back({CodeSize(), insn});
+    run_.resize(run_.size() + static_cast<size_t>(insn->GetSize()));
     return true;
   }
   if (!FlushRun()) {
@@ -497,11 +585,18 @@ bool CCodeGenerator::BeginCodeSection(CCodeSectionNode* section) {
 }
 
 bool CCodeGenerator::GenerateFunction(CFunctionNode* func) {
+  bool ok = GenerateFunctionCode(func);
+  if (waitInRun_) ok = SettleWaiting() && ok;
+  return ok;
+}
+
+bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
   const bool debug = ctx_->debug && ctx_->debugSection;
   {
     function_ = func;
     sentence_ = nullptr;
     func->codeStart = CodeSize();
+    if (waitInRun_) begun_.insert(func);
     CSentenceNode* body = static_cast<CSentenceNode*>(func->firstChild);
     if (func->declaredOnly || !body) return true;
     func->number = functionCounter_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "x86/insn.h"
@@ -61,6 +62,9 @@ constexpr uint32_t FADD = 0x41000004, FCOMPP = 0x41000026, FDIV = 0x4100002D, FD
 class CCodeGenerator {
  public:
   explicit CCodeGenerator(CMountContext* ctx) : ctx_(ctx) {}
+  ~CCodeGenerator();
+  CCodeGenerator(const CCodeGenerator&) = delete;
+  CCodeGenerator& operator=(const CCodeGenerator&) = delete;
 
   bool Generate();
   const std::string& error() const { return error_; }
@@ -82,6 +86,12 @@ class CCodeGenerator {
   // EndCodeSection.
   bool BeginCodeSection(CCodeSectionNode* section);
   bool GenerateFunction(CFunctionNode* func);
+  bool GenerateFunctionCode(CFunctionNode* func);
+  // With waitInRun_: settles the waiting instructions of the function just
+  // generated that the fix-up pass would settle the same way (jumps to its
+  // labels, calls of functions whose code has started) into the open run,
+  // and moves the others into the list, in order.
+  bool SettleWaiting();
   bool EndCodeSection();
   // Functions generated while the program is mounted (GenerateFunctionNow).
   bool GenerateAhead(CFunctionNode* func);
@@ -181,6 +191,17 @@ class CCodeGenerator {
   int32_t errorFileIndex_ = -1, errorLine_ = -1, errorColumn_ = -1;
   bool failed_ = false;
   int32_t functionCounter_ = 0;  // functions with a body generated so far
+  // Instructions that wait for the fix-up keep their room in the open run
+  // until the function's end (SettleWaiting) instead of closing it: most
+  // of them are settled then, and the list keeps only what the fix-up pass
+  // and the object writer need.
+  bool waitInRun_ = false;
+  struct Waiting {
+    int32_t at;  // code offset
+    CInsn* insn;
+  };
+  std::vector<Waiting> waiting_;
+  std::unordered_set<const CFunctionNode*> begun_;  // functions whose code start is known
   // Generation ahead of GenerateCode: the code section it runs in, the last
   // function generated, whether the section was abandoned, and the data
   // section whose variables (up to dataLast_) have their debug records, the

@@ -72,7 +72,14 @@ ZMOUNT_API CMountContext* ZMOUNT_CALL zmount_interface_MountInit(int32_t debug) 
   return CreateMountContext(debug != 0);
 }
 
-ZMOUNT_API void ZMOUNT_CALL zmount_interface_MountClear(CMountContext* ctx) { DestroyMountContext(ctx); }
+ZMOUNT_API void ZMOUNT_CALL zmount_interface_MountClear(CMountContext* ctx) {
+  if (ctx) {
+    // The generator of functions generated ahead; it owns no tree nodes.
+    delete ctx->generator;
+    ctx->generator = nullptr;
+  }
+  DestroyMountContext(ctx);
+}
 
 ZMOUNT_API void* ZMOUNT_CALL zmount_interface_NewMountObject(int32_t type) {
   switch (type) {
