@@ -512,30 +512,37 @@ void CCodeGenerator::FinishDataSection(CSectionNode* section) {
 bool CCodeGenerator::GenerateAhead(CFunctionNode* func) {
   if (aheadAbandoned_ || failed_) return false;
   CTreeNode* from = aheadDone_ ? aheadDone_->nextSibling : aheadCode_->firstChild;
-  // A function before this one that may still get its body keeps the order.
+  // Labels are declared as in a generation after mounting: with only the
+  // global scope open (every body closed).
+  if (ctx_->symbols.Depth() != 1 || ctx_->symbols.CurrentBlock() != 0) return false;
+  // A function before this one that may still get its body keeps the order;
+  // those with their bodies are generated along.
   CTreeNode* n = from;
   for (; n && n != func; n = n->nextSibling)
-    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION && !static_cast<CFunctionNode*>(n)->declaredOnly)
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION && !static_cast<CFunctionNode*>(n)->declaredOnly &&
+        !n->firstChild)
       return false;
   if (!n) return false;
   for (n = from;; n = n->nextSibling) {
-    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION &&
-        !GenerateFunction(static_cast<CFunctionNode*>(n))) {
-      aheadAbandoned_ = true;
-      return false;
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION) {
+      if (!GenerateFunction(static_cast<CFunctionNode*>(n))) {
+        aheadAbandoned_ = true;
+        return false;
+      }
+      // The body's sentences are done with: only the body sentence (its
+      // position) and the local variables behind it are read by the writers.
+      // The label numbers were keyed by sentence address, which the heap may
+      // now reuse.
+      if (CTreeNode* body = n->firstChild) {
+        DeleteChain(body->firstChild);
+        body->firstChild = nullptr;
+      }
+      labelIds_.clear();
+      caseLabels_.clear();
     }
     aheadDone_ = n;
     if (n == func) break;
   }
-  // The body's sentences are done with: only the body sentence (its position)
-  // and the local variables behind it are read by the writers. The label
-  // numbers were keyed by sentence address, which the heap may now reuse.
-  if (CTreeNode* body = func->firstChild) {
-    DeleteChain(body->firstChild);
-    body->firstChild = nullptr;
-  }
-  labelIds_.clear();
-  caseLabels_.clear();
   return true;
 }
 

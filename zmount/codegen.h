@@ -25,8 +25,9 @@ bool GenerateCode(CCodeRootNode* root, std::string* error);
 // Generates one function of the ".code" section while the program is still
 // being mounted, and frees the sentences of its body (the body sentence and
 // the local variables stay for the writers). Functions are generated in the
-// order of the section, as GenerateCode would: the function is generated only
-// when every function before it has been generated or is declared only, so a
+// order of the section, as GenerateCode would: the function is generated,
+// with those before it, only when every function before it has its body or
+// is declared only and no scope but the global one is open, so a
 // false answer (also: after a generation failure, or when the tree is not
 // shaped for it) leaves the function to GenerateCode. GenerateCode then
 // finishes the program with the same generator, so the result is the same as

@@ -105,8 +105,9 @@ ZMOUNT_API CWString* ZMOUNT_CALL zmount_interface_GetSymbolName(CSymbol* symbol)
 ZMOUNT_API void ZMOUNT_CALL zmount_interface_AddSourceFileName(CMountContext* ctx, CWString name);
 ZMOUNT_API bool ZMOUNT_CALL zmount_interface_Generate(CMountContext* ctx);
 // Generates a function whose body has just been closed (successfully), ahead
-// of zmount_interface_Generate, and frees the sentences of its body; the
-// body sentence and its local variables stay. A compiler calls it only while
+// of zmount_interface_Generate, with the functions before it whose bodies are
+// closed, and frees the sentences of their bodies; the body sentences and
+// their local variables stay. A compiler calls it only while
 // the program has no errors, so that a program that fails never pays for
 // code. The object and debug data come out as from one
 // zmount_interface_Generate over the whole tree. False when the function
