@@ -530,12 +530,23 @@ bool CCodeGenerator::GenerateAhead(CFunctionNode* func) {
         return false;
       }
       // The body's sentences are done with: only the body sentence (its
-      // position) and the local variables behind it are read by the writers.
+      // position) and the local variables behind it are read by the writers
+      // (the variables by the debug-data writer).
       // The label numbers were keyed by sentence address, which the heap may
       // now reuse.
       if (CTreeNode* body = n->firstChild) {
         DeleteChain(body->firstChild);
         body->firstChild = nullptr;
+        // Without debug data nothing reads the local variables either (their
+        // symbols stay, in scopes that are never searched again).
+        if (!ctx_->debug) {
+          if (ctx_->localsFunction == n) {
+            ctx_->localsFunction = nullptr;
+            ctx_->localsLast = nullptr;
+          }
+          DeleteChain(body->nextSibling);
+          body->nextSibling = nullptr;
+        }
       }
       labelIds_.clear();
       caseLabels_.clear();

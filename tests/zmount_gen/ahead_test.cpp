@@ -83,30 +83,37 @@ void Program(Prog& p, bool ahead, Ahead& out) {
 }
 
 TEST(Ahead, SameObjectAndDebugDataAsOneGeneration) {
-  Ahead whole, ahead;
-  std::string wholeRun, aheadRun;
-  for (bool early : {false, true}) {
-    Prog p(true);
-    Program(p, early, early ? ahead : whole);
-    const std::string name = early ? "ahead1" : "whole1";
-    Built b = Build(p, name);
-    ASSERT_TRUE(b.ok) << b.error;
-    std::string error;
-    ASSERT_TRUE(WriteDebugData(p.ctx, "ahead.zmp", (name + ".zdb").c_str(), &error)) << error;
-    zt::PeRunResult run = RunExe(b);
-    ASSERT_TRUE(run.ok) << run.error;
-    (early ? aheadRun : wholeRun) = run.output;
+  // Without debug data the local variables are freed with the sentences.
+  for (bool debug : {true, false}) {
+    SCOPED_TRACE(debug ? "debug" : "no debug");
+    Ahead whole, ahead;
+    std::string wholeRun, aheadRun;
+    const std::string tag = debug ? "d" : "n";
+    for (bool early : {false, true}) {
+      Prog p(debug);
+      Program(p, early, early ? ahead : whole);
+      const std::string name = (early ? "ahead1" : "whole1") + tag;
+      Built b = Build(p, name);
+      ASSERT_TRUE(b.ok) << b.error;
+      std::string error;
+      if (debug) {
+        ASSERT_TRUE(WriteDebugData(p.ctx, "ahead.zmp", (name + ".zdb").c_str(), &error)) << error;
+      }
+      zt::PeRunResult run = RunExe(b);
+      ASSERT_TRUE(run.ok) << run.error;
+      (early ? aheadRun : wholeRun) = run.output;
+    }
+    // "first" waits for "later"; "later" is generated and emptied; "main"
+    // then takes "first" along.
+    EXPECT_EQ((std::vector<bool>{false, true, true}), ahead.generated);
+    EXPECT_TRUE(ahead.laterFreed);
+    EXPECT_TRUE(ahead.firstFreed);
+    EXPECT_FALSE(whole.laterFreed);
+    EXPECT_EQ(MaskedObject("whole1" + tag + ".obj"), MaskedObject("ahead1" + tag + ".obj"));
+    if (debug) EXPECT_EQ(ReadAll("whole1d.zdb"), ReadAll("ahead1d.zdb"));
+    EXPECT_EQ(wholeRun, aheadRun);
+    EXPECT_EQ("4 5 2 2 4 5 3 1 2 4 5 3 5 ", aheadRun);
   }
-  // "first" waits for "later"; "later" is generated and emptied; "main" then
-  // takes "first" along.
-  EXPECT_EQ((std::vector<bool>{false, true, true}), ahead.generated);
-  EXPECT_TRUE(ahead.laterFreed);
-  EXPECT_TRUE(ahead.firstFreed);
-  EXPECT_FALSE(whole.laterFreed);
-  EXPECT_EQ(MaskedObject("whole1.obj"), MaskedObject("ahead1.obj"));
-  EXPECT_EQ(ReadAll("whole1.zdb"), ReadAll("ahead1.zdb"));
-  EXPECT_EQ(wholeRun, aheadRun);
-  EXPECT_EQ("4 5 2 2 4 5 3 1 2 4 5 3 5 ", aheadRun);
 }
 
 TEST(Ahead, RefusedAfterGenerationAndForeignFunctions) {
