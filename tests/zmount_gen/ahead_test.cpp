@@ -110,7 +110,9 @@ TEST(Ahead, SameObjectAndDebugDataAsOneGeneration) {
     EXPECT_TRUE(ahead.firstFreed);
     EXPECT_FALSE(whole.laterFreed);
     EXPECT_EQ(MaskedObject("whole1" + tag + ".obj"), MaskedObject("ahead1" + tag + ".obj"));
-    if (debug) EXPECT_EQ(ReadAll("whole1d.zdb"), ReadAll("ahead1d.zdb"));
+    if (debug) {
+      EXPECT_EQ(ReadAll("whole1d.zdb"), ReadAll("ahead1d.zdb"));
+    }
     EXPECT_EQ(wholeRun, aheadRun);
     EXPECT_EQ("4 5 2 2 4 5 3 1 2 4 5 3 5 ", aheadRun);
   }
