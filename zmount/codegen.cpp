@@ -17,6 +17,11 @@ std::string Narrow(const CWString& s) {
   return port::ToSystemCodePage(std::u16string(s.GetText() ? s.GetText() : u""));
 }
 
+// Symbols that only the code of their function refers to.
+bool IsFunctionLocal(const CSymbol* s) {
+  return s->kind == ZM_SYM_LOCAL_VAR || s->kind == ZM_SYM_PARAM || s->kind == ZM_SYM_LABEL;
+}
+
 bool IsSentence(CTreeNode* n, int32_t type) {
   return n && static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_SENTENCE &&
          static_cast<CSentenceNode*>(n)->sentenceType == type;
@@ -204,6 +209,13 @@ bool CCodeGenerator::SettleWaiting() {
     CInsn* insn = w.insn;
     if (!insn) continue;
     w.insn = nullptr;
+    // The writer relocates only program symbols; a displacement that names
+    // a local variable is plain bytes, and the name would outlive its scope.
+    if (IsMemoryForm(insn->ops.form) && insn->ops.rm.disp.symbol &&
+        IsFunctionLocal(static_cast<const CSymbol*>(insn->ops.rm.disp.symbol)))
+      insn->ops.rm.disp.symbol = nullptr;
+    if (insn->ops.imm.symbol && IsFunctionLocal(static_cast<const CSymbol*>(insn->ops.imm.symbol)))
+      keptLocalRef_ = true;
     const size_t at = static_cast<size_t>(w.at - base);
     run_.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(at));
     from = at + static_cast<size_t>(insn->GetSize());
@@ -523,6 +535,7 @@ bool CCodeGenerator::GenerateAhead(CFunctionNode* func) {
         !n->firstChild)
       return false;
   if (!n) return false;
+  int32_t firstBlock = -1;  // the first scope of the bodies generated now
   for (n = from;; n = n->nextSibling) {
     if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION) {
       if (!GenerateFunction(static_cast<CFunctionNode*>(n))) {
@@ -535,6 +548,8 @@ bool CCodeGenerator::GenerateAhead(CFunctionNode* func) {
       // The label numbers were keyed by sentence address, which the heap may
       // now reuse.
       if (CTreeNode* body = n->firstChild) {
+        const int32_t block = static_cast<CSentenceNode*>(body)->blockId;
+        if (block > 0 && (firstBlock < 0 || block < firstBlock)) firstBlock = block;
         DeleteChain(body->firstChild);
         body->firstChild = nullptr;
         // Without debug data nothing reads the local variables either (their
@@ -554,6 +569,12 @@ bool CCodeGenerator::GenerateAhead(CFunctionNode* func) {
     aheadDone_ = n;
     if (n == func) break;
   }
+  // Every scope opened since the first of these bodies belongs to them when
+  // every body mounted so far has been generated (and only the global scope
+  // is open); their local symbols are not looked up again.
+  if (firstBlock > 0 && !keptLocalRef_ && ctx_->bodiesMounted == functionCounter_)
+    ctx_->symbols.ReleaseFunctionScopes(firstBlock, ctx_->symbols.lastBlockId);
+  keptLocalRef_ = false;
   return true;
 }
 

@@ -203,6 +203,9 @@ class CCodeGenerator {
   };
   std::vector<Waiting> waiting_;
   std::unordered_set<const CFunctionNode*> begun_;  // functions whose code start is known
+  // An instruction left in the list names a local symbol (a label, a local
+  // variable, a parameter): the function's scopes are then kept.
+  bool keptLocalRef_ = false;
   // Generation ahead of GenerateCode: the code section it runs in, the last
   // function generated, whether the section was abandoned, and the data
   // section whose variables (up to dataLast_) have their debug records, the

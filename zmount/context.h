@@ -59,6 +59,10 @@ class CSymbolTable {
   CSymbol* AddSymbol(const CWString& name, bool functionForm, bool shareName = false);
   // Takes a symbol just added back out of the innermost scope and frees it.
   bool RemoveFromCurrent(CSymbol* sym);
+  // Frees the symbols of scopes first..last that only the code of their
+  // function refers to (local variables, parameters, labels); a scope left
+  // empty loses its container. The scopes must be closed for good.
+  void ReleaseFunctionScopes(int32_t first, int32_t last);
   void Destroy();
 };
 
@@ -100,6 +104,8 @@ class CMountContext : public CCodeRootNode {
   // close (zmount_interface_GenerateFunction); zmount_interface_Generate
   // finishes with it. NULL until the first such function.
   CCodeGenerator* generator = nullptr;
+  // Function bodies made so far (a replaced body counts again).
+  int32_t bodiesMounted = 0;
 };
 
 // Process-wide bit mode: every context sets it to 32.
