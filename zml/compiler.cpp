@@ -41,6 +41,7 @@ bool CCompiler::Compile(const char* sourcePath, bool debug) {
   if (!mount_) return false;
   parser_.mount = mount_;
   parser_.compiler = this;
+  parser_.generateAhead = true;
   if (debug) AddDebugFileNames();
 
   bool ok = ParseProgram(parser_, tokens);

@@ -1,6 +1,7 @@
 // Function heads (declaration pass) and bodies (body pass), goto binding.
 #include <cstdlib>
 
+#include "zml/errors.h"
 #include "zml/lexer.h"
 #include "zml/parse_walk.h"
 #include "zml/parser_support.h"
@@ -237,7 +238,29 @@ bool CZMLParseWalk::ParseFunctionBody(CFunctionNode* func) {
       return Error(262, open);
     }
   }
+  // While the program has no errors, the function gets its code now and the
+  // sentences of its body are freed, so the tree never holds every body at
+  // once. A program that fails is never generated.
+  // Its words go too: nothing refers to them once the sentences are gone.
+  if (P.generateAhead && !ProgramFails() && zmount_interface_GenerateFunction(ctx, func) && L->GetSavedDepth() == 0)
+    FreeWords(openNode, L->GetCursor());
   return true;
+}
+
+void CZMLParseWalk::FreeWords(CLinkNode* after, CLinkNode* stop) {
+  if (!after || !stop) return;
+  while (after->next && after->next != stop) L->MoveNextTo(after, spentWords_);
+  spentWords_.RemoveAll();
+}
+
+bool CZMLParseWalk::ProgramFails() {
+  CLinkNode* node = errorScan_ ? errorScan_->next : g_zmlErrors.GetFirst();
+  for (; node && !errorSeen_; node = node->next) {
+    errorScan_ = node;
+    auto* entry = static_cast<CErrorEntry*>(node->item);
+    if (entry && FailsZmlCompile(entry->code)) errorSeen_ = true;
+  }
+  return errorSeen_;
 }
 
 bool CZMLParseWalk::ResolveGotos(CTreeNode* sentence) {

@@ -367,6 +367,15 @@ class CZMLParseWalk {
   CLexWord end_;                                   // sentinel past the end of the list
   int nesting_ = 0;                                // open recursive constructs
   bool endReported_ = false;
+  // Whether a message that fails the compile has been recorded; the scan goes
+  // on from the last message looked at.
+  bool ProgramFails();
+  CLinkNode* errorScan_ = nullptr;
+  // Frees the words after `after` up to `stop` (not included): a generated
+  // body's words are never read again.
+  void FreeWords(CLinkNode* after, CLinkNode* stop);
+  CLexWordList spentWords_;
+  bool errorSeen_ = false;
   std::map<CFunctionNode*, CLinkNode*> bodyStart_;  // name word of each defined function
   std::vector<std::unique_ptr<CLexWord>> madeWords_;  // continue labels and their gotos
   std::vector<CLoopFrame> loops_;

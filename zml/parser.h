@@ -20,6 +20,10 @@ struct CZMLParser {
   bool formBlock = false;           // a form block was compiled (exit code 1)
   CCompiler* compiler = nullptr;
   bool continueHere = false;        // next primary expression starts at the current token
+  // Each function body is generated (and its sentences and words freed) as
+  // soon as it is parsed, while the program has no errors; the compiler sets
+  // it. Without it the whole tree stays for the caller.
+  bool generateAhead = false;
 
   CZMLParser() : tempPrefix(u"_$AddVar@") {}
 };

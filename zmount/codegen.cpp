@@ -2,6 +2,7 @@
 // branch fix-up pass.
 #include "zmount/codegen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,11 @@ namespace {
 
 std::string Narrow(const CWString& s) {
   return port::ToSystemCodePage(std::u16string(s.GetText() ? s.GetText() : u""));
+}
+
+// Symbols that only the code of their function refers to.
+bool IsFunctionLocal(const CSymbol* s) {
+  return s->kind == ZM_SYM_LOCAL_VAR || s->kind == ZM_SYM_PARAM || s->kind == ZM_SYM_LABEL;
 }
 
 bool IsSentence(CTreeNode* n, int32_t type) {
@@ -34,7 +40,9 @@ bool GenerateCode(CCodeRootNode* root, std::string* error) {
     return false;
   }
   CMountContext* ctx = static_cast<CMountContext*>(root);
-  CCodeGenerator gen(ctx);
+  CCodeGenerator local(ctx);
+  // Functions generated ahead leave their generator to finish the program.
+  CCodeGenerator& gen = ctx->generator ? *ctx->generator : local;
   bool ok = gen.Generate();
   if (!ok && error) *error = gen.error();
   ctx->generateError = ok ? std::string() : (gen.reason().empty() ? std::string("code generation failed") : gen.reason());
@@ -43,6 +51,40 @@ bool GenerateCode(CCodeRootNode* root, std::string* error) {
   ctx->errorColumn = ok ? -1 : gen.errorColumn();
   root->reserved = ok ? kGenerated : kGenerationFailed;
   return ok;
+}
+
+bool GenerateFunctionNow(CMountContext* ctx, CFunctionNode* func) {
+  if (!ctx || !func || ctx->reserved != kNotGenerated || !ctx->codeSection || func->owner != ctx->codeSection)
+    return false;
+  if (!ctx->generator) {
+    // Sections are generated in the order of the chain: only the ".code"
+    // section may hold code, and the sections before it (the data) are
+    // generated first, as GenerateCode would.
+    bool seenCode = false;
+    for (CTreeNode* n = ctx->firstChild; n; n = n->nextSibling) {
+      if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+      CSectionNode* section = static_cast<CSectionNode*>(n);
+      if (section->kind == ZM_SECTION_CODE && section != ctx->codeSection) return false;
+      if (section == ctx->codeSection) seenCode = true;
+      if (!seenCode && section->kind == ZM_SECTION_DATA && section != ctx->dataSection) return false;
+    }
+    if (!seenCode) return false;
+    ctx->generator = new (std::nothrow) CCodeGenerator(ctx);
+    if (!ctx->generator) return false;
+    CCodeGenerator& gen = *ctx->generator;
+    gen.aheadCode_ = ctx->codeSection;
+    gen.waitInRun_ = true;
+    for (CTreeNode* n = ctx->firstChild; n != ctx->codeSection; n = n->nextSibling) {
+      if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+      if (static_cast<CSectionNode*>(n)->kind != ZM_SECTION_DATA) continue;
+      gen.aheadData_ = static_cast<CSectionNode*>(n);
+      gen.GenerateDataSection(gen.aheadData_);
+      gen.dataLast_ = n->firstChild ? n->firstChild->GetLastSibling() : nullptr;
+      gen.dataRecordTail_ = gen.debugTail_;
+    }
+    if (!gen.BeginCodeSection(ctx->codeSection)) gen.aheadAbandoned_ = true;
+  }
+  return ctx->generator->GenerateAhead(func);
 }
 
 // ---------------------------------------------------------------------------
@@ -113,6 +155,86 @@ bool CCodeGenerator::IsSettled(const CInsn* insn) const {
   return true;
 }
 
+CCodeGenerator::~CCodeGenerator() {
+  for (Waiting& w : waiting_) delete w.insn;
+}
+
+bool CCodeGenerator::SettleWaiting() {
+  if (waiting_.empty()) return true;
+  const int32_t base = insns_->size;  // code offset of the run's first byte
+  bool ok = true;
+  for (Waiting& w : waiting_) {
+    CInsn* insn = w.insn;
+    CSymbol* sym = static_cast<CSymbol*>(insn->ops.imm.symbol);
+    if (insn->state != 4 || !sym || insn->ops.code == zcode::MOV || insn->ops.code == zcode::PUSH) continue;
+    int32_t target;
+    if (insn->ops.code == zcode::CALL) {
+      if (sym->kind != ZM_SYM_FUNCTION || !sym->function || sym->function->declaredOnly ||
+          !begun_.count(sym->function))
+        continue;
+      target = sym->function->codeStart;
+    } else {
+      if (sym->kind != ZM_SYM_LABEL || sym->labelOffset < 0) continue;
+      target = sym->labelOffset;
+    }
+    // As FixUpBranches does it.
+    int before = insn->GetSize();
+    int32_t disp = target - (w.at + before);
+    insn->ops.imm.value = static_cast<uint32_t>(disp);
+    insn->ops.imm.valueHigh = disp < 0 ? 0xFFFFFFFFu : 0;
+    insn->ops.imm.symbol = nullptr;
+    insn->state = 3;
+    if (!insn->Encode() || insn->GetSize() != before) {
+      function_ = nullptr;
+      sentence_ = nullptr;
+      ok = Fail("internal error: branch changed size in fix-up");
+      continue;
+    }
+    if (!IsSettled(insn)) continue;
+    uint8_t bytes[kMaxInsnBytes];
+    int n = insn->WriteBytes(bytes, true);
+    if (n != before) {
+      ok = Fail("internal error: branch changed size in fix-up");
+      continue;
+    }
+    std::memcpy(run_.data() + (w.at - base), bytes, static_cast<size_t>(n));
+    delete insn;
+    w.insn = nullptr;
+  }
+  // The rest go to the list at their places, closing the run before each.
+  std::vector<uint8_t> all;
+  all.swap(run_);
+  size_t from = 0;
+  for (Waiting& w : waiting_) {
+    CInsn* insn = w.insn;
+    if (!insn) continue;
+    w.insn = nullptr;
+    // The writer relocates only program symbols; a displacement that names
+    // a local variable is plain bytes, and the name would outlive its scope.
+    if (IsMemoryForm(insn->ops.form) && insn->ops.rm.disp.symbol &&
+        IsFunctionLocal(static_cast<const CSymbol*>(insn->ops.rm.disp.symbol)))
+      insn->ops.rm.disp.symbol = nullptr;
+    if (insn->ops.imm.symbol && IsFunctionLocal(static_cast<const CSymbol*>(insn->ops.imm.symbol)))
+      keptLocalRef_ = true;
+    const size_t at = static_cast<size_t>(w.at - base);
+    run_.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(at));
+    from = at + static_cast<size_t>(insn->GetSize());
+    if (!FlushRun()) {
+      delete insn;
+      ok = false;
+      continue;
+    }
+    CLinkNode* node = insns_->Append(insn);
+    if (!node || node->item != insn) {
+      delete insn;
+      ok = Fail("out of memory");
+    }
+  }
+  run_.assign(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+  waiting_.clear();
+  return ok;
+}
+
 bool CCodeGenerator::FlushRun() {
   if (run_.empty()) return true;
   uint8_t* data = static_cast<uint8_t*>(std::malloc(run_.size()));
@@ -150,6 +272,19 @@ bool CCodeGenerator::Append(CInsn* insn) {
                     static_cast<unsigned>(code), form);
       return Fail(buf);
     }
+    return true;
+  }
+  if (waitInRun_) {
+    insn->Encode();
+    if (insn->GetSize() <= 0) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "internal error: instruction 0x%08X (form %d) could not be encoded",
+                    static_cast<unsigned>(insn->ops.code), static_cast<int>(insn->ops.form));
+      delete insn;
+      return Fail(buf);
+    }
+    waiting_.push_back({CodeSize(), insn});
+    run_.resize(run_.size() + static_cast<size_t>(insn->GetSize()));
     return true;
   }
   if (!FlushRun()) {
@@ -343,14 +478,104 @@ bool CCodeGenerator::Generate() {
     if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
     CSectionNode* section = static_cast<CSectionNode*>(n);
     if (section->kind == ZM_SECTION_CODE) {
-      ok = GenerateCodeSection(static_cast<CCodeSectionNode*>(section)) && ok;
+      if (section == aheadCode_) {
+        // The functions not generated ahead, then the fix-up.
+        bool done = !aheadAbandoned_;
+        for (CTreeNode* f = aheadDone_ ? aheadDone_->nextSibling : section->firstChild; done && f; f = f->nextSibling)
+          if (static_cast<CZMLTreeNode*>(f)->typeCode == ZM_NODE_FUNCTION)
+            done = GenerateFunction(static_cast<CFunctionNode*>(f));
+        ok = (done && EndCodeSection()) && ok;
+      } else {
+        ok = GenerateCodeSection(static_cast<CCodeSectionNode*>(section)) && ok;
+      }
       // A section abandoned part way keeps the code generated so far.
       if (insns_) FlushRun();
     }
-    else if (section->kind == ZM_SECTION_DATA)
-      GenerateDataSection(section);
+    else if (section->kind == ZM_SECTION_DATA) {
+      if (section == aheadData_)
+        FinishDataSection(section);
+      else
+        GenerateDataSection(section);
+    }
   }
   return ok && !failed_;
+}
+
+void CCodeGenerator::FinishDataSection(CSectionNode* section) {
+  // Variables mounted after the section was generated ahead are placed
+  // behind the others (those placed keep their offsets); their debug records
+  // join the section's records ahead of the code's, where a generation of
+  // the whole tree puts them.
+  LayoutDataSection(ctx_, section);
+  if (!ctx_->debug || !ctx_->debugSection) return;
+  for (CTreeNode* n = dataLast_ ? dataLast_->nextSibling : section->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_VAR_DECLARE) continue;
+    CVarDeclareNode* v = static_cast<CVarDeclareNode*>(n);
+    if (v->isExtern) continue;
+    if (v->fileIndex >= 0 && v->number >= 0) {
+      CTreeNode* rec = InsertDebugVarRecord(ctx_->debugSection, dataRecordTail_, v->fileIndex, v->number, v->offset);
+      if (!rec) continue;
+      if (!debugTail_ || debugTail_ == dataRecordTail_) debugTail_ = rec;
+      dataRecordTail_ = rec;
+    }
+  }
+}
+
+bool CCodeGenerator::GenerateAhead(CFunctionNode* func) {
+  if (aheadAbandoned_ || failed_) return false;
+  CTreeNode* from = aheadDone_ ? aheadDone_->nextSibling : aheadCode_->firstChild;
+  // Labels are declared as in a generation after mounting: with only the
+  // global scope open (every body closed).
+  if (ctx_->symbols.Depth() != 1 || ctx_->symbols.CurrentBlock() != 0) return false;
+  // A function before this one that may still get its body keeps the order;
+  // those with their bodies are generated along.
+  CTreeNode* n = from;
+  for (; n && n != func; n = n->nextSibling)
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION && !static_cast<CFunctionNode*>(n)->declaredOnly &&
+        !n->firstChild)
+      return false;
+  if (!n) return false;
+  int32_t firstBlock = -1;  // the first scope of the bodies generated now
+  for (n = from;; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION) {
+      if (!GenerateFunction(static_cast<CFunctionNode*>(n))) {
+        aheadAbandoned_ = true;
+        return false;
+      }
+      // The body's sentences are done with: only the body sentence (its
+      // position) and the local variables behind it are read by the writers
+      // (the variables by the debug-data writer).
+      // The label numbers were keyed by sentence address, which the heap may
+      // now reuse.
+      if (CTreeNode* body = n->firstChild) {
+        const int32_t block = static_cast<CSentenceNode*>(body)->blockId;
+        if (block > 0 && (firstBlock < 0 || block < firstBlock)) firstBlock = block;
+        DeleteChain(body->firstChild);
+        body->firstChild = nullptr;
+        // Without debug data nothing reads the local variables either (their
+        // symbols stay, in scopes that are never searched again).
+        if (!ctx_->debug) {
+          if (ctx_->localsFunction == n) {
+            ctx_->localsFunction = nullptr;
+            ctx_->localsLast = nullptr;
+          }
+          DeleteChain(body->nextSibling);
+          body->nextSibling = nullptr;
+        }
+      }
+      labelIds_.clear();
+      caseLabels_.clear();
+    }
+    aheadDone_ = n;
+    if (n == func) break;
+  }
+  // Every scope opened since the first of these bodies belongs to them when
+  // every body mounted so far has been generated (and only the global scope
+  // is open); their local symbols are not looked up again.
+  if (firstBlock > 0 && !keptLocalRef_ && ctx_->bodiesMounted == functionCounter_)
+    ctx_->symbols.ReleaseFunctionScopes(firstBlock, ctx_->symbols.lastBlockId);
+  keptLocalRef_ = false;
+  return true;
 }
 
 void CCodeGenerator::GenerateDataSection(CSectionNode* section) {
@@ -382,21 +607,38 @@ int32_t CCodeGenerator::ReturnCount(CFunctionNode* func) {
 }
 
 bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
+  if (!BeginCodeSection(section)) return false;
+  for (CTreeNode* n = section->firstChild; n; n = n->nextSibling)
+    if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_FUNCTION && !GenerateFunction(static_cast<CFunctionNode*>(n)))
+      return false;
+  return EndCodeSection();
+}
+
+bool CCodeGenerator::BeginCodeSection(CCodeSectionNode* section) {
   insns_ = section->insns;
   if (!insns_) return Fail("code section without instruction list");
   // A section that already holds code would get a second copy of every function.
   if (CodeSize() != 0 || insns_->GetFirst()) return Fail("the code section already holds code");
-  int32_t counter = 0;
+  functionCounter_ = 0;
+  return true;
+}
+
+bool CCodeGenerator::GenerateFunction(CFunctionNode* func) {
+  bool ok = GenerateFunctionCode(func);
+  if (waitInRun_) ok = SettleWaiting() && ok;
+  return ok;
+}
+
+bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
   const bool debug = ctx_->debug && ctx_->debugSection;
-  for (CTreeNode* n = section->firstChild; n; n = n->nextSibling) {
-    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_FUNCTION) continue;
-    CFunctionNode* func = static_cast<CFunctionNode*>(n);
+  {
     function_ = func;
     sentence_ = nullptr;
     func->codeStart = CodeSize();
+    if (waitInRun_) begun_.insert(func);
     CSentenceNode* body = static_cast<CSentenceNode*>(func->firstChild);
-    if (func->declaredOnly || !body) continue;
-    func->number = counter;
+    if (func->declaredOnly || !body) return true;
+    func->number = functionCounter_;
     sentence_ = body;
     if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, body->line, CodeSize(), &debugTail_);
     // Prologue.
@@ -435,8 +677,14 @@ bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
     ret->ops.imm.size = 2;
     ret->ops.imm.value = static_cast<uint32_t>(retCount);
     if (!Append(ret)) return false;
-    ++counter;
+    ++functionCounter_;
   }
+  function_ = nullptr;
+  sentence_ = nullptr;
+  return true;
+}
+
+bool CCodeGenerator::EndCodeSection() {
   function_ = nullptr;
   sentence_ = nullptr;
   if (!FlushRun()) return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "x86/insn.h"
@@ -21,6 +22,18 @@ bool GenerateCode(CCodeRootNode* root, std::string* error);
 // The outcome of generation, kept in the root's reserved word so that the
 // object writer refuses a tree whose generation failed or never ran (the
 // compiler calls the writer whatever generation answered).
+// Generates one function of the ".code" section while the program is still
+// being mounted, and frees the sentences of its body (the body sentence and
+// the local variables stay for the writers). Functions are generated in the
+// order of the section, as GenerateCode would: the function is generated,
+// with those before it, only when every function before it has its body or
+// is declared only and no scope but the global one is open, so a
+// false answer (also: after a generation failure, or when the tree is not
+// shaped for it) leaves the function to GenerateCode. GenerateCode then
+// finishes the program with the same generator, so the result is the same as
+// generating the whole tree at once.
+bool GenerateFunctionNow(CMountContext* ctx, CFunctionNode* func);
+
 enum ZMountGenerationState : int32_t { kNotGenerated = 0, kGenerated = 1, kGenerationFailed = 2 };
 
 // Jump of the opposite condition, and of the comparison with swapped operands
@@ -50,6 +63,9 @@ constexpr uint32_t FADD = 0x41000004, FCOMPP = 0x41000026, FDIV = 0x4100002D, FD
 class CCodeGenerator {
  public:
   explicit CCodeGenerator(CMountContext* ctx) : ctx_(ctx) {}
+  ~CCodeGenerator();
+  CCodeGenerator(const CCodeGenerator&) = delete;
+  CCodeGenerator& operator=(const CCodeGenerator&) = delete;
 
   bool Generate();
   const std::string& error() const { return error_; }
@@ -64,7 +80,22 @@ class CCodeGenerator {
 
   // --- driver and frames
   void GenerateDataSection(CSectionNode* section);
+  void FinishDataSection(CSectionNode* section);
   bool GenerateCodeSection(CCodeSectionNode* section);
+  // GenerateCodeSection in steps: BeginCodeSection, GenerateFunction for each
+  // function of the section in order (false: the section is abandoned), then
+  // EndCodeSection.
+  bool BeginCodeSection(CCodeSectionNode* section);
+  bool GenerateFunction(CFunctionNode* func);
+  bool GenerateFunctionCode(CFunctionNode* func);
+  // With waitInRun_: settles the waiting instructions of the function just
+  // generated that the fix-up pass would settle the same way (jumps to its
+  // labels, calls of functions whose code has started) into the open run,
+  // and moves the others into the list, in order.
+  bool SettleWaiting();
+  bool EndCodeSection();
+  // Functions generated while the program is mounted (GenerateFunctionNow).
+  bool GenerateAhead(CFunctionNode* func);
   void EmitLocalInitialData(CFunctionNode* func);
   bool GenerateBlock(CSentenceNode* sentence, CSymbol* continueLabel, CSymbol* breakLabel);
   CWString MakeLabelName(const void* node);
@@ -160,6 +191,31 @@ class CCodeGenerator {
   std::string reason_;
   int32_t errorFileIndex_ = -1, errorLine_ = -1, errorColumn_ = -1;
   bool failed_ = false;
+  int32_t functionCounter_ = 0;  // functions with a body generated so far
+  // Instructions that wait for the fix-up keep their room in the open run
+  // until the function's end (SettleWaiting) instead of closing it: most
+  // of them are settled then, and the list keeps only what the fix-up pass
+  // and the object writer need.
+  bool waitInRun_ = false;
+  struct Waiting {
+    int32_t at;  // code offset
+    CInsn* insn;
+  };
+  std::vector<Waiting> waiting_;
+  std::unordered_set<const CFunctionNode*> begun_;  // functions whose code start is known
+  // An instruction left in the list names a local symbol (a label, a local
+  // variable, a parameter): the function's scopes are then kept.
+  bool keptLocalRef_ = false;
+  // Generation ahead of GenerateCode: the code section it runs in, the last
+  // function generated, whether the section was abandoned, and the data
+  // section whose variables (up to dataLast_) have their debug records, the
+  // last of those records in dataRecordTail_.
+  CCodeSectionNode* aheadCode_ = nullptr;
+  CTreeNode* aheadDone_ = nullptr;
+  bool aheadAbandoned_ = false;
+  CSectionNode* aheadData_ = nullptr;
+  CTreeNode* dataLast_ = nullptr;
+  CTreeNode* dataRecordTail_ = nullptr;
   std::unordered_map<const void*, uint32_t> labelIds_;
   std::unordered_map<const void*, CSymbol*> caseLabels_;  // case/default sentence -> its label
 };

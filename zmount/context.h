@@ -12,6 +12,7 @@
 #include "zmount/zmount_records.h"
 
 class CMountContext;
+class CCodeGenerator;
 
 // ---------------------------------------------------------------------------
 // Symbols
@@ -58,6 +59,10 @@ class CSymbolTable {
   CSymbol* AddSymbol(const CWString& name, bool functionForm, bool shareName = false);
   // Takes a symbol just added back out of the innermost scope and frees it.
   bool RemoveFromCurrent(CSymbol* sym);
+  // Frees the symbols of scopes first..last that only the code of their
+  // function refers to (local variables, parameters, labels); a scope left
+  // empty loses its container. The scopes must be closed for good.
+  void ReleaseFunctionScopes(int32_t first, int32_t last);
   void Destroy();
 };
 
@@ -95,6 +100,12 @@ class CMountContext : public CCodeRootNode {
   int32_t errorFileIndex = -1;
   int32_t errorLine = -1;
   int32_t errorColumn = -1;
+  // The generator of a program whose functions are generated as their bodies
+  // close (zmount_interface_GenerateFunction); zmount_interface_Generate
+  // finishes with it. NULL until the first such function.
+  CCodeGenerator* generator = nullptr;
+  // Function bodies made so far (a replaced body counts again).
+  int32_t bodiesMounted = 0;
 };
 
 // Process-wide bit mode: every context sets it to 32.
@@ -142,6 +153,9 @@ void AddDebugLineRecord(CTreeNode* parent, int32_t fileIndex, int32_t line, int3
                         CTreeNode** tail = nullptr);
 void AddDebugVarRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t offset,
                        CTreeNode** tail = nullptr);
+// Inserts a variable record behind `after` (at the front when NULL); answers it.
+CTreeNode* InsertDebugVarRecord(CTreeNode* parent, CTreeNode* after, int32_t fileIndex, int32_t number,
+                                int32_t offset);
 void AddDebugFunctionRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t start, int32_t end,
                             CTreeNode** tail = nullptr);
 

@@ -72,7 +72,14 @@ ZMOUNT_API CMountContext* ZMOUNT_CALL zmount_interface_MountInit(int32_t debug) 
   return CreateMountContext(debug != 0);
 }
 
-ZMOUNT_API void ZMOUNT_CALL zmount_interface_MountClear(CMountContext* ctx) { DestroyMountContext(ctx); }
+ZMOUNT_API void ZMOUNT_CALL zmount_interface_MountClear(CMountContext* ctx) {
+  if (ctx) {
+    // The generator of functions generated ahead; it owns no tree nodes.
+    delete ctx->generator;
+    ctx->generator = nullptr;
+  }
+  DestroyMountContext(ctx);
+}
 
 ZMOUNT_API void* ZMOUNT_CALL zmount_interface_NewMountObject(int32_t type) {
   switch (type) {
@@ -387,6 +394,10 @@ ZMOUNT_API bool ZMOUNT_CALL zmount_interface_Generate(CMountContext* ctx) {
   // The reason of a failure stays in the context for the caller to report
   // in its own message format (zmount_interface_GetGenerateError).
   return GenerateCode(ctx, nullptr);
+}
+
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_GenerateFunction(CMountContext* ctx, CFunctionNode* func) {
+  return GenerateFunctionNow(ctx, func);
 }
 
 ZMOUNT_API const char* ZMOUNT_CALL zmount_interface_GetGenerateError(CMountContext* ctx, int32_t* fileIndex,

@@ -254,6 +254,7 @@ CSentenceNode* NewSentence(CMountContext* ctx, CTreeNode* owner, int32_t type, i
       DeleteNode(old);
     }
     f->SetChild(s, 0);
+    ++ctx->bodiesMounted;
     for (CTreeNode* n = f->params; n; n = n->nextSibling) {
       CParamsNode* p = static_cast<CParamsNode*>(n);
       if (!p->type) continue;

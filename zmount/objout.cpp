@@ -195,6 +195,7 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
       case ZM_SECTION_CODE: {
         CInsnsList* list = static_cast<CCodeSectionNode*>(node)->insns;
         if (!list) break;
+        if (list->size > 0) sec.data.reserve(static_cast<size_t>(list->size));
         uint8_t buf[kMaxInsnBytes];
         uint32_t d = 0;
         for (CLinkNode* ln = list->GetFirst(); ln; ln = ln->next) {

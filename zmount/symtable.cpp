@@ -1,6 +1,7 @@
 // The scoped symbol table of a mount context.
 #include <atomic>
 #include <new>
+#include <vector>
 
 #include "zmount/context.h"
 
@@ -98,6 +99,34 @@ CSymbol* CSymbolTable::AddSymbol(const CWString& name, bool functionForm, bool s
 bool CSymbolTable::RemoveFromCurrent(CSymbol* sym) {
   CScopeSlot* slot = scopes.GetSlot(CurrentBlock());
   return slot && slot->Remove(sym);
+}
+
+void CSymbolTable::ReleaseFunctionScopes(int32_t first, int32_t last) {
+  std::vector<CSymbol*> locals;
+  for (int32_t id = first < 1 ? 1 : first; id <= last; ++id) {
+    CScopeSlot* slot = scopes.GetSlot(id);
+    if (!slot || !slot->container) continue;
+    locals.clear();
+    bool others = false;
+    auto visit = [&](CSymbol* s) {
+      if (!s) return;
+      if (s->kind == ZM_SYM_LOCAL_VAR || s->kind == ZM_SYM_PARAM || s->kind == ZM_SYM_LABEL)
+        locals.push_back(s);
+      else
+        others = true;  // e.g. a constant the body declared: the object file names it
+    };
+    if (slot->isHash) {
+      const auto* hash = slot->GetHash();
+      for (int i = 0, n = hash->GetBucketCount(); i < n; ++i) visit(static_cast<CSymbol*>(hash->GetValueAt(i)));
+    } else {
+      for (CLinkNode* c = slot->GetLink()->GetTop(); c; c = c->next) visit(static_cast<CSymbol*>(c->item));
+    }
+    if (!others) {
+      slot->Clear();
+      continue;
+    }
+    for (CSymbol* s : locals) slot->Remove(s);
+  }
 }
 
 void CSymbolTable::Destroy() {

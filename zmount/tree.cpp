@@ -370,6 +370,26 @@ void AddDebugVarRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int
   AddDebugRecord(parent, new (std::nothrow) CDebugVarNode(), 2, fileIndex, number, offset, tail);
 }
 
+CTreeNode* InsertDebugVarRecord(CTreeNode* parent, CTreeNode* after, int32_t fileIndex, int32_t number,
+                                int32_t offset) {
+  CDebugVarNode* rec = new (std::nothrow) CDebugVarNode();
+  if (!rec) return nullptr;
+  rec->typeCode = ZM_NODE_DEBUG_RECORD;
+  rec->recordKind = 2;
+  rec->fileIndex = static_cast<uint16_t>(fileIndex);
+  rec->value = number;
+  rec->offset = offset;
+  rec->owner = parent;
+  if (after) {
+    rec->nextSibling = after->nextSibling;
+    after->nextSibling = rec;
+  } else {
+    rec->nextSibling = parent->firstChild;
+    parent->firstChild = rec;
+  }
+  return rec;
+}
+
 void AddDebugFunctionRecord(CTreeNode* parent, int32_t fileIndex, int32_t number, int32_t start, int32_t end,
                             CTreeNode** tail) {
   CDebugFunctionNode* rec = new (std::nothrow) CDebugFunctionNode();

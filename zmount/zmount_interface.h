@@ -104,6 +104,17 @@ ZMOUNT_API CWString* ZMOUNT_CALL zmount_interface_GetSymbolName(CSymbol* symbol)
 // Output.
 ZMOUNT_API void ZMOUNT_CALL zmount_interface_AddSourceFileName(CMountContext* ctx, CWString name);
 ZMOUNT_API bool ZMOUNT_CALL zmount_interface_Generate(CMountContext* ctx);
+// Generates a function whose body has just been closed (successfully), ahead
+// of zmount_interface_Generate, with the functions before it whose bodies are
+// closed, and frees the sentences of their bodies; the body sentences and
+// their local variables stay. A compiler calls it only while
+// the program has no errors, so that a program that fails never pays for
+// code. The object and debug data come out as from one
+// zmount_interface_Generate over the whole tree. False when the function
+// was left to zmount_interface_Generate (a function before it still waits for
+// its body, or generation has failed; the reason is reported by
+// zmount_interface_Generate).
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_GenerateFunction(CMountContext* ctx, CFunctionNode* func);
 // After a failed zmount_interface_Generate: the reason (ASCII text owned by
 // the context, valid until it is cleared) and the source position of the
 // sentence it concerns (file index, line, column; -1 each when unknown).

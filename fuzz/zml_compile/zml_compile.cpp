@@ -1,7 +1,8 @@
-// A whole ZML compile in process, as ZML.exe runs it with --debug: the input
-// is the source file, compiled with each shipped vocabulary (default.zic and
-// english.zic); a compile that succeeds is generated and writes its debug
-// data and object file. The program folder is the source tree's zml/, so
+// A whole ZML compile in process, as ZML.exe runs it: the input is the source
+// file, compiled with each shipped vocabulary (default.zic with debug data,
+// english.zic without, so that both ways of freeing generated functions run);
+// a compile that succeeds is generated and writes its debug data (when asked)
+// and object file. The program folder is the source tree's zml/, so
 // that system includes (".include <*windows.zmh>") resolve.
 #include <unistd.h>
 
@@ -23,21 +24,21 @@ const std::u16string& ProgramFolder() {
   return folder;
 }
 
-void CompileWith(const char* language, const std::string& source, const std::string& stem) {
+void CompileWith(const char* language, const std::string& source, const std::string& stem, bool debug) {
   CCompiler compiler;
   compiler.SetProgramFolder(&ProgramFolder());
   if (!compiler.LoadLanguageFile(language)) std::abort();  // a shipped vocabulary must load
-  if (!compiler.Compile(source.c_str(), true)) {
+  if (!compiler.Compile(source.c_str(), debug)) {
     compiler.PrintMessages();
     g_zmlErrors.Reset();
     return;
   }
   CMountContext* mount = compiler.Mount();
   if (zmount_interface_Generate(mount)) {
-    std::string debug = stem + ".zdb", object = stem + ".obj";
-    zmount_interface_OutPutDebugData(mount, source.c_str(), debug.c_str());
+    std::string zdb = stem + ".zdb", object = stem + ".obj";
+    if (debug) zmount_interface_OutPutDebugData(mount, source.c_str(), zdb.c_str());
     zmount_interface_OutPut(mount, object.c_str());
-    std::remove(debug.c_str());
+    std::remove(zdb.c_str());
     std::remove(object.c_str());
   }
   compiler.PrintMessages();
@@ -62,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source = stem + ".zmp";
   if (!port::WriteWholeFile(port::FromUtf8(source), std::string(reinterpret_cast<const char*>(data), size)))
     std::abort();
-  CompileWith(ZT_SOURCE_DIR "/zml/language/default.zic", source, stem);
-  CompileWith(ZT_SOURCE_DIR "/zml/language/english.zic", source, stem);
+  CompileWith(ZT_SOURCE_DIR "/zml/language/default.zic", source, stem, true);
+  CompileWith(ZT_SOURCE_DIR "/zml/language/english.zic", source, stem, false);
   std::remove(source.c_str());
   return 0;
 }

@@ -137,6 +137,13 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
   };
 
   Buffer out;
+  // The file's size but for the string table, so that the buffer does not
+  // grow (and copy) its way up to the size of the code.
+  size_t estimate = kFileHeaderSize + (kSectionHeaderSize + 2 * kSymbolSize) * sectionCount +
+                    kSymbolSize * (object.symbols.size() + 1 + fileAux) + 4;
+  for (const Section& s : object.sections)
+    estimate += (s.kind == kSectionBss ? 0 : s.data.size()) + kRelocationSize * (s.relocations.size() + 1);
+  out.bytes().reserve(estimate);
   out.Zeros(kFileHeaderSize + kSectionHeaderSize * sectionCount);
   std::vector<uint32_t> rawSize(sectionCount), rawPtr(sectionCount), relPtr(sectionCount);
   for (size_t i = 0; i < sectionCount; ++i) {

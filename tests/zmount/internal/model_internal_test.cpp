@@ -216,4 +216,44 @@ TEST_F(ModelTest, SymbolWalkVisitsEveryScope) {
   EXPECT_EQ(params, 2);
 }
 
+TEST_F(ModelTest, ReleasedFunctionScopesKeepProgramSymbols) {
+  // Two closed scopes: one with locals only (its container goes), one that
+  // also holds a constant declared inside a body (it stays, the locals go),
+  // in list form (few symbols) and in hash form (more than 20).
+  for (int count : {3, 30}) {
+    SCOPED_TRACE(count);
+    const int32_t onlyLocals = ctx->symbols.OpenBlockScope();
+    for (int i = 0; i < count; ++i) {
+      CSymbol* s = ctx->symbols.AddSymbol(CWString((u"l" + std::u16string(1, u'a' + i % 26) +
+                                                    std::u16string(1, u'a' + i / 26)).c_str()), false);
+      ASSERT_NE(s, nullptr);
+      s->kind = i % 3 == 0 ? ZM_SYM_LOCAL_VAR : i % 3 == 1 ? ZM_SYM_PARAM : ZM_SYM_LABEL;
+    }
+    ctx->symbols.CloseScope();
+    const int32_t mixed = ctx->symbols.OpenBlockScope();
+    for (int i = 0; i < count; ++i) {
+      CSymbol* s = ctx->symbols.AddSymbol(CWString((u"m" + std::u16string(1, u'a' + i % 26) +
+                                                    std::u16string(1, u'a' + i / 26)).c_str()), false);
+      ASSERT_NE(s, nullptr);
+      s->kind = ZM_SYM_LOCAL_VAR;
+    }
+    CSymbol* constant = ctx->symbols.AddSymbol(CWString(u"kept"), false);
+    ASSERT_NE(constant, nullptr);
+    constant->kind = ZM_SYM_GLOBAL_VAR;
+    ctx->symbols.CloseScope();
+    ctx->symbols.ReleaseFunctionScopes(onlyLocals, mixed);
+    EXPECT_EQ(ctx->symbols.scopes.GetSlot(onlyLocals)->container, nullptr);
+    auto* slot = ctx->symbols.scopes.GetSlot(mixed);
+    EXPECT_EQ(slot->Find(CWString(u"kept")), constant);
+    EXPECT_EQ(slot->Find(CWString(u"maa")), nullptr);
+    int left = 0;
+    ctx->symbols.scopes.ForEachSymbol([&](CSymbol* s) { left += s == constant || s->kind == ZM_SYM_LOCAL_VAR; });
+    EXPECT_EQ(left, 1);
+    slot->Remove(constant);
+  }
+  // Block 0 is never released.
+  ctx->symbols.ReleaseFunctionScopes(0, 0);
+  EXPECT_NE(ctx->symbols.Search(CWString(u"int32")), nullptr);
+}
+
 }  // namespace
