@@ -236,9 +236,9 @@ void Dump(const std::wstring& file) {
   for (wchar_t& ch : output)
     if (ch == L'\r') ch = L'\n';
   o << "[output]\n" << Utf8(output) << "\n";
-  o << "[drag]\n" << ExplorerDragState(*f->m_fileView) << "\n";
   o << "[messages]\n";
   for (const auto& m : g_messages) o << Utf8(m) << "\n";
+  o << "[drag]\n" << ExplorerDragState(*f->m_fileView) << "\n";
   port::WriteWholeFile(zfw::U(file), o.str());
 }
 
@@ -653,16 +653,21 @@ const testhook::VerbTable& Verbs() {
         view->Commands().Execute(a.text == u"replace" ? 57641 : 57636);
     });
     v.Add(u"quit", u"", [](const Args&) { ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0); });
-    // The debugger's verbs.
+    // The debugger's and the designer's verbs.
     AddDebugHookVerbs(v, &g_frame, Log);
+    zdesigner::DesignerHookContext form;
+    form.frame = []() -> zfw::CMDIFrameWndEx* { return g_frame; };
+    form.formTemplate = []() -> zfw::CDocTemplate* { return g_app.LoadFormParser() ? g_app.m_formTemplate : nullptr; };
+    form.log = [](const std::wstring& line) { Log(line); };
+    zdesigner::AddDesignerVerbs(v, form);
+    // The dialogs', explorer's and editor's verbs.
+    AddCommandVerbs(v, &g_frame, Log);
     return v;
   }();
   return t;
 }
 
 void RunStep(const std::wstring& step) {
-  size_t sp = step.find(L' ');
-  std::wstring cmd = step.substr(0, sp), arg = sp == std::wstring::npos ? L"" : step.substr(sp + 1);
   Log(L"STEP " + step);
   std::u16string error;
   switch (Verbs().Run(zfw::U(step), &error)) {
@@ -673,14 +678,9 @@ void RunStep(const std::wstring& step) {
       Log(L"FAIL " + zfw::W(error));
       return;
     case testhook::VerbTable::Result::Unknown:
-      break;
+      Log(L"FAIL unknown step: " + step);
+      return;
   }
-  // The designer's and the dialogs' own verbs.
-  if (cmd.rfind(L"form-", 0) == 0 && g_app.LoadFormParser() &&
-      zdesigner::DesignerTestStep(cmd, arg, g_frame, g_app.m_formTemplate, Log))
-    return;
-  if (RunCommandStep(g_frame, cmd, arg, Log)) return;
-  Log(L"FAIL unknown step: " + step);
 }
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
