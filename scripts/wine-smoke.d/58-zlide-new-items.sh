@@ -109,6 +109,31 @@ steps_ran saveas "文件/另存为 into the project's folders shows each file in
 nhas "$n/saved.txt" '    b.zmp [kind 4' "b.zmp stands below 代码"
 nhas "$n/saved.txt" '  top.zmp [kind 4' "top.zmp stands below the project"
 nlacks "$n/saved.txt" 'outside.zmp [kind' "a file saved outside the projects is not added"
-for shot in first saved; do
+# A file dragged with the mouse onto a folder: the button held a while
+# before the mouse moves (a drag starts only after a minimum press), the
+# item's drag image with its hot spot at (8, 8) follows the mouse, the folder
+# under it becomes the drop target, and the release moves the file.
+cat >"$n/drag.script" <<SCRIPT
+wait-for tree /Hello/top.zmp
+tree-press /Hello/top.zmp
+wait 250
+tree-move-to /Hello/代码
+tree-move-to /Hello/代码
+dump $(winpath "$n/dragging.txt")
+screenshot $(winpath "$n/dragging.bmp")
+tree-release
+wait-for tree /Hello/代码/top.zmp
+dump $(winpath "$n/dropped.txt")
+quit
+SCRIPT
+(cd "$n/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$n/drag.script")" timeout 120 "$WINE" "$app/ZLIDE.exe" \
+   "$(winpath "$S/S.zsl")" >"$n/drag.stdout" 2>&1)
+steps_ran drag "a mouse drag of a file onto a folder ran"
+nhas "$n/dragging.txt" 'dragging=1 image=1 hotspot=8,8 item=top.zmp target=代码' \
+  "while dragging, the item's drag image has its hot spot at (8, 8) and the folder is the drop target"
+[ -f "$S/Hello/代码/top.zmp" ] && [ ! -e "$S/Hello/top.zmp" ] &&
+  ok "ZLIDE new items: the drop moved top.zmp into 代码 on disk" || fail "ZLIDE new items: the drop did not move top.zmp"
+nhas "$n/dropped.txt" 'dragging=0 image=0' "the release ends the drag and removes its image"
+for shot in first saved dragging; do
   [ -f "$n/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$n/$shot.bmp" "$n/$shot.png" 2>/dev/null
 done

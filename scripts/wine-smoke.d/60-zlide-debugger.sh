@@ -98,11 +98,26 @@ debug-dump $(winpath "$d/stop.txt")
 screenshot $(winpath "$d/memory.bmp")
 area-tab 2 3
 screenshot $(winpath "$d/locals.bmp")
+watch-click locals 0 2
+key Left
+key Down
+debug-dump $(winpath "$d/watchmoved.txt")
+key Up
+key Enter
+debug-dump $(winpath "$d/watchediting.txt")
+key 4 2
+key Enter
+debug-dump $(winpath "$d/watchedited.txt")
+screenshot $(winpath "$d/watchedited.bmp")
 goto 19 0
 key F9
 debug-dump $(winpath "$d/toggled.txt")
 key F9
 debug-copy $(winpath "$d/copy.txt")
+area-tab 2 1
+debug-rclick stack 2 8
+popup Copy
+debug-clipboard $(winpath "$d/menucopy.txt")
 debug-click stack 2 8
 debug-type stack a5
 debug-dump $(winpath "$d/typed.txt")
@@ -174,6 +189,21 @@ dbg_has "$d/dataonly.txt" "data-left=5" "只显示数据段窗口 moves the data
 dbg_has "$d/alldata.txt" "visible=1028+ 1045+ 1041+ 1040+ " "a second click shows them again"
 dbg_lacks "$d/alldata.txt" "data-left=5" "the data view goes back to its place"
 dbg_has "$d/copy.txt" "copied=1" "the stack view copies"
+if grep -q '^block=[0-9A-F]\{8\}' "$d/menucopy.txt" 2>/dev/null; then
+  ok "ZLIDE debugger: a right click on the stack view opens its menu, and Copy there copies the bytes"
+else
+  fail "ZLIDE debugger: the stack view's menu did not copy: $(head -c 200 "$d/menucopy.txt" 2>/dev/null)"
+fi
+# The variable grid: a click picks a cell, the arrows move cell by cell,
+# Enter opens an editor on the cell, and the typed text stays in the grid.
+dbg_has "$d/watchmoved.txt" "rows=2 cell=1,1 editor=0" "a click and Left, Down move the locals grid's cell to row 2, column 2"
+dbg_has "$d/watchediting.txt" "rows=2 cell=0,1 editor=1" "Up and Enter open the cell editor on the value of row 1"
+dbg_has "$d/watchedited.txt" "rows=2 cell=0,1 editor=0" "Enter ends the edit"
+if sed -n '/^\[locals\]/,/^\[markers\]/p' "$d/watchedited.txt" | grep -q '^和 | 42 | int32 |'; then
+  ok "ZLIDE debugger: the typed value 42 replaces the cell's text"
+else
+  fail "ZLIDE debugger: the edited cell does not read 42: $(sed -n '/^\[locals\]/,/^\[markers\]/p' "$d/watchedited.txt" | head -n 3)"
+fi
 if grep -q '^block=[0-9A-F]\{8\}' "$d/copy.txt" && grep -q '^text=[0-9A-F][0-9A-F] ' "$d/copy.txt"; then
   ok "ZLIDE debugger: the copy reads back as Unicode text and a BinaryData block"
 else
@@ -200,7 +230,7 @@ else
   fail "ZLIDE debugger: the variable panes kept rows after the end"
 fi
 dbg_lacks "$d/ended.txt" " arrow" "no arrow after the end"
-for shot in stop memory dataonly locals ended; do
+for shot in stop memory dataonly locals watchedited ended; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
 done
 
@@ -272,8 +302,16 @@ SCRIPT
   fi
   dbg_has "$d/layout${w}_cpu.txt" "cpu-clipped=0 " "at ${size} no CPU control reaches past the pane's right edge"
   dbg_has "$d/layout${w}_mempanes.txt" "mem-clipped=0 " "at ${size} the memory pane's four views stay inside it"
+  dbg_has "$d/layout${w}_mempanes.txt" "mem-controls-clipped=0 mem-controls-below=0 " \
+    "at ${size} every control of the memory pane (the fetch button, 只显示数据段窗口, the readouts) stays inside it"
   if [ "$w" = 1024 ]; then
     dbg_has "$d/layout${w}_cpu.txt" "cpu-layout=narrow" "at ${size} the CPU dialog reflows to its narrow form"
+    # The rows above the memory views take more lines there, and the pane scrolls.
+    if grep -Eq 'mem-rows-extra=[1-9][0-9]* ' "$d/layout${w}_mempanes.txt"; then
+      ok "ZLIDE debugger: at ${size} the memory pane's top rows flow into more lines"
+    else
+      fail "ZLIDE debugger: at ${size} the memory pane's top rows did not flow: $(grep mem-rows "$d/layout${w}_mempanes.txt")"
+    fi
     # The editor beside the left area keeps at least a third of the frame.
     if [ -n "$left_w" ] && [ -n "$span_w" ] && [ $((span_w - left_w - 200)) -ge $((span_w / 3)) ]; then
       ok "ZLIDE debugger: at ${size} the editor keeps $((span_w - left_w - 200)) px of ${span_w}"

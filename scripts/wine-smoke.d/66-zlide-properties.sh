@@ -93,6 +93,13 @@ saved=$(iconv -f GBK -t UTF-8 "$form")
 printf '%s' "$saved" >"$p/saved.zfl.txt"
 pcheck "$p/window.txt" 'shownKind=1' "a new window's page is shown"
 pcheck "$p/window.txt" 'combo=窗口属性' "the object selector holds 窗口属性"
+# Both grids draw in the regular UI font with the menu font's height and weight.
+if sed -n 's/^gridfont height=\(-*[0-9]*\) weight=\([0-9]*\) events=\(-*[0-9]*\) menu=\(-*[0-9]*\),\([0-9]*\)$/\1 \2 \3 \4 \5/p' "$p/window.txt" |
+   awk '{ exit !($1 == $4 && $2 == $5 && $3 == $4) }'; then
+  ok "properties: both grids take the menu font's height and weight"
+else
+  fail "properties: the grids' font is not the menu font's: $(grep '^gridfont' "$p/window.txt")"
+fi
 pcheck "$p/button.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 默认' "clicking the button shows its page"
 pcheck "$p/button.txt" '控件类型 = 按钮' "the grid window shows the button's rows"
 pcheck "$p/button-edited.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 浮起' "边框风格 takes 浮起"

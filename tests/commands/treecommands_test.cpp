@@ -118,6 +118,18 @@ TEST(TreeRules, NamesAndDrives) {
   EXPECT_FALSE(SameDrive(u"D:\\a", u"E:\\a"));
 }
 
+TEST(TreeRules, DragStartsAfterTheMinimumPress) {
+  struct Case {
+    unsigned press, now;
+    bool starts;
+  } cases[] = {
+      {1000, 1000, false}, {1000, 1059, false}, {1000, 1060, true}, {1000, 5000, true},
+      // The tick count wraps around after 49.7 days.
+      {0xFFFFFFF0u, 0x0000002Bu, false}, {0xFFFFFFF0u, 0x0000002Cu, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DragMayStart(c.press, c.now), c.starts) << c.press << " " << c.now;
+}
+
 TEST(TreeCommands, NewFolderNumbering) {
   Fixture f("cmd_newfolder");
   // "新建文件夹1" exists first; the numbers fill from 0, then 2.

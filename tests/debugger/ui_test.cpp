@@ -351,6 +351,52 @@ TEST(MemWatch, DataOnlyLayout) {
   EXPECT_EQ(only.button1043.left, 5 + 50 + 10);
 }
 
+TEST(MemWatch, TopRowsFlowInsideNarrowPanes) {
+  // Dialog 386's two bands above the views, in pixels (3/2 of its units):
+  // address, length, the fetch button, the data-only box; then the four
+  // columns of readouts.
+  auto px = [](int l, int t, int r, int b) { return MemRect{l * 3 / 2, t * 3 / 2, r * 3 / 2, b * 3 / 2}; };
+  std::vector<MemFlowBand> bands(2);
+  bands[0].groups = {px(4, 7, 129, 22), px(144, 7, 269, 22), px(284, 5, 432, 22), px(444, 9, 524, 19)};
+  bands[1].groups = {px(4, 36, 98, 68), px(109, 36, 224, 68), px(234, 36, 349, 68), px(356, 36, 471, 68)};
+  MemFlow wide = FlowMemRows(bands, 587 * 3 / 2, 5, 6);
+  EXPECT_EQ(wide.extra, 0);
+  for (size_t b = 0; b < bands.size(); ++b)
+    for (size_t g = 0; g < bands[b].groups.size(); ++g) EXPECT_EQ(wide.groups[b][g], bands[b].groups[g]);
+  for (int width : {700, 560, 420, 300, 200}) {
+    MemFlow f = FlowMemRows(bands, width, 5, 6);
+    EXPECT_GT(f.extra, 0) << width;
+    int previousBandBottom = 0;
+    for (size_t b = 0; b < bands.size(); ++b) {
+      int bandBottom = 0;
+      for (size_t g = 0; g < bands[b].groups.size(); ++g) {
+        const MemRect& r = f.groups[b][g];
+        const MemRect& t = bands[b].groups[g];
+        EXPECT_EQ(r.width(), t.width());
+        EXPECT_EQ(r.height(), t.height());
+        // Inside the right margin unless it starts its line at the left.
+        if (r.left != bands[b].groups[0].left) EXPECT_LE(r.right, width - 5) << width;
+        EXPECT_GE(r.top, previousBandBottom) << width;
+        // No group lies over the one before it.
+        if (g) {
+          const MemRect& p = f.groups[b][g - 1];
+          EXPECT_TRUE(r.left >= p.right || r.top >= p.bottom) << width << " " << b << " " << g;
+        }
+        bandBottom = std::max(bandBottom, r.bottom);
+      }
+      previousBandBottom = bandBottom;
+    }
+    // What is below the bands moves down by exactly what they grew.
+    EXPECT_EQ(previousBandBottom - bands[1].groups[0].bottom, f.extra) << width;
+  }
+  // One group a line at the narrowest: each line is below the one before.
+  MemFlow one = FlowMemRows(bands, 10, 5, 6);
+  for (size_t b = 0; b < bands.size(); ++b)
+    for (size_t g = 1; g < bands[b].groups.size(); ++g)
+      EXPECT_EQ(one.groups[b][g].left, bands[b].groups[0].left);
+  EXPECT_TRUE(FlowMemRows({}, 100, 5, 6).groups.empty());
+}
+
 TEST(MemWatch, ColumnsStayInsideNarrowPanes) {
   // Dialog 386's views and the controls above them, in pixels (3/2 of its units).
   auto px = [](int v) { return v * 3 / 2; };
@@ -1042,6 +1088,29 @@ TEST(WatchTree, OpenedRowsEqualTheWholeRows) {
   ASSERT_TRUE(kept.Expand(kept.Roots()[0]));
   ASSERT_TRUE(kept.Expand(kept.Roots()[0].children[3]));
   EXPECT_EQ(U8(kept.Roots()[0].children[3].children[1].value), "0x13");
+}
+
+TEST(WatchRows, ArrowsMoveCellByCell) {
+  using A = WatchArrow;
+  struct Case {
+    WatchCell from;
+    A arrow;
+    int rows;
+    WatchCell to;
+  } cases[] = {
+      {{0, 0}, A::Right, 3, {0, 1}}, {{0, 3}, A::Right, 3, {0, 3}},  // stops at the last column
+      {{1, 2}, A::Left, 3, {1, 1}},  {{1, 0}, A::Left, 3, {1, 0}},   // and at the first
+      {{1, 2}, A::Down, 3, {2, 2}},  {{2, 2}, A::Down, 3, {2, 2}},   // the column stays with the row
+      {{1, 1}, A::Up, 3, {0, 1}},    {{0, 1}, A::Up, 3, {0, 1}},
+      {{-1, 0}, A::Down, 3, {0, 0}},  // no row yet: the first
+      {{-1, 1}, A::Right, 3, {0, 2}},
+      {{7, 9}, A::Left, 3, {2, 2}},   // out of range: brought inside first
+      {{0, 2}, A::Right, 0, {-1, 0}},  // an empty grid has no cell
+  };
+  for (const Case& c : cases) {
+    WatchCell got = MoveWatchCell(c.from, c.arrow, c.rows);
+    EXPECT_EQ(got, c.to) << c.from.row << "," << c.from.column << " -> " << got.row << "," << got.column;
+  }
 }
 
 TEST(WatchRows, IndexText) {

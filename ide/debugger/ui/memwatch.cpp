@@ -173,6 +173,42 @@ MemColumns ComputeMemColumns(const MemColumnsInput& in) {
   return out;
 }
 
+MemFlow FlowMemRows(const std::vector<MemFlowBand>& bands, int clientWidth, int rightMargin, int lineGap) {
+  MemFlow out;
+  int shift = 0;  // how far the current band moved down
+  for (const MemFlowBand& band : bands) {
+    out.groups.emplace_back();
+    std::vector<MemRect>& placed = out.groups.back();
+    if (band.groups.empty()) continue;
+    int bandTop = band.groups[0].top, bandBottom = band.groups[0].bottom;
+    for (const MemRect& g : band.groups) {
+      bandTop = std::min(bandTop, g.top);
+      bandBottom = std::max(bandBottom, g.bottom);
+    }
+    const int left = band.groups[0].left;
+    int lineTop = bandTop + shift, lineBottom = lineTop, x = left;
+    bool lineEmpty = true;
+    for (size_t i = 0; i < band.groups.size(); ++i) {
+      const MemRect& g = band.groups[i];
+      int gap = i ? g.left - band.groups[i - 1].right : 0;
+      int at = lineEmpty ? left : x + gap;
+      if (!lineEmpty && at + g.width() > clientWidth - rightMargin) {
+        lineTop = lineBottom + lineGap;
+        lineBottom = lineTop;
+        at = left;
+      }
+      int top = lineTop + (g.top - bandTop);
+      placed.push_back({at, top, at + g.width(), top + g.height()});
+      lineBottom = std::max(lineBottom, placed.back().bottom);
+      x = placed.back().right;
+      lineEmpty = false;
+    }
+    shift = std::max(shift, lineBottom - bandBottom);
+  }
+  out.extra = shift;
+  return out;
+}
+
 MemLayout ComputeMemLayout(const MemLayoutInput& in) {
   MemLayout o;
   o.othersShown = !in.dataOnly;

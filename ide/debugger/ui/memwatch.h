@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ide/debugger/debugrecords.h"
 
@@ -110,6 +111,22 @@ struct MemColumns {
   int shift[kMemColumnCount] = {};  // how far the controls above each view move
 };
 MemColumns ComputeMemColumns(const MemColumnsInput& in);
+// The rows above the views (address, length, the fetch button and the
+// data-only box; then the readouts, a label and its box in pairs) flow as
+// words do in a line: each band of the template is a row of groups that keep
+// their order, their gaps and the places of their controls within them; a
+// group that would reach past the right margin starts a new line, below the
+// line before it by lineGap. A group alone on its line stays there even when
+// it is too wide. Each band starts below the band before it as in the
+// template, and what is below the bands moves down by `extra`.
+struct MemFlowBand {
+  std::vector<MemRect> groups;  // the groups' bounds in the template, left to right
+};
+struct MemFlow {
+  std::vector<std::vector<MemRect>> groups;  // by band, the groups' new bounds
+  int extra = 0;                             // how much lower the bands end than in the template
+};
+MemFlow FlowMemRows(const std::vector<MemFlowBand>& bands, int clientWidth, int rightMargin, int lineGap);
 // The controls that the data-only mode hides.
 constexpr int kMemDataOnlyHidden[] = {1028, 1049, 1053, 1042, 1045, 1050, 1046, 1041, 1051, 1044};
 

@@ -272,4 +272,20 @@ std::string DumpWatchRows(const std::vector<WatchRow>& rows) {
   return out;
 }
 
+WatchCell MoveWatchCell(WatchCell cell, WatchArrow arrow, int rowCount) {
+  if (rowCount <= 0) return WatchCell{};
+  bool noRow = cell.row < 0;
+  cell.row = std::min(std::max(cell.row, 0), rowCount - 1);
+  cell.column = std::min(std::max(cell.column, 0), kWatchColumns - 1);
+  // Without a row yet, Up or Down lands on the first.
+  if (noRow && (arrow == WatchArrow::Up || arrow == WatchArrow::Down)) return cell;
+  switch (arrow) {
+    case WatchArrow::Left: cell.column = std::max(cell.column - 1, 0); break;
+    case WatchArrow::Right: cell.column = std::min(cell.column + 1, kWatchColumns - 1); break;
+    case WatchArrow::Up: cell.row = std::max(cell.row - 1, 0); break;
+    case WatchArrow::Down: cell.row = std::min(cell.row + 1, rowCount - 1); break;
+  }
+  return cell;
+}
+
 }  // namespace zdbg

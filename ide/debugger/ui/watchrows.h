@@ -61,6 +61,17 @@ class WatchTree {
   size_t rowCount_ = 0;
 };
 
+// The grid's focus cell, moved cell by cell by the arrow keys: Left and
+// Right change the column, Up and Down the row, each stopping at the grid's
+// edges. row is -1 while the grid has no rows.
+struct WatchCell {
+  int row = -1, column = 0;
+  bool operator==(const WatchCell& o) const { return row == o.row && column == o.column; }
+};
+enum class WatchArrow { Left, Right, Up, Down };
+constexpr int kWatchColumns = 4;
+WatchCell MoveWatchCell(WatchCell cell, WatchArrow arrow, int rowCount);
+
 // "[%d]" for each value.
 std::u16string WatchIndexText(const std::vector<int32_t>& values);
 // Every row of the list with all its children built (for tests and tools:

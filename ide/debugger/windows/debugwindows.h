@@ -50,6 +50,9 @@ class CHexEditBase : public zfw::CWnd {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+  // Called with the context menu after its "Copy" and "Paste" items and
+  // before it is shown, so that a derived view can add its own; empty here.
+  virtual void OnExtendContextMenu(HMENU menu);
   virtual void OnCaretMoved(int x, int y);
   void PlaceCaret();
   void Changed();  // EN_CHANGE to the parent
@@ -95,7 +98,9 @@ class CHexEdit : public zfw::CWnd {
   HBRUSH hexBrush_, decBrush_;
 };
 
-// A pane that hosts one child window sized to its client area.
+// A pane that hosts one child window sized to its client area. A pane
+// lower than what its child needs at its width shows a vertical scroll bar
+// and scrolls the child up and down.
 class CWatchPaneBase : public zfw::CDockablePane {
  public:
   HWND child() const { return child_; }
@@ -105,10 +110,17 @@ class CWatchPaneBase : public zfw::CDockablePane {
 
  protected:
   void AdjustLayout(int cx, int cy) override;
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+  // The height the child's content needs at a width; 0: the child takes the
+  // pane's height and never scrolls.
+  virtual int ContentHeightFor(int width) const;
+  void ScrollTo(int position);
   // Notes the child's size as created.
   void NoteNaturalSize();
   HWND child_ = nullptr;
   SIZE natural_ = {};
+  int scroll_ = 0, contentHeight_ = 0, page_ = 0;
+  bool inLayout_ = false;
 };
 
 class CCPUWatchPane : public CWatchPaneBase {
@@ -123,13 +135,8 @@ class CCPUWatchPane : public CWatchPaneBase {
   void Push();
   // Moves the controls to the places of the layout for a client width.
   void Reflow(int cx);
-  // A pane lower than the content scrolls it up and down.
-  void AdjustLayout(int cx, int cy) override;
-  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
-  void ScrollTo(int position);
+  int ContentHeightFor(int width) const override;
   std::vector<int> textWidths_;          // the bit explanations' texts
-  int scroll_ = 0, contentHeight_ = 0, page_ = 0;
-  bool inLayout_ = false;
   zdbg::CpuWatchModel model_;
   HFONT listFont_ = nullptr;
   std::vector<HWND> controls_;           // in template order
@@ -195,6 +202,23 @@ class CMemWatchPane : public CWatchPaneBase {
   int headerLeft_[zdbg::kMemColumnCount] = {};
   // The width a view's content needs in pixels (its font's characters).
   int ContentNeed(int column) const;
+  // The rows above the views: each band's groups, each group's controls
+  // with their template places (widened to their measured texts).
+  struct FlowControl {
+    HWND hwnd;
+    RECT rect;
+  };
+  struct FlowGroup {
+    std::vector<FlowControl> controls;
+    RECT bounds;
+  };
+  std::vector<std::vector<FlowGroup>> flowBands_;
+  int flowExtra_ = 0;  // how much lower the rows end than in the template
+  bool headersFlowed_ = false;  // the controls above the views flow too (narrow pane)
+  void CollectFlowGroups();
+  zdbg::MemFlow ComputeFlow(int cx) const;
+  void FlowTopRows(int cx);
+  int ContentHeightFor(int width) const override;
 };
 
 class CVarWatchPane : public CWatchPaneBase {
@@ -207,6 +231,7 @@ class CVarWatchPane : public CWatchPaneBase {
   const std::vector<zdbg::WatchRow>& rows() const { return tree_.Roots(); }
   // Expands every row (test hook).
   void ExpandAll();
+  HWND list() const { return child_; }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -219,6 +244,24 @@ class CVarWatchPane : public CWatchPaneBase {
   };
   void Refill();
   void Toggle(int item);
+  // The focus cell: moved by the arrow keys, edited in place with Enter.
+  void MoveCell(zdbg::WatchArrow arrow);
+  void SelectCell(zdbg::WatchCell cell);
+  void BeginEdit();
+  void EndEdit(bool keep);
+  RECT CellRect(zdbg::WatchCell cell) const;
+  static LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR self);
+  zdbg::WatchCell cell_;
+  HWND editor_ = nullptr;
+  zdbg::WatchCell editing_;
+  // Texts typed into cells: they stand until the next stop rebuilds the rows.
+  struct Edited {
+    const zdbg::WatchRow* row;
+    int column;
+    std::wstring text;
+  };
+  std::vector<Edited> edits_;
   zdbg::WatchTree tree_;  // rows built as they are opened
   std::vector<Shown> shown_;
   std::vector<const zdbg::WatchRow*> expanded_;

@@ -95,6 +95,8 @@ void CHexEditBase::SetReadOnly(bool readOnly, bool redraw) {
   if (redraw && m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
+void CHexEditBase::OnExtendContextMenu(HMENU) {}
+
 void CHexEditBase::OnCaretMoved(int x, int y) { ::SetCaretPos(x, y); }
 
 void CHexEditBase::PlaceCaret() {
@@ -404,6 +406,7 @@ LRESULT CHexEditBase::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       ::AppendMenuW(menu, MF_STRING | (model_.HasSelection() ? 0 : MF_GRAYED), kIdCopy, L"Copy");
       bool canPaste = !model_.readOnly() && ::IsClipboardFormatAvailable(ClipboardFormat());
       ::AppendMenuW(menu, MF_STRING | (canPaste ? 0 : MF_GRAYED), kIdPaste, L"Paste");
+      OnExtendContextMenu(menu);
       ::ClientToScreen(m_hWnd, &p);
       ::TrackPopupMenu(menu, TPM_LEFTBUTTON, p.x, p.y, 0, m_hWnd, nullptr);
       ::DestroyMenu(menu);

@@ -42,7 +42,132 @@ void MoveChild(HWND dialog, int id, const zdbg::MemRect& r) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 zdbg::MemRect Of(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The groups of the rows above the views, in dialog units: a control
+// belongs to the group whose area holds its centre. First band: address,
+// length, the fetch button, the data-only box; second band: the readouts,
+// two labels with their boxes a column.
+constexpr RECT kFlowAreas[2][4] = {
+    {{0, 0, 137, 30}, {137, 0, 277, 30}, {277, 0, 438, 30}, {438, 0, 600, 30}},
+    {{0, 30, 104, 72}, {104, 30, 229, 72}, {229, 30, 353, 72}, {353, 30, 600, 72}}};
+// The least height a view keeps when the pane is low (it scrolls the rest).
+constexpr int kMinViewHeight = 120;
+
+// The width a control's text needs in its font, with the room its kind
+// draws beside the text (a push button's edges, a check box's box).
+int TextNeed(HWND control) {
+  wchar_t cls[32] = {}, text[128] = {};
+  ::GetClassNameW(control, cls, 31);
+  int n = ::GetWindowTextW(control, text, 127);
+  if (n <= 0) return 0;
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE sz = {};
+  ::GetTextExtentPoint32W(dc, text, n, &sz);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  if (lstrcmpiW(cls, L"Button") == 0) {
+    LONG type = ::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+               type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    return sz.cx + (box ? ::GetSystemMetrics(SM_CXMENUCHECK) + 6 : 12);
+  }
+  return lstrcmpiW(cls, L"Static") == 0 ? sz.cx + 1 : 0;
+}
 }  // namespace
+
+void CMemWatchPane::CollectFlowGroups() {
+  flowBands_.assign(2, std::vector<FlowGroup>(4));
+  RECT areas[2][4];
+  for (int b = 0; b < 2; ++b)
+    for (int g = 0; g < 4; ++g) {
+      areas[b][g] = kFlowAreas[b][g];
+      ::MapDialogRect(child_, &areas[b][g]);
+    }
+  for (HWND c = ::GetWindow(child_, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    RECT r = {};
+    ::GetWindowRect(c, &r);
+    ::MapWindowPoints(nullptr, child_, reinterpret_cast<POINT*>(&r), 2);
+    POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    for (int b = 0; b < 2; ++b)
+      for (int g = 0; g < 4; ++g)
+        if (::PtInRect(&areas[b][g], centre)) flowBands_[b][g].controls.push_back({c, r});
+  }
+  for (auto& band : flowBands_)
+    for (FlowGroup& group : band) {
+      // A text wider than its control widens it; what stands right of it
+      // on the same line moves along.
+      std::vector<FlowControl>& cs = group.controls;
+      std::sort(cs.begin(), cs.end(), [](const FlowControl& a, const FlowControl& b) { return a.rect.left < b.rect.left; });
+      for (size_t i = 0; i < cs.size(); ++i) {
+        int grow = TextNeed(cs[i].hwnd) - (cs[i].rect.right - cs[i].rect.left);
+        if (grow <= 0) continue;
+        LONG oldRight = cs[i].rect.right;
+        cs[i].rect.right += grow;
+        for (size_t j = 0; j < cs.size(); ++j)
+          if (j != i && cs[j].rect.left >= oldRight && cs[j].rect.top < cs[i].rect.bottom &&
+              cs[j].rect.bottom > cs[i].rect.top) {
+            cs[j].rect.left += grow;
+            cs[j].rect.right += grow;
+          }
+      }
+      group.bounds = {};
+      for (size_t i = 0; i < cs.size(); ++i) {
+        if (!i)
+          group.bounds = cs[i].rect;
+        else
+          ::UnionRect(&group.bounds, &group.bounds, &cs[i].rect);
+      }
+    }
+  // Third band: the controls above each view, for a pane too narrow for
+  // them side by side.
+  flowBands_.emplace_back(zdbg::kMemColumnCount);
+  for (const HeaderEntry& h : templateHeaders_) {
+    FlowGroup& g = flowBands_.back()[static_cast<size_t>(h.column)];
+    g.controls.push_back({::GetDlgItem(child_, h.id), h.rect});
+    if (g.controls.size() == 1)
+      g.bounds = h.rect;
+    else
+      ::UnionRect(&g.bounds, &g.bounds, &h.rect);
+  }
+  // Groups in left-to-right order, empty ones left out.
+  for (auto& band : flowBands_)
+    band.erase(std::remove_if(band.begin(), band.end(), [](const FlowGroup& g) { return g.controls.empty(); }),
+               band.end());
+}
+
+zdbg::MemFlow CMemWatchPane::ComputeFlow(int cx) const {
+  // The controls above the views keep their columns while the template's
+  // width fits, and in the data-only mode.
+  size_t count = cx < templateClient_.cx && !dataOnly_ ? flowBands_.size() : std::min<size_t>(flowBands_.size(), 2);
+  std::vector<zdbg::MemFlowBand> bands;
+  for (size_t b = 0; b < count; ++b) {
+    bands.emplace_back();
+    for (const FlowGroup& g : flowBands_[b]) bands.back().groups.push_back(Of(g.bounds));
+  }
+  return zdbg::FlowMemRows(bands, cx, 5, 4);
+}
+
+int CMemWatchPane::ContentHeightFor(int width) const {
+  if (flowBands_.empty()) return 0;
+  // The rows above, the views at their least height and the template's margin below them.
+  const RECT& view = templateViews_[zdbg::kColCode];
+  return view.top + ComputeFlow(width).extra + kMinViewHeight + (templateClient_.cy - view.bottom);
+}
+
+void CMemWatchPane::FlowTopRows(int cx) {
+  zdbg::MemFlow f = ComputeFlow(cx);
+  headersFlowed_ = f.groups.size() > 2;
+  for (size_t b = 0; b < f.groups.size(); ++b)
+    for (size_t g = 0; g < flowBands_[b].size(); ++g) {
+      const FlowGroup& group = flowBands_[b][g];
+      int dx = f.groups[b][g].left - group.bounds.left, dy = f.groups[b][g].top - group.bounds.top;
+      for (const FlowControl& c : group.controls)
+        ::SetWindowPos(c.hwnd, nullptr, c.rect.left + dx, c.rect.top + dy, c.rect.right - c.rect.left,
+                       c.rect.bottom - c.rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  flowExtra_ = f.extra;
+}
 
 bool CMemWatchPane::CreatePane(const std::wstring& title, HWND frame, UINT id) {
   if (!Create(title, frame, id)) return false;
@@ -158,6 +283,7 @@ void CMemWatchPane::OnInitDialog() {
     if (headerLeft_[col] == INT_MAX) headerLeft_[col] = templateViews_[col].left;
   }
   dataOnly_ = false;
+  CollectFlowGroups();
   LayoutViews();
   LOGFONTW lf = {};
   lf.lfHeight = 12;
@@ -171,9 +297,9 @@ void CMemWatchPane::LayoutViews() {
   ::GetClientRect(child_, &c);
   zdbg::MemLayoutInput in;
   in.dataOnly = dataOnly_;
-  c.bottom = std::max(c.bottom, templateClient_.cy);
   in.clientWidth = c.right;
-  in.clientHeight = c.bottom;
+  // The data view ends where OnSize put its bottom.
+  in.clientHeight = fullData_.bottom;
   in.fullData = Of(fullData_);
   in.label1052 = Of(ChildRect(child_, 1052));
   in.button1043 = Of(ChildRect(child_, 1043));
@@ -181,9 +307,11 @@ void CMemWatchPane::LayoutViews() {
   zdbg::MemLayout o = zdbg::ComputeMemLayout(in);
   for (int id : zdbg::kMemDataOnlyHidden) ::ShowWindow(::GetDlgItem(child_, id), o.othersShown ? SW_SHOW : SW_HIDE);
   MoveChild(child_, 1040, o.data);
-  MoveChild(child_, 1052, o.label1052);
-  MoveChild(child_, 1043, o.button1043);
-  MoveChild(child_, 1047, o.button1047);
+  if (!headersFlowed_) {
+    MoveChild(child_, 1052, o.label1052);
+    MoveChild(child_, 1043, o.button1043);
+    MoveChild(child_, 1047, o.button1047);
+  }
   // The data view's anchor follows its new place.
   for (AnchorEntry& a : anchors_)
     if (a.id == 1040) a.rect = {o.data.left, o.data.top, o.data.right, o.data.bottom};
@@ -217,10 +345,16 @@ int CMemWatchPane::ContentNeed(int column) const {
 
 void CMemWatchPane::OnSize(int cx, int cy) {
   if (anchors_.empty()) return;
+  // The rows above flow into more lines in a narrow pane; what is below
+  // them moves down as far.
+  FlowTopRows(cx);
+  const int down = flowExtra_;
   // Across: the columns for the width (narrower than the template, the
-  // views shrink and stay inside); down: the views follow the height, never
-  // shorter than the template's.
-  int dy = std::max<int>(cy, templateClient_.cy) - templateClient_.cy;
+  // views shrink and stay inside); down: the views follow the height, and
+  // in a low pane keep at least a few rows (they scroll the rest).
+  auto bottomOf = [&](const RECT& t) {
+    return std::max<int>(t.bottom + cy - templateClient_.cy, t.top + down + kMinViewHeight);
+  };
   zdbg::MemColumnsInput in;
   in.clientWidth = cx;
   in.templateWidth = templateClient_.cx;
@@ -233,25 +367,34 @@ void CMemWatchPane::OnSize(int cx, int cy) {
   zdbg::MemColumns cols = zdbg::ComputeMemColumns(in);
   for (int col = zdbg::kColCode; col < zdbg::kColData; ++col) {
     zdbg::MemRect r = cols.views[col];
-    r.bottom += dy;
+    r.top += down;
+    r.bottom = bottomOf(templateViews_[col]);
     MoveChild(child_, zdbg::kMemColumnView[col], r);
   }
   for (const HeaderEntry& h : templateHeaders_) {
-    if (h.column == zdbg::kColData) continue;  // placed with the data view
+    if (headersFlowed_) break;  // placed by the flow
     zdbg::MemRect r = Of(h.rect);
-    r.left += cols.shift[h.column];
-    r.right += cols.shift[h.column];
+    r.top += down;
+    r.bottom += down;
+    // The data view's controls move across with it (LayoutViews).
+    if (h.column != zdbg::kColData) {
+      r.left += cols.shift[h.column];
+      r.right += cols.shift[h.column];
+    }
     MoveChild(child_, h.id, r);
   }
-  fullData_ = {cols.views[zdbg::kColData].left, templateViews_[zdbg::kColData].top, cols.views[zdbg::kColData].right,
-               templateViews_[zdbg::kColData].bottom + dy};
+  fullData_ = {cols.views[zdbg::kColData].left, templateViews_[zdbg::kColData].top + down,
+               cols.views[zdbg::kColData].right, bottomOf(templateViews_[zdbg::kColData])};
   LayoutViews();
 }
 
 void CMemWatchPane::SetDataOnly(bool on) {
   dataOnly_ = on;
   ::CheckDlgButton(child_, kDataOnly, on ? BST_CHECKED : BST_UNCHECKED);
-  LayoutViews();
+  // The controls above the views flow or keep their columns by the mode.
+  RECT c = {};
+  ::GetClientRect(child_, &c);
+  OnSize(c.right, c.bottom);
 }
 
 bool CMemWatchPane::ReadInto(zdbg::MemView v, uint32_t address, uint32_t size) {
@@ -371,6 +514,31 @@ std::string CMemWatchPane::Dump() const {
     out += std::to_string(id) + ":" + std::to_string(r.left) + "-" + std::to_string(r.right) + " ";
   }
   out += "\nmem-clipped=" + std::to_string(clipped) + " mem-pane=" + std::to_string(pane.right) + "\n";
+  // Every shown control of the pane's content (which scrolls up and down
+  // in a low pane): past its right edge, past its bottom, and lying over
+  // another shown control.
+  RECT content = {};
+  ::GetClientRect(child_, &content);
+  std::vector<RECT> shown;
+  for (HWND c = ::GetWindow(child_, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (!(::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    RECT r = {};
+    ::GetWindowRect(c, &r);
+    ::MapWindowPoints(nullptr, child_, reinterpret_cast<POINT*>(&r), 2);
+    shown.push_back(r);
+  }
+  int right = 0, below = 0, overlaps = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    right += shown[i].right > content.right;
+    below += shown[i].bottom > content.bottom;
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      RECT both;
+      overlaps += ::IntersectRect(&both, &shown[i], &shown[j]) != FALSE;
+    }
+  }
+  out += "mem-controls-clipped=" + std::to_string(right) + " mem-controls-below=" + std::to_string(below) +
+         " mem-overlaps=" + std::to_string(overlaps) + " mem-rows-extra=" + std::to_string(flowExtra_) +
+         " mem-content=" + std::to_string(content.bottom) + " mem-scroll=" + std::to_string(scroll_) + "\n";
   out += "buttons=";
   for (int id : {1042, 1043, 1044, 1046, 1047})
     out += std::to_string(id) + (::IsWindowEnabled(::GetDlgItem(child_, id)) ? "+ " : "- ");

@@ -10,6 +10,7 @@
 #include "ide/designer/win32/toolboxpane.h"
 #include "ide/framework/win32/toolboxdrag.h"
 #include "port/port.h"
+#include "port/testhook/verbs.h"
 
 namespace zdesigner {
 
@@ -106,91 +107,113 @@ void Mouse(HWND canvas, UINT msg, int x, int y, WPARAM keys) {
 
 }  // namespace
 
-bool DesignerTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::CMDIFrameWndEx* frame,
-                      zfw::CDocTemplate* formTemplate, const std::function<void(const std::wstring&)>& log) {
-  if (cmd.rfind(L"form-", 0) != 0) return false;
-  if (PropertiesTestStep(cmd, arg, frame, log)) return true;
-  CZFLEditorView* view = ActiveFormView(frame);
-  CDesignWindow* window = view ? view->CurrentWindow() : nullptr;
-  HWND canvasWnd = window && window->canvas ? window->canvas->m_hWnd : nullptr;
-  std::vector<std::wstring> words = Words(arg);
-  auto number = [&](size_t i) { return i < words.size() ? _wtoi(words[i].c_str()) : 0; };
-  auto has = [&](const wchar_t* w) {
-    for (const std::wstring& x : words)
-      if (x == w) return true;
-    return false;
+void AddDesignerVerbs(testhook::VerbTable& table, const DesignerHookContext& context) {
+  using testhook::Args;
+  // Every form verb first needs the form library; it runs with the frame,
+  // the active form view, its current window and that window's canvas.
+  struct Form {
+    zfw::CMDIFrameWndEx* frame;
+    CZFLEditorView* view;
+    CDesignWindow* window;
+    HWND canvas;
+    std::vector<std::wstring> words;  // the argument's words
+    int number(size_t i) const { return i < words.size() ? _wtoi(words[i].c_str()) : 0; }
+    bool has(const wchar_t* w) const {
+      for (const std::wstring& x : words)
+        if (x == w) return true;
+      return false;
+    }
+    WPARAM keys() const { return (has(L"ctrl") ? MK_CONTROL : 0) | (has(L"shift") ? MK_SHIFT : 0); }
   };
-  WPARAM keys = (has(L"ctrl") ? MK_CONTROL : 0) | (has(L"shift") ? MK_SHIFT : 0);
-  if (cmd == L"form-new") {
-    if (!formTemplate) return true;
+  DesignerHookContext ctx = context;
+  auto add = [&table, ctx](const char16_t* name, const char16_t* shape, std::function<void(Form&, const Args&)> run) {
+    std::wstring verb = zfw::W(name);
+    table.Add(name, shape, [ctx, run, verb](const Args& a) {
+      if (!ctx.formTemplate()) return ctx.log(L"FAIL " + verb + L": the form library is not loaded");
+      Form f;
+      f.frame = ctx.frame();
+      f.view = ActiveFormView(f.frame);
+      f.window = f.view ? f.view->CurrentWindow() : nullptr;
+      f.canvas = f.window && f.window->canvas ? f.window->canvas->m_hWnd : nullptr;
+      f.words = Words(zfw::W(a.raw));
+      run(f, a);
+    });
+  };
+  // form-new PATH: a new form document at that path.
+  add(u"form-new", u"text", [ctx](Form& f, const Args& a) {
     CZFLEditorDoc::s_openAsNew = true;
-    zfw::CDocument* doc = formTemplate->OpenDocumentFile(arg, frame);
+    zfw::CDocument* doc = ctx.formTemplate()->OpenDocumentFile(zfw::W(a.text), f.frame);
     CZFLEditorDoc::s_openAsNew = false;
-    if (!doc) log(L"FAIL form-new " + arg);
-  } else if (cmd == L"form-save") {
-    zfw::CDocument* doc = view ? view->GetDocument() : nullptr;
-    if (!doc || !doc->DoSave(arg.empty() ? doc->m_path : arg, frame->m_hWnd)) log(L"FAIL form-save " + arg);
-  } else if (cmd == L"form-close") {
-    if (zfw::CMDIChildWnd* child = frame->MDIGetActive()) ::SendMessageW(child->m_hWnd, WM_CLOSE, 0, 0);
-  } else if (cmd == L"form-drop") {
-    if (!window || !window->canvas) {
-      log(L"FAIL form-drop: no current window");
-      return true;
-    }
-    IDataObject* data = zfw::CreateToolboxItemData(number(0));
-    POINT p = {number(1), number(2)};
-    if (!window->canvas->DropData(data, p)) log(L"FAIL form-drop " + arg);
+    if (!doc) ctx.log(L"FAIL form-new " + zfw::W(a.text));
+  });
+  // form-save [PATH]
+  add(u"form-save", u"text", [ctx](Form& f, const Args& a) {
+    zfw::CDocument* doc = f.view ? f.view->GetDocument() : nullptr;
+    std::wstring path = zfw::W(a.text);
+    if (!doc || !doc->DoSave(path.empty() ? doc->m_path : path, f.frame->m_hWnd)) ctx.log(L"FAIL form-save " + path);
+  });
+  add(u"form-close", u"any", [](Form& f, const Args&) {
+    if (zfw::CMDIChildWnd* child = f.frame->MDIGetActive()) ::SendMessageW(child->m_hWnd, WM_CLOSE, 0, 0);
+  });
+  // form-drop KIND X Y: a toolbox item dropped on the current canvas.
+  add(u"form-drop", u"n n n", [ctx](Form& f, const Args& a) {
+    if (!f.window || !f.window->canvas) return ctx.log(L"FAIL form-drop: no current window");
+    IDataObject* data = zfw::CreateToolboxItemData(a.ints[0]);
+    POINT p = {a.ints[1], a.ints[2]};
+    if (!f.window->canvas->DropData(data, p)) ctx.log(L"FAIL form-drop " + zfw::W(a.raw));
     data->Release();
-  } else if (cmd == L"form-click" || cmd == L"form-dblclick" || cmd == L"form-drag") {
-    if (!canvasWnd) {
-      log(L"FAIL " + cmd + L": no canvas");
-      return true;
-    }
-    int x = number(0), y = number(1);
-    Mouse(canvasWnd, WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
-    if (cmd == L"form-drag") {
-      int x2 = number(2), y2 = number(3);
-      Mouse(canvasWnd, WM_MOUSEMOVE, (x + x2) / 2, (y + y2) / 2, keys | MK_LBUTTON);
-      Mouse(canvasWnd, WM_MOUSEMOVE, x2, y2, keys | MK_LBUTTON);
-      x = x2;
-      y = y2;
-    }
-    Mouse(canvasWnd, WM_LBUTTONUP, x, y, keys);
-    if (cmd == L"form-dblclick") Mouse(canvasWnd, WM_LBUTTONDBLCLK, x, y, keys | MK_LBUTTON);
-  } else if (cmd == L"form-key") {
-    // A key on the current canvas, with Shift and Ctrl as the words say.
-    static const struct { const wchar_t* name; UINT vk; } kKeys[] = {
+  });
+  // form-click X Y [ctrl] [shift], form-dblclick X Y, form-drag X Y X2 Y2 [ctrl] [shift]
+  for (const char16_t* name : {u"form-click", u"form-dblclick", u"form-drag"}) {
+    std::u16string verb = name;
+    add(name, u"any", [ctx, verb](Form& f, const Args&) {
+      if (!f.canvas) return ctx.log(L"FAIL " + zfw::W(verb) + L": no canvas");
+      int x = f.number(0), y = f.number(1);
+      WPARAM keys = f.keys();
+      Mouse(f.canvas, WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
+      if (verb == u"form-drag") {
+        int x2 = f.number(2), y2 = f.number(3);
+        Mouse(f.canvas, WM_MOUSEMOVE, (x + x2) / 2, (y + y2) / 2, keys | MK_LBUTTON);
+        Mouse(f.canvas, WM_MOUSEMOVE, x2, y2, keys | MK_LBUTTON);
+        x = x2;
+        y = y2;
+      }
+      Mouse(f.canvas, WM_LBUTTONUP, x, y, keys);
+      if (verb == u"form-dblclick") Mouse(f.canvas, WM_LBUTTONDBLCLK, x, y, keys | MK_LBUTTON);
+    });
+  }
+  // form-key NAME [shift] [ctrl]: a key on the current canvas.
+  add(u"form-key", u"any", [ctx](Form& f, const Args& a) {
+    static const struct {
+      const wchar_t* name;
+      UINT vk;
+    } kKeys[] = {
         {L"Insert", VK_INSERT}, {L"Delete", VK_DELETE}, {L"Left", VK_LEFT},     {L"Right", VK_RIGHT},
         {L"Up", VK_UP},         {L"Down", VK_DOWN},     {L"Escape", VK_ESCAPE}, {L"PageUp", VK_PRIOR},
         {L"PageDown", VK_NEXT}, {L"Enter", VK_RETURN},
     };
     UINT vk = 0;
-    std::wstring name = words.empty() ? L"" : words[0];
+    std::wstring name = f.words.empty() ? L"" : f.words[0];
     for (const auto& k : kKeys)
       if (name == k.name) vk = k.vk;
     if (!vk && name.size() == 1) vk = static_cast<UINT>(towupper(name[0]));
-    if (!canvasWnd || !vk) {
-      log(L"FAIL form-key " + arg);
-      return true;
-    }
+    if (!f.canvas || !vk) return ctx.log(L"FAIL form-key " + zfw::W(a.raw));
     BYTE state[256];
     ::GetKeyboardState(state);
-    state[VK_SHIFT] = has(L"shift") ? 0x80 : 0;
-    state[VK_CONTROL] = has(L"ctrl") ? 0x80 : 0;
+    state[VK_SHIFT] = f.has(L"shift") ? 0x80 : 0;
+    state[VK_CONTROL] = f.has(L"ctrl") ? 0x80 : 0;
     ::SetKeyboardState(state);
-    ::SendMessageW(canvasWnd, WM_KEYDOWN, vk, 1);
+    ::SendMessageW(f.canvas, WM_KEYDOWN, vk, 1);
     state[VK_SHIFT] = state[VK_CONTROL] = 0;
     ::SetKeyboardState(state);
-  } else if (cmd == L"form-toolbox") {
-    // Shows the toolbox pane (the frame's child with the pane's id) and
-    // dumps its items.
-    HWND paneWnd = ::GetDlgItem(frame->m_hWnd, 322);
+  });
+  // form-toolbox [FILE]: shows the toolbox pane (the frame's child with the
+  // pane's id) and dumps its items.
+  add(u"form-toolbox", u"text", [ctx](Form& f, const Args& a) {
+    HWND paneWnd = ::GetDlgItem(f.frame->m_hWnd, 322);
     auto* pane = dynamic_cast<zfw::CDockablePane*>(zfw::CWnd::FromHandle(paneWnd));
-    if (!pane) {
-      log(L"FAIL form-toolbox: no pane 322");
-      return true;
-    }
-    frame->ShowPane(pane, true);
+    if (!pane) return ctx.log(L"FAIL form-toolbox: no pane 322");
+    f.frame->ShowPane(pane, true);
     std::ostringstream o;
     o << "[toolbox]\ntitle=" << Utf8(pane->m_title) << "\n";
     if (auto* box = dynamic_cast<CZFLEditorToolBoxPane*>(pane)) {
@@ -208,18 +231,16 @@ bool DesignerTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::CMD
         o << "item " << lv.lParam << " " << Utf8(text) << " image=" << lv.iImage << "\n";
       }
     }
-    if (!words.empty()) port::WriteWholeFile(zfw::U(words[0]), o.str());
-  } else if (cmd == L"form-activate") {
-    // The window of that name becomes current.
-    if (view)
-      for (CDesignWindow* w : view->Windows())
-        if (w->name.GetText() && zfw::W(w->name.GetText()) == arg) ActivateDesignWindow(w, true);
-  } else if (cmd == L"form-dump") {
-    Dump(view, arg);
-  } else {
-    log(L"FAIL unknown step: " + cmd);
-  }
-  return true;
+    if (!f.words.empty()) port::WriteWholeFile(zfw::U(f.words[0]), o.str());
+  });
+  // form-activate NAME: the window of that name becomes current.
+  add(u"form-activate", u"text", [](Form& f, const Args& a) {
+    if (f.view)
+      for (CDesignWindow* w : f.view->Windows())
+        if (w->name.GetText() && zfw::W(w->name.GetText()) == zfw::W(a.text)) ActivateDesignWindow(w, true);
+  });
+  add(u"form-dump", u"text", [](Form& f, const Args& a) { Dump(f.view, zfw::W(a.text)); });
+  AddPropertiesVerbs(table, ctx.frame, ctx.log);
 }
 
 }  // namespace zdesigner

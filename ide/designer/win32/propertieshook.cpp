@@ -7,6 +7,7 @@
 #include "ide/designer/properties/page_dump.h"
 #include "ide/designer/win32/propertiespane.h"
 #include "port/port.h"
+#include "port/testhook/verbs.h"
 
 namespace zdesigner {
 
@@ -40,32 +41,33 @@ void DumpEnabled(const formprops::PropItem& item, const std::string& path, std::
 
 }  // namespace
 
-bool PropertiesTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::CMDIFrameWndEx* frame,
+void AddPropertiesVerbs(testhook::VerbTable& table, const std::function<zfw::CMDIFrameWndEx*()>& frameOf,
                         const std::function<void(const std::wstring&)>& log) {
-  if (cmd != L"form-prop" && cmd != L"form-prop-type" && cmd != L"form-event" && cmd != L"form-pane" &&
-      cmd != L"form-props-dump")
-    return false;
-  HWND paneWnd = frame ? ::GetDlgItem(frame->m_hWnd, 323) : nullptr;
-  auto* pane = dynamic_cast<CPropertiesWnd*>(zfw::CWnd::FromHandle(paneWnd));
-  if (!pane) {
-    log(L"FAIL " + cmd + L": no properties pane");
-    return true;
-  }
-  if (cmd == L"form-prop-type") {
-    // form-prop-type GROUP/ROW VALUE: as a person does it in the grid
-    // window: the row is selected, its in-place editor opened, the value
-    // typed (or picked in the drop-down) and the focus moved away. The
-    // apply follows as the posted message (a wait step lets it run).
+  using testhook::Args;
+  // Each verb acts on the frame's properties pane, or fails without it.
+  auto add = [&table, frameOf, log](const char16_t* name, const char16_t* shape,
+                                    std::function<void(zfw::CMDIFrameWndEx*, CPropertiesWnd*, const std::wstring&)> run) {
+    std::wstring verb = zfw::W(name);
+    table.Add(name, shape, [frameOf, log, run, verb](const Args& a) {
+      zfw::CMDIFrameWndEx* frame = frameOf();
+      HWND paneWnd = frame ? ::GetDlgItem(frame->m_hWnd, 323) : nullptr;
+      auto* pane = dynamic_cast<CPropertiesWnd*>(zfw::CWnd::FromHandle(paneWnd));
+      if (!pane) return log(L"FAIL " + verb + L": no properties pane");
+      run(frame, pane, zfw::W(a.raw));
+    });
+  };
+  // form-prop-type GROUP/ROW VALUE: as a person does it in the grid
+  // window: the row is selected, its in-place editor opened, the value
+  // typed (or picked in the drop-down) and the focus moved away. The
+  // apply follows as the posted message (a wait step lets it run).
+  add(u"form-prop-type", u"any", [log](zfw::CMDIFrameWndEx*, CPropertiesWnd* pane, const std::wstring& arg) {
     size_t space = arg.find(L' ');
     std::wstring path = arg.substr(0, space);
     std::wstring value = space == std::wstring::npos ? L"" : arg.substr(space + 1);
     formprops::PropItem* row = pane->FindRow(2, SplitPath(path));
     zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(2, row) : nullptr;
     zfw::CPropertyGridWnd* grid = pane->GridWnd(2);
-    if (!item || !grid) {
-      log(L"FAIL form-prop-type: no row " + path);
-      return true;
-    }
+    if (!item || !grid) return log(L"FAIL form-prop-type: no row " + path);
     grid->Select(item);
     grid->EditSelected();
     HWND editor = ::GetWindow(grid->m_hWnd, GW_CHILD);
@@ -83,34 +85,38 @@ bool PropertiesTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::C
       ::SetWindowTextW(editor, value.c_str());
     }
     ::SetFocus(grid->m_hWnd);
-  } else if (cmd == L"form-prop" || cmd == L"form-event") {
-    // form-prop GROUP/ROW VALUE: the row's value typed or chosen (nested
-    // groups in the path); form-event EVENT HANDLER in the event grid.
-    size_t space = arg.find(L' ');
-    std::wstring path = arg.substr(0, space);
-    std::wstring value = space == std::wstring::npos ? L"" : arg.substr(space + 1);
-    int grid = cmd == L"form-event" ? 3 : 2;
-    formprops::PropItem* row = nullptr;
-    if (grid == 3) {
-      // Event rows by name, in whichever group they are.
-      for (auto& g : pane->Model().m_eventGrid.groups)
-        for (auto& r : g->children)
-          if (!row && r->name == zfw::U(path)) row = r.get();
-    } else {
-      row = pane->FindRow(grid, SplitPath(path));
-    }
-    zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(grid, row) : nullptr;
-    if (!item) {
-      log(L"FAIL " + cmd + L": no row " + path);
-      return true;
-    }
-    if (!item->SetValueText(zfw::U(value))) log(L"FAIL " + cmd + L": refused " + arg);
-    pane->RunQueued();
-  } else if (cmd == L"form-pane") {
-    // form-pane COMMAND: a toolbar button; with no command the pane is shown.
+  });
+  // form-prop GROUP/ROW VALUE: the row's value typed or chosen (nested
+  // groups in the path); form-event EVENT HANDLER in the event grid.
+  for (const char16_t* name : {u"form-prop", u"form-event"}) {
+    std::wstring verb = zfw::W(name);
+    add(name, u"any", [log, verb](zfw::CMDIFrameWndEx*, CPropertiesWnd* pane, const std::wstring& arg) {
+      size_t space = arg.find(L' ');
+      std::wstring path = arg.substr(0, space);
+      std::wstring value = space == std::wstring::npos ? L"" : arg.substr(space + 1);
+      int grid = verb == L"form-event" ? 3 : 2;
+      formprops::PropItem* row = nullptr;
+      if (grid == 3) {
+        // Event rows by name, in whichever group they are.
+        for (auto& g : pane->Model().m_eventGrid.groups)
+          for (auto& r : g->children)
+            if (!row && r->name == zfw::U(path)) row = r.get();
+      } else {
+        row = pane->FindRow(grid, SplitPath(path));
+      }
+      zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(grid, row) : nullptr;
+      if (!item) return log(L"FAIL " + verb + L": no row " + path);
+      if (!item->SetValueText(zfw::U(value))) log(L"FAIL " + verb + L": refused " + arg);
+      pane->RunQueued();
+    });
+  }
+  // form-pane [COMMAND]: a toolbar button; with no command the pane is shown.
+  add(u"form-pane", u"any", [](zfw::CMDIFrameWndEx* frame, CPropertiesWnd* pane, const std::wstring& arg) {
     frame->ShowPane(pane, true);
     if (!arg.empty()) pane->OnCommand(_wtoi(arg.c_str()));
-  } else {
+  });
+  // form-props-dump FILE
+  add(u"form-props-dump", u"any", [](zfw::CMDIFrameWndEx*, CPropertiesWnd* pane, const std::wstring& arg) {
     formprops::PropertiesPane& m = pane->Model();
     std::ostringstream o;
     o << "[pane]\nshowEvents=" << m.m_showEvents << "\nshownKind=" << m.m_shownKind
@@ -122,14 +128,25 @@ bool PropertiesTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::C
     for (int c : {154, 151, 152, 153})
       o << "button " << c << " enabled=" << (::SendMessageW(pane->ToolBar(), TB_ISBUTTONENABLED, c, 0) ? 1 : 0)
         << " checked=" << (::SendMessageW(pane->ToolBar(), TB_ISBUTTONCHECKED, c, 0) ? 1 : 0) << "\n";
+    {
+      // Both grids' font against the system's menu font.
+      LOGFONTW grid = {}, other = {};
+      HFONT font = reinterpret_cast<HFONT>(::SendMessageW(pane->GridWindow(2), WM_GETFONT, 0, 0));
+      HFONT events = reinterpret_cast<HFONT>(::SendMessageW(pane->GridWindow(3), WM_GETFONT, 0, 0));
+      if (font) ::GetObjectW(font, sizeof grid, &grid);
+      if (events) ::GetObjectW(events, sizeof other, &other);
+      NONCLIENTMETRICSW ncm = {sizeof ncm};
+      ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+      o << "gridfont height=" << grid.lfHeight << " weight=" << grid.lfWeight << " events=" << other.lfHeight
+        << " menu=" << ncm.lfMenuFont.lfHeight << "," << ncm.lfMenuFont.lfWeight << "\n";
+    }
     o << "[properties]\n" << formprops::DumpGrid(m.m_propertyGrid);
     for (const auto& g : m.m_propertyGrid.groups) DumpEnabled(*g, Utf8(g->name), o);
     o << "[events]\n" << formprops::DumpGrid(m.m_eventGrid);
     o << "[grid]\n" << Utf8(pane->GridModel(2).Dump());
     o << "[eventgrid]\n" << Utf8(pane->GridModel(3).Dump());
     port::WriteWholeFile(zfw::U(arg), o.str());
-  }
-  return true;
+  });
 }
 
 }  // namespace zdesigner

@@ -7,11 +7,15 @@
 
 #include "ide/framework/win32/frame.h"
 
+namespace testhook {
+class VerbTable;
+}
+
 namespace zdesigner {
 
-// Runs the steps form-prop, form-event, form-pane and form-props-dump;
-// false for any other step.
-bool PropertiesTestStep(const std::wstring& cmd, const std::wstring& arg, zfw::CMDIFrameWndEx* frame,
+// Adds the properties pane's verbs to the hook's verb table: form-prop,
+// form-prop-type, form-event, form-pane and form-props-dump.
+void AddPropertiesVerbs(testhook::VerbTable& table, const std::function<zfw::CMDIFrameWndEx*()>& frame,
                         const std::function<void(const std::wstring&)>& log);
 
 }  // namespace zdesigner

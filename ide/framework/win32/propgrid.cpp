@@ -321,6 +321,8 @@ void CPropertyGridWnd::EditSelected() {
 
 LRESULT CPropertyGridWnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(m_hWnd, &ps);

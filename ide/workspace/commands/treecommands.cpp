@@ -73,6 +73,10 @@ std::u16string FolderDocumentPrefix(std::u16string_view folderPath) {
   return p;
 }
 
+bool DragMayStart(unsigned pressTick, unsigned nowTick) {
+  return static_cast<unsigned>(nowTick - pressTick) >= kDragMinimumPress;
+}
+
 bool SameDrive(std::u16string_view a, std::u16string_view b) {
   if (a.empty() || b.empty()) return a.empty() == b.empty();
   return LowerAscii(a.substr(0, 1)) == LowerAscii(b.substr(0, 1));

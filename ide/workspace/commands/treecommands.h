@@ -50,6 +50,14 @@ std::u16string FolderDocumentPrefix(std::u16string_view folderPath);
 // True when the two paths start with the same drive letter (case ignored).
 bool SameDrive(std::u16string_view a, std::u16string_view b);
 
+// A drag of a tree item starts only when the button has been down for at
+// least kDragMinimumPress milliseconds (tick counts, which wrap around), so
+// that a quick click that slips a few pixels selects instead of moving.
+constexpr unsigned kDragMinimumPress = 60;
+bool DragMayStart(unsigned pressTick, unsigned nowTick);
+// Where the drag image's hot spot lies within the image.
+constexpr int kDragHotSpotX = 8, kDragHotSpotY = 8;
+
 struct LabelEditResult {
   bool accept = false;   // the control keeps the new text
   bool restart = false;  // editing starts again on the item

@@ -1,5 +1,6 @@
 #include "ide/workspace/shell/win32/commandhook.h"
 
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/settingsdlg.h"
 #include "port/port.h"
+#include "port/testhook/verbs.h"
 
 namespace {
 
@@ -105,84 +107,106 @@ void DumpEditor(CMainFrame* f, const std::wstring& file) {
 
 }  // namespace
 
-bool RunCommandStep(CMainFrame* f, const std::wstring& cmd, const std::wstring& arg,
-                    void (*log)(const std::wstring& line)) {
-  if (cmd == L"post-command") {
-    ::PostMessageW(f->m_hWnd, WM_COMMAND, static_cast<WPARAM>(_wtoi(arg.c_str())), 0);
-  } else if (cmd == L"post-pane-command") {
-    ::PostMessageW(f->m_fileView->m_hWnd, WM_COMMAND, static_cast<WPARAM>(_wtoi(arg.c_str())), 0);
-  } else if (cmd == L"dlg-text") {
-    auto a = Split(arg, 2);  // "dlg-text ID" alone empties the control
+void AddCommandVerbs(testhook::VerbTable& table, CMainFrame* const* frame, void (*log)(const std::wstring& line)) {
+  using testhook::Args;
+  // Each verb runs with the frame and its argument as written.
+  auto add = [&table, frame](const char16_t* name, const char16_t* shape,
+                             std::function<void(CMainFrame*, const std::wstring&, const Args&)> run) {
+    table.Add(name, shape, [frame, run](const Args& a) { run(*frame, zfw::W(a.raw), a); });
+  };
+  add(u"post-command", u"n", [](CMainFrame* f, const std::wstring&, const Args& a) {
+    ::PostMessageW(f->m_hWnd, WM_COMMAND, static_cast<WPARAM>(a.ints[0]), 0);
+  });
+  add(u"post-pane-command", u"n", [](CMainFrame* f, const std::wstring&, const Args& a) {
+    ::PostMessageW(f->m_fileView->m_hWnd, WM_COMMAND, static_cast<WPARAM>(a.ints[0]), 0);
+  });
+  // dlg-text ID [TEXT]: "dlg-text ID" alone empties the control.
+  add(u"dlg-text", u"any", [log](CMainFrame*, const std::wstring& arg, const Args&) {
+    auto a = Split(arg, 2);
     zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
-    if (!d) return log(L"FAIL no dialog for " + arg), true;
+    if (!d) return log(L"FAIL no dialog for " + arg);
     ::SetDlgItemTextW(d->m_hWnd, _wtoi(a[0].c_str()), a.size() > 1 ? a[1].c_str() : L"");
-  } else if (cmd == L"dlg-page" || cmd == L"dlg-select") {
-    zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
-    zfw::CTreePropSheet* sheet = nullptr;
-    if (auto* g = dynamic_cast<CGridSheetDialog*>(d)) sheet = &g->m_sheet;
-    if (auto* n = dynamic_cast<CDlgAddNewItemManager*>(d)) sheet = &n->m_sheet;
-    if (!sheet) return log(L"FAIL no sheet for " + cmd), true;
-    int n = _wtoi(arg.c_str());
-    if (cmd == L"dlg-page") {
-      if (!sheet->SetActivePage(n)) log(L"PAGE refused " + arg);
-    } else if (auto* p = dynamic_cast<CNewItemPage*>(sheet->GetActivePage())) {
-      p->SelectEntry(n);
-    }
-  } else if (cmd == L"dlg-ok" || cmd == L"dlg-cancel") {
-    zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
-    if (!d) return log(L"FAIL no dialog for " + cmd), true;
-    ::SendMessageW(d->m_hWnd, WM_COMMAND, cmd == L"dlg-ok" ? IDOK : IDCANCEL, 0);
-  } else if (cmd == L"dlg-grow") {
-    // Makes the open dialog wider and taller by the given pixels, as a drag of its frame.
-    int dx = 0, dy = 0;
-    swscanf(arg.c_str(), L"%d %d", &dx, &dy);
+  });
+  // dlg-page N: the sheet's page; dlg-select N: an entry of the new-item page.
+  for (const char16_t* name : {u"dlg-page", u"dlg-select"}) {
+    std::wstring cmd = zfw::W(name);
+    add(name, u"n", [cmd, log](CMainFrame*, const std::wstring& arg, const Args& a) {
+      zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
+      zfw::CTreePropSheet* sheet = nullptr;
+      if (auto* g = dynamic_cast<CGridSheetDialog*>(d)) sheet = &g->m_sheet;
+      if (auto* n = dynamic_cast<CDlgAddNewItemManager*>(d)) sheet = &n->m_sheet;
+      if (!sheet) return log(L"FAIL no sheet for " + cmd);
+      if (cmd == L"dlg-page") {
+        if (!sheet->SetActivePage(a.ints[0])) log(L"PAGE refused " + arg);
+      } else if (auto* p = dynamic_cast<CNewItemPage*>(sheet->GetActivePage())) {
+        p->SelectEntry(a.ints[0]);
+      }
+    });
+  }
+  for (const char16_t* name : {u"dlg-ok", u"dlg-cancel"}) {
+    std::wstring cmd = zfw::W(name);
+    add(name, u"", [cmd, log](CMainFrame*, const std::wstring&, const Args&) {
+      zfw::CResizableDialog* d = zfw::CResizableDialog::Active();
+      if (!d) return log(L"FAIL no dialog for " + cmd);
+      ::SendMessageW(d->m_hWnd, WM_COMMAND, cmd == L"dlg-ok" ? IDOK : IDCANCEL, 0);
+    });
+  }
+  // dlg-grow DX DY: the open dialog wider and taller, as a drag of its frame.
+  add(u"dlg-grow", u"n n", [](CMainFrame*, const std::wstring&, const Args& a) {
     if (zfw::CResizableDialog* d = zfw::CResizableDialog::Active()) {
       RECT r;
       ::GetWindowRect(d->m_hWnd, &r);
-      ::SetWindowPos(d->m_hWnd, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+      ::SetWindowPos(d->m_hWnd, nullptr, 0, 0, r.right - r.left + a.ints[0], r.bottom - r.top + a.ints[1],
+                     SWP_NOMOVE | SWP_NOZORDER);
     }
-  } else if (cmd == L"dlg-dump") {
-    DumpDialog(f, arg);
-  } else if (cmd == L"grid-set" || cmd == L"grid-default" || cmd == L"grid-file") {
-    auto a = Split(arg, 3);
-    CGridPage* page = ActiveGridPage();
-    if (!page || a.size() < 2) return log(L"FAIL no grid page for " + arg), true;
-    size_t g = static_cast<size_t>(_wtoi(a[0].c_str())), i = static_cast<size_t>(_wtoi(a[1].c_str()));
-    bool ok = cmd == L"grid-default" ? page->m_grid.PressDefault(g, i)
-              : cmd == L"grid-file"  ? page->m_grid.ChooseFile(g, i, zfw::U(a.size() > 2 ? a[2] : L""))
-                                     : page->m_grid.SetValue(g, i, zfw::U(a.size() > 2 ? a[2] : L""));
-    if (!ok) log(L"FAIL grid step " + cmd + L" " + arg);
-  } else if (cmd == L"tree-rename") {
+  });
+  add(u"dlg-dump", u"any", [](CMainFrame* f, const std::wstring& arg, const Args&) { DumpDialog(f, arg); });
+  // grid-set G I VALUE, grid-default G I, grid-file G I PATH on the active grid page.
+  for (const char16_t* name : {u"grid-set", u"grid-default", u"grid-file"}) {
+    std::wstring cmd = zfw::W(name);
+    add(name, u"any", [cmd, log](CMainFrame*, const std::wstring& arg, const Args&) {
+      auto a = Split(arg, 3);
+      CGridPage* page = ActiveGridPage();
+      if (!page || a.size() < 2) return log(L"FAIL no grid page for " + arg);
+      size_t g = static_cast<size_t>(_wtoi(a[0].c_str())), i = static_cast<size_t>(_wtoi(a[1].c_str()));
+      bool ok = cmd == L"grid-default" ? page->m_grid.PressDefault(g, i)
+                : cmd == L"grid-file"  ? page->m_grid.ChooseFile(g, i, zfw::U(a.size() > 2 ? a[2] : L""))
+                                       : page->m_grid.SetValue(g, i, zfw::U(a.size() > 2 ? a[2] : L""));
+      if (!ok) log(L"FAIL grid step " + cmd + L" " + arg);
+    });
+  }
+  add(u"tree-rename", u"any", [log](CMainFrame* f, const std::wstring& arg, const Args&) {
     zshell::TreeItem* item = f->m_fileView->m_tree.m_selectedItem;
-    if (!item) return log(L"FAIL nothing selected to rename"), true;
+    if (!item) return log(L"FAIL nothing selected to rename");
     log(std::wstring(L"RENAME ") + (ExplorerRename(*f->m_fileView, item, arg) ? L"accepted" : L"refused"));
-  } else if (cmd == L"tree-drop") {
+  });
+  // tree-drop FROM TO: a drop as the explorer's drag ends it.
+  add(u"tree-drop", u"any", [log](CMainFrame* f, const std::wstring& arg, const Args&) {
     auto a = Split(arg, 2);
     zshell::TreeItem* from = f->m_fileView->FindByLabelPath(a[0]);
     zshell::TreeItem* to = a.size() > 1 ? f->m_fileView->FindByLabelPath(a[1]) : nullptr;
-    if (!from) return log(L"FAIL tree item not found: " + a[0]), true;
+    if (!from) return log(L"FAIL tree item not found: " + a[0]);
     log(std::wstring(L"DROP ") + (ExplorerDrop(*f->m_fileView, from, to) ? L"moved" : L"nothing moved"));
-  } else if (cmd == L"file-answer") {
-    AnswerNextFileDialog(arg);
-  } else if (cmd == L"sel") {
-    int a = 0, b = 0;
-    swscanf(arg.c_str(), L"%d %d", &a, &b);
-    if (CZLIDEView* v = f->ActiveCodeView()) v->GetCtrl().Call(2160, static_cast<uintptr_t>(a), b);
-  } else if (cmd == L"popup-char") {
-    // "Escape", "Back" and "Space" name those keys; any other text is its first character.
+  });
+  add(u"file-answer", u"any", [](CMainFrame*, const std::wstring& arg, const Args&) { AnswerNextFileDialog(arg); });
+  add(u"sel", u"n n", [](CMainFrame* f, const std::wstring&, const Args& a) {
+    if (CZLIDEView* v = f->ActiveCodeView()) v->GetCtrl().Call(2160, static_cast<uintptr_t>(a.ints[0]), a.ints[1]);
+  });
+  // popup-char KEY: "Escape", "Back" and "Space" name those keys; any other
+  // text is its first character.
+  add(u"popup-char", u"any", [](CMainFrame* f, const std::wstring& arg, const Args&) {
     wchar_t ch = arg == L"Escape" ? 27 : arg == L"Back" ? 8 : arg == L"Space" || arg.empty() ? L' ' : arg[0];
     if (CZLIDEView* v = f->ActiveCodeView()) PopupChar(*v, ch);
-  } else if (cmd == L"popup-pick") {
-    if (CZLIDEView* v = f->ActiveCodeView()) ::SendMessageW(v->m_hWnd, WM_AUTOCOMPLETE_PICK, 0, _wtoi(arg.c_str()));
-  } else if (cmd == L"editor-dump") {
-    DumpEditor(f, arg);
-  } else if (cmd == L"set-profile") {
+  });
+  add(u"popup-pick", u"n", [](CMainFrame* f, const std::wstring&, const Args& a) {
+    if (CZLIDEView* v = f->ActiveCodeView()) ::SendMessageW(v->m_hWnd, WM_AUTOCOMPLETE_PICK, 0, a.ints[0]);
+  });
+  add(u"editor-dump", u"any", [](CMainFrame* f, const std::wstring& arg, const Args&) { DumpEditor(f, arg); });
+  // set-profile SECTION ENTRY [VALUE]
+  add(u"set-profile", u"any", [log](CMainFrame*, const std::wstring& arg, const Args&) {
     auto a = Split(arg, 3);
-    if (a.size() < 2) return log(L"FAIL set-profile needs a section and an entry"), true;
+    if (a.size() < 2) return log(L"FAIL set-profile needs a section and an entry");
     RegistryProfile store(a[0]);
     store.Write(zfw::U(a[1]), zfw::U(a.size() > 2 ? a[2] : L""));
-  } else {
-    return false;
-  }
-  return true;
+  });
 }

@@ -8,6 +8,10 @@
 
 class CMainFrame;
 
-// Runs one step; false when the step is not one of these.
-bool RunCommandStep(CMainFrame* frame, const std::wstring& cmd, const std::wstring& arg,
-                    void (*log)(const std::wstring& line));
+namespace testhook {
+class VerbTable;
+}
+
+// Adds these steps to the hook's verb table; *frame is read when a step
+// runs, log takes the FAIL lines.
+void AddCommandVerbs(testhook::VerbTable& table, CMainFrame* const* frame, void (*log)(const std::wstring& line));

@@ -16,6 +16,10 @@
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
 #include "port/port.h"
+#ifdef ZLIDE_TEST_HOOK
+#include "port/testhook/gui.h"
+#include "port/testhook/verbs.h"
+#endif
 
 namespace {
 
@@ -431,87 +435,116 @@ std::string CDebugCommands::Dump() const {
   return out;
 }
 
-bool RunDebugHookStep(CMainFrame* frame, const std::wstring& verb, const std::wstring& arg) {
-  if (!frame->m_debug) return false;
-  CDebugCommands& d = *frame->m_debug;
-  if (verb == L"debug-dump") {
-    port::WriteWholeFile(zfw::U(arg), d.Dump());
-    return true;
-  }
-  if (verb == L"debug-expand") {
-    d.globals()->ExpandAll();
-    d.locals()->ExpandAll();
-    return true;
-  }
-  if (verb == L"debug-show") {
-    int id = _wtoi(arg.c_str());
-    for (zfw::CDockablePane* p : {frame->m_cpuPane.get(), frame->m_memoryPane.get(), frame->m_globalsPane.get(),
-                                  frame->m_localsPane.get()})
-      if (p && static_cast<int>(p->m_id) == id) frame->ShowPaneKeepFocus(p);
-    return true;
-  }
-  if (verb == L"debug-click") {
-    // "debug-click stack|data|code X Y": a left click in a memory view.
-    wchar_t name[16] = {};
-    int x = 0, y = 0;
-    swscanf(arg.c_str(), L"%15ls %d %d", name, &x, &y);
-    zdbg::MemView v = std::wstring(name) == L"data" ? zdbg::kMemDataView
-                      : std::wstring(name) == L"code" ? zdbg::kMemCodeView
-                                                      : zdbg::kMemStackView;
-    HWND h = d.memory()->view(v).m_hWnd;
-    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    return true;
-  }
-  if (verb == L"debug-type") {
-    // "debug-type stack|data|code TEXT": characters typed into a memory view.
-    size_t sp = arg.find(L' ');
-    std::wstring name = arg.substr(0, sp), text = sp == std::wstring::npos ? L"" : arg.substr(sp + 1);
-    zdbg::MemView v = name == L"data" ? zdbg::kMemDataView : name == L"code" ? zdbg::kMemCodeView : zdbg::kMemStackView;
-    for (wchar_t ch : text) ::SendMessageW(d.memory()->view(v).m_hWnd, WM_CHAR, ch, 1);
-    return true;
-  }
-  if (verb == L"debug-button") {
-    // "debug-button ID": a click on a button of the memory window.
-    int id = _wtoi(arg.c_str());
-    HWND dialog = d.memory()->child();
-    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
-    return true;
-  }
-  if (verb == L"debug-set") {
-    // "debug-set ID TEXT": the text of a memory-window box.
-    size_t sp = arg.find(L' ');
-    std::wstring text = sp == std::wstring::npos ? L"" : arg.substr(sp + 1);
-    ::SetDlgItemTextW(d.memory()->child(), _wtoi(arg.c_str()), text.c_str());
-    return true;
-  }
-  if (verb == L"debug-copy") {
-    zdbgwin::CMemWatchHexEdit& v = d.memory()->view(zdbg::kMemStackView);
-    v.SelectAll();
-    bool copied = v.Copy();
-    std::string out = std::string("copied=") + (copied ? "1" : "0") + "\n";
-    if (::OpenClipboard(frame->m_hWnd)) {
-      if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
-        const wchar_t* t = static_cast<const wchar_t*>(::GlobalLock(h));
-        out += "text=" + port::ToUtf8(zfw::U(t ? t : L"")) + "\n";
-        ::GlobalUnlock(h);
-      }
-      if (HANDLE h = ::GetClipboardData(zdbgwin::CHexEditBase::ClipboardFormat())) {
-        const uint8_t* p = static_cast<const uint8_t*>(::GlobalLock(h));
-        SIZE_T n = ::GlobalSize(h);
-        out += "block=";
-        char b[4];
-        for (SIZE_T i = 0; p && i < n; ++i) {
-          snprintf(b, sizeof b, "%02X", p[i]);
-          out += b;
-        }
-        out += "\n";
-        ::GlobalUnlock(h);
-      }
-      ::CloseClipboard();
-    }
-    port::WriteWholeFile(zfw::U(arg), out);
-    return true;
-  }
-  return false;
+#ifdef ZLIDE_TEST_HOOK
+namespace {
+
+zdbg::MemView MemViewNamed(const std::u16string& name) {
+  return name == u"data" ? zdbg::kMemDataView : name == u"code" ? zdbg::kMemCodeView : zdbg::kMemStackView;
 }
+
+std::string ClipboardDump(HWND owner, bool copied) {
+  std::string out = std::string("copied=") + (copied ? "1" : "0") + "\n";
+  if (!::OpenClipboard(owner)) return out;
+  if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT)) {
+    const wchar_t* t = static_cast<const wchar_t*>(::GlobalLock(h));
+    out += "text=" + port::ToUtf8(zfw::U(t ? t : L"")) + "\n";
+    ::GlobalUnlock(h);
+  }
+  if (HANDLE h = ::GetClipboardData(zdbgwin::CHexEditBase::ClipboardFormat())) {
+    const uint8_t* p = static_cast<const uint8_t*>(::GlobalLock(h));
+    SIZE_T n = ::GlobalSize(h);
+    out += "block=";
+    char b[4];
+    for (SIZE_T i = 0; p && i < n; ++i) {
+      snprintf(b, sizeof b, "%02X", p[i]);
+      out += b;
+    }
+    out += "\n";
+    ::GlobalUnlock(h);
+  }
+  ::CloseClipboard();
+  return out;
+}
+
+}  // namespace
+
+void AddDebugHookVerbs(testhook::VerbTable& v, CMainFrame* const* frame, void (*log)(const std::wstring&)) {
+  using testhook::Args;
+  // Each verb runs with the frame's debugger, or fails without one.
+  auto with = [frame, log](std::function<void(CMainFrame&, CDebugCommands&, const Args&)> run) {
+    return [frame, log, run](const Args& a) {
+      if (!*frame || !(*frame)->m_debug) return log(L"FAIL no debugger for this step");
+      run(**frame, *(*frame)->m_debug, a);
+    };
+  };
+  v.Add(u"debug-dump", u"text", with([](CMainFrame&, CDebugCommands& d, const Args& a) {
+          port::WriteWholeFile(a.text, d.Dump());
+        }));
+  v.Add(u"debug-expand", u"", with([](CMainFrame&, CDebugCommands& d, const Args&) {
+          d.globals()->ExpandAll();
+          d.locals()->ExpandAll();
+        }));
+  v.Add(u"debug-show", u"n", with([](CMainFrame& f, CDebugCommands&, const Args& a) {
+          for (zfw::CDockablePane* p : {f.m_cpuPane.get(), f.m_memoryPane.get(), f.m_globalsPane.get(),
+                                        f.m_localsPane.get()})
+            if (p && static_cast<int>(p->m_id) == a.ints[0]) f.ShowPaneKeepFocus(p);
+        }));
+  // "debug-click stack|data|code X Y": a left click in a memory view.
+  v.Add(u"debug-click", u"word n n", with([](CMainFrame&, CDebugCommands& d, const Args& a) {
+          HWND h = d.memory()->view(MemViewNamed(a.words[0])).m_hWnd;
+          ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.ints[0], a.ints[1]));
+          ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(a.ints[0], a.ints[1]));
+        }));
+  // "debug-rclick stack|data|code X Y": a right click there, through the
+  // view's own message loop (its context menu opens as for a person).
+  v.Add(u"debug-rclick", u"word n n", with([](CMainFrame&, CDebugCommands& d, const Args& a) {
+          testhook::Click(d.memory()->view(MemViewNamed(a.words[0])).m_hWnd, POINT{a.ints[0], a.ints[1]},
+                          testhook::Button::Right);
+        }));
+  // "debug-type stack|data|code TEXT": characters typed into a memory view.
+  v.Add(u"debug-type", u"word text", with([](CMainFrame&, CDebugCommands& d, const Args& a) {
+          for (char16_t ch : a.text)
+            ::SendMessageW(d.memory()->view(MemViewNamed(a.words[0])).m_hWnd, WM_CHAR, ch, 1);
+        }));
+  // "debug-button ID": a click on a button of the memory window.
+  v.Add(u"debug-button", u"n", with([](CMainFrame&, CDebugCommands& d, const Args& a) {
+          HWND dialog = d.memory()->child();
+          ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(a.ints[0], BN_CLICKED),
+                         reinterpret_cast<LPARAM>(::GetDlgItem(dialog, a.ints[0])));
+        }));
+  // "debug-set ID TEXT": the text of a memory-window box.
+  v.Add(u"debug-set", u"n text", with([](CMainFrame&, CDebugCommands& d, const Args& a) {
+          ::SetDlgItemTextW(d.memory()->child(), a.ints[0], zfw::W(a.text).c_str());
+        }));
+  // "debug-copy FILE": the stack view copied, the clipboard read back.
+  v.Add(u"debug-copy", u"text", with([](CMainFrame& f, CDebugCommands& d, const Args& a) {
+          zdbgwin::CMemWatchHexEdit& view = d.memory()->view(zdbg::kMemStackView);
+          view.SelectAll();
+          bool copied = view.Copy();
+          port::WriteWholeFile(a.text, ClipboardDump(f.m_hWnd, copied));
+        }));
+  // "debug-clipboard FILE": the clipboard as it is now.
+  v.Add(u"debug-clipboard", u"text", with([](CMainFrame& f, CDebugCommands&, const Args& a) {
+          port::WriteWholeFile(a.text, ClipboardDump(f.m_hWnd, true));
+        }));
+  // "watch-click globals|locals ROW COLUMN": a click on a cell of a
+  // variable pane, at the cell's centre.
+  v.Add(u"watch-click", u"word n n", with([log](CMainFrame&, CDebugCommands& d, const Args& a) {
+          zdbgwin::CVarWatchPane* pane = a.words[0] == u"globals" ? d.globals() : d.locals();
+          HWND list = pane->list();
+          RECT r = {};
+          r.top = a.ints[1];
+          r.left = LVIR_BOUNDS;
+          if (!::IsWindowVisible(list) ||
+              !::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(a.ints[0]), reinterpret_cast<LPARAM>(&r)))
+            return log(L"FAIL no visible cell " + zfw::W(a.raw));
+          if (a.ints[1] == 0) {
+            RECT label = {};
+            label.left = LVIR_LABEL;
+            ::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(a.ints[0]), reinterpret_cast<LPARAM>(&label));
+            r = label;
+          }
+          testhook::Click(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }));
+}
+#endif

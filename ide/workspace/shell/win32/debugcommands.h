@@ -72,9 +72,17 @@ class CDebugCommands {
 // The code view's debugger messages (arrow, end of run); false for others.
 bool HandleCodeViewDebugMessage(CZLIDEView* view, UINT msg, WPARAM w, LPARAM l, LRESULT* result);
 
-// Test hook verbs of the debugger (win64 test build): "debug-dump FILE",
-// "debug-expand", "debug-show PANE-ID", "debug-click VIEW X Y" (a click in
-// the code, data or stack view), "debug-type VIEW TEXT", "debug-button ID"
-// and "debug-set ID TEXT" (memory window), "debug-copy FILE" (the stack
-// view copied, the clipboard read back). False for other verbs.
-bool RunDebugHookStep(CMainFrame* frame, const std::wstring& verb, const std::wstring& arg);
+#ifdef ZLIDE_TEST_HOOK
+namespace testhook {
+class VerbTable;
+}
+// Test hook verbs of the debugger (win64 test build), rows of the hook's
+// verb table: "debug-dump FILE", "debug-expand", "debug-show PANE-ID",
+// "debug-click VIEW X Y" and "debug-rclick VIEW X Y" (a click in the code,
+// data or stack view), "debug-type VIEW TEXT", "debug-button ID" and
+// "debug-set ID TEXT" (memory window), "debug-copy FILE" (the stack view
+// copied, the clipboard read back), "debug-clipboard FILE", and
+// "watch-click globals|locals ROW COLUMN" (a click on a variable's cell).
+// *frame is read when a step runs; log takes the FAIL lines.
+void AddDebugHookVerbs(testhook::VerbTable& table, CMainFrame* const* frame, void (*log)(const std::wstring&));
+#endif

@@ -1,5 +1,6 @@
 #include "ide/workspace/shell/win32/explorercommands.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -68,6 +69,8 @@ struct Explorer {
   zcmd::TreeCommands cmds;
   TreeItem* dragItem = nullptr;
   TreeItem* dropTarget = nullptr;
+  HIMAGELIST dragImage = nullptr;
+  DWORD buttonDownTime = 0;  // the tree's last left-button press
   TreeItem* restartEdit = nullptr;
   POINT hoverPoint = {};
   unsigned scrollTicks = 0;
@@ -82,10 +85,80 @@ std::map<CFileView*, std::unique_ptr<Explorer>>& Explorers() {
   return all;
 }
 
+// Notes the tick count of every left-button press on the tree: a drag
+// starts only after the button has been down long enough.
+LRESULT CALLBACK TreePressProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR ref) {
+  if (msg == WM_LBUTTONDOWN) reinterpret_cast<Explorer*>(ref)->buttonDownTime = ::GetTickCount();
+  if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(h, TreePressProc, 1);
+  return ::DefSubclassProc(h, msg, w, l);
+}
+
 Explorer& Of(CFileView& v) {
   auto& e = Explorers()[&v];
   if (!e) e = std::make_unique<Explorer>(v);
   return *e;
+}
+
+// A point of the tree's client area in the coordinates of its window
+// rectangle, as the image list's drag operations take them.
+POINT TreeWindowPoint(HWND tree, POINT client) {
+  RECT w = {};
+  ::GetWindowRect(tree, &w);
+  ::ClientToScreen(tree, &client);
+  return POINT{client.x - w.left, client.y - w.top};
+}
+
+// The item's drag image: the tree's own, or, where the tree makes an empty
+// one, the item's image and label drawn as the tree shows them.
+HIMAGELIST MakeItemDragImage(HWND tree, HTREEITEM item) {
+  HIMAGELIST own = TreeView_CreateDragImage(tree, item);
+  if (own && ::ImageList_GetImageCount(own) > 0) return own;
+  if (own) ::ImageList_Destroy(own);
+  RECT label = {};
+  if (!TreeView_GetItemRect(tree, item, &label, TRUE)) return nullptr;
+  HIMAGELIST icons = TreeView_GetImageList(tree, TVSIL_NORMAL);
+  int iconW = 0, iconH = 0;
+  if (icons) ::ImageList_GetIconSize(icons, &iconW, &iconH);
+  wchar_t text[260] = {};
+  TVITEMW it = {};
+  it.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_HANDLE;
+  it.hItem = item;
+  it.pszText = text;
+  it.cchTextMax = 259;
+  TreeView_GetItem(tree, &it);
+  int w = iconW + 2 + (label.right - label.left), h = std::max<int>(iconH, label.bottom - label.top);
+  if (w <= 0 || h <= 0) return nullptr;
+  HDC screen = ::GetDC(tree);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
+  HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(tree, WM_GETFONT, 0, 0)));
+  RECT all = {0, 0, w, h};
+  ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_WINDOW));
+  if (icons) ::ImageList_Draw(icons, it.iImage, dc, 0, (h - iconH) / 2, ILD_NORMAL);
+  RECT textRect = {iconW + 2, 0, w, h};
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+  ::DrawTextW(dc, text, -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc, oldFont);
+  ::SelectObject(dc, oldBmp);
+  HIMAGELIST made = ::ImageList_Create(w, h, ILC_COLOR24 | ILC_MASK, 1, 0);
+  if (made && ::ImageList_AddMasked(made, bmp, ::GetSysColor(COLOR_WINDOW)) < 0) {
+    ::ImageList_Destroy(made);
+    made = nullptr;
+  }
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+  ::ReleaseDC(tree, screen);
+  return made;
+}
+
+void EndDragImage(Explorer& e, HWND tree) {
+  if (!e.dragImage) return;
+  ::ImageList_DragLeave(tree);
+  ::ImageList_EndDrag();
+  ::ImageList_Destroy(e.dragImage);
+  e.dragImage = nullptr;
 }
 
 void NewSolution(CFileView& v, const std::wstring& path, const std::wstring& name) {
@@ -184,6 +257,9 @@ TreeItem* ItemOf(CFileView& v, HTREEITEM h) {
 }  // namespace
 
 void AddExplorerCommands(CFileView& v) {
+  // Watches the tree's button presses from the start (the pane's first
+  // messages come before the tree exists).
+  ::SetWindowSubclass(v.m_treeCtrl, TreePressProc, 1, reinterpret_cast<DWORD_PTR>(&Of(v)));
   auto& c = v.Commands();
   CFileView* view = &v;
   c.On(ID_NEW_SOLUTION, [view] {
@@ -231,6 +307,19 @@ bool ExplorerRename(CFileView& v, TreeItem* item, const std::wstring& text) {
   zcmd::LabelEditResult r = e.cmds.EndLabelEdit(item, &t);
   if (r.accept) v.Changed(item);
   return r.accept;
+}
+
+std::string ExplorerDragState(CFileView& v) {
+  Explorer& e = Of(v);
+  std::string out = "dragging=" + std::to_string(e.dragItem ? 1 : 0);
+  POINT at = {}, hot = {};
+  if (e.dragImage && ::ImageList_GetDragImage(&at, &hot))
+    out += " image=1 hotspot=" + std::to_string(hot.x) + "," + std::to_string(hot.y);
+  else
+    out += " image=0";
+  if (e.dragItem && e.dragItem->data) out += " item=" + port::ToUtf8(e.dragItem->data->name);
+  if (e.dropTarget && e.dropTarget->data) out += " target=" + port::ToUtf8(e.dropTarget->data->name);
+  return out;
 }
 
 bool ExplorerDrop(CFileView& v, TreeItem* dragged, TreeItem* target) {
@@ -285,6 +374,17 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
           int kind = KindOf(item);
           // Only folders and files move.
           if (kind != zshell::kItemFolder && kind != zshell::kItemFile) return true;
+          // A press that slips at once is a click, not a drag.
+          if (!zcmd::DragMayStart(e.buttonDownTime, ::GetTickCount())) return true;
+          HIMAGELIST image = MakeItemDragImage(v.m_treeCtrl, tv->itemNew.hItem);
+          if (!image) return true;
+          if (!::ImageList_BeginDrag(image, 0, zcmd::kDragHotSpotX, zcmd::kDragHotSpotY)) {
+            ::ImageList_Destroy(image);
+            return true;
+          }
+          e.dragImage = image;
+          POINT at = TreeWindowPoint(v.m_treeCtrl, tv->ptDrag);
+          ::ImageList_DragEnter(v.m_treeCtrl, at.x, at.y);
           e.dragItem = item;
           e.dropTarget = nullptr;
           e.scrollTicks = 0;
@@ -329,8 +429,10 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
           if (pt.y < r.top + 10) {
             if (e.scrollTicks % stepOf((r.top + 10 - pt.y) / 20) == 0) {
               HTREEITEM first = TreeView_GetFirstVisible(v.m_treeCtrl);
+              ::ImageList_DragShowNolock(FALSE);
               ::SendMessageW(v.m_treeCtrl, WM_VSCROLL, SB_LINEUP, 0);
               TreeView_SelectDropTarget(v.m_treeCtrl, first);
+              ::ImageList_DragShowNolock(TRUE);
               e.dropTarget = ItemOf(v, first);
             }
           } else if (pt.y > r.bottom - 10) {
@@ -341,8 +443,10 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
                 if (!next) break;
                 last = next;
               }
+              ::ImageList_DragShowNolock(FALSE);
               ::SendMessageW(v.m_treeCtrl, WM_VSCROLL, SB_LINEDOWN, 0);
               TreeView_SelectDropTarget(v.m_treeCtrl, last);
+              ::ImageList_DragShowNolock(TRUE);
               e.dropTarget = ItemOf(v, last);
             }
           }
@@ -359,7 +463,12 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
         e.hoverPoint = hit.pt;
         ::SetTimer(v.m_hWnd, kHoverTimer, 800, nullptr);
         HTREEITEM h = hit.pt.x < 20 ? nullptr : TreeView_HitTest(v.m_treeCtrl, &hit);
+        // The image is hidden while the highlight changes, so that no trace stays.
+        ::ImageList_DragShowNolock(FALSE);
         TreeView_SelectDropTarget(v.m_treeCtrl, h);
+        ::ImageList_DragShowNolock(TRUE);
+        POINT at = TreeWindowPoint(v.m_treeCtrl, hit.pt);
+        ::ImageList_DragMove(at.x, at.y);
         e.dropTarget = ItemOf(v, h);
         result = 0;
         return true;
@@ -372,6 +481,7 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
         e.dragItem = nullptr;
         ::KillTimer(v.m_hWnd, kScrollTimer);
         ::KillTimer(v.m_hWnd, kHoverTimer);
+        EndDragImage(e, v.m_treeCtrl);
         ::ReleaseCapture();
         TreeView_SelectDropTarget(v.m_treeCtrl, nullptr);
         if (msg == WM_LBUTTONUP && e.dropTarget) e.cmds.DropItem(dragged, e.dropTarget);
@@ -381,6 +491,8 @@ bool HandleExplorerMessage(CFileView& v, UINT msg, WPARAM w, LPARAM l, LRESULT& 
       }
       return false;
     case WM_DESTROY:
+      EndDragImage(e, v.m_treeCtrl);
+      if (v.m_treeCtrl) ::RemoveWindowSubclass(v.m_treeCtrl, TreePressProc, 1);
       Explorers().erase(&v);
       return false;
     default:

@@ -21,6 +21,8 @@ bool HandleExplorerMessage(CFileView& view, UINT msg, WPARAM w, LPARAM l, LRESUL
 // What the test hook drives: a label edit as the user ends it, and a drop.
 bool ExplorerRename(CFileView& view, zshell::TreeItem* item, const std::wstring& text);
 bool ExplorerDrop(CFileView& view, zshell::TreeItem* dragged, zshell::TreeItem* target);
+// The drag in progress: "dragging=0|1 image=0|1 [hotspot=x,y] [item=…] [target=…]".
+std::string ExplorerDragState(CFileView& view);
 #ifdef ZLIDE_TEST_HOOK
 // The test build answers the next 添加工程 file dialog with this path instead of showing it.
 void AnswerNextFileDialog(const std::wstring& path);

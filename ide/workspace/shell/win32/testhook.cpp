@@ -16,6 +16,7 @@
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/commandhook.h"
 #include "ide/workspace/shell/win32/debugcommands.h"
+#include "ide/workspace/shell/win32/explorercommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
@@ -237,6 +238,7 @@ void Dump(const std::wstring& file) {
   o << "[output]\n" << Utf8(output) << "\n";
   o << "[messages]\n";
   for (const auto& m : g_messages) o << Utf8(m) << "\n";
+  o << "[drag]\n" << ExplorerDragState(*f->m_fileView) << "\n";
   port::WriteWholeFile(zfw::U(file), o.str());
 }
 
@@ -387,6 +389,40 @@ const testhook::VerbTable& Verbs() {
     v.Add(u"tree-dblclick", u"text", [](const Args& a) {
       POINT p;
       if (TreeItemPoint(Text(a), &p)) testhook::Click(g_frame->m_fileView->m_treeCtrl, p, testhook::Button::Left, 2);
+    });
+    // A drag in the tree as a person makes it, in steps that a check can
+    // wait between: tree-press ITEM (the left button goes down on it),
+    // tree-move-to ITEM (the mouse moves over an item, button held; the
+    // window that holds the mouse gets it), tree-release (the button comes up).
+    v.Add(u"tree-press", u"text", [](const Args& a) {
+      POINT p;
+      if (!TreeItemPoint(Text(a), &p)) return;
+      HWND tree = g_frame->m_fileView->m_treeCtrl;
+      POINT screen = p;
+      ::ClientToScreen(tree, &screen);
+      ::SetCursorPos(screen.x, screen.y);
+      ::PostMessageW(tree, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+      ::PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    });
+    v.Add(u"tree-move-to", u"text", [](const Args& a) {
+      POINT p;
+      if (!TreeItemPoint(Text(a), &p)) return;
+      HWND tree = g_frame->m_fileView->m_treeCtrl;
+      HWND to = ::GetCapture() ? ::GetCapture() : tree;
+      POINT screen = p;
+      ::ClientToScreen(tree, &screen);
+      ::SetCursorPos(screen.x, screen.y);
+      POINT local = screen;
+      ::ScreenToClient(to, &local);
+      ::PostMessageW(to, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(local.x, local.y));
+    });
+    v.Add(u"tree-release", u"", [](const Args&) {
+      HWND tree = g_frame->m_fileView->m_treeCtrl;
+      HWND to = ::GetCapture() ? ::GetCapture() : tree;
+      POINT local = {};
+      ::GetCursorPos(&local);
+      ::ScreenToClient(to, &local);
+      ::PostMessageW(to, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
     });
     v.Add(u"tab-rclick", u"n", [](const Args& a) {
       RECT r = {};
@@ -617,14 +653,21 @@ const testhook::VerbTable& Verbs() {
         view->Commands().Execute(a.text == u"replace" ? 57641 : 57636);
     });
     v.Add(u"quit", u"", [](const Args&) { ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0); });
+    // The debugger's and the designer's verbs.
+    AddDebugHookVerbs(v, &g_frame, Log);
+    zdesigner::DesignerHookContext form;
+    form.frame = []() -> zfw::CMDIFrameWndEx* { return g_frame; };
+    form.formTemplate = []() -> zfw::CDocTemplate* { return g_app.LoadFormParser() ? g_app.m_formTemplate : nullptr; };
+    form.log = [](const std::wstring& line) { Log(line); };
+    zdesigner::AddDesignerVerbs(v, form);
+    // The dialogs', explorer's and editor's verbs.
+    AddCommandVerbs(v, &g_frame, Log);
     return v;
   }();
   return t;
 }
 
 void RunStep(const std::wstring& step) {
-  size_t sp = step.find(L' ');
-  std::wstring cmd = step.substr(0, sp), arg = sp == std::wstring::npos ? L"" : step.substr(sp + 1);
   Log(L"STEP " + step);
   std::u16string error;
   switch (Verbs().Run(zfw::U(step), &error)) {
@@ -635,15 +678,9 @@ void RunStep(const std::wstring& step) {
       Log(L"FAIL " + zfw::W(error));
       return;
     case testhook::VerbTable::Result::Unknown:
-      break;
+      Log(L"FAIL unknown step: " + step);
+      return;
   }
-  // The debugger's, the designer's and the dialogs' own verbs.
-  if (RunDebugHookStep(g_frame, cmd, arg)) return;
-  if (cmd.rfind(L"form-", 0) == 0 && g_app.LoadFormParser() &&
-      zdesigner::DesignerTestStep(cmd, arg, g_frame, g_app.m_formTemplate, Log))
-    return;
-  if (RunCommandStep(g_frame, cmd, arg, Log)) return;
-  Log(L"FAIL unknown step: " + step);
 }
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
