@@ -137,6 +137,12 @@ bool Window::Create(DWORD exStyle, const wchar_t* text, DWORD style, int x, int 
 
 LRESULT CALLBACK Window::Procedure(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == UM_IDENTIFY) return kIdentification;
+  if (m == UM_QUERY_WHEEL) {
+    // Windows that take the raw wheel message answer the constant; every
+    // other answer (DefWindowProcW's 0) is normalised to 0.
+    Window* object = FromHandle(h);
+    return object && object->HandleMessage(m, w, l) == kIdentification ? kIdentification : 0;
+  }
   if (m == WM_NCCREATE) {
     auto* object = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));

@@ -18,8 +18,21 @@ enum : UINT {
   UM_ACTIVATE = 0x8004,
   UM_KEYDOWN = 0x8006,
   UM_RESOURCE_COMMAND = 0x8007,
+  UM_CHAR = 0x800A,
   UM_IDENTIFY = 0x800C,
+  UM_REDRAW_OBJECT = 0x800D,
+  UM_MOUSE_LEAVE = 0x8011,
+  // The message loop asks the window under the cursor whether it takes the
+  // wheel message itself (answer kIdentification); other windows of the
+  // kit get UM_ZOOM for Ctrl+wheel (wParam 1: a turn toward the user) or
+  // WM_VSCROLL with the code kWheelScroll and the signed line count in
+  // lParam, followed by SB_ENDSCROLL.
+  UM_QUERY_WHEEL = 0x8012,
+  UM_ZOOM = 0x8013,
 };
+constexpr WORD kWheelScroll = 100;
+// The main window's answer to UM_KEYDOWN when the key was an accelerator.
+constexpr LRESULT kKeyTaken = 1;
 // What every kit window answers to UM_IDENTIFY.
 constexpr LRESULT kIdentification = 0x444C4753;  // "DLGS"
 
