@@ -2,8 +2,8 @@
 # person types them: the accelerator keys act on the dialog editor's
 # selection (Ctrl+A, Ctrl+C, Shift+Delete, Ctrl+Z, Ctrl+Y, Shift+Insert,
 # Ctrl+X, Ctrl+V, Ctrl+Insert), F1 opens the help, Ctrl+S saves; inside a
-# text field of the Properties panel Ctrl+A selects the field's text and
-# leaves the controls alone. The first start without a settings file asks
+# text field of the Properties panel the clipboard and undo keys edit the
+# field's text and leave the controls alone. The first start without a settings file asks
 # once whether to configure the include paths and writes the settings file.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ]; then
@@ -66,8 +66,8 @@ keys ctrl+insert ctrl+v
 form-dump keys-copied.txt
 click control:IDC_TWO
 click grid:Caption
-keys ctrl+a
-type Deux
+keys home shift+end ctrl+c end ctrl+v
+keys ctrl+z ctrl+v
 keys return
 form-dump keys-field.txt
 keys f1
@@ -83,8 +83,8 @@ if ! ky_run keys; then
 else
   # Each step against the one before: the count of controls and the
   # selection the key left.
-  ky_count() { grep -c 'id=' "$ky_dir/$1"; }
-  if [ -z "$(ky_fails keys)" ] && [ "$(ky_count keys-all.txt)" = 2 ] && [ "$(grep -c 'selected' "$ky_dir/keys-all.txt")" -ge 2 ] &&
+  ky_count() { grep -c '^control ' "$ky_dir/$1"; }
+  if [ -z "$(ky_fails keys)" ] && [ "$(ky_count keys-all.txt)" = 2 ] && [ "$(grep -c '^control .* \(primary\|selected\)' "$ky_dir/keys-all.txt")" = 2 ] &&
      [ "$(ky_count keys-deleted.txt)" = 0 ] && [ "$(ky_count keys-undone.txt)" = 2 ] &&
      [ "$(ky_count keys-redone.txt)" = 0 ] && [ "$(ky_count keys-pasted.txt)" = 2 ] &&
      [ "$(ky_count keys-cut.txt)" = 0 ] && [ "$(ky_count keys-cut-pasted.txt)" = 2 ] &&
@@ -94,10 +94,10 @@ else
     fail "accelerator keys in the dialog editor: $(ky_fails keys); controls after each key:" \
       "$(for f in all deleted undone redone pasted cut cut-pasted copied; do printf '%s=%s ' $f "$(ky_count keys-$f.txt 2>/dev/null)"; done)"
   fi
-  if grep -q 'text="Deux"' "$ky_dir/keys-field.txt" && [ "$(ky_count keys-field.txt)" = 3 ]; then
-    ok "Ctrl+A in a Properties text field selects the field's text, not the dialog's controls"
+  if grep -q 'id=IDC_TWO text="TwoTwo"' "$ky_dir/keys-field.txt" && [ "$(ky_count keys-field.txt)" = 3 ]; then
+    ok "Ctrl+C, Ctrl+V and Ctrl+Z in a Properties text field edit the field's text, not the dialog's controls"
   else
-    fail "Ctrl+A in a Properties field: $(grep -o 'text="[^"]*"' "$ky_dir/keys-field.txt" | tr '\n' ' ')"
+    fail "clipboard keys in a Properties field: $(grep -o 'text="[^"]*"' "$ky_dir/keys-field.txt" | tr '\n' ' ')"
   fi
   if [ -s "$ky_dir/keys-opens.txt" ] && grep -qx 'title keys.rc - Dlgsmith' "$ky_dir/keys-window.txt"; then
     ok "F1 opens the help; Ctrl+S saves (no modified mark in the title)"
