@@ -37,10 +37,12 @@ ky_fails() { grep '^FAIL' "$ky_dir/$1-log.txt" | head -n 5; }
 # ky_ids FILE: the ID names of a form dump's controls, in order, on one line.
 ky_ids() { grep -o 'id=[A-Za-z0-9_]*' "$ky_dir/$1" | tr '\n' ' '; }
 
-printf '%s\r\n' '#include <windows.h>' '#define IDD_KEYS 100' '#define IDC_ONE 1001' '#define IDC_TWO 1002' '' \
+printf '%s\r\n' '#include <windows.h>' '#define IDD_KEYS 100' '#define IDC_ONE 1001' '#define IDC_TWO 1002' '#define IDD_TALL 101' '' \
   'IDD_KEYS DIALOGEX 0, 0, 200, 100' 'STYLE DS_SETFONT | WS_POPUP | WS_CAPTION' 'CAPTION "Keys"' \
   'FONT 8, "MS Shell Dlg"' 'BEGIN' '    PUSHBUTTON "One", IDC_ONE, 10, 10, 50, 14' \
-  '    PUSHBUTTON "Two", IDC_TWO, 10, 40, 50, 14' 'END' >"$ky_dir/keys.rc"
+  '    PUSHBUTTON "Two", IDC_TWO, 10, 40, 50, 14' 'END' '' \
+  'IDD_TALL DIALOGEX 0, 0, 200, 700' 'STYLE DS_SETFONT | WS_POPUP | WS_CAPTION' 'CAPTION "Tall"' \
+  'FONT 8, "MS Shell Dlg"' 'BEGIN' '    PUSHBUTTON "Top", IDC_ONE, 10, 10, 50, 14' 'END' >"$ky_dir/keys.rc"
 
 cat >"$ky_dir/keys.txt" <<'SCRIPT'
 record-opens on
@@ -103,6 +105,40 @@ else
     ok "F1 opens the help; Ctrl+S saves (no modified mark in the title)"
   else
     fail "F1 or Ctrl+S: opens '$(cat "$ky_dir/keys-opens.txt" 2>/dev/null)'; $(grep '^title' "$ky_dir/keys-window.txt" 2>/dev/null)"
+  fi
+fi
+
+# The wheel over the dialog editor's canvas while the resource tree has the
+# keyboard: Ctrl+wheel zooms in and out, the wheel alone scrolls the canvas
+# (the tree under the keyboard does not move).
+cat >"$ky_dir/wheel.txt" <<'SCRIPT'
+open keys.rc
+dblclick tree:IDD_TALL
+click tree:IDD_TALL
+form-dump wheel-0.txt
+wheel canvas:50,20 120 ctrl
+form-dump wheel-zoomed-in.txt
+wheel canvas:50,20 -120 ctrl
+form-dump wheel-zoomed-out.txt
+wheel canvas:50,20 -120
+form-dump wheel-down.txt
+dump-tree wheel-tree.txt
+screenshot shot-wheel.bmp
+dump-log wheel-log.txt
+quit
+SCRIPT
+if ! ky_run wheel; then
+  fail "Dlgsmith.exe: the wheel session did not finish; see $ky_dir/wheel.out"
+else
+  ky_base() { grep -o '^base [0-9]*x[0-9]*' "$ky_dir/$1"; }
+  ky_scroll() { grep -o 'scroll [0-9-]*,[0-9-]*' "$ky_dir/$1"; }
+  if [ -z "$(ky_fails wheel)" ] && [ "$(ky_scroll wheel-0.txt)" = "scroll 0,0" ] &&
+     [ "$(ky_base wheel-zoomed-in.txt)" != "$(ky_base wheel-0.txt)" ] &&
+     [ "$(ky_base wheel-zoomed-out.txt)" = "$(ky_base wheel-0.txt)" ] &&
+     [ "$(ky_scroll wheel-zoomed-out.txt)" = "scroll 0,0" ] && ky_scroll wheel-down.txt | grep -q 'scroll 0,[1-9]'; then
+    ok "wheel over the canvas while the tree has the keyboard: Ctrl+wheel zooms in and back, the wheel scrolls ($(ky_scroll wheel-down.txt))"
+  else
+    fail "wheel over the canvas: $(ky_fails wheel) $(for f in 0 zoomed-in zoomed-out down; do printf '%s: %s %s; ' $f "$(ky_base wheel-$f.txt)" "$(ky_scroll wheel-$f.txt)"; done)"
   fi
 fi
 
