@@ -77,7 +77,7 @@ TEST(ScrollModel, BarsAndClampsOfAnUpdate) {
   ASSERT_TRUE(m.BeginUpdate(100, 100));
   m.FinishUpdate(100, 100);
   EXPECT_EQ(m.vert.position, 100);
-  ScrollModel::Result r = m.Scroll(true, kScrollBottom, 0, 0);
+  ScrollModel::Result r = m.Scroll(true, ScrollModel::kBottom, 0, 0);
   EXPECT_EQ(m.vert.position, 101);
   EXPECT_TRUE(r.moved);
   EXPECT_EQ(r.delta, 1);
@@ -115,12 +115,12 @@ TEST(ScrollModel, RequestsByCode) {
     bool scrolling;
   };
   const Case cases[] = {
-      {kScrollLineUp, 0, 0, 30, true},   {kScrollLineDown, 0, 0, 50, true}, {kScrollPageUp, 0, 0, 20, true},
-      {kScrollPageDown, 0, 0, 60, true}, {kScrollThumbTrack, 0, 123, 123, true}, {kScrollTop, 0, 0, 0, true},
-      {kScrollBottom, 0, 0, 321, true},  {kScrollWheel, 3, 0, 70, false}, {kScrollWheel, -3, 0, 10, false},
-      {kScrollWheel, -9, 0, 0, false},   {kScrollWheel, 90, 0, 321, false},
+      {ScrollModel::kLineUp, 0, 0, 30, true},   {ScrollModel::kLineDown, 0, 0, 50, true}, {ScrollModel::kPageUp, 0, 0, 20, true},
+      {ScrollModel::kPageDown, 0, 0, 60, true}, {ScrollModel::kThumbTrack, 0, 123, 123, true}, {ScrollModel::kTop, 0, 0, 0, true},
+      {ScrollModel::kBottom, 0, 0, 321, true},  {ScrollModel::kWheel, 3, 0, 70, false}, {ScrollModel::kWheel, -3, 0, 10, false},
+      {ScrollModel::kWheel, -9, 0, 0, false},   {ScrollModel::kWheel, 90, 0, 321, false},
       // A thumb position changes nothing and leaves the scroll in progress.
-      {kScrollThumbPosition, 0, 200, 40, true},
+      {ScrollModel::kThumbPosition, 0, 200, 40, true},
   };
   for (const Case& c : cases) {
     ScrollModel m = Shown(50, 400, 80, 80);
@@ -134,8 +134,8 @@ TEST(ScrollModel, RequestsByCode) {
     EXPECT_FALSE(r.horizontal);
   }
   ScrollModel m = Shown(50, 400, 80, 80);
-  m.Scroll(true, kScrollThumbPosition, 0, 0);
-  ScrollModel::Result end = m.Scroll(true, kScrollEnd, 0, 0);
+  m.Scroll(true, ScrollModel::kThumbPosition, 0, 0);
+  ScrollModel::Result end = m.Scroll(true, ScrollModel::kEnd, 0, 0);
   EXPECT_TRUE(end.ended);
   EXPECT_EQ(m.state & ScrollModel::kScrolling, 0u);
 }
@@ -144,12 +144,12 @@ TEST(ScrollModel, TheWheelScrollsSidewaysWithOnlyAHorizontalBar) {
   ScrollModel m = Shown(400, 50, 80, 80);
   ASSERT_TRUE(m.horz.shown);
   ASSERT_FALSE(m.vert.shown);
-  ScrollModel::Result r = m.Scroll(true, kScrollWheel, 3, 0);
+  ScrollModel::Result r = m.Scroll(true, ScrollModel::kWheel, 3, 0);
   EXPECT_TRUE(r.horizontal);
   EXPECT_EQ(m.horz.position, 30);  // three line units of client / 8
   // No bars: nothing moves and nothing is told.
   ScrollModel none = Shown(10, 10, 80, 80);
-  r = none.Scroll(true, kScrollWheel, 3, 0);
+  r = none.Scroll(true, ScrollModel::kWheel, 3, 0);
   EXPECT_FALSE(r.moved);
   EXPECT_FALSE(r.ended);
   EXPECT_EQ(none.state & ScrollModel::kScrolling, 0u);

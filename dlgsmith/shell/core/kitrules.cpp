@@ -88,24 +88,24 @@ ScrollModel::Result ScrollModel::ScrollAxisBy(ScrollAxis& axis, bool horizontal,
   const int line = axis.step > 0 ? axis.step : axis.client >> 3;
   int position = old;
   switch (code) {
-    case kScrollLineUp: position = old - line; break;
-    case kScrollLineDown: position = old + line; break;
-    case kScrollPageUp: position = old - (axis.client >> 2); break;
-    case kScrollPageDown: position = old + (axis.client >> 2); break;
-    case kScrollThumbTrack: position = trackPos; break;
-    case kScrollTop: position = 0; break;
-    case kScrollBottom: position = axis.content - axis.client + 1; break;
-    case kScrollEnd:
+    case kLineUp: position = old - line; break;
+    case kLineDown: position = old + line; break;
+    case kPageUp: position = old - (axis.client >> 2); break;
+    case kPageDown: position = old + (axis.client >> 2); break;
+    case kThumbTrack: position = trackPos; break;
+    case kTop: position = 0; break;
+    case kBottom: position = axis.content - axis.client + 1; break;
+    case kEnd:
       state &= ~kScrolling;
       result.ended = true;
       return result;
-    case kScrollWheel: position = old + count * line; break;
+    case kWheel: position = old + count * line; break;
     default:
       return result;  // a thumb position and unknown codes: the scroll stays in progress
   }
   if (position < 0) position = 0;
   else if (position + axis.client - 1 > axis.content) position = axis.content - axis.client + 1;
-  if (code == kScrollWheel) state &= ~kScrolling;
+  if (code == kWheel) state &= ~kScrolling;
   axis.position = position;
   Snap();
   if (axis.position != old) {

@@ -60,20 +60,6 @@ class PressTracker {
   bool dragStarted_ = false;
 };
 
-// Scroll request codes (the system's SB_ values) and the wheel's own.
-enum ScrollCode : int {
-  kScrollLineUp = 0,
-  kScrollLineDown = 1,
-  kScrollPageUp = 2,
-  kScrollPageDown = 3,
-  kScrollThumbPosition = 4,
-  kScrollThumbTrack = 5,
-  kScrollTop = 6,
-  kScrollBottom = 7,
-  kScrollEnd = 8,
-  kScrollWheel = 100,
-};
-
 // One axis of a scrolled window, in pixels.
 struct ScrollAxis {
   int content = 1;   // the virtual content size (the bar's range maximum)
@@ -85,6 +71,11 @@ struct ScrollAxis {
 
 class ScrollModel {
  public:
+  // Scroll request codes (the system's SB_ values) and the wheel's own.
+  enum Code : int {
+    kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
+    kTop = 6, kBottom = 7, kEnd = 8, kWheel = 100,
+  };
   // State bits.
   enum : uint32_t { kScrolling = 0x1, kVertShown = 0x10, kHorzShown = 0x20, kUpdating = 0x100 };
   static constexpr int kFullUpdate = 65535;  // the delta told after a full update
