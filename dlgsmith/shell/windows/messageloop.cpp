@@ -18,6 +18,11 @@ bool IsKitWindow(HWND window) {
          static_cast<LRESULT>(answer) == kit::kIdentification;
 }
 
+bool IsModelessDialog(HWND window) {
+  wchar_t name[16] = {};
+  return GetClassNameW(window, name, 16) && lstrcmpW(name, L"#32770") == 0;
+}
+
 // The wheel: over one of the program's own windows that does not take the
 // wheel message itself, the turn becomes UM_ZOOM (with Ctrl) or a scroll of
 // three lines; true when the turn was handled so. Otherwise the message goes
@@ -98,11 +103,13 @@ int RunMessageLoop(HWND mainWindow) {
       DispatchMessageW(&message);
       continue;
     }
-    // A modeless popup of the main window (a find box, a floating tool
-    // window run as a dialog) takes its dialog keys first.
+    // A modeless dialog of the main window takes its dialog keys (Tab,
+    // Enter, Escape, mnemonics) first, and none of them reaches the
+    // accelerator map. Floating panel frames are no dialogs: their fields
+    // keep Enter and the arrows.
     if (g_main && IsWindow(g_main)) {
       HWND popup = GetLastActivePopup(g_main);
-      if (popup && popup != g_main && IsDialogMessageW(popup, &message)) continue;
+      if (popup && popup != g_main && IsModelessDialog(popup) && IsDialogMessageW(popup, &message)) continue;
     }
     if (message.message == WM_KEYDOWN && g_main &&
         SendMessageW(g_main, kit::UM_KEYDOWN, message.wParam, message.lParam) == kit::kKeyTaken)
