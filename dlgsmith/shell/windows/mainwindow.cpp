@@ -976,7 +976,7 @@ void MainWindow::BuildMenu() {
   item(options, kCmdPreferences, L"Preferences...\tCtrl+P");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
   item(tools, kCmdAssociate, L"Associate .rc files with Dlgsmith");
-  item(tools, kCmdMessages, L"Messages\tCtrl+M");
+  item(tools, kCmdMessages, L"Messages");
   // The tool strip's "Symbol list" button, until the main tool strip is there.
   item(tools, kCmdSymbols, L"Symbol list");
   item(help, kCmdHelp, L"Help\tF1");
