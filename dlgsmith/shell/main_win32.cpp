@@ -11,10 +11,13 @@
 #include "dlgsmith/dialog/windows/dialogeditor.h"
 #include "dlgsmith/editors/windows/kindwindow.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/shell/core/commandline.h"
 #include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/core/update.h"
 #include "dlgsmith/shell/core/updatesettings.h"
 #include "dlgsmith/shell/windows/kit/propertygrid.h"
@@ -22,12 +25,38 @@
 #include "dlgsmith/shell/windows/kit/window.h"
 #include "dlgsmith/shell/windows/logwindow.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/messageloop.h"
+#include "dlgsmith/shell/windows/optionsdialog.h"
 #include "dlgsmith/shell/windows/updateservices.h"
 #ifdef DLGSMITH_TEST_HOOK
 #include "dlgsmith/shell/windows/testhook.h"
 #endif
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+namespace {
+
+struct StartArguments {
+  HINSTANCE instance;
+  int showCommand;
+};
+
+// The first start asks whether to configure the include paths (the page of
+// the Preferences opens on Yes), and writes the settings file either way.
+void AskForIncludePaths(HWND main) {
+#ifdef DLGSMITH_TEST_HOOK
+  // The checks start the program without a settings file; only the check
+  // of this question asks for it.
+  if (GetEnvironmentVariableW(L"DLGSMITH_TEST_FIRST_RUN", nullptr, 0) == 0) return;
+#endif
+  if (!dlg::IncludePathsQuestionDue()) return;
+  if (dlg::ShowMessage(dlg::GetUiString(264), u"Dlgsmith", dlg::kMbYesNo | dlg::kMbIconQuestion) == dlg::kIdYes)
+    dlg::ShowOptionsDialog(main, 130);
+  dlg::SaveSettings();
+}
+
+int ApplicationMain(void* context) {
+  const auto& start = *static_cast<const StartArguments*>(context);
+  HINSTANCE instance = start.instance;
+  const int showCommand = start.showCommand;
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::u16string> args;
@@ -71,20 +100,28 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 #ifdef DLGSMITH_TEST_HOOK
   dlg::StartTestHook();
 #endif
+  dlg::StartHoverTimer();
+  AskForIncludePaths(main.Handle());
   if (!result.fileToOpen.empty()) main.OpenFile(result.fileToOpen);
   // The silent update check, only when an update source is set (both
   // settings are empty by default).
   if (dlg::GetSettings().Has(dlg::kOptAutoCheckUpdate) && dlg::UpdateSourceUsable(dlg::GetUpdateSource()))
     dlg::StartUpdateCheck(main.Handle(), false);
 
-  HACCEL keys = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(1));
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (keys && TranslateAcceleratorW(main.Handle(), keys, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  dlg::RunMessageLoop(main.Handle());
   dlg::CloseDocument();
   dlg::FinishPendingUpdate();
   return 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+  StartArguments start{instance, showCommand};
+#ifdef DLGSMITH_TEST_HOOK
+  const bool reportOnly = true;  // no one answers a box in a check
+#else
+  const bool reportOnly = false;
+#endif
+  return dlg::GuardedMain(&ApplicationMain, &start, reportOnly);
 }

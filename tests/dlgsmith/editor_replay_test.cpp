@@ -18,6 +18,7 @@
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/core/commandline.h"
@@ -266,3 +267,73 @@ TEST(PictureImages, NumbersFindTheDocumentsImages) {
 }
 
 }  // namespace
+
+// The wine check's session (tests/dlgsmith/editor/session.txt) on its
+// dialog gives the same dialog units and guides whatever base units the
+// installed font gives the dialog.
+TEST(EditorSession, PositionsHoldAtAnyFont) {
+  // Metrics whose dialog base units are chosen by the test; text is measured
+  // in the same cells.
+  struct Units : TextMetrics {
+    int width = 6, height = 13;
+    int TextWidth(std::u16string_view text) override { return static_cast<int>(text.size()) * width; }
+    void DialogBaseUnits(std::u16string_view, int, int, bool, int, int& w, int& h) override {
+      w = width;
+      h = height;
+    }
+  } metrics;
+  SetTextMetrics(&metrics);
+  struct Restore {
+    ~Restore() { SetTextMetrics(nullptr); }
+  } restore;
+  const std::string editorDir = std::string(DLG_FIXTURES) + "/../editor/";
+  std::string session;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(editorDir + "session.txt"), session));
+  struct KeepFolder {
+    std::u16string folder = port::CurrentFolder();
+    ~KeepFolder() { port::SetCurrentFolder(folder); }
+  } keep;
+  for (int32_t width = 4; width <= 12; ++width) {
+    for (int32_t height = 8; height <= 24; ++height) {
+      metrics.width = width;
+      metrics.height = height;
+      InitializeDlgsmith();
+      RegisterDialogKind();
+      SetConversionMode(true);
+      ClearControlClipboard();
+      GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+      ASSERT_TRUE(OpenDocument(port::FromUtf8(editorDir + "alltypes.rc")));
+      DialogForm* form = nullptr;
+      for (auto& r : GetDocument().resources)
+        if (r->GetKind() == kKindDialog && r->GetName() == u"IDD_ALLTYPES") form = static_cast<DialogResource*>(r.get())->GetForm();
+      ASSERT_TRUE(form);
+      ASSERT_EQ(form->baseWidth, width);
+      ASSERT_EQ(form->baseHeight, height);
+      LayoutAids aids;
+      UndoRecorder recorder;
+      std::string d;
+      {
+        FormEditor editor(*form, recorder, aids);
+        std::u16string script, out;
+        for (char c : session)
+          if (c != '\r') script += static_cast<char16_t>(c == '\n' ? u'\n' : static_cast<unsigned char>(c));
+        // "picture" lines belong to the check; the editor script has none.
+        std::u16string plain;
+        size_t at = 0;
+        while (at < script.size()) {
+          size_t end = script.find(u'\n', at);
+          if (end == std::u16string::npos) end = script.size();
+          std::u16string line = script.substr(at, end - at);
+          if (line != u"picture") plain += line + u"\n";
+          at = end + 1;
+        }
+        RunEditorScript(editor, plain, out);
+        d = A(out);
+      }
+      const std::string units = "base units " + std::to_string(width) + "x" + std::to_string(height);
+      EXPECT_NE(d.find("IDC_BUTTON1 text=\"Button1\" du=140,195,50,14"), std::string::npos) << units << "\n" << d;
+      EXPECT_NE(d.find("\nguide"), std::string::npos) << units << "\n" << d;
+      CloseDocument();
+    }
+  }
+}

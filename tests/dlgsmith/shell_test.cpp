@@ -157,3 +157,15 @@ TEST(Settings, LanguageFileReplacesUiTexts) {
   EXPECT_EQ(GetSettings().languageName, u"Nowhere");
   EXPECT_EQ(GetUiString(0), u"Left");
 }
+
+// The include-paths question comes only on a first start: no settings file
+// read and no include path configured.
+TEST(Settings, IncludePathsQuestionOnlyOnAFirstStart) {
+  const std::vector<std::u16string> kept = GetSettings().includePaths;
+  GetSettings().includePaths.clear();
+  EXPECT_TRUE(IncludePathsQuestionDue(false));
+  EXPECT_FALSE(IncludePathsQuestionDue(true));  // a settings file without paths: asked before
+  GetSettings().includePaths = {u"include"};
+  EXPECT_FALSE(IncludePathsQuestionDue(false));
+  GetSettings().includePaths = kept;
+}

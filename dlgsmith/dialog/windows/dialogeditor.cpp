@@ -540,7 +540,18 @@ class DialogCanvas : public kit::Window {
         return 0;
       case WM_HSCROLL:
       case WM_VSCROLL:
+        if (LOWORD(wParam) == kit::kWheelScroll) {
+          // A wheel turn from the message loop: lParam lines, negative up.
+          const int lines = static_cast<int>(lParam);
+          for (int i = 0; i < (lines < 0 ? -lines : lines); ++i)
+            owner_.CanvasScroll(message == WM_VSCROLL, lines < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+          return 0;
+        }
         owner_.CanvasScroll(message == WM_VSCROLL, LOWORD(wParam), HIWORD(wParam));
+        return 0;
+      case kit::UM_ZOOM:
+        // Ctrl with the wheel: toward the user (wParam 1) zooms out.
+        SendMessageW(owner_.Handle(), kZoomMessage, wParam ? 1 : 0, 0);
         return 0;
       case WM_LBUTTONDBLCLK:
         owner_.CanvasDoubleClick(x, y);
@@ -753,6 +764,11 @@ LRESULT DialogEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case kZoomMessage:
       Zoom(wParam);
+      return 0;
+    case kit::UM_KEYDOWN:
+      // A key from the main window while the keyboard rests on no window
+      // of its own: the canvas's keys.
+      CanvasKey(static_cast<int>(wParam));
       return 0;
     case kRefreshMessage:
       refreshPosted_ = false;

@@ -156,6 +156,8 @@ LRESULT HexWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ScrollTo(row * HexLayout::kRowHeight);
       return 0;
     }
+    case kit::UM_QUERY_WHEEL:  // scrolls and zooms by the wheel message itself
+      return kit::kIdentification;
     case WM_MOUSEWHEEL:
       ScrollTo(scrollY_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * HexLayout::kRowHeight);
       return 0;

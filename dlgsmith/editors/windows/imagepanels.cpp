@@ -145,6 +145,8 @@ class ColourGrid : public kit::Window {
         Update();
         return 0;
       }
+      case kit::UM_QUERY_WHEEL:  // scrolls by the wheel message itself
+        return kit::kIdentification;
       case WM_MOUSEWHEEL:
         position_ -= GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kPitch;
         Update();

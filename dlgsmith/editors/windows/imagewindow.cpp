@@ -479,6 +479,8 @@ LRESULT ImageWindow::CanvasMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ScrollTo(scrollX_, pos);
       return 0;
     }
+    case kit::UM_QUERY_WHEEL:  // scrolls and zooms by the wheel message itself
+      return kit::kIdentification;
     case WM_MOUSEWHEEL: {
       const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
       if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL)

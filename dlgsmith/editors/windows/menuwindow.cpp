@@ -563,6 +563,8 @@ LRESULT MenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       if (wParam >= 0x20 && !Gesture([&] { return core_.Char(static_cast<char16_t>(wParam)); })) MessageBeep(MB_OK);
       return 0;
+    case kit::UM_QUERY_WHEEL:  // scrolls and zooms by the wheel message itself
+      return kit::kIdentification;
     case WM_MOUSEWHEEL:
       Gesture([&] {
         core_.Wheel(GET_WHEEL_DELTA_WPARAM(wParam) > 0);

@@ -312,10 +312,18 @@ bool SaveSettingsTo(const std::u16string& path) {
   return port::WriteWholeFile(path, printer.Str());
 }
 
+namespace {
+// Whether the start-up read found a settings file it could read.
+bool g_settingsRead = true;
+}  // namespace
+
 void LoadSettings() {
   ResetDialogEditorSettings();
-  LoadSettingsFrom(port::ProgramFolder() + u"\\Dlgsmith.xml");
+  g_settingsRead = LoadSettingsFrom(port::ProgramFolder() + u"\\Dlgsmith.xml");
 }
+
+bool IncludePathsQuestionDue(bool settingsRead) { return !settingsRead && GetSettings().includePaths.empty(); }
+bool IncludePathsQuestionDue() { return IncludePathsQuestionDue(g_settingsRead); }
 
 void SaveSettings() { SaveSettingsTo(port::ProgramFolder() + u"\\Dlgsmith.xml"); }
 

@@ -43,6 +43,12 @@ bool SaveSettingsTo(const std::u16string& path);
 // The program folder's "Dlgsmith.xml".
 void LoadSettings();
 void SaveSettings();
+// The first start: no settings file could be read and no include path is
+// configured. The program then asks once whether to configure them and
+// writes the settings file, whatever the answer, so that the next start
+// is no first start.
+bool IncludePathsQuestionDue();
+bool IncludePathsQuestionDue(bool settingsRead);
 
 bool ReadBoolSetting(const TiXmlElement* parent, const char* child, bool defaultValue);
 void WriteBoolSetting(TiXmlElement* parent, const char* child, bool value);

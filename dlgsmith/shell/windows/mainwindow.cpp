@@ -23,6 +23,7 @@
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/core/association.h"
 #include "dlgsmith/shell/core/droppedfiles.h"
+#include "dlgsmith/shell/core/keys.h"
 #include "dlgsmith/shell/core/log.h"
 #include "dlgsmith/shell/core/settings.h"
 #include "dlgsmith/shell/core/update.h"
@@ -32,6 +33,7 @@
 #include "dlgsmith/shell/windows/kit/menupainter.h"
 #include "dlgsmith/shell/windows/kit/systemerror.h"
 #include "dlgsmith/shell/windows/logwindow.h"
+#include "dlgsmith/shell/windows/messageloop.h"
 #include "dlgsmith/shell/windows/optionsdialog.h"
 #include "dlgsmith/shell/windows/symbolsdialog.h"
 #include "dlgsmith/shell/windows/commandicons.h"
@@ -974,7 +976,7 @@ void MainWindow::BuildMenu() {
   item(options, kCmdPreferences, L"Preferences...\tCtrl+P");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
   item(tools, kCmdAssociate, L"Associate .rc files with Dlgsmith");
-  item(tools, kCmdMessages, L"Messages\tCtrl+M");
+  item(tools, kCmdMessages, L"Messages");
   // The tool strip's "Symbol list" button, until the main tool strip is there.
   item(tools, kCmdSymbols, L"Symbol list");
   item(help, kCmdHelp, L"Help\tF1");
@@ -1556,7 +1558,54 @@ HWND MainWindow::DocumentWindow() { return area_->Handle(); }
 void MainWindow::FitDocumentWindow(HWND window) { area_->Fit(window); }
 kit::PropertyGrid* MainWindow::PropertyGridOf() { return &Properties()->Grid(); }
 void MainWindow::SetPropertiesTarget(PropertyTarget* target) { Properties()->SetTarget(target); }
-void MainWindow::EditorShown(ResourceWindow* editor) { area_->RepaintTabs(); }
+void MainWindow::EditorShown(ResourceWindow* editor) {
+  area_->RepaintTabs();
+  // The shown editor holds the keyboard; the focus stays where the user put it.
+  HWND window = editor ? editor->Handle() : nullptr;
+  if (!window || window == focusHolder_) return;
+  HWND previous = focusHolder_;
+  focusHolder_ = window;
+  if (previous && previous != hwnd_ && IsWindow(previous)) SendMessageW(previous, kit::UM_ACTIVATE, 0, 0);
+}
+
+namespace {
+// A text field of the system's classes: an edit box, a rich edit, the edit
+// of a combo box.
+bool IsTextField(HWND window) {
+  wchar_t name[32] = {};
+  if (!window || !GetClassNameW(window, name, 32)) return false;
+  return lstrcmpiW(name, L"Edit") == 0 || lstrcmpiW(name, L"RichEdit20W") == 0 || lstrcmpiW(name, L"RichEdit20A") == 0 ||
+         lstrcmpiW(name, L"RICHEDIT50W") == 0;
+}
+}  // namespace
+
+LRESULT MainWindow::DispatchAcceleratorKey(WPARAM key, LPARAM flags) {
+  // The modifiers as they were when this key went down (the state of the
+  // message queue): keys that arrive in one burst, as a paste of input or a
+  // fast typist sends them, keep their Ctrl and Shift.
+  uint32_t modifiers = 0;
+  if (GetKeyState(VK_CONTROL) & 0x8000) modifiers |= kKeyCtrl;
+  if (GetKeyState(VK_MENU) & 0x8000) modifiers |= kKeyAlt;
+  if (GetKeyState(VK_SHIFT) & 0x8000) modifiers |= kKeyShift;
+  const uint32_t code = KeyCode(modifiers, static_cast<uint32_t>(key));
+  const int command = GetAcceleratorMap().Find(code);
+  // A text field keeps its own clipboard, undo and select-all keys.
+  if (command && !(IsTextFieldKey(code) && IsTextField(GetFocus()))) {
+    keyTaken_ = true;
+    SendMessageW(hwnd_, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    return kit::kKeyTaken;
+  }
+  keyTaken_ = false;
+  // The window with the mouse capture or the keyboard holder gets the key
+  // when the keyboard focus rests on no window that takes keys itself (the
+  // main window or none); a focused window gets the key message anyway.
+  HWND target = GetCapture();
+  if (!target) target = focusHolder_;
+  HWND focus = GetFocus();
+  if (target && target != hwnd_ && IsWindow(target) && (!focus || focus == hwnd_))
+    PostMessageW(target, kit::UM_KEYDOWN, key, flags);
+  return 0;
+}
 void MainWindow::SetStatusReady() { SetStatus(L"Ready"); }
 
 void MainWindow::SetEditorMenu(HMENU popup, const wchar_t* title) {
@@ -1694,6 +1743,36 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kit::UM_RESOURCE_COMMAND:
       return OnResourceCommand(wParam, reinterpret_cast<Resource*>(lParam));
+    case kit::UM_KEYDOWN:
+      return DispatchAcceleratorKey(wParam, lParam);
+    case kit::UM_CHAR: {
+      // The character of a key that was a command is no character.
+      if (keyTaken_) return 0;
+      HWND target = GetCapture();
+      if (!target) target = focusHolder_;
+      HWND focus = GetFocus();
+      if (GetForegroundWindow() == hwnd_ && target && target != hwnd_ && IsWindow(target) && (!focus || focus == hwnd_))
+        PostMessageW(target, kit::UM_CHAR, wParam, lParam);
+      return 0;
+    }
+    case kit::UM_ACTIVATE: {
+      HWND window = reinterpret_cast<HWND>(wParam);
+      if (!window || !IsWindow(window) || window == focusHolder_) return 0;
+      HWND previous = focusHolder_;
+      focusHolder_ = window;
+      if (previous && previous != hwnd_ && IsWindow(previous)) SendMessageW(previous, kit::UM_ACTIVATE, 0, 0);
+      // The keyboard moves to the holder unless it is already inside it.
+      HWND focus = GetFocus();
+      if (focus != window && !IsChild(window, focus)) SetFocus(window);
+      return 0;
+    }
+    case kit::UM_REDRAW_OBJECT:
+      if (auto* object = reinterpret_cast<kit::Window*>(wParam)) InvalidateRect(object->Handle(), nullptr, TRUE), UpdateWindow(object->Handle());
+      return 0;
+    case WM_ENTERIDLE:
+      // A menu or a modal box took over: the hovered window is left.
+      ForgetHoveredWindow();
+      break;
     case WM_NULL:
       closedEditors_.clear();
       return 0;
@@ -1709,6 +1788,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
+      focusHolder_ = nullptr;
       PostQuitMessage(0);
       return 0;
   }

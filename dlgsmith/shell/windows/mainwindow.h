@@ -236,6 +236,10 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   void FinishOpen();
   void EnableDocumentCommands(bool open);
   LRESULT OnResourceCommand(WPARAM code, Resource* resource);
+  // UM_KEYDOWN: a key of the accelerator map runs its command (answer
+  // kit::kKeyTaken); any other key goes on to the capture window or the
+  // keyboard holder.
+  LRESULT DispatchAcceleratorKey(WPARAM key, LPARAM flags);
 
   std::unique_ptr<ResourceTreePanel> tree_;
   std::unique_ptr<DocumentArea> area_;
@@ -272,6 +276,10 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   bool treeShownBeforeLoad_ = false;
   bool activeBeforeLoad_ = false;
   HWND focusBeforeLoad_ = nullptr;
+  // The window that last claimed the keyboard (UM_ACTIVATE), and whether
+  // the last key down was an accelerator.
+  HWND focusHolder_ = nullptr;
+  bool keyTaken_ = false;
   // Last: the tree destroys its splitters through this window on the way out.
   DockLayout layout_;
 };

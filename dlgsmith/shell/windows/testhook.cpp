@@ -67,6 +67,7 @@
 #include "dlgsmith/shell/windows/kit/undolist.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
 #include "dlgsmith/shell/windows/userhook.h"
+#include "dlgsmith/shell/windows/wheelhook.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -992,6 +993,7 @@ void RunLine(const std::string& line) {
   } else if (RunEditorHookVerb(command, rest, g_hookLog)) {
   } else if (RunAddHookVerb(command, rest, g_hookLog)) {
   } else if (RunTabHookVerb(command, rest, g_hookLog)) {
+  } else if (RunWheelHookVerb(command, rest, g_hookLog)) {
   } else {
     g_hookLog += "unknown command\n";
   }

@@ -151,6 +151,8 @@ LRESULT ToolboxListWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       ScrollTo(position);
       return 0;
     }
+    case kit::UM_QUERY_WHEEL:  // scrolls and zooms by the wheel message itself
+      return kit::kIdentification;
     case WM_MOUSEWHEEL:
       ScrollTo(position_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * ToolboxList::kRowHeight);
       return 0;

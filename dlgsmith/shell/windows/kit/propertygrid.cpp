@@ -780,6 +780,8 @@ LRESULT PropertyGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     }
+    case UM_QUERY_WHEEL:  // scrolls by the wheel message itself
+      return kIdentification;
     case WM_MOUSEWHEEL:
       SendMessageW(hwnd_, WM_VSCROLL, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
       return 0;

@@ -12,6 +12,7 @@ const wchar_t kWindowClass[] = L"Window";
 
 namespace {
 HINSTANCE g_instance = nullptr;
+PressTracker g_press;
 }
 
 HINSTANCE KitInstance() { return g_instance; }
@@ -137,6 +138,12 @@ bool Window::Create(DWORD exStyle, const wchar_t* text, DWORD style, int x, int 
 
 LRESULT CALLBACK Window::Procedure(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == UM_IDENTIFY) return kIdentification;
+  if (m == UM_QUERY_WHEEL) {
+    // Windows that take the raw wheel message answer the constant; every
+    // other answer (DefWindowProcW's 0) is normalised to 0.
+    Window* object = FromHandle(h);
+    return object && object->HandleMessage(m, w, l) == kIdentification ? kIdentification : 0;
+  }
   if (m == WM_NCCREATE) {
     auto* object = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
@@ -145,7 +152,127 @@ LRESULT CALLBACK Window::Procedure(HWND h, UINT m, WPARAM w, LPARAM l) {
   Window* object = FromHandle(h);
   // A dialog may name the class without creating an object for it.
   if (!object) return DefWindowProcW(h, m, w, l);
+  // The press and the drag it may start, the same for every kit window.
+  PressTracker& press = g_press;
+  switch (m) {
+    case WM_LBUTTONDOWN: {
+      POINT cursor{};
+      RECT outer{};
+      GetCursorPos(&cursor);
+      GetWindowRect(h, &outer);
+      press.Press(reinterpret_cast<uintptr_t>(h), LOWORD(l), HIWORD(l), cursor.x - outer.left, cursor.y - outer.top);
+      break;
+    }
+    case WM_MOUSEMOVE:
+      if (press.Move(reinterpret_cast<uintptr_t>(h), (w & MK_LBUTTON) != 0, LOWORD(l), HIWORD(l)))
+        object->OnBeginDrag(press.PointX(), press.PointY());
+      break;
+    case WM_LBUTTONUP:
+      press.Release();
+      break;
+    case WM_LBUTTONDBLCLK:
+      press.DoubleClick();
+      break;
+  }
   return object->HandleMessage(m, w, l);
+}
+
+const PressTracker& Window::Press() { return g_press; }
+
+void Window::UnlockRedraw() {
+  if (redrawLock_.Unlock()) Redraw();
+}
+
+void Window::Redraw() {
+  if (redrawLock_.Held() || !hwnd_) return;
+  ::InvalidateRect(hwnd_, nullptr, TRUE);
+  UpdateWindow(hwnd_);
+}
+
+void Window::Invalidate() {
+  if (redrawLock_.Held() || !hwnd_) return;
+  ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Window::InvalidateArea(const RECT* rect, bool erase) {
+  if (redrawLock_.Held() || !hwnd_) return;
+  ::InvalidateRect(hwnd_, rect, erase ? TRUE : FALSE);
+}
+
+// ---- scroll window
+
+void ScrollWindow::SetContentWidth(int width) {
+  if (model_.SetContentWidth(width)) UpdateScrollBars();
+}
+
+void ScrollWindow::SetContentHeight(int height) {
+  if (model_.SetContentHeight(height)) UpdateScrollBars();
+}
+
+void ScrollWindow::SetBar(int bar, const ScrollAxis& axis) {
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, axis.content, static_cast<UINT>(axis.client), axis.position, 0};
+  SetScrollInfo(hwnd_, bar, &info, TRUE);
+}
+
+void ScrollWindow::UpdateScrollBars() {
+  if (!hwnd_) return;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  if (!model_.BeginUpdate(client.right, client.bottom)) return;
+  // Showing or hiding a bar sends WM_SIZE back here: the update bit keeps
+  // that from starting another update.
+  ShowScrollBar(hwnd_, SB_HORZ, model_.horz.shown);
+  if (model_.horz.shown) SetBar(SB_HORZ, model_.horz);
+  ShowScrollBar(hwnd_, SB_VERT, model_.vert.shown);
+  if (model_.vert.shown) SetBar(SB_VERT, model_.vert);
+  GetClientRect(hwnd_, &client);
+  model_.FinishUpdate(client.right, client.bottom);
+  OnHScrolled(ScrollModel::kFullUpdate);
+  OnVScrolled(ScrollModel::kFullUpdate);
+}
+
+void ScrollWindow::OnScroll(bool vertical, int code, LPARAM count) {
+  int track = 0;
+  if (code == ScrollModel::kThumbTrack) {
+    SCROLLINFO info{sizeof info, SIF_TRACKPOS};
+    GetScrollInfo(hwnd_, vertical && model_.vert.shown ? SB_VERT : SB_HORZ, &info);
+    track = info.nTrackPos;
+  }
+  const ScrollModel::Result result = model_.Scroll(vertical, code, static_cast<int>(count), track);
+  if (result.ended) OnEndScroll();
+  if (!result.moved) return;
+  SetBar(result.horizontal ? SB_HORZ : SB_VERT, result.horizontal ? model_.horz : model_.vert);
+  if (result.horizontal) OnHScrolled(result.delta);
+  else OnVScrolled(result.delta);
+}
+
+LRESULT ScrollWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      UpdateScrollBars();
+      break;
+    case WM_HSCROLL:
+      OnHScroll(LOWORD(wParam), lParam);
+      return 0;
+    case WM_VSCROLL:
+      OnVScroll(LOWORD(wParam), lParam);
+      return 0;
+  }
+  return Window::HandleMessage(message, wParam, lParam);
+}
+
+// ---- client window
+
+LRESULT ClientWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!listener_ || message == WM_NCDESTROY) return Window::HandleMessage(message, wParam, lParam);
+  if (message == WM_PAINT) {
+    listener_->OnPaint(hwnd_);
+    return 0;
+  }
+  if (message == WM_NOTIFY) return listener_->OnNotify(reinterpret_cast<NMHDR*>(lParam));
+  int handled = 0;
+  const LRESULT result = listener_->OnMessage(message, wParam, lParam, &handled);
+  return handled ? result : Window::HandleMessage(message, wParam, lParam);
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "dlgsmith/shell/core/kitrules.h"
 #include "dlgsmith/shell/core/theme.h"
 #include "dlgsmith/shell/windows/kit/searchbox.h"
 
@@ -18,8 +19,21 @@ enum : UINT {
   UM_ACTIVATE = 0x8004,
   UM_KEYDOWN = 0x8006,
   UM_RESOURCE_COMMAND = 0x8007,
+  UM_CHAR = 0x800A,
   UM_IDENTIFY = 0x800C,
+  UM_REDRAW_OBJECT = 0x800D,
+  UM_MOUSE_LEAVE = 0x8011,
+  // The message loop asks the window under the cursor whether it takes the
+  // wheel message itself (answer kIdentification); other windows of the
+  // kit get UM_ZOOM for Ctrl+wheel (wParam 1: a turn toward the user) or
+  // WM_VSCROLL with the code kWheelScroll and the signed line count in
+  // lParam, followed by SB_ENDSCROLL.
+  UM_QUERY_WHEEL = 0x8012,
+  UM_ZOOM = 0x8013,
 };
+constexpr WORD kWheelScroll = 100;
+// The main window's answer to UM_KEYDOWN when the key was an accelerator.
+constexpr LRESULT kKeyTaken = 1;
 // What every kit window answers to UM_IDENTIFY.
 constexpr LRESULT kIdentification = 0x444C4753;  // "DLGS"
 
@@ -41,8 +55,81 @@ class Window {
   // The class procedure of "Window".
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // The redraw lock: bulk changes lock, and the last unlock redraws once.
+  // While it is held Redraw, Invalidate and InvalidateArea do nothing.
+  void LockRedraw() { redrawLock_.Lock(); }
+  void UnlockRedraw();
+  void ReleaseRedrawLock() { redrawLock_.Release(); }
+  bool RedrawLocked() const { return redrawLock_.Held(); }
+  // The whole window invalidated and erased, then painted at once.
+  virtual void Redraw();
+  // The whole window invalidated and erased, painted later.
+  virtual void Invalidate();
+  void InvalidateArea(const RECT* rect, bool erase);
+  // A left-button press in this window moved more than 2 pixels with the
+  // button held: once per press; x, y are the press relative to the
+  // window's outer top-left corner.
+  virtual void OnBeginDrag(int x, int y) {}
+  // The process's one left-button press (the kit tracks it for every kit window).
+  static const PressTracker& Press();
+
  protected:
   HWND hwnd_ = nullptr;
+  RedrawLock redrawLock_;
+};
+
+// Scroll bars over a virtual content size, positions snapped to unit steps.
+// The wheel reaches it from the message loop as WM_VSCROLL with the code
+// kWheelScroll and a signed line count.
+class ScrollWindow : public Window {
+ public:
+  void SetContentWidth(int width);
+  void SetContentHeight(int height);
+  void SetHorzStep(int step) { model_.horz.step = step; }
+  void SetVertStep(int step) { model_.vert.step = step; }
+  void UpdateScrollBars();
+  void OnHScroll(int code, LPARAM count) { OnScroll(false, code, count); }
+  void OnVScroll(int code, LPARAM count) { OnScroll(true, code, count); }
+  int HorzPosition() const { return model_.horz.position; }
+  int VertPosition() const { return model_.vert.position; }
+  int ContentWidth() const { return model_.horz.content; }
+  int ContentHeight() const { return model_.vert.content; }
+  const ScrollModel& Model() const { return model_; }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // SB_ENDSCROLL of either bar.
+  virtual void OnEndScroll() {}
+  // A position moved by delta pixels (ScrollModel::kFullUpdate after a full update).
+  virtual void OnHScrolled(int delta) {}
+  virtual void OnVScrolled(int delta) {}
+
+ private:
+  void OnScroll(bool vertical, int code, LPARAM count);
+  void SetBar(int bar, const ScrollAxis& axis);
+  ScrollModel model_;
+};
+
+// A window whose messages a separate listener answers (the content area of
+// a docking panel).
+class WindowListener {
+ public:
+  virtual ~WindowListener() = default;
+  // Sets *handled when it took the message.
+  virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, int* handled) = 0;
+  virtual LRESULT OnNotify(NMHDR*) { return 0; }
+  // Paints the window, with BeginPaint and EndPaint of its own.
+  virtual void OnPaint(HWND window) = 0;
+};
+
+class ClientWindow : public Window {
+ public:
+  void SetListener(WindowListener* listener) { listener_ = listener; }
+  WindowListener* Listener() const { return listener_; }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  WindowListener* listener_ = nullptr;
 };
 
 // Interface colours.
