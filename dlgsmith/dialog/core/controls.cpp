@@ -400,6 +400,16 @@ Control::~Control() {
   }
 }
 
+ControlEditState& Control::Edit() {
+  if (!edit_) edit_ = std::make_unique<ControlEditState>();
+  return *edit_;
+}
+
+const ControlEditState& Control::Edit() const {
+  static const ControlEditState kUnedited;
+  return edit_ ? *edit_ : kUnedited;
+}
+
 ControlType& Control::GetType() const { return ControlTypeTable()[code_]; }
 uint16_t Control::GetClassAtom() const { return kTypes[code_].atom; }
 std::u16string Control::GetClassName() const {
