@@ -389,7 +389,7 @@ int PropertyChoiceCount(int row) {
 
 Control::Control(DialogForm* f, int code) : form(f), code_(code) {
   InitControlPropertyTable();
-  values_.assign(kTypeRows[code].size(), 0);
+  values_ = std::make_unique<int32_t[]>(kTypeRows[code].size());
 }
 
 Control::~Control() {

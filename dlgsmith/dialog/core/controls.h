@@ -223,7 +223,7 @@ class Control : public SymbolicId {
   void WriteButtonClassNames(TextStream& s, uint32_t style, bool withType);
   std::u16string text_;
   std::u16string displayText_;
-  std::vector<int32_t> values_;
+  std::unique_ptr<int32_t[]> values_;  // one per row of the type (ControlTypeRows)
   std::unique_ptr<ControlEditState> edit_;
   int code_;
   bool controlForm_ = false;
