@@ -3,9 +3,9 @@
 // objects that use it, and the resource header written from it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
