@@ -3,10 +3,10 @@
 // objects that use it, and the resource header written from it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +15,79 @@ namespace dlg {
 
 class TextStream;
 
+// A small sorted set in one block: a symbol's uses are few (mostly one), and
+// a tree node per use would cost more than the symbol itself.
+template <class K>
+class FlatSet {
+ public:
+  using const_iterator = typename std::vector<K>::const_iterator;
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  bool empty() const { return items_.empty(); }
+  size_t size() const { return items_.size(); }
+  size_t count(const K& key) const {
+    return std::binary_search(items_.begin(), items_.end(), key, std::less<K>()) ? 1 : 0;
+  }
+  void insert(const K& key) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), key, std::less<K>());
+    if (it == items_.end() || *it != key) items_.insert(it, key);
+  }
+  template <class It>
+  void insert(It first, It last) {
+    for (; first != last; ++first) insert(*first);
+  }
+  size_t erase(const K& key) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), key, std::less<K>());
+    if (it == items_.end() || *it != key) return 0;
+    items_.erase(it);
+    return 1;
+  }
+
+ private:
+  std::vector<K> items_;
+};
+
+// A small sorted map in one block (see FlatSet); iteration is in key order.
+template <class K, class V>
+class FlatMap {
+ public:
+  using value_type = std::pair<K, V>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  bool empty() const { return items_.empty(); }
+  size_t size() const { return items_.size(); }
+  iterator find(const K& key) {
+    auto it = LowerBound(key);
+    return it != items_.end() && it->first == key ? it : items_.end();
+  }
+  const_iterator find(const K& key) const { return const_cast<FlatMap*>(this)->find(key); }
+  size_t count(const K& key) const { return find(key) != end() ? 1 : 0; }
+  V& operator[](const K& key) {
+    auto it = LowerBound(key);
+    if (it == items_.end() || it->first != key) it = items_.insert(it, value_type(key, V()));
+    return it->second;
+  }
+  iterator erase(iterator it) { return items_.erase(it); }
+
+ private:
+  iterator LowerBound(const K& key) {
+    return std::lower_bound(items_.begin(), items_.end(), key,
+                            [](const value_type& item, const K& k) { return std::less<K>()(item.first, k); });
+  }
+  std::vector<value_type> items_;
+};
+
 struct Symbol {
   bool readOnly = false;
   bool stringName = false;
   int32_t value = 0;
-  std::map<uint32_t, std::set<uint32_t>> resourceUses;  // symbol kind -> languages
-  std::set<const void*> dialogUses;
-  std::map<const void*, int> itemUses;
+  FlatMap<uint32_t, FlatSet<uint32_t>> resourceUses;  // symbol kind -> languages
+  FlatSet<const void*> dialogUses;
+  FlatMap<const void*, int> itemUses;
   bool InUse() const { return !resourceUses.empty() || !dialogUses.empty() || !itemUses.empty(); }
   bool HasResourceUse(uint32_t kind, uint32_t language) const;
 };

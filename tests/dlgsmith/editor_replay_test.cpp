@@ -189,7 +189,7 @@ TEST_F(EditorReplay, FontMenuZoomAndDoubleClick) {
   EXPECT_EQ(editor_->MenuName(), m->GetName());
   // The button's right middle handle: its text goes right.
   const Control& b = *form_->Controls()[0];
-  const DuRect& h = b.edit.handles[3];
+  const DuRect& h = b.Edit().handles[3];
   editor_->OnDoubleClick((h.left + h.right) / 2, (h.top + h.bottom) / 2);
   EXPECT_EQ(b.style & 0x300, 0x200u);
   d = Run(u"dump\n");

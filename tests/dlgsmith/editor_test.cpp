@@ -239,15 +239,15 @@ TEST_F(EditorTest, SnapMoveLandsOnTheEdgeAndShowsAGuide) {
   Control* b = Add(kCtlButton, 120, 60, 40, 14, u"IDC_B");
   Down(121, 61);
   Move(65, 61);  // candidate left 64: 14 from A's left, no snap
-  EXPECT_EQ(b->edit.trackRect.left, 64);
+  EXPECT_EQ(b->Edit().trackRect.left, 64);
   EXPECT_TRUE(editor_->Guides().Lines().empty());
   Move(60, 61);  // candidate left 59: within 9 of 50
-  EXPECT_EQ(b->edit.trackRect.left, 50);
+  EXPECT_EQ(b->Edit().trackRect.left, 50);
   EXPECT_FALSE(editor_->Guides().Lines().empty());
   Move(60, 61, kMkLButton | kMkControl);  // same point: ignored
   Move(61, 61, kMkLButton | kMkControl);  // Ctrl: no snapping, guides gone
   EXPECT_TRUE(editor_->Guides().Lines().empty());
-  EXPECT_EQ(b->edit.trackRect.left, 60);
+  EXPECT_EQ(b->Edit().trackRect.left, 60);
   Up(61, 61, kMkControl);
   EXPECT_EQ(b->x, 60);
   EXPECT_EQ(UndoNames(), std::vector<std::string>{"Move Control"});
@@ -384,7 +384,7 @@ TEST_F(EditorTest, ResizeLimits) {
   EXPECT_EQ(combo->minWidth, 16);
   editor_->SelectOnly(combo);
   EXPECT_EQ(DisplayHeightDU(*combo), 13);
-  int right = combo->edit.handles[3].left + 2, mid = combo->edit.handles[3].top + 2;
+  int right = combo->Edit().handles[3].left + 2, mid = combo->Edit().handles[3].top + 2;
   EXPECT_EQ(editor_->OnHover(right, mid), 3);
   editor_->OnLButtonDown(0, right, mid);
   EXPECT_EQ(editor_->Mode(), DragMode::kResize);
@@ -394,7 +394,7 @@ TEST_F(EditorTest, ResizeLimits) {
   EXPECT_EQ(combo->cy, 80);
   EXPECT_EQ(UndoNames()[0], "Resize Control");
   // The bottom handle is not usable while the list is closed.
-  int bottom = combo->edit.handles[5].left + 1, by = combo->edit.handles[5].top + 1;
+  int bottom = combo->Edit().handles[5].left + 1, by = combo->Edit().handles[5].top + 1;
   EXPECT_NE(editor_->OnHover(bottom, by), 1);
 
   // The grid at the dialog edge: the right edge stops at the last step inside.
@@ -402,10 +402,10 @@ TEST_F(EditorTest, ResizeLimits) {
   Control* b = Add(kCtlButton, 100, 40, 50, 14, u"IDC_B");
   form_->cx = 198;
   editor_->SelectOnly(b);
-  right = b->edit.handles[3].left + 1, mid = b->edit.handles[3].top + 1;
+  right = b->Edit().handles[3].left + 1, mid = b->Edit().handles[3].top + 1;
   editor_->OnLButtonDown(0, right, mid);
   editor_->OnMouseMove(kMkLButton, right + 2 * 13, mid);
-  EXPECT_EQ(b->edit.trackRect.right, 165);  // width 63 -> 65 on the grid from the left
+  EXPECT_EQ(b->Edit().trackRect.right, 165);  // width 63 -> 65 on the grid from the left
   editor_->OnMouseMove(kMkLButton, right + 2 * 120, mid);
   editor_->OnLButtonUp(0, right + 2 * 120, mid);
   EXPECT_EQ(b->x + b->cx, 195);
@@ -508,7 +508,7 @@ TEST_F(EditorTest, DoubleClickOnAMiddleHandleAlignsAButtonsText) {
     SCOPED_TRACE(k.handle);
     Control* b = Add(kCtlButton, 20, 20, 50, 14, u"IDC_B");
     editor_->SelectOnly(b);
-    const DuRect& h = b->edit.handles[k.handle];
+    const DuRect& h = b->Edit().handles[k.handle];
     const int x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
     const size_t before = UndoNames().size();
     editor_->OnDoubleClick(x, y);
@@ -528,14 +528,14 @@ TEST_F(EditorTest, DoubleClickElsewhereChangesNothing) {
   Control* b = Add(kCtlButton, 20, 20, 50, 14, u"IDC_B");
   Control* c = Add(kCtlCheckBox, 20, 50, 50, 10, u"IDC_C", 0x50010003);
   editor_->SelectOnly(c);
-  const DuRect& h = c->edit.handles[3];
+  const DuRect& h = c->Edit().handles[3];
   editor_->OnDoubleClick((h.left + h.right) / 2, (h.top + h.bottom) / 2);  // not a push button
   editor_->SelectOnly(b);
-  const DuRect& corner = b->edit.handles[0];
+  const DuRect& corner = b->Edit().handles[0];
   editor_->OnDoubleClick((corner.left + corner.right) / 2, (corner.top + corner.bottom) / 2);  // a corner
   editor_->OnDoubleClick(2 * 40, 2 * 27);  // inside
   editor_->AddToSelection(c, false);
-  const DuRect& right = b->edit.handles[3];
+  const DuRect& right = b->Edit().handles[3];
   editor_->OnDoubleClick((right.left + right.right) / 2, (right.top + right.bottom) / 2);  // two selected
   EXPECT_TRUE(UndoNames().empty());
   EXPECT_EQ(b->style, 0x50010000u);

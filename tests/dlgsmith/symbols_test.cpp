@@ -135,3 +135,31 @@ TEST(SymbolicId, CacheFollowsValueChanges) {
   EXPECT_EQ(id.GetValue(), 151);
   t.Reset();
 }
+
+// A symbol's use lists: keys stay unique and in key order whatever the order
+// of insertion, and erasing keeps the rest.
+TEST(SymbolUses, FlatSetAndMapKeepKeyOrder) {
+  FlatSet<uint32_t> set;
+  for (uint32_t k : {5u, 1u, 9u, 5u, 3u}) set.insert(k);
+  EXPECT_EQ(std::vector<uint32_t>(set.begin(), set.end()), (std::vector<uint32_t>{1, 3, 5, 9}));
+  EXPECT_EQ(set.erase(5), 1u);
+  EXPECT_EQ(set.erase(5), 0u);
+  EXPECT_EQ(set.count(5), 0u);
+  EXPECT_EQ(set.count(9), 1u);
+
+  FlatMap<const void*, int> map;
+  int a = 0, b = 0, c = 0;
+  ++map[&c];
+  ++map[&a];
+  ++map[&b];
+  ++map[&a];
+  ASSERT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.find(&a)->second, 2);
+  EXPECT_TRUE(std::is_sorted(map.begin(), map.end(), [](const auto& x, const auto& y) {
+    return std::less<const void*>()(x.first, y.first);
+  }));
+  map.erase(map.find(&b));
+  EXPECT_EQ(map.count(&b), 0u);
+  EXPECT_EQ(map.count(&c), 1u);
+  EXPECT_TRUE(map.find(&b) == map.end());
+}

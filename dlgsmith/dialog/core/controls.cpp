@@ -389,7 +389,7 @@ int PropertyChoiceCount(int row) {
 
 Control::Control(DialogForm* f, int code) : form(f), code_(code) {
   InitControlPropertyTable();
-  values_.assign(kTypeRows[code].size(), 0);
+  values_ = std::make_unique<int32_t[]>(kTypeRows[code].size());
 }
 
 Control::~Control() {
@@ -398,6 +398,16 @@ Control::~Control() {
     SetSymbol(nullptr);
     if (ownsSymbolUse) GetSymbolTable().ReleaseControlSymbol(name, form);
   }
+}
+
+ControlEditState& Control::Edit() {
+  if (!edit_) edit_ = std::make_unique<ControlEditState>();
+  return *edit_;
+}
+
+const ControlEditState& Control::Edit() const {
+  static const ControlEditState kUnedited;
+  return edit_ ? *edit_ : kUnedited;
 }
 
 ControlType& Control::GetType() const { return ControlTypeTable()[code_]; }

@@ -207,7 +207,11 @@ class Control : public SymbolicId {
   DialogForm* form = nullptr;
   bool ownsSymbolUse = false;  // the control holds a counted use of its ID symbol
   std::u16string classAsRead;  // a rich edit's class as the script or template named it; empty: RichEdit20W
-  ControlEditState edit;       // the editor's geometry (selection frame, tracks)
+  // The editor's geometry (selection frame, tracks): made when an editor
+  // first changes it, so that controls loaded only to be converted or
+  // written carry none. The const form reads the defaults until then.
+  ControlEditState& Edit();
+  const ControlEditState& Edit() const;
 
   bool IsSelected() const { return (flags & 1) != 0; }
   void SetSelectedFlag(bool on) { flags = on ? (flags | 1u) : (flags & ~1u); }
@@ -219,7 +223,8 @@ class Control : public SymbolicId {
   void WriteButtonClassNames(TextStream& s, uint32_t style, bool withType);
   std::u16string text_;
   std::u16string displayText_;
-  std::vector<int32_t> values_;
+  std::unique_ptr<int32_t[]> values_;  // one per row of the type (ControlTypeRows)
+  std::unique_ptr<ControlEditState> edit_;
   int code_;
   bool controlForm_ = false;
 };

@@ -38,7 +38,7 @@ void FormEditor::SelectOnly(Control* c) {
   primary_ = c;
   if (c) {
     c->SetSelectedFlag(true);
-    if (c->GetTypeCode() == kCtlComboBox) c->edit.listOpen = false;
+    if (c->GetTypeCode() == kCtlComboBox) c->Edit().listOpen = false;
     UpdateHandleRects(*c);
     selection_.push_back(c);
   }
@@ -50,7 +50,7 @@ void FormEditor::AddToSelection(Control* c, bool refresh) {
   dialogSelected_ = false;
   if (!c->IsSelected()) {
     c->SetSelectedFlag(true);
-    if (c->GetTypeCode() == kCtlComboBox) c->edit.listOpen = false;
+    if (c->GetTypeCode() == kCtlComboBox) c->Edit().listOpen = false;
     UpdateHandleRects(*c);
     selection_.push_back(c);
     primary_ = c;
@@ -144,7 +144,7 @@ void FormEditor::OnLButtonDown(uint32_t keys, int32_t x, int32_t y) {
   if (handle_ == kHandleInside || handle_ == kHandleDropButton || handle_ == kHandleNone) {
     auto takes = [&](Control* c) {
       DuRect hit{c->px, c->py, c->px + c->pcx, c->py + DisplayHeightPixels(*c)};
-      if (IsDropDownCombo(*c) && c->edit.listOpen) hit.bottom = c->py + c->pcy;
+      if (IsDropDownCombo(*c) && c->Edit().listOpen) hit.bottom = c->py + c->pcy;
       return PointIn(hit, x, y) && ControlHitTest(*c, x, y);
     };
     Control* target = nullptr;
@@ -185,7 +185,7 @@ void FormEditor::OnLButtonDown(uint32_t keys, int32_t x, int32_t y) {
   if (selection_.size() == 1) {
     mode_ = DragMode::kResize;
     primary_ = selection_[0];
-    primary_->edit.resized = false;
+    primary_->Edit().resized = false;
     moved_ = false;
     cursor_ = handle_ % 4;
   }
@@ -197,9 +197,9 @@ void FormEditor::ControlMouseDown(Control& c, uint32_t keys, int32_t x, int32_t 
     // The drop-down button opens the list for resizing its height.
     if (!c.IsSelected()) {
       SelectOnly(&c);
-      c.edit.listOpen = true;
+      c.Edit().listOpen = true;
     } else {
-      c.edit.listOpen = !c.edit.listOpen;
+      c.Edit().listOpen = !c.Edit().listOpen;
     }
     UpdateHandleRects(c);
     OnHover(ax, ay);
@@ -259,8 +259,8 @@ void FormEditor::MoveStep(uint32_t keys, int32_t dx, int32_t dy) {
   Control& p = *primary_;
   if (!moved_) {
     for (Control* c : selection_) {
-      c->edit.trackRect = DialogRect(*c);
-      c->edit.trackInUse = true;
+      c->Edit().trackRect = DialogRect(*c);
+      c->Edit().trackInUse = true;
     }
     dragPixLeft_ = p.px;
     dragPixTop_ = p.py;
@@ -307,7 +307,7 @@ void FormEditor::MoveStep(uint32_t keys, int32_t dx, int32_t dy) {
   }
   for (Control* c : selection_) {
     DuRect r = DialogRect(*c);
-    c->edit.trackRect = {r.left + sx, r.top + sy, r.right + sx, r.bottom + sy};
+    c->Edit().trackRect = {r.left + sx, r.top + sy, r.right + sx, r.bottom + sy};
   }
   if (snapping) {
     DuRect r = DisplayRect(p);
@@ -320,7 +320,7 @@ void FormEditor::MoveStep(uint32_t keys, int32_t dx, int32_t dy) {
 }
 
 void FormEditor::ResizeTrack(Control& c, int h, int32_t dx, int32_t dy, bool begin) {
-  ControlEditState& e = c.edit;
+  ControlEditState& e = c.Edit();
   if (begin) {
     e.trackRect = DialogRect(c);
     e.trackPixels = {e.frame.left + 6, e.frame.top + 6, e.frame.right - 6, e.frame.bottom - 6};
@@ -391,12 +391,12 @@ void FormEditor::ResizeTrack(Control& c, int h, int32_t dx, int32_t dy, bool beg
 }
 
 void FormEditor::ApplyTrackRect(Control& c) {
-  const DuRect& t = c.edit.trackRect;
+  const DuRect& t = c.Edit().trackRect;
   c.x = t.left;
   c.y = t.top;
   c.cx = t.right - t.left;
   c.cy = t.bottom - t.top;
-  c.edit.trackInUse = false;
+  c.Edit().trackInUse = false;
   UpdateHandleRects(c);
   UpdateExtremes();
 }
@@ -429,14 +429,14 @@ void FormEditor::OnLButtonUp(uint32_t keys, int32_t x, int32_t y) {
   switch (mode_) {
     case DragMode::kResize: {
       mode_ = DragMode::kNone;
-      if (primary_ && primary_->edit.resized) {
+      if (primary_ && primary_->Edit().resized) {
         Control& c = *primary_;
         DuRect before = DialogRect(c);
         ApplyTrackRect(c);
         RecordAction(std::make_unique<ResizeControlAction>(c.serial, before, DialogRect(c)));
         UpdateExtremes();
       } else if (primary_) {
-        primary_->edit.trackInUse = false;
+        primary_->Edit().trackInUse = false;
       }
       break;
     }
@@ -503,8 +503,8 @@ void FormEditor::SaveStartPositions() {
 void FormEditor::EndMove() {
   if (moved_) {
     for (Control* c : selection_) {
-      ApplyPosition(*c, c->edit.trackRect.left, c->edit.trackRect.top);
-      c->edit.trackInUse = false;
+      ApplyPosition(*c, c->Edit().trackRect.left, c->Edit().trackRect.top);
+      c->Edit().trackInUse = false;
     }
   } else if (selection_.size() > 1 && primary_) {
     SelectOnly(primary_);
@@ -541,7 +541,7 @@ void FormEditor::CancelDrag() {
   dragText.clear();
   if (mode_ == DragMode::kMove) moved_ = false;
   mode_ = DragMode::kNone;
-  for (Control* c : selection_) c->edit.trackInUse = false;
+  for (Control* c : selection_) c->Edit().trackInUse = false;
   band_ = DuRect{0, 0, 0x0FFFFFFF, 0};
   ClearGuides();
   UpdateStatus(false);
@@ -650,7 +650,7 @@ void FormEditor::OnKeyDown(int vk, bool ctrl, bool shift) {
   if (!primary_) return;
   SaveStartPositions();
   for (Control* c : selection_) {
-    c->edit.trackInUse = false;
+    c->Edit().trackInUse = false;
     ApplyPosition(*c, c->x + dx, c->y + dy);
   }
   RecordMoves();
@@ -668,8 +668,8 @@ void FormEditor::UpdateStatus(bool duringDrag) {
     w = form_.ToDialogX(band_.Width());
     h = form_.ToDialogY(band_.Height());
   } else if (primary_) {
-    if (duringDrag && primary_->edit.trackInUse) {
-      const DuRect& t = primary_->edit.trackRect;
+    if (duringDrag && primary_->Edit().trackInUse) {
+      const DuRect& t = primary_->Edit().trackRect;
       x = t.left, y = t.top, w = t.Width(), h = t.Height();
     } else {
       x = form_.ToDialogX(primary_->px);
@@ -916,7 +916,7 @@ std::u16string FormEditor::Dump() const {
            FormatHex32(c.exStyle);
     if (c.IsSelected()) {
       out += primary_ == &c ? u" primary" : u" selected";
-      out += u" frame=" + Rect4(c.edit.frame.left, c.edit.frame.top, c.edit.frame.right, c.edit.frame.bottom);
+      out += u" frame=" + Rect4(c.Edit().frame.left, c.Edit().frame.top, c.Edit().frame.right, c.Edit().frame.bottom);
     }
     out += u"\n";
   }

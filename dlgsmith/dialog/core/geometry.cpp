@@ -26,7 +26,7 @@ int32_t DisplayHeightDU(const Control& c) { return IsDropDownCombo(c) ? 13 : c.c
 
 int32_t DisplayHeightPixels(const Control& c) {
   if (!IsDropDownCombo(c)) return c.pcy;
-  if (c.edit.previewClientHeight >= 0) return c.edit.previewClientHeight;
+  if (c.Edit().previewClientHeight >= 0) return c.Edit().previewClientHeight;
   return c.form ? c.form->ToPixelY(13) : 13;
 }
 
@@ -45,7 +45,7 @@ bool HasImage(const Control& c) {
 bool CanResizeWidth(const Control& c) {
   switch (c.GetTypeCode()) {
     case kCtlComboBox:
-      return IsDropDownCombo(c) ? !c.edit.listOpen : true;
+      return IsDropDownCombo(c) ? !c.Edit().listOpen : true;
     case kCtlPicture:
       if (HasImage(c)) return (c.style & 0x40) != 0;
       return (c.style & 0x1F) != 0x11;  // etched vertical line
@@ -57,7 +57,7 @@ bool CanResizeWidth(const Control& c) {
 bool CanResizeHeight(const Control& c) {
   switch (c.GetTypeCode()) {
     case kCtlComboBox:
-      return IsDropDownCombo(c) ? c.edit.listOpen : true;
+      return IsDropDownCombo(c) ? c.Edit().listOpen : true;
     case kCtlPicture:
       if (HasImage(c)) return (c.style & 0x40) != 0;
       return (c.style & 0x1F) != 0x10;  // etched horizontal line
@@ -101,8 +101,8 @@ bool IsOnDropButton(const Control& c, int32_t x, int32_t y) {
 void UpdateHandleRects(Control& c) {
   if (c.form && !HasImage(c)) c.UpdatePixelRect();
   int32_t x = c.px, y = c.py, w = c.pcx;
-  int32_t h = IsDropDownCombo(c) && !c.edit.listOpen ? DisplayHeightPixels(c) : c.pcy;
-  ControlEditState& e = c.edit;
+  int32_t h = IsDropDownCombo(c) && !c.Edit().listOpen ? DisplayHeightPixels(c) : c.pcy;
+  ControlEditState& e = c.Edit();
   e.frame = {x - 6, y - 6, x + w + 6, y + h + 6};
   e.handles[0] = {x - 6, y - 6, x, y};
   e.handles[1] = {x + w / 2 - 3, y - 6, x + w / 2 + 3, y};
@@ -125,10 +125,10 @@ bool HandleUsable(const Control& c, int handle) {
 }
 
 int HitTestHandles(const Control& c, int32_t x, int32_t y) {
-  const ControlEditState& e = c.edit;
+  const ControlEditState& e = c.Edit();
   if (IsDropDownCombo(c)) {
     if (IsOnDropButton(c, x, y)) return kHandleDropButton;
-    if (!c.edit.listOpen) {
+    if (!c.Edit().listOpen) {
       if (PointIn(e.handles[3], x, y)) return 3;
       if (PointIn(e.handles[7], x, y)) return 7;
       return PointIn(e.frame, x, y) ? kHandleInside : kHandleNone;

@@ -1660,7 +1660,7 @@ std::u16string DialogEditor::Dump() const {
   for (const Control* c : editor_->Selection()) {
     out += u"handles " + c->GetName();
     for (int i = 0; i < 8; ++i) {
-      const DuRect& h = c->edit.handles[i];
+      const DuRect& h = c->Edit().handles[i];
       out += u" " + FormatInt(h.left) + u"," + FormatInt(h.top) + u"," + FormatInt(h.right) + u"," +
              FormatInt(h.bottom) + (HandleUsable(*c, i) ? u"" : u"x");
     }

@@ -302,7 +302,7 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
         log += "no such handle\n";
         return true;
       }
-      const DuRect& h = c->edit.handles[n];
+      const DuRect& h = c->Edit().handles[n];
       const POINT o = e->ClientOrigin();
       p = MAKELPARAM(o.x + (h.left + h.right) / 2, o.y + (h.top + h.bottom) / 2);
     }

@@ -425,7 +425,7 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   if (IsDropDownCombo(c)) {
     RECT client{};
     GetClientRect(window, &client);
-    c.edit.previewClientHeight = client.bottom;
+    c.Edit().previewClientHeight = client.bottom;
   }
   DialogForm& f = *form_;
   c.x = f.ToDialogX(c.px);
@@ -545,8 +545,8 @@ void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
   // The trackers of a move or resize in progress, at their new place.
   if (editor.Mode() == DragMode::kMove || editor.Mode() == DragMode::kResize) {
     for (const Control* c : editor.Selection()) {
-      if (!c->edit.trackInUse) continue;
-      const DuRect& t = c->edit.trackRect;
+      if (!c->Edit().trackInUse) continue;
+      const DuRect& t = c->Edit().trackRect;
       RECT tr{f.ToPixelX(t.left), f.ToPixelY(t.top), f.ToPixelX(t.right),
               f.ToPixelY(t.top + (t.bottom - t.top == c->cy ? DisplayHeightDU(*c) : t.bottom - t.top))};
       DrawFocusRect(dc, &tr);
@@ -560,7 +560,7 @@ void PreviewSet::Paint(HDC target, const FormEditor& editor) const {
   DeleteObject(snap);
   for (const Control* c : editor.Selection()) {
     for (int i = 0; i < 8; ++i) {
-      const DuRect& h = c->edit.handles[i];
+      const DuRect& h = c->Edit().handles[i];
       RECT hr{h.left, h.top, h.right, h.bottom};
       bool solid = c == editor.Primary() && HandleUsable(*c, i);
       FillRect(dc, &hr, GetSysColorBrush(solid ? COLOR_HIGHLIGHT : COLOR_WINDOW));
