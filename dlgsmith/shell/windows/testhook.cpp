@@ -1043,6 +1043,17 @@ bool HookGridPoint(const std::string& rowName, POINT& screen) {
   return true;
 }
 
+bool HookGridButtonPoint(const std::string& rowName, POINT& screen) {
+  if (!GridPoint(rowName, "button", screen)) return false;
+  ClientToScreen(Grid().Handle(), &screen);
+  return true;
+}
+
+HWND HookDialogControl(int id) {
+  HWND dialog = ActiveDialog();
+  return dialog ? FindControl(dialog, id) : nullptr;
+}
+
 bool LoadTestHook() {
   wchar_t path[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"DLGSMITH_TEST_SCRIPT", path, MAX_PATH);

@@ -14,7 +14,9 @@
 //     WHERE: toolbox:NAME (a Toolbox row; '_' for blanks), canvas:X,Y (dialog units of the
 //            open dialog editor), control:IDNAME (the centre of that dialog control),
 //            tree:NAME (a resource tree item by its label or the name before the
-//            language), grid:ROW (the value of a Properties row; '_' for blanks)
+//            language), grid:ROW (the value of a Properties row; '_' for blanks),
+//            gridbutton:ROW (the "..." or drop-down button of the current row),
+//            dialog:ID (a control of the modal dialog),
 //            search:PANEL (the search box of the Resources or Properties panel),
 //            caption:PANEL (a docked panel's caption), frame:PANEL (its floating frame's title bar)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
@@ -249,11 +251,24 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     screen = POINT{x, y};
     return true;
   }
-  if (kind == "grid") {
+  if (kind == "grid" || kind == "gridbutton") {
     kit::PropertyGrid& grid = main->Properties()->Grid();
     if (!IsWindowVisible(grid.Handle())) return Fail(log, "the Properties panel is not shown");
-    if (!HookGridPoint(Blanks(what), screen)) return Fail(log, "the Properties panel shows no row " + Blanks(what));
+    const bool shown = kind == "grid" ? HookGridPoint(Blanks(what), screen) : HookGridButtonPoint(Blanks(what), screen);
+    if (!shown) return Fail(log, "the Properties panel shows no row " + Blanks(what));
     expected = grid.Handle();
+    return true;
+  }
+  if (kind == "dialog") {
+    // A control of the modal dialog by its id.
+    HWND control = HookDialogControl(std::atoi(what.c_str()));
+    if (!control || !IsWindowVisible(control)) return Fail(log, "no dialog shows a control " + what);
+    if (!IsWindowEnabled(control)) return Fail(log, "the dialog's control " + what + " is greyed");
+    RECT r{};
+    GetClientRect(control, &r);
+    screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(control, &screen);
+    expected = control;
     return true;
   }
   if (kind == "caption" || kind == "frame") {
