@@ -244,6 +244,35 @@ TEST_F(ScriptTest, NamesOfResources) {
   EXPECT_GE(GetShellLog().warnings, 1);
 }
 
+// A parenthesised expression names a resource by its value, as windres
+// reads it ("#define IDD_X (103)" gives dialog 103, not the string name
+// "(103)"); the macro that is the whole expression keeps naming it.
+TEST_F(ScriptTest, ParenthesisedNamesAreNumbers) {
+  ASSERT_TRUE(Load("#define IDD_X (103)\n"
+                   "#define IDD_Y (100 + 5)\n"
+                   "#define IDD_Z ((0x10))\n"
+                   "IDD_X DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "IDD_Y DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "IDD_Z MENU\nBEGIN\nMENUITEM \"a\", 1\nEND\n"
+                   "(7) DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "(IDD_X + 1) DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"))
+      << U8(LastScriptError().text);
+  struct Case {
+    int kind;
+    const char16_t* name;
+    int value;
+  } cases[] = {{5, u"IDD_X", 103}, {5, u"IDD_Y", 105}, {4, u"IDD_Z", 16}, {5, u"7", 7}, {5, u"104", 104}};
+  for (const Case& c : cases) {
+    Resource* r = Find(c.kind, c.name);
+    ASSERT_NE(r, nullptr) << U8(c.name);
+    EXPECT_EQ(r->GetValue(), c.value) << U8(c.name);
+    EXPECT_FALSE(GetSymbolTable().IsStringName(c.name)) << U8(c.name);
+  }
+  EXPECT_EQ(GetDocument().resources.size(), 5u);
+  // Something after the closing parenthesis is no name.
+  EXPECT_FALSE(Load("(7)x DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"));
+}
+
 TEST_F(ScriptTest, StylesAndControls) {
   ASSERT_TRUE(Load("1 DIALOGEX 0, 0, 100, 100\n"
                    "STYLE 0x80000000 | NOT 0x10000000\n"
