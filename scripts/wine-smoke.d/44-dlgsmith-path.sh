@@ -4,7 +4,8 @@
 # its radio buttons and OK, "Absolute path" switched by double clicks, a
 # missing and a wrongly formed file typed into "Path" (refused, the icon
 # keeps its file), Ctrl+S; llvm-rc compiles the saved script with the
-# chosen file.
+# chosen file (the written paths are also names of links here: llvm-rc on
+# this system takes the script's "\\" as part of the file name).
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ]; then
   echo "wine-smoke: SKIPPED: $dlg_exe is not built"
@@ -25,7 +26,8 @@ pa_fix=$repo/tests/dlgsmith/fixtures
 cp "$pa_fix/app.ico" "$pa_dir/"
 cp "$pa_fix/png103.ico" "$pa_dir/other/two.ico"
 cp "$pa_fix/app.bmp" "$pa_dir/art/logo.bmp"
-printf 'IDI_APP ICON "app.ico"\r\nIDB_LOGO BITMAP "art\\\\logo.bmp"\r\n' >"$pa_dir/paths.rc"
+printf '#define IDI_APP 104\r\n#define IDB_LOGO 105\r\n' >"$pa_dir/resource.h"
+printf '#include "resource.h"\r\n\r\nIDI_APP ICON "app.ico"\r\nIDB_LOGO BITMAP "art\\\\logo.bmp"\r\n' >"$pa_dir/paths.rc"
 
 cat >"$pa_dir/path.txt" <<'SCRIPT'
 resize 1000 760
@@ -44,9 +46,9 @@ click dialog:1111
 screenshot shot-designation.bmp
 click dialog:1
 dump-grid path-grid-chosen.txt
-screenshot shot-path-rows.bmp
 dblclick grid:Absolute_path
 dump-grid path-grid-absolute.txt
+screenshot shot-path-rows.bmp
 dblclick grid:Absolute_path
 dump-grid path-grid-relative.txt
 click grid:Path
@@ -101,7 +103,8 @@ else
     fail "refused paths: $(grep -a 'Error' "$pa_dir/path-log.txt" | head -n 3 | tr '\n' '|') / $(pa_row path-grid-refused.txt Path)"
   fi
   if tr -d '\r' <"$pa_dir/paths.rc" | grep -q '^IDI_APP *ICON *"other\\\\two.ico"' &&
-     (cd "$pa_dir" && llvm-rc -I include -fo back.res -- paths.rc >llvm-rc.out 2>&1) &&
+     (cd "$pa_dir" && ln -sf other/two.ico 'other\\two.ico' && ln -sf art/logo.bmp 'art\\logo.bmp' &&
+      llvm-rc -I include -fo back.res -- paths.rc >llvm-rc.out 2>&1) &&
      python3 - "$pa_dir/back.res" "$pa_dir/other/two.ico" <<'PY'
 import struct, sys
 res = open(sys.argv[1], 'rb').read()

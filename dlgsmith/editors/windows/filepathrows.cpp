@@ -53,10 +53,10 @@ uint32_t PathTyped(PropertyItem*, char16_t* text, int32_t length, PropertyTarget
   ResourceWindow* editor = EditorOf(target);
   FileResource* resource = ResourceOf(editor);
   if (applying || !resource) return 0;
+  // A refused text: the grid shows the old path again.
   applying = true;
   const bool ok = ShowSetFilePath(*editor, *resource, value).empty();
   applying = false;
-  if (!ok) editor->ShowProperties();
   return ok ? (kPropAccepted | kPropNoUndo) : 0;
 }
 
