@@ -30,7 +30,7 @@ printf '#define IDI_APP 104\r\n#define IDB_LOGO 105\r\n' >"$pa_dir/resource.h"
 printf '#include "resource.h"\r\n\r\nIDI_APP ICON "app.ico"\r\nIDB_LOGO BITMAP "art\\\\logo.bmp"\r\n' >"$pa_dir/paths.rc"
 
 cat >"$pa_dir/path.txt" <<'SCRIPT'
-resize 1000 760
+resize 900 700
 wait 300
 file-answer paths.rc
 menu File>Open project...
