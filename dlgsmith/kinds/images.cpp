@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "dlgsmith/dialog/core/controls.h"
 #include "dlgsmith/editors/core/imagekit/imagekit.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/toolbar.h"
@@ -77,6 +78,11 @@ void ReportInvalid() {
 
 void ImageFileResource::AttachUser(void* control) {
   if (std::find(users_.begin(), users_.end(), control) == users_.end()) users_.push_back(control);
+}
+
+void ImageFileResource::OnRenamed() {
+  const bool stringName = GetSymbolTable().IsStringName(GetName());
+  for (void* user : users_) static_cast<PictureControl*>(user)->FollowImageName(GetName(), stringName, GetValue());
 }
 
 void ImageFileResource::DetachUser(void* control) {
@@ -182,6 +188,7 @@ void BitmapResource::SetNameAndPath(std::u16string_view name, const std::u16stri
 }
 
 void BitmapResource::OnRenamed() {
+  ImageFileResource::OnRenamed();
   if (toolbar) {
     ToolbarResource* old = toolbar;
     toolbar = nullptr;

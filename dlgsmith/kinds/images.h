@@ -29,6 +29,8 @@ class ImageFileResource : public FileResource {
   void AttachUser(void* control);
   void DetachUser(void* control);
   bool HasUsers() const { return !users_.empty(); }
+  // The pictures that show the image name it by its new name.
+  void OnRenamed() override;
   // Pixel size of the (first) image, 0 when unknown.
   virtual int32_t GetImageWidth() = 0;
   virtual int32_t GetImageHeight() = 0;

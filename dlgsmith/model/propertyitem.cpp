@@ -45,6 +45,7 @@ void PropertyItem::InitDefault() {
   reserved = 0;
   handler.change = nullptr;
   filler = nullptr;
+  browse = nullptr;
   kind = 0;
   name = nullptr;
   help = nullptr;

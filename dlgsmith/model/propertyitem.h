@@ -24,7 +24,8 @@ enum PropertyItemKind : uint32_t {
   kItemExpanded = 0x4,     // on a category: its rows are shown
   kItemText = 0x8,         // free text
   kItemChoice = 0x10,      // index into a ChoiceTable; drop-down list
-  kItemButton = 0x20,      // read-only text and a "..." button running the command
+  kItemButton = 0x20,      // read-only text and a "..." button running the command;
+                           // with kItemText an editable text whose "..." runs browse
   kItemNumber = 0x40,      // digits only
   kItemObjectList = 0x80,  // value object chosen from a list the filler makes
   kItemLink = 0x100,       // blue underlined row; a click runs the command. On a
@@ -127,6 +128,9 @@ class PropertyItem {
     ChoiceTable* choices;
   } handler{nullptr};
   PropertyListFiller filler = nullptr;
+  // The "..." of an editable text row (kItemText | kItemButton), whose
+  // handler is the text's change handler.
+  PropertyCommand browse = nullptr;
   uint32_t kind = 0;
   const char16_t* name = nullptr;
   const char16_t* help = nullptr;

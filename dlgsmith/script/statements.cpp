@@ -794,6 +794,21 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
         if (m != macros.end() && Trim(m->second.body) == digits) name = *macro;
       }
       value = static_cast<int32_t>(v);
+    } else if (c.Peek() == u'(') {
+      // A parenthesised expression ("#define IDD_X (103)") names the
+      // resource by its value, as resource compilers read it; the macro
+      // that is the whole expression keeps naming it.
+      uint32_t v = Evaluate(c, false, nullptr) & 0xFFFF;
+      if (!c.AtEnd() && !IsSpaceChar(c.Peek())) FailUnexpected(c.Peek());
+      name = FormatUnsigned(v);
+      if (const std::u16string* macro = MacroAt(start)) {
+        auto m = macros.find(*macro);
+        if (m != macros.end() && Trim(m->second.body) == Trim(text.substr(start, c.pos - start))) {
+          ExpressionResult own = EvaluateQuietly(m->second.body);
+          if (own.ok && (own.value & 0xFFFF) == v) name = *macro;
+        }
+      }
+      value = static_cast<int32_t>(v);
     } else if (c.Peek() == u'"') {
       name = ReadQuotedName(*this, c);
       isString = true;

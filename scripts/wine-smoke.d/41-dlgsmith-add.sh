@@ -35,7 +35,8 @@ add_png() {  # the hook's screenshots, as PNG for people to look at
 }
 add_names() { python3 "$add_tools/res_names.py" "$1"; }
 
-# One session on the script: every kind through its command and questions.
+# One session on the script: every kind through its command and questions
+# (a chosen file's "Path designation" answered with OK: relative).
 cat >"$add_dir/add.txt" <<'SCRIPT'
 resize 900 700
 wait 300
@@ -59,9 +60,11 @@ command 40110
 dlg-check 1090
 file-answer app.cur
 dlg-button 1
+dlg-button 1
 command 40099
 dlg-check 1090
 file-answer app.bmp
+dlg-button 1
 dlg-button 1
 command 40109
 command 40098
@@ -72,10 +75,12 @@ dlg-text 1092 301
 screenshot shot-custom.bmp
 file-answer data.bin
 dlg-button 1
+dlg-button 1
 command 40098
 dlg-text 1092 BLOB
 dlg-check 1094
 file-answer page.html
+dlg-button 1
 dlg-button 1
 command 40098
 dlg-text 1092 CANCELLED

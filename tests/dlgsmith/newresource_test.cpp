@@ -3,10 +3,12 @@
 // a chosen type, and resources made from a file the user picked.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/editors/core/edit/filepaths.h"
 #include "dlgsmith/editors/core/fileresource.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"
@@ -228,19 +230,103 @@ TEST_F(NewResources, BuiltInManifestInMemory) {
   EXPECT_EQ(m.filed[0]->GetDataSource()->GetSize(), 381);
 }
 
-TEST(ScriptRelativePath, Table) {
+TEST(DesignatePath, Table) {
   struct Case {
-    const char16_t *path, *folder, *expected;
+    const char16_t *folder, *chosen, *relative;  // relative: empty when none
   } cases[] = {
-      {u"C:\\proj\\res\\a.ico", u"C:\\proj", u"res\\a.ico"},
-      {u"c:/PROJ/a.ico", u"C:\\proj", u"a.ico"},
-      {u"C:\\proj\\a.ico", u"C:\\proj\\", u"a.ico"},
-      {u"C:\\project\\a.ico", u"C:\\proj", u"C:\\project\\a.ico"},
-      {u"D:\\a.ico", u"C:\\proj", u"D:\\a.ico"},
-      {u"C:\\proj", u"C:\\proj", u"C:\\proj"},
-      {u"C:\\a.ico", u"", u"C:\\a.ico"},
+      {u"C:\\proj", u"C:\\proj\\res\\a.ico", u"res\\a.ico"},
+      {u"C:\\proj", u"c:/PROJ/a.ico", u"a.ico"},
+      {u"C:\\proj\\", u"C:\\proj\\a.ico", u"a.ico"},
+      {u"C:\\proj", u"C:\\project\\a.ico", u"..\\project\\a.ico"},
+      {u"C:\\proj\\rc", u"C:\\art\\a.ico", u"..\\..\\art\\a.ico"},
+      {u"C:\\proj", u"D:\\a.ico", u""},
+      {u"C:\\proj", u"C:\\proj", u""},
+      {u"", u"C:\\a.ico", u""},
   };
-  for (const Case& c : cases) EXPECT_EQ(A(ScriptRelativePath(c.path, c.folder)), A(c.expected)) << A(c.path);
+  for (const Case& c : cases) {
+    PathDesignation d = DesignatePath(c.folder, c.chosen);
+    EXPECT_EQ(A(d.absolute), A(c.chosen));
+    EXPECT_EQ(A(d.relative), A(c.relative)) << A(c.chosen);
+  }
+}
+
+// The question is asked only when there is a choice; its answer is what the
+// script stores; without a question the relative form is taken.
+TEST_F(NewResources, AskRelativePathAsksOnlyWhenThereIsAChoice) {
+  static int asked;
+  static std::u16string shown;
+  asked = 0;
+  SetPathDesignator([](const PathDesignation& d) {
+    ++asked;
+    shown = d.relative;
+    return d.absolute;
+  });
+  EXPECT_EQ(A(AskRelativePath(u"C:\\proj", u"D:\\a.ico")), "D:\\a.ico");
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(A(AskRelativePath(u"C:\\proj", u"C:\\proj\\res\\a.ico")), "C:\\proj\\res\\a.ico");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(A(shown), "res\\a.ico");
+  // A script document stores the answer as the resource's external file.
+  GetDocument().kind = kFileScript;
+  GetDocument().folder = port::FromUtf8(DLG_FIXTURES);
+  const std::u16string page = port::FromUtf8(Fixture("page.html"));
+  AddedResources html = AddResourceFromFile(NewFileBackedResource(kKindHtml), page);
+  ASSERT_EQ(html.filed.size(), 1u);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(html.filed[0]->GetExternalFile(), page);
+  // A binary document reads the file and asks nothing.
+  GetDocument().kind = kFileRes;
+  AddResourceFromFile(NewFileBackedResource(kKindHtml), page);
+  EXPECT_EQ(asked, 2);
+  SetPathDesignator(nullptr);
+  EXPECT_EQ(A(AskRelativePath(u"C:\\proj", u"C:\\proj\\a.ico")), "a.ico");
+}
+
+// The "File" rows' operations on an icon of a script: the path made
+// absolute and relative again, typed paths that are too long, missing or
+// of the wrong form (the resource stays as it was, held edits too), and a
+// good one.
+TEST_F(NewResources, FilePathProperties) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::absolute("newresource_paths");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  fs::copy_file(Fixture("app.ico"), dir / "app.ico");
+  fs::copy_file(Fixture("app.ico"), dir / "sub" / "two.ico");
+  fs::copy_file(Fixture("page.html"), dir / "page.html");
+  GetDocument().kind = kFileScript;
+  GetDocument().folder = port::FromUtf8(dir.string());
+  AddedResources ico = AddResourceFromFile(NewFileBackedResource(kKindIconGroup), port::FromUtf8((dir / "app.ico").string()));
+  ASSERT_EQ(ico.filed.size(), 1u);
+  auto& icon = *static_cast<ImageGroupResource*>(ico.filed[0]);
+  EXPECT_EQ(A(icon.File().GetPath()), "app.ico");
+
+  ASSERT_TRUE(SetFilePathAbsolute(icon, true));
+  EXPECT_TRUE(IsAbsolutePathText(icon.File().GetPath()));
+  EXPECT_EQ(A(icon.File().GetPath()), A(MakeAbsolutePath(GetDocument().folder, u"app.ico")));
+  ASSERT_TRUE(SetFilePathAbsolute(icon, false));
+  EXPECT_EQ(A(icon.File().GetPath()), "app.ico");
+
+  EXPECT_EQ(A(SetFilePath(icon, std::u16string(260, u'a'))), "File name is too long");
+  EXPECT_EQ(A(SetFilePath(icon, u"missing.ico")), "File doesn't exist");
+  EXPECT_EQ(A(icon.File().GetPath()), "app.ico");
+  EXPECT_EQ(A(SetFilePath(icon, u"sub\\two.ico")), "");
+  EXPECT_EQ(A(icon.GetExternalFile()), "sub\\two.ico");
+  EXPECT_FALSE(icon.Entries().empty());
+
+  // A page is not an icon: the icon keeps its file, its images and its held edits.
+  ASSERT_TRUE(icon.HoldEdits());
+  EXPECT_EQ(A(SetFilePath(icon, u"page.html")), "Invalid file structure");
+  EXPECT_EQ(A(icon.File().GetPath()), "sub\\two.ico");
+  EXPECT_TRUE(icon.HasHeldEdits());
+  EXPECT_FALSE(icon.Entries().empty());
+  // Another icon: read from its file, the held edits of the old one dropped
+  // (the old file is untouched).
+  EXPECT_EQ(A(SetFilePath(icon, u"app.ico")), "");
+  EXPECT_FALSE(icon.HasHeldEdits());
+  EXPECT_FALSE(icon.InMemory());
+  EXPECT_EQ(A(icon.GetExternalFile()), "app.ico");
+  fs::remove_all(dir);
 }
 
 }  // namespace

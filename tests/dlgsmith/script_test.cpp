@@ -244,6 +244,35 @@ TEST_F(ScriptTest, NamesOfResources) {
   EXPECT_GE(GetShellLog().warnings, 1);
 }
 
+// A parenthesised expression names a resource by its value, as windres
+// reads it ("#define IDD_X (103)" gives dialog 103, not the string name
+// "(103)"); the macro that is the whole expression keeps naming it.
+TEST_F(ScriptTest, ParenthesisedNamesAreNumbers) {
+  ASSERT_TRUE(Load("#define IDD_X (103)\n"
+                   "#define IDD_Y (100 + 5)\n"
+                   "#define IDD_Z ((0x10))\n"
+                   "IDD_X DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "IDD_Y DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "IDD_Z MENU\nBEGIN\nMENUITEM \"a\", 1\nEND\n"
+                   "(7) DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"
+                   "(IDD_X + 1) DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"))
+      << U8(LastScriptError().text);
+  struct Case {
+    int kind;
+    const char16_t* name;
+    int value;
+  } cases[] = {{5, u"IDD_X", 103}, {5, u"IDD_Y", 105}, {4, u"IDD_Z", 16}, {5, u"7", 7}, {5, u"104", 104}};
+  for (const Case& c : cases) {
+    Resource* r = Find(c.kind, c.name);
+    ASSERT_NE(r, nullptr) << U8(c.name);
+    EXPECT_EQ(r->GetValue(), c.value) << U8(c.name);
+    EXPECT_FALSE(GetSymbolTable().IsStringName(c.name)) << U8(c.name);
+  }
+  EXPECT_EQ(GetDocument().resources.size(), 5u);
+  // Something after the closing parenthesis is no name.
+  EXPECT_FALSE(Load("(7)x DIALOG 0, 0, 10, 10\nBEGIN\nEND\n"));
+}
+
 TEST_F(ScriptTest, StylesAndControls) {
   ASSERT_TRUE(Load("1 DIALOGEX 0, 0, 100, 100\n"
                    "STYLE 0x80000000 | NOT 0x10000000\n"
@@ -374,6 +403,62 @@ TEST_F(ScriptTest, PicturesKeepTheirImageNames) {
   std::string h = U8(header.ToString());
   EXPECT_NE(h.find("#define IDI_SPARE"), std::string::npos) << h;
   EXPECT_EQ(h.find("ICO_BASE"), std::string::npos) << h;
+}
+
+// Renaming an image resource: the pictures that show it name it by its new
+// name (an ID with its value, or a string name written in quotes), the old
+// macro is no longer held for them, and they still show the same image.
+TEST_F(ScriptTest, PicturesFollowARenamedImage) {
+  std::string ico, bmp;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.ico"), ico));
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/app.bmp"), bmp));
+  port::WriteWholeFile(folder_ + u"\\a.ico", ico);
+  port::WriteWholeFile(folder_ + u"\\a.bmp", bmp);
+  ASSERT_TRUE(Load("#define IDI_APP 104\n"
+                   "#define IDB_LOGO 105\n"
+                   "1 DIALOGEX 0, 0, 200, 100\n"
+                   "BEGIN\n"
+                   "  ICON IDI_APP, 10, 0, 0, 20, 20\n"
+                   "  CONTROL IDB_LOGO, 11, \"Static\", 0xE, 0, 0, 20, 20\n"
+                   "  ICON 104, 12, 0, 0, 20, 20\n"
+                   "  ICON IDI_APP, 13, 0, 0, 20, 20\n"
+                   "END\n"
+                   "IDI_APP ICON \"a.ico\"\n"
+                   "IDB_LOGO BITMAP \"a.bmp\"\n"))
+      << U8(LastScriptError().text);
+  auto* dialog = static_cast<DialogResource*>(Find(5, u"1"));
+  ASSERT_NE(dialog, nullptr);
+  Resource* icon = Find(14, u"IDI_APP");
+  Resource* logo = Find(2, u"IDB_LOGO");
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(logo, nullptr);
+  ASSERT_TRUE(icon->Rename(u"IDI_MAIN", false));
+  ASSERT_TRUE(logo->Rename(u"LOGO", true));
+  const auto& controls = dialog->GetForm()->Controls();
+  const std::string expected[] = {
+      "ICON            IDI_MAIN, 10, 0, 0, 20, 20",
+      "CONTROL         \"LOGO\", 11, WC_STATIC, SS_BITMAP, 0, 0, 20, 20",
+      "ICON            IDI_MAIN, 12, 0, 0, 20, 20",
+      "ICON            IDI_MAIN, 13, 0, 0, 20, 20",
+  };
+  ASSERT_EQ(controls.size(), std::size(expected));
+  for (size_t i = 0; i < controls.size(); ++i) {
+    TextBuffer b;
+    controls[i]->WriteRcStatement(b);
+    EXPECT_EQ(U8(b.ToString()).rfind(expected[i], 0), 0u) << U8(b.ToString());
+  }
+  auto* first = static_cast<PictureControl*>(controls[0].get());
+  EXPECT_EQ(first->imageResource, icon);
+  EXPECT_EQ(first->imageId, icon->GetValue());
+  EXPECT_EQ(static_cast<PictureControl*>(controls[1].get())->imageResource, logo);
+  EXPECT_EQ(U8(static_cast<PictureControl*>(controls[1].get())->imageName), "LOGO");
+  // The header defines the new name and no longer the old one.
+  TextBuffer header;
+  GetSymbolTable().WriteHeader(header);
+  const std::string h = U8(header.ToString());
+  EXPECT_NE(h.find("#define IDI_MAIN"), std::string::npos) << h;
+  EXPECT_EQ(h.find("IDI_APP"), std::string::npos) << h;
+  EXPECT_EQ(h.find("IDB_LOGO"), std::string::npos) << h;
 }
 
 // Bitmaps, icons and cursors become their image kinds on the file named;

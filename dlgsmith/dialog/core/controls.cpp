@@ -1295,6 +1295,14 @@ void PictureControl::ReleaseImageSymbol() {
   GetSymbolTable().ReleaseItemSymbol(name, this);
 }
 
+void PictureControl::FollowImageName(const std::u16string& name, bool stringName, int32_t value) {
+  ReleaseImageSymbol();
+  imageName = stringName ? name : std::u16string();
+  imageId = stringName ? 0 : static_cast<uint16_t>(value);
+  imageChosen = true;
+  SetScriptText(name);
+}
+
 void PictureControl::OnTypeProperty(int32_t v) {
   imageResource = nullptr;
   bool keep = v == 0 && !imageChosen;

@@ -248,6 +248,9 @@ class PictureControl : public Control {
   // table while the picture uses it, so the header still defines it.
   void UseImageSymbol(const std::u16string& name, uint16_t value);
   void ReleaseImageSymbol();
+  // The image resource the picture shows was renamed: the picture names it
+  // by its new name (a string name, or an ID with its value).
+  void FollowImageName(const std::u16string& name, bool stringName, int32_t value);
 
   uint16_t imageId = 0;
   std::u16string imageName;

@@ -352,6 +352,24 @@ void FileResource::DropHeldEdits() {
   Reload();
 }
 
+bool FileResource::ReadFromPath(const std::u16string& path) {
+  const std::u16string oldPath = file_.GetPath();
+  const bool oldHeld = held_;
+  DataSource* const oldStorage = storage_;
+  std::vector<uint8_t> oldData = memory_.Data();
+  memory_.SetData(nullptr, 0);
+  held_ = false;
+  storage_ = &file_;
+  file_.SetPath(path);
+  if (Reload()) return true;
+  file_.SetPath(oldPath);
+  memory_.TakeData(std::move(oldData));
+  storage_ = oldStorage;
+  held_ = oldHeld;
+  Reload();
+  return false;
+}
+
 std::u16string FileResource::FreeFileName() const {
   for (uint32_t n = 1;; ++n) {
     std::u16string name = GetTypeWord() + FormatUnsigned(n) + u"." + GetFileExtension();

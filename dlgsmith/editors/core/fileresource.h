@@ -131,6 +131,13 @@ class FileResource : public Resource {
   // false when a binary document cannot read the file.
   bool TakeChosenFile(const std::u16string& path, const std::u16string& scriptPath, bool binaryDocument);
 
+  // The payload is named by an external file (also while edits are held).
+  bool HasExternalFile() const { return storage_ == &file_ || held_; }
+  // The resource reads its payload from another file from now on (path as
+  // the script writes it); held edits are dropped. When Reload fails
+  // everything is as it was (path, held edits) and the result is false.
+  bool ReadFromPath(const std::u16string& path);
+
   MemorySource& Memory() { return memory_; }
   FileSource& File() { return file_; }
   bool InMemory() const { return storage_ == &memory_; }

@@ -134,11 +134,18 @@ void FileResourceWindow::ShowProperties() {
   kit::PropertyGrid* grid = Grid();
   if (!grid) return;
   grid->BeginUpdate();
+  pathRows_.AddTo(*grid, static_cast<FileResource&>(GetResource()));
   if (view_) view_->AddProperties();
   grid->EndUpdate();
 }
 
-bool FileResourceWindow::OnPropertyChanged(PropertyItem* item) { return view_ ? view_->OnPropertyChanged(item) : true; }
+bool FileResourceWindow::OnPropertyChanged(PropertyItem* item) {
+  if (pathRows_.OnPropertyChanged(item, static_cast<FileResource&>(GetResource()))) {
+    ShowProperties();
+    return true;
+  }
+  return view_ ? view_->OnPropertyChanged(item) : true;
+}
 
 bool FileResourceWindow::Save() {
   DataSource* source = GetResource().GetDataSource();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dlgsmith/editors/windows/filepathrows.h"
 #include "dlgsmith/editors/windows/kindwindow.h"
 
 namespace dlg {
@@ -95,6 +96,7 @@ class FileResourceWindow : public KindEditorWindow {
 
  private:
   std::unique_ptr<ContentView> view_;
+  FilePathRows pathRows_;
 };
 
 // Has the status bar's middle pane drawn again (the caret moved).

@@ -608,6 +608,7 @@ void ImageWindow::ShowProperties() {
     rows_[5]->SetText(NewPropertyText(group_->current->hotspotYText));
   }
   grid->BeginUpdate();
+  pathRows_.AddTo(*grid, Payload());
   for (auto& row : rows_) grid->AddItem(row.get());
   grid->EndUpdate();
   // The object selector lists the resource itself.
@@ -616,6 +617,11 @@ void ImageWindow::ShowProperties() {
     host->AddSelectorObject(&GetResource());
     host->SelectSelectorObject(&GetResource());
   }
+}
+
+bool ImageWindow::OnPropertyChanged(PropertyItem* item) {
+  if (pathRows_.OnPropertyChanged(item, Payload())) ShowProperties();
+  return true;
 }
 
 uint32_t ImageWindow::SizeRowChanged(PropertyItem* item, char16_t* text, int32_t length, PropertyTarget* target,

@@ -18,6 +18,7 @@
 
 #include "dlgsmith/editors/core/edit/imageviews.h"
 #include "dlgsmith/editors/core/edit/pixeledit.h"
+#include "dlgsmith/editors/windows/filepathrows.h"
 #include "dlgsmith/editors/windows/kindwindow.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/shell/windows/kit/toolstrip.h"
@@ -42,6 +43,7 @@ class ImageWindow : public KindEditorWindow {
   void OnActivate() override;
   void OnDeactivate() override;
   void ShowProperties() override;
+  bool OnPropertyChanged(PropertyItem* item) override;
   bool OnCommand(int command, LPARAM parameter) override;
   // Writes held edits into the external file (nothing to do for a
   // payload in memory); false when the file cannot be written.
@@ -123,6 +125,7 @@ class ImageWindow : public KindEditorWindow {
   std::vector<uint8_t> before_;
   POINT mouse_{-1, -1};
   std::vector<std::unique_ptr<PropertyItem>> rows_;
+  FilePathRows pathRows_;
   std::u16string widthText_, heightText_, colorsText_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "dlgsmith/editors/windows/codewindow.h"
 #include "dlgsmith/editors/windows/contentwindow.h"
+#include "dlgsmith/editors/windows/filepathrows.h"
 #include "dlgsmith/editors/windows/hexwindow.h"
 #include "dlgsmith/editors/windows/imagewindow.h"
 #include "dlgsmith/editors/windows/menuwindow.h"
@@ -26,6 +27,7 @@ void KindEditorWindow::MirrorSteps(size_t before) {
 }
 
 void RegisterKindEditors() {
+  InstallPathDesignationDialog();
   RegisterResourceEditor(kKindVersion, [](Resource& r) -> std::unique_ptr<ResourceEditor> {
     return std::make_unique<VersionWindow>(static_cast<VersionResource&>(r));
   });

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/editors/core/edit/filepaths.h"
 #include "dlgsmith/editors/core/fileresource.h"
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/images.h"
@@ -141,7 +142,7 @@ AddedResources AddBuiltInManifest(const std::u16string& path) {
       return {};
     }
     manifest->SetIdName(manifest->GetDefaultIdPrefix(), true);
-    manifest->TakeChosenFile(path, ScriptRelativePath(path, PayloadFolder()), false);
+    manifest->TakeChosenFile(path, AskRelativePath(PayloadFolder(), path), false);
   }
   return FileOne(std::move(manifest));
 }
@@ -197,7 +198,8 @@ AddedResources AddResourceFromFile(std::unique_ptr<FileResource> resource, const
     resource->language = LanguageInEffect();
     resource->SetIdName(resource->GetDefaultIdPrefix(), true);
   }
-  if (!resource->TakeChosenFile(path, ScriptRelativePath(path, PayloadFolder()), binary)) {
+  const std::u16string scriptPath = binary ? path : AskRelativePath(PayloadFolder(), path);
+  if (!resource->TakeChosenFile(path, scriptPath, binary)) {
     resource->ReleaseName();
     return {};
   }
@@ -211,26 +213,6 @@ AddedResources AddResourceFromFile(std::unique_ptr<FileResource> resource, const
     return {};
   }
   return FileOne(std::move(resource), kind != kKindHtml);
-}
-
-std::u16string ScriptRelativePath(const std::u16string& path, const std::u16string& folder) {
-  auto same = [](char16_t a, char16_t b) {
-    auto fold = [](char16_t c) -> char16_t {
-      if (c == u'/') return u'\\';
-      return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-    };
-    return fold(a) == fold(b);
-  };
-  if (folder.empty() || path.size() <= folder.size()) return path;
-  for (size_t i = 0; i < folder.size(); ++i)
-    if (!same(path[i], folder[i])) return path;
-  size_t at = folder.size();
-  const char16_t last = folder.back();
-  if (last != u'\\' && last != u'/') {
-    if (path[at] != u'\\' && path[at] != u'/') return path;
-    ++at;
-  }
-  return at < path.size() ? path.substr(at) : path;
 }
 
 }  // namespace dlg

@@ -69,8 +69,4 @@ std::unique_ptr<FileResource> NewResourceOfType(const std::u16string& text, bool
 // read or is not of the resource's form.
 AddedResources AddResourceFromFile(std::unique_ptr<FileResource> resource, const std::u16string& path);
 
-// How a chosen file is named in a script: relative to the script's folder
-// when it lies inside it, else as chosen.
-std::u16string ScriptRelativePath(const std::u16string& path, const std::u16string& folder);
-
 }  // namespace dlg

@@ -70,6 +70,7 @@
 #include "dlgsmith/shell/windows/wheelhook.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "port/testhook/gui.h"
 
 namespace dlg {
 
@@ -171,31 +172,6 @@ bool WriteBmpFile(const BITMAPINFOHEADER& header, const void* bits, const std::s
   out.append(reinterpret_cast<const char*>(&header), sizeof header);
   out.append(static_cast<const char*>(bits), imageSize);
   return port::WriteWholeFile(U(path), out);
-}
-
-bool Screenshot(HWND window, const std::string& path) {
-  RECT r;
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  const bool written = WriteBmpFile(info.bmiHeader, bits, path);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return written;
 }
 
 // The main menu's submenus as the painter measures them: one line per
@@ -435,6 +411,16 @@ kit::PropertyGrid& Grid() { return GetMainWindow()->Properties()->Grid(); }
 bool GridPoint(const std::string& rowName, const std::string& part, POINT& at) {
   const PropertyRows& rows = Grid().Rows();
   const auto& shown = rows.ShownRows();
+  // A row scrolled out of the panel is scrolled into it first, line by
+  // line, as a person does with the scroll bar.
+  for (int i = 0; i < rows.ShownCount(); ++i) {
+    if (port::ToUtf8(shown[static_cast<size_t>(i)]->name) != rowName) continue;
+    for (int n = 0; n < rows.ShownCount() && i >= rows.TopRow() + rows.RowSlots(); ++n)
+      SendMessageW(Grid().Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    for (int n = 0; n < rows.ShownCount() && i < rows.TopRow(); ++n)
+      SendMessageW(Grid().Handle(), WM_VSCROLL, SB_LINEUP, 0);
+    break;
+  }
   for (int i = rows.TopRow(); i < rows.TopRow() + rows.RowSlots() && i < rows.ShownCount(); ++i) {
     if (port::ToUtf8(shown[static_cast<size_t>(i)]->name) != rowName) continue;
     RECT client;
@@ -985,7 +971,7 @@ void RunLine(const std::string& line) {
       if (IsWindowVisible(w)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       return TRUE;
     }, 0);
-    Screenshot(dialog ? dialog : main->Handle(), rest);
+    testhook::Screenshot(dialog ? dialog : main->Handle(), Wide(rest));
   } else if (command == "wait") {
     g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));
   } else if (command == "quit") {
@@ -1043,6 +1029,17 @@ bool HookGridPoint(const std::string& rowName, POINT& screen) {
   if (!GridPoint(rowName, "value", screen)) return false;
   ClientToScreen(Grid().Handle(), &screen);
   return true;
+}
+
+bool HookGridButtonPoint(const std::string& rowName, POINT& screen) {
+  if (!GridPoint(rowName, "button", screen)) return false;
+  ClientToScreen(Grid().Handle(), &screen);
+  return true;
+}
+
+HWND HookDialogControl(int id) {
+  HWND dialog = ActiveDialog();
+  return dialog ? FindControl(dialog, id) : nullptr;
 }
 
 bool LoadTestHook() {

@@ -14,7 +14,9 @@
 //     WHERE: toolbox:NAME (a Toolbox row; '_' for blanks), canvas:X,Y (dialog units of the
 //            open dialog editor), control:IDNAME (the centre of that dialog control),
 //            tree:NAME (a resource tree item by its label or the name before the
-//            language), grid:ROW (the value of a Properties row; '_' for blanks)
+//            language), grid:ROW (the value of a Properties row; '_' for blanks),
+//            gridbutton:ROW (the "..." or drop-down button of the current row),
+//            dialog:ID (a control of the modal dialog),
 //            search:PANEL (the search box of the Resources or Properties panel),
 //            caption:PANEL (a docked panel's caption), frame:PANEL (its floating frame's title bar)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
@@ -38,6 +40,7 @@
 #include "dlgsmith/shell/windows/toolbox.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "port/testhook/verbs.h"
 
 namespace dlg {
 
@@ -78,23 +81,16 @@ bool Fail(std::string& log, const std::string& why) {
   return false;
 }
 
-// An item's text as the menu shows it: without '&' and without the key
-// after a tab.
-std::string ShownText(const std::wstring& raw) {
+// An item's text as the program stores it (owner-drawn items keep theirs
+// in the painter's record).
+std::u16string RawItemText(HMENU menu, int position, ULONG_PTR data) {
   std::wstring text;
-  for (wchar_t c : raw) {
-    if (c == L'\t') break;
-    if (c != L'&') text += c;
+  if (!kit::MenuRecordText(data, text)) {
+    wchar_t buffer[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(position), buffer, 256, MF_BYPOSITION);
+    text = buffer;
   }
-  return Narrow(text);
-}
-
-std::string ItemText(HMENU menu, int position, ULONG_PTR data) {
-  std::wstring text;
-  if (kit::MenuRecordText(data, text)) return ShownText(text);
-  wchar_t buffer[256] = {};
-  GetMenuStringW(menu, static_cast<UINT>(position), buffer, 256, MF_BYPOSITION);
-  return ShownText(buffer);
+  return std::u16string(text.begin(), text.end());
 }
 
 std::string ItemList(HMENU menu) {
@@ -104,7 +100,7 @@ std::string ItemList(HMENU menu) {
     info.cbSize = sizeof info;
     info.fMask = MIIM_DATA;
     GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-    const std::string t = ItemText(menu, i, info.dwItemData);
+    const std::string t = port::ToUtf8(testhook::PlainMenuText(RawItemText(menu, i, info.dwItemData)));
     if (!t.empty()) out += (out.empty() ? "" : "|") + t;
   }
   return out;
@@ -134,7 +130,9 @@ bool RunMenu(const std::string& rest, std::string& log) {
       info.cbSize = sizeof info;
       info.fMask = MIIM_DATA | MIIM_ID | MIIM_STATE | MIIM_SUBMENU | MIIM_FTYPE;
       GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-      if (!(info.fType & MFT_SEPARATOR) && ItemText(menu, i, info.dwItemData) == path[level]) found = i;
+      if (!(info.fType & MFT_SEPARATOR) &&
+          testhook::MenuTextMatches(RawItemText(menu, i, info.dwItemData), port::FromUtf8(path[level])))
+        found = i;
     }
     if (found < 0) return Fail(log, "menu " + rest + ": no item '" + path[level] + "' among " + ItemList(menu));
     if (info.fState & MFS_DISABLED) return Fail(log, "menu " + rest + ": '" + path[level] + "' is greyed");
@@ -151,16 +149,6 @@ bool RunMenu(const std::string& rest, std::string& log) {
 
 // ---- keys
 
-struct KeyName {
-  const char* name;
-  WORD key;
-} const kKeys[] = {
-    {"return", VK_RETURN}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB}, {"delete", VK_DELETE},
-    {"insert", VK_INSERT}, {"back", VK_BACK}, {"space", VK_SPACE}, {"left", VK_LEFT}, {"right", VK_RIGHT},
-    {"up", VK_UP}, {"down", VK_DOWN}, {"home", VK_HOME}, {"end", VK_END}, {"f1", VK_F1}, {"f2", VK_F2},
-    {"f5", VK_F5},
-};
-
 void AddKey(std::vector<INPUT>& inputs, WORD key, bool up) {
   INPUT in{};
   in.type = INPUT_KEYBOARD;
@@ -171,32 +159,18 @@ void AddKey(std::vector<INPUT>& inputs, WORD key, bool up) {
 }
 
 bool RunKeys(const std::string& rest, std::string& log) {
+  // Key names as every test hook reads them ("ctrl+shift+z", "return", "f5").
+  std::vector<testhook::KeyChord> chords;
+  if (!testhook::ParseKeyChords(port::FromUtf8(rest), chords)) return Fail(log, "keys: unknown key in " + rest);
   std::vector<INPUT> inputs;
-  for (const std::string& combo : Words(rest)) {
+  for (const testhook::KeyChord& chord : chords) {
     std::vector<WORD> held;
-    WORD key = 0;
-    size_t at = 0;
-    while (at <= combo.size()) {
-      size_t plus = combo.find('+', at);
-      if (plus == std::string::npos) plus = combo.size();
-      std::string part = combo.substr(at, plus - at);
-      for (char& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      at = plus + 1;
-      if (part == "ctrl") held.push_back(VK_CONTROL);
-      else if (part == "shift") held.push_back(VK_SHIFT);
-      else if (part == "alt") held.push_back(VK_MENU);
-      else if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0])))
-        key = static_cast<WORD>(std::toupper(static_cast<unsigned char>(part[0])));
-      else {
-        for (const KeyName& k : kKeys)
-          if (part == k.name) key = k.key;
-        if (!key) return Fail(log, "keys: unknown key " + part);
-      }
-    }
-    if (!key) return Fail(log, "keys: no key in " + combo);
+    if (chord.ctrl) held.push_back(VK_CONTROL);
+    if (chord.shift) held.push_back(VK_SHIFT);
+    if (chord.alt) held.push_back(VK_MENU);
     for (WORD h : held) AddKey(inputs, h, false);
-    AddKey(inputs, key, false);
-    AddKey(inputs, key, true);
+    AddKey(inputs, static_cast<WORD>(chord.vk), false);
+    AddKey(inputs, static_cast<WORD>(chord.vk), true);
     for (auto it = held.rbegin(); it != held.rend(); ++it) AddKey(inputs, *it, true);
   }
   SetForegroundWindow(GetLastActivePopup(GetMainWindow()->Handle()));
@@ -249,11 +223,24 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     screen = POINT{x, y};
     return true;
   }
-  if (kind == "grid") {
+  if (kind == "grid" || kind == "gridbutton") {
     kit::PropertyGrid& grid = main->Properties()->Grid();
     if (!IsWindowVisible(grid.Handle())) return Fail(log, "the Properties panel is not shown");
-    if (!HookGridPoint(Blanks(what), screen)) return Fail(log, "the Properties panel shows no row " + Blanks(what));
+    const bool shown = kind == "grid" ? HookGridPoint(Blanks(what), screen) : HookGridButtonPoint(Blanks(what), screen);
+    if (!shown) return Fail(log, "the Properties panel shows no row " + Blanks(what));
     expected = grid.Handle();
+    return true;
+  }
+  if (kind == "dialog") {
+    // A control of the modal dialog by its id.
+    HWND control = HookDialogControl(std::atoi(what.c_str()));
+    if (!control || !IsWindowVisible(control)) return Fail(log, "no dialog shows a control " + what);
+    if (!IsWindowEnabled(control)) return Fail(log, "the dialog's control " + what + " is greyed");
+    RECT r{};
+    GetClientRect(control, &r);
+    screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(control, &screen);
+    expected = control;
     return true;
   }
   if (kind == "caption" || kind == "frame") {

@@ -17,5 +17,11 @@ int RunUserHookVerb(const std::string& command, const std::string& rest, std::st
 // The screen point of a shown row's value in the Properties panel's grid;
 // false when no row of that name is on the screen.
 bool HookGridPoint(const std::string& rowName, POINT& screen);
+// The screen point of the "..." or drop-down button at the right end of a
+// shown row (drawn while the row is the current one).
+bool HookGridButtonPoint(const std::string& rowName, POINT& screen);
+// A control of the modal dialog over the main window by its id; null when
+// no dialog is up or it has no such control.
+HWND HookDialogControl(int id);
 
 }  // namespace dlg

@@ -225,7 +225,7 @@ void PropertyGrid::PlaceEditor() {
   if (!edit_) {
     DWORD style = WS_CHILD | ES_AUTOHSCROLL;
     if (item->Is(kItemNumber)) style |= ES_NUMBER;
-    if (item->Is(kItemButton)) style |= ES_READONLY;
+    if (item->Is(kItemButton) && !item->Is(kItemText)) style |= ES_READONLY;
     edit_ = CreateWindowExW(0, L"EDIT", L"", style, divider + 1, y, std::max(0, width), kRow - 2, hwnd_, nullptr,
                             KitInstance(), nullptr);
     SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -355,8 +355,9 @@ void PropertyGrid::OnLButtonUp(int x, int y) {
   if (!item) return;
   if (item->Is(kItemChoice | kItemObjectList)) {
     OpenDropDown();
-  } else if (item->Is(kItemButton) && item->handler.command) {
-    if (item->handler.command(item, Target())) ShowValueInEditor();
+  } else if (item->Is(kItemButton)) {
+    PropertyCommand command = item->Is(kItemText) ? item->browse : item->handler.command;
+    if (command && command(item, Target())) ShowValueInEditor();
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
 }
