@@ -67,6 +67,17 @@ std::string FromUtf16(const char* charset, std::u16string_view text, bool* lossy
 
 std::u16string ToUtf16(const char* charset, std::string_view bytes) {
   static const char16_t kReplacement = u'\uFFFD';
+  // GBK keeps the bytes below 0x80 as the characters of the same number:
+  // text made of those alone (most sources) is widened directly instead of
+  // going through iconv.
+  bool ascii = true;
+  for (unsigned char c : bytes) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return std::u16string(bytes.begin(), bytes.end());
   std::string raw = IconvConvert("UTF-16LE", charset, bytes.data(), bytes.size(),
                                  reinterpret_cast<const char*>(&kReplacement), 2, 1, nullptr);
   std::u16string out(raw.size() / 2, u'\0');

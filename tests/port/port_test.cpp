@@ -28,6 +28,19 @@ TEST(Port, GbkMatchesIconv) {
   }
 }
 
+TEST(Port, SingleByteGbkWidensLikeIconv) {
+  // Every byte below 0x80 (NUL included), alone and next to a double-byte
+  // character, reads as iconv reads it.
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+  std::u16string expected;
+  for (char c : ascii) expected.push_back(static_cast<char16_t>(c));
+  EXPECT_EQ(expected, port::FromGbk(ascii));
+  std::string mixed = ascii + port::ToGbk(u"\u8bed", nullptr) + ascii;
+  EXPECT_EQ(expected + u"\u8bed" + expected, port::FromGbk(mixed));
+  EXPECT_EQ(u"\u8bed", port::FromGbk(port::ToGbk(u"\u8bed", nullptr)));
+}
+
 TEST(Port, UnrepresentableCharacterIsReported) {
   bool lossy = false;
   std::string gbk = port::ToGbk(u"a\u0E01b", &lossy);  // Thai letter: not in GBK
