@@ -68,4 +68,9 @@ bool RunAddHookVerb(const std::string& command, const std::string& rest, std::st
   return false;
 }
 
+void AddAddHookVerbs(testhook::VerbTable& table, std::string& log) {
+  AddHookVerb(table, "select-kind", [&log](const std::string& rest) { RunAddHookVerb("select-kind", rest, log); });
+  AddHookVerb(table, "dump-resources", [&log](const std::string& rest) { RunAddHookVerb("dump-resources", rest, log); });
+}
+
 }  // namespace dlg

@@ -95,4 +95,11 @@ bool RunTabHookVerb(const std::string& command, const std::string& rest, std::st
   return false;
 }
 
+void AddTabHookVerbs(testhook::VerbTable& table, std::string& log) {
+  AddHookVerb(table, "tree-menu", [&log](const std::string& rest) { RunTabHookVerb("tree-menu", rest, log); });
+  AddHookVerb(table, "record-launches", [&log](const std::string& rest) { RunTabHookVerb("record-launches", rest, log); });
+  AddHookVerb(table, "dump-launches", [&log](const std::string& rest) { RunTabHookVerb("dump-launches", rest, log); });
+  AddHookVerb(table, "dump-clipboard", [&log](const std::string& rest) { RunTabHookVerb("dump-clipboard", rest, log); });
+}
+
 }  // namespace dlg

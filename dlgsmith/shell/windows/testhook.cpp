@@ -71,6 +71,7 @@
 #include "port/fs.h"
 #include "port/port.h"
 #include "port/testhook/gui.h"
+#include "port/testhook/verbs.h"
 
 namespace dlg {
 
@@ -526,461 +527,686 @@ void RunGridLine(const std::string& command, const std::string& rest) {
   }
 }
 
-void RunLine(const std::string& line) {
+void DoOpen(const std::string&, const std::string& rest) {
   MainWindow* main = GetMainWindow();
+  if (!main->OpenFile(port::FullPath(U(rest)))) {
+    g_hookLog += "open failed\n";
+    g_openStart.QuadPart = 0;
+  }
+}
+
+void DoSaveas(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  if (!main->SaveAs(port::FullPath(U(rest)))) g_hookLog += "save failed\n";
+}
+
+void DoCommand(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  SendMessageW(main->Handle(), WM_COMMAND, std::stoi(rest), 0);
+}
+
+void DoKey(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  HWND focus = main->Tree()->Tree();
+  if (HWND dialog = ActiveDialog()) focus = GetFocus() ? GetFocus() : dialog;
+  SendMessageW(focus, WM_KEYDOWN, KeyCode(rest), 0);
+}
+
+void DoSearch(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  main->Tree()->SetSearchText(Wide(rest));
+}
+
+void DoSelect(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
+}
+
+void DoDlgRtf(const std::string&, const std::string& rest) {
+  std::istringstream args(rest);
+  // A rich-edit control's text as RTF (its colours and fonts).
+  int id = 0;
+  std::string file;
+  args >> id >> file;
+  HWND dialog = ActiveDialog();
+  HWND control = dialog ? FindControl(dialog, id) : nullptr;
+  std::string rtf;
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
+  stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE bytes, LONG count, LONG* done) -> DWORD {
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    *done = count;
+    return 0;
+  };
+  if (control) SendMessageW(control, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+  if (rtf.empty()) g_hookLog += "no rtf\n";
+  WriteFileText(file, rtf);
+}
+
+void DoPressCtrl(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  // Ctrl with a letter, typed into the foreground window through the
+  // system's input (so that the message loop's accelerators see it).
+  SetForegroundWindow(main->Handle());
+  INPUT keys[4]{};
+  const WORD letter = static_cast<WORD>(rest.empty() ? 0 : rest[0]);
+  const WORD codes[4] = {VK_CONTROL, letter, letter, VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+}
+
+void DoDropFiles(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  // Files dropped on the main window, as the shell drops them.
+  std::vector<std::wstring> names;
+  for (size_t at = 0; at <= rest.size();) {
+    size_t bar = rest.find('|', at);
+    if (bar == std::string::npos) bar = rest.size();
+    if (bar > at) names.push_back(Wide(port::ToUtf8(port::FullPath(U(rest.substr(at, bar - at))))));
+    at = bar + 1;
+  }
+  size_t units = 1;
+  for (const std::wstring& n : names) units += n.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + units * sizeof(wchar_t));
+  auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = TRUE;
+  auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES));
+  for (const std::wstring& n : names) {
+    n.copy(text, n.size());
+    text += n.size() + 1;
+  }
+  GlobalUnlock(memory);
+  SendMessageW(main->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+void DoFileAnswer(const std::string&, const std::string& rest) {
+  g_fileAnswers.push_back(rest == "cancel" ? std::string() : rest);
+}
+
+void DoAnswer(const std::string&, const std::string& rest) {
+  g_answers.push_back(std::stoi(rest));
+}
+
+void DoDlgText(const std::string& command, const std::string& rest) {
+  std::istringstream args(rest);
+  HWND dialog = ActiveDialog();
+  int id = 0;
+  args >> id;
+  std::string text;
+  std::getline(args, text);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  if (!dialog) {
+    g_hookLog += "no dialog\n";
+  } else if (command == "dlg-text") {
+    HWND control = FindControl(dialog, id);
+    SetFocus(control);
+    SetWindowTextW(control, Wide(text).c_str());
+  } else if (command == "dlg-check") {
+    SendMessageW(FindControl(dialog, id), BM_CLICK, 0, 0);
+  } else {
+    HWND control = FindControl(dialog, id);
+    SendMessageW(control ? GetParent(control) : dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+  }
+}
+
+void DoDlgChar(const std::string&, const std::string& rest) {
+  std::istringstream args(rest);
+  // Typed characters, one WM_CHAR each, into a control of the dialog.
+  HWND dialog = ActiveDialog();
+  int id = 0;
+  args >> id;
+  std::string text;
+  std::getline(args, text);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  HWND control = dialog ? FindControl(dialog, id) : nullptr;
+  if (!control) {
+    g_hookLog += "no control\n";
+    return;
+  }
+  SetFocus(control);
+  for (wchar_t c : Wide(text)) SendMessageW(control, WM_CHAR, c, 1);
+}
+
+void DoDlgLvselect(const std::string& command, const std::string& rest) {
+  std::istringstream args(rest);
+  // A list view's row by its first column's text, or a click on a column
+  // header.
+  HWND dialog = ActiveDialog();
+  int id = 0;
+  args >> id;
+  std::string text;
+  std::getline(args, text);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  HWND list = dialog ? FindControl(dialog, id) : nullptr;
+  if (!list) {
+    g_hookLog += "no control\n";
+    return;
+  }
+  if (command == "dlg-lvsort") {
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = static_cast<UINT_PTR>(id);
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = std::stoi(text);
+    SendMessageW(GetParent(list), WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
+    return;
+  }
+  std::wstring wide = Wide(text);
+  LVFINDINFOW find{};
+  find.flags = LVFI_STRING;
+  find.psz = wide.c_str();
+  const int row = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+  if (row < 0) {
+    g_hookLog += "no such row\n";
+    return;
+  }
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
+void DoDlgSelect(const std::string&, const std::string& rest) {
+  std::istringstream args(rest);
+  // A drop-down list by id: the entry with that text, as a person picks it.
+  HWND dialog = ActiveDialog();
+  int id = 0;
+  args >> id;
+  std::string text;
+  std::getline(args, text);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  HWND combo = dialog ? FindControl(dialog, id) : nullptr;
+  if (!combo || SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(Wide(text).c_str())) == CB_ERR) {
+    g_hookLog += "no such entry\n";
+  } else {
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  }
+}
+
+void DoOptionsPage(const std::string&, const std::string& rest) {
+  HWND dialog = ActiveDialog();
+  HWND tree = dialog ? GetDlgItem(dialog, 1027) : nullptr;
+  const int index = GetOptionsPages().IndexForKey(std::stoi(rest));
+  bool found = false;
+  std::vector<HTREEITEM> todo;
+  if (tree) todo.push_back(TreeView_GetRoot(tree));
+  while (!todo.empty() && !found) {
+    HTREEITEM item = todo.back();
+    todo.pop_back();
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+      TVITEMW tv{};
+      tv.mask = TVIF_PARAM;
+      tv.hItem = item;
+      TreeView_GetItem(tree, &tv);
+      if (tv.lParam == index) {
+        TreeView_SelectItem(tree, item);
+        found = true;
+        break;
+      }
+      if (HTREEITEM child = TreeView_GetChild(tree, item)) todo.push_back(child);
+    }
+  }
+  if (!found) g_hookLog += "no such page\n";
+}
+
+void DoDlgCombo(const std::string&, const std::string& rest) {
+  HWND dialog = ActiveDialog();
+  if (dialog) {
+    HWND combo = nullptr;
+    EnumChildWindows(dialog, [](HWND child, LPARAM out) -> BOOL {
+      wchar_t name[32];
+      GetClassNameW(child, name, 32);
+      if (lstrcmpiW(name, L"ComboBox") != 0) return TRUE;
+      *reinterpret_cast<HWND*>(out) = child;
+      return FALSE;
+    }, reinterpret_cast<LPARAM>(&combo));
+    if (!combo || SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(Wide(rest).c_str())) == CB_ERR)
+      g_hookLog += "no such entry\n";
+  }
+}
+
+void DoFloat(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  main->FloatPanel(std::stoi(rest), nullptr);
+}
+
+void DoDock(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::istringstream args(rest);
+  int32_t panel = 0, target = 0;
+  std::string zone;
+  args >> panel >> target >> zone;
+  if (!main->DockPanelAt(panel, target, ParseZone(zone))) g_hookLog += "dock failed\n";
+}
+
+void DoHide(const std::string& command, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  main->ShowPanel(std::stoi(rest), command == "show");
+}
+
+void DoResize(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::istringstream args(rest);
+  int w = 0, h = 0;
+  args >> w >> h;
+  SetWindowPos(main->Handle(), nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void DoSampleEditors(const std::string&, const std::string&) {
+  for (int kind = 0; kind <= kKindUser; ++kind) {
+    if (!HasResourceEditor(kind))
+      RegisterResourceEditor(kind, [](Resource& r) { return std::make_unique<SampleEditor>(r); });
+  }
+}
+
+void DoActivate(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
+  else if (!main->ActivateResource(main->Tree()->SelectedResource())) g_hookLog += "no editor\n";
+}
+
+void DoDumpWindow(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  // The main window's state after a load: enabled, active, the tree shown.
+  std::string out = std::string("enabled ") + (IsWindowEnabled(main->Handle()) ? "yes" : "no") + "\n";
+  out += std::string("active ") + (GetActiveWindow() == main->Handle() ? "yes" : "no") + "\n";
+  out += std::string("tree ") + (IsWindowVisible(main->Tree()->Tree()) ? "shown" : "hidden") + "\n";
+  out += main->DumpStatus();
+  WriteFileText(rest, out);
+}
+
+void DoDumpMenus(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::string out;
+  HMENU bar = GetMenu(main->Handle());
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+    out += "bar " + Narrow(text) + "\n";
+    if (HMENU sub = GetSubMenu(bar, i)) DumpMenu(sub, "  ", out);
+  }
+  WriteFileText(rest, out);
+}
+
+void DoMenuPicture(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::istringstream args(rest);
+  int index = 0, selected = -1;
+  std::string file;
+  args >> index >> file >> selected;
+  HMENU sub = GetSubMenu(GetMenu(main->Handle()), index);
+  if (!sub || !MenuPicture(sub, selected, file)) g_hookLog += "no menu picture\n";
+}
+
+void DoTabClick(const std::string& command, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  main->Area()->ClickTab(std::stoi(rest), command == "tab-close");
+}
+
+void DoTabMenu(const std::string& command, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::istringstream args(rest);
+  // The tab menu's items, and the choice of one of them (by command).
+  int index = 0, choice = 0;
+  args >> index >> choice;
+  HMENU menu = main->Area()->BuildTabMenu(index);
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+    g_hookLog += "menu " + std::to_string(GetMenuItemID(menu, i)) + " " + Narrow(text) + "\n";
+  }
+  DestroyMenu(menu);
+  main->Area()->RunTabCommand(index, choice);
+}
+
+void DoSplitterDrag(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::istringstream args(rest);
+  // The first splitter bar of the main window dragged along its split
+  // by DELTA pixels, released or cancelled with Escape.
+  int delta = 0;
+  std::string how;
+  args >> delta >> how;
+  HWND bar = nullptr;
+  for (HWND child = GetWindow(main->Handle(), GW_CHILD); child && !bar; child = GetWindow(child, GW_HWNDNEXT))
+    if (dynamic_cast<kit::SplitterBar*>(kit::Window::FromHandle(child)) && IsWindowVisible(child)) bar = child;
+  if (!bar) {
+    g_hookLog += "no splitter\n";
+    return;
+  }
+  RECT r;
+  GetClientRect(bar, &r);
+  const bool stacked = r.right > r.bottom;  // a bar between nodes above each other
+  const LPARAM from = MAKELPARAM(1, 1);
+  const LPARAM to = stacked ? MAKELPARAM(1, 1 + delta) : MAKELPARAM(1 + delta, 1);
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, from);
+  SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, to);
+  if (how == "escape") SendMessageW(bar, WM_KEYDOWN, VK_ESCAPE, 0);
+  else SendMessageW(bar, WM_LBUTTONUP, 0, to);
+}
+
+void DoImageHandle(const std::string&, const std::string&) {
+  MainWindow* main = GetMainWindow();
+  // The selected bitmap resource's picture as a screen bitmap: its size
+  // and depth as the system reports them.
+  auto* bitmap = dynamic_cast<BitmapResource*>(main->Tree()->SelectedResource());
+  DibImage image;
+  if (!bitmap || !image.Load(bitmap->ReadDib(), 0)) {
+    g_hookLog += "no bitmap\n";
+    return;
+  }
+  HBITMAP handle = CreateScreenBitmap(image);
+  BITMAP facts{};
+  if (handle && GetObjectW(handle, sizeof facts, &facts))
+    g_hookLog += "bitmap handle " + std::to_string(facts.bmWidth) + "x" + std::to_string(facts.bmHeight) + "\n";
+  else
+    g_hookLog += "bitmap handle failed\n";
+  if (handle) DeleteObject(handle);
+}
+
+void DoTogglePanels(const std::string&, const std::string&) {
+  MainWindow* main = GetMainWindow();
+  main->TogglePanelsHidden();
+}
+
+void DoToolbarClick(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::istringstream args(rest);
+  int id = 0;
+  std::string part;
+  args >> id >> part;
+  main->MainToolbar()->ClickItem(id, part == "arrow");
+}
+
+void DoDumpToolbar(const std::string& command, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::string text;
+  for (const ToolStripModel::Item& item : main->MainToolbar()->Model().Items()) {
+    if (item.kind == ToolStripModel::kSeparator) {
+      text += "separator\n";
+      continue;
+    }
+    text += "item " + std::to_string(item.command) + " " + port::ToUtf8(item.tooltip) +
+            (item.enabled ? " enabled" : " disabled") + "\n";
+  }
+  WriteFileText(rest, text);
+}
+
+void DoAreaButton(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::istringstream args(rest);
+  int button = 0, ticks = 1;
+  args >> button >> ticks;
+  main->Area()->PressButton(button, ticks);
+}
+
+void DoHistoryOpen(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  RECT m;
+  GetWindowRect(main->Handle(), &m);
+  if (ResourceWindow* editor = ActiveEditor()) editor->ShowHistoryList(m.left + 300, m.top + 60, rest != "redo");
+  else g_hookLog += "no editor\n";
+}
+
+void DoHistoryPick(const std::string&, const std::string& rest) {
+  HWND list = kit::UndoListPopup::List();
+  if (!list) {
+    g_hookLog += "no list\n";
+    return;
+  }
+  const LPARAM at = MAKELPARAM(5, std::stoi(rest) * kit::UndoListPopup::kRowHeight + 3);
+  SendMessageW(list, WM_MOUSEMOVE, 0, at);
+  SendMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+void DoDumpHistory(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::string text;
+  if (HWND list = kit::UndoListPopup::List()) {
+    RECT r, m;
+    GetWindowRect(GetParent(list), &r);
+    GetWindowRect(main->Handle(), &m);
+    text += "popup " + std::to_string(r.left - m.left) + " " + std::to_string(r.top - m.top) + " " +
+            std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) +
+            (IsWindowVisible(GetParent(list)) ? " visible\n" : " hidden\n");
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t name[256] = {};
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+      text += (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ? "* " : "  ") + Narrow(name) + "\n";
+    }
+  } else {
+    text = "no list\n";
+  }
+  WriteFileText(rest, text);
+}
+
+void DoDumpDialog(const std::string&, const std::string& rest) {
+  HWND dialog = ActiveDialog();
+  std::string text;
+  if (dialog) {
+    wchar_t buffer[512];
+    GetWindowTextW(dialog, buffer, 512);
+    text += "title " + Narrow(buffer) + "\n";
+    std::vector<HWND> children;
+    EnumChildWindows(dialog, [](HWND child, LPARAM out) -> BOOL {
+      reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children) {
+      wchar_t cls[64];
+      GetClassNameW(child, cls, 64);
+      GetWindowTextW(child, buffer, 512);
+      text += "control " + std::to_string(GetDlgCtrlID(child)) + " " + Narrow(cls) + " \"" + Narrow(buffer) + "\"";
+      if (SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED && lstrcmpiW(cls, L"Button") == 0) text += " checked";
+      text += "\n";
+      if (lstrcmpiW(cls, L"ListBox") == 0) {
+        const int rows = static_cast<int>(SendMessageW(child, LB_GETCOUNT, 0, 0));
+        for (int r = 0; r < rows && SendMessageW(child, LB_GETTEXTLEN, static_cast<WPARAM>(r), 0) < 500; ++r) {
+          SendMessageW(child, LB_GETTEXT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(buffer));
+          text += "item " + Narrow(buffer) + "\n";
+        }
+      }
+      if (lstrcmpiW(cls, L"SysListView32") == 0) {
+        const int rows = static_cast<int>(SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
+        for (int r = 0; r < rows; ++r) {
+          text += "row";
+          for (int c = 0; c < 3; ++c) {
+            LVITEMW item{};
+            item.iSubItem = c;
+            item.pszText = buffer;
+            item.cchTextMax = 512;
+            SendMessageW(child, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+            text += " | " + Narrow(buffer);
+          }
+          text += "\n";
+        }
+      }
+    }
+  } else {
+    text = "no dialog\n";
+  }
+  WriteFileText(rest, text);
+}
+
+void DoStatusDblclick(const std::string&, const std::string&) {
+  MainWindow* main = GetMainWindow();
+  RECT pane = main->Status()->EncodingPane();
+  const LPARAM at = MAKELPARAM((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2);
+  SendMessageW(main->Status()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(main->Status()->Handle(), WM_LBUTTONUP, 0, at);
+  SendMessageW(main->Status()->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageW(main->Status()->Handle(), WM_LBUTTONUP, 0, at);
+}
+
+void DoDumpTabs(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  std::string text = main->Area()->Dump();
+  if (ResourceWindow* editor = ActiveEditor()) text += "active " + port::ToUtf8(editor->GetTitle()) + "\n";
+  WriteFileText(rest, text);
+}
+
+void DoDumpTree(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  WriteFileText(rest, main->Tree()->DumpTree());
+}
+
+void DoDumpLayout(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  WriteFileText(rest, main->DumpLayout());
+}
+
+void DoDumpStatus(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  WriteFileText(rest, main->DumpStatus());
+}
+
+void DoDumpLog(const std::string&, const std::string& rest) {
+  std::string text;
+  for (const LogRecord& r : GetShellLog().Entries())
+    text += "log " + std::to_string(r.level) + " " + port::ToUtf8(r.text) + "\n";
+  for (const std::string& m : g_messages) text += "message " + m + "\n";
+  text += g_hookLog;
+  WriteFileText(rest, text);
+}
+
+void DoScreenshot(const std::string&, const std::string& rest) {
+  MainWindow* main = GetMainWindow();
+  HWND dialog = ActiveDialog();
+  RedrawWindow(main->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Pop-ups (drop-down lists) paint before the picture is taken too.
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+    if (IsWindowVisible(w)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return TRUE;
+  }, 0);
+  testhook::Screenshot(dialog ? dialog : main->Handle(), Wide(rest));
+}
+
+void DoWait(const std::string&, const std::string& rest) {
+  g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));
+}
+
+void DoQuit(const std::string&, const std::string&) {
+  MainWindow* main = GetMainWindow();
+  PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
+}
+
+// Each verb's row: the verb's name and its handler, which gets the verb and
+// the rest of the line after one space.
+using Handler = void (*)(const std::string& command, const std::string& rest);
+struct Row {
+  const char* name;
+  Handler run;
+};
+const Row kRows[] = {
+    {"open", DoOpen},
+    {"saveas", DoSaveas},
+    {"command", DoCommand},
+    {"key", DoKey},
+    {"search", DoSearch},
+    {"select", DoSelect},
+    {"dlg-rtf", DoDlgRtf},
+    {"press-ctrl", DoPressCtrl},
+    {"drop-files", DoDropFiles},
+    {"file-answer", DoFileAnswer},
+    {"answer", DoAnswer},
+    {"dlg-text", DoDlgText},
+    {"dlg-check", DoDlgText},
+    {"dlg-button", DoDlgText},
+    {"dlg-char", DoDlgChar},
+    {"dlg-lvselect", DoDlgLvselect},
+    {"dlg-lvsort", DoDlgLvselect},
+    {"dlg-select", DoDlgSelect},
+    {"options-page", DoOptionsPage},
+    {"dlg-combo", DoDlgCombo},
+    {"float", DoFloat},
+    {"dock", DoDock},
+    {"hide", DoHide},
+    {"show", DoHide},
+    {"resize", DoResize},
+    {"sample-editors", DoSampleEditors},
+    {"activate", DoActivate},
+    {"dump-window", DoDumpWindow},
+    {"dump-menus", DoDumpMenus},
+    {"menu-picture", DoMenuPicture},
+    {"tab-click", DoTabClick},
+    {"tab-close", DoTabClick},
+    {"tab-menu", DoTabMenu},
+    {"splitter-drag", DoSplitterDrag},
+    {"image-handle", DoImageHandle},
+    {"toggle-panels", DoTogglePanels},
+    {"toolbar-click", DoToolbarClick},
+    {"dump-toolbar", DoDumpToolbar},
+    {"area-button", DoAreaButton},
+    {"history-open", DoHistoryOpen},
+    {"history-pick", DoHistoryPick},
+    {"dump-history", DoDumpHistory},
+    {"dump-dialog", DoDumpDialog},
+    {"status-dblclick", DoStatusDblclick},
+    {"dump-tabs", DoDumpTabs},
+    {"dump-tree", DoDumpTree},
+    {"dump-layout", DoDumpLayout},
+    {"dump-status", DoDumpStatus},
+    {"dump-log", DoDumpLog},
+    {"screenshot", DoScreenshot},
+    {"wait", DoWait},
+    {"quit", DoQuit},
+    {"grid-sample", RunGridLine},
+    {"grid-search", RunGridLine},
+    {"grid-click", RunGridLine},
+    {"grid-dblclick", RunGridLine},
+    {"grid-key", RunGridLine},
+    {"grid-type", RunGridLine},
+    {"grid-escape", RunGridLine},
+    {"grid-divider", RunGridLine},
+    {"grid-list", RunGridLine},
+    {"grid-undo", RunGridLine},
+    {"dump-grid", RunGridLine},
+};
+
+const testhook::VerbTable& Verbs() {
+  static testhook::VerbTable t = [] {
+    testhook::VerbTable v;
+    AddUserHookVerbs(v, g_hookLog, g_again);
+    for (const Row& row : kRows) {
+      const std::string name = row.name;
+      const Handler run = row.run;
+      AddHookVerb(v, name, [name, run](const std::string& rest) { run(name, rest); });
+    }
+    AddAddHookVerbs(v, g_hookLog);
+    AddTabHookVerbs(v, g_hookLog);
+    AddWheelHookVerbs(v, g_hookLog);
+    return v;
+  }();
+  return t;
+}
+
+void RunLine(const std::string& line) {
   std::istringstream in(line);
   std::string command;
   in >> command;
   std::string rest;
   std::getline(in, rest);
   if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  std::istringstream args(rest);
   if (!g_again) g_hookLog += "> " + line + "\n";
   if (command.empty() || command[0] == '#') return;
-  if (const int user = RunUserHookVerb(command, rest, g_hookLog, g_again)) {
-    g_again = user == 2;
-  } else if (RunDialogEditorHookLine(command, rest, g_hookLog)) {
-  } else if (command == "open") {
-    if (!main->OpenFile(port::FullPath(U(rest)))) {
-      g_hookLog += "open failed\n";
-      g_openStart.QuadPart = 0;
-    }
-  } else if (command == "saveas") {
-    if (!main->SaveAs(port::FullPath(U(rest)))) g_hookLog += "save failed\n";
-  } else if (command == "command") {
-    SendMessageW(main->Handle(), WM_COMMAND, std::stoi(rest), 0);
-  } else if (command == "key") {
-    HWND focus = main->Tree()->Tree();
-    if (HWND dialog = ActiveDialog()) focus = GetFocus() ? GetFocus() : dialog;
-    SendMessageW(focus, WM_KEYDOWN, KeyCode(rest), 0);
-  } else if (command == "search") {
-    main->Tree()->SetSearchText(Wide(rest));
-  } else if (command == "select") {
-    if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
-  } else if (command == "dlg-rtf") {
-    // A rich-edit control's text as RTF (its colours and fonts).
-    int id = 0;
-    std::string file;
-    args >> id >> file;
-    HWND dialog = ActiveDialog();
-    HWND control = dialog ? FindControl(dialog, id) : nullptr;
-    std::string rtf;
-    EDITSTREAM stream{};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
-    stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE bytes, LONG count, LONG* done) -> DWORD {
-      reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
-      *done = count;
-      return 0;
-    };
-    if (control) SendMessageW(control, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-    if (rtf.empty()) g_hookLog += "no rtf\n";
-    WriteFileText(file, rtf);
-  } else if (command == "press-ctrl") {
-    // Ctrl with a letter, typed into the foreground window through the
-    // system's input (so that the message loop's accelerators see it).
-    SetForegroundWindow(main->Handle());
-    INPUT keys[4]{};
-    const WORD letter = static_cast<WORD>(rest.empty() ? 0 : rest[0]);
-    const WORD codes[4] = {VK_CONTROL, letter, letter, VK_CONTROL};
-    for (int i = 0; i < 4; ++i) {
-      keys[i].type = INPUT_KEYBOARD;
-      keys[i].ki.wVk = codes[i];
-      keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
-    }
-    SendInput(4, keys, sizeof(INPUT));
-  } else if (command == "drop-files") {
-    // Files dropped on the main window, as the shell drops them.
-    std::vector<std::wstring> names;
-    for (size_t at = 0; at <= rest.size();) {
-      size_t bar = rest.find('|', at);
-      if (bar == std::string::npos) bar = rest.size();
-      if (bar > at) names.push_back(Wide(port::ToUtf8(port::FullPath(U(rest.substr(at, bar - at))))));
-      at = bar + 1;
-    }
-    size_t units = 1;
-    for (const std::wstring& n : names) units += n.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + units * sizeof(wchar_t));
-    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
-    files->pFiles = sizeof(DROPFILES);
-    files->fWide = TRUE;
-    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES));
-    for (const std::wstring& n : names) {
-      n.copy(text, n.size());
-      text += n.size() + 1;
-    }
-    GlobalUnlock(memory);
-    SendMessageW(main->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-  } else if (command == "file-answer") {
-    g_fileAnswers.push_back(rest == "cancel" ? std::string() : rest);
-  } else if (command == "answer") {
-    g_answers.push_back(std::stoi(rest));
-  } else if (command == "dlg-text" || command == "dlg-check" || command == "dlg-button") {
-    HWND dialog = ActiveDialog();
-    int id = 0;
-    args >> id;
-    std::string text;
-    std::getline(args, text);
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-    if (!dialog) {
-      g_hookLog += "no dialog\n";
-    } else if (command == "dlg-text") {
-      HWND control = FindControl(dialog, id);
-      SetFocus(control);
-      SetWindowTextW(control, Wide(text).c_str());
-    } else if (command == "dlg-check") {
-      SendMessageW(FindControl(dialog, id), BM_CLICK, 0, 0);
-    } else {
-      HWND control = FindControl(dialog, id);
-      SendMessageW(control ? GetParent(control) : dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(control));
-    }
-  } else if (command == "dlg-char") {
-    // Typed characters, one WM_CHAR each, into a control of the dialog.
-    HWND dialog = ActiveDialog();
-    int id = 0;
-    args >> id;
-    std::string text;
-    std::getline(args, text);
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-    HWND control = dialog ? FindControl(dialog, id) : nullptr;
-    if (!control) {
-      g_hookLog += "no control\n";
-      return;
-    }
-    SetFocus(control);
-    for (wchar_t c : Wide(text)) SendMessageW(control, WM_CHAR, c, 1);
-  } else if (command == "dlg-lvselect" || command == "dlg-lvsort") {
-    // A list view's row by its first column's text, or a click on a column
-    // header.
-    HWND dialog = ActiveDialog();
-    int id = 0;
-    args >> id;
-    std::string text;
-    std::getline(args, text);
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-    HWND list = dialog ? FindControl(dialog, id) : nullptr;
-    if (!list) {
-      g_hookLog += "no control\n";
-      return;
-    }
-    if (command == "dlg-lvsort") {
-      NMLISTVIEW click{};
-      click.hdr.hwndFrom = list;
-      click.hdr.idFrom = static_cast<UINT_PTR>(id);
-      click.hdr.code = LVN_COLUMNCLICK;
-      click.iItem = -1;
-      click.iSubItem = std::stoi(text);
-      SendMessageW(GetParent(list), WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&click));
-      return;
-    }
-    std::wstring wide = Wide(text);
-    LVFINDINFOW find{};
-    find.flags = LVFI_STRING;
-    find.psz = wide.c_str();
-    const int row = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    if (row < 0) {
-      g_hookLog += "no such row\n";
-      return;
-    }
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-  } else if (command == "dlg-select") {
-    // A drop-down list by id: the entry with that text, as a person picks it.
-    HWND dialog = ActiveDialog();
-    int id = 0;
-    args >> id;
-    std::string text;
-    std::getline(args, text);
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-    HWND combo = dialog ? FindControl(dialog, id) : nullptr;
-    if (!combo || SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                               reinterpret_cast<LPARAM>(Wide(text).c_str())) == CB_ERR) {
-      g_hookLog += "no such entry\n";
-    } else {
-      SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    }
-  } else if (command == "options-page") {
-    HWND dialog = ActiveDialog();
-    HWND tree = dialog ? GetDlgItem(dialog, 1027) : nullptr;
-    const int index = GetOptionsPages().IndexForKey(std::stoi(rest));
-    bool found = false;
-    std::vector<HTREEITEM> todo;
-    if (tree) todo.push_back(TreeView_GetRoot(tree));
-    while (!todo.empty() && !found) {
-      HTREEITEM item = todo.back();
-      todo.pop_back();
-      for (; item; item = TreeView_GetNextSibling(tree, item)) {
-        TVITEMW tv{};
-        tv.mask = TVIF_PARAM;
-        tv.hItem = item;
-        TreeView_GetItem(tree, &tv);
-        if (tv.lParam == index) {
-          TreeView_SelectItem(tree, item);
-          found = true;
-          break;
-        }
-        if (HTREEITEM child = TreeView_GetChild(tree, item)) todo.push_back(child);
-      }
-    }
-    if (!found) g_hookLog += "no such page\n";
-  } else if (command == "dlg-combo") {
-    HWND dialog = ActiveDialog();
-    if (dialog) {
-      HWND combo = nullptr;
-      EnumChildWindows(dialog, [](HWND child, LPARAM out) -> BOOL {
-        wchar_t name[32];
-        GetClassNameW(child, name, 32);
-        if (lstrcmpiW(name, L"ComboBox") != 0) return TRUE;
-        *reinterpret_cast<HWND*>(out) = child;
-        return FALSE;
-      }, reinterpret_cast<LPARAM>(&combo));
-      if (!combo || SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                 reinterpret_cast<LPARAM>(Wide(rest).c_str())) == CB_ERR)
-        g_hookLog += "no such entry\n";
-    }
-  } else if (command == "float") {
-    main->FloatPanel(std::stoi(rest), nullptr);
-  } else if (command == "dock") {
-    int32_t panel = 0, target = 0;
-    std::string zone;
-    args >> panel >> target >> zone;
-    if (!main->DockPanelAt(panel, target, ParseZone(zone))) g_hookLog += "dock failed\n";
-  } else if (command == "hide" || command == "show") {
-    main->ShowPanel(std::stoi(rest), command == "show");
-  } else if (command == "resize") {
-    int w = 0, h = 0;
-    args >> w >> h;
-    SetWindowPos(main->Handle(), nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
-  } else if (command == "sample-editors") {
-    for (int kind = 0; kind <= kKindUser; ++kind) {
-      if (!HasResourceEditor(kind))
-        RegisterResourceEditor(kind, [](Resource& r) { return std::make_unique<SampleEditor>(r); });
-    }
-  } else if (command == "activate") {
-    if (!main->Tree()->SelectByLabel(Wide(rest))) g_hookLog += "no such item\n";
-    else if (!main->ActivateResource(main->Tree()->SelectedResource())) g_hookLog += "no editor\n";
-  } else if (command == "dump-window") {
-    // The main window's state after a load: enabled, active, the tree shown.
-    std::string out = std::string("enabled ") + (IsWindowEnabled(main->Handle()) ? "yes" : "no") + "\n";
-    out += std::string("active ") + (GetActiveWindow() == main->Handle() ? "yes" : "no") + "\n";
-    out += std::string("tree ") + (IsWindowVisible(main->Tree()->Tree()) ? "shown" : "hidden") + "\n";
-    out += main->DumpStatus();
-    WriteFileText(rest, out);
-  } else if (command == "dump-menus") {
-    std::string out;
-    HMENU bar = GetMenu(main->Handle());
-    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
-      wchar_t text[128] = {};
-      GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-      out += "bar " + Narrow(text) + "\n";
-      if (HMENU sub = GetSubMenu(bar, i)) DumpMenu(sub, "  ", out);
-    }
-    WriteFileText(rest, out);
-  } else if (command == "menu-picture") {
-    int index = 0, selected = -1;
-    std::string file;
-    args >> index >> file >> selected;
-    HMENU sub = GetSubMenu(GetMenu(main->Handle()), index);
-    if (!sub || !MenuPicture(sub, selected, file)) g_hookLog += "no menu picture\n";
-  } else if (command == "tab-click" || command == "tab-close") {
-    main->Area()->ClickTab(std::stoi(rest), command == "tab-close");
-  } else if (command == "tab-menu") {
-    // The tab menu's items, and the choice of one of them (by command).
-    int index = 0, choice = 0;
-    args >> index >> choice;
-    HMENU menu = main->Area()->BuildTabMenu(index);
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      wchar_t text[128] = {};
-      GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-      g_hookLog += "menu " + std::to_string(GetMenuItemID(menu, i)) + " " + Narrow(text) + "\n";
-    }
-    DestroyMenu(menu);
-    main->Area()->RunTabCommand(index, choice);
-  } else if (command == "splitter-drag") {
-    // The first splitter bar of the main window dragged along its split
-    // by DELTA pixels, released or cancelled with Escape.
-    int delta = 0;
-    std::string how;
-    args >> delta >> how;
-    HWND bar = nullptr;
-    for (HWND child = GetWindow(main->Handle(), GW_CHILD); child && !bar; child = GetWindow(child, GW_HWNDNEXT))
-      if (dynamic_cast<kit::SplitterBar*>(kit::Window::FromHandle(child)) && IsWindowVisible(child)) bar = child;
-    if (!bar) {
-      g_hookLog += "no splitter\n";
-      return;
-    }
-    RECT r;
-    GetClientRect(bar, &r);
-    const bool stacked = r.right > r.bottom;  // a bar between nodes above each other
-    const LPARAM from = MAKELPARAM(1, 1);
-    const LPARAM to = stacked ? MAKELPARAM(1, 1 + delta) : MAKELPARAM(1 + delta, 1);
-    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, from);
-    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, to);
-    if (how == "escape") SendMessageW(bar, WM_KEYDOWN, VK_ESCAPE, 0);
-    else SendMessageW(bar, WM_LBUTTONUP, 0, to);
-  } else if (command == "image-handle") {
-    // The selected bitmap resource's picture as a screen bitmap: its size
-    // and depth as the system reports them.
-    auto* bitmap = dynamic_cast<BitmapResource*>(main->Tree()->SelectedResource());
-    DibImage image;
-    if (!bitmap || !image.Load(bitmap->ReadDib(), 0)) {
-      g_hookLog += "no bitmap\n";
-      return;
-    }
-    HBITMAP handle = CreateScreenBitmap(image);
-    BITMAP facts{};
-    if (handle && GetObjectW(handle, sizeof facts, &facts))
-      g_hookLog += "bitmap handle " + std::to_string(facts.bmWidth) + "x" + std::to_string(facts.bmHeight) + "\n";
-    else
-      g_hookLog += "bitmap handle failed\n";
-    if (handle) DeleteObject(handle);
-  } else if (command == "toggle-panels") {
-    main->TogglePanelsHidden();
-  } else if (command == "toolbar-click") {
-    int id = 0;
-    std::string part;
-    args >> id >> part;
-    main->MainToolbar()->ClickItem(id, part == "arrow");
-  } else if (command == "dump-toolbar") {
-    std::string text;
-    for (const ToolStripModel::Item& item : main->MainToolbar()->Model().Items()) {
-      if (item.kind == ToolStripModel::kSeparator) {
-        text += "separator\n";
-        continue;
-      }
-      text += "item " + std::to_string(item.command) + " " + port::ToUtf8(item.tooltip) +
-              (item.enabled ? " enabled" : " disabled") + "\n";
-    }
-    WriteFileText(rest, text);
-  } else if (command == "area-button") {
-    int button = 0, ticks = 1;
-    args >> button >> ticks;
-    main->Area()->PressButton(button, ticks);
-  } else if (command == "history-open") {
-    RECT m;
-    GetWindowRect(main->Handle(), &m);
-    if (ResourceWindow* editor = ActiveEditor()) editor->ShowHistoryList(m.left + 300, m.top + 60, rest != "redo");
-    else g_hookLog += "no editor\n";
-  } else if (command == "history-pick") {
-    HWND list = kit::UndoListPopup::List();
-    if (!list) {
-      g_hookLog += "no list\n";
-      return;
-    }
-    const LPARAM at = MAKELPARAM(5, std::stoi(rest) * kit::UndoListPopup::kRowHeight + 3);
-    SendMessageW(list, WM_MOUSEMOVE, 0, at);
-    SendMessageW(list, WM_LBUTTONUP, 0, at);
-  } else if (command == "dump-history") {
-    std::string text;
-    if (HWND list = kit::UndoListPopup::List()) {
-      RECT r, m;
-      GetWindowRect(GetParent(list), &r);
-      GetWindowRect(main->Handle(), &m);
-      text += "popup " + std::to_string(r.left - m.left) + " " + std::to_string(r.top - m.top) + " " +
-              std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) +
-              (IsWindowVisible(GetParent(list)) ? " visible\n" : " hidden\n");
-      const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-      for (int i = 0; i < count; ++i) {
-        wchar_t name[256] = {};
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
-        text += (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ? "* " : "  ") + Narrow(name) + "\n";
-      }
-    } else {
-      text = "no list\n";
-    }
-    WriteFileText(rest, text);
-  } else if (command == "dump-dialog") {
-    HWND dialog = ActiveDialog();
-    std::string text;
-    if (dialog) {
-      wchar_t buffer[512];
-      GetWindowTextW(dialog, buffer, 512);
-      text += "title " + Narrow(buffer) + "\n";
-      std::vector<HWND> children;
-      EnumChildWindows(dialog, [](HWND child, LPARAM out) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
-        return TRUE;
-      }, reinterpret_cast<LPARAM>(&children));
-      for (HWND child : children) {
-        wchar_t cls[64];
-        GetClassNameW(child, cls, 64);
-        GetWindowTextW(child, buffer, 512);
-        text += "control " + std::to_string(GetDlgCtrlID(child)) + " " + Narrow(cls) + " \"" + Narrow(buffer) + "\"";
-        if (SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED && lstrcmpiW(cls, L"Button") == 0) text += " checked";
-        text += "\n";
-        if (lstrcmpiW(cls, L"ListBox") == 0) {
-          const int rows = static_cast<int>(SendMessageW(child, LB_GETCOUNT, 0, 0));
-          for (int r = 0; r < rows && SendMessageW(child, LB_GETTEXTLEN, static_cast<WPARAM>(r), 0) < 500; ++r) {
-            SendMessageW(child, LB_GETTEXT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(buffer));
-            text += "item " + Narrow(buffer) + "\n";
-          }
-        }
-        if (lstrcmpiW(cls, L"SysListView32") == 0) {
-          const int rows = static_cast<int>(SendMessageW(child, LVM_GETITEMCOUNT, 0, 0));
-          for (int r = 0; r < rows; ++r) {
-            text += "row";
-            for (int c = 0; c < 3; ++c) {
-              LVITEMW item{};
-              item.iSubItem = c;
-              item.pszText = buffer;
-              item.cchTextMax = 512;
-              SendMessageW(child, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
-              text += " | " + Narrow(buffer);
-            }
-            text += "\n";
-          }
-        }
-      }
-    } else {
-      text = "no dialog\n";
-    }
-    WriteFileText(rest, text);
-  } else if (command == "status-dblclick") {
-    RECT pane = main->Status()->EncodingPane();
-    const LPARAM at = MAKELPARAM((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2);
-    SendMessageW(main->Status()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(main->Status()->Handle(), WM_LBUTTONUP, 0, at);
-    SendMessageW(main->Status()->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    SendMessageW(main->Status()->Handle(), WM_LBUTTONUP, 0, at);
-  } else if (command == "dump-tabs") {
-    std::string text = main->Area()->Dump();
-    if (ResourceWindow* editor = ActiveEditor()) text += "active " + port::ToUtf8(editor->GetTitle()) + "\n";
-    WriteFileText(rest, text);
-  } else if (command.rfind("grid-", 0) == 0 || command == "dump-grid") {
-    RunGridLine(command, rest);
-  } else if (command == "dump-tree") {
-    WriteFileText(rest, main->Tree()->DumpTree());
-  } else if (command == "dump-layout") {
-    WriteFileText(rest, main->DumpLayout());
-  } else if (command == "dump-status") {
-    WriteFileText(rest, main->DumpStatus());
-  } else if (command == "dump-log") {
-    std::string text;
-    for (const LogRecord& r : GetShellLog().Entries())
-      text += "log " + std::to_string(r.level) + " " + port::ToUtf8(r.text) + "\n";
-    for (const std::string& m : g_messages) text += "message " + m + "\n";
-    text += g_hookLog;
-    WriteFileText(rest, text);
-  } else if (command == "screenshot") {
-    HWND dialog = ActiveDialog();
-    RedrawWindow(main->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    // Pop-ups (drop-down lists) paint before the picture is taken too.
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
-      if (IsWindowVisible(w)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      return TRUE;
-    }, 0);
-    testhook::Screenshot(dialog ? dialog : main->Handle(), Wide(rest));
-  } else if (command == "wait") {
-    g_resumeAt = GetTickCount() + static_cast<DWORD>(std::stoi(rest));
-  } else if (command == "quit") {
-    PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
-  } else if (RunEditorHookVerb(command, rest, g_hookLog)) {
-  } else if (RunAddHookVerb(command, rest, g_hookLog)) {
-  } else if (RunTabHookVerb(command, rest, g_hookLog)) {
-  } else if (RunWheelHookVerb(command, rest, g_hookLog)) {
-  } else {
+  // The dialog editor's canvas and form verbs go by their prefixes; it also
+  // steps aside on "sample-editors" before the shell's own row runs.
+  if (RunDialogEditorHookLine(command, rest, g_hookLog)) return;
+  testhook::Args args;
+  args.raw = port::FromUtf8(rest);
+  if (const testhook::Verb* verb = Verbs().Find(port::FromUtf8(command))) {
+    verb->run(args);
+  } else if (!RunEditorHookVerb(command, rest, g_hookLog)) {
     g_hookLog += "unknown command\n";
   }
 }
@@ -1024,6 +1250,10 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 }  // namespace
+
+void AddHookVerb(testhook::VerbTable& table, const std::string& name, std::function<void(const std::string& rest)> run) {
+  table.Add(port::FromUtf8(name), u"any", [run = std::move(run)](const testhook::Args& a) { run(port::ToUtf8(a.raw)); });
+}
 
 bool HookGridPoint(const std::string& rowName, POINT& screen) {
   if (!GridPoint(rowName, "value", screen)) return false;

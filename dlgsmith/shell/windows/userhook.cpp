@@ -37,6 +37,7 @@
 #include "dlgsmith/dialog/windows/dialoghook.h"
 #include "dlgsmith/shell/windows/kit/menupainter.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/testhook.h"
 #include "dlgsmith/shell/windows/toolbox.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -499,6 +500,15 @@ int RunUserHookVerb(const std::string& command, const std::string& rest, std::st
     return 1;
   }
   return 0;
+}
+
+void AddUserHookVerbs(testhook::VerbTable& table, std::string& log, bool& again) {
+  for (const UserVerb& verb : kVerbs) {
+    const std::string name = verb.name;
+    AddHookVerb(table, name, [name, &log, &again](const std::string& rest) {
+      again = RunUserHookVerb(name, rest, log, again) == 2;
+    });
+  }
 }
 
 }  // namespace dlg

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace testhook {
+class VerbTable;
+}
+
 namespace dlg {
 
 // Runs one hook line when its verb is one of these: 1 done, 2 to be tried
@@ -13,6 +17,9 @@ namespace dlg {
 // seconds of tries), 0 for other verbs. A failed step appends a line
 // starting with "FAIL " to log.
 int RunUserHookVerb(const std::string& command, const std::string& rest, std::string& log, bool again);
+// Adds these verbs to the hook's table; again is the hook's "tried again"
+// state, which a step sets when it is to be tried again.
+void AddUserHookVerbs(testhook::VerbTable& table, std::string& log, bool& again);
 
 // The screen point of a shown row's value in the Properties panel's grid;
 // false when no row of that name is on the screen.

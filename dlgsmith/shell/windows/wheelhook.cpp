@@ -7,6 +7,7 @@
 
 #include "dlgsmith/dialog/windows/dialoghook.h"
 #include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/windows/testhook.h"
 
 namespace dlg {
 
@@ -66,6 +67,10 @@ bool RunWheelHookVerb(const std::string& command, const std::string& rest, std::
   if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
     return Fail(log, "wheel: the system refused the input");
   return true;
+}
+
+void AddWheelHookVerbs(testhook::VerbTable& table, std::string& log) {
+  AddHookVerb(table, "wheel", [&log](const std::string& rest) { RunWheelHookVerb("wheel", rest, log); });
 }
 
 }  // namespace dlg

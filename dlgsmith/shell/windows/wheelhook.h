@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace testhook {
+class VerbTable;
+}
+
 namespace dlg {
 
 //   wheel WHERE DELTA [ctrl]   WHERE: canvas:X,Y (dialog units of the active
@@ -11,5 +15,7 @@ namespace dlg {
 //                              (the middle of the Properties panel's grid)
 // True when the verb was this one; a failed step appends "FAIL ..." to log.
 bool RunWheelHookVerb(const std::string& command, const std::string& rest, std::string& log);
+// Adds the wheel verb to the hook's table.
+void AddWheelHookVerbs(testhook::VerbTable& table, std::string& log);
 
 }  // namespace dlg
