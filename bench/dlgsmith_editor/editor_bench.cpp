@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/editor.h"
 #include "dlgsmith/model/document.h"
-#include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/commandline.h"
 
 using namespace dlg;
 

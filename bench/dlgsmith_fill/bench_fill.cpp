@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/pixeledit.h"
+#include "dlgsmith/edit/pixeledit.h"
 #include "dlgsmith/kinds/dib.h"
 
 namespace {

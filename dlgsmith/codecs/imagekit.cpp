@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/codecs/imagekit.h"
 
 #include <png.h>
 

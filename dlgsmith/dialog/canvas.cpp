@@ -1,9 +1,9 @@
-#include "dlgsmith/dialog/core/canvas.h"
+#include "dlgsmith/dialog/canvas.h"
 
 #include <algorithm>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/preview.h"
 
 namespace dlg {
 

@@ -1,9 +1,9 @@
-#include "dlgsmith/dialog/core/controls.h"
+#include "dlgsmith/dialog/controls.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textstream.h"
 

@@ -1,6 +1,6 @@
-#include "dlgsmith/dialog/core/dialogactions.h"
+#include "dlgsmith/dialog/dialogactions.h"
 
-#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/editor.h"
 
 namespace dlg {
 

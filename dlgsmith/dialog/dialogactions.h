@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dlgsmith/dialog/core/controls.h"
+#include "dlgsmith/dialog/controls.h"
 #include "dlgsmith/model/undo.h"
 
 namespace dlg {

@@ -1,4 +1,4 @@
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/controls.h"
+#include "dlgsmith/dialog/controls.h"
 #include "dlgsmith/model/resource.h"
 
 namespace dlg {

@@ -1,11 +1,11 @@
 // Selection, the canvas's mouse and keyboard protocol, the model operations
 // of the undo actions, undo batches, status and the text dump.
-#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/editor.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "dlgsmith/dialog/core/dialogactions.h"
+#include "dlgsmith/dialog/dialogactions.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/controls.h"
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/geometry.h"
-#include "dlgsmith/dialog/core/snap.h"
+#include "dlgsmith/dialog/controls.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/geometry.h"
+#include "dlgsmith/dialog/snap.h"
 #include "dlgsmith/model/undo.h"
 
 namespace dlg {

@@ -1,8 +1,8 @@
 // Layout commands, control order and tab order, and the control clipboard.
 #include <algorithm>
 
-#include "dlgsmith/dialog/core/dialogactions.h"
-#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/dialogactions.h"
+#include "dlgsmith/dialog/editor.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
 

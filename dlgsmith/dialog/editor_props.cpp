@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "dlgsmith/dialog/core/dialogactions.h"
-#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/dialogactions.h"
+#include "dlgsmith/dialog/editor.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"

@@ -1,6 +1,6 @@
-#include "dlgsmith/dialog/core/geometry.h"
+#include "dlgsmith/dialog/geometry.h"
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 
 namespace dlg {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "dlgsmith/dialog/core/controls.h"
+#include "dlgsmith/dialog/controls.h"
 
 namespace dlg {
 

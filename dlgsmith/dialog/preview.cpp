@@ -1,9 +1,9 @@
-#include "dlgsmith/dialog/core/preview.h"
+#include "dlgsmith/dialog/preview.h"
 
 #include <algorithm>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/geometry.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/geometry.h"
 
 namespace dlg {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dlgsmith/dialog/core/controls.h"
+#include "dlgsmith/dialog/controls.h"
 
 namespace dlg {
 

@@ -1,9 +1,9 @@
-#include "dlgsmith/dialog/core/replay.h"
+#include "dlgsmith/dialog/replay.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/editor.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {

@@ -1,10 +1,10 @@
-#include "dlgsmith/dialog/core/snap.h"
+#include "dlgsmith/dialog/snap.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/geometry.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/geometry.h"
 
 namespace dlg {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dlgsmith/dialog/core/controls.h"
+#include "dlgsmith/dialog/controls.h"
 
 namespace dlg {
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/codeview.h"
+#include "dlgsmith/edit/codeview.h"
 
 #include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/resource.h"

@@ -1,6 +1,6 @@
-#include "dlgsmith/editors/core/edit/contentviews.h"
+#include "dlgsmith/edit/contentviews.h"
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
 

@@ -1,8 +1,8 @@
-#include "dlgsmith/editors/core/edit/filepaths.h"
+#include "dlgsmith/edit/filepaths.h"
 
 #include <vector>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/document.h"
 #include "port/port.h"
 

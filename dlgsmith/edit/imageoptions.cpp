@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/imageoptions.h"
+#include "dlgsmith/edit/imageoptions.h"
 
 namespace dlg {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dlgsmith/editors/core/edit/pixeledit.h"
+#include "dlgsmith/edit/pixeledit.h"
 
 namespace dlg {
 

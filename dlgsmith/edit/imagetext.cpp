@@ -1,8 +1,8 @@
-#include "dlgsmith/editors/core/edit/imagetext.h"
+#include "dlgsmith/edit/imagetext.h"
 
 #include <cstdio>
 
-#include "dlgsmith/editors/core/edit/pixeledit.h"
+#include "dlgsmith/edit/pixeledit.h"
 
 namespace dlg {
 

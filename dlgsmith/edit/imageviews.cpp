@@ -1,6 +1,6 @@
-#include "dlgsmith/editors/core/edit/imageviews.h"
+#include "dlgsmith/edit/imageviews.h"
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textstream.h"

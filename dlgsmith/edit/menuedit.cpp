@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/menuedit.h"
+#include "dlgsmith/edit/menuedit.h"
 
 #include <algorithm>
 #include <cstdlib>

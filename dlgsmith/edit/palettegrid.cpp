@@ -1,6 +1,6 @@
-#include "dlgsmith/editors/core/edit/palettegrid.h"
+#include "dlgsmith/edit/palettegrid.h"
 
-#include "dlgsmith/editors/core/edit/pixeledit.h"
+#include "dlgsmith/edit/pixeledit.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {

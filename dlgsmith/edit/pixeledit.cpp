@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/pixeledit.h"
+#include "dlgsmith/edit/pixeledit.h"
 
 #include <cstdlib>
 #include <cstring>

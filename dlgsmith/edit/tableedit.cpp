@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/tableedit.h"
+#include "dlgsmith/edit/tableedit.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/toolbaredit.h"
+#include "dlgsmith/edit/toolbaredit.h"
 
 #include <algorithm>
 #include <memory>

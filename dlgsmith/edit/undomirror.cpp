@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/undomirror.h"
+#include "dlgsmith/edit/undomirror.h"
 
 #include <memory>
 #include <string>

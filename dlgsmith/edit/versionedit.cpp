@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/versionedit.h"
+#include "dlgsmith/edit/versionedit.h"
 
 #include <algorithm>
 

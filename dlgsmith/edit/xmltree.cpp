@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/xmltree.h"
+#include "dlgsmith/edit/xmltree.h"
 
 #include <tinyxml.h>
 

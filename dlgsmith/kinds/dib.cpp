@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/codecs/imagekit.h"
 
 namespace dlg {
 

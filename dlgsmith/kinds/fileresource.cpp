@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 
 #include <cstring>
 #include <map>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "dlgsmith/dialog/core/controls.h"
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/dialog/controls.h"
+#include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/toolbar.h"
 #include "dlgsmith/model/binary.h"

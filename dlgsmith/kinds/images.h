@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/resource.h"
 
 namespace dlg {

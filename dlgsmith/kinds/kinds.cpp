@@ -1,7 +1,7 @@
 #include "dlgsmith/kinds/kinds.h"
 
-#include "dlgsmith/dialog/core/controls.h"
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/controls.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/menu.h"

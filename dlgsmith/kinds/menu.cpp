@@ -1,6 +1,6 @@
 #include "dlgsmith/kinds/menu.h"
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/kinds/table.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/messages.h"

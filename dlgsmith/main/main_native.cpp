@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/commandline.h"
 #include "port/port.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 // the shell creates the first time the resource is opened (through the
 // factory its kind registered) and deletes when the editor closes. In the
 // Windows build editors derive from ResourceWindow
-// (dlgsmith/model/windows/resourcewindow.h), which adds the window and the
+// (dlgsmith/windows/editorbase/resourcewindow.h), which adds the window and the
 // open / show / hide / close cycle; what is here is what the shell and the
 // property grid need without windows: the resource, the tab title, the
 // modified flag and the undo history.

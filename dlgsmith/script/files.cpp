@@ -4,7 +4,7 @@
 // here so that a file the image kinds cannot read stops the script.
 #include <memory>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/model/binary.h"

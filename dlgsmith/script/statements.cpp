@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/kinds/stringtable.h"

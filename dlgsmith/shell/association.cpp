@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/association.h"
+#include "dlgsmith/shell/association.h"
 
 namespace dlg {
 

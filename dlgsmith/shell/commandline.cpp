@@ -1,7 +1,7 @@
-#include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/commandline.h"
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
@@ -10,8 +10,8 @@
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/script/reader.h"
-#include "dlgsmith/shell/core/log.h"
-#include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/log.h"
+#include "dlgsmith/shell/settings.h"
 #include "port/fs.h"
 #include "port/port.h"
 

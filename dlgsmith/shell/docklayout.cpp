@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/docklayout.h"
+#include "dlgsmith/shell/docklayout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/droppedfiles.h"
+#include "dlgsmith/shell/droppedfiles.h"
 
 namespace dlg {
 

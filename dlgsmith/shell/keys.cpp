@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/keys.h"
+#include "dlgsmith/shell/keys.h"
 
 namespace dlg {
 

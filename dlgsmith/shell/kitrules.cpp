@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/kitrules.h"
+#include "dlgsmith/shell/kitrules.h"
 
 #include <cstdlib>
 #include <initializer_list>

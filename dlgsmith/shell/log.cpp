@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/log.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/menuitems.h"
+#include "dlgsmith/shell/menuitems.h"
 
 namespace dlg {
 

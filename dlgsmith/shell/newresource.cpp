@@ -1,11 +1,11 @@
-#include "dlgsmith/shell/core/newresource.h"
+#include "dlgsmith/shell/newresource.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/editors/core/edit/filepaths.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/edit/filepaths.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/menu.h"

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/numberfield.h"
+#include "dlgsmith/shell/numberfield.h"
 
 #include <algorithm>
 

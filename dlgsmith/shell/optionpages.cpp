@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/optionpages.h"
+#include "dlgsmith/shell/optionpages.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/propertyrows.h"
+#include "dlgsmith/shell/propertyrows.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/resourcetree.h"
+#include "dlgsmith/shell/resourcetree.h"
 
 #include <algorithm>
 #include <map>

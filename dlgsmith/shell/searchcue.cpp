@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/searchcue.h"
+#include "dlgsmith/shell/searchcue.h"
 
 namespace dlg {
 

@@ -1,17 +1,17 @@
-#include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/settings.h"
 
 #include <tinyxml.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
-#include "dlgsmith/shell/core/updatesettings.h"
+#include "dlgsmith/shell/updatesettings.h"
 #include "port/port.h"
 
 namespace dlg {

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/statuspanes.h"
+#include "dlgsmith/shell/statuspanes.h"
 
 namespace dlg {
 

@@ -1,8 +1,8 @@
-#include "dlgsmith/shell/core/symbolrows.h"
+#include "dlgsmith/shell/symbolrows.h"
 
 #include <algorithm>
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/model/resource.h"
 
 namespace dlg {

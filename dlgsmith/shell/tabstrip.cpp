@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/tabstrip.h"
+#include "dlgsmith/shell/tabstrip.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/theme.h"
+#include "dlgsmith/shell/theme.h"
 
 #include <algorithm>
 

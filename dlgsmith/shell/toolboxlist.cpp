@@ -1,8 +1,8 @@
-#include "dlgsmith/shell/core/toolboxlist.h"
+#include "dlgsmith/shell/toolboxlist.h"
 
 #include <algorithm>
 
-#include "dlgsmith/dialog/core/controls.h"
+#include "dlgsmith/dialog/controls.h"
 #include "port/port.h"
 
 namespace dlg {

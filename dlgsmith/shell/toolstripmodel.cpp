@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/toolstripmodel.h"
+#include "dlgsmith/shell/toolstripmodel.h"
 
 namespace dlg {
 

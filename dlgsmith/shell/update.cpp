@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/update.h"
+#include "dlgsmith/shell/update.h"
 
 #include <algorithm>
 

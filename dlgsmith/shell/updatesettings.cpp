@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/updatesettings.h"
+#include "dlgsmith/shell/updatesettings.h"
 
 #include <tinyxml.h>
 

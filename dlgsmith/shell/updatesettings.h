@@ -5,7 +5,7 @@
 // network until both are set (key format: dlgsmith/update/signature.h).
 #pragma once
 
-#include "dlgsmith/shell/core/update.h"
+#include "dlgsmith/shell/update.h"
 
 class TiXmlElement;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/shell/core/update.h"
+#include "dlgsmith/shell/update.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/updateservices.h"
+#include "dlgsmith/update/updateservices.h"
 
 #include <bcrypt.h>
 #include <winhttp.h>
@@ -12,7 +12,7 @@
 
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textfile.h"
-#include "dlgsmith/shell/core/updatesettings.h"
+#include "dlgsmith/shell/updatesettings.h"
 #include "dlgsmith/update/sevenzip.h"
 #include "dlgsmith/update/signature.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "dlgsmith/shell/core/update.h"
+#include "dlgsmith/shell/update.h"
 
 namespace dlg {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
-#include "dlgsmith/shell/core/newresource.h"
+#include "dlgsmith/shell/newresource.h"
 #include "port/port.h"
 
 namespace {

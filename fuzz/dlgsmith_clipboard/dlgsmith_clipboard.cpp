@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dlgsmith/editors/core/edit/tableedit.h"
+#include "dlgsmith/edit/tableedit.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"

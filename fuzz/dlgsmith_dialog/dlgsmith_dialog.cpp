@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textstream.h"

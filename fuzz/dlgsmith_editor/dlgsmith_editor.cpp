@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/editor.h"
-#include "dlgsmith/dialog/core/replay.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/editor.h"
+#include "dlgsmith/dialog/replay.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
-#include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/commandline.h"
 #include "port/port.h"
 
 namespace {

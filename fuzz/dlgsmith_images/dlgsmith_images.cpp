@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "dlgsmith/editors/core/fileresource.h"
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/menu.h"

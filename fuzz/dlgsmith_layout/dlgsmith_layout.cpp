@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dlgsmith/shell/core/docklayout.h"
+#include "dlgsmith/shell/docklayout.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/peimage.h"
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/binary.h"

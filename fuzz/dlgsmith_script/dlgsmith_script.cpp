@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resfile.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/codeview.h"
-#include "dlgsmith/editors/core/edit/contentviews.h"
-#include "dlgsmith/editors/core/edit/xmltree.h"
+#include "dlgsmith/edit/codeview.h"
+#include "dlgsmith/edit/contentviews.h"
+#include "dlgsmith/edit/xmltree.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "dlgsmith/dialog/core/canvas.h"
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/canvas.h"
+#include "dlgsmith/dialog/dialogform.h"
 
 using namespace dlg;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/codeview.h"
+#include "dlgsmith/edit/codeview.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/kinds/stringtable.h"

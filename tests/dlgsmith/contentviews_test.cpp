@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/contentviews.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/edit/contentviews.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"

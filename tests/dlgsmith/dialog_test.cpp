@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/controls.h"
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/controls.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/textstream.h"
-#include "dlgsmith/shell/core/commandline.h"
-#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
 #include "port/fs.h"
 #include "port/port.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "dlgsmith/shell/core/docklayout.h"
+#include "dlgsmith/shell/docklayout.h"
 
 using namespace dlg;
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "dialog_lister.h"
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/editor.h"
-#include "dlgsmith/dialog/core/replay.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/editor.h"
+#include "dlgsmith/dialog/replay.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/model/document.h"
@@ -21,7 +21,7 @@
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textstream.h"
-#include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/commandline.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/dialogactions.h"
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/editor.h"
-#include "dlgsmith/dialog/core/geometry.h"
-#include "dlgsmith/dialog/core/preview.h"
-#include "dlgsmith/dialog/core/snap.h"
+#include "dlgsmith/dialog/dialogactions.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/editor.h"
+#include "dlgsmith/dialog/geometry.h"
+#include "dlgsmith/dialog/preview.h"
+#include "dlgsmith/dialog/snap.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
-#include "dlgsmith/shell/core/commandline.h"
-#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
 #include "port/port.h"
 
 using namespace dlg;

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "dlgsmith/editors/core/edit/filepaths.h"
+#include "dlgsmith/edit/filepaths.h"
 #include "port/port.h"
 
 using namespace dlg;

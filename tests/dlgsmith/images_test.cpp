@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/editors/core/fileresource.h"
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"

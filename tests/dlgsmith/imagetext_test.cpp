@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/imagetext.h"
+#include "dlgsmith/edit/imagetext.h"
 
 #include <gtest/gtest.h>
 

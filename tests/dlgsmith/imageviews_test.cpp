@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/imageviews.h"
-#include "dlgsmith/editors/core/edit/pixeledit.h"
-#include "dlgsmith/editors/core/fileresource.h"
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/edit/imageviews.h"
+#include "dlgsmith/edit/pixeledit.h"
+#include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"

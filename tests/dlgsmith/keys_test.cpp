@@ -1,6 +1,6 @@
 // The main window's keys: the accelerator map, the keys a text field keeps,
 // and what a wheel turn becomes.
-#include "dlgsmith/shell/core/keys.h"
+#include "dlgsmith/shell/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"

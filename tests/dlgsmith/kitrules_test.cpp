@@ -1,6 +1,6 @@
 // The window kit's rules without windows: the redraw lock, the press that
 // becomes a drag, and the scroll positions of a scrolled window.
-#include "dlgsmith/shell/core/kitrules.h"
+#include "dlgsmith/shell/kitrules.h"
 
 #include <gtest/gtest.h>
 

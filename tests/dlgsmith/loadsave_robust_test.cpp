@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/controls.h"
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/dialog/controls.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
@@ -24,8 +24,8 @@
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/script/reader.h"
-#include "dlgsmith/shell/core/commandline.h"
-#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "res_lister.h"

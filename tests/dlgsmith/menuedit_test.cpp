@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/menuedit.h"
+#include "dlgsmith/edit/menuedit.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/model/binary.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "dlgsmith/shell/core/association.h"
-#include "dlgsmith/shell/core/droppedfiles.h"
-#include "dlgsmith/shell/core/menuitems.h"
+#include "dlgsmith/shell/association.h"
+#include "dlgsmith/shell/droppedfiles.h"
+#include "dlgsmith/shell/menuitems.h"
 #include "port/port.h"
 
 using namespace dlg;

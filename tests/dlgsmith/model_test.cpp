@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/document.h"
@@ -16,8 +16,8 @@
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
-#include "dlgsmith/shell/core/commandline.h"
-#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "res_lister.h"

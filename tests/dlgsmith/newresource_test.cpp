@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/editors/core/edit/filepaths.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/edit/filepaths.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/stringtable.h"
@@ -17,7 +17,7 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/symbols.h"
-#include "dlgsmith/shell/core/newresource.h"
+#include "dlgsmith/shell/newresource.h"
 #include "port/port.h"
 
 using namespace dlg;

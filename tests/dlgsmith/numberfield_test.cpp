@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dlgsmith/model/messages.h"
-#include "dlgsmith/shell/core/numberfield.h"
+#include "dlgsmith/shell/numberfield.h"
 
 using namespace dlg;
 

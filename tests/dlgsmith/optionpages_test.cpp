@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "dlgsmith/shell/core/optionpages.h"
+#include "dlgsmith/shell/optionpages.h"
 
 using namespace dlg;
 

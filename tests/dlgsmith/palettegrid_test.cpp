@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/core/edit/palettegrid.h"
+#include "dlgsmith/edit/palettegrid.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/imageoptions.h"
-#include "dlgsmith/editors/core/edit/pixeledit.h"
+#include "dlgsmith/edit/imageoptions.h"
+#include "dlgsmith/edit/pixeledit.h"
 #include "dlgsmith/kinds/dib.h"
-#include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/settings.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dlgsmith/model/propertyitem.h"
-#include "dlgsmith/shell/core/propertyrows.h"
+#include "dlgsmith/shell/propertyrows.h"
 
 using namespace dlg;
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
-#include "dlgsmith/shell/core/commandline.h"
-#include "dlgsmith/shell/core/resourcetree.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/resourcetree.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "res_lister.h"

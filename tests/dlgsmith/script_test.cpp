@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/dialogform.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/kinds/stringtable.h"
@@ -19,8 +19,8 @@
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader.h"
 #include "dlgsmith/script/rtf.h"
-#include "dlgsmith/shell/core/commandline.h"
-#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"

@@ -1,6 +1,6 @@
 // The panels' search box: the cue comes and goes with the focus without
 // filtering, typing filters, and the filter holds at most 128 characters.
-#include "dlgsmith/shell/core/searchcue.h"
+#include "dlgsmith/shell/searchcue.h"
 
 #include <gtest/gtest.h>
 

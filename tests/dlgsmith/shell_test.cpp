@@ -5,8 +5,8 @@
 
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
-#include "dlgsmith/shell/core/commandline.h"
-#include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/settings.h"
 #include "port/fs.h"
 #include "port/port.h"
 

@@ -1,4 +1,4 @@
-// The program's own pictures (dlgsmith/shell/windows/res/): the picture
+// The program's own pictures (dlgsmith/main/res/): the picture
 // strip decodes to 16-pixel slots with the pictures the tool strip uses,
 // the icon and cursor files read as groups, and bitmap 120 as a DIB.
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/fileresource.h"
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/symbols.h"
@@ -19,7 +19,7 @@ namespace {
 
 std::vector<uint8_t> ReadRes(const std::string& name) {
   std::string bytes;
-  EXPECT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_SOURCE) + "/shell/windows/res/" + name), bytes)) << name;
+  EXPECT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(DLG_SOURCE) + "/main/res/" + name), bytes)) << name;
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dlgsmith/shell/core/symbolrows.h"
+#include "dlgsmith/shell/symbolrows.h"
 
 using namespace dlg;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/tableedit.h"
+#include "dlgsmith/edit/tableedit.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/vkeys.h"
 #include "dlgsmith/model/binary.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dlgsmith/shell/core/tabstrip.h"
+#include "dlgsmith/shell/tabstrip.h"
 
 using namespace dlg;
 
@@ -99,7 +99,7 @@ TEST(TabStrip, CornerButtonsScrollByFourPixels) {
   EXPECT_EQ(strip.Offset(), std::min(0, 250 - strip.Total()));
 }
 
-#include "dlgsmith/shell/core/statuspanes.h"
+#include "dlgsmith/shell/statuspanes.h"
 
 TEST(StatusBar, PanesAndGrip) {
   StatusPanes s = LayoutStatusPanes(800, 21, true);
@@ -122,7 +122,7 @@ TEST(StatusBar, PanesAndGrip) {
   EXPECT_EQ(NextEncoding(1), 2);
 }
 
-#include "dlgsmith/shell/core/toolstripmodel.h"
+#include "dlgsmith/shell/toolstripmodel.h"
 
 namespace {
 ToolStripModel MainStrip() {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dlgsmith/shell/core/theme.h"
+#include "dlgsmith/shell/theme.h"
 
 using namespace dlg;
 
@@ -73,7 +73,7 @@ TEST(Theme, GradientLines) {
   EXPECT_EQ(GradientLine(0x123456, 0x123456, 0, 1), 0x123456u);
 }
 
-#include "dlgsmith/shell/core/log.h"
+#include "dlgsmith/shell/log.h"
 
 TEST(LogWindow, FilterByLevelKeepsTheLog) {
   Log log;

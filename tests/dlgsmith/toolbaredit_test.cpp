@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/toolbaredit.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/edit/toolbaredit.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/kinds.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "dlgsmith/editors/core/edit/tableedit.h"
-#include "dlgsmith/editors/core/edit/undomirror.h"
+#include "dlgsmith/edit/tableedit.h"
+#include "dlgsmith/edit/undomirror.h"
 #include "dlgsmith/kinds/stringtable.h"
 #include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/resource.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dlgsmith/model/messages.h"
-#include "dlgsmith/shell/core/update.h"
+#include "dlgsmith/shell/update.h"
 
 using namespace dlg;
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dlgsmith/model/options.h"
-#include "dlgsmith/shell/core/settings.h"
-#include "dlgsmith/shell/core/updatesettings.h"
+#include "dlgsmith/shell/settings.h"
+#include "dlgsmith/shell/updatesettings.h"
 #include "port/fs.h"
 #include "port/port.h"
 

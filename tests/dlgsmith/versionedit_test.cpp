@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/versionedit.h"
+#include "dlgsmith/edit/versionedit.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"

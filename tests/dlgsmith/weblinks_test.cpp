@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/core/weblinks.h"
+#include "dlgsmith/shell/weblinks.h"
 
 #include <gtest/gtest.h>
 

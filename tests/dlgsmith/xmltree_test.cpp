@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/xmltree.h"
+#include "dlgsmith/edit/xmltree.h"
 #include "dlgsmith/model/messages.h"
 #include "port/fs.h"
 #include "port/port.h"

@@ -15,8 +15,8 @@ import tempfile
 # (file that gets the include, included text, what the report must say)
 PLANTS = [
     ("dlgsmith/model/resource.h", "dlgsmith/kinds/accelerator.h", "points up to kinds"),
-    ("dlgsmith/editors/core/imagekit/imagekit.h", "dlgsmith/model/resource.h", "points across to model"),
-    ("dlgsmith/shell/windows/kit/window.h", "dlgsmith/update/signature.h", "points across to update"),
+    ("dlgsmith/codecs/imagekit.h", "dlgsmith/model/resource.h", "points across to model"),
+    ("dlgsmith/windows/kit/window.h", "dlgsmith/update/signature.h", "points across to update"),
     ("ide/framework/anchors.h", "ide/workspace/model/editorconfig.h", "points across to workspace/model"),
     ("ide/debugger/debugger.h", "ide/debugger/ui/hexview.h", "points up to debugger/ui"),
     ("zml/lexer.h", "zasm/lexer.h", "points across to zasm"),

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/editor.h"
-#include "dlgsmith/dialog/core/geometry.h"
-#include "dlgsmith/dialog/core/preview.h"
-#include "dlgsmith/dialog/core/replay.h"
-#include "dlgsmith/dialog/windows/dialogwin.h"
+#include "dlgsmith/dialog/editor.h"
+#include "dlgsmith/dialog/geometry.h"
+#include "dlgsmith/dialog/preview.h"
+#include "dlgsmith/dialog/replay.h"
+#include "dlgsmith/windows/dialog/dialogwin.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
-#include "dlgsmith/shell/core/commandline.h"
+#include "dlgsmith/shell/commandline.h"
 #include "port/fs.h"
 #include "port/port.h"
 

@@ -1,16 +1,16 @@
-#include "dlgsmith/dialog/windows/dialogwin.h"
+#include "dlgsmith/windows/dialog/dialogwin.h"
 
 #include <commctrl.h>
 
 #include <cstring>
 #include <vector>
 
-#include "dlgsmith/dialog/core/geometry.h"
-#include "dlgsmith/dialog/core/preview.h"
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/dialog/geometry.h"
+#include "dlgsmith/dialog/preview.h"
+#include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/images.h"
-#include "dlgsmith/model/windows/imagehandles.h"
+#include "dlgsmith/windows/editorbase/imagehandles.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"

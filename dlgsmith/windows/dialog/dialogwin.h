@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/editor.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/editor.h"
 #include "dlgsmith/model/messages.h"
 
 namespace dlg {

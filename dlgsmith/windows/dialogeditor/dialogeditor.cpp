@@ -1,4 +1,4 @@
-#include "dlgsmith/dialog/windows/dialogeditor.h"
+#include "dlgsmith/windows/dialogeditor/dialogeditor.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -7,22 +7,22 @@
 #include <cstring>
 #include <set>
 
-#include "dlgsmith/dialog/core/canvas.h"
-#include "dlgsmith/dialog/core/preview.h"
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/dialog/canvas.h"
+#include "dlgsmith/dialog/preview.h"
+#include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader.h"
-#include "dlgsmith/shell/core/optionpages.h"
+#include "dlgsmith/shell/optionpages.h"
 #include "port/port.h"
 #include "tinyxml.h"
-#include "dlgsmith/shell/core/settings.h"
-#include "dlgsmith/shell/windows/addresource.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
-#include "dlgsmith/shell/windows/optionsdialog.h"
-#include "dlgsmith/shell/windows/toolbox.h"
+#include "dlgsmith/shell/settings.h"
+#include "dlgsmith/windows/panels/addresource.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
+#include "dlgsmith/windows/panels/optionsdialog.h"
+#include "dlgsmith/windows/mainwindow/toolbox.h"
 
 namespace dlg {
 

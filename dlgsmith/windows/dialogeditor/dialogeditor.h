@@ -3,7 +3,7 @@
 // the dialog with its frame, its controls printed from their real preview
 // windows, the selection handles, the band, the guides and the dialog's own
 // resize handles. Mouse and keys on the canvas go to the form editor
-// (dlgsmith/dialog/core/editor.h); its undo steps are the editor's history.
+// (dlgsmith/dialog/editor.h); its undo steps are the editor's history.
 #pragma once
 
 #include <windows.h>
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/core/dialogform.h"
-#include "dlgsmith/dialog/core/editor.h"
-#include "dlgsmith/dialog/core/snap.h"
-#include "dlgsmith/dialog/windows/dialogwin.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/editor.h"
+#include "dlgsmith/dialog/snap.h"
+#include "dlgsmith/windows/dialog/dialogwin.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
 
 namespace dlg {
 

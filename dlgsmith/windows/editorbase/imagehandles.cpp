@@ -1,4 +1,4 @@
-#include "dlgsmith/model/windows/imagehandles.h"
+#include "dlgsmith/windows/editorbase/imagehandles.h"
 
 namespace dlg {
 

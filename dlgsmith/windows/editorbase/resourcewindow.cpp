@@ -1,8 +1,8 @@
-#include "dlgsmith/model/windows/resourcewindow.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
 
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
-#include "dlgsmith/shell/windows/kit/undolist.h"
+#include "dlgsmith/windows/kit/undolist.h"
 
 namespace dlg {
 

@@ -20,8 +20,8 @@
 
 #include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/symbols.h"
-#include "dlgsmith/shell/windows/kit/propertygrid.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/kit/propertygrid.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

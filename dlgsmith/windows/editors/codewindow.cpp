@@ -1,11 +1,11 @@
-#include "dlgsmith/editors/windows/codewindow.h"
+#include "dlgsmith/windows/editors/codewindow.h"
 
 #include <richedit.h>
 
 #include <memory>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/codeview.h"
+#include "dlgsmith/edit/codeview.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"

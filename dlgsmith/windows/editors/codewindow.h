@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 
 namespace dlg {
 

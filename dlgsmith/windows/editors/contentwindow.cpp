@@ -1,9 +1,9 @@
-#include "dlgsmith/editors/windows/contentwindow.h"
+#include "dlgsmith/windows/editors/contentwindow.h"
 
-#include "dlgsmith/editors/core/fileresource.h"
-#include "dlgsmith/editors/windows/hexwindow.h"
-#include "dlgsmith/editors/windows/textwindow.h"
-#include "dlgsmith/editors/windows/xmlwindow.h"
+#include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/windows/editors/hexwindow.h"
+#include "dlgsmith/windows/editors/textwindow.h"
+#include "dlgsmith/windows/editors/xmlwindow.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 

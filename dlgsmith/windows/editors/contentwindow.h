@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "dlgsmith/editors/windows/filepathrows.h"
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/windows/editors/filepathrows.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 
 namespace dlg {
 

@@ -1,13 +1,13 @@
-#include "dlgsmith/editors/windows/filepathrows.h"
+#include "dlgsmith/windows/editors/filepathrows.h"
 
-#include "dlgsmith/editors/core/edit/filepaths.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/edit/filepaths.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textfile.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
-#include "dlgsmith/shell/windows/addresource.h"
-#include "dlgsmith/shell/windows/kit/propertygrid.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
+#include "dlgsmith/windows/panels/addresource.h"
+#include "dlgsmith/windows/kit/propertygrid.h"
 
 namespace dlg {
 

@@ -1,11 +1,11 @@
-#include "dlgsmith/editors/windows/hexwindow.h"
+#include "dlgsmith/windows/editors/hexwindow.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "dlgsmith/editors/core/edit/contentviews.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/edit/contentviews.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/resource.h"
 
 namespace dlg {

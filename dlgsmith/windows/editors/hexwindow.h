@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 
 namespace dlg {
 

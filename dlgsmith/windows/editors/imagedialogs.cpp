@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <memory>
 
-#include "dlgsmith/editors/core/edit/imageoptions.h"
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
-#include "dlgsmith/editors/windows/imagepanels.h"
-#include "dlgsmith/editors/windows/imagewindow.h"
+#include "dlgsmith/edit/imageoptions.h"
+#include "dlgsmith/codecs/imagekit.h"
+#include "dlgsmith/windows/editors/imagepanels.h"
+#include "dlgsmith/windows/editors/imagewindow.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/resource.h"
-#include "dlgsmith/shell/core/optionpages.h"
-#include "dlgsmith/shell/core/settings.h"
-#include "dlgsmith/shell/windows/optionsdialog.h"
+#include "dlgsmith/shell/optionpages.h"
+#include "dlgsmith/shell/settings.h"
+#include "dlgsmith/windows/panels/optionsdialog.h"
 
 namespace dlg {
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/windows/imagepanels.h"
+#include "dlgsmith/windows/editors/imagepanels.h"
 
 #include <windowsx.h>
 #include <commctrl.h>
@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <string>
 
-#include "dlgsmith/editors/core/edit/imageviews.h"
-#include "dlgsmith/editors/core/edit/palettegrid.h"
-#include "dlgsmith/editors/windows/imagewindow.h"
+#include "dlgsmith/edit/imageviews.h"
+#include "dlgsmith/edit/palettegrid.h"
+#include "dlgsmith/windows/editors/imagewindow.h"
 #include "dlgsmith/model/textstream.h"
-#include "dlgsmith/shell/core/docklayout.h"
-#include "dlgsmith/shell/core/settings.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/docklayout.h"
+#include "dlgsmith/shell/settings.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
 
 namespace dlg {
 

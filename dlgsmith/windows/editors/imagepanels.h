@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dlgsmith/kinds/images.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

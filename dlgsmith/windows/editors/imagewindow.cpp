@@ -1,18 +1,18 @@
-#include "dlgsmith/editors/windows/imagewindow.h"
+#include "dlgsmith/windows/editors/imagewindow.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "dlgsmith/editors/core/edit/imagetext.h"
-#include "dlgsmith/editors/windows/imagepanels.h"
+#include "dlgsmith/edit/imagetext.h"
+#include "dlgsmith/windows/editors/imagepanels.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
-#include "dlgsmith/shell/core/docklayout.h"
-#include "dlgsmith/shell/core/settings.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/docklayout.h"
+#include "dlgsmith/shell/settings.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
 
 namespace dlg {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/imageviews.h"
-#include "dlgsmith/editors/core/edit/pixeledit.h"
-#include "dlgsmith/editors/windows/filepathrows.h"
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/edit/imageviews.h"
+#include "dlgsmith/edit/pixeledit.h"
+#include "dlgsmith/windows/editors/filepathrows.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 #include "dlgsmith/kinds/images.h"
-#include "dlgsmith/shell/windows/kit/toolstrip.h"
+#include "dlgsmith/windows/kit/toolstrip.h"
 
 namespace dlg {
 

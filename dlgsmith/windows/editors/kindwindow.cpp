@@ -1,16 +1,16 @@
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 
 #include <memory>
 
-#include "dlgsmith/editors/windows/codewindow.h"
-#include "dlgsmith/editors/windows/contentwindow.h"
-#include "dlgsmith/editors/windows/filepathrows.h"
-#include "dlgsmith/editors/windows/hexwindow.h"
-#include "dlgsmith/editors/windows/imagewindow.h"
-#include "dlgsmith/editors/windows/menuwindow.h"
-#include "dlgsmith/editors/windows/tablewindow.h"
-#include "dlgsmith/editors/windows/toolbarwindow.h"
-#include "dlgsmith/editors/windows/versionwindow.h"
+#include "dlgsmith/windows/editors/codewindow.h"
+#include "dlgsmith/windows/editors/contentwindow.h"
+#include "dlgsmith/windows/editors/filepathrows.h"
+#include "dlgsmith/windows/editors/hexwindow.h"
+#include "dlgsmith/windows/editors/imagewindow.h"
+#include "dlgsmith/windows/editors/menuwindow.h"
+#include "dlgsmith/windows/editors/tablewindow.h"
+#include "dlgsmith/windows/editors/toolbarwindow.h"
+#include "dlgsmith/windows/editors/versionwindow.h"
 #include "dlgsmith/kinds/kinds.h"
 
 namespace dlg {

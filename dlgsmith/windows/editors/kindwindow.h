@@ -1,5 +1,5 @@
 // The windows of the resource kinds' editors over their window-free
-// halves (dlgsmith/editors/core/edit/). Each keeps the half's own undo
+// halves (dlgsmith/edit/). Each keeps the half's own undo
 // history and mirrors every step it records into the editor's history, so
 // the shell's Undo and Redo commands, the step list and the tool strip see
 // the same steps the half applies.
@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "dlgsmith/editors/core/edit/undomirror.h"
+#include "dlgsmith/edit/undomirror.h"
 #include "dlgsmith/model/undo.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
 
 namespace dlg {
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/windows/menuwindow.h"
+#include "dlgsmith/windows/editors/menuwindow.h"
 
 #include <windowsx.h>
 #include <commctrl.h>
@@ -7,7 +7,7 @@
 
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/model/textfile.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

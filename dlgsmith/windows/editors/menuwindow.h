@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "dlgsmith/editors/core/edit/menuedit.h"
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/edit/menuedit.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 #include "dlgsmith/model/propertyitem.h"
 
 namespace dlg {

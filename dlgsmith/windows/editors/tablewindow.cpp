@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/windows/tablewindow.h"
+#include "dlgsmith/windows/editors/tablewindow.h"
 
 #include <commctrl.h>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/tableedit.h"
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/edit/tableedit.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 #include "dlgsmith/model/propertyitem.h"
 
 namespace dlg {

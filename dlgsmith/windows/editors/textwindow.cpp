@@ -1,11 +1,11 @@
-#include "dlgsmith/editors/windows/textwindow.h"
+#include "dlgsmith/windows/editors/textwindow.h"
 
 #include <commctrl.h>
 
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/contentviews.h"
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/edit/contentviews.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textstream.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dlgsmith/editors/windows/contentwindow.h"
+#include "dlgsmith/windows/editors/contentwindow.h"
 #include "dlgsmith/model/propertyitem.h"
 
 namespace dlg {

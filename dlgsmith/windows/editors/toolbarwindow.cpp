@@ -1,4 +1,4 @@
-#include "dlgsmith/editors/windows/toolbarwindow.h"
+#include "dlgsmith/windows/editors/toolbarwindow.h"
 
 #include <windowsx.h>
 
@@ -8,8 +8,8 @@
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/model/textstream.h"
-#include "dlgsmith/model/windows/imagehandles.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/editorbase/imagehandles.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "dlgsmith/editors/core/edit/toolbaredit.h"
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/edit/toolbaredit.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 #include "dlgsmith/model/propertyitem.h"
 
 namespace dlg {

@@ -1,9 +1,9 @@
-#include "dlgsmith/editors/windows/versionwindow.h"
+#include "dlgsmith/windows/editors/versionwindow.h"
 
 #include <commctrl.h>
 
 #include "dlgsmith/model/textfile.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

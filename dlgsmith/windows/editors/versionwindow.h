@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/versionedit.h"
-#include "dlgsmith/editors/windows/kindwindow.h"
+#include "dlgsmith/edit/versionedit.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
 #include "dlgsmith/model/propertyitem.h"
 
 namespace dlg {

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "dlgsmith/editors/core/edit/xmltree.h"
-#include "dlgsmith/editors/windows/contentwindow.h"
+#include "dlgsmith/edit/xmltree.h"
+#include "dlgsmith/windows/editors/contentwindow.h"
 #include "dlgsmith/model/propertyitem.h"
 
 namespace dlg {

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <string>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/resource.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
-#include "dlgsmith/shell/windows/addresource.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
-#include "dlgsmith/shell/windows/testhook.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
+#include "dlgsmith/windows/panels/addresource.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
+#include "dlgsmith/windows/hooks/testhook.h"
 #include "port/fs.h"
 #include "port/port.h"
 

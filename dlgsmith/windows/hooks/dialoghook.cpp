@@ -27,7 +27,7 @@
 //                          corner to W x H pixels; its size and children's rectangles to FILE)
 //   canvas-selector NAME  (chooses the Properties panel's selector entry of that ID name)
 //   sample-editors        (also the shell's verb: the dialog editor steps aside)
-#include "dlgsmith/dialog/windows/dialoghook.h"
+#include "dlgsmith/windows/hooks/dialoghook.h"
 
 #include <windows.h>
 
@@ -37,10 +37,10 @@
 #include <sstream>
 #include <vector>
 
-#include "dlgsmith/dialog/core/preview.h"
-#include "dlgsmith/dialog/core/replay.h"
-#include "dlgsmith/dialog/windows/dialogeditor.h"
-#include "dlgsmith/dialog/windows/dialogwin.h"
+#include "dlgsmith/dialog/preview.h"
+#include "dlgsmith/dialog/replay.h"
+#include "dlgsmith/windows/dialogeditor/dialogeditor.h"
+#include "dlgsmith/windows/dialog/dialogwin.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/resource.h"

@@ -1,5 +1,5 @@
 // The dialog editor's verbs of the 64-bit build's test hook (see
-// dlgsmith/shell/windows/testhook.cpp); points are in dialog units of the
+// dlgsmith/windows/hooks/testhook.cpp); points are in dialog units of the
 // active dialog editor's form.
 #pragma once
 

@@ -13,20 +13,20 @@
 //   counted from 0 in the tree's order: labels alone can be ambiguous)
 //   editor-click X Y (a click in the active editor's window)
 //   dump-editor FILE (the active editor's dump)
-#include "dlgsmith/editors/windows/editorhook.h"
+#include "dlgsmith/windows/hooks/editorhook.h"
 
 #include <windows.h>
 
 #include <sstream>
 #include <vector>
 
-#include "dlgsmith/editors/windows/imagewindow.h"
-#include "dlgsmith/editors/windows/kindwindow.h"
-#include "dlgsmith/editors/windows/menuwindow.h"
-#include "dlgsmith/editors/windows/tablewindow.h"
-#include "dlgsmith/editors/windows/versionwindow.h"
+#include "dlgsmith/windows/editors/imagewindow.h"
+#include "dlgsmith/windows/editors/kindwindow.h"
+#include "dlgsmith/windows/editors/menuwindow.h"
+#include "dlgsmith/windows/editors/tablewindow.h"
+#include "dlgsmith/windows/editors/versionwindow.h"
 #include "dlgsmith/model/resource.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
 #include "port/fs.h"
 #include "port/port.h"
 

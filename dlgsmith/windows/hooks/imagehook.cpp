@@ -14,10 +14,10 @@
 #include <sstream>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/imageviews.h"
-#include "dlgsmith/editors/windows/imagepanels.h"
-#include "dlgsmith/editors/windows/imagewindow.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
+#include "dlgsmith/edit/imageviews.h"
+#include "dlgsmith/windows/editors/imagepanels.h"
+#include "dlgsmith/windows/editors/imagewindow.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
 #include "port/fs.h"
 #include "port/port.h"
 

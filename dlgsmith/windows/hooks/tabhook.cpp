@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/shell/windows/documentarea.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
-#include "dlgsmith/shell/windows/testhook.h"
+#include "dlgsmith/windows/panels/documentarea.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
+#include "dlgsmith/windows/hooks/testhook.h"
 #include "port/fs.h"
 #include "port/port.h"
 

@@ -32,7 +32,7 @@
 //   screenshot FILE | wait MS | quit
 //   and the verbs that act as a person does (userhook.cpp): menu, keys, type,
 //   click, dblclick, rclick, drag, dump-toolbox, expect-shown
-#include "dlgsmith/shell/windows/testhook.h"
+#include "dlgsmith/windows/hooks/testhook.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -51,23 +51,23 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/windows/dialoghook.h"
-#include "dlgsmith/editors/windows/editorhook.h"
+#include "dlgsmith/windows/hooks/dialoghook.h"
+#include "dlgsmith/windows/hooks/editorhook.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/propertyitem.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/kinds/images.h"
-#include "dlgsmith/model/windows/imagehandles.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
-#include "dlgsmith/shell/core/log.h"
-#include "dlgsmith/shell/core/optionpages.h"
-#include "dlgsmith/shell/windows/kit/filedialog.h"
-#include "dlgsmith/shell/windows/kit/menupainter.h"
-#include "dlgsmith/shell/windows/kit/undolist.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
-#include "dlgsmith/shell/windows/userhook.h"
-#include "dlgsmith/shell/windows/wheelhook.h"
+#include "dlgsmith/windows/editorbase/imagehandles.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
+#include "dlgsmith/shell/log.h"
+#include "dlgsmith/shell/optionpages.h"
+#include "dlgsmith/windows/kit/filedialog.h"
+#include "dlgsmith/windows/kit/menupainter.h"
+#include "dlgsmith/windows/kit/undolist.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
+#include "dlgsmith/windows/hooks/userhook.h"
+#include "dlgsmith/windows/hooks/wheelhook.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "port/testhook/gui.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "dlgsmith/editors/windows/editorhook.h"
-#include "dlgsmith/editors/windows/toolbarwindow.h"
+#include "dlgsmith/windows/hooks/editorhook.h"
+#include "dlgsmith/windows/editors/toolbarwindow.h"
 
 namespace dlg {
 

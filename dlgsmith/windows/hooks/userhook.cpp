@@ -24,7 +24,7 @@
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
 //   record-opens on | dump-opens FILE   web and mail addresses the program would open
 //   caption maximize|restore        the caption's buttons | expect-zoomed yes|no
-#include "dlgsmith/shell/windows/userhook.h"
+#include "dlgsmith/windows/hooks/userhook.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -34,11 +34,11 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/dialog/windows/dialoghook.h"
-#include "dlgsmith/shell/windows/kit/menupainter.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
-#include "dlgsmith/shell/windows/testhook.h"
-#include "dlgsmith/shell/windows/toolbox.h"
+#include "dlgsmith/windows/hooks/dialoghook.h"
+#include "dlgsmith/windows/kit/menupainter.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
+#include "dlgsmith/windows/hooks/testhook.h"
+#include "dlgsmith/windows/mainwindow/toolbox.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "port/testhook/verbs.h"

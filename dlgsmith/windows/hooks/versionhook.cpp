@@ -18,8 +18,8 @@
 #include <sstream>
 #include <string>
 
-#include "dlgsmith/editors/windows/versionwindow.h"
-#include "dlgsmith/shell/windows/kit/propertygrid.h"
+#include "dlgsmith/windows/editors/versionwindow.h"
+#include "dlgsmith/windows/kit/propertygrid.h"
 #include "port/fs.h"
 #include "port/port.h"
 

@@ -12,11 +12,11 @@
 
 #include <string>
 
-#include "dlgsmith/editors/windows/codewindow.h"
-#include "dlgsmith/editors/windows/contentwindow.h"
-#include "dlgsmith/editors/windows/textwindow.h"
-#include "dlgsmith/editors/windows/xmlwindow.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
+#include "dlgsmith/windows/editors/codewindow.h"
+#include "dlgsmith/windows/editors/contentwindow.h"
+#include "dlgsmith/windows/editors/textwindow.h"
+#include "dlgsmith/windows/editors/xmlwindow.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
 #include "port/fs.h"
 #include "port/port.h"
 

@@ -1,13 +1,13 @@
-#include "dlgsmith/shell/windows/wheelhook.h"
+#include "dlgsmith/windows/hooks/wheelhook.h"
 
 #include <windows.h>
 
 #include <sstream>
 #include <vector>
 
-#include "dlgsmith/dialog/windows/dialoghook.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
-#include "dlgsmith/shell/windows/testhook.h"
+#include "dlgsmith/windows/hooks/dialoghook.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
+#include "dlgsmith/windows/hooks/testhook.h"
 
 namespace dlg {
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/kit/filedialog.h"
+#include "dlgsmith/windows/kit/filedialog.h"
 
 #include <commdlg.h>
 

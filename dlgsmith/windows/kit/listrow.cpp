@@ -1,11 +1,11 @@
-#include "dlgsmith/shell/windows/kit/listrow.h"
+#include "dlgsmith/windows/kit/listrow.h"
 
 #include <commctrl.h>
 
 #include <vector>
 
-#include "dlgsmith/shell/windows/kit/toolstrip.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/kit/toolstrip.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg::kit {
 

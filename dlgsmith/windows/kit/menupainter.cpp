@@ -1,12 +1,12 @@
-#include "dlgsmith/shell/windows/kit/menupainter.h"
+#include "dlgsmith/windows/kit/menupainter.h"
 
 #include <deque>
 #include <set>
 
-#include "dlgsmith/shell/core/menuitems.h"
-#include "dlgsmith/shell/core/theme.h"
-#include "dlgsmith/shell/windows/kit/toolstrip.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/menuitems.h"
+#include "dlgsmith/shell/theme.h"
+#include "dlgsmith/windows/kit/toolstrip.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg::kit {
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/kit/propertygrid.h"
+#include "dlgsmith/windows/kit/propertygrid.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

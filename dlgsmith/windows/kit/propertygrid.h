@@ -9,8 +9,8 @@
 #include <string>
 
 #include "dlgsmith/model/propertyitem.h"
-#include "dlgsmith/shell/core/propertyrows.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/propertyrows.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg::kit {
 

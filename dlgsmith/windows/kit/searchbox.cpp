@@ -1,9 +1,9 @@
-#include "dlgsmith/shell/windows/kit/searchbox.h"
+#include "dlgsmith/windows/kit/searchbox.h"
 
 #include <commctrl.h>
 
 #include "dlgsmith/model/textfile.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg::kit {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dlgsmith/shell/core/searchcue.h"
+#include "dlgsmith/shell/searchcue.h"
 
 namespace dlg::kit {
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/kit/statusbar.h"
+#include "dlgsmith/windows/kit/statusbar.h"
 
 #include <windowsx.h>
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "dlgsmith/shell/core/statuspanes.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/statuspanes.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg::kit {
 

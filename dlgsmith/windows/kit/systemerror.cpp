@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/kit/systemerror.h"
+#include "dlgsmith/windows/kit/systemerror.h"
 
 namespace dlg::kit {
 

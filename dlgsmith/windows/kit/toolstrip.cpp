@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/kit/toolstrip.h"
+#include "dlgsmith/windows/kit/toolstrip.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

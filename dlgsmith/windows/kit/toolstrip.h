@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "dlgsmith/shell/core/toolstripmodel.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/toolstripmodel.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg::kit {
 

@@ -1,11 +1,11 @@
-#include "dlgsmith/shell/windows/kit/undolist.h"
+#include "dlgsmith/windows/kit/undolist.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg::kit {
 

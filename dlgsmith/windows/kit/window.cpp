@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/windows/kit/window.h"
 
 #include "dlgsmith/model/textfile.h"
 

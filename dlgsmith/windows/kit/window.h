@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "dlgsmith/shell/core/kitrules.h"
-#include "dlgsmith/shell/core/theme.h"
-#include "dlgsmith/shell/windows/kit/searchbox.h"
+#include "dlgsmith/shell/kitrules.h"
+#include "dlgsmith/shell/theme.h"
+#include "dlgsmith/windows/kit/searchbox.h"
 
 namespace dlg::kit {
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/shell/core/docklayout.h"
-#include "dlgsmith/shell/core/resourcetree.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
-#include "dlgsmith/shell/windows/documentarea.h"
-#include "dlgsmith/shell/windows/kit/propertygrid.h"
-#include "dlgsmith/shell/windows/kit/statusbar.h"
-#include "dlgsmith/shell/windows/kit/toolstrip.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/docklayout.h"
+#include "dlgsmith/shell/resourcetree.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
+#include "dlgsmith/windows/panels/documentarea.h"
+#include "dlgsmith/windows/kit/propertygrid.h"
+#include "dlgsmith/windows/kit/statusbar.h"
+#include "dlgsmith/windows/kit/toolstrip.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

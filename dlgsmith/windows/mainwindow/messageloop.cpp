@@ -1,9 +1,9 @@
-#include "dlgsmith/shell/windows/messageloop.h"
+#include "dlgsmith/windows/mainwindow/messageloop.h"
 
 #include <windowsx.h>
 
-#include "dlgsmith/shell/core/keys.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/keys.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

@@ -1,12 +1,12 @@
-#include "dlgsmith/shell/windows/toolbox.h"
+#include "dlgsmith/windows/mainwindow/toolbox.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "dlgsmith/shell/core/docklayout.h"
-#include "dlgsmith/shell/windows/commandicons.h"
-#include "dlgsmith/shell/windows/mainwindow.h"
+#include "dlgsmith/shell/docklayout.h"
+#include "dlgsmith/windows/panels/commandicons.h"
+#include "dlgsmith/windows/mainwindow/mainwindow.h"
 
 namespace dlg {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "dlgsmith/shell/core/toolboxlist.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/toolboxlist.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

@@ -1,18 +1,18 @@
-#include "dlgsmith/shell/windows/addresource.h"
+#include "dlgsmith/windows/panels/addresource.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
 
 #include <string>
 
-#include "dlgsmith/editors/core/fileresource.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/symbols.h"
 
-#include "dlgsmith/shell/core/numberfield.h"
-#include "dlgsmith/shell/windows/kit/filedialog.h"
+#include "dlgsmith/shell/numberfield.h"
+#include "dlgsmith/windows/kit/filedialog.h"
 
 namespace dlg {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dlgsmith/shell/core/newresource.h"
+#include "dlgsmith/shell/newresource.h"
 
 namespace dlg {
 

@@ -1,10 +1,10 @@
-#include "dlgsmith/shell/windows/commandicons.h"
+#include "dlgsmith/windows/panels/commandicons.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
 
-#include "dlgsmith/editors/core/imagekit/imagekit.h"
+#include "dlgsmith/codecs/imagekit.h"
 
 namespace dlg {
 

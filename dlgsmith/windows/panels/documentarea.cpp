@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/documentarea.h"
+#include "dlgsmith/windows/panels/documentarea.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -10,9 +10,9 @@
 
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/resource.h"
-#include "dlgsmith/model/windows/resourcewindow.h"
-#include "dlgsmith/shell/windows/addresource.h"
-#include "dlgsmith/shell/windows/kit/filedialog.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
+#include "dlgsmith/windows/panels/addresource.h"
+#include "dlgsmith/windows/kit/filedialog.h"
 #include "port/port.h"
 
 namespace dlg {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "dlgsmith/shell/core/tabstrip.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/tabstrip.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

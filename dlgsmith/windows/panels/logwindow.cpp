@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/logwindow.h"
+#include "dlgsmith/windows/panels/logwindow.h"
 
 #include <commctrl.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 
 #include "dlgsmith/model/messages.h"
-#include "dlgsmith/shell/core/log.h"
-#include "dlgsmith/shell/core/update.h"
-#include "dlgsmith/shell/windows/kit/listrow.h"
-#include "dlgsmith/shell/windows/kit/window.h"
+#include "dlgsmith/shell/log.h"
+#include "dlgsmith/shell/update.h"
+#include "dlgsmith/windows/kit/listrow.h"
+#include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
 

@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/optionsdialog.h"
+#include "dlgsmith/windows/panels/optionsdialog.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "dlgsmith/editors/core/edit/codeview.h"
+#include "dlgsmith/edit/codeview.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
-#include "dlgsmith/dialog/core/controls.h"
-#include "dlgsmith/shell/core/optionpages.h"
-#include "dlgsmith/shell/core/settings.h"
+#include "dlgsmith/dialog/controls.h"
+#include "dlgsmith/shell/optionpages.h"
+#include "dlgsmith/shell/settings.h"
 #include "port/fs.h"
 #include "port/port.h"
 

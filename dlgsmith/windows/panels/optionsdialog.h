@@ -1,7 +1,7 @@
 // "Preferences": the dialog with the page tree and the shell's five pages
 // (General, Include paths, Code generation, Files, Resource script
 // template). Pages of editors join through the page table
-// (dlgsmith/shell/core/optionpages.h) and a procedure registered here.
+// (dlgsmith/shell/optionpages.h) and a procedure registered here.
 #pragma once
 
 #include <windows.h>

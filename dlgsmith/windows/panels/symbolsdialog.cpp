@@ -1,4 +1,4 @@
-#include "dlgsmith/shell/windows/symbolsdialog.h"
+#include "dlgsmith/windows/panels/symbolsdialog.h"
 
 #include <commctrl.h>
 
@@ -11,7 +11,7 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textfile.h"
-#include "dlgsmith/shell/core/symbolrows.h"
+#include "dlgsmith/shell/symbolrows.h"
 
 namespace dlg {
 

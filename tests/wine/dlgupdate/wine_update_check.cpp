@@ -17,8 +17,8 @@
 #include <string>
 
 #include "dlgsmith/model/messages.h"
-#include "dlgsmith/shell/core/updatesettings.h"
-#include "dlgsmith/shell/windows/updateservices.h"
+#include "dlgsmith/shell/updatesettings.h"
+#include "dlgsmith/update/updateservices.h"
 #include "port/port.h"
 
 using namespace dlg;
