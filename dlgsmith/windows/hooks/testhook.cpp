@@ -632,14 +632,20 @@ void DoAnswer(const std::string&, const std::string& rest) {
   g_answers.push_back(std::stoi(rest));
 }
 
-void DoDlgText(const std::string& command, const std::string& rest) {
+// "ID TEXT": a control's id, then the rest of the line after one blank.
+std::pair<int, std::string> ReadIdAndText(const std::string& rest) {
   std::istringstream args(rest);
-  HWND dialog = ActiveDialog();
   int id = 0;
   args >> id;
   std::string text;
   std::getline(args, text);
   if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return {id, text};
+}
+
+void DoDlgText(const std::string& command, const std::string& rest) {
+  HWND dialog = ActiveDialog();
+  const auto [id, text] = ReadIdAndText(rest);
   if (!dialog) {
     g_hookLog += "no dialog\n";
   } else if (command == "dlg-text") {
@@ -656,14 +662,9 @@ void DoDlgText(const std::string& command, const std::string& rest) {
 }
 
 void DoDlgChar(const std::string&, const std::string& rest) {
-  std::istringstream args(rest);
   // Typed characters, one WM_CHAR each, into a control of the dialog.
   HWND dialog = ActiveDialog();
-  int id = 0;
-  args >> id;
-  std::string text;
-  std::getline(args, text);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  const auto [id, text] = ReadIdAndText(rest);
   HWND control = dialog ? FindControl(dialog, id) : nullptr;
   if (!control) {
     g_hookLog += "no control\n";
@@ -674,15 +675,10 @@ void DoDlgChar(const std::string&, const std::string& rest) {
 }
 
 void DoDlgLvselect(const std::string& command, const std::string& rest) {
-  std::istringstream args(rest);
   // A list view's row by its first column's text, or a click on a column
   // header.
   HWND dialog = ActiveDialog();
-  int id = 0;
-  args >> id;
-  std::string text;
-  std::getline(args, text);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  const auto [id, text] = ReadIdAndText(rest);
   HWND list = dialog ? FindControl(dialog, id) : nullptr;
   if (!list) {
     g_hookLog += "no control\n";
@@ -714,14 +710,9 @@ void DoDlgLvselect(const std::string& command, const std::string& rest) {
 }
 
 void DoDlgSelect(const std::string&, const std::string& rest) {
-  std::istringstream args(rest);
   // A drop-down list by id: the entry with that text, as a person picks it.
   HWND dialog = ActiveDialog();
-  int id = 0;
-  args >> id;
-  std::string text;
-  std::getline(args, text);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  const auto [id, text] = ReadIdAndText(rest);
   HWND combo = dialog ? FindControl(dialog, id) : nullptr;
   if (!combo || SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                              reinterpret_cast<LPARAM>(Wide(text).c_str())) == CB_ERR) {
