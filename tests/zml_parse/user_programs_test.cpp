@@ -344,14 +344,17 @@ TEST_F(UserProgram, ObjectListsSymbolsInDeclarationOrder) {
 }
 
 // A global whose initial data do not fit: warning 344, the compile succeeds
-// (and prints nothing, as every successful compile), the low byte is kept.
+// and says so, one warning line per variable; the low bytes are kept.
 TEST_F(UserProgram, GlobalInitialDataWiderThanTheVariableIsAWarning) {
   std::string source =
       ".包含文本 <*kernel32.zmh>\n整数8 宽 = 300;\n整数16 [2] 对 = {70000, -1};\n无符号整数8 字 = 0x1FF;\n"
       "主函数 开始()\n{\n    整数32 w = 宽;\n    整数32 p = 对[0];\n    整数32 q = 对[1];\n    整数32 z = 字;\n"
       "    整数32 s = w + p * 1000 + q * 100000 + z;\n    UINT r = s;\n    ExitProcess(r);\n}\n";
   ASSERT_EQ(0, Compile(source)) << Text(output_);
-  EXPECT_EQ("", output_);
+  const std::string warning = "  变量初始化数据时，变量空间小于初始数据，部分数据被丢弃\n";
+  EXPECT_EQ("警告 " + dir_ + "/main.zmp 行: 2 列: 5" + warning + "警告 " + dir_ + "/main.zmp 行: 3 列: 10" + warning +
+                "警告 " + dir_ + "/main.zmp 行: 4 列: 8" + warning,
+            Text(output_));
   zt::PeRunResult r = CompileAndRun(source);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(static_cast<uint32_t>(static_cast<int8_t>(300) + static_cast<int16_t>(70000) * 1000 - 100000 +
@@ -362,6 +365,53 @@ TEST_F(UserProgram, GlobalInitialDataWiderThanTheVariableIsAWarning) {
   EXPECT_EQ(253, Compile(".包含文本 <*kernel32.zmh>\n整数8 宽 = 300;\n主函数 开始()\n{\n    未知;\n}\n") & 0xFF);
   EXPECT_NE(std::string::npos, Text(output_).find("宽 变量初始化数据时，变量空间小于初始数据，部分数据被丢弃"))
       << Text(output_);
+}
+
+// Integer literals wider than 32 bits: int64 data keep all 64 bits (read
+// back at run time through 32-bit halves); a narrower target keeps the low
+// bytes and the compile says so (344 for data, the narrowed-immediate warning
+// in an expression, which computes on 32 bits). No value changes silently.
+TEST_F(UserProgram, WideIntegerLiteralsKeepTheirValueOrWarn) {
+  const std::string data = "变量初始化数据时，变量空间小于初始数据，部分数据被丢弃";
+  const std::string immediate = "立即数操作数被强制转换成32位立即数，可能丢失数据";
+  struct Case {
+    const char* globals;
+    const char* body;
+    uint32_t exitCode;
+    std::string warning;  // empty: the compile prints nothing
+  } cases[] = {
+      {"整数64 大数 = 0x100000005;", "地址<无符号整数32> 半 = & 大数;\n    UINT r = 半[0] + 半[1] * 100;", 105, ""},
+      {"无符号整数64 大数 = 18446744073709551615;",
+       "地址<无符号整数32> 半 = & 大数;\n    UINT r = 0;\n    如果 (半[0] == 0xFFFFFFFF) { r += 1; }\n"
+       "    如果 (半[1] == 0xFFFFFFFF) { r += 2; }",
+       3, ""},
+      {"整数64 [2] 对 = {0x123456789, -2};",
+       "地址<无符号整数32> 半 = & 对;\n    UINT r = 0;\n    如果 (半[0] == 0x23456789) { r += 1; }\n"
+       "    如果 (半[1] == 1) { r += 2; }\n    如果 (半[2] == 0xFFFFFFFE) { r += 4; }\n"
+       "    如果 (半[3] == 0xFFFFFFFF) { r += 8; }",
+       15, ""},
+      {"整数64 大数 = 0x1000000000000000A;",
+       "地址<无符号整数32> 半 = & 大数;\n    UINT r = 半[0] + 半[1] * 100;", 10, data},
+      {"无符号整数32 溢出 = 4294967296;", "UINT r = 溢出 + 7;", 7, data},
+      {"", "UINT r = 4294967301;", 5, immediate},
+      {"", "UINT r = 0x100000000 + 9;", 9, immediate},
+  };
+  for (const Case& c : cases) {
+    std::string source = std::string(".包含文本 <*kernel32.zmh>\n") + c.globals + "\n主函数 开始()\n{\n    " + c.body +
+                         "\n    ExitProcess(r);\n}\n";
+    SCOPED_TRACE(source);
+    ASSERT_EQ(0, Compile(source)) << Text(output_);
+    std::string text = Text(output_);
+    if (c.warning.empty()) {
+      EXPECT_EQ("", text);
+    } else {
+      EXPECT_EQ(0u, text.find("警告 ")) << text;
+      EXPECT_NE(std::string::npos, text.find(c.warning)) << text;
+    }
+    zt::PeRunResult r = CompileAndRun(source);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(c.exitCode, r.exitCode);
+  }
 }
 
 // A source saved as UTF-8 instead of the system code page: one message that
