@@ -3,7 +3,9 @@
 // the shipped import libraries and run under the emulator. Where a value is
 // computed, the expected one is the same expression computed here by the C++
 // compiler (unsigned arithmetic, IEEE doubles), not a number typed in.
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -49,13 +51,18 @@ class UserProgram : public ::testing::Test {
 
   // Compiles main.zmp (given in UTF-8, written in GBK) with the zml program;
   // answers its exit code and leaves its output in `output_`. `shell` runs it
-  // through /bin/sh with that command first (a stack limit).
-  int Compile(const std::string& utf8Source, const std::string& shell = "") {
+  // through /bin/sh with that command first (a stack limit); `debug` writes
+  // debug data too (main.zdb).
+  int Compile(const std::string& utf8Source, const std::string& shell = "", bool debug = false) {
     WriteText(dir_ + "/main.zmp", Gbk(utf8Source));
     std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
     std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
     std::vector<std::string> args = {"--in-source-file", dir_ + "/main.zmp", "--in-language-file", lang,
                                      "--out-obj-file", dir_ + "/main.obj"};
+    if (debug) {
+      std::remove((dir_ + "/main.zdb").c_str());
+      args.insert(args.end(), {"-d", "-b", dir_ + "/main.zdb"});
+    }
     std::vector<std::u16string> wide;
     if (shell.empty()) {
       for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
@@ -517,6 +524,39 @@ TEST_F(UserProgram, LongConditionChainOnASmallStack) {
   zt::PeRunResult r = CompileAndRun(source);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(1u, r.exitCode);
+}
+
+// Types built on the ones before: each holding two of the previous (the size
+// doubles per level) or one (a long chain). Each type is laid out once, so
+// the compile takes a moment, with debug data too and on a 1 MB stack; a
+// walk of every type's members again for each use took minutes here.
+TEST_F(UserProgram, TypesBuiltOnEachOtherCompileInLinearTime) {
+  auto types = [](int levels, bool pairs) {
+    std::string s = ".包含文本 <*kernel32.zmh>\n结构体 t0\n{\n    整数32 v;\n}\n";
+    for (int i = 1; i <= levels; ++i) {
+      std::string prev = "t" + std::to_string(i - 1);
+      s += "结构体 t" + std::to_string(i) + "\n{\n    " + prev + " a;\n" + (pairs ? "    " + prev + " b;\n" : "") + "}\n";
+    }
+    if (!pairs) s += "t" + std::to_string(levels) + " g;\n";  // its type, and every one below, in the debug data
+    return s + "主函数 开始()\n{\n    UINT r = 取空间大小 t" + std::to_string(levels) + ";\n    ExitProcess(r);\n}\n";
+  };
+  struct Case {
+    std::string source;
+    uint32_t size;
+  } cases[] = {{types(28, true), 4u << 28}, {types(4500, false), 4}};
+  for (const Case& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, Compile(c.source, kSmallStack, true)) << Text(output_);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+    std::ifstream zdb(dir_ + "/main.zdb", std::ios::binary);
+    std::stringstream text;
+    text << zdb.rdbuf();
+    if (c.size == 4) EXPECT_NE(std::string::npos, text.str().find(">t0<")) << text.str().substr(0, 400);
+    zt::PeRunResult r = CompileAndRun(c.source);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(c.size, r.exitCode);
+  }
 }
 
 TEST_F(UserProgram, DeepParenthesesRefusedOnASmallStack) {
