@@ -66,4 +66,7 @@ class CClassDefine {
   int32_t fileIndex = -1;
   int32_t typeNumber = -1;
   CVarList* members = nullptr;
+  // A structure's or union's alignment (its widest member's), kept when it
+  // is laid out so that types built on it need not walk it again; 0 before.
+  int32_t alignment = 0;
 };

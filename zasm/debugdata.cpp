@@ -25,31 +25,27 @@ std::string Dimensions(const CIntStack& dims) {
 
 class CZdbBuilder {
  public:
+  // The record of a type and, through a work list rather than recursion (a
+  // chain of nested structures may be thousands deep), of every type its
+  // members use.
   const zobj::ZdbType* Type(const CClassDefine* cls) {
-    if (!cls) return nullptr;
-    auto it = m_types.find(cls);
-    if (it != m_types.end()) return it->second;
-    m_storage.emplace_back();
-    zobj::ZdbType* t = &m_storage.back();
-    m_types[cls] = t;
-    t->fileIndex = cls->fileIndex;
-    t->number = cls->typeNumber;
-    t->kind = cls->classKind;
-    t->size = static_cast<uint32_t>(cls->size > 0 ? cls->size : 0);
-    if (cls->symbol) t->name = Sys(cls->symbol->name);
-    if ((cls->classKind == CClassDefine::kStruct || cls->classKind == CClassDefine::kUnion) && cls->members) {
-      for (CLinkNode* n = cls->members->GetFirst(); n; n = n->next) {
+    std::vector<std::pair<const CClassDefine*, zobj::ZdbType*>> pending;
+    const zobj::ZdbType* first = Record(cls, pending);
+    while (!pending.empty()) {
+      auto [c, t] = pending.back();
+      pending.pop_back();
+      for (CLinkNode* n = c->members->GetFirst(); n; n = n->next) {
         auto* m = static_cast<CClassDefine::CVar*>(n->item);
         zobj::ZdbMember zm;
         zm.offset = static_cast<uint32_t>(m->offset > 0 ? m->offset : 0);
-        zm.type = Type(m->type);
+        zm.type = Record(m->type, pending);
         zm.typeName = Sys(m->typeName);
         zm.name = Sys(m->name);
         zm.dims = Dimensions(m->dimensions);
         t->members.push_back(std::move(zm));
       }
     }
-    return t;
+    return first;
   }
 
   zobj::ZdbVariable Variable(const CVarDeclareNode* v) {
@@ -66,6 +62,25 @@ class CZdbBuilder {
   }
 
  private:
+  // The record of one type, made on first use; a structure or union whose
+  // members are still to be filled in joins the work list.
+  zobj::ZdbType* Record(const CClassDefine* cls, std::vector<std::pair<const CClassDefine*, zobj::ZdbType*>>& pending) {
+    if (!cls) return nullptr;
+    auto it = m_types.find(cls);
+    if (it != m_types.end()) return it->second;
+    m_storage.emplace_back();
+    zobj::ZdbType* t = &m_storage.back();
+    m_types[cls] = t;
+    t->fileIndex = cls->fileIndex;
+    t->number = cls->typeNumber;
+    t->kind = cls->classKind;
+    t->size = static_cast<uint32_t>(cls->size > 0 ? cls->size : 0);
+    if (cls->symbol) t->name = Sys(cls->symbol->name);
+    if ((cls->classKind == CClassDefine::kStruct || cls->classKind == CClassDefine::kUnion) && cls->members)
+      pending.emplace_back(cls, t);
+    return t;
+  }
+
   std::map<const CClassDefine*, zobj::ZdbType*> m_types;
   std::deque<zobj::ZdbType> m_storage;  // stable addresses
 };

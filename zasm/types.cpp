@@ -368,6 +368,7 @@ bool ParseTypeAlias(CLexWordList& list) {
 int32_t TypeAlignment(const CClassDefine* type) {
   if (!type) return 0;
   if (type->classKind == CClassDefine::kStruct || type->classKind == CClassDefine::kUnion) {
+    if (type->alignment > 0) return type->alignment;
     int32_t best = 1;
     if (type->members)
       for (CLinkNode* n = type->members->GetFirst(); n; n = n->next)
@@ -379,6 +380,7 @@ int32_t TypeAlignment(const CClassDefine* type) {
 
 void LayoutType(CClassDefine* type) {
   if (!type || !type->members || type->members->IsEmpty()) return;
+  type->alignment = 0;
   const int64_t cap = GetAsmContext().maxAlignment;
   if (type->classKind == CClassDefine::kEnum) {
     int32_t w = GetStackSlotSize();
@@ -410,6 +412,9 @@ void LayoutType(CClassDefine* type) {
   int64_t a = std::min(largest, cap);
   total = a < 1 ? total : total + total % a;
   type->size = static_cast<int32_t>(std::min<int64_t>(total, 0x7FFFFFFF));
+  // Each member's alignment is known by now (its own type was laid out
+  // before), so this walks one level only.
+  type->alignment = TypeAlignment(type);
 }
 
 void LayoutSection(CSectionNode* section) {

@@ -72,6 +72,17 @@ int CCompiler::PrintMessages() {
   });
 }
 
+void CCompiler::PrintWarnings() {
+  PrintErrorMessages(
+      g_zmlErrors, &g_zmlErrorStrings,
+      [this](int32_t index) {
+        CWString path;
+        source_.GetFileName(index, path);
+        return std::u16string(path.GetText(), path.GetLength());
+      },
+      true);
+}
+
 void CCompiler::PrintGenerateError() {
   int32_t fileIndex = -1, line = -1, column = -1;
   const char* reason = zmount_interface_GetGenerateError(mount_, &fileIndex, &line, &column);
@@ -133,6 +144,7 @@ int ZmlMain(int argc, const char* const* argv) {
         compiler.PrintMessages();
       return -3;
     }
+    compiler.PrintWarnings();
     CMountContext* mount = compiler.Mount();
     if (!zmount_interface_Generate(mount)) {
       compiler.PrintGenerateError();

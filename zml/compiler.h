@@ -28,6 +28,9 @@ class CCompiler {
   void AddDebugFileNames();
   // Prints the collected messages; answers the list's error count.
   int PrintMessages();
+  // Prints the warnings of a compile that succeeded (data or literals that
+  // kept only their low-order bytes), so that no value changes silently.
+  void PrintWarnings();
   // Prints why code generation failed, at the sentence it concerns.
   void PrintGenerateError();
 

@@ -83,8 +83,10 @@ int DigitValue(char16_t c) {
 
 // Reads the text in the radix like the C runtime's strtol/strtoul: blanks,
 // a sign, the "0x" prefix in base 16, digits up to the first one outside
-// the base.
-bool ReadRadix(const CLexWord* token, bool* negative, uint64_t* magnitude, bool* overflow) {
+// the base. The magnitude keeps the low 64 bits of the number; overflow
+// says whether it needs more than 32 bits, overflow64 more than 64.
+bool ReadRadix(const CLexWord* token, bool* negative, uint64_t* magnitude, bool* overflow,
+               bool* overflow64 = nullptr) {
   int radix = token ? RadixOf(token->code) : 0;
   if (!radix) return false;
   const char16_t* p = token->text.GetText();
@@ -94,13 +96,14 @@ bool ReadRadix(const CLexWord* token, bool* negative, uint64_t* magnitude, bool*
   if (radix == 16 && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X')) p += 2;
   *magnitude = 0;
   *overflow = false;
+  bool wide = false;
   for (; DigitValue(*p) < radix; ++p) {
-    *magnitude = *magnitude * radix + DigitValue(*p);
-    if (*magnitude > 0xFFFFFFFFull) {
-      *overflow = true;
-      *magnitude = 0x100000000ull;
-    }
+    uint64_t digit = static_cast<uint64_t>(DigitValue(*p));
+    if (*magnitude > (UINT64_MAX - digit) / static_cast<uint64_t>(radix)) wide = true;
+    *magnitude = *magnitude * static_cast<uint64_t>(radix) + digit;
+    if (*magnitude > 0xFFFFFFFFull || wide) *overflow = true;
   }
+  if (overflow64) *overflow64 = wide;
   return true;
 }
 
@@ -110,11 +113,17 @@ bool GetIntValue(const CLexWord* token, int32_t& value) {
   bool negative, overflow;
   uint64_t magnitude;
   if (!ReadRadix(token, &negative, &magnitude, &overflow)) return false;
+  if (overflow) magnitude = 0x100000000ull;
   if (negative)
     value = magnitude >= 0x80000000ull ? INT32_MIN : -static_cast<int32_t>(magnitude);
   else
     value = magnitude > 0x7FFFFFFFull ? INT32_MAX : static_cast<int32_t>(magnitude);
   return true;
+}
+
+bool GetUInt64Value(const CLexWord* token, uint64_t& value, bool& negative, bool& beyond64) {
+  bool overflow;
+  return ReadRadix(token, &negative, &value, &overflow, &beyond64);
 }
 
 bool GetUIntValue(const CLexWord* token, uint32_t& value) {

@@ -111,6 +111,9 @@ class CZMLLexList : public CLinkOper {
 // other codes.
 bool GetIntValue(const CLexWord* token, int32_t& value);
 bool GetUIntValue(const CLexWord* token, uint32_t& value);
+// The same as a 64-bit magnitude (its low 64 bits) and a sign; beyond64
+// tells that the digits need more than 64 bits.
+bool GetUInt64Value(const CLexWord* token, uint64_t& value, bool& negative, bool& beyond64);
 bool IsAddressOperator(const CLexWord* token);
 bool IsFunctionToken(const CLexWord* token);
 bool IsTypeToken(const CLexWord* token);

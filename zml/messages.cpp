@@ -5,6 +5,7 @@
 
 #include "foundation/errorlist.h"
 #include "port/port.h"
+#include "zml/errors.h"
 #include "zml/output.h"
 
 namespace {
@@ -233,11 +234,12 @@ const char* FindErrorMessageText(int32_t code) {
 //   others    error:    "错误 " file " 行: %d 列: %d  " token " " message
 // File names and token texts are written as plain text (never as a format).
 int PrintErrorMessages(CErrorList& list, CErrorStringList* extra,
-                       const std::function<std::u16string(int32_t)>& fileName) {
+                       const std::function<std::u16string(int32_t)>& fileName, bool warningsOnly) {
   for (CLinkNode* node = list.GetFirst(); node; node = node->next) {
     auto* entry = static_cast<CErrorEntry*>(node->item);
     if (!entry) continue;
     int32_t code = entry->code;
+    if (warningsOnly && FailsZmlCompile(code)) continue;
     const char* text = nullptr;
     bool extraText = false;
     if (code > kZmlLastBuiltinCode) {
@@ -253,6 +255,7 @@ int PrintErrorMessages(CErrorList& list, CErrorStringList* extra,
     if (!extraText && code >= 176 && code <= 184) form = ToolMessageForm::kWarning;
     else if (!extraText && (code == 188 || code == 189)) form = ToolMessageForm::kFileError;
     else if (!extraText && code == 190) form = ToolMessageForm::kBare;
+    if (warningsOnly) form = ToolMessageForm::kWarning;
     std::u16string file;
     if (form == ToolMessageForm::kWarning || form == ToolMessageForm::kError)
       file = fileName(entry->fileIndex);

@@ -26,5 +26,7 @@ class CErrorStringList;
 // Prints every entry of the list in the order of addition (see the .cpp for
 // the four line formats) and answers the list's error count. `fileName`
 // gives the path of a source-file index (empty for -1 or unknown indexes).
+// With warningsOnly, only the entries that do not fail a compile are printed,
+// every one in the warning format (what a successful compile says).
 int PrintErrorMessages(CErrorList& list, CErrorStringList* extra,
-                       const std::function<std::u16string(int32_t)>& fileName);
+                       const std::function<std::u16string(int32_t)>& fileName, bool warningsOnly = false);

@@ -45,7 +45,7 @@ void WriteFloat80(double d, uint8_t* out) {
   std::memcpy(out + 8, &top, 2);
 }
 
-int32_t WidthOfMagnitude(uint64_t m) { return m <= 0xFF ? 1 : m <= 0xFFFF ? 2 : 4; }
+int32_t WidthOfMagnitude(uint64_t m) { return m <= 0xFF ? 1 : m <= 0xFFFF ? 2 : m <= 0xFFFFFFFFull ? 4 : 8; }
 
 }  // namespace
 
@@ -447,11 +447,16 @@ bool CZMLParseWalk::ParseDataList(std::vector<CInitValue>& values, bool nested, 
         values.push_back(v);
       }
     } else if (w->code >= kHex && w->code <= kBinary) {
-      uint32_t u = 0;
-      GetUIntValue(w, u);
+      // The literal keeps up to 64 bits; an element narrower than the
+      // value keeps its low-order bytes with warning 344, and so does an
+      // int64 element for a literal beyond 64 bits (width 9).
+      uint64_t u = 0;
+      bool textNegative = false, beyond64 = false;
+      GetUInt64Value(w, u, textNegative, beyond64);
+      if (textNegative) negative = !negative;
       CInitValue v;
-      v.width = WidthOfMagnitude(u);
-      v.ivalue = negative ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
+      v.width = beyond64 ? 9 : WidthOfMagnitude(u);
+      v.ivalue = static_cast<int64_t>(negative ? 0 - u : u);
       values.push_back(v);
     } else if (w->code >= kFloat && w->code <= kFloatLast) {
       CInitValue v;

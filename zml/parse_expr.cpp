@@ -190,8 +190,14 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
     return true;
   }
   if (w->code >= kHex && w->code <= kBinary) {
-    uint32_t u = 0;
-    GetUIntValue(w, u);
+    // Expressions compute on 32 bits: a literal that needs more keeps its
+    // low 32 bits, with the narrowed-immediate warning.
+    uint64_t wide = 0;
+    bool textNegative = false, beyond64 = false;
+    GetUInt64Value(w, wide, textNegative, beyond64);
+    if (wide > 0xFFFFFFFFull || beyond64) Error(184, w);
+    uint32_t u = static_cast<uint32_t>(wide);
+    if (textNegative) u = 0u - u;
     out = MakeInt(static_cast<int32_t>(u), w);
     // A literal that does not fit the signed class is unsigned, and so is
     // every constant computed from it.

@@ -715,13 +715,24 @@ bool CCodeGenerator::GenerateBlock(CSentenceNode* sentence, CSymbol* continueLab
   if (pushed) ctx_->symbols.ReopenBlockScope(sentence->blockId);
   CSymbol* chainEnd = nullptr;
   bool ok = true;
+  // A statement's line starts at the first sentence prepared for it (an
+  // argument's call, a temporary), so that a breakpoint on the line stops
+  // before those run and stepping into it enters the called function.
+  int32_t preparedAt = -1;
   for (CTreeNode* c = sentence->firstChild; c; c = c->nextSibling) {
     if (static_cast<CZMLTreeNode*>(c)->typeCode != ZM_NODE_SENTENCE) continue;
     CSentenceNode* child = static_cast<CSentenceNode*>(c);
+    if (child->fileIndex < 0) {
+      if (preparedAt < 0) preparedAt = CodeSize();
+    } else {
+      lineStart_ = preparedAt;
+      preparedAt = -1;
+    }
     CSentenceNode* saved = sentence_;
     sentence_ = child;
     if (!GenerateSentence(child, &chainEnd, continueLabel, breakLabel)) ok = false;
     sentence_ = saved;
+    lineStart_ = -1;
   }
   if (pushed) ctx_->symbols.CloseScope();
   return ok;
@@ -732,8 +743,10 @@ bool CCodeGenerator::GenerateBlock(CSentenceNode* sentence, CSymbol* continueLab
 
 bool CCodeGenerator::GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSymbol* continueLabel,
                                       CSymbol* breakLabel) {
+  const int32_t lineStart = lineStart_ >= 0 ? lineStart_ : CodeSize();
+  lineStart_ = -1;
   if (ctx_->debug && ctx_->debugSection && s->fileIndex >= 0)
-    AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, CodeSize(), &debugTail_);
+    AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, lineStart, &debugTail_);
   // The innermost placed sentence, restored when this one is done.
   struct StatementScope {
     CSentenceNode*& slot;

@@ -181,6 +181,10 @@ class CCodeGenerator {
 
   CMountContext* ctx_;
   CTreeNode* debugTail_ = nullptr;  // last record added to the debug section
+  // Where the next placed sentence's line starts when sentences without a
+  // place of their own (the calls and temporaries prepared for it) come
+  // before it in its block; -1 for its own first instruction.
+  int32_t lineStart_ = -1;
   CInsnsList* insns_ = nullptr;
   std::vector<uint8_t> run_;  // encoded bytes not yet in the list
   CSymbol* endLabel_ = nullptr;

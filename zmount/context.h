@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/linklist.h"
 #include "foundation/wstring.h"
@@ -90,6 +91,10 @@ class CMountContext : public CCodeRootNode {
   CFunctionNode* localsFunction = nullptr;
   CTreeNode* localsLast = nullptr;
   int32_t localsEnd = 0;
+  // The alignment of every struct and union laid out so far, so that a type
+  // built on them takes it in one step instead of walking their members
+  // again (which grows exponentially with types holding two of the previous).
+  std::unordered_map<const CClassDefine*, int32_t> typeAlignments;
   CClassDefine* builtins[kBuiltinTypeCount] = {};
   // Generated label names take their numbers from this counter, so objects do
   // not depend on where the heap put a node.

@@ -20,13 +20,6 @@ int32_t DimensionProduct(const CIntStack& dims) {
   return n;
 }
 
-// Alignment of an item of type T with n elements, limited to M.
-int32_t ItemAlignment(CClassDefine* type, int32_t n, int32_t maxAlign) {
-  int32_t a = GetTypeAlignment(type);
-  if (n > 1) a *= n;
-  return std::min(a, maxAlign);
-}
-
 }  // namespace
 
 namespace {
@@ -43,16 +36,23 @@ struct TypePath {
   }
 };
 
-int32_t TypeAlignment(CClassDefine* type, const TypePath* path) {
+// The context's alignments of laid-out types (see CMountContext) answer
+// for the types they hold, so that the walk goes one level deep for types
+// built on laid-out ones.
+int32_t TypeAlignment(CClassDefine* type, const TypePath* path, const CMountContext* ctx) {
   if (!type) return 0;
   if (type->classKind == ZM_CLASS_STRUCT || type->classKind == ZM_CLASS_UNION) {
     int32_t a = 1;
     if (path && path->Contains(type)) return a;
+    if (ctx) {
+      auto known = ctx->typeAlignments.find(type);
+      if (known != ctx->typeAlignments.end()) return known->second;
+    }
     TypePath here{type, path};
     if (type->members)
       for (CLinkNode* n = type->members->GetFirst(); n; n = n->next) {
         CClassDefine::CVar* m = static_cast<CClassDefine::CVar*>(n->item);
-        a = std::max(a, TypeAlignment(m->type, &here));
+        a = std::max(a, TypeAlignment(m->type, &here, ctx));
       }
     return a;
   }
@@ -60,9 +60,16 @@ int32_t TypeAlignment(CClassDefine* type, const TypePath* path) {
   return type->size;
 }
 
+// Alignment of an item of type T with n elements, limited to M.
+int32_t ItemAlignment(const CMountContext* ctx, CClassDefine* type, int32_t n, int32_t maxAlign) {
+  int32_t a = TypeAlignment(type, nullptr, ctx);
+  if (n > 1) a *= n;
+  return std::min(a, maxAlign);
+}
+
 }  // namespace
 
-int32_t GetTypeAlignment(CClassDefine* type) { return TypeAlignment(type, nullptr); }
+int32_t GetTypeAlignment(CClassDefine* type) { return TypeAlignment(type, nullptr, nullptr); }
 
 void LayoutClassMembers(CMountContext* ctx, CClassDefine* type) {
   if (!type) return;
@@ -70,6 +77,9 @@ void LayoutClassMembers(CMountContext* ctx, CClassDefine* type) {
   if (kind != ZM_CLASS_STRUCT && kind != ZM_CLASS_UNION && kind != ZM_CLASS_ENUM) return;
   if (!type->members || type->members->IsEmpty()) return;
   int32_t maxAlign = ctx ? ctx->maxAlignment : kMaxAlignment;
+  // A type laid out again (or a new record at a freed one's address) is
+  // walked afresh.
+  if (ctx) ctx->typeAlignments.erase(type);
 
   if (kind == ZM_CLASS_ENUM) {
     int32_t i = 0;
@@ -84,7 +94,7 @@ void LayoutClassMembers(CMountContext* ctx, CClassDefine* type) {
     CClassDefine::CVar* m = static_cast<CClassDefine::CVar*>(n->item);
     int32_t count = DimensionProduct(m->dims);
     int32_t tsize = m->type ? m->type->size : 0;
-    int32_t a = ItemAlignment(m->type, count, maxAlign);
+    int32_t a = ItemAlignment(ctx, m->type, count, maxAlign);
     int32_t extent = count > 1 ? count * tsize : tsize;
     aMax = std::max(aMax, a);
     if (kind == ZM_CLASS_STRUCT) {
@@ -97,6 +107,7 @@ void LayoutClassMembers(CMountContext* ctx, CClassDefine* type) {
   }
   int32_t end = kind == ZM_CLASS_STRUCT ? e : extentMax;
   type->size = Place(end, std::min(aMax, maxAlign));
+  if (ctx) ctx->typeAlignments[type] = TypeAlignment(type, nullptr, ctx);
 }
 
 void LayoutParameters(int32_t word, CFunctionNode* func) {
@@ -135,13 +146,13 @@ CVarDeclareNode* VariableOf(CTreeNode* n) {
 // offset is still negative (aMax collects the alignments placed), then moves e
 // to its end. A variable that would end past 2 GB stays unplaced (offset -1)
 // and leaves e as it was.
-void StepVariable(CVarDeclareNode* v, int32_t maxAlign, int32_t& e, int32_t& aMax) {
+void StepVariable(const CMountContext* ctx, CVarDeclareNode* v, int32_t maxAlign, int32_t& e, int32_t& aMax) {
   if (v->offset < 0) {
     int32_t a;
     if (v->type) {
       int32_t tsize = v->type->size;
       int32_t count = tsize > 0 ? v->dataSize / tsize : 1;
-      a = ItemAlignment(v->type, count, maxAlign);
+      a = ItemAlignment(ctx, v->type, count, maxAlign);
     } else {
       // A typeless variable (an enumeration constant) aligns by its data size.
       a = std::min(v->dataSize, maxAlign);
@@ -160,10 +171,10 @@ void StepVariable(CVarDeclareNode* v, int32_t maxAlign, int32_t& e, int32_t& aMa
 // Places every variable of the chain whose offset is still negative. Variables
 // placed earlier keep their offsets and count only for the end position.
 // Answers the closed size; end receives the end position of the last variable.
-int32_t LayoutVariableRun(CTreeNode* first, int32_t maxAlign, int32_t* end = nullptr) {
+int32_t LayoutVariableRun(const CMountContext* ctx, CTreeNode* first, int32_t maxAlign, int32_t* end = nullptr) {
   int32_t e = 0, aMax = 0;
   for (CTreeNode* n = first; n; n = n->nextSibling)
-    if (CVarDeclareNode* v = VariableOf(n)) StepVariable(v, maxAlign, e, aMax);
+    if (CVarDeclareNode* v = VariableOf(n)) StepVariable(ctx, v, maxAlign, e, aMax);
   if (end) *end = e;
   return Place(e, std::min(aMax, maxAlign));
 }
@@ -173,7 +184,8 @@ int32_t LayoutVariableRun(CTreeNode* first, int32_t maxAlign, int32_t* end = nul
 void LayoutLocals(CMountContext* ctx, CFunctionNode* func) {
   if (!func || !func->firstChild || !func->firstChild->nextSibling) return;
   int32_t end = 0;
-  func->frameSize = LayoutVariableRun(func->firstChild->nextSibling, ctx ? ctx->maxAlignment : kMaxAlignment, &end);
+  func->frameSize =
+      LayoutVariableRun(ctx, func->firstChild->nextSibling, ctx ? ctx->maxAlignment : kMaxAlignment, &end);
   if (ctx) {
     ctx->localsFunction = func;
     ctx->localsLast = func->firstChild->GetLastSibling();
@@ -198,7 +210,7 @@ void AppendLocal(CMountContext* ctx, CFunctionNode* func, CSentenceNode* sentenc
   ctx->localsLast = sentence;
   if (CVarDeclareNode* v = VariableOf(sentence)) {
     int32_t e = ctx->localsEnd, aMax = 0;
-    StepVariable(v, ctx->maxAlignment, e, aMax);
+    StepVariable(ctx, v, ctx->maxAlignment, e, aMax);
     ctx->localsEnd = e;
     func->frameSize = Place(e, std::min(aMax, ctx->maxAlignment));
   }
@@ -206,5 +218,5 @@ void AppendLocal(CMountContext* ctx, CFunctionNode* func, CSentenceNode* sentenc
 
 void LayoutDataSection(CMountContext* ctx, CSectionNode* section) {
   if (!section || !section->firstChild) return;
-  section->dataSize = LayoutVariableRun(section->firstChild, ctx ? ctx->maxAlignment : kMaxAlignment);
+  section->dataSize = LayoutVariableRun(ctx, section->firstChild, ctx ? ctx->maxAlignment : kMaxAlignment);
 }

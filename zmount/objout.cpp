@@ -326,31 +326,27 @@ std::string Dimensions(const CIntStack& dims) {
 
 class ZdbBuilder {
  public:
+  // The record of a type and, through a work list rather than recursion (a
+  // chain of nested structures may be thousands deep), of every type its
+  // members use.
   const zobj::ZdbType* Type(CClassDefine* cls) {
-    if (!cls) return nullptr;
-    auto it = types_.find(cls);
-    if (it != types_.end()) return it->second;
-    storage_.emplace_back();
-    zobj::ZdbType* t = &storage_.back();
-    types_[cls] = t;
-    t->fileIndex = cls->fileIndex;
-    t->number = cls->typeNumber;
-    t->kind = cls->classKind;
-    t->size = static_cast<uint32_t>(cls->size > 0 ? cls->size : 0);
-    t->name = Sys(cls->name);
-    if ((cls->classKind == ZM_CLASS_STRUCT || cls->classKind == ZM_CLASS_UNION) && cls->members) {
-      for (CLinkNode* n = cls->members->GetFirst(); n; n = n->next) {
+    std::vector<std::pair<CClassDefine*, zobj::ZdbType*>> pending;
+    const zobj::ZdbType* first = Record(cls, pending);
+    while (!pending.empty()) {
+      auto [c, t] = pending.back();
+      pending.pop_back();
+      for (CLinkNode* n = c->members->GetFirst(); n; n = n->next) {
         CClassDefine::CVar* m = static_cast<CClassDefine::CVar*>(n->item);
         zobj::ZdbMember zm;
         zm.offset = static_cast<uint32_t>(m->offset > 0 ? m->offset : 0);
-        zm.type = Type(m->type);
+        zm.type = Record(m->type, pending);
         zm.typeName = Sys(m->typeName);
         zm.name = Sys(m->name);
         zm.dims = Dimensions(m->dims);
         t->members.push_back(std::move(zm));
       }
     }
-    return t;
+    return first;
   }
 
   zobj::ZdbVariable Variable(CVarDeclareNode* v) {
@@ -367,6 +363,25 @@ class ZdbBuilder {
   }
 
  private:
+  // The record of one type, made on first use; a structure or union whose
+  // members are still to be filled in joins the work list.
+  zobj::ZdbType* Record(CClassDefine* cls, std::vector<std::pair<CClassDefine*, zobj::ZdbType*>>& pending) {
+    if (!cls) return nullptr;
+    auto it = types_.find(cls);
+    if (it != types_.end()) return it->second;
+    storage_.emplace_back();
+    zobj::ZdbType* t = &storage_.back();
+    types_[cls] = t;
+    t->fileIndex = cls->fileIndex;
+    t->number = cls->typeNumber;
+    t->kind = cls->classKind;
+    t->size = static_cast<uint32_t>(cls->size > 0 ? cls->size : 0);
+    t->name = Sys(cls->name);
+    if ((cls->classKind == ZM_CLASS_STRUCT || cls->classKind == ZM_CLASS_UNION) && cls->members)
+      pending.emplace_back(cls, t);
+    return t;
+  }
+
   std::map<CClassDefine*, zobj::ZdbType*> types_;
   std::deque<zobj::ZdbType> storage_;  // stable addresses
 };

@@ -109,9 +109,42 @@ void BM_MingwCpp(benchmark::State& state) {
   state.counters["MB"] = bytes / 1048576.0;
 }
 
+// Types built on one another: a chain of N structures, each holding the one
+// before and an int32, and a global of the last, compiled with debug data by
+// the zml program. Each type is laid out and written once, so the time grows
+// linearly with N.
+void BM_ZmlTypeChain(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string path = Folder() + "/chain" + std::to_string(n) + ".zmp";
+  std::string text = "struct t0\n{\n    int32 v;\n}\n";
+  for (int i = 1; i <= n; ++i)
+    text += "struct t" + std::to_string(i) + "\n{\n    t" + std::to_string(i - 1) + " a;\n    int32 v;\n}\n";
+  text += "t" + std::to_string(n) + " g;\nmain start()\n{\n}\n";
+  std::ofstream(path, std::ios::binary).write(text.data(), text.size());
+  std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
+  std::string language = std::string(ZML_PROGRAM_DIR) + "/language/english.zic";
+  std::u16string args[] = {u"-s", port::FromUtf8(path), u"-l", port::FromUtf8(language), u"-o",
+                           port::FromUtf8(path + ".obj"), u"-d", u"-b", port::FromUtf8(path + ".zdb")};
+  std::string output;
+  for (auto _ : state) {
+    std::filesystem::remove(path + ".zdb");
+    if (port::RunProcess(port::FromUtf8(zml), args, 9, output) != 0) {
+      state.SkipWithError(("zml failed: " + output).c_str());
+      return;
+    }
+  }
+  state.SetComplexityN(n);
+}
+
 // Wall-clock time for both: the C preprocessor runs as a child process.
 BENCHMARK(BM_ZmlLexPreprocess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_MingwCpp)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ZmlTypeChain)
+    ->RangeMultiplier(2)
+    ->Range(1000, 8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -37,8 +37,9 @@ ControlWindowSpec TestWindowSpec(const Control& c);
 // The 2-pixel themed border drawn over the printed previews of edit-like
 // types (edit, list box, hot key, list view, rich edit, date and time
 // picker, IP address), and its theme part and state for the preview
-// window's style: edit, list box and list view part 1, state 4 when
-// disabled, an edit 6 when read-only, else 1; the other types 0 and 0.
+// window's style: edit, list box and list view use theme part number 1,
+// with state 4 when disabled, an edit 6 when read-only, else 1; the other
+// types 0 and 0.
 bool HasThemedBorder(int code);
 void ThemedBorderPartState(int code, uint32_t windowStyle, int& part, int& state);
 

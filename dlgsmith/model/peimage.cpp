@@ -51,7 +51,7 @@ Section ReadSection(const uint8_t* p) {
   return s;
 }
 
-// The parts of the headers both the reader and the writer need, checked
+// The header fields both the reader and the writer need, checked
 // against the file's size.
 struct Headers {
   size_t ntOffset = 0;

@@ -4,7 +4,11 @@
 # saved; a handler typed in the event grid lands in the companion .zmh and a
 # body written there survives the next save; a menu control's items added
 # and named in its page are saved; every kind's page shows (screenshots in
-# $work/properties/ for people to look at).
+# $work/properties/ for people to look at). The prefix gets a menu font
+# unlike the message font (bold, larger), so that the grids can be seen to
+# take the menu font's height and weight, and again after the menu font
+# changes while ZLIDE runs (WM_SETTINGCHANGE); the prefix's window metrics
+# are put back when the check ends.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 zfldll=$build/zml/zfl.dll
@@ -30,6 +34,21 @@ pcheck() {  # FILE PATTERN TEXT
 }
 form=$p/cwd/属性.zfl
 zmh=$p/cwd/属性.zmh
+
+# The menu font: -17 pixels, bold (a LOGFONTW, as the registry holds it).
+metrics='HKCU\Control Panel\Desktop\WindowMetrics'
+menufont=efffffff000000000000000000000000bc02000000000001000000005400610068006f006d0061
+menufont=$menufont$(printf '0%.0s' $(seq 106))
+saved_metrics=0
+"$WINE" reg export "$metrics" "$(winpath "$p/metrics.reg")" /y >/dev/null 2>&1 && saved_metrics=1
+restore_metrics() {
+  "$WINE" reg delete "$metrics" /f >/dev/null 2>&1
+  [ $saved_metrics -eq 1 ] && "$WINE" reg import "$(winpath "$p/metrics.reg")" >/dev/null 2>&1
+  wine_wait
+}
+trap restore_metrics EXIT
+"$WINE" reg add "$metrics" /v MenuFont /t REG_BINARY /d "$menufont" /f >/dev/null 2>&1
+wine_wait
 
 # 1. Edits in both grids, saved.
 cat >"$p/edit.script" <<SCRIPT
@@ -79,6 +98,10 @@ form-pane 151
 form-save $(winpath "$form")
 wait 200
 form-dump $(winpath "$p/saved.txt")
+system-menu-font -20 400
+wait 300
+form-props-dump $(winpath "$p/settingchange.txt")
+screenshot $(winpath "$p/settingchange.bmp")
 quit
 SCRIPT
 props_run edit
@@ -93,13 +116,24 @@ saved=$(iconv -f GBK -t UTF-8 "$form")
 printf '%s' "$saved" >"$p/saved.zfl.txt"
 pcheck "$p/window.txt" 'shownKind=1' "a new window's page is shown"
 pcheck "$p/window.txt" 'combo=窗口属性' "the object selector holds 窗口属性"
-# Both grids draw in the regular UI font with the menu font's height and weight.
-if sed -n 's/^gridfont height=\(-*[0-9]*\) weight=\([0-9]*\) events=\(-*[0-9]*\) menu=\(-*[0-9]*\),\([0-9]*\)$/\1 \2 \3 \4 \5/p' "$p/window.txt" |
-   awk '{ exit !($1 == $4 && $2 == $5 && $3 == $4) }'; then
-  ok "properties: both grids take the menu font's height and weight"
+# Both grids draw in the regular UI font with the menu font's height and
+# weight: the prefix's (-17, bold, unlike the message font), and after the
+# menu font changed while ZLIDE ran (-20, regular).
+gridfont() {  # DUMP HEIGHT WEIGHT TEXT
+  if sed -n 's/^gridfont height=\(-*[0-9]*\) weight=\([0-9]*\) events=\(-*[0-9]*\) menu=\(-*[0-9]*\),\([0-9]*\)$/\1 \2 \3 \4 \5/p' "$1" |
+     awk -v h="$2" -v w="$3" '{ exit !($1 == $4 && $2 == $5 && $3 == $4 && $4 == h && $5 == w) }'; then
+    ok "properties: $4"
+  else
+    fail "properties: $4: $(grep '^gridfont' "$1") (menu font $2, $3 wanted)"
+  fi
+}
+gridfont "$p/window.txt" -17 700 "both grids take the prefix's menu font's height and weight"
+if grep -q '^messagefont height=-17 weight=700$' "$p/window.txt" || ! grep -q '^messagefont ' "$p/window.txt"; then
+  fail "properties: the message font does not differ from the menu font: $(grep '^messagefont' "$p/window.txt")"
 else
-  fail "properties: the grids' font is not the menu font's: $(grep '^gridfont' "$p/window.txt")"
+  ok "properties: the menu font differs from the message font ($(grep '^messagefont' "$p/window.txt"))"
 fi
+gridfont "$p/settingchange.txt" -20 400 "both grids follow the menu font when the settings change"
 pcheck "$p/button.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 默认' "clicking the button shows its page"
 pcheck "$p/button.txt" '控件类型 = 按钮' "the grid window shows the button's rows"
 pcheck "$p/button-edited.txt" '1.1 边框风格 | choice 默认/凸起/扁平/浮起 | 浮起' "边框风格 takes 浮起"
@@ -184,6 +218,6 @@ for k in $kinds; do
     fail "properties: kind $id shows no page"
   fi
 done
-for b in button window events menu sorted kind-502 kind-509 kind-514 kind-527; do
+for b in button window events menu sorted settingchange kind-502 kind-509 kind-514 kind-527; do
   [ -f "$p/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$p/$b.bmp" "$p/$b.png" 2>/dev/null
 done

@@ -2,6 +2,7 @@
 // lld-link, debugged under the emulator target through the debugger thread.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -128,6 +129,33 @@ TEST(DebugRun, StepIntoAndOut) {
   EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:7", "print.zmh:9", "loops.zmp:16"}))
       << out;
   EXPECT_TRUE(Has(out, "local 长度 = 0")) << out;
+}
+
+TEST(DebugRun, AStatementsLineBeginsWithTheCallsPreparedForIt) {
+  // 和 += 平方(i) (line 15): the call and the push of its argument are the
+  // statement's first instructions, so the breakpoint stops before them,
+  // step-into enters 平方 (its line 4), and each pass stops again.
+  std::string out = RunZdbg(Options("calls", {"calls.zmp:15"}, "regs;s;c;c;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"calls.zmp:15", "calls.zmp:4", "calls.zmp:15", "calls.zmp:15"}))
+      << out;
+  EXPECT_TRUE(Has(out, "exit code 14")) << out;
+  // The oracle: llvm-objdump's reading of the code at the stop (EIP is one
+  // past the int3) holds the push and the call still to come.
+  std::smatch eip;
+  ASSERT_TRUE(std::regex_search(out, eip, std::regex("EIP=([0-9A-F]{8})"))) << out;
+  unsigned long at = std::stoul(eip[1], nullptr, 16) - 1;
+  char range[64];
+  std::snprintf(range, sizeof range, "--start-address=0x%lx --stop-address=0x%lx", at, at + 12);
+  std::string dump;
+  FILE* p = popen(("llvm-objdump -d --no-show-raw-insn " + std::string(range) + " " + Fixture("calls.exe")).c_str(), "r");
+  ASSERT_NE(nullptr, p);
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) dump.append(buf, n);
+  pclose(p);
+  size_t push = dump.find("pushl"), call = dump.find("calll");
+  EXPECT_NE(std::string::npos, push) << dump;
+  EXPECT_NE(std::string::npos, call) << dump;
+  EXPECT_LT(push, call) << dump;
 }
 
 TEST(DebugRun, StepOverTheLastLineReturnsToTheCaller) {

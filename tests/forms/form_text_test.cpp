@@ -521,7 +521,7 @@ TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   EXPECT_EQ(edited, bytes);
 }
 
-// zflcheck --example writes the Parts' two examples; zflcheck prints the
+// zflcheck --example writes the two example forms; zflcheck prints the
 // canonical text of a form.
 TEST(FormTool, ExamplesAndCanonicalText) {
   std::filesystem::path dir = std::filesystem::current_path() / "scratch_tool";

@@ -4,9 +4,12 @@
 // and the generated code's shape are checked where a run cannot show them.
 #include <algorithm>
 #include <bitset>
+#include <chrono>
 #include <filesystem>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -625,6 +628,41 @@ TEST(ProgramShapes, DeepNestingHasALimitWithAMessage) {
     EXPECT_NE(std::string::npos, text.find(where)) << where << "\n" << text;
     EXPECT_NE(std::string::npos, text.find(std::string(c.token) + " 系统内存不足")) << text;
     EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
+  }
+}
+
+// Types built on the ones before: each holding two of the previous (the size
+// doubles per level) or one (a chain of 4,500). Each type is laid out once
+// and the debug data walk them without recursion, so the assembly takes a
+// moment on a 1 MB stack, with debug data.
+TEST(ProgramShapes, TypesBuiltOnEachOtherAssembleInLinearTime) {
+  auto types = [](int levels, bool pairs) {
+    std::string s = "struct t0\n{\n4° v\n}\n";
+    for (int i = 1; i <= levels; ++i) {
+      std::string prev = "t" + std::to_string(i - 1);
+      s += "struct t" + std::to_string(i) + "\n{\n" + prev + " a\n" + (pairs ? prev + " b\n" : "") + "}\n";
+    }
+    // A global of a type low enough to keep the data small (a chain's top).
+    std::string held = "t" + std::to_string(pairs ? 8 : levels);
+    return s + ".data\n{\n" + held + " g\n}\n.code\n{\nentry start()\n{\n  ExitProcess(7)\n}\n}\n";
+  };
+  for (const std::string& source : {types(30, true), types(4500, false)}) {
+    std::string dir = MakeScratchDir("types");
+    WriteText(dir + "/s.zam", kRuntime + source);
+    int rc = 0;
+    auto start = std::chrono::steady_clock::now();
+    std::string out = Tool("/bin/sh", {"-c", "ulimit -s 1024; LC_ALL=C exec \"$0\" \"$@\"", ZASM_PROGRAM, "-s",
+                                       dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj", "-d", "-b",
+                                       dir + "/s.zdb"},
+                           &rc);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(0, rc) << port::ToUtf8(port::FromSystemCodePage(out));
+    EXPECT_LT(seconds, 10.0);
+    std::ifstream zdb(dir + "/s.zdb", std::ios::binary);
+    std::stringstream text;
+    text << zdb.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find(">t0<")) << text.str().substr(0, 400);
+    EXPECT_EQ(Expect("", 7), Trim(RunProgram("types", source)));
   }
 }
 

@@ -113,6 +113,36 @@ TEST_F(Lex, TokenTests) {
   EXPECT_FALSE(GetIntValue(&w, v));
   EXPECT_FALSE(GetUIntValue(&w, u));
 
+  // The 64-bit reading keeps what the 32-bit ones saturate; past 64 bits it
+  // keeps the low 64 and says so.
+  struct Wide {
+    const char16_t* text;
+    int32_t code;
+    uint64_t value;
+    bool negative, beyond64;
+  } wide[] = {
+      {u"0x100000005", 12293, 0x100000005ull, false, false},
+      {u"18446744073709551615", 12295, UINT64_MAX, false, false},
+      {u"18446744073709551616", 12295, 0, false, true},
+      {u"0x1FFFFFFFFFFFFFFFF", 12293, UINT64_MAX, false, true},
+      {u"-4294967296", 12295, 0x100000000ull, true, false},
+      {u"777777777777", 12297, 0777777777777ull, false, false},
+  };
+  for (const Wide& c : wide) {
+    set(c.text, c.code);
+    uint64_t value = 1;
+    bool negative = false, beyond = false;
+    ASSERT_TRUE(GetUInt64Value(&w, value, negative, beyond)) << port::ToUtf8(c.text);
+    EXPECT_EQ(c.value, value) << port::ToUtf8(c.text);
+    EXPECT_EQ(c.negative, negative) << port::ToUtf8(c.text);
+    EXPECT_EQ(c.beyond64, beyond) << port::ToUtf8(c.text);
+  }
+  set(u"18446744073709551616", 12295);
+  ASSERT_TRUE(GetIntValue(&w, v));
+  EXPECT_EQ(INT32_MAX, v);  // still saturates, also past 64 bits
+  ASSERT_TRUE(GetUIntValue(&w, u));
+  EXPECT_EQ(0xFFFFFFFFu, u);
+
   set(u"&", 8227);
   EXPECT_TRUE(IsAddressOperator(&w));
   set(u"x", 16506);

@@ -3,7 +3,9 @@
 // the shipped import libraries and run under the emulator. Where a value is
 // computed, the expected one is the same expression computed here by the C++
 // compiler (unsigned arithmetic, IEEE doubles), not a number typed in.
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -49,13 +51,18 @@ class UserProgram : public ::testing::Test {
 
   // Compiles main.zmp (given in UTF-8, written in GBK) with the zml program;
   // answers its exit code and leaves its output in `output_`. `shell` runs it
-  // through /bin/sh with that command first (a stack limit).
-  int Compile(const std::string& utf8Source, const std::string& shell = "") {
+  // through /bin/sh with that command first (a stack limit); `debug` writes
+  // debug data too (main.zdb).
+  int Compile(const std::string& utf8Source, const std::string& shell = "", bool debug = false) {
     WriteText(dir_ + "/main.zmp", Gbk(utf8Source));
     std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
     std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
     std::vector<std::string> args = {"--in-source-file", dir_ + "/main.zmp", "--in-language-file", lang,
                                      "--out-obj-file", dir_ + "/main.obj"};
+    if (debug) {
+      std::remove((dir_ + "/main.zdb").c_str());
+      args.insert(args.end(), {"-d", "-b", dir_ + "/main.zdb"});
+    }
     std::vector<std::u16string> wide;
     if (shell.empty()) {
       for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
@@ -344,14 +351,17 @@ TEST_F(UserProgram, ObjectListsSymbolsInDeclarationOrder) {
 }
 
 // A global whose initial data do not fit: warning 344, the compile succeeds
-// (and prints nothing, as every successful compile), the low byte is kept.
+// and says so, one warning line per variable; the low bytes are kept.
 TEST_F(UserProgram, GlobalInitialDataWiderThanTheVariableIsAWarning) {
   std::string source =
       ".包含文本 <*kernel32.zmh>\n整数8 宽 = 300;\n整数16 [2] 对 = {70000, -1};\n无符号整数8 字 = 0x1FF;\n"
       "主函数 开始()\n{\n    整数32 w = 宽;\n    整数32 p = 对[0];\n    整数32 q = 对[1];\n    整数32 z = 字;\n"
       "    整数32 s = w + p * 1000 + q * 100000 + z;\n    UINT r = s;\n    ExitProcess(r);\n}\n";
   ASSERT_EQ(0, Compile(source)) << Text(output_);
-  EXPECT_EQ("", output_);
+  const std::string warning = "  变量初始化数据时，变量空间小于初始数据，部分数据被丢弃\n";
+  EXPECT_EQ("警告 " + dir_ + "/main.zmp 行: 2 列: 5" + warning + "警告 " + dir_ + "/main.zmp 行: 3 列: 10" + warning +
+                "警告 " + dir_ + "/main.zmp 行: 4 列: 8" + warning,
+            Text(output_));
   zt::PeRunResult r = CompileAndRun(source);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(static_cast<uint32_t>(static_cast<int8_t>(300) + static_cast<int16_t>(70000) * 1000 - 100000 +
@@ -362,6 +372,53 @@ TEST_F(UserProgram, GlobalInitialDataWiderThanTheVariableIsAWarning) {
   EXPECT_EQ(253, Compile(".包含文本 <*kernel32.zmh>\n整数8 宽 = 300;\n主函数 开始()\n{\n    未知;\n}\n") & 0xFF);
   EXPECT_NE(std::string::npos, Text(output_).find("宽 变量初始化数据时，变量空间小于初始数据，部分数据被丢弃"))
       << Text(output_);
+}
+
+// Integer literals wider than 32 bits: int64 data keep all 64 bits (read
+// back at run time through 32-bit halves); a narrower target keeps the low
+// bytes and the compile says so (344 for data, the narrowed-immediate warning
+// in an expression, which computes on 32 bits). No value changes silently.
+TEST_F(UserProgram, WideIntegerLiteralsKeepTheirValueOrWarn) {
+  const std::string data = "变量初始化数据时，变量空间小于初始数据，部分数据被丢弃";
+  const std::string immediate = "立即数操作数被强制转换成32位立即数，可能丢失数据";
+  struct Case {
+    const char* globals;
+    const char* body;
+    uint32_t exitCode;
+    std::string warning;  // empty: the compile prints nothing
+  } cases[] = {
+      {"整数64 大数 = 0x100000005;", "地址<无符号整数32> 半 = & 大数;\n    UINT r = 半[0] + 半[1] * 100;", 105, ""},
+      {"无符号整数64 大数 = 18446744073709551615;",
+       "地址<无符号整数32> 半 = & 大数;\n    UINT r = 0;\n    如果 (半[0] == 0xFFFFFFFF) { r += 1; }\n"
+       "    如果 (半[1] == 0xFFFFFFFF) { r += 2; }",
+       3, ""},
+      {"整数64 [2] 对 = {0x123456789, -2};",
+       "地址<无符号整数32> 半 = & 对;\n    UINT r = 0;\n    如果 (半[0] == 0x23456789) { r += 1; }\n"
+       "    如果 (半[1] == 1) { r += 2; }\n    如果 (半[2] == 0xFFFFFFFE) { r += 4; }\n"
+       "    如果 (半[3] == 0xFFFFFFFF) { r += 8; }",
+       15, ""},
+      {"整数64 大数 = 0x1000000000000000A;",
+       "地址<无符号整数32> 半 = & 大数;\n    UINT r = 半[0] + 半[1] * 100;", 10, data},
+      {"无符号整数32 溢出 = 4294967296;", "UINT r = 溢出 + 7;", 7, data},
+      {"", "UINT r = 4294967301;", 5, immediate},
+      {"", "UINT r = 0x100000000 + 9;", 9, immediate},
+  };
+  for (const Case& c : cases) {
+    std::string source = std::string(".包含文本 <*kernel32.zmh>\n") + c.globals + "\n主函数 开始()\n{\n    " + c.body +
+                         "\n    ExitProcess(r);\n}\n";
+    SCOPED_TRACE(source);
+    ASSERT_EQ(0, Compile(source)) << Text(output_);
+    std::string text = Text(output_);
+    if (c.warning.empty()) {
+      EXPECT_EQ("", text);
+    } else {
+      EXPECT_EQ(0u, text.find("警告 ")) << text;
+      EXPECT_NE(std::string::npos, text.find(c.warning)) << text;
+    }
+    zt::PeRunResult r = CompileAndRun(source);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(c.exitCode, r.exitCode);
+  }
 }
 
 // A source saved as UTF-8 instead of the system code page: one message that
@@ -467,6 +524,39 @@ TEST_F(UserProgram, LongConditionChainOnASmallStack) {
   zt::PeRunResult r = CompileAndRun(source);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(1u, r.exitCode);
+}
+
+// Types built on the ones before: each holding two of the previous (the size
+// doubles per level) or one (a long chain). Each type is laid out once, so
+// the compile takes a moment, with debug data too and on a 1 MB stack; a
+// walk of every type's members again for each use took minutes here.
+TEST_F(UserProgram, TypesBuiltOnEachOtherCompileInLinearTime) {
+  auto types = [](int levels, bool pairs) {
+    std::string s = ".包含文本 <*kernel32.zmh>\n结构体 t0\n{\n    整数32 v;\n}\n";
+    for (int i = 1; i <= levels; ++i) {
+      std::string prev = "t" + std::to_string(i - 1);
+      s += "结构体 t" + std::to_string(i) + "\n{\n    " + prev + " a;\n" + (pairs ? "    " + prev + " b;\n" : "") + "}\n";
+    }
+    if (!pairs) s += "t" + std::to_string(levels) + " g;\n";  // its type, and every one below, in the debug data
+    return s + "主函数 开始()\n{\n    UINT r = 取空间大小 t" + std::to_string(levels) + ";\n    ExitProcess(r);\n}\n";
+  };
+  struct Case {
+    std::string source;
+    uint32_t size;
+  } cases[] = {{types(28, true), 4u << 28}, {types(4500, false), 4}};
+  for (const Case& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, Compile(c.source, kSmallStack, true)) << Text(output_);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+    std::ifstream zdb(dir_ + "/main.zdb", std::ios::binary);
+    std::stringstream text;
+    text << zdb.rdbuf();
+    if (c.size == 4) EXPECT_NE(std::string::npos, text.str().find(">t0<")) << text.str().substr(0, 400);
+    zt::PeRunResult r = CompileAndRun(c.source);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(c.size, r.exitCode);
+  }
 }
 
 TEST_F(UserProgram, DeepParenthesesRefusedOnASmallStack) {

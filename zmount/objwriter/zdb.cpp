@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "foundation/xmlenvelope.h"
 #include "port/port.h"
@@ -58,7 +59,14 @@ TiXmlElement* FirstOrAppend(TiXmlElement* parent, const std::string& name) {
 class Writer {
  public:
   Writer(TiXmlElement* typeList, const ZdbUnit& unit, std::vector<std::string>& merged)
-      : typeList_(typeList), unit_(unit), merged_(merged) {}
+      : typeList_(typeList), unit_(unit), merged_(merged) {
+    // The types already in the file, by file index and number (the first
+    // of each pair, as a search from the start finds it).
+    for (TiXmlElement* e = typeList_->FirstChildElement(N().type); e; e = e->NextSiblingElement(N().type))
+      types_.emplace(std::make_pair(GetXmlIntAttribute(e, N().fileIndex.c_str()),
+                                    GetXmlIntAttribute(e, N().typeNumber.c_str())),
+                     e);
+  }
 
   int MapFileIndex(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= unit_.sourceFiles.size()) return -1;
@@ -71,6 +79,7 @@ class Writer {
   void WritePseudoType() {
     if (FindType(-1, 14)) return;
     TiXmlElement* e = Append(typeList_, N().type);
+    types_.emplace(std::make_pair(-1, 14), e);
     e->SetAttribute(N().fileIndex, -1);
     e->SetAttribute(N().typeNumber, 14);
     e->SetAttribute(N().typeKind, 1);
@@ -80,35 +89,67 @@ class Writer {
 
   int TypeFileIndex(const ZdbType* t) const { return t->fileIndex < 0 ? -1 : MapFileIndex(t->fileIndex); }
 
-  void WriteType(const ZdbType* t) {
-    // A type is written once per compile, which also ends any cycle.
-    if (!written_.insert(t).second) return;
+  // Writes a type and, before each member that uses one, the member's type:
+  // depth first, with a stack of its own rather than recursion, since a
+  // chain of nested structures may be thousands deep.
+  void WriteType(const ZdbType* top) {
+    struct Frame {
+      const ZdbType* type;
+      TiXmlElement* list;  // the member list
+      size_t next;         // the next member to write
+    };
+    std::vector<Frame> stack;
+    if (TiXmlElement* list = BeginType(top)) stack.push_back({top, list, 0});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      if (f.next >= f.type->members.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const ZdbMember& m = f.type->members[f.next];
+      TiXmlElement* me = Append(f.list, N().member);
+      ++f.next;
+      if (m.type && !written_.count(m.type)) {
+        TiXmlElement* inner = BeginType(m.type);
+        // The member's own element is finished before the member type's
+        // members are written: they go into lists of their own.
+        FinishMember(me, m);
+        if (inner) stack.push_back({m.type, inner, 0});
+        continue;
+      }
+      FinishMember(me, m);
+    }
+  }
+
+  // Writes the type's element (once per compile, which also ends any cycle)
+  // and answers its member list, or null when it has none or was written.
+  TiXmlElement* BeginType(const ZdbType* t) {
+    if (!written_.insert(t).second) return nullptr;
     int file = TypeFileIndex(t);
     TiXmlElement* e = FindType(file, t->number);
     if (e) {
-      if (file < 0) return;
+      if (file < 0) return nullptr;
       e->Clear();
     } else {
       e = Append(typeList_, N().type);
+      types_.emplace(std::make_pair(file, t->number), e);
     }
     e->SetAttribute(N().fileIndex, file);
     e->SetAttribute(N().typeNumber, t->number);
     e->SetAttribute(N().typeKind, t->kind);
     e->SetAttribute(N().typeSize, static_cast<int>(t->size));
     AppendText(e, N().typeName, t->name);
-    if (t->kind == 2 || t->kind == 3) {
-      TiXmlElement* list = Append(e, N().memberList);
-      for (const ZdbMember& m : t->members) {
-        TiXmlElement* me = Append(list, N().member);
-        if (m.type) WriteType(m.type);
-        TiXmlElement* mt = AppendText(me, N().memberType, m.typeName);
-        mt->SetAttribute(N().fileIndex, m.type ? TypeFileIndex(m.type) : -1);
-        mt->SetAttribute(N().typeNumber, m.type ? m.type->number : 14);
-        AppendText(me, N().memberName, m.name);
-        me->SetAttribute(N().memberOffset, static_cast<int>(m.offset));
-        AppendText(me, N().memberDims, m.dims);
-      }
-    }
+    if (t->kind == 2 || t->kind == 3) return Append(e, N().memberList);
+    return nullptr;
+  }
+
+  void FinishMember(TiXmlElement* me, const ZdbMember& m) {
+    TiXmlElement* mt = AppendText(me, N().memberType, m.typeName);
+    mt->SetAttribute(N().fileIndex, m.type ? TypeFileIndex(m.type) : -1);
+    mt->SetAttribute(N().typeNumber, m.type ? m.type->number : 14);
+    AppendText(me, N().memberName, m.name);
+    me->SetAttribute(N().memberOffset, static_cast<int>(m.offset));
+    AppendText(me, N().memberDims, m.dims);
   }
 
   void WriteVariable(const ZdbVariable& v, TiXmlElement* list, bool global) {
@@ -139,18 +180,15 @@ class Writer {
 
  private:
   TiXmlElement* FindType(int file, int number) {
-    for (TiXmlElement* e = typeList_->FirstChildElement(N().type); e; e = e->NextSiblingElement(N().type)) {
-      if (GetXmlIntAttribute(e, N().fileIndex.c_str()) == file &&
-          GetXmlIntAttribute(e, N().typeNumber.c_str()) == number)
-        return e;
-    }
-    return nullptr;
+    auto it = types_.find(std::make_pair(file, number));
+    return it == types_.end() ? nullptr : it->second;
   }
 
   TiXmlElement* typeList_;
   const ZdbUnit& unit_;
   std::vector<std::string>& merged_;
   std::set<const ZdbType*> written_;
+  std::map<std::pair<int, int>, TiXmlElement*> types_;
 };
 
 }  // namespace

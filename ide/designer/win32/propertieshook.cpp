@@ -56,6 +56,18 @@ void AddPropertiesVerbs(testhook::VerbTable& table, const std::function<zfw::CMD
       run(frame, pane, zfw::W(a.raw));
     });
   };
+  // system-menu-font HEIGHT WEIGHT: the system's menu font takes that
+  // height and weight, as when a person changes it in the display settings:
+  // the setting is saved and the top-level windows hear WM_SETTINGCHANGE.
+  table.Add(u"system-menu-font", u"n n", [log](const Args& a) {
+    NONCLIENTMETRICSW m = {sizeof m};
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0))
+      return log(L"FAIL system-menu-font: the metrics cannot be read");
+    m.lfMenuFont.lfHeight = a.ints[0];
+    m.lfMenuFont.lfWeight = a.ints[1];
+    if (!::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof m, &m, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
+      log(L"FAIL system-menu-font: the metrics cannot be set");
+  });
   // form-prop-type GROUP/ROW VALUE: as a person does it in the grid
   // window: the row is selected, its in-place editor opened, the value
   // typed (or picked in the drop-down) and the focus moved away. The
@@ -139,6 +151,7 @@ void AddPropertiesVerbs(testhook::VerbTable& table, const std::function<zfw::CMD
       ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
       o << "gridfont height=" << grid.lfHeight << " weight=" << grid.lfWeight << " events=" << other.lfHeight
         << " menu=" << ncm.lfMenuFont.lfHeight << "," << ncm.lfMenuFont.lfWeight << "\n";
+      o << "messagefont height=" << ncm.lfMessageFont.lfHeight << " weight=" << ncm.lfMessageFont.lfWeight << "\n";
     }
     o << "[properties]\n" << formprops::DumpGrid(m.m_propertyGrid);
     for (const auto& g : m.m_propertyGrid.groups) DumpEnabled(*g, Utf8(g->name), o);
