@@ -80,9 +80,18 @@ tab-menu c.zmp
 popup 关闭
 wait 500
 tabs-dump
+tab-click b.zmp
+wait 300
+key Ctrl+End
+type zz
+wait 300
 menu 窗口/窗口
 wait 800
 screenshot-dialog $(winpath "$tb/windows.bmp")
+list-click 1010 b.zmp
+wait 300
+modal-click 1015
+wait 500
 list-click 1010 b.zmp
 wait 300
 modal-click 1011
@@ -128,7 +137,12 @@ tabs_line 9 'split=horizontal [>a.zmp] [>b.zmp] active=a.zmp windows=ok' "the ta
 tabs_line 10 'split=horizontal [>a.zmp] [>b.zmp] active=b.zmp windows=ok' "the windows dialog activates a document"
 tabs_line 11 'split=none [>b.zmp] active=b.zmp windows=ok' "the windows dialog closes a document"
 tabs_line 12 'split=none active=none windows=ok' "the close button on the active tab closes it"
-if grep -q '^LIST a.zmp,b.zmp' "$log" 2>/dev/null; then
+if grep -q 'zz' "$tb/docs/b.zmp" 2>/dev/null && grep -q '^LIST a.zmp,b.zmp$' "$log"; then
+  ok "ZLIDE tabs: the windows dialog saves the chosen document"
+else
+  fail "ZLIDE tabs: b.zmp was not saved from the windows dialog ($(tr -d '\r' <"$tb/docs/b.zmp" | head -c 80); $(grep '^LIST' "$log" | tr '\n' ' '))"
+fi
+if grep -q '^LIST a.zmp,b.zmp\*' "$log" 2>/dev/null; then
   ok "ZLIDE tabs: the windows dialog lists the open documents"
 else
   fail "ZLIDE tabs: the windows dialog's list: $(grep '^LIST' "$log" 2>/dev/null | head -n 2)"

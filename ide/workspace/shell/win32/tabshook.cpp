@@ -172,7 +172,7 @@ void AddTabVerbs(testhook::VerbTable& table, CMainFrame* const* frame, void (*lo
     HWND dlg = testhook::FindThreadWindow(L"#32770");
     HWND list = dlg ? ::GetDlgItem(dlg, a.ints[0]) : nullptr;
     if (!list) return log(L"FAIL no list " + std::to_wstring(a.ints[0]) + L" in an open dialog");
-    int n = ListView_GetItemCount(list);
+    int n = ListView_GetItemCount(list), row = -1;
     std::wstring rows;
     for (int i = 0; i < n; ++i) {
       wchar_t text[260] = {};
@@ -180,14 +180,13 @@ void AddTabVerbs(testhook::VerbTable& table, CMainFrame* const* frame, void (*lo
       rows += std::wstring(i ? L"," : L"") + text;
       std::wstring name = text;
       if (!name.empty() && name.back() == L'*') name.pop_back();
-      if (name != zfw::W(a.words[0])) continue;
-      RECT r = {};
-      ListView_GetItemRect(list, i, &r, LVIR_LABEL);
-      log(L"LIST " + rows);
-      testhook::Click(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-      return;
+      if (name == zfw::W(a.words[0]) && row < 0) row = i;
     }
-    log(L"FAIL no row " + zfw::W(a.words[0]) + L" in " + rows);
+    log(L"LIST " + rows);
+    if (row < 0) return log(L"FAIL no row " + zfw::W(a.words[0]) + L" in " + rows);
+    RECT r = {};
+    ListView_GetItemRect(list, row, &r, LVIR_LABEL);
+    testhook::Click(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   });
   table.Add(u"tabs-dump", u"", [frame, groups, log](const Args&) {
     if (groups()) log(Dump(*frame));
