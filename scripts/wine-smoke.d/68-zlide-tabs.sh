@@ -50,7 +50,12 @@ file-dialog $(winpath "$tb/docs/c.zmp")
 wait 800
 tabs-dump
 screenshot $(winpath "$tb/three.bmp")
-tab-drag c.zmp right
+tab-press c.zmp
+wait 200
+tab-move-to c.zmp right
+wait 300
+screenshot $(winpath "$tb/dragging.bmp")
+tab-release
 wait 500
 tabs-dump
 screenshot $(winpath "$tb/vertical.bmp")
@@ -147,6 +152,6 @@ if grep -q '^LIST a.zmp,b.zmp\*' "$log" 2>/dev/null; then
 else
   fail "ZLIDE tabs: the windows dialog's list: $(grep '^LIST' "$log" 2>/dev/null | head -n 2)"
 fi
-for shot in three vertical horizontal small windows; do
+for shot in three dragging vertical horizontal small windows; do
   [ -f "$tb/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$tb/$shot.bmp" "$tb/$shot.png" 2>/dev/null
 done

@@ -13,6 +13,8 @@ namespace zfw {
 
 namespace {
 const wchar_t kStripClass[] = L"ZfwMdiTabStrip";
+const wchar_t kMarkClass[] = L"ZfwMdiTabDropMark";
+constexpr int kMarkWidth = 3;
 // Posted to a strip after a document went: the group's next document is
 // activated when the MDI client left none active.
 constexpr UINT kActivateLater = WM_APP + 0x51;
@@ -56,6 +58,8 @@ CMDITabGroups::CMDITabGroups(CMDIFrameWndEx* frame) : frame_(frame) {
 }
 
 CMDITabGroups::~CMDITabGroups() {
+  for (HWND m : mark_)
+    if (m && ::IsWindow(m)) ::DestroyWindow(m);
   for (HWND s : strips_)
     if (::IsWindow(s)) ::DestroyWindow(s);
   if (font_) ::DeleteObject(font_);
@@ -244,7 +248,42 @@ void CMDITabGroups::ShowDocumentList(HWND strip, int group) {
   if (chosen >= kListFirst && chosen < kListFirst + docs.size()) ActivateDoc(docs[chosen - kListFirst]);
 }
 
+void CMDITabGroups::ShowDropMark(const Rect* mdi) {
+  if (!mdi) {
+    for (HWND m : mark_)
+      if (m) ::ShowWindow(m, SW_HIDE);
+    return;
+  }
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  if (!mark_[0]) {
+    WNDCLASSEXW wc = {sizeof wc};
+    if (!::GetClassInfoExW(inst, kMarkClass, &wc)) {
+      wc = {sizeof wc};
+      wc.lpfnWndProc = ::DefWindowProcW;
+      wc.hInstance = inst;
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1);
+      wc.lpszClassName = kMarkClass;
+      ::RegisterClassExW(&wc);
+    }
+    for (HWND& m : mark_)
+      m = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kMarkClass, nullptr, WS_POPUP, 0, 0,
+                            0, 0, frame_->m_hWnd, nullptr, inst, nullptr);
+  }
+  POINT tl = {mdi->left, mdi->top}, br = {mdi->right, mdi->bottom};
+  ::ClientToScreen(frame_->m_hWndMDIClient, &tl);
+  ::ClientToScreen(frame_->m_hWndMDIClient, &br);
+  const RECT edges[4] = {{tl.x, tl.y, br.x, tl.y + kMarkWidth},
+                         {tl.x, br.y - kMarkWidth, br.x, br.y},
+                         {tl.x, tl.y, tl.x + kMarkWidth, br.y},
+                         {br.x - kMarkWidth, tl.y, br.x, br.y}};
+  for (int i = 0; i < 4; ++i)
+    if (mark_[i])
+      ::SetWindowPos(mark_[i], HWND_TOPMOST, edges[i].left, edges[i].top, edges[i].right - edges[i].left,
+                     edges[i].bottom - edges[i].top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
 void CMDITabGroups::EndDrag(HWND strip, POINT mdi) {
+  ShowDropMark(nullptr);
   int doc = pressDoc_;
   std::vector<GroupLayout> layout = CurrentLayout();
   TabDrop drop = model_.DropTarget(layout, doc, mdi.x, mdi.y);
@@ -316,8 +355,19 @@ LRESULT CMDITabGroups::OnStripMessage(HWND strip, UINT msg, WPARAM w, LPARAM l) 
                            std::abs(p.y - pressAt_.y) > ::GetSystemMetrics(SM_CYDRAG)))
           dragging_ = true;
         if (dragging_) {
-          TabDrop drop = model_.DropTarget(CurrentLayout(), pressDoc_, p.x, p.y);
+          std::vector<GroupLayout> layout = CurrentLayout();
+          TabDrop drop = model_.DropTarget(layout, pressDoc_, p.x, p.y);
           ::SetCursor(::LoadCursorW(nullptr, drop.kind == TabDrop::None ? IDC_NO : IDC_SIZEALL));
+          // The outline: the half a new group would take, or the group the tab would join.
+          int own = model_.GroupOf(pressDoc_);
+          Rect area;
+          if (own >= 0) {
+            const Rect& c = layout[static_cast<size_t>(own)].content;
+            if (drop.kind == TabDrop::NewVertical) area = {c.left + c.Width() / 2, c.top, c.right, c.bottom};
+            if (drop.kind == TabDrop::NewHorizontal) area = {c.left, c.top + c.Height() / 2, c.right, c.bottom};
+          }
+          if (drop.kind == TabDrop::ToGroup) area = layout[static_cast<size_t>(drop.group)].group;
+          ShowDropMark(area.Empty() ? nullptr : &area);
         }
       }
       return 0;
@@ -327,6 +377,7 @@ LRESULT CMDITabGroups::OnStripMessage(HWND strip, UINT msg, WPARAM w, LPARAM l) 
       pressDoc_ = -1;
       pressClose_ = dragging_ = false;
       if (::GetCapture() == strip) ::ReleaseCapture();
+      ShowDropMark(nullptr);
       if (doc < 0) return 0;
       POINT p = ToMdi(strip, l);
       if (close) {
@@ -345,6 +396,7 @@ LRESULT CMDITabGroups::OnStripMessage(HWND strip, UINT msg, WPARAM w, LPARAM l) 
     }
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(l) != strip) {
+        ShowDropMark(nullptr);
         pressDoc_ = -1;
         pressClose_ = dragging_ = false;
       }

@@ -61,6 +61,8 @@ class CMDITabGroups {
   void ShowDocumentList(HWND strip, int group);
   void EndDrag(HWND strip, POINT mdi);
   void SyncStrips();
+  // The outline of where a dragged tab would go (null hides it).
+  void ShowDropMark(const Rect* mdi);
 
   CMDIFrameWndEx* frame_;
   TabGroups model_;
@@ -75,6 +77,7 @@ class CMDITabGroups {
   bool pressClose_ = false;
   bool dragging_ = false;
   POINT pressAt_ = {};
+  HWND mark_[4] = {};  // the outline's four edges
 };
 
 }  // namespace zfw

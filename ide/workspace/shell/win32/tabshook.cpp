@@ -143,6 +143,43 @@ void AddTabVerbs(testhook::VerbTable& table, CMainFrame* const* frame, void (*lo
     if (!DragTarget(*t, doc, zfw::W(a.words[1]), &to)) return log(L"FAIL no drag target " + zfw::W(a.words[1]));
     testhook::Drag(strip, from, t->ToStrip(t->Model().GroupOf(doc), to), 6);
   });
+  // tab-press NAME, tab-move-to NAME WHERE, tab-release: the same drag in
+  // three steps, so that a screenshot can show the drop outline on the way.
+  table.Add(u"tab-press", u"word", [groups, log](const Args& a) {
+    CMDITabGroups* t = groups();
+    if (!t) return;
+    HWND strip = nullptr;
+    POINT at = {};
+    if (!TabPoint(*t, DocNamed(*t, zfw::W(a.words[0])), false, &strip, &at))
+      return log(L"FAIL no tab " + zfw::W(a.words[0]));
+    POINT screen = at;
+    ::ClientToScreen(strip, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::PostMessageW(strip, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    ::PostMessageW(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  });
+  table.Add(u"tab-move-to", u"word word", [groups, log](const Args& a) {
+    CMDITabGroups* t = groups();
+    if (!t) return;
+    int doc = DocNamed(*t, zfw::W(a.words[0]));
+    HWND strip = ::GetCapture();
+    POINT to = {};
+    if (!strip || !DragTarget(*t, doc, zfw::W(a.words[1]), &to))
+      return log(L"FAIL no tab being dragged to " + zfw::W(a.words[1]));
+    ::MapWindowPoints(::GetParent(strip), strip, &to, 1);  // from the MDI client's coordinates
+    POINT screen = to;
+    ::ClientToScreen(strip, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::PostMessageW(strip, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  });
+  table.Add(u"tab-release", u"", [log](const Args&) {
+    HWND strip = ::GetCapture();
+    if (!strip) return log(L"FAIL no tab being dragged");
+    POINT at = {};
+    ::GetCursorPos(&at);
+    ::ScreenToClient(strip, &at);
+    ::PostMessageW(strip, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  });
   // tab-click NAME / tab-menu NAME (right click) / tab-close NAME (its close button).
   for (const char16_t* name : {u"tab-click", u"tab-menu", u"tab-close"}) {
     std::u16string verb = name;
