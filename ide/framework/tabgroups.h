@@ -42,9 +42,9 @@ struct TabDrop {
     None,           // nowhere (outside the area): the drag is cancelled
     Reorder,        // another place in its own strip
     ToGroup,        // into another group's strip (at index) or content (at the end)
-    NewVertical,    // a new group to the right of its own
-    NewHorizontal,  // a new group below its own
-    Ask,            // its own group's content: a menu asks what to do
+    NewVertical,    // a new group to the right of its own (let go in its right half)
+    NewHorizontal,  // a new group below its own (let go in its lower half)
+    Ask,            // elsewhere in its own group's content: a menu asks what to do
   } kind = None;
   int group = -1;  // the target group (Reorder, ToGroup)
   int index = -1;  // the insertion index in the target strip (-1: the end)
@@ -58,7 +58,7 @@ class TabGroups {
   static constexpr int kButton = 18;     // the list and close buttons
   static constexpr int kMinTab = 48;
   static constexpr int kPalette = 8;     // tab colours
-  static constexpr int kEdgeShare = 4;   // the outer 1/4 of a content side offers a new group
+  static constexpr int kEdgeShare = 2;   // the right or lower half of a group offers a new group
 
   // A new document goes into the active group, after its last tab, and
   // becomes that group's active tab (the first one makes the first group).

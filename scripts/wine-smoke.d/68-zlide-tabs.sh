@@ -66,7 +66,7 @@ tab-drag b.zmp bottom
 wait 500
 tabs-dump
 screenshot $(winpath "$tb/horizontal.bmp")
-tab-drag a.zmp centre
+tab-drag a.zmp top-left
 popup 移动到下一个标签组
 wait 500
 tabs-dump

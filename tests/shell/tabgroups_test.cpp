@@ -135,9 +135,10 @@ TEST(TabGroups, HitsAndDropTargets) {
     TabDrop::Kind kind;
     int group, index;
   } drops[] = {
-      {790, 300, TabDrop::NewVertical, 0, -1},   // the right quarter
-      {300, 590, TabDrop::NewHorizontal, 0, -1}, // the bottom quarter
-      {300, 300, TabDrop::Ask, 0, -1},           // elsewhere in its own group
+      {790, 300, TabDrop::NewVertical, 0, -1},   // the right half
+      {420, 590, TabDrop::NewVertical, 0, -1},   // the right half comes first
+      {300, 590, TabDrop::NewHorizontal, 0, -1}, // the lower half
+      {300, 300, TabDrop::Ask, 0, -1},           // the upper left quarter
       {tab1.left + 5, 12, TabDrop::Reorder, 0, 0},
       {700, 12, TabDrop::Reorder, 0, 3},
       {-5, 300, TabDrop::None, -1, -1},

@@ -29,7 +29,8 @@ int DocNamed(const CMDITabGroups& t, const std::wstring& name) {
 POINT Mid(const zfw::Rect& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // Where a drag ends, in MDI-client coordinates: "right", "bottom" or
-// "centre" of the document's own group, "group:N" (the middle of group N's
+// "top-left" (the middle of the upper left quarter, where the drop asks by
+// a menu) of the document's own group, "group:N" (the middle of group N's
 // area), "strip:N" (the empty end of group N's strip) or "tab:NAME" (the
 // left part of another document's tab).
 bool DragTarget(const CMDITabGroups& t, int doc, const std::wstring& where, POINT* at) {
@@ -40,9 +41,9 @@ bool DragTarget(const CMDITabGroups& t, int doc, const std::wstring& where, POIN
   if (where == L"right") {
     *at = POINT{c.right - 10, (c.top + c.bottom) / 2};
   } else if (where == L"bottom") {
-    *at = POINT{(c.left + c.right) / 2, c.bottom - 10};
-  } else if (where == L"centre") {
-    *at = Mid(c);
+    *at = POINT{c.left + c.Width() / 4, c.bottom - 10};
+  } else if (where == L"top-left") {
+    *at = POINT{c.left + c.Width() / 4, c.top + c.Height() / 4};
   } else if (where.rfind(L"group:", 0) == 0 || where.rfind(L"strip:", 0) == 0) {
     size_t g = static_cast<size_t>(_wtoi(where.c_str() + 6));
     if (g >= l.size()) return false;
