@@ -478,9 +478,11 @@ open $(winpath "$src/hello.zmp")
 open $(winpath "$src/print.zmh")
 wait 300
 dump $(winpath "$z/tabs1.txt")
-command 59904
+tab-list 0
+popup hello.zmp
+wait 300
 dump $(winpath "$z/tabs2.txt")
-click-child 59648
+tab-close hello.zmp
 wait 300
 dump $(winpath "$z/tabs3.txt")
 quit

@@ -47,6 +47,13 @@ class CHexEditBase : public zfw::CWnd {
   bool SelectAll();
   virtual void SetReadOnly(bool readOnly, bool redraw);
   static UINT ClipboardFormat();
+  // The class whose windows make their own view: a window created with
+  // CreateWindowEx of this class gets a CHexEditBase that deletes itself
+  // when the window is destroyed.
+  static constexpr const wchar_t* kSelfCreatingClass = L"CHexEditBase_SC";
+  bool AutoDelete() const { return autoDelete_; }
+  // Views alive in the process (for tests of the self-deleting views).
+  static int LiveCount();
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -59,6 +66,7 @@ class CHexEditBase : public zfw::CWnd {
   void Paint();
   void UpdateScrollBars();
   void TakeMetrics();
+  void PostNcDestroy() override;
 
   zdbg::HexViewModel model_;
   HFONT font_ = nullptr;
@@ -66,6 +74,11 @@ class CHexEditBase : public zfw::CWnd {
   bool caretCreated_ = false;
   int caretW_ = 0, caretH_ = 0;
   int id_ = 0;
+  bool autoDelete_ = false;
+
+ private:
+  static void RegisterSelfCreatingClass();
+  static LRESULT CALLBACK SelfCreatingProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 };
 
 // The memory window's views: tell the parent where the caret went.

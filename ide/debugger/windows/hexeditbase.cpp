@@ -2,6 +2,7 @@
 // routes keys, mouse, scrolling and the clipboard to it.
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 #include "ide/debugger/windows/debugwindows.h"
 
@@ -28,11 +29,61 @@ void Text(HDC dc, int x, int y, const std::string& s) {
 }
 }  // namespace
 
-CHexEditBase::CHexEditBase() { font_ = static_cast<HFONT>(::GetStockObject(ANSI_FIXED_FONT)); }
+namespace {
+int g_liveViews = 0;
+}
+
+CHexEditBase::CHexEditBase() {
+  font_ = static_cast<HFONT>(::GetStockObject(ANSI_FIXED_FONT));
+  RegisterSelfCreatingClass();
+  ++g_liveViews;
+}
 
 CHexEditBase::~CHexEditBase() {
+  --g_liveViews;
   if (ownsFont_) ::DeleteObject(font_);
   if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+}
+
+int CHexEditBase::LiveCount() { return g_liveViews; }
+
+void CHexEditBase::RegisterSelfCreatingClass() {
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc = {sizeof wc};
+  if (::GetClassInfoExW(inst, kSelfCreatingClass, &wc)) return;
+  wc = {sizeof wc};
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = SelfCreatingProc;
+  wc.hInstance = inst;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_IBEAM);
+  wc.lpszClassName = kSelfCreatingClass;
+  if (!::RegisterClassExW(&wc)) throw std::runtime_error("cannot register the hex view's window class");
+}
+
+// The procedure of the self-creating class: the window's first message makes
+// its view, which subclasses the window and from then on handles everything
+// but what it passes back here (which goes to DefWindowProc).
+LRESULT CALLBACK CHexEditBase::SelfCreatingProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_NCCREATE && !zfw::CWnd::FromHandle(hwnd)) {
+    CHexEditBase* view = nullptr;
+    try {
+      view = new CHexEditBase;
+    } catch (const std::exception&) {
+      return FALSE;
+    }
+    view->autoDelete_ = true;
+    if (!view->SubclassCtrl(hwnd)) {
+      delete view;
+      return FALSE;
+    }
+    ::DefWindowProcW(hwnd, msg, w, l);
+    return TRUE;
+  }
+  return ::DefWindowProcW(hwnd, msg, w, l);
+}
+
+void CHexEditBase::PostNcDestroy() {
+  if (autoDelete_) delete this;
 }
 
 UINT CHexEditBase::ClipboardFormat() {
@@ -266,6 +317,13 @@ bool CHexEditBase::SelectAll() {
 LRESULT CHexEditBase::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   auto redraw = [this] { ::InvalidateRect(m_hWnd, nullptr, FALSE); };
   switch (msg) {
+    case WM_CREATE:
+      // A window made by the self-creating class sets itself up here (a
+      // replaced placeholder does it after creation).
+      model_.SetMultiLine((::GetWindowLongW(m_hWnd, GWL_STYLE) & ES_MULTILINE) != 0);
+      if (!id_) id_ = ::GetDlgCtrlID(m_hWnd);
+      TakeMetrics();
+      break;
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return TRUE;
     case WM_SETCURSOR:

@@ -19,8 +19,11 @@ std::wstring Lower(std::wstring s) {
 bool CMDIChildWnd::Create(CMDIFrameWndEx* frame, const std::wstring& title) {
   m_frame = frame;
   // Created through the layer's class so that messages reach this object.
-  return CreateEx(WS_EX_MDICHILD, L"ZfwMdiChild", title.c_str(),
-                  WS_CHILD | WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE | WS_MAXIMIZE, CW_USEDEFAULT,
+  // In tab groups a document fills its group's area without a frame of
+  // its own; otherwise it starts maximised.
+  DWORD style = frame->m_tabGroups ? WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VISIBLE
+                                   : WS_CHILD | WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE | WS_MAXIMIZE;
+  return CreateEx(WS_EX_MDICHILD, L"ZfwMdiChild", title.c_str(), style, CW_USEDEFAULT,
                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame->m_hWndMDIClient, nullptr, nullptr,
                   ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128)));
 }

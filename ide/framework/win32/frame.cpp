@@ -7,6 +7,7 @@
 #include "ide/framework/toolbarres.h"
 #include "ide/framework/win32/app.h"
 #include "ide/framework/win32/scintillactrl.h"
+#include "ide/framework/win32/tabgroupswnd.h"
 
 namespace zfw {
 
@@ -148,6 +149,15 @@ void CMDIFrameWndEx::RecalcLayout() {
   areas_[1].Layout(areas_[1].Empty() ? Rect{} : r.right);
   areas_[2].Layout(areas_[2].Empty() ? Rect{} : r.bottom);
   Rect c = r.client;
+  if (m_tabGroups) {
+    // The tab groups draw their own strips inside the MDI client.
+    for (HWND h : {m_docTabs, docList_, docClose_}) ::ShowWindow(h, SW_HIDE);
+    if (m_hWndMDIClient)
+      ::SetWindowPos(m_hWndMDIClient, nullptr, c.left, c.top, c.Width(), c.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_tabGroups->Layout();
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    return;
+  }
   // Document tabs above the MDI client, with the list and close buttons.
   int tabs = children_.empty() ? 0 : kDocTabHeight;
   if (m_docTabs) {
@@ -413,10 +423,12 @@ void CMDIFrameWndEx::OnChildActivated(CMDIChildWnd* child) {
                    reinterpret_cast<LPARAM>(WindowMenuOf(menu)));
     ::DrawMenuBar(m_hWnd);
   }
+  if (m_tabGroups) m_tabGroups->OnChildActivated(child);
   SyncDocTabs();
 }
 
 void CMDIFrameWndEx::OnChildDestroyed(CMDIChildWnd* child) {
+  if (m_tabGroups) m_tabGroups->OnChildDestroyed(child);
   for (auto it = children_.begin(); it != children_.end(); ++it)
     if (*it == child) {
       children_.erase(it);
@@ -531,6 +543,7 @@ void CMDIFrameWndEx::OnIdleUpdate() {
     }
     SetStatusText(static_cast<int>(i), text);
   }
+  if (m_tabGroups) m_tabGroups->RefreshTitles();
   // Modified marks on the document tabs.
   int i = 0;
   for (CMDIChildWnd* c : children_) {

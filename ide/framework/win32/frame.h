@@ -17,6 +17,7 @@
 namespace zfw {
 
 class CWinAppEx;
+class CMDITabGroups;
 
 struct ToolButton {
   int command = 0;       // 0: separator
@@ -129,6 +130,10 @@ class CMDIFrameWndEx : public CWnd {
   static CMDIFrameWndEx* g_mainFrame;
   // The menu shown on a right click on a document tab (0: none).
   UINT m_tabMenuId = 0;
+  // Documents in tab groups (tabgroupswnd.h) in place of the single tab row;
+  // switched on once, before the first document opens.
+  void EnableMDITabbedGroups();
+  std::unique_ptr<CMDITabGroups> m_tabGroups;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;

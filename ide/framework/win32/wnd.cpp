@@ -56,11 +56,17 @@ bool CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* titl
   return hwnd != nullptr;
 }
 
-void CWnd::SubclassCtrl(HWND hwnd) {
+bool CWnd::SubclassCtrl(HWND hwnd) {
+  if (!hwnd || !::SetPropW(hwnd, kProp, this)) return false;
   m_hWnd = hwnd;
-  ::SetPropW(hwnd, kProp, this);
   oldProc_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+  if (!oldProc_) {
+    ::RemovePropW(hwnd, kProp);
+    m_hWnd = nullptr;
+    return false;
+  }
+  return true;
 }
 
 void CWnd::DestroyWindow() {
@@ -119,6 +125,7 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_NCDESTROY) {
     ::RemovePropW(hwnd, kProp);
     self->m_hWnd = nullptr;
+    self->PostNcDestroy();
   }
   return r;
 }

@@ -38,8 +38,9 @@ class CWnd {
   // Registers a class of the layer (once) and creates the window.
   bool CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y, int w,
                 int h, HWND parent, HMENU idOrMenu, HBRUSH background = nullptr, HICON icon = nullptr);
-  // Attaches to an existing (control) window, subclassing it.
-  void SubclassCtrl(HWND hwnd);
+  // Attaches to an existing (control) window, subclassing it; false (and
+  // nothing attached) when the window's procedure cannot be replaced.
+  bool SubclassCtrl(HWND hwnd);
   void DestroyWindow();
 
   // Commands the window knows, asked by the router.
@@ -55,6 +56,10 @@ class CWnd {
   virtual LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l);
   LRESULT Default(UINT msg, WPARAM w, LPARAM l);
   virtual void OnFinalRelease() {}
+  // Called last for a subclassed window, after its WM_NCDESTROY, when the
+  // object no longer has a window; an object that owns itself may delete
+  // itself here.
+  virtual void PostNcDestroy() {}
   virtual bool IsMdiChild() const { return false; }
 
   CommandTable commands_;

@@ -10,6 +10,7 @@
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
 #include "ide/workspace/shell/win32/resource.h"
+#include "ide/workspace/shell/win32/windowsdialog.h"
 #include "ide/workspace/shell/win32/settingsdlg.h"
 #include "ide/workspace/shell/win32/shellhelpers.h"
 
@@ -22,45 +23,6 @@ namespace {
 void ShellOpen(const std::wstring& path) {
   ::ShellExecuteW(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
-
-// The windows dialog (131): the open documents, activated or closed.
-class CWindowsDialog : public zfw::CDialog {
- public:
-  explicit CWindowsDialog(CMainFrame& f) : CDialog(IDD_WINDOW_MANAGER), frame_(f) {}
-
- protected:
-  BOOL OnInitDialog() override {
-    Fill();
-    return TRUE;
-  }
-  bool OnCommand(WORD id, WORD code) override {
-    HWND list = ::GetDlgItem(m_hWnd, IDC_WINDOW_LIST);
-    int sel = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
-    auto children = frame_.Children();
-    if (sel < 0 || sel >= static_cast<int>(children.size())) return id == IDC_WINDOW_ACTIVATE || id == IDC_WINDOW_CLOSE;
-    if (id == IDC_WINDOW_ACTIVATE || (id == IDC_WINDOW_LIST && code == LBN_DBLCLK)) {
-      children[static_cast<size_t>(sel)]->Activate();
-      ::EndDialog(m_hWnd, IDOK);
-      return true;
-    }
-    if (id == IDC_WINDOW_CLOSE) {
-      ::SendMessageW(children[static_cast<size_t>(sel)]->m_hWnd, WM_CLOSE, 0, 0);
-      Fill();
-      return true;
-    }
-    return false;
-  }
-
- private:
-  void Fill() {
-    HWND list = ::GetDlgItem(m_hWnd, IDC_WINDOW_LIST);
-    ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (zfw::CMDIChildWnd* c : frame_.Children())
-      ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c->GetText().c_str()));
-    ::SendMessageW(list, LB_SETCURSEL, 0, 0);
-  }
-  CMainFrame& frame_;
-};
 
 // The toolbar dialog (219): one check box per toolbar shows or hides it;
 // reset brings back the toolbars shown at start.
@@ -200,8 +162,7 @@ void AddRemainingFrameCommands(CMainFrame& f) {
   c.On(ID_JUMP_TO_LINE, [frame] { JumpToLine(*frame); });
   c.On(ID_DISASSEMBLE_PE, [frame] { DisassemblePeFile(*frame); });
   c.On(ID_WINDOW_MANAGER, [frame] {
-    CWindowsDialog dlg(*frame);
-    dlg.DoModal(frame->m_hWnd);
+    ShowWindowsDialog(*frame);
   });
   c.On(ID_VIEW_CUSTOMIZE, [frame] {
     CToolbarDialog dlg(*frame);

@@ -79,6 +79,9 @@ int CMainFrame::OnCreate() {
                        {0, 0, 110, 40, 40, 40}))
     return -1;
   m_tabMenuId = IDR_MENU_TABS;
+  // Documents in tab groups: notebook-style coloured tabs, a close button on
+  // the active tab, the document list at the right end.
+  EnableMDITabbedGroups();
   SetLook(g_app.m_lookId);
   CreateDockingWindows();
   if (!m_fileView->m_hWnd || !m_outputWnd->m_hWnd) return -1;

@@ -21,6 +21,7 @@
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "ide/workspace/shell/win32/outputwnd.h"
 #include "ide/workspace/shell/win32/resource.h"
+#include "ide/workspace/shell/win32/tabshook.h"
 #include "ide/framework/win32/treepropsheet.h"
 #include "ide/workspace/win32/pump.h"
 
@@ -425,6 +426,7 @@ const testhook::VerbTable& Verbs() {
       ::PostMessageW(to, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
     });
     v.Add(u"tab-rclick", u"n", [](const Args& a) {
+      if (g_frame->m_tabGroups) return RightClickTab(g_frame, a.ints[0], Log);
       RECT r = {};
       if (!TabCtrl_GetItemRect(g_frame->m_docTabs, a.ints[0], &r)) return Log(L"FAIL no document tab " + Raw(a));
       testhook::Click(g_frame->m_docTabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2},
@@ -662,6 +664,7 @@ const testhook::VerbTable& Verbs() {
     zdesigner::AddDesignerVerbs(v, form);
     // The dialogs', explorer's and editor's verbs.
     AddCommandVerbs(v, &g_frame, Log);
+    AddTabVerbs(v, &g_frame, Log);
     return v;
   }();
   return t;
