@@ -83,6 +83,7 @@ CDocument::CDocument() {
 
 bool CDocument::DoSave(const std::wstring& path, HWND owner) {
   std::wstring target = path;
+  m_saveDialogCancelled = false;
   if (target.empty()) {
     wchar_t buf[MAX_PATH * 2] = {};
     std::wstring name = m_path.substr(m_path.find_last_of(L"\\/") == std::wstring::npos ? 0
@@ -95,7 +96,10 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     ofn.nMaxFile = MAX_PATH * 2;
     ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    if (!::GetSaveFileNameW(&ofn)) return false;
+    if (!::GetSaveFileNameW(&ofn)) {
+      m_saveDialogCancelled = true;
+      return false;
+    }
     target = buf;
   }
   if (!OnSaveDocument(target)) return false;
