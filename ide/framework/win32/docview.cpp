@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ide/framework/win32/app.h"
 #include "ide/framework/win32/frame.h"
 
 namespace zfw {
@@ -96,6 +97,8 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     ofn.nMaxFile = MAX_PATH * 2;
     ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    std::wstring folder = m_path.empty() && AfxGetApp() ? AfxGetApp()->DefaultSaveFolder() : std::wstring();
+    if (!folder.empty()) ofn.lpstrInitialDir = folder.c_str();
     if (!::GetSaveFileNameW(&ofn)) {
       m_saveDialogCancelled = true;
       return false;
