@@ -7,7 +7,10 @@
 # after the debug data was deleted writes it again; a failing link shows the
 # linker's own output and exit code; 关闭所有 with Yes saves the modified
 # documents (the new one through Save As); a new form window's properties
-# show the place and size it has; the frame's title names the document.
+# show the place and size it has, and Enter commits a value typed there;
+# the frame's title names the document. A third start covers F5 without a
+# start-up project, dragging and deleting open files, and Cancel in the
+# Save As dialog of 关闭所有.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 zfldll=$build/zml/zfl.dll
@@ -177,6 +180,13 @@ wait 800
 menu 添加窗口/重叠式窗口
 wait 500
 form-props-dump $(winpath "$d/form.txt")
+form-prop-click 外观/标题
+wait 300
+key End Back
+type-focus 9
+key Enter
+wait 300
+form-props-dump $(winpath "$d/form-enter.txt")
 screenshot $(winpath "$d/form.bmp")
 quit
 SCRIPT
@@ -196,6 +206,90 @@ dhas "$d/form.txt" '3.0 坐标X | number -10000..10000 | 20 |' "a new form windo
 dhas "$d/form.txt" '3.1 坐标Y | number -10000..10000 | 20 |' "a new form window's properties show Y 20"
 dhas "$d/form.txt" '3.2 宽度 | number 123..10000 | 480 |' "a new form window's properties show the width 480"
 dhas "$d/form.txt" '3.3 高度 | number 34..10000 | 380 |' "a new form window's properties show the height 380"
-for shot in utf8 renamed linkfail form; do
+dhas "$d/form-enter.txt" '1.0 标题 | text | 窗口9 |' "Enter commits a value typed into the properties grid"
+
+# Third start, another solution with two projects and a stored start-up
+# index that names neither: F5 says why nothing starts; an open, modified
+# file dragged onto a folder keeps its document; an open file deleted from
+# the tree closes its document; Cancel in the Save As dialog of 关闭所有
+# keeps the new document open with its text.
+if ! run "$d/sln2.out" "$ZT_WS" new-solution "$(winpath "$d/cwd")" T ||
+   ! run "$d/a.out" "$ZT_WS" new-project "$(winpath "$d/cwd/T/T.zsl")" A 102 ||
+   ! run "$d/b.out" "$ZT_WS" new-project "$(winpath "$d/cwd/T/T.zsl")" B 102; then
+  fail "ZLIDE data: zt_ws.exe could not make the second solution"
+  return 0
+fi
+if ! python3 - "$d/cwd/T/T.zsl" <<'PY'
+import re, sys
+path = sys.argv[1]
+tag = "启动工程序号".encode("gbk")
+data = open(path, "rb").read()
+data, n = re.subn(b"(<" + tag + b">)[^<]*(</" + tag + b">)", lambda m: m.group(1) + b"7" + m.group(2), data)
+open(path, "wb").write(data)
+sys.exit(0 if n else 1)
+PY
+then
+  fail "ZLIDE data: T.zsl has no start-up index to change"
+  return 0
+fi
+A=$d/cwd/T/A
+mkdir -p "$A/代码/sub"
+printf '//a\r\n' >"$A/代码/a.zmp"
+printf '//b\r\n' >"$A/代码/b.zmp"
+cat >"$d/more.script" <<SCRIPT
+wait-for tree /A/代码/a.zmp
+key F5
+wait 500
+dump $(winpath "$d/f5.txt")
+tree-dblclick /A/代码
+wait 300
+tree-dblclick /A/代码/a.zmp
+wait 500
+key Ctrl+End
+type //moved
+tree-press /A/代码/a.zmp
+wait 250
+tree-move-to /A/代码/sub
+tree-move-to /A/代码/sub
+tree-release
+wait-for tree /A/代码/sub/a.zmp
+documents-dump $(winpath "$d/moved.txt")
+key Ctrl+S
+wait 300
+tree-dblclick /A/代码/b.zmp
+wait 500
+answer yes
+tree-rclick /A/代码/b.zmp
+popup 删除
+wait 500
+documents-dump $(winpath "$d/deleted.txt")
+key Ctrl+N
+wait 500
+modal-pick 100 Z语言代码
+modal-click 1
+wait 500
+type //unsaved
+answer yes
+tab-rclick 0
+popup 关闭所有
+wait 800
+modal-click 2
+wait 500
+documents-dump $(winpath "$d/cancelled.txt")
+screenshot $(winpath "$d/cancelled.bmp")
+quit
+SCRIPT
+(cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$d/more.script")" timeout 240 "$WINE" "$app/ZLIDE.exe" \
+   "$(winpath "$d/cwd/T/T.zsl")" >"$d/more.stdout" 2>&1)
+dran more "the start-up, drag, delete and cancel steps ran"
+dhas "$d/f5.txt" '没有启动工程' "F5 without a start-up project says so in the output"
+dhas "$d/moved.txt" "path=$(winpath "$A/代码/sub/a.zmp") title=a.zmp modified=1" \
+  "a dragged open file's document follows it with its edits"
+grep -q '//moved' "$A/代码/sub/a.zmp" 2>/dev/null && [ ! -e "$A/代码/a.zmp" ] &&
+  ok "ZLIDE data: Ctrl+S after the drag writes the moved file" || fail "ZLIDE data: the edits did not reach sub\\a.zmp"
+[ ! -e "$A/代码/b.zmp" ] && ok "ZLIDE data: 删除 deleted b.zmp" || fail "ZLIDE data: b.zmp is still there"
+dlacks "$d/deleted.txt" 'b.zmp' "deleting an open file closes its document"
+dhas "$d/cancelled.txt" 'title=Z语言代码1 modified=1' "Cancel in 关闭所有's Save As keeps the new document open and modified"
+for shot in utf8 renamed linkfail form cancelled; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
 done

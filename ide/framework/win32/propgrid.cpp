@@ -279,6 +279,22 @@ void CPropertyGridWnd::RunDialog(CMFCPropertyGridProperty* p) {
   Changed();
 }
 
+bool CPropertyGridWnd::ValuePoint(CMFCPropertyGridProperty* prop, POINT* at) const {
+  if (!model_ || !m_hWnd) return false;
+  auto rows = model_->Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].prop != prop) continue;
+    int h = RowHeight(), y = (model_->m_header ? h : 0) + (static_cast<int>(i) - scroll_) * h;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    if (static_cast<int>(i) < scroll_ || y + h > client.bottom - DescriptionHeight()) return false;
+    at->x = NameWidth() + 8;
+    at->y = y + h / 2;
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
 // The text editor's own keys: Enter commits the value (the editor loses the

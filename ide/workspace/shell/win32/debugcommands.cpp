@@ -219,7 +219,7 @@ void CDebugCommands::OnDebugStart() {
   if (!startup || !startup->data || startup->data->kind != 2 || !startup->data->project) {
     // Say why nothing starts.
     frame_->ClearBuildOutput();
-    frame_->PrintOutput(L"没有启动工程：请在方案管理器中右击要调试的工程，选择“设为启动工程”\n");
+    frame_->PrintOutput(L"没有启动工程：请在文件视图中右击要调试的工程，选择“设为启动项目”\n");
     return;
   }
   for (zfw::CDockablePane* p : {frame_->m_cpuPane.get(), frame_->m_memoryPane.get(), frame_->m_localsPane.get(),
