@@ -10,7 +10,7 @@
 # show the place and size it has, and Enter commits a value typed there;
 # the frame's title names the document. A third start covers F5 without a
 # start-up project, dragging and deleting open files, and Cancel in the
-# Save As dialog of 关闭所有.
+# Save As dialog of 关闭所有, and a long name in the new-file dialog.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 zfldll=$build/zml/zfl.dll
@@ -169,7 +169,7 @@ answer yes
 tab-rclick 0
 popup 关闭所有
 wait 800
-file-dialog $(winpath "$H/代码/new.zmp")
+file-dialog new.zmp
 wait 800
 documents-dump $(winpath "$d/closed.txt")
 key Ctrl+N
@@ -199,8 +199,10 @@ dhas "$d/linkfail.txt" '程序链接失败 (链接器退出码 3)' "a failed lin
 dhas "$d/close.script.log" '关闭所有文档,保存所有修改过的文件?' "关闭所有 asks once"
 grep -q '//closed' "$H/代码/主程序.zmp" 2>/dev/null &&
   ok "ZLIDE data: 关闭所有 with Yes saves the modified file" || fail "ZLIDE data: 主程序.zmp lost its edit"
-grep -q '//new' "$H/代码/new.zmp" 2>/dev/null &&
-  ok "ZLIDE data: 关闭所有 with Yes saves the new document through Save As" || fail "ZLIDE data: no new.zmp with the new text"
+# The bare name went into the folder the dialog started in: the project's.
+grep -q '//new' "$H/new.zmp" 2>/dev/null &&
+  ok "ZLIDE data: 关闭所有 with Yes saves the new document through Save As, which starts in the project's folder" ||
+  fail "ZLIDE data: no Hello\\new.zmp with the new text ($(ls "$H" "$d/cwd"))"
 dlacks "$d/closed.txt" 'document path' "every saved document is closed"
 dhas "$d/form.txt" '3.0 坐标X | number -10000..10000 | 20 |' "a new form window's properties show X 20"
 dhas "$d/form.txt" '3.1 坐标Y | number -10000..10000 | 20 |' "a new form window's properties show Y 20"
@@ -277,6 +279,13 @@ modal-click 2
 wait 500
 documents-dump $(winpath "$d/cancelled.txt")
 screenshot $(winpath "$d/cancelled.bmp")
+tree-rclick /A/代码
+popup 新建文件
+wait 800
+dlg-text 1005 这是一个名字很长很长很长很长很长很长很长很长很长很长很长很长的代码文件
+dlg-ok
+wait 800
+dump $(winpath "$d/longname.txt")
 quit
 SCRIPT
 (cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$d/more.script")" timeout 240 "$WINE" "$app/ZLIDE.exe" \
@@ -290,6 +299,8 @@ grep -q '//moved' "$A/代码/sub/a.zmp" 2>/dev/null && [ ! -e "$A/代码/a.zmp" 
 [ ! -e "$A/代码/b.zmp" ] && ok "ZLIDE data: 删除 deleted b.zmp" || fail "ZLIDE data: b.zmp is still there"
 dlacks "$d/deleted.txt" 'b.zmp' "deleting an open file closes its document"
 dhas "$d/cancelled.txt" 'title=Z语言代码1 modified=1' "Cancel in 关闭所有's Save As keeps the new document open and modified"
+dhas "$d/longname.txt" '      这是一个名字很长很长很长很长很长很长很长很长很长很长很长很长的代码文件.zmp [kind 4' \
+  "a long new file name keeps its extension"
 for shot in utf8 renamed linkfail form cancelled; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
 done

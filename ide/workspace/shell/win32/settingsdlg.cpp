@@ -239,9 +239,6 @@ void CDlgAddNewItemManager::OnOkClicked() {
     m_history.Save(store, zfw::U(m_path));
   }
   ReadControls();
-  // The name box may hold fewer characters than the checked name with its
-  // extension: the file's name is the checked one.
-  if (m_kind >= 105 && m_kind <= 109) m_name = zfw::W(check.name);
   EndDialog(IDOK);
 }
 
