@@ -213,8 +213,9 @@ dhas "$d/form-enter.txt" '1.0 标题 | text | 窗口9 |' "Enter commits a value 
 # Third start, another solution with two projects and a stored start-up
 # index that names neither: F5 says why nothing starts; an open, modified
 # file dragged onto a folder keeps its document; an open file deleted from
-# the tree closes its document; Cancel in the Save As dialog of 关闭所有
-# keeps the new document open with its text.
+# the tree closes its document; a file with bytes that cannot be read back
+# is not saved over; 关闭所有 with Yes keeps that document open, and Cancel
+# in its Save As dialog keeps the new document open with its text.
 if ! run "$d/sln2.out" "$ZT_WS" new-solution "$(winpath "$d/cwd")" T ||
    ! run "$d/a.out" "$ZT_WS" new-project "$(winpath "$d/cwd/T/T.zsl")" A 102 ||
    ! run "$d/b.out" "$ZT_WS" new-project "$(winpath "$d/cwd/T/T.zsl")" B 102; then
@@ -238,8 +239,17 @@ A=$d/cwd/T/A
 mkdir -p "$A/代码/sub"
 printf '//a\r\n' >"$A/代码/a.zmp"
 printf '//b\r\n' >"$A/代码/b.zmp"
+# Bytes that are neither UTF-8 nor GBK: the file is not saved over.
+printf 'ok\x80\xff\x92\nend\n' >"$d/cwd/bad.txt"
+cp "$d/cwd/bad.txt" "$d/bad.orig"
 cat >"$d/more.script" <<SCRIPT
 wait-for tree /A/代码/a.zmp
+key Ctrl+O
+file-dialog $(winpath "$d/cwd/bad.txt")
+wait 500
+type x
+key Ctrl+S
+wait 500
 key F5
 wait 500
 dump $(winpath "$d/f5.txt")
@@ -299,6 +309,10 @@ grep -q '//moved' "$A/代码/sub/a.zmp" 2>/dev/null && [ ! -e "$A/代码/a.zmp" 
 [ ! -e "$A/代码/b.zmp" ] && ok "ZLIDE data: 删除 deleted b.zmp" || fail "ZLIDE data: b.zmp is still there"
 dlacks "$d/deleted.txt" 'b.zmp' "deleting an open file closes its document"
 dhas "$d/cancelled.txt" 'title=Z语言代码1 modified=1' "Cancel in 关闭所有's Save As keeps the new document open and modified"
+dhas "$d/more.script.log" '文件中有按其编码不能读出的字节' "saving a file with unreadable bytes is refused with a message"
+cmp -s "$d/bad.orig" "$d/cwd/bad.txt" && ok "ZLIDE data: the file with unreadable bytes keeps every byte" ||
+  fail "ZLIDE data: the file with unreadable bytes was changed"
+dhas "$d/cancelled.txt" 'title=bad.txt modified=1' "关闭所有 with Yes keeps a document whose save failed open and modified"
 dhas "$d/longname.txt" '      这是一个名字很长很长很长很长很长很长很长很长很长很长很长很长的代码文件.zmp [kind 4' \
   "a long new file name keeps its extension"
 for shot in utf8 renamed linkfail form cancelled; do
