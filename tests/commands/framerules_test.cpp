@@ -73,6 +73,7 @@ class FakeDocs : public CloseAllHost {
   struct Doc {
     std::string name;
     bool modified, path;
+    SaveResult save = kSaved;  // what saving this one gives
   };
   std::vector<Doc> docs;
   int answer = 6;
@@ -81,7 +82,11 @@ class FakeDocs : public CloseAllHost {
   size_t DocumentCount() override { return docs.size(); }
   bool IsModified(size_t i) override { return docs[i].modified; }
   bool HasPath(size_t i) override { return docs[i].path; }
-  void Save(size_t i) override { log.push_back("save " + docs[i].name); }
+  SaveResult Save(size_t i) override {
+    log.push_back((docs[i].path ? "save " : "save as ") + docs[i].name);
+    if (docs[i].save == kSaved) docs[i].modified = false;
+    return docs[i].save;
+  }
   void Close(size_t i) override {
     log.push_back("close " + docs[i].name);
     docs.erase(docs.begin() + static_cast<long>(i));
@@ -94,23 +99,39 @@ class FakeDocs : public CloseAllHost {
 
 TEST(FrameRules, CloseAllTwoPasses) {
   using L = std::vector<std::string>;
+  using S = CloseAllHost::SaveResult;
   struct Row {
+    const char* what;
     int answer;
+    S saveB, saveD;
     L log;
-    size_t left;
+    L left;  // the documents still open, all of them still modified
   } rows[] = {
-      {6, {"close a", "save b", "close b", "save c", "close c", "close d"}, 0},  // Yes: each with a path saved
-      {7, {"close a", "close b", "close c", "close d"}, 0},
-      {2, {"close a"}, 3},                                             // Cancel: the first pass stays done
+      {"Yes: each modified one saved, the pathless one through Save As", 6, S::kSaved, S::kSaved,
+       {"close a", "save b", "close b", "close c", "save as d", "close d"}, {}},
+      {"No: nothing saved", 7, S::kSaved, S::kSaved, {"close a", "close b", "close c", "close d"}, {}},
+      {"Cancel: the first pass stays done", 2, S::kSaved, S::kSaved, {"close a"}, {"b", "c", "d"}},
+      {"a failed save keeps its document", 6, S::kNotSaved, S::kSaved,
+       {"close a", "save b", "close c", "save as d", "close d"}, {"b"}},
+      {"Cancel in the Save As dialog stops the close-all", 6, S::kSaved, S::kSaveCancelled,
+       {"close a", "save b", "close b", "close c", "save as d"}, {"d"}},
+      {"both", 6, S::kNotSaved, S::kSaveCancelled, {"close a", "save b", "close c", "save as d"}, {"b", "d"}},
   };
   for (const auto& r : rows) {
     FakeDocs d;
-    d.docs = {{"a", false, true}, {"b", true, true}, {"c", false, true}, {"d", true, false}};
+    d.docs = {{"a", false, true}, {"b", true, true, r.saveB}, {"c", false, true}, {"d", true, false, r.saveD}};
     d.answer = r.answer;
     CloseAllDocuments(d);
-    EXPECT_EQ(d.log, r.log) << r.answer;
-    EXPECT_EQ(d.docs.size(), r.left);
-    EXPECT_EQ(d.asked, 1);
+    EXPECT_EQ(d.log, r.log) << r.what;
+    L left;
+    for (const auto& doc : d.docs) {
+      left.push_back(doc.name);
+      if (doc.name != "c") {
+        EXPECT_TRUE(doc.modified) << r.what << " " << doc.name;
+      }
+    }
+    EXPECT_EQ(left, r.left) << r.what;
+    EXPECT_EQ(d.asked, 1) << r.what;
   }
   FakeDocs clean;
   clean.docs = {{"a", false, true}, {"b", false, false}};

@@ -45,6 +45,10 @@ class FakeUi : public TreeUi {
     closed.push_back(path);
     closedPrefix.push_back(prefix);
   }
+  void MoveDocuments(const std::u16string& from, const std::u16string& to, bool prefix) override {
+    moved.push_back((prefix ? u"prefix " : u"") + from + u" -> " + to);
+  }
+  std::vector<std::u16string> moved;
   void EditLabel(TreeItem*) override { ++edits; }
   void SaveSolution() override { ++saves; }
   void Refresh() override { ++refreshes; }
@@ -178,6 +182,8 @@ TEST(TreeCommands, LabelRules) {
   EXPECT_TRUE(r.accept);
   EXPECT_EQ(a->data->fullPath, Join(f.pdir, u"c.zmp"));
   EXPECT_TRUE(Exists(Join(f.pdir, u"c.zmp")));
+  // Only the rename that happened moved an open document.
+  EXPECT_EQ(f.ui.moved, std::vector<std::u16string>{Join(f.pdir, u"a.zmp") + u" -> " + Join(f.pdir, u"c.zmp")});
   // The old label again changes nothing.
   f.cmds.BeginLabelEdit(a);
   t = u"c.zmp";
@@ -190,6 +196,8 @@ TEST(TreeCommands, LabelRules) {
   ASSERT_TRUE(f.cmds.EndLabelEdit(src, &t).accept);
   ASSERT_EQ(src->children.size(), 1u);
   EXPECT_EQ(src->children[0]->data->fullPath, Join(Join(f.pdir, u"code"), u"x.zmp"));
+  // Its documents by prefix, so that "src2" keeps its own.
+  EXPECT_EQ(f.ui.moved.back(), u"prefix " + Join(f.pdir, u"src") + u"\\ -> " + Join(f.pdir, u"code") + u"\\");
 
   // Projects: another project's name is refused, the own one changes nothing.
   f.cmds.BeginLabelEdit(f.p);
@@ -231,17 +239,18 @@ TEST(TreeCommands, DeleteClosesByFolderPrefix) {
   ASSERT_TRUE(f.cmds.DeleteItem(a));
   EXPECT_EQ(f.ui.closed.back(), Join(f.pdir, u"a.zmp"));
   EXPECT_FALSE(f.ui.closedPrefix.back());
-  // No: to the recycle bin, documents stay open.
+  // No: to the recycle bin, its document closed too.
   f.ui.deleteAnswer = 7;
-  size_t closedBefore = f.ui.closed.size();
   ASSERT_TRUE(f.cmds.DeleteItem(Child(f.p, u"b.zmp")));
-  EXPECT_EQ(f.ui.closed.size(), closedBefore);
+  EXPECT_EQ(f.ui.closed.back(), Join(f.pdir, u"b.zmp"));
   EXPECT_EQ(f.ui.recycled.back(), Join(f.pdir, u"b.zmp"));
-  // Cancel, and items of other kinds.
+  // Cancel closes nothing; items of other kinds.
   f.ui.deleteAnswer = 2;
+  size_t closedBefore = f.ui.closed.size();
   EXPECT_FALSE(f.cmds.DeleteItem(Child(f.p, u"src2")));
   EXPECT_FALSE(f.cmds.DeleteItem(f.p));
   EXPECT_NE(Child(f.p, u"src2"), nullptr);
+  EXPECT_EQ(f.ui.closed.size(), closedBefore);
 }
 
 TEST(TreeCommands, DropMovesWithDuplicateNames) {
@@ -256,6 +265,8 @@ TEST(TreeCommands, DropMovesWithDuplicateNames) {
   EXPECT_EQ(moved->data->fullPath, Join(Join(f.pdir, u"src"), u"重名_a.zmp"));
   EXPECT_EQ(wst::ReadAll(moved->data->fullPath), "a");
   EXPECT_FALSE(Exists(Join(f.pdir, u"a.zmp")));
+  // Its open document went with it.
+  EXPECT_EQ(f.ui.moved, std::vector<std::u16string>{Join(f.pdir, u"a.zmp") + u" -> " + moved->data->fullPath});
   // Onto a file, onto its own folder, nowhere: nothing moves.
   TreeItem* b = Child(f.p, u"b.zmp");
   EXPECT_EQ(f.cmds.DropItem(b, Child(src, u"x.zmp")), nullptr);
@@ -277,6 +288,7 @@ TEST(TreeCommands, DropMovesWithDuplicateNames) {
   EXPECT_EQ(f.cmds.DropItem(src, inner), nullptr);
   EXPECT_EQ(f.ui.messages.back(), u"移动文件失败!");
   EXPECT_TRUE(Exists(Join(f.pdir, u"src")));
+  EXPECT_EQ(f.ui.moved.size(), 1u);  // failed moves move no document
 }
 
 TEST(TreeCommands, DropOntoAnotherDrive) {

@@ -192,6 +192,47 @@ TEST(SolutionTree, StartupIndexAndRemovingTheStartupProject) {
   EXPECT_EQ(tree.m_selectedItem, b);
   tree.RemoveItem(b);
   EXPECT_EQ(tree.m_startupProjectItem, nullptr);
+  // A new project in a solution without a start-up project becomes it; the
+  // next one does not take over.
+  TreeItem* c = tree.InsertProjectItem(u"C:\\c\\C.zpr", u"C");
+  tree.SetStartupProjectIfNone(c);
+  EXPECT_EQ(tree.m_startupProjectItem, c);
+  EXPECT_TRUE(c->bold);
+  TreeItem* d = tree.InsertProjectItem(u"C:\\d\\D.zpr", u"D");
+  tree.SetStartupProjectIfNone(d);
+  EXPECT_EQ(tree.m_startupProjectItem, c);
+}
+
+// A solution file whose start-up index names no project (as older ones
+// stored "none" as the project count): its only project is the start-up one.
+TEST(SolutionTree, TheOnlyProjectOfAReopenedSolutionStartsUp) {
+  std::u16string root = wst::ScratchFolder("tree_only");
+  std::u16string sln = MakeSolution(root);
+  CSolutionFileData data;
+  ASSERT_TRUE(ReadSolutionFile(wst::Ansi(sln).c_str(), data));
+  CSolutionProjectEntry first;
+  ASSERT_TRUE(data.PopProject(first));
+  CSolutionFileData one;
+  one.SetName(u"方案");
+  one.AppendProject(first);
+  one.startupIndex = 1;
+  ASSERT_TRUE(WriteSolutionFile(wst::Ansi(sln).c_str(), one));
+  CSolutionTree tree;
+  CFileViewModel view(tree);
+  ASSERT_TRUE(view.OpenSolution(sln));
+  ASSERT_NE(tree.GetFirstProject(), nullptr);
+  EXPECT_EQ(tree.m_startupProjectItem, tree.GetFirstProject());
+  // With two projects and such an index, none is chosen.
+  std::u16string sln2 = MakeSolution(wst::ScratchFolder("tree_only2"));
+  CSolutionFileData again;
+  ASSERT_TRUE(ReadSolutionFile(wst::Ansi(sln2).c_str(), again));
+  again.startupIndex = 2;
+  ASSERT_TRUE(WriteSolutionFile(wst::Ansi(sln2).c_str(), again));
+  CSolutionTree tree2;
+  CFileViewModel view2(tree2);
+  ASSERT_TRUE(view2.OpenSolution(sln2));
+  EXPECT_EQ(tree2.SolutionItem()->children.size(), 2u);
+  EXPECT_EQ(tree2.m_startupProjectItem, nullptr);
 }
 
 TEST(SolutionTree, SaveWritesRelativePathsAndCloseAsksFirst) {

@@ -3,6 +3,8 @@
 // after the raw line, with its current folder, into link_record.txt beside
 // itself (UTF-8), and writes the /OUT: file so that the link counts as
 // done. scripts/wine-smoke replays the recorded line natively with lld-link.
+// With a file link_fails.txt beside it, it fails as a linker does: prints
+// that file's text, writes no program and ends with exit code 3.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -40,6 +42,15 @@ int main() {
     if (wcsncmp(argv[i], L"/OUT:", 5) == 0) out = argv[i] + 5;
   }
   std::fclose(f);
+  std::wstring failure = record.substr(0, record.find_last_of(L'\\') + 1) + L"link_fails.txt";
+  if (FILE* fails = _wfopen(failure.c_str(), L"rb")) {
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fails)) > 0) std::fwrite(buf, 1, n, stdout);
+    std::fclose(fails);
+    std::fflush(stdout);
+    return 3;
+  }
   if (out.empty()) return 1;
   FILE* target = _wfopen(out.c_str(), L"wb");
   if (!target) return 1;

@@ -58,10 +58,18 @@ std::u16string After(const std::vector<std::u16string>& args, const std::u16stri
 }
 
 // Behaves like the compilers and the linker: writes the object or the
-// /OUT: file and answers the given code.
+// /OUT: file and answers the given code. The debug data collects the names
+// of the sources compiled into it, one a line.
 int WriteOutputs(const std::vector<std::u16string>& args, int code = 0) {
   std::u16string object = After(args, u"--out-obj-file");
   if (!object.empty()) port::WriteWholeFile(object, "obj");
+  std::u16string debugData = After(args, u"--in-debug-file");
+  if (!object.empty() && !debugData.empty()) {
+    std::string old;
+    port::ReadWholeFile(debugData, old);
+    std::u16string source = After(args, u"--in-source-file");
+    port::WriteWholeFile(debugData, old + port::ToUtf8(source.substr(source.rfind(u'\\') + 1)) + "\n");
+  }
   for (const std::u16string& a : args)
     if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "exe");
   if (args.size() == 4 && args[1] == u"-convert") port::WriteWholeFile(args[3], "res");
@@ -248,12 +256,13 @@ TEST(BuildDriver, AccessDeniedAndDebugData) {
   std::u16string target = f.project.GetTargetPath(true);
   std::u16string zdb = StripExtension(target) + u".zdb";
   port::CreateFolderPath(f.project.GetIntermediateDir(true));
-  // A release rebuild leaves the debug data; a debug rebuild deletes it.
+  // A release rebuild leaves the debug data; a debug rebuild deletes it
+  // before its compiles write a new one.
   port::WriteWholeFile(zdb, "old");
   f.driver->OnRebuild(&f.project, false);
-  EXPECT_TRUE(port::FileExists(zdb));
+  EXPECT_EQ(wst::ReadAll(zdb), "old");
   f.driver->OnRebuild(&f.project, true);
-  EXPECT_FALSE(port::FileExists(zdb));
+  EXPECT_EQ(wst::ReadAll(zdb), "a.zmp\n");
   // Denied deletions stop the compile or the link.
   f.host->denied.insert(zdb);
   f.host->lines.clear();
@@ -312,22 +321,23 @@ TEST(BuildDriver, LinkLineLimit) {
   Fixture f("limit");
   std::u16string folder = f.project.GetIntermediateDir(true);
   port::CreateFolderPath(folder);
-  port::WriteWholeFile(Join(folder, u"a.obj"), "obj");
+  f.Write(f.Code(u"a.zmp"), u"x");
   f.project.buildRecord = std::make_unique<CBuildRecord>();
   // Measure the line with one short object, then replace it by objects
   // whose names make the line exactly 1023 and then 1024 characters long
   // (each name adds its length and three characters: quotes and a blank).
+  // The link takes the objects of the project's sources, made or not.
   f.driver->OnLink(&f.project, true);
   ASSERT_EQ(1u, f.host->lines.size());
   size_t base = f.host->lines[0].size();
   ASSERT_LT(base, 1000u);
-  port::RemoveFile(Join(folder, u"a.obj"));
+  port::RemoveFile(f.Code(u"a.zmp"));
   std::vector<std::u16string> stems;
   for (size_t total = 1023 - base + 8; total > 0;) {
     size_t len = total > 230 ? 200 : total - 3;  // name length with ".obj"
     std::u16string stem = u"o" + port::FromUtf8(std::to_string(stems.size()));
     stem += std::u16string(len - 4 - stem.size(), u'x');
-    port::WriteWholeFile(Join(folder, stem + u".obj"), "obj");
+    f.Write(f.Code(stem + u".zmp"), u"x");
     stems.push_back(stem);
     total -= len + 3;
   }
@@ -336,11 +346,113 @@ TEST(BuildDriver, LinkLineLimit) {
   ASSERT_EQ(1u, f.host->lines.size());
   EXPECT_EQ(1023u, f.host->lines[0].size());
   // One character more.
-  port::RenamePath(Join(folder, stems[0] + u".obj"), Join(folder, stems[0] + u"y.obj"));
+  port::RenamePath(f.Code(stems[0] + u".zmp"), f.Code(stems[0] + u"y.zmp"));
   f.host->lines.clear();
   f.driver->OnLink(&f.project, true);
   EXPECT_EQ(0u, f.host->lines.size());
   EXPECT_NE(std::u16string::npos, f.host->output.find(u"链接参数太长，请更改链接参数\n"));
+}
+
+// Objects of sources that were renamed or removed: never linked, removed
+// by a rebuild (and by a debug compile whose debug data named them), never
+// a file the IDE did not make.
+TEST(BuildDriver, RenamedSourcesLeaveTheLinkAndTheDebugData) {
+  Fixture f("renamed");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.Write(f.Code(u"b.zmp"), u"x");
+  f.driver->OnBuild(&f.project, true);
+  std::u16string zdb = StripExtension(f.project.GetTargetPath(true)) + u".zdb";
+  EXPECT_EQ(2, f.Compiles());
+  std::u16string user = f.Intermediate(u"user.obj");  // put there by hand
+  port::WriteWholeFile(user, "obj");
+  // The objects of the last link, in any order.
+  auto linked = [&] {
+    std::set<std::u16string> objects;
+    for (auto it = f.host->lines.rbegin(); it != f.host->lines.rend(); ++it)
+      if (it->find(u"/OUT:") != std::u16string::npos) {
+        for (const std::u16string& a : port::SplitCommandLine(*it))
+          if (a.size() > 4 && a.compare(a.size() - 4, 4, u".obj") == 0) objects.insert(a);
+        break;
+      }
+    return objects;
+  };
+  using Set = std::set<std::u16string>;
+  // The sources the debug data was written from, in any order.
+  auto inDebugData = [&] {
+    std::set<std::string> names;
+    std::string all = wst::ReadAll(zdb);
+    for (size_t at = 0, nl; (nl = all.find('\n', at)) != std::string::npos; at = nl + 1) names.insert(all.substr(at, nl - at));
+    return names;
+  };
+  using Names = std::set<std::string>;
+  EXPECT_EQ(linked(), (Set{u"a.obj", u"b.obj"}));
+
+  // b.zmp renamed to c.zmp: F7 in debug mode compiles both into new debug
+  // data and removes b.obj; the link never takes b.obj or user.obj.
+  port::RenamePath(f.Code(u"b.zmp"), f.Code(u"c.zmp"));
+  f.host->lines.clear();
+  f.driver->OnCompile(&f.project, true);
+  EXPECT_EQ(2, f.Compiles());
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"与源文件不符")) << port::ToUtf8(f.host->output);
+  EXPECT_EQ(inDebugData(), (Names{"a.zmp", "c.zmp"}));
+  EXPECT_FALSE(port::FileExists(f.Intermediate(u"b.obj")));
+  EXPECT_TRUE(port::FileExists(user));
+  EXPECT_LT(f.project.buildRecord->FindEntry(f.Code(u"b.zmp")), 0);
+  f.driver->OnLink(&f.project, true);
+  EXPECT_EQ(linked(), (Set{u"a.obj", u"c.obj"}));
+  // Nothing changed: nothing compiles.
+  f.host->lines.clear();
+  f.driver->OnCompile(&f.project, true);
+  EXPECT_EQ(0, f.Compiles());
+
+  // Debug data deleted by hand: F7 writes it again with every source.
+  port::RemoveFile(zdb);
+  f.driver->OnCompile(&f.project, true);
+  EXPECT_EQ(2, f.Compiles());
+  EXPECT_EQ(inDebugData(), (Names{"a.zmp", "c.zmp"}));
+
+  // Release mode: a build after a rename links without the old object and
+  // leaves it; the rebuild removes it.
+  f.driver->OnBuild(&f.project, false);
+  std::u16string release = f.project.GetIntermediateDir(false);
+  port::RenamePath(f.Code(u"c.zmp"), f.Code(u"d.zmp"));
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, false);
+  EXPECT_EQ(1, f.Compiles());
+  EXPECT_EQ(linked(), (Set{u"a.obj", u"d.obj"}));
+  EXPECT_TRUE(port::FileExists(Join(release, u"c.obj")));
+  f.driver->OnRebuild(&f.project, false);
+  EXPECT_FALSE(port::FileExists(Join(release, u"c.obj")));
+  EXPECT_TRUE(port::FileExists(Join(release, u"d.obj")));
+  EXPECT_TRUE(port::FileExists(user));
+  EXPECT_LT(f.project.buildRecord->FindEntry(f.Code(u"c.zmp")), 0);
+  // The debug data named c.zmp too: it goes, so that the next debug F7
+  // writes it anew.
+  EXPECT_FALSE(port::FileExists(zdb));
+  f.host->lines.clear();
+  f.driver->OnCompile(&f.project, true);
+  EXPECT_EQ(inDebugData(), (Names{"a.zmp", "d.zmp"}));
+  // The record without the stale entries reaches the project file.
+  CProjectInfo back;
+  ASSERT_TRUE(LoadProjectInfo(f.project.projectFilePath, back));
+  EXPECT_LT(back.buildRecord->FindEntry(f.Code(u"c.zmp")), 0);
+}
+
+// A linker that leaves no program: its exit code is in the output.
+TEST(BuildDriver, FailedLinkShowsTheLinkersExitCode) {
+  Fixture f("link-fails");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.host->script = [](const std::vector<std::u16string>& a) {
+    for (const auto& arg : a)
+      if (arg.compare(0, 5, u"/OUT:") == 0) return 3;
+    return WriteOutputs(a);
+  };
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"程序链接失败 (链接器退出码 3)\n")) << port::ToUtf8(f.host->output);
+  EXPECT_FALSE(f.driver->lastCommandSucceeded());
+  f.host->script = [](const std::vector<std::u16string>&) { return -1; };  // no program started
+  f.driver->OnLink(&f.project, true);
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"程序链接失败 (链接器没有启动)\n")) << port::ToUtf8(f.host->output);
 }
 
 TEST(BuildDriver, BuildAllAndCommandStates) {

@@ -405,7 +405,10 @@ CDesignWindow* CZFLEditorView::CreateDesignWindow(const RECT& rect, int32_t wind
   w->width = r.right - r.left;
   w->height = r.bottom - r.top;
   windows_.push_back(w);
-  ActivateDesignWindow(w, false);  // InitDesignWindow showed the properties
+  ActivateDesignWindow(w, false);
+  // InitDesignWindow showed the properties before the window had its place:
+  // the grid shows the place and size the window has now.
+  if (showProperties && g_pane) g_pane->ShowWindowProperties(w);
   return w;
 }
 

@@ -7,6 +7,7 @@
 #include "ide/designer/properties/page_dump.h"
 #include "ide/designer/win32/propertiespane.h"
 #include "port/port.h"
+#include "port/testhook/gui.h"
 #include "port/testhook/verbs.h"
 
 namespace zdesigner {
@@ -126,6 +127,16 @@ void AddPropertiesVerbs(testhook::VerbTable& table, const std::function<zfw::CMD
   add(u"form-pane", u"any", [](zfw::CMDIFrameWndEx* frame, CPropertiesWnd* pane, const std::wstring& arg) {
     frame->ShowPane(pane, true);
     if (!arg.empty()) pane->OnCommand(_wtoi(arg.c_str()));
+  });
+  // form-prop-click GROUP/ROW: a click on the row's value, as a person
+  // starts editing it (the keys that follow go to its editor).
+  add(u"form-prop-click", u"any", [log](zfw::CMDIFrameWndEx*, CPropertiesWnd* pane, const std::wstring& arg) {
+    formprops::PropItem* row = pane->FindRow(2, SplitPath(arg));
+    zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(2, row) : nullptr;
+    zfw::CPropertyGridWnd* grid = pane->GridWnd(2);
+    POINT at;
+    if (!item || !grid || !grid->ValuePoint(item, &at)) return log(L"FAIL form-prop-click: no row shown " + arg);
+    testhook::Click(grid->m_hWnd, at);
   });
   // form-props-dump FILE
   add(u"form-props-dump", u"any", [](zfw::CMDIFrameWndEx*, CPropertiesWnd* pane, const std::wstring& arg) {

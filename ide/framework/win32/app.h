@@ -45,6 +45,9 @@ class CWinAppEx {
   // Called before a new document of the template is made; false leaves it
   // unmade (e.g. a library the document kind needs is missing).
   virtual bool PrepareNewDocument(CDocTemplate*) { return true; }
+  // The folder the Save As dialog of a document without a path starts in
+  // (empty: the dialog's own choice).
+  virtual std::wstring DefaultSaveFolder() const { return {}; }
   // Command 57606: the system's printer set-up; the choice serves printing.
   void OnFilePrintSetup();
   HGLOBAL m_devMode = nullptr, m_devNames = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ide/framework/win32/app.h"
 #include "ide/framework/win32/frame.h"
 
 namespace zfw {
@@ -86,6 +87,7 @@ CDocument::CDocument() {
 
 bool CDocument::DoSave(const std::wstring& path, HWND owner) {
   std::wstring target = path;
+  m_saveDialogCancelled = false;
   if (target.empty()) {
     wchar_t buf[MAX_PATH * 2] = {};
     std::wstring name = m_path.substr(m_path.find_last_of(L"\\/") == std::wstring::npos ? 0
@@ -98,7 +100,12 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     ofn.nMaxFile = MAX_PATH * 2;
     ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    if (!::GetSaveFileNameW(&ofn)) return false;
+    std::wstring folder = m_path.empty() && AfxGetApp() ? AfxGetApp()->DefaultSaveFolder() : std::wstring();
+    if (!folder.empty()) ofn.lpstrInitialDir = folder.c_str();
+    if (!::GetSaveFileNameW(&ofn)) {
+      m_saveDialogCancelled = true;
+      return false;
+    }
     target = buf;
   }
   if (!OnSaveDocument(target)) return false;

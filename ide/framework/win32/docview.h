@@ -68,6 +68,8 @@ class CDocument {
   // asks for a name. False when it was not saved.
   bool DoFileSave(HWND owner);
   bool DoSave(const std::wstring& path, HWND owner);
+  // Set when the last DoSave ended because its Save As dialog was cancelled.
+  bool m_saveDialogCancelled = false;
   // Asks about a modified document: Yes saves, No drops, Cancel answers false.
   bool SaveModified(HWND owner);
   std::wstring GetTitle() const;

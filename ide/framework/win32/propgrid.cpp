@@ -279,6 +279,39 @@ void CPropertyGridWnd::RunDialog(CMFCPropertyGridProperty* p) {
   Changed();
 }
 
+bool CPropertyGridWnd::ValuePoint(CMFCPropertyGridProperty* prop, POINT* at) const {
+  if (!model_ || !m_hWnd) return false;
+  auto rows = model_->Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].prop != prop) continue;
+    int h = RowHeight(), y = (model_->m_header ? h : 0) + (static_cast<int>(i) - scroll_) * h;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    if (static_cast<int>(i) < scroll_ || y + h > client.bottom - DescriptionHeight()) return false;
+    at->x = NameWidth() + 8;
+    at->y = y + h / 2;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The text editor's own keys: Enter commits the value (the editor loses the
+// focus to the grid, which commits and closes it), also inside a dialog.
+LRESULT CALLBACK TextEditorProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  auto old = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (msg == WM_GETDLGCODE && w == VK_RETURN) return DLGC_WANTALLKEYS | ::CallWindowProcW(old, hwnd, msg, w, l);
+  if (msg == WM_KEYDOWN && w == VK_RETURN) {
+    ::SetFocus(::GetParent(hwnd));
+    return 0;
+  }
+  if (msg == WM_CHAR && w == L'\r') return 0;
+  return ::CallWindowProcW(old, hwnd, msg, w, l);
+}
+
+}  // namespace
+
 void CPropertyGridWnd::EditSelected() {
   CMFCPropertyGridProperty* p = model_ ? model_->m_selected : nullptr;
   if (!p) return;
@@ -296,6 +329,9 @@ void CPropertyGridWnd::EditSelected() {
       editor_ = ::CreateWindowExW(0, L"EDIT", W(p->GetValueText()).c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, x,
                                   y + 1, client.right - x, h - 2, m_hWnd,
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditorId)), inst, nullptr);
+      if (editor_)
+        ::SetWindowLongPtrW(editor_, GWLP_USERDATA,
+                            ::SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextEditorProc)));
       break;
     case PropEditor::Choice: {
       editor_ = ::CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, x, y,

@@ -29,6 +29,9 @@ class CPropertyGridWnd : public CWnd {
   // Runs the value column's editor of the selected item (the "..." button
   // or the in-place control).
   void EditSelected();
+  // A point in the value column of the item's row, where a click edits it;
+  // false when the row is not shown.
+  bool ValuePoint(CMFCPropertyGridProperty* prop, POINT* at) const;
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "ide/framework/textencoding.h"
 #include "ide/framework/win32/app.h"
 #include "port/port.h"
 
@@ -16,7 +17,7 @@ enum : unsigned {
   kGetSelectionEnd = 2145, kSetSel = 2160, kScrollCaret = 2169, kReplaceSel = 2170, kGetSelText = 2161,
   kFormatRange = 2151, kSetTargetStart = 2190, kSetTargetEnd = 2192, kReplaceTarget = 2194,
   kSetSearchFlags = 2198, kSearchInTarget = 2197, kGetSelectionStart = 2143, kGetTargetEnd = 2193,
-  kBeginUndoAction = 2078, kEndUndoAction = 2079, kSetModEventMask = 2359,
+  kBeginUndoAction = 2078, kEndUndoAction = 2079, kSetModEventMask = 2359, kClearAll = 2004, kAppendText = 2282,
 };
 enum : int { kModInsertText = 0x1, kModDeleteText = 0x2 };
 // Search flags.
@@ -55,7 +56,11 @@ std::string CScintillaCtrl::GetTextUtf8() const {
   return s;
 }
 
-void CScintillaCtrl::SetTextUtf8(const std::string& text) { Call(kSetText, 0, reinterpret_cast<intptr_t>(text.c_str())); }
+void CScintillaCtrl::SetTextUtf8(const std::string& text) {
+  // Cleared and appended with its length: a NUL byte in a file keeps the text after it.
+  Call(kClearAll);
+  if (!text.empty()) Call(kAppendText, text.size(), reinterpret_cast<intptr_t>(text.data()));
+}
 
 CScintillaView::CScintillaView() : ctrl_(new CScintillaCtrl) {}
 CScintillaView::~CScintillaView() { delete ctrl_; }
@@ -297,7 +302,10 @@ bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
   m_readOnly = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
   ctrl->Call(kSetReadOnly, 0);
   ctrl->Call(kSetUndoCollection, 0);
-  ctrl->SetTextUtf8(port::ToUtf8(port::FromSystemCodePage(bytes)));
+  DecodedText decoded = DecodeText(bytes);
+  m_encoding = decoded.encoding;
+  m_readExactly = decoded.exact;
+  ctrl->SetTextUtf8(decoded.utf8);
   ctrl->Call(kSetUndoCollection, 1);
   ctrl->Call(kEmptyUndoBuffer);
   ctrl->Call(kSetSavePoint);
@@ -310,6 +318,8 @@ bool CScintillaDoc::OnNewDocument() {
   CScintillaCtrl* ctrl = Ctrl();
   if (!ctrl) return false;
   m_readOnly = false;
+  m_encoding = TextEncoding::kCodePage;
+  m_readExactly = true;
   ctrl->Call(kSetReadOnly, 0);
   ctrl->SetTextUtf8("");
   ctrl->Call(kEmptyUndoBuffer);
@@ -320,10 +330,19 @@ bool CScintillaDoc::OnNewDocument() {
 bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
   CScintillaCtrl* ctrl = Ctrl();
   if (!ctrl) return false;
-  // The whole text is converted first, then written in 4096-byte chunks.
-  bool lossy = false;
-  std::string ansi = port::ToSystemCodePage(port::FromUtf8(ctrl->GetTextUtf8()), &lossy);
-  lastSaveLossy = lossy;
+  // Bytes that did not survive the read would be written back changed.
+  if (!m_readExactly && path == m_path) {
+    std::wstring text = path + L"\n文件中有按其编码不能读出的字节，保存会改变它们，文件没有保存。\n请另存为其他文件。";
+    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  std::string bytes;
+  if (!EncodeText(ctrl->GetTextUtf8(), m_encoding, bytes)) {
+    std::wstring text = path + L"\n文件中有当前代码页不能表示的字符，文件没有保存。";
+    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  // The whole text is encoded first, then written in 4096-byte chunks.
   HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
     std::wstring text = L"无法保存文件 " + path;
@@ -331,9 +350,9 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
     return false;
   }
   bool ok = true;
-  for (size_t at = 0; at < ansi.size() && ok; at += 4096) {
-    DWORD chunk = static_cast<DWORD>(ansi.size() - at < 4096 ? ansi.size() - at : 4096), written = 0;
-    ok = ::WriteFile(f, ansi.data() + at, chunk, &written, nullptr) && written == chunk;
+  for (size_t at = 0; at < bytes.size() && ok; at += 4096) {
+    DWORD chunk = static_cast<DWORD>(bytes.size() - at < 4096 ? bytes.size() - at : 4096), written = 0;
+    ok = ::WriteFile(f, bytes.data() + at, chunk, &written, nullptr) && written == chunk;
   }
   ::CloseHandle(f);
   if (!ok) {
@@ -341,11 +360,8 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
     AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  m_readExactly = true;
   ctrl->Call(kSetSavePoint);
-  if (lossy) {
-    std::wstring text = path + L"\n文件中有当前代码页不能表示的字符，已保存为 '?'。";
-    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONWARNING);
-  }
   return true;
 }
 

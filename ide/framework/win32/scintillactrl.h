@@ -1,11 +1,13 @@
 // The Scintilla kit: the editing control (messages through the
 // component's direct function), a view that hosts it and a document that
-// loads and saves the component's text in the system code page.
+// loads and saves the component's text in the file's encoding (the system
+// code page or UTF-8).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "ide/framework/textencoding.h"
 #include "ide/framework/win32/docview.h"
 
 #include <commdlg.h>
@@ -76,8 +78,10 @@ class CScintillaDoc : public CDocument {
   bool OnSaveDocument(const std::wstring& path) override;
   bool IsModified() const override;
   void SetModifiedFlag(bool on = true) override;
-  // Set when the last save replaced characters the code page cannot hold.
-  bool lastSaveLossy = false;
+  // The encoding the file was read in, and whether its bytes come back
+  // unchanged when the text is written in it.
+  TextEncoding m_encoding = TextEncoding::kCodePage;
+  bool m_readExactly = true;
   CScintillaCtrl* Ctrl() const;
 };
 

@@ -20,6 +20,12 @@ std::u16string WithBackslash(const std::u16string& folder) {
   return (!folder.empty() && folder.back() == u'\\') ? folder : folder + u"\\";
 }
 
+std::u16string LowerAscii(std::u16string s) {
+  for (auto& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return s;
+}
+
 bool StartsWith(const std::u16string& s, const std::u16string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -152,11 +158,30 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
   host_.SaveDocumentsUnder(GetDirectoryPart(project.projectFilePath));
   std::u16string target = project.GetTargetPath(debug_);
   std::u16string debugData = StripExtension(target) + u".zdb";
+  ProjectSources current = FindProjectSources(project);
+  // The debug data must describe the sources compiled: without the file, or
+  // with a recorded source that is gone (renamed, moved, removed), every
+  // source compiles again into a new one.
+  if (debug_ && !rebuild && !current.sources.empty()) {
+    bool compiledBefore = false;
+    for (size_t i = 0; i < project.buildRecord->Count(); ++i)
+      compiledBefore = compiledBefore || !project.buildRecord->ObjectTime(i).empty();
+    bool stale = compiledBefore && !PathExists(debugData, false);
+    for (size_t i : StaleRecordEntries(project, current)) {
+      std::u16string ext = LowerExtension(FileNamePart(project.buildRecord->FileName(i)));
+      stale = stale || ext == u"zmp" || ext == u"zam";
+    }
+    if (stale) {
+      host_.PrintOutput(u"调试数据 " + debugData + u" 与源文件不符，重新编译全部源文件\n");
+      rebuild = true;
+    }
+  }
   if (rebuild && debug_ && host_.RemoveFile(debugData) == port::FsResult::AccessDenied) {
     host_.PrintOutput(debugData + u" 文件拒绝写入\n");
     succeeded_ = false;
     return -1;
   }
+  if (rebuild) RemoveStaleOutputs(project, current);
   host_.PrintOutput(u"正在编译工程 " + project.name + u"...\n");
   int count = 0;
   project.defFiles.clear();
@@ -168,6 +193,95 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
     return -1;
   }
   return count;
+}
+
+namespace {
+
+// Walks a folder as the compile does: sub-folders first met first, links
+// and junctions skipped; calls visit with each file's path and name.
+template <typename Visit>
+void WalkSources(const std::u16string& folder, Visit&& visit) {
+  std::vector<port::FolderEntry> entries;
+  port::ListFolder(folder, entries);
+  for (const port::FolderEntry& e : entries) {
+    std::u16string path = WithBackslash(folder) + e.name;
+    if (e.facts.isFolder) {
+      if (!e.facts.isReparsePoint) WalkSources(path, visit);
+      continue;
+    }
+    visit(path, e.name);
+  }
+}
+
+void AddOnce(std::vector<std::u16string>& list, const std::u16string& name) {
+  for (const std::u16string& n : list)
+    if (n == name) return;
+  list.push_back(name);
+}
+
+}  // namespace
+
+BuildDriver::ProjectSources BuildDriver::FindProjectSources(CProjectInfo& project) {
+  ProjectSources s;
+  std::u16string codeDir = project.GetCodeDir();
+  if (!codeDir.empty())
+    WalkSources(codeDir, [&](const std::u16string& path, const std::u16string& name) {
+      std::u16string ext = LowerExtension(name);
+      if (ext != u"zmp" && ext != u"zam") return;
+      s.sources.push_back(path);
+      AddOnce(s.outputs.objects, StripExtension(name) + u".obj");
+    });
+  std::u16string resourceDir = project.GetResourceDir();
+  if (!resourceDir.empty())
+    WalkSources(resourceDir, [&](const std::u16string& path, const std::u16string& name) {
+      if (LowerExtension(name) != u"rc") return;
+      s.scripts.push_back(path);
+      AddOnce(s.outputs.resources, StripExtension(name) + u".res");
+    });
+  return s;
+}
+
+std::vector<size_t> BuildDriver::StaleRecordEntries(CProjectInfo& project, const ProjectSources& current) {
+  std::vector<size_t> stale;
+  if (!project.buildRecord) return stale;
+  const CBuildRecord& record = *project.buildRecord;
+  for (size_t i = 0; i < record.Count(); ++i) {
+    // Compiled inputs are the entries with an output time.
+    if (record.ObjectTime(i).empty()) continue;
+    const std::u16string& name = record.FileName(i);
+    bool known = false;
+    for (const auto* list : {&current.sources, &current.scripts})
+      for (const std::u16string& p : *list) known = known || p == name;
+    if (!known) stale.push_back(i);
+  }
+  return stale;
+}
+
+void BuildDriver::RemoveStaleOutputs(CProjectInfo& project, const ProjectSources& current) {
+  std::vector<size_t> stale = StaleRecordEntries(project, current);
+  if (stale.empty()) return;
+  CBuildRecord& record = *project.buildRecord;
+  bool staleSource = false;
+  for (size_t k = stale.size(); k-- > 0;) {
+    size_t i = stale[k];
+    std::u16string name = FileNamePart(record.FileName(i));
+    bool script = LowerExtension(name) == u"rc";
+    staleSource = staleSource || !script;
+    std::u16string output = StripExtension(name) + (script ? u".res" : u".obj");
+    bool stillMade = false;
+    for (const std::u16string& o : script ? current.outputs.resources : current.outputs.objects)
+      stillMade = stillMade || LowerAscii(o) == LowerAscii(output);
+    if (!stillMade)
+      for (bool debug : {true, false}) {
+        std::u16string folder = project.GetIntermediateDir(debug);
+        if (!folder.empty()) host_.RemoveFile(WithBackslash(folder) + output);
+      }
+    record.Remove(i);
+  }
+  // The debug data still describes a source whose entry is gone now: a
+  // release rebuild removes it, so that the next debug compile makes it anew.
+  if (staleSource && !debug_) host_.RemoveFile(StripExtension(project.GetTargetPath(true)) + u".zdb");
+  buildRecordChanged_ = true;
 }
 
 bool BuildDriver::CompileFolder(const std::u16string& folder, CProjectInfo& project, int& count, bool rebuild,
@@ -358,7 +472,11 @@ void BuildDriver::LinkProject(CProjectInfo& project, bool forced, bool run) {
     port::CreateFolderPath(targetFolder);
     std::u16string linker = FromProgramFolder(options_.linkerPath);
     std::u16string subsystem = project.subsystem != 0 ? u" /SUBSYSTEM:WINDOWS" : u" /SUBSYSTEM:CONSOLE";
-    bool ok = tools_.RunLinker(subsystem, linker, intermediate, target, project.programType == 1, project.defFiles);
+    // Only what the project's sources make: objects of renamed or removed
+    // sources may still lie in the folder.
+    LinkInputs inputs = FindProjectSources(project).outputs;
+    bool ok = tools_.RunLinker(subsystem, linker, intermediate, target, project.programType == 1, project.defFiles,
+                               &inputs);
     std::u16string time = ok ? FileTimeText(target) : std::u16string();
     if (entry >= 0) record.SetTimes(entry, time, record.ObjectTime(entry));
     else record.Append(target, time, u"");

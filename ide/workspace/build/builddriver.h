@@ -59,6 +59,20 @@ class BuildDriver {
                          const std::u16string& input, const std::u16string& inputTime,
                          const std::u16string& output);
   void LinkProject(CProjectInfo& project, bool forced, bool run);
+  // The project's sources (.zmp, .zam) and resource scripts, in the order
+  // a compile walks them, and the file names of what they make in the
+  // intermediate folder.
+  struct ProjectSources {
+    std::vector<std::u16string> sources, scripts;
+    LinkInputs outputs;
+  };
+  ProjectSources FindProjectSources(CProjectInfo& project);
+  // The recorded sources that are no longer among the project's (renamed,
+  // moved or removed), as indexes of the build record.
+  std::vector<size_t> StaleRecordEntries(CProjectInfo& project, const ProjectSources& current);
+  // Removes the objects of the stale entries that no current source makes
+  // (in both build modes' intermediate folders), and the entries.
+  void RemoveStaleOutputs(CProjectInfo& project, const ProjectSources& current);
   void CopyFormLibrary(const std::u16string& targetFolder);
 
   bool buildRecordChanged() const { return buildRecordChanged_; }

@@ -5,6 +5,7 @@
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "port/fs.h"
+#include "port/port.h"
 
 std::u16string ToolCommands::ToolText(const std::u16string& path) {
   // Quoted: without an 8.3 form a blank in the path would split it.
@@ -55,7 +56,7 @@ void ToolCommands::CollectLinkInputs(const std::u16string& folder, std::u16strin
 
 bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u16string& linkerPath,
                              const std::u16string& intermediateFolder, const std::u16string& targetPath, bool dll,
-                             const std::u16string& defFiles) {
+                             const std::u16string& defFiles, const LinkInputs* inputs) {
   if (linkerPath.empty()) {
     host_.PrintOutput(u"未指定链接器路径\n");
     return false;
@@ -87,7 +88,12 @@ bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u
     return false;
   }
   std::u16string objects, resources;
-  CollectLinkInputs(folder, objects, resources);
+  if (inputs) {
+    for (const std::u16string& name : inputs->objects) objects += Quoted(name) + u" ";
+    for (const std::u16string& name : inputs->resources) resources += Quoted(name) + u" ";
+  } else {
+    CollectLinkInputs(folder, objects, resources);
+  }
   std::u16string line = tool + u" " + objects + u" " + resources + u" /OUT:" + Quoted(targetPath) + u" " + options;
   if (line.size() > kMaxLinkLine) {
     host_.PrintOutput(u"链接参数太长，请更改链接参数\n");
@@ -95,9 +101,10 @@ bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u
   }
   host_.PrintOutput(u"正在链接...\n");
   currentFolder = folder;
-  Run(line);
+  int code = Run(line);
   if (PathExists(targetPath, false)) return true;
-  host_.PrintOutput(u"程序链接失败\n");
+  std::u16string reason = code == -1 ? u"链接器没有启动" : u"链接器退出码 " + port::FromUtf8(std::to_string(code));
+  host_.PrintOutput(u"程序链接失败 (" + reason + u")\n");
   return false;
 }
 

@@ -5,7 +5,15 @@
 
 #include <string>
 
+#include <vector>
+
 class BuildHost;
+
+// The files a link takes from the intermediate folder (names without the
+// folder): the objects and compiled resources of the project's sources.
+struct LinkInputs {
+  std::vector<std::u16string> objects, resources;
+};
 
 // The longest command line the system starts.
 constexpr size_t kMaxCommandLine = 32767;
@@ -25,10 +33,13 @@ class ToolCommands {
   int RunCompiler(const std::u16string& debugDataPath, const std::u16string& compilerPath,
                   std::u16string objectPath, const std::u16string& sourcePath,
                   const std::u16string& languagePath, bool debug);
-  // Links every object and compiled resource of the intermediate folder.
+  // Links the given objects and compiled resources of the intermediate
+  // folder (null: every one that is there). When the linker leaves no
+  // program, the output says so with the linker's exit code (its own
+  // messages are already there).
   bool RunLinker(const std::u16string& subsystemOption, const std::u16string& linkerPath,
                  const std::u16string& intermediateFolder, const std::u16string& targetPath, bool dll,
-                 const std::u16string& defFiles);
+                 const std::u16string& defFiles, const LinkInputs* inputs = nullptr);
   // Appends the quoted names of the folder's ".obj" and ".res" files (not
   // recursive), each followed by a blank.
   void CollectLinkInputs(const std::u16string& folder, std::u16string& objects, std::u16string& resources);

@@ -31,9 +31,16 @@ void CloseAllDocuments(CloseAllHost& host) {
     if (answer == 2) return;
     save = answer == 6;
   }
-  while (host.DocumentCount() > 0) {
-    if (save && host.HasPath(0)) host.Save(0);
-    host.Close(0);
+  for (size_t i = 0; i < host.DocumentCount();) {
+    if (save && host.IsModified(i)) {
+      CloseAllHost::SaveResult r = host.Save(i);
+      if (r == CloseAllHost::kSaveCancelled) return;
+      if (r != CloseAllHost::kSaved) {
+        ++i;  // stays open with its edits
+        continue;
+      }
+    }
+    host.Close(i);
   }
 }
 

@@ -17,14 +17,18 @@ int LineJumpTarget(std::u16string_view text, int lineCount);
 
 // Closing all documents: the first pass closes unmodified documents up to
 // the first modified one; when one was met the user is asked once (Yes,
-// No, Cancel) and the second pass closes the rest, saving first with Yes.
+// No, Cancel) and the second pass closes the rest, with Yes saving each
+// modified one first. A document whose save did not succeed stays open
+// (and modified); a save dialog cancelled stops the close-all there.
 class CloseAllHost {
  public:
+  enum SaveResult { kSaved, kNotSaved, kSaveCancelled };
   virtual ~CloseAllHost() = default;
   virtual size_t DocumentCount() = 0;
   virtual bool IsModified(size_t i) = 0;
   virtual bool HasPath(size_t i) = 0;
-  virtual void Save(size_t i) = 0;
+  // Saves to its path; a document without one gets the Save As dialog.
+  virtual SaveResult Save(size_t i) = 0;
   virtual void Close(size_t i) = 0;  // the document at i goes; later ones move up
   virtual int AskSaveAll() = 0;      // 6 Yes, 7 No, 2 Cancel
 };

@@ -146,8 +146,10 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
           r.restart = true;
           return r;
         }
-      std::u16string newPath = GetDirectoryPart(item->data->fullPath) + t;
-      if (!ui_.RenameFileReport(item->data->fullPath, newPath)) return r;
+      std::u16string oldPath = item->data->fullPath;
+      std::u16string newPath = GetDirectoryPart(oldPath) + t;
+      if (!ui_.RenameFileReport(oldPath, newPath)) return r;
+      MoveOpenDocuments(kind, oldPath, newPath);
       item->data->name = t;
       item->data->fullPath = newPath;
       item->label = t;
@@ -161,6 +163,11 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
       r.label = t;
       return r;
   }
+}
+
+void TreeCommands::MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to) {
+  if (kind == zshell::kItemFolder) ui_.MoveDocuments(FolderDocumentPrefix(from), FolderDocumentPrefix(to), true);
+  else ui_.MoveDocuments(from, to, false);
 }
 
 void TreeCommands::RebuildFolder(TreeItem* folder) {
@@ -181,26 +188,25 @@ bool TreeCommands::DeleteItem(TreeItem* item) {
   int kind = KindOf(item);
   if (kind != zshell::kItemFolder && kind != zshell::kItemFile) return false;
   const std::u16string path = item->data->fullPath;
-  switch (ui_.AskDelete()) {
-    case 6:  // permanently
-      if (kind == zshell::kItemFolder) {
-        ui_.CloseDocuments(FolderDocumentPrefix(path), true);
-        if (!ui_.DeleteToRecycleBin(path, true)) {
-          ui_.Refresh();
-          return false;
-        }
-        tree_.DeleteChildItems(item);
-      } else {
-        ui_.CloseDocuments(path, false);
-        if (!ui_.DeleteFile(path)) return false;
+  int answer = ui_.AskDelete();
+  if (answer != 6 && answer != 7) return false;
+  // Whichever way it goes, an open document of it would outlive its file
+  // (a later save would bring the file back): it closes first.
+  if (kind == zshell::kItemFolder) ui_.CloseDocuments(FolderDocumentPrefix(path), true);
+  else ui_.CloseDocuments(path, false);
+  if (answer == 6) {  // permanently
+    if (kind == zshell::kItemFolder) {
+      if (!ui_.DeleteToRecycleBin(path, true)) {
+        ui_.Refresh();
+        return false;
       }
-      break;
-    case 7:  // to the recycle bin
-      if (!ui_.DeleteToRecycleBin(path, false)) return false;
-      if (kind == zshell::kItemFolder) tree_.DeleteChildItems(item);
-      break;
-    default:
+      tree_.DeleteChildItems(item);
+    } else if (!ui_.DeleteFile(path)) {
       return false;
+    }
+  } else {  // to the recycle bin
+    if (!ui_.DeleteToRecycleBin(path, false)) return false;
+    if (kind == zshell::kItemFolder) tree_.DeleteChildItems(item);
   }
   tree_.RemoveItem(item);
   return true;
@@ -231,6 +237,7 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
     }
     return nullptr;
   }
+  MoveOpenDocuments(kind, from, to);
   tree_.RemoveItem(dragged);
   if (kind == zshell::kItemFile) return tree_.InsertFileItem(to, target, name, true);
   TreeItem* folder = tree_.InsertFolderItem(target, name, false, false);

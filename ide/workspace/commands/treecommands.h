@@ -28,6 +28,10 @@ class TreeUi {
   // A move for a drop: 0 done, 1 failed, 2 failed by a sharing violation.
   virtual int MovePath(const std::u16string& from, const std::u16string& to) = 0;
   virtual void CloseDocuments(const std::u16string& path, bool prefix) = 0;
+  // The open documents of a renamed or moved file (prefix false: exactly
+  // from) or folder (prefix true: from is the folder's path and a
+  // backslash) take the new path; their tabs and titles follow.
+  virtual void MoveDocuments(const std::u16string& from, const std::u16string& to, bool prefix) = 0;
   // Label editing starts (again) on the item.
   virtual void EditLabel(zshell::TreeItem* item) = 0;
   virtual void SaveSolution() = 0;
@@ -75,7 +79,8 @@ class TreeCommands {
   LabelEditResult EndLabelEdit(zshell::TreeItem* item, const std::u16string* text);
   // Command 32913 below the selected project or folder.
   zshell::TreeItem* NewFolder();
-  // Deletes a folder or file with its disk object; true when it went.
+  // Deletes a folder or file with its disk object, after the question and
+  // closing its open documents; true when it went.
   bool DeleteItem(zshell::TreeItem* item);
   // Drops a dragged folder or file on a project or folder: the move on
   // disk and in the tree. Answers the moved item (its new place), or null
@@ -88,6 +93,7 @@ class TreeCommands {
 
  private:
   void RebuildFolder(zshell::TreeItem* folder);
+  void MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to);
   zshell::CSolutionTree& tree_;
   zshell::CFileViewModel& model_;
   TreeUi& ui_;

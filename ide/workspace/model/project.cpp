@@ -41,6 +41,14 @@ void CBuildRecord::SetTimes(size_t i, const std::u16string& sourceTime, const st
   objectTimes_[i] = objectTime;
 }
 
+void CBuildRecord::Remove(size_t i) {
+  if (i >= fileNames_.size()) return;
+  fileNames_.erase(fileNames_.begin() + static_cast<std::ptrdiff_t>(i));
+  sourceTimes_.erase(sourceTimes_.begin() + static_cast<std::ptrdiff_t>(i));
+  objectTimes_.erase(objectTimes_.begin() + static_cast<std::ptrdiff_t>(i));
+  Reindex();
+}
+
 void CBuildRecord::Clear() {
   fileNames_.clear();
   sourceTimes_.clear();

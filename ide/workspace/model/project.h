@@ -29,6 +29,8 @@ class CBuildRecord {
   void SetEntry(size_t i, const std::u16string& name, const std::u16string& sourceTime,
                 const std::u16string& objectTime);
   void SetTimes(size_t i, const std::u16string& sourceTime, const std::u16string& objectTime);
+  // Removes entry i; later entries move up.
+  void Remove(size_t i);
   void Clear();
 
  private:

@@ -261,6 +261,10 @@ void CSolutionTree::SetStartupProjectByIndex(int n) {
   SetStartupProject(s->children[static_cast<size_t>(n)].get());
 }
 
+void CSolutionTree::SetStartupProjectIfNone(TreeItem* item) {
+  if (!m_startupProjectItem) SetStartupProject(item);
+}
+
 void CSolutionTree::OpenItem(TreeItem* item) {
   if (!item || !item->data || item->data->kind != kItemFile || !docs_) return;
   if (OpensInIde(item->data->fullPath))
@@ -319,6 +323,10 @@ bool CFileViewModel::OpenSolution(const std::u16string& path) {
     AddProjectFromFile(projectPath, entry.expanded);
   }
   tree_.SetStartupProjectByIndex(data.startupIndex);
+  // A stored index that names no project leaves the only project the
+  // start-up one all the same.
+  if (!tree_.m_startupProjectItem && tree_.SolutionItem()->children.size() == 1)
+    tree_.SetStartupProject(tree_.GetFirstProject());
   return true;
 }
 

@@ -87,6 +87,8 @@ class CSolutionTree {
   void SetStartupProject(TreeItem* item);
   int GetStartupProjectIndex() const;
   void SetStartupProjectByIndex(int n);
+  // A project added to a solution that has no start-up project becomes it.
+  void SetStartupProjectIfNone(TreeItem* item);
   void OpenItem(TreeItem* item);
   void SaveProjectOfItem(TreeItem* item);
   void SaveAllProjects();

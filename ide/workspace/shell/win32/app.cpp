@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "ide/designer/win32/formview.h"
+#include "ide/workspace/model/paths.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/fileview.h"
@@ -166,6 +167,28 @@ void CZLIDEApp::CloseDocuments(const std::wstring& path, bool prefix) {
     d->SetModifiedFlag(false);
     ::SendMessageW(m_pMainWnd->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d->m_frame->m_hWnd), 0);
   }
+}
+
+std::wstring CZLIDEApp::DefaultSaveFolder() const {
+  CMainFrame* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  if (!frame || !frame->m_fileView) return {};
+  zshell::CSolutionTree& tree = frame->m_fileView->m_tree;
+  zshell::TreeItem* project = tree.FindOwningProject(tree.m_selectedItem);
+  if (!project) project = tree.m_startupProjectItem;
+  if (!project || !project->data) return {};
+  return zfw::W(GetDirectoryPart(project->data->fullPath));
+}
+
+void CZLIDEApp::MoveDocuments(const std::wstring& from, const std::wstring& to, bool prefix) {
+  for (zfw::CDocument* d : AllDocuments()) {
+    bool match = prefix ? d->m_path.compare(0, from.size(), from) == 0 : d->m_path == from;
+    if (!match) continue;
+    d->m_path = to + d->m_path.substr(from.size());
+    if (d->m_frame && d->m_frame->m_hWnd) ::SetWindowTextW(d->m_frame->m_hWnd, d->GetTitle().c_str());
+    d->OnPathChanged();
+  }
+  // The tabs and the frame's title show the new names.
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ShowActiveDocumentTitle();
 }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int show) {

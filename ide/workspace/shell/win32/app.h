@@ -22,10 +22,16 @@ class CZLIDEApp : public zfw::CWinAppEx {
   int m_versionMajor = 0, m_versionMinor = 0, m_versionBuild = 0, m_versionRevision = 0;
 
   zfw::CDocument* OpenDocumentFile(const std::wstring& path);
+  // A new document is saved into the folder of the tree's selected project
+  // (else the start-up project's).
+  std::wstring DefaultSaveFolder() const override;
   bool LoadFormParser();
   zfw::CDocument* FindOpenDocument(const std::wstring& path) const;
   void SaveDocumentsUnder(const std::wstring& prefix);
   void CloseDocuments(const std::wstring& path, bool prefix);
+  // Documents of a renamed file (exactly from) or folder (prefix: from
+  // and to end in a backslash) take the new path, with their titles.
+  void MoveDocuments(const std::wstring& from, const std::wstring& to, bool prefix);
   // Asks about modified documents under the prefix; false when cancelled.
   bool QuerySaveDocumentsUnder(const std::wstring& prefix);
   std::vector<zfw::CDocument*> AllDocuments() const;

@@ -216,7 +216,12 @@ void CDebugCommands::OnDebugStart() {
   }
   frame_->ReadBuildMode();
   zshell::TreeItem* startup = frame_->m_fileView->m_tree.m_startupProjectItem;
-  if (!startup || !startup->data || startup->data->kind != 2 || !startup->data->project) return;
+  if (!startup || !startup->data || startup->data->kind != 2 || !startup->data->project) {
+    // Say why nothing starts.
+    frame_->ClearBuildOutput();
+    frame_->PrintOutput(L"没有启动工程：请在文件视图中右击要调试的工程，选择“设为启动项目”\n");
+    return;
+  }
   for (zfw::CDockablePane* p : {frame_->m_cpuPane.get(), frame_->m_memoryPane.get(), frame_->m_localsPane.get(),
                                 frame_->m_globalsPane.get()})
     frame_->ShowPaneKeepFocus(p);

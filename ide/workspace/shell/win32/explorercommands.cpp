@@ -53,6 +53,9 @@ class ExplorerUi : public zcmd::TreeUi {
   void CloseDocuments(const std::u16string& path, bool prefix) override {
     g_app.CloseDocuments(zfw::W(path), prefix);
   }
+  void MoveDocuments(const std::u16string& from, const std::u16string& to, bool prefix) override {
+    g_app.MoveDocuments(zfw::W(from), zfw::W(to), prefix);
+  }
   void EditLabel(TreeItem* item) override {
     if (item && item->handle) TreeView_EditLabel(view_.m_treeCtrl, static_cast<HTREEITEM>(item->handle));
   }
@@ -185,6 +188,7 @@ void NewProject(CFileView& v, const std::wstring& name, const std::wstring& path
   model->buildRecord = std::make_unique<CBuildRecord>();
   SaveProjectFile(*model, zfw::U(path));
   v.m_tree.AttachProjectInfo(item, std::move(model));
+  v.m_tree.SetStartupProjectIfNone(item);
   v.m_model.SaveSolution();
 }
 
@@ -233,6 +237,7 @@ void AddExistingProject(CFileView& v) {
     return;
   }
   v.m_model.AddProjectFromFile(zfw::U(buf), true);
+  v.m_tree.SetStartupProjectIfNone(v.m_tree.FindProjectItem(zfw::U(buf)));
   v.m_model.SaveSolution();
 }
 

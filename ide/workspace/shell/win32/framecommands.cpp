@@ -75,7 +75,11 @@ class DocumentCloser : public zcmd::CloseAllHost {
   size_t DocumentCount() override { return docs_.size(); }
   bool IsModified(size_t i) override { return docs_[i]->IsModified(); }
   bool HasPath(size_t i) override { return !docs_[i]->m_path.empty(); }
-  void Save(size_t i) override { docs_[i]->DoFileSave(frame_.m_hWnd); }
+  SaveResult Save(size_t i) override {
+    zfw::CDocument* d = docs_[i];
+    if (d->DoFileSave(frame_.m_hWnd)) return kSaved;
+    return d->m_saveDialogCancelled ? kSaveCancelled : kNotSaved;
+  }
   void Close(size_t i) override {
     zfw::CDocument* d = docs_[i];
     docs_.erase(docs_.begin() + static_cast<std::ptrdiff_t>(i));

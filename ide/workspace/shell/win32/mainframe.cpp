@@ -61,6 +61,7 @@ std::wstring CMainFrame::GetProgramDirectory() const {
 }
 
 int CMainFrame::OnCreate() {
+  baseTitle_ = GetText();
   // The six toolbars in their order; each ends in the customise button.
   m_customizeCommand = ID_VIEW_CUSTOMIZE;
   m_customizeText = 125;
@@ -149,6 +150,33 @@ void CMainFrame::CreateDockingWindows() {
 void CMainFrame::OnDocumentSavedAs(const std::wstring& path) {
   // A file saved into a project's folder shows in the tree without 刷新.
   if (m_fileView) m_fileView->m_model.ShowSavedFile(zfw::U(path));
+  ShowActiveDocumentTitle();
+}
+
+void CMainFrame::ShowActiveDocumentTitle(zfw::CMDIChildWnd* gone) {
+  if (!m_hWnd) return;
+  if (baseTitle_.empty()) baseTitle_ = GetText();
+  zfw::CMDIChildWnd* active = MDIGetActive();
+  if (active == gone) {
+    active = nullptr;
+    for (zfw::CMDIChildWnd* c : Children())
+      if (c != gone) active = c;
+  }
+  std::wstring title = baseTitle_;
+  if (active && active->m_doc) title += L" - [" + active->m_doc->GetTitle() + L"]";
+  // Straight to the window: the MDI frame procedure would add the
+  // maximised child's name a second time.
+  if (GetText() != title) ::DefWindowProcW(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
+}
+
+void CMainFrame::OnChildActivated(zfw::CMDIChildWnd* child) {
+  CMDIFrameWndEx::OnChildActivated(child);
+  ShowActiveDocumentTitle();
+}
+
+void CMainFrame::OnChildDestroyed(zfw::CMDIChildWnd* child) {
+  CMDIFrameWndEx::OnChildDestroyed(child);
+  ShowActiveDocumentTitle(child);
 }
 
 void CMainFrame::LoadEditorConfiguration() {
@@ -294,7 +322,11 @@ void CMainFrame::OnOpenSolution() {
 
 void CMainFrame::OnFileOpen() {
   wchar_t buf[MAX_PATH * 2] = {};
+  // The code files' filter, then the forms' (with the "all files" entry).
   std::wstring filter = g_app.m_codeTemplate->Filter();
+  size_t second = filter.find(L'\0', filter.find(L'\0') + 1);
+  if (g_app.m_formTemplate && second != std::wstring::npos)
+    filter = filter.substr(0, second + 1) + g_app.m_formTemplate->Filter();
   OPENFILENAMEW ofn = {sizeof ofn};
   ofn.hwndOwner = m_hWnd;
   ofn.lpstrFile = buf;

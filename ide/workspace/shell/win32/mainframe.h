@@ -55,6 +55,11 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   CZLIDEView* ActiveCodeView() const;
 
   bool PreTranslateMessage(MSG* msg) override;
+  // The frame's title names the active document ("ZLIDE - [a.zmp]"), or
+  // is the bare title when none is open; gone is a child being destroyed.
+  void ShowActiveDocumentTitle(zfw::CMDIChildWnd* gone = nullptr);
+  void OnChildActivated(zfw::CMDIChildWnd* child) override;
+  void OnChildDestroyed(zfw::CMDIChildWnd* child) override;
 
  protected:
   int OnCreate() override;
@@ -72,6 +77,7 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   std::unique_ptr<Win32BuildHost> host_;
   std::unique_ptr<BuildDriver> driver_;
   bool closePending_ = false;
+  std::wstring baseTitle_;
 };
 
 CMainFrame* GetMainFrame();

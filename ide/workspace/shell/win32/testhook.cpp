@@ -654,6 +654,23 @@ const testhook::VerbTable& Verbs() {
       if (CZLIDEView* view = g_frame->ActiveCodeView())
         view->Commands().Execute(a.text == u"replace" ? 57641 : 57636);
     });
+    // type-focus TEXT: typed into the window with the focus (an edit box
+    // such as the tree's label editor), as the keyboard does.
+    v.Add(u"type-focus", u"text", [](const Args& a) { testhook::TypeText(Text(a)); });
+    // documents-dump FILE: the frame's title and every open document with
+    // its path, title, encoding and modified state.
+    v.Add(u"documents-dump", u"text", [](const Args& a) {
+      std::ostringstream o;
+      o << "title=" << Utf8(g_frame->GetText()) << "\n";
+      for (zfw::CDocument* d : g_app.AllDocuments()) {
+        o << "document path=" << Utf8(d->m_path) << " title=" << Utf8(d->GetTitle())
+          << " modified=" << (d->IsModified() ? 1 : 0);
+        if (auto* code = dynamic_cast<zfw::CScintillaDoc*>(d))
+          o << " encoding=" << static_cast<int>(code->m_encoding) << " exact=" << (code->m_readExactly ? 1 : 0);
+        o << "\n";
+      }
+      port::WriteWholeFile(zfw::U(Text(a)), o.str());
+    });
     v.Add(u"quit", u"", [](const Args&) { ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0); });
     // The debugger's and the designer's verbs.
     AddDebugHookVerbs(v, &g_frame, Log);

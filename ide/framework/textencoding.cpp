@@ -1,0 +1,80 @@
+#include "ide/framework/textencoding.h"
+
+#include "port/port.h"
+
+namespace zfw {
+
+namespace {
+
+constexpr std::string_view kSignature = "\xEF\xBB\xBF";
+
+bool StartsWithSignature(std::string_view bytes) { return bytes.substr(0, 3) == kSignature; }
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes, bool* multiByte) {
+  bool multi = false;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    unsigned value;
+    if (c >= 0xC2 && c <= 0xDF) length = 2, value = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) length = 3, value = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) length = 4, value = c & 0x07;
+    else return false;
+    if (i + length > bytes.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      unsigned char t = static_cast<unsigned char>(bytes[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      value = (value << 6) | (t & 0x3F);
+    }
+    if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+        (value >= 0xD800 && value <= 0xDFFF))
+      return false;
+    multi = true;
+    i += length;
+  }
+  if (multiByte) *multiByte = multi;
+  return true;
+}
+
+TextEncoding DetectTextEncoding(std::string_view bytes) {
+  if (StartsWithSignature(bytes)) return TextEncoding::kUtf8Signature;
+  bool multi = false;
+  if (IsValidUtf8(bytes, &multi) && multi) return TextEncoding::kUtf8;
+  return TextEncoding::kCodePage;
+}
+
+DecodedText DecodeText(std::string_view bytes) {
+  DecodedText d;
+  d.encoding = DetectTextEncoding(bytes);
+  if (d.encoding == TextEncoding::kCodePage) {
+    d.utf8 = port::ToUtf8(port::FromSystemCodePage(bytes));
+  } else {
+    std::string_view body = d.encoding == TextEncoding::kUtf8Signature ? bytes.substr(3) : bytes;
+    // Invalid sequences after a signature are read as U+FFFD.
+    d.utf8 = IsValidUtf8(body) ? std::string(body) : port::ToUtf8(port::FromUtf8(body));
+  }
+  std::string again;
+  d.exact = EncodeText(d.utf8, d.encoding, again) && again == bytes;
+  return d;
+}
+
+bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out) {
+  out.clear();
+  if (encoding == TextEncoding::kCodePage) {
+    bool lossy = false;
+    out = port::ToSystemCodePage(port::FromUtf8(utf8), &lossy);
+    if (lossy) out.clear();
+    return !lossy;
+  }
+  if (encoding == TextEncoding::kUtf8Signature) out = kSignature;
+  out += utf8;
+  return true;
+}
+
+}  // namespace zfw

@@ -1,0 +1,34 @@
+// How a code view reads a file's bytes and writes them back. A file in the
+// system code page is edited as such; a file with a UTF-8 signature, or one
+// that is valid UTF-8 and holds at least one multi-byte sequence, is edited
+// as UTF-8 and saved as UTF-8 (with its signature when it had one). Bytes
+// that do not come back unchanged from a read are never written back
+// silently: such a file cannot be saved (the caller says why).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zfw {
+
+enum class TextEncoding { kCodePage, kUtf8, kUtf8Signature };
+
+// The encoding a file's bytes are read in (the rule above).
+TextEncoding DetectTextEncoding(std::string_view bytes);
+// True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF); *multiByte tells whether any sequence had more
+// than one byte.
+bool IsValidUtf8(std::string_view bytes, bool* multiByte = nullptr);
+
+struct DecodedText {
+  TextEncoding encoding = TextEncoding::kCodePage;
+  std::string utf8;    // the text as the editing component holds it (UTF-8)
+  bool exact = false;  // encoding the text again gives the bytes back
+};
+DecodedText DecodeText(std::string_view bytes);
+
+// The bytes of the text (UTF-8 from the component) in the encoding; false
+// when a character cannot be written in it (nothing is replaced).
+bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out);
+
+}  // namespace zfw

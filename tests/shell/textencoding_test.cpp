@@ -1,0 +1,69 @@
+// A code document's file bytes: which encoding they are read in, and that a
+// file read and written back without edits keeps every byte, or says that
+// it cannot.
+#include <gtest/gtest.h>
+
+#include "ide/framework/textencoding.h"
+#include "port/port.h"
+
+using zfw::DecodeText;
+using zfw::EncodeText;
+using zfw::TextEncoding;
+
+namespace {
+
+std::string Gbk(const char16_t* text) { return port::ToGbk(text); }
+
+}  // namespace
+
+TEST(TextEncoding, ReadAndWrittenBackUnchanged) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    TextEncoding encoding;
+    bool exact;
+  } rows[] = {
+      {"empty", "", TextEncoding::kCodePage, true},
+      {"ASCII with mixed line ends", "a\r\nb\nc\rd\r\n", TextEncoding::kCodePage, true},
+      {"GBK text", Gbk(u"//Z中间语言代码文件\r\n整数 甲 = 1;\n"), TextEncoding::kCodePage, true},
+      {"GBK arrow before a line feed", Gbk(u"甲→\n乙→\r\n"), TextEncoding::kCodePage, true},
+      {"UTF-8 arrows before line ends", "a \xE2\x86\x92\nb \xE2\x86\x92\r\nc\xE2\x86\x92", TextEncoding::kUtf8, true},
+      {"UTF-8 with a signature", "\xEF\xBB\xBFx \xE2\x86\x92 y\n", TextEncoding::kUtf8Signature, true},
+      {"signature and ASCII only", "\xEF\xBB\xBF" "abc\r\n", TextEncoding::kUtf8Signature, true},
+      {"signature alone", "\xEF\xBB\xBF", TextEncoding::kUtf8Signature, true},
+      {"UTF-8 four-byte character", "\xF0\x9F\x98\x80 smile\n", TextEncoding::kUtf8, true},
+      {"a NUL byte", std::string("a\0b\n", 4), TextEncoding::kCodePage, true},
+      {"invalid bytes", "a\x80\xFF\n", TextEncoding::kCodePage, false},
+      {"a GBK lead byte before a line feed", "\x92\n", TextEncoding::kCodePage, false},
+      {"signature then invalid bytes", "\xEF\xBB\xBF\xC3(\n", TextEncoding::kUtf8Signature, false},
+      // Not UTF-8, so read as GBK (where these bytes are characters).
+      {"overlong UTF-8", "\xC0\xAF\n", TextEncoding::kCodePage, true},
+      {"a UTF-8 surrogate", "\xED\xA0\xED\xA0\n", TextEncoding::kCodePage, true},
+  };
+  for (const Row& r : rows) {
+    zfw::DecodedText d = DecodeText(r.bytes);
+    EXPECT_EQ(d.encoding, r.encoding) << r.what;
+    EXPECT_EQ(d.exact, r.exact) << r.what;
+    std::string out;
+    if (r.exact) {
+      ASSERT_TRUE(EncodeText(d.utf8, d.encoding, out)) << r.what;
+      EXPECT_EQ(out, r.bytes) << r.what;
+    }
+  }
+  // The component holds UTF-8: the arrow of a UTF-8 file is one character.
+  EXPECT_EQ(DecodeText("x\xE2\x86\x92\n").utf8, "x\xE2\x86\x92\n");
+  EXPECT_EQ(DecodeText(Gbk(u"甲")).utf8, "\xE7\x94\xB2");
+}
+
+TEST(TextEncoding, WhatCannotBeWrittenIsRefused) {
+  std::string out = "old";
+  // A character outside the code page is not replaced by '?': the save fails.
+  EXPECT_FALSE(EncodeText("a \xF0\x9F\x98\x80", TextEncoding::kCodePage, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(EncodeText("a \xF0\x9F\x98\x80", TextEncoding::kUtf8, out));
+  EXPECT_EQ(out, "a \xF0\x9F\x98\x80");
+  EXPECT_TRUE(EncodeText("\xE7\x94\xB2", TextEncoding::kUtf8Signature, out));
+  EXPECT_EQ(out, "\xEF\xBB\xBF\xE7\x94\xB2");
+  EXPECT_TRUE(EncodeText("\xE7\x94\xB2", TextEncoding::kCodePage, out));
+  EXPECT_EQ(out, Gbk(u"甲"));
+}
