@@ -15,6 +15,7 @@
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/commandhook.h"
+#include "ide/workspace/shell/win32/barhook.h"
 #include "ide/workspace/shell/win32/debugcommands.h"
 #include "ide/workspace/shell/win32/explorercommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
@@ -205,7 +206,9 @@ void Dump(const std::wstring& file) {
         }
       if (!enabled) o << "-";
     }
-    o << " images=" << (images ? ::ImageList_GetImageCount(images) : 0) << "\n";
+    o << " images=" << (images ? ::ImageList_GetImageCount(images) : 0);
+    static const char* const kSides[] = {"top", "bottom", "left", "right", "floating"};
+    o << " side=" << kSides[static_cast<int>(band.side)] << (band.user ? " user" : "") << "\n";
     for (const auto& c : band.combos) {
       o << "combo " << c.first << " items=";
       int count = static_cast<int>(::SendMessageW(c.second, CB_GETCOUNT, 0, 0));
@@ -662,6 +665,8 @@ const testhook::VerbTable& Verbs() {
     zdesigner::AddDesignerVerbs(v, form);
     // The dialogs', explorer's and editor's verbs.
     AddCommandVerbs(v, &g_frame, Log);
+    // The toolbars', customisation dialog's and personalised menus' verbs.
+    AddToolBarHookVerbs(v, &g_frame, Log);
     return v;
   }();
   return t;
