@@ -164,8 +164,10 @@ tb_has "$tz/left.txt" 'side=left' "a gripper drag to the left edge docks the too
 tb_has "$tz/floating.txt" 'side=floating' "a gripper drag to the middle floats the toolbar"
 tb_has "$tz/docked-back.txt" 'side=left' "a double click on the floating toolbar's caption docks it where it was"
 tb_has "$tz/menu-hidden.txt" 'title=编辑视图 visible=0' "the toolbar menu hides a toolbar"
-tb_has "$log" 'MENU 新建方案|打开方案|关闭方案 (greyed)|-|全部保存|-|打开PE文件|-|最近的文件 (greyed)|-|退出|»' "the File menu first shows the basic commands and the expand item"
-tb_has "$log" 'EXPANDED 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|-|打开PE文件|打印设置...|-|最近的文件 (greyed)|-|退出' "pointing at the expand item shows the whole menu"
+# (The recent files between the separators depend on the prefix's history.)
+tb_has "$log" 'MENU 新建方案|打开方案|关闭方案 (greyed)|-|全部保存|-|打开PE文件|-|' "the File menu first shows the basic commands (and the recent files)"
+tb_has "$log" '|-|退出|»' "with the expand item at its end"
+tb_has "$log" 'EXPANDED 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|-|打开PE文件|打印设置...|-|' "pointing at the expand item shows the whole menu"
 tb_has "$log" 'MENU 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|' "with the short menus off the File menu is whole at once"
 for shot in start dialog-toolbars dialog-commands dialog-options customised windows-dialog left floating menu-short \
             menu-full-delay menu-full-chevron small small-dialog; do

@@ -334,11 +334,14 @@ void Build(HWND dlg) {
 }
 
 void Close() {
-  if (!g_dlg.dlg) return;
-  HWND dlg = g_dlg.dlg;
+  if (g_dlg.dlg) ::DestroyWindow(g_dlg.dlg);
+}
+
+// The dialog is gone (closed, or destroyed with the frame): customising ends.
+void Destroyed(HWND dlg) {
+  if (g_dlg.dlg != dlg) return;
   g_dlg.frame->m_customizing = false;
   g_dlg.dlg = nullptr;
-  ::DestroyWindow(dlg);
   if (g_dlg.commandImages) ::ImageList_Destroy(g_dlg.commandImages);
   g_dlg.commandImages = nullptr;
   g_dlg.pages.clear();
@@ -446,6 +449,9 @@ INT_PTR CALLBACK Proc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
     case WM_CLOSE:
       Close();
       return TRUE;
+    case WM_NCDESTROY:
+      Destroyed(dlg);
+      return FALSE;
     default:
       return FALSE;
   }

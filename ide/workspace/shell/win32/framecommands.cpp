@@ -1,5 +1,6 @@
 #include "ide/workspace/shell/win32/framecommands.h"
 
+#include "ide/framework/win32/customizedlg.h"
 #include "ide/workspace/build/toolcommands.h"
 #include "ide/workspace/commands/framerules.h"
 #include "ide/workspace/model/editorconfig.h"
@@ -12,7 +13,6 @@
 #include "ide/workspace/shell/win32/resource.h"
 #include "ide/workspace/shell/win32/settingsdlg.h"
 #include "ide/workspace/shell/win32/shellhelpers.h"
-#include "ide/framework/win32/customizedlg.h"
 
 #include <commctrl.h>
 #include <commdlg.h>

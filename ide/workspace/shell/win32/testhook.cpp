@@ -13,9 +13,9 @@
 
 #include "ide/designer/win32/designerhook.h"
 #include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/barhook.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/commandhook.h"
-#include "ide/workspace/shell/win32/barhook.h"
 #include "ide/workspace/shell/win32/debugcommands.h"
 #include "ide/workspace/shell/win32/explorercommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
