@@ -422,6 +422,21 @@ void InsertRebarBand(CMDIFrameWndEx* f, CMDIFrameWndEx::ToolBarBand& band) {
 void PackRebar(HWND rebar) {
   int n = static_cast<int>(::SendMessageW(rebar, RB_GETBANDCOUNT, 0, 0));
   for (int i = 0; i + 1 < n; ++i) ::SendMessageW(rebar, RB_MINIMIZEBAND, static_cast<WPARAM>(i), 0);
+  if (n > 0) ::SendMessageW(rebar, RB_MAXIMIZEBAND, static_cast<WPARAM>(n - 1), 0);
+}
+
+// Every button as wide as its own content (a toolbar that holds a text
+// button would otherwise widen all of them to it).
+void AutoSizeButtons(HWND tb) {
+  int n = static_cast<int>(::SendMessageW(tb, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    TBBUTTONINFOW info = {sizeof info};
+    info.dwMask = TBIF_BYINDEX | TBIF_STYLE;
+    ::SendMessageW(tb, TB_GETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info));
+    if (info.fsStyle & (BTNS_SEP | BTNS_AUTOSIZE)) continue;
+    info.fsStyle |= BTNS_AUTOSIZE;
+    ::SendMessageW(tb, TB_SETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info));
+  }
 }
 
 }  // namespace
@@ -626,6 +641,7 @@ bool CMDIFrameWndEx::InsertToolButton(HWND toolBar, int index, int command) {
     ::SetWindowLongW(toolBar, GWL_STYLE, ::GetWindowLongW(toolBar, GWL_STYLE) | TBSTYLE_LIST);
   }
   ::SendMessageW(toolBar, TB_INSERTBUTTONW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&t));
+  if (!text.empty()) AutoSizeButtons(toolBar);
   if (combo) {
     if (HWND box = ReplaceButtonWithCombo(toolBar, command, combo->width, combo->dropDownList, combo->items)) {
       band = ToolBarOf(toolBar);
