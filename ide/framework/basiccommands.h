@@ -25,6 +25,8 @@ class BasicCommands {
   // A command the user ran: it shows in the collapsed menus from now on.
   void MarkUsed(int id) { used_.insert(id); }
   bool IsBasic(int id) const { return basic_.count(id) != 0; }
+  // Without a basic set the menus are not personalised.
+  bool HasBasic() const { return !basic_.empty(); }
   bool IsUsed(int id) const { return used_.count(id) != 0; }
   // Whether a command item shows in a collapsed menu.
   bool Shows(int id) const { return !enabled || IsBasic(id) || IsUsed(id); }

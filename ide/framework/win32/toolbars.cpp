@@ -953,7 +953,7 @@ void CMDIFrameWndEx::PersonaliseMenu(HMENU popup) {
   if (top < 0) return;  // only the menu bar's menus
   s.lastTop = ::GetSubMenu(bar, top);
   s.lastTopPos = top;
-  if (!m_basicCommands.enabled || s.expanded || s.saved.count(popup)) return;
+  if (!m_basicCommands.enabled || !m_basicCommands.HasBasic() || s.expanded || s.saved.count(popup)) return;
   std::vector<SavedItem> items = ReadItems(popup);
   std::vector<MenuEntry> entries = EntriesOf(popup, 0);
   // The recent-file list and the MDI client's window entries always show.
