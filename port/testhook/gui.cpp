@@ -73,6 +73,9 @@ bool ClickMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstri
   ::SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
   for (size_t level = 0; level < path.size(); ++level) {
     int pos = FindItem(menu, path[level]);
+    // A menu that shows only some commands first: the person points at
+    // its expand item and looks again.
+    if (pos < 0 && ExpandMenu(window, menu)) pos = FindItem(menu, path[level]);
     if (pos < 0) return fail(Missing(menu, path[level]));
     if (Greyed(menu, pos)) return fail(L"menu item greyed: " + Join(std::vector<std::wstring>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(level) + 1), L"/"));
     HMENU sub = ::GetSubMenu(menu, pos);
@@ -494,6 +497,63 @@ bool ScreenshotRect(HWND window, const RECT& client, const std::wstring& file) {
   RECT r = client;
   ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
   return WriteScreenBmp(r, file);
+}
+
+
+// --- Menus that first show some of their commands, Alt+drag -----------------
+
+namespace {
+const wchar_t kExpandItem[] = L"\u00BB";
+}  // namespace
+
+bool ExpandMenu(HWND window, HMENU menu) {
+  int n = ::GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    if (ItemText(menu, i) != kExpandItem) continue;
+    UINT id = ::GetMenuItemID(menu, i);
+    ::SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(id, MF_HILITE), reinterpret_cast<LPARAM>(menu));
+    return true;
+  }
+  return false;
+}
+
+HMENU OpenMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error) {
+  HMENU menu = ::GetMenu(window);
+  if (!menu || path.empty()) {
+    if (error) *error = L"no menu bar or an empty path";
+    return nullptr;
+  }
+  ::SendMessageW(window, WM_ENTERMENULOOP, FALSE, 0);
+  ::SendMessageW(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  for (const std::wstring& item : path) {
+    int pos = FindItem(menu, item);
+    HMENU sub = pos >= 0 ? ::GetSubMenu(menu, pos) : nullptr;
+    if (!sub) {
+      if (error) *error = Missing(menu, item);
+      CloseMenuBar(window);
+      return nullptr;
+    }
+    ::SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(pos, MF_HILITE | MF_POPUP), reinterpret_cast<LPARAM>(menu));
+    ::SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(pos, FALSE));
+    menu = sub;
+  }
+  return menu;
+}
+
+void CloseMenuBar(HWND window) {
+  ::SendMessageW(window, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  ::SendMessageW(window, WM_EXITMENULOOP, FALSE, 0);
+}
+
+void AltDrag(HWND window, POINT from, POINT to, int steps) {
+  BYTE state[256];
+  ::GetKeyboardState(state);
+  state[VK_MENU] = state[VK_LMENU] = 0x80;
+  ::SetKeyboardState(state);
+  Drag(window, from, to, steps);
+  // Alt comes up once the loop has taken the drag (as after a posted chord).
+  g_keyInFlight = true;
+  ::SetTimer(nullptr, 0, 1, ReleaseKeys);
 }
 
 }  // namespace testhook

@@ -96,4 +96,17 @@ bool Screenshot(HWND window, const std::wstring& file);
 // The same for a rectangle of the window's client area.
 bool ScreenshotRect(HWND window, const RECT& client, const std::wstring& file);
 
+// --- Menus that first show some of their commands, Alt+drag -----------------
+// Points at the expand item of a menu that shows only some of its commands
+// (the owner then shows them all); false when the menu has none.
+bool ExpandMenu(HWND window, HMENU menu);
+// Opens the menu bar's submenus along the path as a person does and leaves
+// the last one open (the owner has prepared it); null, with *error, when an
+// item is missing. CloseMenuBar closes it again.
+HMENU OpenMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error);
+void CloseMenuBar(HWND window);
+// A drag with the Alt key held (in the keyboard state the program reads)
+// from the press to the release; Alt comes up after the program took it.
+void AltDrag(HWND window, POINT from, POINT to, int steps = 4);
+
 }  // namespace testhook

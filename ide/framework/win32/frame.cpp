@@ -6,6 +6,7 @@
 #include "ide/framework/statuswidths.h"
 #include "ide/framework/toolbarres.h"
 #include "ide/framework/win32/app.h"
+#include "ide/framework/win32/customizedlg.h"
 #include "ide/framework/win32/scintillactrl.h"
 #include "ide/framework/win32/tabgroupswnd.h"
 
@@ -118,7 +119,7 @@ Rect CMDIFrameWndEx::DockFrameRect() const {
     ::GetWindowRect(m_statusBar, &sb);
     bottom -= sb.bottom - sb.top;
   }
-  return {0, topHeight_, rc.right, bottom};
+  return const_cast<CMDIFrameWndEx*>(this)->LayoutToolBarRows({0, topHeight_, rc.right, bottom}, false);
 }
 
 void CMDIFrameWndEx::RecalcLayout() {
@@ -144,7 +145,7 @@ void CMDIFrameWndEx::RecalcLayout() {
     bottom -= sb.bottom - sb.top;
   }
   topHeight_ = top;
-  DockResult r = layout_.Compute({0, top, rc.right, bottom});
+  DockResult r = layout_.Compute(LayoutToolBarRows({0, top, rc.right, bottom}, true));
   areas_[0].Layout(areas_[0].Empty() ? Rect{} : r.left);
   areas_[1].Layout(areas_[1].Empty() ? Rect{} : r.right);
   areas_[2].Layout(areas_[2].Empty() ? Rect{} : r.bottom);
@@ -299,6 +300,7 @@ HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstri
   }
   ::SendMessageW(tb, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
   ToolBarBand band;
+  band.comboSpecs = combos;
   band.resourceId = resourceId;
   band.windowId = windowId;
   band.title = title;
@@ -322,27 +324,10 @@ HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstri
   ::SendMessageW(m_rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&rbi));
   if (!visible) ::ShowWindow(tb, SW_HIDE);
   toolBars_.push_back(band);
+  HookToolBar(tb);
   if (!m_toolBar) m_toolBar = tb;
   RecalcLayout();
   return tb;
-}
-
-void CMDIFrameWndEx::ShowToolBar(UINT windowId, bool show) {
-  if (!m_rebar) return;
-  int index = static_cast<int>(::SendMessageW(m_rebar, RB_IDTOINDEX, windowId, 0));
-  if (index < 0) return;
-  ::SendMessageW(m_rebar, RB_SHOWBAND, static_cast<WPARAM>(index), show ? TRUE : FALSE);
-  RecalcLayout();
-}
-
-bool CMDIFrameWndEx::IsToolBarVisible(UINT windowId) const {
-  if (!m_rebar) return false;
-  int index = static_cast<int>(::SendMessageW(m_rebar, RB_IDTOINDEX, windowId, 0));
-  if (index < 0) return false;
-  REBARBANDINFOW rbi = {sizeof rbi};
-  rbi.fMask = RBBIM_STYLE;
-  ::SendMessageW(m_rebar, RB_GETBANDINFOW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rbi));
-  return !(rbi.fStyle & RBBS_HIDDEN);
 }
 
 HWND CMDIFrameWndEx::FindToolCombo(int command) const {
@@ -566,6 +551,8 @@ bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
   // The modeless find and replace dialog takes its own keys.
   if (HWND find = CScintillaView::ActiveFindDialog())
     if (::IsDialogMessageW(find, msg)) return true;
+  if (HWND customize = CustomizeDialog())
+    if (::IsDialogMessageW(customize, msg)) return true;
   // Enter in the edit field of a toolbar combo box runs the box's command.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
     for (const ToolBarBand& b : toolBars_)
@@ -612,6 +599,8 @@ static BOOL CALLBACK ForwardSettingChange(HWND child, LPARAM m) {
 }
 
 LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  LRESULT barResult = 0;
+  if (ToolBarMessage(msg, w, l, &barResult)) return barResult;
   switch (msg) {
     case WM_CREATE: {
       CLIENTCREATESTRUCT ccs = {};
@@ -792,6 +781,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_INITMENUPOPUP:
       if (CWinAppEx* app = AfxGetApp()) app->UpdateRecentFileMenu(reinterpret_cast<HMENU>(w));
       UpdateMenu(reinterpret_cast<HMENU>(w));
+      if (!HIWORD(l)) PersonaliseMenu(reinterpret_cast<HMENU>(w));
       break;
     case WM_MENUSELECT: {
       // Fly-by help: the command's prompt in the message pane.

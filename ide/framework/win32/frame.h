@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "ide/framework/basiccommands.h"
 #include "ide/framework/docklayout.h"
 #include "ide/framework/looks.h"
+#include "ide/framework/toolbarmodel.h"
 #include "ide/framework/win32/docview.h"
 #include "ide/framework/win32/panes.h"
 
@@ -81,6 +83,13 @@ class CMDIFrameWndEx : public CWnd {
     HWND hwnd = nullptr;
     bool shownAtStart = true;
     std::vector<std::pair<int, HWND>> combos;
+    // Where the toolbar is and what it came from (toolbars.cpp).
+    std::vector<ToolCombo> comboSpecs;
+    bool user = false;
+    bool hidden = false;  // off the top row: its own shown state
+    BarSide side = BarSide::Top;
+    BarSide lastDocked = BarSide::Top;
+    HWND holder = nullptr;  // the gripper window (other sides) or the floating window
   };
   const std::vector<ToolBarBand>& ToolBars() const { return toolBars_; }
   HWND m_rebar = nullptr;
@@ -127,6 +136,35 @@ class CMDIFrameWndEx : public CWnd {
   void SetLook(int id);
   int GetLook() const { return lookId_; }
 
+  // --- Toolbars on every side, floating, user-defined and customised, and
+  // the personalised menus (toolbars.cpp).
+  void DockToolBar(UINT windowId, BarSide side, POINT floatAt = POINT{-1, -1});
+  ToolBarBand* FindToolBar(UINT windowId);
+  ToolBarBand* ToolBarOf(HWND toolBar);
+  // A new user toolbar (floating, only the customise button), null when
+  // all ten exist.
+  HWND CreateUserToolBar(const std::wstring& title);
+  bool DeleteUserToolBar(UINT windowId);
+  void RenameToolBar(UINT windowId, const std::wstring& title);
+  // Back to the resource's buttons, with its combo boxes, and shown as at start.
+  void ResetToolBar(UINT windowId);
+  // A command's button (or its combo box) put at index; false for none.
+  bool InsertToolButton(HWND toolBar, int index, int command);
+  void RemoveToolButton(HWND toolBar, int index);
+  // A command dropped at a screen point: inserted into the toolbar there.
+  bool DropCommandAt(int command, POINT screen);
+  // The image of a command on any toolbar (list and index), false for none.
+  bool CommandImage(int command, HIMAGELIST* list, int* index) const;
+  // The combo box that stands for a command on the toolbars, null when none.
+  const ToolCombo* ComboSpec(int command) const;
+  // The list of toolbars with check marks, then the customise entry.
+  void ShowToolBarMenu(POINT screen);
+  BasicCommands m_basicCommands;
+  bool m_menuDelayExpand = true;  // full menus after a short delay
+  bool m_customizing = false;     // the customisation dialog is open
+  bool m_quickCustomize = true;   // Alt+drag moves and removes buttons
+  static constexpr UINT kExpandMenuCommand = 0xE8F0;
+
   static CMDIFrameWndEx* g_mainFrame;
   // The menu shown on a right click on a document tab (0: none).
   UINT m_tabMenuId = 0;
@@ -154,6 +192,14 @@ class CMDIFrameWndEx : public CWnd {
   int topHeight_ = 0;
   HWND docClose_ = nullptr, docList_ = nullptr;
   std::vector<ToolBarBand> toolBars_;
+  // Toolbars, menus (toolbars.cpp): the frame's messages they take first.
+  bool ToolBarMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result);
+  void PersonaliseMenu(HMENU popup);
+  // Places the toolbars of the bottom, left and right rows inside `inside`
+  // (when move) and answers what is left.
+  Rect LayoutToolBarRows(const Rect& inside, bool move);
+  void HookToolBar(HWND toolBar);
+  std::shared_ptr<struct ToolBarState> barState_;
 
  private:
   void UpdateMenu(HMENU menu, HWND pane = nullptr);

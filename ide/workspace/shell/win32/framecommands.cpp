@@ -1,5 +1,6 @@
 #include "ide/workspace/shell/win32/framecommands.h"
 
+#include "ide/framework/win32/customizedlg.h"
 #include "ide/workspace/build/toolcommands.h"
 #include "ide/workspace/commands/framerules.h"
 #include "ide/workspace/model/editorconfig.h"
@@ -23,51 +24,6 @@ namespace {
 void ShellOpen(const std::wstring& path) {
   ::ShellExecuteW(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
-
-// The toolbar dialog (219): one check box per toolbar shows or hides it;
-// reset brings back the toolbars shown at start.
-class CToolbarDialog : public zfw::CDialog {
- public:
-  explicit CToolbarDialog(CMainFrame& f) : CDialog(IDD_TOOLBAR_CUSTOMIZE), frame_(f) {}
-
- protected:
-  BOOL OnInitDialog() override {
-    HWND list = ::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST);
-    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-    LVCOLUMNW col = {LVCF_WIDTH};
-    col.cx = 180;
-    ListView_InsertColumn(list, 0, &col);
-    int i = 0;
-    for (const auto& band : frame_.ToolBars()) {
-      LVITEMW item = {LVIF_TEXT};
-      item.iItem = i;
-      std::wstring title = band.title;
-      item.pszText = title.data();
-      ListView_InsertItem(list, &item);
-      ListView_SetCheckState(list, i, frame_.IsToolBarVisible(band.windowId));
-      ++i;
-    }
-    return TRUE;
-  }
-  // Closing applies the check boxes: each toolbar shown or hidden.
-  void OnCancel() override {
-    HWND list = ::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST);
-    int i = 0;
-    for (const auto& band : frame_.ToolBars()) frame_.ShowToolBar(band.windowId, ListView_GetCheckState(list, i++) != 0);
-    frame_.RecalcLayout();
-    CDialog::OnCancel();
-  }
-  bool OnCommand(WORD id, WORD) override {
-    if (id != IDC_TOOLBAR_RESET) return false;
-    HWND list = ::GetDlgItem(m_hWnd, IDC_TOOLBAR_LIST);
-    int i = 0;
-    for (const auto& band : frame_.ToolBars()) ListView_SetCheckState(list, i++, band.shownAtStart);
-    return true;
-  }
-
- private:
-  CMainFrame& frame_;
-};
 
 class DocumentCloser : public zcmd::CloseAllHost {
  public:
@@ -97,9 +53,11 @@ class DocumentCloser : public zcmd::CloseAllHost {
 
 void JumpToLine(CMainFrame& f) {
   CZLIDEView* view = f.ActiveCodeView();
-  if (!view || !f.m_jumpToLineBox) return;
+  // The first line-jump box that has a window (the toolbars may have been customised).
+  HWND box = f.FindToolCombo(ID_JUMP_TO_LINE);
+  if (!view || !box) return;
   wchar_t buf[64] = {};
-  ::GetWindowTextW(f.m_jumpToLineBox, buf, 63);
+  ::GetWindowTextW(box, buf, 63);
   int line = zcmd::LineJumpTarget(zfw::U(buf), view->GetLineCount());
   if (line < 0) return;
   view->GoToLineColumn(line, 0);
@@ -168,10 +126,7 @@ void AddRemainingFrameCommands(CMainFrame& f) {
   c.On(ID_WINDOW_MANAGER, [frame] {
     ShowWindowsDialog(*frame);
   });
-  c.On(ID_VIEW_CUSTOMIZE, [frame] {
-    CToolbarDialog dlg(*frame);
-    dlg.DoModal(frame->m_hWnd);
-  });
+  c.On(ID_VIEW_CUSTOMIZE, [frame] { zfw::ShowCustomizeDialog(*frame); });
   // 关闭所有文档: the one close-all, with the rules of zcmd::CloseAllDocuments.
   c.On(ID_CLOSE_ALL, [frame] {
     DocumentCloser closer(*frame);

@@ -74,8 +74,8 @@ int CMainFrame::OnCreate() {
       !AddToolBar(391, 0xE808, L"编辑视图", true, {{ID_JUMP_TO_LINE, 80, false, jumps}}) ||
       !AddToolBar(421, 0xE809, L"界面编辑", true))
     return -1;
-  m_buildModeBox = FindToolCombo(ID_BUILD_MODE);
-  m_jumpToLineBox = FindToolCombo(ID_JUMP_TO_LINE);
+  // Menus first show the basic commands and the ones used.
+  m_basicCommands.SetBasic(zfw::ZlideBasicCommands());
   if (!CreateStatusBar({0, ID_INDICATOR_PATH, ID_INDICATOR_LINE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_OVR},
                        {0, 0, 110, 40, 40, 40}))
     return -1;

@@ -41,8 +41,6 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   std::unique_ptr<COutputWnd> m_outputWnd;
   std::unique_ptr<zfw::CDockablePane> m_propertiesWnd, m_cpuPane, m_memoryPane, m_globalsPane, m_localsPane,
       m_toolBoxPane;
-  HWND m_buildModeBox = nullptr;
-  HWND m_jumpToLineBox = nullptr;
 
   std::wstring GetProgramDirectory() const;
   void PrintOutput(const std::wstring& text);

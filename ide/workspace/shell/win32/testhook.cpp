@@ -13,6 +13,7 @@
 
 #include "ide/designer/win32/designerhook.h"
 #include "ide/workspace/shell/win32/app.h"
+#include "ide/workspace/shell/win32/barhook.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/commandhook.h"
 #include "ide/workspace/shell/win32/debugcommands.h"
@@ -206,7 +207,9 @@ void Dump(const std::wstring& file) {
         }
       if (!enabled) o << "-";
     }
-    o << " images=" << (images ? ::ImageList_GetImageCount(images) : 0) << "\n";
+    o << " images=" << (images ? ::ImageList_GetImageCount(images) : 0);
+    static const char* const kSides[] = {"top", "bottom", "left", "right", "floating"};
+    o << " side=" << kSides[static_cast<int>(band.side)] << (band.user ? " user" : "") << "\n";
     for (const auto& c : band.combos) {
       o << "combo " << c.first << " items=";
       int count = static_cast<int>(::SendMessageW(c.second, CB_GETCOUNT, 0, 0));
@@ -682,6 +685,8 @@ const testhook::VerbTable& Verbs() {
     // The dialogs', explorer's and editor's verbs.
     AddCommandVerbs(v, &g_frame, Log);
     AddTabVerbs(v, &g_frame, Log);
+    // The toolbars', customisation dialog's and personalised menus' verbs.
+    AddToolBarHookVerbs(v, &g_frame, Log);
     return v;
   }();
   return t;

@@ -1,0 +1,96 @@
+// The frame's toolbar rules (drop side, insert index, user toolbar ids)
+// and the personalised menus' filter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ide/framework/basiccommands.h"
+#include "ide/framework/toolbarmodel.h"
+
+using namespace zfw;
+
+TEST(ToolBarDrop, EdgesDockAndTheMiddleOrOutsideFloats) {
+  Rect frame{0, 50, 800, 550};
+  struct Case {
+    int x, y;
+    BarSide side;
+  } cases[] = {
+      {400, 55, BarSide::Top},       {400, 545, BarSide::Bottom},   {5, 300, BarSide::Left},
+      {795, 300, BarSide::Right},    {400, 300, BarSide::Floating}, {-10, 300, BarSide::Floating},
+      {400, 40, BarSide::Floating},  {800, 300, BarSide::Floating},  // right edge is outside
+      {2, 52, BarSide::Top},                                         // corner tie: top first
+      {5, 549, BarSide::Bottom},     {40, 300, BarSide::Left},      {41, 300, BarSide::Floating},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DropSide(frame, c.x, c.y, 40), c.side) << c.x << "," << c.y;
+}
+
+TEST(ToolBarDrop, InsertIndexByHalvesAndGaps) {
+  // Three buttons of 20 with a separator gap after the second.
+  std::vector<Rect> h = {{0, 0, 20, 22}, {20, 0, 40, 22}, {48, 0, 68, 22}};
+  EXPECT_EQ(InsertIndexAt(h, 5, 10, false), 0);
+  EXPECT_EQ(InsertIndexAt(h, 15, 10, false), 1);
+  EXPECT_EQ(InsertIndexAt(h, 25, 10, false), 1);
+  EXPECT_EQ(InsertIndexAt(h, 44, 10, false), 2);  // in the gap
+  EXPECT_EQ(InsertIndexAt(h, 67, 10, false), 3);
+  EXPECT_EQ(InsertIndexAt(h, 300, 10, false), 3);  // past the end
+  EXPECT_EQ(InsertIndexAt({}, 3, 3, false), 0);    // an empty toolbar
+  std::vector<Rect> v = {{0, 0, 22, 20}, {0, 20, 22, 40}};
+  EXPECT_EQ(InsertIndexAt(v, 10, 25, true), 1);
+  EXPECT_EQ(InsertIndexAt(v, 10, 35, true), 2);
+}
+
+TEST(ToolBarDrop, TenUserToolBarIdsThenNone) {
+  std::vector<unsigned> taken;
+  for (int i = 0; i < 10; ++i) {
+    unsigned id = NextUserToolBarId(taken);
+    EXPECT_EQ(id, kFirstUserToolBar + static_cast<unsigned>(i));
+    taken.push_back(id);
+  }
+  EXPECT_EQ(NextUserToolBarId(taken), 0u);
+  taken.erase(taken.begin() + 3);  // a deleted one is reused
+  EXPECT_EQ(NextUserToolBarId(taken), kFirstUserToolBar + 3);
+  EXPECT_EQ(NewUserToolBarTitle({}), u"自定义 1");
+  EXPECT_EQ(NewUserToolBarTitle({u"自定义 1", u"自定义 3"}), u"自定义 2");
+}
+
+namespace {
+MenuEntry C(int id) { return {MenuEntry::Command, id, {}}; }
+MenuEntry S() { return {MenuEntry::Separator, 0, {}}; }
+MenuEntry P(std::vector<MenuEntry> items) { return {MenuEntry::Popup, 0, std::move(items)}; }
+}  // namespace
+
+TEST(BasicCommands, FilterKeepsBasicAndUsedAndCollapsesSeparators) {
+  BasicCommands b;
+  b.SetBasic({1, 2, 5});
+  // 1 - 3 - - 4 - 2 P(6) P(5) - 7
+  std::vector<MenuEntry> menu = {C(1), S(), C(3), S(), S(), C(4), S(), C(2), P({C(6)}), P({S(), C(5)}), S(), C(7)};
+  EXPECT_EQ(b.Filter(menu), (std::vector<size_t>{0, 1, 7, 9}));  // 1 - 2 P(5): one separator, none trailing
+  EXPECT_TRUE(b.HidesSomething(menu));
+  b.MarkUsed(3);
+  b.MarkUsed(7);
+  EXPECT_EQ(b.Filter(menu), (std::vector<size_t>{0, 1, 2, 3, 7, 9, 10, 11}));
+  b.MarkUsed(6);
+  b.MarkUsed(4);
+  EXPECT_FALSE(b.HidesSomething(menu));  // nothing left out: no expand item
+  // Off: everything shows, separators still never doubled or leading.
+  BasicCommands off;
+  off.enabled = false;
+  std::vector<MenuEntry> m2 = {S(), C(8), S(), S(), C(9), S()};
+  EXPECT_EQ(off.Filter(m2), (std::vector<size_t>{1, 2, 4}));
+  EXPECT_FALSE(off.HidesSomething(m2));
+  // A menu of nothing basic is empty; a popup hiding items counts.
+  BasicCommands none;
+  EXPECT_TRUE(none.Filter({C(8), S(), C(9)}).empty());
+  none.SetBasic({5});
+  EXPECT_TRUE(none.HidesSomething({P({C(5), C(6)})}));
+}
+
+TEST(BasicCommands, ZlideListHasTheSeventyTwoWithoutTheFirstLooks) {
+  const std::vector<int>& ids = ZlideBasicCommands();
+  EXPECT_EQ(ids.size(), 72u);
+  std::vector<int> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (int look : {210, 211, 212}) EXPECT_EQ(std::count(ids.begin(), ids.end(), look), 0);
+  for (int look : {213, 214, 215, 216, 217, 218}) EXPECT_EQ(std::count(ids.begin(), ids.end(), look), 1);
+}
