@@ -247,6 +247,30 @@ TEST_F(ScriptConversion, MissingAndLoopingIncludesFail) {
   }
 }
 
+// A U+0000 inside a text a template ends with U+0000 would cut it or break
+// the template: the script is refused, nothing is written.
+TEST_F(ScriptConversion, TextsWithZeroAreRefused) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "1 DIALOGEX 0, 0, 50, 20\nCAPTION \"a\0b\"\nBEGIN\nEND\n"s,
+      "1 DIALOG 0, 0, 50, 20\nBEGIN\n PUSHBUTTON \"x\0y\", 7, 1, 1, 20, 10\nEND\n"s,
+      "1 DIALOG 0, 0, 50, 20\nBEGIN\n LTEXT \"x\\0y\", 7, 1, 1, 20, 10\nEND\n"s,
+      "1 MENUEX\nBEGIN\n POPUP \"a\0b\", 5\n BEGIN\n  MENUITEM \"c\", 6\n END\nEND\n"s,
+      "1 MENU\nBEGIN\n MENUITEM \"c\\x0\", 6\nEND\n"s,
+  };
+  for (const std::string& script : cases) {
+    port::WriteWholeFile(U(dir_ + "/zero.rc"), script);
+    std::string messages;
+    EXPECT_EQ(Dlgsmith(dir_ + "/zero.rc", dir_ + "/zero.res", messages), 1) << script;
+    EXPECT_NE(messages.find("holds the character U+0000"), std::string::npos) << messages;
+    EXPECT_FALSE(port::FileExists(U(dir_ + "/zero.res")));
+  }
+  // In a string table, where texts are counted, it is kept.
+  port::WriteWholeFile(U(dir_ + "/zero.rc"), "STRINGTABLE\nBEGIN\n 1, \"a\\0b\"\nEND\n");
+  std::string messages;
+  EXPECT_EQ(Dlgsmith(dir_ + "/zero.rc", dir_ + "/zero.res", messages), 0) << messages;
+}
+
 // mingw's dialog files wrapped in a script: Dlgsmith searches its own
 // header set first, then mingw's folder (for <dlgs.h>). A copy of the
 // program in a folder of its own gets that settings file.
@@ -274,6 +298,15 @@ TEST_F(ScriptConversion, MingwDialogFiles) {
     EXPECT_EQ(ours, theirs) << Difference(ours, theirs);
   }
 }
+
+// # and ## in function-like macros, in statements and in #if; a macro used
+// in its own argument.
+TEST_F(ScriptConversion, MacroOperators) { Check("macros"); }
+
+// Styles a written script must keep: WS_EX_DLGMODALFRAME without
+// DS_MODALFRAME, IDC_STATIC as 32 bits in extended dialogs, controls of an
+// unknown class without WS_VISIBLE or WS_CHILD.
+TEST_F(ScriptConversion, FramesAndStyles) { Check("frames"); }
 
 TEST_F(ScriptConversion, FixtureScripts) {
   Check("app");
