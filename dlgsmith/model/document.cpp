@@ -1,10 +1,12 @@
 #include "dlgsmith/model/document.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/paths.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
@@ -26,6 +28,7 @@ void ResetIncludes(Document& doc) {
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
   doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
+  doc.searchedHeaders.clear();
 }
 
 void FinishLoad(Document& doc) {
@@ -259,17 +262,42 @@ bool SaveScript(Document& doc, bool saveAs) {
     ShowMessage(why, u"Error", kMbIconError);
     return false;
   }
-  // Payload files named by relative paths move along with the script.
+  // Payload files named by relative paths move along with the script. One
+  // that lies outside the script's folder is not copied (the same relative
+  // path would put it outside the new folder): the script names it by its
+  // path from the new folder instead, so that it is still found.
   const std::u16string from = PayloadFolder();
   if (from != doc.folder && !from.empty()) {
+    std::vector<std::pair<Resource*, std::u16string>> renamed;
     for (auto& r : doc.resources) {
       std::u16string ext = r->GetExternalFile();
       if (ext.empty() || IsAbsolutePath(ext)) continue;
       std::u16string target = JoinPath(doc.folder, ext);
-      if (!StaysInside(doc.folder, target)) {
-        LogEntry(kLogWarning, u"The file " + ext + u" lies outside the script's folder and is not copied.");
-        continue;
+      if (StaysInside(doc.folder, target)) continue;
+      std::u16string source = MakeAbsolutePath(port::FullPath(from), ext), path;
+      if (!MakeRelativePath(port::FullPath(doc.folder), source, path)) path = source;
+      if (path.rfind(u".\\", 0) == 0) path.erase(0, 2);
+      // The path keeps the separators it was written with.
+      if (ext.find(u'/') != std::u16string::npos && ext.find(u'\\') == std::u16string::npos)
+        std::replace(path.begin(), path.end(), u'\\', u'/');
+      renamed.emplace_back(r.get(), path);
+    }
+    for (auto& [resource, path] : renamed) {
+      const std::u16string old = resource->GetExternalFile();
+      if (!resource->RenameExternalFile(path)) {
+        std::u16string message = u"The file " + old + u" lies outside the script's folder and cannot be named from " +
+                                 doc.folder + u".";
+        LogEntry(kLogError, message);
+        if (!g_conversion) ShowMessage(message, u"Error", kMbIconError);
+        return false;
       }
+      LogEntry(kLogMessage, u"The file " + old + u" lies outside the script's folder: the script names it " + path + u".");
+    }
+    for (auto& r : doc.resources) {
+      std::u16string ext = r->GetExternalFile();
+      if (ext.empty() || IsAbsolutePath(ext)) continue;
+      std::u16string target = JoinPath(doc.folder, ext);
+      if (!StaysInside(doc.folder, target)) continue;
       port::CreateFolderPath(FolderOf(port::FullPath(target)));
       port::CopyOneFile(JoinPath(from, ext), target, true);
     }

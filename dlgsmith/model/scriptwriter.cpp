@@ -1,6 +1,7 @@
 #include "dlgsmith/model/scriptwriter.h"
 
 #include <string>
+#include <vector>
 
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
@@ -95,11 +96,25 @@ void WriteRcScript(TextStream& s, bool preview) {
     if (tpl.compare(i, kHeader.size(), kHeader) == 0) {
       WriteText(s, settings.headerName);
       i += kHeader.size();
-      if (dlgFiles) {
+      // Headers read through the include paths define names the resource
+      // header does not hold: the script includes them as it did, unless
+      // the template does already.
+      std::vector<const std::u16string*> searched;
+      for (const std::u16string& inc : doc.searchedHeaders)
+        if (tpl.find(u"#include " + inc) == std::u16string::npos) searched.push_back(&inc);
+      if (dlgFiles || !searched.empty()) {
         size_t eol = tpl.find(u'\n', i);
         size_t end = eol == std::u16string::npos ? tpl.size() : eol + 1;
         WriteText(s, std::u16string_view(tpl).substr(i, end - i));
+        if (eol == std::u16string::npos) WriteNewLine(s);
         i = end;
+        for (const std::u16string* inc : searched) {
+          WriteText(s, u"#include ");
+          WriteText(s, *inc);
+          WriteNewLine(s);
+        }
+      }
+      if (dlgFiles) {
         for (auto& r : doc.resources) {
           if (r->GetSymbolKind() != kKindDialog) continue;
           if (!IsPlainFileName(r->GetName())) {

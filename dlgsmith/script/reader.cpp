@@ -254,6 +254,10 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     entry += given;
     entry += closeChar;
     doc.includes.push_back(entry);
+    std::u16string ext = ExtensionOf(name);
+    if (viaSearch && (EqualNoCase(ext, u"h") || EqualNoCase(ext, u"hpp") || EqualNoCase(ext, u"hh")) &&
+        std::find(doc.searchedHeaders.begin(), doc.searchedHeaders.end(), entry) == doc.searchedHeaders.end())
+      doc.searchedHeaders.push_back(entry);
   }
   std::u16string full = port::FullPath(path);
   for (const std::u16string& open : openFiles)
@@ -1424,6 +1428,7 @@ bool ParseRcFile(const std::u16string& path) {
   };
   Document& doc = GetDocument();
   doc.includes.clear();
+  doc.searchedHeaders.clear();
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
   r.BuildIncludeSearchPath();

@@ -308,6 +308,46 @@ TEST_F(ScriptConversion, MacroOperators) { Check("macros"); }
 // unknown class without WS_VISIBLE or WS_CHILD.
 TEST_F(ScriptConversion, FramesAndStyles) { Check("frames"); }
 
+// A script written to another folder names a payload that lay outside its
+// own folder by the path from the new one (the file is not copied out of
+// the folder tree); the written script compiles to the same entries.
+TEST_F(ScriptConversion, PayloadOutsideTheFolderIsStillFound) {
+  std::string messages, out;
+  const std::string rc = dir_ + "/outside/app/payload.rc";
+  ASSERT_EQ(Dlgsmith(rc, dir_ + "/outside.res", messages), 0) << messages;
+  for (const std::string& target : {dir_ + "/moved/deeper", dir_ + "/outside/app/sub", dir_ + "/outside"}) {
+    SCOPED_TRACE(target);
+    port::CreateFolderPath(U(target));
+    ASSERT_EQ(Dlgsmith(rc, target + "/out.rc", messages), 0) << messages;
+    ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + target + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
+        << out << Read(target + "/out.rc");
+    EXPECT_EQ(Entries(dir_ + "/outside.res"), Entries(target + "/back.res"));
+  }
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/moved/shared.txt")));
+}
+
+// IDs read from a header found through the include paths: the written
+// script includes that header, as the original did, and compiles with the
+// same include path to the same entries.
+TEST_F(ScriptConversion, HeadersFromTheIncludePathsAreIncluded) {
+  std::string program = dir_ + "/program", out, messages;
+  port::CreateFolderPath(U(program));
+  ASSERT_EQ(RunTool("/bin/cp", {DLGSMITH_EXE, program + "/dlgsmith"}, out), 0) << out;
+  port::WriteWholeFile(U(program + "/Dlgsmith.xml"),
+                       "<config><includes><include path=\"" + FolderOf(DLGSMITH_EXE) + "/include\" />"
+                       "<include path=\"" + dir_ + "/searched/inc\" /></includes></config>");
+  const std::string rc = dir_ + "/searched/app/searched.rc", written = dir_ + "/searched/out";
+  port::CreateFolderPath(U(written));
+  ASSERT_EQ(RunTool(program + "/dlgsmith", {"-convert", rc, dir_ + "/searched.res"}, messages), 0) << messages;
+  ASSERT_EQ(RunTool(program + "/dlgsmith", {"-convert", rc, written + "/out.rc"}, messages), 0) << messages;
+  std::string script = Read(written + "/out.rc");
+  EXPECT_NE(script.find("#include \"searchids.h\""), std::string::npos) << script;
+  ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + written + "' && llvm-rc -I /usr/share/mingw-w64/include -I ../inc "
+                                      "-fo back.res -- out.rc 2>&1"}, out), 0)
+      << out << script;
+  EXPECT_EQ(Entries(dir_ + "/searched.res"), Entries(written + "/back.res"));
+}
+
 TEST_F(ScriptConversion, FixtureScripts) {
   Check("app");
   Check("dialogs");
