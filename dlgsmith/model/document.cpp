@@ -1,10 +1,13 @@
 #include "dlgsmith/model/document.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 #include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/editor.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/paths.h"
 #include "dlgsmith/model/options.h"
@@ -29,11 +32,24 @@ void ResetIncludes(Document& doc) {
   doc.codePagePragma = false;
   doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
   doc.searchedHeaders.clear();
+  GetHeaderMemory() = HeaderMemory();
 }
 
 void FinishLoad(Document& doc) {
   for (const auto& step : GetDocumentHooks().finishLoadSteps)
     if (step) step();
+  // The definitions of the resource header that became the document's
+  // symbols, with their values now: what a later save compares against.
+  HeaderMemory& header = GetHeaderMemory();
+  if (header.valid) {
+    header.symbols.clear();
+    std::map<std::u16string, int32_t> rows;
+    for (auto& [name, value] : GetSymbolTable().HeaderRows()) rows.emplace(name, value);
+    for (const std::u16string& name : HeaderDefinitionNames(header.text)) {
+      auto it = rows.find(name);
+      if (it != rows.end()) header.symbols[name] = it->second;
+    }
+  }
   // Remove the include of the configured header: the script writer writes it itself.
   const std::u16string& quoted = GetSettings().quotedHeaderName;
   for (auto it = doc.includes.begin(); it != doc.includes.end();) {
@@ -362,10 +378,33 @@ bool SaveScript(Document& doc, bool saveAs) {
     LogEntry(kLogError, u"Cannot create " + doc.headerPath);
     return false;
   }
-  FileTextStream headerStream;
-  headerStream.Open(header, encoding);
-  GetSymbolTable().WriteHeader(headerStream);
-  ok = headerStream.Close() && ok;
+  // A header read with the script keeps what the document did not change;
+  // unchanged, it is written back byte for byte.
+  HeaderMemory& memory = GetHeaderMemory();
+  if (memory.valid && !settings.Has(kOptAsmDefine)) {
+    std::vector<std::pair<std::u16string, int32_t>> rows = GetSymbolTable().HeaderRows();
+    std::u16string merged = MergeHeader(memory.text, memory.symbols, rows);
+    if (merged == memory.text) {
+      ok = std::fwrite(memory.bytes.data(), 1, memory.bytes.size(), header) == memory.bytes.size() && ok;
+      ok = std::fclose(header) == 0 && ok;
+    } else {
+      FileTextStream headerStream;
+      headerStream.Open(header, encoding);
+      WriteText(headerStream, merged);
+      ok = headerStream.Close() && ok;
+      memory.text = merged;
+      std::string written;
+      if (port::ReadWholeFile(doc.headerPath, written)) memory.bytes = written;
+    }
+    memory.path = port::FullPath(doc.headerPath);
+    memory.symbols.clear();
+    for (auto& [name, value] : rows) memory.symbols[name] = value;
+  } else {
+    FileTextStream headerStream;
+    headerStream.Open(header, encoding);
+    GetSymbolTable().WriteHeader(headerStream);
+    ok = headerStream.Close() && ok;
+  }
   if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
   return ok;
 }

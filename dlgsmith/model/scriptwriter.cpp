@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -102,7 +103,10 @@ void WriteRcScript(TextStream& s, bool preview) {
       std::vector<const std::u16string*> searched;
       for (const std::u16string& inc : doc.searchedHeaders)
         if (tpl.find(u"#include " + inc) == std::u16string::npos) searched.push_back(&inc);
-      if (dlgFiles || !searched.empty()) {
+      // A header kept as the user wrote it may leave IDC_STATIC to a
+      // header of the platform's: the script defines it.
+      const bool defineStatic = HeaderLacksIdcStatic() && !settings.Has(kOptAsmDefine);
+      if (dlgFiles || !searched.empty() || defineStatic) {
         size_t eol = tpl.find(u'\n', i);
         size_t end = eol == std::u16string::npos ? tpl.size() : eol + 1;
         WriteText(s, std::u16string_view(tpl).substr(i, end - i));
@@ -113,6 +117,7 @@ void WriteRcScript(TextStream& s, bool preview) {
           WriteText(s, *inc);
           WriteNewLine(s);
         }
+        if (defineStatic) WriteText(s, u"#ifndef IDC_STATIC\r\n#define IDC_STATIC (-1)\r\n#endif\r\n");
       }
       if (dlgFiles) {
         for (auto& r : doc.resources) {

@@ -11,6 +11,7 @@
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/vkeys.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -316,6 +317,16 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   bool pragma = false, marked = false;
   int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
   std::u16string text = DecodeTextAs(bytes, encoding);
+  // The resource header next to the script is remembered as it was, so
+  // that writing it back keeps what the document does not change.
+  if (!isMain && depth == 1 && !viaSearch && EqualNoCase(name, GetSettings().headerName)) {
+    HeaderMemory& header = GetHeaderMemory();
+    header.valid = true;
+    header.path = full;
+    header.bytes = bytes;
+    header.text = text;
+    header.symbols.clear();
+  }
   if (isMain) {
     bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
     doc.scriptEncoding = marked || pragma || encoding == 1 || !sevenBit ? encoding : -1;
@@ -1429,6 +1440,7 @@ bool ParseRcFile(const std::u16string& path) {
   Document& doc = GetDocument();
   doc.includes.clear();
   doc.searchedHeaders.clear();
+  GetHeaderMemory() = HeaderMemory();
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
   r.BuildIncludeSearchPath();
