@@ -1071,6 +1071,10 @@ int Control::WriteStyleExpression(TextStream& s) {
   if (code_ == kCtlCustom) {
     const auto* custom = static_cast<const CustomControl*>(this);
     if (custom->styleText.empty()) return 0;
+    // A CONTROL statement adds WS_VISIBLE and WS_CHILD to what it is given:
+    // a style without them says so, as for any other control.
+    if (!(st & 0x10000000)) WriteFlagName(out, 0, u"NOT WS_VISIBLE");
+    if (!(st & 0x40000000)) WriteFlagName(out, 0, u"NOT WS_CHILD");
     WriteFlagName(out, 0xFFFFFFFF, custom->styleText);
   } else {
     if (!(st & 0x10000000)) WriteFlagName(out, 0, u"NOT WS_VISIBLE");

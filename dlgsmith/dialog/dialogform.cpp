@@ -209,10 +209,15 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
     t.cx = static_cast<int16_t>(r.ReadWord());
     t.cy = static_cast<int16_t>(r.ReadWord());
     uint16_t id = r.ReadWord();
-    if (extended) r.ReadWord();
+    // An extended template holds 32 bits: -1 there is IDC_STATIC, not 65535.
+    uint16_t high = extended ? r.ReadWord() : 0;
     t.hasIdName = true;
     t.idName = FormatUnsigned(id);
     t.idValue = id;
+    if (id == 0xFFFF && high == 0xFFFF) {
+      t.idName = u"IDC_STATIC";
+      t.idValue = -1;
+    }
     std::u16string cls;
     if (r.ReadNameOrOrdinal(cls, ordinal) < 0) {
       static const char16_t* const kAtoms[] = {u"Button", u"Edit", u"Static", u"ListBox", u"ScrollBar", u"ComboBox"};
@@ -316,8 +321,11 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
     b.PutWord(static_cast<uint16_t>(c->y));
     b.PutWord(static_cast<uint16_t>(c->cx));
     b.PutWord(static_cast<uint16_t>(c->cy));
-    b.PutWord(static_cast<uint16_t>(c->GetValue()));
-    if (form.extended) b.PutWord(0);
+    // The extended template's ID is 32 bits wide: a negative ID
+    // (IDC_STATIC) is sign-extended there, as resource compilers write it.
+    int32_t id = c->GetValue();
+    b.PutWord(static_cast<uint16_t>(id));
+    if (form.extended) b.PutWord(id < 0 ? 0xFFFF : 0);
     if (uint16_t atom = c->GetClassAtom()) {
       b.PutWord(0xFFFF);
       b.PutWord(atom);
@@ -418,11 +426,14 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
   WriteNewLine(s);
   WriteText(s, u"STYLE ");
   if (WriteDialogStyleNames(s, form.style) == 0) WriteText(s, u"0");
-  if (form.exStyle & ~0x1u) {
+  // Every extended style bit is written, WS_EX_DLGMODALFRAME too: without
+  // DS_MODALFRAME nothing else gives the dialog that frame, and with it the
+  // template still holds the bit.
+  if (form.exStyle) {
     WriteNewLine(s);
     WriteText(s, u"EXSTYLE ");
     BeginFlagSeries(u"");
-    WriteExStyleNames(s, form.exStyle & ~0x1u);
+    WriteExStyleNames(s, form.exStyle);
   }
   if ((form.style & 0x00C00000) == 0x00C00000 && form.hasCaption) {
     WriteNewLine(s);

@@ -4,6 +4,7 @@
 
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textstream.h"
+#include "foundation/xmlenvelope.h"
 #include "port/port.h"
 
 namespace dlg {
@@ -30,6 +31,16 @@ bool XmlTreeModel::Load(const std::string& bytes, const std::u16string& title) {
     // zero: the zeros after the text keep every such read inside the buffer.
     std::string padded = bytes;
     padded.append(8, '\0');
+    // The parser, the tree and the printer take one recursive call per
+    // level: a document nested deeper than the system's XML files may be is
+    // refused before it is parsed.
+    if (XmlNestingDepth(padded.c_str(), kMaxXmlNesting) > kMaxXmlNesting) {
+      doc_.reset();
+      ShowMessage(u"The elements of this file nest more than " + FormatInt(kMaxXmlNesting) +
+                      u" levels deep: it cannot be shown.",
+                  u"Error", kMbIconError);
+      return false;
+    }
     doc_->Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc_->Error() || !doc_->FirstChild()) doc_.reset();
   }

@@ -127,6 +127,41 @@ std::u16string ColourDepthText(uint32_t bitCount) {
   }
 }
 
+uint32_t DibBitsOffset(const uint8_t* dib) {
+  uint32_t headerSize = Get32(dib);
+  uint32_t masks = headerSize == 40 && Get32(dib + 16) == 3 ? 12 : 0;
+  return headerSize + masks + 4 * TableEntries(dib);
+}
+
+namespace {
+
+bool IsBitmapHeaderSize(uint32_t size) { return size == 40 || size == 108 || size == 124; }
+
+// A bitmap with a V4 or V5 header as the editor and the preview take it: a
+// 40-byte header, the colour table and the rows. 32-bit masks other than
+// the usual red, green and blue ones are not taken.
+bool NarrowHeader(std::vector<uint8_t>& data) {
+  size_t off = data.size() >= 2 && data[0] == 'B' && data[1] == 'M' ? 14 : 0;
+  const uint8_t* h = data.data() + off;
+  uint32_t headerSize = Get32(h);
+  if (headerSize == 40) return true;
+  uint32_t compression = Get32(h + 16);
+  if (compression == 3 &&
+      (Get16(h + 14) != 32 || Get32(h + 40) != 0x00FF0000 || Get32(h + 44) != 0x0000FF00 || Get32(h + 48) != 0x000000FF))
+    return false;
+  uint32_t entries = TableEntries(h);
+  size_t rest = off + headerSize + size_t(entries) * 4;
+  std::vector<uint8_t> dib(h, h + 40);
+  Put32(dib.data(), 40);
+  if (compression == 3) Put32(dib.data() + 16, 0);
+  dib.insert(dib.end(), h + headerSize, h + headerSize + size_t(entries) * 4);
+  dib.insert(dib.end(), data.begin() + static_cast<std::ptrdiff_t>(rest), data.end());
+  data = std::move(dib);
+  return true;
+}
+
+}  // namespace
+
 bool IsValidImageData(const uint8_t* data, size_t size, int mode) {
   if (!data) return false;
   if (mode != 0 && imagekit::IsPng(data, size)) {
@@ -138,15 +173,16 @@ bool IsValidImageData(const uint8_t* data, size_t size, int mode) {
   if (mode == 0 && size >= 2 && data[0] == 'B' && data[1] == 'M') off = 14;
   if (size < off + 40) return false;
   const uint8_t* h = data + off;
-  if (Get32(h) != 40) return false;
+  uint32_t headerSize = Get32(h);
+  if (headerSize != 40 && (mode != 0 || !IsBitmapHeaderSize(headerSize) || size < off + headerSize)) return false;
   int32_t width = static_cast<int32_t>(Get32(h + 4)), biHeight = static_cast<int32_t>(Get32(h + 8));
   uint32_t bits = Get16(h + 14), compression = Get32(h + 16), clrUsed = Get32(h + 32);
   if (!ValidBitCount(bits) || width < 1 || width > 65535) return false;
   int64_t height = mode == 0 ? biHeight : biHeight / 2;
   if (height < 1 || height > 65535 || (mode != 0 && biHeight % 2 != 0)) return false;
   if (clrUsed > (bits <= 8 ? (1u << bits) : 256u)) return false;
-  uint64_t offset = off + 40 + 4ull * TableEntries(h);
-  if (compression == 3) offset += 12;  // the three colour masks
+  uint64_t offset = off + headerSize + 4ull * TableEntries(h);
+  if (compression == 3 && headerSize == 40) offset += 12;  // the three colour masks
   if (offset > size) return false;
   uint64_t stride = DibStride(static_cast<uint32_t>(width), bits);
   if (mode == 0) {
@@ -313,6 +349,7 @@ void DibImage::CreateBlank(uint16_t w, uint16_t h, uint16_t bits, bool withMask)
 bool DibImage::Load(std::vector<uint8_t> data, int mode) {
   Free();
   if (!IsValidImageData(data.data(), data.size(), mode)) return false;
+  if (mode == 0 && !NarrowHeader(data)) return false;
   if (mode == 0) {
     buffer = std::move(data);
     hasFileHeader = buffer[0] == 'B' && buffer[1] == 'M';

@@ -30,8 +30,14 @@ const uint32_t* DefaultPalette256();
 // The colours the palette panel offers for 24- and 32-bit images.
 uint32_t* TrueColourPalette();
 
+// Where the pixels of a DIB (no file header) start: after its header (40
+// bytes, or 108 / 124 for the V4 and V5 headers that hold their colour
+// masks), the three masks of a 40-byte BI_BITFIELDS header and the colour
+// table. The data must hold a header.
+uint32_t DibBitsOffset(const uint8_t* dib);
+
 // The checks made before any other access to image data from outside:
-// header size 40, bit count 1/4/8/16/24/32, width and height 1..65535, the
+// header size 40 (bitmaps also 108 and 124), bit count 1/4/8/16/24/32, width and height 1..65535, the
 // colour table, the rows and (for icon and cursor images) the AND mask inside
 // the data. Mode 0: a bitmap (optionally with the BMP file header; RLE
 // compression only with its own bit count); modes 1 and 2: icon and cursor

@@ -231,6 +231,12 @@ std::u16string FileResource::GetExternalFile() const {
   return storage_ == &file_ || held_ ? file_.GetPath() : std::u16string();
 }
 
+bool FileResource::RenameExternalFile(const std::u16string& path) {
+  if (storage_ != &file_ && !held_) return false;
+  file_.SetPath(path);
+  return true;
+}
+
 void FileResource::WriteScript(TextStream& s) {
   WritePadded(s, GetScriptName(), 19);
   WritePadded(s, GetKeyword(), 15);

@@ -100,6 +100,7 @@ class FileResource : public Resource {
   // Resource answers.
   DataSource* GetDataSource() override { return storage_; }
   std::u16string GetExternalFile() const override;
+  bool RenameExternalFile(const std::u16string& path) override;
   void WriteScript(TextStream& stream) override;
   bool IsFileBacked() const override { return true; }
   bool IsFileMissing() const override { return storage_->IsMissing(); }

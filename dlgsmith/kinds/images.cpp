@@ -110,12 +110,10 @@ std::vector<uint8_t> BitmapResource::ReadDib() {
 void BitmapResource::StoreDib(const std::vector<uint8_t>& dib) {
   std::vector<uint8_t> out;
   if (storage_->IsFile() && dib.size() >= 40) {
-    uint32_t clrUsed = Get32(dib.data() + 32);
-    uint32_t entries = clrUsed ? clrUsed : PaletteEntriesForBitCount(Get16(dib.data() + 14));
     out = {'B', 'M'};
     Append32(out, static_cast<uint32_t>(dib.size() + 14));
     Append32(out, 0);
-    Append32(out, 14 + 40 + 4 * entries);
+    Append32(out, 14 + DibBitsOffset(dib.data()));
   }
   out.insert(out.end(), dib.begin(), dib.end());
   if (storage_->OpenForWrite()) {
@@ -155,13 +153,8 @@ int64_t BitmapResource::WriteFileForm(DataSource& source, std::FILE* file) {
   std::vector<uint8_t> dib;
   source.ReadAll(dib, 0);
   uint8_t header[14] = {'B', 'M'};
-  uint32_t entries = 0;
-  if (dib.size() >= 40) {
-    uint32_t clrUsed = Get32(dib.data() + 32);
-    entries = clrUsed ? clrUsed : PaletteEntriesForBitCount(Get16(dib.data() + 14));
-  }
   Put32(header + 2, static_cast<uint32_t>(dib.size() + 14));
-  Put32(header + 10, 14 + 40 + 4 * entries);
+  Put32(header + 10, 14 + (dib.size() >= 40 ? DibBitsOffset(dib.data()) : 40));
   if (std::fwrite(header, 1, 14, file) != 14) return -1;
   if (!dib.empty() && std::fwrite(dib.data(), 1, dib.size(), file) != dib.size()) return -1;
   // The caller compares with the payload size.

@@ -1,10 +1,15 @@
 #include "dlgsmith/model/document.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 #include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/editor.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/paths.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
@@ -26,11 +31,25 @@ void ResetIncludes(Document& doc) {
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
   doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
+  doc.searchedHeaders.clear();
+  GetHeaderMemory() = HeaderMemory();
 }
 
 void FinishLoad(Document& doc) {
   for (const auto& step : GetDocumentHooks().finishLoadSteps)
     if (step) step();
+  // The definitions of the resource header that became the document's
+  // symbols, with their values now: what a later save compares against.
+  HeaderMemory& header = GetHeaderMemory();
+  if (header.valid) {
+    header.symbols.clear();
+    std::map<std::u16string, int32_t> rows;
+    for (auto& [name, value] : GetSymbolTable().HeaderRows()) rows.emplace(name, value);
+    for (const std::u16string& name : HeaderDefinitionNames(header.text)) {
+      auto it = rows.find(name);
+      if (it != rows.end()) header.symbols[name] = it->second;
+    }
+  }
   // Remove the include of the configured header: the script writer writes it itself.
   const std::u16string& quoted = GetSettings().quotedHeaderName;
   for (auto it = doc.includes.begin(); it != doc.includes.end();) {
@@ -259,17 +278,42 @@ bool SaveScript(Document& doc, bool saveAs) {
     ShowMessage(why, u"Error", kMbIconError);
     return false;
   }
-  // Payload files named by relative paths move along with the script.
+  // Payload files named by relative paths move along with the script. One
+  // that lies outside the script's folder is not copied (the same relative
+  // path would put it outside the new folder): the script names it by its
+  // path from the new folder instead, so that it is still found.
   const std::u16string from = PayloadFolder();
   if (from != doc.folder && !from.empty()) {
+    std::vector<std::pair<Resource*, std::u16string>> renamed;
     for (auto& r : doc.resources) {
       std::u16string ext = r->GetExternalFile();
       if (ext.empty() || IsAbsolutePath(ext)) continue;
       std::u16string target = JoinPath(doc.folder, ext);
-      if (!StaysInside(doc.folder, target)) {
-        LogEntry(kLogWarning, u"The file " + ext + u" lies outside the script's folder and is not copied.");
-        continue;
+      if (StaysInside(doc.folder, target)) continue;
+      std::u16string source = MakeAbsolutePath(port::FullPath(from), ext), path;
+      if (!MakeRelativePath(port::FullPath(doc.folder), source, path)) path = source;
+      if (path.rfind(u".\\", 0) == 0) path.erase(0, 2);
+      // The path keeps the separators it was written with.
+      if (ext.find(u'/') != std::u16string::npos && ext.find(u'\\') == std::u16string::npos)
+        std::replace(path.begin(), path.end(), u'\\', u'/');
+      renamed.emplace_back(r.get(), path);
+    }
+    for (auto& [resource, path] : renamed) {
+      const std::u16string old = resource->GetExternalFile();
+      if (!resource->RenameExternalFile(path)) {
+        std::u16string message = u"The file " + old + u" lies outside the script's folder and cannot be named from " +
+                                 doc.folder + u".";
+        LogEntry(kLogError, message);
+        if (!g_conversion) ShowMessage(message, u"Error", kMbIconError);
+        return false;
       }
+      LogEntry(kLogMessage, u"The file " + old + u" lies outside the script's folder: the script names it " + path + u".");
+    }
+    for (auto& r : doc.resources) {
+      std::u16string ext = r->GetExternalFile();
+      if (ext.empty() || IsAbsolutePath(ext)) continue;
+      std::u16string target = JoinPath(doc.folder, ext);
+      if (!StaysInside(doc.folder, target)) continue;
       port::CreateFolderPath(FolderOf(port::FullPath(target)));
       port::CopyOneFile(JoinPath(from, ext), target, true);
     }
@@ -334,10 +378,33 @@ bool SaveScript(Document& doc, bool saveAs) {
     LogEntry(kLogError, u"Cannot create " + doc.headerPath);
     return false;
   }
-  FileTextStream headerStream;
-  headerStream.Open(header, encoding);
-  GetSymbolTable().WriteHeader(headerStream);
-  ok = headerStream.Close() && ok;
+  // A header read with the script keeps what the document did not change;
+  // unchanged, it is written back byte for byte.
+  HeaderMemory& memory = GetHeaderMemory();
+  if (memory.valid && !settings.Has(kOptAsmDefine)) {
+    std::vector<std::pair<std::u16string, int32_t>> rows = GetSymbolTable().HeaderRows();
+    std::u16string merged = MergeHeader(memory.text, memory.symbols, rows);
+    if (merged == memory.text) {
+      ok = std::fwrite(memory.bytes.data(), 1, memory.bytes.size(), header) == memory.bytes.size() && ok;
+      ok = std::fclose(header) == 0 && ok;
+    } else {
+      FileTextStream headerStream;
+      headerStream.Open(header, encoding);
+      WriteText(headerStream, merged);
+      ok = headerStream.Close() && ok;
+      memory.text = merged;
+      std::string written;
+      if (port::ReadWholeFile(doc.headerPath, written)) memory.bytes = written;
+    }
+    memory.path = port::FullPath(doc.headerPath);
+    memory.symbols.clear();
+    for (auto& [name, value] : rows) memory.symbols[name] = value;
+  } else {
+    FileTextStream headerStream;
+    headerStream.Open(header, encoding);
+    GetSymbolTable().WriteHeader(headerStream);
+    ok = headerStream.Close() && ok;
+  }
   if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
   return ok;
 }

@@ -269,7 +269,9 @@ void CreateResourceFromData(const uint8_t* data, size_t size, const std::u16stri
         it->second(data, size, nameText, nameIsString, language);
         return;
       } catch (...) {
-        LogEntry(kLogWarning, FormatText(GetUiString(978), {TypeDisplayName(type), nameText}));
+        // The data is kept byte for byte under its type, as data.
+        LogEntry(kLogWarning, u"The resource " + nameText + u" of type " + TypeDisplayName(type) +
+                                  u" has a form Dlgsmith cannot edit: it is kept unchanged as data.");
       }
     }
   }

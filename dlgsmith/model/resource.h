@@ -74,6 +74,9 @@ class Resource : public ResourceEntry, public SymbolicId {
   virtual int GetKind() const = 0;
   virtual int GetImageIndex() const;
   virtual std::u16string GetExternalFile() const { return {}; }
+  // Names the external file by another path (as the script writes it);
+  // false when the payload is not kept in a file.
+  virtual bool RenameExternalFile(const std::u16string&) { return false; }
   virtual DataSource* GetDataSource() { return nullptr; }
   std::u16string GetTitle() const { return GetName(); }
   virtual bool CanRename() const { return true; }
@@ -168,6 +171,10 @@ struct Document {
   bool loading = false;
   bool severalIncludes = false;
   std::vector<std::u16string> includes;
+  // Headers the main script included through the include paths (as it
+  // named them, with their brackets or quotes): their definitions are not
+  // written to the resource header, so the written script includes them.
+  std::vector<std::u16string> searchedHeaders;
   // The encoding the main script was read in (0 ANSI, 1 UTF-16, 2 UTF-8),
   // -1 when it does not tell (7-bit text, or no script): a saved script
   // keeps it. codePagePragma: the script named its code page.

@@ -1,8 +1,10 @@
 #include "dlgsmith/model/scriptwriter.h"
 
 #include <string>
+#include <vector>
 
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -95,11 +97,29 @@ void WriteRcScript(TextStream& s, bool preview) {
     if (tpl.compare(i, kHeader.size(), kHeader) == 0) {
       WriteText(s, settings.headerName);
       i += kHeader.size();
-      if (dlgFiles) {
+      // Headers read through the include paths define names the resource
+      // header does not hold: the script includes them as it did, unless
+      // the template does already.
+      std::vector<const std::u16string*> searched;
+      for (const std::u16string& inc : doc.searchedHeaders)
+        if (tpl.find(u"#include " + inc) == std::u16string::npos) searched.push_back(&inc);
+      // A header kept as the user wrote it may leave IDC_STATIC to a
+      // header of the platform's: the script defines it.
+      const bool defineStatic = HeaderLacksIdcStatic() && !settings.Has(kOptAsmDefine);
+      if (dlgFiles || !searched.empty() || defineStatic) {
         size_t eol = tpl.find(u'\n', i);
         size_t end = eol == std::u16string::npos ? tpl.size() : eol + 1;
         WriteText(s, std::u16string_view(tpl).substr(i, end - i));
+        if (eol == std::u16string::npos) WriteNewLine(s);
         i = end;
+        for (const std::u16string* inc : searched) {
+          WriteText(s, u"#include ");
+          WriteText(s, *inc);
+          WriteNewLine(s);
+        }
+        if (defineStatic) WriteText(s, u"#ifndef IDC_STATIC\r\n#define IDC_STATIC (-1)\r\n#endif\r\n");
+      }
+      if (dlgFiles) {
         for (auto& r : doc.resources) {
           if (r->GetSymbolKind() != kKindDialog) continue;
           if (!IsPlainFileName(r->GetName())) {

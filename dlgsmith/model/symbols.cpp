@@ -442,14 +442,11 @@ bool SymbolTable::ChangeValue(std::u16string_view name, int32_t newValue) {
   return true;
 }
 
-void SymbolTable::WriteHeader(TextStream& s) {
-  bool asmForm = GetSettings().Has(kOptAsmDefine);
-  if (asmForm) {
-    WriteText(s, u"IDC_STATIC equ -1\r\n");
-  } else {
-    WriteText(s, u"#ifndef IDC_STATIC\r\n#define IDC_STATIC (-1)\r\n#endif\r\n");
-  }
-  WriteText(s, u"\r\n");
+std::u16string SymbolTable::StaticBlock(bool asmForm) {
+  return asmForm ? u"IDC_STATIC equ -1\r\n" : u"#ifndef IDC_STATIC\r\n#define IDC_STATIC (-1)\r\n#endif\r\n";
+}
+
+std::vector<std::pair<std::u16string, int32_t>> SymbolTable::HeaderRows() {
   std::vector<const SymbolEntry*> rows;
   for (const SymbolEntry& e : byName_) {
     if (StartsNumeric(e.first) || e.second.readOnly || e.second.value == 0 || e.second.stringName) continue;
@@ -457,15 +454,25 @@ void SymbolTable::WriteHeader(TextStream& s) {
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const SymbolEntry* a, const SymbolEntry* b) { return a->second.value < b->second.value; });
-  for (const SymbolEntry* e : rows) {
+  std::vector<std::pair<std::u16string, int32_t>> out;
+  out.reserve(rows.size());
+  for (const SymbolEntry* e : rows) out.emplace_back(e->first, e->second.value);
+  return out;
+}
+
+void SymbolTable::WriteHeader(TextStream& s) {
+  bool asmForm = GetSettings().Has(kOptAsmDefine);
+  WriteText(s, StaticBlock(asmForm));
+  WriteText(s, u"\r\n");
+  for (const auto& [name, value] : HeaderRows()) {
     if (asmForm) {
-      WritePadded(s, e->first, 39);
+      WritePadded(s, name, 39);
       WriteText(s, u" equ ");
     } else {
       WriteText(s, u"#define ");
-      WritePadded(s, e->first, 40);
+      WritePadded(s, name, 40);
     }
-    WriteNumber(s, static_cast<uint32_t>(e->second.value));
+    WriteNumber(s, static_cast<uint32_t>(value));
     WriteText(s, u"\r\n");
   }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -128,6 +129,10 @@ class SymbolTable {
   bool ChangeValue(std::u16string_view name, int32_t newValue);
   SymbolEntry* GetIdcStatic() { return idcStatic_; }
   void WriteHeader(TextStream& stream);
+  // The symbols the resource header defines, in the order WriteHeader
+  // writes them, and the IDC_STATIC block it starts with.
+  std::vector<std::pair<std::u16string, int32_t>> HeaderRows();
+  static std::u16string StaticBlock(bool asmForm);
 
   uint16_t NextResourceId() const { return nextResourceId_; }
   uint16_t NextControlId() const { return nextControlId_; }

@@ -11,6 +11,7 @@
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/vkeys.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -67,6 +68,21 @@ struct ActiveGuard {
   }
   ~ActiveGuard() {
     set.erase(name);
+    --nesting;
+  }
+};
+
+// Counts the arguments of a function-like macro being expanded: they nest
+// like the macro's body does, but do not make the macro active.
+struct ArgumentGuard {
+  int& depth;
+  int& nesting;
+  ArgumentGuard(int& d, int& n) : depth(d), nesting(n) {
+    ++depth;
+    ++nesting;
+  }
+  ~ArgumentGuard() {
+    --depth;
     --nesting;
   }
 };
@@ -138,6 +154,7 @@ void ScriptReader::Reset() {
   active.clear();
   openFiles.clear();
   nesting = 0;
+  argumentDepth = 0;
   conditionalDepth = 0;
   macroWork = 0;
   line = 1;
@@ -238,6 +255,10 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     entry += given;
     entry += closeChar;
     doc.includes.push_back(entry);
+    std::u16string ext = ExtensionOf(name);
+    if (viaSearch && (EqualNoCase(ext, u"h") || EqualNoCase(ext, u"hpp") || EqualNoCase(ext, u"hh")) &&
+        std::find(doc.searchedHeaders.begin(), doc.searchedHeaders.end(), entry) == doc.searchedHeaders.end())
+      doc.searchedHeaders.push_back(entry);
   }
   std::u16string full = port::FullPath(path);
   for (const std::u16string& open : openFiles)
@@ -296,6 +317,16 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   bool pragma = false, marked = false;
   int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
   std::u16string text = DecodeTextAs(bytes, encoding);
+  // The resource header next to the script is remembered as it was, so
+  // that writing it back keeps what the document does not change.
+  if (!isMain && depth == 1 && !viaSearch && EqualNoCase(name, GetSettings().headerName)) {
+    HeaderMemory& header = GetHeaderMemory();
+    header.valid = true;
+    header.path = full;
+    header.bytes = bytes;
+    header.text = text;
+    header.symbols.clear();
+  }
   if (isMain) {
     bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
     doc.scriptEncoding = marked || pragma || encoding == 1 || !sevenBit ? encoding : -1;
@@ -710,7 +741,7 @@ void ScriptReader::ExpandText(std::u16string_view text, std::u16string& out, boo
 
 void ScriptReader::CountMacroWork(const std::u16string& name, size_t bodySize) {
   // A use outside any other macro starts a new count, and names the error.
-  if (active.empty()) {
+  if (active.empty() && argumentDepth == 0) {
     macroWork = 0;
     macroWorkRoot = name;
   }
@@ -789,42 +820,128 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
     if (blank) raw.clear();
   }
   if (raw.size() != f.params.size()) Fail(u"Incorrect arguments number");
-  if (active.count(name)) Fail(name + u": recursive macro.");
   if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
   CountMacroWork(name, f.body.size());
-  ActiveGuard guard(active, name, nesting);
-  std::vector<std::u16string> expanded;
   for (std::u16string& a : raw) {
     size_t b = 0, e = a.size();
     while (b < e && IsBlank(a[b])) ++b;
     while (e > b && IsBlank(a[e - 1])) --e;
-    std::u16string one;
-    ExpandText(std::u16string_view(a).substr(b, e - b), one, false, params, args);
-    expanded.push_back(std::move(one));
+    a = a.substr(b, e - b);
   }
-  // The substituted body is expanded again (its macros, not its arguments).
+  // The arguments are expanded completely before the body, and the macro is
+  // not active while they are: F(F(1)) uses F twice, one after the other.
+  std::vector<std::u16string> expanded;
+  {
+    ArgumentGuard inArguments(argumentDepth, nesting);
+    for (const std::u16string& a : raw) {
+      std::u16string one;
+      ExpandText(a, one, false, params, args);
+      expanded.push_back(std::move(one));
+    }
+  }
+  // Only the substituted body's rescan treats the macro as active.
+  if (active.count(name)) Fail(name + u": recursive macro.");
+  ActiveGuard guard(active, name, nesting);
   std::u16string result;
-  SubstituteParams(f.body, f.params, expanded, result);
+  SubstituteParams(f.body, f.params, raw, expanded, result);
+  CountMacroWork(name, result.size());
   ExpandText(result, out, record, nullptr, nullptr);
   out += u' ';
 }
 
+namespace {
+
+// The body of a string literal made of text, as the # operator makes it:
+// blanks between tokens shrink to one space, and quotes and backslashes
+// inside the text's own literals are escaped.
+std::u16string Stringize(std::u16string_view text) {
+  std::u16string out = u"\"";
+  char16_t quote = 0;
+  bool blank = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t ch = text[i];
+    if (!quote && (IsBlank(ch) || ch == u'\n')) {
+      blank = true;
+      continue;
+    }
+    if (blank && out.size() > 1) out += u' ';
+    blank = false;
+    if (quote) {
+      if (ch == u'\\' || ch == u'"') out += u'\\';
+      out += ch;
+      if (ch == u'\\' && i + 1 < text.size()) {
+        char16_t next = text[++i];
+        if (next == u'\\' || next == u'"') out += u'\\';
+        out += next;
+        continue;
+      }
+      if (ch == quote) quote = 0;
+      continue;
+    }
+    if (ch == u'"' || ch == u'\'') {
+      quote = ch;
+      if (ch == u'"') out += u'\\';
+    }
+    out += ch;
+  }
+  out += u'"';
+  return out;
+}
+
+bool AtPaste(std::u16string_view text, size_t pos) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  return pos + 1 < text.size() && text[pos] == u'#' && text[pos + 1] == u'#';
+}
+
+}  // namespace
+
 void ScriptReader::SubstituteParams(std::u16string_view body, const std::vector<std::u16string>& params,
-                                    const std::vector<std::u16string>& args, std::u16string& out) {
+                                    const std::vector<std::u16string>& raw,
+                                    const std::vector<std::u16string>& expanded, std::u16string& out) {
+  auto param = [&](std::u16string_view word) -> int {
+    auto it = std::find(params.begin(), params.end(), word);
+    return it == params.end() ? -1 : static_cast<int>(it - params.begin());
+  };
   Cursor c{body, 0, nullptr};
+  bool pasting = false;  // the operand on the right of ##
   while (!c.AtEnd()) {
     char16_t ch = c.Peek();
+    if (ch == u'#' && c.Peek(1) == u'#') {
+      // Token pasting: the operands join with no space between them.
+      while (!out.empty() && IsBlank(out.back())) out.pop_back();
+      c.pos += 2;
+      SkipBlanks(c);
+      pasting = true;
+      continue;
+    }
+    if (ch == u'#' && !params.empty()) {
+      // Stringizing: the argument as it was written, in quotes.
+      size_t p = c.pos + 1;
+      while (p < body.size() && IsBlank(body[p])) ++p;
+      size_t q = p;
+      while (q < body.size() && IsIdentChar(body[q])) ++q;
+      int index = q > p && IsIdentStart(body[p]) ? param(body.substr(p, q - p)) : -1;
+      if (index >= 0) {
+        out += Stringize(raw[static_cast<size_t>(index)]);
+        c.pos = q;
+        pasting = false;
+        continue;
+      }
+    }
     if (IsIdentStart(ch)) {
       std::u16string word = ScanIdentifier(c);
-      auto it = std::find(params.begin(), params.end(), word);
-      if (it != params.end()) out += args[static_cast<size_t>(it - params.begin())];
-      else out += word;
+      int index = param(word);
+      if (index < 0) out += word;
+      // An operand of ## is the argument as written, not its expansion.
+      else if (pasting || AtPaste(body, c.pos)) out += raw[static_cast<size_t>(index)];
+      else out += expanded[static_cast<size_t>(index)];
     } else if (ch == u'"' || ch == u'\'') {
       CopyRawString(c, out);
     } else {
       out += ch;
       ++c.pos;
     }
+    pasting = false;
   }
 }
 
@@ -1245,30 +1362,45 @@ std::u16string ScriptReader::CopyScriptString(Cursor& c, bool keepQuotes, std::u
   SkipSpace(c);
   if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
   if (c.Peek() != u'"') Fail(u"Character string expected.");
-  ++c.pos;
   std::u16string out;
-  while (!c.AtEnd()) {
-    char16_t ch = c.Peek();
-    if (ch == u'"') {
-      ++c.pos;
-      if (c.Peek() == u'"') {
-        out += u'"';
+  for (;;) {
+    ++c.pos;  // the opening quote
+    bool closed = false;
+    while (!c.AtEnd()) {
+      char16_t ch = c.Peek();
+      if (ch == u'"') {
         ++c.pos;
+        if (c.Peek() == u'"') {
+          out += u'"';
+          ++c.pos;
+          continue;
+        }
+        closed = true;
+        break;
+      }
+      if (ch == u'\\' && (c.Peek(1) == u'\r' || c.Peek(1) == u'\n')) {
+        ++c.pos;
+        while (!c.AtEnd() && (IsBlank(c.Peek()) || c.Peek() == u'\n')) {
+          if (c.Peek() == u'\n') c.NewLine();
+          ++c.pos;
+        }
         continue;
       }
-      break;
-    }
-    if (ch == u'\\' && (c.Peek(1) == u'\r' || c.Peek(1) == u'\n')) {
+      if (ch == u'\n' || (ch == u'\r' && c.Peek(1) == u'\n')) break;  // ends without an error
+      out += ch;
       ++c.pos;
-      while (!c.AtEnd() && (IsBlank(c.Peek()) || c.Peek() == u'\n')) {
-        if (c.Peek() == u'\n') c.NewLine();
-        ++c.pos;
-      }
-      continue;
     }
-    if (ch == u'\n' || (ch == u'\r' && c.Peek(1) == u'\n')) break;  // ends without an error
-    out += ch;
-    ++c.pos;
+    if (!closed) break;
+    // A string that follows after blanks is joined to it ("5" "." "2", as
+    // the # operator makes them).
+    size_t pos = c.pos;
+    int32_t savedLine = c.line ? *c.line : 0;
+    SkipSpace(c);
+    if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
+    if (c.Peek() == u'"') continue;
+    c.pos = pos;
+    if (c.line) *c.line = savedLine;
+    break;
   }
   if (raw) *raw = keepQuotes ? u"\"" + out + u"\"" : out;
   SkipSpace(c);
@@ -1307,6 +1439,8 @@ bool ParseRcFile(const std::u16string& path) {
   };
   Document& doc = GetDocument();
   doc.includes.clear();
+  doc.searchedHeaders.clear();
+  GetHeaderMemory() = HeaderMemory();
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
   r.BuildIncludeSearchPath();

@@ -72,8 +72,11 @@ class ScriptReader {
   // Counts a macro's body towards the limit of one outermost macro use.
   void CountMacroWork(const std::u16string& name, size_t bodySize);
   ExpressionResult EvaluateQuietly(const std::u16string& text);
+  // Puts the arguments in a function-like macro's body: an operand of # or
+  // ## as written (raw), any other use expanded.
   void SubstituteParams(std::u16string_view body, const std::vector<std::u16string>& params,
-                        const std::vector<std::u16string>& args, std::u16string& out);
+                        const std::vector<std::u16string>& raw, const std::vector<std::u16string>& expanded,
+                        std::u16string& out);
 
   // --- Expressions ---
   uint32_t Evaluate(Cursor& c, bool style, uint32_t* removed);
@@ -132,6 +135,7 @@ class ScriptReader {
   std::vector<std::u16string> openFiles;  // files being read (include cycles)
   int nesting = 0;                        // expansion and evaluation depth
   int conditionalDepth = 0;               // #if sections open
+  int argumentDepth = 0;                  // arguments of function-like macros being expanded
   size_t macroWork = 0;                   // characters of the current outermost macro use
   std::u16string macroWorkRoot;           // that macro
   bool preprocessing = false;             // `defined` and unknown names as 0

@@ -39,6 +39,19 @@ bool AllDigits(std::u16string_view s) {
   return true;
 }
 
+// A text that a template stores up to its terminating U+0000 (captions,
+// control and menu texts, class and font names) cannot hold one itself: it
+// would cut the text there, or the rest of the template would be read from
+// the middle of it. Such a text is refused rather than written broken.
+const std::u16string& TerminatedText(ScriptReader& r, const std::u16string& text) {
+  if (text.find(u'\0') == std::u16string::npos && UnescapeString(text).find(u'\0') == std::u16string::npos)
+    return text;
+  std::u16string shown = text;
+  for (char16_t& ch : shown)
+    if (ch == 0) ch = u'?';
+  r.Fail(u"The text \"" + shown + u"\" holds the character U+0000, which this resource cannot store.");
+}
+
 // Resources whose names were taken, named once the read is complete.
 std::vector<Resource*>& PendingNames() {
   static std::vector<Resource*> list;
@@ -362,12 +375,12 @@ class StatementParser {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'{' || r_.IsWord(c_, u"BEGIN")) break;
       if (r_.TakeWord(c_, u"CAPTION")) {
-        caption = r_.CopyScriptString(c_, false, nullptr);
+        caption = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr));
         hasCaption = true;
       } else if (r_.TakeWord(c_, u"CHARACTERISTICS")) {
         Expression();
       } else if (r_.TakeWord(c_, u"CLASS")) {
-        className = r_.ReadStringLiteral(c_, false);
+        className = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
         hasClass = true;
       } else if (r_.TakeWord(c_, u"EXSTYLE")) {
         uint32_t removed = 0;
@@ -376,7 +389,7 @@ class StatementParser {
       } else if (r_.TakeWord(c_, u"FONT")) {
         font.pointSize = Expression();
         ExpectComma();
-        font.face = r_.ReadStringLiteral(c_, false).substr(0, 31);
+        font.face = TerminatedText(r_, r_.ReadStringLiteral(c_, false)).substr(0, 31);
         if (ex && Comma()) {
           font.weight = Expression();
           if (Comma()) {
@@ -447,7 +460,7 @@ class StatementParser {
     if (keyword->text) {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
-        t.text = r_.CopyScriptString(c_, false, nullptr);
+        t.text = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr));
       } else if (r_.IsExpressionStart(c_)) {
         // An image given by a macro (ICON IDI_APP) keeps the macro's name
         // next to its value, so that the statement is written back as read.
@@ -471,7 +484,7 @@ class StatementParser {
       ExpectComma();
       r_.SkipSpace(c_);
       if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"'))
-        t.className = r_.ReadStringLiteral(c_, false);
+        t.className = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
       else
         t.className = r_.ScanIdentifier(c_);
       ExpectComma();
@@ -571,7 +584,7 @@ class StatementParser {
         if (r_.TakeWord(c_, u"SEPARATOR")) {
           item->flags |= kMenuSeparator;
         } else {
-          std::u16string text = r_.ReadStringLiteral(c_, false);
+          std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
           int32_t id = 0;
           std::u16string idName;
           bool hasId = false;
@@ -605,7 +618,7 @@ class StatementParser {
         continue;
       }
       if (r_.TakeWord(c_, u"POPUP")) {
-        std::u16string text = r_.ReadStringLiteral(c_, false);
+        std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
         int32_t id = 0;
         std::u16string idName;
         if (!ex) {

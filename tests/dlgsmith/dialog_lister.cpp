@@ -141,7 +141,6 @@ bool Describe(const std::string& data, bool normalise, std::string& text) {
     c.p += extra;
     if (normalise) {
       h = 0;
-      id &= 0xFFFF;
       // Predefined classes named by text are written as their atoms.
       static const char* const kAtoms[] = {"\"button\"", "\"edit\"", "\"static\"", "\"listbox\"",
                                            "\"scrollbar\"", "\"combobox\""};

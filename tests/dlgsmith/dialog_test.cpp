@@ -349,19 +349,22 @@ TEST_F(DialogTest, TemplateEdgeCases) {
   Control* custom = form->Controls()[0].get();
   EXPECT_EQ(custom->GetTypeCode(), kCtlCustom);
   EXPECT_EQ(A(custom->GetClassName()), std::string(31, 'C'));
-  EXPECT_EQ(A(custom->GetName()), "65535");
+  // -1 in the 32-bit ID of an extended template is IDC_STATIC.
+  EXPECT_EQ(A(custom->GetName()), "IDC_STATIC");
   Control* picture = form->Controls()[1].get();
   EXPECT_EQ(picture->GetTypeCode(), kCtlPicture);
   EXPECT_EQ(static_cast<PictureControl*>(picture)->imageId, 102);
   EXPECT_TRUE(picture->IsTextUnquoted());
   EXPECT_EQ(form->Controls()[2]->GetTypeCode(), kCtlPicture);  // class names without case
-  // Written back: help IDs 0, IDs 16 bits, the ordinal text, the menu ordinal.
+  // Written back: help IDs 0, IDs 32 bits (-1 sign-extended), the ordinal
+  // text, the menu ordinal.
   std::vector<uint8_t> out = Template(*form);
   ASSERT_GT(out.size(), 60u);
   EXPECT_EQ(out[4], 0);  // help ID
   auto again = ReadDialogTemplate(out.data(), out.size());
   EXPECT_EQ(again->menuNumber, 101);
-  EXPECT_EQ(A(again->Controls()[0]->GetName()), "65535");
+  EXPECT_EQ(A(again->Controls()[0]->GetName()), "IDC_STATIC");
+  EXPECT_EQ(again->Controls()[1]->GetValue(), 12);
   EXPECT_EQ(static_cast<PictureControl*>(again->Controls()[1].get())->imageId, 102);
   EXPECT_EQ(A(again->caption), "T\\tab");
   EXPECT_EQ(Template(*again), out);

@@ -767,3 +767,37 @@ TEST_F(Images, HeldBitmapEditsKeepTheFileHeaderOutOfMemory) {
   EXPECT_EQ(FileBytes(path), AsString(expected));
   EXPECT_EQ(bitmap.ReadDib(), edited);
 }
+
+// A bitmap with a V5 header (32 bits, the usual colour masks) loads for the
+// editor and the preview with its pixels.
+TEST(DibImageTest, V5HeaderLoads) {
+  std::vector<uint8_t> d(124 + 16, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(0, 124);
+  put32(4, 2);
+  put32(8, 2);
+  d[12] = 1;
+  d[14] = 32;
+  put32(16, 3);
+  put32(40, 0x00FF0000);
+  put32(44, 0x0000FF00);
+  put32(48, 0x000000FF);
+  put32(52, 0xFF000000);
+  put32(124, 0xFF112233);
+  put32(136, 0xFFAABBCC);
+  ASSERT_TRUE(IsValidImageData(d.data(), d.size(), 0));
+  EXPECT_EQ(DibBitsOffset(d.data()), 124u);
+  EXPECT_FALSE(IsValidImageData(d.data(), d.size(), 1));  // icons keep the 40-byte header
+  DibImage image;
+  ASSERT_TRUE(image.Load(d, 0));
+  EXPECT_EQ(image.width, 2);
+  EXPECT_EQ(image.bitCount, 32);
+  EXPECT_EQ(image.GetPixel(0, 0) & 0xFFFFFF, 0x112233u);  // rows as stored
+  EXPECT_EQ(image.GetPixel(1, 1) & 0xFFFFFF, 0xAABBCCu);
+  // Masks that are not red, green and blue are not taken.
+  put32(40, 0x0000FF00);
+  put32(44, 0x00FF0000);
+  EXPECT_FALSE(image.Load(d, 0));
+}

@@ -93,11 +93,13 @@ std::string ResFile(const std::vector<Entry>& entries) {
 
 // A 2 x 2, 24-bit BMP file whose info header is the 124-byte V5 form: a
 // script reads it; the binary readers take only the 40-byte form.
-std::string V5Bitmap() {
+// A 24-bit bitmap file with a long info header: 124 bytes (V5), or 64 (the
+// OS/2 2.x form, which Dlgsmith does not read).
+std::string LongHeaderBitmap(uint32_t headerSize) {
   std::string info;
-  Put32(info, 124), Put32(info, 2), Put32(info, 2), Put16(info, 1), Put16(info, 24), Put32(info, 0);
+  Put32(info, headerSize), Put32(info, 2), Put32(info, 2), Put16(info, 1), Put16(info, 24), Put32(info, 0);
   Put32(info, 16);
-  while (info.size() < 124) info += '\0';
+  while (info.size() < headerSize) info += '\0';
   std::string pixels(16, '\x7F');
   std::string file = "BM";
   Put32(file, static_cast<uint32_t>(14 + info.size() + pixels.size()));
@@ -185,7 +187,7 @@ void OnSmallStack(const std::function<void()>& fn) {
 // types that a binary reader refused stays a generic resource, which the
 // picture must not take for an image.
 TEST_F(LoadSave, PictureOfRefusedBitmapStaysUnlinked) {
-  Write(u"v5.bmp", V5Bitmap());
+  Write(u"v5.bmp", LongHeaderBitmap(64));
   Write(u"pic.rc",
         "1 BITMAP \"v5.bmp\"\n"
         "10 DIALOGEX 0, 0, 100, 60\nBEGIN\n"
@@ -197,7 +199,7 @@ TEST_F(LoadSave, PictureOfRefusedBitmapStaysUnlinked) {
   const std::string written = Read(u"pic.res");
   ASSERT_TRUE(Open(u"pic.res"));
   Resource* generic = Find(kKindUser);
-  ASSERT_NE(generic, nullptr);  // the V5 bitmap is kept as generic RT_BITMAP data
+  ASSERT_NE(generic, nullptr);  // the unread bitmap is kept as generic RT_BITMAP data
   EXPECT_EQ(Find(kKindBitmap), nullptr);
   auto* dialog = static_cast<DialogResource*>(Find(kKindDialog));
   ASSERT_NE(dialog, nullptr);
@@ -206,6 +208,29 @@ TEST_F(LoadSave, PictureOfRefusedBitmapStaysUnlinked) {
     EXPECT_EQ(static_cast<const PictureControl&>(*c).imageResource, nullptr);
   }
   // Nothing is lost on the way through: .res to .res keeps every byte.
+  ASSERT_TRUE(SaveDocumentAs(Path(u"again.res")));
+  EXPECT_EQ(Read(u"again.res"), written);
+}
+
+// A bitmap with a V5 header is a bitmap: the picture control shows it, and
+// .res to .res keeps every byte.
+TEST_F(LoadSave, PictureOfV5BitmapIsLinked) {
+  Write(u"v5.bmp", LongHeaderBitmap(124));
+  Write(u"pic.rc",
+        "1 BITMAP \"v5.bmp\"\n"
+        "10 DIALOGEX 0, 0, 100, 60\nBEGIN\n"
+        "  CONTROL 1, 2, \"Static\", 0x5000000E, 4, 4, 20, 20\n"
+        "END\n");
+  ASSERT_TRUE(Open(u"pic.rc"));
+  ASSERT_TRUE(SaveDocumentAs(Path(u"pic.res")));
+  const std::string written = Read(u"pic.res");
+  ASSERT_TRUE(Open(u"pic.res"));
+  EXPECT_EQ(Find(kKindUser), nullptr);
+  ASSERT_NE(Find(kKindBitmap), nullptr);
+  auto* dialog = static_cast<DialogResource*>(Find(kKindDialog));
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->GetForm()->Controls().size(), 1u);
+  EXPECT_NE(static_cast<const PictureControl&>(*dialog->GetForm()->Controls()[0]).imageResource, nullptr);
   ASSERT_TRUE(SaveDocumentAs(Path(u"again.res")));
   EXPECT_EQ(Read(u"again.res"), written);
 }

@@ -437,7 +437,11 @@ TEST_F(ModelTest, SavingAScriptElsewhereCopiesOnlyFilesInsideTheFolder) {
   EXPECT_TRUE(port::FileExists(target + u"\\page.html"));
   EXPECT_FALSE(port::FileExists(port::FullPath(target + u"\\..\\..\\escape.html")));
   EXPECT_TRUE(port::FileExists(target + u"\\resource.h"));
-  EXPECT_EQ(GetShellLog().warnings, 1);
+  // The file outside is not copied: the script names it from its new folder.
+  EXPECT_EQ(GetShellLog().warnings, 0);
+  std::string script;
+  ASSERT_TRUE(port::ReadWholeFile(target + u"\\b.rc", script));
+  EXPECT_NE(script.find("\"..\\\\..\\\\..\\\\escape.html\""), std::string::npos) << script;
 }
 
 TEST_F(ModelTest, FactoryKeepsUndecodableDataAsGenericResources) {
@@ -453,7 +457,9 @@ TEST_F(ModelTest, FactoryKeepsUndecodableDataAsGenericResources) {
   ASSERT_FALSE(GetShellLog().Entries().empty());
   bool found = false;
   for (const LogRecord& r : GetShellLog().Entries())
-    if (r.level == kLogWarning && r.text == u"Invalid resource format. Type: RT_DIALOG, name: 101.") found = true;
+    if (r.level == kLogWarning &&
+        r.text == u"The resource 101 of type RT_DIALOG has a form Dlgsmith cannot edit: it is kept unchanged as data.")
+      found = true;
   EXPECT_TRUE(found);
 }
 

@@ -247,6 +247,30 @@ TEST_F(ScriptConversion, MissingAndLoopingIncludesFail) {
   }
 }
 
+// A U+0000 inside a text a template ends with U+0000 would cut it or break
+// the template: the script is refused, nothing is written.
+TEST_F(ScriptConversion, TextsWithZeroAreRefused) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "1 DIALOGEX 0, 0, 50, 20\nCAPTION \"a\0b\"\nBEGIN\nEND\n"s,
+      "1 DIALOG 0, 0, 50, 20\nBEGIN\n PUSHBUTTON \"x\0y\", 7, 1, 1, 20, 10\nEND\n"s,
+      "1 DIALOG 0, 0, 50, 20\nBEGIN\n LTEXT \"x\\0y\", 7, 1, 1, 20, 10\nEND\n"s,
+      "1 MENUEX\nBEGIN\n POPUP \"a\0b\", 5\n BEGIN\n  MENUITEM \"c\", 6\n END\nEND\n"s,
+      "1 MENU\nBEGIN\n MENUITEM \"c\\x0\", 6\nEND\n"s,
+  };
+  for (const std::string& script : cases) {
+    port::WriteWholeFile(U(dir_ + "/zero.rc"), script);
+    std::string messages;
+    EXPECT_EQ(Dlgsmith(dir_ + "/zero.rc", dir_ + "/zero.res", messages), 1) << script;
+    EXPECT_NE(messages.find("holds the character U+0000"), std::string::npos) << messages;
+    EXPECT_FALSE(port::FileExists(U(dir_ + "/zero.res")));
+  }
+  // In a string table, where texts are counted, it is kept.
+  port::WriteWholeFile(U(dir_ + "/zero.rc"), "STRINGTABLE\nBEGIN\n 1, \"a\\0b\"\nEND\n");
+  std::string messages;
+  EXPECT_EQ(Dlgsmith(dir_ + "/zero.rc", dir_ + "/zero.res", messages), 0) << messages;
+}
+
 // mingw's dialog files wrapped in a script: Dlgsmith searches its own
 // header set first, then mingw's folder (for <dlgs.h>). A copy of the
 // program in a folder of its own gets that settings file.
@@ -273,6 +297,149 @@ TEST_F(ScriptConversion, MingwDialogFiles) {
     std::string ours = Entries(dir_ + "/" + name + ".t.res"), theirs = Entries(dir_ + "/" + name + ".l.res");
     EXPECT_EQ(ours, theirs) << Difference(ours, theirs);
   }
+}
+
+// # and ## in function-like macros, in statements and in #if; a macro used
+// in its own argument.
+TEST_F(ScriptConversion, MacroOperators) { Check("macros"); }
+
+// Styles a written script must keep: WS_EX_DLGMODALFRAME without
+// DS_MODALFRAME, IDC_STATIC as 32 bits in extended dialogs, controls of an
+// unknown class without WS_VISIBLE or WS_CHILD.
+TEST_F(ScriptConversion, FramesAndStyles) { Check("frames"); }
+
+// A script written to another folder names a payload that lay outside its
+// own folder by the path from the new one (the file is not copied out of
+// the folder tree); the written script compiles to the same entries.
+TEST_F(ScriptConversion, PayloadOutsideTheFolderIsStillFound) {
+  std::string messages, out;
+  const std::string rc = dir_ + "/outside/app/payload.rc";
+  ASSERT_EQ(Dlgsmith(rc, dir_ + "/outside.res", messages), 0) << messages;
+  for (const std::string& target : {dir_ + "/moved/deeper", dir_ + "/outside/app/sub", dir_ + "/outside"}) {
+    SCOPED_TRACE(target);
+    port::CreateFolderPath(U(target));
+    ASSERT_EQ(Dlgsmith(rc, target + "/out.rc", messages), 0) << messages;
+    ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + target + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
+        << out << Read(target + "/out.rc");
+    EXPECT_EQ(Entries(dir_ + "/outside.res"), Entries(target + "/back.res"));
+  }
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/moved/shared.txt")));
+}
+
+// IDs read from a header found through the include paths: the written
+// script includes that header, as the original did, and compiles with the
+// same include path to the same entries.
+TEST_F(ScriptConversion, HeadersFromTheIncludePathsAreIncluded) {
+  std::string program = dir_ + "/program", out, messages;
+  port::CreateFolderPath(U(program));
+  ASSERT_EQ(RunTool("/bin/cp", {DLGSMITH_EXE, program + "/dlgsmith"}, out), 0) << out;
+  port::WriteWholeFile(U(program + "/Dlgsmith.xml"),
+                       "<config><includes><include path=\"" + FolderOf(DLGSMITH_EXE) + "/include\" />"
+                       "<include path=\"" + dir_ + "/searched/inc\" /></includes></config>");
+  const std::string rc = dir_ + "/searched/app/searched.rc", written = dir_ + "/searched/out";
+  port::CreateFolderPath(U(written));
+  ASSERT_EQ(RunTool(program + "/dlgsmith", {"-convert", rc, dir_ + "/searched.res"}, messages), 0) << messages;
+  ASSERT_EQ(RunTool(program + "/dlgsmith", {"-convert", rc, written + "/out.rc"}, messages), 0) << messages;
+  std::string script = Read(written + "/out.rc");
+  EXPECT_NE(script.find("#include \"searchids.h\""), std::string::npos) << script;
+  ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + written + "' && llvm-rc -I /usr/share/mingw-w64/include -I ../inc "
+                                      "-fo back.res -- out.rc 2>&1"}, out), 0)
+      << out << script;
+  EXPECT_EQ(Entries(dir_ + "/searched.res"), Entries(written + "/back.res"));
+}
+
+// The resource header keeps every definition the document did not change:
+// written unchanged it is byte-identical, and a script that adds a symbol
+// adds one line; the written scripts compile to the same entries.
+TEST_F(ScriptConversion, ResourceHeaderKeepsTheUsersDefinitions) {
+  const std::string folder = dir_ + "/keptheader", original = Read(folder + "/resource.h");
+  std::string messages, out;
+  for (const char* name : {"app", "more"}) {
+    SCOPED_TRACE(name);
+    const std::string rc = folder + "/" + name + ".rc", written = folder + "/" + name + "_out";
+    port::CreateFolderPath(U(written));
+    ASSERT_EQ(Dlgsmith(rc, dir_ + "/" + name + ".kept.res", messages), 0) << messages;
+    ASSERT_EQ(Dlgsmith(rc, written + "/out.rc", messages), 0) << messages;
+    std::string header = Read(written + "/resource.h");
+    if (std::string(name) == "app") {
+      EXPECT_EQ(header, original);
+    } else {
+      EXPECT_EQ(header.substr(0, header.find("#define IDS_HELLO")) + header.substr(header.find("7\n") + 2), original)
+          << header;
+    }
+    ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + written + "' && llvm-rc -I /usr/share/mingw-w64/include "
+                                        "-fo back.res -- out.rc 2>&1"}, out), 0)
+        << out << Read(written + "/out.rc");
+    EXPECT_EQ(Entries(dir_ + "/" + name + ".kept.res"), Entries(written + "/back.res"));
+  }
+  // Written next to itself, unchanged: the same bytes.
+  ASSERT_EQ(Dlgsmith(folder + "/app.rc", folder + "/again.rc", messages), 0) << messages;
+  EXPECT_EQ(Read(folder + "/resource.h"), original);
+}
+
+// Bitmaps with the V4 and V5 headers (32 bits, BI_BITFIELDS, as common
+// controls' images have them) are bitmaps: kept byte for byte in a .res,
+// written to a script as .bmp files whose pixels start after the header,
+// and compiled back to the same entries.
+TEST_F(ScriptConversion, BitmapsWithLongHeaders) {
+  auto put32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto put16 = [](std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  };
+  auto bitmap = [&](uint32_t headerSize) {
+    std::string d;
+    put32(d, headerSize);
+    put32(d, 2);
+    put32(d, 2);
+    put16(d, 1);
+    put16(d, 32);
+    put32(d, 3);  // BI_BITFIELDS
+    put32(d, 16);
+    put32(d, 0), put32(d, 0), put32(d, 0), put32(d, 0);
+    put32(d, 0x00FF0000), put32(d, 0x0000FF00), put32(d, 0x000000FF), put32(d, 0xFF000000);
+    while (d.size() < headerSize) d += '\0';
+    for (uint32_t p : {0x80112233u, 0xFF445566u, 0x00778899u, 0xFFAABBCCu}) put32(d, p);
+    return d;
+  };
+  std::string res(32, '\0');
+  res[4] = 32;
+  res[8] = res[9] = res[12] = res[13] = static_cast<char>(0xFF);
+  uint16_t id = 120;
+  for (uint32_t headerSize : {108u, 124u}) {
+    std::string data = bitmap(headerSize), entry;
+    put32(entry, static_cast<uint32_t>(data.size()));
+    put32(entry, 32);
+    put16(entry, 0xFFFF), put16(entry, 2), put16(entry, 0xFFFF), put16(entry, id++);
+    put32(entry, 0), put16(entry, 0x30), put16(entry, 0x409), put32(entry, 0), put32(entry, 0);
+    res += entry + data;
+    while (res.size() % 4) res += '\0';
+  }
+  port::WriteWholeFile(U(dir_ + "/long.res"), res);
+  std::string messages, out;
+  const std::string sub = dir_ + "/long_back";
+  port::CreateFolderPath(U(sub));
+  ASSERT_EQ(Dlgsmith(dir_ + "/long.res", dir_ + "/long2.res", messages), 0) << messages;
+  EXPECT_EQ(messages.find("kept unchanged"), std::string::npos) << messages;
+  EXPECT_EQ(Entries(dir_ + "/long2.res"), Entries(dir_ + "/long.res"));
+  ASSERT_EQ(Dlgsmith(dir_ + "/long.res", sub + "/out.rc", messages), 0) << messages;
+  std::string script = Read(sub + "/out.rc");
+  EXPECT_NE(script.find("BITMAP"), std::string::npos) << script;
+  ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + sub + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
+      << out << script;
+  EXPECT_EQ(Entries(dir_ + "/long.res"), Entries(sub + "/back.res"));
+  // The .bmp files name where their pixels start.
+  size_t quote = script.find("BITMAP");
+  quote = script.find('"', quote);
+  std::string file = script.substr(quote + 1, script.find('"', quote + 1) - quote - 1);
+  std::replace(file.begin(), file.end(), '\\', '/');
+  file.erase(std::unique(file.begin(), file.end(), [](char a, char b) { return a == '/' && b == '/'; }), file.end());
+  std::string bmp = Read(sub + "/" + file);
+  ASSERT_GT(bmp.size(), 14u) << file;
+  uint32_t offBits = static_cast<uint8_t>(bmp[10]) | static_cast<uint8_t>(bmp[11]) << 8;
+  EXPECT_EQ(offBits, 14u + static_cast<uint8_t>(bmp[14])) << file;
 }
 
 TEST_F(ScriptConversion, FixtureScripts) {

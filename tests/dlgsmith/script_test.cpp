@@ -317,7 +317,7 @@ TEST_F(ScriptTest, StringReaders) {
       {"\"dir\\\\file.ico\"", "dir\\\\file.ico", "dir\\file.ico"},
       {"\"say \"\"hi\"\"\"", "say \"hi\"", "say \"hi\""},
       {"L\"wide\"", "wide", "wide"},
-      {"\"one\" \"two\"", "one", "onetwo"},
+      {"\"one\" \"two\"", "onetwo", "onetwo"},  // adjacent strings join
       {"\"\\x41\\101\"", "\\x41\\101", "\\x41\\101"},
   };
   for (const Case& c : cases) {

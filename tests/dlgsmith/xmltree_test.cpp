@@ -166,3 +166,28 @@ TEST(XmlTree, LeadByteAtTheEndStaysInsideThePayload) {
   }
   SetMessageSink(nullptr);
 }
+
+// Elements nested deeper than the system's XML files may nest (a crafted
+// manifest 3,000 levels deep) are refused with a message before anything
+// recursive runs; the deepest allowed nesting loads and saves.
+TEST(XmlTree, DeepNestingIsRefused) {
+  Boxes boxes;
+  SetMessageSink(&boxes);
+  auto nested = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "<e>";
+    for (int i = 0; i < levels; ++i) text += "</e>";
+    return text;
+  };
+  XmlTreeModel deep;
+  EXPECT_FALSE(deep.Load(nested(3000), u"x"));
+  EXPECT_TRUE(deep.Rows().empty());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].find("nest more than 256 levels"), std::string::npos) << boxes.shown[0];
+  XmlTreeModel limit;
+  ASSERT_TRUE(limit.Load(nested(256), u"x"));
+  EXPECT_EQ(limit.Rows().back().depth, 256);
+  EXPECT_FALSE(limit.SaveBytes().empty());
+  EXPECT_FALSE(limit.Load(nested(257), u"x"));
+  SetMessageSink(nullptr);
+}

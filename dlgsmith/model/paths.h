@@ -1,0 +1,19 @@
+// Paths as scripts name files: absolute or relative to the script's folder,
+// "." and ".." resolved, names compared without case, backslashes written.
+#pragma once
+
+#include <string>
+
+namespace dlg {
+
+// A drive path ("C:..."), or one from the root ("\..." or "/...").
+bool IsAbsolutePathText(const std::u16string& path);
+// The folder joined with a relative path by a backslash, "." and ".."
+// resolved; an absolute path is only resolved. Separators become backslashes.
+std::u16string MakeAbsolutePath(const std::u16string& folder, const std::u16string& path);
+// The path relative to the folder (".\name" inside it, "..\" steps above
+// it; names compared without case); false when there is none (another
+// drive or root) or it would reach 260 characters.
+bool MakeRelativePath(const std::u16string& folder, const std::u16string& path, std::u16string& relative);
+
+}  // namespace dlg
