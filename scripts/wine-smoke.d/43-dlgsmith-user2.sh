@@ -91,6 +91,21 @@ type IDD_MAIN_DLG
 keys return
 dump-tree u2-tree-renamed.txt
 keys ctrl+s
+dblclick tree:IDD_MAIN_DLG
+click control:IDC_ONE
+click grid:Caption
+keys ctrl+a
+type Whole
+keys return
+form-dump u2-caption.txt
+click search:Resources
+type MENU
+dump-search u2-search-typed.txt
+answer 7
+file-answer user2.rc
+menu File>Open project...
+dump-search u2-search-next.txt
+dump-tree u2-tree-next.txt
 dump-log user2-log.txt
 quit
 SCRIPT
@@ -145,6 +160,17 @@ if [ "$(grep '^codepage' "$u2_dir/u2-pages.txt" | head -n 1 | cut -d' ' -f2)" = 
   ok "version block dialog: Unicode (1200) first and the common code pages listed; block 040704b0 made"
 else
   fail "version code pages: $(grep '^codepage' "$u2_dir/u2-pages.txt" 2>/dev/null | head -n 3 | tr '\n' ';') $(grep -o '\] [0-9a-f]*' "$u2_dir/u2-version.txt" 2>/dev/null | tr '\n' ' ')"
+fi
+if grep -q 'id=IDC_ONE text="Whole"' "$u2_dir/u2-caption.txt"; then
+  ok "Ctrl+A in a Properties field selects the whole value: typing replaces it"
+else
+  fail "Ctrl+A in a Properties field: $(grep -o 'id=IDC_ONE text="[^"]*"' "$u2_dir/u2-caption.txt" 2>/dev/null)"
+fi
+if grep -q 'filter "MENU"' "$u2_dir/u2-search-typed.txt" && grep -q 'filter ""' "$u2_dir/u2-search-next.txt" &&
+   grep -q 'IDD_MAIN_DLG' "$u2_dir/u2-tree-next.txt"; then
+  ok "the tree's search filter is cleared for the next file opened"
+else
+  fail "tree filter after opening: $(cat "$u2_dir"/u2-search-typed.txt "$u2_dir"/u2-search-next.txt 2>/dev/null | tr '\n' ';')"
 fi
 if grep -q 'IDD_MAIN_DLG \[' "$u2_dir/u2-tree-renamed.txt" && grep -q '^#define IDD_MAIN_DLG  *100' "$u2_dir/resource.h" &&
    ! grep -q 'IDD_DIALOG1' "$u2_dir/resource.h" &&

@@ -1342,6 +1342,8 @@ void MainWindow::FinishOpen() {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   tree_->Fill(GetDocument().resources);
+  // A filter typed for the last file is not this file's.
+  if (!tree_->Search().Text().empty()) tree_->SetSearchText(L"");
   QueryPerformanceCounter(&end);
   lastTreeFillMs_ = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
   InvalidateRect(tree_->Tree(), nullptr, TRUE);
