@@ -66,6 +66,7 @@ dump-editor u2-accel-ascii.txt
 dblclick table:0,2
 keys end shift+home
 type VK_F5
+screenshot shot-u2-accel-edit.bmp
 keys return
 dump-editor u2-accel-refused.txt
 screenshot shot-u2-accel.bmp
