@@ -8,7 +8,9 @@
 # An accelerator switched from ASCII to Virtual Key keeps its letter;
 # "VK_F5" typed into an ASCII row is refused with a message. A new version
 # block can be Unicode (...04b0). A renamed dialog keeps its number in
-# resource.h and in the compiled resource.
+# resource.h and in the compiled resource. Ctrl+A selects a Properties
+# field's value; the tree's filter is cleared for the next file; the image
+# editor's panels go when it closes.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ]; then
   echo "wine-smoke: SKIPPED: $dlg_exe is not built"
@@ -27,14 +29,21 @@ cp "$dlg_exe" "$build/dlgsmith/Dlgsmith.xml" "$u2_dir/"
 cp -r "$build/dlgsmith/include" "$u2_dir/"
 
 printf '%s\r\n' '#define IDD_DIALOG1 100' '#define IDC_ONE 1001' '#define IDC_TWO 1002' '#define IDR_MENU1 101' \
-  '#define IDM_FILE1 40000' >"$u2_dir/resource.h"
+  '#define IDM_FILE1 40000' '#define IDB_PIC 120' >"$u2_dir/resource.h"
 printf '%s\r\n' '#include <windows.h>' '#include "resource.h"' '' \
   'IDD_DIALOG1 DIALOGEX 0, 0, 200, 100' 'STYLE DS_SETFONT | WS_POPUP | WS_CAPTION' 'CAPTION "Keys"' \
   'FONT 8, "MS Shell Dlg"' 'BEGIN' '    PUSHBUTTON "One", IDC_ONE, 10, 10, 50, 14' \
   '    PUSHBUTTON "Two", IDC_TWO, 10, 40, 50, 14' 'END' '' \
-  'IDR_MENU1 MENU' 'BEGIN' '    POPUP "&File"' '    BEGIN' '        MENUITEM "File 1", IDM_FILE1' '    END' 'END' \
+  'IDB_PIC BITMAP "pic.bmp"' '' 'IDR_MENU1 MENU' 'BEGIN' '    POPUP "&File"' '    BEGIN' '        MENUITEM "File 1", IDM_FILE1' '    END' 'END' \
   >"$u2_dir/user2.rc"
 
+# A 2 x 2 24-bit picture for the image editor.
+python3 - "$u2_dir/pic.bmp" <<'PY'
+import struct, sys
+pixels = b'\x00\x00\xff\xff\xff\xff\x00\x00' * 2
+info = struct.pack('<IiiHHIIiiII', 40, 2, 2, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+open(sys.argv[1], 'wb').write(b'BM' + struct.pack('<IHHI', 14 + len(info) + len(pixels), 0, 0, 54) + info + pixels)
+PY
 cat >"$u2_dir/user2.txt" <<'SCRIPT'
 open user2.rc
 dblclick tree:IDD_DIALOG1
@@ -107,6 +116,11 @@ file-answer user2.rc
 menu File>Open project...
 dump-search u2-search-next.txt
 dump-tree u2-tree-next.txt
+dblclick tree:IDB_PIC
+expect-shown 40117 yes
+area-button 2
+expect-shown 40117 no
+expect-shown 40118 no
 dump-log user2-log.txt
 quit
 SCRIPT
@@ -172,6 +186,11 @@ if grep -q 'filter "MENU"' "$u2_dir/u2-search-typed.txt" && grep -q 'filter ""' 
   ok "the tree's search filter is cleared for the next file opened"
 else
   fail "tree filter after opening: $(cat "$u2_dir"/u2-search-typed.txt "$u2_dir"/u2-search-next.txt 2>/dev/null | tr '\n' ';')"
+fi
+if grep -q '^> area-button 2' "$u2_dir/user2-log.txt" && ! grep -q '^FAIL panel 4011[78]\|^FAIL.*IDB_PIC\|^FAIL.*area' "$u2_dir/user2-log.txt"; then
+  ok "the image editor's Palette and Elements panels go when the editor closes"
+else
+  fail "image editor panels: $(grep '^FAIL panel 4011[78]\|^FAIL.*IDB_PIC\|^FAIL.*area' "$u2_dir/user2-log.txt" | head -n 3)"
 fi
 if grep -q 'IDD_MAIN_DLG \[' "$u2_dir/u2-tree-renamed.txt" && grep -q '^#define IDD_MAIN_DLG  *100' "$u2_dir/resource.h" &&
    ! grep -q 'IDD_DIALOG1' "$u2_dir/resource.h" &&
