@@ -583,9 +583,7 @@ bool MenuEditor::CommitEdit(bool moveOn) {
     if (!popup) {
       AttachMenuPopup(nullptr, *item);
     } else if (!item->IsSeparator()) {
-      std::u16string base = item->text;
-      MakeIdentifier(base);
-      item->SetSymbol(GetSymbolTable().AddUniqueCommandSymbol(u"IDM_" + base, &menu_));
+      item->SetSymbol(AddMenuCommandSymbol(item->text, &menu_));
     }
     LayoutOwner(menu_, popup);
     Record(std::make_unique<InsertDeleteItemAction>(current_, MenuItemSnapshot::Take(*item), true));

@@ -385,37 +385,89 @@ bool AcceleratorEditor::SetAscii(bool ascii) {
   if (row < 0) return false;
   AcceleratorEntry* e = accels_.EntryAt(static_cast<size_t>(row));
   if (e->IsAscii() == ascii) return false;
+  // The row keeps its key: 'a' becomes VK 'A', not the virtual key whose
+  // code is 97. A key that the other type cannot name is refused.
+  uint16_t oldKey = e->GetKeyCode(), key = 0;
+  if (ascii ? !AsciiOfVirtualKey(oldKey, key) : !VirtualKeyOfAscii(oldKey, key)) {
+    std::u16string text = ascii ? u"The key " + e->KeyText() + u" is not a character: it cannot be an ASCII key."
+                                : u"The character \"" + e->KeyText() +
+                                      u"\" is not a key of its own: it cannot be a virtual key.";
+    ShowMessage(text, GetUiString(174), kMbIconError);
+    return false;
+  }
   uint16_t old = e->GetFlags();
-  e->SetAscii(ascii);
-  if (ascii) e->SetFlags(static_cast<uint16_t>(e->GetFlags() & ~(kAccelCtrl | kAccelShift)));
-  Record(std::make_unique<AcceleratorFlagsAction>(static_cast<size_t>(row), old, e->GetFlags()));
+  uint16_t flags = static_cast<uint16_t>(ascii ? (old | kAccelAscii) & ~(kAccelCtrl | kAccelShift) : old & ~kAccelAscii);
+  e->SetFlagsAndKey(flags, key);
+  Record(std::make_unique<AcceleratorTypeAction>(static_cast<size_t>(row), old, oldKey, flags, key));
   SetDocumentModified(true);
   return true;
 }
 
+void AcceleratorEditor::SetEntryFlagsAndKey(size_t row, uint16_t flags, uint16_t key) {
+  if (row < accels_.RowCount()) accels_.EntryAt(row)->SetFlagsAndKey(flags, key);
+}
+
+namespace {
+
+// How the key field's text names a key. An ASCII key is one character, or
+// ^ and a letter for the control character; a virtual key is a VK_ name, a
+// key code, or a letter or digit.
+enum class KeyText { kInvalid, kAscii, kName, kCode, kChar };
+// (A single digit is the digit's key, as the key field shows it; a longer
+// number is a key code.)
+
+KeyText ClassifyKeyText(bool ascii, const std::u16string& text, uint16_t& key) {
+  if (ascii) {
+    if (text.size() == 1) {
+      key = text[0];
+      return KeyText::kAscii;
+    }
+    char16_t c = text.size() == 2 && text[0] == u'^' ? text[1] : 0;
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if (c >= u'A' && c <= u'Z') {
+      key = static_cast<uint16_t>(c - u'A' + 1);
+      return KeyText::kAscii;
+    }
+    return KeyText::kInvalid;
+  }
+  if (VirtualKeyCodeOf(text, key)) return KeyText::kName;
+  if (text.size() == 1) {
+    char16_t c = text[0];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+      key = c;
+      return KeyText::kChar;
+    }
+  }
+  if (ClassifyIdText(text) == 1 && text[0] != u'-') {
+    int32_t number = ParseInt(text);
+    if (number <= 0) return KeyText::kInvalid;
+    key = static_cast<uint16_t>(number);
+    return KeyText::kCode;
+  }
+  return KeyText::kInvalid;
+}
+
+}  // namespace
+
 bool AcceleratorEditor::ApplyKey(size_t row, const std::u16string& text) {
   if (row >= accels_.RowCount() || text.empty()) return false;
   AcceleratorEntry* e = accels_.EntryAt(row);
-  if (e->IsAscii()) {
-    if (e->GetKeyCode() == text[0]) return false;
-    e->SetAsciiKey(text[0]);
-    return true;
-  }
-  uint16_t code;
-  if (VirtualKeyCodeOf(text, code)) {
-    e->SetVirtKey(code);
-    return true;
-  }
-  int32_t number = ParseInt(std::u16string_view(text).substr(0, 12));
-  if (number != 0) {
-    e->SetVirtKey(static_cast<uint16_t>(number));
-    return true;
-  }
-  char16_t c = text[0];
-  if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  if (c >= u'A' && c <= u'Z') {
-    e->SetVirtKeyChar(c);
-    return true;
+  uint16_t key = 0;
+  switch (ClassifyKeyText(e->IsAscii(), text, key)) {
+    case KeyText::kAscii:
+      if (e->GetKeyCode() == key) return false;
+      e->SetAsciiKey(static_cast<char16_t>(key));
+      return true;
+    case KeyText::kName:
+    case KeyText::kCode:
+      e->SetVirtKey(key);
+      return true;
+    case KeyText::kChar:
+      e->SetVirtKeyChar(static_cast<char16_t>(key));
+      return true;
+    case KeyText::kInvalid:
+      break;
   }
   return false;
 }
@@ -426,6 +478,14 @@ bool AcceleratorEditor::SetKey(const std::u16string& text) {
   AcceleratorEntry* e = accels_.EntryAt(static_cast<size_t>(row));
   std::u16string old = e->KeyText();
   bool ascii = e->IsAscii();
+  uint16_t key = 0;
+  if (ClassifyKeyText(ascii, text, key) == KeyText::kInvalid) {
+    // Nothing is made of part of the text: "VK_F5" in an ASCII row is not V.
+    ShowMessage(ascii ? u"\"" + text + u"\" is not an ASCII key: type one character, or ^ and a letter."
+                      : u"\"" + text + u"\" is not a virtual key: type a VK_ name, a key code, a letter or a digit.",
+                GetUiString(174), kMbIconError);
+    return false;
+  }
   if (!ApplyKey(static_cast<size_t>(row), text)) return false;
   Record(std::make_unique<EditCellAction>(ascii ? u"Set ASCII Key" : u"Set Virtual Key", static_cast<size_t>(row),
                                           kFieldAccelKey, old, e->KeyText()));
@@ -515,6 +575,14 @@ void AcceleratorFlagsAction::Redo(UndoTarget& t) {
 
 void AcceleratorFlagsAction::Undo(UndoTarget& t) {
   if (auto* e = dynamic_cast<AcceleratorEditor*>(&t)) e->SetEntryFlags(row_, old_);
+}
+
+void AcceleratorTypeAction::Redo(UndoTarget& t) {
+  if (auto* e = dynamic_cast<AcceleratorEditor*>(&t)) e->SetEntryFlagsAndKey(row_, newFlags_, newKey_);
+}
+
+void AcceleratorTypeAction::Undo(UndoTarget& t) {
+  if (auto* e = dynamic_cast<AcceleratorEditor*>(&t)) e->SetEntryFlagsAndKey(row_, oldFlags_, oldKey_);
 }
 
 void AcceleratorRowAction::Put(UndoTarget& t) {

@@ -134,6 +134,7 @@ class AcceleratorEditor : public TableEditor {
   bool SetKey(const std::u16string& text);
   bool SetId(const std::u16string& text);
   void SetEntryFlags(size_t row, uint16_t flags) { accels_.SetEntryFlags(row, flags); }
+  void SetEntryFlagsAndKey(size_t row, uint16_t flags, uint16_t key);
   void InsertEntry(size_t row, uint16_t flags, const std::u16string& idName, int32_t value, uint16_t key);
 
   void AddNewEntry() override { accels_.AddNewEntry(); }
@@ -197,6 +198,21 @@ class AcceleratorFlagsAction : public Action {
  private:
   size_t row_;
   uint16_t old_, new_;
+};
+
+// A row switched between ASCII and virtual key: flag word and key before
+// and after.
+class AcceleratorTypeAction : public Action {
+ public:
+  AcceleratorTypeAction(size_t row, uint16_t oldFlags, uint16_t oldKey, uint16_t newFlags, uint16_t newKey)
+      : row_(row), oldFlags_(oldFlags), oldKey_(oldKey), newFlags_(newFlags), newKey_(newKey) {}
+  std::u16string GetName() const override { return u"Key"; }
+  void Redo(UndoTarget& editor) override;
+  void Undo(UndoTarget& editor) override;
+
+ private:
+  size_t row_;
+  uint16_t oldFlags_, oldKey_, newFlags_, newKey_;
 };
 
 // A deleted (insert false) or inserted accelerator row: row, flag word,

@@ -32,19 +32,65 @@ BlockChoices BlockLanguageChoices(const std::function<bool(uint16_t, std::u16str
   return out;
 }
 
+namespace {
+
+// The code pages a string block is commonly keyed by, with the names shown
+// when the system gives none: the system lists only the code pages it can
+// convert with, which leaves out Unicode (1200), the usual key of a block.
+struct CommonCodePage {
+  uint16_t page;
+  const char16_t* name;
+};
+constexpr CommonCodePage kCommonCodePages[] = {
+    {1200, u"Unicode (UTF-16 little-endian)"},
+    {65001, u"Unicode (UTF-8)"},
+    {1250, u"ANSI - Central European"},
+    {1251, u"ANSI - Cyrillic"},
+    {1252, u"ANSI - Latin I"},
+    {1253, u"ANSI - Greek"},
+    {1254, u"ANSI - Turkish"},
+    {1255, u"ANSI - Hebrew"},
+    {1256, u"ANSI - Arabic"},
+    {1257, u"ANSI - Baltic"},
+    {1258, u"ANSI - Vietnamese"},
+    {874, u"ANSI/OEM - Thai"},
+    {932, u"ANSI/OEM - Japanese Shift-JIS"},
+    {936, u"ANSI/OEM - Simplified Chinese GBK"},
+    {949, u"ANSI/OEM - Korean"},
+    {950, u"ANSI/OEM - Traditional Chinese Big5"},
+    {0, u"Neutral"},
+};
+
+// "1252  (name)": the number written over the start of six blanks.
+std::u16string CodePageText(uint32_t page, const std::u16string& name) {
+  std::u16string text = u"      (" + name + u")";
+  const std::u16string digits = FormatUnsigned(page);
+  for (size_t i = 0; i < digits.size() && i < text.size(); ++i) text[i] = digits[i];
+  return text;
+}
+
+}  // namespace
+
 BlockChoices BlockCodePageChoices(const std::vector<std::pair<uint32_t, std::u16string>>& pages) {
   BlockChoices out;
   for (const auto& [page, systemName] : pages) {
     if (page > 0xFFFF) continue;
-    std::u16string text = systemName;
-    if (text.empty()) {
-      text = u"      (Unknown)";
-      const std::u16string digits = FormatUnsigned(page);
-      for (size_t i = 0; i < digits.size() && i < text.size(); ++i) text[i] = digits[i];
-    }
-    out.emplace_back(static_cast<uint16_t>(page), text);
+    out.emplace_back(static_cast<uint16_t>(page), systemName.empty() ? CodePageText(page, u"Unknown") : systemName);
   }
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The common pages are there whatever the system enumerates; a name the
+  // system gives is kept.
+  for (const CommonCodePage& common : kCommonCodePages) {
+    auto known = std::find_if(out.begin(), out.end(), [&](const auto& c) { return c.first == common.page; });
+    if (known == out.end())
+      out.emplace_back(common.page, CodePageText(common.page, common.name));
+    else if (known->second == CodePageText(common.page, u"Unknown"))
+      known->second = CodePageText(common.page, common.name);
+  }
+  // By number, with Unicode first: the list's first entry is the default.
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    if ((a.first == 1200) != (b.first == 1200)) return a.first == 1200;
+    return a.first < b.first;
+  });
   out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
             out.end());
   return out;

@@ -25,9 +25,11 @@ using BlockChoices = std::vector<std::pair<uint16_t, std::u16string>>;
 // Languages: "Neutral" (0) first, then every id (primary 1..126 with
 // sublanguage 1..20) whose name the source gives, by id.
 BlockChoices BlockLanguageChoices(const std::function<bool(uint16_t language, std::u16string* name)>& name);
-// Code pages by number: the system's name, or "      (Unknown)" with the
-// number written over its start. Pages beyond 16 bits cannot key a block
-// and are left out, as are repeats.
+// Code pages: Unicode (1200) first, then by number. The common pages of
+// string blocks are always there besides the ones the system gives; each
+// shows the system's name, else a built-in one or "      (Unknown)", with
+// the number written over its start. Pages beyond 16 bits cannot key a
+// block and are left out, as are repeats.
 BlockChoices BlockCodePageChoices(const std::vector<std::pair<uint32_t, std::u16string>>& pages);
 
 // An editor step: the resource's state before and after it.

@@ -32,6 +32,31 @@ void AcceleratorEntry::SetVirtKeyChar(char16_t c) {
   ownText_ = std::u16string(1, c);
 }
 
+void AcceleratorEntry::SetFlagsAndKey(uint16_t flags, uint16_t key) {
+  flags_ = flags;
+  if (flags & kAccelAscii) {
+    SetAscii(true);
+    keyCode_ = key;
+  } else if ((key >= u'A' && key <= u'Z') || (key >= u'0' && key <= u'9')) {
+    SetVirtKeyChar(static_cast<char16_t>(key));
+  } else {
+    SetVirtKey(key);
+  }
+}
+
+bool VirtualKeyOfAscii(uint16_t ascii, uint16_t& key) {
+  if (ascii >= u'a' && ascii <= u'z') ascii = static_cast<uint16_t>(ascii - 32);
+  if (!((ascii >= u'A' && ascii <= u'Z') || (ascii >= u'0' && ascii <= u'9') || ascii == u' ')) return false;
+  key = ascii;
+  return true;
+}
+
+bool AsciiOfVirtualKey(uint16_t key, uint16_t& ascii) {
+  if (!((key >= u'A' && key <= u'Z') || (key >= u'0' && key <= u'9') || key == u' ')) return false;
+  ascii = key;
+  return true;
+}
+
 std::u16string AcceleratorEntry::KeyText() const {
   if (IsAscii()) return std::u16string(1, static_cast<char16_t>(keyCode_));
   if (named_)

@@ -36,6 +36,9 @@ class AcceleratorEntry : public TableEntry {
   std::u16string KeyText() const;
   // A virtual key given as a character rather than a name or a number.
   bool IsCharForm() const { return charForm_; }
+  // The flag word and the key together, the key's text following the type:
+  // a letter or digit of a virtual key in its character form.
+  void SetFlagsAndKey(uint16_t flags, uint16_t key);
 
  private:
   uint16_t flags_ = 0;
@@ -67,6 +70,13 @@ class AcceleratorTable : public TableResource {
   AcceleratorEntry* AddNewEntry() { return AddAsciiEntry(nullptr, false, false, false, u'a'); }
   AcceleratorEntry* EntryAt(size_t row) const { return static_cast<AcceleratorEntry*>(Row(row)); }
 };
+
+// The same key in the other type. An ASCII letter is the letter's key (a and
+// A are both VK 'A'); digits and the space are their own keys. Characters
+// that are not a key of their own, and virtual keys that are not a
+// character, have no counterpart (false).
+bool VirtualKeyOfAscii(uint16_t ascii, uint16_t& key);
+bool AsciiOfVirtualKey(uint16_t key, uint16_t& ascii);
 
 // "Alt + Ctrl + Shift" for the modifiers set, empty without any.
 std::u16string FormatModifierText(const AcceleratorEntry& entry);

@@ -61,13 +61,42 @@ void MenuItem::SetPlainText(std::u16string_view whole) {
   Measure();
 }
 
+std::u16string MenuIdWords(std::u16string_view text) {
+  // The letters and digits of the text in upper case, one "_" between
+  // words; the mnemonic's "&" is no word break ("E&xit" is EXIT).
+  std::u16string out;
+  bool gap = false;
+  for (char16_t c : text) {
+    if (c == u'&') continue;
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+      if (gap && !out.empty()) out += u'_';
+      out += c;
+      gap = false;
+    } else {
+      gap = true;
+    }
+  }
+  return out;
+}
+
+SymbolEntry* AddMenuCommandSymbol(std::u16string_view text, const void* owner) {
+  SymbolTable& table = GetSymbolTable();
+  const std::u16string name = u"IDM_" + MenuIdWords(text);
+  // The plain name while it is free (IDM_OPEN), then IDM_OPEN1, IDM_OPEN2...
+  if (name.size() > 4) {
+    SymbolEntry* known = table.Find(name);
+    if (!known || known->second.value == 0) return table.AddItemSymbolAuto(name, owner);
+  }
+  return table.AddUniqueCommandSymbol(name, owner);
+}
+
 void MenuItem::MakeDefaultId() {
   std::u16string base;
-  if (ownerPopup && ownerPopup->owner) base = ownerPopup->owner->text + u"_";
+  if (ownerPopup && ownerPopup->owner) base = ownerPopup->owner->text + u" ";
   base += text;
-  MakeIdentifier(base);
   ReleaseId();
-  SetSymbol(GetSymbolTable().AddUniqueItemSymbol(u"IDM_" + base, resource_));
+  SetSymbol(AddMenuCommandSymbol(base, resource_));
 }
 
 void MenuItem::SetSeparator(bool on) {

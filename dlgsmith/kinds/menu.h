@@ -150,4 +150,11 @@ MenuData ParseMenuData(const uint8_t* data, size_t size);
 std::unique_ptr<MenuResource> CreateMenuResource(const uint8_t* data, size_t size, const std::u16string& name,
                                                  bool nameIsString, uint32_t language);
 
+// The words of a menu text as an identifier: "&Open..." gives OPEN, "Save
+// &As" SAVE_AS.
+std::u16string MenuIdWords(std::u16string_view text);
+// A new command ID for a menu item with that text: IDM_ and its words, with
+// a number added when that name is taken.
+SymbolEntry* AddMenuCommandSymbol(std::u16string_view text, const void* owner);
+
 }  // namespace dlg

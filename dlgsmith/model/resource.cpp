@@ -97,8 +97,13 @@ bool Resource::Rename(std::u16string_view text, bool isStringName) {
   }
   std::u16string oldName = GetName();
   int32_t oldValue = table.GetValue(oldName);
+  // A new identifier names the same resource: it keeps the number the
+  // program's code and the compiled resource know it by. A known name brings
+  // its own value, a number is its own value, and a string name has none.
+  bool keepValue = !isStringName && !wasString && idClass == 0 && !table.Find(text);
   ReleaseName();
-  SymbolEntry* entry = table.AddResourceSymbol(text, GetSymbolKind(), isStringName, 0, language);
+  SymbolEntry* entry =
+      table.AddResourceSymbol(text, GetSymbolKind(), isStringName, keepValue ? oldValue : 0, language);
   // The set is ordered by name: a renamed member moves to its new place. A
   // name that differs from another member's only in case cannot join it.
   Document& doc = GetDocument();

@@ -1,5 +1,6 @@
 #include "dlgsmith/model/symbols.h"
 
+#include <iterator>
 #include <vector>
 
 #include "dlgsmith/model/messages.h"
@@ -300,15 +301,28 @@ void SymbolTable::ReleaseCommon(std::u16string_view name, bool control, const st
     droppedValue = !v->second.InUse();
   }
   DropIfUnused(name, value, true);
-  if (control && droppedValue) {
-    int32_t largest = 0;
-    for (const auto& [val, s] : byValue_) {
-      if (val < 0) continue;  // IDC_STATIC and its like would wrap the counter to 65535
-      int32_t low = static_cast<uint16_t>(val);
-      if (low > largest) largest = low;
-    }
-    nextControlId_ = static_cast<uint16_t>(largest < 1000 ? 1000 : largest);
+  if (control && droppedValue) nextControlId_ = LargestValueAsControlId();
+}
+
+// The largest value left, taken as a 16-bit number, but at least 1000.
+// Negative values (IDC_STATIC and its like) would wrap the counter to 65535
+// and are skipped. The values 0..65535 are their own 16-bit numbers, so the
+// largest of them is the last one below 65536; only the few larger values
+// have to be looked at one by one. Releases run once per control when a
+// document goes, so a walk over the whole map here would cost a quadratic
+// time in the number of symbols.
+uint16_t SymbolTable::LargestValueAsControlId() const {
+  int32_t largest = 0;
+  auto above = byValue_.lower_bound(0x10000);
+  if (above != byValue_.begin()) {
+    int32_t below = std::prev(above)->first;
+    if (below > 0) largest = below;
   }
+  for (; above != byValue_.end(); ++above) {
+    int32_t low = static_cast<uint16_t>(above->first);
+    if (low > largest) largest = low;
+  }
+  return static_cast<uint16_t>(largest < 1000 ? 1000 : largest);
 }
 
 void SymbolTable::ReleaseControlSymbol(std::u16string_view name, const void* dialog) {
@@ -338,16 +352,23 @@ SymbolEntry* SymbolTable::AddItemSymbol(const std::u16string* namePtr, const voi
   return known;
 }
 
+// A new command ID must not be one that any object of the document uses
+// already: an accelerator or a toolbar button sharing a menu item's number
+// would send that item's command. The first value from 40000 up that has no
+// value entry at all is taken.
+int32_t SymbolTable::FirstFreeCommandValue() const {
+  int32_t value = 40000;
+  for (auto it = byValue_.lower_bound(value); it != byValue_.end() && it->first == value; ++it) ++value;
+  return value;
+}
+
 SymbolEntry* SymbolTable::AddItemSymbolAuto(std::u16string_view name, const void* owner) {
   SymbolEntry* known = Find(name);
   int32_t value = 0;
   if (known && known->second.value != 0) {
     value = static_cast<uint16_t>(known->second.value);
   } else {
-    for (value = 40000; value < 0x10000; ++value) {
-      auto v = byValue_.find(value);
-      if (v == byValue_.end() || !v->second.itemUses.count(owner)) break;
-    }
+    value = FirstFreeCommandValue();
   }
   std::u16string n(name);
   return AddItemSymbol(&n, owner, value);
@@ -370,11 +391,7 @@ SymbolEntry* SymbolTable::AddUniqueCommandSymbol(std::u16string_view base, const
     SymbolEntry* e = Find(name);
     if (!e || e->second.value == 0) break;
   }
-  int32_t value = 40000;
-  for (; value < 0x10000; ++value) {
-    auto v = byValue_.find(value);
-    if (v == byValue_.end() || !v->second.itemUses.count(owner)) break;
-  }
+  int32_t value = FirstFreeCommandValue();
   if (stem.empty()) name = FormatInt(value);
   return AddItemSymbol(&name, owner, value);
 }

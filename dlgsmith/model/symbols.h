@@ -150,6 +150,8 @@ class SymbolTable {
   void DropIfUnused(std::u16string_view name, int32_t value, bool dropValue);
   void ReleaseCommon(std::u16string_view name, bool control, const std::function<void(Symbol&)>& remove);
   bool ReadOnlyFromMacros(std::u16string_view name) const;
+  int32_t FirstFreeCommandValue() const;
+  uint16_t LargestValueAsControlId() const;
 
   std::map<int32_t, Symbol> byValue_;
   std::map<std::u16string, Symbol> byName_;

@@ -58,6 +58,10 @@ bool IsTextFieldKey(uint32_t keyCode) {
   return false;
 }
 
+bool IsFocusedWindowKey(uint32_t keyCode) {
+  return IsTextFieldKey(keyCode) && keyCode != Ctrl('Z') && keyCode != Ctrl('Y');
+}
+
 WheelAction WheelTurn(int delta, bool ctrl) {
   const int steps = delta / 120;  // truncated toward zero
   const bool toward = steps < 0;

@@ -33,6 +33,11 @@ const AcceleratorMap& GetAcceleratorMap();
 // one has the keyboard these keys stay with it instead of acting on the
 // editor's selection.
 bool IsTextFieldKey(uint32_t keyCode);
+// The clipboard, delete and select-all keys act on the window that has the
+// keyboard: while a panel has it (the resource tree, the property grid) they
+// go to that window as plain keys and leave the editor's selection alone.
+// Undo and redo stay the editor's.
+bool IsFocusedWindowKey(uint32_t keyCode);
 
 // What the message loop does with a wheel turn over one of the program's
 // windows that does not take the wheel message itself.

@@ -49,6 +49,20 @@ TEST(AcceleratorMap, TextFieldsKeepTheirEditingKeys) {
     EXPECT_FALSE(IsTextFieldKey(code)) << code;
 }
 
+// The clipboard, delete and select-all keys belong to the window with the
+// keyboard (a panel keeps them from the editor); undo, redo and the other
+// commands stay with the program.
+TEST(AcceleratorMap, SelectionKeysGoToTheFocusedWindow) {
+  for (uint32_t code : {KeyCode(kKeyCtrl, 'A'), KeyCode(kKeyCtrl, 'C'), KeyCode(kKeyCtrl, 'V'), KeyCode(kKeyCtrl, 'X'),
+                        KeyCode(kKeyCtrl, 0x2D), KeyCode(kKeyShift, 0x2D), KeyCode(kKeyShift, 0x2E)}) {
+    EXPECT_TRUE(IsFocusedWindowKey(code)) << code;
+    EXPECT_NE(GetAcceleratorMap().Find(code), 0) << code;
+  }
+  for (uint32_t code : {KeyCode(kKeyCtrl, 'Z'), KeyCode(kKeyCtrl, 'Y'), KeyCode(kKeyCtrl, 'S'), KeyCode(0, 0x74),
+                        KeyCode(0, 0x2E)})
+    EXPECT_FALSE(IsFocusedWindowKey(code)) << code;
+}
+
 TEST(WheelTurn, StepsZoomAndLines) {
   struct Case {
     int delta;

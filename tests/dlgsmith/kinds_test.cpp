@@ -173,14 +173,23 @@ TEST_F(Kinds, MenuReadersRefuseBadData) {
   EXPECT_EQ(GetDocument().resources[0]->GetKind(), kKindUser);
 }
 
+TEST_F(Kinds, MenuIdWordsFromTheText) {
+  struct Case {
+    const char16_t* text;
+    const char* words;
+  } cases[] = {{u"&Open...", "OPEN"}, {u"Save &As", "SAVE_AS"}, {u"E&xit", "EXIT"}, {u"File 1", "FILE_1"},
+               {u"  --  ", ""},       {u"a&&b", "AB"},        {u"Zoom 100%", "ZOOM_100"}};
+  for (const Case& c : cases) EXPECT_EQ(A(MenuIdWords(c.text)), c.words) << c.words;
+}
+
 TEST_F(Kinds, MenuDefaultIdsAndCCode) {
   MenuResource menu;
   menu.InitNew();
   EXPECT_EQ(A(menu.GetName()), "IDR_MENU1");
   auto file = std::make_unique<MenuBarItem>(&menu, u"&File", 0);
-  EXPECT_EQ(A(file->GetName()), "IDM__FILE1");
+  EXPECT_EQ(A(file->GetName()), "IDM_FILE");
   auto file2 = std::make_unique<MenuBarItem>(&menu, u"&File", 0);
-  EXPECT_EQ(A(file2->GetName()), "IDM__FILE2");
+  EXPECT_EQ(A(file2->GetName()), "IDM_FILE1");
   auto edit = std::make_unique<MenuBarItem>(&menu, u"Edit", 0);
   AttachMenuPopup(nullptr, *edit);
   auto item = std::make_unique<MenuItem>(&menu);
@@ -189,7 +198,7 @@ TEST_F(Kinds, MenuDefaultIdsAndCCode) {
   EXPECT_EQ(A(item->shortcut), "Ctrl+2");
   item->ownerPopup = edit->popup.get();
   item->MakeDefaultId();
-  EXPECT_EQ(A(item->GetName()), "IDM_EDIT_ITEM_1");
+  EXPECT_EQ(A(item->GetName()), "IDM_EDIT_ITEM_2");
   edit->popup->AppendItem(std::move(item));
   menu.bar.items.insert(menu.bar.items.begin(), std::move(edit));
   TextBuffer c;
@@ -197,7 +206,7 @@ TEST_F(Kinds, MenuDefaultIdsAndCCode) {
   std::string code = A(c.ToString());
   EXPECT_NE(code.find("HMENU hmenu3 = CreateMenu();\r\n"), std::string::npos) << code;
   EXPECT_NE(code.find("HMENU hmenu3_1 = CreatePopupMenu();\r\n"), std::string::npos) << code;
-  EXPECT_NE(code.find("AppendMenu(hmenu3_1, MF_STRING, IDM_EDIT_ITEM_1, TEXT(\"Item 2\\tCtrl+2\"));"),
+  EXPECT_NE(code.find("AppendMenu(hmenu3_1, MF_STRING, IDM_EDIT_ITEM_2, TEXT(\"Item 2\\tCtrl+2\"));"),
             std::string::npos)
       << code;
   EXPECT_NE(code.find("AppendMenu(hmenu3, MF_STRING | MF_POPUP, (UINT_PTR)hmenu3_1, TEXT(\"Edit\"));"),

@@ -98,14 +98,14 @@ TEST_F(MenuEdit, ItemsTypedIntoAPopupTakeTextShortcutAndCommandId) {
   EXPECT_EQ(Dump(),
             "MENU\n"
             "  popup \"&File\"\n"
-            "    item \"&Open\\tCtrl+O\" id=IDM__OPEN1(40000)\n"
-            "    item \"E&xit\" id=IDM_E_XIT1(40001)\n"
+            "    item \"&Open\\tCtrl+O\" id=IDM_OPEN(40000)\n"
+            "    item \"E&xit\" id=IDM_EXIT(40001)\n"
             "    placeholder <current>\n"
             "  placeholder\n"
             "current 0/2 open 0\n");
   EXPECT_EQ(Script(*menu),
-            "IDR_MENU1 MENU\r\n{\r\n    POPUP \"&File\"\r\n    {\r\n        MENUITEM \"&Open\\tCtrl+O\", IDM__OPEN1\r\n"
-            "        MENUITEM \"E&xit\", IDM_E_XIT1\r\n    }\r\n}");
+            "IDR_MENU1 MENU\r\n{\r\n    POPUP \"&File\"\r\n    {\r\n        MENUITEM \"&Open\\tCtrl+O\", IDM_OPEN\r\n"
+            "        MENUITEM \"E&xit\", IDM_EXIT\r\n    }\r\n}");
   // The popup is as wide as its widest text and shortcut + 58.
   PopupMenuEditor& popup = *menu->bar.items[0]->popup;
   EXPECT_EQ(popup.width, popup.widestText + popup.widestShortcut + 58);
@@ -171,7 +171,7 @@ TEST_F(MenuEdit, ABarItemDashDroppedIntoAPopupIsASeparator) {
   EXPECT_EQ(Dump(),
             "MENU\n"
             "  popup \"&File\"\n"
-            "    item \"&Open\" id=IDM__OPEN1(40000)\n"
+            "    item \"&Open\" id=IDM_OPEN(40000)\n"
             "    separator <current>\n"
             "    placeholder\n"
             "  placeholder\n"
@@ -199,7 +199,7 @@ TEST_F(MenuEdit, MovingBetweenLevelsChangesTheClassAndKeepsTheId) {
   ASSERT_TRUE(editor->MouseMove(80, 30));
   ASSERT_TRUE(editor->Drop({1}, 1));
   EXPECT_EQ(A(MenuItemAt(*menu, {1, 1})->text), "&Open");
-  EXPECT_EQ(A(MenuItemAt(*menu, {1, 1})->GetName()), "IDM__OPEN1");
+  EXPECT_EQ(A(MenuItemAt(*menu, {1, 1})->GetName()), "IDM_OPEN");
   // &Copy into the bar, first.
   ASSERT_TRUE(editor->ButtonDown({1, 0}, 60, 30));
   ASSERT_TRUE(editor->MouseMove(0, 0));
@@ -207,7 +207,7 @@ TEST_F(MenuEdit, MovingBetweenLevelsChangesTheClassAndKeepsTheId) {
   MenuItem* copy = MenuItemAt(*menu, {0});
   ASSERT_TRUE(copy);
   EXPECT_TRUE(copy->IsBarItem());
-  EXPECT_EQ(A(copy->GetName()), "IDM__COPY1");
+  EXPECT_EQ(A(copy->GetName()), "IDM_COPY");
   EXPECT_EQ(copy->GetValue(), 40001);
   // Dropping on its own place or into its own popup does nothing.
   ASSERT_TRUE(editor->ButtonDown({1}, 60, 5));
@@ -304,7 +304,7 @@ TEST_F(MenuEdit, PropertiesRecordNamedStepsAndDefaultMakesMenuEx) {
   EXPECT_EQ(A(names[0]), "Set Menu Break");
   EXPECT_EQ(A(names[1]), "Gray Menu Item");
   EXPECT_EQ(A(names[2]), "Check Menu Item");
-  EXPECT_NE(Script(*menu).find("MENUITEM \"&Open\", IDM__OPEN1, CHECKED, GRAYED, MENUBARBREAK"), std::string::npos);
+  EXPECT_NE(Script(*menu).find("MENUITEM \"&Open\", IDM_OPEN, CHECKED, GRAYED, MENUBARBREAK"), std::string::npos);
   // Checked is read-only for bar items.
   editor->SelectPath({0}, false);
   EXPECT_FALSE(editor->SetFlag(kMenuChecked, true));
@@ -321,7 +321,7 @@ TEST_F(MenuEdit, PropertiesRecordNamedStepsAndDefaultMakesMenuEx) {
   EXPECT_TRUE(editor->SetItemId(u"ID_OPEN"));
   EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->GetName()), "ID_OPEN");
   Undo();
-  EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->GetName()), "IDM__OPEN1");
+  EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->GetName()), "IDM_OPEN");
   // The caption keeps the shortcut.
   MenuItemAt(*menu, {0, 0})->SetText(u"&Open\\tCtrl+O");
   EXPECT_TRUE(editor->SetCaption(u"&Load"));
@@ -345,7 +345,7 @@ TEST_F(MenuEdit, PopupAndSeparatorProperties) {
   ASSERT_EQ(MenuItemAt(*menu, {0, 0, 0})->text, u"&One");
   editor->SelectPath({0, 0}, false);
   ASSERT_TRUE(editor->SetPopup(false));
-  EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->GetName()), "IDM__FILE__RECENT1");
+  EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->GetName()), "IDM_FILE_RECENT");
   Undo();  // the popup and its item come back
   ASSERT_TRUE(MenuItemAt(*menu, {0, 0})->popup);
   EXPECT_EQ(A(MenuItemAt(*menu, {0, 0, 0})->text), "&One");
@@ -363,7 +363,7 @@ TEST_F(MenuEdit, PopupAndSeparatorProperties) {
   EXPECT_EQ(menu->bar.items[0]->popup->height, height - 10);
   Undo();
   EXPECT_FALSE(MenuItemAt(*menu, {0, 1})->IsSeparator());
-  EXPECT_EQ(A(MenuItemAt(*menu, {0, 1})->GetName()), "IDM__EXIT1");
+  EXPECT_EQ(A(MenuItemAt(*menu, {0, 1})->GetName()), "IDM_EXIT");
 }
 
 TEST_F(MenuEdit, SecondClickOpensTheEditBoxAndEditingStateSurvivesDeactivation) {

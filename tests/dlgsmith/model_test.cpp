@@ -488,6 +488,20 @@ TEST_F(ModelTest, NamingRenamingAndOrder) {
   EXPECT_EQ(a->GetName(), u"IDR_DATA1");
   EXPECT_FALSE(a->Rename(u"bad name", false));
   EXPECT_FALSE(a->Rename(u"70000", false));
+  // A new identifier keeps the resource's number (the header and the
+  // compiled resource); a number or a known name brings its own.
+  struct Case {
+    const char16_t* name;
+    int32_t value;
+  } renames[] = {{u"IDR_MAIN_DATA", 100}, {u"IDR_OTHER", 100}, {u"250", 250}, {u"IDR_BACK", 250}};
+  for (const Case& c : renames) {
+    EXPECT_TRUE(a->Rename(c.name, false)) << port::ToUtf8(c.name);
+    EXPECT_EQ(a->GetName(), c.name);
+    EXPECT_EQ(a->GetValue(), c.value) << port::ToUtf8(c.name);
+    EXPECT_EQ(GetSymbolTable().GetValue(c.name), c.value) << port::ToUtf8(c.name);
+  }
+  EXPECT_EQ(GetSymbolTable().Find(u"IDR_MAIN_DATA"), nullptr);  // the old name goes
+  EXPECT_TRUE(a->Rename(u"IDR_DATA1", false));
   EXPECT_TRUE(a->Rename(u"Named", true));
   EXPECT_TRUE(a->IsStringNamed());
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textstream.h"
@@ -114,6 +116,46 @@ TEST(SymbolTable, ControlsItemsAndValues) {
   EXPECT_EQ(t.GetValue(u"IDD_A"), 300);
   EXPECT_EQ(t.ByValue().count(100), 0u);
   EXPECT_FALSE(t.ChangeValue(u"NOPE", 5));
+}
+
+// A new command ID is one that nothing in the document uses: not another
+// owner's item (a menu's command sent by an accelerator), not a dialog's
+// control, not a resource.
+TEST(SymbolTable, NewCommandIdsAreFreeInTheWholeDocument) {
+  SymbolTable t;
+  int menu = 0, accels = 0, toolbar = 0, dialog = 0;
+  std::u16string open = u"IDM_FILE1";
+  t.AddItemSymbol(&open, &menu, 40000);
+  EXPECT_EQ(t.AddUniqueCommandSymbol(u"ID_ACCELERATOR", &accels)->second.value, 40001);
+  t.AddControlSymbol(u"IDC_HIGH", &dialog, 40002);
+  t.AddResourceSymbol(u"IDR_HIGH", kDialog, false, 40003, kEn);
+  EXPECT_EQ(t.AddItemSymbolAuto(u"ID_BUTTON1", &toolbar)->second.value, 40004);
+  EXPECT_EQ(t.AddUniqueItemSymbol(u"IDM_EDIT", &menu)->second.value, 40005);
+  EXPECT_EQ(t.AddUniqueCommandSymbol(u"", &accels)->first, u"40006");
+  // A freed number is taken again.
+  t.ReleaseItemSymbol(u"ID_ACCELERATOR1", &accels);
+  EXPECT_EQ(t.AddItemSymbolAuto(u"ID_NEXT", &toolbar)->second.value, 40001);
+}
+
+// After a control release the counter restarts at the largest value left
+// (as a 16-bit number, negative values skipped), at least 1000.
+TEST(SymbolTable, ControlCounterAfterRelease) {
+  struct Case {
+    std::vector<int32_t> kept;
+    uint16_t next;
+  } cases[] = {{{}, 1000}, {{5}, 1000}, {{1500}, 1500}, {{-7, 1200}, 1200},
+               {{1200, 0x10000 + 3000}, 3000}, {{4000, 0x20000 + 10}, 4000}, {{65535}, 65535}};
+  for (const Case& c : cases) {
+    SymbolTable t;
+    int dialog = 0, menu = 0;
+    for (size_t i = 0; i < c.kept.size(); ++i) {
+      std::u16string name = u"ID_" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+      t.AddItemSymbol(&name, &menu, c.kept[i]);
+    }
+    t.AddControlSymbol(u"IDC_GONE", &dialog, 900);
+    t.ReleaseControlSymbol(u"IDC_GONE", &dialog);
+    EXPECT_EQ(t.NextControlId(), c.next) << c.kept.size();
+  }
 }
 
 TEST(SymbolTable, ClassifyIdText) {

@@ -283,6 +283,60 @@ TEST_F(TableEdit, AcceleratorPropertyEdits) {
   EXPECT_EQ(A(e.DumpRows()), "ID_RUN(40000) | Alt + Ctrl | Q | Virtual Key\n");
 }
 
+// Switching the type keeps the key; text that names no key is refused with
+// a message and changes nothing; undo brings the key back with the type.
+TEST_F(TableEdit, AcceleratorTypeSwitchAndKeyText) {
+  AcceleratorTable* t = NewAccelerators();
+  AcceleratorEditor e(*t);
+  e.AddNew();  // ASCII 'a'
+  EXPECT_TRUE(e.SetAscii(false));
+  EXPECT_EQ(A(e.DumpRows()), "ID_ACCELERATOR1(40000) |  | A | Virtual Key\n");
+  EXPECT_EQ(t->EntryAt(0)->GetKeyCode(), u'A');
+  Undo(e);
+  EXPECT_EQ(A(e.DumpRows()), "ID_ACCELERATOR1(40000) |  | a | ASCII\n");
+  EXPECT_EQ(t->EntryAt(0)->GetKeyCode(), u'a');
+  Redo(e);
+  EXPECT_EQ(t->EntryAt(0)->GetKeyCode(), u'A');
+  EXPECT_TRUE(boxes.shown.empty());
+
+  struct Step {
+    bool ascii;         // the row's type before the step
+    const char16_t* text;
+    bool ok;
+    const char* shown;  // the key field afterwards
+  } steps[] = {
+      {false, u"VK_F5", true, "VK_F5"}, {false, u"7", true, "7"},     {false, u"113", true, "VK_F2"},
+      {false, u"VK_NOPE", false, "VK_F2"}, {false, u"12abc", false, "VK_F2"}, {false, u"ab", false, "VK_F2"},
+      {false, u"-4", false, "VK_F2"},   {true, u"x", true, "x"},       {true, u"VK_F5", false, "x"},
+      {true, u"^c", true, "\x03"},      {true, u"^", true, "^"},       {true, u"%%", false, "^"},
+  };
+  for (const Step& st : steps) {
+    AcceleratorEntry* row = t->EntryAt(0);
+    if (row->IsAscii() != st.ascii) row->SetFlagsAndKey(st.ascii ? kAccelAscii : 0, st.ascii ? u'z' : u'Z');
+    boxes.shown.clear();
+    EXPECT_EQ(e.SetKey(st.text), st.ok) << A(st.text);
+    EXPECT_EQ(A(t->EntryAt(0)->KeyText()), st.shown) << A(st.text);
+    EXPECT_EQ(boxes.shown.size(), st.ok ? 0u : 1u) << A(st.text);
+  }
+
+  // A virtual key that is no character stays a virtual key; a character
+  // that is no key stays ASCII.
+  t->EntryAt(0)->SetFlagsAndKey(0, 0x74);
+  boxes.shown.clear();
+  EXPECT_FALSE(e.SetAscii(true));
+  EXPECT_EQ(A(t->EntryAt(0)->KeyText()), "VK_F5");
+  t->EntryAt(0)->SetFlagsAndKey(kAccelAscii, u'%');
+  EXPECT_FALSE(e.SetAscii(false));
+  EXPECT_EQ(A(t->EntryAt(0)->KeyText()), "%");
+  EXPECT_EQ(boxes.shown.size(), 2u);
+  // Digits and letters go both ways unchanged.
+  t->EntryAt(0)->SetFlagsAndKey(kAccelAscii, u'7');
+  EXPECT_TRUE(e.SetAscii(false));
+  EXPECT_EQ(A(t->EntryAt(0)->KeyText()), "7");
+  EXPECT_TRUE(e.SetAscii(true));
+  EXPECT_EQ(A(t->EntryAt(0)->KeyText()), "7");
+}
+
 // Edited tables compile with llvm-rc to the bytes our writer gives.
 TEST_F(TableEdit, EditedTablesAgreeWithLlvmRc) {
   std::string out;

@@ -262,11 +262,24 @@ TEST_F(VersionEdit, LanguageDialogLists) {
   EXPECT_EQ(languages[2].first, 0x0409);
   EXPECT_EQ(languages[3].first, 0x0C0A);
 
+  // Unicode leads whatever the system lists (its default makes "040904b0");
+  // the common pages are always there; the system's names win.
   const BlockChoices pages = BlockCodePageChoices(
-      {{65001, u""}, {1252, u"1252  (ANSI - Latin I)"}, {437, u""}, {1252, u"again"}, {70000, u"too big"}});
-  ASSERT_EQ(pages.size(), 3u);
-  EXPECT_EQ(pages[0].first, 437);
-  EXPECT_EQ(A(pages[0].second), "437   (Unknown)");
-  EXPECT_EQ(A(pages[1].second), "1252  (ANSI - Latin I)");
-  EXPECT_EQ(A(pages[2].second), "65001 (Unknown)");
+      {{65001, u""}, {1252, u"1252  (ANSI - Latin I, system)"}, {437, u""}, {1252, u"again"}, {70000, u"too big"}});
+  ASSERT_GE(pages.size(), 17u);
+  EXPECT_EQ(pages[0].first, 1200);
+  EXPECT_EQ(A(pages[0].second), "1200  (Unicode (UTF-16 little-endian))");
+  EXPECT_EQ(pages[1].first, 0);
+  auto nameOf = [&](uint16_t page) {
+    for (const auto& [value, name] : pages)
+      if (value == page) return A(name);
+    return std::string("missing");
+  };
+  EXPECT_EQ(nameOf(437), "437   (Unknown)");
+  EXPECT_EQ(nameOf(1252), "1252  (ANSI - Latin I, system)");
+  EXPECT_EQ(nameOf(65001), "65001 (Unicode (UTF-8))");
+  for (uint16_t common : {932, 936, 949, 950, 1250, 1251}) EXPECT_NE(nameOf(common), "missing") << common;
+  for (size_t i = 2; i < pages.size(); ++i) EXPECT_LT(pages[i - 1].first, pages[i].first);
+  // From no system pages at all the list is the same common set.
+  EXPECT_EQ(BlockCodePageChoices({}).front().first, 1200);
 }

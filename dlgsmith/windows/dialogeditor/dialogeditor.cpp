@@ -531,12 +531,7 @@ class DialogCanvas : public kit::Window {
       case WM_KEYDOWN:
         owner_.CanvasKey(static_cast<int>(wParam));
         return 0;
-      case WM_KEYUP:
-        if (wParam == VK_CONTROL) {
-          owner_.Editor().OnCtrlReleased();
-          owner_.AfterChange();
-          owner_.ToolChanged();
-        }
+      case WM_KEYUP:  // the message loop passes releases to the editor (OnKeyUp)
         return 0;
       case WM_HSCROLL:
       case WM_VSCROLL:
@@ -1324,6 +1319,15 @@ bool DialogEditor::RunLayoutCommand(int id) {
     default:
       return false;
   }
+}
+
+void DialogEditor::OnKeyUp(int key) {
+  // Ctrl released ends a sticky insert, also when the toolbox or another
+  // panel had the keyboard.
+  if (key != VK_CONTROL || !canvas_) return;
+  Editor().OnCtrlReleased();
+  AfterChange();
+  ToolChanged();
 }
 
 bool DialogEditor::OnCommand(int command, LPARAM parameter) {

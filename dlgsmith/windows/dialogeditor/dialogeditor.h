@@ -44,6 +44,7 @@ class DialogEditor : public ResourceWindow {
   void OnShown() override;
   void OnDeactivate() override;
   bool OnCommand(int command, LPARAM parameter) override;
+  void OnKeyUp(int key) override;
   bool CanCopy() override;
   bool CanCut() override;
   bool CanPaste() override;

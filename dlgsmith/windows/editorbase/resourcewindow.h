@@ -69,6 +69,9 @@ class ResourceWindow : public ResourceEditor, public kit::Window {
   virtual void OnShown() {}
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}
+  // A key was released, wherever the keyboard was (the message loop passes
+  // every release to the active editor).
+  virtual void OnKeyUp(int key) {}
   virtual void ShowProperties();
   // Commands the main window does not handle itself; true when handled.
   // The default runs Undo (40004) and Redo (40003) with a step count

@@ -176,6 +176,12 @@ bool ImageWindow::CreateEditorWindow(HWND parent) {
 
 void ImageWindow::DestroyEditorWindow() {
   BindPanels(false);
+  // The image editor's own panels go with it (another image editor shown
+  // next brings them back).
+  if (MainWindow* main = GetMainWindow()) {
+    main->ShowPanel(kPanelPalette, false);
+    main->ShowPanel(kPanelElements, false);
+  }
   if (view_) view_->DropPending();
   canvas_.reset();
   // Closed without saving: the file still holds the resource as it was.

@@ -29,11 +29,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dlgsmith/windows/editors/tablewindow.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
 #include "dlgsmith/windows/hooks/dialoghook.h"
 #include "dlgsmith/windows/kit/menupainter.h"
 #include "dlgsmith/windows/mainwindow/mainwindow.h"
@@ -284,6 +287,22 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     expected = box;
     return true;
   }
+  if (kind == "table") {
+    // A cell of the active string or accelerator table: ROW,COLUMN.
+    auto* rows = dynamic_cast<TableWindow*>(ActiveEditor());
+    HWND list = rows ? rows->List() : nullptr;
+    if (!list || !IsWindowVisible(list)) return Fail(log, "no table editor is shown");
+    int row = -1, column = -1;
+    if (std::sscanf(what.c_str(), "%d,%d", &row, &column) != 2) return Fail(log, "table: ROW,COLUMN expected");
+    RECT r{};
+    ListView_EnsureVisible(list, row, FALSE);
+    if (row < 0 || row >= ListView_GetItemCount(list) || !ListView_GetSubItemRect(list, row, column, LVIR_LABEL, &r))
+      return Fail(log, "the table has no cell " + what);
+    screen = POINT{r.left + 8, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &screen);
+    expected = list;
+    return true;
+  }
   if (kind == "tree") {
     HWND tree = main->Tree()->Tree();
     if (!IsWindowVisible(tree)) return Fail(log, "the resource tree is not shown");
@@ -332,6 +351,12 @@ bool Reachable(POINT at, HWND expected, const std::string& where, std::string& l
   return true;
 }
 
+bool IsTooltipAt(POINT at) {
+  wchar_t name[32] = {};
+  HWND under = WindowFromPoint(at);
+  return under && GetClassNameW(under, name, 32) && lstrcmpiW(name, TOOLTIPS_CLASSW) == 0;
+}
+
 bool RunClick(const std::string& verb, const std::string& rest, std::string& log) {
   const std::vector<std::string> w = Words(rest);
   if (w.empty()) return Fail(log, verb + ": no place");
@@ -339,7 +364,22 @@ bool RunClick(const std::string& verb, const std::string& rest, std::string& log
   for (size_t i = 1; i < w.size(); ++i) ctrl |= w[i] == "ctrl", shift |= w[i] == "shift";
   POINT at{};
   HWND expected = nullptr;
-  if (!Place(w[0], at, expected, log) || !Reachable(at, expected, w[0], log)) return false;
+  if (!Place(w[0], at, expected, log)) return false;
+  // A tooltip left by the last place the mouse rested goes when the mouse
+  // moves on, as a person's hand moves it to the next place first.
+  if (IsTooltipAt(at)) {
+    INPUT move = MouseInput(0, at);
+    SendInput(1, &move, sizeof(INPUT));
+    for (DWORD end = GetTickCount() + 500; IsTooltipAt(at) && GetTickCount() < end;) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+      Sleep(10);
+    }
+  }
+  if (!Reachable(at, expected, w[0], log)) return false;
   std::vector<INPUT> inputs;
   if (ctrl) AddKey(inputs, VK_CONTROL, false);
   if (shift) AddKey(inputs, VK_SHIFT, false);

@@ -604,7 +604,16 @@ LRESULT CALLBACK PropertyGrid::EditProc(HWND edit, UINT message, WPARAM wParam, 
         SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
       }
       break;
+    case WM_KEYDOWN:
+      // Ctrl+A selects the whole value (the system's edit box leaves it to
+      // its owner).
+      if (wParam == 'A' && (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000)) {
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        return 0;
+      }
+      break;
     case WM_CHAR:
+      if (wParam == 1) return 0;  // the character of Ctrl+A: no beep, nothing typed
       if (wParam == VK_RETURN) {
         SetFocus(grid->hwnd_);
         return 0;

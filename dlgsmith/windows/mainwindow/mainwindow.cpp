@@ -1191,10 +1191,24 @@ void MainWindow::DockPanelFromCaption(kit::DockPanel* panel) {
 }
 
 void MainWindow::ActivatePanel(kit::DockPanel* panel) {
+  // The panel takes the keyboard: the editor that held it hears so, and the
+  // clipboard keys go to the panel from now on.
+  if (panel && panel->Handle()) SendMessageW(hwnd_, kit::UM_ACTIVATE, reinterpret_cast<WPARAM>(panel->Handle()), 0);
   if (activePanel_ == panel) return;
   if (activePanel_) activePanel_->SetActive(false);
   activePanel_ = panel;
   if (panel) panel->SetActive(true);
+}
+
+kit::DockPanel* MainWindow::PanelWithKeyboard() {
+  HWND focus = GetFocus();
+  if (!focus) return nullptr;
+  for (int32_t id : DockLayout::kPanelOrder) {
+    kit::DockPanel* panel = Panel(id);
+    HWND window = panel ? panel->Handle() : nullptr;
+    if (window && (focus == window || IsChild(window, focus))) return panel;
+  }
+  return nullptr;
 }
 
 LayoutRect MainWindow::RestoredRect() {
@@ -1328,6 +1342,8 @@ void MainWindow::FinishOpen() {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   tree_->Fill(GetDocument().resources);
+  // A filter typed for the last file is not this file's.
+  if (!tree_->Search().Text().empty()) tree_->SetSearchText(L"");
   QueryPerformanceCounter(&end);
   lastTreeFillMs_ = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
   InvalidateRect(tree_->Tree(), nullptr, TRUE);
@@ -1546,7 +1562,9 @@ void MainWindow::RunCommand(int id) {
       break;
     }
     default:
-      // What the main window does not handle goes to the active editor.
+      // What the main window does not handle goes to the active editor; the
+      // clipboard commands only while no panel has the keyboard.
+      if (IsSelectionCommand(id) && PanelWithKeyboard()) break;
       if (ResourceWindow* editor = ActiveEditor()) editor->OnCommand(id, commandParameter_);
       break;
   }
@@ -1589,8 +1607,12 @@ LRESULT MainWindow::DispatchAcceleratorKey(WPARAM key, LPARAM flags) {
   if (GetKeyState(VK_SHIFT) & 0x8000) modifiers |= kKeyShift;
   const uint32_t code = KeyCode(modifiers, static_cast<uint32_t>(key));
   const int command = GetAcceleratorMap().Find(code);
-  // A text field keeps its own clipboard, undo and select-all keys.
-  if (command && !(IsTextFieldKey(code) && IsTextField(GetFocus()))) {
+  // A text field keeps its own clipboard, undo and select-all keys; a panel
+  // with the keyboard gets the clipboard, delete and select-all keys as
+  // plain keys instead of the editor's commands.
+  const bool focusedWindowKey =
+      (IsTextFieldKey(code) && IsTextField(GetFocus())) || (IsFocusedWindowKey(code) && PanelWithKeyboard());
+  if (command && !focusedWindowKey) {
     keyTaken_ = true;
     SendMessageW(hwnd_, WM_COMMAND, static_cast<WPARAM>(command), 0);
     return kit::kKeyTaken;
@@ -1626,12 +1648,19 @@ void MainWindow::InvalidateStatusPane() {
   if (status_) status_->InvalidateInfoPane();
 }
 
+bool MainWindow::IsSelectionCommand(int id) {
+  return id == 40000 || id == 40001 || id == 40009 || id == 40006 || id == kCmdSelectAll;
+}
+
 void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
+  // While a panel has the keyboard, the clipboard commands are not the
+  // editor's.
+  ResourceWindow* selection = PanelWithKeyboard() ? nullptr : editor;
   struct { int id; bool on; } states[] = {
-      {40000, editor && editor->CanCopy()},  {40001, editor && editor->CanCut()},
-      {40009, editor && editor->CanPaste()}, {40004, editor && editor->CanUndo()},
-      {40003, editor && editor->CanRedo()},  {40006, editor && editor->CanDeleteSelection()},
-      {kCmdSelectAll, editor && editor->CanSelectAll()},
+      {40000, selection && selection->CanCopy()},  {40001, selection && selection->CanCut()},
+      {40009, selection && selection->CanPaste()}, {40004, editor && editor->CanUndo()},
+      {40003, editor && editor->CanRedo()},        {40006, selection && selection->CanDeleteSelection()},
+      {kCmdSelectAll, selection && selection->CanSelectAll()},
   };
   for (auto& s : states) {
     EnableMenuItem(menu_, s.id, MF_BYCOMMAND | (s.on ? MF_ENABLED : MF_GRAYED));
@@ -1764,6 +1793,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The keyboard moves to the holder unless it is already inside it.
       HWND focus = GetFocus();
       if (focus != window && !IsChild(window, focus)) SetFocus(window);
+      UpdateEditCommands(ActiveEditor());
       return 0;
     }
     case kit::UM_REDRAW_OBJECT:

@@ -240,6 +240,10 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   // kit::kKeyTaken); any other key goes on to the capture window or the
   // keyboard holder.
   LRESULT DispatchAcceleratorKey(WPARAM key, LPARAM flags);
+  // The panel that holds the window with the keyboard focus, or null.
+  kit::DockPanel* PanelWithKeyboard();
+  // Copy, Cut, Paste, Delete (the selection) and Select All.
+  static bool IsSelectionCommand(int id);
 
   std::unique_ptr<ResourceTreePanel> tree_;
   std::unique_ptr<DocumentArea> area_;

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "dlgsmith/shell/keys.h"
+#include "dlgsmith/windows/editorbase/resourcewindow.h"
 #include "dlgsmith/windows/kit/window.h"
 
 namespace dlg {
@@ -115,6 +116,8 @@ int RunMessageLoop(HWND mainWindow) {
         SendMessageW(g_main, kit::UM_KEYDOWN, message.wParam, message.lParam) == kit::kKeyTaken)
       continue;  // the key was a command: it types nothing and reaches no window
     TranslateMessage(&message);
+    if (message.message == WM_KEYUP)
+      if (ResourceWindow* editor = ActiveEditor()) editor->OnKeyUp(static_cast<int>(message.wParam));
     if (message.message == WM_CHAR && g_main) SendMessageW(g_main, kit::UM_CHAR, message.wParam, message.lParam);
     DispatchMessageW(&message);
   }

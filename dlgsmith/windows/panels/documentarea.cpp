@@ -495,6 +495,14 @@ void DocumentArea::PaintArea(HDC dc) {
 
 LRESULT DocumentArea::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_MOUSEACTIVATE: {
+      // A click in the area or its editor gives the editor the keyboard back
+      // from a panel.
+      ResourceWindow* editor = CurrentEditor();
+      HWND holder = editor && editor->Handle() ? editor->Handle() : hwnd_;
+      SendMessageW(GetAncestor(hwnd_, GA_ROOT), kit::UM_ACTIVATE, reinterpret_cast<WPARAM>(holder), 0);
+      break;
+    }
     case WM_SIZE:
       width_ = LOWORD(lParam);
       height_ = HIWORD(lParam);
