@@ -374,8 +374,8 @@ check_dump "$z/newdoc.txt" 'lexer=0' "a new document has no language"
 check_dump "$z/newdoc.txt" 'tabs=Z语言代码1* active=0' "its document tab shows the untitled name and the modified mark"
 check_dump "$z/new.script.log" '保存对 Z语言代码1 的更改吗?' "文件/关闭 asks about the untitled document by its title"
 
-# 10. A save that the code page cannot hold whole: the characters become '?'
-# and the save says so; the rest of the file is written.
+# 10. A save that the code page cannot hold whole is refused with a message:
+# the file on disk keeps what it held and the document stays modified.
 printf '//a\n' >"$z/cwd/lossy.zam"
 cat >"$z/lossy.script" <<SCRIPT
 wait 1000
@@ -389,13 +389,13 @@ dump $(winpath "$z/lossy.txt")
 quit
 SCRIPT
 zlide_run lossy
-check_dump "$z/lossy.script.log" "已保存为 '?'" "a save with characters outside the code page says so"
-if [ "$(head -c 5 "$z/cwd/lossy.zam")" = '//a?' ] || [ "$(head -n 1 "$z/cwd/lossy.zam")" = '//a?' ]; then
-  ok "ZLIDE: the character is written as '?' and the rest stays"
+check_dump "$z/lossy.script.log" "文件中有当前代码页不能表示的字符" "a save with characters outside the code page is refused with a message"
+if [ "$(cat "$z/cwd/lossy.zam")" = '//a' ]; then
+  ok "ZLIDE: the refused save leaves the file as it was"
 else
   fail "ZLIDE: lossy.zam holds $(od -c "$z/cwd/lossy.zam" | head -2)"
 fi
-check_dump "$z/lossy.txt" 'modified=0' "the lossy save still counts as saved"
+check_dump "$z/lossy.txt" 'modified=1' "the refused save leaves the document modified"
 
 # 11. Printing: the component formats a page (SCI_FORMATRANGE) into a page
 # bitmap; the whole short file fits on the first page.
