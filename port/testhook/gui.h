@@ -96,4 +96,15 @@ bool Screenshot(HWND window, const std::wstring& file);
 // The same for a rectangle of the window's client area.
 bool ScreenshotRect(HWND window, const RECT& client, const std::wstring& file);
 
+// --- The mouse as system input ---------------------------------------------
+// Real mouse input at screen points, routed by the system as a person's
+// hand is: to the window under the pointer, or the one that captured it.
+// A move (hovering), clicks (two make a double click), and a drag: press,
+// a move in steps, release.
+void MouseMoveTo(POINT screen);
+void MouseClickAt(POINT screen, int clicks = 1);
+void MouseDragTo(POINT from, POINT to, int steps = 8);
+// The left button alone, pressed or let go where the pointer is moved to.
+void MouseButtonAt(POINT screen, bool down);
+
 }  // namespace testhook
