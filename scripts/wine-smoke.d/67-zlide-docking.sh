@@ -119,6 +119,12 @@ else
   if grep -qE '^slide [1-9][0-9]* shown' "$dk/slid.txt"; then ok "ZLIDE docking: pointing at the strip's tab slides the pane out"; else fail "ZLIDE docking: the pane did not slide out ($(grep ^slide "$dk/slid.txt"))"; fi
   if grep -q '^slide 0 hidden' "$dk/slid-back.txt"; then ok "ZLIDE docking: a click in the editor slides it back"; else fail "ZLIDE docking: the pane did not slide back ($(grep ^slide "$dk/slid-back.txt"))"; fi
   dk_check "the pin docks the explorer again" unpinned.txt 150 'docked left: 150\* 317 322$'
+  if grep -q '^pane 319 alive visible' "$dk/together.txt" && ! grep -q ' gone ' "$dk"/*.txt; then
+    ok "ZLIDE docking: every pane window lives through the moves"
+  else
+    fail "ZLIDE docking: a pane window was lost: $(grep -h ' gone ' "$dk"/*.txt | head -3 | tr '\n' '|')"
+  fi
+  if [ "$(grep -c '^pane .* alive visible' "$dk/shown.txt")" -ge 3 ]; then ok "ZLIDE docking: the shown panes are on the screen at the end"; else fail "ZLIDE docking: panes missing at the end: $(grep '^pane' "$dk/shown.txt" | tr '\n' '|')"; fi
   dk_check "the close button hides the properties" closed.txt 323 'docked right: \(323\)$'
   dk_check "the View menu shows the properties again where they were" shown.txt 323 'docked right: 323\*$'
 fi

@@ -335,9 +335,21 @@ void CDockManager::Sync() {
   // Areas for the groups there are, none for the ones gone.
   for (auto it = areas_.begin(); it != areas_.end();)
     it = model.Group(it->first) ? std::next(it) : areas_.erase(it);
+  // A pane keeps no pointer to an area that went (its group merged into another).
+  for (CDockablePane* p : panes_) {
+    bool live = false;
+    for (const auto& a : areas_) live = live || a.second.get() == p->m_area;
+    if (!live) p->m_area = nullptr;
+  }
   for (auto it = floats_.begin(); it != floats_.end();) {
     const PaneGroup* g = model.Group(it->first);
     if (!g || g->state != GroupState::Floating) {
+      // The panes leave the window before it goes: they live on elsewhere.
+      for (CDockablePane* p : panes_)
+        if (::GetParent(p->m_hWnd) == it->second) {
+          ::ShowWindow(p->m_hWnd, SW_HIDE);
+          ::SetParent(p->m_hWnd, frame_);
+        }
       ::DestroyWindow(it->second);
       it = floats_.erase(it);
     } else {
@@ -740,6 +752,9 @@ std::string CDockManager::Dump() const {
     const Rect& r = layout_.strips[s];
     if (!r.Empty()) o << "strip " << s << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom << "\n";
   }
+  for (const CDockablePane* p : panes_)
+    o << "pane " << p->m_id << " " << (::IsWindow(p->m_hWnd) ? "alive" : "gone") << " "
+      << (::IsWindowVisible(p->m_hWnd) ? "visible" : "unseen") << "\n";
   const Rect& c = layout_.areas.client;
   o << "client " << c.left << "," << c.top << "," << c.right << "," << c.bottom << "\n";
   for (const auto& g : layout_.groups)
