@@ -5,8 +5,9 @@
 # window (one dropped on the other's centre marker); the explorer's pin
 # collapses it into the left strip, pointing at its tab slides it out and a
 # click in the editor slides it back, the pin docks it again; a pane closed
-# by its caption's button comes back from the View menu where it was; then
-# the frame at 1024x768. One ZLIDE start; screenshots in $work/zlide-dock/.
+# by its caption's button comes back from the View menu where it was; in the
+# look 210 a drag shows only the outline of the place; then the frame at
+# 1024x768. One ZLIDE start; screenshots in $work/zlide-dock/.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
@@ -42,6 +43,7 @@ mouse-move client
 wait 200
 mouse-move marker:left
 wait 400
+dock-dump $(dkw markers.txt)
 screenshot $(dkw markers.bmp)
 mouse-up marker:left
 wait 400
@@ -85,6 +87,21 @@ menu 视图/属性
 wait 400
 dock-dump $(dkw shown.txt)
 screenshot $(dkw shown.bmp)
+menu 视图/应用程序外观/Windows 2000
+wait 400
+mouse-drag tab:320 client
+wait 400
+mouse-down caption:320
+mouse-move client
+wait 200
+mouse-move edge:right
+wait 400
+dock-dump $(dkw outline-drag.txt)
+screenshot $(dkw outline.bmp)
+mouse-up edge:right
+wait 400
+dock-dump $(dkw outline.txt)
+menu 视图/应用程序外观/Visual Studio.NET 2005
 window-size 1024 768
 wait 600
 dock-dump $(dkw small.txt)
@@ -110,6 +127,9 @@ else
   dk_check "the output's tab dragged out floats it alone" floated.txt 149 'floating bottom: 149\*$'
   dk_check "the rest of the output's group stays docked" floated.txt 318 'docked bottom: 318\* 319 320$'
   if grep -q '^float .* shown' "$dk/floated.txt"; then ok "ZLIDE docking: the floating window is shown"; else fail "ZLIDE docking: no floating window shown"; fi
+  if grep -qE '^feedback markers=([5-9]) outline=shown mode=smart' "$dk/markers.txt"; then ok "ZLIDE docking: while dragged, the markers and the outline of the place show"; else fail "ZLIDE docking: no markers while dragged ($(grep ^feedback "$dk/markers.txt"))"; fi
+  if grep -qE '^feedback markers=0 outline=shown mode=outline' "$dk/outline-drag.txt"; then ok "ZLIDE docking: in the look 210 a drag shows the outline only"; else fail "ZLIDE docking: the look 210's drag feedback is wrong ($(grep ^feedback "$dk/outline-drag.txt"))"; fi
+  dk_check "in the look 210, dropped at the client's right edge, a pane docks on the right" outline.txt 320 'docked right: 320\*$'
   dk_check "dropped on the left marker, the output docks on the left" left.txt 149 'docked left: 149\*$'
   dk_check "a double click on its caption floats it" dbl-float.txt 149 'floating left: 149\*$'
   dk_check "a double click on the floating title bar docks it back" dbl-dock.txt 149 'docked left: 149\*$'

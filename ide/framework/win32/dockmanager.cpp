@@ -708,6 +708,14 @@ void CDockManager::DragFloating(int group, POINT grab) {
   ::SetCapture(f);
   DropTarget target;
   bool cancelled = false;
+  {
+    // Where the move that started the drag left the mouse.
+    const DWORD pos = ::GetMessagePos();
+    POINT at = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+    ::SetWindowPos(f, nullptr, at.x - grab.x, at.y - grab.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ScreenToClient(frame_, &at);
+    ShowDropFeedback(layout_, group, at, &target);
+  }
   MSG m;
   while (::GetCapture() == f && ::GetMessageW(&m, nullptr, 0, 0)) {
     if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
@@ -747,6 +755,10 @@ std::string CDockManager::Dump() const {
     o << "float " << f.first << " " << (::IsWindowVisible(f.second) ? "shown" : "hidden") << " " << r.left << ","
       << r.top << "," << r.right << "," << r.bottom << "\n";
   }
+  int markers = 0;
+  for (HWND h : markers_) markers += h && ::IsWindowVisible(h) ? 1 : 0;
+  o << "feedback markers=" << markers << " outline=" << (outline_ && ::IsWindowVisible(outline_) ? "shown" : "hidden")
+    << " mode=" << (smart ? "smart" : "outline") << "\n";
   o << "slide " << slideGroup_ << (slide_ && ::IsWindowVisible(slide_) ? " shown" : " hidden") << "\n";
   for (int s = 0; s < 4; ++s) {
     const Rect& r = layout_.strips[s];

@@ -35,6 +35,17 @@ bool Place(CMainFrame& f, const std::string& where, POINT* at, std::string* why)
     *at = ToScreen(f.m_hWnd, (c.left + c.right) / 2, (c.top + c.bottom) / 2);
     return true;
   }
+  if (kind == "edge") {
+    // edge:SIDE: inside the MDI client, 12 pixels from that edge (where the
+    // outline mode docks on that side).
+    const zfw::Rect& c = l.areas.client;
+    const int zone = ZoneOf(rest), cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
+    const POINT p = zone == docking::kZoneLeft ? POINT{c.left + 12, cy} : zone == docking::kZoneTop ? POINT{cx, c.top + 12}
+                  : zone == docking::kZoneRight ? POINT{c.right - 12, cy} : POINT{cx, c.bottom - 12};
+    if (!zone || zone == docking::kZoneCentre) return *why = "no edge " + rest, false;
+    *at = ToScreen(f.m_hWnd, p.x, p.y);
+    return true;
+  }
   if (kind == "marker") {
     const int zone = ZoneOf(rest);
     if (!zone || zone == docking::kZoneCentre) return *why = "no marker " + rest, false;

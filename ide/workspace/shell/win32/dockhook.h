@@ -7,12 +7,14 @@
 //   marker:SIDE   the frame's outer docking marker (left, top, right, bottom);
 //   diamond:PANE:ARM  an arm (left, top, right, bottom, centre) of the
 //                 diamond over the pane's group;
-//   client        the middle of the MDI client (the editor when one is open).
+//   client        the middle of the MDI client (the editor when one is open);
+//   edge:SIDE     inside the MDI client near that edge.
 // PANE is a pane's id (150 explorer, 149 output, 323 properties, ...).
 // Verbs: "mouse-drag FROM TO", "mouse-click AT", "mouse-dblclick AT",
 // "mouse-hover AT", "mouse-down AT", "mouse-move AT", "mouse-up AT" (real
 // system mouse input), and "dock-dump FILE" (groups, floating windows,
-// strips, the slid-out group and the rectangles).
+// strips, the docking markers and outline shown, the slid-out group and
+// the rectangles).
 #pragma once
 
 #ifdef ZLIDE_TEST_HOOK
