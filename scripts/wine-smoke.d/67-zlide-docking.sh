@@ -1,6 +1,7 @@
-# ZLIDE's docking panes under Xvfb (1280x1024), through the system's mouse
-# as a person's hand: the output's tab dragged out floats it; its title bar
-# dragged onto the frame's left marker docks it on the left; double clicks
+# ZLIDE's docking panes under Xvfb (the screen of wine-smoke, or 1280x1024
+# when the check starts its own), through the system's mouse as a person's
+# hand: the output's tab dragged out floats it; its title bar dragged onto
+# the frame's left marker docks it on the left; double clicks
 # float it and dock it back; two panes float together as tabs of one
 # window (one dropped on the other's centre marker); the explorer's pin
 # collapses it into the left strip, pointing at its tab slides it out and a
