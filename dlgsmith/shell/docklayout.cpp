@@ -130,28 +130,6 @@ void DockLeafNode::Layout(int nx, int ny, int w, int h, DockLayoutNode*) {
   if (window) owner->Placer()->MoveWindow(window, nx, ny, w, h);
 }
 
-DropZone ComputeDropZone(const LayoutRect& t, int x, int y, LayoutRect* band) {
-  const int32_t bw = std::min(t.Width() / 3, 100);
-  const int32_t bh = std::min(t.Height() / 3, 100);
-  LayoutRect r = t;
-  DropZone zone = kZoneNone;
-  if (x - t.left < bw) {
-    zone = kZoneLeft;
-    r.right = t.left + bw;
-  } else if (y - t.top < bh) {
-    zone = kZoneTop;
-    r.bottom = t.top + bh;
-  } else if (x - t.left > t.Width() - bw) {
-    zone = kZoneRight;
-    r.left = t.right - bw;
-  } else if (y - t.top > t.Height() - bh) {
-    zone = kZoneBottom;
-    r.top = t.bottom - bh;
-  }
-  if (band) *band = zone == kZoneNone ? LayoutRect{kNeverFloated, 0, 0, 0} : r;
-  return zone;
-}
-
 // ---- the layout
 
 DockLayout::DockLayout(LayoutPlacer* placer) : placer_(placer), top_(this, false) {
@@ -462,7 +440,8 @@ void DockLayout::SetLeafFloating(DockLeafNode* leaf, bool floating) {
 }
 
 bool DockLayout::DropLeaf(DockLeafNode* leaf, DockLeafNode* target, DropZone zone) {
-  if (zone == kZoneNone || !target || target == leaf || !leaf->parent || !target->parent) return false;
+  // Only the four edge zones split a target here.
+  if (zone < kZoneLeft || zone > kZoneBottom || !target || target == leaf || !leaf->parent || !target->parent) return false;
   if (!(leaf->flags & kLeafFloating)) SetLeafFloating(leaf, true);
   RemoveNode(leaf->parent, leaf);
   SetLeafFloating(leaf, false);

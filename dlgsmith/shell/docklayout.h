@@ -11,19 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "docking/dockrules.h"
+
 namespace dlg {
 
 using LayoutWindow = void*;  // an opaque window handle
 
-struct LayoutRect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
-  bool Contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
-  bool operator==(const LayoutRect& o) const {
-    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-  }
-};
+// Rectangles and drop zones are the shared docking rules'.
+using LayoutRect = docking::Rect;
+using docking::ComputeDropZone;
+using docking::DropZone;
+using docking::kZoneBottom;
+using docking::kZoneLeft;
+using docking::kZoneNone;
+using docking::kZoneRight;
+using docking::kZoneTop;
 
 // What the tree does to windows.
 class LayoutPlacer {
@@ -110,11 +112,6 @@ class DockLeafNode : public DockLayoutNode {
   LayoutRect floatRect{kNeverFloated, 0, 0, 0};
   bool frameOpen = false;
 };
-
-enum DropZone : int { kZoneNone = 0, kZoneLeft, kZoneTop, kZoneRight, kZoneBottom };
-
-// The zone of a drop target rectangle under the cursor, and the band it covers.
-DropZone ComputeDropZone(const LayoutRect& target, int x, int y, LayoutRect* band);
 
 // The parsed form of a layout file, before it becomes a tree.
 struct LayoutRecord {

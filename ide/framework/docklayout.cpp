@@ -9,8 +9,8 @@ int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 }  // namespace
 
 void DockLayout::GrowForContent(DockSide side, int wanted, const Rect& frame) {
-  DockArea& a = side == DockSide::Left ? left : side == DockSide::Right ? right : bottom;
-  int span = side == DockSide::Bottom ? frame.Height() : frame.Width();
+  DockArea& a = Side(side);
+  int span = side == DockSide::Bottom || side == DockSide::Top ? frame.Height() : frame.Width();
   int limit = span * kMaxShare / 100;
   int target = wanted < limit ? wanted : limit;
   if (target > a.size) a.size = target;
@@ -40,6 +40,11 @@ DockResult DockLayout::Compute(const Rect& frame) const {
     r.rightSplit = {r.right.left - kSplitter, rest.top, r.right.left, rest.bottom};
     rest.right = r.rightSplit.left;
   }
+  if (int h = fit(top, rest.Height())) {
+    r.top = {rest.left, rest.top, rest.right, rest.top + h};
+    r.topSplit = {rest.left, r.top.bottom, rest.right, r.top.bottom + kSplitter};
+    rest.top = r.topSplit.bottom;
+  }
   r.client = rest;
   return r;
 }
@@ -48,6 +53,7 @@ int DockLayout::HitSplitter(const DockResult& r, int x, int y) const {
   if (r.leftSplit.Contains(x, y)) return static_cast<int>(DockSide::Left) + 1;
   if (r.rightSplit.Contains(x, y)) return static_cast<int>(DockSide::Right) + 1;
   if (r.bottomSplit.Contains(x, y)) return static_cast<int>(DockSide::Bottom) + 1;
+  if (r.topSplit.Contains(x, y)) return static_cast<int>(DockSide::Top) + 1;
   return 0;
 }
 
@@ -64,9 +70,16 @@ void DockLayout::DragSplitter(DockSide side, const Rect& frame, int x, int y) {
       right.size = Clamp(frame.right - x - kSplitter, kMinArea, frame.Width() - leftUsed - kMinClient - kSplitter);
       break;
     }
-    case DockSide::Bottom:
-      bottom.size = Clamp(frame.bottom - y - kSplitter, kMinArea, frame.Height() - kMinClient - kSplitter);
+    case DockSide::Bottom: {
+      int topUsed = now.top.Empty() ? 0 : now.top.Height() + kSplitter;
+      bottom.size = Clamp(frame.bottom - y - kSplitter, kMinArea, frame.Height() - topUsed - kMinClient - kSplitter);
       break;
+    }
+    case DockSide::Top: {
+      int bottomUsed = now.bottom.Empty() ? 0 : now.bottom.Height() + kSplitter;
+      top.size = Clamp(y - frame.top, kMinArea, frame.Height() - bottomUsed - kMinClient - kSplitter);
+      break;
+    }
   }
 }
 

@@ -4,23 +4,16 @@
 
 #include <vector>
 
+#include "docking/dockrules.h"
+
 namespace zfw {
 
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool Empty() const { return right <= left || bottom <= top; }
-  bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-  bool operator==(const Rect& o) const {
-    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-  }
-};
+using Rect = docking::Rect;
 
-enum class DockSide { Left, Right, Bottom };
+enum class DockSide { Left, Right, Bottom, Top };
 
 // One docking area: a tab group of panes with a caption and a splitter on
-// its inner edge. size is the width (left, right) or height (bottom).
+// its inner edge. size is the width (left, right) or height (bottom, top).
 struct DockArea {
   DockSide side = DockSide::Left;
   int size = 200;
@@ -29,8 +22,12 @@ struct DockArea {
 
 struct DockResult {
   Rect client;                  // the MDI client
-  Rect left, right, bottom;     // area rectangles, without splitters (empty when hidden)
-  Rect leftSplit, rightSplit, bottomSplit;  // splitter bars
+  Rect left, right, bottom, top;  // area rectangles, without splitters (empty when hidden)
+  Rect leftSplit, rightSplit, bottomSplit, topSplit;  // splitter bars
+  const Rect& Area(DockSide s) const { return s == DockSide::Left ? left : s == DockSide::Right ? right : s == DockSide::Bottom ? bottom : top; }
+  const Rect& Split(DockSide s) const {
+    return s == DockSide::Left ? leftSplit : s == DockSide::Right ? rightSplit : s == DockSide::Bottom ? bottomSplit : topSplit;
+  }
 };
 
 class DockLayout {
@@ -42,18 +39,24 @@ class DockLayout {
   DockArea left{DockSide::Left, 200, true};
   DockArea right{DockSide::Right, 200, true};
   DockArea bottom{DockSide::Bottom, 100, true};
+  DockArea top{DockSide::Top, 100, false};
+  DockArea& Side(DockSide s) { return s == DockSide::Left ? left : s == DockSide::Right ? right : s == DockSide::Bottom ? bottom : top; }
+  const DockArea& Side(DockSide s) const {
+    return s == DockSide::Left ? left : s == DockSide::Right ? right : s == DockSide::Bottom ? bottom : top;
+  }
 
   // frame: the frame's client rectangle minus the top bars and the status bar.
   // The left area runs the full height, the bottom area spans what is to the
   // right of it, and the right area stands above the bottom area (the order
-  // in which the panes are docked).
+  // in which the panes are docked); the top area spans what is left above
+  // the client.
   DockResult Compute(const Rect& frame) const;
 
   // Which splitter a point falls on: 0 none, else the side + 1.
   int HitSplitter(const DockResult& r, int x, int y) const;
   // A pane's first showing: the area grows (never shrinks) towards the
   // size the pane's content needs, taking at most kMaxShare percent of the
-  // frame's width (left, right) or height (bottom).
+  // frame's width (left, right) or height (bottom, top).
   static constexpr int kMaxShare = 60;
   void GrowForContent(DockSide side, int wanted, const Rect& frame);
 

@@ -556,4 +556,49 @@ void AltDrag(HWND window, POINT from, POINT to, int steps) {
   ::SetTimer(nullptr, 0, 1, ReleaseKeys);
 }
 
+// --- The mouse as system input ---------------------------------------------
+
+namespace {
+INPUT MouseAt(DWORD flags, POINT at) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+  in.mi.dx = static_cast<LONG>((static_cast<long long>(at.x) * 65535 + (w - 1) / 2) / (w > 1 ? w - 1 : 1));
+  in.mi.dy = static_cast<LONG>((static_cast<long long>(at.y) * 65535 + (h - 1) / 2) / (h > 1 ? h - 1 : 1));
+  in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  return in;
+}
+void Send(std::vector<INPUT>& inputs) {
+  ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+}  // namespace
+
+void MouseMoveTo(POINT screen) {
+  std::vector<INPUT> in = {MouseAt(0, screen)};
+  Send(in);
+}
+
+void MouseClickAt(POINT screen, int clicks) {
+  std::vector<INPUT> in = {MouseAt(0, screen)};
+  for (int i = 0; i < clicks; ++i) {
+    in.push_back(MouseAt(MOUSEEVENTF_LEFTDOWN, screen));
+    in.push_back(MouseAt(MOUSEEVENTF_LEFTUP, screen));
+  }
+  Send(in);
+}
+
+void MouseButtonAt(POINT screen, bool down) {
+  std::vector<INPUT> in = {MouseAt(0, screen), MouseAt(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP, screen)};
+  Send(in);
+}
+
+void MouseDragTo(POINT from, POINT to, int steps) {
+  if (steps < 1) steps = 1;
+  std::vector<INPUT> in = {MouseAt(0, from), MouseAt(MOUSEEVENTF_LEFTDOWN, from)};
+  for (int i = 1; i <= steps; ++i)
+    in.push_back(MouseAt(0, POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}));
+  in.push_back(MouseAt(MOUSEEVENTF_LEFTUP, to));
+  Send(in);
+}
+
 }  // namespace testhook

@@ -109,4 +109,15 @@ void CloseMenuBar(HWND window);
 // from the press to the release; Alt comes up after the program took it.
 void AltDrag(HWND window, POINT from, POINT to, int steps = 4);
 
+// --- The mouse as system input ---------------------------------------------
+// Real mouse input at screen points, routed by the system as a person's
+// hand is: to the window under the pointer, or the one that captured it.
+// A move (hovering), clicks (two make a double click), and a drag: press,
+// a move in steps, release.
+void MouseMoveTo(POINT screen);
+void MouseClickAt(POINT screen, int clicks = 1);
+void MouseDragTo(POINT from, POINT to, int steps = 8);
+// The left button alone, pressed or let go where the pointer is moved to.
+void MouseButtonAt(POINT screen, bool down);
+
 }  // namespace testhook

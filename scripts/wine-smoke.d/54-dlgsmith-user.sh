@@ -359,7 +359,8 @@ fi
 
 # Panel captions: a click activates without floating; a double click on a
 # docked caption floats the panel and one on its frame's title bar docks it
-# back; the caption menu (right click) floats, docks and closes, chosen
+# back; its frame dragged by the title bar onto the Resources panel's lower
+# band docks it there; the caption menu (right click) floats, docks and closes, chosen
 # with the keys.
 cat >"$us_dir/captions.txt" <<'SCRIPT'
 file-answer app.rc
@@ -371,6 +372,10 @@ dump-layout cap-floated.txt
 screenshot shot-caption-floated.bmp
 dblclick frame:Properties
 dump-layout cap-docked.txt
+dblclick caption:Properties
+drag frame:Properties band:Resources.bottom
+dump-layout cap-dragged.txt
+screenshot shot-caption-dragged.bmp
 rclick caption:Resources
 keys down return
 dump-layout cap-menu-floated.txt
@@ -390,11 +395,12 @@ if ! us_run captions; then
   fail "Dlgsmith.exe: the caption session did not finish; see $us_dir/captions.out"
 elif [ -z "$(us_fails captions)" ] && [ "$(us_panel cap-click.txt 40112)" = "docked visible" ] &&
      [ "$(us_panel cap-floated.txt 40112)" = "floating visible" ] && [ "$(us_panel cap-docked.txt 40112)" = "docked visible" ] &&
+     [ "$(us_panel cap-dragged.txt 40112)" = "docked visible" ] &&
      [ "$(us_panel cap-menu-floated.txt 40114)" = "floating visible" ] &&
      [ "$(us_panel cap-menu-docked.txt 40114)" = "docked visible" ] &&
      [ "$(us_panel cap-menu-closed.txt 40114)" = "docked hidden" ] && [ "$(us_panel cap-shown.txt 40114)" = "docked visible" ]; then
-  ok "panel captions: a click keeps the panel docked, double clicks float and dock it, the caption menu floats, docks and closes"
+  ok "panel captions: a click keeps the panel docked, double clicks float and dock it, a floating frame dragged onto a panel docks, the caption menu floats, docks and closes"
 else
-  fail "panel captions: $(us_fails captions) click=$(us_panel cap-click.txt 40112) dbl=$(us_panel cap-floated.txt 40112)/$(us_panel cap-docked.txt 40112) menu=$(us_panel cap-menu-floated.txt 40114)/$(us_panel cap-menu-docked.txt 40114)/$(us_panel cap-menu-closed.txt 40114)"
+  fail "panel captions: $(us_fails captions) click=$(us_panel cap-click.txt 40112) dbl=$(us_panel cap-floated.txt 40112)/$(us_panel cap-docked.txt 40112) drag=$(us_panel cap-dragged.txt 40112) menu=$(us_panel cap-menu-floated.txt 40114)/$(us_panel cap-menu-docked.txt 40114)/$(us_panel cap-menu-closed.txt 40114)"
 fi
 

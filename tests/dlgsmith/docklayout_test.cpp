@@ -241,7 +241,7 @@ TEST(DockLayout, DropZones) {
   struct Case { int x, y; DropZone zone; LayoutRect band; } cases[] = {
       {150, 400, kZoneLeft, {100, 100, 200, 700}},   {250, 150, kZoneTop, {100, 100, 400, 200}},
       {350, 400, kZoneRight, {300, 100, 400, 700}},  {250, 650, kZoneBottom, {100, 600, 400, 700}},
-      {250, 400, kZoneNone, {kNeverFloated, 0, 0, 0}}, {120, 120, kZoneLeft, {100, 100, 200, 700}},
+      {250, 400, kZoneNone, {}}, {120, 120, kZoneLeft, {100, 100, 200, 700}},
   };
   for (const Case& c : cases) {
     LayoutRect band;

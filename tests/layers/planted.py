@@ -49,7 +49,7 @@ def main():
         os.makedirs(os.path.join(tree, "scripts"))
         shutil.copy(os.path.join(source, "CMakeLists.txt"), tree)
         shutil.copy(os.path.join(source, "scripts", "check-layers"), os.path.join(tree, "scripts"))
-        for folder in ("port", "foundation", "x86", "zmount", "dzasm", "zml", "zasm", "ide",
+        for folder in ("port", "foundation", "x86", "zmount", "dzasm", "zml", "zasm", "docking", "ide",
                        "dlgsmith"):
             shutil.copytree(os.path.join(source, folder), os.path.join(tree, folder),
                             ignore=only_sources)

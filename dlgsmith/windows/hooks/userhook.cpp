@@ -18,7 +18,8 @@
 //            gridbutton:ROW (the "..." or drop-down button of the current row),
 //            dialog:ID (a control of the modal dialog),
 //            search:PANEL (the search box of the Resources or Properties panel),
-//            caption:PANEL (a docked panel's caption), frame:PANEL (its floating frame's title bar)
+//            caption:PANEL (a docked panel's caption), frame:PANEL (its floating frame's title bar),
+//            band:PANEL.SIDE (inside a docked panel near its left, top, right or bottom edge)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
 //   dump-search FILE                the panels' search boxes: text, filter, grey cue, limit
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
@@ -272,6 +273,27 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     if (SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) != HTCAPTION)
       return Fail(log, "the title bar of " + what + "'s frame is not where it should be");
     expected = frame;
+    return true;
+  }
+  if (kind == "band") {
+    // band:PANEL.SIDE: inside a docked panel, 12 pixels from that edge
+    // (left, top, right, bottom), halfway along it: where a drop docks a
+    // dragged panel on that side of this one.
+    const size_t dot = what.find('.');
+    const std::string name = what.substr(0, dot), side = dot == std::string::npos ? "" : what.substr(dot + 1);
+    kit::DockPanel* panel = name == "Resources" ? static_cast<kit::DockPanel*>(main->Tree())
+                            : name == "Properties" ? static_cast<kit::DockPanel*>(main->Properties())
+                            : name == "Toolbox" ? static_cast<kit::DockPanel*>(GetToolbox()) : nullptr;
+    if (!panel || panel->IsFloating() || !IsWindowVisible(panel->Handle())) return Fail(log, "no docked panel " + name);
+    RECT r{};
+    GetWindowRect(panel->Handle(), &r);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    if (side == "left") screen = POINT{r.left + 12, cy};
+    else if (side == "top") screen = POINT{cx, r.top + 12};
+    else if (side == "right") screen = POINT{r.right - 12, cy};
+    else if (side == "bottom") screen = POINT{cx, r.bottom - 12};
+    else return Fail(log, "band: no side " + side);
+    expected = panel->Handle();
     return true;
   }
   if (kind == "search") {

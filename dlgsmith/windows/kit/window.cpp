@@ -402,6 +402,41 @@ LRESULT FloatingFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       if (wParam != HTCAPTION) return 0;
       panel_->Host()->DockPanelFromCaption(panel_);
       return 0;
+    case WM_NCLBUTTONDOWN: {
+      // The title bar drags the frame itself, so that the drop band shows
+      // over the main window and a release there docks the panel.
+      if (wParam != HTCAPTION) break;
+      RECT r;
+      GetWindowRect(hwnd_, &r);
+      press_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      grab_ = POINT{press_.x - r.left, press_.y - r.top};
+      pressed_ = true;
+      SetCapture(hwnd_);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (pressed_ && !dragging_) {
+        POINT p;
+        GetCursorPos(&p);
+        if (p.x - press_.x > 2 || press_.x - p.x > 2 || p.y - press_.y > 2 || press_.y - p.y > 2) {
+          dragging_ = true;
+          panel_->Host()->BeginPanelDrag(panel_, grab_.x, grab_.y);
+        }
+      }
+      if (dragging_) panel_->Host()->TrackPanelDrag(panel_);
+      return 0;
+    case WM_LBUTTONUP: {
+      const bool dropped = dragging_;
+      pressed_ = dragging_ = false;
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      // The drop may dock the panel, which closes this frame: nothing of
+      // it is used after.
+      if (dropped) panel_->Host()->DropPanel(panel_);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      pressed_ = dragging_ = false;
+      return 0;
     case WM_NCRBUTTONDOWN: {
       if (wParam != HTCAPTION) return 0;
       DockPanel* panel = panel_;

@@ -214,6 +214,8 @@ class FloatingFrame : public Window {
 
  private:
   DockPanel* panel_;
+  bool pressed_ = false, dragging_ = false;  // the title bar is pressed; a move drags
+  POINT press_{}, grab_{};                   // the press (screen) and its offset in the frame
 };
 
 // A docking panel: a caption strip of 20 pixels with the title, and the

@@ -39,11 +39,7 @@ HMENU CMDIFrameWndEx::WindowMenuOf(HMENU menu) {
   return count > 1 ? ::GetSubMenu(menu, count - 2) : nullptr;
 }
 
-CMDIFrameWndEx::CMDIFrameWndEx() {
-  areas_[0].side = DockSide::Left;
-  areas_[1].side = DockSide::Right;
-  areas_[2].side = DockSide::Bottom;
-}
+CMDIFrameWndEx::CMDIFrameWndEx() {}
 
 CMDIFrameWndEx::~CMDIFrameWndEx() {
   if (g_mainFrame == this) g_mainFrame = nullptr;
@@ -66,34 +62,19 @@ bool CMDIFrameWndEx::LoadFrame(UINT id, DWORD style) {
 }
 
 void CMDIFrameWndEx::DockPane(CDockablePane* pane, DockSide side, int size) {
-  CDockArea& a = Area(side);
-  a.Attach(pane, m_hWnd);
-  DockArea& d = side == DockSide::Left ? layout_.left : side == DockSide::Right ? layout_.right : layout_.bottom;
-  if (a.panes.size() == 1) d.size = size;
-  d.visible = true;
+  docks_.AddPane(pane, side, size);
   RecalcLayout();
 }
 
 void CMDIFrameWndEx::AttachPaneAsTab(CDockablePane* pane, CDockablePane* to) {
-  if (!to->m_area) return;
-  to->m_area->Attach(pane, m_hWnd);
+  docks_.AddTab(pane, to);
   RecalcLayout();
 }
 
 void CMDIFrameWndEx::ShowPane(CDockablePane* pane, bool show) {
-  if (!pane || !pane->m_hWnd || !pane->m_area) return;
-  CDockArea* a = pane->m_area;
-  DockArea& d = a->side == DockSide::Left ? layout_.left : a->side == DockSide::Right ? layout_.right : layout_.bottom;
-  if (show) {
-    bool relayout = !d.visible;
-    d.visible = true;
-    a->ShowPane(pane);
-    if (FitFirstShowing(pane)) relayout = true;
-    if (relayout) RecalcLayout();
-  } else if (a->panes.size() == 1 || (a->active >= 0 && a->panes[static_cast<size_t>(a->active)] == pane)) {
-    d.visible = false;
-    RecalcLayout();
-  }
+  if (!pane || !pane->m_hWnd) return;
+  docks_.ShowPane(pane, show);
+  if (show && FitFirstShowing(pane)) RecalcLayout();
 }
 
 bool CMDIFrameWndEx::FitFirstShowing(CDockablePane* pane) {
@@ -104,7 +85,7 @@ bool CMDIFrameWndEx::FitFirstShowing(CDockablePane* pane) {
   pane->m_shownOnce = true;
   int wanted = pane->ContentSize(a->side);
   if (wanted <= 0) return false;
-  DockArea& d = a->side == DockSide::Left ? layout_.left : a->side == DockSide::Right ? layout_.right : layout_.bottom;
+  DockArea& d = layout_.Side(a->side);
   int before = d.size;
   layout_.GrowForContent(a->side, wanted, DockFrameRect());
   return d.size != before;
@@ -145,11 +126,7 @@ void CMDIFrameWndEx::RecalcLayout() {
     bottom -= sb.bottom - sb.top;
   }
   topHeight_ = top;
-  DockResult r = layout_.Compute(LayoutToolBarRows({0, top, rc.right, bottom}, true));
-  areas_[0].Layout(areas_[0].Empty() ? Rect{} : r.left);
-  areas_[1].Layout(areas_[1].Empty() ? Rect{} : r.right);
-  areas_[2].Layout(areas_[2].Empty() ? Rect{} : r.bottom);
-  Rect c = r.client;
+  Rect c = docks_.Layout(LayoutToolBarRows({0, top, rc.right, bottom}, true));
   if (m_tabGroups) {
     // The tab groups draw their own strips inside the MDI client.
     for (HWND h : {m_docTabs, docList_, docClose_}) ::ShowWindow(h, SW_HIDE);
@@ -568,6 +545,8 @@ bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
 
 void CMDIFrameWndEx::SetLook(int id) {
   lookId_ = FindLook(id).id;
+  // The looks of the old styles drag panes with an outline only.
+  docks_.smart = lookId_ < 210 || lookId_ > 212;
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
@@ -606,8 +585,11 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       CLIENTCREATESTRUCT ccs = {};
       ccs.hWindowMenu = WindowMenuOf(m_defaultMenu);
       ccs.idFirstChild = 0xFF00;
+      // Clipped by its siblings: a pane sliding out lies over it.
+      docks_.Init(m_hWnd);
+      docks_.relayout = [this] { RecalcLayout(); };
       m_hWndMDIClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
-                                          WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0, 0,
+                                          WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0, 0,
                                           0, m_hWnd, reinterpret_cast<HMENU>(0xE900 - 1),
                                           ::GetModuleHandleW(nullptr), &ccs);
       if (!m_hWndMDIClient) return -1;
@@ -641,7 +623,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       HBRUSH faceBrush = ::CreateSolidBrush(face);
       ::FillRect(dc, &rc, faceBrush);
       ::DeleteObject(faceBrush);
-      for (const CDockArea& a : areas_) a.PaintCaption(dc, caption, captionText, border);
+      docks_.Paint(dc, face, caption, captionText, border);
       ::EndPaint(m_hWnd, &ps);
       return 0;
     }
@@ -655,17 +637,22 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       DockResult r = CurrentDockLayout();
       int hit = reinterpret_cast<HWND>(w) == m_hWnd ? layout_.HitSplitter(r, p.x, p.y) : 0;
       if (hit) {
-        ::SetCursor(::LoadCursorW(nullptr, hit == 3 ? IDC_SIZENS : IDC_SIZEWE));
+        ::SetCursor(::LoadCursorW(nullptr, hit >= 3 ? IDC_SIZENS : IDC_SIZEWE));
         return TRUE;
       }
       break;
     }
+    case WM_LBUTTONDBLCLK:
+      docks_.OnFrameMouse(msg, w, l);
+      return 0;
     case WM_LBUTTONDOWN: {
+      // Pane captions, their buttons and the auto-hide strips first.
+      if (docks_.OnFrameMouse(msg, w, l)) return 0;
       DockResult r = CurrentDockLayout();
       dragSplitter_ = layout_.HitSplitter(r, GET_X_LPARAM(l), GET_Y_LPARAM(l));
       if (dragSplitter_) {
         // The splitter keeps its place under the mouse while it moves.
-        const Rect& bar = dragSplitter_ == 1 ? r.leftSplit : dragSplitter_ == 2 ? r.rightSplit : r.bottomSplit;
+        const Rect& bar = r.Split(static_cast<DockSide>(dragSplitter_ - 1));
         grabX_ = GET_X_LPARAM(l) - bar.left;
         grabY_ = GET_Y_LPARAM(l) - bar.top;
         ::SetCapture(m_hWnd);
@@ -673,6 +660,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_MOUSEMOVE:
+      if (!dragSplitter_) docks_.OnFrameMouse(msg, w, l);
       if (dragSplitter_) {
         layout_.DragSplitter(static_cast<DockSide>(dragSplitter_ - 1), DockFrameRect(), GET_X_LPARAM(l) - grabX_,
                              GET_Y_LPARAM(l) - grabY_);
@@ -723,7 +711,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         children_[static_cast<size_t>(id - static_cast<int>(kDocListFirst))]->Activate();
         return 0;
       }
-      if (OnFrameCommand(id) || RouteCommand(id)) return 0;
+      if (docks_.OnCommand(id) || OnFrameCommand(id) || RouteCommand(id)) return 0;
       break;
     }
     case WM_NOTIFY: {
@@ -743,13 +731,12 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         if (sel >= 0 && sel < static_cast<int>(children_.size())) children_[static_cast<size_t>(sel)]->Activate();
         return 0;
       }
-      for (CDockArea& a : areas_)
-        if (a.tabs && nm->hwndFrom == a.tabs && nm->code == TCN_SELCHANGE) {
-          a.SetActive(static_cast<int>(::SendMessageW(a.tabs, TCM_GETCURSEL, 0, 0)));
-          if (a.active >= 0 && FitFirstShowing(a.panes[static_cast<size_t>(a.active)])) RecalcLayout();
-          ::InvalidateRect(m_hWnd, nullptr, FALSE);
-          return 0;
-        }
+      if (docks_.OnNotify(nm)) {
+        for (CDockablePane* p : docks_.Panes())
+          if (p->m_area && p->m_area->tabs == nm->hwndFrom && p->m_area->ActivePane() == p && FitFirstShowing(p))
+            RecalcLayout();
+        return 0;
+      }
       if (nm->code == TTN_GETDISPINFOW) {
         auto* di = reinterpret_cast<NMTTDISPINFOW*>(l);
         static std::wstring tip;
@@ -781,6 +768,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_INITMENUPOPUP:
       if (CWinAppEx* app = AfxGetApp()) app->UpdateRecentFileMenu(reinterpret_cast<HMENU>(w));
       UpdateMenu(reinterpret_cast<HMENU>(w));
+      // The pane list first, so that a short menu knows its items.
+      docks_.AddViewItems(reinterpret_cast<HMENU>(w));
       if (!HIWORD(l)) PersonaliseMenu(reinterpret_cast<HMENU>(w));
       break;
     case WM_MENUSELECT: {

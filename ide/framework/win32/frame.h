@@ -1,5 +1,5 @@
 // The MDI main frame of the class layer: menu bar, accelerators, a toolbar,
-// the status bar with indicators, three docking areas around the MDI
+// the status bar with indicators, docking panes around the MDI
 // client, document tabs with a close button and a document list, per-
 // template menus, command routing with update-UI at idle, and the
 // context-menu manager.
@@ -14,6 +14,7 @@
 #include "ide/framework/looks.h"
 #include "ide/framework/toolbarmodel.h"
 #include "ide/framework/win32/docview.h"
+#include "ide/framework/win32/dockmanager.h"
 #include "ide/framework/win32/panes.h"
 
 namespace zfw {
@@ -51,8 +52,9 @@ class CMDIFrameWndEx : public CWnd {
   void RecalcLayout();
   // Where the docking areas go: the client area between the bars.
   Rect DockFrameRect() const;
-  DockResult CurrentDockLayout() const { return layout_.Compute(DockFrameRect()); }
-  const CDockArea& DockAreaAt(DockSide side) const { return areas_[static_cast<int>(side)]; }
+  DockResult CurrentDockLayout() const { return docks_.Current().areas; }
+  const CDockArea& DockAreaAt(DockSide side) const { return docks_.FirstDocked(side); }
+  CDockManager& Docks() { return docks_; }
 
   // Bars.
   bool CreateToolBar(const std::vector<ToolButton>& buttons);
@@ -180,8 +182,8 @@ class CMDIFrameWndEx : public CWnd {
   virtual void OnClose();
   virtual bool OnFrameCommand(int id) { return false; }
 
-  DockLayout layout_;
-  CDockArea areas_[3];
+  CDockManager docks_;
+  DockLayout& layout_ = docks_.model.sizes;
   std::vector<UINT> indicators_;
   std::vector<int> indicatorWidths_;
   std::vector<CMDIChildWnd*> children_;
@@ -210,7 +212,6 @@ class CMDIFrameWndEx : public CWnd {
   static HMENU WindowMenuOf(HMENU menu);
   void SyncDocTabs();
   void UpdateToolBar(HWND toolBar);
-  CDockArea& Area(DockSide side) { return areas_[static_cast<int>(side)]; }
 };
 
 }  // namespace zfw

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace zfw {
 
 bool CDockablePane::Create(const std::wstring& title, HWND frame, UINT id) {
@@ -26,24 +28,57 @@ LRESULT CDockablePane::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   return Default(msg, w, l);
 }
 
-void CDockArea::Attach(CDockablePane* pane, HWND frame) {
-  pane->m_area = this;
-  this->frame = frame;
-  panes.push_back(pane);
-  if (panes.size() == 2 && !tabs) {
-    tabs = ::CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | TCS_BOTTOM | TCS_FOCUSNEVER, 0, 0, 0,
-                             0, frame, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
-    TCITEMW first = {TCIF_TEXT};
-    first.pszText = const_cast<wchar_t*>(panes[0]->m_title.c_str());
-    ::SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&first));
+CDockArea::~CDockArea() {
+  if (tabs && ::IsWindow(tabs)) ::DestroyWindow(tabs);
+}
+
+void CDockArea::Sync(const std::vector<CDockablePane*>& shown, CDockablePane* activePane, HWND host) {
+  for (CDockablePane* p : panes)
+    if (std::find(shown.begin(), shown.end(), p) == shown.end() && p->m_area == this) {
+      ::ShowWindow(p->m_hWnd, SW_HIDE);
+      p->m_area = nullptr;
+    }
+  panes = shown;
+  frame = host;
+  for (CDockablePane* p : panes) {
+    p->m_area = this;
+    if (::GetParent(p->m_hWnd) != host) ::SetParent(p->m_hWnd, host);
   }
-  if (tabs) {
-    TCITEMW item = {TCIF_TEXT};
-    item.pszText = const_cast<wchar_t*>(pane->m_title.c_str());
-    ::SendMessageW(tabs, TCM_INSERTITEMW, panes.size() - 1, reinterpret_cast<LPARAM>(&item));
+  active = 0;
+  for (size_t i = 0; i < panes.size(); ++i)
+    if (panes[i] == activePane) active = static_cast<int>(i);
+  if (panes.empty()) active = -1;
+  if (tabs && (panes.size() < 2 || ::GetParent(tabs) != host)) {
+    ::DestroyWindow(tabs);
+    tabs = nullptr;
   }
-  if (active < 0) active = 0;
+  if (panes.size() >= 2) {
+    if (!tabs) {
+      tabs = ::CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_CLIPSIBLINGS | TCS_BOTTOM | TCS_FOCUSNEVER, 0, 0,
+                               0, 0, host, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+      ::SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+    }
+    ::SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
+    for (size_t i = 0; i < panes.size(); ++i) {
+      TCITEMW item = {TCIF_TEXT};
+      item.pszText = const_cast<wchar_t*>(panes[i]->m_title.c_str());
+      ::SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    ::SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(active), 0);
+  }
+}
+
+Rect CDockArea::CloseButton() const {
+  Rect c = CaptionRect();
+  if (c.Empty()) return Rect{};
+  int top = c.top + (kCaption - kButton) / 2;
+  return Rect{c.right - 2 - kButton, top, c.right - 2, top + kButton};
+}
+
+Rect CDockArea::PinButton() const {
+  Rect x = CloseButton();
+  if (x.Empty() || !pin) return Rect{};
+  return Rect{x.left - 2 - kButton, x.top, x.left - 2, x.bottom};
 }
 
 void CDockArea::SetActive(int index) {
@@ -54,7 +89,7 @@ void CDockArea::SetActive(int index) {
     ::ShowWindow(panes[i]->m_hWnd, static_cast<int>(i) == index && !rect.Empty() ? SW_SHOWNA : SW_HIDE);
   Layout(rect);
   // The caption names the pane shown now.
-  if (frame && !rect.Empty()) {
+  if (frame && !rect.Empty() && caption) {
     RECT cap = {rect.left, rect.top, rect.right, rect.top + kCaption};
     ::InvalidateRect(frame, &cap, FALSE);
   }
@@ -69,6 +104,7 @@ void CDockArea::Layout(const Rect& r) {
   rect = r;
   bool shown = !r.Empty() && !panes.empty();
   int tabH = tabs ? kTabs : 0;
+  int capH = caption ? kCaption : 0;
   if (tabs) {
     ::ShowWindow(tabs, shown ? SW_SHOWNA : SW_HIDE);
     ::SetWindowPos(tabs, nullptr, r.left, r.bottom - tabH, r.Width(), tabH, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -77,15 +113,15 @@ void CDockArea::Layout(const Rect& r) {
     HWND h = panes[i]->m_hWnd;
     bool on = shown && static_cast<int>(i) == active;
     if (on)
-      ::SetWindowPos(h, nullptr, r.left, r.top + kCaption, r.Width(), r.Height() - kCaption - tabH,
+      ::SetWindowPos(h, nullptr, r.left, r.top + capH, r.Width(), r.Height() - capH - tabH,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     else
       ::ShowWindow(h, SW_HIDE);
   }
 }
 
-void CDockArea::PaintCaption(HDC dc, COLORREF back, COLORREF textColor, COLORREF border) const {
-  if (rect.Empty() || active < 0) return;
+void CDockArea::PaintCaption(HDC dc, COLORREF back, COLORREF textColor, COLORREF border, bool pinned) const {
+  if (rect.Empty() || active < 0 || !caption) return;
   RECT cap = {rect.left, rect.top, rect.right, rect.top + kCaption};
   HBRUSH fill = ::CreateSolidBrush(back);
   ::FillRect(dc, &cap, fill);
@@ -99,12 +135,41 @@ void CDockArea::PaintCaption(HDC dc, COLORREF back, COLORREF textColor, COLORREF
   ::SetTextColor(dc, textColor);
   RECT text = cap;
   text.left += 4;
+  text.right = (pin ? PinButton().left : CloseButton().left) - 2;
   if (HICON icon = panes[static_cast<size_t>(active)]->m_icon) {
     ::DrawIconEx(dc, cap.left + 2, cap.top + (kCaption - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
     text.left += 18;
   }
   const std::wstring& title = panes[static_cast<size_t>(active)]->m_title;
-  ::DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  ::DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  // The buttons: a cross, and a pin (upright when docked, lying when auto-hidden).
+  HPEN pen = ::CreatePen(PS_SOLID, 1, textColor);
+  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  Rect x = CloseButton();
+  ::MoveToEx(dc, x.left + 4, x.top + 4, nullptr);
+  ::LineTo(dc, x.right - 4, x.bottom - 4);
+  ::MoveToEx(dc, x.right - 5, x.top + 4, nullptr);
+  ::LineTo(dc, x.left + 3, x.bottom - 4);
+  if (pin) {
+    Rect p = PinButton();
+    int cx = (p.left + p.right) / 2, cy = (p.top + p.bottom) / 2;
+    if (pinned) {
+      ::Rectangle(dc, cx - 3, p.top + 3, cx + 3, cy + 2);
+      ::MoveToEx(dc, p.left + 3, cy + 2, nullptr);
+      ::LineTo(dc, p.right - 3, cy + 2);
+      ::MoveToEx(dc, cx, cy + 2, nullptr);
+      ::LineTo(dc, cx, p.bottom - 2);
+    } else {
+      ::Rectangle(dc, cx - 1, cy - 3, p.right - 3, cy + 3);
+      ::MoveToEx(dc, cx - 1, p.top + 3, nullptr);
+      ::LineTo(dc, cx - 1, p.bottom - 3);
+      ::MoveToEx(dc, p.left + 2, cy, nullptr);
+      ::LineTo(dc, cx - 1, cy);
+    }
+  }
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
   ::SelectObject(dc, old);
 }
 

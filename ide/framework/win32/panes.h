@@ -35,25 +35,40 @@ class CDockablePane : public CWnd {
   virtual void AdjustLayout(int cx, int cy) {}
 };
 
+// One pane group as windows: the panes and the tab control (two or more
+// shown panes) live in host, the frame while docked, the floating window
+// while floating, the slide-out window while auto-hidden; the caption (with
+// its close and pin buttons) is painted by the host through PaintCaption.
 class CDockArea {
  public:
   static constexpr int kCaption = 20;
   static constexpr int kTabs = 22;
+  static constexpr int kButton = 16;  // the caption's buttons, square
 
+  ~CDockArea();
+  int group = 0;
   DockSide side = DockSide::Left;
-  std::vector<CDockablePane*> panes;
+  std::vector<CDockablePane*> panes;  // the shown panes, in tab order
   int active = -1;
   HWND tabs = nullptr;  // tab control at the area's foot when it holds two or more panes
-  HWND frame = nullptr;  // the frame that paints the area's caption
-  Rect rect;            // where the area is, in frame client coordinates
+  HWND frame = nullptr;  // the host: the window that holds the panes and paints the caption
+  Rect rect;            // where the area is, in the host's client coordinates
+  bool caption = true;  // false in a floating window (its own title bar is the caption)
+  bool pin = true;      // the pin button (docked and auto-hidden groups)
 
-  void Attach(CDockablePane* pane, HWND frame);
+  // Takes these panes (the first of them active when active is not one)
+  // into host; the tab control follows.
+  void Sync(const std::vector<CDockablePane*>& shown, CDockablePane* activePane, HWND host);
   // Shows the pane's tab without moving the focus or activation.
   void ShowPane(CDockablePane* pane);
   void SetActive(int index);
   void Layout(const Rect& r);
-  // Caption in the given colours (0x00BBGGRR).
-  void PaintCaption(HDC dc, COLORREF back, COLORREF text, COLORREF border) const;
+  CDockablePane* ActivePane() const { return active >= 0 && active < static_cast<int>(panes.size()) ? panes[static_cast<size_t>(active)] : nullptr; }
+  Rect CaptionRect() const { return caption && !rect.Empty() ? Rect{rect.left, rect.top, rect.right, rect.top + kCaption} : Rect{}; }
+  Rect CloseButton() const;
+  Rect PinButton() const;
+  // Caption in the given colours (0x00BBGGRR); pinned: the pin drawn upright.
+  void PaintCaption(HDC dc, COLORREF back, COLORREF text, COLORREF border, bool pinned = true) const;
   bool Empty() const { return panes.empty(); }
 };
 

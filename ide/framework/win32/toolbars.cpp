@@ -956,9 +956,12 @@ void CMDIFrameWndEx::PersonaliseMenu(HMENU popup) {
   if (!m_basicCommands.enabled || !m_basicCommands.HasBasic() || s.expanded || s.saved.count(popup)) return;
   std::vector<SavedItem> items = ReadItems(popup);
   std::vector<MenuEntry> entries = EntriesOf(popup, 0);
-  // The recent-file list and the MDI client's window entries always show.
+  // The recent-file list, the panes' list and the MDI client's window
+  // entries always show.
   for (const SavedItem& it : items)
-    if ((it.info.wID >= 57616 && it.info.wID <= 57631) || it.info.wID >= 0xFF00)
+    if ((it.info.wID >= 57616 && it.info.wID <= 57631) || it.info.wID >= 0xFF00 ||
+        (it.info.wID >= static_cast<UINT>(CDockManager::kFirstPaneCommand) &&
+         it.info.wID < static_cast<UINT>(CDockManager::kFirstPaneCommand + 64)))
       m_basicCommands.MarkUsed(static_cast<int>(it.info.wID));
   if (!m_basicCommands.HidesSomething(entries)) return;
   std::vector<size_t> kept = m_basicCommands.Filter(entries);

@@ -17,6 +17,7 @@
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/commandhook.h"
 #include "ide/workspace/shell/win32/debugcommands.h"
+#include "ide/workspace/shell/win32/dockhook.h"
 #include "ide/workspace/shell/win32/explorercommands.h"
 #include "ide/workspace/shell/win32/fileview.h"
 #include "ide/workspace/shell/win32/mainframe.h"
@@ -677,6 +678,7 @@ const testhook::VerbTable& Verbs() {
     v.Add(u"quit", u"", [](const Args&) { ::PostMessageW(g_frame->m_hWnd, WM_CLOSE, 0, 0); });
     // The debugger's and the designer's verbs.
     AddDebugHookVerbs(v, &g_frame, Log);
+    AddDockHookVerbs(v, &g_frame, Log);
     zdesigner::DesignerHookContext form;
     form.frame = []() -> zfw::CMDIFrameWndEx* { return g_frame; };
     form.formTemplate = []() -> zfw::CDocTemplate* { return g_app.LoadFormParser() ? g_app.m_formTemplate : nullptr; };
