@@ -67,6 +67,26 @@ std::vector<std::u16string_view> Lines(const std::u16string& text) {
   return lines;
 }
 
+// The directive of a preprocessor line without its '#' and leading blanks
+// ("ifndef X", "endif"); empty for other lines.
+std::u16string_view Directive(std::u16string_view line) {
+  size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i >= line.size() || line[i] != u'#') return {};
+  ++i;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  return line.substr(i);
+}
+
+// The name after "#ifndef".
+std::u16string GuardName(std::u16string_view rest) {
+  size_t i = 0;
+  while (i < rest.size() && IsBlank(rest[i])) ++i;
+  size_t start = i;
+  while (i < rest.size() && IsNameChar(rest[i])) ++i;
+  return std::u16string(rest.substr(start, i - start));
+}
+
 std::u16string NewLineOf(const std::u16string& text) {
   size_t lf = text.find(u'\n');
   return lf != std::u16string::npos && lf > 0 && text[lf - 1] == u'\r' ? u"\r\n" : u"\n";
@@ -94,13 +114,36 @@ std::u16string MergeHeader(const std::u16string& text, const std::map<std::u16st
   std::set<std::u16string> defined;
   std::vector<std::u16string_view> lines = Lines(text);
   const std::u16string newLine = NewLineOf(text);
-  // New symbols go after the last definition outside the _APS_ block.
+  // New symbols go after the last definition outside the _APS_ block. A
+  // definition guarded by its own name ("#ifndef IDC_STATIC" / "#define
+  // IDC_STATIC") is a default, not a place for others: they would be defined
+  // only where it is not, so they go after the block's #endif instead.
   size_t insertAfter = lines.size();
+  std::vector<std::u16string> open;  // the names of the open #ifndef blocks ("" for other conditionals)
+  size_t afterBlock = 0;             // depth whose #endif sets the insertion point (0: none)
   for (size_t i = 0; i < lines.size(); ++i) {
+    std::u16string_view directive = Directive(lines[i]);
+    if (!directive.empty()) {
+      if (directive.substr(0, 2) == u"if") {
+        open.push_back(directive.substr(0, 6) == u"ifndef" ? GuardName(directive.substr(6)) : std::u16string());
+      } else if (directive.substr(0, 5) == u"endif" && !open.empty()) {
+        if (afterBlock == open.size()) {
+          insertAfter = i;
+          afterBlock = 0;
+        }
+        open.pop_back();
+      }
+    }
     DefineLine d = ParseLine(lines[i]);
     if (d.name.empty()) continue;
     defined.insert(d.name);
-    if (d.name.rfind(u"_APS_", 0) != 0) insertAfter = i;
+    if (d.name.rfind(u"_APS_", 0) == 0) continue;
+    if (!open.empty() && open.back() == d.name) {
+      if (afterBlock == 0) afterBlock = open.size();
+    } else {
+      insertAfter = i;
+      afterBlock = 0;
+    }
   }
   std::u16string added;
   for (const auto& [name, value] : symbols) {

@@ -50,6 +50,14 @@ TEST(HeaderFile, MergeKeepsWhatTheDocumentDidNotChange) {
   EXPECT_EQ(MergeHeader(u"// empty\n", {}, {{u"A", 5}}), u"#define A                                       5\n// empty\n");
   EXPECT_EQ(MergeHeader(u"#define A 1", {{u"A", 1}}, {{u"A", 1}, {u"B", 2}}),
             u"#define A 1\n#define B                                       2\n");
+  // A default guarded by its own name is no place for new symbols: they go
+  // after its #endif, not inside it. An include guard still takes them.
+  EXPECT_EQ(MergeHeader(u"#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n", {{u"IDC_STATIC", -1}},
+                        {{u"IDC_STATIC", -1}, {u"IDD_A", 100}}),
+            u"#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n#define IDD_A                                   100\n");
+  EXPECT_EQ(MergeHeader(u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#endif\n", {{u"IDD_A", 100}},
+                        {{u"IDD_A", 100}, {u"IDD_B", 101}}),
+            u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#define IDD_B                                   101\n#endif\n");
   EXPECT_EQ(HeaderDefinitionNames(kHeader),
             (std::vector<std::u16string>{u"IDD_MAIN", u"IDC_NAME", u"IDC_CODE_ONLY", u"_APS_NEXT_RESOURCE_VALUE"}));
 }
