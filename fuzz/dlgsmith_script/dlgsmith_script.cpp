@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/scriptwriter.h"
@@ -55,5 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   doc.DeleteAll();
   dlg::GetSymbolTable().Reset();
+  // The same bytes as a user's header merged with a changed symbol set:
+  // every second definition removed, the others renumbered, one added.
+  std::u16string header(data, data + size);
+  std::map<std::u16string, int32_t> loaded;
+  std::vector<std::pair<std::u16string, int32_t>> symbols{{u"IDC_FUZZ_NEW", 7}};
+  int32_t n = 0;
+  for (const std::u16string& name : dlg::HeaderDefinitionNames(header)) {
+    loaded[name] = n;
+    if (n % 2) symbols.emplace_back(name, n + 1);
+    ++n;
+  }
+  dlg::MergeHeader(header, loaded, symbols);
   return 0;
 }
