@@ -22,7 +22,7 @@ struct TabGroup {
   int active = -1;        // index into docs
 };
 
-// Where the parts of one group lie (MDI-area coordinates).
+// Where the pieces of one group lie (MDI-area coordinates).
 struct GroupLayout {
   Rect group, strip, content;
   Rect list;               // the document-list button at the strip's right end
