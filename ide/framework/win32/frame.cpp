@@ -213,6 +213,31 @@ HWND CMDIFrameWndEx::ReplaceButtonWithCombo(HWND toolBar, int command, int width
   return combo;
 }
 
+void CMDIFrameWndEx::AddResourceButtons(HWND tb, const ToolBarResource& bar, int customizeImage) {
+  std::vector<TBBUTTON> buttons;
+  for (const ToolBarItem& item : bar.items) {
+    TBBUTTON t = {};
+    if (item.command == 0) {
+      t.fsStyle = BTNS_SEP;
+    } else {
+      t.iBitmap = item.image;
+      t.idCommand = item.command;
+      t.fsState = TBSTATE_ENABLED;
+      t.fsStyle = BTNS_BUTTON;
+    }
+    buttons.push_back(t);
+  }
+  if (m_customizeCommand) {
+    TBBUTTON t = {};
+    t.iBitmap = customizeImage >= 0 ? customizeImage : I_IMAGENONE;
+    t.idCommand = static_cast<int>(m_customizeCommand);
+    t.fsState = TBSTATE_ENABLED;
+    t.fsStyle = BTNS_BUTTON;
+    buttons.push_back(t);
+  }
+  ::SendMessageW(tb, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+}
+
 HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstring& title, bool visible,
                                 const std::vector<ToolCombo>& combos) {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
@@ -254,28 +279,7 @@ HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstri
   }
   ::SendMessageW(tb, TB_SETBITMAPSIZE, 0, MAKELONG(bar.imageWidth, bar.imageHeight));
   if (images) ::SendMessageW(tb, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
-  std::vector<TBBUTTON> buttons;
-  for (const ToolBarItem& item : bar.items) {
-    TBBUTTON t = {};
-    if (item.command == 0) {
-      t.fsStyle = BTNS_SEP;
-    } else {
-      t.iBitmap = item.image;
-      t.idCommand = item.command;
-      t.fsState = TBSTATE_ENABLED;
-      t.fsStyle = BTNS_BUTTON;
-    }
-    buttons.push_back(t);
-  }
-  if (m_customizeCommand) {
-    TBBUTTON t = {};
-    t.iBitmap = customizeImage >= 0 ? customizeImage : I_IMAGENONE;
-    t.idCommand = static_cast<int>(m_customizeCommand);
-    t.fsState = TBSTATE_ENABLED;
-    t.fsStyle = BTNS_BUTTON;
-    buttons.push_back(t);
-  }
-  ::SendMessageW(tb, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+  AddResourceButtons(tb, bar, customizeImage);
   ToolBarBand band;
   band.comboSpecs = combos;
   band.resourceId = resourceId;

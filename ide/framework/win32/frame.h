@@ -19,6 +19,8 @@
 
 namespace zfw {
 
+struct ToolBarResource;
+
 class CWinAppEx;
 class CMDITabGroups;
 
@@ -201,6 +203,9 @@ class CMDIFrameWndEx : public CWnd {
   // (when move) and answers what is left.
   Rect LayoutToolBarRows(const Rect& inside, bool move);
   void HookToolBar(HWND toolBar);
+  // Adds a toolbar resource's buttons to the toolbar window, then the
+  // customise button (with customizeImage, when one was made).
+  void AddResourceButtons(HWND toolBar, const ToolBarResource& bar, int customizeImage);
   std::shared_ptr<struct ToolBarState> barState_;
 
  private:

@@ -787,28 +787,7 @@ void CMDIFrameWndEx::ResetToolBar(UINT windowId) {
   }
   band->combos.clear();
   while (::SendMessageW(tb, TB_BUTTONCOUNT, 0, 0) > 0) ::SendMessageW(tb, TB_DELETEBUTTON, 0, 0);
-  std::vector<TBBUTTON> buttons;
-  for (const ToolBarItem& item : bar.items) {
-    TBBUTTON t = {};
-    if (item.command == 0) {
-      t.fsStyle = BTNS_SEP;
-    } else {
-      t.iBitmap = item.image;
-      t.idCommand = item.command;
-      t.fsState = TBSTATE_ENABLED;
-      t.fsStyle = BTNS_BUTTON;
-    }
-    buttons.push_back(t);
-  }
-  if (m_customizeCommand) {
-    TBBUTTON t = {};
-    t.iBitmap = customizeImage;
-    t.idCommand = static_cast<int>(m_customizeCommand);
-    t.fsState = TBSTATE_ENABLED;
-    t.fsStyle = BTNS_BUTTON;
-    buttons.push_back(t);
-  }
-  ::SendMessageW(tb, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+  AddResourceButtons(tb, bar, customizeImage);
   for (const ToolCombo& c : band->comboSpecs) {
     HWND old = nullptr;
     for (const auto& k : kept)
