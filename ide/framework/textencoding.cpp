@@ -64,13 +64,19 @@ DecodedText DecodeText(std::string_view bytes) {
   return d;
 }
 
-bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out) {
+bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out, EncodeFailure* why) {
   out.clear();
+  if (why) *why = EncodeFailure::kNone;
   if (encoding == TextEncoding::kCodePage) {
     bool lossy = false;
     out = port::ToSystemCodePage(port::FromUtf8(utf8), &lossy);
-    if (lossy) out.clear();
-    return !lossy;
+    EncodeFailure failure = lossy                                                 ? EncodeFailure::kNotInCodePage
+                            : DetectTextEncoding(out) != TextEncoding::kCodePage ? EncodeFailure::kReadsBackOther
+                                                                                  : EncodeFailure::kNone;
+    if (failure == EncodeFailure::kNone) return true;
+    out.clear();
+    if (why) *why = failure;
+    return false;
   }
   if (encoding == TextEncoding::kUtf8Signature) out = kSignature;
   out += utf8;

@@ -3,7 +3,10 @@
 // that is valid UTF-8 and holds at least one multi-byte sequence, is edited
 // as UTF-8 and saved as UTF-8 (with its signature when it had one). Bytes
 // that do not come back unchanged from a read are never written back
-// silently: such a file cannot be saved (the caller says why).
+// silently: such a file cannot be saved (the caller says why). Neither is
+// text whose code-page bytes would be read back as UTF-8 (a few characters
+// whose GBK bytes happen to form UTF-8 sequences, such as 茅台 in an
+// otherwise ASCII file): the file would reopen as other characters.
 #pragma once
 
 #include <string>
@@ -27,8 +30,16 @@ struct DecodedText {
 };
 DecodedText DecodeText(std::string_view bytes);
 
+// Why a text cannot be written in an encoding.
+enum class EncodeFailure {
+  kNone,
+  kNotInCodePage,   // a character the code page does not hold
+  kReadsBackOther,  // the bytes would be read back in another encoding
+};
+
 // The bytes of the text (UTF-8 from the component) in the encoding; false
-// when a character cannot be written in it (nothing is replaced).
-bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out);
+// (out empty, *why set) when the bytes would not read back as the same text:
+// nothing is ever replaced.
+bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out, EncodeFailure* why = nullptr);
 
 }  // namespace zfw

@@ -67,3 +67,41 @@ TEST(TextEncoding, WhatCannotBeWrittenIsRefused) {
   EXPECT_TRUE(EncodeText("\xE7\x94\xB2", TextEncoding::kCodePage, out));
   EXPECT_EQ(out, Gbk(u"甲"));
 }
+
+// Characters typed into a code-page file whose code-page bytes happen to be
+// well-formed UTF-8 would reopen as other characters: the save is refused,
+// and says why. Any other GBK text is written and reopens unchanged.
+TEST(TextEncoding, CodePageBytesThatWouldReadBackAsUtf8AreRefused) {
+  zfw::DecodedText d = DecodeText("int32 x; // ");
+  ASSERT_EQ(d.encoding, TextEncoding::kCodePage);
+  struct Row {
+    const char* what;
+    std::string typed;  // UTF-8, as the component holds it
+    zfw::EncodeFailure why;
+  } rows[] = {
+      {"茅台: GBK C3 A9 CC A8 is UTF-8", "\xE8\x8C\x85\xE5\x8F\xB0", zfw::EncodeFailure::kReadsBackOther},
+      {"甲乙: GBK text that is not UTF-8", "\xE7\x94\xB2\xE4\xB9\x99", zfw::EncodeFailure::kNone},
+      {"an emoji: not in the code page", "\xF0\x9F\x98\x80", zfw::EncodeFailure::kNotInCodePage},
+  };
+  for (const Row& r : rows) {
+    std::string text = d.utf8 + r.typed, out = "old";
+    zfw::EncodeFailure why = zfw::EncodeFailure::kNotInCodePage;
+    bool ok = EncodeText(text, d.encoding, out, &why);
+    EXPECT_EQ(why, r.why) << r.what;
+    EXPECT_EQ(ok, r.why == zfw::EncodeFailure::kNone) << r.what;
+    if (ok) {
+      zfw::DecodedText again = DecodeText(out);
+      EXPECT_EQ(again.utf8, text) << r.what;
+      EXPECT_TRUE(again.exact) << r.what;
+    } else {
+      EXPECT_TRUE(out.empty()) << r.what;
+    }
+  }
+  // Text whose code-page bytes start with a UTF-8 signature (GBK EF BB, then
+  // BF 40) would reopen as UTF-8 too.
+  std::string out;
+  zfw::EncodeFailure why = zfw::EncodeFailure::kNone;
+  std::string gbkSignature = port::ToUtf8(port::FromGbk(std::string("\xEF\xBB\xBF\x40", 4)));
+  EXPECT_FALSE(EncodeText(gbkSignature, TextEncoding::kCodePage, out, &why));
+  EXPECT_EQ(why, zfw::EncodeFailure::kReadsBackOther);
+}

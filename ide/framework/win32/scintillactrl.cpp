@@ -337,8 +337,11 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
     return false;
   }
   std::string bytes;
-  if (!EncodeText(ctrl->GetTextUtf8(), m_encoding, bytes)) {
-    std::wstring text = path + L"\n文件中有当前代码页不能表示的字符，文件没有保存。";
+  EncodeFailure why = EncodeFailure::kNone;
+  if (!EncodeText(ctrl->GetTextUtf8(), m_encoding, bytes, &why)) {
+    std::wstring text = path + (why == EncodeFailure::kReadsBackOther
+                                    ? L"\n文件中的文字按当前代码页写出后会被当作 UTF-8 读回，再打开时成为其他字符，文件没有保存。"
+                                    : L"\n文件中有当前代码页不能表示的字符，文件没有保存。");
     AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
