@@ -344,3 +344,81 @@ TEST(SolutionTree, AFileSavedIntoAProjectFolderAppears) {
   CFileViewModel none(empty);
   EXPECT_EQ(none.ShowSavedFile(deep), nullptr);
 }
+
+// A project whose folder is missing when the solution opens: the explorer
+// names it, and it stays in the solution file at its place (with the
+// start-up choice) until the user removes it; once its folder is back it
+// opens again.
+TEST(SolutionTree, UnreadProjectsStayInTheSolutionUntilRemoved) {
+  struct Row {
+    int storedStartup;       // among Hello, Gone, Second
+    const char16_t* treeStartup;  // the start-up project shown
+    bool remove;             // the user answers Yes
+    std::vector<std::string> written;  // the entries' paths after closing
+    int writtenStartup;
+  } rows[] = {
+      {1, nullptr, false, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 1},
+      {2, u"Second", false, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 2},
+      {0, u"Hello", false, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 0},
+      {2, u"Second", true, {".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"}, 1},
+      {1, nullptr, true, {".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"}, 2},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    std::u16string root = wst::ScratchFolder(("tree_unread" + std::to_string(n++)).c_str());
+    std::u16string sln = MakeSolution(root);
+    CSolutionFileData data;
+    ASSERT_TRUE(ReadSolutionFile(wst::Ansi(sln).c_str(), data));
+    CSolutionFileData three;
+    three.SetName(u"方案");
+    CSolutionProjectEntry e;
+    ASSERT_TRUE(data.PopProject(e));
+    three.AppendProject(e);
+    CSolutionProjectEntry gone;
+    gone.SetPath(u".\\Gone\\Gone.zpr");
+    gone.expanded = true;
+    three.AppendProject(gone);
+    ASSERT_TRUE(data.PopProject(e));
+    three.AppendProject(e);
+    three.startupIndex = r.storedStartup;
+    ASSERT_TRUE(WriteSolutionFile(wst::Ansi(sln).c_str(), three));
+
+    RecordingDocs docs;
+    CSolutionTree tree(nullptr, &docs);
+    CFileViewModel view(tree);
+    ASSERT_TRUE(view.OpenSolution(sln));
+    ASSERT_EQ(tree.SolutionItem()->children.size(), 2u) << n;
+    ASSERT_EQ(view.UnreadProjects().size(), 1u) << n;
+    std::u16string question = view.UnreadProjectsQuestion();
+    EXPECT_NE(question.find(Join(Join(root, u"Gone"), u"Gone.zpr")), std::u16string::npos) << n;
+    if (r.treeStartup) {
+      ASSERT_NE(tree.m_startupProjectItem, nullptr) << n;
+      EXPECT_EQ(tree.m_startupProjectItem->label, r.treeStartup) << n;
+    } else {
+      EXPECT_EQ(tree.m_startupProjectItem, nullptr) << n;
+    }
+    if (r.remove) view.ForgetUnreadProjects();
+    EXPECT_TRUE(view.UnreadProjectsQuestion().empty() == r.remove) << n;
+    ASSERT_TRUE(view.CloseSolution(&docs));
+
+    CSolutionFileData back;
+    ASSERT_TRUE(ReadSolutionFile(wst::Ansi(sln).c_str(), back));
+    std::vector<std::string> paths;
+    std::vector<bool> expanded;
+    for (const auto& p : back.projects) paths.push_back(p.path), expanded.push_back(p.expanded);
+    EXPECT_EQ(paths, r.written) << n;
+    EXPECT_EQ(back.startupIndex, r.writtenStartup) << n;
+    if (!r.remove) {
+      EXPECT_TRUE(expanded[1]) << n;  // the entry comes back as it was stored
+      // The folder comes back: so does the project, with its start-up mark.
+      MakeProject(Join(root, u"Gone"), u"Gone");
+      CSolutionTree again;
+      CFileViewModel view2(again);
+      ASSERT_TRUE(view2.OpenSolution(sln));
+      ASSERT_EQ(again.SolutionItem()->children.size(), 3u) << n;
+      EXPECT_EQ(again.SolutionItem()->children[1]->label, u"Gone") << n;
+      EXPECT_TRUE(view2.UnreadProjects().empty()) << n;
+      if (r.storedStartup == 1) EXPECT_EQ(again.m_startupProjectItem, again.SolutionItem()->children[1].get()) << n;
+    }
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ide/framework/filefilter.h"
 #include "ide/framework/win32/app.h"
 #include "ide/framework/win32/frame.h"
 
@@ -107,6 +108,19 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
       return false;
     }
     target = buf;
+    // A name typed without an extension takes the chosen filter's (a code
+    // file without one would be skipped by the build). The dialog asked
+    // about replacing the name as typed, so a file of the full name is asked
+    // about here.
+    std::wstring full = W(WithFilterExtension(U(target), U(filter), ofn.nFilterIndex));
+    if (full != target) {
+      target = full;
+      if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
+          AfxMessageBox(owner, target + L" 已存在。\n要替换它吗?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        m_saveDialogCancelled = true;
+        return false;
+      }
+    }
   }
   if (!OnSaveDocument(target)) return false;
   bool renamed = target != m_path;

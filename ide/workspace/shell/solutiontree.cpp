@@ -312,22 +312,49 @@ bool CFileViewModel::OpenSolution(const std::u16string& path) {
     }
     tree_.CloseSolution();
   }
+  unread_.clear();
+  unreadStartup_ = -1;
   CSolutionFileData data;
   std::string ansiPath = ToAnsiString(path);
   if (ansiPath.size() > 259 || !ReadSolutionFile(ansiPath.c_str(), data)) return true;
   if (!tree_.InsertSolutionItem(path, ToWideString(data.name))) return false;
+  TreeItem* solution = tree_.SolutionItem();
   CSolutionProjectEntry entry;
+  // The stored start-up index counts every entry of the file; in the tree
+  // it counts only the projects that could be read.
+  int index = 0, startup = -1;
   while (data.PopProject(entry)) {
+    int at = index++;
     std::u16string projectPath = ToWideString(entry.path);
+    if (projectPath.empty()) continue;
     MakeAbsolutePath(path, projectPath);
-    AddProjectFromFile(projectPath, entry.expanded);
+    size_t before = solution->children.size();
+    if (!AddProjectFromFile(projectPath, entry.expanded)) {
+      if (at == data.startupIndex) unreadStartup_ = static_cast<int>(unread_.size());
+      unread_.push_back({projectPath, entry, before});
+      continue;
+    }
+    if (at == data.startupIndex && solution->children.size() > before) startup = static_cast<int>(before);
   }
-  tree_.SetStartupProjectByIndex(data.startupIndex);
+  if (startup >= 0) tree_.SetStartupProjectByIndex(startup);
   // A stored index that names no project leaves the only project the
   // start-up one all the same.
-  if (!tree_.m_startupProjectItem && tree_.SolutionItem()->children.size() == 1)
+  if (!tree_.m_startupProjectItem && unreadStartup_ < 0 && solution->children.size() == 1)
     tree_.SetStartupProject(tree_.GetFirstProject());
   return true;
+}
+
+std::u16string CFileViewModel::UnreadProjectsQuestion() const {
+  if (unread_.empty()) return {};
+  std::u16string text = u"以下工程无法读取（工程文件或它的文件夹不存在）：\n";
+  for (const UnreadProject& p : unread_) text += u"    " + p.fullPath + u"\n";
+  text += u"\n要把它们从方案中移除吗?\n选择“否”则它们留在方案中，文件夹恢复后再打开方案即可。";
+  return text;
+}
+
+void CFileViewModel::ForgetUnreadProjects() {
+  unread_.clear();
+  unreadStartup_ = -1;
 }
 
 void CFileViewModel::SaveSolution() {
@@ -335,16 +362,33 @@ void CFileViewModel::SaveSolution() {
   if (!s) return;
   CSolutionFileData data;
   data.SetName(s->data->name);
+  // The unread projects go back where they stood: after as many readable
+  // projects as stood before them (or at the end, when fewer are left).
+  int written = 0, startup = -1;
+  size_t readable = 0, nextUnread = 0;
+  auto writeUnread = [&](bool all) {
+    for (; nextUnread < unread_.size() && (all || unread_[nextUnread].projectsBefore <= readable); ++nextUnread) {
+      if (static_cast<int>(nextUnread) == unreadStartup_ && !tree_.m_startupProjectItem) startup = written;
+      data.AppendProject(unread_[nextUnread].entry);
+      ++written;
+    }
+  };
   for (auto& p : s->children) {
     if (!p->data || p->data->kind != kItemProject) continue;
+    writeUnread(false);
     std::u16string rel = p->data->fullPath;
     MakeRelativePath(s->data->fullPath, rel);
     CSolutionProjectEntry entry;
     if (!entry.SetPath(rel)) continue;
     entry.expanded = p->expanded;
+    if (p.get() == tree_.m_startupProjectItem) startup = written;
     data.AppendProject(entry);
+    ++written;
+    ++readable;
   }
-  data.startupIndex = tree_.GetStartupProjectIndex();
+  writeUnread(true);
+  // No start-up project: the number of projects, as the file expects.
+  data.startupIndex = startup >= 0 ? startup : written;
   std::string ansiPath = ToAnsiString(s->data->fullPath);
   WriteSolutionFile(ansiPath.c_str(), data);
 }
@@ -363,14 +407,15 @@ bool CFileViewModel::CloseSolution(DocumentHost* docs) {
   return true;
 }
 
-void CFileViewModel::AddProjectFromFile(const std::u16string& path, bool expand) {
+bool CFileViewModel::AddProjectFromFile(const std::u16string& path, bool expand) {
   auto model = std::make_unique<CProjectInfo>();
-  if (!LoadProjectInfo(path, *model)) return;
+  if (!LoadProjectInfo(path, *model)) return false;
   TreeItem* item = tree_.InsertProjectItem(path, model->name);
-  if (!item) return;
+  if (!item) return true;
   tree_.AttachProjectInfo(item, std::move(model));
   PopulateProjectItem(path, item);
   if (expand) tree_.Expand(item, true);
+  return true;
 }
 
 void CFileViewModel::PopulateProjectItem(const std::u16string& projectFile, TreeItem* item) {

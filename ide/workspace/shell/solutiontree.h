@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ide/workspace/model/project.h"
+#include "ide/workspace/model/solution.h"
 
 namespace zshell {
 
@@ -124,7 +125,8 @@ class CFileViewModel {
   // Asks about modified documents of the solution first; false (and the
   // solution stays open) when the user cancels.
   bool CloseSolution(DocumentHost* docs);
-  void AddProjectFromFile(const std::u16string& path, bool expand);
+  // False when the project file cannot be read (its folder is missing, say).
+  bool AddProjectFromFile(const std::u16string& path, bool expand);
   void PopulateProjectItem(const std::u16string& projectFile, TreeItem* item);
   void PopulateFolder(const std::u16string& folder, TreeItem* parent, bool skipProjectFiles);
   void Refresh(TreeItem* item);
@@ -135,8 +137,27 @@ class CFileViewModel {
   // file's item, or none when the path is outside every project.
   TreeItem* ShowSavedFile(const std::u16string& path);
 
+  // The projects of the open solution whose files could not be read when it
+  // was opened. They are not in the tree, but they stay in the solution
+  // file, each after the projects that stood before it, until the user
+  // removes them (ForgetUnreadProjects), so that they come back once their
+  // folders do.
+  struct UnreadProject {
+    std::u16string fullPath;
+    CSolutionProjectEntry entry;  // as the solution file holds it
+    size_t projectsBefore = 0;    // readable projects before it in the file
+  };
+  const std::vector<UnreadProject>& UnreadProjects() const { return unread_; }
+  void ForgetUnreadProjects();
+  // The question the explorer asks after opening such a solution (Yes
+  // removes them); empty when every project was read.
+  std::u16string UnreadProjectsQuestion() const;
+
  private:
   CSolutionTree& tree_;
+  std::vector<UnreadProject> unread_;
+  // The stored start-up project when it is one of the unread ones.
+  int unreadStartup_ = -1;
 };
 
 }  // namespace zshell

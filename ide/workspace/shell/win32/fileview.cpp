@@ -82,7 +82,16 @@ void CFileView::AdjustLayout(int cx, int cy) {
   ::SetWindowPos(m_treeCtrl, nullptr, 1, h + 1, cx - 2, cy - h - 2, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool CFileView::OpenSolution(const std::wstring& path) { return m_model.OpenSolution(zfw::U(path)); }
+bool CFileView::OpenSolution(const std::wstring& path) {
+  if (!m_model.OpenSolution(zfw::U(path))) return false;
+  // Projects that could not be read stay in the solution unless the user
+  // removes them here.
+  std::u16string question = m_model.UnreadProjectsQuestion();
+  if (!question.empty() &&
+      zfw::AfxMessageBox(m_hWnd, zfw::W(question), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
+    m_model.ForgetUnreadProjects();
+  return true;
+}
 
 zshell::TreeItem* CFileView::ItemOf(HTREEITEM h) const {
   if (!h) return nullptr;
