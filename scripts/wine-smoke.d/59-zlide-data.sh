@@ -9,8 +9,9 @@
 # documents (the new one through Save As); a new form window's properties
 # show the place and size it has, and Enter commits a value typed there;
 # the frame's title names the document. A third start covers F5 without a
-# start-up project, dragging and deleting open files, and Cancel in the
-# Save As dialog of 关闭所有, and a long name in the new-file dialog.
+# start-up project, dragging and deleting open files, Cancel in the Save As
+# dialog of 关闭所有, a long name in the new-file dialog, a project whose
+# folder is missing and Save As with a bare name.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 zfldll=$build/zml/zfl.dll
@@ -215,13 +216,20 @@ dhas "$d/form-enter.txt" '1.0 标题 | text | 窗口9 |' "Enter commits a value 
 # file dragged onto a folder keeps its document; an open file deleted from
 # the tree closes its document; a file with bytes that cannot be read back
 # is not saved over; 关闭所有 with Yes keeps that document open, and Cancel
-# in its Save As dialog keeps the new document open with its text.
+# in its Save As dialog keeps the new document open with its text; a
+# project whose folder is missing is named when the solution opens and
+# stays in the solution file; Save As with a bare name adds the chosen
+# filter's extension (a code file and a form).
 if ! run "$d/sln2.out" "$ZT_WS" new-solution "$(winpath "$d/cwd")" T ||
    ! run "$d/a.out" "$ZT_WS" new-project "$(winpath "$d/cwd/T/T.zsl")" A 102 ||
-   ! run "$d/b.out" "$ZT_WS" new-project "$(winpath "$d/cwd/T/T.zsl")" B 102; then
+   ! run "$d/b.out" "$ZT_WS" new-project "$(winpath "$d/cwd/T/T.zsl")" B 102 ||
+   ! run "$d/c.out" "$ZT_WS" new-project "$(winpath "$d/cwd/T/T.zsl")" C 102; then
   fail "ZLIDE data: zt_ws.exe could not make the second solution"
   return 0
 fi
+# Project C's folder is missing while the solution is open: the opening says
+# so, and C stays in the solution file.
+mv "$d/cwd/T/C" "$d/cwd/C.away"
 if ! python3 - "$d/cwd/T/T.zsl" <<'PY'
 import re, sys
 path = sys.argv[1]
@@ -239,6 +247,8 @@ A=$d/cwd/T/A
 mkdir -p "$A/代码/sub"
 printf '//a\r\n' >"$A/代码/a.zmp"
 printf '//b\r\n' >"$A/代码/b.zmp"
+# An ASCII file: 茅台's GBK bytes (C3 A9 CC A8) would read back as UTF-8.
+printf 'int32 x; // ' >"$d/cwd/ascii.zmp"
 # Bytes that are neither UTF-8 nor GBK: the file is not saved over.
 printf 'ok\x80\xff\x92\nend\n' >"$d/cwd/bad.txt"
 cp "$d/cwd/bad.txt" "$d/bad.orig"
@@ -296,6 +306,33 @@ dlg-text 1005 这是一个名字很长很长很长很长很长很长很长很长
 dlg-ok
 wait 800
 dump $(winpath "$d/longname.txt")
+key Ctrl+N
+wait 500
+modal-pick 100 Z语言代码
+modal-click 1
+wait 500
+type //bare
+key Ctrl+S
+wait 500
+file-dialog $(winpath "$A/代码/bare")
+wait 500
+key Ctrl+N
+wait 500
+modal-pick 100 Z界面描述编辑
+modal-click 1
+wait 800
+key Ctrl+S
+wait 500
+file-dialog $(winpath "$A/代码/主窗体")
+wait 500
+documents-dump $(winpath "$d/bare.txt")
+key Ctrl+O
+file-dialog $(winpath "$d/cwd/ascii.zmp")
+wait 500
+key Ctrl+End
+type 茅台
+key Ctrl+S
+wait 500
 quit
 SCRIPT
 (cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$d/more.script")" timeout 240 "$WINE" "$app/ZLIDE.exe" \
@@ -315,6 +352,20 @@ cmp -s "$d/bad.orig" "$d/cwd/bad.txt" && ok "ZLIDE data: the file with unreadabl
 dhas "$d/cancelled.txt" 'title=bad.txt modified=1' "关闭所有 with Yes keeps a document whose save failed open and modified"
 dhas "$d/longname.txt" '      这是一个名字很长很长很长很长很长很长很长很长很长很长很长很长的代码文件.zmp [kind 4' \
   "a long new file name keeps its extension"
+dhas "$d/more.script.log" "以下工程无法读取" "opening a solution whose project folder is missing says so"
+dhas "$d/more.script.log" "$(winpath "$d/cwd/T/C/C.zpr")" "the message names the project that could not be read"
+grep -q 'C.zpr' "$d/cwd/T/T.zsl" 2>/dev/null && grep -q 'B.zpr' "$d/cwd/T/T.zsl" &&
+  ok "ZLIDE data: closing keeps the unread project in the solution file" ||
+  fail "ZLIDE data: T.zsl lost a project: $(iconv -f GBK -t UTF-8 "$d/cwd/T/T.zsl" | tr -d '\r\n' | head -c 600)"
+dhas "$d/more.script.log" '再打开时成为其他字符' "text whose GBK bytes read back as UTF-8 is not saved, with a message"
+[ "$(cat "$d/cwd/ascii.zmp")" = 'int32 x; // ' ] && ok "ZLIDE data: the ASCII file keeps its bytes" ||
+  fail "ZLIDE data: the ASCII file was written: $(od -c "$d/cwd/ascii.zmp" | head -n 2)"
+grep -q '//bare' "$A/代码/bare.zmp" 2>/dev/null && [ ! -e "$A/代码/bare" ] &&
+  ok "ZLIDE data: Save As with a bare name adds the code filter's extension" ||
+  fail "ZLIDE data: no bare.zmp after Save As with a bare name ($(ls "$A/代码"))"
+[ -f "$A/代码/主窗体.zfl" ] && [ ! -e "$A/代码/主窗体" ] &&
+  ok "ZLIDE data: Save As of a form with a bare name adds .zfl" ||
+  fail "ZLIDE data: no 主窗体.zfl after the form's Save As ($(ls "$A/代码"))"
 for shot in utf8 renamed linkfail form cancelled; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
 done
