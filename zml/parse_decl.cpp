@@ -5,6 +5,7 @@
 #include <string>
 
 #include "port/port.h"
+#include "zml/errors.h"
 #include "zml/lexer.h"
 #include "zml/parse_walk.h"
 
@@ -144,6 +145,22 @@ CVarDeclareNode* CZMLParseWalk::NewVarNode(CClassDefine* type, const CLexWord* t
 
 // --- Globals -------------------------------------------------------------------
 
+bool CZMLParseWalk::OpenArrayFits(const CClassDefine* type, size_t count, const CLexWord* name) {
+  if (static_cast<uint64_t>(count) * static_cast<uint64_t>(type->size) <= INT32_MAX) return true;
+  return Error(kZmlTooLargeError, name);
+}
+
+bool CZMLParseWalk::ReserveGlobalData(const CVarDeclareNode* node, const CLexWord* name) {
+  // The library lays the section out when it generates code, placing each
+  // variable at most 3 bytes behind the previous end and closing the section
+  // the same way: this bound is never below the real size.
+  constexpr int64_t kPlacementSlack = 3;
+  P.globalDataBound += static_cast<int64_t>(node->dataSize) + kPlacementSlack;
+  if (P.globalDataBound + kPlacementSlack <= INT32_MAX) return true;
+  P.globalDataBound -= static_cast<int64_t>(node->dataSize) + kPlacementSlack;
+  return name ? Error(kZmlTooLargeError, name) : ErrorCode(kZmlTooLargeError);
+}
+
 bool CZMLParseWalk::ParseGlobalDeclaration(int mode) {
   CLexWord* typeWord = CurC();
   CClassDefine* type = TypeOfWord(typeWord);
@@ -173,6 +190,10 @@ bool CZMLParseWalk::ParseGlobalName(int mode, CClassDefine* type, CLexWord* type
   CVarDeclareNode* node = NewVarNode(type, typeWord, pointee, &dims, name->text, count);
   if (!node) return ErrorCode(187);
   auto mount = [&]() {
+    if (!ReserveGlobalData(node, name)) {
+      zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+      return false;
+    }
     NumberDeclaration(node, name);
     if (!zmount_interface_MountGlobalVar(ctx, node, false)) {
       zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
@@ -237,6 +258,7 @@ bool CZMLParseWalk::ParseOpenGlobalArray(int mode, CClassDefine* type, CLexWord*
   std::vector<CDataElement> one;
   FlattenType(type, one, 0, 1, values.size() + 1);
   if (one.empty() || values.size() % one.size() != 0) return Error(240, name);
+  if (!OpenArrayFits(type, values.size() / one.size(), name)) return false;
   int32_t count = static_cast<int32_t>(values.size() / one.size());
   CIntStack dims;
   dims.Push(count);
@@ -247,6 +269,10 @@ bool CZMLParseWalk::ParseOpenGlobalArray(int mode, CClassDefine* type, CLexWord*
   if (!FillInitialData(node, elements, values, name)) {
     zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
     return ErrorCode(187);
+  }
+  if (!ReserveGlobalData(node, name)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return false;
   }
   NumberDeclaration(node, name);
   if (!zmount_interface_MountGlobalVar(ctx, node, false)) {
@@ -284,6 +310,7 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
       std::vector<CDataElement> one;
       FlattenType(type, one, 0, 1, values.size() + 1);
       if (one.empty() || values.size() % one.size() != 0) return Error(240, name);
+      if (!OpenArrayFits(type, values.size() / one.size(), name)) return false;
       count = static_cast<int32_t>(values.size() / one.size());
       CIntStack single;
       single.Push(count);
@@ -584,6 +611,10 @@ bool CZMLParseWalk::DeclareDataConstant(CClassDefine* type, const void* bytes, C
     }
     std::memcpy(node->initData, bytes, static_cast<size_t>(type->size));
     node->hasData = 1;
+  }
+  if (!ReserveGlobalData(node, nullptr)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return false;
   }
   CSymbol* sym = zmount_interface_MountGlobalVar(ctx, node, false);
   if (!sym) {

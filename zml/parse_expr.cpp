@@ -384,6 +384,11 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
   CExprItem* r = item->right.get();
   CClassDefine* type = l->kind == CExprItem::kOperand ? GetOperandType(l->operand)
                                                       : (r ? GetOperandType(r->operand) : BuiltinType(u"int32"));
+  // An unsigned constant on the left keeps the operation unsigned, as a
+  // uint32 temporary, when the other side is a signed integer.
+  if (l->kind == CExprItem::kInt && l->isUnsigned &&
+      (type == BuiltinType(u"int32") || type == BuiltinType(u"int16") || type == BuiltinType(u"int8")))
+    type = BuiltinType(u"uint32");
   // Integers that meet a floating temporary become floating constants of
   // its type, as in an instruction statement.
   if (IsFloat(type)) {
@@ -404,7 +409,7 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
   } else {
     int insn = LoweredOperator(item->op);
     ok = r->kind == CExprItem::kOperand ? EmitInstruction(owner, temp, insn, &r->operand)
-                                        : EmitInstructionValue(owner, temp, insn, r->ivalue);
+                                        : EmitInstructionValue(owner, temp, insn, r->ivalue, r->isUnsigned);
     if (!ok) return false;
   }
   item = std::make_unique<CExprItem>();
@@ -466,6 +471,7 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
       } else {
         expr->form = 3;
         expr->right.value = src->ivalue;
+        if (src->isUnsigned) expr->right.type = BuiltinType(u"uint32");
       }
     } else {
       expr->form = 2;

@@ -190,7 +190,9 @@ struct CMountOperand {
   ZT_POOLED_CLASS
 };
 
-// Record type 13 (comparison) or 14 (instruction, switch, case).
+// Record type 13 (comparison) or 14 (instruction, switch, case). An
+// instruction of form 3 carries its value in right.value; right.type, when
+// set, is the value's class (uint32 for a literal above 0x7FFFFFFF).
 struct CMountExpr {
   int32_t form;
   int32_t op;
