@@ -48,6 +48,12 @@ void WriteFloat80(double d, uint8_t* out) {
 
 int32_t WidthOfMagnitude(uint64_t m) { return m <= 0xFF ? 1 : m <= 0xFFFF ? 2 : m <= 0xFFFFFFFFull ? 4 : 8; }
 
+// The bytes a negative value -m needs in two's complement: -128 fits one,
+// -129 takes two. Beyond 64 bits it takes 9, which no element holds.
+int32_t WidthOfNegative(uint64_t m) {
+  return m <= 0x80 ? 1 : m <= 0x8000 ? 2 : m <= 0x80000000ull ? 4 : m <= 0x8000000000000000ull ? 8 : 9;
+}
+
 }  // namespace
 
 // Reads the value of a floating-point literal ("1.5", "1.5f", "1.5e+3").
@@ -476,13 +482,14 @@ bool CZMLParseWalk::ParseDataList(std::vector<CInitValue>& values, bool nested, 
     } else if (w->code >= kHex && w->code <= kBinary) {
       // The literal keeps up to 64 bits; an element narrower than the
       // value keeps its low-order bytes with warning 344, and so does an
-      // int64 element for a literal beyond 64 bits (width 9).
+      // int64 element for a literal beyond 64 bits (width 9). A negative
+      // value is as wide as its two's complement needs (-129 takes 2 bytes).
       uint64_t u = 0;
       bool textNegative = false, beyond64 = false;
       GetUInt64Value(w, u, textNegative, beyond64);
       if (textNegative) negative = !negative;
       CInitValue v;
-      v.width = beyond64 ? 9 : WidthOfMagnitude(u);
+      v.width = beyond64 ? 9 : negative && u != 0 ? WidthOfNegative(u) : WidthOfMagnitude(u);
       v.ivalue = static_cast<int64_t>(negative ? 0 - u : u);
       values.push_back(v);
     } else if (w->code >= kFloat && w->code <= kFloatLast) {
