@@ -68,7 +68,33 @@ struct LongBlocks {
 };
 const LongBlocks kLongBlocks;
 
+// Division and remainder by literals above 0x7FFFFFFF, which are unsigned:
+// the program prints each result, the expectation is C's unsigned arithmetic.
+// A negative literal divides signed.
+const std::string kUnsignedDivisionOutput =
+    std::to_string(0xFFFFFFFFu / 0x80000000u) + " " + std::to_string(0xFFFFFFFFu % 0xFFFFFFF0u) + " " +
+    std::to_string(0xFFFFFFFFu / 0xC0000000u) + " " + std::to_string(0xFFFFFFFFu % 0x80000000u) + " " +
+    std::to_string(static_cast<uint32_t>(-1) / 0x80000000u) + " " + std::to_string(0x80000001u / 3u) + " " +
+    std::to_string(static_cast<uint32_t>(int8_t{-1}) % 0xFFFFFFF0u) + " " + std::to_string(10 / -2);
+
 const RunCase kPrograms[] = {
+    {"unsigned_division_by_large_literals",
+     "function pu(uint32 v) { int32 s = v; printnum(s); print(\" \"); }\n"
+     "main start() => int32 { uint32 u = 0xFFFFFFFF; uint32 q = u / 0x80000000; pu(q);\n"
+     "  q = u % 0xFFFFFFF0; pu(q);\n"
+     "  q = u; q /= 0xC0000000; pu(q);\n"
+     "  q = u; q %= 0x80000000; pu(q);\n"
+     "  int32 i = -1; int32 s = i / 0x80000000; printnum(s); print(\" \");\n"
+     "  int32 k = 3; q = 0x80000001 / k; pu(q);\n"
+     "  int8 c = -1; s = c % 0xFFFFFFF0; printnum(s); print(\" \");\n"
+     "  u = 10; s = u / -2; printnum(s); return 0; }",
+     0, kUnsignedDivisionOutput.c_str()},
+    {"case_after_default_is_reached_only_by_falling_through",
+     "function pick(int32 v) => int32 { int32 r = 0;\n"
+     "  switch (v) { case 1: r = 1; break; default: r += 10; case 2: r += 100; break; }\n"
+     "  return r; }\n"
+     "main start() => int32 { return pick(1) + pick(2) * 1000 + pick(5) * 1000000; }",
+     1 + 110 * 1000 + 110 * 1000000, ""},
     {"hello", "main start() => int32 { print(\"hello, world\\n\"); return 0; }", 0, "hello, world\n"},
     {"exit_code", "main start() { ExitProcess(7); }", 7, ""},
     {"arithmetic",
