@@ -20,7 +20,7 @@ ExprPtr MakeInt(int32_t v, CLexWord* word) {
 }
 
 bool IsConstant(const CExprItem& i) { return i.kind == CExprItem::kInt || i.kind == CExprItem::kFloat; }
-double AsDouble(const CExprItem& i) { return i.kind == CExprItem::kInt ? i.ivalue : i.fvalue; }
+double AsDouble(const CExprItem& i) { return i.kind == CExprItem::kInt ? i.IntAsDouble() : i.fvalue; }
 
 // Node operations and the instruction operator each lowers to.
 int LoweredOperator(int nodeOp) {
@@ -394,7 +394,7 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
   if (IsFloat(type)) {
     for (CExprItem* side : sides) {
       if (side && side->kind == CExprItem::kInt) {
-        if (!DeclareFloatConstantAs(static_cast<double>(side->ivalue), type, side->operand)) return false;
+        if (!DeclareFloatConstantAs(side->IntAsDouble(), type, side->operand)) return false;
         side->kind = CExprItem::kOperand;
       }
     }
@@ -464,7 +464,7 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
       srcOperand = true;
     } else if (src->kind == CExprItem::kInt) {
       if (destFloat) {
-        if (!DeclareFloatConstantAs(static_cast<double>(src->ivalue), GetOperandType(dest), expr->right))
+        if (!DeclareFloatConstantAs(src->IntAsDouble(), GetOperandType(dest), expr->right))
           return nullptr;
         expr->form = 2;
         srcOperand = true;

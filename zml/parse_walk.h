@@ -127,6 +127,8 @@ struct CExprItem {
 
   CExprItem() = default;
   ~CExprItem();
+  // The integer value as a floating one, by its class.
+  double IntAsDouble() const { return isUnsigned ? static_cast<uint32_t>(ivalue) : ivalue; }
   CExprItem(const CExprItem&) = delete;
   CExprItem& operator=(const CExprItem&) = delete;
 };

@@ -89,6 +89,16 @@ const RunCase kPrograms[] = {
      "  int8 c = -1; s = c % 0xFFFFFFF0; printnum(s); print(\" \");\n"
      "  u = 10; s = u / -2; printnum(s); return 0; }",
      0, kUnsignedDivisionOutput.c_str()},
+    // A literal above 0x7FFFFFFF compares unsigned, and converts to floating
+    // point as the unsigned value (bits 1, 4, 8 and 32 hold as in C).
+    {"unsigned_literals_compare_and_convert",
+     "main start() => int32 { int32 r = 0; int32 i = 5;\n"
+     "  if (i < 0x80000000) { r += 1; } if (0x80000000 < i) { r += 2; }\n"
+     "  uint32 u = 5; if (u > -1) { r += 16; } if (0xFFFFFFFF == u) { r += 64; }\n"
+     "  float64 f = 0; f = 0xFFFFFFFF; if (f > 4294967294.0) { r += 4; }\n"
+     "  float64 g = 1.0; g = g * 0x80000000; if (g > 0x7FFFFFFF) { r += 8; } if (g < 0x80000001) { r += 32; }\n"
+     "  return r; }",
+     1 + 4 + 8 + 32, ""},
     {"case_after_default_is_reached_only_by_falling_through",
      "function pick(int32 v) => int32 { int32 r = 0;\n"
      "  switch (v) { case 1: r = 1; break; default: r += 10; case 2: r += 100; break; }\n"
