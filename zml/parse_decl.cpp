@@ -337,7 +337,7 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
       s->var = node;
       if (!MountChild(owner, s, true)) return Error(213, name);
       // The frame would pass 2 GB: the variable found no place in it.
-      if (node->offset < 0) return Error(230, name);
+      if (node->offset < 0) return Error(kZmlTooLargeError, name);
       if (endFlag && Next()->code != kSemicolon) return Error(211, typeWord);
       return true;
     }
@@ -367,7 +367,7 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
   s->var = node;
   if (!MountChild(owner, s, true)) return Error(213, name);
   // The frame would pass 2 GB: the variable found no place in it.
-  if (node->offset < 0) return Error(230, name);
+  if (node->offset < 0) return Error(kZmlTooLargeError, name);
   if (Peek()->code != kAssign) return true;
   Next();
   if (Peek()->code == kLBrace) {
