@@ -99,6 +99,12 @@ const RunCase kPrograms[] = {
      "  float64 g = 1.0; g = g * 0x80000000; if (g > 0x7FFFFFFF) { r += 8; } if (g < 0x80000001) { r += 32; }\n"
      "  return r; }",
      1 + 4 + 8 + 32, ""},
+    // Negative initial data too wide for the element keep their low bytes
+    // (with a warning): -129 as 0x7F, -40000 as 0x63C0.
+    {"negative_initial_data_keep_low_bytes",
+     "int8 a = -129;\nint16 e = -40000;\nint8 f = -128;\nuint8 g = -1;\n"
+     "main start() => int32 { int32 r = a; int32 k = e; r += k; k = f; r += k; k = g; r += k; return r; }",
+     127 + 25536 - 128 + 255, ""},
     {"case_after_default_is_reached_only_by_falling_through",
      "function pick(int32 v) => int32 { int32 r = 0;\n"
      "  switch (v) { case 1: r = 1; break; default: r += 10; case 2: r += 100; break; }\n"
