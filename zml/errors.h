@@ -17,5 +17,14 @@ inline bool IsZmlWarningCode(int32_t code) { return code >= 176 && code <= 184; 
 // succeeds, as a C compiler does for the same line.
 constexpr int32_t kZmlDataTruncatedWarning = 344;
 
+// The compiler's further messages, beyond the built-in table (texts in
+// messages.cpp): a type, variable or parameter list past what a 32-bit offset
+// reaches; a case written after the default of its switch, which the default's
+// jump always takes first (a warning, printed in the warning format).
+constexpr int32_t kZmlTooLargeError = 348;
+constexpr int32_t kZmlCaseAfterDefaultWarning = 349;
+
 // Whether a recorded message fails the compile.
-inline bool FailsZmlCompile(int32_t code) { return !IsZmlWarningCode(code) && code != kZmlDataTruncatedWarning; }
+inline bool FailsZmlCompile(int32_t code) {
+  return !IsZmlWarningCode(code) && code != kZmlDataTruncatedWarning && code != kZmlCaseAfterDefaultWarning;
+}

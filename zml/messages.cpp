@@ -204,6 +204,25 @@ const CMessageRow kMessageRows[] = {
   {344, uR"~(变量初始化数据时，变量空间小于初始数据，部分数据被丢弃)~"},
 };
 
+// Messages added after the built-in table, with codes beyond its range (so
+// that codes without a row still print nothing). Looked up when the extra
+// list has no text for the code.
+const CMessageRow kFurtherRows[] = {
+  {kZmlTooLargeError, uR"~(所占空间超过2GB，32位程序无法容纳)~"},
+  {kZmlCaseAfterDefaultWarning, uR"~(选择分支(case)语句写在选择分支默认(default)语句之后，不会按它的值被选中(默认分支先被选中))~"},
+};
+
+const char* FindFurtherMessageText(int32_t code) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> t;
+    for (const CMessageRow& row : kFurtherRows) t.push_back(port::ToGbk(row.text));
+    return t;
+  }();
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (kFurtherRows[i].code == code) return texts[i].c_str();
+  return nullptr;
+}
+
 }  // namespace
 
 const std::vector<CErrorMessage>& ErrorMessageTable() {
@@ -244,6 +263,7 @@ int PrintErrorMessages(CErrorList& list, CErrorStringList* extra,
     bool extraText = false;
     if (code > kZmlLastBuiltinCode) {
       text = extra ? extra->Find(code) : nullptr;
+      if (!text) text = FindFurtherMessageText(code);
       extraText = true;
     } else {
       text = FindErrorMessageText(code);
@@ -255,7 +275,7 @@ int PrintErrorMessages(CErrorList& list, CErrorStringList* extra,
     if (!extraText && code >= 176 && code <= 184) form = ToolMessageForm::kWarning;
     else if (!extraText && (code == 188 || code == 189)) form = ToolMessageForm::kFileError;
     else if (!extraText && code == 190) form = ToolMessageForm::kBare;
-    if (warningsOnly) form = ToolMessageForm::kWarning;
+    if (warningsOnly || code == kZmlCaseAfterDefaultWarning) form = ToolMessageForm::kWarning;
     std::u16string file;
     if (form == ToolMessageForm::kWarning || form == ToolMessageForm::kError)
       file = fileName(entry->fileIndex);

@@ -186,6 +186,7 @@ bool CZMLParseWalk::ParseComparison(CConditionNode* node, CMountExpr* cmp) {
     if (!floatConstant(left->fvalue, cmp->left)) return false;
   } else if (leftInt) {
     cmp->left.value = left->ivalue;
+    if (left->isUnsigned) cmp->left.type = BuiltinType(u"uint32");
   } else {
     cmp->left = left->operand;
   }
@@ -209,7 +210,7 @@ bool CZMLParseWalk::ParseComparison(CConditionNode* node, CMountExpr* cmp) {
     if (!leftInt) {
       cmp->form = 3;
     } else if (IsFloatOperand(cmp->right)) {
-      if (!floatConstant(static_cast<double>(cmp->left.value), cmp->left)) return false;
+      if (!floatConstant(left->IntAsDouble(), cmp->left)) return false;
       cmp->form = 3;
     } else {
       cmp->form = 5;
@@ -218,6 +219,8 @@ bool CZMLParseWalk::ParseComparison(CConditionNode* node, CMountExpr* cmp) {
   }
   cmp->right = CMountOperand{};
   cmp->right.value = right->ivalue;
+  // A value of the unsigned class makes the comparison unsigned.
+  if (right->isUnsigned) cmp->right.type = BuiltinType(u"uint32");
   if (leftInt) {
     // Two integer constants: the comparison folds, unsigned when either is.
     const bool isUnsigned = left->isUnsigned || right->isUnsigned;
@@ -238,7 +241,7 @@ bool CZMLParseWalk::ParseComparison(CConditionNode* node, CMountExpr* cmp) {
     cmp->op = 0;
     cmp->form = 2;
   } else if (IsFloatOperand(cmp->left)) {
-    if (!floatConstant(static_cast<double>(right->ivalue), cmp->right)) return false;
+    if (!floatConstant(right->IntAsDouble(), cmp->right)) return false;
     cmp->form = 3;
   } else {
     cmp->form = 4;

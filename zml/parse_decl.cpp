@@ -5,6 +5,7 @@
 #include <string>
 
 #include "port/port.h"
+#include "zml/errors.h"
 #include "zml/lexer.h"
 #include "zml/parse_walk.h"
 
@@ -46,6 +47,12 @@ void WriteFloat80(double d, uint8_t* out) {
 }
 
 int32_t WidthOfMagnitude(uint64_t m) { return m <= 0xFF ? 1 : m <= 0xFFFF ? 2 : m <= 0xFFFFFFFFull ? 4 : 8; }
+
+// The bytes a negative value -m needs in two's complement: -128 fits one,
+// -129 takes two. Beyond 64 bits it takes 9, which no element holds.
+int32_t WidthOfNegative(uint64_t m) {
+  return m <= 0x80 ? 1 : m <= 0x8000 ? 2 : m <= 0x80000000ull ? 4 : m <= 0x8000000000000000ull ? 8 : 9;
+}
 
 }  // namespace
 
@@ -144,6 +151,22 @@ CVarDeclareNode* CZMLParseWalk::NewVarNode(CClassDefine* type, const CLexWord* t
 
 // --- Globals -------------------------------------------------------------------
 
+bool CZMLParseWalk::OpenArrayFits(const CClassDefine* type, size_t count, const CLexWord* name) {
+  if (static_cast<uint64_t>(count) * static_cast<uint64_t>(type->size) <= INT32_MAX) return true;
+  return Error(kZmlTooLargeError, name);
+}
+
+bool CZMLParseWalk::ReserveGlobalData(const CVarDeclareNode* node, const CLexWord* name) {
+  // The library lays the section out when it generates code, placing each
+  // variable at most 3 bytes behind the previous end and closing the section
+  // the same way: this bound is never below the real size.
+  constexpr int64_t kPlacementSlack = 3;
+  P.globalDataBound += static_cast<int64_t>(node->dataSize) + kPlacementSlack;
+  if (P.globalDataBound + kPlacementSlack <= INT32_MAX) return true;
+  P.globalDataBound -= static_cast<int64_t>(node->dataSize) + kPlacementSlack;
+  return name ? Error(kZmlTooLargeError, name) : ErrorCode(kZmlTooLargeError);
+}
+
 bool CZMLParseWalk::ParseGlobalDeclaration(int mode) {
   CLexWord* typeWord = CurC();
   CClassDefine* type = TypeOfWord(typeWord);
@@ -173,6 +196,10 @@ bool CZMLParseWalk::ParseGlobalName(int mode, CClassDefine* type, CLexWord* type
   CVarDeclareNode* node = NewVarNode(type, typeWord, pointee, &dims, name->text, count);
   if (!node) return ErrorCode(187);
   auto mount = [&]() {
+    if (!ReserveGlobalData(node, name)) {
+      zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+      return false;
+    }
     NumberDeclaration(node, name);
     if (!zmount_interface_MountGlobalVar(ctx, node, false)) {
       zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
@@ -237,6 +264,7 @@ bool CZMLParseWalk::ParseOpenGlobalArray(int mode, CClassDefine* type, CLexWord*
   std::vector<CDataElement> one;
   FlattenType(type, one, 0, 1, values.size() + 1);
   if (one.empty() || values.size() % one.size() != 0) return Error(240, name);
+  if (!OpenArrayFits(type, values.size() / one.size(), name)) return false;
   int32_t count = static_cast<int32_t>(values.size() / one.size());
   CIntStack dims;
   dims.Push(count);
@@ -247,6 +275,10 @@ bool CZMLParseWalk::ParseOpenGlobalArray(int mode, CClassDefine* type, CLexWord*
   if (!FillInitialData(node, elements, values, name)) {
     zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
     return ErrorCode(187);
+  }
+  if (!ReserveGlobalData(node, name)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return false;
   }
   NumberDeclaration(node, name);
   if (!zmount_interface_MountGlobalVar(ctx, node, false)) {
@@ -284,6 +316,7 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
       std::vector<CDataElement> one;
       FlattenType(type, one, 0, 1, values.size() + 1);
       if (one.empty() || values.size() % one.size() != 0) return Error(240, name);
+      if (!OpenArrayFits(type, values.size() / one.size(), name)) return false;
       count = static_cast<int32_t>(values.size() / one.size());
       CIntStack single;
       single.Push(count);
@@ -304,7 +337,7 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
       s->var = node;
       if (!MountChild(owner, s, true)) return Error(213, name);
       // The frame would pass 2 GB: the variable found no place in it.
-      if (node->offset < 0) return Error(230, name);
+      if (node->offset < 0) return Error(kZmlTooLargeError, name);
       if (endFlag && Next()->code != kSemicolon) return Error(211, typeWord);
       return true;
     }
@@ -334,7 +367,7 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
   s->var = node;
   if (!MountChild(owner, s, true)) return Error(213, name);
   // The frame would pass 2 GB: the variable found no place in it.
-  if (node->offset < 0) return Error(230, name);
+  if (node->offset < 0) return Error(kZmlTooLargeError, name);
   if (Peek()->code != kAssign) return true;
   Next();
   if (Peek()->code == kLBrace) {
@@ -449,13 +482,14 @@ bool CZMLParseWalk::ParseDataList(std::vector<CInitValue>& values, bool nested, 
     } else if (w->code >= kHex && w->code <= kBinary) {
       // The literal keeps up to 64 bits; an element narrower than the
       // value keeps its low-order bytes with warning 344, and so does an
-      // int64 element for a literal beyond 64 bits (width 9).
+      // int64 element for a literal beyond 64 bits (width 9). A negative
+      // value is as wide as its two's complement needs (-129 takes 2 bytes).
       uint64_t u = 0;
       bool textNegative = false, beyond64 = false;
       GetUInt64Value(w, u, textNegative, beyond64);
       if (textNegative) negative = !negative;
       CInitValue v;
-      v.width = beyond64 ? 9 : WidthOfMagnitude(u);
+      v.width = beyond64 ? 9 : negative && u != 0 ? WidthOfNegative(u) : WidthOfMagnitude(u);
       v.ivalue = static_cast<int64_t>(negative ? 0 - u : u);
       values.push_back(v);
     } else if (w->code >= kFloat && w->code <= kFloatLast) {
@@ -584,6 +618,10 @@ bool CZMLParseWalk::DeclareDataConstant(CClassDefine* type, const void* bytes, C
     }
     std::memcpy(node->initData, bytes, static_cast<size_t>(type->size));
     node->hasData = 1;
+  }
+  if (!ReserveGlobalData(node, nullptr)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return false;
   }
   CSymbol* sym = zmount_interface_MountGlobalVar(ctx, node, false);
   if (!sym) {

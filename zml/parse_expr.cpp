@@ -20,7 +20,7 @@ ExprPtr MakeInt(int32_t v, CLexWord* word) {
 }
 
 bool IsConstant(const CExprItem& i) { return i.kind == CExprItem::kInt || i.kind == CExprItem::kFloat; }
-double AsDouble(const CExprItem& i) { return i.kind == CExprItem::kInt ? i.ivalue : i.fvalue; }
+double AsDouble(const CExprItem& i) { return i.kind == CExprItem::kInt ? i.IntAsDouble() : i.fvalue; }
 
 // Node operations and the instruction operator each lowers to.
 int LoweredOperator(int nodeOp) {
@@ -384,12 +384,17 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
   CExprItem* r = item->right.get();
   CClassDefine* type = l->kind == CExprItem::kOperand ? GetOperandType(l->operand)
                                                       : (r ? GetOperandType(r->operand) : BuiltinType(u"int32"));
+  // An unsigned constant on the left keeps the operation unsigned, as a
+  // uint32 temporary, when the other side is a signed integer.
+  if (l->kind == CExprItem::kInt && l->isUnsigned &&
+      (type == BuiltinType(u"int32") || type == BuiltinType(u"int16") || type == BuiltinType(u"int8")))
+    type = BuiltinType(u"uint32");
   // Integers that meet a floating temporary become floating constants of
   // its type, as in an instruction statement.
   if (IsFloat(type)) {
     for (CExprItem* side : sides) {
       if (side && side->kind == CExprItem::kInt) {
-        if (!DeclareFloatConstantAs(static_cast<double>(side->ivalue), type, side->operand)) return false;
+        if (!DeclareFloatConstantAs(side->IntAsDouble(), type, side->operand)) return false;
         side->kind = CExprItem::kOperand;
       }
     }
@@ -404,7 +409,7 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
   } else {
     int insn = LoweredOperator(item->op);
     ok = r->kind == CExprItem::kOperand ? EmitInstruction(owner, temp, insn, &r->operand)
-                                        : EmitInstructionValue(owner, temp, insn, r->ivalue);
+                                        : EmitInstructionValue(owner, temp, insn, r->ivalue, r->isUnsigned);
     if (!ok) return false;
   }
   item = std::make_unique<CExprItem>();
@@ -459,13 +464,14 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
       srcOperand = true;
     } else if (src->kind == CExprItem::kInt) {
       if (destFloat) {
-        if (!DeclareFloatConstantAs(static_cast<double>(src->ivalue), GetOperandType(dest), expr->right))
+        if (!DeclareFloatConstantAs(src->IntAsDouble(), GetOperandType(dest), expr->right))
           return nullptr;
         expr->form = 2;
         srcOperand = true;
       } else {
         expr->form = 3;
         expr->right.value = src->ivalue;
+        if (src->isUnsigned) expr->right.type = BuiltinType(u"uint32");
       }
     } else {
       expr->form = 2;

@@ -36,6 +36,9 @@ bool CZMLParseWalk::ParseFunction(bool entry, int mode) {
     zmount_interface_DeleteMountObject(ZM_OBJ_FUNCTION, func);
     return Error(std::abs(code), name);
   }
+  // A parameter list whose slots would pass 2 GB is laid out without them.
+  for (CTreeNode* n = func->params; n; n = n->nextSibling)
+    if (static_cast<CParamsNode*>(n)->offset < 0) return Error(256, name);
   return true;
 }
 

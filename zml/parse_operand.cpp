@@ -90,7 +90,8 @@ bool CZMLParseWalk::EmitInstruction(CTreeNode* owner, const CMountOperand& left,
   return MountChild(owner, s, true) || ErrorCode(187);
 }
 
-bool CZMLParseWalk::EmitInstructionValue(CTreeNode* owner, const CMountOperand& left, int op, int32_t value) {
+bool CZMLParseWalk::EmitInstructionValue(CTreeNode* owner, const CMountOperand& left, int op, int32_t value,
+                                         bool isUnsigned) {
   CSentenceNode* s = NewSentenceAt(nullptr, ZM_SENT_INSN, owner);
   auto* e = s ? static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_INSN_EXPR)) : nullptr;
   if (!e) {
@@ -101,6 +102,7 @@ bool CZMLParseWalk::EmitInstructionValue(CTreeNode* owner, const CMountOperand& 
   e->op = op;
   e->form = 3;
   e->right.value = value;
+  if (isUnsigned) e->right.type = BuiltinType(u"uint32");
   s->expr = e;
   return MountChild(owner, s, true) || ErrorCode(187);
 }

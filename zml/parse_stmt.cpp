@@ -8,6 +8,7 @@
 //   loop (1) { body; if (condition) {} else { break; } }
 // continue jumps to a label placed after the body, so that a for loop runs
 // its step and a do-while loop its test.
+#include "zml/errors.h"
 #include "zml/lexer.h"
 #include "zml/parse_walk.h"
 #include "zml/parser_support.h"
@@ -397,6 +398,7 @@ bool CZMLParseWalk::ParseSwitch(CSentenceNode* sw) {
 }
 
 bool CZMLParseWalk::ParseCase(CSentenceNode* cs, CSentenceNode* sw) {
+  CLexWord* keyword = Cur();
   CLexWord* first = Next();
   ExprPtr item;
   if (!ParseExpression(cs, item)) return false;
@@ -411,10 +413,16 @@ bool CZMLParseWalk::ParseCase(CSentenceNode* cs, CSentenceNode* sw) {
   } else {
     value = item->ivalue;
   }
+  bool afterDefault = false;
   for (CTreeNode* n = sw->firstChild; n; n = n->nextSibling) {
     auto* c = static_cast<CSentenceNode*>(n);
     if (c->sentenceType == ZM_SENT_CASE && c->expr && c->expr->right.value == value) return Error(314, first);
+    afterDefault = afterDefault || c->sentenceType == ZM_SENT_DEFAULT;
   }
+  // The dispatch tests the cases in order and jumps to the default where it
+  // stands, so a case behind the default is never chosen by its value: only
+  // the bodies before it can run on into it.
+  if (afterDefault) Error(kZmlCaseAfterDefaultWarning, keyword);
   auto* expr = static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_INSN_EXPR));
   if (!expr) return ErrorCode(187);
   expr->form = 10;

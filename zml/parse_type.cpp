@@ -2,6 +2,7 @@
 // further names for existing types.
 #include <cmath>
 
+#include "zml/errors.h"
 #include "zml/lexer.h"
 #include "zml/parse_walk.h"
 #include "zml/parser_support.h"
@@ -59,6 +60,12 @@ CClassDefine* CZMLParseWalk::ParseStructOrUnion(bool isUnion) {
     bool ok = true;
     if (w->code == kRBrace) {
       zmount_interface_MountStructClassEnd(ctx, type);
+      // A type past 2 GB is left without layout: its members keep offset -1.
+      CLinkNode* first = type->members ? type->members->GetFirst() : nullptr;
+      if (first && static_cast<CClassDefine::CVar*>(first->item)->offset < 0) {
+        Error(kZmlTooLargeError, name);
+        return nullptr;
+      }
       return type;
     }
     if (w->code == kSemicolon) continue;
@@ -207,6 +214,12 @@ bool CZMLParseWalk::ParseEnum() {
     node->constValue = counter;
     node->hasData = 1;
     NumberDeclaration(node, m);
+    if (!ReserveGlobalData(node, m)) {
+      zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+      failed = true;
+      skip();
+      break;
+    }
     if (!zmount_interface_MountGlobalVar(ctx, node, true)) {
       zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
       Error(213, m);

@@ -127,6 +127,8 @@ struct CExprItem {
 
   CExprItem() = default;
   ~CExprItem();
+  // The integer value as a floating one, by its class.
+  double IntAsDouble() const { return isUnsigned ? static_cast<uint32_t>(ivalue) : ivalue; }
   CExprItem(const CExprItem&) = delete;
   CExprItem& operator=(const CExprItem&) = delete;
 };
@@ -232,6 +234,13 @@ class CZMLParseWalk {
                        CIntStack& dims, int32_t count);
   bool ParseOpenGlobalArray(int mode, CClassDefine* type, CLexWord* typeWord, CClassDefine* pointee);
   bool ParseLocalDeclaration(CTreeNode* owner, bool endFlag);
+  // Counts a global about to be mounted into the data section's bound; a
+  // section that could pass 2 GB records kZmlTooLargeError at the name (at no
+  // position without one) and answers false.
+  bool ReserveGlobalData(const CVarDeclareNode* node, const CLexWord* name);
+  // Whether an array of `count` elements sized by its initial data stays
+  // within 2 GB; otherwise kZmlTooLargeError at the name.
+  bool OpenArrayFits(const CClassDefine* type, size_t count, const CLexWord* name);
   bool ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWord* typeWord, CIntStack& dims,
                       int32_t count, CClassDefine* pointee);
   // Reads "[n, m]" or "[n][m]"; the whole array of `element` must stay
@@ -305,7 +314,10 @@ class CZMLParseWalk {
   bool ParseOffsetOf(CTreeNode* owner, ExprPtr& item);
   bool DeclareTemp(CTreeNode* owner, CClassDefine* type, CMountOperand& out);
   bool EmitInstruction(CTreeNode* owner, const CMountOperand& left, int op, const CMountOperand* right);
-  bool EmitInstructionValue(CTreeNode* owner, const CMountOperand& left, int op, int32_t value);
+  // An unsigned value (a literal above 0x7FFFFFFF, or computed from one)
+  // carries the uint32 type in the record's right slot.
+  bool EmitInstructionValue(CTreeNode* owner, const CMountOperand& left, int op, int32_t value,
+                            bool isUnsigned = false);
   CClassDefine* GetOperandType(const CMountOperand& op);
   bool IsArithmeticOperand(const CMountOperand& op);
   bool IsFloatOperand(const CMountOperand& op);

@@ -24,6 +24,10 @@ struct CZMLParser {
   // soon as it is parsed, while the program has no errors; the compiler sets
   // it. Without it the whole tree stays for the caller.
   bool generateAhead = false;
+  // What the data section can grow to with the globals mounted so far: their
+  // bytes plus, for each, the most its placement may add (see
+  // CZMLParseWalk::ReserveGlobalData).
+  int64_t globalDataBound = 0;
 
   CZMLParser() : tempPrefix(u"_$AddVar@") {}
 };

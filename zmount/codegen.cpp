@@ -1068,14 +1068,16 @@ uint32_t CCodeGenerator::GenerateCompare(CSentenceNode* s, CMountExpr* e) {
       uint32_t fj = EmitFloatCompare(e);
       if (fj != 1) return fj;
       if (!LoadOperand32(XREG_EAX, e->left, true) || !cmp(FORM_REG_IMM, e->right.value)) return 0;
-      bool u = IsUnsignedOperand(e->left) && (OperandObjectSize(e->left) >= 4 || e->right.value >= 0);
+      bool u = (IsUnsignedOperand(e->left) && (OperandObjectSize(e->left) >= 4 || e->right.value >= 0)) ||
+               IsUnsignedValue(e->right);
       return GetCompareJump(idx, u);
     }
     case 5: {
       uint32_t fj = EmitFloatCompare(e);
       if (fj != 1) return fj;
       if (!LoadOperand32(XREG_EAX, e->right, true) || !cmp(FORM_REG_IMM, e->left.value)) return 0;
-      bool u = IsUnsignedOperand(e->right) && (OperandObjectSize(e->right) >= 4 || e->left.value >= 0);
+      bool u = (IsUnsignedOperand(e->right) && (OperandObjectSize(e->right) >= 4 || e->left.value >= 0)) ||
+               IsUnsignedValue(e->left);
       return MirrorJump(GetCompareJump(idx, u));
     }
     case 6:

@@ -147,6 +147,9 @@ class CCodeGenerator {
   uint32_t ClassOf(CClassDefine* type);
   uint32_t OperandClass(const CMountOperand& op);  // pointee's class for mode 2
   bool IsUnsignedOperand(const CMountOperand& op);
+  // Whether the value word of a form-3 record is of an unsigned class: its
+  // slot's type, when the compiler gave one.
+  bool IsUnsignedValue(const CMountOperand& value);
   bool IsFloatOperand(const CMountOperand& op);
   bool IsBlockOperand(const CMountOperand& op);
   bool HasFloatOperand(const CMountExpr* e);

@@ -67,6 +67,11 @@ bool CCodeGenerator::IsUnsignedOperand(const CMountOperand& op) {
   return c == ZM_TC_UINT8 || c == ZM_TC_UINT16 || c == ZM_TC_UINT32 || c == ZM_TC_UINT64 || c == ZM_TC_ADDR;
 }
 
+bool CCodeGenerator::IsUnsignedValue(const CMountOperand& value) {
+  uint32_t c = ClassOf(value.type);
+  return c == ZM_TC_UINT8 || c == ZM_TC_UINT16 || c == ZM_TC_UINT32;
+}
+
 bool CCodeGenerator::IsFloatOperand(const CMountOperand& op) {
   if (op.mode != ZM_MODE_OBJECT && op.mode != ZM_MODE_INDIRECT) return false;
   return IsFloatClass(OperandClass(op));
@@ -319,7 +324,9 @@ bool CCodeGenerator::EmitIntegerExpression(CMountExpr* e) {
         // divide correctly either way.
         unsignedDiv = (lu && ru) || (lu && OperandObjectSize(L) >= 4) || (ru && OperandObjectSize(R) >= 4);
       } else {
-        unsignedDiv = IsUnsignedOperand(L) && R.value > 0;
+        // A value of an unsigned class (a literal above 0x7FFFFFFF) divides
+        // unsigned, as the same divisor in a uint32 variable does.
+        unsignedDiv = (IsUnsignedOperand(L) && R.value > 0) || IsUnsignedValue(R);
       }
       if (!loadPair()) return false;
       if (unsignedDiv) {

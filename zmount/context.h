@@ -72,6 +72,9 @@ class CSymbolTable {
 
 constexpr int32_t kMachineWord = 4;  // the target is 32-bit x86 whatever the host is
 constexpr int32_t kMaxAlignment = 4;
+// The largest size of a type, a frame or the data section, and the largest
+// offset in them: what a 32-bit signed offset reaches.
+constexpr int64_t kMaxObjectBytes = INT32_MAX;
 constexpr int kBuiltinTypeCount = 14;
 
 class CMountContext : public CCodeRootNode {

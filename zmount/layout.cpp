@@ -4,6 +4,9 @@
 // of alignment a that follows the end position e is placed at e + (e mod a),
 // and a run is closed the same way with its largest alignment (limited to 4).
 // This is deliberately not rounding up to a multiple of a.
+//
+// Sizes and offsets are computed in 64 bits: an aggregate, a frame or a
+// section that would pass kMaxObjectBytes is not laid out (see each function).
 #include <algorithm>
 #include <cstdint>
 
@@ -12,11 +15,13 @@
 namespace {
 
 // e + (e mod a); alignments below 1 (from types of size 0) place at e.
-int32_t Place(int32_t e, int32_t a) { return a > 0 ? e + e % a : e; }
+int64_t Place(int64_t e, int64_t a) { return a > 0 ? e + e % a : e; }
 
-int32_t DimensionProduct(const CIntStack& dims) {
-  int32_t n = 1;
-  for (CIntNode* c = dims.GetTop(); c; c = c->next) n *= c->value;
+// The element count of a member; a count past kMaxObjectBytes stops there
+// (the member cannot fit anyway).
+int64_t DimensionProduct(const CIntStack& dims) {
+  int64_t n = 1;
+  for (CIntNode* c = dims.GetTop(); c; c = c->next) n = std::min<int64_t>(n * c->value, kMaxObjectBytes + 1);
   return n;
 }
 
@@ -61,10 +66,10 @@ int32_t TypeAlignment(CClassDefine* type, const TypePath* path, const CMountCont
 }
 
 // Alignment of an item of type T with n elements, limited to M.
-int32_t ItemAlignment(const CMountContext* ctx, CClassDefine* type, int32_t n, int32_t maxAlign) {
-  int32_t a = TypeAlignment(type, nullptr, ctx);
+int32_t ItemAlignment(const CMountContext* ctx, CClassDefine* type, int64_t n, int32_t maxAlign) {
+  int64_t a = TypeAlignment(type, nullptr, ctx);
   if (n > 1) a *= n;
-  return std::min(a, maxAlign);
+  return static_cast<int32_t>(std::min<int64_t>(a, maxAlign));
 }
 
 }  // namespace
@@ -89,44 +94,54 @@ void LayoutClassMembers(CMountContext* ctx, CClassDefine* type) {
     return;
   }
 
-  int32_t e = 0, aMax = 0, extentMax = 0;
+  // A type past kMaxObjectBytes is not laid out: its members keep offset -1
+  // and its size stays 0, which is how the compiler tells it apart.
+  int64_t e = 0, extentMax = 0;
+  int32_t aMax = 0;
+  bool fits = true;
   for (CLinkNode* n = type->members->GetFirst(); n; n = n->next) {
     CClassDefine::CVar* m = static_cast<CClassDefine::CVar*>(n->item);
-    int32_t count = DimensionProduct(m->dims);
-    int32_t tsize = m->type ? m->type->size : 0;
+    int64_t count = DimensionProduct(m->dims);
+    int64_t tsize = m->type ? m->type->size : 0;
     int32_t a = ItemAlignment(ctx, m->type, count, maxAlign);
-    int32_t extent = count > 1 ? count * tsize : tsize;
+    int64_t extent = count > 1 ? count * tsize : tsize;
     aMax = std::max(aMax, a);
-    if (kind == ZM_CLASS_STRUCT) {
-      m->offset = Place(e, a);
-      e = m->offset + extent;
-    } else {
-      m->offset = 0;
-      extentMax = std::max(extentMax, extent);
-    }
+    int64_t offset = kind == ZM_CLASS_STRUCT ? Place(e, a) : 0;
+    fits = offset + extent <= kMaxObjectBytes;
+    if (!fits) break;
+    m->offset = static_cast<int32_t>(offset);
+    e = offset + extent;
+    extentMax = std::max(extentMax, extent);
   }
-  int32_t end = kind == ZM_CLASS_STRUCT ? e : extentMax;
-  type->size = Place(end, std::min(aMax, maxAlign));
+  int64_t size = Place(kind == ZM_CLASS_STRUCT ? e : extentMax, std::min(aMax, maxAlign));
+  if (!fits || size > kMaxObjectBytes) {
+    for (CLinkNode* n = type->members->GetFirst(); n; n = n->next) static_cast<CClassDefine::CVar*>(n->item)->offset = -1;
+    type->size = 0;
+    return;
+  }
+  type->size = static_cast<int32_t>(size);
   if (ctx) ctx->typeAlignments[type] = TypeAlignment(type, nullptr, ctx);
 }
 
 void LayoutParameters(int32_t word, CFunctionNode* func) {
-  int32_t b = word;  // the slot at 0 holds the return address
+  // A result or parameter whose slot would end past kMaxObjectBytes keeps
+  // offset -1 (the compiler refuses such a head).
+  int64_t b = word;  // the slot at 0 holds the return address
+  auto place = [&b](CParamsNode* p, int64_t slot) {
+    p->offset = b + slot <= kMaxObjectBytes ? static_cast<int32_t>(b) : -1;
+    b += slot;
+  };
   if (func->results) {
     CParamsNode* first = func->results;
     if (first->size > 2 * word) {
       first->offset = word;
       b = 2 * word;
     }
-    for (CTreeNode* n = first->nextSibling; n; n = n->nextSibling) {
-      static_cast<CParamsNode*>(n)->offset = b;
-      b += word;
-    }
+    for (CTreeNode* n = first->nextSibling; n; n = n->nextSibling) place(static_cast<CParamsNode*>(n), word);
   }
   for (CTreeNode* n = func->params; n; n = n->nextSibling) {
     CParamsNode* p = static_cast<CParamsNode*>(n);
-    p->offset = b;
-    b += p->size <= word ? word : (p->size + word - 1) / word * word;
+    place(p, p->size <= word ? word : (static_cast<int64_t>(p->size) + word - 1) / word * word);
   }
 }
 
@@ -144,9 +159,9 @@ CVarDeclareNode* VariableOf(CTreeNode* n) {
 
 // One step of a run: places the variable behind the end position e when its
 // offset is still negative (aMax collects the alignments placed), then moves e
-// to its end. A variable that would end past 2 GB stays unplaced (offset -1)
-// and leaves e as it was.
-void StepVariable(const CMountContext* ctx, CVarDeclareNode* v, int32_t maxAlign, int32_t& e, int32_t& aMax) {
+// to its end. A variable after which the run, closed with its alignment,
+// would pass kMaxObjectBytes stays unplaced (offset -1) and leaves e as it was.
+void StepVariable(const CMountContext* ctx, CVarDeclareNode* v, int32_t maxAlign, int64_t& e, int32_t& aMax) {
   if (v->offset < 0) {
     int32_t a;
     if (v->type) {
@@ -157,26 +172,33 @@ void StepVariable(const CMountContext* ctx, CVarDeclareNode* v, int32_t maxAlign
       // A typeless variable (an enumeration constant) aligns by its data size.
       a = std::min(v->dataSize, maxAlign);
     }
-    int64_t at = a > 0 ? static_cast<int64_t>(e) + e % a : e;
-    if (at + v->dataSize > INT32_MAX) {
+    int64_t at = Place(e, a);
+    if (Place(at + v->dataSize, std::min(std::max(aMax, a), maxAlign)) > kMaxObjectBytes) {
       v->offset = -1;
       return;
     }
     v->offset = static_cast<int32_t>(at);
     aMax = std::max(aMax, a);
   }
-  e = v->offset + v->dataSize;
+  e = static_cast<int64_t>(v->offset) + v->dataSize;
+}
+
+// The closed size of a run that ends at e. Every step left room for its own
+// close, so the result stays within kMaxObjectBytes.
+int32_t CloseRun(int64_t e, int32_t aMax, int32_t maxAlign) {
+  return static_cast<int32_t>(std::min<int64_t>(Place(e, std::min(aMax, maxAlign)), kMaxObjectBytes));
 }
 
 // Places every variable of the chain whose offset is still negative. Variables
 // placed earlier keep their offsets and count only for the end position.
 // Answers the closed size; end receives the end position of the last variable.
 int32_t LayoutVariableRun(const CMountContext* ctx, CTreeNode* first, int32_t maxAlign, int32_t* end = nullptr) {
-  int32_t e = 0, aMax = 0;
+  int64_t e = 0;
+  int32_t aMax = 0;
   for (CTreeNode* n = first; n; n = n->nextSibling)
     if (CVarDeclareNode* v = VariableOf(n)) StepVariable(ctx, v, maxAlign, e, aMax);
-  if (end) *end = e;
-  return Place(e, std::min(aMax, maxAlign));
+  if (end) *end = static_cast<int32_t>(e);
+  return CloseRun(e, aMax, maxAlign);
 }
 
 }  // namespace
@@ -209,10 +231,11 @@ void AppendLocal(CMountContext* ctx, CFunctionNode* func, CSentenceNode* sentenc
   last->nextSibling = sentence;
   ctx->localsLast = sentence;
   if (CVarDeclareNode* v = VariableOf(sentence)) {
-    int32_t e = ctx->localsEnd, aMax = 0;
+    int64_t e = ctx->localsEnd;
+    int32_t aMax = 0;
     StepVariable(ctx, v, ctx->maxAlignment, e, aMax);
-    ctx->localsEnd = e;
-    func->frameSize = Place(e, std::min(aMax, ctx->maxAlignment));
+    ctx->localsEnd = static_cast<int32_t>(e);
+    func->frameSize = CloseRun(e, aMax, ctx->maxAlignment);
   }
 }
 

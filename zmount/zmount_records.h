@@ -190,7 +190,10 @@ struct CMountOperand {
   ZT_POOLED_CLASS
 };
 
-// Record type 13 (comparison) or 14 (instruction, switch, case).
+// Record type 13 (comparison) or 14 (instruction, switch, case). A value
+// slot (an instruction's right in form 3, a comparison's right in form 4 or
+// left in form 5) carries its value in `value`; its `type`, when set, is the
+// value's class (uint32 for a literal above 0x7FFFFFFF).
 struct CMountExpr {
   int32_t form;
   int32_t op;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "zml/errors.h"
 #include "zml/output.h"
 #include "zml_fixture.h"
 
@@ -60,6 +61,19 @@ TEST_F(Messages, CodesWithoutTextPrintNothing) {
   capture_.bytes.clear();
   PrintErrorMessages(list_, &extra, [](int32_t) { return std::u16string(u"f"); });
   EXPECT_EQ("错误 f 行: 1 列: 1  t extra\n", port::ToUtf8(port::FromGbk(capture_.bytes)));
+}
+
+TEST_F(Messages, FurtherMessagesAfterTheTable) {
+  // Codes past the table's range: an error naming what is too large, and a
+  // warning (in the warning format even when the compile fails).
+  list_.Add(W("s"), kZmlTooLargeError, 0, 1, 8);
+  list_.Add(W("选择分支"), kZmlCaseAfterDefaultWarning, 0, 9, 9);
+  EXPECT_EQ(IconvGbk("错误 a.zmp 行: 1 列: 8  s 所占空间超过2GB，32位程序无法容纳\n"
+                     "警告 a.zmp 行: 9 列: 9  选择分支(case)语句写在选择分支默认(default)语句之后，"
+                     "不会按它的值被选中(默认分支先被选中)\n"),
+            Print());
+  EXPECT_TRUE(FailsZmlCompile(kZmlTooLargeError));
+  EXPECT_FALSE(FailsZmlCompile(kZmlCaseAfterDefaultWarning));
 }
 
 TEST_F(Messages, TableRows) {

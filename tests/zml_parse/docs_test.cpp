@@ -65,4 +65,62 @@ TEST(Docs, EveryProgramInTheGuideCompilesAndRuns) {
   }
 }
 
+// What the guide says the compiler refuses or warns about, each quoted from
+// the guide (the quote must stand in it) inside a program that shows it: the
+// exit code (0, or 253 for -3) and the message the output must hold.
+struct GuideMessage {
+  const char* quote;
+  const char* program;
+  int exitCode;
+  const char* message;  // nullptr: no message expected
+};
+
+const GuideMessage kGuideMessages[] = {
+    {"`地址<CHAR> 全局 = \"abc\";`", "地址<CHAR> 全局 = \"abc\";\n主函数 开始() { ExitProcess(0); }\n", 253,
+     "变量初始化数据过多"},
+    {"`? (c > 0) 1.5 : x`",
+     "主函数 开始() { 浮点64 x = 2.0; 整数32 c = 1; 浮点64 d = ? (c > 0) 1.5 : x; ExitProcess(0); }\n", 253,
+     "二选一语句的两个变量类型不一致"},
+    {"`宏 和 (1 + 2)`", "宏 和 (1 + 2)\n主函数 开始() { UINT r = 和; ExitProcess(r); }\n", 253, "宏参数非法"},
+    {"`宏 和 0 + (1 + 2)`", "宏 和 0 + (1 + 2)\n主函数 开始() { UINT r = 和; ExitProcess(r); }\n", 0, nullptr},
+    {"`函数 后面(整数32 v) => 整数32;`",
+     "函数 后面(整数32 v) => 整数32;\n主函数 开始() { ExitProcess(0); }\n", 253, "函数格式不正确 必须为左大括号"},
+    {"(`选择分支(case)语句写在选择分支默认(default)语句之后，…`)",
+     "主函数 开始() { UINT r = 0; 分支 (r) { 选择分支默认: r = 1; 选择分支 2: r = 2; } ExitProcess(r); }\n", 0,
+     "选择分支(case)语句写在选择分支默认(default)语句之后，"},
+    {"(`整数8 a = -129;` stores 127",
+     "整数8 a = -129;\n主函数 开始() { ExitProcess(0); }\n", 0, "变量初始化数据时，变量空间小于初始数据，部分数据被丢弃"},
+    {"`整数16 e = -40000;` stores 25536",
+     "整数16 e = -40000;\n主函数 开始() { ExitProcess(0); }\n", 0, "变量初始化数据时，变量空间小于初始数据，部分数据被丢弃"},
+    {"`所占空间超过2GB，32位程序无法容纳`",
+     "结构体 大 { 整数32 [300000000] a; 整数32 [300000000] b; }\n主函数 开始() { ExitProcess(0); }\n", 253,
+     "大 所占空间超过2GB，32位程序无法容纳"},
+};
+
+TEST(Docs, WhatTheGuideSaysIsRefusedOrWarnedAbout) {
+  std::ifstream f(std::string(ZT_SOURCE_DIR) + "/docs/zml.md", std::ios::binary);
+  std::stringstream text;
+  text << f.rdbuf();
+  std::string dir = ScratchDir("docs_guide_messages");
+  std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
+  std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
+  int i = 0;
+  for (const GuideMessage& m : kGuideMessages) {
+    SCOPED_TRACE(m.quote);
+    EXPECT_NE(std::string::npos, text.str().find(m.quote));
+    std::string base = dir + "/m" + std::to_string(++i);
+    WriteText(base + ".zmp", port::ToGbk(port::FromUtf8(std::string(".包含文本 <*kernel32.zmh>\n") + m.program)));
+    std::u16string args[] = {u"-s", port::FromUtf8(base + ".zmp"), u"-l", port::FromUtf8(lang), u"-o",
+                             port::FromUtf8(base + ".obj")};
+    std::string out;
+    int rc = port::RunProcess(port::FromUtf8(zml), args, 6, out);
+    EXPECT_EQ(m.exitCode, rc & 0xFF) << out;
+    // The tool prints GBK, or UTF-8 under a UTF-8 locale.
+    if (m.message)
+      EXPECT_TRUE(out.find(m.message) != std::string::npos ||
+                  out.find(port::ToGbk(port::FromUtf8(m.message))) != std::string::npos)
+          << out;
+  }
+}
+
 }  // namespace

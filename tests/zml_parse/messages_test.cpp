@@ -80,6 +80,16 @@ const MessageCase kTopLevel[] = {
     {"int32 a = 1; enum { a; }", "213@1,21"},
     {"functype f : g (int32 a);", "227@1,10"},
     {"int8 a = 300;", "344@1,6"},
+    // Negative values too wide for their element warn as positive ones do.
+    {"int8 a = -129;", "344@1,6"},
+    {"int16 e = -40000;", "344@1,7"},
+    {"int32 [2] b = {1, -2147483649};", "344@1,11"},
+    // Sizes past 2 GB, named by the structure or variable.
+    {"struct S { int32 [300000000] a; int32 [300000000] b; }", "348@1,8"},
+    {"union U { int8 [2147483647] a; int32 b; }", "348@1,7"},
+    {"struct A { int32 [400000000] x; }\nstruct B { A p; A q; }", "348@2,8"},
+    {"int32 [300000000] a;\nint32 [300000000] b;", "348@2,19"},
+    {"struct H { int8 [2000000000] x; }\nfunction f(H a, H b) {}", "256@2,10"},
     {"function f(", "209@0,0"},
     {"function f(int32 a", "209@0,0"},
     {"int32 [2", "209@0,0"},
@@ -114,8 +124,9 @@ const MessageCase kStatements[] = {
     {"goto L a", "211@5,8"},
     {"a = 1 a = 2;", "211@5,7"},
     // Locals whose sizes add up past 2 GB: the one that does not fit.
-    {"int32 [400000000] u; int32 [400000000] v;", "230@5,40"},
-    {"int8 [1000000000] u; int8 [1000000000] v; int8 [200000000] x;", "230@5,60"},
+    {"int32 [400000000] u; int32 [400000000] v;", "348@5,40"},
+    {"int8 [1000000000] u; int8 [1000000000] v; int8 [200000000] x;", "348@5,60"},
+    {"S [100000000] u; S [100000000] v;", "348@5,32"},
     {"& a = 1;", "290@5,1"},
     {"a ? 1;", "293@5,3"},
     {"{ }", "210@5,1"},
@@ -158,6 +169,24 @@ const MessageCase kStatements[] = {
     {"int32 a;", "213@5,7"},
     {"int32 k = 1, 2;", "212@5,14"},
 };
+
+// Values that fit their element warn about nothing: -128 in an int8, -1 in a
+// uint8 (0xFF), the most negative int32; and a data section just under 2 GB.
+TEST_F(ParseTest, InitialValuesThatFitAndLargeDataThatFits) {
+  ASSERT_TRUE(Parse("int8 a = -128;\nuint8 b = -1;\nint16 c = -32768;\nint32 d = -2147483648;\nint8 e = 255;\n"
+                    "int64 f = -9223372036854775808;\nint32 [300000000] big;\nint32 [236870000] more;\n"
+                    "main start() { }\n"))
+      << Messages();
+  EXPECT_EQ("", Messages());
+}
+
+// A case written after the default is never chosen by its value: a warning
+// at that case, and the compile goes on.
+TEST_F(ParseTest, CaseAfterDefaultWarns) {
+  ASSERT_TRUE(Parse(std::string(kPrelude) + "switch (a) { case 1: break; default: a = 3;\n  case 2: break; }\n}\n"))
+      << Messages();
+  EXPECT_EQ("349@6,3 case", Messages());
+}
 
 class TopLevelMessages : public ParseTest, public ::testing::WithParamInterface<MessageCase> {};
 class StatementMessages : public ParseTest, public ::testing::WithParamInterface<MessageCase> {};

@@ -64,7 +64,7 @@ class ParseTest : public ::testing::Test {
   // Parse succeeded and recorded nothing but warnings.
   bool Clean() {
     for (CLinkNode* n = g_zmlErrors.GetFirst(); n; n = n->next)
-      if (static_cast<CErrorEntry*>(n->item)->code != 344) return false;
+      if (FailsZmlCompile(static_cast<CErrorEntry*>(n->item)->code)) return false;
     return true;
   }
 

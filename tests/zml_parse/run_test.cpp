@@ -68,7 +68,49 @@ struct LongBlocks {
 };
 const LongBlocks kLongBlocks;
 
+// Division and remainder by literals above 0x7FFFFFFF, which are unsigned:
+// the program prints each result, the expectation is C's unsigned arithmetic.
+// A negative literal divides signed.
+const std::string kUnsignedDivisionOutput =
+    std::to_string(0xFFFFFFFFu / 0x80000000u) + " " + std::to_string(0xFFFFFFFFu % 0xFFFFFFF0u) + " " +
+    std::to_string(0xFFFFFFFFu / 0xC0000000u) + " " + std::to_string(0xFFFFFFFFu % 0x80000000u) + " " +
+    std::to_string(static_cast<uint32_t>(-1) / 0x80000000u) + " " + std::to_string(0x80000001u / 3u) + " " +
+    std::to_string(static_cast<uint32_t>(int8_t{-1}) % 0xFFFFFFF0u) + " " + std::to_string(10 / -2);
+
 const RunCase kPrograms[] = {
+    {"unsigned_division_by_large_literals",
+     "function pu(uint32 v) { int32 s = v; printnum(s); print(\" \"); }\n"
+     "main start() => int32 { uint32 u = 0xFFFFFFFF; uint32 q = u / 0x80000000; pu(q);\n"
+     "  q = u % 0xFFFFFFF0; pu(q);\n"
+     "  q = u; q /= 0xC0000000; pu(q);\n"
+     "  q = u; q %= 0x80000000; pu(q);\n"
+     "  int32 i = -1; int32 s = i / 0x80000000; printnum(s); print(\" \");\n"
+     "  int32 k = 3; q = 0x80000001 / k; pu(q);\n"
+     "  int8 c = -1; s = c % 0xFFFFFFF0; printnum(s); print(\" \");\n"
+     "  u = 10; s = u / -2; printnum(s); return 0; }",
+     0, kUnsignedDivisionOutput.c_str()},
+    // A literal above 0x7FFFFFFF compares unsigned, and converts to floating
+    // point as the unsigned value (bits 1, 4, 8 and 32 hold as in C).
+    {"unsigned_literals_compare_and_convert",
+     "main start() => int32 { int32 r = 0; int32 i = 5;\n"
+     "  if (i < 0x80000000) { r += 1; } if (0x80000000 < i) { r += 2; }\n"
+     "  uint32 u = 5; if (u > -1) { r += 16; } if (0xFFFFFFFF == u) { r += 64; }\n"
+     "  float64 f = 0; f = 0xFFFFFFFF; if (f > 4294967294.0) { r += 4; }\n"
+     "  float64 g = 1.0; g = g * 0x80000000; if (g > 0x7FFFFFFF) { r += 8; } if (g < 0x80000001) { r += 32; }\n"
+     "  return r; }",
+     1 + 4 + 8 + 32, ""},
+    // Negative initial data too wide for the element keep their low bytes
+    // (with a warning): -129 as 0x7F, -40000 as 0x63C0.
+    {"negative_initial_data_keep_low_bytes",
+     "int8 a = -129;\nint16 e = -40000;\nint8 f = -128;\nuint8 g = -1;\n"
+     "main start() => int32 { int32 r = a; int32 k = e; r += k; k = f; r += k; k = g; r += k; return r; }",
+     127 + 25536 - 128 + 255, ""},
+    {"case_after_default_is_reached_only_by_falling_through",
+     "function pick(int32 v) => int32 { int32 r = 0;\n"
+     "  switch (v) { case 1: r = 1; break; default: r += 10; case 2: r += 100; break; }\n"
+     "  return r; }\n"
+     "main start() => int32 { return pick(1) + pick(2) * 1000 + pick(5) * 1000000; }",
+     1 + 110 * 1000 + 110 * 1000000, ""},
     {"hello", "main start() => int32 { print(\"hello, world\\n\"); return 0; }", 0, "hello, world\n"},
     {"exit_code", "main start() { ExitProcess(7); }", 7, ""},
     {"arithmetic",

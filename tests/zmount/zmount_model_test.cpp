@@ -438,7 +438,49 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"union int8[5],int16", ZM_CLASS_UNION, {{u"int8", u"a", {5}}, {u"int16", u"b", {}}}, {0, 0}, 6},
         LayoutCase{"enum of three", ZM_CLASS_ENUM,
                    {{nullptr, u"A", {}}, {nullptr, u"B", {}}, {nullptr, u"C", {}}}, {0, 4, 8}, 12},
-        LayoutCase{"empty struct", ZM_CLASS_STRUCT, {}, {}, 0}));
+        LayoutCase{"empty struct", ZM_CLASS_STRUCT, {}, {}, 0},
+        // Sizes near 2 GB are computed in 64 bits; a type that would pass
+        // 2147483647 bytes is not laid out (offsets -1, size 0).
+        LayoutCase{"int32[536870911] ends at 2 GB - 4", ZM_CLASS_STRUCT, {{u"int32", u"a", {536870911}}}, {0},
+                   2147483644},
+        LayoutCase{"then an int8 closes at 2 GB - 2", ZM_CLASS_STRUCT,
+                   {{u"int32", u"a", {536870911}}, {u"int8", u"b", {}}}, {0, 2147483644}, 2147483646},
+        LayoutCase{"then an int32 passes 2 GB", ZM_CLASS_STRUCT,
+                   {{u"int32", u"a", {536870911}}, {u"int32", u"b", {}}}, {-1, -1}, 0},
+        LayoutCase{"int8[2147483647] closes past 2 GB", ZM_CLASS_STRUCT, {{u"int8", u"a", {2147483647}}}, {-1}, 0},
+        LayoutCase{"four int32[300000000] (4.8 GB)", ZM_CLASS_STRUCT,
+                   {{u"int32", u"a", {300000000}}, {u"int32", u"b", {300000000}}, {u"int32", u"c", {300000000}},
+                    {u"int32", u"d", {300000000}}},
+                   {-1, -1, -1, -1}, 0},
+        LayoutCase{"union int8[2147483644],int32 fits", ZM_CLASS_UNION,
+                   {{u"int8", u"a", {2147483644}}, {u"int32", u"b", {}}}, {0, 0}, 2147483644},
+        LayoutCase{"union int8[2147483647],int32 closes past 2 GB", ZM_CLASS_UNION,
+                   {{u"int8", u"a", {2147483647}}, {u"int32", u"b", {}}}, {-1, -1}, 0}));
+
+TEST_F(ZMountTest, StructsOfLargeStructsStopAt2GB) {
+  // Doubling a 1 GB struct passes 2 GB; what is built on a refused type is
+  // not laid out from wrong sizes.
+  CClassDefine* g1 = DefineClass(ZM_CLASS_STRUCT, u"G1", {{u"int32", u"a", {268435456}}});
+  ASSERT_EQ(g1->size, 1073741824);
+  CClassDefine* g2 = DefineClass(ZM_CLASS_STRUCT, u"G2", {{u"G1", u"a", {}}, {u"G1", u"b", {}}});
+  EXPECT_EQ(g2->size, 0);
+  EXPECT_EQ(Members(g2)[0]->offset, -1);
+  EXPECT_EQ(Members(g2)[1]->offset, -1);
+  CClassDefine* arr = DefineClass(ZM_CLASS_STRUCT, u"G1x3", {{u"G1", u"a", {3}}});
+  EXPECT_EQ(arr->size, 0);
+}
+
+TEST_F(ZMountTest, ParametersPast2GBKeepNoOffset) {
+  CClassDefine* huge = DefineClass(ZM_CLASS_STRUCT, u"Huge", {{u"int8", u"a", {2000000000}}});
+  ASSERT_EQ(huge->size, 2000000000);
+  CFunctionNode* f = static_cast<CFunctionNode*>(zmount_interface_NewMountObject(ZM_OBJ_FUNCTION));
+  SetText(&f->name, u"f");
+  for (const char16_t* t : {u"int32", u"Huge", u"Huge", u"int32"}) Chain(&f->params, Param(t, u"p"));
+  ASSERT_EQ(Mount(f), 0);
+  std::vector<int> offsets;
+  for (CTreeNode* n = f->params; n; n = n->nextSibling) offsets.push_back(static_cast<CParamsNode*>(n)->offset);
+  EXPECT_EQ(offsets, (std::vector<int>{4, 8, -1, -1}));
+}
 
 TEST_F(ZMountTest, NestedStructAlignsByItsLargestMember) {
   CClassDefine* inner = DefineClass(ZM_CLASS_STRUCT, u"Inner", {{u"int16", u"a", {}}, {u"int8", u"b", {}}});

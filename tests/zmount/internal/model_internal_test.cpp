@@ -162,6 +162,25 @@ TEST_F(ModelTest, TwoGlobalsFromTheEdgeCases) {
   EXPECT_EQ(ctx->dataSection->dataSize, 8);
 }
 
+TEST_F(ModelTest, DataSectionStopsAt2GB) {
+  // 1.2 GB, then 1.2 GB more: the second finds no place and keeps offset -1;
+  // a small one after it is still placed; the section's size stays exact.
+  std::pair<const char16_t*, int> vars[] = {{u"a", 1200000000}, {u"b", 1200000000}, {u"c", 4}};
+  for (auto [name, size] : vars) {
+    CVarDeclareNode* v = NewVarDeclareNode();
+    v->type = Type(u"int32");
+    v->name = name;
+    v->dataSize = size;
+    ASSERT_NE(DeclareGlobalVar(ctx, v, false), nullptr);
+  }
+  LayoutDataSection(ctx, ctx->dataSection);
+  CTreeNode* n = ctx->dataSection->firstChild;
+  EXPECT_EQ(static_cast<CVarDeclareNode*>(n)->offset, 0);
+  EXPECT_EQ(static_cast<CVarDeclareNode*>(n->nextSibling)->offset, -1);
+  EXPECT_EQ(static_cast<CVarDeclareNode*>(n->nextSibling->nextSibling)->offset, 1200000000);
+  EXPECT_EQ(ctx->dataSection->dataSize, 1200000004);
+}
+
 TEST_F(ModelTest, TreeHelpers) {
   EXPECT_EQ(NewSectionNode(ZM_SECTION_STACK), nullptr);
   EXPECT_EQ(FindSection(ctx->firstChild, CWString(u".data"), ZM_SECTION_CONST), nullptr);
