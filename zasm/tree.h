@@ -224,6 +224,10 @@ class CFunctionNode : public CTreeNode {
 
   // Sum of the parameters' sizes; -1 with a variable-argument marker.
   int32_t ParamsSize() const;
+  // The stack slots of the parameters, one each whatever its size (what a
+  // call pushes and the callee's ret removes); -1 with a variable-argument
+  // marker.
+  int32_t ParamSlots() const;
   // forward: step, 2*step, ...; backward: step*(count-i) for parameter i.
   void SetParamOffsets(int32_t step, bool forward);
   CParamsNode* FindParam(const CWString& paramName) const;
