@@ -197,6 +197,8 @@ int32_t ParseTopLevel(CLexWordList& list, CCodeRootNode& root) {
         debug->AddVarRecord(s, var->fileIndex, var->number, var->decl.offset);
       }
   }
+  // A section too large for an object was refused: no code is made for it.
+  if (ctx.errors.GetErrorCount() > 0) return ctx.errors.GetErrorCount();
   GenerateFunctions(list, root);
   if (root.IsEmpty()) {
     ctx.Record(5, nullptr);
