@@ -725,9 +725,10 @@ TEST(ProgramShapes, DeepNestingHasALimitWithAMessage) {
 }
 
 // Types built on the ones before: each holding two of the previous (the size
-// doubles per level) or one (a chain of 4,500). Each type is laid out once
-// and the debug data walk them without recursion, so the assembly takes a
-// moment on a 1 MB stack, with debug data.
+// doubles per level, up to 1 GB: one level more is past what an object
+// holds) or one (a chain of 4,500). Each type is laid out once and the debug
+// data walk them without recursion, so the assembly takes a moment on a 1 MB
+// stack, with debug data.
 TEST(ProgramShapes, TypesBuiltOnEachOtherAssembleInLinearTime) {
   auto types = [](int levels, bool pairs) {
     std::string s = "struct t0\n{\n4° v\n}\n";
@@ -739,7 +740,7 @@ TEST(ProgramShapes, TypesBuiltOnEachOtherAssembleInLinearTime) {
     std::string held = "t" + std::to_string(pairs ? 8 : levels);
     return s + ".data\n{\n" + held + " g\n}\n.code\n{\nentry start()\n{\n  ExitProcess(7)\n}\n}\n";
   };
-  for (const std::string& source : {types(30, true), types(4500, false)}) {
+  for (const std::string& source : {types(28, true), types(4500, false)}) {
     std::string dir = MakeScratchDir("types");
     WriteText(dir + "/s.zam", kRuntime + source);
     int rc = 0;
