@@ -207,16 +207,24 @@ struct CCallRecord : public CTreePayload {
 
 int32_t RegisterSize(uint32_t reg) { return GetRegisterClassSize(GetRegisterClass(reg)); }
 
-// The overload with one parameter slot per argument (or a variadic one);
-// -1 asks for a name without overloads.
-CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, int32_t slots) {
+// The overload with one parameter slot per argument, each argument of its
+// parameter's width (a narrow register is pushed as the wider one: the callee
+// reads only the bytes its parameter has, and a wider parameter would read
+// the others), or a variadic one.
+CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, const std::vector<CCallArg>& args) {
   CAsmSymbol* s = Ctx().FindSymbol(name->text);
   if (!s || (s->kind != zasmsym::kFunction && s->kind != zasmsym::kDeclaredFunction)) return nullptr;
   auto* fs = static_cast<CAsmFunctionSymbol*>(s);
-  if (slots < 0) return fs->nextOverload ? nullptr : fs;
   for (CAsmFunctionSymbol* o = fs; o; o = o->nextOverload) {
     CFunctionNode* fn = FunctionOf(o);
-    if (fn && (fn->ParamSlots() == slots || fn->ParamSlots() < 0)) return o;
+    if (!fn) continue;
+    if (fn->ParamSlots() < 0) return o;
+    if (fn->ParamSlots() != static_cast<int32_t>(args.size())) continue;
+    bool widths = true;
+    size_t i = 0;
+    for (CTreeNode* p = fn->GetChild(); p && widths; p = p->GetNext(), ++i)
+      widths = static_cast<CParamsNode*>(p)->size == args[i].size;
+    if (widths) return o;
   }
   return nullptr;
 }
@@ -347,7 +355,7 @@ bool ParseCall(CGenState& gs, CSentenceNode* sentence, CCallRecord& call) {
       return false;
     }
   }
-  CAsmFunctionSymbol* callee = FindFunctionOverload(name, static_cast<int32_t>(call.args.size()));
+  CAsmFunctionSymbol* callee = FindFunctionOverload(name, call.args);
   if (!callee) {
     Ctx().Record(88, name);
     return false;

@@ -445,10 +445,10 @@ TEST(Programs, NarrowRegisterArgumentsKeepTheStackBalanced) {
 }
 
 // A call is matched to a function by its parameter slots, one an argument
-// whatever the parameter's size: overloads with one and with two slots are
-// told apart by the arguments' count, not their bytes, and each call leaves
-// the stack as it found it (the exit code sums the wrong picks and any
-// imbalance).
+// whatever the parameter's size, each argument of its parameter's width:
+// overloads with one and with two slots are told apart by the arguments'
+// count, not their bytes, and each call leaves the stack as it found it (the
+// exit code sums the wrong picks and any imbalance).
 TEST(Programs, CallsMatchFunctionsBySlots) {
   const char* body =
       ".code\n{\n"
@@ -458,7 +458,7 @@ TEST(Programs, CallsMatchFunctionsBySlots) {
       "entry start()\n{ <EBX, ESI>\n  ESI = 0\n  EBX = ESP\n"
       "  EAX = 0x00050003\n  take(EAX)\n  if (EAX != 1)\n  {\n    ESI += 1\n  }\n"
       "  EAX = 0x00050003\n  ECX = 0x40\n  take(AX, CX)\n  if (EAX != 0x43)\n  {\n    ESI += 2\n  }\n"
-      "  bytes(1, 2, 3, 4)\n  if (EAX != 5)\n  {\n    ESI += 4\n  }\n"
+      "  EAX = 1\n  ECX = 4\n  bytes(AL, AL, AL, CL)\n  if (EAX != 5)\n  {\n    ESI += 4\n  }\n"
       "  EBX -= ESP\n  ESI += EBX\n  ExitProcess(ESI)\n}\n}\n";
   EXPECT_EQ(Expect("", 0), Trim(RunProgram("slots", body)));
 }
@@ -470,7 +470,7 @@ TEST(ProgramShapes, StdcallNamesCountSlots) {
   std::string dir = MakeScratchDir("slotnames");
   WriteText(dir + "/s.zam",
             ".import\n{\nfunc ext(2° a, 1° b)\n}\n.code\n{\nfunc take(4° a)\n{\n}\n"
-            "func take(2° a, 2° b)\n{\n}\nfunc :C c(1° a)\n{\n}\nfunc g()\n{\n  ext(1, 2)\n}\n}\n");
+            "func take(2° a, 2° b)\n{\n}\nfunc :C c(1° a)\n{\n}\nfunc g()\n{\n  ext(AX, BL)\n}\n}\n");
   std::string out;
   ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
   std::string names = Tool("/usr/bin/llvm-nm", {dir + "/s.obj"});
@@ -490,6 +490,11 @@ TEST(ProgramShapes, CallsWhosePushesWouldNotMatchAreRefused) {
   } cases[] = {
       {"two(EAX)", "two 不存在参数匹配的的函数"},
       {"one(AX, AX)", "one 不存在参数匹配的的函数"},
+      // A narrow parameter takes only an argument of its own width, and a
+      // 4-byte one no narrower argument (its upper bytes would be garbage).
+      {"two(AX, EAX)", "two 不存在参数匹配的的函数"},
+      {"two(1, 2)", "two 不存在参数匹配的的函数"},
+      {"one(AX)", "one 不存在参数匹配的的函数"},
       {"one(big)", "big 函数调用参数大于一个参数栈位"},
       {"one(arr)", "arr 函数调用参数大于一个参数栈位"},  // a whole array
       {"one(pt)", "pt 函数调用参数大于一个参数栈位"},    // a structure
@@ -525,7 +530,7 @@ TEST(ProgramShapes, CStyleCallsIn64BitCodeRemoveWhatTheyPushed) {
   std::string dir = MakeScratchDir("cstyle64");
   WriteText(dir + "/s.zam",
             ".bits 64\n.code\n{\nfunc :C g(4° a, 4° b)\n{\n}\nfunc s(4° a, 4° b)\n{\n}\n"
-            "func f()\n{\n  g(EAX, 5)\n  s(RAX, 5)\n}\n}\n");
+            "func f()\n{\n  g(EAX, 5)\n  s(EAX, 5)\n}\n}\n");
   std::string out;
   ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
   std::string text = Tool("/usr/bin/llvm-objdump", {"-d", "--no-show-raw-insn", "--triple=x86_64", dir + "/s.obj"});
