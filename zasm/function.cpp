@@ -181,7 +181,16 @@ void LayoutLocals(CGenState& gs) {
     if (count > 1) a *= count;
     a = std::min<int64_t>(a, 4);
     largest = std::max(largest, a);
-    if (v->decl.offset < 0) v->decl.offset = static_cast<int32_t>(PlaceAfter(e, a));
+    if (v->decl.offset < 0) {
+      int64_t offset = PlaceAfter(e, a);
+      if (offset + v->dataSize > INT32_MAX) {
+        // A frame past 2 GB cannot be addressed: refused at the local that
+        // crosses it, which then stays at 0 so that it is reported once.
+        Ctx().Record(84, v->decl.token);
+        offset = 0;
+      }
+      v->decl.offset = static_cast<int32_t>(offset);
+    }
     e = static_cast<int64_t>(v->decl.offset) + v->dataSize;
     v->number = number++;
     v->fileIndex = v->decl.token ? v->decl.token->fileIndex : -1;
