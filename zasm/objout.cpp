@@ -160,10 +160,7 @@ std::string CCoffWriter::FunctionSymbolName(const CFunctionNode* fn) {
     // The bytes the function's ret removes, as a C compiler names a stdcall
     // function: a machine word per parameter, whatever its size.
     CCodeSectionNode* code = m_root ? m_root->CodeSection() : nullptr;
-    int32_t bits = code ? code->bitMode : 32;
-    int32_t word = bits == 16 ? 2 : bits == 64 ? 8 : 4;
-    int32_t slots = fn->ParamSlots();
-    name += "@" + std::to_string(slots < 0 ? 0 : slots * word);
+    name += "@" + std::to_string(fn->StackBytes(code ? code->bitMode : 32));
   }
   return name;
 }

@@ -109,7 +109,9 @@ bool BuildDirectives(CCodeRootNode& root) {
     // The entry is named exactly as its symbol: a C-style one has no "@n".
     if (!(root.entry->attributes & 1)) {
       directives += u"@";
-      directives += CWString(port::FromUtf8(std::to_string(root.entry->ParamsSize())).c_str());
+      CCodeSectionNode* code = root.CodeSection();
+      int32_t bytes = root.entry->StackBytes(code ? code->bitMode : 32);
+      directives += CWString(port::FromUtf8(std::to_string(bytes)).c_str());
     }
   }
   for (CTreeNode* n = root.libraries; n; n = n->GetNext()) {

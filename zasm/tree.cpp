@@ -306,6 +306,12 @@ int32_t CFunctionNode::ParamSlots() const {
   return slots;
 }
 
+int32_t CFunctionNode::StackBytes(int32_t bitMode) const {
+  int32_t slots = ParamSlots();
+  int32_t word = bitMode == 16 ? 2 : bitMode == 64 ? 8 : 4;
+  return slots < 0 ? 0 : slots * word;
+}
+
 void CFunctionNode::SetParamOffsets(int32_t step, bool forward) {
   int32_t count = ChildCount();
   int32_t i = 0;

@@ -659,7 +659,8 @@ TEST(ProgramShapes, GeneratedCode) {
 
 TEST(ProgramShapes, EntryDirectiveNamesTheEntryAsItsSymbol) {
   for (const auto& [header, directive] : std::vector<std::pair<std::string, std::string>>{
-           {"entry go(4° a, 4° b)", "/ENTRY:go@8"}, {"entry :C go(4° a)", "/ENTRY:go"}, {"entry :C go(..)", "/ENTRY:go"}}) {
+           {"entry go(4° a, 4° b)", "/ENTRY:go@8"}, {"entry go(2° a, 1° b)", "/ENTRY:go@8"},
+           {"entry :C go(4° a)", "/ENTRY:go"}, {"entry :C go(..)", "/ENTRY:go"}}) {
     std::string dir = MakeScratchDir("entry");
     WriteText(dir + "/s.zam", ".code\n{\n" + header + "\n{\n}\n}\n");
     std::string out;
