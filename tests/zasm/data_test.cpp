@@ -229,6 +229,7 @@ TEST_F(Data, SizesPastAnObjectAreRefused) {
       {"union u\n{\n1° a .. 0x7FFFFFFF\n4° b .. 0x20000000\n}\n", "178:u@1:7"},
       // Dimensions whose product is far past 32 bits.
       {"struct m\n{\n1° a .. 0x7FFFFFFF .. 0x7FFFFFFF .. 0x7FFFFFFF\n}\n", "178:m@1:8"},
+      {"struct m\n{\n1° a .. 0x7FFFFFFF .. 16 .. 0x7FFFFFFF\n}\n", "178:m@1:8"},
       // Members that fit one by one, a structure that does not; its
       // variables add nothing more.
       {"struct h\n{\n1° a .. 1200000000\n}\nstruct t\n{\nh x\nh y\n}\n.data\n{\nt v\n}\n", "178:t@5:8"},
