@@ -6,7 +6,8 @@
 
 // --- CErrorList ---------------------------------------------------------------
 
-CErrorList::CErrorList(int32_t errorLimit) : m_errorLimit(errorLimit) {}
+CErrorList::CErrorList(int32_t errorLimit, int32_t laterFirst, int32_t laterLast)
+    : m_errorLimit(errorLimit), m_laterFirst(laterFirst), m_laterLast(laterLast) {}
 
 // The base destructor would free the entries through the base hook; free
 // them through ours first.

@@ -5,7 +5,9 @@
 // file path, or nothing) and its position in the sources. The list counts
 // the entries whose code is an error of the program: 2 up to the program's
 // error limit (kZmlErrorLimit in the compiler, kZasmErrorLimit in the
-// assembler). Higher codes are warnings; they are kept but not counted.
+// assembler). Higher codes are warnings; they are kept but not counted,
+// except the program's later errors (the assembler's errors numbered after
+// its warnings, kZasmLaterErrorsFirst to kZasmLaterErrorsLast).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,9 @@
 // Highest error code of each program; codes above it are warnings.
 constexpr int kZmlErrorLimit = 173;
 constexpr int kZasmErrorLimit = 165;
+// The assembler's errors numbered after its warnings (168..176).
+constexpr int kZasmLaterErrorsFirst = 177;
+constexpr int kZasmLaterErrorsLast = 179;
 
 struct CErrorEntry {
   int32_t code = 0;
@@ -50,8 +55,9 @@ struct CErrorEntry {
 
 class CErrorList : public CLinkOper {
  public:
-  // errorLimit: kZmlErrorLimit or kZasmErrorLimit.
-  explicit CErrorList(int32_t errorLimit);
+  // errorLimit: kZmlErrorLimit or kZasmErrorLimit; the codes laterFirst to
+  // laterLast count as errors too (none by default).
+  explicit CErrorList(int32_t errorLimit, int32_t laterFirst = 0, int32_t laterLast = -1);
   ~CErrorList();
 
   // Releases the entry's text and deletes the entry.
@@ -71,10 +77,13 @@ class CErrorList : public CLinkOper {
   // Empties the list and sets the error count to 0.
   void Reset();
 
-  // Entries added since the last reset whose code is 2..error limit.
+  // Entries added since the last reset whose code is 2..error limit or one
+  // of the later errors.
   int32_t GetErrorCount() const { return m_errorCount; }
   int32_t GetErrorLimit() const { return m_errorLimit; }
-  bool IsErrorCode(int32_t code) const { return code >= 2 && code <= m_errorLimit; }
+  bool IsErrorCode(int32_t code) const {
+    return (code >= 2 && code <= m_errorLimit) || (code >= m_laterFirst && code <= m_laterLast);
+  }
 
   CErrorEntry* GetCurrent() const { return static_cast<CErrorEntry*>(CLinkOper::GetCurrent()); }
 
@@ -83,6 +92,8 @@ class CErrorList : public CLinkOper {
 
   int32_t m_errorCount = 0;
   int32_t m_errorLimit;
+  int32_t m_laterFirst;
+  int32_t m_laterLast;
 };
 
 // Extra message texts for codes beyond the built-in table (above

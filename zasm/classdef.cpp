@@ -15,8 +15,8 @@ void CopyIntStack(const CIntStack& from, CIntStack& to) {
 int64_t CClassDefine::CVar::ElementCount() const {
   int64_t count = 1;
   for (CIntNode* n = dimensions.GetTop(); n; n = n->next) {
-    count *= n->value;
     // Past any size a section can hold: keep the product from wrapping.
+    if (__builtin_mul_overflow(count, static_cast<int64_t>(n->value), &count)) return int64_t{1} << 62;
     if (count > (int64_t{1} << 40) || count < -(int64_t{1} << 40)) return count;
   }
   return count;

@@ -1637,7 +1637,9 @@ CAsmSymbol* DeclareFunctionSymbol(const CLexWord* nameToken, const CWString& nam
   for (CAsmFunctionSymbol* o = fs; o; o = o->nextOverload) {
     CFunctionNode* other = FunctionOf(o);
     if (!other) continue;
-    if (other->ParamsSize() == fn->ParamsSize() || other->ParamsSize() < 0) {
+    // Overloads differ in their number of parameter slots: a call pushes one
+    // slot per argument, whatever the parameter's size.
+    if (other->ParamSlots() == fn->ParamSlots() || other->ParamSlots() < 0) {
       ctx.Record(64, nameToken);
       return nullptr;
     }

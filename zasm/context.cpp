@@ -32,7 +32,9 @@ CAsmFunctionSymbol::~CAsmFunctionSymbol() {
   }
 }
 
-CAsmContext::CAsmContext() : errors(kZasmErrorLimit) { files.SetKeywords(&keywords); }
+CAsmContext::CAsmContext() : errors(kZasmErrorLimit, kZasmLaterErrorsFirst, kZasmLaterErrorsLast) {
+  files.SetKeywords(&keywords);
+}
 
 CAsmContext::~CAsmContext() {
   // The tree refers to symbols' objects and the symbols to tree nodes:

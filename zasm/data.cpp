@@ -300,11 +300,9 @@ const CLexWord* ParseVarDeclaration(CLexWordList& list, CVarDeclareNode* node, i
       return nullptr;
     }
     setDimensions();
+    // No buffer: the section's bytes start zeroed in the object, and a
+    // reserved section has none at all, whatever its size.
     node->dataSize = static_cast<int32_t>(size);
-    if (!node->SetData(nullptr, node->dataSize)) {
-      ctx.Record(2, name);
-      return nullptr;
-    }
     return name;
   }
   CLexWord* first = NextToken(list);

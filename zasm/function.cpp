@@ -181,7 +181,16 @@ void LayoutLocals(CGenState& gs) {
     if (count > 1) a *= count;
     a = std::min<int64_t>(a, 4);
     largest = std::max(largest, a);
-    if (v->decl.offset < 0) v->decl.offset = static_cast<int32_t>(PlaceAfter(e, a));
+    if (v->decl.offset < 0) {
+      int64_t offset = PlaceAfter(e, a);
+      if (offset + v->dataSize > INT32_MAX) {
+        // A frame past 2 GB cannot be addressed: refused at the local that
+        // crosses it, which then stays at 0 so that it is reported once.
+        Ctx().Record(84, v->decl.token);
+        offset = 0;
+      }
+      v->decl.offset = static_cast<int32_t>(offset);
+    }
     e = static_cast<int64_t>(v->decl.offset) + v->dataSize;
     v->number = number++;
     v->fileIndex = v->decl.token ? v->decl.token->fileIndex : -1;
@@ -207,16 +216,24 @@ struct CCallRecord : public CTreePayload {
 
 int32_t RegisterSize(uint32_t reg) { return GetRegisterClassSize(GetRegisterClass(reg)); }
 
-// The overload whose parameters total the argument bytes (or a variadic
-// one); -1 asks for a name without overloads.
-CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, int32_t bytes) {
+// The overload with one parameter slot per argument, each argument of its
+// parameter's width (a narrow register is pushed as the wider one: the callee
+// reads only the bytes its parameter has, and a wider parameter would read
+// the others), or a variadic one.
+CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, const std::vector<CCallArg>& args) {
   CAsmSymbol* s = Ctx().FindSymbol(name->text);
   if (!s || (s->kind != zasmsym::kFunction && s->kind != zasmsym::kDeclaredFunction)) return nullptr;
   auto* fs = static_cast<CAsmFunctionSymbol*>(s);
-  if (bytes < 0) return fs->nextOverload ? nullptr : fs;
   for (CAsmFunctionSymbol* o = fs; o; o = o->nextOverload) {
     CFunctionNode* fn = FunctionOf(o);
-    if (fn && (fn->ParamsSize() == bytes || fn->ParamsSize() < 0)) return o;
+    if (!fn) continue;
+    if (fn->ParamSlots() < 0) return o;
+    if (fn->ParamSlots() != static_cast<int32_t>(args.size())) continue;
+    bool widths = true;
+    size_t i = 0;
+    for (CTreeNode* p = fn->GetChild(); p && widths; p = p->GetNext(), ++i)
+      widths = static_cast<CParamsNode*>(p)->size == args[i].size;
+    if (widths) return o;
   }
   return nullptr;
 }
@@ -263,7 +280,6 @@ bool ParseCall(CGenState& gs, CSentenceNode* sentence, CCallRecord& call) {
     return false;
   }
   int32_t w = Word();
-  int64_t total = 0;
   list.SetCursor(openNode->next);
   while (list.GetCursor() != close) {
     CCallArg a;
@@ -328,7 +344,6 @@ bool ParseCall(CGenState& gs, CSentenceNode* sentence, CCallRecord& call) {
           return false;
       }
     }
-    total += a.size;
     call.args.push_back(a);
     list.SetCursor(a.arg.end);
     CLexWord* sep = GetToken(list);
@@ -339,7 +354,17 @@ bool ParseCall(CGenState& gs, CSentenceNode* sentence, CCallRecord& call) {
     }
     list.MoveNext();
   }
-  CAsmFunctionSymbol* callee = FindFunctionOverload(name, total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total));
+  // Each argument is pushed as one stack slot, as the callee's parameter
+  // slots and its ret count it. An argument wider than a slot (an 8-byte
+  // value, a structure, a whole array) would need more pushes than the
+  // callee removes, or lose its upper bytes: it is refused.
+  for (const CCallArg& a : call.args) {
+    if (a.size > MachineWord()) {
+      Ctx().Record(177, a.arg.token ? a.arg.token : name);
+      return false;
+    }
+  }
+  CAsmFunctionSymbol* callee = FindFunctionOverload(name, call.args);
   if (!callee) {
     Ctx().Record(88, name);
     return false;
@@ -408,7 +433,8 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
   for (auto it = call.args.rbegin(); it != call.args.rend(); ++it) {
     const CCallArg& a = *it;
     CStatement st = NewStatement(gs, sentence, a.arg.token);
-    bytes += w;
+    // Every push below takes a machine word of the stack.
+    bytes += MachineWord();
     if (a.address) {
       if (!AddGenerated(*gs.insns, kPush, FORM_REG, bp, 0, 0, 0)) return false;
       st.ops.rm.Clear();
@@ -451,6 +477,13 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
       default: {
         CImmValue& imm = st.ops.imm;
         if (!ResolveImmediate(st, a.arg, imm)) {
+          ok = false;
+          break;
+        }
+        if (imm.size > 2 && Ctx().bitMode == 16) {
+          // A 32-bit push in 16-bit code would take two of the callee's
+          // slots.
+          Ctx().Record(177, a.arg.token);
           ok = false;
           break;
         }

@@ -1,5 +1,6 @@
-// ZASM's built-in message table (codes 2..165 errors, 168..176 warnings)
-// and the printer of the collected error list.
+// ZASM's built-in message table (codes 2..165 errors, 168..176 warnings,
+// 177..179 errors added after the warnings) and the printer of the collected
+// error list.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@ struct CAsmMessage {
   const char* text;  // zero-terminated GBK
 };
 
-constexpr int kZasmMessageCount = 173;
+constexpr int kZasmMessageCount = 176;
 
 // The table in ascending code order.
 const CAsmMessage* ZasmMessageTable();

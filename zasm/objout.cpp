@@ -156,7 +156,12 @@ bool CCoffWriter::Build(zobj::ObjectFile& object, std::string* error) {
 
 std::string CCoffWriter::FunctionSymbolName(const CFunctionNode* fn) {
   std::string name = "_" + Sys(fn->alias.IsEmpty() ? fn->name : fn->alias);
-  if (m_decorated && !(fn->attributes & 1)) name += "@" + std::to_string(fn->ParamsSize() < 0 ? 0 : fn->ParamsSize());
+  if (m_decorated && !(fn->attributes & 1)) {
+    // The bytes the function's ret removes, as a C compiler names a stdcall
+    // function: a machine word per parameter, whatever its size.
+    CCodeSectionNode* code = m_root ? m_root->CodeSection() : nullptr;
+    name += "@" + std::to_string(fn->StackBytes(code ? code->bitMode : 32));
+  }
   return name;
 }
 

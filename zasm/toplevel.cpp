@@ -109,7 +109,9 @@ bool BuildDirectives(CCodeRootNode& root) {
     // The entry is named exactly as its symbol: a C-style one has no "@n".
     if (!(root.entry->attributes & 1)) {
       directives += u"@";
-      directives += CWString(port::FromUtf8(std::to_string(root.entry->ParamsSize())).c_str());
+      CCodeSectionNode* code = root.CodeSection();
+      int32_t bytes = root.entry->StackBytes(code ? code->bitMode : 32);
+      directives += CWString(port::FromUtf8(std::to_string(bytes)).c_str());
     }
   }
   for (CTreeNode* n = root.libraries; n; n = n->GetNext()) {
@@ -197,6 +199,8 @@ int32_t ParseTopLevel(CLexWordList& list, CCodeRootNode& root) {
         debug->AddVarRecord(s, var->fileIndex, var->number, var->decl.offset);
       }
   }
+  // A section too large for an object was refused: no code is made for it.
+  if (ctx.errors.GetErrorCount() > 0) return ctx.errors.GetErrorCount();
   GenerateFunctions(list, root);
   if (root.IsEmpty()) {
     ctx.Record(5, nullptr);

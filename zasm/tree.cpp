@@ -297,6 +297,21 @@ int32_t CFunctionNode::ParamsSize() const {
   return total;
 }
 
+int32_t CFunctionNode::ParamSlots() const {
+  int32_t slots = 0;
+  for (CTreeNode* c = m_child; c; c = c->GetNext()) {
+    if (static_cast<CParamsNode*>(c)->kind == 5) return -1;
+    ++slots;
+  }
+  return slots;
+}
+
+int32_t CFunctionNode::StackBytes(int32_t bitMode) const {
+  int32_t slots = ParamSlots();
+  int32_t word = bitMode == 16 ? 2 : bitMode == 64 ? 8 : 4;
+  return slots < 0 ? 0 : slots * word;
+}
+
 void CFunctionNode::SetParamOffsets(int32_t step, bool forward) {
   int32_t count = ChildCount();
   int32_t i = 0;

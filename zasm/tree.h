@@ -224,6 +224,13 @@ class CFunctionNode : public CTreeNode {
 
   // Sum of the parameters' sizes; -1 with a variable-argument marker.
   int32_t ParamsSize() const;
+  // The stack slots of the parameters, one each whatever its size (what a
+  // call pushes and the callee's ret removes); -1 with a variable-argument
+  // marker.
+  int32_t ParamSlots() const;
+  // The bytes its ret removes in code of the bit mode: a machine word per
+  // slot (0 with a variable-argument marker); the "@n" of its stdcall name.
+  int32_t StackBytes(int32_t bitMode) const;
   // forward: step, 2*step, ...; backward: step*(count-i) for parameter i.
   void SetParamOffsets(int32_t step, bool forward);
   CParamsNode* FindParam(const CWString& paramName) const;

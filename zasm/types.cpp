@@ -378,8 +378,24 @@ int32_t TypeAlignment(const CClassDefine* type) {
   return type->size;
 }
 
-void LayoutType(CClassDefine* type) {
-  if (!type || !type->members || type->members->IsEmpty()) return;
+namespace {
+
+// The largest type or section a 32-bit object holds: offsets and sizes are
+// 32-bit signed values in the object, the debug data and the types.
+constexpr int64_t kMaxObjectBytes = 0x7FFFFFFF;
+
+// count x size, or kMaxObjectBytes + 1 when that is past it (the count may
+// be far above 32 bits: dimensions multiply).
+int64_t BoundedBytes(int64_t count, int64_t size) {
+  if (size <= 0 || count <= 0) return 0;
+  if (count > kMaxObjectBytes / size) return kMaxObjectBytes + 1;
+  return count * size;
+}
+
+}  // namespace
+
+bool LayoutType(CClassDefine* type) {
+  if (!type || !type->members || type->members->IsEmpty()) return true;
   type->alignment = 0;
   const int64_t cap = GetAsmContext().maxAlignment;
   if (type->classKind == CClassDefine::kEnum) {
@@ -388,41 +404,55 @@ void LayoutType(CClassDefine* type) {
     for (CLinkNode* n = type->members->GetFirst(); n; n = n->next, ++i)
       static_cast<CClassDefine::CVar*>(n->item)->offset = i * w;
     type->size = i * w;
-    return;
+    return true;
   }
+  // Computed in 64 bits; a type past what an object can hold is refused at
+  // its name, and keeps no size, so that its variables add nothing more.
   int64_t end = 0, largest = 0, widest = 0;
-  for (CLinkNode* n = type->members->GetFirst(); n; n = n->next) {
+  bool tooLarge = false;
+  for (CLinkNode* n = type->members->GetFirst(); n && !tooLarge; n = n->next) {
     auto* m = static_cast<CClassDefine::CVar*>(n->item);
     int64_t count = MemberCount(m);
-    int64_t size = (m->type ? m->type->size : 0) * count;
+    int64_t size = BoundedBytes(count, m->type ? m->type->size : 0);
     int64_t a = TypeAlignment(m->type);
-    if (count > 1) a *= count;
+    if (count > 1 && a > 0) a = count > cap ? cap : a * count;
     a = std::min(a, cap);
     largest = std::max(largest, a);
     if (type->classKind == CClassDefine::kUnion) {
       m->offset = 0;
       widest = std::max(widest, size);
+      tooLarge = widest > kMaxObjectBytes;
     } else {
       int64_t offset = PlaceAfter(end, a);
-      m->offset = static_cast<int32_t>(std::min<int64_t>(offset, 0x7FFFFFFF));
       end = offset + size;
+      tooLarge = end > kMaxObjectBytes;
+      if (!tooLarge) m->offset = static_cast<int32_t>(offset);
     }
   }
   int64_t total = type->classKind == CClassDefine::kUnion ? widest : end;
   int64_t a = std::min(largest, cap);
   total = a < 1 ? total : total + total % a;
-  type->size = static_cast<int32_t>(std::min<int64_t>(total, 0x7FFFFFFF));
+  if (tooLarge || total > kMaxObjectBytes) {
+    Ctx().Record(178, type->symbol ? type->symbol->token : nullptr);
+    type->size = 0;
+    type->alignment = 1;
+    return false;
+  }
+  type->size = static_cast<int32_t>(total);
   // Each member's alignment is known by now (its own type was laid out
   // before), so this walks one level only.
   type->alignment = TypeAlignment(type);
+  return true;
 }
 
-void LayoutSection(CSectionNode* section) {
-  if (!section) return;
+bool LayoutSection(CSectionNode* section) {
+  if (!section) return true;
   const int64_t cap = GetAsmContext().maxAlignment;
   int64_t end = 0, largest = 0;
+  const CLexWord* last = nullptr;
   for (CTreeNode* c = section->GetChild(); c; c = c->GetNext()) {
     auto* v = static_cast<CVarDeclareNode*>(c);
+    last = v->decl.token;
     if (v->decl.offset == -1) {
       int64_t a;
       if (v->decl.typeName.IsEmpty()) {
@@ -430,17 +460,31 @@ void LayoutSection(CSectionNode* section) {
       } else {
         a = TypeAlignment(v->decl.type);
         int64_t count = v->decl.ElementCount();
-        if (count > 1) a *= count;
+        if (count > 1 && a > 0) a = count > cap ? cap : a * count;
       }
       a = std::min(a, cap);
       largest = std::max(largest, a);
-      v->decl.offset = static_cast<int32_t>(std::min<int64_t>(PlaceAfter(end, a), 0x7FFFFFFF));
+      int64_t offset = PlaceAfter(end, a);
+      if (offset + v->dataSize > kMaxObjectBytes) {
+        // The section would end past what an object holds: refused at the
+        // variable that crosses the limit; the rest stays unplaced.
+        Ctx().Record(179, v->decl.token);
+        section->size = 0;
+        return false;
+      }
+      v->decl.offset = static_cast<int32_t>(offset);
     }
     end = static_cast<int64_t>(v->decl.offset) + v->dataSize;
   }
   int64_t a = std::min(largest, cap);
   int64_t size = a < 1 ? end : end + end % a;
-  section->size = static_cast<int32_t>(std::min<int64_t>(size, 0x7FFFFFFF));
+  if (size > kMaxObjectBytes) {
+    Ctx().Record(179, last);
+    section->size = 0;
+    return false;
+  }
+  section->size = static_cast<int32_t>(size);
+  return true;
 }
 
 void FlattenType(const CClassDefine* type, std::vector<CSlot>& slots, int64_t base, int64_t count,

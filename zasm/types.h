@@ -36,8 +36,8 @@ int ParseDimension(CLexWordList& list, int32_t& size);
 // Placement of a value of alignment a after the end position e.
 inline int64_t PlaceAfter(int64_t e, int64_t a) { return a < 1 ? e : e + e % a; }
 int32_t TypeAlignment(const CClassDefine* type);
-void LayoutType(CClassDefine* type);
-void LayoutSection(CSectionNode* section);
+bool LayoutType(CClassDefine* type);
+bool LayoutSection(CSectionNode* section);
 
 // One scalar of a value: where it is and how it is written.
 struct CSlot {

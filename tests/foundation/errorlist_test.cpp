@@ -32,6 +32,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{kZasmErrorLimit, {1, 0, -5, 168, 176}, 5, 0},
                       LimitCase{kZmlErrorLimit, {2, 2, 2}, 3, 3}));
 
+TEST(ErrorList, LaterErrorsAfterTheWarnings) {
+  // The assembler's errors numbered after its warnings count; the warnings
+  // between do not.
+  CErrorList list(kZasmErrorLimit, kZasmLaterErrorsFirst, kZasmLaterErrorsLast);
+  for (int code : {165, 166, 168, 176, 177, 179, 180, 9999})
+    ASSERT_NE(nullptr, list.Add(CWString(u"t"), code, 0, 1, 1));
+  EXPECT_EQ(3, list.GetErrorCount());  // 165, 177, 179
+}
+
 TEST(ErrorList, EntriesKeepOrderAndFields) {
   CErrorList list(kZmlErrorLimit);
   CWString token(u"name");

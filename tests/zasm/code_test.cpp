@@ -325,9 +325,12 @@ TEST_F(CodeMessages, FunctionHeaders) {
       {".code\n{\nfunc f()\n{\n}\nfunc f()\n{\n}\n}\n", "64:f@6:6"},
       {".code\n{\nentry s()\n{\n}\nentry t()\n{\n}\n}\n", "75:entry@6:1"},
       {".code\n{\nx\n}\n", "74:x@3:1"},
-      // Overloads by parameter bytes, declared and defined.
+      // Overloads by parameter slots, one a parameter whatever its size,
+      // declared and defined.
       {".import\n{\nfunc o()\nfunc o(4° a)\n}\n.code\n{\nfunc d()\n{\n}\nfunc d(4° a)\n{\n}\n}\n", ""},
-      {".import\n{\nfunc o(4° a)\nfunc o(2° a, 2° b)\n}\n", "64:o@4:6"},
+      {".import\n{\nfunc o(4° a)\nfunc o(2° a, 2° b)\n}\n.code\n{\nfunc d()\n{\n}\n}\n", ""},
+      {".import\n{\nfunc o(4° a)\nfunc o(2° a)\n}\n", "64:o@4:6"},
+      {".import\n{\nfunc o(1° a, 4° b)\nfunc o(2° a, 2° b)\n}\n", "64:o@4:6"},
       {".data\n{\n4° v\n}\n.import\n{\nfunc v()\n}\n", "63:v@7:6"},
   };
   for (const auto& c : cases) {

@@ -215,6 +215,61 @@ TEST_F(Data, Layout) {
   EXPECT_EQ("5:@-1:-1", Errors());
 }
 
+// Sizes are computed in 64 bits: a type or a section past what a 32-bit
+// object holds is refused, naming the type or the variable that crosses the
+// limit, instead of being cut to 2 GB with overlapping members.
+TEST_F(Data, SizesPastAnObjectAreRefused) {
+  const struct {
+    const char* source;
+    const char* messages;
+  } cases[] = {
+      {"struct s\n{\n4° a .. 300000000\n4° b .. 300000000\n4° c .. 300000000\n4° d .. 300000000\n}\n"
+       ".bss\n{\ns g\n}\n",
+       "178:s@1:8"},
+      {"union u\n{\n1° a .. 0x7FFFFFFF\n4° b .. 0x20000000\n}\n", "178:u@1:7"},
+      // Dimensions whose product is far past 32 bits.
+      {"struct m\n{\n1° a .. 0x7FFFFFFF .. 0x7FFFFFFF .. 0x7FFFFFFF\n}\n", "178:m@1:8"},
+      {"struct m\n{\n1° a .. 0x7FFFFFFF .. 16 .. 0x7FFFFFFF\n}\n", "178:m@1:8"},
+      // Members that fit one by one, a structure that does not; its
+      // variables add nothing more.
+      {"struct h\n{\n1° a .. 1200000000\n}\nstruct t\n{\nh x\nh y\n}\n.data\n{\nt v\n}\n", "178:t@5:8"},
+      {".bss\n{\n1° a .. 1200000000\n1° b .. 1200000000\n1° c .. 4\n}\n", "179:b@4:4"},
+      {".bss\n{\n1° a .. 0x7FFFFFFF\n1° b\n}\n", "179:b@4:4"},
+      // The largest that fit.
+      // The largest that fit (an array's alignment is 4: E + E mod 4 ends
+      // the structure).
+      {"struct f\n{\n1° a .. 0x7FFFFFFF\n}\n", "178:f@1:8"},
+      {"struct f\n{\n1° a .. 0x7FFFFFFC\n}\n.bss\n{\nf g\n}\n", ""},
+      {".bss\n{\n1° a .. 0x7FFFFFF8\n4° b\n}\n", ""},
+  };
+  for (const auto& c : cases) {
+    Assemble(c.source);
+    EXPECT_EQ(c.messages, Errors()) << c.source;
+  }
+  ASSERT_NE(nullptr, Section(".bss"));
+  EXPECT_EQ(0x7FFFFFFCu, Section(".bss")->bssSize);
+  EXPECT_EQ(0x7FFFFFF8, Offset("b"));
+}
+
+// A variable without initial values holds no bytes of its own: a reserved
+// section has only a size in the object, and the data section's zeros come
+// from the section.
+TEST_F(Data, UninitialisedVariablesHoldNoBuffer) {
+  Assemble(".bss\n{\n1° big .. 500000000\n}\n.data\n{\n4° z .. 2\n4° one = 1\n}\n");
+  ASSERT_EQ("", Errors());
+  for (const char* name : {"big", "z"}) {
+    CAsmSymbol* s = GetAsmContext().FindSymbol(W(name));
+    ASSERT_NE(nullptr, s) << name;
+    auto* v = static_cast<CVarDeclareNode*>(s->object);
+    ASSERT_NE(nullptr, v) << name;
+    EXPECT_EQ(nullptr, v->data) << name;
+  }
+  EXPECT_EQ(500000000u, Section(".bss")->bssSize);
+  EXPECT_TRUE(Section(".bss")->data.empty());
+  EXPECT_EQ("0000000000000000", Bytes("z", 8));
+  EXPECT_EQ("01000000", Bytes("one", 4));
+}
+
 TEST_F(Data, BlocksAndTopLevel) {
   Assemble("︻\n4° a = 1\n︼\n﹃\n4° c\n﹄\n﹁\n4° z = 1\n4° y .. 4\n﹂\n.import\n{\n4° ext\n}\n");
   EXPECT_EQ("172:c@5:4, 173:z@8:4", Errors());

@@ -62,4 +62,105 @@ TEST(Docs, EveryProgramInTheAssemblyGuideAssemblesAndRuns) {
   }
 }
 
+// What a sentence of the guide says the tool does, checked against the tool:
+// each row names the words of the guide it checks (they must stand in it)
+// and a program in the shipped vocabulary with the exit code it runs to, or
+// the message that refuses it.
+struct CClaim {
+  const char* words;   // as written in docs/zasm.md
+  std::string source;  // after the kernel32 include
+  int exitCode;        // when message is empty
+  const char* message;
+};
+
+std::string Entry(const std::string& body) {
+  return ".代码段\n{\n入口 开始()\n{ <基数32>\n" + body + "}\n}\n";
+}
+
+TEST(Docs, TheAssemblyGuidesStatementsHoldForTheTool) {
+  std::ifstream f(std::string(ZT_SOURCE_DIR) + "/docs/zasm.md", std::ios::binary);
+  std::stringstream text;
+  text << f.rdbuf();
+  const std::string guide = text.str();
+  const std::string enumeration = "枚举\n{\n红\n绿 = 5\n蓝\n}\n";
+  const std::string calls =
+      ".数据段\n{\n四字 大数\n}\n.代码段\n{\n函数 甲(双字 a)\n{\n  退出 a\n}\n函数 低字(字 h)\n{\n}\n}\n";
+  const CClaim claims[] = {
+      {"the destination is on the right",
+       Entry("  计数32 = 0x10\n  计数32 BSF 累加32\n  数据32 = 0x90\n  数据32 BSR 基数32\n  累加32 += 基数32\n"
+             "  ExitProcess(累加32)\n"),
+       4 + 7, ""},
+      {"`.. 2 + 3 * 4` is 20 elements", ".数据段\n{\n双字 d .. 2 + 3 * 4\n}\n" + Entry("  ExitProcess(°d)\n"), 80, ""},
+      {"`双字 表 .. 100 = 7` sets the first element",
+       ".数据段\n{\n双字 表 .. 100 = 7\n}\n" + Entry("  累加32 = 表:0\n  累加32 += 表:99\n  ExitProcess(累加32)\n"), 7,
+       ""},
+      {"`[基数32 + 绿]` is `[基数32 + 5]`",
+       enumeration + ".数据段\n{\n字节 表 .. 8 = 0, 1, 2, 3, 4, 5, 6, 7\n}\n" +
+           Entry("  基数32 = &表\n  累加32 = [字节 | 基数32 + 绿] <◎\n  累加32 += 蓝\n  基数32 = &蓝\n"
+                 "  累加32 += [基数32]\n  ExitProcess(累加32)\n"),
+       5 + 6 + 6, ""},
+      {"`累加32 = 蓝 + 1` is refused", enumeration + Entry("  累加32 = 蓝 + 1\n  ExitProcess(0)\n"), 0, "指令格式不支持"},
+      {"the argument `蓝` of a call pushes the cell",
+       enumeration + ".代码段\n{\n函数 甲(双字 a)\n{\n  退出 a\n}\n}\n" + Entry("  甲(蓝)\n  ExitProcess(累加32)\n"), 6,
+       ""},
+      {"(`取(双字 a)` and `取(字 a, 字 b)`",
+       ".代码段\n{\n函数 取(双字 a)\n{\n  退出 1\n}\n函数 取(字 a, 字 b)\n{\n  退出 2\n}\n}\n" +
+           Entry("  取(累加32)\n  基数32 = 累加32\n  取(累加16, 累加16)\n  基数32 += 累加32\n  ExitProcess(基数32)\n"),
+       3, ""},
+      {"two with as many\nparameters clash",
+       ".代码段\n{\n函数 取(双字 a)\n{\n}\n函数 取(字 a)\n{\n}\n}\n" + Entry("  ExitProcess(0)\n"), 0,
+       "取 函数已经被定义"},
+      {"a constant or a 32-bit register\nis refused", calls + Entry("  低字(9)\n  ExitProcess(0)\n"), 0,
+       "低字 不存在参数匹配的的函数"},
+      {"a constant or a 32-bit register\nis refused", calls + Entry("  低字(累加32)\n  ExitProcess(0)\n"), 0,
+       "低字 不存在参数匹配的的函数"},
+      {"an argument narrower than\na `双字` parameter", calls + Entry("  甲(累加16)\n  ExitProcess(0)\n"), 0,
+       "甲 不存在参数匹配的的函数"},
+      {"A\n`字` or `字节` parameter takes only an argument of its own width",
+       calls + Entry("  累加32 = 0x10007\n  低字(累加16)\n  ExitProcess(0)\n"), 0, ""},
+      {"An argument wider than 4 bytes", calls + Entry("  甲(大数)\n  ExitProcess(0)\n"), 0,
+       "大数 函数调用参数大于一个参数栈位"},
+      {"`2 + 3 * 4`\nis 14 but `1 | 2 * 4` is 12",
+       Entry("  累加32 = 2 + 3 * 4\n  基数32 = 1 | 2 * 4\n  累加32 += 基数32\n  ExitProcess(累加32)\n"), 14 + 12, ""},
+      {"`%` (remainder)", Entry("  累加32 = 7 % 4\n  累加32 += ~0\n  累加32 += !0\n  ExitProcess(累加32)\n"), 3, ""},
+      {"There is no `^`", Entry("  累加32 = 1 ^ 3\n  ExitProcess(0)\n"), 0, "字符不正确"},
+      {"(`-(2 + 3)` gives `指令格式不支持`)", Entry("  累加32 = -(2 + 3)\n  ExitProcess(0)\n"), 0, "指令格式不支持"},
+      {"write `0 - (2 + 3)`", Entry("  累加32 = 10\n  累加32 += 0 - (2 + 3)\n  ExitProcess(累加32)\n"), 5, ""},
+      {"(`∵ 三 (1 + 2)` gives `宏参数非法`)", "∵ 三 (1 + 2)\n" + Entry("  ExitProcess(三)\n"), 0, "宏参数非法"},
+      {"`∵ 三 0 + (1 + 2)`", "∵ 三 0 + (1 + 2)\n" + Entry("  累加32 = 三\n  ExitProcess(累加32)\n"), 3, ""},
+      {"a second use gives\n`符号名称已经被使用`", "∵ 标 ～ 此处\n" + Entry("  标\n  标\n  ExitProcess(0)\n"), 0,
+       "此处 符号名称已经被使用"},
+      {"such a macro serves once a function",
+       "∵ 标 ～ 此处\n.代码段\n{\n函数 甲()\n{\n  标\n}\n}\n" + Entry("  标\n  ExitProcess(0)\n"), 0, ""},
+      {"There is no conditional assembly", "如果 (1)\n{\n}\n" + Entry("  ExitProcess(0)\n"), 0,
+       "如果 错误的句子开始符号"},
+  };
+  std::string dir = MakeScratchDir("docs_zasm_claims");
+  std::string libs = std::string(ZASM_PROGRAM_DIR) + "/lib/";
+  int n = 0;
+  for (const CClaim& c : claims) {
+    SCOPED_TRACE(std::string(c.words) + ":\n" + c.source);
+    EXPECT_NE(std::string::npos, guide.find(c.words));
+    std::string base = dir + "/c" + std::to_string(++n);
+    WriteText(base + ".zam", ".包含文<*kernel32.zah>\n" + c.source);
+    std::string out;
+    int rc = RunZasm({"-s", base + ".zam", "-l", DefaultLanguageFile(), "-o", base + ".obj"}, out);
+    std::string said = port::ToUtf8(port::FromSystemCodePage(out));
+    if (*c.message) {
+      EXPECT_NE(0, rc);
+      EXPECT_NE(std::string::npos, said.find(c.message)) << said;
+      continue;
+    }
+    ASSERT_EQ(0, rc) << said;
+    std::u16string link[] = {u"/SAFESEH:NO", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                             port::FromUtf8("/OUT:" + base + ".exe"), port::FromUtf8(base + ".obj"),
+                             port::FromUtf8(libs + "kernel32.lib")};
+    ASSERT_EQ(0, port::RunProcess(u"/usr/bin/lld-link", link, 6, out)) << out;
+    zt::PeRunner runner;
+    zt::PeRunResult r = runner.RunFile(base + ".exe");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(static_cast<uint32_t>(c.exitCode), r.exitCode);
+  }
+}
+
 }  // namespace

@@ -444,6 +444,100 @@ TEST(Programs, NarrowRegisterArgumentsKeepTheStackBalanced) {
   EXPECT_EQ(Expect("", 0x1234 + 0x4321 + 5 + 7 + 0x1009 + 0x10 + 3 + 0x200 + 0x10000), Trim(RunProgram("narrowsum", sum)));
 }
 
+// A call is matched to a function by its parameter slots, one an argument
+// whatever the parameter's size, each argument of its parameter's width:
+// overloads with one and with two slots are told apart by the arguments'
+// count, not their bytes, and each call leaves the stack as it found it (the
+// exit code sums the wrong picks and any imbalance).
+TEST(Programs, CallsMatchFunctionsBySlots) {
+  const char* body =
+      ".code\n{\n"
+      "func take(4° a)\n{\n  exit 1\n}\n"
+      "func take(2° a, 2° b)\n{\n  EAX = a <◎\n  ECX = b <◎\n  EAX += ECX\n}\n"
+      "func bytes(1° a, 1° b, 1° c, 1° d)\n{\n  EAX = a <◎\n  ECX = d <◎\n  EAX += ECX\n}\n"
+      "entry start()\n{ <EBX, ESI>\n  ESI = 0\n  EBX = ESP\n"
+      "  EAX = 0x00050003\n  take(EAX)\n  if (EAX != 1)\n  {\n    ESI += 1\n  }\n"
+      "  EAX = 0x00050003\n  ECX = 0x40\n  take(AX, CX)\n  if (EAX != 0x43)\n  {\n    ESI += 2\n  }\n"
+      "  EAX = 1\n  ECX = 4\n  bytes(AL, AL, AL, CL)\n  if (EAX != 5)\n  {\n    ESI += 4\n  }\n"
+      "  EBX -= ESP\n  ESI += EBX\n  ExitProcess(ESI)\n}\n}\n";
+  EXPECT_EQ(Expect("", 0), Trim(RunProgram("slots", body)));
+}
+
+// The stdcall names count the bytes the callee's ret removes (a machine word
+// a parameter), so overloads by slots get names of their own, as a C
+// compiler names them.
+TEST(ProgramShapes, StdcallNamesCountSlots) {
+  std::string dir = MakeScratchDir("slotnames");
+  WriteText(dir + "/s.zam",
+            ".import\n{\nfunc ext(2° a, 1° b)\n}\n.code\n{\nfunc take(4° a)\n{\n}\n"
+            "func take(2° a, 2° b)\n{\n}\nfunc :C c(1° a)\n{\n}\nfunc g()\n{\n  ext(AX, BL)\n}\n}\n");
+  std::string out;
+  ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
+  std::string names = Tool("/usr/bin/llvm-nm", {dir + "/s.obj"});
+  for (const char* name : {"_take@4", "_take@8", "_ext@8", "_c\n", "_g@0"})
+    EXPECT_NE(std::string::npos, names.find(name)) << name << "\n" << names;
+  EXPECT_EQ(std::string::npos, names.find("_ext@3")) << names;
+}
+
+// What a call pushes must be what the callee's ret removes: a call with
+// another number of arguments than any overload has parameters is refused
+// (88), and so is an argument wider than its slot (177), which one push
+// cannot carry whole.
+TEST(ProgramShapes, CallsWhosePushesWouldNotMatchAreRefused) {
+  const struct {
+    const char* call;
+    const char* message;
+  } cases[] = {
+      {"two(EAX)", "two 不存在参数匹配的的函数"},
+      {"one(AX, AX)", "one 不存在参数匹配的的函数"},
+      // A narrow parameter takes only an argument of its own width, and a
+      // 4-byte one no narrower argument (its upper bytes would be garbage).
+      {"two(AX, EAX)", "two 不存在参数匹配的的函数"},
+      {"two(1, 2)", "two 不存在参数匹配的的函数"},
+      {"one(AX)", "one 不存在参数匹配的的函数"},
+      {"one(big)", "big 函数调用参数大于一个参数栈位"},
+      {"one(arr)", "arr 函数调用参数大于一个参数栈位"},  // a whole array
+      {"one(pt)", "pt 函数调用参数大于一个参数栈位"},    // a structure
+      {"vc(1, big)", "big 函数调用参数大于一个参数栈位"},
+  };
+  const std::string head =
+      "∑ P\n{\n4° x\n4° y\n}\n.data\n{\n8° big\n4° arr .. 3\nP pt\n}\n.code\n{\n"
+      "func two(2° a, 2° b)\n{\n}\nfunc one(4° a)\n{\n}\nfunc :C vc(4° n, ..)\n{\n}\nfunc f()\n{\n  ";
+  for (const auto& c : cases) {
+    int rc = 0;
+    std::string out = Assemble("pushes", head + c.call + "\n}\n}\n", &rc);
+    EXPECT_EQ(-3 & 0xFF, rc & 0xFF) << c.call;
+    EXPECT_NE(std::string::npos, port::ToUtf8(port::FromSystemCodePage(out)).find(c.message)) << c.call << "\n"
+                                                                                              << out;
+  }
+  // An element, a member and an 8-byte value's half in brackets take one slot.
+  int rc = 0;
+  std::string out = Assemble("pushes_ok", head + "one(arr:2)\n  one(pt.y)\n  one([&big + 4])\n}\n}\n", &rc);
+  EXPECT_EQ(0, rc) << out;
+  // A 32-bit constant in 16-bit code would be pushed as two slots.
+  out = Assemble("pushes16", ".bits 16\n.code\n{\nfunc k(2° a)\n{\n}\nfunc f()\n{\n  k(0x1234)\n  k(0x12345)\n}\n}\n",
+                 &rc);
+  EXPECT_EQ(-3 & 0xFF, rc & 0xFF);
+  std::string text = port::ToUtf8(port::FromSystemCodePage(out));
+  EXPECT_NE(std::string::npos, text.find("0x12345 函数调用参数大于一个参数栈位")) << text;
+  EXPECT_EQ(std::string::npos, text.find("0x1234 ")) << text;
+}
+
+// In 64-bit code every argument is pushed as eight bytes: the caller of a
+// C-style function removes eight bytes an argument, as the callee of the
+// default convention does with its ret.
+TEST(ProgramShapes, CStyleCallsIn64BitCodeRemoveWhatTheyPushed) {
+  std::string dir = MakeScratchDir("cstyle64");
+  WriteText(dir + "/s.zam",
+            ".bits 64\n.code\n{\nfunc :C g(4° a, 4° b)\n{\n}\nfunc s(4° a, 4° b)\n{\n}\n"
+            "func f()\n{\n  g(EAX, 5)\n  s(EAX, 5)\n}\n}\n");
+  std::string out;
+  ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
+  std::string text = Tool("/usr/bin/llvm-objdump", {"-d", "--no-show-raw-insn", "--triple=x86_64", dir + "/s.obj"});
+  EXPECT_NE(std::string::npos, text.find("addq\t$16, %rsp")) << text;
+  EXPECT_NE(std::string::npos, text.find("retq\t$16")) << text;
+}
+
 // In 16-bit code the machine word is 2 bytes: a low byte register is pushed
 // as its 16-bit register; AH..BH have none and are refused.
 TEST(ProgramShapes, NarrowRegisterArgumentsIn16BitCode) {
@@ -498,6 +592,10 @@ TEST(Programs, ShippedVocabularyPrograms) {
       {"wordarg",
        ".包含文<*kernel32.zah>\n\n.代码段\n{\n函数 低半(字 h)\n{\n  累加32 = h <◎\n}\n\n入口 开始()\n{ <基数32>\n"
        "  基数32 = 栈址32\n  累加16 = 77\n  低半(累加16)\n  基数32 -= 栈址32\n  ExitProcess(基数32)\n}\n}\n"},
+      {"overloadslots",
+       ".包含文<*kernel32.zah>\n\n.代码段\n{\n函数 取(双字 a)\n{\n  退出 1\n}\n函数 取(字 a, 字 b)\n{\n  退出 2\n}\n"
+       "入口 开始()\n{ <基数32>\n  基数32 = 0\n  取(累加32)\n  基数32 += 累加32\n  取(累加16, 累加16)\n"
+       "  基数32 += 累加32\n  基数32 -= 3\n  ExitProcess(基数32)\n}\n}\n"},
   };
   for (const auto& [name, source] : programs) EXPECT_EQ("[exit code 0]", Trim(RunChinese(name, source))) << name;
 }
@@ -561,7 +659,8 @@ TEST(ProgramShapes, GeneratedCode) {
 
 TEST(ProgramShapes, EntryDirectiveNamesTheEntryAsItsSymbol) {
   for (const auto& [header, directive] : std::vector<std::pair<std::string, std::string>>{
-           {"entry go(4° a, 4° b)", "/ENTRY:go@8"}, {"entry :C go(4° a)", "/ENTRY:go"}, {"entry :C go(..)", "/ENTRY:go"}}) {
+           {"entry go(4° a, 4° b)", "/ENTRY:go@8"}, {"entry go(2° a, 1° b)", "/ENTRY:go@8"},
+           {"entry :C go(4° a)", "/ENTRY:go"}, {"entry :C go(..)", "/ENTRY:go"}}) {
     std::string dir = MakeScratchDir("entry");
     WriteText(dir + "/s.zam", ".code\n{\n" + header + "\n{\n}\n}\n");
     std::string out;
@@ -632,9 +731,10 @@ TEST(ProgramShapes, DeepNestingHasALimitWithAMessage) {
 }
 
 // Types built on the ones before: each holding two of the previous (the size
-// doubles per level) or one (a chain of 4,500). Each type is laid out once
-// and the debug data walk them without recursion, so the assembly takes a
-// moment on a 1 MB stack, with debug data.
+// doubles per level, up to 1 GB: one level more is past what an object
+// holds) or one (a chain of 4,500). Each type is laid out once and the debug
+// data walk them without recursion, so the assembly takes a moment on a 1 MB
+// stack, with debug data.
 TEST(ProgramShapes, TypesBuiltOnEachOtherAssembleInLinearTime) {
   auto types = [](int levels, bool pairs) {
     std::string s = "struct t0\n{\n4° v\n}\n";
@@ -646,7 +746,7 @@ TEST(ProgramShapes, TypesBuiltOnEachOtherAssembleInLinearTime) {
     std::string held = "t" + std::to_string(pairs ? 8 : levels);
     return s + ".data\n{\n" + held + " g\n}\n.code\n{\nentry start()\n{\n  ExitProcess(7)\n}\n}\n";
   };
-  for (const std::string& source : {types(30, true), types(4500, false)}) {
+  for (const std::string& source : {types(28, true), types(4500, false)}) {
     std::string dir = MakeScratchDir("types");
     WriteText(dir + "/s.zam", kRuntime + source);
     int rc = 0;
@@ -685,6 +785,7 @@ TEST(ProgramShapes, Messages) {
       {"  4° a .. 0", "定义局部变量数组大小不正确"},                     // 84
       {"  4° a .. 5 / 0", "定义局部变量数组大小不正确"},                 // 84
       {"  4° a .. 70000 * 70000", "定义局部变量数组大小不正确"},         // 84
+      {"  1° a .. 1200000000\n  1° b .. 1200000000", "b 定义局部变量数组大小不正确"},  // 84: a frame past 2 GB
       {"  4° a b", "定义局部变量格式不正确"},                           // 83
       {"  exit EAX EBX", "函数返回(return)语句的返回参数不正确"},        // 94
       {"  g 1", "函数调用格式不正确"},                                  // 85
