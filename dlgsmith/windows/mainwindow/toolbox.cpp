@@ -169,16 +169,14 @@ Toolbox::Toolbox(kit::PanelHost* host) : DockPanel(host, kPanelToolbox, L"Toolbo
 bool Toolbox::CreateContent() {
   g_toolbox = this;
   RECT r;
-  GetClientRect(hwnd_, &r);
-  if (!list_.Create(0, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, kCaptionHeight, r.right,
-                    std::max<int>(0, r.bottom - kCaptionHeight), hwnd_))
-    return false;
+  GetClientRect(ContentHandle(), &r);
+  if (!list_.Create(0, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, r.right, r.bottom, ContentHandle())) return false;
   list_.UpdateScrollBar();
   return true;
 }
 
 void Toolbox::OnContentResize(int width, int height) {
-  if (list_.Handle()) SetWindowPos(list_.Handle(), nullptr, 0, kCaptionHeight, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (list_.Handle()) SetWindowPos(list_.Handle(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int Toolbox::GetSelectedType() { return list_.Model().SelectedType(); }
