@@ -307,6 +307,7 @@ void PropertyGrid::SetButtonState(int state) {
 
 void PropertyGrid::OnLButtonDown(int x, int y) {
   SetFocus(hwnd_);
+  pressShift_ = 0;
   if (rows_.NearDivider(x)) {
     dividerDrag_ = true;
     SetCapture(hwnd_);
@@ -326,9 +327,13 @@ void PropertyGrid::OnLButtonDown(int x, int y) {
     Relayout(false);
     return;
   }
+  // A row cut off at the bottom comes up by a line first.
   if (top + kRow > client_.bottom) {
+    const int before = VertPosition();
     SendMessageW(hwnd_, WM_VSCROLL, SB_LINEDOWN, 0);
-    top -= kRow;
+    SendMessageW(hwnd_, WM_VSCROLL, SB_ENDSCROLL, 0);
+    pressShift_ = VertPosition() - before;
+    top -= pressShift_;
   }
   if (item == rows_.Current()) {
     POINT p{x, y};
@@ -397,6 +402,10 @@ void PropertyGrid::OnMouseMove(int x, int y, WPARAM keys) {
 }
 
 void PropertyGrid::OnDoubleClick(int x, int y) {
+  // The press of the double click may have brought its row up: the second
+  // click means the same row.
+  y -= pressShift_;
+  pressShift_ = 0;
   PropertyItem* item = rows_.Current();
   if (!item || item->IsReadOnly()) return;
   int top = 0;

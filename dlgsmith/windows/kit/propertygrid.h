@@ -92,6 +92,7 @@ class PropertyGrid : public ScrollWindow {
   RECT button_{};
   bool dividerDrag_ = false;
   bool syncing_ = false;  // the rows' position is being given to the bar
+  int pressShift_ = 0;    // how far the last press scrolled its row up
   HWND edit_ = nullptr;
   PropertyItem* editItem_ = nullptr;
   bool buttonCaptured_ = false;

@@ -1,6 +1,7 @@
 #include "dlgsmith/windows/kit/window.h"
 
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/shell/keys.h"
 
 #include <windowsx.h>
 
@@ -266,6 +267,15 @@ LRESULT ScrollWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_VSCROLL:
       OnVScroll(LOWORD(wParam), lParam);
       return 0;
+    case WM_MOUSEWHEEL: {
+      // A wheel message that reached the window itself (sent to it, not
+      // routed by the message loop) means what the loop makes of it.
+      const WheelAction action = WheelTurn(GET_WHEEL_DELTA_WPARAM(wParam), (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0);
+      if (action.zoom) return SendMessageW(hwnd_, UM_ZOOM, static_cast<WPARAM>(action.zoomIn), 0);
+      SendMessageW(hwnd_, WM_VSCROLL, kWheelScroll, static_cast<LPARAM>(action.lines));
+      SendMessageW(hwnd_, WM_VSCROLL, SB_ENDSCROLL, 0);
+      return 0;
+    }
   }
   return Window::HandleMessage(message, wParam, lParam);
 }
