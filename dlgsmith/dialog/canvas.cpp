@@ -7,11 +7,6 @@
 
 namespace dlg {
 
-void CanvasLayout::ClampScroll(int32_t viewWidth, int32_t viewHeight) {
-  scrollX = std::max<int32_t>(0, std::min<int32_t>(scrollX, ContentWidth() - viewWidth));
-  scrollY = std::max<int32_t>(0, std::min<int32_t>(scrollY, ContentHeight() - viewHeight));
-}
-
 CanvasLayout MakeCanvasLayout(const DialogForm& form, int32_t scrollX, int32_t scrollY) {
   CanvasLayout l;
   l.outerWidth = form.pixelWidth;
@@ -30,20 +25,6 @@ void DialogHandleDragSize(const DialogForm& form, const CanvasLayout& layout, in
   const int32_t px = x + layout.scrollX - CanvasLayout::kOffset - fw;
   const int32_t py = y + layout.scrollY - CanvasLayout::kOffset - fh;
   DialogResizeStep(form, handle, px, py, marginOffset, cx, cy);
-}
-
-int32_t ScrollAfter(int32_t position, int code, int32_t page, int32_t thumb, int32_t content) {
-  switch (code) {
-    case kScrollLineUp: return position - 16;
-    case kScrollLineDown: return position + 16;
-    case kScrollPageUp: return position - page;
-    case kScrollPageDown: return position + page;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: return thumb;
-    case kScrollTop: return 0;
-    case kScrollBottom: return content;
-    default: return position;
-  }
 }
 
 AnchorRect Anchored(const AnchorRect& start, int flags, int32_t dw, int32_t dh) {

@@ -27,8 +27,6 @@ struct CanvasLayout {
   // The content's size: the preview, its handles and some room.
   int32_t ContentWidth() const { return outerWidth + 2 * kOffset + kSpare; }
   int32_t ContentHeight() const { return outerHeight + 2 * kOffset + kSpare; }
-  // Keeps the scroll position within the content for a view of that size.
-  void ClampScroll(int32_t viewWidth, int32_t viewHeight);
 };
 
 // The layout of a form's preview at a scroll position.
@@ -65,12 +63,5 @@ constexpr int32_t kWizardMinWidth = 400, kWizardMinHeight = 300;
 // dragged edge (WMSZ_ code: 1 left, 2 right, 3 top, 4 top-left, 5 top-right,
 // 6 bottom, 7 bottom-left, 8 bottom-right) gives way.
 AnchorRect KeepMinimumSize(const AnchorRect& r, int edge, int32_t minWidth, int32_t minHeight);
-
-// Scroll bar codes with their Win32 values.
-enum : int { kScrollLineUp = 0, kScrollLineDown = 1, kScrollPageUp = 2, kScrollPageDown = 3,
-             kScrollThumbPosition = 4, kScrollThumbTrack = 5, kScrollTop = 6, kScrollBottom = 7 };
-// The new scroll position after a scroll bar action (lines of 16 pixels);
-// the caller clamps it.
-int32_t ScrollAfter(int32_t position, int code, int32_t page, int32_t thumb, int32_t content);
 
 }  // namespace dlg

@@ -1,5 +1,6 @@
 #include "dlgsmith/shell/kitrules.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -106,6 +107,29 @@ ScrollModel::Result ScrollModel::ScrollAxisBy(ScrollAxis& axis, bool horizontal,
   if (position < 0) position = 0;
   else if (position + axis.client - 1 > axis.content) position = axis.content - axis.client + 1;
   if (code == kWheel) state &= ~kScrolling;
+  axis.position = position;
+  Snap();
+  if (axis.position != old) {
+    result.moved = true;
+    result.delta = axis.position - old;
+  }
+  return result;
+}
+
+void ScrollModel::Reset() {
+  const int horzStep = horz.step, vertStep = vert.step;
+  *this = ScrollModel{};
+  horz.step = horzStep;
+  vert.step = vertStep;
+}
+
+ScrollModel::Result ScrollModel::MoveTo(bool vertical, int position) {
+  ScrollAxis& axis = vertical ? vert : horz;
+  Result result;
+  result.horizontal = !vertical;
+  const int old = axis.position;
+  if (!axis.shown || position < 0) position = 0;
+  else if (position > axis.content - axis.client) position = std::max(0, axis.content - axis.client);
   axis.position = position;
   Snap();
   if (axis.position != old) {

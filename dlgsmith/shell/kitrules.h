@@ -107,6 +107,12 @@ class ScrollModel {
     bool ended = false;       // SB_ENDSCROLL: the end-of-scroll hook runs
   };
   Result Scroll(bool vertical, int code, int count, int trackPos);
+  // The owner moves an axis itself (a row kept in view, a point brought on
+  // screen): the position is kept within the content (0 without a bar),
+  // then snapped to the step.
+  Result MoveTo(bool vertical, int position);
+  // Back to the state of a new window; the steps stay.
+  void Reset();
 
   // Positions that are not a multiple of their step round up to the next
   // one (no clamp follows).

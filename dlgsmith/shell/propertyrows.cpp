@@ -152,6 +152,11 @@ void PropertyRows::ScrollTo(int position) {
   ComputeTop();
 }
 
+void PropertyRows::FollowScroll(int position) {
+  position_ = std::max(0, position);
+  ComputeTop();
+}
+
 void PropertyRows::ComputeTop() {
   int skip = (position_ + 1) / kRowHeight;
   if ((position_ + 1) % kRowHeight >= 8) ++skip;

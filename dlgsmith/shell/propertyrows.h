@@ -52,6 +52,10 @@ class PropertyRows {
   int ContentHeight() const { return ShownCount() * kRowHeight; }
   // Scrolls to a pixel position (clamped) and recomputes the top row.
   void ScrollTo(int position);
+  // Takes the position the window's scroll bar holds (snapped to whole
+  // rows, and after the last row at most the part of a row the client
+  // leaves over) and recomputes the top row.
+  void FollowScroll(int position);
 
   // The current row.
   PropertyItem* Current() const { return current_; }

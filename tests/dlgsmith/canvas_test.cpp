@@ -53,31 +53,6 @@ TEST(CanvasLayout, FrameAndOrigin) {
   EXPECT_EQ(l.OriginX(), CanvasLayout::kOffset);
 }
 
-TEST(CanvasLayout, ScrollStaysWithinTheContent) {
-  auto form = MakeForm();
-  struct Case {
-    int scroll, view, want;
-  } cases[] = {
-      {500, 200, 334 - 200},  // content 306 + 2 * 10 + 8
-      {-5, 200, 0},
-      {50, 200, 50},
-      {50, 400, 0},  // the view holds everything
-  };
-  for (const Case& c : cases) {
-    CanvasLayout l = MakeCanvasLayout(*form, c.scroll, 0);
-    l.ClampScroll(c.view, 1000);
-    EXPECT_EQ(l.scrollX, c.want) << c.scroll << " in " << c.view;
-  }
-  EXPECT_EQ(ScrollAfter(40, kScrollLineUp, 100, 0, 334), 24);
-  EXPECT_EQ(ScrollAfter(40, kScrollLineDown, 100, 0, 334), 56);
-  EXPECT_EQ(ScrollAfter(40, kScrollPageDown, 100, 0, 334), 140);
-  EXPECT_EQ(ScrollAfter(40, kScrollPageUp, 100, 0, 334), -60);
-  EXPECT_EQ(ScrollAfter(40, kScrollThumbTrack, 100, 77, 334), 77);
-  EXPECT_EQ(ScrollAfter(40, kScrollTop, 100, 0, 334), 0);
-  EXPECT_EQ(ScrollAfter(40, kScrollBottom, 100, 0, 334), 334);
-  EXPECT_EQ(ScrollAfter(40, 8, 100, 0, 334), 40);  // end of scrolling
-}
-
 TEST(CanvasLayout, DialogHandleDrag) {
   auto form = MakeForm();
   // The corner handle dragged to the point of a 230 x 170 client area:

@@ -155,5 +155,75 @@ TEST(ScrollModel, TheWheelScrollsSidewaysWithOnlyAHorizontalBar) {
   EXPECT_EQ(none.state & ScrollModel::kScrolling, 0u);
 }
 
+
+TEST(ScrollModel, AnOwnersMoveStaysInTheContentAndSnaps) {
+  struct Case {
+    int step, to, position;
+  };
+  // Content 400 over a client of 80: positions 0 .. 320.
+  const Case cases[] = {{0, 100, 100}, {0, -5, 0}, {0, 1000, 320}, {16, 33, 48}, {16, 320, 320}, {16, 0, 0}};
+  for (const Case& c : cases) {
+    ScrollModel m = Shown(50, 400, 80, 80);
+    m.vert.step = c.step;
+    m.vert.position = 0;
+    const ScrollModel::Result r = m.MoveTo(true, c.to);
+    EXPECT_EQ(m.vert.position, c.position) << c.step << " " << c.to;
+    EXPECT_EQ(r.moved, c.position != 0);
+    EXPECT_EQ(r.delta, c.position);
+    EXPECT_FALSE(r.horizontal);
+  }
+  // An axis without a bar stays at 0; a move to where it is tells nothing.
+  ScrollModel m = Shown(50, 400, 80, 80);
+  EXPECT_FALSE(m.MoveTo(false, 30).moved);
+  EXPECT_EQ(m.horz.position, 0);
+  m.MoveTo(true, 40);
+  EXPECT_FALSE(m.MoveTo(true, 40).moved);
+}
+
+TEST(ScrollModel, ResetForgetsAllButTheSteps) {
+  ScrollModel m = Shown(400, 400, 80, 80);
+  m.horz.step = 8;
+  m.vert.step = 17;
+  m.Scroll(true, ScrollModel::kWheel, 3, 0);
+  ASSERT_NE(m.vert.position, 0);
+  m.Reset();
+  EXPECT_EQ(m.vert.position, 0);
+  EXPECT_EQ(m.vert.content, ScrollModel{}.vert.content);
+  EXPECT_FALSE(m.vert.shown);
+  EXPECT_EQ(m.state, ScrollModel{}.state);
+  EXPECT_EQ(m.horz.step, 8);
+  EXPECT_EQ(m.vert.step, 17);
+}
+
+// The property grid's rows of 17 pixels: a wheel notch is three rows, the
+// bar's ends show the first and the last row, and a client that is not a
+// whole number of rows still reaches the last one.
+TEST(ScrollModel, RowsOfAStepScrollByWholeRows) {
+  struct Case {
+    int code, count, from, position;
+  };
+  // 30 rows (510 pixels) over 100 pixels (100 mod 17 = 15: content 512).
+  const Case cases[] = {
+      {ScrollModel::kWheel, 3, 0, 51},       {ScrollModel::kWheel, -3, 51, 0},   {ScrollModel::kWheel, -3, 34, 0},
+      {ScrollModel::kLineDown, 0, 0, 17},    {ScrollModel::kPageDown, 0, 0, 34}, {ScrollModel::kBottom, 0, 0, 425},
+      {ScrollModel::kThumbTrack, 200, 0, 204}, {ScrollModel::kWheel, 90, 0, 425},
+  };
+  for (const Case& c : cases) {
+    ScrollModel m;
+    m.vert.step = 17;
+    m.vert.client = 100;
+    m.SetContentHeight(30 * 17);
+    ASSERT_EQ(m.vert.content, 512);
+    ASSERT_TRUE(m.BeginUpdate(200, 100));
+    m.FinishUpdate(200, 100);
+    m.vert.position = c.from;
+    m.Scroll(true, c.code, c.code == ScrollModel::kWheel ? c.count : 0, c.count);
+    EXPECT_EQ(m.vert.position, c.position) << c.code << " " << c.count;
+    EXPECT_EQ(m.vert.position % 17, 0);
+    // The last row is on screen at the bottom.
+    EXPECT_LE(m.vert.position, 30 * 17 - 17);
+  }
+}
+
 }  // namespace
 }  // namespace dlg

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -170,6 +171,26 @@ TEST(PropertyRows, ScrollingAndHitTesting) {
   EXPECT_EQ(Names({rows.Current()}), "g");
   EXPECT_EQ(rows.TopRow(), 3);
   EXPECT_EQ(rows.CurrentScreenIndex(), 4);
+}
+
+// The grid's scroll bar holds the position: the rows take it as it is
+// (whole rows; past the last whole one at the end) and count the top row and
+// the current row's screen line from it.
+TEST(PropertyRows, FollowTheScrollBarsPosition) {
+  Sheet sheet;
+  std::vector<std::string> descriptions = {"#Cat"};
+  for (char c = 'a'; c <= 'l'; ++c) descriptions.push_back(std::string(1, c));
+  PropertyRows rows = Fill(sheet, descriptions);  // 13 rows, 5 slots
+  rows.SetCurrent(rows.ShownRows()[9]);
+  struct Case {
+    int position, top, screen;
+  } cases[] = {{51, 3, -1}, {136, 8, 1}, {153, 9, 0}, {-17, 0, -1}, {0, 0, -1}};
+  for (const Case& c : cases) {
+    rows.FollowScroll(c.position);
+    EXPECT_EQ(rows.Position(), std::max(0, c.position));
+    EXPECT_EQ(rows.TopRow(), c.top) << c.position;
+    EXPECT_EQ(rows.CurrentScreenIndex(), c.screen) << c.position;
+  }
 }
 
 TEST(PropertyRows, RefillKeepsTheCurrentRowOnItsScreenLine) {

@@ -488,7 +488,7 @@ INT_PTR CALLBACK TabOrderWizardProc(HWND dialog, UINT message, WPARAM wParam, LP
 }  // namespace
 
 // The canvas: a scrolling child of the editor window.
-class DialogCanvas : public kit::Window {
+class DialogCanvas : public kit::ScrollWindow {
  public:
   explicit DialogCanvas(DialogEditor& owner) : owner_(owner) {}
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -533,17 +533,6 @@ class DialogCanvas : public kit::Window {
         return 0;
       case WM_KEYUP:  // the message loop passes releases to the editor (OnKeyUp)
         return 0;
-      case WM_HSCROLL:
-      case WM_VSCROLL:
-        if (LOWORD(wParam) == kit::kWheelScroll) {
-          // A wheel turn from the message loop: lParam lines, negative up.
-          const int lines = static_cast<int>(lParam);
-          for (int i = 0; i < (lines < 0 ? -lines : lines); ++i)
-            owner_.CanvasScroll(message == WM_VSCROLL, lines < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-          return 0;
-        }
-        owner_.CanvasScroll(message == WM_VSCROLL, LOWORD(wParam), HIWORD(wParam));
-        return 0;
       case kit::UM_ZOOM:
         // Ctrl with the wheel: toward the user (wParam 1) zooms out.
         SendMessageW(owner_.Handle(), kZoomMessage, wParam ? 1 : 0, 0);
@@ -551,15 +540,8 @@ class DialogCanvas : public kit::Window {
       case WM_LBUTTONDBLCLK:
         owner_.CanvasDoubleClick(x, y);
         return 0;
-      case WM_MOUSEWHEEL:
-        // Ctrl + wheel zooms: toward the user (a negative turn) zooms out.
-        if (LOWORD(wParam) & MK_CONTROL) {
-          SendMessageW(owner_.Handle(), kZoomMessage, static_cast<short>(HIWORD(wParam)) < 0 ? 1 : 0, 0);
-          return 0;
-        }
-        owner_.CanvasScroll(true, static_cast<short>(HIWORD(wParam)) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-        return 0;
       case WM_SIZE:
+        ScrollWindow::HandleMessage(message, wParam, lParam);
         owner_.AfterChange();
         return 0;
       case WM_CAPTURECHANGED:
@@ -571,12 +553,19 @@ class DialogCanvas : public kit::Window {
       default:
         break;
     }
-    return Window::HandleMessage(message, wParam, lParam);
+    return ScrollWindow::HandleMessage(message, wParam, lParam);
   }
+
+ protected:
+  void OnHScrolled(int delta) override { owner_.CanvasScrolled(delta); }
+  void OnVScrolled(int delta) override { owner_.CanvasScrolled(delta); }
 
  private:
   DialogEditor& owner_;
 };
+
+int DialogEditor::ScrollX() const { return canvas_ ? canvas_->HorzPosition() : 0; }
+int DialogEditor::ScrollY() const { return canvas_ ? canvas_->VertPosition() : 0; }
 
 DialogEditor::DialogEditor(DialogResource& resource)
     : ResourceWindow(resource), dialog_(resource), form_(*resource.GetForm()) {
@@ -663,7 +652,7 @@ bool DialogEditor::CreateEditorWindow(HWND parent) {
     SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
   }
   canvas_ = std::make_unique<DialogCanvas>(*this);
-  if (!canvas_->Create(WS_EX_CLIENTEDGE, L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP, 0, 24,
+  if (!canvas_->Create(WS_EX_CLIENTEDGE, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 24,
                        100, 76, hwnd_))
     return false;
   if (!previews_.Create(form_, canvas_->Handle())) ShowMessage(u"The dialog's preview could not be created.", u"Dlgsmith", kMbOk | kMbIconError);
@@ -795,38 +784,28 @@ LRESULT DialogEditor::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 
 int DialogEditor::OuterWidth() const { return form_.pixelWidth; }
 int DialogEditor::OuterHeight() const { return form_.pixelHeight; }
-int DialogEditor::FrameLeft() const { return MakeCanvasLayout(form_, scrollX_, scrollY_).FrameLeft(); }
-int DialogEditor::FrameTop() const { return MakeCanvasLayout(form_, scrollX_, scrollY_).FrameTop(); }
+int DialogEditor::FrameLeft() const { return MakeCanvasLayout(form_, ScrollX(), ScrollY()).FrameLeft(); }
+int DialogEditor::FrameTop() const { return MakeCanvasLayout(form_, ScrollX(), ScrollY()).FrameTop(); }
 
 POINT DialogEditor::ClientOrigin() const {
-  const CanvasLayout l = MakeCanvasLayout(form_, scrollX_, scrollY_);
+  const CanvasLayout l = MakeCanvasLayout(form_, ScrollX(), ScrollY());
   return POINT{l.OriginX(), l.OriginY()};
 }
 
 void DialogEditor::UpdateScrollRange() {
   if (!canvas_) return;
-  RECT client{};
-  GetClientRect(canvas_->Handle(), &client);
-  CanvasLayout l = MakeCanvasLayout(form_, scrollX_, scrollY_);
-  l.ClampScroll(client.right, client.bottom);
-  scrollX_ = l.scrollX;
-  scrollY_ = l.scrollY;
-  const int contentW = l.ContentWidth(), contentH = l.ContentHeight();
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, contentW - 1, static_cast<UINT>(client.right), scrollX_, 0};
-  SetScrollInfo(canvas_->Handle(), SB_HORZ, &si, TRUE);
-  si = SCROLLINFO{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, contentH - 1, static_cast<UINT>(client.bottom), scrollY_, 0};
-  SetScrollInfo(canvas_->Handle(), SB_VERT, &si, TRUE);
+  // The canvas's bars scroll over the dialog's frame and its margin.
+  const CanvasLayout l = MakeCanvasLayout(form_, 0, 0);
+  canvas_->SetContentWidth(l.ContentWidth());
+  canvas_->SetContentHeight(l.ContentHeight());
 }
 
-void DialogEditor::CanvasScroll(bool vertical, int code, int thumb) {
-  int& pos = vertical ? scrollY_ : scrollX_;
-  RECT client{};
-  GetClientRect(canvas_->Handle(), &client);
-  const int page = vertical ? client.bottom : client.right;
-  if (code == SB_ENDSCROLL) return;
-  const CanvasLayout l = MakeCanvasLayout(form_, scrollX_, scrollY_);
-  pos = ScrollAfter(pos, code, page, thumb, vertical ? l.ContentHeight() : l.ContentWidth());
-  AfterChange();
+void DialogEditor::CanvasScrolled(int delta) {
+  if (!canvas_) return;
+  // A move by the bars or the wheel; a new size or content only redraws
+  // (whoever changed it brings the rest up to date).
+  if (delta == ScrollModel::kFullUpdate) InvalidateRect(canvas_->Handle(), nullptr, FALSE);
+  else AfterChange();
 }
 
 void DialogEditor::UpdateToolbar() {
@@ -943,7 +922,7 @@ std::u16string DialogEditor::DragTipText() const { return dragTipShown_ ? editor
 void DialogEditor::CanvasButtonDown(uint32_t keys, int x, int y) {
   SyncTool();
   const POINT o = ClientOrigin();
-  const int contentX = x + scrollX_, contentY = y + scrollY_;
+  const int contentX = x + ScrollX(), contentY = y + ScrollY();
   if (editor_->DialogSelected() && editor_->Mode() == DragMode::kNone) {
     const int handle = HitDialogHandle(OuterWidth(), OuterHeight(), contentX, contentY);
     if (handle >= 0) {
@@ -960,10 +939,10 @@ void DialogEditor::CanvasButtonDown(uint32_t keys, int x, int y) {
 void DialogEditor::CanvasMouseMove(uint32_t keys, int x, int y) {
   SyncTool();
   const POINT o = ClientOrigin();
-  const int contentX = x + scrollX_, contentY = y + scrollY_;
+  const int contentX = x + ScrollX(), contentY = y + ScrollY();
   if (dialogHandle_ >= 0) {
     int32_t cx = form_.cx, cy = form_.cy;
-    DialogHandleDragSize(form_, MakeCanvasLayout(form_, scrollX_, scrollY_), dialogHandle_, x, y,
+    DialogHandleDragSize(form_, MakeCanvasLayout(form_, ScrollX(), ScrollY()), dialogHandle_, x, y,
                          aids_.MarginOffset(), cx, cy);
     dialogDragCx_ = cx;
     dialogDragCy_ = cy;
@@ -1394,7 +1373,7 @@ void DialogEditor::PaintCanvas(HDC target) {
   HBITMAP bitmap = CreateCompatibleBitmap(target, std::max<int>(1, client.right), std::max<int>(1, client.bottom));
   HGDIOBJ old = SelectObject(dc, bitmap);
   FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
-  const int ox = kContentOffset - scrollX_, oy = kContentOffset - scrollY_;
+  const int ox = kContentOffset - ScrollX(), oy = kContentOffset - ScrollY();
   // The dialog's frame and caption, drawn after its styles.
   RECT outer{ox, oy, ox + OuterWidth(), oy + OuterHeight()};
   FillRect(dc, &outer, GetSysColorBrush(COLOR_BTNFACE));
@@ -1428,8 +1407,8 @@ void DialogEditor::PaintCanvas(HDC target) {
   if (editor_->DialogSelected()) {
     auto handles = DialogHandleRects(OuterWidth(), OuterHeight());
     for (size_t i = 0; i < handles.size(); ++i) {
-      RECT h{handles[i].left - scrollX_, handles[i].top - scrollY_, handles[i].right - scrollX_,
-             handles[i].bottom - scrollY_};
+      RECT h{handles[i].left - ScrollX(), handles[i].top - ScrollY(), handles[i].right - ScrollX(),
+             handles[i].bottom - ScrollY()};
       FillRect(dc, &h, GetSysColorBrush(i >= 5 ? COLOR_HIGHLIGHT : COLOR_WINDOW));
       FrameRect(dc, &h, GetSysColorBrush(COLOR_WINDOWTEXT));
     }
@@ -1651,7 +1630,7 @@ std::u16string DialogEditor::Dump() const {
   const POINT o = ClientOrigin();
   out += u"base " + FormatInt(form_.baseWidth) + u"x" + FormatInt(form_.baseHeight) + u" origin " + FormatInt(o.x) +
          u"," + FormatInt(o.y) + u" outer " + FormatInt(OuterWidth()) + u"x" + FormatInt(OuterHeight()) +
-         u" scroll " + FormatInt(scrollX_) + u"," + FormatInt(scrollY_) + u"\n";
+         u" scroll " + FormatInt(ScrollX()) + u"," + FormatInt(ScrollY()) + u"\n";
   out += u"aids grid=" + std::u16string(aids_.GridShown() ? u"on" : u"off") + u" margin=" +
          (aids_.MarginShown() ? u"on" : u"off") + u" snap=" + (aids_.SnapOn() ? u"on" : u"off") + u"\n";
   if (editor_->DialogSelected()) {

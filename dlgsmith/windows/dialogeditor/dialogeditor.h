@@ -95,8 +95,8 @@ class DialogEditor : public ResourceWindow {
   int OuterHeight() const;
   int FrameLeft() const;
   int FrameTop() const;
-  int ScrollX() const { return scrollX_; }
-  int ScrollY() const { return scrollY_; }
+  int ScrollX() const;
+  int ScrollY() const;
   // The dialog resize drag by its own handles: the handle (3, 4, 5) or -1.
   int DialogDragHandle() const { return dialogHandle_; }
 
@@ -130,7 +130,9 @@ class DialogEditor : public ResourceWindow {
   void CanvasDoubleClick(int x, int y);
   void Zoom(WPARAM wParam);
   void CanvasContextMenu(int x, int y);
-  void CanvasScroll(bool vertical, int code, int thumb);
+  // The canvas scrolled by delta pixels (ScrollModel::kFullUpdate: its
+  // bars were laid out again).
+  void CanvasScrolled(int delta);
   void PaintCanvas(HDC dc);
 
  private:
@@ -176,7 +178,6 @@ class DialogEditor : public ResourceWindow {
   PreviewSet previews_;
   std::unique_ptr<DialogCanvas> canvas_;
   HWND toolbar_ = nullptr;
-  int scrollX_ = 0, scrollY_ = 0;
   int dialogHandle_ = -1;
   // The toolbox's type at the last look: a change there or in the editor
   // since then wins (SyncTool).

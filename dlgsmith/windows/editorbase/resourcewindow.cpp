@@ -193,6 +193,8 @@ void ResourceWindow::Close() {
     DestroyWindow(window);
     hwnd_ = nullptr;
   }
+  // The next open starts at the top again.
+  ResetScroll();
   if (g_active == this) g_active = nullptr;
   if (g_host) {
     g_host->SetPropertiesTarget(nullptr);
@@ -203,7 +205,7 @@ void ResourceWindow::Close() {
 
 LRESULT ResourceWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && OnCommand(LOWORD(wParam), lParam)) return 0;
-  return Window::HandleMessage(message, wParam, lParam);
+  return ScrollWindow::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace dlg

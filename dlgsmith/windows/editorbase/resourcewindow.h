@@ -58,7 +58,7 @@ class EditorHost {
 void SetEditorHost(EditorHost* host);
 EditorHost* GetEditorHost();
 
-class ResourceWindow : public ResourceEditor, public kit::Window {
+class ResourceWindow : public ResourceEditor, public kit::ScrollWindow {
  public:
   using ResourceEditor::ResourceEditor;
   ~ResourceWindow() override;

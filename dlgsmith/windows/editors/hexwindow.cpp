@@ -19,7 +19,9 @@ HexWindow::~HexWindow() {
 }
 
 bool HexWindow::CreateEditorWindow(HWND parent) {
-  if (!Create(0, L"", WS_CHILD | WS_VSCROLL | WS_TABSTOP, 0, 0, 10, 10, parent)) return false;
+  // Scrolled in whole rows; the bar shows when the rows overflow.
+  SetVertStep(HexLayout::kRowHeight);
+  if (!Create(0, L"", WS_CHILD | WS_TABSTOP, 0, 0, 10, 10, parent)) return false;
   font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
   Reload();
@@ -57,28 +59,14 @@ std::u16string HexWindow::DumpText() {
 }
 
 void HexWindow::SetScroll() {
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  const int64_t content = static_cast<int64_t>(HexLayout::ContentHeight(payload_.size()));
-  // Scroll positions are kept in rows so that large payloads fit the bar's range.
-  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
-  info.nMin = 0;
-  info.nMax = static_cast<int>(std::min<int64_t>(content / HexLayout::kRowHeight + 1, 0x7FFFFFFF));
-  info.nPage = static_cast<UINT>(std::max<LONG>((client.bottom - HexLayout::kFirstRowTop) / HexLayout::kRowHeight, 1));
-  info.nPos = static_cast<int>(scrollY_ / HexLayout::kRowHeight);
-  SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+  // The rows below the column header; a payload too large for the bar's
+  // range ends where the range does.
+  const uint64_t content = HexLayout::ContentHeight(payload_.size()) + HexLayout::kFirstRowTop;
+  SetContentHeight(static_cast<int>(std::min<uint64_t>(content, 0x3FFFFFFF)));
+  UpdateScrollBars();
 }
 
-void HexWindow::ScrollTo(int64_t y) {
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  const int64_t content = static_cast<int64_t>(HexLayout::ContentHeight(payload_.size()));
-  const int64_t last = std::max<int64_t>(0, content - (client.bottom - HexLayout::kFirstRowTop));
-  y = std::clamp<int64_t>(y, 0, last);
-  scrollY_ = y - y % HexLayout::kRowHeight;
-  SetScroll();
-  InvalidateRect(hwnd_, nullptr, TRUE);
-}
+void HexWindow::OnVScrolled(int delta) { InvalidateRect(hwnd_, nullptr, TRUE); }
 
 void HexWindow::Paint(HDC dc) {
   RECT client;
@@ -102,8 +90,8 @@ void HexWindow::Paint(HDC dc) {
   }
   const uint64_t rows = HexLayout::RowCount(payload_.size());
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  for (uint64_t row = HexLayout::FirstVisibleRow(scrollY_); row < rows; ++row) {
-    const int top = HexLayout::kFirstRowTop + static_cast<int>(static_cast<int64_t>(row * 16) - scrollY_);
+  for (uint64_t row = HexLayout::FirstVisibleRow(VertPosition()); row < rows; ++row) {
+    const int top = HexLayout::kFirstRowTop + static_cast<int>(static_cast<int64_t>(row * 16) - VertPosition());
     if (top > client.bottom) break;
     const size_t from = static_cast<size_t>(row * 16);
     const size_t count = std::min<size_t>(16, payload_.size() - from);
@@ -135,35 +123,9 @@ LRESULT HexWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd_, &ps);
       return 0;
     }
-    case WM_SIZE:
-      ScrollTo(scrollY_);
-      return 0;
-    case WM_VSCROLL: {
-      SCROLLINFO info{sizeof info, SIF_ALL};
-      GetScrollInfo(hwnd_, SB_VERT, &info);
-      int64_t row = scrollY_ / HexLayout::kRowHeight;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --row; break;
-        case SB_LINEDOWN: ++row; break;
-        case SB_PAGEUP: row -= static_cast<int64_t>(info.nPage); break;
-        case SB_PAGEDOWN: row += static_cast<int64_t>(info.nPage); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: row = info.nTrackPos; break;
-        case SB_TOP: row = 0; break;
-        case SB_BOTTOM: row = info.nMax; break;
-        default: break;
-      }
-      ScrollTo(row * HexLayout::kRowHeight);
-      return 0;
-    }
-    case kit::UM_QUERY_WHEEL:  // scrolls and zooms by the wheel message itself
-      return kit::kIdentification;
-    case WM_MOUSEWHEEL:
-      ScrollTo(scrollY_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * HexLayout::kRowHeight);
-      return 0;
     case WM_LBUTTONDOWN:
       SetFocus(hwnd_);
-      selected_ = HexLayout::HitByte(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) + scrollY_,
+      selected_ = HexLayout::HitByte(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) + VertPosition(),
                                      payload_.size());
       InvalidateRect(hwnd_, nullptr, TRUE);
       return 0;

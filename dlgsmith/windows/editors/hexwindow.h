@@ -31,11 +31,10 @@ class HexWindow : public KindEditorWindow {
  private:
   void Paint(HDC dc);
   void SetScroll();
-  void ScrollTo(int64_t y);
+  void OnVScrolled(int delta) override;
 
   std::vector<uint8_t> payload_;
   bool readable_ = true;
-  int64_t scrollY_ = 0;
   int64_t selected_ = -1;
   HFONT font_ = nullptr;
 };

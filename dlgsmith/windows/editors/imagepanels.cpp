@@ -24,30 +24,20 @@ const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_
 constexpr int kPitch = PaletteGridLayout::kPitch;
 constexpr int kCell = PaletteGridLayout::kCell;
 constexpr int kGridTop = 39;
+// The Elements list's selection is opened after the click that made it.
+constexpr UINT kOpenSelection = WM_APP + 1;
 
-// The panel tells its content window about its size: the content fills the
-// panel below its caption.
-LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-  if (message == WM_SIZE) {
-    HWND content = reinterpret_cast<HWND>(data);
-    const int w = LOWORD(lParam), h = HIWORD(lParam);
-    const int top = kit::DockPanel::kCaptionHeight;
-    MoveWindow(content, 0, top, w, h > top ? h - top : 0, TRUE);
-  }
-  return DefSubclassProc(panel, message, wParam, lParam);
-}
-
+// The pane fills its panel's content window.
 bool PlaceInPanel(kit::Window& content, int panelId, DWORD style) {
   MainWindow* main = GetMainWindow();
   kit::DockPanel* panel = main ? main->Panel(panelId) : nullptr;
-  if (!panel || !panel->Handle()) return false;
+  if (!panel || !panel->ContentHandle()) return false;
   RECT r;
-  GetClientRect(panel->Handle(), &r);
-  const int top = kit::DockPanel::kCaptionHeight;
-  if (!content.Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | style, 0, top, r.right,
-                      std::max<int>(0, r.bottom - top), panel->Handle()))
+  GetClientRect(panel->ContentHandle(), &r);
+  if (!content.Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | style, 0, 0, r.right, r.bottom,
+                      panel->ContentHandle()))
     return false;
-  SetWindowSubclass(panel->Handle(), PanelProc, 1, reinterpret_cast<DWORD_PTR>(content.Handle()));
+  panel->SetFillingChild(content.Handle());
   return true;
 }
 
@@ -68,9 +58,10 @@ bool ChooseColour(HWND owner, COLORREF& colour) {
 
 // ---- the colour grid
 
-class ColourGrid : public kit::Window {
+class ColourGrid : public kit::ScrollWindow {
  public:
-  explicit ColourGrid(PalettePane& pane) : pane_(pane) {}
+  // Scrolled in whole rows of cells.
+  explicit ColourGrid(PalettePane& pane) : pane_(pane) { SetVertStep(kPitch); }
   int Columns() const {
     RECT r;
     GetClientRect(hwnd_, &r);
@@ -79,30 +70,22 @@ class ColourGrid : public kit::Window {
   int ContentHeight() const { return PaletteGridLayout::ContentHeight(pane_.CellCount(), Columns()); }
   void Update() {
     if (!hwnd_) return;
-    RECT r;
-    GetClientRect(hwnd_, &r);
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS};
-    info.nMax = ContentHeight();
-    info.nPage = static_cast<UINT>(std::max<LONG>(r.bottom, 1));
-    position_ = std::clamp(position_, 0, std::max(0, info.nMax - static_cast<int>(info.nPage)));
-    // Whole rows: the hit test counts the scrolled rows.
-    position_ -= position_ % kPitch;
-    info.nPos = position_;
-    SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    // The bar takes columns away: the rows are counted again after it.
+    SetContentHeight(ContentHeight());
+    UpdateScrollBars();
+    SetContentHeight(ContentHeight());
+    Invalidate();
   }
   // The cell under a window point, -1 for none.
   int HitCell(int x, int y) const {
-    return PaletteGridLayout::HitCell(x, y, position_, Columns(), pane_.CellCount());
+    return PaletteGridLayout::HitCell(x, y, VertPosition(), Columns(), pane_.CellCount());
   }
   POINT CellPoint(int cell) {
     const int columns = Columns();
     const int top = PaletteGridLayout::CellTop(cell, columns, 0);
-    if (top - position_ < 0 || top - position_ + kCell > ClientHeight()) {
-      position_ = top - PaletteGridLayout::kMargin;
-      Update();
-    }
-    return {PaletteGridLayout::CellLeft(cell, columns) + 7, PaletteGridLayout::CellTop(cell, columns, position_) + 7};
+    if (top - VertPosition() < 0 || top - VertPosition() + kCell > ClientHeight())
+      ScrollToPosition(true, top - PaletteGridLayout::kMargin);
+    return {PaletteGridLayout::CellLeft(cell, columns) + 7, PaletteGridLayout::CellTop(cell, columns, VertPosition()) + 7};
   }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
@@ -115,7 +98,7 @@ class ColourGrid : public kit::Window {
           const int columns = Columns();
           HBRUSH frame = GetSysColorBrush(COLOR_BTNSHADOW);
           for (int cell = 0; cell < pane_.CellCount(); ++cell) {
-            const int top = PaletteGridLayout::CellTop(cell, columns, position_);
+            const int top = PaletteGridLayout::CellTop(cell, columns, VertPosition());
             if (top + kCell < 0) continue;
             if (top > r.bottom) break;
             const int left = PaletteGridLayout::CellLeft(cell, columns);
@@ -128,27 +111,7 @@ class ColourGrid : public kit::Window {
         });
         return 0;
       case WM_SIZE:
-        Update();
-        return 0;
-      case WM_VSCROLL: {
-        SCROLLINFO info{sizeof info, SIF_ALL};
-        GetScrollInfo(hwnd_, SB_VERT, &info);
-        switch (LOWORD(wParam)) {
-          case SB_LINEUP: position_ -= kPitch; break;
-          case SB_LINEDOWN: position_ += kPitch; break;
-          case SB_PAGEUP: position_ -= static_cast<int>(info.nPage); break;
-          case SB_PAGEDOWN: position_ += static_cast<int>(info.nPage); break;
-          case SB_THUMBTRACK:
-          case SB_THUMBPOSITION: position_ = info.nTrackPos; break;
-          default: break;
-        }
-        Update();
-        return 0;
-      }
-      case kit::UM_QUERY_WHEEL:  // scrolls by the wheel message itself
-        return kit::kIdentification;
-      case WM_MOUSEWHEEL:
-        position_ -= GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kPitch;
+        ScrollWindow::HandleMessage(message, wParam, lParam);
         Update();
         return 0;
       case WM_LBUTTONDOWN:
@@ -174,8 +137,11 @@ class ColourGrid : public kit::Window {
       default:
         break;
     }
-    return kit::Window::HandleMessage(message, wParam, lParam);
+    return kit::ScrollWindow::HandleMessage(message, wParam, lParam);
   }
+
+ protected:
+  void OnVScrolled(int) override { Invalidate(); }
 
  private:
   int ClientHeight() const {
@@ -184,7 +150,6 @@ class ColourGrid : public kit::Window {
     return r.bottom;
   }
   PalettePane& pane_;
-  int position_ = 0;
 };
 
 // ---- the palette panel's content
@@ -204,7 +169,7 @@ bool PalettePane::Ensure() {
   SendMessageW(trackbar_, TBM_SETRANGE, TRUE, MAKELPARAM(0, 255));
   SendMessageW(trackbar_, TBM_SETPOS, TRUE, 255);
   grid_ = new ColourGrid(*this);
-  if (!grid_->Create(0, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, kGridTop, 10, 10, hwnd_)) return false;
+  if (!grid_->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, kGridTop, 10, 10, hwnd_)) return false;
   UpdateLabel();
   RECT r;
   GetClientRect(hwnd_, &r);
@@ -446,8 +411,16 @@ LRESULT ElementsPane::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CTLCOLORLISTBOX:
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == list_ && HIWORD(wParam) == LBN_DBLCLK && owner_)
-        owner_->ElementSelected(EntryAt(Selection()));
+      if (reinterpret_cast<HWND>(lParam) != list_ || !owner_) return 0;
+      if (HIWORD(wParam) == LBN_DBLCLK) owner_->ElementSelected(EntryAt(Selection()));
+      // A click (or an arrow key) on another image makes it the edited
+      // one, once the list has finished with the click (the editor fills
+      // the list again).
+      else if (HIWORD(wParam) == LBN_SELCHANGE) PostMessageW(hwnd_, kOpenSelection, 0, 0);
+      return 0;
+    case kOpenSelection:
+      if (ImageEntry* entry = EntryAt(Selection()); owner_ && entry && owner_->Group() && entry != owner_->Group()->current)
+        owner_->ElementSelected(entry);
       return 0;
     case WM_VKEYTOITEM:
       if (owner_ && LOWORD(wParam) == VK_RETURN) {

@@ -115,14 +115,20 @@ class ImageStep : public Action {
   std::vector<uint8_t> before_, after_;
 };
 
-// The window the enlarged picture is drawn in, below the tool strip.
-class ImageCanvas : public kit::Window {
+// The window the enlarged picture is drawn in, below the tool strip: it
+// scrolls over the enlarged picture in steps of one pixel of it (8 screen
+// pixels at least).
+class ImageCanvas : public kit::ScrollWindow {
  public:
   explicit ImageCanvas(ImageWindow& owner) : owner_(owner) {}
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     const LRESULT r = owner_.CanvasMessage(message, wParam, lParam);
-    return r == -1 ? kit::Window::HandleMessage(message, wParam, lParam) : r;
+    return r == -1 ? kit::ScrollWindow::HandleMessage(message, wParam, lParam) : r;
   }
+
+ protected:
+  void OnHScrolled(int) override { Invalidate(); }
+  void OnVScrolled(int) override { Invalidate(); }
 
  private:
   ImageWindow& owner_;
@@ -165,7 +171,7 @@ bool ImageWindow::CreateEditorWindow(HWND parent) {
   strip_.AddDropDownButton(kCmdImageZoom, true, L"Zoom");
   ShowWindow(strip_.Handle(), SW_SHOW);
   canvas_ = std::make_unique<ImageCanvas>(*this);
-  if (!canvas_->Create(0, L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, kStripHeight, 10, 10, hwnd_))
+  if (!canvas_->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, kStripHeight, 10, 10, hwnd_))
     return false;
   SelectTool(tool_);
   AttachCurrent();
@@ -336,31 +342,22 @@ void ImageWindow::Relayout() {
   GetClientRect(hwnd_, &client);
   MoveWindow(strip_.Handle(), 0, 0, client.right, kStripHeight, TRUE);
   MoveWindow(canvas_->Handle(), 0, kStripHeight, client.right, std::max<LONG>(0, client.bottom - kStripHeight), TRUE);
-  ScrollTo(scrollX_, scrollY_);
+  // The zoom sets the step and the size of what the bars scroll over.
+  canvas_->SetHorzStep(editor_.ScrollStep());
+  canvas_->SetVertStep(editor_.ScrollStep());
+  canvas_->SetContentWidth(editor_.ContentWidth());
+  canvas_->SetContentHeight(editor_.ContentHeight());
+  canvas_->UpdateScrollBars();
+  canvas_->Invalidate();
 }
 
-void ImageWindow::SetScrollBars() {
-  RECT r;
-  GetClientRect(canvas_->Handle(), &r);
-  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS};
-  info.nMax = editor_.ContentWidth() - 1;
-  info.nPage = static_cast<UINT>(std::max<LONG>(r.right, 1));
-  info.nPos = scrollX_;
-  SetScrollInfo(canvas_->Handle(), SB_HORZ, &info, TRUE);
-  info.nMax = editor_.ContentHeight() - 1;
-  info.nPage = static_cast<UINT>(std::max<LONG>(r.bottom, 1));
-  info.nPos = scrollY_;
-  SetScrollInfo(canvas_->Handle(), SB_VERT, &info, TRUE);
-}
+int ImageWindow::ScrollX() const { return canvas_ ? canvas_->HorzPosition() : 0; }
+int ImageWindow::ScrollY() const { return canvas_ ? canvas_->VertPosition() : 0; }
 
 void ImageWindow::ScrollTo(int x, int y) {
   if (!canvas_ || !canvas_->Handle()) return;
-  RECT r;
-  GetClientRect(canvas_->Handle(), &r);
-  scrollX_ = std::clamp(x, 0, std::max(0, editor_.ContentWidth() - static_cast<int>(r.right)));
-  scrollY_ = std::clamp(y, 0, std::max(0, editor_.ContentHeight() - static_cast<int>(r.bottom)));
-  SetScrollBars();
-  InvalidateRect(canvas_->Handle(), nullptr, FALSE);
+  canvas_->ScrollToPosition(false, x);
+  canvas_->ScrollToPosition(true, y);
 }
 
 POINT ImageWindow::PixelPoint(int x, int y) {
@@ -368,11 +365,11 @@ POINT ImageWindow::PixelPoint(int x, int y) {
   RECT r{};
   if (canvas_) GetClientRect(canvas_->Handle(), &r);
   const int cx = 8 + x * zoom + zoom / 2, cy = 8 + y * zoom + zoom / 2;
-  int sx = scrollX_, sy = scrollY_;
+  int sx = ScrollX(), sy = ScrollY();
   if (cx - sx < 0 || cx - sx >= r.right) sx = cx - r.right / 2;
   if (cy - sy < 0 || cy - sy >= r.bottom) sy = cy - r.bottom / 2;
-  if (sx != scrollX_ || sy != scrollY_) ScrollTo(sx, sy);
-  return {cx - scrollX_, cy - scrollY_};
+  if (sx != ScrollX() || sy != ScrollY()) ScrollTo(sx, sy);
+  return {cx - ScrollX(), cy - ScrollY()};
 }
 
 void ImageWindow::SelectTool(int command) {
@@ -435,7 +432,7 @@ void ImageWindow::Paint(HDC dc) {
   if (image_.buffer.empty()) {
     std::fill(render_.begin(), render_.end(), SwapRedBlue(workspace) & 0xFFFFFF);
   } else {
-    editor_.Render(render_.data(), w, h, scrollX_, scrollY_, CurrentPixelViewOptions(), workspace);
+    editor_.Render(render_.data(), w, h, ScrollX(), ScrollY(), CurrentPixelViewOptions(), workspace);
   }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -460,47 +457,22 @@ LRESULT ImageWindow::CanvasMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(canvas, &ps);
       return 0;
     }
-    case WM_SIZE:
-      ScrollTo(scrollX_, scrollY_);
-      return 0;
-    case WM_HSCROLL:
-    case WM_VSCROLL: {
-      const int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
-      SCROLLINFO info{sizeof info, SIF_ALL};
-      GetScrollInfo(canvas, bar, &info);
-      int pos = bar == SB_HORZ ? scrollX_ : scrollY_;
-      const int step = editor_.ScrollStep();
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: pos -= step; break;
-        case SB_LINEDOWN: pos += step; break;
-        case SB_PAGEUP: pos -= static_cast<int>(info.nPage); break;
-        case SB_PAGEDOWN: pos += static_cast<int>(info.nPage); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: pos = info.nTrackPos; break;
-        default: break;
+    case kit::UM_QUERY_WHEEL:
+      // Ctrl+wheel zooms, by the wheel message itself; the plain wheel
+      // scrolls as in every kit window.
+      return (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) ? kit::kIdentification : 0;
+    case WM_MOUSEWHEEL:
+      if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) {
+        SetZoom(NextZoomLevel(editor_.Zoom(), GET_WHEEL_DELTA_WPARAM(wParam) > 0));
+        return 0;
       }
-      if (bar == SB_HORZ)
-        ScrollTo(pos, scrollY_);
-      else
-        ScrollTo(scrollX_, pos);
-      return 0;
-    }
-    case kit::UM_QUERY_WHEEL:  // scrolls and zooms by the wheel message itself
-      return kit::kIdentification;
-    case WM_MOUSEWHEEL: {
-      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-      if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL)
-        SetZoom(NextZoomLevel(editor_.Zoom(), delta > 0));
-      else
-        ScrollTo(scrollX_, scrollY_ - delta / WHEEL_DELTA * 3 * editor_.ScrollStep());
-      return 0;
-    }
+      return -1;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       SetFocus(canvas);
       if (!editor_.CanDraw() || drawing_) return 0;
       TakeColour(message == WM_RBUTTONDOWN);
-      const ImagePoint p = editor_.ToImage(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), scrollX_, scrollY_);
+      const ImagePoint p = editor_.ToImage(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), ScrollX(), ScrollY());
       before_ = image_.buffer;
       changed_ = false;
       if (tool_ == kCmdImageFill) {
@@ -515,7 +487,7 @@ LRESULT ImageWindow::CanvasMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEMOVE: {
-      const ImagePoint p = editor_.ToImage(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), scrollX_, scrollY_);
+      const ImagePoint p = editor_.ToImage(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), ScrollX(), ScrollY());
       if (drawing_) {
         editor_.StrokeTo(p.x, p.y);
         InvalidateRect(canvas, nullptr, FALSE);

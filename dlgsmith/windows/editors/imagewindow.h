@@ -91,7 +91,8 @@ class ImageWindow : public KindEditorWindow {
   void Relayout();
   void Paint(HDC dc);
   void ScrollTo(int x, int y);
-  void SetScrollBars();
+  int ScrollX() const;
+  int ScrollY() const;
   void BindPanels(bool bind);
   void TakeColour(bool right);
   // Writes the edited image into the resource; a step from the bytes before.
@@ -119,7 +120,6 @@ class ImageWindow : public KindEditorWindow {
   std::vector<uint32_t> render_;
   int tool_ = kCmdImagePen;
   int previousTool_ = kCmdImagePen;
-  int scrollX_ = 0, scrollY_ = 0;
   bool drawing_ = false;
   bool changed_ = false;
   std::vector<uint8_t> before_;

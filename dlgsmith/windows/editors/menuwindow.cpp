@@ -563,13 +563,14 @@ LRESULT MenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       if (wParam >= 0x20 && !Gesture([&] { return core_.Char(static_cast<char16_t>(wParam)); })) MessageBeep(MB_OK);
       return 0;
-    case kit::UM_QUERY_WHEEL:  // scrolls and zooms by the wheel message itself
-      return kit::kIdentification;
-    case WM_MOUSEWHEEL:
-      Gesture([&] {
-        core_.Wheel(GET_WHEEL_DELTA_WPARAM(wParam) > 0);
-        return true;
-      });
+    case WM_VSCROLL:
+      // The editor has no bars: a notch of the wheel (lines toward the
+      // user positive) moves the current item down or up, as the keys do.
+      if (LOWORD(wParam) == kit::kWheelScroll && lParam != 0)
+        Gesture([&] {
+          core_.Wheel(static_cast<int>(lParam) < 0);
+          return true;
+        });
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kEditId && edit_ && !syncing_) {

@@ -34,7 +34,7 @@ ToolbarWindow::ToolbarWindow(ToolbarResource& toolbar) : KindEditorWindow(toolba
 ToolbarWindow::~ToolbarWindow() { ReleaseImage(); }
 
 bool ToolbarWindow::CreateEditorWindow(HWND parent) {
-  if (!Create(0, L"", WS_CHILD | WS_CLIPCHILDREN | WS_HSCROLL | WS_TABSTOP, 0, 0, 10, 10, parent)) return false;
+  if (!Create(0, L"", WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP, 0, 0, 10, 10, parent)) return false;
   RefreshImage();
   UpdateScrollBar();
   return true;
@@ -91,29 +91,13 @@ std::u16string ToolbarWindow::DumpText() {
 
 void ToolbarWindow::UpdateScrollBar() {
   if (!hwnd_) return;
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  info.nMin = 0;
-  info.nMax = std::max(core_.Toolbar().ContentWidth() - 1, 0);
-  info.nPage = static_cast<UINT>(std::max<LONG>(client.right, 0));
-  const int limit = std::max<int>(core_.Toolbar().ContentWidth() - client.right, 0);
-  scrollX_ = std::clamp(scrollX_, 0, limit);
-  info.nPos = scrollX_;
-  SetScrollInfo(hwnd_, SB_HORZ, &info, TRUE);
+  // The strip scrolls sideways (the wheel too) when it is wider than the window.
+  SetContentWidth(std::max(core_.Toolbar().ContentWidth(), 1));
+  UpdateScrollBars();
 }
 
-void ToolbarWindow::ScrollTo(int x) {
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  const int limit = std::max<int>(core_.Toolbar().ContentWidth() - client.right, 0);
-  x = std::clamp(x, 0, limit);
-  if (x == scrollX_) return;
-  scrollX_ = x;
-  SetScrollPos(hwnd_, SB_HORZ, x, TRUE);
-  InvalidateRect(hwnd_, nullptr, FALSE);
+void ToolbarWindow::OnHScrolled(int delta) {
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void ToolbarWindow::Paint(HDC dc, const RECT& client) {
@@ -123,7 +107,7 @@ void ToolbarWindow::Paint(HDC dc, const RECT& client) {
   int slice = 0;
   for (size_t i = 0; i < toolbar.Items().size(); ++i) {
     if (!toolbar.Items()[i]) continue;  // separators are empty space
-    const int left = core_.ItemLeft(i) - scrollX_;
+    const int left = core_.ItemLeft(i) - HorzPosition();
     RECT frame{left, kStripTop, left + width + 6, kStripTop + height + 6};
     const bool selected = static_cast<long>(i) == core_.Selection();
     if (frame.right >= 0 && frame.left < client.right) {
@@ -141,7 +125,7 @@ void ToolbarWindow::Paint(HDC dc, const RECT& client) {
 bool ToolbarWindow::ItemPoint(long item, POINT& at) {
   if (item < 0 || static_cast<size_t>(item) >= core_.Toolbar().Items().size()) return false;
   const size_t i = static_cast<size_t>(item);
-  at = {core_.ItemLeft(i) + core_.ItemWidth(i) / 2 - scrollX_, kStripTop + (core_.Toolbar().ButtonHeight() + 6) / 2};
+  at = {core_.ItemLeft(i) + core_.ItemWidth(i) / 2 - HorzPosition(), kStripTop + (core_.Toolbar().ButtonHeight() + 6) / 2};
   return true;
 }
 
@@ -165,7 +149,7 @@ void ToolbarWindow::RunMenuCommand(long item, int command) {
 void ToolbarWindow::ShowContextMenu(POINT screen) {
   POINT at = screen;
   ScreenToClient(hwnd_, &at);
-  const long item = core_.HitItem(at.x + scrollX_, at.y);
+  const long item = core_.HitItem(at.x + HorzPosition(), at.y);
   HMENU menu = CreatePopupMenu();
   if (item < 0) {
     AppendMenuW(menu, MF_STRING, kInsertSeparator, L"Insert Separator");
@@ -234,35 +218,9 @@ LRESULT ToolbarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_SIZE:
-      UpdateScrollBar();
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return 0;
-    case WM_HSCROLL: {
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      SCROLLINFO info{};
-      info.cbSize = sizeof info;
-      info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(hwnd_, SB_HORZ, &info);
-      int x = scrollX_;
-      switch (LOWORD(wParam)) {
-        case SB_LINELEFT: x -= 10; break;
-        case SB_LINERIGHT: x += 10; break;
-        case SB_PAGELEFT: x -= client.right; break;
-        case SB_PAGERIGHT: x += client.right; break;
-        case SB_THUMBTRACK: x = info.nTrackPos; break;
-        case SB_THUMBPOSITION: x = HIWORD(wParam); break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = core_.Toolbar().ContentWidth(); break;
-        default: break;
-      }
-      ScrollTo(x);
-      return 0;
-    }
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd_);
-      if (core_.Click(GET_X_LPARAM(lParam) + scrollX_, GET_Y_LPARAM(lParam))) {
+      if (core_.Click(GET_X_LPARAM(lParam) + HorzPosition(), GET_Y_LPARAM(lParam))) {
         InvalidateRect(hwnd_, nullptr, FALSE);
         ShowProperties();
       }

@@ -36,7 +36,7 @@ class ToolbarWindow : public KindEditorWindow {
   bool ItemPoint(long item, POINT& at);
   // A context menu's command on an item (-1: none under the cursor).
   void RunMenuCommand(long item, int command);
-  int ScrollX() const { return scrollX_; }
+  int ScrollX() const { return HorzPosition(); }
 
  protected:
   void Reload() override;
@@ -45,7 +45,7 @@ class ToolbarWindow : public KindEditorWindow {
   void RefreshImage();
   void ReleaseImage();
   void UpdateScrollBar();
-  void ScrollTo(int x);
+  void OnHScrolled(int delta) override;
   void Paint(HDC dc, const RECT& client);
   void ShowContextMenu(POINT screen);
   void FillRows();
@@ -63,7 +63,6 @@ class ToolbarWindow : public KindEditorWindow {
   HDC imageDc_ = nullptr;
   HGDIOBJ imageOld_ = nullptr;
   int imageWidth_ = 0;
-  int scrollX_ = 0;
   long shownSelection_ = -2;
   PropertyItem sizeCategory_, width_, height_, generalCategory_, prompt_, id_;
 };

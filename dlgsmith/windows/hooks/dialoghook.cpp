@@ -423,8 +423,12 @@ bool RunDialogEditorHookLine(const std::string& command, const std::string& rest
     DestroyMenu(menu);
     e->RunContextChoice(Int(w, 2), static_cast<short>(LOWORD(p)), static_cast<short>(HIWORD(p)));
   } else if (command == "canvas-scroll") {
-    SendMessageW(canvas, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Int(w, 0)), 0);
-    SendMessageW(canvas, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Int(w, 1)), 0);
+    // The position a drag of the thumbs would leave (a released thumb
+    // itself moves nothing).
+    if (auto* scroller = dynamic_cast<kit::ScrollWindow*>(kit::Window::FromHandle(canvas))) {
+      scroller->ScrollToPosition(false, Int(w, 0));
+      scroller->ScrollToPosition(true, Int(w, 1));
+    }
   } else if (command == "canvas-frames") {
     const int count = std::max(1, std::min(Int(w, 0), 2000));
     DialogForm& f = e->Form();

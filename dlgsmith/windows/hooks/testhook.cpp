@@ -67,6 +67,7 @@
 #include "dlgsmith/windows/kit/undolist.h"
 #include "dlgsmith/windows/mainwindow/mainwindow.h"
 #include "dlgsmith/windows/hooks/userhook.h"
+#include "dlgsmith/windows/hooks/scrollhook.h"
 #include "dlgsmith/windows/hooks/wheelhook.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -1176,6 +1177,7 @@ const testhook::VerbTable& Verbs() {
     AddAddHookVerbs(v, g_hookLog);
     AddTabHookVerbs(v, g_hookLog);
     AddWheelHookVerbs(v, g_hookLog);
+    AddScrollHookVerbs(v, g_hookLog);
     return v;
   }();
   return t;

@@ -56,7 +56,7 @@ bool RunToolbarHookVerb(const std::string& command, const std::string& rest, std
   } else if (command == "tbedit-scroll") {
     int x = 0;
     args >> x;
-    SendMessageW(window->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, x), 0);
+    window->ScrollToPosition(false, x);
   } else {
     log += "unknown command\n";
   }

@@ -121,7 +121,9 @@ bool PropertyGrid::CreateGrid(PropertyView* view, PropertyHelpPane* help) {
   font_ = UiFont();
   bold_ = DerivedFont(true, false);
   underline_ = DerivedFont(false, true);
-  return Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL, 0, 0, 10, 10, view->Handle());
+  // Rows scroll in whole rows; the bar shows when they overflow.
+  SetVertStep(kRow);
+  return Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10, view->Handle());
 }
 
 PropertyGrid::~PropertyGrid() {
@@ -171,12 +173,27 @@ void PropertyGrid::Relayout(bool keepPosition) {
 }
 
 void PropertyGrid::UpdateScrollBar() {
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
-  si.nMin = 0;
-  si.nMax = std::max(0, rows_.ContentHeight() - 1);
-  si.nPage = static_cast<UINT>(client_.bottom);
-  si.nPos = rows_.Position();
-  SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+  // The rows chose a position (a row kept on its screen line, or in view);
+  // the bar takes it within its range, and the rows follow what it took.
+  const bool outer = !syncing_;
+  syncing_ = true;
+  SetContentHeight(rows_.ContentHeight());
+  UpdateScrollBars();
+  ScrollToPosition(true, rows_.Position());
+  if (outer) syncing_ = false;
+  rows_.FollowScroll(VertPosition());
+}
+
+void PropertyGrid::OnVScrolled(int delta) {
+  if (syncing_) return;
+  // A scroll by the bar or the wheel ends an edit; a new size keeps it.
+  if (delta != ScrollModel::kFullUpdate) {
+    EndEdit();
+    CloseDropDown();
+  }
+  rows_.FollowScroll(VertPosition());
+  PlaceEditor();
+  InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void PropertyGrid::UpdateHelp() {
@@ -290,6 +307,7 @@ void PropertyGrid::SetButtonState(int state) {
 
 void PropertyGrid::OnLButtonDown(int x, int y) {
   SetFocus(hwnd_);
+  pressShift_ = 0;
   if (rows_.NearDivider(x)) {
     dividerDrag_ = true;
     SetCapture(hwnd_);
@@ -309,9 +327,13 @@ void PropertyGrid::OnLButtonDown(int x, int y) {
     Relayout(false);
     return;
   }
+  // A row cut off at the bottom comes up by a line first.
   if (top + kRow > client_.bottom) {
+    const int before = VertPosition();
     SendMessageW(hwnd_, WM_VSCROLL, SB_LINEDOWN, 0);
-    top -= kRow;
+    SendMessageW(hwnd_, WM_VSCROLL, SB_ENDSCROLL, 0);
+    pressShift_ = VertPosition() - before;
+    top -= pressShift_;
   }
   if (item == rows_.Current()) {
     POINT p{x, y};
@@ -380,6 +402,10 @@ void PropertyGrid::OnMouseMove(int x, int y, WPARAM keys) {
 }
 
 void PropertyGrid::OnDoubleClick(int x, int y) {
+  // The press of the double click may have brought its row up: the second
+  // click means the same row.
+  y -= pressShift_;
+  pressShift_ = 0;
   PropertyItem* item = rows_.Current();
   if (!item || item->IsReadOnly()) return;
   int top = 0;
@@ -757,7 +783,7 @@ LRESULT PropertyGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED: {
-      LRESULT r = Window::HandleMessage(message, wParam, lParam);
+      LRESULT r = ScrollWindow::HandleMessage(message, wParam, lParam);
       GetClientRect(hwnd_, &client_);
       if (g_popup && g_activeGrid == this) {
         POINT at{0, 0};
@@ -768,33 +794,6 @@ LRESULT PropertyGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       Relayout(false);
       return r;
     }
-    case WM_VSCROLL: {
-      SCROLLINFO si{sizeof si, SIF_ALL};
-      GetScrollInfo(hwnd_, SB_VERT, &si);
-      int position = rows_.Position();
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: position -= kRow; break;
-        case SB_LINEDOWN: position += kRow; break;
-        case SB_PAGEUP: position -= static_cast<int>(si.nPage); break;
-        case SB_PAGEDOWN: position += static_cast<int>(si.nPage); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: position = si.nTrackPos; break;
-        case SB_TOP: position = 0; break;
-        case SB_BOTTOM: position = rows_.ContentHeight(); break;
-        default: return 0;
-      }
-      EndEdit();
-      rows_.ScrollTo(position);
-      UpdateScrollBar();
-      PlaceEditor();
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return 0;
-    }
-    case UM_QUERY_WHEEL:  // scrolls by the wheel message itself
-      return kIdentification;
-    case WM_MOUSEWHEEL:
-      SendMessageW(hwnd_, WM_VSCROLL, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-      return 0;
     case WM_LBUTTONDOWN:
       OnLButtonDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
@@ -810,7 +809,7 @@ LRESULT PropertyGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MOUSELEAVE:
     case WM_NCMOUSEMOVE:
       if (!buttonCaptured_) SetButtonState(0);
-      return Window::HandleMessage(message, wParam, lParam);
+      return ScrollWindow::HandleMessage(message, wParam, lParam);
     case WM_KEYDOWN:
       OnKeyDown(static_cast<UINT>(wParam));
       return 0;
@@ -838,7 +837,7 @@ LRESULT PropertyGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
           return TRUE;
         }
       }
-      return Window::HandleMessage(message, wParam, lParam);
+      return ScrollWindow::HandleMessage(message, wParam, lParam);
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
@@ -847,9 +846,9 @@ LRESULT PropertyGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_DESTROY:
       CloseDropDown();
       DestroyEditor();
-      return Window::HandleMessage(message, wParam, lParam);
+      return ScrollWindow::HandleMessage(message, wParam, lParam);
     default:
-      return Window::HandleMessage(message, wParam, lParam);
+      return ScrollWindow::HandleMessage(message, wParam, lParam);
   }
 }
 

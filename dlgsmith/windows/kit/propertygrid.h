@@ -28,7 +28,7 @@ class PropertyHelpPane : public Window {
   HWND title_ = nullptr, text_ = nullptr;
 };
 
-class PropertyGrid : public Window {
+class PropertyGrid : public ScrollWindow {
  public:
   bool CreateGrid(PropertyView* view, PropertyHelpPane* help);
   ~PropertyGrid() override;
@@ -71,6 +71,7 @@ class PropertyGrid : public Window {
   bool ApplyEdit();
   void ShowValueInEditor();
   void UpdateScrollBar();
+  void OnVScrolled(int delta) override;
   void UpdateHelp();
   void UpdateButtonRect();
   bool HasButton(const PropertyItem* item) const;
@@ -90,6 +91,8 @@ class PropertyGrid : public Window {
   RECT client_{};
   RECT button_{};
   bool dividerDrag_ = false;
+  bool syncing_ = false;  // the rows' position is being given to the bar
+  int pressShift_ = 0;    // how far the last press scrolled its row up
   HWND edit_ = nullptr;
   PropertyItem* editItem_ = nullptr;
   bool buttonCaptured_ = false;

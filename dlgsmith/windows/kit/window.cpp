@@ -1,6 +1,7 @@
 #include "dlgsmith/windows/kit/window.h"
 
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/shell/keys.h"
 
 #include <windowsx.h>
 
@@ -246,9 +247,18 @@ void ScrollWindow::OnScroll(bool vertical, int code, LPARAM count) {
   else OnVScrolled(result.delta);
 }
 
+void ScrollWindow::ScrollToPosition(bool vertical, int position) {
+  const ScrollModel::Result result = model_.MoveTo(vertical, position);
+  if (!result.moved || !hwnd_) return;
+  SetBar(vertical ? SB_VERT : SB_HORZ, vertical ? model_.vert : model_.horz);
+  if (vertical) OnVScrolled(result.delta);
+  else OnHScrolled(result.delta);
+}
+
 LRESULT ScrollWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
       UpdateScrollBars();
       break;
     case WM_HSCROLL:
@@ -257,6 +267,15 @@ LRESULT ScrollWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_VSCROLL:
       OnVScroll(LOWORD(wParam), lParam);
       return 0;
+    case WM_MOUSEWHEEL: {
+      // A wheel message that reached the window itself (sent to it, not
+      // routed by the message loop) means what the loop makes of it.
+      const WheelAction action = WheelTurn(GET_WHEEL_DELTA_WPARAM(wParam), (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0);
+      if (action.zoom) return SendMessageW(hwnd_, UM_ZOOM, static_cast<WPARAM>(action.zoomIn), 0);
+      SendMessageW(hwnd_, WM_VSCROLL, kWheelScroll, static_cast<LPARAM>(action.lines));
+      SendMessageW(hwnd_, WM_VSCROLL, SB_ENDSCROLL, 0);
+      return 0;
+    }
   }
   return Window::HandleMessage(message, wParam, lParam);
 }
@@ -458,8 +477,51 @@ DockPanel::~DockPanel() { delete frame_; }
 
 bool DockPanel::CreatePanel(HWND mainWindow) {
   mainWindow_ = mainWindow;
-  return Create(0, title_.c_str(), WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 100, 100, mainWindow,
-                reinterpret_cast<HMENU>(static_cast<INT_PTR>(commandId_)));
+  if (!Create(0, title_.c_str(), WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 100, 100, mainWindow,
+              reinterpret_cast<HMENU>(static_cast<INT_PTR>(commandId_))))
+    return false;
+  content_.SetListener(this);
+  return content_.Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, kCaptionHeight, 100,
+                         100 - kCaptionHeight, hwnd_);
+}
+
+void DockPanel::SetFillingChild(HWND child) {
+  filling_ = child;
+  RECT r{};
+  if (child && content_.Handle() && GetClientRect(content_.Handle(), &r))
+    MoveWindow(child, 0, 0, r.right, r.bottom, TRUE);
+}
+
+LRESULT DockPanel::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, int* handled) {
+  switch (message) {
+    // What controls tell their parent goes to the panel's handlers, as if
+    // they were the panel's own children.
+    case WM_COMMAND:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_COMPAREITEM:
+    case WM_DELETEITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      *handled = 1;
+      return HandleMessage(message, wParam, lParam);
+    case WM_SIZE:
+      if (filling_) MoveWindow(filling_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void DockPanel::OnPaint(HWND window) {
+  // The controls cover the content; what they leave shows the background.
+  PAINTSTRUCT ps;
+  BeginPaint(window, &ps);
+  EndPaint(window, &ps);
 }
 
 void DockPanel::SetFloating(bool floating, const RECT* frameRect) {
@@ -493,8 +555,9 @@ void DockPanel::SetActive(bool active) {
 LRESULT DockPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
-      int w = LOWORD(lParam), h = HIWORD(lParam);
-      OnContentResize(w, h > kCaptionHeight ? h - kCaptionHeight : 0);
+      const int w = LOWORD(lParam), h = HIWORD(lParam) > kCaptionHeight ? HIWORD(lParam) - kCaptionHeight : 0;
+      if (content_.Handle()) MoveWindow(content_.Handle(), 0, kCaptionHeight, w, h, TRUE);
+      OnContentResize(w, h);
       return 0;
     }
     case WM_PAINT: {

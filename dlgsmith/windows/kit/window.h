@@ -80,7 +80,12 @@ class Window {
 
 // Scroll bars over a virtual content size, positions snapped to unit steps.
 // The wheel reaches it from the message loop as WM_VSCROLL with the code
-// kWheelScroll and a signed line count.
+// kWheelScroll and a signed line count (3 lines a notch): a line is the
+// axis's step, or an eighth of the client without one; a page a quarter of
+// the client. Without a vertical bar the vertical requests (the wheel too)
+// go to the horizontal bar. Derived windows draw from the positions and are
+// told of every move through OnHScrolled / OnVScrolled; the windows the
+// kit's scroll bars sit on are made with WS_HSCROLL / WS_VSCROLL as needed.
 class ScrollWindow : public Window {
  public:
   void SetContentWidth(int width);
@@ -95,6 +100,12 @@ class ScrollWindow : public Window {
   int ContentWidth() const { return model_.horz.content; }
   int ContentHeight() const { return model_.vert.content; }
   const ScrollModel& Model() const { return model_; }
+  // Moves a position as the owner asks (a row or point brought into view);
+  // the bar follows and OnHScrolled / OnVScrolled are told of a change.
+  void ScrollToPosition(bool vertical, int position);
+  // Forgets the positions and the content size (the steps stay), for a
+  // window that is made again.
+  void ResetScroll() { model_.Reset(); }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
@@ -219,8 +230,12 @@ class FloatingFrame : public Window {
 };
 
 // A docking panel: a caption strip of 20 pixels with the title, and the
-// content below it.
-class DockPanel : public Window {
+// content window below it, a ClientWindow whose messages the panel answers
+// as its listener. The panel's controls are children of the content window
+// (ContentHandle), placed from its top-left corner; what they tell their
+// parent (commands, notifications, owner drawing, control colours) reaches
+// the panel's own handlers.
+class DockPanel : public Window, private WindowListener {
  public:
   static constexpr int kCaptionHeight = 20;
   DockPanel(PanelHost* host, int commandId, std::wstring title) : host_(host), commandId_(commandId), title_(std::move(title)) {}
@@ -237,18 +252,30 @@ class DockPanel : public Window {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   const SearchBox& Search() const { return search_; }
   PanelHost* Host() const { return host_; }
+  // The content window; null before CreatePanel.
+  HWND ContentHandle() const { return content_.Handle(); }
+  // A child of the content window that always fills it (a panel whose
+  // content is one window of an editor's).
+  void SetFillingChild(HWND child);
 
  protected:
-  // The content's room changed.
+  // The content's room changed (the content window has that size).
   virtual void OnContentResize(int width, int height) {}
   // The user changed the filter in the panel's search box.
   virtual void OnSearchChanged(const std::u16string& text) {}
   // The caption search box (its window exists only in panels that create it).
   SearchBox search_;
-  virtual LRESULT OnNotify(NMHDR*) { return 0; }
+  // Notifications of the content's controls (the content window's
+  // listener hands them here).
+  LRESULT OnNotify(NMHDR*) override { return 0; }
   virtual LRESULT OnCommand(WPARAM, LPARAM) { return 0; }
 
  private:
+  // The content window's listener.
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, int* handled) override;
+  void OnPaint(HWND window) override;
+  ClientWindow content_;
+  HWND filling_ = nullptr;
   PanelHost* host_;
   int commandId_;
   std::wstring title_;

@@ -135,12 +135,12 @@ bool PropertiesPanel::CreateContent() {
   g_properties = this;
   selector_ = CreateWindowExW(WS_EX_OVERLAPPEDWINDOW & ~WS_EX_WINDOWEDGE, L"COMBOBOX", L"",
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_SORT | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST, 0,
-                              kCaptionHeight + 3, 100, 200, hwnd_, reinterpret_cast<HMENU>(kSelectorId),
+                              3, 100, 200, ContentHandle(), reinterpret_cast<HMENU>(kSelectorId),
                               kit::KitInstance(), nullptr);
-  const bool searchMade = search_.Create(hwnd_, kPropertySearchId, 0, kCaptionHeight + 28, 100, 22);
+  const bool searchMade = search_.Create(ContentHandle(), kPropertySearchId, 0, 28, 100, 22);
   const WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   SendMessageW(selector_, WM_SETFONT, font, 0);
-  if (!view_.CreateView(hwnd_)) return false;
+  if (!view_.CreateView(ContentHandle())) return false;
   kit::SetActivePropertyGrid(&view_.Grid());
   // The grid filters by the search box from the start.
   view_.Grid().OnSearchChanged(u"", true);
@@ -148,10 +148,10 @@ bool PropertiesPanel::CreateContent() {
 }
 
 void PropertiesPanel::OnContentResize(int width, int height) {
-  SetWindowPos(selector_, nullptr, 0, kCaptionHeight + 3, width, 200, SWP_NOZORDER);
+  SetWindowPos(selector_, nullptr, 0, 3, width, 200, SWP_NOZORDER);
   FitSelectorWidth();
-  SetWindowPos(search_.Handle(), nullptr, 0, kCaptionHeight + 28, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
-  SetWindowPos(view_.Handle(), nullptr, 0, kCaptionHeight + 52, width, height > 51 ? height - 51 : 0, SWP_NOZORDER);
+  SetWindowPos(search_.Handle(), nullptr, 0, 28, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowPos(view_.Handle(), nullptr, 0, 52, width, height > 51 ? height - 51 : 0, SWP_NOZORDER);
 }
 
 LRESULT PropertiesPanel::OnCommand(WPARAM wParam, LPARAM) {
@@ -273,17 +273,17 @@ void PropertiesPanel::SetActive(bool active) {
 ResourceTreePanel::ResourceTreePanel(MainWindow* main) : DockPanel(main, kPanelResources, L"Resources"), main_(main) {}
 
 bool ResourceTreePanel::CreateContent() {
-  const bool searchMade = search_.Create(hwnd_, 1, 0, kCaptionHeight, 100, 22);
+  const bool searchMade = search_.Create(ContentHandle(), 1, 0, 0, 100, 22);
   tree_ = CreateWindowExW(0, WC_TREEVIEWW, L"",
                           WS_CHILD | WS_VISIBLE | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS,
-                          0, kCaptionHeight + 22, 100, 100, hwnd_, reinterpret_cast<HMENU>(2), kit::KitInstance(), nullptr);
+                          0, 22, 100, 100, ContentHandle(), reinterpret_cast<HMENU>(2), kit::KitInstance(), nullptr);
   SetWindowSubclass(tree_, &ResourceTreePanel::TreeProc, 1, reinterpret_cast<DWORD_PTR>(this));
   return searchMade && tree_;
 }
 
 void ResourceTreePanel::OnContentResize(int width, int height) {
-  SetWindowPos(search_.Handle(), nullptr, 0, kCaptionHeight, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
-  SetWindowPos(tree_, nullptr, 0, kCaptionHeight + 22, width, height > 22 ? height - 22 : 0, SWP_NOZORDER);
+  SetWindowPos(search_.Handle(), nullptr, 0, 0, width, 22, SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowPos(tree_, nullptr, 0, 22, width, height > 22 ? height - 22 : 0, SWP_NOZORDER);
 }
 
 void ResourceTreePanel::Clear() {

@@ -25,26 +25,17 @@ Toolbox* GetToolbox() { return g_toolbox; }
 // ---- the list
 
 void ToolboxListWindow::UpdateScrollBar() {
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
-  info.nMin = 0;
-  info.nMax = ToolboxList::kContentHeight - 1;
-  info.nPage = static_cast<UINT>(std::max<LONG>(0, client.bottom));
-  position_ = std::clamp(position_, 0, std::max(0, ToolboxList::kContentHeight - static_cast<int>(client.bottom)));
-  info.nPos = position_;
-  SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+  // Whole rows of 20 pixels over the list's fixed height.
+  SetVertStep(ToolboxList::kRowHeight);
+  SetContentHeight(ToolboxList::kContentHeight);
+  UpdateScrollBars();
 }
 
-void ToolboxListWindow::ScrollTo(int position) {
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  position = std::clamp(position, 0, std::max(0, ToolboxList::kContentHeight - static_cast<int>(client.bottom)));
-  if (position == position_) return;
-  position_ = position;
+void ToolboxListWindow::ScrollTo(int position) { ScrollToPosition(true, position); }
+
+void ToolboxListWindow::OnVScrolled(int delta) {
   // A scroll clears the hot row; the selection stays.
-  model_.ClearHot();
-  UpdateScrollBar();
+  if (delta != ScrollModel::kFullUpdate) model_.ClearHot();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -52,16 +43,16 @@ POINT ToolboxListWindow::RowPoint(int row) {
   RECT client;
   GetClientRect(hwnd_, &client);
   const int top = row * ToolboxList::kRowHeight;
-  if (top < position_ || top + ToolboxList::kRowHeight > position_ + client.bottom)
+  if (top < VertPosition() || top + ToolboxList::kRowHeight > VertPosition() + client.bottom)
     ScrollTo(top - std::max(0, static_cast<int>(client.bottom) / 2));
-  return POINT{std::min<LONG>(40, client.right / 2), ToolboxList::RowTop(row, position_) + ToolboxList::kRowHeight / 2};
+  return POINT{std::min<LONG>(40, client.right / 2), ToolboxList::RowTop(row, VertPosition()) + ToolboxList::kRowHeight / 2};
 }
 
 void ToolboxListWindow::InvalidateRow(int row) {
   if (row < 0) return;
   RECT client;
   GetClientRect(hwnd_, &client);
-  RECT r{0, ToolboxList::RowTop(row, position_), client.right, ToolboxList::RowTop(row, position_) + ToolboxList::kRowHeight};
+  RECT r{0, ToolboxList::RowTop(row, VertPosition()), client.right, ToolboxList::RowTop(row, VertPosition()) + ToolboxList::kRowHeight};
   InvalidateRect(hwnd_, &r, FALSE);
 }
 
@@ -72,8 +63,8 @@ void ToolboxListWindow::Paint(HDC dc, const RECT& client) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   const auto& rows = model_.Rows();
-  for (int row = position_ / ToolboxList::kRowHeight; row < static_cast<int>(rows.size()); ++row) {
-    const int top = ToolboxList::RowTop(row, position_);
+  for (int row = VertPosition() / ToolboxList::kRowHeight; row < static_cast<int>(rows.size()); ++row) {
+    const int top = ToolboxList::RowTop(row, VertPosition());
     if (top >= client.bottom) break;
     RECT r{0, top, client.right, top + ToolboxList::kRowHeight};
     const bool hot = row == model_.Hot(), selected = row == model_.Selected();
@@ -101,13 +92,9 @@ LRESULT ToolboxListWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_ERASEBKGND:
       return 0;
-    case WM_SIZE:
-      UpdateScrollBar();
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return 0;
     case WM_MOUSEMOVE: {
       int previous = -1;
-      if (model_.Hover(GET_Y_LPARAM(lParam), position_, previous)) {
+      if (model_.Hover(GET_Y_LPARAM(lParam), VertPosition(), previous)) {
         InvalidateRow(previous);
         InvalidateRow(model_.Hot());
       }
@@ -128,38 +115,15 @@ LRESULT ToolboxListWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       // A press below the last row selects nothing.
-      if (!model_.Press(GET_Y_LPARAM(lParam), position_)) return 0;
+      if (!model_.Press(GET_Y_LPARAM(lParam), VertPosition())) return 0;
       InvalidateRect(hwnd_, nullptr, FALSE);
       NotifyMain(model_.Selected());
       return 0;
     }
-    case WM_VSCROLL: {
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      int position = position_;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: position -= ToolboxList::kRowHeight; break;
-        case SB_LINEDOWN: position += ToolboxList::kRowHeight; break;
-        case SB_PAGEUP: position -= client.bottom; break;
-        case SB_PAGEDOWN: position += client.bottom; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: position = HIWORD(wParam); break;
-        case SB_TOP: position = 0; break;
-        case SB_BOTTOM: position = ToolboxList::kContentHeight; break;
-        default: return 0;
-      }
-      ScrollTo(position);
-      return 0;
-    }
-    case kit::UM_QUERY_WHEEL:  // scrolls and zooms by the wheel message itself
-      return kit::kIdentification;
-    case WM_MOUSEWHEEL:
-      ScrollTo(position_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * ToolboxList::kRowHeight);
-      return 0;
     default:
       break;
   }
-  return Window::HandleMessage(message, wParam, lParam);
+  return ScrollWindow::HandleMessage(message, wParam, lParam);
 }
 
 // ---- the panel
@@ -169,16 +133,14 @@ Toolbox::Toolbox(kit::PanelHost* host) : DockPanel(host, kPanelToolbox, L"Toolbo
 bool Toolbox::CreateContent() {
   g_toolbox = this;
   RECT r;
-  GetClientRect(hwnd_, &r);
-  if (!list_.Create(0, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, kCaptionHeight, r.right,
-                    std::max<int>(0, r.bottom - kCaptionHeight), hwnd_))
-    return false;
+  GetClientRect(ContentHandle(), &r);
+  if (!list_.Create(0, L"", WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, ContentHandle())) return false;
   list_.UpdateScrollBar();
   return true;
 }
 
 void Toolbox::OnContentResize(int width, int height) {
-  if (list_.Handle()) SetWindowPos(list_.Handle(), nullptr, 0, kCaptionHeight, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (list_.Handle()) SetWindowPos(list_.Handle(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int Toolbox::GetSelectedType() { return list_.Model().SelectedType(); }

@@ -13,12 +13,12 @@
 
 namespace dlg {
 
-class ToolboxListWindow : public kit::Window {
+class ToolboxListWindow : public kit::ScrollWindow {
  public:
   ToolboxList& Model() { return model_; }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void UpdateScrollBar();
-  int Position() const { return position_; }
+  int Position() const { return VertPosition(); }
   // A row's centre in the list's client coordinates (scrolled into view).
   POINT RowPoint(int row);
 
@@ -26,8 +26,8 @@ class ToolboxListWindow : public kit::Window {
   void Paint(HDC dc, const RECT& client);
   void InvalidateRow(int row);
   void ScrollTo(int position);
+  void OnVScrolled(int delta) override;
   ToolboxList model_;
-  int position_ = 0;
   bool tracking_ = false;
 };
 
