@@ -32,6 +32,7 @@ void ResetIncludes(Document& doc) {
   doc.severalIncludes = false;
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
+  doc.codePage = 0;
   doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
   doc.searchedHeaders.clear();
   GetHeaderMemory() = HeaderMemory();
@@ -361,9 +362,7 @@ bool SaveScript(Document& doc, bool saveAs) {
   }
   // The code page is named in the script (as read, or wherever a byte
   // above 7Fh could be read in another one).
-  uint32_t codePage = 0;
-  if (encoding != 1 && (doc.codePagePragma || !sevenBit))
-    codePage = encoding == 2 ? 65001 : port::SystemCodePageNumber();
+  const uint32_t codePage = ScriptPragmaCodePage(encoding, sevenBit);
   doc.payloadFolder.clear();
   doc.headerPath = JoinPath(doc.folder, settings.headerName);
   if (saveAs && port::FileExists(doc.headerPath) && !g_conversion) {
