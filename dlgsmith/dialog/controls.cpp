@@ -5,6 +5,7 @@
 
 #include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {
@@ -125,6 +126,25 @@ int ControlTypeFromClass(std::u16string_view c, uint32_t style) {
   for (const auto& [name, code] : kClasses)
     if (EqualNoCase(c, name)) return code;
   return kCtlCustom;
+}
+
+int ControlTypeOrCustom(std::u16string_view c, uint32_t style) {
+  int type = ControlTypeFromClass(c, style);
+  return type ? type : kCtlCustom;
+}
+
+namespace {
+const char16_t* const kPredefinedClasses[] = {u"Button", u"Edit", u"Static", u"ListBox", u"ScrollBar", u"ComboBox"};
+}  // namespace
+
+uint16_t PredefinedClassAtom(std::u16string_view c) {
+  for (uint16_t i = 0; i < 6; ++i)
+    if (EqualNoCase(c, kPredefinedClasses[i])) return static_cast<uint16_t>(0x80 + i);
+  return 0;
+}
+
+std::u16string PredefinedClassName(uint16_t atom) {
+  return atom >= 0x80 && atom <= 0x85 ? kPredefinedClasses[atom - 0x80] : u"";
 }
 
 // --- Property rows ---------------------------------------------------------------
@@ -830,6 +850,7 @@ void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh,
     if (!HasCaption()) SetScriptText(type.defaultText);
   } else {
     if (!IsTextUnquoted()) SetScriptText(t.text);
+    wideText = t.wideText;
     RegisterId(t);
   }
   // A control read from a script or template (or pasted, or restored by an
@@ -864,6 +885,7 @@ void Control::FillTemplate(ControlTemplate& t) const {
   t.className = classAsRead;
   FillTemplateExtras(t);
   t.text = text_;
+  t.wideText = wideText;
   t.hasIdName = true;
   t.idName = GetName();
   t.x = x;
@@ -1136,7 +1158,7 @@ void Control::WriteRcShortControlStatement(TextStream& s, std::u16string_view ke
     if (IsTextUnquoted()) {
       WriteText(s, text_);
     } else {
-      s.PutChar(u'"');
+      OpenScriptString(s, text_, wideText);
       WriteScriptStringBody(s, text_);
       s.PutChar(u'"');
     }
@@ -1159,7 +1181,7 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
   if (IsTextUnquoted()) {
     WriteText(s, text_);
   } else {
-    s.PutChar(u'"');
+    OpenScriptString(s, text_, wideText);
     WriteScriptStringBody(s, text_);
     s.PutChar(u'"');
   }
@@ -1394,7 +1416,11 @@ std::unique_ptr<Control> CreateControl(DialogForm* form, ControlTemplate& t) {
   if (code == kCtlPicture) c = std::make_unique<PictureControl>(form);
   else if (code == kCtlCustom) c = std::make_unique<CustomControl>(form);
   else c = std::make_unique<Control>(form, code);
-  if (code == kCtlCustom) static_cast<CustomControl*>(c.get())->className = t.className.substr(0, 31);
+  if (code == kCtlCustom) {
+    auto* custom = static_cast<CustomControl*>(c.get());
+    custom->className = t.className.substr(0, 31);
+    custom->classAtom = t.classAtom;
+  }
   if (code == kCtlRichEdit && ControlTypeFromClass(t.className, t.style) == kCtlRichEdit)
     c->classAsRead = t.className.substr(0, 31);
   if (!t.hasIdName) {

@@ -23,10 +23,12 @@ struct ControlTemplate {
   uint16_t type = 0xFFFF;     // 1..24; 0xFFFF until derived from the class
   uint16_t textOrdinal = 0;   // a text given as a number (picture: image ID)
   std::u16string text;        // script form
+  bool wideText = false;      // the script wrote the text L"..."
   bool hasIdName = false;     // false: a new control, which gets a generated ID
   std::u16string idName;
   int32_t x = 0, y = 0, cx = -1, cy = -1;
   std::u16string className;   // custom controls; at most 31 characters
+  uint16_t classAtom = 0;     // custom controls: the template named the class by this atom
   uint32_t style = 0, exStyle = 0;
   int32_t idValue = 0;        // value for a symbol that does not exist yet; 0 = next free
   int32_t serial = -1;        // -1 = a new serial
@@ -83,6 +85,14 @@ int ControlTypeImage(int code);
 // The control type of a window class and style (any case for the class);
 // 0 when the class names a predefined class whose style has no control type.
 int ControlTypeFromClass(std::u16string_view className, uint32_t style);
+// The same, except that a control no type covers (a split button, a
+// command link) is a custom control of its class: readers keep every control.
+int ControlTypeOrCustom(std::u16string_view className, uint32_t style);
+// The atom of a predefined window class (0x80 "Button" .. 0x85 "ComboBox",
+// any case), 0 for any other class.
+uint16_t PredefinedClassAtom(std::u16string_view className);
+// The class name of a predefined atom, empty for any other number.
+std::u16string PredefinedClassName(uint16_t atom);
 
 // --- Property rows ---------------------------------------------------------------
 
@@ -207,6 +217,7 @@ class Control : public SymbolicId {
   DialogForm* form = nullptr;
   bool ownsSymbolUse = false;  // the control holds a counted use of its ID symbol
   std::u16string classAsRead;  // a rich edit's class as the script or template named it; empty: RichEdit20W
+  bool wideText = false;       // the text is written L"..." (as the script wrote it)
   // The editor's geometry (selection frame, tracks): made when an editor
   // first changes it, so that controls loaded only to be converted or
   // written carry none. The const form reads the defaults until then.
@@ -262,10 +273,20 @@ class PictureControl : public Control {
 class CustomControl : public Control {
  public:
   explicit CustomControl(DialogForm* f) : Control(f, kCtlCustom) {}
+  // A class that a template named by its atom (a "Button" with a style no
+  // control type covers, or an atom without a name) goes back by that atom
+  // while the class is not renamed.
+  uint16_t GetClassAtom() const override {
+    return className.empty() || PredefinedClassAtom(className) == classAtom ? classAtom : 0;
+  }
   std::u16string GetClassName() const override { return className; }
-  void FillTemplateExtras(ControlTemplate& t) const override { t.className = className; }
+  void FillTemplateExtras(ControlTemplate& t) const override {
+    t.className = className;
+    t.classAtom = classAtom;
+  }
   void SetStyleProperties(uint32_t style, uint32_t exStyle) override;
   std::u16string className;  // at most 31 characters
+  uint16_t classAtom = 0;     // the atom the class was read as, else 0
   std::u16string styleText, exStyleText;
 };
 

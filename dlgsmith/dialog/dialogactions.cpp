@@ -41,7 +41,7 @@ void ControlStyleAction::Undo(UndoTarget& e) {
 CreateControlAction::CreateControlAction(const Control& c) : ControlAction(c.serial) {
   template_.type = static_cast<uint16_t>(c.GetTypeCode());
   template_.x = c.x, template_.y = c.y, template_.cx = c.cx, template_.cy = c.cy;
-  if (c.GetTypeCode() == kCtlCustom) template_.className = c.GetClassName();
+  if (c.GetTypeCode() == kCtlCustom) c.FillTemplateExtras(template_);
 }
 
 void CreateControlAction::Create(UndoTarget& e) {

@@ -7,6 +7,7 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {
@@ -220,11 +221,12 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
     }
     std::u16string cls;
     if (r.ReadNameOrOrdinal(cls, ordinal) < 0) {
-      static const char16_t* const kAtoms[] = {u"Button", u"Edit", u"Static", u"ListBox", u"ScrollBar", u"ComboBox"};
-      cls = ordinal >= 0x80 && ordinal <= 0x85 ? kAtoms[ordinal - 0x80] : u"";
+      cls = PredefinedClassName(ordinal);
+      t.classAtom = ordinal;
     }
     t.className = cls.substr(0, 31);
-    int type = ControlTypeFromClass(t.className, t.style);
+    // A control that no type covers is kept as a control of its class.
+    int type = ControlTypeOrCustom(t.className, t.style);
     t.type = static_cast<uint16_t>(type);
     if (type != kCtlCustom && type != kCtlRichEdit) t.className.clear();
     r.AlignWord();
@@ -437,7 +439,8 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
   }
   if ((form.style & 0x00C00000) == 0x00C00000 && form.hasCaption) {
     WriteNewLine(s);
-    WriteText(s, u"CAPTION \"");
+    WriteText(s, u"CAPTION ");
+    OpenScriptString(s, form.caption, form.wideCaption);
     WriteScriptStringBody(s, form.caption);
     s.PutChar(u'"');
   }

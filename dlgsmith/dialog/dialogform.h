@@ -66,6 +66,7 @@ class DialogForm {
   int32_t x = 0, y = 0, cx = 0, cy = 0;
   bool hasCaption = false;
   std::u16string caption;  // script form
+  bool wideCaption = false;  // written L"..." (as the script wrote it)
   std::u16string className;
   DialogFont font;
   int32_t zoom = 0;

@@ -6,6 +6,7 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {
@@ -386,7 +387,7 @@ int64_t MenuResource::Serialise(BinaryBuffer& b) {
 namespace {
 
 void WriteMenuItemText(TextStream& s, const MenuItem& item) {
-  s.PutChar(u'"');
+  OpenScriptString(s, item.text + item.shortcut, item.wideText);
   WriteDoublingQuotes(s, item.text);
   if (!item.shortcut.empty()) {
     WriteText(s, u"\\t");

@@ -56,6 +56,7 @@ class MenuItem : public SymbolicId {
   PopupMenuEditor* ownerPopup = nullptr;
   std::u16string text;      // script form (escapes as written)
   std::u16string shortcut;  // after the TAB, script form
+  bool wideText = false;    // written L"..." (as the script wrote it)
   int32_t position = 0;
   int32_t textWidth = 0;
   int32_t shortcutWidth = 0;

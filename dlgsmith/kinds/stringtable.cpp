@@ -4,6 +4,7 @@
 
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {
@@ -151,7 +152,7 @@ void StringTable::WriteScript(TextStream& s) {
   for (size_t i = 0; i < rows_.size(); ++i) {
     WriteNewLine(s);
     WritePadded(s, rows_[i]->GetName(), 30);
-    s.PutChar(u'"');
+    OpenScriptString(s, EntryAt(i)->GetText(), EntryAt(i)->IsWide());
     WriteScriptStringBody(s, EntryAt(i)->GetText());
     s.PutChar(u'"');
   }

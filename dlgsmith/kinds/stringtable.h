@@ -19,9 +19,13 @@ class StringEntry : public TableEntry {
   const std::u16string& GetText() const { return text_; }
   size_t GetLength() const { return text_.size(); }
   void SetText(std::u16string text) { text_ = std::move(text); }
+  // Written L"..." (as the script wrote it).
+  bool IsWide() const { return wide_; }
+  void SetWide(bool wide) { wide_ = wide; }
 
  private:
   std::u16string text_;  // script form (escapes as written)
+  bool wide_ = false;
 };
 
 class StringTable : public TableResource {

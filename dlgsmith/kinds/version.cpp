@@ -7,6 +7,7 @@
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textfile.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {
@@ -143,6 +144,11 @@ void VersionResource::SetFileType(uint32_t value) {
   items_[4].value = choice < 0 ? u"0x" + Hex8(value) : std::u16string(kFileTypeNames[choice]);
 }
 
+std::u16string VersionResource::BlockKeyText(uint32_t key) const {
+  auto it = blocks_.find(key);
+  return it != blocks_.end() && !it->second.keyText.empty() ? it->second.keyText : Hex8(key);
+}
+
 std::u16string VersionResource::BlockTitle(uint32_t key) {
   uint32_t language = key >> 16;
   std::u16string name;
@@ -175,6 +181,7 @@ bool VersionResource::AddStringBlock(const VersionStringBlock& block) {
     text.standard = help != nullptr;
     text.blockKey = block.key;
     text.present = block.present.count(name) != 0;
+    text.wide = block.wide.count(name) != 0;
     items_.push_back(text);
   }
   VersionItem remove;
@@ -183,7 +190,17 @@ bool VersionResource::AddStringBlock(const VersionStringBlock& block) {
   remove.blockKey = block.key;
   items_.push_back(remove);
   items_.push_back(add);
-  blocks_[block.key].title = item.name;
+  BlockInfo& info = blocks_[block.key];
+  info.title = item.name;
+  // Kept only when it names this key: other text would not read back.
+  bool digits = block.keyText.size() == 8;
+  uint32_t value = 0;
+  for (char16_t ch : block.keyText) {
+    int d = HexDigitValue(ch);
+    if (d < 0) digits = false;
+    else value = value * 16 + static_cast<uint32_t>(d);
+  }
+  info.keyText = digits && value == block.key ? block.keyText : std::u16string();
   return true;
 }
 
@@ -205,7 +222,10 @@ VersionResource::State VersionResource::SaveState() const {
   state.fileOs = fileOs;
   state.fileType = fileType;
   state.items = items_;
-  for (const auto& [key, info] : blocks_) state.titles[key] = info.title;
+  for (const auto& [key, info] : blocks_) {
+    state.titles[key] = info.title;
+    if (!info.keyText.empty()) state.keyTexts[key] = info.keyText;
+  }
   return state;
 }
 
@@ -217,6 +237,8 @@ void VersionResource::RestoreState(const State& state) {
   items_ = state.items;
   blocks_.clear();
   for (const auto& [key, title] : state.titles) blocks_[key].title = title;
+  for (const auto& [key, text] : state.keyTexts)
+    if (blocks_.count(key)) blocks_[key].keyText = text;
 }
 
 // --- Version numbers --------------------------------------------------------------------
@@ -317,15 +339,17 @@ VersionNode ReadNode(const uint8_t* data, size_t pos, size_t limit, int depth) {
   return node;
 }
 
-// A value: up to its zero or the end of its node.
-std::u16string ReadZeroTextOrEnd(const uint8_t* data, size_t& pos, size_t end) {
+// A value: its characters up to its terminator. The terminator is the last
+// U+0000 of the zeros that end it; those before it belong to the value
+// ("1.0.0.1\0" as a script writes it). A U+0000 that other characters
+// follow cannot be kept in a value: the data is refused.
+std::u16string ReadValueText(const uint8_t* data, size_t pos, size_t end) {
   std::u16string text;
-  while (pos + 2 <= end) {
-    char16_t c = static_cast<char16_t>(data[pos] | data[pos + 1] << 8);
-    pos += 2;
-    if (!c) break;
-    text += c;
-  }
+  for (; pos + 2 <= end; pos += 2) text += static_cast<char16_t>(data[pos] | data[pos + 1] << 8);
+  size_t zero = text.find(u'\0');
+  if (zero == std::u16string::npos) return text;
+  if (text.find_first_not_of(u'\0', zero) != std::u16string::npos) throw ReadPastEnd{};
+  text.pop_back();
   return text;
 }
 
@@ -370,11 +394,20 @@ VersionData ParseVersionData(const uint8_t* data, size_t size) {
     for (const VersionNode& table : child.children) {
       VersionStringBlock block;
       block.key = ParseHex8(table.key);
+      block.keyText = table.key;
       for (const VersionNode& string : table.children) {
-        size_t at = string.valueStart;
         std::u16string value;
-        if (string.valueLength > 0 && at < string.end) value = ReadZeroTextOrEnd(data, at, string.end);
-        block.SetValue(string.key, EscapeText(value));
+        if (string.valueLength > 0 && string.valueStart < string.end) {
+          // The value's characters as its length counts them (some writers
+          // count bytes: the node's end bounds them).
+          size_t end = std::min(string.end, string.valueStart + static_cast<size_t>(string.valueLength) * 2);
+          std::u16string text = ReadValueText(data, string.valueStart, end);
+          size_t zeros = text.size();
+          while (zeros > 0 && text[zeros - 1] == 0) --zeros;
+          value = EscapeText(std::u16string_view(text).substr(0, zeros));
+          for (size_t k = zeros; k < text.size(); ++k) value += u"\\0";
+        }
+        block.SetValue(string.key, value);
       }
       bool duplicate = false;
       for (const VersionStringBlock& b : out.blocks) duplicate |= b.key == block.key;
@@ -453,7 +486,7 @@ int64_t VersionResource::Serialise(BinaryBuffer& b) {
           item.name == blocks_[item.blockKey].title) {
         if (open) CloseNode(b, table);
         b.AlignDword();
-        table = BeginNode(b, 0, 1, Hex8(item.blockKey));
+        table = BeginNode(b, 0, 1, BlockKeyText(item.blockKey));
         open = true;
       } else if (item.kind == VersionItemKind::kText && open && (item.present || !item.value.empty())) {
         std::u16string value = UnescapeString(item.value);
@@ -560,14 +593,15 @@ void VersionResource::WriteScript(TextStream& s) {
       if (open) WriteEnd(s);
       WriteNewLine(s);
       WriteText(s, u"BLOCK ");
-      WriteQuoted(s, Hex8(item.blockKey));
+      WriteQuoted(s, BlockKeyText(item.blockKey));
       WriteBegin(s);
       open = true;
     } else if (item.kind == VersionItemKind::kText && open && (item.present || !item.value.empty())) {
       WriteNewLine(s);
       WriteText(s, u"VALUE ");
       WriteQuoted(s, item.name);
-      WriteText(s, u", \"");
+      WriteText(s, u", ");
+      OpenScriptString(s, item.value, item.wide);
       WriteDoublingQuotes(s, item.value);
       s.PutChar(u'"');
     }

@@ -28,20 +28,27 @@ struct VersionItem {
   // The key was given (read or set), so it is written even with an empty
   // value; the pre-filled standard keys of a new block are not.
   bool present = false;
+  bool wide = false;  // the value is written L"..." (as the script wrote it)
 };
 
 // A block while it is built: the key and its values by key name, pre-filled
 // with the 12 standard keys.
 struct VersionStringBlock {
   VersionStringBlock();
-  void SetValue(const std::u16string& name, const std::u16string& text) {
+  void SetValue(const std::u16string& name, const std::u16string& text, bool wideText = false) {
     values[name] = text;
     present.insert(name);
+    if (wideText) wide.insert(name);
+    else wide.erase(name);
   }
   void SetKey(uint16_t language, uint16_t codePage) { key = static_cast<uint32_t>(language) << 16 | codePage; }
   uint32_t key = 0;
+  // The key as the script or the data wrote it ("040904B0"); empty: the
+  // key's lower-case digits.
+  std::u16string keyText;
   std::map<std::u16string, std::u16string> values;
   std::set<std::u16string> present;  // keys given through SetValue
+  std::set<std::u16string> wide;     // values the script wrote L"..."
 };
 
 extern const char16_t* const kStandardVersionKeys[12];
@@ -80,6 +87,9 @@ class VersionResource : public Resource {
   bool HasBlock(uint32_t key) const { return blocks_.count(key) != 0; }
   size_t BlockCount() const { return blocks_.size(); }
   static std::u16string BlockTitle(uint32_t key);
+  // The eight digits a block is written under: as read, in the case the
+  // script or the data gave them, else in lower case.
+  std::u16string BlockKeyText(uint32_t key) const;
 
   const std::vector<VersionItem>& Items() const { return items_; }
   std::vector<VersionItem>& Items() { return items_; }
@@ -93,6 +103,7 @@ class VersionResource : public Resource {
     uint32_t fileType = 0;
     std::vector<VersionItem> items;
     std::map<uint32_t, std::u16string> titles;
+    std::map<uint32_t, std::u16string> keyTexts;
   };
   State SaveState() const;
   void RestoreState(const State& state);
@@ -112,6 +123,7 @@ class VersionResource : public Resource {
  private:
   struct BlockInfo {
     std::u16string title;
+    std::u16string keyText;  // empty: lower-case digits
   };
   std::map<uint32_t, BlockInfo> blocks_;
   std::vector<VersionItem> items_;
@@ -125,7 +137,10 @@ bool ParseVersionNumber(std::u16string_view text, uint16_t out[4]);
 // error and keeps the old value when the text is refused.
 bool EditVersionNumber(VersionResource& resource, bool file, std::u16string_view text);
 
-// Parsed binary form before anything is registered.
+// Parsed binary form before anything is registered. A value keeps the
+// U+0000 characters that end it beyond its terminator (written "\0"); one
+// followed by other characters makes the data refused (ReadPastEnd), so
+// that it is kept as it is.
 struct VersionData {
   uint16_t fileVersion[4] = {};
   uint16_t productVersion[4] = {};

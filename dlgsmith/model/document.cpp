@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "dlgsmith/model/ccode.h"
@@ -14,6 +15,7 @@
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/scriptwriter.h"
+#include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/fs.h"
@@ -30,6 +32,7 @@ void ResetIncludes(Document& doc) {
   doc.severalIncludes = false;
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
+  doc.codePage = 0;
   doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
   doc.searchedHeaders.clear();
   GetHeaderMemory() = HeaderMemory();
@@ -160,7 +163,17 @@ bool CloseDocument() {
     if (answer == kIdYes && !SaveDocument(false)) return false;
   }
   if (doc.open) LogEntry(kLogMessage, FormatText(GetUiString(970), {doc.path}));
-  doc.DeleteAll();
+  {
+    // The table goes with the document. The resources are freed while an
+    // empty table stands in for it, so that none gives back its uses one by
+    // one: a symbol that n dialogs share would cost n steps per release and
+    // n * n in all. The old entries live on until the resources that point
+    // at them are gone.
+    SymbolTable retired;
+    std::swap(GetSymbolTable(), retired);
+    GetSymbolTable().isReadOnlyMacro = retired.isReadOnlyMacro;
+    doc.DeleteAll();
+  }
   GetSymbolTable().Reset();
   doc.payloadFolder.clear();
   doc.open = false;
@@ -349,9 +362,7 @@ bool SaveScript(Document& doc, bool saveAs) {
   }
   // The code page is named in the script (as read, or wherever a byte
   // above 7Fh could be read in another one).
-  uint32_t codePage = 0;
-  if (encoding != 1 && (doc.codePagePragma || !sevenBit))
-    codePage = encoding == 2 ? 65001 : port::SystemCodePageNumber();
+  const uint32_t codePage = ScriptPragmaCodePage(encoding, sevenBit);
   doc.payloadFolder.clear();
   doc.headerPath = JoinPath(doc.folder, settings.headerName);
   if (saveAs && port::FileExists(doc.headerPath) && !g_conversion) {

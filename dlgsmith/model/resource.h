@@ -177,9 +177,12 @@ struct Document {
   std::vector<std::u16string> searchedHeaders;
   // The encoding the main script was read in (0 ANSI, 1 UTF-16, 2 UTF-8),
   // -1 when it does not tell (7-bit text, or no script): a saved script
-  // keeps it. codePagePragma: the script named its code page.
+  // keeps it. codePagePragma: the script named its code page. codePage: the
+  // number its first "#pragma code_page" gave (DEFAULT: the system's), also
+  // one this system does not convert; 0 without one.
   int scriptEncoding = -1;
   bool codePagePragma = false;
+  uint32_t codePage = 0;
   bool userInterfaceUp = false;
 
   // Inserts in order; a resource equal to one already held is not taken and

@@ -17,6 +17,27 @@ namespace {
 
 int g_outputEncoding = -1;
 uint32_t g_outputCodePage = 0;
+bool g_widenHighEscapes = false;
+
+// A backslash escape by number (octal digits or x and hex digits) whose
+// value is above 7Fh.
+bool HasHighNumericEscape(std::u16string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'\\') continue;
+    char16_t next = text[i + 1];
+    uint32_t value = 0;
+    size_t j = i + 1;
+    if (next == u'x' || next == u'X') {
+      for (j = i + 2; j < text.size() && j < i + 6 && HexDigitValue(text[j]) >= 0; ++j)
+        value = value * 16 + static_cast<uint32_t>(HexDigitValue(text[j]));
+    } else {
+      for (; j < text.size() && j < i + 4 && text[j] >= u'0' && text[j] <= u'7'; ++j) value = value * 8 + (text[j] - u'0');
+    }
+    if (value > 0x7F) return true;
+    i = j > i + 1 ? j - 1 : i + 1;  // past the escape (a "\\" pair as a whole)
+  }
+  return false;
+}
 
 void WriteCodePagePragma(TextStream& s) {
   if (!g_outputCodePage) return;
@@ -69,6 +90,25 @@ bool WriteDlgFile(Resource& dialog) {
 void SetScriptOutput(int encoding, uint32_t codePage) {
   g_outputEncoding = encoding;
   g_outputCodePage = codePage;
+  // A narrow escape means a byte of the code page the script names (or of
+  // the compiler's own without a name): another name, another meaning.
+  g_widenHighEscapes = encoding >= 0 && codePage != GetDocument().codePage;
+}
+
+uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit) {
+  if (encoding == 1) return 0;
+  const Document& doc = GetDocument();
+  const uint32_t bytes = encoding == 2 ? 65001 : port::SystemCodePageNumber();
+  // 7-bit text reads the same in every code page: the script keeps the one
+  // it named, and with it the meaning of its narrow numeric escapes.
+  if (doc.codePage != 0 && (sevenBit || doc.codePage == bytes)) return doc.codePage;
+  if (doc.codePagePragma || !sevenBit) return bytes;
+  return 0;
+}
+
+void OpenScriptString(TextStream& s, std::u16string_view text, bool wide) {
+  if (wide || (g_widenHighEscapes && HasHighNumericEscape(text))) s.PutChar(u'L');
+  s.PutChar(u'"');
 }
 
 int WriteScriptHeaderComment(TextStream& s) {

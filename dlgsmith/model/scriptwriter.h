@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace dlg {
 
@@ -16,5 +17,18 @@ void WriteRcScript(TextStream& stream, bool preview);
 // code page its "#pragma code_page" line names (0: no such line); -1 and 0
 // (the settings' encoding, no line) when no save is running.
 void SetScriptOutput(int encoding, uint32_t codePage);
+// The code page a saved script names in its "#pragma code_page" line (0:
+// none): the document's own while the written text is 7-bit or in that code
+// page, else the code page of the written bytes where a byte above 7Fh could
+// be read in another one. UTF-16 scripts name none.
+uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit);
+
+// Opens a string of the script: L and a double quote for a wide string (one
+// read as L"..."), a double quote for a narrow one. Numeric escapes mean a
+// character in a wide string and a byte of the script's code page in a
+// narrow one; a narrow text with an escape above 7Fh is opened wide while a
+// saved script names a code page other than the one it was read with (or
+// names one where it named none), so that the escape keeps its character.
+void OpenScriptString(TextStream& stream, std::u16string_view text, bool wide);
 
 }  // namespace dlg

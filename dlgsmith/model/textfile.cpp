@@ -58,6 +58,19 @@ int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked) {
   }
   int guess = DetectTextEncoding(bytes);
   if (guess == 1) return 1;
+  uint32_t number = ScriptCodePagePragma(bytes);
+  if (number == 65001) {
+    *pragma = true;
+    return 2;
+  }
+  if (number != 0 && number == port::SystemCodePageNumber()) {
+    *pragma = true;
+    return 0;
+  }
+  return guess;  // a code page this system does not convert: the guess stands
+}
+
+uint32_t ScriptCodePagePragma(std::string_view bytes) {
   // The first "#pragma code_page(...)" at the start of a line.
   size_t at = 0;
   while ((at = bytes.find("#pragma", at)) != std::string_view::npos) {
@@ -83,17 +96,10 @@ int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked) {
       if (ch < '0' || ch > '9') digits = false;
       else number = number * 10 + static_cast<uint32_t>(ch - '0');
     }
-    if (digits && number == 65001) {
-      *pragma = true;
-      return 2;
-    }
-    if (value == "DEFAULT" || (digits && number == port::SystemCodePageNumber())) {
-      *pragma = true;
-      return 0;
-    }
-    break;  // a code page this system does not convert: the guess stands
+    if (value == "DEFAULT") return port::SystemCodePageNumber();
+    return digits ? number : 0;
   }
-  return guess;
+  return 0;
 }
 
 std::u16string DecodeTextAs(std::string_view bytes, int encoding) {

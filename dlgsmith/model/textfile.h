@@ -25,6 +25,10 @@ bool IsValidUtf8(std::string_view bytes);
 // "#pragma code_page(N)" line (pragma set; 65001 is UTF-8, DEFAULT or the
 // system code page ANSI), else DetectTextEncoding's guess.
 int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked);
+// The code page of the first "#pragma code_page(N)" at the start of a line:
+// N (DEFAULT gives the system code page), 0 without one or for a value that
+// is no code page number.
+uint32_t ScriptCodePagePragma(std::string_view bytes);
 // Decodes bytes in the given encoding (a byte-order mark is skipped).
 std::u16string DecodeTextAs(std::string_view bytes, int encoding);
 // FF FE (1) or EF BB BF (2) when the insertBom option is on. false when the

@@ -331,6 +331,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
     doc.scriptEncoding = marked || pragma || encoding == 1 || !sevenBit ? encoding : -1;
     doc.codePagePragma = pragma;
+    // Kept also when this system does not convert it: the script's narrow
+    // numeric escapes mean bytes of that code page.
+    doc.codePage = encoding == 1 ? 0 : ScriptCodePagePragma(bytes);
   }
   // The bytes are done with: a large script is not held three times over
   // while its statements are read.
@@ -1316,9 +1319,22 @@ std::u16string ScriptReader::ScanIdentifier(Cursor& c) {
   return std::u16string(c.text.substr(start, c.pos - start));
 }
 
-std::u16string ScriptReader::ReadStringLiteral(Cursor& c, bool escapes) {
+namespace {
+
+// Steps over the L of a wide literal; true when there was one.
+bool TakeWidePrefix(Cursor& c, bool* wide) {
+  if ((c.Peek() != u'L' && c.Peek() != u'l') || c.Peek(1) != u'"') return false;
+  ++c.pos;
+  if (wide) *wide = true;
+  return true;
+}
+
+}  // namespace
+
+std::u16string ScriptReader::ReadStringLiteral(Cursor& c, bool escapes, bool* wide) {
+  if (wide) *wide = false;
   SkipSpace(c);
-  if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
+  TakeWidePrefix(c, wide);
   if (c.Peek() != u'"') Fail(u"Character string expected.");
   std::u16string out;
   for (;;) {
@@ -1350,17 +1366,22 @@ std::u16string ScriptReader::ReadStringLiteral(Cursor& c, bool escapes) {
     size_t pos = c.pos;
     int32_t savedLine = line;
     SkipSpace(c);
-    if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
-    if (c.Peek() == u'"') continue;
+    bool wideNext = false;
+    TakeWidePrefix(c, &wideNext);
+    if (c.Peek() == u'"') {
+      if (wide && wideNext) *wide = true;
+      continue;
+    }
     c.pos = pos;
     line = savedLine;
     return out;
   }
 }
 
-std::u16string ScriptReader::CopyScriptString(Cursor& c, bool keepQuotes, std::u16string* raw) {
+std::u16string ScriptReader::CopyScriptString(Cursor& c, bool keepQuotes, std::u16string* raw, bool* wide) {
+  if (wide) *wide = false;
   SkipSpace(c);
-  if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
+  TakeWidePrefix(c, wide);
   if (c.Peek() != u'"') Fail(u"Character string expected.");
   std::u16string out;
   for (;;) {
@@ -1396,8 +1417,12 @@ std::u16string ScriptReader::CopyScriptString(Cursor& c, bool keepQuotes, std::u
     size_t pos = c.pos;
     int32_t savedLine = c.line ? *c.line : 0;
     SkipSpace(c);
-    if ((c.Peek() == u'L' || c.Peek() == u'l') && c.Peek(1) == u'"') ++c.pos;
-    if (c.Peek() == u'"') continue;
+    bool wideNext = false;
+    TakeWidePrefix(c, &wideNext);
+    if (c.Peek() == u'"') {
+      if (wide && wideNext) *wide = true;
+      continue;
+    }
     c.pos = pos;
     if (c.line) *c.line = savedLine;
     break;
@@ -1443,6 +1468,7 @@ bool ParseRcFile(const std::u16string& path) {
   GetHeaderMemory() = HeaderMemory();
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
+  doc.codePage = 0;
   r.BuildIncludeSearchPath();
   r.currentFolder = FolderOf(path);
   bool ok = true;

@@ -99,8 +99,10 @@ class ScriptReader {
   bool AtEnd(Cursor& c);  // END or } (skips space first)
   void ExpectEnd(Cursor& c);
   std::u16string ScanIdentifier(Cursor& c);
-  std::u16string ReadStringLiteral(Cursor& c, bool escapes);
-  std::u16string CopyScriptString(Cursor& c, bool keepQuotes, std::u16string* raw);
+  // wide: set when the literal (or one of the literals joined to it) was
+  // written L"...".
+  std::u16string ReadStringLiteral(Cursor& c, bool escapes, bool* wide = nullptr);
+  std::u16string CopyScriptString(Cursor& c, bool keepQuotes, std::u16string* raw, bool* wide = nullptr);
   void SkipComma(Cursor& c);
   void ParseLanguageStatements(Cursor& c);
 

@@ -52,6 +52,18 @@ const std::u16string& TerminatedText(ScriptReader& r, const std::u16string& text
   r.Fail(u"The text \"" + shown + u"\" holds the character U+0000, which this resource cannot store.");
 }
 
+// A version value is stored with its length: U+0000 characters may end it
+// ("1.0.0.1\0", kept as written), but one that other characters follow
+// would be read back as the end of the value, and a raw one is no text.
+const std::u16string& VersionValueText(ScriptReader& r, const std::u16string& text) {
+  std::u16string plain = UnescapeString(text);
+  size_t zero = plain.find(u'\0');
+  if (text.find(u'\0') == std::u16string::npos &&
+      (zero == std::u16string::npos || plain.find_first_not_of(u'\0', zero) == std::u16string::npos))
+    return text;
+  return TerminatedText(r, text);
+}
+
 // Resources whose names were taken, named once the read is complete.
 std::vector<Resource*>& PendingNames() {
   static std::vector<Resource*> list;
@@ -179,13 +191,14 @@ class StatementParser {
       value &= 0xFFFF;
       if (AllDigits(name)) name = FormatInt(value);
       r_.SkipComma(c_);
-      std::u16string text = r_.CopyScriptString(c_, false, nullptr);
+      bool wide = false;
+      std::u16string text = r_.CopyScriptString(c_, false, nullptr, &wide);
       if (!used.insert(static_cast<uint16_t>(value)).second) {
         LogEntry(kLogWarning, u"Duplicate ID in String table");
         continue;
       }
       SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&name, table, value);
-      table->AddEntry(symbol, text);
+      table->AddEntry(symbol, text)->SetWide(wide);
     }
   }
 
@@ -367,7 +380,7 @@ class StatementParser {
     uint32_t style = 0, exStyle = 0;
     DialogFont font;
     font.face = u"Ms Sans Serif";
-    bool hasCaption = false, hasFont = false, hasClass = false;
+    bool hasCaption = false, hasFont = false, hasClass = false, wideCaption = false;
     std::u16string caption, className;
     int32_t menuNumber = -1;
     std::u16string menuName;
@@ -375,7 +388,7 @@ class StatementParser {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'{' || r_.IsWord(c_, u"BEGIN")) break;
       if (r_.TakeWord(c_, u"CAPTION")) {
-        caption = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr));
+        caption = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr, &wideCaption));
         hasCaption = true;
       } else if (r_.TakeWord(c_, u"CHARACTERISTICS")) {
         Expression();
@@ -430,6 +443,7 @@ class StatementParser {
                                              hasCaption ? &caption : nullptr, x, y, cx, cy, style, exStyle,
                                              hasClass ? &className : nullptr);
     form->extended = ex;
+    form->wideCaption = wideCaption;
     form->menuNumber = menuNumber;
     form->menuName = menuName;
     resource->Init(std::move(form), {});
@@ -445,7 +459,6 @@ class StatementParser {
 
   ControlTemplate Control() {
     r_.SkipSpace(c_);
-    int32_t statementLine = r_.line;
     const ControlKeyword* keyword = nullptr;
     for (const ControlKeyword& k : kControlKeywords)
       if (r_.IsWord(c_, k.word)) {
@@ -460,7 +473,7 @@ class StatementParser {
     if (keyword->text) {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
-        t.text = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr));
+        t.text = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr, &t.wideText));
       } else if (r_.IsExpressionStart(c_)) {
         // An image given by a macro (ICON IDI_APP) keeps the macro's name
         // next to its value, so that the statement is written back as read.
@@ -512,11 +525,9 @@ class StatementParser {
     }
     t.style = style;
     if (isControl) {
-      int type = ControlTypeFromClass(t.className, style);
-      if (type == 0) {
-        r_.line = statementLine;
-        r_.Fail(u"Control type couldn't be deduced.");
-      }
+      // A class and style that no type covers (a split button, a command
+      // link) make a control of that class, as the binary readers keep it.
+      int type = ControlTypeOrCustom(t.className, style);
       t.type = static_cast<uint16_t>(type);
       if (type != kCtlCustom && type != kCtlRichEdit) t.className.clear();
       else t.className = t.className.substr(0, 31);
@@ -584,7 +595,9 @@ class StatementParser {
         if (r_.TakeWord(c_, u"SEPARATOR")) {
           item->flags |= kMenuSeparator;
         } else {
-          std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
+          bool wide = false;
+          std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false, &wide));
+          item->wideText = wide;
           int32_t id = 0;
           std::u16string idName;
           bool hasId = false;
@@ -618,7 +631,9 @@ class StatementParser {
         continue;
       }
       if (r_.TakeWord(c_, u"POPUP")) {
-        std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
+        bool wide = false;
+        std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false, &wide));
+        item->wideText = wide;
         int32_t id = 0;
         std::u16string idName;
         if (!ex) {
@@ -704,13 +719,15 @@ class StatementParser {
           for (char16_t ch : key) k = k * 16 + static_cast<uint32_t>(HexDigitValue(ch));
           VersionStringBlock block;
           block.SetKey(static_cast<uint16_t>(k >> 16), static_cast<uint16_t>(k & 0xFFFF));
+          block.keyText = key;
           r_.ExpectBegin(c_);
           while (!r_.AtEnd(c_)) {
             if (!r_.TakeWord(c_, u"VALUE")) r_.Fail(u"END or } expected.");
-            std::u16string valueKey = r_.ReadStringLiteral(c_, false);
+            std::u16string valueKey = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
             ExpectComma();
-            std::u16string text = r_.ReadStringLiteral(c_, false);
-            block.SetValue(valueKey, text);
+            bool wide = false;
+            std::u16string text = VersionValueText(r_, r_.ReadStringLiteral(c_, false, &wide));
+            block.SetValue(valueKey, text, wide);
           }
           if (!version->AddStringBlock(block)) LogEntry(kLogWarning, u"Duplicate string block " + key);
         }

@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes = out.ToArray();
     // What was written reads again.
     std::unique_ptr<dlg::DialogForm> again = dlg::ReadDialogTemplate(bytes.data(), bytes.size());
+    // ...and is written again the same: nothing of a control (its class by
+    // atom or by name, its style) is lost or changed on the way.
+    dlg::BinaryBuffer twice;
+    dlg::WriteDialogTemplate(*again, twice);
+    if (twice.ToArray() != bytes) __builtin_trap();
     dlg::TextBuffer script;
     dlg::WriteRcDialog(script, *again, u"IDD_X");
     dlg::WriteDialogCCode(script, *again, 0);

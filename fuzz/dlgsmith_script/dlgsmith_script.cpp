@@ -43,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (dlg::ParseRcFile(path)) {
     for (const auto& step : dlg::GetDocumentHooks().finishLoadSteps)
       if (step) step();
+    // Written as a save under a code page the input may not have named
+    // (narrow numeric escapes are then written wide).
     dlg::TextBuffer script;
+    dlg::SetScriptOutput(2, 65001);
     dlg::WriteRcScript(script, true);
+    dlg::SetScriptOutput(-1, 0);
     // Payload files named by the input (devices among them) are not read.
     std::vector<dlg::ResourceEntry*> entries;
     std::vector<std::unique_ptr<dlg::ResourceEntry>> transient;

@@ -89,6 +89,23 @@ TEST_F(DialogConversion, ProjectScriptRoundTrips) {
   RoundTrips("dialogs", Compile(dir_ + "/dialogs.rc", dir_ + "/d.res"));
 }
 
+// Split buttons and command links, which no control type covers, come
+// through every conversion as controls of class "Button" with their styles.
+TEST_F(DialogConversion, CommandLinksRoundTrip) {
+  port::WriteWholeFile(U(dir_ + "/links.rc"),
+                       "200 DIALOGEX 0, 0, 277, 161\nSTYLE 0x80C80840\nCAPTION \"Library Backup\"\n"
+                       "FONT 9, \"Segoe UI\", 400, 0, 0x1\nBEGIN\n"
+                       "  CONTROL \"Backup\\nCreate a new backup.\", 1000, \"Button\", 0x5001200F, 16, 9, 254, 65\n"
+                       "  CONTROL \"Find\", 1001, \"Button\", 0x5001000C, 16, 86, 80, 17\nEND\n");
+  std::string res = Compile(dir_ + "/links.rc", dir_ + "/links.res");
+  RoundTrips("links", res);
+  std::string listing = dlglist::ListingWithDialogs(Read(dir_ + "/links.out.res"));
+  EXPECT_NE(listing.find("5001200f 00000000 help 00000000 16,9,254,65 id 1000 class #128"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("5001000c 00000000 help 00000000 16,86,80,17 id 1001 class #128"), std::string::npos)
+      << listing;
+}
+
 TEST_F(DialogConversion, MingwDialogFilesRoundTrip) {
   for (const char* name : {"oledlg", "prnsetup", "font", "findtext"}) {
     std::string path = std::string("/usr/share/mingw-w64/include/") + name + ".dlg";

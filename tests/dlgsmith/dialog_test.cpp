@@ -390,6 +390,59 @@ TEST_F(DialogTest, TemplateEdgeCases) {
   EXPECT_THROW(ReadDialogTemplate(v.data(), 30), ReadPastEnd);
 }
 
+// A control that no type covers (split buttons and command links, owner-
+// drawn or unknown static styles) is kept as a control of its class with its
+// style, and its template is written back as read: the class by atom or by
+// name as the template gave it.
+TEST_F(DialogTest, ControlsNoTypeCoversAreKept) {
+  struct Case {
+    unsigned atom;
+    const char16_t* name;
+    uint32_t style;
+  };
+  const Case cases[] = {
+      {0x80, u"Button", 0x5001000C},   {0x80, u"Button", 0x5001200F}, {0x80, u"Button", 0x5001000D},
+      {0x80, u"Button", 0x5001000E},   {0x80, u"Button", 0x50010008}, {0x80, u"Button", 0x5001000A},
+      {0x82, u"Static", 0x5000000A},   {0x82, u"Static", 0x50000013}, {0x82, u"Static", 0x5000001F},
+      {0, u"BUTTON", 0x5001000C},      {0, u"static", 0x5000000A},
+      {0x90, u"", 0x50000000},  // an atom no class name stands for
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(A(c.name) + " " + std::to_string(c.style));
+    GetSymbolTable().Reset();
+    std::vector<uint8_t> v;
+    Put32(v, 0x80C80040);
+    Put32(v, 0);
+    Put16(v, 2);
+    for (int i = 0; i < 4; ++i) Put16(v, 100);
+    Put16(v, 0), Put16(v, 0), Put16(v, 0);
+    Put16(v, 8);
+    PutSz(v, u"MS Shell Dlg");
+    for (unsigned id : {1000u, 1001u}) {
+      Align4(v);
+      Put32(v, c.style);
+      Put32(v, 0);
+      Put16(v, 1), Put16(v, 2), Put16(v, 30), Put16(v, 20);
+      Put16(v, id);
+      if (c.atom) Put16(v, 0xFFFF), Put16(v, c.atom);
+      else PutSz(v, c.name);
+      PutSz(v, u"Go\nOn");
+      Put16(v, 0);
+    }
+    auto form = ReadDialogTemplate(v.data(), v.size());
+    ASSERT_EQ(form->Controls().size(), 2u);
+    Control* kept = form->Controls()[0].get();
+    EXPECT_EQ(kept->GetTypeCode(), kCtlCustom);
+    EXPECT_EQ(A(kept->GetClassName()), A(c.name));
+    EXPECT_EQ(kept->style, c.style);
+    EXPECT_EQ(kept->GetClassAtom(), c.atom);
+    EXPECT_EQ(Template(*form), v);
+    EXPECT_NE(Statement(kept).find("CONTROL         \"Go\\nOn\", 1000, \"" + A(c.name) + "\", 0x"),
+              std::string::npos)
+        << Statement(kept);
+  }
+}
+
 TEST_F(DialogTest, TruncatedTemplateFallsBackToGenericResource) {
   GetSymbolTable().Reset();
   auto form = Form();

@@ -444,6 +444,45 @@ TEST_F(Kinds, VersionKeepsWhatItReads) {
   EXPECT_EQ(s.find("Comments"), std::string::npos) << s;
 }
 
+// A block key keeps the case it was given in, from a script or from the
+// data, in both outputs; a value's U+0000 characters after its text are kept
+// from the data, and one that other characters follow refuses the data.
+TEST_F(Kinds, VersionBlockKeysAndValueZeros) {
+  for (const char* key : {"040904B0", "040904b0", "0407Ab12"}) {
+    SCOPED_TRACE(key);
+    GetSymbolTable().Reset();
+    const std::string strings = VersionNode(
+        "StringFileInfo", 0, 1, "",
+        {VersionNode(key, 0, 1, "", {VersionNode("FileVersion", 5, 1, "31002e0030000000" "0000")})});
+    const std::string in = VersionNode("VS_VERSION_INFO", 52, 0, std::string(104, '0'), {strings});
+    std::vector<uint8_t> bytes = Hex(in);
+    VersionData data = ParseVersionData(bytes.data(), bytes.size());
+    ASSERT_EQ(data.blocks.size(), 1u);
+    EXPECT_EQ(A(data.blocks[0].values[u"FileVersion"]), "1.0\\0");
+    auto r = CreateVersionResource(bytes.data(), bytes.size(), u"1", false, 0x409);
+    ASSERT_TRUE(r);
+    std::string bin = ToHex(Bytes(*r));
+    EXPECT_NE(bin.find(ToHex(Hex(W(key)))), std::string::npos) << bin;
+    EXPECT_NE(bin.find("0500010046"), std::string::npos) << bin;  // five characters with the terminator
+    std::string s = Script(*r);
+    EXPECT_NE(s.find("BLOCK \"" + std::string(key) + "\""), std::string::npos) << s;
+    EXPECT_NE(s.find("VALUE \"FileVersion\", \"1.0\\0\""), std::string::npos) << s;
+    // The block's title names the key in lower case.
+    std::string lower = key;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return char(std::tolower(ch)); });
+    bool titled = false;
+    for (const VersionItem& item : r->Items())
+      titled |= item.kind == VersionItemKind::kCategory && A(item.name).size() > 8 &&
+                A(item.name).substr(A(item.name).size() - 8) == lower;
+    EXPECT_TRUE(titled);
+  }
+  const std::string broken = VersionNode(
+      "StringFileInfo", 0, 1, "",
+      {VersionNode("040904b0", 0, 1, "", {VersionNode("Comments", 4, 1, "610000006200" "0000")})});
+  std::vector<uint8_t> bytes = Hex(VersionNode("VS_VERSION_INFO", 52, 0, std::string(104, '0'), {broken}));
+  EXPECT_THROW(ParseVersionData(bytes.data(), bytes.size()), ReadPastEnd);
+}
+
 TEST_F(Kinds, VirtualKeysMatchWinuserH) {
   std::string defs;
   std::u16string args[] = {u"-c", u"echo '#include <windows.h>' | i686-w64-mingw32-cpp -dM -"};

@@ -423,6 +423,20 @@ TEST_F(PeConversion, LinkedDllToResMatchesReadobj) {
   EXPECT_EQ(Dlgsmith(dir_ + "/app.dll", dir_ + "/out.c", messages), 0) << messages;
 }
 
+// A dialog's split button and command link, which no control type covers,
+// come out of an image as they went in.
+TEST_F(PeConversion, ControlsNoTypeCoversLeaveTheImage) {
+  std::string out, messages;
+  port::WriteWholeFile(U(dir_ + "/links.rc"),
+                       "200 DIALOGEX 0, 0, 277, 161\nSTYLE 0x80C80840\nFONT 9, \"Segoe UI\", 400, 0, 0x1\nBEGIN\n"
+                       "  CONTROL \"Backup\\nCreate a new backup.\", 1000, \"Button\", 0x5001200F, 16, 9, 254, 65\n"
+                       "  CONTROL \"Find\", 1001, \"Button\", 0x5001000C, 16, 86, 80, 17\nEND\n");
+  ASSERT_EQ(RunTool("llvm-rc", {"-fo", dir_ + "/links.res", "--", dir_ + "/links.rc"}, out), 0) << out;
+  ASSERT_EQ(Link(dir_ + "/links.dll", {dir_ + "/links.res"}), 0);
+  ASSERT_EQ(Dlgsmith(dir_ + "/links.dll", dir_ + "/links.out.res", messages), 0) << messages;
+  EXPECT_EQ(ResListing(dir_ + "/links.out.res"), ResListing(dir_ + "/links.res"));
+}
+
 TEST_F(PeConversion, ResToNewDllUsesTheBuiltInImage) {
   std::string messages;
   ASSERT_EQ(Dlgsmith(dir_ + "/app.res", dir_ + "/new.dll", messages), 0) << messages;

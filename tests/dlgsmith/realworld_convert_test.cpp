@@ -126,6 +126,17 @@ const ScriptCase kCases[] = {
      "END\n",
      {{"app.manifest", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<assembly manifestVersion=\"1.0\"/>\n"}},
      false},  // windres writes class names in capitals
+    // Split buttons, command links and an owner-drawn static: controls no
+    // type covers stay controls of their class with their styles.
+    {"command_links",
+     "#include <windows.h>\n#include <commctrl.h>\nLANGUAGE 9, 1\n200 DIALOGEX 0, 0, 277, 161\n"
+     "STYLE DS_SETFONT | WS_POPUP | WS_CAPTION\nCAPTION \"Library Backup\"\nFONT 9, \"Segoe UI\", 400, 0, 0x1\nBEGIN\n"
+     "  CONTROL \"Backup\\nCreate a new backup.\", 1000, \"Button\", BS_COMMANDLINK | WS_TABSTOP | 0x2001, 16, 9, 254, 65\n"
+     "  CONTROL \"Find\", 1001, \"Button\", BS_SPLITBUTTON | WS_TABSTOP, 16, 86, 80, 17\n"
+     "  CONTROL \"More\", 1002, \"Button\", BS_DEFSPLITBUTTON, 100, 86, 80, 17\n"
+     "  CONTROL \"Other\", 1003, \"Button\", BS_DEFCOMMANDLINK, 16, 110, 80, 17\n"
+     "  CONTROL \"\", 1004, \"Static\", SS_OWNERDRAW, 100, 110, 80, 17\nEND\n",
+     {}, true},
     // The DOS end-of-file byte ends the script.
     {"ctrl_z", "LANGUAGE 9, 1\r\nSTRINGTABLE\r\nBEGIN\r\n    1 \"Ready\"\r\nEND\r\n\x1A", {}, true},
 };

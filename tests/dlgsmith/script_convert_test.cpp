@@ -257,6 +257,18 @@ TEST_F(ScriptConversion, TextsWithZeroAreRefused) {
       "1 DIALOG 0, 0, 50, 20\nBEGIN\n LTEXT \"x\\0y\", 7, 1, 1, 20, 10\nEND\n"s,
       "1 MENUEX\nBEGIN\n POPUP \"a\0b\", 5\n BEGIN\n  MENUITEM \"c\", 6\n END\nEND\n"s,
       "1 MENU\nBEGIN\n MENUITEM \"c\\x0\", 6\nEND\n"s,
+      // A version key or value: a raw U+0000 anywhere, an escaped one in a
+      // key or with other characters after it.
+      "1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"040904b0\"\n  BEGIN\n"
+      "   VALUE \"Comments\", \"a\0b\"\n  END\n END\nEND\n"s,
+      "1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"040904b0\"\n  BEGIN\n"
+      "   VALUE \"Co\0x\", \"c\"\n  END\n END\nEND\n"s,
+      "1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"040904b0\"\n  BEGIN\n"
+      "   VALUE \"Comments\", \"c\0\"\n  END\n END\nEND\n"s,
+      "1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"040904b0\"\n  BEGIN\n"
+      "   VALUE \"Comments\", \"a\\0b\"\n  END\n END\nEND\n"s,
+      "1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"040904b0\"\n  BEGIN\n"
+      "   VALUE \"Co\\0\", \"c\"\n  END\n END\nEND\n"s,
   };
   for (const std::string& script : cases) {
     port::WriteWholeFile(U(dir_ + "/zero.rc"), script);
@@ -269,6 +281,99 @@ TEST_F(ScriptConversion, TextsWithZeroAreRefused) {
   port::WriteWholeFile(U(dir_ + "/zero.rc"), "STRINGTABLE\nBEGIN\n 1, \"a\\0b\"\nEND\n");
   std::string messages;
   EXPECT_EQ(Dlgsmith(dir_ + "/zero.rc", dir_ + "/zero.res", messages), 0) << messages;
+}
+
+// Escaped U+0000 characters that end a version value ("1.0.0.1\0", as
+// scripts write it) are part of the value: they go into the .res and come
+// back from it, to a .res and through a written script, unchanged.
+TEST_F(ScriptConversion, VersionValuesKeepTheirTrailingZeros) {
+  port::WriteWholeFile(U(dir_ + "/nul.rc"),
+                       "1 VERSIONINFO\nFILEVERSION 1,0,0,1\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n"
+                       "  BLOCK \"040904b0\"\n  BEGIN\n   VALUE \"FileVersion\", \"1.0.0.1\\0\"\n"
+                       "   VALUE \"Comments\", \"x\\0\\000\"\n   VALUE \"ProductName\", \"P\"\n  END\n END\nEND\n");
+  std::string messages;
+  ASSERT_EQ(Dlgsmith(dir_ + "/nul.rc", dir_ + "/nul.res", messages), 0) << messages;
+  std::string first = Read(dir_ + "/nul.res");
+  // "1.0.0.1", its escaped zero and the terminator: nine characters.
+  const std::string fileVersion = std::string("\x09\x00\x01\x00", 4);
+  EXPECT_NE(first.find(fileVersion), std::string::npos);
+  ASSERT_EQ(Dlgsmith(dir_ + "/nul.res", dir_ + "/again.res", messages), 0) << messages;
+  EXPECT_EQ(Read(dir_ + "/again.res"), first);
+  port::CreateFolderPath(U(dir_ + "/nul_script"));
+  ASSERT_EQ(Dlgsmith(dir_ + "/nul.res", dir_ + "/nul_script/nul.rc", messages), 0) << messages;
+  std::string script = Read(dir_ + "/nul_script/nul.rc");
+  EXPECT_NE(script.find("\"1.0.0.1\\0\""), std::string::npos) << script;
+  EXPECT_NE(script.find("\"x\\0\\0\""), std::string::npos) << script;
+  ASSERT_EQ(Dlgsmith(dir_ + "/nul_script/nul.rc", dir_ + "/back.res", messages), 0) << messages;
+  EXPECT_EQ(Read(dir_ + "/back.res"), first);
+}
+
+// Scripts that write texts L"..." and name their code page: the script
+// Dlgsmith writes back compiles, with llvm-rc and with windres, to what the
+// original compiles to. A numeric escape means a character in a wide string
+// and a byte of the named code page in a narrow one, so the L and the
+// code page stay as the script wrote them.
+TEST_F(ScriptConversion, WrittenScriptsKeepWideStringsAndCodePages) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* llvmRcOption;  // null: llvm-rc refuses the original (it ignores code_page)
+    std::vector<std::string> windresOptions;
+  };
+  const Case cases[] = {
+      {"wide_escapes",
+       "#include <windows.h>\nLANGUAGE 9, 1\n1 VERSIONINFO\nFILEVERSION 1,0,0,0\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n"
+       "    BLOCK \"040904B0\"\n    BEGIN\n      VALUE \"Comments\", L\"\\x263A \" L\"joined\"\n"
+       "      VALUE \"LegalCopyright\", L\"\\251 Example Corp.\"\n    END\n  END\n"
+       "  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n"
+       "STRINGTABLE\nBEGIN\n  1, L\"\\251 Example Corp.\"\n  2, L\"\\x263A smile\"\n  3, \"plain\"\nEND\n"
+       "100 DIALOGEX 0, 0, 100, 50\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\nCAPTION L\"\\251 About\"\nFONT 8, \"MS Shell Dlg\"\nBEGIN\n"
+       "  LTEXT L\"\\x263A\", 5, 1, 1, 40, 8\n  CONTROL L\"\\251\", 6, \"Button\", 0x50010000, 1, 10, 40, 14\n"
+       "  PUSHBUTTON \"OK\", 1, 1, 30, 40, 14\nEND\n"
+       "200 MENU\nBEGIN\n  POPUP L\"\\251 File\"\n  BEGIN\n    MENUITEM L\"\\x263A Open\\tCtrl+O\", 201\n  END\nEND\n",
+       "/C 65001", {"", "-c 65001"}},
+      {"codepage_1252",
+       "#pragma code_page(1252)\nLANGUAGE 9, 1\nSTRINGTABLE\nBEGIN\n  1, \"Copyright \\251 Example Corp.\"\n"
+       "  2, \"ASCII only\"\nEND\n200 MENU\nBEGIN\n  MENUITEM \"\\251 Item\", 201\nEND\n",
+       nullptr, {"", "-c 65001"}},
+      {"utf8_wide",
+       "#pragma code_page(65001)\nLANGUAGE 9, 1\nSTRINGTABLE\nBEGIN\n  1, \"Caf\xC3\xA9 \xE2\x98\x83\"\n"
+       "  2, L\"\\x263A \\251\"\nEND\n",
+       "/C 65001", {"-c 65001"}},
+  };
+  const std::string include = "/usr/share/mingw-w64/include";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string original = dir_ + "/" + c.name + ".rc", folder = dir_ + "/" + c.name + "_out", messages, out;
+    port::WriteWholeFile(U(original), c.text);
+    port::CreateFolderPath(U(folder));
+    ASSERT_EQ(Dlgsmith(original, folder + "/" + c.name + ".rc", messages), 0) << messages;
+    std::string written = folder + "/" + c.name + ".rc";
+    auto llvmRc = [&](const std::string& rc, const std::string& res) {
+      return RunTool("/bin/sh", {"-c", "llvm-rc " + std::string(c.llvmRcOption) + " -I " + include + " -fo '" + res +
+                                           "' -- '" + rc + "' 2>&1"},
+                     out);
+    };
+    if (c.llvmRcOption) {
+      ASSERT_EQ(llvmRc(original, original + ".l.res"), 0) << out;
+      ASSERT_EQ(llvmRc(written, written + ".l.res"), 0) << out << Read(written);
+      std::string a = Entries(original + ".l.res"), b = Entries(written + ".l.res");
+      EXPECT_EQ(a, b) << Difference(a, b) << Read(written);
+    }
+    if (!HaveTool("i686-w64-mingw32-windres")) continue;
+    for (const std::string& option : c.windresOptions) {
+      SCOPED_TRACE("windres " + option);
+      auto windres = [&](const std::string& rc, const std::string& res) {
+        return RunTool("/bin/sh", {"-c", "i686-w64-mingw32-windres " + option + " -I " + include + " -i '" + rc +
+                                             "' -O res -o '" + res + "' 2>&1"},
+                       out);
+      };
+      ASSERT_EQ(windres(original, original + ".w.res"), 0) << out;
+      ASSERT_EQ(windres(written, written + ".w.res"), 0) << out << Read(written);
+      std::string a = Entries(original + ".w.res", true), b = Entries(written + ".w.res", true);
+      EXPECT_EQ(a, b) << Difference(a, b) << Read(written);
+    }
+  }
 }
 
 // mingw's dialog files wrapped in a script: Dlgsmith searches its own

@@ -87,6 +87,32 @@ TEST_F(ScriptEncoding, AnsiScriptNamesItsCodePageAndReadsBack) {
   EXPECT_FALSE(pragma);
 }
 
+// A narrow string's numeric escape means a byte of the code page a script
+// names. A script saved under a code page it did not name (here UTF-8 text
+// without a pragma, saved with "#pragma code_page(65001)") writes a narrow
+// text with an escape above 7Fh as a wide one, whose escape means the
+// character Dlgsmith read; escapes below 80h and 7-bit texts stay narrow.
+TEST_F(ScriptEncoding, NarrowEscapesKeepTheirCharactersUnderANewCodePage) {
+  std::string messages, out;
+  port::WriteWholeFile(U(dir_ + "/esc.rc"), "LANGUAGE 9, 1\nSTRINGTABLE\nBEGIN\n  1 \"Caf\xC3\xA9\"\n"
+                                            "  2 \"\\251 Example\"\n  3 \"\\101\\x42 C\"\n  4 L\"\\x263A\"\nEND\n");
+  ASSERT_EQ(Convert(dir_ + "/esc.rc", dir_ + "/esc.res", messages), 0) << messages;
+  ASSERT_EQ(Convert(dir_ + "/esc.rc", dir_ + "/a/esc.rc", messages), 0) << messages;
+  std::string written = Read(dir_ + "/a/esc.rc");
+  for (const char* text : {"#pragma code_page(65001)", "L\"\\251 Example\"", " \"\\101\\x42 C\"", "L\"\\x263A\""})
+    EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
+  ASSERT_EQ(Convert(dir_ + "/a/esc.rc", dir_ + "/a/back.res", messages), 0) << messages;
+  EXPECT_EQ(Listing(dir_ + "/esc.res"), Listing(dir_ + "/a/back.res"));
+  if (HaveTool("llvm-rc")) {
+    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-c", "65001", "-fo", dir_ + "/a/llvm.res", "--",
+                               dir_ + "/a/esc.rc"},
+                      out),
+              0)
+        << out << written;
+    EXPECT_EQ(Listing(dir_ + "/esc.res"), Listing(dir_ + "/a/llvm.res"));
+  }
+}
+
 TEST_F(ScriptEncoding, CharacterTheCodePageCannotHoldIsAnError) {
   std::string messages;
   // Thai KO KAI (U+0E01) is not in GBK.

@@ -158,7 +158,6 @@ TEST_F(ScriptTest, ErrorTextsAndLines) {
       {"1 DIALOG 0,0,1,1\nBOGUS\nBEGIN\nEND\n", "Statement expected.", 2},
       {"1 DIALOG 0,0,1,1\nBEGIN\n\nBOGUS 1\nEND\n", "Unknown DIALOG statement", 4},
       {"1 DIALOG 0,0,1,1\nVERSION 2\nBEGIN\nEND\n", "VERSION is not supported", 2},
-      {"1 DIALOG 0,0,1,1\nBEGIN\nCONTROL \"\", 1, \"Static\",\n 10, 0,0,1,1\nEND\n", "Control type couldn't be deduced.", 3},
       {"1 MENU\nBEGIN\nMENUITEM \"a\", 1, BOLD\nEND\n", "CHECKED, GRAYED, HELP, INACTIVE, MENUBARBREAK or MENUBREAK expected", 3},
       {"1 MENU\nBEGIN\nWIBBLE\nEND\n", "Item or END statement expected.", 3},
       {"1 ACCELERATORS\nBEGIN\n\"a\", 1, VIRTKEY\nEND\n", "VIRTKEY incompatible with specified event.", 3},
@@ -295,6 +294,18 @@ TEST_F(ScriptTest, StylesAndControls) {
   EXPECT_EQ(form->Controls()[0]->GetTypeCode(), kCtlRadioButton);
   EXPECT_EQ(form->Controls()[1]->GetTypeCode(), kCtlCustom);
   EXPECT_EQ(form->Controls()[1]->GetClassName(), u"SomeClass");
+  // A predefined class with a style no type covers (a command link, an
+  // owner-drawn static) is a control of that class, kept with its style.
+  ASSERT_TRUE(Load("1 DIALOG 0,0,1,1\nBEGIN\nCONTROL \"a\", 1, \"Button\", 0x5001200F, 0,0,1,1\n"
+                   "CONTROL \"\", 2, \"Static\",\n 10, 0,0,1,1\nEND\n"))
+      << U8(LastScriptError().text);
+  form = static_cast<DialogResource*>(Find(5, u"1"))->GetForm();
+  ASSERT_EQ(form->Controls().size(), 2u);
+  EXPECT_EQ(form->Controls()[0]->GetTypeCode(), kCtlCustom);
+  EXPECT_EQ(form->Controls()[0]->GetClassName(), u"Button");
+  EXPECT_EQ(form->Controls()[0]->style, 0x5001200Fu);
+  EXPECT_EQ(form->Controls()[1]->GetClassName(), u"Static");
+  EXPECT_EQ(form->Controls()[1]->style, 0x5000000Au);
   // The same three values after a DIALOG font are an error.
   EXPECT_FALSE(Load("1 DIALOG 0, 0, 1, 1\nFONT 9, \"Segoe UI\", 700, 1, 0\nBEGIN\nEND\n"));
   EXPECT_EQ(LastScriptError().text, u"Statement expected.");
