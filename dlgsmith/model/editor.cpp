@@ -39,6 +39,17 @@ void MarkEditorsSaved() {
   for (ResourceEditor* editor : editors) editor->DocumentSaved();
 }
 
+bool AnyEditorModified() {
+  for (const ResourceEditor* editor : LiveEditors())
+    if (editor->IsModified()) return true;
+  return false;
+}
+
+void DropEditorMarks() {
+  const std::vector<ResourceEditor*> editors = LiveEditors();
+  for (ResourceEditor* editor : editors) editor->SetModified(false);
+}
+
 int ResourceEditor::GetKind() const { return resource_.GetKind(); }
 
 std::u16string ResourceEditor::GetTitle() const { return resource_.GetTitle(); }

@@ -84,5 +84,10 @@ std::unique_ptr<ResourceEditor> CreateResourceEditor(Resource& resource);
 bool CommitOpenEditors();
 // DocumentSaved of every editor that exists.
 void MarkEditorsSaved();
+// Whether an editor that exists holds changes not yet saved.
+bool AnyEditorModified();
+// The document is left without saving: every editor's mark goes, so that
+// closing them asks nothing.
+void DropEditorMarks();
 
 }  // namespace dlg
