@@ -60,6 +60,10 @@ std::function<void(ResourceEditor&)>& ResourceEditor::ModifiedHook() {
 }
 
 void ResourceEditor::SetModified(bool modified) {
+  // An editor's change is a change of the document as well: when the
+  // editor's own mark goes (its tab closed, its view saved into the
+  // resource), the document still knows that its file is behind.
+  if (modified) SetDocumentModified(true);
   if (modified_ == modified) return;
   modified_ = modified;
   if (ModifiedHook()) ModifiedHook()(*this);

@@ -40,6 +40,7 @@ class ResourceEditor : public PropertyTarget {
   virtual std::u16string GetTitle() const;
 
   // The "*" on the tab and in the tree label; a change calls the hook.
+  // Marking an editor modified marks the document modified too.
   bool IsModified() const { return modified_; }
   void SetModified(bool modified);
   static std::function<void(ResourceEditor&)>& ModifiedHook();
