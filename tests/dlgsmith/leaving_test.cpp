@@ -105,6 +105,13 @@ TEST_F(LeavingTest, UnsavedIsTheDocumentsChangesOrAnEditorsHeldEdits) {
     editor.SetModified(c.editorMarked);
     EXPECT_EQ(HasUnsavedChanges(), c.unsaved) << c.saved << c.editorMarked;
   }
+  // An editor's change is the document's too: when the editor's mark goes
+  // (its tab closed, keeping the change), the document is still unsaved.
+  GetDocument().saved = true;
+  editor.SetModified(true);
+  editor.SetModified(false);
+  EXPECT_TRUE(HasUnsavedChanges());
+  EXPECT_FALSE(GetDocument().saved);
   // Nothing open: nothing unsaved, whatever the flags say.
   GetDocument().open = false;
   EXPECT_FALSE(HasUnsavedChanges());
