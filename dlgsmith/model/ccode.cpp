@@ -30,25 +30,32 @@ void WriteCCode(TextStream& s) {
   }
 }
 
-bool SaveCCodeFile() {
-  Document& doc = GetDocument();
+bool ExportCCode(const std::u16string& path) {
   std::FILE* file = nullptr;
   for (;;) {
-    file = port::OpenFile(doc.path, "wb");
+    file = port::OpenFile(path, "wb");
     if (file) break;
-    if (ShowLastError(doc.path, kMbRetryCancel | kMbIconError) != kIdRetry) {
-      LogEntry(kLogError, u"Cannot create " + doc.path);
-      doc.path.clear();
-      doc.headerPath.clear();
+    if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) {
+      LogEntry(kLogError, u"Cannot create " + path);
       return false;
     }
   }
   FileTextStream stream;
   stream.Open(file, GetSettings().encoding);
   WriteCCode(stream);
-  bool ok = stream.Close();
-  if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
-  return ok;
+  if (!stream.Close()) {
+    LogEntry(kLogError, u"An error occurred while writing " + path);
+    return false;
+  }
+  LogEntry(kLogMessage, CExportNote(path));
+  return true;
+}
+
+std::u16string CExportNote(const std::u16string& path) {
+  const Document& doc = GetDocument();
+  std::u16string note = u"C code written to " + path + u": it holds only the dialogs and menus.";
+  if (!doc.path.empty()) note += u" The document is still saved to " + doc.path + u".";
+  return note;
 }
 
 }  // namespace dlg

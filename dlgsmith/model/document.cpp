@@ -155,13 +155,44 @@ bool NewDocument(const std::u16string& path) {
   return true;
 }
 
+bool HasUnsavedChanges() {
+  const Document& doc = GetDocument();
+  return doc.open && (!doc.saved || AnyEditorModified());
+}
+
+std::u16string SaveChangesQuestion() {
+  const std::u16string& path = GetDocument().path;
+  size_t i = path.size();
+  while (i > 0 && !IsSeparator(path[i - 1])) --i;
+  return path.substr(i) + GetUiString(11);
+}
+
+bool ConfirmLeaveDocument() {
+  Document& doc = GetDocument();
+  if (!HasUnsavedChanges()) return true;
+  const int answer = ShowMessage(SaveChangesQuestion(), u"Dlgsmith", kMbYesNoCancel | kMbIconQuestion);
+  if (answer == kIdCancel) return false;
+  if (answer == kIdYes) {
+    // The same save as Save: the editors' held edits go in first. When it
+    // fails (its own message has said why), nothing is closed, and the user
+    // is told so.
+    if (!SaveDocument(false)) {
+      const std::u16string message = doc.path + u" was not saved: it stays open.";
+      LogEntry(kLogError, message);
+      ShowMessage(message, u"Error", kMbOk | kMbIconError);
+      return false;
+    }
+  } else {
+    doc.saved = true;
+  }
+  // Saved, or left as it was on disk: closing the editors asks nothing more.
+  DropEditorMarks();
+  return true;
+}
+
 bool CloseDocument() {
   Document& doc = GetDocument();
-  if (!doc.saved && doc.open) {
-    int answer = ShowMessage(u"Do you want to save project modifications?", u"Dlgsmith", kMbYesNoCancel | kMbIconQuestion);
-    if (answer == kIdCancel) return false;
-    if (answer == kIdYes && !SaveDocument(false)) return false;
-  }
+  if (doc.open && !ConfirmLeaveDocument()) return false;
   if (doc.open) LogEntry(kLogMessage, FormatText(GetUiString(970), {doc.path}));
   {
     // The table goes with the document. The resources are freed while an
@@ -457,7 +488,7 @@ bool SaveDocument(bool saveAs) {
       doc.resMode = false;
       break;
     case kFileC:
-      return SaveCCodeFile();
+      return ExportCCode(doc.path);
     case kFileScript:
       ok = SaveScript(doc, saveAs);
       break;
@@ -479,6 +510,9 @@ bool SaveDocumentAs(const std::u16string& given) {
   std::u16string path = given;
   if (FolderOf(path).empty()) path = JoinPath(doc.folder, path);
   path = port::FullPath(path);
+  // C code holds only part of the document and cannot be read back: it is
+  // an export, and the document stays where and what it was.
+  if (GetFileKind(path) == kFileC) return ExportCCode(path);
   // Held edits go into the files where the document has them now, before
   // the folder changes: a script saved elsewhere then copies them along. A
   // binary form takes them as its payload and leaves the files alone.

@@ -36,8 +36,25 @@ bool OpenDocument(const std::u16string& path);
 // Starts a new script document: the empty script and its header are written
 // at once.
 bool NewDocument(const std::u16string& path);
+// Closes the open document after ConfirmLeaveDocument; false when it stays
+// open.
 bool CloseDocument();
+// Whether the open document holds anything its file does not: a change of
+// the resource set or an edit an editor still holds.
+bool HasUnsavedChanges();
+// "NAME has been modified. Do you want to save changes?" with the
+// document's file name.
+std::u16string SaveChangesQuestion();
+// Every road out of a document (closing it, quitting, opening another)
+// comes here first. With unsaved changes it asks SaveChangesQuestion: Yes
+// saves as Save does (the editors' held edits included), No drops the
+// changes, Cancel keeps the document. False when the document stays open:
+// Cancel, or a save that failed (its own message says why).
+bool ConfirmLeaveDocument();
 bool SaveDocument(bool saveAs);
+// Saves under a new name, which becomes the document's path. A C file is
+// an export instead: the C code is written there and the document keeps its
+// own path and kind.
 bool SaveDocumentAs(const std::u16string& path);
 
 // Conversion mode: no user interface, missing inputs are errors.

@@ -39,6 +39,17 @@ void MarkEditorsSaved() {
   for (ResourceEditor* editor : editors) editor->DocumentSaved();
 }
 
+bool AnyEditorModified() {
+  for (const ResourceEditor* editor : LiveEditors())
+    if (editor->IsModified()) return true;
+  return false;
+}
+
+void DropEditorMarks() {
+  const std::vector<ResourceEditor*> editors = LiveEditors();
+  for (ResourceEditor* editor : editors) editor->SetModified(false);
+}
+
 int ResourceEditor::GetKind() const { return resource_.GetKind(); }
 
 std::u16string ResourceEditor::GetTitle() const { return resource_.GetTitle(); }
@@ -49,6 +60,10 @@ std::function<void(ResourceEditor&)>& ResourceEditor::ModifiedHook() {
 }
 
 void ResourceEditor::SetModified(bool modified) {
+  // An editor's change is a change of the document as well: when the
+  // editor's own mark goes (its tab closed, its view saved into the
+  // resource), the document still knows that its file is behind.
+  if (modified) SetDocumentModified(true);
   if (modified_ == modified) return;
   modified_ = modified;
   if (ModifiedHook()) ModifiedHook()(*this);

@@ -40,6 +40,7 @@ class ResourceEditor : public PropertyTarget {
   virtual std::u16string GetTitle() const;
 
   // The "*" on the tab and in the tree label; a change calls the hook.
+  // Marking an editor modified marks the document modified too.
   bool IsModified() const { return modified_; }
   void SetModified(bool modified);
   static std::function<void(ResourceEditor&)>& ModifiedHook();
@@ -84,5 +85,10 @@ std::unique_ptr<ResourceEditor> CreateResourceEditor(Resource& resource);
 bool CommitOpenEditors();
 // DocumentSaved of every editor that exists.
 void MarkEditorsSaved();
+// Whether an editor that exists holds changes not yet saved.
+bool AnyEditorModified();
+// The document is left without saving: every editor's mark goes, so that
+// closing them asks nothing.
+void DropEditorMarks();
 
 }  // namespace dlg

@@ -283,7 +283,7 @@ dlg_gui quit.txt
 qt_rc=$?
 if [ $qt_rc -eq 0 ] && grep -q '^title quit.res\* - Dlgsmith' "$dlg_dir/qt-1.txt" 2>/dev/null &&
    ! grep -q '^  103 ' "$dlg_dir/qt-tree.txt" && grep -q '^  106 ' "$dlg_dir/qt-tree.txt" &&
-   [ "$(grep -c 'Do you want to save project modifications?' "$dlg_dir/qt-log.txt")" = 1 ] &&
+   [ "$(grep -c 'quit.res has been modified. Do you want to save changes?' "$dlg_dir/qt-log.txt")" = 1 ] &&
    python3 "$dlg_tools/res_names.py" "$dlg_dir/quit.res" | grep -q '^#9 #103 '; then
   ok "Dlgsmith.exe: quitting with changes asks; Cancel keeps the program, No leaves the file as it was"
 else

@@ -214,8 +214,9 @@ else
   fail "Dlgsmith.exe: symbols dialog differs (see $dlg_dir/sym-*.txt)"
 fi
 
-# Closing the document with two modified editors asks once with the "Save
-# Resources" list; Cancel keeps the document and its tabs.
+# Closing all tabs (the tab menu) with two modified editors asks once with
+# the "Save Resources" list; Cancel keeps the tabs; closing the document
+# afterwards asks its own save question.
 cat >"$dlg_dir/saveres.txt" <<'SCRIPT'
 resize 900 700
 wait 300
@@ -228,16 +229,19 @@ activate 102 [English (United States)]
 menu-click 0
 menu-type Two
 menu-key RETURN
-menu File>Close project
+tab-menu 0 10001
 dump-dialog sr-1.txt
 screenshot shot-saveres.bmp
 dlg-button 2
 dump-tabs sr-tabs1.txt
-menu File>Close project
+tab-menu 0 10001
 dlg-button 1122
 dlg-button 1
 dump-tabs sr-tabs2.txt
+answer 7
+menu File>Close project
 dump-tree sr-tree.txt
+dump-log sr-log.txt
 quit
 SCRIPT
 rm -f "$dlg_dir"/sr-*.txt
@@ -247,7 +251,8 @@ dlg_png
 if grep -q '^title Save Resources$' "$dlg_dir/sr-1.txt" 2>/dev/null &&
    [ "$(grep -c '^row | ' "$dlg_dir/sr-1.txt")" = 2 ] &&
    grep -q '^ tab 101 modified$' "$dlg_dir/sr-tabs1.txt" && grep -q '^\*tab 102 modified$' "$dlg_dir/sr-tabs1.txt" &&
-   grep -q '^area hidden offset 0 total 12$' "$dlg_dir/sr-tabs2.txt" && [ ! -s "$dlg_dir/sr-tree.txt" ]; then
+   grep -q '^area hidden offset 0 total 12$' "$dlg_dir/sr-tabs2.txt" && [ ! -s "$dlg_dir/sr-tree.txt" ] &&
+   grep -qx 'message Dlgsmith: saveres.res has been modified. Do you want to save changes?' "$dlg_dir/sr-log.txt"; then
   ok "Dlgsmith.exe: Save Resources question when closing several modified editors; Cancel keeps them"
 else
   fail "Dlgsmith.exe: Save Resources question differs (see $dlg_dir/sr-*.txt)"

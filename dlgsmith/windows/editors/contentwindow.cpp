@@ -159,6 +159,11 @@ bool FileResourceWindow::Save() {
   return true;
 }
 
+bool FileResourceWindow::CommitEdits() {
+  if (!view_ || !view_->IsModified() || !view_->CanSave()) return true;
+  return Save();
+}
+
 bool FileResourceWindow::ExportToFile(const std::u16string& path) {
   if (!view_ || !view_->CanSave()) return ResourceWindow::ExportToFile(path);
   FileSource target;

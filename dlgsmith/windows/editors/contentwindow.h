@@ -70,7 +70,10 @@ class FileResourceWindow : public KindEditorWindow {
   bool OnPropertyChanged(PropertyItem* item) override;
   // Writes the view's content into the resource's storage.
   bool Save() override;
-  // A modified view's edits are not in the document until its own Save.
+  // The document's save (and the save question's Yes) takes a modified
+  // view's edits along: they are written into the resource's storage first.
+  bool CommitEdits() override;
+  // A view that could not give its edits keeps its mark after the save.
   void DocumentSaved() override {}
   // Writes the view's content into a file of the user's choice.
   bool ExportToFile(const std::u16string& path) override;

@@ -6,6 +6,8 @@
 //
 //   open PATH | saveas PATH | command ID | key NAME | search TEXT | select LABEL
 //   answer N (the next message box's answer: 1 OK, 2 Cancel, 6 Yes, 7 No)
+//   boxes real|answered (unanswered boxes shown for real, answered by the next lines;
+//     or, as at start, taking their first button)
 //   dlg-rtf ID FILE (a rich-edit control of the dialog as RTF)
 //   press-ctrl LETTER (Ctrl+LETTER through the system's input)
 //   drop-files PATH[|PATH...] (files dropped on the main window)
@@ -89,6 +91,11 @@ bool g_again = false;
 // When the "open" line that is still loading started.
 LARGE_INTEGER g_openStart{};
 
+// "boxes real": message boxes without a queued answer are shown as the
+// program shows them, and the next lines (screenshot, click dialog:ID) run
+// inside the box's own loop, as a person answers it.
+bool g_realBoxes = false;
+
 class HookMessageSink : public MessageSink {
  public:
   int Show(std::u16string_view text, std::u16string_view caption, unsigned type) override {
@@ -96,6 +103,14 @@ class HookMessageSink : public MessageSink {
     if (!g_answers.empty()) {
       int answer = g_answers.front();
       g_answers.pop_front();
+      return answer;
+    }
+    if (g_realBoxes) {
+      std::u16string t(text), c(caption);
+      const int answer = MessageBoxW(GetMainWindow() ? GetMainWindow()->Handle() : nullptr,
+                                     reinterpret_cast<const wchar_t*>(t.c_str()),
+                                     reinterpret_cast<const wchar_t*>(c.c_str()), type);
+      g_messages.push_back("answered " + std::to_string(answer));
       return answer;
     }
     // Unanswered boxes take their first button; Retry/Cancel takes Cancel,
@@ -633,6 +648,12 @@ void DoAnswer(const std::string&, const std::string& rest) {
   g_answers.push_back(std::stoi(rest));
 }
 
+void DoBoxes(const std::string&, const std::string& rest) {
+  if (rest == "real") g_realBoxes = true;
+  else if (rest == "answered") g_realBoxes = false;
+  else g_hookLog += "boxes real|answered\n";
+}
+
 // "ID TEXT": a control's id, then the rest of the line after one blank.
 std::pair<int, std::string> ReadIdAndText(const std::string& rest) {
   std::istringstream args(rest);
@@ -1111,6 +1132,7 @@ const Row kRows[] = {
     {"drop-files", DoDropFiles},
     {"file-answer", DoFileAnswer},
     {"answer", DoAnswer},
+    {"boxes", DoBoxes},
     {"dlg-text", DoDlgText},
     {"dlg-check", DoDlgText},
     {"dlg-button", DoDlgText},

@@ -24,7 +24,7 @@
 //   dump-search FILE                the panels' search boxes: text, filter, grey cue, limit
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
 //   record-opens on | dump-opens FILE   web and mail addresses the program would open
-//   caption maximize|restore        the caption's buttons | expect-zoomed yes|no
+//   caption maximize|restore|close  the caption's buttons | expect-zoomed yes|no
 #include "dlgsmith/windows/hooks/userhook.h"
 
 #include <windows.h>
@@ -480,13 +480,14 @@ bool RunDumpOpens(const std::string& rest, std::string&) {
   return true;
 }
 
-// The caption buttons: maximise and restore as the system menu does them.
-// The caption's maximise and restore buttons, as the system menu does them.
+// The caption's maximise, restore and close buttons, as the system menu
+// does them.
 bool RunCaption(const std::string& rest, std::string& log) {
   HWND window = GetMainWindow()->Handle();
   if (rest == "maximize") PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   else if (rest == "restore") PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-  else return Fail(log, "caption maximize|restore");
+  else if (rest == "close") PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  else return Fail(log, "caption maximize|restore|close");
   return true;
 }
 
@@ -538,7 +539,7 @@ const UserVerb kVerbs[] = {
     {"dump-search", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpSearch(r, l); }},
     {"record-opens", "on", [](const std::string&, const std::string& r, std::string& l) { return RunRecordOpens(r, l); }},
     {"dump-opens", "FILE", [](const std::string&, const std::string& r, std::string& l) { return RunDumpOpens(r, l); }},
-    {"caption", "maximize|restore", [](const std::string&, const std::string& r, std::string& l) { return RunCaption(r, l); }},
+    {"caption", "maximize|restore|close", [](const std::string&, const std::string& r, std::string& l) { return RunCaption(r, l); }},
     {"expect-zoomed", "yes|no", [](const std::string&, const std::string& r, std::string& l) { return RunExpectZoomed(r, l); }},
     {"expect-shown", "PANEL yes|no",
      [](const std::string&, const std::string& r, std::string& l) { return RunExpectShown(r, l); }},

@@ -14,7 +14,9 @@
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/version.h"
 #include "dlgsmith/shell/numberfield.h"
+#include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -914,11 +916,14 @@ void MainWindow::OnCreate() {
       mainStrip_->SetItemEnabled(canUndo, 40004);
       mainStrip_->SetItemEnabled(canRedo, 40003);
     }
+    // Every recorded, undone or redone step may change what is unsaved.
+    UpdateTitle();
   };
   UndoHistory::BeepHook() = [] { MessageBeep(0xFFFFFFFF); };
   ResourceEditor::ModifiedHook() = [this](ResourceEditor& editor) {
     if (area_) area_->RepaintTabs();
     if (tree_) tree_->UpdateLabel(&editor.GetResource());
+    UpdateTitle();
   };
   layout_.SetPanelWindow(kPanelResources, tree_->Handle());
   for (auto& [id, panel] : panels_) layout_.SetPanelWindow(id, panel->Handle());
@@ -1007,10 +1012,16 @@ void MainWindow::EnableDocumentCommands(bool open) {
 }
 
 void MainWindow::UpdateTitle() {
+  if (!hwnd_) return;
   const Document& doc = GetDocument();
   std::u16string title = u"Dlgsmith";
-  if (doc.open) title = doc.path.substr(doc.path.find_last_of(u"\\/") + 1) + (doc.saved ? u"" : u"*") + u" - Dlgsmith";
-  SetWindowTextW(hwnd_, W(title));
+  // "*" while anything is unsaved: the document's own changes or an edit
+  // an open editor still holds.
+  if (doc.open)
+    title = doc.path.substr(doc.path.find_last_of(u"\\/") + 1) + (HasUnsavedChanges() ? u"*" : u"") + u" - Dlgsmith";
+  wchar_t shown[600] = {};
+  GetWindowTextW(hwnd_, shown, 600);
+  if (title != U16(shown)) SetWindowTextW(hwnd_, W(title));
 }
 
 void MainWindow::SetStatus(const std::wstring& text) {
@@ -1355,20 +1366,37 @@ void MainWindow::FinishOpen() {
 }
 
 bool MainWindow::SaveAs(const std::u16string& path) {
+  const bool exported = GetFileKind(path) == kFileC;
   bool ok = SaveDocumentAs(path);
+  UpdateTitle();
+  // C code is an export: the status says what went into it and that the
+  // document still saves to its own file.
+  if (exported && ok) SetStatus(Wide(CExportNote(port::FullPath(path))));
+  else SetStatus(ok ? L"Saved" : L"Not saved");
+  return ok;
+}
+
+bool MainWindow::Save() {
+  if (!GetDocument().open) return false;
+  const bool ok = SaveDocument(false);
   UpdateTitle();
   SetStatus(ok ? L"Saved" : L"Not saved");
   return ok;
 }
 
 bool MainWindow::CloseFile() {
-  // A cancelled save question keeps the document and its editors open.
+  // One question for the whole document, editors' held edits included:
+  // Yes saves as Save does, No drops the changes, Cancel (or a save that
+  // failed) keeps everything open.
+  if (!ConfirmLeaveDocument()) {
+    UpdateTitle();
+    SetStatus(L"Not closed");
+    return false;
+  }
   if (!area_->CloseAll()) return false;
   editors_.clear();
   closedEditors_.clear();
   tree_->Clear();
-  // The document's own question ("save project modifications?"): Cancel
-  // keeps it open, with its tree.
   if (!CloseDocument()) {
     tree_->Fill(GetDocument().resources);
     tree_->SelectFirst();
@@ -1460,10 +1488,7 @@ void MainWindow::RunCommand(int id) {
       break;
     }
     case kCmdSave:
-      if (GetDocument().open) {
-        SaveDocument(false);
-        UpdateTitle();
-      }
+      Save();
       break;
     case kCmdSaveAs: {
       if (!GetDocument().open) break;
@@ -1745,6 +1770,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (loader_) return 0;
       commandParameter_ = lParam;
       RunCommand(LOWORD(wParam));
+      // A command (the editors' own ones included) may have changed what is unsaved.
+      UpdateTitle();
       return 0;
     case UM_LOAD_FINISHED:
       FinishOpen();

@@ -141,6 +141,9 @@ class MainWindow : public kit::Window, public kit::PanelHost, public LayoutPlace
   // True while a document is being read.
   bool Loading() const { return loader_ != nullptr; }
   bool SaveAs(const std::u16string& path);
+  // File > Save (Ctrl+S): the document to its own file, the editors' held
+  // edits included.
+  bool Save();
   // False when the user cancelled a save question.
   bool CloseFile();
   void RunCommand(int id);
