@@ -5,11 +5,26 @@
 #include <gtest/gtest.h>
 
 #include "dlgsmith/model/headerfile.h"
+#include "dlgsmith/script/reader.h"
 #include "port/port.h"
 
 using namespace dlg;
 
 namespace {
+
+// The header read as the script reader reads it, then merged.
+std::u16string Merge(const std::u16string& text, const std::map<std::u16string, int32_t>& loaded,
+                     const std::vector<std::pair<std::u16string, int32_t>>& symbols) {
+  HeaderReading reading;
+  EXPECT_TRUE(ReadHeaderTextForTest(text, reading));
+  return MergeHeader(text, reading, loaded, symbols).text;
+}
+
+std::vector<std::u16string> Names(const std::u16string& text) {
+  HeaderReading reading;
+  EXPECT_TRUE(ReadHeaderTextForTest(text, reading));
+  return HeaderDefinitionNames(reading);
+}
 
 const std::u16string kHeader =
     u"//{{NO_DEPENDENCIES}}\r\n"
@@ -44,22 +59,22 @@ TEST(HeaderFile, MergeKeepsWhatTheDocumentDidNotChange) {
        u"#ifdef APSTUDIO_INVOKED\r\n#define _APS_NEXT_RESOURCE_VALUE        102\r\n#endif\r\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(port::ToUtf8(MergeHeader(kHeader, loaded, c.symbols)), port::ToUtf8(c.expected)) << c.what;
+    EXPECT_EQ(port::ToUtf8(Merge(kHeader, loaded, c.symbols)), port::ToUtf8(c.expected)) << c.what;
   // A header without definitions gets the symbols first; a last line
   // without a line end stays so.
-  EXPECT_EQ(MergeHeader(u"// empty\n", {}, {{u"A", 5}}), u"#define A                                       5\n// empty\n");
-  EXPECT_EQ(MergeHeader(u"#define A 1", {{u"A", 1}}, {{u"A", 1}, {u"B", 2}}),
+  EXPECT_EQ(Merge(u"// empty\n", {}, {{u"A", 5}}), u"#define A                                       5\n// empty\n");
+  EXPECT_EQ(Merge(u"#define A 1", {{u"A", 1}}, {{u"A", 1}, {u"B", 2}}),
             u"#define A 1\n#define B                                       2\n");
   // A default guarded by its own name is no place for new symbols: they go
   // after its #endif, not inside it. An include guard still takes them.
-  EXPECT_EQ(MergeHeader(u"#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n", {{u"IDC_STATIC", -1}},
+  EXPECT_EQ(Merge(u"#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n", {{u"IDC_STATIC", -1}},
                         {{u"IDC_STATIC", -1}, {u"IDD_A", 100}}),
             u"#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n#define IDD_A                                   100\n");
-  EXPECT_EQ(MergeHeader(u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#endif\n", {{u"IDD_A", 100}},
+  EXPECT_EQ(Merge(u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#endif\n", {{u"IDD_A", 100}},
                         {{u"IDD_A", 100}, {u"IDD_B", 101}}),
             u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#define IDD_B                                   101\n#endif\n");
-  EXPECT_EQ(HeaderDefinitionNames(kHeader),
-            (std::vector<std::u16string>{u"IDD_MAIN", u"IDC_NAME", u"IDC_CODE_ONLY", u"_APS_NEXT_RESOURCE_VALUE"}));
+  EXPECT_EQ(Names(kHeader),
+            (std::vector<std::u16string>{u"IDD_MAIN", u"IDC_NAME", u"IDC_CODE_ONLY"}));
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+// The user's resource header through a load and a save, one row per header
+// shape: a definition counts only where the script reader sees it (not in
+// a comment or a skipped section), new ones go at the outermost level after
+// the last definition there, a continued definition is renumbered or
+// removed whole, the header keeps its own encoding and signature, and the
+// written script reads back to the same IDs. A save that cannot write every
+// file changes none. End to end, the written script compiles with llvm-rc
+// and windres and converts back to the same .res.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/symbols.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tool_util.h"
+
+using namespace dlg;
+
+namespace {
+
+using dlgtest::HaveTool;
+using dlgtest::RunTool;
+
+const std::string kScript =
+    "#include <windows.h>\r\n"
+    "#include \"resource.h\"\r\n"
+    "#define IDC_LOCAL 1005\r\n"
+    "IDD_MAIN DIALOG 0, 0, 100, 50\r\n"
+    "BEGIN\r\n"
+    "  EDITTEXT IDC_A, 5, 5, 50, 12\r\n"
+    "  EDITTEXT IDC_LOCAL, 5, 20, 50, 12\r\n"
+    "END\r\n";
+
+// A second dialog that a row removes.
+const std::string kGone =
+    "IDD_GONE DIALOG 0, 0, 60, 20\r\n"
+    "BEGIN\r\n"
+    "  LTEXT \"x\", -1, 2, 2, 20, 8\r\n"
+    "END\r\n";
+
+// IDC_LOCAL written after the last outermost definition.
+const std::string kLocal = "#define IDC_LOCAL                               1005";
+
+struct Shape {
+  const char* name;
+  std::string header;    // as the user keeps it
+  std::string expected;  // as the save writes it
+  std::string script = kScript;
+  std::function<void()> edit = [] {};
+};
+
+void Renumber(const char16_t* name, int32_t value) { ASSERT_TRUE(GetSymbolTable().ChangeValue(name, value)); }
+
+void RemoveResource(const std::u16string& name) {
+  Document& doc = GetDocument();
+  for (auto& r : doc.resources) {
+    if (r->GetName() != name) continue;
+    std::unique_ptr<Resource> owned = doc.Remove(r.get());
+    owned->ReleaseName();
+    return;
+  }
+  ADD_FAILURE() << "no resource " << port::ToUtf8(name);
+}
+
+std::string Utf16(const std::u16string& text, bool bom) {
+  std::string out = bom ? "\xFF\xFE" : "";
+  for (char16_t ch : text) out += static_cast<char>(ch & 0xFF), out += static_cast<char>(ch >> 8);
+  return out;
+}
+
+const std::vector<Shape>& Shapes() {
+  static const std::vector<Shape> shapes = {
+      {"define in a block comment",
+       "#define IDD_MAIN 101\r\n/*\r\n#define IDC_LOCAL 1005\r\n*/\r\n#define IDC_A 1001\r\n",
+       "#define IDD_MAIN 101\r\n/*\r\n#define IDC_LOCAL 1005\r\n*/\r\n#define IDC_A 1001\r\n" + kLocal + "\r\n"},
+      {"define in #if 0", "#define IDD_MAIN 101\n#define IDC_A 1001\n#if 0\n#define IDC_LOCAL 1\n#endif\n",
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n#if 0\n#define IDC_LOCAL 1\n#endif\n"},
+      {"define in a // comment", "#define IDD_MAIN 101\n// #define IDC_LOCAL 7\n#define IDC_A 1001\n",
+       "#define IDD_MAIN 101\n// #define IDC_LOCAL 7\n#define IDC_A 1001\n" + kLocal + "\n"},
+      {"comment going on after the last definition",
+       "#define IDD_MAIN 101\n#define IDC_A 1001 /* the name field:\n   kept for the old dialog */\n// end\n",
+       "#define IDD_MAIN 101\n#define IDC_A 1001 /* the name field:\n   kept for the old dialog */\n" + kLocal +
+           "\n// end\n"},
+      {"last definition in an #else branch",
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n#if WINVER >= 0x0600\n#define IDC_VISTA 1003\n#else\n"
+       "#define IDC_VISTA 1004\n#endif\n",
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal +
+           "\n#if WINVER >= 0x0600\n#define IDC_VISTA 1003\n#else\n#define IDC_VISTA 1004\n#endif\n"},
+      {"last definition in an #ifdef taken",
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n#ifdef RC_INVOKED\n#define IDC_TAKEN 1002\n#endif\n",
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n#ifdef RC_INVOKED\n#define IDC_TAKEN 1002\n#endif\n"},
+      {"include guard", "#ifndef RES_H\n#define RES_H\n#define IDD_MAIN 101\n#define IDC_A 1001\n#endif // RES_H\n",
+       "#ifndef RES_H\n#define RES_H\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n#endif // RES_H\n"},
+      {"continued definition renumbered",
+       "#define IDD_MAIN 101\n#define IDC_A \\\n    1001 // the field\n#define IDC_B 1002\n",
+       "#define IDD_MAIN 101\n#define IDC_A \\\n    2000 // the field\n#define IDC_B 1002\n" + kLocal + "\n", kScript,
+       [] { Renumber(u"IDC_A", 2000); }},
+      {"continued definition removed",
+       "#define IDD_MAIN 101\n#define IDD_GONE \\\n  102\n#define IDC_A 1001\n",
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n", kScript + kGone,
+       [] { RemoveResource(u"IDD_GONE"); }},
+      {"IDC_STATIC named in a comment only", "// IDC_STATIC: the script defines it.\n#define IDD_MAIN 101\n"
+       "#define IDC_A 1001\n#define IDC_LOCAL 1005\n",
+       "// IDC_STATIC: the script defines it.\n#define IDD_MAIN 101\n#define IDC_A 1001\n#define IDC_LOCAL 1005\n",
+       kScript + "IDD_LABEL DIALOG 0, 0, 60, 20\r\nBEGIN\r\n  LTEXT \"Name:\", IDC_STATIC, 2, 2, 20, 8\r\nEND\r\n"},
+      {"UTF-16 with its mark", Utf16(u"// snowman \u2603\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n", true),
+       Utf16(u"// snowman \u2603\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + port::FromUtf8(kLocal) + u"\r\n",
+             true)},
+      {"GBK", "// \xD7\xCA\xD4\xB4\xB1\xEA\xCA\xB6\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n",
+       "// \xD7\xCA\xD4\xB4\xB1\xEA\xCA\xB6\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + kLocal + "\r\n"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF// \xE2\x98\x83\n#define IDD_MAIN 101\n#define IDC_A 1001\n",
+       "\xEF\xBB\xBF// \xE2\x98\x83\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n"},
+      {"UTF-8 without a mark", "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n",
+       "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n"},
+  };
+  return shapes;
+}
+
+class HeaderMerge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    SetConversionMode(true);
+    GetDocument().saved = true;
+    CloseDocument();
+    GetShellLog().Clear();
+    savedIncludes_ = GetSettings().includePaths;
+    savedLanguages_ = GetLanguageNames();
+    GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+    folder_ = port::FullPath(u"headermerge");
+    std::string out;
+    RunTool("/bin/rm", {"-rf", port::NativePath(folder_)}, out);
+    port::CreateFolderPath(folder_ + u"/in");
+    port::CreateFolderPath(folder_ + u"/out");
+  }
+  void TearDown() override {
+    GetDocument().saved = true;
+    CloseDocument();
+    SetConversionMode(false);
+    GetSettings().includePaths = savedIncludes_;
+    GetLanguageNames() = savedLanguages_;
+  }
+  std::u16string Path(const std::u16string& name) { return folder_ + u"/" + name; }
+  std::string Read(const std::u16string& name) {
+    std::string bytes;
+    port::ReadWholeFile(Path(name), bytes);
+    return bytes;
+  }
+  bool Open(const std::u16string& name) {
+    GetDocument().saved = true;
+    CloseDocument();
+    return OpenDocument(Path(name));
+  }
+  std::vector<std::u16string> Files(const std::u16string& folder) {
+    std::vector<port::FolderEntry> entries;
+    port::ListFolder(Path(folder), entries);
+    std::vector<std::u16string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::u16string folder_;
+  std::vector<std::u16string> savedIncludes_;
+  LanguageNames savedLanguages_;
+};
+
+std::string Describe(const HeaderReading& r) {
+  std::string out;
+  for (const HeaderDefinition& d : r.definitions)
+    out += port::ToUtf8(d.name) + " " + std::to_string(d.lineStart) + " " + std::to_string(d.valueStart) + "-" +
+           std::to_string(d.valueEnd) + " " + std::to_string(d.end) + " depth " + std::to_string(d.depth) + "\n";
+  for (const HeaderSection& s : r.sections)
+    out += "section " + port::ToUtf8(s.ifndefName) + " " + std::to_string(s.start) + "-" + std::to_string(s.end) + "\n";
+  for (size_t line : r.commentLines) out += "comment line " + std::to_string(line) + "\n";
+  return out;
+}
+
+TEST_F(HeaderMerge, EveryHeaderShapeSavesAndReadsBack) {
+  for (const Shape& shape : Shapes()) {
+    SCOPED_TRACE(shape.name);
+    port::WriteWholeFile(Path(u"in/app.rc"), shape.script);
+    port::WriteWholeFile(Path(u"in/resource.h"), shape.header);
+    port::RemoveFile(Path(u"out/resource.h"));
+    ASSERT_TRUE(Open(u"in/app.rc"));
+    shape.edit();
+    const auto rows = GetSymbolTable().HeaderRows();
+    ASSERT_TRUE(SaveDocumentAs(Path(u"out/app.rc")));
+    EXPECT_EQ(Read(u"out/resource.h"), shape.expected);
+    // The header's own file is left alone.
+    EXPECT_EQ(Read(u"in/resource.h"), shape.header);
+    // What the merge says of its text is what a new reading finds.
+    const std::string told = Describe(GetHeaderMemory().reading);
+    // A second save with nothing changed writes the same bytes.
+    ASSERT_TRUE(SaveDocument(false));
+    EXPECT_EQ(Read(u"out/resource.h"), shape.expected);
+    ASSERT_TRUE(Open(u"out/app.rc"));
+    EXPECT_EQ(Describe(GetHeaderMemory().reading), told);
+    EXPECT_EQ(GetSymbolTable().HeaderRows(), rows);
+    const std::string script = Read(u"out/app.rc");
+    const bool ownStatic = script.find("#ifndef IDC_STATIC") != std::string::npos;
+    EXPECT_EQ(ownStatic, shape.header.find("#define IDC_STATIC") == std::string::npos) << script;
+  }
+}
+
+// A character the header's encoding cannot hold stops the save before any
+// file is touched; a file that cannot be replaced fails the save and leaves
+// the others as they were.
+TEST_F(HeaderMerge, FailedSaveChangesNoFile) {
+  const std::string header = "// \xD7\xCA\xD4\xB4\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n";
+  port::WriteWholeFile(Path(u"in/app.rc"), kScript);
+  port::WriteWholeFile(Path(u"in/resource.h"), header);
+  port::WriteWholeFile(Path(u"out/app.rc"), "old script");
+  port::WriteWholeFile(Path(u"out/resource.h"), "old header");
+  ASSERT_TRUE(Open(u"in/app.rc"));
+  int dialog = 0;
+  ASSERT_NE(GetSymbolTable().AddControlSymbol(u"IDC_\u2603", &dialog, 1234), nullptr);
+  EXPECT_FALSE(SaveDocumentAs(Path(u"out/app.rc")));
+  EXPECT_EQ(Read(u"out/app.rc"), "old script");
+  EXPECT_EQ(Read(u"out/resource.h"), "old header");
+  EXPECT_EQ(Files(u"out"), (std::vector<std::u16string>{u"app.rc", u"resource.h"}));
+  bool told = false;
+  for (const auto& e : GetShellLog().Entries())
+    told = told || e.text.find(u"cannot hold the character \"\u2603\"") != std::u16string::npos;
+  EXPECT_TRUE(told);
+
+  // A header the save may not replace: the script stays as it was too.
+  ASSERT_TRUE(Open(u"in/app.rc"));
+  port::WriteWholeFile(Path(u"out/app.rc"), "old script");
+  std::string out;
+  ASSERT_EQ(RunTool("/bin/chmod", {"a-w", port::NativePath(Path(u"out/resource.h"))}, out), 0);
+  EXPECT_FALSE(SaveDocumentAs(Path(u"out/app.rc")));
+  EXPECT_EQ(Read(u"out/app.rc"), "old script");
+  EXPECT_EQ(Read(u"out/resource.h"), "old header");
+  EXPECT_EQ(Files(u"out"), (std::vector<std::u16string>{u"app.rc", u"resource.h"}));
+  RunTool("/bin/chmod", {"u+w", port::NativePath(Path(u"out/resource.h"))}, out);
+  // Writable again, the save goes through and replaces both.
+  EXPECT_TRUE(SaveDocumentAs(Path(u"out/app.rc")));
+  EXPECT_EQ(Read(u"out/resource.h"), header + kLocal + "\r\n");
+  EXPECT_EQ(Files(u"out"), (std::vector<std::u16string>{u"app.rc", u"resource.h"}));
+}
+
+// End to end: the written script compiles with llvm-rc and windres and
+// converts back to the .res the original gives.
+TEST_F(HeaderMerge, WrittenScriptsCompile) {
+  if (!HaveTool("llvm-rc")) GTEST_SKIP() << "llvm-rc is not installed";
+  const bool windres = HaveTool("i686-w64-mingw32-windres");
+  const std::string root = port::NativePath(folder_);
+  for (const Shape& shape : Shapes()) {
+    if (shape.expected.rfind("\xFF\xFE", 0) == 0) continue;  // the compilers read UTF-16 headers only with a mark
+    SCOPED_TRACE(shape.name);
+    port::WriteWholeFile(Path(u"in/app.rc"), shape.script);
+    port::WriteWholeFile(Path(u"in/resource.h"), shape.header);
+    std::string out;
+    ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", root + "/in/app.rc", root + "/in.res"}, out), 0) << out;
+    ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", root + "/in/app.rc", root + "/out/app.rc"}, out), 0) << out;
+    ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", root + "/out/app.rc", root + "/back.res"}, out), 0) << out;
+    EXPECT_EQ(Read(u"in.res"), Read(u"back.res"));
+    EXPECT_EQ(RunTool("/bin/sh", {"-c", "cd '" + root + "/out' && llvm-rc -I /usr/share/mingw-w64/include "
+                                        "-fo l.res -- app.rc 2>&1 | grep -v -e Wmacro -e '^ ' -e 'previous def' | tail -5; "
+                                        "test -f l.res"}, out), 0) << out;
+    port::RemoveFile(Path(u"out/l.res"));
+    if (windres) {
+      EXPECT_EQ(RunTool("/bin/sh", {"-c", "cd '" + root + "/out' && i686-w64-mingw32-windres app.rc -O coff -o w.o 2>&1"},
+                        out), 0) << out;
+    }
+  }
+}
+
+}  // namespace
