@@ -286,6 +286,11 @@ std::u16string UnwritableCharacter(const std::u16string& text, size_t i) {
 bool SaveScript(Document& doc, bool saveAs) {
   const Settings& settings = GetSettings();
   StagedFiles files;
+  // The dialogs' .dlg files go with the save's other files.
+  struct Running {
+    explicit Running(StagedFiles& files) { RunningSave() = &files; }
+    ~Running() { RunningSave() = nullptr; }
+  } running(files);
   for (auto& r : doc.resources) {
     std::u16string why;
     if (HasTerminatedNameForm(*r, &why)) continue;
@@ -327,10 +332,12 @@ bool SaveScript(Document& doc, bool saveAs) {
     for (auto& r : doc.resources) {
       std::u16string ext = r->GetExternalFile();
       if (ext.empty() || IsAbsolutePath(ext)) continue;
-      std::u16string target = JoinPath(doc.folder, ext);
-      if (!StaysInside(doc.folder, target)) continue;
+      // A file now named from the new folder stays where it is.
+      if (std::any_of(renamed.begin(), renamed.end(), [&](const auto& n) { return n.first == r.get(); })) continue;
+      std::u16string target = JoinPath(doc.folder, ext), source = JoinPath(from, ext);
+      if (!StaysInside(doc.folder, target) || !port::FileExists(source)) continue;
       port::CreateFolderPath(FolderOf(port::FullPath(target)));
-      if (!files.Copy(JoinPath(from, ext), target)) {
+      if (!files.Copy(source, target)) {
         ReportSaveError(u"Cannot create " + files.FailedTarget());
         return false;
       }

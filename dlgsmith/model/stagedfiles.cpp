@@ -99,4 +99,13 @@ bool StagedFiles::Commit() {
   return true;
 }
 
+StagedFiles*& RunningSave() {
+  static StagedFiles* running = nullptr;
+  return running;
+}
+
+std::FILE* OpenSaveOutput(const std::u16string& path) {
+  return RunningSave() ? RunningSave()->Open(path) : port::OpenFile(path, "wb");
+}
+
 }  // namespace dlg

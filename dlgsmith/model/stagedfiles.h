@@ -43,4 +43,12 @@ class StagedFiles {
   std::u16string failed_;
 };
 
+// The files of the save that is running, for the writers of its further
+// files (dialogs' .dlg files); null when no save runs.
+StagedFiles*& RunningSave();
+
+// Opens an output file of a save: staged with the running save, or the
+// file itself when none runs.
+std::FILE* OpenSaveOutput(const std::u16string& path);
+
 }  // namespace dlg
