@@ -170,6 +170,11 @@ class HeaderMerge : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  std::string Log() {
+    std::string text;
+    for (const auto& e : GetShellLog().Entries()) text += port::ToUtf8(e.text) + "\n";
+    return text;
+  }
   std::u16string folder_;
   std::vector<std::u16string> savedIncludes_;
   LanguageNames savedLanguages_;
@@ -248,6 +253,42 @@ TEST_F(HeaderMerge, FailedSaveChangesNoFile) {
   EXPECT_TRUE(SaveDocumentAs(Path(u"out/app.rc")));
   EXPECT_EQ(Read(u"out/resource.h"), header + kLocal + "\r\n");
   EXPECT_EQ(Files(u"out"), (std::vector<std::u16string>{u"app.rc", u"resource.h"}));
+}
+
+// A header named like the written one, found through the include paths:
+// the written header would hide it, so it takes that header's text and adds
+// the document's symbols; the script includes it once and compiles with the
+// same include path to the same IDs. The shared header is left alone.
+TEST_F(HeaderMerge, IncludePathHeaderOfTheWrittenName) {
+  const std::string shared = "// the project's IDs\r\n#define IDD_CONFIG      101\r\n#define IDC_EDIT_NAME   1002\r\n";
+  port::CreateFolderPath(Path(u"inc"));
+  port::WriteWholeFile(Path(u"inc/resource.h"), shared);
+  port::WriteWholeFile(Path(u"in/app.rc"),
+                       "#include \"resource.h\"\r\n#define IDC_NEW 1003\r\nIDD_CONFIG DIALOG 0, 0, 160, 30\r\nBEGIN\r\n"
+                       "  EDITTEXT IDC_EDIT_NAME, 5, 5, 150, 12\r\n  EDITTEXT IDC_NEW, 5, 18, 150, 12\r\nEND\r\n");
+  GetSettings().includePaths.push_back(Path(u"inc"));
+  ASSERT_TRUE(Open(u"in/app.rc")) << Log();
+  const int32_t config = GetSymbolTable().GetValue(u"IDD_CONFIG"), edit = GetSymbolTable().GetValue(u"IDC_EDIT_NAME"),
+                added = GetSymbolTable().GetValue(u"IDC_NEW");
+  EXPECT_EQ(config, 101);
+  EXPECT_EQ(edit, 1002);
+  EXPECT_EQ(added, 1003);
+  ASSERT_TRUE(SaveDocumentAs(Path(u"out/app.rc")));
+  EXPECT_EQ(Read(u"out/resource.h"),
+            shared + "#define IDC_NEW                                 " + std::to_string(added) + "\r\n");
+  EXPECT_EQ(Read(u"inc/resource.h"), shared);
+  const std::string script = Read(u"out/app.rc");
+  EXPECT_EQ(script.find("#include \"resource.h\""), script.rfind("#include \"resource.h\"")) << script;
+  ASSERT_TRUE(Open(u"out/app.rc"));
+  EXPECT_EQ(GetSymbolTable().GetValue(u"IDD_CONFIG"), config);
+  EXPECT_EQ(GetSymbolTable().GetValue(u"IDC_EDIT_NAME"), edit);
+  EXPECT_EQ(GetSymbolTable().GetValue(u"IDC_NEW"), added);
+  if (HaveTool("llvm-rc")) {
+    std::string out;
+    const std::string root = port::NativePath(folder_);
+    EXPECT_EQ(RunTool("/bin/sh", {"-c", "cd '" + root + "/out' && llvm-rc -I /usr/share/mingw-w64/include -I ../inc "
+                                        "-fo l.res -- app.rc >/dev/null 2>&1 && test -f l.res"}, out), 0) << out;
+  }
 }
 
 // End to end: the written script compiles with llvm-rc and windres and
