@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <set>
 
 #include "dlgsmith/model/textstream.h"
@@ -27,6 +28,7 @@ bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 struct Edit {
   size_t start = 0, end = 0;
   std::u16string text;
+  size_t definition = SIZE_MAX;  // line start of the definition renumbered
 };
 
 // Where an offset of the old text lies in the new one. A position where
@@ -129,7 +131,8 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   }
 
   std::vector<Edit> edits;
-  std::set<size_t> removed;  // line starts of the definitions that go
+  std::set<size_t> removed;              // line starts of the definitions that go
+  std::map<size_t, size_t> renumbered;  // line starts of those renumbered, with where their value ends now
   for (const HeaderDefinition& d : reading.definitions) {
     auto was = loaded.find(d.name);
     if (was == loaded.end()) continue;
@@ -142,12 +145,17 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
       if (commentLines.count(d.end)) edits.push_back({d.lineStart, d.valueEnd, {}});
       else edits.push_back({d.lineStart, d.end, {}});
     } else if (now->second != was->second) {
-      edits.push_back({d.valueStart, d.valueEnd, FormatUnsigned(static_cast<uint32_t>(now->second))});
+      std::u16string value = FormatUnsigned(static_cast<uint32_t>(now->second));
+      // An empty body follows the name directly: the value needs a blank.
+      if (d.valueStart == d.valueEnd && d.valueStart > 0 && !IsSpace(text[d.valueStart - 1])) value.insert(0, 1, u' ');
+      edits.push_back({d.valueStart, d.valueEnd, std::move(value), d.lineStart});
     }
   }
   std::u16string added;
   std::vector<HeaderDefinition> addedDefinitions;
-  if (insertAt == text.size() && !text.empty() && text.back() != u'\n') added += newLine;
+  // After a last line without a line end, the line end comes first.
+  const bool endLine = insertAt == text.size() && !text.empty() && text.back() != u'\n';
+  if (endLine) added += newLine;
   for (const auto& [name, value] : symbols) {
     if (defined.count(name)) continue;
     HeaderDefinition d;
@@ -176,6 +184,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   for (const Edit& e : edits) {
     merged.text.append(text, at, e.start - at);
     merged.text += e.text;
+    if (e.definition != SIZE_MAX) renumbered[e.definition] = merged.text.size();
     at = e.end;
   }
   merged.text.append(text, at, std::u16string::npos);
@@ -189,6 +198,16 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     moved.valueStart = MapOffset(edits, d.valueStart, true);
     moved.valueEnd = MapOffset(edits, d.valueEnd, false);
     moved.end = MapOffset(edits, d.end, false);
+    if (endLine && !addedDefinitions.empty() && d.end == text.size()) moved.end += newLine.size();
+    auto value = renumbered.find(d.lineStart);
+    if (value != renumbered.end()) {
+      // Its value is the number that ends where the replacement does (a
+      // blank put before it is not part of it).
+      const bool lineFeed = d.end > d.valueEnd;
+      moved.valueEnd = value->second;
+      moved.valueStart = value->second - FormatUnsigned(static_cast<uint32_t>(current[d.name])).size();
+      if (!lineFeed) moved.end = moved.valueEnd + (endLine && !addedDefinitions.empty() ? newLine.size() : 0);
+    }
     out.definitions.push_back(std::move(moved));
   }
   if (!addedDefinitions.empty()) {
@@ -203,8 +222,11 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     std::stable_sort(out.definitions.begin(), out.definitions.end(),
                      [](const HeaderDefinition& a, const HeaderDefinition& b) { return a.lineStart < b.lineStart; });
   }
-  for (const HeaderSection& s : reading.sections)
-    out.sections.push_back({MapOffset(edits, s.start, true), MapOffset(edits, s.end, false), s.ifndefName});
+  for (const HeaderSection& s : reading.sections) {
+    size_t end = MapOffset(edits, s.end, false);
+    if (endLine && !addedDefinitions.empty() && s.end == text.size()) end += newLine.size();
+    out.sections.push_back({MapOffset(edits, s.start, true), end, s.ifndefName});
+  }
   for (size_t line : reading.commentLines)
     if (!Replaced(edits, line)) out.commentLines.push_back(MapOffset(edits, line, true));
   return merged;

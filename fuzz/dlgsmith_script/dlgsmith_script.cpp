@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // definitions.
   std::u16string header(data, data + size);
   dlg::HeaderReading reading;
-  dlg::ReadHeaderTextForTest(header, reading);
+  const bool read = dlg::ReadHeaderTextForTest(header, reading);
   std::map<std::u16string, int32_t> loaded;
   std::vector<std::pair<std::u16string, int32_t>> symbols{{u"IDC_FUZZ_NEW", 7}};
   int32_t n = 0;
@@ -79,6 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     if (merged.text.substr(d.lineStart, d.valueStart - d.lineStart).find(d.name) == std::u16string::npos)
       __builtin_trap();
+  }
+  // Without conditional sections or includes the values the merge changed
+  // decide nothing: reading the new text finds what the merge says.
+  if (read && reading.sections.empty() && header.find(u"#include") == std::u16string::npos &&
+      header.find(u"#undef") == std::u16string::npos) {
+    dlg::HeaderReading again;
+    if (!dlg::ReadHeaderTextForTest(merged.text, again)) __builtin_trap();
+    if (again.definitions.size() != merged.reading.definitions.size()) __builtin_trap();
+    for (size_t i = 0; i < again.definitions.size(); ++i) {
+      const dlg::HeaderDefinition &told = merged.reading.definitions[i], &found = again.definitions[i];
+      if (told.name != found.name || told.lineStart != found.lineStart || told.valueStart != found.valueStart ||
+          told.valueEnd != found.valueEnd || told.end != found.end || told.depth != found.depth)
+        __builtin_trap();
+    }
+    if (again.commentLines != merged.reading.commentLines) __builtin_trap();
   }
   return 0;
 }

@@ -78,3 +78,41 @@ TEST(HeaderFile, MergeKeepsWhatTheDocumentDidNotChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The merge tells where each definition of its text lies: the name between
+// the line start and the body, the body the value it was given.
+TEST(HeaderFile, MergedReadingPointsAtItsDefinitions) {
+  struct Case {
+    std::u16string text, expected;
+  } cases[] = {
+      {u"#define IDI_APP 7\n#define IDR_EMPTY\n#define IDC_KEPT 3",
+       u"#define IDR_EMPTY 2\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
+      {u"#define IDI_APP \\\n 7 /* a\n b */\n#define IDR_EMPTY \\\n\n",
+       u" /* a\n b */\n#define IDR_EMPTY \\\n2\n#define IDC_FUZZ_NEW                            7\n"
+       u"#define IDC_KEPT                                3\n"},
+  };
+  for (const Case& c : cases) {
+    HeaderReading reading;
+    ASSERT_TRUE(ReadHeaderTextForTest(c.text, reading));
+    std::map<std::u16string, int32_t> loaded = {{u"IDI_APP", 0}, {u"IDR_EMPTY", 1}};
+    MergedHeader merged =
+        MergeHeader(c.text, reading, loaded, {{u"IDC_FUZZ_NEW", 7}, {u"IDR_EMPTY", 2}, {u"IDC_KEPT", 3}});
+    EXPECT_EQ(port::ToUtf8(merged.text), port::ToUtf8(c.expected));
+    HeaderReading again;
+    ASSERT_TRUE(ReadHeaderTextForTest(merged.text, again));
+    ASSERT_EQ(merged.reading.definitions.size(), again.definitions.size());
+    for (size_t i = 0; i < again.definitions.size(); ++i) {
+      const HeaderDefinition &told = merged.reading.definitions[i], &read = again.definitions[i];
+      EXPECT_EQ(port::ToUtf8(told.name), port::ToUtf8(read.name));
+      EXPECT_EQ(told.lineStart, read.lineStart);
+      EXPECT_EQ(told.valueStart, read.valueStart);
+      EXPECT_EQ(told.valueEnd, read.valueEnd);
+      EXPECT_EQ(told.end, read.end);
+    }
+    EXPECT_EQ(merged.reading.commentLines, again.commentLines);
+  }
+}
+
+}  // namespace
