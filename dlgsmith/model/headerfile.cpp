@@ -146,8 +146,9 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
       else edits.push_back({d.lineStart, d.end, {}});
     } else if (now->second != was->second) {
       std::u16string value = FormatUnsigned(static_cast<uint32_t>(now->second));
-      // An empty body follows the name directly: the value needs a blank.
-      if (d.valueStart == d.valueEnd && d.valueStart > 0 && !IsSpace(text[d.valueStart - 1])) value.insert(0, 1, u' ');
+      // A body that follows the name directly (empty, or starting with a
+      // character no name holds): the value needs a blank.
+      if (d.valueStart > 0 && !IsSpace(text[d.valueStart - 1])) value.insert(0, 1, u' ');
       edits.push_back({d.valueStart, d.valueEnd, std::move(value), d.lineStart});
     }
   }

@@ -92,6 +92,8 @@ TEST(HeaderFile, MergedReadingPointsAtItsDefinitions) {
       {u"#define IDI_APP \\\n 7 /* a\n b */\n#define IDR_EMPTY \\\n\n",
        u" /* a\n b */\n#define IDR_EMPTY \\\n2\n#define IDC_FUZZ_NEW                            7\n"
        u"#define IDC_KEPT                                3\n"},
+      {u"#define IDR_EMPTY\u00E2 1\n#define IDC_KEPT 3\n",
+       u"#define IDR_EMPTY 2\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
   };
   for (const Case& c : cases) {
     HeaderReading reading;
