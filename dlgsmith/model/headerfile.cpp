@@ -29,6 +29,7 @@ struct Edit {
   size_t start = 0, end = 0;
   std::u16string text;
   size_t definition = SIZE_MAX;  // line start of the definition renumbered
+  bool insertion = false;        // the new definitions
 };
 
 // Where an offset of the old text lies in the new one. A position where
@@ -173,7 +174,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     added += line;
     addedDefinitions.push_back(std::move(d));
   }
-  if (!addedDefinitions.empty()) edits.push_back({insertAt, insertAt, added});
+  if (!addedDefinitions.empty()) edits.push_back({insertAt, insertAt, added, SIZE_MAX, true});
   // In text order; an insertion goes before a removal that starts where it is.
   std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
     if (a.start != b.start) return a.start < b.start;
@@ -181,9 +182,10 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   });
 
   MergedHeader merged;
-  size_t at = 0;
+  size_t at = 0, insertedAt = 0;
   for (const Edit& e : edits) {
     merged.text.append(text, at, e.start - at);
+    if (e.insertion) insertedAt = merged.text.size();
     merged.text += e.text;
     if (e.definition != SIZE_MAX) renumbered[e.definition] = merged.text.size();
     at = e.end;
@@ -212,7 +214,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     out.definitions.push_back(std::move(moved));
   }
   if (!addedDefinitions.empty()) {
-    const size_t base = MapOffset(edits, insertAt, false);
+    const size_t base = insertedAt;
     for (HeaderDefinition& d : addedDefinitions) {
       d.lineStart += base;
       d.valueStart += base;

@@ -729,6 +729,7 @@ void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin) {
   Cursor n{c.text, c.pos, nullptr};
   SkipBlanks(n);
   d.name = ScanIdentifier(n);
+  const size_t nameEnd = n.pos;
   const bool objectLike = n.Peek() != u'(';
   // The body starts after blanks and continuation line ends.
   for (;;) {
@@ -746,8 +747,18 @@ void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin) {
   Define(c);
   // The comments are blanks by now: the body ends at its last other character.
   size_t end = c.pos;
-  while (end > d.valueStart && IsBlank(c.text[end - 1])) --end;
+  for (;;) {
+    while (end > d.valueStart && IsBlank(c.text[end - 1])) --end;
+    // A continuation with nothing after it is no part of the body either.
+    if (end < d.valueStart + 2 || c.text[end - 1] != u'\n') break;
+    size_t back = end - 1;
+    if (back > d.valueStart && c.text[back - 1] == u'\r') --back;
+    if (back == d.valueStart || c.text[back - 1] != u'\\') break;
+    end = back - 1;
+  }
   d.valueEnd = end;
+  // An empty body is taken to be right after the name, before any comment.
+  if (d.valueEnd == d.valueStart) d.valueStart = d.valueEnd = nameEnd;
   d.end = c.pos < c.text.size() ? c.pos + 1 : c.pos;
   if (objectLike && !d.name.empty()) headerReading->definitions.push_back(std::move(d));
 }

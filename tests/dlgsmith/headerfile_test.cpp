@@ -90,12 +90,17 @@ TEST(HeaderFile, MergedReadingPointsAtItsDefinitions) {
       {u"#define IDI_APP 7\n#define IDR_EMPTY\n#define IDC_KEPT 3",
        u"#define IDR_EMPTY 2\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
       {u"#define IDI_APP \\\n 7 /* a\n b */\n#define IDR_EMPTY \\\n\n",
-       u" /* a\n b */\n#define IDR_EMPTY \\\n2\n#define IDC_FUZZ_NEW                            7\n"
+       u" /* a\n b */\n#define IDR_EMPTY 2 \\\n\n#define IDC_FUZZ_NEW                            7\n"
        u"#define IDC_KEPT                                3\n"},
+      {u"#define IDC_KEPT 3\r\n#define IDR_EMPTY", u"#define IDC_KEPT 3\r\n#define IDR_EMPTY 2\r\n"
+       u"#define IDC_FUZZ_NEW                            7\r\n"},
+      {u"#define IDR_EMPTY ; a comment\n#define IDC_KEPT 3\n",
+       u"#define IDR_EMPTY 2 ; a comment\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
       {u"#define IDR_EMPTY\u00E2 1\n#define IDC_KEPT 3\n",
        u"#define IDR_EMPTY 2\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(port::ToUtf8(c.text));
     HeaderReading reading;
     ASSERT_TRUE(ReadHeaderTextForTest(c.text, reading));
     std::map<std::u16string, int32_t> loaded = {{u"IDI_APP", 0}, {u"IDR_EMPTY", 1}};

@@ -32,7 +32,7 @@ namespace {
 using dlgtest::HaveTool;
 using dlgtest::RunTool;
 
-const std::string kScript =
+const std::string kShapeScript =
     "#include <windows.h>\r\n"
     "#include \"resource.h\"\r\n"
     "#define IDC_LOCAL 1005\r\n"
@@ -43,26 +43,26 @@ const std::string kScript =
     "END\r\n";
 
 // A second dialog that a row removes.
-const std::string kGone =
+const std::string kGoneDialog =
     "IDD_GONE DIALOG 0, 0, 60, 20\r\n"
     "BEGIN\r\n"
     "  LTEXT \"x\", -1, 2, 2, 20, 8\r\n"
     "END\r\n";
 
 // IDC_LOCAL written after the last outermost definition.
-const std::string kLocal = "#define IDC_LOCAL                               1005";
+const std::string kLocalLine = "#define IDC_LOCAL                               1005";
 
-struct Shape {
+struct HeaderShape {
   const char* name;
   std::string header;    // as the user keeps it
   std::string expected;  // as the save writes it
-  std::string script = kScript;
+  std::string script = kShapeScript;
   std::function<void()> edit = [] {};
 };
 
-void Renumber(const char16_t* name, int32_t value) { ASSERT_TRUE(GetSymbolTable().ChangeValue(name, value)); }
+void RenumberSymbol(const char16_t* name, int32_t value) { ASSERT_TRUE(GetSymbolTable().ChangeValue(name, value)); }
 
-void RemoveResource(const std::u16string& name) {
+void RemoveNamedResource(const std::u16string& name) {
   Document& doc = GetDocument();
   for (auto& r : doc.resources) {
     if (r->GetName() != name) continue;
@@ -73,56 +73,56 @@ void RemoveResource(const std::u16string& name) {
   ADD_FAILURE() << "no resource " << port::ToUtf8(name);
 }
 
-std::string Utf16(const std::u16string& text, bool bom) {
+std::string Utf16Bytes(const std::u16string& text, bool bom) {
   std::string out = bom ? "\xFF\xFE" : "";
   for (char16_t ch : text) out += static_cast<char>(ch & 0xFF), out += static_cast<char>(ch >> 8);
   return out;
 }
 
-const std::vector<Shape>& Shapes() {
-  static const std::vector<Shape> shapes = {
+const std::vector<HeaderShape>& HeaderShapes() {
+  static const std::vector<HeaderShape> shapes = {
       {"define in a block comment",
        "#define IDD_MAIN 101\r\n/*\r\n#define IDC_LOCAL 1005\r\n*/\r\n#define IDC_A 1001\r\n",
-       "#define IDD_MAIN 101\r\n/*\r\n#define IDC_LOCAL 1005\r\n*/\r\n#define IDC_A 1001\r\n" + kLocal + "\r\n"},
+       "#define IDD_MAIN 101\r\n/*\r\n#define IDC_LOCAL 1005\r\n*/\r\n#define IDC_A 1001\r\n" + kLocalLine + "\r\n"},
       {"define in #if 0", "#define IDD_MAIN 101\n#define IDC_A 1001\n#if 0\n#define IDC_LOCAL 1\n#endif\n",
-       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n#if 0\n#define IDC_LOCAL 1\n#endif\n"},
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n#if 0\n#define IDC_LOCAL 1\n#endif\n"},
       {"define in a // comment", "#define IDD_MAIN 101\n// #define IDC_LOCAL 7\n#define IDC_A 1001\n",
-       "#define IDD_MAIN 101\n// #define IDC_LOCAL 7\n#define IDC_A 1001\n" + kLocal + "\n"},
+       "#define IDD_MAIN 101\n// #define IDC_LOCAL 7\n#define IDC_A 1001\n" + kLocalLine + "\n"},
       {"comment going on after the last definition",
        "#define IDD_MAIN 101\n#define IDC_A 1001 /* the name field:\n   kept for the old dialog */\n// end\n",
-       "#define IDD_MAIN 101\n#define IDC_A 1001 /* the name field:\n   kept for the old dialog */\n" + kLocal +
+       "#define IDD_MAIN 101\n#define IDC_A 1001 /* the name field:\n   kept for the old dialog */\n" + kLocalLine +
            "\n// end\n"},
       {"last definition in an #else branch",
        "#define IDD_MAIN 101\n#define IDC_A 1001\n#if WINVER >= 0x0600\n#define IDC_VISTA 1003\n#else\n"
        "#define IDC_VISTA 1004\n#endif\n",
-       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal +
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine +
            "\n#if WINVER >= 0x0600\n#define IDC_VISTA 1003\n#else\n#define IDC_VISTA 1004\n#endif\n"},
       {"last definition in an #ifdef taken",
        "#define IDD_MAIN 101\n#define IDC_A 1001\n#ifdef RC_INVOKED\n#define IDC_TAKEN 1002\n#endif\n",
-       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n#ifdef RC_INVOKED\n#define IDC_TAKEN 1002\n#endif\n"},
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n#ifdef RC_INVOKED\n#define IDC_TAKEN 1002\n#endif\n"},
       {"include guard", "#ifndef RES_H\n#define RES_H\n#define IDD_MAIN 101\n#define IDC_A 1001\n#endif // RES_H\n",
-       "#ifndef RES_H\n#define RES_H\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n#endif // RES_H\n"},
+       "#ifndef RES_H\n#define RES_H\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n#endif // RES_H\n"},
       {"continued definition renumbered",
        "#define IDD_MAIN 101\n#define IDC_A \\\n    1001 // the field\n#define IDC_B 1002\n",
-       "#define IDD_MAIN 101\n#define IDC_A \\\n    2000 // the field\n#define IDC_B 1002\n" + kLocal + "\n", kScript,
-       [] { Renumber(u"IDC_A", 2000); }},
+       "#define IDD_MAIN 101\n#define IDC_A \\\n    2000 // the field\n#define IDC_B 1002\n" + kLocalLine + "\n", kShapeScript,
+       [] { RenumberSymbol(u"IDC_A", 2000); }},
       {"continued definition removed",
        "#define IDD_MAIN 101\n#define IDD_GONE \\\n  102\n#define IDC_A 1001\n",
-       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n", kScript + kGone,
-       [] { RemoveResource(u"IDD_GONE"); }},
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n", kShapeScript + kGoneDialog,
+       [] { RemoveNamedResource(u"IDD_GONE"); }},
       {"IDC_STATIC named in a comment only", "// IDC_STATIC: the script defines it.\n#define IDD_MAIN 101\n"
        "#define IDC_A 1001\n#define IDC_LOCAL 1005\n",
        "// IDC_STATIC: the script defines it.\n#define IDD_MAIN 101\n#define IDC_A 1001\n#define IDC_LOCAL 1005\n",
-       kScript + "IDD_LABEL DIALOG 0, 0, 60, 20\r\nBEGIN\r\n  LTEXT \"Name:\", IDC_STATIC, 2, 2, 20, 8\r\nEND\r\n"},
-      {"UTF-16 with its mark", Utf16(u"// snowman \u2603\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n", true),
-       Utf16(u"// snowman \u2603\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + port::FromUtf8(kLocal) + u"\r\n",
+       kShapeScript + "IDD_LABEL DIALOG 0, 0, 60, 20\r\nBEGIN\r\n  LTEXT \"Name:\", IDC_STATIC, 2, 2, 20, 8\r\nEND\r\n"},
+      {"UTF-16 with its mark", Utf16Bytes(u"// snowman \u2603\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n", true),
+       Utf16Bytes(u"// snowman \u2603\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + port::FromUtf8(kLocalLine) + u"\r\n",
              true)},
       {"GBK", "// \xD7\xCA\xD4\xB4\xB1\xEA\xCA\xB6\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n",
-       "// \xD7\xCA\xD4\xB4\xB1\xEA\xCA\xB6\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + kLocal + "\r\n"},
+       "// \xD7\xCA\xD4\xB4\xB1\xEA\xCA\xB6\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + kLocalLine + "\r\n"},
       {"UTF-8 with its mark", "\xEF\xBB\xBF// \xE2\x98\x83\n#define IDD_MAIN 101\n#define IDC_A 1001\n",
-       "\xEF\xBB\xBF// \xE2\x98\x83\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n"},
+       "\xEF\xBB\xBF// \xE2\x98\x83\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n"},
       {"UTF-8 without a mark", "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n",
-       "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocal + "\n"},
+       "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n"},
   };
   return shapes;
 }
@@ -180,7 +180,7 @@ class HeaderMerge : public ::testing::Test {
   LanguageNames savedLanguages_;
 };
 
-std::string Describe(const HeaderReading& r) {
+std::string DescribeReading(const HeaderReading& r) {
   std::string out;
   for (const HeaderDefinition& d : r.definitions)
     out += port::ToUtf8(d.name) + " " + std::to_string(d.lineStart) + " " + std::to_string(d.valueStart) + "-" +
@@ -192,7 +192,7 @@ std::string Describe(const HeaderReading& r) {
 }
 
 TEST_F(HeaderMerge, EveryHeaderShapeSavesAndReadsBack) {
-  for (const Shape& shape : Shapes()) {
+  for (const HeaderShape& shape : HeaderShapes()) {
     SCOPED_TRACE(shape.name);
     port::WriteWholeFile(Path(u"in/app.rc"), shape.script);
     port::WriteWholeFile(Path(u"in/resource.h"), shape.header);
@@ -205,12 +205,12 @@ TEST_F(HeaderMerge, EveryHeaderShapeSavesAndReadsBack) {
     // The header's own file is left alone.
     EXPECT_EQ(Read(u"in/resource.h"), shape.header);
     // What the merge says of its text is what a new reading finds.
-    const std::string told = Describe(GetHeaderMemory().reading);
+    const std::string told = DescribeReading(GetHeaderMemory().reading);
     // A second save with nothing changed writes the same bytes.
     ASSERT_TRUE(SaveDocument(false));
     EXPECT_EQ(Read(u"out/resource.h"), shape.expected);
     ASSERT_TRUE(Open(u"out/app.rc"));
-    EXPECT_EQ(Describe(GetHeaderMemory().reading), told);
+    EXPECT_EQ(DescribeReading(GetHeaderMemory().reading), told);
     EXPECT_EQ(GetSymbolTable().HeaderRows(), rows);
     const std::string script = Read(u"out/app.rc");
     const bool ownStatic = script.find("#ifndef IDC_STATIC") != std::string::npos;
@@ -223,7 +223,7 @@ TEST_F(HeaderMerge, EveryHeaderShapeSavesAndReadsBack) {
 // the others as they were.
 TEST_F(HeaderMerge, FailedSaveChangesNoFile) {
   const std::string header = "// \xD7\xCA\xD4\xB4\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n";
-  port::WriteWholeFile(Path(u"in/app.rc"), kScript);
+  port::WriteWholeFile(Path(u"in/app.rc"), kShapeScript);
   port::WriteWholeFile(Path(u"in/resource.h"), header);
   port::WriteWholeFile(Path(u"out/app.rc"), "old script");
   port::WriteWholeFile(Path(u"out/resource.h"), "old header");
@@ -251,7 +251,7 @@ TEST_F(HeaderMerge, FailedSaveChangesNoFile) {
   RunTool("/bin/chmod", {"u+w", port::NativePath(Path(u"out/resource.h"))}, out);
   // Writable again, the save goes through and replaces both.
   EXPECT_TRUE(SaveDocumentAs(Path(u"out/app.rc")));
-  EXPECT_EQ(Read(u"out/resource.h"), header + kLocal + "\r\n");
+  EXPECT_EQ(Read(u"out/resource.h"), header + kLocalLine + "\r\n");
   EXPECT_EQ(Files(u"out"), (std::vector<std::u16string>{u"app.rc", u"resource.h"}));
 }
 
@@ -297,7 +297,7 @@ TEST_F(HeaderMerge, WrittenScriptsCompile) {
   if (!HaveTool("llvm-rc")) GTEST_SKIP() << "llvm-rc is not installed";
   const bool windres = HaveTool("i686-w64-mingw32-windres");
   const std::string root = port::NativePath(folder_);
-  for (const Shape& shape : Shapes()) {
+  for (const HeaderShape& shape : HeaderShapes()) {
     if (shape.expected.rfind("\xFF\xFE", 0) == 0) continue;  // the compilers read UTF-16 headers only with a mark
     SCOPED_TRACE(shape.name);
     port::WriteWholeFile(Path(u"in/app.rc"), shape.script);
