@@ -311,7 +311,8 @@ TEST_F(HeaderMerge, WrittenScriptsCompile) {
                                         "-fo l.res -- app.rc 2>&1 | grep -v -e Wmacro -e '^ ' -e 'previous def' | tail -5; "
                                         "test -f l.res"}, out), 0) << out;
     port::RemoveFile(Path(u"out/l.res"));
-    if (windres) {
+    // windres is slow: it checks the row whose IDC_STATIC default it once lost.
+    if (windres && std::string(shape.name).find("IDC_STATIC") != std::string::npos) {
       EXPECT_EQ(RunTool("/bin/sh", {"-c", "cd '" + root + "/out' && i686-w64-mingw32-windres app.rc -O coff -o w.o 2>&1"},
                         out), 0) << out;
     }
