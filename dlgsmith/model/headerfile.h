@@ -18,9 +18,9 @@ namespace dlg {
 
 // One object-like #define as the script reader read it (not one in a
 // comment or in a conditional section it skipped). Offsets are into the
-// header text: the line the directive starts on, the body (continuation
-// lines and comments inside it included) and the end of its logical line
-// (past the line feed).
+// header text: the line the directive starts on (its '#' when the line
+// starts inside a block comment), the body (continuation lines and comments
+// inside it included) and the end of its logical line (past the line feed).
 struct HeaderDefinition {
   std::u16string name;
   size_t lineStart = 0, valueStart = 0, valueEnd = 0, end = 0;

@@ -510,7 +510,7 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
         }
         if (word == u"define") {
           if (skip) SkipToLineEnd(c);
-          else if (headerReading) RecordDefinition(c, lineBegin);
+          else if (headerReading) RecordDefinition(c, lineBegin, p);
           else Define(c);
         } else if (word == u"undef") {
           SkipBlanks(c);
@@ -724,7 +724,7 @@ ExpressionResult ScriptReader::EvaluateQuietly(const std::u16string& text) {
   return result;
 }
 
-void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin) {
+void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin, size_t hash) {
   HeaderDefinition d;
   Cursor n{c.text, c.pos, nullptr};
   SkipBlanks(n);
@@ -742,7 +742,9 @@ void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin) {
     n.pos = p + 1;
   }
   d.valueStart = n.pos;
-  d.lineStart = lineBegin;
+  // A line that starts inside a comment: the definition starts at its '#'.
+  const std::vector<size_t>& comments = headerReading->commentLines;
+  d.lineStart = std::binary_search(comments.begin(), comments.end(), lineBegin) ? hash : lineBegin;
   d.depth = conditionalDepth - headerBase;
   Define(c);
   // The comments are blanks by now: the body ends at its last other character.

@@ -66,7 +66,7 @@ class ScriptReader {
                   const std::vector<std::u16string>* params, const std::vector<std::u16string>* args);
   void Define(Cursor& c);
   // Define, recording the definition's place in the resource header.
-  void RecordDefinition(Cursor& c, size_t lineBegin);
+  void RecordDefinition(Cursor& c, size_t lineBegin, size_t hash);
   void Conditional(Cursor& c, std::u16string* out, bool skip, bool cond);
   uint32_t EvaluateLine(const std::u16string& expr);
   void Include(const std::u16string& rest);

@@ -96,6 +96,9 @@ TEST(HeaderFile, MergedReadingPointsAtItsDefinitions) {
        u"#define IDC_FUZZ_NEW                            7\r\n"},
       {u"#define IDR_EMPTY ; a comment\n#define IDC_KEPT 3\n",
        u"#define IDR_EMPTY 2 ; a comment\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
+      {u"/* a\n*/ #define IDI_APP 7\n#define IDR_EMPTY 1\n",
+       u"/* a\n*/ #define IDR_EMPTY 2\n#define IDC_FUZZ_NEW                            7\n#define IDC_KEPT        "
+       u"                        3\n"},
       {u"#define IDR_EMPTY\u00E2 1\n#define IDC_KEPT 3\n",
        u"#define IDR_EMPTY 2\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
   };
