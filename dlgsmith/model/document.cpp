@@ -15,6 +15,7 @@
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/scriptwriter.h"
+#include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
@@ -48,7 +49,7 @@ void FinishLoad(Document& doc) {
     header.symbols.clear();
     std::map<std::u16string, int32_t> rows;
     for (auto& [name, value] : GetSymbolTable().HeaderRows()) rows.emplace(name, value);
-    for (const std::u16string& name : HeaderDefinitionNames(header.text)) {
+    for (const std::u16string& name : HeaderDefinitionNames(header.reading)) {
       auto it = rows.find(name);
       if (it != rows.end()) header.symbols[name] = it->second;
     }
@@ -313,8 +314,27 @@ bool StaysInside(const std::u16string& folder, const std::u16string& target) {
   return t.size() > f.size() && UpperAscii(t.substr(0, f.size())) == UpperAscii(f);
 }
 
+// Tells why a save stops: in the log, and in a message box when a person
+// is there to see it.
+void ReportSaveError(const std::u16string& message) {
+  if (!g_conversion) ShowMessage(message, u"Error", kMbOk | kMbIconError);
+  LogEntry(kLogError, message);
+}
+
+// The message for a character a file's encoding cannot hold.
+std::u16string UnwritableCharacter(const std::u16string& text, size_t i) {
+  size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+  return u"it cannot hold the character \"" + text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) + u").";
+}
+
 bool SaveScript(Document& doc, bool saveAs) {
   const Settings& settings = GetSettings();
+  StagedFiles files;
+  // The dialogs' .dlg files go with the save's other files.
+  struct Running {
+    explicit Running(StagedFiles& files) { RunningSave() = &files; }
+    ~Running() { RunningSave() = nullptr; }
+  } running(files);
   for (auto& r : doc.resources) {
     std::u16string why;
     if (HasTerminatedNameForm(*r, &why)) continue;
@@ -356,10 +376,15 @@ bool SaveScript(Document& doc, bool saveAs) {
     for (auto& r : doc.resources) {
       std::u16string ext = r->GetExternalFile();
       if (ext.empty() || IsAbsolutePath(ext)) continue;
-      std::u16string target = JoinPath(doc.folder, ext);
-      if (!StaysInside(doc.folder, target)) continue;
+      // A file now named from the new folder stays where it is.
+      if (std::any_of(renamed.begin(), renamed.end(), [&](const auto& n) { return n.first == r.get(); })) continue;
+      std::u16string target = JoinPath(doc.folder, ext), source = JoinPath(from, ext);
+      if (!StaysInside(doc.folder, target) || !port::FileExists(source)) continue;
       port::CreateFolderPath(FolderOf(port::FullPath(target)));
-      port::CopyOneFile(JoinPath(from, ext), target, true);
+      if (!files.Copy(source, target)) {
+        ReportSaveError(u"Cannot create " + files.FailedTarget());
+        return false;
+      }
     }
   }
   // A script keeps the encoding it was read in; a new one, or one whose
@@ -382,12 +407,9 @@ bool SaveScript(Document& doc, bool saveAs) {
         i += n - 1;
         continue;
       }
-      std::u16string message = u"The script cannot be saved in the ANSI code page " +
-                               FormatUnsigned(port::SystemCodePageNumber()) + u": it cannot hold the character \"" +
-                               text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) +
-                               u"). Choose UTF-8 or UTF-16 as the encoding.";
-      if (!g_conversion) ShowMessage(message, u"Error", kMbOk | kMbIconError);
-      LogEntry(kLogError, message);
+      ReportSaveError(u"The script cannot be saved in the ANSI code page " +
+                      FormatUnsigned(port::SystemCodePageNumber()) + u": " + UnwritableCharacter(text, i) +
+                      u" Choose UTF-8 or UTF-16 as the encoding.");
       return false;
     }
   }
@@ -400,9 +422,32 @@ bool SaveScript(Document& doc, bool saveAs) {
     int answer = ShowMessage(FormatText(GetUiString(918), {doc.headerPath}), u"Dlgsmith", kMbYesNo | kMbIconWarning);
     if (answer == kIdNo) return false;
   }
+  // A header read with the script keeps what the document did not change,
+  // and its own encoding and byte-order mark; unchanged, it is written back
+  // byte for byte. A character its encoding cannot hold stops the save
+  // before anything is written.
+  HeaderMemory& memory = GetHeaderMemory();
+  const bool merge = memory.valid && !settings.Has(kOptAsmDefine);
+  std::vector<std::pair<std::u16string, int32_t>> rows;
+  MergedHeader merged;
+  std::string headerBytes;
+  if (merge) {
+    rows = GetSymbolTable().HeaderRows();
+    merged = MergeHeader(memory.text, memory.reading, memory.symbols, rows);
+    size_t bad = 0;
+    if (merged.text == memory.text) {
+      headerBytes = memory.bytes;
+    } else if (!EncodeHeaderText(merged.text, memory.encoding, memory.marked, headerBytes, bad)) {
+      ReportSaveError(u"The header " + doc.headerPath + u" cannot be saved in its encoding (" +
+                      EncodingName(memory.encoding) + u"): " + UnwritableCharacter(merged.text, bad));
+      return false;
+    }
+  }
+  // Every file is written beside its target and put in place when all are
+  // written: a save that fails leaves the old files.
   std::FILE* file = nullptr;
   for (;;) {
-    file = port::OpenFile(doc.path, "wb");
+    file = files.Open(doc.path);
     if (file) break;
     if (ShowLastError(doc.path, kMbRetryCancel | kMbIconError) != kIdRetry) {
       LogEntry(kLogError, u"Cannot create " + doc.path);
@@ -415,39 +460,38 @@ bool SaveScript(Document& doc, bool saveAs) {
   WriteRcScript(stream, false);
   SetScriptOutput(-1, 0);
   bool ok = stream.Close();
-  std::FILE* header = port::OpenFile(doc.headerPath, "wb");
-  if (!header) {
-    LogEntry(kLogError, u"Cannot create " + doc.headerPath);
-    return false;
-  }
-  // A header read with the script keeps what the document did not change;
-  // unchanged, it is written back byte for byte.
-  HeaderMemory& memory = GetHeaderMemory();
-  if (memory.valid && !settings.Has(kOptAsmDefine)) {
-    std::vector<std::pair<std::u16string, int32_t>> rows = GetSymbolTable().HeaderRows();
-    std::u16string merged = MergeHeader(memory.text, memory.symbols, rows);
-    if (merged == memory.text) {
-      ok = std::fwrite(memory.bytes.data(), 1, memory.bytes.size(), header) == memory.bytes.size() && ok;
-      ok = std::fclose(header) == 0 && ok;
-    } else {
-      FileTextStream headerStream;
-      headerStream.Open(header, encoding);
-      WriteText(headerStream, merged);
-      ok = headerStream.Close() && ok;
-      memory.text = merged;
-      std::string written;
-      if (port::ReadWholeFile(doc.headerPath, written)) memory.bytes = written;
+  if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
+  if (merge) {
+    if (ok && !files.Write(doc.headerPath, headerBytes)) {
+      LogEntry(kLogError, u"Cannot create " + doc.headerPath);
+      ok = false;
     }
-    memory.path = port::FullPath(doc.headerPath);
-    memory.symbols.clear();
-    for (auto& [name, value] : rows) memory.symbols[name] = value;
   } else {
+    std::FILE* header = files.Open(doc.headerPath);
+    if (!header) {
+      LogEntry(kLogError, u"Cannot create " + doc.headerPath);
+      return false;
+    }
     FileTextStream headerStream;
     headerStream.Open(header, encoding);
     GetSymbolTable().WriteHeader(headerStream);
-    ok = headerStream.Close() && ok;
+    if (!headerStream.Close()) {
+      LogEntry(kLogError, u"An error occurred while writing " + doc.headerPath);
+      ok = false;
+    }
   }
-  if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
+  if (ok && !files.Commit()) {
+    LogEntry(kLogError, u"Cannot replace " + files.FailedTarget());
+    ok = false;
+  }
+  if (ok && merge) {
+    memory.text = std::move(merged.text);
+    memory.reading = std::move(merged.reading);
+    memory.bytes = std::move(headerBytes);
+    memory.path = port::FullPath(doc.headerPath);
+    memory.symbols.clear();
+    for (auto& [name, value] : rows) memory.symbols[name] = value;
+  }
   return ok;
 }
 

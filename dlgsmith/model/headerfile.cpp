@@ -1,8 +1,12 @@
 #include "dlgsmith/model/headerfile.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <set>
 
 #include "dlgsmith/model/textstream.h"
+#include "port/port.h"
 
 namespace dlg {
 
@@ -13,182 +17,265 @@ HeaderMemory& GetHeaderMemory() {
 
 namespace {
 
-bool IsNameStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
-bool IsNameChar(char16_t c) { return IsNameStart(c) || (c >= u'0' && c <= u'9'); }
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-// One line of the header: where an object-like definition's name and value
-// lie in it (name empty when the line is no such definition).
-struct DefineLine {
-  std::u16string name;
-  size_t valueStart = 0, valueEnd = 0;
-};
-
-DefineLine ParseLine(std::u16string_view line) {
-  DefineLine d;
-  size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  if (i >= line.size() || line[i] != u'#') return d;
-  ++i;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  if (line.substr(i, 6) != u"define") return d;
-  i += 6;
-  if (i >= line.size() || !IsBlank(line[i])) return d;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  size_t start = i;
-  if (i >= line.size() || !IsNameStart(line[i])) return d;
-  while (i < line.size() && IsNameChar(line[i])) ++i;
-  if (i < line.size() && line[i] == u'(') return d;  // a function-like macro
-  size_t nameEnd = i;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  size_t end = line.size();
-  while (end > i && (line[end - 1] == u'\n' || line[end - 1] == u'\r')) --end;
-  // A comment after the value stays.
-  size_t comment = line.find(u"//", i);
-  if (comment != std::u16string_view::npos && comment < end) end = comment;
-  comment = line.find(u"/*", i);
-  if (comment != std::u16string_view::npos && comment < end) end = comment;
-  while (end > i && IsBlank(line[end - 1])) --end;
-  d.name = std::u16string(line.substr(start, nameEnd - start));
-  d.valueStart = i;
-  d.valueEnd = end;
-  return d;
-}
-
-std::vector<std::u16string_view> Lines(const std::u16string& text) {
-  std::vector<std::u16string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(u'\n', start);
-    end = end == std::u16string::npos ? text.size() : end + 1;
-    lines.push_back(std::u16string_view(text).substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
-
-// The directive of a preprocessor line without its '#' and leading blanks
-// ("ifndef X", "endif"); empty for other lines.
-std::u16string_view Directive(std::u16string_view line) {
-  size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  if (i >= line.size() || line[i] != u'#') return {};
-  ++i;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  return line.substr(i);
-}
-
-// The name after "#ifndef".
-std::u16string GuardName(std::u16string_view rest) {
-  size_t i = 0;
-  while (i < rest.size() && IsBlank(rest[i])) ++i;
-  size_t start = i;
-  while (i < rest.size() && IsNameChar(rest[i])) ++i;
-  return std::u16string(rest.substr(start, i - start));
-}
-
 std::u16string NewLineOf(const std::u16string& text) {
   size_t lf = text.find(u'\n');
   return lf != std::u16string::npos && lf > 0 && text[lf - 1] == u'\r' ? u"\r\n" : u"\n";
+}
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
+
+// A replacement of old[start, end) by text.
+struct Edit {
+  size_t start = 0, end = 0;
+  std::u16string text;
+  size_t definition = SIZE_MAX;  // line start of the definition renumbered
+  bool insertion = false;        // the new definitions
+};
+
+// Where an offset of the old text lies in the new one. A position where
+// text was inserted is taken after the insertion when it starts something
+// (a line, a section) and before it when it ends something.
+size_t MapOffset(const std::vector<Edit>& edits, size_t pos, bool starts) {
+  std::ptrdiff_t shift = 0;
+  for (const Edit& e : edits) {
+    bool before = e.end < pos || (e.end == pos && (e.start < e.end || starts));
+    if (!before) break;
+    shift += static_cast<std::ptrdiff_t>(e.text.size()) - static_cast<std::ptrdiff_t>(e.end - e.start);
+  }
+  return static_cast<size_t>(static_cast<std::ptrdiff_t>(pos) + shift);
+}
+
+// Whether the offset lies strictly inside replaced text.
+bool Replaced(const std::vector<Edit>& edits, size_t pos) {
+  for (const Edit& e : edits)
+    if (e.start < pos && pos < e.end) return true;
+  return false;
+}
+
+// The section that is the header's include guard: "#ifndef NAME" with
+// "#define NAME" inside, other definitions beside it, and nothing but blanks
+// after its #endif. Its contents count as the outermost level.
+const HeaderSection* IncludeGuard(const std::u16string& text, const HeaderReading& reading) {
+  for (const HeaderSection& s : reading.sections) {
+    if (s.ifndefName.empty()) continue;
+    bool self = false, others = false;
+    for (const HeaderDefinition& d : reading.definitions) {
+      if (d.lineStart < s.start || d.lineStart >= s.end || d.depth != 1) continue;
+      (d.name == s.ifndefName ? self : others) = true;
+    }
+    if (!self || !others) continue;
+    bool rest = false;
+    for (size_t i = std::min(s.end, text.size()); i < text.size() && !rest; ++i) rest = !IsSpace(text[i]);
+    if (!rest) return &s;
+  }
+  return nullptr;
+}
+
+// Whether the section defines its own #ifndef name at its first level: a
+// default such as "#ifndef IDC_STATIC / #define IDC_STATIC (-1) / #endif".
+bool DefinesItsName(const HeaderSection& s, const HeaderReading& reading) {
+  if (s.ifndefName.empty()) return false;
+  for (const HeaderDefinition& d : reading.definitions)
+    if (d.lineStart >= s.start && d.lineStart < s.end && d.depth == 1 && d.name == s.ifndefName) return true;
+  return false;
 }
 
 }  // namespace
 
 bool HeaderLacksIdcStatic() {
   const HeaderMemory& header = GetHeaderMemory();
-  return header.valid && header.text.find(u"IDC_STATIC") == std::u16string::npos;
+  if (!header.valid) return false;
+  for (const HeaderDefinition& d : header.reading.definitions)
+    if (d.name == u"IDC_STATIC") return false;
+  return true;
 }
 
-std::vector<std::u16string> HeaderDefinitionNames(const std::u16string& text) {
+std::vector<std::u16string> HeaderDefinitionNames(const HeaderReading& reading) {
   std::vector<std::u16string> names;
-  for (std::u16string_view line : Lines(text)) {
-    DefineLine d = ParseLine(line);
-    if (!d.name.empty()) names.push_back(d.name);
-  }
+  for (const HeaderDefinition& d : reading.definitions) names.push_back(d.name);
   return names;
 }
 
-std::u16string MergeHeader(const std::u16string& text, const std::map<std::u16string, int32_t>& loaded,
-                           const std::vector<std::pair<std::u16string, int32_t>>& symbols) {
+MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& reading,
+                         const std::map<std::u16string, int32_t>& loaded,
+                         const std::vector<std::pair<std::u16string, int32_t>>& symbols) {
   std::map<std::u16string, int32_t> current(symbols.begin(), symbols.end());
   std::set<std::u16string> defined;
-  std::vector<std::u16string_view> lines = Lines(text);
+  for (const HeaderDefinition& d : reading.definitions) defined.insert(d.name);
+  const std::set<size_t> commentLines(reading.commentLines.begin(), reading.commentLines.end());
   const std::u16string newLine = NewLineOf(text);
-  // New symbols go after the last definition outside the _APS_ block. A
+
+  // New symbols go after the last definition at the outermost level (the
+  // include guard's contents count as such; the _APS_ values do not). A
   // definition guarded by its own name ("#ifndef IDC_STATIC" / "#define
-  // IDC_STATIC") is a default, not a place for others: they would be defined
-  // only where it is not, so they go after the block's #endif instead.
-  size_t insertAfter = lines.size();
-  std::vector<std::u16string> open;  // the names of the open #ifndef blocks ("" for other conditionals)
-  size_t afterBlock = 0;             // depth whose #endif sets the insertion point (0: none)
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::u16string_view directive = Directive(lines[i]);
-    if (!directive.empty()) {
-      if (directive.substr(0, 2) == u"if") {
-        open.push_back(directive.substr(0, 6) == u"ifndef" ? GuardName(directive.substr(6)) : std::u16string());
-      } else if (directive.substr(0, 5) == u"endif" && !open.empty()) {
-        if (afterBlock == open.size()) {
-          insertAfter = i;
-          afterBlock = 0;
-        }
-        open.pop_back();
-      }
-    }
-    DefineLine d = ParseLine(lines[i]);
-    if (d.name.empty()) continue;
-    defined.insert(d.name);
+  // IDC_STATIC") is a default, not a place for others: they would be
+  // defined only where it is not, so they go after its #endif instead.
+  const HeaderSection* guard = IncludeGuard(text, reading);
+  bool found = false;
+  size_t insertAt = 0;
+  auto candidate = [&](size_t at) {
+    found = true;
+    insertAt = std::max(insertAt, at);
+  };
+  for (const HeaderDefinition& d : reading.definitions) {
     if (d.name.rfind(u"_APS_", 0) == 0) continue;
-    if (!open.empty() && open.back() == d.name) {
-      if (afterBlock == 0) afterBlock = open.size();
-    } else {
-      insertAfter = i;
-      afterBlock = 0;
+    bool inGuard = guard && d.lineStart > guard->start && d.lineStart < guard->end;
+    if (d.depth == 0 || (inGuard && d.depth == 1 && d.name != guard->ifndefName)) candidate(d.end);
+  }
+  for (const HeaderSection& s : reading.sections)
+    if (&s != guard && DefinesItsName(s, reading)) candidate(s.end);
+  insertAt = std::min(insertAt, text.size());
+  // Never inside a block comment that goes on after the definition's line.
+  while (found && insertAt < text.size() && commentLines.count(insertAt)) {
+    size_t lf = text.find(u'\n', insertAt);
+    insertAt = lf == std::u16string::npos ? text.size() : lf + 1;
+  }
+
+  std::vector<Edit> edits;
+  std::set<size_t> removed;              // line starts of the definitions that go
+  std::map<size_t, size_t> renumbered;  // line starts of those renumbered, with where their value ends now
+  for (const HeaderDefinition& d : reading.definitions) {
+    auto was = loaded.find(d.name);
+    if (was == loaded.end()) continue;
+    auto now = current.find(d.name);
+    if (now == current.end()) {
+      // The document removed the symbol: the definition goes with its
+      // continuation lines. A block comment that starts after it and goes
+      // on stays.
+      removed.insert(d.lineStart);
+      if (commentLines.count(d.end)) edits.push_back({d.lineStart, d.valueEnd, {}});
+      else edits.push_back({d.lineStart, d.end, {}});
+    } else if (now->second != was->second) {
+      std::u16string value = FormatUnsigned(static_cast<uint32_t>(now->second));
+      // A body that follows the name directly (empty, or starting with a
+      // character no name holds): the value needs a blank.
+      if (d.valueStart > 0 && !IsSpace(text[d.valueStart - 1])) value.insert(0, 1, u' ');
+      edits.push_back({d.valueStart, d.valueEnd, std::move(value), d.lineStart});
     }
   }
   std::u16string added;
+  std::vector<HeaderDefinition> addedDefinitions;
+  // After a last line without a line end, the line end comes first.
+  const bool endLine = insertAt == text.size() && !text.empty() && text.back() != u'\n';
+  if (endLine) added += newLine;
   for (const auto& [name, value] : symbols) {
     if (defined.count(name)) continue;
+    HeaderDefinition d;
+    d.name = name;
+    d.lineStart = added.size();
     std::u16string line = u"#define " + name;
     line.append(name.size() < 40 ? 40 - name.size() : 1, u' ');
-    added += line + FormatUnsigned(static_cast<uint32_t>(value)) + newLine;
+    d.valueStart = d.lineStart + line.size();
+    line += FormatUnsigned(static_cast<uint32_t>(value));
+    d.valueEnd = d.lineStart + line.size();
+    line += newLine;
+    d.end = d.lineStart + line.size();
+    d.depth = guard && insertAt > guard->start && insertAt < guard->end ? 1 : 0;
+    added += line;
+    addedDefinitions.push_back(std::move(d));
   }
-  std::u16string out;
-  if (insertAfter == lines.size() && !added.empty()) {
-    // No definition to follow: the symbols start the text.
-    out += added;
-    added.clear();
+  if (!addedDefinitions.empty()) edits.push_back({insertAt, insertAt, added, SIZE_MAX, true});
+  // In text order; an insertion goes before a removal that starts where it is.
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+    if (a.start != b.start) return a.start < b.start;
+    return a.end == a.start && b.end != b.start;
+  });
+
+  MergedHeader merged;
+  size_t at = 0, insertedAt = 0;
+  for (const Edit& e : edits) {
+    merged.text.append(text, at, e.start - at);
+    if (e.insertion) insertedAt = merged.text.size();
+    merged.text += e.text;
+    if (e.definition != SIZE_MAX) renumbered[e.definition] = merged.text.size();
+    at = e.end;
   }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::u16string_view line = lines[i];
-    DefineLine d = ParseLine(line);
-    auto was = d.name.empty() ? loaded.end() : loaded.find(d.name);
-    if (was != loaded.end()) {
-      auto now = current.find(d.name);
-      if (now == current.end()) {
-        // The document removed the symbol.
-        if (i == insertAfter) {
-          out += added;
-          added.clear();
-        }
-        continue;
-      }
-      if (now->second != was->second) {
-        out += line.substr(0, d.valueStart);
-        out += FormatUnsigned(static_cast<uint32_t>(now->second));
-        out += line.substr(d.valueEnd);
-      } else {
-        out += line;
-      }
-    } else {
-      out += line;
+  merged.text.append(text, at, std::u16string::npos);
+
+  // The reading of the new text: what was kept moves with the edits.
+  HeaderReading& out = merged.reading;
+  for (const HeaderDefinition& d : reading.definitions) {
+    if (removed.count(d.lineStart)) continue;
+    HeaderDefinition moved = d;
+    moved.lineStart = MapOffset(edits, d.lineStart, true);
+    moved.valueStart = MapOffset(edits, d.valueStart, true);
+    moved.valueEnd = MapOffset(edits, d.valueEnd, false);
+    moved.end = MapOffset(edits, d.end, false);
+    if (endLine && !addedDefinitions.empty() && d.end == text.size()) moved.end += newLine.size();
+    auto value = renumbered.find(d.lineStart);
+    if (value != renumbered.end()) {
+      // Its value is the number that ends where the replacement does (a
+      // blank put before it is not part of it).
+      const bool lineFeed = d.end > d.valueEnd;
+      moved.valueEnd = value->second;
+      moved.valueStart = value->second - FormatUnsigned(static_cast<uint32_t>(current[d.name])).size();
+      if (!lineFeed) moved.end = moved.valueEnd + (endLine && !addedDefinitions.empty() ? newLine.size() : 0);
     }
-    if (i == insertAfter && !added.empty()) {
-      if (!out.empty() && out.back() != u'\n') out += newLine;
-      out += added;
-      added.clear();
-    }
+    out.definitions.push_back(std::move(moved));
   }
-  return out;
+  if (!addedDefinitions.empty()) {
+    const size_t base = insertedAt;
+    for (HeaderDefinition& d : addedDefinitions) {
+      d.lineStart += base;
+      d.valueStart += base;
+      d.valueEnd += base;
+      d.end += base;
+      out.definitions.push_back(std::move(d));
+    }
+    std::stable_sort(out.definitions.begin(), out.definitions.end(),
+                     [](const HeaderDefinition& a, const HeaderDefinition& b) { return a.lineStart < b.lineStart; });
+  }
+  for (const HeaderSection& s : reading.sections) {
+    size_t end = MapOffset(edits, s.end, false);
+    if (endLine && !addedDefinitions.empty() && s.end == text.size()) end += newLine.size();
+    out.sections.push_back({MapOffset(edits, s.start, true), end, s.ifndefName});
+  }
+  for (size_t line : reading.commentLines)
+    if (!Replaced(edits, line)) out.commentLines.push_back(MapOffset(edits, line, true));
+  return merged;
+}
+
+bool EncodeHeaderText(const std::u16string& text, int encoding, bool marked, std::string& bytes, size_t& bad) {
+  bytes.clear();
+  if (encoding == 1) {
+    if (marked) bytes = "\xFF\xFE";
+    for (char16_t ch : text) {
+      bytes += static_cast<char>(ch & 0xFF);
+      bytes += static_cast<char>(ch >> 8);
+    }
+    return true;
+  }
+  if (encoding == 2) {
+    // A lone surrogate has no UTF-8 form.
+    for (size_t i = 0; i < text.size(); ++i) {
+      char16_t ch = text[i];
+      if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+      } else if (ch >= 0xD800 && ch <= 0xDFFF) {
+        bad = i;
+        return false;
+      }
+    }
+    if (marked) bytes = "\xEF\xBB\xBF";
+    bytes += port::ToUtf8(text);
+    return true;
+  }
+  bool lossy = false;
+  bytes = port::ToSystemCodePage(text, &lossy);
+  if (!lossy) return true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] < 0x80) continue;
+    size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+    bool one = false;
+    port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &one);
+    if (one) {
+      bad = i;
+      return false;
+    }
+    i += n - 1;
+  }
+  bad = 0;
+  return false;
 }
 
 }  // namespace dlg

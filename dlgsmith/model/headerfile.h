@@ -1,9 +1,11 @@
 // The resource header as the user keeps it: the text read with the script,
-// and the definitions the document took from it. Written back, the header
-// keeps every line the document did not change (definitions the program's
-// code uses, _APS_ values, comments, guards); a definition whose value the
-// document changed gets the new value, one the document removed goes, and
-// new symbols are added after the last definition.
+// what the script reader saw in it, and the definitions the document took
+// from it. Written back, the header keeps every line the document did not
+// change (definitions the program's code uses, _APS_ values, comments,
+// guards, conditional sections); a definition whose value the document
+// changed gets the new value, one the document removed goes (with its
+// continuation lines), and new symbols are added at the outermost level
+// after the last definition there.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,39 @@
 
 namespace dlg {
 
+// One object-like #define as the script reader read it (not one in a
+// comment or in a conditional section it skipped). Offsets are into the
+// header text: the line the directive starts on (its '#' when the line
+// starts inside a block comment), the body (continuation lines and comments
+// inside it included) and the end of its logical line (past the line feed).
+struct HeaderDefinition {
+  std::u16string name;
+  size_t lineStart = 0, valueStart = 0, valueEnd = 0, end = 0;
+  int depth = 0;  // conditional sections of the header open around it
+};
+
+// A conditional section at the header's outermost level, from the start
+// of its #if line to past its #endif line.
+struct HeaderSection {
+  size_t start = 0, end = 0;
+  std::u16string ifndefName;  // NAME of "#ifndef NAME"; empty for other conditionals
+};
+
+// What the script reader saw in the header.
+struct HeaderReading {
+  std::vector<HeaderDefinition> definitions;  // in text order
+  std::vector<HeaderSection> sections;        // in text order
+  std::vector<size_t> commentLines;           // starts of lines that begin inside a block comment
+};
+
 struct HeaderMemory {
   bool valid = false;
   std::u16string path;   // full path of the header read
   std::string bytes;     // as read
   std::u16string text;   // decoded
+  int encoding = 0;      // 0 ANSI, 1 UTF-16 LE, 2 UTF-8, as read
+  bool marked = false;   // the bytes start with a byte-order mark
+  HeaderReading reading;
   // Names the header defines that were document symbols after the load,
   // with their values then.
   std::map<std::u16string, int32_t> symbols;
@@ -26,16 +56,27 @@ struct HeaderMemory {
 
 HeaderMemory& GetHeaderMemory();
 
-// The names the header text defines (object-like #define), in order.
-std::vector<std::u16string> HeaderDefinitionNames(const std::u16string& text);
+// The names the reading saw defined, in order.
+std::vector<std::u16string> HeaderDefinitionNames(const HeaderReading& reading);
+
+struct MergedHeader {
+  std::u16string text;
+  HeaderReading reading;  // the reading of the new text
+};
 
 // The header text with the document's symbols (name, value, sorted as the
 // header writer writes them) merged in; loaded: HeaderMemory::symbols.
-std::u16string MergeHeader(const std::u16string& text, const std::map<std::u16string, int32_t>& loaded,
-                           const std::vector<std::pair<std::u16string, int32_t>>& symbols);
+MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& reading,
+                         const std::map<std::u16string, int32_t>& loaded,
+                         const std::vector<std::pair<std::u16string, int32_t>>& symbols);
 
 // Whether a script written with the remembered header must define
-// IDC_STATIC itself (the header does not name it).
+// IDC_STATIC itself (the header's reading does not define it).
 bool HeaderLacksIdcStatic();
+
+// The header's text in its own encoding and with its own byte-order mark.
+// false, with the offset of the first character the encoding cannot hold,
+// when the text does not fit.
+bool EncodeHeaderText(const std::u16string& text, int encoding, bool marked, std::string& bytes, size_t& bad);
 
 }  // namespace dlg

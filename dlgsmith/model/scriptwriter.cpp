@@ -8,6 +8,7 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
 
@@ -67,7 +68,7 @@ bool WriteDlgFile(Resource& dialog) {
   std::u16string path = JoinPath(FolderOf(doc.path), dialog.GetName() + u".dlg");
   std::FILE* file = nullptr;
   for (;;) {
-    file = port::OpenFile(path, "wb");
+    file = OpenSaveOutput(path);
     if (file) break;
     if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) {
       LogEntry(kLogError, u"Cannot create " + path);

@@ -249,6 +249,11 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     errorReported = true;
     Fail(question);
   }
+  // The resource header: the one next to the script, or one of that name
+  // found through the include paths. The written header takes the name and
+  // would hide the one found, so it keeps that header's text and adds the
+  // document's symbols to it, and the script includes it once.
+  const bool isHeader = !isMain && depth == 1 && EqualNoCase(name, GetSettings().headerName);
   if (depth == 1) {
     std::u16string entry;
     entry += openChar;
@@ -256,7 +261,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     entry += closeChar;
     doc.includes.push_back(entry);
     std::u16string ext = ExtensionOf(name);
-    if (viaSearch && (EqualNoCase(ext, u"h") || EqualNoCase(ext, u"hpp") || EqualNoCase(ext, u"hh")) &&
+    if (viaSearch && !isHeader && (EqualNoCase(ext, u"h") || EqualNoCase(ext, u"hpp") || EqualNoCase(ext, u"hh")) &&
         std::find(doc.searchedHeaders.begin(), doc.searchedHeaders.end(), entry) == doc.searchedHeaders.end())
       doc.searchedHeaders.push_back(entry);
   }
@@ -301,8 +306,12 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     int32_t line;
     int phase;
     std::vector<std::pair<size_t, const std::u16string*>>& expansions;
+    HeaderReading* headerReading;
+    int headerBase;
     ~Restore() {
       r.expansions.swap(expansions);
+      r.headerReading = headerReading;
+      r.headerBase = headerBase;
       if (!r.errorSet) {
         r.currentPath = path;
         r.currentFolder = folder;
@@ -312,20 +321,27 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
       r.phase = phase;
       r.openFiles.pop_back();
     }
-  } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions};
+  } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions, headerReading, headerBase};
+  // What the resource header's own text holds is recorded; its includes' is not.
+  headerReading = nullptr;
 
   bool pragma = false, marked = false;
   int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
   std::u16string text = DecodeTextAs(bytes, encoding);
   // The resource header next to the script is remembered as it was, so
   // that writing it back keeps what the document does not change.
-  if (!isMain && depth == 1 && !viaSearch && EqualNoCase(name, GetSettings().headerName)) {
+  if (isHeader && !GetHeaderMemory().valid) {
     HeaderMemory& header = GetHeaderMemory();
     header.valid = true;
     header.path = full;
     header.bytes = bytes;
     header.text = text;
+    header.encoding = encoding;
+    header.marked = marked;
+    header.reading = HeaderReading();
     header.symbols.clear();
+    headerReading = &header.reading;
+    headerBase = conditionalDepth;
   }
   if (isMain) {
     bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
@@ -390,8 +406,12 @@ bool ScriptReader::StripComments(std::u16string& text) {
           text[i++] = u' ';
           break;
         }
-        if (text[i] == u'\n') ++line;
-        else if (text[i] != u'\r') text[i] = u' ';
+        if (text[i] == u'\n') {
+          ++line;
+          if (headerReading) headerReading->commentLines.push_back(i + 1);
+        } else if (text[i] != u'\r') {
+          text[i] = u' ';
+        }
         ++i;
       }
     } else {
@@ -446,6 +466,7 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
   while (!c.AtEnd()) {
     if (lineStart) {
       lineStart = false;
+      const size_t lineBegin = c.pos;
       size_t p = c.pos;
       while (p < c.text.size() && IsBlank(c.text[p]) && c.text[p] != u'\r') ++p;
       if (p < c.text.size() && c.text[p] == u'#') {
@@ -473,11 +494,26 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
             SkipToLineEnd(c);
           }
           if (out) out->append(joined, u'\n');
+          if (headerReading && conditionalDepth == headerBase) {
+            HeaderSection section;
+            section.start = lineBegin;
+            if (word == u"ifndef") {
+              Cursor n{c.text, start + word.size(), nullptr};
+              SkipBlanks(n);
+              section.ifndefName = ScanIdentifier(n);
+            }
+            HeaderReading* reading = headerReading;
+            Conditional(c, out, skip, cond);
+            section.end = c.pos < c.text.size() ? c.pos + 1 : c.pos;
+            reading->sections.push_back(std::move(section));
+            continue;
+          }
           Conditional(c, out, skip, cond);
           continue;
         }
         if (word == u"define") {
           if (skip) SkipToLineEnd(c);
+          else if (headerReading) RecordDefinition(c, lineBegin, p);
           else Define(c);
         } else if (word == u"undef") {
           SkipBlanks(c);
@@ -655,6 +691,12 @@ void ScriptReader::CopyRawString(Cursor& c, std::u16string& out) {
 
 void ScriptReader::AddDefinition(const std::u16string& name, std::u16string body) {
   while (!body.empty() && (body.back() == u'\r')) body.pop_back();
+  // A body that starts on a continuation line starts with the blank that
+  // joined it: without it, the macro's expansion starts at its value, where
+  // a resource or control named by the macro looks for it.
+  size_t lead = 0;
+  while (lead < body.size() && IsBlank(body[lead])) ++lead;
+  body.erase(0, lead);
   functions.erase(name);
   macros[name] = ObjectMacro{body, includePathFlag, currentPath};
   bool vk = name.rfind(u"VK_", 0) == 0, lang = name.rfind(u"LANG_", 0) == 0, sub = name.rfind(u"SUBLANG_", 0) == 0;
@@ -683,6 +725,73 @@ ExpressionResult ScriptReader::EvaluateQuietly(const std::u16string& text) {
   errorSet = savedSet;
   error = savedError;
   return result;
+}
+
+void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin, size_t hash) {
+  HeaderDefinition d;
+  Cursor n{c.text, c.pos, nullptr};
+  SkipBlanks(n);
+  d.name = ScanIdentifier(n);
+  const size_t nameEnd = n.pos;
+  const bool objectLike = n.Peek() != u'(';
+  // The body starts after blanks and continuation line ends.
+  for (;;) {
+    SkipBlanks(n);
+    size_t p = n.pos;
+    if (n.Peek() != u'\\') break;
+    ++p;
+    if (p < n.text.size() && n.text[p] == u'\r') ++p;
+    if (p >= n.text.size() || n.text[p] != u'\n') break;
+    n.pos = p + 1;
+  }
+  d.valueStart = n.pos;
+  // A line that starts inside a comment: the definition starts at its '#'.
+  const std::vector<size_t>& comments = headerReading->commentLines;
+  d.lineStart = std::binary_search(comments.begin(), comments.end(), lineBegin) ? hash : lineBegin;
+  d.depth = conditionalDepth - headerBase;
+  Define(c);
+  // The comments are blanks by now: the body ends at its last other character.
+  size_t end = c.pos;
+  for (;;) {
+    while (end > d.valueStart && IsBlank(c.text[end - 1])) --end;
+    // A continuation with nothing after it is no part of the body either.
+    if (end < d.valueStart + 2 || c.text[end - 1] != u'\n') break;
+    size_t back = end - 1;
+    if (back > d.valueStart && c.text[back - 1] == u'\r') --back;
+    if (back == d.valueStart || c.text[back - 1] != u'\\') break;
+    end = back - 1;
+  }
+  d.valueEnd = end;
+  // An empty body is taken to be right after the name, before any comment.
+  if (d.valueEnd == d.valueStart) d.valueStart = d.valueEnd = nameEnd;
+  d.end = c.pos < c.text.size() ? c.pos + 1 : c.pos;
+  if (objectLike && !d.name.empty()) headerReading->definitions.push_back(std::move(d));
+}
+
+bool ScriptReader::ReadHeaderText(std::u16string text, HeaderReading& reading) {
+  Reset();
+  DefineBuiltIns();
+  reading = HeaderReading();
+  headerReading = &reading;
+  headerBase = 0;
+  bool ok = true;
+  try {
+    phase = 1;
+    StripComments(text);
+    phase = 2;
+    line = 1;
+    Cursor c{text, 0, &line};
+    Preprocess(c, nullptr, false);
+    if (pending != kPendingEnd) ok = false;
+  } catch (const ScriptFailure&) {
+    ok = false;
+  }
+  headerReading = nullptr;
+  return ok;
+}
+
+bool ReadHeaderTextForTest(const std::u16string& text, HeaderReading& reading) {
+  return ScriptReader::Get().ReadHeaderText(text, reading);
 }
 
 void ScriptReader::Define(Cursor& c) {

@@ -11,6 +11,8 @@
 
 namespace dlg {
 
+struct HeaderReading;
+
 // Reads a script as the document: built-in names, reset, the main file and
 // its includes. On failure the message "Error in file: ..." is shown and
 // logged; false.
@@ -47,5 +49,10 @@ std::map<std::u16string, std::u16string> ScriptMacroBodies();
 // missing opening quote.
 bool CopyScriptStringForTest(std::u16string_view text, std::u16string& out);
 bool ReadStringLiteralForTest(std::u16string_view text, bool escapes, std::u16string& out);
+
+// Reads a resource header's text alone (no script around it) as the reader
+// reads an included header, recording what the header merge needs. false
+// when the text does not read.
+bool ReadHeaderTextForTest(const std::u16string& text, HeaderReading& reading);
 
 }  // namespace dlg

@@ -17,6 +17,7 @@
 namespace dlg {
 
 class Resource;
+struct HeaderReading;
 
 struct ObjectMacro {
   std::u16string body;
@@ -64,6 +65,8 @@ class ScriptReader {
   void ExpandText(std::u16string_view text, std::u16string& out, bool record,
                   const std::vector<std::u16string>* params, const std::vector<std::u16string>* args);
   void Define(Cursor& c);
+  // Define, recording the definition's place in the resource header.
+  void RecordDefinition(Cursor& c, size_t lineBegin, size_t hash);
   void Conditional(Cursor& c, std::u16string* out, bool skip, bool cond);
   uint32_t EvaluateLine(const std::u16string& expr);
   void Include(const std::u16string& rest);
@@ -144,6 +147,13 @@ class ScriptReader {
   bool styleMode = false;                 // NOT allowed
   bool notActive = false;                 // inside the operand of NOT
   uint32_t removedBits = 0;
+  // While the resource header is read: where its definitions, outermost
+  // conditional sections and comment lines go, and the conditional depth
+  // at its start.
+  HeaderReading* headerReading = nullptr;
+  int headerBase = 0;
+  // Reads a header's text alone, as an include of the script would.
+  bool ReadHeaderText(std::u16string text, HeaderReading& reading);
   // Phase 3: the macro whose expansion starts at a position of the
   // preprocessed text (the first one recorded there), or null. Looks up
   // expansions, which ParseStatements puts in position order.

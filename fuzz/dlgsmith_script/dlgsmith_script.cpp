@@ -61,17 +61,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   doc.DeleteAll();
   dlg::GetSymbolTable().Reset();
-  // The same bytes as a user's header merged with a changed symbol set:
-  // every second definition removed, the others renumbered, one added.
+  // The same bytes as a user's header, read as the reader reads one and
+  // merged with a changed symbol set: every second definition removed, the
+  // others renumbered, one added. The new text's reading must point at its
+  // definitions.
   std::u16string header(data, data + size);
+  dlg::HeaderReading reading;
+  const bool read = dlg::ReadHeaderTextForTest(header, reading);
   std::map<std::u16string, int32_t> loaded;
   std::vector<std::pair<std::u16string, int32_t>> symbols{{u"IDC_FUZZ_NEW", 7}};
   int32_t n = 0;
-  for (const std::u16string& name : dlg::HeaderDefinitionNames(header)) {
+  for (const std::u16string& name : dlg::HeaderDefinitionNames(reading)) {
     loaded[name] = n;
     if (n % 2) symbols.emplace_back(name, n + 1);
     ++n;
   }
-  dlg::MergeHeader(header, loaded, symbols);
+  dlg::MergedHeader merged = dlg::MergeHeader(header, reading, loaded, symbols);
+  for (const dlg::HeaderDefinition& d : merged.reading.definitions) {
+    if (!(d.lineStart <= d.valueStart && d.valueStart <= d.valueEnd && d.valueEnd <= d.end &&
+          d.end <= merged.text.size()))
+      __builtin_trap();
+    if (merged.text.substr(d.lineStart, d.valueStart - d.lineStart).find(d.name) == std::u16string::npos)
+      __builtin_trap();
+  }
+  // Without conditional sections or includes the values the merge changed
+  // decide nothing: reading the new text finds what the merge says.
+  if (read && reading.sections.empty() && header.find(u"#include") == std::u16string::npos &&
+      header.find(u"#undef") == std::u16string::npos) {
+    dlg::HeaderReading again;
+    if (!dlg::ReadHeaderTextForTest(merged.text, again)) __builtin_trap();
+    if (again.definitions.size() != merged.reading.definitions.size()) __builtin_trap();
+    for (size_t i = 0; i < again.definitions.size(); ++i) {
+      const dlg::HeaderDefinition &told = merged.reading.definitions[i], &found = again.definitions[i];
+      if (told.name != found.name || told.lineStart != found.lineStart || told.valueStart != found.valueStart ||
+          told.valueEnd != found.valueEnd || told.end != found.end || told.depth != found.depth)
+        __builtin_trap();
+    }
+    if (again.commentLines != merged.reading.commentLines) __builtin_trap();
+  }
   return 0;
 }

@@ -5,11 +5,26 @@
 #include <gtest/gtest.h>
 
 #include "dlgsmith/model/headerfile.h"
+#include "dlgsmith/script/reader.h"
 #include "port/port.h"
 
 using namespace dlg;
 
 namespace {
+
+// The header read as the script reader reads it, then merged.
+std::u16string Merge(const std::u16string& text, const std::map<std::u16string, int32_t>& loaded,
+                     const std::vector<std::pair<std::u16string, int32_t>>& symbols) {
+  HeaderReading reading;
+  EXPECT_TRUE(ReadHeaderTextForTest(text, reading));
+  return MergeHeader(text, reading, loaded, symbols).text;
+}
+
+std::vector<std::u16string> Names(const std::u16string& text) {
+  HeaderReading reading;
+  EXPECT_TRUE(ReadHeaderTextForTest(text, reading));
+  return HeaderDefinitionNames(reading);
+}
 
 const std::u16string kHeader =
     u"//{{NO_DEPENDENCIES}}\r\n"
@@ -44,22 +59,70 @@ TEST(HeaderFile, MergeKeepsWhatTheDocumentDidNotChange) {
        u"#ifdef APSTUDIO_INVOKED\r\n#define _APS_NEXT_RESOURCE_VALUE        102\r\n#endif\r\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(port::ToUtf8(MergeHeader(kHeader, loaded, c.symbols)), port::ToUtf8(c.expected)) << c.what;
+    EXPECT_EQ(port::ToUtf8(Merge(kHeader, loaded, c.symbols)), port::ToUtf8(c.expected)) << c.what;
   // A header without definitions gets the symbols first; a last line
   // without a line end stays so.
-  EXPECT_EQ(MergeHeader(u"// empty\n", {}, {{u"A", 5}}), u"#define A                                       5\n// empty\n");
-  EXPECT_EQ(MergeHeader(u"#define A 1", {{u"A", 1}}, {{u"A", 1}, {u"B", 2}}),
+  EXPECT_EQ(Merge(u"// empty\n", {}, {{u"A", 5}}), u"#define A                                       5\n// empty\n");
+  EXPECT_EQ(Merge(u"#define A 1", {{u"A", 1}}, {{u"A", 1}, {u"B", 2}}),
             u"#define A 1\n#define B                                       2\n");
   // A default guarded by its own name is no place for new symbols: they go
   // after its #endif, not inside it. An include guard still takes them.
-  EXPECT_EQ(MergeHeader(u"#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n", {{u"IDC_STATIC", -1}},
+  EXPECT_EQ(Merge(u"#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n", {{u"IDC_STATIC", -1}},
                         {{u"IDC_STATIC", -1}, {u"IDD_A", 100}}),
             u"#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n#define IDD_A                                   100\n");
-  EXPECT_EQ(MergeHeader(u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#endif\n", {{u"IDD_A", 100}},
+  EXPECT_EQ(Merge(u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#endif\n", {{u"IDD_A", 100}},
                         {{u"IDD_A", 100}, {u"IDD_B", 101}}),
             u"#ifndef RES_H\n#define RES_H\n#define IDD_A 100\n#define IDD_B                                   101\n#endif\n");
-  EXPECT_EQ(HeaderDefinitionNames(kHeader),
-            (std::vector<std::u16string>{u"IDD_MAIN", u"IDC_NAME", u"IDC_CODE_ONLY", u"_APS_NEXT_RESOURCE_VALUE"}));
+  EXPECT_EQ(Names(kHeader),
+            (std::vector<std::u16string>{u"IDD_MAIN", u"IDC_NAME", u"IDC_CODE_ONLY"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The merge tells where each definition of its text lies: the name between
+// the line start and the body, the body the value it was given.
+TEST(HeaderFile, MergedReadingPointsAtItsDefinitions) {
+  struct Case {
+    std::u16string text, expected;
+  } cases[] = {
+      {u"#define IDI_APP 7\n#define IDR_EMPTY\n#define IDC_KEPT 3",
+       u"#define IDR_EMPTY 2\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
+      {u"#define IDI_APP \\\n 7 /* a\n b */\n#define IDR_EMPTY \\\n\n",
+       u" /* a\n b */\n#define IDR_EMPTY 2 \\\n\n#define IDC_FUZZ_NEW                            7\n"
+       u"#define IDC_KEPT                                3\n"},
+      {u"#define IDC_KEPT 3\r\n#define IDR_EMPTY", u"#define IDC_KEPT 3\r\n#define IDR_EMPTY 2\r\n"
+       u"#define IDC_FUZZ_NEW                            7\r\n"},
+      {u"#define IDR_EMPTY ; a comment\n#define IDC_KEPT 3\n",
+       u"#define IDR_EMPTY 2 ; a comment\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
+      {u"/* a\n*/ #define IDI_APP 7\n#define IDR_EMPTY 1\n",
+       u"/* a\n*/ #define IDR_EMPTY 2\n#define IDC_FUZZ_NEW                            7\n#define IDC_KEPT        "
+       u"                        3\n"},
+      {u"#define IDR_EMPTY\u00E2 1\n#define IDC_KEPT 3\n",
+       u"#define IDR_EMPTY 2\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(port::ToUtf8(c.text));
+    HeaderReading reading;
+    ASSERT_TRUE(ReadHeaderTextForTest(c.text, reading));
+    std::map<std::u16string, int32_t> loaded = {{u"IDI_APP", 0}, {u"IDR_EMPTY", 1}};
+    MergedHeader merged =
+        MergeHeader(c.text, reading, loaded, {{u"IDC_FUZZ_NEW", 7}, {u"IDR_EMPTY", 2}, {u"IDC_KEPT", 3}});
+    EXPECT_EQ(port::ToUtf8(merged.text), port::ToUtf8(c.expected));
+    HeaderReading again;
+    ASSERT_TRUE(ReadHeaderTextForTest(merged.text, again));
+    ASSERT_EQ(merged.reading.definitions.size(), again.definitions.size());
+    for (size_t i = 0; i < again.definitions.size(); ++i) {
+      const HeaderDefinition &told = merged.reading.definitions[i], &read = again.definitions[i];
+      EXPECT_EQ(port::ToUtf8(told.name), port::ToUtf8(read.name));
+      EXPECT_EQ(told.lineStart, read.lineStart);
+      EXPECT_EQ(told.valueStart, read.valueStart);
+      EXPECT_EQ(told.valueEnd, read.valueEnd);
+      EXPECT_EQ(told.end, read.end);
+    }
+    EXPECT_EQ(merged.reading.commentLines, again.commentLines);
+  }
 }
 
 }  // namespace
