@@ -111,8 +111,8 @@ void ToolbarResource::FollowBitmap() {
       for (int32_t k = std::max(before, buttonCount_); k < after; ++k)
         AppendButton(GetSymbolTable().AddUniqueItemSymbol(u"ID_BUTTON", this));
     } else if (after < before) {
-      // Buttons after + 0 .. before - 1 showed the slices cut off; buttons
-      // past the old width had no slice and keep their place.
+      // The buttons counted from `after` to `before` - 1 showed the slices
+      // cut off; buttons past the old width had no slice and stay.
       std::vector<SymbolEntry*> kept;
       int32_t k = 0;
       for (SymbolEntry* id : items_) {
