@@ -168,7 +168,7 @@ void BitmapResource::CreateBlank(uint16_t width, uint16_t height, uint16_t bitCo
 }
 
 bool BitmapResource::OnDataChanged() {
-  if (toolbar) toolbar->SyncWithBitmap();
+  if (toolbar) toolbar->FollowBitmap();
   return true;
 }
 

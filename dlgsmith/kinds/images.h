@@ -57,6 +57,8 @@ class BitmapResource : public ImageFileResource {
   int64_t WriteData(std::FILE* file) override;
   // A BMP file: file header, then the DIB.
   int64_t WriteFileForm(DataSource& source, std::FILE* file) override;
+  // The linked toolbar follows the picture's new size (its items change
+  // only where the number of button slices does).
   bool OnDataChanged() override;
   void SetNameAndPath(std::u16string_view name, const std::u16string* path) override;
   void OnRenamed() override;

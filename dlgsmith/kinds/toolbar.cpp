@@ -83,6 +83,8 @@ void ToolbarResource::SyncWithBitmap() {
   if (!bitmap) return;
   bitmap_ = bitmap;
   bitmap->toolbar = this;
+  seenWidth_ = bitmap->GetImageWidth();
+  seenHeight_ = bitmap->GetImageHeight();
   if (GetDocument().loading) return;  // the items read from the script stay
   ClearItems();
   buttonHeight_ = bitmap->GetImageHeight();
@@ -93,6 +95,42 @@ void ToolbarResource::SyncWithBitmap() {
     w -= buttonWidth_;
     AppendButton(GetSymbolTable().AddUniqueItemSymbol(u"ID_BUTTON", this));
   }
+}
+
+void ToolbarResource::FollowBitmap() {
+  if (!bitmap_) return;
+  const int32_t width = bitmap_->GetImageWidth(), height = bitmap_->GetImageHeight();
+  if (height > 0 && height != seenHeight_) {
+    buttonHeight_ = height;
+    UpdateSizeTexts();
+  }
+  if (buttonWidth_ >= 1 && width != seenWidth_) {
+    const int32_t before = std::max(seenWidth_, 0) / buttonWidth_;
+    const int32_t after = std::max(width, 0) / buttonWidth_;
+    if (after > before) {
+      for (int32_t k = std::max(before, buttonCount_); k < after; ++k)
+        AppendButton(GetSymbolTable().AddUniqueItemSymbol(u"ID_BUTTON", this));
+    } else if (after < before) {
+      // The buttons counted from `after` to `before` - 1 showed the slices
+      // cut off; buttons past the old width had no slice and stay.
+      std::vector<SymbolEntry*> kept;
+      int32_t k = 0;
+      for (SymbolEntry* id : items_) {
+        if (id && k >= after && k < before) {
+          std::u16string name = id->first;  // the release may drop the entry
+          GetSymbolTable().ReleaseItemSymbol(name, this);
+          --buttonCount_;
+        } else {
+          kept.push_back(id);
+        }
+        if (id) ++k;
+      }
+      items_ = std::move(kept);
+      Remeasure();
+    }
+  }
+  seenWidth_ = width;
+  seenHeight_ = height;
 }
 
 void ToolbarResource::AppendButton(SymbolEntry* id) {
@@ -119,6 +157,7 @@ void ToolbarResource::InsertButton(size_t at) {
     if (image.Load(std::move(dib), 0)) {
       image.SetWidth(static_cast<uint16_t>(buttonWidth_ * buttonCount_));
       bitmap_->StoreDib(image.buffer);
+      seenWidth_ = bitmap_->GetImageWidth();
     }
   }
   SetDocumentModified(true);

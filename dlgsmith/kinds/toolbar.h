@@ -42,6 +42,14 @@ class ToolbarResource : public Resource {
   // Links to the bitmap with the same ID value; outside a load the items
   // become one button per whole slice of the bitmap.
   void SyncWithBitmap();
+  // The linked bitmap's picture changed. The k-th button shows the k-th
+  // slice, so the items change only where the number of whole slices does:
+  // slices added at the right get new buttons (named from "ID_BUTTON")
+  // unless buttons are already waiting for them, and the buttons whose
+  // slices were cut off go. Every other button keeps its ID and place, and
+  // separators stay; an edit that keeps the width changes no item. A new
+  // bitmap height becomes the button height.
+  void FollowBitmap();
   void AppendButton(SymbolEntry* id);
   void AppendSeparator();
   // Inserts a new button (named from "IDR_COMMAND") before position at; a
@@ -81,6 +89,8 @@ class ToolbarResource : public Resource {
   BitmapResource* bitmap_ = nullptr;
   int32_t buttonWidth_, buttonHeight_;
   int32_t contentWidth_ = 20;
+  // The linked bitmap's size when the toolbar last looked at it.
+  int32_t seenWidth_ = 0, seenHeight_ = 0;
   std::u16string widthText_, heightText_;
 };
 

@@ -5,8 +5,9 @@
 # (Yes, the real question box clicked). Each road gets a copy of one script
 # in a folder of its own, and on every copy each editor kind makes an edit:
 # the dialog's caption, a menu item typed in, a string, an accelerator's
-# key, a version value, a toolbar separator, a pixel of a bitmap and the
-# text of an HTML page. What each road left on disk is compiled by the
+# key, a version value, a toolbar separator, a pixel of that toolbar's own
+# bitmap (which must leave the toolbar's IDs and separators as they are) and
+# the text of an HTML page. What each road left on disk is compiled by the
 # native dlgsmith and read by an independent lister
 # (tests/dlgsmith/res_roads.py); it must equal what the editors showed
 # (their dumps) for the roads that save, and the untouched script for the
@@ -65,6 +66,8 @@ sr_gui() {  # sr_gui SCRIPT [desktop]: Dlgsmith.exe in sr_dir with the hook scri
 }
 # sr_edits TAG KEY: opens TAG\roads.rc and makes one edit in each kind's
 # editor, dumping what each editor shows as TAG-KIND.txt.
+# The bitmaps are listed Packed, 31, 32, 33, IDB_TOOLS: the fifth is the
+# toolbar's.
 sr_edits() {
   cat <<SCRIPT
 open $1\\roads.rc
@@ -93,7 +96,7 @@ dump-editor $1-version.txt
 activate-kind 8 0
 tbedit-menu -1 insert-separator
 dump-editor $1-toolbar.txt
-activate-kind 1 3
+activate-kind 1 4
 image-tool pen
 image-click 1 1
 dump-pixels $1-bitmap.txt
@@ -213,7 +216,7 @@ done
 # Cancel kept the document open and modified; No then left every file as it was.
 python3 "$sr_lister" shown "$sr_dir" cancelno >"$sr_dir/cancelno.shown"
 sr_cancel_ok=1
-for f in roads.rc page.html pal8.bmp; do
+for f in roads.rc page.html true24.bmp; do
   cmp -s "$sr_dir/cancelno/$f" "$sr_dir/fixture/$f" || sr_cancel_ok=0
 done
 [ -e "$sr_dir/cancelno/resource.h" ] && sr_cancel_ok=0

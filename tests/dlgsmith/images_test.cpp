@@ -16,11 +16,13 @@
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/kinds/toolbar.h"
+#include "dlgsmith/edit/imageviews.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/textstream.h"
+#include "dlgsmith/shell/commandline.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"
@@ -800,4 +802,113 @@ TEST(DibImageTest, V5HeaderLoads) {
   put32(40, 0x0000FF00);
   put32(44, 0x00FF0000);
   EXPECT_FALSE(image.Load(d, 0));
+}
+
+namespace {
+
+// A toolbar read from a script with its bitmap in a .bmp beside it.
+class ToolbarBitmapEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    SetConversionMode(true);
+    CloseDocument();
+    GetDocument().saved = true;
+    folder_ = port::FullPath(u"toolbar_bitmap_edits");
+    port::CreateFolderPath(folder_);
+  }
+  void TearDown() override {
+    GetDocument().saved = true;
+    CloseDocument();
+    SetConversionMode(false);
+  }
+  // Reads the script; the bitmap is 24-bit, width x 15.
+  bool Load(uint16_t width, const std::string& items) {
+    DibImage image;
+    image.CreateBlank(width, 15, 24, false);
+    std::vector<uint8_t> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put32(bmp, 2, static_cast<uint32_t>(image.buffer.size() + 14));
+    Put32(bmp, 10, 14 + DibBitsOffset(image.buffer.data()));
+    bmp.insert(bmp.end(), image.buffer.begin(), image.buffer.end());
+    port::WriteWholeFile(folder_ + u"\\tools.bmp", std::string(bmp.begin(), bmp.end()));
+    const std::u16string path = folder_ + u"\\tools.rc";
+    port::WriteWholeFile(path, "#define IDB_TOOLS 30\n#define ID_OPEN 101\n#define ID_SAVE 102\n#define ID_CUT 103\n"
+                               "IDB_TOOLS BITMAP \"tools.bmp\"\nIDB_TOOLS TOOLBAR 16, 15\nBEGIN\n" + items + "END\n");
+    CloseDocument();
+    return OpenDocument(path) && Toolbars().size() == 1 && Toolbars()[0]->GetBitmap();
+  }
+  // The toolbar as its script writes it.
+  static std::string Script(ToolbarResource& t) {
+    TextBuffer text;
+    t.WriteScript(text);
+    return port::ToUtf8(text.ToString());
+  }
+  // Size and items, one word each: an ID name or "|" for a separator.
+  static std::string Dump(const ToolbarResource& t) {
+    std::string out = std::to_string(t.ButtonWidth()) + "x" + std::to_string(t.ButtonHeight()) + ":";
+    for (const SymbolEntry* id : t.Items()) out += id ? " " + port::ToUtf8(id->first) : std::string(" |");
+    return out;
+  }
+  std::u16string folder_;
+};
+
+}  // namespace
+
+// What the image editor's edits of a toolbar's bitmap do to the toolbar:
+// only a change in the number of whole 16-pixel slices adds or drops
+// buttons, at the end; every other button keeps its ID and place.
+TEST_F(ToolbarBitmapEdits, ButtonsFollowTheSliceCountOnly) {
+  const std::string three = "BUTTON ID_OPEN\nSEPARATOR\nBUTTON ID_SAVE\nBUTTON ID_CUT\n";
+  struct Case {
+    const char* name;
+    uint16_t width;             // of the bitmap as read
+    const char* items;          // the script's items
+    std::vector<std::string> edits;  // "pixel", "width N", "height N"
+    const char* after;
+  } cases[] = {
+      {"pixel", 48, three.c_str(), {"pixel"}, "16x15: ID_OPEN | ID_SAVE ID_CUT"},
+      {"pixels twice", 48, three.c_str(), {"pixel", "pixel"}, "16x15: ID_OPEN | ID_SAVE ID_CUT"},
+      {"a part of a slice more", 48, three.c_str(), {"width 56"}, "16x15: ID_OPEN | ID_SAVE ID_CUT"},
+      {"one slice more", 48, three.c_str(), {"width 64"}, "16x15: ID_OPEN | ID_SAVE ID_CUT ID_BUTTON1"},
+      {"two slices more", 48, three.c_str(), {"width 80"}, "16x15: ID_OPEN | ID_SAVE ID_CUT ID_BUTTON1 ID_BUTTON2"},
+      {"one slice less", 48, three.c_str(), {"width 32"}, "16x15: ID_OPEN | ID_SAVE"},
+      {"two slices less", 48, three.c_str(), {"width 16"}, "16x15: ID_OPEN |"},
+      {"grown, then back", 48, three.c_str(), {"width 64", "width 48"}, "16x15: ID_OPEN | ID_SAVE ID_CUT"},
+      {"taller", 48, three.c_str(), {"height 20", "pixel"}, "16x20: ID_OPEN | ID_SAVE ID_CUT"},
+      // More buttons than slices: the buttons without a picture stay, and
+      // take the slices added first.
+      {"short bitmap, pixel", 32, three.c_str(), {"pixel"}, "16x15: ID_OPEN | ID_SAVE ID_CUT"},
+      {"short bitmap, one slice more", 32, three.c_str(), {"width 48"}, "16x15: ID_OPEN | ID_SAVE ID_CUT"},
+      {"short bitmap, two slices more", 32, three.c_str(), {"width 64"}, "16x15: ID_OPEN | ID_SAVE ID_CUT ID_BUTTON1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Load(c.width, c.items));
+    ToolbarResource& t = *Toolbars()[0];
+    BitmapResource& b = *t.GetBitmap();
+    const std::string before = Script(t);
+    uint32_t colour = 0x123456;
+    for (const std::string& edit : c.edits) {
+      if (edit == "pixel") {  // as the image editor writes a drawing back
+        DibImage image;
+        ASSERT_TRUE(image.Load(b.ReadDib(), 0));
+        image.SetPixel(1, 1, colour++);
+        b.StoreDib(image.buffer);
+        b.OnDataChanged();
+      } else {
+        const bool width = edit.rfind("width ", 0) == 0;
+        ASSERT_TRUE(SetBitmapSizeText(b, width, port::FromUtf8(edit.substr(edit.find(' ') + 1))));
+      }
+    }
+    EXPECT_EQ(Dump(t), c.after);
+    int32_t buttons = 0;
+    for (const SymbolEntry* id : t.Items()) buttons += id != nullptr;
+    EXPECT_EQ(t.ButtonCount(), buttons);
+    int32_t content = 20;
+    for (const SymbolEntry* id : t.Items()) content += id ? 22 : 10;
+    EXPECT_EQ(t.ContentWidth(), content);
+    if (std::string(c.after) == "16x15: ID_OPEN | ID_SAVE ID_CUT") {
+      EXPECT_EQ(Script(t), before);
+    }
+  }
 }

@@ -11,8 +11,8 @@ text, read two ways so that the two can be compared line by line:
 One line per fact: the dialog 100's caption, the menu IDR_MAIN (10) as a
 tree, the English string table, the accelerator table 10 (the value of
 each row, and the key of rows on F1-F12), the English version block's
-non-empty values, the toolbar 30's button size and IDs, bitmap 33's
-pixels and the HTML page 50's text.
+non-empty values, the toolbar 30's button size and IDs, the pixels of its
+bitmap (30) and the HTML page 50's text.
 """
 import os
 import struct
@@ -21,7 +21,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import res_tables  # noqa: E402
 
-DIALOG, MENU, STRINGS, ACCELS, VERSION, TOOLBAR, BITMAP, PAGE = 100, 10, 0x409, 10, 1, 30, 33, 50
+DIALOG, MENU, STRINGS, ACCELS, VERSION, TOOLBAR, BITMAP, PAGE = 100, 10, 0x409, 10, 1, 30, 30, 50
 
 
 def sz(body, p):
