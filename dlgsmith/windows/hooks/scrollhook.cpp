@@ -23,6 +23,7 @@
 #include "dlgsmith/windows/editorbase/resourcewindow.h"
 #include "dlgsmith/windows/editors/imagepanels.h"
 #include "dlgsmith/windows/hooks/testhook.h"
+#include "dlgsmith/windows/hooks/userhook.h"
 #include "dlgsmith/windows/kit/window.h"
 #include "dlgsmith/windows/mainwindow/mainwindow.h"
 #include "port/fs.h"
@@ -35,17 +36,6 @@ namespace {
 bool Fail(std::string& log, const std::string& why) {
   log += "FAIL " + why + "\n";
   return false;
-}
-
-INPUT MouseAt(DWORD flags, POINT at, DWORD data = 0) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((static_cast<long long>(at.x) * 65535 + (w - 1) / 2) / (w > 1 ? w - 1 : 1));
-  in.mi.dy = static_cast<LONG>((static_cast<long long>(at.y) * 65535 + (h - 1) / 2) / (h > 1 ? h - 1 : 1));
-  in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-  in.mi.mouseData = data;
-  return in;
 }
 
 bool Send(std::vector<INPUT> inputs, std::string& log, const std::string& verb) {
@@ -109,13 +99,13 @@ bool RunWheel(const std::string& rest, std::string& log) {
   GetWindowRect(window->Handle(), &r);
   const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   if (!Reachable(at, window->Handle(), where, log)) return false;
-  std::vector<INPUT> inputs{MouseAt(0, at)};
+  std::vector<INPUT> inputs{HookMouseInput(0, at)};
   INPUT key{};
   key.type = INPUT_KEYBOARD;
   key.ki.wVk = VK_CONTROL;
   key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC));
   if (modifier == "ctrl") inputs.push_back(key);
-  inputs.push_back(MouseAt(MOUSEEVENTF_WHEEL, at, static_cast<DWORD>(delta)));
+  inputs.push_back(HookMouseInput(MOUSEEVENTF_WHEEL, at, static_cast<DWORD>(delta)));
   key.ki.dwFlags = KEYEVENTF_KEYUP;
   if (modifier == "ctrl") inputs.push_back(key);
   return Send(inputs, log, "scroll-wheel");
@@ -151,7 +141,7 @@ bool RunClick(const std::string& rest, std::string& log) {
   const POINT at = vertical ? POINT{c.right + GetSystemMetrics(SM_CXVSCROLL) / 2, along}
                             : POINT{along, c.bottom + GetSystemMetrics(SM_CYHSCROLL) / 2};
   if (!Reachable(at, window->Handle(), where, log)) return false;
-  return Send({MouseAt(0, at), MouseAt(MOUSEEVENTF_LEFTDOWN, at), MouseAt(MOUSEEVENTF_LEFTUP, at)}, log,
+  return Send({HookMouseInput(0, at), HookMouseInput(MOUSEEVENTF_LEFTDOWN, at), HookMouseInput(MOUSEEVENTF_LEFTUP, at)}, log,
               "scroll-click");
 }
 
@@ -216,7 +206,7 @@ bool RunElementsClick(const std::string& rest, std::string& log) {
   POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ClientToScreen(list, &at);
   if (!Reachable(at, list, "the Elements row", log)) return false;
-  return Send({MouseAt(0, at), MouseAt(MOUSEEVENTF_LEFTDOWN, at), MouseAt(MOUSEEVENTF_LEFTUP, at)}, log,
+  return Send({HookMouseInput(0, at), HookMouseInput(MOUSEEVENTF_LEFTDOWN, at), HookMouseInput(MOUSEEVENTF_LEFTUP, at)}, log,
               "elements-click");
 }
 

@@ -353,15 +353,7 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
   return Fail(log, "unknown place " + where);
 }
 
-INPUT MouseInput(DWORD flags, POINT at) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((static_cast<long long>(at.x) * 65535 + (w - 1) / 2) / (w > 1 ? w - 1 : 1));
-  in.mi.dy = static_cast<LONG>((static_cast<long long>(at.y) * 65535 + (h - 1) / 2) / (h > 1 ? h - 1 : 1));
-  in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-  return in;
-}
+INPUT MouseInput(DWORD flags, POINT at) { return HookMouseInput(flags, at); }
 
 // Nothing covers the place: the window under it is the expected one (or
 // one of the main window's, for canvas places).
@@ -572,6 +564,17 @@ void AddUserHookVerbs(testhook::VerbTable& table, std::string& log, bool& again)
       again = RunUserHookVerb(name, rest, log, again) == 2;
     });
   }
+}
+
+INPUT HookMouseInput(DWORD flags, POINT at, DWORD data) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  in.mi.dx = static_cast<LONG>((static_cast<long long>(at.x) * 65535 + (w - 1) / 2) / (w > 1 ? w - 1 : 1));
+  in.mi.dy = static_cast<LONG>((static_cast<long long>(at.y) * 65535 + (h - 1) / 2) / (h > 1 ? h - 1 : 1));
+  in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  in.mi.mouseData = data;
+  return in;
 }
 
 }  // namespace dlg

@@ -30,5 +30,8 @@ bool HookGridButtonPoint(const std::string& rowName, POINT& screen);
 // A control of the modal dialog over the main window by its id; null when
 // no dialog is up or it has no such control.
 HWND HookDialogControl(int id);
+// A mouse input at a screen point, moving the pointer there (data: the
+// wheel's delta for a wheel input).
+INPUT HookMouseInput(DWORD flags, POINT at, DWORD data = 0);
 
 }  // namespace dlg
