@@ -793,6 +793,11 @@ void CDockManager::DragFloating(int group, POINT grab, const DockModel* before) 
     }
     return;
   }
+  if (before && target.kind == DropTarget::None) {
+    // Floated by this drag: the new window comes to rest wholly on the screen.
+    const Rect on = docking::KeepInside(ScreenRect(f), WorkArea(frame_));
+    ::SetWindowPos(f, nullptr, on.left, on.top, on.Width(), on.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (PaneGroup* g = model.Group(group)) g->floatRect = ScreenRect(f);
   if (target.kind == DropTarget::None) return;
   if (model.Dock(group, target)) Relayout();
