@@ -51,6 +51,19 @@ wait 200
 menu 窗口/1 a.zmp
 wait 500
 tabs-dump
+tab-click b.zmp
+wait 300
+type zz
+wait 300
+menu 窗口/窗口
+wait 800
+list-click 1010 b.zmp
+wait 300
+modal-click 1015
+wait 500
+screenshot $(w windows-saved.bmp)
+modal-click 2
+wait 400
 mouse-click pin:149
 wait 400
 tab-click a.zmp
@@ -150,6 +163,7 @@ if grep -q FAIL "$log"; then fail "ZLIDE frame: failed steps: $(grep FAIL "$log"
 fr_has frame.script.log '^TABS split=horizontal \[a.zmp >c.zmp\] \[>b.zmp\] active=b.zmp' "two tab groups, a.zmp hidden behind c.zmp"
 fr_has frame.script.log '^EXPANDED (.*\|)?层叠 \(greyed\)\|平铺 \(greyed\)\|.*\|1 a.zmp\|2 b.zmp\|3 c.zmp$' "the 窗口 menu lists every open document and greys 层叠 and 平铺 beside tab groups"
 fr_has frame.script.log '^TABS split=horizontal \[>a.zmp c.zmp\] \[>b.zmp\] active=a.zmp' "choosing a hidden document in the 窗口 menu brings it forward in its group"
+if grep -q 'zz' "$fr/docs/b.zmp"; then ok "ZLIDE frame: the windows dialog saved b.zmp"; else fail "ZLIDE frame: b.zmp was not saved from the windows dialog"; fi
 fr_has printed.txt '^slide 2 shown' "a message to the auto-hidden output pane slides it out"
 fr_has printed.txt '^focus Scintilla' "without taking the focus from the editor"
 fr_has printed-later.txt '^slide 2 shown' "it stays out while the mouse is elsewhere"
