@@ -169,6 +169,12 @@ fr_has printed.txt '^focus Scintilla' "without taking the focus from the editor"
 fr_has printed-later.txt '^slide 2 shown' "it stays out while the mouse is elsewhere"
 fr_has printed-back.txt '^slide 0 hidden' "a click in the editor slides it back"
 fr_has esc-tab-during.txt '^group [0-9]+ floating bottom: 318\*$' "a pane's tab dragged out floats it"
+rect_before=$(grep '^rect 2 ' "$fr/before-esc.txt")
+if [ -n "$rect_before" ] && grep -qx "$rect_before" "$fr/esc-tab-during.txt"; then
+  ok "ZLIDE frame: the group a tab is torn off keeps its height"
+else
+  fail "ZLIDE frame: the group a tab is torn off changed its size ($rect_before; $(grep '^rect 2 ' "$fr/esc-tab-during.txt"))"
+fi
 fr_has esc-tab.txt '^group 2 docked bottom: 149 318\* 319 320$' "Esc puts the dragged tab back in its group"
 fr_lacks esc-tab.txt '^float ' "no floating window is left after Esc"
 fr_has esc-caption.txt '^group 1 docked left: 150\* 317 322$' "Esc puts a group dragged by its caption back where it was docked"

@@ -221,10 +221,18 @@ LRESULT CALLBACK OutlineProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 // A tab control's press: a drag out of it floats that pane.
 LRESULT CALLBACK TabsProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR area) {
   if (msg == WM_LBUTTONDOWN && g_docks) {
+    g_docks->tabPress = true;
     LRESULT r = ::DefSubclassProc(h, msg, w, l);
+    g_docks->tabPress = false;
     POINT p = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
     ::ClientToScreen(h, &p);
-    if (DetectDrag(h, p)) {
+    const bool drag = DetectDrag(h, p);
+    if (!drag) {
+      // A click: the chosen tab stays, and its group may now fit it.
+      NMHDR nm = {h, static_cast<UINT_PTR>(::GetDlgCtrlID(h)), static_cast<UINT>(TCN_SELCHANGE)};
+      if (HWND parent = ::GetParent(h)) ::SendMessageW(parent, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
+    }
+    if (drag) {
       TCHITTESTINFO hit = {};
       hit.pt = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
       int tab = static_cast<int>(::SendMessageW(h, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));

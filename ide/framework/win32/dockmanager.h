@@ -32,6 +32,9 @@ class CDockManager {
   void Init(HWND frame);
   DockModel model;
   bool smart = true;  // the smart mode's markers; else the outline only
+  // A pane's tab is being pressed: its group does not grow to the pane's
+  // content yet (the press may tear the tab off).
+  bool tabPress = false;
   std::function<void()> relayout;  // the frame lays itself out again
 
   void AddPane(CDockablePane* pane, DockSide side, int size);

@@ -784,7 +784,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       }
       if (docks_.OnNotify(nm)) {
         for (CDockablePane* p : docks_.Panes())
-          if (p->m_area && p->m_area->tabs == nm->hwndFrom && p->m_area->ActivePane() == p && FitFirstShowing(p))
+          if (!docks_.tabPress && p->m_area && p->m_area->tabs == nm->hwndFrom && p->m_area->ActivePane() == p &&
+              FitFirstShowing(p))
             RecalcLayout();
         return 0;
       }
