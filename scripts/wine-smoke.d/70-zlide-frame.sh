@@ -99,6 +99,14 @@ wait 300
 mouse-up client
 wait 300
 dock-dump $(w esc-caption.txt)
+mouse-down grip:59397
+mouse-move client-at:640,400
+wait 300
+key Escape
+wait 300
+mouse-up client-at:640,400
+wait 300
+dock-dump $(w esc-grip.txt)
 mouse-dblclick caption:149
 wait 500
 dock-dump $(w wide-float.txt)
@@ -178,6 +186,7 @@ fi
 fr_has esc-tab.txt '^group 2 docked bottom: 149 318\* 319 320$' "Esc puts the dragged tab back in its group"
 fr_lacks esc-tab.txt '^float ' "no floating window is left after Esc"
 fr_has esc-caption.txt '^group 1 docked left: 150\* 317 322$' "Esc puts a group dragged by its caption back where it was docked"
+fr_has esc-grip.txt '^row top 59392,59397,59400,' "Esc while a docked toolbar is dragged by its gripper leaves it in its row"
 fr_has wide-float.txt '^group 2 floating bottom' "a double click floats the wide output group"
 # on_screen FILE WHAT: every floating pane window of the dump lies on the screen.
 on_screen() {

@@ -50,30 +50,6 @@ bool Place(CMainFrame& f, const std::string& where, POINT* at, std::string* why)
     *at = ToScreen(f.m_hWnd, p.x, p.y);
     return true;
   }
-  if (kind == "frame-caption") {
-    // The frame's own title bar, left of its buttons.
-    RECT w;
-    ::GetWindowRect(f.m_hWnd, &w);
-    const POINT c = ToScreen(f.m_hWnd, 0, 0);
-    const int menu = ::GetSystemMetrics(SM_CYMENU);
-    *at = POINT{(w.left + w.right) / 2, std::max<LONG>(w.top + 4, (w.top + c.y - menu) / 2)};
-    if (::SendMessageW(f.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(at->x, at->y)) != HTCAPTION)
-      return *why = "the frame's title bar is not where it should be", false;
-    return true;
-  }
-  if (kind == "frame-max") {
-    // The frame's maximise button: looked for along its title bar.
-    RECT w;
-    ::GetWindowRect(f.m_hWnd, &w);
-    const POINT c = ToScreen(f.m_hWnd, 0, 0);
-    const int y = std::max<LONG>(w.top + 4, (w.top + c.y - ::GetSystemMetrics(SM_CYMENU)) / 2);
-    for (int x = w.right - 2; x > w.left; --x)
-      if (::SendMessageW(f.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTMAXBUTTON) {
-        *at = POINT{x - 6, y};
-        return true;
-      }
-    return *why = "no maximise button", false;
-  }
   if (kind == "client-at") {
     // client-at:X,Y: a point of the frame's client area (outside it too).
     int x = 0, y = 0;
