@@ -37,15 +37,15 @@ Rect ToClient(HWND frame, const Rect& r) {
 
 COLORREF Face() { return ::GetSysColor(COLOR_BTNFACE); }
 
-// The work area of the screen the frame is on.
-Rect WorkArea(HWND frame) {
+
+}  // namespace
+
+Rect WorkArea(HWND window) {
   MONITORINFO mi = {sizeof mi};
-  if (::GetMonitorInfoW(::MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &mi))
+  if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &mi))
     return Rect{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom};
   return Rect{};
 }
-
-}  // namespace
 
 bool DetectDrag(HWND capture, POINT start) {
   ::SetCapture(capture);

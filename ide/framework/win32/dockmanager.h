@@ -22,6 +22,9 @@ namespace zfw {
 // distance before the button is let go or Esc is pressed. The other
 // messages (timers, paints) run meanwhile.
 bool DetectDrag(HWND capture, POINT start);
+// The work area of the screen a window is on (where a window that floats
+// must lie wholly).
+Rect WorkArea(HWND window);
 
 class CDockManager {
  public:

@@ -143,13 +143,6 @@ HWND ToolBarAtPoint(POINT screen) {
   return nullptr;
 }
 
-// The work area of the screen the frame is on.
-Rect WorkArea(HWND frame) {
-  MONITORINFO mi = {sizeof mi};
-  if (::GetMonitorInfoW(::MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &mi)) return R(mi.rcWork);
-  return Rect{};
-}
-
 bool FinishDrag(POINT client, HWND window) {
   CMDIFrameWndEx* f = Frame();
   ToolBarState& s = State(f);
