@@ -141,6 +141,11 @@ wait 400
 mouse-drag barcap:59400 client-at:700,-8
 wait 600
 dock-dump $(w bar-menubar.txt)
+screenshot $(w bar-menubar.bmp)
+bar-grip-drag 59401 8 12
+wait 500
+dock-dump $(w bar-top-first.txt)
+screenshot $(w bar-top-first.bmp)
 bar-grip-drag 59397 6 420
 wait 500
 bar-grip-drag 59400 640 460
@@ -212,4 +217,5 @@ done
 fr_has custom-drag.txt '^above #32770 .* 自定义$' "the customisation dialog is above the frame after a button is dragged"
 fr_has pane-float.txt '^above ZfwFloatToolBar .* 编辑视图$' "the floating toolbar is above the frame after a pane floats"
 fr_has bar-menubar.txt '^row top 59392,59397,59400,' "a floating toolbar let go on the menu bar docks in the top row where it was let go"
+fr_has bar-top-first.txt '^row top 59401,59392,59397,59400,$' "a toolbar dragged by its gripper to the start of the top row goes first"
 fr_has bar-left-row.txt '^row left 59400,59397,$' "one let go above a toolbar of the left row docks there, before it"

@@ -241,7 +241,10 @@ LRESULT CALLBACK TabsProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_
         CDockablePane* pane = a->panes[static_cast<size_t>(tab)];
         RECT pr;
         ::GetWindowRect(pane->m_hWnd, &pr);
-        const int wdt = std::max<int>(pr.right - pr.left, 200), hgt = std::max<int>(pr.bottom - pr.top, 150);
+        // As large as the pane's content needs (its group was not grown for
+        // it while the tab was pressed), on the screen.
+        const int wdt = std::max({static_cast<int>(pr.right - pr.left), 200, pane->ContentSize(DockSide::Left)});
+        const int hgt = std::max({static_cast<int>(pr.bottom - pr.top), 150, pane->ContentSize(DockSide::Bottom)});
         const DockModel before = g_docks->model;
         const Rect place = docking::KeepInside(Rect{p.x - wdt / 2, p.y - 10, p.x + wdt / 2, p.y - 10 + hgt}, WorkArea(h));
         g_docks->model.FloatPane(static_cast<int>(pane->m_id), place);

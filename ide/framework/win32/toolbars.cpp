@@ -561,13 +561,15 @@ void CMDIFrameWndEx::DockToolBar(UINT windowId, BarSide side, POINT floatAt, int
   }
   if (band->side == side && side != BarSide::Floating) {
     if (side == BarSide::Top && m_rebar && rowIndex >= 0) {
-      // Moved within the top row.
+      // Moved within the top row: taken out and put in again at its new
+      // place, with its own width.
       int from = static_cast<int>(::SendMessageW(m_rebar, RB_IDTOINDEX, windowId, 0));
-      int n = static_cast<int>(::SendMessageW(m_rebar, RB_GETBANDCOUNT, 0, 0));
-      int to = std::min(rowIndex, n - 1);
-      if (from >= 0 && to >= 0 && from != to)
-        ::SendMessageW(m_rebar, RB_MOVEBAND, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
-      PackRebar(m_rebar);
+      if (from >= 0 && from != rowIndex) {
+        ::SendMessageW(m_rebar, RB_DELETEBAND, static_cast<WPARAM>(from), 0);
+        InsertRebarBand(this, *band, rowIndex);
+        ::ShowWindow(band->hwnd, SW_SHOWNA);
+        PackRebar(m_rebar);
+      }
     }
     RecalcLayout();
     return;
