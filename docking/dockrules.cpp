@@ -4,6 +4,14 @@
 
 namespace docking {
 
+Rect KeepInside(const Rect& window, const Rect& work) {
+  if (work.Empty()) return window;
+  const int32_t w = std::min(window.Width(), work.Width()), h = std::min(window.Height(), work.Height());
+  const int32_t left = std::max(work.left, std::min(window.left, work.right - w));
+  const int32_t top = std::max(work.top, std::min(window.top, work.bottom - h));
+  return Rect{left, top, left + w, top + h};
+}
+
 DropZone ComputeDropZone(const Rect& t, int x, int y, Rect* band) {
   const int32_t bw = std::min(t.Width() / 3, 100);
   const int32_t bh = std::min(t.Height() / 3, 100);

@@ -32,6 +32,11 @@ DropZone ComputeDropZone(const Rect& target, int x, int y, Rect* band);
 // deep (at most half the target); the whole target for the centre.
 Rect ZoneBand(const Rect& target, DropZone zone, int size);
 
+// A window about to float, moved (and, where it is larger, shrunk) so that
+// it lies wholly inside the screen's work area; an empty work area leaves
+// it as it is.
+Rect KeepInside(const Rect& window, const Rect& work);
+
 // The smart mode's markers. Each marker is a square of kMarkerSize pixels.
 constexpr int kMarkerSize = 32;
 constexpr int kMarkerGap = 2;      // between the diamond's centre and its arms

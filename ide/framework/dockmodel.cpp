@@ -316,6 +316,21 @@ docking::MarkerLayout DockModel::Markers(const DockModelLayout& l, const Floats&
 
 DropTarget DockModel::FindDrop(const DockModelLayout& l, const Floats& floats, int dragged, int x, int y,
                                bool smart) const {
+  DropTarget t = FindTarget(l, floats, dragged, x, y, smart);
+  if (t.kind == DropTarget::Side || t.kind == DropTarget::Split) {
+    // The outline shows the very place the group would get: docked on a
+    // copy of the model and laid out there.
+    DockModel trial = *this;
+    if (trial.Dock(dragged, t)) {
+      const DockModelLayout after = trial.Compute(l.dockRect, [](int) { return 0; });
+      if (const Rect* r = after.GroupRect(dragged)) t.band = *r;
+    }
+  }
+  return t;
+}
+
+DropTarget DockModel::FindTarget(const DockModelLayout& l, const Floats& floats, int dragged, int x, int y,
+                                 bool smart) const {
   DropTarget t;
   const Rect* under = nullptr;
   int group = 0;

@@ -107,7 +107,8 @@ class DockModel {
   Rect SlideRect(int group, const DockModelLayout& l) const;
 
   // The drop target of a point while group is dragged: the smart markers
-  // (smart) or the outline mode's bands.
+  // (smart) or the outline mode's bands. The target's band is the place the
+  // group would take there (for a tab, the whole target).
   // floats: the other floating groups' windows in frame coordinates, the
   // topmost first (a drop on one makes a tab of it).
   using Floats = std::vector<std::pair<int, Rect>>;
@@ -120,6 +121,7 @@ class DockModel {
   std::string Dump() const;
 
  private:
+  DropTarget FindTarget(const DockModelLayout& l, const Floats& floats, int dragged, int x, int y, bool smart) const;
   PaneGroup& NewGroup();
   void RemoveGroup(int id);
   int SideSize(DockSide side) const { return sizes.Side(side).size; }

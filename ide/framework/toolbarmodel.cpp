@@ -1,6 +1,7 @@
 #include "ide/framework/toolbarmodel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace zfw {
@@ -14,6 +15,38 @@ BarSide DropSide(const Rect& frame, int x, int y, int reach) {
   if (bottom == best) return BarSide::Bottom;
   if (left == best) return BarSide::Left;
   return BarSide::Right;
+}
+
+BarSide BarDropSide(const Rect& client, const Rect rows[4], int x, int y, int reach) {
+  static const BarSide kSides[4] = {BarSide::Top, BarSide::Bottom, BarSide::Left, BarSide::Right};
+  for (int i = 0; i < 4; ++i)
+    if (!rows[i].Empty() && rows[i].Contains(x, y)) return kSides[i];
+  if (client.Empty()) return BarSide::Floating;
+  // Within reach of the client area on every side, so that a drop on the
+  // menu bar or just past an edge counts.
+  const Rect near{client.left - reach, client.top - reach, client.right + reach, client.bottom + reach};
+  if (!near.Contains(x, y)) return BarSide::Floating;
+  const int dist[4] = {std::abs(y - client.top), std::abs(client.bottom - 1 - y), std::abs(x - client.left),
+                       std::abs(client.right - 1 - x)};
+  int best = 0;
+  for (int i = 1; i < 4; ++i)
+    if (dist[i] < dist[best]) best = i;
+  return dist[best] <= reach ? kSides[best] : BarSide::Floating;
+}
+
+int RowInsertIndex(const std::vector<Rect>& rects, int x, int y, bool vertical) {
+  // Turned so that a vertical row reads like a horizontal one.
+  auto along = [vertical](const Rect& r) { return vertical ? Rect{r.top, r.left, r.bottom, r.right} : r; };
+  const int px = vertical ? y : x, py = vertical ? x : y;
+  int index = 0;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const Rect r = along(rects[i]);
+    if (r.Contains(px, py)) return static_cast<int>((px - r.left) * 2 < r.Width() ? i : i + 1);
+    const bool lineAbove = r.bottom <= py;
+    const bool sameLine = r.top <= py && py < r.bottom;
+    if (lineAbove || (sameLine && r.left <= px)) index = static_cast<int>(i + 1);
+  }
+  return index;
 }
 
 int InsertIndexAt(const std::vector<Rect>& rects, int x, int y, bool vertical) {

@@ -18,6 +18,22 @@ enum class BarSide { Top, Bottom, Left, Right, Floating };
 // on a tie); a drop anywhere else, inside or outside, floats the toolbar.
 BarSide DropSide(const Rect& frame, int x, int y, int reach);
 
+// The side a dragged toolbar docks on when let go at (x, y), in the frame's
+// client coordinates. `client` is the frame's client area; `rows` the
+// toolbar rows now docked, by side (Top, Bottom, Left, Right; empty where a
+// side has none). A drop on a row docks on its side; else a drop within
+// `reach` (a toolbar's height) of a client edge, inside or just outside it
+// (on the menu bar, the status bar or the frame's border), docks on that
+// edge, the nearest one winning (top first on a tie); anywhere else floats.
+BarSide BarDropSide(const Rect& client, const Rect rows[4], int x, int y, int reach);
+
+// Where a toolbar dropped at (x, y) goes among the toolbars of a row laid
+// out in `rects` (one or more lines of them): before one whose first half
+// is hit, after one whose second half is; else after the last one that
+// lies before the point in reading order (lines above it, and those to its
+// left or above on its own line).
+int RowInsertIndex(const std::vector<Rect>& rects, int x, int y, bool vertical);
+
 // The index at which a button dropped at (x, y) is inserted among buttons
 // laid out in `rects` (toolbar coordinates): before a button whose first
 // half is hit, after one whose second half is; past the end when none is

@@ -454,7 +454,13 @@ bool AnswerFileDialog(HWND dialog, const std::wstring& path) {
 
 namespace {
 // Writes what the screen shows in r as a 24-bit BMP.
-bool WriteScreenBmp(const RECT& r, const std::wstring& file) {
+bool WriteScreenBmp(const RECT& whole, const std::wstring& file) {
+  // Only what is on the screen (a maximised window's borders lie past it).
+  RECT r = whole;
+  const RECT screenRect = {::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+                           ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                           ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  if (screenRect.right > screenRect.left) ::IntersectRect(&r, &whole, &screenRect);
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return false;
   HDC screen = ::GetDC(nullptr);

@@ -71,3 +71,18 @@ TEST(DockRules, MarkersAtTheEdgesAndADiamondOverTheTarget) {
   m = LayOutMarkers(frame, Rect{0, 300, 80, 500}, kArmsAll);
   EXPECT_FALSE(HitMarker(m, 40, 400).outer);
 }
+
+TEST(DockRules, AFloatingWindowOpensWhollyOnTheScreen) {
+  const Rect work{0, 0, 1280, 994};  // the screen above a task bar
+  struct Case { Rect window, want; } cases[] = {
+      {{100, 100, 400, 300}, {100, 100, 400, 300}},      // inside: kept
+      {{1100, 200, 1400, 400}, {980, 200, 1280, 400}},   // off the right: moved in
+      {{-50, -30, 250, 170}, {0, 0, 300, 200}},          // off the top left
+      {{500, 900, 800, 1100}, {500, 794, 800, 994}},     // below the work area
+      {{-400, 700, 1500, 900}, {0, 700, 1280, 900}},     // wider than the screen: shrunk to it
+      {{10, -2000, 300, 2000}, {10, 0, 300, 994}},       // taller
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeepInside(c.window, work), c.want) << c.window.left << "," << c.window.top;
+  const Rect w{5, 5, 50, 50};
+  EXPECT_EQ(KeepInside(w, Rect{}), w);  // no work area known
+}

@@ -24,6 +24,52 @@ TEST(ToolBarDrop, EdgesDockAndTheMiddleOrOutsideFloats) {
   for (const Case& c : cases) EXPECT_EQ(DropSide(frame, c.x, c.y, 40), c.side) << c.x << "," << c.y;
 }
 
+TEST(ToolBarDrop, RowsAndAToolbarsHeightOfTheEdgesDock) {
+  // The client area under a 20-pixel menu bar; a top row of toolbars 26
+  // high and a left column; no rows at the bottom or on the right.
+  const Rect client{0, 0, 800, 560};
+  const Rect rows[4] = {{0, 0, 800, 52}, {}, {0, 52, 30, 520}, {}};
+  const Rect none[4] = {};
+  struct Case {
+    int x, y;
+    const Rect* rows;
+    BarSide side;
+  } cases[] = {
+      {400, 45, rows, BarSide::Top},        // on the second line of the top row, 45 from the edge
+      {400, 45, none, BarSide::Floating},   // the same place with no row there
+      {400, -12, none, BarSide::Top},       // on the menu bar
+      {400, 20, none, BarSide::Top},        {400, 27, none, BarSide::Floating},
+      {400, 550, none, BarSide::Bottom},    {400, 575, none, BarSide::Bottom},  // on the status bar
+      {25, 300, rows, BarSide::Left},       {50, 300, rows, BarSide::Floating},
+      {785, 300, none, BarSide::Right},     {830, 300, none, BarSide::Floating},  // beyond the reach
+      {400, 300, rows, BarSide::Floating},  {3, 3, none, BarSide::Top},            // a corner: top first
+      {400, -40, none, BarSide::Floating},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BarDropSide(client, c.rows, c.x, c.y, 26), c.side) << c.x << "," << c.y;
+  EXPECT_EQ(BarDropSide(Rect{}, none, 0, 0, 26), BarSide::Floating);  // no client area yet
+}
+
+TEST(ToolBarDrop, RowInsertIndexFollowsTheLines) {
+  // Two lines of toolbars: A B on the first, C on the second.
+  std::vector<Rect> r = {{0, 0, 100, 26}, {100, 0, 250, 26}, {0, 26, 120, 52}};
+  struct Case {
+    int x, y, index;
+  } cases[] = {
+      {10, 10, 0},  {90, 10, 1},   {120, 10, 1}, {240, 10, 2},  // halves of A and B
+      {400, 10, 2},                                           // past B on the first line
+      {10, 30, 2},  {110, 30, 3},  {500, 40, 3},              // on C's line
+      {300, 80, 3},                                           // below every line
+  };
+  for (const Case& c : cases) EXPECT_EQ(RowInsertIndex(r, c.x, c.y, false), c.index) << c.x << "," << c.y;
+  EXPECT_EQ(RowInsertIndex({}, 5, 5, false), 0);
+  // A left column: toolbars one below the other, read from the top.
+  std::vector<Rect> v = {{0, 0, 30, 100}, {0, 100, 30, 180}};
+  EXPECT_EQ(RowInsertIndex(v, 10, 20, true), 0);
+  EXPECT_EQ(RowInsertIndex(v, 10, 170, true), 2);
+  EXPECT_EQ(RowInsertIndex(v, 10, 300, true), 2);
+}
+
 TEST(ToolBarDrop, InsertIndexByHalvesAndGaps) {
   // Three buttons of 20 with a separator gap after the second.
   std::vector<Rect> h = {{0, 0, 20, 22}, {20, 0, 40, 22}, {48, 0, 68, 22}};

@@ -58,12 +58,15 @@ TEST(DockModel, FloatDockOnAMarkerFloatAndDockBack) {
   DropTarget t = ide.m.FindDrop(l, {}, out, Cx(left), Cy(left), true);
   ASSERT_EQ(t.kind, DropTarget::Side);
   EXPECT_EQ(t.side, DockSide::Left);
-  EXPECT_EQ(t.band, (Rect{0, 30, 200, 730}));
-  // The outer marker: the outermost place of the side, above the explorer.
+  // The outer marker: the outermost place of the side, above the explorer;
+  // the outline shows that place, not the whole side.
+  const Rect shown = t.band;
   ASSERT_TRUE(ide.m.Dock(out, t));
   EXPECT_EQ(ide.m.SideStack(DockSide::Left), (std::vector<int>{out, ide.G(150)}));
   l = ide.L();
   const Rect a = *l.GroupRect(out), b = *l.GroupRect(ide.G(150));
+  EXPECT_EQ(shown, a);
+  EXPECT_LT(shown.Height(), 700 / 2 + 1);
   EXPECT_EQ(a.top, l.areas.left.top);
   EXPECT_EQ(b.bottom, l.areas.left.bottom);
   EXPECT_EQ(a.bottom + DockModel::kGroupGap, b.top);
@@ -108,7 +111,15 @@ TEST(DockModel, TwoPanesFloatTogetherAndTheDiamondSplitsOrTabs) {
   t = ide.m.FindDrop(l, {}, out, Cx(top), Cy(top), true);
   ASSERT_EQ(t.kind, DropTarget::Split);
   EXPECT_TRUE(t.before);
-  EXPECT_EQ(t.band, (Rect{g.left, g.top, g.right, g.top + g.Height() / 2}));
+  {
+    // The outline is the upper part of the group's place, where a split puts it.
+    DockModel trial = ide.m;
+    ASSERT_TRUE(trial.Dock(out, t));
+    const Rect got = *trial.Compute(ide.frame, [](int) { return 50; }).GroupRect(out);
+    EXPECT_EQ(t.band, got);
+    EXPECT_EQ(t.band.top, g.top);
+    EXPECT_LT(t.band.bottom, g.bottom);
+  }
   t = ide.m.FindDrop(l, {}, out, Cx(g), Cy(g), true);
   EXPECT_EQ(t.kind, DropTarget::Tab);
   // The client's diamond docks on the frame's sides; its centre is not a target.
@@ -141,7 +152,10 @@ TEST(DockModel, OutlineModeBands) {
   for (const Case& k : cases) EXPECT_EQ(ide.m.FindDrop(l, {}, out, k.x, k.y, false).kind, k.kind) << k.x << "," << k.y;
   DropTarget t = ide.m.FindDrop(l, {}, out, c.left + 5, Cy(c), false);
   EXPECT_EQ(t.side, DockSide::Left);
-  EXPECT_EQ(t.band, (Rect{c.left, c.top, c.left + 200, c.bottom}));
+  // The innermost place of the left side: below the explorer's group.
+  EXPECT_EQ(t.band.left, l.areas.left.left);
+  EXPECT_EQ(t.band.bottom, l.areas.left.bottom);
+  EXPECT_GT(t.band.top, g.top);
   EXPECT_FALSE(ide.m.FindDrop(l, {}, out, Cx(g), g.bottom - 5, false).before);
 }
 

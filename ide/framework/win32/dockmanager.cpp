@@ -37,8 +37,16 @@ Rect ToClient(HWND frame, const Rect& r) {
 
 COLORREF Face() { return ::GetSysColor(COLOR_BTNFACE); }
 
-// After a press: true when the mouse moves past the drag distance before
-// the button is let go. The other messages (timers, paints) run meanwhile.
+
+}  // namespace
+
+Rect WorkArea(HWND window) {
+  MONITORINFO mi = {sizeof mi};
+  if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &mi))
+    return Rect{mi.rcWork.left, mi.rcWork.top, mi.rcWork.right, mi.rcWork.bottom};
+  return Rect{};
+}
+
 bool DetectDrag(HWND capture, POINT start) {
   ::SetCapture(capture);
   const int dx = std::max(::GetSystemMetrics(SM_CXDRAG), 2), dy = std::max(::GetSystemMetrics(SM_CYDRAG), 2);
@@ -60,6 +68,8 @@ bool DetectDrag(HWND capture, POINT start) {
   if (::GetCapture() == capture) ::ReleaseCapture();
   return drag;
 }
+
+namespace {
 
 // The group windows forward what the panes send up to the frame, after
 // their own tab controls' notices.
@@ -211,10 +221,18 @@ LRESULT CALLBACK OutlineProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 // A tab control's press: a drag out of it floats that pane.
 LRESULT CALLBACK TabsProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR area) {
   if (msg == WM_LBUTTONDOWN && g_docks) {
+    g_docks->tabPress = true;
     LRESULT r = ::DefSubclassProc(h, msg, w, l);
+    g_docks->tabPress = false;
     POINT p = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
     ::ClientToScreen(h, &p);
-    if (DetectDrag(h, p)) {
+    const bool drag = DetectDrag(h, p);
+    if (!drag) {
+      // A click: the chosen tab stays, and its group may now fit it.
+      NMHDR nm = {h, static_cast<UINT_PTR>(::GetDlgCtrlID(h)), static_cast<UINT>(TCN_SELCHANGE)};
+      if (HWND parent = ::GetParent(h)) ::SendMessageW(parent, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
+    }
+    if (drag) {
       TCHITTESTINFO hit = {};
       hit.pt = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
       int tab = static_cast<int>(::SendMessageW(h, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
@@ -223,11 +241,17 @@ LRESULT CALLBACK TabsProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_
         CDockablePane* pane = a->panes[static_cast<size_t>(tab)];
         RECT pr;
         ::GetWindowRect(pane->m_hWnd, &pr);
-        const int wdt = std::max<int>(pr.right - pr.left, 200), hgt = std::max<int>(pr.bottom - pr.top, 150);
-        g_docks->model.FloatPane(static_cast<int>(pane->m_id), Rect{p.x - wdt / 2, p.y - 10, p.x + wdt / 2, p.y - 10 + hgt});
+        // As large as the pane's content needs (its group was not grown for
+        // it while the tab was pressed), on the screen.
+        const int wdt = std::max({static_cast<int>(pr.right - pr.left), 200, pane->ContentSize(DockSide::Left)});
+        const int hgt = std::max({static_cast<int>(pr.bottom - pr.top), 150, pane->ContentSize(DockSide::Bottom)});
+        const DockModel before = g_docks->model;
+        const Rect place = docking::KeepInside(Rect{p.x - wdt / 2, p.y - 10, p.x + wdt / 2, p.y - 10 + hgt}, WorkArea(h));
+        g_docks->model.FloatPane(static_cast<int>(pane->m_id), place);
         g_docks->Relayout();
         // The pane's new floating window follows the mouse from here.
-        g_docks->DragFloating(g_docks->model.GroupOf(static_cast<int>(pane->m_id)), POINT{wdt / 2, 10});
+        g_docks->DragFloating(g_docks->model.GroupOf(static_cast<int>(pane->m_id)),
+                              POINT{p.x - place.left, p.y - place.top}, &before);
       }
     }
     return r;
@@ -307,7 +331,7 @@ void CDockManager::ShowPane(CDockablePane* pane, bool show) {
   model.ShowPane(id, show);
   if (show && g->state == GroupState::AutoHidden && slideGroup_ != g->id) {
     Relayout();
-    SlideOut(g->id, id, false);
+    SlideOut(g->id, id, false, true);
     return;
   }
   if (!show && slideGroup_ == g->id && model.ShownPanes(*g).empty()) SlideIn();
@@ -382,6 +406,7 @@ void CDockManager::Sync() {
       if (!f) {
         Rect r = g.floatRect;
         if (r.Empty()) r = Rect{100, 100, 400, 350};
+        r = docking::KeepInside(r, WorkArea(frame_));
         f = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"ZfwFloatPanes", L"",
                               WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_CLIPCHILDREN, r.left, r.top,
                               r.Width(), r.Height(), frame_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -492,7 +517,7 @@ bool CDockManager::OnFrameMouse(UINT msg, WPARAM w, LPARAM l) {
       // A double click floats the group where it stands.
       RECT r = {screen.left, screen.top, screen.right, screen.bottom};
       ::AdjustWindowRectEx(&r, WS_POPUP | WS_CAPTION | WS_THICKFRAME, FALSE, WS_EX_TOOLWINDOW);
-      FloatGroupAt(group, Rect{r.left, r.top, r.right, r.bottom});
+      FloatGroupAt(group, docking::KeepInside(Rect{r.left, r.top, r.right, r.bottom}, WorkArea(frame_)));
       return true;
     }
     if (a->CloseButton().Contains(x, y)) {
@@ -508,10 +533,16 @@ bool CDockManager::OnFrameMouse(UINT msg, WPARAM w, LPARAM l) {
     if (CDockablePane* act = a->ActivePane()) ::SetFocus(act->m_hWnd);
     if (DetectDrag(frame_, p)) {
       // The caption dragged: the group floats under the mouse and follows it.
+      // A group wider than the screen is made to fit it, with its caption
+      // and buttons on the screen.
+      const Rect work = WorkArea(frame_);
       const int wdt = std::max(screen.Width(), 200), hgt = std::max(screen.Height(), 150);
       const POINT grab = {std::min<LONG>(p.x - screen.left, wdt - 40), 10};
-      FloatGroupAt(group, Rect{p.x - grab.x, p.y - grab.y, p.x - grab.x + wdt, p.y - grab.y + hgt});
-      DragFloating(group, grab);
+      const Rect place = docking::KeepInside(Rect{p.x - grab.x, p.y - grab.y, p.x - grab.x + wdt, p.y - grab.y + hgt}, work);
+      const POINT held = {std::max<LONG>(8, std::min<LONG>(p.x - place.left, place.Width() - 40)), grab.y};
+      const DockModel before = model;
+      FloatGroupAt(group, place);
+      DragFloating(group, held, &before);
     }
     return true;
   }
@@ -586,10 +617,11 @@ void CDockManager::SetAutoHide(int group, bool on) {
   Relayout();
 }
 
-void CDockManager::SlideOut(int group, int pane, bool focus) {
+void CDockManager::SlideOut(int group, int pane, bool focus, bool hold) {
   const PaneGroup* g = model.Group(group);
   if (!g || g->state != GroupState::AutoHidden) return;
   if (slideGroup_ && slideGroup_ != group) SlideIn();
+  slideHeld_ = hold;
   model.SetActive(pane);
   if (!slide_) {
     slide_ = ::CreateWindowExW(0, L"ZfwSlidePane", L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_BORDER, 0, 0, 0,
@@ -603,7 +635,20 @@ void CDockManager::SlideOut(int group, int pane, bool focus) {
     if (CDockablePane* p = Pane(pane)) ::SetFocus(p->m_hWnd);
 }
 
+void CDockManager::NoteInput(const MSG& msg) {
+  if (!slideHeld_ || !slide_) return;
+  switch (msg.message) {
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
+      if (msg.hwnd != slide_ && !::IsChild(slide_, msg.hwnd)) slideHeld_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
 void CDockManager::SlideIn() {
+  slideHeld_ = false;
   if (!slideGroup_) return;
   const int group = slideGroup_;
   slideGroup_ = 0;
@@ -641,6 +686,11 @@ void CDockManager::CheckSlideIn() {
     if (t.group == slideGroup_ && t.rect.Contains(c.x, c.y)) overTab = true;
   HWND focus = ::GetFocus();
   const bool focused = focus && (focus == slide_ || ::IsChild(slide_, focus));
+  if (slideHeld_) {
+    // Shown for the user's notice: out until the mouse has been over it.
+    if (r.Contains(p.x, p.y)) slideHeld_ = false;
+    return;
+  }
   if (!r.Contains(p.x, p.y) && !overTab && !focused) SlideIn();
 }
 
@@ -702,9 +752,10 @@ void CDockManager::HideDropFeedback() {
   if (outline_) ::ShowWindow(outline_, SW_HIDE);
 }
 
-void CDockManager::DragFloating(int group, POINT grab) {
+void CDockManager::DragFloating(int group, POINT grab, const DockModel* before) {
   HWND f = FloatWindow(group);
   if (!f) return;
+  const Rect start = ScreenRect(f);
   ::SetCapture(f);
   DropTarget target;
   bool cancelled = false;
@@ -742,8 +793,24 @@ void CDockManager::DragFloating(int group, POINT grab) {
   }
   if (::GetCapture() == f) ::ReleaseCapture();
   HideDropFeedback();
+  if (cancelled) {
+    // Back where it was: docked as before, or the window where it stood.
+    if (before) {
+      model = *before;
+      Relayout();
+    } else {
+      ::SetWindowPos(f, nullptr, start.left, start.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (PaneGroup* g = model.Group(group)) g->floatRect = start;
+    }
+    return;
+  }
+  if (before && target.kind == DropTarget::None) {
+    // Floated by this drag: the new window comes to rest wholly on the screen.
+    const Rect on = docking::KeepInside(ScreenRect(f), WorkArea(frame_));
+    ::SetWindowPos(f, nullptr, on.left, on.top, on.Width(), on.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (PaneGroup* g = model.Group(group)) g->floatRect = ScreenRect(f);
-  if (cancelled || target.kind == DropTarget::None) return;
+  if (target.kind == DropTarget::None) return;
   if (model.Dock(group, target)) Relayout();
 }
 

@@ -18,6 +18,14 @@
 
 namespace zfw {
 
+// After a press at start (screen): true when the mouse moves past the drag
+// distance before the button is let go or Esc is pressed. The other
+// messages (timers, paints) run meanwhile.
+bool DetectDrag(HWND capture, POINT start);
+// The work area of the screen a window is on (where a window that floats
+// must lie wholly).
+Rect WorkArea(HWND window);
+
 class CDockManager {
  public:
   // The View menu's pane items: this command and the next ones, one a pane.
@@ -27,6 +35,9 @@ class CDockManager {
   void Init(HWND frame);
   DockModel model;
   bool smart = true;  // the smart mode's markers; else the outline only
+  // A pane's tab is being pressed: its group does not grow to the pane's
+  // content yet (the press may tear the tab off).
+  bool tabPress = false;
   std::function<void()> relayout;  // the frame lays itself out again
 
   void AddPane(CDockablePane* pane, DockSide side, int size);
@@ -57,11 +68,21 @@ class CDockManager {
 
   // The commands a person gives by mouse, as the windows call them.
   void FloatGroupAt(int group, const Rect& screen);
-  void DragFloating(int group, POINT grabOffset);
+  // Follows the mouse with a floating group's window until the button is
+  // let go (docking at the drop target, if any) or Esc or the right button
+  // cancels: then the model goes back to `before` when given (the group was
+  // floated by this drag), else the window to where the drag took it from.
+  void DragFloating(int group, POINT grabOffset, const DockModel* before = nullptr);
   void DockBack(int group);
   void CloseGroup(int group);
   void SetAutoHide(int group, bool on);
-  void SlideOut(int group, int pane, bool focus);
+  // hold: the pane was shown for the user's notice (not by the mouse); it
+  // stays out until the mouse has been over it or a button is pressed
+  // outside it.
+  void SlideOut(int group, int pane, bool focus, bool hold = false);
+  // The frame's input before it is dispatched: a press outside a held
+  // slid-out pane lets it slide back.
+  void NoteInput(const MSG& msg);
   void SlideIn();
   void CheckSlideIn();
 
@@ -81,6 +102,7 @@ class CDockManager {
   std::map<int, HWND> floats_;
   HWND slide_ = nullptr;
   int slideGroup_ = 0;
+  bool slideHeld_ = false;
   HWND markers_[10] = {};  // outer 1-4, diamond 5-9 (zone + 4)
   HWND outline_ = nullptr;
   Rect dockRect_;

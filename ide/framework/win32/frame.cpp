@@ -386,7 +386,7 @@ void CMDIFrameWndEx::OnChildActivated(CMDIChildWnd* child) {
                    : m_defaultMenu;
   if (::GetMenu(m_hWnd) != menu) {
     ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu),
-                   reinterpret_cast<LPARAM>(WindowMenuOf(menu)));
+                   0);  // the window list is the frame's own
     ::DrawMenuBar(m_hWnd);
   }
   if (m_tabGroups) m_tabGroups->OnChildActivated(child);
@@ -402,10 +402,44 @@ void CMDIFrameWndEx::OnChildDestroyed(CMDIChildWnd* child) {
     }
   if (children_.empty() && ::GetMenu(m_hWnd) != m_defaultMenu && m_hWndMDIClient) {
     ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(m_defaultMenu),
-                   reinterpret_cast<LPARAM>(WindowMenuOf(m_defaultMenu)));
+                   0);
     ::DrawMenuBar(m_hWnd);
   }
   SyncDocTabs();
+}
+
+void CMDIFrameWndEx::AddWindowItems(HMENU popup) {
+  bool windowMenu = popup && popup == WindowMenuOf(m_defaultMenu);
+  for (const auto& t : m_templates) windowMenu = windowMenu || (t->m_menu && popup == WindowMenuOf(t->m_menu));
+  if (!windowMenu) return;
+  // Made afresh each time: a separator, then the first nine open documents
+  // of every tab group, the active one checked.
+  for (int i = ::GetMenuItemCount(popup) - 1; i >= 0; --i) {
+    UINT item = ::GetMenuItemID(popup, i);
+    if (item >= kFirstWindowItem && item < kFirstWindowItem + kWindowItems) {
+      ::DeleteMenu(popup, static_cast<UINT>(i), MF_BYPOSITION);
+      if (i > 0 && ::GetMenuItemID(popup, i - 1) == 0 && i - 1 == ::GetMenuItemCount(popup) - 1)
+        ::DeleteMenu(popup, static_cast<UINT>(i - 1), MF_BYPOSITION);
+    }
+  }
+  if (children_.empty()) return;
+  ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  CMDIChildWnd* active = MDIGetActive();
+  for (size_t i = 0; i < children_.size() && i < kWindowItems; ++i) {
+    CMDIChildWnd* c = children_[i];
+    std::wstring text = L"&" + std::to_wstring(i + 1) + L" " + (c->m_doc ? c->m_doc->GetTitle() : c->GetText());
+    ::AppendMenuW(popup, MF_STRING | (c == active ? MF_CHECKED : 0), kFirstWindowItem + static_cast<UINT>(i),
+                  text.c_str());
+  }
+}
+
+void CMDIFrameWndEx::ActivateDocument(CMDIChildWnd* child) {
+  // In tab groups, the document is brought forward in its own group.
+  if (m_tabGroups) {
+    m_tabGroups->Activate(child);
+  } else {
+    child->Activate();
+  }
 }
 
 void CMDIFrameWndEx::SyncDocTabs() {
@@ -493,6 +527,7 @@ void CMDIFrameWndEx::UpdateToolBar(HWND toolBar) {
 }
 
 void CMDIFrameWndEx::OnIdleUpdate() {
+  KeepOwnedAbove();
   if (toolBars_.empty() && m_toolBar) UpdateToolBar(m_toolBar);
   for (const ToolBarBand& b : toolBars_)
     if (::IsWindowVisible(b.hwnd)) UpdateToolBar(b.hwnd);
@@ -529,6 +564,8 @@ void CMDIFrameWndEx::OnIdleUpdate() {
 }
 
 bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
+  docks_.NoteInput(*msg);
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && CancelToolBarDrag()) return true;
   // The modeless find and replace dialog takes its own keys.
   if (HWND find = CScintillaView::ActiveFindDialog())
     if (::IsDialogMessageW(find, msg)) return true;
@@ -584,10 +621,16 @@ static BOOL CALLBACK ForwardSettingChange(HWND child, LPARAM m) {
 LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   LRESULT barResult = 0;
   if (ToolBarMessage(msg, w, l, &barResult)) return barResult;
+  if (msg == KeepOwnedAboveMessage()) {
+    KeepOwnedAbove();
+    return 0;
+  }
   switch (msg) {
     case WM_CREATE: {
       CLIENTCREATESTRUCT ccs = {};
-      ccs.hWindowMenu = WindowMenuOf(m_defaultMenu);
+      // No window list of the MDI client's (it lists only the documents
+      // shown): the frame makes its own (AddWindowItems).
+      ccs.hWindowMenu = nullptr;
       ccs.idFirstChild = 0xFF00;
       // Clipped by its siblings: a pane sliding out lies over it.
       docks_.Init(m_hWnd);
@@ -711,6 +754,10 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         }
         if (HIWORD(w) != 0 && HIWORD(w) != BN_CLICKED) return 0;
       }
+      if (id >= static_cast<int>(kFirstWindowItem) && id < static_cast<int>(kFirstWindowItem + children_.size())) {
+        ActivateDocument(children_[static_cast<size_t>(id - static_cast<int>(kFirstWindowItem))]);
+        return 0;
+      }
       if (id >= static_cast<int>(kDocListFirst) && id < static_cast<int>(kDocListFirst + children_.size())) {
         children_[static_cast<size_t>(id - static_cast<int>(kDocListFirst))]->Activate();
         return 0;
@@ -737,7 +784,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       }
       if (docks_.OnNotify(nm)) {
         for (CDockablePane* p : docks_.Panes())
-          if (p->m_area && p->m_area->tabs == nm->hwndFrom && p->m_area->ActivePane() == p && FitFirstShowing(p))
+          if (!docks_.tabPress && p->m_area && p->m_area->tabs == nm->hwndFrom && p->m_area->ActivePane() == p &&
+              FitFirstShowing(p))
             RecalcLayout();
         return 0;
       }
@@ -771,6 +819,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_INITMENUPOPUP:
       if (CWinAppEx* app = AfxGetApp()) app->UpdateRecentFileMenu(reinterpret_cast<HMENU>(w));
+      AddWindowItems(reinterpret_cast<HMENU>(w));
       UpdateMenu(reinterpret_cast<HMENU>(w));
       // The pane list first, so that a short menu knows its items.
       docks_.AddViewItems(reinterpret_cast<HMENU>(w));
@@ -785,6 +834,11 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         SetStatusText(0, (HIWORD(w) & (MF_POPUP | MF_SEPARATOR)) ? std::wstring() : Line(LoadStr(id), 0));
       break;
     }
+    case WM_WINDOWPOSCHANGED:
+      // Moved in the order of windows: its own windows go back above it.
+      if (!(reinterpret_cast<const WINDOWPOS*>(l)->flags & SWP_NOZORDER))
+        ::PostMessageW(m_hWnd, KeepOwnedAboveMessage(), 0, 0);
+      break;
     case WM_CLOSE:
       OnClose();
       return 0;

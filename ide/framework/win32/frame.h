@@ -120,6 +120,8 @@ class CMDIFrameWndEx : public CWnd {
   // A document was written under a path it did not have before (Save As,
   // or the first save of a new document).
   virtual void OnDocumentSavedAs(const std::wstring& /*path*/) {}
+  // Brings a document forward (in its tab group, when there are groups).
+  void ActivateDocument(CMDIChildWnd* child);
   // Closes every document, asking about modified ones; false when cancelled.
   bool CloseAllDocuments(bool ask);
 
@@ -136,13 +138,22 @@ class CMDIFrameWndEx : public CWnd {
   void RegisterContextMenu(const std::wstring& name, UINT menuId);
   void ShowPopupMenu(UINT menuId, int x, int y, HWND owner, int subMenu = 0);
 
+  // Puts the frame's own top-level windows that lie behind it (floating
+  // panes and toolbars, dialogs) back above it (framezorder.cpp).
+  void KeepOwnedAbove();
+  static UINT KeepOwnedAboveMessage();
+
   // The visual look (210-218): colours of the layer's own drawing.
   void SetLook(int id);
   int GetLook() const { return lookId_; }
 
   // --- Toolbars on every side, floating, user-defined and customised, and
   // the personalised menus (toolbars.cpp).
-  void DockToolBar(UINT windowId, BarSide side, POINT floatAt = POINT{-1, -1});
+  // rowIndex: the toolbar's place among those of the side's row (-1: last).
+  void DockToolBar(UINT windowId, BarSide side, POINT floatAt = POINT{-1, -1}, int rowIndex = -1);
+  // A toolbar let go at a screen point: docked on the row or the frame's
+  // edge there, at the place in the row where it was let go, or floated.
+  void DropToolBar(UINT windowId, POINT screen);
   ToolBarBand* FindToolBar(UINT windowId);
   ToolBarBand* ToolBarOf(HWND toolBar);
   // A new user toolbar (floating, only the customise button), null when
@@ -198,6 +209,8 @@ class CMDIFrameWndEx : public CWnd {
   std::vector<ToolBarBand> toolBars_;
   // Toolbars, menus (toolbars.cpp): the frame's messages they take first.
   bool ToolBarMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result);
+  // Esc during a toolbar or button drag: the drag ends with nothing moved.
+  bool CancelToolBarDrag();
   void PersonaliseMenu(HMENU popup);
   // Places the toolbars of the bottom, left and right rows inside `inside`
   // (when move) and answers what is left.
@@ -215,6 +228,9 @@ class CMDIFrameWndEx : public CWnd {
   bool FitFirstShowing(CDockablePane* pane);
   std::vector<const CommandTable*> CommandTargets(HWND pane);
   static HMENU WindowMenuOf(HMENU menu);
+  // The window menu's list of the open documents (ids from kFirstWindowItem).
+  static constexpr UINT kFirstWindowItem = 0xFF00, kWindowItems = 9;
+  void AddWindowItems(HMENU popup);
   void SyncDocTabs();
   void UpdateToolBar(HWND toolBar);
 };

@@ -223,6 +223,15 @@ POINT CMDITabGroups::ToMdi(HWND strip, LPARAM l) const {
   return p;
 }
 
+void CMDITabGroups::Activate(CMDIChildWnd* child) {
+  const int doc = DocOf(child);
+  if (doc < 0) {
+    child->Activate();
+    return;
+  }
+  ActivateDoc(doc);
+}
+
 void CMDITabGroups::ActivateDoc(int doc) {
   CMDIChildWnd* c = ChildOf(doc);
   if (!c) return;

@@ -37,6 +37,8 @@ class CMDITabGroups {
   // Redraws the strips whose tab texts changed (titles, modified marks).
   void RefreshTitles();
 
+  // Brings a document forward in its group and activates it.
+  void Activate(CMDIChildWnd* child);
   const TabGroups& Model() const { return model_; }
   CMDIChildWnd* ChildOf(int doc) const;
   int DocOf(const CMDIChildWnd* child) const;

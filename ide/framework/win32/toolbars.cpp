@@ -17,7 +17,6 @@ namespace zfw {
 
 namespace {
 constexpr int kGrip = 9;            // the gripper's depth on a docked row
-constexpr int kReach = 40;          // a drop this near an edge docks there
 constexpr UINT kToolBarMenuFirst = 0xEB00;
 constexpr UINT_PTR kExpandTimer = 0x5A11;
 constexpr COLORREF kImageMask = RGB(255, 0, 255);
@@ -47,6 +46,8 @@ struct ToolBarState {
   bool menuOpen = false, expanded = false, reopen = false;
   HMENU lastTop = nullptr;
   int lastTopPos = -1;
+  // The order of the toolbars in the bottom, left and right rows (window ids).
+  std::vector<UINT> rowOrder;
 };
 
 namespace {
@@ -154,18 +155,7 @@ bool FinishDrag(POINT client, HWND window) {
   bool moved = std::abs(screen.x - s.downAt.x) > 4 || std::abs(screen.y - s.downAt.y) > 4;
   if (!moved) return true;
   if (kind == ToolBarState::Drag::Bar) {
-    POINT p = screen;
-    ::ScreenToClient(f->m_hWnd, &p);
-    RECT rc;
-    ::GetClientRect(f->m_hWnd, &rc);
-    Rect area = R(rc);
-    if (f->m_statusBar && ::IsWindowVisible(f->m_statusBar)) {
-      RECT sb;
-      ::GetWindowRect(f->m_statusBar, &sb);
-      area.bottom -= sb.bottom - sb.top;
-    }
-    BarSide side = DropSide(area, p.x, p.y, kReach);
-    f->DockToolBar(s.dragBar, side, screen);
+    f->DropToolBar(s.dragBar, screen);
     return true;
   }
   // A button: moved onto a toolbar, or off every toolbar (removed).
@@ -272,6 +262,37 @@ CMDIFrameWndEx::ToolBarBand* BandOfHolder(HWND holder) {
   return nullptr;
 }
 
+void MoveFloatingBar(CMDIFrameWndEx* f, UINT windowId, HWND h, POINT start) {
+  RECT from;
+  ::GetWindowRect(h, &from);
+  const POINT grab = {start.x - from.left, start.y - from.top};
+  ::SetCapture(h);
+  bool cancelled = false;
+  POINT at = start;
+  MSG m;
+  while (::GetCapture() == h && ::GetMessageW(&m, nullptr, 0, 0)) {
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE || m.message == WM_LBUTTONUP ||
+        m.message == WM_NCLBUTTONUP) {
+      at = m.pt;
+      ::SetWindowPos(h, nullptr, at.x - grab.x, at.y - grab.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
+      continue;
+    }
+    if ((m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) || m.message == WM_RBUTTONDOWN) {
+      cancelled = true;
+      break;
+    }
+    ::TranslateMessage(&m);
+    ::DispatchMessageW(&m);
+  }
+  if (::GetCapture() == h) ::ReleaseCapture();
+  if (cancelled) {
+    ::SetWindowPos(h, nullptr, from.left, from.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  f->DropToolBar(windowId, at);
+}
+
 // A docked row's gripper window, and the floating toolbar's window.
 LRESULT CALLBACK HolderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   CMDIFrameWndEx* f = Frame();
@@ -323,16 +344,13 @@ LRESULT CALLBACK HolderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
       }
       break;
-    case WM_EXITSIZEMOVE:
-      // A floating toolbar moved onto an edge of the frame docks there.
-      if (band && band->side == BarSide::Floating) {
-        POINT p;
-        ::GetCursorPos(&p);
-        ::ScreenToClient(f->m_hWnd, &p);
-        RECT rc;
-        ::GetClientRect(f->m_hWnd, &rc);
-        BarSide side = DropSide(R(rc), p.x, p.y, 12);
-        if (side != BarSide::Floating) f->DockToolBar(band->windowId, side);
+    case WM_NCLBUTTONDOWN:
+      // A floating toolbar dragged by its caption follows the mouse; let go
+      // on a row or near an edge of the frame it docks there, elsewhere it
+      // stays floating where it is; Esc or the right button puts it back.
+      if (band && band->side == BarSide::Floating && w == HTCAPTION) {
+        POINT p = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        if (DetectDrag(h, p)) MoveFloatingBar(f, band->windowId, h, p);
         return 0;
       }
       break;
@@ -373,6 +391,40 @@ void PlaceCombos(CMDIFrameWndEx::ToolBarBand& band) {
   }
 }
 
+// The rectangles (frame client coordinates) of the toolbars docked on a
+// side, in their row's order, leaving out `except`; their window ids in ids.
+std::vector<Rect> RowRects(CMDIFrameWndEx* f, BarSide side, UINT except, std::vector<UINT>* ids) {
+  std::vector<Rect> out;
+  auto add = [&](HWND h, UINT id) {
+    RECT r;
+    ::GetWindowRect(h, &r);
+    ::MapWindowPoints(nullptr, f->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    out.push_back(R(r));
+    ids->push_back(id);
+  };
+  if (side == BarSide::Top) {
+    if (!f->m_rebar || !::IsWindowVisible(f->m_rebar)) return out;
+    int n = static_cast<int>(::SendMessageW(f->m_rebar, RB_GETBANDCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      REBARBANDINFOW rbi = {sizeof rbi};
+      rbi.fMask = RBBIM_ID | RBBIM_STYLE;
+      ::SendMessageW(f->m_rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rbi));
+      if (rbi.fStyle & RBBS_HIDDEN || rbi.wID == except) continue;
+      RECT r = {};
+      ::SendMessageW(f->m_rebar, RB_GETRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+      ::MapWindowPoints(f->m_rebar, f->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+      out.push_back(R(r));
+      ids->push_back(rbi.wID);
+    }
+    return out;
+  }
+  for (UINT id : State(f).rowOrder) {
+    const CMDIFrameWndEx::ToolBarBand* b = f->FindToolBar(id);
+    if (b && id != except && b->side == side && b->holder && !b->hidden) add(b->holder, id);
+  }
+  return out;
+}
+
 void SizeFloating(CMDIFrameWndEx::ToolBarBand& band) {
   SIZE s = ButtonsSize(band.hwnd);
   ::SetWindowPos(band.hwnd, nullptr, 0, 0, s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -405,7 +457,7 @@ void RefreshBar(CMDIFrameWndEx* f, CMDIFrameWndEx::ToolBarBand& band) {
   f->RecalcLayout();
 }
 
-void InsertRebarBand(CMDIFrameWndEx* f, CMDIFrameWndEx::ToolBarBand& band) {
+void InsertRebarBand(CMDIFrameWndEx* f, CMDIFrameWndEx::ToolBarBand& band, int at = -1) {
   SIZE s = ButtonsSize(band.hwnd);
   REBARBANDINFOW rbi = {sizeof rbi};
   rbi.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID | RBBIM_IDEALSIZE;
@@ -415,7 +467,7 @@ void InsertRebarBand(CMDIFrameWndEx* f, CMDIFrameWndEx::ToolBarBand& band) {
   rbi.cyMinChild = static_cast<UINT>(s.cy);
   rbi.cx = rbi.cxIdeal = static_cast<UINT>(s.cx) + 16;
   rbi.wID = band.windowId;
-  ::SendMessageW(f->m_rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&rbi));
+  ::SendMessageW(f->m_rebar, RB_INSERTBANDW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&rbi));
 }
 
 // The top row's bands packed to the left after one came or went.
@@ -492,10 +544,36 @@ bool CMDIFrameWndEx::IsToolBarVisible(UINT windowId) const {
   return !(rbi.fStyle & RBBS_HIDDEN);
 }
 
-void CMDIFrameWndEx::DockToolBar(UINT windowId, BarSide side, POINT floatAt) {
+void CMDIFrameWndEx::DockToolBar(UINT windowId, BarSide side, POINT floatAt, int rowIndex) {
   ToolBarBand* band = FindToolBar(windowId);
   if (!band) return;
-  if (band->side == side && side != BarSide::Floating) return;
+  ToolBarState& state = State(this);
+  // Its place among the bottom, left and right rows' toolbars.
+  auto& order = state.rowOrder;
+  order.erase(std::remove(order.begin(), order.end(), windowId), order.end());
+  if (side != BarSide::Top && side != BarSide::Floating) {
+    std::vector<UINT> ids;
+    RowRects(this, side, windowId, &ids);
+    auto at = order.end();
+    if (rowIndex >= 0 && rowIndex < static_cast<int>(ids.size()))
+      at = std::find(order.begin(), order.end(), ids[static_cast<size_t>(rowIndex)]);
+    order.insert(at, windowId);
+  }
+  if (band->side == side && side != BarSide::Floating) {
+    if (side == BarSide::Top && m_rebar && rowIndex >= 0) {
+      // Moved within the top row: taken out and put in again at its new
+      // place, with its own width.
+      int from = static_cast<int>(::SendMessageW(m_rebar, RB_IDTOINDEX, windowId, 0));
+      if (from >= 0 && from != rowIndex) {
+        ::SendMessageW(m_rebar, RB_DELETEBAND, static_cast<WPARAM>(from), 0);
+        InsertRebarBand(this, *band, rowIndex);
+        ::ShowWindow(band->hwnd, SW_SHOWNA);
+        PackRebar(m_rebar);
+      }
+    }
+    RecalcLayout();
+    return;
+  }
   RegisterClasses();
   HWND tb = band->hwnd;
   // Off its present place.
@@ -523,7 +601,7 @@ void CMDIFrameWndEx::DockToolBar(UINT windowId, BarSide side, POINT floatAt) {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   if (side == BarSide::Top) {
     ::SetParent(tb, m_rebar);
-    InsertRebarBand(this, *band);
+    InsertRebarBand(this, *band, rowIndex);
     PackRebar(m_rebar);
   } else if (side == BarSide::Floating) {
     if (floatAt.x == -1) {
@@ -536,6 +614,10 @@ void CMDIFrameWndEx::DockToolBar(UINT windowId, BarSide side, POINT floatAt) {
                                      40, m_hWnd, nullptr, inst, nullptr);
     ::SetParent(tb, band->holder);
     SizeFloating(*band);
+    RECT hr;
+    ::GetWindowRect(band->holder, &hr);
+    const Rect on = docking::KeepInside(R(hr), WorkArea(m_hWnd));
+    ::SetWindowPos(band->holder, nullptr, on.left, on.top, on.Width(), on.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(band->holder, SW_SHOWNA);
   } else {
     band->holder = ::CreateWindowExW(0, kHolderClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
@@ -549,14 +631,79 @@ void CMDIFrameWndEx::DockToolBar(UINT windowId, BarSide side, POINT floatAt) {
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+void CMDIFrameWndEx::DropToolBar(UINT windowId, POINT screen) {
+  ToolBarBand* band = FindToolBar(windowId);
+  if (!band) return;
+  POINT p = screen;
+  ::ScreenToClient(m_hWnd, &p);
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  // The rows as they stand, and how near an edge counts: a toolbar's height.
+  static const BarSide kSides[4] = {BarSide::Top, BarSide::Bottom, BarSide::Left, BarSide::Right};
+  Rect rows[4];
+  for (int i = 0; i < 4; ++i) {
+    std::vector<UINT> ids;
+    for (const Rect& r : RowRects(this, kSides[i], 0, &ids))
+      rows[i] = rows[i].Empty() ? r
+                                : Rect{std::min(rows[i].left, r.left), std::min(rows[i].top, r.top),
+                                       std::max(rows[i].right, r.right), std::max(rows[i].bottom, r.bottom)};
+  }
+  if (m_rebar && ::IsWindowVisible(m_rebar)) {
+    // The whole top band, the room right of its toolbars too.
+    RECT r;
+    ::GetWindowRect(m_rebar, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    if (r.bottom > r.top) rows[0] = R(r);
+  }
+  const SIZE size = ButtonsSize(band->hwnd);
+  const int reach = std::max<int>(std::min(size.cx, size.cy), 22) + 4;
+  const BarSide side = BarDropSide(R(rc), rows, p.x, p.y, reach);
+  int index = -1;
+  if (side != BarSide::Floating) {
+    std::vector<UINT> ids;
+    std::vector<Rect> rects = RowRects(this, side, windowId, &ids);
+    if (!rects.empty()) {
+      // A drop beside the row (on the menu bar, past its end) counts on its
+      // nearest line.
+      Rect all = rects[0];
+      for (const Rect& r : rects)
+        all = Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                   std::max(all.bottom, r.bottom)};
+      const int x = Vertical(side) ? std::max<int>(all.left, std::min<int>(p.x, all.right - 1)) : p.x;
+      const int y = Vertical(side) ? p.y : std::max<int>(all.top, std::min<int>(p.y, all.bottom - 1));
+      index = RowInsertIndex(rects, x, y, Vertical(side));
+    }
+  }
+  // A floating toolbar let go away from the rows stays where it is.
+  if (side == BarSide::Floating && band->side == BarSide::Floating) return;
+  DockToolBar(windowId, side, screen, index);
+}
+
+bool CMDIFrameWndEx::CancelToolBarDrag() {
+  if (!barState_ || barState_->drag == ToolBarState::Drag::None) return false;
+  ToolBarState& s = *barState_;
+  s.drag = ToolBarState::Drag::None;
+  if (s.dragWindow && ::GetCapture() == s.dragWindow) ::ReleaseCapture();
+  s.dragWindow = nullptr;
+  ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+  return true;
+}
+
 Rect CMDIFrameWndEx::LayoutToolBarRows(const Rect& inside, bool move) {
   Rect r = inside;
   // The bottom row spans the width; the left and right columns the rest.
   for (BarSide side : {BarSide::Bottom, BarSide::Left, BarSide::Right}) {
     int thickness = 0;
     std::vector<std::pair<HWND, SIZE>> row;
-    for (const ToolBarBand& b : toolBars_) {
-      if (b.side != side || !b.holder || b.hidden) continue;
+    std::vector<const ToolBarBand*> bars;
+    for (const ToolBarBand& b : toolBars_)
+      if (b.side == side && b.holder && !b.hidden) bars.push_back(&b);
+    // In the row's order (a toolbar dropped into the row went where it was dropped).
+    const std::vector<UINT>& order = State(this).rowOrder;
+    auto rank = [&order](const ToolBarBand* b) { return std::find(order.begin(), order.end(), b->windowId) - order.begin(); };
+    std::stable_sort(bars.begin(), bars.end(), [&rank](const ToolBarBand* a, const ToolBarBand* b) { return rank(a) < rank(b); });
+    for (const ToolBarBand* bp : bars) {
+      const ToolBarBand& b = *bp;
       SIZE s = ButtonsSize(b.hwnd);
       SIZE h = Vertical(side) ? SIZE{s.cx + 4, s.cy + kGrip + 4} : SIZE{s.cx + kGrip + 4, s.cy + 4};
       row.push_back({b.hwnd, h});

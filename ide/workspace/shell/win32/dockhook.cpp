@@ -4,6 +4,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <sstream>
 
 #include "ide/workspace/shell/win32/mainframe.h"
@@ -44,6 +48,45 @@ bool Place(CMainFrame& f, const std::string& where, POINT* at, std::string* why)
                   : zone == docking::kZoneRight ? POINT{c.right - 12, cy} : POINT{cx, c.bottom - 12};
     if (!zone || zone == docking::kZoneCentre) return *why = "no edge " + rest, false;
     *at = ToScreen(f.m_hWnd, p.x, p.y);
+    return true;
+  }
+  if (kind == "client-at") {
+    // client-at:X,Y: a point of the frame's client area (outside it too).
+    int x = 0, y = 0;
+    if (std::sscanf(rest.c_str(), "%d,%d", &x, &y) != 2) return *why = "no point in " + rest, false;
+    *at = ToScreen(f.m_hWnd, x, y);
+    return true;
+  }
+  if (kind == "barcap" || kind == "grip" || kind == "bar") {
+    // A toolbar by its window id: a floating one's caption, a docked one's
+    // gripper, or the middle of its buttons.
+    const zfw::CMDIFrameWndEx::ToolBarBand* b = f.FindToolBar(static_cast<UINT>(std::atoi(rest.c_str())));
+    if (!b) return *why = "no toolbar " + rest, false;
+    if (kind == "bar") {
+      RECT r;
+      ::GetWindowRect(b->hwnd, &r);
+      *at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      return true;
+    }
+    if (kind == "barcap") {
+      if (b->side != zfw::BarSide::Floating || !b->holder) return *why = "toolbar " + rest + " is not floating", false;
+      RECT w;
+      ::GetWindowRect(b->holder, &w);
+      const POINT c = ToScreen(b->holder, 0, 0);
+      *at = POINT{w.left + 30, (w.top + c.y) / 2 + 1};
+      if (::SendMessageW(b->holder, WM_NCHITTEST, 0, MAKELPARAM(at->x, at->y)) != HTCAPTION)
+        return *why = "the toolbar's title bar is not where it should be", false;
+      return true;
+    }
+    if (b->side == zfw::BarSide::Floating) return *why = "toolbar " + rest + " floats", false;
+    if (b->side == zfw::BarSide::Top) {
+      const int index = static_cast<int>(::SendMessageW(f.m_rebar, RB_IDTOINDEX, b->windowId, 0));
+      RECT r = {};
+      ::SendMessageW(f.m_rebar, RB_GETRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+      *at = ToScreen(f.m_rebar, r.left + 4, (r.top + r.bottom) / 2);
+    } else {
+      *at = ToScreen(b->holder, 3, 3);
+    }
     return true;
   }
   if (kind == "marker") {
@@ -116,6 +159,76 @@ bool Place(CMainFrame& f, const std::string& where, POINT* at, std::string* why)
   return true;
 }
 
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// What the frame shows beyond its panes: whether it is maximised, the work
+// area, the class of the focused window, the toolbar rows in their order
+// ("row SIDE ID,ID,..."), then the program's shown top-level windows in
+// their order on the screen, the topmost first, one a line: "above" or
+// "behind" the frame, the class, the screen rectangle and the title. A
+// window of the frame's that lies behind it is lost to a person.
+std::string ZOrder(HWND frame) {
+  std::string out = "zoomed " + std::string(::IsZoomed(frame) ? "yes" : "no") + "\n";
+  RECT work = {};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  out += "workarea " + RectText(work) + "\n";
+  wchar_t focus[64] = L"none";
+  if (HWND h = ::GetFocus()) ::GetClassNameW(h, focus, 63);
+  out += "focus " + port::ToUtf8(zfw::U(focus)) + "\n";
+  CMainFrame* f = static_cast<CMainFrame*>(zfw::CMDIFrameWndEx::g_mainFrame);
+  if (f && f->m_rebar) {
+    out += "row top ";
+    const int n = static_cast<int>(::SendMessageW(f->m_rebar, RB_GETBANDCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      REBARBANDINFOW rbi = {sizeof rbi};
+      rbi.fMask = RBBIM_ID | RBBIM_STYLE;
+      ::SendMessageW(f->m_rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rbi));
+      if (!(rbi.fStyle & RBBS_HIDDEN)) out += std::to_string(rbi.wID) + ",";
+    }
+    out += "\n";
+  }
+  if (f) {
+    const zfw::BarSide sides[] = {zfw::BarSide::Bottom, zfw::BarSide::Left, zfw::BarSide::Right};
+    const char* names[] = {"bottom", "left", "right"};
+    for (int s = 0; s < 3; ++s) {
+      // Along the row: left to right, or top to bottom.
+      std::vector<std::pair<LONG, UINT>> row;
+      for (const auto& b : f->ToolBars())
+        if (b.side == sides[s] && b.holder && ::IsWindowVisible(b.holder)) {
+          RECT r;
+          ::GetWindowRect(b.holder, &r);
+          row.push_back({s == 0 ? r.left : r.top, b.windowId});
+        }
+      std::sort(row.begin(), row.end());
+      out += std::string("row ") + names[s] + " ";
+      for (const auto& e : row) out += std::to_string(e.second) + ",";
+      out += "\n";
+    }
+  }
+  bool below = false;
+  DWORD self = ::GetCurrentProcessId();
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (h == frame) {
+      below = true;
+      continue;
+    }
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid != self || !::IsWindowVisible(h)) continue;
+    wchar_t cls[64] = {}, title[128] = {};
+    ::GetClassNameW(h, cls, 63);
+    ::GetWindowTextW(h, title, 127);
+    RECT r;
+    ::GetWindowRect(h, &r);
+    out += std::string(below ? "behind " : "above ") + port::ToUtf8(zfw::U(cls)) + " " + RectText(r) + " " +
+           port::ToUtf8(zfw::U(title)) + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 void AddDockHookVerbs(testhook::VerbTable& v, CMainFrame* const* frame, void (*log)(const std::wstring&)) {
@@ -155,7 +268,7 @@ void AddDockHookVerbs(testhook::VerbTable& v, CMainFrame* const* frame, void (*l
   v.Add(u"mouse-up", u"text", one([](POINT p) { testhook::MouseButtonAt(p, false); }));
   v.Add(u"dock-dump", u"text", [frame, log](const Args& a) {
     if (!*frame) return log(L"FAIL no frame");
-    std::string text = (*frame)->Docks().Dump();
+    std::string text = (*frame)->Docks().Dump() + ZOrder((*frame)->m_hWnd);
     FILE* out = _wfopen(zfw::W(a.text).c_str(), L"wb");
     if (!out) return log(L"FAIL cannot write " + zfw::W(a.text));
     fwrite(text.data(), 1, text.size(), out);

@@ -218,9 +218,13 @@ void CMainFrame::AddCommands() {
   }, [this](zfw::CmdUI& ui) { ui.SetCheck(::IsWindowVisible(m_statusBar) ? 1 : 0); });
   c.On(ID_VIEW_TOOLBAR, [this] { ShowToolBar(0xE800, !IsToolBarVisible(0xE800)); },
        [this](zfw::CmdUI& ui) { ui.SetCheck(IsToolBarVisible(0xE800) ? 1 : 0); });
-  c.On(ID_WINDOW_CASCADE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDICASCADE, 0, 0); });
-  c.On(ID_WINDOW_TILE_HORZ, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); });
-  c.On(ID_WINDOW_ARRANGE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); });
+  // The documents fill their tab groups: cascading, tiling and arranging
+  // have nothing to arrange while the groups are shown.
+  auto noTabGroups = [this](zfw::CmdUI& ui) { ui.Enable(!m_tabGroups); };
+  c.On(ID_WINDOW_CASCADE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDICASCADE, 0, 0); }, noTabGroups);
+  c.On(ID_WINDOW_TILE_HORZ, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); },
+       noTabGroups);
+  c.On(ID_WINDOW_ARRANGE, [this] { ::SendMessageW(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); }, noTabGroups);
   c.On(ID_EDIT_COPY, [this] { m_outputWnd->m_wndOutputBuild.Send(WM_COPY); });
   m_debug->AddCommands(c);
   // Solution-tree commands reach the explorer pane.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ide/framework/win32/docview.h"
+#include "ide/framework/win32/tabgroupswnd.h"
 #include "ide/workspace/shell/win32/dialogs.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 
@@ -45,6 +46,8 @@ class CWindowsDialog : public zfw::CDialog {
     if (id == IDC_WINDOW_SAVE) {
       for (zfw::CMDIChildWnd* c : chosen)
         if (IsOpen(c) && c->m_doc && !c->m_doc->DoFileSave(m_hWnd)) break;  // a refused save stops the rest
+      // The tabs behind the dialog lose their modified marks (or take a new name) at once.
+      if (frame_.m_tabGroups) frame_.m_tabGroups->RefreshTitles();
       Fill(chosen.empty() ? nullptr : chosen[0]);
       return true;
     }
