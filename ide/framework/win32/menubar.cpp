@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ide/framework/win32/frame.h"
@@ -64,7 +65,8 @@ bool CMFCMenuBar::Create(HWND parent) {
   ::SendMessageW(m_hWnd, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
   ::SendMessageW(m_hWnd, TB_SETIMAGELIST, 0, 0);
   ::SendMessageW(m_hWnd, TB_SETBITMAPSIZE, 0, MAKELONG(0, 0));
-  ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+  // As low as a window menu: little room above and below the texts.
+  ::SendMessageW(m_hWnd, TB_SETPADDING, 0, MAKELPARAM(12, 2));
   ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   barProc_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BarProc)));
   return true;
@@ -97,6 +99,36 @@ void CMFCMenuBar::SetMenu(HMENU menu) {
     ::SendMessageW(m_hWnd, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&t));
   }
   frame_->MenuBarChanged();
+}
+
+void CMFCMenuBar::FitItems(bool vertical) {
+  int widest = 0;
+  if (vertical) {
+    HDC dc = ::GetDC(m_hWnd);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+    int n = static_cast<int>(keys_.Count());
+    for (int i = 0; i < n; ++i) {
+      std::wstring text = ItemTip(kFirstItem + static_cast<UINT>(i));
+      SIZE size = {};
+      ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      widest = std::max<int>(widest, size.cx);
+    }
+    if (old) ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    widest += 16;
+  }
+  // A fixed width in a column; on a row, each button sizes itself.
+  int n = static_cast<int>(::SendMessageW(m_hWnd, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    TBBUTTONINFOW info = {sizeof info};
+    info.dwMask = TBIF_BYINDEX | TBIF_STYLE | TBIF_SIZE;
+    ::SendMessageW(m_hWnd, TB_GETBUTTONINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
+    info.fsStyle = static_cast<BYTE>(vertical ? (info.fsStyle & ~BTNS_AUTOSIZE) : (info.fsStyle | BTNS_AUTOSIZE));
+    info.cx = static_cast<WORD>(widest);
+    ::SendMessageW(m_hWnd, TB_SETBUTTONINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
+  }
+  ::SendMessageW(m_hWnd, TB_AUTOSIZE, 0, 0);
 }
 
 std::wstring CMFCMenuBar::ItemTip(UINT id) const {
@@ -326,8 +358,6 @@ LRESULT CALLBACK CMFCMenuBar::BarProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     }
-    case WM_LBUTTONUP:
-      return 0;
     case WM_RBUTTONUP: {
       POINT p;
       ::GetCursorPos(&p);

@@ -45,6 +45,9 @@ class CMFCMenuBar {
   // in full); until the pointer moves, it neither highlights nor clicks
   // what now lies under it.
   void ReopenInFull();
+  // Docked on a side, the items are as wide as the widest text (one under
+  // the other); on a row each is as wide as its own.
+  void FitItems(bool vertical);
   // The menu-loop messages while a popup of the bar is open (the thread's
   // message filter): true when the message is held back.
   bool FilterMenuMessage(MSG* msg);

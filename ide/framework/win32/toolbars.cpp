@@ -358,6 +358,7 @@ void SetBarVertical(CMDIFrameWndEx::ToolBarBand& band, bool vertical) {
     info.fsState = want;
     ::SendMessageW(tb, TB_SETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info));
   }
+  if (band.menu && Frame()->m_menuBar) Frame()->m_menuBar->FitItems(vertical);
   // Combo boxes have no room on a vertical toolbar.
   for (const auto& c : band.combos) {
     ::SendMessageW(tb, TB_HIDEBUTTON, static_cast<WPARAM>(c.first), vertical);
@@ -410,7 +411,9 @@ void InsertRebarBand(CMDIFrameWndEx* f, CMDIFrameWndEx::ToolBarBand& band) {
   SIZE s = ButtonsSize(band.hwnd);
   REBARBANDINFOW rbi = {sizeof rbi};
   rbi.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID | RBBIM_IDEALSIZE;
-  rbi.fStyle = RBBS_GRIPPERALWAYS | RBBS_CHILDEDGE;
+  // The menu bar's texts need no edge above and below (a row as low as a
+  // window menu).
+  rbi.fStyle = RBBS_GRIPPERALWAYS | (band.menu ? 0 : RBBS_CHILDEDGE);
   rbi.hwndChild = band.hwnd;
   rbi.cxMinChild = static_cast<UINT>(s.cx);
   rbi.cyMinChild = static_cast<UINT>(s.cy);
