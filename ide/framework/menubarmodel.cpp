@@ -132,6 +132,34 @@ int MenuBarKeys::Neighbour(int delta) const {
   return ((current_ + delta) % n + n) % n;
 }
 
+MenuPopupPlace PlaceMenuPopup(BarSide side, const Rect& item) {
+  MenuPopupPlace p;
+  switch (side) {
+    case BarSide::Bottom:
+      p.x = item.left;
+      p.y = item.top;
+      p.alignBottom = true;
+      break;
+    case BarSide::Left:
+      p.x = item.right;
+      p.y = item.top;
+      p.besideItem = true;
+      break;
+    case BarSide::Right:
+      p.x = item.left;
+      p.y = item.top;
+      p.alignRight = true;
+      p.besideItem = true;
+      break;
+    case BarSide::Top:
+    case BarSide::Floating:
+      p.x = item.left;
+      p.y = item.bottom;
+      break;
+  }
+  return p;
+}
+
 bool StillPointerGuard::Holds(int x, int y) {
   if (!armed_) return false;
   if (std::abs(x - x_) <= kTolerance && std::abs(y - y_) <= kTolerance) return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ide/framework/toolbarmodel.h"
+
 namespace zfw {
 
 // The character after a single '&' in a menu text, upper-cased when it is
@@ -72,6 +74,17 @@ class MenuBarKeys {
   Mode mode_ = Mode::Idle;
   int current_ = -1;
 };
+
+// Where an item's popup opens, by the side the bar is docked on: below
+// the item on the top row and floating, above it on the bottom row, beside
+// it in a column (to the right on the left side, to the left on the right
+// side). (x, y) is the popup's corner named by the two alignments.
+struct MenuPopupPlace {
+  int x = 0, y = 0;
+  bool alignRight = false, alignBottom = false;
+  bool besideItem = false;  // the item is kept clear sideways, not up or down
+};
+MenuPopupPlace PlaceMenuPopup(BarSide side, const Rect& item);
 
 // After a short menu is opened again in full, its items lie in new places:
 // until the pointer moves, a mouse message at the point where it stood is

@@ -109,7 +109,7 @@ dump $(w docked-back.txt)
 bar-grip-drag 59419 500 2
 wait 600
 dump $(w top-again.txt)
-key Alt+F
+key Alt+W
 wait 400
 menu-state
 menu-point »
@@ -123,9 +123,10 @@ key Escape
 wait 200
 key Escape
 wait 300
-key Alt+W
+key Alt+F
 wait 400
-menu-point 窗口...
+menu-state
+menu-point 全部保存
 wait 1800
 menu-state
 menu-click-here
@@ -170,11 +171,15 @@ mb_has "$mb/floating.txt" 'menubar side=floating' "a gripper drag to the middle 
 mb_state 6 'open=1 Z中间语言教程|' "Alt+H opens its menu from the floating bar"
 mb_has "$mb/docked-back.txt" 'menubar side=left' "a double click on the floating bar's caption docks it where it was"
 mb_has "$mb/top-again.txt" 'menubar side=top' "a gripper drag to the top edge docks it at the top again"
-mb_state 7 '|退出|»' "the File menu first shows the basic commands and the expand item"
-mb_state 8 'open=1 新建方案|打开方案|关闭方案 (greyed)|-|打开...|' "pointing at the expand item opens the menu in full"
-mb_state 9 'open=1 新建方案|打开方案|关闭方案 (greyed)|-|打开...|' "a click with the pointer kept still runs nothing (the menu stays open)"
-mb_state 10 'open=1 层叠|平铺|排列图标|窗口...' "waiting opens the short 窗口 menu in full"
-mb_state 11 'open=1 层叠|平铺|排列图标|窗口...' "a click then with the pointer kept still runs nothing"
+# Under the still pointer on "»" the full 窗口 menu has 平铺, and on 全部保存
+# the full File menu has 打开...: a click there would run them.
+mb_state 7 'open=1 窗口...|»' "the short 窗口 menu ends in the expand item"
+mb_state 8 'open=1 层叠|平铺|排列图标|窗口...' "pointing at the expand item opens the menu in full"
+mb_state 9 'open=1 层叠|平铺|排列图标|窗口...' "a click with the pointer kept still runs nothing (the menu stays open)"
+mb_state 10 'open=1 新建方案|打开方案|关闭方案 (greyed)|-|全部保存|-|打开PE文件|-|' "the File menu first shows the basic commands"
+mb_state 10 '|退出|»' "with the expand item at its end"
+mb_state 11 'open=1 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|' "waiting opens the File menu in full"
+mb_state 12 'open=1 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|' "a click then with the pointer kept still runs nothing"
 mb_has "$log" 'MENU 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|-|打开PE文件|-|' "a command run by its shortcut (Ctrl+O) shows in the short File menu"
 for shot in about-left top windows-dialog window-menu left-menu floating-menu chevron-full delay-full; do
   [ -f "$mb/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$mb/$shot.bmp" "$mb/$shot.png" 2>/dev/null

@@ -189,3 +189,24 @@ TEST(MenuBarPointer, TheGuardHoldsUntilThePointerMoves) {
   EXPECT_FALSE(g.Armed());
   EXPECT_FALSE(g.Holds(100, 200));  // back at the point: still free
 }
+
+TEST(MenuBarPopup, OpensAwayFromTheSideTheBarIsOn) {
+  Rect item{100, 200, 160, 220};
+  struct Case {
+    BarSide side;
+    int x, y;
+    bool right, bottom, beside;
+  } cases[] = {
+      {BarSide::Top, 100, 220, false, false, false},    {BarSide::Floating, 100, 220, false, false, false},
+      {BarSide::Bottom, 100, 200, false, true, false},  {BarSide::Left, 160, 200, false, false, true},
+      {BarSide::Right, 100, 200, true, false, true},
+  };
+  for (const Case& c : cases) {
+    MenuPopupPlace p = PlaceMenuPopup(c.side, item);
+    EXPECT_EQ(p.x, c.x) << static_cast<int>(c.side);
+    EXPECT_EQ(p.y, c.y) << static_cast<int>(c.side);
+    EXPECT_EQ(p.alignRight, c.right) << static_cast<int>(c.side);
+    EXPECT_EQ(p.alignBottom, c.bottom) << static_cast<int>(c.side);
+    EXPECT_EQ(p.besideItem, c.beside) << static_cast<int>(c.side);
+  }
+}

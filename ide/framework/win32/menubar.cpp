@@ -251,19 +251,10 @@ void CMFCMenuBar::Open(int index, bool byKeyboard) {
     const CMDIFrameWndEx::ToolBarBand* band = frame_->FindToolBar(kWindowId);
     BarSide side = band ? band->side : BarSide::Top;
     TPMPARAMS tpm = {sizeof tpm, r};
-    UINT flags = TPM_LEFTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL;
-    int x = r.left, y = r.bottom;
-    if (side == BarSide::Bottom) {
-      flags = TPM_LEFTBUTTON | TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_VERTICAL;
-      y = r.top;
-    } else if (side == BarSide::Left) {
-      flags = TPM_LEFTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_HORIZONTAL;
-      x = r.right;
-      y = r.top;
-    } else if (side == BarSide::Right) {
-      flags = TPM_LEFTBUTTON | TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_HORIZONTAL;
-      y = r.top;
-    }
+    MenuPopupPlace place = PlaceMenuPopup(side, Rect{r.left, r.top, r.right, r.bottom});
+    UINT flags = TPM_LEFTBUTTON | (place.alignRight ? TPM_RIGHTALIGN : TPM_LEFTALIGN) |
+                 (place.alignBottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN) | (place.besideItem ? TPM_HORIZONTAL : TPM_VERTICAL);
+    int x = place.x, y = place.y;
     // Opened by a key: the popup's first item is selected.
     if (selectFirst) ::PostMessageW(frame_->m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
     ::SendMessageW(m_hWnd, TB_PRESSBUTTON, id, TRUE);
