@@ -210,7 +210,7 @@ void CALLBACK PopupTick(HWND, UINT, UINT_PTR, DWORD) {
       window = w;
       shown = true;
     }
-  if (!shown && g_popup.level > 0) {
+  if (!shown && g_popup.level > 0 && g_popup.sawExpand) {
     // The owner opened the menu again (in full, after a delay): the path
     // again from the top.
     g_popup.level = 0;
