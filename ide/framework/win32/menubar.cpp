@@ -176,8 +176,7 @@ bool CMFCMenuBar::PreTranslate(MSG* msg) {
   bool shift = ::GetKeyState(VK_SHIFT) < 0, ctrl = ::GetKeyState(VK_CONTROL) < 0;
   if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN) {
     // A click anywhere ends the bar's keyboard mode.
-    altAlone_ = false;
-    if (keys_.mode() != MenuBarKeys::Mode::Idle) Act(keys_.Key(kKeyEscape));
+    LeaveKeyboardMode();
     return false;
   }
   if (m == WM_SYSKEYDOWN || m == WM_KEYDOWN) {
@@ -222,6 +221,11 @@ bool CMFCMenuBar::PreTranslate(MSG* msg) {
   }
   if ((m == WM_CHAR || m == WM_SYSCHAR) && keys_.mode() == MenuBarKeys::Mode::Selected) return true;
   return false;
+}
+
+void CMFCMenuBar::LeaveKeyboardMode() {
+  altAlone_ = false;
+  if (keys_.mode() == MenuBarKeys::Mode::Selected) Act(keys_.Key(kKeyEscape));
 }
 
 void CMFCMenuBar::Open(int index, bool byKeyboard) {

@@ -36,6 +36,8 @@ class CMFCMenuBar {
   // The keys of the thread's message loop, before the accelerators: true
   // when the bar took the key.
   bool PreTranslate(MSG* msg);
+  // Out of the keyboard mode (the frame lost the activation).
+  void LeaveKeyboardMode();
   // Shows the popup of item index (selecting its first item when opened
   // by a key), and the popups the user moves on to, until the menus close.
   void Open(int index, bool byKeyboard);

@@ -971,6 +971,8 @@ void CMDIFrameWndEx::PersonaliseMenu(HMENU popup) {
 }
 
 bool CMDIFrameWndEx::ToolBarMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+  // The menu bar's keyboard mode ends when the frame loses the activation.
+  if (msg == WM_ACTIVATE && LOWORD(w) == WA_INACTIVE && m_menuBar) m_menuBar->LeaveKeyboardMode();
   if (!barState_ && msg != WM_INITMENUPOPUP && msg != WM_COMMAND) return false;
   ToolBarState& s = State(this);
   auto expand = [&] {
