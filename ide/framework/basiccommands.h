@@ -28,8 +28,10 @@ class BasicCommands {
   // Without a basic set the menus are not personalised.
   bool HasBasic() const { return !basic_.empty(); }
   bool IsUsed(int id) const { return used_.count(id) != 0; }
+  // A command every collapsed menu shows, used or not (the windows dialog).
+  void SetAlwaysShown(int id) { always_.insert(id); }
   // Whether a command item shows in a collapsed menu.
-  bool Shows(int id) const { return !enabled || IsBasic(id) || IsUsed(id); }
+  bool Shows(int id) const { return !enabled || IsBasic(id) || IsUsed(id) || always_.count(id) != 0; }
   // The positions (into items) a collapsed menu keeps, in order. A popup
   // stays when something in it shows; separators stay only between kept
   // items, never doubled, leading or trailing.
@@ -41,7 +43,7 @@ class BasicCommands {
 
  private:
   bool PopupShows(const MenuEntry& popup) const;
-  std::set<int> basic_, used_;
+  std::set<int> basic_, used_, always_;
 };
 
 // The 72 basic commands of ZLIDE's menus.

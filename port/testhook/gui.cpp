@@ -1,5 +1,7 @@
 #include "port/testhook/gui.h"
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "port/port.h"
@@ -110,7 +112,21 @@ struct PopupDrive {
   HMENU menu = nullptr;
   int moves = 0;
   UINT_PTR timer = 0;
+  // The expand item was selected: the owner opens the menu again in full.
+  bool waitExpand = false;
+  bool sawExpand = false;  // the menu showed the expand item
+  HWND expandFrom = nullptr;
+  DWORD expandDeadline = 0;
 } g_popup;
+
+const wchar_t kExpandItem[] = L"\u00BB";
+
+int ExpandItemAt(HMENU menu) {
+  int n = ::GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i)
+    if (ItemText(menu, i) == kExpandItem) return i;
+  return -1;
+}
 
 void PopupDone(const std::wstring& failure) {
   if (!failure.empty() && g_popup.log) g_popup.log(L"FAIL " + failure);
@@ -150,6 +166,27 @@ void CALLBACK PopupTick(HWND, UINT, UINT_PTR, DWORD) {
   }
   std::vector<HWND> windows = MenuWindows();
   std::wstring where = Join(g_popup.path, L"/");
+  if (g_popup.waitExpand) {
+    // Opened again in full: a new menu window without the expand item.
+    HWND w = windows.empty() ? nullptr : windows.front();
+    HMENU m = w ? reinterpret_cast<HMENU>(::SendMessageW(w, kGetMenuHandle, 0, 0)) : nullptr;
+    if (!m || w == g_popup.expandFrom || ExpandItemAt(m) >= 0) {
+      if (static_cast<int>(::GetTickCount() - g_popup.expandDeadline) >= 0) {
+        if (!windows.empty()) ::EndMenu();
+        PopupDone(L"the menu did not open in full for " + where);
+      }
+      return;
+    }
+    g_popup.waitExpand = false;
+    if (g_popup.path[g_popup.level] == kExpandItem) {
+      PopupDone(L"");  // the person pointed at the expand item: the full menu stays open
+      return;
+    }
+    // The path again from the top, in the full menu.
+    g_popup.level = 0;
+    g_popup.menu = nullptr;
+    g_popup.moves = 0;
+  }
   if (windows.empty()) {
     if (g_popup.opened)
       PopupDone(L"the popup menu closed before " + where + L" was clicked");
@@ -167,11 +204,31 @@ void CALLBACK PopupTick(HWND, UINT, UINT_PTR, DWORD) {
       return;
     }
   }
+  bool shown = false;
   for (HWND w : windows)
-    if (reinterpret_cast<HMENU>(::SendMessageW(w, kGetMenuHandle, 0, 0)) == g_popup.menu) window = w;
+    if (reinterpret_cast<HMENU>(::SendMessageW(w, kGetMenuHandle, 0, 0)) == g_popup.menu) {
+      window = w;
+      shown = true;
+    }
+  if (!shown && g_popup.level > 0 && g_popup.sawExpand) {
+    // The owner opened the menu again (in full, after a delay): the path
+    // again from the top.
+    g_popup.level = 0;
+    g_popup.moves = 0;
+    g_popup.menu = reinterpret_cast<HMENU>(::SendMessageW(windows.front(), kGetMenuHandle, 0, 0));
+    window = windows.front();
+  }
   HMENU menu = g_popup.menu;
   const std::wstring& wanted = g_popup.path[g_popup.level];
+  if (ExpandItemAt(menu) >= 0) g_popup.sawExpand = true;
+  if (wanted == kExpandItem && ExpandItemAt(menu) < 0 && g_popup.sawExpand) {
+    PopupDone(L"");  // expanded already (after the delay): the full menu stays open
+    return;
+  }
   int pos = FindItem(menu, wanted);
+  // An item the short menu leaves out: the person points at the expand item.
+  bool expanding = wanted == kExpandItem || (pos < 0 && ExpandItemAt(menu) >= 0);
+  if (expanding) pos = ExpandItemAt(menu);
   if (pos < 0) {
     std::wstring why = Missing(menu, wanted);
     ::EndMenu();
@@ -185,12 +242,16 @@ void CALLBACK PopupTick(HWND, UINT, UINT_PTR, DWORD) {
   }
   bool last = g_popup.level + 1 == g_popup.path.size();
   HMENU sub = ::GetSubMenu(menu, pos);
+  if (expanding) {
+    last = false;
+    sub = nullptr;
+  }
   if (last && sub) {
     ::EndMenu();
     PopupDone(L"menu item is a submenu: " + where);
     return;
   }
-  if (!last && !sub) {
+  if (!last && !sub && !expanding) {
     ::EndMenu();
     PopupDone(L"menu item has no submenu: " + wanted);
     return;
@@ -205,6 +266,13 @@ void CALLBACK PopupTick(HWND, UINT, UINT_PTR, DWORD) {
     return;
   }
   g_popup.moves = 0;
+  if (expanding) {
+    // Selected: the owner expands the menu; wait for it.
+    g_popup.waitExpand = true;
+    g_popup.expandFrom = window;
+    g_popup.expandDeadline = ::GetTickCount() + 3000;
+    return;
+  }
   if (last) {
     PostKey(window, VK_RETURN);
     PopupDone(L"");
@@ -229,6 +297,34 @@ void ArmPopupMenu(const std::vector<std::wstring>& path, Log log, DWORD timeoutM
   g_popup.path = path;
   g_popup.deadline = ::GetTickCount() + timeoutMs;
   g_popup.timer = ::SetTimer(nullptr, 0, 40, PopupTick);
+}
+
+void ClickBarMenu(HWND bar, HMENU menu, const std::vector<std::wstring>& path, Log log) {
+  if (path.empty() || !menu || !bar) {
+    if (log) log(L"FAIL no menu bar or an empty menu path");
+    return;
+  }
+  int pos = FindItem(menu, path[0]);
+  if (pos < 0) {
+    if (log) log(L"FAIL " + Missing(menu, path[0]));
+    return;
+  }
+  if (Greyed(menu, pos)) {
+    if (log) log(L"FAIL menu item greyed: " + path[0]);
+    return;
+  }
+  RECT r = {};
+  if (!::IsWindowVisible(bar) || !::SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(pos), reinterpret_cast<LPARAM>(&r))) {
+    if (log) log(L"FAIL the menu bar shows no button for " + path[0]);
+    return;
+  }
+  if (path.size() == 1) {
+    if (log && ::GetSubMenu(menu, pos)) log(L"FAIL menu item is a submenu: " + path[0]);
+    if (::GetSubMenu(menu, pos)) return;
+  } else {
+    ArmPopupMenu(std::vector<std::wstring>(path.begin() + 1, path.end()), log);
+  }
+  Click(bar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 bool PopupMenuBusy() {
@@ -508,10 +604,6 @@ bool ScreenshotRect(HWND window, const RECT& client, const std::wstring& file) {
 
 // --- Menus that first show some of their commands, Alt+drag -----------------
 
-namespace {
-const wchar_t kExpandItem[] = L"\u00BB";
-}  // namespace
-
 bool ExpandMenu(HWND window, HMENU menu) {
   int n = ::GetMenuItemCount(menu);
   for (int i = 0; i < n; ++i) {
@@ -523,8 +615,8 @@ bool ExpandMenu(HWND window, HMENU menu) {
   return false;
 }
 
-HMENU OpenMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error) {
-  HMENU menu = ::GetMenu(window);
+HMENU OpenMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error, HMENU bar) {
+  HMENU menu = bar ? bar : ::GetMenu(window);
   if (!menu || path.empty()) {
     if (error) *error = L"no menu bar or an empty path";
     return nullptr;
@@ -560,6 +652,21 @@ void AltDrag(HWND window, POINT from, POINT to, int steps) {
   // Alt comes up once the loop has taken the drag (as after a posted chord).
   g_keyInFlight = true;
   ::SetTimer(nullptr, 0, 1, ReleaseKeys);
+}
+
+std::vector<HWND> OpenMenuWindows() { return MenuWindows(); }
+
+bool OpenMenuItemPoint(const std::wstring& text, POINT* screen) {
+  for (HWND w : MenuWindows()) {
+    HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(w, kGetMenuHandle, 0, 0));
+    int pos = menu ? FindItem(menu, text) : -1;
+    if (pos < 0 && menu && text == kExpandItem) pos = ExpandItemAt(menu);
+    RECT r = {};
+    if (pos < 0 || !::GetMenuItemRect(w, menu, static_cast<UINT>(pos), &r)) continue;
+    *screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return true;
+  }
+  return false;
 }
 
 // --- The mouse as system input ---------------------------------------------

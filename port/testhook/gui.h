@@ -32,6 +32,13 @@ std::vector<std::wstring> MenuTexts(HMENU menu);
 // when an item is missing or greyed or the path ends on a submenu.
 bool ClickMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error);
 
+// Clicks an item of a menu bar that is a bar window: a toolbar whose
+// buttons stand, in order, for the top-level items of `menu`. The button of
+// the path's first item is clicked as a person does, and the rest of the
+// path is clicked in the popup that opens (ArmPopupMenu). A missing or
+// greyed item is logged as "FAIL ...".
+void ClickBarMenu(HWND bar, HMENU menu, const std::vector<std::wstring>& path, Log log);
+
 // A popup menu (a pane's or a tab's context menu) shown with TrackPopupMenu
 // after this call is driven as a person uses the keyboard on it: the
 // selection moves down to each item of the path, Right opens a submenu,
@@ -103,7 +110,8 @@ bool ExpandMenu(HWND window, HMENU menu);
 // Opens the menu bar's submenus along the path as a person does and leaves
 // the last one open (the owner has prepared it); null, with *error, when an
 // item is missing. CloseMenuBar closes it again.
-HMENU OpenMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error);
+// `bar` is the menu a menu bar window shows (the window's menu when null).
+HMENU OpenMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstring* error, HMENU bar = nullptr);
 void CloseMenuBar(HWND window);
 // A drag with the Alt key held (in the keyboard state the program reads)
 // from the press to the release; Alt comes up after the program took it.
@@ -117,6 +125,12 @@ void AltDrag(HWND window, POINT from, POINT to, int steps = 4);
 void MouseMoveTo(POINT screen);
 void MouseClickAt(POINT screen, int clicks = 1);
 void MouseDragTo(POINT from, POINT to, int steps = 8);
+// Where an item of the open popup menu lies on the screen (its centre):
+// the topmost menu window that holds an item with that text. False when no
+// open menu has it.
+bool OpenMenuItemPoint(const std::wstring& text, POINT* screen);
+// The open menu windows of this thread, topmost first.
+std::vector<HWND> OpenMenuWindows();
 // The left button alone, pressed or let go where the pointer is moved to.
 void MouseButtonAt(POINT screen, bool down);
 

@@ -153,6 +153,12 @@ bool ParseKeyChord(const std::u16string& specIn, KeyChord& out) {
     spec = spec.substr(plus + 1);
   }
   if (spec.empty()) return false;
+  if (SameAsciiNoCase(spec, "Alt")) {
+    // Alt alone, pressed and let go (it arrives as a system key).
+    out.alt = true;
+    out.vk = 0x12;
+    return true;
+  }
   if (spec.size() == 1) {
     char16_t c = spec[0];
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);

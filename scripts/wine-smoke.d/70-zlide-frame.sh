@@ -9,8 +9,8 @@
 # on the screen; with the frame maximised (its system menu), a floating
 # toolbar, the customisation dialog and a floating pane stay above it
 # while a button is dragged off a toolbar and a pane is floated; a
-# floating toolbar let go on the menu bar docks in the top row where it was
-# let go, and one let go on the left row docks there before the toolbar it
+# floating toolbar let go on the menu bar docks in the top row, first after
+# the menu bar (which keeps its row to itself), and one let go on the left row docks there before the toolbar it
 # was dropped above. Screenshots in $work/zlide-frame/.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
@@ -138,7 +138,7 @@ dock-dump $(w pane-float.txt)
 screenshot $(w pane-float.bmp)
 customize-click 2
 wait 400
-mouse-drag barcap:59400 client-at:700,-8
+mouse-drag barcap:59400 client-at:700,9
 wait 600
 dock-dump $(w bar-menubar.txt)
 screenshot $(w bar-menubar.bmp)
@@ -191,7 +191,7 @@ fi
 fr_has esc-tab.txt '^group 2 docked bottom: 149 318\* 319 320$' "Esc puts the dragged tab back in its group"
 fr_lacks esc-tab.txt '^float ' "no floating window is left after Esc"
 fr_has esc-caption.txt '^group 1 docked left: 150\* 317 322$' "Esc puts a group dragged by its caption back where it was docked"
-fr_has esc-grip.txt '^row top 59392,59397,59400,' "Esc while a docked toolbar is dragged by its gripper leaves it in its row"
+fr_has esc-grip.txt '^row top 59419,59392,59397,59400,' "Esc while a docked toolbar is dragged by its gripper leaves it in its row"
 fr_has wide-float.txt '^group 2 floating bottom' "a double click floats the wide output group"
 # on_screen FILE WHAT: every floating pane window of the dump lies on the screen.
 on_screen() {
@@ -216,6 +216,6 @@ for f in bar-float custom-drag pane-float; do
 done
 fr_has custom-drag.txt '^above #32770 .* 自定义$' "the customisation dialog is above the frame after a button is dragged"
 fr_has pane-float.txt '^above ZfwFloatToolBar .* 编辑视图$' "the floating toolbar is above the frame after a pane floats"
-fr_has bar-menubar.txt '^row top 59392,59397,59400,' "a floating toolbar let go on the menu bar docks in the top row where it was let go"
-fr_has bar-top-first.txt '^row top 59401,59392,59397,59400,$' "a toolbar dragged by its gripper to the start of the top row goes first"
+fr_has bar-menubar.txt '^row top 59419,59400,' "a floating toolbar let go on the menu bar (59419) docks first in the top row"
+fr_has bar-top-first.txt '^row top 59419,59401,' "a toolbar dragged by its gripper to the start of the top row goes first"
 fr_has bar-left-row.txt '^row left 59400,59397,$' "one let go above a toolbar of the left row docks there, before it"

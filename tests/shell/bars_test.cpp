@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ide/framework/basiccommands.h"
+#include "ide/framework/menubarmodel.h"
 #include "ide/framework/toolbarmodel.h"
 
 using namespace zfw;
@@ -139,4 +140,119 @@ TEST(BasicCommands, ZlideListHasTheSeventyTwoWithoutTheFirstLooks) {
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
   for (int look : {210, 211, 212}) EXPECT_EQ(std::count(ids.begin(), ids.end(), look), 0);
   for (int look : {213, 214, 215, 216, 217, 218}) EXPECT_EQ(std::count(ids.begin(), ids.end(), look), 1);
+}
+
+TEST(ShortMenus, AnAlwaysShownCommandStaysInTheCollapsedMenu) {
+  // A window menu: cascade (not basic), a separator, the windows dialog.
+  std::vector<MenuEntry> window = {{MenuEntry::Command, 146}, {MenuEntry::Command, 57650},
+                                   {MenuEntry::Separator}, {MenuEntry::Command, 131}};
+  BasicCommands b;
+  b.SetBasic({146});
+  EXPECT_EQ(b.Filter(window), (std::vector<size_t>{0}));
+  b.SetAlwaysShown(131);
+  EXPECT_EQ(b.Filter(window), (std::vector<size_t>{0, 2, 3}));
+  EXPECT_TRUE(b.HidesSomething(window));  // 57650 is still behind the expand item
+  b.ClearUsed();                           // forgetting the used commands keeps it
+  EXPECT_TRUE(b.Shows(131));
+}
+
+TEST(MenuBarText, MnemonicsAndPlainTexts) {
+  struct Case {
+    const char16_t* text;
+    char16_t mnemonic;
+    const char16_t* plain;
+  } cases[] = {
+      {u"文件(&F)", u'F', u"文件(F)"},      {u"&edit", u'E', u"edit"},
+      {u"A&&B", 0, u"A&B"},                 {u"A&&&x", u'X', u"A&x"},
+      {u"窗口(&W)...\tCtrl+W", u'W', u"窗口(W)..."}, {u"帮助", 0, u"帮助"},
+      {u"end&", 0, u"end"},                 {u"\tAlt+&Q", 0, u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MenuMnemonic(c.text), c.mnemonic);
+    EXPECT_EQ(MenuPlainText(c.text), c.plain);
+  }
+}
+
+TEST(MenuBarKeyboard, AltSelectsArrowsMoveAndWrapEnterOpensEscLeaves) {
+  MenuBarKeys k;
+  k.SetItems({u"文件(&F)", u"编辑(&E)", u"帮助(&H)"});
+  // Keys in Idle mode belong to the windows.
+  EXPECT_FALSE(k.Key(kKeyLeft).consumed);
+  MenuBarAction a = k.Toggle();
+  EXPECT_EQ(a.kind, MenuBarAction::Select);
+  EXPECT_EQ(a.index, 0);
+  EXPECT_EQ(k.mode(), MenuBarKeys::Mode::Selected);
+  EXPECT_EQ(k.Key(kKeyLeft).index, 2);  // wraps to the last
+  EXPECT_EQ(k.Key(kKeyRight).index, 0);
+  EXPECT_EQ(k.Key(kKeyRight).index, 1);
+  a = k.Key(kKeyDown);
+  EXPECT_EQ(a.kind, MenuBarAction::Open);
+  EXPECT_EQ(a.index, 1);
+  k.Opened(1);
+  EXPECT_EQ(k.Neighbour(+1), 2);
+  EXPECT_EQ(k.Neighbour(-1), 0);
+  k.Closed(true);  // Esc in the popup: the item stays selected
+  EXPECT_EQ(k.mode(), MenuBarKeys::Mode::Selected);
+  EXPECT_EQ(k.current(), 1);
+  // A letter opens its item; one no item has is eaten, as in a menu.
+  a = k.Key('h', u'h');
+  EXPECT_EQ(a.kind, MenuBarAction::Open);
+  EXPECT_EQ(a.index, 2);
+  a = k.Key('Q', u'q');
+  EXPECT_TRUE(a.consumed);
+  EXPECT_EQ(a.kind, MenuBarAction::None);
+  EXPECT_EQ(k.Key(kKeyEscape).kind, MenuBarAction::Leave);
+  EXPECT_EQ(k.mode(), MenuBarKeys::Mode::Idle);
+  // Alt or F10 again leaves too; a closed popup after a command is Idle.
+  k.Toggle();
+  EXPECT_EQ(k.Toggle().kind, MenuBarAction::Leave);
+  k.Opened(0);
+  k.Closed(false);
+  EXPECT_EQ(k.mode(), MenuBarKeys::Mode::Idle);
+}
+
+TEST(MenuBarKeyboard, AltLetterOpensOnlyAKnownMnemonic) {
+  MenuBarKeys k;
+  k.SetItems({u"文件(&F)", u"视图(&V)"});
+  MenuBarAction a = k.AltLetter(u'v');
+  EXPECT_TRUE(a.consumed);
+  EXPECT_EQ(a.kind, MenuBarAction::Open);
+  EXPECT_EQ(a.index, 1);
+  EXPECT_FALSE(k.AltLetter(u'x').consumed);  // left to the system (a beep)
+  MenuBarKeys empty;
+  EXPECT_EQ(empty.Toggle().kind, MenuBarAction::Leave);  // nothing to select
+  EXPECT_EQ(empty.Neighbour(1), -1);
+}
+
+TEST(MenuBarPointer, TheGuardHoldsUntilThePointerMoves) {
+  StillPointerGuard g;
+  EXPECT_FALSE(g.Holds(10, 10));  // not armed
+  g.Arm(100, 200);
+  EXPECT_TRUE(g.Holds(100, 200));
+  EXPECT_TRUE(g.Holds(102, 198));  // a jitter is no move
+  EXPECT_TRUE(g.Armed());
+  EXPECT_FALSE(g.Holds(100, 210));  // moved: the menu acts again
+  EXPECT_FALSE(g.Armed());
+  EXPECT_FALSE(g.Holds(100, 200));  // back at the point: still free
+}
+
+TEST(MenuBarPopup, OpensAwayFromTheSideTheBarIsOn) {
+  Rect item{100, 200, 160, 220};
+  struct Case {
+    BarSide side;
+    int x, y;
+    bool right, bottom, beside;
+  } cases[] = {
+      {BarSide::Top, 100, 220, false, false, false},    {BarSide::Floating, 100, 220, false, false, false},
+      {BarSide::Bottom, 100, 200, false, true, false},  {BarSide::Left, 160, 200, false, false, true},
+      {BarSide::Right, 100, 200, true, false, true},
+  };
+  for (const Case& c : cases) {
+    MenuPopupPlace p = PlaceMenuPopup(c.side, item);
+    EXPECT_EQ(p.x, c.x) << static_cast<int>(c.side);
+    EXPECT_EQ(p.y, c.y) << static_cast<int>(c.side);
+    EXPECT_EQ(p.alignRight, c.right) << static_cast<int>(c.side);
+    EXPECT_EQ(p.alignBottom, c.bottom) << static_cast<int>(c.side);
+    EXPECT_EQ(p.besideItem, c.beside) << static_cast<int>(c.side);
+  }
 }

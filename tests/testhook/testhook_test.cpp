@@ -69,6 +69,7 @@ TEST(TestHookKeys, ChordsNameTheirKeys) {
       {u"Down", true, false, false, false, 0x28}, {u"F25", false, false, false, false, 0},
       {u"Hyper+X", false, false, false, false, 0}, {u"Ctrl+", false, false, false, false, 0},
       {u"Delete", true, false, false, false, 0x2E}, {u"7", true, false, false, false, '7'},
+      {u"Alt", true, false, false, true, 0x12},  // Alt alone, a system key
   };
   for (const Case& c : cases) {
     KeyChord k;

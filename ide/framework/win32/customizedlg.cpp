@@ -152,6 +152,7 @@ void FillToolBars(UINT select) {
   ListView_DeleteAllItems(list);
   int i = 0, selected = 0;
   for (const auto& band : g_dlg.frame->ToolBars()) {
+    if (band.menu) continue;  // the menu bar is always shown
     LVITEMW item = {LVIF_TEXT | LVIF_PARAM};
     item.iItem = i;
     std::wstring title = band.title;

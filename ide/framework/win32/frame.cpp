@@ -7,6 +7,7 @@
 #include "ide/framework/toolbarres.h"
 #include "ide/framework/win32/app.h"
 #include "ide/framework/win32/customizedlg.h"
+#include "ide/framework/win32/menubar.h"
 #include "ide/framework/win32/scintillactrl.h"
 #include "ide/framework/win32/tabgroupswnd.h"
 
@@ -238,6 +239,21 @@ void CMDIFrameWndEx::AddResourceButtons(HWND tb, const ToolBarResource& bar, int
   ::SendMessageW(tb, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
 }
 
+bool CMDIFrameWndEx::EnsureRebar() {
+  if (m_rebar) return true;
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_COOL_CLASSES | ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  m_rebar = ::CreateWindowExW(WS_EX_TOOLWINDOW, REBARCLASSNAMEW, nullptr,
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
+                                  RBS_BANDBORDERS | CCS_NODIVIDER | CCS_TOP,
+                              0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(0xE81F), ::GetModuleHandleW(nullptr),
+                              nullptr);
+  if (!m_rebar) return false;
+  REBARINFO ri = {sizeof ri};
+  ::SendMessageW(m_rebar, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&ri));
+  return true;
+}
+
 HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstring& title, bool visible,
                                 const std::vector<ToolCombo>& combos) {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
@@ -246,17 +262,7 @@ HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstri
   ToolBarResource bar;
   if (!mem || !ParseToolBarResource(static_cast<const uint8_t*>(::LockResource(mem)), ::SizeofResource(inst, res), bar))
     return nullptr;
-  if (!m_rebar) {
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_COOL_CLASSES | ICC_BAR_CLASSES};
-    ::InitCommonControlsEx(&icc);
-    m_rebar = ::CreateWindowExW(WS_EX_TOOLWINDOW, REBARCLASSNAMEW, nullptr,
-                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
-                                    RBS_BANDBORDERS | CCS_NODIVIDER | CCS_TOP,
-                                0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(0xE81F), inst, nullptr);
-    if (!m_rebar) return nullptr;
-    REBARINFO ri = {sizeof ri};
-    ::SendMessageW(m_rebar, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&ri));
-  }
+  if (!EnsureRebar()) return nullptr;
   HWND tb = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
                                   CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
@@ -302,6 +308,10 @@ HWND CMDIFrameWndEx::AddToolBar(UINT resourceId, UINT windowId, const std::wstri
   rbi.cyMinChild = HIWORD(buttonSize);
   rbi.cx = rbi.cxIdeal = static_cast<UINT>(size.cx) + 16;
   rbi.wID = windowId;
+  // The menu bar keeps the first row to itself.
+  if (m_menuBar && ::SendMessageW(m_rebar, RB_IDTOINDEX, CMFCMenuBar::kWindowId, 0) == 0 &&
+      ::SendMessageW(m_rebar, RB_GETBANDCOUNT, 0, 0) == 1)
+    rbi.fStyle |= RBBS_BREAK;
   ::SendMessageW(m_rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&rbi));
   if (!visible) ::ShowWindow(tb, SW_HIDE);
   toolBars_.push_back(band);
@@ -321,10 +331,12 @@ HWND CMDIFrameWndEx::FindToolCombo(int command) const {
 std::wstring CMDIFrameWndEx::IdleMessage() const { return LoadStr(kIdleMessage); }
 
 void CMDIFrameWndEx::ShowPrompt(int command) {
+  if (m_menuBar && m_menuBar->IsItemId(static_cast<UINT>(command))) command = 0;  // the menu bar's items
   SetStatusText(0, command ? Line(LoadStr(static_cast<UINT>(command)), 0) : IdleMessage());
 }
 
 std::wstring CMDIFrameWndEx::ToolTipText(int command) const {
+  if (m_menuBar && m_menuBar->IsItemId(static_cast<UINT>(command))) return m_menuBar->ItemTip(static_cast<UINT>(command));
   if (m_customizeCommand && command == static_cast<int>(m_customizeCommand)) return LoadStr(m_customizeText);
   return Line(LoadStr(static_cast<UINT>(command)), 1);
 }
@@ -384,11 +396,7 @@ void CMDIFrameWndEx::OnChildActivated(CMDIChildWnd* child) {
   HMENU menu = child->m_doc && child->m_doc->m_template && child->m_doc->m_template->m_menu
                    ? child->m_doc->m_template->m_menu
                    : m_defaultMenu;
-  if (::GetMenu(m_hWnd) != menu) {
-    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu),
-                   0);  // the window list is the frame's own
-    ::DrawMenuBar(m_hWnd);
-  }
+  if (ShownMenu() != menu) SetFrameMenu(menu);
   if (m_tabGroups) m_tabGroups->OnChildActivated(child);
   SyncDocTabs();
 }
@@ -400,11 +408,7 @@ void CMDIFrameWndEx::OnChildDestroyed(CMDIChildWnd* child) {
       children_.erase(it);
       break;
     }
-  if (children_.empty() && ::GetMenu(m_hWnd) != m_defaultMenu && m_hWndMDIClient) {
-    ::SendMessageW(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(m_defaultMenu),
-                   0);
-    ::DrawMenuBar(m_hWnd);
-  }
+  if (children_.empty() && ShownMenu() != m_defaultMenu && m_hWndMDIClient) SetFrameMenu(m_defaultMenu);
   SyncDocTabs();
 }
 
@@ -530,7 +534,7 @@ void CMDIFrameWndEx::OnIdleUpdate() {
   KeepOwnedAbove();
   if (toolBars_.empty() && m_toolBar) UpdateToolBar(m_toolBar);
   for (const ToolBarBand& b : toolBars_)
-    if (::IsWindowVisible(b.hwnd)) UpdateToolBar(b.hwnd);
+    if (!b.menu && ::IsWindowVisible(b.hwnd)) UpdateToolBar(b.hwnd);
   for (size_t i = 1; i < indicators_.size(); ++i) {
     UINT id = indicators_[i];
     std::wstring text;
@@ -571,6 +575,8 @@ bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
     if (::IsDialogMessageW(find, msg)) return true;
   if (HWND customize = CustomizeDialog())
     if (::IsDialogMessageW(customize, msg)) return true;
+  // Alt, Alt+letter, F10 and the keys of the menu bar's keyboard mode.
+  if (m_menuBar && m_menuBar->PreTranslate(msg)) return true;
   // Enter in the edit field of a toolbar combo box runs the box's command.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
     for (const ToolBarBand& b : toolBars_)

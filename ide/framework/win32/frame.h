@@ -23,6 +23,7 @@ struct ToolBarResource;
 
 class CWinAppEx;
 class CMDITabGroups;
+class CMFCMenuBar;
 
 struct ToolButton {
   int command = 0;       // 0: separator
@@ -94,6 +95,7 @@ class CMDIFrameWndEx : public CWnd {
     BarSide side = BarSide::Top;
     BarSide lastDocked = BarSide::Top;
     HWND holder = nullptr;  // the gripper window (other sides) or the floating window
+    bool menu = false;      // the menu bar (menubar.cpp), docked and floated as a toolbar
   };
   const std::vector<ToolBarBand>& ToolBars() const { return toolBars_; }
   HWND m_rebar = nullptr;
@@ -180,6 +182,17 @@ class CMDIFrameWndEx : public CWnd {
   bool m_quickCustomize = true;   // Alt+drag moves and removes buttons
   static constexpr UINT kExpandMenuCommand = 0xE8F0;
 
+  // --- The menu bar (menubar.cpp): a bar in the window menu's place.
+  // Made from the frame's menu, docked at the top; false when it fails.
+  bool CreateMenuBar();
+  std::unique_ptr<CMFCMenuBar> m_menuBar;
+  // The menu the frame shows (the bar's, or the window menu without a bar).
+  HMENU ShownMenu() const;
+  // Shows another menu (a document template's), with the MDI window list.
+  void SetFrameMenu(HMENU menu);
+  // The bar's buttons changed: its room on its row or floating window.
+  void MenuBarChanged();
+
   static CMDIFrameWndEx* g_mainFrame;
   // The menu shown on a right click on a document tab (0: none).
   UINT m_tabMenuId = 0;
@@ -216,6 +229,8 @@ class CMDIFrameWndEx : public CWnd {
   // (when move) and answers what is left.
   Rect LayoutToolBarRows(const Rect& inside, bool move);
   void HookToolBar(HWND toolBar);
+  // The top row's rebar, made when the first bar needs it.
+  bool EnsureRebar();
   // Adds a toolbar resource's buttons to the toolbar window, then the
   // customise button (with customizeImage, when one was made).
   void AddResourceButtons(HWND toolBar, const ToolBarResource& bar, int customizeImage);

@@ -12,6 +12,7 @@
 
 #include "ide/framework/toolbarres.h"
 #include "ide/framework/win32/frame.h"
+#include "ide/framework/win32/menubar.h"
 
 namespace zfw {
 
@@ -139,7 +140,7 @@ HWND ToolBarAtPoint(POINT screen) {
   CMDIFrameWndEx* f = Frame();
   for (HWND w = ::WindowFromPoint(screen); w; w = ::GetParent(w))
     for (const auto& b : f->ToolBars())
-      if (w == b.hwnd || (b.holder && w == b.holder)) return b.hwnd;
+      if (!b.menu && (w == b.hwnd || (b.holder && w == b.holder))) return b.hwnd;
   return nullptr;
 }
 
@@ -355,7 +356,7 @@ LRESULT CALLBACK HolderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     case WM_CLOSE:
-      if (band) f->ShowToolBar(band->windowId, false);
+      if (band && !band->menu) f->ShowToolBar(band->windowId, false);  // the menu bar stays
       return 0;
     default:
       break;
@@ -375,6 +376,7 @@ void SetBarVertical(CMDIFrameWndEx::ToolBarBand& band, bool vertical) {
     info.fsState = want;
     ::SendMessageW(tb, TB_SETBUTTONINFOW, i, reinterpret_cast<LPARAM>(&info));
   }
+  if (band.menu && Frame()->m_menuBar) Frame()->m_menuBar->FitItems(vertical);
   // Combo boxes have no room on a vertical toolbar.
   for (const auto& c : band.combos) {
     ::SendMessageW(tb, TB_HIDEBUTTON, static_cast<WPARAM>(c.first), vertical);
@@ -461,18 +463,37 @@ void InsertRebarBand(CMDIFrameWndEx* f, CMDIFrameWndEx::ToolBarBand& band, int a
   SIZE s = ButtonsSize(band.hwnd);
   REBARBANDINFOW rbi = {sizeof rbi};
   rbi.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID | RBBIM_IDEALSIZE;
-  rbi.fStyle = RBBS_GRIPPERALWAYS | RBBS_CHILDEDGE;
+  // The menu bar's texts need no edge above and below (a row as low as a
+  // window menu).
+  rbi.fStyle = RBBS_GRIPPERALWAYS | (band.menu ? 0 : RBBS_CHILDEDGE);
   rbi.hwndChild = band.hwnd;
   rbi.cxMinChild = static_cast<UINT>(s.cx);
   rbi.cyMinChild = static_cast<UINT>(s.cy);
   rbi.cx = rbi.cxIdeal = static_cast<UINT>(s.cx) + 16;
   rbi.wID = band.windowId;
-  ::SendMessageW(f->m_rebar, RB_INSERTBANDW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&rbi));
+  // The menu bar goes back to the first row, which it keeps to itself;
+  // other bands where asked, never before it.
+  int where = band.menu ? 0 : at;
+  if (where == 0 && !band.menu &&
+      ::SendMessageW(f->m_rebar, RB_IDTOINDEX, CMFCMenuBar::kWindowId, 0) == 0)
+    where = 1;
+  ::SendMessageW(f->m_rebar, RB_INSERTBANDW, static_cast<WPARAM>(where), reinterpret_cast<LPARAM>(&rbi));
 }
 
 // The top row's bands packed to the left after one came or went.
 void PackRebar(HWND rebar) {
   int n = static_cast<int>(::SendMessageW(rebar, RB_GETBANDCOUNT, 0, 0));
+  // The menu bar keeps the first row to itself: the band after it breaks.
+  for (int i = 0; i < n; ++i) {
+    REBARBANDINFOW rbi = {sizeof rbi};
+    rbi.fMask = RBBIM_STYLE | RBBIM_ID;
+    ::SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rbi));
+    bool breaks = i == 1 && static_cast<int>(::SendMessageW(rebar, RB_IDTOINDEX, CMFCMenuBar::kWindowId, 0)) == 0;
+    if (i == 0 || breaks == ((rbi.fStyle & RBBS_BREAK) != 0)) continue;
+    rbi.fMask = RBBIM_STYLE;
+    rbi.fStyle = breaks ? (rbi.fStyle | RBBS_BREAK) : (rbi.fStyle & ~RBBS_BREAK);
+    ::SendMessageW(rebar, RB_SETBANDINFOW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rbi));
+  }
   for (int i = 0; i + 1 < n; ++i) ::SendMessageW(rebar, RB_MINIMIZEBAND, static_cast<WPARAM>(i), 0);
   if (n > 0) ::SendMessageW(rebar, RB_MAXIMIZEBAND, static_cast<WPARAM>(n - 1), 0);
 }
@@ -610,8 +631,8 @@ void CMDIFrameWndEx::DockToolBar(UINT windowId, BarSide side, POINT floatAt, int
       floatAt = {fr.left + 320, fr.top + 160};
     }
     band->holder = ::CreateWindowExW(WS_EX_TOOLWINDOW, kFloatClass, band->title.c_str(),
-                                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, floatAt.x, floatAt.y, 100,
-                                     40, m_hWnd, nullptr, inst, nullptr);
+                                     WS_POPUP | WS_CAPTION | (band->menu ? 0 : WS_SYSMENU) | WS_CLIPCHILDREN,
+                                     floatAt.x, floatAt.y, 100, 40, m_hWnd, nullptr, inst, nullptr);
     ::SetParent(tb, band->holder);
     SizeFloating(*band);
     RECT hr;
@@ -732,6 +753,7 @@ Rect CMDIFrameWndEx::LayoutToolBarRows(const Rect& inside, bool move) {
 
 bool CMDIFrameWndEx::CommandImage(int command, HIMAGELIST* list, int* index) const {
   for (const ToolBarBand& b : toolBars_) {
+    if (b.menu) continue;
     int i = static_cast<int>(::SendMessageW(b.hwnd, TB_COMMANDTOINDEX, static_cast<WPARAM>(command), 0));
     if (i < 0) continue;
     TBBUTTON t = {};
@@ -904,7 +926,7 @@ void CMDIFrameWndEx::RenameToolBar(UINT windowId, const std::wstring& title) {
 
 void CMDIFrameWndEx::ResetToolBar(UINT windowId) {
   ToolBarBand* band = FindToolBar(windowId);
-  if (!band || band->user) return;
+  if (!band || band->user || band->menu) return;
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   HRSRC res = ::FindResourceW(inst, MAKEINTRESOURCEW(band->resourceId), MAKEINTRESOURCEW(241));
   HGLOBAL mem = res ? ::LoadResource(inst, res) : nullptr;
@@ -961,9 +983,12 @@ void CMDIFrameWndEx::ResetToolBar(UINT windowId) {
 void CMDIFrameWndEx::ShowToolBarMenu(POINT screen) {
   HMENU menu = ::CreatePopupMenu();
   UINT i = 0;
-  for (const ToolBarBand& b : toolBars_)
-    ::AppendMenuW(menu, MF_STRING | (IsToolBarVisible(b.windowId) ? MF_CHECKED : 0), kToolBarMenuFirst + i++,
+  for (const ToolBarBand& b : toolBars_) {
+    ++i;
+    if (b.menu) continue;  // the menu bar cannot be hidden
+    ::AppendMenuW(menu, MF_STRING | (IsToolBarVisible(b.windowId) ? MF_CHECKED : 0), kToolBarMenuFirst + i - 1,
                   b.title.c_str());
+  }
   if (m_customizeCommand) {
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_STRING, m_customizeCommand, LoadStr(m_customizeText).c_str());
@@ -1074,7 +1099,7 @@ void RestoreMenus(ToolBarState& s) {
 
 void CMDIFrameWndEx::PersonaliseMenu(HMENU popup) {
   ToolBarState& s = State(this);
-  HMENU bar = ::GetMenu(m_hWnd);
+  HMENU bar = ShownMenu();
   int top = TopPosition(bar, popup);
   if (top < 0) return;  // only the menu bar's menus
   s.lastTop = ::GetSubMenu(bar, top);
@@ -1098,14 +1123,20 @@ void CMDIFrameWndEx::PersonaliseMenu(HMENU popup) {
 }
 
 bool CMDIFrameWndEx::ToolBarMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+  // The menu bar's keyboard mode ends when the frame loses the activation.
+  if (msg == WM_ACTIVATE && LOWORD(w) == WA_INACTIVE && m_menuBar) m_menuBar->LeaveKeyboardMode();
   if (!barState_ && msg != WM_INITMENUPOPUP && msg != WM_COMMAND) return false;
   ToolBarState& s = State(this);
   auto expand = [&] {
     if (s.expanded) return;
     if (RealMenuShown()) {
-      // The open menu is closed and opened again in full.
+      // The open menu is closed and opened again in full (by the menu bar,
+      // which keeps the still pointer from acting on what moved under it).
       s.reopen = true;
-      ::EndMenu();
+      if (m_menuBar && m_menuBar->Tracking())
+        m_menuBar->ReopenInFull();
+      else
+        ::EndMenu();
     } else {
       s.expanded = true;
       RestoreMenus(s);
@@ -1119,8 +1150,12 @@ bool CMDIFrameWndEx::ToolBarMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* resul
           // The chevron: the last menu again, in full, where it opened.
           s.reopen = false;
           RECT r = {};
-          HMENU bar = ::GetMenu(m_hWnd);
-          if (s.lastTop && ::GetMenuItemRect(m_hWnd, bar, static_cast<UINT>(s.lastTopPos), &r)) {
+          HMENU bar = ShownMenu();
+          if (m_menuBar && s.lastTop && s.lastTopPos >= 0) {
+            s.expanded = true;
+            m_menuBar->Open(s.lastTopPos, false);
+            s.expanded = false;
+          } else if (s.lastTop && ::GetMenuItemRect(m_hWnd, bar, static_cast<UINT>(s.lastTopPos), &r)) {
             s.expanded = true;
             ::TrackPopupMenu(s.lastTop, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.left, r.bottom, 0, m_hWnd,
                              nullptr);
@@ -1139,7 +1174,11 @@ bool CMDIFrameWndEx::ToolBarMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* resul
       s.menuOpen = false;
       ::KillTimer(m_hWnd, kExpandTimer);
       RestoreMenus(s);
-      if (s.reopen) {
+      if (s.reopen && m_menuBar && m_menuBar->Tracking()) {
+        // The menu bar opens the same menu again, now in full.
+        s.reopen = false;
+        s.expanded = true;
+      } else if (s.reopen) {
         s.reopen = false;
         ::PostMessageW(m_hWnd, WM_COMMAND, kExpandMenuCommand, 0);
       } else {
@@ -1159,6 +1198,17 @@ bool CMDIFrameWndEx::ToolBarMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* resul
     default:
       return false;
   }
+}
+
+}  // namespace zfw
+
+namespace zfw {
+
+void CMDIFrameWndEx::MenuBarChanged() {
+  ToolBarBand* band = m_menuBar ? FindToolBar(CMFCMenuBar::kWindowId) : nullptr;
+  if (!band) return;
+  SetBarVertical(*band, Vertical(band->side));
+  RefreshBar(this, *band);
 }
 
 }  // namespace zfw

@@ -197,7 +197,7 @@ void AddToolBarHookVerbs(testhook::VerbTable& v, CMainFrame* const* frame, void 
   // logs them again; menu-close closes it.
   v.Add(u"menu-open", u"path", [](const Args& a) {
     std::wstring error;
-    g_openMenu = testhook::OpenMenuBar(F()->m_hWnd, testhook::WPath(a.path), &error);
+    g_openMenu = testhook::OpenMenuBar(F()->m_hWnd, testhook::WPath(a.path), &error, F()->ShownMenu());
     if (!g_openMenu) return Fail(error);
     LogMenu(L"MENU", g_openMenu);
   });
@@ -205,6 +205,31 @@ void AddToolBarHookVerbs(testhook::VerbTable& v, CMainFrame* const* frame, void 
     if (!g_openMenu) return Fail(L"no menu is open");
     if (!testhook::ExpandMenu(F()->m_hWnd, g_openMenu)) return Fail(L"the menu has no expand item");
     LogMenu(L"EXPANDED", g_openMenu);
+  });
+  // menu-point TEXT: the pointer (system input) moves onto the item of the
+  // open popup menu and stays there; menu-click-here: a click where the
+  // pointer is, without moving it; menu-state logs "MENUSTATE open=N items"
+  // (N open menu windows, the items of the topmost).
+  v.Add(u"menu-point", u"text", [](const Args& a) {
+    POINT p;
+    if (!testhook::OpenMenuItemPoint(zfw::W(a.text), &p)) return Fail(L"no open menu holds " + zfw::W(a.text));
+    testhook::MouseMoveTo(p);
+  });
+  v.Add(u"menu-click-here", u"", [](const Args&) {
+    POINT p;
+    ::GetCursorPos(&p);
+    testhook::MouseClickAt(p);
+  });
+  v.Add(u"menu-state", u"", [](const Args&) {
+    std::vector<HWND> open = testhook::OpenMenuWindows();
+    std::wstring line = L"MENUSTATE open=" + std::to_wstring(open.size());
+    if (!open.empty()) {
+      HMENU m = reinterpret_cast<HMENU>(::SendMessageW(open.front(), 0x01E1, 0, 0));  // MN_GETHMENU
+      std::vector<std::wstring> texts = m ? testhook::MenuTexts(m) : std::vector<std::wstring>();
+      line += L" ";
+      for (size_t i = 0; i < texts.size(); ++i) line += (i ? L"|" : L"") + texts[i];
+    }
+    g_log(line);
   });
   v.Add(u"menu-close", u"", [](const Args&) {
     testhook::CloseMenuBar(F()->m_hWnd);

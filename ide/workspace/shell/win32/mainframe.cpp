@@ -67,6 +67,8 @@ int CMainFrame::OnCreate() {
   m_customizeText = 125;
   const std::vector<std::wstring> buildModes = {L"编译成调试版", L"编译成纯净版"};
   const std::vector<std::wstring> jumps = {L"跳到首行", L"跳到末行"};
+  // The menu bar in the window menu's place, above the toolbars.
+  if (!CreateMenuBar()) return -1;
   // The application uses the high-colour images: the standard toolbar is 129.
   if (!AddToolBar(129, 0xE800, zfw::LoadStr(124), true) ||
       !AddToolBar(355, 0xE805, L"生成", true, {{ID_BUILD_MODE, 120, true, buildModes}}) ||
@@ -76,6 +78,8 @@ int CMainFrame::OnCreate() {
     return -1;
   // Menus first show the basic commands and the ones used.
   m_basicCommands.SetBasic(zfw::ZlideBasicCommands());
+  // The windows dialog shows in the short 窗口 menu, used or not.
+  m_basicCommands.SetAlwaysShown(ID_WINDOW_MANAGER);
   if (!CreateStatusBar({0, ID_INDICATOR_PATH, ID_INDICATOR_LINE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_OVR},
                        {0, 0, 110, 40, 40, 40}))
     return -1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ide/designer/win32/designerhook.h"
+#include "ide/framework/win32/menubar.h"
 #include "ide/workspace/shell/win32/app.h"
 #include "ide/workspace/shell/win32/barhook.h"
 #include "ide/workspace/shell/win32/codeview.h"
@@ -170,7 +171,7 @@ void Dump(const std::wstring& file) {
     o << "content" << side << "=" << need << "\n";
   }
   o << "[recent]\n";
-  HMENU bar = ::GetMenu(f->m_hWnd), fileMenu = nullptr;
+  HMENU bar = f->ShownMenu(), fileMenu = nullptr;
   for (int i = 0; bar && !fileMenu && i < ::GetMenuItemCount(bar); ++i)
     if (HMENU sub = ::GetSubMenu(bar, i))
       if (::GetMenuState(sub, ID_APP_EXIT, MF_BYCOMMAND) != static_cast<UINT>(-1)) fileMenu = sub;
@@ -186,7 +187,17 @@ void Dump(const std::wstring& file) {
     }
   }
   o << "[toolbars]\n";
+  static const char* const kSides[] = {"top", "bottom", "left", "right", "floating"};
   for (const auto& band : f->ToolBars()) {
+    if (band.menu) {
+      // The menu bar: where it is and its items.
+      o << "menubar side=" << kSides[static_cast<int>(band.side)] << " window-menu=" << (::GetMenu(f->m_hWnd) ? 1 : 0)
+        << " items=";
+      int n = static_cast<int>(::SendMessageW(band.hwnd, TB_BUTTONCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) o << (i ? "," : "") << Utf8(f->ToolTipText(static_cast<int>(zfw::CMFCMenuBar::kFirstItem) + i));
+      o << "\n";
+      continue;
+    }
     o << "toolbar " << band.resourceId << " id=0x" << std::hex << band.windowId << std::dec
       << " title=" << Utf8(band.title) << " visible=" << (f->IsToolBarVisible(band.windowId) ? 1 : 0) << " buttons=";
     int n = static_cast<int>(::SendMessageW(band.hwnd, TB_BUTTONCOUNT, 0, 0));
@@ -209,7 +220,6 @@ void Dump(const std::wstring& file) {
       if (!enabled) o << "-";
     }
     o << " images=" << (images ? ::ImageList_GetImageCount(images) : 0);
-    static const char* const kSides[] = {"top", "bottom", "left", "right", "floating"};
     o << " side=" << kSides[static_cast<int>(band.side)] << (band.user ? " user" : "") << "\n";
     for (const auto& c : band.combos) {
       o << "combo " << c.first << " items=";
@@ -378,7 +388,12 @@ const testhook::VerbTable& Verbs() {
     // --- As a person acts: menus, keys, toolbar buttons, clicks.
     v.Add(u"menu", u"path", [](const Args& a) {
       std::wstring error;
-      if (!testhook::ClickMenuBar(g_frame->m_hWnd, testhook::WPath(a.path), &error)) Log(L"FAIL " + error);
+      // Through the menu bar's buttons and the popup they open, as a person
+      // clicks; the window menu when the frame has no bar.
+      if (g_frame->m_menuBar)
+        testhook::ClickBarMenu(g_frame->m_menuBar->m_hWnd, g_frame->ShownMenu(), testhook::WPath(a.path), Log);
+      else if (!testhook::ClickMenuBar(g_frame->m_hWnd, testhook::WPath(a.path), &error))
+        Log(L"FAIL " + error);
     });
     v.Add(u"popup", u"path", [](const Args& a) { testhook::ArmPopupMenu(testhook::WPath(a.path), Log); });
     v.Add(u"key", u"text", [](const Args& a) { PressKeys(Text(a)); });
