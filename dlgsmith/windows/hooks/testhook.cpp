@@ -428,29 +428,35 @@ kit::PropertyGrid& Grid() { return GetMainWindow()->Properties()->Grid(); }
 bool GridPoint(const std::string& rowName, const std::string& part, POINT& at) {
   const PropertyRows& rows = Grid().Rows();
   const auto& shown = rows.ShownRows();
-  // A row scrolled out of the panel is scrolled into it first, line by
-  // line, as a person does with the scroll bar.
-  for (int i = 0; i < rows.ShownCount(); ++i) {
-    if (port::ToUtf8(shown[static_cast<size_t>(i)]->name) != rowName) continue;
-    for (int n = 0; n < rows.ShownCount() && i >= rows.TopRow() + rows.RowSlots(); ++n)
-      SendMessageW(Grid().Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
-    for (int n = 0; n < rows.ShownCount() && i < rows.TopRow(); ++n)
+  int row = -1;
+  for (int i = 0; i < rows.ShownCount() && row < 0; ++i)
+    if (port::ToUtf8(shown[static_cast<size_t>(i)]->name) == rowName) row = i;
+  if (row < 0) return false;
+  RECT client;
+  GetClientRect(Grid().Handle(), &client);
+  // A row scrolled out of the panel, or cut off at its bottom so that the
+  // place to click is hidden, is scrolled into it first, line by line, as a
+  // person does with the scroll bar.
+  for (int n = 0; n <= rows.ShownCount(); ++n) {
+    const int top = row >= rows.TopRow() ? rows.RowTop(row - rows.TopRow()) : 0;
+    const bool below = row >= rows.TopRow() + rows.RowSlots() || top + 12 > client.bottom;
+    const int was = rows.TopRow();
+    if (row < rows.TopRow())
       SendMessageW(Grid().Handle(), WM_VSCROLL, SB_LINEUP, 0);
-    break;
+    else if (below)
+      SendMessageW(Grid().Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    else
+      break;
+    if (rows.TopRow() == was) break;  // at the end: as far as it goes
   }
-  for (int i = rows.TopRow(); i < rows.TopRow() + rows.RowSlots() && i < rows.ShownCount(); ++i) {
-    if (port::ToUtf8(shown[static_cast<size_t>(i)]->name) != rowName) continue;
-    RECT client;
-    GetClientRect(Grid().Handle(), &client);
-    const int top = rows.RowTop(i - rows.TopRow());
-    at.y = top + 8;
-    if (part == "glyph") at.x = 7, at.y = top + 6;
-    else if (part == "button") at.x = client.right - 4;
-    else if (part == "value") at.x = rows.Divider() + 20;
-    else at.x = 30;
-    return true;
-  }
-  return false;
+  if (row < rows.TopRow() || row >= rows.TopRow() + rows.RowSlots()) return false;
+  const int top = rows.RowTop(row - rows.TopRow());
+  at.y = top + 8;
+  if (part == "glyph") at.x = 7, at.y = top + 6;
+  else if (part == "button") at.x = client.right - 4;
+  else if (part == "value") at.x = rows.Divider() + 20;
+  else at.x = 30;
+  return true;
 }
 
 DropZone ParseZone(const std::string& z) {
