@@ -68,6 +68,11 @@ sr_gui() {  # sr_gui SCRIPT [desktop]: Dlgsmith.exe in sr_dir with the hook scri
 # editor, dumping what each editor shows as TAG-KIND.txt.
 # The bitmaps are listed Packed, 31, 32, 33, IDB_TOOLS: the fifth is the
 # toolbar's.
+# The HTML page's Plain Text view (command 42015) is the one step taken by
+# its command: a person picks it from the tab's right-click menu (Open with >
+# Plain Text), a popup the hook cannot yet drive with the mouse; the roads
+# out of the document, which this check is about, are all taken through
+# menus, keys and the close button. Checks 42 and 49 show that menu's items.
 sr_edits() {
   cat <<SCRIPT
 open $1\\roads.rc
