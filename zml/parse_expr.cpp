@@ -227,6 +227,11 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
     }
     if (w->code == kMinus) {
       if (sub->kind == CExprItem::kInt) {
+        // -2147483648 written out is the smallest signed value, as in
+        // initial data, not an unsigned 2147483648 negated.
+        if (sub->isUnsigned && sub->ivalue == INT32_MIN && sub->word && sub->word->code >= kHex &&
+            sub->word->code <= kBinary)
+          sub->isUnsigned = false;
         sub->ivalue = static_cast<int32_t>(0u - static_cast<uint32_t>(sub->ivalue));
         sub->word = w;
         out = std::move(sub);
