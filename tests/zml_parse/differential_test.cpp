@@ -19,7 +19,7 @@
 // - the floating unit computes with 53-bit precision and each store rounds to
 //   the variable's width.
 // The fixed seeds run in every test run; ZT_DIFF_SEEDS=N (or FIRST-LAST)
-// runs more (bench/zml_diff runs many).
+// runs more (scripts/differential runs many).
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
