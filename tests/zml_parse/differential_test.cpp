@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -653,33 +654,43 @@ class Differential : public ParseTest {
     rc = port::RunProcess(program, args.data(), static_cast<int>(args.size()), out);
     return out;
   }
-};
 
-TEST_F(Differential, GeneratedExpressionsComputeWhatTheRulesSay) {
-  std::string def = dir_ + "/k32.def", lib = dir_ + "/k32.lib";
-  WriteText(def, "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\nGetStdHandle@4\nWriteFile@20\n");
-  int rc = 0;
-  std::string out = Tool(u"/usr/bin/llvm-dlltool",
-                         {u"-m", u"i386", u"-k", u"-d", port::FromUtf8(def), u"-l", port::FromUtf8(lib)}, rc);
-  ASSERT_EQ(0, rc) << out;
-  size_t checked = 0;
-  for (uint64_t seed : Seeds()) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Program p = MakeProgram(seed, 16, 24);
+  // Compiles, links and runs a program into r; false after a failure
+  // (already reported).
+  bool CompileAndRun(const std::string& source, zt::PeRunResult& r) {
+    int rc = 0;
+    std::string def = dir_ + "/k32.def", lib = dir_ + "/k32.lib";
+    if (!std::filesystem::exists(lib)) {
+      WriteText(def, "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\nGetStdHandle@4\nWriteFile@20\n");
+      std::string out = Tool(u"/usr/bin/llvm-dlltool",
+                             {u"-m", u"i386", u"-k", u"-d", port::FromUtf8(def), u"-l", port::FromUtf8(lib)}, rc);
+      EXPECT_EQ(0, rc) << out;
+      if (rc != 0) return false;
+    }
     if (mount_) zmount_interface_MountClear(mount_);
     mount_ = nullptr;
     g_zmlErrors.Reset();
-    ASSERT_TRUE(Parse(p.source)) << Messages() << "\n" << p.source;
-    ASSERT_TRUE(Clean()) << Messages() << "\n" << p.source;
-    ASSERT_TRUE(zmount_interface_Generate(mount_)) << p.source;
+    bool parsed = Parse(source);
+    EXPECT_TRUE(parsed && Clean()) << Messages() << "\n" << source;
+    if (!parsed || !Clean()) return false;
+    bool generated = zmount_interface_Generate(mount_);
+    EXPECT_TRUE(generated) << source;
     std::string obj = dir_ + "/prog.obj", exe = dir_ + "/prog.exe";
-    ASSERT_TRUE(zmount_interface_OutPut(mount_, obj.c_str()));
-    out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
-                                      port::FromUtf8("/OUT:" + exe), port::FromUtf8(obj), port::FromUtf8(lib)},
-               rc);
-    ASSERT_EQ(0, rc) << out;
+    if (!generated || !zmount_interface_OutPut(mount_, obj.c_str())) return false;
+    std::string out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                                                  port::FromUtf8("/OUT:" + exe), port::FromUtf8(obj),
+                                                  port::FromUtf8(lib)},
+                           rc);
+    EXPECT_EQ(0, rc) << out;
+    if (rc != 0) return false;
     zt::PeRunner runner;
-    zt::PeRunResult r = runner.RunFile(exe);
+    r = runner.RunFile(exe);
+    return true;
+  }
+
+  // Compares the words the program wrote with the expected ones; answers
+  // how many differ (the first few are reported).
+  int Compare(const Program& p, const zt::PeRunResult& r) {
     EXPECT_TRUE(r.ok) << "the run stopped after " << r.output.size() / 4 << " of " << p.words
                       << " result words: " << r.error;
     EXPECT_EQ(p.words * 4, r.output.size());
@@ -691,18 +702,203 @@ TEST_F(Differential, GeneratedExpressionsComputeWhatTheRulesSay) {
         uint32_t got;
         std::memcpy(&got, r.output.data() + 4 * (at + k), 4);
         if (got != x.words[k] && shown++ < 10)
-          ADD_FAILURE() << x.statement << "\n  word " << k << ": program 0x" << std::hex << got << ", rules 0x"
+          ADD_FAILURE() << x.statement << "\n  word " << k << ": program 0x" << std::hex << got << ", expected 0x"
                         << x.words[k];
       }
       at += x.words.size();
-      ++checked;
     }
-    if (shown > 0) {
+    return shown;
+  }
+};
+
+const char* const kExterns =
+    "externs {\n"
+    "  function stdcall GetStdHandle(int32 which) => addr;\n"
+    "  function stdcall WriteFile(addr file, addr buffer, int32 count, addr written, addr overlapped) => int32;\n"
+    "  function stdcall ExitProcess(int32 code);\n"
+    "}\n";
+
+TEST_F(Differential, GeneratedExpressionsComputeWhatTheRulesSay) {
+  size_t checked = 0;
+  for (uint64_t seed : Seeds()) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Program p = MakeProgram(seed, 16, 24);
+    zt::PeRunResult r;
+    if (!CompileAndRun(p.source, r)) break;
+    checked += p.results.size();
+    if (Compare(p, r) > 0) {
       std::printf("%s", p.source.c_str());
       break;
     }
   }
   std::printf("%zu results checked\n", checked);
+}
+
+// An integer literal that meets a floating value converts as its value: a
+// negative one (-2147483648 too) as a signed value, one above 0x7FFFFFFF as
+// an unsigned one; in an initialisation, an assignment, a compound
+// assignment, a binary operation on either side and a comparison on either
+// side, for both floating widths. The expected values are C++'s.
+TEST_F(Differential, IntegerLiteralsMeetingFloatingValues) {
+  struct Lit {
+    const char* text;
+    double value;
+  };
+  const Lit lits[] = {{"0", 0},           {"2", 2},
+                      {"-1", -1},         {"-3", -3},
+                      {"-128", -128},     {"-32769", -32769},
+                      {"-16777217", -16777217.0}, {"-2147483647", -2147483647.0},
+                      {"-2147483648", -2147483648.0}, {"0x7FFFFFFF", 2147483647.0},
+                      {"0x80000000", 2147483648.0},   {"0xFFFFFFFF", 4294967295.0},
+                      {"3000000000", 3000000000.0}};
+  Program p;
+  std::string body;
+  auto rec = [&](const std::string& var, bool f32, const std::string& statement, double value) {
+    Expected x{statement, {}};
+    if (f32) {
+      float f = static_cast<float>(value);
+      uint32_t w;
+      std::memcpy(&w, &f, 4);
+      x.words = {w};
+    } else {
+      uint64_t w;
+      std::memcpy(&w, &value, 8);
+      x.words = {static_cast<uint32_t>(w), static_cast<uint32_t>(w >> 32)};
+    }
+    body += "  p = & " + var + ";\n";
+    for (size_t k = 0; k < x.words.size(); ++k)
+      body += "  res[" + std::to_string(p.words + k) + "] = p[" + std::to_string(k) + "];\n";
+    p.words += x.words.size();
+    p.results.push_back(std::move(x));
+  };
+  auto flag = [&](const std::string& cond, bool holds) {
+    std::string slot = "res[" + std::to_string(p.words) + "]";
+    body += "  " + slot + " = 0;\n  if (" + cond + ") { " + slot + " = 1; }\n";
+    p.results.push_back({"if (" + cond + ")", {holds ? 1u : 0u}});
+    ++p.words;
+  };
+  int n = 0;
+  std::string functions;
+  for (const Lit& l : lits) {
+    for (int width = 0; width < 2; ++width) {
+      const bool f32 = width == 0;
+      const std::string t = f32 ? "float32" : "float64";
+      auto r = [&](double v) { return f32 ? static_cast<double>(static_cast<float>(v)) : v; };
+      const double c = r(l.value);  // the literal as a constant of the type
+      const std::string L = l.text;
+      body.clear();
+      body += "  " + t + " x = " + L + ";\n";
+      rec("x", f32, t + " x = " + L + ";", c);
+      body += "  " + t + " f = 2.75;\n  f += " + L + ";\n";
+      rec("f", f32, "f = 2.75; f += " + L + ";", r(2.75 + c));
+      body += "  f = 2.75;\n  f -= " + L + ";\n";
+      rec("f", f32, "f = 2.75; f -= " + L + ";", r(2.75 - c));
+      body += "  " + t + " y = 1.5;\n  x = y * " + L + ";\n";
+      rec("x", f32, "x = y * " + L + ";", r(1.5 * c));
+      body += "  x = y - " + L + ";\n";
+      rec("x", f32, "x = y - " + L + ";", r(1.5 - c));
+      body += "  x = " + L + " - y;\n";
+      rec("x", f32, "x = " + L + " - y;", r(c - 1.5));
+      body += "  x = 0.5;\n  x = " + L + ";\n";
+      rec("x", f32, "x = " + L + ";", c);
+      flag("f > " + L, r(2.75 - c) > c);
+      flag(L + " < y", c < 1.5);
+      flag("y != " + L, 1.5 != c);
+      functions += "function t" + std::to_string(n) + "() {\n  addr<uint32> p;\n" + body;
+      functions += "}\n";
+      ++n;
+    }
+  }
+  std::string calls;
+  for (int i = 0; i < n; ++i) calls += "  t" + std::to_string(i) + "();\n";
+  p.source = std::string(kExterns) + "uint32 [" + std::to_string(p.words) + "] res;\n" + functions +
+             "main start() {\n" + calls + "  int32 written;\n  WriteFile(GetStdHandle(-11), & res, " +
+             std::to_string(p.words * 4) + ", & written, 0);\n  ExitProcess(0);\n}\n";
+  zt::PeRunResult run;
+  ASSERT_TRUE(CompileAndRun(p.source, run));
+  EXPECT_EQ(0, Compare(p, run));
+}
+
+// "/", "%" and ">>" of a constant by an 8- or 16-bit variable compute with
+// the constant's whole value, and the result takes the variable's type (of
+// uint32 for an unsigned constant and a signed variable); the
+// other operations and comparisons give what they gave before (the low
+// bits of the 32-bit result, and a comparison of the whole values). The
+// expected values are C++'s.
+TEST_F(Differential, ConstantOnTheLeftOfANarrowOperand) {
+  struct Const {
+    const char* text;
+    uint32_t value;
+    bool isUnsigned;
+  };
+  const Const consts[] = {{"1000", 1000, false},          {"100000", 100000, false},
+                          {"70000", 70000, false},        {"300", 300, false},
+                          {"-300", static_cast<uint32_t>(-300), false}, {"2147483647", 0x7FFFFFFF, false},
+                          {"-7", static_cast<uint32_t>(-7), false},     {"0x80000000", 0x80000000u, true},
+                          {"0xFFFFFFF0", 0xFFFFFFF0u, true}};
+  struct Narrow {
+    const char* type;
+    int bits;
+    bool isUnsigned;
+    int32_t value;
+  };
+  const Narrow vars[] = {{"uint8", 8, true, 200}, {"uint8", 8, true, 3},    {"int8", 8, false, 7},
+                         {"int8", 8, false, -5},  {"int16", 16, false, 9},  {"int16", 16, false, -28},
+                         {"uint16", 16, true, 1000}, {"uint16", 16, true, 40000}};
+  auto narrow = [](uint32_t v, const Narrow& t) -> uint32_t {
+    if (t.bits == 8) return t.isUnsigned ? v & 0xFF : static_cast<uint32_t>(static_cast<int8_t>(v));
+    return t.isUnsigned ? v & 0xFFFF : static_cast<uint32_t>(static_cast<int16_t>(v));
+  };
+  Program p;
+  std::string functions;
+  int n = 0;
+  static const char* const kOps[] = {"/", "%", ">>", "+", "-", "*", "&", "|", "^", "<<"};
+  for (const Narrow& v : vars) {
+    std::string body = "  " + std::string(v.type) + " b = " + std::to_string(v.value) + ";\n  int32 x;\n";
+    const uint32_t b = static_cast<uint32_t>(v.value);  // widened by its class
+    for (const Const& c : consts) {
+      for (const char* op : kOps) {
+        const std::string o = op;
+        uint32_t a = c.value, z;
+        if (o == "/" || o == "%") {
+          if (c.isUnsigned)
+            z = o == "/" ? a / b : a % b;
+          else
+            z = static_cast<uint32_t>(o == "/" ? static_cast<int32_t>(a) / static_cast<int32_t>(b)
+                                               : static_cast<int32_t>(a) % static_cast<int32_t>(b));
+        } else if (o == ">>") {
+          z = c.isUnsigned ? a >> (b & 31) : static_cast<uint32_t>(static_cast<int32_t>(a) >> (b & 31));
+        } else if (o == "<<") {
+          z = a << (b & 31);
+        } else {
+          z = o == "+" ? a + b : o == "-" ? a - b : o == "*" ? a * b : o == "&" ? a & b : o == "|" ? a | b : a ^ b;
+        }
+        std::string statement = "x = " + std::string(c.text) + " " + o + " b;";
+        body += "  " + statement + "\n  res[" + std::to_string(p.words) + "] = x;\n";
+        // An unsigned constant with a signed variable computes as uint32 and
+        // keeps that type: what is computed from an unsigned value is unsigned.
+        uint32_t expected = c.isUnsigned && !v.isUnsigned ? z : narrow(z, v);
+        p.results.push_back({statement + " (" + v.type + " b = " + std::to_string(v.value) + ")", {expected}});
+        ++p.words;
+      }
+      // A comparison takes the constant's whole value.
+      const bool less = c.isUnsigned ? c.value < b : static_cast<int32_t>(c.value) < v.value;
+      std::string slot = "res[" + std::to_string(p.words) + "]";
+      body += "  " + slot + " = 0;\n  if (" + c.text + " < b) { " + slot + " = 1; }\n";
+      p.results.push_back({std::string("if (") + c.text + " < b) (" + v.type + " b = " + std::to_string(v.value) + ")",
+                           {less ? 1u : 0u}});
+      ++p.words;
+    }
+    functions += "function t" + std::to_string(n++) + "() {\n" + body + "}\n";
+  }
+  std::string calls;
+  for (int i = 0; i < n; ++i) calls += "  t" + std::to_string(i) + "();\n";
+  p.source = std::string(kExterns) + "uint32 [" + std::to_string(p.words) + "] res;\n" + functions +
+             "main start() {\n" + calls + "  int32 written;\n  WriteFile(GetStdHandle(-11), & res, " +
+             std::to_string(p.words * 4) + ", & written, 0);\n  ExitProcess(0);\n}\n";
+  zt::PeRunResult run;
+  ASSERT_TRUE(CompileAndRun(p.source, run));
+  EXPECT_EQ(0, Compare(p, run));
 }
 
 }  // namespace
