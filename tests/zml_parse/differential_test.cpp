@@ -272,11 +272,11 @@ class Model {
     const bool lf = (l.kind == Item::kOperand && IsFloatTy(l.type)) || l.kind == Item::kFloat;
     const bool rf = (r.kind == Item::kOperand && IsFloatTy(r.type)) || r.kind == Item::kFloat;
     if (lf || rf) {
+      // Constants take the type of the floating operand (the right one's
+      // when both are), single precision without one.
       Ty ft = F32;
-      bool typed = false;
-      if (l.kind == Item::kOperand && IsFloatTy(l.type)) ft = l.type, typed = true;
-      if (r.kind == Item::kOperand && IsFloatTy(r.type)) ft = r.type, typed = true;
-      (void)typed;
+      if (l.kind == Item::kOperand && IsFloatTy(l.type)) ft = l.type;
+      if (r.kind == Item::kOperand && IsFloatTy(r.type)) ft = r.type;
       auto value = [&](const Item& i) {
         if (i.kind == Item::kFloat) return RoundTo(i.fvalue, ft);
         if (i.kind == Item::kInt) return RoundTo(i.IntAsDouble(), ft);
@@ -554,7 +554,6 @@ Program MakeProgram(uint64_t seed, int functions, int statementsPerFunction) {
       Var v{"v" + std::to_string(l), t, {}};
       for (;;) {
         ExprP init = gen.Leaf(true);
-        if (init->kind == Expr::kVar && init->var >= static_cast<int>(vars.size())) continue;
         std::string statement = std::string(kTypeName[t]) + " " + v.name + " = " + Generator::Text(*init, vars) + ";";
         try {
           Model m(vars);
