@@ -227,6 +227,11 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
     }
     if (w->code == kMinus) {
       if (sub->kind == CExprItem::kInt) {
+        // -2147483648 written out is the smallest signed value, as in
+        // initial data, not an unsigned 2147483648 negated.
+        if (sub->isUnsigned && sub->ivalue == INT32_MIN && sub->word && sub->word->code >= kHex &&
+            sub->word->code <= kBinary)
+          sub->isUnsigned = false;
         sub->ivalue = static_cast<int32_t>(0u - static_cast<uint32_t>(sub->ivalue));
         sub->word = w;
         out = std::move(sub);
@@ -389,6 +394,17 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
   if (l->kind == CExprItem::kInt && l->isUnsigned &&
       (type == BuiltinType(u"int32") || type == BuiltinType(u"int16") || type == BuiltinType(u"int8")))
     type = BuiltinType(u"uint32");
+  // "/", "%" and ">>" of a constant by an 8- or 16-bit operand compute with
+  // the constant's whole value on 32 bits (a temporary of the narrow type
+  // would first cut it: 1000 / a byte at 200 would give 1); the result then
+  // takes the right operand's type. The other operations give the same low
+  // bits either way.
+  CClassDefine* resultType = nullptr;
+  if (l->kind == CExprItem::kInt && r && r->kind == CExprItem::kOperand &&
+      (item->op == 6 || item->op == 7 || item->op == 12) && IsInt(type) && type->size < 4) {
+    resultType = type;
+    type = BuiltinType(l->isUnsigned ? u"uint32" : u"int32");
+  }
   // Integers that meet a floating temporary become floating constants of
   // its type, as in an instruction statement.
   if (IsFloat(type)) {
@@ -411,6 +427,10 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
     ok = r->kind == CExprItem::kOperand ? EmitInstruction(owner, temp, insn, &r->operand)
                                         : EmitInstructionValue(owner, temp, insn, r->ivalue, r->isUnsigned);
     if (!ok) return false;
+  }
+  if (resultType) {
+    CMountOperand wide = temp;
+    if (!DeclareTemp(owner, resultType, temp) || !EmitInstruction(owner, temp, 1, &wide)) return false;
   }
   item = std::make_unique<CExprItem>();
   item->kind = CExprItem::kOperand;

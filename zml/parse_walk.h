@@ -127,8 +127,13 @@ struct CExprItem {
 
   CExprItem() = default;
   ~CExprItem();
-  // The integer value as a floating one, by its class.
-  double IntAsDouble() const { return isUnsigned ? static_cast<uint32_t>(ivalue) : ivalue; }
+  // The integer value as a floating one, by its class. (Each branch converts
+  // on its own: in one conditional expression a negative value would first
+  // become the unsigned common type.)
+  double IntAsDouble() const {
+    if (isUnsigned) return static_cast<double>(static_cast<uint32_t>(ivalue));
+    return static_cast<double>(ivalue);
+  }
   CExprItem(const CExprItem&) = delete;
   CExprItem& operator=(const CExprItem&) = delete;
 };
