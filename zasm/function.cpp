@@ -287,7 +287,8 @@ int32_t RegisterSize(uint32_t reg) { return GetRegisterClassSize(GetRegisterClas
 // The overload with one parameter slot per argument, each argument of its
 // parameter's width (a narrow register is pushed as the wider one: the callee
 // reads only the bytes its parameter has, and a wider parameter would read
-// the others), or a variadic one.
+// the others). A variadic one ("..") takes its fixed parameters by the same
+// rule and any arguments after them.
 CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, const std::vector<CCallArg>& args) {
   CAsmSymbol* s = Ctx().FindSymbol(name->text);
   if (!s || (s->kind != zasmsym::kFunction && s->kind != zasmsym::kDeclaredFunction)) return nullptr;
@@ -295,11 +296,13 @@ CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, const std::vector
   for (CAsmFunctionSymbol* o = fs; o; o = o->nextOverload) {
     CFunctionNode* fn = FunctionOf(o);
     if (!fn) continue;
-    if (fn->ParamSlots() < 0) return o;
-    if (fn->ParamSlots() != static_cast<int32_t>(args.size())) continue;
+    bool variadic = fn->ParamSlots() < 0;
+    size_t fixed = 0;
+    for (CTreeNode* p = fn->GetChild(); p && static_cast<CParamsNode*>(p)->kind != 5; p = p->GetNext()) ++fixed;
+    if (variadic ? args.size() < fixed : args.size() != fixed) continue;
     bool widths = true;
     size_t i = 0;
-    for (CTreeNode* p = fn->GetChild(); p && widths; p = p->GetNext(), ++i)
+    for (CTreeNode* p = fn->GetChild(); p && i < fixed && widths; p = p->GetNext(), ++i)
       widths = static_cast<CParamsNode*>(p)->size == args[i].size;
     if (widths) return o;
   }
