@@ -22,6 +22,7 @@ constexpr uint32_t kStubStride = 16;
 constexpr uint32_t kStackTop = 0x00200000;
 constexpr uint32_t kStackLowest = 0x00010000;  // a reserve is cut to end here
 constexpr uint32_t kPage = 0x1000;
+constexpr uint32_t kStackSlack = 0x10000;  // below the reserve, still told as an overflow
 constexpr uint32_t kHeapBase = 0x60000000;
 constexpr uint32_t kHeapSize = 0x01000000;
 constexpr uint32_t kStdOut = 0xFFFFFFF5;  // (DWORD)-11
@@ -270,7 +271,12 @@ bool PeRunner::InvalidMemoryHook(uc_struct* uc, int type, uint64_t address, int,
     r->stackGuard_ = r->stackGuard_ >= r->stackReserveBase_ + kPage ? r->stackGuard_ - kPage : 0;
     return true;  // the access runs again
   }
-  if (address >= r->stackReserveBase_ && address < kStackTop) r->stackViolation_ = true;
+  // Below the guard page, or just below a reserve that is used up (a frame
+  // that moved ESP past its end).
+  if (address + kStackSlack >= r->stackReserveBase_ && address < kStackTop) {
+    r->stackViolation_ = true;
+    r->stackOverflow_ = !r->stackGuard_ || address < r->stackReserveBase_;
+  }
   return false;  // not mapped here: the access faults
 }
 
@@ -449,6 +455,7 @@ PeRunner::StopReason PeRunner::Run(uint64_t maxInstructions) {
   breakpoint_ = false;
   faultAddress_ = 0;
   stackViolation_ = false;
+  stackOverflow_ = false;
   uc_err err = uc_emu_start(uc_, GetReg(kEip), 0xFFFFFFFF, 0, maxInstructions);
   if (stopped_) return result_.error.empty() ? StopReason::kExited : StopReason::kFault;
   if (breakpoint_) return StopReason::kBreakpoint;
@@ -465,7 +472,7 @@ PeRunner::StopReason PeRunner::Run(uint64_t maxInstructions) {
     result_.ok = false;
     result_.error = buf + std::string(uc_strerror(err));
     if (stackViolation_) {
-      if (stackGuard_)
+      if (!stackOverflow_)
         std::snprintf(buf, sizeof buf, " (access violation: stack address %08X lies below the guard page at %08X)",
                       faultAddress_, stackGuard_);
       else

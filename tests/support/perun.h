@@ -115,6 +115,7 @@ class PeRunner {
   uint32_t stackReserveBase_ = 0;
   uint32_t stackGuard_ = 0;
   bool stackViolation_ = false;
+  bool stackOverflow_ = false;
   PeRunResult result_;
 };
 
