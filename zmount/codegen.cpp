@@ -590,8 +590,9 @@ void CCodeGenerator::GenerateDataSection(CSectionNode* section) {
 }
 
 int32_t CCodeGenerator::ReturnCount(CFunctionNode* func) {
-  // The compiler refuses a head whose area passes what `ret imm16` removes.
-  return static_cast<int32_t>(std::min<int64_t>(ZMountCalleeRemovedBytes(func), kZMountMaxCalleeRemovedBytes));
+  // -1 past what `ret imm16` removes (the compiler refuses such a head).
+  int64_t count = ZMountCalleeRemovedBytes(func);
+  return count > kZMountMaxCalleeRemovedBytes ? -1 : static_cast<int32_t>(count);
 }
 
 bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
@@ -659,6 +660,7 @@ bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
     if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, func->endLine, CodeSize(), &debugTail_);
     if (!Emit0(zcode::LEAVE, 3)) return false;
     int32_t retCount = ReturnCount(func);
+    if (retCount < 0) return Fail("the parameters take more than the 65535 bytes a return can remove");
     func->endOffset = CodeSize();
     if (debug && body->fileIndex >= 0)
       AddDebugFunctionRecord(ctx_->debugSection, body->fileIndex, func->number, func->codeStart, func->endOffset,
