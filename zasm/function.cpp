@@ -28,6 +28,74 @@ constexpr uint32_t kPush = 0x4000024B, kPop = 0x40000241, kMov = 0x40000192, kAd
                    kRet = 0x4000026D, kNop = 0x40000211;
 
 CAsmContext& Ctx() { return GetAsmContext(); }
+
+// --- Frames larger than a page -------------------------------------------------
+
+// Windows commits a thread's stack one guard page at a time, from the top: a
+// frame larger than a page is entered page by page, each touched before the
+// next, so that no access lands below the guard page. The frame size is known
+// only after the body, so the prologue's `add esp, -frame` (6 bytes) becomes
+// `jmp probe` + `nop`, and the probe follows the function's `ret`:
+//   probe: push ecx / mov ecx, pages
+//   again: sub esp, 4096 / test [esp], esp / dec ecx / jnz again
+//          mov ecx, [ebp-4] / lea esp, [ebp-frame] / jmp back
+// Every register is kept; the last touch lies less than a page above the
+// frame's lowest byte.
+constexpr int32_t kStackPage = 4096;
+constexpr int kFrameMoveSize = 6;
+
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool AddRawBlock(CInsnsList& insns, const std::vector<uint8_t>& bytes, CInsn* into) {
+  auto* raw = static_cast<uint8_t*>(std::malloc(bytes.size()));
+  if (!raw) return false;
+  std::memcpy(raw, bytes.data(), bytes.size());
+  if (into) {
+    if (into->SetRawBytes(raw, static_cast<int>(bytes.size()))) return true;
+    std::free(raw);
+    return false;
+  }
+  auto* insn = new (std::nothrow) CInsn(0, false);
+  if (!insn) {
+    std::free(raw);
+    return false;
+  }
+  insn->ops.Clear();
+  insn->state = kMarkGenerated;
+  if (!insn->SetRawBytes(raw, static_cast<int>(bytes.size()))) {
+    std::free(raw);
+    delete insn;
+    return false;
+  }
+  if (!insns.Append(insn)) {
+    delete insn;
+    return false;
+  }
+  return true;
+}
+
+// frameAt: the section offset of the prologue's move.
+bool AddFrameProbe(CGenState& gs, CInsn* frame, int32_t frameAt, int32_t frameSize) {
+  int32_t probeAt = gs.insns->size;
+  std::vector<uint8_t> b = {0x51, 0xB9};                // push ecx; mov ecx, imm32
+  Put32(b, static_cast<uint32_t>(frameSize / kStackPage));
+  for (uint8_t x : {0x81, 0xEC, 0x00, 0x10, 0x00, 0x00,  // sub esp, 4096
+                    0x85, 0x24, 0x24,                    // test [esp], esp
+                    0x49,                                // dec ecx
+                    0x75, 0xF4,                          // jnz back to the sub
+                    0x8B, 0x4D, 0xFC,                    // mov ecx, [ebp-4]
+                    0x8D, 0xA5})                         // lea esp, [ebp+disp32]
+    b.push_back(x);
+  Put32(b, static_cast<uint32_t>(-frameSize));
+  b.push_back(0xE9);                                     // jmp back behind the prologue's move
+  Put32(b, static_cast<uint32_t>(frameAt + kFrameMoveSize - (probeAt + static_cast<int32_t>(b.size()) + 4)));
+  std::vector<uint8_t> jump = {0xE9};                    // jmp probe; nop
+  Put32(jump, static_cast<uint32_t>(probeAt - (frameAt + 5)));
+  jump.push_back(0x90);
+  return AddRawBlock(*gs.insns, b, nullptr) && AddRawBlock(*gs.insns, jump, frame);
+}
 bool IsEnd(const CLexWord* t) { return !t || t->code == kEnd; }
 void SkipLine(CLexWordList& list) { list.FindCode(kEnd, false); }
 CLinkNode* FirstNode(CSentenceNode* s) { return static_cast<CLinkNode*>(s->payload); }
@@ -219,7 +287,8 @@ int32_t RegisterSize(uint32_t reg) { return GetRegisterClassSize(GetRegisterClas
 // The overload with one parameter slot per argument, each argument of its
 // parameter's width (a narrow register is pushed as the wider one: the callee
 // reads only the bytes its parameter has, and a wider parameter would read
-// the others), or a variadic one.
+// the others). A variadic one ("..") takes its fixed parameters by the same
+// rule and any arguments after them.
 CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, const std::vector<CCallArg>& args) {
   CAsmSymbol* s = Ctx().FindSymbol(name->text);
   if (!s || (s->kind != zasmsym::kFunction && s->kind != zasmsym::kDeclaredFunction)) return nullptr;
@@ -227,11 +296,13 @@ CAsmFunctionSymbol* FindFunctionOverload(const CLexWord* name, const std::vector
   for (CAsmFunctionSymbol* o = fs; o; o = o->nextOverload) {
     CFunctionNode* fn = FunctionOf(o);
     if (!fn) continue;
-    if (fn->ParamSlots() < 0) return o;
-    if (fn->ParamSlots() != static_cast<int32_t>(args.size())) continue;
+    bool variadic = fn->ParamSlots() < 0;
+    size_t fixed = 0;
+    for (CTreeNode* p = fn->GetChild(); p && static_cast<CParamsNode*>(p)->kind != 5; p = p->GetNext()) ++fixed;
+    if (variadic ? args.size() < fixed : args.size() != fixed) continue;
     bool widths = true;
     size_t i = 0;
-    for (CTreeNode* p = fn->GetChild(); p && widths; p = p->GetNext(), ++i)
+    for (CTreeNode* p = fn->GetChild(); p && i < fixed && widths; p = p->GetNext(), ++i)
       widths = static_cast<CParamsNode*>(p)->size == args[i].size;
     if (widths) return o;
   }
@@ -856,6 +927,7 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
     ctx.LeaveScope();
     AddGenerated(*gs.insns, kPush, FORM_REG, bp, 0, 0, 0);
     AddGenerated(*gs.insns, kMov, FORM_REG_REG, bp, sp, 0, 0);
+    int32_t frameAt = gs.insns->size;
     CInsn* frame = fn->hasLocals ? AddGenerated(*gs.insns, kAdd, FORM_REG_IMM, sp, 0, 4, 0) : nullptr;
     std::vector<uint32_t> regs;
     for (CIntNode* n = fn->savedRegisters.GetTop(); n; n = n->next)
@@ -868,14 +940,17 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
     PlaceLabel(gs, end);
     LineRecord(gs, fn->lastToken);
     for (auto it = regs.rbegin(); it != regs.rend(); ++it) AddGenerated(*gs.insns, kPop, FORM_REG, *it, 0, 0, 0);
+    bool probe = false;
     if (frame) {
       frame->ops.imm.Set64(static_cast<uint64_t>(-static_cast<int64_t>(fn->frameSize)));
       frame->Encode();
+      probe = fn->frameSize > kStackPage && code->bitMode == 32 && frame->GetSize() == kFrameMoveSize;
     }
     AddGenerated(*gs.insns, kLeave, FORM_NONE, 0, 0, 0, 0);
     if (gs.debug) gs.debug->AddFunctionRecord(fn->functionToken ? fn->functionToken->fileIndex : -1, fn->number,
                                               fn->codeOffset, gs.insns->size);
     AddGenerated(*gs.insns, kRet, FORM_IMM, 0, 0, 2, (fn->attributes & 1) ? 0 : stackBytes);
+    if (probe && !AddFrameProbe(gs, frame, frameAt, fn->frameSize)) ctx.Record(2, fn->functionToken);
     gs.returnLabel = nullptr;
     gs.fn = nullptr;
     gs.labels.clear();

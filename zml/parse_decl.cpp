@@ -156,11 +156,18 @@ bool CZMLParseWalk::OpenArrayFits(const CClassDefine* type, size_t count, const 
   return Error(kZmlTooLargeError, name);
 }
 
+// The library lays the section out when it generates code, placing each
+// variable at most 3 bytes behind the previous end and closing the section
+// the same way: the bound counted with this slack is never below the real
+// size.
+constexpr int64_t kPlacementSlack = 3;
+
+bool CZMLParseWalk::GlobalDataFits(const CVarDeclareNode* node, const CLexWord* name) {
+  if (P.globalDataBound + static_cast<int64_t>(node->dataSize) + 2 * kPlacementSlack <= INT32_MAX) return true;
+  return name ? Error(kZmlTooLargeError, name) : ErrorCode(kZmlTooLargeError);
+}
+
 bool CZMLParseWalk::ReserveGlobalData(const CVarDeclareNode* node, const CLexWord* name) {
-  // The library lays the section out when it generates code, placing each
-  // variable at most 3 bytes behind the previous end and closing the section
-  // the same way: this bound is never below the real size.
-  constexpr int64_t kPlacementSlack = 3;
   P.globalDataBound += static_cast<int64_t>(node->dataSize) + kPlacementSlack;
   if (P.globalDataBound + kPlacementSlack <= INT32_MAX) return true;
   P.globalDataBound -= static_cast<int64_t>(node->dataSize) + kPlacementSlack;
@@ -215,17 +222,15 @@ bool CZMLParseWalk::ParseGlobalName(int mode, CClassDefine* type, CLexWord* type
     node->isExtern = 1;
     return mount();
   }
-  if (Peek()->code != kAssign) {
-    if (node->dataSize > 0) {
-      node->initData = zmount_interface_Malloc(static_cast<size_t>(node->dataSize));
-      if (!node->initData) {
-        zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
-        return ErrorCode(187);
-      }
-      std::memset(node->initData, 0, static_cast<size_t>(node->dataSize));
-    }
-    return mount();
+  // A global past the section's 2 GB is refused before any of its bytes are
+  // made.
+  if (!GlobalDataFits(node, name)) {
+    zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);
+    return false;
   }
+  // Without an initial value the global holds zeros: the object writer
+  // starts its data section from zeros, so no bytes are kept for it here.
+  if (Peek()->code != kAssign) return mount();
   Next();  // "="
   if (Peek()->code == kSemicolon) {
     zmount_interface_DeleteMountObject(ZM_OBJ_VAR_DECLARE, node);

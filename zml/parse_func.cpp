@@ -39,6 +39,9 @@ bool CZMLParseWalk::ParseFunction(bool entry, int mode) {
   // A parameter list whose slots would pass 2 GB is laid out without them.
   for (CTreeNode* n = func->params; n; n = n->nextSibling)
     if (static_cast<CParamsNode*>(n)->offset < 0) return Error(256, name);
+  // The callee's `ret imm16` removes at most 64 KB less one byte: a larger
+  // area would be left partly on the caller's stack.
+  if (ZMountCalleeRemovedBytes(func) > kZMountMaxCalleeRemovedBytes) return Error(256, name);
   return true;
 }
 

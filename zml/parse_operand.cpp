@@ -1,6 +1,7 @@
 // Operands: variables with member selection and indexing, dereferences,
 // addresses, function addresses, size-of and offset-of; temporaries and the
 // instruction emitters every lowering goes through.
+#include "zml/errors.h"
 #include "zml/lexer.h"
 #include "zml/parse_walk.h"
 #include "zml/parser_support.h"
@@ -64,6 +65,12 @@ bool CZMLParseWalk::DeclareTemp(CTreeNode* owner, CClassDefine* type, CMountOper
   s->var = node;
   CSymbol* sym = zmount_interface_MountLocalVarSentence(ctx, owner, s);
   if (!sym) return ErrorCode(187);
+  // A temporary is bounded like a declared local: one that finds no place
+  // in a frame below 2 GB is refused where the statement stands.
+  if (node->offset < 0) {
+    CLexWord* at = Cur();
+    return at && !AtListEnd(at) ? Error(kZmlTooLargeError, at) : ErrorCode(kZmlTooLargeError);
+  }
   out = CMountOperand{};
   out.symbol = sym;
   out.value = node->offset;

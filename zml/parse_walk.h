@@ -243,6 +243,9 @@ class CZMLParseWalk {
   // section that could pass 2 GB records kZmlTooLargeError at the name (at no
   // position without one) and answers false.
   bool ReserveGlobalData(const CVarDeclareNode* node, const CLexWord* name);
+  // The same bound, checked without counting the global (before its initial
+  // data are made).
+  bool GlobalDataFits(const CVarDeclareNode* node, const CLexWord* name);
   // Whether an array of `count` elements sized by its initial data stays
   // within 2 GB; otherwise kZmlTooLargeError at the name.
   bool OpenArrayFits(const CClassDefine* type, size_t count, const CLexWord* name);

@@ -590,20 +590,9 @@ void CCodeGenerator::GenerateDataSection(CSectionNode* section) {
 }
 
 int32_t CCodeGenerator::ReturnCount(CFunctionNode* func) {
-  uint32_t conv = func->attributes & ZM_CALL_MASK;
-  if (conv == ZM_CALL_C) return 0;
-  int32_t count = 0;
-  for (CTreeNode* n = func->params; n; n = n->nextSibling) {
-    CParamsNode* p = static_cast<CParamsNode*>(n);
-    if (!p->type) continue;
-    count += p->size <= kMachineWord ? kMachineWord : (p->size + kMachineWord - 1) / kMachineWord * kMachineWord;
-  }
-  if (CParamsNode* r = func->results) {
-    if (r->size > 2 * kMachineWord) count += kMachineWord;
-    if (conv == ZM_CALL_DEFAULT)
-      for (CTreeNode* n = r->nextSibling; n; n = n->nextSibling) count += kMachineWord;
-  }
-  return count;
+  // -1 past what `ret imm16` removes (the compiler refuses such a head).
+  int64_t count = ZMountCalleeRemovedBytes(func);
+  return count > kZMountMaxCalleeRemovedBytes ? -1 : static_cast<int32_t>(count);
 }
 
 bool CCodeGenerator::GenerateCodeSection(CCodeSectionNode* section) {
@@ -655,7 +644,11 @@ bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
       i->ops.reg2 = XREG_ESP;
       if (!Append(i)) return false;
       if (func->hasLocals) {
-        if (!EmitRI(zcode::ADD, XREG_ESP, 4, -func->frameSize, nullptr, 3)) return false;
+        if (func->frameSize > kStackPage) {
+          if (!EmitFrameProbe(body, func->frameSize)) return false;
+        } else if (!EmitRI(zcode::ADD, XREG_ESP, 4, -func->frameSize, nullptr, 3)) {
+          return false;
+        }
         EmitLocalInitialData(func);
       }
     }
@@ -667,6 +660,7 @@ bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
     if (debug && body->fileIndex >= 0) AddDebugLineRecord(ctx_->debugSection, body->fileIndex, func->endLine, CodeSize(), &debugTail_);
     if (!Emit0(zcode::LEAVE, 3)) return false;
     int32_t retCount = ReturnCount(func);
+    if (retCount < 0) return Fail("the parameters take more than the 65535 bytes a return can remove");
     func->endOffset = CodeSize();
     if (debug && body->fileIndex >= 0)
       AddDebugFunctionRecord(ctx_->debugSection, body->fileIndex, func->number, func->codeStart, func->endOffset,
@@ -682,6 +676,27 @@ bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
   function_ = nullptr;
   sentence_ = nullptr;
   return true;
+}
+
+// Windows commits a thread's stack one guard page at a time, from the top:
+// a frame larger than a page is entered page by page, each touched before the
+// next, so that no access lands below the guard page. ECX is kept:
+//   push ecx / mov ecx, pages
+//   probe: sub esp, 4096 / test [esp], esp / dec ecx / jnz probe
+//   mov ecx, [ebp-4] / lea esp, [ebp-frame]
+// The last touch lies less than a page above the frame's lowest byte.
+bool CCodeGenerator::EmitFrameProbe(const void* body, int32_t frameSize) {
+  CSymbol* loop = DeclareLabel(body, u"probe");
+  if (!loop) return false;
+  if (!EmitR(zcode::PUSH, XREG_ECX)) return false;
+  if (!EmitRI(zcode::MOV, XREG_ECX, 4, frameSize / kStackPage, nullptr, 3)) return false;
+  PlaceLabel(loop);
+  if (!EmitRI(zcode::SUB, XREG_ESP, 4, kStackPage, nullptr, 3)) return false;
+  if (!EmitMR(zcode::TEST, StackTop(4), XREG_ESP)) return false;
+  if (!EmitR(zcode::DEC, XREG_ECX)) return false;
+  if (!EmitJump(zcode::JNE, loop, nullptr)) return false;
+  if (!EmitRM(zcode::MOV, XREG_ECX, BaseDisp(XREG_EBP, -kMachineWord, 4))) return false;
+  return EmitRM(zcode::LEA, XREG_ESP, BaseDisp(XREG_EBP, -frameSize, 4));
 }
 
 bool CCodeGenerator::EndCodeSection() {

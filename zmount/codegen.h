@@ -103,6 +103,9 @@ class CCodeGenerator {
   void PlaceLabel(CSymbol* label);
   bool FixUpBranches();
   static int32_t ReturnCount(CFunctionNode* func);
+  // The prologue's move of ESP for a frame larger than a page.
+  bool EmitFrameProbe(const void* body, int32_t frameSize);
+  static constexpr int32_t kStackPage = 4096;
 
   // --- sentences and conditions
   bool GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSymbol* continueLabel, CSymbol* breakLabel);

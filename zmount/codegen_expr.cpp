@@ -402,7 +402,18 @@ int32_t CCodeGenerator::PushStructValue(int32_t n) {
   }
   if (n == 4) return EmitM(PUSH, BaseDisp(XREG_EAX, 0, 4)) ? 4 : -1;
   int32_t m = (n + 3) / 4 * 4;
-  if (!EmitRI(SUB, XREG_ESP, 4, m)) return -1;
+  if (m > kStackPage) {
+    // The copy below writes from the lowest byte up: an area larger than a
+    // page is first entered page by page, each touched before the next (see
+    // EmitFrameProbe), starting from the stack top itself.
+    if (!EmitMR(TEST, StackTop(4), XREG_ESP)) return -1;
+    for (int32_t left = m; left > 0; left -= kStackPage) {
+      if (!EmitRI(SUB, XREG_ESP, 4, left < kStackPage ? left : kStackPage)) return -1;
+      if (!EmitMR(TEST, StackTop(4), XREG_ESP)) return -1;
+    }
+  } else if (!EmitRI(SUB, XREG_ESP, 4, m)) {
+    return -1;
+  }
   for (int32_t i = 0; i < n; ++i)
     if (!EmitRM(MOV, XREG_CL, BaseDisp(XREG_EAX, i, 1, true)) || !EmitMR(MOV, StackTop(1, i, true), XREG_CL)) return -1;
   return m;

@@ -469,4 +469,28 @@ class CDebugFunctionNode : public CDebugNode {
   int32_t endOffset;
 };
 
+// The bytes a function's own return removes from the stack: its parameter
+// slots (a word each, larger ones rounded up to words), the hidden address of
+// a large result and, in the default convention, the further results' slots.
+// A C function leaves them to its caller (0). `ret imm16` can remove at most
+// 65535 bytes, so a callee-removed area past that cannot be compiled.
+inline int64_t ZMountCalleeRemovedBytes(const CFunctionNode* func) {
+  constexpr int64_t kWord = 4;
+  uint32_t conv = func->attributes & ZM_CALL_MASK;
+  if (conv == ZM_CALL_C) return 0;
+  int64_t count = 0;
+  for (const CTreeNode* n = func->params; n; n = n->nextSibling) {
+    const CParamsNode* p = static_cast<const CParamsNode*>(n);
+    if (!p->type) continue;
+    count += p->size <= kWord ? kWord : (static_cast<int64_t>(p->size) + kWord - 1) / kWord * kWord;
+  }
+  if (const CParamsNode* r = func->results) {
+    if (r->size > 2 * kWord) count += kWord;
+    if (conv == ZM_CALL_DEFAULT)
+      for (const CTreeNode* n = r->nextSibling; n; n = n->nextSibling) count += kWord;
+  }
+  return count;
+}
+constexpr int64_t kZMountMaxCalleeRemovedBytes = 0xFFFF;
+
 #endif

@@ -2,6 +2,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,8 +14,15 @@ namespace {
 constexpr uint32_t kStubBase = 0x70000000;
 constexpr uint32_t kStubSize = 0x10000;
 constexpr uint32_t kStubStride = 16;
-constexpr uint32_t kStackBase = 0x00100000;
-constexpr uint32_t kStackSize = 0x00100000;
+// The stack is modelled as Windows gives it to a thread: the image's
+// SizeOfStackReserve ends at kStackTop; its SizeOfStackCommit is committed
+// from the top, and the page below the committed part is the guard page.
+// A touch of the guard page commits it and makes the page below it the guard;
+// a touch of a reserved page further down is an access violation.
+constexpr uint32_t kStackTop = 0x00200000;
+constexpr uint32_t kStackLowest = 0x00010000;  // a reserve is cut to end here
+constexpr uint32_t kPage = 0x1000;
+constexpr uint32_t kStackSlack = 0x10000;  // below the reserve, still told as an overflow
 constexpr uint32_t kHeapBase = 0x60000000;
 constexpr uint32_t kHeapSize = 0x01000000;
 constexpr uint32_t kStdOut = 0xFFFFFFF5;  // (DWORD)-11
@@ -252,8 +260,23 @@ void PeRunner::InterruptHook(uc_struct* uc, uint32_t number, void* self) {
   uc_emu_stop(uc);
 }
 
-bool PeRunner::InvalidMemoryHook(uc_struct*, int, uint64_t address, int, int64_t, void* self) {
-  static_cast<PeRunner*>(self)->faultAddress_ = static_cast<uint32_t>(address);
+bool PeRunner::InvalidMemoryHook(uc_struct* uc, int type, uint64_t address, int, int64_t, void* self) {
+  PeRunner* r = static_cast<PeRunner*>(self);
+  r->faultAddress_ = static_cast<uint32_t>(address);
+  if (type != UC_MEM_READ_UNMAPPED && type != UC_MEM_WRITE_UNMAPPED) return false;
+  if (r->stackGuard_ && address >= r->stackGuard_ && address < static_cast<uint64_t>(r->stackGuard_) + kPage) {
+    // The guard page: committed now, the page below becomes the guard (none
+    // once the reserve is used up).
+    if (uc_mem_map(uc, r->stackGuard_, kPage, UC_PROT_READ | UC_PROT_WRITE) != UC_ERR_OK) return false;
+    r->stackGuard_ = r->stackGuard_ >= r->stackReserveBase_ + kPage ? r->stackGuard_ - kPage : 0;
+    return true;  // the access runs again
+  }
+  // Below the guard page, or just below a reserve that is used up (a frame
+  // that moved ESP past its end).
+  if (address + kStackSlack >= r->stackReserveBase_ && address < kStackTop) {
+    r->stackViolation_ = true;
+    r->stackOverflow_ = !r->stackGuard_ || address < r->stackReserveBase_;
+  }
   return false;  // not mapped here: the access faults
 }
 
@@ -324,6 +347,10 @@ bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
   uint32_t preferred = Get32(b, opt + 28);
   uint32_t imageSize = AlignUp(Get32(b, opt + 56), 0x1000);
   uint32_t headerSize = Get32(b, opt + 60);
+  uint32_t stackReserve = AlignUp(std::max<uint32_t>(Get32(b, opt + 72), 2 * kPage), kPage);
+  uint32_t stackCommit = AlignUp(std::max<uint32_t>(Get32(b, opt + 76), kPage), kPage);
+  stackReserve = std::min(stackReserve, kStackTop - kStackLowest);
+  stackCommit = std::min(stackCommit, stackReserve - kPage);
   uint32_t importRva = Get32(b, opt + 96 + 8);
   uint32_t relocRva = Get32(b, opt + 96 + 5 * 8), relocSize = Get32(b, opt + 96 + 5 * 8 + 4);
   uint32_t base = loadBase ? loadBase : preferred;
@@ -336,7 +363,10 @@ bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
   uc_ = nullptr;
   if (uc_open(UC_ARCH_X86, UC_MODE_32, &uc_) != UC_ERR_OK) return fail("uc_open failed");
   if (uc_mem_map(uc_, base, imageSize, UC_PROT_ALL) != UC_ERR_OK) return fail("cannot map the image");
-  uc_mem_map(uc_, kStackBase, kStackSize, UC_PROT_READ | UC_PROT_WRITE);
+  stackReserveBase_ = kStackTop - stackReserve;
+  stackGuard_ = kStackTop - stackCommit - kPage;
+  stackViolation_ = false;
+  uc_mem_map(uc_, kStackTop - stackCommit, stackCommit, UC_PROT_READ | UC_PROT_WRITE);
   uc_mem_map(uc_, kStubBase, kStubSize, UC_PROT_ALL);
   uc_mem_map(uc_, kHeapBase, kHeapSize, UC_PROT_READ | UC_PROT_WRITE);
   uc_mem_write(uc_, base, b.data(), std::min<size_t>(headerSize, b.size()));
@@ -391,7 +421,7 @@ bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
               0);
   uc_hook intr;
   uc_hook_add(uc_, &intr, UC_HOOK_INTR, reinterpret_cast<void*>(&PeRunner::InterruptHook), this, 1, 0);
-  uint32_t esp = kStackBase + kStackSize - 64;
+  uint32_t esp = kStackTop - 64;
   esp -= 4;
   WriteU32(esp, kStubBase);  // the entry point returns into the return stub
   SetReg(kEsp, esp);
@@ -424,6 +454,8 @@ PeRunner::StopReason PeRunner::Run(uint64_t maxInstructions) {
   if (!uc_ || stopped_) return StopReason::kExited;
   breakpoint_ = false;
   faultAddress_ = 0;
+  stackViolation_ = false;
+  stackOverflow_ = false;
   uc_err err = uc_emu_start(uc_, GetReg(kEip), 0xFFFFFFFF, 0, maxInstructions);
   if (stopped_) return result_.error.empty() ? StopReason::kExited : StopReason::kFault;
   if (breakpoint_) return StopReason::kBreakpoint;
@@ -439,6 +471,14 @@ PeRunner::StopReason PeRunner::Run(uint64_t maxInstructions) {
     std::snprintf(buf, sizeof buf, "emulation error at %08X: ", GetReg(kEip));
     result_.ok = false;
     result_.error = buf + std::string(uc_strerror(err));
+    if (stackViolation_) {
+      if (!stackOverflow_)
+        std::snprintf(buf, sizeof buf, " (access violation: stack address %08X lies below the guard page at %08X)",
+                      faultAddress_, stackGuard_);
+      else
+        std::snprintf(buf, sizeof buf, " (stack overflow at %08X: the stack's reserve is used up)", faultAddress_);
+      result_.error += buf;
+    }
     stopped_ = true;
     return StopReason::kFault;
   }

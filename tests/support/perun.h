@@ -2,6 +2,9 @@
 // the Unicorn CPU emulator. The image is mapped at its preferred base, its
 // imports are bound to small handlers written here, and the run ends at
 // ExitProcess, at a return from the entry point, or at an instruction limit.
+// The stack grows as on Windows, one guard page at a time: code that moves
+// ESP down past a page and touches memory further below before the pages
+// between ends with an access violation.
 #pragma once
 
 #include <cstdint>
@@ -107,6 +110,12 @@ class PeRunner {
   uint32_t entry_ = 0;
   bool faultsResumable_ = false;
   uint32_t faultAddress_ = 0;
+  // The stack: its reserve's lowest address, the guard page (0 once the
+  // reserve is used up), and whether the last fault was a touch below it.
+  uint32_t stackReserveBase_ = 0;
+  uint32_t stackGuard_ = 0;
+  bool stackViolation_ = false;
+  bool stackOverflow_ = false;
   PeRunResult result_;
 };
 

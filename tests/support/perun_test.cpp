@@ -18,7 +18,9 @@ std::string Tool(const std::u16string& program, std::initializer_list<std::u16st
 
 // Assembles Intel-syntax source and links it against a small kernel32/user32
 // import library into name.exe.
-std::string BuildProgram(const std::string& name, const std::string& source, bool fixed = true) {
+// stack: an lld-link /STACK value (reserve[,commit]), or empty for its default.
+std::string BuildProgram(const std::string& name, const std::string& source, bool fixed = true,
+                         const std::string& stack = "") {
   port::WriteWholeFile(port::FromUtf8(name + ".s"), source);
   port::WriteWholeFile(u"harness.def",
                        "LIBRARY kernel32.dll\nEXPORTS\nGetStdHandle@4\nWriteFile@20\nExitProcess@4\n"
@@ -28,7 +30,8 @@ std::string BuildProgram(const std::string& name, const std::string& source, boo
   Tool(u"/usr/bin/llvm-mc", {u"-triple=i386-pc-win32", u"-filetype=obj", u"-x86-asm-syntax=intel",
                             u"-o", n + u".obj", n + u".s"});
   Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", fixed ? u"/FIXED" : u"/DYNAMICBASE", u"/NODEFAULTLIB", u"/ENTRY:start",
-                             u"/SUBSYSTEM:CONSOLE", u"/OUT:" + n + u".exe", n + u".obj", u"harness.lib"});
+                             u"/SUBSYSTEM:CONSOLE", u"/OUT:" + n + u".exe", n + u".obj", u"harness.lib",
+                             stack.empty() ? u"/STACK:1048576" : port::FromUtf8("/STACK:" + stack)});
   return name + ".exe";
 }
 
@@ -132,6 +135,48 @@ TEST(PeRunner, MissingImportIsReported) {
   zt::PeRunResult r = runner.RunFile("missing.exe");
   EXPECT_FALSE(r.ok);
   EXPECT_NE(std::string::npos, r.error.find("NoSuchThing")) << r.error;
+}
+
+// The stack grows as on Windows: the pages below the committed part are
+// committed one at a time as each is touched, by a write or a read, in order
+// from the top; a touch that skips the guard page is an access violation, and
+// a stack whose reserve is used up overflows. The reserve is the image's.
+TEST(PeRunner, StackGrowsOnePageAtATimeThroughItsGuardPage) {
+  struct Case {
+    const char* name;
+    const char* body;  // runs after _start:, ends with eax as the exit code
+    const char* stack;
+    const char* error;  // nullptr: exits with 7
+  } cases[] = {
+      // 150 pages written in order, then 50 more read in order.
+      {"in_order", "  mov ecx, 150\nw:\n  sub esp, 4096\n  mov dword ptr [esp], ecx\n  dec ecx\n  jnz w\n"
+                   "  mov ecx, 50\nr:\n  sub esp, 4096\n  mov eax, dword ptr [esp]\n  dec ecx\n  jnz r\n",
+       "", nullptr},
+      // A push just below the committed part lands in the guard page.
+      {"push", "  sub esp, 4000\n  push eax\n  push eax\n  sub esp, 4096\n  push eax\n", "", nullptr},
+      // A frame of two pages written at its lowest byte first.
+      {"skip", "  sub esp, 8192\n  mov dword ptr [esp], 1\n", "", "below the guard page"},
+      // A read that skips the guard page faults as a write does.
+      {"skip_read", "  mov eax, dword ptr [esp - 12288]\n", "", "below the guard page"},
+      // Past 1 MB with a larger reserve; past a 64 KB reserve: overflow.
+      {"large_reserve", "  mov ecx, 400\nl:\n  sub esp, 4096\n  mov dword ptr [esp], ecx\n  dec ecx\n  jnz l\n",
+       "0x200000", nullptr},
+      {"overflow", "  mov ecx, 40\no:\n  sub esp, 4096\n  mov dword ptr [esp], ecx\n  dec ecx\n  jnz o\n",
+       "0x10000", "stack overflow"},
+  };
+  for (const Case& c : cases) {
+    std::string source = std::string(".intel_syntax noprefix\n.globl _start\n_start:\n  mov ebp, esp\n") + c.body +
+                         "  mov esp, ebp\n  mov eax, 7\n  ret\n";
+    zt::PeRunner runner;
+    zt::PeRunResult r = runner.RunFile(BuildProgram(std::string("stack_") + c.name, source, true, c.stack));
+    if (!c.error) {
+      EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
+      EXPECT_EQ(7u, r.exitCode) << c.name;
+    } else {
+      EXPECT_FALSE(r.ok) << c.name;
+      EXPECT_NE(std::string::npos, r.error.find(c.error)) << c.name << ": " << r.error;
+    }
+  }
 }
 
 }  // namespace

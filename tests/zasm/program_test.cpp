@@ -444,6 +444,28 @@ TEST(Programs, NarrowRegisterArgumentsKeepTheStackBalanced) {
   EXPECT_EQ(Expect("", 0x1234 + 0x4321 + 5 + 7 + 0x1009 + 0x10 + 3 + 0x200 + 0x10000), Trim(RunProgram("narrowsum", sum)));
 }
 
+// A frame larger than a page is entered page by page before the body runs,
+// as Windows grows a thread's stack one guard page at a time: functions with
+// frames just past a page, of 64 KB written at its lowest byte first, and
+// nested ones run, and the entry keeps every register the caller set (EAX,
+// ECX and EDX arrive as values here). A store far below ESP that skips the
+// guard page is refused by the emulator.
+TEST(Programs, FramesPastAPageAreEnteredPageByPage) {
+  const char* body =
+      ".code\n{\n"
+      "func past()\n{\n  4° a .. 1025\n  a:1024 = 3\n  a:0 = ECX\n  EAX += a:0\n  EAX += a:1024\n}\n"
+      "func deep()\n{\n  4° t .. 16384\n  t:0 = EDX\n  t:16383 = 5\n  EAX = t:0\n  EAX += t:16383\n}\n"
+      "func nest(4° n)\n{\n  4° t .. 5000\n  EAX = 0\n  if (n != 0)\n  {\n    t:0 = 1\n    EAX = n\n"
+      "    EAX -= 1\n    nest(EAX)\n    EAX += t:0\n  }\n}\n"
+      "entry start()\n{ <EBX>\n  EAX = 10\n  ECX = 20\n  past()\n  EBX = EAX\n  EDX = 4\n  deep()\n"
+      "  EBX += EAX\n  nest(3)\n  EBX += EAX\n  ExitProcess(EBX)\n}\n}\n";
+  EXPECT_EQ(Expect("", 10 + 20 + 3 + 4 + 5 + 3), Trim(RunProgram("bigframes", body)));
+  const char* skip =
+      ".code\n{\nentry start()\n{\n  EBX = ESP\n  EBX -= 0x3000\n  [EBX] = EAX\n  ExitProcess(0)\n}\n}\n";
+  std::string out = RunProgram("skipguard", skip);
+  EXPECT_NE(std::string::npos, out.find("below the guard page")) << out;
+}
+
 // A call is matched to a function by its parameter slots, one an argument
 // whatever the parameter's size, each argument of its parameter's width:
 // overloads with one and with two slots are told apart by the arguments'
@@ -499,10 +521,18 @@ TEST(ProgramShapes, CallsWhosePushesWouldNotMatchAreRefused) {
       {"one(arr)", "arr 函数调用参数大于一个参数栈位"},  // a whole array
       {"one(pt)", "pt 函数调用参数大于一个参数栈位"},    // a structure
       {"vc(1, big)", "big 函数调用参数大于一个参数栈位"},
+      // A variadic function's fixed parameters follow the same rules: each
+      // takes an argument of its width, and none may be left out.
+      {"vc()", "vc 不存在参数匹配的的函数"},
+      {"v2(1)", "v2 不存在参数匹配的的函数"},
+      {"v2(AX, 1)", "v2 不存在参数匹配的的函数"},
+      {"vb(1)", "vb 不存在参数匹配的的函数"},
+      {"vb(AX, 1)", "vb 不存在参数匹配的的函数"},
   };
   const std::string head =
       "∑ P\n{\n4° x\n4° y\n}\n.data\n{\n8° big\n4° arr .. 3\nP pt\n}\n.code\n{\n"
-      "func two(2° a, 2° b)\n{\n}\nfunc one(4° a)\n{\n}\nfunc :C vc(4° n, ..)\n{\n}\nfunc f()\n{\n  ";
+      "func two(2° a, 2° b)\n{\n}\nfunc one(4° a)\n{\n}\nfunc :C vc(4° n, ..)\n{\n}\n"
+      "func :C v2(4° a, 4° b, ..)\n{\n}\nfunc :C vb(1° a, ..)\n{\n}\nfunc f()\n{\n  ";
   for (const auto& c : cases) {
     int rc = 0;
     std::string out = Assemble("pushes", head + c.call + "\n}\n}\n", &rc);
@@ -512,7 +542,10 @@ TEST(ProgramShapes, CallsWhosePushesWouldNotMatchAreRefused) {
   }
   // An element, a member and an 8-byte value's half in brackets take one slot.
   int rc = 0;
-  std::string out = Assemble("pushes_ok", head + "one(arr:2)\n  one(pt.y)\n  one([&big + 4])\n}\n}\n", &rc);
+  std::string out = Assemble("pushes_ok",
+                             head + "one(arr:2)\n  one(pt.y)\n  one([&big + 4])\n  vc(1)\n  vc(1, AX, 3)\n"
+                                    "  v2(1, 2)\n  v2(EAX, 2, AL, 4, 5)\n  vb(AL)\n  vb(AL, 1, 2)\n}\n}\n",
+                             &rc);
   EXPECT_EQ(0, rc) << out;
   // A 32-bit constant in 16-bit code would be pushed as two slots.
   out = Assemble("pushes16", ".bits 16\n.code\n{\nfunc k(2° a)\n{\n}\nfunc f()\n{\n  k(0x1234)\n  k(0x12345)\n}\n}\n",

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <memory>
 
 #include "foundation/options.h"
@@ -154,6 +155,36 @@ TEST(Driver, CompilesThroughZMount) {
   EXPECT_EQ(-4, rc);
   EXPECT_EQ(IconvGbk("错误：调试数据文件 \"" + dir + "/no/such/dir/x.zdb\" 无法写入!"), out);
   EXPECT_FALSE(FileExistsAt(dir + "/b.obj"));
+}
+
+// A large global compiles into the object's data bytes, zeros where it has
+// no initial value; a global past the section's 2 GB is refused with the
+// 2 GB message before any of its bytes are made (memory and time of large
+// globals: bench/zml_globals).
+TEST(Driver, LargeGlobalsCompileAndOnePast2GBIsRefused) {
+  std::string dir = MakeScratchDir("driver_globals");
+  WriteFileBytes(dir + "/g.zmp", "int8 [4194304] g;\nint32 [3] s = {1, 2, 3};\nmain start() { g[0] = 2; }\n");
+  std::string out;
+  ASSERT_EQ(0, RunZml({"-s", dir + "/g.zmp", "-l", EnglishLanguageFile()}, out)) << out;
+  EXPECT_EQ("", out);
+  // The data section holds the 4 MB of zeros, then s.
+  std::string sections;
+  ASSERT_EQ(0, RunTool("/usr/bin/llvm-readobj", {"--sections", dir + "/g.obj"}, sections));
+  size_t data = sections.find("Name: .data");
+  ASSERT_NE(std::string::npos, data) << sections;
+  size_t size = sections.find("RawDataSize: ", data), at = sections.find("PointerToRawData: ", data);
+  ASSERT_NE(std::string::npos, at) << sections;
+  EXPECT_EQ(4194316u, std::stoul(sections.substr(size + 13)));
+  std::ifstream obj(dir + "/g.obj", std::ios::binary);
+  obj.seekg(static_cast<std::streamoff>(std::stoul(sections.substr(at + 18), nullptr, 16)));
+  std::string bytes(4194316, '\1');
+  obj.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(obj.good());
+  EXPECT_EQ(std::string(4194304, '\0'), bytes.substr(0, 4194304));
+  EXPECT_EQ(std::string("\1\0\0\0\2\0\0\0\3\0\0\0", 12), bytes.substr(4194304));
+  WriteFileBytes(dir + "/h.zmp", "int8 [2147483647] h;\nmain start() { }\n");
+  EXPECT_EQ(-3, RunZml({"-s", dir + "/h.zmp", "-l", EnglishLanguageFile()}, out));
+  EXPECT_NE(std::string::npos, out.find(IconvGbk("所占空间超过2GB，32位程序无法容纳"))) << out;
 }
 
 }  // namespace

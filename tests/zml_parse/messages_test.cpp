@@ -90,6 +90,16 @@ const MessageCase kTopLevel[] = {
     {"struct A { int32 [400000000] x; }\nstruct B { A p; A q; }", "348@2,8"},
     {"int32 [300000000] a;\nint32 [300000000] b;", "348@2,19"},
     {"struct H { int8 [2000000000] x; }\nfunction f(H a, H b) {}", "256@2,10"},
+    // A callee-removed parameter area past the 65535 bytes `ret imm16` can
+    // remove: parameters, a large result's hidden address, stdcall
+    // declarations too.
+    {"struct H { int8 [65533] x; }\nfunction f(H a) {}", "256@2,10"},
+    {"struct H { int8 [65528] x; }\nfunction f(H a, int32 b, int8 c) {}", "256@2,10"},
+    {"struct H { int8 [65532] x; }\nfunction f(H a) => H { return; }", "256@2,10"},
+    {"struct H { int8 [70000] x; }\nexterns { function stdcall f(H a); }", "256@2,28"},
+    // A global past the section's 2 GB is refused before its bytes are made.
+    {"int8 [2147483647] a;", "348@1,19"},
+    {"int8 [2147483647] a = {1};", "348@1,19"},
     {"function f(", "209@0,0"},
     {"function f(int32 a", "209@0,0"},
     {"int32 [2", "209@0,0"},
@@ -127,6 +137,8 @@ const MessageCase kStatements[] = {
     {"int32 [400000000] u; int32 [400000000] v;", "348@5,40"},
     {"int8 [1000000000] u; int8 [1000000000] v; int8 [200000000] x;", "348@5,60"},
     {"S [100000000] u; S [100000000] v;", "348@5,32"},
+    // A temporary (here a call's result) is bounded like a declared local.
+    {"int8 [2147483640] u; int32 b; b = g(b);", "348@5,38"},
     {"& a = 1;", "290@5,1"},
     {"a ? 1;", "293@5,3"},
     {"{ }", "210@5,1"},
@@ -176,6 +188,18 @@ TEST_F(ParseTest, InitialValuesThatFitAndLargeDataThatFits) {
   ASSERT_TRUE(Parse("int8 a = -128;\nuint8 b = -1;\nint16 c = -32768;\nint32 d = -2147483648;\nint8 e = 255;\n"
                     "int64 f = -9223372036854775808;\nint32 [300000000] big;\nint32 [236870000] more;\n"
                     "main start() { }\n"))
+      << Messages();
+  EXPECT_EQ("", Messages());
+}
+
+// What fits the bounds above is taken without a message: a temporary that
+// just fits a frame, a callee-removed area of 65532 bytes, and any area for a
+// C function (its caller removes it).
+TEST_F(ParseTest, TemporariesAndParameterAreasThatFit) {
+  ASSERT_TRUE(Parse(std::string(kPrelude) + "int8 [2147483636] u; int32 b; b = g(b);\n}\n"
+                    "struct H { int8 [65528] x; }\nstruct K { int8 [70000] x; }\n"
+                    "function h(H a, int32 b) {}\nfunction cdecl k(K a) => K { K r; return r; }\n"
+                    "externs { function stdcall e(H a); function cdecl c(K a, K b); }\n"))
       << Messages();
   EXPECT_EQ("", Messages());
 }

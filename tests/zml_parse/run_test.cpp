@@ -78,6 +78,23 @@ const std::string kUnsignedDivisionOutput =
     std::to_string(static_cast<uint32_t>(int8_t{-1}) % 0xFFFFFFF0u) + " " + std::to_string(10 / -2);
 
 const RunCase kPrograms[] = {
+    // Frames and by-value arguments larger than a page run on a stack that
+    // grows one guard page at a time: each is entered page by page, whatever
+    // byte the code writes first. Frames of one page and just past it, a
+    // deep one written at its lowest byte first, nested calls of large
+    // frames, and arguments of 10000 (callee-removed) and 70000 bytes (C).
+    {"frames_and_arguments_past_a_page",
+     "struct H { int32 [2500] x; }\nstruct G { int32 [17500] x; }\nH h; G g;\n"
+     "function page() => int32 { int32 [1023] a; a[0] = 1; return a[0]; }\n"
+     "function past() => int32 { int32 [1025] a; a[0] = 2; a[1024] = 3; return a[0] + a[1024]; }\n"
+     "function deep() => int32 { int32 [16384] t; t[0] = 4; t[16383] = 5; return t[0] + t[16383]; }\n"
+     "function nest(int32 n) => int32 { int32 [5000] t; t[0] = n; t[4999] = n;\n"
+     "  if (n == 0) { return 0; }\n  return t[0] + t[4999] + nest(n - 1); }\n"
+     "function byval(H v) => int32 { return v.x[0] + v.x[2499]; }\n"
+     "function cdecl bigval(G v) => int32 { return v.x[0] + v.x[17499]; }\n"
+     "main start() => int32 { h.x[0] = 6; h.x[2499] = 7; g.x[0] = 8; g.x[17499] = 9;\n"
+     "  return page() + past() + deep() + nest(3) + byval(h) + bigval(g); }",
+     1 + 5 + 9 + 12 + 13 + 17, ""},
     {"unsigned_division_by_large_literals",
      "function pu(uint32 v) { int32 s = v; printnum(s); print(\" \"); }\n"
      "main start() => int32 { uint32 u = 0xFFFFFFFF; uint32 q = u / 0x80000000; pu(q);\n"

@@ -135,8 +135,11 @@ TEST_F(ParseTest, GlobalInitialDataTakesTheDeclaredType) {
   EXPECT_EQ(12, Global(u"open")->dataSize);
   EXPECT_EQ(3u, U32(Global(u"pt"), 8));
   CVarDeclareNode* z = Global(u"z");
+  // Without an initial value no bytes are kept: the object's data section
+  // starts from zeros.
   EXPECT_FALSE(z->hasData);
-  EXPECT_EQ(0u, U32(z));
+  EXPECT_EQ(nullptr, z->initData);
+  EXPECT_EQ(4, z->dataSize);
   EXPECT_TRUE(Global(u"a")->hasData);
 }
 
