@@ -185,6 +185,15 @@ bool ResourceLess(const Resource& a, const Resource& b) {
 }
 
 std::unique_ptr<Resource> Document::Insert(std::unique_ptr<Resource> resource) {
+  if (loading) {
+    if (loadIndex_.empty())
+      for (auto& r : resources) loadIndex_.insert(r.get());
+    if (!loadIndex_.insert(resource.get()).second) return resource;
+    if (!resources.empty() && ResourceLess(*resource, *resources.back())) unsorted_ = true;
+    resources.push_back(std::move(resource));
+    return nullptr;
+  }
+  FinishLoadOrder();
   auto less = [](const std::unique_ptr<Resource>& x, const Resource* y) { return ResourceLess(*x, *y); };
   auto it = std::lower_bound(resources.begin(), resources.end(), resource.get(), less);
   if (it != resources.end() && !ResourceLess(*resource, **it)) return resource;
@@ -192,7 +201,25 @@ std::unique_ptr<Resource> Document::Insert(std::unique_ptr<Resource> resource) {
   return nullptr;
 }
 
+void Document::FinishLoadOrder() {
+  loadIndex_.clear();
+  if (!unsorted_) return;
+  std::stable_sort(resources.begin(), resources.end(),
+                   [](const std::unique_ptr<Resource>& a, const std::unique_ptr<Resource>& b) {
+                     return ResourceLess(*a, *b);
+                   });
+  unsorted_ = false;
+}
+
 std::unique_ptr<Resource> Document::Remove(Resource* resource) {
+  if (!loadIndex_.empty()) {
+    // By identity: the resource's name may be on its way to another.
+    for (auto it = loadIndex_.begin(); it != loadIndex_.end(); ++it)
+      if (*it == resource) {
+        loadIndex_.erase(it);
+        break;
+      }
+  }
   for (auto it = resources.begin(); it != resources.end(); ++it) {
     if (it->get() == resource) {
       std::unique_ptr<Resource> out = std::move(*it);
@@ -205,6 +232,8 @@ std::unique_ptr<Resource> Document::Remove(Resource* resource) {
 }
 
 void Document::DeleteAll() {
+  loadIndex_.clear();
+  unsorted_ = false;
   entryList.clear();
   transientEntries.clear();
   resources.clear();

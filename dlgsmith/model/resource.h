@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,9 +188,18 @@ struct Document {
 
   // Inserts in order; a resource equal to one already held is not taken and
   // is given back (the caller decides what becomes of it).
+  // While a load runs, resources are appended and sorted once when it
+  // finishes (FinishLoadOrder): inserting each in its place would move the
+  // whole set every time. An index of the set finds duplicates meanwhile.
   std::unique_ptr<Resource> Insert(std::unique_ptr<Resource> resource);
   std::unique_ptr<Resource> Remove(Resource* resource);
+  // Puts resources appended by a load into order.
+  void FinishLoadOrder();
   void DeleteAll();
+
+ private:
+  std::set<Resource*, ResourceLessPtr> loadIndex_;
+  bool unsorted_ = false;
 };
 
 Document& GetDocument();
