@@ -201,6 +201,28 @@ std::unique_ptr<Resource> Document::Insert(std::unique_ptr<Resource> resource) {
   return nullptr;
 }
 
+bool LiesBeforeType(const Resource& r, uint32_t number) {
+  return r.GetKind() == kKindCustom || r.GetType().isName || r.GetType().number < number;
+}
+
+bool LiesAfterType(const Resource& r, uint32_t number) {
+  return !(r.GetKind() == kKindCustom || r.GetType().isName) && r.GetType().number > number;
+}
+
+Resource* Document::FindOfType(uint32_t number, const std::function<bool(const Resource&)>& match) const {
+  const NumberedTypeKey key{number};
+  if (!loadIndex_.empty()) {
+    for (auto it = loadIndex_.lower_bound(key); it != loadIndex_.end() && !LiesAfterType(**it, number); ++it)
+      if (match(**it)) return *it;
+    return nullptr;
+  }
+  auto it = std::partition_point(resources.begin(), resources.end(),
+                                 [&](const std::unique_ptr<Resource>& r) { return LiesBeforeType(*r, number); });
+  for (; it != resources.end() && !LiesAfterType(**it, number); ++it)
+    if (match(**it)) return it->get();
+  return nullptr;
+}
+
 void Document::FinishLoadOrder() {
   loadIndex_.clear();
   if (!unsorted_) return;
