@@ -54,6 +54,12 @@ FsResult RemoveFolder(std::u16string_view path);
 FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool overwrite);
 // Renames or moves a file or folder; an existing target gives AlreadyExists.
 FsResult RenamePath(std::u16string_view from, std::u16string_view to);
+// The file a path names once symbolic links are followed (the path itself
+// when it is no link or the link leads nowhere).
+std::u16string LinkTarget(std::u16string_view path);
+// Gives the file `to` the access mode (Windows: the hidden, system, archive
+// and not-indexed attributes) of the file `from`.
+bool CopyFileMode(std::u16string_view from, std::u16string_view to);
 
 std::u16string CurrentFolder();
 bool SetCurrentFolder(std::u16string_view path);

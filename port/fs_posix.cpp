@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace port {
@@ -140,6 +141,23 @@ FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
   if (lstat(dst.c_str(), &st) == 0) return FsResult::AlreadyExists;
   if (rename(NativePath(from).c_str(), dst.c_str()) == 0) return FsResult::Ok;
   return FromErrno(errno);
+}
+
+std::u16string LinkTarget(std::u16string_view path) {
+  std::string native = NativePath(path);
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::u16string(path);
+  char* resolved = realpath(native.c_str(), nullptr);
+  if (!resolved) return std::u16string(path);
+  std::u16string out = ToToolForm(resolved);
+  free(resolved);
+  return out;
+}
+
+bool CopyFileMode(std::u16string_view from, std::u16string_view to) {
+  struct stat st;
+  if (stat(NativePath(from).c_str(), &st) != 0) return false;
+  return chmod(NativePath(to).c_str(), st.st_mode & 07777) == 0;
 }
 
 std::u16string CurrentFolder() {

@@ -98,6 +98,39 @@ FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
   return FromLastError();
 }
 
+std::u16string LinkTarget(std::u16string_view path) {
+  DWORD attrs = GetFileAttributesW(Wide(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) return std::u16string(path);
+  HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::u16string(path);
+  std::vector<wchar_t> buf(1024);
+  DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  if (n >= buf.size()) {
+    buf.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(h);
+  if (n == 0 || n >= buf.size()) return std::u16string(path);
+  std::u16string out = FromWide(buf.data(), n);
+  if (out.rfind(u"\\\\?\\UNC\\", 0) == 0) out = u"\\\\" + out.substr(8);
+  else if (out.rfind(u"\\\\?\\", 0) == 0) out = out.substr(4);
+  return out;
+}
+
+bool CopyFileMode(std::u16string_view from, std::u16string_view to) {
+  // What replacing a file keeps: its hidden, system, archive and
+  // not-indexed attributes.
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  DWORD a = GetFileAttributesW(Wide(from).c_str());
+  DWORD b = GetFileAttributesW(Wide(to).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || b == INVALID_FILE_ATTRIBUTES) return false;
+  DWORD want = (b & ~kept) | (a & kept);
+  if (want == 0) want = FILE_ATTRIBUTE_NORMAL;
+  return want == b || SetFileAttributesW(Wide(to).c_str(), want) != 0;
+}
+
 std::u16string CurrentFolder() {
   DWORD n = GetCurrentDirectoryW(0, nullptr);
   std::vector<wchar_t> buf(n + 1);

@@ -1149,7 +1149,9 @@ int Control::WriteExStyleNamesFor(TextStream& s, uint32_t e) {
 
 void Control::WriteRcShortControlStatement(TextStream& s, std::u16string_view keyword) {
   controlForm_ = false;
-  if (GetType().forceControlStatement) {
+  // EDITTEXT, COMBOBOX, LISTBOX and SCROLLBAR have no text: a control of
+  // theirs that has one is written in the form that keeps it.
+  if (GetType().forceControlStatement || (!HasCaption() && !text_.empty())) {
     WriteRcControlStatement(s, GetClassMacro());
     return;
   }
@@ -1188,7 +1190,12 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
   WriteCommaSpace(s);
   WriteText(s, GetName());
   WriteCommaSpace(s);
-  if (code_ == kCtlCustom || (code_ == kCtlRichEdit && classText == u"RICHEDIT_CLASS")) {
+  const auto* custom = code_ == kCtlCustom ? static_cast<const CustomControl*>(this) : nullptr;
+  if (custom && custom->className.empty() && custom->classAtom != 0) {
+    // A class named by an ordinal with no name of its own: the number,
+    // which the compilers and the reader take as that ordinal.
+    WriteText(s, u"0x" + FormatHex32(custom->classAtom).substr(4));
+  } else if (code_ == kCtlCustom || (code_ == kCtlRichEdit && classText == u"RICHEDIT_CLASS")) {
     // RICHEDIT_CLASS names "RichEdit20A" in a resource script (no UNICODE
     // there): the rich edit control's class is written as its text.
     s.PutChar(u'"');

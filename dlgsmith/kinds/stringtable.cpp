@@ -170,21 +170,13 @@ std::array<std::u16string, 16> ParseStringBlock(const uint8_t* data, size_t size
 }
 
 StringTable* FindStringTable(uint32_t language) {
-  // The document keeps its resources in type order (custom types first,
-  // then by type number), and a resource's type never changes: the string
-  // tables lie in the one run of type 6, found by binary search. A .res of
-  // many string blocks looks its table up once per block.
+  // The string tables lie in the one run of type 6 of the resource order,
+  // found by a search in the order: a .res of many string blocks looks its
+  // table up once per block.
   constexpr uint32_t kStringType = 6;
-  const auto& list = GetDocument().resources;
-  auto it = std::partition_point(list.begin(), list.end(), [](const std::unique_ptr<Resource>& r) {
-    return r->GetKind() == kKindCustom || r->GetType().number < kStringType;
-  });
-  for (; it != list.end(); ++it) {
-    const Resource& r = **it;
-    if (r.GetKind() == kKindCustom || r.GetType().number != kStringType) break;
-    if (r.GetKind() == kKindStringTable && r.language == language) return static_cast<StringTable*>(it->get());
-  }
-  return nullptr;
+  return static_cast<StringTable*>(GetDocument().FindOfType(kStringType, [&](const Resource& r) {
+    return r.GetKind() == kKindStringTable && r.language == language;
+  }));
 }
 
 StringTable* LoadStringTableBlock(const uint8_t* data, size_t size, uint32_t blockNumber) {

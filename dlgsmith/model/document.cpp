@@ -40,8 +40,10 @@ void ResetIncludes(Document& doc) {
 }
 
 void FinishLoad(Document& doc) {
+  doc.FinishLoadOrder();
   for (const auto& step : GetDocumentHooks().finishLoadSteps)
     if (step) step();
+  doc.FinishLoadOrder();
   // The definitions of the resource header that became the document's
   // symbols, with their values now: what a later save compares against.
   HeaderMemory& header = GetHeaderMemory();
@@ -433,14 +435,29 @@ bool SaveScript(Document& doc, bool saveAs) {
   std::string headerBytes;
   if (merge) {
     rows = GetSymbolTable().HeaderRows();
-    merged = MergeHeader(memory.text, memory.reading, memory.symbols, rows);
-    size_t bad = 0;
-    if (merged.text == memory.text) {
-      headerBytes = memory.bytes;
-    } else if (!EncodeHeaderText(merged.text, memory.encoding, memory.marked, headerBytes, bad)) {
-      ReportSaveError(u"The header " + doc.headerPath + u" cannot be saved in its encoding (" +
-                      EncodingName(memory.encoding) + u"): " + UnwritableCharacter(merged.text, bad));
-      return false;
+    // Lines the merge does not touch keep their bytes; only new and
+    // changed definitions are encoded. When taking the removed definitions
+    // away would leave bytes that read back as other text (a GBK header
+    // whose only bytes that are not UTF-8 went with them), their comments
+    // stay, or else the definitions themselves.
+    for (HeaderKeep keep : {HeaderKeep::Nothing, HeaderKeep::Comments, HeaderKeep::RemovedLines}) {
+      merged = MergeHeader(memory.text, memory.reading, memory.symbols, rows, keep);
+      size_t bad = 0;
+      if (merged.text == memory.text) {
+        headerBytes = memory.bytes;
+      } else if (!SpliceHeaderBytes(memory.bytes, memory.text, memory.encoding, memory.marked, merged, headerBytes,
+                                    bad)) {
+        ReportSaveError(u"The header " + doc.headerPath + u" cannot be saved in its encoding (" +
+                        EncodingName(memory.encoding) + u"): " + UnwritableCharacter(merged.text, bad));
+        return false;
+      }
+      if (HeaderReadsBack(headerBytes, merged.text)) break;
+      if (keep == HeaderKeep::RemovedLines)
+        LogEntry(kLogWarning, u"The header " + doc.headerPath + u" may be read back in another encoding.");
+      else if (keep == HeaderKeep::Comments)
+        LogEntry(kLogWarning, u"The header " + doc.headerPath +
+                                  u" keeps the definitions the document no longer uses: without them it would read "
+                                  u"back in another encoding.");
     }
   }
   // Every file is written beside its target and put in place when all are
@@ -459,8 +476,10 @@ bool SaveScript(Document& doc, bool saveAs) {
   SetScriptOutput(encoding, codePage);
   WriteRcScript(stream, false);
   SetScriptOutput(-1, 0);
-  bool ok = stream.Close();
+  bool ok = stream.Close() && !SaveStepFails(SaveStep::Write, doc.path);
   if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
+  // A .dlg file that could not be written fails the whole save.
+  if (files.Failed()) ok = false;
   if (merge) {
     if (ok && !files.Write(doc.headerPath, headerBytes)) {
       LogEntry(kLogError, u"Cannot create " + doc.headerPath);
@@ -475,7 +494,7 @@ bool SaveScript(Document& doc, bool saveAs) {
     FileTextStream headerStream;
     headerStream.Open(header, encoding);
     GetSymbolTable().WriteHeader(headerStream);
-    if (!headerStream.Close()) {
+    if (!headerStream.Close() || SaveStepFails(SaveStep::Write, doc.headerPath)) {
       LogEntry(kLogError, u"An error occurred while writing " + doc.headerPath);
       ok = false;
     }
@@ -484,6 +503,19 @@ bool SaveScript(Document& doc, bool saveAs) {
     LogEntry(kLogError, u"Cannot replace " + files.FailedTarget());
     ok = false;
   }
+  files.Abandon();
+  // What the save could not clean up or put back is said, with where it is.
+  if (!files.LeftBehind().empty()) {
+    std::u16string message;
+    for (const std::u16string& line : files.LeftBehind()) message += (message.empty() ? u"" : u"\r\n") + line;
+    if (ok) {
+      LogEntry(kLogWarning, message);
+      if (!g_conversion) ShowMessage(message, u"Dlgsmith", kMbOk | kMbIconWarning);
+    } else {
+      ReportSaveError(u"The file " + doc.path + u" was not saved.\r\n" + message);
+    }
+  }
+
   if (ok && merge) {
     memory.text = std::move(merged.text);
     memory.reading = std::move(merged.reading);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
 
@@ -32,24 +33,42 @@ struct Edit {
   bool insertion = false;        // the new definitions
 };
 
-// Where an offset of the old text lies in the new one. A position where
-// text was inserted is taken after the insertion when it starts something
-// (a line, a section) and before it when it ends something.
-size_t MapOffset(const std::vector<Edit>& edits, size_t pos, bool starts) {
-  std::ptrdiff_t shift = 0;
-  for (const Edit& e : edits) {
-    bool before = e.end < pos || (e.end == pos && (e.start < e.end || starts));
-    if (!before) break;
-    shift += static_cast<std::ptrdiff_t>(e.text.size()) - static_cast<std::ptrdiff_t>(e.end - e.start);
+// Where offsets of the old text lie in the new one. A position where text
+// was inserted is taken after the insertion when it starts something (a
+// line, a section) and before it when it ends something. The edits are in
+// text order and do not overlap, so their ends rise: a binary search finds
+// the edits before a position, and a running sum their shift.
+class OffsetMap {
+ public:
+  explicit OffsetMap(const std::vector<Edit>& edits) : edits_(edits), shift_(edits.size() + 1, 0) {
+    for (size_t i = 0; i < edits.size(); ++i)
+      shift_[i + 1] = shift_[i] + static_cast<std::ptrdiff_t>(edits[i].text.size()) -
+                      static_cast<std::ptrdiff_t>(edits[i].end - edits[i].start);
   }
-  return static_cast<size_t>(static_cast<std::ptrdiff_t>(pos) + shift);
-}
+  size_t Map(size_t pos, bool starts) const {
+    auto first = std::partition_point(edits_.begin(), edits_.end(), [&](const Edit& e) {
+      return e.end < pos || (e.end == pos && (e.start < e.end || starts));
+    });
+    return static_cast<size_t>(static_cast<std::ptrdiff_t>(pos) + shift_[first - edits_.begin()]);
+  }
+  // Whether the offset lies strictly inside replaced text.
+  bool Replaced(size_t pos) const {
+    auto e = std::partition_point(edits_.begin(), edits_.end(), [&](const Edit& x) { return x.end <= pos; });
+    return e != edits_.end() && e->start < pos;
+  }
 
-// Whether the offset lies strictly inside replaced text.
-bool Replaced(const std::vector<Edit>& edits, size_t pos) {
-  for (const Edit& e : edits)
-    if (e.start < pos && pos < e.end) return true;
-  return false;
+ private:
+  const std::vector<Edit>& edits_;
+  std::vector<std::ptrdiff_t> shift_;
+};
+
+// The definitions whose lines start in [start, end): a range of the
+// reading's definitions, which are in text order.
+std::pair<size_t, size_t> DefinitionsIn(const HeaderReading& reading, size_t start, size_t end) {
+  const auto& defs = reading.definitions;
+  auto from = std::partition_point(defs.begin(), defs.end(), [&](const HeaderDefinition& d) { return d.lineStart < start; });
+  auto to = std::partition_point(from, defs.end(), [&](const HeaderDefinition& d) { return d.lineStart < end; });
+  return {static_cast<size_t>(from - defs.begin()), static_cast<size_t>(to - defs.begin())};
 }
 
 // The section that is the header's include guard: "#ifndef NAME" with
@@ -59,8 +78,10 @@ const HeaderSection* IncludeGuard(const std::u16string& text, const HeaderReadin
   for (const HeaderSection& s : reading.sections) {
     if (s.ifndefName.empty()) continue;
     bool self = false, others = false;
-    for (const HeaderDefinition& d : reading.definitions) {
-      if (d.lineStart < s.start || d.lineStart >= s.end || d.depth != 1) continue;
+    auto [from, to] = DefinitionsIn(reading, s.start, s.end);
+    for (size_t i = from; i < to; ++i) {
+      const HeaderDefinition& d = reading.definitions[i];
+      if (d.depth != 1) continue;
       (d.name == s.ifndefName ? self : others) = true;
     }
     if (!self || !others) continue;
@@ -75,8 +96,11 @@ const HeaderSection* IncludeGuard(const std::u16string& text, const HeaderReadin
 // default such as "#ifndef IDC_STATIC / #define IDC_STATIC (-1) / #endif".
 bool DefinesItsName(const HeaderSection& s, const HeaderReading& reading) {
   if (s.ifndefName.empty()) return false;
-  for (const HeaderDefinition& d : reading.definitions)
-    if (d.lineStart >= s.start && d.lineStart < s.end && d.depth == 1 && d.name == s.ifndefName) return true;
+  auto [from, to] = DefinitionsIn(reading, s.start, s.end);
+  for (size_t i = from; i < to; ++i) {
+    const HeaderDefinition& d = reading.definitions[i];
+    if (d.depth == 1 && d.name == s.ifndefName) return true;
+  }
   return false;
 }
 
@@ -98,7 +122,7 @@ std::vector<std::u16string> HeaderDefinitionNames(const HeaderReading& reading) 
 
 MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& reading,
                          const std::map<std::u16string, int32_t>& loaded,
-                         const std::vector<std::pair<std::u16string, int32_t>>& symbols) {
+                         const std::vector<std::pair<std::u16string, int32_t>>& symbols, HeaderKeep keep) {
   std::map<std::u16string, int32_t> current(symbols.begin(), symbols.end());
   std::set<std::u16string> defined;
   for (const HeaderDefinition& d : reading.definitions) defined.insert(d.name);
@@ -124,11 +148,14 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   }
   for (const HeaderSection& s : reading.sections)
     if (&s != guard && DefinesItsName(s, reading)) candidate(s.end);
-  insertAt = std::min(insertAt, text.size());
+  // A DOS end-of-file mark (Ctrl+Z) ends what the compilers read: the
+  // text after it is kept as it is, and nothing goes there.
+  const size_t limit = std::min(text.find(u'\x1A'), text.size());
+  insertAt = std::min(insertAt, limit);
   // Never inside a block comment that goes on after the definition's line.
-  while (found && insertAt < text.size() && commentLines.count(insertAt)) {
+  while (found && insertAt < limit && commentLines.count(insertAt)) {
     size_t lf = text.find(u'\n', insertAt);
-    insertAt = lf == std::u16string::npos ? text.size() : lf + 1;
+    insertAt = lf == std::u16string::npos || lf >= limit ? limit : lf + 1;
   }
 
   std::vector<Edit> edits;
@@ -142,8 +169,13 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
       // The document removed the symbol: the definition goes with its
       // continuation lines. A block comment that starts after it and goes
       // on stays.
+      if (keep == HeaderKeep::RemovedLines) continue;
       removed.insert(d.lineStart);
+      size_t comment = d.valueEnd;
+      while (comment < d.end && (text[comment] == u' ' || text[comment] == u'\t')) ++comment;
+      const bool trailing = comment < d.end && text[comment] != u'\r' && text[comment] != u'\n';
       if (commentLines.count(d.end)) edits.push_back({d.lineStart, d.valueEnd, {}});
+      else if (keep == HeaderKeep::Comments && trailing) edits.push_back({d.lineStart, comment, {}});
       else edits.push_back({d.lineStart, d.end, {}});
     } else if (now->second != was->second) {
       std::u16string value = FormatUnsigned(static_cast<uint32_t>(now->second));
@@ -156,7 +188,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   std::u16string added;
   std::vector<HeaderDefinition> addedDefinitions;
   // After a last line without a line end, the line end comes first.
-  const bool endLine = insertAt == text.size() && !text.empty() && text.back() != u'\n';
+  const bool endLine = insertAt == limit && limit > 0 && text[limit - 1] != u'\n';
   if (endLine) added += newLine;
   for (const auto& [name, value] : symbols) {
     if (defined.count(name)) continue;
@@ -191,17 +223,19 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     at = e.end;
   }
   merged.text.append(text, at, std::u16string::npos);
+  for (const Edit& e : edits) merged.edits.push_back({e.start, e.end, e.text});
 
   // The reading of the new text: what was kept moves with the edits.
+  const OffsetMap map(edits);
   HeaderReading& out = merged.reading;
   for (const HeaderDefinition& d : reading.definitions) {
     if (removed.count(d.lineStart)) continue;
     HeaderDefinition moved = d;
-    moved.lineStart = MapOffset(edits, d.lineStart, true);
-    moved.valueStart = MapOffset(edits, d.valueStart, true);
-    moved.valueEnd = MapOffset(edits, d.valueEnd, false);
-    moved.end = MapOffset(edits, d.end, false);
-    if (endLine && !addedDefinitions.empty() && d.end == text.size()) moved.end += newLine.size();
+    moved.lineStart = map.Map(d.lineStart, true);
+    moved.valueStart = map.Map(d.valueStart, true);
+    moved.valueEnd = map.Map(d.valueEnd, false);
+    moved.end = map.Map(d.end, false);
+    if (endLine && !addedDefinitions.empty() && d.end == limit) moved.end += newLine.size();
     auto value = renumbered.find(d.lineStart);
     if (value != renumbered.end()) {
       // Its value is the number that ends where the replacement does (a
@@ -226,13 +260,111 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
                      [](const HeaderDefinition& a, const HeaderDefinition& b) { return a.lineStart < b.lineStart; });
   }
   for (const HeaderSection& s : reading.sections) {
-    size_t end = MapOffset(edits, s.end, false);
-    if (endLine && !addedDefinitions.empty() && s.end == text.size()) end += newLine.size();
-    out.sections.push_back({MapOffset(edits, s.start, true), end, s.ifndefName});
+    size_t end = map.Map(s.end, false);
+    if (endLine && !addedDefinitions.empty() && s.end == limit) end += newLine.size();
+    out.sections.push_back({map.Map(s.start, true), end, s.ifndefName});
   }
   for (size_t line : reading.commentLines)
-    if (!Replaced(edits, line)) out.commentLines.push_back(MapOffset(edits, line, true));
+    if (!map.Replaced(line)) out.commentLines.push_back(map.Map(line, true));
   return merged;
+}
+
+namespace {
+
+// The byte offset of each text offset of a header read in an encoding that
+// keeps a line's bytes to that line (ANSI, UTF-8): lines of 7-bit bytes map
+// one to one; another line is decoded prefix by prefix. false when the
+// bytes do not decode to the text line by line.
+class ByteMap {
+ public:
+  ByteMap(std::string_view bytes, const std::u16string& text, int encoding)
+      : bytes_(bytes), text_(text), encoding_(encoding) {
+    if (encoding == 2 && bytes.substr(0, 3) == "\xEF\xBB\xBF") base_ = 3;
+    if (encoding == 1 && bytes.substr(0, 2) == "\xFF\xFE") base_ = 2;
+    byteLine_ = base_;
+  }
+  bool Map(size_t pos, size_t& out) {
+    if (encoding_ == 1) {
+      out = base_ + 2 * pos;
+      return out <= bytes_.size();
+    }
+    // Advance line by line to the line that holds pos.
+    for (;;) {
+      size_t lf = text_.find(u'\n', textLine_);
+      size_t textEnd = lf == std::u16string::npos ? text_.size() : lf + 1;
+      size_t blf = bytes_.find('\n', byteLine_);
+      size_t byteEnd = blf == std::string_view::npos ? bytes_.size() : blf + 1;
+      if (pos < textEnd || textEnd == text_.size()) {
+        std::string_view line = bytes_.substr(byteLine_, byteEnd - byteLine_);
+        size_t want = pos - textLine_;
+        if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) {
+          if (line.size() != textEnd - textLine_ || want > line.size()) return false;
+          out = byteLine_ + want;
+          return true;
+        }
+        const std::u16string_view prefix = std::u16string_view(text_).substr(textLine_, want);
+        for (size_t b = 0; b <= line.size(); ++b) {
+          if (DecodeTextAs(line.substr(0, b), encoding_) == prefix) {
+            out = byteLine_ + b;
+            return true;
+          }
+        }
+        return false;
+      }
+      if (byteEnd == bytes_.size()) return false;
+      textLine_ = textEnd;
+      byteLine_ = byteEnd;
+    }
+  }
+  size_t Base() const { return base_; }
+
+ private:
+  std::string_view bytes_;
+  const std::u16string& text_;
+  int encoding_;
+  size_t base_ = 0, textLine_ = 0, byteLine_ = 0;
+};
+
+}  // namespace
+
+bool SpliceHeaderBytes(const std::string& oldBytes, const std::u16string& oldText, int encoding, bool marked,
+                       const MergedHeader& merged, std::string& bytes, size_t& bad) {
+  bytes.clear();
+  ByteMap map(oldBytes, oldText, encoding);
+  bool whole = map.Base() == (marked ? (encoding == 1 ? 2u : encoding == 2 ? 3u : 0u) : 0u);
+  // The old bytes must decode to the old text for them to be reused.
+  whole = whole && DecodeTextAs(oldBytes, encoding) == oldText;
+  size_t at = 0, mergedAt = 0, from = 0;
+  for (const HeaderEdit& e : merged.edits) {
+    if (!whole) break;
+    size_t start = 0, end = 0;
+    if (!map.Map(e.start, start) || !map.Map(e.end, end) || start < from) {
+      whole = false;
+      break;
+    }
+    // The untouched stretch, byte for byte (the mark with the first one).
+    bytes.append(oldBytes, from == 0 ? 0 : from, start - from);
+    mergedAt += e.start - at;
+    std::string piece;
+    if (!EncodeHeaderText(e.text, encoding, false, piece, bad)) {
+      bad += mergedAt;
+      return false;
+    }
+    bytes += piece;
+    mergedAt += e.text.size();
+    at = e.end;
+    from = end;
+  }
+  if (whole) {
+    bytes.append(oldBytes, from, std::string::npos);
+    return true;
+  }
+  return EncodeHeaderText(merged.text, encoding, marked, bytes, bad);
+}
+
+bool HeaderReadsBack(const std::string& bytes, const std::u16string& text) {
+  bool pragma = false, marked = false;
+  return DecodeTextAs(bytes, ScriptTextEncoding(bytes, &pragma, &marked)) == text;
 }
 
 bool EncodeHeaderText(const std::u16string& text, int encoding, bool marked, std::string& bytes, size_t& bad) {

@@ -59,16 +59,42 @@ HeaderMemory& GetHeaderMemory();
 // The names the reading saw defined, in order.
 std::vector<std::u16string> HeaderDefinitionNames(const HeaderReading& reading);
 
+// A replacement of old[start, end) by text.
+struct HeaderEdit {
+  size_t start = 0, end = 0;
+  std::u16string text;
+};
+
 struct MergedHeader {
   std::u16string text;
-  HeaderReading reading;  // the reading of the new text
+  HeaderReading reading;         // the reading of the new text
+  std::vector<HeaderEdit> edits;  // what changed, in text order, in offsets of the old text
 };
+
+// What a merge keeps of the definitions the document removed: nothing, the
+// comment after each on its line, or the whole line. The save asks for more
+// when what it would write reads back as other text.
+enum class HeaderKeep { Nothing, Comments, RemovedLines };
 
 // The header text with the document's symbols (name, value, sorted as the
 // header writer writes them) merged in; loaded: HeaderMemory::symbols.
 MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& reading,
                          const std::map<std::u16string, int32_t>& loaded,
-                         const std::vector<std::pair<std::u16string, int32_t>>& symbols);
+                         const std::vector<std::pair<std::u16string, int32_t>>& symbols,
+                         HeaderKeep keep = HeaderKeep::Nothing);
+
+// The bytes of the merged header: what the merge did not touch is copied
+// from the old bytes as they were (bytes its encoding cannot decode
+// included); only the edits' text is encoded. Falls back to encoding the
+// whole text when the old bytes do not decode to the old text. false, with
+// the offset into the merged text, when an edit holds a character the
+// encoding cannot hold.
+bool SpliceHeaderBytes(const std::string& oldBytes, const std::u16string& oldText, int encoding, bool marked,
+                       const MergedHeader& merged, std::string& bytes, size_t& bad);
+
+// Whether bytes read as a header (encoding detected as the reader does) give
+// the text.
+bool HeaderReadsBack(const std::string& bytes, const std::u16string& text);
 
 // Whether a script written with the remembered header must define
 // IDC_STATIC itself (the header's reading does not define it).

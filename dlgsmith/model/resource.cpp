@@ -185,6 +185,15 @@ bool ResourceLess(const Resource& a, const Resource& b) {
 }
 
 std::unique_ptr<Resource> Document::Insert(std::unique_ptr<Resource> resource) {
+  if (loading) {
+    if (loadIndex_.empty())
+      for (auto& r : resources) loadIndex_.insert(r.get());
+    if (!loadIndex_.insert(resource.get()).second) return resource;
+    if (!resources.empty() && ResourceLess(*resource, *resources.back())) unsorted_ = true;
+    resources.push_back(std::move(resource));
+    return nullptr;
+  }
+  FinishLoadOrder();
   auto less = [](const std::unique_ptr<Resource>& x, const Resource* y) { return ResourceLess(*x, *y); };
   auto it = std::lower_bound(resources.begin(), resources.end(), resource.get(), less);
   if (it != resources.end() && !ResourceLess(*resource, **it)) return resource;
@@ -192,7 +201,47 @@ std::unique_ptr<Resource> Document::Insert(std::unique_ptr<Resource> resource) {
   return nullptr;
 }
 
+bool LiesBeforeType(const Resource& r, uint32_t number) {
+  return r.GetKind() == kKindCustom || r.GetType().isName || r.GetType().number < number;
+}
+
+bool LiesAfterType(const Resource& r, uint32_t number) {
+  return !(r.GetKind() == kKindCustom || r.GetType().isName) && r.GetType().number > number;
+}
+
+Resource* Document::FindOfType(uint32_t number, const std::function<bool(const Resource&)>& match) const {
+  const NumberedTypeKey key{number};
+  if (!loadIndex_.empty()) {
+    for (auto it = loadIndex_.lower_bound(key); it != loadIndex_.end() && !LiesAfterType(**it, number); ++it)
+      if (match(**it)) return *it;
+    return nullptr;
+  }
+  auto it = std::partition_point(resources.begin(), resources.end(),
+                                 [&](const std::unique_ptr<Resource>& r) { return LiesBeforeType(*r, number); });
+  for (; it != resources.end() && !LiesAfterType(**it, number); ++it)
+    if (match(**it)) return it->get();
+  return nullptr;
+}
+
+void Document::FinishLoadOrder() {
+  loadIndex_.clear();
+  if (!unsorted_) return;
+  std::stable_sort(resources.begin(), resources.end(),
+                   [](const std::unique_ptr<Resource>& a, const std::unique_ptr<Resource>& b) {
+                     return ResourceLess(*a, *b);
+                   });
+  unsorted_ = false;
+}
+
 std::unique_ptr<Resource> Document::Remove(Resource* resource) {
+  if (!loadIndex_.empty()) {
+    // By identity: the resource's name may be on its way to another.
+    for (auto it = loadIndex_.begin(); it != loadIndex_.end(); ++it)
+      if (*it == resource) {
+        loadIndex_.erase(it);
+        break;
+      }
+  }
   for (auto it = resources.begin(); it != resources.end(); ++it) {
     if (it->get() == resource) {
       std::unique_ptr<Resource> out = std::move(*it);
@@ -205,6 +254,8 @@ std::unique_ptr<Resource> Document::Remove(Resource* resource) {
 }
 
 void Document::DeleteAll() {
+  loadIndex_.clear();
+  unsorted_ = false;
   entryList.clear();
   transientEntries.clear();
   resources.clear();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,8 +144,21 @@ LanguageNames& GetLanguageNames();
 // Order of the resource set: true when a comes first.
 bool ResourceLess(const Resource& a, const Resource& b);
 
+// A numbered resource type, as a key of the resource order: the resources
+// of that type lie together, after the custom types and lower numbers.
+struct NumberedTypeKey {
+  uint32_t number = 0;
+};
+// Whether the resource lies before every resource of the type (true) or
+// after them (the second form).
+bool LiesBeforeType(const Resource& r, uint32_t number);
+bool LiesAfterType(const Resource& r, uint32_t number);
+
 struct ResourceLessPtr {
+  using is_transparent = void;
   bool operator()(const Resource* a, const Resource* b) const { return ResourceLess(*a, *b); }
+  bool operator()(const Resource* a, NumberedTypeKey k) const { return LiesBeforeType(*a, k.number); }
+  bool operator()(NumberedTypeKey k, const Resource* b) const { return LiesAfterType(*b, k.number); }
 };
 
 // The open document: the one resource set and its paths.
@@ -187,9 +201,21 @@ struct Document {
 
   // Inserts in order; a resource equal to one already held is not taken and
   // is given back (the caller decides what becomes of it).
+  // While a load runs, resources are appended and sorted once when it
+  // finishes (FinishLoadOrder): inserting each in its place would move the
+  // whole set every time. An index of the set finds duplicates meanwhile.
   std::unique_ptr<Resource> Insert(std::unique_ptr<Resource> resource);
   std::unique_ptr<Resource> Remove(Resource* resource);
+  // Puts resources appended by a load into order.
+  void FinishLoadOrder();
+  // The first resource of a numbered type, in resource order, that the
+  // predicate accepts; null when none. Also while a load runs.
+  Resource* FindOfType(uint32_t number, const std::function<bool(const Resource&)>& match) const;
   void DeleteAll();
+
+ private:
+  std::set<Resource*, ResourceLessPtr> loadIndex_;
+  bool unsorted_ = false;
 };
 
 Document& GetDocument();

@@ -71,7 +71,9 @@ bool WriteDlgFile(Resource& dialog) {
     file = OpenSaveOutput(path);
     if (file) break;
     if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) {
+      // The save cannot be whole without this dialog: it fails.
       LogEntry(kLogError, u"Cannot create " + path);
+      SaveOutputFailed(path);
       return false;
     }
   }
@@ -79,8 +81,9 @@ bool WriteDlgFile(Resource& dialog) {
   stream.Open(file, g_outputEncoding >= 0 ? g_outputEncoding : GetSettings().encoding);
   WriteCodePagePragma(stream);
   WriteRcText(dialog, stream);
-  if (!stream.Close()) {
+  if (!stream.Close() || SaveStepFails(SaveStep::Write, path)) {
     LogEntry(kLogError, u"An error occurred while writing " + path);
+    SaveOutputFailed(path);
     return false;
   }
   return true;
@@ -167,11 +170,11 @@ void WriteRcScript(TextStream& s, bool preview) {
             LogEntry(kLogWarning, u"The dialog " + r->GetName() + u" stays in the script: its name is no plain file name.");
             continue;
           }
+          // The include list read with the script is not written back: a
+          // .dlg file the script included before is included again (unless
+          // the template does it), or the next load would miss the dialog.
           std::u16string include = u"\"" + r->GetName() + u".dlg\"";
-          bool listed = false;
-          for (const std::u16string& inc : doc.includes)
-            if (inc == include) listed = true;
-          if (listed) continue;
+          if (tpl.find(u"#include " + include) != std::u16string::npos) continue;
           WriteText(s, u"#include ");
           WriteText(s, include);
           WriteNewLine(s);

@@ -20,15 +20,41 @@ std::u16string FreeNameBeside(const std::u16string& path, std::u16string_view su
   return candidate;
 }
 
+bool Injected(SaveStep step, const std::u16string& path) { return SaveStepFails(step, path); }
+
+bool Rename(SaveStep step, const std::u16string& from, const std::u16string& to) {
+  return !Injected(step, to) && port::RenamePath(from, to) == port::FsResult::Ok;
+}
+
+bool Remove(SaveStep step, const std::u16string& path) {
+  return !Injected(step, path) && port::RemoveFile(path) == port::FsResult::Ok;
+}
+
 }  // namespace
 
-StagedFiles::~StagedFiles() {
-  for (const Entry& e : entries_)
-    if (!e.staged.empty()) port::RemoveFile(e.staged);
+std::function<bool(SaveStep, const std::u16string&)>& SaveFaultInjector() {
+  static std::function<bool(SaveStep, const std::u16string&)> inject;
+  return inject;
+}
+
+bool SaveStepFails(SaveStep step, const std::u16string& path) {
+  const auto& inject = SaveFaultInjector();
+  return inject && inject(step, port::LinkTarget(port::FullPath(path)));
+}
+
+StagedFiles::~StagedFiles() { Abandon(); }
+
+void StagedFiles::Abandon() {
+  for (Entry& e : entries_) {
+    if (e.staged.empty()) continue;
+    if (!Remove(SaveStep::RemoveStaged, e.staged)) left_.push_back(u"The unused file " + e.staged + u" is left.");
+    e.staged.clear();
+  }
 }
 
 StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
-  const std::u16string target = port::FullPath(given);
+  // Through a symbolic link to the file it leads to: the link stays a link.
+  const std::u16string target = port::LinkTarget(port::FullPath(given));
   failed_ = target;
   port::FileFacts facts;
   if (port::GetFileFacts(target, facts) && (facts.isFolder || facts.readOnly)) return nullptr;
@@ -43,7 +69,7 @@ StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
 
 std::FILE* StagedFiles::Open(const std::u16string& target) {
   Entry* e = Stage(target);
-  if (!e) return nullptr;
+  if (!e || Injected(SaveStep::Create, e->target)) return nullptr;
   return port::OpenFile(e->staged, "wb");
 }
 
@@ -51,15 +77,22 @@ bool StagedFiles::Write(const std::u16string& target, std::string_view bytes) {
   std::FILE* file = Open(target);
   if (!file) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return (std::fclose(file) == 0) && ok;
+  ok = (std::fclose(file) == 0) && ok;
+  return ok && !Injected(SaveStep::Write, failed_);
 }
 
 bool StagedFiles::Copy(const std::u16string& from, const std::u16string& target) {
   Entry* e = Stage(target);
-  return e && port::CopyOneFile(from, e->staged, true) == port::FsResult::Ok;
+  return e && !Injected(SaveStep::Copy, e->target) && port::CopyOneFile(from, e->staged, true) == port::FsResult::Ok;
+}
+
+void StagedFiles::MarkFailed(const std::u16string& target) {
+  failedPart_ = true;
+  failed_ = port::LinkTarget(port::FullPath(target));
 }
 
 bool StagedFiles::Commit() {
+  if (failedPart_) return false;
   size_t done = 0;
   bool ok = true;
   for (; done < entries_.size(); ++done) {
@@ -67,15 +100,21 @@ bool StagedFiles::Commit() {
     failed_ = e.target;
     port::FileFacts facts;
     if (port::GetFileFacts(e.target, facts)) {
+      // The new content keeps the mode of the file it replaces.
+      if (Injected(SaveStep::KeepMode, e.target) || !port::CopyFileMode(e.target, e.staged)) {
+        ok = false;
+        break;
+      }
       e.backup = FreeNameBeside(e.target, u"dlgsmith-old");
-      if (port::RenamePath(e.target, e.backup) != port::FsResult::Ok) {
+      if (!Rename(SaveStep::Backup, e.target, e.backup)) {
         e.backup.clear();
         ok = false;
         break;
       }
     }
-    if (port::RenamePath(e.staged, e.target) != port::FsResult::Ok) {
-      if (!e.backup.empty()) port::RenamePath(e.backup, e.target);
+    if (!Rename(SaveStep::Place, e.staged, e.target)) {
+      if (!e.backup.empty() && !Rename(SaveStep::Restore, e.backup, e.target))
+        left_.push_back(e.target + u" is missing: its old content is in " + e.backup + u".");
       e.backup.clear();
       ok = false;
       break;
@@ -86,14 +125,20 @@ bool StagedFiles::Commit() {
     // The files put in place give way to their old content again.
     for (size_t i = 0; i < done; ++i) {
       Entry& e = entries_[i];
-      port::RemoveFile(e.target);
-      if (!e.backup.empty()) port::RenamePath(e.backup, e.target);
+      if (!Remove(SaveStep::RemoveNew, e.target)) {
+        left_.push_back(e.target + u" has the new content" +
+                        (e.backup.empty() ? std::u16string(u".") : u": its old content is in " + e.backup + u"."));
+      } else if (!e.backup.empty() && !Rename(SaveStep::Restore, e.backup, e.target)) {
+        left_.push_back(e.target + u" is missing: its old content is in " + e.backup + u".");
+      }
       e.backup.clear();
     }
+    Abandon();
     return false;
   }
   for (Entry& e : entries_)
-    if (!e.backup.empty()) port::RemoveFile(e.backup);
+    if (!e.backup.empty() && !Remove(SaveStep::RemoveBackup, e.backup))
+      left_.push_back(u"The old content of " + e.target + u" is left in " + e.backup + u".");
   entries_.clear();
   failed_.clear();
   return true;
@@ -106,6 +151,10 @@ StagedFiles*& RunningSave() {
 
 std::FILE* OpenSaveOutput(const std::u16string& path) {
   return RunningSave() ? RunningSave()->Open(path) : port::OpenFile(path, "wb");
+}
+
+void SaveOutputFailed(const std::u16string& path) {
+  if (RunningSave()) RunningSave()->MarkFailed(path);
 }
 
 }  // namespace dlg

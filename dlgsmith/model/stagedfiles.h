@@ -1,22 +1,45 @@
 // The output files of one save, each written beside its target first and
 // put in place only when every one of them was written whole: a save that
 // fails on the way (a full disk, a character the encoding cannot hold, a
-// file that cannot be created) leaves every target as it was.
+// file that cannot be created) leaves every target as it was. A target that
+// is a symbolic link is written through it (the link stays, the file it
+// leads to gets the content), and a replaced file keeps its mode.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dlg {
 
+// The steps of a save that touch the disk, in the order they run.
+enum class SaveStep {
+  Create,        // a staged file is made
+  Write,         // bytes go into a staged file (and it is closed)
+  Copy,          // a file is copied to its staged file
+  KeepMode,      // the target's mode goes to its staged file
+  Backup,        // the target is renamed to its backup
+  Place,         // the staged file is renamed to the target
+  Restore,       // a failed save renames a backup back to its target
+  RemoveNew,     // a failed save removes a file it had put in place
+  RemoveBackup,  // a save that went through removes a backup
+  RemoveStaged,  // a staged file that was not put in place is removed
+};
+
+// Tests make a step fail: called before each step with the file it
+// concerns; true makes the step fail as the disk would.
+std::function<bool(SaveStep, const std::u16string&)>& SaveFaultInjector();
+// Whether the injector fails the step (false when none is set).
+bool SaveStepFails(SaveStep step, const std::u16string& path);
+
 class StagedFiles {
  public:
   StagedFiles() = default;
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
-  // Removes the staged files that were not put in place.
+  // Removes the staged files that were not put in place (see Abandon).
   ~StagedFiles();
 
   // A new file beside the target, open for binary writing (the caller
@@ -27,12 +50,22 @@ class StagedFiles {
   bool Write(const std::u16string& target, std::string_view bytes);
   // A copy of a file as the new content of the target.
   bool Copy(const std::u16string& from, const std::u16string& target);
+  // A part of the save failed (a writer that had its file from Open):
+  // the save must not be committed.
+  void MarkFailed(const std::u16string& target);
+  bool Failed() const { return failedPart_; }
 
   // Puts every staged file in place of its target. On a failure the
   // targets already replaced get their old content back; false.
   bool Commit();
+  // Removes the staged files that were not put in place.
+  void Abandon();
   // The target that the last failed operation concerned.
   const std::u16string& FailedTarget() const { return failed_; }
+  // What the save left on disk that it did not mean to (a backup it could
+  // not remove, old content it could not put back), one sentence each,
+  // saying where: empty when it left nothing.
+  const std::vector<std::u16string>& LeftBehind() const { return left_; }
 
  private:
   struct Entry {
@@ -41,6 +74,8 @@ class StagedFiles {
   Entry* Stage(const std::u16string& target);
   std::vector<Entry> entries_;
   std::u16string failed_;
+  std::vector<std::u16string> left_;
+  bool failedPart_ = false;
 };
 
 // The files of the save that is running, for the writers of its further
@@ -50,5 +85,7 @@ StagedFiles*& RunningSave();
 // Opens an output file of a save: staged with the running save, or the
 // file itself when none runs.
 std::FILE* OpenSaveOutput(const std::u16string& path);
+// Tells the running save that writing the file opened for path failed.
+void SaveOutputFailed(const std::u16string& path);
 
 }  // namespace dlg

@@ -775,6 +775,9 @@ bool ScriptReader::ReadHeaderText(std::u16string text, HeaderReading& reading) {
   headerReading = &reading;
   headerBase = 0;
   bool ok = true;
+  // As a file is read: a DOS end-of-file mark (Ctrl+Z) ends the text.
+  size_t eof = text.find(u'\x1A');
+  if (eof != std::u16string::npos) text.resize(eof);
   try {
     phase = 1;
     StripComments(text);

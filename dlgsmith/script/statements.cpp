@@ -498,7 +498,11 @@ class StatementParser {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"'))
         t.className = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
-      else
+      else if (c_.Peek() >= u'0' && c_.Peek() <= u'9') {
+        // A class given by its ordinal, as in a binary template.
+        t.classAtom = static_cast<uint16_t>(Expression());
+        t.className = PredefinedClassName(t.classAtom);
+      } else
         t.className = r_.ScanIdentifier(c_);
       ExpectComma();
       uint32_t v = Style(removedStyle);

@@ -5,6 +5,7 @@
 // through the final steps of a load (pictures linked to images, dialogs to
 // menus), is written back as a script and, for the resources held in the
 // model itself, as .res entries, and the document is closed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "dlgsmith/model/resfile.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/scriptwriter.h"
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader.h"
 #include "port/fs.h"
@@ -82,6 +84,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           d.end <= merged.text.size()))
       __builtin_trap();
     if (merged.text.substr(d.lineStart, d.valueStart - d.lineStart).find(d.name) == std::u16string::npos)
+      __builtin_trap();
+  }
+  // The same bytes as a header in the ANSI code page, merged keeping the
+  // removed definitions' comments: the spliced bytes, when they can be
+  // written, decode to the merged text.
+  {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::u16string text = dlg::DecodeTextAs(bytes, 0);
+    dlg::HeaderReading ansi;
+    dlg::ReadHeaderTextForTest(text, ansi);
+    std::map<std::u16string, int32_t> was;
+    std::vector<std::pair<std::u16string, int32_t>> now{{u"IDC_FUZZ_NEW", 7}};
+    int32_t k = 0;
+    for (const std::u16string& name : dlg::HeaderDefinitionNames(ansi)) {
+      was[name] = k;
+      if (k % 3 == 1) now.emplace_back(name, k + 1);
+      if (k % 3 == 2) now.emplace_back(name, k);
+      ++k;
+    }
+    std::sort(now.begin(), now.end(), [](const auto& a, const auto& b) {
+      return a.second < b.second || (a.second == b.second && a.first < b.first);
+    });
+    const dlg::MergedHeader spliced = dlg::MergeHeader(text, ansi, was, now, dlg::HeaderKeep::Comments);
+    std::string out;
+    size_t bad = 0;
+    if (dlg::SpliceHeaderBytes(bytes, text, 0, false, spliced, out, bad) && dlg::DecodeTextAs(out, 0) != spliced.text)
       __builtin_trap();
   }
   // Without conditional sections or includes the values the merge changed

@@ -437,8 +437,9 @@ TEST_F(DialogTest, ControlsNoTypeCoversAreKept) {
     EXPECT_EQ(kept->style, c.style);
     EXPECT_EQ(kept->GetClassAtom(), c.atom);
     EXPECT_EQ(Template(*form), v);
-    EXPECT_NE(Statement(kept).find("CONTROL         \"Go\\nOn\", 1000, \"" + A(c.name) + "\", 0x"),
-              std::string::npos)
+    // A class that is only an atom is written as its number.
+    const std::string cls = c.name[0] ? "\"" + A(c.name) + "\"" : "0x0090";
+    EXPECT_NE(Statement(kept).find("CONTROL         \"Go\\nOn\", 1000, " + cls + ", 0x"), std::string::npos)
         << Statement(kept);
   }
 }

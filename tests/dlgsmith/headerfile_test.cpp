@@ -4,7 +4,10 @@
 // (before the _APS_ block).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dlgsmith/model/headerfile.h"
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/script/reader.h"
 #include "port/port.h"
 
@@ -122,6 +125,81 @@ TEST(HeaderFile, MergedReadingPointsAtItsDefinitions) {
       EXPECT_EQ(told.end, read.end);
     }
     EXPECT_EQ(merged.reading.commentLines, again.commentLines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Generated headers in the ANSI code page with comments of every kind of
+// byte (GBK, bytes it cannot decode, 7-bit), merged with random removals,
+// new values and new symbols: the bytes written are the old lines as they
+// were, a renumbered line with only its value replaced, a removed line
+// gone and the new lines after the last definition; and they decode to the
+// merged text.
+TEST(HeaderFile, SplicedBytesKeepEveryUntouchedLine) {
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const char* const kComments[] = {"", " // \xC4\xE3\xBA\xC3", " // R\xE9sum\xE9 \xFF", " // plain",
+                                   " /* \x81\x40 */", " // \xE9"};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    struct Line {
+      std::string name, comment;
+      int value = 0;
+      bool definition = false;
+    };
+    std::vector<Line> lines;
+    const int count = 2 + static_cast<int>(next(8));
+    for (int i = 0; i < count; ++i) {
+      Line l;
+      l.comment = kComments[next(6)];
+      l.definition = next(4) != 0;
+      l.name = "IDC_N" + std::to_string(i);
+      l.value = 1000 + i;
+      lines.push_back(l);
+    }
+    std::string bytes;
+    for (const Line& l : lines)
+      bytes += l.definition ? "#define " + l.name + " " + std::to_string(l.value) + l.comment + "\r\n"
+                            : "//" + l.comment + "\r\n";
+    const std::u16string text = DecodeTextAs(bytes, 0);
+    HeaderReading reading;
+    ASSERT_TRUE(ReadHeaderTextForTest(text, reading));
+    std::map<std::u16string, int32_t> loaded;
+    std::vector<std::pair<std::u16string, int32_t>> symbols;
+    std::string expected, added;
+    size_t lastDefinitionEnd = 0;
+    for (const Line& l : lines) {
+      if (!l.definition) {
+        expected += "//" + l.comment + "\r\n";
+        continue;
+      }
+      loaded[port::FromUtf8(l.name)] = l.value;
+      const uint32_t what = next(3);  // 0 kept, 1 renumbered, 2 removed
+      if (what == 0) symbols.emplace_back(port::FromUtf8(l.name), l.value);
+      if (what == 1) symbols.emplace_back(port::FromUtf8(l.name), l.value + 5000);
+      if (what != 2)
+        expected += "#define " + l.name + " " + std::to_string(what == 1 ? l.value + 5000 : l.value) + l.comment + "\r\n";
+      lastDefinitionEnd = expected.size();
+    }
+    if (next(2)) {
+      symbols.emplace_back(u"IDC_NEW", 7);
+      added = "#define IDC_NEW" + std::string(33, ' ') + "7\r\n";
+    }
+    std::sort(symbols.begin(), symbols.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second || (a.second == b.second && a.first < b.first); });
+    expected.insert(lastDefinitionEnd, added);
+    const MergedHeader merged = MergeHeader(text, reading, loaded, symbols);
+    std::string written;
+    size_t bad = 0;
+    ASSERT_TRUE(SpliceHeaderBytes(bytes, text, 0, false, merged, written, bad));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(DecodeTextAs(written, 0), merged.text);
   }
 }
 

@@ -121,6 +121,23 @@ const std::vector<HeaderShape>& HeaderShapes() {
        "// \xD7\xCA\xD4\xB4\xB1\xEA\xCA\xB6\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + kLocalLine + "\r\n"},
       {"UTF-8 with its mark", "\xEF\xBB\xBF// \xE2\x98\x83\n#define IDD_MAIN 101\n#define IDC_A 1001\n",
        "\xEF\xBB\xBF// \xE2\x98\x83\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n"},
+      {"Ctrl+Z right after the last definition", "#define IDD_MAIN 101\r\n#define IDC_A 1001\x1A",
+       "#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + kLocalLine + "\r\n\x1A"},
+      {"Ctrl+Z on a line of its own, text after it", "#define IDD_MAIN 101\n#define IDC_A 1001\n\x1A#define IDC_X 9\n",
+       "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n\x1A#define IDC_X 9\n"},
+      // Bytes the code page cannot decode stay as they were.
+      {"undecodable byte in a comment", "// R\xE9sum\xE9 dialog\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n",
+       "// R\xE9sum\xE9 dialog\r\n#define IDD_MAIN 101\r\n#define IDC_A 1001\r\n" + kLocalLine + "\r\n"},
+      {"undecodable byte on a renumbered line",
+       "#define IDD_MAIN 101\r\n#define IDC_A 1001 // \xE9 \xFF\r\n",
+       "#define IDD_MAIN 101\r\n#define IDC_A 2000 // \xE9 \xFF\r\n" + kLocalLine + "\r\n", kShapeScript,
+       [] { RenumberSymbol(u"IDC_A", 2000); }},
+      // GBK whose only bytes that are not UTF-8 go with a removed
+      // definition: its comment stays, so that the header still reads as GBK.
+      {"GBK that would read back as UTF-8",
+       "// \xC3\xA9\xCC\xA8\n#define IDD_MAIN 101\n#define IDD_GONE 102 // \xBE\xC9\xB5\xC4\n#define IDC_A 1001\n",
+       "// \xC3\xA9\xCC\xA8\n#define IDD_MAIN 101\n// \xBE\xC9\xB5\xC4\n#define IDC_A 1001\n" + kLocalLine + "\n",
+       kShapeScript + kGoneDialog, [] { RemoveNamedResource(u"IDD_GONE"); }},
       {"UTF-8 without a mark", "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n",
        "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n"},
   };

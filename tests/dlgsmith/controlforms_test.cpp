@@ -1,0 +1,177 @@
+// Every short control statement form, with and without a text, and classes
+// given by an ordinal: a script written from a script or from a .res keeps
+// the text and the class, as llvm-rc (and windres, where it reads the form)
+// compiles the original and the written script to the same dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_lister.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tool_util.h"
+
+namespace {
+
+using dlgtest::HaveTool;
+using dlgtest::Read;
+using dlgtest::RunTool;
+
+struct ShortForm {
+  const char* keyword;  // the short statement the class and style make
+  const char* cls;
+  const char* style;
+};
+
+const ShortForm kForms[] = {
+    {"PUSHBUTTON", "Button", "BS_PUSHBUTTON | WS_TABSTOP"},
+    {"DEFPUSHBUTTON", "Button", "BS_DEFPUSHBUTTON | WS_TABSTOP"},
+    {"CHECKBOX", "Button", "BS_CHECKBOX | WS_TABSTOP"},
+    {"AUTOCHECKBOX", "Button", "BS_AUTOCHECKBOX | WS_TABSTOP"},
+    {"STATE3", "Button", "BS_3STATE | WS_TABSTOP"},
+    {"AUTO3STATE", "Button", "BS_AUTO3STATE | WS_TABSTOP"},
+    {"RADIOBUTTON", "Button", "BS_RADIOBUTTON"},
+    {"AUTORADIOBUTTON", "Button", "BS_AUTORADIOBUTTON"},
+    {"GROUPBOX", "Button", "BS_GROUPBOX"},
+    {"EDITTEXT", "Edit", "ES_LEFT | WS_BORDER | WS_TABSTOP"},
+    {"EDITTEXT", "Edit", "ES_PASSWORD | WS_BORDER"},
+    {"COMBOBOX", "ComboBox", "CBS_DROPDOWN"},
+    {"LISTBOX", "ListBox", "LBS_NOTIFY | WS_BORDER"},
+    {"LTEXT", "Static", "SS_LEFT | WS_GROUP"},
+    {"CTEXT", "Static", "SS_CENTER | WS_GROUP"},
+    {"RTEXT", "Static", "SS_RIGHT | WS_GROUP"},
+    {"ICON", "Static", "SS_ICON"},
+    {"SCROLLBAR", "ScrollBar", "SBS_VERT"},
+};
+
+// Classes by ordinal: the six predefined ones and others.
+const char* const kOrdinals[] = {"0x80", "0x81", "0x82", "0x83", "0x84", "0x85", "0x86", "0x1234", "1", "0xFFFF"};
+
+std::string Dialog(const std::string& controls) {
+  return "#include <windows.h>\r\n1 DIALOGEX 0, 0, 300, 400\r\nFONT 8, \"MS Shell Dlg\"\r\nBEGIN\r\n" + controls + "END\r\n";
+}
+
+// Where the compilers read a short statement otherwise than Dlgsmith's
+// reader (RADIOBUTTON and AUTORADIOBUTTON get WS_TABSTOP there; LTEXT,
+// CTEXT and RTEXT with a style lose WS_GROUP; ICON loses its size), the
+// written form is checked through Dlgsmith's own reader only.
+bool CompilersDiffer(const ShortForm& f) {
+  const std::string k = f.keyword;
+  return k == "RADIOBUTTON" || k == "AUTORADIOBUTTON" || k == "LTEXT" || k == "CTEXT" || k == "RTEXT" || k == "ICON";
+}
+
+std::string ShortForms(bool compilers) {
+  std::string rc;
+  int id = 100, y = 0;
+  for (const ShortForm& f : kForms) {
+    if (compilers && CompilersDiffer(f)) continue;
+    for (const char* text : {"", "t \"\"q\"\""}) {
+      rc += "  CONTROL \"" + std::string(text) + "\", " + std::to_string(id++) + ", \"" + f.cls + "\", " + f.style +
+            ", 2, " + std::to_string(y) + ", 40, 8\r\n";
+      y += 9;
+    }
+  }
+  return Dialog(rc);
+}
+
+std::string Ordinals() {
+  std::string rc;
+  int id = 200, y = 0;
+  for (const char* ordinal : kOrdinals) {
+    for (const char* style : {"0x50000000", "0x5001000F"}) {
+      rc += "  CONTROL \"o\", " + std::to_string(id++) + ", " + ordinal + ", " + style + ", 60, " + std::to_string(y) +
+            ", 40, 8\r\n";
+      y += 9;
+    }
+  }
+  return Dialog(rc);
+}
+
+const std::string kLlvmRc = "llvm-rc -I /usr/share/mingw-w64/include -fo OUT -- IN";
+const std::string kWindres = "i686-w64-mingw32-windres -I /usr/share/mingw-w64/include -O res -o OUT IN";
+
+class ControlForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = port::NativePath(port::FullPath(u"controlforms"));
+    std::string out;
+    RunTool("/bin/sh", {"-c", "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'"}, out);
+  }
+  // The dialog listing of a script compiled by the compiler's command.
+  std::string Compile(const std::string& command, const std::string& rc, const std::string& res) {
+    if (command.empty()) {
+      // Dlgsmith's own reader.
+      std::string messages;
+      EXPECT_EQ(Convert(rc, res, messages), 0) << messages;
+      return Controls(Read(res));
+    }
+    std::string cmd = command;
+    cmd.replace(cmd.find("OUT"), 3, "'" + res + "'");
+    cmd.replace(cmd.find("IN"), 2, "'" + rc + "'");
+    std::string out;
+    EXPECT_EQ(RunTool("/bin/sh", {"-c", cmd + " 2>&1"}, out), 0) << out << Read(rc);
+    return Controls(Read(res));
+  }
+  // The controls of the listing: the dialog's own line is left out (the
+  // compilers give a dialog without STYLE their own default style).
+  static std::string Controls(const std::string& res) {
+    std::string listing = dlglist::ListingWithDialogs(res), out;
+    size_t at = 0;
+    while (at < listing.size()) {
+      size_t end = listing.find('\n', at);
+      end = end == std::string::npos ? listing.size() : end + 1;
+      if (listing.compare(at, 3, "#5 ") != 0) out.append(listing, at, end - at);
+      at = end;
+    }
+    return out;
+  }
+  int Convert(const std::string& in, const std::string& out, std::string& messages) {
+    return RunTool(DLGSMITH_EXE, {"-convert", in, out}, messages);
+  }
+  // The script compiled by the compiler, then written by Dlgsmith from the
+  // script and from the .res: each written script compiles to the same
+  // dialog, and reads back through Dlgsmith to it.
+  void RoundTrips(const std::string& name, const std::string& script, const std::string& compiler) {
+    SCOPED_TRACE(name);
+    const std::string d = dir_ + "/" + name;
+    port::CreateFolderPath(port::FromUtf8(d + "/a"));
+    port::CreateFolderPath(port::FromUtf8(d + "/b"));
+    port::WriteWholeFile(port::FromUtf8(d + "/orig.rc"), script);
+    const std::string original = Compile(compiler, d + "/orig.rc", d + "/orig.res");
+    ASSERT_NE(original.find(" id "), std::string::npos) << original;
+    std::string messages;
+    ASSERT_EQ(Convert(d + "/orig.rc", d + "/a/app.rc", messages), 0) << messages;
+    EXPECT_EQ(Compile(compiler, d + "/a/app.rc", d + "/a.res"), original) << Read(d + "/a/app.rc");
+    ASSERT_EQ(Convert(d + "/orig.res", d + "/b/app.rc", messages), 0) << messages;
+    EXPECT_EQ(Compile(compiler, d + "/b/app.rc", d + "/b.res"), original) << Read(d + "/b/app.rc");
+    ASSERT_EQ(Convert(d + "/b/app.rc", d + "/back.res", messages), 0) << messages;
+    EXPECT_EQ(Controls(Read(d + "/back.res")), original);
+    ASSERT_EQ(Convert(d + "/orig.res", d + "/same.res", messages), 0) << messages;
+    EXPECT_EQ(Controls(Read(d + "/same.res")), original);
+  }
+  std::string dir_;
+};
+
+// Every short form, with and without a text. The forms without a text stay
+// short; one with a text is written in the CONTROL form.
+TEST_F(ControlForms, ShortFormsKeepTheirTexts) {
+  RoundTrips("dlgsmith", ShortForms(false), "");
+  const std::string written = Read(dir_ + "/dlgsmith/a/app.rc");
+  EXPECT_NE(written.find("    EDITTEXT        118, "), std::string::npos) << written;
+  EXPECT_NE(written.find("\"t \"\"q\"\"\", 121, WC_EDIT, WS_BORDER | ES_PASSWORD, "), std::string::npos) << written;
+  if (HaveTool("llvm-rc")) RoundTrips("llvm", ShortForms(true), kLlvmRc);
+  if (HaveTool("i686-w64-mingw32-windres")) RoundTrips("windres", ShortForms(true), kWindres);
+}
+
+// A class given by an ordinal is written as that number: windres (and
+// Dlgsmith's reader) read it back as the ordinal. llvm-rc 14 takes no
+// number for a class and has no form that gives one, so windres is the
+// oracle here.
+TEST_F(ControlForms, OrdinalClassesComeBack) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP() << "windres is not installed";
+  RoundTrips("ordinals", Ordinals(), kWindres);
+  EXPECT_NE(Read(dir_ + "/ordinals/b/app.rc").find(", 0x1234, "), std::string::npos) << Read(dir_ + "/ordinals/b/app.rc");
+}
+
+}  // namespace

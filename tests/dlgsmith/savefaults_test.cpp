@@ -1,0 +1,220 @@
+// A script save with its header and .dlg files, with a failure injected at
+// every step that touches the disk: a save that fails leaves every file as
+// it was and nothing beside them; a save that goes through but cannot clean
+// up says what it left and where. A save writes through a symbolic link to
+// the file it leads to and keeps each replaced file's mode.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/stagedfiles.h"
+#include "dlgsmith/model/symbols.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tool_util.h"
+
+using namespace dlg;
+
+namespace {
+
+const std::string kScript =
+    "#include <windows.h>\r\n"
+    "#include \"resource.h\"\r\n"
+    "IDD_A DIALOG 0, 0, 100, 50\r\n"
+    "BEGIN\r\n"
+    "  EDITTEXT IDC_A, 5, 5, 50, 12\r\n"
+    "END\r\n"
+    "IDD_B DIALOG 0, 0, 100, 50\r\n"
+    "BEGIN\r\n"
+    "  EDITTEXT IDC_B, 5, 5, 50, 12\r\n"
+    "END\r\n";
+const std::string kHeader = "#define IDD_A 101\r\n#define IDD_B 102\r\n#define IDC_A 1001\r\n#define IDC_B 1002\r\n";
+
+class SaveFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    SetConversionMode(true);
+    GetDocument().saved = true;
+    CloseDocument();
+    savedOptions_ = GetSettings().options;
+    savedIncludes_ = GetSettings().includePaths;
+    GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+    GetSettings().Set(kOptGenerateDlgFiles, true);
+    folder_ = port::FullPath(u"savefaults");
+    std::string out;
+    dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(folder_)}, out);
+    port::CreateFolderPath(folder_);
+  }
+  void TearDown() override {
+    SaveFaultInjector() = nullptr;
+    GetDocument().saved = true;
+    CloseDocument();
+    SetConversionMode(false);
+    GetSettings().options = savedOptions_;
+    GetSettings().includePaths = savedIncludes_;
+  }
+  std::u16string Path(const std::u16string& name) { return folder_ + u"/" + name; }
+  std::map<std::u16string, std::string> Snapshot() {
+    std::map<std::u16string, std::string> files;
+    std::vector<port::FolderEntry> entries;
+    port::ListFolder(folder_, entries);
+    for (const auto& e : entries) {
+      std::string bytes;
+      port::ReadWholeFile(Path(e.name), bytes);
+      files[e.name] = bytes;
+    }
+    return files;
+  }
+  // The document as saved once (so that every output file exists), then
+  // opened again and changed so that each of its files changes.
+  void OpenChanged() {
+    GetDocument().saved = true;
+    CloseDocument();
+    ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
+    ASSERT_TRUE(GetSymbolTable().ChangeValue(u"IDC_A", 2001));
+    ASSERT_TRUE(GetSymbolTable().ChangeValue(u"IDC_B", 2002));
+    GetShellLog().Clear();
+    GetDocument().saved = false;
+  }
+  void Prepare() {
+    port::WriteWholeFile(Path(u"app.rc"), kScript);
+    port::WriteWholeFile(Path(u"resource.h"), kHeader);
+    GetDocument().saved = true;
+    CloseDocument();
+    ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
+    ASSERT_TRUE(SaveDocument(false));
+    ASSERT_TRUE(port::FileExists(Path(u"IDD_A.dlg")));
+    ASSERT_TRUE(port::FileExists(Path(u"IDD_B.dlg")));
+    // Each file as the user last left it: a comment more than a save writes.
+    for (const auto& [name, bytes] : Snapshot()) port::WriteWholeFile(Path(name), bytes + "// old\r\n");
+  }
+  std::string Log() {
+    std::string text;
+    for (const auto& e : GetShellLog().Entries()) text += port::ToUtf8(e.text) + "\n";
+    return text;
+  }
+  std::u16string folder_;
+  uint32_t savedOptions_ = 0;
+  std::vector<std::u16string> savedIncludes_;
+};
+
+struct Call {
+  SaveStep step;
+  std::u16string path;
+};
+
+TEST_F(SaveFaults, AFailureAtAnyStepLeavesEveryFileAsItWas) {
+  Prepare();
+  const auto before = Snapshot();
+  // The steps of a save that goes through.
+  std::vector<Call> calls;
+  SaveFaultInjector() = [&](SaveStep step, const std::u16string& path) {
+    calls.push_back({step, path});
+    return false;
+  };
+  OpenChanged();
+  ASSERT_TRUE(SaveDocument(false));
+  SaveFaultInjector() = nullptr;
+  const auto saved = Snapshot();
+  // The saved script still includes its dialogs' files.
+  EXPECT_NE(saved.at(u"app.rc").find("#include \"IDD_B.dlg\""), std::string::npos) << saved.at(u"app.rc");
+  ASSERT_EQ(saved.size(), before.size());
+  for (const auto& [name, bytes] : before) EXPECT_NE(saved.at(name), bytes) << port::ToUtf8(name);
+  // Every kind of step of a whole save is there: the four files each made,
+  // written, backed up, put in place, and their backups removed.
+  for (SaveStep step : {SaveStep::Create, SaveStep::Write, SaveStep::KeepMode, SaveStep::Backup, SaveStep::Place,
+                        SaveStep::RemoveBackup})
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.step == step; }), 4)
+        << static_cast<int>(step);
+
+  for (size_t k = 0; k < calls.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k) + " (" + std::to_string(static_cast<int>(calls[k].step)) + ") of " +
+                 port::ToUtf8(calls[k].path));
+    for (const auto& [name, bytes] : Snapshot()) port::RemoveFile(Path(name));
+    for (const auto& [name, bytes] : before) port::WriteWholeFile(Path(name), bytes);
+    OpenChanged();
+    GetShellLog().Clear();
+    size_t n = 0;
+    SaveFaultInjector() = [&](SaveStep, const std::u16string&) { return n++ == k; };
+    const bool ok = SaveDocument(false);
+    SaveFaultInjector() = nullptr;
+    if (calls[k].step == SaveStep::RemoveBackup) {
+      // Everything is in place; the backup that could not go is named.
+      EXPECT_TRUE(ok);
+      auto now = Snapshot();
+      std::u16string backup = calls[k].path;
+      backup = backup.substr(backup.rfind(u'\\') + 1);
+      ASSERT_EQ(now.count(backup), 1u) << Log();
+      now.erase(backup);
+      EXPECT_EQ(now, saved);
+      EXPECT_NE(Log().find("is left in " + port::ToUtf8(calls[k].path)), std::string::npos) << Log();
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(Snapshot(), before) << Log();
+    }
+  }
+}
+
+// Two failures at once: the new file cannot be put in place and the old one
+// cannot be put back. The save fails and says where the old content is.
+TEST_F(SaveFaults, ARestoreThatFailsSaysWhereTheOldContentIs) {
+  Prepare();
+  OpenChanged();
+  GetShellLog().Clear();
+  const std::u16string header = port::FullPath(Path(u"resource.h"));
+  SaveFaultInjector() = [&](SaveStep step, const std::u16string& path) {
+    return path == header && (step == SaveStep::Place || step == SaveStep::Restore);
+  };
+  EXPECT_FALSE(SaveDocument(false));
+  SaveFaultInjector() = nullptr;
+  const std::string told = Log();
+  const std::string backup = port::ToUtf8(header) + ".dlgsmith-old";
+  EXPECT_NE(told.find(port::ToUtf8(header) + " is missing: its old content is in " + backup + "."), std::string::npos)
+      << told;
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(backup), bytes));
+  EXPECT_EQ(bytes, kHeader + "// old\r\n");
+  EXPECT_FALSE(port::FileExists(header));
+}
+
+TEST_F(SaveFaults, WritesThroughLinksAndKeepsTheMode) {
+  Prepare();
+  // The header is shared: the project's resource.h is a link to it.
+  const std::string shared = port::NativePath(Path(u"shared.h"));
+  const std::string header = port::NativePath(Path(u"resource.h"));
+  ASSERT_EQ(std::rename(header.c_str(), shared.c_str()), 0);
+  ASSERT_EQ(symlink("shared.h", header.c_str()), 0);
+  const std::string script = port::NativePath(Path(u"app.rc"));
+  ASSERT_EQ(chmod(script.c_str(), 0640), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0604), 0);
+  OpenChanged();
+  ASSERT_TRUE(SaveDocument(false));
+  struct stat st;
+  ASSERT_EQ(lstat(header.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(Path(u"shared.h"), bytes));
+  EXPECT_NE(bytes.find("2001"), std::string::npos) << bytes;
+  ASSERT_EQ(stat(script.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  // Nothing is left beside them.
+  for (const auto& [name, content] : Snapshot())
+    EXPECT_EQ(name.find(u"dlgsmith-"), std::u16string::npos) << port::ToUtf8(name);
+}
+
+}  // namespace
