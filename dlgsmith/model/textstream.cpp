@@ -374,9 +374,12 @@ std::u16string DecodeScriptText(std::u16string_view text, bool wide, uint32_t co
       continue;
     }
     i = j - 1;
-    if (wide || value > 0xFF) {
+    if (wide) {
       plain(static_cast<char16_t>(value));
-    } else if (value >= 0x80) {
+      continue;
+    }
+    value &= 0xFF;  // a byte ("\\777" keeps its low eight bits, as windres does)
+    if (value >= 0x80) {
       if (!held) flush();
       held = true;
       bytes += static_cast<char>(value);

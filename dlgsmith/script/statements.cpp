@@ -195,9 +195,14 @@ class StatementParser {
       if (AllDigits(name)) name = FormatInt(value);
       r_.SkipComma(c_);
       bool wide = false;
+      r_.SkipSpace(c_);
+      const int32_t stringLine = r_.line;
       std::u16string text = r_.CopyScriptString(c_, false, nullptr, &wide);
       const size_t length = ResourceTextOf(text, wide).size();
-      if (length > kMaxStringLength) r_.Fail(StringTooLongMessage(name, length));
+      if (length > kMaxStringLength) {
+        r_.line = stringLine;
+        r_.Fail(StringTooLongMessage(name, length));
+      }
       if (!used.insert(static_cast<uint16_t>(value)).second) {
         LogEntry(kLogWarning, u"Duplicate ID in String table");
         continue;
