@@ -103,9 +103,10 @@ int HexDigitValue(char16_t c);
 char16_t EscapeLetterOf(char16_t c);
 char16_t EscapedCharOf(char16_t letter);
 
-// Decodes backslash escapes: the table's letters, \x with up to four hex
-// digits and octal with up to three digits, as resource compilers read them.
-// Any other pair stays as it is; nothing is cut off.
+// Decodes the backslash escapes of a UI text file's line: the table's
+// letters, \x with up to four hex digits and octal with up to three digits.
+// Any other pair stays as it is; nothing is cut off. (Resource texts are
+// read with DecodeScriptText.)
 std::u16string UnescapeString(std::u16string_view source);
 // Decodes a resource text held in script form (the characters between the
 // quotes) as resource compilers read a string: \a and \b are 8 (the mark

@@ -366,6 +366,8 @@ class StatementParser {
         ch = static_cast<char16_t>(ch & 0x1F);
         ctrl = false;
       }
+      if (!virtkey && ctrl && !HasControlCharacter(quoted ? ch : static_cast<uint16_t>(key)))
+        r_.Fail(NoControlCharacterMessage(quoted ? ch : static_cast<uint16_t>(key)));
       SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&idName, table.get(), idValue);
       AcceleratorEntry* entry;
       if (!virtkey)

@@ -293,6 +293,28 @@ TEST_F(ScriptStrings, CaretBeforeANonLetterIsRefused) {
     EXPECT_NE(messages.find("\"^\" is followed by a letter"), std::string::npos) << messages;
     EXPECT_FALSE(port::FileExists(U(res)));
   }
+  // The same key with CONTROL: "{" has a control character (1Bh), "5" none.
+  struct Key {
+    const char* event;
+    int exit;
+    unsigned key;
+  } keys[] = {{"\"{\"", 0, 0x1B}, {"\"a\"", 0, 1}, {"\"5\"", 1, 0}, {"0x35", 1, 0}, {"\"[\"", 1, 0}};
+  for (const Key& k : keys) {
+    const std::string rc = dir_ + "/ctl.rc";
+    port::WriteWholeFile(U(rc), std::string("1 ACCELERATORS\nBEGIN\n  ") + k.event + ", 100, ASCII, CONTROL\nEND\n");
+    std::remove((rc + ".res").c_str());
+    ASSERT_EQ(Convert(rc, rc + ".res", messages), k.exit) << k.event << messages;
+    if (k.exit) {
+      EXPECT_NE(messages.find("Line 3"), std::string::npos) << messages;
+      EXPECT_NE(messages.find("has no control character"), std::string::npos) << messages;
+      continue;
+    }
+    std::vector<reslist::Entry> e;
+    std::string why;
+    ASSERT_TRUE(reslist::List(Read(rc + ".res"), e, why)) << why;
+    ASSERT_EQ(e.back().type, "#9");
+    EXPECT_EQ(static_cast<unsigned char>(e.back().data[2]), k.key) << k.event;
+  }
 }
 
 // A string's length is one word: 65535 characters are stored whole, one
