@@ -23,6 +23,12 @@ std::u16string FromSystemCodePage(std::string_view bytes);
 // The number of the system code page (936 for GBK).
 uint32_t SystemCodePageNumber();
 
+// Decodes bytes of the code page with that number (65001: UTF-8) as the
+// resource compilers do: a byte that begins no character of the code page
+// becomes the character of the same number. False when this system cannot
+// convert that code page (out is then left empty).
+bool FromCodePage(uint32_t codePage, std::string_view bytes, std::u16string& out);
+
 std::string ToGbk(std::u16string_view text, bool* lossy = nullptr);
 std::u16string FromGbk(std::string_view bytes);
 

@@ -103,6 +103,31 @@ bool LocaleIsUtf8() {
 
 }  // namespace
 
+bool FromCodePage(uint32_t codePage, std::string_view bytes, std::u16string& out) {
+  out.clear();
+  const std::string name = codePage == 65001 ? std::string("UTF-8") : "CP" + std::to_string(codePage);
+  iconv_t cd = iconv_open("UTF-16LE", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char* src = const_cast<char*>(bytes.data());
+  size_t left = bytes.size();
+  char16_t buf[256];
+  while (left > 0) {
+    char* dst = reinterpret_cast<char*>(buf);
+    size_t room = sizeof buf;
+    size_t rc = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf, static_cast<size_t>(reinterpret_cast<char16_t*>(dst) - buf));
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      // A byte that starts no character (or a character cut short).
+      out += static_cast<char16_t>(static_cast<unsigned char>(*src));
+      ++src;
+      --left;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return true;
+}
+
 std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16("GBK", text, lossy); }
 std::u16string FromGbk(std::string_view bytes) { return ToUtf16("GBK", bytes); }
 std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return ToGbk(text, lossy); }

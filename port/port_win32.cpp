@@ -36,6 +36,35 @@ std::wstring Wide(std::u16string_view s) {
 
 }  // namespace
 
+bool FromCodePage(uint32_t codePage, std::string_view bytes, std::u16string& out) {
+  out.clear();
+  if (!IsValidCodePage(codePage)) return false;
+  // Strict first; where that fails, one character at a time: the shortest
+  // run of at most four bytes that decodes, else the byte on its own.
+  auto decode = [codePage](const char* p, int n, std::u16string& to) {
+    int k = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, p, n, nullptr, 0);
+    if (k <= 0) return false;
+    size_t at = to.size();
+    to.resize(at + static_cast<size_t>(k));
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, p, n, reinterpret_cast<wchar_t*>(&to[at]), k);
+    return true;
+  };
+  if (bytes.empty() || decode(bytes.data(), static_cast<int>(bytes.size()), out)) return true;
+  out.clear();
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t n = 1;
+    for (; n <= 4 && i + n <= bytes.size(); ++n)
+      if (decode(bytes.data() + i, static_cast<int>(n), out)) break;
+    if (n > 4 || i + n > bytes.size()) {
+      out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+      n = 1;
+    }
+    i += n;
+  }
+  return true;
+}
+
 std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16(936, text, lossy); }
 std::u16string FromGbk(std::string_view bytes) { return ToUtf16(936, bytes); }
 std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return FromUtf16(CP_ACP, text, lossy); }

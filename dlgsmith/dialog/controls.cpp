@@ -468,7 +468,7 @@ std::u16string Control::GetText() const {
 
 void Control::SetScriptText(std::u16string text) {
   text_ = std::move(text);
-  displayText_ = UnescapeString(text_);
+  displayText_ = ResourceTextOf(text_, wideText);
 }
 
 void Control::GetContentSize(int32_t& w, int32_t& h) const {
@@ -849,8 +849,8 @@ void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh,
     }
     if (!HasCaption()) SetScriptText(type.defaultText);
   } else {
-    if (!IsTextUnquoted()) SetScriptText(t.text);
     wideText = t.wideText;
+    if (!IsTextUnquoted()) SetScriptText(t.text);
     RegisterId(t);
   }
   // A control read from a script or template (or pasted, or restored by an
@@ -1160,9 +1160,7 @@ void Control::WriteRcShortControlStatement(TextStream& s, std::u16string_view ke
     if (IsTextUnquoted()) {
       WriteText(s, text_);
     } else {
-      OpenScriptString(s, text_, wideText);
-      WriteScriptStringBody(s, text_);
-      s.PutChar(u'"');
+      WriteScriptString(s, text_, wideText);
     }
     WriteCommaSpace(s);
   }
@@ -1183,9 +1181,7 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
   if (IsTextUnquoted()) {
     WriteText(s, text_);
   } else {
-    OpenScriptString(s, text_, wideText);
-    WriteScriptStringBody(s, text_);
-    s.PutChar(u'"');
+    WriteScriptString(s, text_, wideText);
   }
   WriteCommaSpace(s);
   WriteText(s, GetName());
@@ -1476,31 +1472,7 @@ std::unique_ptr<Control> CreateControl(DialogForm* form, ControlTemplate& t) {
   return c;
 }
 
-std::u16string EscapeForScript(std::u16string_view plain) {
-  // Only the escapes that resource compilers decode the same way are used:
-  // a backslash, LF, CR and TAB by letter, other control characters as three
-  // octal digits. Quotes stay as they are (the script writer doubles them).
-  std::u16string out;
-  out.reserve(plain.size());
-  for (char16_t ch : plain) {
-    switch (ch) {
-      case u'\\': out += u"\\\\"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
-      default:
-        if (ch < 0x20) {
-          out += u'\\';
-          out += static_cast<char16_t>(u'0' + ((ch >> 6) & 7));
-          out += static_cast<char16_t>(u'0' + ((ch >> 3) & 7));
-          out += static_cast<char16_t>(u'0' + (ch & 7));
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
+std::u16string EscapeForScript(std::u16string_view plain) { return EncodeScriptText(plain); }
 
 std::u16string EscapeForCString(std::u16string_view text) {
   std::u16string out;

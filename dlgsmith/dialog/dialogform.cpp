@@ -301,7 +301,7 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
   }
   if (!form.className.empty()) b.PutString(form.className);
   else b.PutWord(0);
-  b.PutString(form.hasCaption ? UnescapeString(form.caption) : std::u16string());
+  b.PutString(form.hasCaption ? ResourceTextOf(form.caption, form.wideCaption) : std::u16string());
   b.PutWord(static_cast<uint16_t>(form.font.pointSize));
   if (form.extended) {
     b.PutWord(static_cast<uint16_t>(form.font.weight));
@@ -440,9 +440,7 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
   if ((form.style & 0x00C00000) == 0x00C00000 && form.hasCaption) {
     WriteNewLine(s);
     WriteText(s, u"CAPTION ");
-    OpenScriptString(s, form.caption, form.wideCaption);
-    WriteScriptStringBody(s, form.caption);
-    s.PutChar(u'"');
+    WriteScriptString(s, form.caption, form.wideCaption);
   }
   std::u16string menu = MenuReferenceText(form);
   if (!menu.empty()) {

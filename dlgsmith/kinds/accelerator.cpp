@@ -2,6 +2,7 @@
 
 #include "dlgsmith/kinds/vkeys.h"
 #include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {
@@ -185,6 +186,15 @@ std::unique_ptr<AcceleratorTable> CreateAcceleratorTable(const uint8_t* data, si
   return table;
 }
 
+bool HasControlCharacter(uint16_t key) {
+  return (key >= u'A' && key <= u'Z') || (key >= u'a' && key <= u'z') || key >= 96;
+}
+
+std::u16string NoControlCharacterMessage(uint16_t key) {
+  std::u16string shown = key >= 0x20 ? std::u16string(1, static_cast<char16_t>(key)) : u"\\" + FormatUnsigned(key);
+  return u"CONTROL cannot be given with the ASCII key \"" + shown + u"\": it has no control character.";
+}
+
 int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
   SyncFromListView();
   for (size_t i = 0; i < rows_.size(); ++i) {
@@ -200,8 +210,12 @@ int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
           key = static_cast<uint16_t>(key - u'A' + 1);
         else if (key >= u'a' && key <= u'z')
           key = static_cast<uint16_t>(key - u'a' + 1);
-        else
+        else if (key >= 96)
           key = static_cast<uint16_t>(key - 96);
+        else {
+          LogEntry(kLogError, NoControlCharacterMessage(key));
+          return -1;
+        }
       }
     } else {
       flags |= 0x01;

@@ -48,6 +48,13 @@ class AcceleratorEntry : public TableEntry {
   bool charForm_ = false;
 };
 
+// An ASCII key with Ctrl is stored as its control character: a letter's
+// (1-26), else the character minus 96. A character below 96 that is no
+// letter has none (the subtraction would wrap below zero).
+bool HasControlCharacter(uint16_t key);
+// The message that refuses such a key with Ctrl.
+std::u16string NoControlCharacterMessage(uint16_t key);
+
 class AcceleratorTable : public TableResource {
  public:
   ~AcceleratorTable() override;

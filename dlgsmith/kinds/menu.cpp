@@ -291,10 +291,10 @@ size_t CountItems(const std::vector<std::unique_ptr<MenuItem>>& items) {
 }
 
 std::u16string BinaryText(const MenuItem& item) {
-  std::u16string out = UnescapeString(item.text);
+  std::u16string out = ResourceTextOf(item.text, item.wideText);
   if (!item.shortcut.empty()) {
     out += u'\t';
-    out += UnescapeString(item.shortcut);
+    out += ResourceTextOf(item.shortcut, item.wideText);
   }
   return out;
 }
@@ -387,13 +387,7 @@ int64_t MenuResource::Serialise(BinaryBuffer& b) {
 namespace {
 
 void WriteMenuItemText(TextStream& s, const MenuItem& item) {
-  OpenScriptString(s, item.text + item.shortcut, item.wideText);
-  WriteDoublingQuotes(s, item.text);
-  if (!item.shortcut.empty()) {
-    WriteText(s, u"\\t");
-    WriteDoublingQuotes(s, item.shortcut);
-  }
-  s.PutChar(u'"');
+  WriteScriptString(s, item.shortcut.empty() ? item.text : item.text + u"\\t" + item.shortcut, item.wideText);
 }
 
 void WriteMenuOptions(TextStream& s, const MenuItem& item) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
@@ -98,6 +99,11 @@ StringEntry* StringTable::AddNewEntry() {
   return AddEntry(id, GetUiString(883));
 }
 
+std::u16string StringTooLongMessage(const std::u16string& id, size_t length) {
+  return u"The string " + id + u" is " + FormatUnsigned(static_cast<uint32_t>(length)) +
+         u" characters long: a string table holds strings of at most 65535 characters.";
+}
+
 std::vector<std::unique_ptr<ResourceEntry>> StringTable::BuildBlocks() {
   SyncFromListView();
   std::vector<std::unique_ptr<ResourceEntry>> blocks;
@@ -136,8 +142,13 @@ int64_t StringTableBlock::Serialise(BinaryBuffer& b) {
       b.PutWord(0);
       continue;
     }
-    std::u16string text = UnescapeString(entry->GetText());
-    if (text.size() > 0xFFFF) text.resize(0xFFFF);
+    std::u16string text = ResourceTextOf(entry->GetText(), entry->IsWide());
+    // The length is one word: a longer string cannot be stored, and one
+    // cut short would lose its end.
+    if (text.size() > kMaxStringLength) {
+      LogEntry(kLogError, StringTooLongMessage(entry->GetName(), text.size()));
+      return -1;
+    }
     b.PutWord(static_cast<uint16_t>(text.size()));
     b.PutText(text, false);
   }
@@ -152,9 +163,7 @@ void StringTable::WriteScript(TextStream& s) {
   for (size_t i = 0; i < rows_.size(); ++i) {
     WriteNewLine(s);
     WritePadded(s, rows_[i]->GetName(), 30);
-    OpenScriptString(s, EntryAt(i)->GetText(), EntryAt(i)->IsWide());
-    WriteScriptStringBody(s, EntryAt(i)->GetText());
-    s.PutChar(u'"');
+    WriteScriptString(s, EntryAt(i)->GetText(), EntryAt(i)->IsWide());
   }
   WriteEnd(s);
 }

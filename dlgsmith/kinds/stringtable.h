@@ -14,6 +14,11 @@
 
 namespace dlg {
 
+// A string's length is stored in one word.
+constexpr size_t kMaxStringLength = 0xFFFF;
+// The message that refuses a string longer than that.
+std::u16string StringTooLongMessage(const std::u16string& id, size_t length);
+
 class StringEntry : public TableEntry {
  public:
   const std::u16string& GetText() const { return text_; }

@@ -28,19 +28,6 @@ std::unique_ptr<TableEntry> TableResource::TakeRow(size_t row) {
   return entry;
 }
 
-std::u16string EscapeText(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    char16_t letter = (c == u'\\' || c < 0x20) ? EscapeLetterOf(c) : 0;
-    if (letter) {
-      out += u'\\';
-      out += letter;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::u16string EscapeText(std::u16string_view text) { return EncodeScriptText(text); }
 
 }  // namespace dlg

@@ -35,8 +35,8 @@ class TableResource : public Resource {
 };
 
 // Escapes the characters a script string cannot hold as they are (control
-// characters and the backslash), as item texts are held; the inverse is
-// UnescapeString.
+// characters and the backslash), as item texts are held (EncodeScriptText;
+// the inverse is ResourceTextOf).
 std::u16string EscapeText(std::u16string_view text);
 
 }  // namespace dlg

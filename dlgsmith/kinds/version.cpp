@@ -367,6 +367,31 @@ uint32_t ParseHex8(const std::u16string& text) {
 
 }  // namespace
 
+bool MergeStringBlock(std::vector<VersionStringBlock>& blocks, const VersionStringBlock& block, bool* merged,
+                      std::u16string* clash) {
+  *merged = false;
+  for (VersionStringBlock& into : blocks) {
+    if (into.key != block.key) continue;
+    for (const std::u16string& name : block.present) {
+      auto value = block.values.find(name);
+      const std::u16string text = value == block.values.end() ? std::u16string() : value->second;
+      if (into.present.count(name) && into.values[name] != text) {
+        *clash = name;
+        return false;
+      }
+    }
+    for (const std::u16string& name : block.present) into.SetValue(name, block.values.at(name), block.wide.count(name) != 0);
+    *merged = true;
+    return true;
+  }
+  blocks.push_back(block);
+  return true;
+}
+
+std::u16string DuplicateVersionValueMessage(const std::u16string& blockKey, const std::u16string& name) {
+  return u"The string block " + blockKey + u" gives the value " + name + u" twice, with different texts.";
+}
+
 VersionData ParseVersionData(const uint8_t* data, size_t size) {
   VersionData out;
   if (size < 6) throw ReadPastEnd{};
@@ -407,11 +432,13 @@ VersionData ParseVersionData(const uint8_t* data, size_t size) {
           value = EscapeText(std::u16string_view(text).substr(0, zeros));
           for (size_t k = zeros; k < text.size(); ++k) value += u"\\0";
         }
+        // The same name twice with different values: no form keeps both.
+        if (block.present.count(string.key) && block.values[string.key] != value) throw ReadPastEnd{};
         block.SetValue(string.key, value);
       }
-      bool duplicate = false;
-      for (const VersionStringBlock& b : out.blocks) duplicate |= b.key == block.key;
-      if (!duplicate) out.blocks.push_back(std::move(block));
+      bool merged = false;
+      std::u16string clash;
+      if (!MergeStringBlock(out.blocks, block, &merged, &clash)) throw ReadPastEnd{};
     }
   }
   return out;
@@ -489,7 +516,7 @@ int64_t VersionResource::Serialise(BinaryBuffer& b) {
         table = BeginNode(b, 0, 1, BlockKeyText(item.blockKey));
         open = true;
       } else if (item.kind == VersionItemKind::kText && open && (item.present || !item.value.empty())) {
-        std::u16string value = UnescapeString(item.value);
+        std::u16string value = ResourceTextOf(item.value, item.wide);
         b.AlignDword();
         OpenNode string = BeginNode(b, static_cast<uint16_t>(value.size() + 1), 1, item.name);
         b.AlignDword();
@@ -601,9 +628,7 @@ void VersionResource::WriteScript(TextStream& s) {
       WriteText(s, u"VALUE ");
       WriteQuoted(s, item.name);
       WriteText(s, u", ");
-      OpenScriptString(s, item.value, item.wide);
-      WriteDoublingQuotes(s, item.value);
-      s.PutChar(u'"');
+      WriteScriptString(s, item.value, item.wide);
     }
   }
   if (open) WriteEnd(s);

@@ -155,6 +155,15 @@ struct VersionData {
 };
 VersionData ParseVersionData(const uint8_t* data, size_t size);
 
+// Adds a block to a list of blocks; one whose key is already there gives
+// its values to that block instead (*merged set). False, with the value's
+// name in *clash, when the two give one value different texts: one of them
+// would be lost.
+bool MergeStringBlock(std::vector<VersionStringBlock>& blocks, const VersionStringBlock& block, bool* merged,
+                      std::u16string* clash);
+// The message that refuses a value given twice with different texts.
+std::u16string DuplicateVersionValueMessage(const std::u16string& blockKey, const std::u16string& name);
+
 std::unique_ptr<VersionResource> CreateVersionResource(const uint8_t* data, size_t size, const std::u16string& name,
                                                        bool nameIsString, uint32_t language);
 

@@ -20,8 +20,10 @@ int g_outputEncoding = -1;
 uint32_t g_outputCodePage = 0;
 bool g_widenHighEscapes = false;
 
-// A backslash escape by number (octal digits or x and hex digits) whose
-// value is above 7Fh.
+uint32_t g_outputEscapeCodePage = 0;
+
+// A numeric escape (octal digits, or x and up to two hex digits) of a narrow
+// string whose value is above 7Fh.
 bool HasHighNumericEscape(std::u16string_view text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != u'\\') continue;
@@ -29,7 +31,7 @@ bool HasHighNumericEscape(std::u16string_view text) {
     uint32_t value = 0;
     size_t j = i + 1;
     if (next == u'x' || next == u'X') {
-      for (j = i + 2; j < text.size() && j < i + 6 && HexDigitValue(text[j]) >= 0; ++j)
+      for (j = i + 2; j < text.size() && j < i + 4 && HexDigitValue(text[j]) >= 0; ++j)
         value = value * 16 + static_cast<uint32_t>(HexDigitValue(text[j]));
     } else {
       for (; j < text.size() && j < i + 4 && text[j] >= u'0' && text[j] <= u'7'; ++j) value = value * 8 + (text[j] - u'0');
@@ -38,6 +40,23 @@ bool HasHighNumericEscape(std::u16string_view text) {
     i = j > i + 1 ? j - 1 : i + 1;  // past the escape (a "\\" pair as a whole)
   }
   return false;
+}
+
+// The wide form of the characters a text stands for: control characters,
+// backslashes and everything above 7Fh as escapes, which every compiler
+// reads as the same characters in any code page.
+std::u16string WideEscapedForm(std::u16string_view plain) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  for (char16_t ch : plain) {
+    if (ch < 0x80) {
+      out += EncodeScriptText(std::u16string_view(&ch, 1));
+      continue;
+    }
+    out += u"\\x";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(ch >> shift) & 0xF];
+  }
+  return out;
 }
 
 void WriteCodePagePragma(TextStream& s) {
@@ -96,7 +115,22 @@ void SetScriptOutput(int encoding, uint32_t codePage) {
   g_outputCodePage = codePage;
   // A narrow escape means a byte of the code page the script names (or of
   // the compiler's own without a name): another name, another meaning.
-  g_widenHighEscapes = encoding >= 0 && codePage != GetDocument().codePage;
+  g_outputEscapeCodePage = codePage ? codePage : port::SystemCodePageNumber();
+  // A script that named no code page meant its escapes in one it did not
+  // say: once one is named, they are written as the characters they gave.
+  g_widenHighEscapes = encoding >= 0 && (g_outputEscapeCodePage != ScriptEscapeCodePage() ||
+                                         (codePage != 0 && GetDocument().codePage == 0));
+}
+
+uint32_t ScriptEscapeCodePage() {
+  const Document& doc = GetDocument();
+  if (doc.codePage != 0) return doc.codePage;
+  if (doc.scriptEncoding == 2) return 65001;
+  return port::SystemCodePageNumber();
+}
+
+std::u16string ResourceTextOf(std::u16string_view text, bool wide) {
+  return DecodeScriptText(text, wide, ScriptEscapeCodePage());
 }
 
 uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit) {
@@ -110,8 +144,16 @@ uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit) {
   return 0;
 }
 
-void OpenScriptString(TextStream& s, std::u16string_view text, bool wide) {
-  if (wide || (g_widenHighEscapes && HasHighNumericEscape(text))) s.PutChar(u'L');
+void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
+  if (!wide && g_widenHighEscapes && HasHighNumericEscape(text)) {
+    s.PutChar(u'L');
+    s.PutChar(u'"');
+    WriteScriptStringBody(s, WideEscapedForm(ResourceTextOf(text, false)));
+  } else {
+    if (wide) s.PutChar(u'L');
+    s.PutChar(u'"');
+    WriteScriptStringBody(s, text);
+  }
   s.PutChar(u'"');
 }
 

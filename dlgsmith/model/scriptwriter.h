@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace dlg {
@@ -23,12 +24,21 @@ void SetScriptOutput(int encoding, uint32_t codePage);
 // be read in another one. UTF-16 scripts name none.
 uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit);
 
-// Opens a string of the script: L and a double quote for a wide string (one
-// read as L"..."), a double quote for a narrow one. Numeric escapes mean a
-// character in a wide string and a byte of the script's code page in a
-// narrow one; a narrow text with an escape above 7Fh is opened wide while a
-// saved script names a code page other than the one it was read with (or
-// names one where it named none), so that the escape keeps its character.
-void OpenScriptString(TextStream& stream, std::u16string_view text, bool wide);
+// The code page whose bytes a narrow numeric escape of the document's texts
+// means: the one the script named, else the one its bytes were read in (the
+// system's for 7-bit text and for documents that were no script).
+uint32_t ScriptEscapeCodePage();
+// The characters a resource text held in script form stands for, as the
+// resource compilers read it (DecodeScriptText in the document's code page).
+std::u16string ResourceTextOf(std::u16string_view text, bool wide);
+
+// Writes a string of the script: L and a double quote for a wide string (one
+// read as L"..."), a double quote for a narrow one, the text with its quotes
+// doubled and the closing quote. Numeric escapes mean a character in a wide
+// string and a byte of the script's code page in a narrow one: a narrow text
+// with an escape above 7Fh is written wide, with the characters it stands
+// for, while the saved script's code page differs from the one it was read
+// with, so that it keeps its characters.
+void WriteScriptString(TextStream& stream, std::u16string_view text, bool wide);
 
 }  // namespace dlg

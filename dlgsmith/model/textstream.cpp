@@ -309,6 +309,112 @@ std::u16string UnescapeString(std::u16string_view source) {
   return out;
 }
 
+std::u16string DecodeScriptText(std::u16string_view text, bool wide, uint32_t codePage) {
+  std::u16string out;
+  out.reserve(text.size());
+  // A narrow string's bytes from the last plain character or escape on that
+  // still wait to be decoded with the code page (only when an escape above
+  // 7Fh is among them is the run held).
+  std::string bytes;
+  bool held = false;
+  auto flush = [&] {
+    if (bytes.empty()) return;
+    std::u16string decoded;
+    if (held && codePage != 0 && port::FromCodePage(codePage, bytes, decoded)) {
+      out += decoded;
+    } else {
+      for (char b : bytes) out += static_cast<char16_t>(static_cast<unsigned char>(b));
+    }
+    bytes.clear();
+    held = false;
+  };
+  auto plain = [&](char16_t c) {
+    if (held && c < 0x80) {
+      bytes += static_cast<char>(c);
+      return;
+    }
+    flush();
+    out += c;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c != u'\\' || i + 1 >= text.size()) {
+      plain(c);
+      continue;
+    }
+    char16_t next = text[i + 1];
+    uint32_t value = 0;
+    size_t j = i + 1;
+    if (next == u'x' || next == u'X') {
+      const size_t most = wide ? 4 : 2;
+      for (j = i + 2; j < text.size() && j < i + 2 + most && HexValue(text[j]) >= 0; ++j)
+        value = value * 16 + static_cast<uint32_t>(HexValue(text[j]));
+      if (j == i + 2) {  // "\x" without digits stays as written
+        plain(c);
+        continue;
+      }
+    } else if (next >= u'0' && next <= u'7') {
+      for (; j < text.size() && j < i + 4 && text[j] >= u'0' && text[j] <= u'7'; ++j) value = value * 8 + (text[j] - u'0');
+    } else {
+      char16_t decoded = next == u'a' || next == u'b' ? 8
+                         : next == u'f'               ? 12
+                         : next == u'n'               ? 10
+                         : next == u'r'               ? 13
+                         : next == u't'               ? 9
+                         : next == u'v'               ? 11
+                         : next == u'\\'              ? u'\\'
+                                                      : 0;
+      if (decoded) {
+        plain(decoded);
+      } else {
+        plain(c);
+        plain(next);
+      }
+      ++i;
+      continue;
+    }
+    i = j - 1;
+    if (wide) {
+      plain(static_cast<char16_t>(value));
+      continue;
+    }
+    value &= 0xFF;  // a byte ("\\777" keeps its low eight bits, as windres does)
+    if (value >= 0x80) {
+      if (!held) flush();
+      held = true;
+      bytes += static_cast<char>(value);
+    } else {
+      plain(static_cast<char16_t>(value));
+    }
+  }
+  flush();
+  return out;
+}
+
+std::u16string EncodeScriptText(std::u16string_view plain) {
+  std::u16string out;
+  out.reserve(plain.size());
+  for (char16_t ch : plain) {
+    switch (ch) {
+      case u'\\': out += u"\\\\"; break;
+      case u'\n': out += u"\\n"; break;
+      case u'\r': out += u"\\r"; break;
+      case u'\t': out += u"\\t"; break;
+      case 8: out += u"\\a"; break;
+      default:
+        if (ch < 0x20) {
+          out += u'\\';
+          out += static_cast<char16_t>(u'0' + ((ch >> 6) & 7));
+          out += static_cast<char16_t>(u'0' + ((ch >> 3) & 7));
+          out += static_cast<char16_t>(u'0' + (ch & 7));
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out;
+}
+
 std::u16string UnescapeControlChars(std::u16string_view source) {
   std::u16string out;
   for (size_t i = 0; i < source.size(); ++i) {

@@ -103,10 +103,25 @@ int HexDigitValue(char16_t c);
 char16_t EscapeLetterOf(char16_t c);
 char16_t EscapedCharOf(char16_t letter);
 
-// Decodes backslash escapes: the table's letters, \x with up to four hex
-// digits and octal with up to three digits, as resource compilers read them.
-// Any other pair stays as it is; nothing is cut off.
+// Decodes the backslash escapes of a UI text file's line: the table's
+// letters, \x with up to four hex digits and octal with up to three digits.
+// Any other pair stays as it is; nothing is cut off. (Resource texts are
+// read with DecodeScriptText.)
 std::u16string UnescapeString(std::u16string_view source);
+// Decodes a resource text held in script form (the characters between the
+// quotes) as resource compilers read a string: \a and \b are 8 (the mark
+// that right-aligns the rest of a menu item), \f 12, \n, \r, \t, \v and
+// \\ as in C; \x takes up to four hex digits in a wide string (L"...") and
+// up to two in a narrow one, octal up to three digits. In a wide string a
+// numeric escape is a character; in a narrow one it is a byte of the code
+// page codePage, decoded together with the bytes of the plain characters
+// around it (a byte that starts no character there stands for the character
+// of the same number). Any other pair stays as it is.
+std::u16string DecodeScriptText(std::u16string_view text, bool wide, uint32_t codePage);
+// The script form of a stored text, read back as the same characters by
+// every resource compiler: a backslash, LF, CR and TAB by letter, 8 as \a,
+// other control characters as three octal digits.
+std::u16string EncodeScriptText(std::u16string_view plain);
 // Only \b, \n, \r and \t; other pairs stay as they are.
 std::u16string UnescapeControlChars(std::u16string_view source);
 // Upper case; every character outside A-Z and 0-9 becomes "_".

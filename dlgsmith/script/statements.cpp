@@ -12,6 +12,7 @@
 #include "dlgsmith/kinds/version.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader_impl.h"
@@ -43,8 +44,10 @@ bool AllDigits(std::u16string_view s) {
 // control and menu texts, class and font names) cannot hold one itself: it
 // would cut the text there, or the rest of the template would be read from
 // the middle of it. Such a text is refused rather than written broken.
-const std::u16string& TerminatedText(ScriptReader& r, const std::u16string& text) {
-  if (text.find(u'\0') == std::u16string::npos && UnescapeString(text).find(u'\0') == std::u16string::npos)
+// wide: whether the text was read as L"..." (read once the text is).
+const std::u16string& TerminatedText(ScriptReader& r, const std::u16string& text, const bool* wide = nullptr) {
+  if (text.find(u'\0') == std::u16string::npos &&
+      ResourceTextOf(text, wide && *wide).find(u'\0') == std::u16string::npos)
     return text;
   std::u16string shown = text;
   for (char16_t& ch : shown)
@@ -55,13 +58,13 @@ const std::u16string& TerminatedText(ScriptReader& r, const std::u16string& text
 // A version value is stored with its length: U+0000 characters may end it
 // ("1.0.0.1\0", kept as written), but one that other characters follow
 // would be read back as the end of the value, and a raw one is no text.
-const std::u16string& VersionValueText(ScriptReader& r, const std::u16string& text) {
-  std::u16string plain = UnescapeString(text);
+const std::u16string& VersionValueText(ScriptReader& r, const std::u16string& text, const bool* wide) {
+  std::u16string plain = ResourceTextOf(text, *wide);
   size_t zero = plain.find(u'\0');
   if (text.find(u'\0') == std::u16string::npos &&
       (zero == std::u16string::npos || plain.find_first_not_of(u'\0', zero) == std::u16string::npos))
     return text;
-  return TerminatedText(r, text);
+  return TerminatedText(r, text, wide);
 }
 
 // Resources whose names were taken, named once the read is complete.
@@ -192,7 +195,14 @@ class StatementParser {
       if (AllDigits(name)) name = FormatInt(value);
       r_.SkipComma(c_);
       bool wide = false;
+      r_.SkipSpace(c_);
+      const int32_t stringLine = r_.line;
       std::u16string text = r_.CopyScriptString(c_, false, nullptr, &wide);
+      const size_t length = ResourceTextOf(text, wide).size();
+      if (length > kMaxStringLength) {
+        r_.line = stringLine;
+        r_.Fail(StringTooLongMessage(name, length));
+      }
       if (!used.insert(static_cast<uint16_t>(value)).second) {
         LogEntry(kLogWarning, u"Duplicate ID in String table");
         continue;
@@ -302,6 +312,10 @@ class StatementParser {
         }
         ch = c_.Peek();
         if (c_.AtEnd() || ch == u'\n') r_.Fail(u"End of file encountered before the end of a character string.");
+        // "^" makes a control character of a letter; before anything else
+        // it has no key to give (the character minus 96 wraps below zero).
+        if (caret && !((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')))
+          r_.Fail(u"Control character expected: \"^\" is followed by a letter.");
         ++c_.pos;
         if (c_.Peek() != u'"') r_.FailExpected(u'"');
         ++c_.pos;
@@ -352,6 +366,8 @@ class StatementParser {
         ch = static_cast<char16_t>(ch & 0x1F);
         ctrl = false;
       }
+      if (!virtkey && ctrl && !HasControlCharacter(quoted ? ch : static_cast<uint16_t>(key)))
+        r_.Fail(NoControlCharacterMessage(quoted ? ch : static_cast<uint16_t>(key)));
       SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&idName, table.get(), idValue);
       AcceleratorEntry* entry;
       if (!virtkey)
@@ -388,7 +404,7 @@ class StatementParser {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'{' || r_.IsWord(c_, u"BEGIN")) break;
       if (r_.TakeWord(c_, u"CAPTION")) {
-        caption = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr, &wideCaption));
+        caption = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr, &wideCaption), &wideCaption);
         hasCaption = true;
       } else if (r_.TakeWord(c_, u"CHARACTERISTICS")) {
         Expression();
@@ -473,7 +489,7 @@ class StatementParser {
     if (keyword->text) {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
-        t.text = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr, &t.wideText));
+        t.text = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr, &t.wideText), &t.wideText);
       } else if (r_.IsExpressionStart(c_)) {
         // An image given by a macro (ICON IDI_APP) keeps the macro's name
         // next to its value, so that the statement is written back as read.
@@ -600,7 +616,7 @@ class StatementParser {
           item->flags |= kMenuSeparator;
         } else {
           bool wide = false;
-          std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false, &wide));
+          std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false, &wide), &wide);
           item->wideText = wide;
           int32_t id = 0;
           std::u16string idName;
@@ -636,7 +652,7 @@ class StatementParser {
       }
       if (r_.TakeWord(c_, u"POPUP")) {
         bool wide = false;
-        std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false, &wide));
+        std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false, &wide), &wide);
         item->wideText = wide;
         int32_t id = 0;
         std::u16string idName;
@@ -709,6 +725,7 @@ class StatementParser {
     }
     r_.ExpectBegin(c_);
     const char16_t* blockError = u"BLOCK \"StringFileInfo\" or BLOCK \"VarFileInfo\" expected.";
+    std::vector<VersionStringBlock> blocks;
     while (!r_.AtEnd(c_)) {
       if (!r_.TakeWord(c_, u"BLOCK")) r_.Fail(blockError);
       std::u16string title = r_.ReadStringLiteral(c_, false);
@@ -730,10 +747,18 @@ class StatementParser {
             std::u16string valueKey = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
             ExpectComma();
             bool wide = false;
-            std::u16string text = VersionValueText(r_, r_.ReadStringLiteral(c_, false, &wide));
+            std::u16string text = VersionValueText(r_, r_.ReadStringLiteral(c_, false, &wide), &wide);
+            if (block.present.count(valueKey) && block.values[valueKey] != text)
+              r_.Fail(DuplicateVersionValueMessage(key, valueKey));
             block.SetValue(valueKey, text, wide);
           }
-          if (!version->AddStringBlock(block)) LogEntry(kLogWarning, u"Duplicate string block " + key);
+          // The compilers keep a second block of the same key; the
+          // resource holds one block a key, which takes the values of both.
+          std::u16string clash;
+          bool merged = false;
+          if (!MergeStringBlock(blocks, block, &merged, &clash)) r_.Fail(DuplicateVersionValueMessage(key, clash));
+          if (merged)
+            LogEntry(kLogWarning, u"The string block " + key + u" appears twice: its values are kept in one block.");
         }
       } else if (title == u"VarFileInfo") {
         r_.ExpectBegin(c_);
@@ -754,6 +779,7 @@ class StatementParser {
         r_.Fail(blockError);
       }
     }
+    for (const VersionStringBlock& block : blocks) version->AddStringBlock(block);
     AddResourceToDocument(std::move(version), false);
   }
 

@@ -99,7 +99,7 @@ TEST_F(ScriptEncoding, NarrowEscapesKeepTheirCharactersUnderANewCodePage) {
   ASSERT_EQ(Convert(dir_ + "/esc.rc", dir_ + "/esc.res", messages), 0) << messages;
   ASSERT_EQ(Convert(dir_ + "/esc.rc", dir_ + "/a/esc.rc", messages), 0) << messages;
   std::string written = Read(dir_ + "/a/esc.rc");
-  for (const char* text : {"#pragma code_page(65001)", "L\"\\251 Example\"", " \"\\101\\x42 C\"", "L\"\\x263A\""})
+  for (const char* text : {"#pragma code_page(65001)", "L\"\\x00A9 Example\"", " \"\\101\\x42 C\"", "L\"\\x263A\""})
     EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
   ASSERT_EQ(Convert(dir_ + "/a/esc.rc", dir_ + "/a/back.res", messages), 0) << messages;
   EXPECT_EQ(Listing(dir_ + "/esc.res"), Listing(dir_ + "/a/back.res"));

@@ -41,6 +41,30 @@ TEST(Port, SingleByteGbkWidensLikeIconv) {
   EXPECT_EQ(u"\u8bed", port::FromGbk(port::ToGbk(u"\u8bed", nullptr)));
 }
 
+// Bytes of a code page by number, as the resource compilers decode them: a
+// byte that starts no character stands for the character of its number.
+TEST(Port, CodePageBytesDecodeWithLatin1ForTheRest) {
+  struct Case {
+    uint32_t codePage;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      {1252, "\x80\x81\x99 \xE9", u"\u20AC\u0081\u2122 \u00E9"},
+      {936, "\xC4\xE3\xBA\xC3", u"\u4F60\u597D"},
+      {936, "\xC4" "A\x80\xC4", u"\u8141\u20AC\u00C4"},
+      {65001, "\xC3\xA9\xE9" "a\xF0\x9F\x98\x80", u"\u00E9\u00E9a\U0001F600"},
+      {65001, "", u""},
+  };
+  for (const Case& c : cases) {
+    std::u16string out;
+    ASSERT_TRUE(port::FromCodePage(c.codePage, c.bytes, out)) << c.codePage;
+    EXPECT_EQ(out, c.text) << c.codePage << " " << c.bytes;
+  }
+  std::u16string out = u"x";
+  EXPECT_FALSE(port::FromCodePage(4294, "a", out));
+  EXPECT_TRUE(out.empty());
+}
+
 TEST(Port, UnrepresentableCharacterIsReported) {
   bool lossy = false;
   std::string gbk = port::ToGbk(u"a\u0E01b", &lossy);  // Thai letter: not in GBK

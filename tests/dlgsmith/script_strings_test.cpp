@@ -1,0 +1,442 @@
+// Resource strings are read as the resource compilers read them: escapes by
+// letter and by number, narrow numeric escapes as bytes of the script's code
+// page; a text read from a .res is written back in a form every compiler
+// reads as the same characters. windres and llvm-rc are the oracles. Also:
+// accelerator events with "^", string-table strings too long to store, and
+// version string blocks given twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/textstream.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "res_lister.h"
+#include "tool_util.h"
+
+namespace {
+
+using dlgtest::HaveTool;
+using dlgtest::Read;
+using dlgtest::RunTool;
+using dlgtest::U;
+
+// id -> the string's UTF-16 units, from the RT_STRING blocks of a .res.
+using Strings = std::map<unsigned, std::u16string>;
+
+Strings StringsOf(const std::string& path) {
+  Strings out;
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  if (!reslist::List(Read(path), entries, why)) return out;
+  for (const reslist::Entry& e : entries) {
+    if (e.type != "#6") continue;
+    unsigned block = static_cast<unsigned>(std::stoul(e.name.substr(1)));
+    size_t p = 0;
+    auto word = [&](size_t at) {
+      return static_cast<char16_t>(static_cast<unsigned char>(e.data[at]) | static_cast<unsigned char>(e.data[at + 1]) << 8);
+    };
+    for (unsigned i = 0; i < 16 && p + 2 <= e.data.size(); ++i) {
+      size_t n = word(p);
+      p += 2;
+      std::u16string text;
+      for (size_t k = 0; k < n && p + 2 <= e.data.size(); ++k, p += 2) text += word(p);
+      if (n) out[(block - 1) * 16 + i] = text;
+    }
+  }
+  return out;
+}
+
+std::string Units(const std::u16string& s) {
+  std::string out;
+  char buf[8];
+  for (char16_t c : s) {
+    std::snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(c));
+    out += buf;
+  }
+  return out;
+}
+
+class ScriptStrings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = port::NativePath(port::FullPath(u"script_strings_e2e"));
+    std::string out;
+    RunTool("/bin/rm", {"-rf", dir_}, out);
+    port::CreateFolderPath(U(dir_));
+  }
+  int Convert(const std::string& in, const std::string& out, std::string& messages) {
+    return RunTool(DLGSMITH_EXE, {"-convert", in, out}, messages);
+  }
+  // A STRINGTABLE of the bodies (ids 1, 2, ...) under the code page's pragma.
+  std::string Script(uint32_t codePage, const std::vector<std::string>& bodies) {
+    std::string s = "#pragma code_page(" + std::to_string(codePage) + ")\nLANGUAGE 9, 1\nSTRINGTABLE\nBEGIN\n";
+    for (size_t i = 0; i < bodies.size(); ++i) s += "  " + std::to_string(i + 1) + ", " + bodies[i] + "\n";
+    return s + "END\n";
+  }
+  bool Windres(const std::string& rc, const std::string& res, std::string& out) {
+    return RunTool("i686-w64-mingw32-windres", {rc, "-O", "res", "-o", res}, out) == 0;
+  }
+  bool LlvmRc(const std::string& rc, uint32_t codePage, const std::string& res, std::string& out) {
+    return RunTool("llvm-rc", {"/C", std::to_string(codePage), "/FO", res, "--", rc}, out) == 0;
+  }
+  std::string dir_;
+};
+
+// Each case is one string of the script; the compilers' strings are the
+// expectation. "\b" (llvm-rc keeps it as two characters), "\f" and "\v"
+// (the same) are read as windres reads them, and checked against it only.
+TEST_F(ScriptStrings, EscapesReadAsTheCompilersReadThem) {
+  const bool windres = HaveTool("i686-w64-mingw32-windres"), llvm = HaveTool("llvm-rc");
+  if (!windres && !llvm) GTEST_SKIP() << "no resource compiler";
+  struct Table {
+    uint32_t codePage;
+    std::vector<std::string> both;         // both compilers agree
+    std::vector<std::string> windresOnly;  // llvm-rc reads these otherwise (or not at all)
+  } tables[] = {
+      {1252,
+       {R"("\x41BC")", R"("x\x2D1F")", R"("Press \x46\x31")", R"("\101\1014")", R"("a\ab")", R"("a\010b\x08c")",
+        R"("\0101")", R"("\x1FF")", R"("\200 \231 \x85")", R"("\xE9 \x80 \x9F")", R"("\xC3\xA9")", R"("a\\b\qc")",
+        R"("\x81\x8D")", R"("\7\07\007")", R"(L"\x41BC")", R"(L"\x41BCD")", R"(L"\200\x80")", R"(L"\a\777")",
+        R"("tab\there\nline\r")"},
+       {R"("a\bb")", R"("\f\v")", R"("\710")"}},
+      {936,
+       {},
+       {R"("\xC4\xE3\xBA\xC3")", R"("a\xC4\xE3b")", R"("\xC4A")", R"("\xC4 x")", R"("\x80")", R"("\xC4")",
+        R"("\304\343")", R"("\x41BC\xC4\xE3")", R"(L"\xC4\xE3")"}},
+      {65001,
+       {},
+       {R"("\xC3\xA9")", R"("\xE4\xBD\xA0")", R"("\xF0\x9F\x98\x80")", R"("\xE9")", R"("x\xC3\xA9\x41BC")"}},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE("code page " + std::to_string(t.codePage));
+    std::vector<std::string> bodies = t.both;
+    bodies.insert(bodies.end(), t.windresOnly.begin(), t.windresOnly.end());
+    const std::string rc = dir_ + "/cp" + std::to_string(t.codePage) + ".rc";
+    port::WriteWholeFile(U(rc), Script(t.codePage, bodies));
+    std::string messages, out;
+    ASSERT_EQ(Convert(rc, rc + ".res", messages), 0) << messages;
+    const Strings mine = StringsOf(rc + ".res");
+    auto check = [&](const Strings& oracle, size_t count, const char* who) {
+      for (size_t i = 1; i <= count; ++i) {
+        auto m = mine.find(static_cast<unsigned>(i)), o = oracle.find(static_cast<unsigned>(i));
+        ASSERT_TRUE(o != oracle.end()) << who << " has no string " << i;
+        ASSERT_TRUE(m != mine.end()) << "no string " << i;
+        EXPECT_EQ(Units(m->second), Units(o->second)) << who << ": " << bodies[i - 1];
+      }
+    };
+    if (windres) {
+      ASSERT_TRUE(Windres(rc, rc + ".windres.res", out)) << out;
+      check(StringsOf(rc + ".windres.res"), bodies.size(), "windres");
+    }
+    if (llvm && !t.both.empty()) {
+      port::WriteWholeFile(U(rc + ".both.rc"), Script(t.codePage, t.both));
+      ASSERT_TRUE(LlvmRc(rc + ".both.rc", t.codePage, rc + ".llvm.res", out)) << out;
+      check(StringsOf(rc + ".llvm.res"), t.both.size(), "llvm-rc");
+    }
+  }
+}
+
+// Generated narrow strings (fixed seed) of plain characters, hex escapes of
+// one to three digits, octal escapes and escapes by letter, under code page
+// 1252, checked against llvm-rc (windres cuts some of these strings short).
+TEST_F(ScriptStrings, GeneratedNarrowStringsMatchTheCompiler) {
+  if (!HaveTool("llvm-rc")) GTEST_SKIP() << "no llvm-rc";
+  std::mt19937 rng(62);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* kPlain = "aZ09fF x-";
+  const char* kLetters = "antr\\";
+  std::vector<std::string> bodies;
+  for (int s = 0; s < 300; ++s) {
+    std::string body = "\"";
+    for (int k = 1 + pick(6); k > 0; --k) {
+      char buf[8];
+      switch (pick(4)) {
+        case 0: body += kPlain[pick(9)]; break;
+        case 1:
+          if (pick(3))
+            std::snprintf(buf, sizeof buf, pick(2) ? "%X" : "%02x", 1 + pick(255));
+          else
+            std::snprintf(buf, sizeof buf, "%x", 1 + pick(15));
+          body += std::string("\\x") + buf;
+          break;
+        case 2:  // three digits: a digit after a shorter one would join it
+          std::snprintf(buf, sizeof buf, "%03o", 1 + pick(255));
+          body += std::string("\\") + buf;
+          break;
+        default: body += std::string("\\") + kLetters[pick(5)];
+      }
+    }
+    bodies.push_back(body + "\"");
+  }
+  const std::string rc = dir_ + "/gen.rc";
+  port::WriteWholeFile(U(rc), Script(1252, bodies));
+  std::string messages, out;
+  ASSERT_EQ(Convert(rc, rc + ".res", messages), 0) << messages;
+  const Strings mine = StringsOf(rc + ".res");
+  ASSERT_TRUE(LlvmRc(rc, 1252, rc + ".llvm.res", out)) << out;
+  const Strings oracle = StringsOf(rc + ".llvm.res");
+  ASSERT_EQ(oracle.size(), bodies.size());
+  for (size_t i = 1; i <= bodies.size(); ++i) {
+    auto m = mine.find(static_cast<unsigned>(i)), o = oracle.find(static_cast<unsigned>(i));
+    ASSERT_TRUE(m != mine.end() && o != oracle.end()) << bodies[i - 1];
+    EXPECT_EQ(Units(m->second), Units(o->second)) << bodies[i - 1];
+  }
+}
+
+// Every character below 80h (and the escapes' right-align mark 8) read from
+// a .res is written as a script that both compilers, and Dlgsmith, read back
+// as that character: string tables, menu texts and version values.
+TEST_F(ScriptStrings, ControlCharactersFromAResReadBackEverywhere) {
+  const bool windres = HaveTool("i686-w64-mingw32-windres"), llvm = HaveTool("llvm-rc");
+  std::string all;
+  for (int c = 1; c < 0x80; ++c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\%03o", c);
+    all += buf;
+  }
+  const std::string rc = dir_ + "/ctl.rc";
+  port::WriteWholeFile(U(rc), "#pragma code_page(1252)\nLANGUAGE 9, 1\nSTRINGTABLE\nBEGIN\n  1, \"" + all +
+                                  "\"\n  2, \"&Open\\aCtrl+O\"\nEND\n"
+                                  "1 MENU\nBEGIN\n  POPUP \"&File\"\n  BEGIN\n    MENUITEM \"&Open\\aCtrl+O\", 100\n"
+                                  "  END\nEND\n");
+  std::string messages, out;
+  ASSERT_EQ(Convert(rc, dir_ + "/ctl.res", messages), 0) << messages;
+  Strings first = StringsOf(dir_ + "/ctl.res");
+  ASSERT_EQ(first[1].size(), 0x7Fu);
+  for (int c = 1; c < 0x80; ++c) EXPECT_EQ(first[1][c - 1], c);
+  EXPECT_EQ(first[2], u"&Open\bCtrl+O");
+  const std::string menu = reslist::Normalised([&] {
+    std::vector<reslist::Entry> e;
+    std::string why;
+    reslist::List(Read(dir_ + "/ctl.res"), e, why);
+    return e;
+  }(), true);
+  ASSERT_EQ(Convert(dir_ + "/ctl.res", dir_ + "/back.rc", messages), 0) << messages;
+  const std::string written = Read(dir_ + "/back.rc");
+  EXPECT_NE(written.find("&Open\\aCtrl+O"), std::string::npos) << written;
+  EXPECT_EQ(written.find("\\b"), std::string::npos) << written;
+  auto listing = [](const std::string& path) {
+    std::vector<reslist::Entry> e;
+    std::string why;
+    reslist::List(Read(path), e, why);
+    return reslist::Normalised(e, true);
+  };
+  ASSERT_EQ(Convert(dir_ + "/back.rc", dir_ + "/back.res", messages), 0) << messages;
+  EXPECT_EQ(listing(dir_ + "/back.res"), menu);
+  if (windres) {
+    ASSERT_TRUE(Windres(dir_ + "/back.rc", dir_ + "/w.res", out)) << out;
+    EXPECT_EQ(Units(StringsOf(dir_ + "/w.res")[1]), Units(first[1]));
+    EXPECT_EQ(StringsOf(dir_ + "/w.res")[2], first[2]);
+  }
+  if (llvm) {
+    ASSERT_EQ(RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "/C", "1252", "/FO", dir_ + "/l.res", "--",
+                                  dir_ + "/back.rc"},
+                      out),
+              0)
+        << out << written;
+    EXPECT_EQ(Units(StringsOf(dir_ + "/l.res")[1]), Units(first[1]));
+    EXPECT_EQ(StringsOf(dir_ + "/l.res")[2], first[2]);
+  }
+}
+
+TEST(ScriptText, DecodeAndEncode) {
+  struct Case {
+    std::u16string text;
+    bool wide;
+    uint32_t codePage;
+    std::u16string plain;
+  } cases[] = {
+      {u"\\x41BC", false, 1252, u"ABC"},
+      {u"\\x41BC", true, 1252, u"\u41BC"},
+      {u"\\a\\b", false, 1252, u"\b\b"},
+      {u"\\200", false, 1252, u"\u20AC"},
+      {u"\\200", true, 1252, u"\u0080"},
+      {u"\\xC4\\xE3", false, 936, u"\u4F60"},
+      {u"\\xC4A", false, 936, u"\u8141"},
+      {u"\\xC4 x", false, 936, u"\u00C4 x"},
+      {u"\\xC3\\xA9\\xE9", false, 65001, u"\u00E9\u00E9"},
+      {u"\u00E9\\xE9", false, 1252, u"\u00E9\u00E9"},
+      {u"a\\?\\'b", false, 1252, u"a\\?\\'b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dlg::DecodeScriptText(c.text, c.wide, c.codePage), c.plain) << Units(c.text);
+  for (char16_t c = 1; c < 0x80; ++c) {
+    const std::u16string one(1, c);
+    EXPECT_EQ(dlg::DecodeScriptText(dlg::EncodeScriptText(one), false, 1252), one) << static_cast<int>(c);
+  }
+  EXPECT_EQ(dlg::EncodeScriptText(u"\b\a\f\\\n"), u"\\a\\007\\014\\\\\\n");
+}
+
+// "^" makes a control character of a letter; before any other character it
+// is refused with the line, and nothing is written.
+TEST_F(ScriptStrings, CaretBeforeANonLetterIsRefused) {
+  std::string messages;
+  for (char c : std::string("AzZa5[@`{~0 _-\\")) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const std::string rc = dir_ + "/acc" + std::to_string(c) + ".rc";
+    port::WriteWholeFile(U(rc), "1 ACCELERATORS\nBEGIN\n  \"^A\", 100\n  \"^" + std::string(1, static_cast<char>(c)) +
+                                    "\", 101, ASCII\nEND\n");
+    const std::string res = rc + ".res";
+    if (letter) {
+      EXPECT_EQ(Convert(rc, res, messages), 0) << messages;
+      continue;
+    }
+    EXPECT_EQ(Convert(rc, res, messages), 1) << static_cast<char>(c);
+    EXPECT_NE(messages.find("Line 4"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("\"^\" is followed by a letter"), std::string::npos) << messages;
+    EXPECT_FALSE(port::FileExists(U(res)));
+  }
+  // The same key with CONTROL: "{" has a control character (1Bh), "5" none.
+  struct Key {
+    const char* event;
+    int exit;
+    unsigned key;
+  } keys[] = {{"\"{\"", 0, 0x1B}, {"\"a\"", 0, 1}, {"\"5\"", 1, 0}, {"0x35", 1, 0}, {"\"[\"", 1, 0}};
+  for (const Key& k : keys) {
+    const std::string rc = dir_ + "/ctl.rc";
+    port::WriteWholeFile(U(rc), std::string("1 ACCELERATORS\nBEGIN\n  ") + k.event + ", 100, ASCII, CONTROL\nEND\n");
+    std::remove((rc + ".res").c_str());
+    ASSERT_EQ(Convert(rc, rc + ".res", messages), k.exit) << k.event << messages;
+    if (k.exit) {
+      EXPECT_NE(messages.find("Line 3"), std::string::npos) << messages;
+      EXPECT_NE(messages.find("has no control character"), std::string::npos) << messages;
+      continue;
+    }
+    std::vector<reslist::Entry> e;
+    std::string why;
+    ASSERT_TRUE(reslist::List(Read(rc + ".res"), e, why)) << why;
+    ASSERT_EQ(e.back().type, "#9");
+    EXPECT_EQ(static_cast<unsigned char>(e.back().data[2]), k.key) << k.event;
+  }
+}
+
+// A string's length is one word: 65535 characters are stored whole, one
+// more is refused (counted after the escapes are decoded), not cut.
+TEST_F(ScriptStrings, StringLongerThan65535IsRefused) {
+  struct Case {
+    std::string body;
+    size_t stored;  // 0: refused
+  } cases[] = {
+      {std::string(65535, 'a'), 65535},
+      {std::string(65536, 'a'), 0},
+      {std::string(65535, 'a') + "\\x41", 0},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 16384; ++i) s += "\\x41";
+         return s;
+       }(),
+       16384},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string rc = dir_ + "/long" + std::to_string(++n) + ".rc";
+    port::WriteWholeFile(U(rc), "STRINGTABLE\nBEGIN\n  1, \"" + c.body + "\"\nEND\n");
+    std::string messages;
+    if (c.stored) {
+      ASSERT_EQ(Convert(rc, rc + ".res", messages), 0) << messages;
+      EXPECT_EQ(StringsOf(rc + ".res").begin()->second.size(), c.stored);
+    } else {
+      EXPECT_EQ(Convert(rc, rc + ".res", messages), 1);
+      EXPECT_NE(messages.find("at most 65535 characters"), std::string::npos) << messages;
+      EXPECT_NE(messages.find("Line 3"), std::string::npos) << messages;
+      EXPECT_FALSE(port::FileExists(U(rc + ".res")));
+    }
+  }
+}
+
+// The StringFileInfo values of a .res: "block/name=value" lines, sorted.
+std::string VersionValues(const std::string& path) {
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  std::vector<std::string> lines;
+  if (!reslist::List(Read(path), entries, why)) return why;
+  for (const reslist::Entry& e : entries) {
+    if (e.type != "#16") continue;
+    const std::string& d = e.data;
+    auto word = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8); };
+    auto text = [&](size_t& at) {
+      std::string s;
+      for (; at + 1 < d.size() && word(at); at += 2) s += static_cast<char>(word(at));
+      at += 2;
+      return s;
+    };
+    auto align = [](size_t at) { return (at + 3) & ~size_t{3}; };
+    // Walks the nodes: root, then children; string tables under StringFileInfo.
+    std::function<void(size_t, size_t, const std::string&)> walk = [&](size_t at, size_t end, const std::string& path) {
+      while (at + 6 <= end) {
+        size_t length = word(at), valueLength = word(at + 2), type = word(at + 4);
+        if (!length) break;
+        size_t p = at + 6;
+        std::string key = text(p);
+        p = align(p);
+        const size_t nodeEnd = at + length;
+        if (type == 1 && path.find("StringFileInfo/") == 0 && std::count(path.begin(), path.end(), '/') == 2) {
+          std::string value;
+          size_t q = p;
+          for (size_t k = 0; k < valueLength && q + 1 < nodeEnd; ++k, q += 2)
+            if (word(q)) value += static_cast<char>(word(q));
+          lines.push_back(path.substr(15) + key + "=" + value);
+        } else if (path.empty() && key == "VS_VERSION_INFO") {
+          walk(align(p + valueLength), nodeEnd, "");
+        } else if (key == "StringFileInfo" || path == "StringFileInfo/") {
+          walk(p, nodeEnd, path + key + "/");
+        }
+        at = align(nodeEnd);
+        if (path.empty() && key == "VS_VERSION_INFO") break;
+      }
+    };
+    walk(0, d.size(), "");
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Two StringFileInfo blocks of one key: the compilers keep both; Dlgsmith
+// holds one block a key and gives it the values of both, with a warning,
+// through .rc -> .res and .rc -> .rc -> .res. A value the two blocks give
+// different texts would be lost: the script is refused.
+TEST_F(ScriptStrings, VersionBlockGivenTwiceKeepsEveryValue) {
+  const std::string head = "1 VERSIONINFO\nFILEVERSION 1,0,0,0\nBEGIN\n";
+  auto block = [](const std::string& values) {
+    return "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040904B0\"\n    BEGIN\n" + values + "    END\n  END\n";
+  };
+  const std::string rc = dir_ + "/ver.rc";
+  port::WriteWholeFile(U(rc), head + block("      VALUE \"CompanyName\", \"First\"\n") +
+                                  block("      VALUE \"ProductName\", \"Second\"\n      VALUE \"CompanyName\", \"First\"\n") +
+                                  "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040704E4\"\n    BEGIN\n"
+                                  "      VALUE \"Comments\", \"Third\"\n    END\n  END\nEND\n");
+  std::string messages, out;
+  ASSERT_EQ(Convert(rc, dir_ + "/ver.res", messages), 0) << messages;
+  EXPECT_NE(messages.find("040904B0 appears twice"), std::string::npos) << messages;
+  const std::string expected = "040704E4/Comments=Third\n040904B0/CompanyName=First\n040904B0/ProductName=Second\n";
+  EXPECT_EQ(VersionValues(dir_ + "/ver.res"), expected);
+  ASSERT_EQ(Convert(rc, dir_ + "/ver2.rc", messages), 0) << messages;
+  ASSERT_EQ(Convert(dir_ + "/ver2.rc", dir_ + "/ver2.res", messages), 0) << messages;
+  EXPECT_EQ(VersionValues(dir_ + "/ver2.res"), expected);
+  if (HaveTool("i686-w64-mingw32-windres")) {
+    ASSERT_TRUE(Windres(rc, dir_ + "/w.res", out)) << out;
+    std::string theirs = VersionValues(dir_ + "/w.res");
+    // windres keeps CompanyName=First twice, once in each block.
+    EXPECT_EQ(theirs, "040704E4/Comments=Third\n040904B0/CompanyName=First\n040904B0/CompanyName=First\n"
+                      "040904B0/ProductName=Second\n");
+    // Dlgsmith reads windres's output with both blocks to the same values.
+    ASSERT_EQ(Convert(dir_ + "/w.res", dir_ + "/w2.res", messages), 0) << messages;
+    EXPECT_EQ(VersionValues(dir_ + "/w2.res"), expected);
+  }
+  port::WriteWholeFile(U(rc), head + block("      VALUE \"CompanyName\", \"First\"\n") +
+                                  block("      VALUE \"CompanyName\", \"Other\"\n") + "END\n");
+  EXPECT_EQ(Convert(rc, dir_ + "/clash.res", messages), 1);
+  EXPECT_NE(messages.find("gives the value CompanyName twice"), std::string::npos) << messages;
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/clash.res")));
+}
+
+}  // namespace
