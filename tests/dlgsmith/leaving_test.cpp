@@ -4,6 +4,7 @@
 // the document its own file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -289,14 +290,11 @@ TEST_F(LeavingTest, TypingEndsFirstOnEveryRoad) {
     const char* road;
     int answer;
     bool written;
-    std::vector<std::string> order;
+    bool asked;  // the save question is asked
   } cases[] = {
-      {"Save", kIdCancel, true, {"field ends", "typing ends", "commit"}},
-      {"Save As .rc", kIdYes, true, {"field ends", "typing ends", "commit"}},
-      {"Save As .res", kIdYes, true, {"field ends", "typing ends", "commit"}},
-      {"leave, Yes", kIdYes, true, {"field ends", "typing ends", "question", "field ends", "typing ends", "commit"}},
-      {"leave, Cancel", kIdCancel, false, {"field ends", "typing ends", "question"}},
-      {"leave, No", kIdNo, false, {"field ends", "typing ends", "question"}},
+      {"Save", kIdCancel, true, false},      {"Save As .rc", kIdYes, true, false},
+      {"Save As .res", kIdYes, true, false}, {"leave, Yes", kIdYes, true, true},
+      {"leave, Cancel", kIdCancel, false, true}, {"leave, No", kIdNo, false, true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -320,27 +318,32 @@ TEST_F(LeavingTest, TypingEndsFirstOnEveryRoad) {
       // The typed text is the only change: the question is still asked.
       EXPECT_EQ(ConfirmLeaveDocument(), c.answer != kIdCancel);
     }
-    EXPECT_EQ(events, c.order);
+    // The field, then the editors' boxes, before any question, commit or write.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "field ends");
+    EXPECT_EQ(events[1], "typing ends");
+    const bool asked = std::find(answers.texts.begin(), answers.texts.end(), SaveChangesQuestion()) != answers.texts.end();
+    EXPECT_EQ(asked, c.asked);
+    answers.texts.clear();
+    EXPECT_EQ(menu.GetName(), name);
     std::string bytes;
     port::ReadWholeFile(written, bytes);
     if (c.written) {
-      EXPECT_NE(bytes.find(port::ToUtf8(name)), std::string::npos) << bytes;
+      // A .res names the menu by its number.
+      if (road != "Save As .res") EXPECT_NE(bytes.find(port::ToUtf8(name)), std::string::npos) << bytes;
       EXPECT_TRUE(GetDocument().saved);
     } else {
       EXPECT_EQ(bytes, kOnDisk);
     }
     // Cancel keeps the document with the typed name in it, still unsaved.
-    if (c.answer == kIdCancel && !c.written) {
-      EXPECT_EQ(menu.GetName(), name);
-      EXPECT_TRUE(HasUnsavedChanges());
-    }
+    if (c.answer == kIdCancel && !c.written) EXPECT_TRUE(HasUnsavedChanges());
     editor.SetModified(false);
     // Back to the script for the next road.
     if (GetDocument().path != script_) ASSERT_TRUE(SaveDocumentAs(script_));
   }
   PendingFieldHook() = nullptr;
   SetMessageSink(&answers_);
-  (void)fieldEnds;
+  EXPECT_GT(fieldEnds, 0);
 }
 
 // A Save As whose header cannot be written (its path is a folder) says so

@@ -101,9 +101,8 @@ TEST(PropertyRows, ClearForgetsTheItems) {
   PropertyRows rows = Fill(sheet, {"#General", "Caption", "ID"});
   rows.MoveDown();
   ASSERT_NE(rows.Current(), nullptr);
-  rows.ClearRows();  // the shown rows only: the items would come back
-  rows.RebuildRows();
-  EXPECT_EQ(Names(rows.ShownRows()), "General Caption ID");
+  rows.ClearRows();  // the shown rows only: the items stay for a rebuild
+  EXPECT_EQ(Names(rows.Items()), "General Caption ID");
   rows.Clear();
   EXPECT_TRUE(rows.Items().empty());
   EXPECT_EQ(rows.Current(), nullptr);
