@@ -202,6 +202,8 @@ dump-editor typed-kept-strings.txt
 toolbar-click 40004 arrow
 dump-history typed-kept-history.txt
 keys escape
+wait 200
+click table:3,0
 click table:3,0
 click grid:String
 keys ctrl+a
