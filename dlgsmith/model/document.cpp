@@ -172,6 +172,10 @@ std::u16string SaveChangesQuestion() {
 
 bool ConfirmLeaveDocument() {
   Document& doc = GetDocument();
+  // A field still being typed in is an edit like any other: it is in the
+  // document before the question, so that the question is asked for it and
+  // comes before anything closes.
+  if (doc.open) FinishPendingEdits();
   if (!HasUnsavedChanges()) return true;
   const int answer = ShowMessage(SaveChangesQuestion(), u"Dlgsmith", kMbYesNoCancel | kMbIconQuestion);
   if (answer == kIdCancel) return false;
@@ -476,31 +480,33 @@ bool SaveScript(Document& doc, bool saveAs) {
   SetScriptOutput(encoding, codePage);
   WriteRcScript(stream, false);
   SetScriptOutput(-1, 0);
+  // A failed step is told where the user looks (the first one only: the
+  // steps after it are not tried), and nothing is put in place.
   bool ok = stream.Close() && !SaveStepFails(SaveStep::Write, doc.path);
-  if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
+  if (!ok) ReportSaveError(u"An error occurred while writing " + doc.path);
   // A .dlg file that could not be written fails the whole save.
   if (files.Failed()) ok = false;
   if (merge) {
     if (ok && !files.Write(doc.headerPath, headerBytes)) {
-      LogEntry(kLogError, u"Cannot create " + doc.headerPath);
+      ReportSaveError(u"Cannot create " + doc.headerPath);
       ok = false;
     }
-  } else {
+  } else if (ok) {
     std::FILE* header = files.Open(doc.headerPath);
     if (!header) {
-      LogEntry(kLogError, u"Cannot create " + doc.headerPath);
+      ReportSaveError(u"Cannot create " + doc.headerPath);
       return false;
     }
     FileTextStream headerStream;
     headerStream.Open(header, encoding);
     GetSymbolTable().WriteHeader(headerStream);
     if (!headerStream.Close() || SaveStepFails(SaveStep::Write, doc.headerPath)) {
-      LogEntry(kLogError, u"An error occurred while writing " + doc.headerPath);
+      ReportSaveError(u"An error occurred while writing " + doc.headerPath);
       ok = false;
     }
   }
   if (ok && !files.Commit()) {
-    LogEntry(kLogError, u"Cannot replace " + files.FailedTarget());
+    ReportSaveError(u"Cannot replace " + files.FailedTarget());
     ok = false;
   }
   files.Abandon();
@@ -531,6 +537,8 @@ bool SaveScript(Document& doc, bool saveAs) {
 
 bool SaveDocument(bool saveAs) {
   Document& doc = GetDocument();
+  // What the user is still typing is saved with the rest.
+  FinishPendingEdits();
   if (doc.severalIncludes) {
     int answer = ShowMessage(
         u"Dlgsmith has detected several include files in this project. If you save this project, only one resource "
@@ -548,7 +556,9 @@ bool SaveDocument(bool saveAs) {
   // Edits that open editors still hold go into the resources (and their
   // external files) first; a failed write is reported and the save stops.
   if (!CommitOpenEditors()) return false;
-  LogEntry(kLogMessage, FormatText(GetUiString(971), {doc.path}));
+  // The log says "saved" once the file is in place (a failed .res write
+  // forgets the path).
+  const std::u16string target = doc.path;
   bool ok;
   switch (kind) {
     case kFilePe:
@@ -574,6 +584,7 @@ bool SaveDocument(bool saveAs) {
       return false;
   }
   if (ok) {
+    LogEntry(kLogMessage, FormatText(GetUiString(971), {target}));
     doc.saved = true;
     // What the editors changed is in the file now: their marks go.
     MarkEditorsSaved();
@@ -583,6 +594,7 @@ bool SaveDocument(bool saveAs) {
 
 bool SaveDocumentAs(const std::u16string& given) {
   Document& doc = GetDocument();
+  FinishPendingEdits();
   std::u16string path = given;
   if (FolderOf(path).empty()) path = JoinPath(doc.folder, path);
   path = port::FullPath(path);

@@ -26,6 +26,20 @@ ResourceEditor::~ResourceEditor() {
   editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
 }
 
+std::function<void()>& PendingFieldHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void FinishPendingEdits() {
+  if (PendingFieldHook()) PendingFieldHook()();
+  // A copy: an edit that ends may open or close nothing, but the walk stays
+  // sound whatever it does.
+  const std::vector<ResourceEditor*> editors = LiveEditors();
+  for (ResourceEditor* editor : editors)
+    if (std::find(LiveEditors().begin(), LiveEditors().end(), editor) != LiveEditors().end()) editor->FinishTyping();
+}
+
 bool CommitOpenEditors() {
   bool ok = true;
   // A copy, so that the walk stays sound whatever a commit does.

@@ -63,6 +63,11 @@ class ResourceEditor : public PropertyTarget {
   // document's save finds them; false when that fails. The document's
   // save asks every editor first (CommitOpenEditors).
   virtual bool CommitEdits() { return true; }
+  // A box of the editor's own that the user is still typing in (a cell's
+  // in-place box) ends as Enter ends it, so that the resource holds what
+  // the editor shows. Saves and every road out of the document run this
+  // first (FinishPendingEdits).
+  virtual void FinishTyping() {}
   // The document was written: edits that the editor made in the resource
   // are saved, and its mark goes. Editors whose edits stay in a view until
   // their own Save keep it.
@@ -80,6 +85,13 @@ void RegisterResourceEditor(int kind, ResourceEditorFactory factory);
 bool HasResourceEditor(int kind);
 // Null when the resource's kind has no editor.
 std::unique_ptr<ResourceEditor> CreateResourceEditor(Resource& resource);
+// What the user is still typing ends as Enter ends it: first the field
+// that the hook names (the Properties panel's, which belongs to no
+// editor), then every editor's own box (FinishTyping). Every save, and
+// every road out of the document before it asks or closes anything, runs
+// this first.
+void FinishPendingEdits();
+std::function<void()>& PendingFieldHook();
 // CommitEdits of every editor that exists; false when one of them fails
 // (all are asked).
 bool CommitOpenEditors();

@@ -68,6 +68,13 @@ void PropertyRows::ClearRows() {
   top_ = 0;
 }
 
+void PropertyRows::Clear() {
+  items_.clear();
+  keptItem_ = nullptr;
+  keptScreen_ = -1;
+  ClearRows();
+}
+
 void PropertyRows::RebuildRows() {
   PropertyItem* keep = current_;
   const int keepScreen = currentScreen_;

@@ -36,6 +36,9 @@ class PropertyRows {
   void SetSearch(std::u16string text, bool hasSearchBox = true);
   // Ends the rows: no current row, top at the first.
   void ClearRows();
+  // Forgets the items as well: no later rebuild (a search typed, a refill)
+  // can bring back the rows of an editor that has gone.
+  void Clear();
   // Applies the filter to the item list.
   void RebuildRows();
   const std::vector<PropertyItem*>& VisibleRows() const { return visible_; }

@@ -137,6 +137,11 @@ check(any(l.split()[0] == "0" and "0x5" in l.split() for l in menus if l.startsw
 check(" checked " in item(42007) or " grayed checked " in item(42007), "Auto Save Layout checked")
 check(item(40125) and " grayed " not in item(40125), "Save enabled with a document")
 check("Associate .rc files with Dlgsmith" in item(42004) and "New instance" in item(42003), "Tools and File items")
+# Tools holds Associate and Messages only; Symbol list is the tool strip's.
+tools = menus[menus.index("bar Tools") + 1:] if "bar Tools" in menus else []
+tools = [l.split()[0] for l in tools[:next((i for i, l in enumerate(tools) if l.startswith("bar ")), len(tools))]]
+check(tools == ["42004", "42032"], "Tools menu items " + " ".join(tools))
+check(not item(40005), "no menu item for Symbol list")
 check("Resource files are now associated with Dlgsmith." in " ".join(log), "association confirmed")
 check('Dlgsmith.exe" "%1"' in assoc, "class registry: open command")
 if problems:

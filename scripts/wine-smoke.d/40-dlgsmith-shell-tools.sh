@@ -156,7 +156,7 @@ cat >"$dlg_dir/symbols.txt" <<'SCRIPT'
 resize 900 700
 wait 300
 open symbols.rc
-menu Tools>Symbol list
+toolbar-click 40005
 dump-dialog sym-1.txt
 dlg-lvsort 1100 1
 dump-dialog sym-2.txt

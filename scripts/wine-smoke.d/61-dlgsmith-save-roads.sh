@@ -11,7 +11,11 @@
 # native dlgsmith and read by an independent lister
 # (tests/dlgsmith/res_roads.py); it must equal what the editors showed
 # (their dumps) for the roads that save, and the untouched script for the
-# road that discards. Three program starts in all.
+# road that discards. Two more starts take the roads with an edit still
+# being typed (a string-table cell's box and a Properties field, left open
+# at Ctrl+S and at Ctrl+Q answered Cancel, Yes and No), a rename refused in
+# a real box followed by Ctrl+S, Ctrl+O and Ctrl+Q, and a Save As that
+# fails. Five program starts in all.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 sr_native=$repo/build/native/dlgsmith/dlgsmith
 if [ ! -f "$dlg_exe" ] || [ ! -x "$sr_native" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
@@ -52,7 +56,7 @@ BEGIN
     BUTTON IDM_SAVE
 END
 RC
-sr_roads="ctrls saveasrc saveasres saveasc closeyes cancelno openyes quityes closebutton"
+sr_roads="ctrls saveasrc saveasres saveasc closeyes cancelno openyes quityes closebutton typed left"
 for road in $sr_roads; do
   mkdir -p "$sr_dir/$road"
   cp "$sr_dir"/fixture/* "$sr_dir/$road/"
@@ -61,7 +65,9 @@ done
 sr_gui() {  # sr_gui SCRIPT [desktop]: Dlgsmith.exe in sr_dir with the hook script
   local start=()
   [ "${2:-}" = desktop ] && start=(explorer /desktop=roads,1024x768)
-  (cd "$sr_dir" && DLGSMITH_TEST_SCRIPT=$1 timeout 60 "${sr_display[@]}" \
+  # The limit holds a start of the longest script on a loaded two-core
+  # machine (the first start took about a minute at load 21).
+  (cd "$sr_dir" && DLGSMITH_TEST_SCRIPT=$1 timeout 150 "${sr_display[@]}" \
      "$WINE" "${start[@]}" Dlgsmith.exe >"$sr_dir/$1.out" 2>&1)
 }
 # sr_edits TAG KEY: opens TAG\roads.rc and makes one edit in each kind's
@@ -168,19 +174,100 @@ SCRIPT
   echo 'dump-log button-log.txt'
   echo 'click dialog:6'
 } >"$sr_dir/button.txt"
+# --- Edits still being typed: a cell's box and a Properties field -----------
+# Ctrl+S with the box open, then with the field open; Ctrl+Q with the field
+# open answered Cancel (nothing closes, the steps stay), then Yes.
+cat >"$sr_dir/typing.txt" <<'SCRIPT'
+open typed\roads.rc
+activate-kind 5 1
+dblclick table:0,2
+type Typed cell
+keys ctrl+s
+dump-window typed-cell.txt
+click table:1,0
+click grid:String
+keys ctrl+a
+type Typed field
+keys ctrl+s
+dump-window typed-field.txt
+click table:2,0
+click grid:String
+keys ctrl+a
+type Typed cancel
+answer 2
+keys ctrl+q
+dump-tabs typed-kept-tabs.txt
+dump-window typed-kept.txt
+dump-editor typed-kept-strings.txt
+toolbar-click 40004 arrow
+dump-history typed-kept-history.txt
+keys escape
+wait 200
+click table:3,0
+click table:3,0
+click grid:String
+keys ctrl+a
+type Typed yes
+answer 6
+dump-log typed-log.txt
+keys ctrl+q
+SCRIPT
+# --- A refused rename in a real box, then the keys; a failed Save As; ----------
+# Ctrl+Q with a field open answered No.
+mkdir -p "$sr_dir/failas/resource.h"
+cat >"$sr_dir/left.txt" <<'SCRIPT'
+open left\roads.rc
+click tree:31
+menu Edit>Rename
+keys end shift+home
+type IDB_TOOLS
+boxes real
+keys return
+wait 300
+dump-dialog left-box.txt
+keys return
+wait 300
+dump-dialog left-rename.txt
+keys escape
+wait 300
+boxes answered
+keys ctrl+s
+dump-window left-saved.txt
+file-answer cancel
+keys ctrl+o
+file-answer failas\roads.rc
+menu File>Save As...
+dump-window left-failed.txt
+activate-kind 5 1
+click table:0,0
+click grid:String
+keys ctrl+a
+type Typed no
+boxes real
+keys ctrl+q
+wait 300
+dump-dialog left-question.txt
+dump-log left-log.txt
+click dialog:7
+SCRIPT
 rm -f "$sr_dir"/*-*.txt
 sr_gui roads.txt; sr_code=$?
 sr_gui quit.txt; sr_quit_code=$?
 sr_gui button.txt desktop; sr_button_code=$?
+sr_gui typing.txt; sr_typing_code=$?
+sr_gui left.txt; sr_left_code=$?
 for b in "$sr_dir"/shot-*.bmp; do
   [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
 done
-if [ $sr_code -ne 0 ] || [ $sr_quit_code -ne 0 ] || [ $sr_button_code -ne 0 ]; then
-  fail "Dlgsmith.exe save roads sessions did not end (exits $sr_code $sr_quit_code $sr_button_code); see $sr_dir/*.txt.out"
+if [ $sr_code -ne 0 ] || [ $sr_quit_code -ne 0 ] || [ $sr_button_code -ne 0 ] || [ $sr_typing_code -ne 0 ] ||
+   [ $sr_left_code -ne 0 ]; then
+  fail "Dlgsmith.exe save roads sessions did not end (exits $sr_code $sr_quit_code $sr_button_code $sr_typing_code" \
+    "$sr_left_code; Ctrl+Q after a refused rename ends the last); see $sr_dir/*.txt.out"
   return 0
 fi
-if grep -h '^no \|^unknown command\|^FAIL \|failed$' "$sr_dir"/roads-log.txt "$sr_dir"/quit-log.txt "$sr_dir"/button-log.txt >"$sr_dir/steps.txt" ||
-   [ ! -f "$sr_dir/roads-log.txt" ] || [ ! -f "$sr_dir/quit-log.txt" ] || [ ! -f "$sr_dir/button-log.txt" ]; then
+sr_logs=(roads-log.txt quit-log.txt button-log.txt typed-log.txt left-log.txt)
+if (cd "$sr_dir" && grep -h '^no \|^unknown command\|^FAIL \|failed$' "${sr_logs[@]}") >"$sr_dir/steps.txt" ||
+   ! (cd "$sr_dir" && ls "${sr_logs[@]}" >/dev/null 2>&1); then
   fail "Dlgsmith.exe save roads: hook steps failed"; sed 's/^/    /' "$sr_dir/steps.txt"
 fi
 
@@ -263,4 +350,52 @@ if cmp -s "$sr_dir/saveasres/page.html" "$sr_dir/fixture/page.html" && cmp -s "$
   ok "save roads: Save As .res leaves the script and its files alone; Save As .c is an export that says so, and the document saves to its script"
 else
   fail "save roads: the .res or C export touched the script's files or did not say what it wrote"
+fi
+
+# Edits still being typed are saved: Ctrl+S with a cell's box open and with a
+# Properties field open saves the typed text and leaves no "*"; Ctrl+Q with
+# a field open asks first, and Cancel keeps every tab and step (the field's
+# edit among them); Yes then saves, No drops.
+sr_typed_ok=1
+sr_title typed-cell.txt "roads.rc - Dlgsmith"
+sr_title typed-field.txt "roads.rc - Dlgsmith"
+sr_title typed-kept.txt "roads.rc* - Dlgsmith"
+for t in "Typed cell" "Typed field" "Typed cancel" "Typed yes"; do
+  grep -qF "\"$t\"" "$sr_dir/typed/roads.rc" || { sr_typed_ok=0; echo "  typed/roads.rc lacks \"$t\""; }
+done
+grep -q 'tab String Table modified$' "$sr_dir/typed-kept-tabs.txt" 2>/dev/null || { sr_typed_ok=0; echo "  Cancel closed the tab"; }
+grep -q 'Typed cancel' "$sr_dir/typed-kept-strings.txt" 2>/dev/null || { sr_typed_ok=0; echo "  Cancel dropped the field's edit"; }
+[ "$(grep -c '^[ *] ' "$sr_dir/typed-kept-history.txt" 2>/dev/null)" -ge 3 ] ||
+  { sr_typed_ok=0; echo "  Cancel left the undo steps: $(tr '\n' '|' <"$sr_dir/typed-kept-history.txt" 2>/dev/null)"; }
+[ "$(grep -c '^message Dlgsmith: roads.rc has been modified' "$sr_dir/typed-log.txt")" = 1 ] ||
+  { sr_typed_ok=0; echo "  the questions at Ctrl+Q: $(grep -c '^message' "$sr_dir/typed-log.txt")"; }
+grep -q 'Typed no' "$sr_dir/left/roads.rc" && { sr_typed_ok=0; echo "  No saved the field's edit"; }
+grep -qx 'message Dlgsmith: roads.rc has been modified. Do you want to save changes?' "$sr_dir/left-log.txt" &&
+  grep -qx 'title Dlgsmith' "$sr_dir/left-question.txt" ||
+  { sr_typed_ok=0; echo "  No: no question for the field's edit"; }
+if [ $sr_typed_ok = 1 ]; then
+  ok "save roads: a cell's box or a Properties field still open is saved by Ctrl+S; Ctrl+Q asks first (Cancel keeps tabs and steps, Yes saves, No drops)"
+else
+  fail "save roads: edits still being typed were lost or the roads closed too early (above)"
+fi
+
+# A rename refused in a real box gives the keyboard back to the Rename
+# dialog; once it is closed, Ctrl+S saves, Ctrl+O asks for a file and
+# Ctrl+Q ends the program (the session ended above).
+if grep -q '^title Error$' "$sr_dir/left-box.txt" 2>/dev/null && grep -q '^title Rename$' "$sr_dir/left-rename.txt" 2>/dev/null &&
+   grep -q '^status Saved$' "$sr_dir/left-saved.txt" && grep -q '^filedialog open ' "$sr_dir/left-log.txt"; then
+  ok "save roads: after a rename refused in its box, the Rename dialog has the keyboard again and Ctrl+S, Ctrl+O and Ctrl+Q work"
+else
+  fail "save roads: a refused rename left the box, the dialog or the keys wrong (see $sr_dir/left-*.txt)"
+fi
+
+# A Save As that fails (its header is a folder) says so in a box, the log
+# never says it saved, and the document keeps its name and its mark.
+sr_failed="Cannot create $(winpath "$sr_dir")\\failas\\resource.h"
+if grep -qxF "message Error: $sr_failed" "$sr_dir/left-log.txt" && grep -qxF "log 0 $sr_failed" "$sr_dir/left-log.txt" &&
+   ! grep -q 'failas\\roads.rc saved$' "$sr_dir/left-log.txt" && [ ! -e "$sr_dir/failas/roads.rc" ] &&
+   grep -q '^status Not saved$' "$sr_dir/left-failed.txt" && grep -qx 'title roads.rc - Dlgsmith' "$sr_dir/left-failed.txt"; then
+  ok "save roads: a failed Save As shows its error in a box, logs no save and keeps the document's name"
+else
+  fail "save roads: the failed Save As differs"; grep -i 'failas\|^status\|^title' "$sr_dir/left-log.txt" "$sr_dir/left-failed.txt" | sed 's/^/    /'
 fi

@@ -4,6 +4,7 @@
 // the document its own file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,4 +225,148 @@ TEST_F(LeavingTest, CCodeIsAnExportAndTheDocumentKeepsItsFile) {
   EXPECT_FALSE(SaveDocumentAs(folder_ + u"\\no such folder\\app.c"));
   EXPECT_EQ(GetDocument().path, script_);
   EXPECT_TRUE(GetDocument().saved);
+}
+
+namespace {
+
+// An editor whose user is still typing in a box of its own: the typed name
+// reaches the resource only when the typing ends (FinishTyping). Events
+// says in which order the typing, the question and the commit came.
+class TypingEditor : public ResourceEditor {
+ public:
+  TypingEditor(Resource& resource, std::vector<std::string>& events) : ResourceEditor(resource), events_(events) {}
+  void FinishTyping() override {
+    events_.push_back("typing ends");
+    if (typed.empty()) return;
+    GetResource().Rename(typed, false);
+    typed.clear();
+    SetModified(true);
+  }
+  bool CommitEdits() override {
+    events_.push_back("commit");
+    return true;
+  }
+  std::u16string typed;
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+class RecordingAnswers : public Answers {
+ public:
+  explicit RecordingAnswers(std::vector<std::string>& events) : events_(events) {}
+  int Show(std::u16string_view text, std::u16string_view caption, unsigned type) override {
+    events_.push_back("question");
+    return Answers::Show(text, caption, type);
+  }
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+bool Logged(const std::u16string& text) {
+  for (const LogRecord& r : GetShellLog().Entries())
+    if (r.text == text) return true;
+  return false;
+}
+
+}  // namespace
+
+// What the user is still typing (a Properties field, a cell's in-place box)
+// is an edit like any other on every road: Save, Save As, and the roads out
+// of the document, where it ends before the question is asked, so that the
+// question is asked for it and Cancel leaves it in place.
+TEST_F(LeavingTest, TypingEndsFirstOnEveryRoad) {
+  Resource& menu = *GetDocument().resources.at(0);
+  std::vector<std::string> events;
+  RecordingAnswers answers(events);
+  SetMessageSink(&answers);
+  int fieldEnds = 0;
+  PendingFieldHook() = [&] {
+    ++fieldEnds;
+    events.push_back("field ends");
+  };
+  struct Case {
+    const char* road;
+    int answer;
+    bool written;
+    bool asked;  // the save question is asked
+  } cases[] = {
+      {"Save", kIdCancel, true, false},      {"Save As .rc", kIdYes, true, false},
+      {"Save As .res", kIdYes, true, false}, {"leave, Yes", kIdYes, true, true},
+      {"leave, Cancel", kIdCancel, false, true}, {"leave, No", kIdNo, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    const std::u16string name = u"IDR_TYPED" + port::FromUtf8(std::to_string(++n));
+    TypingEditor editor(menu, events);
+    editor.typed = name;
+    GetDocument().saved = true;
+    MarkDisk();
+    events.clear();
+    answers.answer = c.answer;
+    const std::string road = c.road;
+    std::u16string written = script_;
+    if (road == "Save") {
+      EXPECT_TRUE(SaveDocument(false));
+    } else if (road.rfind("Save As", 0) == 0) {
+      written = folder_ + (road == "Save As .rc" ? u"\\typed.rc" : u"\\typed.res");
+      port::RemoveFile(written);
+      EXPECT_TRUE(SaveDocumentAs(written));
+    } else {
+      // The typed text is the only change: the question is still asked.
+      EXPECT_EQ(ConfirmLeaveDocument(), c.answer != kIdCancel);
+    }
+    // The field, then the editors' boxes, before any question, commit or write.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "field ends");
+    EXPECT_EQ(events[1], "typing ends");
+    const bool asked = std::find(answers.texts.begin(), answers.texts.end(), SaveChangesQuestion()) != answers.texts.end();
+    EXPECT_EQ(asked, c.asked);
+    answers.texts.clear();
+    EXPECT_EQ(menu.GetName(), name);
+    std::string bytes;
+    port::ReadWholeFile(written, bytes);
+    if (c.written) {
+      // A .res names the menu by its number.
+      if (road != "Save As .res") EXPECT_NE(bytes.find(port::ToUtf8(name)), std::string::npos) << bytes;
+      EXPECT_TRUE(GetDocument().saved);
+    } else {
+      EXPECT_EQ(bytes, kOnDisk);
+    }
+    // Cancel keeps the document with the typed name in it, still unsaved.
+    if (c.answer == kIdCancel && !c.written) EXPECT_TRUE(HasUnsavedChanges());
+    editor.SetModified(false);
+    // Back to the script for the next road.
+    if (GetDocument().path != script_) ASSERT_TRUE(SaveDocumentAs(script_));
+  }
+  PendingFieldHook() = nullptr;
+  SetMessageSink(&answers_);
+  EXPECT_GT(fieldEnds, 0);
+}
+
+// A Save As whose header cannot be written (its path is a folder) says so
+// in a box and in the log, which does not say "saved"; nothing is written
+// and the document keeps its name.
+TEST_F(LeavingTest, AFailedSaveAsSaysSoAndNeverThatItSaved) {
+  const std::u16string other = folder_ + u"\\other";
+  port::CreateFolderPath(other + u"\\resource.h");
+  const std::u16string target = other + u"\\app.rc";
+  port::RemoveFile(target);
+  GetDocument().saved = false;
+  answers_.answer = kIdYes;  // overwrite the header: yes
+  answers_.texts.clear();
+  GetShellLog().Clear();
+  EXPECT_FALSE(SaveDocumentAs(target));
+  EXPECT_FALSE(port::FileExists(target));
+  EXPECT_EQ(GetDocument().path, script_);
+  EXPECT_FALSE(GetDocument().saved);
+  ASSERT_FALSE(answers_.texts.empty());
+  EXPECT_EQ(answers_.texts.back(), u"Cannot create " + other + u"\\resource.h");
+  EXPECT_TRUE(Logged(u"Cannot create " + other + u"\\resource.h"));
+  EXPECT_FALSE(Logged(target + u" saved"));
+  // The save that works logs it, after the files are in place.
+  EXPECT_TRUE(SaveDocument(false));
+  EXPECT_TRUE(Logged(script_ + u" saved"));
 }

@@ -93,6 +93,28 @@ TEST(PropertyRows, SearchFilter) {
   EXPECT_EQ(empty.RowAt(5), nullptr);
 }
 
+// The rows of an editor that closes go with their items: a search typed or
+// a refill afterwards (the items may be freed by then) brings none back,
+// and the next fill keeps no current row of the old items.
+TEST(PropertyRows, ClearForgetsTheItems) {
+  Sheet sheet;
+  PropertyRows rows = Fill(sheet, {"#General", "Caption", "ID"});
+  rows.MoveDown();
+  ASSERT_NE(rows.Current(), nullptr);
+  rows.ClearRows();  // the shown rows only: the items stay for a rebuild
+  EXPECT_EQ(Names(rows.Items()), "General Caption ID");
+  rows.Clear();
+  EXPECT_TRUE(rows.Items().empty());
+  EXPECT_EQ(rows.Current(), nullptr);
+  rows.SetSearch(u"I");
+  rows.RebuildRows();
+  EXPECT_EQ(rows.ShownCount(), 0);
+  rows.BeginUpdate();
+  rows.EndUpdate();
+  EXPECT_EQ(rows.ShownCount(), 0);
+  EXPECT_EQ(rows.Current(), nullptr);
+}
+
 TEST(PropertyRows, DividerLimitsAndRatio) {
   PropertyRows rows;
   rows.SetClientSize(215, 100);

@@ -193,6 +193,11 @@ void ResourceWindow::Close() {
     DestroyWindow(window);
     hwnd_ = nullptr;
   }
+  // Taking the windows down can select and show again (a control losing
+  // its canvas): the grid and the selector must not keep rows or IDs of an
+  // editor that goes.
+  if (kit::PropertyGrid* grid = Grid()) grid->ClearRows();
+  if (g_host) g_host->ClearSelector();
   // The next open starts at the top again.
   ResetScroll();
   if (g_active == this) g_active = nullptr;

@@ -50,6 +50,11 @@ class MenuWindow : public KindEditorWindow {
   }
   // Ends the edit box: Enter commits (moving on to the next item), Escape drops.
   void FinishEdit(bool commit);
+  // A save or a road out of the document: the open box commits where it
+  // stands, as when it loses the keyboard.
+  void FinishTyping() override {
+    if (core_.IsEditing()) Gesture([&] { return core_.CommitEdit(false); });
+  }
 
  protected:
   void Reload() override { Sync(); }

@@ -46,6 +46,8 @@ class TableWindow : public KindEditorWindow {
   bool BeginEdit(int row, int column);
   HWND EditBox() const { return edit_; }
   void EndEdit(bool commit);
+  // A save or a road out of the document: the open box commits.
+  void FinishTyping() override { EndEdit(true); }
   // What a double click on a cell does: the in-place box, or the toggle of
   // a cell that has one (an accelerator's type).
   void ActivateCell(int row, int column);

@@ -106,10 +106,8 @@ class HookMessageSink : public MessageSink {
       return answer;
     }
     if (g_realBoxes) {
-      std::u16string t(text), c(caption);
-      const int answer = MessageBoxW(GetMainWindow() ? GetMainWindow()->Handle() : nullptr,
-                                     reinterpret_cast<const wchar_t*>(t.c_str()),
-                                     reinterpret_cast<const wchar_t*>(c.c_str()), type);
+      // The box the program itself shows, with its owner.
+      const int answer = ShowProgramMessageBox(text, caption, type);
       g_messages.push_back("answered " + std::to_string(answer));
       return answer;
     }

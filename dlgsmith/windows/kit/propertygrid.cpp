@@ -153,7 +153,9 @@ void PropertyGrid::EndUpdate() {
 void PropertyGrid::ClearRows() {
   EndEdit();
   CloseDropDown();
-  rows_.ClearRows();
+  // The items belong to the editor that filled the grid and may go with it.
+  rows_.Clear();
+  if (hwnd_) Relayout(false);
 }
 
 void PropertyGrid::OnSearchChanged(const std::u16string& text, bool hasSearchBox) {
@@ -282,6 +284,14 @@ void PropertyGrid::EndEdit() {
   if (!edit_) return;
   if (SendMessageW(edit_, EM_GETMODIFY, 0, 0)) ApplyEdit();
   DestroyEditor();
+}
+
+void PropertyGrid::CommitEdit() {
+  if (!edit_ || !SendMessageW(edit_, EM_GETMODIFY, 0, 0)) return;
+  // Marked unchanged first: a handler that fills the grid again ends the
+  // edit without applying the same text twice.
+  SendMessageW(edit_, EM_SETMODIFY, FALSE, 0);
+  ApplyEdit();
 }
 
 HWND PropertyGrid::DropDownList() const { return g_list; }

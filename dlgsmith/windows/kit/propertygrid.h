@@ -48,6 +48,9 @@ class PropertyGrid : public ScrollWindow {
   void OnKeyDown(UINT key);
   // Applies and ends the in-place edit.
   void EndEdit();
+  // Applies a changed text of the in-place edit as Enter does; the field
+  // stays open on its row.
+  void CommitEdit();
 
   const PropertyRows& Rows() const { return rows_; }
   HWND EditHandle() const { return edit_; }

@@ -82,7 +82,13 @@ class WindowMessageSink : public MessageSink {
     // thread and would open without the keyboard (Enter then does
     // nothing): it takes the foreground itself.
     if (owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId()) type |= MB_SETFOREGROUND;
-    return MessageBoxW(owner, W(t), W(c), type);
+    // A box raised inside a modal dialog (Rename refusing a name) belongs to
+    // that dialog: owned by the main window, closing it would hand the
+    // activation to the main window and leave the dialog's loop running
+    // behind it, with the keys going nowhere for the rest of the session.
+    HWND popup = owner && IsWindow(owner) ? GetLastActivePopup(owner) : nullptr;
+    HWND boxOwner = popup && IsWindowVisible(popup) && IsWindowEnabled(popup) ? popup : owner;
+    return MessageBoxW(boxOwner, W(t), W(c), type);
   }
   HWND owner = nullptr;
 };
@@ -110,6 +116,10 @@ MainWindow* GetMainWindow() { return g_main; }
 void InstallMessageSink(HWND owner) {
   Sink().owner = owner;
   SetMessageSink(&Sink());
+}
+
+int ShowProgramMessageBox(std::u16string_view text, std::u16string_view caption, unsigned type) {
+  return Sink().Show(text, caption, type);
 }
 
 // The document area fills the client window whatever size it is given.
@@ -768,6 +778,7 @@ MainWindow::~MainWindow() {
   }
   UndoHistory::CommandHook() = nullptr;
   ResourceEditor::ModifiedHook() = nullptr;
+  PendingFieldHook() = nullptr;
   SetEditorHost(nullptr);
   g_main = nullptr;
 }
@@ -920,6 +931,11 @@ void MainWindow::OnCreate() {
     UpdateTitle();
   };
   UndoHistory::BeepHook() = [] { MessageBeep(0xFFFFFFFF); };
+  // The Properties field being typed in commits before a save and before
+  // the document is left.
+  PendingFieldHook() = [this] {
+    if (PropertiesPanel* properties = Properties()) properties->Grid().CommitEdit();
+  };
   ResourceEditor::ModifiedHook() = [this](ResourceEditor& editor) {
     if (area_) area_->RepaintTabs();
     if (tree_) tree_->UpdateLabel(&editor.GetResource());
@@ -982,8 +998,6 @@ void MainWindow::BuildMenu() {
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
   item(tools, kCmdAssociate, L"Associate .rc files with Dlgsmith");
   item(tools, kCmdMessages, L"Messages");
-  // The tool strip's "Symbol list" button, until the main tool strip is there.
-  item(tools, kCmdSymbols, L"Symbol list");
   item(help, kCmdHelp, L"Help\tF1");
   item(help, kCmdWebPage, L"Dlgsmith Web page");
   AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
@@ -1001,7 +1015,7 @@ void MainWindow::BuildMenu() {
 }
 
 void MainWindow::EnableDocumentCommands(bool open) {
-  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdRename, kCmdLanguage, kCmdSymbols})
+  for (int id : {kCmdSave, kCmdSaveAs, kCmdClose, kCmdRename, kCmdLanguage})
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
   if (!open) EnableMenuItem(menu_, kCmdRemove, MF_BYCOMMAND | MF_GRAYED);
   for (const auto& add : kAddCommands) EnableMenuItem(menu_, add.first, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dlgsmith/shell/docklayout.h"
@@ -295,5 +296,9 @@ MainWindow* GetMainWindow();
 
 // The text of a message box as the hook records it, and the answers it gives.
 void InstallMessageSink(HWND owner);
+// Shows a message box as the installed sink does: owned by the window the
+// user is working in (a modal dialog that is up, else the main window), so
+// that closing the box gives the keyboard back to that window.
+int ShowProgramMessageBox(std::u16string_view text, std::u16string_view caption, unsigned type);
 
 }  // namespace dlg
