@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
+#include "ide/framework/documents.h"
 #include "ide/framework/statuswidths.h"
 #include "ide/framework/toolbarres.h"
 #include "ide/framework/win32/app.h"
@@ -760,8 +763,10 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         }
         if (HIWORD(w) != 0 && HIWORD(w) != BN_CLICKED) return 0;
       }
-      if (id >= static_cast<int>(kFirstWindowItem) && id < static_cast<int>(kFirstWindowItem + children_.size())) {
-        ActivateDocument(children_[static_cast<size_t>(id - static_cast<int>(kFirstWindowItem))]);
+      if (id >= static_cast<int>(kFirstWindowItem) && id < static_cast<int>(kFirstWindowItem + windowItems_.size())) {
+        // The document listed at that place, while it is still open.
+        CMDIChildWnd* c = windowItems_[static_cast<size_t>(id - static_cast<int>(kFirstWindowItem))];
+        if (std::find(children_.begin(), children_.end(), c) != children_.end()) ActivateDocument(c);
         return 0;
       }
       if (id >= static_cast<int>(kDocListFirst) && id < static_cast<int>(kDocListFirst + children_.size())) {
