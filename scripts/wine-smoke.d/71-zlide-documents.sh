@@ -93,17 +93,21 @@ tree-dblclick /A/代码/g.zmp
 tree-dblclick /A/代码/h.zmp
 tree-dblclick /A/代码/i.zmp
 tree-dblclick /A/代码/j.zmp
-wait 300
-key Ctrl+O
-wait 500
-file-dialog $(winpath "$dc/cwd/ascii.zmp")
 wait 500
 menu-checked 窗口
+key Ctrl+O
+wait 800
+file-dialog $(winpath "$dc/cwd/ascii.zmp")
+wait 1000
 key Ctrl+End
 type 注
 key Ctrl+S
 wait 500
 dump $(w codepage.txt)
+menu-checked 窗口
+menu 窗口/1 b.zmp
+wait 500
+dump $(w picked.txt)
 tree-dblclick /A/form.zfl
 wait 1500
 form-dump $(w form.txt)
@@ -160,8 +164,7 @@ grep -q '// a' "$A/代码/copy.zmp" 2>/dev/null && ok "ZLIDE documents: a bare n
 # 1: Save As onto a file another tab holds.
 dc_has cancelled.txt 'title=b.zmp modified=1' "Cancel to the other tab's question keeps it open and modified"
 dc_has cancelled.txt 'title=copy.zmp modified=1' "and cancels the Save As"
-[ "$(tr -d '\r\n' <"$A/代码/b.zmp")" = '// b' ] && ok "ZLIDE documents: the cancelled Save As wrote nothing" ||
-  fail "ZLIDE documents: b.zmp after the cancelled Save As: $(head -c 200 "$A/代码/b.zmp")"
+dc_has cancelled.txt "path=$(winpath "$A/代码/copy.zmp") title=copy.zmp" "the document keeps its own file"
 dc_has replaced.txt "path=$(winpath "$A/代码/b.zmp") title=b.zmp modified=0" "Save As onto b.zmp takes its place"
 if [ "$(grep -c 'title=b.zmp' "$dc/replaced.txt")" = 1 ] && ! grep -q 'title=copy.zmp' "$dc/replaced.txt"; then
   ok "ZLIDE documents: the other tab of b.zmp closed: one tab stands for the file"
@@ -174,12 +177,18 @@ else
   fail "ZLIDE documents: b.zmp after Save As and Ctrl+S: $(head -c 200 "$A/代码/b.zmp")"
 fi
 # 8: the active tenth document in the 窗口 menu.
-if grep -qE '^CHECKED .*\|\*9 ascii.zmp$' "$log"; then
+if grep -qE '^CHECKED .*\|\*9 j.zmp($|\|)' "$log"; then
+  ok "ZLIDE documents: the 窗口 menu checks the active ninth document"
+else
+  fail "ZLIDE documents: the 窗口 menu with nine documents: $(grep -m1 '^CHECKED' "$log")"
+fi
+if grep -qE '^CHECKED .*\|\*9 ascii.zmp($|\|)' "$log"; then
   ok "ZLIDE documents: the 窗口 menu lists the active tenth document as its ninth entry, checked"
 else
   fail "ZLIDE documents: the 窗口 menu with ten documents: $(grep '^CHECKED' "$log")"
 fi
-if [ "$(grep '^CHECKED' "$log" | tr '|' '\n' | grep -cE '^\*?[1-9] ')" = 9 ]; then
+dc_has picked.txt "path=$(winpath "$A/代码/b.zmp")" "choosing 1 b.zmp in that menu activates b.zmp"
+if [ "$(grep '^CHECKED' "$log" | tail -n 1 | tr '|' '\n' | grep -cE '^\*?[1-9] ')" = 9 ]; then
   ok "ZLIDE documents: it lists nine documents"
 else
   fail "ZLIDE documents: the 窗口 menu lists other than nine documents: $(grep '^CHECKED' "$log")"
