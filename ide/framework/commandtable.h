@@ -28,11 +28,20 @@ class CommandTable {
   using Handler = std::function<void()>;
   using Update = std::function<void(CmdUI&)>;
 
-  void On(int id, Handler h, Update u = nullptr) { entries_[id] = {std::move(h), std::move(u)}; }
-  void OnRange(int first, int last, std::function<void(int)> h, std::function<void(int, CmdUI&)> u = nullptr) {
-    for (int id = first; id <= last; ++id)
-      entries_[id] = {[h, id] { h(id); }, u ? Update([u, id](CmdUI& ui) { u(id, ui); }) : Update()};
+  // A command has one home in a table: registering an id again replaces
+  // the first handler and is recorded (RegisteredTwice), so that a stand-in
+  // left behind shows up in the checks.
+  void On(int id, Handler h, Update u = nullptr) {
+    if (entries_.count(id)) twice_.push_back(id);
+    entries_[id] = {std::move(h), std::move(u)};
   }
+  void OnRange(int first, int last, std::function<void(int)> h, std::function<void(int, CmdUI&)> u = nullptr) {
+    for (int id = first; id <= last; ++id) {
+      if (entries_.count(id)) twice_.push_back(id);
+      entries_[id] = {[h, id] { h(id); }, u ? Update([u, id](CmdUI& ui) { u(id, ui); }) : Update()};
+    }
+  }
+  const std::vector<int>& RegisteredTwice() const { return twice_; }
   bool Knows(int id) const { return entries_.count(id) != 0; }
   // Runs the handler when the command is enabled; true when this table
   // handled (or refused) it.
@@ -46,6 +55,7 @@ class CommandTable {
     Update update;
   };
   std::unordered_map<int, Entry> entries_;
+  std::vector<int> twice_;
 };
 
 // Asks the tables in order: the first that knows the id answers. A

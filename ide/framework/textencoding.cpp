@@ -64,19 +64,21 @@ DecodedText DecodeText(std::string_view bytes) {
   return d;
 }
 
-bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out, EncodeFailure* why) {
+bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out, EncodeFailure* why,
+                bool* readsBackOther) {
   out.clear();
   if (why) *why = EncodeFailure::kNone;
+  if (readsBackOther) *readsBackOther = false;
   if (encoding == TextEncoding::kCodePage) {
     bool lossy = false;
     out = port::ToSystemCodePage(port::FromUtf8(utf8), &lossy);
-    EncodeFailure failure = lossy                                                 ? EncodeFailure::kNotInCodePage
-                            : DetectTextEncoding(out) != TextEncoding::kCodePage ? EncodeFailure::kReadsBackOther
-                                                                                  : EncodeFailure::kNone;
-    if (failure == EncodeFailure::kNone) return true;
-    out.clear();
-    if (why) *why = failure;
-    return false;
+    if (lossy) {
+      out.clear();
+      if (why) *why = EncodeFailure::kNotInCodePage;
+      return false;
+    }
+    if (readsBackOther) *readsBackOther = DetectTextEncoding(out) != TextEncoding::kCodePage;
+    return true;
   }
   if (encoding == TextEncoding::kUtf8Signature) out = kSignature;
   out += utf8;

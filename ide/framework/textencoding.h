@@ -3,10 +3,11 @@
 // that is valid UTF-8 and holds at least one multi-byte sequence, is edited
 // as UTF-8 and saved as UTF-8 (with its signature when it had one). Bytes
 // that do not come back unchanged from a read are never written back
-// silently: such a file cannot be saved (the caller says why). Neither is
-// text whose code-page bytes would be read back as UTF-8 (a few characters
-// whose GBK bytes happen to form UTF-8 sequences, such as 茅台 in an
-// otherwise ASCII file): the file would reopen as other characters.
+// silently: such a file cannot be saved (the caller says why). Text whose
+// code-page bytes happen to form UTF-8 (a few characters whose GBK bytes do,
+// such as 茅台 or 注 in an otherwise ASCII file) is written all the same:
+// those bytes are what the compilers read, and the file only shows as other
+// characters when it is opened again (the caller tells the user).
 #pragma once
 
 #include <string>
@@ -33,13 +34,14 @@ DecodedText DecodeText(std::string_view bytes);
 // Why a text cannot be written in an encoding.
 enum class EncodeFailure {
   kNone,
-  kNotInCodePage,   // a character the code page does not hold
-  kReadsBackOther,  // the bytes would be read back in another encoding
+  kNotInCodePage,  // a character the code page does not hold
 };
 
 // The bytes of the text (UTF-8 from the component) in the encoding; false
-// (out empty, *why set) when the bytes would not read back as the same text:
-// nothing is ever replaced.
-bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out, EncodeFailure* why = nullptr);
+// (out empty, *why set) when a character cannot be written: nothing is ever
+// replaced. *readsBackOther tells whether the code-page bytes written would
+// be read back as UTF-8, so the file reopens showing other characters.
+bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out, EncodeFailure* why = nullptr,
+                bool* readsBackOther = nullptr);
 
 }  // namespace zfw

@@ -215,7 +215,8 @@ dhas "$d/form-enter.txt" '1.0 标题 | text | 窗口9 |' "Enter commits a value 
 # index that names neither: F5 says why nothing starts; an open, modified
 # file dragged onto a folder keeps its document; an open file deleted from
 # the tree closes its document; a file with bytes that cannot be read back
-# is not saved over; 关闭所有 with Yes keeps that document open, and Cancel
+# is not saved over, while text whose GBK bytes happen to be UTF-8 is
+# saved; 关闭所有 with Yes keeps that document open, and Cancel
 # in its Save As dialog keeps the new document open with its text; a
 # project whose folder is missing is named when the solution opens and
 # stays in the solution file; Save As with a bare name adds the chosen
@@ -357,9 +358,10 @@ dhas "$d/more.script.log" "$(winpath "$d/cwd/T/C/C.zpr")" "the message names the
 grep -q 'C.zpr' "$d/cwd/T/T.zsl" 2>/dev/null && grep -q 'B.zpr' "$d/cwd/T/T.zsl" &&
   ok "ZLIDE data: closing keeps the unread project in the solution file" ||
   fail "ZLIDE data: T.zsl lost a project: $(iconv -f GBK -t UTF-8 "$d/cwd/T/T.zsl" | tr -d '\r\n' | head -c 600)"
-dhas "$d/more.script.log" '再打开时成为其他字符' "text whose GBK bytes read back as UTF-8 is not saved, with a message"
-[ "$(cat "$d/cwd/ascii.zmp")" = 'int32 x; // ' ] && ok "ZLIDE data: the ASCII file keeps its bytes" ||
-  fail "ZLIDE data: the ASCII file was written: $(od -c "$d/cwd/ascii.zmp" | head -n 2)"
+dlacks "$d/more.script.log" '文件中有当前代码页不能表示的字符' "text whose GBK bytes read back as UTF-8 is not refused"
+[ "$(od -An -tx1 "$d/cwd/ascii.zmp" | tr -d ' \n')" = "$(printf 'int32 x; // ' | od -An -tx1 | tr -d ' \n')c3a9cca8" ] &&
+  ok "ZLIDE data: 茅台 typed into the ASCII file is saved as its GBK bytes" ||
+  fail "ZLIDE data: the ASCII file after the save: $(od -c "$d/cwd/ascii.zmp" | head -n 2)"
 grep -q '//bare' "$A/代码/bare.zmp" 2>/dev/null && [ ! -e "$A/代码/bare" ] &&
   ok "ZLIDE data: Save As with a bare name adds the code filter's extension" ||
   fail "ZLIDE data: no bare.zmp after Save As with a bare name ($(ls "$A/代码"))"

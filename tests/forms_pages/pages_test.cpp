@@ -561,5 +561,40 @@ TEST(Pane, ForgetsObjectsThatGoAway) {
   EXPECT_EQ(7u, pane.m_propertyGrid.groups.size());
 }
 
+// The pane follows the active document: another document (a code file has
+// no form objects) empties it, the shown object's own document keeps it.
+TEST(Pane, FollowsTheActiveDocument) {
+  int form = 0, code = 0;
+  for (bool control : {true, false}) {
+    NewControl c(3);
+    NewWindow w;
+    PageObject o = control ? c.Object() : w.Object();
+    o.document = &form;
+    Pane pane;
+    pane.FollowDocument(&code);  // nothing shown: nothing happens
+    EXPECT_EQ(0, pane.m_shownKind);
+    if (control)
+      pane.ShowControlProperties(o);
+    else
+      pane.ShowWindowProperties(o);
+    pane.FollowDocument(&form);
+    EXPECT_EQ(control ? 2 : 1, pane.m_shownKind);
+    EXPECT_FALSE(pane.m_propertyGrid.groups.empty());
+    for (const void* active : {static_cast<const void*>(&code), static_cast<const void*>(nullptr)}) {
+      Pane other;
+      if (control)
+        other.ShowControlProperties(o);
+      else
+        other.ShowWindowProperties(o);
+      other.FollowDocument(active);
+      EXPECT_EQ(0, other.m_shownKind);
+      EXPECT_EQ(nullptr, other.m_shownObject);
+      EXPECT_TRUE(other.m_propertyGrid.groups.empty());
+      EXPECT_TRUE(other.m_eventGrid.groups.empty());
+      EXPECT_FALSE(other.EditProperty(1, 0, PropValue::Text(u"x")).handled);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pagetest

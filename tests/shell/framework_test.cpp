@@ -158,6 +158,21 @@ TEST(CommandTable, RoutingOrderUpdateUiAndDisabledCommands) {
   EXPECT_EQ(ui.text, u"行:1 列:1");
 }
 
+// A command registered twice in one table: the later handler serves, and
+// the id is recorded so that the checks find the stand-in left behind.
+TEST(CommandTable, RegisteringAnIdTwiceIsRecorded) {
+  CommandTable t;
+  int ran = 0;
+  t.On(32903, [&] { ran = 1; }, [](CmdUI& ui) { ui.Enable(false); });
+  t.OnRange(210, 212, [&](int id) { ran = id; });
+  EXPECT_TRUE(t.RegisteredTwice().empty());
+  t.On(32903, [&] { ran = 2; });
+  t.OnRange(212, 213, [&](int id) { ran = id; });
+  EXPECT_EQ(t.RegisteredTwice(), (std::vector<int>{32903, 212}));
+  EXPECT_TRUE(t.Execute(32903));
+  EXPECT_EQ(ran, 2);
+}
+
 TEST(Looks, NineLooksWith212FollowingTheSystem) {
   for (int id = kFirstLook; id <= kLastLook; ++id) {
     const LookPalette& l = FindLook(id);

@@ -346,22 +346,25 @@ TEST(SolutionTree, AFileSavedIntoAProjectFolderAppears) {
 }
 
 // A project whose folder is missing when the solution opens: the explorer
-// names it, and it stays in the solution file at its place (with the
-// start-up choice) until the user removes it; once its folder is back it
-// opens again.
+// names it, the tree shows it at its place marked unavailable, and it stays
+// in the solution file there (with the start-up choice) until the user
+// removes it, by answering Yes or through the item itself; once its folder
+// is back it opens again.
 TEST(SolutionTree, UnreadProjectsStayInTheSolutionUntilRemoved) {
   struct Row {
     int storedStartup;       // among Hello, Gone, Second
     const char16_t* treeStartup;  // the start-up project shown
-    bool remove;             // the user answers Yes
+    int remove;              // 0 kept, 1 the user answers Yes, 2 removes the item
     std::vector<std::string> written;  // the entries' paths after closing
     int writtenStartup;
   } rows[] = {
-      {1, nullptr, false, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 1},
-      {2, u"Second", false, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 2},
-      {0, u"Hello", false, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 0},
-      {2, u"Second", true, {".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"}, 1},
-      {1, nullptr, true, {".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"}, 2},
+      {1, nullptr, 0, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 1},
+      {2, u"Second", 0, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 2},
+      {0, u"Hello", 0, {".\\Hello\\Hello.zpr", ".\\Gone\\Gone.zpr", ".\\Second\\Second.zpr"}, 0},
+      {2, u"Second", 1, {".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"}, 1},
+      {1, nullptr, 1, {".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"}, 2},
+      {1, nullptr, 2, {".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"}, 2},
+      {0, u"Hello", 2, {".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"}, 0},
   };
   int n = 0;
   for (const Row& r : rows) {
@@ -387,8 +390,18 @@ TEST(SolutionTree, UnreadProjectsStayInTheSolutionUntilRemoved) {
     CSolutionTree tree(nullptr, &docs);
     CFileViewModel view(tree);
     ASSERT_TRUE(view.OpenSolution(sln));
-    ASSERT_EQ(tree.SolutionItem()->children.size(), 2u) << n;
+    ASSERT_EQ(tree.SolutionItem()->children.size(), 3u) << n;
     ASSERT_EQ(view.UnreadProjects().size(), 1u) << n;
+    TreeItem* goneItem = tree.SolutionItem()->children[1].get();
+    EXPECT_EQ(view.UnreadProjects()[0].item, goneItem) << n;
+    EXPECT_EQ(goneItem->label, u"Gone (不可用)") << n;
+    EXPECT_EQ(goneItem->data->kind, zshell::kItemUnavailable) << n;
+    EXPECT_EQ(goneItem->data->fullPath, Join(Join(root, u"Gone"), u"Gone.zpr")) << n;
+    EXPECT_NE(tree.m_selectedItem, goneItem) << n;
+    EXPECT_EQ(tree.GetFirstProject()->label, u"Hello") << n;
+    // Counted among the readable projects (none: their number).
+    std::u16string startupName = r.treeStartup ? r.treeStartup : u"";
+    EXPECT_EQ(tree.GetStartupProjectIndex(), startupName == u"Hello" ? 0 : startupName == u"Second" ? 1 : 2) << n;
     std::u16string question = view.UnreadProjectsQuestion();
     EXPECT_NE(question.find(Join(Join(root, u"Gone"), u"Gone.zpr")), std::u16string::npos) << n;
     if (r.treeStartup) {
@@ -397,8 +410,14 @@ TEST(SolutionTree, UnreadProjectsStayInTheSolutionUntilRemoved) {
     } else {
       EXPECT_EQ(tree.m_startupProjectItem, nullptr) << n;
     }
-    if (r.remove) view.ForgetUnreadProjects();
-    EXPECT_TRUE(view.UnreadProjectsQuestion().empty() == r.remove) << n;
+    if (r.remove == 1) view.ForgetUnreadProjects();
+    if (r.remove == 2) {
+      tree.Select(goneItem);
+      tree.RemoveItem(goneItem);
+      EXPECT_EQ(tree.m_selectedItem, tree.GetFirstProject()) << n;
+    }
+    EXPECT_EQ(tree.SolutionItem()->children.size(), r.remove ? 2u : 3u) << n;
+    EXPECT_TRUE(view.UnreadProjectsQuestion().empty() == (r.remove != 0)) << n;
     ASSERT_TRUE(view.CloseSolution(&docs));
 
     CSolutionFileData back;

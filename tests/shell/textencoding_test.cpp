@@ -69,39 +69,69 @@ TEST(TextEncoding, WhatCannotBeWrittenIsRefused) {
 }
 
 // Characters typed into a code-page file whose code-page bytes happen to be
-// well-formed UTF-8 would reopen as other characters: the save is refused,
-// and says why. Any other GBK text is written and reopens unchanged.
-TEST(TextEncoding, CodePageBytesThatWouldReadBackAsUtf8AreRefused) {
+// well-formed UTF-8 are written as code-page bytes all the same (what the
+// compilers read), and the caller is told that the file will reopen as
+// other characters; only a character the code page lacks stops a save.
+TEST(TextEncoding, CodePageBytesThatWouldReadBackAsUtf8AreWrittenAndFlagged) {
   zfw::DecodedText d = DecodeText("int32 x; // ");
   ASSERT_EQ(d.encoding, TextEncoding::kCodePage);
   struct Row {
     const char* what;
     std::string typed;  // UTF-8, as the component holds it
-    zfw::EncodeFailure why;
+    bool written;
+    bool readsBackOther;
   } rows[] = {
-      {"茅台: GBK C3 A9 CC A8 is UTF-8", "\xE8\x8C\x85\xE5\x8F\xB0", zfw::EncodeFailure::kReadsBackOther},
-      {"甲乙: GBK text that is not UTF-8", "\xE7\x94\xB2\xE4\xB9\x99", zfw::EncodeFailure::kNone},
-      {"an emoji: not in the code page", "\xF0\x9F\x98\x80", zfw::EncodeFailure::kNotInCodePage},
+      {"茅台: GBK C3 A9 CC A8 is UTF-8", "\xE8\x8C\x85\xE5\x8F\xB0", true, true},
+      {"注: GBK D7 A2 is UTF-8", "\xE6\xB3\xA8", true, true},
+      {"甲乙: GBK text that is not UTF-8", "\xE7\x94\xB2\xE4\xB9\x99", true, false},
+      {"an emoji: not in the code page", "\xF0\x9F\x98\x80", false, false},
   };
   for (const Row& r : rows) {
     std::string text = d.utf8 + r.typed, out = "old";
-    zfw::EncodeFailure why = zfw::EncodeFailure::kNotInCodePage;
-    bool ok = EncodeText(text, d.encoding, out, &why);
-    EXPECT_EQ(why, r.why) << r.what;
-    EXPECT_EQ(ok, r.why == zfw::EncodeFailure::kNone) << r.what;
+    zfw::EncodeFailure why = zfw::EncodeFailure::kNone;
+    bool other = !r.readsBackOther;
+    bool ok = EncodeText(text, d.encoding, out, &why, &other);
+    EXPECT_EQ(ok, r.written) << r.what;
+    EXPECT_EQ(why, r.written ? zfw::EncodeFailure::kNone : zfw::EncodeFailure::kNotInCodePage) << r.what;
+    EXPECT_EQ(other, r.readsBackOther) << r.what;
     if (ok) {
+      EXPECT_EQ(out, port::ToGbk(port::FromUtf8(text))) << r.what;
       zfw::DecodedText again = DecodeText(out);
-      EXPECT_EQ(again.utf8, text) << r.what;
-      EXPECT_TRUE(again.exact) << r.what;
+      EXPECT_EQ(again.utf8 == text, !r.readsBackOther) << r.what;
+      EXPECT_TRUE(again.exact) << r.what;  // reopened and saved, the bytes stay
     } else {
       EXPECT_TRUE(out.empty()) << r.what;
     }
   }
   // Text whose code-page bytes start with a UTF-8 signature (GBK EF BB, then
-  // BF 40) would reopen as UTF-8 too.
+  // BF 40) is written too, and would reopen as UTF-8.
   std::string out;
-  zfw::EncodeFailure why = zfw::EncodeFailure::kNone;
+  bool other = false;
   std::string gbkSignature = port::ToUtf8(port::FromGbk(std::string("\xEF\xBB\xBF\x40", 4)));
-  EXPECT_FALSE(EncodeText(gbkSignature, TextEncoding::kCodePage, out, &why));
-  EXPECT_EQ(why, zfw::EncodeFailure::kReadsBackOther);
+  EXPECT_TRUE(EncodeText(gbkSignature, TextEncoding::kCodePage, out, nullptr, &other));
+  EXPECT_EQ(out, std::string("\xEF\xBB\xBF\x40", 4));
+  EXPECT_TRUE(other);
+}
+
+// The rule over every first-level GB2312 character (B0A1..D7F9) alone in an
+// ASCII comment: each is written as its GBK bytes, and exactly those whose
+// two bytes form a UTF-8 sequence (a lead C2..DF before a continuation byte
+// 80..BF: 682 of the 3,755) are flagged.
+TEST(TextEncoding, EveryCommonCharacterIsWrittenAndFlaggedByItsBytes) {
+  int flagged = 0, total = 0;
+  for (int lead = 0xB0; lead <= 0xD7; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      if (lead == 0xD7 && trail > 0xF9) continue;
+      std::string gbk = {static_cast<char>(lead), static_cast<char>(trail)};
+      std::string text = "int32 x; // " + port::ToUtf8(port::FromGbk(gbk)) + "\r\n", out;
+      bool other = false;
+      ASSERT_TRUE(EncodeText(text, TextEncoding::kCodePage, out, nullptr, &other)) << lead << " " << trail;
+      EXPECT_EQ(out, "int32 x; // " + gbk + "\r\n");
+      bool utf8Pair = lead >= 0xC2 && lead <= 0xDF && trail >= 0x80 && trail <= 0xBF;
+      EXPECT_EQ(other, utf8Pair) << lead << " " << trail;
+      flagged += other;
+      ++total;
+    }
+  EXPECT_EQ(total, 3755);
+  EXPECT_EQ(flagged, 682);
 }

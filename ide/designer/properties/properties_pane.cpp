@@ -733,6 +733,15 @@ void PropertiesPane::Forget(const void* gone) {
   if (gone != m_shownObject && gone != m_shown.ownerWindow && gone != m_shown.document &&
       gone != static_cast<const void*>(m_shown.window) && gone != static_cast<const void*>(m_shown.control))
     return;
+  Clear();
+}
+
+void PropertiesPane::FollowDocument(const void* active) {
+  if (m_shownKind == 0 || m_shown.document == active) return;
+  Clear();
+}
+
+void PropertiesPane::Clear() {
   m_shownKind = 0;
   m_shownObject = nullptr;
   m_shown = PageObject();

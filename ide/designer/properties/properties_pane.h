@@ -111,8 +111,13 @@ class PropertiesPane {
   // The object, its designed window or its document goes away: when the pane
   // shows it (or a control of it), the pane shows nothing from now on.
   void Forget(const void* gone);
+  // The document `active` became the active one: a page of another
+  // document's object is no longer shown (the pane follows the active
+  // document; a code document shows nothing).
+  void FollowDocument(const void* active);
 
  private:
+  void Clear();
   std::unique_ptr<PropItem> MakeRow(const RowDef& def, const std::u16string& typeText, bool firstBuild) const;
   void FillRow(PropItem& item, bool firstBuild) const;
   std::unique_ptr<PropItem> MakeGroup(const GroupDef& group, const std::u16string& typeText, bool firstBuild) const;

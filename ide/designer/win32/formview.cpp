@@ -232,6 +232,26 @@ CDesignWindow* DesignWindowOfRuntime(uint32_t handle) {
   return nullptr;
 }
 
+namespace {
+// The pane shows the control selected last on the window, else the window.
+void ShowPropertiesOf(CDesignWindow* w) {
+  if (!g_pane || !w) return;
+  canvas::CDiagramEntity* selected = w->canvas ? w->canvas->Editor().GetSelectedObject() : nullptr;
+  if (selected)
+    g_pane->ShowControlProperties(static_cast<canvas::CZFLControl*>(selected));
+  else
+    g_pane->ShowWindowProperties(w);
+}
+}  // namespace
+
+void FollowActiveDocument(zfw::CDocument* document) {
+  if (!g_pane) return;
+  auto* form = dynamic_cast<CZFLEditorDoc*>(document);
+  CZFLEditorView* view = form ? form->GetFormView() : nullptr;
+  if (view && g_pane->ShownDocument() != document) view->ShowSelectionProperties();
+  g_pane->FollowDocument(document);
+}
+
 void ActivateDesignWindow(CDesignWindow* w, bool showProperties) {
   if (!w->host) return;
   ::SetWindowPos(w->host, HWND_TOP, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE);
@@ -420,7 +440,6 @@ CDesignWindow* CZFLEditorView::LoadWindowFromNode(const CWndNode* parsed) {
   CopyWindowNode(w, parsed);
   w->runtimeHandle = handle;
   ApplyWindowProperty(w, 0);
-  if (g_pane) g_pane->ShowWindowProperties(w);
   for (CTreeNode* layer = parsed->firstChild; layer; layer = layer->nextSibling) {
     if (FormNodeKind(layer) != kFormNodeLayer) continue;
     for (CTreeNode* n = layer->firstChild; n; n = n->nextSibling) {
@@ -432,6 +451,9 @@ CDesignWindow* CZFLEditorView::LoadWindowFromNode(const CWndNode* parsed) {
     ::SetWindowPos(w->canvas->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     w->canvas->Editor().GetDiagramEntityContainer()->SetModified(false);
   }
+  // The controls are loaded as they are dropped, the last one selected: the
+  // pane shows what the handles show.
+  ShowPropertiesOf(w);
   InvalidateCanvas(w);
   return w;
 }
@@ -452,6 +474,8 @@ void CZFLEditorView::DeleteDesignWindow(CDesignWindow* window) {
   delete window;
   SetModified();
 }
+
+void CZFLEditorView::ShowSelectionProperties() { ShowPropertiesOf(CurrentWindow()); }
 
 CDesignWindow* CZFLEditorView::CurrentWindow() const {
   HWND top = m_hWnd ? ::GetWindow(m_hWnd, GW_CHILD) : nullptr;

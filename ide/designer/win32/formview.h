@@ -85,6 +85,9 @@ class CZFLEditorView : public zfw::CView {
   CDesignWindow* FindDesignWindow(HWND host) const;
   void DeleteDesignWindow(CDesignWindow* window);
   CDesignWindow* CurrentWindow() const;
+  // Shows the properties of what is selected on the current window: the
+  // control selected last, else the window itself.
+  void ShowSelectionProperties();
   const std::vector<CDesignWindow*>& Windows() const { return windows_; }
 
   // Loads the form file; false (with the reason in error) when nothing
@@ -123,7 +126,16 @@ class CFormPropertiesSink {
   virtual void RefreshControlPosition(canvas::CZFLControl* control) = 0;
   // A window, control or document goes away: the pane stops showing it.
   virtual void Forget(const void* gone) = 0;
+  // Another document became active: the pane stops showing the objects of
+  // any other one.
+  virtual void FollowDocument(const void* activeDocument) = 0;
+  // The document of the object the pane shows (null: it shows nothing).
+  virtual const void* ShownDocument() const = 0;
 };
+// The frame's active document changed (null: none is open): the properties
+// pane follows it, showing what is selected on an active form's current
+// window, and nothing for any other document.
+void FollowActiveDocument(zfw::CDocument* document);
 void SetFormPropertiesSink(CFormPropertiesSink* sink);
 // The designed window of a form runtime window handle, null when none.
 CDesignWindow* DesignWindowOfRuntime(uint32_t handle);

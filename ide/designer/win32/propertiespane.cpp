@@ -420,6 +420,17 @@ void CPropertiesWnd::Forget(const void* gone) {
   MirrorAll();
 }
 
+void CPropertiesWnd::FollowDocument(const void* activeDocument) {
+  if (pane_.m_shownKind == 0 || pane_.Shown().document == activeDocument) return;
+  pane_.FollowDocument(activeDocument);
+  shownWindow_ = nullptr;
+  shownControl_ = nullptr;
+  pending_.clear();
+  MirrorAll();
+}
+
+const void* CPropertiesWnd::ShownDocument() const { return pane_.m_shownKind ? pane_.Shown().document : nullptr; }
+
 void CPropertiesWnd::QueueEdit(int gridId, PropItem* item, PropValue value) {
   pending_.push_back({gridId, item, std::move(value)});
   if (!posted_ && m_hWnd) posted_ = ::PostMessageW(m_hWnd, kMsgApplyQueued, 0, 0) != FALSE;

@@ -35,6 +35,8 @@ class CPropertiesWnd : public zfw::CDockablePane, public CFormPropertiesSink {
   void ShowControlProperties(canvas::CZFLControl* control) override;
   void RefreshControlPosition(canvas::CZFLControl* control) override;
   void Forget(const void* gone) override;
+  void FollowDocument(const void* activeDocument) override;
+  const void* ShownDocument() const override;
 
   formprops::PropertiesPane& Model() { return pane_; }
   zfw::CMFCPropertyGridCtrl& GridModel(int gridId) { return gridId == 3 ? events_ : properties_; }

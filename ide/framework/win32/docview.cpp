@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ide/framework/documents.h"
 #include "ide/framework/filefilter.h"
 #include "ide/framework/win32/app.h"
 #include "ide/framework/win32/frame.h"
@@ -101,7 +102,9 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     ofn.nMaxFile = MAX_PATH * 2;
     ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    std::wstring folder = m_path.empty() && AfxGetApp() ? AfxGetApp()->DefaultSaveFolder() : std::wstring();
+    // A document with a file starts in that file's folder; a new one where
+    // the application says (the selected project's folder).
+    std::wstring folder = W(SaveAsStartFolder(U(m_path), AfxGetApp() ? U(AfxGetApp()->DefaultSaveFolder()) : u""));
     if (!folder.empty()) ofn.lpstrInitialDir = folder.c_str();
     if (!::GetSaveFileNameW(&ofn)) {
       m_saveDialogCancelled = true;
@@ -122,6 +125,14 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
       }
     }
   }
+  // A file another document holds: that document closes first (asking
+  // about its changes; Cancel there cancels this save), so that no two
+  // documents stand for one file and a later save of the other one cannot
+  // write its old text over this one.
+  if (!SameFilePath(U(target), U(m_path)) && !CloseOtherDocumentOf(target, owner)) {
+    m_saveDialogCancelled = true;
+    return false;
+  }
   if (!OnSaveDocument(target)) return false;
   bool renamed = target != m_path;
   m_path = target;
@@ -132,6 +143,27 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     OnPathChanged();
     if (m_frame && m_frame->m_frame) m_frame->m_frame->OnDocumentSavedAs(m_path);
   }
+  return true;
+}
+
+bool CDocument::CloseOtherDocumentOf(const std::wstring& path, HWND owner) {
+  CMDIFrameWndEx* frame = m_frame ? m_frame->m_frame : nullptr;
+  if (!frame) return true;
+  std::vector<CDocument*> docs;
+  std::vector<std::u16string> paths;
+  for (const auto& t : frame->m_templates)
+    for (CDocument* d : t->m_docs) {
+      docs.push_back(d);
+      paths.push_back(U(d->m_path));
+    }
+  size_t self = static_cast<size_t>(std::find(docs.begin(), docs.end(), this) - docs.begin());
+  size_t other = OtherDocumentWithPath(paths, self, U(path));
+  if (other >= docs.size()) return true;
+  CDocument* d = docs[other];
+  if (!d->SaveModified(owner)) return false;
+  d->SetModifiedFlag(false);
+  if (d->m_frame && d->m_frame->m_hWnd)
+    ::SendMessageW(frame->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d->m_frame->m_hWnd), 0);
   return true;
 }
 

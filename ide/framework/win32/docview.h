@@ -70,6 +70,9 @@ class CDocument {
   bool DoSave(const std::wstring& path, HWND owner);
   // Set when the last DoSave ended because its Save As dialog was cancelled.
   bool m_saveDialogCancelled = false;
+  // Closes the other document that holds the file at `path`, asking about
+  // its changes first; false when the user cancelled.
+  bool CloseOtherDocumentOf(const std::wstring& path, HWND owner);
   // Asks about a modified document: Yes saves, No drops, Cancel answers false.
   bool SaveModified(HWND owner);
   std::wstring GetTitle() const;

@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
+#include "ide/framework/documents.h"
 #include "ide/framework/statuswidths.h"
 #include "ide/framework/toolbarres.h"
 #include "ide/framework/win32/app.h"
@@ -417,7 +420,8 @@ void CMDIFrameWndEx::AddWindowItems(HMENU popup) {
   for (const auto& t : m_templates) windowMenu = windowMenu || (t->m_menu && popup == WindowMenuOf(t->m_menu));
   if (!windowMenu) return;
   // Made afresh each time: a separator, then the first nine open documents
-  // of every tab group, the active one checked.
+  // of every tab group, the active one checked and always listed (as the
+  // ninth when it comes later).
   for (int i = ::GetMenuItemCount(popup) - 1; i >= 0; --i) {
     UINT item = ::GetMenuItemID(popup, i);
     if (item >= kFirstWindowItem && item < kFirstWindowItem + kWindowItems) {
@@ -429,8 +433,12 @@ void CMDIFrameWndEx::AddWindowItems(HMENU popup) {
   if (children_.empty()) return;
   ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
   CMDIChildWnd* active = MDIGetActive();
-  for (size_t i = 0; i < children_.size() && i < kWindowItems; ++i) {
-    CMDIChildWnd* c = children_[i];
+  size_t activeIndex = static_cast<size_t>(std::find(children_.begin(), children_.end(), active) - children_.begin());
+  windowItems_.clear();
+  for (size_t index : WindowMenuDocuments(children_.size(), activeIndex, kWindowItems))
+    windowItems_.push_back(children_[index]);
+  for (size_t i = 0; i < windowItems_.size(); ++i) {
+    CMDIChildWnd* c = windowItems_[i];
     std::wstring text = L"&" + std::to_wstring(i + 1) + L" " + (c->m_doc ? c->m_doc->GetTitle() : c->GetText());
     ::AppendMenuW(popup, MF_STRING | (c == active ? MF_CHECKED : 0), kFirstWindowItem + static_cast<UINT>(i),
                   text.c_str());
@@ -760,8 +768,10 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         }
         if (HIWORD(w) != 0 && HIWORD(w) != BN_CLICKED) return 0;
       }
-      if (id >= static_cast<int>(kFirstWindowItem) && id < static_cast<int>(kFirstWindowItem + children_.size())) {
-        ActivateDocument(children_[static_cast<size_t>(id - static_cast<int>(kFirstWindowItem))]);
+      if (id >= static_cast<int>(kFirstWindowItem) && id < static_cast<int>(kFirstWindowItem + windowItems_.size())) {
+        // The document listed at that place, while it is still open.
+        CMDIChildWnd* c = windowItems_[static_cast<size_t>(id - static_cast<int>(kFirstWindowItem))];
+        if (std::find(children_.begin(), children_.end(), c) != children_.end()) ActivateDocument(c);
         return 0;
       }
       if (id >= static_cast<int>(kDocListFirst) && id < static_cast<int>(kDocListFirst + children_.size())) {

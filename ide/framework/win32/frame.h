@@ -213,6 +213,8 @@ class CMDIFrameWndEx : public CWnd {
   std::vector<UINT> indicators_;
   std::vector<int> indicatorWidths_;
   std::vector<CMDIChildWnd*> children_;
+  // The documents the window menu listed last, by their place in it.
+  std::vector<CMDIChildWnd*> windowItems_;
   std::map<std::wstring, UINT> contextMenus_;
   int dragSplitter_ = 0;
   int grabX_ = 0, grabY_ = 0;  // where on the splitter the mouse took it

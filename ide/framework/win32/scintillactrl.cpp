@@ -4,6 +4,7 @@
 
 #include "ide/framework/textencoding.h"
 #include "ide/framework/win32/app.h"
+#include "ide/framework/win32/frame.h"
 #include "port/port.h"
 
 namespace zfw {
@@ -338,10 +339,9 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
   }
   std::string bytes;
   EncodeFailure why = EncodeFailure::kNone;
-  if (!EncodeText(ctrl->GetTextUtf8(), m_encoding, bytes, &why)) {
-    std::wstring text = path + (why == EncodeFailure::kReadsBackOther
-                                    ? L"\n文件中的文字按当前代码页写出后会被当作 UTF-8 读回，再打开时成为其他字符，文件没有保存。"
-                                    : L"\n文件中有当前代码页不能表示的字符，文件没有保存。");
+  bool readsBackOther = false;
+  if (!EncodeText(ctrl->GetTextUtf8(), m_encoding, bytes, &why, &readsBackOther)) {
+    std::wstring text = path + L"\n文件中有当前代码页不能表示的字符，文件没有保存。";
     AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
@@ -365,6 +365,15 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
   }
   m_readExactly = true;
   ctrl->Call(kSetSavePoint);
+  // The code-page bytes are what the compilers read; only the editor will
+  // take them for UTF-8 when the file is opened again. Said once, in the
+  // status bar, without stopping the user.
+  if (readsBackOther && !m_toldReadsBackOther) {
+    m_toldReadsBackOther = true;
+    if (m_frame && m_frame->m_frame)
+      m_frame->m_frame->SetStatusText(
+          0, path + L" 已按系统代码页保存；其中的字节恰好也是 UTF-8，再打开时会显示为其他字符。");
+  }
   return true;
 }
 

@@ -82,6 +82,9 @@ class CScintillaDoc : public CDocument {
   // unchanged when the text is written in it.
   TextEncoding m_encoding = TextEncoding::kCodePage;
   bool m_readExactly = true;
+  // Set once the user was told that this document's code-page bytes read
+  // back as UTF-8 (told once, not at every save).
+  bool m_toldReadsBackOther = false;
   CScintillaCtrl* Ctrl() const;
 };
 

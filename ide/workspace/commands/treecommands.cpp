@@ -247,7 +247,7 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
 }
 
 void TreeCommands::RemoveProject(TreeItem* item) {
-  if (KindOf(item) != zshell::kItemProject) return;
+  if (KindOf(item) != zshell::kItemProject && KindOf(item) != zshell::kItemUnavailable) return;
   tree_.RemoveItem(item);
   ui_.SaveSolution();
 }

@@ -96,6 +96,21 @@ TreeItem* CSolutionTree::InsertProjectItem(const std::u16string& path, const std
   return item;
 }
 
+TreeItem* CSolutionTree::InsertUnavailableProjectItem(const std::u16string& path, const CSolutionProjectEntry& entry,
+                                                     bool storedStartup) {
+  TreeItem* solution = SolutionItem();
+  if (!solution) return nullptr;
+  // The project file's name without its extension ("C" for "...\\C\\C.zpr").
+  std::u16string name = path.substr(path.find_last_of(u"\\/") == std::u16string::npos ? 0 : path.find_last_of(u"\\/") + 1);
+  if (size_t dot = name.rfind(u'.'); dot != std::u16string::npos && dot > 0) name.resize(dot);
+  TreeItem* item = Add(solution, solution->children.size(),
+                       std::unique_ptr<TreeItem>(NewItem(kItemUnavailable, name + u" (不可用)", kImgProject, name,
+                                                         StripTrailingBackslash(path))));
+  item->data->entry = std::make_unique<CSolutionProjectEntry>(entry);
+  item->data->storedStartup = storedStartup;
+  return item;
+}
+
 void CSolutionTree::AttachProjectInfo(TreeItem* item, std::unique_ptr<CProjectInfo> model) {
   if (item && item->data) item->data->project = std::move(model);
 }
@@ -185,7 +200,12 @@ void CSolutionTree::RemoveItem(TreeItem* item) {
     }
     return;
   }
+  bool unavailable = item->data && item->data->kind == kItemUnavailable;
   Unlink(item);
+  if (unavailable && !m_selectedItem && SolutionItem()) {
+    TreeItem* next = GetFirstProject();
+    Select(next ? next : SolutionItem());
+  }
 }
 
 void CSolutionTree::DeleteChildItems(TreeItem* item) {
@@ -222,7 +242,10 @@ CProjectInfo* CSolutionTree::GetSelectedProject() const {
 
 TreeItem* CSolutionTree::GetFirstProject() const {
   TreeItem* s = SolutionItem();
-  return s && !s->children.empty() ? s->children.front().get() : nullptr;
+  if (!s) return nullptr;
+  for (auto& c : s->children)
+    if (c->data && c->data->kind == kItemProject) return c.get();
+  return nullptr;
 }
 
 TreeItem* CSolutionTree::FindProjectItem(const std::u16string& path) const {
@@ -247,8 +270,10 @@ void CSolutionTree::SetStartupProject(TreeItem* item) {
 int CSolutionTree::GetStartupProjectIndex() const {
   TreeItem* s = SolutionItem();
   if (!s || s->children.empty()) return 0;
+  // Counted among the projects that could be read.
   int n = 0;
   for (auto& c : s->children) {
+    if (!c->data || c->data->kind != kItemProject) continue;
     if (c.get() == m_startupProjectItem) return n;
     ++n;
   }
@@ -257,8 +282,9 @@ int CSolutionTree::GetStartupProjectIndex() const {
 
 void CSolutionTree::SetStartupProjectByIndex(int n) {
   TreeItem* s = SolutionItem();
-  if (!s || n < 0 || static_cast<size_t>(n) >= s->children.size()) return;
-  SetStartupProject(s->children[static_cast<size_t>(n)].get());
+  if (!s || n < 0) return;
+  for (auto& c : s->children)
+    if (c->data && c->data->kind == kItemProject && n-- == 0) return SetStartupProject(c.get());
 }
 
 void CSolutionTree::SetStartupProjectIfNone(TreeItem* item) {
@@ -312,8 +338,6 @@ bool CFileViewModel::OpenSolution(const std::u16string& path) {
     }
     tree_.CloseSolution();
   }
-  unread_.clear();
-  unreadStartup_ = -1;
   CSolutionFileData data;
   std::string ansiPath = ToAnsiString(path);
   if (ansiPath.size() > 259 || !ReadSolutionFile(ansiPath.c_str(), data)) return true;
@@ -323,38 +347,52 @@ bool CFileViewModel::OpenSolution(const std::u16string& path) {
   // The stored start-up index counts every entry of the file; in the tree
   // it counts only the projects that could be read.
   int index = 0, startup = -1;
+  bool startupUnavailable = false;
+  auto projects = [solution] {
+    int n = 0;
+    for (auto& c : solution->children) n += c->data && c->data->kind == kItemProject;
+    return n;
+  };
   while (data.PopProject(entry)) {
     int at = index++;
     std::u16string projectPath = ToWideString(entry.path);
     if (projectPath.empty()) continue;
     MakeAbsolutePath(path, projectPath);
-    size_t before = solution->children.size();
+    int before = projects();
     if (!AddProjectFromFile(projectPath, entry.expanded)) {
-      if (at == data.startupIndex) unreadStartup_ = static_cast<int>(unread_.size());
-      unread_.push_back({projectPath, entry, before});
+      startupUnavailable = startupUnavailable || at == data.startupIndex;
+      tree_.InsertUnavailableProjectItem(projectPath, entry, at == data.startupIndex);
       continue;
     }
-    if (at == data.startupIndex && solution->children.size() > before) startup = static_cast<int>(before);
+    if (at == data.startupIndex && projects() > before) startup = before;
   }
   if (startup >= 0) tree_.SetStartupProjectByIndex(startup);
   // A stored index that names no project leaves the only project the
   // start-up one all the same.
-  if (!tree_.m_startupProjectItem && unreadStartup_ < 0 && solution->children.size() == 1)
+  if (!tree_.m_startupProjectItem && !startupUnavailable && projects() == 1)
     tree_.SetStartupProject(tree_.GetFirstProject());
   return true;
 }
 
+std::vector<CFileViewModel::UnreadProject> CFileViewModel::UnreadProjects() const {
+  std::vector<UnreadProject> list;
+  if (TreeItem* s = tree_.SolutionItem())
+    for (auto& c : s->children)
+      if (c->data && c->data->kind == kItemUnavailable) list.push_back({c->data->fullPath, c.get()});
+  return list;
+}
+
 std::u16string CFileViewModel::UnreadProjectsQuestion() const {
-  if (unread_.empty()) return {};
+  std::vector<UnreadProject> unread = UnreadProjects();
+  if (unread.empty()) return {};
   std::u16string text = u"以下工程无法读取（工程文件或它的文件夹不存在）：\n";
-  for (const UnreadProject& p : unread_) text += u"    " + p.fullPath + u"\n";
+  for (const UnreadProject& p : unread) text += u"    " + p.fullPath + u"\n";
   text += u"\n要把它们从方案中移除吗?\n选择“否”则它们留在方案中，文件夹恢复后再打开方案即可。";
   return text;
 }
 
 void CFileViewModel::ForgetUnreadProjects() {
-  unread_.clear();
-  unreadStartup_ = -1;
+  for (const UnreadProject& p : UnreadProjects()) tree_.RemoveItem(p.item);
 }
 
 void CFileViewModel::SaveSolution() {
@@ -362,20 +400,18 @@ void CFileViewModel::SaveSolution() {
   if (!s) return;
   CSolutionFileData data;
   data.SetName(s->data->name);
-  // The unread projects go back where they stood: after as many readable
-  // projects as stood before them (or at the end, when fewer are left).
+  // The unavailable projects go back where they stand in the tree, as the
+  // file held them, with the start-up choice when no other project took it.
   int written = 0, startup = -1;
-  size_t readable = 0, nextUnread = 0;
-  auto writeUnread = [&](bool all) {
-    for (; nextUnread < unread_.size() && (all || unread_[nextUnread].projectsBefore <= readable); ++nextUnread) {
-      if (static_cast<int>(nextUnread) == unreadStartup_ && !tree_.m_startupProjectItem) startup = written;
-      data.AppendProject(unread_[nextUnread].entry);
-      ++written;
-    }
-  };
   for (auto& p : s->children) {
-    if (!p->data || p->data->kind != kItemProject) continue;
-    writeUnread(false);
+    if (!p->data) continue;
+    if (p->data->kind == kItemUnavailable && p->data->entry) {
+      if (p->data->storedStartup && !tree_.m_startupProjectItem) startup = written;
+      data.AppendProject(*p->data->entry);
+      ++written;
+      continue;
+    }
+    if (p->data->kind != kItemProject) continue;
     std::u16string rel = p->data->fullPath;
     MakeRelativePath(s->data->fullPath, rel);
     CSolutionProjectEntry entry;
@@ -384,9 +420,7 @@ void CFileViewModel::SaveSolution() {
     if (p.get() == tree_.m_startupProjectItem) startup = written;
     data.AppendProject(entry);
     ++written;
-    ++readable;
   }
-  writeUnread(true);
   // No start-up project: the number of projects, as the file expects.
   data.startupIndex = startup >= 0 ? startup : written;
   std::string ansiPath = ToAnsiString(s->data->fullPath);

@@ -13,7 +13,10 @@
 
 namespace zshell {
 
-enum ItemKind { kItemSolution = 1, kItemProject = 2, kItemFolder = 3, kItemFile = 4 };
+// kItemUnavailable: a project the solution file keeps whose project file
+// cannot be read (its folder is missing, say); shown so that the user sees
+// it and can remove it, and written back to the solution file as it was.
+enum ItemKind { kItemSolution = 1, kItemProject = 2, kItemFolder = 3, kItemFile = 4, kItemUnavailable = 5 };
 enum ItemImage { kImgSolution = 0, kImgProject = 1, kImgFolderClosed = 2, kImgFolderOpen = 3, kImgDocument = 4 };
 
 struct TreeItem;
@@ -24,6 +27,10 @@ struct CSolutionItemData {
   std::u16string name;
   std::u16string fullPath;
   std::unique_ptr<CProjectInfo> project;  // project items only
+  // Unavailable projects only: the entry as the solution file holds it, and
+  // whether the file names it the start-up project.
+  std::unique_ptr<CSolutionProjectEntry> entry;
+  bool storedStartup = false;
 };
 
 struct TreeItem {
@@ -72,6 +79,10 @@ class CSolutionTree {
 
   TreeItem* InsertSolutionItem(const std::u16string& path, const std::u16string& name);
   TreeItem* InsertProjectItem(const std::u16string& path, const std::u16string& name);
+  // A project of the solution file that cannot be read, labelled
+  // "name (不可用)" after the items before it; not selected.
+  TreeItem* InsertUnavailableProjectItem(const std::u16string& path, const CSolutionProjectEntry& entry,
+                                         bool storedStartup);
   void AttachProjectInfo(TreeItem* item, const CProjectInfo& model);
   void AttachProjectInfo(TreeItem* item, std::unique_ptr<CProjectInfo> model);
   TreeItem* InsertFolderItem(TreeItem* parent, const std::u16string& name, bool create, bool select);
@@ -138,16 +149,15 @@ class CFileViewModel {
   TreeItem* ShowSavedFile(const std::u16string& path);
 
   // The projects of the open solution whose files could not be read when it
-  // was opened. They are not in the tree, but they stay in the solution
-  // file, each after the projects that stood before it, until the user
-  // removes them (ForgetUnreadProjects), so that they come back once their
-  // folders do.
+  // was opened. They show in the tree as unavailable (kItemUnavailable) and
+  // stay in the solution file at their place until the user removes them
+  // (ForgetUnreadProjects, or 移除工程 on the item), so that they come back
+  // once their folders do.
   struct UnreadProject {
     std::u16string fullPath;
-    CSolutionProjectEntry entry;  // as the solution file holds it
-    size_t projectsBefore = 0;    // readable projects before it in the file
+    TreeItem* item = nullptr;
   };
-  const std::vector<UnreadProject>& UnreadProjects() const { return unread_; }
+  std::vector<UnreadProject> UnreadProjects() const;
   void ForgetUnreadProjects();
   // The question the explorer asks after opening such a solution (Yes
   // removes them); empty when every project was read.
@@ -155,9 +165,6 @@ class CFileViewModel {
 
  private:
   CSolutionTree& tree_;
-  std::vector<UnreadProject> unread_;
-  // The stored start-up project when it is one of the unread ones.
-  int unreadStartup_ = -1;
 };
 
 }  // namespace zshell

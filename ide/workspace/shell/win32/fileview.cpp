@@ -212,7 +212,9 @@ void CFileView::OnContextMenu(int x, int y) {
   zshell::TreeItem* item = m_tree.m_selectedItem;
   if (!item || !item->data) return;
   ::SetFocus(m_treeCtrl);
-  const UINT menus[5] = {0, IDR_MENU_SOLUTION, IDR_MENU_PROJECT, IDR_MENU_FOLDER, IDR_MENU_FILE};
+  const UINT menus[6] = {0, IDR_MENU_SOLUTION, IDR_MENU_PROJECT, IDR_MENU_FOLDER, IDR_MENU_FILE,
+                         IDR_MENU_UNAVAILABLE_PROJECT};
+  if (item->data->kind < 1 || item->data->kind > 5) return;
   if (x == -1 && y == -1) {
     RECT r;
     TreeView_GetItemRect(m_treeCtrl, static_cast<HTREEITEM>(item->handle), &r, TRUE);

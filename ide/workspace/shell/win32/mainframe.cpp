@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 
+#include "ide/designer/win32/formview.h"
 #include "ide/designer/win32/toolboxpane.h"
 #include "ide/workspace/model/look.h"
 #include "ide/workspace/shell/shelllogic.h"
@@ -176,6 +177,8 @@ void CMainFrame::ShowActiveDocumentTitle(zfw::CMDIChildWnd* gone) {
 void CMainFrame::OnChildActivated(zfw::CMDIChildWnd* child) {
   CMDIFrameWndEx::OnChildActivated(child);
   ShowActiveDocumentTitle();
+  // The properties pane follows the active document.
+  zdesigner::FollowActiveDocument(child ? child->m_doc : nullptr);
 }
 
 void CMainFrame::OnChildDestroyed(zfw::CMDIChildWnd* child) {
@@ -198,7 +201,6 @@ void CMainFrame::AddCommands() {
   c.On(ID_BUILD_MODE, [] {});
   auto noSolution = [this](zfw::CmdUI& ui) { ui.Enable(!IsBuilding() && !m_fileView->HasSolution()); };
   c.On(ID_OPEN_SOLUTION, [this] { OnOpenSolution(); }, noSolution);
-  c.On(ID_NEW_SOLUTION, [] {}, [](zfw::CmdUI& ui) { ui.Enable(false); });  // the new-item dialog comes later
   c.On(ID_CLOSE_SOLUTION, [this] { m_fileView->m_model.CloseSolution(m_fileView.get()); },
        [this](zfw::CmdUI& ui) { ui.Enable(!IsBuilding() && m_fileView->HasSolution()); });
   c.On(ID_SAVE_ALL, [this] { OnSaveAll(); });

@@ -2,6 +2,7 @@
 
 #ifdef ZLIDE_TEST_HOOK
 
+#include <commdlg.h>
 #include <richedit.h>
 
 #include <algorithm>
@@ -254,6 +255,12 @@ void Dump(const std::wstring& file) {
   o << "[messages]\n";
   for (const auto& m : g_messages) o << Utf8(m) << "\n";
   o << "[drag]\n" << ExplorerDragState(*f->m_fileView) << "\n";
+  // Commands the frame's or the explorer's table was given twice (a stand-in
+  // left behind beside the real command).
+  o << "[commands]\nregistered-twice=";
+  for (const zfw::CommandTable* t : {&f->Commands(), &f->m_fileView->Commands()})
+    for (int id : t->RegisteredTwice()) o << id << " ";
+  o << "\n";
   port::WriteWholeFile(zfw::U(file), o.str());
 }
 
@@ -395,6 +402,20 @@ const testhook::VerbTable& Verbs() {
       else if (!testhook::ClickMenuBar(g_frame->m_hWnd, testhook::WPath(a.path), &error))
         Log(L"FAIL " + error);
     });
+    v.Add(u"menu-checked", u"path", [](const Args& a) {
+      // menu-checked PATH: the menu opened as a person opens it; its items
+      // are logged as "CHECKED a|*b|c" (* before a checked one), then it closes.
+      std::wstring error;
+      HMENU m = testhook::OpenMenuBar(g_frame->m_hWnd, testhook::WPath(a.path), &error, g_frame->ShownMenu());
+      if (!m) return Log(L"FAIL " + error);
+      std::vector<std::wstring> texts = testhook::MenuTexts(m);
+      std::wstring line = L"CHECKED ";
+      for (size_t i = 0; i < texts.size(); ++i)
+        line += (i ? L"|" : L"") + std::wstring((::GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) ? L"*" : L"") +
+                texts[i];
+      Log(line);
+      testhook::CloseMenuBar(g_frame->m_hWnd);
+    });
     v.Add(u"popup", u"path", [](const Args& a) { testhook::ArmPopupMenu(testhook::WPath(a.path), Log); });
     v.Add(u"key", u"text", [](const Args& a) { PressKeys(Text(a)); });
     v.Add(u"toolbar", u"n", [](const Args& a) { ClickToolButton(a.ints[0]); });
@@ -503,6 +524,27 @@ const testhook::VerbTable& Verbs() {
       HWND dlg = ModalDialog();
       if (!dlg) return Log(L"FAIL no file dialog for " + Text(a));
       if (!testhook::AnswerFileDialog(dlg, Text(a))) Log(L"FAIL not a file dialog for " + Text(a));
+    });
+    v.Add(u"file-dialog-replace", u"text", [](const Args& a) {
+      // A path typed into the save dialog's name box and OK clicked, as
+      // file-dialog does, but the click posted: the dialog's question about
+      // replacing the file stays open for the next step (modal-click 6 是).
+      HWND dlg = ModalDialog();
+      if (!dlg) return Log(L"FAIL no file dialog for " + Text(a));
+      HWND name = ::GetDlgItem(dlg, 0x47C);
+      if (!name) name = ::GetDlgItem(dlg, 0x480);
+      HWND ok = ::GetDlgItem(dlg, IDOK);
+      if (!name || !ok) return Log(L"FAIL not a file dialog for " + Text(a));
+      ::SetWindowTextW(name, Text(a).c_str());
+      ::PostMessageW(ok, BM_CLICK, 0, 0);
+    });
+    v.Add(u"file-dialog-folder", u"text", [](const Args& a) {
+      // The folder the open file dialog shows, written to FILE.
+      HWND dlg = ModalDialog();
+      if (!dlg) return Log(L"FAIL no file dialog");
+      wchar_t folder[MAX_PATH * 2] = {};
+      ::SendMessageW(dlg, CDM_GETFOLDERPATH, MAX_PATH * 2, reinterpret_cast<LPARAM>(folder));
+      port::WriteWholeFile(zfw::U(Text(a)), Utf8(folder) + "\n");
     });
     v.Add(u"hover", u"n", [](const Args& a) {
       // The pointer over a toolbar button (0: off every button): the toolbar
