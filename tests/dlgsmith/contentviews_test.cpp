@@ -178,7 +178,9 @@ TEST(ContentViews, PlainTextKeepsItsEncodingAndUntouchedBytes) {
   for (const Case& c : cases) {
     const PlainTextPayload read = ReadPlainText(Bytes(c.payload));
     EXPECT_EQ(read.encoding, c.encoding) << c.name;
-    if (!c.shown.empty()) EXPECT_EQ(read.text, c.shown) << c.name;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(read.text, c.shown) << c.name;
+    }
     std::vector<uint8_t> out;
     std::u16string error;
     // Untouched: the payload as it was.
@@ -209,8 +211,9 @@ TEST(ContentViews, PlainTextEditsChangeOnlyTheirBytes) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) % n;
   };
-  for (const auto& [payload, encoding] : payloads) {
-    const PlainTextPayload read = ReadPlainText(Bytes(payload));
+  for (const auto& [text8, encoding] : payloads) {
+    const std::vector<uint8_t> payload = Bytes(text8);
+    const PlainTextPayload read = ReadPlainText(payload);
     ASSERT_EQ(read.encoding, encoding);
     for (int round = 0; round < 200; ++round) {
       std::u16string text = read.text;

@@ -17,6 +17,7 @@
 #include "dlgsmith/kinds/stringtable.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
+#include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"
 
