@@ -66,7 +66,8 @@ cat >"$de_dir/script.txt" <<'SCRIPT'
 file-answer probe\probe.rc
 menu File>Open project...
 dblclick tree:100
-dump-editor probe-dialog.txt
+form-dump probe-dialog.txt
+screenshot shot-probe.bmp
 dump-window probe-opened.txt
 file-answer probe\saved.res
 menu File>Save As...
@@ -99,6 +100,9 @@ SCRIPT
 (cd "$de_dir" && DLGSMITH_TEST_SCRIPT=script.txt timeout 90 "${de_display[@]}" \
    "$WINE" Dlgsmith.exe >"$de_dir/script.txt.out" 2>&1)
 de_code=$?
+for b in "$de_dir"/shot-*.bmp; do
+  [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
+done
 if [ $de_code -ne 0 ] || [ ! -f "$de_dir/log.txt" ]; then
   fail "Dlgsmith.exe editors session did not finish (exit $de_code); see $de_dir/script.txt.out"
   return 0
@@ -107,7 +111,7 @@ if grep -h '^no \|^unknown command\|^FAIL \|failed$' "$de_dir/log.txt" >"$de_dir
   fail "Dlgsmith.exe editors: hook steps failed"; sed 's/^/    /' "$de_dir/steps.txt"
 fi
 
-if grep -qx 'title probe.rc - Dlgsmith' "$de_dir/probe-opened.txt" && [ -s "$de_dir/probe-dialog.txt" ] &&
+if grep -qx 'title probe.rc - Dlgsmith' "$de_dir/probe-opened.txt" && grep -q 'IDC_\|1021' "$de_dir/probe-dialog.txt" &&
    [ -s "$de_dir/probe/converted.res" ] && cmp -s "$de_dir/probe/saved.res" "$de_dir/probe/converted.res"; then
   ok "a dialog of self-placing controls only opened in the dialog editor: no \"*\", and its .res is the converter's"
 else
