@@ -155,6 +155,9 @@ void ToolbarResource::MoveSlices(int32_t button, bool insert) {
   if (!bitmap_ || buttonWidth_ < 1) return;
   DibImage image;
   if (!image.Load(bitmap_->ReadDib(), 0)) return;
+  // Run-length compressed rows have no columns to move: such a picture stays.
+  const uint8_t* header = image.Header();
+  if (header[16] == 1 || header[16] == 2) return;
   const int64_t at = int64_t(button) * buttonWidth_;
   const int64_t width = image.width;
   if (insert) {
