@@ -8,8 +8,9 @@
 # - An HTML page in UTF-8 opened with Plain Text: Properties say UTF-8, a
 #   character typed in the middle and Ctrl+S change only those bytes.
 # - Toolbar Insert Button, then File > Close project answered No: the
-#   bitmap's file is untouched. Insert and Remove, then Ctrl+S: each
-#   button's slice moved with it and the file's headers match its pixels.
+#   bitmap's file is untouched. Insert and Remove, the bitmap's own editor
+#   opened and closed, then Ctrl+S: each button's slice moved with it and
+#   the file's headers match its pixels.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 de_native=$repo/build/native/dlgsmith/dlgsmith
 if [ ! -f "$dlg_exe" ] || [ ! -x "$de_native" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
@@ -91,6 +92,10 @@ dump-editor page-typed.txt
 activate-kind 8 0
 tbedit-menu 0 insert-button-after
 tbedit-menu 3 remove
+activate-kind 1 0
+dump-tabs save-tabs.txt
+tab-close 2
+activate-kind 8 0
 dump-editor save-toolbar.txt
 keys ctrl+s
 dump-window save-left.txt
