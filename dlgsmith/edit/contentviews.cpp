@@ -1,6 +1,11 @@
 #include "dlgsmith/edit/contentviews.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
 
@@ -51,6 +56,141 @@ std::u16string HexRowText(const uint8_t* bytes, size_t count, uint64_t offset) {
 
 std::u16string PlainTextOfPayload(const std::vector<uint8_t>& payload) {
   return port::FromSystemCodePage(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
+}
+
+PlainTextPayload ReadPlainText(const std::vector<uint8_t>& payload, int forced) {
+  PlainTextPayload read;
+  const size_t n = payload.size();
+  size_t start = 0;
+  if (n >= 2 && payload[0] == 0xFF && payload[1] == 0xFE && (forced < 0 || forced == 1)) {
+    read.encoding = 1;
+    start = 2;
+  } else if (n >= 3 && payload[0] == 0xEF && payload[1] == 0xBB && payload[2] == 0xBF && (forced < 0 || forced == 2)) {
+    read.encoding = 2;
+    start = 3;
+  } else if (forced >= 0) {
+    read.encoding = forced;
+  } else {
+    read.encoding = DetectTextEncoding(std::string_view(reinterpret_cast<const char*>(payload.data()), n));
+    // 7-bit text reads the same in the code page: it stays ANSI, as the
+    // view has always read it.
+    if (read.encoding == 2 && std::all_of(payload.begin(), payload.end(), [](uint8_t b) { return b < 0x80; }))
+      read.encoding = 0;
+  }
+  read.signature.assign(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(start));
+  // The shown part ends at the first zero character (a whole UTF-16 unit).
+  size_t end = start;
+  if (read.encoding == 1) {
+    while (end + 1 < n && (payload[end] || payload[end + 1])) end += 2;
+    if (end + 1 >= n) end = n - (n - start) % 2;
+  } else {
+    while (end < n && payload[end]) ++end;
+  }
+  read.bytes.assign(payload.begin() + static_cast<std::ptrdiff_t>(start), payload.begin() + static_cast<std::ptrdiff_t>(end));
+  read.tail.assign(payload.begin() + static_cast<std::ptrdiff_t>(end), payload.end());
+  const std::vector<uint8_t>& b = read.bytes;
+  read.cuts.emplace_back(0, 0);
+  if (read.encoding == 1) {
+    for (size_t i = 0; i + 1 < b.size(); i += 2) {
+      read.text += static_cast<char16_t>(b[i] | (b[i + 1] << 8));
+      read.cuts.emplace_back(read.text.size(), i + 2);
+    }
+  } else if (read.encoding == 2) {
+    // Each sequence is one code point; a byte that starts no valid
+    // sequence (after a mark, the rest need not be valid) stands alone.
+    for (size_t i = 0; i < b.size();) {
+      size_t len = b[i] < 0x80 ? 1 : b[i] < 0xE0 ? 2 : b[i] < 0xF0 ? 3 : 4;
+      len = std::min(len, b.size() - i);
+      std::string_view one(reinterpret_cast<const char*>(b.data() + i), len);
+      if (len > 1 && !IsValidUtf8(one)) one = one.substr(0, len = 1);
+      read.text += port::FromUtf8(one);
+      i += len;
+      read.cuts.emplace_back(read.text.size(), i);
+    }
+  } else {
+    // Line by line, so that a line's bytes map to its characters.
+    for (size_t i = 0; i < b.size();) {
+      size_t lf = i;
+      while (lf < b.size() && b[lf] != 0x0A) ++lf;
+      const size_t next = lf < b.size() ? lf + 1 : lf;
+      read.text += port::FromSystemCodePage(std::string_view(reinterpret_cast<const char*>(b.data() + i), next - i));
+      i = next;
+      read.cuts.emplace_back(read.text.size(), i);
+    }
+  }
+  return read;
+}
+
+namespace {
+
+// The text in an encoding, without a mark; false with the message when the
+// ANSI code page cannot hold a character.
+bool EncodePlainText(std::u16string_view text, int encoding, std::vector<uint8_t>& out, std::u16string& error) {
+  if (encoding == 1) {
+    for (char16_t c : text) {
+      out.push_back(static_cast<uint8_t>(c & 0xFF));
+      out.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return true;
+  }
+  if (encoding == 2) {
+    const std::string utf8 = port::ToUtf8(text);
+    out.insert(out.end(), utf8.begin(), utf8.end());
+    return true;
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t len = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+    bool lossy = false;
+    const std::string bytes = port::ToSystemCodePage(text.substr(i, len), &lossy);
+    if (lossy) {
+      error = u"The text cannot be saved in the ANSI code page " + FormatUnsigned(port::SystemCodePageNumber()) +
+              u": it cannot hold the character \"" + std::u16string(text.substr(i, len)) + u"\" (U+" +
+              FormatHex32(text[i]).substr(4) + u"). Choose UTF-8 or UNICODE as the charset.";
+      return false;
+    }
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    i += len - 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlainTextSave(const PlainTextPayload& read, const std::u16string& text, int encoding,
+                   std::vector<uint8_t>& out, std::u16string& error) {
+  out.clear();
+  if (encoding != read.encoding) {
+    if (encoding == 1) out = {0xFF, 0xFE};
+    else if (encoding == 2 && read.signature.size() == 3) out = read.signature;
+    if (!EncodePlainText(text, encoding, out, error)) return false;
+    out.insert(out.end(), read.tail.begin(), read.tail.end());
+    return true;
+  }
+  const std::u16string& old = read.text;
+  size_t prefix = 0;
+  while (prefix < old.size() && prefix < text.size() && old[prefix] == text[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < old.size() - prefix && suffix < text.size() - prefix &&
+         old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+    ++suffix;
+  // The last cut at or before the first change, the first at or after the last.
+  auto before = read.cuts.begin();
+  for (auto it = read.cuts.begin(); it != read.cuts.end() && it->first <= prefix; ++it) before = it;
+  auto after = read.cuts.end() - 1;
+  for (auto it = read.cuts.begin(); it != read.cuts.end(); ++it)
+    if (it->first >= old.size() - suffix) {
+      after = it;
+      break;
+    }
+  const size_t keptEnd = old.size() - after->first;  // characters kept at the end
+  out = read.signature;
+  out.insert(out.end(), read.bytes.begin(), read.bytes.begin() + static_cast<std::ptrdiff_t>(before->second));
+  const std::u16string_view changed =
+      std::u16string_view(text).substr(before->first, text.size() - keptEnd - before->first);
+  if (!EncodePlainText(changed, encoding, out, error)) return false;
+  out.insert(out.end(), read.bytes.begin() + static_cast<std::ptrdiff_t>(after->second), read.bytes.end());
+  out.insert(out.end(), read.tail.begin(), read.tail.end());
+  return true;
 }
 
 void CaretStatusTexts(const std::u16string& text, size_t caret, std::u16string& line, std::u16string& column) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dlg {
@@ -47,6 +48,36 @@ std::u16string HexRowText(const uint8_t* bytes, size_t count, uint64_t offset);
 
 // The plain text view shows any payload as 8-bit text in the system code page.
 std::u16string PlainTextOfPayload(const std::vector<uint8_t>& payload);
+
+// A payload as the plain text view reads it: in its own encoding (a
+// byte-order mark, else the text-file guess: UTF-16 by its zero bytes,
+// valid UTF-8 (7-bit text stays ANSI), else the system code page), with what a save needs to write
+// the parts the user did not touch back byte for byte.
+struct PlainTextPayload {
+  int encoding = 0;                // 0 ANSI, 1 UTF-16 little-endian, 2 UTF-8
+  std::vector<uint8_t> signature;  // the byte-order mark read (FF FE or EF BB BF), or none
+  std::vector<uint8_t> bytes;      // the shown part, after the mark, up to the first zero character
+  std::vector<uint8_t> tail;       // the first zero character and what follows: not shown, kept
+  std::u16string text;             // the shown part decoded
+  // Places where the text and its bytes can be cut (character offset, byte
+  // offset into `bytes`), rising; the start and the end among them: every
+  // character of UTF-16 and UTF-8 text, the start of every line of ANSI
+  // text (a line feed is never the second byte of a character).
+  std::vector<std::pair<size_t, size_t>> cuts;
+};
+// `forced` (0-2) reads the payload in that encoding instead (a save's bytes
+// read back in the encoding they were written in).
+PlainTextPayload ReadPlainText(const std::vector<uint8_t>& payload, int forced = -1);
+
+// The bytes a plain text save writes for the edited text in an encoding
+// (0 ANSI, 1 Unicode, 2 UTF-8). In the encoding it was read in, the parts
+// before the first and after the last change keep their bytes (text the
+// user did not touch stays as it was), and the mark and the tail stay. In
+// another encoding the whole text is written in it: Unicode with FF FE,
+// UTF-8 with its mark only when it was read with one. false (with a message
+// in `error`) when the ANSI code page cannot hold a character.
+bool PlainTextSave(const PlainTextPayload& read, const std::u16string& text, int encoding,
+                   std::vector<uint8_t>& out, std::u16string& error);
 // The status texts of a caret offset: " line" and " column", both from 1
 // (lines end at LF; a CR before it belongs to the line end).
 void CaretStatusTexts(const std::u16string& text, size_t caret, std::u16string& line, std::u16string& column);

@@ -198,9 +198,10 @@ void ToolbarEditor::Record(std::u16string name, ToolbarState before) {
 }
 
 void ToolbarEditor::Restore(const ToolbarState& state) {
-  toolbar_.RestoreItems(state.items, state.width, state.height);
+  // The picture first: the items then take the bitmap's size as seen.
   BitmapResource* bitmap = toolbar_.GetBitmap();
-  if (bitmap && !state.dib.empty() && bitmap->ReadDib() != state.dib) bitmap->StoreDib(state.dib);
+  if (bitmap && !state.dib.empty() && bitmap->ReadDib() != state.dib) bitmap->EditDib(state.dib);
+  toolbar_.RestoreItems(state.items, state.width, state.height);
   StringTable* table = ExistingPromptTable(toolbar_);
   if (!table && std::any_of(state.prompts.begin(), state.prompts.end(), [](const auto& p) { return p.second.has_value(); }))
     table = toolbar_.PromptTable();

@@ -313,6 +313,10 @@ void DibImage::WriteHeader() {
   if (trueColourPalette) paletteSize = 256;
   maskOffset = npos;
   stride = GetStride();
+  // An uncompressed image's size field follows its rows; 0 (allowed for
+  // uncompressed images) stays 0.
+  const uint32_t compression = Get32(h + 16);
+  if ((compression == 0 || compression == 3) && Get32(h + 20) != 0) Put32(h + 20, uint32_t(stride) * height);
   if (hasFileHeader) {
     buffer[0] = 'B';
     buffer[1] = 'M';
@@ -433,6 +437,40 @@ void DibImage::SetWidth(uint16_t w) {
     std::memcpy(next.data() + offset + size_t(y) * newStride, buffer.data() + offset + size_t(y) * stride, keep);
   buffer.swap(next);
   width = w;
+  WriteHeader();
+}
+
+namespace {
+
+// Copies one pixel between rows of the same bit count (16 bits included).
+void CopyPixel(const uint8_t* from, uint32_t fx, uint8_t* to, uint32_t tx, uint32_t bitCount) {
+  if (bitCount % 8 == 0) {
+    const uint32_t n = bitCount / 8;
+    std::memcpy(to + size_t(tx) * n, from + size_t(fx) * n, n);
+  } else {
+    SetPixelBits(to, tx, bitCount, GetPixelBits(from, fx, bitCount));
+  }
+}
+
+}  // namespace
+
+void DibImage::SpliceColumns(uint16_t at, uint16_t removed, uint16_t inserted) {
+  if (isIconImage || buffer.empty() || at > width) return;
+  removed = static_cast<uint16_t>(std::min<uint32_t>(removed, width - at));
+  const uint32_t w = uint32_t(width) - removed + inserted;
+  if (w == 0 || w > 0xFFFF || (removed == 0 && inserted == 0)) return;
+  const uint32_t newStride = DibStride(w, bitCount);
+  const size_t offset = GetBitsOffset();
+  std::vector<uint8_t> next(offset + size_t(height) * newStride, 0);
+  std::memcpy(next.data(), buffer.data(), offset);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* from = buffer.data() + offset + size_t(y) * stride;
+    uint8_t* to = next.data() + offset + size_t(y) * newStride;
+    for (uint32_t x = 0; x < at; ++x) CopyPixel(from, x, to, x, bitCount);
+    for (uint32_t x = uint32_t(at) + removed; x < width; ++x) CopyPixel(from, x, to, x - removed + inserted, bitCount);
+  }
+  buffer.swap(next);
+  width = static_cast<uint16_t>(w);
   WriteHeader();
 }
 

@@ -83,6 +83,11 @@ class DibImage {
   // Resize a bitmap in place, keeping the top-left corner.
   void SetWidth(uint16_t width);
   void SetHeight(uint16_t height);
+  // A bitmap loses `removed` columns from `at` on and gains `inserted`
+  // blank (zero) columns there; the columns on either side keep their
+  // pixels. Nothing happens for an icon image, a place past the right edge
+  // or a result without columns.
+  void SpliceColumns(uint16_t at, uint16_t removed, uint16_t inserted);
   uint32_t GetPixel(uint32_t column, uint32_t row) const;
   void SetPixel(uint32_t column, uint32_t row, uint32_t value);
   void Free();

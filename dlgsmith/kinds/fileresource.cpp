@@ -385,6 +385,8 @@ std::u16string FileResource::FreeFileName() const {
 
 bool FileResource::ExportDataToFile() {
   if (storage_ == &file_) return true;
+  // Edits held for the resource's own file go into that file.
+  if (held_) return CommitHeldEdits();
   std::u16string name = FreeFileName();
   std::FILE* f = port::OpenFile(PayloadPath(name), "wb");
   if (!f) {

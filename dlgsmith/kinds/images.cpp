@@ -122,6 +122,12 @@ void BitmapResource::StoreDib(const std::vector<uint8_t>& dib) {
   }
 }
 
+bool BitmapResource::EditDib(const std::vector<uint8_t>& dib) {
+  if (!HoldEdits()) return false;
+  StoreDib(dib);
+  return true;
+}
+
 int32_t BitmapResource::HeaderField(int offset) {
   std::vector<uint8_t> data;
   if (!storage_->ReadAll(data, 0)) return 0;

@@ -72,6 +72,10 @@ class BitmapResource : public ImageFileResource {
   std::vector<uint8_t> ReadDib();
   // Replaces the payload by a DIB (a file header is added for file storage).
   void StoreDib(const std::vector<uint8_t>& dib);
+  // An edit of the picture made by another editor (a toolbar's): a payload
+  // in an external file is held in memory first, so that the file changes
+  // only when the document is saved. false when the file cannot be read.
+  bool EditDib(const std::vector<uint8_t>& dib);
 
   ToolbarResource* toolbar = nullptr;
 

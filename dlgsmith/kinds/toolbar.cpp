@@ -144,22 +144,48 @@ void ToolbarResource::AppendSeparator() {
   contentWidth_ += 10;
 }
 
+int32_t ToolbarResource::ButtonIndexAt(size_t at) const {
+  int32_t k = 0;
+  for (size_t i = 0; i < at && i < items_.size(); ++i)
+    if (items_[i]) ++k;
+  return k;
+}
+
+void ToolbarResource::MoveSlices(int32_t button, bool insert) {
+  if (!bitmap_ || buttonWidth_ < 1) return;
+  DibImage image;
+  if (!image.Load(bitmap_->ReadDib(), 0)) return;
+  // Run-length compressed rows have no columns to move: such a picture stays.
+  const uint8_t* header = image.Header();
+  if (header[16] == 1 || header[16] == 2) return;
+  const int64_t at = int64_t(button) * buttonWidth_;
+  const int64_t width = image.width;
+  if (insert) {
+    // The slices of the buttons after the new one move one slice to the
+    // right (a new last button takes the next slice as it is); a bitmap
+    // still narrower than every button's slice grows at the right.
+    if (button + 1 < buttonCount_ && at < width && width + buttonWidth_ <= 0xFFFF)
+      image.SpliceColumns(static_cast<uint16_t>(at), 0, static_cast<uint16_t>(buttonWidth_));
+    const int64_t needed = int64_t(buttonWidth_) * buttonCount_;
+    if (image.width < needed && needed <= 0xFFFF) image.SetWidth(static_cast<uint16_t>(needed));
+  } else {
+    // The removed button's slice goes and the slices after it close up;
+    // the bitmap keeps at least one slice.
+    if (at + buttonWidth_ > width || width - buttonWidth_ < buttonWidth_) return;
+    image.SpliceColumns(static_cast<uint16_t>(at), static_cast<uint16_t>(buttonWidth_), 0);
+  }
+  if (image.width == width) return;
+  if (bitmap_->EditDib(image.buffer)) seenWidth_ = bitmap_->GetImageWidth();
+}
+
 void ToolbarResource::InsertButton(size_t at) {
   at = std::min(at, items_.size());
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at),
                 GetSymbolTable().AddUniqueItemSymbol(u"IDR_COMMAND", this));
   ++buttonCount_;
   contentWidth_ += buttonWidth_ + 6;
-  // The bitmap grows to hold a slice for every button (new pixels at the right).
-  if (bitmap_ && bitmap_->GetImageWidth() < buttonWidth_ * buttonCount_) {
-    DibImage image;
-    std::vector<uint8_t> dib = bitmap_->ReadDib();
-    if (image.Load(std::move(dib), 0)) {
-      image.SetWidth(static_cast<uint16_t>(buttonWidth_ * buttonCount_));
-      bitmap_->StoreDib(image.buffer);
-      seenWidth_ = bitmap_->GetImageWidth();
-    }
-  }
+  // The k-th button shows the k-th slice: the new button gets a blank one.
+  MoveSlices(ButtonIndexAt(at), true);
   SetDocumentModified(true);
 }
 
@@ -175,6 +201,7 @@ void ToolbarResource::RemoveItem(size_t at) {
   if (SymbolEntry* id = items_[at]) {
     std::u16string name = id->first;
     GetSymbolTable().ReleaseItemSymbol(name, this);
+    MoveSlices(ButtonIndexAt(at), false);
     --buttonCount_;
     contentWidth_ -= buttonWidth_ + 6;
   } else {
@@ -213,6 +240,10 @@ void ToolbarResource::RestoreItems(const std::vector<std::pair<std::u16string, i
   for (SymbolEntry* id : ids) {
     if (id) AppendButton(id);
     else AppendSeparator();
+  }
+  if (bitmap_) {
+    seenWidth_ = bitmap_->GetImageWidth();
+    seenHeight_ = bitmap_->GetImageHeight();
   }
   SetDocumentModified(true);
 }

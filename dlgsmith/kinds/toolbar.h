@@ -52,8 +52,11 @@ class ToolbarResource : public Resource {
   void FollowBitmap();
   void AppendButton(SymbolEntry* id);
   void AppendSeparator();
-  // Inserts a new button (named from "IDR_COMMAND") before position at; a
-  // narrower bitmap is widened to hold every button.
+  // Inserts a new button (named from "IDR_COMMAND") before position at.
+  // The k-th button shows the k-th slice, so the slices move with their
+  // buttons: the new button gets a blank slice where it goes (a narrower
+  // bitmap is also widened to hold every button), and removing a button
+  // takes its slice out. The bitmap's file changes only on a save.
   void InsertButton(size_t at);
   void InsertSeparator(size_t at);
   void RemoveItem(size_t at);
@@ -83,6 +86,10 @@ class ToolbarResource : public Resource {
   void ClearItems();
   // contentWidth from the items and the button width.
   void Remeasure();
+  // The number of buttons before an item position.
+  int32_t ButtonIndexAt(size_t at) const;
+  // Inserts a blank slice for the button with that index, or removes its slice.
+  void MoveSlices(int32_t button, bool insert);
 
   std::vector<SymbolEntry*> items_;
   int32_t buttonCount_ = 0;

@@ -1,8 +1,9 @@
 // Fuzzes what the content views make of a payload from a document (a .res
 // or PE file, or a file named in a script): the XML Tree's parse of a
 // manifest with its rows, categories, text edits and saved bytes, and the
-// plain text view's reading of the payload with the code view's colouring
-// of that text. The first byte picks the view, the rest is the payload.
+// plain text view's reading of the payload (in its own encoding, and its
+// saves) with the code view's colouring of that text. The first byte picks
+// the view, the rest is the payload.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +46,22 @@ void Text(const uint8_t* data, size_t size) {
   // UTF-16 both ways: the Unicode save starts with its byte-order mark.
   const std::vector<uint8_t> unicode = dlg::PlainTextSaveBytes(text, 1);
   if (unicode.size() != 2 + 2 * text.size() || unicode[0] != 0xFF || unicode[1] != 0xFE) __builtin_trap();
+
+  // The payload in its own encoding: saved untouched it is the same bytes;
+  // an edit in the middle reads back as the edited text; the other
+  // encodings that hold every character always save.
+  const std::vector<uint8_t> payload(data, data + size);
+  const dlg::PlainTextPayload read = dlg::ReadPlainText(payload);
+  std::vector<uint8_t> out;
+  std::u16string error;
+  if (!dlg::PlainTextSave(read, read.text, read.encoding, out, error) || out != payload) __builtin_trap();
+  std::u16string edited = read.text;
+  edited.insert(edited.size() / 2, u"x\u4E2D\n");
+  if (dlg::PlainTextSave(read, edited, read.encoding, out, error)) {
+    if (dlg::ReadPlainText(out, read.encoding).text != edited && read.encoding != 0) __builtin_trap();
+  }
+  for (int encoding : {1, 2})
+    if (!dlg::PlainTextSave(read, edited, encoding, out, error)) __builtin_trap();
 }
 
 }  // namespace

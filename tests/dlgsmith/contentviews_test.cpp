@@ -142,3 +142,121 @@ TEST(ContentViews, WritePayloadIntoEitherStorage) {
   missing.SetPath(dlgtest::U(dir + "/no/such/folder/text.txt"));
   EXPECT_FALSE(WritePayload(missing, unicode));
 }
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+}  // namespace
+
+// The plain text view reads a payload in its own encoding and a save in
+// that encoding keeps the bytes of the text the user did not touch: an
+// untouched text comes back byte for byte, an edit changes only its own
+// bytes, a mark and what follows a zero character stay. (The system code
+// page of the native build is 936.)
+TEST(ContentViews, PlainTextKeepsItsEncodingAndUntouchedBytes) {
+  struct Case {
+    const char* name;
+    std::string payload;
+    int encoding;
+    std::u16string shown;
+    std::u16string from, to;  // the edit: the first `from` in the text becomes `to`
+    std::string saved;
+  } cases[] = {
+      {"UTF-8 page", "<p>\xE4\xBD\xA0\xE5\xA5\xBD\xE3\x80\x82</p>\n<p>x</p>\n", 2, u"<p>你好。</p>\n<p>x</p>\n", u"x", u"yz",
+       "<p>\xE4\xBD\xA0\xE5\xA5\xBD\xE3\x80\x82</p>\n<p>yz</p>\n"},
+      {"UTF-8 page, text typed", "<p>\xE3\x80\x82</p>", 2, u"<p>。</p>", u"</p>", u"好</p>",
+       "<p>\xE3\x80\x82\xE5\xA5\xBD</p>"},
+      {"UTF-8 mark", "\xEF\xBB\xBF" "a\xC3\xA9", 2, u"aé", u"a", u"b", "\xEF\xBB\xBF" "b\xC3\xA9"},
+      {"UTF-16 mark", std::string("\xFF\xFE" "A\0B\0", 6), 1, u"AB", u"B", u"\u4E2D", std::string("\xFF\xFE" "A\0\x2D\x4E", 6)},
+      {"GBK text", "\xC4\xE3\xBA\xC3\nok\n", 0, u"你好\nok\n", u"ok", u"好", "\xC4\xE3\xBA\xC3\n\xBA\xC3\n"},
+      // A byte the code page cannot decode, on a line the user did not touch.
+      {"undecodable byte kept", "caf\xFF\nabc\n", 0, u"", u"abc", u"abd", "caf\xFF\nabd\n"},
+      {"7-bit text is ANSI", "plain", 0, u"plain", u"plain", u"plain", "plain"},
+      {"zero character", std::string("abc\0def", 7), 0, u"abc", u"c", u"X", std::string("abX\0def", 7)},
+  };
+  for (const Case& c : cases) {
+    const PlainTextPayload read = ReadPlainText(Bytes(c.payload));
+    EXPECT_EQ(read.encoding, c.encoding) << c.name;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(read.text, c.shown) << c.name;
+    }
+    std::vector<uint8_t> out;
+    std::u16string error;
+    // Untouched: the payload as it was.
+    ASSERT_TRUE(PlainTextSave(read, read.text, read.encoding, out, error)) << c.name;
+    EXPECT_EQ(out, Bytes(c.payload)) << c.name;
+    std::u16string edited = read.text;
+    const size_t at = edited.find(c.from);
+    ASSERT_NE(at, std::u16string::npos) << c.name;
+    edited.replace(at, c.from.size(), c.to);
+    ASSERT_TRUE(PlainTextSave(read, edited, read.encoding, out, error)) << c.name;
+    EXPECT_EQ(out, Bytes(c.saved)) << c.name;
+    // What was written reads back as the edited text.
+    EXPECT_EQ(ReadPlainText(out, read.encoding).text, edited) << c.name;
+  }
+}
+
+// Random edits of a UTF-8 and a GBK text (fixed seed): the save reads back
+// as the edited text, and the bytes before the first change and after the
+// last one are the payload's own.
+TEST(ContentViews, PlainTextEditsChangeOnlyTheirBytes) {
+  const std::vector<std::pair<std::string, int>> payloads = {
+      {"<html>\n<p>\xE4\xBD\xA0\xE5\xA5\xBD\xE3\x80\x82</p>\n<p>caf\xC3\xA9</p>\n</html>\n", 2},
+      {"\xC4\xE3\xBA\xC3\r\nline two\r\n\xD6\xD0\xCE\xC4 end\r\n", 0},
+  };
+  const std::u16string pieces[] = {u"a", u"\n", u"你", u"é", u"", u"x\r\n"};
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (const auto& [text8, encoding] : payloads) {
+    const std::vector<uint8_t> payload = Bytes(text8);
+    const PlainTextPayload read = ReadPlainText(payload);
+    ASSERT_EQ(read.encoding, encoding);
+    for (int round = 0; round < 200; ++round) {
+      std::u16string text = read.text;
+      const size_t at = next(static_cast<uint32_t>(text.size() + 1));
+      const size_t cut = std::min<size_t>(next(3), text.size() - at);
+      text.replace(at, cut, pieces[next(std::size(pieces))]);
+      std::vector<uint8_t> out;
+      std::u16string error;
+      ASSERT_TRUE(PlainTextSave(read, text, encoding, out, error)) << port::ToUtf8(error);
+      EXPECT_EQ(ReadPlainText(out, encoding).text, text) << round;
+      // Common prefix and suffix of the texts, in characters.
+      size_t prefix = 0;
+      while (prefix < read.text.size() && prefix < text.size() && read.text[prefix] == text[prefix]) ++prefix;
+      size_t suffix = 0;
+      while (suffix < read.text.size() - prefix && suffix < text.size() - prefix &&
+             read.text[read.text.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+      // Their bytes, up to the cuts of the payload's encoding, are kept.
+      size_t keptFront = 0, keptBack = payload.size();
+      for (const auto& [chars, bytes] : read.cuts) {
+        if (chars <= prefix) keptFront = bytes;
+        if (chars >= read.text.size() - suffix && keptBack == payload.size() && chars != read.text.size()) keptBack = bytes;
+      }
+      ASSERT_GE(out.size(), keptFront);
+      EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(keptFront), payload.begin())) << round;
+      const size_t back = payload.size() - keptBack;
+      ASSERT_GE(out.size(), back);
+      EXPECT_TRUE(std::equal(out.end() - static_cast<std::ptrdiff_t>(back), out.end(), payload.end() - static_cast<std::ptrdiff_t>(back))) << round;
+    }
+  }
+}
+
+// Another charset writes the whole text in it; the code page refuses a
+// character it cannot hold, with a message.
+TEST(ContentViews, PlainTextCharsetChangeAndUnwritableCharacter) {
+  const PlainTextPayload read = ReadPlainText(Bytes("\xC4\xE3 ok"));
+  ASSERT_EQ(read.encoding, 0);
+  std::vector<uint8_t> out;
+  std::u16string error;
+  ASSERT_TRUE(PlainTextSave(read, read.text, 2, out, error));
+  EXPECT_EQ(out, Bytes("\xE4\xBD\xA0 ok"));
+  ASSERT_TRUE(PlainTextSave(read, u"AB", 1, out, error));
+  EXPECT_EQ(out, (std::vector<uint8_t>{0xFF, 0xFE, 0x41, 0x00, 0x42, 0x00}));
+  EXPECT_FALSE(PlainTextSave(read, read.text + u"\u0E01", 0, out, error));
+  EXPECT_NE(port::ToUtf8(error).find("U+0E01"), std::string::npos) << port::ToUtf8(error);
+}

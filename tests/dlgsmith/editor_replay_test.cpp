@@ -4,11 +4,13 @@
 // the same dialog entries as the saved .res.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "dialog_lister.h"
 #include "dlgsmith/dialog/dialogform.h"
@@ -335,5 +337,71 @@ TEST(EditorSession, PositionsHoldAtAnyFont) {
       EXPECT_NE(d.find("\nguide"), std::string::npos) << units << "\n" << d;
       CloseDocument();
     }
+  }
+}
+
+// A dialog whose live controls place and size themselves (auto-buddy
+// up-downs, integral-height list boxes, a ComboBoxEx32's drop-down height,
+// a rebar) keeps every rectangle as read: opening its dialogs in the editor
+// changes no byte of the .res, whatever base units the system's font gives.
+TEST(EditorSession, OpeningKeepsTheRectanglesAsRead) {
+  struct Units : TextMetrics {
+    int width = 6, height = 13;
+    int TextWidth(std::u16string_view text) override { return static_cast<int>(text.size()) * width; }
+    void DialogBaseUnits(std::u16string_view, int, int, bool, int, int& w, int& h) override {
+      w = width;
+      h = height;
+    }
+  } metrics;
+  SetTextMetrics(&metrics);
+  struct Restore {
+    ~Restore() { SetTextMetrics(nullptr); }
+  } restore;
+  struct KeepFolder {
+    std::u16string folder = port::CurrentFolder();
+    ~KeepFolder() { port::SetCurrentFolder(folder); }
+  } keep;
+  const std::string fixtures = std::string(DLG_FIXTURES) + "/editors/";
+  const std::string dir = port::NativePath(port::FullPath(dlgtest::U("editor_opening")));
+  std::string out;
+  dlgtest::RunTool("mkdir", {"-p", dir}, out);
+  for (const char* name : {"probe.rc", "probe.ico"})
+    port::CopyOneFile(port::FromUtf8(fixtures + name), port::FromUtf8(dir + "/" + name), true);
+  std::string first;
+  for (const auto& [w, h] : {std::pair{6, 13}, std::pair{7, 16}, std::pair{8, 15}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    metrics.width = w;
+    metrics.height = h;
+    InitializeDlgsmith();
+    RegisterDialogKind();
+    SetConversionMode(true);
+    GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+    ASSERT_TRUE(OpenDocument(port::FromUtf8(dir + "/probe.rc")));
+    ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(dir + "/before.res")));
+    size_t dialogs = 0;
+    for (auto& r : GetDocument().resources) {
+      if (r->GetKind() != kKindDialog) continue;
+      ++dialogs;
+      DialogForm& form = *static_cast<DialogResource*>(r.get())->GetForm();
+      LayoutAids aids;
+      UndoRecorder recorder;
+      FormEditor editor(form, recorder, aids);
+      // A click on each control selects it without moving it.
+      for (const auto& c : form.Controls()) {
+        const int x = c->px + c->pcx / 2, y = c->py + std::min(c->pcy, 8) / 2;
+        editor.OnLButtonDown(kMkLButton, x, y);
+        editor.OnLButtonUp(0, x, y);
+      }
+      EXPECT_TRUE(recorder.History().GetNames(true).empty());
+    }
+    ASSERT_GE(dialogs, 1u);
+    ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(dir + "/after.res")));
+    const std::string before = dlgtest::Read(dir + "/before.res"), after = dlgtest::Read(dir + "/after.res");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before, after);
+    if (first.empty()) first = after;
+    EXPECT_EQ(after, first) << "the rectangles depend on the font";
+    CloseDocument();
+    SetConversionMode(false);
   }
 }

@@ -3,6 +3,7 @@
 // removal, and prompts that land in the string table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -16,7 +17,9 @@
 #include "dlgsmith/kinds/stringtable.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
+#include "port/fs.h"
 #include "port/port.h"
+#include "tool_util.h"
 
 using namespace dlg;
 
@@ -122,7 +125,7 @@ TEST_F(ToolbarEdit, StepsUndoAndRedo) {
     EXPECT_EQ(A(e.Recorder().History().GetNames(true).front()), c.name);
     states.push_back(dump());
   }
-  EXPECT_EQ(b->GetImageWidth(), 112);
+  EXPECT_EQ(b->GetImageWidth(), 96);  // 112 after the insertion; the removed button's slice went with it
   EXPECT_EQ(table->RowCount(), rows + 2);  // the old ID keeps its row, the new one has the prompt too
   EXPECT_EQ(A(e.Prompt()), "Open another file");
   EXPECT_EQ(t->ContentWidth(), 20 + 6 * 26 + 10);  // width 20: buttons of 26
@@ -162,4 +165,144 @@ TEST_F(ToolbarEdit, SelectionPastRemadeItems) {
   e.InsertButton(-1, false);
   EXPECT_EQ(e.Selection(), -1);
   EXPECT_EQ(b->GetImageWidth(), 48);
+}
+
+namespace {
+
+// Paints slice k of a strip (16 pixels wide) in colour k + 1.
+void PaintSlices(DibImage& strip) {
+  for (uint32_t x = 0; x < strip.width; ++x)
+    for (uint32_t y = 0; y < strip.height; ++y) strip.SetPixel(x, y, x / 16 + 1);
+}
+
+// The colour each whole slice of the bitmap shows (its middle pixel);
+// slices past the bitmap's right edge show nothing (0).
+std::vector<uint32_t> SliceColours(BitmapResource& b, size_t count) {
+  DibImage image;
+  EXPECT_TRUE(image.Load(b.ReadDib(), 0));
+  std::vector<uint32_t> colours;
+  for (size_t k = 0; k < count; ++k)
+    colours.push_back((k + 1) * 16 <= image.width ? image.GetPixel(static_cast<uint32_t>(k * 16 + 8), 7) : 0);
+  return colours;
+}
+
+}  // namespace
+
+// The k-th button shows the k-th slice, whatever is inserted or removed
+// where: every button keeps the picture it showed, a new button shows a
+// blank slice. Random insertions and removals (fixed seed) around
+// separators, then undo back to the first picture.
+TEST_F(ToolbarEdit, SlicesMoveWithTheirButtons) {
+  DibImage strip;
+  strip.CreateBlank(100, 15, 24, false);
+  PaintSlices(strip);
+  b->StoreDib(strip.buffer);
+  const std::vector<uint8_t> first = b->ReadDib();
+  ToolbarEditor e(*t);
+  // The picture each button should show, by button.
+  std::vector<uint32_t> shown = SliceColours(*b, 6);
+  ASSERT_EQ(shown, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  auto buttonIndex = [&](size_t item) {
+    size_t k = 0;
+    for (size_t i = 0; i < item; ++i)
+      if (t->Items()[i]) ++k;
+    return k;
+  };
+  for (int step = 0; step < 60; ++step) {
+    const size_t items = t->Items().size();
+    const long at = static_cast<long>(next(static_cast<uint32_t>(items)));
+    const uint32_t op = next(4);
+    std::string what;
+    if (op == 0 || (op == 3 && t->ButtonCount() <= 2)) {
+      const bool after = next(2) == 1;
+      const size_t where = static_cast<size_t>(at) + (after ? 1 : 0);
+      shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(buttonIndex(where)), 0);
+      e.InsertButton(at, after);
+      what = "insert button " + std::to_string(at) + (after ? " after" : " before");
+    } else if (op == 1) {
+      e.InsertButton(-1, false);
+      shown.push_back(0);
+      what = "insert button at the end";
+    } else if (op == 2) {
+      e.InsertSeparator(at, next(2) == 1);
+      what = "insert separator";
+    } else {
+      if (t->Items()[static_cast<size_t>(at)]) shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(buttonIndex(static_cast<size_t>(at))));
+      ASSERT_TRUE(e.Remove(at));
+      what = "remove " + std::to_string(at);
+    }
+    ASSERT_EQ(static_cast<size_t>(t->ButtonCount()), shown.size()) << what;
+    EXPECT_EQ(SliceColours(*b, shown.size()), shown) << "step " << step << ": " << what;
+    EXPECT_GE(b->GetImageWidth(), 16 * t->ButtonCount()) << what;
+  }
+  e.Recorder().History().Undo(e, static_cast<int>(e.Recorder().History().GetNames(true).size()));
+  EXPECT_EQ(b->ReadDib(), first);
+  EXPECT_EQ(t->ButtonCount(), 6);
+}
+
+// A bitmap in an external file: the toolbar's edits of its picture stay in
+// memory until the document is saved (closing without a save leaves the
+// file as it was), and the written file's headers match its pixels.
+TEST_F(ToolbarEdit, BitmapFileChangesOnlyOnSave) {
+  const std::string dir = port::NativePath(port::FullPath(dlgtest::U("toolbaredit_file")));
+  std::string out;
+  dlgtest::RunTool("mkdir", {"-p", dir}, out);
+  const std::u16string path = dlgtest::U(dir + "/strip.bmp");
+  // A 96 x 15 strip whose image-size field is set (many tools write it).
+  DibImage strip;
+  strip.CreateBlank(96, 15, 24, false);
+  PaintSlices(strip);
+  const uint32_t pixels = strip.stride * 15;
+  strip.buffer[20] = uint8_t(pixels), strip.buffer[21] = uint8_t(pixels >> 8);
+  std::vector<uint8_t> file = {'B', 'M'};
+  for (uint32_t v : {uint32_t(14 + strip.buffer.size()), 0u, 54u})
+    for (int i = 0; i < 4; ++i) file.push_back(uint8_t(v >> (8 * i)));
+  file.insert(file.end(), strip.buffer.begin(), strip.buffer.end());
+  std::FILE* f = port::OpenFile(path, "wb");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
+  std::fclose(f);
+  auto readFile = [&] {
+    std::vector<uint8_t> bytes;
+    if (std::FILE* in = port::OpenFile(path, "rb")) {
+      int c;
+      while ((c = std::fgetc(in)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+      std::fclose(in);
+    }
+    return bytes;
+  };
+
+  GetDocument().DeleteAll();
+  GetSymbolTable().Reset();
+  auto bitmap = std::make_unique<BitmapResource>();
+  bitmap->SetNameAndPath(u"300", &path);
+  b = static_cast<BitmapResource*>(AddResourceToDocument(std::move(bitmap), false));
+  auto made = std::make_unique<ToolbarResource>(16, 15);
+  made->SetName(u"300");
+  t = static_cast<ToolbarResource*>(AddToolbarResource(std::move(made)));
+  ASSERT_EQ(t->ButtonCount(), 6);
+  ToolbarEditor e(*t);
+  e.InsertButton(1, false);
+  e.InsertButton(-1, false);
+  ASSERT_TRUE(e.Remove(3));
+  EXPECT_EQ(b->GetImageWidth(), 16 * 7);
+  EXPECT_EQ(SliceColours(*b, 7), (std::vector<uint32_t>{1, 0, 2, 4, 5, 6, 0}));
+  EXPECT_EQ(readFile(), file) << "the file changed before a save";
+  // The save writes the held picture into the file.
+  ASSERT_TRUE(b->ExportDataToFile());
+  const std::vector<uint8_t> saved = readFile();
+  ASSERT_GE(saved.size(), 54u);
+  auto get32 = [&](size_t at) { return saved[at] | saved[at + 1] << 8 | saved[at + 2] << 16 | uint32_t(saved[at + 3]) << 24; };
+  EXPECT_EQ(get32(2), saved.size());                 // bfSize
+  EXPECT_EQ(get32(14 + 4), 16u * 7);                  // biWidth
+  const uint32_t stride = (16 * 7 * 3 + 3) / 4 * 4;
+  EXPECT_EQ(get32(14 + 20), stride * 15);            // biSizeImage
+  EXPECT_EQ(saved.size() - get32(10), stride * 15);  // the pixels after bfOffBits
+  EXPECT_EQ(SliceColours(*b, 7), (std::vector<uint32_t>{1, 0, 2, 4, 5, 6, 0}));
+  GetDocument().DeleteAll();
 }

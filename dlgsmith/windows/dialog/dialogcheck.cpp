@@ -140,9 +140,13 @@ void CheckDialog(DialogResource& resource, const std::string& outFolder, const s
     bool good = (plan.create && ClassExists(plan.className)) == (w != nullptr);
     if (c.GetTypeCode() == kCtlRichEdit) good = good && lstrcmpiW(cls, L"EDIT") == 0;
     if (w && c.GetTypeCode() == kCtlListBox) {
+      // The control keeps its own height; the window of a list box with
+      // integral height may round it down to whole items.
       RECT r{};
       GetWindowRect(w, &r);
-      good = good && r.bottom - r.top == c.pcy;
+      const bool integral = !(c.style & 0x100);
+      good = good && c.pcy == form.ToPixelY(c.cy) &&
+             (r.bottom - r.top == c.pcy || (integral && r.bottom - r.top < c.pcy));
       line += " height " + std::to_string(r.bottom - r.top);
     }
     Report(good, line);

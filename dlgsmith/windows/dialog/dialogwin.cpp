@@ -373,12 +373,20 @@ void PreviewSet::Destroy() {
     DestroyWindow(window);
   }
   windows_.clear();
+  placed_.clear();
   for (auto& [serial, image] : images_) DeleteControlImage(image);
   images_.clear();
   if (dialog_) DestroyWindow(dialog_);
   dialog_ = nullptr;
   if (font_) DeleteObject(font_);
   font_ = nullptr;
+}
+
+bool PreviewSet::PlacedAsModel(const Control& c) const {
+  auto it = placed_.find(c.serial);
+  if (it == placed_.end()) return false;
+  const DuRect& r = it->second;
+  return r.left == c.px && r.top == c.py && r.right == c.px + c.pcx && r.bottom == c.py + c.pcy;
 }
 
 HWND PreviewSet::WindowOf(const Control& c) const {
@@ -393,6 +401,7 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
     DestroyWindow(old->second);
     windows_.erase(old);
   }
+  placed_.erase(c.serial);
   auto image = images_.find(c.serial);
   if (image != images_.end()) {
     DeleteControlImage(image->second);
@@ -412,26 +421,16 @@ HWND PreviewSet::CreateControlPreview(Control& c) {
   if (HasThemedBorder(c.GetTypeCode()))
     SetWindowSubclass(window, ThemedBorderProc, reinterpret_cast<UINT_PTR>(window),
                       static_cast<DWORD_PTR>(c.GetTypeCode()));
-  // The size the class imposes becomes the control's: a list box without
-  // LBS_NOINTEGRALHEIGHT rounds its height to whole items. A drop-down
-  // combo box keeps its list height.
-  RECT r{};
-  GetWindowRect(window, &r);
-  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
-  c.px = r.left;
-  c.py = r.top;
-  c.pcx = r.right - r.left;
-  if (c.cy == DisplayHeightDU(c)) c.pcy = r.bottom - r.top;
+  // The window may place and size itself (an up-down with an auto buddy,
+  // a list box rounded to whole items, a combo box's edit height, a rebar
+  // at the top): that is the live control's business. The document keeps
+  // the rectangle it holds; only the user's own moves and sizes change it.
+  placed_[c.serial] = plan.pixels;
   if (IsDropDownCombo(c)) {
     RECT client{};
     GetClientRect(window, &client);
     c.Edit().previewClientHeight = client.bottom;
   }
-  DialogForm& f = *form_;
-  c.x = f.ToDialogX(c.px);
-  c.y = f.ToDialogY(c.py);
-  c.cx = f.ToDialogX(c.pcx);
-  c.cy = f.ToDialogY(c.pcy);
   UpdateHandleRects(c);
   ControlImage own = SetPictureImage(c, window);
   if (own.handle) images_[c.serial] = own;

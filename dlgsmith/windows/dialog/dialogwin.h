@@ -47,9 +47,12 @@ class PreviewSet {
 
   bool Create(DialogForm& form, HWND parent);
   void Destroy();
-  // (Re)creates the preview window of one control and reads back the size
-  // a window class imposes.
+  // (Re)creates the preview window of one control at the control's
+  // rectangle. Whatever the window then makes of its place and size stays
+  // the window's: nothing is read back into the control.
   HWND CreateControlPreview(Control& c);
+  // The control's window was made for the rectangle the control holds now.
+  bool PlacedAsModel(const Control& c) const;
   HWND Dialog() const { return dialog_; }
   HWND WindowOf(const Control& c) const;
   // Paints the canvas into a device context: background, margin, grid,
@@ -62,6 +65,7 @@ class PreviewSet {
   HWND dialog_ = nullptr;
   HFONT font_ = nullptr;
   std::map<int32_t, HWND> windows_;
+  std::map<int32_t, DuRect> placed_;  // the pixel rectangle each window was made for
   std::map<int32_t, ControlImage> images_;  // pictures showing the document's images
 };
 

@@ -831,13 +831,12 @@ void DialogEditor::AfterChange() {
       ControlWindowSpec plan = PreviewWindowSpec(*c);
       if (plan.create != (w != nullptr)) stale = true;
       if (!w) continue;
-      RECT r{};
-      GetWindowRect(w, &r);
-      MapWindowPoints(nullptr, previews_.Dialog(), reinterpret_cast<POINT*>(&r), 2);
       wchar_t text[256] = L"";
       GetWindowTextW(w, text, 256);
       const uint32_t style = static_cast<uint32_t>(GetWindowLongW(w, GWL_STYLE)) & ~WS_VISIBLE;
-      if (r.left != c->px || r.top != c->py || r.right - r.left != c->pcx || style != (plan.style & ~WS_VISIBLE) ||
+      // Compared with the rectangle the window was made for, not with where
+      // it put itself.
+      if (!previews_.PlacedAsModel(*c) || style != (plan.style & ~WS_VISIBLE) ||
           plan.text != reinterpret_cast<const char16_t*>(text))
         previews_.CreateControlPreview(*c);
     }

@@ -151,7 +151,8 @@ bool FileResourceWindow::Save() {
   DataSource* source = GetResource().GetDataSource();
   if (!view_ || !source) return false;
   if (!view_->SaveTo(*source)) {
-    ShowMessage(u"Not implemented.", u"Dlgsmith", kMbIconWarning);
+    // A view that saves has said why it could not.
+    if (!view_->CanSave()) ShowMessage(u"Not implemented.", u"Dlgsmith", kMbIconWarning);
     return false;
   }
   view_->SetModified(false);

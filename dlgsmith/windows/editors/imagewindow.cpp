@@ -173,6 +173,10 @@ bool ImageWindow::CreateEditorWindow(HWND parent) {
   canvas_ = std::make_unique<ImageCanvas>(*this);
   if (!canvas_->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, kStripHeight, 10, 10, hwnd_))
     return false;
+  // Edits another editor holds for the payload (a toolbar's slices) are
+  // not this editor's to drop when it closes unsaved.
+  heldBefore_.reset();
+  if (Payload().HasHeldEdits()) heldBefore_ = Payload().Memory().Data();
   SelectTool(tool_);
   AttachCurrent();
   // A zoom that shows the picture at a useful size.
@@ -190,8 +194,13 @@ void ImageWindow::DestroyEditorWindow() {
   }
   if (view_) view_->DropPending();
   canvas_.reset();
-  // Closed without saving: the file still holds the resource as it was.
-  Payload().DropHeldEdits();
+  // Closed without saving: the resource is as it was before this editor
+  // opened: its file, or the edits held then.
+  if (heldBefore_ && Payload().HasHeldEdits())
+    Payload().Memory().SetData(heldBefore_->data(), heldBefore_->size());
+  else
+    Payload().DropHeldEdits();
+  heldBefore_.reset();
 }
 
 FileResource& ImageWindow::Payload() const { return static_cast<FileResource&>(GetResource()); }
@@ -200,7 +209,9 @@ void ImageWindow::HoldEdits() { Payload().HoldEdits(); }
 
 bool ImageWindow::Save() {
   if (drawing_) CanvasMessage(WM_LBUTTONUP, 0, 0);
-  return Payload().CommitHeldEdits();
+  if (!Payload().CommitHeldEdits()) return false;
+  heldBefore_.reset();
+  return true;
 }
 
 bool ImageWindow::CommitEdits() {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ class ImageWindow : public KindEditorWindow {
   int previousTool_ = kCmdImagePen;
   bool drawing_ = false;
   bool changed_ = false;
+  // The payload's held edits when the editor opened (made by another
+  // editor), put back when it closes without saving.
+  std::optional<std::vector<uint8_t>> heldBefore_;
   std::vector<uint8_t> before_;
   POINT mouse_{-1, -1};
   std::vector<std::unique_ptr<PropertyItem>> rows_;

@@ -6,6 +6,7 @@
 
 #include "dlgsmith/edit/contentviews.h"
 #include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textstream.h"
 
@@ -13,14 +14,14 @@ namespace dlg {
 
 namespace {
 
-// The UI texts "ANSI" and "UNICODE".
-constexpr int32_t kCharsetTexts[2] = {0xFFFF, 0x10000};
+// The charsets by encoding number: the UI texts "ANSI" and "UNICODE", and UTF-8.
+const char16_t* const kCharsetNames[3] = {u"ANSI", u"UNICODE", u"UTF-8"};
 
 }  // namespace
 
 TextView::TextView(FileResourceWindow& owner) : ContentView(owner) {
-  charsets_.count = 2;
-  charsets_.texts = kCharsetTexts;
+  charsets_.count = 3;
+  charsets_.names = kCharsetNames;
   InitCategoryItem(category_, u"Plain Text");
   charset_.InitDefault();
   charset_.kind = kItemChoice;
@@ -57,19 +58,12 @@ bool TextView::CreateView(HWND parent) {
 void TextView::Reload() {
   std::vector<uint8_t> payload;
   DataSource* source = owner_.GetResource().GetDataSource();
-  if (source && source->ReadAll(payload, 0)) {
-    // The payload up to its first zero byte, as the edit control takes text.
-    for (size_t i = 0; i < payload.size(); ++i)
-      if (!payload[i]) {
-        payload.resize(i);
-        break;
-      }
-  } else {
-    payload.clear();
-  }
-  const std::u16string text = PlainTextOfPayload(payload);
-  SetWindowTextW(edit_, reinterpret_cast<const wchar_t*>(text.c_str()));
-  charset_.SetChoice(0);
+  if (!source || !source->ReadAll(payload, 0)) payload.clear();
+  // The payload in its own encoding; what the control cannot show (from
+  // the first zero character on) is kept for the save.
+  read_ = ReadPlainText(payload);
+  SetWindowTextW(edit_, reinterpret_cast<const wchar_t*>(read_.text.c_str()));
+  charset_.SetChoice(read_.encoding);
   SendMessageW(edit_, EM_SETMODIFY, FALSE, 0);
   SetModified(false);
 }
@@ -83,7 +77,15 @@ std::u16string TextView::Text() const {
 }
 
 bool TextView::SaveTo(DataSource& source) {
-  if (!WritePayload(source, PlainTextSaveBytes(Text(), Charset()))) return false;
+  std::vector<uint8_t> bytes;
+  std::u16string error;
+  if (!PlainTextSave(read_, Text(), Charset(), bytes, error)) {
+    ShowMessage(error, u"Error", kMbIconError);
+    return false;
+  }
+  if (!WritePayload(source, bytes)) return false;
+  // The next save keeps what this one wrote.
+  read_ = ReadPlainText(bytes, Charset());
   SendMessageW(edit_, EM_SETMODIFY, FALSE, 0);
   return true;
 }

@@ -1,12 +1,14 @@
-// The Plain Text view of a file-backed resource: the payload as 8-bit text
-// in an edit control, the Charset choice (ANSI or Unicode) and the save of
-// the edited text into the resource's storage.
+// The Plain Text view of a file-backed resource: the payload in its own
+// encoding in an edit control, the Charset choice (ANSI, Unicode or UTF-8)
+// and the save of the edited text into the resource's storage, where the
+// text the user did not touch keeps its bytes.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "dlgsmith/edit/contentviews.h"
 #include "dlgsmith/windows/editors/contentwindow.h"
 #include "dlgsmith/model/propertyitem.h"
 
@@ -31,7 +33,7 @@ class TextView : public ContentView {
   std::u16string Dump() override;
   std::u16string StatusText() override;
 
-  // 0 ANSI, 1 Unicode.
+  // 0 ANSI, 1 Unicode, 2 UTF-8.
   int Charset() const { return charset_.Choice(); }
   std::u16string Text() const;
 
@@ -40,6 +42,7 @@ class TextView : public ContentView {
                                    DWORD_PTR data);
 
   HWND edit_ = nullptr;
+  PlainTextPayload read_;  // the payload as read or last saved
   HFONT font_ = nullptr;
   ChoiceTable charsets_;
   PropertyItem category_;

@@ -19,7 +19,8 @@
 //            dialog:ID (a control of the modal dialog),
 //            search:PANEL (the search box of the Resources or Properties panel),
 //            caption:PANEL (a docked panel's caption), frame:PANEL (its floating frame's title bar),
-//            band:PANEL.SIDE (inside a docked panel near its left, top, right or bottom edge)
+//            band:PANEL.SIDE (inside a docked panel near its left, top, right or bottom edge),
+//            text:N (character N of the Plain Text view, where a click puts the caret before it)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
 //   dump-search FILE                the panels' search boxes: text, filter, grey cue, limit
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
@@ -36,7 +37,9 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/windows/editors/contentwindow.h"
 #include "dlgsmith/windows/editors/tablewindow.h"
+#include "dlgsmith/windows/editors/textwindow.h"
 #include "dlgsmith/windows/editorbase/resourcewindow.h"
 #include "dlgsmith/windows/hooks/dialoghook.h"
 #include "dlgsmith/windows/kit/menupainter.h"
@@ -307,6 +310,20 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(box, &screen);
     expected = box;
+    return true;
+  }
+  if (kind == "text") {
+    // Character N of the active Plain Text view: just inside its left edge,
+    // where a click puts the caret before it.
+    auto* window = dynamic_cast<FileResourceWindow*>(ActiveEditor());
+    auto* view = window ? dynamic_cast<TextView*>(window->View()) : nullptr;
+    HWND edit = view ? view->Handle() : nullptr;
+    if (!edit || !IsWindowVisible(edit)) return Fail(log, "no Plain Text view is shown");
+    const LRESULT at = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(std::atoi(what.c_str())), 0);
+    if (at == -1) return Fail(log, "the Plain Text view shows no character " + what);
+    screen = POINT{static_cast<short>(LOWORD(at)) + 1, static_cast<short>(HIWORD(at)) + 4};
+    ClientToScreen(edit, &screen);
+    expected = edit;
     return true;
   }
   if (kind == "table") {
