@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "port/port.h"
@@ -712,6 +714,113 @@ void MouseDragTo(POINT from, POINT to, int steps) {
     in.push_back(MouseAt(0, POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}));
   in.push_back(MouseAt(MOUSEEVENTF_LEFTUP, to));
   Send(in);
+}
+
+// --- Stacking -------------------------------------------------------------
+
+namespace {
+bool OwnedBy(HWND h, HWND owner) {
+  for (HWND o = ::GetWindow(h, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER))
+    if (o == owner) return true;
+  return false;
+}
+
+std::wstring Describe(HWND h) {
+  wchar_t cls[64] = {}, title[128] = {};
+  ::GetClassNameW(h, cls, 63);
+  ::GetWindowTextW(h, title, 127);
+  return std::wstring(cls) + L" " + title;
+}
+
+// The X window wine made for a top-level window (0 when none).
+unsigned long long XWindowOf(HWND h) {
+  return reinterpret_cast<uintptr_t>(::GetPropW(h, L"__wine_x11_whole_window"));
+}
+
+// The X windows in the order xwininfo prints the tree (the topmost of each
+// level first), with the index of each one's parent line (-1: the root's).
+struct XLine {
+  unsigned long long id;
+  int parent;
+};
+std::vector<XLine> ReadXTree() {
+  std::vector<XLine> out;
+  // A program of the Unix side, started through wine: its output goes to
+  // a file (the pipes of a Windows child do not reach it).
+  const wchar_t* shell = L"Z:\\bin\\sh";
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName || ::GetFileAttributesW(L"Z:\\usr\\bin\\xwininfo") == INVALID_FILE_ATTRIBUTES ||
+      ::GetFileAttributesW(shell) == INVALID_FILE_ATTRIBUTES)
+    return out;
+  wchar_t dir[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, dir);
+  std::wstring file = std::wstring(dir) + L"zt-xtree-" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+  char* unix = unixName(file.c_str());
+  if (!unix) return out;
+  // Wine does not wait for a Unix program: it writes a part file and
+  // renames it when done, and the file is waited for.
+  std::string target = unix;
+  std::string command = "xwininfo -root -tree >'" + target + ".part' 2>/dev/null; mv '" + target + ".part' '" + target + "'";
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  std::u16string args[] = {u"-c", port::FromUtf8(command)};
+  std::string ignored, text;
+  ::DeleteFileW(file.c_str());
+  if (port::RunProcess(U(shell), args, 2, ignored) < 0) return out;
+  for (int waited = 0; waited < 3000 && ::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 10)
+    ::Sleep(10);
+  bool read = port::ReadWholeFile(U(file), text);
+  ::DeleteFileW(file.c_str());
+  if (!read) return out;
+  std::vector<std::pair<size_t, size_t>> stack;  // (indent, line index) of the open parents
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos || line.compare(indent, 2, "0x") != 0) continue;
+    unsigned long long id = std::strtoull(line.c_str() + indent, nullptr, 16);
+    while (!stack.empty() && stack.back().first >= indent) stack.pop_back();
+    out.push_back({id, stack.empty() ? -1 : static_cast<int>(stack.back().second)});
+    stack.push_back({indent, out.size() - 1});
+  }
+  return out;
+}
+}  // namespace
+
+std::wstring StackingFaults(HWND owner) {
+  std::wstring faults;
+  if (!owner || !::IsWindowVisible(owner)) return faults;
+  std::vector<HWND> owned;
+  bool below = false;
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (h == owner) {
+      below = true;
+      continue;
+    }
+    if (!::IsWindowVisible(h) || (::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) || !OwnedBy(h, owner)) continue;
+    if (below) faults += (faults.empty() ? L"" : L"; ") + Describe(h) + L" (order)";
+    else owned.push_back(h);
+  }
+  if (owned.empty() || !XWindowOf(owner)) return faults;
+  // What the screen shows: the X windows of the owned ones must come
+  // before the owner's among its siblings.
+  std::vector<XLine> tree = ReadXTree();
+  int ownerAt = -1;
+  for (size_t i = 0; i < tree.size(); ++i)
+    if (tree[i].id == XWindowOf(owner)) ownerAt = static_cast<int>(i);
+  if (ownerAt < 0) return faults;
+  for (HWND h : owned) {
+    const unsigned long long x = XWindowOf(h);
+    for (size_t i = 0; x && i < tree.size(); ++i)
+      if (tree[i].id == x && tree[i].parent == tree[static_cast<size_t>(ownerAt)].parent &&
+          static_cast<int>(i) > ownerAt)
+        faults += (faults.empty() ? L"" : L"; ") + Describe(h) + L" (screen)";
+  }
+  return faults;
 }
 
 }  // namespace testhook

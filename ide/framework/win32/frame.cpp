@@ -59,6 +59,7 @@ bool CMDIFrameWndEx::LoadFrame(UINT id, DWORD style) {
     g_mainFrame = nullptr;
     return false;
   }
+  WatchFocusForStacking();
   return true;
 }
 
@@ -628,7 +629,7 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   LRESULT barResult = 0;
   if (ToolBarMessage(msg, w, l, &barResult)) return barResult;
   if (msg == KeepOwnedAboveMessage()) {
-    KeepOwnedAbove();
+    KeepOwnedAbove(w != 0);
     return 0;
   }
   switch (msg) {
@@ -840,6 +841,10 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         SetStatusText(0, (HIWORD(w) & (MF_POPUP | MF_SEPARATOR)) ? std::wstring() : Line(LoadStr(id), 0));
       break;
     }
+    case WM_ACTIVATE:
+      // Activated, the frame is raised on the screen over its own windows.
+      if (LOWORD(w) != WA_INACTIVE) ::PostMessageW(m_hWnd, KeepOwnedAboveMessage(), 1, 0);
+      break;
     case WM_WINDOWPOSCHANGED:
       // Moved in the order of windows: its own windows go back above it.
       if (!(reinterpret_cast<const WINDOWPOS*>(l)->flags & SWP_NOZORDER))
@@ -849,6 +854,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       OnClose();
       return 0;
     case WM_DESTROY:
+      if (stackHelper_) ::DestroyWindow(stackHelper_);
+      stackHelper_ = nullptr;
       ::PostQuitMessage(0);
       break;
     default:

@@ -1,8 +1,20 @@
 // The frame's own top-level windows (floating panes and toolbars, its
-// dialogs and their questions) stay above it: whatever reorders the
-// windows on the screen (the frame maximised or activated, a drag's
-// topmost feedback, a dialog's question answered), the ones that ended up
-// behind the frame are put back just above it, in their order.
+// dialogs and their questions) stay above it.
+//
+// Two things put them behind it. The order of the windows itself: a window
+// that ends up below the frame (the frame maximised or moved to the top
+// without its owned windows) is put back just above it. And the screen's
+// own stacking under wine's X11 driver, which can differ from that order:
+// every change of the keyboard focus to a window of the frame raises the
+// frame's X window to the top (of the virtual desktop), over its owned
+// windows, while the order of the windows still has them above it; and the
+// driver carries a change of order to the screen only for a window that
+// becomes the first of all. So after the focus moved into the frame, or the
+// frame was activated, its owned windows are raised one after another, the
+// lowest first, each to the top of the order: a hidden window put on top
+// first makes every one of them a real move, which the driver then shows.
+// On Windows, where owned windows always stand above their owner, this
+// changes nothing.
 #include "ide/framework/win32/frame.h"
 
 #include <vector>
@@ -15,6 +27,22 @@ bool OwnedBy(HWND h, HWND frame) {
     if (o == frame) return true;
   return false;
 }
+
+bool Topmost(HWND h) { return (::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+HHOOK g_focusHook = nullptr;
+
+// The focus set to a window of the main frame (not one of its owned
+// windows): the stacking is checked once the change is done.
+LRESULT CALLBACK FocusHook(int code, WPARAM w, LPARAM l) {
+  if (code == HCBT_SETFOCUS) {
+    CMDIFrameWndEx* f = CMDIFrameWndEx::g_mainFrame;
+    HWND to = reinterpret_cast<HWND>(w);
+    if (f && f->m_hWnd && to && ::GetAncestor(to, GA_ROOT) == f->m_hWnd)
+      ::PostMessageW(f->m_hWnd, CMDIFrameWndEx::KeepOwnedAboveMessage(), 1, 0);
+  }
+  return ::CallNextHookEx(g_focusHook, code, w, l);
+}
 }  // namespace
 
 UINT CMDIFrameWndEx::KeepOwnedAboveMessage() {
@@ -22,26 +50,54 @@ UINT CMDIFrameWndEx::KeepOwnedAboveMessage() {
   return id;
 }
 
-void CMDIFrameWndEx::KeepOwnedAbove() {
-  if (!m_hWnd || !::IsWindowVisible(m_hWnd)) return;
-  std::vector<HWND> lost;  // the topmost first
+void CMDIFrameWndEx::WatchFocusForStacking() {
+  if (!g_focusHook) g_focusHook = ::SetWindowsHookExW(WH_CBT, FocusHook, nullptr, ::GetCurrentThreadId());
+}
+
+std::vector<HWND> CMDIFrameWndEx::OwnedTopWindows(bool* anyBelow) const {
+  std::vector<HWND> out;  // the topmost first
   bool below = false;
+  if (anyBelow) *anyBelow = false;
   for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
     if (h == m_hWnd) {
       below = true;
       continue;
     }
-    if (below && ::IsWindowVisible(h) && !(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) && OwnedBy(h, m_hWnd))
-      lost.push_back(h);
+    if (::IsWindowVisible(h) && !Topmost(h) && OwnedBy(h, m_hWnd)) {
+      out.push_back(h);
+      if (below && anyBelow) *anyBelow = true;
+    }
   }
-  for (HWND h : lost) {
-    // Right above the frame: under the window now above it (the ones put
-    // back before this one), or on top when none is.
-    HWND above = ::GetWindow(m_hWnd, GW_HWNDPREV);
-    if (above && (::GetWindowLongW(above, GWL_EXSTYLE) & WS_EX_TOPMOST)) above = nullptr;
-    ::SetWindowPos(h, above ? above : HWND_TOP, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  return out;
+}
+
+void CMDIFrameWndEx::KeepOwnedAbove(bool raise) {
+  if (!m_hWnd || !::IsWindowVisible(m_hWnd)) return;
+  bool anyBelow = false;
+  std::vector<HWND> owned = OwnedTopWindows(&anyBelow);
+  if (owned.empty()) return;
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+  if (::GetForegroundWindow() != m_hWnd) {
+    // In the background its windows keep their place among the other
+    // programs': the ones behind it go back right above it, in their order.
+    if (!anyBelow) return;
+    for (HWND h : owned) {
+      bool lost = false;
+      for (HWND n = ::GetWindow(m_hWnd, GW_HWNDNEXT); n && !lost; n = ::GetWindow(n, GW_HWNDNEXT)) lost = n == h;
+      if (!lost) continue;
+      HWND above = ::GetWindow(m_hWnd, GW_HWNDPREV);
+      if (above && Topmost(above)) above = nullptr;
+      ::SetWindowPos(h, above ? above : HWND_TOP, 0, 0, 0, 0, flags);
+    }
+    return;
   }
+  if (!anyBelow && !raise) return;
+  if (!stackHelper_)
+    stackHelper_ = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", nullptr, WS_POPUP, 0, 0, 0, 0,
+                                     nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  if (stackHelper_) ::SetWindowPos(stackHelper_, HWND_TOP, 0, 0, 0, 0, flags);
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+    if (::IsWindow(*it)) ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, flags);
 }
 
 }  // namespace zfw

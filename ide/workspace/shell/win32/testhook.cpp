@@ -57,9 +57,19 @@ void Log(const std::wstring& line) {
   }
 }
 
-int RecordBox(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+// With real-boxes on, the questions show as the program asks them, for
+// the script to answer with a click (modal-click); else they are answered
+// at once with the answer set before.
+bool g_realBoxes = false;
+
+int RecordBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
   g_messages.push_back(caption + L"|" + text);
   Log(L"MESSAGEBOX " + caption + L"|" + text);
+  if (g_realBoxes) {
+    int shown = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+    Log(L"ANSWERED " + std::to_wstring(shown));
+    return shown;
+  }
   UINT kind = type & 0xF;
   int answer = IDOK;
   if (kind == MB_YESNOCANCEL || kind == MB_YESNO) answer = g_answer == IDOK ? IDNO : g_answer;
@@ -626,6 +636,7 @@ const testhook::VerbTable& Verbs() {
       g_waitWhat = what;
       g_waitUntil = ::GetTickCount() + 30000;
     });
+    v.Add(u"real-boxes", u"word", [](const Args& a) { g_realBoxes = a.words[0] == u"on"; });
     v.Add(u"answer", u"word", [](const Args& a) {
       g_answer = a.words[0] == u"yes" ? IDYES : a.words[0] == u"no" ? IDNO : IDCANCEL;
     });
@@ -709,7 +720,20 @@ const testhook::VerbTable& Verbs() {
   return t;
 }
 
+// After every step, every visible window the frame owns stands above it,
+// in the order of windows and on the screen; a step that leaves one behind
+// fails (once for each such state).
+std::wstring g_lastStep, g_lastFault;
+void CheckStacking() {
+  if (g_lastStep.empty() || !g_frame || !g_frame->m_hWnd) return;
+  std::wstring faults = testhook::StackingFaults(g_frame->m_hWnd);
+  if (!faults.empty() && faults != g_lastFault) Log(L"FAIL behind the frame after '" + g_lastStep + L"': " + faults);
+  g_lastFault = faults;
+}
+
 void RunStep(const std::wstring& step) {
+  CheckStacking();
+  g_lastStep = step;
   Log(L"STEP " + step);
   std::u16string error;
   switch (Verbs().Run(zfw::U(step), &error)) {
