@@ -12,21 +12,10 @@
 # floating toolbar let go on the menu bar docks in the top row, first after
 # the menu bar (which keeps its row to itself), and one let go on the left row docks there before the toolbar it
 # was dropped above. Screenshots in $work/zlide-frame/.
-zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
-scidll=$build/ide/scilexer/SciLexer.dll
-if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
-  echo "wine-smoke: SKIPPED: ZLIDE.exe or SciLexer.dll is not built"
-  return 0
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  echo "wine-smoke: SKIPPED: the frame check needs an X display"
-  return 0
-fi
-wine_wait
+. "$repo/scripts/wine-smoke.d/zlide.common"
 fr=$work/zlide-frame
-rm -rf "$fr"
-mkdir -p "$fr/app" "$fr/docs"
-cp "$zlide" "$scidll" "$fr/app/"
+zlide_setup "$fr" "the frame check" || return 0
+mkdir -p "$fr/docs"
 for d in a b c; do printf '// %s\r\n' "$d" >"$fr/docs/$d.zmp"; done
 w() { winpath "$fr/$1"; }
 # Window ids: standard toolbar 59392, build 59397, edit view 59400.
