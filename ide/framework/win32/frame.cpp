@@ -570,7 +570,9 @@ void CMDIFrameWndEx::OnIdleUpdate() {
 
 bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
   docks_.NoteInput(*msg);
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && CancelToolBarDrag()) return true;
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE &&
+      (CancelToolBarDrag() || (m_tabGroups && m_tabGroups->CancelDrag())))
+    return true;
   // The modeless find and replace dialog takes its own keys.
   if (HWND find = CScintillaView::ActiveFindDialog())
     if (::IsDialogMessageW(find, msg)) return true;
