@@ -737,14 +737,10 @@ unsigned long long XWindowOf(HWND h) {
   return reinterpret_cast<uintptr_t>(::GetPropW(h, L"__wine_x11_whole_window"));
 }
 
-// The X windows in the order xwininfo prints the tree (the topmost of each
-// level first), with the index of each one's parent line (-1: the root's).
-struct XLine {
-  unsigned long long id;
-  int parent;
-};
-std::vector<XLine> ReadXTree() {
-  std::vector<XLine> out;
+// The X server's tree of windows, read with xwininfo (empty when it is not
+// there: not under wine, or no X).
+std::vector<XTreeWindow> ReadXTree() {
+  std::vector<XTreeWindow> out;
   // A program of the Unix side, started through wine: its output goes to
   // a file (the pipes of a Windows child do not reach it).
   const wchar_t* shell = L"Z:\\bin\\sh";
@@ -773,21 +769,7 @@ std::vector<XLine> ReadXTree() {
   bool read = port::ReadWholeFile(U(file), text);
   ::DeleteFileW(file.c_str());
   if (!read) return out;
-  std::vector<std::pair<size_t, size_t>> stack;  // (indent, line index) of the open parents
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string::npos || line.compare(indent, 2, "0x") != 0) continue;
-    unsigned long long id = std::strtoull(line.c_str() + indent, nullptr, 16);
-    while (!stack.empty() && stack.back().first >= indent) stack.pop_back();
-    out.push_back({id, stack.empty() ? -1 : static_cast<int>(stack.back().second)});
-    stack.push_back({indent, out.size() - 1});
-  }
-  return out;
+  return ParseXTree(text);
 }
 }  // namespace
 
@@ -808,17 +790,11 @@ std::wstring StackingFaults(HWND owner) {
   if (owned.empty() || !XWindowOf(owner)) return faults;
   // What the screen shows: the X windows of the owned ones must come
   // before the owner's among its siblings.
-  std::vector<XLine> tree = ReadXTree();
-  int ownerAt = -1;
-  for (size_t i = 0; i < tree.size(); ++i)
-    if (tree[i].id == XWindowOf(owner)) ownerAt = static_cast<int>(i);
-  if (ownerAt < 0) return faults;
+  std::vector<XTreeWindow> tree = ReadXTree();
+  const unsigned long long ownerX = XWindowOf(owner);
   for (HWND h : owned) {
     const unsigned long long x = XWindowOf(h);
-    for (size_t i = 0; x && i < tree.size(); ++i)
-      if (tree[i].id == x && tree[i].parent == tree[static_cast<size_t>(ownerAt)].parent &&
-          static_cast<int>(i) > ownerAt)
-        faults += (faults.empty() ? L"" : L"; ") + Describe(h) + L" (screen)";
+    if (x && XAbove(tree, ownerX, x)) faults += (faults.empty() ? L"" : L"; ") + Describe(h) + L" (screen)";
   }
   return faults;
 }

@@ -17,6 +17,7 @@
 // changes nothing.
 #include "ide/framework/win32/frame.h"
 
+#include <string>
 #include <vector>
 
 namespace zfw {
@@ -35,6 +36,14 @@ HHOOK g_focusHook = nullptr;
 // The focus set to a window of the main frame (not one of its owned
 // windows): the stacking is checked once the change is done.
 LRESULT CALLBACK FocusHook(int code, WPARAM w, LPARAM l) {
+  if (code == HCBT_ACTIVATE) {
+    // One of the frame's own windows activated (a floating pane clicked
+    // while a modal dialog runs): the dialog stays in front of it.
+    CMDIFrameWndEx* f = CMDIFrameWndEx::g_mainFrame;
+    HWND to = reinterpret_cast<HWND>(w);
+    if (f && f->m_hWnd && to && to != f->m_hWnd && OwnedBy(to, f->m_hWnd) && !::IsWindowEnabled(f->m_hWnd))
+      ::PostMessageW(f->m_hWnd, CMDIFrameWndEx::KeepOwnedAboveMessage(), 1, 0);
+  }
   if (code == HCBT_SETFOCUS) {
     CMDIFrameWndEx* f = CMDIFrameWndEx::g_mainFrame;
     HWND to = reinterpret_cast<HWND>(w);
@@ -77,7 +86,8 @@ void CMDIFrameWndEx::KeepOwnedAbove(bool raise) {
   std::vector<HWND> owned = OwnedTopWindows(&anyBelow);
   if (owned.empty()) return;
   const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
-  if (::GetForegroundWindow() != m_hWnd) {
+  HWND front = ::GetForegroundWindow();
+  if (front != m_hWnd && !(front && OwnedBy(front, m_hWnd))) {
     // In the background its windows keep their place among the other
     // programs': the ones behind it go back right above it, in their order.
     if (!anyBelow) return;
@@ -96,8 +106,21 @@ void CMDIFrameWndEx::KeepOwnedAbove(bool raise) {
     stackHelper_ = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", nullptr, WS_POPUP, 0, 0, 0, 0,
                                      nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (stackHelper_) ::SetWindowPos(stackHelper_, HWND_TOP, 0, 0, 0, 0, flags);
-  for (auto it = owned.rbegin(); it != owned.rend(); ++it)
-    if (::IsWindow(*it)) ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, flags);
+  // While a modal dialog runs (the frame disabled), the frame's dialogs
+  // (and what they own) go on top of its other windows.
+  const bool modal = !::IsWindowEnabled(m_hWnd);
+  auto isDialog = [this](HWND h) {
+    for (HWND o = h; o && o != m_hWnd; o = ::GetWindow(o, GW_OWNER)) {
+      wchar_t cls[16] = {};
+      ::GetClassNameW(o, cls, 15);
+      if (std::wstring(cls) == L"#32770" && ::IsWindowEnabled(o)) return true;
+    }
+    return false;
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+      if (::IsWindow(*it) && (!modal || isDialog(*it) == (pass == 1)) && (modal || pass == 0))
+        ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, flags);
 }
 
 }  // namespace zfw

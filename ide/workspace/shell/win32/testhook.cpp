@@ -502,6 +502,25 @@ const testhook::VerbTable& Verbs() {
       if (!dlg) return Log(L"FAIL no modal dialog");
       if (!testhook::ClickButton(dlg, a.ints[0])) Log(L"FAIL no enabled button " + Raw(a));
     });
+    v.Add(u"modal-press", u"n", [](const Args& a) {
+      // modal-press ID: the system's mouse clicks the button of the topmost
+      // enabled dialog (a question over the windows dialog is answered
+      // this way while it is really shown: see real-boxes).
+      HWND dlg = nullptr;
+      for (HWND h = ::GetTopWindow(nullptr); h && !dlg; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(h, cls, 15);
+        if (::GetWindowThreadProcessId(h, nullptr) == ::GetCurrentThreadId() && ::IsWindowVisible(h) &&
+            ::IsWindowEnabled(h) && std::wstring(cls) == L"#32770")
+          dlg = h;
+      }
+      HWND button = dlg ? ::GetDlgItem(dlg, a.ints[0]) : nullptr;
+      if (!button || !::IsWindowVisible(button) || !::IsWindowEnabled(button))
+        return Log(L"FAIL no enabled button " + Raw(a) + L" on the dialog in front");
+      RECT r;
+      ::GetWindowRect(button, &r);
+      testhook::MouseClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    });
     v.Add(u"modal-pick", u"n text", [](const Args& a) {
       // modal-pick ID TEXT: a click on the list entry of that text.
       HWND dlg = ModalDialog();
