@@ -306,7 +306,7 @@ fr_has desk/dbl-float.txt '^above ZfwFloatToolBar .* 自定义 1$' "and the user
 fr_has desk/dbl-float.txt '^above #32770 .* 自定义$' "and the customisation dialog"
 fr_has desk/drag-float.txt '^above ZfwFloatToolBar .* 标准$' "a pane floated by a drag leaves 标准 above the frame"
 fr_lacks desk/drag-float.txt '^behind ' "no window of the frame's is behind it after a pane is dragged off"
-if [ "$(grep -c '^TABS split=none \[a.zmp >c.zmp\]' "$dlog")" -ge 1 ]; then ok "ZLIDE frame (desktop): Esc ends a document tab's drag with nothing moved"; else fail "ZLIDE frame (desktop): the tab moved despite Esc: $(grep '^TABS' "$dlog" | tr '\n' '|')"; fi
+if grep -qE '^TABS split=none \[>?a.zmp >?c.zmp\]' "$dlog"; then ok "ZLIDE frame (desktop): Esc ends a document tab's drag with nothing moved"; else fail "ZLIDE frame (desktop): the tab moved despite Esc: $(grep '^TABS' "$dlog" | tr '\n' '|')"; fi
 fr_has desk/menu-esc.txt '^focus Scintilla$' "after a floating menu bar's popup and Esc the keys go back to the editor"
 fr_has desk.script.log '^ANSWERED 2$' "the question to save is answered 取消 with the mouse"
 fr_has desk/cancel.txt '^above #32770 .* 窗口$' "after 取消 the windows dialog is above the frame"

@@ -631,7 +631,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   LRESULT barResult = 0;
   if (ToolBarMessage(msg, w, l, &barResult)) return barResult;
   if (msg == KeepOwnedAboveMessage()) {
-    KeepOwnedAbove(w != 0);
+    if (w == 2) KeepDialogsInFront();
+    else KeepOwnedAbove(w != 0);
     return 0;
   }
   switch (msg) {

@@ -149,6 +149,9 @@ class CMDIFrameWndEx : public CWnd {
   // The visible, not topmost windows the frame owns (directly or through
   // another), the topmost first; *anyBelow: one of them is behind it.
   std::vector<HWND> OwnedTopWindows(bool* anyBelow = nullptr) const;
+  // While a modal dialog runs: the frame's dialogs put back in front of its
+  // other windows when one of those came above them.
+  void KeepDialogsInFront();
   // Starts watching the thread's focus changes (once).
   static void WatchFocusForStacking();
 

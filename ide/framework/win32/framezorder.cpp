@@ -31,7 +31,28 @@ bool OwnedBy(HWND h, HWND frame) {
 
 bool Topmost(HWND h) { return (::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
-HHOOK g_focusHook = nullptr;
+// A dialog of the frame's that takes input (or a window it owns).
+bool IsOpenDialog(HWND h, HWND frame) {
+  for (HWND o = h; o && o != frame; o = ::GetWindow(o, GW_OWNER)) {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(o, cls, 15);
+    if (std::wstring(cls) == L"#32770" && ::IsWindowEnabled(o)) return true;
+  }
+  return false;
+}
+
+HHOOK g_focusHook = nullptr, g_orderHook = nullptr;
+
+// One of the frame's windows moved in the order while a modal dialog runs:
+// checked once the move is done.
+LRESULT CALLBACK OrderHook(int code, WPARAM w, LPARAM l) {
+  const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(l);
+  CMDIFrameWndEx* f = CMDIFrameWndEx::g_mainFrame;
+  if (code == HC_ACTION && m->message == WM_WINDOWPOSCHANGED && f && f->m_hWnd && !::IsWindowEnabled(f->m_hWnd) &&
+      !(reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags & SWP_NOZORDER) && OwnedBy(m->hwnd, f->m_hWnd))
+    ::PostMessageW(f->m_hWnd, CMDIFrameWndEx::KeepOwnedAboveMessage(), 2, 0);
+  return ::CallNextHookEx(g_orderHook, code, w, l);
+}
 
 // The focus set to a window of the main frame (not one of its owned
 // windows): the stacking is checked once the change is done.
@@ -61,6 +82,7 @@ UINT CMDIFrameWndEx::KeepOwnedAboveMessage() {
 
 void CMDIFrameWndEx::WatchFocusForStacking() {
   if (!g_focusHook) g_focusHook = ::SetWindowsHookExW(WH_CBT, FocusHook, nullptr, ::GetCurrentThreadId());
+  if (!g_orderHook) g_orderHook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, OrderHook, nullptr, ::GetCurrentThreadId());
 }
 
 std::vector<HWND> CMDIFrameWndEx::OwnedTopWindows(bool* anyBelow) const {
@@ -109,18 +131,26 @@ void CMDIFrameWndEx::KeepOwnedAbove(bool raise) {
   // While a modal dialog runs (the frame disabled), the frame's dialogs
   // (and what they own) go on top of its other windows.
   const bool modal = !::IsWindowEnabled(m_hWnd);
-  auto isDialog = [this](HWND h) {
-    for (HWND o = h; o && o != m_hWnd; o = ::GetWindow(o, GW_OWNER)) {
-      wchar_t cls[16] = {};
-      ::GetClassNameW(o, cls, 15);
-      if (std::wstring(cls) == L"#32770" && ::IsWindowEnabled(o)) return true;
-    }
-    return false;
-  };
+  auto isDialog = [this](HWND h) { return IsOpenDialog(h, m_hWnd); };
   for (int pass = 0; pass < 2; ++pass)
     for (auto it = owned.rbegin(); it != owned.rend(); ++it)
       if (::IsWindow(*it) && (!modal || isDialog(*it) == (pass == 1)) && (modal || pass == 0))
         ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, flags);
+}
+
+void CMDIFrameWndEx::KeepDialogsInFront() {
+  if (!m_hWnd || ::IsWindowEnabled(m_hWnd)) return;
+  // Raised again only when one of its other windows lies above a dialog
+  // (the topmost first: a dialog seen after another window is below it).
+  std::vector<HWND> owned = OwnedTopWindows();
+  bool other = false;
+  for (HWND h : owned) {
+    if (IsOpenDialog(h, m_hWnd)) {
+      if (other) return KeepOwnedAbove(true);
+    } else {
+      other = true;
+    }
+  }
 }
 
 }  // namespace zfw

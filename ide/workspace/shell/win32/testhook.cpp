@@ -783,6 +783,14 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   // a build runs to its end before the next step, as a person waits for it.
   if (testhook::PopupMenuBusy() || testhook::KeysBusy() || g_frame->IsBuilding()) return;
   if (g_next >= g_steps.size()) return;
+  // The last step's input and posted messages are handled first (at most
+  // for a second), so that the stacking is read in the state it left.
+  static DWORD settleSince = 0;
+  if (HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) && (!settleSince || ::GetTickCount() - settleSince < 1000)) {
+    if (!settleSince) settleSince = ::GetTickCount();
+    return;
+  }
+  settleSince = 0;
   g_running = true;
   RunStep(g_steps[g_next++]);
   g_running = false;
