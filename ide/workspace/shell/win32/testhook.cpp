@@ -744,7 +744,8 @@ const testhook::VerbTable& Verbs() {
 // fails (once for each such state).
 std::wstring g_lastStep, g_lastFault;
 void CheckStacking() {
-  if (g_lastStep.empty() || !g_frame || !g_frame->m_hWnd) return;
+  // A drag still under way (the mouse captured) has not ended its step.
+  if (g_lastStep.empty() || !g_frame || !g_frame->m_hWnd || ::GetCapture()) return;
   std::wstring faults = testhook::StackingFaults(g_frame->m_hWnd);
   if (!faults.empty() && faults != g_lastFault) Log(L"FAIL behind the frame after '" + g_lastStep + L"': " + faults);
   g_lastFault = faults;
