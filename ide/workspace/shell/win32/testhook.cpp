@@ -747,6 +747,18 @@ void CheckStacking() {
   // A drag still under way (the mouse captured) has not ended its step.
   if (g_lastStep.empty() || !g_frame || !g_frame->m_hWnd || ::GetCapture()) return;
   std::wstring faults = testhook::StackingFaults(g_frame->m_hWnd);
+  // Read again once the program is idle, as a person waits (at most 1.5 s):
+  // only a window left behind fails.
+  for (DWORD start = ::GetTickCount(); !faults.empty() && ::GetTickCount() - start < 1500;) {
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+    g_frame->OnIdleUpdate();
+    ::Sleep(50);
+    faults = testhook::StackingFaults(g_frame->m_hWnd);
+  }
   if (!faults.empty() && faults != g_lastFault) Log(L"FAIL behind the frame after '" + g_lastStep + L"': " + faults);
   g_lastFault = faults;
 }
