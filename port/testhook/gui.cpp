@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "port/port.h"
@@ -712,6 +714,89 @@ void MouseDragTo(POINT from, POINT to, int steps) {
     in.push_back(MouseAt(0, POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}));
   in.push_back(MouseAt(MOUSEEVENTF_LEFTUP, to));
   Send(in);
+}
+
+// --- Stacking -------------------------------------------------------------
+
+namespace {
+bool OwnedBy(HWND h, HWND owner) {
+  for (HWND o = ::GetWindow(h, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER))
+    if (o == owner) return true;
+  return false;
+}
+
+std::wstring Describe(HWND h) {
+  wchar_t cls[64] = {}, title[128] = {};
+  ::GetClassNameW(h, cls, 63);
+  ::GetWindowTextW(h, title, 127);
+  return std::wstring(cls) + L" " + title;
+}
+
+// The X window wine made for a top-level window (0 when none).
+unsigned long long XWindowOf(HWND h) {
+  return reinterpret_cast<uintptr_t>(::GetPropW(h, L"__wine_x11_whole_window"));
+}
+
+// The X server's tree of windows, read with xwininfo (empty when it is not
+// there: not under wine, or no X).
+std::vector<XTreeWindow> ReadXTree() {
+  std::vector<XTreeWindow> out;
+  // A program of the Unix side, started through wine: its output goes to
+  // a file (the pipes of a Windows child do not reach it).
+  const wchar_t* shell = L"Z:\\bin\\sh";
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName || ::GetFileAttributesW(L"Z:\\usr\\bin\\xwininfo") == INVALID_FILE_ATTRIBUTES ||
+      ::GetFileAttributesW(shell) == INVALID_FILE_ATTRIBUTES)
+    return out;
+  wchar_t dir[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, dir);
+  std::wstring file = std::wstring(dir) + L"zt-xtree-" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+  char* unix = unixName(file.c_str());
+  if (!unix) return out;
+  // Wine does not wait for a Unix program: it writes a part file and
+  // renames it when done, and the file is waited for.
+  std::string target = unix;
+  std::string command = "xwininfo -root -tree >'" + target + ".part' 2>/dev/null; mv '" + target + ".part' '" + target + "'";
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  std::u16string args[] = {u"-c", port::FromUtf8(command)};
+  std::string ignored, text;
+  ::DeleteFileW(file.c_str());
+  if (port::RunProcess(U(shell), args, 2, ignored) < 0) return out;
+  for (int waited = 0; waited < 3000 && ::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 10)
+    ::Sleep(10);
+  bool read = port::ReadWholeFile(U(file), text);
+  ::DeleteFileW(file.c_str());
+  if (!read) return out;
+  return ParseXTree(text);
+}
+}  // namespace
+
+std::wstring StackingFaults(HWND owner) {
+  std::wstring faults;
+  if (!owner || !::IsWindowVisible(owner)) return faults;
+  std::vector<HWND> owned;
+  bool below = false;
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (h == owner) {
+      below = true;
+      continue;
+    }
+    if (!::IsWindowVisible(h) || (::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) || !OwnedBy(h, owner)) continue;
+    if (below) faults += (faults.empty() ? L"" : L"; ") + Describe(h) + L" (order)";
+    else owned.push_back(h);
+  }
+  if (owned.empty() || !XWindowOf(owner)) return faults;
+  // What the screen shows: the X windows of the owned ones must come
+  // before the owner's among its siblings.
+  std::vector<XTreeWindow> tree = ReadXTree();
+  const unsigned long long ownerX = XWindowOf(owner);
+  for (HWND h : owned) {
+    const unsigned long long x = XWindowOf(h);
+    if (x && XAbove(tree, ownerX, x)) faults += (faults.empty() ? L"" : L"; ") + Describe(h) + L" (screen)";
+  }
+  return faults;
 }
 
 }  // namespace testhook

@@ -134,4 +134,13 @@ std::vector<HWND> OpenMenuWindows();
 // The left button alone, pressed or let go where the pointer is moved to.
 void MouseButtonAt(POINT screen, bool down);
 
+// --- Stacking -------------------------------------------------------------
+// What is wrong with the stacking of the windows that `owner` owns
+// (directly or through another; visible, not topmost): each must stand
+// above it, in the system's order of windows and, under wine with X, in the
+// X server's stacking as well (read with xwininfo when it is there), which
+// is what the screen shows. Empty when nothing is wrong; otherwise one
+// line per window behind it ("CLASS TITLE (order)" or "(screen)").
+std::wstring StackingFaults(HWND owner);
+
 }  // namespace testhook

@@ -240,4 +240,34 @@ VerbTable::Result VerbTable::Run(const std::u16string& lineIn, std::u16string* e
   return Result::Ran;
 }
 
+std::vector<XTreeWindow> ParseXTree(const std::string& text) {
+  std::vector<XTreeWindow> out;
+  std::vector<std::pair<size_t, size_t>> open;  // (indent, entry) of the parents above the line
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    const size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos || line.compare(indent, 2, "0x") != 0) continue;
+    XTreeWindow w;
+    w.id = std::strtoull(line.c_str() + indent, nullptr, 16);
+    while (!open.empty() && open.back().first >= indent) open.pop_back();
+    w.parent = open.empty() ? -1 : static_cast<int>(open.back().second);
+    out.push_back(w);
+    open.push_back({indent, out.size() - 1});
+  }
+  return out;
+}
+
+bool XAbove(const std::vector<XTreeWindow>& tree, unsigned long long id, unsigned long long below) {
+  int a = -1, b = -1;
+  for (size_t i = 0; i < tree.size(); ++i) {
+    if (tree[i].id == id && a < 0) a = static_cast<int>(i);
+    if (tree[i].id == below && b < 0) b = static_cast<int>(i);
+  }
+  return a >= 0 && b >= 0 && tree[static_cast<size_t>(a)].parent == tree[static_cast<size_t>(b)].parent && a < b;
+}
+
 }  // namespace testhook

@@ -55,6 +55,18 @@ bool ParseKeyChord(const std::u16string& spec, KeyChord& out);
 // Several chords separated by spaces ("Down Down Enter").
 bool ParseKeyChords(const std::u16string& spec, std::vector<KeyChord>& out);
 
+// The windows of an X server's tree as `xwininfo -root -tree` prints it
+// (each level's topmost window first), in the printed order, each with the
+// index of its parent's entry (-1 for the root's children).
+struct XTreeWindow {
+  unsigned long long id = 0;
+  int parent = -1;
+};
+std::vector<XTreeWindow> ParseXTree(const std::string& text);
+// Whether window `id` stands above `below` in that tree: both children of
+// one parent, and `id` printed first. False when either is not there.
+bool XAbove(const std::vector<XTreeWindow>& tree, unsigned long long id, unsigned long long below);
+
 class VerbTable {
  public:
   enum class Result { Ran, Blank, Unknown, BadArgs };

@@ -17,21 +17,10 @@ fi
 # the menu that a drop in its own group offers and dragged back; the
 # document-list button; the tab menu's 关闭; the windows dialog (activate
 # one, close one); the close button on the last tab.
-zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
-scidll=$build/ide/scilexer/SciLexer.dll
-if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
-  echo "wine-smoke: SKIPPED: ZLIDE.exe or SciLexer.dll is not built"
-  return 0
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  echo "wine-smoke: SKIPPED: the tab check needs an X display"
-  return 0
-fi
-wine_wait
+. "$repo/scripts/wine-smoke.d/zlide.common"
 tb=$work/zlide-tabs
-rm -rf "$tb"
-mkdir -p "$tb/app" "$tb/docs"
-cp "$zlide" "$scidll" "$tb/app/"
+zlide_setup "$tb" "the tab check" || return 0
+mkdir -p "$tb/docs"
 for d in a b c; do printf '// %s\r\n' "$d" >"$tb/docs/$d.zmp"; done
 cat >"$tb/tabs.script" <<SCRIPT
 wait 1500

@@ -11,21 +11,10 @@
 # expanded by pointing at that item, by waiting in the open menu and by
 # clicking the item; the options page switches the short menus off.
 # Screenshots at 1280x1024 and 1024x768 are left in $work/zlide-toolbars/.
-zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
-scidll=$build/ide/scilexer/SciLexer.dll
-if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
-  echo "wine-smoke: SKIPPED: ZLIDE.exe or SciLexer.dll is not built"
-  return 0
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  echo "wine-smoke: SKIPPED: the toolbar check needs an X display"
-  return 0
-fi
-wine_wait
+. "$repo/scripts/wine-smoke.d/zlide.common"
 tz=$work/zlide-toolbars
-rm -rf "$tz"
-mkdir -p "$tz/app" "$tz/cwd"
-cp "$zlide" "$scidll" "$tz/app/"
+zlide_setup "$tz" "the toolbar check" || return 0
+mkdir -p "$tz/cwd"
 tb_has() {  # FILE TEXT CHECK
   if grep -qF -- "$2" "$1" 2>/dev/null; then ok "ZLIDE toolbars: $3"; else fail "ZLIDE toolbars: $3 (no '$2' in $1)"; fi
 }

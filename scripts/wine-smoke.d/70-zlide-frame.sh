@@ -12,21 +12,10 @@
 # floating toolbar let go on the menu bar docks in the top row, first after
 # the menu bar (which keeps its row to itself), and one let go on the left row docks there before the toolbar it
 # was dropped above. Screenshots in $work/zlide-frame/.
-zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
-scidll=$build/ide/scilexer/SciLexer.dll
-if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
-  echo "wine-smoke: SKIPPED: ZLIDE.exe or SciLexer.dll is not built"
-  return 0
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  echo "wine-smoke: SKIPPED: the frame check needs an X display"
-  return 0
-fi
-wine_wait
+. "$repo/scripts/wine-smoke.d/zlide.common"
 fr=$work/zlide-frame
-rm -rf "$fr"
-mkdir -p "$fr/app" "$fr/docs"
-cp "$zlide" "$scidll" "$fr/app/"
+zlide_setup "$fr" "the frame check" || return 0
+mkdir -p "$fr/docs"
 for d in a b c; do printf '// %s\r\n' "$d" >"$fr/docs/$d.zmp"; done
 w() { winpath "$fr/$1"; }
 # Window ids: standard toolbar 59392, build 59397, edit view 59400.
@@ -219,3 +208,109 @@ fr_has pane-float.txt '^above ZfwFloatToolBar .* 编辑视图$' "the floating to
 fr_has bar-menubar.txt '^row top 59419,59400,' "a floating toolbar let go on the menu bar (59419) docks first in the top row"
 fr_has bar-top-first.txt '^row top 59419,59401,' "a toolbar dragged by its gripper to the start of the top row goes first"
 fr_has bar-left-row.txt '^row left 59400,59397,$' "one let go above a toolbar of the left row docks there, before it"
+
+# In a wine virtual desktop (where wine, without a window manager, stacks the
+# windows on the screen itself, and raises the frame whenever the focus moves
+# into it): with 标准 floated by its gripper, the customisation dialog and a
+# new user toolbar open, a pane floated by a double click on its caption and
+# another by a drag leave them all above the frame; a click on the floating
+# menu bar's item and Esc leave the keys in the editor; Esc ends a document
+# tab's drag with nothing moved; the windows dialog stays in front, with the
+# keys, after its question to save (取消, then 是) is answered. The hook fails
+# a step after which a window of the frame's is behind it, in the order of
+# windows or on the screen (xwininfo).
+fd=$fr/desk
+mkdir -p "$fd"
+cat >"$fr/desk.script" <<SCRIPT
+wait 1500
+window-size 1280 1024
+menu 文件/打开
+wait 800
+file-dialog $(winpath "$fr/docs/c.zmp")
+wait 800
+mouse-drag grip:59392 client-at:640,460
+wait 500
+bar-click 59397 219
+wait 800
+customize-click 1015
+wait 800
+mouse-dblclick caption:149
+wait 800
+dock-dump $(w desk/dbl-float.txt)
+screenshot $(w desk/dbl-float.bmp)
+mouse-drag tab:318 client
+wait 800
+dock-dump $(w desk/drag-float.txt)
+screenshot $(w desk/drag-float.bmp)
+customize-click 2
+wait 400
+tab-press a.zmp
+tab-move-to a.zmp bottom
+wait 300
+key Escape
+wait 300
+mouse-up client
+wait 300
+tabs-dump
+bar-grip-drag 59419 300 560
+wait 500
+tab-click c.zmp
+wait 300
+mouse-click menuitem:调试
+wait 500
+key Escape
+wait 200
+key Escape
+wait 300
+dock-dump $(w desk/menu-esc.txt)
+type zz
+wait 300
+menu 窗口/窗口
+wait 800
+list-click 1010 c.zmp
+wait 300
+real-boxes on
+modal-press 1012
+wait 800
+screenshot $(w desk/question.bmp)
+modal-press 2
+wait 800
+dock-dump $(w desk/cancel.txt)
+screenshot $(w desk/cancel.bmp)
+list-click 1010 c.zmp
+wait 300
+modal-press 1012
+wait 800
+modal-press 6
+wait 800
+dock-dump $(w desk/yes.txt)
+screenshot $(w desk/yes.bmp)
+real-boxes off
+modal-press 2
+wait 400
+quit
+SCRIPT
+(cd "$fr/docs" && ZLIDE_TEST_SCRIPT="$(w desk.script)" timeout 120 "$WINE" explorer /desktop=zlide-frame,1280x1024 \
+   "$fr/app/ZLIDE.exe" "$(winpath "$fr/docs/a.zmp")" >"$fr/desk.stdout" 2>&1)
+dlog=$fr/desk.script.log
+for b in "$fd"/*.bmp; do
+  [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
+done
+if [ ! -f "$fd/yes.txt" ]; then
+  fail "ZLIDE frame (desktop): the session did not finish: $(grep FAIL "$dlog" 2>/dev/null | head -3) $(tail -3 "$fr/desk.stdout")"
+  return 0
+fi
+if grep -q FAIL "$dlog"; then fail "ZLIDE frame (desktop): failed steps: $(grep FAIL "$dlog" | head -5 | tr '\n' '|')"; else ok "ZLIDE frame (desktop): every step ran, and after each the frame's windows stood above it, in order and on the screen"; fi
+fr_has desk/dbl-float.txt '^above ZfwFloatToolBar .* 标准$' "a pane floated by a double click leaves 标准 above the frame"
+fr_has desk/dbl-float.txt '^above ZfwFloatToolBar .* 自定义 1$' "and the user toolbar"
+fr_has desk/dbl-float.txt '^above #32770 .* 自定义$' "and the customisation dialog"
+fr_has desk/drag-float.txt '^above ZfwFloatToolBar .* 标准$' "a pane floated by a drag leaves 标准 above the frame"
+fr_lacks desk/drag-float.txt '^behind ' "no window of the frame's is behind it after a pane is dragged off"
+if grep -qE '^TABS split=none \[>?a.zmp >?c.zmp\]' "$dlog"; then ok "ZLIDE frame (desktop): Esc ends a document tab's drag with nothing moved"; else fail "ZLIDE frame (desktop): the tab moved despite Esc: $(grep '^TABS' "$dlog" | tr '\n' '|')"; fi
+fr_has desk/menu-esc.txt '^focus Scintilla$' "after a floating menu bar's popup and Esc the keys go back to the editor"
+fr_has desk.script.log '^ANSWERED 2$' "the question to save is answered 取消 with the mouse"
+fr_has desk/cancel.txt '^above #32770 .* 窗口$' "after 取消 the windows dialog is above the frame"
+fr_lacks desk/cancel.txt '^focus Scintilla$' "and the frame does not take the keys"
+fr_has desk/yes.txt '^above #32770 .* 窗口$' "after 是 the windows dialog is above the frame"
+fr_lacks desk/yes.txt '^focus Scintilla$' "and the frame does not take the keys"
+if grep -q 'zz' "$fr/docs/c.zmp"; then ok "ZLIDE frame (desktop): 是 saved c.zmp"; else fail "ZLIDE frame (desktop): c.zmp was not saved by 是"; fi

@@ -8,21 +8,10 @@
 # pointing at "»", or by waiting, with the pointer kept still, runs nothing
 # on a click that follows. A command run by its shortcut (Ctrl+O) shows in
 # the short File menu from then on. Screenshots are left in $work/zlide-menubar/.
-zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
-scidll=$build/ide/scilexer/SciLexer.dll
-if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
-  echo "wine-smoke: SKIPPED: ZLIDE.exe or SciLexer.dll is not built"
-  return 0
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  echo "wine-smoke: SKIPPED: the menu bar check needs an X display"
-  return 0
-fi
-wine_wait
+. "$repo/scripts/wine-smoke.d/zlide.common"
 mb=$work/zlide-menubar
-rm -rf "$mb"
-mkdir -p "$mb/app" "$mb/cwd"
-cp "$zlide" "$scidll" "$mb/app/"
+zlide_setup "$mb" "the menu bar check" || return 0
+mkdir -p "$mb/cwd"
 mb_has() {  # FILE TEXT CHECK
   if grep -qF -- "$2" "$1" 2>/dev/null; then ok "ZLIDE menu bar: $3"; else fail "ZLIDE menu bar: $3 (no '$2' in $1)"; fi
 }

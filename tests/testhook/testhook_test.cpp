@@ -104,3 +104,41 @@ TEST(TestHookTable, RunsOneHandlerPerVerb) {
   EXPECT_EQ(table.Verbs().size(), 2u);
   EXPECT_EQ(ran, (std::vector<std::u16string>{u"menu:保存", u"wait2"}));
 }
+
+// xwininfo's tree as it prints it under a wine virtual desktop: the
+// desktop's children, the topmost first, then a window nested deeper.
+TEST(TestHookXTree, ReadsTheStackingOfEachLevel) {
+  const std::string text =
+      "\n"
+      "xwininfo: Window id: 0x50d (the root window) (has no name)\n"
+      "\n"
+      "  Root window id: 0x50d (the root window) (has no name)\n"
+      "  Parent window id: 0x0 (none)\n"
+      "     2 children:\n"
+      "     0xa00008 \"iw - Wine desktop\": (\"explorer.exe\" \"explorer.exe\")  1280x1024+0+0  +0+0\n"
+      "        3 children:\n"
+      "        0xe00008 \"\xe8\xbe\x93\xe5\x87\xba\": (\"zlide.exe\" \"zlide.exe\")  1076x185+204+819  +204+819\n"
+      "        0xe00001 \"ZLIDE - [a.zmp]\": (\"zlide.exe\" \"zlide.exe\")  1280x1024+0+0  +0+0\n"
+      "           1 child:\n"
+      "           0xe00011 (has no name): ()  10x10+0+0  +0+0\n"
+      "        0xe00007 \"std\": (\"zlide.exe\" \"zlide.exe\")  283x44+644+483  +644+483\n"
+      "     0x400003 \"Default IME\": (\"explorer.exe\" \"explorer.exe\")  1x1+0+0  +0+0\n";
+  std::vector<testhook::XTreeWindow> tree = testhook::ParseXTree(text);
+  ASSERT_EQ(tree.size(), 6u);
+  EXPECT_EQ(tree[0].id, 0xa00008u);
+  EXPECT_EQ(tree[0].parent, -1);
+  EXPECT_EQ(tree[1].parent, 0);
+  EXPECT_EQ(tree[3].id, 0xe00011u);
+  EXPECT_EQ(tree[3].parent, 2);
+  EXPECT_EQ(tree[4].parent, 0);
+  EXPECT_EQ(tree[5].parent, -1);
+  // The floating pane above the frame, the frame above the toolbar.
+  EXPECT_TRUE(testhook::XAbove(tree, 0xe00008, 0xe00001));
+  EXPECT_TRUE(testhook::XAbove(tree, 0xe00001, 0xe00007));
+  EXPECT_FALSE(testhook::XAbove(tree, 0xe00007, 0xe00001));
+  // Not siblings, or not there: no answer either way.
+  EXPECT_FALSE(testhook::XAbove(tree, 0xe00011, 0xe00007));
+  EXPECT_FALSE(testhook::XAbove(tree, 0xa00008, 0xe00001));
+  EXPECT_FALSE(testhook::XAbove(tree, 0x1234, 0xe00001));
+  EXPECT_TRUE(testhook::ParseXTree("").empty());
+}

@@ -62,6 +62,7 @@ bool CMDIFrameWndEx::LoadFrame(UINT id, DWORD style) {
     g_mainFrame = nullptr;
     return false;
   }
+  WatchFocusForStacking();
   return true;
 }
 
@@ -577,7 +578,9 @@ void CMDIFrameWndEx::OnIdleUpdate() {
 
 bool CMDIFrameWndEx::PreTranslateMessage(MSG* msg) {
   docks_.NoteInput(*msg);
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && CancelToolBarDrag()) return true;
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE &&
+      (CancelToolBarDrag() || (m_tabGroups && m_tabGroups->CancelDrag())))
+    return true;
   // The modeless find and replace dialog takes its own keys.
   if (HWND find = CScintillaView::ActiveFindDialog())
     if (::IsDialogMessageW(find, msg)) return true;
@@ -636,7 +639,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   LRESULT barResult = 0;
   if (ToolBarMessage(msg, w, l, &barResult)) return barResult;
   if (msg == KeepOwnedAboveMessage()) {
-    KeepOwnedAbove();
+    if (w == 2) KeepDialogsInFront();
+    else KeepOwnedAbove(w != 0);
     return 0;
   }
   switch (msg) {
@@ -850,6 +854,10 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         SetStatusText(0, (HIWORD(w) & (MF_POPUP | MF_SEPARATOR)) ? std::wstring() : Line(LoadStr(id), 0));
       break;
     }
+    case WM_ACTIVATE:
+      // Activated, the frame is raised on the screen over its own windows.
+      if (LOWORD(w) != WA_INACTIVE) ::PostMessageW(m_hWnd, KeepOwnedAboveMessage(), 1, 0);
+      break;
     case WM_WINDOWPOSCHANGED:
       // Moved in the order of windows: its own windows go back above it.
       if (!(reinterpret_cast<const WINDOWPOS*>(l)->flags & SWP_NOZORDER))
@@ -859,6 +867,8 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       OnClose();
       return 0;
     case WM_DESTROY:
+      if (stackHelper_) ::DestroyWindow(stackHelper_);
+      stackHelper_ = nullptr;
       ::PostQuitMessage(0);
       break;
     default:

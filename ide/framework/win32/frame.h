@@ -141,9 +141,19 @@ class CMDIFrameWndEx : public CWnd {
   void ShowPopupMenu(UINT menuId, int x, int y, HWND owner, int subMenu = 0);
 
   // Puts the frame's own top-level windows that lie behind it (floating
-  // panes and toolbars, dialogs) back above it (framezorder.cpp).
-  void KeepOwnedAbove();
+  // panes and toolbars, dialogs) back above it, and with raise (the focus
+  // moved into the frame, or it was activated) raises them all in their
+  // order, so that the screen shows them above it too (framezorder.cpp).
+  void KeepOwnedAbove(bool raise = false);
   static UINT KeepOwnedAboveMessage();
+  // The visible, not topmost windows the frame owns (directly or through
+  // another), the topmost first; *anyBelow: one of them is behind it.
+  std::vector<HWND> OwnedTopWindows(bool* anyBelow = nullptr) const;
+  // While a modal dialog runs: the frame's dialogs put back in front of its
+  // other windows when one of those came above them.
+  void KeepDialogsInFront();
+  // Starts watching the thread's focus changes (once).
+  static void WatchFocusForStacking();
 
   // The visual look (210-218): colours of the layer's own drawing.
   void SetLook(int id);
@@ -237,6 +247,7 @@ class CMDIFrameWndEx : public CWnd {
   // customise button (with customizeImage, when one was made).
   void AddResourceButtons(HWND toolBar, const ToolBarResource& bar, int customizeImage);
   std::shared_ptr<struct ToolBarState> barState_;
+  HWND stackHelper_ = nullptr;  // hidden, put on top before the owned windows are raised
 
  private:
   void UpdateMenu(HMENU menu, HWND pane = nullptr);

@@ -44,6 +44,23 @@ bool HighlightOpensSubmenu(HMENU popup) {
 }
 
 bool IsMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
+
+// The system keeps a popup's highlighted item from one opening to the
+// next: cleared, in the popup and its submenus.
+void ClearHighlights(HMENU menu) {
+  int n = ::GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    MENUITEMINFOW info = {sizeof info};
+    info.fMask = MIIM_STATE | MIIM_SUBMENU;
+    if (!::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
+    if (info.fState & MFS_HILITE) {
+      info.fMask = MIIM_STATE;
+      info.fState &= ~static_cast<UINT>(MFS_HILITE);
+      ::SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+    }
+    if (info.hSubMenu) ClearHighlights(info.hSubMenu);
+  }
+}
 }  // namespace
 
 CMFCMenuBar::~CMFCMenuBar() {
@@ -262,6 +279,15 @@ void CMFCMenuBar::Open(int index, bool byKeyboard) {
     // Opened by a key: the popup's first item is selected.
     if (selectFirst) ::PostMessageW(frame_->m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
     ::SendMessageW(m_hWnd, TB_PRESSBUTTON, id, TRUE);
+    // The item's tooltip would cover the popup's first items: none while
+    // a popup is open. And the popup opens with no item highlighted from
+    // the last time it was open.
+    HWND tips = reinterpret_cast<HWND>(::SendMessageW(m_hWnd, TB_GETTOOLTIPS, 0, 0));
+    if (tips) {
+      ::SendMessageW(tips, TTM_POP, 0, 0);
+      ::SendMessageW(tips, TTM_ACTIVATE, FALSE, 0);
+    }
+    ClearHighlights(sub);
     ::GetCursorPos(&lastPointer_);
     g_tracking = this;
     filter_ = ::SetWindowsHookExW(WH_MSGFILTER, MenuFilter, nullptr, ::GetCurrentThreadId());
@@ -270,6 +296,7 @@ void CMFCMenuBar::Open(int index, bool byKeyboard) {
     filter_ = nullptr;
     g_tracking = nullptr;
     if (::IsWindow(m_hWnd)) ::SendMessageW(m_hWnd, TB_PRESSBUTTON, id, FALSE);
+    if (tips && ::IsWindow(tips)) ::SendMessageW(tips, TTM_ACTIVATE, TRUE, 0);
     next = next_;
     selectFirst = nextByKeyboard_;
     keepSelection = closedByEscape_;

@@ -291,6 +291,17 @@ void CMDITabGroups::ShowDropMark(const Rect* mdi) {
                      edges[i].bottom - edges[i].top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
+bool CMDITabGroups::CancelDrag() {
+  if (pressDoc_ < 0 || pressClose_) return false;
+  const bool was = dragging_;
+  pressDoc_ = -1;
+  dragging_ = false;
+  ShowDropMark(nullptr);
+  HWND capture = ::GetCapture();
+  if (capture && GroupOfStrip(capture) >= 0) ::ReleaseCapture();
+  return was;
+}
+
 void CMDITabGroups::EndDrag(HWND strip, POINT mdi) {
   ShowDropMark(nullptr);
   int doc = pressDoc_;

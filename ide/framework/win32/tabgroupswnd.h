@@ -37,6 +37,10 @@ class CMDITabGroups {
   // Redraws the strips whose tab texts changed (titles, modified marks).
   void RefreshTitles();
 
+  // Esc while a tab is pressed or dragged: the drag ends with nothing
+  // moved (true when one was under way).
+  bool CancelDrag();
+
   // Brings a document forward in its group and activates it.
   void Activate(CMDIChildWnd* child);
   const TabGroups& Model() const { return model_; }

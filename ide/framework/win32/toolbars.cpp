@@ -227,7 +227,22 @@ LRESULT CALLBACK RebarProc(HWND rebar, UINT msg, WPARAM w, LPARAM l) {
       RBHITTESTINFO hit = {};
       hit.pt = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
       ::SendMessageW(rebar, RB_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.flags != RBHT_GRABBER || hit.iBand < 0) break;
+      if (hit.flags != RBHT_GRABBER || hit.iBand < 0) {
+        // The whole of a band's head, left of its bar, is its gripper (the
+        // rebar's own grabber is two pixels wide), also at the frame's edge
+        // when the frame is maximised.
+        hit.iBand = -1;
+        const int n = static_cast<int>(::SendMessageW(rebar, RB_GETBANDCOUNT, 0, 0));
+        for (int i = 0; i < n && hit.iBand < 0; ++i) {
+          RECT r = {}, head = {};
+          ::SendMessageW(rebar, RB_GETRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+          ::SendMessageW(rebar, RB_GETBANDBORDERS, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&head));
+          const LONG from = r.left <= 2 ? 0 : r.left;
+          if (hit.pt.y >= r.top && hit.pt.y < r.bottom && hit.pt.x >= from && hit.pt.x < r.left + head.left)
+            hit.iBand = i;
+        }
+        if (hit.iBand < 0) break;
+      }
       REBARBANDINFOW rbi = {sizeof rbi};
       rbi.fMask = RBBIM_ID;
       ::SendMessageW(rebar, RB_GETBANDINFOW, static_cast<WPARAM>(hit.iBand), reinterpret_cast<LPARAM>(&rbi));
@@ -338,6 +353,12 @@ LRESULT CALLBACK HolderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       f->ShowToolBarMenu(p);
       return 0;
     }
+    case WM_MOUSEACTIVATE:
+      // A floating toolbar (or the menu bar) used with the mouse leaves the
+      // activation and the keyboard where they were, as a docked one does;
+      // a combo box on it takes the focus by itself when clicked.
+      if (band && band->side == BarSide::Floating) return MA_NOACTIVATE;
+      break;
     case WM_NCLBUTTONDBLCLK:
       // A double click on a floating toolbar's caption docks it where it was.
       if (band && band->side == BarSide::Floating && w == HTCAPTION) {

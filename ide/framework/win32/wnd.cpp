@@ -16,6 +16,12 @@ std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end
 MessageBoxHook g_messageBoxHook = nullptr;
 
 int AfxMessageBox(HWND owner, const std::wstring& text, UINT type, const std::wstring& caption) {
+  // Asked for a window that a modal dialog has disabled (a document closed
+  // from the windows dialog), the question belongs to the dialog: once
+  // answered, the activation and the keys go back to the dialog, not to
+  // the window behind it.
+  if (owner && !::IsWindowEnabled(owner))
+    if (HWND active = ::GetActiveWindow(); active && active != owner && ::IsWindowEnabled(active)) owner = active;
   if (g_messageBoxHook) return g_messageBoxHook(owner, text, caption, type);
   return ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
 }

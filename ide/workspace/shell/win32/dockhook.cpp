@@ -10,6 +10,7 @@
 #include <vector>
 #include <sstream>
 
+#include "ide/framework/win32/menubar.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "port/port.h"
 #include "port/testhook/gui.h"
@@ -88,6 +89,22 @@ bool Place(CMainFrame& f, const std::string& where, POINT* at, std::string* why)
       *at = ToScreen(b->holder, 3, 3);
     }
     return true;
+  }
+  if (kind == "menuitem") {
+    // menuitem:TEXT: a top-level item of the menu bar, wherever the bar is.
+    const zfw::CMDIFrameWndEx::ToolBarBand* b = f.FindToolBar(zfw::CMFCMenuBar::kWindowId);
+    HMENU menu = f.ShownMenu();
+    const std::u16string want = port::FromUtf8(rest);
+    for (int i = 0; b && menu && i < ::GetMenuItemCount(menu); ++i) {
+      wchar_t text[256] = {};
+      ::GetMenuStringW(menu, static_cast<UINT>(i), text, 255, MF_BYPOSITION);
+      if (!testhook::MenuTextMatches(zfw::U(text), want)) continue;
+      RECT r = {};
+      if (!::SendMessageW(b->hwnd, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r))) break;
+      *at = ToScreen(b->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      return true;
+    }
+    return *why = "no menu bar item " + rest, false;
   }
   if (kind == "marker") {
     const int zone = ZoneOf(rest);

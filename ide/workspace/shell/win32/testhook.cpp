@@ -58,9 +58,19 @@ void Log(const std::wstring& line) {
   }
 }
 
-int RecordBox(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+// With real-boxes on, the questions show as the program asks them, for
+// the script to answer with a click (modal-click); else they are answered
+// at once with the answer set before.
+bool g_realBoxes = false;
+
+int RecordBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
   g_messages.push_back(caption + L"|" + text);
   Log(L"MESSAGEBOX " + caption + L"|" + text);
+  if (g_realBoxes) {
+    int shown = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+    Log(L"ANSWERED " + std::to_wstring(shown));
+    return shown;
+  }
   UINT kind = type & 0xF;
   int answer = IDOK;
   if (kind == MB_YESNOCANCEL || kind == MB_YESNO) answer = g_answer == IDOK ? IDNO : g_answer;
@@ -513,6 +523,25 @@ const testhook::VerbTable& Verbs() {
       if (!dlg) return Log(L"FAIL no modal dialog");
       if (!testhook::ClickButton(dlg, a.ints[0])) Log(L"FAIL no enabled button " + Raw(a));
     });
+    v.Add(u"modal-press", u"n", [](const Args& a) {
+      // modal-press ID: the system's mouse clicks the button of the topmost
+      // enabled dialog (a question over the windows dialog is answered
+      // this way while it is really shown: see real-boxes).
+      HWND dlg = nullptr;
+      for (HWND h = ::GetTopWindow(nullptr); h && !dlg; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(h, cls, 15);
+        if (::GetWindowThreadProcessId(h, nullptr) == ::GetCurrentThreadId() && ::IsWindowVisible(h) &&
+            ::IsWindowEnabled(h) && std::wstring(cls) == L"#32770")
+          dlg = h;
+      }
+      HWND button = dlg ? ::GetDlgItem(dlg, a.ints[0]) : nullptr;
+      if (!button || !::IsWindowVisible(button) || !::IsWindowEnabled(button))
+        return Log(L"FAIL no enabled button " + Raw(a) + L" on the dialog in front");
+      RECT r;
+      ::GetWindowRect(button, &r);
+      testhook::MouseClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    });
     v.Add(u"modal-pick", u"n text", [](const Args& a) {
       // modal-pick ID TEXT: a click on the list entry of that text.
       HWND dlg = ModalDialog();
@@ -668,6 +697,7 @@ const testhook::VerbTable& Verbs() {
       g_waitWhat = what;
       g_waitUntil = ::GetTickCount() + 30000;
     });
+    v.Add(u"real-boxes", u"word", [](const Args& a) { g_realBoxes = a.words[0] == u"on"; });
     v.Add(u"answer", u"word", [](const Args& a) {
       g_answer = a.words[0] == u"yes" ? IDYES : a.words[0] == u"no" ? IDNO : IDCANCEL;
     });
@@ -751,7 +781,33 @@ const testhook::VerbTable& Verbs() {
   return t;
 }
 
+// After every step, every visible window the frame owns stands above it,
+// in the order of windows and on the screen; a step that leaves one behind
+// fails (once for each such state).
+std::wstring g_lastStep, g_lastFault;
+void CheckStacking() {
+  // A drag still under way (the mouse captured) has not ended its step.
+  if (g_lastStep.empty() || !g_frame || !g_frame->m_hWnd || ::GetCapture()) return;
+  std::wstring faults = testhook::StackingFaults(g_frame->m_hWnd);
+  // Read again once the program is idle, as a person waits (at most 1.5 s):
+  // only a window left behind fails.
+  for (DWORD start = ::GetTickCount(); !faults.empty() && ::GetTickCount() - start < 1500;) {
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+    g_frame->OnIdleUpdate();
+    ::Sleep(50);
+    faults = testhook::StackingFaults(g_frame->m_hWnd);
+  }
+  if (!faults.empty() && faults != g_lastFault) Log(L"FAIL behind the frame after '" + g_lastStep + L"': " + faults);
+  g_lastFault = faults;
+}
+
 void RunStep(const std::wstring& step) {
+  CheckStacking();
+  g_lastStep = step;
   Log(L"STEP " + step);
   std::u16string error;
   switch (Verbs().Run(zfw::U(step), &error)) {
@@ -782,6 +838,14 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   // a build runs to its end before the next step, as a person waits for it.
   if (testhook::PopupMenuBusy() || testhook::KeysBusy() || g_frame->IsBuilding()) return;
   if (g_next >= g_steps.size()) return;
+  // The last step's input and posted messages are handled first (at most
+  // for a second), so that the stacking is read in the state it left.
+  static DWORD settleSince = 0;
+  if (HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) && (!settleSince || ::GetTickCount() - settleSince < 1000)) {
+    if (!settleSince) settleSince = ::GetTickCount();
+    return;
+  }
+  settleSince = 0;
   g_running = true;
   RunStep(g_steps[g_next++]);
   g_running = false;
