@@ -7,7 +7,11 @@
 # again. The short 窗口 menu shows 窗口(W)...; a short menu expanded by
 # pointing at "»", or by waiting, with the pointer kept still, runs nothing
 # on a click that follows. A command run by its shortcut (Ctrl+O) shows in
-# the short File menu from then on. Screenshots are left in $work/zlide-menubar/.
+# the short File menu from then on. A bar item hovered until its tooltip
+# shows and then clicked leaves no tooltip over its popup; a popup opens
+# again with no row highlighted from before; maximised, the bar is dragged
+# by its head from the screen's edge (x = 0 and 2). Screenshots are left in
+# $work/zlide-menubar/.
 . "$repo/scripts/wine-smoke.d/zlide.common"
 mb=$work/zlide-menubar
 zlide_setup "$mb" "the menu bar check" || return 0
@@ -132,6 +136,43 @@ modal-click 2
 wait 400
 menu-open 文件
 menu-close
+bar-item-point 0
+wait 1500
+tips-state
+screenshot $(w tip.bmp)
+menu-click-here
+wait 1500
+tips-state
+screenshot $(w tip-popup.bmp)
+menu-point 新建方案
+wait 300
+menu-hot
+key Escape
+wait 200
+key Escape
+wait 300
+bar-item-point 0
+menu-click-here
+wait 1500
+menu-hot
+tips-state
+screenshot $(w reopened.bmp)
+key Escape
+wait 200
+key Escape
+wait 300
+frame-maximise
+wait 800
+bar-head-drag 59419 0 640 460
+wait 600
+dump $(w max-float0.txt)
+bar-caption-dblclick 59419
+wait 600
+dump $(w max-docked.txt)
+bar-head-drag 59419 2 640 460
+wait 600
+dump $(w max-float2.txt)
+screenshot $(w max-floating.bmp)
 quit
 SCRIPT
 (cd "$mb/cwd" && ZLIDE_TEST_SCRIPT="$(w bar.script)" timeout 180 "$WINE" "$mb/app/ZLIDE.exe" \
@@ -170,6 +211,40 @@ mb_state 10 '|退出|»' "with the expand item at its end"
 mb_state 11 'open=1 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|' "waiting opens the File menu in full"
 mb_state 12 'open=1 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|' "a click then with the pointer kept still runs nothing"
 mb_has "$log" 'MENU 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|-|打开PE文件|-|' "a command run by its shortcut (Ctrl+O) shows in the short File menu"
-for shot in about-left top windows-dialog window-menu left-menu floating-menu chevron-full delay-full; do
+# A menu-bar item hovered until its tooltip shows, then clicked: no
+# tooltip stays over the popup it opened.
+grep '^TIPS' "$log" >"$mb/tips.txt" 2>/dev/null
+tips() { sed -n "${1}p" "$mb/tips.txt"; }
+case "$(tips 1)" in
+  *' tip '*文件*) ok "ZLIDE menu bar: hovering an item shows its tooltip" ;;
+  *) fail "ZLIDE menu bar: hovering an item shows its tooltip ('$(tips 1)')" ;;
+esac
+case "$(tips 2)" in
+  *' menu '*covered=0) ok "ZLIDE menu bar: no tooltip lies over the popup the item opened" ;;
+  *) fail "ZLIDE menu bar: no tooltip lies over the popup the item opened ('$(tips 2)')" ;;
+esac
+# Clicked at once as the pointer comes onto the item: its tooltip, already
+# on its way, does not show over the popup either.
+case "$(tips 3)" in
+  *' menu '*covered=0) ok "ZLIDE menu bar: no tooltip shows over a popup opened at once" ;;
+  *) fail "ZLIDE menu bar: no tooltip shows over a popup opened at once ('$(tips 3)')" ;;
+esac
+# A popup reopened after a row was hovered shows no row highlighted.
+grep '^MENUHOT' "$log" >"$mb/hot.txt" 2>/dev/null
+if [ "$(sed -n 1p "$mb/hot.txt")" = 'MENUHOT 新建方案' ] && [ "$(sed -n 2p "$mb/hot.txt")" = 'MENUHOT ' ]; then
+  ok "ZLIDE menu bar: a popup opens again with no row left highlighted"
+else
+  fail "ZLIDE menu bar: a popup opens again with no row left highlighted ($(tr '\n' ';' <"$mb/hot.txt"))"
+fi
+# Maximised, the bar's head is its gripper right from the screen's edge.
+if [ "$(grep -c '^HEAD .* zoomed=1' "$log")" = 2 ]; then
+  ok "ZLIDE menu bar: the frame is maximised for the gripper drags"
+else
+  fail "ZLIDE menu bar: the frame is maximised for the gripper drags ($(grep '^HEAD' "$log" | tr '\n' ';'))"
+fi
+mb_has "$mb/max-float0.txt" 'menubar side=floating' "maximised, a drag from x=0 of the bar's head floats it"
+mb_has "$mb/max-docked.txt" 'menubar side=top' "maximised, a double click on its caption docks it at the top again"
+mb_has "$mb/max-float2.txt" 'menubar side=floating' "maximised, a drag from x=2 of the bar's head floats it"
+for shot in tip tip-popup reopened max-floating about-left top windows-dialog window-menu left-menu floating-menu chevron-full delay-full; do
   [ -f "$mb/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$mb/$shot.bmp" "$mb/$shot.png" 2>/dev/null
 done

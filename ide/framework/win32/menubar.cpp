@@ -280,13 +280,16 @@ void CMFCMenuBar::Open(int index, bool byKeyboard) {
     if (selectFirst) ::PostMessageW(frame_->m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
     ::SendMessageW(m_hWnd, TB_PRESSBUTTON, id, TRUE);
     // The item's tooltip would cover the popup's first items: none while
-    // a popup is open. And the popup opens with no item highlighted from
-    // the last time it was open.
+    // a popup is open (also one whose delay began as the pointer came onto
+    // the item just before the click: its timer is held in the menu loop).
+    // And the popup opens with no item highlighted from the last time it
+    // was open.
     HWND tips = reinterpret_cast<HWND>(::SendMessageW(m_hWnd, TB_GETTOOLTIPS, 0, 0));
     if (tips) {
       ::SendMessageW(tips, TTM_POP, 0, 0);
       ::SendMessageW(tips, TTM_ACTIVATE, FALSE, 0);
     }
+    tips_ = tips;
     ClearHighlights(sub);
     ::GetCursorPos(&lastPointer_);
     g_tracking = this;
@@ -295,6 +298,7 @@ void CMFCMenuBar::Open(int index, bool byKeyboard) {
     if (filter_) ::UnhookWindowsHookEx(filter_);
     filter_ = nullptr;
     g_tracking = nullptr;
+    tips_ = nullptr;
     if (::IsWindow(m_hWnd)) ::SendMessageW(m_hWnd, TB_PRESSBUTTON, id, FALSE);
     if (tips && ::IsWindow(tips)) ::SendMessageW(tips, TTM_ACTIVATE, TRUE, 0);
     next = next_;
@@ -322,6 +326,11 @@ void CMFCMenuBar::ReopenInFull() {
 
 bool CMFCMenuBar::FilterMenuMessage(MSG* msg) {
   UINT m = msg->message;
+  if (m == WM_TIMER && tips_ && msg->hwnd == tips_) {
+    // A tooltip still on its way would show over the popup.
+    if (::IsWindowVisible(tips_)) ::SendMessageW(tips_, TTM_POP, 0, 0);
+    return true;
+  }
   if (IsMouseMessage(m) || m == WM_NCMOUSEMOVE || m == WM_NCLBUTTONDOWN || m == WM_NCLBUTTONUP) {
     POINT pt = msg->pt;
     if (guard_.Holds(pt.x, pt.y)) return true;

@@ -73,6 +73,7 @@ class CMFCMenuBar {
   bool closedByEscape_ = false;
   bool altAlone_ = false;     // Alt is down with no other key since
   HHOOK filter_ = nullptr;
+  HWND tips_ = nullptr;  // the bar's tooltip window while a popup is open
   POINT lastPointer_ = {-1, -1};  // where the pointer was when last seen in the menu loop
 };
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "ide/framework/win32/customizedlg.h"
+#include "ide/framework/win32/menubar.h"
 #include "ide/workspace/shell/win32/mainframe.h"
 #include "port/testhook/gui.h"
 #include "port/testhook/verbs.h"
@@ -230,6 +231,101 @@ void AddToolBarHookVerbs(testhook::VerbTable& v, CMainFrame* const* frame, void 
       for (size_t i = 0; i < texts.size(); ++i) line += (i ? L"|" : L"") + texts[i];
     }
     g_log(line);
+  });
+  // bar-item-point N: the pointer (system input) moves onto the middle of
+  // the menu bar's item N and stays there, as a person hovers it.
+  v.Add(u"bar-item-point", u"n", [](const Args& a) {
+    HWND bar = F()->m_menuBar ? F()->m_menuBar->m_hWnd : nullptr;
+    RECT r = {};
+    if (!bar || !::IsWindowVisible(bar) ||
+        !::SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(a.ints[0]), reinterpret_cast<LPARAM>(&r)))
+      return Fail(L"no menu bar item " + std::to_wstring(a.ints[0]));
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(bar, &p);
+    testhook::MouseMoveTo(p);
+  });
+  // tips-state: logs "TIPS" with each visible tooltip window of the program
+  // ("tip L,T,R,B text") and each open menu window ("menu L,T,R,B"), then
+  // "covered=N", the tooltips that lie over an open menu.
+  v.Add(u"tips-state", u"", [](const Args&) {
+    struct Found {
+      std::vector<HWND> tips;
+    } found;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND h, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          ::GetClassNameW(h, cls, 31);
+          if (::IsWindowVisible(h) && std::wstring(cls) == TOOLTIPS_CLASSW)
+            reinterpret_cast<Found*>(l)->tips.push_back(h);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    auto rect = [](HWND h, RECT* r) {
+      ::GetWindowRect(h, r);
+      return std::to_wstring(r->left) + L"," + std::to_wstring(r->top) + L"," + std::to_wstring(r->right) + L"," +
+             std::to_wstring(r->bottom);
+    };
+    std::wstring line = L"TIPS";
+    std::vector<RECT> menus;
+    for (HWND m : testhook::OpenMenuWindows()) {
+      RECT r;
+      line += L" menu " + rect(m, &r) + L";";
+      menus.push_back(r);
+    }
+    int covered = 0;
+    for (HWND t : found.tips) {
+      RECT r, both;
+      line += L" tip " + rect(t, &r);
+      wchar_t text[128] = {};
+      ::GetWindowTextW(t, text, 127);
+      line += L" " + std::wstring(text) + L";";
+      for (const RECT& m : menus)
+        if (::IntersectRect(&both, &r, &m)) {
+          ++covered;
+          break;
+        }
+    }
+    g_log(line + L" covered=" + std::to_wstring(covered));
+  });
+  // menu-hot: logs "MENUHOT a|b", the highlighted items of the topmost open
+  // menu (as drawn: one under the pointer or the keys, none at opening).
+  v.Add(u"menu-hot", u"", [](const Args&) {
+    std::vector<HWND> open = testhook::OpenMenuWindows();
+    if (open.empty()) return Fail(L"no menu is open");
+    HMENU m = reinterpret_cast<HMENU>(::SendMessageW(open.front(), 0x01E1, 0, 0));  // MN_GETHMENU
+    std::vector<std::wstring> texts = m ? testhook::MenuTexts(m) : std::vector<std::wstring>();
+    std::wstring line = L"MENUHOT ";
+    bool first = true;
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (::GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) {
+        line += (first ? L"" : L"|") + texts[i];
+        first = false;
+      }
+    g_log(line);
+  });
+  // frame-maximise: the frame maximised as its caption's button does.
+  v.Add(u"frame-maximise", u"", [](const Args&) { ::PostMessageW(F()->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0); });
+  // bar-head-drag ID X TO-X TO-Y: the mouse (system input) presses on the
+  // head of a toolbar docked at the top, X pixels from the rebar's left
+  // edge in its row, and drags it to a point of the frame's client area;
+  // logs "HEAD x,y zoomed=Z" (the screen point pressed).
+  v.Add(u"bar-head-drag", u"n n n n", [](const Args& a) {
+    const auto* band = Bar(a.ints[0]);
+    if (!band) return;
+    if (band->side != zfw::BarSide::Top) return Fail(L"the toolbar is not docked at the top");
+    HWND rebar = F()->m_rebar;
+    int index = static_cast<int>(::SendMessageW(rebar, RB_IDTOINDEX, band->windowId, 0));
+    RECT r = {};
+    ::SendMessageW(rebar, RB_GETRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    POINT from = {a.ints[1], (r.top + r.bottom) / 2};
+    ::ClientToScreen(rebar, &from);
+    POINT to = {a.ints[2], a.ints[3]};
+    ::ClientToScreen(F()->m_hWnd, &to);
+    g_log(L"HEAD " + std::to_wstring(from.x) + L"," + std::to_wstring(from.y) + L" band=" + std::to_wstring(r.left) +
+          L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," + std::to_wstring(r.bottom) +
+          L" zoomed=" + std::to_wstring(::IsZoomed(F()->m_hWnd) ? 1 : 0));
+    testhook::MouseDragTo(from, to);
   });
   v.Add(u"menu-close", u"", [](const Args&) {
     testhook::CloseMenuBar(F()->m_hWnd);
