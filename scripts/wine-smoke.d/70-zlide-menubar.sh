@@ -153,10 +153,18 @@ key Escape
 wait 300
 bar-item-point 0
 menu-click-here
-wait 1500
+wait 600
 menu-hot
-tips-state
 screenshot $(w reopened.bmp)
+key Escape
+wait 200
+key Escape
+wait 300
+bar-item-point 6
+menu-click-here
+wait 1500
+tips-state
+screenshot $(w tip-at-once.bmp)
 key Escape
 wait 200
 key Escape
@@ -223,8 +231,9 @@ case "$(tips 2)" in
   *' menu '*covered=0) ok "ZLIDE menu bar: no tooltip lies over the popup the item opened" ;;
   *) fail "ZLIDE menu bar: no tooltip lies over the popup the item opened ('$(tips 2)')" ;;
 esac
-# Clicked at once as the pointer comes onto the item: its tooltip, already
-# on its way, does not show over the popup either.
+# Clicked at once as the pointer comes onto the item (帮助, a menu that
+# does not open again in full): its tooltip, already on its way, does not
+# show over the popup either.
 case "$(tips 3)" in
   *' menu '*covered=0) ok "ZLIDE menu bar: no tooltip shows over a popup opened at once" ;;
   *) fail "ZLIDE menu bar: no tooltip shows over a popup opened at once ('$(tips 3)')" ;;
@@ -245,6 +254,6 @@ fi
 mb_has "$mb/max-float0.txt" 'menubar side=floating' "maximised, a drag from x=0 of the bar's head floats it"
 mb_has "$mb/max-docked.txt" 'menubar side=top' "maximised, a double click on its caption docks it at the top again"
 mb_has "$mb/max-float2.txt" 'menubar side=floating' "maximised, a drag from x=2 of the bar's head floats it"
-for shot in tip tip-popup reopened max-floating about-left top windows-dialog window-menu left-menu floating-menu chevron-full delay-full; do
+for shot in tip tip-popup reopened tip-at-once max-floating about-left top windows-dialog window-menu left-menu floating-menu chevron-full delay-full; do
   [ -f "$mb/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$mb/$shot.bmp" "$mb/$shot.png" 2>/dev/null
 done
