@@ -11,22 +11,15 @@
 # the form's selection again when the form is; a code-page file whose bytes
 # happen to be UTF-8 (// 注) is saved with its code-page bytes and a word in
 # the status bar; no command of the frame is registered twice.
-zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
-scidll=$build/ide/scilexer/SciLexer.dll
+. "$repo/scripts/wine-smoke.d/zlide.common"
 zfldll=$build/zml/zfl.dll
-if [ ! -f "$zlide" ] || [ ! -f "$scidll" ] || [ ! -f "$zfldll" ] || [ ! -f "$ZT_WS" ]; then
-  echo "wine-smoke: SKIPPED: ZLIDE.exe, SciLexer.dll, zfl.dll or zt_ws.exe is not built"
+if [ ! -f "$zfldll" ] || [ ! -f "$ZT_WS" ]; then
+  echo "wine-smoke: SKIPPED: zfl.dll or zt_ws.exe is not built"
   return 0
 fi
-if [ -z "${DISPLAY:-}" ]; then
-  echo "wine-smoke: SKIPPED: the documents check needs an X display"
-  return 0
-fi
-wine_wait
 dc=$work/zlide-documents
-rm -rf "$dc"
+zlide_setup "$dc" "the documents check" || return 0
 mkdir -p "$dc/app/zml" "$dc/cwd"
-cp "$zlide" "$scidll" "$dc/app/"
 cp "$zfldll" "$dc/app/zml/"
 w() { winpath "$dc/$1"; }
 if ! run "$dc/sln.out" "$ZT_WS" new-solution "$(winpath "$dc/cwd")" T ||
