@@ -9,11 +9,10 @@
 # by its caption's button comes back from the View menu where it was; in the
 # look 210 a drag shows only the outline of the place; then the frame at
 # 1024x768. One ZLIDE start; screenshots in $work/zlide-dock/.
-# The tab dropped on the other window's centre marker is dragged twice: on
-# a loaded machine wine now and then loses the press of a burst of input on
-# the frame's tab, so the first drag never starts; when it did start, the
-# second tears the tab out of the shared window and drops it back on the
-# same centre, with the same outcome.
+# The tab dropped on the other window's centre marker is clicked first and
+# dragged at once from the same place: the drag's press comes as a double
+# click there (as it may, too, when the tab pulled out just before sat in
+# the same place), and it must start the drag all the same.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 if [ ! -f "$zlide" ] || [ ! -f "$scidll" ]; then
@@ -63,8 +62,7 @@ wait 400
 dock-dump $(dkw dbl-dock.txt)
 mouse-drag tab:318 client
 wait 400
-mouse-drag tab:319 diamond:318:centre
-wait 400
+mouse-click tab:319
 mouse-drag tab:319 diamond:318:centre
 wait 400
 dock-dump $(dkw together.txt)

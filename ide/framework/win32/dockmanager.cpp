@@ -218,11 +218,16 @@ LRESULT CALLBACK OutlineProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return ::DefWindowProcW(h, msg, w, l);
 }
 
-// A tab control's press: a drag out of it floats that pane.
+// A tab control's press: a drag out of it floats that pane. The tab
+// control's class takes double clicks, so a press on the place of the one
+// before comes as a double click when it follows within the double-click
+// time: a tab pulled out and then, quickly, the tab that moved into its
+// place. That second press is a press like any other: it chooses its tab
+// and may start a drag.
 LRESULT CALLBACK TabsProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR area) {
-  if (msg == WM_LBUTTONDOWN && g_docks) {
+  if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && g_docks) {
     g_docks->tabPress = true;
-    LRESULT r = ::DefSubclassProc(h, msg, w, l);
+    LRESULT r = ::DefSubclassProc(h, WM_LBUTTONDOWN, w, l);
     g_docks->tabPress = false;
     POINT p = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
     ::ClientToScreen(h, &p);
