@@ -114,7 +114,9 @@ dock-dump $(dkw small.txt)
 screenshot $(dkw small.bmp)
 quit
 SCRIPT
-(cd "$dk/cwd" && ZLIDE_TEST_SCRIPT="$(dkw dock.script)" timeout 180 "${dk_display[@]}" \
+# The session's limit leaves room for a loaded two-core machine: at load 20
+# the session took over three minutes.
+(cd "$dk/cwd" && ZLIDE_TEST_SCRIPT="$(dkw dock.script)" timeout 300 "${dk_display[@]}" \
    "$WINE" "$dk/app/ZLIDE.exe" "$(winpath "$dk/cwd/a.zam")" >"$dk/dock.stdout" 2>&1)
 for b in "$dk"/*.bmp; do
   [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
