@@ -42,3 +42,19 @@ int RunTool(const std::string& program, const std::vector<std::string>& args, st
   return port::RunProcess(port::FromUtf8(program), wide.data(), static_cast<int>(wide.size()),
                           output);
 }
+
+std::vector<uint64_t> DifferentialSeeds(std::vector<uint64_t> seeds) {
+  if (const char* e = std::getenv("ZT_DIFF_SEEDS")) {
+    std::string s = e;
+    uint64_t first = 100, last;
+    size_t dash = s.find('-');
+    if (dash == std::string::npos) {
+      last = first + std::strtoull(s.c_str(), nullptr, 10) - 1;
+    } else {
+      first = std::strtoull(s.substr(0, dash).c_str(), nullptr, 10);
+      last = std::strtoull(s.substr(dash + 1).c_str(), nullptr, 10);
+    }
+    for (uint64_t k = first; k <= last; ++k) seeds.push_back(k);
+  }
+  return seeds;
+}

@@ -1,6 +1,7 @@
 // Helpers the console tools' tests share (ZML's and ZASM's).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // output stays GBK). Answers the exit code; `output` receives
 // stdout+stderr.
 int RunTool(const std::string& program, const std::vector<std::string>& args, std::string& output);
+
+// The seeds of a generated differential check: the fixed ones CI runs, or
+// those ZT_DIFF_SEEDS names ("N": N seeds from 100 on; "FIRST-LAST") added
+// to them.
+std::vector<uint64_t> DifferentialSeeds(std::vector<uint64_t> seeds);

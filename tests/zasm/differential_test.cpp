@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tool_test_util.h"
 #include "tests/support/perun.h"
 #include "zasm_fixture.h"
 
@@ -128,22 +129,7 @@ std::string Text(const Node& n, Rng& rng) {
   return side(*n.l, false) + " " + n.op + " " + side(*n.r, true);
 }
 
-std::vector<uint64_t> Seeds() {
-  std::vector<uint64_t> seeds = {1, 2};
-  if (const char* e = std::getenv("ZT_DIFF_SEEDS")) {
-    std::string s = e;
-    uint64_t first = 100, last;
-    size_t dash = s.find('-');
-    if (dash == std::string::npos) {
-      last = first + std::strtoull(s.c_str(), nullptr, 10) - 1;
-    } else {
-      first = std::strtoull(s.substr(0, dash).c_str(), nullptr, 10);
-      last = std::strtoull(s.substr(dash + 1).c_str(), nullptr, 10);
-    }
-    for (uint64_t k = first; k <= last; ++k) seeds.push_back(k);
-  }
-  return seeds;
-}
+std::vector<uint64_t> Seeds() { return DifferentialSeeds({1, 2}); }
 
 TEST(Differential, ConstantExpressionsComputeWhatTheRulesSay) {
   std::string dir = MakeScratchDir("differential");
