@@ -47,8 +47,22 @@ restore_metrics() {
   wine_wait
 }
 trap restore_metrics EXIT
-"$WINE" reg add "$metrics" /v MenuFont /t REG_BINARY /d "$menufont" /f >/dev/null 2>&1
-wine_wait
+# menufont_in_registry: the MenuFont value the prefix holds now, as reg
+# prints it (hexadecimal), or nothing.
+menufont_in_registry() {
+  "$WINE" reg query "$metrics" /v MenuFont 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_BINARY *//p'
+}
+# The value is read back, and written again if it did not take: the check's
+# first programs may start while the worker's prefix is still coming up.
+menufont_set=0
+for attempt in 1 2 3; do
+  "$WINE" reg add "$metrics" /v MenuFont /t REG_BINARY /d "$menufont" /f >/dev/null 2>&1
+  wine_wait
+  if [ "$(menufont_in_registry | tr 'A-F' 'a-f')" = "$menufont" ]; then menufont_set=1; break; fi
+  sleep 1
+done
+[ $menufont_set -eq 1 ] ||
+  fail "properties: the prefix's MenuFont could not be set (it reads '$(menufont_in_registry)')"
 
 # 1. Edits in both grids, saved.
 cat >"$p/edit.script" <<SCRIPT
@@ -124,7 +138,7 @@ gridfont() {  # DUMP HEIGHT WEIGHT TEXT
      awk -v h="$2" -v w="$3" '{ exit !($1 == $4 && $2 == $5 && $3 == $4 && $4 == h && $5 == w) }'; then
     ok "properties: $4"
   else
-    fail "properties: $4: $(grep '^gridfont' "$1") (menu font $2, $3 wanted)"
+    fail "properties: $4: $(grep '^gridfont' "$1") (menu font $2, $3 wanted; the prefix's MenuFont reads '$(menufont_in_registry)')"
   fi
 }
 gridfont "$p/window.txt" -17 700 "both grids take the prefix's menu font's height and weight"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Lists the (type, name, language) of every entry of a .res file, one a
 line, sorted: an independent reader for the wine tests.  res_names.py FILE"""
+import signal
 import struct
 import sys
 
@@ -30,4 +31,6 @@ def entries(data):
 
 
 if __name__ == '__main__':
+    # A reader that stops early (grep -q) ends the listing quietly.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     print('\n'.join(sorted(entries(open(sys.argv[1], 'rb').read()))))
