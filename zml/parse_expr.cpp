@@ -405,6 +405,19 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
     resultType = type;
     type = BuiltinType(l->isUnsigned ? u"uint32" : u"int32");
   }
+  // "%", "&", "|", "^", ">>", "<<" and "~" take integers only, as their
+  // instruction statements do: a floating side is refused at its first word.
+  switch (item->op) {
+    case 7: case 8: case 9: case 10: case 11: case 12: case 13: {
+      CExprItem* floating = nullptr;
+      for (CExprItem* side : sides)
+        if (!floating && side && side->kind == CExprItem::kOperand && IsFloatOperand(side->operand)) floating = side;
+      if (floating) return Error(297, floating->word ? floating->word : word);
+      break;
+    }
+    default:
+      break;
+  }
   // Integers that meet a floating temporary become floating constants of
   // its type, as in an instruction statement.
   if (IsFloat(type)) {

@@ -23,3 +23,19 @@ int RunTool(const std::string& program, const std::vector<std::string>& args, st
 // those ZT_DIFF_SEEDS names ("N": N seeds from 100 on; "FIRST-LAST") added
 // to them.
 std::vector<uint64_t> DifferentialSeeds(std::vector<uint64_t> seeds);
+
+// The differential checks' random source (SplitMix64): a fixed sequence for
+// each seed, so a seed names the same generated program on every machine.
+// `stream` keeps two checks that share a seed on different sequences.
+struct SplitMix {
+  uint64_t s;
+  SplitMix(uint64_t seed, uint64_t stream) : s(seed * 0x9E3779B97F4A7C15ull + stream) {}
+  uint64_t Next() {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // A number in [0, n).
+  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+};
