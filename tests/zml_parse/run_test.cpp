@@ -1,6 +1,8 @@
 // Programs in the English vocabulary compiled end to end: parsed, generated
 // and written by ZMount, linked by lld-link against an import library made
 // by llvm-dlltool, and run under the emulator harness.
+#include <sstream>
+
 #include "parse_fixture.h"
 #include "tests/support/perun.h"
 
@@ -223,33 +225,45 @@ const RunCase kPrograms[] = {
      6, ""},
 };
 
-class RunPrograms : public ParseTest, public ::testing::WithParamInterface<RunCase> {};
-
 std::string Tool(const std::u16string& program, std::vector<std::u16string> args, int& rc) {
   std::string out;
   rc = port::RunProcess(program, args.data(), static_cast<int>(args.size()), out);
   return out;
 }
 
+class RunTest : public ParseTest {
+ protected:
+  // Compiles the runtime and the source, links them into prog.exe and runs
+  // it under the emulator; the object stays as prog.obj.
+  void BuildAndRun(const std::string& program, zt::PeRunResult& r) {
+    std::string source = std::string(kRuntime) + program + "\n";
+    ASSERT_TRUE(Parse(source)) << Messages();
+    ASSERT_TRUE(Clean()) << Messages();
+    if (!zmount_interface_Generate(mount_)) GTEST_SKIP() << "code generation is not available";
+    std::string obj = Object(), exe = dir_ + "/prog.exe", def = dir_ + "/k32.def", lib = dir_ + "/k32.lib";
+    if (!zmount_interface_OutPut(mount_, obj.c_str())) GTEST_SKIP() << "object output is not available";
+    WriteText(def, "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\nGetStdHandle@4\nWriteFile@20\n");
+    int rc = 0;
+    std::string out = Tool(u"/usr/bin/llvm-dlltool",
+                           {u"-m", u"i386", u"-k", u"-d", port::FromUtf8(def), u"-l", port::FromUtf8(lib)}, rc);
+    ASSERT_EQ(0, rc) << out;
+    out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                                      port::FromUtf8("/OUT:" + exe), port::FromUtf8(obj), port::FromUtf8(lib)},
+               rc);
+    ASSERT_EQ(0, rc) << out;
+    zt::PeRunner runner;
+    r = runner.RunFile(exe);
+  }
+  std::string Object() const { return dir_ + "/prog.obj"; }
+};
+
+class RunPrograms : public RunTest, public ::testing::WithParamInterface<RunCase> {};
+
 TEST_P(RunPrograms, CompilesLinksAndRuns) {
   const RunCase& c = GetParam();
-  std::string source = std::string(kRuntime) + c.source + "\n";
-  ASSERT_TRUE(Parse(source)) << Messages();
-  ASSERT_TRUE(Clean()) << Messages();
-  if (!zmount_interface_Generate(mount_)) GTEST_SKIP() << "code generation is not available";
-  std::string obj = dir_ + "/prog.obj", exe = dir_ + "/prog.exe", def = dir_ + "/k32.def", lib = dir_ + "/k32.lib";
-  if (!zmount_interface_OutPut(mount_, obj.c_str())) GTEST_SKIP() << "object output is not available";
-  WriteText(def, "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\nGetStdHandle@4\nWriteFile@20\n");
-  int rc = 0;
-  std::string out = Tool(u"/usr/bin/llvm-dlltool",
-                         {u"-m", u"i386", u"-k", u"-d", port::FromUtf8(def), u"-l", port::FromUtf8(lib)}, rc);
-  ASSERT_EQ(0, rc) << out;
-  out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
-                                    port::FromUtf8("/OUT:" + exe), port::FromUtf8(obj), port::FromUtf8(lib)},
-             rc);
-  ASSERT_EQ(0, rc) << out;
-  zt::PeRunner runner;
-  zt::PeRunResult r = runner.RunFile(exe);
+  zt::PeRunResult r;
+  BuildAndRun(c.source, r);
+  if (HasFatalFailure() || IsSkipped()) return;
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(c.exitCode, r.exitCode);
   EXPECT_EQ(c.output, r.output);
@@ -257,5 +271,120 @@ TEST_P(RunPrograms, CompilesLinksAndRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Parser, RunPrograms, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Frames around the stack-probe threshold, each on fresh stack (every
+// function calls the next from inside its own frame, so each frame lies below
+// every one before it and the emulator's guard page sits just under the
+// caller): each writes its lowest byte first. A frame of a page or less
+// keeps the plain `add esp, -frame`; a larger one is entered page by page.
+struct FrameCase {
+  std::string body;  // locals and the statements that write them
+  int32_t frame;     // the frame's size, or -1 where temporaries decide it
+  int32_t adds;      // what the function adds to `total`
+  int probed;        // whether the frame is larger than a page (-1: either)
+  int32_t locals = 0;  // the bytes of locals declared, which the frame holds
+};
+
+std::vector<FrameCase> FrameCases() {
+  std::vector<FrameCase> out;
+  int32_t k = 1;
+  for (int32_t n : {4092, 4093, 4095, 4096, 4097, 8191, 8192, 8193, 12289}) {
+    std::string last = std::to_string(n - 1);
+    // n bytes of locals, constants stored without a temporary: the frame is
+    // n itself when n is a multiple of 4 (an odd size is closed up by the
+    // layout, 4095 past a page).
+    out.push_back({"int8 [" + std::to_string(n) + "] a; a[0] = 1; a[" + last + "] = 2; total += " +
+                       std::to_string(k) + ";",
+                   n % 4 == 0 ? n : -1, k, n % 4 == 0 ? (n > 4096 ? 1 : 0) : -1, n});
+    // The same, read back through temporaries.
+    out.push_back({"int8 [" + std::to_string(n) + "] a; a[0] = " + std::to_string(k) + "; a[" + last + "] = " +
+                       std::to_string(k + 1) + "; total += a[0]; total += a[" + last + "];",
+                   -1, 2 * k + 1, -1});
+    ++k;
+  }
+  // Temporaries of calls and expressions on top of the locals: over a page
+  // with 4092 bytes of locals, within it with 4064.
+  out.push_back({"int8 [4092] a; int32 b = 3; a[0] = 1; b = twice(b) + twice(b) * 2; total += b; total += a[0];", -1,
+                 19, 1});
+  out.push_back({"int8 [4064] a; int32 b = 3; a[0] = 1; b = twice(b) + twice(b) * 2; total += b; total += a[0];", -1,
+                 19, 0});
+  // By-value arguments of a page and just past it, pushed from a frame just
+  // under a page (the callee removes them).
+  out.push_back({"int8 [4092] a; a[0] = 1; total += byval4096(p4096); total += byval4097(p4097); total += a[0];",
+                 -1, 3 + 5 + 1, -1});
+  return out;
+}
+
+std::string FrameProgram(const std::vector<FrameCase>& cases) {
+  std::string s =
+      "struct P4096 { int8 [4096] x; }\nstruct P4097 { int8 [4097] x; }\nP4096 p4096; P4097 p4097;\n"
+      "int32 total;\n"
+      "function twice(int32 v) => int32 { v += v; return v; }\n"
+      "function byval4096(P4096 v) => int32 { int32 r = v.x[0]; r += v.x[4095]; return r; }\n"
+      "function byval4097(P4097 v) => int32 { int32 r = v.x[0]; r += v.x[4096]; return r; }\n"
+      "function done() { }\n";
+  // Defined last first, so that each calls one already declared.
+  for (size_t i = cases.size(); i-- > 0;) {
+    std::string next = i + 1 < cases.size() ? "frame" + std::to_string(i + 1) : "done";
+    s += "function frame" + std::to_string(i) + "() { " + cases[i].body + " " + next + "(); }\n";
+  }
+  s += "main start() => int32 { p4096.x[0] = 1; p4096.x[4095] = 2; p4097.x[0] = 2; p4097.x[4096] = 3;\n"
+       "  frame0(); return total; }";
+  return s;
+}
+
+// The frame a function's prologue sets up, from llvm-objdump's listing:
+// (frame size, probed). -1 when the prologue has neither form.
+std::pair<int64_t, bool> PrologueFrame(const std::string& listing, const std::string& function) {
+  size_t at = listing.find("<_" + function + "@");
+  if (at == std::string::npos) return {-1, false};
+  std::istringstream lines(listing.substr(at));
+  std::string line;
+  std::vector<std::string> insns;
+  std::getline(lines, line);
+  while (insns.size() < 10 && std::getline(lines, line)) {
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos) break;
+    insns.push_back(line.substr(line.find_first_not_of(" \t", tab)));
+  }
+  if (insns.size() < 3 || insns[0] != "pushl\t%ebp" || insns[1] != "movl\t%esp, %ebp") return {-1, false};
+  if (insns[2].rfind("addl\t$", 0) == 0) {
+    // add esp, -frame, shown as its unsigned 32-bit immediate.
+    int64_t imm = std::stoll(insns[2].substr(6));
+    return {(int64_t{1} << 32) - imm, false};
+  }
+  if (insns[2] == "pushl\t%ecx") {
+    for (const std::string& i : insns)
+      if (i.rfind("leal\t-", 0) == 0) return {std::stoll(i.substr(6)), true};
+  }
+  return {-1, false};
+}
+
+TEST_F(RunTest, FramesAroundAPageRunAndKeepThePlainPrologueUpToAPage) {
+  std::vector<FrameCase> cases = FrameCases();
+  int32_t expected = 0;
+  for (const FrameCase& c : cases) expected += c.adds;
+  zt::PeRunResult r;
+  BuildAndRun(FrameProgram(cases), r);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(static_cast<uint32_t>(expected), r.exitCode);
+  std::string listing;
+  std::u16string args[] = {u"-d", u"--no-show-raw-insn", port::FromUtf8(Object())};
+  ASSERT_EQ(0, port::RunProcess(u"/usr/bin/llvm-objdump", args, 3, listing)) << listing;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].body);
+    auto [frame, probed] = PrologueFrame(listing, "frame" + std::to_string(i));
+    ASSERT_GT(frame, 0) << listing.substr(0, 4000);
+    if (cases[i].frame >= 0) EXPECT_EQ(cases[i].frame, frame);
+    EXPECT_GE(frame, cases[i].locals);
+    if (cases[i].probed >= 0) EXPECT_EQ(cases[i].probed == 1, probed) << frame;
+    EXPECT_EQ(frame > 4096, probed) << frame;
+  }
+}
 
 }  // namespace
