@@ -237,21 +237,36 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
       case ZM_SECTION_DATA:
       case ZM_SECTION_CONST: {
         if (node->dataSize < 0) return SetError(error, "data section of negative size");
-        sec.data.assign(static_cast<size_t>(node->dataSize), 0);
+        // The section is written in pieces from the variables' own initial
+        // data, zeros between them: a large initialised global is not copied
+        // once more into the section and again into the file's bytes.
+        sec.pieced = true;
+        sec.piecedSize = static_cast<uint32_t>(node->dataSize);
         for (CTreeNode* n = node->firstChild; n; n = n->nextSibling) {
           if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_VAR_DECLARE) continue;
           CVarDeclareNode* v = static_cast<CVarDeclareNode*>(n);
           if (v->isExtern || v->dataSize <= 0) continue;
           if (v->offset < 0 || v->offset + v->dataSize > node->dataSize)
             return SetError(error, "variable outside its section: " + Sys(v->name));
-          uint8_t* dst = sec.data.data() + v->offset;
+          zobj::DataPiece piece;
+          piece.offset = static_cast<uint32_t>(v->offset);
           if (v->type) {
-            if (v->initData) std::memcpy(dst, v->initData, static_cast<size_t>(v->dataSize));
+            if (!v->initData) continue;
+            piece.size = static_cast<uint32_t>(v->dataSize);
+            piece.bytes = static_cast<const uint8_t*>(v->initData);
           } else {
+            std::array<uint8_t, 4>& bytes = model->constantBytes.emplace_back();
             uint32_t w = static_cast<uint32_t>(v->constValue);
-            for (int32_t k = 0; k < v->dataSize && k < 4; ++k) dst[k] = static_cast<uint8_t>(w >> (8 * k));
+            for (int k = 0; k < 4; ++k) bytes[k] = static_cast<uint8_t>(w >> (8 * k));
+            piece.size = static_cast<uint32_t>(std::min<int32_t>(v->dataSize, 4));
+            piece.bytes = bytes.data();
           }
+          sec.pieces.push_back(piece);
         }
+        // In offset order (the chain's order, unless a variable was placed
+        // before it was chained).
+        std::stable_sort(sec.pieces.begin(), sec.pieces.end(),
+                         [](const zobj::DataPiece& a, const zobj::DataPiece& b) { return a.offset < b.offset; });
         break;
       }
       case ZM_SECTION_BSS:

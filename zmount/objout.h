@@ -5,6 +5,9 @@
 #ifndef ZMOUNT_OBJOUT_H
 #define ZMOUNT_OBJOUT_H
 
+#include <array>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@
 // behind each program symbol (so that indexes can be written back).
 struct ObjectModel {
   zobj::ObjectFile object;
+  // The bytes of typeless constants that data pieces point at (the variables'
+  // own initial data are pointed at where the tree holds them).
+  std::deque<std::array<uint8_t, 4>> constantBytes;
   std::vector<CSectionNode*> sections;  // in section-chain order
   std::vector<CSymbol*> programSymbols;  // parallel to object.symbols
 };

@@ -98,6 +98,67 @@ TEST(Coff, EmptyProgramAndFileSymbol) {
   EXPECT_EQ((std::vector<uint32_t>{3, 5, 7}), r.sectionSymbolIndex);
 }
 
+// A section given in pieces (zeros between them, at the start, the end, a
+// piece of a byte, pieces side by side, a section of zeros only) is written
+// byte for byte as the same data given whole, and so is every file offset
+// after it; SerializeObject lays the pieces in as well.
+TEST(Coff, PiecedSectionsAreWrittenAsTheWholeData) {
+  std::vector<uint8_t> big(200000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + 1);
+  const uint8_t one[] = {0xAB}, four[] = {1, 2, 3, 4};
+  struct Layout {
+    uint32_t size;
+    std::vector<DataPiece> pieces;
+  };
+  const Layout layouts[] = {
+      {10, {{0, 1, one}, {1, 4, four}, {9, 1, one}}},
+      {300000, {{5, 4, four}, {65536, 200000, big.data()}, {265536, 1, one}}},
+      {200000, {{0, 200000, big.data()}}},
+      {70000, {}},
+      {0, {}},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.size);
+    ObjectFile pieced = ExitWithValueProgram(3), whole = ExitWithValueProgram(3);
+    Section p = Make(".data", kSectionData);
+    p.pieced = true;
+    p.piecedSize = l.size;
+    p.pieces = l.pieces;
+    std::vector<uint8_t> bytes(l.size);
+    for (const DataPiece& d : l.pieces) std::copy(d.bytes, d.bytes + d.size, bytes.begin() + d.offset);
+    Section w = Make(".data", kSectionData, bytes);
+    // Before and after a section with relocations, so that offsets move.
+    pieced.sections.insert(pieced.sections.begin(), p);
+    pieced.sections.push_back(p);
+    whole.sections.insert(whole.sections.begin(), w);
+    whole.sections.push_back(w);
+    std::string error;
+    ASSERT_TRUE(WriteObject(pieced, "pieced.obj", &error)) << error;
+    ASSERT_TRUE(WriteObject(whole, "whole.obj", &error)) << error;
+    std::string a, b;
+    ASSERT_TRUE(port::ReadWholeFile(u"pieced.obj", a));
+    ASSERT_TRUE(port::ReadWholeFile(u"whole.obj", b));
+    ASSERT_EQ(a.size(), b.size());
+    a.replace(4, 4, 4, '\0');  // the time stamps
+    b.replace(4, 4, 4, '\0');
+    EXPECT_TRUE(a == b);
+    SerializeResult sp = SerializeObject(pieced, 0), sw = SerializeObject(whole, 0);
+    ASSERT_TRUE(sp.ok && sw.ok);
+    EXPECT_TRUE(sp.bytes == sw.bytes);
+  }
+  // Pieces out of order or past the size are refused.
+  ObjectFile o = ExitWithValueProgram(3);
+  Section p = Make(".data", kSectionData);
+  p.pieced = true;
+  p.piecedSize = 8;
+  p.pieces = {{4, 4, four}, {0, 4, four}};
+  o.sections.push_back(p);
+  std::string error;
+  EXPECT_FALSE(WriteObject(o, "bad.obj", &error));
+  o.sections.back().pieces = {{6, 4, four}};
+  EXPECT_FALSE(SerializeObject(o, 0).ok);
+}
+
 TEST(Coff, RefusesWhatCannotBeWritten) {
   ObjectFile o;
   o.sections.push_back(Make(".code", kSectionCode, std::vector<uint8_t>(4)));

@@ -187,4 +187,46 @@ TEST(Driver, LargeGlobalsCompileAndOnePast2GBIsRefused) {
   EXPECT_NE(std::string::npos, out.find(IconvGbk("所占空间超过2GB，32位程序无法容纳"))) << out;
 }
 
+// Initialised globals of every kind, a large one among them, go to the data
+// section byte for byte where the symbol table places them, zeros between
+// (the section is written from the globals' own bytes).
+TEST(Driver, InitialisedGlobalsAreWrittenWhereTheirSymbolsStand) {
+  std::string dir = MakeScratchDir("driver_initialised");
+  WriteFileBytes(dir + "/m.zmp",
+                 "int8 [1000003] a = {1, 2, 3};\nint16 b = -2;\nint32 [4] c;\nfloat64 d = 1.5;\n"
+                 "int8 [] s = \"hi\";\nint32 [2] e = {7, 8};\nint8 [70001] z;\nuint8 [5] f = {9, 8, 7};\n"
+                 "main start() { a[0] = 2; }\n");
+  std::string out;
+  ASSERT_EQ(0, RunZml({"-s", dir + "/m.zmp", "-l", EnglishLanguageFile()}, out)) << out;
+  std::string symbols;
+  ASSERT_EQ(0, RunTool("/usr/bin/llvm-readobj", {"--symbols", dir + "/m.obj"}, symbols));
+  auto value = [&](const std::string& name) -> size_t {
+    size_t at = symbols.find("Name: " + name + "\n");
+    EXPECT_NE(std::string::npos, at) << name << "\n" << symbols;
+    return at == std::string::npos ? 0 : std::stoul(symbols.substr(symbols.find("Value: ", at) + 7));
+  };
+  std::string sections;
+  ASSERT_EQ(0, RunTool("/usr/bin/llvm-readobj", {"--sections", dir + "/m.obj"}, sections));
+  size_t section = sections.find("Name: .data");
+  ASSERT_NE(std::string::npos, section) << sections;
+  size_t size = sections.find("RawDataSize: ", section), at = sections.find("PointerToRawData: ", section);
+  ASSERT_NE(std::string::npos, at) << sections;
+  std::ifstream obj(dir + "/m.obj", std::ios::binary);
+  obj.seekg(static_cast<std::streamoff>(std::stoul(sections.substr(at + 18), nullptr, 16)));
+  std::string data(std::stoul(sections.substr(size + 13)), '\1');
+  obj.read(&data[0], static_cast<std::streamsize>(data.size()));
+  ASSERT_TRUE(obj.good());
+  ASSERT_GE(data.size(), value("f") + 5);
+  std::string expected(data.size(), '\0');
+  auto put = [&](const std::string& name, const std::string& bytes) { expected.replace(value(name), bytes.size(), bytes); };
+  put("a", std::string("\1\2\3", 3));
+  put("b", "\xFE\xFF");
+  double d = 1.5;
+  put("d", std::string(reinterpret_cast<const char*>(&d), 8));
+  put("s", std::string("hi\0", 3));
+  put("e", std::string("\7\0\0\0\x08\0\0\0", 8));
+  put("f", std::string("\x09\x08\x07", 3));
+  EXPECT_TRUE(expected == data);
+}
+
 }  // namespace

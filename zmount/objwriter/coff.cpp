@@ -98,7 +98,32 @@ uint32_t SectionCharacteristics(int kind) {
   }
 }
 
-SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp) {
+namespace {
+
+// A pieced section's raw data left out of the serialised bytes: it belongs
+// before the byte at `at`.
+struct Splice {
+  size_t at;
+  const Section* section;
+};
+
+bool PiecesInOrder(const Section& s) {
+  uint64_t end = 0;
+  for (const DataPiece& p : s.pieces) {
+    if (p.offset < end || uint64_t{p.offset} + p.size > s.piecedSize || (p.size && !p.bytes)) return false;
+    end = uint64_t{p.offset} + p.size;
+  }
+  return true;
+}
+
+uint32_t RawDataSize(const Section& s) {
+  return s.pieced ? s.piecedSize : static_cast<uint32_t>(s.data.size());
+}
+
+// Lays the object out as SerializeObject says. With `splices`, the raw data
+// of pieced sections is not put in the bytes but recorded there (the file
+// offsets count it all the same); without, it is laid in.
+SerializeResult Serialize(const ObjectFile& object, uint32_t timeDateStamp, std::vector<Splice>* splices) {
   SerializeResult r;
   const size_t sectionCount = object.sections.size();
   if (sectionCount > 0x7FFF) {
@@ -112,6 +137,10 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
     }
     if (!s.relocations.empty() && !HasRelocationTable(s.kind)) {
       r.error = "section " + s.name + " cannot carry relocations";
+      return r;
+    }
+    if (s.pieced && !PiecesInOrder(s)) {
+      r.error = "section " + s.name + " has data pieces out of order";
       return r;
     }
   }
@@ -142,21 +171,34 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
   size_t estimate = kFileHeaderSize + (kSectionHeaderSize + 2 * kSymbolSize) * sectionCount +
                     kSymbolSize * (object.symbols.size() + 1 + fileAux) + 4;
   for (const Section& s : object.sections)
-    estimate += (s.kind == kSectionBss ? 0 : s.data.size()) + kRelocationSize * (s.relocations.size() + 1);
+    estimate += (s.kind == kSectionBss || (s.pieced && splices) ? 0 : RawDataSize(s)) +
+                kRelocationSize * (s.relocations.size() + 1);
   out.bytes().reserve(estimate);
   out.Zeros(kFileHeaderSize + kSectionHeaderSize * sectionCount);
+  // Bytes left out for splices: a file offset is out.size() + left.
+  size_t left = 0;
   std::vector<uint32_t> rawSize(sectionCount), rawPtr(sectionCount), relPtr(sectionCount);
   for (size_t i = 0; i < sectionCount; ++i) {
     const Section& s = object.sections[i];
     if (s.kind == kSectionBss) {
       rawSize[i] = s.bssSize;
     } else {
-      rawSize[i] = static_cast<uint32_t>(s.data.size());
-      rawPtr[i] = rawSize[i] ? static_cast<uint32_t>(out.size()) : 0;
-      out.Bytes(s.data.data(), s.data.size());
+      rawSize[i] = RawDataSize(s);
+      rawPtr[i] = rawSize[i] ? static_cast<uint32_t>(out.size() + left) : 0;
+      if (!s.pieced) {
+        out.Bytes(s.data.data(), s.data.size());
+      } else if (splices) {
+        splices->push_back({out.size(), &s});
+        left += s.piecedSize;
+      } else {
+        size_t start = out.size();
+        out.Zeros(s.piecedSize);
+        for (const DataPiece& p : s.pieces)
+          if (p.size) std::memcpy(out.bytes().data() + start + p.offset, p.bytes, p.size);
+      }
     }
     if (HasRelocationTable(s.kind)) {
-      relPtr[i] = static_cast<uint32_t>(out.size());
+      relPtr[i] = static_cast<uint32_t>(out.size() + left);
       if (HasExtendedCount(s)) {
         out.U32(static_cast<uint32_t>(s.relocations.size() + 1));
         out.U32(0);
@@ -174,7 +216,7 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
       }
     }
   }
-  const uint32_t symbolTable = static_cast<uint32_t>(out.size());
+  const uint32_t symbolTable = static_cast<uint32_t>(out.size() + left);
   std::string strings;
   if (!object.sourceFileName.empty()) {
     out.Bytes(".file\0\0\0", 8);
@@ -245,17 +287,55 @@ SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp
   return r;
 }
 
+// Writes a pieced section's raw data: zeros with the pieces laid in.
+bool WritePieces(std::FILE* f, const Section& s) {
+  static const uint8_t kZeros[65536] = {};
+  auto zeros = [&](uint64_t n) {
+    while (n > 0) {
+      size_t k = n < sizeof kZeros ? static_cast<size_t>(n) : sizeof kZeros;
+      if (std::fwrite(kZeros, 1, k, f) != k) return false;
+      n -= k;
+    }
+    return true;
+  };
+  uint64_t at = 0;
+  for (const DataPiece& p : s.pieces) {
+    if (!zeros(p.offset - at)) return false;
+    if (p.size && std::fwrite(p.bytes, 1, p.size, f) != p.size) return false;
+    at = uint64_t{p.offset} + p.size;
+  }
+  return zeros(s.piecedSize - at);
+}
+
+}  // namespace
+
+SerializeResult SerializeObject(const ObjectFile& object, uint32_t timeDateStamp) {
+  return Serialize(object, timeDateStamp, nullptr);
+}
+
 bool WriteObject(const ObjectFile& object, const std::string& path, std::string* error,
                  SerializeResult* layout) {
-  SerializeResult r = SerializeObject(object, static_cast<uint32_t>(std::time(nullptr)));
+  // Pieced data go to the file from where they are, between the serialised
+  // bytes, rather than through one more copy of the whole file.
+  std::vector<Splice> splices;
+  SerializeResult r = Serialize(object, static_cast<uint32_t>(std::time(nullptr)), &splices);
   if (!r.ok) {
     if (error) *error = r.error;
     return false;
   }
   std::u16string wpath = port::FromSystemCodePage(path);
-  if (!port::WriteWholeFile(wpath, std::string_view(reinterpret_cast<const char*>(r.bytes.data()),
-                                                     r.bytes.size()))) {
-    std::remove(port::NativePath(wpath).c_str());
+  std::FILE* f = port::OpenFile(wpath, "wb");
+  bool ok = f != nullptr;
+  size_t at = 0;
+  for (const Splice& sp : splices) {
+    if (!ok) break;
+    ok = std::fwrite(r.bytes.data() + at, 1, sp.at - at, f) == sp.at - at && WritePieces(f, *sp.section);
+    at = sp.at;
+  }
+  if (ok) ok = std::fwrite(r.bytes.data() + at, 1, r.bytes.size() - at, f) == r.bytes.size() - at;
+  if (f) ok = (std::fclose(f) == 0) && ok;
+  if (!ok) {
+    if (f) std::remove(port::NativePath(wpath).c_str());
     if (error) *error = std::string(kCannotWrite) + path;
     return false;
   }

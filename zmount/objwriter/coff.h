@@ -44,12 +44,28 @@ struct Relocation {
   uint16_t type = kRelDir32;
 };
 
+// Bytes of a section laid out in pieces (see Section::pieced): `size` bytes
+// at `offset`, read from memory the section's builder keeps alive until the
+// object is written.
+struct DataPiece {
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  const uint8_t* bytes = nullptr;
+};
+
 struct Section {
   std::string name;  // system-code-page bytes; the first 8 are written
   int kind = kSectionData;
   std::vector<uint8_t> data;  // raw data (empty for .bss)
   uint32_t bssSize = 0;       // size of a .bss section
   std::vector<Relocation> relocations;
+  // Raw data given in pieces instead of `data`, so that large initial data
+  // are written from where they already are rather than copied: `piecedSize`
+  // bytes of zeros with each piece laid at its offset (pieces in offset
+  // order, not overlapping, within the size).
+  bool pieced = false;
+  uint32_t piecedSize = 0;
+  std::vector<DataPiece> pieces;
 };
 
 struct Symbol {
@@ -91,7 +107,9 @@ constexpr char kCannotWrite[] = "cannot write ";
 inline bool IsCannotWriteError(const std::string& error) { return error.rfind(kCannotWrite, 0) == 0; }
 
 // Serialises and writes the file (path in system-code-page bytes). Answers
-// false with a message on any failure; no file is left behind then.
+// false with a message on any failure; no file is left behind then. The
+// layout's bytes leave out the raw data of pieced sections, which go to the
+// file from their pieces.
 bool WriteObject(const ObjectFile& object, const std::string& path, std::string* error,
                  SerializeResult* layout = nullptr);
 
