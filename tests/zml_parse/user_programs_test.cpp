@@ -3,7 +3,6 @@
 // the shipped import libraries and run under the emulator. Where a value is
 // computed, the expected one is the same expression computed here by the C++
 // compiler (unsigned arithmetic, IEEE doubles), not a number typed in.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -529,7 +528,7 @@ TEST_F(UserProgram, LongConditionChainOnASmallStack) {
 // Types built on the ones before: each holding two of the previous (the size
 // doubles per level) or one (a long chain). Each type is laid out once, so
 // the compile takes a moment, with debug data too and on a 1 MB stack; a
-// walk of every type's members again for each use took minutes here.
+// walk of every type's members again for each use never ended.
 TEST_F(UserProgram, TypesBuiltOnEachOtherCompileInLinearTime) {
   auto types = [](int levels, bool pairs) {
     std::string s = ".包含文本 <*kernel32.zmh>\n结构体 t0\n{\n    整数32 v;\n}\n";
@@ -545,10 +544,10 @@ TEST_F(UserProgram, TypesBuiltOnEachOtherCompileInLinearTime) {
     uint32_t size;
   } cases[] = {{types(28, true), 4u << 28}, {types(4500, false), 4}};
   for (const Case& c : cases) {
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(0, Compile(c.source, kSmallStack, true)) << Text(output_);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0);
+    // A CPU-time ceiling, not a timing: a walk per use is exponential here
+    // (hours), one layout per type takes seconds even under AddressSanitizer
+    // on a loaded machine. How fast it is, is the benchmarks' business.
+    ASSERT_EQ(0, Compile(c.source, std::string(kSmallStack) + "; ulimit -t 120", true)) << Text(output_);
     std::ifstream zdb(dir_ + "/main.zdb", std::ios::binary);
     std::stringstream text;
     text << zdb.rdbuf();
