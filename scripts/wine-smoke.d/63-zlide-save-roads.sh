@@ -9,7 +9,8 @@
 # question, then the one about the document: the frame stays). The roads
 # that save must leave on disk what the editor showed, in the file's own
 # encoding; the others the file as it was, and 取消 the document open and
-# still modified. Two program starts.
+# still modified. Three program starts (code roads, form roads, the quit
+# answered 是).
 . "$repo/scripts/wine-smoke.d/zlide.common"
 zfldll=$build/zml/zfl.dll
 if [ ! -f "$zfldll" ]; then
@@ -35,13 +36,13 @@ saveas     code save 1 menu 文件/另存为|wait 800|file-dialog @new
 closeyes   code save 1 answer yes|menu 文件/关闭
 closeno    code keep 1 answer no|menu 文件/关闭
 closecncl  code kept 1 answer cancel|menu 文件/关闭
-fctrls     form save 1 key Ctrl+S
-fcloseyes  form save 1 answer yes|menu 文件/关闭
-fcloseno   form keep 1 answer no|menu 文件/关闭
-fclosecncl form kept 1 answer cancel|menu 文件/关闭
 quitcncl   code kept 1 -
 quitno     code keep 1 -
-fquitno    form keep 1 -
+fctrls     form save 3 key Ctrl+S
+fcloseyes  form save 3 answer yes|menu 文件/关闭
+fcloseno   form keep 3 answer no|menu 文件/关闭
+fclosecncl form kept 3 answer cancel|menu 文件/关闭
+fquitno    form keep 3 -
 quityes    code save 2 -
 fquityes   form save 2 -
 TABLE
@@ -82,11 +83,12 @@ steps_of() {  # ROAD STEPS: the road's steps, one a line (@new: a new file's nam
   local steps=${2//@new/$(w "docs/$1-new.zmp")}
   echo "${steps//|/$'\n'}"
 }
+for session in 1 3; do
 {
   echo "wait 1500"
   echo "window-size 1280 1024"
   while read -r road kind _ start steps; do
-    [ "$start" = 1 ] || continue
+    [ "$start" = $session ] || continue
     open_edit "$road" "$kind"
     [ "$steps" = - ] && continue
     steps_of "$road" "$steps"
@@ -98,18 +100,19 @@ steps_of() {  # ROAD STEPS: the road's steps, one a line (@new: a new file's nam
   echo "real-boxes on"
   echo "quit"
   echo "wait 800"
-  echo "screenshot-dialog $(w quit-question.bmp)"
+  echo "screenshot-dialog $(w quit-question-$session.bmp)"
   echo "modal-click 2"
   echo "wait 800"
-  echo "screenshot-dialog $(w quit-document.bmp)"
+  echo "screenshot-dialog $(w quit-document-$session.bmp)"
   echo "modal-click 2"
   echo "wait 800"
-  echo "documents-dump $(w left-quitcancel.txt)"
-  echo "screenshot $(w quit-cancelled.bmp)"
+  echo "documents-dump $(w left-quitcancel-$session.txt)"
+  echo "screenshot $(w quit-cancelled-$session.bmp)"
   echo "real-boxes off"
   echo "answer no"
   echo "quit"
-} >"$sr/roads.script"
+} >"$sr/roads$session.script"
+done
 {
   echo "wait 1500"
   while read -r road kind _ start _; do
@@ -122,20 +125,21 @@ sr_run() {  # NAME: ZLIDE.exe with the script $sr/NAME.script
   (cd "$sr/docs" && ZLIDE_TEST_SCRIPT="$(w "$1.script")" timeout 200 "$WINE" "$sr/app/ZLIDE.exe" \
      >"$sr/$1.stdout" 2>&1)
 }
-sr_run roads; roads_code=$?
+sr_run roads1; roads1_code=$?
+sr_run roads3; roads3_code=$?
 sr_run quit; quit_code=$?
 for b in "$sr"/*.bmp; do
   [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
 done
-for s in roads quit; do
+for s in roads1 roads3 quit; do
   if [ -f "$sr/$s.script.log" ] && ! grep -q FAIL "$sr/$s.script.log" && grep -q '^STEP quit' "$sr/$s.script.log"; then
     ok "ZLIDE save roads: every step of the $s start ran through the menus, keys and toolbar"
   else
     fail "ZLIDE save roads: the $s start: $(grep FAIL "$sr/$s.script.log" 2>/dev/null | head -n 4 | tr '\n' '|')"
   fi
 done
-[ $roads_code -eq 0 ] && [ $quit_code -eq 0 ] && ok "ZLIDE save roads: both starts ended by their quit" ||
-  fail "ZLIDE save roads: the starts ended with $roads_code and $quit_code (124: still running at the limit)"
+[ $roads1_code -eq 0 ] && [ $roads3_code -eq 0 ] && [ $quit_code -eq 0 ] && ok "ZLIDE save roads: the starts ended by their quit" ||
+  fail "ZLIDE save roads: the starts ended with $roads1_code, $roads3_code and $quit_code (124: still running at the limit)"
 
 # disk_vs_shown ROAD KIND FILE: "same" when FILE (GBK) holds what the
 # editor showed, else what differs.
@@ -201,18 +205,22 @@ else
   fail "ZLIDE save roads: Save As changed the file it came from"
 fi
 # 取消 to both questions of the quit kept the frame and the documents.
-for road in closecncl fclosecncl quitcncl; do
-  if grep -qF "title=$(file_of "$road" "$( [ "${road:0:1}" = f ] && echo form || echo code)") modified=1" \
-       "$sr/left-quitcancel.txt" 2>/dev/null; then
+for road in closecncl:1 quitcncl:1 quitno:1 fclosecncl:3 fquitno:3; do
+  session=${road#*:}
+  road=${road%:*}
+  left=$sr/left-quitcancel-$session.txt
+  if grep -qF "title=$(file_of "$road" "$( [ "${road:0:1}" = f ] && echo form || echo code)") modified=1" "$left" 2>/dev/null; then
     ok "ZLIDE save roads: after 取消 to the quit's questions, $road is still open and modified"
   else
-    fail "ZLIDE save roads: after 取消 to the quit's questions: $(grep '^document' "$sr/left-quitcancel.txt" 2>/dev/null | tr '\n' '|')"
+    fail "ZLIDE save roads: after 取消 to the quit's questions: $(grep '^document' "$left" 2>/dev/null | tr '\n' '|')"
   fi
 done
-# Six closes of a modified document, the cancelled quit's two questions and
-# the last quit's close-all question.
-if [ "$(grep -c '^MESSAGEBOX ' "$sr/roads.script.log" 2>/dev/null)" = 9 ]; then
-  ok "ZLIDE save roads: one question for each close of a modified document, two for the cancelled quit, one for the last"
-else
-  fail "ZLIDE save roads: the questions asked: $(grep '^MESSAGEBOX ' "$sr/roads.script.log" 2>/dev/null | tr '\n' '|')"
-fi
+# In each start: three closes of a modified document, the cancelled quit's
+# two questions and the last quit's close-all question.
+for session in 1 3; do
+  if [ "$(grep -c '^MESSAGEBOX ' "$sr/roads$session.script.log" 2>/dev/null)" = 6 ]; then
+    ok "ZLIDE save roads: start $session asks once for each close of a modified document, twice for the cancelled quit, once for the last"
+  else
+    fail "ZLIDE save roads: the questions asked in start $session: $(grep '^MESSAGEBOX ' "$sr/roads$session.script.log" 2>/dev/null | tr '\n' '|')"
+  fi
+done
