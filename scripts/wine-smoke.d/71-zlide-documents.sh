@@ -7,8 +7,9 @@
 # that one tab stands for the file and a later save cannot write its old
 # text over; ten documents open: the 窗口 menu lists and checks the active
 # tenth as its ninth entry; a reopened form's properties pane shows the
-# control its handles mark, shows nothing while a code file is active and
-# the form's selection again when the form is; a code-page file whose bytes
+# control its handles mark, shows nothing (an empty object selector above
+# empty grids) while a code file is active or once the form is closed, and
+# the form's selection again when the form is active; a code-page file whose bytes
 # happen to be UTF-8 (// 注) is saved with its code-page bytes and a word in
 # the status bar; no command of the frame is registered twice.
 . "$repo/scripts/wine-smoke.d/zlide.common"
@@ -113,6 +114,11 @@ screenshot $(w code.bmp)
 tab-click form.zfl
 wait 500
 form-props-dump $(w form-again.txt)
+screenshot $(w form-again.bmp)
+menu 文件/关闭
+wait 500
+form-props-dump $(w form-closed.txt)
+screenshot $(w form-closed.bmp)
 quit
 SCRIPT
 (cd "$dc/cwd" && ZLIDE_TEST_SCRIPT="$(w docs.script)" timeout 150 "$WINE" "$dc/app/ZLIDE.exe" \
@@ -127,7 +133,7 @@ dc_has() {  # FILE TEXT CHECK (fixed text)
 dc_lacks() {  # FILE TEXT CHECK
   if [ -f "$dc/$1" ] && ! grep -qF -- "$2" "$dc/$1"; then ok "ZLIDE documents: $3"; else fail "ZLIDE documents: $3 ('$2' in $1)"; fi
 }
-if [ ! -f "$dc/form-again.txt" ]; then
+if [ ! -f "$dc/form-closed.txt" ]; then
   fail "ZLIDE documents: the session did not finish: $(grep FAIL "$log" 2>/dev/null | head -3) $(tail -3 "$dc/docs.stdout")"
   return 0
 fi
@@ -202,3 +208,13 @@ dc_has form-props.txt '按钮2' "it shows the selected 按钮2"
 dc_has code-props.txt 'shownKind=0' "with a code file active the pane shows no form properties"
 dc_has form-again.txt 'shownKind=2' "the form active again shows its selection's properties"
 dc_has form-again.txt '按钮2' "the same control as before"
+# The object selector reads 窗口属性 only while a form object is shown.
+dc_line() {  # FILE LINE CHECK (the whole line)
+  if grep -qxF -- "$2" "$dc/$1" 2>/dev/null; then ok "ZLIDE documents: $3"; else
+    fail "ZLIDE documents: $3 (no line '$2' in $1: $(grep '^combo' "$dc/$1" 2>/dev/null))"; fi
+}
+dc_line form-props.txt 'combo=窗口属性' "the reopened form's pane reads 窗口属性 in its object selector"
+dc_line code-props.txt 'combo=' "with a code file active the object selector is empty"
+dc_line form-again.txt 'combo=窗口属性' "the form active again reads 窗口属性 there"
+dc_has form-closed.txt 'shownKind=0' "the form closed, the pane shows nothing of it"
+dc_line form-closed.txt 'combo=' "and its object selector is empty"

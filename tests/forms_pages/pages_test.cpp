@@ -573,12 +573,15 @@ TEST(Pane, FollowsTheActiveDocument) {
     Pane pane;
     pane.FollowDocument(&code);  // nothing shown: nothing happens
     EXPECT_EQ(0, pane.m_shownKind);
+    EXPECT_FALSE(pane.ObjectSelected());
     if (control)
       pane.ShowControlProperties(o);
     else
       pane.ShowWindowProperties(o);
+    EXPECT_TRUE(pane.ObjectSelected());
     pane.FollowDocument(&form);
     EXPECT_EQ(control ? 2 : 1, pane.m_shownKind);
+    EXPECT_TRUE(pane.ObjectSelected());
     EXPECT_FALSE(pane.m_propertyGrid.groups.empty());
     for (const void* active : {static_cast<const void*>(&code), static_cast<const void*>(nullptr)}) {
       Pane other;
@@ -588,6 +591,7 @@ TEST(Pane, FollowsTheActiveDocument) {
         other.ShowWindowProperties(o);
       other.FollowDocument(active);
       EXPECT_EQ(0, other.m_shownKind);
+      EXPECT_FALSE(other.ObjectSelected());  // the object selector reads nothing
       EXPECT_EQ(nullptr, other.m_shownObject);
       EXPECT_TRUE(other.m_propertyGrid.groups.empty());
       EXPECT_TRUE(other.m_eventGrid.groups.empty());

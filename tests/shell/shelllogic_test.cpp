@@ -38,6 +38,9 @@ TEST(ShellLogic, EnterIndentation) {
   EXPECT_EQ(EnterText(u"plain"), u"\n");
   EXPECT_EQ(EnterText(u"{"), u"\n    ");
   EXPECT_EQ(EnterText(u""), u"\n");
+  // The document's own line end starts it.
+  EXPECT_EQ(EnterText(u"    {", u"\r\n"), u"\r\n        ");
+  EXPECT_EQ(EnterText(u"\tx", u"\r"), u"\r\t");
   EXPECT_EQ(EnterText(u" \t }"), u"\n \t ");
   std::u16string deep(300, u' ');
   EXPECT_EQ(EnterText(deep + u"x").size(), 1u + 256u);

@@ -69,6 +69,13 @@ class PropertiesPane {
 
   const PageObject& Shown() const { return m_shown; }
 
+  // The object selector's one entry, and whether it is selected: it reads
+  // the entry while the pane shows a form window or control (whichever is
+  // selected on the canvas), and nothing while the pane shows nothing (no
+  // form document active, or nothing of it selected yet).
+  static constexpr const char16_t* kObjectSelectorEntry = u"窗口属性";
+  bool ObjectSelected() const { return m_shownKind != 0; }
+
   // --- Toolbar ----------------------------------------------------------------
   PropGrid& VisibleGrid() { return m_showEvents ? m_eventGrid : m_propertyGrid; }
   void OnCommand(int command);

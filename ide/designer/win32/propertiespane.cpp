@@ -223,9 +223,10 @@ bool CPropertiesWnd::CreatePane(HWND frame, UINT titleId, UINT id) {
                                  CBS_SORT,
                              0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)), inst, nullptr);
   if (!combo_) return false;
-  ::SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"窗口属性"));
+  const std::wstring entry = zfw::W(formprops::PropertiesPane::kObjectSelectorEntry);
+  ::SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
   ::SendMessageW(combo_, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  ::SendMessageW(combo_, CB_SETCURSEL, 0, 0);
+  UpdateObjectSelector();
 
   propertyWnd_ = std::make_unique<CFormGridWnd>();
   eventWnd_ = std::make_unique<CFormGridWnd>();
@@ -296,6 +297,12 @@ void CPropertiesWnd::AdjustLayout(int cx, int cy) {
   int top = cyCombo + cyToolBar;
   for (HWND g : {GridWindow(2), GridWindow(3)})
     if (g) ::SetWindowPos(g, nullptr, 0, top, cx, std::max(0, cy - top), flags);
+}
+
+void CPropertiesWnd::UpdateObjectSelector() {
+  if (!combo_) return;
+  WPARAM want = pane_.ObjectSelected() ? 0 : static_cast<WPARAM>(-1);
+  if (static_cast<WPARAM>(::SendMessageW(combo_, CB_GETCURSEL, 0, 0)) != want) ::SendMessageW(combo_, CB_SETCURSEL, want, 0);
 }
 
 void CPropertiesWnd::ShowGrids() {
@@ -557,7 +564,11 @@ LRESULT CPropertiesWnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         OnCommand(LOWORD(w));
         return 0;
       }
-      if (LOWORD(w) == kComboId) return 0;
+      if (LOWORD(w) == kComboId) {
+        // Picking the one entry while nothing is shown selects nothing.
+        if (HIWORD(w) == CBN_SELCHANGE || HIWORD(w) == CBN_CLOSEUP) UpdateObjectSelector();
+        return 0;
+      }
       break;
     case WM_SETFOCUS:
       if (HWND g = GridWindow(pane_.m_showEvents ? 3 : 2)) ::SetFocus(g);

@@ -68,7 +68,11 @@ class CPropertiesWnd : public zfw::CDockablePane, public CFormPropertiesSink {
   void MirrorAll() {
     Mirror(2);
     Mirror(3);
+    UpdateObjectSelector();
   }
+  // The object selector reads its entry while a form object is shown and
+  // nothing otherwise.
+  void UpdateObjectSelector();
   void ShowGrids();
   void UpdateToolBar();
   void CarryOut(const formprops::ApplyResult& result);

@@ -474,8 +474,11 @@ void CMDIFrameWndEx::SyncDocTabs() {
 
 bool CMDIFrameWndEx::CloseAllDocuments(bool ask) {
   std::vector<CMDIChildWnd*> list = children_;
-  for (CMDIChildWnd* c : list) {
+  // Every question first: a Cancel leaves every document open, the
+  // unmodified ones too.
+  for (CMDIChildWnd* c : list)
     if (ask && c->m_doc && !c->m_doc->SaveModified(m_hWnd)) return false;
+  for (CMDIChildWnd* c : list) {
     if (c->m_doc) c->m_doc->SetModifiedFlag(false);
     ::SendMessageW(m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->m_hWnd), 0);
   }

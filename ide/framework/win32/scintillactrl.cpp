@@ -14,6 +14,7 @@ namespace {
 enum : unsigned {
   kGetLength = 2006, kGetText = 2182, kSetText = 2181, kSetSavePoint = 2014, kGetModify = 2159,
   kEmptyUndoBuffer = 2175, kSetUndoCollection = 2012, kGotoPos = 2025, kSetReadOnly = 2171, kSetCodePage = 2037,
+  kSetEolMode = 2031,
   kGetDirectFunction = 2184, kGetDirectPointer = 2185, kSearchAnchor = 2366, kSearchNext = 2367,
   kGetSelectionEnd = 2145, kSetSel = 2160, kScrollCaret = 2169, kReplaceSel = 2170, kGetSelText = 2161,
   kFormatRange = 2151, kSetTargetStart = 2190, kSetTargetEnd = 2192, kReplaceTarget = 2194,
@@ -307,6 +308,13 @@ bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
   m_encoding = decoded.encoding;
   m_readExactly = decoded.exact;
   ctrl->SetTextUtf8(decoded.utf8);
+  // New lines take the file's line end (its first one); a file without
+  // one keeps the component's own (CR LF).
+  size_t end = decoded.utf8.find_first_of("\r\n");
+  if (end != std::string::npos) {
+    bool crlf = decoded.utf8[end] == '\r' && end + 1 < decoded.utf8.size() && decoded.utf8[end + 1] == '\n';
+    ctrl->Call(kSetEolMode, crlf ? 0 : decoded.utf8[end] == '\r' ? 1 : 2);
+  }
   ctrl->Call(kSetUndoCollection, 1);
   ctrl->Call(kEmptyUndoBuffer);
   ctrl->Call(kSetSavePoint);

@@ -81,8 +81,8 @@ int LineNumberMarginWidth(int lineCount, int styleSize, int zoom) {
   return w < 4 ? 4 : w;
 }
 
-std::u16string EnterText(const std::u16string& currentLine) {
-  std::u16string out = u"\n";
+std::u16string EnterText(const std::u16string& currentLine, const std::u16string& lineEnd) {
+  std::u16string out = lineEnd;
   size_t n = 0;
   while (n < currentLine.size() && n < 256 && IsBlank(currentLine[n])) ++n;
   out += currentLine.substr(0, n);

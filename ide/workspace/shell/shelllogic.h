@@ -27,9 +27,10 @@ const std::vector<StyleColor>& StyleColors(Language lang);
 // (default style size + zoom), never below 4 pixels.
 int LineNumberMarginWidth(int lineCount, int styleSize, int zoom);
 
-// What Enter inserts on a line: "\n", the line's leading blanks and tabs
-// (at most 256), and four blanks when "{" follows them.
-std::u16string EnterText(const std::u16string& currentLine);
+// What Enter inserts on a line: the document's line end (a line feed
+// unless given), the line's leading blanks and tabs (at most 256), and four
+// blanks when "{" follows them.
+std::u16string EnterText(const std::u16string& currentLine, const std::u16string& lineEnd = u"\n");
 
 // A tool message's place, from an output line.
 struct MessagePlace {

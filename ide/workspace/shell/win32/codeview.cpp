@@ -21,7 +21,7 @@ enum : unsigned {
   SCI_SETMARGINMASKN = 2244, SCI_SETMARGINSENSITIVEN = 2246, SCI_SETFOLDFLAGS = 2233,
   SCI_SETMOUSEDWELLTIME = 2264, SCI_MARKERDEFINE = 2040, SCI_MARKERSETFORE = 2041, SCI_MARKERSETBACK = 2042,
   SCI_GETCURLINE = 2027, SCI_REPLACESEL = 2170, SCI_CALLTIPACTIVE = 2202, SCI_CALLTIPCANCEL = 2201,
-  SCI_LINELENGTH = 2350, SCI_SCROLLCARET = 2169,
+  SCI_LINELENGTH = 2350, SCI_SCROLLCARET = 2169, SCI_GETEOLMODE = 2030,
   STYLE_DEFAULT = 32, SCN_ZOOM = 2018,
 };
 constexpr UINT_PTR kAutosaveTimer = 100;
@@ -205,7 +205,11 @@ void CZLIDEView::OnChar(wchar_t ch) {
     std::string line(static_cast<size_t>(len) + 1, '\0');
     c.Call(SCI_GETCURLINE, static_cast<uintptr_t>(len + 1), reinterpret_cast<intptr_t>(line.data()));
     line.resize(std::strlen(line.c_str()));
-    std::string text = port::ToUtf8(zshell::EnterText(port::FromUtf8(line)));
+    // The line end the document uses (taken from the file when it was
+    // read), so that Enter never mixes a lone line feed into CR LF text.
+    intptr_t eolMode = c.Call(SCI_GETEOLMODE);
+    std::u16string eol = eolMode == 0 ? u"\r\n" : eolMode == 1 ? u"\r" : u"\n";
+    std::string text = port::ToUtf8(zshell::EnterText(port::FromUtf8(line), eol));
     c.Call(SCI_REPLACESEL, 0, reinterpret_cast<intptr_t>(text.c_str()));
     c.Call(SCI_SCROLLCARET);
   }
