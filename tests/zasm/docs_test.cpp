@@ -147,6 +147,9 @@ TEST(Docs, TheAssemblyGuidesStatementsHoldForTheTool) {
        "此处 符号名称已经被使用"},
       {"such a macro serves once a function",
        "∵ 标 ～ 此处\n.代码段\n{\n函数 甲()\n{\n  标\n}\n}\n" + Entry("  标\n  ExitProcess(0)\n"), 0, ""},
+      {"(`16° x` is refused with `变量类型不正确`)", ".数据段\n{\n16° x\n}\n" + Entry("  ExitProcess(0)\n"), 0,
+       "变量类型不正确"},
+      {"declare 16 bytes as\n`双字 x .. 4`", ".数据段\n{\n双字 x .. 4\n}\n" + Entry("  ExitProcess(°x)\n"), 16, ""},
       {"There is no conditional assembly", "如果 (1)\n{\n}\n" + Entry("  ExitProcess(0)\n"), 0,
        "如果 错误的句子开始符号"},
   };
