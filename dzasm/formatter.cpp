@@ -238,9 +238,18 @@ const char* Printer::Mem(bool fp) {
         }
         default: break;  // absolute forms: the displacement alone
     }
-    if (rm.disp.size != 0 && (rm.disp.Get64() & (rm.disp.size >= 4 ? 0xFFFFFFFFull : (1ull << (8 * rm.disp.size)) - 1)) != 0) {
+    // The absolute forms, and a SIB byte with neither index nor base.
+    bool absolute = rm.rmCode == ADDR16_ABS || rm.rmCode == ADDR32_ABS ||
+                    (rm.rmCode == ADDR32_SIB && rm.index == XREG_ESP && rm.base == 0);
+    if (absolute && (rm.disp.size == 2 || rm.disp.size == 4)) {
+        // An absolute address is the whole operand: written unsigned and
+        // always, also when it is 0 (else "[D|]" would name no address).
+        char a[16];
+        PutHex(a, static_cast<uint32_t>(rm.disp.Get64()), 2 * rm.disp.size);
+        t.Add(a);
+    } else if (rm.disp.size != 0 &&
+               (rm.disp.Get64() & (rm.disp.size >= 4 ? 0xFFFFFFFFull : (1ull << (8 * rm.disp.size)) - 1)) != 0) {
         const char* d = FormatSignedHex(rm.disp.size, rm.disp.Get64());
-        bool absolute = rm.rmCode == ADDR16_ABS || rm.rmCode == ADDR32_ABS;
         if (d[0] != '-' && !absolute) t.Add("+");
         t.Add(d);
     }

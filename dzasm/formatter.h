@@ -1,5 +1,14 @@
 // Instruction text formatter: turns a decoded CInsnOperands record into the
 // Z assembly language's symbolic text with the language file's names.
+//
+// The instruction boundaries, lengths and operands are those of Intel
+// syntax (llvm-objdump -M intel, checked by the oracle tests); the text is
+// the assembler's on purpose: operator statements where the assembler has
+// them (`EAX += EBX`, `ST0 = [DOUBLE|EBP-10]`, `L? JMP 05`), a size word in
+// every memory operand (`[DWORD|4*ESI+EBX]`, the scaled index first),
+// hexadecimal without a suffix, immediates and displacements signed in
+// their own width (`AL += -01`, `AL OUT -80`), an absolute address unsigned
+// (`[DWORD|00402000]`), and CMPS with the EDI operand first.
 #pragma once
 
 #include <cstddef>

@@ -34,15 +34,17 @@ CAsmContext& Ctx() { return GetAsmContext(); }
 // Windows commits a thread's stack one guard page at a time, from the top: a
 // frame larger than a page is entered page by page, each touched before the
 // next, so that no access lands below the guard page. The frame size is known
-// only after the body, so the prologue's `add esp, -frame` (6 bytes) becomes
-// `jmp probe` + `nop`, and the probe follows the function's `ret`:
+// only after the body, so the prologue's `add esp, -frame` (6 bytes; 7 for
+// `add rsp` in 64-bit code) becomes `jmp probe` and `nop`s, and the probe
+// follows the function's `ret`:
 //   probe: push ecx / mov ecx, pages
 //   again: sub esp, 4096 / test [esp], esp / dec ecx / jnz again
 //          mov ecx, [ebp-4] / lea esp, [ebp-frame] / jmp back
-// Every register is kept; the last touch lies less than a page above the
-// frame's lowest byte.
+// (rcx, rsp, rbp and [rbp-8] in 64-bit code). Every register is kept; the
+// last touch lies less than a page above the frame's lowest byte.
 constexpr int32_t kStackPage = 4096;
-constexpr int kFrameMoveSize = 6;
+
+int FrameMoveSize(int bitMode) { return bitMode == 64 ? 7 : 6; }
 
 void Put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -77,23 +79,32 @@ bool AddRawBlock(CInsnsList& insns, const std::vector<uint8_t>& bytes, CInsn* in
 }
 
 // frameAt: the section offset of the prologue's move.
-bool AddFrameProbe(CGenState& gs, CInsn* frame, int32_t frameAt, int32_t frameSize) {
+bool AddFrameProbe(CGenState& gs, CInsn* frame, int32_t frameAt, int32_t frameSize, int bitMode) {
+  const bool wide = bitMode == 64;
+  const std::vector<uint8_t> rexW = wide ? std::vector<uint8_t>{0x48} : std::vector<uint8_t>{};
   int32_t probeAt = gs.insns->size;
   std::vector<uint8_t> b = {0x51, 0xB9};                // push ecx; mov ecx, imm32
   Put32(b, static_cast<uint32_t>(frameSize / kStackPage));
+  size_t again = b.size();
+  b.insert(b.end(), rexW.begin(), rexW.end());
   for (uint8_t x : {0x81, 0xEC, 0x00, 0x10, 0x00, 0x00,  // sub esp, 4096
-                    0x85, 0x24, 0x24,                    // test [esp], esp
-                    0x49,                                // dec ecx
-                    0x75, 0xF4,                          // jnz back to the sub
-                    0x8B, 0x4D, 0xFC,                    // mov ecx, [ebp-4]
-                    0x8D, 0xA5})                         // lea esp, [ebp+disp32]
+                    0x85, 0x24, 0x24})                   // test [esp], esp
     b.push_back(x);
+  if (wide) b.insert(b.end(), {0xFF, 0xC9});             // dec ecx (0x49 is a REX prefix there)
+  else b.push_back(0x49);                                // dec ecx
+  b.push_back(0x75);                                     // jnz back to the sub
+  b.push_back(static_cast<uint8_t>(static_cast<int>(again) - static_cast<int>(b.size() + 1)));
+  b.insert(b.end(), rexW.begin(), rexW.end());
+  b.insert(b.end(), {0x8B, 0x4D, static_cast<uint8_t>(wide ? 0xF8 : 0xFC)});  // mov ecx, [ebp-slot]
+  b.insert(b.end(), rexW.begin(), rexW.end());
+  b.insert(b.end(), {0x8D, 0xA5});                       // lea esp, [ebp+disp32]
   Put32(b, static_cast<uint32_t>(-frameSize));
   b.push_back(0xE9);                                     // jmp back behind the prologue's move
-  Put32(b, static_cast<uint32_t>(frameAt + kFrameMoveSize - (probeAt + static_cast<int32_t>(b.size()) + 4)));
+  const int32_t moveSize = FrameMoveSize(bitMode);
+  Put32(b, static_cast<uint32_t>(frameAt + moveSize - (probeAt + static_cast<int32_t>(b.size()) + 4)));
   std::vector<uint8_t> jump = {0xE9};                    // jmp probe; nop
   Put32(jump, static_cast<uint32_t>(probeAt - (frameAt + 5)));
-  jump.push_back(0x90);
+  while (static_cast<int32_t>(jump.size()) < moveSize) jump.push_back(0x90);
   return AddRawBlock(*gs.insns, b, nullptr) && AddRawBlock(*gs.insns, jump, frame);
 }
 bool IsEnd(const CLexWord* t) { return !t || t->code == kEnd; }
@@ -944,13 +955,14 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
     if (frame) {
       frame->ops.imm.Set64(static_cast<uint64_t>(-static_cast<int64_t>(fn->frameSize)));
       frame->Encode();
-      probe = fn->frameSize > kStackPage && code->bitMode == 32 && frame->GetSize() == kFrameMoveSize;
+      // 16-bit code has no guard pages to meet (and its frames stay below 64 KB).
+      probe = fn->frameSize > kStackPage && code->bitMode != 16 && frame->GetSize() == FrameMoveSize(code->bitMode);
     }
     AddGenerated(*gs.insns, kLeave, FORM_NONE, 0, 0, 0, 0);
     if (gs.debug) gs.debug->AddFunctionRecord(fn->functionToken ? fn->functionToken->fileIndex : -1, fn->number,
                                               fn->codeOffset, gs.insns->size);
     AddGenerated(*gs.insns, kRet, FORM_IMM, 0, 0, 2, (fn->attributes & 1) ? 0 : stackBytes);
-    if (probe && !AddFrameProbe(gs, frame, frameAt, fn->frameSize)) ctx.Record(2, fn->functionToken);
+    if (probe && !AddFrameProbe(gs, frame, frameAt, fn->frameSize, code->bitMode)) ctx.Record(2, fn->functionToken);
     gs.returnLabel = nullptr;
     gs.fn = nullptr;
     gs.labels.clear();

@@ -217,7 +217,7 @@ CClassDefine* ParseStructDefinition(CLexWordList& list, bool isUnion) {
     list.MoveNext();
     CLexWord* t = GetToken(list);
     if (!t) {
-      ctx.Record(24, nullptr);
+      ctx.RecordAtEnd(24, list);
       ctx.LeaveScope();
       return nullptr;
     }
@@ -282,7 +282,7 @@ bool ParseEnumDefinition(CLexWordList& list) {
     list.MoveNext();
     CLexWord* t = GetToken(list);
     if (!t) {
-      ctx.Record(24, nullptr);
+      ctx.RecordAtEnd(24, list);
       return false;
     }
     if (t->code == zasm::kEndOfStatement) continue;

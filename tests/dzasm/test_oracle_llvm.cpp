@@ -5,8 +5,11 @@
 #include "llvm_oracle.h"
 
 #include "dzasm/nametable.h"
+#include "port/port.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -270,6 +273,53 @@ TEST_F(DzasmOracle, RealObjectCode) {
     t.Report("real object code");
     EXPECT_EQ(t.Unexplained(), 0);
 }
+
+#ifdef DZASM_ZASM_PROGRAM
+// The .code sections of the objects the assembler makes of the guide's kinds
+// of programs (tests/zasm/programs) and of the examples: prologues, the probe
+// of frames past a page, calls, string instructions, x87 and SETcc forms.
+TEST_F(DzasmOracle, AssemblerObjectCode) {
+    ASSERT_TRUE(oracle.Available());
+    namespace fs = std::filesystem;
+    fs::path dir = fs::current_path() / "scratch_dzasm_zasm_objects";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<fs::path> sources;
+    for (const char* folder : {"tests/zasm/programs", "examples"})
+        for (const auto& e : fs::directory_iterator(SourcePath(folder)))
+            if (e.path().extension() == ".zam") sources.push_back(e.path());
+    std::sort(sources.begin(), sources.end());
+    Tally t;
+    size_t objects = 0;
+    for (const fs::path& src : sources) {
+        // The programs are UTF-8, the examples GBK as the assembler reads them.
+        std::ifstream in(src, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (src.parent_path().filename() == "programs") text = port::ToSystemCodePage(port::FromUtf8(text));
+        std::ofstream(dir / src.filename(), std::ios::binary) << text;
+        for (const char* header : {"print.zah"})
+            if (fs::exists(src.parent_path() / header)) fs::copy_file(src.parent_path() / header, dir / header, fs::copy_options::overwrite_existing);
+        fs::path obj = dir / (src.stem().string() + ".obj");
+        std::string cmd = std::string("'") + DZASM_ZASM_PROGRAM + "' -s '" + (dir / src.filename()).string() + "' -l '" +
+                          DZASM_ZASM_DIR + "/language/default.zic' -o '" + obj.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(0, std::system(cmd.c_str())) << src;
+        std::ifstream f(obj, std::ios::binary);
+        std::string m((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        auto u16 = [&](size_t o) { return static_cast<uint32_t>(static_cast<uint8_t>(m[o]) | static_cast<uint8_t>(m[o + 1]) << 8); };
+        auto u32 = [&](size_t o) { return u16(o) | u16(o + 2) << 16; };
+        for (uint32_t s = 0; s < u16(2); ++s) {
+            size_t h = 20 + u16(16) + s * 40;
+            if (m.compare(h, 5, ".code") != 0 || m[h + 5] != 0) continue;
+            std::vector<uint8_t> code(m.begin() + u32(h + 20), m.begin() + u32(h + 20) + u32(h + 16));
+            Sweep(oracle, code, t);
+            ++objects;
+        }
+    }
+    EXPECT_GE(objects, 14u);
+    t.Report("assembler objects");
+    EXPECT_EQ(t.Unexplained(), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace dztest

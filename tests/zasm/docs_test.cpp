@@ -147,6 +147,17 @@ TEST(Docs, TheAssemblyGuidesStatementsHoldForTheTool) {
        "此处 符号名称已经被使用"},
       {"such a macro serves once a function",
        "∵ 标 ～ 此处\n.代码段\n{\n函数 甲()\n{\n  标\n}\n}\n" + Entry("  标\n  ExitProcess(0)\n"), 0, ""},
+      {"(`16° x` is refused with `变量类型不正确`)", ".数据段\n{\n16° x\n}\n" + Entry("  ExitProcess(0)\n"), 0,
+       "变量类型不正确"},
+      {"declare 16 bytes as\n`双字 x .. 4`", ".数据段\n{\n双字 x .. 4\n}\n" + Entry("  ExitProcess(°x)\n"), 16, ""},
+      {"Macros expand\nthrough at most 63 levels", [] {
+         std::string s = "∵ m0 1\n";
+         for (int i = 1; i < 63; ++i) s += "∵ m" + std::to_string(i) + " m" + std::to_string(i - 1) + " + 1\n";
+         return s + Entry("  累加32 = m62\n  ExitProcess(累加32)\n");
+       }(),
+       63, ""},
+      {"a macro that uses itself directly or through others, is\nrefused with `宏引用文格式不正确`",
+       "∵ 甲 乙\n∵ 乙 甲\n" + Entry("  累加32 = 甲\n  ExitProcess(0)\n"), 0, "甲 宏引用文格式不正确"},
       {"There is no conditional assembly", "如果 (1)\n{\n}\n" + Entry("  ExitProcess(0)\n"), 0,
        "如果 错误的句子开始符号"},
   };
