@@ -1494,7 +1494,7 @@ bool ParseBlock(CLexWordList& list, CFunctionNode* fn, CSentenceNode* block) {
   for (;;) {
     CLexWord* t = NextToken(list);
     if (!t) {
-      ctx.RecordAtEnd(24, list);
+      ctx.Record(24, nullptr);
       ctx.LeaveScope();
       return false;
     }
@@ -1840,7 +1840,7 @@ bool ParseCodeBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
   for (;;) {
     CLexWord* t = NextToken(list);
     if (!t) {
-      ctx.RecordAtEnd(24, list);
+      ctx.Record(24, nullptr);
       return false;
     }
     if (t->code == kEnd) continue;

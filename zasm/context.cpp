@@ -182,12 +182,6 @@ CErrorEntry* CAsmContext::Record(int32_t code, const CLexWord* token) {
   return errors.Add(token->text, code, token->fileIndex, token->line, token->column);
 }
 
-CErrorEntry* CAsmContext::RecordAtEnd(int32_t code, const CLexWordList& list) {
-  const auto* last = static_cast<const CLexWord*>(list.GetTailItem());
-  if (!last || quiet > 0) return Record(code, nullptr);
-  return errors.Add(CWString(), code, last->fileIndex, last->line, last->column);
-}
-
 CAsmContext& GetAsmContext() {
   static CAsmContext context;
   return context;

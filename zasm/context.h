@@ -113,10 +113,6 @@ class CAsmContext {
   // Records an error (or warning) at a token (its text and position); a
   // null token records an entry without text or position.
   CErrorEntry* Record(int32_t code, const CLexWord* token);
-  // Records an error where the token list ends (a block left open): at the
-  // position of its last token, without text, so that the message names the
-  // file and line the source stops at.
-  CErrorEntry* RecordAtEnd(int32_t code, const CLexWordList& list);
   // While quiet is above 0, Record only counts in quietRecords and answers
   // null: the code generator tries a resolution early this way and keeps the
   // instruction for the final pass when it would report anything.

@@ -57,7 +57,7 @@ bool WalkBlock(CLexWordList& list, bool braceForm, int32_t closeCode, int32_t co
     list.MoveNext();
     CLexWord* t = GetToken(list);
     if (!t) {
-      Ctx().RecordAtEnd(24, list);
+      Ctx().Record(24, nullptr);
       return false;
     }
     if (t->code == zasm::kEndOfStatement) continue;

@@ -217,7 +217,7 @@ CClassDefine* ParseStructDefinition(CLexWordList& list, bool isUnion) {
     list.MoveNext();
     CLexWord* t = GetToken(list);
     if (!t) {
-      ctx.RecordAtEnd(24, list);
+      ctx.Record(24, nullptr);
       ctx.LeaveScope();
       return nullptr;
     }
@@ -282,7 +282,7 @@ bool ParseEnumDefinition(CLexWordList& list) {
     list.MoveNext();
     CLexWord* t = GetToken(list);
     if (!t) {
-      ctx.RecordAtEnd(24, list);
+      ctx.Record(24, nullptr);
       return false;
     }
     if (t->code == zasm::kEndOfStatement) continue;

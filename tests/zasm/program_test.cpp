@@ -4,7 +4,6 @@
 // and the generated code's shape are checked where a run cannot show them.
 #include <algorithm>
 #include <bitset>
-#include <chrono>
 #include <filesystem>
 #include <cstdint>
 #include <fstream>
@@ -783,14 +782,14 @@ TEST(ProgramShapes, TypesBuiltOnEachOtherAssembleInLinearTime) {
     std::string dir = MakeScratchDir("types");
     WriteText(dir + "/s.zam", kRuntime + source);
     int rc = 0;
-    auto start = std::chrono::steady_clock::now();
-    std::string out = Tool("/bin/sh", {"-c", "ulimit -s 1024; LC_ALL=C exec \"$0\" \"$@\"", ZASM_PROGRAM, "-s",
-                                       dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj", "-d", "-b",
+    // A CPU-time ceiling, not a timing: a walk per use is exponential here
+    // (hours), one layout per type takes seconds even under AddressSanitizer
+    // on a loaded machine.
+    std::string out = Tool("/bin/sh", {"-c", "ulimit -s 1024; ulimit -t 120; LC_ALL=C exec \"$0\" \"$@\"", ZASM_PROGRAM,
+                                       "-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj", "-d", "-b",
                                        dir + "/s.zdb"},
                            &rc);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(0, rc) << port::ToUtf8(port::FromSystemCodePage(out));
-    EXPECT_LT(seconds, 10.0);
     std::ifstream zdb(dir + "/s.zdb", std::ios::binary);
     std::stringstream text;
     text << zdb.rdbuf();
