@@ -486,7 +486,7 @@ class CInsn {
 };
 
 // Instruction list of a code section; owns its instructions.
-class CInsnsList : public CLinkOper {
+class CInsnsList final : public CLinkOper {
  public:
   int32_t size;     // running byte size of the section
   int32_t bitMode;  // bit mode of the section (set by the assembler)
