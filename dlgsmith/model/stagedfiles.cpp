@@ -1,5 +1,6 @@
 #include "dlgsmith/model/stagedfiles.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "dlgsmith/model/textstream.h"
@@ -57,7 +58,11 @@ StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
   const std::u16string target = port::LinkTarget(port::FullPath(given));
   failed_ = target;
   port::FileFacts facts;
-  if (port::GetFileFacts(target, facts) && (facts.isFolder || facts.readOnly)) return nullptr;
+  if (port::GetFileFacts(target, facts) && (facts.isFolder || facts.readOnly)) {
+    // The error text of the message tells why.
+    errno = facts.isFolder ? EISDIR : EACCES;
+    return nullptr;
+  }
   for (Entry& e : entries_) {
     if (e.target != target) continue;
     port::RemoveFile(e.staged);
@@ -84,6 +89,13 @@ bool StagedFiles::Write(const std::u16string& target, std::string_view bytes) {
 bool StagedFiles::Copy(const std::u16string& from, const std::u16string& target) {
   Entry* e = Stage(target);
   return e && !Injected(SaveStep::Copy, e->target) && port::CopyOneFile(from, e->staged, true) == port::FsResult::Ok;
+}
+
+bool StagedFiles::IsStaged(const std::u16string& target) const {
+  const std::u16string full = port::LinkTarget(port::FullPath(target));
+  for (const Entry& e : entries_)
+    if (e.target == full && !e.staged.empty()) return true;
+  return false;
 }
 
 void StagedFiles::MarkFailed(const std::u16string& target) {
@@ -141,6 +153,9 @@ bool StagedFiles::Commit() {
       left_.push_back(u"The old content of " + e.target + u" is left in " + e.backup + u".");
   entries_.clear();
   failed_.clear();
+  std::vector<std::function<void()>> actions;
+  actions.swap(afterCommit_);
+  for (auto& action : actions) action();
   return true;
 }
 
