@@ -775,19 +775,10 @@ bool WritePeResources(const std::u16string& path, bool basedOnCopy) {
     Refuse(path + u": " + why);
     return false;
   }
-  // An image rewritten in place keeps its old content beside it in a
-  // numbered copy, the backup.
-  std::u16string copy;
-  if (existedBefore && !basedOnCopy) {
-    copy = MakeNumberedCopy(path);
-    if (copy.empty()) {
-      ReportSaveError(u"No backup copy of " + path + u" can be made; the image is not written.");
-      return false;
-    }
-  }
   // The new image is written beside the file and put in place when whole: a
   // write that fails or is refused leaves the file as it was (and no backup).
   StagedFiles files;
+  std::u16string copy;
   auto giveUp = [&](const std::u16string& text) {
     if (!text.empty()) Refuse(path + u": " + text);
     if (!copy.empty()) port::RemoveFile(copy);
@@ -812,6 +803,15 @@ bool WritePeResources(const std::u16string& path, bool basedOnCopy) {
   }
   if (!ok) return giveUp(why);
   ClearEntryList();
+  // An image rewritten in place keeps its old content beside it in a
+  // numbered copy, the backup, made once the new image is whole.
+  if (existedBefore && !basedOnCopy) {
+    copy = MakeNumberedCopy(path);
+    if (copy.empty()) {
+      ReportSaveError(u"No backup copy of " + path + u" can be made; the image is not written.");
+      return false;
+    }
+  }
   if (!FinishStagedSave(files, path, true)) return giveUp(u"");
   LogEntry(kLogMessage, u"Exportation finished!");
   return true;
