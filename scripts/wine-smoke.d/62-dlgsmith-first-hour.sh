@@ -2,7 +2,8 @@
 # the test hook as a person works: one program start. A Visual C++ style
 # script with its resource.h, an icon, a toolbar and its bitmap
 # (tests/dlgsmith/fixtures/firsthour) is opened from File > Open project;
-# its Find dialog gets an edit moved, a button placed from the Toolbox, three
+# its Find dialog gets an edit moved, the canvas scrolled to its right part,
+# a button placed from the Toolbox, three
 # buttons aligned from the editor's toolbar and its tab order recalculated
 # (Dialog > Tab order wizard); a menu item, a string, an accelerator's key
 # and a version value are typed in, a pixel drawn into the icon and into
@@ -38,7 +39,6 @@ cp -r "$repo/tests/dlgsmith/fixtures/firsthour/." "$fh_dir/orig/"
   "$fh_native" -convert notes.rc "$fh_dir/work/notes.exe" >>convert.log 2>&1)
 
 cat >"$fh_dir/script.txt" <<'SCRIPT'
-caption maximize
 file-answer work\notes.rc
 menu File>Open project...
 dump-tree fh-tree.txt
@@ -46,6 +46,7 @@ dblclick tree:IDD_FIND
 dump-window fh-opened.txt
 screenshot shot-fh-1-open.bmp
 drag control:IDC_FIND_TEXT canvas:112,17
+scroll-click editor pageright
 click toolbox:Button
 click canvas:205,47
 click control:IDC_FIND_NEXT
@@ -126,15 +127,25 @@ fi
 # .res, and the .exe read back, each as the independent readers list them.
 (cd "$fh_dir/work" && "$fh_native" -convert notes.rc "$fh_dir/from-rc.res" >"$fh_dir/from-rc.log" 2>&1 &&
   "$fh_native" -convert notes.exe "$fh_dir/from-exe.res" >"$fh_dir/from-exe.log" 2>&1)
-fh_list() {  # fh_list FILE.res: its dialogs, strings, menu and accelerators
-  python3 "$repo/tests/dlgsmith/res_dialogs.py" "$1"
-  python3 "$repo/tests/dlgsmith/res_tables.py" "$1" strings 0x409
-  python3 "$repo/tests/dlgsmith/res_tables.py" "$1" menu 128 0x409
-  python3 "$repo/tests/dlgsmith/res_tables.py" "$1" accels 128 0x409
-}
-for f in from-rc from-exe; do fh_list "$fh_dir/$f.res" >"$fh_dir/$f.list" 2>&1; done
-fh_list "$fh_dir/work/notes.res" >"$fh_dir/res.list" 2>&1
-fh_list "$fh_dir/orig/notes.res" >"$fh_dir/orig.list" 2>&1
+# FILE.res -> FILE.list: its dialogs, strings, menu and accelerators, in one
+# Python start for the four files.
+python3 - "$repo/tests/dlgsmith" "$fh_dir/from-rc.res" "$fh_dir/from-exe.res" "$fh_dir/work/notes.res" \
+  "$fh_dir/orig/notes.res" >"$fh_dir/list.log" 2>&1 <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import res_dialogs, res_tables
+folder = os.path.dirname(sys.argv[2])
+for path, name in zip(sys.argv[2:], ('from-rc', 'from-exe', 'res', 'orig')):
+    target = os.path.join(folder, name + '.list')
+    try:
+        data = open(path, 'rb').read()
+        lines = [l for block in sorted(res_dialogs.dialogs(data)) for l in block]
+        res = list(res_tables.resources(data))
+        lines += res_tables.strings(res, 0x409) + res_tables.menu(res, 128, 0x409) + res_tables.accels(res, 128, 0x409)
+    except Exception as e:
+        lines = ['cannot read %s: %s' % (path, e)]
+    open(target, 'w').write('\n'.join(lines) + '\n')
+PY
 if [ -s "$fh_dir/res.list" ] && cmp -s "$fh_dir/res.list" "$fh_dir/from-rc.list" && cmp -s "$fh_dir/res.list" "$fh_dir/from-exe.list" &&
    grep -qx 'title notes.rc - Dlgsmith' "$fh_dir/fh-saved.txt" && grep -qx 'title notes.exe - Dlgsmith' "$fh_dir/fh-exe.txt" &&
    [ -f "$fh_dir/work/notes.exe.1" ]; then
@@ -200,7 +211,7 @@ fi
 
 # The images changed by one pixel each went into their files; the script
 # opened again shows the dialog as it was left.
-fh_rects() { grep -E '^(control|ctl) ' "$1" | sed 's/ selected//'; }
+fh_rects() { grep -E '^control ' "$1" | sed -E 's/(ex=0x[0-9A-Fa-f]+).*/\1/'; }
 if ! cmp -s "$fh_dir/work/res/notes.ico" "$fh_dir/orig/res/notes.ico" &&
    ! cmp -s "$fh_dir/work/res/toolbar.bmp" "$fh_dir/orig/res/toolbar.bmp" &&
    grep -q 'IDC_BUTTON1' "$fh_dir/work/resource.h" && grep -qx 'tree-scroll 0' "$fh_dir/fh-opened.txt" &&
