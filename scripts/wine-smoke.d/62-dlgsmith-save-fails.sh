@@ -1,7 +1,8 @@
 # Dlgsmith.exe's saves that cannot be written, under Xvfb, driven by the
 # test hook as a person saves: one program start. An edited script is saved
-# with File > Save As as .rc, .res and .exe into a read-only file, into a
-# folder that does not exist and over a file another program holds open;
+# with File > Save As as .rc, .res and .exe (and exported as C code) into a
+# read-only file, into a folder that does not exist and over a file another
+# program holds open;
 # each save shows its error in a box, says "Not saved", keeps the document's
 # name and its "*", and leaves every file as it was (nothing beside them).
 # Then a .res document whose own file is held open: Ctrl+S fails the same
@@ -45,7 +46,7 @@ END
 RC
 printf '#define IDD_MAIN 100\r\n#define IDS_HELLO 200\r\n' >"$sf_dir/doc/resource.h"
 # The targets that exist: what the converter writes for the script.
-for ext in rc res exe; do
+for ext in rc res exe c; do
   for d in ro locked; do
     if [ $ext = rc ]; then cp "$sf_dir/doc/app.rc" "$sf_dir/$d/app.rc"
     else (cd "$sf_dir/doc" && "$sf_native" -convert app.rc "$sf_dir/$d/app.$ext" >/dev/null 2>&1); fi
@@ -61,7 +62,7 @@ cp -a "$sf_dir/own" "$sf_dir/before-own"
   echo 'menu File>Open project...'
   echo 'activate-kind 5 0'
   echo 'table-edit 0 2 Changed'
-  for ext in rc res exe; do
+  for ext in rc res exe c; do
     echo "file-answer ro\\app.$ext"
     echo 'menu File>Save As...'
     echo "dump-window ro-$ext.txt"
@@ -109,7 +110,7 @@ fi
 # with its "*", and the folder as it was.
 sf_bad=""
 for road in ro missing locked; do
-  for ext in rc res exe; do
+  for ext in rc res exe c; do
     name="$(winpath "$sf_dir")\\$road\\app.$ext"
     if ! grep -qF "$name" <(grep '^message ' "$sf_dir/log.txt") ||
        ! grep -qx 'status Not saved' "$sf_dir/$road-$ext.txt" ||
@@ -120,7 +121,7 @@ for road in ro missing locked; do
 done
 if [ -z "$sf_bad" ] && [ ! -e "$sf_dir/missing" ] && diff -r "$sf_dir/ro" "$sf_dir/before-ro" >/dev/null &&
    diff -r "$sf_dir/locked" "$sf_dir/before-locked" >/dev/null; then
-  ok "failed saves: Save As .rc, .res and .exe into a read-only file, a missing folder and a held file each show the error, stay unsaved and change no file"
+  ok "failed saves: Save As .rc, .res, .exe and .c into a read-only file, a missing folder and a held file each show the error, stay unsaved and change no file"
 else
   fail "failed saves differ:$sf_bad"; grep '^message \|^log 0 ' "$sf_dir/log.txt" | sed 's/^/    /'
   diff -r "$sf_dir/ro" "$sf_dir/before-ro" 2>&1 | sed 's/^/    /'; diff -r "$sf_dir/locked" "$sf_dir/before-locked" 2>&1 | sed 's/^/    /'

@@ -257,6 +257,40 @@ TEST_F(SaveFaults, BinaryFormsFailWholeAndKeepTheirPath) {
   }
 }
 
+// C code exported again over its old file: a failure at any step leaves the
+// old file as it was and is said.
+TEST_F(SaveFaults, ACExportFailsWhole) {
+  Prepare();
+  GetDocument().saved = true;
+  CloseDocument();
+  ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path(u"app.c")));
+  std::vector<Call> calls;
+  SaveFaultInjector() = [&](SaveStep step, const std::u16string& at) {
+    calls.push_back({step, at});
+    return false;
+  };
+  ASSERT_TRUE(SaveDocumentAs(Path(u"app.c")));
+  SaveFaultInjector() = nullptr;
+  ASSERT_FALSE(calls.empty());
+  // The old file differs from what an export writes.
+  std::string exported;
+  ASSERT_TRUE(port::ReadWholeFile(Path(u"app.c"), exported));
+  port::WriteWholeFile(Path(u"app.c"), exported + "// old\r\n");
+  const auto before = Snapshot();
+  for (size_t k = 0; k < calls.size(); ++k) {
+    if (calls[k].step == SaveStep::RemoveBackup) continue;
+    SCOPED_TRACE("step " + std::to_string(k) + " (" + std::to_string(static_cast<int>(calls[k].step)) + ")");
+    GetShellLog().Clear();
+    size_t n = 0;
+    SaveFaultInjector() = [&](SaveStep, const std::u16string&) { return n++ == k; };
+    EXPECT_FALSE(SaveDocumentAs(Path(u"app.c")));
+    SaveFaultInjector() = nullptr;
+    EXPECT_EQ(Snapshot(), before) << Log();
+    EXPECT_NE(Log().find("app.c"), std::string::npos) << Log();
+  }
+}
+
 // Two failures at once: the new file cannot be put in place and the old one
 // cannot be put back. The save fails and says where the old content is.
 TEST_F(SaveFaults, ARestoreThatFailsSaysWhereTheOldContentIs) {
