@@ -91,13 +91,6 @@ bool StagedFiles::Copy(const std::u16string& from, const std::u16string& target)
   return e && !Injected(SaveStep::Copy, e->target) && port::CopyOneFile(from, e->staged, true) == port::FsResult::Ok;
 }
 
-bool StagedFiles::IsStaged(const std::u16string& target) const {
-  const std::u16string full = port::LinkTarget(port::FullPath(target));
-  for (const Entry& e : entries_)
-    if (e.target == full && !e.staged.empty()) return true;
-  return false;
-}
-
 void StagedFiles::MarkFailed(const std::u16string& target) {
   failedPart_ = true;
   failed_ = port::LinkTarget(port::FullPath(target));

@@ -55,8 +55,6 @@ class StagedFiles {
   void MarkFailed(const std::u16string& target);
   bool Failed() const { return failedPart_; }
 
-  // Whether the target has a staged file of this save.
-  bool IsStaged(const std::u16string& target) const;
   // Runs when Commit has put every file in place (a writer whose document
   // state follows its file, such as held edits that become the file's).
   void AfterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }

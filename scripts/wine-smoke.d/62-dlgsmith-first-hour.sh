@@ -47,6 +47,7 @@ dump-window fh-opened.txt
 screenshot shot-fh-1-open.bmp
 drag control:IDC_FIND_TEXT canvas:112,17
 scroll-click editor pageright
+scroll-click editor pageright
 click toolbox:Button
 click canvas:205,47
 click control:IDC_FIND_NEXT
