@@ -5,6 +5,7 @@
 
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/fs.h"
@@ -332,22 +333,39 @@ bool FileResource::HoldEdits() {
 
 bool FileResource::CommitHeldEdits() {
   if (!held_) return true;
-  const std::u16string& path = file_.GetPath();
-  std::FILE* f = port::OpenFile(PayloadPath(path), "wb");
+  const std::u16string path = file_.GetPath();
+  const std::u16string target = PayloadPath(path);
+  // Within a save the payload is one of its staged files: it is put in
+  // place with the rest of the save or not at all, and the edits stay held
+  // until then. Alone, it is still written beside its file first.
+  StagedFiles own;
+  StagedFiles* files = RunningSave() ? RunningSave() : &own;
+  std::FILE* f = files->Open(target);
   if (!f) {
     ReportFileError(path);
+    files->MarkFailed(target);
     return false;
   }
-  int64_t written = WriteFileForm(memory_, f);
-  bool ok = std::fclose(f) == 0 && written == memory_.GetSize();
+  const int64_t written = WriteFileForm(memory_, f);
+  const bool ok = std::fclose(f) == 0 && written == memory_.GetSize() && !SaveStepFails(SaveStep::Write, target);
   if (!ok) {
-    LogEntry(kLogError, u"An error occurred while writing " + path);
+    ReportSaveError(u"An error occurred while writing " + path);
+    files->MarkFailed(target);
     return false;
   }
+  if (files != &own) {
+    files->AfterCommit([this] { ReleaseHeldEdits(); });
+    return true;
+  }
+  if (!FinishStagedSave(own, target, true)) return false;
+  ReleaseHeldEdits();
+  return true;
+}
+
+void FileResource::ReleaseHeldEdits() {
   memory_.SetData(nullptr, 0);
   storage_ = &file_;
   held_ = false;
-  return true;
 }
 
 void FileResource::DropHeldEdits() {

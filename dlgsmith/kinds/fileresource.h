@@ -154,9 +154,14 @@ class FileResource : public Resource {
   bool HasHeldEdits() const { return held_; }
   // Writes the held payload into its file and goes back to the file; false
   // (with the message, still holding) when the file cannot be written.
+  // Within a running save the file is one of the save's staged files, and
+  // the resource goes back to the file when the save has put it in place.
   bool CommitHeldEdits();
   // Forgets the held payload and reads the resource from its file again.
   void DropHeldEdits();
+  // The held payload is what the file holds now: the resource reads the
+  // file again from now on (a staged save calls this once it is in place).
+  void ReleaseHeldEdits();
 
  protected:
   // "resource1.bin", the first name of the form that does not exist in the

@@ -1,9 +1,11 @@
 #include "dlgsmith/model/ccode.h"
 
+#include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/scriptwriter.h"
+#include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
 
@@ -31,9 +33,12 @@ void WriteCCode(TextStream& s) {
 }
 
 bool ExportCCode(const std::u16string& path) {
+  // Written beside its target and put in place when whole: an export that
+  // fails leaves the old file as it was, and says why where the user looks.
+  StagedFiles files;
   std::FILE* file = nullptr;
   for (;;) {
-    file = port::OpenFile(path, "wb");
+    file = files.Open(path);
     if (file) break;
     if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) {
       LogEntry(kLogError, u"Cannot create " + path);
@@ -43,10 +48,9 @@ bool ExportCCode(const std::u16string& path) {
   FileTextStream stream;
   stream.Open(file, GetSettings().encoding);
   WriteCCode(stream);
-  if (!stream.Close()) {
-    LogEntry(kLogError, u"An error occurred while writing " + path);
-    return false;
-  }
+  const bool ok = stream.Close() && !SaveStepFails(SaveStep::Write, path);
+  if (!ok) ReportSaveError(u"An error occurred while writing " + path);
+  if (!FinishStagedSave(files, path, ok)) return false;
   LogEntry(kLogMessage, CExportNote(path));
   return true;
 }

@@ -320,13 +320,6 @@ bool StaysInside(const std::u16string& folder, const std::u16string& target) {
   return t.size() > f.size() && UpperAscii(t.substr(0, f.size())) == UpperAscii(f);
 }
 
-// Tells why a save stops: in the log, and in a message box when a person
-// is there to see it.
-void ReportSaveError(const std::u16string& message) {
-  if (!g_conversion) ShowMessage(message, u"Error", kMbOk | kMbIconError);
-  LogEntry(kLogError, message);
-}
-
 // The message for a character a file's encoding cannot hold.
 std::u16string UnwritableCharacter(const std::u16string& text, size_t i) {
   size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
@@ -505,6 +498,26 @@ bool SaveScript(Document& doc, bool saveAs) {
       ok = false;
     }
   }
+  ok = FinishStagedSave(files, doc.path, ok);
+  if (ok && merge) {
+    memory.text = std::move(merged.text);
+    memory.reading = std::move(merged.reading);
+    memory.bytes = std::move(headerBytes);
+    memory.path = port::FullPath(doc.headerPath);
+    memory.symbols.clear();
+    for (auto& [name, value] : rows) memory.symbols[name] = value;
+  }
+  return ok;
+}
+
+}  // namespace
+
+void ReportSaveError(const std::u16string& message) {
+  if (!g_conversion) ShowMessage(message, u"Error", kMbOk | kMbIconError);
+  LogEntry(kLogError, message);
+}
+
+bool FinishStagedSave(StagedFiles& files, const std::u16string& path, bool ok) {
   if (ok && !files.Commit()) {
     ReportSaveError(u"Cannot replace " + files.FailedTarget());
     ok = false;
@@ -518,22 +531,11 @@ bool SaveScript(Document& doc, bool saveAs) {
       LogEntry(kLogWarning, message);
       if (!g_conversion) ShowMessage(message, u"Dlgsmith", kMbOk | kMbIconWarning);
     } else {
-      ReportSaveError(u"The file " + doc.path + u" was not saved.\r\n" + message);
+      ReportSaveError(u"The file " + path + u" was not saved.\r\n" + message);
     }
-  }
-
-  if (ok && merge) {
-    memory.text = std::move(merged.text);
-    memory.reading = std::move(merged.reading);
-    memory.bytes = std::move(headerBytes);
-    memory.path = port::FullPath(doc.headerPath);
-    memory.symbols.clear();
-    for (auto& [name, value] : rows) memory.symbols[name] = value;
   }
   return ok;
 }
-
-}  // namespace
 
 bool SaveDocument(bool saveAs) {
   Document& doc = GetDocument();
@@ -556,14 +558,13 @@ bool SaveDocument(bool saveAs) {
   // Edits that open editors still hold go into the resources (and their
   // external files) first; a failed write is reported and the save stops.
   if (!CommitOpenEditors()) return false;
-  // The log says "saved" once the file is in place (a failed .res write
-  // forgets the path).
+  // The log says "saved" once the file is in place.
   const std::u16string target = doc.path;
   bool ok;
   switch (kind) {
     case kFilePe:
       if (!GetDocumentHooks().writePe) {
-        LogEntry(kLogError, u"PE images cannot be written by this build.");
+        ReportSaveError(u"PE images cannot be written by this build.");
         return false;
       }
       ok = GetDocumentHooks().writePe(doc.path, saveAs && doc.kind == kFilePe && doc.sourcePath != doc.path);

@@ -11,6 +11,8 @@
 
 namespace dlg {
 
+class StagedFiles;
+
 enum FileKind : int { kFileUnsupported = 0, kFileScript = 1, kFilePe = 2, kFileRes = 3, kFileC = 4 };
 
 int GetFileKind(std::u16string_view path);
@@ -56,6 +58,13 @@ bool SaveDocument(bool saveAs);
 // an export instead: the C code is written there and the document keeps its
 // own path and kind.
 bool SaveDocumentAs(const std::u16string& path);
+// Tells why a save stops: in the log, and in a message box when a person
+// is there to see it (not in conversion mode).
+void ReportSaveError(const std::u16string& message);
+// Ends a save whose files were staged: when ok they are put in place (a
+// failure says which file); whatever the save left on disk that it did not
+// mean to is said, with where. True when the files are in place.
+bool FinishStagedSave(StagedFiles& files, const std::u16string& path, bool ok);
 
 // Conversion mode: no user interface, missing inputs are errors.
 void SetConversionMode(bool on);

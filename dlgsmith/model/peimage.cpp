@@ -7,6 +7,7 @@
 
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resfile.h"
+#include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/model/document.h"
@@ -750,63 +751,68 @@ bool WriteImage(std::FILE* f, const std::string& bytes, WritePlan& plan, std::u1
 
 bool WritePeResources(const std::u16string& path, bool basedOnCopy) {
   Document& doc = GetDocument();
-  bool existedBefore = port::FileExists(path);
-  // A numbered copy keeps what the target held; it is the backup of an
-  // image rewritten in place and what a refused write restores.
-  std::u16string copy;
-  if (existedBefore) {
-    copy = MakeNumberedCopy(path);
-    if (copy.empty()) {
-      std::u16string text = u"No backup copy of " + path + u" can be made; the image is not written.";
-      LogEntry(kLogError, text);
-      ShowMessage(text, u"Dlgsmith", kMbIconError);
+  const bool existedBefore = port::FileExists(path);
+  // The image the resources go into: the document's own image saved under
+  // a new name, the file at the path, or the built-in empty image.
+  std::string bytes;
+  if (basedOnCopy && !doc.sourcePath.empty() && doc.sourcePath != path) {
+    if (!port::ReadWholeFile(doc.sourcePath, bytes)) {
+      ReportSaveError(path + u": the image " + doc.sourcePath + u" cannot be read; the image is not written.");
       return false;
     }
+  } else if (existedBefore) {
+    if (!port::ReadWholeFile(path, bytes)) {
+      ReportSaveError(path + u": the image cannot be read; it is not written.");
+      return false;
+    }
+  } else {
+    bytes = BuiltInImage();
+    basedOnCopy = true;
   }
+  WritePlan plan;
+  std::u16string why;
+  if (!PlanWrite(bytes, plan, why)) {
+    Refuse(path + u": " + why);
+    return false;
+  }
+  // The new image is written beside the file and put in place when whole: a
+  // write that fails or is refused leaves the file as it was (and no backup).
+  StagedFiles files;
+  std::u16string copy;
   auto giveUp = [&](const std::u16string& text) {
     if (!text.empty()) Refuse(path + u": " + text);
-    if (existedBefore) {
-      port::CopyOneFile(copy, path, true);
-      port::RemoveFile(copy);
-    } else {
-      port::RemoveFile(path);
-    }
+    if (!copy.empty()) port::RemoveFile(copy);
     ClearEntryList();
     return false;
   };
-  if (basedOnCopy && !doc.sourcePath.empty() && doc.sourcePath != path) {
-    if (port::CopyOneFile(doc.sourcePath, path, true) != port::FsResult::Ok) {
-      ShowLastError(path, kMbIconError);
-      return giveUp(u"the image cannot be copied");
-    }
-  } else if (!existedBefore) {
-    for (;;) {
-      if (port::WriteWholeFile(path, BuiltInImage())) break;
-      if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) return giveUp(u"");
-    }
-    basedOnCopy = true;
-  }
-  std::string bytes;
-  if (!port::ReadWholeFile(path, bytes)) return giveUp(u"the image cannot be read");
-  WritePlan plan;
-  std::u16string why;
-  if (!PlanWrite(bytes, plan, why)) return giveUp(why);
   std::FILE* f = nullptr;
   for (;;) {
-    f = port::OpenFile(path, "wb");
+    f = files.Open(path);
     if (f) break;
-    if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) return giveUp(u"");
+    if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) {
+      LogEntry(kLogError, u"Cannot create " + path);
+      return giveUp(u"");
+    }
   }
   BuildEntryList();
   bool refused = false;
   bool ok = WriteImage(f, bytes, plan, why, refused);
-  if (std::fclose(f) != 0 && ok) {
+  if ((std::fclose(f) != 0 || SaveStepFails(SaveStep::Write, path)) && ok) {
     ok = false;
     why = u"the file could not be written";
   }
   if (!ok) return giveUp(why);
   ClearEntryList();
-  if (basedOnCopy && !copy.empty()) port::RemoveFile(copy);
+  // An image rewritten in place keeps its old content beside it in a
+  // numbered copy, the backup, made once the new image is whole.
+  if (existedBefore && !basedOnCopy) {
+    copy = MakeNumberedCopy(path);
+    if (copy.empty()) {
+      ReportSaveError(u"No backup copy of " + path + u" can be made; the image is not written.");
+      return false;
+    }
+  }
+  if (!FinishStagedSave(files, path, true)) return giveUp(u"");
   LogEntry(kLogMessage, u"Exportation finished!");
   return true;
 }

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "dlgsmith/model/binary.h"
+#include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
@@ -168,36 +170,41 @@ void BuildEntryList() {
 
 bool WriteResFile() {
   Document& doc = GetDocument();
+  // The file is written beside its target and put in place when whole: a
+  // save that fails leaves the old file as it was, and the document keeps
+  // its path (a later save tries again).
+  StagedFiles files;
   std::FILE* file = nullptr;
   for (;;) {
-    file = port::OpenFile(doc.path, "wb");
+    file = files.Open(doc.path);
     if (file) break;
     if (ShowLastError(doc.path, kMbRetryCancel | kMbIconError) != kIdRetry) {
       LogEntry(kLogError, u"Cannot create " + doc.path);
-      doc.path.clear();
-      doc.headerPath.clear();
       return false;
     }
   }
   BuildEntryList();
   bool ok = std::fwrite(kEmptyResEntry, 1, sizeof kEmptyResEntry, file) == sizeof kEmptyResEntry;
+  bool named = true;
   for (ResourceEntry* e : doc.entryList) {
     std::u16string why;
     if (HasTerminatedNameForm(*e, &why)) continue;
     LogEntry(kLogError, why);
     ShowMessage(why, u"Error", kMbIconError);
-    ok = false;
+    named = false;
   }
+  ok = ok && named;
   doc.resMode = true;
   for (ResourceEntry* e : doc.entryList) {
     if (!ok) break;
     if (WriteResEntry(*e, file, true) == -2) ok = false;
   }
   doc.resMode = false;
-  if (std::fclose(file) != 0) ok = false;
+  if (std::fclose(file) != 0 || SaveStepFails(SaveStep::Write, doc.path)) ok = false;
   ClearEntryList();
-  if (!ok) LogEntry(kLogError, u"An error occurred while writing " + doc.path);
-  return ok;
+  // A name refused has said so; a write that failed says so here.
+  if (!ok && named) ReportSaveError(u"An error occurred while writing " + doc.path);
+  return FinishStagedSave(files, doc.path, ok);
 }
 
 bool LoadResData(std::string_view bytes) {

@@ -1,5 +1,6 @@
 #include "dlgsmith/model/stagedfiles.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "dlgsmith/model/textstream.h"
@@ -57,7 +58,11 @@ StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
   const std::u16string target = port::LinkTarget(port::FullPath(given));
   failed_ = target;
   port::FileFacts facts;
-  if (port::GetFileFacts(target, facts) && (facts.isFolder || facts.readOnly)) return nullptr;
+  if (port::GetFileFacts(target, facts) && (facts.isFolder || facts.readOnly)) {
+    // The error text of the message tells why.
+    errno = facts.isFolder ? EISDIR : EACCES;
+    return nullptr;
+  }
   for (Entry& e : entries_) {
     if (e.target != target) continue;
     port::RemoveFile(e.staged);
@@ -141,6 +146,9 @@ bool StagedFiles::Commit() {
       left_.push_back(u"The old content of " + e.target + u" is left in " + e.backup + u".");
   entries_.clear();
   failed_.clear();
+  std::vector<std::function<void()>> actions;
+  actions.swap(afterCommit_);
+  for (auto& action : actions) action();
   return true;
 }
 

@@ -55,6 +55,10 @@ class StagedFiles {
   void MarkFailed(const std::u16string& target);
   bool Failed() const { return failedPart_; }
 
+  // Runs when Commit has put every file in place (a writer whose document
+  // state follows its file, such as held edits that become the file's).
+  void AfterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+
   // Puts every staged file in place of its target. On a failure the
   // targets already replaced get their old content back; false.
   bool Commit();
@@ -75,6 +79,7 @@ class StagedFiles {
   std::vector<Entry> entries_;
   std::u16string failed_;
   std::vector<std::u16string> left_;
+  std::vector<std::function<void()>> afterCommit_;
   bool failedPart_ = false;
 };
 

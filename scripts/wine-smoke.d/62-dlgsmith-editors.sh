@@ -4,7 +4,8 @@
 #   (auto-buddy up-downs, integral-height list boxes, a ComboBoxEx32, a
 #   rebar: tests/dlgsmith/fixtures/editors/probe.rc) only opened in the dialog editor: the
 #   title has no "*", and File > Save As .res writes what the native
-#   converter writes for the script.
+#   converter writes for the script; the tree opened it without scrolling
+#   sideways (its labels show from their start).
 # - An HTML page in UTF-8 opened with Plain Text: Properties say UTF-8, a
 #   character typed in the middle and Ctrl+S change only those bytes.
 # - Toolbar Insert Button, then File > Close project answered No: the
@@ -116,6 +117,11 @@ if grep -h '^no \|^unknown command\|^FAIL \|failed$' "$de_dir/log.txt" >"$de_dir
   fail "Dlgsmith.exe editors: hook steps failed"; sed 's/^/    /' "$de_dir/steps.txt"
 fi
 
+if grep -qx 'tree-scroll 0' "$de_dir/probe-opened.txt"; then
+  ok "a resource opened from the tree: the tree is not scrolled sideways, its labels show from their start"
+else
+  fail "opening a resource scrolled the tree sideways (see shot-probe.png)"; grep '^tree-scroll' "$de_dir/probe-opened.txt" | sed 's/^/    /'
+fi
 if grep -qx 'title probe.rc - Dlgsmith' "$de_dir/probe-opened.txt" && grep -q 'IDC_\|1021' "$de_dir/probe-dialog.txt" &&
    [ -s "$de_dir/probe/converted.res" ] && cmp -s "$de_dir/probe/saved.res" "$de_dir/probe/converted.res"; then
   ok "a dialog of self-placing controls only opened in the dialog editor: no \"*\", and its .res is the converter's"

@@ -1,4 +1,5 @@
-// A script save with its header and .dlg files, with a failure injected at
+// A script save with its header, .dlg files and a toolbar bitmap edited in
+// the toolbar editor (its pixels held until the save), with a failure injected at
 // every step that touches the disk: a save that fails leaves every file as
 // it was and nothing beside them; a save that goes through but cannot clean
 // up says what it left and where. A save writes through a symbolic link to
@@ -14,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/edit/toolbaredit.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/kinds/toolbar.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -39,8 +43,36 @@ const std::string kScript =
     "IDD_B DIALOG 0, 0, 100, 50\r\n"
     "BEGIN\r\n"
     "  EDITTEXT IDC_B, 5, 5, 50, 12\r\n"
+    "END\r\n"
+    "IDR_TOOLS BITMAP \"tools.bmp\"\r\n"
+    "IDR_TOOLS TOOLBAR 16, 15\r\n"
+    "BEGIN\r\n"
+    "  BUTTON IDC_A\r\n"
+    "  BUTTON IDC_B\r\n"
     "END\r\n";
-const std::string kHeader = "#define IDD_A 101\r\n#define IDD_B 102\r\n#define IDC_A 1001\r\n#define IDC_B 1002\r\n";
+const std::string kHeader =
+    "#define IDD_A 101\r\n#define IDD_B 102\r\n#define IDC_A 1001\r\n#define IDC_B 1002\r\n#define IDR_TOOLS 200\r\n";
+
+// A 24-bit bitmap file of two 16 x 15 slices.
+std::string ToolsBitmap() {
+  const uint32_t width = 32, height = 15, stride = (width * 3 + 3) & ~3u, pixels = stride * height;
+  std::string out = "BM";
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(54 + pixels, 4), put(0, 4), put(54, 4);
+  put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(24, 2), put(0, 4), put(pixels, 4);
+  put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+  for (uint32_t i = 0; i < pixels; ++i) out += static_cast<char>(0x40 + i % 7);
+  return out;
+}
+
+// The toolbar's bitmap resource.
+BitmapResource* ToolsResource() {
+  for (auto& r : GetDocument().resources)
+    if (r->GetKind() == kKindToolbar) return static_cast<ToolbarResource&>(*r).GetBitmap();
+  return nullptr;
+}
 
 class SaveFaults : public ::testing::Test {
  protected:
@@ -86,12 +118,18 @@ class SaveFaults : public ::testing::Test {
     ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
     ASSERT_TRUE(GetSymbolTable().ChangeValue(u"IDC_A", 2001));
     ASSERT_TRUE(GetSymbolTable().ChangeValue(u"IDC_B", 2002));
+    // A button inserted in the toolbar editor: the bitmap's new pixels are
+    // held until the save writes them.
+    for (auto& r : GetDocument().resources)
+      if (r->GetKind() == kKindToolbar) ToolbarEditor(static_cast<ToolbarResource&>(*r)).InsertButton(0, true);
+    ASSERT_TRUE(ToolsResource() && ToolsResource()->HasHeldEdits());
     GetShellLog().Clear();
     GetDocument().saved = false;
   }
   void Prepare() {
     port::WriteWholeFile(Path(u"app.rc"), kScript);
     port::WriteWholeFile(Path(u"resource.h"), kHeader);
+    port::WriteWholeFile(Path(u"tools.bmp"), ToolsBitmap());
     GetDocument().saved = true;
     CloseDocument();
     ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
@@ -99,7 +137,8 @@ class SaveFaults : public ::testing::Test {
     ASSERT_TRUE(port::FileExists(Path(u"IDD_A.dlg")));
     ASSERT_TRUE(port::FileExists(Path(u"IDD_B.dlg")));
     // Each file as the user last left it: a comment more than a save writes.
-    for (const auto& [name, bytes] : Snapshot()) port::WriteWholeFile(Path(name), bytes + "// old\r\n");
+    for (const auto& [name, bytes] : Snapshot())
+      if (name != u"tools.bmp") port::WriteWholeFile(Path(name), bytes + "// old\r\n");
   }
   std::string Log() {
     std::string text;
@@ -133,12 +172,14 @@ TEST_F(SaveFaults, AFailureAtAnyStepLeavesEveryFileAsItWas) {
   EXPECT_NE(saved.at(u"app.rc").find("#include \"IDD_B.dlg\""), std::string::npos) << saved.at(u"app.rc");
   ASSERT_EQ(saved.size(), before.size());
   for (const auto& [name, bytes] : before) EXPECT_NE(saved.at(name), bytes) << port::ToUtf8(name);
-  // Every kind of step of a whole save is there: the four files each made,
-  // written, backed up, put in place, and their backups removed.
+  // Every kind of step of a whole save is there: the five files (script,
+  // header, two .dlg files and the toolbar's bitmap) each made, written,
+  // backed up, put in place, and their backups removed.
   for (SaveStep step : {SaveStep::Create, SaveStep::Write, SaveStep::KeepMode, SaveStep::Backup, SaveStep::Place,
                         SaveStep::RemoveBackup})
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.step == step; }), 4)
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.step == step; }), 5)
         << static_cast<int>(step);
+  EXPECT_FALSE(ToolsResource()->HasHeldEdits());
 
   for (size_t k = 0; k < calls.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k) + " (" + std::to_string(static_cast<int>(calls[k].step)) + ") of " +
@@ -164,7 +205,89 @@ TEST_F(SaveFaults, AFailureAtAnyStepLeavesEveryFileAsItWas) {
     } else {
       EXPECT_FALSE(ok);
       EXPECT_EQ(Snapshot(), before) << Log();
+      // The toolbar's pixels are still held, and the next save writes them.
+      ASSERT_TRUE(ToolsResource()->HasHeldEdits());
+      EXPECT_TRUE(SaveDocument(false)) << Log();
+      EXPECT_EQ(Snapshot(), saved);
     }
+  }
+}
+
+// A .res file or a PE image saved again after a change: a failure at any
+// step leaves the old file as it was (an image rewritten in place leaves no
+// backup copy either), the document keeps its path and stays unsaved, and
+// the error is said (in the log here; in a box where a person works).
+TEST_F(SaveFaults, BinaryFormsFailWholeAndKeepTheirPath) {
+  Prepare();
+  for (const char16_t* name : {u"app.res", u"app.exe"}) {
+    SCOPED_TRACE(port::ToUtf8(name));
+    GetDocument().saved = true;
+    CloseDocument();
+    ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
+    ASSERT_TRUE(SaveDocumentAs(Path(name)));
+    const std::u16string path = GetDocument().path;
+    std::vector<Call> calls;
+    SaveFaultInjector() = [&](SaveStep step, const std::u16string& at) {
+      calls.push_back({step, at});
+      return false;
+    };
+    ASSERT_TRUE(GetSymbolTable().ChangeValue(u"IDD_A", 301));
+    GetDocument().saved = false;
+    ASSERT_TRUE(SaveDocument(false));
+    SaveFaultInjector() = nullptr;
+    ASSERT_FALSE(calls.empty());
+    const auto before = Snapshot();
+    for (size_t k = 0; k < calls.size(); ++k) {
+      if (calls[k].step == SaveStep::RemoveBackup) continue;
+      SCOPED_TRACE("step " + std::to_string(k) + " (" + std::to_string(static_cast<int>(calls[k].step)) + ")");
+      ASSERT_TRUE(GetSymbolTable().ChangeValue(u"IDD_A", 401 + static_cast<int32_t>(k)));
+      GetDocument().saved = false;
+      GetShellLog().Clear();
+      size_t n = 0;
+      SaveFaultInjector() = [&](SaveStep, const std::u16string&) { return n++ == k; };
+      EXPECT_FALSE(SaveDocument(false));
+      SaveFaultInjector() = nullptr;
+      EXPECT_EQ(Snapshot(), before) << Log();
+      EXPECT_EQ(GetDocument().path, path);
+      EXPECT_FALSE(GetDocument().saved);
+      EXPECT_NE(Log().find(port::ToUtf8(path)), std::string::npos) << Log();
+    }
+    for (const auto& [file, bytes] : Snapshot())
+      if (file.size() > 8 && file.substr(0, 8) == u"app.exe.") port::RemoveFile(Path(file));
+  }
+}
+
+// C code exported again over its old file: a failure at any step leaves the
+// old file as it was and is said.
+TEST_F(SaveFaults, ACExportFailsWhole) {
+  Prepare();
+  GetDocument().saved = true;
+  CloseDocument();
+  ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path(u"app.c")));
+  std::vector<Call> calls;
+  SaveFaultInjector() = [&](SaveStep step, const std::u16string& at) {
+    calls.push_back({step, at});
+    return false;
+  };
+  ASSERT_TRUE(SaveDocumentAs(Path(u"app.c")));
+  SaveFaultInjector() = nullptr;
+  ASSERT_FALSE(calls.empty());
+  // The old file differs from what an export writes.
+  std::string exported;
+  ASSERT_TRUE(port::ReadWholeFile(Path(u"app.c"), exported));
+  port::WriteWholeFile(Path(u"app.c"), exported + "// old\r\n");
+  const auto before = Snapshot();
+  for (size_t k = 0; k < calls.size(); ++k) {
+    if (calls[k].step == SaveStep::RemoveBackup) continue;
+    SCOPED_TRACE("step " + std::to_string(k) + " (" + std::to_string(static_cast<int>(calls[k].step)) + ")");
+    GetShellLog().Clear();
+    size_t n = 0;
+    SaveFaultInjector() = [&](SaveStep, const std::u16string&) { return n++ == k; };
+    EXPECT_FALSE(SaveDocumentAs(Path(u"app.c")));
+    SaveFaultInjector() = nullptr;
+    EXPECT_EQ(Snapshot(), before) << Log();
+    EXPECT_NE(Log().find("app.c"), std::string::npos) << Log();
   }
 }
 

@@ -215,10 +215,13 @@ bool ImageWindow::Save() {
 }
 
 bool ImageWindow::CommitEdits() {
-  if (!Payload().HasHeldEdits()) return true;
-  if (!Save()) return false;
-  SetModified(false);
+  if (drawing_) CanvasMessage(WM_LBUTTONUP, 0, 0);
   return true;
+}
+
+void ImageWindow::DocumentSaved() {
+  if (!Payload().HasHeldEdits()) heldBefore_.reset();
+  KindEditorWindow::DocumentSaved();
 }
 
 void ImageWindow::OnShown() { BindPanels(true); }

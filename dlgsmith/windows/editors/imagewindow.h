@@ -49,7 +49,13 @@ class ImageWindow : public KindEditorWindow {
   // Writes held edits into the external file (nothing to do for a
   // payload in memory); false when the file cannot be written.
   bool Save() override;
+  // A stroke still being drawn ends; the held pixels are written by the
+  // document's save itself, with its other files (a script save stages the
+  // payload file with them: all are put in place, or none).
   bool CommitEdits() override;
+  // The save put the held pixels into the file: closing the editor later
+  // without saving goes back to the file, not to what was held before.
+  void DocumentSaved() override;
   // The size and depth, then every pixel as RRGGBBAA, top row first.
   std::u16string DumpText() override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

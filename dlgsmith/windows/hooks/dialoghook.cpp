@@ -518,6 +518,14 @@ bool DialogCanvasScreenPoint(const std::string& where, bool controlName, long& x
     }
     p = POINT{o.x + e->Form().ToPixelX(std::atoi(where.c_str())), o.y + e->Form().ToPixelY(std::atoi(where.c_str() + comma + 1))};
   }
+  // A person clicks what the canvas shows: a point scrolled out of its view
+  // (or beyond its edge) is not reached by a click there.
+  RECT view{};
+  GetClientRect(e->CanvasWindow(), &view);
+  if (!PtInRect(&view, p)) {
+    log += where + " lies outside the canvas's view\n";
+    return false;
+  }
   ClientToScreen(e->CanvasWindow(), &p);
   x = p.x;
   y = p.y;

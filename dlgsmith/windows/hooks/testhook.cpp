@@ -11,6 +11,7 @@
 //   dlg-rtf ID FILE (a rich-edit control of the dialog as RTF)
 //   press-ctrl LETTER (Ctrl+LETTER through the system's input)
 //   drop-files PATH[|PATH...] (files dropped on the main window)
+//   hold-file PATH|release (a file held open without sharing, as another program would)
 //   file-answer PATH|cancel (the next open or save dialog's answer; each dialog is logged)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
 //   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
@@ -27,7 +28,7 @@
 //   image-handle (the selected bitmap as a screen bitmap, size into the log)
 //   dump-dialog FILE (the modal dialog's title, controls and list rows) | status-dblclick
 //   history-open undo|redo | history-pick ROW | dump-history FILE
-//   dump-window FILE (enabled, active, tree shown, status and title)
+//   dump-window FILE (enabled, active, tree shown and scrolled sideways, status and title)
 //   dump-menus FILE (the main menu's items: id, owner-drawn, state, measured size, text)
 //   menu-picture N FILE [SELECTED] (submenu N of the main menu drawn as shown)
 //   dump-tree FILE | dump-layout FILE | dump-status FILE | dump-log FILE
@@ -652,6 +653,20 @@ void DoAnswer(const std::string&, const std::string& rest) {
   g_answers.push_back(std::stoi(rest));
 }
 
+// Files held open without sharing, as another program holding them would.
+std::vector<HANDLE> g_heldFiles;
+
+void DoHoldFile(const std::string&, const std::string& rest) {
+  if (rest == "release") {
+    for (HANDLE h : g_heldFiles) CloseHandle(h);
+    g_heldFiles.clear();
+    return;
+  }
+  HANDLE h = CreateFileW(Wide(rest).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) g_hookLog += "FAIL hold-file: cannot open " + rest + "\n";
+  else g_heldFiles.push_back(h);
+}
+
 void DoBoxes(const std::string&, const std::string& rest) {
   if (rest == "real") g_realBoxes = true;
   else if (rest == "answered") g_realBoxes = false;
@@ -837,6 +852,10 @@ void DoDumpWindow(const std::string&, const std::string& rest) {
   std::string out = std::string("enabled ") + (IsWindowEnabled(main->Handle()) ? "yes" : "no") + "\n";
   out += std::string("active ") + (GetActiveWindow() == main->Handle() ? "yes" : "no") + "\n";
   out += std::string("tree ") + (IsWindowVisible(main->Tree()->Tree()) ? "shown" : "hidden") + "\n";
+  // How far the tree is scrolled sideways (0: its labels show from their start).
+  SCROLLINFO sideways{sizeof sideways, SIF_POS};
+  if (!GetScrollInfo(main->Tree()->Tree(), SB_HORZ, &sideways)) sideways.nPos = 0;
+  out += "tree-scroll " + std::to_string(sideways.nPos) + "\n";
   out += main->DumpStatus();
   WriteFileText(rest, out);
 }
@@ -1137,6 +1156,7 @@ const Row kRows[] = {
     {"file-answer", DoFileAnswer},
     {"answer", DoAnswer},
     {"boxes", DoBoxes},
+    {"hold-file", DoHoldFile},
     {"dlg-text", DoDlgText},
     {"dlg-check", DoDlgText},
     {"dlg-button", DoDlgText},

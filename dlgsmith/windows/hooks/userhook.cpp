@@ -20,7 +20,8 @@
 //            search:PANEL (the search box of the Resources or Properties panel),
 //            caption:PANEL (a docked panel's caption), frame:PANEL (its floating frame's title bar),
 //            band:PANEL.SIDE (inside a docked panel near its left, top, right or bottom edge),
-//            text:N (character N of the Plain Text view, where a click puts the caret before it)
+//            text:N (character N of the Plain Text view, where a click puts the caret before it),
+//            edtool:ID (a button of the dialog editor's toolbar by its command; greyed fails)
 //   dump-toolbox FILE               the Toolbox rows: "> " selected, "* " hot
 //   dump-search FILE                the panels' search boxes: text, filter, grey cue, limit
 //   expect-shown PANEL yes|no       a panel (by its command id) is on the screen or not
@@ -31,12 +32,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dlgsmith/windows/dialogeditor/dialogeditor.h"
 #include "dlgsmith/windows/editors/contentwindow.h"
 #include "dlgsmith/windows/editors/tablewindow.h"
 #include "dlgsmith/windows/editors/textwindow.h"
@@ -326,6 +329,23 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
     expected = edit;
     return true;
   }
+  if (kind == "edtool") {
+    // A button of the active dialog editor's toolbar, by its command: the
+    // button itself (of a drop-down button, its left part).
+    auto* editor = dynamic_cast<DialogEditor*>(ActiveEditor());
+    HWND bar = editor ? editor->ToolbarWindow() : nullptr;
+    if (!bar || !IsWindowVisible(bar)) return Fail(log, "no dialog editor toolbar is shown");
+    const int id = std::atoi(what.c_str());
+    RECT r{};
+    if (!SendMessageW(bar, TB_GETRECT, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&r)))
+      return Fail(log, "the dialog editor's toolbar has no button " + what);
+    if (!SendMessageW(bar, TB_ISBUTTONENABLED, static_cast<WPARAM>(id), 0))
+      return Fail(log, "the dialog editor's button " + what + " is greyed");
+    screen = POINT{r.left + 8, (r.top + r.bottom) / 2};
+    ClientToScreen(bar, &screen);
+    expected = bar;
+    return true;
+  }
   if (kind == "table") {
     // A cell of the active string or accelerator table: ROW,COLUMN.
     auto* rows = dynamic_cast<TableWindow*>(ActiveEditor());
@@ -357,10 +377,16 @@ bool Place(const std::string& where, POINT& screen, HWND& expected, std::string&
       TreeView_GetItem(tree, &tv);
       const std::wstring shown = text;
       if (label != shown && shown.compare(0, label.size() + 2, label + L" [") != 0) continue;
-      TreeView_EnsureVisible(tree, item);
-      RECT r{};
-      TreeView_GetItemRect(tree, item, &r, TRUE);
-      screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      // A person scrolls the tree up or down to the item and clicks its
+      // label where it begins; the tree is not scrolled sideways for it.
+      RECT r{}, client{};
+      GetClientRect(tree, &client);
+      if (!TreeView_GetItemRect(tree, item, &r, TRUE) || r.top < 0 || r.bottom > client.bottom) {
+        TreeView_Select(tree, item, TVGN_FIRSTVISIBLE);
+        TreeView_GetItemRect(tree, item, &r, TRUE);
+      }
+      screen = POINT{r.left + std::min<LONG>(12, (r.right - r.left) / 2), (r.top + r.bottom) / 2};
+      if (screen.x >= client.right) return Fail(log, "the resource tree's item " + what + " lies right of its view");
       ClientToScreen(tree, &screen);
       expected = tree;
       return true;

@@ -359,8 +359,15 @@ void ResourceTreePanel::Fill(const std::vector<std::unique_ptr<Resource>>& resou
   filling_ = false;
   if (!searchText_.empty()) Refill();
   for (auto& [folder, item] : folderItems_) TreeView_Expand(tree_, item, TVE_EXPAND);
+  ScrollToLabelStarts();
   SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(tree_, nullptr, TRUE);
+}
+
+void ResourceTreePanel::ScrollToLabelStarts() {
+  // A new fill shows the labels from their start: a sideways scroll left
+  // from the last document's (longer) labels does not carry over.
+  SendMessageW(tree_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
 }
 
 void ResourceTreePanel::Refill() {
@@ -374,6 +381,7 @@ void ResourceTreePanel::Refill() {
     for (Resource* r : ff.items) InsertResourceItem(folder, r);
     TreeView_Expand(tree_, folder, TVE_EXPAND);
   }
+  ScrollToLabelStarts();
   SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(tree_, nullptr, TRUE);
 }

@@ -67,6 +67,7 @@ class ResourceTreePanel : public kit::DockPanel {
  private:
   static LRESULT CALLBACK TreeProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   void Refill();
+  void ScrollToLabelStarts();
   HTREEITEM InsertFolderItem(const TreeFolder& folder);
   HTREEITEM InsertResourceItem(HTREEITEM folder, Resource* resource);
   const TreeFolder* SelectedFolder();
