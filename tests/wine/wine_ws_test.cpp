@@ -47,6 +47,21 @@ int g_failures = 0;
     }                                                                 \
   } while (0)
 
+// A tool run's exit code, named with what it was when it differs (an
+// unexpected code tells a child that died at its start, 0xC0000xxx, from
+// one that ran and failed).
+#define CHECK_EXIT(run, want)                                                           \
+  do {                                                                                  \
+    ++g_checks;                                                                         \
+    const int got_ = (run);                                                             \
+    if (got_ != (want)) {                                                               \
+      ++g_failures;                                                                     \
+      std::printf("FAILED %s:%d: %s == %d (it was %d, 0x%x)\n", __FILE__, __LINE__, #run, \
+                  (want), got_, static_cast<unsigned>(got_));                           \
+      std::fflush(stdout);                                                              \
+    }                                                                                   \
+  } while (0)
+
 std::string Ansi(const std::u16string& s) { return port::ToSystemCodePage(s); }
 
 void ProjectInChineseFolder() {
@@ -166,13 +181,13 @@ void Runner() {
     printed += text;
     ++appends;
   };
-  CHECK(host.RunToolCaptured(quoted + u" --child gbk", u"") == 3);
+  CHECK_EXIT(host.RunToolCaptured(quoted + u" --child gbk", u""), 3);
   CHECK(printed == port::FromSystemCodePage(ChildGbkOutput()));
   CHECK(appends >= 2);
   printed.clear();
-  CHECK(host.RunToolCaptured(quoted + u" --child none", u"") == 0);
+  CHECK_EXIT(host.RunToolCaptured(quoted + u" --child none", u""), 0);
   CHECK(printed.empty());
-  CHECK(host.RunToolCaptured(u"\"C:\\no\\such\\program.exe\" x", u"") == -1);
+  CHECK_EXIT(host.RunToolCaptured(u"\"C:\\no\\such\\program.exe\" x", u""), -1);
   CHECK(printed.empty());
   CHECK(host.ShortPath(program).size() > 0);
 
@@ -191,7 +206,7 @@ void Runner() {
   PostMessageW(probe, WM_APP + 7, 0, 0);
   bool seenDuringRun = false;
   host.print = [&](const std::u16string&) { seenDuringRun = g_dispatched; };
-  CHECK(host.RunToolCaptured(quoted + u" --child sleep", u"") == 0);
+  CHECK_EXIT(host.RunToolCaptured(quoted + u" --child sleep", u""), 0);
   CHECK(seenDuringRun);
   DestroyWindow(probe);
 

@@ -414,7 +414,35 @@ bool IsTooltipAt(POINT at) {
   return under && GetClassNameW(under, name, 32) && lstrcmpiW(name, TOOLTIPS_CLASSW) == 0;
 }
 
+// A right click's step ends once the program has taken the click's button
+// release from its queue, as a person looks for the menu a right click
+// opens before choosing from it: the keys of the next step must find the
+// menu open. On a loaded machine the injected input can reach the program
+// after the step timer has fired again, and the keys then went to the
+// window before the menu opened. A thread mouse hook counts the releases
+// seen; a click whose release never comes (its window belongs to another
+// program) stops waiting after a while.
+constexpr DWORD kClickPatience = 10000;
+HHOOK g_mouseHook = nullptr;
+DWORD g_releasesTaken = 0;
+DWORD g_clickAwaits = 0;  // the count the last click waits for; 0: none
+DWORD g_clickSent = 0;
+
+LRESULT CALLBACK CountReleases(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && (wParam == WM_RBUTTONUP || wParam == WM_NCRBUTTONUP)) ++g_releasesTaken;
+  return CallNextHookEx(g_mouseHook, code, wParam, lParam);
+}
+
 bool RunClick(const std::string& verb, const std::string& rest, std::string& log) {
+  if (verb == "rclick" && g_clickAwaits) {
+    if (static_cast<int32_t>(g_releasesTaken - g_clickAwaits) < 0 && GetTickCount() - g_clickSent < kClickPatience)
+      g_retry = true;
+    else if (static_cast<int32_t>(g_releasesTaken - g_clickAwaits) < 0)
+      log += "rclick: its release did not reach the program\n", g_clickAwaits = 0;
+    else
+      g_clickAwaits = 0;
+    return true;
+  }
   const std::vector<std::string> w = Words(rest);
   if (w.empty()) return Fail(log, verb + ": no place");
   bool ctrl = false, shift = false;
@@ -449,7 +477,15 @@ bool RunClick(const std::string& verb, const std::string& rest, std::string& log
   }
   if (shift) AddKey(inputs, VK_SHIFT, true);
   if (ctrl) AddKey(inputs, VK_CONTROL, true);
+  if (verb == "rclick" && !g_mouseHook) g_mouseHook = SetWindowsHookExW(WH_MOUSE, CountReleases, nullptr, GetCurrentThreadId());
+  const DWORD taken = g_releasesTaken;
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  if (verb == "rclick" && g_mouseHook) {
+    g_clickAwaits = taken + 1;
+    if (!g_clickAwaits) g_clickAwaits = 1;  // 0 stands for "none"
+    g_clickSent = GetTickCount();
+    g_retry = true;
+  }
   return true;
 }
 
