@@ -241,8 +241,11 @@ check_dump "$z/bars.txt" 'toolbar 391 id=0xe808 title=编辑视图 visible=1 but
 check_dump "$z/bars.txt" 'combo 33129 items=跳到首行,跳到末行 text=跳到首行' "the line-jump box offers the first and last line"
 check_dump "$z/bars.txt" 'toolbar 421 id=0xe809 title=界面编辑 visible=1' "the form-edit toolbar is there"
 check_dump "$z/bars.txt" 'pane0=就绪' "the message pane is idle"
-cw=$(sed -n 's/^client=\([0-9]*\) .*/\1/p' "$z/bars.txt")
-check_dump "$z/bars.txt" "edges=300,$((cw - 230)),$((cw - 120)),$((cw - 80)),$((cw - 40)),-1" "the status panes: the spacer takes the width less the indicators and 300 pixels"
+# The panes take the width left of the size grip (none when maximised).
+cw=$(sed -n 's/^client=\([0-9]*\) grip=\([0-9]*\) .*/\1-\2/p' "$z/bars.txt")
+cw=$((cw))
+check_dump "$z/bars.txt" "edges=300,$((cw - 230)),$((cw - 120)),$((cw - 80)),$((cw - 40)),-1" "the status panes: the spacer takes the width less the indicators and 300 pixels, left of the size grip"
+if grep -q '^client=[0-9]* grip=[1-9]' "$z/bars.txt"; then ok "ZLIDE: the size grip's width is kept free of the panes"; else fail "ZLIDE: no size grip width in $(grep '^client=' "$z/bars.txt")"; fi
 check_dump "$z/hover.txt" 'pane0=编译并链接当前工程' "a hot toolbar button shows its prompt in the message pane"
 check_dump "$z/bars.script.log" 'TIP 生成' "the button's tooltip is its short name"
 check_dump "$z/unhover.txt" 'pane0=就绪' "leaving the button brings the idle text back"

@@ -356,11 +356,18 @@ bool CMDIFrameWndEx::CreateStatusBar(const std::vector<UINT>& indicators, const 
   return true;
 }
 
+int CMDIFrameWndEx::StatusGripWidth() const {
+  if (!m_statusBar || !(::GetWindowLongW(m_statusBar, GWL_STYLE) & SBARS_SIZEGRIP) || ::IsZoomed(m_hWnd)) return 0;
+  return ::GetSystemMetrics(SM_CXVSCROLL) + 2 * ::GetSystemMetrics(SM_CXBORDER);
+}
+
 void CMDIFrameWndEx::LayoutStatusPanes() {
   if (!m_statusBar) return;
   RECT rc;
   ::GetClientRect(m_hWnd, &rc);
-  std::vector<int> edges = StatusPaneEdges(rc.right, indicatorWidths_);
+  // The panes are laid out in the width left of the size grip, so that the
+  // last indicator is not drawn under it.
+  std::vector<int> edges = StatusPaneEdges(std::max(0, static_cast<int>(rc.right) - StatusGripWidth()), indicatorWidths_);
   ::SendMessageW(m_statusBar, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
 }
 

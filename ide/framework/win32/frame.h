@@ -112,6 +112,9 @@ class CMDIFrameWndEx : public CWnd {
   std::wstring GetStatusText(int pane) const;
   // Called at resize: the second pane's width by the frame's formula.
   void LayoutStatusPanes();
+  // The width the size grip takes at the status bar's right end (0 while the
+  // frame is maximised, when the grip is not drawn).
+  int StatusGripWidth() const;
 
   // Documents.
   CMDIChildWnd* MDIGetActive() const;

@@ -253,7 +253,7 @@ void Dump(const std::wstring& file) {
     ::GetClientRect(f->m_hWnd, &rc);
     int edges[16] = {};
     int n = static_cast<int>(::SendMessageW(f->m_statusBar, SB_GETPARTS, 16, reinterpret_cast<LPARAM>(edges)));
-    o << "client=" << rc.right << " edges=";
+    o << "client=" << rc.right << " grip=" << f->StatusGripWidth() << " edges=";
     for (int i = 0; i < n; ++i) o << (i ? "," : "") << edges[i];
     o << "\n";
   }
