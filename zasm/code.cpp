@@ -811,31 +811,12 @@ bool IsOp(const CInsnArg& a, int32_t code) { return a.kind == 6 && a.token->code
 bool IsGReg(const CInsnArg& a) { return a.kind == 2 && IsGeneralRegister(static_cast<uint32_t>(a.token->code)); }
 uint32_t Reg(const CInsnArg& a) { return static_cast<uint32_t>(a.token->code); }
 
-// Whether an immediate narrowed from `before` to `after` (its size only)
-// still holds the value: it fits the narrower width as a signed or as an
-// unsigned number.
-bool NarrowingKeepsValue(const CImmValue& before, const CImmValue& after) {
-  if (after.size >= before.size || after.size <= 0 || after.size >= 8) return true;
-  if (before.symbol) return false;
-  int64_t v = static_cast<int64_t>(before.Get64());
-  if (before.size == 4) v = static_cast<int32_t>(before.value);
-  int bits = 8 * after.size;
-  return v >= -(int64_t{1} << (bits - 1)) && v < (int64_t{1} << bits);
-}
-
 // Checks, encodes and appends the statement's instruction with its operands.
 int32_t Emit(CStatement& st, uint32_t code, int32_t form) {
   st.ops.code = code;
   st.ops.form = form;
   st.ops.bitMode = st.insns->bitMode;
-  const CImmValue imm = st.ops.imm, imm2 = st.ops.imm2;
   int check = CheckInsnOperands(st.ops);
-  // The check warns whenever it narrows an immediate's size class; a value
-  // that the narrower width holds (signed or unsigned: `[字节 | x] = 200`,
-  // `EAX = 0x80000001`) loses nothing and needs no warning. (A value known
-  // only after the fix-up keeps the warning.)
-  if (check >= 174 && check <= 176 && st.mark != kResolveAgain && NarrowingKeepsValue(imm, st.ops.imm) && NarrowingKeepsValue(imm2, st.ops.imm2))
-    check = 0;
   if (check != 0) Ctx().Record(check, st.first);
   if (IsCheckError(check)) return -1;
   auto* insn = new (std::nothrow) CInsn(st.count, true);

@@ -290,32 +290,6 @@ TEST_F(CodeMessages, AtTheirStatements) {
   for (const auto& c : cases) EXPECT_EQ(c.messages, Messages(c.statement)) << c.statement;
 }
 
-// An immediate narrower than its size class warns (174, 175) only when the
-// destination's width cannot hold its value as a signed or an unsigned
-// number; the 32-bit values of the expressions always fit a 4-byte one.
-TEST_F(CodeMessages, ImmediatesWarnOnlyWhenTheWidthLosesTheirValue) {
-  const struct {
-    const char* dest;
-    int width;
-  } dests[] = {{"AL", 1}, {"[1°|EBX]", 1}, {"AX", 2}, {"[2°|EBX]", 2}, {"EAX", 4}, {"[4°|EBX]", 4}};
-  const int64_t values[] = {-129, -128, -127, 126, 127, 128, 255, 256, -32769, -32768, 32767, 32768, 65535,
-                            65536, 2147483647, -2147483647 - 1, 0x80000001LL, 0xFFFFFFFFLL};
-  for (const auto& d : dests) {
-    for (const char* op : {"=", "+=", "&="}) {
-      for (int64_t v : values) {
-        int64_t as32 = static_cast<int32_t>(static_cast<uint32_t>(v));
-        int bits = 8 * d.width;
-        bool fits = d.width == 4 || (as32 >= -(int64_t{1} << (bits - 1)) && as32 < (int64_t{1} << bits));
-        std::string statement = std::string(d.dest) + " " + op + " " + std::to_string(v);
-        std::string want = fits ? "" : std::to_string(d.width == 1 ? 174 : 175) + ":";
-        std::string got = Messages(statement);
-        if (fits) EXPECT_EQ("", got) << statement;
-        else EXPECT_EQ(want, got.substr(0, want.size())) << statement << " -> " << got;
-      }
-    }
-  }
-}
-
 TEST_F(CodeMessages, OneByteTargetsThatDoNotFit) {
   // LOOP reaches 127 bytes forward: 40 five-byte instructions do not fit.
   std::vector<std::string> body = {"LOOP far", "LOOP near"};
