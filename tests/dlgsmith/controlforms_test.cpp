@@ -106,9 +106,19 @@ class ControlForms : public ::testing::Test {
       EXPECT_EQ(Convert(rc, res, messages), 0) << messages;
       return Controls(Read(res));
     }
+    // Both places are found in the command before either is filled in: a
+    // path (the test's temporary folder has a random name) may itself hold
+    // "IN" or "OUT".
     std::string cmd = command;
-    cmd.replace(cmd.find("OUT"), 3, "'" + res + "'");
-    cmd.replace(cmd.find("IN"), 2, "'" + rc + "'");
+    const size_t in_at = cmd.find(" IN"), out_at = cmd.find(" OUT");
+    const auto fill = [&](size_t at, size_t length, const std::string& path) { cmd.replace(at + 1, length, "'" + path + "'"); };
+    if (in_at > out_at) {
+      fill(in_at, 2, rc);
+      fill(out_at, 3, res);
+    } else {
+      fill(out_at, 3, res);
+      fill(in_at, 2, rc);
+    }
     std::string out;
     EXPECT_EQ(RunTool("/bin/sh", {"-c", cmd + " 2>&1"}, out), 0) << out << Read(rc);
     return Controls(Read(res));
