@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "port/port.h"
 
@@ -17,20 +16,6 @@ std::string IconvGbk(const std::string& utf8) {
   EXPECT_EQ(0, port::RunProcess(u"/usr/bin/iconv", args, 5, out));
   std::filesystem::remove(in);
   return out;
-}
-
-std::string MakeScratchDir(const std::string& name) {
-  std::filesystem::path p = std::filesystem::current_path() / ("scratch_" + name);
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent);
-  std::ofstream f(path, std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 int RunTool(const std::string& program, const std::vector<std::string>& args, std::string& output) {

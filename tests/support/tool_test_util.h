@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 // GBK bytes of a UTF-8 text, converted by iconv(1) as an independent oracle.
 std::string IconvGbk(const std::string& utf8);
-
-// A scratch folder for one test (under the test's working directory),
-// emptied on creation. Answers its path with '/' separators.
-std::string MakeScratchDir(const std::string& name);
-// Writes the bytes, making the file's folder first when it has one.
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Runs a console tool with the given arguments in the C locale (its console
 // output stays GBK). Answers the exit code; `output` receives

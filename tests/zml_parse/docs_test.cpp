@@ -34,7 +34,7 @@ TEST(Docs, EveryProgramInTheGuideCompilesAndRuns) {
   text << f.rdbuf();
   std::vector<std::string> blocks = ProgramBlocks(text.str());
   ASSERT_GE(blocks.size(), 5u);
-  std::string dir = ScratchDir("docs_guide");
+  std::string dir = MakeScratchDir("docs_guide");
   std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
   std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
   std::string libs = std::string(ZML_PROGRAM_DIR) + "/lib/";
@@ -104,7 +104,7 @@ TEST(Docs, WhatTheGuideSaysIsRefusedOrWarnedAbout) {
   std::ifstream f(std::string(ZT_SOURCE_DIR) + "/docs/zml.md", std::ios::binary);
   std::stringstream text;
   text << f.rdbuf();
-  std::string dir = ScratchDir("docs_guide_messages");
+  std::string dir = MakeScratchDir("docs_guide_messages");
   std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
   std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
   int i = 0;
