@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "port/port.h"
 
@@ -26,6 +27,26 @@ int RunTool(const std::string& program, const std::vector<std::string>& args, st
   for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
   return port::RunProcess(port::FromUtf8(program), wide.data(), static_cast<int>(wide.size()),
                           output);
+}
+
+std::vector<std::string> FencedBlocks(const std::string& markdown, const std::string& language) {
+  const std::string opening = "```" + language;
+  std::vector<std::string> blocks;
+  std::istringstream in(markdown);
+  std::string line, block;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!inside && line == opening) {
+      inside = true;
+      block.clear();
+    } else if (inside && line == "```") {
+      inside = false;
+      blocks.push_back(block);
+    } else if (inside) {
+      block += line + "\n";
+    }
+  }
+  return blocks;
 }
 
 std::vector<uint64_t> DifferentialSeeds(std::vector<uint64_t> seeds) {

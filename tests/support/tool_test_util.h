@@ -15,6 +15,10 @@ std::string IconvGbk(const std::string& utf8);
 // stdout+stderr.
 int RunTool(const std::string& program, const std::vector<std::string>& args, std::string& output);
 
+// The blocks of a Markdown text fenced as "```LANGUAGE" ... "```" (the
+// guides' program blocks), in order, each line ending in '\n'.
+std::vector<std::string> FencedBlocks(const std::string& markdown, const std::string& language);
+
 // The seeds of a generated differential check: the fixed ones CI runs, or
 // those ZT_DIFF_SEEDS names ("N": N seeds from 100 on; "FIRST-LAST") added
 // to them.
