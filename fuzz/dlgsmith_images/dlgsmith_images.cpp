@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/kinds/dib.h"
 #include "dlgsmith/kinds/images.h"
@@ -17,6 +16,7 @@
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textstream.h"
+#include "fuzz/dlgsmith_kind_input.h"
 
 namespace {
 
@@ -42,17 +42,9 @@ void Group(const uint8_t* data, size_t n, bool cursor) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    dlg::RegisterFileResourceKinds();
-    dlg::RegisterKindResources();
-    return true;
-  }();
-  (void)ready;
-  if (size < 1) return 0;
+  if (!dlgfuzz::StartKindInput(size)) return 0;
   const uint8_t* body = data + 1;
   size_t n = size - 1;
-  dlg::GetDocument().DeleteAll();
-  dlg::GetSymbolTable().Reset();
   try {
     switch (data[0] % 6) {
       case 0: {  // a bitmap

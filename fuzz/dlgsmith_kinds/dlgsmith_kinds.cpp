@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/menu.h"
@@ -15,6 +14,7 @@
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textstream.h"
+#include "fuzz/dlgsmith_kind_input.h"
 
 namespace {
 
@@ -29,17 +29,9 @@ void WriteBoth(dlg::Resource& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    dlg::RegisterFileResourceKinds();
-    dlg::RegisterKindResources();
-    return true;
-  }();
-  (void)ready;
-  if (size < 1) return 0;
+  if (!dlgfuzz::StartKindInput(size)) return 0;
   const uint8_t* body = data + 1;
   size_t n = size - 1;
-  dlg::GetDocument().DeleteAll();
-  dlg::GetSymbolTable().Reset();
   try {
     switch (data[0] % 4) {
       case 0: {

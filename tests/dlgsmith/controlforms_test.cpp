@@ -15,7 +15,6 @@
 namespace {
 
 using dlgtest::HaveTool;
-using dlgtest::Read;
 using dlgtest::RunTool;
 
 struct ShortForm {
@@ -104,7 +103,7 @@ class ControlForms : public ::testing::Test {
       // Dlgsmith's own reader.
       std::string messages;
       EXPECT_EQ(Convert(rc, res, messages), 0) << messages;
-      return Controls(Read(res));
+      return Controls(ReadAll(res));
     }
     // Both places are found in the command before either is filled in: a
     // path (the test's temporary folder has a random name) may itself hold
@@ -120,8 +119,8 @@ class ControlForms : public ::testing::Test {
       fill(in_at, 2, rc);
     }
     std::string out;
-    EXPECT_EQ(RunTool("/bin/sh", {"-c", cmd + " 2>&1"}, out), 0) << out << Read(rc);
-    return Controls(Read(res));
+    EXPECT_EQ(RunTool("/bin/sh", {"-c", cmd + " 2>&1"}, out), 0) << out << ReadAll(rc);
+    return Controls(ReadAll(res));
   }
   // The controls of the listing: the dialog's own line is left out (the
   // compilers give a dialog without STYLE their own default style).
@@ -152,13 +151,13 @@ class ControlForms : public ::testing::Test {
     ASSERT_NE(original.find(" id "), std::string::npos) << original;
     std::string messages;
     ASSERT_EQ(Convert(d + "/orig.rc", d + "/a/app.rc", messages), 0) << messages;
-    EXPECT_EQ(Compile(compiler, d + "/a/app.rc", d + "/a.res"), original) << Read(d + "/a/app.rc");
+    EXPECT_EQ(Compile(compiler, d + "/a/app.rc", d + "/a.res"), original) << ReadAll(d + "/a/app.rc");
     ASSERT_EQ(Convert(d + "/orig.res", d + "/b/app.rc", messages), 0) << messages;
-    EXPECT_EQ(Compile(compiler, d + "/b/app.rc", d + "/b.res"), original) << Read(d + "/b/app.rc");
+    EXPECT_EQ(Compile(compiler, d + "/b/app.rc", d + "/b.res"), original) << ReadAll(d + "/b/app.rc");
     ASSERT_EQ(Convert(d + "/b/app.rc", d + "/back.res", messages), 0) << messages;
-    EXPECT_EQ(Controls(Read(d + "/back.res")), original);
+    EXPECT_EQ(Controls(ReadAll(d + "/back.res")), original);
     ASSERT_EQ(Convert(d + "/orig.res", d + "/same.res", messages), 0) << messages;
-    EXPECT_EQ(Controls(Read(d + "/same.res")), original);
+    EXPECT_EQ(Controls(ReadAll(d + "/same.res")), original);
   }
   std::string dir_;
 };
@@ -167,7 +166,7 @@ class ControlForms : public ::testing::Test {
 // short; one with a text is written in the CONTROL form.
 TEST_F(ControlForms, ShortFormsKeepTheirTexts) {
   RoundTrips("dlgsmith", ShortForms(false), "");
-  const std::string written = Read(dir_ + "/dlgsmith/a/app.rc");
+  const std::string written = ReadAll(dir_ + "/dlgsmith/a/app.rc");
   EXPECT_NE(written.find("    EDITTEXT        118, "), std::string::npos) << written;
   EXPECT_NE(written.find("\"t \"\"q\"\"\", 121, WC_EDIT, WS_BORDER | ES_PASSWORD, "), std::string::npos) << written;
   if (HaveTool("llvm-rc")) RoundTrips("llvm", ShortForms(true), kLlvmRc);
@@ -181,7 +180,7 @@ TEST_F(ControlForms, ShortFormsKeepTheirTexts) {
 TEST_F(ControlForms, OrdinalClassesComeBack) {
   if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP() << "windres is not installed";
   RoundTrips("ordinals", Ordinals(), kWindres);
-  EXPECT_NE(Read(dir_ + "/ordinals/b/app.rc").find(", 0x1234, "), std::string::npos) << Read(dir_ + "/ordinals/b/app.rc");
+  EXPECT_NE(ReadAll(dir_ + "/ordinals/b/app.rc").find(", 0x1234, "), std::string::npos) << ReadAll(dir_ + "/ordinals/b/app.rc");
 }
 
 }  // namespace

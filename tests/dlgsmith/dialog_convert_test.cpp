@@ -11,6 +11,7 @@
 #include "dialog_lister.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ int Shell(const std::string& command, std::string& output) {
 bool Have(const std::string& tool) {
   std::string out;
   return Shell("command -v " + tool, out) == 0;
-}
-
-std::string Read(const std::string& path) {
-  std::string bytes;
-  port::ReadWholeFile(U(path), bytes);
-  return bytes;
 }
 
 const std::string kInclude = "-I /usr/share/mingw-w64/include";
@@ -55,8 +50,8 @@ class DialogConversion : public ::testing::Test {
   void RoundTrips(const std::string& name, const std::string& res) {
     std::string messages;
     ASSERT_EQ(Dlgsmith(res, dir_ + "/" + name + ".out.res", messages), 0) << messages;
-    std::string original = dlglist::ListingWithDialogs(Read(res));
-    std::string converted = dlglist::ListingWithDialogs(Read(dir_ + "/" + name + ".out.res"));
+    std::string original = dlglist::ListingWithDialogs(ReadAll(res));
+    std::string converted = dlglist::ListingWithDialogs(ReadAll(dir_ + "/" + name + ".out.res"));
     EXPECT_EQ(original, converted) << name << ": .res to .res";
     EXPECT_NE(original.find("#5 "), std::string::npos);
 
@@ -64,13 +59,13 @@ class DialogConversion : public ::testing::Test {
     port::CreateFolderPath(U(sub));
     ASSERT_EQ(Dlgsmith(res, sub + "/out.rc", messages), 0) << messages;
     std::string back = Compile(sub + "/out.rc", sub + "/back.res");
-    EXPECT_EQ(converted, dlglist::ListingWithDialogs(Read(back))) << name << ": through the script\n"
-                                                                  << Read(sub + "/out.rc");
+    EXPECT_EQ(converted, dlglist::ListingWithDialogs(ReadAll(back))) << name << ": through the script\n"
+                                                                  << ReadAll(sub + "/out.rc");
 
     ASSERT_EQ(Dlgsmith(res, dir_ + "/" + name + ".c", messages), 0) << messages;
     if (Have("i686-w64-mingw32-gcc")) {
       std::string wrapped = dir_ + "/" + name + "_wrapped.c";
-      std::string code = Read(dir_ + "/" + name + ".c");
+      std::string code = ReadAll(dir_ + "/" + name + ".c");
       port::WriteWholeFile(U(wrapped), "#include <windows.h>\n#include <commctrl.h>\n#include <richedit.h>\n"
                                       "void BuildDialogs(void) {\n" + code + "\n}\n");
       std::string out;
@@ -99,7 +94,7 @@ TEST_F(DialogConversion, CommandLinksRoundTrip) {
                        "  CONTROL \"Find\", 1001, \"Button\", 0x5001000C, 16, 86, 80, 17\nEND\n");
   std::string res = Compile(dir_ + "/links.rc", dir_ + "/links.res");
   RoundTrips("links", res);
-  std::string listing = dlglist::ListingWithDialogs(Read(dir_ + "/links.out.res"));
+  std::string listing = dlglist::ListingWithDialogs(ReadAll(dir_ + "/links.out.res"));
   EXPECT_NE(listing.find("5001200f 00000000 help 00000000 16,9,254,65 id 1000 class #128"), std::string::npos)
       << listing;
   EXPECT_NE(listing.find("5001000c 00000000 help 00000000 16,86,80,17 id 1001 class #128"), std::string::npos)

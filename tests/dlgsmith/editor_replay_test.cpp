@@ -101,8 +101,8 @@ class EditorReplay : public ::testing::Test {
                                out),
               0)
         << out;
-    std::string ours = Normalised(dlglist::ListingWithDialogs(dlgtest::Read(dir + "/" + name + ".res")));
-    std::string theirs = Normalised(dlglist::ListingWithDialogs(dlgtest::Read(dir + "/" + name + ".llvm.res")));
+    std::string ours = Normalised(dlglist::ListingWithDialogs(ReadAll(dir + "/" + name + ".res")));
+    std::string theirs = Normalised(dlglist::ListingWithDialogs(ReadAll(dir + "/" + name + ".llvm.res")));
     EXPECT_EQ(ours, theirs) << name;
     EXPECT_NE(ours.find("#5 #100"), std::string::npos) << ours;
   }
@@ -396,7 +396,7 @@ TEST(EditorSession, OpeningKeepsTheRectanglesAsRead) {
     }
     ASSERT_GE(dialogs, 1u);
     ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(dir + "/after.res")));
-    const std::string before = dlgtest::Read(dir + "/before.res"), after = dlgtest::Read(dir + "/after.res");
+    const std::string before = ReadAll(dir + "/before.res"), after = ReadAll(dir + "/after.res");
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before, after);
     if (first.empty()) first = after;

@@ -639,7 +639,7 @@ TEST_F(Images, LoadedDialogsLinkMenusAndPictures) {
   ASSERT_EQ(dlgtest::RunTool("i686-w64-mingw32-windres",
                              {"-i", dir + "/pictures.rc", "-O", "res", "-o", dir + "/p.res"}, out), 0) << out;
   GetDocument().loading = true;
-  ASSERT_TRUE(LoadResData(dlgtest::Read(dir + "/p.res")));
+  ASSERT_TRUE(LoadResData(ReadAll(dir + "/p.res")));
   FinishLoad();
   GetDocument().loading = false;
   auto* icon = dynamic_cast<IconGroupResource*>(Find(14, u"20"));

@@ -589,7 +589,7 @@ void RoundTrip(const char* fixture, const Compiler& compiler) {
     if (name.size() > 4 && (name.substr(name.size() - 4) == ".ico" || name.substr(name.size() - 4) == ".cur"))
       exported.push_back(name);
   }
-  std::string script = dlgtest::Read(dir + "/" + fixture);
+  std::string script = ReadAll(dir + "/" + fixture);
   for (const char* f : {"app.ico", "few.ico", "pen.cur"})
     for (size_t at = script.find(std::string("\"") + f + "\""); at != std::string::npos;
          at = script.find(std::string("\"") + f + "\"", at + 1))

@@ -303,7 +303,7 @@ TEST_F(LoadSave, MenuAndDialogSharingAnIdCloseCleanly) {
 // header lies between entries and is not counted, so the group's size and
 // the image's agree and survive a second conversion.
 TEST_F(LoadSave, ImageEntriesKeepTheirExactSize) {
-  const std::string ico = dlgtest::Read(std::string(DLG_FIXTURES) + "/png103.ico");
+  const std::string ico = ReadAll(std::string(DLG_FIXTURES) + "/png103.ico");
   ASSERT_EQ(ico.size(), 6u + 16u + 103u);
   Write(u"png103.ico", ico);
   Write(u"icon.rc", "1 ICON \"png103.ico\"\n");

@@ -22,7 +22,6 @@ namespace {
 using dlgtest::U;
 using dlgtest::RunTool;
 using dlgtest::HaveTool;
-using dlgtest::Read;
 
 void Put16(std::string& b, size_t at, unsigned v) {
   b[at] = static_cast<char>(v);
@@ -332,7 +331,7 @@ std::string PaddedListing(std::vector<reslist::Entry>& entries, bool editorForms
 std::string ResListing(const std::string& path, bool editorForms = false) {
   std::vector<reslist::Entry> entries;
   std::string why;
-  EXPECT_TRUE(reslist::List(Read(path), entries, why)) << path << ": " << why;
+  EXPECT_TRUE(reslist::List(ReadAll(path), entries, why)) << path << ": " << why;
   return PaddedListing(entries, editorForms);
 }
 
@@ -446,7 +445,7 @@ TEST_F(PeConversion, ResToNewDllUsesTheBuiltInImage) {
   EXPECT_EQ(ReadobjListing(dir_ + "/new.dll", &rvas), expected);
   ASSERT_FALSE(rvas.empty());
   for (uint32_t rva : rvas) EXPECT_EQ(rva % 8, 0u) << std::hex << rva;
-  std::string image = Read(dir_ + "/new.dll");
+  std::string image = ReadAll(dir_ + "/new.dll");
   size_t section = 0xB0 + 248 + 40;
   EXPECT_EQ(image.substr(section, 6), std::string(".rsrc\0", 6));
   EXPECT_EQ(Get32(image, section + 12), 0x2000u);
@@ -457,7 +456,7 @@ TEST_F(PeConversion, ResToNewDllUsesTheBuiltInImage) {
   EXPECT_EQ(ResListing(dir_ + "/back.res"), expected);
   // Saving over an existing image keeps a numbered backup.
   ASSERT_EQ(Dlgsmith(dir_ + "/app.res", dir_ + "/new.dll", messages), 0) << messages;
-  EXPECT_EQ(Read(dir_ + "/new.dll.1"), image);
+  EXPECT_EQ(ReadAll(dir_ + "/new.dll.1"), image);
   EXPECT_EQ(ReadobjListing(dir_ + "/new.dll"), expected);
   ASSERT_EQ(Dlgsmith(dir_ + "/new.dll", dir_ + "/new.dll", messages), 0) << messages;
   EXPECT_TRUE(port::FileExists(U(dir_ + "/new.dll.2")));
@@ -479,7 +478,7 @@ std::string SectionBytes(const std::string& image, const std::string& name) {
       size = std::stoul(line.substr(line.find(": ") + 2));
     } else if (current == name && line.find("PointerToRawData: ") != std::string::npos) {
       uint32_t at = std::stoul(line.substr(line.find("0x")), nullptr, 16);
-      std::string bytes = Read(image);
+      std::string bytes = ReadAll(image);
       return at <= bytes.size() ? bytes.substr(at, size) : std::string();
     }
   }
@@ -542,7 +541,7 @@ TEST_F(PeConversion, GrowingRsrcMovesReloc) {
 
 TEST_F(PeConversion, RefusedWritesLeaveTheTarget) {
   ASSERT_EQ(Link(dir_ + "/app.dll", {dir_ + "/app.res"}), 0);
-  std::string image = Read(dir_ + "/app.dll");
+  std::string image = ReadAll(dir_ + "/app.dll");
   port::WriteWholeFile(U(dir_ + "/cut.dll"), image.substr(0, 0x150));
   std::vector<std::string> targets = {dir_ + "/cut.dll"};
   const std::string wine64 = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/comctl32.dll";
@@ -551,10 +550,10 @@ TEST_F(PeConversion, RefusedWritesLeaveTheTarget) {
     targets.push_back(dir_ + "/pe64.dll");
   }
   for (const std::string& target : targets) {
-    std::string before = Read(target), messages;
+    std::string before = ReadAll(target), messages;
     EXPECT_EQ(Dlgsmith(dir_ + "/app.res", target, messages), 1) << target;
     EXPECT_FALSE(messages.empty());
-    EXPECT_EQ(Read(target), before) << target;
+    EXPECT_EQ(ReadAll(target), before) << target;
     EXPECT_FALSE(port::FileExists(U(target + ".1"))) << target;
   }
   // A damaged image as input fails cleanly too.
@@ -597,7 +596,7 @@ TEST_F(PeConversion, NameStringsAreStoredOnce) {
   std::string messages;
   ASSERT_EQ(Dlgsmith(dir_ + "/names.res", dir_ + "/names.dll", messages), 0) << messages;
   EXPECT_EQ(ReadobjListing(dir_ + "/names.dll"), ResListing(dir_ + "/names.res"));
-  std::string image = Read(dir_ + "/names.dll");
+  std::string image = ReadAll(dir_ + "/names.dll");
   EXPECT_EQ(Occurrences(image, std::string("\x03\0F\0O\0O\0", 8)), 1u);
   EXPECT_EQ(Occurrences(image, std::string("\x03\0B\0A\0R\0", 8)), 1u);
 }

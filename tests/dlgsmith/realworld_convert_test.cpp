@@ -15,7 +15,6 @@
 namespace {
 
 using dlgtest::HaveTool;
-using dlgtest::Read;
 using dlgtest::RunTool;
 using dlgtest::U;
 
@@ -150,7 +149,7 @@ class RealWorldScripts : public ::testing::Test {
     RunTool("/bin/rm", {"-rf", dir_}, out);
     port::CreateFolderPath(U(dir_));
   }
-  std::string Listing(const std::string& path) { return dlglist::ListingWithDialogs(Read(path), true); }
+  std::string Listing(const std::string& path) { return dlglist::ListingWithDialogs(ReadAll(path), true); }
   // Compiles a script with dlgsmith and the oracles and compares; then the
   // .res comes back through a written script.
   void Check(const ScriptCase& c) {
@@ -184,19 +183,19 @@ class RealWorldScripts : public ::testing::Test {
                                             "out.rc 2>&1"},
                         out),
                 0)
-          << out << Read(back + "/out.rc");
+          << out << ReadAll(back + "/out.rc");
     else
       ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", back + "/out.rc", back + "/back.res"}, messages), 0)
-          << messages << Read(back + "/out.rc");
-    EXPECT_EQ(ours, Listing(back + "/back.res")) << Read(back + "/out.rc");
+          << messages << ReadAll(back + "/out.rc");
+    EXPECT_EQ(ours, Listing(back + "/back.res")) << ReadAll(back + "/out.rc");
     // The script read and written again as a script compiles to the same.
     std::string again = base + "_again";
     port::CreateFolderPath(U(again));
     for (const auto& [file, text] : c.files) port::WriteWholeFile(U(again + "/" + file), text);
     ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", base + ".rc", again + "/out.rc"}, messages), 0) << messages;
     ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", again + "/out.rc", again + "/again.res"}, messages), 0)
-        << messages << Read(again + "/out.rc");
-    EXPECT_EQ(ours, Listing(again + "/again.res")) << Read(again + "/out.rc");
+        << messages << ReadAll(again + "/out.rc");
+    EXPECT_EQ(ours, Listing(again + "/again.res")) << ReadAll(again + "/out.rc");
   }
   std::string dir_;
 };
@@ -216,7 +215,7 @@ TEST_F(RealWorldScripts, ToolbarReachesTheRes) {
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", rc, dir_ + "/toolbar.res"}, messages), 0) << messages;
   std::vector<reslist::Entry> entries;
   std::string why;
-  ASSERT_TRUE(reslist::List(Read(dir_ + "/toolbar.res"), entries, why)) << why;
+  ASSERT_TRUE(reslist::List(ReadAll(dir_ + "/toolbar.res"), entries, why)) << why;
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].type, "#241");
   EXPECT_EQ(entries[0].name, "IDR_MAIN");
@@ -227,7 +226,7 @@ TEST_F(RealWorldScripts, ToolbarReachesTheRes) {
   port::CreateFolderPath(U(back));
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", rc, back + "/out.rc"}, messages), 0) << messages;
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", back + "/out.rc", back + "/out.res"}, messages), 0) << messages;
-  EXPECT_EQ(Read(dir_ + "/toolbar.res"), Read(back + "/out.res")) << Read(back + "/out.rc");
+  EXPECT_EQ(ReadAll(dir_ + "/toolbar.res"), ReadAll(back + "/out.res")) << ReadAll(back + "/out.rc");
 }
 
 // A FONT statement brings the font directory (RT_FONTDIR) with it: the
@@ -247,7 +246,7 @@ TEST_F(RealWorldScripts, FontsBringTheirDirectory) {
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", dir_ + "/fonts.rc", dir_ + "/fonts.res"}, messages), 0) << messages;
   std::vector<reslist::Entry> entries;
   std::string why;
-  ASSERT_TRUE(reslist::List(Read(dir_ + "/fonts.res"), entries, why)) << why;
+  ASSERT_TRUE(reslist::List(ReadAll(dir_ + "/fonts.res"), entries, why)) << why;
   ASSERT_EQ(entries.size(), 2u);
   const reslist::Entry& dir = entries[0].type == "#7" ? entries[0] : entries[1];
   const reslist::Entry& fnt = entries[0].type == "#7" ? entries[1] : entries[0];
@@ -261,7 +260,7 @@ TEST_F(RealWorldScripts, FontsBringTheirDirectory) {
   // Through a .res and back: one directory.
   ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", dir_ + "/fonts.res", dir_ + "/again.res"}, messages), 0) << messages;
   entries.clear();
-  ASSERT_TRUE(reslist::List(Read(dir_ + "/again.res"), entries, why)) << why;
+  ASSERT_TRUE(reslist::List(ReadAll(dir_ + "/again.res"), entries, why)) << why;
   EXPECT_EQ(entries.size(), 2u);
 }
 

@@ -55,7 +55,7 @@ TEST_F(ResourceTree, FoldersHoldEveryListedResource) {
   // inside other resources (images of icon and cursor groups, string blocks).
   std::vector<reslist::Entry> entries;
   std::string why;
-  ASSERT_TRUE(reslist::List(dlgtest::Read(dir_ + "/app.res"), entries, why)) << why;
+  ASSERT_TRUE(reslist::List(ReadAll(dir_ + "/app.res"), entries, why)) << why;
   std::multiset<std::string> listed, shown;
   std::set<unsigned> stringLanguages;
   for (const reslist::Entry& e : entries) {

@@ -19,7 +19,6 @@
 namespace {
 
 using dlgtest::HaveTool;
-using dlgtest::Read;
 using dlgtest::RunTool;
 using dlgtest::U;
 
@@ -36,7 +35,7 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 std::string Entries(const std::string& path, bool upperDialogs = false) {
   std::vector<reslist::Entry> entries;
   std::string why;
-  EXPECT_TRUE(reslist::List(Read(path), entries, why)) << path << ": " << why;
+  EXPECT_TRUE(reslist::List(ReadAll(path), entries, why)) << path << ": " << why;
   reslist::RenumberImages(entries);
   std::vector<std::string> lines;
   for (reslist::Entry& e : entries) {
@@ -161,9 +160,9 @@ class ScriptConversion : public ::testing::Test {
     // (MENUEX; scripts written in the system code page 936).
     if (withLlvmRc && backThroughLlvmRc)
       ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + sub + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
-          << out << Read(sub + "/out.rc");
+          << out << ReadAll(sub + "/out.rc");
     else
-      ASSERT_EQ(Dlgsmith(sub + "/out.rc", sub + "/back.res", messages), 0) << messages << Read(sub + "/out.rc");
+      ASSERT_EQ(Dlgsmith(sub + "/out.rc", sub + "/back.res", messages), 0) << messages << ReadAll(sub + "/out.rc");
     std::string back = Entries(sub + "/back.res");
     EXPECT_EQ(ours, back) << "through the script:\n" << Difference(ours, back);
 
@@ -171,15 +170,15 @@ class ScriptConversion : public ::testing::Test {
     std::string again = dir_ + "/" + name + "_again";
     port::CreateFolderPath(U(again));
     ASSERT_EQ(Dlgsmith(rc, again + "/out.rc", messages), 0) << messages;
-    std::string header = Read(again + "/resource.h");
+    std::string header = ReadAll(again + "/resource.h");
     EXPECT_NE(header.find("#define "), std::string::npos) << header;
     if (withLlvmRc && backThroughLlvmRc)
       ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + again + "' && llvm-rc -I /usr/share/mingw-w64/include -fo again.res -- out.rc 2>&1"}, out), 0)
-          << out << Read(again + "/out.rc");
+          << out << ReadAll(again + "/out.rc");
     else
-      ASSERT_EQ(Dlgsmith(again + "/out.rc", again + "/again.res", messages), 0) << messages << Read(again + "/out.rc");
+      ASSERT_EQ(Dlgsmith(again + "/out.rc", again + "/again.res", messages), 0) << messages << ReadAll(again + "/out.rc");
     std::string twice = Entries(again + "/again.res");
-    EXPECT_EQ(ours, twice) << "script to script:\n" << Difference(ours, twice) << Read(again + "/out.rc");
+    EXPECT_EQ(ours, twice) << "script to script:\n" << Difference(ours, twice) << ReadAll(again + "/out.rc");
   }
   static std::string Join(const std::vector<std::string>& args) {
     std::string s;
@@ -202,10 +201,10 @@ TEST_F(ScriptConversion, EncodingsGiveOneResult) {
   ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + dir_ + "' && iconv -f UTF-8 -t UTF-16 utf8.rc > utf16.rc && "
                                       "iconv -f UTF-8 -t GBK utf8.rc > gbk.rc 2>&1"}, out), 0)
       << out;
-  std::string reference = Read(dir_ + "/utf8.t.res");
+  std::string reference = ReadAll(dir_ + "/utf8.t.res");
   for (const char* copy : {"utf16", "gbk"}) {
     ASSERT_EQ(Dlgsmith(dir_ + "/" + copy + ".rc", dir_ + "/" + copy + ".res", messages), 0) << messages;
-    EXPECT_EQ(reference, Read(dir_ + "/" + copy + ".res")) << copy;
+    EXPECT_EQ(reference, ReadAll(dir_ + "/" + copy + ".res")) << copy;
   }
   EXPECT_NE(Entries(dir_ + "/utf8.t.res").find("\\u8bbe\\u7f6e"), std::string::npos);  // the caption
 }
@@ -293,19 +292,19 @@ TEST_F(ScriptConversion, VersionValuesKeepTheirTrailingZeros) {
                        "   VALUE \"Comments\", \"x\\0\\000\"\n   VALUE \"ProductName\", \"P\"\n  END\n END\nEND\n");
   std::string messages;
   ASSERT_EQ(Dlgsmith(dir_ + "/nul.rc", dir_ + "/nul.res", messages), 0) << messages;
-  std::string first = Read(dir_ + "/nul.res");
+  std::string first = ReadAll(dir_ + "/nul.res");
   // "1.0.0.1", its escaped zero and the terminator: nine characters.
   const std::string fileVersion = std::string("\x09\x00\x01\x00", 4);
   EXPECT_NE(first.find(fileVersion), std::string::npos);
   ASSERT_EQ(Dlgsmith(dir_ + "/nul.res", dir_ + "/again.res", messages), 0) << messages;
-  EXPECT_EQ(Read(dir_ + "/again.res"), first);
+  EXPECT_EQ(ReadAll(dir_ + "/again.res"), first);
   port::CreateFolderPath(U(dir_ + "/nul_script"));
   ASSERT_EQ(Dlgsmith(dir_ + "/nul.res", dir_ + "/nul_script/nul.rc", messages), 0) << messages;
-  std::string script = Read(dir_ + "/nul_script/nul.rc");
+  std::string script = ReadAll(dir_ + "/nul_script/nul.rc");
   EXPECT_NE(script.find("\"1.0.0.1\\0\""), std::string::npos) << script;
   EXPECT_NE(script.find("\"x\\0\\0\""), std::string::npos) << script;
   ASSERT_EQ(Dlgsmith(dir_ + "/nul_script/nul.rc", dir_ + "/back.res", messages), 0) << messages;
-  EXPECT_EQ(Read(dir_ + "/back.res"), first);
+  EXPECT_EQ(ReadAll(dir_ + "/back.res"), first);
 }
 
 // Scripts that write texts L"..." and name their code page: the script
@@ -356,9 +355,9 @@ TEST_F(ScriptConversion, WrittenScriptsKeepWideStringsAndCodePages) {
     };
     if (c.llvmRcOption) {
       ASSERT_EQ(llvmRc(original, original + ".l.res"), 0) << out;
-      ASSERT_EQ(llvmRc(written, written + ".l.res"), 0) << out << Read(written);
+      ASSERT_EQ(llvmRc(written, written + ".l.res"), 0) << out << ReadAll(written);
       std::string a = Entries(original + ".l.res"), b = Entries(written + ".l.res");
-      EXPECT_EQ(a, b) << Difference(a, b) << Read(written);
+      EXPECT_EQ(a, b) << Difference(a, b) << ReadAll(written);
     }
     if (!HaveTool("i686-w64-mingw32-windres")) continue;
     for (const std::string& option : c.windresOptions) {
@@ -369,9 +368,9 @@ TEST_F(ScriptConversion, WrittenScriptsKeepWideStringsAndCodePages) {
                        out);
       };
       ASSERT_EQ(windres(original, original + ".w.res"), 0) << out;
-      ASSERT_EQ(windres(written, written + ".w.res"), 0) << out << Read(written);
+      ASSERT_EQ(windres(written, written + ".w.res"), 0) << out << ReadAll(written);
       std::string a = Entries(original + ".w.res", true), b = Entries(written + ".w.res", true);
-      EXPECT_EQ(a, b) << Difference(a, b) << Read(written);
+      EXPECT_EQ(a, b) << Difference(a, b) << ReadAll(written);
     }
   }
 }
@@ -425,7 +424,7 @@ TEST_F(ScriptConversion, PayloadOutsideTheFolderIsStillFound) {
     port::CreateFolderPath(U(target));
     ASSERT_EQ(Dlgsmith(rc, target + "/out.rc", messages), 0) << messages;
     ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + target + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
-        << out << Read(target + "/out.rc");
+        << out << ReadAll(target + "/out.rc");
     EXPECT_EQ(Entries(dir_ + "/outside.res"), Entries(target + "/back.res"));
   }
   EXPECT_FALSE(port::FileExists(U(dir_ + "/moved/shared.txt")));
@@ -445,7 +444,7 @@ TEST_F(ScriptConversion, HeadersFromTheIncludePathsAreIncluded) {
   port::CreateFolderPath(U(written));
   ASSERT_EQ(RunTool(program + "/dlgsmith", {"-convert", rc, dir_ + "/searched.res"}, messages), 0) << messages;
   ASSERT_EQ(RunTool(program + "/dlgsmith", {"-convert", rc, written + "/out.rc"}, messages), 0) << messages;
-  std::string script = Read(written + "/out.rc");
+  std::string script = ReadAll(written + "/out.rc");
   EXPECT_NE(script.find("#include \"searchids.h\""), std::string::npos) << script;
   ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + written + "' && llvm-rc -I /usr/share/mingw-w64/include -I ../inc "
                                       "-fo back.res -- out.rc 2>&1"}, out), 0)
@@ -457,7 +456,7 @@ TEST_F(ScriptConversion, HeadersFromTheIncludePathsAreIncluded) {
 // written unchanged it is byte-identical, and a script that adds a symbol
 // adds one line; the written scripts compile to the same entries.
 TEST_F(ScriptConversion, ResourceHeaderKeepsTheUsersDefinitions) {
-  const std::string folder = dir_ + "/keptheader", original = Read(folder + "/resource.h");
+  const std::string folder = dir_ + "/keptheader", original = ReadAll(folder + "/resource.h");
   std::string messages, out;
   for (const char* name : {"app", "more"}) {
     SCOPED_TRACE(name);
@@ -465,7 +464,7 @@ TEST_F(ScriptConversion, ResourceHeaderKeepsTheUsersDefinitions) {
     port::CreateFolderPath(U(written));
     ASSERT_EQ(Dlgsmith(rc, dir_ + "/" + name + ".kept.res", messages), 0) << messages;
     ASSERT_EQ(Dlgsmith(rc, written + "/out.rc", messages), 0) << messages;
-    std::string header = Read(written + "/resource.h");
+    std::string header = ReadAll(written + "/resource.h");
     if (std::string(name) == "app") {
       EXPECT_EQ(header, original);
     } else {
@@ -474,12 +473,12 @@ TEST_F(ScriptConversion, ResourceHeaderKeepsTheUsersDefinitions) {
     }
     ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + written + "' && llvm-rc -I /usr/share/mingw-w64/include "
                                         "-fo back.res -- out.rc 2>&1"}, out), 0)
-        << out << Read(written + "/out.rc");
+        << out << ReadAll(written + "/out.rc");
     EXPECT_EQ(Entries(dir_ + "/" + name + ".kept.res"), Entries(written + "/back.res"));
   }
   // Written next to itself, unchanged: the same bytes.
   ASSERT_EQ(Dlgsmith(folder + "/app.rc", folder + "/again.rc", messages), 0) << messages;
-  EXPECT_EQ(Read(folder + "/resource.h"), original);
+  EXPECT_EQ(ReadAll(folder + "/resource.h"), original);
 }
 
 // Bitmaps with the V4 and V5 headers (32 bits, BI_BITFIELDS, as common
@@ -530,7 +529,7 @@ TEST_F(ScriptConversion, BitmapsWithLongHeaders) {
   EXPECT_EQ(messages.find("kept unchanged"), std::string::npos) << messages;
   EXPECT_EQ(Entries(dir_ + "/long2.res"), Entries(dir_ + "/long.res"));
   ASSERT_EQ(Dlgsmith(dir_ + "/long.res", sub + "/out.rc", messages), 0) << messages;
-  std::string script = Read(sub + "/out.rc");
+  std::string script = ReadAll(sub + "/out.rc");
   EXPECT_NE(script.find("BITMAP"), std::string::npos) << script;
   ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + sub + "' && llvm-rc -I /usr/share/mingw-w64/include -fo back.res -- out.rc 2>&1"}, out), 0)
       << out << script;
@@ -541,7 +540,7 @@ TEST_F(ScriptConversion, BitmapsWithLongHeaders) {
   std::string file = script.substr(quote + 1, script.find('"', quote + 1) - quote - 1);
   std::replace(file.begin(), file.end(), '\\', '/');
   file.erase(std::unique(file.begin(), file.end(), [](char a, char b) { return a == '/' && b == '/'; }), file.end());
-  std::string bmp = Read(sub + "/" + file);
+  std::string bmp = ReadAll(sub + "/" + file);
   ASSERT_GT(bmp.size(), 14u) << file;
   uint32_t offBits = static_cast<uint8_t>(bmp[10]) | static_cast<uint8_t>(bmp[11]) << 8;
   EXPECT_EQ(offBits, 14u + static_cast<uint8_t>(bmp[14])) << file;

@@ -15,7 +15,6 @@
 namespace {
 
 using dlgtest::HaveTool;
-using dlgtest::Read;
 using dlgtest::RunTool;
 using dlgtest::U;
 using dlg::IsValidUtf8;
@@ -42,7 +41,7 @@ class ScriptEncoding : public ::testing::Test {
   int Convert(const std::string& in, const std::string& out, std::string& messages) {
     return RunTool(DLGSMITH_EXE, {"-convert", in, out}, messages);
   }
-  std::string Listing(const std::string& path) { return dlglist::ListingWithDialogs(Read(path)); }
+  std::string Listing(const std::string& path) { return dlglist::ListingWithDialogs(ReadAll(path)); }
   std::string dir_;
 };
 
@@ -51,7 +50,7 @@ TEST_F(ScriptEncoding, Utf8ScriptStaysUtf8WithItsPragma) {
   port::WriteWholeFile(U(dir_ + "/in.rc"), kUtf8Script);
   ASSERT_EQ(Convert(dir_ + "/in.rc", dir_ + "/in.res", messages), 0) << messages;
   ASSERT_EQ(Convert(dir_ + "/in.rc", dir_ + "/a/out.rc", messages), 0) << messages;
-  std::string written = Read(dir_ + "/a/out.rc");
+  std::string written = ReadAll(dir_ + "/a/out.rc");
   EXPECT_NE(written.find("#pragma code_page(65001)"), std::string::npos) << written;
   EXPECT_NE(written.find("\"\xE4\xB8\x80\""), std::string::npos) << written;
   EXPECT_TRUE(IsValidUtf8(written));
@@ -69,7 +68,7 @@ TEST_F(ScriptEncoding, AnsiScriptNamesItsCodePageAndReadsBack) {
   ASSERT_EQ(Convert(dir_ + "/in.rc", dir_ + "/in.res", messages), 0) << messages;
   // From a .res the configured encoding (ANSI, code page 936 here) applies.
   ASSERT_EQ(Convert(dir_ + "/in.res", dir_ + "/b/out.rc", messages), 0) << messages;
-  std::string written = Read(dir_ + "/b/out.rc");
+  std::string written = ReadAll(dir_ + "/b/out.rc");
   EXPECT_NE(written.find("#pragma code_page(936)"), std::string::npos) << written;
   EXPECT_NE(written.find("\"\xD2\xBB\""), std::string::npos);
   ASSERT_EQ(Convert(dir_ + "/b/out.rc", dir_ + "/b/back.res", messages), 0) << messages;
@@ -98,7 +97,7 @@ TEST_F(ScriptEncoding, NarrowEscapesKeepTheirCharactersUnderANewCodePage) {
                                             "  2 \"\\251 Example\"\n  3 \"\\101\\x42 C\"\n  4 L\"\\x263A\"\nEND\n");
   ASSERT_EQ(Convert(dir_ + "/esc.rc", dir_ + "/esc.res", messages), 0) << messages;
   ASSERT_EQ(Convert(dir_ + "/esc.rc", dir_ + "/a/esc.rc", messages), 0) << messages;
-  std::string written = Read(dir_ + "/a/esc.rc");
+  std::string written = ReadAll(dir_ + "/a/esc.rc");
   for (const char* text : {"#pragma code_page(65001)", "L\"\\x00A9 Example\"", " \"\\101\\x42 C\"", "L\"\\x263A\""})
     EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
   ASSERT_EQ(Convert(dir_ + "/a/esc.rc", dir_ + "/a/back.res", messages), 0) << messages;
@@ -125,7 +124,7 @@ TEST_F(ScriptEncoding, CharacterTheCodePageCannotHoldIsAnError) {
   EXPECT_FALSE(port::FileExists(U(dir_ + "/c/out.rc")));
   // Kept in UTF-8, the script it came from saves.
   ASSERT_EQ(Convert(dir_ + "/thai.rc", dir_ + "/c/again.rc", messages), 0) << messages;
-  EXPECT_NE(Read(dir_ + "/c/again.rc").find("\xE0\xB8\x81"), std::string::npos);
+  EXPECT_NE(ReadAll(dir_ + "/c/again.rc").find("\xE0\xB8\x81"), std::string::npos);
 }
 
 TEST(Utf8Validity, RejectsWhatUtf8DoesNotAllow) {

@@ -24,7 +24,6 @@
 namespace {
 
 using dlgtest::HaveTool;
-using dlgtest::Read;
 using dlgtest::RunTool;
 using dlgtest::U;
 
@@ -35,7 +34,7 @@ Strings StringsOf(const std::string& path) {
   Strings out;
   std::vector<reslist::Entry> entries;
   std::string why;
-  if (!reslist::List(Read(path), entries, why)) return out;
+  if (!reslist::List(ReadAll(path), entries, why)) return out;
   for (const reslist::Entry& e : entries) {
     if (e.type != "#6") continue;
     unsigned block = static_cast<unsigned>(std::stoul(e.name.substr(1)));
@@ -216,17 +215,17 @@ TEST_F(ScriptStrings, ControlCharactersFromAResReadBackEverywhere) {
   const std::string menu = reslist::Normalised([&] {
     std::vector<reslist::Entry> e;
     std::string why;
-    reslist::List(Read(dir_ + "/ctl.res"), e, why);
+    reslist::List(ReadAll(dir_ + "/ctl.res"), e, why);
     return e;
   }(), true);
   ASSERT_EQ(Convert(dir_ + "/ctl.res", dir_ + "/back.rc", messages), 0) << messages;
-  const std::string written = Read(dir_ + "/back.rc");
+  const std::string written = ReadAll(dir_ + "/back.rc");
   EXPECT_NE(written.find("&Open\\aCtrl+O"), std::string::npos) << written;
   EXPECT_EQ(written.find("\\b"), std::string::npos) << written;
   auto listing = [](const std::string& path) {
     std::vector<reslist::Entry> e;
     std::string why;
-    reslist::List(Read(path), e, why);
+    reslist::List(ReadAll(path), e, why);
     return reslist::Normalised(e, true);
   };
   ASSERT_EQ(Convert(dir_ + "/back.rc", dir_ + "/back.res", messages), 0) << messages;
@@ -311,7 +310,7 @@ TEST_F(ScriptStrings, CaretBeforeANonLetterIsRefused) {
     }
     std::vector<reslist::Entry> e;
     std::string why;
-    ASSERT_TRUE(reslist::List(Read(rc + ".res"), e, why)) << why;
+    ASSERT_TRUE(reslist::List(ReadAll(rc + ".res"), e, why)) << why;
     ASSERT_EQ(e.back().type, "#9");
     EXPECT_EQ(static_cast<unsigned char>(e.back().data[2]), k.key) << k.event;
   }
@@ -356,7 +355,7 @@ std::string VersionValues(const std::string& path) {
   std::vector<reslist::Entry> entries;
   std::string why;
   std::vector<std::string> lines;
-  if (!reslist::List(Read(path), entries, why)) return why;
+  if (!reslist::List(ReadAll(path), entries, why)) return why;
   for (const reslist::Entry& e : entries) {
     if (e.type != "#16") continue;
     const std::string& d = e.data;

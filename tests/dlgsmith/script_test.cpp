@@ -603,7 +603,7 @@ TEST(ScriptHeaders, ValuesMatchTheCrossPreprocessor) {
   std::string folder = std::string(DLG_SOURCE) + "/include";
   std::vector<std::pair<std::string, std::string>> defines;
   for (const char* header : {"windows.h", "commctrl.h", "richedit.h"}) {
-    std::string text = dlgtest::Read(folder + "/" + header);
+    std::string text = ReadAll(folder + "/" + header);
     size_t at = 0;
     while ((at = text.find("#define ", at)) != std::string::npos) {
       size_t end = text.find_first_of("\r\n", at);

@@ -5,13 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "dlgsmith/update/sevenzip.h"
 #include "port/port.h"
+#include "tests/support/test_files.h"
 
 using namespace dlg;
 namespace fs = std::filesystem;
@@ -19,18 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool Have7zz() { return std::system("7zz i >/dev/null 2>&1") == 0; }
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Machine-code-like bytes (many E8/E9 calls) so that the branch filters
 // change something, and text that compresses.
@@ -57,10 +44,10 @@ struct Packed {
 Packed Pack(const std::string& name, const std::string& switches, std::map<std::string, std::string> files) {
   fs::path dir = fs::current_path() / "sevenzip_scratch" / name;
   fs::remove_all(dir);
-  for (auto& [path, bytes] : files) WriteAll(dir / "in" / path, bytes);
+  for (auto& [path, bytes] : files) WriteFileBytes((dir / "in" / path).string(), bytes);
   std::string cmd = "cd '" + (dir / "in").string() + "' && 7zz a -t7z -bd -y " + switches + " ../a.7z . >/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  return {files, ReadAll(dir / "a.7z")};
+  return {files, ReadAll((dir / "a.7z").string())};
 }
 
 std::map<std::string, std::string> AsMap(const std::vector<SevenZipMember>& members) {

@@ -25,10 +25,4 @@ bool HaveTool(const char* tool) {
   return RunTool("/bin/sh", {"-c", std::string("command -v ") + tool}, out) == 0;
 }
 
-std::string Read(const std::string& path) {
-  std::string bytes;
-  port::ReadWholeFile(U(path), bytes);
-  return bytes;
-}
-
 }  // namespace dlgtest

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+// ReadAll reads the files the tools write.
+#include "tests/support/test_files.h"
+
 namespace dlgtest {
 
 std::u16string U(const std::string& s);
 // Runs a program found on the PATH (through the shell's lookup) or by its path.
 int RunTool(const std::string& program, std::vector<std::string> args, std::string& output);
 bool HaveTool(const char* tool);
-std::string Read(const std::string& path);
 
 }  // namespace dlgtest

@@ -15,7 +15,6 @@ spelling, becomes "<DIR>" before digesting.
 that a change of output is intended).
 """
 import argparse
-import hashlib
 import os
 import shutil
 import subprocess
@@ -24,6 +23,11 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+# The shared part, imported without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from identity_common import digest, finish  # noqa: E402
+
 GOLDEN = os.path.join(HERE, "golden.txt")
 # (folder to copy, input file name) of the checked-in inputs.
 FIXTURES = [
@@ -36,10 +40,6 @@ FIXTURES = [
     ("tests/dlgsmith/scripts", "utf8.rc"),
 ]
 OUTPUTS = ["res", "rc", "c"]
-
-
-def digest(data):
-    return hashlib.sha256(data).hexdigest()
 
 
 def convert(dlgsmith, folder, name, out_ext, work):
@@ -112,26 +112,9 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    if args.update:
-        with open(GOLDEN, "w") as f:
-            f.write("# Digests of Dlgsmith's -convert outputs (identity.py); regenerate with\n"
-                    "# --update only when a change of output is intended.\n")
-            for key, value in got.items():
-                f.write("%s %s\n" % (value, key))
-        print("identity: wrote %d digests to %s" % (len(got), GOLDEN))
-        return
-    want = {}
-    with open(GOLDEN) as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                value, key = line.rstrip("\n").split(" ", 1)
-                want[key] = value
-    bad = [k for k in sorted(set(want) | set(got)) if want.get(k) != got.get(k)]
-    for k in bad:
-        print("identity: %s differs (golden %s, now %s)" % (k, want.get(k), got.get(k)))
-    if bad:
-        sys.exit(1)
-    print("identity: %d outputs identical" % len(got))
+    finish(got, GOLDEN, args.update,
+           "# Digests of Dlgsmith's -convert outputs (identity.py); regenerate with\n"
+           "# --update only when a change of output is intended.\n")
 
 
 if __name__ == "__main__":

@@ -2,32 +2,19 @@
 // first, so failed loads in one process do not pile up entries.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "foundation/errorlist.h"
 #include "foundation/langfile.h"
 #include "port/port.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 bool KeepAbove4000(int32_t code) { return code > 0x4000; }
 
-std::string Scratch(const std::string& name) {
-  std::filesystem::path p = std::filesystem::current_path() / ("scratch_lang_" + name);
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 CWString W(const std::string& s) { return CWString(port::FromUtf8(s).c_str()); }
 
 TEST(LanguageFileForRun, EachRunStartsWithAnEmptyErrorList) {
-  std::string dir = Scratch("reset");
+  std::string dir = MakeScratchDir("lang_reset");
   CErrorList errors(kZasmErrorLimit);
   CInterCodeTable table;
   for (int i = 0; i < 5; ++i) {
@@ -38,7 +25,7 @@ TEST(LanguageFileForRun, EachRunStartsWithAnEmptyErrorList) {
   auto* entry = static_cast<CErrorEntry*>(errors.GetFirst()->item);
   EXPECT_EQ(4, entry->code);
   EXPECT_EQ(-1, entry->line);
-  Write(dir + "/ok.zic", "a 4001\n");
+  WriteFileBytes(dir + "/ok.zic", "a 4001\n");
   EXPECT_TRUE(LoadLanguageFileForRun(W(dir + "/ok.zic"), table, KeepAbove4000, true, errors, 4));
   EXPECT_EQ(0, errors.GetCount());
   ASSERT_TRUE(table.FindEntry(u"a"));
@@ -47,10 +34,10 @@ TEST(LanguageFileForRun, EachRunStartsWithAnEmptyErrorList) {
 }
 
 TEST(LanguageFileForRun, EmptyFiles) {
-  std::string dir = Scratch("empty");
-  Write(dir + "/empty.zic", "");
-  Write(dir + "/comment.zic", "\xA1\xCE only a comment\n");  // ∥ in GBK
-  Write(dir + "/main.zic", "a 4001\n\xA1\xB6" "empty.zic\xA1\xB7\n");  // 《empty.zic》
+  std::string dir = MakeScratchDir("lang_empty");
+  WriteFileBytes(dir + "/empty.zic", "");
+  WriteFileBytes(dir + "/comment.zic", "\xA1\xCE only a comment\n");  // ∥ in GBK
+  WriteFileBytes(dir + "/main.zic", "a 4001\n\xA1\xB6" "empty.zic\xA1\xB7\n");  // 《empty.zic》
   CErrorList errors(kZasmErrorLimit);
   CInterCodeTable table;
   EXPECT_TRUE(LoadLanguageFileForRun(W(dir + "/empty.zic"), table, KeepAbove4000, true, errors, 4));

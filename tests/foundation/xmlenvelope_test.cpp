@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "port/port.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string ReadAll(const char* path) {
-  std::string s;
-  port::ReadWholeFile(port::FromUtf8(path), s);
-  return s;
-}
 
 TEST(XmlEnvelope, SavedEnvelopeLoadsWithItsType) {
   TiXmlDocument doc;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "port/port.h"
 
@@ -19,20 +19,6 @@ std::string IconvGbk(const std::string& utf8) {
   return out;
 }
 
-std::string MakeScratchDir(const std::string& name) {
-  std::filesystem::path p = std::filesystem::current_path() / ("scratch_" + name);
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent);
-  std::ofstream f(path, std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 int RunTool(const std::string& program, const std::vector<std::string>& args, std::string& output) {
   // The child inherits the environment: keep its console output in GBK.
   setenv("LC_ALL", "C", 1);
@@ -41,6 +27,26 @@ int RunTool(const std::string& program, const std::vector<std::string>& args, st
   for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
   return port::RunProcess(port::FromUtf8(program), wide.data(), static_cast<int>(wide.size()),
                           output);
+}
+
+std::vector<std::string> FencedBlocks(const std::string& markdown, const std::string& language) {
+  const std::string opening = "```" + language;
+  std::vector<std::string> blocks;
+  std::istringstream in(markdown);
+  std::string line, block;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!inside && line == opening) {
+      inside = true;
+      block.clear();
+    } else if (inside && line == "```") {
+      inside = false;
+      blocks.push_back(block);
+    } else if (inside) {
+      block += line + "\n";
+    }
+  }
+  return blocks;
 }
 
 std::vector<uint64_t> DifferentialSeeds(std::vector<uint64_t> seeds) {

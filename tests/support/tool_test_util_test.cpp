@@ -1,5 +1,6 @@
 // The differential checks' random source gives SplitMix64's published
-// sequence, so a seed names the same generated program everywhere.
+// sequence, so a seed names the same generated program everywhere; a whole
+// file reads back byte for byte.
 #include "tests/support/tool_test_util.h"
 
 #include <gtest/gtest.h>
@@ -19,4 +20,15 @@ TEST(SplitMix, GivesTheReferenceSequence) {
     ASSERT_GE(v, 0);
     ASSERT_LT(v, 7);
   }
+}
+
+TEST(ReadAll, GivesTheFileBytesUnchanged) {
+  // Every byte comes back as written: NULs, CR LF pairs and high bytes, with
+  // no text-mode translation; a file that is not there reads as empty.
+  std::string dir = MakeScratchDir("read_all");
+  const char kBytes[] = "a\0b\r\n\xB2\xE2\xCA\xD4\r\x1A" "end";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
+  WriteFileBytes(dir + "/bytes.bin", bytes);
+  EXPECT_EQ(bytes, ReadAll(dir + "/bytes.bin"));
+  EXPECT_EQ("", ReadAll(dir + "/missing.bin"));
 }

@@ -7,6 +7,7 @@
 
 #include "port/fs.h"
 #include "port/port.h"
+#include "tests/support/test_files.h"
 
 namespace wst {
 
@@ -42,11 +43,7 @@ std::u16string Join(const std::u16string& folder, const std::u16string& name) {
 
 std::string Ansi(const std::u16string& text) { return port::ToSystemCodePage(text); }
 
-std::string ReadAll(const std::u16string& path) {
-  std::string s;
-  port::ReadWholeFile(path, s);
-  return s;
-}
+std::string ReadAll(const std::u16string& path) { return ::ReadAll(port::ToUtf8(path)); }
 
 int Run(const std::string& command, std::string* output) {
   std::FILE* p = popen((command + " 2>&1").c_str(), "r");

@@ -13,6 +13,7 @@ std::u16string ScratchFolder(const std::string& name);
 std::u16string Join(const std::u16string& folder, const std::u16string& name);
 // System-code-page (GBK) bytes of a UTF-16 text.
 std::string Ansi(const std::u16string& text);
+// The whole file's bytes (a path in the '\' form); empty when it cannot be read.
 std::string ReadAll(const std::u16string& path);
 // Runs a shell command; answers its exit status, output in *output.
 int Run(const std::string& command, std::string* output = nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "tests/support/test_files.h"
 #include "tests/x86_enc/enc_test_util.h"
 
 namespace {
@@ -32,13 +33,6 @@ const char* kLlvmMc = "llvm-mc";
 bool HaveLlvmMc() {
   static const bool have = std::system("llvm-mc --version > /dev/null 2>&1") == 0;
   return have;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // One instruction line of llvm-mc's output with the comment removed and
@@ -97,15 +91,15 @@ std::vector<std::string> CompareWithLlvmMc(const std::vector<McCase>& cases, int
   cmd = std::string(kLlvmMc) + " -show-encoding -x86-asm-syntax=intel -output-asm-variant=1 -triple=" +
         (bitMode == 64 ? "x86_64" : "i386") + " " + base + "_ref.s > " + base + "_ref.out 2> " + base + "_ref.err";
   std::system(cmd.c_str());
-  std::string err = ReadFile(base + "_ours.err");
+  std::string err = ReadAll(base + "_ours.err");
   if (!err.empty()) problems.push_back("llvm-mc could not decode our bytes:\n" + err);
-  err = ReadFile(base + "_ref.err");
+  err = ReadAll(base + "_ref.err");
   if (!err.empty()) problems.push_back("llvm-mc could not assemble the reference:\n" + err);
 
   // Our decodings, split at the separators.
   std::vector<std::string> ours(cases.size());
   {
-    std::istringstream in(ReadFile(base + "_ours.out"));
+    std::istringstream in(ReadAll(base + "_ours.out"));
     std::string line;
     size_t index = 0;
     while (std::getline(in, line) && index < cases.size()) {
@@ -122,7 +116,7 @@ std::vector<std::string> CompareWithLlvmMc(const std::vector<McCase>& cases, int
   // The reference decodings, split by the labels.
   std::vector<std::string> ref(cases.size());
   {
-    std::istringstream in(ReadFile(base + "_ref.out"));
+    std::istringstream in(ReadAll(base + "_ref.out"));
     std::string line;
     long index = -1;
     while (std::getline(in, line)) {

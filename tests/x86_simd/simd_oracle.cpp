@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/test_files.h"
 #include "x86/encoder.h"
 #include "x86/insn_names.h"
 
@@ -384,13 +385,6 @@ std::vector<Case> GenerateCases(const std::vector<uint32_t>& codes, int mode) {
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // One printed instruction: comment removed, blanks collapsed, lower case.
 std::string Normalize(std::string line, std::string* encoding) {
   size_t hash = line.find('#');
@@ -475,8 +469,8 @@ bool RunLlvmMc(std::vector<Case>& cases, int mode, const std::string& base, std:
   }
   std::string cmd = std::string("llvm-mc -disassemble -show-encoding -output-asm-variant=1 -triple=") + triple +
                     " " + ours + " > " + base + "_ours.out 2> " + base + "_ours.err";
-  if (std::system(cmd.c_str()) != 0 && ReadFile(base + "_ours.out").empty()) {
-    *error = "llvm-mc -disassemble failed: " + ReadFile(base + "_ours.err");
+  if (std::system(cmd.c_str()) != 0 && ReadAll(base + "_ours.out").empty()) {
+    *error = "llvm-mc -disassemble failed: " + ReadAll(base + "_ours.err");
     return false;
   }
   cmd = std::string("llvm-mc -show-encoding -x86-asm-syntax=intel -output-asm-variant=1 -triple=") +
@@ -485,10 +479,10 @@ bool RunLlvmMc(std::vector<Case>& cases, int mode, const std::string& base, std:
 
   // Decodings of our bytes, split at the UD2 separators.
   {
-    std::map<int, std::string> bad = DiagnosticLines(ReadFile(base + "_ours.err"), ours);
+    std::map<int, std::string> bad = DiagnosticLines(ReadAll(base + "_ours.err"), ours);
     for (const auto& b : bad)
       if (b.first - 1 < (int)cases.size()) cases[(size_t)b.first - 1].oursInvalid = true;
-    std::istringstream in(ReadFile(base + "_ours.out"));
+    std::istringstream in(ReadAll(base + "_ours.out"));
     std::string line;
     size_t index = 0;
     while (std::getline(in, line) && index < cases.size()) {
@@ -504,12 +498,12 @@ bool RunLlvmMc(std::vector<Case>& cases, int mode, const std::string& base, std:
   }
   // Reference decodings and bytes, split at the labels.
   {
-    std::map<int, std::string> bad = DiagnosticLines(ReadFile(base + "_ref.err"), ref);
+    std::map<int, std::string> bad = DiagnosticLines(ReadAll(base + "_ref.err"), ref);
     for (const auto& b : bad) {
       int idx = (b.first - 2) / 2;  // line 1 is the mode directive; label, text per case
       if (idx >= 0 && idx < (int)cases.size()) cases[(size_t)idx].refError = b.second;
     }
-    std::istringstream in(ReadFile(base + "_ref.out"));
+    std::istringstream in(ReadAll(base + "_ref.out"));
     std::string line;
     long index = -1;
     while (std::getline(in, line)) {

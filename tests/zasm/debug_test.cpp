@@ -3,29 +3,12 @@
 // project's debug-data file shared with ZML (a mixed program that runs), and
 // a debug-data file that cannot be written.
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "zasm_fixture.h"
 
 namespace {
-
-std::string Tool(const std::string& program, const std::vector<std::string>& args, int* rc = nullptr) {
-  std::vector<std::u16string> wide;
-  for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
-  std::string out;
-  int r = port::RunProcess(port::FromUtf8(program), wide.data(), static_cast<int>(wide.size()), out);
-  if (rc) *rc = r;
-  return out;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 uint32_t U32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
@@ -38,7 +21,7 @@ uint16_t U16(const std::string& b, size_t at) {
 
 // The raw bytes of an image's section (llvm-readobj gives where they lie).
 std::string SectionBytes(const std::string& image, const std::string& section) {
-  std::istringstream in(Tool("/usr/bin/llvm-readobj", {"--sections", image}));
+  std::istringstream in(ToolOutput("/usr/bin/llvm-readobj", {"--sections", image}));
   std::string line, name;
   uint32_t size = 0, pointer = 0;
   while (std::getline(in, line)) {
@@ -82,7 +65,7 @@ TEST(DebugData, RecordsPointIntoTheirSectionsAndHoldAddressesOnceLinked) {
   ASSERT_EQ(0, RunZasm({"-d", "-s", dir + "/p.zam", "-l", AsciiLanguageFile(), "-o", dir + "/p.obj"}, out)) << out;
   // Without -b the debug-data file takes the source's name.
   EXPECT_TRUE(port::FileExists(port::FromUtf8(dir + "/p.zdb")));
-  std::string relocations = Tool("/usr/bin/llvm-readobj", {"--relocations", dir + "/p.obj"});
+  std::string relocations = ToolOutput("/usr/bin/llvm-readobj", {"--relocations", dir + "/p.obj"});
   size_t at = relocations.find(".zdebug {");
   ASSERT_NE(std::string::npos, at) << relocations;
   std::string debug = relocations.substr(at, relocations.find('}', at) - at);
@@ -90,12 +73,12 @@ TEST(DebugData, RecordsPointIntoTheirSectionsAndHoldAddressesOnceLinked) {
     EXPECT_NE(std::string::npos, debug.find(target)) << target << "\n" << debug;
 
   int rc = 0;
-  std::string link = Tool("/usr/bin/lld-link", {"/SAFESEH:NO", "/FIXED", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
-                                                "/OUT:" + dir + "/p.exe", "/MAP:" + dir + "/p.map", dir + "/p.obj",
-                                                std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib"},
-                          &rc);
+  std::string link = ToolOutput("/usr/bin/lld-link", {"/SAFESEH:NO", "/FIXED", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
+                                                      "/OUT:" + dir + "/p.exe", "/MAP:" + dir + "/p.map", dir + "/p.obj",
+                                                      std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib"},
+                                &rc);
   ASSERT_EQ(0, rc) << link;
-  std::string run = Tool(ZT_RUN_PROGRAM, {dir + "/p.exe"});
+  std::string run = ToolOutput(ZT_RUN_PROGRAM, {dir + "/p.exe"});
   EXPECT_NE(std::string::npos, run.find("[exit code 12]")) << run;
   std::string z = SectionBytes(dir + "/p.exe", ".zdebug");
   ASSERT_GE(z.size(), 6u);
@@ -154,15 +137,15 @@ TEST(DebugData, MixedProgramSharesOneDebugDataFile) {
             "  和 = 累加32\n  加倍(和)\n}\n}\n");
   std::string zdb = dir + "/proj.zdb";
   int rc = 0;
-  std::string out = Tool(ZML_PROGRAM, {"-d", "-b", zdb, "-s", dir + "/m.zmp", "-l",
-                                       std::string(ZML_PROGRAM_DIR) + "/language/default.zic", "-o", dir + "/m.obj"},
-                         &rc);
+  std::string out = ToolOutput(ZML_PROGRAM, {"-d", "-b", zdb, "-s", dir + "/m.zmp", "-l",
+                                             std::string(ZML_PROGRAM_DIR) + "/language/default.zic", "-o", dir + "/m.obj"},
+                               &rc);
   ASSERT_EQ(0, rc) << out;
   std::string zmlOnly = ReadAll(zdb);
   ASSERT_EQ(0, RunZasm({"-d", "-b", zdb, "-s", dir + "/a.zam", "-l", DefaultLanguageFile(), "-o", dir + "/a.obj"}, out))
       << out;
   std::string merged = ReadAll(zdb);
-  Tool("/usr/bin/xmllint", {"--noout", zdb}, &rc);
+  ToolOutput("/usr/bin/xmllint", {"--noout", zdb}, &rc);
   EXPECT_EQ(0, rc);
   std::string text = port::ToUtf8(port::FromGbk(merged));
   EXPECT_NE(std::string::npos, text.find("encoding=\"GB2312\"")) << text;
@@ -184,13 +167,13 @@ TEST(DebugData, MixedProgramSharesOneDebugDataFile) {
   EXPECT_NE(std::string::npos, merged.find(zmlOnly.substr(a, b - a))) << text;
 
   std::string libs = std::string(ZASM_PROGRAM_DIR) + "/lib/";
-  std::string link = Tool("/usr/bin/lld-link", {"/SAFESEH:NO", "/FIXED", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
-                                                "/OUT:" + dir + "/m.exe", dir + "/m.obj", dir + "/a.obj",
-                                                libs + "kernel32.lib"},
-                          &rc);
+  std::string link = ToolOutput("/usr/bin/lld-link", {"/SAFESEH:NO", "/FIXED", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
+                                                      "/OUT:" + dir + "/m.exe", dir + "/m.obj", dir + "/a.obj",
+                                                      libs + "kernel32.lib"},
+                                &rc);
   ASSERT_EQ(0, rc) << link;
   // 3 + 4, then (1 + 2 + 3) doubled by ZML.
-  std::string run = Tool(ZT_RUN_PROGRAM, {dir + "/m.exe"});
+  std::string run = ToolOutput(ZT_RUN_PROGRAM, {dir + "/m.exe"});
   EXPECT_NE(std::string::npos, run.find("[exit code 19]")) << run;
 }
 

@@ -2,38 +2,13 @@
 // program block in it assembles with the zasm program and the shipped
 // vocabulary, links against the shipped import libraries and runs to the
 // exit code written after "∥" on its last ExitProcess line.
-#include <fstream>
-#include <sstream>
-
 #include "tests/support/perun.h"
 #include "zasm_fixture.h"
 
 namespace {
 
-std::vector<std::string> ProgramBlocks(const std::string& markdown) {
-  std::vector<std::string> blocks;
-  std::istringstream in(markdown);
-  std::string line, block;
-  bool inside = false;
-  while (std::getline(in, line)) {
-    if (!inside && line == "```zam") {
-      inside = true;
-      block.clear();
-    } else if (inside && line == "```") {
-      inside = false;
-      blocks.push_back(block);
-    } else if (inside) {
-      block += line + "\n";
-    }
-  }
-  return blocks;
-}
-
 TEST(Docs, EveryProgramInTheAssemblyGuideAssemblesAndRuns) {
-  std::ifstream f(std::string(ZT_SOURCE_DIR) + "/docs/zasm.md", std::ios::binary);
-  std::stringstream text;
-  text << f.rdbuf();
-  std::vector<std::string> blocks = ProgramBlocks(text.str());
+  std::vector<std::string> blocks = FencedBlocks(ReadAll(std::string(ZT_SOURCE_DIR) + "/docs/zasm.md"), "zam");
   ASSERT_GE(blocks.size(), 7u);
   std::string dir = MakeScratchDir("docs_zasm");
   std::string libs = std::string(ZASM_PROGRAM_DIR) + "/lib/";
@@ -78,10 +53,7 @@ std::string Entry(const std::string& body) {
 }
 
 TEST(Docs, TheAssemblyGuidesStatementsHoldForTheTool) {
-  std::ifstream f(std::string(ZT_SOURCE_DIR) + "/docs/zasm.md", std::ios::binary);
-  std::stringstream text;
-  text << f.rdbuf();
-  const std::string guide = text.str();
+  const std::string guide = ReadAll(std::string(ZT_SOURCE_DIR) + "/docs/zasm.md");
   const std::string enumeration = "枚举\n{\n红\n绿 = 5\n蓝\n}\n";
   const std::string calls =
       ".数据段\n{\n四字 大数\n}\n.代码段\n{\n函数 甲(双字 a)\n{\n  退出 a\n}\n函数 低字(字 h)\n{\n}\n}\n";

@@ -3,7 +3,6 @@
 // and run under the emulator: output, message boxes and exit code as
 // examples/README.md gives them. And the shipped headers: every function
 // they declare is in the import libraries, named as ZML's headers name them.
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -13,22 +12,6 @@
 #include "zasm_fixture.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string Tool(const std::string& program, const std::vector<std::string>& args, int* rc = nullptr) {
-  std::vector<std::u16string> wide;
-  for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
-  std::string out;
-  int r = port::RunProcess(port::FromUtf8(program), wide.data(), static_cast<int>(wide.size()), out);
-  if (rc) *rc = r;
-  return out;
-}
 
 struct ExampleCase {
   const char* file;
@@ -59,10 +42,10 @@ TEST_P(AsmExamples, AssembleLinkAndRun) {
   ASSERT_EQ(0, RunZasm({"-s", dir + "/" + c.file, "-l", DefaultLanguageFile(), "-o", dir + "/p.obj"}, out)) << out;
   std::string libs = std::string(ZASM_PROGRAM_DIR) + "/lib/";
   int rc = 0;
-  std::string link = Tool("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
-                                                "/OUT:" + dir + "/p.exe", dir + "/p.obj", libs + "kernel32.lib",
-                                                libs + "user32.lib"},
-                          &rc);
+  std::string link = ToolOutput("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
+                                                      "/OUT:" + dir + "/p.exe", dir + "/p.obj", libs + "kernel32.lib",
+                                                      libs + "user32.lib"},
+                                &rc);
   ASSERT_EQ(0, rc) << link;
   zt::PeRunner runner;
   zt::PeRunResult r = runner.RunFile(dir + "/p.exe");
@@ -124,7 +107,7 @@ TEST(AsmHeaders, ImportLibrariesHoldEveryDeclaredFunction) {
         DeclaredFunctions(port::ToUtf8(port::FromGbk(ReadAll(zmlInclude + dll + ".zmh"))), "函数 标准调用");
     ASSERT_FALSE(zml.empty()) << dll;
     EXPECT_EQ(zml, declared) << dll << ": the same functions as ZML's header";
-    std::string symbols = Tool("/usr/bin/llvm-nm", {libs + dll + ".lib"});
+    std::string symbols = ToolOutput("/usr/bin/llvm-nm", {libs + dll + ".lib"});
     for (const auto& [name, count] : declared) {
       std::string decorated = "_" + name + "@" + std::to_string(4 * count);
       EXPECT_NE(std::string::npos, symbols.find(" " + decorated + "\n")) << dll << ": " << decorated;
@@ -139,7 +122,7 @@ TEST(AsmHeaders, SizeWordsNameTheBuiltinTypes) {
             "双精度 f = 2.5\n扩展精度 g = 3.5\nPOINT p = 7, 8\nRECT r\n}\n");
   std::string out;
   ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", DefaultLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
-  std::string dump = Tool("/usr/bin/llvm-objdump", {"-t", dir + "/s.obj"});
+  std::string dump = ToolOutput("/usr/bin/llvm-objdump", {"-t", dir + "/s.obj"});
   for (const char* n : {" a\n", " b\n", " c\n", " d\n", " e\n", " f\n", " g\n", " p\n", " r\n", " MB_OK\n"})
     EXPECT_NE(std::string::npos, dump.find(n)) << n << dump;
 }

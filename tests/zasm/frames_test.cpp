@@ -7,8 +7,6 @@
 #include <unicorn/unicorn.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "zasm_fixture.h"
 
@@ -19,10 +17,7 @@ constexpr uint64_t kStackTop = 0x800000, kReserve = 0x100000;
 
 // The raw bytes of the object's .code section.
 std::string CodeSection(const std::string& obj) {
-  std::ifstream f(obj, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  std::string b = s.str();
+  std::string b = ReadAll(obj);
   auto u16 = [&b](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8); };
   auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
   if (b.size() < 20) return "";

@@ -6,9 +6,7 @@
 #include <bitset>
 #include <filesystem>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,15 +14,6 @@
 #include "zasm_fixture.h"
 
 namespace {
-
-std::string Tool(const std::string& program, const std::vector<std::string>& args, int* rc = nullptr) {
-  std::vector<std::u16string> wide;
-  for (const std::string& a : args) wide.push_back(port::FromUtf8(a));
-  std::string out;
-  int r = port::RunProcess(port::FromUtf8(program), wide.data(), static_cast<int>(wide.size()), out);
-  if (rc) *rc = r;
-  return out;
-}
 
 // Output helpers every program may call: put(c) writes one character.
 const char kRuntime[] =
@@ -46,12 +35,12 @@ std::string RunProgram(const std::string& name, const std::string& body) {
   if (rc != 0) return "zasm " + std::to_string(rc) + ": " + out;
   int link = 0;
   std::string linkOut =
-      Tool("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:" + dir + "/p.exe",
-                                 dir + "/p.obj", std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib",
-                                 std::string(ZASM_PROGRAM_DIR) + "/lib/user32.lib"},
-           &link);
+      ToolOutput("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:" + dir + "/p.exe",
+                                       dir + "/p.obj", std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib",
+                                       std::string(ZASM_PROGRAM_DIR) + "/lib/user32.lib"},
+                 &link);
   if (link != 0) return "link: " + linkOut;
-  return Tool(ZT_RUN_PROGRAM, {dir + "/p.exe"});
+  return ToolOutput(ZT_RUN_PROGRAM, {dir + "/p.exe"});
 }
 
 std::string Assemble(const std::string& name, const std::string& source, int* rc, std::string* dump = nullptr);
@@ -494,7 +483,7 @@ TEST(ProgramShapes, StdcallNamesCountSlots) {
             "func take(2° a, 2° b)\n{\n}\nfunc :C c(1° a)\n{\n}\nfunc g()\n{\n  ext(AX, BL)\n}\n}\n");
   std::string out;
   ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
-  std::string names = Tool("/usr/bin/llvm-nm", {dir + "/s.obj"});
+  std::string names = ToolOutput("/usr/bin/llvm-nm", {dir + "/s.obj"});
   for (const char* name : {"_take@4", "_take@8", "_ext@8", "_c\n", "_g@0"})
     EXPECT_NE(std::string::npos, names.find(name)) << name << "\n" << names;
   EXPECT_EQ(std::string::npos, names.find("_ext@3")) << names;
@@ -565,7 +554,7 @@ TEST(ProgramShapes, CStyleCallsIn64BitCodeRemoveWhatTheyPushed) {
             "func f()\n{\n  g(EAX, 5)\n  s(EAX, 5)\n}\n}\n");
   std::string out;
   ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
-  std::string text = Tool("/usr/bin/llvm-objdump", {"-d", "--no-show-raw-insn", "--triple=x86_64", dir + "/s.obj"});
+  std::string text = ToolOutput("/usr/bin/llvm-objdump", {"-d", "--no-show-raw-insn", "--triple=x86_64", dir + "/s.obj"});
   EXPECT_NE(std::string::npos, text.find("addq\t$16, %rsp")) << text;
   EXPECT_NE(std::string::npos, text.find("retq\t$16")) << text;
 }
@@ -579,7 +568,7 @@ TEST(ProgramShapes, NarrowRegisterArgumentsIn16BitCode) {
   ASSERT_EQ(0, rc);
   // Assemble left the object in its scratch folder.
   std::string object = (std::filesystem::current_path() / "scratch_shape_bits16" / "s.obj").string();
-  std::string text = Tool("/usr/bin/llvm-objdump", {"-d", "--triple=i386-unknown-unknown-code16", object});
+  std::string text = ToolOutput("/usr/bin/llvm-objdump", {"-d", "--triple=i386-unknown-unknown-code16", object});
   EXPECT_NE(std::string::npos, text.find("pushw\t%bx")) << text;
   std::string out = Assemble("bits16ah", ".bits 16\n.code\n{\nfunc f(1° b)\n{\n}\nfunc g()\n{\n  f(AH)\n}\n}\n", &rc);
   EXPECT_EQ(-3 & 0xFF, rc & 0xFF);
@@ -596,11 +585,11 @@ std::string RunChinese(const std::string& name, const std::string& source) {
   if (rc != 0) return "zasm " + std::to_string(rc) + ": " + port::ToUtf8(port::FromSystemCodePage(out));
   int link = 0;
   std::string linkOut =
-      Tool("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:" + dir + "/p.exe",
-                                 dir + "/p.obj", std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib"},
-           &link);
+      ToolOutput("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:" + dir + "/p.exe",
+                                       dir + "/p.obj", std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib"},
+                 &link);
   if (link != 0) return "link: " + linkOut;
-  return Tool(ZT_RUN_PROGRAM, {dir + "/p.exe"});
+  return ToolOutput(ZT_RUN_PROGRAM, {dir + "/p.exe"});
 }
 
 TEST(Programs, ShippedVocabularyPrograms) {
@@ -639,7 +628,7 @@ std::string Assemble(const std::string& name, const std::string& source, int* rc
   WriteText(dir + "/s.zam", source);
   std::string out;
   *rc = RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out);
-  if (dump && *rc == 0) *dump = Tool("/usr/bin/llvm-objdump", {"-d", "--no-show-raw-insn", dir + "/s.obj"});
+  if (dump && *rc == 0) *dump = ToolOutput("/usr/bin/llvm-objdump", {"-d", "--no-show-raw-insn", dir + "/s.obj"});
   return out;
 }
 
@@ -697,7 +686,7 @@ TEST(ProgramShapes, EntryDirectiveNamesTheEntryAsItsSymbol) {
     WriteText(dir + "/s.zam", ".code\n{\n" + header + "\n{\n}\n}\n");
     std::string out;
     ASSERT_EQ(0, RunZasm({"-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"}, out)) << out;
-    std::string text = Tool("/usr/bin/llvm-readobj", {"--coff-directives", dir + "/s.obj"});
+    std::string text = ToolOutput("/usr/bin/llvm-readobj", {"--coff-directives", dir + "/s.obj"});
     size_t at = text.find("/ENTRY:");
     ASSERT_NE(std::string::npos, at) << text;
     EXPECT_EQ(directive, text.substr(at, text.find_first_of(" \n", at) - at)) << header;
@@ -748,9 +737,9 @@ TEST(ProgramShapes, DeepNestingHasALimitWithAMessage) {
     std::string dir = MakeScratchDir("deep");
     WriteText(dir + "/s.zam", kRuntime + c.source);
     int rc = 0;
-    std::string out = Tool("/bin/sh", {"-c", "ulimit -s 1024; LC_ALL=C exec \"$0\" \"$@\"", ZASM_PROGRAM, "-s",
-                                       dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"},
-                           &rc);
+    std::string out = ToolOutput("/bin/sh", {"-c", "ulimit -s 1024; LC_ALL=C exec \"$0\" \"$@\"", ZASM_PROGRAM, "-s",
+                                             dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj"},
+                                 &rc);
     std::string text = port::ToUtf8(port::FromSystemCodePage(out));
     EXPECT_EQ(-3 & 0xFF, rc & 0xFF) << text;
     int runtimeLines = 0;
@@ -785,15 +774,13 @@ TEST(ProgramShapes, TypesBuiltOnEachOtherAssembleInLinearTime) {
     // A CPU-time ceiling, not a timing: a walk per use is exponential here
     // (hours), one layout per type takes seconds even under AddressSanitizer
     // on a loaded machine.
-    std::string out = Tool("/bin/sh", {"-c", "ulimit -s 1024; ulimit -t 120; LC_ALL=C exec \"$0\" \"$@\"", ZASM_PROGRAM,
-                                       "-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj", "-d", "-b",
-                                       dir + "/s.zdb"},
-                           &rc);
+    std::string out = ToolOutput("/bin/sh", {"-c", "ulimit -s 1024; ulimit -t 120; LC_ALL=C exec \"$0\" \"$@\"", ZASM_PROGRAM,
+                                             "-s", dir + "/s.zam", "-l", AsciiLanguageFile(), "-o", dir + "/s.obj", "-d", "-b",
+                                             dir + "/s.zdb"},
+                                 &rc);
     EXPECT_EQ(0, rc) << port::ToUtf8(port::FromSystemCodePage(out));
-    std::ifstream zdb(dir + "/s.zdb", std::ios::binary);
-    std::stringstream text;
-    text << zdb.rdbuf();
-    EXPECT_NE(std::string::npos, text.str().find(">t0<")) << text.str().substr(0, 400);
+    const std::string text = ReadAll(dir + "/s.zdb");
+    EXPECT_NE(std::string::npos, text.find(">t0<")) << text.substr(0, 400);
     EXPECT_EQ(Expect("", 7), Trim(RunProgram("types", source)));
   }
 }

@@ -7,20 +7,12 @@
 // its last ExitProcess line says after "∥" the exit code that C or a hand
 // computation gives.
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "tests/support/perun.h"
 #include "zasm_fixture.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 TEST(UserPrograms, AssembleQuietlyLinkAndRunToTheirExitCodes) {
   std::string folder = std::string(ZT_SOURCE_DIR) + "/tests/zasm/programs";

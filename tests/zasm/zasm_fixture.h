@@ -22,6 +22,9 @@ inline std::string U8(const CWString& s) {
 inline void WriteText(const std::string& path, const std::string& utf8) { WriteFileBytes(path, Sys(utf8)); }
 // Runs the zasm program in the C locale (console output stays GBK).
 int RunZasm(const std::vector<std::string>& args, std::string& output);
+// Runs a program as it is (its environment unchanged) and answers its
+// output; its exit code goes to *rc when asked for.
+std::string ToolOutput(const std::string& program, const std::vector<std::string>& args, int* rc = nullptr);
 
 std::string DefaultLanguageFile();  // zasm/language/default.zic in the build tree
 std::string AsciiLanguageFile();    // the generated ASCII vocabulary

@@ -5,8 +5,8 @@ and three generated programs (the benchmark's generators), with and without
 the digests in golden.txt.
 
 The digests leave out what legitimately differs from one build or run to the
-next, as ZML's identity check does (tests/zml_identity/identity.py, whose
-object canonical form is used here): the object's time stamp, the file
+next, as ZML's identity check does (the object canonical form both use is
+in tests/support/identity_common.py): the object's time stamp, the file
 offsets inside it and the build folder's path, which becomes "<ZML>".
 
     identity.py --zasm ZASM [--update]
@@ -23,8 +23,10 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(ROOT, "tests", "zml_identity"))
-from identity import canonical_object, digest, windows_path  # noqa: E402
+# The shared part, imported without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from identity_common import canonical_object, digest, finish, windows_path  # noqa: E402
 
 GOLDEN = os.path.join(HERE, "golden.txt")
 EXAMPLES = ["hello", "loops", "structs", "window"]
@@ -90,26 +92,9 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    if args.update:
-        with open(GOLDEN, "w") as f:
-            f.write("# Digests of ZASM's output (identity.py); regenerate with --update only\n"
-                    "# when a change of output is intended.\n")
-            for key, value in got.items():
-                f.write("%s %s\n" % (value, key))
-        print("identity: wrote %d digests to %s" % (len(got), GOLDEN))
-        return
-    want = {}
-    with open(GOLDEN) as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                value, key = line.rstrip("\n").split(" ", 1)
-                want[key] = value
-    bad = [k for k in sorted(set(want) | set(got)) if want.get(k) != got.get(k)]
-    for k in bad:
-        print("identity: %s differs (golden %s, now %s)" % (k, want.get(k), got.get(k)))
-    if bad:
-        sys.exit(1)
-    print("identity: %d outputs identical" % len(got))
+    finish(got, GOLDEN, args.update,
+           "# Digests of ZASM's output (identity.py); regenerate with --update only\n"
+           "# when a change of output is intended.\n")
 
 
 if __name__ == "__main__":

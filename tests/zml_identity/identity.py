@@ -15,60 +15,23 @@ debug data, which becomes "<ZML>".
 that a change of output is intended).
 """
 import argparse
-import hashlib
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+# The shared part, imported without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from identity_common import canonical_object, digest, finish, windows_path  # noqa: E402
+
 GOLDEN = os.path.join(HERE, "golden.txt")
 EXAMPLES = ["hello", "loops", "structs", "float", "window", "form"]
 EXIT_CODES = {"form": 1}  # a form block was compiled
 GENERATED_LINES = 3000
-
-
-def windows_path(path):
-    return path.replace("/", "\\").encode("ascii")
-
-
-def canonical_object(data, zml_dir):
-    """The object without time stamp and file offsets, the zml folder masked."""
-    machine, nsect, _stamp, symptr, nsym, optsize, chars = struct.unpack_from("<HHIIIHH", data, 0)
-    out = [struct.pack("<HHIHH", machine, nsect, nsym, optsize, chars)]
-    pos = 20 + optsize
-    drectve = 0
-    for i in range(nsect):
-        (name, vsize, vaddr, rawsize, rawptr, relptr, _lineptr, nrel, nline,
-         schars) = struct.unpack_from("<8sIIIIIIHHI", data, pos + 40 * i)
-        raw = data[rawptr:rawptr + rawsize] if rawptr else b""
-        if name.rstrip(b"\0") == b".drectve":
-            drectve = i + 1
-            raw = raw.replace(zml_dir, b"<ZML>")
-            rawsize = len(raw)
-        out.append(struct.pack("<8sIIIHHI", name, vsize, vaddr, rawsize, nrel, nline, schars))
-        out.append(raw)
-        out.append(data[relptr:relptr + 10 * nrel] if relptr else b"")
-    # The symbol table, where the .drectve section's own symbol gives its
-    # length and checksum in the auxiliary record (masked), then the string table.
-    table = bytearray(data[symptr:symptr + 18 * nsym])
-    i = 0
-    while i < nsym:
-        section, naux = struct.unpack_from("<h", table, 18 * i + 12)[0], table[18 * i + 17]
-        if naux and section == drectve:
-            table[18 * (i + 1):18 * (i + 1) + 4] = b"\0" * 4
-            table[18 * (i + 1) + 8:18 * (i + 1) + 12] = b"\0" * 4
-        i += 1 + naux
-    out.append(bytes(table))
-    out.append(data[symptr + 18 * nsym:])
-    return b"".join(out)
-
-
-def digest(data):
-    return hashlib.sha256(data).hexdigest()
 
 
 def compile_one(zml, language, src, debug, zml_dir, expect):
@@ -122,26 +85,9 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    if args.update:
-        with open(GOLDEN, "w") as f:
-            f.write("# Digests of ZML's output (identity.py); regenerate with --update only\n"
-                    "# when a change of output is intended.\n")
-            for key, value in got.items():
-                f.write("%s %s\n" % (value, key))
-        print("identity: wrote %d digests to %s" % (len(got), GOLDEN))
-        return
-    want = {}
-    with open(GOLDEN) as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                value, key = line.rstrip("\n").split(" ", 1)
-                want[key] = value
-    bad = [k for k in sorted(set(want) | set(got)) if want.get(k) != got.get(k)]
-    for k in bad:
-        print("identity: %s differs (golden %s, now %s)" % (k, want.get(k), got.get(k)))
-    if bad:
-        sys.exit(1)
-    print("identity: %d outputs identical" % len(got))
+    finish(got, GOLDEN, args.update,
+           "# Digests of ZML's output (identity.py); regenerate with --update only\n"
+           "# when a change of output is intended.\n")
 
 
 if __name__ == "__main__":

@@ -1,40 +1,15 @@
 // The guide to the language (docs/zml.md) works as written: every program
 // block in it compiles with the zml program and the shipped vocabulary,
 // links against the shipped import libraries and runs to its end.
-#include <fstream>
-#include <sstream>
-
 #include "parse_fixture.h"
 #include "tests/support/perun.h"
 
 namespace {
 
-std::vector<std::string> ProgramBlocks(const std::string& markdown) {
-  std::vector<std::string> blocks;
-  std::istringstream in(markdown);
-  std::string line, block;
-  bool inside = false;
-  while (std::getline(in, line)) {
-    if (!inside && line == "```zmp") {
-      inside = true;
-      block.clear();
-    } else if (inside && line == "```") {
-      inside = false;
-      blocks.push_back(block);
-    } else if (inside) {
-      block += line + "\n";
-    }
-  }
-  return blocks;
-}
-
 TEST(Docs, EveryProgramInTheGuideCompilesAndRuns) {
-  std::ifstream f(std::string(ZT_SOURCE_DIR) + "/docs/zml.md", std::ios::binary);
-  std::stringstream text;
-  text << f.rdbuf();
-  std::vector<std::string> blocks = ProgramBlocks(text.str());
+  std::vector<std::string> blocks = FencedBlocks(ReadAll(std::string(ZT_SOURCE_DIR) + "/docs/zml.md"), "zmp");
   ASSERT_GE(blocks.size(), 5u);
-  std::string dir = ScratchDir("docs_guide");
+  std::string dir = MakeScratchDir("docs_guide");
   std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
   std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
   std::string libs = std::string(ZML_PROGRAM_DIR) + "/lib/";
@@ -101,16 +76,14 @@ const GuideMessage kGuideMessages[] = {
 };
 
 TEST(Docs, WhatTheGuideSaysIsRefusedOrWarnedAbout) {
-  std::ifstream f(std::string(ZT_SOURCE_DIR) + "/docs/zml.md", std::ios::binary);
-  std::stringstream text;
-  text << f.rdbuf();
-  std::string dir = ScratchDir("docs_guide_messages");
+  const std::string text = ReadAll(std::string(ZT_SOURCE_DIR) + "/docs/zml.md");
+  std::string dir = MakeScratchDir("docs_guide_messages");
   std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
   std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/default.zic";
   int i = 0;
   for (const GuideMessage& m : kGuideMessages) {
     SCOPED_TRACE(m.quote);
-    EXPECT_NE(std::string::npos, text.str().find(m.quote));
+    EXPECT_NE(std::string::npos, text.find(m.quote));
     std::string base = dir + "/m" + std::to_string(++i);
     WriteText(base + ".zmp", port::ToGbk(port::FromUtf8(std::string(".包含文本 <*kernel32.zmh>\n") + m.program)));
     std::u16string args[] = {u"-s", port::FromUtf8(base + ".zmp"), u"-l", port::FromUtf8(lang), u"-o",

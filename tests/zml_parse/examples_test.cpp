@@ -1,11 +1,9 @@
 // The example programs in the shipped Chinese vocabulary: each compiles
 // cleanly with the shipped headers and, once code generation is available,
 // links against the shipped import libraries and behaves as its README says.
-#include <fstream>
-#include <sstream>
-
 #include "parse_fixture.h"
 #include "tests/support/perun.h"
+#include "tests/support/tool_test_util.h"
 
 namespace {
 
@@ -25,13 +23,6 @@ const ExampleCase kExamples[] = {
 };
 
 class Examples : public ParseTest, public ::testing::WithParamInterface<ExampleCase> {};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 TEST_P(Examples, CompileAndRun) {
   const ExampleCase& c = GetParam();

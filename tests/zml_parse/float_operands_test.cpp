@@ -110,7 +110,7 @@ TEST_F(ParseTest, FloatingOperandsOfIntegerOperatorsAreRefusedWhereTheyStand) {
 // compile (the control).
 TEST(FloatOperands, TheCompilerReportsEveryCaseAndExitsWithTheParseFailure) {
   std::vector<FloatCase> cases = Cases();
-  std::string dir = ScratchDir("float_operands");
+  std::string dir = MakeScratchDir("float_operands");
   std::string zml = std::string(ZML_PROGRAM_DIR) + "/zml";
   std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/english.zic";
   WriteText(dir + "/bad.zmp", Program(cases));

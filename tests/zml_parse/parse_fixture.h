@@ -10,17 +10,11 @@
 
 #include "foundation/tokenizer.h"
 #include "port/port.h"
+#include "tests/support/tool_test_util.h"
 #include "zml/compiler.h"
 #include "zml/errors.h"
 #include "zml/parse_program.h"
 #include "zmount/zmount_interface.h"
-
-inline std::string ScratchDir(const std::string& name) {
-  std::filesystem::path p = std::filesystem::current_path() / ("scratch_" + name);
-  std::filesystem::remove_all(p);
-  std::filesystem::create_directories(p);
-  return p.string();
-}
 
 inline void WriteText(const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary);
@@ -36,7 +30,7 @@ class ParseTest : public ::testing::Test {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = ScratchDir(name);
+    dir_ = MakeScratchDir(name);
     std::string lang = std::string(ZML_PROGRAM_DIR) + "/language/english.zic";
     ASSERT_TRUE(compiler_.LoadLanguageFile(lang.c_str())) << lang;
   }

@@ -5,20 +5,13 @@
 // compiler (unsigned arithmetic, IEEE doubles), not a number typed in.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "parse_fixture.h"
 #include "tests/support/perun.h"
+#include "tests/support/tool_test_util.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::string Gbk(const std::string& utf8) { return port::ToGbk(port::FromUtf8(utf8)); }
 
@@ -45,7 +38,7 @@ class UserProgram : public ::testing::Test {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = ScratchDir("user_" + name);
+    dir_ = MakeScratchDir("user_" + name);
   }
 
   // Compiles main.zmp (given in UTF-8, written in GBK) with the zml program;
@@ -548,10 +541,8 @@ TEST_F(UserProgram, TypesBuiltOnEachOtherCompileInLinearTime) {
     // (hours), one layout per type takes seconds even under AddressSanitizer
     // on a loaded machine. How fast it is, is the benchmarks' business.
     ASSERT_EQ(0, Compile(c.source, std::string(kSmallStack) + "; ulimit -t 120", true)) << Text(output_);
-    std::ifstream zdb(dir_ + "/main.zdb", std::ios::binary);
-    std::stringstream text;
-    text << zdb.rdbuf();
-    if (c.size == 4) EXPECT_NE(std::string::npos, text.str().find(">t0<")) << text.str().substr(0, 400);
+    const std::string text = ReadAll(dir_ + "/main.zdb");
+    if (c.size == 4) EXPECT_NE(std::string::npos, text.find(">t0<")) << text.substr(0, 400);
     zt::PeRunResult r = CompileAndRun(c.source);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(c.size, r.exitCode);

@@ -1,6 +1,7 @@
 // Functions generated as their bodies close (zmount_interface_GenerateFunction)
 // give the same object, debug records and debug-data file as one generation of
 // the whole tree at the end.
+#include "tests/support/test_files.h"
 #include "tests/zmount_gen/gen_helpers.h"
 
 namespace {
@@ -11,12 +12,6 @@ std::string MaskedObject(const std::string& path) {
   std::string s;
   port::ReadWholeFile(U(path), s);
   if (s.size() >= 8) s.replace(4, 4, 4, '\0');  // time stamp
-  return s;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  port::ReadWholeFile(U(path), s);
   return s;
 }
 

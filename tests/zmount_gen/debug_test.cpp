@@ -1,17 +1,10 @@
 // Debug builds: the .zdebug records of the object and the merged .zdb file.
-#include <fstream>
-
+#include "tests/support/test_files.h"
 #include "tests/zmount_gen/gen_helpers.h"
 
 namespace {
 
 using namespace zg;
-
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  port::ReadWholeFile(U(path), s);
-  return s;
-}
 
 std::string Element(const std::string& xml, const std::string& name) {
   size_t a = xml.find("<" + name + ">");
@@ -85,7 +78,7 @@ TEST(Debug, ZdbMergesAcrossCompiles) {
   int rc = 0;
   std::string lint = RunTool(u"/usr/bin/xmllint", {u"--noout", u"proj.zdb"}, &rc);
   EXPECT_EQ(0, rc) << lint;
-  std::string first = ReadFile("proj.zdb");
+  std::string first = ReadAll("proj.zdb");
   EXPECT_NE(std::string::npos, first.find("encoding=\"GB2312\""));
   std::string file0 = Element(first, "file0");
   ASSERT_FALSE(file0.empty()) << first;
@@ -100,7 +93,7 @@ TEST(Debug, ZdbMergesAcrossCompiles) {
   }
   lint = RunTool(u"/usr/bin/xmllint", {u"--noout", u"proj.zdb"}, &rc);
   EXPECT_EQ(0, rc) << lint;
-  std::string merged = ReadFile("proj.zdb");
+  std::string merged = ReadAll("proj.zdb");
   EXPECT_EQ(file0, Element(merged, "file0"));
   EXPECT_FALSE(Element(merged, "file2").empty()) << merged;
   size_t a = merged.find("first.zmp"), c = merged.find("common.zmh"), s = merged.find("second.zmp");
@@ -112,7 +105,7 @@ TEST(Debug, ZdbMergesAcrossCompiles) {
   Prog plain;
   std::string error;
   EXPECT_FALSE(WriteDebugData(plain.ctx, "x.zmp", "proj.zdb", &error));
-  EXPECT_EQ(merged, ReadFile("proj.zdb"));
+  EXPECT_EQ(merged, ReadAll("proj.zdb"));
 }
 
 // Many functions: the code section keeps them in declaration order (also
