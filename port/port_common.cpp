@@ -1,6 +1,10 @@
 // Parts of the port layer that are the same on every system.
 #include "port/port.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 namespace port {
 
 std::string ToUtf8(std::u16string_view text) {
@@ -81,13 +85,19 @@ bool ReadWholeFile(std::u16string_view path, std::string& out) {
   out.clear();
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return false;
-  // Sized once from the file's length where it can be had; the loop still
-  // reads to the real end (a file that changes size, a device).
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long size = std::ftell(f);
-    if (size > 0) out.reserve(static_cast<size_t>(size));
-    std::rewind(f);
+  // A folder opens for reading on some systems (its "length" is then a
+  // meaningless huge number): it is no file to read.
+  struct stat st;
+  const bool known = fstat(fileno(f), &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return false;
   }
+  // A regular file is sized once from its length; the loop still reads to
+  // the real end (a file that changes size, a device).
+  if (known && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<unsigned long long>(st.st_size) < out.max_size())
+    out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);

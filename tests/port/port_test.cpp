@@ -1,3 +1,4 @@
+#include "port/fs.h"
 #include "port/port.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,10 @@ TEST(Port, BackslashPathsAndWholeFiles) {
   EXPECT_EQ(std::string("x\0y", 3), data);
   EXPECT_TRUE(port::FileExists(u"port_file.bin"));
   EXPECT_FALSE(port::ReadWholeFile(u"no\\such\\file", data));
+  // A folder is no file: refused, not read as a huge one.
+  ASSERT_TRUE(port::CreateFolderPath(u"port_folder"));
+  EXPECT_FALSE(port::ReadWholeFile(u"port_folder", data));
+  EXPECT_FALSE(port::ReadWholeFile(u"port_folder\\", data));
 }
 
 TEST(Port, ProgramFolderIsTheExecutablesFolder) {
