@@ -161,12 +161,7 @@ TEST(Differential, ConstantExpressionsComputeWhatTheRulesSay) {
     std::string out;
     ASSERT_EQ(0, RunZasm({"-s", dir + "/p.zam", "-l", AsciiLanguageFile(), "-o", dir + "/p.obj"}, out))
         << out << "\n" << source;
-    std::vector<std::u16string> link = {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
-                                        port::FromUtf8("/OUT:" + dir + "/p.exe"), port::FromUtf8(dir + "/p.obj"),
-                                        port::FromUtf8(std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib")};
-    ASSERT_EQ(0, port::RunProcess(u"/usr/bin/lld-link", link.data(), static_cast<int>(link.size()), out)) << out;
-    zt::PeRunner runner;
-    zt::PeRunResult r = runner.RunFile(dir + "/p.exe");
+    zt::PeRunResult r = LinkAndRun({dir + "/p.obj"}, dir + "/p.exe", {"kernel32"}, {"/FIXED"});
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(static_cast<size_t>(kCount) * 4, r.output.size());
     int shown = 0;

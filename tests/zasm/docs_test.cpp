@@ -11,7 +11,6 @@ TEST(Docs, EveryProgramInTheAssemblyGuideAssemblesAndRuns) {
   std::vector<std::string> blocks = FencedBlocks(ReadAll(std::string(ZT_SOURCE_DIR) + "/docs/zasm.md"), "zam");
   ASSERT_GE(blocks.size(), 7u);
   std::string dir = MakeScratchDir("docs_zasm");
-  std::string libs = std::string(ZASM_PROGRAM_DIR) + "/lib/";
   for (size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE("program " + std::to_string(i + 1) + ":\n" + blocks[i]);
     std::string base = dir + "/p" + std::to_string(i + 1);
@@ -19,12 +18,7 @@ TEST(Docs, EveryProgramInTheAssemblyGuideAssemblesAndRuns) {
     std::string out;
     ASSERT_EQ(0, RunZasm({"-s", base + ".zam", "-l", DefaultLanguageFile(), "-o", base + ".obj"}, out))
         << port::ToUtf8(port::FromSystemCodePage(out));
-    std::u16string link[] = {u"/SAFESEH:NO", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
-                             port::FromUtf8("/OUT:" + base + ".exe"), port::FromUtf8(base + ".obj"),
-                             port::FromUtf8(libs + "kernel32.lib"), port::FromUtf8(libs + "user32.lib")};
-    ASSERT_EQ(0, port::RunProcess(u"/usr/bin/lld-link", link, 7, out)) << out;
-    zt::PeRunner runner;
-    zt::PeRunResult r = runner.RunFile(base + ".exe");
+    zt::PeRunResult r = LinkAndRun({base + ".obj"}, base + ".exe", {"kernel32", "user32"});
     ASSERT_TRUE(r.ok) << r.error;
     // Every program says what it exits with.
     size_t at = blocks[i].rfind("ExitProcess(");
@@ -134,7 +128,6 @@ TEST(Docs, TheAssemblyGuidesStatementsHoldForTheTool) {
        "如果 错误的句子开始符号"},
   };
   std::string dir = MakeScratchDir("docs_zasm_claims");
-  std::string libs = std::string(ZASM_PROGRAM_DIR) + "/lib/";
   int n = 0;
   for (const CClaim& c : claims) {
     SCOPED_TRACE(std::string(c.words) + ":\n" + c.source);
@@ -150,12 +143,7 @@ TEST(Docs, TheAssemblyGuidesStatementsHoldForTheTool) {
       continue;
     }
     ASSERT_EQ(0, rc) << said;
-    std::u16string link[] = {u"/SAFESEH:NO", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
-                             port::FromUtf8("/OUT:" + base + ".exe"), port::FromUtf8(base + ".obj"),
-                             port::FromUtf8(libs + "kernel32.lib")};
-    ASSERT_EQ(0, port::RunProcess(u"/usr/bin/lld-link", link, 6, out)) << out;
-    zt::PeRunner runner;
-    zt::PeRunResult r = runner.RunFile(base + ".exe");
+    zt::PeRunResult r = LinkAndRun({base + ".obj"}, base + ".exe", {"kernel32"});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(static_cast<uint32_t>(c.exitCode), r.exitCode);
   }

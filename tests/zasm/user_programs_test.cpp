@@ -22,7 +22,6 @@ TEST(UserPrograms, AssembleQuietlyLinkAndRunToTheirExitCodes) {
   std::sort(files.begin(), files.end());
   ASSERT_GE(files.size(), 10u);
   std::string dir = MakeScratchDir("user_programs");
-  std::string libs = std::string(ZASM_PROGRAM_DIR) + "/lib/";
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     std::string source = ReadAll(folder + "/" + file);
@@ -37,12 +36,7 @@ TEST(UserPrograms, AssembleQuietlyLinkAndRunToTheirExitCodes) {
     std::istringstream said(port::ToUtf8(port::FromSystemCodePage(out)));
     for (std::string line; std::getline(said, line);)
       EXPECT_NE(std::string::npos, line.find("立即数操作数被强制转换成")) << line;
-    std::u16string link[] = {u"/SAFESEH:NO", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
-                             port::FromUtf8("/OUT:" + base + ".exe"), port::FromUtf8(base + ".obj"),
-                             port::FromUtf8(libs + "kernel32.lib")};
-    ASSERT_EQ(0, port::RunProcess(u"/usr/bin/lld-link", link, 6, out)) << out;
-    zt::PeRunner runner;
-    zt::PeRunResult r = runner.RunFile(base + ".exe");
+    zt::PeRunResult r = LinkAndRun({base + ".obj"}, base + ".exe", {"kernel32"});
     ASSERT_TRUE(r.ok) << r.error;
     size_t at = source.rfind("ExitProcess(");
     ASSERT_NE(std::string::npos, at);

@@ -9,6 +9,7 @@
 
 #include "foundation/wstring.h"
 #include "port/port.h"
+#include "tests/support/perun.h"
 #include "tests/support/tool_test_util.h"
 
 // UTF-16 text of a UTF-8 literal, and its system-code-page (GBK) bytes.
@@ -25,6 +26,12 @@ int RunZasm(const std::vector<std::string>& args, std::string& output);
 // Runs a program as it is (its environment unchanged) and answers its
 // output; its exit code goes to *rc when asked for.
 std::string ToolOutput(const std::string& program, const std::vector<std::string>& args, int* rc = nullptr);
+
+// Links the objects with the assembler's import libraries (names such as
+// "kernel32") into a console program at exe, with the extra linker flags,
+// and runs it under the emulator. A link that fails is the result's error.
+zt::PeRunResult LinkAndRun(const std::vector<std::string>& objects, const std::string& exe,
+                           const std::vector<std::string>& libraries, const std::vector<std::string>& flags = {});
 
 std::string DefaultLanguageFile();  // zasm/language/default.zic in the build tree
 std::string AsciiLanguageFile();    // the generated ASCII vocabulary
