@@ -103,9 +103,12 @@ TEST(Frames, PastAPageAreEnteredPageByPageIn32And64BitCode) {
       std::string code = CodeSection(base + ".obj");
       ASSERT_FALSE(code.empty());
       EXPECT_EQ("", RunFunction(code, bits, n));
-      // A frame of a page or less (the locals' end closed to 4: n + n mod 4)
-      // keeps the one-instruction prologue.
-      if (n + n % 4 <= 4096) EXPECT_EQ(bits == 64 ? "\x48\x81\xC4" : "\x81\xC4", code.substr(bits == 64 ? 5 : 3, bits == 64 ? 3 : 2));
+      // A frame (the locals' end rounded up to a stack slot) that leaves room
+      // for a push within the page keeps the one-instruction prologue.
+      int32_t slot = bits == 64 ? 8 : 4;
+      if ((n + slot - 1) / slot * slot + slot <= 4096) {
+        EXPECT_EQ(bits == 64 ? "\x48\x81\xC4" : "\x81\xC4", code.substr(bits == 64 ? 5 : 3, bits == 64 ? 3 : 2));
+      }
     }
   }
   // The model refuses a store that skips the guard page.

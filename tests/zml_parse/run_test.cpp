@@ -279,13 +279,14 @@ namespace {
 // Frames around the stack-probe threshold, each on fresh stack (every
 // function calls the next from inside its own frame, so each frame lies below
 // every one before it and the emulator's guard page sits just under the
-// caller): each writes its lowest byte first. A frame of a page or less
-// keeps the plain `add esp, -frame`; a larger one is entered page by page.
+// caller): each writes its lowest byte first. A frame that leaves a push
+// below it within a page keeps the plain `add esp, -frame`; a larger one is
+// entered page by page.
 struct FrameCase {
   std::string body;  // locals and the statements that write them
   int32_t frame;     // the frame's size, or -1 where temporaries decide it
   int32_t adds;      // what the function adds to `total`
-  int probed;        // whether the frame is larger than a page (-1: either)
+  int probed;        // whether the frame and a push below it pass a page (-1: either)
   int32_t locals = 0;  // the bytes of locals declared, which the frame holds
 };
 
@@ -299,7 +300,7 @@ std::vector<FrameCase> FrameCases() {
     // layout, 4095 past a page).
     out.push_back({"int8 [" + std::to_string(n) + "] a; a[0] = 1; a[" + last + "] = 2; total += " +
                        std::to_string(k) + ";",
-                   n % 4 == 0 ? n : -1, k, n % 4 == 0 ? (n > 4096 ? 1 : 0) : -1, n});
+                   n % 4 == 0 ? n : -1, k, n % 4 == 0 ? (n + 4 > 4096 ? 1 : 0) : -1, n});
     // The same, read back through temporaries.
     out.push_back({"int8 [" + std::to_string(n) + "] a; a[0] = " + std::to_string(k) + "; a[" + last + "] = " +
                        std::to_string(k + 1) + "; total += a[0]; total += a[" + last + "];",
@@ -383,7 +384,7 @@ TEST_F(RunTest, FramesAroundAPageRunAndKeepThePlainPrologueUpToAPage) {
     if (cases[i].frame >= 0) EXPECT_EQ(cases[i].frame, frame);
     EXPECT_GE(frame, cases[i].locals);
     if (cases[i].probed >= 0) EXPECT_EQ(cases[i].probed == 1, probed) << frame;
-    EXPECT_EQ(frame > 4096, probed) << frame;
+    EXPECT_EQ(frame + 4 > 4096, probed) << frame;
   }
 }
 
