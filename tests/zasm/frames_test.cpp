@@ -257,3 +257,40 @@ TEST(Frames, EveryFrameAroundThreePageEdgesKeepsItsFirstWriteWithinTheGuardPage)
 }
 
 }  // namespace
+
+namespace {
+
+// A frame is its locals' end rounded up to 4, so that ESP stays on a whole
+// stack slot for every push and call in the function: what ESP holds in the
+// body, mod 4, comes back 0 for locals of every size and mix.
+TEST(Frames, AFrameKeepsTheStackOnWholeSlots) {
+  std::string dir = MakeScratchDir("frames_slots");
+  const char* const locals[] = {"1° a",          "1° a .. 2",          "1° a .. 3",        "1° a .. 5",
+                                "1° a .. 6",     "1° a .. 7",          "2° a\n  1° b",     "1° a\n  2° b\n  1° c",
+                                "2° a .. 3",     "1° a .. 3\n  4° b\n  1° c", "8° a\n  1° b", "4° a\n  2° b .. 3"};
+  std::string source = ".code\n{\n";
+  size_t count = sizeof locals / sizeof locals[0];
+  for (size_t i = 0; i < count; ++i)
+    source += "func s" + std::to_string(i) + "(4° k)\n{\n  " + locals[i] + "\n  EAX = ESP\n  EAX &= 3\n  EAX += k\n}\n";
+  WriteText(dir + "/p.zam", source + "entry start()\n{\n}\n}\n");
+  std::string out;
+  ASSERT_EQ(0, RunZasm({"-s", dir + "/p.zam", "-l", AsciiLanguageFile(), "-o", dir + "/p.obj"}, out)) << out;
+  int rc = 0;
+  out = ToolOutput("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/FIXED",
+                                         "/OUT:" + dir + "/p.exe", "/MAP:" + dir + "/p.map", dir + "/p.obj"},
+                   &rc);
+  ASSERT_EQ(0, rc) << out;
+  std::map<std::string, uint32_t> symbols = zt::ReadLinkMapSymbols(ReadAll(dir + "/p.map"));
+  zt::PeRunner runner;
+  ASSERT_TRUE(runner.LoadFile(dir + "/p.exe")) << runner.result().error;
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(locals[i]);
+    uint32_t at = symbols["_s" + std::to_string(i) + "@4"];
+    ASSERT_NE(0u, at);
+    zt::PeRunner::CallResult r = runner.CallOnFreshStack(at, {100});
+    ASSERT_EQ("", r.error);
+    EXPECT_EQ(100u, r.eax);
+  }
+}
+
+}  // namespace
