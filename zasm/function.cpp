@@ -34,10 +34,9 @@ CAsmContext& Ctx() { return GetAsmContext(); }
 // Windows commits a thread's stack one guard page at a time, from the top: a
 // frame that could end more than a page below the last touch is entered page
 // by page, each touched before the next, so that no access lands below the
-// guard page. The frame size is known
-// only after the body, so the prologue's `add esp, -frame` (6 bytes; 7 for
-// `add rsp` in 64-bit code) becomes `jmp probe` and `nop`s, and the probe
-// follows the function's `ret`:
+// guard page. The frame size is known only after the body, so the prologue's
+// `add esp, -frame` (6 bytes; 7 for `add rsp` in 64-bit code) becomes
+// `jmp probe` and `nop`s, and the probe follows the function's `ret`:
 //   probe: push ecx / mov ecx, pages
 //   again: sub esp, 4096 / test [esp], esp / dec ecx / jnz again
 //          mov ecx, [ebp-4] / lea esp, [ebp-frame] / jmp back
