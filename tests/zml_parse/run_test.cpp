@@ -429,6 +429,7 @@ class StackEdgeTest : public RunTest {
     for (const EdgeCall& c : calls) {
       auto at = symbols.find("_" + c.name + "@4");
       ASSERT_NE(at, symbols.end()) << c.name;
+      prologues_[c.name] = runner.ReadBytes(at->second, 40);
       zt::PeRunner::CallResult r = runner.CallOnFreshStack(at->second, {c.arg});
       EXPECT_EQ("", r.error) << c.name;
       if (!r.error.empty()) {
@@ -445,6 +446,27 @@ class StackEdgeTest : public RunTest {
     EXPECT_EQ(0, port::RunProcess(u"/usr/bin/llvm-objdump", args, 3, listing)) << listing;
     return listing;
   }
+  // The frame a case's prologue sets up, read from its first bytes: push ebp
+  // / mov ebp, esp, then `add esp, -frame`, or the probe that ends in
+  // `lea esp, [ebp-frame]`. (frame, probed); -1 when neither is there.
+  std::pair<int64_t, bool> Frame(const std::string& name) const {
+    auto at = prologues_.find(name);
+    if (at == prologues_.end()) return {-1, false};
+    const std::string& b = at->second;
+    auto imm32 = [&b](size_t i) {
+      uint32_t v = 0;
+      for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(b[i + k]);
+      return -static_cast<int64_t>(static_cast<int32_t>(v));
+    };
+    if (b.size() < 9 || (b.compare(0, 3, "\x55\x8B\xEC") != 0 && b.compare(0, 3, "\x55\x89\xE5") != 0))
+      return {-1, false};
+    if (b.compare(3, 2, "\x81\xC4") == 0) return {imm32(5), false};
+    if (b.compare(3, 2, "\x83\xC4") == 0) return {-static_cast<int64_t>(static_cast<int8_t>(b[5])), false};
+    size_t lea = b.find("\x8D\xA5");
+    if (b[3] == '\x51' && lea != std::string::npos && lea + 6 <= b.size()) return {imm32(lea + 2), true};
+    return {-1, false};
+  }
+  std::map<std::string, std::string> prologues_;  // each case's first bytes
 };
 
 // Every frame from a page - 16 to a page + 16 around the first three page
@@ -495,6 +517,7 @@ TEST_F(StackEdgeTest, ByValueStructuresAroundThePageEdgesAreEnteredWithinTheGuar
   std::string types, program;
   std::string init = "function init() { ";
   std::vector<EdgeCall> calls;
+  std::vector<std::pair<std::string, int32_t>> firstCopies;  // caller, bytes its copy moves ESP by
   std::set<int32_t> sizes;
   auto use = [&](int32_t n) {
     if (!sizes.insert(n).second) return;
@@ -517,6 +540,7 @@ TEST_F(StackEdgeTest, ByValueStructuresAroundThePageEdgesAreEnteredWithinTheGuar
     if (locals > 0) program += "a[0] = 1; ";
     program += "return r; }\n";
     calls.push_back({name, k, argumentFirst ? value + k : value});
+    if (!argumentFirst) firstCopies.push_back({name, (n + 3) / 4 * 4});
   };
   for (int32_t d = -16; d <= 16; ++d) {
     caller(0, 4096 + d, false);
@@ -534,6 +558,21 @@ TEST_F(StackEdgeTest, ByValueStructuresAroundThePageEdgesAreEnteredWithinTheGuar
   for (int32_t f : {200, 2052, 4012})
     for (int32_t d : {-4, -1, 0, 1, 4}) caller(f - 4, 4096 - f + d, false);
   RunCases(types + init + "}\n" + program + "main start() => int32 { return 0; }", calls);
+  if (HasFatalFailure() || IsSkipped()) return;
+  // The cases reach the page from both sides: how far below the lowest
+  // touch the copy's first byte lies (the frame, or what a probed frame
+  // leaves below its last touch, plus the copy), past a page or not.
+  int within = 0, past = 0;
+  for (const auto& [name, bytes] : firstCopies) {
+    auto [frame, probed] = Frame(name);
+    ASSERT_GT(frame, 0) << name << " " << testing::PrintToString(prologues_[name]);
+    int64_t untouched = probed ? std::max<int64_t>(frame - 4 - 4096 * std::max<int64_t>(frame / 4096, 1), 0) : frame;
+    int64_t below = untouched + bytes - 4096;
+    if (below > -16 && below <= 0) ++within;
+    if (below > 0 && below <= 16) ++past;
+  }
+  EXPECT_GE(within, 20);
+  EXPECT_GE(past, 20);
 }
 
 }  // namespace
