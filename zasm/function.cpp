@@ -32,17 +32,24 @@ CAsmContext& Ctx() { return GetAsmContext(); }
 // --- Frames larger than a page -------------------------------------------------
 
 // Windows commits a thread's stack one guard page at a time, from the top: a
-// frame larger than a page is entered page by page, each touched before the
-// next, so that no access lands below the guard page. The frame size is known
-// only after the body, so the prologue's `add esp, -frame` (6 bytes; 7 for
-// `add rsp` in 64-bit code) becomes `jmp probe` and `nop`s, and the probe
-// follows the function's `ret`:
+// frame that could end more than a page below the last touch is entered page
+// by page, each touched before the next, so that no access lands below the
+// guard page. The frame size is known only after the body, so the prologue's
+// `add esp, -frame` (6 bytes; 7 for `add rsp` in 64-bit code) becomes
+// `jmp probe` and `nop`s, and the probe follows the function's `ret`:
 //   probe: push ecx / mov ecx, pages
 //   again: sub esp, 4096 / test [esp], esp / dec ecx / jnz again
 //          mov ecx, [ebp-4] / lea esp, [ebp-frame] / jmp back
 // (rcx, rsp, rbp and [rbp-8] in 64-bit code). Every register is kept; the
-// last touch lies less than a page above the frame's lowest byte.
+// last touch lies less than a page above the frame's lowest byte, or below it.
 constexpr int32_t kStackPage = 4096;
+
+// No write may land more than a page below the lowest stack address written
+// before it. The saved frame pointer is the lowest written when the frame
+// opens; what comes first below the frame (a saved register, an argument, the
+// return address of a call) is a push of a machine word. The frame is entered
+// page by page when the two together can pass a page.
+bool FramePassesPage(int64_t frameSize, int32_t word) { return frameSize + word > kStackPage; }
 
 int FrameMoveSize(int bitMode) { return bitMode == 64 ? 7 : 6; }
 
@@ -84,7 +91,9 @@ bool AddFrameProbe(CGenState& gs, CInsn* frame, int32_t frameAt, int32_t frameSi
   const std::vector<uint8_t> rexW = wide ? std::vector<uint8_t>{0x48} : std::vector<uint8_t>{};
   int32_t probeAt = gs.insns->size;
   std::vector<uint8_t> b = {0x51, 0xB9};                // push ecx; mov ecx, imm32
-  Put32(b, static_cast<uint32_t>(frameSize / kStackPage));
+  // At least one page, so that the last touch lies less than a page above the
+  // frame's bottom, or below it.
+  Put32(b, static_cast<uint32_t>(std::max(frameSize / kStackPage, 1)));
   size_t again = b.size();
   b.insert(b.end(), rexW.begin(), rexW.end());
   for (uint8_t x : {0x81, 0xEC, 0x00, 0x10, 0x00, 0x00,  // sub esp, 4096
@@ -252,14 +261,13 @@ bool ParseLocalDeclaration(CGenState& gs, CSentenceNode* sentence) {
 
 // Frame offsets of the locals not placed yet; the frame size.
 void LayoutLocals(CGenState& gs) {
-  int64_t e = 0, largest = 1;
+  int64_t e = 0;
   int32_t number = 0;
   for (CVarDeclareNode* v : gs.locals) {
     int64_t count = v->decl.ElementCount();
     int64_t a = TypeAlignment(v->decl.type);
     if (count > 1) a *= count;
     a = std::min<int64_t>(a, 4);
-    largest = std::max(largest, a);
     if (v->decl.offset < 0) {
       int64_t offset = PlaceAfter(e, a);
       if (offset + v->dataSize > INT32_MAX) {
@@ -274,7 +282,10 @@ void LayoutLocals(CGenState& gs) {
     v->number = number++;
     v->fileIndex = v->decl.token ? v->decl.token->fileIndex : -1;
   }
-  int64_t frame = PlaceAfter(e, std::min<int64_t>(largest, 4));
+  // The frame keeps ESP on a whole stack slot, so that every push and
+  // argument in the function (and in what it calls) stays aligned.
+  const int64_t slot = std::max<int64_t>(4, MachineWord());
+  int64_t frame = (e + slot - 1) / slot * slot;
   gs.fn->frameSize = frame > INT32_MAX ? INT32_MAX : static_cast<int32_t>(frame);
 }
 
@@ -956,7 +967,8 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
       frame->ops.imm.Set64(static_cast<uint64_t>(-static_cast<int64_t>(fn->frameSize)));
       frame->Encode();
       // 16-bit code has no guard pages to meet (and its frames stay below 64 KB).
-      probe = fn->frameSize > kStackPage && code->bitMode != 16 && frame->GetSize() == FrameMoveSize(code->bitMode);
+      probe = FramePassesPage(fn->frameSize, MachineWord()) && code->bitMode != 16 &&
+              frame->GetSize() == FrameMoveSize(code->bitMode);
     }
     AddGenerated(*gs.insns, kLeave, FORM_NONE, 0, 0, 0, 0);
     if (gs.debug) gs.debug->AddFunctionRecord(fn->functionToken ? fn->functionToken->fileIndex : -1, fn->number,

@@ -643,8 +643,12 @@ bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
       i->ops.reg1 = XREG_EBP;
       i->ops.reg2 = XREG_ESP;
       if (!Append(i)) return false;
+      frameUntouched_ = 0;
       if (func->hasLocals) {
-        if (func->frameSize > kStackPage) {
+        // The frame's bottom lies frameSize below the saved EBP, the lowest
+        // touch so far; the body's first write may be a push below it.
+        frameUntouched_ = func->frameSize;
+        if (StackMovePassesPage(func->frameSize, kMachineWord)) {
           if (!EmitFrameProbe(body, func->frameSize)) return false;
         } else if (!EmitRI(zcode::ADD, XREG_ESP, 4, -func->frameSize, nullptr, 3)) {
           return false;
@@ -678,24 +682,26 @@ bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
   return true;
 }
 
-// Windows commits a thread's stack one guard page at a time, from the top:
-// a frame larger than a page is entered page by page, each touched before the
-// next, so that no access lands below the guard page. ECX is kept:
+// A frame that could end more than a page below the saved EBP is entered page
+// by page, each touched before the next. ECX is kept:
 //   push ecx / mov ecx, pages
 //   probe: sub esp, 4096 / test [esp], esp / dec ecx / jnz probe
 //   mov ecx, [ebp-4] / lea esp, [ebp-frame]
-// The last touch lies less than a page above the frame's lowest byte.
+// At least one page is touched, so the last touch lies less than a page above
+// the frame's bottom, or below it: a push there stays within a page.
 bool CCodeGenerator::EmitFrameProbe(const void* body, int32_t frameSize) {
   CSymbol* loop = DeclareLabel(body, u"probe");
   if (!loop) return false;
+  int32_t pages = std::max(frameSize / kStackPage, 1);
   if (!EmitR(zcode::PUSH, XREG_ECX)) return false;
-  if (!EmitRI(zcode::MOV, XREG_ECX, 4, frameSize / kStackPage, nullptr, 3)) return false;
+  if (!EmitRI(zcode::MOV, XREG_ECX, 4, pages, nullptr, 3)) return false;
   PlaceLabel(loop);
   if (!EmitRI(zcode::SUB, XREG_ESP, 4, kStackPage, nullptr, 3)) return false;
   if (!EmitMR(zcode::TEST, StackTop(4), XREG_ESP)) return false;
   if (!EmitR(zcode::DEC, XREG_ECX)) return false;
   if (!EmitJump(zcode::JNE, loop, nullptr)) return false;
   if (!EmitRM(zcode::MOV, XREG_ECX, BaseDisp(XREG_EBP, -kMachineWord, 4))) return false;
+  frameUntouched_ = std::max(frameSize - kMachineWord - pages * kStackPage, 0);
   return EmitRM(zcode::LEA, XREG_ESP, BaseDisp(XREG_EBP, -frameSize, 4));
 }
 

@@ -103,9 +103,19 @@ class CCodeGenerator {
   void PlaceLabel(CSymbol* label);
   bool FixUpBranches();
   static int32_t ReturnCount(CFunctionNode* func);
-  // The prologue's move of ESP for a frame larger than a page.
+  // The prologue's move of ESP for a frame that must be entered page by page.
   bool EmitFrameProbe(const void* body, int32_t frameSize);
+  // `sub esp, bytes` for an area written from its lowest byte next, entered
+  // page by page when it could end more than a page below what was touched.
+  bool ReserveStack(int32_t bytes, int immSize);
   static constexpr int32_t kStackPage = 4096;
+  // Windows commits a thread's stack one guard page at a time, so no write
+  // may land more than a page below the lowest stack address written before
+  // it. `untouched` bytes lie between ESP and that address; a move of ESP by
+  // `move` bytes followed by a write at the new ESP passes a page when the
+  // two together do. The prologue asks it with the frame and the push that
+  // may come first, an argument with what its push moves ESP by.
+  static bool StackMovePassesPage(int64_t untouched, int64_t move) { return untouched + move > kStackPage; }
 
   // --- sentences and conditions
   bool GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSymbol* continueLabel, CSymbol* breakLabel);
@@ -195,6 +205,10 @@ class CCodeGenerator {
   std::vector<uint8_t> run_;  // encoded bytes not yet in the list
   CSymbol* endLabel_ = nullptr;
   CFunctionNode* function_ = nullptr;
+  // Bytes between ESP and the lowest stack address surely touched: what the
+  // prologue left at the frame's bottom, and at the current argument push.
+  int32_t frameUntouched_ = 0;
+  int32_t stackUntouched_ = 0;
   CSentenceNode* sentence_ = nullptr;  // the sentence being generated, for messages
   CSentenceNode* statement_ = nullptr;  // the innermost placed sentence being generated
   std::string error_;

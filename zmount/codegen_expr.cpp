@@ -393,27 +393,35 @@ bool CCodeGenerator::EmitBlockCopy(const CMountOperand& left, const CMountOperan
 // ---------------------------------------------------------------------------
 // Calls
 
+// `sub esp, bytes`; the caller writes the area from its lowest byte next.
+// When that byte could lie more than a page below the lowest touch, ESP itself
+// is touched first and the area entered page by page, each page touched before
+// the next.
+bool CCodeGenerator::ReserveStack(int32_t bytes, int immSize) {
+  if (StackMovePassesPage(stackUntouched_, bytes)) {
+    if (!EmitMR(TEST, StackTop(4), XREG_ESP)) return false;
+    for (int32_t left = bytes; left > 0; left -= kStackPage) {
+      if (!EmitRI(SUB, XREG_ESP, 4, left < kStackPage ? left : kStackPage)) return false;
+      if (!EmitMR(TEST, StackTop(4), XREG_ESP)) return false;
+    }
+  } else if (!EmitRI(SUB, XREG_ESP, immSize, bytes)) {
+    return false;
+  }
+  stackUntouched_ = 0;
+  return true;
+}
+
 int32_t CCodeGenerator::PushStructValue(int32_t n) {
   if (n < 4) {
-    if (!EmitRI(SUB, XREG_ESP, 1, 4)) return -1;
+    if (!ReserveStack(4, 1)) return -1;
     for (int32_t i = 0; i < n; ++i)
       if (!EmitRM(MOV, XREG_CL, BaseDisp(XREG_EAX, i, 1)) || !EmitMR(MOV, StackTop(1, i), XREG_CL)) return -1;
     return 4;
   }
   if (n == 4) return EmitM(PUSH, BaseDisp(XREG_EAX, 0, 4)) ? 4 : -1;
+  // The copy writes from the lowest byte up.
   int32_t m = (n + 3) / 4 * 4;
-  if (m > kStackPage) {
-    // The copy below writes from the lowest byte up: an area larger than a
-    // page is first entered page by page, each touched before the next (see
-    // EmitFrameProbe), starting from the stack top itself.
-    if (!EmitMR(TEST, StackTop(4), XREG_ESP)) return -1;
-    for (int32_t left = m; left > 0; left -= kStackPage) {
-      if (!EmitRI(SUB, XREG_ESP, 4, left < kStackPage ? left : kStackPage)) return -1;
-      if (!EmitMR(TEST, StackTop(4), XREG_ESP)) return -1;
-    }
-  } else if (!EmitRI(SUB, XREG_ESP, 4, m)) {
-    return -1;
-  }
+  if (!ReserveStack(m, 4)) return -1;
   for (int32_t i = 0; i < n; ++i)
     if (!EmitRM(MOV, XREG_CL, BaseDisp(XREG_EAX, i, 1, true)) || !EmitMR(MOV, StackTop(1, i, true), XREG_CL)) return -1;
   return m;
@@ -422,7 +430,7 @@ int32_t CCodeGenerator::PushStructValue(int32_t n) {
 int32_t CCodeGenerator::PushArgument(CParamsCallNode* arg, bool cStyle, CParamsNode* param) {
   uint32_t pc = param ? ClassOf(param->type) : 0;
   auto pushFpu = [&](int32_t n) -> int32_t {
-    if (!EmitRI(SUB, XREG_ESP, 1, n)) return -1;
+    if (!ReserveStack(n, 1)) return -1;
     return EmitM(FSTP, StackTop(n)) ? n : -1;
   };
   if (arg->argKind == ZM_ARG_VALUE) {
@@ -501,11 +509,15 @@ bool CCodeGenerator::GenerateCall(CSentenceNode* s) {
   std::vector<CParamsNode*> results;
   for (CTreeNode* r = d->results; r; r = r->nextSibling) results.push_back(static_cast<CParamsNode*>(r));
 
+  // Calls start at the frame's bottom; every argument leaves its lowest byte
+  // written.
   int32_t count = 0;
+  stackUntouched_ = frameUntouched_;
   for (size_t i = args.size(); i-- > 0;) {
     int32_t n = PushArgument(args[i], cStyle, i < params.size() ? params[i] : nullptr);
     if (n < 0) return Fail("argument that cannot be passed");
     count += n;
+    stackUntouched_ = 0;
   }
   // Hidden result pointers, pushed so that the callee finds the first
   // result's pointer lowest, then the further results' pointers in order.

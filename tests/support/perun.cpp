@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,8 @@ constexpr uint32_t kHeapSize = 0x01000000;
 constexpr uint32_t kStdOut = 0xFFFFFFF5;  // (DWORD)-11
 constexpr uint32_t kStdErr = 0xFFFFFFF4;  // (DWORD)-12
 constexpr char kReturnStub[] = "<return from entry>";
+// An int3 in the stubs' area, past any stub: CallOnFreshStack returns there.
+constexpr uint32_t kCallReturn = kStubBase + kStubSize - kStubStride;
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t off) {
   if (off + 4 > b.size()) return 0;
@@ -40,6 +43,26 @@ uint16_t Get16(const std::vector<uint8_t>& b, size_t off) {
 uint32_t AlignUp(uint32_t v, uint32_t a) { return (v + a - 1) & ~(a - 1); }
 
 }  // namespace
+
+std::map<std::string, uint32_t> ReadLinkMapSymbols(const std::string& mapText) {
+  // " 0003:0000004c       _name@4             000000000040304c     prog.obj"
+  std::map<std::string, uint32_t> out;
+  size_t at = 0;
+  while (at < mapText.size()) {
+    size_t end = mapText.find('\n', at);
+    if (end == std::string::npos) end = mapText.size();
+    std::string line = mapText.substr(at, end - at);
+    at = end + 1;
+    char where[32], name[512], address[32];
+    if (std::sscanf(line.c_str(), " %31s %511s %31s", where, name, address) != 3) continue;
+    if (std::strlen(where) != 13 || where[4] != ':') continue;
+    char* rest = nullptr;
+    unsigned long long value = std::strtoull(address, &rest, 16);
+    if (*rest) continue;
+    out[name] = static_cast<uint32_t>(value);
+  }
+  return out;
+}
 
 PeRunner::PeRunner() { AddDefaultImports(); }
 
@@ -364,7 +387,8 @@ bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
   if (uc_open(UC_ARCH_X86, UC_MODE_32, &uc_) != UC_ERR_OK) return fail("uc_open failed");
   if (uc_mem_map(uc_, base, imageSize, UC_PROT_ALL) != UC_ERR_OK) return fail("cannot map the image");
   stackReserveBase_ = kStackTop - stackReserve;
-  stackGuard_ = kStackTop - stackCommit - kPage;
+  stackCommitBase_ = kStackTop - stackCommit;
+  stackGuard_ = stackCommitBase_ - kPage;
   stackViolation_ = false;
   uc_mem_map(uc_, kStackTop - stackCommit, stackCommit, UC_PROT_READ | UC_PROT_WRITE);
   uc_mem_map(uc_, kStubBase, kStubSize, UC_PROT_ALL);
@@ -396,6 +420,7 @@ bool PeRunner::Load(const std::vector<uint8_t>& b, uint32_t loadBase) {
   }
   // Every stub is a HLT that the code hook intercepts before it executes.
   std::vector<uint8_t> hlt(kStubSize, 0xF4);
+  hlt[kCallReturn - kStubBase] = 0xCC;
   uc_mem_write(uc_, kStubBase, hlt.data(), kStubSize);
   stubNames_.push_back(kReturnStub);
   if (importRva) {
@@ -489,5 +514,60 @@ PeRunner::StopReason PeRunner::Run(uint64_t maxInstructions) {
 }
 
 PeRunner::StopReason PeRunner::StepOne() { return Run(1); }
+
+PeRunner::CallResult PeRunner::CallOnFreshStack(uint32_t address, const std::vector<uint32_t>& args,
+                                                uint64_t maxInstructions) {
+  CallResult c{};
+  if (!uc_) {
+    c.error = "no image loaded";
+    return c;
+  }
+  uint32_t lowest = stackGuard_ ? stackGuard_ + kPage : stackReserveBase_;
+  for (uint32_t p = lowest; p < stackCommitBase_; p += kPage) uc_mem_unmap(uc_, p, kPage);
+  stackGuard_ = stackCommitBase_ > stackReserveBase_ ? stackCommitBase_ - kPage : 0;
+  c.frameBase = stackCommitBase_;
+  // The return address sits right above the saved frame pointer, the
+  // arguments above it.
+  uint32_t esp = c.frameBase + 4;
+  if (esp + 4 + 4 * static_cast<uint64_t>(args.size()) > kStackTop) {
+    c.error = "too many arguments for the committed stack";
+    return c;
+  }
+  WriteU32(esp, kCallReturn);
+  for (size_t i = 0; i < args.size(); ++i) WriteU32(esp + 4 + 4 * static_cast<uint32_t>(i), args[i]);
+  SetReg(kEsp, esp);
+  SetReg(kEip, address);
+  stopped_ = false;
+  result_.error.clear();
+  bool resumable = faultsResumable_;
+  faultsResumable_ = true;
+  StopReason why = Run(maxInstructions);
+  faultsResumable_ = resumable;
+  uint32_t eip = GetReg(kEip);
+  if (why != StopReason::kBreakpoint || eip != kCallReturn + 1) {
+    char buf[200];
+    if (why == StopReason::kFault && stackViolation_)
+      std::snprintf(buf, sizeof buf, "access violation at %08X: stack address %08X lies below the guard page at %08X "
+                    "(frame pointer %08X)", eip, faultAddress_, stackGuard_, c.frameBase);
+    else if (why == StopReason::kFault)
+      std::snprintf(buf, sizeof buf, "fault at %08X touching %08X", eip, faultAddress_);
+    else if (why == StopReason::kLimit)
+      std::snprintf(buf, sizeof buf, "instruction limit reached at %08X", eip);
+    else
+      std::snprintf(buf, sizeof buf, "stopped at %08X", eip);
+    c.error = buf;
+    if (!result_.error.empty()) c.error += ": " + result_.error;
+  }
+  stopped_ = false;
+  c.eax = GetReg(kEax);
+  c.ecx = GetReg(kEcx);
+  c.edx = GetReg(kEdx);
+  c.ebx = GetReg(kEbx);
+  c.esp = GetReg(kEsp);
+  c.ebp = GetReg(kEbp);
+  c.esi = GetReg(kEsi);
+  c.edi = GetReg(kEdi);
+  return c;
+}
 
 }  // namespace zt

@@ -25,6 +25,10 @@ struct PeRunResult {
   std::vector<std::string> messageBoxes;  // "caption|text" of every MessageBox
 };
 
+// The public symbols of a linker map (lld-link's /MAP): decorated name to
+// address.
+std::map<std::string, uint32_t> ReadLinkMapSymbols(const std::string& mapText);
+
 class PeRunner {
  public:
   // A handler gets the stack arguments and answers EAX.
@@ -66,6 +70,22 @@ class PeRunner {
   // (EIP stays on the faulting instruction) and the program can be run again.
   void SetFaultsResumable(bool resumable) { faultsResumable_ = resumable; }
   uint32_t faultAddress() const { return faultAddress_; }
+  // Calls the function at `address` with the arguments pushed as a stdcall
+  // or C caller pushes them, on the stack as the thread had it at the load
+  // (the pages committed since are given back and the guard page lies again
+  // right under the first commit), placed so that the function's frame
+  // pointer after `push ebp / mov ebp, esp` is exactly the lowest committed
+  // page's start: the worst place for code that skips the guard page. The
+  // function returns into an int3 outside the image. Faults do not end the
+  // program: the next call starts afresh.
+  struct CallResult {
+    std::string error;    // "" when the function returned
+    uint32_t frameBase;   // the frame pointer the function sets up
+    uint32_t eax, ecx, edx, ebx, esp, ebp, esi, edi;  // at the return
+  };
+  CallResult CallOnFreshStack(uint32_t address, const std::vector<uint32_t>& args,
+                              uint64_t maxInstructions = 10'000'000);
+
   // Drops translated code after the program's code was patched.
   void FlushCode();
   bool exited() const { return stopped_; }
@@ -113,6 +133,7 @@ class PeRunner {
   // The stack: its reserve's lowest address, the guard page (0 once the
   // reserve is used up), and whether the last fault was a touch below it.
   uint32_t stackReserveBase_ = 0;
+  uint32_t stackCommitBase_ = 0;  // the lowest page committed at the load
   uint32_t stackGuard_ = 0;
   bool stackViolation_ = false;
   bool stackOverflow_ = false;

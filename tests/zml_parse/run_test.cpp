@@ -1,6 +1,8 @@
 // Programs in the English vocabulary compiled end to end: parsed, generated
 // and written by ZMount, linked by lld-link against an import library made
 // by llvm-dlltool, and run under the emulator harness.
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "parse_fixture.h"
@@ -236,6 +238,13 @@ class RunTest : public ParseTest {
   // Compiles the runtime and the source, links them into prog.exe and runs
   // it under the emulator; the object stays as prog.obj.
   void BuildAndRun(const std::string& program, zt::PeRunResult& r) {
+    Build(program);
+    if (HasFatalFailure() || IsSkipped()) return;
+    zt::PeRunner runner;
+    r = runner.RunFile(Exe());
+  }
+  // Compiles and links prog.exe, with the linker's map as prog.map.
+  void Build(const std::string& program) {
     std::string source = std::string(kRuntime) + program + "\n";
     ASSERT_TRUE(Parse(source)) << Messages();
     ASSERT_TRUE(Clean()) << Messages();
@@ -248,13 +257,14 @@ class RunTest : public ParseTest {
                            {u"-m", u"i386", u"-k", u"-d", port::FromUtf8(def), u"-l", port::FromUtf8(lib)}, rc);
     ASSERT_EQ(0, rc) << out;
     out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
-                                      port::FromUtf8("/OUT:" + exe), port::FromUtf8(obj), port::FromUtf8(lib)},
+                                      port::FromUtf8("/OUT:" + exe), port::FromUtf8("/MAP:" + dir_ + "/prog.map"),
+                                      port::FromUtf8(obj), port::FromUtf8(lib)},
                rc);
     ASSERT_EQ(0, rc) << out;
-    zt::PeRunner runner;
-    r = runner.RunFile(exe);
   }
   std::string Object() const { return dir_ + "/prog.obj"; }
+  std::string Exe() const { return dir_ + "/prog.exe"; }
+  std::string Map() const { return dir_ + "/prog.map"; }
 };
 
 class RunPrograms : public RunTest, public ::testing::WithParamInterface<RunCase> {};
@@ -279,13 +289,14 @@ namespace {
 // Frames around the stack-probe threshold, each on fresh stack (every
 // function calls the next from inside its own frame, so each frame lies below
 // every one before it and the emulator's guard page sits just under the
-// caller): each writes its lowest byte first. A frame of a page or less
-// keeps the plain `add esp, -frame`; a larger one is entered page by page.
+// caller): each writes its lowest byte first. A frame that leaves a push
+// below it within a page keeps the plain `add esp, -frame`; a larger one is
+// entered page by page.
 struct FrameCase {
   std::string body;  // locals and the statements that write them
   int32_t frame;     // the frame's size, or -1 where temporaries decide it
   int32_t adds;      // what the function adds to `total`
-  int probed;        // whether the frame is larger than a page (-1: either)
+  int probed;        // whether the frame and a push below it pass a page (-1: either)
   int32_t locals = 0;  // the bytes of locals declared, which the frame holds
 };
 
@@ -299,7 +310,7 @@ std::vector<FrameCase> FrameCases() {
     // layout, 4095 past a page).
     out.push_back({"int8 [" + std::to_string(n) + "] a; a[0] = 1; a[" + last + "] = 2; total += " +
                        std::to_string(k) + ";",
-                   n % 4 == 0 ? n : -1, k, n % 4 == 0 ? (n > 4096 ? 1 : 0) : -1, n});
+                   n % 4 == 0 ? n : -1, k, n % 4 == 0 ? (n + 4 > 4096 ? 1 : 0) : -1, n});
     // The same, read back through temporaries.
     out.push_back({"int8 [" + std::to_string(n) + "] a; a[0] = " + std::to_string(k) + "; a[" + last + "] = " +
                        std::to_string(k + 1) + "; total += a[0]; total += a[" + last + "];",
@@ -383,8 +394,185 @@ TEST_F(RunTest, FramesAroundAPageRunAndKeepThePlainPrologueUpToAPage) {
     if (cases[i].frame >= 0) EXPECT_EQ(cases[i].frame, frame);
     EXPECT_GE(frame, cases[i].locals);
     if (cases[i].probed >= 0) EXPECT_EQ(cases[i].probed == 1, probed) << frame;
-    EXPECT_EQ(frame > 4096, probed) << frame;
+    EXPECT_EQ(frame + 4 > 4096, probed) << frame;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The stack's guard page, generated: no write may land more than a page below
+// the lowest stack address written before it. Each function below is called
+// on its own fresh stack with its frame pointer on the lowest committed page's
+// start, the worst place, so the first write a page and a byte below it is an
+// access violation in the emulator as on Windows.
+struct EdgeCall {
+  std::string name;
+  uint32_t arg;
+  uint32_t result;
+};
+
+class StackEdgeTest : public RunTest {
+ protected:
+  // Builds the program, runs `init` once, then calls every case on fresh stack
+  // and checks its result and that it removed its argument.
+  void RunCases(const std::string& program, const std::vector<EdgeCall>& calls) {
+    Build(program);
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::map<std::string, uint32_t> symbols = zt::ReadLinkMapSymbols(ReadAll(Map()));
+    zt::PeRunner runner;
+    ASSERT_TRUE(runner.LoadFile(Exe())) << runner.result().error;
+    ASSERT_TRUE(symbols.count("_init@0"));
+    ASSERT_EQ("", runner.CallOnFreshStack(symbols["_init@0"], {}).error);
+    int failures = 0;
+    for (const EdgeCall& c : calls) {
+      auto at = symbols.find("_" + c.name + "@4");
+      ASSERT_NE(at, symbols.end()) << c.name;
+      prologues_[c.name] = runner.ReadBytes(at->second, 40);
+      zt::PeRunner::CallResult r = runner.CallOnFreshStack(at->second, {c.arg});
+      EXPECT_EQ("", r.error) << c.name;
+      if (!r.error.empty()) {
+        if (++failures > 20) FAIL() << "more failures left out";
+        continue;
+      }
+      EXPECT_EQ(c.result, r.eax) << c.name;
+      EXPECT_EQ(r.frameBase + 12, r.esp) << c.name;
+    }
+  }
+  std::string Listing() {
+    std::string listing;
+    std::u16string args[] = {u"-d", u"--no-show-raw-insn", port::FromUtf8(Object())};
+    EXPECT_EQ(0, port::RunProcess(u"/usr/bin/llvm-objdump", args, 3, listing)) << listing;
+    return listing;
+  }
+  // The frame a case's prologue sets up, read from its first bytes: push ebp
+  // / mov ebp, esp, then `add esp, -frame`, or the probe that ends in
+  // `lea esp, [ebp-frame]`. (frame, probed); -1 when neither is there.
+  std::pair<int64_t, bool> Frame(const std::string& name) const {
+    auto at = prologues_.find(name);
+    if (at == prologues_.end()) return {-1, false};
+    const std::string& b = at->second;
+    auto imm32 = [&b](size_t i) {
+      uint32_t v = 0;
+      for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(b[i + k]);
+      return -static_cast<int64_t>(static_cast<int32_t>(v));
+    };
+    if (b.size() < 9 || (b.compare(0, 3, "\x55\x8B\xEC") != 0 && b.compare(0, 3, "\x55\x89\xE5") != 0))
+      return {-1, false};
+    if (b.compare(3, 2, "\x81\xC4") == 0) return {imm32(5), false};
+    if (b.compare(3, 2, "\x83\xC4") == 0) return {-static_cast<int64_t>(static_cast<int8_t>(b[5])), false};
+    size_t lea = b.find("\x8D\xA5");
+    if (b[3] == '\x51' && lea != std::string::npos && lea + 6 <= b.size()) return {imm32(lea + 2), true};
+    return {-1, false};
+  }
+  std::map<std::string, std::string> prologues_;  // each case's first bytes
+};
+
+// Every frame from a page - 16 to a page + 16 around the first three page
+// multiples, each with its first write below the frame's bottom a pushed
+// argument, a structure copied by value, a float pushed through the FPU, or a
+// write of the frame's lowest byte. A frame keeps its one `add esp` unless a
+// push below it could pass a page.
+TEST_F(StackEdgeTest, EveryFrameAroundThreePageEdgesKeepsItsFirstWriteWithinTheGuardPage) {
+  std::string program =
+      "struct S8 { int32 a; int32 b; }\nS8 g8;\nfloat64 gd;\n"
+      "function init() { g8.a = 5; gd = 2.5; }\n"
+      "function leaf(int32 x) => int32 { return x; }\n"
+      "function leafs(S8 v) => int32 { return v.a; }\n"
+      "function leaff(float64 v) => int32 { return 1; }\n";
+  const char* const firsts[] = {"leaf(k);", "leafs(g8);", "leaff(gd);", "a[0] = 1;"};
+  std::vector<EdgeCall> calls;
+  std::vector<int32_t> frames;
+  for (int32_t page = 1; page <= 3; ++page) {
+    for (int32_t d = -16; d <= 16; ++d) {
+      int32_t f = 4096 * page + d;
+      for (const char* first : firsts) {
+        std::string name = "e" + std::to_string(calls.size());
+        program += "function " + name + "(int32 k) => int32 { int8 [" + std::to_string(f) + "] a; " + first +
+                   " a[0] = 1; a[" + std::to_string(f - 1) + "] = 2; return k; }\n";
+        uint32_t k = 1000 + static_cast<uint32_t>(calls.size());
+        calls.push_back({name, k, k});
+        frames.push_back(f);
+      }
+    }
+  }
+  program += "main start() => int32 { return 0; }";
+  RunCases(program, calls);
+  if (HasFatalFailure() || IsSkipped()) return;
+  std::string listing = Listing();
+  for (size_t i = 0; i < calls.size(); ++i) {
+    auto [frame, probed] = PrologueFrame(listing, calls[i].name);
+    ASSERT_GE(frame, frames[i]) << calls[i].name;
+    EXPECT_EQ(frame + 4 > 4096, probed) << calls[i].name << ": frame " << frame;
+  }
+}
+
+// Structures passed by value are placed with one move of ESP and copied from
+// their lowest byte: sizes around one, two and three pages from the smallest
+// frame (the structure the first write, or an argument pushed before it), and
+// small ones from frames around the page edges, so that the frame and the
+// structure together sweep across a page either way.
+TEST_F(StackEdgeTest, ByValueStructuresAroundThePageEdgesAreEnteredWithinTheGuardPage) {
+  std::string types, program;
+  std::string init = "function init() { ";
+  std::vector<EdgeCall> calls;
+  std::vector<std::pair<std::string, int32_t>> firstCopies;  // caller, bytes its copy moves ESP by
+  std::set<int32_t> sizes;
+  auto use = [&](int32_t n) {
+    if (!sizes.insert(n).second) return;
+    std::string t = "S" + std::to_string(n), last = std::to_string(n - 1);
+    types += "struct " + t + " { int8 [" + std::to_string(n) + "] x; }\n" + t + " g" + std::to_string(n) + ";\n" +
+             "function take" + std::to_string(n) + "(" + t + " v) => int32 { int32 r = v.x[0]; r += v.x[" + last +
+             "]; return r; }\n" + "function take2_" + std::to_string(n) + "(" + t +
+             " v, int32 j) => int32 { int32 r = v.x[0]; r += v.x[" + last + "]; r += j; return r; }\n";
+    init += "g" + std::to_string(n) + ".x[0] = 1; g" + std::to_string(n) + ".x[" + last + "] = 2; ";
+  };
+  // A caller whose frame holds `locals` bytes on top of its result's 4.
+  auto caller = [&](int32_t locals, int32_t n, bool argumentFirst) {
+    use(n);
+    std::string name = "b" + std::to_string(calls.size()), ns = std::to_string(n);
+    uint32_t k = 1000 + static_cast<uint32_t>(calls.size());
+    uint32_t value = n == 1 ? 4 : 3;
+    program += "function " + name + "(int32 k) => int32 { int32 r; ";
+    if (locals > 0) program += "int8 [" + std::to_string(locals) + "] a; ";
+    program += argumentFirst ? "r = take2_" + ns + "(g" + ns + ", k); " : "r = take" + ns + "(g" + ns + "); ";
+    if (locals > 0) program += "a[0] = 1; ";
+    program += "return r; }\n";
+    calls.push_back({name, k, argumentFirst ? value + k : value});
+    if (!argumentFirst) firstCopies.push_back({name, (n + 3) / 4 * 4});
+  };
+  for (int32_t d = -16; d <= 16; ++d) {
+    caller(0, 4096 + d, false);
+    caller(0, 4096 + d, true);
+  }
+  for (int32_t page : {2, 3})
+    for (int32_t d : {-16, -1, 0, 1, 16}) caller(0, 4096 * page + d, false);
+  std::vector<int32_t> frames;
+  for (int32_t e = -16; e <= 16; e += 4) frames.push_back(4096 + e);
+  for (int32_t page : {2, 3})
+    for (int32_t e : {-16, -4, 0, 4, 16}) frames.push_back(4096 * page + e);
+  for (int32_t f : frames)
+    for (int32_t n : {1, 3, 4, 5, 8, 12, 16, 17, 20, 200}) caller(f - 4, n, false);
+  // "200 from a 4012-byte frame", and the middle of the page.
+  for (int32_t f : {200, 2052, 4012})
+    for (int32_t d : {-4, -1, 0, 1, 4}) caller(f - 4, 4096 - f + d, false);
+  RunCases(types + init + "}\n" + program + "main start() => int32 { return 0; }", calls);
+  if (HasFatalFailure() || IsSkipped()) return;
+  // The cases reach the page from both sides: how far below the lowest
+  // touch the copy's first byte lies (the frame, or what a probed frame
+  // leaves below its last touch, plus the copy), past a page or not.
+  int within = 0, past = 0;
+  for (const auto& [name, bytes] : firstCopies) {
+    auto [frame, probed] = Frame(name);
+    ASSERT_GT(frame, 0) << name << " " << testing::PrintToString(prologues_[name]);
+    int64_t untouched = probed ? std::max<int64_t>(frame - 4 - 4096 * std::max<int64_t>(frame / 4096, 1), 0) : frame;
+    int64_t below = untouched + bytes - 4096;
+    if (below > -16 && below <= 0) ++within;
+    if (below > 0 && below <= 16) ++past;
+  }
+  EXPECT_GE(within, 20);
+  EXPECT_GE(past, 20);
 }
 
 }  // namespace
