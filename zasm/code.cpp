@@ -1845,6 +1845,7 @@ bool ParseCodeBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
       ctx.Record(2, t);
       return false;
     }
+    fn->bitMode = root.bitMode;
     if (!ParseFunctionHeader(list, fn, zasmsym::kFunction)) {
       delete fn;
       SkipLine(list);
