@@ -61,7 +61,7 @@ std::string Join(const std::vector<std::string>& lines) {
   return s;
 }
 
-std::string Assemble(const std::string& dir, const std::string& name, const std::string& source) {
+std::string AssembleBlocks(const std::string& dir, const std::string& name, const std::string& source) {
   WriteText(dir + "/" + name + ".zam", source);
   std::string out;
   int rc = RunZasm({"-s", dir + "/" + name + ".zam", "-l", AsciiLanguageFile(), "-o", dir + "/" + name + ".obj"}, out);
@@ -89,13 +89,13 @@ TEST(BitModeBlocks, EachFunctionKeepsTheModeOfItsBlock) {
       modes.push_back(mode);
       source += BitsLine(blocks[k]) + BlockText(static_cast<int>(k), mode);
     }
-    std::string obj = Assemble(dir, "case" + std::to_string(caseNumber++), source);
+    std::string obj = AssembleBlocks(dir, "case" + std::to_string(caseNumber++), source);
     std::string symbols = Tool("/usr/bin/llvm-objdump", {"-t", obj});
     for (size_t k = 0; k < blocks.size(); ++k) {
       const int m = modes[k];
       const std::string n = std::to_string(k);
       // The reference: this block alone, numbered as here, in its mode.
-      std::string ref = Assemble(dir, "alone" + std::to_string(m) + "_" + n, BitsLine(m) + BlockText(static_cast<int>(k), m));
+      std::string ref = AssembleBlocks(dir, "alone" + std::to_string(m) + "_" + n, BitsLine(m) + BlockText(static_cast<int>(k), m));
       const std::string a = "_a" + n + "@" + std::to_string(2 * MachineWordOf(m));
       const std::string b = "_b" + n + "@0";
       SCOPED_TRACE(source + "block " + n + " in mode " + std::to_string(m));
