@@ -19,18 +19,19 @@ std::string Triple(int mode) {
   return mode == 16 ? "i386-unknown-unknown-code16" : mode == 64 ? "x86_64" : "i386";
 }
 
-// Block k's functions: a<k> with two parameters, b<k> calling it. Outside
-// 64-bit code a<k> holds a loop too, so that the fix-up pass, which runs
-// after every function is coded, meets jumps of each mode. (Generated jumps
-// in 64-bit code take an eight-byte displacement, which no jump has.)
+// Block k's functions: b<k> calling a<k>, which comes after it (a call the
+// fix-up pass resolves once every block is coded), and a<k> with two
+// parameters. Outside 64-bit code a<k> holds a loop too, so that the fix-up
+// pass meets jumps of each mode. (Generated jumps in 64-bit code take an
+// eight-byte displacement, which no jump has.)
 std::string BlockText(int k, int mode) {
   const std::string w = mode == 16 ? "2°" : "4°";
   const std::string acc = mode == 16 ? "AX" : "EAX";
   const std::string cnt = mode == 16 ? "CX" : "ECX";
   const std::string n = std::to_string(k);
   const std::string loop = mode == 64 ? "" : "  loop (" + acc + " < 9)\n  {\n    " + acc + " += q\n  }\n";
-  return ".code\n{\nfunc a" + n + "(" + w + " p, " + w + " q)\n{\n  " + acc + " = p\n" + loop + "}\nfunc b" + n +
-         "()\n{\n  a" + n + "(" + cnt + ", " + cnt + ")\n}\n}\n";
+  return ".code\n{\nfunc b" + n + "()\n{\n  a" + n + "(" + cnt + ", " + cnt + ")\n}\nfunc a" + n + "(" + w + " p, " +
+         w + " q)\n{\n  " + acc + " = p\n" + loop + "}\n}\n";
 }
 
 std::string BitsLine(int mode) { return mode ? ".bits " + std::to_string(mode) + "\n" : ""; }
