@@ -314,11 +314,15 @@ bool CWStringTokenizer::BeginLines(const CWString& text) {
 bool CWStringTokenizer::TokenizeNextTextLine() {
   if (m_textDone) return false;
   const int32_t len = m_text.GetLength();
-  const int32_t p = m_text.FindChar(u'\n', m_textPos);
+  // A line ends at LF, CR LF or a lone CR, as editors and C compilers take
+  // them; the line's text holds no line-end character.
+  const char16_t* s = m_text.GetText();
+  int32_t p = m_textPos;
+  while (p < len && s[p] != u'\n' && s[p] != u'\r') ++p;
   CWString line;
-  if (p >= m_textPos) {
+  if (p < len) {
     line = m_text.Mid(m_textPos, p - m_textPos);
-    m_textPos = p + 1;
+    m_textPos = p + (s[p] == u'\r' && p + 1 < len && s[p + 1] == u'\n' ? 2 : 1);
     if (m_textPos >= len) m_textDone = true;
   } else {
     line = m_text.MidToEnd(m_textPos);

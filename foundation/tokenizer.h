@@ -1,7 +1,7 @@
 // Tokenizer framework and token list.
 //
 // CWStringTokenizer reads a text file (system code page), cuts it into lines
-// at LF and each line into words at configurable delimiters, with line
+// at LF, CR LF or a lone CR and each line into words at configurable delimiters, with line
 // comments, block comments that run across lines, an escape character and
 // display columns (a tab counts 4 columns, every other character 1). The
 // language-file loaders and source lexers derive from it and override its
@@ -100,7 +100,7 @@ class CWStringTokenizer : public CLinkOper {
   // Reads the file, stores its path and splits its text into lines. False
   // when the file cannot be read or a line cannot be made.
   bool LoadFile(const CWString& path);
-  // Splits text into lines at LF and each line into words.
+  // Splits text into lines at LF, CR LF or a lone CR and each line into words.
   bool SplitLines(const CWString& text);
   // The same split one line at a time, for a reader that consumes each line
   // before the next: BeginLines keeps the text (false where SplitLines would

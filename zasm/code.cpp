@@ -1845,6 +1845,7 @@ bool ParseCodeBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
       ctx.Record(2, t);
       return false;
     }
+    fn->bitMode = root.bitMode;
     if (!ParseFunctionHeader(list, fn, zasmsym::kFunction)) {
       delete fn;
       SkipLine(list);
@@ -1901,6 +1902,11 @@ int LeaveScopes(CSentenceNode* sentence) {
 // not placed, into ops; false when something is still not placed.
 bool ResolveOperands(CGenState& gs, const CInsn* insn, CInsnOperands& ops) {
   auto* sentence = static_cast<CSentenceNode*>(insn->scope);
+  // The fix-up pass runs after every function is coded: the instruction is
+  // resolved in the bit mode of its own function.
+  CAsmContext& ctx = Ctx();
+  const int32_t mode = ctx.bitMode;
+  if (insn->ops.bitMode) ctx.bitMode = insn->ops.bitMode;
   EnterScopes(sentence);
   CStatement st;
   st.list = gs.list;
@@ -1930,6 +1936,7 @@ bool ResolveOperands(CGenState& gs, const CInsn* insn, CInsnOperands& ops) {
     }
   }
   LeaveScopes(sentence);
+  ctx.bitMode = mode;
   ops = st.ops;
   return st.mark != kResolveAgain;
 }

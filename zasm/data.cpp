@@ -420,7 +420,6 @@ bool ParseDataBlock(CLexWordList& list, CCodeRootNode& root, int32_t kind, bool 
 
 bool ParseExternBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
   CAsmContext& ctx = Ctx();
-  (void)root;
   if (!OpenBlock(list, braceForm, 58)) return false;
   return WalkBlock(list, braceForm, CloseCode(0), 58, [&](CLexWord* t) {
     if (t->code == kFunctionWord) {
@@ -430,6 +429,7 @@ bool ParseExternBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
         SkipLine(list);
         return;
       }
+      fn->bitMode = root.bitMode;
       if (!ParseFunctionHeader(list, fn, zasmsym::kDeclaredFunction)) {
         delete fn;
         SkipLine(list);

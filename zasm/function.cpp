@@ -917,13 +917,15 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
   gs.root = &root;
   gs.insns = code->insns;
   gs.debug = ctx.GetDebug() ? root.DebugSection() : nullptr;
-  ctx.bitMode = code->bitMode;
-  gs.insns->bitMode = code->bitMode;
-  uint32_t sp = static_cast<uint32_t>(GetStackPointerRegister(true));
-  uint32_t bp = static_cast<uint32_t>(GetStackPointerRegister(false));
   for (CTreeNode* c = code->GetChild(); c; c = c->GetNext()) {
     if (c->GetType() != zasmtree::kFunction) continue;
     auto* fn = static_cast<CFunctionNode*>(c);
+    // Every code block shares the one code section; each function is coded
+    // in the mode of the block it was written in.
+    ctx.bitMode = fn->bitMode;
+    gs.insns->bitMode = fn->bitMode;
+    uint32_t sp = static_cast<uint32_t>(GetStackPointerRegister(true));
+    uint32_t bp = static_cast<uint32_t>(GetStackPointerRegister(false));
     fn->codeOffset = gs.insns->size;
     // The records kept from earlier functions end here.
     CLinkNode* before = gs.insns->GetTail() ? gs.insns->GetTail() : gs.insns->GetHead();
@@ -967,14 +969,14 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
       frame->ops.imm.Set64(static_cast<uint64_t>(-static_cast<int64_t>(fn->frameSize)));
       frame->Encode();
       // 16-bit code has no guard pages to meet (and its frames stay below 64 KB).
-      probe = FramePassesPage(fn->frameSize, MachineWord()) && code->bitMode != 16 &&
-              frame->GetSize() == FrameMoveSize(code->bitMode);
+      probe = FramePassesPage(fn->frameSize, MachineWord()) && fn->bitMode != 16 &&
+              frame->GetSize() == FrameMoveSize(fn->bitMode);
     }
     AddGenerated(*gs.insns, kLeave, FORM_NONE, 0, 0, 0, 0);
     if (gs.debug) gs.debug->AddFunctionRecord(fn->functionToken ? fn->functionToken->fileIndex : -1, fn->number,
                                               fn->codeOffset, gs.insns->size);
     AddGenerated(*gs.insns, kRet, FORM_IMM, 0, 0, 2, (fn->attributes & 1) ? 0 : stackBytes);
-    if (probe && !AddFrameProbe(gs, frame, frameAt, fn->frameSize, code->bitMode)) ctx.Record(2, fn->functionToken);
+    if (probe && !AddFrameProbe(gs, frame, frameAt, fn->frameSize, fn->bitMode)) ctx.Record(2, fn->functionToken);
     gs.returnLabel = nullptr;
     gs.fn = nullptr;
     gs.labels.clear();

@@ -159,8 +159,7 @@ std::string CCoffWriter::FunctionSymbolName(const CFunctionNode* fn) {
   if (m_decorated && !(fn->attributes & 1)) {
     // The bytes the function's ret removes, as a C compiler names a stdcall
     // function: a machine word per parameter, whatever its size.
-    CCodeSectionNode* code = m_root ? m_root->CodeSection() : nullptr;
-    name += "@" + std::to_string(fn->StackBytes(code ? code->bitMode : 32));
+    name += "@" + std::to_string(fn->StackBytes(fn->bitMode));
   }
   return name;
 }

@@ -109,8 +109,7 @@ bool BuildDirectives(CCodeRootNode& root) {
     // The entry is named exactly as its symbol: a C-style one has no "@n".
     if (!(root.entry->attributes & 1)) {
       directives += u"@";
-      CCodeSectionNode* code = root.CodeSection();
-      int32_t bytes = root.entry->StackBytes(code ? code->bitMode : 32);
+      int32_t bytes = root.entry->StackBytes(root.entry->bitMode);
       directives += CWString(port::FromUtf8(std::to_string(bytes)).c_str());
     }
   }

@@ -241,6 +241,9 @@ class CFunctionNode : public CTreeNode {
   int32_t frameSize = 0;
   uint8_t hasLocals = 0;
   int32_t attributes = 0;  // bit 0: C-style calling
+  // The bit mode in force where the function was written: its code, its
+  // argument slots and its stdcall name keep it whatever blocks follow.
+  int32_t bitMode = 32;
   CIntStack savedRegisters;
   const CLexWord* functionToken = nullptr;
   const CLexWord* savedToken = nullptr;

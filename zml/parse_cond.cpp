@@ -265,13 +265,7 @@ bool CZMLParseWalk::ItemToArgument(CExprItem& item, CParamsCallNode* arg) {
   arg->argKind = ZM_ARG_OPERAND;
   arg->operand = item.operand;
   // A string literal passed whole is passed by its address.
-  const CMountOperand& op = arg->operand;
-  if (op.mode == ZM_MODE_OBJECT && op.blockSize > 0 && op.symbol &&
-      IsTempName(*zmount_interface_GetSymbolName(op.symbol)) && !op.byteOffset && !op.indexSymbol &&
-      zmount_interface_GetSymbolClass(op.symbol) == ZM_SYM_GLOBAL_VAR) {
-    arg->operand.mode = ZM_MODE_ADDRESS;
-    arg->operand.blockSize = 0;
-  }
+  StringLiteralAsAddress(arg->operand);
   return true;
 }
 

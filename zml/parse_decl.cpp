@@ -660,6 +660,27 @@ bool CZMLParseWalk::DeclareFloatConstant(double value, CMountOperand& out) {
   return DeclareFloatConstantAs(value, nullptr, out);
 }
 
+bool CZMLParseWalk::IsWholeStringLiteral(const CMountOperand& op) {
+  return op.mode == ZM_MODE_OBJECT && op.blockSize > 0 && op.symbol && !op.byteOffset && !op.indexSymbol &&
+         zmount_interface_GetSymbolClass(op.symbol) == ZM_SYM_GLOBAL_VAR &&
+         IsTempName(*zmount_interface_GetSymbolName(op.symbol));
+}
+
+void CZMLParseWalk::StringLiteralAsAddress(CMountOperand& op) {
+  if (!IsWholeStringLiteral(op)) return;
+  op.mode = ZM_MODE_ADDRESS;
+  op.blockSize = 0;
+}
+
+void CZMLParseWalk::StringLiteralAsArray(CMountOperand& op) {
+  if (op.mode != ZM_MODE_ADDRESS || !op.symbol || op.byteOffset || op.indexSymbol ||
+      zmount_interface_GetSymbolClass(op.symbol) != ZM_SYM_GLOBAL_VAR ||
+      !IsTempName(*zmount_interface_GetSymbolName(op.symbol)) || !op.symbol->var || op.symbol->var->dataSize <= 0)
+    return;
+  op.mode = ZM_MODE_OBJECT;
+  op.blockSize = op.symbol->var->dataSize;
+}
+
 bool CZMLParseWalk::DeclareStringLiteral(CLexWord* literal) {
   if (literal->code != kString && literal->code != kWideString) return false;
   auto list = std::make_unique<CLexWordList>();

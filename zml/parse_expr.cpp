@@ -158,6 +158,9 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
       CMountOperand op;
       CClassDefine* inner = nullptr;
       if (!ParseOperand(owner, op, &inner)) return false;
+      // A string literal read as a value stands for its address, in every
+      // place a value is read.
+      StringLiteralAsAddress(op);
       CClassDefine* t = op.mode == ZM_MODE_INDIRECT ? op.pointeeType : op.type;
       if (op.mode != ZM_MODE_FUNC_ADDR && IsFunctionType(t) && Peek()->code == kLParen) {
         auto call = static_cast<CMountCall*>(zmount_interface_NewMountObject(ZM_OBJ_CALL));
@@ -512,6 +515,10 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
       srcOperand = true;
     }
   }
+  // An array takes a string literal's characters, and "@=" the address of
+  // the literal itself: both want the literal whole.
+  if (srcOperand && (op == 13 || (dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0)))
+    StringLiteralAsArray(expr->right);
   const CMountOperand& src = expr->right;
   if (op == 1 && srcOperand && dest.mode != ZM_MODE_INDIRECT && !(dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0) &&
       IsAddr(GetOperandType(dest), true) && src.mode == ZM_MODE_OBJECT && src.blockSize > 0 && src.type &&

@@ -271,6 +271,12 @@ class CZMLParseWalk {
   bool DeclareFloatConstant(double value, CMountOperand& out);
   bool DeclareFloatConstantAs(double value, CClassDefine* type, CMountOperand& out);
   bool DeclareStringLiteral(CLexWord* literal);
+  // A string literal's whole array (its anonymous global, unindexed) becomes
+  // its address; StringLiteralAsArray turns such an address back into the
+  // array. Other operands stay as they are.
+  static bool IsWholeStringLiteral(const CMountOperand& op);
+  static void StringLiteralAsAddress(CMountOperand& op);
+  static void StringLiteralAsArray(CMountOperand& op);
   bool ParsePointeeType(CClassDefine*& pointee);
 
   // --- Functions (parse_func.cpp) ----------------------------------------------

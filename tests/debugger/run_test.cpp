@@ -54,6 +54,83 @@ TEST(DebugRun, LoopsExampleStopsShowsRegistersVariablesAndExitCode) {
   EXPECT_TRUE(Has(out, "exit code 0"));
 }
 
+// The README's own debugger command line, run as written (its program and
+// debug data taken from the fixtures): every command of its script does what
+// the README's text says.
+std::vector<std::string> ReadmeDebuggerCommand() {
+  std::string readme;
+  std::FILE* f = std::fopen((std::string(ZT_SOURCE_DIR) + "/README.md").c_str(), "rb");
+  if (!f) return {};
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) readme.append(buf, n);
+  std::fclose(f);
+  size_t at = readme.find("    build/native/tests/debugger/zdbg ");
+  if (at == std::string::npos) return {};
+  // The command's lines: each but the last ends with a backslash.
+  std::string line;
+  for (size_t end; (end = readme.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string l = readme.substr(at, end - at);
+    bool more = !l.empty() && l.back() == '\\';
+    line += l.substr(0, more ? l.size() - 1 : l.size()) + " ";
+    if (!more) break;
+  }
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, have = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      have = true;
+    } else if (c == ' ' && !quoted) {
+      if (have) words.push_back(word);
+      word.clear();
+      have = false;
+    } else {
+      word += c;
+      have = true;
+    }
+  }
+  return words;
+}
+
+TEST(DebugRun, TheReadmeExampleDoesWhatItsTextSays) {
+  std::vector<std::string> words = ReadmeDebuggerCommand();
+  ASSERT_GE(words.size(), 2u) << "no zdbg command line in README.md";
+  ASSERT_EQ("build/native/tests/debugger/zdbg", words[0]);
+  std::vector<std::u16string> args;
+  std::string breakAt, script;
+  for (size_t i = 1; i < words.size(); ++i) {
+    std::string w = words[i];
+    if (w == "loops.exe" || w == "loops.zdb") w = Fixture(w);
+    if (words[i - 1] == "--break") breakAt = w;
+    if (words[i - 1] == "--script") script = w;
+    args.push_back(port::FromUtf8(w));
+  }
+  ASSERT_EQ("n;c;s;s;o;regs;locals;x;c", script) << "the checks below follow the README's script";
+  std::string out;
+  int rc = port::RunProcess(port::FromUtf8(std::string(ZDBG_TOOLS) + "/zdbg"), args.data(),
+                            static_cast<int>(args.size()), out);
+  ASSERT_EQ(0, rc) << out;
+  // The breakpoint's line, the next line, the breakpoint again (i = 3), into
+  // the called function and on, and out to the line after the breakpoint.
+  const std::string file = breakAt.substr(0, breakAt.rfind(':'));
+  const int line = std::stoi(breakAt.substr(breakAt.rfind(':') + 1));
+  const std::string next = file + ":" + std::to_string(line + 1);
+  std::vector<std::string> stops = Stops(out);
+  ASSERT_EQ(6u, stops.size()) << out;
+  EXPECT_EQ(breakAt, stops[0]) << out;
+  EXPECT_EQ(next, stops[1]) << out;
+  EXPECT_EQ(breakAt, stops[2]) << out;
+  EXPECT_EQ("print.zmh", stops[3].substr(0, stops[3].find(':'))) << out;
+  EXPECT_EQ("print.zmh", stops[4].substr(0, stops[4].find(':'))) << out;
+  EXPECT_NE(stops[3], stops[4]) << out;
+  EXPECT_EQ(next, stops[5]) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("EAX=[0-9A-F]{8} "))) << out;
+  EXPECT_TRUE(Has(out, "local 和 = 5050")) << out;
+  EXPECT_TRUE(Has(out, "local i = 3")) << out;
+  EXPECT_TRUE(Has(out, "exit code 0")) << out;
+}
+
 TEST(DebugRun, BreakpointInALoopIsHitEveryPass) {
   // Line 19: the body of the second loop, run for i = 1..9, continue skips 4 of them.
   std::string out = RunZdbg(Options("loops", {"loops.zmp:20"}, "c;c;c;c;c;c;c;c;c;c;c"));

@@ -282,6 +282,79 @@ TEST_P(RunPrograms, CompilesLinksAndRuns) {
 INSTANTIATE_TEST_SUITE_P(Parser, RunPrograms, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
+// A string literal stands for its address wherever a value is read: each
+// program reads characters through what it received and returns them, so a
+// literal read as its first character (an address of 0x61) fails the run.
+// An array still takes the literal's characters, and "@=" its address.
+const char* const kAt =
+    "function at(addr<int8> p, int32 i) => int32 { int32 c = p[i]; return c; }\n";
+const std::string kLiteralPrograms[][3] = {
+    {"initial_address", "main start() => int32 { addr<int8> p = \"abc\"; return at(p, 1); }", "98"},
+    {"initial_plain_address", "main start() => int32 { addr a = \"abc\"; addr<int8> p = a; return at(p, 2); }", "99"},
+    {"initial_uint32", "main start() => int32 { uint32 u = \"abc\"; addr<int8> p = u; return at(p, 2); }", "99"},
+    {"initial_int32", "main start() => int32 { int32 v = \"xyz\"; addr<int8> p = v; return at(p, 0); }", "120"},
+    {"assignment", "main start() => int32 { addr<int8> p; p = \"abc\"; uint32 u; u = \"de\";\n"
+                   "  addr<int8> q = u; return at(p, 0) + at(q, 1); }", "198"},
+    {"return_address", "function s() => addr<int8> { return \"hello\"; }\n"
+                       "main start() => int32 { addr<int8> p = s(); return at(p, 4); }", "111"},
+    {"return_plain_address", "function s() => addr { return \"hello\"; }\n"
+                             "main start() => int32 { addr<int8> p = s(); return at(p, 1); }", "101"},
+    {"return_uint32", "function s() => uint32 { return \"xyz\"; }\n"
+                      "main start() => int32 { uint32 u = s(); addr<int8> p = u; return at(p, 1); }", "121"},
+    {"return_in_parentheses", "function stdcall s() => addr<int8> { return (\"std\"); }\n"
+                              "function cdecl cd() => addr<int8> { return \"cdecl\"; }\n"
+                              "main start() => int32 { return at(s(), 2) + at(cd(), 0); }", "199"},
+    {"return_two_results", "function s() => (addr<int8>, int32) { return (\"pair\", 4); }\n"
+                           "function t() => (int32, addr<int8>) { return (5, \"duo\"); }\n"
+                           "main start() => int32 { addr<int8> p; int32 n; s() => (p, n); int32 m; addr<int8> q;\n"
+                           "  t() => (m, q); return at(p, 3) + n + at(q, 0) + m; }", "223"},
+    {"argument_of_each_call_kind",
+     "function stdcall sat(addr<int8> p, int32 i) => int32 { int32 c = p[i]; return c; }\n"
+     "function cdecl cat(addr<int8> p, int32 i) => int32 { int32 c = p[i]; return c; }\n"
+     "functype At(addr<int8> p, int32 i) => int32;\n"
+     "function num(uint32 v) => int32 { addr<int8> p = v; return at(p, 0); }\n"
+     "main start() => int32 { At f = at; int32 w;\n"
+     "  WriteFile(GetStdHandle(-11), \"hi\", 2, & w, 0);\n"
+     "  return at(\"a\", 0) + sat(\"ab\", 1) + cat(\"abc\", 2) + f(\"abcd\", 3) + num(\"e\") - 490; }",
+     "5"},
+    {"both_arms_of_a_choice",
+     "main start() => int32 { int32 c = 1; addr<int8> p = ? (c) \"zero\" : \"many\";\n"
+     "  c = 0; addr<int8> q; q = ? (c) \"zero\" : \"many\"; uint32 u = ? (c) \"x\" : \"yz\";\n"
+     "  addr<int8> v = u; return at(p, 1) + at(q, 1) + at(v, 1) - 300; }", "20"},
+    {"one_arm_of_a_choice",
+     "main start() => int32 { int32 c = 1; addr<int8> m = \"many\";\n"
+     "  addr<int8> p = ? (c) \"zero\" : m; addr<int8> q = ? (c) m : \"zero\";\n"
+     "  c = 0; addr<int8> r = ? (c) m : \"ab\"; addr<int8> z = ? (c) \"zero\" : 0;\n"
+     "  if (z != 0) { return 1; } return at(p, 0) + at(q, 0) + at(r, 1) - 300; }", "29"},
+    {"choice_as_argument_and_result",
+     "function pick(int32 c) => addr<int8> { return ? (c) \"ab\" : \"cde\"; }\n"
+     "main start() => int32 { int32 c = 0; return at(? (c) \"ab\" : \"cde\", 2) + at(pick(1), 1) - 190; }",
+     "9"},
+    {"comparison",
+     "main start() => int32 { int32 r = 0; if (\"\" != 0) { r += 1; } if (0 == \"\") { r += 2; }\n"
+     "  uint32 u = 0; if (u < \"\") { r += 4; } addr<int8> p = \"\"; if (p != 0 && p[0] == 0) { r += 8; }\n"
+     "  return r; }", "13"},
+    {"array_takes_the_characters",
+     "main start() => int32 { int8 [] t = \"abc\"; int8 [8] u; u = \"xyz\"; addr<int8> p; p @= \"de\";\n"
+     "  return at(& t, 2) + at(& u, 1) + at(p, 1) - 300; }", "21"},
+};
+
+class StringLiterals : public RunTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(StringLiterals, StandForTheirAddressWhereverAValueIsRead) {
+  const std::string* c = kLiteralPrograms[GetParam()];
+  zt::PeRunResult r;
+  BuildAndRun(std::string(kAt) + c[1], r);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(r.ok) << c[0] << ": " << r.error;
+  EXPECT_EQ(static_cast<uint32_t>(std::stoul(c[2])), r.exitCode) << c[0];
+  EXPECT_EQ(c[0] == "argument_of_each_call_kind" ? "hi" : "", r.output) << c[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, StringLiterals,
+                         ::testing::Range<size_t>(0, sizeof kLiteralPrograms / sizeof kLiteralPrograms[0]),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return kLiteralPrograms[info.param][0]; });
+
 }  // namespace
 
 namespace {
