@@ -126,6 +126,32 @@ std::string Menus(uint32_t seed) {
   return rc;
 }
 
+// Resources named by a number and by a string spelt alike, of one type and
+// of two, in both orders, and a string name spelt like a menu item's or a
+// control's ID: each is a resource of its own.
+std::string TwinNames() {
+  std::string rc = "#include <windows.h>\r\n";
+  auto dialog = [&](const std::string& name, const std::string& text) {
+    rc += name + " DIALOGEX 0, 0, 50, 50\r\nSTYLE DS_SETFONT | WS_POPUP\r\nFONT 8, \"MS Shell Dlg\"\r\nBEGIN\r\n"
+          "  CONTROL \"" + text + "\", 300, \"Static\", 0x50000000, 1, 1, 40, 10\r\nEND\r\n";
+  };
+  auto menu = [&](const std::string& name, const std::string& item) {
+    rc += name + " MENU\r\nBEGIN\r\n  MENUITEM \"m\", " + item + "\r\nEND\r\n";
+  };
+  dialog("101", "ordinal first");
+  dialog("\"101\"", "string second");
+  dialog("\"102\"", "string first");
+  dialog("102", "ordinal second");
+  menu("\"103\"", "1");
+  dialog("103", "another type");
+  menu("104", "105");
+  dialog("\"105\"", "spelt like an item's ID");
+  dialog("\"300\"", "spelt like a control's ID");
+  dialog("\"0x10\"", "a string that reads as a number");
+  dialog("16", "that number");
+  return rc;
+}
+
 const std::string kWindres = "i686-w64-mingw32-windres -I /usr/share/mingw-w64/include -O res -o ";
 
 class ResourceFields : public ::testing::Test {
@@ -178,6 +204,12 @@ TEST_F(ResourceFields, DialogOrdinalsHelpIdsAndCreationData) {
 
 TEST_F(ResourceFields, MenuExWordsAndPopupHelpIds) {
   for (uint32_t seed : {1u, 2u}) Roads("menus" + std::to_string(seed), Menus(seed));
+}
+
+TEST_F(ResourceFields, NumbersAndStringNamesSpeltAlikeAreTwoResources) {
+  const std::string script = TwinNames();
+  Roads("twins", script);
+  EXPECT_NE(ReadAll(dir_ + "/twins/b/app.rc").find("\"101\" DIALOGEX"), std::string::npos);
 }
 
 }  // namespace
