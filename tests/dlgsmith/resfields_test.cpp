@@ -202,6 +202,17 @@ TEST_F(ResourceFields, DialogOrdinalsHelpIdsAndCreationData) {
   }
 }
 
+// Creation data in every form a data block takes: words, double words (an
+// L suffix), narrow and wide strings, octal and hexadecimal escapes.
+TEST_F(ResourceFields, CreationDataForms) {
+  Roads("dataforms",
+        "#include <windows.h>\r\n101 DIALOGEX 0, 0, 200, 100\r\nSTYLE DS_SETFONT | WS_POPUP\r\n"
+        "FONT 8, \"MS Shell Dlg\"\r\nBEGIN\r\n"
+        "  CONTROL 7, 1000, \"Button\", 0x50010000, 1, 1, 40, 10\r\n"
+        "  BEGIN\r\n    1, 2L, \"ab\", L\"c\", \"\\001\\x7f\\\\\"\"\", 0x10000L\r\n  END\r\n"
+        "  CONTROL \"t\", 1001, \"Static\", 0x50000000, 1, 12, 40, 10 { -1 }\r\nEND\r\n");
+}
+
 TEST_F(ResourceFields, MenuExWordsAndPopupHelpIds) {
   for (uint32_t seed : {1u, 2u}) Roads("menus" + std::to_string(seed), Menus(seed));
 }
