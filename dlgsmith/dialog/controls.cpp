@@ -467,6 +467,8 @@ std::u16string Control::GetText() const {
 }
 
 void Control::SetScriptText(std::u16string text) {
+  // A text typed over an ordinal text replaces it.
+  if (!text.empty()) textIsOrdinal_ = false;
   text_ = std::move(text);
   displayText_ = ResourceTextOf(text_, wideText);
 }
@@ -850,9 +852,17 @@ void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh,
     if (!HasCaption()) SetScriptText(type.defaultText);
   } else {
     wideText = t.wideText;
-    if (!IsTextUnquoted()) SetScriptText(t.text);
+    if (t.textIsOrdinal && !IsTextUnquoted()) {
+      SetScriptText(std::u16string());
+      textIsOrdinal_ = true;
+      textOrdinal_ = t.textOrdinal;
+    } else if (!IsTextUnquoted()) {
+      SetScriptText(t.text);
+    }
     RegisterId(t);
   }
+  helpId = t.helpId;
+  creationData = t.creationData;
   // A control read from a script or template (or pasted, or restored by an
   // undo) keeps the size it was given, however small; only a new control
   // from the toolbox is sized to its type's default and minimum.
@@ -883,7 +893,13 @@ void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh,
 void Control::FillTemplate(ControlTemplate& t) const {
   t.type = static_cast<uint16_t>(code_);
   t.className = classAsRead;
+  if (HasOrdinalText()) {
+    t.textIsOrdinal = true;
+    t.textOrdinal = textOrdinal_;
+  }
   FillTemplateExtras(t);
+  t.helpId = helpId;
+  t.creationData = creationData;
   t.text = text_;
   t.wideText = wideText;
   t.hasIdName = true;
@@ -1150,8 +1166,9 @@ int Control::WriteExStyleNamesFor(TextStream& s, uint32_t e) {
 void Control::WriteRcShortControlStatement(TextStream& s, std::u16string_view keyword) {
   controlForm_ = false;
   // EDITTEXT, COMBOBOX, LISTBOX and SCROLLBAR have no text: a control of
-  // theirs that has one is written in the form that keeps it.
-  if (GetType().forceControlStatement || (!HasCaption() && !text_.empty())) {
+  // theirs that has one is written in the form that keeps it. So is a text
+  // given as an ordinal.
+  if (GetType().forceControlStatement || (!HasCaption() && !text_.empty()) || HasOrdinalText()) {
     WriteRcControlStatement(s, GetClassMacro());
     return;
   }
@@ -1168,11 +1185,42 @@ void Control::WriteRcShortControlStatement(TextStream& s, std::u16string_view ke
   WriteCommaSpace(s);
   WriteRect(s, *this);
   int n = WriteStyleExpression(s);
-  if (exStyle & ~0x4u) {
+  const bool help = WritesHelpId();
+  if ((exStyle & ~0x4u) || help) {
     if (n == 0) WriteText(s, u", 0");
     BeginFlagSeries(u", ");
-    WriteExStyleNamesFor(s, exStyle & ~0x4u);
+    if (WriteExStyleNamesFor(s, exStyle & ~0x4u) == 0) WriteText(s, u", 0");
   }
+  WriteRcHelpAndData(s);
+}
+
+bool Control::WritesHelpId() const { return helpId != 0 && form && form->extended; }
+
+void Control::WriteRcHelpAndData(TextStream& s) {
+  if (WritesHelpId()) {
+    WriteCommaSpace(s);
+    WriteNumber(s, helpId);
+  }
+  if (creationData.empty()) return;
+  // The creation data as a data block after the statement: words, and an
+  // odd last byte as a one-byte narrow string.
+  WriteBegin(s);
+  WriteNewLine(s);
+  const size_t size = creationData.size();
+  for (size_t i = 0; i < size; i += 2) {
+    if (i) {
+      s.PutChar(u',');
+      if (i % 16 == 0) WriteNewLine(s);
+      else s.PutChar(u' ');
+    }
+    if (i + 1 < size) {
+      uint16_t word = static_cast<uint16_t>(creationData[i] | creationData[i + 1] << 8);
+      WriteText(s, u"0x" + FormatHex32(word).substr(4));
+    } else {
+      WriteText(s, u"\"\\x" + FormatHex32(creationData[i]).substr(6) + u"\"");
+    }
+  }
+  WriteEnd(s);
 }
 
 void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classText) {
@@ -1180,6 +1228,8 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
   WritePadded(s, u"CONTROL", 16);
   if (IsTextUnquoted()) {
     WriteText(s, text_);
+  } else if (HasOrdinalText()) {
+    WriteNumber(s, OrdinalText());
   } else {
     WriteScriptString(s, text_, wideText);
   }
@@ -1204,7 +1254,7 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
   if (WriteStyleExpression(s) == 0) WriteText(s, u"0");
   WriteCommaSpace(s);
   WriteRect(s, *this);
-  if (exStyle & ~0x4u) {
+  if ((exStyle & ~0x4u) || WritesHelpId()) {
     WriteCommaSpace(s);
     BeginFlagSeries(u"");
     TextBuffer ex;
@@ -1212,6 +1262,7 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
     std::u16string text = ex.ToString();
     WriteText(s, text.empty() ? u"0" : text);
   }
+  WriteRcHelpAndData(s);
 }
 
 void Control::WriteRcStatement(TextStream& s) {

@@ -22,6 +22,7 @@ class TextStream;
 struct ControlTemplate {
   uint16_t type = 0xFFFF;     // 1..24; 0xFFFF until derived from the class
   uint16_t textOrdinal = 0;   // a text given as a number (picture: image ID)
+  bool textIsOrdinal = false; // the text was given as that number (FFFF nnnn), not as a string
   std::u16string text;        // script form
   bool wideText = false;      // the script wrote the text L"..."
   bool hasIdName = false;     // false: a new control, which gets a generated ID
@@ -32,7 +33,8 @@ struct ControlTemplate {
   uint32_t style = 0, exStyle = 0;
   int32_t idValue = 0;        // value for a symbol that does not exist yet; 0 = next free
   int32_t serial = -1;        // -1 = a new serial
-  uint32_t helpId = 0;        // read, never stored
+  uint32_t helpId = 0;        // DIALOGEX only
+  std::vector<uint8_t> creationData;  // the bytes after the text, as the template holds them
 };
 
 // A rectangle in dialog units (or pixels where a name says so): left, top,
@@ -197,6 +199,10 @@ class Control : public SymbolicId {
   void WriteRcControlStatement(TextStream& s, std::u16string_view classText);
   // The style expression; returns the characters written (0 = empty).
   int WriteStyleExpression(TextStream& s);
+  // DIALOGEX statements end with the help ID when there is one; the
+  // creation data follows any statement as a data block.
+  bool WritesHelpId() const;
+  void WriteRcHelpAndData(TextStream& s);
   virtual void WriteRcStyles(TextStream& s);
   virtual void WriteClassStyleNames(TextStream& s, uint32_t style);
   virtual int WriteWindowStyleNames(TextStream& s);
@@ -218,6 +224,13 @@ class Control : public SymbolicId {
   bool ownsSymbolUse = false;  // the control holds a counted use of its ID symbol
   std::u16string classAsRead;  // a rich edit's class as the script or template named it; empty: RichEdit20W
   bool wideText = false;       // the text is written L"..." (as the script wrote it)
+  uint32_t helpId = 0;         // DIALOGEX only
+  std::vector<uint8_t> creationData;  // written back as read
+  // A text given as a number (FFFF nnnn in a template, CONTROL 7 in a
+  // script) on a control that shows no image: kept while the text stays
+  // empty, so that the control gets that ordinal back.
+  bool HasOrdinalText() const { return textIsOrdinal_ && text_.empty(); }
+  uint16_t OrdinalText() const { return textOrdinal_; }
   // The editor's geometry (selection frame, tracks): made when an editor
   // first changes it, so that controls loaded only to be converted or
   // written carry none. The const form reads the defaults until then.
@@ -238,6 +251,8 @@ class Control : public SymbolicId {
   std::unique_ptr<ControlEditState> edit_;
   int code_;
   bool controlForm_ = false;
+  bool textIsOrdinal_ = false;
+  uint16_t textOrdinal_ = 0;
 };
 
 class PictureControl : public Control {

@@ -156,8 +156,9 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
   uint32_t first = r.ReadDword();
   bool extended = first == 0xFFFF0001;
   uint32_t style = 0, exStyle = 0;
+  uint32_t helpId = 0;
   if (extended) {
-    r.ReadDword();  // help ID
+    helpId = r.ReadDword();
     exStyle = r.ReadDword();
     style = r.ReadDword();
   } else {
@@ -174,8 +175,10 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
   if (r.ReadNameOrOrdinal(name, ordinal) < 0) menuNumber = ordinal;
   else menuName = name;
   std::u16string className;
+  uint16_t classAtom = 0;
   name.clear();
   if (r.ReadNameOrOrdinal(name, ordinal) >= 0) className = name;
+  else classAtom = ordinal;
   std::u16string caption = EscapeForScript(r.ReadString());
   int32_t points = 8, weight = 0;
   bool italic = false;
@@ -235,16 +238,20 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
     std::u16string text;
     if (r.ReadNameOrOrdinal(text, ordinal) < 0) {
       t.textOrdinal = ordinal;
+      t.textIsOrdinal = true;
     } else {
       t.text = EscapeForScript(text);
     }
     uint16_t extra = r.ReadWord();
-    r.Take(extra);
+    const uint8_t* bytes = r.Take(extra);
+    t.creationData.assign(bytes, bytes + extra);
     templates.push_back(std::move(t));
   }
   auto form = std::make_unique<DialogForm>(points, face, weight, italic, charset, &caption, x, y, cx, cy, style,
                                            exStyle, className.empty() ? nullptr : &className);
   form->extended = extended;
+  form->helpId = helpId;
+  form->classAtom = classAtom;
   form->menuNumber = menuNumber;
   form->menuName = menuName;
   for (ControlTemplate& t : templates) form->AddControl(t);
@@ -261,7 +268,7 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
   uint32_t style = form.style | 0x40;
   if (form.extended) {
     b.PutDword(0xFFFF0001);
-    b.PutDword(0);
+    b.PutDword(form.helpId);
     b.PutDword(form.exStyle);
     b.PutDword(style);
   } else {
@@ -299,8 +306,14 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
   } else {
     b.PutWord(0);
   }
-  if (!form.className.empty()) b.PutString(form.className);
-  else b.PutWord(0);
+  if (!form.className.empty()) {
+    b.PutString(form.className);
+  } else if (form.classAtom != 0) {
+    b.PutWord(0xFFFF);
+    b.PutWord(form.classAtom);
+  } else {
+    b.PutWord(0);
+  }
   b.PutString(form.hasCaption ? ResourceTextOf(form.caption, form.wideCaption) : std::u16string());
   b.PutWord(static_cast<uint16_t>(form.font.pointSize));
   if (form.extended) {
@@ -312,7 +325,7 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
   for (const auto& c : controls) {
     b.AlignDword();
     if (form.extended) {
-      b.PutDword(0);
+      b.PutDword(c->helpId);
       b.PutDword(c->exStyle);
       b.PutDword(c->style);
     } else {
@@ -339,6 +352,9 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
       int32_t value = p->imageId ? p->imageId : GetSymbolTable().GetValue(c->GetScriptText());
       b.PutWord(0xFFFF);
       b.PutWord(static_cast<uint16_t>(value));
+    } else if (c->HasOrdinalText()) {
+      b.PutWord(0xFFFF);
+      b.PutWord(c->OrdinalText());
     } else if (c->GetScriptText().empty()) {
       b.PutWord(0);
     } else {
@@ -347,7 +363,8 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
       // and statements carry the same text.
       b.PutString(c->GetDisplayText());
     }
-    b.PutWord(0);
+    b.PutWord(static_cast<uint16_t>(c->creationData.size()));
+    if (!c->creationData.empty()) b.PutBytes(c->creationData.data(), c->creationData.size());
   }
 }
 
@@ -425,6 +442,10 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
   WriteNumber(s, static_cast<uint32_t>(form.cx));
   WriteCommaSpace(s);
   WriteNumber(s, static_cast<uint32_t>(form.cy));
+  if (form.extended && form.helpId) {
+    WriteCommaSpace(s);
+    WriteNumber(s, form.helpId);
+  }
   WriteNewLine(s);
   WriteText(s, u"STYLE ");
   if (WriteDialogStyleNames(s, form.style) == 0) WriteText(s, u"0");
@@ -453,6 +474,12 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
     WriteText(s, u"CLASS \"");
     WriteScriptStringBody(s, form.className);
     s.PutChar(u'"');
+  } else if (form.classAtom != 0) {
+    // A class named by an ordinal: the number, which the compilers and the
+    // reader take as that ordinal.
+    WriteNewLine(s);
+    WriteText(s, u"CLASS ");
+    WriteNumber(s, form.classAtom);
   }
   WriteNewLine(s);
   WriteText(s, u"FONT ");

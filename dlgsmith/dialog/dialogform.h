@@ -68,6 +68,10 @@ class DialogForm {
   std::u16string caption;  // script form
   bool wideCaption = false;  // written L"..." (as the script wrote it)
   std::u16string className;
+  // A class the template names by an ordinal (FFFF nnnn) or the script by a
+  // number (CLASS 42): kept as that ordinal while className is empty.
+  uint16_t classAtom = 0;
+  uint32_t helpId = 0;  // DIALOGEX only
   DialogFont font;
   int32_t zoom = 0;
   int32_t baseWidth = 6, baseHeight = 13;

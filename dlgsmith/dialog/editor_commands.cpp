@@ -285,7 +285,7 @@ void FormEditor::CopySelection() {
       bool stringName = false;
       t.textOrdinal = static_cast<uint16_t>(GetSymbolTable().GetValueEx(c->GetScriptText(), stringName));
       t.text.clear();
-    } else {
+    } else if (!t.textIsOrdinal) {
       t.textOrdinal = 0;
     }
     t.idValue = c->GetValue();

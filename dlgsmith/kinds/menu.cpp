@@ -1,5 +1,7 @@
 #include "dlgsmith/kinds/menu.h"
 
+#include <iterator>
+
 #include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/kinds/table.h"
 #include "dlgsmith/model/binary.h"
@@ -168,6 +170,40 @@ void MenuResource::InitNew() {
   AppendBarPlaceholder();
 }
 
+namespace {
+
+// The MENUEX bits the item flags stand for.
+constexpr uint32_t kFlagTypeBits = 0x20 | 0x40 | 0x100 | 0x800;
+constexpr uint32_t kFlagStateBits = 0x3 | 0x8 | 0x1000;
+constexpr uint16_t kExWordFlags =
+    kMenuBarBreak | kMenuBreak | kMenuOwnerDraw | kMenuSeparator | kMenuGrayed | kMenuChecked | kMenuDefault;
+
+}  // namespace
+
+void MenuItem::SetExWords(uint32_t type, uint32_t state) {
+  exType = type;
+  exState = state;
+  exFlags = flags & kExWordFlags;
+  hasExWords = true;
+}
+
+void MenuItem::GetExWords(uint32_t& type, uint32_t& state) const {
+  if (hasExWords && (flags & kExWordFlags) == exFlags) {
+    type = exType;
+    state = exState;
+    return;
+  }
+  type = hasExWords ? exType & ~kFlagTypeBits : 0;
+  state = hasExWords ? exState & ~kFlagStateBits : 0;
+  if (flags & kMenuBarBreak) type |= 0x20;
+  if (flags & kMenuBreak) type |= 0x40;
+  if (flags & kMenuOwnerDraw) type |= 0x100;
+  if (flags & kMenuSeparator) type |= 0x800;
+  if (flags & kMenuGrayed) state |= 0x3;
+  if (flags & kMenuChecked) state |= 0x8;
+  if (flags & kMenuDefault) state |= 0x1000;
+}
+
 void MenuResource::SetName(const std::u16string* name) {
   savedCurrentPath.clear();
   if (!name)
@@ -207,7 +243,7 @@ void ReadMenuItems(bool extended, BinaryReader& reader, std::vector<MenuNode>& o
     if (node.popup) {
       if (extended) {
         reader.AlignDword();
-        reader.ReadDword();  // help ID
+        node.helpId = reader.ReadDword();
       }
       ReadMenuItems(extended, reader, node.children, depth + 1);
     }
@@ -276,6 +312,10 @@ void BuildItems(MenuResource& resource, bool extended, const std::vector<MenuNod
       RegisterId(*item, resource, node.id);
     }
     item->flags |= FlagsOf(node, extended);
+    if (extended) {
+      item->SetExWords(node.type, node.state);
+      item->helpId = node.helpId;
+    }
     if (popup)
       popup->AppendItem(std::move(item));
     else
@@ -307,20 +347,14 @@ void WriteItems(BinaryBuffer& b, bool extended, const std::vector<std::unique_pt
     bool isPopup = item.popup != nullptr;
     if (extended) {
       uint32_t type = 0, state = 0;
-      if (item.flags & kMenuBarBreak) type |= 0x20;
-      if (item.flags & kMenuBreak) type |= 0x40;
-      if (item.flags & kMenuOwnerDraw) type |= 0x100;
-      if (item.flags & kMenuSeparator) type |= 0x800;
-      if (item.flags & kMenuGrayed) state |= 0x3;
-      if (item.flags & kMenuChecked) state |= 0x8;
-      if (item.flags & kMenuDefault) state |= 0x1000;
+      item.GetExWords(type, state);
       b.PutDword(type);
       b.PutDword(state);
       b.PutDword(item.GetSymbol() ? static_cast<uint32_t>(item.GetValue()) : 0);
       b.PutWord(static_cast<uint16_t>((isPopup ? 0x0001 : 0) | (last ? 0x0080 : 0)));
       b.PutString(BinaryText(item));
       if (isPopup) {
-        b.PutDword(0);
+        b.PutDword(item.helpId);
         WriteItems(b, extended, item.popup->items);
       }
     } else {
@@ -411,31 +445,45 @@ void WriteMenuOptions(TextStream& s, const MenuItem& item) {
   }
 }
 
-// MENUEX: the type field then the state field, each left out at the end
-// when nothing follows; breaks go into the type field so that nothing is lost.
+// MENUEX: the type field, the state field and (popups) the help ID, each
+// left out at the end when nothing follows. Each word is written as the
+// names of the bits it holds, and bits no name covers as a number.
 void WriteMenuExFields(TextStream& s, const MenuItem& item) {
-  std::vector<const char16_t*> type, state;
-  if (item.flags & kMenuChecked) state.push_back(u"MFS_CHECKED");
-  if (item.flags & kMenuGrayed) state.push_back(u"MFS_GRAYED");
-  if (item.flags & kMenuSeparator) type.push_back(u"MFT_SEPARATOR");
-  if (item.flags & kMenuDefault) state.push_back(u"MFS_DEFAULT");
-  if (item.flags & kMenuOwnerDraw) type.push_back(u"MFT_OWNERDRAW");
-  if (item.flags & kMenuBreak) type.push_back(u"MFT_MENUBREAK");
-  if (item.flags & kMenuBarBreak) type.push_back(u"MFT_MENUBARBREAK");
-  auto field = [&](const std::vector<const char16_t*>& names) {
+  struct Name {
+    uint32_t bits;
+    const char16_t* name;
+  };
+  static const Name kTypeNames[] = {
+      {0x800, u"MFT_SEPARATOR"},   {0x100, u"MFT_OWNERDRAW"},    {0x40, u"MFT_MENUBREAK"},
+      {0x20, u"MFT_MENUBARBREAK"}, {0x200, u"MFT_RADIOCHECK"},   {0x4000, u"MFT_RIGHTJUSTIFY"},
+      {0x2000, u"MFT_RIGHTORDER"}};
+  static const Name kStateNames[] = {{0x8, u"MFS_CHECKED"}, {0x3, u"MFS_GRAYED"}, {0x1000, u"MFS_DEFAULT"},
+                                     {0x80, u"MFS_HILITE"}};
+  auto field = [&](uint32_t word, const Name* names, size_t count) {
     WriteCommaSpace(s);
-    if (names.empty()) {
-      s.PutChar(u'0');
-      return;
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+      if ((word & names[i].bits) != names[i].bits) continue;
+      if (any) WriteBarSeparator(s);
+      WriteText(s, names[i].name);
+      word &= ~names[i].bits;
+      any = true;
     }
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (i) WriteBarSeparator(s);
-      WriteText(s, names[i]);
+    if (word || !any) {
+      if (any) WriteBarSeparator(s);
+      WriteText(s, word ? u"0x" + FormatHex32(word) : std::u16string(u"0"));
     }
   };
-  if (type.empty() && state.empty()) return;
-  field(type);
-  if (!state.empty()) field(state);
+  uint32_t type = 0, state = 0;
+  item.GetExWords(type, state);
+  const uint32_t help = item.popup ? item.helpId : 0;
+  if (!type && !state && !help) return;
+  field(type, kTypeNames, std::size(kTypeNames));
+  if (!state && !help) return;
+  field(state, kStateNames, std::size(kStateNames));
+  if (!help) return;
+  WriteCommaSpace(s);
+  WriteNumber(s, help);
 }
 
 void WriteScriptItems(TextStream& s, bool extended, const std::vector<std::unique_ptr<MenuItem>>& items) {
@@ -447,8 +495,9 @@ void WriteScriptItems(TextStream& s, bool extended, const std::vector<std::uniqu
       WriteText(s, u"POPUP ");
       WriteMenuItemText(s, item);
       if (extended) {
-        if (item.GetSymbol() || (item.flags & (kMenuChecked | kMenuGrayed | kMenuDefault | kMenuOwnerDraw |
-                                               kMenuBreak | kMenuBarBreak))) {
+        uint32_t type = 0, state = 0;
+        item.GetExWords(type, state);
+        if (item.GetSymbol() || type || state || item.helpId) {
           WriteCommaSpace(s);
           WriteText(s, item.GetSymbol() ? item.GetName() : u"0");
           WriteMenuExFields(s, item);

@@ -62,6 +62,17 @@ class MenuItem : public SymbolicId {
   int32_t shortcutWidth = 0;
   std::unique_ptr<PopupMenuEditor> popup;
   uint16_t flags = 0;
+  // MENUEX: the type and state words as read, and the flags they gave.
+  // While the item's flags are still those, the words are written back as
+  // read (bits no flag names, such as MFT_RIGHTJUSTIFY or MFT_RADIOCHECK,
+  // included); after an edit the flags give the bits they name and the
+  // words keep the others.
+  uint32_t exType = 0, exState = 0;
+  uint16_t exFlags = 0;
+  bool hasExWords = false;
+  uint32_t helpId = 0;  // MENUEX popups
+  void SetExWords(uint32_t type, uint32_t state);
+  void GetExWords(uint32_t& type, uint32_t& state) const;
 
  private:
   void Measure();
@@ -134,6 +145,7 @@ struct MenuNode {
   uint32_t state = 0;  // MENUEX dwState
   uint32_t id = 0;
   uint16_t flags = 0;  // MENU flag word, MENUEX bResInfo
+  uint32_t helpId = 0;  // MENUEX popups
   bool popup = false;
   std::u16string text;  // escaped
   std::vector<MenuNode> children;

@@ -371,7 +371,7 @@ size_t BuildResourceDirectory(uint8_t* buffer, size_t size, bool write) {
       if (type.isName) strings.insert(upper);
     }
     bool named = IsStringName(e);
-    std::u16string name = named ? UpperAscii(e.GetNameSymbol()->first) : std::u16string();
+    std::u16string name = named ? UpperAscii(SymbolText(*e.GetNameSymbol())) : std::u16string();
     uint16_t id = named ? 0 : static_cast<uint16_t>(e.GetNumericName());
     std::vector<NameGroup>& names = types.back().names;
     if (names.empty() || names.back().named != named || (named ? names.back().name != name : names.back().id != id)) {

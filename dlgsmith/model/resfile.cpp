@@ -53,10 +53,10 @@ bool HasZeroUnit(std::u16string_view text) { return text.find(u'\0') != std::u16
 bool HasTerminatedNameForm(const ResourceEntry& entry, std::u16string* why) {
   ResType type = entry.GetEntryType();
   bool typeBad = type.isName && HasZeroUnit(type.name);
-  bool nameBad = IsStringNameEntry(entry) && HasZeroUnit(entry.GetNameSymbol()->first);
+  bool nameBad = IsStringNameEntry(entry) && HasZeroUnit(SymbolText(*entry.GetNameSymbol()));
   if (!typeBad && !nameBad) return true;
   if (why) {
-    std::u16string text = typeBad ? type.name : entry.GetNameSymbol()->first;
+    std::u16string text = typeBad ? type.name : SymbolText(*entry.GetNameSymbol());
     for (char16_t& c : text)
       if (c == 0) c = u'?';
     *why = u"The resource name " + text + u" holds the character U+0000, which .res files and scripts cannot store.";
@@ -76,7 +76,7 @@ void WriteResEntryHeader(const ResourceEntry& entry, uint32_t dataSize, BinaryBu
     h.PutString(UpperAscii(type.name));
   }
   if (IsStringNameEntry(entry)) {
-    h.PutString(UpperAscii(entry.GetNameSymbol()->first));
+    h.PutString(UpperAscii(SymbolText(*entry.GetNameSymbol())));
   } else {
     h.PutWord(0xFFFF);
     h.PutWord(static_cast<uint16_t>(entry.GetNumericName()));
@@ -145,7 +145,7 @@ bool EntryLess(const ResourceEntry& a, const ResourceEntry& b) {
   bool sa = IsStringNameEntry(a), sb = IsStringNameEntry(b);
   if (sa != sb) return sa;
   if (sa) {
-    std::u16string na = UpperAscii(a.GetNameSymbol()->first), nb = UpperAscii(b.GetNameSymbol()->first);
+    std::u16string na = UpperAscii(SymbolText(*a.GetNameSymbol())), nb = UpperAscii(SymbolText(*b.GetNameSymbol()));
     if (na != nb) return na < nb;
   } else {
     uint16_t na = static_cast<uint16_t>(a.GetNumericName()), nb = static_cast<uint16_t>(b.GetNumericName());

@@ -51,7 +51,7 @@ std::u16string ScriptNameText(std::u16string_view name) {
 
 std::u16string Resource::GetScriptName() const {
   SymbolEntry* e = GetSymbol();
-  return e && e->second.stringName ? ScriptNameText(e->first) : GetName();
+  return e && e->second.stringName ? ScriptNameText(SymbolText(*e)) : GetName();
 }
 
 void Resource::SetIdName(std::u16string_view text, bool create) {

@@ -112,6 +112,16 @@ SymbolEntry* SymbolTable::Insert(std::u16string_view name, const Symbol& symbol)
 SymbolEntry* SymbolTable::AddResourceSymbol(std::u16string_view name, uint32_t kind, bool stringName,
                                             int32_t value, uint32_t language) {
   if (stringName) value = 0;
+  // A number spelt like a string name already known (or the other way
+  // round) is another resource: it takes the twin key.
+  if (StartsWithDigit(name) && name.back() != kTwinNameMark) {
+    SymbolEntry* known = Find(name);
+    if (known && known->second.stringName != stringName) {
+      std::u16string twin(name);
+      twin += kTwinNameMark;
+      return AddResourceSymbol(twin, kind, stringName, stringName ? 0 : SpelledNumber(name), language);
+    }
+  }
   if (SymbolEntry* known = Find(name)) {
     Symbol& sym = known->second;
     auto valueEntry = sym.stringName ? byValue_.end() : byValue_.find(sym.value);
@@ -127,7 +137,8 @@ SymbolEntry* SymbolTable::AddResourceSymbol(std::u16string_view name, uint32_t k
   }
 
   std::u16string finalName(name);
-  if (!stringName && StartsWithDigit(name)) value = SpelledNumber(name);
+  const bool twin = !name.empty() && name.back() == kTwinNameMark;
+  if (!stringName && StartsWithDigit(name) && !twin) value = SpelledNumber(name);
   bool haveValueEntry = false;
   if (!stringName && value != 0) {
     auto it = byValue_.find(value);
@@ -140,7 +151,7 @@ SymbolEntry* SymbolTable::AddResourceSymbol(std::u16string_view name, uint32_t k
       }
     }
   }
-  if (!stringName && value == 0) {
+  if (!stringName && value == 0 && !twin) {
     bool fromName = StartsNumeric(name);
     int32_t candidate = fromName ? ParseInt(name) : nextResourceId_;
     for (int tries = 0; tries <= 0x10000; ++tries) {

@@ -96,6 +96,16 @@ struct Symbol {
 // A by-name entry: its name is the map key.
 using SymbolEntry = std::map<std::u16string, Symbol>::value_type;
 
+// An ordinal and a string name spelt alike (101 and "101") are two
+// resources to Windows. The one of them registered second is keyed by its
+// name followed by this mark, a zero unit (a name read from a file ends at
+// its zero); SymbolText leaves the mark out.
+constexpr char16_t kTwinNameMark = u'\0';
+inline std::u16string SymbolText(const SymbolEntry& e) {
+  const std::u16string& key = e.first;
+  return !key.empty() && key.back() == kTwinNameMark ? key.substr(0, key.size() - 1) : key;
+}
+
 class SymbolTable {
  public:
   SymbolTable() { Reset(); }
@@ -179,7 +189,7 @@ void ReportIdTextError(int idClass);
 class SymbolicId {
  public:
   virtual ~SymbolicId() = default;
-  virtual std::u16string GetName() const { return symbol_ ? symbol_->first : std::u16string(); }
+  virtual std::u16string GetName() const { return symbol_ ? SymbolText(*symbol_) : std::u16string(); }
   virtual SymbolEntry* GetSymbol() const { return symbol_; }
   virtual void SetSymbol(SymbolEntry* entry) {
     symbol_ = entry;

@@ -392,12 +392,14 @@ class StatementParser {
     int32_t cx = Expression();
     ExpectComma();
     int32_t cy = Expression();
-    if (ex && Comma()) Expression();  // help ID
+    uint32_t helpId = 0;
+    if (ex && Comma()) helpId = static_cast<uint32_t>(Expression());
     uint32_t style = 0, exStyle = 0;
     DialogFont font;
     font.face = u"Ms Sans Serif";
     bool hasCaption = false, hasFont = false, hasClass = false, wideCaption = false;
     std::u16string caption, className;
+    uint16_t classAtom = 0;
     int32_t menuNumber = -1;
     std::u16string menuName;
     for (;;) {
@@ -409,8 +411,17 @@ class StatementParser {
       } else if (r_.TakeWord(c_, u"CHARACTERISTICS")) {
         Expression();
       } else if (r_.TakeWord(c_, u"CLASS")) {
-        className = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
-        hasClass = true;
+        r_.SkipSpace(c_);
+        // A number names the class by its ordinal, as a template does.
+        if (r_.IsExpressionStart(c_)) {
+          classAtom = static_cast<uint16_t>(Expression());
+          className.clear();
+          hasClass = false;
+        } else {
+          className = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
+          classAtom = 0;
+          hasClass = true;
+        }
       } else if (r_.TakeWord(c_, u"EXSTYLE")) {
         uint32_t removed = 0;
         uint32_t v = Style(removed);
@@ -459,6 +470,8 @@ class StatementParser {
                                              hasCaption ? &caption : nullptr, x, y, cx, cy, style, exStyle,
                                              hasClass ? &className : nullptr);
     form->extended = ex;
+    form->helpId = helpId;
+    form->classAtom = classAtom;
     form->wideCaption = wideCaption;
     form->menuNumber = menuNumber;
     form->menuName = menuName;
@@ -496,6 +509,7 @@ class StatementParser {
         size_t start = c_.pos;
         uint32_t v = r_.Evaluate(c_, false, nullptr);
         t.textOrdinal = static_cast<uint16_t>(v);
+        t.textIsOrdinal = true;
         if (!MacroNameAt(start, v, t.text)) t.text = FormatUnsigned(t.textOrdinal);
       } else {
         t.text = r_.ScanIdentifier(c_);
@@ -544,6 +558,8 @@ class StatementParser {
       }
     }
     t.style = style;
+    r_.SkipSpace(c_);
+    if (c_.Peek() == u'{' || r_.IsWord(c_, u"BEGIN")) CreationData(t.creationData);
     if (isControl) {
       // A class and style that no type covers (a split button, a command
       // link) make a control of that class, as the binary readers keep it.
@@ -553,6 +569,87 @@ class StatementParser {
       else t.className = t.className.substr(0, 31);
     }
     return t;
+  }
+
+  // A control's creation data: a block of numbers (words; with an L suffix
+  // double words) and strings (narrow: bytes, L"...": UTF-16 units, neither
+  // with a terminating zero), as the resource compilers read it.
+  void CreationData(std::vector<uint8_t>& out) {
+    r_.ExpectBegin(c_);
+    auto word = [&](uint32_t v) {
+      out.push_back(static_cast<uint8_t>(v));
+      out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    for (bool first = true; !r_.AtEnd(c_); first = false) {
+      if (c_.AtEnd()) r_.Fail(u"END or } expected.");
+      if (!first) ExpectComma();
+      r_.SkipSpace(c_);
+      bool wide = (c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"';
+      if (c_.Peek() == u'"' || wide) {
+        bool isWide = false;
+        std::u16string body = r_.ReadStringLiteral(c_, false, &isWide);
+        if (isWide) {
+          for (char16_t ch : DecodeScriptText(body, true, 0)) word(ch);
+        } else {
+          NarrowBytes(body, out);
+        }
+      } else {
+        uint32_t v = static_cast<uint32_t>(Expression());
+        char16_t last = c_.pos ? c_.text[c_.pos - 1] : 0;
+        word(v);
+        if (last == u'L' || last == u'l') word(v >> 16);
+      }
+      if (out.size() > 0xFFFF) r_.Fail(u"The creation data of a control is longer than 65535 bytes.");
+    }
+  }
+
+  // The bytes of a narrow string's body: escapes (\xHH, octal, the letter
+  // escapes) are bytes, other characters bytes of the system code page.
+  void NarrowBytes(std::u16string_view body, std::vector<uint8_t>& out) {
+    auto hex = [](char16_t ch) {
+      return ch >= u'0' && ch <= u'9' ? ch - u'0' : ch >= u'a' && ch <= u'f' ? ch - u'a' + 10
+                                                  : ch >= u'A' && ch <= u'F' ? ch - u'A' + 10 : -1;
+    };
+    for (size_t i = 0; i < body.size(); ++i) {
+      char16_t ch = body[i];
+      if (ch == u'\\' && i + 1 < body.size()) {
+        char16_t e = body[i + 1];
+        if ((e == u'x' || e == u'X') && i + 2 < body.size() && hex(body[i + 2]) >= 0) {
+          uint32_t v = 0;
+          size_t j = i + 2;
+          for (int n = 0; n < 2 && j < body.size() && hex(body[j]) >= 0; ++n, ++j) v = v * 16 + hex(body[j]);
+          out.push_back(static_cast<uint8_t>(v));
+          i = j - 1;
+          continue;
+        }
+        if (e >= u'0' && e <= u'7') {
+          uint32_t v = 0;
+          size_t j = i + 1;
+          for (int n = 0; n < 3 && j < body.size() && body[j] >= u'0' && body[j] <= u'7'; ++n, ++j)
+            v = v * 8 + (body[j] - u'0');
+          out.push_back(static_cast<uint8_t>(v));
+          i = j - 1;
+          continue;
+        }
+        static const std::u16string_view kLetters = u"abfnrtv'\"?\\", kBytes = u"\a\b\f\n\r\t\v'\"?\\";
+        if (size_t k = kLetters.find(e); k != std::u16string_view::npos) {
+          char16_t t = kBytes[k];
+          out.push_back(static_cast<uint8_t>(t));
+          ++i;
+          continue;
+        }
+      }
+      if (ch < 0x80) {
+        out.push_back(static_cast<uint8_t>(ch));
+        continue;
+      }
+      size_t n = ch >= 0xD800 && ch <= 0xDBFF && i + 1 < body.size() ? 2 : 1;
+      bool lossy = false;
+      std::string bytes = port::ToSystemCodePage(body.substr(i, n), &lossy);
+      if (lossy) r_.Fail(u"The creation data holds a character the code page cannot hold.");
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      i += n - 1;
+    }
   }
 
   // --- MENU / MENUEX ---
@@ -645,6 +742,7 @@ class StatementParser {
             if (AllDigits(idName)) idName = FormatUnsigned(static_cast<uint32_t>(id));
             item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id));
           }
+          if (ex) item->SetExWords(type, state);
         }
         if (popup) popup->AppendItem(std::move(item));
         else menu.bar.AppendItem(std::move(item));
@@ -656,20 +754,21 @@ class StatementParser {
         item->wideText = wide;
         int32_t id = 0;
         std::u16string idName;
+        uint32_t type = 0, state = 0;
         if (!ex) {
           item->flags |= MenuOptions(true);
         } else if (Comma()) {
           ReadId(id, idName, false);
-          uint32_t type = 0, state = 0;
           if (Comma()) {
             type = static_cast<uint32_t>(Expression());
             if (Comma()) {
               state = static_cast<uint32_t>(Expression());
-              if (Comma()) Expression();
+              if (Comma()) item->helpId = static_cast<uint32_t>(Expression());
             }
           }
           item->flags |= ExFlags(type, state);
         }
+        if (ex) item->SetExWords(type, state);
         item->SetText(text);
         r_.ExpectBegin(c_);
         auto children = std::make_unique<PopupMenuEditor>(item.get(), true);

@@ -115,7 +115,6 @@ bool Describe(const std::string& data, bool normalise, std::string& text) {
   }
   if (normalise) {
     style |= 0x40;
-    help = 0;
     // Face names compare without case: the writer keeps the spelling read.
     std::transform(font.begin(), font.end(), font.begin(), [](char ch) { return char(std::tolower(ch)); });
   }
@@ -138,9 +137,14 @@ bool Describe(const std::string& data, bool normalise, std::string& text) {
     id = ex ? c.D() : c.W();
     std::string ccls = c.SzOrOrd(), ctext = c.SzOrOrd();
     unsigned extra = c.W();
+    std::string data;
+    for (unsigned k = 0; k < extra && c.p + k < c.d.size(); ++k) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c.d[c.p + k]));
+      data += hex;
+    }
     c.p += extra;
     if (normalise) {
-      h = 0;
       // Predefined classes named by text are written as their atoms.
       static const char* const kAtoms[] = {"\"button\"", "\"edit\"", "\"static\"", "\"listbox\"",
                                            "\"scrollbar\"", "\"combobox\""};
@@ -151,7 +155,7 @@ bool Describe(const std::string& data, bool normalise, std::string& text) {
     }
     text += "  " + Hex(s) + " " + Hex(e) + " help " + Hex(h) + " " + std::to_string(px) + "," + std::to_string(py) +
             "," + std::to_string(pcx) + "," + std::to_string(pcy) + " id " + std::to_string(id) + " class " + ccls +
-            " text " + ctext + " extra " + std::to_string(normalise ? 0 : extra) + "\n";
+            " text " + ctext + " extra " + std::to_string(extra) + (data.empty() ? "" : " " + data) + "\n";
   }
   return c.ok;
 }

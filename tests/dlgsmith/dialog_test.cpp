@@ -356,11 +356,12 @@ TEST_F(DialogTest, TemplateEdgeCases) {
   EXPECT_EQ(static_cast<PictureControl*>(picture)->imageId, 102);
   EXPECT_TRUE(picture->IsTextUnquoted());
   EXPECT_EQ(form->Controls()[2]->GetTypeCode(), kCtlPicture);  // class names without case
-  // Written back: help IDs 0, IDs 32 bits (-1 sign-extended), the ordinal
-  // text, the menu ordinal.
+  // Written back: the help ID, IDs 32 bits (-1 sign-extended), the ordinal
+  // text, the menu ordinal, the creation data.
   std::vector<uint8_t> out = Template(*form);
   ASSERT_GT(out.size(), 60u);
-  EXPECT_EQ(out[4], 0);  // help ID
+  EXPECT_EQ(out[4], 'M');  // help ID
+  EXPECT_EQ(custom->creationData, std::vector<uint8_t>(6, 0xAB));
   auto again = ReadDialogTemplate(out.data(), out.size());
   EXPECT_EQ(again->menuNumber, 101);
   EXPECT_EQ(A(again->Controls()[0]->GetName()), "IDC_STATIC");

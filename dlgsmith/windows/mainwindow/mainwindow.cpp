@@ -634,7 +634,8 @@ void ResourceTreePanel::ChangeLanguage() {
     std::unique_ptr<Resource> held = doc.Remove(resource);
     resource->language = state.chosen;
     NewResourceLanguage() = state.chosen;
-    GetSymbolTable().ChangeResourceLanguage(resource->GetName(), resource->GetSymbolKind(), old);
+    if (SymbolEntry* e = resource->GetSymbol())
+      GetSymbolTable().ChangeResourceLanguage(e->first, resource->GetSymbolKind(), old);
     if (held) doc.Insert(std::move(held));
     UpdateLabel(resource);
     SetDocumentModified(true);
