@@ -300,22 +300,6 @@ TEST(FormText, HandWrittenTextReadsFreely) {
   EXPECT_EQ(out, U8(parser.CanonicalText()));
 }
 
-// Values the writer leaves out (negative integers, colours from 0x1000000
-// up) read as "not set", so a text is stable after its first writing.
-TEST(FormText, UnsetValuesReadAsInitial) {
-  CZflParser parser;
-  ASSERT_TRUE(parser.Parse(W("窗口 w<客户区风格=-10,可视=-1,背景色=0x2000000,坐标X=-3>{}"), u"/f.zfl", 1, 2));
-  auto* w = static_cast<CWndNode*>(parser.Root()->firstChild);
-  EXPECT_EQ(0, w->clientStyle);
-  EXPECT_EQ(-1, w->visible);
-  EXPECT_EQ(0x1000000, w->backgroundColour);
-  EXPECT_EQ(-3, w->x);
-  std::u16string once = parser.CanonicalText();
-  EXPECT_NE(std::string::npos, U8(once).find(",客户区风格=0,背景类型=0,坐标X=-3,")) << U8(once);
-  ASSERT_TRUE(parser.Parse(once, u"/f.zfl", 1, 2));
-  EXPECT_EQ(U8(once), U8(parser.CanonicalText()));
-}
-
 TEST(FormText, RelativePathsBecomeAbsoluteOnRequest) {
   const char text[] = "窗口 w<图标=\"./i/a.ico\",背景图片=\"../b.bmp\">{层 l{控件 c<类型=3,图标=\"c.ico\">}}";
   CZflParser parser;
@@ -362,6 +346,14 @@ TEST(FormText, MessagesForBrokenInput) {
       {"窗口 <>{}", 10, 4, "<", "此处应为 名称"},
       {"窗口 w<,>{}", 10, 6, ",", "此处应为 属性名"},
       {"窗口 w<a b>{}", 10, 8, "b", "此处应为 '='"},
+      // Values the writer never writes ("not set" is left out) are refused,
+      // not dropped; so is a key given twice.
+      {"窗口 w<边框=-5>{}", 10, 9, "-5", "此属性的值不能为负数"},
+      {"窗口 w<背景色=0x1000000>{}", 10, 10, "0x1000000", "颜色值应小于 0x1000000"},
+      {"窗口 w<>{层 l{控件 b<类型=3,文本颜色=0xFFFFFFFF>}}", 10, 27, "0xFFFFFFFF", "颜色值应小于 0x1000000"},
+      {"窗口 w<>{层 l{控件 b<类型=3,间距=-2147483648>}}", 10, 25, "-2147483648", "此属性的值不能为负数"},
+      {"窗口 w<边框=1,边框=2>{}", 10, 11, "边框", "属性重复"},
+      {"窗口 w<>{层 l{控件 b<类型=3,类型=4>}}", 10, 22, "类型", "属性重复"},
   };
   std::u16string withNul = W("窗口 w<标题=\"ab");
   withNul += u'\0';

@@ -318,12 +318,79 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   return out;
 }
 
-bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts) {
-  if (!port::WriteWholeFile(formPath, port::ToGbk(texts.form))) return false;
-  if (texts.companion.empty()) return true;
-  std::u16string zmh = CompanionPath(formPath);
-  std::string old;
-  std::u16string merged = texts.companion;
-  if (port::ReadWholeFile(zmh, old)) merged = MergeCompanionText(port::FromSystemCodePage(old), texts.companion);
-  return port::WriteWholeFile(zmh, port::ToSystemCodePage(merged));
+CompanionEncoding DetectCompanionEncoding(const std::string& bytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return CompanionEncoding::kUtf8Signature;
+  bool multiByte = false;
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) multiByte = true;
+  if (multiByte && port::ToUtf8(port::FromUtf8(bytes)) == bytes) return CompanionEncoding::kUtf8;
+  return CompanionEncoding::kCodePage;
+}
+
+bool DecodeCompanion(const std::string& bytes, CompanionEncoding encoding, std::u16string& text) {
+  switch (encoding) {
+    case CompanionEncoding::kUtf8Signature:
+      text = port::FromUtf8(std::string_view(bytes).substr(3));
+      break;
+    case CompanionEncoding::kUtf8:
+      text = port::FromUtf8(bytes);
+      break;
+    case CompanionEncoding::kCodePage:
+      text = port::FromSystemCodePage(bytes);
+      break;
+  }
+  std::string again;
+  return EncodeCompanion(text, encoding, again) && again == bytes;
+}
+
+bool EncodeCompanion(const std::u16string& text, CompanionEncoding encoding, std::string& bytes) {
+  bool lossy = false;
+  switch (encoding) {
+    case CompanionEncoding::kUtf8Signature:
+    case CompanionEncoding::kUtf8:
+      // A lone surrogate has no UTF-8 form.
+      for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+          ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+          return false;
+      }
+      bytes = (encoding == CompanionEncoding::kUtf8Signature ? "\xEF\xBB\xBF" : "") + port::ToUtf8(text);
+      return true;
+    case CompanionEncoding::kCodePage:
+      bytes = port::ToSystemCodePage(text, &lossy);
+      return !lossy;
+  }
+  return false;
+}
+
+bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why) {
+  auto fail = [why](std::u16string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  bool lossy = false;
+  std::string form = port::ToGbk(texts.form, &lossy);
+  if (lossy) return fail(u"界面描述中有 GBK 编码之外的字符, 文件 " + formPath + u" 没有保存");
+  std::u16string zmh;
+  std::string companion;
+  if (!texts.companion.empty()) {
+    zmh = CompanionPath(formPath);
+    std::string old;
+    CompanionEncoding encoding = CompanionEncoding::kCodePage;
+    std::u16string merged = texts.companion;
+    if (port::ReadWholeFile(zmh, old)) {
+      encoding = DetectCompanionEncoding(old);
+      std::u16string existing;
+      if (!DecodeCompanion(old, encoding, existing))
+        return fail(u"事件代码文件 " + zmh + u" 中有无法按其编码读回的字节, 合并会改变它的内容; 界面没有保存");
+      merged = MergeCompanionText(existing, texts.companion);
+    }
+    if (!EncodeCompanion(merged, encoding, companion))
+      return fail(u"事件代码中有事件代码文件 " + zmh + u" 的编码无法保存的字符; 界面没有保存");
+  }
+  if (!port::WriteWholeFile(formPath, form)) return fail(u"无法写入文件 " + formPath);
+  if (!zmh.empty() && !port::WriteWholeFile(zmh, companion)) return fail(u"无法写入事件代码文件 " + zmh);
+  return true;
 }
