@@ -85,6 +85,29 @@ PropItem* ActionRowOf(PropItem* group) {
   return nullptr;
 }
 
+// How the form text carries the field a row stores into (kPosition for a
+// row that stores nothing the text checks).
+FormValueClass FieldClass(const RowDef& d, CControlNode* node) {
+  switch (d.field) {
+    case Field::kWindowInt:
+      for (int i = 0; i < kWindowKeyCount; ++i)
+        if (kWindowKeys[i].number == d.wndInt) return kWindowKeys[i].valueClass;
+      break;
+    case Field::kControlInt:
+      for (int i = 0; i < kControlKeyCount; ++i)
+        if (kControlKeys[i].number == d.ctlInt) return kControlKeys[i].valueClass;
+      break;
+    case Field::kKind:
+      if (const FormKindInfo* k = node ? FindFormKind(node->controlType) : nullptr)
+        if (d.kindField >= 0 && d.kindField < k->fieldCount && k->fields[d.kindField].key)
+          return k->fields[d.kindField].valueClass;
+      break;
+    default:
+      break;
+  }
+  return FormValueClass::kPosition;
+}
+
 }  // namespace
 
 uint32_t StandardSysColour(int32_t index) {
@@ -484,6 +507,21 @@ bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) 
       break;
     case RowKind::kAction:
       return false;
+  }
+  if (d.kind != RowKind::kText && d.kind != RowKind::kFile) {
+    // A number the form text cannot carry: the writer leaves out a negative
+    // integer and a colour from 0x1000000 up as "not set", so either would
+    // be gone after the next save.
+    std::u16string fault;
+    FormValueClass cls = FieldClass(d, n);
+    if (cls == FormValueClass::kInt && number < 0) fault = u"此属性的值不能为负数";
+    if (cls == FormValueClass::kColour && static_cast<uint32_t>(number) >= static_cast<uint32_t>(kFormNoColour))
+      fault = u"颜色值应小于 0x1000000";
+    if (!fault.empty()) {
+      m_refused = u"“" + item.name + u"”的值无法保存: " + fault;
+      FillRow(item, false);
+      return false;
+    }
   }
   switch (d.field) {
     case Field::kName:
