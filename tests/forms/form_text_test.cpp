@@ -513,6 +513,71 @@ TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   EXPECT_EQ(edited, bytes);
 }
 
+// Handlers merged into a companion file keep the file's own encoding and
+// every byte of the user's text; a file that would not read back unchanged,
+// or a form text GBK cannot write, is refused before anything is written.
+TEST(FormCompanion, MergeKeepsTheFilesEncodingAndBytes) {
+  std::filesystem::path dir = std::filesystem::current_path() / "scratch_encodings";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::u16string path = W((dir / "f.zfl").string());
+  std::u16string zmh = CompanionPath(path);
+  TestForm f;
+  FillExample(f, true);
+  const std::u16string user =
+      u"// 用户的注释 } {\r\n\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n"
+      u"{\r\n    返回 7; // 保留\r\n}\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+    std::string signature;
+  };
+  const Case cases[] = {
+      {"code page", port::ToGbk(user), false, ""},
+      {"UTF-8", port::ToUtf8(user), true, ""},
+      {"UTF-8 with signature", "\xEF\xBB\xBF" + port::ToUtf8(user), true, "\xEF\xBB\xBF"},
+      {"LF only", port::ToGbk(W(std::string("// x\n函数 甲()\n{\n}\n"))), false, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(port::WriteWholeFile(zmh, c.bytes));
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(path, f.Write(path), &why)) << c.name << U8(why);
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+    // The old bytes stand unchanged at the start (the handler that was
+    // there keeps its body; the new one comes before the registration).
+    EXPECT_EQ(0u, bytes.find(c.bytes.substr(0, c.bytes.size() - 2))) << c.name;
+    std::u16string text = c.utf8 ? port::FromUtf8(bytes.substr(c.signature.size())) : port::FromGbk(bytes);
+    if (c.utf8) EXPECT_EQ(bytes.substr(c.signature.size()), port::ToUtf8(text)) << c.name;  // UTF-8 throughout
+    EXPECT_EQ(1u, [&] {  // one definition of the handler, old or new
+      size_t n = 0;
+      for (size_t at = 0; (at = text.find(u"函数 窗口1_创建(", at)) != std::u16string::npos; ++at) ++n;
+      return n;
+    }()) << c.name;
+    EXPECT_NE(std::u16string::npos, text.find(u"函数 按钮1_单击(")) << c.name;
+    EXPECT_NE(std::u16string::npos, text.find(u"界面_添加函数(&\"按钮1_单击\",按钮1_单击);")) << c.name;
+  }
+  // Bytes that no encoding reads back unchanged: nothing is written.
+  const std::string broken = "// \x81\x20 \xFF\r\n";
+  ASSERT_TRUE(port::WriteWholeFile(zmh, broken));
+  std::filesystem::remove(dir / "f.zfl");
+  std::u16string why;
+  EXPECT_FALSE(SaveFormFiles(path, f.Write(path), &why));
+  EXPECT_NE(std::string::npos, U8(why).find("无法按其编码读回")) << U8(why);
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+  EXPECT_EQ(broken, bytes);
+  // A form text GBK cannot write: refused, nothing written.
+  std::filesystem::remove(dir / "f.zmh");
+  TestForm outside;
+  outside.AddWindow(u"w", 2)->caption = u"한국";
+  EXPECT_FALSE(SaveFormFiles(path, outside.Write(path), &why));
+  EXPECT_NE(std::string::npos, U8(why).find("GBK")) << U8(why);
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
+}
+
 // zflcheck --example writes the two example forms; zflcheck prints the
 // canonical text of a form.
 TEST(FormTool, ExamplesAndCanonicalText) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "ide/designer/model/form_paths.h"
 #include "ide/designer/model/form_tables.h"
@@ -259,9 +260,13 @@ std::vector<CodeSegment> SplitFunctions(const std::u16string& t) {
         IsBlank(t[p + keyword.size()])) {
       size_t nameStart = p + keyword.size();
       while (nameStart < t.size() && IsBlank(t[nameStart])) ++nameStart;
+      // The name ends at the first character that cannot be part of it: a
+      // brace taken into a name would hide the body's opening, and the
+      // function would run on over the next one (whose handler would then
+      // be written again at every save).
       size_t nameEnd = nameStart;
-      while (nameEnd < t.size() && t[nameEnd] != u'(' && !IsBlank(t[nameEnd]) && t[nameEnd] != u'\r' &&
-             t[nameEnd] != u'\n')
+      while (nameEnd < t.size() && t[nameEnd] >= 0x20 && !IsBlank(t[nameEnd]) &&
+             std::u16string_view(u"(){};\"'/=,<>").find(t[nameEnd]) == std::u16string_view::npos)
         ++nameEnd;
       size_t end = FunctionEnd(t, nameEnd);
       if (end != std::u16string::npos) {
