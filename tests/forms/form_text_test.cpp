@@ -485,6 +485,38 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
       merged);
 }
 
+// A user's code that does not balance (a brace in a name, an open brace,
+// a string left open) hides no handler: a second merge changes nothing and
+// each handler is defined once.
+TEST(FormCompanion, UnbalancedUserCodeHidesNoHandler) {
+  TestForm f;
+  FillExample(f, true);
+  const std::u16string fresh = f.Write().companion;
+  const char* broken[] = {
+      "函数 甲{\r\n",
+      "函数 甲()\r\n{\r\n  如果 (x) {\r\n",
+      "函数 甲()\r\n{\r\n  打印(\"未闭合 } {\r\n}\r\n",
+      "函数 甲()\r\n{\r\n  打印('}');\r\n}\r\n",
+      "/* 未闭合的注释\r\n",
+      "// } {\r\n函数 乙() { 返回 \"}\"; }\r\n",
+  };
+  for (const char* b : broken) {
+    for (bool before : {true, false}) {
+      std::u16string existing = before ? W(b) + fresh : fresh + W(b);
+      std::u16string once = MergeCompanionText(existing, fresh);
+      EXPECT_EQ(U8(once), U8(MergeCompanionText(once, fresh))) << b << before;
+      // An open comment before the handlers hides them from the compiler
+      // as well; anything else leaves one definition of each.
+      if (std::string(b).find("/*") == 0 && before) continue;
+      for (const char16_t* handler : {u"函数 窗口1_创建(", u"函数 按钮1_单击("}) {
+        size_t n = 0;
+        for (size_t at = 0; (at = once.find(handler, at)) != std::u16string::npos; ++at) ++n;
+        EXPECT_EQ(1u, n) << b << before << U8(handler);
+      }
+    }
+  }
+}
+
 TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   std::filesystem::path dir = std::filesystem::current_path() / "scratch_save";
   std::filesystem::remove_all(dir);

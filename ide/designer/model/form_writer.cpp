@@ -215,22 +215,40 @@ struct CodeSegment {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
+// True when the line that starts at pos begins (after blanks) with the
+// function keyword and a blank.
+bool StartsFunction(const std::u16string& t, size_t pos) {
+  static const std::u16string keyword = u"函数";
+  while (pos < t.size() && IsBlank(t[pos])) ++pos;
+  return t.compare(pos, keyword.size(), keyword) == 0 && pos + keyword.size() < t.size() &&
+         IsBlank(t[pos + keyword.size()]);
+}
+
 // Position just past the closing brace of the body that opens at or after
-// from, skipping strings, characters and comments; npos when unclosed.
+// from, skipping strings, characters and comments; npos when unclosed. A
+// string or character ends at its line's end at the latest (the compiler
+// reads no text across lines), and a body that would run into a line that
+// starts another function is taken as unclosed: functions do not nest, so
+// the user's unbalanced brace cannot hide the functions after it.
 size_t FunctionEnd(const std::u16string& t, size_t from) {
   int depth = 0;
   bool opened = false;
   for (size_t i = from; i < t.size(); ++i) {
     char16_t c = t[i];
-    if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'/') {
-      while (i < t.size() && t[i] != u'\n') ++i;
+    if (c == u'\n') {
+      if (StartsFunction(t, i + 1)) return std::u16string::npos;
+    } else if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'/') {
+      while (i + 1 < t.size() && t[i + 1] != u'\n') ++i;
     } else if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'*') {
       size_t e = t.find(u"*/", i + 2);
       if (e == std::u16string::npos) return std::u16string::npos;
       i = e + 1;
     } else if (c == u'"' || c == u'\'') {
-      for (++i; i < t.size() && t[i] != c; ++i)
-        if (t[i] == u'\\') ++i;
+      while (i + 1 < t.size() && t[i + 1] != c && t[i + 1] != u'\n') {
+        if (t[i + 1] == u'\\' && i + 2 < t.size() && t[i + 2] != u'\n') ++i;
+        ++i;
+      }
+      if (i + 1 < t.size() && t[i + 1] == c) ++i;  // the closing quote
     } else if (c == u'{') {
       ++depth;
       opened = true;
