@@ -105,6 +105,10 @@ form-prop 子菜单列表/菜单操作 添加子菜单
 form-prop 子菜单列表/菜单操作 添加子菜单
 form-prop 子菜单列表/子菜单1/标题 文件
 form-prop 子菜单列表/子菜单2/标题 帮助
+form-prop 菜单属性/位图列表标识号 3
+form-prop 菜单属性/主菜单 是
+form-prop 子菜单列表/子菜单1/标识号 101
+form-prop 子菜单列表/子菜单1/图标序号 2
 form-props-dump $(winpath "$p/menu.txt")
 screenshot $(winpath "$p/menu.bmp")
 form-pane 151
@@ -168,6 +172,8 @@ pcheck "$p/events.txt" '事件_窗口_创建 | text 窗口1_事件_窗口_创建
 pcheck "$p/menu.txt" '标题 | text | 文件' "the menu's first item is named in its page"
 pcheck "$p/saved.zfl.txt" '标题="文件"' "the menu's first item is saved"
 pcheck "$p/saved.zfl.txt" '标题="帮助"' "the menu's second item is saved"
+pcheck "$p/saved.zfl.txt" ',图标序号=3,主菜单=1>' "the menu's bitmap list and main-menu flag are saved"
+pcheck "$p/saved.zfl.txt" '标题="文件",坐标X=0,坐标Y=0,宽度=0,高度=0,标识号=101,图标序号=2>' "a menu item's identifier and icon index are saved"
 pcheck "$p/saved.txt" 'modified=0' "the save clears the modified flag"
 pcheck "$p/sorted.txt" 'button 151 enabled=1 checked=1' "151 switches the property grid to alphabetic order"
 if awk '/^\[grid\]/{g=1;next} /^\[/{g=0} g && /^  [^ ▸]/{print}' "$p/sorted.txt" | sed 's/ = .*//' | LC_ALL=C sort -c 2>/dev/null; then

@@ -499,12 +499,15 @@ TEST(FormCompanion, UnbalancedUserCodeHidesNoHandler) {
       "函数 甲()\r\n{\r\n  打印('}');\r\n}\r\n",
       "/* 未闭合的注释\r\n",
       "// } {\r\n函数 乙() { 返回 \"}\"; }\r\n",
+      // A second registration function is the user's: it stays.
+      "函数 添加界面描述事件处理函数()\r\n{\r\n    用户();\r\n}\r\n",
   };
   for (const char* b : broken) {
     for (bool before : {true, false}) {
       std::u16string existing = before ? W(b) + fresh : fresh + W(b);
       std::u16string once = MergeCompanionText(existing, fresh);
       EXPECT_EQ(U8(once), U8(MergeCompanionText(once, fresh))) << b << before;
+      if (!before) EXPECT_NE(std::u16string::npos, once.find(W(b))) << b;
       // An open comment before the handlers hides them from the compiler
       // as well; anything else leaves one definition of each.
       if (std::string(b).find("/*") == 0 && before) continue;

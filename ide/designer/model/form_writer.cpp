@@ -325,14 +325,16 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   std::u16string out;
   bool placed = false;
   for (const CodeSegment& s : old) {
-    if (s.isFunction && s.name == kFormRegistrationFunction) {
-      if (!placed) {
-        // The line break in front of the old function stays in the text
-        // before it; the new pieces bring their own.
-        if (out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) out.resize(out.size() - 2);
-        out += added + registration;
-        placed = true;
-      }
+    // The first registration function is rewritten. A second one is the
+    // user's text: it stays as written (the compiler then names the
+    // duplicate), and dropping it could join the text around it into a
+    // function the next save would read differently.
+    if (s.isFunction && s.name == kFormRegistrationFunction && !placed) {
+      // The line break in front of the old function stays in the text
+      // before it; the new pieces bring their own.
+      if (out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) out.resize(out.size() - 2);
+      out += added + registration;
+      placed = true;
       continue;
     }
     out += s.text;
