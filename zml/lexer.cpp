@@ -64,9 +64,10 @@ bool CZMLLex::TakeFormBody(int32_t braceColumn, std::u16string& body, bool& clos
   ++pos;
   ++column;
   const int32_t start = pos;
+  // Lines end in CR LF, LF or a lone CR, as the form library counts them.
   auto step = [&] {
     char16_t c = t[pos++];
-    if (c == u'\n') {
+    if (c == u'\n' || (c == u'\r' && (pos >= len || t[pos] != u'\n'))) {
       ++line;
       column = 1;
     } else {

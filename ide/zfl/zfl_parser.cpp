@@ -110,9 +110,10 @@ class Lexer {
     return tok;
   }
 
+  // Lines end in CR LF, LF or a lone CR.
   void Advance() {
     char16_t c = t_[pos_++];
-    if (c == u'\n') {
+    if (c == u'\n' || (c == u'\r' && (pos_ >= t_.size() || t_[pos_] != u'\n'))) {
       ++line_;
       column_ = 1;
     } else if (c == u'\t') {

@@ -120,8 +120,9 @@ TEST_F(ZmlForm, QuotedTextsAreOnePiece) {
     // After the block, on its closing line and below it: a second block
     // whose fault names its line, so the numbering after the first shows.
     std::u16string source = u"界面描述 甲 {" + block + u"} 界面描述 乙 { 窗口 x<>{} }\n\n界面描述 丙\n{ 窗口 y<颜色=1>{} }\n";
-    int lines = 1;
-    for (char16_t c : block) lines += c == u'\n';
+    int lines = 1;  // line ends: CR LF, LF or a lone CR
+    for (size_t i = 0; i < block.size(); ++i)
+      lines += block[i] == u'\n' || (block[i] == u'\r' && (i + 1 == block.size() || block[i + 1] != u'\n'));
     std::string sourceUtf8 = port::ToUtf8(source);
     EXPECT_EQ(-3, Compile(sourceUtf8)) << sourceUtf8 << output_;
     std::string where = "行: " + std::to_string(lines + 3) + " 列: 8  颜色 窗口没有此属性";
