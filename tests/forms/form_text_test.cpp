@@ -499,6 +499,7 @@ TEST(FormCompanion, UnbalancedUserCodeHidesNoHandler) {
       "函数 甲()\r\n{\r\n  打印(\"未闭合 } {\r\n}\r\n",
       "函数 甲()\r\n{\r\n  打印('}');\r\n}\r\n",
       "/* 未闭合的注释\r\n",
+      "函数 甲() { /* 到后面的函数里才结束\r\n",
       "// } {\r\n函数 乙() { 返回 \"}\"; }\r\n",
       // A second registration function is the user's: it stays.
       "函数 添加界面描述事件处理函数()\r\n{\r\n    用户();\r\n}\r\n",

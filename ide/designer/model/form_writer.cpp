@@ -227,9 +227,10 @@ bool StartsFunction(const std::u16string& t, size_t pos) {
 // Position just past the closing brace of the body that opens at or after
 // from, skipping strings, characters and comments; npos when unclosed. A
 // string or character ends at its line's end at the latest (the compiler
-// reads no text across lines), and a body that would run into a line that
-// starts another function is taken as unclosed: functions do not nest, so
-// the user's unbalanced brace cannot hide the functions after it.
+// reads no text across lines), and a body or comment that would run into a
+// line that starts another function is taken as unclosed: functions do not
+// nest, so the user's unbalanced brace or open comment cannot hide the
+// functions after it.
 size_t FunctionEnd(const std::u16string& t, size_t from) {
   int depth = 0;
   bool opened = false;
@@ -242,6 +243,10 @@ size_t FunctionEnd(const std::u16string& t, size_t from) {
     } else if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'*') {
       size_t e = t.find(u"*/", i + 2);
       if (e == std::u16string::npos) return std::u16string::npos;
+      // A comment that runs over the start of another function leaves this
+      // one unclosed, as a brace would.
+      for (size_t n = t.find(u'\n', i + 2); n < e; n = t.find(u'\n', n + 1))
+        if (StartsFunction(t, n + 1)) return std::u16string::npos;
       i = e + 1;
     } else if (c == u'"' || c == u'\'') {
       while (i + 1 < t.size() && t[i + 1] != c && t[i + 1] != u'\n') {
