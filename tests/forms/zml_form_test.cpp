@@ -87,6 +87,8 @@ TEST_F(ZmlForm, EdgeCases) {
       {"界面描述 窗口;\n", -3, "行: 1 列: 8  ;"},
       {"界面描述 窗口 { 窗口 w<>{} }\n界面描述 窗口 { 窗口 w<>{} }\n", -3, "行: 2 列: 6  窗口"},
       {"int32 窗口 = 1;\n界面描述 窗口 { 窗口 w<>{} }\n", -3, "行: 2 列: 6  窗口"},
+      // A block the file ends in: ZML's message at its brace.
+      {"主函数 入口() {}\n界面描述 窗口 { 窗口 w<标题=\"}\">{}\n", -3, "行: 2 列: 9  { 界面描述语句格式非法"},
       // A text the library refuses: its message, at the line in the source.
       {"\n界面描述 窗口\n{\n  窗口 w<颜色=1>{}\n}\n", -3, "main.zmp 行: 4 列: 8  颜色 窗口没有此属性"},
   };
