@@ -160,13 +160,15 @@ bool CWStringTokenizer::AddWord(CWStringLine* line, const CWString& word, int32_
 
 bool CWStringTokenizer::TokenizeLine(const CWString& text) {
   const int32_t len = text.GetLength();
+  const int32_t firstColumn = m_nextColumn;
+  m_nextColumn = 1;
   if (len == 0) return true;
   CWStringLine* line = NewLine();
   if (!line) return false;
   line->lineNumber = m_lineCounter;
 
   const TokenizerSettings& settings = Settings();
-  int32_t column = 1;
+  int32_t column = firstColumn;
   int32_t pos = 0;
   bool escaped = false;
   bool ok = true;
@@ -311,8 +313,19 @@ bool CWStringTokenizer::BeginLines(const CWString& text) {
   return true;
 }
 
+void CWStringTokenizer::ResumeLines(const CWString& text, int32_t offset, int32_t lineNumber, int32_t column) {
+  m_text = text;
+  m_textPos = offset;
+  m_textDone = offset >= text.GetLength();
+  if (m_textDone) m_text.Release();
+  m_lineCounter = lineNumber - 1;
+  m_nextColumn = column;
+  m_inBlockComment = false;
+}
+
 bool CWStringTokenizer::TokenizeNextTextLine() {
   if (m_textDone) return false;
+  m_lineStart = m_textPos;
   const int32_t len = m_text.GetLength();
   // A line ends at LF, CR LF or a lone CR, as editors and C compilers take
   // them; the line's text holds no line-end character.

@@ -111,6 +111,14 @@ class CWStringTokenizer : public CLinkOper {
   bool BeginLines(const CWString& text);
   CWStringLine* NextLine();
   bool LinesFailed() const { return m_linesFailed; }
+  // Where the line NextLine cut last begins in the text given to
+  // BeginLines (an offset in UTF-16 units).
+  int32_t LineStart() const { return m_lineStart; }
+  // For a reader that took raw text past the current line itself (a block
+  // with lexical rules of its own): the next line is cut from text at
+  // offset on, numbered lineNumber, its first word at display column
+  // `column`; block-comment state starts afresh.
+  void ResumeLines(const CWString& text, int32_t offset, int32_t lineNumber, int32_t column);
   // Cuts one line into words and appends it when it holds a word.
   bool TokenizeLine(const CWString& text);
   // Appends a word to a line unless it is a lone CR or (with blank skipping)
@@ -150,6 +158,8 @@ class CWStringTokenizer : public CLinkOper {
   size_t m_wordCount = 0;
   CWString m_text;          // the text being split line by line
   int32_t m_textPos = 0;    // start of the next line
+  int32_t m_lineStart = 0;  // start of the line cut last
+  int32_t m_nextColumn = 1; // display column of the next line's first character
   bool m_textDone = true;
   bool m_linesFailed = false;
 };

@@ -43,7 +43,75 @@ bool CZMLLex::OpenFile(const CWString& path) {
   CWString text;
   if (!ReadWideTextFile(path, text)) return false;
   m_path = path;
+  m_source = text;
+  m_resumedAt = -1;
   return BeginLines(text);
+}
+
+bool CZMLLex::TakeFormBody(int32_t braceColumn, std::u16string& body, bool& closed, int32_t& endLine,
+                           int32_t& endColumn) {
+  const char16_t* t = m_source.GetText();
+  const int32_t len = m_source.GetLength();
+  // The brace's offset: display columns count a tab 4 and every other
+  // character 1, as the words' columns do.
+  int32_t pos = LineStart();
+  // The line may be the rest of one a block took before: it starts after
+  // that block's closing brace.
+  int32_t column = pos == m_resumedAt ? m_resumedColumn : 1;
+  while (pos < len && t[pos] != u'\n' && column < braceColumn) column += t[pos++] == u'\t' ? 4 : 1;
+  if (pos >= len || column != braceColumn || t[pos] != u'{') return false;
+  int32_t line = GetLineCounter();
+  ++pos;
+  ++column;
+  const int32_t start = pos;
+  // Lines end in CR LF, LF or a lone CR, as the form library counts them.
+  auto step = [&] {
+    char16_t c = t[pos++];
+    if (c == u'\n' || (c == u'\r' && (pos >= len || t[pos] != u'\n'))) {
+      ++line;
+      column = 1;
+    } else {
+      column += c == u'\t' ? 4 : 1;
+    }
+  };
+  int depth = 1;
+  closed = false;
+  while (pos < len) {
+    char16_t c = t[pos];
+    if (c == u'"') {
+      step();
+      while (pos < len) {
+        if (t[pos] == u'"' && !(pos + 1 < len && t[pos + 1] == u'"')) break;
+        if (t[pos] == u'"') step();  // a doubled quote
+        step();
+      }
+      if (pos < len) step();
+    } else if (c == u'/' && pos + 1 < len && t[pos + 1] == u'*') {
+      step();
+      step();
+      while (pos < len && !(t[pos] == u'*' && pos + 1 < len && t[pos + 1] == u'/')) step();
+      if (pos < len) {
+        step();
+        step();
+      }
+    } else if (c == u'{') {
+      ++depth;
+      step();
+    } else if (c == u'}' && --depth == 0) {
+      closed = true;
+      break;
+    } else {
+      step();
+    }
+  }
+  body.assign(t + start, static_cast<size_t>(pos - start));
+  endLine = line;
+  endColumn = column;
+  if (closed) step();  // past the closing brace
+  ResumeLines(m_source, pos, line, column);
+  m_resumedAt = pos;
+  m_resumedColumn = column;
+  return true;
 }
 
 CWStringLine* CZMLLex::NextClassifiedLine() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/hashtable.h"
 #include "foundation/sourcetokenizer.h"
@@ -44,6 +45,7 @@ constexpr int32_t kZmlBinary = 12298;
 constexpr int32_t kZmlFloat = 12299;          // m.n
 constexpr int32_t kZmlFloatSuffix = 12300;    // m.nf
 constexpr int32_t kZmlFloatExponent = 12301;  // m.ne+x
+constexpr int32_t kZmlFormBody = 12310;       // a form block's body, one word (TakeFormBody)
 // Keyword codes acted on by the preprocessor.
 constexpr int32_t kZmlKeyIncludeText = 16466;
 constexpr int32_t kZmlKeyLibrary = 16467;
@@ -95,8 +97,22 @@ class CZMLLex : public CSourceTokenizer {
   CWStringLine* NextClassifiedLine();
   int32_t ClassifyWord(const CWString& word) const;
 
+  // A form block's body, read by the form description's own lexical rules
+  // rather than the language's: from just after the "{" at display column
+  // braceColumn of the line cut last, up to the "}" that closes it, where a
+  // quoted text ("" inside stands for one quote) and a /* */ comment are
+  // one piece each, braces, "//" and line breaks in them included. The
+  // lexer then goes on just after that "}" (endLine, endColumn: its place),
+  // or at the end of the file when none closes the block (closed false).
+  // False when no "{" stands at that column.
+  bool TakeFormBody(int32_t braceColumn, std::u16string& body, bool& closed, int32_t& endLine,
+                    int32_t& endColumn);
+
  private:
   CSourceContext* m_context;
+  CWString m_source;  // the whole text of the file, for TakeFormBody
+  int32_t m_resumedAt = -1;  // where the lexer went on after a block, and at which column
+  int32_t m_resumedColumn = 1;
 };
 
 // A list of lexers that owns them.

@@ -75,23 +75,19 @@ bool CZMLParseWalk::ParseFormBlock() {
   CLexWord* open = NextNonBlankWord();
   if (open->code != kLBrace) return Error(317, open);
 
-  // The text up to the brace that closes the block, blanks included.
+  // The block's body, one word as the lexer took it; the closing brace
+  // follows it unless the file ended first.
   std::u16string text;
-  int depth = 1;
-  for (;;) {
-    if (L->IsEnd()) break;
-    CLexWord* w = NextRaw();
-    if (IsEnd(w)) break;
-    if (w->code == kLBrace) {
-      ++depth;
-    } else if (w->code == kRBrace && --depth == 0) {
-      break;
-    }
-    text.append(w->text.GetText(), static_cast<size_t>(w->text.GetLength()));
-  }
+  CLexWord* body = NextRaw();
+  if (IsEnd(body) || body->code != kZmlFormBody) return Error(317, open);
+  text.assign(body->text.GetText(), static_cast<size_t>(body->text.GetLength()));
+  CLexWord* close = NextRaw();
+  if (IsEnd(close) || close->code != kRBrace) return Error(317, open);
   if (text.empty()) return true;
-  // The library numbers the text's lines from the name word's line; a brace
-  // on a later line keeps the numbers right through leading line breaks.
+  // The library numbers the text's lines from the name word's line and its
+  // columns from 1: line breaks and blanks in front keep the numbers of the
+  // brace's line and of the lines below it right.
+  text.insert(0, static_cast<size_t>(open->column), u' ');
   if (open->line > name->line) text.insert(0, static_cast<size_t>(open->line - name->line), u'\n');
 
   bool ok = false;

@@ -206,7 +206,6 @@ void CSourceContext::EndPreprocess() {
 bool CSourceContext::Preprocess(CZMLLex* lexer, CLexWordList& list) {
   m_currentFile = IndexOfLexer(lexer);
   bool formMode = false;
-  int braceDepth = 0;
   CLexWordList pending;
   int32_t state = 0;
   int32_t previousLine = 0;
@@ -237,17 +236,24 @@ bool CSourceContext::Preprocess(CZMLLex* lexer, CLexWordList& list) {
       if (state == 0 && word->code == kZmlKeyFormBlock) {
         list.Add(word->text, m_currentFile, line->lineNumber, word->column, word->code);
         formMode = true;
-        braceDepth = 0;
         continue;
       }
       if (formMode) {
-        if (word->code == kZmlOpenBrace) {
-          ++braceDepth;
-        } else if (word->code == kZmlCloseBrace) {
-          if (--braceDepth == 0) formMode = false;
-        }
         list.Add(word->text, m_currentFile, line->lineNumber, word->column, word->code);
-        continue;
+        if (word->code != kZmlOpenBrace) continue;
+        // The block's body follows the form description's lexical rules, not
+        // the language's: the lexer hands it over as one word (a quoted
+        // caption may hold braces, comment marks and line breaks) and goes
+        // on after the closing brace; the rest of this line is not used.
+        std::u16string body;
+        bool closed = false;
+        int32_t endLine = 0, endColumn = 0;
+        if (lexer->TakeFormBody(word->column, body, closed, endLine, endColumn)) {
+          list.Add(CWString(body.c_str()), m_currentFile, line->lineNumber, word->column + 1, kZmlFormBody);
+          if (closed) list.Add(CWString(u"}"), m_currentFile, endLine, endColumn, kZmlCloseBrace);
+        }
+        formMode = false;
+        break;
       }
       if (isLast && IsEllipsis(word->text)) continue;  // the line goes on
       pending.Add(word->text, m_currentFile, line->lineNumber, word->column, word->code);

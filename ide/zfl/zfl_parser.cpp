@@ -2,6 +2,7 @@
 #include "ide/zfl/zfl_parser.h"
 
 #include <new>
+#include <set>
 
 #include "ide/designer/model/form_tables.h"
 #include "ide/designer/model/form_writer.h"
@@ -109,9 +110,10 @@ class Lexer {
     return tok;
   }
 
+  // Lines end in CR LF, LF or a lone CR.
   void Advance() {
     char16_t c = t_[pos_++];
-    if (c == u'\n') {
+    if (c == u'\n' || (c == u'\r' && (pos_ >= t_.size() || t_[pos_] != u'\n'))) {
       ++line_;
       column_ = 1;
     } else if (c == u'\t') {
@@ -264,10 +266,13 @@ class Reader {
   bool Properties(std::vector<Prop>& props) {
     if (!Expect(u"<")) return false;
     if (IsPunct(u">")) return Advance();
+    std::set<std::u16string> keys;
     for (;;) {
       Prop p;
       if (cur_.kind != Tok::kWord) return Expected(u"属性名");
       p.key = cur_;
+      // A key given twice would keep one of its values without a word.
+      if (!keys.insert(p.key.text).second) return Fail(p.key, u"属性重复");
       if (!Advance() || !Expect(u"=")) return false;
       if (cur_.kind != Tok::kWord && cur_.kind != Tok::kString) return Expected(u"属性值");
       p.value = cur_;
@@ -292,14 +297,12 @@ class Reader {
     if (p.value.kind != Tok::kWord) return Fail(p.value, u"此属性的值应为数值");
     int32_t v = 0;
     if (!ParseNumber(p.value.text, v)) return Fail(p.value, u"数值非法或超出范围");
-    // A negative integer and a colour from 0x1000000 up mean "not set", as
-    // the writer leaves them out: the field keeps its initial value, so a
-    // form reads back the same after it has been written.
-    if (cls == FormValueClass::kInt && v < 0) return true;
-    if (cls == FormValueClass::kColour && static_cast<uint32_t>(v) >= static_cast<uint32_t>(kFormNoColour)) {
-      *number = kFormNoColour;
-      return true;
-    }
+    // The writer leaves out a negative integer and a colour from 0x1000000
+    // up ("not set"), so neither can stand in a form it wrote; read as "not
+    // set" they would vanish in silence. They are refused instead.
+    if (cls == FormValueClass::kInt && v < 0) return Fail(p.value, u"此属性的值不能为负数");
+    if (cls == FormValueClass::kColour && static_cast<uint32_t>(v) >= static_cast<uint32_t>(kFormNoColour))
+      return Fail(p.value, u"颜色值应小于 0x1000000");
     *number = v;
     return true;
   }

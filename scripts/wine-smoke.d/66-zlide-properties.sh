@@ -8,7 +8,9 @@
 # unlike the message font (bold, larger), so that the grids can be seen to
 # take the menu font's height and weight, and again after the menu font
 # changes while ZLIDE runs (WM_SETTINGCHANGE); the prefix's window metrics
-# are put back when the check ends.
+# are put back when the check ends. Names and texts the form cannot hold
+# are refused with the reason where they are typed, and a UTF-8 companion
+# keeps its bytes when handlers are merged into it.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 zfldll=$build/zml/zfl.dll
@@ -103,6 +105,10 @@ form-prop 子菜单列表/菜单操作 添加子菜单
 form-prop 子菜单列表/菜单操作 添加子菜单
 form-prop 子菜单列表/子菜单1/标题 文件
 form-prop 子菜单列表/子菜单2/标题 帮助
+form-prop 菜单属性/位图列表标识号 3
+form-prop 菜单属性/主菜单 是
+form-prop 子菜单列表/子菜单1/标识号 101
+form-prop 子菜单列表/子菜单1/图标序号 2
 form-props-dump $(winpath "$p/menu.txt")
 screenshot $(winpath "$p/menu.bmp")
 form-pane 151
@@ -166,6 +172,8 @@ pcheck "$p/events.txt" '事件_窗口_创建 | text 窗口1_事件_窗口_创建
 pcheck "$p/menu.txt" '标题 | text | 文件' "the menu's first item is named in its page"
 pcheck "$p/saved.zfl.txt" '标题="文件"' "the menu's first item is saved"
 pcheck "$p/saved.zfl.txt" '标题="帮助"' "the menu's second item is saved"
+pcheck "$p/saved.zfl.txt" ',图标序号=3,主菜单=1>' "the menu's bitmap list and main-menu flag are saved"
+pcheck "$p/saved.zfl.txt" '标题="文件",坐标X=0,坐标Y=0,宽度=0,高度=0,标识号=101,图标序号=2>' "a menu item's identifier and icon index are saved"
 pcheck "$p/saved.txt" 'modified=0' "the save clears the modified flag"
 pcheck "$p/sorted.txt" 'button 151 enabled=1 checked=1' "151 switches the property grid to alphabetic order"
 if awk '/^\[grid\]/{g=1;next} /^\[/{g=0} g && /^  [^ ▸]/{print}' "$p/sorted.txt" | sed 's/ = .*//' | LC_ALL=C sort -c 2>/dev/null; then
@@ -232,6 +240,75 @@ for k in $kinds; do
     fail "properties: kind $id shows no page"
   fi
 done
-for b in button window events menu sorted settingchange kind-502 kind-509 kind-514 kind-527; do
+# 4. What the form cannot hold is refused where it is typed: a window name
+# with a blank (the box really shown, for the screenshot, and answered), a
+# caption outside GBK, a handler name with a blank; the row keeps its
+# value and the saved form reopens. A handler merged into a UTF-8 companion
+# with a signature keeps its bytes: the signature, the user's comment and
+# body, one definition of the handler.
+names=$p/cwd/名称.zfl
+names_zmh=$p/cwd/名称.zmh
+python3 - "$names_zmh" <<'PY'
+import sys
+text = ('// 用户的注释\r\n\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n'
+        '{\r\n    返回 7;\r\n}\r\n')
+open(sys.argv[1], 'wb').write(b'\xef\xbb\xbf' + text.encode('utf-8'))
+PY
+cat >"$p/names.script" <<SCRIPT
+wait 1500
+form-new $(winpath "$names")
+wait 300
+menu 添加窗口/重叠式窗口
+wait 300
+real-boxes on
+form-prop-type 类型与名称/窗口名称 主 窗口
+wait 1000
+screenshot $(winpath "$p/refused-name.bmp")
+modal-click 1
+wait 300
+real-boxes off
+form-props-dump $(winpath "$p/names-after.txt")
+form-prop 外观/标题 한국 Nuñez
+form-pane 153
+form-event 事件_窗口_创建 a b
+form-event 事件_窗口_创建 窗口1_创建
+form-pane 152
+form-save $(winpath "$names")
+wait 200
+quit
+SCRIPT
+props_run names
+log=$p/names.script.log
+pcheck "$log" '窗口名称”的值无法保存: 名称中不能有字符 U+0020' "a window name with a blank is refused with the reason"
+pcheck "$p/names-after.txt" '0.1 窗口名称 | text | 窗口1' "the refused name leaves the row as it was"
+pcheck "$log" '标题”的值无法保存: 其中的字符 U+D55C 不在 GBK 编码之内' "a caption outside GBK is refused with the reason"
+pcheck "$log" '事件处理函数名“a b”无法使用' "a handler name with a blank is refused"
+if [ -f "$names" ]; then
+  iconv -f GBK -t UTF-8 "$names" >"$p/names.zfl.txt"
+  pcheck "$p/names.zfl.txt" '窗口 窗口1<类型=2' "the form keeps the name it had"
+  pcheck "$p/names.zfl.txt" '事件映射<0x00000001,窗口1_创建>' "the accepted handler is saved"
+  if python3 - "$names_zmh" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+text = data[3:].decode('utf-8')
+ok = (data.startswith(b'\xef\xbb\xbf// ') and text.count('函数 窗口1_创建(') == 1 and '返回 7;' in text
+      and '添加界面描述事件处理函数' in text)
+sys.exit(0 if ok else 1)
+PY
+  then ok "properties: a UTF-8 companion keeps its signature, comment and body, one definition per handler"
+  else fail "properties: the UTF-8 companion was changed: $(head -c 120 "$names_zmh" | od -c | head -3 | tr '\n' ' ')"
+  fi
+else
+  fail "properties: the form with refused edits was not saved"
+fi
+cat >"$p/names-reopen.script" <<SCRIPT
+wait 2000
+form-dump $(winpath "$p/names-reopen.txt")
+quit
+SCRIPT
+props_run names-reopen "$(winpath "$names")"
+pcheck "$p/names-reopen.txt" 'window 窗口1 ' "the saved form opens again"
+
+for b in button window events menu sorted settingchange kind-502 kind-509 kind-514 kind-527 refused-name; do
   [ -f "$p/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$p/$b.bmp" "$p/$b.png" 2>/dev/null
 done

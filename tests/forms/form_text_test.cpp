@@ -300,22 +300,6 @@ TEST(FormText, HandWrittenTextReadsFreely) {
   EXPECT_EQ(out, U8(parser.CanonicalText()));
 }
 
-// Values the writer leaves out (negative integers, colours from 0x1000000
-// up) read as "not set", so a text is stable after its first writing.
-TEST(FormText, UnsetValuesReadAsInitial) {
-  CZflParser parser;
-  ASSERT_TRUE(parser.Parse(W("窗口 w<客户区风格=-10,可视=-1,背景色=0x2000000,坐标X=-3>{}"), u"/f.zfl", 1, 2));
-  auto* w = static_cast<CWndNode*>(parser.Root()->firstChild);
-  EXPECT_EQ(0, w->clientStyle);
-  EXPECT_EQ(-1, w->visible);
-  EXPECT_EQ(0x1000000, w->backgroundColour);
-  EXPECT_EQ(-3, w->x);
-  std::u16string once = parser.CanonicalText();
-  EXPECT_NE(std::string::npos, U8(once).find(",客户区风格=0,背景类型=0,坐标X=-3,")) << U8(once);
-  ASSERT_TRUE(parser.Parse(once, u"/f.zfl", 1, 2));
-  EXPECT_EQ(U8(once), U8(parser.CanonicalText()));
-}
-
 TEST(FormText, RelativePathsBecomeAbsoluteOnRequest) {
   const char text[] = "窗口 w<图标=\"./i/a.ico\",背景图片=\"../b.bmp\">{层 l{控件 c<类型=3,图标=\"c.ico\">}}";
   CZflParser parser;
@@ -356,12 +340,21 @@ TEST(FormText, MessagesForBrokenInput) {
       {"窗口 w<标题=\"abc>{}", 10, 9, "abc>{}", "文本缺少结束的双引号"},
       {"窗口 w<>{ /* open", 10, 9, "/*", "注释缺少结束的 */"},
       {"窗口 w<>{\n  层 l {\n\t控件 b<类型=3,字体名称=\"x\">}}", 12, 15, "字体名称", "此类控件没有此属性"},
+      {"窗口 w<>{\r  层 l {\r\n\t控件 b<类型=3,字体名称=\"x\">}}", 12, 15, "字体名称", "此类控件没有此属性"},
       {"窗口 w<>{ 控件 b<> }", 10, 9, "控件", "此处应为 层 或 事件映射"},
       {"窗口 w<>{ 事件映射<x,h> }", 10, 14, "x", "此处应为 事件代码"},
       {"窗口 w<>{ 事件映射<1,h,> }", 10, 17, ",", "此处应为 '>'"},
       {"窗口 <>{}", 10, 4, "<", "此处应为 名称"},
       {"窗口 w<,>{}", 10, 6, ",", "此处应为 属性名"},
       {"窗口 w<a b>{}", 10, 8, "b", "此处应为 '='"},
+      // Values the writer never writes ("not set" is left out) are refused,
+      // not dropped; so is a key given twice.
+      {"窗口 w<边框=-5>{}", 10, 9, "-5", "此属性的值不能为负数"},
+      {"窗口 w<背景色=0x1000000>{}", 10, 10, "0x1000000", "颜色值应小于 0x1000000"},
+      {"窗口 w<>{层 l{控件 b<类型=3,文本颜色=0xFFFFFFFF>}}", 10, 27, "0xFFFFFFFF", "颜色值应小于 0x1000000"},
+      {"窗口 w<>{层 l{控件 b<类型=3,间距=-2147483648>}}", 10, 25, "-2147483648", "此属性的值不能为负数"},
+      {"窗口 w<边框=1,边框=2>{}", 10, 11, "边框", "属性重复"},
+      {"窗口 w<>{层 l{控件 b<类型=3,类型=4>}}", 10, 22, "类型", "属性重复"},
   };
   std::u16string withNul = W("窗口 w<标题=\"ab");
   withNul += u'\0';
@@ -493,6 +486,42 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
       merged);
 }
 
+// A user's code that does not balance (a brace in a name, an open brace,
+// a string left open) hides no handler: a second merge changes nothing and
+// each handler is defined once.
+TEST(FormCompanion, UnbalancedUserCodeHidesNoHandler) {
+  TestForm f;
+  FillExample(f, true);
+  const std::u16string fresh = f.Write().companion;
+  const char* broken[] = {
+      "函数 甲{\r\n",
+      "函数 甲()\r\n{\r\n  如果 (x) {\r\n",
+      "函数 甲()\r\n{\r\n  打印(\"未闭合 } {\r\n}\r\n",
+      "函数 甲()\r\n{\r\n  打印('}');\r\n}\r\n",
+      "/* 未闭合的注释\r\n",
+      "函数 甲() { /* 到后面的函数里才结束\r\n",
+      "// } {\r\n函数 乙() { 返回 \"}\"; }\r\n",
+      // A second registration function is the user's: it stays.
+      "函数 添加界面描述事件处理函数()\r\n{\r\n    用户();\r\n}\r\n",
+  };
+  for (const char* b : broken) {
+    for (bool before : {true, false}) {
+      std::u16string existing = before ? W(b) + fresh : fresh + W(b);
+      std::u16string once = MergeCompanionText(existing, fresh);
+      EXPECT_EQ(U8(once), U8(MergeCompanionText(once, fresh))) << b << before;
+      if (!before) EXPECT_NE(std::u16string::npos, once.find(W(b))) << b;
+      // An open comment before the handlers hides them from the compiler
+      // as well; anything else leaves one definition of each.
+      if (std::string(b).find("/*") == 0 && before) continue;
+      for (const char16_t* handler : {u"函数 窗口1_创建(", u"函数 按钮1_单击("}) {
+        size_t n = 0;
+        for (size_t at = 0; (at = once.find(handler, at)) != std::u16string::npos; ++at) ++n;
+        EXPECT_EQ(1u, n) << b << before << U8(handler);
+      }
+    }
+  }
+}
+
 TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   std::filesystem::path dir = std::filesystem::current_path() / "scratch_save";
   std::filesystem::remove_all(dir);
@@ -519,6 +548,71 @@ TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   ASSERT_TRUE(SaveFormFiles(path, plain.Write(path)));
   ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
   EXPECT_EQ(edited, bytes);
+}
+
+// Handlers merged into a companion file keep the file's own encoding and
+// every byte of the user's text; a file that would not read back unchanged,
+// or a form text GBK cannot write, is refused before anything is written.
+TEST(FormCompanion, MergeKeepsTheFilesEncodingAndBytes) {
+  std::filesystem::path dir = std::filesystem::current_path() / "scratch_encodings";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::u16string path = W((dir / "f.zfl").string());
+  std::u16string zmh = CompanionPath(path);
+  TestForm f;
+  FillExample(f, true);
+  const std::u16string user =
+      u"// 用户的注释 } {\r\n\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n"
+      u"{\r\n    返回 7; // 保留\r\n}\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+    std::string signature;
+  };
+  const Case cases[] = {
+      {"code page", port::ToGbk(user), false, ""},
+      {"UTF-8", port::ToUtf8(user), true, ""},
+      {"UTF-8 with signature", "\xEF\xBB\xBF" + port::ToUtf8(user), true, "\xEF\xBB\xBF"},
+      {"LF only", port::ToGbk(W(std::string("// x\n函数 甲()\n{\n}\n"))), false, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(port::WriteWholeFile(zmh, c.bytes));
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(path, f.Write(path), &why)) << c.name << U8(why);
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+    // The old bytes stand unchanged at the start (the handler that was
+    // there keeps its body; the new one comes before the registration).
+    EXPECT_EQ(0u, bytes.find(c.bytes.substr(0, c.bytes.size() - 2))) << c.name;
+    std::u16string text = c.utf8 ? port::FromUtf8(bytes.substr(c.signature.size())) : port::FromGbk(bytes);
+    if (c.utf8) EXPECT_EQ(bytes.substr(c.signature.size()), port::ToUtf8(text)) << c.name;  // UTF-8 throughout
+    EXPECT_EQ(1u, [&] {  // one definition of the handler, old or new
+      size_t n = 0;
+      for (size_t at = 0; (at = text.find(u"函数 窗口1_创建(", at)) != std::u16string::npos; ++at) ++n;
+      return n;
+    }()) << c.name;
+    EXPECT_NE(std::u16string::npos, text.find(u"函数 按钮1_单击(")) << c.name;
+    EXPECT_NE(std::u16string::npos, text.find(u"界面_添加函数(&\"按钮1_单击\",按钮1_单击);")) << c.name;
+  }
+  // Bytes that no encoding reads back unchanged: nothing is written.
+  const std::string broken = "// \x81\x20 \xFF\r\n";
+  ASSERT_TRUE(port::WriteWholeFile(zmh, broken));
+  std::filesystem::remove(dir / "f.zfl");
+  std::u16string why;
+  EXPECT_FALSE(SaveFormFiles(path, f.Write(path), &why));
+  EXPECT_NE(std::string::npos, U8(why).find("无法按其编码读回")) << U8(why);
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+  EXPECT_EQ(broken, bytes);
+  // A form text GBK cannot write: refused, nothing written.
+  std::filesystem::remove(dir / "f.zmh");
+  TestForm outside;
+  outside.AddWindow(u"w", 2)->caption = u"한국";
+  EXPECT_FALSE(SaveFormFiles(path, outside.Write(path), &why));
+  EXPECT_NE(std::string::npos, U8(why).find("GBK")) << U8(why);
+  EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
 }
 
 // zflcheck --example writes the two example forms; zflcheck prints the

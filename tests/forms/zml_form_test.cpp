@@ -87,6 +87,8 @@ TEST_F(ZmlForm, EdgeCases) {
       {"界面描述 窗口;\n", -3, "行: 1 列: 8  ;"},
       {"界面描述 窗口 { 窗口 w<>{} }\n界面描述 窗口 { 窗口 w<>{} }\n", -3, "行: 2 列: 6  窗口"},
       {"int32 窗口 = 1;\n界面描述 窗口 { 窗口 w<>{} }\n", -3, "行: 2 列: 6  窗口"},
+      // A block the file ends in: ZML's message at its brace.
+      {"主函数 入口() {}\n界面描述 窗口 { 窗口 w<标题=\"}\">{}\n", -3, "行: 2 列: 9  { 界面描述语句格式非法"},
       // A text the library refuses: its message, at the line in the source.
       {"\n界面描述 窗口\n{\n  窗口 w<颜色=1>{}\n}\n", -3, "main.zmp 行: 4 列: 8  颜色 窗口没有此属性"},
   };
@@ -96,6 +98,49 @@ TEST_F(ZmlForm, EdgeCases) {
     if (c.messagePart) {
       EXPECT_TRUE(Printed(c.messagePart)) << c.source << output_;
     }
+  }
+}
+
+// A quoted text is one piece of a form block, whatever it holds: the
+// object's global holds what the library reads of the same text (its
+// canonical form), and the lines after the block keep their numbers.
+TEST_F(ZmlForm, QuotedTextsAreOnePiece) {
+  const char16_t* captions[] = {u"/* x */", u"a}b", u"{", u"}}{{", u"// 注释", u"a\rb", u"a\r\nb\n",
+                                u"say \"hi\"", u"a*/b", u"\"/*\"", u"//*/}", u"\t{ /*"};
+  for (const char16_t* caption : captions) {
+    CWndNode window;
+    window.name = u"w";
+    window.windowType = 2;
+    window.caption = caption;
+    FormDescription d;
+    FormWindowEntry e;
+    e.node = &window;
+    d.windows.push_back(e);
+    FormTexts texts;
+    BuildFormText(d, u"f.zfl", texts);
+    std::u16string block = texts.form.substr(texts.form.find(u"\r\n"));
+    // After the block, on its closing line and below it: a second block
+    // whose fault names its line, so the numbering after the first shows.
+    std::u16string source = u"界面描述 甲 {" + block + u"} 界面描述 乙 { 窗口 x<>{} }\n\n界面描述 丙\n{ 窗口 y<颜色=1>{} }\n";
+    int lines = 1;  // line ends: CR LF, LF or a lone CR
+    for (size_t i = 0; i < block.size(); ++i)
+      lines += block[i] == u'\n' || (block[i] == u'\r' && (i + 1 == block.size() || block[i + 1] != u'\n'));
+    std::string sourceUtf8 = port::ToUtf8(source);
+    EXPECT_EQ(-3, Compile(sourceUtf8)) << sourceUtf8 << output_;
+    std::string where = "行: " + std::to_string(lines + 3) + " 列: 8  颜色 窗口没有此属性";
+    EXPECT_TRUE(Printed(where)) << sourceUtf8 << output_;
+    // Without the faulty block the object holds the library's answer.
+    source = u"界面描述 甲 {" + block + u"}\n主函数 入口() {}\n";
+    sourceUtf8 = port::ToUtf8(source);
+    ASSERT_EQ(1, Compile(sourceUtf8)) << sourceUtf8 << output_;
+    CZflParser parser;
+    ASSERT_TRUE(parser.Parse(block, u"f.zfl", 1, 2));
+    std::string answer = port::ToSystemCodePage(parser.CanonicalText());
+    EXPECT_EQ(port::ToUtf8(caption),
+              port::ToUtf8(static_cast<CWndNode*>(parser.Root()->firstChild)->caption.GetText()));
+    std::string object;
+    ASSERT_TRUE(port::ReadWholeFile(W((dir_ / "main.obj").string()), object));
+    EXPECT_NE(std::string::npos, object.find(answer + std::string(1, '\0'))) << sourceUtf8;
   }
 }
 

@@ -125,10 +125,13 @@ TEST_F(Pre, UnreadableIncludeIsRecordedAndReadingGoesOn) {
   EXPECT_EQ(Path("missing.zmh"), Utf8(e->text));
 }
 
-TEST_F(Pre, FormBlocksPassThroughWithLineFeeds) {
+// A form block's body is one word, cut by the form description's rules: a
+// quoted text and a /* */ comment are one piece each, whatever they hold.
+TEST_F(Pre, FormBlockBodyIsOneWord) {
   ASSERT_TRUE(ReadText("x\nform F {\n  a b\n\n  { c }\n}\ny"));
-  EXPECT_EQ("x:0 form:1048591 _:4098 F:0 _:4098 {:8302 \\n:4101 _:4098 _:4098 a:0 _:4098 b:0 "
-            "\\n:4101 \\n:4101 _:4098 _:4098 {:8302 _:4098 c:0 _:4098 }:8303 \\n:4101 }:8303 y:0 ;:8317",
+  EXPECT_EQ("x:0 form:1048591 _:4098 F:0 _:4098 {:8302 \n  a b\n\n  { c }\n:12310 }:8303 y:0 ;:8317", Dump());
+  ASSERT_TRUE(ReadText("form\nF\n{ a<t=\"}//\"\"{\"> /* } */ { } } y // z\nw"));
+  EXPECT_EQ("form:1048591 \\n:4101 F:0 \\n:4101 {:8302  a<t=\"}//\"\"{\"> /* } */ { } :12310 }:8303 y:0 w:0 ;:8317",
             Dump());
 }
 

@@ -86,10 +86,13 @@ const FormKindField kListView[] = {
     {u"显示提示", V::kInt, kU},   {u"掠过高亮", V::kInt, kU},   {u"掠过下划线", V::kInt, kU},
     {u"悬停选中", V::kInt, kU},   {u"文本颜色", V::kColour, kC}, {u"文本背景色", V::kColour, kC},
     {u"小图像列表标识号", V::kInt, kU}, {u"大图像列表标识号", V::kInt, kU}, {u"状态图像列表标识号", V::kInt, kU}};
-// The menu's own properties travel in the block only.
-const FormKindField kMenu[] = {{nullptr, V::kInt, kU}, {nullptr, V::kInt, kU}, {nullptr, V::kInt, kU},
-                               {nullptr, V::kInt, kU}, {nullptr, V::kInt, kU}, {nullptr, V::kColour, kC},
-                               {nullptr, V::kColour, kC}, {nullptr, V::kInt, kU}};
+// A menu's and a menu item's block: what the properties pane sets is
+// written (the sub-item flag, the item's identifier, the flat style, the
+// icon index or the menu's bitmap list, the main-menu flag); the two colour
+// fields are only shown by the pane and stay out of the text.
+const FormKindField kMenu[] = {{u"有子菜单", V::kInt, kU}, {u"标识号", V::kInt, kU}, {u"扁平风格", V::kInt, kU},
+                               {u"图标序号", V::kInt, kU}, {nullptr, V::kInt, kU}, {nullptr, V::kColour, kC},
+                               {nullptr, V::kColour, kC}, {u"主菜单", V::kInt, kU}};
 // 进度颜色 is an integer whose unset value is "no colour".
 const FormKindField kProgress[] = {{u"光滑", V::kInt, kU}, {u"垂直", V::kInt, kU}, {u"进度颜色", V::kInt, kC}};
 const FormKindField kRadio[] = {{u"水平对齐", V::kInt, kU}, {u"垂直对齐", V::kInt, kU}, {u"多行", V::kInt, kU},

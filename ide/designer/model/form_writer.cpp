@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "ide/designer/model/form_paths.h"
 #include "ide/designer/model/form_tables.h"
@@ -214,22 +215,45 @@ struct CodeSegment {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
+// True when the line that starts at pos begins (after blanks) with the
+// function keyword and a blank.
+bool StartsFunction(const std::u16string& t, size_t pos) {
+  static const std::u16string keyword = u"函数";
+  while (pos < t.size() && IsBlank(t[pos])) ++pos;
+  return t.compare(pos, keyword.size(), keyword) == 0 && pos + keyword.size() < t.size() &&
+         IsBlank(t[pos + keyword.size()]);
+}
+
 // Position just past the closing brace of the body that opens at or after
-// from, skipping strings, characters and comments; npos when unclosed.
+// from, skipping strings, characters and comments; npos when unclosed. A
+// string or character ends at its line's end at the latest (the compiler
+// reads no text across lines), and a body or comment that would run into a
+// line that starts another function is taken as unclosed: functions do not
+// nest, so the user's unbalanced brace or open comment cannot hide the
+// functions after it.
 size_t FunctionEnd(const std::u16string& t, size_t from) {
   int depth = 0;
   bool opened = false;
   for (size_t i = from; i < t.size(); ++i) {
     char16_t c = t[i];
-    if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'/') {
-      while (i < t.size() && t[i] != u'\n') ++i;
+    if (c == u'\n') {
+      if (StartsFunction(t, i + 1)) return std::u16string::npos;
+    } else if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'/') {
+      while (i + 1 < t.size() && t[i + 1] != u'\n') ++i;
     } else if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'*') {
       size_t e = t.find(u"*/", i + 2);
       if (e == std::u16string::npos) return std::u16string::npos;
+      // A comment that runs over the start of another function leaves this
+      // one unclosed, as a brace would.
+      for (size_t n = t.find(u'\n', i + 2); n < e; n = t.find(u'\n', n + 1))
+        if (StartsFunction(t, n + 1)) return std::u16string::npos;
       i = e + 1;
     } else if (c == u'"' || c == u'\'') {
-      for (++i; i < t.size() && t[i] != c; ++i)
-        if (t[i] == u'\\') ++i;
+      while (i + 1 < t.size() && t[i + 1] != c && t[i + 1] != u'\n') {
+        if (t[i + 1] == u'\\' && i + 2 < t.size() && t[i + 2] != u'\n') ++i;
+        ++i;
+      }
+      if (i + 1 < t.size() && t[i + 1] == c) ++i;  // the closing quote
     } else if (c == u'{') {
       ++depth;
       opened = true;
@@ -259,9 +283,13 @@ std::vector<CodeSegment> SplitFunctions(const std::u16string& t) {
         IsBlank(t[p + keyword.size()])) {
       size_t nameStart = p + keyword.size();
       while (nameStart < t.size() && IsBlank(t[nameStart])) ++nameStart;
+      // The name ends at the first character that cannot be part of it: a
+      // brace taken into a name would hide the body's opening, and the
+      // function would run on over the next one (whose handler would then
+      // be written again at every save).
       size_t nameEnd = nameStart;
-      while (nameEnd < t.size() && t[nameEnd] != u'(' && !IsBlank(t[nameEnd]) && t[nameEnd] != u'\r' &&
-             t[nameEnd] != u'\n')
+      while (nameEnd < t.size() && t[nameEnd] >= 0x20 && !IsBlank(t[nameEnd]) &&
+             std::u16string_view(u"(){};\"'/=,<>").find(t[nameEnd]) == std::u16string_view::npos)
         ++nameEnd;
       size_t end = FunctionEnd(t, nameEnd);
       if (end != std::u16string::npos) {
@@ -302,14 +330,16 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   std::u16string out;
   bool placed = false;
   for (const CodeSegment& s : old) {
-    if (s.isFunction && s.name == kFormRegistrationFunction) {
-      if (!placed) {
-        // The line break in front of the old function stays in the text
-        // before it; the new pieces bring their own.
-        if (out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) out.resize(out.size() - 2);
-        out += added + registration;
-        placed = true;
-      }
+    // The first registration function is rewritten. A second one is the
+    // user's text: it stays as written (the compiler then names the
+    // duplicate), and dropping it could join the text around it into a
+    // function the next save would read differently.
+    if (s.isFunction && s.name == kFormRegistrationFunction && !placed) {
+      // The line break in front of the old function stays in the text
+      // before it; the new pieces bring their own.
+      if (out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) out.resize(out.size() - 2);
+      out += added + registration;
+      placed = true;
       continue;
     }
     out += s.text;
@@ -318,12 +348,79 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   return out;
 }
 
-bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts) {
-  if (!port::WriteWholeFile(formPath, port::ToGbk(texts.form))) return false;
-  if (texts.companion.empty()) return true;
-  std::u16string zmh = CompanionPath(formPath);
-  std::string old;
-  std::u16string merged = texts.companion;
-  if (port::ReadWholeFile(zmh, old)) merged = MergeCompanionText(port::FromSystemCodePage(old), texts.companion);
-  return port::WriteWholeFile(zmh, port::ToSystemCodePage(merged));
+CompanionEncoding DetectCompanionEncoding(const std::string& bytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return CompanionEncoding::kUtf8Signature;
+  bool multiByte = false;
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) multiByte = true;
+  if (multiByte && port::ToUtf8(port::FromUtf8(bytes)) == bytes) return CompanionEncoding::kUtf8;
+  return CompanionEncoding::kCodePage;
+}
+
+bool DecodeCompanion(const std::string& bytes, CompanionEncoding encoding, std::u16string& text) {
+  switch (encoding) {
+    case CompanionEncoding::kUtf8Signature:
+      text = port::FromUtf8(std::string_view(bytes).substr(3));
+      break;
+    case CompanionEncoding::kUtf8:
+      text = port::FromUtf8(bytes);
+      break;
+    case CompanionEncoding::kCodePage:
+      text = port::FromSystemCodePage(bytes);
+      break;
+  }
+  std::string again;
+  return EncodeCompanion(text, encoding, again) && again == bytes;
+}
+
+bool EncodeCompanion(const std::u16string& text, CompanionEncoding encoding, std::string& bytes) {
+  bool lossy = false;
+  switch (encoding) {
+    case CompanionEncoding::kUtf8Signature:
+    case CompanionEncoding::kUtf8:
+      // A lone surrogate has no UTF-8 form.
+      for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+          ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+          return false;
+      }
+      bytes = (encoding == CompanionEncoding::kUtf8Signature ? "\xEF\xBB\xBF" : "") + port::ToUtf8(text);
+      return true;
+    case CompanionEncoding::kCodePage:
+      bytes = port::ToSystemCodePage(text, &lossy);
+      return !lossy;
+  }
+  return false;
+}
+
+bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why) {
+  auto fail = [why](std::u16string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  bool lossy = false;
+  std::string form = port::ToGbk(texts.form, &lossy);
+  if (lossy) return fail(u"界面描述中有 GBK 编码之外的字符, 文件 " + formPath + u" 没有保存");
+  std::u16string zmh;
+  std::string companion;
+  if (!texts.companion.empty()) {
+    zmh = CompanionPath(formPath);
+    std::string old;
+    CompanionEncoding encoding = CompanionEncoding::kCodePage;
+    std::u16string merged = texts.companion;
+    if (port::ReadWholeFile(zmh, old)) {
+      encoding = DetectCompanionEncoding(old);
+      std::u16string existing;
+      if (!DecodeCompanion(old, encoding, existing))
+        return fail(u"事件代码文件 " + zmh + u" 中有无法按其编码读回的字节, 合并会改变它的内容; 界面没有保存");
+      merged = MergeCompanionText(existing, texts.companion);
+    }
+    if (!EncodeCompanion(merged, encoding, companion))
+      return fail(u"事件代码中有事件代码文件 " + zmh + u" 的编码无法保存的字符; 界面没有保存");
+  }
+  if (!port::WriteWholeFile(formPath, form)) return fail(u"无法写入文件 " + formPath);
+  if (!zmh.empty() && !port::WriteWholeFile(zmh, companion)) return fail(u"无法写入事件代码文件 " + zmh);
+  return true;
 }

@@ -66,7 +66,24 @@ std::u16string CompanionPath(const std::u16string& formPath);
 // everything else stays. With no existing text the fresh text is answered.
 std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh);
 
-// Saves a form: the form text in GBK; the companion text, when not empty,
-// merged with the existing companion file and written in the system code
-// page. false when a file cannot be written.
-bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts);
+// How a companion file's bytes are read and written back: a file with a
+// UTF-8 signature, or one that is valid UTF-8 and holds a multi-byte
+// sequence, is UTF-8 (its signature kept); any other is in the system code
+// page, as the compiler reads it. A new companion file is written in the
+// system code page.
+enum class CompanionEncoding { kCodePage, kUtf8, kUtf8Signature };
+CompanionEncoding DetectCompanionEncoding(const std::string& bytes);
+// The text of the bytes; false when decoding and encoding again would not
+// give the same bytes back (the file could not be merged without change).
+bool DecodeCompanion(const std::string& bytes, CompanionEncoding encoding, std::u16string& text);
+// The bytes of the text; false when a character cannot be written in the
+// encoding (nothing is ever replaced by '?').
+bool EncodeCompanion(const std::u16string& text, CompanionEncoding encoding, std::string& bytes);
+
+// Saves a form: the form text in GBK (every system reads a form file as
+// GBK); the companion text, when not empty, merged with the existing
+// companion file in that file's own encoding. Everything is checked before
+// anything is written: a text that GBK or the companion's encoding cannot
+// hold, or a companion file that would not read back unchanged, writes
+// nothing. false, with the reason in *why, when a file is not written.
+bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why = nullptr);

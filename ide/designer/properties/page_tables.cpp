@@ -422,7 +422,7 @@ CONTROL_PAGE(15, u"列表视图", kListView0, kListView1, u"列表视图专有�
 
 // --- Menu (20) ---------------------------------------------------------------------------------------
 // The menu's own rows are stored in its block (words 3, 2 and 7), which the
-// form text does not carry; its items are applied by the menu rules.
+// form text carries; its items are applied by the menu rules.
 
 const Choice kMenuActions[] = {{u"添加子菜单", 0}, {u"添加分隔条", 1}};
 const Choice kMenuItemActions[] = {{u"添加子菜单", 0}, {u"添加分隔条", 1}, {u"删除此菜单", 2}};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "ide/designer/model/form_names.h"
 #include "ide/designer/model/form_tables.h"
 
 namespace formprops {
@@ -82,6 +83,29 @@ PropItem* ActionRowOf(PropItem* group) {
   for (auto& c : group->children)
     if (IsAction(c.get())) return c.get();
   return nullptr;
+}
+
+// How the form text carries the field a row stores into (kPosition for a
+// row that stores nothing the text checks).
+FormValueClass FieldClass(const RowDef& d, CControlNode* node) {
+  switch (d.field) {
+    case Field::kWindowInt:
+      for (int i = 0; i < kWindowKeyCount; ++i)
+        if (kWindowKeys[i].number == d.wndInt) return kWindowKeys[i].valueClass;
+      break;
+    case Field::kControlInt:
+      for (int i = 0; i < kControlKeyCount; ++i)
+        if (kControlKeys[i].number == d.ctlInt) return kControlKeys[i].valueClass;
+      break;
+    case Field::kKind:
+      if (const FormKindInfo* k = node ? FindFormKind(node->controlType) : nullptr)
+        if (d.kindField >= 0 && d.kindField < k->fieldCount && k->fields[d.kindField].key)
+          return k->fields[d.kindField].valueClass;
+      break;
+    default:
+      break;
+  }
+  return FormValueClass::kPosition;
 }
 
 }  // namespace
@@ -443,16 +467,30 @@ void PropertiesPane::RefreshControlPosition(const PageObject& control) {
 
 // --- Storing a value ---------------------------------------------------------------------------
 
-bool PropertiesPane::StoreRow(const RowDef& d, const PropItem& item, CControlNode* n) {
+bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) {
   CWndNode* w = n ? nullptr : m_shown.window;
   const PropValue& v = item.value;
   int32_t number = 0;
   std::u16string text;
   switch (d.kind) {
     case RowKind::kText:
-    case RowKind::kFile:
+    case RowKind::kFile: {
       text = TextOf(v);
+      std::u16string fault = d.field == Field::kName ? FormNameFault(text) : FormTextFault(text);
+      if (!fault.empty()) {
+        // The stored text is shown again, as it was before the edit.
+        std::u16string stored;
+        if (d.field == Field::kName) stored = n ? Str(n->name) : w ? Str(w->name) : u"";
+        else if (d.field == Field::kCaption) stored = n ? Str(n->caption) : w ? Str(w->caption) : u"";
+        else if (d.field == Field::kWindowText && w) stored = Str(w->*d.wndText);
+        else if (d.field == Field::kKind)
+          if (FormKindSlot* s = KindSlot(n, d.kindField, true)) stored = Str(s->text);
+        item.value = PropValue::Text(stored);
+        m_refused = u"“" + item.name + u"”的值无法保存: " + fault;
+        return false;
+      }
       break;
+    }
     case RowKind::kNumber:
       number = std::clamp(IntOf(v), d.min, d.max);
       break;
@@ -469,6 +507,21 @@ bool PropertiesPane::StoreRow(const RowDef& d, const PropItem& item, CControlNod
       break;
     case RowKind::kAction:
       return false;
+  }
+  if (d.kind != RowKind::kText && d.kind != RowKind::kFile) {
+    // A number the form text cannot carry: the writer leaves out a negative
+    // integer and a colour from 0x1000000 up as "not set", so either would
+    // be gone after the next save.
+    std::u16string fault;
+    FormValueClass cls = FieldClass(d, n);
+    if (cls == FormValueClass::kInt && number < 0) fault = u"此属性的值不能为负数";
+    if (cls == FormValueClass::kColour && static_cast<uint32_t>(number) >= static_cast<uint32_t>(kFormNoColour))
+      fault = u"颜色值应小于 0x1000000";
+    if (!fault.empty()) {
+      m_refused = u"“" + item.name + u"”的值无法保存: " + fault;
+      FillRow(item, false);
+      return false;
+    }
   }
   switch (d.field) {
     case Field::kName:
@@ -511,9 +564,16 @@ bool PropertiesPane::StoreRow(const RowDef& d, const PropItem& item, CControlNod
 // --- Edits -------------------------------------------------------------------------------------
 
 ApplyResult PropertiesPane::OnPropertyChanged(int gridId, PropItem* item) {
-  if (gridId == kPropertyGridId) return ApplyPropertyEdit(item);
-  if (gridId == kEventGridId) return ApplyEventEdit(item);
+  m_refused.clear();
+  if (gridId == kPropertyGridId) return WithRefusal(ApplyPropertyEdit(item));
+  if (gridId == kEventGridId) return WithRefusal(ApplyEventEdit(item));
   return {};
+}
+
+ApplyResult PropertiesPane::WithRefusal(ApplyResult result) {
+  result.refused.swap(m_refused);
+  m_refused.clear();
+  return result;
 }
 
 ApplyResult PropertiesPane::ApplyPropertyEdit(PropItem* item) {
@@ -586,6 +646,22 @@ ApplyResult PropertiesPane::ApplyEventEdit(PropItem* item) {
   else if (m_shownKind == 2 && m_shown.control)
     chain = &m_shown.control->events;
   if (!chain) return result;
+  // A handler name becomes a function of the companion code: one that the
+  // form or the code could not hold is refused (an empty one clears).
+  if (!text.empty()) {
+    std::u16string fault = FormNameFault(text);
+    if (!fault.empty()) {
+      std::u16string stored;
+      for (CEventNode* e = *chain; e; e = static_cast<CEventNode*>(e->nextSibling))
+        if (e->code == code) {
+          stored = Str(e->handler);
+          break;
+        }
+      item->value = PropValue::Text(stored);
+      m_refused = u"事件处理函数名“" + text + u"”无法使用: " + fault;
+      return result;
+    }
+  }
   CEventNode* last = nullptr;
   for (CEventNode* e = *chain; e; e = static_cast<CEventNode*>(e->nextSibling)) {
     if (e->code == code) {

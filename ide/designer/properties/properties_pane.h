@@ -39,6 +39,10 @@ struct ApplyResult {
   bool handled = false;   // a value was stored (or a menu action ran)
   Then then = Then::kNothing;
   int32_t index = 0;      // ApplyProperty / ApplyWindowProperty index for those actions
+  // Not empty when the typed value was refused (a name or text the form
+  // cannot hold): why. Nothing was stored and the row shows the stored
+  // value again; the window layer tells the user.
+  std::u16string refused;
 };
 
 // The system colour of a COLOR_* number (GetSysColor on Windows).
@@ -132,7 +136,11 @@ class PropertiesPane {
   void UpdateWindowEnabling();
   void SetWindowRow(PropItem& item, bool keepInvalidChoice);
   // Stores the row's value in `node` (null: the shown window); false when it is not stored.
-  bool StoreRow(const RowDef& def, const PropItem& item, CControlNode* node);
+  // A typed name or text that the form cannot hold is refused: the reason
+  // goes to m_refused and the row gets its stored value back.
+  bool StoreRow(const RowDef& def, PropItem& item, CControlNode* node);
+  // Wraps an apply: a refusal noted while it ran goes into the answer.
+  ApplyResult WithRefusal(ApplyResult result);
   void AddMenuItem(PropItem* actionRow);
   std::u16string ShownTypeText() const;
   uint32_t UnsetColour(const RowDef& def) const;
@@ -143,6 +151,7 @@ class PropertiesPane {
   mutable CControlNode* m_rowNode = nullptr;
   mutable CControlNode* m_rowParent = nullptr;
   std::vector<PropItem*> m_deferred;
+  std::u16string m_refused;
 };
 
 // "%s" in a row's help text stands for the type text.

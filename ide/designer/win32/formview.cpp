@@ -162,43 +162,7 @@ void ConfirmDeleteWindow(CDesignWindow* w) {
     w->view->DeleteDesignWindow(w);
 }
 
-bool WriteFileText(const std::wstring& path, const std::u16string& text) {
-  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  bool ok = WriteNarrowText(f, text);
-  ::CloseHandle(f);
-  return ok;
-}
-
-bool ReadAnsiFile(const std::wstring& path, std::u16string& text) {
-  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got) bytes.append(buffer, got);
-  ::CloseHandle(f);
-  int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  if (n) ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], n);
-  text = zfw::U(wide);
-  return true;
-}
-
 }  // namespace
-
-bool WriteNarrowText(HANDLE file, const std::u16string& text) {
-  if (text.empty()) return true;
-  std::wstring wide = zfw::W(text);
-  int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(n), '\0');
-  if (n) ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &bytes[0], n, nullptr, nullptr);
-  for (size_t at = 0; at < bytes.size(); at += 4096) {
-    DWORD piece = static_cast<DWORD>(std::min<size_t>(4096, bytes.size() - at)), written = 0;
-    if (!::WriteFile(file, bytes.data() + at, piece, &written, nullptr) || written != piece) return false;
-  }
-  return true;
-}
 
 // --- Designed windows -----------------------------------------------------------
 
@@ -543,16 +507,12 @@ bool CZFLEditorView::Save(const std::wstring& path) {
   FormTexts texts;
   std::u16string formPath = zfw::U(path);
   BuildFormText(form, formPath, texts);
-  if (!WriteFileText(path, texts.form)) {
-    zfw::AfxMessageBox(m_hWnd, L"无法写入文件 " + path, MB_OK | MB_ICONEXCLAMATION);
+  // The form in GBK and the companion merged in its own encoding; nothing
+  // is written when either cannot be, and the user is told why.
+  std::u16string why;
+  if (!SaveFormFiles(formPath, texts, &why)) {
+    zfw::AfxMessageBox(m_hWnd, zfw::W(why), MB_OK | MB_ICONEXCLAMATION);
     return false;
-  }
-  if (!texts.companion.empty()) {
-    std::wstring companion = zfw::W(CompanionPath(formPath));
-    std::u16string existing;
-    std::u16string merged = ReadAnsiFile(companion, existing) ? MergeCompanionText(existing, texts.companion)
-                                                               : texts.companion;
-    WriteFileText(companion, merged);  // a companion that cannot be written is skipped
   }
   for (CDesignWindow* w : windows_)
     if (w->canvas) w->canvas->Editor().GetDiagramEntityContainer()->SetModified(false);

@@ -110,10 +110,6 @@ class CZFLEditorView : public zfw::CView {
   bool askBeforeSave_ = false;
 };
 
-// Writes text converted to the ANSI code page in pieces of at most 4096
-// bytes; false when the file cannot be written.
-bool WriteNarrowText(HANDLE file, const std::u16string& text);
-
 // What the designed windows tell the properties pane. The frame installs
 // its pane while the pane's window exists; without one nothing is told.
 class CFormPropertiesSink {

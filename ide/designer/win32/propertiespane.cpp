@@ -465,6 +465,13 @@ void CPropertiesWnd::RunQueued() {
 
 void CPropertiesWnd::CarryOut(const formprops::ApplyResult& result) {
   using formprops::Then;
+  if (!result.refused.empty()) {
+    // Nothing was stored; the row shows its stored value again (MirrorAll
+    // follows) and the user is told why.
+    HWND owner = m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr;
+    zfw::AfxMessageBox(owner, zfw::W(result.refused), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (!result.handled) return;
   CDesignWindow* w = shownWindow_;
   if (pane_.m_shownKind == 1 && w) {
