@@ -98,10 +98,7 @@ void CZTracer::Scan(ScanMode mode) {
       if (!handled && !stop && insn.kind == StepKind::kReturn) {
         uint32_t ret = 0, got = 0;
         if (!ReadProgramMemory(regs.ebp + 4, &ret, 4, &got) || got != 4) return;
-        if (const CLineRecord* l = model_.FindLineByAddress(ret)) {
-          PlaceTemporary(*l);
-          stop = true;
-        }
+        stop = PlaceAtReturn(ret);
       }
       if (!stop && !first) {
         if (const CLineRecord* l = model_.FindLineByAddress(insn.address)) {
@@ -136,7 +133,23 @@ void CZTracer::StepOut() {
   if (!GetRegisters(stoppedThread_, regs)) return;
   uint32_t ret = 0, got = 0;
   if (!ReadProgramMemory(regs.ebp + 4, &ret, 4, &got) || got != 4) return;
-  if (const CLineRecord* l = model_.FindLineByAddress(ret)) PlaceTemporary(*l);
+  PlaceAtReturn(ret);
+}
+
+// A call whose result is used returns into the middle of its line (the
+// result is stored after the call): the stop is the return address itself,
+// shown as the line it lies in. A caller without line records gets none.
+bool CZTracer::PlaceAtReturn(uint32_t ret) {
+  if (const CLineRecord* l = model_.FindLineByAddress(ret)) {
+    PlaceTemporary(*l);
+    return true;
+  }
+  const CLineRecord* in = model_.FindLineContaining(ret);
+  if (!in) return false;
+  CLineRecord at = *in;
+  at.address = ret;
+  PlaceTemporary(at);
+  return true;
 }
 
 }  // namespace zdbg
