@@ -131,8 +131,12 @@ void CZTracer::StepOut() {
   if (!stopActive_) return;
   CRegisterSet regs;
   if (!GetRegisters(stoppedThread_, regs)) return;
+  // At a function's first instruction (its first line, where a step into
+  // stops) the frame is not built yet: the return address is at ESP.
+  const CFunctionRangeRecord* fn = model_.FindFunctionRange(regs.eip);
+  uint32_t at = fn && regs.eip == fn->start ? regs.esp : regs.ebp + 4;
   uint32_t ret = 0, got = 0;
-  if (!ReadProgramMemory(regs.ebp + 4, &ret, 4, &got) || got != 4) return;
+  if (!ReadProgramMemory(at, &ret, 4, &got) || got != 4) return;
   PlaceAtReturn(ret);
 }
 
