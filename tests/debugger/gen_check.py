@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
-"""Generated debugger check: programs of one to three sources (a ZML main
-source with a header, and further ZML or ZASM sources, compiled in a
-generated order into one .zdb as a project build does), linked with
-lld-link and run under zdbg's emulator with generated breakpoints and a
-generated script of continue, step over, step into and step out.
+"""Generated debugger check. Each seed makes a program of one to three
+sources: a main source in ZML or ZASM with a header that declares the other
+sources' functions, and further ZML or ZASM sources, each with globals, and
+functions with locals of the languages' types (integers and floating point
+of every width, arrays, structures, unions); sometimes one more source is
+compiled into the debug data but left out of the link, so that its globals
+have no address. The sources are compiled in a generated order into one
+.zdb, as a project build does, linked with lld-link and run under zdbg's
+emulator with generated breakpoints (on any line, with or without code) and
+a generated script of continue, step over, step into and step out.
 
-A small model of each program (straight-line functions; every statement on
-its own line) gives the trace of line starts the program passes and the
-values each variable holds there. The model of the stepping rules turns the
-script into the stops expected: at each stop the debugger's file and line
-and every global and every local the function has assigned must equal the
-model's.
+A model of the program (straight-line functions, one statement a line)
+gives the line starts the program passes, the places where calls return
+and the bytes each variable holds there; a model of the stepping rules
+turns the breakpoints and the script into the stops expected. At each stop
+the debugger's file and line, every global of the linked sources and every
+local of the function must equal the model's (locals not yet fully assigned
+are only looked for by name). The fixed seeds must between them take every
+command from every kind of line in both languages.
 
-    gen_check.py --zml ZML --zasm ZASM --zdbg ZDBG [--seeds N] [--first S] [--keep DIR]
+    gen_check.py --zml ZML --zasm ZASM --zdbg ZDBG [--seeds N] [--first S] [--keep DIR] [--verbose]
 
-The seeds are fixed; ZDBG_GEN_SEEDS=N runs more of them.
+ZDBG_GEN_SEEDS=N runs N seeds (and then does not ask for every pair).
 """
 import argparse
 import os
@@ -25,461 +32,681 @@ import subprocess
 import sys
 import tempfile
 
-# ZML's built-in types: name, size, how the debugger's session prints them.
-ZML_SCALARS = [
-    ("int8", 1), ("uint8", 1), ("int16", 2), ("uint16", 2), ("int32", 4), ("uint32", 4),
-    ("int64", 8), ("uint64", 8), ("float32", 4), ("float64", 8),
-]
+# --- Types and the values the debugger shows ------------------------------------------
+
+
+class Type:
+    def __init__(self, name, size, kind="scalar", elem=None, count=1, members=None, float_=False):
+        self.name, self.size, self.kind = name, size, kind
+        self.elem, self.count = elem, count
+        self.members = members or []  # (name, scalar Type, offset)
+        self.float = float_
+
+
+ZML_SCALARS = [Type("int8", 1), Type("uint8", 1), Type("int16", 2), Type("uint16", 2), Type("int32", 4),
+               Type("uint32", 4), Type("int64", 8), Type("uint64", 8), Type("float32", 4, float_=True),
+               Type("float64", 8, float_=True)]
 # 64-bit integers are data only: statements do not take them.
-ZML_LOCAL_SCALARS = [t for t in ZML_SCALARS if t[0] not in ("int64", "uint64")]
-ZASM_SCALARS = [("字节", 1), ("字", 2), ("双字", 4)]
+ZML_STATEMENT_SCALARS = [t for t in ZML_SCALARS if t.name not in ("int64", "uint64")]
+ZML_INT32 = ZML_SCALARS[4]
+ZASM_SCALARS = [Type("字节", 1), Type("字", 2), Type("双字", 4)]
+ZASM_DWORD = ZASM_SCALARS[2]
 
 
-def signed(value, size):
-    value &= (1 << (8 * size)) - 1
-    if value >> (8 * size - 1):
-        value -= 1 << (8 * size)
-    return value
+def encode(t, value):
+    if t.float:
+        return struct.pack("<d" if t.size == 8 else "<f", value)
+    return (value & ((1 << (8 * t.size)) - 1)).to_bytes(t.size, "little")
 
 
-def show_scalar(type_name, size, value):
-    """What the session prints for a scalar of the type holding value."""
-    if type_name == "float64":
-        return "%g" % value
-    if type_name == "float32":
-        return str(signed(struct.unpack("<i", struct.pack("<f", value))[0], 4))
-    return str(signed(value, size))
+def show_scalar(data, offset, size, type_name):
+    """The session's text for size bytes at offset, as zdbg prints them."""
+    raw = bytes(data[offset:offset + size])
+    if size == 8 and ("float" in type_name or "浮点" in type_name):
+        return "%g" % struct.unpack("<d", raw)[0]
+    return str(int.from_bytes(raw, "little", signed=True))
 
 
 class Var:
-    def __init__(self, name, kind, type_name, size, count=1, members=None):
-        self.name, self.kind, self.type_name, self.size = name, kind, type_name, size
-        self.count = count          # array elements
-        self.members = members      # struct: [(name, type, size)]
+    def __init__(self, name, type_, source):
+        self.name, self.type, self.source = name, type_, source
 
-    def show(self, value):
-        if self.kind == "array":
-            return "[" + ", ".join(show_scalar(self.type_name, self.size, v) for v in value) + "]"
-        if self.kind == "struct":
-            return "{" + ", ".join("%s=%s" % (m[0], show_scalar(m[1], m[2], v))
-                                   for m, v in zip(self.members, value)) + "}"
-        return show_scalar(self.type_name, self.size, value)
+    def shown(self, data, known):
+        """The value text, or None while a byte it shows is unknown."""
+        t = self.type
+        if t.kind == "scalar":
+            spans, text = [(0, t.size)], lambda: show_scalar(data, 0, t.size, t.name)
+        elif t.kind == "array":
+            spans = [(i * t.elem.size, t.elem.size) for i in range(t.count)]
+            text = lambda: "[" + ", ".join(show_scalar(data, o, s, t.elem.name) for o, s in spans) + "]"
+        else:
+            spans = [(o, m.size) for _, m, o in t.members]
+            text = lambda: "{" + ", ".join("%s=%s" % (n, show_scalar(data, o, m.size, m.name))
+                                           for n, m, o in t.members) + "}"
+        for o, s in spans:
+            if not all(known[o:o + s]):
+                return None
+        return text()
+
+
+class Cell:
+    """The bytes of one variable and which of them the program has set."""
+
+    def __init__(self, size, value=None):
+        self.data = bytearray(size)
+        self.known = [value is not None] * size
+        if value is not None:
+            self.data[:] = value
+
+    def write(self, offset, raw):
+        self.data[offset:offset + len(raw)] = raw
+        for i in range(offset, offset + len(raw)):
+            self.known[i] = True
+
+    def copy(self):
+        c = Cell(len(self.data))
+        c.data[:] = self.data
+        c.known = list(self.known)
+        return c
+
+    def int32(self):
+        return int.from_bytes(bytes(self.data[:4]), "little", signed=True)
+
+
+# --- Programs -------------------------------------------------------------------------
 
 
 class Function:
-    """Lines: ("header", line), ("stmt", line, effect, call) or ("end", line).
-    effect(state, param) changes the state dictionaries; call names a callee."""
-
-    def __init__(self, name, file, lang):
-        self.name, self.file, self.lang = name, file, lang
-        self.lines = []
+    def __init__(self, name, source, lang, conv):
+        self.name, self.source, self.lang, self.conv = name, source, lang, conv
+        self.entries = []   # dicts: kind, line, effect, call
         self.locals = []
-        self.returns = None
+        self.returns = None  # the local whose value is the result
+        self.is_main = False
 
 
-class Program:
-    def __init__(self, rnd, sources, main_lang="zml"):
+class Source:
+    def __init__(self, file, lang, linked=True):
+        self.file, self.lang, self.linked = file, lang, linked
+        self.lines = []
+        self.globals = []
+        self.functions = []
+
+
+def s32(v):
+    return ((v + 2 ** 31) % 2 ** 32) - 2 ** 31
+
+
+class Generator:
+    def __init__(self, rnd):
         self.rnd = rnd
-        self.globals = {}      # name -> Var
-        self.init = {}         # name -> value
-        self.functions = {}    # name -> Function
-        self.texts = {}        # file -> text
-        self.header = []
         self.counter = 0
-        self.build(sources)
+        self.functions = {}
+        self.header_zml, self.header_zasm = [], []
 
     def fresh(self, stem):
         self.counter += 1
         return "%s%d" % (stem, self.counter)
 
-    # --- ZML ---------------------------------------------------------------
-    def zml_value(self, type_name):
+    def const(self, t):
         r = self.rnd
-        if type_name.startswith("float"):
-            return r.choice([0.5, 1.5, 2.25, -3.75, 100.125])
-        return r.randint(-100, 120) if not type_name.startswith("uint") else r.randint(0, 250)
+        if t.float:
+            return r.choice([0.5, 1.5, 2.25, -3.75, 100.125, 1e10])
+        lo, hi = (0, 2 ** (8 * t.size) - 1) if t.name.startswith("uint") or t.name in ("字节", "字") else \
+            (-2 ** (8 * t.size - 1), 2 ** (8 * t.size - 1) - 1)
+        return r.choice([lo, hi, 0, 1, -1 if lo < 0 else 2, r.randint(max(lo, -1000), min(hi, 1000))])
 
-    def zml_literal(self, type_name, value):
-        return repr(value) if type_name.startswith("float") else str(value)
+    @staticmethod
+    def literal(t, v):
+        return repr(float(v)) if t.float else str(v)
 
-    def zml_source(self, file, with_main, callees):
-        r = self.rnd
-        out = [".包含文本 <*kernel32.zmh>"]
-        if with_main:
-            out.append(".包含文本 <gen.zmh>")
-        struct_name = self.fresh("结构")
-        out += ["结构体 %s" % struct_name, "{", "    整数32 a;", "    整数16 b;", "}"]
-        members = [("a", "int32", 4), ("b", "int16", 2)]
-        # Globals of the source.
-        for _ in range(r.randint(1, 3)):
-            t, size = r.choice(ZML_SCALARS)
-            name = self.fresh("全")
-            value = self.zml_value(t)
-            self.globals[name] = Var(name, "scalar", t, size)
-            self.init[name] = value
-            out.append("%s %s = %s;" % (t, name, self.zml_literal(t, value)))
-        name = self.fresh("全组")
-        values = [r.randint(-50, 50) for _ in range(3)]
-        self.globals[name] = Var(name, "array", "int32", 4, 3)
-        self.init[name] = values
-        out.append("int32 [3] %s = {%s};" % (name, ", ".join(map(str, values))))
-        counter = self.fresh("全计")
-        self.globals[counter] = Var(counter, "scalar", "int32", 4)
-        self.init[counter] = r.randint(0, 9)
-        out.append("int32 %s = %d;" % (counter, self.init[counter]))
+    # Effects take (frame state, globals, param) and change them.
+    @staticmethod
+    def write(name, offset, t, value, glob=False):
+        raw = encode(t, value)
 
-        def body(fn, param, calls):
-            """Statements of a function: (text, effect, callee)."""
-            stmts = []
-            for _ in range(r.randint(1, 3)):
-                t, size = r.choice(ZML_LOCAL_SCALARS)
-                name = self.fresh("局")
-                value = self.zml_value(t)
-                fn.locals.append(Var(name, "scalar", t, size))
-                stmts.append(("%s %s = %s;" % (t, name, self.zml_literal(t, value)),
-                              lambda st, p, n=name, v=value: st["L"].__setitem__(n, v), None))
-            arr = self.fresh("组")
-            fn.locals.append(Var(arr, "array", "int32", 4, 3))
-            stmts.append(("int32 [3] %s;" % arr, None, None))  # no code
-            rec = self.fresh("构")
-            fn.locals.append(Var(rec, "struct", struct_name, 8, 1, members))
-            stmts.append(("%s %s;" % (struct_name, rec), None, None))
-            for i in range(3):
-                v = r.randint(-9, 9)
-                stmts.append(("%s[%d] = %d;" % (arr, i, v), self.set_elem(arr, i, v, 3), None))
-            a, b = r.randint(-500, 500), r.randint(-300, 300)
-            stmts.append(("%s.a = %d;" % (rec, a), self.set_elem(rec, 0, a, 2), None))
-            stmts.append(("%s.b = %d;" % (rec, b), self.set_elem(rec, 1, b, 2), None))
-            sum_name = self.fresh("和")
-            fn.locals.append(Var(sum_name, "scalar", "int32", 4))
-            if param:
-                stmts.append(("int32 %s = %s + %s;" % (sum_name, param, counter),
-                              lambda st, p, n=sum_name: st["L"].__setitem__(n, signed(p + st["G"][counter], 4)), None))
-                stmts.append(("%s = %s;" % (counter, sum_name),
-                              lambda st, p, n=sum_name: st["G"].__setitem__(counter, st["L"][n]), None))
-            else:
-                stmts.append(("int32 %s = %s;" % (sum_name, counter),
-                              lambda st, p, n=sum_name: st["L"].__setitem__(n, st["G"][counter]), None))
-            for callee in calls:
-                arg = r.randint(1, 30)
-                if r.random() < 0.5:
-                    stmts.append(("%s = %s(%d);" % (sum_name, callee, arg),
-                                  ("ret", sum_name), (callee, arg)))
-                else:
-                    stmts.append(("%s(%d);" % (callee, arg), None, (callee, arg)))
-            return stmts, sum_name
-
-        conventions = [("", ""), ("标准调用 ", "标准调用 "), ("C风格 ", "C风格 ")]
-        local_fn = None
-        if r.random() < 0.6 or not with_main:
-            local_fn = self.fresh("函")
-            conv = r.choice(conventions)[0]
-            fn = Function(local_fn, file, "zml")
-            self.functions[local_fn] = fn
-            out.append("函数 %s%s(int32 v) => int32" % (conv, local_fn))
-            fn.lines.append(("header", len(out)))
-            out.append("{")
-            stmts, ret = body(fn, "v", [])
-            self.emit_zml(out, fn, stmts)
-            fn.returns = ret
-            out.append("    返回 %s;" % ret)
-            fn.lines.append(("stmt", len(out), None, None))
-            out.append("}")
-            fn.lines.append(("end", len(out)))
-            if not with_main:
-                self.header.append("    函数 %s%s(int32 v) => int32;" % (conv, local_fn))
-        if with_main:
-            fn = Function("入口", file, "zml")
-            self.functions["入口"] = fn
-            out.append("主函数 入口()")
-            fn.lines.append(("header", len(out)))
-            out.append("{")
-            calls = list(callees) + ([local_fn] if local_fn else [])
-            r.shuffle(calls)
-            stmts, _ = body(fn, None, calls)
-            self.emit_zml(out, fn, stmts)
-            out.append("    ExitProcess(0);")
-            fn.lines.append(("stmt", len(out), None, None))
-            fn.lines.append(("exit", len(out)))
-            out.append("}")
-        self.texts[file] = "\n".join(out) + "\n"
-        return local_fn
-
-    def emit_zml(self, out, fn, stmts):
-        for text, effect, call in stmts:
-            out.append("    " + text)
-            if effect is None and call is None and not text.startswith(("int32 [3]", "结构")):
-                fn.lines.append(("stmt", len(out), None, None))
-            elif effect is not None or call is not None:
-                fn.lines.append(("stmt", len(out), effect, call))
-
-    def set_elem(self, name, i, v, n):
-        def effect(st, p):
-            cur = list(st["L"].get(name, [None] * n))
-            cur[i] = v
-            st["L"][name] = cur
+        def effect(L, G, p, acc):
+            (G if glob else L)[name].write(offset, raw)
         return effect
 
-    # --- ZASM --------------------------------------------------------------
-    def zasm_source(self, file):
+    def add(self, fn, src, text, kind="stmt", effect=None, call=None):
+        src.lines.append(text)
+        if kind:
+            fn.entries.append({"kind": kind, "line": len(src.lines), "effect": effect, "call": call})
+
+    # --- ZML ---
+    def zml_types(self, src):
         r = self.rnd
-        out = [".包含文<*kernel32.zah>", ".数据段", "{"]
-        names = []
+        s, u = self.fresh("结构"), self.fresh("联合")
+        src.lines += ["结构体 %s" % s, "{", "    int32 a;", "    int16 b;", "    uint8 c;", "}",
+                      "联合体 %s" % u, "{", "    int32 w;", "    int8 lo;", "}"]
+        st = Type(s, 8, "struct", members=[("a", ZML_INT32, 0), ("b", ZML_SCALARS[2], 4), ("c", ZML_SCALARS[1], 6)])
+        un = Type(u, 4, "union", members=[("w", ZML_INT32, 0), ("lo", ZML_SCALARS[0], 0)])
+        return st, un
+
+    def zml_source(self, src, main_lang, callees):
+        r = self.rnd
+        src.lines.append(".包含文本 <*kernel32.zmh>")
+        if callees is not None:
+            src.lines.append(".包含文本 <gen.zmh>")
+        st, un = self.zml_types(src)
         for _ in range(r.randint(1, 3)):
-            t, size = r.choice(ZASM_SCALARS)
-            name = self.fresh("汇全")
-            value = r.randint(0, 100)
-            self.globals[name] = Var(name, "scalar", t, size)
-            self.init[name] = value
-            names.append(name)
-            out.append("  %s %s = %d" % (t, name, value))
-        counter = self.fresh("汇计")
-        self.globals[counter] = Var(counter, "scalar", "双字", 4)
-        self.init[counter] = r.randint(0, 9)
-        out.append("  双字 %s = %d" % (counter, self.init[counter]))
-        out += ["}", ".代码段", "{"]
-        name = self.fresh("汇函")
-        fn = Function(name, file, "zasm")
+            t = r.choice(ZML_SCALARS)
+            v = Var(self.fresh("全"), t, src)
+            value = self.const(t)
+            src.globals.append((v, encode(t, value)))
+            src.lines.append("%s %s = %s;" % (t.name, v.name, self.literal(t, value)))
+        arr = Var(self.fresh("全组"), Type("int32", 12, "array", ZML_INT32, 3), src)
+        values = [r.randint(-50, 50) for _ in range(3)]
+        src.globals.append((arr, b"".join(encode(ZML_INT32, x) for x in values)))
+        src.lines.append("int32 [3] %s = {%s};" % (arr.name, ", ".join(map(str, values))))
+        gs = Var(self.fresh("全构"), st, src)
+        a, b = r.randint(-99, 99), r.randint(-99, 99)
+        src.globals.append((gs, encode(ZML_INT32, a) + encode(ZML_SCALARS[2], b) + bytes(2)))
+        src.lines.append("%s %s = {%d, %d, 0};" % (st.name, gs.name, a, b))
+        gu = Var(self.fresh("全联"), un, src)
+        src.globals.append((gu, bytes(4)))
+        src.lines.append("%s %s;" % (un.name, gu.name))
+        counter = Var(self.fresh("全计"), ZML_INT32, src)
+        start = r.randint(0, 9)
+        src.globals.append((counter, encode(ZML_INT32, start)))
+        src.lines.append("int32 %s = %d;" % (counter.name, start))
+
+        def body(fn, param, calls):
+            for _ in range(r.randint(1, 3)):
+                t = r.choice(ZML_STATEMENT_SCALARS)
+                v = Var(self.fresh("局"), t, src)
+                fn.locals.append(v)
+                value = self.const(t)
+                self.add(fn, src, "    %s %s = %s;" % (t.name, v.name, self.literal(t, value)),
+                         effect=self.write(v.name, 0, t, value))
+            la = Var(self.fresh("组"), Type("int32", 12, "array", ZML_INT32, 3), src)
+            ls = Var(self.fresh("构"), st, src)
+            lu = Var(self.fresh("联"), un, src)
+            fn.locals += [la, ls, lu]
+            self.add(fn, src, "    int32 [3] %s;" % la.name, kind=None)
+            self.add(fn, src, "    %s %s;" % (st.name, ls.name), kind=None)
+            self.add(fn, src, "    %s %s;" % (un.name, lu.name), kind=None)
+            for i in r.sample(range(3), r.randint(1, 3)):
+                x = r.randint(-9, 9)
+                self.add(fn, src, "    %s[%d] = %d;" % (la.name, i, x), effect=self.write(la.name, 4 * i, ZML_INT32, x))
+            for m, mt, off in r.sample(st.members, r.randint(1, 3)):
+                x = self.const(mt)
+                self.add(fn, src, "    %s.%s = %d;" % (ls.name, m, x), effect=self.write(ls.name, off, mt, x))
+            m, mt, off = r.choice(un.members)
+            x = self.const(mt)
+            self.add(fn, src, "    %s.%s = %d;" % (lu.name, m, x), effect=self.write(lu.name, off, mt, x))
+            if r.random() < 0.5:
+                m, mt, off = r.choice(un.members)
+                x = self.const(mt)
+                self.add(fn, src, "    %s.%s = %d;" % (gu.name, m, x), effect=self.write(gu.name, off, mt, x, True))
+            total = Var(self.fresh("和"), ZML_INT32, src)
+            fn.locals.append(total)
+            fn.returns = total.name
+            if param:
+                def sum_(L, G, p, acc, n=total.name):
+                    L[n].write(0, encode(ZML_INT32, s32(p + G[counter.name].int32())))
+                self.add(fn, src, "    int32 %s = %s + %s;" % (total.name, param, counter.name), effect=sum_)
+
+                def keep(L, G, p, acc, n=total.name):
+                    G[counter.name].write(0, bytes(L[n].data[:4]))
+                self.add(fn, src, "    %s = %s;" % (counter.name, total.name), effect=keep)
+            else:
+                def copy(L, G, p, acc, n=total.name):
+                    L[n].write(0, bytes(G[counter.name].data[:4]))
+                self.add(fn, src, "    int32 %s = %s;" % (total.name, counter.name), effect=copy)
+            for callee in calls:
+                arg = r.randint(1, 30)
+                if r.random() < 0.6:
+                    def use(L, G, p, acc, n=total.name):
+                        L[n].write(0, encode(ZML_INT32, acc))
+                    self.add(fn, src, "    %s = %s(%d);" % (total.name, callee, arg), kind="call", effect=use,
+                             call=(callee, arg))
+                else:
+                    self.add(fn, src, "    %s(%d);" % (callee, arg), kind="call", call=(callee, arg))
+
+        # Conventions the other language can declare: ZASM calls stdcall or C.
+        convs = ["标准调用 ", "C风格 "] + ([""] if main_lang == "zml" else [])
+        leaf = None
+        if r.random() < 0.5:
+            leaf = self.zml_function(src, body, "", [])
+        if callees is None:
+            name = self.zml_function(src, body, r.choice(convs), [leaf] if leaf else [])
+            f = self.functions[name]
+            self.header_zml.append("    函数 %s%s(int32 v) => int32;" % (f.conv, name))
+            self.header_zasm.append("函数 %s%s(双字 v)" % (":C " if f.conv == "C风格 " else "", name))
+            return name
+        calls = list(callees) + ([leaf] if leaf else [])
+        r.shuffle(calls)
+        fn = Function("入口", src, "zml", "")
+        fn.is_main = True
+        self.functions[fn.name] = fn
+        src.functions.append(fn)
+        self.add(fn, src, "主函数 入口()", kind="header")
+        self.add(fn, src, "{", kind=None)
+        body(fn, None, calls)
+        self.add(fn, src, "    ExitProcess(0);", kind="exit")
+        self.add(fn, src, "}", kind="end")
+        return None
+
+    def zml_function(self, src, body, conv, calls):
+        name = self.fresh("函")
+        fn = Function(name, src, "zml", conv)
         self.functions[name] = fn
-        c = r.random() < 0.5
-        out.append("函数 %s%s(双字 n)" % (":C " if c else "", name))
-        self.header.append("    函数 %s%s(int32 v) => int32;" % ("C风格 " if c else "标准调用 ", name))
-        fn.lines.append(("header", len(out)))
-        out.append("{")
-        decl = []
-        for _ in range(r.randint(1, 3)):
-            t, size = r.choice(ZASM_SCALARS)
-            lname = self.fresh("汇局")
-            decl.append((lname, t, size))
-            fn.locals.append(Var(lname, "scalar", t, size))
-            out.append("  %s %s" % (t, lname))
-        for lname, t, size in decl:
-            v = r.randint(1, 120)
-            out.append("  %s = %d" % (lname, v))
-            fn.lines.append(("stmt", len(out), lambda st, p, n=lname, v=v: st["L"].__setitem__(n, v), None))
-        total = self.fresh("汇和")
-        fn.locals.append(Var(total, "scalar", "双字", 4))
-        out.insert(len(out) - len(decl), "  双字 %s" % total)
-        # The insertion moved the assignments one line down.
-        fn.lines = fn.lines[:1] + [(k, l + 1, e, cl) for (k, l, e, cl) in fn.lines[1:]]
-        out.append("  累加32 = n")
-        fn.lines.append(("stmt", len(out), None, None))
-        out.append("  累加32 += %s" % counter)
-        fn.lines.append(("stmt", len(out), None, None))
-        out.append("  %s = 累加32" % total)
-        fn.lines.append(("stmt", len(out), lambda st, p, n=total: st["L"].__setitem__(n, signed(p + st["G"][counter], 4)), None))
-        out.append("  %s = 累加32" % counter)
-        fn.lines.append(("stmt", len(out), lambda st, p, n=total: st["G"].__setitem__(counter, st["L"][n]), None))
-        out.append("  累加32 = %s" % total)
-        fn.lines.append(("stmt", len(out), None, None))
-        out.append("}")
-        fn.lines.append(("end", len(out)))
-        out.append("}")
-        fn.returns = total
-        self.texts[file] = "\n".join(out) + "\n"
+        src.functions.append(fn)
+        self.add(fn, src, "函数 %s%s(int32 v) => int32" % (conv, name), kind="header")
+        self.add(fn, src, "{", kind=None)
+        body(fn, "v", calls)
+        self.add(fn, src, "    返回 %s;" % fn.returns, kind="return")
+        self.add(fn, src, "}", kind="end")
         return name
 
-    def build(self, sources):
-        callees = []
-        for file, lang in sources[1:]:
-            if lang == "zasm":
-                callees.append(self.zasm_source(file))
-            else:
-                callees.append(self.zml_source(file, False, []))
-        self.zml_source(sources[0][0], True, callees)
-        self.texts["gen.zmh"] = "外部引用块\n{\n" + "\n".join(self.header) + "\n}\n" if self.header else "\n"
+    # --- ZASM ---
+    def zasm_source(self, src, callees):
+        r = self.rnd
+        src.lines.append(".包含文<*kernel32.zah>")
+        if callees is not None:
+            src.lines.append(".包含文<gen.zah>")
+        s, u = self.fresh("汇构"), self.fresh("汇联")
+        src.lines += ["结构体 %s" % s, "{", "双字 x", "字 y", "}", "联合体 %s" % u, "{", "双字 整", "字节 低", "}"]
+        st = Type(s, 8, "struct", members=[("x", ZASM_DWORD, 0), ("y", ZASM_SCALARS[1], 4)])
+        un = Type(u, 4, "union", members=[("整", ZASM_DWORD, 0), ("低", ZASM_SCALARS[0], 0)])
+        src.lines += [".数据段", "{"]
+        for _ in range(r.randint(1, 3)):
+            t = r.choice(ZASM_SCALARS)
+            v = Var(self.fresh("汇全"), t, src)
+            value = self.const(t)
+            src.globals.append((v, encode(t, value)))
+            src.lines.append("  %s %s = %d" % (t.name, v.name, value))
+        arr = Var(self.fresh("汇组"), Type("双字", 12, "array", ZASM_DWORD, 3), src)
+        values = [r.randint(0, 500) for _ in range(3)]
+        src.globals.append((arr, b"".join(encode(ZASM_DWORD, x) for x in values)))
+        src.lines.append("  双字 %s .. 3 = %s" % (arr.name, ", ".join(map(str, values))))
+        gs = Var(self.fresh("汇全构"), st, src)
+        a, b = r.randint(0, 99), r.randint(0, 99)
+        src.globals.append((gs, encode(ZASM_DWORD, a) + encode(ZASM_SCALARS[1], b) + bytes(2)))
+        src.lines.append("  %s %s = %d, %d" % (s, gs.name, a, b))
+        counter = Var(self.fresh("汇计"), ZASM_DWORD, src)
+        start = r.randint(0, 9)
+        src.globals.append((counter, encode(ZASM_DWORD, start)))
+        src.lines.append("  双字 %s = %d" % (counter.name, start))
+        src.lines += ["}", ".代码段", "{"]
+
+        def body(fn, param, calls):
+            decl = []
+            for _ in range(r.randint(1, 3)):
+                t = r.choice(ZASM_SCALARS)
+                decl.append(Var(self.fresh("汇局"), t, src))
+            decl.append(Var(self.fresh("汇局组"), Type("双字", 12, "array", ZASM_DWORD, 3), src))
+            decl.append(Var(self.fresh("汇局构"), st, src))
+            decl.append(Var(self.fresh("汇局联"), un, src))
+            total = Var(self.fresh("汇和"), ZASM_DWORD, src)
+            decl.append(total)
+            fn.locals += decl
+            fn.returns = total.name
+            for v in decl:
+                t = v.type
+                tail = " .. 3" if t.kind == "array" else ""
+                self.add(fn, src, "  %s %s%s" % (t.elem.name if t.kind == "array" else t.name, v.name, tail), kind=None)
+            for v in decl[:-4]:
+                x = self.const(v.type)
+                self.add(fn, src, "  %s = %d" % (v.name, x), effect=self.write(v.name, 0, v.type, x))
+            la, ls, lu = decl[-4:-1]
+            for i in r.sample(range(3), r.randint(1, 3)):
+                x = r.randint(0, 99)
+                self.add(fn, src, "  %s:%d = %d" % (la.name, i, x), effect=self.write(la.name, 4 * i, ZASM_DWORD, x))
+            for m, mt, off in r.sample(st.members, r.randint(1, 2)):
+                x = r.randint(0, 99)
+                self.add(fn, src, "  %s.%s = %d" % (ls.name, m, x), effect=self.write(ls.name, off, mt, x))
+            m, mt, off = r.choice(un.members)
+            x = r.randint(0, 99)
+            self.add(fn, src, "  %s.%s = %d" % (lu.name, m, x), effect=self.write(lu.name, off, mt, x))
+            for callee in calls:
+                arg = r.randint(1, 30)
+                self.add(fn, src, "  %s(%d)" % (callee, arg), kind="call", call=(callee, arg))
+
+                def use(L, G, p, acc, n=total.name):
+                    L[n].write(0, encode(ZASM_DWORD, acc))
+                self.add(fn, src, "  %s = 累加32" % total.name, effect=use)
+            if param:
+                self.add(fn, src, "  累加32 = %s" % param)
+
+                def add_(L, G, p, acc, n=total.name):
+                    L[n].write(0, encode(ZASM_DWORD, s32(p + G[counter.name].int32())))
+                self.add(fn, src, "  累加32 += %s" % counter.name)
+                self.add(fn, src, "  %s = 累加32" % total.name, effect=add_)
+
+                def keep(L, G, p, acc, n=total.name):
+                    G[counter.name].write(0, bytes(L[n].data[:4]))
+                self.add(fn, src, "  %s = 累加32" % counter.name, effect=keep)
+                self.add(fn, src, "  累加32 = %s" % total.name)
+
+        if callees is None:
+            name = self.fresh("汇函")
+            conv = r.choice(["", ":C "])
+            fn = Function(name, src, "zasm", conv)
+            self.functions[name] = fn
+            src.functions.append(fn)
+            self.add(fn, src, "函数 %s%s(双字 n)" % (conv, name), kind="header")
+            self.add(fn, src, "{", kind=None)
+            body(fn, "n", [])
+            self.add(fn, src, "}", kind="end")
+            src.lines.append("}")
+            self.header_zml.append("    函数 %s%s(int32 v) => int32;" % ("C风格 " if conv else "标准调用 ", name))
+            self.header_zasm.append("函数 %s%s(双字 v)" % (conv, name))
+            return name
+        fn = Function("开始", src, "zasm", "")
+        fn.is_main = True
+        self.functions[fn.name] = fn
+        src.functions.append(fn)
+        self.add(fn, src, "入口 开始()", kind="header")
+        self.add(fn, src, "{", kind=None)
+        calls = list(callees)
+        r.shuffle(calls)
+        body(fn, None, calls)
+        self.add(fn, src, "  ExitProcess(0)", kind="exit")
+        self.add(fn, src, "}", kind="end")
+        src.lines.append("}")
+        return None
 
 
-# --- The model of a run -----------------------------------------------------------
+def make_program(rnd):
+    g = Generator(rnd)
+    main_lang = rnd.choice(["zml", "zasm"])
+    main = Source("主." + ("zmp" if main_lang == "zml" else "zam"), main_lang)
+    others = []
+    for i in range(rnd.randint(0, 2)):
+        lang = rnd.choice(["zml", "zasm"])
+        others.append(Source("源%d.%s" % (i + 1, "zmp" if lang == "zml" else "zam"), lang))
+    callees = []
+    for s in others:
+        callees.append(g.zasm_source(s, None) if s.lang == "zasm" else g.zml_source(s, main_lang, None))
+    stale = None
+    if rnd.random() < 0.3:
+        lang = rnd.choice(["zml", "zasm"])
+        stale = Source("旧.%s" % ("zmp" if lang == "zml" else "zam"), lang, linked=False)
+        # Its functions are not declared to anyone.
+        keep = (list(g.header_zml), list(g.header_zasm))
+        g.zasm_source(stale, None) if lang == "zasm" else g.zml_source(stale, main_lang, None)
+        g.header_zml, g.header_zasm = keep
+    if main_lang == "zml":
+        g.zml_source(main, main_lang, callees)
+    else:
+        g.zasm_source(main, callees)
+    headers = {"gen.zmh": "外部引用块\n{\n" + "\n".join(g.header_zml) + "\n}\n" if g.header_zml else "\n",
+               "gen.zah": ".引用段\n{\n" + "\n".join(g.header_zasm) + "\n}\n" if g.header_zasm else "\n"}
+    sources = [main] + others + ([stale] if stale else [])
+    return g, sources, headers
 
-def trace(prog):
-    """The items the program passes, in order: ("line", file, line, act, depth,
-    snapshot) at each line start, ("ret", file, line, act, depth, snapshot, callee_act)
-    where a call returns into its line."""
+
+# --- The model of a run -----------------------------------------------------------------
+
+
+def trace(g, sources):
+    """The places the program passes, in order. Each is a dict: kind "line"
+    (a line start) or "ret" (a call returning into the middle of its line);
+    file, line, act (the activation whose code it is), depth, fn, and the
+    state there. A call that returns to the next line's start gives no "ret":
+    that line carries ret_of, the activation that returned there."""
     items = []
-    G = dict((k, list(v) if isinstance(v, list) else v) for k, v in prog.init.items())
-    acts = [0]
+    G = {}
+    for s in sources:
+        if s.linked:
+            for v, raw in s.globals:
+                G[v.name] = Cell(len(raw), raw)
+    counter = [0]
 
-    def run(fname, param, depth):
-        fn = prog.functions[fname]
-        acts[0] += 1
-        act = acts[0]
-        L = {}
-        result = None
-        for entry in fn.lines:
-            kind, line = entry[0], entry[1]
-            if kind == "exit":
-                break  # the program ends in ExitProcess
-            snap = (dict(G), dict(L))
-            items.append(("line", fn.file, line, act, depth, snap, fname))
-            if kind != "stmt":
-                continue
-            effect, call = entry[2], entry[3]
-            value = None
-            if call:
-                value = run(call[0], call[1], depth + 1)
-                items.append(("ret", fn.file, line, act, depth, (dict(G), dict(L)), fname, acts_callee[0]))
-            if callable(effect):
-                effect({"G": G, "L": L}, param)
-            elif isinstance(effect, tuple) and effect[0] == "ret":
-                L[effect[1]] = value
-        result = L.get(fn.returns)
-        acts_callee[0] = act
-        return result
+    def snap(L):
+        return ({k: c.copy() for k, c in G.items()}, {k: c.copy() for k, c in L.items()})
 
-    acts_callee = [0]
-    run("入口", None, 0)
+    def run(name, param, depth):
+        fn = g.functions[name]
+        counter[0] += 1
+        act = counter[0]
+        L = {v.name: Cell(v.type.size) for v in fn.locals}
+        acc = 0
+        ret_of = None
+        for e in fn.entries:
+            items.append({"kind": "line", "file": fn.source.file, "line": e["line"], "act": act, "depth": depth,
+                          "fn": name, "state": snap(L), "ret_of": ret_of, "entry": e})
+            ret_of = None
+            if e["kind"] == "exit":
+                return None, True
+            if e["call"]:
+                callee = g.functions[e["call"][0]]
+                value, ended = run(e["call"][0], e["call"][1], depth + 1)
+                if ended:
+                    return None, True
+                acc = value
+                # A ZASM stdcall call is the last instruction of its line.
+                if fn.lang == "zasm" and not callee.conv.strip() in (":C", "C风格"):
+                    ret_of = counter_of[0]
+                else:
+                    # After the callee, before the line stores its result.
+                    items.append({"kind": "ret", "file": fn.source.file, "line": e["line"], "act": act,
+                                  "depth": depth, "fn": name, "state": snap(L), "ret_of": counter_of[0],
+                                  "entry": e})
+            if e["effect"]:
+                e["effect"](L, G, param, acc)
+            if e["kind"] == "end":
+                break
+        counter_of[0] = act
+        return (L[fn.returns].int32() if fn.returns else 0), False
+
+    counter_of = [0]
+    main = next(f for f in g.functions.values() if f.is_main)
+    run(main.name, None, 0)
     return items
 
 
-def expected_stops(prog, items, breaks, script):
-    """The stops the script should give: indexes into items."""
-    bps = set(breaks)
+def code_lines(sources, file):
+    lines = set()
+    for s in sources:
+        if s.file == file and s.linked:
+            for f in s.functions:
+                lines |= {e["line"] for e in f.entries}
+    return lines
+
+
+def line_kind(g, it):
+    return (g.functions[it["fn"]].lang, "ret" if it["kind"] == "ret" else it["entry"]["kind"])
+
+
+def plan_run(g, sources, items, breaks, rnd, length):
+    """The breakpoints as the debugger moves them to code, the script and
+    the stops it gives (item indexes with the command given there). Each
+    command is drawn at the stop it is given at, mostly one not yet given
+    at that kind of line in this run, so that short scripts take many."""
+    bps = []
+    for f, l in breaks:
+        later = sorted(x for x in code_lines(sources, f) if x >= l)
+        if later:
+            bps.append((f, later[0]))
+    bpset = set(bps)
     temps = set()
     stops = []
+    script = []
+    tried = set()
     pos = -1
 
-    def loc(item):
-        return (item[0], item[1], item[2])
+    def loc(it):
+        return (it["kind"], it["file"], it["line"])
 
-    def first(pred, start):
-        for j in range(start + 1, len(items)):
+    def first(pred):
+        for j in range(pos + 1, len(items)):
             if pred(items[j]):
                 return j
         return None
 
-    def resume(new_temps):
+    def resume(new):
         nonlocal pos, temps
-        temps |= new_temps
-        j = first(lambda it: (it[0] == "line" and (it[1], it[2]) in bps) or loc(it) in temps, pos)
+        temps |= new
+        j = first(lambda x: (x["kind"] == "line" and (x["file"], x["line"]) in bpset) or loc(x) in temps)
         if j is None:
             return False
-        # A stop at a user breakpoint leaves the temporary ones in place,
-        # also one at the same address.
-        if (items[j][0] != "line" or (items[j][1], items[j][2]) not in bps) and loc(items[j]) in temps:
+        # A user breakpoint's stop keeps the temporary ones, even one at
+        # its own address.
+        if not (items[j]["kind"] == "line" and (items[j]["file"], items[j]["line"]) in bpset):
             temps = set()
         pos = j
-        stops.append(j)
+        stops.append((j, ""))
         return True
 
     if not resume(set()):
-        return stops
-    for cmd in script:
+        return bps, stops, script
+    while len(script) < length:
         it = items[pos]
-        act = it[3]
-        if cmd == "c":
-            new = set()
-        elif cmd == "o":
-            j = first(lambda x: x[0] == "ret" and x[7] == act, pos)
-            new = {loc(items[j])} if j is not None else set()
+        act = it["act"]
+        kind = line_kind(g, it)
+        fresh = [c for c in "nso" if (kind, c) not in tried]
+        cmd = rnd.choice(fresh) if fresh and rnd.random() < 0.9 else rnd.choice("nnssooc")
+        tried.add((kind, cmd))
+        script.append(cmd)
+        if cmd == "o":
+            j = None if it["depth"] == 0 else first(lambda x: x["ret_of"] == act)
+        elif cmd == "c":
+            j = None
+        elif cmd == "s" and it["kind"] == "line" and it["entry"]["call"]:
+            j = pos + 1
         else:
-            new = set()
-            if cmd == "s" and it[0] == "line" and pos + 1 < len(items) and items[pos + 1][0] == "line" \
-                    and items[pos + 1][4] > it[4]:
-                new = {loc(items[pos + 1])}
-            else:
-                j = first(lambda x: (x[0] == "line" and x[3] == act) or (x[0] == "ret" and x[7] == act), pos)
-                if j is not None:
-                    new = {loc(items[j])}
-        if not resume(new):
+            j = first(lambda x: (x["kind"] == "line" and x["act"] == act) or x["ret_of"] == act)
+        stops[-1] = (stops[-1][0], cmd)
+        if not resume({loc(items[j])} if j is not None else set()):
             break
-    return stops
+    return bps, stops, script
 
 
-def expected_text(prog, item):
-    """The stop line and the variable lines the model expects at an item."""
-    G, L = item[5]
-    fname = item[6]
-    out = ["stop %s:%d" % (item[1], item[2])]
-    glob = {}
-    for name, var in prog.globals.items():
-        glob[name] = var.show(G[name])
-    loc = {}
-    for var in prog.functions[fname].locals:
-        if var.name in L and L[var.name] is not None and (not isinstance(L[var.name], list) or None not in L[var.name]):
-            loc[var.name] = var.show(L[var.name])
-    return out[0], glob, loc
+# --- Running it ------------------------------------------------------------------------
 
 
 def parse_run(text):
-    """Stops with their globals and locals from zdbg's output."""
-    stops = []
+    bps, stops, exit_code = [], [], None
     for line in text.splitlines():
-        if line.startswith("stop "):
-            stops.append([line, {}, {}])
+        if line.startswith("breakpoint "):
+            f, _, l = line[11:].rpartition(":")
+            bps.append((f, int(l)))
+        elif line.startswith("stop "):
+            stops.append([line[5:], {}, {}])
         elif line.startswith("global ") and stops:
             k, _, v = line[7:].partition(" = ")
             stops[-1][1][k] = v
         elif line.startswith("local ") and stops:
             k, _, v = line[6:].partition(" = ")
             stops[-1][2][k] = v
-    return stops
+        elif line.startswith("exit code "):
+            exit_code = line[10:]
+    return bps, stops, exit_code
 
 
-def one_case(seed, tools, keep):
+def values_at(g, sources, items, j):
+    """Globals and locals the model expects at item j."""
+    it = items[j]
+    G, L = it["state"]
+    glob = {}
+    for s in sources:
+        if s.linked:
+            for v, _ in s.globals:
+                glob[v.name] = v.shown(G[v.name].data, G[v.name].known)
+    loc = {}
+    for v in g.functions[it["fn"]].locals:
+        loc[v.name] = v.shown(L[v.name].data, L[v.name].known)
+    return glob, loc
+
+
+def make_breaks(rnd, sources):
+    """Breakpoints on any line, with code or without (the debugger moves
+    those to the next line with code), half of them on the lines where
+    stepping has the most to do: a function's first and last lines, calls
+    and returns; sometimes one in the header, which holds no code."""
+    linked = [s for s in sources if s.linked]
+    breaks = []
+    for _ in range(rnd.randint(1, 3)):
+        s = rnd.choice(linked)
+        special = [(s.file, e["line"]) for f in s.functions for e in f.entries
+                   if e["kind"] in ("header", "end", "call", "return")]
+        if special and rnd.random() < 0.7:
+            breaks.append(rnd.choice(special))
+        else:
+            breaks.append((s.file, rnd.randint(1, len(s.lines))))
+    if rnd.random() < 0.2:
+        breaks.append(("gen.zmh", 2))
+    return breaks
+
+
+def one_case(seed, tools, keep, coverage, verbose):
     rnd = random.Random(seed)
-    count = rnd.randint(1, 3)
-    sources = [("主.zmp", "zml")]
-    for i in range(1, count):
-        lang = rnd.choice(["zml", "zasm"])
-        sources.append(("源%d.%s" % (i, "zmp" if lang == "zml" else "zam"), lang))
-    prog = Program(rnd, sources)
-    items = trace(prog)
-    stmt_lines = sorted({(it[1], it[2]) for it in items if it[0] == "line"})
-    breaks = rnd.sample(stmt_lines, min(len(stmt_lines), rnd.randint(1, 3)))
-    script = [rnd.choice("nnssoc") for _ in range(rnd.randint(6, 14))]
-    want = expected_stops(prog, items, breaks, script)
+    g, sources, headers = make_program(rnd)
+    items = trace(g, sources)
+    files = [s.file for s in sources if s.linked]
+    breaks = make_breaks(rnd, sources)
+    bps, want, script = plan_run(g, sources, items, breaks, rnd, rnd.randint(6, 24))
+    for j, cmd in want:
+        if cmd:
+            coverage.add(line_kind(g, items[j]) + (cmd,))
 
     work = tempfile.mkdtemp(prefix="zdbg-gen-")
+    what = "seed %d" % seed
     try:
-        for f, text in prog.texts.items():
-            with open(os.path.join(work, f), "wb") as out:
+        for s in sources:
+            with open(os.path.join(work, s.file), "wb") as out:
+                out.write(("\n".join(s.lines) + "\n").encode("gbk"))
+        for name, text in headers.items():
+            with open(os.path.join(work, name), "wb") as out:
                 out.write(text.encode("gbk"))
         libs = os.path.join(os.path.dirname(tools["zml"]), "lib")
         for lib in ("kernel32.lib", "user32.lib"):
             shutil.copy(os.path.join(libs, lib), work)
         order = list(sources)
         rnd.shuffle(order)
-        objs = []
-        for f, lang in order:
-            obj = os.path.splitext(f)[0] + ".obj"
-            tool = tools["zml"] if lang == "zml" else tools["zasm"]
+        what = "seed %d (compile order %s, breaks %s, script %s)" % (
+            seed, [s.file + ("" if s.linked else " unlinked") for s in order], breaks, "".join(script))
+        for s in order:
+            tool = tools[s.lang]
             zic = os.path.join(os.path.dirname(tool), "language", "default.zic")
+            obj = os.path.splitext(s.file)[0] + ".obj"
             # The tools read their arguments in the system code page (GBK).
-            r = subprocess.run([tool, b"-s", f.encode("gbk"), "-l", zic, "-o", obj.encode("gbk"), "-d", "-b", "prog.zdb"], cwd=work,
-                               capture_output=True)
+            r = subprocess.run([tool, b"-s", s.file.encode("gbk"), "-l", zic, b"-o", obj.encode("gbk"), "-d",
+                                "-b", "prog.zdb"], cwd=work, capture_output=True)
             if r.returncode != 0:
-                return "seed %d: %s does not compile: %s" % (seed, f, r.stdout.decode("utf-8", "replace"))
-            objs.append(obj)
+                return "%s: %s does not compile:\n%s" % (what, s.file, r.stdout.decode("utf-8", "replace"))
+        objs = [os.path.splitext(s.file)[0] + ".obj" for s in order if s.linked]
         r = subprocess.run(["lld-link", "/NOLOGO", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
                             "/OUT:prog.exe"] + objs + ["kernel32.lib", "user32.lib"], cwd=work, capture_output=True)
         if r.returncode != 0:
-            return "seed %d: link fails: %s" % (seed, r.stdout.decode() + r.stderr.decode())
+            return "%s: the link fails: %s" % (what, r.stdout.decode() + r.stderr.decode())
         cmd = [tools["zdbg"], "--emulate", "prog.exe", "--zdb", "prog.zdb"]
         for f, l in breaks:
             cmd += ["--break", "%s:%d" % (f, l)]
         cmd += ["--script", "globals;locals;" + ";".join(c + ";globals;locals" for c in script)]
         r = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
-        got = parse_run(r.stdout.decode("utf-8", "replace"))
-        # The first stop reports its variables with the first command's.
         text = r.stdout.decode("utf-8", "replace")
-        what = "order %s, breaks %s, script %s" % ([o[0] for o in order], breaks, "".join(script))
-        if len(got) != len(want):
-            return "seed %d (%s): %d stops, expected %s\n%s" % (
-                seed, what, len(got), [expected_text(prog, items[j])[0] for j in want], text)
-        for k, j in enumerate(want):
-            stop, glob, loc = expected_text(prog, items[j])
-            line, g, l = got[k]
-            if line != stop:
-                return "seed %d (%s): stop %d is %s, expected %s\n%s" % (seed, what, k, line, stop, text)
-            if g != glob:
-                return "seed %d (%s): at stop %d (%s) globals %s, expected %s\n%s" % (seed, what, k, stop, g, glob, text)
+        if verbose:
+            print(what + "\n" + text)
+        got_bps, got, exit_code = parse_run(text)
+        if got_bps != bps:
+            return "%s: breakpoints %s, expected %s\n%s" % (what, got_bps, bps, text)
+        expected_lines = ["%s:%d" % (items[j]["file"], items[j]["line"]) for j, _ in want]
+        if [x[0] for x in got] != expected_lines:
+            return "%s: stops %s, expected %s\n%s" % (what, [x[0] for x in got], expected_lines, text)
+        for k, (j, _) in enumerate(want):
+            glob, loc = values_at(g, sources, items, j)
+            _, got_g, got_l = got[k]
+            where = "at stop %d (%s)" % (k, expected_lines[k])
+            if got_g != glob:
+                return "%s: %s globals %s, expected %s\n%s" % (what, where, got_g, glob, text)
+            # At a function's first line its frame is not built yet: what
+            # EBP points at there may be unreadable, and then no local shows.
+            if items[j]["kind"] == "line" and items[j]["entry"]["kind"] == "header":
+                if not got_l:
+                    continue
+                loc = {k: None for k in loc}
+            if set(got_l) != set(loc):
+                return "%s: %s locals %s, expected the names %s\n%s" % (what, where, sorted(got_l), sorted(loc), text)
             for name, value in loc.items():
-                if l.get(name) != value:
-                    return "seed %d (%s): at stop %d (%s) local %s = %s, expected %s\n%s" % (
-                        seed, what, k, stop, name, l.get(name), value, text)
-            if set(l) - {v.name for v in prog.functions[items[j][6]].locals}:
-                return "seed %d (%s): at stop %d (%s) locals of another function: %s\n%s" % (seed, what, k, stop, l, text)
+                if value is not None and got_l[name] != value:
+                    return "%s: %s local %s = %s, expected %s\n%s" % (what, where, name, got_l[name], value, text)
+        if exit_code != "0":
+            return "%s: exit code %s\n%s" % (what, exit_code, text)
         return None
     finally:
         if keep:
@@ -494,18 +721,29 @@ def main():
     ap.add_argument("--zml", required=True)
     ap.add_argument("--zasm", required=True)
     ap.add_argument("--zdbg", required=True)
-    ap.add_argument("--seeds", type=int, default=int(os.environ.get("ZDBG_GEN_SEEDS", "12")))
+    ap.add_argument("--seeds", type=int, default=int(os.environ.get("ZDBG_GEN_SEEDS", "0")) or None)
     ap.add_argument("--first", type=int, default=1)
     ap.add_argument("--keep")
+    ap.add_argument("--verbose", action="store_true")
     a = ap.parse_args()
+    fixed = a.seeds is None
+    seeds = 80 if fixed else a.seeds
     tools = {"zml": a.zml, "zasm": a.zasm, "zdbg": a.zdbg}
     failures = 0
-    for seed in range(a.first, a.first + a.seeds):
-        problem = one_case(seed, tools, a.keep)
+    coverage = set()
+    for seed in range(a.first, a.first + seeds):
+        problem = one_case(seed, tools, a.keep, coverage, a.verbose)
         if problem:
             failures += 1
             print(problem)
-    print("%d of %d generated programs debug as their model says" % (a.seeds - failures, a.seeds))
+    print("%d of %d generated programs debug as their model says" % (seeds - failures, seeds))
+    if fixed:
+        wanted = {(lang, kind, cmd) for lang in ("zml", "zasm") for kind in ("header", "stmt", "call", "end", "ret")
+                  for cmd in "nso"} | {("zml", "return", cmd) for cmd in "nso"}
+        missing = sorted(wanted - coverage)
+        if missing:
+            print("the fixed seeds do not take these commands from these lines: %s" % missing)
+            failures += 1
     return 1 if failures else 0
 
 
