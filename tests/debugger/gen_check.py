@@ -479,21 +479,21 @@ def trace(g, sources):
                     return None, True
                 acc = value
                 # A ZASM stdcall call is the last instruction of its line.
-                if fn.lang == "zasm" and not callee.conv.strip() in (":C", "C风格"):
-                    ret_of = counter_of[0]
+                if fn.lang == "zasm" and callee.conv.strip() not in (":C", "C风格"):
+                    ret_of = last_return[0]
                 else:
                     # After the callee, before the line stores its result.
                     items.append({"kind": "ret", "file": fn.source.file, "line": e["line"], "act": act,
-                                  "depth": depth, "fn": name, "state": snap(L), "ret_of": counter_of[0],
+                                  "depth": depth, "fn": name, "state": snap(L), "ret_of": last_return[0],
                                   "entry": e})
             if e["effect"]:
                 e["effect"](L, G, param, acc)
             if e["kind"] == "end":
                 break
-        counter_of[0] = act
+        last_return[0] = act
         return (L[fn.returns].int32() if fn.returns else 0), False
 
-    counter_of = [0]
+    last_return = [0]  # the activation that returned last
     main = next(f for f in g.functions.values() if f.is_main)
     run(main.name, None, 0)
     return items
