@@ -100,10 +100,10 @@ void CollectLocals(const CTreeNode* node, CZdbBuilder& builder, std::vector<zobj
     if (s->sentenceType != 2 || !s->ownsPayload) continue;
     for (auto* v = static_cast<const CTreeNode*>(s->payload); v; v = v->GetNext()) {
       auto* var = static_cast<const CVarDeclareNode*>(v);
+      // A local of size z at frame offset o lies at EBP - o - z, and the
+      // debug data holds o, as the compiler's does: the debugger reads a
+      // local's size bytes at EBP - offset - size.
       zobj::ZdbVariable z = builder.Variable(var);
-      // A local of size z at frame offset o starts o + z bytes below the
-      // frame pointer.
-      z.frameOffset = -(var->decl.offset + var->dataSize);
       out.push_back(std::move(z));
     }
   }
@@ -120,6 +120,12 @@ bool BuildZasmDebugSection(const CCodeRootNode& root,
     return it == number.end() ? -1 : it->second - 1;
   };
   int32_t code = index(root.CodeSection());
+  // Files as the debug-data file numbers them (see ZasmWriteDebugData).
+  auto file = [&](int32_t own) -> uint32_t {
+    if (own >= 0 && static_cast<size_t>(own) < debug->fileMap.size() && debug->fileMap[own] >= 0)
+      return static_cast<uint32_t>(debug->fileMap[own]);
+    return static_cast<uint32_t>(own);
+  };
   std::vector<zobj::DebugRecord> records;
   for (const CTreeNode* n = debug->GetChild(); n; n = n->GetNext()) {
     auto* d = static_cast<const CDebugNode*>(n);
@@ -129,7 +135,7 @@ bool BuildZasmDebugSection(const CCodeRootNode& root,
       case zobj::kDebugLine: {
         auto* l = static_cast<const CDebugLineNode*>(d);
         if (code < 0) continue;
-        r.fileIndex = static_cast<uint32_t>(l->file);
+        r.fileIndex = file(l->file);
         r.value = static_cast<uint32_t>(l->line);
         r.start = static_cast<uint32_t>(l->offset);
         break;
@@ -138,7 +144,7 @@ bool BuildZasmDebugSection(const CCodeRootNode& root,
         auto* v = static_cast<const CDebugVarNode*>(d);
         r.section = index(v->section);
         if (r.section < 0) continue;
-        r.fileIndex = static_cast<uint32_t>(v->file);
+        r.fileIndex = file(v->file);
         r.value = static_cast<uint32_t>(v->number);
         r.start = static_cast<uint32_t>(v->offset);
         break;
@@ -146,7 +152,7 @@ bool BuildZasmDebugSection(const CCodeRootNode& root,
       case zobj::kDebugFunction: {
         auto* f = static_cast<const CDebugFunctionNode*>(d);
         if (code < 0) continue;
-        r.fileIndex = static_cast<uint32_t>(f->file);
+        r.fileIndex = file(f->file);
         r.value = static_cast<uint32_t>(f->number);
         r.start = static_cast<uint32_t>(f->start);
         r.end = static_cast<uint32_t>(f->end);
@@ -199,5 +205,5 @@ bool ZasmWriteDebugData(const std::string& path, const std::string& sourcePath, 
       unit.functions.push_back(std::move(zf));
     }
   }
-  return zobj::WriteDebugDataFile(path, unit, error);
+  return zobj::WriteDebugDataFile(path, unit, error, &debug->fileMap);
 }

@@ -196,6 +196,10 @@ class CDebugSectionNode : public CSectionNode {
 
   CWStringList files;
   CCodeSectionNode* codeSection = nullptr;
+  // Set by writing the debug-data file: the index in its merged file list
+  // of each file of the list (-1 when it has none). The object's records
+  // are written with these indexes; empty, they keep the list's own.
+  std::vector<int> fileMap;
 };
 
 // A section node of the kind: code (with a new instruction list), data,

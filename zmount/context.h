@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/linklist.h"
 #include "foundation/wstring.h"
@@ -86,6 +87,11 @@ class CMountContext : public CCodeRootNode {
   CCodeSectionNode* codeSection = nullptr;
   CDataSectionNode* dataSection = nullptr;
   CDebugSectionNode* debugSection = nullptr;
+  // Set by writing the debug-data file: the index in its merged file list
+  // of each file of debugSection->files (-1 when it has none). The object's
+  // debug records are written with these indexes; empty, they keep the
+  // compile's own.
+  std::vector<int> debugFileMap;
   CTreeNode* lastFunction = nullptr;  // last function appended to the code section
   CTreeNode* lastGlobal = nullptr;    // last variable appended to the data section
   // The function whose locals were laid out last, its last local sentence and

@@ -288,6 +288,8 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
           zobj::DebugRecord r;
           r.kind = dn->recordKind;
           r.fileIndex = dn->fileIndex;
+          if (dn->fileIndex < ctx->debugFileMap.size() && ctx->debugFileMap[dn->fileIndex] >= 0)
+            r.fileIndex = static_cast<uint32_t>(ctx->debugFileMap[dn->fileIndex]);
           r.value = static_cast<uint32_t>(dn->value);
           r.start = static_cast<uint32_t>(dn->offset);
           if (dn->recordKind == 3) r.end = static_cast<uint32_t>(static_cast<CDebugFunctionNode*>(dn)->endOffset);
@@ -446,5 +448,5 @@ bool WriteDebugData(CCodeRootNode* root, const char* sourcePath, const char* deb
     }
     break;
   }
-  return zobj::WriteDebugDataFile(debugDataPath, unit, error);
+  return zobj::WriteDebugDataFile(debugDataPath, unit, error, &ctx->debugFileMap);
 }

@@ -227,9 +227,11 @@ int CDebugDataItemLine::FindFileIndex(std::u16string_view path) const {
 void CDebugDataItemLine::BuildIndex() const {
   if (indexed_) return;
   byAddress_.clear();
+  ordered_.clear();
   byFile_.assign(fileNames.size(), {});
   ForEach([&](const CLineRecord& l) {
     byAddress_.emplace(l.address, &l);  // the first record of an address wins
+    ordered_.emplace(l.address, &l);
     if (l.fileIndex < byFile_.size()) byFile_[l.fileIndex].emplace(l.line, &l);
   });
   indexed_ = true;
@@ -253,6 +255,16 @@ const CLineRecord* CDebugDataItemLine::FindLineByAddress(uint32_t address) const
   BuildIndex();
   auto it = byAddress_.find(address);
   return it == byAddress_.end() ? nullptr : it->second;
+}
+
+const CLineRecord* CDebugDataItemLine::FindLineContaining(uint32_t address) const {
+  const CFunctionRangeRecord* fn = FindFunctionRange(address);
+  if (!fn) return nullptr;
+  BuildIndex();
+  auto it = ordered_.upper_bound(address);
+  if (it == ordered_.begin()) return nullptr;
+  --it;
+  return it->first >= fn->start ? it->second : nullptr;
 }
 
 const CFunctionRangeRecord* CDebugDataItemLine::FindFunctionRange(uint32_t address) const {

@@ -123,6 +123,10 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   const CLineRecord* FindLineRecord(std::u16string_view path, int32_t line, bool exactOnly) const;
   const CLineRecord* FindLineByAddress(uint32_t address) const;
   bool IsLineStart(uint32_t address) const { return FindLineByAddress(address) != nullptr; }
+  // The line an address lies in: the record of the nearest line start at or
+  // before it inside the function that holds it; none outside every
+  // function or before the function's first line start.
+  const CLineRecord* FindLineContaining(uint32_t address) const;
   const CFunctionRangeRecord* FindFunctionRange(uint32_t address) const;
   // Path of a file index; nullptr when the index names no file.
   const std::u16string* FileName(uint32_t index) const {
@@ -143,6 +147,8 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   void BuildIndex() const;
   mutable bool indexed_ = false;
   mutable std::unordered_map<uint32_t, const CLineRecord*> byAddress_;
+  // The first record of each address, by address.
+  mutable std::map<uint32_t, const CLineRecord*> ordered_;
   // Per file: the first record of each line (in list order).
   mutable std::vector<std::map<int32_t, const CLineRecord*>> byFile_;
 };

@@ -1,5 +1,6 @@
 #include "ide/debugger/tracer.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -266,7 +267,13 @@ void CZTracer::PresentStop(const QueuedStop& stop, bool suspend) {
   s.dataAddress = model_.dataAddress;
   s.dataSize = model_.dataSize;
   owner_->Registers(s, dzasm_);
-  if (ReadGlobals()) owner_->Variables(CopyWatchList(model_.globals), kWatchGlobals);
+  // The globals that can be read are shown; one without an address (or
+  // outside the program's memory) is left out rather than hiding the rest.
+  ReadGlobals();
+  std::vector<WatchVariable> globals = CopyWatchList(model_.globals);
+  globals.erase(std::remove_if(globals.begin(), globals.end(), [](const WatchVariable& w) { return !w.hasValue; }),
+                globals.end());
+  owner_->Variables(globals, kWatchGlobals);
   if (CFunctionRecord* f = ReadLocals(stop.regs)) owner_->Variables(CopyWatchList(f->locals), kWatchLocals);
 }
 
@@ -286,7 +293,9 @@ void CZTracer::Resume() {
 }
 
 bool CZTracer::FindSourceLine(uint32_t address, CBreakpointRecord& record) {
+  // A stop at a return address lies inside its line.
   const CLineRecord* l = model_.FindLineByAddress(address);
+  if (!l) l = model_.FindLineContaining(address);
   if (!l) return false;
   const std::u16string* name = model_.FileName(l->fileIndex);
   if (!name || !record.SetPath(*name)) return false;
@@ -322,7 +331,7 @@ bool ReadValue(CZDebugger& d, CVariableRecord& v, uint32_t address) {
 bool CZTracer::ReadGlobals() {
   bool ok = true;
   model_.globals.ForEach([&](CVariableRecord& v) {
-    if (ok) ok = ReadValue(*this, v, v.address);
+    if (!ReadValue(*this, v, v.address)) ok = false;
   });
   return ok;
 }

@@ -62,6 +62,8 @@ class CZTracer : public CZDebugger {
   };
   void PresentStop(const QueuedStop& stop, bool suspend);
   void PlaceTemporary(const CLineRecord& line);
+  // A temporary breakpoint at a return address; false when it lies in no line.
+  bool PlaceAtReturn(uint32_t ret);
   enum class ScanMode { kOver, kInto };
   void Scan(ScanMode mode);
   bool Refuse(const std::u16string& text);

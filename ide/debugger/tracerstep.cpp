@@ -98,10 +98,7 @@ void CZTracer::Scan(ScanMode mode) {
       if (!handled && !stop && insn.kind == StepKind::kReturn) {
         uint32_t ret = 0, got = 0;
         if (!ReadProgramMemory(regs.ebp + 4, &ret, 4, &got) || got != 4) return;
-        if (const CLineRecord* l = model_.FindLineByAddress(ret)) {
-          PlaceTemporary(*l);
-          stop = true;
-        }
+        stop = PlaceAtReturn(ret);
       }
       if (!stop && !first) {
         if (const CLineRecord* l = model_.FindLineByAddress(insn.address)) {
@@ -134,9 +131,29 @@ void CZTracer::StepOut() {
   if (!stopActive_) return;
   CRegisterSet regs;
   if (!GetRegisters(stoppedThread_, regs)) return;
+  // At a function's first instruction (its first line, where a step into
+  // stops) the frame is not built yet: the return address is at ESP.
+  const CFunctionRangeRecord* fn = model_.FindFunctionRange(regs.eip);
+  uint32_t at = fn && regs.eip == fn->start ? regs.esp : regs.ebp + 4;
   uint32_t ret = 0, got = 0;
-  if (!ReadProgramMemory(regs.ebp + 4, &ret, 4, &got) || got != 4) return;
-  if (const CLineRecord* l = model_.FindLineByAddress(ret)) PlaceTemporary(*l);
+  if (!ReadProgramMemory(at, &ret, 4, &got) || got != 4) return;
+  PlaceAtReturn(ret);
+}
+
+// A call whose result is used returns into the middle of its line (the
+// result is stored after the call): the stop is the return address itself,
+// shown as the line it lies in. A caller without line records gets none.
+bool CZTracer::PlaceAtReturn(uint32_t ret) {
+  if (const CLineRecord* l = model_.FindLineByAddress(ret)) {
+    PlaceTemporary(*l);
+    return true;
+  }
+  const CLineRecord* in = model_.FindLineContaining(ret);
+  if (!in) return false;
+  CLineRecord at = *in;
+  at.address = ret;
+  PlaceTemporary(at);
+  return true;
 }
 
 }  // namespace zdbg

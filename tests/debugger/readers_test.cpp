@@ -124,6 +124,33 @@ TEST(ZdebugReader, WalkShapesTheCompilerNeverMakes) {
   EXPECT_EQ(m.FindLineRecord(u"A.zmp", 4, false), nullptr);  // case counts
   EXPECT_NE(m.FindFunctionRange(0x401020), nullptr);         // the end is inside
   EXPECT_EQ(m.FindFunctionRange(0x401021), nullptr);
+  // A stop inside a line (a return address) shows that line; none before
+  // the function's first line start or outside every function.
+  CDebugDataItemLine c;
+  c.fileNames = {u"a.zmp", u"b.zmp"};
+  std::vector<uint8_t> r = {'Z', 'D'};
+  Put32(r, 6);
+  line(r, 0, 3, 0x401004);
+  line(r, 0, 4, 0x401010);
+  line(r, 1, 8, 0x401030);
+  for (uint32_t f : {0u, 1u}) {
+    Put16(r, 3);
+    Put16(r, static_cast<uint16_t>(f));
+    Put32(r, 0);
+    Put32(r, f ? 0x401028 : 0x401000);
+    Put32(r, f ? 0x401040 : 0x401020);
+  }
+  line(r, 0, 5, 0x401010);  // a second record at one address: the first shows
+  ASSERT_TRUE(c.WalkDebugRecords(r.data(), r.size()));
+  struct {
+    uint32_t address;
+    int line;  // -1: none
+  } inside[] = {{0x401000, -1}, {0x401003, -1}, {0x401004, 2}, {0x40100F, 2}, {0x401010, 3},
+                {0x401020, 3}, {0x401021, -1}, {0x401028, -1}, {0x401029, -1}, {0x401030, 7}, {0x401040, 7}};
+  for (const auto& t : inside) {
+    const zdbg::CLineRecord* l = c.FindLineContaining(t.address);
+    EXPECT_EQ(l ? l->line : -1, t.line) << std::hex << t.address;
+  }
   // Counts that run past the section end the walk inside the data.
   for (size_t cut = 0; cut < s.size(); ++cut) {
     std::vector<uint8_t> part(s.begin(), s.begin() + cut);

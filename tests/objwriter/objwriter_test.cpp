@@ -270,15 +270,21 @@ TEST(Zdb, MergesCompilesOfOneProject) {
                {&int32, "int32", "_$AddVar@00000001", "", 0, -1, 0, 4}};
   a.functions = {{0, 0, 3, 9, {{&int32, "int32", "i", "", 0, 0, -4, 4}}}};
   std::string error;
-  ASSERT_TRUE(WriteDebugDataFile("p.zdb", a, &error)) << error;
+  // Each compile learns where its files are in the merged list: its
+  // object's debug records carry those indexes.
+  std::vector<int> map;
+  ASSERT_TRUE(WriteDebugDataFile("p.zdb", a, &error, &map)) << error;
+  EXPECT_EQ((std::vector<int>{0, 1}), map);
 
   ZdbType pointB{0, 20, 2, 8, "PointB", {}};
   ZdbUnit b;
   b.sourceFiles = {"b.zmp", "a.zmh"};
   b.sourcePath = "b.zmp";
   b.globals = {{&pointB, "PointB", "q", "", 0, 0, 0, 8}, {&pointB, "PointB", "r", "", 0, 1, 0, 8}};
-  ASSERT_TRUE(WriteDebugDataFile("p.zdb", b, &error)) << error;
-  ASSERT_TRUE(WriteDebugDataFile("p.zdb", a, &error)) << error;  // recompiling a rewrites its own parts
+  ASSERT_TRUE(WriteDebugDataFile("p.zdb", b, &error, &map)) << error;
+  EXPECT_EQ((std::vector<int>{2, 1}), map);
+  ASSERT_TRUE(WriteDebugDataFile("p.zdb", a, &error, &map)) << error;  // recompiling a rewrites its own parts
+  EXPECT_EQ((std::vector<int>{0, 1}), map);
 
   TiXmlDocument doc;
   TiXmlElement* root = LoadZdb(doc, "p.zdb");

@@ -203,7 +203,8 @@ std::string JoinDimensions(const std::vector<int64_t>& dims) {
   return s;
 }
 
-bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::string* error) {
+bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::string* error,
+                        std::vector<int>* fileMap) {
   TiXmlDocument doc;
   int type = LoadXmlFile(&doc, path.c_str());
   if (type == -1) {
@@ -272,6 +273,10 @@ bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::strin
   if (!SaveXmlFile(&doc, path.c_str())) {
     if (error) *error = std::string(kCannotWrite) + "the debug-data file " + path;
     return false;
+  }
+  if (fileMap) {
+    fileMap->clear();
+    for (size_t i = 0; i < unit.sourceFiles.size(); ++i) fileMap->push_back(w.MapFileIndex(static_cast<int>(i)));
   }
   return true;
 }

@@ -59,7 +59,12 @@ struct ZdbUnit {
 std::string JoinDimensions(const std::vector<int64_t>& dims);
 
 // Merges the unit into the file at path. False (file unchanged) when the
-// file is an envelope of another TYPE or cannot be saved.
-bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::string* error);
+// file is an envelope of another TYPE or cannot be saved. fileMap, when
+// given, receives for each position of the compile's source-file list the
+// file's index in the file's merged list: the object's debug records carry
+// that index, so that the records of every object linked into one program
+// name their files as the one debug-data file does.
+bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::string* error,
+                        std::vector<int>* fileMap = nullptr);
 
 }  // namespace zobj
