@@ -1,6 +1,6 @@
 // zdbg: runs a program under the debugger engine from the command line.
 //   zdbg --emulate prog.exe [--zdb prog.zdb] [--base 0x10000000] [--break file:line]...
-//        [--script "c;n;s;o;regs;globals;locals;c"] [--record run.txt]
+//        [--script "n;c;s;o;regs;locals;c"] [--record run.txt]
 //   zdbg --replay run.txt prog.exe [--zdb prog.zdb] ...
 //   zdbg.exe prog.exe ...            (Windows: the Win32 debug API)
 //   zdbg [--emulate] PROGRAM --break-rva OFFSET... [--hits N]   (no debug information)
