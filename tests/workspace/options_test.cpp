@@ -155,9 +155,9 @@ TEST_F(Options, TextsThatDoNotFitAreRefusedBeforeWriting) {
     std::u16string CSystemOptions::*field;
     std::u16string text;
     const char16_t* label;
-  } cases[] = {{&CSystemOptions::zmlPath, std::u16string(128, u'长'), u"中间语言编译器路径"},
+  } cases[] = {{&CSystemOptions::zmlPath, std::u16string(128, u'长'), u"中间语言编译器 中间语言编译器路径"},
                {&CSystemOptions::zasmTipFile, u"Nuñez", u"ZASM提示配置文件名"},
-               {&CSystemOptions::dzasmLanguageFile, u"한국", u"反汇编语言路径"}};
+               {&CSystemOptions::dzasmLanguageFile, u"한국", u"反汇编 反汇编语言路径"}};
   for (const Case& c : cases) {
     CSystemOptions bad = o;
     bad.*c.field = c.text;

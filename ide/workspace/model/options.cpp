@@ -223,7 +223,9 @@ std::u16string CSystemOptions::StoreRefusal() const {
   auto label = [](const char* prefix, const char* suffix) { return ToWideString(Name(prefix, suffix).c_str()); };
   for (const TextGroup* g : {&kAssemblerGroup, &kZmlGroup, &kLinkerGroup, &kDisassemblerGroup})
     for (int i = 0; i < 2 && g->tags[i]; ++i) {
-      std::u16string why = StoredTextRefusal(this->*g->fields[i], kTextLimit, label("", g->tags[i]));
+      // The group names the program: "汇编器 语言路径".
+      std::u16string why = StoredTextRefusal(this->*g->fields[i], kTextLimit,
+                                             label("", g->group) + u" " + label("", g->tags[i]));
       if (!why.empty()) return why;
     }
   for (bool zasm : {true, false}) {
