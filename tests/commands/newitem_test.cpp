@@ -181,3 +181,49 @@ TEST(FolderHistory, Rules) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names and paths the solution and project files cannot hold are refused
+// with the reason before any folder or file is made.
+TEST(NewItem, WhatTheFilesCannotHoldIsRefusedBeforeAnythingIsMade) {
+  std::u16string root = wst::ScratchFolder("newitem-refused");
+  std::u16string longFolder =  // over 259 bytes with the file
+      Join(Join(root, std::u16string(60, u'长')), std::u16string(60, u'长'));
+  ASSERT_TRUE(port::CreateFolderPath(longFolder));
+  std::u16string deepSolution = root;
+  for (int i = 0; i < 60; ++i) deepSolution += u"\\x";
+  deepSolution += u"\\s.zsl";
+  struct Case {
+    int kind;
+    std::u16string path, name, solution;
+    NewItemFocus focus;
+    const char16_t* says;
+  } cases[] = {
+      {100, root, u"한국 Nuñez 方案", u"", NewItemFocus::Name, u"U+D55C"},
+      {101, root, u"Nuñez", u"", NewItemFocus::Name, u"U+00F1"},
+      {100, root, std::u16string(50, u'方'), u"", NewItemFocus::Name, u"100 字节"},
+      {102, root, std::u16string(64, u'工'), u"", NewItemFocus::Name, u"太长"},
+      {100, root, u"..", u"", NewItemFocus::Name, u"点"},
+      {100, root, u"a.", u"", NewItemFocus::Name, u"结尾"},
+      {101, root, u"a:b", u"", NewItemFocus::Name, u"不能包含"},
+      {100, longFolder, u"S", u"", NewItemFocus::Path, u"方案文件路径"},
+      {101, Join(root, u"한"), u"P", u"", NewItemFocus::Path, u"U+D55C"},
+      // The project file fits, its path from a solution 60 folders deeper
+      // (one "..\\" each) does not.
+      {101, Join(root, std::u16string(40, u'程')), u"P", deepSolution, NewItemFocus::Path, u"方案中的路径"},
+  };
+  for (const Case& c : cases) {
+    port::CreateFolderPath(c.path);
+    NewItemCheck r = ValidateNewItem(c.kind, c.path, c.name, c.solution);
+    EXPECT_FALSE(r.ok) << port::ToUtf8(c.name);
+    EXPECT_EQ(c.focus, r.focus) << port::ToUtf8(c.name);
+    EXPECT_NE(std::u16string::npos, r.message.find(c.says)) << port::ToUtf8(r.message);
+    if (c.name != u"..") EXPECT_FALSE(port::FolderExists(Join(c.path, c.name))) << port::ToUtf8(c.name);
+  }
+  // The limits themselves are taken.
+  NewItemCheck ok = ValidateNewItem(101, root, u"a" + std::u16string(49, u'工'), Join(root, u"s.zsl"));
+  EXPECT_TRUE(ok.ok) << port::ToUtf8(ok.message);
+}
+
+}  // namespace

@@ -331,3 +331,41 @@ TEST(TreeCommands, NewFilesNeverOverwrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// F2 on the solution or a project: a name its file cannot hold is refused
+// with the reason and editing starts again; the model and files keep the
+// old name. A name at the limit is taken.
+TEST(TreeCommandsRename, NamesTheFilesCannotHoldAreRefused) {
+  Fixture f("rename-limits");
+  std::string pBefore = wst::ReadAll(f.p->data->project->projectFilePath);
+  struct Case {
+    TreeItem* item;
+    std::u16string name;
+    const char16_t* says;
+  } cases[] = {{f.s, std::u16string(50, u'方'), u"方案名称太长"},
+               {f.s, u"한국 Nuñez 方案", u"U+D55C"},
+               {f.p, std::u16string(64, u'工'), u"工程名称太长"},
+               {f.p, u"Nuñez", u"U+00F1"}};
+  for (const Case& c : cases) {
+    f.ui.messages.clear();
+    std::u16string old = c.item->data->name;
+    f.cmds.BeginLabelEdit(c.item);
+    LabelEditResult r = f.cmds.EndLabelEdit(c.item, &c.name);
+    EXPECT_FALSE(r.accept);
+    EXPECT_TRUE(r.restart);
+    ASSERT_EQ(1u, f.ui.messages.size());
+    EXPECT_NE(std::u16string::npos, f.ui.messages[0].find(c.says)) << port::ToUtf8(f.ui.messages[0]);
+    EXPECT_EQ(old, c.item->data->name);
+  }
+  EXPECT_EQ(pBefore, wst::ReadAll(f.p->data->project->projectFilePath));
+  std::u16string fits = u"a" + std::u16string(49, u'工');
+  f.cmds.BeginLabelEdit(f.p);
+  EXPECT_TRUE(f.cmds.EndLabelEdit(f.p, &fits).accept);
+  CProjectInfo back;
+  ASSERT_TRUE(LoadProjectInfo(f.p->data->project->projectFilePath, back));
+  EXPECT_EQ(fits, back.name);
+}
+
+}  // namespace

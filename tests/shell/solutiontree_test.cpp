@@ -441,3 +441,52 @@ TEST(SolutionTree, UnreadProjectsStayInTheSolutionUntilRemoved) {
     }
   }
 }
+
+namespace {
+
+// A solution save that cannot happen writes nothing and says why: a name
+// the file cannot hold, a project entry it cannot hold (left out, the
+// project would be gone at the next opening), a file that is missing.
+TEST(SolutionTree, FailedSavesAreToldNotSkipped) {
+  std::u16string root = wst::ScratchFolder("tree-save-failed");
+  std::u16string sln = MakeSolution(root);
+  CSolutionTree tree;
+  CFileViewModel view(tree);
+  std::vector<std::u16string> told;
+  tree.m_saveFailed = [&told](const std::u16string& why) { told.push_back(why); };
+  ASSERT_TRUE(view.OpenSolution(sln));
+  ASSERT_TRUE(view.SaveSolution());
+  EXPECT_TRUE(told.empty());
+  std::string saved = wst::ReadAll(sln);
+
+  TreeItem* s = tree.SolutionItem();
+  s->data->name = u"한국 Nuñez 方案";
+  EXPECT_FALSE(view.SaveSolution());
+  ASSERT_EQ(1u, told.size());
+  EXPECT_NE(std::u16string::npos, told[0].find(u"方案名称")) << port::ToUtf8(told[0]);
+  EXPECT_EQ(saved, wst::ReadAll(sln));
+  s->data->name = u"方案";
+
+  // A project whose path from the solution is over 259 bytes.
+  TreeItem* hello = Child(s, u"Hello");
+  ASSERT_NE(nullptr, hello);
+  std::u16string was = hello->data->fullPath;
+  hello->data->fullPath = Join(root, std::u16string(130, u'长') + u"\\p.zpr");
+  EXPECT_FALSE(view.SaveSolution());
+  ASSERT_EQ(2u, told.size());
+  EXPECT_NE(std::u16string::npos, told[1].find(u"方案中的路径")) << port::ToUtf8(told[1]);
+  EXPECT_EQ(saved, wst::ReadAll(sln));
+  hello->data->fullPath = was;
+
+  // The project file's save failing (its file gone) is told too.
+  ASSERT_TRUE(tree.SaveProjectOfItem(hello));
+  port::RemoveFile(hello->data->project->projectFilePath);
+  EXPECT_FALSE(tree.SaveProjectOfItem(hello));
+  ASSERT_EQ(3u, told.size());
+  EXPECT_NE(std::u16string::npos, told[2].find(hello->data->project->projectFilePath));
+  port::RemoveFile(sln);
+  EXPECT_FALSE(view.SaveSolution());
+  EXPECT_EQ(4u, told.size());
+}
+
+}  // namespace

@@ -132,20 +132,46 @@ TEST_F(Options, FullRoundTripAndTheConfigFolder) {
   EXPECT_NE(std::string::npos, text.find("<other />"));
 }
 
-TEST_F(Options, LongFaceNameAndTextsCutAtCharacters) {
+TEST_F(Options, TextsThatDoNotFitAreRefusedBeforeWriting) {
   std::u16string folder = wst::ScratchFolder("options-long");
   std::u16string path = wst::Join(folder, u"option.xml");
   CSystemOptions o;
   o.SetDefaults();
-  // 31 characters of two bytes each: the face name keeps 15 (30 bytes).
-  std::u16string face(31, u'黑');
+  // At the limits (31 bytes of font name, 255 of text) everything comes back.
+  std::u16string face = u"a" + std::u16string(15, u'黑');
   std::memcpy(o.zasmFont.lfFaceName, face.data(), face.size() * 2);
-  o.zmlPath = u"a" + std::u16string(200, u'长');  // 401 bytes: 255 keeps 1 + 127 characters
+  o.zmlPath = u"a" + std::u16string(127, u'长');
+  ASSERT_TRUE(o.StoreRefusal().empty());
   ASSERT_TRUE(o.Save(path));
   CSystemOptions back;
   back.Load(path);
-  EXPECT_EQ(std::u16string(15, u'黑'), std::u16string(back.zasmFont.lfFaceName));
-  EXPECT_EQ(u"a" + std::u16string(127, u'长'), back.zmlPath);
+  EXPECT_EQ(face, std::u16string(back.zasmFont.lfFaceName));
+  EXPECT_EQ(o.zmlPath, back.zmlPath);
+
+  // One byte over, or a character outside the code page: refused, the
+  // file stays as it was.
+  std::string saved = wst::ReadAll(path);
+  struct Case {
+    std::u16string CSystemOptions::*field;
+    std::u16string text;
+    const char16_t* label;
+  } cases[] = {{&CSystemOptions::zmlPath, std::u16string(128, u'长'), u"中间语言编译器 中间语言编译器路径"},
+               {&CSystemOptions::zasmTipFile, u"Nuñez", u"ZASM提示配置文件名"},
+               {&CSystemOptions::dzasmLanguageFile, u"한국", u"反汇编 反汇编语言路径"}};
+  for (const Case& c : cases) {
+    CSystemOptions bad = o;
+    bad.*c.field = c.text;
+    std::u16string why = bad.StoreRefusal();
+    EXPECT_EQ(0u, why.find(c.label)) << port::ToUtf8(why);
+    EXPECT_FALSE(bad.Save(path));
+    EXPECT_EQ(saved, wst::ReadAll(path));
+  }
+  CSystemOptions bad = o;
+  std::u16string longFace(16, u'黑');
+  std::memcpy(bad.zmlFont.lfFaceName, longFace.data(), longFace.size() * 2);
+  EXPECT_EQ(0u, bad.StoreRefusal().find(u"ZML文本字体"));
+  EXPECT_FALSE(bad.Save(path));
+  EXPECT_EQ(saved, wst::ReadAll(path));
 }
 
 TEST_F(Options, MissingGroupsKeepConstructedValues) {

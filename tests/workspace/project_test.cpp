@@ -103,30 +103,34 @@ TEST(ProjectFile, WritingTwiceDuplicatesNothingAndKeepsOtherElements) {
   EXPECT_EQ(0u, back.buildRecord->Count());
 }
 
-TEST(ProjectFile, LongNameCutAtCharacterAndLongFoldersRefused) {
+TEST(ProjectFile, TextsThatDoNotFitAreRefusedNotCut) {
   std::u16string folder = wst::ScratchFolder("project-long");
   std::u16string path = wst::Join(folder, u"p.zpr");
   ASSERT_TRUE(CreateProjectFile(Ansi(path).c_str()));
   CProjectInfo info;
-  // 150 bytes whose 99th byte ends a double-byte character.
-  std::u16string name = u"a" + std::u16string(50, u'工') + std::u16string(49, u'b');
-  ASSERT_EQ(150u, Ansi(name).size());
+  // 99 bytes: stored whole.
+  std::u16string name = u"a" + std::u16string(49, u'工');
   info.SetDefaults(path, name, kProjectWindowsApp);
   ASSERT_TRUE(SaveProjectFile(info, path));
   CProjectFileData data;
   ASSERT_TRUE(ReadProjectFile(Ansi(path).c_str(), data));
-  EXPECT_EQ(99u, std::strlen(data.name));
-  EXPECT_EQ(Ansi(name).substr(0, 99), data.name);
+  EXPECT_EQ(Ansi(name), data.name);
   EXPECT_EQ(Ansi(u"<工程>.\\代码\\"), data.codeDir);
 
-  // The 99th byte would be the first half of a character: cut to 98.
-  info.name = std::u16string(48, u'a') + std::u16string(30, u'程');
-  ASSERT_TRUE(SaveProjectFile(info, path));
-  ASSERT_TRUE(ReadProjectFile(Ansi(path).c_str(), data));
-  EXPECT_EQ(98u, std::strlen(data.name));
-  if (wst::HaveProgram("iconv")) {
-    EXPECT_TRUE(wst::IsValidGbk(data.name));
+  // 100 bytes, or a character outside the code page: nothing is written.
+  std::string saved = wst::ReadAll(path);
+  for (const std::u16string& bad : {std::u16string(50, u'程'), std::u16string(u"한국 Nuñez 方案")}) {
+    info.name = bad;
+    ProjectSaveProblem problem;
+    std::string field;
+    EXPECT_FALSE(SaveProjectFile(info, path, &problem, &field));
+    EXPECT_EQ(ProjectSaveProblem::TextNotStorable, problem);
+    EXPECT_EQ(Ansi(u"工程名称"), field);
+    EXPECT_EQ(saved, wst::ReadAll(path));
+    std::u16string told = SaveProjectFileReport(info, path);
+    EXPECT_NE(std::u16string::npos, told.find(u"工程名称")) << port::ToUtf8(told);
   }
+  info.name = name;
 
   // A folder that does not fit is not stored cut: nothing is written.
   std::string before = wst::ReadAll(path);

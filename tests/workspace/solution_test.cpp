@@ -102,17 +102,18 @@ TEST(SolutionFile, ReadingEdgeCases) {
   EXPECT_FALSE(ReadSolutionFile(Ansi(path).c_str(), none));
 }
 
-TEST(SolutionFile, LongTextsCutOrRefused) {
+TEST(SolutionFile, LongTextsRefusedNotCut) {
   std::u16string folder = wst::ScratchFolder("solution-long");
   std::string path = Ansi(wst::Join(folder, u"s.zsl"));
   ASSERT_TRUE(CreateSolutionFile(path.c_str()));
   CSolutionFileData data;
-  // 120 bytes; the 99th is the first half of a character.
-  data.SetName(std::u16string(10, u'a') + std::u16string(55, u'名'));
-  EXPECT_EQ(98u, std::strlen(data.name));
-  if (wst::HaveProgram("iconv")) {
-    EXPECT_TRUE(wst::IsValidGbk(data.name));
-  }
+  // 99 bytes are stored whole; 100, or a character outside the code page,
+  // leave the name as it was.
+  std::u16string name = u"a" + std::u16string(49, u'名');
+  ASSERT_TRUE(data.SetName(name));
+  EXPECT_FALSE(data.SetName(std::u16string(10, u'a') + std::u16string(45, u'名')));
+  EXPECT_FALSE(data.SetName(u"한국 Nuñez 方案"));
+  EXPECT_EQ(Ansi(name), data.name);
   ASSERT_TRUE(WriteSolutionFile(path.c_str(), data));
   CSolutionFileData back;
   ASSERT_TRUE(ReadSolutionFile(path.c_str(), back));
@@ -125,6 +126,7 @@ TEST(SolutionFile, LongTextsCutOrRefused) {
   EXPECT_STREQ("..\\p.zpr", e.path);
   EXPECT_TRUE(e.SetPath(std::u16string(259, u'x')));
   EXPECT_FALSE(e.SetPath(std::u16string(260, u'x')));
+  EXPECT_FALSE(e.SetPath(u".\\한국\\p.zpr"));
 }
 
 }  // namespace

@@ -58,14 +58,14 @@ std::u16string Join(const std::u16string& folder, const std::u16string& name) {
 
 int NewSolution(const char* folderArg, const char* nameArg) {
   std::u16string name = Arg(nameArg);
+  CSolutionFileData data;
+  if (!data.SetName(name)) return Fail("the solution file cannot hold the name " + U8(name));
   std::u16string folder = Join(ArgPath(folderArg), name);
   if (!port::CreateFolderPath(folder)) return Fail("cannot create the folder " + U8(folder));
   std::u16string path = Join(folder, name + u".zsl");
   if (port::FileExists(path)) return Fail(U8(path) + " exists already");
   std::string ansi = ToAnsiString(path);
   if (!CreateSolutionFile(ansi.c_str())) return Fail("cannot create " + U8(path));
-  CSolutionFileData data;
-  data.SetName(name);
   if (!WriteSolutionFile(ansi.c_str(), data)) return Fail("cannot write " + U8(path));
   std::printf("%s\n", port::NativePath(path).c_str());
   return 0;

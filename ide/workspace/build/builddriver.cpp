@@ -56,7 +56,11 @@ std::u16string BuildDriver::FromProgramFolder(const std::u16string& path) {
 void BuildDriver::End() { host_.PrintOutput(u"\n---------完成---------\n"); }
 
 void BuildDriver::SaveIfChanged(CProjectInfo& project) {
-  if (buildRecordChanged_) SaveProjectFile(project, project.projectFilePath);
+  if (!buildRecordChanged_) return;
+  // The build record lives in the project file: a save that fails is told
+  // where the build speaks.
+  std::u16string why = SaveProjectFileReport(project, project.projectFilePath);
+  if (!why.empty()) host_.PrintOutput(why + u"\n");
 }
 
 void BuildDriver::BuildSteps(CProjectInfo& project, bool debug, bool run) {

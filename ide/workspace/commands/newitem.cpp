@@ -1,5 +1,7 @@
 #include "ide/workspace/commands/newitem.h"
 
+#include "ide/workspace/model/solution.h"
+#include "ide/workspace/model/storedtext.h"
 #include "port/fs.h"
 
 namespace zcmd {
@@ -37,10 +39,18 @@ NewItemCheck Fail(std::u16string message, NewItemFocus focus) {
 }
 
 // Solutions and projects: a folder named after the item holds its file.
-NewItemCheck ValidateContainer(const std::u16string& path, const std::u16string& name, bool project) {
+NewItemCheck ValidateContainer(const std::u16string& path, const std::u16string& name, bool project,
+                               const std::u16string& solutionPath) {
   if (name.empty()) return Fail(project ? u"工程名称不能为空" : u"方案名称不能为空", NewItemFocus::Name);
+  std::u16string why = ItemNameRefusal(name, project ? u"工程名称" : u"方案名称");
+  if (!why.empty()) return Fail(why, NewItemFocus::Name);
   if (path.empty()) return Fail(project ? u"工程文件路径不能为空" : u"方案文件路径不能为空", NewItemFocus::Path);
   std::u16string folder = JoinPath(path, name);
+  // Everything the files cannot hold is refused before anything is made.
+  std::u16string planned = folder + u"\\" + name + (project ? u".zpr" : u".zsl");
+  why = FilePathRefusal(planned, project ? u"工程文件路径" : u"方案文件路径");
+  if (why.empty() && project && !solutionPath.empty()) why = ProjectEntryRefusal(solutionPath, planned);
+  if (!why.empty()) return Fail(why, NewItemFocus::Path);
   if (!port::FolderExists(folder) && !port::CreateFolderPath(folder))
     return Fail(folder + u" 文件夹创建失败", NewItemFocus::Path);
   std::u16string file = folder + u"\\" + name + (project ? u".zpr" : u".zsl");
@@ -109,9 +119,10 @@ std::u16string DefaultNewItemFolder(const std::u16string& documents, const std::
   return {};
 }
 
-NewItemCheck ValidateNewItem(int kind, const std::u16string& path, const std::u16string& name) {
-  if (kind == 100) return ValidateContainer(path, name, false);
-  if (kind >= 101 && kind <= 104) return ValidateContainer(path, name, true);
+NewItemCheck ValidateNewItem(int kind, const std::u16string& path, const std::u16string& name,
+                             const std::u16string& solutionPath) {
+  if (kind == 100) return ValidateContainer(path, name, false, solutionPath);
+  if (kind >= 101 && kind <= 104) return ValidateContainer(path, name, true, solutionPath);
   if (kind >= 105 && kind <= 109) return ValidateFile(kind, path, name);
   return NewItemCheck{};
 }

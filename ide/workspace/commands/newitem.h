@@ -30,8 +30,12 @@ struct NewItemCheck {
 
 // Validates kind (100 solution, 101-104 project, 105-109 file) with the
 // folder path and the name, creating a solution's or project's folder and a
-// project's four subfolders as the dialog does.
-NewItemCheck ValidateNewItem(int kind, const std::u16string& path, const std::u16string& name);
+// project's four subfolders as the dialog does. A name or path the
+// solution and project files cannot hold (see storedtext.h), and a
+// project whose path the solution at solutionPath (when given) cannot
+// hold, are refused with the reason before any folder is made.
+NewItemCheck ValidateNewItem(int kind, const std::u16string& path, const std::u16string& name,
+                             const std::u16string& solutionPath = std::u16string());
 
 // The folder a new solution starts in when neither the caller nor the
 // history gives one: the user's documents folder, else the current folder;

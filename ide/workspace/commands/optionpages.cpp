@@ -297,6 +297,18 @@ void OptionPages::CopyTo(CSystemOptions& o) const {
          o.zasmAutoSave);
 }
 
+std::u16string OptionPages::StoreRefusal() const {
+  CSystemOptions typed;
+  CopyTo(typed);
+  return typed.StoreRefusal();
+}
+
+std::u16string LinkPropertyPage::StoreRefusal() const {
+  CProjectInfo typed;
+  CopyTo(typed);
+  return ProjectStoreRefusal(typed);
+}
+
 void LinkPropertyPage::CopyFrom(const CProjectInfo& p) {
   m_codeDir = p.codeDir;
   m_resourceDir = p.resourceDir;

@@ -111,6 +111,9 @@ class OptionPages {
   bool AnyPageChanged();
   // The copy back after OK (the update flag as 0 or 1).
   void CopyTo(CSystemOptions& options) const;
+  // After StoreValues: the first value the option file cannot hold, as a
+  // message; empty when all fit.
+  std::u16string StoreRefusal() const;
 };
 
 // The project properties' only page ("链接器", template 376).
@@ -124,6 +127,9 @@ class LinkPropertyPage : public GridPage {
   int IconId() const override { return 329; }
   void CopyFrom(const CProjectInfo& project);
   void CopyTo(CProjectInfo& project) const;
+  // After StoreValues: the first folder or path the project file cannot
+  // hold, as a message; empty when all fit.
+  std::u16string StoreRefusal() const;
 
  protected:
   void AddItems(zfw::CMFCPropertyGridCtrl& grid) override;

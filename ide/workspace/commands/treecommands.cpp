@@ -1,6 +1,7 @@
 #include "ide/workspace/commands/treecommands.h"
 
 #include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/storedtext.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -101,6 +102,17 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
     return r;
   }
   const std::u16string& t = *text;
+  // The solution's and project's names live in their files: what the files
+  // cannot hold is refused here, the editing open again.
+  if (KindOf(item) == zshell::kItemSolution || KindOf(item) == zshell::kItemProject) {
+    std::u16string why =
+        StoredTextRefusal(t, kStoredNameBytes, KindOf(item) == zshell::kItemSolution ? u"方案名称" : u"工程名称");
+    if (!why.empty()) {
+      ui_.Message(why);
+      r.restart = true;
+      return r;
+    }
+  }
   switch (KindOf(item)) {
     case zshell::kItemSolution: {
       if (t != oldLabel_) {

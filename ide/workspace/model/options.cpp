@@ -4,6 +4,7 @@
 
 #include "foundation/xmlenvelope.h"
 #include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/storedtext.h"
 #include "ide/workspace/model/xmlfields.h"
 #include "ide/workspace/model/xmlnames.h"
 #include "port/fs.h"
@@ -13,8 +14,8 @@ using namespace xmlnames;
 
 namespace {
 
-const size_t kTextLimit = 255;
-const size_t kFaceLimit = 31;
+const size_t kTextLimit = kOptionTextBytes;
+const size_t kFaceLimit = kOptionFaceBytes;
 
 const ColorRef kZasmColorDefaults[21] = {0,        0,        0x008000, 0x008000, 0xFF8000, 0xFF8000, 0x4000BB,
                                          0x4000BB, 0x4000BB, 0x4000BB, 0x4000BB, 0x808000, 0xF60783, 0xF60783,
@@ -84,15 +85,15 @@ const TextGroup kLinkerGroup = {kLinkerTag, {kLinkerPathTag, nullptr}, {&CSystem
 const TextGroup kDisassemblerGroup = {kDisassemblerTag, {kDisassemblerPathTag, kDisassemblerLanguageTag},
                                       {&CSystemOptions::dzasmPath, &CSystemOptions::dzasmLanguageFile}};
 
+// A missing element leaves the field as it is; an empty one empties it.
 std::u16string ReadText(TiXmlElement* element, const std::u16string& old) {
+  if (!element) return old;
   const char* text = xmlfields::FirstText(element);
-  if (!element || !text) return old;
-  return ToWideString(port::CutAtCharacter(text, kTextLimit).c_str());
+  return ToWideString(port::CutAtCharacter(text ? text : "", kTextLimit).c_str());
 }
 
-std::string StoredText(const std::u16string& text) {
-  return port::CutAtCharacter(port::ToSystemCodePage(text), kTextLimit);
-}
+// Save refuses a text that does not fit before anything is written.
+std::string StoredText(const std::u16string& text) { return port::ToSystemCodePage(text); }
 
 void LoadTextGroup(TiXmlElement* options, const TextGroup& g, CSystemOptions& o) {
   TiXmlElement* group = xmlfields::First(options, g.group);
@@ -131,7 +132,8 @@ void LoadEditor(TiXmlElement* options, EditorFields e) {
     for (int i = 0; i < 13; ++i) {
       int value = GetXmlIntAttribute(font, Name(e.prefix, kFontAttributes[i]).c_str());
       if (int32_t* field = FontInt(*e.font, i)) *field = value;
-      else *FontByte(*e.font, i) = static_cast<uint8_t>(value & 0xFF);
+      else if (value >= 0 && value <= 0xFF) *FontByte(*e.font, i) = static_cast<uint8_t>(value);
+      // A byte field out of its range keeps its value rather than its low byte.
     }
     if (const char* face = xmlfields::FirstText(font))
       SetFaceName(*e.font, ToWideString(port::CutAtCharacter(face, kFaceLimit).c_str()));
@@ -150,7 +152,7 @@ void SaveEditor(TiXmlElement* options, EditorFields e) {
   TiXmlElement* colors = xmlfields::Append(group, Name(e.prefix, kSyntaxColorSuffix).c_str());
   for (int i = 0; i < e.colorCount; ++i)
     colors->SetAttribute(Name(e.prefix, e.colorSuffixes[i]).c_str(), static_cast<int>(e.colors[i]));
-  std::string face = port::CutAtCharacter(port::ToSystemCodePage(FaceName(*e.font)), kFaceLimit);
+  std::string face = port::ToSystemCodePage(FaceName(*e.font));
   TiXmlElement* font = xmlfields::AppendText(group, Name(e.prefix, kFontSuffix).c_str(), face);
   for (int i = 0; i < 13; ++i) {
     int value = FontInt(*e.font, i) ? *FontInt(*e.font, i) : *FontByte(*e.font, i);
@@ -216,7 +218,30 @@ void CSystemOptions::Load(const std::u16string& path) {
   LoadTextGroup(options, kDisassemblerGroup, *this);
 }
 
+std::u16string CSystemOptions::StoreRefusal() const {
+  CSystemOptions& self = const_cast<CSystemOptions&>(*this);  // the field views only read here
+  auto label = [](const char* prefix, const char* suffix) { return ToWideString(Name(prefix, suffix).c_str()); };
+  for (const TextGroup* g : {&kAssemblerGroup, &kZmlGroup, &kLinkerGroup, &kDisassemblerGroup})
+    for (int i = 0; i < 2 && g->tags[i]; ++i) {
+      // The group names the program: "汇编器 语言路径".
+      std::u16string why = StoredTextRefusal(this->*g->fields[i], kTextLimit,
+                                             label("", g->group) + u" " + label("", g->tags[i]));
+      if (!why.empty()) return why;
+    }
+  for (bool zasm : {true, false}) {
+    EditorFields e = Editor(self, zasm);
+    for (int i = 0; i < 5; ++i) {
+      std::u16string why = StoredTextRefusal(*e.files[i], kTextLimit, label(e.prefix, kFileSuffixes[i]));
+      if (!why.empty()) return why;
+    }
+    std::u16string why = StoredTextRefusal(FaceName(*e.font), kFaceLimit, label(e.prefix, kFontSuffix));
+    if (!why.empty()) return why;
+  }
+  return {};
+}
+
 bool CSystemOptions::Save(const std::u16string& path) const {
+  if (!StoreRefusal().empty()) return false;
   // The path is used whole: a cut path would name another file.
   std::string ansi = port::ToSystemCodePage(path);
   std::u16string folder = GetDirectoryPart(path);

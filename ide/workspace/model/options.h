@@ -48,7 +48,12 @@ struct CSystemOptions {
   // gives the defaults. Groups missing from a valid file leave their fields
   // as they are.
   void Load(const std::u16string& path);
+  // The first text the file cannot hold (a text over 255 bytes or a font
+  // name over 31, in the system code page, or a character outside it), as
+  // a message for the user; empty when every text fits.
+  std::u16string StoreRefusal() const;
   // Writes the record into the file, replacing a foreign file and creating
-  // a missing folder above it. The result of the save.
+  // a missing folder above it. The result of the save; nothing is written
+  // (false) when StoreRefusal names a text.
   bool Save(const std::u16string& path) const;
 };

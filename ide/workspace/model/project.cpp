@@ -4,6 +4,7 @@
 
 #include "foundation/xmlenvelope.h"
 #include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/storedtext.h"
 #include "ide/workspace/model/xmlfields.h"
 #include "ide/workspace/model/xmlnames.h"
 #include "port/fs.h"
@@ -131,8 +132,28 @@ auto TextSlot(Data& d, int slot) -> decltype(&d.codeDir[0]) {
   }
 }
 
-std::string TrimmedAnsi(const std::u16string& text, size_t maxBytes) {
-  return port::CutAtCharacter(port::ToSystemCodePage(text), maxBytes);
+// True when the file can hold the build-record entry whole.
+bool StorableRecordEntry(const CBuildRecord& br, size_t i) {
+  for (const std::u16string* text : {&br.FileName(i), &br.SourceTime(i), &br.ObjectTime(i)})
+    if (CheckStoredText(*text, kStoredPathBytes).problem != StoredTextProblem::None) return false;
+  return true;
+}
+
+// The model's texts with the file's limits and the labels of the messages.
+struct ProjectText {
+  int slot;  // kSlotCount for the name
+  const std::u16string* text;
+  size_t limit;
+  const char16_t* label;
+};
+std::vector<ProjectText> ProjectTexts(const CProjectInfo& info) {
+  return {{kSlotCount, &info.name, kStoredNameBytes, u"工程名称"},
+          {kSlotCode, &info.codeDir, kStoredPathBytes, u"代码目录"},
+          {kSlotResource, &info.resourceDir, kStoredPathBytes, u"资源目录"},
+          {kSlotDebugDir, &info.debugIntermediateDir, kStoredPathBytes, u"调试中间文件输出目录"},
+          {kSlotDebugTarget, &info.debugTargetPath, kStoredPathBytes, u"调试执行文件路径"},
+          {kSlotReleaseDir, &info.releaseIntermediateDir, kStoredPathBytes, u"纯净中间文件输出目录"},
+          {kSlotReleaseTarget, &info.releaseTargetPath, kStoredPathBytes, u"纯净执行文件路径"}};
 }
 
 }  // namespace
@@ -160,10 +181,13 @@ bool WriteProjectFile(const char* path, const CProjectFileData& data) {
   TiXmlElement* record = xmlfields::Append(props.get(), kBuildRecordTag);
   if (CBuildRecord* br = data.buildRecord) {
     for (size_t i = 0; i < br->Count(); ++i) {
+      // An entry stored cut or with '?' would never match its file again:
+      // the file would gain one such entry per build.
+      if (!StorableRecordEntry(*br, i)) continue;
       TiXmlElement* item = xmlfields::Append(record, kBuildRecordItemTag);
-      xmlfields::AppendText(item, kBuildFileNameTag, TrimmedAnsi(br->FileName(i), 259));
-      xmlfields::AppendText(item, kBuildFileTimeTag, TrimmedAnsi(br->SourceTime(i), 259));
-      xmlfields::AppendText(item, kBuildObjectTimeTag, TrimmedAnsi(br->ObjectTime(i), 259));
+      xmlfields::AppendText(item, kBuildFileNameTag, port::ToSystemCodePage(br->FileName(i)));
+      xmlfields::AppendText(item, kBuildFileTimeTag, port::ToSystemCodePage(br->SourceTime(i)));
+      xmlfields::AppendText(item, kBuildObjectTimeTag, port::ToSystemCodePage(br->ObjectTime(i)));
     }
   }
 
@@ -209,21 +233,19 @@ bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, Proje
                      std::string* field) {
   if (problem) *problem = ProjectSaveProblem::None;
   CProjectFileData data;
-  const std::u16string* texts[kSlotCount] = {&info.codeDir,         &info.resourceDir,    nullptr,
-                                             nullptr,               &info.debugIntermediateDir, &info.debugTargetPath,
-                                             &info.releaseIntermediateDir, &info.releaseTargetPath};
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (!texts[slot]) continue;
-    bool cut = false;
-    CopyToAnsiBuffer(260, *texts[slot], TextSlot(data, slot), &cut);
-    if (cut) {
-      // A cut folder would point somewhere else: store nothing.
-      if (problem) *problem = ProjectSaveProblem::PathTooLong;
-      if (field) *field = kLinkerTags[slot];
-      return false;
-    }
+  for (const ProjectText& t : ProjectTexts(info)) {
+    StoredTextCheck check = CheckStoredText(*t.text, t.limit);
+    if (check.problem == StoredTextProblem::None) continue;
+    // A cut folder would point somewhere else, a '?' names no file: store nothing.
+    if (problem)
+      *problem = check.problem == StoredTextProblem::TooLong && t.slot != kSlotCount ? ProjectSaveProblem::PathTooLong
+                                                                                     : ProjectSaveProblem::TextNotStorable;
+    if (field) *field = t.slot == kSlotCount ? kProjectNameTag : kLinkerTags[t.slot];
+    return false;
   }
   CopyToAnsiBuffer(sizeof data.name, info.name, data.name);
+  for (const ProjectText& t : ProjectTexts(info))
+    if (t.slot != kSlotCount) CopyToAnsiBuffer(260, *t.text, TextSlot(data, t.slot));
   data.programType = info.programType;
   data.subsystem = info.subsystem;
   data.buildRecord = info.buildRecord.get();
@@ -231,6 +253,22 @@ bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, Proje
   bool ok = WriteProjectFile(port::ToSystemCodePage(path).c_str(), data);
   if (!ok && problem) *problem = ProjectSaveProblem::WriteFailed;
   return ok;
+}
+
+std::u16string ProjectStoreRefusal(const CProjectInfo& info) {
+  for (const ProjectText& t : ProjectTexts(info)) {
+    std::u16string why = StoredTextRefusal(*t.text, t.limit, t.label);
+    if (!why.empty()) return why;
+  }
+  return {};
+}
+
+std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16string& path) {
+  std::u16string why = ProjectStoreRefusal(info);
+  if (why.empty() && SaveProjectFile(info, path)) return {};
+  std::u16string head = u"工程文件 " + path + u" 没有保存：";
+  if (!why.empty()) return head + why;
+  return head + u"文件无法写入（不存在、不是工程文件或磁盘拒绝写入）。";
 }
 
 bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info) {

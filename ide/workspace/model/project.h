@@ -107,15 +107,23 @@ bool ReadProjectFile(const char* path, CProjectFileData& data);
 // Why SaveProjectFile wrote nothing.
 enum class ProjectSaveProblem {
   None,
-  PathTooLong,  // a folder or output path does not fit in the file's 259 bytes
-  WriteFailed   // the file is missing, of another type, or cannot be saved
+  PathTooLong,      // a folder or output path does not fit in the file's 259 bytes
+  TextNotStorable,  // the name is over 99 bytes, or a text holds a character outside the system code page
+  WriteFailed       // the file is missing, of another type, or cannot be saved
 };
-// Converts the model and stores it into the project file at path. A stored
-// folder or output path that does not fit is never written cut: nothing is
-// written and *problem says PathTooLong (with the field's element name in
-// *field, system code page). The name is cut to 99 bytes.
+// Converts the model and stores it into the project file at path. A text
+// the file cannot hold is never written cut or with '?': nothing is written
+// and *problem says why (with the field's element name in *field, system
+// code page). Build-record entries whose file name the file cannot hold are
+// kept in memory only, so that the file does not gain an entry per build.
 bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, ProjectSaveProblem* problem = nullptr,
                      std::string* field = nullptr);
+// The first text of the model the project file cannot hold, as a message
+// for the user; empty when every text fits.
+std::u16string ProjectStoreRefusal(const CProjectInfo& info);
+// SaveProjectFile with its failure told as a message for the user; empty
+// when the file was saved.
+std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16string& path);
 // Reads the project file at path into a model with a new build record.
 // false, model unchanged, when ReadProjectFile fails.
 bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info);

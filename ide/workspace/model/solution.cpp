@@ -4,9 +4,11 @@
 
 #include "foundation/xmlenvelope.h"
 #include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/storedtext.h"
 #include "ide/workspace/model/xmlfields.h"
 #include "ide/workspace/model/xmlnames.h"
 #include "port/fs.h"
+#include "port/port.h"
 
 using namespace xmlnames;
 
@@ -21,13 +23,30 @@ void CopyField(char (&field)[N], const char* text) {
 
 }  // namespace
 
-bool CSolutionProjectEntry::SetPath(const std::u16string& projectPath) {
-  char buffer[sizeof path];
-  bool cut = false;
-  CopyToAnsiBuffer(sizeof buffer, projectPath, buffer, &cut);
-  if (cut) return false;
-  std::memcpy(path, buffer, sizeof path);
+namespace {
+
+// Copies a text the field holds whole; false, field unchanged, otherwise.
+template <size_t N>
+bool StoreWhole(char (&field)[N], const std::u16string& text) {
+  if (CheckStoredText(text, N - 1).problem != StoredTextProblem::None) return false;
+  std::string bytes = port::ToSystemCodePage(text);
+  std::memcpy(field, bytes.data(), bytes.size());
+  field[bytes.size()] = '\0';
   return true;
+}
+
+}  // namespace
+
+bool CSolutionProjectEntry::SetPath(const std::u16string& projectPath) { return StoreWhole(path, projectPath); }
+
+std::u16string ProjectEntryRefusal(const std::u16string& solutionPath, const std::u16string& projectPath) {
+  std::u16string rel = projectPath;
+  MakeRelativePath(solutionPath, rel);
+  return StoredTextRefusal(rel, kStoredPathBytes, u"工程文件在方案中的路径 " + rel + u" ");
+}
+
+std::u16string FilePathRefusal(const std::u16string& path, const std::u16string& label) {
+  return StoredTextRefusal(path, kStoredPathBytes, label + u" " + path + u" ");
 }
 
 bool CSolutionFileData::PopProject(CSolutionProjectEntry& entry) {
@@ -37,7 +56,7 @@ bool CSolutionFileData::PopProject(CSolutionProjectEntry& entry) {
   return true;
 }
 
-void CSolutionFileData::SetName(const std::u16string& newName) { CopyToAnsiBuffer(sizeof name, newName, name); }
+bool CSolutionFileData::SetName(const std::u16string& newName) { return StoreWhole(name, newName); }
 
 CSolutionFileData* NewSolutionFileData() { return new CSolutionFileData(); }
 

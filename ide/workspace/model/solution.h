@@ -9,8 +9,9 @@ struct CSolutionProjectEntry {
   char path[260] = {};  // relative to the solution's folder, or absolute
   bool expanded = false;
 
-  // Stores a project path. A path that does not fit in 259 bytes is not
-  // stored cut: the entry stays unchanged and the result is false.
+  // Stores a project path. A path that does not fit in 259 bytes or holds
+  // a character outside the system code page is not stored cut or with
+  // '?': the entry stays unchanged and the result is false.
   bool SetPath(const std::u16string& projectPath);
 };
 
@@ -24,9 +25,19 @@ struct CSolutionFileData {
   // Moves the first entry out; false when there is none.
   bool PopProject(CSolutionProjectEntry& entry);
   void AppendProject(const CSolutionProjectEntry& entry) { projects.push_back(entry); }
-  // Stores the solution name, cut to 99 bytes at a character boundary.
-  void SetName(const std::u16string& newName);
+  // Stores the solution name. A name the file cannot hold (over 99 bytes,
+  // or a character outside the system code page) leaves the field
+  // unchanged and the result is false.
+  bool SetName(const std::u16string& newName);
 };
+
+// Why a project at projectPath cannot be an entry of the solution at
+// solutionPath (its path relative to the solution's folder does not fit the
+// entry); empty when it can.
+std::u16string ProjectEntryRefusal(const std::u16string& solutionPath, const std::u16string& projectPath);
+// Why a solution or project file cannot be at path (the files name each
+// other by system-code-page paths of at most 259 bytes); empty when it can.
+std::u16string FilePathRefusal(const std::u16string& path, const std::u16string& label);
 
 CSolutionFileData* NewSolutionFileData();
 // Frees the record and clears the caller's pointer.

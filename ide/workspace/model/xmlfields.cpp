@@ -1,5 +1,7 @@
 #include "ide/workspace/model/xmlfields.h"
 
+#include "ide/workspace/model/storedtext.h"
+
 namespace xmlfields {
 
 TiXmlElement* First(TiXmlNode* parent, const char* name) {
@@ -32,7 +34,11 @@ void ClearChildren(TiXmlElement* element) { element->Clear(); }
 
 void SetText(TiXmlElement* element, const std::string& text) {
   element->Clear();
-  if (!text.empty()) element->LinkEndChild(new TiXmlText(text.c_str()));
+  if (text.empty()) return;
+  auto* node = new TiXmlText(text.c_str());
+  // A reader drops a text node of white space only; a CDATA section keeps it.
+  if (IsBlankText(text)) node->SetCDATA(true);
+  element->LinkEndChild(node);
 }
 
 std::string Decimal(long long value) { return std::to_string(value); }

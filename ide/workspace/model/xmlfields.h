@@ -19,7 +19,8 @@ TiXmlElement* AppendText(TiXmlNode* parent, const char* name, const std::string&
 TiXmlElement* Append(TiXmlNode* parent, const char* name);
 // Removes every child of the element.
 void ClearChildren(TiXmlElement* element);
-// Replaces the element's content by one text (none for an empty text).
+// Replaces the element's content by one text (none for an empty text; a
+// CDATA section for white space only, which reads back as it was).
 void SetText(TiXmlElement* element, const std::string& text);
 // Decimal text of a number.
 std::string Decimal(long long value);

@@ -5,6 +5,7 @@
 
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/solution.h"
+#include "ide/workspace/model/storedtext.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "port/fs.h"
 
@@ -299,9 +300,12 @@ void CSolutionTree::OpenItem(TreeItem* item) {
     docs_->ShellOpen(item->data->fullPath);
 }
 
-void CSolutionTree::SaveProjectOfItem(TreeItem* item) {
-  if (!item || !item->data || item->data->kind != kItemProject || !item->data->project) return;
-  SaveProjectFile(*item->data->project, item->data->project->projectFilePath);
+bool CSolutionTree::SaveProjectOfItem(TreeItem* item) {
+  if (!item || !item->data || item->data->kind != kItemProject || !item->data->project) return true;
+  std::u16string why = SaveProjectFileReport(*item->data->project, item->data->project->projectFilePath);
+  if (why.empty()) return true;
+  TellSaveFailed(why);
+  return false;
 }
 
 void CSolutionTree::SaveAllProjects() {
@@ -395,11 +399,15 @@ void CFileViewModel::ForgetUnreadProjects() {
   for (const UnreadProject& p : UnreadProjects()) tree_.RemoveItem(p.item);
 }
 
-void CFileViewModel::SaveSolution() {
+bool CFileViewModel::SaveSolution() {
   TreeItem* s = tree_.SolutionItem();
-  if (!s) return;
+  if (!s) return true;
+  const std::u16string head = u"方案文件 " + s->data->fullPath + u" 没有保存：";
   CSolutionFileData data;
-  data.SetName(s->data->name);
+  if (!data.SetName(s->data->name)) {
+    tree_.TellSaveFailed(head + StoredTextRefusal(s->data->name, kStoredNameBytes, u"方案名称"));
+    return false;
+  }
   // The unavailable projects go back where they stand in the tree, as the
   // file held them, with the start-up choice when no other project took it.
   int written = 0, startup = -1;
@@ -415,7 +423,11 @@ void CFileViewModel::SaveSolution() {
     std::u16string rel = p->data->fullPath;
     MakeRelativePath(s->data->fullPath, rel);
     CSolutionProjectEntry entry;
-    if (!entry.SetPath(rel)) continue;
+    if (!entry.SetPath(rel)) {
+      // Left out, the project would be gone at the next opening.
+      tree_.TellSaveFailed(head + ProjectEntryRefusal(s->data->fullPath, p->data->fullPath));
+      return false;
+    }
     entry.expanded = p->expanded;
     if (p.get() == tree_.m_startupProjectItem) startup = written;
     data.AppendProject(entry);
@@ -423,8 +435,12 @@ void CFileViewModel::SaveSolution() {
   }
   // No start-up project: the number of projects, as the file expects.
   data.startupIndex = startup >= 0 ? startup : written;
-  std::string ansiPath = ToAnsiString(s->data->fullPath);
-  WriteSolutionFile(ansiPath.c_str(), data);
+  std::u16string why = FilePathRefusal(s->data->fullPath, u"方案文件路径");
+  if (why.empty() && !WriteSolutionFile(ToAnsiString(s->data->fullPath).c_str(), data))
+    why = u"文件无法写入（不存在、不是方案文件或磁盘拒绝写入）。";
+  if (why.empty()) return true;
+  tree_.TellSaveFailed(head + why);
+  return false;
 }
 
 bool CFileViewModel::CloseSolution(DocumentHost* docs) {

@@ -4,6 +4,7 @@
 // control on Windows mirrors it through a TreeSink; tests read it directly.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,8 +103,16 @@ class CSolutionTree {
   // A project added to a solution that has no start-up project becomes it.
   void SetStartupProjectIfNone(TreeItem* item);
   void OpenItem(TreeItem* item);
-  void SaveProjectOfItem(TreeItem* item);
+  // Saves the item's project file; a save that fails is told through
+  // m_saveFailed and answers false.
+  bool SaveProjectOfItem(TreeItem* item);
   void SaveAllProjects();
+  // Tells the user of a solution or project save that did not happen (the
+  // message names the file and the reason). Unset: nothing is shown.
+  std::function<void(const std::u16string&)> m_saveFailed;
+  void TellSaveFailed(const std::u16string& message) const {
+    if (m_saveFailed) m_saveFailed(message);
+  }
 
   void Select(TreeItem* item);
   void Expand(TreeItem* item, bool expanded);
@@ -132,7 +141,9 @@ class CFileViewModel {
   explicit CFileViewModel(CSolutionTree& tree) : tree_(tree) {}
   // False only when the solution item cannot be inserted.
   bool OpenSolution(const std::u16string& path);
-  void SaveSolution();
+  // Writes the solution file; a save that fails, or a project entry the file
+  // cannot hold, writes nothing and is told through the tree's m_saveFailed.
+  bool SaveSolution();
   // Asks about modified documents of the solution first; false (and the
   // solution stays open) when the user cancels.
   bool CloseSolution(DocumentHost* docs);

@@ -165,7 +165,8 @@ void EndDragImage(Explorer& e, HWND tree) {
 }
 
 void NewSolution(CFileView& v, const std::wstring& path, const std::wstring& name) {
-  std::string ansi = port::CutAtCharacter(ToAnsiString(zfw::U(path)), 259);
+  // The dialog refused a path the file cannot be at: it is used whole.
+  std::string ansi = ToAnsiString(zfw::U(path));
   if (!CreateSolutionFile(ansi.c_str())) {
     zfw::AfxMessageBox(v.m_hWnd, path + L"方案创建失败");
     return;
@@ -186,8 +187,8 @@ void NewProject(CFileView& v, const std::wstring& name, const std::wstring& path
   auto model = std::make_unique<CProjectInfo>();
   model->SetDefaults(zfw::U(path), zfw::U(name), kind);
   model->buildRecord = std::make_unique<CBuildRecord>();
-  SaveProjectFile(*model, zfw::U(path));
   v.m_tree.AttachProjectInfo(item, std::move(model));
+  v.m_tree.SaveProjectOfItem(item);
   v.m_tree.SetStartupProjectIfNone(item);
   v.m_model.SaveSolution();
 }
@@ -202,6 +203,7 @@ void CreateFileWithText(CFileView& v, const std::wstring& path, const std::wstri
 void NewItem(CFileView& v, int kind, const wchar_t* folder, const wchar_t* name, bool history) {
   CDlgAddNewItemManager dlg;
   dlg.Init(kind, folder, name, history);
+  if (TreeItem* s = v.m_tree.SolutionItem()) dlg.m_solutionPath = zfw::W(s->data->fullPath);
   if (dlg.DoModal(GetMainFrame()->m_hWnd) != IDOK) return;
   if (dlg.m_kind == 100) NewSolution(v, dlg.m_resultPath, dlg.m_name);
   else if (dlg.m_kind >= 101 && dlg.m_kind <= 104) NewProject(v, dlg.m_name, dlg.m_resultPath, dlg.m_kind);
@@ -222,6 +224,7 @@ void AddExistingProject(CFileView& v) {
   ofn.lpstrTitle = L"添加工程";
   ofn.lpstrInitialDir = folder.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  HWND owner = GetMainFrame()->m_hWnd;
 #ifdef ZLIDE_TEST_HOOK
   if (!g_fileDialogAnswer.empty()) {
     std::wstring answer;
@@ -236,7 +239,16 @@ void AddExistingProject(CFileView& v) {
     v.m_tree.Select(existing);
     return;
   }
-  v.m_model.AddProjectFromFile(zfw::U(buf), true);
+  // A project the solution file cannot name is refused before it joins.
+  std::u16string why = ProjectEntryRefusal(s->data->fullPath, zfw::U(buf));
+  if (!why.empty()) {
+    zfw::AfxMessageBox(owner, L"无法添加工程：" + zfw::W(why), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  if (!v.m_model.AddProjectFromFile(zfw::U(buf), true)) {
+    zfw::AfxMessageBox(owner, std::wstring(buf) + L" 工程文件无法读取", MB_OK | MB_ICONWARNING);
+    return;
+  }
   v.m_tree.SetStartupProjectIfNone(v.m_tree.FindProjectItem(zfw::U(buf)));
   v.m_model.SaveSolution();
 }
@@ -248,7 +260,7 @@ void EditProjectProperties(CFileView& v) {
   dlg.m_link.CopyFrom(*p->data->project);
   if (dlg.DoModal(GetMainFrame()->m_hWnd) != IDOK) return;
   dlg.m_link.CopyTo(*p->data->project);
-  SaveProjectFile(*p->data->project, p->data->fullPath);
+  v.m_tree.SaveProjectOfItem(p);
 }
 
 TreeItem* ItemOf(CFileView& v, HTREEITEM h) {

@@ -32,6 +32,10 @@ CFileView::~CFileView() { m_tree.SetSink(nullptr); }
 
 bool CFileView::CreatePane(HWND frame) {
   if (!Create(zfw::LoadStr(155), frame, 150)) return false;
+  // A solution or project save that did not happen is told, whoever saved.
+  m_tree.m_saveFailed = [frame](const std::u16string& why) {
+    zfw::AfxMessageBox(::IsWindow(frame) ? frame : nullptr, zfw::W(why), MB_OK | MB_ICONERROR);
+  };
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   m_toolBar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NODIVIDER,

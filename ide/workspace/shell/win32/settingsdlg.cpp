@@ -58,6 +58,11 @@ CDlgSystemOption::CDlgSystemOption() {
 
 void CDlgSystemOption::OnOK() {
   m_options.StoreValues();
+  std::u16string why = m_options.StoreRefusal();
+  if (!why.empty()) {
+    zfw::AfxMessageBox(m_hWnd, zfw::W(why), MB_OK | MB_ICONWARNING);
+    return;
+  }
   EndDialog(IDOK);
 }
 
@@ -65,6 +70,12 @@ CDlgProjectProperty::CDlgProjectProperty() { AddGridPage(m_link); }
 
 void CDlgProjectProperty::OnOK() {
   m_link.StoreValues();
+  // What the project file cannot hold is refused here, the dialog open.
+  std::u16string why = m_link.StoreRefusal();
+  if (!why.empty()) {
+    zfw::AfxMessageBox(m_hWnd, zfw::W(why), MB_OK | MB_ICONWARNING);
+    return;
+  }
   EndDialog(IDOK);
 }
 
@@ -221,7 +232,7 @@ void CDlgAddNewItemManager::OnOkClicked() {
   if (page < 0) return;
   auto* list = static_cast<CNewItemPage*>(m_sheet.GetPage(page));
   m_kind = zcmd::KindOfSelection(static_cast<zcmd::NewItemPage>(page), list->FirstSelected());
-  zcmd::NewItemCheck check = zcmd::ValidateNewItem(m_kind, zfw::U(m_path), zfw::U(m_name));
+  zcmd::NewItemCheck check = zcmd::ValidateNewItem(m_kind, zfw::U(m_path), zfw::U(m_name), zfw::U(m_solutionPath));
   if (m_kind >= 105 && m_kind <= 109 && !check.name.empty()) {
     m_name = zfw::W(check.name);
     ::SetDlgItemTextW(m_hWnd, IDC_NEW_ITEM_NAME, m_name.c_str());

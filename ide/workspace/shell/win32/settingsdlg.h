@@ -80,6 +80,7 @@ class CDlgAddNewItemManager : public zfw::CResizableDialog {
 
   int m_kind = 0;
   std::wstring m_path, m_name, m_resultPath;
+  std::wstring m_solutionPath;  // a new project's solution, whose entry must hold its path
   bool m_useHistory = true;
   zfw::CTreePropSheet m_sheet;
   CNewItemPage m_solutionPage, m_projectPage, m_filePage;
