@@ -38,6 +38,9 @@ bool IsInsnWord(int32_t c) { return (uint32_t)c >= 0x40000001u && (uint32_t)c <=
 bool IsOperator(int32_t c) { return c >= 8193 && c <= 8966 && c != kEnd; }
 int32_t Word() { return Ctx().bitMode == 16 ? 2 : 4; }
 int32_t MachineWord() { return Ctx().bitMode == 16 ? 2 : Ctx().bitMode == 64 ? 8 : 4; }
+// A near branch's displacement: rel16 in 16-bit code, rel32 in 32- and
+// 64-bit code (no jump or call takes an eight-byte displacement).
+int32_t BranchWord() { return Word(); }
 bool IsGeneralRegister(uint32_t r) {
   uint32_t c = r >> 24;
   return (c >= 0x10 && c <= 0x16) || (c >= 0x18 && c <= 0x1B);
@@ -793,7 +796,7 @@ bool ResolveImmediate(CStatement& st, const CInsnArg& arg, CImmValue& imm) {
 // function or external with its symbol.
 bool ResolveTarget(CStatement& st, const CInsnArg& arg) {
   CImmValue& imm = st.ops.imm;
-  int32_t width = st.oneByteTarget ? 1 : MachineWord();
+  int32_t width = st.oneByteTarget ? 1 : BranchWord();
   imm.size = width;
   if (!ResolveImmediate(st, arg, imm)) return false;
   if (imm.symbol == CodeSymbol(*st.root)) imm.symbol = nullptr;  // a label: the fix-up makes it relative

@@ -99,6 +99,7 @@ int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit,
                           const CClassDefine::CVar** last = nullptr);
 int32_t Word();
 int32_t MachineWord();
+int32_t BranchWord();
 
 // --- Control flow, locals, calls (function.cpp) -------------------------------
 bool GenerateBlock(CGenState& gs, CSentenceNode* block, CGenLabel* continueLabel, CGenLabel* breakLabel);

@@ -212,7 +212,8 @@ uint32_t GenerateCompare(CGenState& gs, CSentenceNode* sentence, const CComparis
     // A constant on the left: operands exchanged, the condition mirrored.
     std::swap(a, b);
     jcc = MirrorCondition(jcc);
-    st.ops.imm.size = MachineWord();
+    // At most four bytes: a 64-bit compare takes a sign-extended imm32.
+    st.ops.imm.size = Word();
   }
   st.args[0] = a;
   st.args[1] = b;
@@ -366,7 +367,7 @@ bool ParseConditionStatement(CLexWordList& list, CCodeRootNode& root, CSentenceN
 }
 
 bool EmitJump(CGenState& gs, uint32_t code, CGenLabel* label) {
-  CInsn* insn = AddGenerated(*gs.insns, code, FORM_REL, 0, 0, MachineWord(), label->offset < 0 ? 0 : label->offset);
+  CInsn* insn = AddGenerated(*gs.insns, code, FORM_REL, 0, 0, BranchWord(), label->offset < 0 ? 0 : label->offset);
   if (!insn) {
     Ctx().Record(2, nullptr);
     return false;

@@ -587,7 +587,7 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
     }
   }
   CStatement st = NewStatement(gs, sentence, sentence->firstToken);
-  st.ops.imm.size = MachineWord();
+  st.ops.imm.size = BranchWord();
   st.ops.imm.symbol = call.callee;
   st.ops.imm.Set64(0);
   if (Emit(st, kCall, FORM_REL) != 0) ok = false;

@@ -645,12 +645,17 @@ bool CCodeGenerator::GenerateFunctionCode(CFunctionNode* func) {
       if (!Append(i)) return false;
       frameUntouched_ = 0;
       if (func->hasLocals) {
-        // The frame's bottom lies frameSize below the saved EBP, the lowest
+        // The frame is the locals rounded up to a whole stack slot, so that
+        // ESP stays aligned for every push and argument in the function and
+        // in what it calls; the locals keep their places below EBP.
+        const int32_t frame = static_cast<int32_t>(std::min<int64_t>(
+            (static_cast<int64_t>(func->frameSize) + kMachineWord - 1) / kMachineWord * kMachineWord, INT32_MAX));
+        // The frame's bottom lies that far below the saved EBP, the lowest
         // touch so far; the body's first write may be a push below it.
-        frameUntouched_ = func->frameSize;
-        if (StackMovePassesPage(func->frameSize, kMachineWord)) {
-          if (!EmitFrameProbe(body, func->frameSize)) return false;
-        } else if (!EmitRI(zcode::ADD, XREG_ESP, 4, -func->frameSize, nullptr, 3)) {
+        frameUntouched_ = frame;
+        if (StackMovePassesPage(frame, kMachineWord)) {
+          if (!EmitFrameProbe(body, frame)) return false;
+        } else if (!EmitRI(zcode::ADD, XREG_ESP, 4, -frame, nullptr, 3)) {
           return false;
         }
         EmitLocalInitialData(func);

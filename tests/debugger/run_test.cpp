@@ -390,3 +390,29 @@ TEST(DebugRun, RawBreakpointsOnTheCoreAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Locals whose bytes add up to no multiple of 4 (13 in 单): the frame is
+// rounded up to a whole stack slot, the locals keep their places below EBP,
+// and the locals pane reads each of them there.
+TEST(DebugRun, LocalsOfAFrameRoundedUpToAStackSlot) {
+  std::string out =
+      RunZdbg(Options("bytelocals", {"bytelocals.zmp:16", "bytelocals.zmp:25"}, "locals;regs;c;locals;regs;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"bytelocals.zmp:16", "bytelocals.zmp:25"})) << out;
+  for (const char* local : {"local a = 3\n", "local b = 300\n", "local c = [7, 0, 9]\n", "local r = 302\n",
+                            "local d = 4\n", "local x = 5\n", "local t = 302\n", "local y = 6\n", "local u = 302\n"})
+    EXPECT_TRUE(Has(out, local)) << local << out;
+  // ESP on a whole stack slot at both stops, 16 bytes below EBP in 单.
+  std::regex re("ESP=([0-9A-F]{8}) EBP=([0-9A-F]{8})");
+  std::vector<std::pair<uint32_t, uint32_t>> frames;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), re); it != std::sregex_iterator(); ++it)
+    frames.push_back({static_cast<uint32_t>(std::stoul((*it)[1], nullptr, 16)),
+                      static_cast<uint32_t>(std::stoul((*it)[2], nullptr, 16))});
+  ASSERT_EQ(2u, frames.size()) << out;
+  EXPECT_EQ(16u, frames[0].second - frames[0].first);
+  for (const auto& [esp, ebp] : frames) EXPECT_EQ(0u, esp % 4) << out;
+  EXPECT_TRUE(Has(out, "exit code 302")) << out;
+}
+
+}  // namespace

@@ -21,15 +21,13 @@ std::string Triple(int mode) {
 
 // Block k's functions: b<k> calling a<k>, which comes after it (a call the
 // fix-up pass resolves once every block is coded), and a<k> with two
-// parameters. Outside 64-bit code a<k> holds a loop too, so that the fix-up
-// pass meets jumps of each mode. (Generated jumps in 64-bit code take an
-// eight-byte displacement, which no jump has.)
+// parameters and a loop, so that the fix-up pass meets jumps of each mode.
 std::string BlockText(int k, int mode) {
   const std::string w = mode == 16 ? "2°" : "4°";
   const std::string acc = mode == 16 ? "AX" : "EAX";
   const std::string cnt = mode == 16 ? "CX" : "ECX";
   const std::string n = std::to_string(k);
-  const std::string loop = mode == 64 ? "" : "  loop (" + acc + " < 9)\n  {\n    " + acc + " += q\n  }\n";
+  const std::string loop = "  loop (" + acc + " < 9)\n  {\n    " + acc + " += q\n  }\n";
   return ".code\n{\nfunc b" + n + "()\n{\n  a" + n + "(" + cnt + ", " + cnt + ")\n}\nfunc a" + n + "(" + w + " p, " +
          w + " q)\n{\n  " + acc + " = p\n" + loop + "}\n}\n";
 }
@@ -67,6 +65,7 @@ std::string AssembleBlocks(const std::string& dir, const std::string& name, cons
   std::string out;
   int rc = RunZasm({"-s", dir + "/" + name + ".zam", "-l", AsciiLanguageFile(), "-o", dir + "/" + name + ".obj"}, out);
   EXPECT_EQ(0, rc) << name << ":\n" << source << out;
+  EXPECT_EQ("", out) << name << ":\n" << source;  // no warning either
   return dir + "/" + name + ".obj";
 }
 

@@ -649,3 +649,81 @@ TEST_F(StackEdgeTest, ByValueStructuresAroundThePageEdgesAreEnteredWithinTheGuar
 }
 
 }  // namespace
+
+namespace {
+
+// A frame is its locals rounded up to 4, so that ESP stays on a whole stack
+// slot for every push and call in the function: at a call of the system
+// (answered by the emulator, which reads ESP there) from functions with
+// locals of many mixed sizes, around and past a page too, ESP mod 4 is 0.
+// Each function writes and reads back its locals (a sum takes its left
+// operand's type: the widest stands first), so the locals keep their places;
+// the prologue's frame is the locals' end rounded up to 4.
+TEST_F(RunTest, AFrameKeepsTheStackOnWholeSlots) {
+  const struct {
+    const char* locals;
+    const char* body;  // writes the locals, then reads them back into r
+    int32_t value;
+  } cases[] = {
+      {"int8 a;", "a = 3; CALL r = a;", 3},
+      {"int8 [2] a;", "a[0] = 1; a[1] = 2; CALL r = a[0] + a[1];", 3},
+      {"int8 [3] a;", "a[0] = 1; a[2] = 5; CALL r = a[0] + a[2];", 6},
+      {"int8 [5] a;", "a[0] = 1; a[4] = 6; CALL r = a[0] + a[4];", 7},
+      {"int8 [6] a;", "a[0] = 2; a[5] = 6; CALL r = a[0] + a[5];", 8},
+      {"int8 [7] a;", "a[0] = 3; a[6] = 6; CALL r = a[0] + a[6];", 9},
+      {"int16 a; int8 b;", "a = 300; b = 4; CALL r = a + b;", 304},
+      {"int8 a; int16 b; int8 c;", "a = 1; b = 400; c = 2; CALL r = b + a + c;", 403},
+      {"int16 [3] a;", "a[0] = 10; a[2] = 20; CALL r = a[0] + a[2];", 30},
+      {"int8 [3] a; int32 b; int8 c;", "a[2] = 1; b = 70000; c = 9; CALL r = b + a[2] + c;", 70010},
+      {"float64 d; int8 b;", "d = 2.5; b = 7; CALL d = d * 2.0; r = d; r += b;", 12},
+      {"int32 a; int16 [3] b;", "a = 5; b[2] = 6; CALL r = a + b[2];", 11},
+      {"O3 o;", "o.x[0] = 4; o.x[2] = 8; CALL r = o.x[0] + o.x[2];", 12},
+      {"int8 [5] a; O3 o; int16 c;", "a[4] = 1; o.x[1] = 2; c = 3; CALL r = a[4] + o.x[1] + c;", 6},
+      {"O5 o; int8 b;", "o.x[4] = 5; b = 1; CALL r = byval(o) + b;", 6},
+      {"int8 [4093] a;", "a[0] = 1; a[4092] = 2; CALL r = a[0] + a[4092];", 3},
+      {"int8 [4097] a;", "a[0] = 1; a[4096] = 3; CALL r = a[0] + a[4096];", 4},
+      {"int8 [8191] a;", "a[0] = 2; a[8190] = 3; CALL r = a[0] + a[8190];", 5},
+  };
+  std::string program =
+      "struct O3 { int8 [3] x; }\nstruct O5 { int8 [5] x; }\n"
+      "function byval(O5 v) => int32 { int32 r = v.x[4]; return r; }\n";
+  std::string calls = "main start() => int32 { int32 t = 0;";
+  int32_t total = 0;
+  const size_t count = sizeof cases / sizeof cases[0];
+  for (size_t i = 0; i < count; ++i) {
+    std::string body = cases[i].body;
+    // The call of the system, its argument the case's number.
+    body.replace(body.find("CALL"), 4, "GetStdHandle(" + std::to_string(100 + i) + ");");
+    program += "function s" + std::to_string(i) + "() => int32 { " + cases[i].locals + " int32 r; " + body +
+               " return r; }\n";
+    calls += " t += s" + std::to_string(i) + "();";
+    total += cases[i].value;
+  }
+  Build(program + calls + " return t; }");
+  if (HasFatalFailure() || IsSkipped()) return;
+  std::map<uint32_t, uint32_t> espAt;  // case number -> ESP at its call
+  zt::PeRunner runner;
+  runner.AddImport("GetStdHandle", 1, true, [&espAt](zt::PeRunner& r, const std::vector<uint32_t>& a) {
+    espAt[a[0]] = r.GetReg(zt::PeRunner::kEsp);
+    return a[0];
+  });
+  zt::PeRunResult result = runner.RunFile(Exe());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(static_cast<uint32_t>(total), result.exitCode);
+  std::string listing;
+  std::u16string args[] = {u"-d", u"--no-show-raw-insn", port::FromUtf8(Object())};
+  ASSERT_EQ(0, port::RunProcess(u"/usr/bin/llvm-objdump", args, 3, listing)) << listing;
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].locals);
+    ASSERT_TRUE(espAt.count(100 + static_cast<uint32_t>(i)));
+    EXPECT_EQ(0u, espAt[100 + static_cast<uint32_t>(i)] % 4);
+    const std::string name = "s" + std::to_string(i);
+    CFunctionNode* f = Function(port::FromUtf8(name).c_str());
+    ASSERT_NE(nullptr, f);
+    auto [frame, probed] = PrologueFrame(listing, name);
+    EXPECT_EQ((int64_t{f->frameSize} + 3) / 4 * 4, frame) << "locals end at " << f->frameSize;
+    EXPECT_EQ(frame + 4 > 4096, probed) << frame;
+  }
+}
+
+}  // namespace

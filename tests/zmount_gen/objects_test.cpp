@@ -348,7 +348,8 @@ TEST(Objects, EdgeCaseSequences) {
   check("_plain", {"push ebp", "mov ebp, esp", "leave", "ret 0"});
   EXPECT_TRUE(HasBytes(funcs["_plain"], "c2 00 00"));
   EXPECT_TRUE(HasBytes(funcs["_frame12"], "81 c4 f4 ff ff ff")) << Show(funcs["_frame12"]);
-  EXPECT_TRUE(HasBytes(funcs["_byte1"], "81 c4 ff ff ff ff")) << Show(funcs["_byte1"]);
+  // One byte of locals takes a whole stack slot.
+  EXPECT_TRUE(HasBytes(funcs["_byte1"], "81 c4 fc ff ff ff")) << Show(funcs["_byte1"]);
   check("_init3", {"mov byte ptr [ebp - 3], 1", "mov byte ptr [ebp - 2], 2", "mov byte ptr [ebp - 1], 3", "leave"});
   check("_ret8@8", {"leave", "ret 8"});
   check("_ret8b@0", {"leave", "ret 8"});
