@@ -6,7 +6,8 @@
 # bytes would not read back is refused and leaves the file as it was; F7
 # saves a modified document opened under a ".." spelling before the build;
 # a rename in the tree (F2) takes that tab with it and Ctrl+S writes the
-# renamed file; 删除 in the tree closes it; a character the code page lacks
+# renamed file; a move in the tree takes a tab opened as U.ZMP with it;
+# 删除 in the tree closes the file's tab; a character the code page lacks
 # is named with its line when F7 cannot save it, and the build says it
 # stopped. Then the quit: answered 取消, every document stays open, the
 # unmodified ones before the modified ones too; answered 否, the program
@@ -43,6 +44,10 @@ wait-for tree /A/代码
 window-size 1280 1024
 tree-dblclick /A/代码
 wait 300
+key Ctrl+O
+wait 800
+file-dialog $wa\\代码\\U.ZMP
+wait 800
 tree-dblclick /A/代码/u.zmp
 wait 500
 tree-dblclick /A/代码/a.zmp
@@ -105,6 +110,9 @@ key Ctrl+End
 type //after-rename
 key Ctrl+S
 wait 300
+tree-drop /A/代码/u.zmp /A/包含
+wait 800
+documents-dump $(w moved.txt)
 tree-dblclick /A/代码/v.zmp
 wait 500
 tree-rclick /A/代码/v.zmp
@@ -171,6 +179,8 @@ fi
 # Open: the tree, then Ctrl+O in capitals and with '/', ".." and "//".
 pt_count open.txt 'title=a.zmp ' 1 "Ctrl+O of an open file in capitals, or spelt with '.' and '..', activates its one tab"
 pt_has open.txt "document path=$(winpath "$A/代码/a.zmp") title=a.zmp" "that document keeps the path the tree gave it"
+pt_count open.txt 'title=U.ZMP ' 1 "a double click in the tree on u.zmp, opened by Ctrl+O as U.ZMP, activates that tab"
+pt_count open.txt 'title=u.zmp ' 0 "and opens no second one"
 # Save As onto the file's own name in capitals, then the tree.
 pt_count saveas.txt 'title=b.zmp ' 1 "Save As onto B.ZMP, then a double click in the tree, leave one tab for b.zmp"
 pt_has saveas.txt "document path=$(winpath "$A/代码/b.zmp") title=b.zmp modified=0" "the document keeps its path and is saved"
@@ -194,6 +204,9 @@ if grep -q '//before-build//after-rename' "$A/代码/d.zmp" 2>/dev/null && [ ! -
 else
   fail "ZLIDE paths: after the rename and Ctrl+S: $(ls "$A/代码" | tr '\n' ' ')"
 fi
+# A move in the tree takes the tab of U.ZMP with it.
+pt_has moved.txt "document path=$(winpath "$A/包含/u.zmp") title=u.zmp" "a move of u.zmp in the tree takes the tab of U.ZMP with it"
+pt_count moved.txt '代码\U.ZMP' 0 "and leaves no tab on the old path"
 # 删除 in the tree closes the file's tab.
 if [ ! -e "$A/代码/v.zmp" ] && ! grep -q 'title=v.zmp' "$pt/deleted.txt"; then
   ok "ZLIDE paths: 删除 in the tree removes the file and closes its tab"
