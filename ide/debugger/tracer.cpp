@@ -93,7 +93,7 @@ bool CZTracer::Start(const std::u16string& programPath, const std::u16string& de
     return Refuse(tooDeep ? kDebugDataTooDeepText + debugDataPath : kNoDebugInfoText);
   model_.LinkRecords();
   if (!StartProcess(programPath)) {
-    return Refuse(u"无法启动被调试程序:" + programPath + u"\n" + port::FromUtf8(startError()));
+    return Refuse(u"无法启动被调试程序:" + programPath + u"\n系统给出的原因:" + port::FromUtf8(startError()));
   }
   // The debug information holds preferred-base addresses: wait for the
   // process-creation event, which tells where the image was loaded, before

@@ -1,18 +1,100 @@
 #include "ide/framework/documents.h"
 
+#include "port/fs.h"
+
 namespace zfw {
 
 namespace {
-char16_t Fold(char16_t c) {
-  if (c == u'/') return u'\\';
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// The capital the file system compares a letter as. Windows folds case by
+// a table of simple upper-case mappings; this covers the scripts whose
+// letters have case in names people type (Latin, Greek, Cyrillic and the
+// full-width Latin letters). Every mapping keeps one unit for one, so a
+// folded path has its normal form's length.
+char16_t Capital(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17F) {
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x178 || c == 0x17F) return c;
+    if (oddUpper) return (c & 1) == 0 ? static_cast<char16_t>(c - 1) : c;
+    return (c & 1) == 1 ? static_cast<char16_t>(c - 1) : c;
+  }
+  if (c == 0x3C2) return 0x3A3;  // final sigma
+  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return static_cast<char16_t>(c - 0x20);
+  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
+  if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 0x20);
+  return c;
 }
+
+// The normal form with every letter at its capital: equal keys, one file.
+std::u16string FileKey(const std::u16string& path) {
+  std::u16string key = NormalFilePath(path);
+  for (char16_t& c : key) c = Capital(c);
+  return key;
+}
+
 }  // namespace
 
-bool SameFilePath(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
+std::u16string NormalFilePath(const std::u16string& path) {
+  if (path.empty()) return path;
+  bool driveRooted = path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]);
+  std::u16string p = driveRooted || IsSeparator(path[0]) ? path : port::FullPath(path);
+  for (char16_t& c : p)
+    if (c == u'/') c = u'\\';
+  // The root the ".." segments stop at: "C:\", "\\server\share" or "\".
+  std::u16string root;
+  size_t at = 0;
+  if (p.size() >= 3 && p[1] == u':' && p[2] == u'\\') {
+    root = p.substr(0, 3);
+    at = 3;
+  } else if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') {
+    root = u"\\\\";
+    at = 2;
+    for (int part = 0; part < 2; ++part) {
+      while (at < p.size() && p[at] == u'\\') ++at;
+      size_t end = p.find(u'\\', at);
+      if (end == std::u16string::npos) end = p.size();
+      if (part == 1) root += u'\\';
+      root += p.substr(at, end - at);
+      at = end;
+    }
+  } else if (!p.empty() && p[0] == u'\\') {
+    root = u"\\";
+    at = 1;
+  }
+  std::vector<std::u16string> segments;
+  while (at <= p.size()) {
+    size_t end = p.find(u'\\', at);
+    if (end == std::u16string::npos) end = p.size();
+    std::u16string seg = p.substr(at, end - at);
+    if (seg == u"..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!seg.empty() && seg != u".") {
+      segments.push_back(seg);
+    }
+    at = end + 1;
+  }
+  std::u16string out = root;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0 || (!out.empty() && out.back() != u'\\')) out += u'\\';
+    out += segments[i];
+  }
+  return out;
+}
+
+bool SameFilePath(const std::u16string& a, const std::u16string& b) { return FileKey(a) == FileKey(b); }
+
+bool PathInFolder(const std::u16string& path, const std::u16string& folder, std::u16string* rest) {
+  if (path.empty() || folder.empty()) return false;
+  std::u16string p = FileKey(path), f = FileKey(folder);
+  if (p.compare(0, f.size(), f) != 0) return false;
+  if (p.size() > f.size() && f.back() != u'\\' && p[f.size()] != u'\\') return false;
+  if (rest) *rest = NormalFilePath(path).substr(f.size());
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Rules of the open documents that the frame and the documents share, kept
-// apart from the windows: which paths name one file, where a Save As
-// dialog starts, and which documents the window menu lists.
+// apart from the windows: which paths name one file (the one notion every
+// lookup of a document by its path uses), where a Save As dialog starts,
+// and which documents the window menu lists.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +10,25 @@
 
 namespace zfw {
 
-// True when two paths name the same file: letters compared without regard
-// to case and '/' read as '\', as the file system does.
+// The form a document keeps its path in: full (a relative path is taken
+// from the current folder), '/' read as '\', runs of separators as one,
+// "." and ".." segments resolved (never above the root), and no trailing
+// separator except the root's own ("C:\", "\"). Letters keep their case.
+// Empty stays empty.
+std::u16string NormalFilePath(const std::u16string& path);
+
+// True when two paths name the same file as Windows sees it: their normal
+// forms are equal with letters compared without regard to case (Latin,
+// Greek, Cyrillic and full-width letters, as the file system folds them).
+// Two empty paths are equal.
 bool SameFilePath(const std::u16string& a, const std::u16string& b);
+
+// True when path names the folder itself or a file or folder below it,
+// under the same rules. rest (when given) receives the part of path's
+// normal form after the folder's: empty for the folder itself, else
+// beginning with '\' (or, below a root, the name right after it). An empty
+// path or folder contains nothing.
+bool PathInFolder(const std::u16string& path, const std::u16string& folder, std::u16string* rest = nullptr);
 
 // The index of the document, other than `self`, whose path names the same
 // file as `target`; npos when none does (an empty target matches nothing).

@@ -1,17 +1,8 @@
 #include "ide/framework/recentfiles.h"
 
+#include "ide/framework/documents.h"
+
 namespace zfw {
-
-namespace {
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-}  // namespace
-
-bool SamePathIgnoringCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
 
 void RecentFileList::SetMax(size_t max) {
   max_ = max;
@@ -21,7 +12,7 @@ void RecentFileList::SetMax(size_t max) {
 void RecentFileList::Add(const std::u16string& path) {
   if (path.empty() || max_ == 0) return;
   for (size_t i = 0; i < files_.size(); ++i)
-    if (SamePathIgnoringCase(files_[i], path)) {
+    if (SameFilePath(files_[i], path)) {
       files_.erase(files_.begin() + static_cast<long>(i));
       break;
     }

@@ -25,8 +25,4 @@ class RecentFileList {
   std::vector<std::u16string> files_;
 };
 
-// Letters A-Z and a-z compared without case, everything else exactly (a
-// close enough stand-in for the file system's own case folding).
-bool SamePathIgnoringCase(const std::u16string& a, const std::u16string& b);
-
 }  // namespace zfw

@@ -1,5 +1,8 @@
 #include "ide/framework/textencoding.h"
 
+#include <cstdio>
+#include <string>
+
 #include "port/port.h"
 
 namespace zfw {
@@ -83,6 +86,41 @@ bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out, 
   if (encoding == TextEncoding::kUtf8Signature) out = kSignature;
   out += utf8;
   return true;
+}
+
+bool FirstCharacterNotInCodePage(std::string_view utf8, std::u16string& character, int& line) {
+  std::u16string text = port::FromUtf8(utf8);
+  line = 1;
+  for (size_t i = 0; i < text.size();) {
+    char16_t c = text[i];
+    size_t n = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF ? 2 : 1;
+    if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+      ++line;
+    } else if (c >= 0x80) {
+      bool lossy = false;
+      port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &lossy);
+      if (lossy) {
+        character = text.substr(i, n);
+        return true;
+      }
+    }
+    i += n;
+  }
+  return false;
+}
+
+std::u16string CharacterNotInCodePageText(std::string_view utf8) {
+  std::u16string character;
+  int line = 0;
+  if (!FirstCharacterNotInCodePage(utf8, character, line)) return u"文中有系统代码页不能表示的字符";
+  uint32_t code = character[0];
+  if (character.size() == 2) code = 0x10000 + ((code - 0xD800) << 10) + (character[1] - 0xDC00);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
+  // A lone surrogate or a control character is named by its number alone.
+  bool shown = !(code >= 0xD800 && code <= 0xDFFF) && code >= 0xA0;
+  return u"第 " + port::FromUtf8(std::to_string(line)) + u" 行的字符" + (shown ? u"“" + character + u"”" : u"") +
+         u"(" + port::FromUtf8(hex) + u")不能用系统代码页表示";
 }
 
 }  // namespace zfw

@@ -44,4 +44,13 @@ enum class EncodeFailure {
 bool EncodeText(std::string_view utf8, TextEncoding encoding, std::string& out, EncodeFailure* why = nullptr,
                 bool* readsBackOther = nullptr);
 
+// The first character of the text (UTF-8 from the component) that the
+// system code page does not hold, and its line counted from 1 (CR LF, LF
+// and a lone CR each end a line); false when every character fits.
+bool FirstCharacterNotInCodePage(std::string_view utf8, std::u16string& character, int& line);
+
+// What the user is told when a text cannot be saved in the code page:
+// "第 N 行的字符“X”(U+XXXX)不能用系统代码页表示".
+std::u16string CharacterNotInCodePageText(std::string_view utf8);
+
 }  // namespace zfw

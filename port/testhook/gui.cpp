@@ -799,4 +799,19 @@ std::wstring StackingFaults(HWND owner) {
   return faults;
 }
 
+std::wstring UnownedWindows(HWND frame) {
+  std::wstring faults;
+  const DWORD self = ::GetCurrentProcessId();
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(h, &process);
+    if (h == frame || process != self || !::IsWindowVisible(h) || ::GetWindow(h, GW_OWNER)) continue;
+    wchar_t cls[16] = {};
+    ::GetClassNameW(h, cls, 15);
+    if (std::wstring(cls) == L"#32768") continue;  // a menu
+    faults += (faults.empty() ? L"" : L"; ") + Describe(h);
+  }
+  return faults;
+}
+
 }  // namespace testhook

@@ -142,5 +142,10 @@ void MouseButtonAt(POINT screen, bool down);
 // is what the screen shows. Empty when nothing is wrong; otherwise one
 // line per window behind it ("CLASS TITLE (order)" or "(screen)").
 std::wstring StackingFaults(HWND owner);
+// The visible top-level windows of this process, `frame` and open menus
+// aside, that have no owner: a click on the frame would hide each behind
+// it. Empty when there is none; otherwise "CLASS TITLE" per window, joined
+// by "; ".
+std::wstring UnownedWindows(HWND frame);
 
 }  // namespace testhook

@@ -392,7 +392,7 @@ dump $(winpath "$z/lossy.txt")
 quit
 SCRIPT
 zlide_run lossy
-check_dump "$z/lossy.script.log" "文件中有当前代码页不能表示的字符" "a save with characters outside the code page is refused with a message"
+check_dump "$z/lossy.script.log" "第 1 行的字符“한”(U+D55C)不能用系统代码页表示，文件没有保存。" "a save with characters outside the code page is refused with a message naming the first one and its line"
 if [ "$(cat "$z/cwd/lossy.zam")" = '//a' ]; then
   ok "ZLIDE: the refused save leaves the file as it was"
 else
@@ -516,3 +516,5 @@ zlide_run tbdlg
 check_dump "$z/tbdlg1.txt" 'toolbar 129 id=0xe800 title=标准 visible=0' "View > 工具栏 hides the standard toolbar"
 check_dump "$z/tbdlg2.txt" 'toolbar 129 id=0xe800 title=标准 visible=1' "the toolbar dialog's reset shows it again"
 check_dump "$z/tbdlg2.txt" 'toolbar 352 id=0xe806 title=语法字 visible=0' "and leaves the syntax-word toolbar hidden"
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$z" "ZLIDE"

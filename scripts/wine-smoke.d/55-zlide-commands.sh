@@ -390,3 +390,5 @@ hasnt "$c/update_empty.txt" '发现新版本' "with the empty default nothing is
 kill "$srv_pid" 2>/dev/null
 wait "$srv_pid" 2>/dev/null
 wine_wait
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$c" "ZLIDE commands"

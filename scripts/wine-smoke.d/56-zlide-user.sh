@@ -212,3 +212,5 @@ uhas "$u/exit.script.log" '关闭所有文档,保存所有修改过的文件?' "
 uhasnt "$u/exit.script.log" '保存对' "文件/退出 asks no question per document after it"
 [ "$(cat "$u/cwd/exit.zmp")" = "int a;" ] && ok "ZLIDE user: answering No writes nothing" \
   || fail "ZLIDE user: the document was written after No"
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$u" "ZLIDE user"

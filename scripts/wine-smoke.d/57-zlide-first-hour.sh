@@ -137,3 +137,5 @@ fh_has "$fh/form.txt" '确定' "the opened form shows the button with its captio
 for shot in built2 form reopened; do
   [ -f "$fh/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$fh/$shot.bmp" "$fh/$shot.png" 2>/dev/null
 done
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$fh" "ZLIDE first hour"

@@ -137,3 +137,5 @@ nhas "$n/dropped.txt" 'dragging=0 image=0' "the release ends the drag and remove
 for shot in first saved dragging; do
   [ -f "$n/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$n/$shot.bmp" "$n/$shot.png" 2>/dev/null
 done
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$n" "ZLIDE new items"

@@ -358,7 +358,7 @@ dhas "$d/more.script.log" "$(winpath "$d/cwd/T/C/C.zpr")" "the message names the
 grep -q 'C.zpr' "$d/cwd/T/T.zsl" 2>/dev/null && grep -q 'B.zpr' "$d/cwd/T/T.zsl" &&
   ok "ZLIDE data: closing keeps the unread project in the solution file" ||
   fail "ZLIDE data: T.zsl lost a project: $(iconv -f GBK -t UTF-8 "$d/cwd/T/T.zsl" | tr -d '\r\n' | head -c 600)"
-dlacks "$d/more.script.log" '文件中有当前代码页不能表示的字符' "text whose GBK bytes read back as UTF-8 is not refused"
+dlacks "$d/more.script.log" '不能用系统代码页表示' "text whose GBK bytes read back as UTF-8 is not refused"
 [ "$(od -An -tx1 "$d/cwd/ascii.zmp" | tr -d ' \n')" = "$(printf 'int32 x; // ' | od -An -tx1 | tr -d ' \n')c3a9cca8" ] &&
   ok "ZLIDE data: 茅台 typed into the ASCII file is saved as its GBK bytes" ||
   fail "ZLIDE data: the ASCII file after the save: $(od -c "$d/cwd/ascii.zmp" | head -n 2)"
@@ -371,3 +371,5 @@ grep -q '//bare' "$A/代码/bare.zmp" 2>/dev/null && [ ! -e "$A/代码/bare" ] &
 for shot in utf8 renamed linkfail form cancelled; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
 done
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$d" "ZLIDE data"

@@ -330,3 +330,5 @@ SCRIPT
     [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
   done
 done
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$d" "ZLIDE debugger"

@@ -5,8 +5,8 @@
 # the road is taken through the menus, keys and toolbar buttons: Ctrl+S,
 # 文件/保存, the toolbar's save button, Ctrl+Shift+S, the toolbar's save-all
 # button, 文件/另存为, 文件/关闭 answered 是, 否 and 取消, and the quit
-# (the frame closed) answered 是, 否, and 取消 twice (the close-all
-# question, then the one about the document: the frame stays). The roads
+# (the frame closed) answered 是, 否, and 取消 (its one question, asked
+# before anything closes: the frame stays with every document). The roads
 # that save must leave on disk what the editor showed, in the file's own
 # encoding; the others the file as it was, and 取消 the document open and
 # still modified. Three program starts (code roads, form roads, the quit
@@ -95,15 +95,11 @@ for session in 1 3; do
     echo "wait 500"
     echo "documents-dump $(w "left-$road.txt")"
   done <<<"$roads"
-  # The quit, answered 取消 to the close-all question and to the first
-  # document's question: the frame stays with its documents; then 否.
+  # The quit, answered 取消: the frame stays with every document; then 否.
   echo "real-boxes on"
   echo "quit"
   echo "wait 800"
   echo "screenshot-dialog $(w quit-question-$session.bmp)"
-  echo "modal-click 2"
-  echo "wait 800"
-  echo "screenshot-dialog $(w quit-document-$session.bmp)"
   echo "modal-click 2"
   echo "wait 800"
   echo "documents-dump $(w left-quitcancel-$session.txt)"
@@ -204,23 +200,24 @@ if cmp -s "$sr/docs/saveas.zmp" "$sr/orig/saveas.zmp"; then
 else
   fail "ZLIDE save roads: Save As changed the file it came from"
 fi
-# 取消 to both questions of the quit kept the frame and the documents.
+# 取消 to the quit's question kept the frame and every document.
 for road in closecncl:1 quitcncl:1 quitno:1 fclosecncl:3 fquitno:3; do
   session=${road#*:}
   road=${road%:*}
   left=$sr/left-quitcancel-$session.txt
   if grep -qF "title=$(file_of "$road" "$( [ "${road:0:1}" = f ] && echo form || echo code)") modified=1" "$left" 2>/dev/null; then
-    ok "ZLIDE save roads: after 取消 to the quit's questions, $road is still open and modified"
+    ok "ZLIDE save roads: after 取消 to the quit's question, $road is still open and modified"
   else
-    fail "ZLIDE save roads: after 取消 to the quit's questions: $(grep '^document' "$left" 2>/dev/null | tr '\n' '|')"
+    fail "ZLIDE save roads: after 取消 to the quit's question: $(grep '^document' "$left" 2>/dev/null | tr '\n' '|')"
   fi
 done
 # In each start: three closes of a modified document, the cancelled quit's
-# two questions and the last quit's close-all question.
+# question and the last quit's.
 for session in 1 3; do
-  if [ "$(grep -c '^MESSAGEBOX ' "$sr/roads$session.script.log" 2>/dev/null)" = 6 ]; then
-    ok "ZLIDE save roads: start $session asks once for each close of a modified document, twice for the cancelled quit, once for the last"
+  if [ "$(grep -c '^MESSAGEBOX ' "$sr/roads$session.script.log" 2>/dev/null)" = 5 ]; then
+    ok "ZLIDE save roads: start $session asks once for each close of a modified document, once for each quit"
   else
     fail "ZLIDE save roads: the questions asked in start $session: $(grep '^MESSAGEBOX ' "$sr/roads$session.script.log" 2>/dev/null | tr '\n' '|')"
   fi
 done
+zlide_windows "$sr" "ZLIDE save roads"

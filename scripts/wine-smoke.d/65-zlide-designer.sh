@@ -186,3 +186,5 @@ dcheck "$d/deleted.txt" 'modified=1' "deleting a window marks the form modified"
 for b in new edited reopened kinds; do
   [ -f "$d/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$b.bmp" "$d/$b.png" 2>/dev/null
 done
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$d" "designer"

@@ -312,3 +312,5 @@ pcheck "$p/names-reopen.txt" 'window 窗口1 ' "the saved form opens again"
 for b in button window events menu sorted settingchange kind-502 kind-509 kind-514 kind-527 refused-name; do
   [ -f "$p/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$p/$b.bmp" "$p/$b.png" 2>/dev/null
 done
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$p" "properties"

@@ -1,6 +1,7 @@
 # ZLIDE's docking panes under Xvfb (the screen of wine-smoke, or 1280x1024
 # when the check starts its own), through the system's mouse as a person's
-# hand: the output's tab dragged out floats it; its title bar dragged onto
+# hand: the output's tab dragged out floats it (a click on it while the
+# open dialog is up leaves the keys with the dialog); its title bar dragged onto
 # the frame's left marker docks it on the left; double clicks
 # float it and dock it back; two panes float together as tabs of one
 # window (one dropped on the other's centre marker); the explorer's pin
@@ -43,6 +44,15 @@ mouse-drag tab:149 client
 wait 400
 dock-dump $(dkw floated.txt)
 screenshot $(dkw floated.bmp)
+key Ctrl+O
+wait 800
+dock-dump $(dkw modal-before.txt)
+mouse-click body:149
+wait 400
+dock-dump $(dkw modal-after.txt)
+screenshot $(dkw modal-after.bmp)
+modal-click 2
+wait 400
 mouse-down caption:149
 mouse-move client
 wait 200
@@ -135,6 +145,12 @@ else
   dk_check "the output's tab dragged out floats it alone" floated.txt 149 'floating bottom: 149\*$'
   dk_check "the rest of the output's group stays docked" floated.txt 318 'docked bottom: 318\* 319 320$'
   if grep -q '^float .* shown' "$dk/floated.txt"; then ok "ZLIDE docking: the floating window is shown"; else fail "ZLIDE docking: no floating window shown"; fi
+  focus_before=$(grep '^focus ' "$dk/modal-before.txt" 2>/dev/null); focus_after=$(grep '^focus ' "$dk/modal-after.txt" 2>/dev/null)
+  if [ -n "$focus_before" ] && [ "$focus_before" != 'focus none' ] && [ "$focus_before" = "$focus_after" ]; then
+    ok "ZLIDE docking: with the open dialog up, a click on the floating output leaves the keys with the dialog"
+  else
+    fail "ZLIDE docking: a click on the floating output under the open dialog moved the keys: '$focus_before' then '$focus_after'"
+  fi
   if grep -qE '^feedback markers=([5-9]) outline=shown mode=smart' "$dk/markers.txt"; then ok "ZLIDE docking: while dragged, the markers and the outline of the place show"; else fail "ZLIDE docking: no markers while dragged ($(grep ^feedback "$dk/markers.txt"))"; fi
   if grep -qE '^feedback markers=0 outline=shown mode=outline' "$dk/outline-drag.txt"; then ok "ZLIDE docking: in the look 210 a drag shows the outline only"; else fail "ZLIDE docking: the look 210's drag feedback is wrong ($(grep ^feedback "$dk/outline-drag.txt"))"; fi
   dk_check "in the look 210, dropped at the client's right edge, a pane docks on the right" outline.txt 320 'docked right: 320\*$'
@@ -156,3 +172,5 @@ else
   dk_check "the close button hides the properties" closed.txt 323 'docked right: \(323\)$'
   dk_check "the View menu shows the properties again where they were" shown.txt 323 'docked right: 323\*$'
 fi
+. "$repo/scripts/wine-smoke.d/zlide.common"
+zlide_windows "$dk" "ZLIDE docking"

@@ -144,3 +144,4 @@ fi
 for shot in three dragging vertical horizontal small windows; do
   [ -f "$tb/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$tb/$shot.bmp" "$tb/$shot.png" 2>/dev/null
 done
+zlide_windows "$tb" "ZLIDE tabs"

@@ -6,7 +6,8 @@
 # toolbar's button runs its command (the windows dialog opens). Alt+drag
 # takes a button off the build toolbar, whose reset brings it back with the
 # build-mode box; the edit-view toolbar is dragged by its gripper to the
-# left side, floated, and docked back by a double click on its caption. The
+# left side, floated (the pointer resting on a button shows its tip), and
+# docked back by a double click on its caption. The
 # File menu first shows only the basic commands with the expand item; it is
 # expanded by pointing at that item, by waiting in the open menu and by
 # clicking the item; the options page switches the short menus off.
@@ -83,6 +84,12 @@ bar-grip-drag 59400 640 460
 wait 600
 dump $(w floating.txt)
 screenshot $(w floating.bmp)
+mouse-move button:59400,33131
+wait 1500
+tips-state
+screenshot $(w floating-tip.bmp)
+mouse-move client-at:600,500
+wait 300
 bar-caption-dblclick 59400
 wait 600
 dump $(w docked-back.txt)
@@ -152,13 +159,19 @@ tb_has "$tz/left.txt" 'title=编辑视图 visible=1' "the edit-view toolbar is s
 tb_has "$tz/left.txt" 'side=left' "a gripper drag to the left edge docks the toolbar there"
 tb_has "$tz/floating.txt" 'side=floating' "a gripper drag to the middle floats the toolbar"
 tb_has "$tz/docked-back.txt" 'side=left' "a double click on the floating toolbar's caption docks it where it was"
+if grep -m1 '^TIPS' "$log" | grep -q ' tip '; then
+  ok "ZLIDE toolbars: the pointer resting on a floating toolbar's button shows its tip"
+else
+  fail "ZLIDE toolbars: no tip over the floating toolbar's button: $(grep -m1 '^TIPS' "$log")"
+fi
 tb_has "$tz/menu-hidden.txt" 'title=编辑视图 visible=0' "the toolbar menu hides a toolbar"
 # (The recent files between the separators depend on the prefix's history.)
 tb_has "$log" 'MENU 新建方案|打开方案|关闭方案 (greyed)|-|全部保存|-|打开PE文件|-|' "the File menu first shows the basic commands (and the recent files)"
 tb_has "$log" '|-|退出|»' "with the expand item at its end"
 tb_has "$log" 'EXPANDED 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|-|打开PE文件|打印设置...|-|' "pointing at the expand item shows the whole menu"
 tb_has "$log" 'MENU 新建方案|打开方案|关闭方案 (greyed)|-|打开...|全部保存|' "with the short menus off the File menu is whole at once"
-for shot in start dialog-toolbars dialog-commands dialog-options customised windows-dialog left floating menu-short \
+for shot in start dialog-toolbars dialog-commands dialog-options customised windows-dialog left floating floating-tip menu-short \
             menu-full-delay menu-full-chevron small small-dialog; do
   [ -f "$tz/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$tz/$shot.bmp" "$tz/$shot.png" 2>/dev/null
 done
+zlide_windows "$tz" "ZLIDE toolbars"

@@ -314,3 +314,4 @@ fr_lacks desk/cancel.txt '^focus Scintilla$' "and the frame does not take the ke
 fr_has desk/yes.txt '^above #32770 .* 窗口$' "after 是 the windows dialog is above the frame"
 fr_lacks desk/yes.txt '^focus Scintilla$' "and the frame does not take the keys"
 if grep -q 'zz' "$fr/docs/c.zmp"; then ok "ZLIDE frame (desktop): 是 saved c.zmp"; else fail "ZLIDE frame (desktop): c.zmp was not saved by 是"; fi
+zlide_windows "$fr" "ZLIDE frame"

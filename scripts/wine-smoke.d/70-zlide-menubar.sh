@@ -257,3 +257,4 @@ mb_has "$mb/max-float2.txt" 'menubar side=floating' "maximised, a drag from x=2 
 for shot in tip tip-popup reopened tip-at-once max-floating about-left top windows-dialog window-menu left-menu floating-menu chevron-full delay-full; do
   [ -f "$mb/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$mb/$shot.bmp" "$mb/$shot.png" 2>/dev/null
 done
+zlide_windows "$mb" "ZLIDE menu bar"

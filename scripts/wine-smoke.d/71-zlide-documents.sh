@@ -10,8 +10,9 @@
 # control its handles mark, shows nothing (an empty object selector above
 # empty grids) while a code file is active or once the form is closed, and
 # the form's selection again when the form is active; a code-page file whose bytes
-# happen to be UTF-8 (// 注) is saved with its code-page bytes and a word in
-# the status bar; no command of the frame is registered twice.
+# happen to be UTF-8 (// 注) is saved with its code-page bytes, a word in
+# the status bar and the whole notice in a box; no command of the frame is
+# registered twice.
 . "$repo/scripts/wine-smoke.d/zlide.common"
 zfldll=$build/zml/zfl.dll
 if [ ! -f "$zfldll" ] || [ ! -f "$ZT_WS" ]; then
@@ -103,7 +104,8 @@ menu 窗口/1 b.zmp
 wait 500
 dump $(w picked.txt)
 tree-dblclick /A/form.zfl
-wait 1500
+wait-for tab form.zfl
+wait 500
 form-dump $(w form.txt)
 form-props-dump $(w form-props.txt)
 screenshot $(w form.bmp)
@@ -200,6 +202,11 @@ else
 fi
 dc_has codepage.txt '再打开时会显示为其他字符' "the status bar says the file will show as other characters when reopened"
 dc_lacks codepage.txt '没有保存' "no message refuses that save"
+if grep -A1 '^MESSAGEBOX ZLIDE|.*ascii.zmp$' "$log" | grep -qF '已按系统代码页保存。其中的字节恰好也是 UTF-8，再打开这个文件时，编辑器会把它们显示为其他字符；编译器读到的仍是保存的文字。'; then
+  ok "ZLIDE documents: a box above the frame says it whole, naming the file"
+else
+  fail "ZLIDE documents: no box about the code-page bytes: $(grep -A1 '^MESSAGEBOX' "$log" | tr '\n' '|')"
+fi
 # 10: the properties pane follows the selection and the active document.
 dc_has form.txt 'control 按钮2 type=3' "the form reopens with its two buttons"
 dc_has form.txt 'selected=1' "a reopened form's last control carries the selection handles"
@@ -218,3 +225,4 @@ dc_line code-props.txt 'combo=' "with a code file active the object selector is 
 dc_line form-again.txt 'combo=窗口属性' "the form active again reads 窗口属性 there"
 dc_has form-closed.txt 'shownKind=0' "the form closed, the pane shows nothing of it"
 dc_line form-closed.txt 'combo=' "and its object selector is empty"
+zlide_windows "$dc" "ZLIDE documents"

@@ -140,6 +140,42 @@ TEST(FrameRules, CloseAllTwoPasses) {
   EXPECT_TRUE(clean.docs.empty());
 }
 
+// A quit closes nothing until every answer is in: Cancel, or a save that
+// does not happen, leaves every document open.
+TEST(FrameRules, QuitAsksBeforeClosing) {
+  using L = std::vector<std::string>;
+  using S = CloseAllHost::SaveResult;
+  const L all = {"close a", "close b", "close c", "close d"};
+  struct Row {
+    const char* what;
+    int answer;
+    S saveB, saveD;
+    bool quits;
+    L log;
+  } rows[] = {
+      {"Yes: each modified one saved, then every close", 6, S::kSaved, S::kSaved, true,
+       {"save b", "save as d", "close a", "close b", "close c", "close d"}},
+      {"No: nothing saved, every close", 7, S::kSaved, S::kSaved, true, all},
+      {"Cancel: nothing closed", 2, S::kSaved, S::kSaved, false, {}},
+      {"a failed save: nothing closed", 6, S::kNotSaved, S::kSaved, false, {"save b"}},
+      {"Save As cancelled: nothing closed", 6, S::kSaved, S::kSaveCancelled, false, {"save b", "save as d"}},
+  };
+  for (const auto& r : rows) {
+    FakeDocs d;
+    d.docs = {{"a", false, true}, {"b", true, true, r.saveB}, {"c", false, true}, {"d", true, false, r.saveD}};
+    d.answer = r.answer;
+    EXPECT_EQ(CloseDocumentsToQuit(d), r.quits) << r.what;
+    EXPECT_EQ(d.log, r.log) << r.what;
+    EXPECT_EQ(d.docs.size(), r.quits ? 0u : 4u) << r.what;
+    EXPECT_EQ(d.asked, 1) << r.what;
+  }
+  FakeDocs clean;
+  clean.docs = {{"a", false, true}, {"b", false, false}};
+  EXPECT_TRUE(CloseDocumentsToQuit(clean));
+  EXPECT_EQ(clean.asked, 0);
+  EXPECT_TRUE(clean.docs.empty());
+}
+
 TEST(FrameRules, DroppedFiles) {
   DropPlan p = PlanDrop({u"a.zmp", u"S.ZSL", u"b.zpr"});
   EXPECT_EQ(p.action, DropPlan::OpenSolution);

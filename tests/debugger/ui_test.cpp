@@ -1128,8 +1128,9 @@ TEST(BreakpointScope, ProjectFolderAndPrefix) {
   } cases[] = {
       {u"C:\\S\\P\\P.zpr", u"C:\\S\\P\\代码\\a.zmp", true},
       {u"C:\\S\\P\\P.zpr", u"C:\\S\\Q\\a.zmp", false},
-      {u"C:\\S\\P\\P.zpr", u"c:\\s\\p\\a.zmp", false},  // case counts
-      {u"C:\\S\\P\\P.zpr", u"C:\\S\\PX\\a.zmp", true},  // a plain prefix
+      {u"C:\\S\\P\\P.zpr", u"c:\\s\\p\\a.zmp", true},      // one folder in any case
+      {u"C:\\S\\P\\P.zpr", u"C:\\S\\Q\\..\\P\\a.zmp", true},  // and any spelling
+      {u"C:\\S\\P\\P.zpr", u"C:\\S\\PX\\a.zmp", false},     // another project's folder
       {u"P.zpr", u"D:\\anything.zmp", true},                  // no backslash: empty folder
   };
   for (const Case& c : cases)

@@ -6,13 +6,18 @@
 #include <algorithm>
 
 #include "ide/framework/documents.h"
+#include "port/fs.h"
 
+using zfw::NormalFilePath;
 using zfw::OtherDocumentWithPath;
+using zfw::PathInFolder;
 using zfw::SameFilePath;
 using zfw::SaveAsStartFolder;
 using zfw::WindowMenuDocuments;
 
 TEST(Documents, PathsNamingOneFile) {
+  // Every spelling of one file that Windows accepts: case, "." and "..",
+  // '/' for '\\', runs of separators and trailing ones.
   struct Row {
     const char16_t* a;
     const char16_t* b;
@@ -21,14 +26,95 @@ TEST(Documents, PathsNamingOneFile) {
       {u"C:\\w\\a.zmp", u"C:\\w\\a.zmp", true},
       {u"C:\\W\\A.ZMP", u"c:\\w\\a.zmp", true},
       {u"C:/w/a.zmp", u"C:\\w\\a.zmp", true},
+      {u"C:\\w\\\\a.zmp", u"C:\\w\\a.zmp", true},
+      {u"C:\\w\\.\\a.zmp", u"C:\\w\\a.zmp", true},
+      {u"C:\\w\\x\\..\\a.zmp", u"C:\\w\\a.zmp", true},
+      {u"C:\\w\\x\\y\\..\\..\\A.ZMP", u"c:/W//a.zmp", true},
+      {u"C:\\..\\..\\w\\a.zmp", u"C:\\w\\a.zmp", true},  // ".." stops at the root
+      {u"C:\\w\\", u"C:\\w", true},
+      {u"C:\\w\\/", u"c:\\W", true},
+      {u"C:\\", u"c:/", true},
+      {u"\\\\srv\\share\\a.zmp", u"//SRV/share/x/../a.zmp", true},
+      {u"C:\\CALC\\代码\\C.ZMP", u"C:\\calc\\w\\..\\代码\\c.zmp", true},
+      {u"C:\\w\\Ärger\\é.zmp", u"C:\\w\\äRGER\\É.zmp", true},
+      {u"C:\\w\\Σφάλμα.zmp", u"C:\\w\\ΣΦάΛΜΑ.zmp", true},
+      {u"C:\\w\\Файл.zmp", u"C:\\w\\ФАЙЛ.zmp", true},
+      {u"C:\\w\\ｚｍｐ.zmp", u"C:\\w\\ＺＭＰ.zmp", true},
+      {u"C:\\w\\Łódź.zmp", u"C:\\w\\łÓDŹ.zmp", true},
       {u"C:\\w\\a.zmp", u"C:\\w\\a.zmh", false},
       {u"C:\\w\\a.zmp", u"C:\\w\\a.zmp2", false},
       {u"C:\\w\\甲.zmp", u"C:\\w\\乙.zmp", false},
+      {u"C:\\w\\x\\..\\a.zmp", u"C:\\w\\x\\a.zmp", false},
+      {u"C:\\w\\a.zmp", u"D:\\w\\a.zmp", false},
+      {u"C:\\w\\a..zmp", u"C:\\w\\a.zmp", false},
+      {u"C:\\w\\ä.zmp", u"C:\\w\\a.zmp", false},
       {u"", u"", true},
+      {u"", u"C:\\", false},
   };
-  for (const Row& r : rows) EXPECT_EQ(SameFilePath(r.a, r.b), r.same) << r.a << " " << r.b;
-  // The other document holding a file: never the document itself, never an
-  // untitled one.
+  for (const Row& r : rows) {
+    EXPECT_EQ(SameFilePath(r.a, r.b), r.same) << r.a << " " << r.b;
+    EXPECT_EQ(SameFilePath(r.b, r.a), r.same) << r.b << " " << r.a;
+  }
+  // A relative spelling is the file of that name in the current folder.
+  std::u16string here = port::CurrentFolder();
+  EXPECT_TRUE(SameFilePath(u"a.zmp", here + u"\\a.zmp"));
+  EXPECT_TRUE(SameFilePath(u"x\\..\\a.zmp", here + u"\\A.ZMP"));
+  EXPECT_FALSE(SameFilePath(u"a.zmp", here + u"\\b.zmp"));
+}
+
+// The form a document keeps its path in: full, one separator, nothing to
+// resolve, the letters as typed.
+TEST(Documents, NormalFormOfAPath) {
+  struct Row {
+    const char16_t* path;
+    const char16_t* normal;
+  } rows[] = {
+      {u"C:\\w\\a.zmp", u"C:\\w\\a.zmp"},
+      {u"C:/W//X/./../A.ZMP", u"C:\\W\\A.ZMP"},
+      {u"C:\\w\\", u"C:\\w"},
+      {u"C:\\..", u"C:\\"},
+      {u"C:/", u"C:\\"},
+      {u"\\\\srv\\share\\..\\a", u"\\\\srv\\share\\a"},
+      {u"/tmp//x/../a.zmp", u"\\tmp\\a.zmp"},
+      {u"", u""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(NormalFilePath(r.path), r.normal) << r.path;
+}
+
+// A folder's contents under every spelling of the folder and the file;
+// rest is what a move puts after the folder's new name.
+TEST(Documents, PathsInAFolder) {
+  struct Row {
+    const char16_t* path;
+    const char16_t* folder;
+    bool in;
+    const char16_t* rest;
+  } rows[] = {
+      {u"C:\\S\\P\\代码\\a.zmp", u"C:\\S\\P\\", true, u"\\代码\\a.zmp"},
+      {u"C:\\S\\P\\代码\\a.zmp", u"C:\\S\\P", true, u"\\代码\\a.zmp"},
+      {u"c:/s/p/代码/A.ZMP", u"C:\\S\\P\\", true, u"\\代码\\A.ZMP"},
+      {u"C:\\S\\Q\\..\\P\\a.zmp", u"C:\\s\\p\\\\", true, u"\\a.zmp"},
+      {u"C:\\S\\P", u"C:\\S\\P\\", true, u""},
+      {u"C:\\S\\PX\\a.zmp", u"C:\\S\\P\\", false, u""},
+      {u"C:\\S\\PX\\a.zmp", u"C:\\S\\P", false, u""},
+      {u"C:\\S\\a.zmp", u"C:\\S\\P\\", false, u""},
+      {u"D:\\S\\P\\a.zmp", u"C:\\S\\P\\", false, u""},
+      {u"C:\\a.zmp", u"c:\\", true, u"a.zmp"},
+      {u"", u"C:\\S\\", false, u""},
+      {u"C:\\S\\a.zmp", u"", false, u""},
+  };
+  for (const Row& r : rows) {
+    std::u16string rest = u"unchanged";
+    EXPECT_EQ(PathInFolder(r.path, r.folder, &rest), r.in) << r.path << " " << r.folder;
+    if (r.in) {
+      EXPECT_EQ(rest, r.rest) << r.path << " " << r.folder;
+    }
+  }
+}
+
+// The other document holding a file, under any spelling: never the document
+// itself, never an untitled one.
+TEST(Documents, OtherDocumentHoldingAFile) {
   std::vector<std::u16string> paths = {u"C:\\w\\a.zmp", u"", u"C:\\w\\B.zmp", u"C:\\w\\a.zmp"};
   EXPECT_EQ(OtherDocumentWithPath(paths, 0, u"c:\\W\\b.zmp"), 2u);
   EXPECT_EQ(OtherDocumentWithPath(paths, 2, u"C:\\w\\b.zmp"), static_cast<size_t>(-1));
@@ -36,6 +122,7 @@ TEST(Documents, PathsNamingOneFile) {
   EXPECT_EQ(OtherDocumentWithPath(paths, 3, u"C:\\w\\a.zmp"), 0u);
   EXPECT_EQ(OtherDocumentWithPath(paths, 0, u""), static_cast<size_t>(-1));
   EXPECT_EQ(OtherDocumentWithPath(paths, 1, u"C:\\w\\c.zmp"), static_cast<size_t>(-1));
+  EXPECT_EQ(OtherDocumentWithPath(paths, 0, u"C:/W/X/../B.ZMP/"), 2u);
 }
 
 TEST(Documents, SaveAsStartsInTheFilesFolder) {

@@ -68,6 +68,38 @@ TEST(TextEncoding, WhatCannotBeWrittenIsRefused) {
   EXPECT_EQ(out, Gbk(u"甲"));
 }
 
+// A refused save names the first character the code page lacks and its
+// line, whatever ends the lines before it.
+TEST(TextEncoding, TheFirstCharacterOutsideTheCodePageIsNamed) {
+  struct Row {
+    const char* what;
+    std::string utf8;
+    bool found;
+    std::u16string character;
+    int line;
+    std::u16string text;
+  } rows[] = {
+      {"none", "// 注\r\n甲", false, u"", 0, u"文中有系统代码页不能表示的字符"},
+      {"first line, outside the BMP", "a \xF0\x9F\x98\x80 \xEA\xB0\x80", true, u"\U0001F600", 1,
+       u"第 1 行的字符“\U0001F600”(U+1F600)不能用系统代码页表示"},
+      {"after CR LF, LF and a lone CR", "甲\r\n乙\n丙\r丁 \xEA\xB0\x80 \xF0\x9F\x98\x80", true, u"가", 4,
+       u"第 4 行的字符“가”(U+AC00)不能用系统代码页表示"},
+      {"CR LF is one line end", "\r\n\r\n\xEA\xB0\x80", true, u"가", 3, u"第 3 行的字符“가”(U+AC00)不能用系统代码页表示"},
+  };
+  for (const Row& r : rows) {
+    std::u16string character;
+    int line = 0;
+    EXPECT_EQ(zfw::FirstCharacterNotInCodePage(r.utf8, character, line), r.found) << r.what;
+    if (r.found) {
+      EXPECT_EQ(character, r.character) << r.what;
+      EXPECT_EQ(line, r.line) << r.what;
+    }
+    EXPECT_EQ(zfw::CharacterNotInCodePageText(r.utf8), r.text) << r.what;
+    std::string out;
+    EXPECT_EQ(EncodeText(r.utf8, TextEncoding::kCodePage, out), !r.found) << r.what;
+  }
+}
+
 // Characters typed into a code-page file whose code-page bytes happen to be
 // well-formed UTF-8 are written as code-page bytes all the same (what the
 // compilers read), and the caller is told that the file will reopen as

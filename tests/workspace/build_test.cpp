@@ -31,6 +31,8 @@ class ScriptedHost : public BuildHost {
   std::vector<std::u16string> lines;
   std::vector<std::u16string> folders;
   std::set<std::u16string> denied;  // RemoveFile answers AccessDenied
+  bool saveFails = false;            // a modified document cannot be saved
+  std::vector<std::u16string> saved;  // the folders whose documents were saved
   std::function<int(const std::vector<std::u16string>& args)> script;
 
   void PrintOutput(const std::u16string& text) override { output += text; }
@@ -41,6 +43,10 @@ class ScriptedHost : public BuildHost {
     return script ? script(port::SplitCommandLine(line)) : 0;
   }
   std::u16string ProgramFolder() override { return program_; }
+  bool SaveDocumentsUnder(const std::u16string& folder) override {
+    saved.push_back(folder);
+    return !saveFails;
+  }
   port::FsResult RemoveFile(const std::u16string& path) override {
     if (denied.count(path)) return port::FsResult::AccessDenied;
     return port::RemoveFile(path);
@@ -150,6 +156,37 @@ TEST(BuildDriver, ExactCommandLines) {
   ASSERT_EQ(2u, f.host->lines.size());
   EXPECT_EQ(std::u16string::npos, f.host->lines[0].find(u"--debug"));
   EXPECT_NE(std::u16string::npos, f.host->lines[0].find(u"\\输出\\纯净\\a.obj"));
+}
+
+// Every build first saves the project's documents; one that cannot be
+// saved stops the build before any tool runs, and the output says so.
+TEST(BuildDriver, UnsavedDocumentStopsTheBuild) {
+  Fixture f("unsaved");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.host->saveFails = true;
+  using Road = void (*)(BuildDriver&, CProjectInfo&);
+  const Road roads[] = {
+      [](BuildDriver& d, CProjectInfo& p) { d.OnCompile(&p, true); },
+      [](BuildDriver& d, CProjectInfo& p) { d.OnBuild(&p, true); },
+      [](BuildDriver& d, CProjectInfo& p) { d.OnRebuild(&p, false); },
+      [](BuildDriver& d, CProjectInfo& p) { d.OnCompileAndRun(&p, true); },
+      [](BuildDriver& d, CProjectInfo& p) { d.OnBuildAll({&p}, true); },
+  };
+  for (Road road : roads) {
+    f.host->lines.clear();
+    f.host->saved.clear();
+    road(*f.driver, f.project);
+    EXPECT_TRUE(f.host->lines.empty()) << port::ToUtf8(f.host->output);
+    ASSERT_EQ(1u, f.host->saved.size());
+    EXPECT_EQ(GetDirectoryPart(f.project.projectFilePath), f.host->saved[0]);
+    EXPECT_NE(std::u16string::npos, f.host->output.find(u"工程 Hello 中有修改过的文件没有保存，编译停止\n"))
+        << port::ToUtf8(f.host->output);
+    EXPECT_FALSE(f.driver->lastCommandSucceeded());
+  }
+  f.host->saveFails = false;
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(2u, f.host->lines.size()) << port::ToUtf8(f.host->output);
+  EXPECT_TRUE(f.driver->lastCommandSucceeded());
 }
 
 TEST(BuildDriver, RecordDecidesWhatCompiles) {

@@ -1,11 +1,13 @@
 // Which open documents a debug run gathers breakpoint markers from: those
-// whose path begins with the selected project's folder (the project file's
-// path up to its last backslash; none gives the empty folder, which every
-// path begins with). A plain, case-sensitive prefix test.
+// in the selected project's folder (the project file's path up to its last
+// backslash) or below it, under any spelling of the folder. A project file
+// without a folder gathers from every document.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "ide/framework/documents.h"
 
 namespace zdbg {
 
@@ -15,7 +17,7 @@ inline std::u16string ProjectFolderOf(std::u16string_view projectFile) {
 }
 
 inline bool DocumentUnderFolder(std::u16string_view documentPath, std::u16string_view folder) {
-  return documentPath.substr(0, folder.size()) == folder;
+  return folder.empty() || zfw::PathInFolder(std::u16string(documentPath), std::u16string(folder));
 }
 
 }  // namespace zdbg

@@ -23,6 +23,21 @@ void EnableDebugPrivilege() {
   CloseHandle(token);
 }
 
+// The system's own words for an error code, in the system's language,
+// with the code after them: "<reason> (错误 1359)".
+std::string SystemReason(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::u16string reason;
+  if (n && text) reason.assign(text, text + n);
+  if (text) LocalFree(text);
+  while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' '))
+    reason.pop_back();
+  std::u16string number = u"(错误 " + port::FromUtf8(std::to_string(code)) + u")";
+  return port::ToUtf8(reason.empty() ? number : reason + u" " + number);
+}
+
 void* Ptr(uint32_t address) { return reinterpret_cast<void*>(static_cast<uintptr_t>(address)); }
 uint32_t Low(uintptr_t v) { return static_cast<uint32_t>(v); }
 
@@ -39,7 +54,7 @@ bool Win32Target::Start(const std::u16string& program, std::string* error) {
   std::wstring path(program.begin(), program.end());
   if (!CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
                       &si, &pi)) {
-    if (error) *error = "CreateProcessW failed with error " + std::to_string(GetLastError());
+    if (error) *error = SystemReason(GetLastError());
     return false;
   }
   process_ = pi.hProcess;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include "ide/framework/documents.h"
 #include "ide/framework/win32/frame.h"
 
 namespace zfw {
@@ -204,7 +205,7 @@ void CWinAppEx::OpenRecentFile(size_t index) {
   if (!OpenDocumentFile(path)) {
     // The open reported why; the entry goes.
     for (size_t i = 0; i < recent_.Files().size(); ++i)
-      if (SamePathIgnoringCase(recent_.Files()[i], U(path))) {
+      if (SameFilePath(recent_.Files()[i], U(path))) {
         recent_.Remove(i);
         break;
       }

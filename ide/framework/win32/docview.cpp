@@ -134,8 +134,10 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     return false;
   }
   if (!OnSaveDocument(target)) return false;
-  bool renamed = target != m_path;
-  m_path = target;
+  // A save onto the document's own file under another spelling keeps the
+  // document's path: the file keeps its name on disk.
+  bool renamed = !SameFilePath(U(target), U(m_path));
+  if (renamed) m_path = W(NormalFilePath(U(target)));
   m_readOnly = false;
   SetModifiedFlag(false);
   if (m_frame && m_frame->m_hWnd) ::SetWindowTextW(m_frame->m_hWnd, GetTitle().c_str());

@@ -637,6 +637,29 @@ void CMDIFrameWndEx::OnClose() {
   ::DestroyWindow(m_hWnd);
 }
 
+namespace {
+struct FloatingWalk {
+  HWND frame;
+  bool enable;
+};
+// A named function: a lambda does not convert to the 32-bit stdcall
+// callback type.
+BOOL CALLBACK EnableIfFloating(HWND h, LPARAM l) {
+  const auto* walk = reinterpret_cast<const FloatingWalk*>(l);
+  wchar_t cls[32] = {};
+  ::GetClassNameW(h, cls, 31);
+  std::wstring name = cls;
+  if (::GetWindow(h, GW_OWNER) == walk->frame && (name == L"ZfwFloatPanes" || name == L"ZfwFloatToolBar"))
+    ::EnableWindow(h, walk->enable);
+  return TRUE;
+}
+}  // namespace
+
+void CMDIFrameWndEx::EnableFloatingWindows(bool enable) {
+  FloatingWalk walk = {m_hWnd, enable};
+  ::EnumThreadWindows(::GetCurrentThreadId(), EnableIfFloating, reinterpret_cast<LPARAM>(&walk));
+}
+
 // Passes WM_SETTINGCHANGE (carried in a MSG) on to one child window. A named
 // function: a lambda does not convert to the 32-bit stdcall callback type.
 static BOOL CALLBACK ForwardSettingChange(HWND child, LPARAM m) {
@@ -872,6 +895,12 @@ LRESULT CMDIFrameWndEx::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       // Moved in the order of windows: its own windows go back above it.
       if (!(reinterpret_cast<const WINDOWPOS*>(l)->flags & SWP_NOZORDER))
         ::PostMessageW(m_hWnd, KeepOwnedAboveMessage(), 0, 0);
+      break;
+    case WM_ENABLE:
+      // A modal dialog disables the frame: its floating panes and toolbars
+      // go with it, so that a click on one neither reaches it nor takes the
+      // keys away from the dialog.
+      EnableFloatingWindows(w != FALSE);
       break;
     case WM_CLOSE:
       OnClose();

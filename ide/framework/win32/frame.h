@@ -53,6 +53,13 @@ class CMDIFrameWndEx : public CWnd {
   // Shows a pane (its area and tab) without taking activation or focus.
   void ShowPane(CDockablePane* pane, bool show);
   void RecalcLayout();
+  // The size of a docked side (the width of the left and right ones, the
+  // height of the top and bottom ones), and a new one, laid out at once.
+  int DockSideSize(DockSide side) { return layout_.Side(side).size; }
+  void SetDockSideSize(DockSide side, int size) {
+    layout_.Side(side).size = size;
+    RecalcLayout();
+  }
   // Where the docking areas go: the client area between the bars.
   Rect DockFrameRect() const;
   DockResult CurrentDockLayout() const { return docks_.Current().areas; }
@@ -219,6 +226,8 @@ class CMDIFrameWndEx : public CWnd {
   virtual int OnCreate() { return 0; }
   virtual void OnSize(int cx, int cy) {}
   virtual void OnClose();
+  // Enables or disables the frame's floating pane and toolbar windows with it.
+  void EnableFloatingWindows(bool enable);
   virtual bool OnFrameCommand(int id) { return false; }
 
   CDockManager docks_;

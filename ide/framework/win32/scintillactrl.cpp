@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "ide/framework/documents.h"
 #include "ide/framework/textencoding.h"
 #include "ide/framework/win32/app.h"
 #include "ide/framework/win32/frame.h"
@@ -297,7 +298,7 @@ bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
   std::string bytes;
   if (!port::ReadWholeFile(U(path), bytes)) {
     std::wstring text = L"无法打开文件 " + path;
-    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   DWORD attrs = ::GetFileAttributesW(path.c_str());
@@ -323,6 +324,13 @@ bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
   return true;
 }
 
+HWND CScintillaDoc::BoxOwner() const {
+  // The main frame, so that the box stays above it; the active window
+  // only while the document has no frame yet.
+  if (m_frame && m_frame->m_frame && m_frame->m_frame->m_hWnd) return m_frame->m_frame->m_hWnd;
+  return ::GetActiveWindow();
+}
+
 bool CScintillaDoc::OnNewDocument() {
   CScintillaCtrl* ctrl = Ctrl();
   if (!ctrl) return false;
@@ -340,24 +348,25 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
   CScintillaCtrl* ctrl = Ctrl();
   if (!ctrl) return false;
   // Bytes that did not survive the read would be written back changed.
-  if (!m_readExactly && path == m_path) {
+  if (!m_readExactly && SameFilePath(U(path), U(m_path))) {
     std::wstring text = path + L"\n文件中有按其编码不能读出的字节，保存会改变它们，文件没有保存。\n请另存为其他文件。";
-    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   std::string bytes;
   EncodeFailure why = EncodeFailure::kNone;
   bool readsBackOther = false;
-  if (!EncodeText(ctrl->GetTextUtf8(), m_encoding, bytes, &why, &readsBackOther)) {
-    std::wstring text = path + L"\n文件中有当前代码页不能表示的字符，文件没有保存。";
-    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+  std::string utf8 = ctrl->GetTextUtf8();
+  if (!EncodeText(utf8, m_encoding, bytes, &why, &readsBackOther)) {
+    std::wstring text = path + L"\n" + W(CharacterNotInCodePageText(utf8)) + L"，文件没有保存。";
+    AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   // The whole text is encoded first, then written in 4096-byte chunks.
   HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
     std::wstring text = L"无法保存文件 " + path;
-    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   bool ok = true;
@@ -368,19 +377,25 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
   ::CloseHandle(f);
   if (!ok) {
     std::wstring text = L"无法保存文件 " + path;
-    AfxMessageBox(::GetActiveWindow(), text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   m_readExactly = true;
   ctrl->Call(kSetSavePoint);
   // The code-page bytes are what the compilers read; only the editor will
-  // take them for UTF-8 when the file is opened again. Said once, in the
-  // status bar, without stopping the user.
-  if (readsBackOther && !m_toldReadsBackOther) {
-    m_toldReadsBackOther = true;
-    if (m_frame && m_frame->m_frame)
-      m_frame->m_frame->SetStatusText(
-          0, path + L" 已按系统代码页保存；其中的字节恰好也是 UTF-8，再打开时会显示为其他字符。");
+  // take them for UTF-8 when the file is opened again. The status bar says
+  // so at every such save; the first one of the document says it whole, in
+  // a box above the frame.
+  if (readsBackOther) {
+    CMDIFrameWndEx* frame = m_frame ? m_frame->m_frame : nullptr;
+    if (frame) frame->SetStatusText(0, L"已按系统代码页保存，再打开时会显示为其他字符: " + path);
+    if (!m_toldReadsBackOther) {
+      m_toldReadsBackOther = true;
+      AfxMessageBox(BoxOwner(),
+                    path + L"\n已按系统代码页保存。其中的字节恰好也是 UTF-8，再打开这个文件时，编辑器会把它们显示为其他字符；"
+                           L"编译器读到的仍是保存的文字。",
+                    MB_OK | MB_ICONINFORMATION);
+    }
   }
   return true;
 }

@@ -82,10 +82,12 @@ class CScintillaDoc : public CDocument {
   // unchanged when the text is written in it.
   TextEncoding m_encoding = TextEncoding::kCodePage;
   bool m_readExactly = true;
-  // Set once the user was told that this document's code-page bytes read
-  // back as UTF-8 (told once, not at every save).
+  // Set once the user was told in a box that this document's code-page
+  // bytes read back as UTF-8 (the status bar says so at every save).
   bool m_toldReadsBackOther = false;
   CScintillaCtrl* Ctrl() const;
+  // The owner of the document's boxes: the main frame.
+  HWND BoxOwner() const;
 };
 
 }  // namespace zfw

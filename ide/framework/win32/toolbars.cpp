@@ -542,6 +542,10 @@ void CMDIFrameWndEx::HookToolBar(HWND toolBar) {
   if (old != &ToolProc) s.toolProc = old;
   ::SendMessageW(toolBar, TB_SETEXTENDEDSTYLE, 0,
                  ::SendMessageW(toolBar, TB_GETEXTENDEDSTYLE, 0, 0) | TBSTYLE_EX_MIXEDBUTTONS);
+  // A floating toolbar's window is never activated (its clicks leave the
+  // activation where it was): its tips show all the same.
+  if (HWND tips = reinterpret_cast<HWND>(::SendMessageW(toolBar, TB_GETTOOLTIPS, 0, 0)))
+    ::SetWindowLongPtrW(tips, GWL_STYLE, ::GetWindowLongPtrW(tips, GWL_STYLE) | TTS_ALWAYSTIP);
   if (m_rebar && !s.rebarProc)
     s.rebarProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(m_rebar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RebarProc)));

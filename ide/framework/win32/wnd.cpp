@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ide/framework/anchors.h"
+#include "ide/framework/win32/frame.h"
 
 namespace zfw {
 
@@ -16,6 +17,12 @@ std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end
 MessageBoxHook g_messageBoxHook = nullptr;
 
 int AfxMessageBox(HWND owner, const std::wstring& text, UINT type, const std::wstring& caption) {
+  // A box asked for without an owner on the frame's thread belongs to the
+  // frame: one without an owner would fall behind it at the first click.
+  if (!owner && CMDIFrameWndEx::g_mainFrame)
+    if (HWND frame = CMDIFrameWndEx::g_mainFrame->m_hWnd;
+        frame && ::GetWindowThreadProcessId(frame, nullptr) == ::GetCurrentThreadId())
+      owner = frame;
   // Asked for a window that a modal dialog has disabled (a document closed
   // from the windows dialog), the question belongs to the dialog: once
   // answered, the activation and the keys go back to the dialog, not to

@@ -159,7 +159,12 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
     host_.PrintOutput(u"未设置工程代码目录\n");
     return 0;
   }
-  host_.SaveDocumentsUnder(GetDirectoryPart(project.projectFilePath));
+  // The sources are compiled as the editor shows them, or not at all.
+  if (!host_.SaveDocumentsUnder(GetDirectoryPart(project.projectFilePath))) {
+    host_.PrintOutput(u"工程 " + project.name + u" 中有修改过的文件没有保存，编译停止\n");
+    succeeded_ = false;
+    return -1;
+  }
   std::u16string target = project.GetTargetPath(debug_);
   std::u16string debugData = StripExtension(target) + u".zdb";
   ProjectSources current = FindProjectSources(project);

@@ -13,8 +13,9 @@ class BuildHost {
   // Appends text to the build output.
   virtual void PrintOutput(const std::u16string& text) = 0;
   virtual void ClearBuildOutput() {}
-  // Saves every open document whose path begins with folder.
-  virtual void SaveDocumentsUnder(const std::u16string& folder) {}
+  // Saves every modified open document in folder or below it; false when
+  // one of them could not be saved (the user was told why).
+  virtual bool SaveDocumentsUnder(const std::u16string& folder) { return true; }
   // Runs a command line with folder as its current folder (empty: the
   // caller's), its output appended to the build output as it arrives.
   // Answers the exit code, or -1 when it cannot be started.

@@ -44,6 +44,20 @@ void CloseAllDocuments(CloseAllHost& host) {
   }
 }
 
+bool CloseDocumentsToQuit(CloseAllHost& host) {
+  bool modified = false;
+  for (size_t i = 0; i < host.DocumentCount(); ++i) modified = modified || host.IsModified(i);
+  if (modified) {
+    int answer = host.AskSaveAll();
+    if (answer != 6 && answer != 7) return false;
+    if (answer == 6)
+      for (size_t i = 0; i < host.DocumentCount(); ++i)
+        if (host.IsModified(i) && host.Save(i) != CloseAllHost::kSaved) return false;
+  }
+  while (host.DocumentCount() > 0) host.Close(0);
+  return true;
+}
+
 DropPlan PlanDrop(const std::vector<std::u16string>& files) {
   DropPlan plan;
   for (const auto& f : files) {

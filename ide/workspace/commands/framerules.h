@@ -33,6 +33,12 @@ class CloseAllHost {
   virtual int AskSaveAll() = 0;      // 6 Yes, 7 No, 2 Cancel
 };
 void CloseAllDocuments(CloseAllHost& host);
+// Quitting: every question comes before any close. With a modified
+// document the user is asked once; Cancel keeps every document open, No
+// lets the changes go, Yes saves each modified one, and a save that fails
+// or whose dialog is cancelled stops the quit with every document still
+// open. true when the quit goes on: every document has then been closed.
+bool CloseDocumentsToQuit(CloseAllHost& host);
 
 // Dropped files: a ".zsl" opens that solution and ends the drop, a ".zpr"
 // refuses the drop; with neither, every file opens as a document.

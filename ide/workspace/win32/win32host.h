@@ -15,7 +15,7 @@ class Win32BuildHost : public BuildHost {
 
   std::function<void(const std::u16string&)> print;  // the frame's PrintOutput
   std::function<void()> clear;                       // the frame's ClearBuildOutput
-  std::function<void(const std::u16string&)> saveDocumentsUnder;
+  std::function<bool(const std::u16string&)> saveDocumentsUnder;
 
   void PrintOutput(const std::u16string& text) override {
     if (print) print(text);
@@ -23,8 +23,8 @@ class Win32BuildHost : public BuildHost {
   void ClearBuildOutput() override {
     if (clear) clear();
   }
-  void SaveDocumentsUnder(const std::u16string& folder) override {
-    if (saveDocumentsUnder) saveDocumentsUnder(folder);
+  bool SaveDocumentsUnder(const std::u16string& folder) override {
+    return !saveDocumentsUnder || saveDocumentsUnder(folder);
   }
   int RunToolCaptured(const std::u16string& commandLine, const std::u16string& folder) override;
   void StartProgram(const std::u16string& path, const std::u16string& folder) override;

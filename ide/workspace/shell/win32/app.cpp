@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "ide/designer/win32/formview.h"
+#include "ide/framework/documents.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/codeview.h"
@@ -120,17 +121,20 @@ bool CZLIDEApp::LoadFormParser() {
 zfw::CDocument* CZLIDEApp::OpenDocumentFile(const std::wstring& path) {
   auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
   if (!frame) return nullptr;
-  std::wstring lower = Lower(path);
-  if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, L".zfl") == 0) {
-    if (!LoadFormParser()) return nullptr;
-    return m_formTemplate->OpenDocumentFile(path, frame);
-  }
+  // A file already open, under whatever spelling, is that document; a new
+  // one keeps its path in the normal form that every lookup compares.
   if (zfw::CDocument* open = FindOpenDocument(path)) {
-    open->m_frame->Activate();
+    if (open->m_frame) open->m_frame->Activate();
     return open;
   }
-  zfw::CDocument* doc = m_codeTemplate->OpenDocumentFile(path, frame);
-  if (doc) AddToRecentFileList(path);
+  std::wstring full = zfw::W(zfw::NormalFilePath(zfw::U(path)));
+  std::wstring lower = Lower(full);
+  if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, L".zfl") == 0) {
+    if (!LoadFormParser()) return nullptr;
+    return m_formTemplate->OpenDocumentFile(full, frame);
+  }
+  zfw::CDocument* doc = m_codeTemplate->OpenDocumentFile(full, frame);
+  if (doc) AddToRecentFileList(full);
   return doc;
 }
 
@@ -142,27 +146,32 @@ std::vector<zfw::CDocument*> CZLIDEApp::AllDocuments() const {
 }
 
 zfw::CDocument* CZLIDEApp::FindOpenDocument(const std::wstring& path) const {
+  if (path.empty()) return nullptr;
   for (zfw::CDocument* d : AllDocuments())
-    if (d->m_path == path) return d;
+    if (!d->m_path.empty() && zfw::SameFilePath(zfw::U(d->m_path), zfw::U(path))) return d;
   return nullptr;
 }
 
-void CZLIDEApp::SaveDocumentsUnder(const std::wstring& prefix) {
+bool CZLIDEApp::SaveDocumentsUnder(const std::wstring& folder) {
+  bool all = true;
   for (zfw::CDocument* d : AllDocuments())
-    if (!d->m_path.empty() && d->m_path.compare(0, prefix.size(), prefix) == 0 && d->IsModified())
-      d->DoFileSave(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr);
+    if (zfw::PathInFolder(zfw::U(d->m_path), zfw::U(folder)) && d->IsModified())
+      all = d->DoFileSave(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr) && all;
+  return all;
 }
 
-bool CZLIDEApp::QuerySaveDocumentsUnder(const std::wstring& prefix) {
+bool CZLIDEApp::QuerySaveDocumentsUnder(const std::wstring& folder) {
   for (zfw::CDocument* d : AllDocuments())
-    if (d->m_path.compare(0, prefix.size(), prefix) == 0 && !d->SaveModified(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr))
+    if (zfw::PathInFolder(zfw::U(d->m_path), zfw::U(folder)) &&
+        !d->SaveModified(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr))
       return false;
   return true;
 }
 
 void CZLIDEApp::CloseDocuments(const std::wstring& path, bool prefix) {
   for (zfw::CDocument* d : AllDocuments()) {
-    bool match = prefix ? d->m_path.compare(0, path.size(), path) == 0 : d->m_path == path;
+    bool match = prefix ? zfw::PathInFolder(zfw::U(d->m_path), zfw::U(path))
+                        : !d->m_path.empty() && zfw::SameFilePath(zfw::U(d->m_path), zfw::U(path));
     if (!match || !d->m_frame) continue;
     d->SetModifiedFlag(false);
     ::SendMessageW(m_pMainWnd->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d->m_frame->m_hWnd), 0);
@@ -181,9 +190,14 @@ std::wstring CZLIDEApp::DefaultSaveFolder() const {
 
 void CZLIDEApp::MoveDocuments(const std::wstring& from, const std::wstring& to, bool prefix) {
   for (zfw::CDocument* d : AllDocuments()) {
-    bool match = prefix ? d->m_path.compare(0, from.size(), from) == 0 : d->m_path == from;
+    std::u16string rest;
+    bool match = prefix ? zfw::PathInFolder(zfw::U(d->m_path), zfw::U(from), &rest)
+                        : !d->m_path.empty() && zfw::SameFilePath(zfw::U(d->m_path), zfw::U(from));
     if (!match) continue;
-    d->m_path = to + d->m_path.substr(from.size());
+    std::u16string target = zfw::NormalFilePath(zfw::U(to));
+    // Below a folder: the new folder and the rest of the path, one separator between.
+    if (!rest.empty() && rest[0] != u'\\' && !target.empty() && target.back() != u'\\') target += u'\\';
+    d->m_path = zfw::W(target + rest);
     if (d->m_frame && d->m_frame->m_hWnd) ::SetWindowTextW(d->m_frame->m_hWnd, d->GetTitle().c_str());
     d->OnPathChanged();
   }

@@ -26,14 +26,20 @@ class CZLIDEApp : public zfw::CWinAppEx {
   // (else the start-up project's).
   std::wstring DefaultSaveFolder() const override;
   bool LoadFormParser();
+  // Every lookup of documents by path names files as zfw::SameFilePath
+  // and zfw::PathInFolder do: any spelling of a file finds its document.
   zfw::CDocument* FindOpenDocument(const std::wstring& path) const;
-  void SaveDocumentsUnder(const std::wstring& prefix);
+  // Saves the modified documents in the folder or below it; false when one
+  // of them was not saved.
+  bool SaveDocumentsUnder(const std::wstring& folder);
+  // Closes, without asking, the document of the file path (prefix: every
+  // document in the folder path or below it).
   void CloseDocuments(const std::wstring& path, bool prefix);
-  // Documents of a renamed file (exactly from) or folder (prefix: from
-  // and to end in a backslash) take the new path, with their titles.
+  // Documents of a renamed file (from) or folder (prefix) take the new path,
+  // with their titles.
   void MoveDocuments(const std::wstring& from, const std::wstring& to, bool prefix);
-  // Asks about modified documents under the prefix; false when cancelled.
-  bool QuerySaveDocumentsUnder(const std::wstring& prefix);
+  // Asks about modified documents in the folder or below it; false when cancelled.
+  bool QuerySaveDocumentsUnder(const std::wstring& folder);
   std::vector<zfw::CDocument*> AllDocuments() const;
 };
 

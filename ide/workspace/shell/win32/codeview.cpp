@@ -86,7 +86,6 @@ bool CZLIDEView::Create(HWND parent) {
   status(ID_INDICATOR_LINE);
   status(ID_INDICATOR_OVR);
   status(ID_INDICATOR_PATH);
-  commands_.On(ID_TEMPLATE_LIST, [] {});
   AddEditingCommands(*this);
   return true;
 }

@@ -30,6 +30,13 @@ using namespace zdbg;
 // the frame.
 constexpr UINT kFindSourceView = WM_APP + 0x41;
 constexpr UINT kActivateFrame = WM_APP + 0x42;
+// A box of the debugger's (wParam = const BoxText*), raised by the frame's
+// thread with the frame as its owner, so that it stays above the frame
+// and keeps the frame's commands away until it is answered.
+constexpr UINT kShowBox = WM_APP + 0x43;
+struct BoxText {
+  std::u16string text, caption;
+};
 
 constexpr int kMarkerBreakpoint = 3, kMarkerArrow = 4;
 constexpr unsigned SCI_GOTOLINE = 2024, SCI_MARKERADD = 2043, SCI_MARKERDELETE = 2044, SCI_MARKERDELETEALL = 2045,
@@ -83,7 +90,8 @@ class Win32UiSink : public IDebugUiSink {
     if (!::PostMessageW(frame_, WM_DEBUG_VARIABLES, reinterpret_cast<WPARAM>(copy), kind)) delete copy;
   }
   void Message(const std::u16string& text, const std::u16string& caption) override {
-    zfw::AfxMessageBox(nullptr, zfw::W(text), MB_OK | MB_ICONWARNING, zfw::W(caption));
+    BoxText box{text, caption};
+    ::SendMessageW(frame_, kShowBox, reinterpret_cast<WPARAM>(&box), 0);
   }
   void ActivateFrame() override { ::PostMessageW(frame_, kActivateFrame, 0, 0); }
 
@@ -222,9 +230,12 @@ void CDebugCommands::OnDebugStart() {
     frame_->PrintOutput(L"没有启动工程：请在文件视图中右击要调试的工程，选择“设为启动项目”\n");
     return;
   }
+  zfw::CDockArea* cpuArea = cpu_ ? cpu_->m_area : nullptr;
+  sideBeforeRun_ = cpuArea ? frame_->DockSideSize(cpuArea->side) : -1;
   for (zfw::CDockablePane* p : {frame_->m_cpuPane.get(), frame_->m_memoryPane.get(), frame_->m_localsPane.get(),
                                 frame_->m_globalsPane.get()})
     frame_->ShowPaneKeepFocus(p);
+  sideDuringRun_ = cpuArea && cpu_->m_area == cpuArea ? frame_->DockSideSize(cpuArea->side) : -1;
   CollectBreakpoints();
   // The previous run's thread has sent its end; let it finish first.
   if (finished_) {
@@ -295,7 +306,7 @@ void CDebugCommands::CollectBreakpoints() {
   std::wstring folder = SelectedProjectFolder(&found);
   if (!found) return;
   for (zfw::CDocument* d : g_app.AllDocuments()) {
-    if (!DocumentUnderFolder(zfw::U(d->m_path), zfw::U(folder))) continue;
+    if (d->m_path.empty() || !DocumentUnderFolder(zfw::U(d->m_path), zfw::U(folder))) continue;
     CZLIDEView* v = FirstCodeView(d);
     if (!v) continue;
     int lines = static_cast<int>(Sci(v, SCI_GETLINECOUNT));
@@ -353,6 +364,15 @@ void CDebugCommands::OnDebugEnded() {
   ::SendMessageW(locals_->m_hWnd, WM_DEBUG_CLEAR_WATCH, 0, 0);
   if (frame_->m_outputWnd && frame_->m_outputWnd->m_hWnd) frame_->ShowPaneKeepFocus(frame_->m_outputWnd.get());
   if (frame_->m_fileView && frame_->m_fileView->m_hWnd) frame_->ShowPaneKeepFocus(frame_->m_fileView.get());
+  // The side the CPU pane widened goes back to its width (and widens again
+  // for the next run), unless it was resized during the run.
+  zfw::CDockArea* cpuArea = cpu_ ? cpu_->m_area : nullptr;
+  if (cpuArea && sideBeforeRun_ > 0 && sideDuringRun_ != sideBeforeRun_ &&
+      frame_->DockSideSize(cpuArea->side) == sideDuringRun_) {
+    frame_->SetDockSideSize(cpuArea->side, sideBeforeRun_);
+    cpu_->m_shownOnce = false;
+  }
+  sideBeforeRun_ = sideDuringRun_ = -1;
 }
 
 bool CDebugCommands::HandleMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
@@ -370,6 +390,12 @@ bool CDebugCommands::HandleMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result
     case kFindSourceView: {
       CZLIDEView* v = FirstCodeView(g_app.FindOpenDocument(zfw::W(*reinterpret_cast<const std::u16string*>(w))));
       *result = v ? reinterpret_cast<LRESULT>(v->m_hWnd) : 0;
+      return true;
+    }
+    case kShowBox: {
+      const auto* box = reinterpret_cast<const BoxText*>(w);
+      zfw::AfxMessageBox(frame_->m_hWnd, zfw::W(box->text), MB_OK | MB_ICONWARNING, zfw::W(box->caption));
+      *result = 0;
       return true;
     }
     case kActivateFrame:

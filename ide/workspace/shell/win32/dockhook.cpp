@@ -51,6 +51,17 @@ bool Place(CMainFrame& f, const std::string& where, POINT* at, std::string* why)
     *at = ToScreen(f.m_hWnd, p.x, p.y);
     return true;
   }
+  if (kind == "button") {
+    // button:BAR,COMMAND: the middle of a toolbar's button, docked or floating.
+    unsigned bar = 0, command = 0;
+    if (std::sscanf(rest.c_str(), "%u,%u", &bar, &command) != 2) return *why = "no toolbar and button in " + rest, false;
+    const zfw::CMDIFrameWndEx::ToolBarBand* b = f.FindToolBar(bar);
+    RECT r = {};
+    if (!b || !::SendMessageW(b->hwnd, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r)))
+      return *why = "no button " + rest, false;
+    *at = ToScreen(b->hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return true;
+  }
   if (kind == "client-at") {
     // client-at:X,Y: a point of the frame's client area (outside it too).
     int x = 0, y = 0;
@@ -129,6 +140,14 @@ bool Place(CMainFrame& f, const std::string& where, POINT* at, std::string* why)
         return true;
       }
     return *why = "no strip tab for " + rest, false;
+  }
+  if (kind == "body") {
+    // body:ID: the middle of the pane's own window.
+    if (!pane->m_hWnd || !::IsWindowVisible(pane->m_hWnd)) return *why = "pane " + rest + " is not shown", false;
+    RECT r;
+    ::GetClientRect(pane->m_hWnd, &r);
+    *at = ToScreen(pane->m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return true;
   }
   if (kind == "tab") {
     RECT r = {};

@@ -95,6 +95,11 @@ void DisassemblePeFile(CMainFrame& f) {
 
 }  // namespace
 
+bool CloseDocumentsToQuit(CMainFrame& f) {
+  DocumentCloser closer(f);
+  return zcmd::CloseDocumentsToQuit(closer);
+}
+
 void RunOptionsDialog(CMainFrame& f) {
   CDlgSystemOption dlg;
   dlg.m_options.CopyFrom(f.m_options);

@@ -9,3 +9,6 @@ class CMainFrame;
 void AddRemainingFrameCommands(CMainFrame& frame);
 // The options command: the dialog, then save and apply after OK.
 void RunOptionsDialog(CMainFrame& frame);
+// The documents' part of quitting: every question first, then every close
+// (zcmd::CloseDocumentsToQuit). false when the user kept them open.
+bool CloseDocumentsToQuit(CMainFrame& frame);

@@ -114,7 +114,7 @@ int CMainFrame::OnCreate() {
   host_ = std::make_unique<Win32BuildHost>(zfw::U(GetProgramDirectory()));
   host_->print = [this](const std::u16string& text) { PrintOutput(zfw::W(text)); };
   host_->clear = [this] { ClearBuildOutput(); };
-  host_->saveDocumentsUnder = [](const std::u16string& folder) { g_app.SaveDocumentsUnder(zfw::W(folder)); };
+  host_->saveDocumentsUnder = [](const std::u16string& folder) { return g_app.SaveDocumentsUnder(zfw::W(folder)); };
   driver_ = std::make_unique<BuildDriver>(*host_, m_options);
   AddCommands();
   AddRemainingFrameCommands(*this);
@@ -382,9 +382,10 @@ bool CMainFrame::PreTranslateMessage(MSG* msg) {
 }
 
 void CMainFrame::OnClose() {
-  // One question for every modified document first; whatever it answers,
-  // the window goes on closing (the class layer asks about what is left).
-  ::SendMessageW(m_hWnd, WM_COMMAND, ID_CLOSE_ALL, 0);
+  // Every question about modified documents comes before any close; a
+  // Cancel (or a save that did not happen) keeps every document and the
+  // window open.
+  if (!CloseDocumentsToQuit(*this)) return;
   if (m_debug) m_debug->StopBeforeClose();
   // A close during a build waits until the build has ended.
   if (IsBuilding()) {

@@ -265,10 +265,16 @@ void Dump(const std::wstring& file) {
   o << "[messages]\n";
   for (const auto& m : g_messages) o << Utf8(m) << "\n";
   o << "[drag]\n" << ExplorerDragState(*f->m_fileView) << "\n";
-  // Commands the frame's or the explorer's table was given twice (a stand-in
-  // left behind beside the real command).
+  // Commands a table was given twice (a stand-in left behind beside the
+  // real command): the frame's, the explorer's, and every open document's
+  // and view's.
   o << "[commands]\nregistered-twice=";
-  for (const zfw::CommandTable* t : {&f->Commands(), &f->m_fileView->Commands()})
+  std::vector<const zfw::CommandTable*> tables = {&f->Commands(), &f->m_fileView->Commands()};
+  for (zfw::CDocument* d : docs) {
+    tables.push_back(&d->Commands());
+    if (zfw::CView* v = d->GetView()) tables.push_back(&v->Commands());
+  }
+  for (const zfw::CommandTable* t : tables)
     for (int id : t->RegisteredTwice()) o << id << " ";
   o << "\n";
   port::WriteWholeFile(zfw::U(file), o.str());
@@ -687,6 +693,14 @@ const testhook::VerbTable& Verbs() {
         g_waitFor = [] { return zfw::CResizableDialog::Active() != nullptr; };
       } else if (what == L"no-dialog") {
         g_waitFor = [] { return zfw::CResizableDialog::Active() == nullptr; };
+      } else if (what.rfind(L"tab ", 0) == 0) {
+        // A document of that title is open, its tab shown.
+        std::wstring title = what.substr(4);
+        g_waitFor = [title] {
+          for (zfw::CDocument* d : g_app.AllDocuments())
+            if (d->GetTitle() == title && d->m_frame && d->m_frame->m_hWnd) return true;
+          return false;
+        };
       } else if (what.rfind(L"tree ", 0) == 0) {
         std::wstring labels = what.substr(5);
         g_waitFor = [labels] { return g_frame->m_fileView->FindByLabelPath(labels) != nullptr; };
@@ -782,13 +796,21 @@ const testhook::VerbTable& Verbs() {
 }
 
 // After every step, every visible window the frame owns stands above it,
-// in the order of windows and on the screen; a step that leaves one behind
-// fails (once for each such state).
+// in the order of windows and on the screen, and no top-level window but
+// the frame is without an owner (one would fall behind the frame at a
+// click on it); a step that leaves one behind or unowned fails (once for
+// each such state).
 std::wstring g_lastStep, g_lastFault;
+std::wstring WindowFaults() {
+  std::wstring faults = testhook::StackingFaults(g_frame->m_hWnd);
+  std::wstring unowned = testhook::UnownedWindows(g_frame->m_hWnd);
+  if (!unowned.empty()) faults += (faults.empty() ? L"without an owner: " : L"; without an owner: ") + unowned;
+  return faults;
+}
 void CheckStacking() {
   // A drag still under way (the mouse captured) has not ended its step.
   if (g_lastStep.empty() || !g_frame || !g_frame->m_hWnd || ::GetCapture()) return;
-  std::wstring faults = testhook::StackingFaults(g_frame->m_hWnd);
+  std::wstring faults = WindowFaults();
   // Read again once the program is idle, as a person waits (at most 1.5 s):
   // only a window left behind fails.
   for (DWORD start = ::GetTickCount(); !faults.empty() && ::GetTickCount() - start < 1500;) {
@@ -799,9 +821,9 @@ void CheckStacking() {
     }
     g_frame->OnIdleUpdate();
     ::Sleep(50);
-    faults = testhook::StackingFaults(g_frame->m_hWnd);
+    faults = WindowFaults();
   }
-  if (!faults.empty() && faults != g_lastFault) Log(L"FAIL behind the frame after '" + g_lastStep + L"': " + faults);
+  if (!faults.empty() && faults != g_lastFault) Log(L"FAIL windows after '" + g_lastStep + L"': " + faults);
   g_lastFault = faults;
 }
 
