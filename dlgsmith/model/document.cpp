@@ -396,19 +396,25 @@ bool SaveScript(Document& doc, bool saveAs) {
   bool sevenBit = true;
   for (char16_t ch : text)
     if (ch >= 0x80) sevenBit = false;
+  const uint32_t ansiCodePage = ScriptAnsiCodePage();
   if (encoding == 0 && !sevenBit) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] < 0x80) continue;
-      size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
-      bool lossy = false;
-      port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &lossy);
-      if (!lossy) {
-        i += n - 1;
-        continue;
-      }
-      ReportSaveError(u"The script cannot be saved in the ANSI code page " +
-                      FormatUnsigned(port::SystemCodePageNumber()) + u": " + UnwritableCharacter(text, i) +
-                      u" Choose UTF-8 or UTF-16 as the encoding.");
+    size_t bad = 0;
+    const std::string bytes = EncodeCodePageText(text, ansiCodePage, &bad);
+    if (bad != std::u16string::npos) {
+      ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) + u": " +
+                      UnwritableCharacter(text, bad) + u" Choose UTF-8 or UTF-16 as the encoding.");
+      return false;
+    }
+    // The compilers read the bytes otherwise (a character whose second
+    // byte is a backslash, a lone byte joining the next one).
+    const std::u16string back = DecodeCodePageScript(bytes, ansiCodePage);
+    if (back != text) {
+      size_t at = 0;
+      while (at < back.size() && at < text.size() && back[at] == text[at]) ++at;
+      if (at == text.size()) at = text.size() - 1;
+      ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) +
+                      u": its bytes would read back as other text at the character \"" + text.substr(at, 1) +
+                      u"\" (U+" + FormatHex32(text[at]).substr(4) + u"). Choose UTF-8 or UTF-16 as the encoding.");
       return false;
     }
   }
@@ -469,7 +475,7 @@ bool SaveScript(Document& doc, bool saveAs) {
     }
   }
   FileTextStream stream;
-  stream.Open(file, encoding);
+  stream.Open(file, encoding, ansiCodePage);
   SetScriptOutput(encoding, codePage);
   WriteRcScript(stream, false);
   SetScriptOutput(-1, 0);
