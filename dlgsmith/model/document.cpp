@@ -314,7 +314,6 @@ class SaveRun {
   SaveRun(const SaveRun&) = delete;
   SaveRun& operator=(const SaveRun&) = delete;
   StagedFiles& Files() { return *RunningSave(); }
-  bool Owner() const { return owner_; }
 
  private:
   bool owner_;
@@ -602,7 +601,7 @@ bool SaveDocument(bool saveAs) {
     case kFileC:
       // The editors' edits go to their files; the document stays unsaved.
       ok = ExportCCode(doc.path);
-      if (ok && run.Owner()) ok = FinishStagedSave(run.Files(), doc.path, true);
+      if (ok) ok = FinishStagedSave(run.Files(), doc.path, true);
       return ok;
     case kFileScript:
       ok = SaveScript(doc, saveAs);
@@ -614,7 +613,7 @@ bool SaveDocument(bool saveAs) {
   }
   // The binary forms wrote their own file: what the editors staged (edits
   // of payloads that stay external) goes in place after it.
-  if (ok && kind != kFileScript && run.Owner()) ok = FinishStagedSave(run.Files(), target, true);
+  if (ok && kind != kFileScript) ok = FinishStagedSave(run.Files(), target, true);
   if (ok) {
     LogEntry(kLogMessage, FormatText(GetUiString(971), {target}));
     doc.saved = true;
