@@ -15,7 +15,11 @@
 # edit open in the Plain Text view (picked from the tab's menu): Ctrl+S
 # while another program holds the script fails, leaves the page's file as
 # it was and keeps the "*" on the tab and title; once the script is free,
-# Ctrl+S writes both and the marks go.
+# Ctrl+S writes both and the marks go. And a script that names code page
+# 1252 (the system's is 936) with raw bytes: its strings show the 1252
+# characters, and Ctrl+S writes them back in that code page; a UTF-16 page
+# without a mark whose first character becomes U+4E2D is saved with the
+# mark, and a GBK page whose bytes would read as UTF-8 is refused in a box.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 sf_native=$repo/build/native/dlgsmith/dlgsmith
 if [ ! -f "$dlg_exe" ] || [ ! -x "$sf_native" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
@@ -68,6 +72,11 @@ cp "$repo"/tests/dlgsmith/fixtures/kinds/* "$sf_dir/kinds/"
 printf '#include "resource.h"\r\nIDR_PAGE HTML "page.html"\r\n' >"$sf_dir/page/page.rc"
 printf '#define IDR_PAGE 200\r\n' >"$sf_dir/page/resource.h"
 printf '<p>old</p>' >"$sf_dir/page/page.html"
+mkdir -p "$sf_dir/enc"
+printf '#pragma code_page(1252)\r\n#include "resource.h"\r\nIDR_U16 HTML "u16.html"\r\nIDR_GBK HTML "gbk.html"\r\nSTRINGTABLE\r\nBEGIN\r\n  1, "Copyright \251 2020 caf\351"\r\n  2, "Copyright \\xa9 2020 caf\\xe9"\r\nEND\r\n' >"$sf_dir/enc/enc.rc"
+printf '#define IDR_U16 300\r\n#define IDR_GBK 301\r\n' >"$sf_dir/enc/resource.h"
+printf 'A\000B\000' >"$sf_dir/enc/u16.html"
+printf '\304\343' >"$sf_dir/enc/gbk.html"
 chmod a-w "$sf_dir/ro"/app.*
 cp -a "$sf_dir/ro" "$sf_dir/before-ro" && cp -a "$sf_dir/locked" "$sf_dir/before-locked"
 cp -a "$sf_dir/own" "$sf_dir/before-own"
@@ -124,6 +133,21 @@ cp -a "$sf_dir/own" "$sf_dir/before-own"
   echo 'keys ctrl+s'
   echo 'dump-window page-saved.txt'
   echo 'dump-tabs page-saved-tabs.txt'
+  echo 'file-answer enc\enc.rc'
+  echo 'menu File>Open project...'
+  echo 'activate-kind 5 0'
+  echo 'dump-editor enc-strings.txt'
+  echo 'activate-kind 11 1'
+  echo 'tab-menu 1 42015'
+  echo 'text-type 中B'
+  echo 'keys ctrl+s'
+  echo 'dump-window enc-u16.txt'
+  echo 'activate-kind 11 0'
+  echo 'tab-menu 2 42015'
+  echo 'text-type 茅'
+  echo 'keys ctrl+s'
+  echo 'dump-window enc-gbk.txt'
+  echo 'screenshot shot-enc-gbk.bmp'
   echo 'dump-log log.txt'
   echo 'answer 7'
   echo 'quit'
@@ -228,4 +252,24 @@ else
   fail "failed saves: the Plain Text edit in a failed save differs"
   grep -h '^status\|^title\|^tab' "$sf_dir/page-failed.txt" "$sf_dir/page-failed-tabs.txt" "$sf_dir/page-saved.txt" \
     "$sf_dir/page-saved-tabs.txt" | sed 's/^/    /'; ls "$sf_dir/page" | sed 's/^/    page: /'
+fi
+
+# The code page's raw bytes, read and written back in it; the Plain Text
+# saves that would reopen otherwise (the pages are listed by name: IDR_GBK
+# first).
+if [ "$(grep -c 'Copyright © 2020 café' "$sf_dir/enc-strings.txt" 2>/dev/null)" -ge 1 ] &&
+   ! grep -q $'\xef\xbf\xbd' "$sf_dir/enc-strings.txt" && grep -q '^#pragma code_page(1252)' "$sf_dir/enc/enc.rc" &&
+   grep -q $'Copyright \xa9 2020 caf\xe9' "$sf_dir/enc/enc.rc"; then
+  ok "failed saves: a script naming code page 1252 shows its raw bytes as 1252 characters and Ctrl+S writes them back in 1252"
+else
+  fail "failed saves: the code page 1252 script was read or written otherwise"
+  sed 's/^/    /' "$sf_dir/enc-strings.txt" 2>/dev/null | head -8; grep -a 'Copyright\|pragma' "$sf_dir/enc/enc.rc" | sed 's/^/    /'
+fi
+if [ "$(od -An -tx1 "$sf_dir/enc/u16.html" | tr -d ' \n')" = "fffe2d4e4200" ] &&
+   [ "$(od -An -tx1 "$sf_dir/enc/gbk.html" | tr -d ' \n')" = "c4e3" ] && grep -qx 'status Not saved' "$sf_dir/enc-gbk.txt" &&
+   grep -q '^message Error: Saved in the ANSI code page 936, .* read as UTF-8' "$sf_dir/log.txt"; then
+  ok "failed saves: Plain Text saves reopen as typed: UTF-16 gets its mark when its first character needs it; GBK that would read as UTF-8 is refused in a box"
+else
+  fail "failed saves: the Plain Text encodings differ"
+  od -An -tx1 "$sf_dir/enc/u16.html" "$sf_dir/enc/gbk.html" | sed 's/^/    /'; grep -h '^status\|^message Error: Saved' "$sf_dir/enc-gbk.txt" "$sf_dir/log.txt" | sed 's/^/    /'
 fi
