@@ -443,9 +443,9 @@ TEST_F(SaveFaults, AScriptSavedFromAResWritesEveryFileOrNone) {
   EXPECT_EQ(out.find("is left"), std::string::npos) << out;
 }
 
-// An editor's payload edit is staged with the save: a save that fails
-// leaves the payload file as it was and the editor's mark on; the next
-// save writes both.
+// An editor's payload edit is staged with the save: a save that fails (its
+// header's staged file cannot be made) leaves the payload file as it was
+// and the editor's mark on, and names no leftover; the next save writes both.
 TEST_F(SaveFaults, AnEditorsPayloadEditGoesWithTheSave) {
   port::WriteWholeFile(Path(u"app.rc"), "#include \"resource.h\"\r\nIDR_PAGE HTML \"page.html\"\r\n");
   port::WriteWholeFile(Path(u"resource.h"), "#define IDR_PAGE 200\r\n");
@@ -456,11 +456,16 @@ TEST_F(SaveFaults, AnEditorsPayloadEditGoesWithTheSave) {
   for (const char* road : {"save", "save as"}) {
     SCOPED_TRACE(road);
     const std::u16string script = road[4] ? Path(u"as/app.rc") : Path(u"app.rc");
+    const std::u16string header = road[4] ? Path(u"as/resource.h") : Path(u"resource.h");
     SaveFaultInjector() = [&](SaveStep step, const std::u16string& at) {
-      return step == SaveStep::Create && at == port::FullPath(script);
+      return step == SaveStep::Create && at == port::FullPath(header);
     };
+    GetShellLog().Clear();
     EXPECT_FALSE(road[4] ? SaveDocumentAs(script) : SaveDocument(false));
     SaveFaultInjector() = nullptr;
+    EXPECT_FALSE(port::FileExists(Path(u"as/app.rc")));
+    // The header's staged file was never made: nothing is said to be left.
+    EXPECT_EQ(Log().find("is left"), std::string::npos) << Log();
     std::string html;
     port::ReadWholeFile(Path(u"page.html"), html);
     EXPECT_EQ(html, "<p>old</p>");
