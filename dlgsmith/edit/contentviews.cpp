@@ -223,10 +223,12 @@ bool ComposePlainText(const PlainTextPayload& read, const std::u16string& text, 
     if (encoding == 1) out = {0xFF, 0xFE};
     else if (encoding == 2 && read.signature.size() == 3) out = read.signature;
     if (!EncodePlainText(text, encoding, out, error)) return false;
-    // The kept tail begins with the zero character that ends the text: in
-    // UTF-16 that is a whole zero unit.
+    // The kept tail begins with the zero character that ends the text (in
+    // UTF-16 a whole zero unit); a tail without one (the odd last byte of
+    // UTF-16) gets it, so that it stays unshown.
     if (encoding == 1 && !read.tail.empty() && (read.tail.size() < 2 || read.tail[0] || read.tail[1]))
       out.push_back(0);
+    if (encoding != 1 && !read.tail.empty() && read.tail[0] != 0) out.push_back(0);
     out.insert(out.end(), read.tail.begin(), read.tail.end());
     return true;
   }

@@ -365,6 +365,15 @@ TEST(ContentViews, PlainTextSaveKeepsWhatWouldReopenOtherwise) {
   ASSERT_EQ(read.encoding, 0);
   EXPECT_FALSE(PlainTextSave(read, u"\u8305", 0, out, error));
   EXPECT_NE(port::ToUtf8(error).find("UTF-8"), std::string::npos);
+  // A kept tail stays unshown in another encoding: the odd last byte of
+  // UTF-16 saved as UTF-8, a GBK tail saved as UTF-16.
+  read = ReadPlainText(Bytes(std::string("\xFF\xFE" "A\0B\0l", 7)));
+  ASSERT_EQ(read.text, u"AB");
+  ASSERT_TRUE(PlainTextSave(read, u"AxB", 2, out, error));
+  EXPECT_EQ(ReadPlainText(out).text, u"AxB");
+  read = ReadPlainText(Bytes(std::string("\xC4\xE3\0\xDE", 4)));
+  ASSERT_TRUE(PlainTextSave(read, u"\u4F60x", 1, out, error));
+  EXPECT_EQ(ReadPlainText(out).text, u"\u4F60x");
   // A lone lead byte at the end joined by typed text: refused.
   read = ReadPlainText(Bytes("ab\n\xB0"));
   EXPECT_FALSE(PlainTextSave(read, read.text + u"z", 0, out, error));
