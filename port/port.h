@@ -28,6 +28,10 @@ uint32_t SystemCodePageNumber();
 // becomes the character of the same number. False when this system cannot
 // convert that code page (out is then left empty).
 bool FromCodePage(uint32_t codePage, std::string_view bytes, std::u16string& out);
+// Encodes UTF-16 in the code page with that number (65001: UTF-8). A
+// character the code page cannot hold becomes '?' and sets *lossy (also
+// when this system cannot convert that code page).
+std::string ToCodePage(uint32_t codePage, std::u16string_view text, bool* lossy = nullptr);
 
 std::string ToGbk(std::u16string_view text, bool* lossy = nullptr);
 std::u16string FromGbk(std::string_view bytes);

@@ -128,6 +128,11 @@ bool FromCodePage(uint32_t codePage, std::string_view bytes, std::u16string& out
   return true;
 }
 
+std::string ToCodePage(uint32_t codePage, std::u16string_view text, bool* lossy) {
+  const std::string name = codePage == 65001 ? std::string("UTF-8") : "CP" + std::to_string(codePage);
+  return FromUtf16(name.c_str(), text, lossy);
+}
+
 std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16("GBK", text, lossy); }
 std::u16string FromGbk(std::string_view bytes) { return ToUtf16("GBK", bytes); }
 std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return ToGbk(text, lossy); }

@@ -65,6 +65,26 @@ bool FromCodePage(uint32_t codePage, std::string_view bytes, std::u16string& out
   return true;
 }
 
+std::string ToCodePage(uint32_t codePage, std::u16string_view text, bool* lossy) {
+  if (lossy) *lossy = false;
+  if (text.empty()) return std::string();
+  if (!IsValidCodePage(codePage)) {
+    if (lossy) *lossy = true;
+    return std::string(text.size(), '?');
+  }
+  if (codePage == CP_UTF8) return FromUtf16(CP_UTF8, text, lossy);
+  // No best-fit letters: a character the code page lacks is a loss, not a
+  // look-alike.
+  const wchar_t* w = reinterpret_cast<const wchar_t*>(text.data());
+  BOOL used = FALSE;
+  int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(text.size()), nullptr, 0, nullptr,
+                              &used);
+  std::string out(n, '\0');
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(text.size()), out.data(), n, nullptr, &used);
+  if (lossy) *lossy = used != FALSE;
+  return out;
+}
+
 std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16(936, text, lossy); }
 std::u16string FromGbk(std::string_view bytes) { return ToUtf16(936, bytes); }
 std::string ToSystemCodePage(std::u16string_view text, bool* lossy) { return FromUtf16(CP_ACP, text, lossy); }

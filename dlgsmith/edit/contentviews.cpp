@@ -156,13 +156,79 @@ bool EncodePlainText(std::u16string_view text, int encoding, std::vector<uint8_t
 
 }  // namespace
 
+namespace {
+
+bool SevenBit(const std::vector<uint8_t>& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; });
+}
+
+// Whether the bytes, opened again, show the text in the encoding (7-bit
+// text reads the same in ANSI and UTF-8).
+bool ReopensAs(const std::vector<uint8_t>& bytes, const std::u16string& text, int encoding) {
+  const PlainTextPayload back = ReadPlainText(bytes);
+  if (back.text != text) return false;
+  return back.encoding == encoding || (encoding != 1 && back.encoding != 1 && SevenBit(back.bytes));
+}
+
+const char16_t* EncodingTitle(int encoding) { return encoding == 1 ? u"UNICODE" : encoding == 2 ? u"UTF-8" : u"ANSI"; }
+
+// The bytes of the edited text as PlainTextSave first makes them.
+bool ComposePlainText(const PlainTextPayload& read, const std::u16string& text, int encoding,
+                      std::vector<uint8_t>& out, std::u16string& error);
+
+}  // namespace
+
 bool PlainTextSave(const PlainTextPayload& read, const std::u16string& text, int encoding,
                    std::vector<uint8_t>& out, std::u16string& error) {
+  if (!ComposePlainText(read, text, encoding, out, error)) return false;
+  // Untouched, the payload stays as it was.
+  if (encoding == read.encoding && text == read.text) return true;
+  if (ReopensAs(out, text, encoding)) return true;
+  // Without a mark, UTF-16 whose first character is U+0100 or above, or a
+  // text that begins with U+FEFF, would be read otherwise: the mark keeps
+  // the text and its encoding.
+  if (encoding == 1 || encoding == 2) {
+    std::vector<uint8_t> signed_ = encoding == 1 ? std::vector<uint8_t>{0xFF, 0xFE}
+                                                 : std::vector<uint8_t>{0xEF, 0xBB, 0xBF};
+    signed_.insert(signed_.end(), out.begin(), out.end());
+    if (ReopensAs(signed_, text, encoding)) {
+      out = std::move(signed_);
+      return true;
+    }
+  }
+  const PlainTextPayload back = ReadPlainText(out);
+  if (encoding == 0 && back.encoding == 2) {
+    error = u"Saved in the ANSI code page " + FormatUnsigned(port::SystemCodePageNumber()) +
+            u", the text's bytes would be read as UTF-8 when it is opened again, and show other text. Choose "
+            u"UTF-8 as the charset, or change the text.";
+  } else {
+    size_t at = 0;
+    while (at < back.text.size() && at < text.size() && back.text[at] == text[at]) ++at;
+    error = std::u16string(u"Saved as ") + EncodingTitle(encoding) +
+            u", the text would show otherwise when it is opened again (" + EncodingTitle(back.encoding) +
+            u", from character " + FormatUnsigned(static_cast<uint32_t>(at + 1)) +
+            u" on): bytes the payload kept join the text typed next to them. Choose another charset, or change "
+            u"the text there.";
+  }
+  out.clear();
+  return false;
+}
+
+namespace {
+
+bool ComposePlainText(const PlainTextPayload& read, const std::u16string& text, int encoding,
+                      std::vector<uint8_t>& out, std::u16string& error) {
   out.clear();
   if (encoding != read.encoding) {
     if (encoding == 1) out = {0xFF, 0xFE};
     else if (encoding == 2 && read.signature.size() == 3) out = read.signature;
     if (!EncodePlainText(text, encoding, out, error)) return false;
+    // The kept tail begins with the zero character that ends the text (in
+    // UTF-16 a whole zero unit); a tail without one (the odd last byte of
+    // UTF-16) gets it, so that it stays unshown.
+    if (encoding == 1 && !read.tail.empty() && (read.tail.size() < 2 || read.tail[0] || read.tail[1]))
+      out.push_back(0);
+    if (encoding != 1 && !read.tail.empty() && read.tail[0] != 0) out.push_back(0);
     out.insert(out.end(), read.tail.begin(), read.tail.end());
     return true;
   }
@@ -192,6 +258,8 @@ bool PlainTextSave(const PlainTextPayload& read, const std::u16string& text, int
   out.insert(out.end(), read.tail.begin(), read.tail.end());
   return true;
 }
+
+}  // namespace
 
 void CaretStatusTexts(const std::u16string& text, size_t caret, std::u16string& line, std::u16string& column) {
   if (caret > text.size()) caret = text.size();

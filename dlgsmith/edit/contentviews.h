@@ -75,7 +75,11 @@ PlainTextPayload ReadPlainText(const std::vector<uint8_t>& payload, int forced =
 // user did not touch stays as it was), and the mark and the tail stay. In
 // another encoding the whole text is written in it: Unicode with FF FE,
 // UTF-8 with its mark only when it was read with one. false (with a message
-// in `error`) when the ANSI code page cannot hold a character.
+// in `error`) when the ANSI code page cannot hold a character. What it
+// writes opens again as the same text in the same encoding: UTF-16 or UTF-8
+// that would be read otherwise without a byte-order mark gets one, and
+// bytes that would show other text (ANSI bytes that are valid UTF-8, a kept
+// lone lead byte joining typed text) are refused with a message instead.
 bool PlainTextSave(const PlainTextPayload& read, const std::u16string& text, int encoding,
                    std::vector<uint8_t>& out, std::u16string& error);
 // The status texts of a caret offset: " line" and " column", both from 1

@@ -96,8 +96,12 @@ int64_t FileSource::WriteToFrom(std::FILE* out, int64_t skip) {
 
 bool FileSource::OpenForWrite() {
   Close();
-  file_ = port::OpenFile(PayloadPath(path_), "wb");
-  if (!file_) ReportFileError(path_);
+  // Within a save the new content is staged with the save's other files.
+  file_ = OpenSaveOutput(PayloadPath(path_));
+  if (!file_) {
+    ReportFileError(path_);
+    SaveOutputFailed(PayloadPath(path_));
+  }
   return file_ != nullptr;
 }
 
@@ -397,7 +401,9 @@ bool FileResource::ReadFromPath(const std::u16string& path) {
 std::u16string FileResource::FreeFileName() const {
   for (uint32_t n = 1;; ++n) {
     std::u16string name = GetTypeWord() + FormatUnsigned(n) + u"." + GetFileExtension();
-    if (!port::FileExists(PayloadPath(name))) return name;
+    const std::u16string path = PayloadPath(name);
+    // A name another payload of the running save has taken is not free either.
+    if (!port::FileExists(path) && !(RunningSave() && RunningSave()->Staged(path))) return name;
   }
 }
 
@@ -405,21 +411,44 @@ bool FileResource::ExportDataToFile() {
   if (storage_ == &file_) return true;
   // Edits held for the resource's own file go into that file.
   if (held_) return CommitHeldEdits();
-  std::u16string name = FreeFileName();
-  std::FILE* f = port::OpenFile(PayloadPath(name), "wb");
+  // Within a save the file is one of its staged files, put in place with
+  // the script or not at all. The resource names it at once, so that the
+  // script does; a save that fails takes that back, and the payload stays
+  // in memory until the file is in place.
+  StagedFiles own;
+  StagedFiles* files = RunningSave() ? RunningSave() : &own;
+  const std::u16string name = FreeFileName();
+  const std::u16string target = PayloadPath(name);
+  std::FILE* f = files->Open(target);
   if (!f) {
     ReportFileError(name);
+    files->MarkFailed(target);
     return false;
   }
-  int64_t written = WriteFileForm(memory_, f);
-  bool ok = std::fclose(f) == 0 && written == memory_.GetSize();
+  const int64_t written = WriteFileForm(memory_, f);
+  const bool ok = std::fclose(f) == 0 && written == memory_.GetSize() && !SaveStepFails(SaveStep::Write, target);
   if (!ok) {
-    LogEntry(kLogError, u"An error occurred while writing " + name);
+    ReportSaveError(u"An error occurred while writing " + name);
+    files->MarkFailed(target);
     return false;
   }
-  memory_.SetData(nullptr, 0);
+  const std::u16string oldPath = file_.GetPath();
   storage_ = &file_;
   file_.SetPath(name);
+  if (files == &own) {
+    if (!FinishStagedSave(own, target, true)) {
+      storage_ = &memory_;
+      file_.SetPath(oldPath);
+      return false;
+    }
+    memory_.SetData(nullptr, 0);
+    return true;
+  }
+  files->AfterCommit([this] { memory_.SetData(nullptr, 0); });
+  files->IfNotCommitted([this, oldPath] {
+    storage_ = &memory_;
+    file_.SetPath(oldPath);
+  });
   return true;
 }
 

@@ -300,6 +300,26 @@ bool OpenDocument(const std::u16string& given) {
 
 namespace {
 
+// The save that runs, from the editors' edits it stages first to the last
+// file of its format: every file it writes is put in place together, or
+// none. A save inside another (Save As runs Save) joins the outer one.
+class SaveRun {
+ public:
+  SaveRun() : owner_(RunningSave() == nullptr) {
+    if (owner_) RunningSave() = &files_;
+  }
+  ~SaveRun() {
+    if (owner_) RunningSave() = nullptr;
+  }
+  SaveRun(const SaveRun&) = delete;
+  SaveRun& operator=(const SaveRun&) = delete;
+  StagedFiles& Files() { return *RunningSave(); }
+
+ private:
+  bool owner_;
+  StagedFiles files_;  // destroyed after the running save is unset: what is left goes
+};
+
 // Reads the external files of file-backed resources into memory; a resource
 // whose file cannot be read is dropped from the set.
 void LoadExternalFiles(Document& doc) {
@@ -328,12 +348,9 @@ std::u16string UnwritableCharacter(const std::u16string& text, size_t i) {
 
 bool SaveScript(Document& doc, bool saveAs) {
   const Settings& settings = GetSettings();
-  StagedFiles files;
-  // The dialogs' .dlg files go with the save's other files.
-  struct Running {
-    explicit Running(StagedFiles& files) { RunningSave() = &files; }
-    ~Running() { RunningSave() = nullptr; }
-  } running(files);
+  // The dialogs' .dlg files and the payload files go with the save's other
+  // files, after the editors' edits that the save staged first.
+  StagedFiles& files = *RunningSave();
   for (auto& r : doc.resources) {
     std::u16string why;
     if (HasTerminatedNameForm(*r, &why)) continue;
@@ -378,7 +395,7 @@ bool SaveScript(Document& doc, bool saveAs) {
       // A file now named from the new folder stays where it is.
       if (std::any_of(renamed.begin(), renamed.end(), [&](const auto& n) { return n.first == r.get(); })) continue;
       std::u16string target = JoinPath(doc.folder, ext), source = JoinPath(from, ext);
-      if (!StaysInside(doc.folder, target) || !port::FileExists(source)) continue;
+      if (!StaysInside(doc.folder, target) || !(port::FileExists(source) || files.Staged(source))) continue;
       port::CreateFolderPath(FolderOf(port::FullPath(target)));
       if (!files.Copy(source, target)) {
         ReportSaveError(u"Cannot create " + files.FailedTarget());
@@ -396,19 +413,25 @@ bool SaveScript(Document& doc, bool saveAs) {
   bool sevenBit = true;
   for (char16_t ch : text)
     if (ch >= 0x80) sevenBit = false;
+  const uint32_t ansiCodePage = ScriptAnsiCodePage();
   if (encoding == 0 && !sevenBit) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] < 0x80) continue;
-      size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
-      bool lossy = false;
-      port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &lossy);
-      if (!lossy) {
-        i += n - 1;
-        continue;
-      }
-      ReportSaveError(u"The script cannot be saved in the ANSI code page " +
-                      FormatUnsigned(port::SystemCodePageNumber()) + u": " + UnwritableCharacter(text, i) +
-                      u" Choose UTF-8 or UTF-16 as the encoding.");
+    size_t bad = 0;
+    const std::string bytes = EncodeCodePageText(text, ansiCodePage, &bad);
+    if (bad != std::u16string::npos) {
+      ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) + u": " +
+                      UnwritableCharacter(text, bad) + u" Choose UTF-8 or UTF-16 as the encoding.");
+      return false;
+    }
+    // The compilers read the bytes otherwise (a character whose second
+    // byte is a backslash, a lone byte joining the next one).
+    const std::u16string back = DecodeCodePageScript(bytes, ansiCodePage);
+    if (back != text) {
+      size_t at = 0;
+      while (at < back.size() && at < text.size() && back[at] == text[at]) ++at;
+      if (at == text.size()) at = text.size() - 1;
+      ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) +
+                      u": its bytes would read back as other text at the character \"" + text.substr(at, 1) +
+                      u"\" (U+" + FormatHex32(text[at]).substr(4) + u"). Choose UTF-8 or UTF-16 as the encoding.");
       return false;
     }
   }
@@ -469,7 +492,7 @@ bool SaveScript(Document& doc, bool saveAs) {
     }
   }
   FileTextStream stream;
-  stream.Open(file, encoding);
+  stream.Open(file, encoding, ansiCodePage);
   SetScriptOutput(encoding, codePage);
   WriteRcScript(stream, false);
   SetScriptOutput(-1, 0);
@@ -541,6 +564,7 @@ bool SaveDocument(bool saveAs) {
   Document& doc = GetDocument();
   // What the user is still typing is saved with the rest.
   FinishPendingEdits();
+  SaveRun run;
   if (doc.severalIncludes) {
     int answer = ShowMessage(
         u"Dlgsmith has detected several include files in this project. If you save this project, only one resource "
@@ -575,7 +599,10 @@ bool SaveDocument(bool saveAs) {
       doc.resMode = false;
       break;
     case kFileC:
-      return ExportCCode(doc.path);
+      // The editors' edits go to their files; the document stays unsaved.
+      ok = ExportCCode(doc.path);
+      if (ok) ok = FinishStagedSave(run.Files(), doc.path, true);
+      return ok;
     case kFileScript:
       ok = SaveScript(doc, saveAs);
       break;
@@ -584,6 +611,9 @@ bool SaveDocument(bool saveAs) {
       ShowMessage(GetUiString(974), u"Error", kMbIconError);
       return false;
   }
+  // The binary forms wrote their own file: what the editors staged (edits
+  // of payloads that stay external) goes in place after it.
+  if (ok && kind != kFileScript) ok = FinishStagedSave(run.Files(), target, true);
   if (ok) {
     LogEntry(kLogMessage, FormatText(GetUiString(971), {target}));
     doc.saved = true;
@@ -604,7 +634,10 @@ bool SaveDocumentAs(const std::u16string& given) {
   if (GetFileKind(path) == kFileC) return ExportCCode(path);
   // Held edits go into the files where the document has them now, before
   // the folder changes: a script saved elsewhere then copies them along. A
-  // binary form takes them as its payload and leaves the files alone.
+  // binary form takes them as its payload and leaves the files alone. They
+  // are staged with the save: a save that fails leaves the files as they
+  // were and the editors' marks where they were.
+  SaveRun run;
   if (GetFileKind(path) == kFileScript && !CommitOpenEditors()) return false;
   const std::u16string oldFolder = doc.folder, oldPath = doc.path, oldHeader = doc.headerPath;
   std::u16string folder = FolderOf(path);

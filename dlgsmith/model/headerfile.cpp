@@ -304,7 +304,7 @@ class ByteMap {
         }
         const std::u16string_view prefix = std::u16string_view(text_).substr(textLine_, want);
         for (size_t b = 0; b <= line.size(); ++b) {
-          if (DecodeTextAs(line.substr(0, b), encoding_) == prefix) {
+          if (DecodeScriptBytes(line.substr(0, b), encoding_) == prefix) {
             out = byteLine_ + b;
             return true;
           }
@@ -333,7 +333,7 @@ bool SpliceHeaderBytes(const std::string& oldBytes, const std::u16string& oldTex
   ByteMap map(oldBytes, oldText, encoding);
   bool whole = map.Base() == (marked ? (encoding == 1 ? 2u : encoding == 2 ? 3u : 0u) : 0u);
   // The old bytes must decode to the old text for them to be reused.
-  whole = whole && DecodeTextAs(oldBytes, encoding) == oldText;
+  whole = whole && DecodeScriptBytes(oldBytes, encoding) == oldText;
   size_t at = 0, mergedAt = 0, from = 0;
   for (const HeaderEdit& e : merged.edits) {
     if (!whole) break;
@@ -364,7 +364,7 @@ bool SpliceHeaderBytes(const std::string& oldBytes, const std::u16string& oldTex
 
 bool HeaderReadsBack(const std::string& bytes, const std::u16string& text) {
   bool pragma = false, marked = false;
-  return DecodeTextAs(bytes, ScriptTextEncoding(bytes, &pragma, &marked)) == text;
+  return DecodeScriptBytes(bytes, ScriptTextEncoding(bytes, &pragma, &marked)) == text;
 }
 
 bool EncodeHeaderText(const std::u16string& text, int encoding, bool marked, std::string& bytes, size_t& bad) {
@@ -392,21 +392,12 @@ bool EncodeHeaderText(const std::u16string& text, int encoding, bool marked, std
     bytes += port::ToUtf8(text);
     return true;
   }
-  bool lossy = false;
-  bytes = port::ToSystemCodePage(text, &lossy);
-  if (!lossy) return true;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] < 0x80) continue;
-    size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
-    bool one = false;
-    port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &one);
-    if (one) {
-      bad = i;
-      return false;
-    }
-    i += n - 1;
-  }
-  bad = 0;
+  // A byte the code page does not decode was read as the character of its
+  // number, and goes back out as that byte.
+  size_t first = 0;
+  bytes = EncodeCodePageText(text, port::SystemCodePageNumber(), &first);
+  if (first == std::u16string::npos) return true;
+  bad = first;
   return false;
 }
 

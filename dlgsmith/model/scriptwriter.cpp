@@ -97,7 +97,8 @@ bool WriteDlgFile(Resource& dialog) {
     }
   }
   FileTextStream stream;
-  stream.Open(file, g_outputEncoding >= 0 ? g_outputEncoding : GetSettings().encoding);
+  const int encoding = g_outputEncoding >= 0 ? g_outputEncoding : GetSettings().encoding;
+  stream.Open(file, encoding, encoding == 0 ? g_outputCodePage : 0);
   WriteCodePagePragma(stream);
   WriteRcText(dialog, stream);
   if (!stream.Close() || SaveStepFails(SaveStep::Write, path)) {
@@ -133,10 +134,19 @@ std::u16string ResourceTextOf(std::u16string_view text, bool wide) {
   return DecodeScriptText(text, wide, ScriptEscapeCodePage());
 }
 
+uint32_t ScriptAnsiCodePage() {
+  const Document& doc = GetDocument();
+  std::u16string probe;
+  if (doc.scriptEncoding == 0 && doc.codePagePragma && doc.codePage != 0 && doc.codePage != 65001 &&
+      port::FromCodePage(doc.codePage, "", probe))
+    return doc.codePage;
+  return port::SystemCodePageNumber();
+}
+
 uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit) {
   if (encoding == 1) return 0;
   const Document& doc = GetDocument();
-  const uint32_t bytes = encoding == 2 ? 65001 : port::SystemCodePageNumber();
+  const uint32_t bytes = encoding == 2 ? 65001 : ScriptAnsiCodePage();
   // 7-bit text reads the same in every code page: the script keeps the one
   // it named, and with it the meaning of its narrow numeric escapes.
   if (doc.codePage != 0 && (sevenBit || doc.codePage == bytes)) return doc.codePage;

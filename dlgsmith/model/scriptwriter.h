@@ -23,6 +23,9 @@ void SetScriptOutput(int encoding, uint32_t codePage);
 // page, else the code page of the written bytes where a byte above 7Fh could
 // be read in another one. UTF-16 scripts name none.
 uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit);
+// The code page an ANSI script is written in: the one it was read in when
+// it named it (and this system converts it), else the system's.
+uint32_t ScriptAnsiCodePage();
 
 // The code page whose bytes a narrow numeric escape of the document's texts
 // means: the one the script named, else the one its bytes were read in (the

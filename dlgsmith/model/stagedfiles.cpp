@@ -48,10 +48,26 @@ StagedFiles::~StagedFiles() { Abandon(); }
 void StagedFiles::Abandon() {
   for (Entry& e : entries_) {
     if (e.staged.empty()) continue;
-    if (!Remove(SaveStep::RemoveStaged, e.staged)) left_.push_back(u"The unused file " + e.staged + u" is left.");
+    // A staged file that could not be made is not there to be left.
+    port::FileFacts facts;
+    if (port::GetFileFacts(e.staged, facts) && !Remove(SaveStep::RemoveStaged, e.staged))
+      left_.push_back(u"The unused file " + e.staged + u" is left.");
     e.staged.clear();
   }
+  std::vector<std::function<void()>> undo;
+  undo.swap(undo_);
+  if (!committed_)
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) (*it)();
 }
+
+const StagedFiles::Entry* StagedFiles::Find(const std::u16string& target) const {
+  const std::u16string full = port::LinkTarget(port::FullPath(target));
+  for (const Entry& e : entries_)
+    if (!e.staged.empty() && e.target == full) return &e;
+  return nullptr;
+}
+
+bool StagedFiles::Staged(const std::u16string& target) const { return Find(target) != nullptr; }
 
 StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
   // Through a symbolic link to the file it leads to: the link stays a link.
@@ -87,8 +103,10 @@ bool StagedFiles::Write(const std::u16string& target, std::string_view bytes) {
 }
 
 bool StagedFiles::Copy(const std::u16string& from, const std::u16string& target) {
+  const Entry* source = Find(from);
+  const std::u16string read = source ? source->staged : from;
   Entry* e = Stage(target);
-  return e && !Injected(SaveStep::Copy, e->target) && port::CopyOneFile(from, e->staged, true) == port::FsResult::Ok;
+  return e && !Injected(SaveStep::Copy, e->target) && port::CopyOneFile(read, e->staged, true) == port::FsResult::Ok;
 }
 
 void StagedFiles::MarkFailed(const std::u16string& target) {
@@ -146,6 +164,7 @@ bool StagedFiles::Commit() {
       left_.push_back(u"The old content of " + e.target + u" is left in " + e.backup + u".");
   entries_.clear();
   failed_.clear();
+  committed_ = true;
   std::vector<std::function<void()>> actions;
   actions.swap(afterCommit_);
   for (auto& action : actions) action();

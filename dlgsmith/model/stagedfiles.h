@@ -48,7 +48,8 @@ class StagedFiles {
   std::FILE* Open(const std::u16string& target);
   // The bytes as the whole new content of the target.
   bool Write(const std::u16string& target, std::string_view bytes);
-  // A copy of a file as the new content of the target.
+  // A copy of a file as the new content of the target (of its staged new
+  // content when this save stages the file too).
   bool Copy(const std::u16string& from, const std::u16string& target);
   // A part of the save failed (a writer that had its file from Open):
   // the save must not be committed.
@@ -58,6 +59,13 @@ class StagedFiles {
   // Runs when Commit has put every file in place (a writer whose document
   // state follows its file, such as held edits that become the file's).
   void AfterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+  // Runs, latest first, when the save ends without putting its files in
+  // place (Abandon before a Commit that went through): a writer that changed
+  // the document's state for its file takes the change back.
+  void IfNotCommitted(std::function<void()> action) { undo_.push_back(std::move(action)); }
+  // Whether a file is staged for the target: its new content is in the
+  // staged file, which Copy reads in its place.
+  bool Staged(const std::u16string& target) const;
 
   // Puts every staged file in place of its target. On a failure the
   // targets already replaced get their old content back; false.
@@ -79,8 +87,10 @@ class StagedFiles {
   std::vector<Entry> entries_;
   std::u16string failed_;
   std::vector<std::u16string> left_;
-  std::vector<std::function<void()>> afterCommit_;
+  const Entry* Find(const std::u16string& target) const;
+  std::vector<std::function<void()>> afterCommit_, undo_;
   bool failedPart_ = false;
+  bool committed_ = false;
 };
 
 // The files of the save that is running, for the writers of its further

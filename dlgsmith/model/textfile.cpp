@@ -1,5 +1,7 @@
 #include "dlgsmith/model/textfile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "dlgsmith/model/options.h"
@@ -63,11 +65,123 @@ int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked) {
     *pragma = true;
     return 2;
   }
-  if (number != 0 && number == port::SystemCodePageNumber()) {
+  std::u16string probe;
+  if (number != 0 && (number == port::SystemCodePageNumber() || port::FromCodePage(number, "", probe))) {
+    // Raw bytes are read in the code page the script names, as the
+    // compilers read them: no guess, even where they happen to be UTF-8.
     *pragma = true;
     return 0;
   }
   return guess;  // a code page this system does not convert: the guess stands
+}
+
+uint32_t ScriptBytesCodePage(std::string_view bytes) {
+  const uint32_t number = ScriptCodePagePragma(bytes);
+  std::u16string probe;
+  if (number != 0 && number != 65001 && port::FromCodePage(number, "", probe)) return number;
+  return port::SystemCodePageNumber();
+}
+
+namespace {
+
+// Whether a byte begins a two-byte character of the code page: with a
+// trail byte that every double-byte code page takes, it makes one character.
+bool IsLeadByte(uint32_t codePage, unsigned char b) {
+  if (b < 0x81) return false;
+  std::u16string one;
+  for (unsigned char trail : {0x41, 0xA1}) {
+    const char pair[2] = {static_cast<char>(b), static_cast<char>(trail)};
+    if (port::FromCodePage(codePage, std::string_view(pair, 2), one) && one.size() == 1) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::u16string DecodeCodePageScript(std::string_view bytes, uint32_t codePage) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  // The compilers take a backslash for an escape before they decode the
+  // characters: a byte before one never makes a character with it. A lead
+  // byte left alone there is kept as the escape of its byte value, which
+  // the string's decoding joins with a byte escape after it as the
+  // compilers do (and otherwise reads as the character of that number).
+  signed char lead[256];
+  std::fill(std::begin(lead), std::end(lead), static_cast<signed char>(-1));
+  auto decode = [&](std::string_view run) {
+    if (std::all_of(run.begin(), run.end(), [](char b) { return (b & 0x80) == 0; })) {
+      out.append(run.begin(), run.end());
+      return;
+    }
+    std::u16string text;
+    if (!port::FromCodePage(codePage, run, text)) text = port::FromSystemCodePage(run);
+    out += text;
+  };
+  size_t start = 0;
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    const unsigned char before = static_cast<unsigned char>(bytes[i - 1]);
+    if (bytes[i] != '\\' || before < 0x80) continue;
+    std::string_view run = bytes.substr(start, i - start);
+    start = i;
+    if (lead[before] < 0) lead[before] = IsLeadByte(codePage, before) ? 1 : 0;
+    if (!lead[before]) {
+      decode(run);
+      continue;
+    }
+    // Alone unless the byte before it made a character with it.
+    std::u16string whole, shorter;
+    port::FromCodePage(codePage, run, whole);
+    port::FromCodePage(codePage, run.substr(0, run.size() - 1), shorter);
+    if (whole != shorter + static_cast<char16_t>(before)) {
+      decode(run);
+      continue;
+    }
+    decode(run.substr(0, run.size() - 1));
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    out += u"\\x";
+    out += kHex[before >> 4];
+    out += kHex[before & 15];
+  }
+  decode(bytes.substr(start));
+  return out;
+}
+
+std::string EncodeCodePageText(std::u16string_view text, uint32_t codePage, size_t* bad) {
+  if (bad) *bad = std::u16string_view::npos;
+  bool lossy = false;
+  std::string bytes = port::ToCodePage(codePage, text, &lossy);
+  if (!lossy) return bytes;
+  // Character by character: one the code page lacks may still be the
+  // character a byte that begins nothing stands for; it goes out as that byte.
+  bytes.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+    bool one = false;
+    std::string piece = port::ToCodePage(codePage, text.substr(i, n), &one);
+    if (one) {
+      std::u16string back;
+      const char byte = static_cast<char>(text[i]);
+      if (text[i] < 0x80 || text[i] > 0xFF || !port::FromCodePage(codePage, std::string_view(&byte, 1), back) ||
+          back != std::u16string(1, text[i])) {
+        if (bad && *bad == std::u16string_view::npos) *bad = i;
+        piece = "?";
+      } else {
+        piece.assign(1, byte);
+      }
+    }
+    bytes += piece;
+    i += n - 1;
+  }
+  return bytes;
+}
+
+std::u16string DecodeScriptBytes(std::string_view bytes, int encoding) {
+  if (encoding == 2) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return DecodeCodePageScript(bytes, 65001);
+  }
+  if (encoding != 0) return DecodeTextAs(bytes, encoding);
+  return DecodeCodePageScript(bytes, ScriptBytesCodePage(bytes));
 }
 
 uint32_t ScriptCodePagePragma(std::string_view bytes) {

@@ -22,13 +22,30 @@ int DetectTextEncoding(std::string_view bytes);
 // forms of U+0080 to U+10FFFF, without overlong forms and surrogates.
 bool IsValidUtf8(std::string_view bytes);
 // The encoding of a script's bytes: a byte-order mark (marked set), else a
-// "#pragma code_page(N)" line (pragma set; 65001 is UTF-8, DEFAULT or the
-// system code page ANSI), else DetectTextEncoding's guess.
+// "#pragma code_page(N)" line (pragma set; 65001 is UTF-8, any other code
+// page this system converts ANSI, read in that code page), else
+// DetectTextEncoding's guess.
 int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked);
 // The code page of the first "#pragma code_page(N)" at the start of a line:
 // N (DEFAULT gives the system code page), 0 without one or for a value that
 // is no code page number.
 uint32_t ScriptCodePagePragma(std::string_view bytes);
+// The code page a script's ANSI bytes are in: the one its pragma names
+// when this system converts it (UTF-8 aside), else the system's.
+uint32_t ScriptBytesCodePage(std::string_view bytes);
+// A script's bytes in a code page as the resource compilers read them: a
+// byte that begins no character stands for the character of its number,
+// and a backslash is never the second byte of a character (a lead byte
+// left alone before one becomes the escape "\xNN" of its value).
+std::u16string DecodeCodePageScript(std::string_view bytes, uint32_t codePage);
+// Text in a code page, the way DecodeCodePageScript reads it back: a
+// character the code page lacks that a byte beginning nothing stands for
+// goes out as that byte. *bad: the first character that cannot be written
+// (npos when none; it goes out as '?').
+std::string EncodeCodePageText(std::u16string_view text, uint32_t codePage, size_t* bad);
+// A script's (or header's) text in the encoding ScriptTextEncoding found:
+// ANSI bytes in ScriptBytesCodePage, the others as DecodeTextAs.
+std::u16string DecodeScriptBytes(std::string_view bytes, int encoding);
 // Decodes bytes in the given encoding (a byte-order mark is skipped).
 std::u16string DecodeTextAs(std::string_view bytes, int encoding);
 // FF FE (1) or EF BB BF (2) when the insertBom option is on. false when the

@@ -12,9 +12,10 @@ FileTextStream::~FileTextStream() {
   if (file_) Flush();
 }
 
-void FileTextStream::Open(std::FILE* file, int encoding) {
+void FileTextStream::Open(std::FILE* file, int encoding, uint32_t codePage) {
   file_ = file;
   encoding_ = encoding;
+  codePage_ = codePage;
   count_ = 0;
   failed_ = false;
   if (!WriteBom(file_, encoding_)) failed_ = true;
@@ -35,7 +36,13 @@ void FileTextStream::WriteRun(const char16_t* text, size_t n, bool final) {
   } else {
     // A character the code page cannot hold fails the write (no '?').
     bool lossy = false;
-    bytes = port::ToSystemCodePage(std::u16string_view(text, n), &lossy);
+    if (codePage_) {
+      size_t bad = 0;
+      bytes = EncodeCodePageText(std::u16string_view(text, n), codePage_, &bad);
+      lossy = bad != std::u16string_view::npos;
+    } else {
+      bytes = port::ToSystemCodePage(std::u16string_view(text, n), &lossy);
+    }
     if (lossy) failed_ = true;
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;

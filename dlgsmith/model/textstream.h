@@ -24,8 +24,9 @@ class FileTextStream : public TextStream {
  public:
   ~FileTextStream() override;
   // Takes the handle (not its ownership until Close) and writes the byte-order
-  // mark when the insertBom option is on.
-  void Open(std::FILE* file, int encoding);
+  // mark when the insertBom option is on. ANSI text goes out in codePage
+  // (0: the system code page).
+  void Open(std::FILE* file, int encoding, uint32_t codePage = 0);
   int PutChar(char16_t c) override;
   int PutString(const char16_t* text, size_t n) override;
   void Flush();
@@ -39,6 +40,7 @@ class FileTextStream : public TextStream {
   static constexpr size_t kBufferSize = 4096;
   std::FILE* file_ = nullptr;
   int encoding_ = 2;
+  uint32_t codePage_ = 0;
   char16_t buffer_[kBufferSize];
   size_t count_ = 0;
   bool failed_ = false;

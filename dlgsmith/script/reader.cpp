@@ -327,7 +327,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
 
   bool pragma = false, marked = false;
   int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
-  std::u16string text = DecodeTextAs(bytes, encoding);
+  std::u16string text = DecodeScriptBytes(bytes, encoding);
   // The resource header next to the script is remembered as it was, so
   // that writing it back keeps what the document does not change.
   if (isHeader && !GetHeaderMemory().valid) {

@@ -57,11 +57,23 @@ void Text(const uint8_t* data, size_t size) {
   if (!dlg::PlainTextSave(read, read.text, read.encoding, out, error) || out != payload) __builtin_trap();
   std::u16string edited = read.text;
   edited.insert(edited.size() / 2, u"x\u4E2D\n");
+  // Whatever is saved opens again as the edited text.
   if (dlg::PlainTextSave(read, edited, read.encoding, out, error)) {
-    if (dlg::ReadPlainText(out, read.encoding).text != edited && read.encoding != 0) __builtin_trap();
+    if (dlg::ReadPlainText(out).text != edited) __builtin_trap();
   }
-  for (int encoding : {1, 2})
-    if (!dlg::PlainTextSave(read, edited, encoding, out, error)) __builtin_trap();
+  bool lone = false;  // half a surrogate pair, which only UTF-16 holds
+  for (size_t i = 0; i < edited.size(); ++i) {
+    const bool high = edited[i] >= 0xD800 && edited[i] <= 0xDBFF, low = edited[i] >= 0xDC00 && edited[i] <= 0xDFFF;
+    if (high && i + 1 < edited.size() && edited[i + 1] >= 0xDC00 && edited[i + 1] <= 0xDFFF) ++i;
+    else if (high || low) lone = true;
+  }
+  for (int encoding : {1, 2}) {
+    if (!dlg::PlainTextSave(read, edited, encoding, out, error)) {
+      if (encoding == 1 || !lone) __builtin_trap();
+    } else if (dlg::ReadPlainText(out).text != edited) {
+      __builtin_trap();
+    }
+  }
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 # (tests/dlgsmith/res_roads.py); it must equal what the editors showed
 # (their dumps) for the roads that save, and the untouched script for the
 # road that discards. Two more starts take the roads with an edit still
-# being typed (a string-table cell's box and a Properties field, left open
-# at Ctrl+S and at Ctrl+Q answered Cancel, Yes and No), a rename refused in
+# being typed (a string-table cell's box and a Properties field of a
+# string and of a dialog's control, left open at Ctrl+S, and at Ctrl+Q
+# answered Cancel, Yes and No), a rename refused in
 # a real box followed by Ctrl+S, Ctrl+O and Ctrl+Q, and a Save As that
 # fails. Five program starts in all.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
@@ -190,6 +191,15 @@ keys ctrl+a
 type Typed field
 keys ctrl+s
 dump-window typed-field.txt
+activate-kind 4 0
+click control:1001
+click grid:Caption
+keys ctrl+a
+type Typed label
+keys ctrl+s
+dump-window typed-label.txt
+dump-tabs typed-label-tabs.txt
+activate-kind 5 1
 click table:2,0
 click grid:String
 keys ctrl+a
@@ -359,8 +369,10 @@ fi
 sr_typed_ok=1
 sr_title typed-cell.txt "roads.rc - Dlgsmith"
 sr_title typed-field.txt "roads.rc - Dlgsmith"
+sr_title typed-label.txt "roads.rc - Dlgsmith"
+grep -q 'modified$' "$sr_dir/typed-label-tabs.txt" 2>/dev/null && { sr_typed_ok=0; echo "  a control's field saved by Ctrl+S left the tab's \"*\""; }
 sr_title typed-kept.txt "roads.rc* - Dlgsmith"
-for t in "Typed cell" "Typed field" "Typed cancel" "Typed yes"; do
+for t in "Typed cell" "Typed field" "Typed label" "Typed cancel" "Typed yes"; do
   grep -qF "\"$t\"" "$sr_dir/typed/roads.rc" || { sr_typed_ok=0; echo "  typed/roads.rc lacks \"$t\""; }
 done
 grep -q 'tab String Table modified$' "$sr_dir/typed-kept-tabs.txt" 2>/dev/null || { sr_typed_ok=0; echo "  Cancel closed the tab"; }
@@ -374,7 +386,7 @@ grep -qx 'message Dlgsmith: roads.rc has been modified. Do you want to save chan
   grep -qx 'title Dlgsmith' "$sr_dir/left-question.txt" ||
   { sr_typed_ok=0; echo "  No: no question for the field's edit"; }
 if [ $sr_typed_ok = 1 ]; then
-  ok "save roads: a cell's box or a Properties field still open is saved by Ctrl+S; Ctrl+Q asks first (Cancel keeps tabs and steps, Yes saves, No drops)"
+  ok "save roads: a cell's box or a Properties field (a string's, a control's) still open is saved by Ctrl+S and leaves no \"*\"; Ctrl+Q asks first (Cancel keeps tabs and steps, Yes saves, No drops)"
 else
   fail "save roads: edits still being typed were lost or the roads closed too early (above)"
 fi

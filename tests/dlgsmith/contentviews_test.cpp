@@ -2,6 +2,8 @@
 // rows against xxd's reading of the same bytes, and the plain text save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,4 +261,121 @@ TEST(ContentViews, PlainTextCharsetChangeAndUnwritableCharacter) {
   EXPECT_EQ(out, (std::vector<uint8_t>{0xFF, 0xFE, 0x41, 0x00, 0x42, 0x00}));
   EXPECT_FALSE(PlainTextSave(read, read.text + u"\u0E01", 0, out, error));
   EXPECT_NE(port::ToUtf8(error).find("U+0E01"), std::string::npos) << port::ToUtf8(error);
+}
+
+// Generated texts and edits (fixed seeds) in each encoding, with and without
+// a byte-order mark, in a chain of saves as the view makes them: every save
+// opens again as the text in the encoding it was saved in (7-bit text reads
+// alike in ANSI and UTF-8), an untouched text saves its payload byte for
+// byte, and only the code page ever refuses a text, with a message. The
+// pieces hold what the view once lost: a first character of U+0100 or
+// above in UTF-16, U+FEFF at the start, GBK bytes that form UTF-8, and a
+// payload that ends in a lone lead byte.
+TEST(ContentViews, PlainTextSavesReopenAsTheirText) {
+  const std::u16string wide[] = {u"a", u"Z9 ", u"\r\n", u"\u4F60\u597D", u"\u00E9", u"\u0100", u"\uFEFF",
+                                 u"\u4E2D", u"\U0001F600", u"\u00A9"};
+  // What GBK holds; U+8305 is C3 A9 in GBK, and UTF-8 too.
+  const std::u16string gbk[] = {u"a", u"Z9 ", u"\r\n", u"\u4F60\u597D", u"\u00E9", u"\u8305",
+                                u"\u95C2", u"\u4E2D", u"\u9369"};
+  std::mt19937 rng(70);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  int saves = 0, refused = 0;
+  for (int encoding = 0; encoding < 3; ++encoding) {
+    for (int marked = 0; marked < (encoding ? 2 : 1); ++marked) {
+      for (int payloadNo = 0; payloadNo < 40; ++payloadNo) {
+        SCOPED_TRACE(std::to_string(encoding) + "/" + std::to_string(marked) + "/" + std::to_string(payloadNo));
+        std::u16string start;
+        for (size_t k = pick(8); k > 0; --k) start += encoding ? wide[pick(std::size(wide))] : gbk[pick(std::size(gbk))];
+        std::string bytes;
+        if (encoding == 1) {
+          if (marked) bytes = "\xFF\xFE";
+          for (char16_t c : start) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        } else if (encoding == 2) {
+          if (marked) bytes = "\xEF\xBB\xBF";
+          bytes += port::ToUtf8(start);
+        } else {
+          bytes = port::ToSystemCodePage(start);
+          if (pick(4) == 0) bytes += '\xB0';  // a lone lead byte at the end
+        }
+        std::vector<uint8_t> payload(bytes.begin(), bytes.end());
+        PlainTextPayload read = ReadPlainText(payload);
+        std::vector<uint8_t> out;
+        std::u16string error;
+        ASSERT_TRUE(PlainTextSave(read, read.text, read.encoding, out, error));
+        EXPECT_EQ(out, payload);
+        std::u16string text = read.text;
+        int charset = read.encoding;
+        for (int round = 0; round < 12; ++round) {
+          // An edit, often at the start; now and then another charset.
+          const size_t at = pick(3) == 0 ? 0 : pick(text.size() + 1);
+          const size_t cut = std::min(pick(3), text.size() - at);
+          const auto& pieces = charset || pick(3) == 0 ? wide : gbk;
+          text.replace(at, cut, pick(5) ? pieces[pick(std::size(gbk))] : std::u16string());
+          if (pick(6) == 0) charset = static_cast<int>(pick(3));
+          ++saves;
+          if (!PlainTextSave(read, text, charset, out, error)) {
+            ++refused;
+            // A cut through a surrogate pair leaves a half that only UTF-16 holds.
+            bool lone = false;
+            for (size_t i = 0; i < text.size(); ++i) {
+              const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF, low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+              if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+              else if (high || low) lone = true;
+            }
+            EXPECT_TRUE(charset == 0 || (charset == 2 && lone)) << "UTF-16 and UTF-8 always save: " << port::ToUtf8(error) << " " << read.encoding << " " << [&] {
+              std::string u;
+              char b[8];
+              for (char16_t c : text) std::snprintf(b, sizeof b, "%04X ", c), u += b;
+              u += "| ";
+              for (uint8_t c : read.tail) std::snprintf(b, sizeof b, "%02X ", c), u += b;
+              return u;
+            }();
+            EXPECT_FALSE(error.empty());
+            continue;
+          }
+          const PlainTextPayload back = ReadPlainText(out);
+          ASSERT_EQ(back.text, text) << round;
+          const bool sevenBit = std::all_of(back.bytes.begin(), back.bytes.end(), [](uint8_t b) { return b < 0x80; });
+          EXPECT_TRUE(back.encoding == charset || (charset != 1 && back.encoding != 1 && sevenBit)) << round;
+          read = back;
+        }
+      }
+    }
+  }
+  // The code page refuses now and then, not always.
+  EXPECT_LT(refused * 2, saves);
+}
+
+// The cases one by one: what the view once saved so that it opened otherwise.
+TEST(ContentViews, PlainTextSaveKeepsWhatWouldReopenOtherwise) {
+  std::vector<uint8_t> out;
+  std::u16string error;
+  // UTF-16 without a mark whose first character becomes U+0100 or above.
+  PlainTextPayload read = ReadPlainText(Bytes(std::string("A\0B\0", 4)));
+  ASSERT_EQ(read.encoding, 1);
+  ASSERT_TRUE(PlainTextSave(read, u"\u4E2DB", 1, out, error));
+  EXPECT_EQ(out, Bytes(std::string("\xFF\xFE\x2D\x4E" "B\0", 6)));
+  // A text that begins with U+FEFF, in UTF-8 without a mark.
+  read = ReadPlainText(Bytes("caf\xC3\xA9"));
+  ASSERT_EQ(read.encoding, 2);
+  ASSERT_TRUE(PlainTextSave(read, u"\uFEFFcaf\u00E9", 2, out, error));
+  EXPECT_EQ(ReadPlainText(out).text, u"\uFEFFcaf\u00E9");
+  // GBK whose bytes become valid UTF-8: refused, with a word.
+  read = ReadPlainText(Bytes("\xC4\xE3"));
+  ASSERT_EQ(read.encoding, 0);
+  EXPECT_FALSE(PlainTextSave(read, u"\u8305", 0, out, error));
+  EXPECT_NE(port::ToUtf8(error).find("UTF-8"), std::string::npos);
+  // A kept tail stays unshown in another encoding: the odd last byte of
+  // UTF-16 saved as UTF-8, a GBK tail saved as UTF-16.
+  read = ReadPlainText(Bytes(std::string("\xFF\xFE" "A\0B\0l", 7)));
+  ASSERT_EQ(read.text, u"AB");
+  ASSERT_TRUE(PlainTextSave(read, u"AxB", 2, out, error));
+  EXPECT_EQ(ReadPlainText(out).text, u"AxB");
+  read = ReadPlainText(Bytes(std::string("\xC4\xE3\0\xDE", 4)));
+  ASSERT_TRUE(PlainTextSave(read, u"\u4F60x", 1, out, error));
+  EXPECT_EQ(ReadPlainText(out).text, u"\u4F60x");
+  // A lone lead byte at the end joined by typed text: refused.
+  read = ReadPlainText(Bytes("ab\n\xB0"));
+  EXPECT_FALSE(PlainTextSave(read, read.text + u"z", 0, out, error));
+  EXPECT_FALSE(error.empty());
 }

@@ -167,7 +167,7 @@ TEST(HeaderFile, SplicedBytesKeepEveryUntouchedLine) {
     for (const Line& l : lines)
       bytes += l.definition ? "#define " + l.name + " " + std::to_string(l.value) + l.comment + "\r\n"
                             : "//" + l.comment + "\r\n";
-    const std::u16string text = DecodeTextAs(bytes, 0);
+    const std::u16string text = DecodeScriptBytes(bytes, 0);
     HeaderReading reading;
     ASSERT_TRUE(ReadHeaderTextForTest(text, reading));
     std::map<std::u16string, int32_t> loaded;
@@ -199,7 +199,7 @@ TEST(HeaderFile, SplicedBytesKeepEveryUntouchedLine) {
     size_t bad = 0;
     ASSERT_TRUE(SpliceHeaderBytes(bytes, text, 0, false, merged, written, bad));
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(DecodeTextAs(written, 0), merged.text);
+    EXPECT_EQ(DecodeScriptBytes(written, 0), merged.text);
   }
 }
 

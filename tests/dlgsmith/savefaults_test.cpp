@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "dlgsmith/edit/toolbaredit.h"
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/toolbar.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/stagedfiles.h"
@@ -27,6 +29,7 @@
 #include "dlgsmith/shell/log.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "res_lister.h"
 #include "tool_util.h"
 
 using namespace dlg;
@@ -341,3 +344,137 @@ TEST_F(SaveFaults, WritesThroughLinksAndKeepsTheMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names of the files a script names in quotes ("app.bmp", "IDD_MAIN.dlg").
+std::vector<std::string> QuotedFiles(const std::string& script) {
+  std::vector<std::string> names;
+  for (size_t at = 0; (at = script.find('"', at)) != std::string::npos;) {
+    const size_t end = script.find('"', at + 1);
+    if (end == std::string::npos) break;
+    const std::string name = script.substr(at + 1, end - at - 1);
+    const size_t dot = name.rfind('.');
+    const bool letters = dot != std::string::npos && dot + 1 < name.size() &&
+                         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    if (letters && name.find(' ') == std::string::npos && name != "resource.h")
+      names.push_back(name);
+    at = end + 1;
+  }
+  return names;
+}
+
+// An editor whose edits stay outside the document until a save writes
+// them into a payload file, as the Plain Text view's do.
+class PayloadEditor : public ResourceEditor {
+ public:
+  PayloadEditor(Resource& resource, std::string bytes) : ResourceEditor(resource), bytes_(std::move(bytes)) {
+    SetModified(true);
+  }
+  bool CommitEdits() override {
+    FileSource& file = static_cast<FileResource&>(GetResource()).File();
+    if (!file.OpenForWrite()) return false;
+    const bool ok = file.Write(bytes_.data(), bytes_.size()) == bytes_.size();
+    file.Close();
+    if (!ok) return false;
+    if (StagedFiles* files = RunningSave()) files->AfterCommit([this] { SetModified(false); });
+    else SetModified(false);
+    return true;
+  }
+  void DocumentSaved() override {}
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace
+
+// A .res document whose payloads are held in memory, saved as a script into
+// a folder where the header cannot be made: nothing is written there (no
+// bitmap, icon, cursor, manifest or .dlg file), and the next Save As into an
+// empty folder writes every file its script names, which compiles back to
+// the document's resources. The converter does the same from the command line.
+TEST_F(SaveFaults, AScriptSavedFromAResWritesEveryFileOrNone) {
+  // One script: the dialogs' own files are another writer's matter.
+  GetSettings().Set(kOptGenerateDlgFiles, false);
+  for (const char* name : {"app.rc", "app.bmp", "app.ico", "app.cur", "manifest.xml", "page.html", "data.bin"})
+    port::CopyOneFile(port::FromUtf8(std::string(DLG_FIXTURES) + "/" + name), Path(port::FromUtf8(name)), true);
+  ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path(u"app.res")));
+  GetDocument().saved = true;
+  CloseDocument();
+  auto listing = [&](const std::u16string& file) {
+    std::vector<reslist::Entry> entries;
+    std::string bytes, why;
+    port::ReadWholeFile(file, bytes);
+    EXPECT_TRUE(reslist::List(bytes, entries, why)) << why;
+    return reslist::Normalised(entries, true);
+  };
+  const std::string original = listing(Path(u"app.res"));
+  port::CreateFolderPath(Path(u"bad/resource.h"));  // a folder: the header cannot be made
+  port::CreateFolderPath(Path(u"good"));
+  ASSERT_TRUE(OpenDocument(Path(u"app.res")));
+  GetShellLog().Clear();
+  EXPECT_FALSE(SaveDocumentAs(Path(u"bad/app.rc")));
+  std::vector<port::FolderEntry> left;
+  port::ListFolder(Path(u"bad"), left);
+  ASSERT_EQ(left.size(), 1u) << port::ToUtf8(left.back().name);
+  EXPECT_EQ(Log().find("is left"), std::string::npos) << Log();
+  ASSERT_TRUE(SaveDocumentAs(Path(u"good/app.rc")));
+  std::string script;
+  ASSERT_TRUE(port::ReadWholeFile(Path(u"good/app.rc"), script));
+  const std::vector<std::string> named = QuotedFiles(script);
+  EXPECT_GE(named.size(), 6u) << script;
+  for (const std::string& file : named) EXPECT_TRUE(port::FileExists(Path(u"good/" + port::FromUtf8(file)))) << file;
+  GetDocument().saved = true;
+  CloseDocument();
+  ASSERT_TRUE(OpenDocument(Path(u"good/app.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path(u"good/back.res")));
+  EXPECT_TRUE(listing(Path(u"good/back.res")) == original) << script;
+
+  std::string out;
+  port::CreateFolderPath(Path(u"cli/resource.h"));
+  const std::string cli = port::NativePath(Path(u"cli"));
+  EXPECT_NE(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", port::NativePath(Path(u"app.res")), cli + "/app.rc"}, out), 0);
+  left.clear();
+  port::ListFolder(Path(u"cli"), left);
+  EXPECT_EQ(left.size(), 1u) << out;
+  EXPECT_EQ(out.find("is left"), std::string::npos) << out;
+}
+
+// An editor's payload edit is staged with the save: a save that fails (its
+// header's staged file cannot be made) leaves the payload file as it was
+// and the editor's mark on, and names no leftover; the next save writes both.
+TEST_F(SaveFaults, AnEditorsPayloadEditGoesWithTheSave) {
+  port::WriteWholeFile(Path(u"app.rc"), "#include \"resource.h\"\r\nIDR_PAGE HTML \"page.html\"\r\n");
+  port::WriteWholeFile(Path(u"resource.h"), "#define IDR_PAGE 200\r\n");
+  port::WriteWholeFile(Path(u"page.html"), "<p>old</p>");
+  ASSERT_TRUE(OpenDocument(Path(u"app.rc")));
+  ASSERT_EQ(GetDocument().resources.size(), 1u);
+  PayloadEditor editor(*GetDocument().resources[0], "<p>new</p>");
+  for (const char* road : {"save", "save as"}) {
+    SCOPED_TRACE(road);
+    const std::u16string script = road[4] ? Path(u"as/app.rc") : Path(u"app.rc");
+    const std::u16string header = road[4] ? Path(u"as/resource.h") : Path(u"resource.h");
+    SaveFaultInjector() = [&](SaveStep step, const std::u16string& at) {
+      return step == SaveStep::Create && at == port::FullPath(header);
+    };
+    GetShellLog().Clear();
+    EXPECT_FALSE(road[4] ? SaveDocumentAs(script) : SaveDocument(false));
+    SaveFaultInjector() = nullptr;
+    EXPECT_FALSE(port::FileExists(Path(u"as/app.rc")));
+    // The header's staged file was never made: nothing is said to be left.
+    EXPECT_EQ(Log().find("is left"), std::string::npos) << Log();
+    std::string html;
+    port::ReadWholeFile(Path(u"page.html"), html);
+    EXPECT_EQ(html, "<p>old</p>");
+    EXPECT_TRUE(editor.IsModified());
+    EXPECT_FALSE(port::FileExists(Path(u"as/page.html")));
+  }
+  ASSERT_TRUE(SaveDocumentAs(Path(u"as/app.rc")));
+  std::string html;
+  port::ReadWholeFile(Path(u"as/page.html"), html);
+  EXPECT_EQ(html, "<p>new</p>");
+  EXPECT_FALSE(editor.IsModified());
+}

@@ -143,6 +143,76 @@ TEST_F(ScriptStrings, EscapesReadAsTheCompilersReadThem) {
   }
 }
 
+// Raw bytes are read in the code page the pragma names, as the escapes are
+// (never guessed to be UTF-8), and a byte before a backslash never makes one
+// character with it: a table of byte classes per code page against the
+// compilers (windres for all, llvm-rc where it reads the code page). The
+// script saved from what was read names the code page, keeps the
+// characters, and compiles to the same strings.
+TEST_F(ScriptStrings, RawBytesReadInThePragmasCodePage) {
+  const bool windres = HaveTool("i686-w64-mingw32-windres"), llvm = HaveTool("llvm-rc");
+  if (!windres && !llvm) GTEST_SKIP() << "no resource compiler";
+  struct Table {
+    uint32_t codePage;
+    bool llvm;  // llvm-rc reads this code page
+    std::vector<std::string> bodies;
+  } tables[] = {
+      // Single-byte: every byte its own character; UTF-8 bytes are two
+      // characters; a raw byte before an escape stays apart from it.
+      {1252, true,
+       {"\"Copyright \xA9 2020 caf\xE9\"", "\"\xC3\xA9 \xE2\x82\xAC\"", "\"\x80\x9F\xFF\"", "\"\xE9\\n\\xA9\"",
+        "\"\xC3\\xA9\"", "L\"\xA9\xE9\\x263A\"", "\"x\xE9\\\\y\""}},
+      {1251, false, {"\"\xC0\xFF\"", "\"\xD0\xB0\"", "\"\xE9\\t\xC0\""}},
+      // Double-byte: pairs make characters; a lead byte before a backslash
+      // is alone (it joins a byte escape after it, as the compilers decode
+      // the bytes after the escapes); a byte that begins nothing is the
+      // character of its number.
+      {936, false,
+       {"\"\xC4\xE3\xBA\xC3\"", "\"\xB0\\n\"", "\"\xB0\\xA1\"", "\"\xB0\"", "\"\xB0z\"", "\"\x80\"", "\"\xFFz\"",
+        "\"\x81\\n\"", "\"\xC4\xE3\\t\xBA\xC3\"", "\"\xE4\xBD\xA0z\"", "L\"\xC4\xE3\\x41\"", "\"a\xB0\\\\b\""}},
+      {932, false, {"\"\x83\\n\"", "\"\x82\xA0\xA9\"", "\"\xE3\x81\x82\xA0\"", "\"\x82\\x9F\""}},
+      {65001, true, {"\"\xC3\xA9\xE4\xBD\xA0\"", "L\"\xF0\x9F\x98\x80\""}},
+      // llvm-rc refuses a byte that begins no UTF-8 character.
+      {65001, false, {"\"\xC3\\n\"", "\"\xC3\\xA9\"", "\"\xE9z\""}},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE("code page " + std::to_string(t.codePage));
+    const std::string rc = dir_ + "/raw" + std::to_string(t.codePage) + (t.llvm ? "" : "x") + ".rc";
+    port::WriteWholeFile(U(rc), Script(t.codePage, t.bodies));
+    std::string messages, out;
+    ASSERT_EQ(Convert(rc, rc + ".res", messages), 0) << messages;
+    const Strings mine = StringsOf(rc + ".res");
+    auto check = [&](const Strings& other, const char* who) {
+      for (size_t i = 1; i <= t.bodies.size(); ++i) {
+        auto m = mine.find(static_cast<unsigned>(i)), o = other.find(static_cast<unsigned>(i));
+        ASSERT_TRUE(o != other.end()) << who << " has no string " << i;
+        ASSERT_TRUE(m != mine.end()) << "no string " << i;
+        // windres widens the raw bytes of a wide string with their sign.
+        if (t.bodies[i - 1][0] == 'L' && who[0] == 'w') continue;
+        EXPECT_EQ(Units(m->second), Units(o->second)) << who << ": " << t.bodies[i - 1];
+      }
+    };
+    if (windres) {
+      ASSERT_TRUE(Windres(rc, rc + ".windres.res", out)) << out;
+      check(StringsOf(rc + ".windres.res"), "windres");
+    }
+    if (llvm && t.llvm) {
+      ASSERT_TRUE(LlvmRc(rc, t.codePage, rc + ".llvm.res", out)) << out;
+      check(StringsOf(rc + ".llvm.res"), "llvm-rc");
+    }
+    // Saved unchanged as a script, in the code page it names.
+    const std::string saved = dir_ + "/saved" + std::to_string(t.codePage) + (t.llvm ? "" : "x") + ".rc";
+    ASSERT_EQ(Convert(rc, saved, messages), 0) << messages;
+    EXPECT_NE(ReadAll(saved).find("#pragma code_page(" + std::to_string(t.codePage) + ")"), std::string::npos);
+    ASSERT_EQ(Convert(saved, saved + ".res", messages), 0) << messages;
+    check(StringsOf(saved + ".res"), "the saved script");
+    if (windres) {
+      ASSERT_TRUE(Windres(saved, saved + ".windres.res", out)) << out;
+      check(StringsOf(saved + ".windres.res"), "windres on the saved script");
+    }
+  }
+}
+
 // Generated narrow strings (fixed seed) of plain characters, hex escapes of
 // one to three digits, octal escapes and escapes by letter, under code page
 // 1252, checked against llvm-rc (windres cuts some of these strings short).

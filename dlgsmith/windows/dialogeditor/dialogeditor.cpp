@@ -872,6 +872,10 @@ void DialogEditor::AfterChange() {
   }
 }
 
+void DialogEditor::FinishTyping() {
+  if (refreshPosted_) AfterChange();
+}
+
 void DialogEditor::Refresh() {
   editor_->UpdateExtremes();
   AfterChange();

@@ -51,6 +51,10 @@ class DialogEditor : public ResourceWindow {
   bool CanDeleteSelection() override;
   bool CanSelectAll() override { return true; }
   void Refresh() override;
+  // A change a Properties field has just committed is taken in at once
+  // (its refresh is otherwise posted): the save that follows then counts
+  // it as saved, and the later refresh finds nothing new to mark.
+  void FinishTyping() override;
   bool Save() override { return true; }
   // The Properties panel: the dialog's 53 rows while the dialog is the
   // current object, else the rows of the primary control's type.

@@ -6,6 +6,7 @@
 #include "dlgsmith/windows/editors/xmlwindow.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/stagedfiles.h"
 
 namespace dlg {
 
@@ -155,8 +156,17 @@ bool FileResourceWindow::Save() {
     if (!view_->CanSave()) ShowMessage(u"Not implemented.", u"Dlgsmith", kMbIconWarning);
     return false;
   }
-  view_->SetModified(false);
   SetDocumentModified(true);
+  // Within a save the payload is staged: the view keeps its mark (and the
+  // tab its "*") until the save has put the file in place.
+  if (StagedFiles* files = RunningSave()) {
+    ContentView* view = view_.get();
+    files->AfterCommit([this, view] {
+      if (view_.get() == view) view_->SetModified(false);
+    });
+    return true;
+  }
+  view_->SetModified(false);
   return true;
 }
 
