@@ -604,7 +604,7 @@ class StatementParser {
   }
 
   // The bytes of a narrow string's body: escapes (\xHH, octal, the letter
-  // escapes) are bytes, other characters bytes of the system code page.
+  // escapes) are bytes, other characters bytes of the script's code page.
   void NarrowBytes(std::u16string_view body, std::vector<uint8_t>& out) {
     auto hex = [](char16_t ch) {
       return ch >= u'0' && ch <= u'9' ? ch - u'0' : ch >= u'a' && ch <= u'f' ? ch - u'a' + 10
@@ -645,7 +645,7 @@ class StatementParser {
       }
       size_t n = ch >= 0xD800 && ch <= 0xDBFF && i + 1 < body.size() ? 2 : 1;
       bool lossy = false;
-      std::string bytes = port::ToSystemCodePage(body.substr(i, n), &lossy);
+      std::string bytes = port::ToCodePage(ScriptEscapeCodePage(), body.substr(i, n), &lossy);
       if (lossy) r_.Fail(u"The creation data holds a character the code page cannot hold.");
       out.insert(out.end(), bytes.begin(), bytes.end());
       i += n - 1;
