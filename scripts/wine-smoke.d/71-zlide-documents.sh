@@ -6,7 +6,9 @@
 # asks about that tab's changes, Cancel keeps both, No closes that tab so
 # that one tab stands for the file and a later save cannot write its old
 # text over; ten documents open: the 窗口 menu lists and checks the active
-# tenth as its ninth entry; a reopened form's properties pane shows the
+# tenth as its ninth entry (six of them are then closed from their tabs and
+# 文件 > 关闭, so that the form's tab has room in the strip, however wide
+# the panes beside it came out); a reopened form's properties pane shows the
 # control its handles mark, shows nothing (an empty object selector above
 # empty grids) while a code file is active or once the form is closed, and
 # the form's selection again when the form is active; a code-page file whose bytes
@@ -103,6 +105,19 @@ menu-checked 窗口
 menu 窗口/1 b.zmp
 wait 500
 dump $(w picked.txt)
+tab-click c.zmp
+menu 文件/关闭
+tab-click d.zmp
+menu 文件/关闭
+tab-click e.zmp
+menu 文件/关闭
+tab-click f.zmp
+menu 文件/关闭
+tab-click g.zmp
+menu 文件/关闭
+tab-click h.zmp
+menu 文件/关闭
+wait 300
 tree-dblclick /A/form.zfl
 wait-for tab form.zfl
 wait 500
