@@ -279,7 +279,7 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
   if (SymbolicId* menu = form.GetMenuResource()) {
     std::u16string name = menu->GetName();
     SymbolEntry* e = GetSymbolTable().Find(name);
-    if (StartsWithDigit(name) || (e && !e->second.stringName)) {
+    if (e ? !e->second.stringName : StartsWithDigit(name)) {
       b.PutWord(0xFFFF);
       b.PutWord(static_cast<uint16_t>(menu->GetValue()));
     } else {
@@ -406,10 +406,15 @@ int WriteDialogStyleNames(TextStream& s, uint32_t style) {
 
 namespace {
 
+// A string name is written as resource names are, in quotes where it would
+// not read back bare as itself.
 std::u16string MenuReferenceText(const DialogForm& form) {
-  if (SymbolicId* menu = form.GetMenuResource()) return menu->GetName();
+  if (SymbolicId* menu = form.GetMenuResource()) {
+    SymbolEntry* e = GetSymbolTable().Find(menu->GetName());
+    return e && e->second.stringName ? ScriptNameText(menu->GetName()) : menu->GetName();
+  }
   if (form.menuNumber > 0) return FormatUnsigned(static_cast<uint32_t>(form.menuNumber));
-  if (!form.menuName.empty()) return form.menuName;
+  if (!form.menuName.empty()) return ScriptNameText(form.menuName);
   return {};
 }
 

@@ -36,10 +36,17 @@ bool Resource::IsStringNamed() const {
 }
 
 std::u16string ScriptNameText(std::u16string_view name) {
-  bool quote = name.empty() || (name[0] >= u'0' && name[0] <= u'9') || name[0] == u'#' ||
+  // Bare, a name is a word: it starts with a letter or an underscore (a
+  // digit, a sign or a bracket would start a number or an expression) and
+  // holds letters, digits, "_", "." and "$" only.
+  auto wordChar = [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'.' || c == u'$' || c >= 0x80;
+  };
+  bool quote = name.empty() || (name[0] >= u'0' && name[0] <= u'9') || name[0] == u'.' || name[0] == u'$' ||
                UpperAscii(name) == u"STRINGTABLE" || UpperAscii(name) == u"LANGUAGE";
   for (char16_t c : name)
-    if (c <= u' ' || c == u'"' || c == u'@' || c == u'`' || c == u';' || c == u'/') quote = true;
+    if (!wordChar(c)) quote = true;
   if (!quote) return std::u16string(name);
   std::u16string out = u"\"";
   for (char16_t c : name) {
