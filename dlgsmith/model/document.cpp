@@ -390,6 +390,20 @@ bool SaveScript(Document& doc, bool saveAs) {
   // 7-bit text told nothing, takes the configured encoding. A character the
   // ANSI code page cannot hold stops the save before anything is written.
   const int encoding = doc.scriptEncoding >= 0 ? doc.scriptEncoding : settings.encoding;
+  // A lone surrogate is written as an escape where the script has a wide
+  // string; where it has none (names, class and font names, version keys)
+  // only UTF-16 holds it.
+  if (encoding != 1) {
+    for (auto& r : doc.resources) {
+      TextBuffer one;
+      WriteRcText(*r, one);
+      if (!HasLoneSurrogate(one.ToString())) continue;
+      ReportSaveError(u"The resource " + r->GetName() + u" cannot be saved in a " + EncodingName(encoding) +
+                      u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
+                      u"as the encoding.");
+      return false;
+    }
+  }
   TextBuffer check;
   WriteRcScript(check, true);
   const std::u16string text = check.ToString();

@@ -59,6 +59,36 @@ std::u16string WideEscapedForm(std::u16string_view plain) {
   return out;
 }
 
+// The encoding of the script being written: the running save's, else the
+// one a save of the document would take.
+int OutputEncoding() {
+  if (g_outputEncoding >= 0) return g_outputEncoding;
+  const Document& doc = GetDocument();
+  return doc.scriptEncoding >= 0 ? doc.scriptEncoding : GetSettings().encoding;
+}
+
+// The wide form of a text with each lone surrogate as an escape (no byte
+// encoding but UTF-16 can carry one) and the rest as it stands.
+std::u16string LoneSurrogatesEscaped(std::u16string_view plain) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const char16_t ch = plain[i];
+    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < plain.size() && plain[i + 1] >= 0xDC00 && plain[i + 1] <= 0xDFFF) {
+      out += ch;
+      out += plain[++i];
+    } else if (ch >= 0xD800 && ch <= 0xDFFF) {
+      out += u"\\x";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(ch >> shift) & 0xF];
+    } else if (ch < 0x80) {
+      out += EncodeScriptText(std::u16string_view(&ch, 1));
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 void WriteCodePagePragma(TextStream& s) {
   if (!g_outputCodePage) return;
   WriteText(s, u"#pragma code_page(" + FormatUnsigned(g_outputCodePage) + u")");
@@ -144,8 +174,24 @@ uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit) {
   return 0;
 }
 
+bool HasLoneSurrogate(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t ch = text[i];
+    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (ch >= 0xD800 && ch <= 0xDFFF) return true;
+  }
+  return false;
+}
+
 void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
-  if (!wide && g_widenHighEscapes && HasHighNumericEscape(text)) {
+  if (OutputEncoding() != 1 && HasLoneSurrogate(text)) {
+    s.PutChar(u'L');
+    s.PutChar(u'"');
+    WriteScriptStringBody(s, LoneSurrogatesEscaped(ResourceTextOf(text, wide)));
+  } else if (!wide && g_widenHighEscapes && HasHighNumericEscape(text)) {
     s.PutChar(u'L');
     s.PutChar(u'"');
     WriteScriptStringBody(s, WideEscapedForm(ResourceTextOf(text, false)));
