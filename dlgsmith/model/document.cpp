@@ -45,15 +45,18 @@ void FinishLoad(Document& doc) {
     if (step) step();
   doc.FinishLoadOrder();
   // The definitions of the resource header that became the document's
-  // symbols, with their values now: what a later save compares against.
+  // symbols, with the values the header's text gives them: what a later
+  // save compares against. A symbol the script (or a later header)
+  // redefined has the value the resources were read with, which differs:
+  // the save writes that value into the header.
   HeaderMemory& header = GetHeaderMemory();
   if (header.valid) {
     header.symbols.clear();
     std::map<std::u16string, int32_t> rows;
     for (auto& [name, value] : GetSymbolTable().HeaderRows()) rows.emplace(name, value);
-    for (const std::u16string& name : HeaderDefinitionNames(header.reading)) {
-      auto it = rows.find(name);
-      if (it != rows.end()) header.symbols[name] = it->second;
+    for (const HeaderDefinition& d : header.reading.definitions) {
+      auto it = rows.find(d.name);
+      if (it != rows.end()) header.symbols[d.name] = d.valueKnown ? d.value : it->second;
     }
   }
   // Remove the include of the configured header: the script writer writes it itself.

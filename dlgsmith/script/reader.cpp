@@ -750,6 +750,14 @@ void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin, size_t hash) {
   d.lineStart = std::binary_search(comments.begin(), comments.end(), lineBegin) ? hash : lineBegin;
   d.depth = conditionalDepth - headerBase;
   Define(c);
+  if (objectLike && !d.name.empty()) {
+    auto m = macros.find(d.name);
+    if (m != macros.end()) {
+      ExpressionResult own = EvaluateQuietly(m->second.body);
+      d.valueKnown = own.ok;
+      d.value = static_cast<int32_t>(own.value);
+    }
+  }
   // The comments are blanks by now: the body ends at its last other character.
   size_t end = c.pos;
   for (;;) {
