@@ -46,7 +46,9 @@ void MenuItem::SetText(std::u16string_view whole) {
       ++i;  // skip the escaped character
     }
   }
-  if (cut == std::u16string_view::npos) {
+  // A tab with nothing after it is part of the text: an empty shortcut
+  // would give no tab back.
+  if (cut == std::u16string_view::npos || cut + skip == whole.size()) {
     text.assign(whole);
     shortcut.clear();
   } else {

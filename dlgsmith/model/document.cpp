@@ -68,6 +68,7 @@ void FinishLoad(Document& doc) {
   doc.saved = true;
   doc.loading = false;
   LanguageInEffect() = 0x0409;
+  LanguageGivenByNumber() = false;
 }
 }  // namespace
 
@@ -396,15 +397,34 @@ bool SaveScript(Document& doc, bool saveAs) {
   // A lone surrogate is written as an escape where the script has a wide
   // string; where it has none (names, class and font names, version keys)
   // only UTF-16 holds it.
+  // A character the ANSI code page cannot hold is told with the resource
+  // that holds it.
   if (encoding != 1) {
     for (auto& r : doc.resources) {
       TextBuffer one;
       WriteRcText(*r, one);
-      if (!HasLoneSurrogate(one.ToString())) continue;
-      ReportSaveError(u"The resource " + r->GetName() + u" cannot be saved in a " + EncodingName(encoding) +
-                      u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
-                      u"as the encoding.");
-      return false;
+      const std::u16string text = one.ToString();
+      if (HasLoneSurrogate(text)) {
+        ReportSaveError(u"The resource " + r->GetName() + u" cannot be saved in a " + EncodingName(encoding) +
+                        u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
+                        u"as the encoding.");
+        return false;
+      }
+      for (size_t i = 0; encoding == 0 && i < text.size(); ++i) {
+        if (text[i] < 0x80) continue;
+        size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+        bool lossy = false;
+        port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &lossy);
+        if (!lossy) {
+          i += n - 1;
+          continue;
+        }
+        ReportSaveError(u"The script cannot be saved in the ANSI code page " +
+                        FormatUnsigned(port::SystemCodePageNumber()) + u": it cannot hold the character \"" +
+                        text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) + u") of the resource " +
+                        r->GetName() + u". Choose UTF-8 or UTF-16 as the encoding.");
+        return false;
+      }
     }
   }
   TextBuffer check;

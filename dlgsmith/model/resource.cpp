@@ -35,6 +35,20 @@ bool Resource::IsStringNamed() const {
   return !e || e->second.stringName;
 }
 
+namespace {
+
+// A name in double quotes, a quote inside doubled.
+std::u16string QuotedName(std::u16string_view name) {
+  std::u16string out = u"\"";
+  for (char16_t c : name) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  return out + u"\"";
+}
+
+}  // namespace
+
 std::u16string ScriptNameText(std::u16string_view name) {
   // Bare, a name is a word: it starts with a letter or an underscore (a
   // digit, a sign or a bracket would start a number or an expression) and
@@ -47,13 +61,20 @@ std::u16string ScriptNameText(std::u16string_view name) {
                UpperAscii(name) == u"STRINGTABLE" || UpperAscii(name) == u"LANGUAGE";
   for (char16_t c : name)
     if (!wordChar(c)) quote = true;
-  if (!quote) return std::u16string(name);
-  std::u16string out = u"\"";
-  for (char16_t c : name) {
-    if (c == u'"') out += u'"';
-    out += c;
-  }
-  return out + u"\"";
+  return quote ? QuotedName(name) : std::u16string(name);
+}
+
+std::u16string ScriptTypeText(std::u16string_view type) {
+  // Bare, a type is an identifier that names no statement of its own.
+  bool bare = !type.empty() && !(type[0] >= u'0' && type[0] <= u'9') && type[0] != u'$';
+  for (char16_t c : type)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'))
+      bare = false;
+  const std::u16string upper = UpperAscii(type);
+  for (const char16_t* word : {u"DLGINIT", u"TOOLBAR", u"ACCELERATORS", u"DIALOG", u"DIALOGEX", u"MENU", u"MENUEX",
+                               u"VERSIONINFO", u"STRINGTABLE", u"LANGUAGE"})
+    if (upper == word) bare = false;
+  return bare ? std::u16string(type) : QuotedName(type);
 }
 
 std::u16string Resource::GetScriptName() const {
@@ -145,7 +166,7 @@ int WriteLanguageStatement(const Resource& resource, TextStream& s) {
   uint32_t sub = (resource.language >> 10) & 0x3F;
   const LanguageNames& names = GetLanguageNames();
   int n = WriteText(s, u"LANGUAGE ");
-  auto p = names.primary.find(primary);
+  auto p = resource.languageByNumber ? names.primary.end() : names.primary.find(primary);
   std::u16string subName;
   if (p != names.primary.end()) {
     n += WriteText(s, p->second);
@@ -280,6 +301,7 @@ Resource* AddResourceToDocument(std::unique_ptr<Resource> resource, bool open) {
   Document& doc = GetDocument();
   Resource* r = resource.get();
   r->language = LanguageInEffect();
+  r->languageByNumber = LanguageGivenByNumber();
   std::unique_ptr<Resource> refused = doc.Insert(std::move(resource));
   if (refused) {
     LogEntry(kLogWarning, GetUiString(965) + u" (" + TypeDisplayName(refused->GetType()) + u", " + refused->GetName() + u")");

@@ -1565,10 +1565,14 @@ void ScriptReader::ParseLanguageStatements(Cursor& c) {
     SkipSpace(c);
     if (!IsWord(c, u"LANGUAGE")) return;
     c.pos += 8;
+    SkipSpace(c);
+    // A macro expanded here named the language; digits gave its number.
+    const bool byNumber = MacroAt(c.pos) == nullptr;
     uint32_t primary = Evaluate(c, false, nullptr);
     ExpectChar(c, u',');
     uint32_t sub = Evaluate(c, false, nullptr);
     LanguageInEffect() = ((sub << 10) | (primary & 0x3FF)) & 0xFFFF;
+    LanguageGivenByNumber() = byNumber;
   }
 }
 
@@ -1587,6 +1591,7 @@ bool ParseRcFile(const std::u16string& path) {
   doc.searchedHeaders.clear();
   GetHeaderMemory() = HeaderMemory();
   doc.scriptEncoding = -1;
+  LanguageGivenByNumber() = false;
   doc.codePagePragma = false;
   doc.codePage = 0;
   r.BuildIncludeSearchPath();
@@ -1609,6 +1614,7 @@ bool ParseRcFile(const std::u16string& path) {
     r.FinishStatements();
     return true;
   }
+  LanguageGivenByNumber() = false;
   if (!r.errorReported) {
     std::u16string message = u"Error in file: " + r.error.file + u".\r\nLine " + FormatInt(r.error.line);
     if (!r.error.text.empty()) message += u": " + r.error.text;

@@ -97,7 +97,11 @@ const ControlKeyword kControlKeywords[] = {
 // statement inside a resource applies to that resource only.
 struct LanguageScope {
   uint32_t saved = LanguageInEffect();
-  ~LanguageScope() { LanguageInEffect() = saved; }
+  bool savedByNumber = LanguageGivenByNumber();
+  ~LanguageScope() {
+    LanguageInEffect() = saved;
+    LanguageGivenByNumber() = savedByNumber;
+  }
 };
 
 }  // namespace
