@@ -195,9 +195,11 @@ bool WriteResFile() {
   }
   ok = ok && named;
   doc.resMode = true;
+  // An entry whose data cannot be formed (it said why) fails the save as
+  // a failed write does: the file is never written without it.
   for (ResourceEntry* e : doc.entryList) {
     if (!ok) break;
-    if (WriteResEntry(*e, file, true) == -2) ok = false;
+    if (WriteResEntry(*e, file, true) < 0) ok = false;
   }
   doc.resMode = false;
   if (std::fclose(file) != 0 || SaveStepFails(SaveStep::Write, doc.path)) ok = false;

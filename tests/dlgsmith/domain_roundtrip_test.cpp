@@ -4,6 +4,7 @@
 // dlgsmith_domain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "dlgsmith/shell/commandline.h"
 #include "dlgsmith/shell/log.h"
 #include "domain_gen.h"
+#include "res_lister.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"
@@ -67,6 +69,73 @@ TEST_F(DomainRoundTrip, TheCompilersReadTheWrittenScriptTheSame) {
     domaingen::Generated g = domaingen::Generate(seed, options);
     EXPECT_EQ(domaingen::CheckRoads(g, folder, true), "") << "seed " << seed;
     GetShellLog().Clear();
+  }
+}
+
+// A length or count that one word holds is written whole up to 65,535 and
+// refused above, with the resource named and no file written: a version
+// block's lengths and a toolbar's button count.
+TEST_F(DomainRoundTrip, SixteenBitLengthsAndCountsAtTheirLimits) {
+  const std::u16string folder = port::FullPath(u"domain_limits");
+  port::CreateFolderPath(folder);
+  auto save = [&](const std::string& script, std::string& data) {
+    port::WriteWholeFile(folder + u"/in.rc", script);
+    port::RemoveFile(folder + u"/out.res");
+    GetShellLog().Clear();
+    GetDocument().saved = true;
+    CloseDocument();
+    EXPECT_TRUE(OpenDocument(folder + u"/in.rc"));
+    const bool saved = SaveDocumentAs(folder + u"/out.res") && GetShellLog().errors == 0;
+    std::string bytes;
+    std::vector<reslist::Entry> entries;
+    std::string why;
+    if (saved && port::ReadWholeFile(folder + u"/out.res", bytes) && reslist::List(bytes, entries, why) &&
+        !entries.empty())
+      data = entries.back().data;
+    return saved;
+  };
+  auto refusedNaming = [&](const std::u16string& what) {
+    for (const auto& e : GetShellLog().Entries())
+      if (e.level == kLogError && e.text.find(what) != std::u16string::npos) return true;
+    return false;
+  };
+  // Version values around the length where the block reaches 65,536 bytes.
+  // Each step adds 6 bytes: the last block accepted ends within 6 bytes of
+  // the limit, and every longer one is refused.
+  size_t largest = 0, lastAccepted = 0, firstRefused = 0;
+  for (size_t n = 32600; n < 32720; n += 3) {
+    std::string data;
+    const std::string script = "1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  BLOCK \"040904B0\"\n  BEGIN\n"
+                               "   VALUE \"Comments\", \"" + std::string(n, 'v') + "\"\n  END\n END\nEND\n";
+    if (save(script, data)) {
+      ASSERT_GE(data.size(), 2u);
+      EXPECT_EQ(static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[1]) << 8, data.size()) << n;
+      EXPECT_EQ(firstRefused, 0u) << n;
+      largest = std::max(largest, data.size());
+      lastAccepted = n;
+    } else {
+      EXPECT_TRUE(refusedNaming(u"The version information 1 is")) << n;
+      EXPECT_FALSE(port::FileExists(folder + u"/out.res")) << n;
+      if (!firstRefused) firstRefused = n;
+    }
+  }
+  EXPECT_GT(lastAccepted, 0u);
+  EXPECT_GT(firstRefused, lastAccepted);
+  EXPECT_GT(largest, 65535u - 6);
+  // A toolbar of 65,535 buttons and one of 65,536.
+  for (uint32_t count : {65535u, 65536u}) {
+    std::string script = "1 TOOLBAR 16, 15\nBEGIN\n", data;
+    for (uint32_t i = 0; i < count; ++i) script += "  BUTTON " + std::to_string(i % 60000 + 1) + "\n";
+    script += "END\n";
+    const bool saved = save(script, data);
+    EXPECT_EQ(saved, count <= 65535) << count;
+    if (saved) {
+      ASSERT_GE(data.size(), 8u);
+      EXPECT_EQ(static_cast<unsigned char>(data[6]) | static_cast<unsigned char>(data[7]) << 8, count);
+    } else {
+      EXPECT_TRUE(refusedNaming(u"The toolbar 1 has 65536 buttons"));
+      EXPECT_FALSE(port::FileExists(folder + u"/out.res"));
+    }
   }
 }
 
