@@ -239,6 +239,9 @@ void MenuItems(Draw& d, std::string& data, int depth) {
   }
 }
 
+// Standard menus only: MENUEX types such as MFT_RIGHTJUSTIFY and
+// MFT_RADIOCHECK and popup help IDs go into an extended menu drawn here
+// once the .res reader keeps them.
 std::string Menu(Draw& d) {
   std::string data;
   Put16(data, 0);
@@ -283,7 +286,9 @@ std::string Dialog(Draw& d, const std::vector<Name>& menus) {
   } else {
     Put16(data, 0);
   }
-  Put16(data, 0);  // class
+  // The dialog's class: none. Its ordinal form (FFFF nnnn) and a class
+  // name go here once the .res reader keeps them.
+  Put16(data, 0);
   PutText(data, d.Text(8, false));
   Put16(data, 8), Put16(data, 400), data += '\0', data += '\1';
   PutText(data, u"MS Shell Dlg");
@@ -295,12 +300,63 @@ std::string Dialog(Draw& d, const std::vector<Name>& menus) {
     Put16(data, 1 + 10 * i), Put16(data, 1), Put16(data, 20), Put16(data, 10);
     Put32(data, 100 + i);
     Put16(data, 0xFFFF), Put16(data, button ? 0x80 : 0x82);
+    // The control's text as a string. A text given as an ordinal (FFFF
+    // nnnn) and creation data (the count below and its bytes) go here once
+    // the .res reader keeps them.
     std::u16string text = d.Text(8, false);
     if (text.empty()) text = u"t";
     PutText(data, text);
     Put16(data, 0);
   }
   return data;
+}
+
+// A version node as the compilers lay it out: the header, the key, the
+// value and the children, each started on a whole dword.
+std::string VersionNode(const std::u16string& key, uint16_t valueLength, uint16_t type, const std::string& value,
+                        const std::vector<std::string>& children) {
+  std::string node;
+  Put16(node, 0), Put16(node, valueLength), Put16(node, type);
+  PutText(node, key);
+  Align4(node);
+  node += value;
+  for (const std::string& child : children) {
+    Align4(node);
+    node += child;
+  }
+  node[0] = static_cast<char>(node.size() & 0xFF);
+  node[1] = static_cast<char>(node.size() >> 8);
+  return node;
+}
+
+// Version information: the fixed part, one string block of standard
+// values drawn over the text domain, and its translation.
+std::string Version(Draw& d, std::vector<std::pair<std::u16string, std::u16string>>& values) {
+  static const char16_t* const kKeys[] = {u"Comments",    u"CompanyName", u"FileDescription",
+                                          u"FileVersion", u"ProductName", u"LegalCopyright"};
+  std::vector<std::string> strings;
+  for (const char16_t* key : kKeys) {
+    if (!d.Chance(50)) continue;
+    std::u16string text = d.Text(10, false);
+    if (text.empty()) text = u"v";
+    values.emplace_back(key, text);
+    std::string value;
+    for (char16_t c : text) Put16(value, c);
+    Put16(value, 0);
+    strings.push_back(VersionNode(key, static_cast<uint16_t>(text.size() + 1), 1, value, {}));
+  }
+  std::string fixed;
+  Put32(fixed, 0xFEEF04BD), Put32(fixed, 0x10000);
+  for (int i = 0; i < 4; ++i) Put32(fixed, d.Below(0x10000) << 16 | d.Below(0x10000));
+  Put32(fixed, 0x3F), Put32(fixed, 0), Put32(fixed, 0x40004), Put32(fixed, 1), Put32(fixed, 0), Put32(fixed, 0),
+      Put32(fixed, 0);
+  std::string translation;
+  Put16(translation, 0x409), Put16(translation, 1200);
+  std::vector<std::string> children;
+  if (!strings.empty())
+    children.push_back(VersionNode(u"StringFileInfo", 0, 1, {}, {VersionNode(u"040904B0", 0, 1, {}, strings)}));
+  children.push_back(VersionNode(u"VarFileInfo", 0, 1, {}, {VersionNode(u"Translation", 4, 0, translation, {})}));
+  return VersionNode(u"VS_VERSION_INFO", 52, 0, fixed, children);
 }
 
 // The name of an entry: a number, or a string of the name domain.
@@ -315,6 +371,50 @@ Name DrawName(Draw& d, bool stringAllowed) {
   return n;
 }
 
+std::u16string FormatName(const Name& n) {
+  return n.isString ? Upper(n.text) : port::FromUtf8(std::to_string(n.number));
+}
+
+std::string Hex(const std::u16string& text) {
+  std::string out;
+  char buf[8];
+  for (char16_t c : text) {
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c));
+    out += buf;
+  }
+  return out;
+}
+
+uint16_t Word(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// The string values of version data ("NAME/KEY HEX"), read node by node.
+void VersionValues(const std::string& data, const std::u16string& name, std::set<std::string>& out) {
+  std::function<void(size_t, size_t, int)> walk = [&](size_t at, size_t end, int depth) {
+    while (at + 6 <= end) {
+      const size_t length = Word(data, at), valueLength = Word(data, at + 2);
+      if (length < 6 || at + length > end) return;
+      std::u16string key;
+      size_t p = at + 6;
+      while (p + 2 <= at + length && Word(data, p) != 0) key += static_cast<char16_t>(Word(data, p)), p += 2;
+      p = (p + 2 + 3) & ~static_cast<size_t>(3);
+      if (depth == 3) {
+        std::u16string value;
+        for (size_t k = 0; k + 1 < valueLength && p + 2 * k + 2 <= at + length; ++k)
+          value += static_cast<char16_t>(Word(data, p + 2 * k));
+        out.insert(port::ToUtf8(name + u"/" + key) + " " + Hex(value));
+      } else if (depth == 0) {
+        walk(p + valueLength, at + length, 1);
+      } else if (key != u"VarFileInfo") {
+        walk(p + (depth == 1 ? 0 : valueLength), at + length, depth + 1);
+      }
+      at = (at + length + 3) & ~static_cast<size_t>(3);
+    }
+  };
+  walk(0, data.size(), 0);
+}
+
 }  // namespace
 
 Generated Generate(uint32_t seed, const Options& options) {
@@ -322,6 +422,7 @@ Generated Generate(uint32_t seed, const Options& options) {
   std::vector<Entry> entries;
   NameSet taken;
   std::vector<Name> menus;
+  std::set<std::string> versionValues;
   auto add = [&](uint32_t typeKey, Name type, Name name, uint16_t language, std::string data) {
     Entry e;
     e.type = std::move(type);
@@ -361,6 +462,17 @@ Generated Generate(uint32_t seed, const Options& options) {
       for (uint32_t l = 0, n = d.Chance(40) ? 2 : 1; l < n; ++l) add(5, number(5), name, kLanguages[l], Dialog(d, menus));
     }
   }
+  // Version information, whose values are compared by key (Dlgsmith
+  // orders the values its own way).
+  for (uint32_t i = d.Below(2); i > 0; --i) {
+    Name name = number(static_cast<uint16_t>(1 + d.Below(3)));
+    if (!taken.Take(16, name)) continue;
+    std::vector<std::pair<std::u16string, std::u16string>> values;
+    const uint16_t language = kLanguages[d.Below(2)];
+    add(16, number(16), name, language, Version(d, values));
+    for (auto& [key, value] : values)
+      versionValues.insert(port::ToUtf8(FormatName(name) + u"/" + key) + " " + Hex(value));
+  }
   // Data under every kind of name and type.
   for (uint32_t i = d.Below(4); i > 0; --i) {
     Name type;
@@ -380,6 +492,7 @@ Generated Generate(uint32_t seed, const Options& options) {
   }
   Generated out;
   out.res = ResFile(entries);
+  out.versionValues = versionValues;
   out.texts = d.texts;
   for (const Entry& e : entries) {
     out.names.push_back(e.name.isString ? Upper(e.name.text) : port::FromUtf8(std::to_string(e.name.number)));
@@ -521,9 +634,25 @@ std::string CheckRoads(const Generated& g, const std::u16string& folder, bool or
   if (!Open(model)) return "the model does not open\n";
   const std::u16string resPath = folder + u"/saved.res";
   if (!dlg::SaveDocumentAs(resPath)) return "the .res save fails: " + U8(ErrorSince(0)) + "\n";
-  const std::string baseline = Entries(ReadBytes(resPath));
-  const std::string wanted = Entries(g.res);
-  if (baseline != wanted) out += ".res -> .res differs from the model:\n" + Difference(wanted, baseline);
+  const std::string resBytes = ReadBytes(resPath), baseline = Entries(resBytes);
+  // Version data is laid out Dlgsmith's own way: its values are compared.
+  auto notVersion = [](const reslist::Entry& e) { return e.type != "#16"; };
+  const std::string wanted = Entries(g.res, notVersion);
+  if (Entries(resBytes, notVersion) != wanted)
+    out += ".res -> .res differs from the model:\n" + Difference(wanted, Entries(resBytes, notVersion));
+  std::set<std::string> versions;
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  if (reslist::List(resBytes, entries, why))
+    for (const reslist::Entry& e : entries)
+      if (e.type == "#16") VersionValues(e.data, port::FromUtf8(e.name.substr(1)), versions);
+  if (versions != g.versionValues) {
+    out += ".res -> .res: the version values differ:\n";
+    for (const std::string& v : g.versionValues)
+      if (!versions.count(v)) out += "  - " + v + "\n";
+    for (const std::string& v : versions)
+      if (!g.versionValues.count(v)) out += "  + " + v + "\n";
+  }
 
   const bool outside = OutsideCodePage(g), loneName = LoneSurrogateInAName(g);
   for (int encoding : {0, 1, 2}) {

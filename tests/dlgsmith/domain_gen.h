@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct Generated {
   std::vector<std::u16string> names;      // each resource's name as a message gives it
   std::vector<std::u16string> texts;      // every text, name and type
   std::vector<std::u16string> nameTexts;  // the string names and types
+  std::set<std::string> versionValues;    // "NAME/KEY HEX" of each version value
 };
 
 Generated Generate(uint32_t seed, const Options& options);
