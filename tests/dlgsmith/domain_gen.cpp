@@ -722,12 +722,25 @@ std::string CheckRoads(const Generated& g, const std::u16string& folder, bool or
       }
     }
   }
-  // C: written, or refused with a message that names a resource.
-  settings = saved;
-  if (!Open(model)) return out + "the model does not open for C\n";
-  const size_t logged = dlg::GetShellLog().Entries().size();
-  port::CreateFolderPath(folder + u"/c");
-  if (!dlg::SaveDocumentAs(folder + u"/c/w.c") && ErrorSince(logged).empty()) out += "C: refused without a message\n";
+  // C in each encoding: written, or refused with a message that names a
+  // resource and no file left; UTF-16 holds every text.
+  for (int encoding : {0, 1, 2}) {
+    settings = saved;
+    settings.encoding = encoding;
+    if (!Open(model)) return out + "the model does not open for C\n";
+    const std::u16string sub = folder + u"/c" + port::FromUtf8(std::to_string(encoding));
+    port::CreateFolderPath(sub);
+    const size_t logged = dlg::GetShellLog().Entries().size();
+    if (dlg::SaveDocumentAs(sub + u"/w.c")) continue;
+    const std::u16string why = ErrorSince(logged);
+    const std::string road = "C, encoding " + std::to_string(encoding);
+    if (encoding == 1) out += road + ": refused: " + U8(why) + "\n";
+    bool named = false;
+    for (const std::u16string& n : g.names)
+      if (why.find(u"resource " + n + u" ") != std::u16string::npos) named = true;
+    if (!named) out += road + ": the refusal names no resource: " + U8(why) + "\n";
+    if (!Files(sub).empty()) out += road + ": a refused export left files behind\n";
+  }
   return out;
 }
 
