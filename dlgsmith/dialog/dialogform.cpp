@@ -415,7 +415,7 @@ std::u16string MenuNameText(const std::u16string& name) {
   for (char16_t c : name)
     if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
       identifier = false;
-  if (identifier) return name;
+  if (identifier && !IsScriptMacroName(name)) return name;
   std::u16string out = u"\"";
   for (char16_t c : name) {
     if (c == u'"') out += u'"';

@@ -49,6 +49,13 @@ std::u16string QuotedName(std::u16string_view name) {
 
 }  // namespace
 
+std::function<bool(std::u16string_view)>& ScriptMacroTest() {
+  static std::function<bool(std::u16string_view)> test;
+  return test;
+}
+
+bool IsScriptMacroName(std::u16string_view name) { return ScriptMacroTest() && ScriptMacroTest()(name); }
+
 std::u16string ScriptNameText(std::u16string_view name) {
   // Bare, a name is a word: it starts with a letter or an underscore (a
   // digit, a sign or a bracket would start a number or an expression) and
@@ -61,6 +68,7 @@ std::u16string ScriptNameText(std::u16string_view name) {
                UpperAscii(name) == u"STRINGTABLE" || UpperAscii(name) == u"LANGUAGE";
   for (char16_t c : name)
     if (!wordChar(c)) quote = true;
+  if (!quote && IsScriptMacroName(name)) quote = true;
   return quote ? QuotedName(name) : std::u16string(name);
 }
 
@@ -74,6 +82,7 @@ std::u16string ScriptTypeText(std::u16string_view type) {
   for (const char16_t* word : {u"DLGINIT", u"TOOLBAR", u"ACCELERATORS", u"DIALOG", u"DIALOGEX", u"MENU", u"MENUEX",
                                u"VERSIONINFO", u"STRINGTABLE", u"LANGUAGE"})
     if (upper == word) bare = false;
+  if (bare && IsScriptMacroName(type)) bare = false;
   return bare ? std::u16string(type) : QuotedName(type);
 }
 

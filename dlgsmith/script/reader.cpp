@@ -1624,7 +1624,82 @@ bool ParseRcFile(const std::u16string& path) {
   return false;
 }
 
-void RegisterScriptReader() { GetDocumentHooks().parseScript = ParseRcFile; }
+namespace {
+
+// The names the headers of a written script define: the script template's
+// includes found through the include paths, with the headers they include
+// in turn (every #define, whatever its conditional), the reader's built-in
+// macros, and the macros of the script read last, whose headers the
+// written script includes again.
+bool IsWrittenScriptMacro(std::u16string_view name) {
+  static std::set<std::u16string> names;
+  static std::vector<std::u16string> builtFor;
+  static std::u16string builtTemplate;
+  const Settings& settings = GetSettings();
+  if (builtFor != settings.includePaths || builtTemplate != settings.scriptTemplate) {
+    builtFor = settings.includePaths;
+    builtTemplate = settings.scriptTemplate;
+    names.clear();
+    ScriptReader& r = ScriptReader::Get();
+    const std::vector<std::u16string> savedList = r.searchList;
+    r.BuildIncludeSearchPath();
+    const std::vector<std::u16string> list = r.searchList;
+    r.searchList = savedList;
+    std::set<std::u16string> seen;
+    std::function<void(std::u16string_view)> scan = [&](std::u16string_view text) {
+      size_t at = 0;
+      while (at < text.size()) {
+        size_t end = text.find(u'\n', at);
+        if (end == std::u16string_view::npos) end = text.size();
+        std::u16string_view line = text.substr(at, end - at);
+        at = end + 1;
+        size_t p = line.find_first_not_of(u" \t");
+        if (p == std::u16string_view::npos || line[p] != u'#') continue;
+        p = line.find_first_not_of(u" \t", p + 1);
+        if (p == std::u16string_view::npos) continue;
+        auto word = [&](size_t from) {
+          size_t e = from;
+          while (e < line.size() && IsIdentChar(line[e])) ++e;
+          return std::u16string(line.substr(from, e - from));
+        };
+        const std::u16string directive = word(p);
+        size_t q = line.find_first_not_of(u" \t", p + directive.size());
+        if (q == std::u16string_view::npos) continue;
+        if (directive == u"define") {
+          names.insert(word(q));
+        } else if (directive == u"include" && (line[q] == u'<' || line[q] == u'"')) {
+          const size_t close = line.find(line[q] == u'<' ? u'>' : u'"', q + 1);
+          if (close == std::u16string_view::npos) continue;
+          const std::u16string file(line.substr(q + 1, close - q - 1));
+          if (file.find(u'%') != std::u16string::npos || !seen.insert(UpperAscii(file)).second) continue;
+          for (const std::u16string& folder : list) {
+            std::string bytes;
+            if (!port::ReadWholeFile(JoinPath(folder, file), bytes)) continue;
+            bool pragma = false, marked = false;
+            scan(DecodeTextAs(bytes, ScriptTextEncoding(bytes, &pragma, &marked)));
+            break;
+          }
+        }
+      }
+    };
+    scan(settings.scriptTemplate);
+    // The reader's own (PRELOAD, FIXED, VK_A, ...).
+    auto savedMacros = std::move(r.macros);
+    r.macros.clear();
+    r.DefineBuiltIns();
+    for (const auto& [macro, body] : r.macros) names.insert(macro);
+    r.macros = std::move(savedMacros);
+  }
+  const std::u16string key(name);
+  return names.count(key) != 0 || ScriptReader::Get().macros.count(key) != 0;
+}
+
+}  // namespace
+
+void RegisterScriptReader() {
+  GetDocumentHooks().parseScript = ParseRcFile;
+  ScriptMacroTest() = IsWrittenScriptMacro;
+}
 
 const ScriptError& LastScriptError() { return ScriptReader::Get().error; }
 

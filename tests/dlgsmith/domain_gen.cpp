@@ -132,6 +132,8 @@ class Draw {
         u"IDD_ABOUT", u"-1",    u"+2",     u"(1)",   u"123",   u"0X1F", u"A B",   u"M\"Q", u"X\\Y",
         u"$A",        u".A",    u"A.B",    u"A,B",   u"A(1)",  u"#5",   u"~X",    u"!X",   u"STRINGTABLE",
         u"LANGUAGE",  u"\u4F60\u597D", u"MY MENU", u"-T", u"A;B", u"A/B", u"'Q'", u"A=B",
+        // Names the headers of a written script define as macros.
+        u"IDOK",      u"WS_POPUP", u"FIXED", u"VK_A", u"LANG_GERMAN",
     };
     static const char16_t* const kPlainNames[] = {u"IDD_ABOUT", u"IDR_DATA", u"A.B", u"X_1", u"PAGE"};
     if (options_.compilers) return kPlainNames[Below(5)] + std::u16string(Chance(50) ? u"" : u"_") +
@@ -281,8 +283,8 @@ std::string Dialog(Draw& d, const std::vector<Name>& menus) {
   } else if (menu == 1) {
     Put16(data, 0xFFFF), Put16(data, 1 + d.Below(0xFFFE));
   } else if (menu == 2) {
-    static const char16_t* const kMenuNames[] = {u"MY MENU", u"M\"Q", u"123", u"(1)", u"-1", u"IDR_MAIN"};
-    PutText(data, kMenuNames[d.Below(6)]);
+    static const char16_t* const kMenuNames[] = {u"MY MENU", u"M\"Q", u"123", u"(1)", u"-1", u"IDR_MAIN", u"IDCANCEL"};
+    PutText(data, kMenuNames[d.Below(7)]);
   } else {
     Put16(data, 0);
   }
