@@ -286,7 +286,7 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
   if (SymbolicId* menu = form.GetMenuResource()) {
     std::u16string name = menu->GetName();
     SymbolEntry* e = GetSymbolTable().Find(name);
-    if (StartsWithDigit(name) || (e && !e->second.stringName)) {
+    if (e ? !e->second.stringName : StartsWithDigit(name)) {
       b.PutWord(0xFFFF);
       b.PutWord(static_cast<uint16_t>(menu->GetValue()));
     } else {
@@ -296,7 +296,9 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
     b.PutWord(0xFFFF);
     b.PutWord(static_cast<uint16_t>(form.menuNumber));
   } else if (!form.menuName.empty()) {
-    SymbolEntry* e = GetSymbolTable().Find(form.menuName);
+    // A name that starts with a digit is a string ("123" read from a .res
+    // or in quotes), not the item symbol that spells the number 123.
+    SymbolEntry* e = StartsWithDigit(form.menuName) ? nullptr : GetSymbolTable().Find(form.menuName);
     if (e && !e->second.stringName && e->second.value > 0) {
       b.PutWord(0xFFFF);
       b.PutWord(static_cast<uint16_t>(e->second.value));
@@ -423,10 +425,29 @@ int WriteDialogStyleNames(TextStream& s, uint32_t style) {
 
 namespace {
 
+// A string name bare where it is an identifier (what MENU reads bare),
+// else in quotes as resource names are.
+std::u16string MenuNameText(const std::u16string& name) {
+  bool identifier = !name.empty() && !(name[0] >= u'0' && name[0] <= u'9');
+  for (char16_t c : name)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
+      identifier = false;
+  if (identifier && !IsScriptMacroName(name)) return name;
+  std::u16string out = u"\"";
+  for (char16_t c : name) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  return out + u"\"";
+}
+
 std::u16string MenuReferenceText(const DialogForm& form) {
-  if (SymbolicId* menu = form.GetMenuResource()) return menu->GetName();
+  if (SymbolicId* menu = form.GetMenuResource()) {
+    SymbolEntry* e = GetSymbolTable().Find(menu->GetName());
+    return e && e->second.stringName ? MenuNameText(menu->GetName()) : menu->GetName();
+  }
   if (form.menuNumber > 0) return FormatUnsigned(static_cast<uint32_t>(form.menuNumber));
-  if (!form.menuName.empty()) return form.menuName;
+  if (!form.menuName.empty()) return MenuNameText(form.menuName);
   return {};
 }
 

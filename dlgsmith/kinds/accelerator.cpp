@@ -195,6 +195,10 @@ std::u16string NoControlCharacterMessage(uint16_t key) {
   return u"CONTROL cannot be given with the ASCII key \"" + shown + u"\": it has no control character.";
 }
 
+bool IsQuotableAcceleratorKey(char16_t c) {
+  return c >= 0x20 && c <= 0x7E && c != u'"' && c != u'\\' && c != u'^';
+}
+
 int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
   SyncFromListView();
   for (size_t i = 0; i < rows_.size(); ++i) {
@@ -239,32 +243,37 @@ void AcceleratorTable::WriteScript(TextStream& s) {
     const AcceleratorEntry& e = *EntryAt(i);
     WriteNewLine(s);
     std::u16string keyText = e.KeyText();
-    if (!e.IsAscii() && !e.IsCharForm()) {
-      WriteText(s, keyText);
-      WriteCommaSpace(s);
-      int used = static_cast<int>(keyText.size()) + 2;
-      if (used < 15) WriteSpaces(s, 15 - used);
-      WriteText(s, e.GetName());
-      WriteText(s, u", VIRTKEY");
-    } else {
+    const uint16_t f = e.GetFlags();
+    const bool charKey = e.IsAscii() || e.IsCharForm();
+    const char16_t c = e.IsAscii() ? static_cast<char16_t>(e.GetKeyCode()) : (keyText.empty() ? 0 : keyText[0]);
+    // A character key is quoted where every reader takes the quoted form
+    // back as the same key; a control character without CONTROL has its
+    // caret form. Everything else (NUL, the quote, the backslash, a lone
+    // caret, the other control characters, DEL and all above 7Eh) is the
+    // key's number, which reads back as itself with ASCII or VIRTKEY.
+    const bool caretForm = e.IsAscii() && c >= 1 && c <= 26 && !(f & kAccelCtrl);
+    if (charKey && (caretForm || IsQuotableAcceleratorKey(c))) {
       s.PutChar(u'"');
-      char16_t c = e.IsAscii() ? static_cast<char16_t>(e.GetKeyCode()) : (keyText.empty() ? 0 : keyText[0]);
-      if (c == 0) c = u'?';
-      if (c >= 1 && c <= 26) {
-        // A control character is written in the caret form that reads back as it.
+      if (caretForm) {
         s.PutChar(u'^');
         s.PutChar(static_cast<char16_t>(c + 64));
       } else {
         s.PutChar(c);
-        if (c == u'"') s.PutChar(u'"');
       }
       s.PutChar(u'"');
       WriteText(s, u",");
       WriteSpaces(s, 12);
       WriteText(s, e.GetName());
       WriteText(s, e.IsAscii() ? u", ASCII" : u", VIRTKEY");
+    } else {
+      if (charKey) keyText = FormatUnsigned(e.GetKeyCode());
+      WriteText(s, keyText);
+      WriteCommaSpace(s);
+      int used = static_cast<int>(keyText.size()) + 2;
+      if (used < 15) WriteSpaces(s, 15 - used);
+      WriteText(s, e.GetName());
+      WriteText(s, e.IsAscii() ? u", ASCII" : u", VIRTKEY");
     }
-    uint16_t f = e.GetFlags();
     if (f & kAccelAlt) WriteText(s, u", ALT");
     if (f & kAccelCtrl) WriteText(s, u", CONTROL");
     if (f & kAccelShift) WriteText(s, u", SHIFT");

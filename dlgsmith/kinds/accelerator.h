@@ -55,6 +55,11 @@ bool HasControlCharacter(uint16_t key);
 // The message that refuses such a key with Ctrl.
 std::u16string NoControlCharacterMessage(uint16_t key);
 
+// A key written between quotes in a script: the printable 7-bit characters
+// but the quote, the backslash and the caret, which the compilers read as
+// escapes or as a control key.
+bool IsQuotableAcceleratorKey(char16_t c);
+
 class AcceleratorTable : public TableResource {
  public:
   ~AcceleratorTable() override;

@@ -232,7 +232,7 @@ class CustomResource : public FileResource {
   std::u16string GetFileExtension() const override { return u"bin"; }
   std::u16string GetTypeWord() const override { return u"resource"; }
   // The type name as a statement writes it (quoted when it would not read back bare).
-  std::u16string GetKeyword() const override { return ScriptNameText(typeName_); }
+  std::u16string GetKeyword() const override { return ScriptTypeText(typeName_); }
   // Registers the name; a resource without a name yet gets "IDR_" and the
   // first 10 characters of the type name, made unique.
   void SetTypeName(const std::u16string& name);

@@ -34,7 +34,10 @@ SymbolicId* ResolveDialogMenu(int32_t number, const std::u16string& name) {
   std::u16string wanted = UpperAscii(name);
   for (auto& r : GetDocument().resources) {
     if (r->GetKind() != kKindMenu) continue;
-    if (number > 0 ? r->GetSymbol() && r->GetValue() == number : UpperAscii(r->GetName()) == wanted) return r.get();
+    // A name finds a menu of that string name only: "123" is not menu 123.
+    if (number > 0 ? r->GetSymbol() && r->GetValue() == number
+                   : r->IsStringNamed() && UpperAscii(r->GetName()) == wanted)
+      return r.get();
   }
   return nullptr;
 }

@@ -48,7 +48,9 @@ void MenuItem::SetText(std::u16string_view whole) {
       ++i;  // skip the escaped character
     }
   }
-  if (cut == std::u16string_view::npos) {
+  // A tab with nothing after it is part of the text: an empty shortcut
+  // would give no tab back.
+  if (cut == std::u16string_view::npos || cut + skip == whole.size()) {
     text.assign(whole);
     shortcut.clear();
   } else {
@@ -304,7 +306,13 @@ void BuildItems(MenuResource& resource, bool extended, const std::vector<MenuNod
       AttachMenuPopup(std::move(children), *item);
       if (extended) RegisterId(*item, resource, node.id);
     } else {
-      if (node.text.empty())
+      // A separator is MFT_SEPARATOR in an extended menu and the item of
+      // nothing (no text, no ID, no option) in a standard one: an empty
+      // item with an ID is a placeholder the program fills in, and keeps
+      // its ID.
+      const bool separator = extended ? (node.type & 0x0800) != 0
+                                      : node.text.empty() && node.id == 0 && (node.flags & ~0x0080) == 0;
+      if (separator)
         item->flags |= kMenuSeparator;
       else
         item->SetText(node.text);
@@ -514,7 +522,7 @@ void WriteScriptItems(TextStream& s, bool extended, const std::vector<std::uniqu
       WriteCommaSpace(s);
       WriteText(s, item.GetSymbol() ? item.GetName() : u"0");
       WriteMenuExFields(s, item);
-    } else if (item.IsSeparator() || item.text.empty()) {
+    } else if (item.IsSeparator()) {
       WriteText(s, u"MENUITEM SEPARATOR");
     } else {
       WriteText(s, u"MENUITEM ");

@@ -308,6 +308,13 @@ class ToolbarEntry : public ResourceEntry {
     b.PutWord(1);
     b.PutWord(static_cast<uint16_t>(toolbar_.ButtonWidth()));
     b.PutWord(static_cast<uint16_t>(toolbar_.ButtonHeight()));
+    // The count is one word: more buttons cannot be stored.
+    if (toolbar_.Items().size() > 0xFFFF) {
+      LogEntry(kLogError, u"The toolbar " + toolbar_.GetName() + u" has " +
+                              FormatUnsigned(static_cast<uint32_t>(toolbar_.Items().size())) +
+                              u" buttons: a toolbar holds at most 65535.");
+      return -1;
+    }
     b.PutWord(static_cast<uint16_t>(toolbar_.Items().size()));
     for (const SymbolEntry* id : toolbar_.Items()) b.PutWord(id ? static_cast<uint16_t>(id->second.value) : 0);
     return 0;

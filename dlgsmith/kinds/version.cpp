@@ -538,6 +538,14 @@ int64_t VersionResource::Serialise(BinaryBuffer& b) {
     CloseNode(b, translation);
     CloseNode(b, var);
   }
+  // Every length is one word, and the whole block's is the largest: a
+  // longer block would be stored with lengths that wrap.
+  if (b.GetSize() - root.start > 0xFFFF) {
+    LogEntry(kLogError, u"The version information " + GetName() + u" is " +
+                            FormatUnsigned(static_cast<uint32_t>(b.GetSize() - root.start)) +
+                            u" bytes long: a version resource holds at most 65535 bytes.");
+    return -1;
+  }
   CloseNode(b, root);
   return 0;
 }

@@ -33,6 +33,24 @@ void WriteCCode(TextStream& s) {
 }
 
 bool ExportCCode(const std::u16string& path) {
+  // A character the file's encoding cannot hold stops the export before
+  // anything is written, naming the resource that holds it: C has no
+  // escape in these texts for a lone surrogate, and none for a character
+  // outside the ANSI code page.
+  const int encoding = GetSettings().encoding;
+  Document& doc = GetDocument();
+  for (size_t i = 0; encoding != 1 && i < doc.resources.size(); ++i) {
+    TextBuffer one;
+    doc.resources[i]->WriteCCode(one, static_cast<int>(i));
+    const std::u16string text = one.ToString();
+    bool lossy = false;
+    if (encoding == 0) port::ToSystemCodePage(text, &lossy);
+    if (!lossy && !HasLoneSurrogate(text)) continue;
+    ReportSaveError(u"The resource " + doc.resources[i]->GetName() + u" cannot be written as C in " +
+                    EncodingName(encoding) + u": it holds a character that encoding cannot hold. Choose UTF-16 as "
+                    u"the encoding.");
+    return false;
+  }
   // Written beside its target and put in place when whole: an export that
   // fails leaves the old file as it was, and says why where the user looks.
   StagedFiles files;

@@ -45,15 +45,18 @@ void FinishLoad(Document& doc) {
     if (step) step();
   doc.FinishLoadOrder();
   // The definitions of the resource header that became the document's
-  // symbols, with their values now: what a later save compares against.
+  // symbols, with the values the header's text gives them: what a later
+  // save compares against. A symbol the script (or a later header)
+  // redefined has the value the resources were read with, which differs:
+  // the save writes that value into the header.
   HeaderMemory& header = GetHeaderMemory();
   if (header.valid) {
     header.symbols.clear();
     std::map<std::u16string, int32_t> rows;
     for (auto& [name, value] : GetSymbolTable().HeaderRows()) rows.emplace(name, value);
-    for (const std::u16string& name : HeaderDefinitionNames(header.reading)) {
-      auto it = rows.find(name);
-      if (it != rows.end()) header.symbols[name] = it->second;
+    for (const HeaderDefinition& d : header.reading.definitions) {
+      auto it = rows.find(d.name);
+      if (it != rows.end()) header.symbols[d.name] = d.valueKnown ? d.value : it->second;
     }
   }
   // Remove the include of the configured header: the script writer writes it itself.
@@ -65,6 +68,7 @@ void FinishLoad(Document& doc) {
   doc.saved = true;
   doc.loading = false;
   LanguageInEffect() = 0x0409;
+  LanguageGivenByNumber() = false;
 }
 }  // namespace
 
@@ -407,6 +411,39 @@ bool SaveScript(Document& doc, bool saveAs) {
   // 7-bit text told nothing, takes the configured encoding. A character the
   // ANSI code page cannot hold stops the save before anything is written.
   const int encoding = doc.scriptEncoding >= 0 ? doc.scriptEncoding : settings.encoding;
+  // A lone surrogate is written as an escape where the script has a wide
+  // string; where it has none (names, class and font names, version keys)
+  // only UTF-16 holds it.
+  // A character the ANSI code page cannot hold is told with the resource
+  // that holds it.
+  if (encoding != 1) {
+    for (auto& r : doc.resources) {
+      TextBuffer one;
+      WriteRcText(*r, one);
+      const std::u16string text = one.ToString();
+      if (HasLoneSurrogate(text)) {
+        ReportSaveError(u"The resource " + r->GetName() + u" cannot be saved in a " + EncodingName(encoding) +
+                        u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
+                        u"as the encoding.");
+        return false;
+      }
+      for (size_t i = 0; encoding == 0 && i < text.size(); ++i) {
+        if (text[i] < 0x80) continue;
+        size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+        bool lossy = false;
+        port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &lossy);
+        if (!lossy) {
+          i += n - 1;
+          continue;
+        }
+        ReportSaveError(u"The script cannot be saved in the ANSI code page " +
+                        FormatUnsigned(port::SystemCodePageNumber()) + u": it cannot hold the character \"" +
+                        text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) + u") of the resource " +
+                        r->GetName() + u". Choose UTF-8 or UTF-16 as the encoding.");
+        return false;
+      }
+    }
+  }
   TextBuffer check;
   WriteRcScript(check, true);
   const std::u16string text = check.ToString();

@@ -111,6 +111,11 @@ bool HeaderLacksIdcStatic() {
   if (!header.valid) return false;
   for (const HeaderDefinition& d : header.reading.definitions)
     if (d.name == u"IDC_STATIC") return false;
+  // "#ifndef IDC_STATIC" around its definition (as the header Dlgsmith
+  // writes has it): skipped where another header defined it first, but
+  // the header still gives it wherever none does.
+  for (const HeaderSection& s : header.reading.sections)
+    if (s.ifndefName == u"IDC_STATIC") return false;
   return true;
 }
 

@@ -25,6 +25,10 @@ struct HeaderDefinition {
   std::u16string name;
   size_t lineStart = 0, valueStart = 0, valueEnd = 0, end = 0;
   int depth = 0;  // conditional sections of the header open around it
+  // The value the definition gives where it stands (when its body is a
+  // number or an expression of known names).
+  bool valueKnown = false;
+  int32_t value = 0;
 };
 
 // A conditional section at the header's outermost level, from the start

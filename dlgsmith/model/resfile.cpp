@@ -195,15 +195,23 @@ bool WriteResFile() {
   }
   ok = ok && named;
   doc.resMode = true;
+  // An entry whose data cannot be formed (it said why) fails the save as
+  // a failed write does: the file is never written without it.
+  bool formed = true;
   for (ResourceEntry* e : doc.entryList) {
     if (!ok) break;
-    if (WriteResEntry(*e, file, true) == -2) ok = false;
+    const int64_t written = WriteResEntry(*e, file, true);
+    if (written < 0) ok = false;
+    if (written == -1) formed = false;
   }
   doc.resMode = false;
   if (std::fclose(file) != 0 || SaveStepFails(SaveStep::Write, doc.path)) ok = false;
   ClearEntryList();
   // A name refused has said so; a write that failed says so here.
-  if (!ok && named) ReportSaveError(u"An error occurred while writing " + doc.path);
+  if (!ok && named) {
+    if (formed) ReportSaveError(u"An error occurred while writing " + doc.path);
+    else ReportSaveError(u"The file " + doc.path + u" was not saved: a resource cannot be stored in it.");
+  }
   return FinishStagedSave(files, doc.path, ok);
 }
 

@@ -35,18 +35,55 @@ bool Resource::IsStringNamed() const {
   return !e || e->second.stringName;
 }
 
-std::u16string ScriptNameText(std::u16string_view name) {
-  bool quote = name.empty() || (name[0] >= u'0' && name[0] <= u'9') || name[0] == u'#' ||
-               UpperAscii(name) == u"STRINGTABLE" || UpperAscii(name) == u"LANGUAGE";
-  for (char16_t c : name)
-    if (c <= u' ' || c == u'"' || c == u'@' || c == u'`' || c == u';' || c == u'/') quote = true;
-  if (!quote) return std::u16string(name);
+namespace {
+
+// A name in double quotes, a quote inside doubled.
+std::u16string QuotedName(std::u16string_view name) {
   std::u16string out = u"\"";
   for (char16_t c : name) {
     if (c == u'"') out += u'"';
     out += c;
   }
   return out + u"\"";
+}
+
+}  // namespace
+
+std::function<bool(std::u16string_view)>& ScriptMacroTest() {
+  static std::function<bool(std::u16string_view)> test;
+  return test;
+}
+
+bool IsScriptMacroName(std::u16string_view name) { return ScriptMacroTest() && ScriptMacroTest()(name); }
+
+std::u16string ScriptNameText(std::u16string_view name) {
+  // Bare, a name is a word: it starts with a letter or an underscore (a
+  // digit, a sign or a bracket would start a number or an expression) and
+  // holds letters, digits, "_", "." and "$" only.
+  auto wordChar = [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'.' || c == u'$' || c >= 0x80;
+  };
+  bool quote = name.empty() || (name[0] >= u'0' && name[0] <= u'9') || name[0] == u'.' || name[0] == u'$' ||
+               UpperAscii(name) == u"STRINGTABLE" || UpperAscii(name) == u"LANGUAGE";
+  for (char16_t c : name)
+    if (!wordChar(c)) quote = true;
+  if (!quote && IsScriptMacroName(name)) quote = true;
+  return quote ? QuotedName(name) : std::u16string(name);
+}
+
+std::u16string ScriptTypeText(std::u16string_view type) {
+  // Bare, a type is an identifier that names no statement of its own.
+  bool bare = !type.empty() && !(type[0] >= u'0' && type[0] <= u'9') && type[0] != u'$';
+  for (char16_t c : type)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'))
+      bare = false;
+  const std::u16string upper = UpperAscii(type);
+  for (const char16_t* word : {u"DLGINIT", u"TOOLBAR", u"ACCELERATORS", u"DIALOG", u"DIALOGEX", u"MENU", u"MENUEX",
+                               u"VERSIONINFO", u"STRINGTABLE", u"LANGUAGE"})
+    if (upper == word) bare = false;
+  if (bare && IsScriptMacroName(type)) bare = false;
+  return bare ? std::u16string(type) : QuotedName(type);
 }
 
 std::u16string Resource::GetScriptName() const {
@@ -138,7 +175,7 @@ int WriteLanguageStatement(const Resource& resource, TextStream& s) {
   uint32_t sub = (resource.language >> 10) & 0x3F;
   const LanguageNames& names = GetLanguageNames();
   int n = WriteText(s, u"LANGUAGE ");
-  auto p = names.primary.find(primary);
+  auto p = resource.languageByNumber ? names.primary.end() : names.primary.find(primary);
   std::u16string subName;
   if (p != names.primary.end()) {
     n += WriteText(s, p->second);
@@ -273,6 +310,7 @@ Resource* AddResourceToDocument(std::unique_ptr<Resource> resource, bool open) {
   Document& doc = GetDocument();
   Resource* r = resource.get();
   r->language = LanguageInEffect();
+  r->languageByNumber = LanguageGivenByNumber();
   std::unique_ptr<Resource> refused = doc.Insert(std::move(resource));
   if (refused) {
     LogEntry(kLogWarning, GetUiString(965) + u" (" + TypeDisplayName(refused->GetType()) + u", " + refused->GetName() + u")");

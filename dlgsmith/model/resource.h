@@ -39,6 +39,14 @@ std::u16string UpperAscii(std::u16string_view text);
 // name, one that begins with a digit, holds a blank or a character that
 // ends or comments out a bare name.
 std::u16string ScriptNameText(std::u16string_view name);
+// Whether a name written bare would be read back as a macro of the headers
+// a written script includes (set by the script reader; none without it):
+// such a name is written in quotes.
+std::function<bool(std::u16string_view)>& ScriptMacroTest();
+bool IsScriptMacroName(std::u16string_view name);
+// A type name as a script statement gives it: bare where the reader takes
+// it bare as that type, else in double quotes.
+std::u16string ScriptTypeText(std::u16string_view type);
 
 // One entry of binary output: type, name, language, memory flags and data.
 class ResourceEntry {
@@ -124,6 +132,9 @@ class Resource : public ResourceEntry, public SymbolicId {
   std::u16string GetScriptName() const;
 
   uint32_t language = 0;
+  // Read under a LANGUAGE statement that gave the language as a number:
+  // the script writer writes it so, not by the names a header gave.
+  bool languageByNumber = false;
 };
 
 // LANGUAGE statement (when generateLanguageStatements is on) and the

@@ -1,5 +1,7 @@
 #include "dlgsmith/model/scriptwriter.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,36 @@ std::u16string WideEscapedForm(std::u16string_view plain) {
   return out;
 }
 
+// The encoding of the script being written: the running save's, else the
+// one a save of the document would take.
+int OutputEncoding() {
+  if (g_outputEncoding >= 0) return g_outputEncoding;
+  const Document& doc = GetDocument();
+  return doc.scriptEncoding >= 0 ? doc.scriptEncoding : GetSettings().encoding;
+}
+
+// The wide form of a text with each lone surrogate as an escape (no byte
+// encoding but UTF-16 can carry one) and the rest as it stands.
+std::u16string LoneSurrogatesEscaped(std::u16string_view plain) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const char16_t ch = plain[i];
+    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < plain.size() && plain[i + 1] >= 0xDC00 && plain[i + 1] <= 0xDFFF) {
+      out += ch;
+      out += plain[++i];
+    } else if (ch >= 0xD800 && ch <= 0xDFFF) {
+      out += u"\\x";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(ch >> shift) & 0xF];
+    } else if (ch < 0x80) {
+      out += EncodeScriptText(std::u16string_view(&ch, 1));
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 void WriteCodePagePragma(TextStream& s) {
   if (!g_outputCodePage) return;
   WriteText(s, u"#pragma code_page(" + FormatUnsigned(g_outputCodePage) + u")");
@@ -72,19 +104,50 @@ const char16_t* KindTitle(uint32_t symbolKind) {
   return symbolKind < 12 ? kTitles[symbolKind] : nullptr;
 }
 
-// A dialog name that can serve as a file name of its own.
+// A dialog name that can serve as a file name of its own: no character a
+// file name cannot hold, and no device name (CON, NUL, COM1, ...: the part
+// before the first dot names the device whatever follows).
 bool IsPlainFileName(const std::u16string& name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   for (char16_t c : name)
     if (c < 32 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
         c == u'>' || c == u'|')
       return false;
+  std::u16string base = UpperAscii(name.substr(0, name.find(u'.')));
+  while (!base.empty() && base.back() == u' ') base.pop_back();
+  if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return false;
+  if (base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0) && base[3] >= u'1' &&
+      base[3] <= u'9')
+    return false;
   return true;
 }
 
-bool WriteDlgFile(Resource& dialog) {
+// The .dlg file of each dialog that goes to a file of its own. Every one
+// gets a file no other dialog of the save uses (names compare without
+// case, as file names do): its name, with the language where the name is
+// shared by several languages, and a number where that is taken as well.
+std::map<const Resource*, std::u16string> DlgFileNames() {
+  std::map<const Resource*, std::u16string> files;
   Document& doc = GetDocument();
-  std::u16string path = JoinPath(FolderOf(doc.path), dialog.GetName() + u".dlg");
+  std::map<std::u16string, int> uses;
+  for (auto& r : doc.resources)
+    if (r->GetSymbolKind() == kKindDialog && IsPlainFileName(r->GetName())) ++uses[UpperAscii(r->GetName())];
+  std::set<std::u16string> taken;
+  for (auto& r : doc.resources) {
+    if (r->GetSymbolKind() != kKindDialog || !IsPlainFileName(r->GetName())) continue;
+    std::u16string base = r->GetName();
+    if (uses[UpperAscii(base)] > 1) base += u"_" + FormatHex32(r->language).substr(4);
+    std::u16string name = base;
+    for (uint32_t n = 2; taken.count(UpperAscii(name)); ++n) name = base + u"_" + FormatUnsigned(n);
+    taken.insert(UpperAscii(name));
+    files[r.get()] = name + u".dlg";
+  }
+  return files;
+}
+
+bool WriteDlgFile(Resource& dialog, const std::u16string& fileName) {
+  Document& doc = GetDocument();
+  std::u16string path = JoinPath(FolderOf(doc.path), fileName);
   std::FILE* file = nullptr;
   for (;;) {
     file = OpenSaveOutput(path);
@@ -154,8 +217,24 @@ uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit) {
   return 0;
 }
 
+bool HasLoneSurrogate(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t ch = text[i];
+    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (ch >= 0xD800 && ch <= 0xDFFF) return true;
+  }
+  return false;
+}
+
 void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
-  if (!wide && g_widenHighEscapes && HasHighNumericEscape(text)) {
+  if (OutputEncoding() != 1 && HasLoneSurrogate(text)) {
+    s.PutChar(u'L');
+    s.PutChar(u'"');
+    WriteScriptStringBody(s, LoneSurrogatesEscaped(ResourceTextOf(text, wide)));
+  } else if (!wide && g_widenHighEscapes && HasHighNumericEscape(text)) {
     s.PutChar(u'L');
     s.PutChar(u'"');
     WriteScriptStringBody(s, WideEscapedForm(ResourceTextOf(text, false)));
@@ -181,11 +260,8 @@ void WriteRcScript(TextStream& s, bool preview) {
   WriteCodePagePragma(s);
   bool dlgFiles = settings.Has(kOptGenerateDlgFiles);
   // Dialogs that go to a .dlg file of their own; others stay in the script.
-  auto ownFile = [&](Resource& r) {
-    if (!dlgFiles || r.GetSymbolKind() != kKindDialog) return false;
-    if (IsPlainFileName(r.GetName())) return true;
-    return false;
-  };
+  const std::map<const Resource*, std::u16string> dlgFileNames =
+      dlgFiles ? DlgFileNames() : std::map<const Resource*, std::u16string>();
   const std::u16string& tpl = settings.scriptTemplate;
   static const std::u16string kHeader = u"%RESOURCE_HEADER%", kResources = u"%RESOURCES%";
   size_t i = 0;
@@ -225,7 +301,7 @@ void WriteRcScript(TextStream& s, bool preview) {
           // The include list read with the script is not written back: a
           // .dlg file the script included before is included again (unless
           // the template does it), or the next load would miss the dialog.
-          std::u16string include = u"\"" + r->GetName() + u".dlg\"";
+          std::u16string include = u"\"" + dlgFileNames.at(r.get()) + u"\"";
           if (tpl.find(u"#include " + include) != std::u16string::npos) continue;
           WriteText(s, u"#include ");
           WriteText(s, include);
@@ -240,8 +316,9 @@ void WriteRcScript(TextStream& s, bool preview) {
       size_t count = doc.resources.size();
       for (size_t k = 0; k < count; ++k) {
         Resource& r = *doc.resources[k];
-        if (ownFile(r)) {
-          if (!preview) WriteDlgFile(r);
+        auto own = dlgFileNames.find(&r);
+        if (own != dlgFileNames.end()) {
+          if (!preview) WriteDlgFile(r, own->second);
           continue;
         }
         WriteNewLine(s);

@@ -42,6 +42,10 @@ std::u16string ResourceTextOf(std::u16string_view text, bool wide);
 // with an escape above 7Fh is written wide, with the characters it stands
 // for, while the saved script's code page differs from the one it was read
 // with, so that it keeps its characters.
+// A lone surrogate, which only UTF-16 can carry raw, makes the string wide
+// with that surrogate as a numeric escape.
 void WriteScriptString(TextStream& stream, std::u16string_view text, bool wide);
+// Does the text hold a surrogate that is not half of a pair?
+bool HasLoneSurrogate(std::u16string_view text);
 
 }  // namespace dlg

@@ -58,6 +58,11 @@ uint32_t& LanguageInEffect() {
   return language;
 }
 
+bool& LanguageGivenByNumber() {
+  static bool byNumber = false;
+  return byNumber;
+}
+
 uint32_t& NewResourceLanguage() {
   static uint32_t language = 0x0409;
   return language;

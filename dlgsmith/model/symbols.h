@@ -179,6 +179,9 @@ SymbolTable& GetSymbolTable();
 // binary readers) and the one chosen for new resources.
 uint32_t& LanguageInEffect();
 uint32_t& NewResourceLanguage();
+// Whether the script's LANGUAGE statement in effect gave the primary
+// language as a number (false outside a script's reading).
+bool& LanguageGivenByNumber();
 
 // 0 identifier, 1 number up to 65535, 2 larger number, 3 invalid, 4 invalid
 // because of an at sign, grave accent, blank, tab, CR or LF.

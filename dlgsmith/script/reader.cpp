@@ -750,6 +750,14 @@ void ScriptReader::RecordDefinition(Cursor& c, size_t lineBegin, size_t hash) {
   d.lineStart = std::binary_search(comments.begin(), comments.end(), lineBegin) ? hash : lineBegin;
   d.depth = conditionalDepth - headerBase;
   Define(c);
+  if (objectLike && !d.name.empty()) {
+    auto m = macros.find(d.name);
+    if (m != macros.end()) {
+      ExpressionResult own = EvaluateQuietly(m->second.body);
+      d.valueKnown = own.ok;
+      d.value = static_cast<int32_t>(own.value);
+    }
+  }
   // The comments are blanks by now: the body ends at its last other character.
   size_t end = c.pos;
   for (;;) {
@@ -1557,10 +1565,14 @@ void ScriptReader::ParseLanguageStatements(Cursor& c) {
     SkipSpace(c);
     if (!IsWord(c, u"LANGUAGE")) return;
     c.pos += 8;
+    SkipSpace(c);
+    // A macro expanded here named the language; digits gave its number.
+    const bool byNumber = MacroAt(c.pos) == nullptr;
     uint32_t primary = Evaluate(c, false, nullptr);
     ExpectChar(c, u',');
     uint32_t sub = Evaluate(c, false, nullptr);
     LanguageInEffect() = ((sub << 10) | (primary & 0x3FF)) & 0xFFFF;
+    LanguageGivenByNumber() = byNumber;
   }
 }
 
@@ -1579,6 +1591,7 @@ bool ParseRcFile(const std::u16string& path) {
   doc.searchedHeaders.clear();
   GetHeaderMemory() = HeaderMemory();
   doc.scriptEncoding = -1;
+  LanguageGivenByNumber() = false;
   doc.codePagePragma = false;
   doc.codePage = 0;
   r.BuildIncludeSearchPath();
@@ -1601,6 +1614,7 @@ bool ParseRcFile(const std::u16string& path) {
     r.FinishStatements();
     return true;
   }
+  LanguageGivenByNumber() = false;
   if (!r.errorReported) {
     std::u16string message = u"Error in file: " + r.error.file + u".\r\nLine " + FormatInt(r.error.line);
     if (!r.error.text.empty()) message += u": " + r.error.text;
@@ -1610,7 +1624,82 @@ bool ParseRcFile(const std::u16string& path) {
   return false;
 }
 
-void RegisterScriptReader() { GetDocumentHooks().parseScript = ParseRcFile; }
+namespace {
+
+// The names the headers of a written script define: the script template's
+// includes found through the include paths, with the headers they include
+// in turn (every #define, whatever its conditional), the reader's built-in
+// macros, and the macros of the script read last, whose headers the
+// written script includes again.
+bool IsWrittenScriptMacro(std::u16string_view name) {
+  static std::set<std::u16string> names;
+  static std::vector<std::u16string> builtFor;
+  static std::u16string builtTemplate;
+  const Settings& settings = GetSettings();
+  if (builtFor != settings.includePaths || builtTemplate != settings.scriptTemplate) {
+    builtFor = settings.includePaths;
+    builtTemplate = settings.scriptTemplate;
+    names.clear();
+    ScriptReader& r = ScriptReader::Get();
+    const std::vector<std::u16string> savedList = r.searchList;
+    r.BuildIncludeSearchPath();
+    const std::vector<std::u16string> list = r.searchList;
+    r.searchList = savedList;
+    std::set<std::u16string> seen;
+    std::function<void(std::u16string_view)> scan = [&](std::u16string_view text) {
+      size_t at = 0;
+      while (at < text.size()) {
+        size_t end = text.find(u'\n', at);
+        if (end == std::u16string_view::npos) end = text.size();
+        std::u16string_view line = text.substr(at, end - at);
+        at = end + 1;
+        size_t p = line.find_first_not_of(u" \t");
+        if (p == std::u16string_view::npos || line[p] != u'#') continue;
+        p = line.find_first_not_of(u" \t", p + 1);
+        if (p == std::u16string_view::npos) continue;
+        auto word = [&](size_t from) {
+          size_t e = from;
+          while (e < line.size() && IsIdentChar(line[e])) ++e;
+          return std::u16string(line.substr(from, e - from));
+        };
+        const std::u16string directive = word(p);
+        size_t q = line.find_first_not_of(u" \t", p + directive.size());
+        if (q == std::u16string_view::npos) continue;
+        if (directive == u"define") {
+          names.insert(word(q));
+        } else if (directive == u"include" && (line[q] == u'<' || line[q] == u'"')) {
+          const size_t close = line.find(line[q] == u'<' ? u'>' : u'"', q + 1);
+          if (close == std::u16string_view::npos) continue;
+          const std::u16string file(line.substr(q + 1, close - q - 1));
+          if (file.find(u'%') != std::u16string::npos || !seen.insert(UpperAscii(file)).second) continue;
+          for (const std::u16string& folder : list) {
+            std::string bytes;
+            if (!port::ReadWholeFile(JoinPath(folder, file), bytes)) continue;
+            bool pragma = false, marked = false;
+            scan(DecodeTextAs(bytes, ScriptTextEncoding(bytes, &pragma, &marked)));
+            break;
+          }
+        }
+      }
+    };
+    scan(settings.scriptTemplate);
+    // The reader's own (PRELOAD, FIXED, VK_A, ...).
+    auto savedMacros = std::move(r.macros);
+    r.macros.clear();
+    r.DefineBuiltIns();
+    for (const auto& [macro, body] : r.macros) names.insert(macro);
+    r.macros = std::move(savedMacros);
+  }
+  const std::u16string key(name);
+  return names.count(key) != 0 || ScriptReader::Get().macros.count(key) != 0;
+}
+
+}  // namespace
+
+void RegisterScriptReader() {
+  GetDocumentHooks().parseScript = ParseRcFile;
+  ScriptMacroTest() = IsWrittenScriptMacro;
+}
 
 const ScriptError& LastScriptError() { return ScriptReader::Get().error; }
 

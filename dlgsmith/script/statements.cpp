@@ -22,6 +22,8 @@ namespace dlg {
 
 namespace {
 
+std::u16string ReadQuotedName(ScriptReader& r, Cursor& c);
+
 bool IsSpaceChar(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 bool IsDigitChar(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsIdStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
@@ -95,7 +97,11 @@ const ControlKeyword kControlKeywords[] = {
 // statement inside a resource applies to that resource only.
 struct LanguageScope {
   uint32_t saved = LanguageInEffect();
-  ~LanguageScope() { LanguageInEffect() = saved; }
+  bool savedByNumber = LanguageGivenByNumber();
+  ~LanguageScope() {
+    LanguageInEffect() = saved;
+    LanguageGivenByNumber() = savedByNumber;
+  }
 };
 
 }  // namespace
@@ -446,6 +452,8 @@ class StatementParser {
           menuNumber = Expression() & 0xFFFF;
         } else if (IsIdStart(c_.Peek())) {
           menuName = r_.ScanIdentifier(c_);
+        } else if (c_.Peek() == u'"') {
+          menuName = ReadQuotedName(r_, c_);
         } else {
           r_.Fail(u"MENU expects a menu name or number.");
         }

@@ -140,6 +140,12 @@ const std::vector<HeaderShape>& HeaderShapes() {
        kShapeScript + kGoneDialog, [] { RemoveNamedResource(u"IDD_GONE"); }},
       {"UTF-8 without a mark", "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n",
        "// \xE2\x98\x83 \xC3\xA9\n#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n"},
+      // The script redefines a symbol of the header: the control is read
+      // with the new value, and the header gets it.
+      {"redefined by the script", "#define IDD_MAIN 101\n#define IDC_A 1001 // the field\n",
+       "#define IDD_MAIN 101\n#define IDC_A 2001 // the field\n" + kLocalLine + "\n",
+       "#include <windows.h>\r\n#include \"resource.h\"\r\n#undef IDC_A\r\n#define IDC_A 2001\r\n" +
+           kShapeScript.substr(kShapeScript.find("#define IDC_LOCAL"))},
   };
   return shapes;
 }

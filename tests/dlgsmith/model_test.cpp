@@ -560,6 +560,58 @@ TEST_F(ModelTest, DlgFilesOnlyForPlainFileNames) {
   for (auto& r : GetDocument().resources) r->ReleaseName();
 }
 
+// Every dialog reaches a file no other dialog of the save uses: a name in
+// several languages gets one file per language, a file name taken that way
+// gets a number, and device names stay in the script.
+TEST_F(ModelTest, DlgFileNamesAreOnePerDialog) {
+  Settings saved = GetSettings();
+  GetSettings().Set(kOptGenerateDlgFiles, true);
+  GetDocument().kind = kFileScript;
+  GetDocument().path = folder_ + u"\\d.rc";
+  struct Case {
+    const char16_t* name;
+    uint16_t language;
+    const char16_t* file;  // nullptr: stays in the script
+  } cases[] = {
+      {u"101", 0x409, u"101_0409.dlg"},       {u"101", 0x407, u"101_0407.dlg"},
+      {u"101_0407", 0x409, u"101_0407_2.dlg"}, {u"IDD_ONE", 0x804, u"IDD_ONE.dlg"},
+      {u"CON", 0x409, nullptr},               {u"nul.x", 0x409, nullptr},
+      {u"Com1", 0x409, nullptr},              {u"COM10", 0x409, u"COM10.dlg"},
+      {u"AUX ", 0x409, nullptr},              {u"LPT9", 0x409, nullptr},
+  };
+  const uint32_t language = LanguageInEffect();
+  for (const Case& c : cases) {
+    auto d = std::make_unique<FakeDialog>();
+    d->language = c.language;
+    ASSERT_TRUE(d->SetBinaryName(c.name, true)) << port::ToUtf8(c.name);
+    LanguageInEffect() = c.language;
+    ASSERT_NE(AddResourceToDocument(std::move(d), false), nullptr) << port::ToUtf8(c.name);
+  }
+  LanguageInEffect() = language;
+  TextBuffer script;
+  WriteRcScript(script, false);
+  GetSettings() = saved;
+  const std::u16string text = script.ToString();
+  SCOPED_TRACE(port::ToUtf8(text));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(port::ToUtf8(c.name));
+    const std::u16string statement = std::u16string(c.name) + u" DIALOG";
+    if (!c.file) {
+      EXPECT_NE(text.find(statement), std::u16string::npos);
+      continue;
+    }
+    EXPECT_EQ(text.find(statement), std::u16string::npos);
+    const std::u16string include = u"#include \"" + std::u16string(c.file) + u"\"\r\n";
+    ASSERT_NE(text.find(include), std::u16string::npos);
+    EXPECT_EQ(text.find(include, text.find(include) + 1), std::u16string::npos);
+    std::string dlg;
+    ASSERT_TRUE(port::ReadWholeFile(folder_ + u"\\" + c.file, dlg));
+    EXPECT_NE(dlg.find(port::ToUtf8(statement)), std::string::npos) << dlg;
+    EXPECT_EQ(dlg.find("LANGUAGE " + std::to_string(c.language & 0x3FF) + ","), 0u) << dlg;
+  }
+  for (auto& r : GetDocument().resources) r->ReleaseName();
+}
+
 TEST_F(ModelTest, OpeningAMissingScriptCreatesIt) {
   std::u16string path = folder_ + u"\\new\\fresh.rc";
   port::CreateFolderPath(folder_ + u"\\new");

@@ -1,0 +1,749 @@
+#include "domain_gen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/shell/log.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "res_lister.h"
+#include "tool_util.h"
+
+namespace domaingen {
+
+namespace {
+
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+void PutText(std::string& out, const std::u16string& text) {
+  for (char16_t c : text) Put16(out, c);
+  Put16(out, 0);
+}
+void Align4(std::string& out) {
+  while (out.size() % 4) out += '\0';
+}
+
+struct Name {
+  bool isString = false;
+  std::u16string text;
+  uint16_t number = 0;
+};
+
+struct Entry {
+  Name type, name;
+  uint16_t language = 0x409;
+  std::string data;
+};
+
+std::string ResFile(const std::vector<Entry>& entries) {
+  std::string out;
+  Put32(out, 0), Put32(out, 32), Put32(out, 0xFFFF), Put32(out, 0xFFFF);
+  for (int i = 0; i < 4; ++i) Put32(out, 0);
+  for (const Entry& e : entries) {
+    std::string h;
+    for (const Name* n : {&e.type, &e.name}) {
+      if (n->isString) PutText(h, n->text);
+      else Put16(h, 0xFFFF), Put16(h, n->number);
+    }
+    Align4(h);
+    Put32(h, 0), Put16(h, 0x1030), Put16(h, e.language), Put32(h, 0), Put32(h, 0);
+    Put32(out, static_cast<uint32_t>(e.data.size()));
+    Put32(out, static_cast<uint32_t>(h.size() + 8));
+    out += h + e.data;
+    Align4(out);
+  }
+  return out;
+}
+
+class Draw {
+ public:
+  Draw(uint32_t seed, const Options& options) : rng_(seed), options_(options) {}
+
+  uint32_t Below(uint32_t n) { return n ? static_cast<uint32_t>(rng_() % n) : 0; }
+  bool Chance(uint32_t percent) { return Below(100) < percent; }
+  template <typename T, size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[Below(N)];
+  }
+
+  // One character of a text, drawn class by class.
+  std::u16string TextUnit(bool nul) {
+    switch (Below(options_.compilers ? 5 : 8)) {
+      case 0:
+      case 1: {
+        static const char16_t kPlain[] = u"abcXYZ019 _&.";
+        return std::u16string(1, kPlain[Below(13)]);
+      }
+      case 2: {
+        static const char16_t kMarks[] = u"\"\\'%#^,;{}()";
+        return std::u16string(1, kMarks[Below(12)]);
+      }
+      case 3: {
+        // Control characters, DEL, tab, line ends.
+        static const char16_t kControl[] = {1, 7, 8, 9, 10, 13, 0x1B, 0x1F, 0x7F};
+        return std::u16string(1, Pick(kControl));
+      }
+      case 4: {
+        // In the ANSI code page (936) as well as outside ASCII.
+        static const char16_t kInside[] = {0x4F60, 0x597D, 0x00E9, 0x3001};
+        return std::u16string(1, Pick(kInside));
+      }
+      case 5:
+        if (nul) return std::u16string(1, u'\0');
+        return u"A";
+      case 6: {
+        // Outside the ANSI code page: Thai, a pair (U+1F600).
+        if (Chance(50)) return std::u16string(1, char16_t{0x0E01});
+        return u"\U0001F600";
+      }
+      default: {
+        static const char16_t kLone[] = {0xD800, 0xDBFF, 0xDC00, 0xDFFF};
+        return std::u16string(1, Pick(kLone));
+      }
+    }
+  }
+
+  std::u16string Text(size_t most, bool nul) {
+    std::u16string out;
+    for (size_t n = Below(static_cast<uint32_t>(most) + 1); n > 0; --n) out += TextUnit(nul);
+    texts.push_back(out);
+    return out;
+  }
+
+  std::vector<std::u16string> texts;  // every text drawn
+
+  // A string name: what people rarely type as well as what they do.
+  std::u16string StringName() {
+    static const char16_t* const kNames[] = {
+        u"IDD_ABOUT", u"-1",    u"+2",     u"(1)",   u"123",   u"0X1F", u"A B",   u"M\"Q", u"X\\Y",
+        u"$A",        u".A",    u"A.B",    u"A,B",   u"A(1)",  u"#5",   u"~X",    u"!X",   u"STRINGTABLE",
+        u"LANGUAGE",  u"\u4F60\u597D", u"MY MENU", u"-T", u"A;B", u"A/B", u"'Q'", u"A=B",
+        // Names the headers of a written script define as macros.
+        u"IDOK",      u"WS_POPUP", u"FIXED", u"VK_A", u"LANG_GERMAN",
+    };
+    static const char16_t* const kPlainNames[] = {u"IDD_ABOUT", u"IDR_DATA", u"A.B", u"X_1", u"PAGE"};
+    if (options_.compilers) return kPlainNames[Below(5)] + std::u16string(Chance(50) ? u"" : u"_") +
+                                   (Chance(50) ? std::u16string() : port::FromUtf8(std::to_string(Below(99))));
+    std::u16string name = kNames[Below(sizeof kNames / sizeof kNames[0])];
+    if (Chance(30)) name += port::FromUtf8(std::to_string(Below(1000)));
+    // A string name that spells a number ("123") shares its symbol with
+    // the number 123, so that the ordinal and the string of one type, or
+    // the item IDs that spell the same number, are not told apart. Until
+    // they are, such names stay out of the draw (here is where they go in).
+    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) name.insert(0, 1, u'N');
+    return name;
+  }
+
+  const Options& options() const { return options_; }
+
+ private:
+  std::mt19937 rng_;
+  Options options_;
+};
+
+std::u16string Upper(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return s;
+}
+
+// Names of one type are told apart as Windows does: an ordinal by its
+// number, a string without case. A string that spells a number is kept
+// apart from that ordinal too.
+class NameSet {
+ public:
+  bool Take(uint32_t typeKey, const Name& n) {
+    std::u16string key = n.isString ? Upper(n.text) : port::FromUtf8(std::to_string(n.number));
+    return taken_.insert({typeKey, key}).second;
+  }
+
+ private:
+  std::set<std::pair<uint32_t, std::u16string>> taken_;
+};
+
+const uint16_t kLanguages[] = {0x409, 0x407, 0x804};
+
+std::string Accelerators(Draw& d) {
+  std::string data;
+  const uint32_t count = 1 + d.Below(12);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint16_t flags = 0, key;
+    if (d.Chance(50)) {
+      flags = 0x01;  // VIRTKEY, with any of NOINVERT, SHIFT, CONTROL, ALT
+      flags |= static_cast<uint16_t>(d.Below(16) << 1);
+      key = static_cast<uint16_t>(d.Chance(80) ? d.Below(0x100) : d.Below(0x10000));
+    } else {
+      // ASCII: NOINVERT and ALT are the flags a compiler writes for it.
+      if (!d.options().compilers) flags |= static_cast<uint16_t>((d.Chance(30) ? 0x10 : 0) | (d.Chance(30) ? 0x02 : 0));
+      key = static_cast<uint16_t>(d.Chance(85) ? d.Below(0x80) : d.Below(0x10000));
+      // windres makes "^X" a virtual key: the control characters are left
+      // to the other readers.
+      if (d.options().compilers && key >= 1 && key <= 26) key = static_cast<uint16_t>(key + 0x40);
+    }
+    if (i + 1 == count) flags |= 0x80;
+    Put16(data, flags);
+    Put16(data, key);
+    Put16(data, d.Below(0x10000));
+    Put16(data, 0);
+  }
+  return data;
+}
+
+void MenuItems(Draw& d, std::string& data, int depth) {
+  const uint32_t count = 1 + d.Below(depth ? 4 : 3);
+  static const uint16_t kOptions[] = {0x0001, 0x0002, 0x0008, 0x0020, 0x0040, 0x4000};
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t last = i + 1 == count ? 0x80 : 0;
+    uint16_t options = 0;
+    for (uint16_t o : kOptions)
+      if (d.Chance(12)) options |= o;
+    // An item holds one break kind: both bits read as the menu-bar break.
+    if ((options & 0x60) == 0x60) options &= static_cast<uint16_t>(~0x40);
+    if (depth < 2 && d.Chance(25)) {
+      Put16(data, static_cast<uint16_t>(0x10 | last | options));
+      PutText(data, d.Text(6, false));
+      MenuItems(d, data, depth + 1);
+      continue;
+    }
+    switch (d.Below(5)) {
+      case 0:  // a separator
+        Put16(data, last);
+        Put16(data, 0);
+        PutText(data, u"");
+        break;
+      case 1:  // an empty item that a program fills in, with its ID
+        Put16(data, static_cast<uint16_t>(last | options));
+        Put16(data, 1 + d.Below(0xFFFE));
+        PutText(data, u"");
+        break;
+      default: {
+        std::u16string text = d.Text(8, false);
+        if (text.empty()) text = u"x";
+        Put16(data, static_cast<uint16_t>(last | options));
+        Put16(data, d.Below(0x10000));
+        PutText(data, text);
+      }
+    }
+  }
+}
+
+// Standard menus only: MENUEX types such as MFT_RIGHTJUSTIFY and
+// MFT_RADIOCHECK and popup help IDs go into an extended menu drawn here
+// once the .res reader keeps them.
+std::string Menu(Draw& d) {
+  std::string data;
+  Put16(data, 0);
+  Put16(data, 0);
+  MenuItems(d, data, 0);
+  return data;
+}
+
+std::string StringBlock(Draw& d) {
+  std::string data;
+  // A block holds one string at least: an empty one is no resource.
+  const int sure = static_cast<int>(d.Below(16));
+  for (int i = 0; i < 16; ++i) {
+    std::u16string text = d.Chance(40) || i == sure ? d.Text(10, true) : std::u16string();
+    if (i == sure && text.empty()) text = u"s";
+    Put16(data, static_cast<uint32_t>(text.size()));
+    for (char16_t c : text) Put16(data, c);
+  }
+  return data;
+}
+
+// An extended dialog in the form Dlgsmith keeps byte for byte: a font
+// block, statics and buttons given by their class ordinals.
+std::string Dialog(Draw& d, const std::vector<Name>& menus) {
+  std::string data;
+  const uint32_t controls = d.Below(4);
+  Put16(data, 1), Put16(data, 0xFFFF), Put32(data, 0), Put32(data, 0);
+  Put32(data, 0x80C800C0);  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT
+  Put16(data, controls);
+  Put16(data, 0), Put16(data, 0), Put16(data, 100), Put16(data, 50);
+  // MENU: none, a number, or a string name.
+  const uint32_t menu = d.Below(3);
+  if (menu == 1 && !menus.empty() && d.Chance(50)) {
+    const Name& m = menus[d.Below(static_cast<uint32_t>(menus.size()))];
+    if (m.isString) PutText(data, Upper(m.text));
+    else Put16(data, 0xFFFF), Put16(data, m.number);
+  } else if (menu == 1) {
+    Put16(data, 0xFFFF), Put16(data, 1 + d.Below(0xFFFE));
+  } else if (menu == 2) {
+    static const char16_t* const kMenuNames[] = {u"MY MENU", u"M\"Q", u"123", u"(1)", u"-1", u"IDR_MAIN", u"IDCANCEL"};
+    PutText(data, kMenuNames[d.Below(7)]);
+  } else {
+    Put16(data, 0);
+  }
+  // The dialog's class: none. Its ordinal form (FFFF nnnn) and a class
+  // name go here once the .res reader keeps them.
+  Put16(data, 0);
+  PutText(data, d.Text(8, false));
+  Put16(data, 8), Put16(data, 400), data += '\0', data += '\1';
+  PutText(data, u"MS Shell Dlg");
+  for (uint32_t i = 0; i < controls; ++i) {
+    Align4(data);
+    const bool button = d.Chance(50);
+    Put32(data, 0), Put32(data, 0);
+    Put32(data, button ? 0x50010000 : 0x50020000);
+    Put16(data, 1 + 10 * i), Put16(data, 1), Put16(data, 20), Put16(data, 10);
+    Put32(data, 100 + i);
+    Put16(data, 0xFFFF), Put16(data, button ? 0x80 : 0x82);
+    // The control's text as a string. A text given as an ordinal (FFFF
+    // nnnn) and creation data (the count below and its bytes) go here once
+    // the .res reader keeps them.
+    std::u16string text = d.Text(8, false);
+    if (text.empty()) text = u"t";
+    PutText(data, text);
+    Put16(data, 0);
+  }
+  return data;
+}
+
+// A version node as the compilers lay it out: the header, the key, the
+// value and the children, each started on a whole dword.
+std::string VersionNode(const std::u16string& key, uint16_t valueLength, uint16_t type, const std::string& value,
+                        const std::vector<std::string>& children) {
+  std::string node;
+  Put16(node, 0), Put16(node, valueLength), Put16(node, type);
+  PutText(node, key);
+  Align4(node);
+  node += value;
+  for (const std::string& child : children) {
+    Align4(node);
+    node += child;
+  }
+  node[0] = static_cast<char>(node.size() & 0xFF);
+  node[1] = static_cast<char>(node.size() >> 8);
+  return node;
+}
+
+// Version information: the fixed part, one string block of standard
+// values drawn over the text domain, and its translation.
+std::string Version(Draw& d, std::vector<std::pair<std::u16string, std::u16string>>& values) {
+  static const char16_t* const kKeys[] = {u"Comments",    u"CompanyName", u"FileDescription",
+                                          u"FileVersion", u"ProductName", u"LegalCopyright"};
+  std::vector<std::string> strings;
+  for (const char16_t* key : kKeys) {
+    if (!d.Chance(50)) continue;
+    std::u16string text = d.Text(10, false);
+    if (text.empty()) text = u"v";
+    values.emplace_back(key, text);
+    std::string value;
+    for (char16_t c : text) Put16(value, c);
+    Put16(value, 0);
+    strings.push_back(VersionNode(key, static_cast<uint16_t>(text.size() + 1), 1, value, {}));
+  }
+  std::string fixed;
+  Put32(fixed, 0xFEEF04BD), Put32(fixed, 0x10000);
+  for (int i = 0; i < 4; ++i) Put32(fixed, d.Below(0x10000) << 16 | d.Below(0x10000));
+  Put32(fixed, 0x3F), Put32(fixed, 0), Put32(fixed, 0x40004), Put32(fixed, 1), Put32(fixed, 0), Put32(fixed, 0),
+      Put32(fixed, 0);
+  std::string translation;
+  Put16(translation, 0x409), Put16(translation, 1200);
+  std::vector<std::string> children;
+  if (!strings.empty())
+    children.push_back(VersionNode(u"StringFileInfo", 0, 1, {}, {VersionNode(u"040904B0", 0, 1, {}, strings)}));
+  children.push_back(VersionNode(u"VarFileInfo", 0, 1, {}, {VersionNode(u"Translation", 4, 0, translation, {})}));
+  return VersionNode(u"VS_VERSION_INFO", 52, 0, fixed, children);
+}
+
+// The name of an entry: a number, or a string of the name domain.
+Name DrawName(Draw& d, bool stringAllowed) {
+  Name n;
+  if (stringAllowed && d.Chance(45)) {
+    n.isString = true;
+    n.text = d.StringName();
+  } else {
+    n.number = static_cast<uint16_t>(d.Chance(70) ? 1 + d.Below(300) : 1 + d.Below(0xFFFE));
+  }
+  return n;
+}
+
+std::u16string FormatName(const Name& n) {
+  return n.isString ? Upper(n.text) : port::FromUtf8(std::to_string(n.number));
+}
+
+std::string Hex(const std::u16string& text) {
+  std::string out;
+  char buf[8];
+  for (char16_t c : text) {
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c));
+    out += buf;
+  }
+  return out;
+}
+
+uint16_t Word(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// The string values of version data ("NAME/KEY HEX"), read node by node.
+void VersionValues(const std::string& data, const std::u16string& name, std::set<std::string>& out) {
+  std::function<void(size_t, size_t, int)> walk = [&](size_t at, size_t end, int depth) {
+    while (at + 6 <= end) {
+      const size_t length = Word(data, at), valueLength = Word(data, at + 2);
+      if (length < 6 || at + length > end) return;
+      std::u16string key;
+      size_t p = at + 6;
+      while (p + 2 <= at + length && Word(data, p) != 0) key += static_cast<char16_t>(Word(data, p)), p += 2;
+      p = (p + 2 + 3) & ~static_cast<size_t>(3);
+      if (depth == 3) {
+        std::u16string value;
+        for (size_t k = 0; k + 1 < valueLength && p + 2 * k + 2 <= at + length; ++k)
+          value += static_cast<char16_t>(Word(data, p + 2 * k));
+        out.insert(port::ToUtf8(name + u"/" + key) + " " + Hex(value));
+      } else if (depth == 0) {
+        walk(p + valueLength, at + length, 1);
+      } else if (key != u"VarFileInfo") {
+        walk(p + (depth == 1 ? 0 : valueLength), at + length, depth + 1);
+      }
+      at = (at + length + 3) & ~static_cast<size_t>(3);
+    }
+  };
+  walk(0, data.size(), 0);
+}
+
+}  // namespace
+
+Generated Generate(uint32_t seed, const Options& options) {
+  Draw d(seed, options);
+  std::vector<Entry> entries;
+  NameSet taken;
+  std::vector<Name> menus;
+  std::set<std::string> versionValues;
+  auto add = [&](uint32_t typeKey, Name type, Name name, uint16_t language, std::string data) {
+    Entry e;
+    e.type = std::move(type);
+    e.name = std::move(name);
+    e.language = language;
+    e.data = std::move(data);
+    entries.push_back(std::move(e));
+    (void)typeKey;
+  };
+  auto number = [](uint16_t n) {
+    Name t;
+    t.number = n;
+    return t;
+  };
+  // Accelerators and menus, some of them under one name in two languages.
+  for (uint16_t type : {uint16_t{9}, uint16_t{4}}) {
+    for (uint32_t i = 1 + d.Below(2); i > 0; --i) {
+      Name name = DrawName(d, !options.compilers);
+      if (!taken.Take(type, name)) continue;
+      const uint32_t languages = d.Chance(30) ? 2 : 1;
+      for (uint32_t l = 0; l < languages; ++l)
+        add(type, number(type), name, kLanguages[l], type == 9 ? Accelerators(d) : Menu(d));
+      if (type == 4) menus.push_back(name);
+    }
+  }
+  // String blocks: the same block in several languages.
+  for (uint32_t i = 1 + d.Below(2); i > 0; --i) {
+    Name block = number(static_cast<uint16_t>(1 + (d.Chance(70) ? d.Below(8) : d.Below(4096))));
+    if (!taken.Take(6, block)) continue;
+    for (uint32_t l = 0, n = 1 + d.Below(3); l < n; ++l) add(6, number(6), block, kLanguages[l], StringBlock(d));
+  }
+  // Dialogs, one of them in two languages.
+  if (!options.compilers) {
+    for (uint32_t i = d.Below(3); i > 0; --i) {
+      Name name = DrawName(d, true);
+      if (!taken.Take(5, name)) continue;
+      for (uint32_t l = 0, n = d.Chance(40) ? 2 : 1; l < n; ++l) add(5, number(5), name, kLanguages[l], Dialog(d, menus));
+    }
+  }
+  // Version information, whose values are compared by key (Dlgsmith
+  // orders the values its own way).
+  for (uint32_t i = d.Below(2); i > 0; --i) {
+    Name name = number(static_cast<uint16_t>(1 + d.Below(3)));
+    if (!taken.Take(16, name)) continue;
+    std::vector<std::pair<std::u16string, std::u16string>> values;
+    const uint16_t language = kLanguages[d.Below(2)];
+    add(16, number(16), name, language, Version(d, values));
+    for (auto& [key, value] : values)
+      versionValues.insert(port::ToUtf8(FormatName(name) + u"/" + key) + " " + Hex(value));
+  }
+  // Data under every kind of name and type.
+  for (uint32_t i = d.Below(4); i > 0; --i) {
+    Name type;
+    if (!options.compilers && d.Chance(40)) {
+      type.isString = true;
+      type.text = d.StringName();
+    } else {
+      type.number = static_cast<uint16_t>(d.Chance(50) ? 10 : 300 + d.Below(500));
+    }
+    Name name = DrawName(d, !options.compilers);
+    const uint32_t typeKey = type.isString ? 0x10000 + static_cast<uint32_t>(std::hash<std::u16string>()(Upper(type.text)) & 0xFFFF)
+                                           : type.number;
+    if (!taken.Take(typeKey, name)) continue;
+    std::string data;
+    for (uint32_t n = d.Below(24); n > 0; --n) data += static_cast<char>(d.Below(256));
+    add(typeKey, type, name, kLanguages[d.Below(3)], data);
+  }
+  Generated out;
+  out.res = ResFile(entries);
+  out.versionValues = versionValues;
+  out.texts = d.texts;
+  for (const Entry& e : entries) {
+    out.names.push_back(e.name.isString ? Upper(e.name.text) : port::FromUtf8(std::to_string(e.name.number)));
+    for (const Name* n : {&e.name, &e.type})
+      if (n->isString) out.nameTexts.push_back(n->text);
+  }
+  out.texts.insert(out.texts.end(), out.nameTexts.begin(), out.nameTexts.end());
+  return out;
+}
+
+namespace {
+
+using dlgtest::RunTool;
+
+std::string U8(const std::u16string& s) { return port::ToUtf8(s); }
+
+std::string ReadBytes(const std::u16string& path) {
+  std::string bytes;
+  port::ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+// The entries of a .res in one text, data padded to whole dwords (string
+// blocks are padded by some writers and not by others).
+std::string Entries(const std::string& bytes, const std::function<bool(const reslist::Entry&)>& keep = nullptr) {
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  if (!reslist::List(bytes, entries, why)) return "(not a .res file: " + why + ")";
+  std::vector<reslist::Entry> kept;
+  for (reslist::Entry& e : entries) {
+    if (keep && !keep(e)) continue;
+    while (e.data.size() % 4) e.data.push_back(0);
+    kept.push_back(e);
+  }
+  return reslist::Normalised(kept, true);
+}
+
+std::string Difference(const std::string& want, const std::string& got) {
+  std::string out;
+  size_t a = 0, b = 0;
+  std::set<std::string> wantLines, gotLines;
+  while (a < want.size()) {
+    size_t end = want.find('\n', a);
+    wantLines.insert(want.substr(a, end - a));
+    a = end + 1;
+  }
+  while (b < got.size()) {
+    size_t end = got.find('\n', b);
+    gotLines.insert(got.substr(b, end - b));
+    b = end + 1;
+  }
+  for (const std::string& l : wantLines)
+    if (!gotLines.count(l)) out += "  - " + l.substr(0, 160) + "\n";
+  for (const std::string& l : gotLines)
+    if (!wantLines.count(l)) out += "  + " + l.substr(0, 160) + "\n";
+  return out;
+}
+
+// The end of a tool's output, where its error is.
+std::string Tail(const std::string& said) { return said.size() > 400 ? said.substr(said.size() - 400) : said; }
+
+bool Open(const std::u16string& path) {
+  dlg::GetDocument().saved = true;
+  dlg::CloseDocument();
+  return dlg::OpenDocument(path);
+}
+
+// The files under a folder with their bytes.
+std::map<std::u16string, std::string> Files(const std::u16string& folder) {
+  std::map<std::u16string, std::string> out;
+  std::vector<port::FolderEntry> entries;
+  if (!port::ListFolder(folder, entries)) return out;
+  for (const auto& e : entries)
+    if (!e.facts.isFolder) out[e.name] = ReadBytes(folder + u"/" + e.name);
+  return out;
+}
+
+// The last error of the log since the count given, "" without one.
+std::u16string ErrorSince(size_t from) {
+  const auto& entries = dlg::GetShellLog().Entries();
+  for (size_t i = entries.size(); i > from; --i)
+    if (entries[i - 1].level == dlg::kLogError) return entries[i - 1].text;
+  return {};
+}
+
+// Does the document hold a character the ANSI code page (936) cannot?
+bool OutsideCodePage(const Generated& g) {
+  for (const std::u16string& text : g.texts) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+      // A lone surrogate is written as an escape in any code page.
+      if (c < 0x80 || (!pair && c >= 0xD800 && c <= 0xDFFF)) continue;
+      bool lossy = false;
+      port::ToSystemCodePage(std::u16string_view(&text[i], pair ? 2 : 1), &lossy);
+      if (lossy) return true;
+      if (pair) ++i;
+    }
+  }
+  return false;
+}
+
+// A lone surrogate in a name or a type, which no script but UTF-16 holds.
+bool LoneSurrogateInAName(const Generated& g) {
+  for (const std::u16string& text : g.nameTexts)
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+        continue;
+      }
+      if (c >= 0xD800 && c <= 0xDFFF) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+std::string CheckRoads(const Generated& g, const std::u16string& folder, bool oracles) {
+  std::string out, ignored;
+  RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, ignored);
+  port::CreateFolderPath(folder);
+  const std::u16string model = folder + u"/model.res";
+  port::WriteWholeFile(model, g.res);
+  dlg::Settings& settings = dlg::GetSettings();
+  const dlg::Settings saved = settings;
+  struct Restore {
+    dlg::Settings& settings;
+    const dlg::Settings& saved;
+    ~Restore() {
+      settings = saved;
+      dlg::GetDocument().saved = true;
+      dlg::CloseDocument();
+    }
+  } restore{settings, saved};
+
+  // The .res road: what every other road is compared with, and itself the
+  // model's entries.
+  if (!Open(model)) return "the model does not open\n";
+  const std::u16string resPath = folder + u"/saved.res";
+  if (!dlg::SaveDocumentAs(resPath)) return "the .res save fails: " + U8(ErrorSince(0)) + "\n";
+  const std::string resBytes = ReadBytes(resPath), baseline = Entries(resBytes);
+  // Version data is laid out Dlgsmith's own way: its values are compared.
+  auto notVersion = [](const reslist::Entry& e) { return e.type != "#16"; };
+  const std::string wanted = Entries(g.res, notVersion);
+  if (Entries(resBytes, notVersion) != wanted)
+    out += ".res -> .res differs from the model:\n" + Difference(wanted, Entries(resBytes, notVersion));
+  std::set<std::string> versions;
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  if (reslist::List(resBytes, entries, why))
+    for (const reslist::Entry& e : entries)
+      if (e.type == "#16") VersionValues(e.data, port::FromUtf8(e.name.substr(1)), versions);
+  if (versions != g.versionValues) {
+    out += ".res -> .res: the version values differ:\n";
+    for (const std::string& v : g.versionValues)
+      if (!versions.count(v)) out += "  - " + v + "\n";
+    for (const std::string& v : versions)
+      if (!g.versionValues.count(v)) out += "  + " + v + "\n";
+  }
+
+  const bool outside = OutsideCodePage(g), loneName = LoneSurrogateInAName(g);
+  for (int encoding : {0, 1, 2}) {
+    for (bool dlgFiles : {false, true}) {
+      const std::string road = "script, encoding " + std::to_string(encoding) + (dlgFiles ? ", .dlg files" : "");
+      const std::u16string sub = folder + u"/e" + port::FromUtf8(std::to_string(encoding)) + (dlgFiles ? u"d" : u"");
+      port::CreateFolderPath(sub);
+      settings.encoding = encoding;
+      settings.Set(dlg::kOptGenerateDlgFiles, dlgFiles);
+      if (!Open(model)) return road + ": the model does not open\n";
+      const size_t logged = dlg::GetShellLog().Entries().size();
+      const bool written = dlg::SaveDocumentAs(sub + u"/w.rc");
+      const bool mayRefuse = (encoding == 0 && outside) || (encoding != 1 && loneName);
+      if (!written) {
+        const std::u16string why = ErrorSince(logged);
+        if (!mayRefuse) out += road + ": refused: " + U8(why) + "\n";
+        // String tables go by their kind's name: the table, not a block.
+        bool named = why.find(u"String Table") != std::u16string::npos;
+        for (const std::u16string& n : g.names)
+          if (why.find(n) != std::u16string::npos || Upper(why).find(Upper(n)) != std::u16string::npos) named = true;
+        if (!named) out += road + ": the refusal names no resource: " + U8(why) + "\n";
+        if (!Files(sub).empty()) out += road + ": a refused save left files behind\n";
+        continue;
+      }
+      if (!Open(sub + u"/w.rc")) {
+        out += road + ": the written script does not open: " + U8(ErrorSince(logged)) + "\n";
+        continue;
+      }
+      if (!dlg::SaveDocumentAs(sub + u"/back.res")) {
+        out += road + ": the script's .res save fails: " + U8(ErrorSince(logged)) + "\n";
+        continue;
+      }
+      const std::string back = Entries(ReadBytes(sub + u"/back.res"));
+      if (back != baseline) out += road + ": read back otherwise:\n" + Difference(baseline, back);
+      // Opened and saved unchanged: every file keeps its bytes.
+      port::RemoveFile(sub + u"/back.res");
+      const auto before = Files(sub);
+      if (!Open(sub + u"/w.rc") || !dlg::SaveDocument(false)) {
+        out += road + ": the script cannot be saved in place: " + U8(ErrorSince(logged)) + "\n";
+        continue;
+      }
+      const auto after = Files(sub);
+      for (const auto& [name, bytes] : before) {
+        auto it = after.find(name);
+        if (it == after.end() || it->second != bytes) {
+          out += road + ": saved in place, " + U8(name) + " changed\n";
+          if (std::getenv("DLG_DOMAIN_KEEP")) {
+            port::WriteWholeFile(sub + u"/" + name + u".before", bytes);
+          }
+        }
+      }
+      if (oracles && encoding == 2 && !dlgFiles) {
+        // The compilers read the script to the same entries.
+        const std::string dir = port::NativePath(sub);
+        std::string said;
+        if (RunTool("/bin/sh", {"-c", "cd '" + dir + "' && llvm-rc -c 65001 -I /usr/share/mingw-w64/include -fo l.res -- w.rc 2>&1"},
+                    said) != 0)
+          out += road + ": llvm-rc refuses the script: " + Tail(said) + "\n";
+        else if (std::string l = Entries(ReadBytes(sub + u"/l.res")); l != baseline)
+          out += road + ": llvm-rc reads otherwise:\n" + Difference(baseline, l);
+        if (RunTool("/bin/sh", {"-c", "cd '" + dir + "' && i686-w64-mingw32-windres -c 65001 -I /usr/share/mingw-w64/include "
+                                      "-J rc -O res w.rc w.res 2>&1"},
+                    said) != 0)
+          out += road + ": windres refuses the script: " + Tail(said) + "\n";
+        else if (std::string w = Entries(ReadBytes(sub + u"/w.res")); w != baseline)
+          out += road + ": windres reads otherwise:\n" + Difference(baseline, w);
+      }
+    }
+  }
+  // C in each encoding: written, or refused with a message that names a
+  // resource and no file left; UTF-16 holds every text.
+  for (int encoding : {0, 1, 2}) {
+    settings = saved;
+    settings.encoding = encoding;
+    if (!Open(model)) return out + "the model does not open for C\n";
+    const std::u16string sub = folder + u"/c" + port::FromUtf8(std::to_string(encoding));
+    port::CreateFolderPath(sub);
+    const size_t logged = dlg::GetShellLog().Entries().size();
+    if (dlg::SaveDocumentAs(sub + u"/w.c")) continue;
+    const std::u16string why = ErrorSince(logged);
+    const std::string road = "C, encoding " + std::to_string(encoding);
+    if (encoding == 1) out += road + ": refused: " + U8(why) + "\n";
+    bool named = false;
+    for (const std::u16string& n : g.names)
+      if (why.find(u"resource " + n + u" ") != std::u16string::npos) named = true;
+    if (!named) out += road + ": the refusal names no resource: " + U8(why) + "\n";
+    if (!Files(sub).empty()) out += road + ": a refused export left files behind\n";
+  }
+  return out;
+}
+
+}  // namespace domaingen

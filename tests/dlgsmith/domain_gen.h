@@ -1,0 +1,51 @@
+// Documents drawn over each field's domain, and the roads out of them.
+//
+// Generate builds a .res file from a seed, written here apart from
+// Dlgsmith's writers: accelerator tables (every key with each flag), menus
+// (separators, empty items with IDs, every option), string tables (NUL and
+// every character class), dialogs (captions, control texts, MENU names that
+// are numbers, strings that look like numbers, or hold quotes and blanks)
+// and data under names and types that are numbers, look like numbers, begin
+// with signs or brackets, hold quotes, blanks or backslashes, one name in
+// several languages. Texts draw from control characters, quotes and
+// backslashes, characters inside and outside the ANSI code page, pairs and
+// lone surrogates.
+//
+// CheckRoads opens that file and saves it by every road: .res, a script in
+// each encoding with and without .dlg files (read back, and opened then
+// saved in place unchanged), and C. What comes back must be what the .res
+// save wrote; a road that refuses must say so naming a resource and leave
+// no file behind. With oracles set, llvm-rc and windres read the UTF-8
+// script to the same entries.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace domaingen {
+
+struct Options {
+  // Only what both compilers read the same way from a script: names and
+  // types without quotes, ASCII keys without modifiers or caret forms, no
+  // dialogs (their binary forms differ by design).
+  bool compilers = false;
+};
+
+struct Generated {
+  std::string res;                        // the .res file
+  std::vector<std::u16string> names;      // each resource's name as a message gives it
+  std::vector<std::u16string> texts;      // every text, name and type
+  std::vector<std::u16string> nameTexts;  // the string names and types
+  std::set<std::string> versionValues;    // "NAME/KEY HEX" of each version value
+};
+
+Generated Generate(uint32_t seed, const Options& options);
+
+// "" when every road brings back what the .res save wrote; else what
+// differed, road by road. The folder is made empty first. Dlgsmith must be
+// initialised, in conversion mode, with the include path of its headers.
+std::string CheckRoads(const Generated& document, const std::u16string& folder, bool oracles);
+
+}  // namespace domaingen
