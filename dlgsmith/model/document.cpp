@@ -416,6 +416,7 @@ bool SaveScript(Document& doc, bool saveAs) {
   // only UTF-16 holds it.
   // A character the ANSI code page cannot hold is told with the resource
   // that holds it.
+  const uint32_t ansiCodePage = ScriptAnsiCodePage();
   if (encoding != 1) {
     for (auto& r : doc.resources) {
       TextBuffer one;
@@ -427,19 +428,13 @@ bool SaveScript(Document& doc, bool saveAs) {
                         u"as the encoding.");
         return false;
       }
-      for (size_t i = 0; encoding == 0 && i < text.size(); ++i) {
-        if (text[i] < 0x80) continue;
-        size_t n = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
-        bool lossy = false;
-        port::ToSystemCodePage(std::u16string_view(text).substr(i, n), &lossy);
-        if (!lossy) {
-          i += n - 1;
-          continue;
-        }
-        ReportSaveError(u"The script cannot be saved in the ANSI code page " +
-                        FormatUnsigned(port::SystemCodePageNumber()) + u": it cannot hold the character \"" +
-                        text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) + u") of the resource " +
-                        r->GetName() + u". Choose UTF-8 or UTF-16 as the encoding.");
+      size_t bad = std::u16string::npos;
+      if (encoding == 0) EncodeCodePageText(text, ansiCodePage, &bad);
+      if (bad != std::u16string::npos) {
+        std::u16string what = UnwritableCharacter(text, bad);
+        what.pop_back();  // its full stop: the resource follows
+        ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) + u": " +
+                        what + u" of the resource " + r->GetName() + u". Choose UTF-8 or UTF-16 as the encoding.");
         return false;
       }
     }
@@ -450,7 +445,6 @@ bool SaveScript(Document& doc, bool saveAs) {
   bool sevenBit = true;
   for (char16_t ch : text)
     if (ch >= 0x80) sevenBit = false;
-  const uint32_t ansiCodePage = ScriptAnsiCodePage();
   if (encoding == 0 && !sevenBit) {
     size_t bad = 0;
     const std::string bytes = EncodeCodePageText(text, ansiCodePage, &bad);
