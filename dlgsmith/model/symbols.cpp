@@ -259,7 +259,8 @@ bool SymbolTable::ChangeResourceLanguage(std::u16string_view name, uint32_t kind
   return true;
 }
 
-SymbolEntry* SymbolTable::AddControlSymbol(std::u16string_view name, const void* dialog, int32_t value) {
+SymbolEntry* SymbolTable::AddControlSymbol(std::u16string_view spelt, const void* dialog, int32_t value) {
+  const std::u16string name = NumberKey(spelt);
   SymbolEntry* known = Find(name);
   if (known) {
     if (known->second.value == -1) return known;
@@ -345,8 +346,19 @@ void SymbolTable::ReleaseControlSymbol(std::u16string_view name, const void* dia
   ReleaseCommon(name, true, [dialog](Symbol& s) { s.dialogUses.erase(dialog); });
 }
 
+// A number that a string name spelt alike holds already ("123" DIALOG) is
+// another symbol: it takes the twin key.
+std::u16string SymbolTable::NumberKey(std::u16string_view name) {
+  std::u16string key(name);
+  if (StartsWithDigit(name) && name.back() != kTwinNameMark) {
+    SymbolEntry* known = Find(name);
+    if (known && known->second.stringName) key += kTwinNameMark;
+  }
+  return key;
+}
+
 SymbolEntry* SymbolTable::AddItemSymbol(const std::u16string* namePtr, const void* owner, int32_t value) {
-  std::u16string name = namePtr ? *namePtr : FormatInt(value);
+  std::u16string name = NumberKey(namePtr ? *namePtr : FormatInt(value));
   SymbolEntry* known = Find(name);
   if (StartsNumeric(name)) {
     value = ParseInt(name);

@@ -157,6 +157,7 @@ class SymbolTable {
 
  private:
   SymbolEntry* Insert(std::u16string_view name, const Symbol& symbol);
+  std::u16string NumberKey(std::u16string_view name);
   void DropIfUnused(std::u16string_view name, int32_t value, bool dropValue);
   void ReleaseCommon(std::u16string_view name, bool control, const std::function<void(Symbol&)>& remove);
   bool ReadOnlyFromMacros(std::u16string_view name) const;

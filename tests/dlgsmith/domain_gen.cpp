@@ -140,11 +140,6 @@ class Draw {
                                    (Chance(50) ? std::u16string() : port::FromUtf8(std::to_string(Below(99))));
     std::u16string name = kNames[Below(sizeof kNames / sizeof kNames[0])];
     if (Chance(30)) name += port::FromUtf8(std::to_string(Below(1000)));
-    // A string name that spells a number ("123") shares its symbol with
-    // the number 123, so that the ordinal and the string of one type, or
-    // the item IDs that spell the same number, are not told apart. Until
-    // they are, such names stay out of the draw (here is where they go in).
-    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) name.insert(0, 1, u'N');
     return name;
   }
 
@@ -162,12 +157,12 @@ std::u16string Upper(std::u16string s) {
 }
 
 // Names of one type are told apart as Windows does: an ordinal by its
-// number, a string without case. A string that spells a number is kept
-// apart from that ordinal too.
+// number, a string without case; a string that spells a number ("123") is
+// another name than that number.
 class NameSet {
  public:
   bool Take(uint32_t typeKey, const Name& n) {
-    std::u16string key = n.isString ? Upper(n.text) : port::FromUtf8(std::to_string(n.number));
+    std::u16string key = n.isString ? u"S" + Upper(n.text) : u"N" + port::FromUtf8(std::to_string(n.number));
     return taken_.insert({typeKey, key}).second;
   }
 
