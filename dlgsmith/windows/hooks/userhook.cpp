@@ -402,9 +402,24 @@ INPUT MouseInput(DWORD flags, POINT at) { return HookMouseInput(flags, at); }
 // one of the main window's, for canvas places).
 bool Reachable(POINT at, HWND expected, const std::string& where, std::string& log) {
   HWND under = WindowFromPoint(at);
+  // A tip that shows where the pointer last rested goes as soon as the
+  // pointer moves on, as it does on its way to the place: it covers nothing.
+  char cls[64] = {};
+  if (under && GetClassNameA(under, cls, sizeof cls) && lstrcmpiA(cls, TOOLTIPS_CLASSA) == 0) {
+    SendMessageW(under, TTM_POP, 0, 0);
+    under = WindowFromPoint(at);
+  }
   if (expected ? under != expected && !IsChild(expected, under)
-               : !under || GetAncestor(under, GA_ROOT) != GetMainWindow()->Handle())
-    return Fail(log, where + " is covered by another window");
+               : !under || GetAncestor(under, GA_ROOT) != GetMainWindow()->Handle()) {
+    // Which window covers it, for the log.
+    char text[64] = {};
+    cls[0] = 0;
+    if (under) {
+      GetClassNameA(under, cls, sizeof cls);
+      GetWindowTextA(under, text, sizeof text);
+    }
+    return Fail(log, where + " is covered by another window (class " + cls + ", text \"" + text + "\")");
+  }
   return true;
 }
 
