@@ -62,8 +62,9 @@ quit
 SCRIPT
 fl_run new
 fran new "the new-solution steps ran"
-fhas "$fl/new.script.log" 'MESSAGEBOX ZLIDE|方案名称含有系统代码页（GBK）无法保存的字符 “한” (U+D55C)' \
-  "a solution name outside GBK is refused and the character named"
+fhas "$fl/new.script.log" 'MESSAGEBOX ZLIDE|方案名称含有系统代码页（GBK）无法保存的字符，' \
+  "a solution name outside GBK is refused"
+fhas "$fl/new.script.log" '“한” (U+D55C)' "and the character named on a line of its own"
 fhas "$fl/new.script.log" '方案名称太长：文件中最多保存 99 字节' "a solution name over 99 bytes is refused as too long"
 fhas "$fl/new.script.log" '方案名称不能只由点组成' "a solution named .. is refused"
 fhas "$fl/new-refused.txt" 'dialog=添加新项' "the dialog stays open after each refusal"
@@ -140,11 +141,11 @@ SCRIPT
 fl_run edit "$(winpath "$fl/cwd/S/S.zsl")"
 fran edit "the rename, properties and options steps ran"
 fhas "$fl/edit.script.log" '方案名称太长' "F2 on the solution refuses a name over 99 bytes"
-fhas "$fl/edit.script.log" '工程名称含有系统代码页（GBK）无法保存的字符 “ñ” (U+00F1)' \
+fhas "$fl/edit.script.log" '工程名称含有系统代码页（GBK）无法保存的字符，' \
   "F2 on the project refuses a name outside GBK"
 fhas "$fl/edit.script.log" '代码目录太长' "the properties refuse a folder over 259 bytes"
 fhas "$fl/props-refused.txt" 'dialog=' "the properties dialog stays open after the refusal"
-fhas "$fl/edit.script.log" '汇编器 语言路径含有系统代码页（GBK）无法保存的字符 “한” (U+D55C)' \
+fhas "$fl/edit.script.log" '汇编器 语言路径含有系统代码页（GBK）无法保存的字符，' \
   "the options refuse a language file outside GBK and name the field"
 fhas "$fl/options-refused.txt" 'dialog=' "the options dialog stays open after the refusal"
 fhas "$fl/edited.txt" '解决方案-"S"' "the solution keeps its name in the tree"

@@ -88,8 +88,11 @@ std::u16string StoredTextMessage(const StoredTextCheck& check, std::u16string_vi
         }
         shown = u"“" + shown + u"” ";
       }
-      return l + u"含有系统代码页（GBK）无法保存的字符 " + shown + u"(" + Ascii(code) +
-             u")，文件中会变成“?”。请改用其它字符。";
+      // The character stands alone on the last, short line: a box sizes its
+      // lines by the font's widths, and a character another font draws must
+      // not push the explanation out of the box.
+      return l + u"含有系统代码页（GBK）无法保存的字符，\n文件中会变成“?”。请改用其它字符：\n" + shown + u"(" +
+             Ascii(code) + u")";
     }
     case StoredTextProblem::TooLong:
       return l + u"太长：文件中最多保存 " + Number(maxBytes) + u" 字节（系统代码页，一个汉字占 2 字节），这段文字有 " +
