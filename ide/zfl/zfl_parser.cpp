@@ -297,12 +297,9 @@ class Reader {
     if (p.value.kind != Tok::kWord) return Fail(p.value, u"此属性的值应为数值");
     int32_t v = 0;
     if (!ParseNumber(p.value.text, v)) return Fail(p.value, u"数值非法或超出范围");
-    // The writer leaves out a negative integer and a colour from 0x1000000
-    // up ("not set"), so neither can stand in a form it wrote; read as "not
-    // set" they would vanish in silence. They are refused instead.
-    if (cls == FormValueClass::kInt && v < 0) return Fail(p.value, u"此属性的值不能为负数");
-    if (cls == FormValueClass::kColour && static_cast<uint32_t>(v) >= static_cast<uint32_t>(kFormNoColour))
-      return Fail(p.value, u"颜色值应小于 0x1000000");
+    // A number its field cannot carry (the writer would leave it out) would
+    // vanish in silence: it is refused instead.
+    if (const char16_t* fault = FormNumberFault(cls, v)) return Fail(p.value, fault);
     *number = v;
     return true;
   }

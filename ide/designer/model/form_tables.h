@@ -17,6 +17,11 @@ enum class FormValueClass : uint8_t {
   kPath,        // a text made relative to the form file's folder first
 };
 
+// Why a number cannot stand in its field of a form's text (null when it
+// can): the writer leaves out a negative integer and a colour from 0x1000000
+// up as "not set". The reader and the properties pane refuse them alike.
+const char16_t* FormNumberFault(FormValueClass cls, int32_t value);
+
 // A key of a window or of a control's common properties: the field is an
 // int32_t or a CWString member of the node class.
 template <class Node>

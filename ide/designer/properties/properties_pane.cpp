@@ -509,15 +509,8 @@ bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) 
       return false;
   }
   if (d.kind != RowKind::kText && d.kind != RowKind::kFile) {
-    // A number the form text cannot carry: the writer leaves out a negative
-    // integer and a colour from 0x1000000 up as "not set", so either would
-    // be gone after the next save.
-    std::u16string fault;
-    FormValueClass cls = FieldClass(d, n);
-    if (cls == FormValueClass::kInt && number < 0) fault = u"此属性的值不能为负数";
-    if (cls == FormValueClass::kColour && static_cast<uint32_t>(number) >= static_cast<uint32_t>(kFormNoColour))
-      fault = u"颜色值应小于 0x1000000";
-    if (!fault.empty()) {
+    // A number the form text cannot carry would be gone after the next save.
+    if (const char16_t* fault = FormNumberFault(FieldClass(d, n), number)) {
       m_refused = u"“" + item.name + u"”的值无法保存: " + fault;
       FillRow(item, false);
       return false;
