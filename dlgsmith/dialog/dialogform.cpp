@@ -284,8 +284,10 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
   // Menu: a numbered menu (or a name that a symbol gives a number) as an
   // ordinal, a string-named menu as its name.
   if (SymbolicId* menu = form.GetMenuResource()) {
+    // The menu's own symbol: a name looked up again could find the other
+    // of a number and a string name spelt alike.
     std::u16string name = menu->GetName();
-    SymbolEntry* e = GetSymbolTable().Find(name);
+    SymbolEntry* e = menu->GetSymbol();
     if (e ? !e->second.stringName : StartsWithDigit(name)) {
       b.PutWord(0xFFFF);
       b.PutWord(static_cast<uint16_t>(menu->GetValue()));
@@ -443,7 +445,7 @@ std::u16string MenuNameText(const std::u16string& name) {
 
 std::u16string MenuReferenceText(const DialogForm& form) {
   if (SymbolicId* menu = form.GetMenuResource()) {
-    SymbolEntry* e = GetSymbolTable().Find(menu->GetName());
+    SymbolEntry* e = menu->GetSymbol();
     return e && e->second.stringName ? MenuNameText(menu->GetName()) : menu->GetName();
   }
   if (form.menuNumber > 0) return FormatUnsigned(static_cast<uint32_t>(form.menuNumber));

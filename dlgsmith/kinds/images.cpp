@@ -81,7 +81,8 @@ void ImageFileResource::AttachUser(void* control) {
 }
 
 void ImageFileResource::OnRenamed() {
-  const bool stringName = GetSymbolTable().IsStringName(GetName());
+  const SymbolEntry* e = GetSymbol();
+  const bool stringName = e && e->second.stringName;
   for (void* user : users_) static_cast<PictureControl*>(user)->FollowImageName(GetName(), stringName, GetValue());
 }
 

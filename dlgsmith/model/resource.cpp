@@ -125,7 +125,10 @@ void Resource::ReleaseName() {
 
 bool Resource::Rename(std::u16string_view text, bool isStringName) {
   SymbolTable& table = GetSymbolTable();
-  bool wasString = table.IsStringName(GetName());
+  // The resource's own symbol, not one looked up by its name: a number and
+  // a string name spelt alike are two symbols.
+  SymbolEntry* own = GetSymbol();
+  bool wasString = own && own->second.stringName;
   if (text == GetName() && isStringName == wasString) return true;
   int idClass = ClassifyIdText(text);
   if (idClass == 4 || (idClass == 3 && !isStringName) || idClass == 2) {
@@ -133,7 +136,7 @@ bool Resource::Rename(std::u16string_view text, bool isStringName) {
     return false;
   }
   std::u16string oldName = GetName();
-  int32_t oldValue = table.GetValue(oldName);
+  int32_t oldValue = own ? own->second.value : 0;
   // A new identifier names the same resource: it keeps the number the
   // program's code and the compiled resource know it by. A known name brings
   // its own value, a number is its own value, and a string name has none.
