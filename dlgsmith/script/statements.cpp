@@ -14,6 +14,7 @@
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/symbols.h"
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader_impl.h"
 #include "port/port.h"
@@ -602,22 +603,35 @@ class StatementParser {
           NarrowBytes(body, out);
         }
       } else {
+        // A number literal with an L suffix is a double word (a macro whose
+        // name ends in L is not).
+        const size_t start = c_.pos;
         uint32_t v = static_cast<uint32_t>(Expression());
+        bool literal = start < c_.pos && c_.text[start] >= u'0' && c_.text[start] <= u'9';
+        for (size_t i = start; literal && i < c_.pos; ++i) {
+          char16_t ch = c_.text[i];
+          literal = (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+        }
         char16_t last = c_.pos ? c_.text[c_.pos - 1] : 0;
         word(v);
-        if (last == u'L' || last == u'l') word(v >> 16);
+        if (literal && (last == u'L' || last == u'l')) word(v >> 16);
       }
       if (out.size() > 0xFFFF) r_.Fail(u"The creation data of a control is longer than 65535 bytes.");
     }
   }
 
-  // The bytes of a narrow string's body: escapes (\xHH, octal, the letter
-  // escapes) are bytes, other characters bytes of the script's code page.
+  // The bytes of a narrow string's body, as the compilers read them: a
+  // numeric escape is one byte (also where the code page has no character
+  // for it alone), the letter escapes as the script's other texts read them
+  // (\\a is 8; \\', \\" and \\? stay two characters), other characters in
+  // the script's code page.
   void NarrowBytes(std::u16string_view body, std::vector<uint8_t>& out) {
     auto hex = [](char16_t ch) {
       return ch >= u'0' && ch <= u'9' ? ch - u'0' : ch >= u'a' && ch <= u'f' ? ch - u'a' + 10
                                                   : ch >= u'A' && ch <= u'F' ? ch - u'A' + 10 : -1;
     };
+    static const std::u16string_view kLetters = u"abfnrtv\\", kBytes = u"\b\b\f\n\r\t\v\\";
+    const uint32_t codePage = ScriptEscapeCodePage();
     for (size_t i = 0; i < body.size(); ++i) {
       char16_t ch = body[i];
       if (ch == u'\\' && i + 1 < body.size()) {
@@ -639,22 +653,16 @@ class StatementParser {
           i = j - 1;
           continue;
         }
-        static const std::u16string_view kLetters = u"abfnrtv'\"?\\", kBytes = u"\a\b\f\n\r\t\v'\"?\\";
         if (size_t k = kLetters.find(e); k != std::u16string_view::npos) {
-          char16_t t = kBytes[k];
-          out.push_back(static_cast<uint8_t>(t));
+          out.push_back(static_cast<uint8_t>(kBytes[k]));
           ++i;
           continue;
         }
       }
-      if (ch < 0x80) {
-        out.push_back(static_cast<uint8_t>(ch));
-        continue;
-      }
       size_t n = ch >= 0xD800 && ch <= 0xDBFF && i + 1 < body.size() ? 2 : 1;
-      bool lossy = false;
-      std::string bytes = port::ToCodePage(ScriptEscapeCodePage(), body.substr(i, n), &lossy);
-      if (lossy) r_.Fail(u"The creation data holds a character the code page cannot hold.");
+      size_t bad = std::u16string::npos;
+      const std::string bytes = EncodeCodePageText(body.substr(i, n), codePage, &bad);
+      if (bad != std::u16string::npos) r_.Fail(u"The creation data holds a character the code page cannot hold.");
       out.insert(out.end(), bytes.begin(), bytes.end());
       i += n - 1;
     }

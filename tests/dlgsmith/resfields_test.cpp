@@ -128,7 +128,8 @@ std::string Menus(uint32_t seed) {
 
 // Resources named by a number and by a string spelt alike, of one type and
 // of two, in both orders, and a string name spelt like a menu item's or a
-// control's ID: each is a resource of its own.
+// control's ID: each is a resource of its own; dialogs name either of two
+// such menus.
 std::string TwinNames() {
   std::string rc = "#include <windows.h>\r\n";
   auto dialog = [&](const std::string& name, const std::string& text) {
@@ -149,6 +150,13 @@ std::string TwinNames() {
   dialog("\"300\"", "spelt like a control's ID");
   dialog("\"0x10\"", "a string that reads as a number");
   dialog("16", "that number");
+  // A dialog's menu named by the string of a number and string twin.
+  menu("106", "2");
+  menu("\"106\"", "3");
+  rc += "107 DIALOGEX 0, 0, 50, 50\r\nSTYLE DS_SETFONT | WS_POPUP\r\nMENU \"106\"\r\nFONT 8, \"MS Shell Dlg\"\r\n"
+        "BEGIN\r\nEND\r\n";
+  rc += "108 DIALOGEX 0, 0, 50, 50\r\nSTYLE DS_SETFONT | WS_POPUP\r\nMENU 106\r\nFONT 8, \"MS Shell Dlg\"\r\n"
+        "BEGIN\r\nEND\r\n";
   return rc;
 }
 
@@ -203,13 +211,14 @@ TEST_F(ResourceFields, DialogOrdinalsHelpIdsAndCreationData) {
 }
 
 // Creation data in every form a data block takes: words, double words (an
-// L suffix), narrow and wide strings, octal and hexadecimal escapes.
+// L suffix; a macro whose name ends in L is a word), narrow and wide strings,
+// octal and hexadecimal escapes.
 TEST_F(ResourceFields, CreationDataForms) {
   Roads("dataforms",
-        "#include <windows.h>\r\n101 DIALOGEX 0, 0, 200, 100\r\nSTYLE DS_SETFONT | WS_POPUP\r\n"
+        "#include <windows.h>\r\n#define IDC_SMALL 3\r\n101 DIALOGEX 0, 0, 200, 100\r\nSTYLE DS_SETFONT | WS_POPUP\r\n"
         "FONT 8, \"MS Shell Dlg\"\r\nBEGIN\r\n"
         "  CONTROL 7, 1000, \"Button\", 0x50010000, 1, 1, 40, 10\r\n"
-        "  BEGIN\r\n    1, 2L, \"ab\", L\"c\", \"\\001\\x7f\\\\\"\"\", 0x10000L\r\n  END\r\n"
+        "  BEGIN\r\n    1, 2L, \"ab\", L\"c\", \"\\001\\x7f\\\\\"\"\", 0x10000L, IDC_SMALL\r\n  END\r\n"
         "  CONTROL \"t\", 1001, \"Static\", 0x50000000, 1, 12, 40, 10 { -1 }\r\nEND\r\n");
 }
 
