@@ -8,16 +8,47 @@
 namespace port {
 namespace {
 
-std::string FromUtf16(UINT cp, std::u16string_view text, bool* lossy) {
+// Code pages for which WideCharToMultiByte refuses any flag and the
+// used-default pointer: with them the call fails outright.
+bool RefusesFlags(UINT cp) {
+  return cp == CP_UTF8 || cp == CP_UTF7 || cp == 42 || cp == 54936 || (cp >= 50220 && cp <= 50229) ||
+         (cp >= 57002 && cp <= 57011);
+}
+
+// flags go to WideCharToMultiByte where the code page takes them; where it
+// does not, the text is converted without them and is lossy unless it comes
+// back the same.
+std::string FromUtf16(UINT cp, std::u16string_view text, bool* lossy, DWORD flags = 0) {
   if (lossy) *lossy = false;
   if (text.empty()) return std::string();
   const wchar_t* w = reinterpret_cast<const wchar_t*>(text.data());
+  const int len = static_cast<int>(text.size());
+  if (cp == CP_ACP) cp = GetACP();  // a UTF-8 system code page refuses flags too
+  const bool plain = RefusesFlags(cp);
+  if (plain) flags = 0;
   BOOL used = FALSE;
-  BOOL* usedPtr = (cp == CP_UTF8) ? nullptr : &used;
-  int n = WideCharToMultiByte(cp, 0, w, static_cast<int>(text.size()), nullptr, 0, nullptr, usedPtr);
+  BOOL* usedPtr = plain ? nullptr : &used;
+  int n = WideCharToMultiByte(cp, flags, w, len, nullptr, 0, nullptr, usedPtr);
+  if (n <= 0) {
+    if (lossy) *lossy = true;
+    return std::string();
+  }
   std::string out(n, '\0');
-  WideCharToMultiByte(cp, 0, w, static_cast<int>(text.size()), out.data(), n, nullptr, usedPtr);
-  if (lossy) *lossy = used != FALSE;
+  n = WideCharToMultiByte(cp, flags, w, len, out.data(), n, nullptr, usedPtr);
+  if (n <= 0) {
+    if (lossy) *lossy = true;
+    return std::string();
+  }
+  out.resize(static_cast<size_t>(n));
+  if (!lossy) return out;
+  if (!plain) {
+    *lossy = used != FALSE;
+  } else {
+    int k = MultiByteToWideChar(cp, 0, out.data(), n, nullptr, 0);
+    std::u16string back(k > 0 ? k : 0, u'\0');
+    if (k > 0) MultiByteToWideChar(cp, 0, out.data(), n, reinterpret_cast<wchar_t*>(back.data()), k);
+    *lossy = k <= 0 || back != text;
+  }
   return out;
 }
 
@@ -72,17 +103,9 @@ std::string ToCodePage(uint32_t codePage, std::u16string_view text, bool* lossy)
     if (lossy) *lossy = true;
     return std::string(text.size(), '?');
   }
-  if (codePage == CP_UTF8) return FromUtf16(CP_UTF8, text, lossy);
   // No best-fit letters: a character the code page lacks is a loss, not a
   // look-alike.
-  const wchar_t* w = reinterpret_cast<const wchar_t*>(text.data());
-  BOOL used = FALSE;
-  int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(text.size()), nullptr, 0, nullptr,
-                              &used);
-  std::string out(n, '\0');
-  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(text.size()), out.data(), n, nullptr, &used);
-  if (lossy) *lossy = used != FALSE;
-  return out;
+  return FromUtf16(codePage, text, lossy, WC_NO_BEST_FIT_CHARS);
 }
 
 std::string ToGbk(std::u16string_view text, bool* lossy) { return FromUtf16(936, text, lossy); }

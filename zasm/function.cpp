@@ -284,7 +284,7 @@ void LayoutLocals(CGenState& gs) {
   }
   // The frame keeps ESP on a whole stack slot, so that every push and
   // argument in the function (and in what it calls) stays aligned.
-  const int64_t slot = std::max<int64_t>(4, MachineWord());
+  const int64_t slot = std::max<int64_t>(GetStackSlotSize(), MachineWord());
   int64_t frame = (e + slot - 1) / slot * slot;
   gs.fn->frameSize = frame > INT32_MAX ? INT32_MAX : static_cast<int32_t>(frame);
 }

@@ -264,8 +264,6 @@ bool CZMLParseWalk::ItemToArgument(CExprItem& item, CParamsCallNode* arg) {
   }
   arg->argKind = ZM_ARG_OPERAND;
   arg->operand = item.operand;
-  // A string literal passed whole is passed by its address.
-  StringLiteralAsAddress(arg->operand);
   return true;
 }
 

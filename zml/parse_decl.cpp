@@ -660,14 +660,11 @@ bool CZMLParseWalk::DeclareFloatConstant(double value, CMountOperand& out) {
   return DeclareFloatConstantAs(value, nullptr, out);
 }
 
-bool CZMLParseWalk::IsWholeStringLiteral(const CMountOperand& op) {
-  return op.mode == ZM_MODE_OBJECT && op.blockSize > 0 && op.symbol && !op.byteOffset && !op.indexSymbol &&
-         zmount_interface_GetSymbolClass(op.symbol) == ZM_SYM_GLOBAL_VAR &&
-         IsTempName(*zmount_interface_GetSymbolName(op.symbol));
-}
-
 void CZMLParseWalk::StringLiteralAsAddress(CMountOperand& op) {
-  if (!IsWholeStringLiteral(op)) return;
+  if (op.mode != ZM_MODE_OBJECT || op.blockSize <= 0 || !op.symbol || op.byteOffset || op.indexSymbol ||
+      zmount_interface_GetSymbolClass(op.symbol) != ZM_SYM_GLOBAL_VAR ||
+      !IsTempName(*zmount_interface_GetSymbolName(op.symbol)))
+    return;
   op.mode = ZM_MODE_ADDRESS;
   op.blockSize = 0;
 }

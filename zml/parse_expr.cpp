@@ -523,8 +523,8 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
   if (op == 1 && srcOperand && dest.mode != ZM_MODE_INDIRECT && !(dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0) &&
       IsAddr(GetOperandType(dest), true) && src.mode == ZM_MODE_OBJECT && src.blockSize > 0 && src.type &&
       src.type->classKind != ZM_CLASS_STRUCT && src.type->classKind != ZM_CLASS_UNION) {
-    // A string literal or an array assigned to an address gives its
-    // address, as it does when passed as an argument.
+    // An array assigned to an address gives its address, as it does when
+    // passed as an argument (a string literal is already an address here).
     op = 13;
     expr->op = op;
   }

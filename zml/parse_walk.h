@@ -274,7 +274,6 @@ class CZMLParseWalk {
   // A string literal's whole array (its anonymous global, unindexed) becomes
   // its address; StringLiteralAsArray turns such an address back into the
   // array. Other operands stay as they are.
-  static bool IsWholeStringLiteral(const CMountOperand& op);
   static void StringLiteralAsAddress(CMountOperand& op);
   static void StringLiteralAsArray(CMountOperand& op);
   bool ParsePointeeType(CClassDefine*& pointee);

@@ -105,6 +105,22 @@ void CodePages() {
   CHECK_EQ(Bytes("a?b"), port::ToSystemCodePage(u"a\u0E01b", &lossy));
   CHECK(lossy);
 
+  // Code pages that refuse the no-best-fit flag still convert, and report
+  // a loss by what does not come back.
+  struct PageSample { uint32_t codePage; const char16_t* text; const char* bytes; bool lossy; };
+  const PageSample pageSamples[] = {
+      {54936, u"Z\u8BED\u8A00\u6587\u4EF6", "Z\xD3\xEF\xD1\xD4\xCE\xC4\xBC\xFE", false},  // GB18030
+      {50220, u"abc", "abc", false},                                                       // ISO-2022-JP
+      {65000, u"abc", "abc", false},                                                       // UTF-7
+      {65000, u"a+b", "a+-b", false},
+  };
+  for (const PageSample& s : pageSamples) {
+    if (!IsValidCodePage(s.codePage)) continue;  // not every wine has them
+    lossy = !s.lossy;
+    CHECK_EQ(Bytes(s.bytes), port::ToCodePage(s.codePage, s.text, &lossy));
+    CHECK(lossy == s.lossy);
+  }
+
   std::u16string w = port::FromGbk(std::string("a\x81", 2));
   CHECK(!w.empty() && w[0] == u'a');
 
