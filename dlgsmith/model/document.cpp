@@ -238,6 +238,7 @@ bool OpenDocument(const std::u16string& given) {
   // Every document is read from the default language: a load that failed
   // part-way can leave the language of its last statement behind.
   LanguageInEffect() = 0x0409;
+  LanguageGivenByNumber() = false;
   LogEntry(kLogMessage, FormatText(GetUiString(969), {path}));
 
   if (doc.kind == kFileScript) {

@@ -184,6 +184,24 @@ uint32_t& NewResourceLanguage();
 // language as a number (false outside a script's reading).
 bool& LanguageGivenByNumber();
 
+// Keeps the language in effect and how it was given together, restoring
+// both when it ends: a LANGUAGE statement inside a resource applies to
+// that resource only.
+class LanguageScope {
+ public:
+  LanguageScope() : saved_(LanguageInEffect()), savedByNumber_(LanguageGivenByNumber()) {}
+  ~LanguageScope() {
+    LanguageInEffect() = saved_;
+    LanguageGivenByNumber() = savedByNumber_;
+  }
+  LanguageScope(const LanguageScope&) = delete;
+  LanguageScope& operator=(const LanguageScope&) = delete;
+
+ private:
+  uint32_t saved_;
+  bool savedByNumber_;
+};
+
 // 0 identifier, 1 number up to 65535, 2 larger number, 3 invalid, 4 invalid
 // because of an at sign, grave accent, blank, tab, CR or LF.
 int ClassifyIdText(std::u16string_view text);

@@ -58,11 +58,7 @@ bool IsValidImageFile(const std::string& file, bool cursor) {
 
 void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWord, uint32_t typeNumber,
                         bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value) {
-  uint32_t savedLanguage = LanguageInEffect();
-  struct Back {
-    uint32_t lang;
-    ~Back() { LanguageInEffect() = lang; }
-  } back{savedLanguage};
+  LanguageScope scope;
   r.ParseLanguageStatements(c);
   // Options of the resource that survive preprocessing.
   for (;;) {

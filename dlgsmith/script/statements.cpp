@@ -94,17 +94,6 @@ const ControlKeyword kControlKeywords[] = {
     {u"SCROLLBAR", 10, 0x50000000, false},    {u"CONTROL", 0xFFFF, 0x50000000, true},
 };
 
-// Restores the language in effect when a statement ends: a LANGUAGE
-// statement inside a resource applies to that resource only.
-struct LanguageScope {
-  uint32_t saved = LanguageInEffect();
-  bool savedByNumber = LanguageGivenByNumber();
-  ~LanguageScope() {
-    LanguageInEffect() = saved;
-    LanguageGivenByNumber() = savedByNumber;
-  }
-};
-
 }  // namespace
 
 void NameResource(Resource& resource, const std::u16string& name, bool nameIsString, int32_t value) {

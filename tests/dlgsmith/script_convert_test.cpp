@@ -375,6 +375,30 @@ TEST_F(ScriptConversion, WrittenScriptsKeepWideStringsAndCodePages) {
   }
 }
 
+// A LANGUAGE statement inside a file resource holds for that resource only,
+// and so does the way it gave the language: a number stays a number there,
+// and the resource after it keeps the names its own statement gave.
+TEST_F(ScriptConversion, LanguageOfAFileResourceEndsWithIt) {
+  std::string original = dir_ + "/filelang.rc", folder = dir_ + "/filelang_out", messages;
+  port::WriteWholeFile(U(dir_ + "/data.bin"), "data");
+  port::WriteWholeFile(U(original),
+                       "#include <windows.h>\nLANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
+                       "1 RCDATA\nLANGUAGE 7, 1\n\"data.bin\"\n"
+                       "STRINGTABLE\nBEGIN\n  1, \"text\"\nEND\n");
+  port::CreateFolderPath(U(folder));
+  ASSERT_EQ(Dlgsmith(original, folder + "/filelang.rc", messages), 0) << messages;
+  std::string written = ReadAll(folder + "/filelang.rc");
+  size_t data = written.find("\"data.bin\""), table = written.find("STRINGTABLE");
+  ASSERT_NE(data, std::string::npos) << written;
+  ASSERT_NE(table, std::string::npos) << written;
+  auto languageBefore = [&](size_t at) {
+    size_t l = written.rfind("LANGUAGE", at);
+    return l == std::string::npos ? std::string() : written.substr(l, written.find_first_of("\r\n", l) - l);
+  };
+  EXPECT_EQ(languageBefore(data).rfind("LANGUAGE 7, ", 0), 0u) << written;
+  EXPECT_EQ(languageBefore(table), "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US") << written;
+}
+
 // mingw's dialog files wrapped in a script: Dlgsmith searches its own
 // header set first, then mingw's folder (for <dlgs.h>). A copy of the
 // program in a folder of its own gets that settings file.
