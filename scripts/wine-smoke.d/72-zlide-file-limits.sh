@@ -127,7 +127,7 @@ dlg-page 2
 grid-file 1 0 C:\\한국\\lang
 real-boxes on
 modal-press 1
-wait 800
+wait 3000
 screenshot-dialog $(w options-outside.bmp)
 modal-press 1
 wait 300
