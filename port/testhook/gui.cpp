@@ -272,7 +272,7 @@ void CALLBACK PopupTick(HWND, UINT, UINT_PTR, DWORD) {
     // Selected: the owner expands the menu; wait for it.
     g_popup.waitExpand = true;
     g_popup.expandFrom = window;
-    g_popup.expandDeadline = ::GetTickCount() + 3000;
+    g_popup.expandDeadline = ::GetTickCount() + kMenuPatience;
     return;
   }
   if (last) {

@@ -39,12 +39,17 @@ bool ClickMenuBar(HWND window, const std::vector<std::wstring>& path, std::wstri
 // greyed item is logged as "FAIL ...".
 void ClickBarMenu(HWND bar, HMENU menu, const std::vector<std::wstring>& path, Log log);
 
+// How long a driven menu may take to open (or to open again in full) on a
+// loaded machine before the step fails.
+constexpr DWORD kMenuPatience = 20000;
 // A popup menu (a pane's or a tab's context menu) shown with TrackPopupMenu
 // after this call is driven as a person uses the keyboard on it: the
 // selection moves down to each item of the path, Right opens a submenu,
 // Enter clicks the last item. A missing or greyed item closes the menu and
-// is logged as "FAIL ...". The popup must open within timeoutMs.
-void ArmPopupMenu(const std::vector<std::wstring>& path, Log log, DWORD timeoutMs = 3000);
+// is logged as "FAIL ...". The popup must open within timeoutMs: a limit
+// for a menu that never comes, not a pause (the drive goes on as soon as the
+// menu is there), so it is wide enough for a loaded machine.
+void ArmPopupMenu(const std::vector<std::wstring>& path, Log log, DWORD timeoutMs = kMenuPatience);
 // True while an armed popup menu has not been clicked yet; logs "FAIL ..."
 // and gives up when the menu did not open in time. Script runners wait for
 // it before their next step.

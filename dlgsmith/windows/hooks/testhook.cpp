@@ -1279,6 +1279,16 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     g_openStart.QuadPart = 0;
   }
   if (g_next >= g_lines.size()) return;
+  // The last step's input and posted messages are taken first, so that the
+  // next step finds the state it left however slow a loaded machine is (the
+  // limits are for a program that has stopped taking them; a window may post
+  // to itself again and again).
+  static DWORD settleSince = 0;
+  if (const DWORD pending = HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE))) {
+    if (!settleSince) settleSince = GetTickCount() | 1;
+    if (GetTickCount() - settleSince < ((pending & QS_INPUT) ? 20000u : 5000u)) return;
+  }
+  settleSince = 0;
   std::string line = g_lines[g_next++];
   if (line.rfind("open ", 0) == 0) QueryPerformanceCounter(&g_openStart);
   RunLine(line);

@@ -78,8 +78,9 @@ std::wstring Wide(const std::string& s) {
 }
 
 // A step whose condition may still come true (a window that is being
-// placed, a box that is closing) is tried again for a while before it fails.
-constexpr DWORD kPatience = 3000;
+// placed, a box that is closing) is tried again until it does; the limit is
+// for a condition that never comes, wide enough for a loaded machine.
+constexpr DWORD kPatience = 20000;
 DWORD g_firstTry = 0;
 bool g_retry = false;
 

@@ -845,6 +845,9 @@ void RunStep(const std::wstring& step) {
   }
 }
 
+constexpr DWORD kInputPatience = 20000;
+constexpr DWORD kPostedPatience = 5000;
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   // Steps may pump messages (a build does): never run two at once.
   if (g_running || !g_frame || !g_frame->m_hWnd) return;
@@ -860,12 +863,19 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   // a build runs to its end before the next step, as a person waits for it.
   if (testhook::PopupMenuBusy() || testhook::KeysBusy() || g_frame->IsBuilding()) return;
   if (g_next >= g_steps.size()) return;
-  // The last step's input and posted messages are handled first (at most
-  // for a second), so that the stacking is read in the state it left.
+  // The last step's input and posted messages are handled first, so that
+  // the next step finds the state it left (a click's menu open before the
+  // keys meant for it are posted, which would otherwise overtake the click)
+  // and the stacking is read in that state. Input is waited for until it is
+  // taken, however slow a loaded machine is (the limit is for a program
+  // that has stopped taking it); posted messages for a while, as a window
+  // may post to itself again and again.
   static DWORD settleSince = 0;
-  if (HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)) && (!settleSince || ::GetTickCount() - settleSince < 1000)) {
+  const DWORD pending = HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE));
+  if (pending) {
     if (!settleSince) settleSince = ::GetTickCount();
-    return;
+    const DWORD limit = (pending & QS_INPUT) ? kInputPatience : kPostedPatience;
+    if (::GetTickCount() - settleSince < limit) return;
   }
   settleSince = 0;
   g_running = true;
