@@ -342,6 +342,9 @@ wait 300
 quit
 SCRIPT
 cmd_run assoc
+if grep -qF 'FAIL' "$c/assoc.script.log" 2>/dev/null; then
+  fail "ZLIDE commands: 工具/关联Z文件 was not reached: $(grep -F FAIL "$c/assoc.script.log" | head -n 3)"
+fi
 wine_reg query 'HKCR\.zsl' >"$c/reg1.out" 2>&1
 wine_reg query 'HKCR\zslfile.Document\shell\open\command' >"$c/reg2.out" 2>&1
 has "$c/reg1.out" 'zslfile.Document' "HKCR\\.zsl names zslfile.Document"
