@@ -174,8 +174,7 @@ void CZTracer::Scan(ScanMode mode) {
       if (p.own && !returnPlaced) {
         returnPlaced = true;
         uint32_t ret = 0, got = 0;
-        uint32_t at = regs.eip == home->start ? regs.esp : regs.ebp + 4;
-        if (ReadProgramMemory(at, &ret, 4, &got) && got == 4) PlaceAtReturn(ret);
+        if (ReadProgramMemory(step_.frameBase, &ret, 4, &got) && got == 4) PlaceAtReturn(ret);
       }
       continue;
     }

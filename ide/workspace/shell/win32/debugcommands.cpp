@@ -408,6 +408,7 @@ bool CDebugCommands::HandleMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result
       return true;
     case WM_DEBUG_REGISTERS: {
       std::unique_ptr<CDebugRegisterSnapshot> s(reinterpret_cast<CDebugRegisterSnapshot*>(w));
+      ++stops_;  // every stop sends its registers once
       ::SendMessageW(cpu_->child(), WM_DEBUG_REGISTERS, w, l);
       ::SendMessageW(memory_->child(), WM_DEBUG_REGISTERS, w, l);
       *result = 1;
