@@ -243,7 +243,6 @@ class ZasmGen:
                 self.emit(indent, "循环 (%s < %d)" % (lv, r.randint(1, 4)))
                 self.emit(indent, "{")
                 self.emit(indent + 1, "%s += 1" % lv)
-                self.loopvar = lv
                 self.statements(indent + 1, depth + 1, True, r.randint(1, 3))
                 self.emit(indent, "}")
             elif k in ("break", "continue"):
