@@ -13,6 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bare.WalkDebugRecords(data, size);
   bare.FindLineRecord(u"a", 3, false);
   bare.FindLineByAddress(0x401000);
+  // The line a stop shows, at and between the first records' addresses.
+  int looked = 0;
+  bare.ForEach([&](const zdbg::CLineRecord& l) {
+    if (looked++ >= 64) return;
+    bare.FindStopLine(l.address);
+    bare.FindStopLine(l.address + 1);
+  });
   bare.LinkRecords();
   bare.Relocate(0x1000);
   return 0;

@@ -88,11 +88,14 @@ uint32_t CZDebugger::HandleException(const DebugEvent& e) {
       // the program goes on after it.
       if (!record) return kDbgContinue;
       lastBreakpointAddress_ = e.exceptionAddress;
-      OnBreakpoint(e);
+      bool stop = !temporary || AcceptTemporaryHit(e);
+      if (stop) OnBreakpoint(e);
       CThreadRecord* thread = threads_.FindById(e.threadId);
       CRegisterSet regs;
       if (thread && target_->GetContext(thread->handle, regs)) {
-        DisarmBreakpoint(*record);
+        // A hit that does not stop keeps its record armed: the site holds
+        // the program's byte only while the thread steps over it.
+        if (stop) DisarmBreakpoint(*record);
         // The program's instruction runs once with its own byte in place.
         pendingSteps_[e.threadId] = e.exceptionAddress;
         SyncPatch(e.exceptionAddress);
@@ -101,8 +104,8 @@ uint32_t CZDebugger::HandleException(const DebugEvent& e) {
         regs.eip -= 1;
         target_->SetContext(thread->handle, regs);
       }
-      // All temporary breakpoints end with the first one hit.
-      if (temporary) ClearTemporaryBreakpoints();
+      // All temporary breakpoints end with the first one that stops.
+      if (temporary && stop) ClearTemporaryBreakpoints();
       return kDbgContinue;
     }
     case kExceptionSingleStep: {

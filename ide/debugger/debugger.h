@@ -35,6 +35,9 @@ class CZDebugger {
   CZDebugger& operator=(const CZDebugger&) = delete;
 
   virtual int OnBreakpoint(const DebugEvent&) { return 0; }
+  // A temporary breakpoint was hit (no user breakpoint at its address):
+  // false lets the program run on over it, the temporaries staying armed.
+  virtual bool AcceptTemporaryHit(const DebugEvent&) { return true; }
   virtual int OnSingleStep(const DebugEvent&) { return 0; }
   virtual int OnAccessViolation(const DebugEvent&) { return 0; }
   virtual int OnCreateThread(const DebugEvent&) { return 1; }

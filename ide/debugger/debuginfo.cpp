@@ -231,7 +231,7 @@ void CDebugDataItemLine::BuildIndex() const {
   byFile_.assign(fileNames.size(), {});
   ForEach([&](const CLineRecord& l) {
     byAddress_.emplace(l.address, &l);  // the first record of an address wins
-    ordered_.emplace(l.address, &l);
+    ordered_[l.address] = &l;  // the last record of an address wins
     if (l.fileIndex < byFile_.size()) byFile_[l.fileIndex].emplace(l.line, &l);
   });
   indexed_ = true;
@@ -255,6 +255,12 @@ const CLineRecord* CDebugDataItemLine::FindLineByAddress(uint32_t address) const
   BuildIndex();
   auto it = byAddress_.find(address);
   return it == byAddress_.end() ? nullptr : it->second;
+}
+
+const CLineRecord* CDebugDataItemLine::FindStopLine(uint32_t address) const {
+  BuildIndex();
+  auto it = ordered_.find(address);
+  return it != ordered_.end() ? it->second : FindLineContaining(address);
 }
 
 const CLineRecord* CDebugDataItemLine::FindLineContaining(uint32_t address) const {

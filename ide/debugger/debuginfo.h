@@ -123,8 +123,14 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   const CLineRecord* FindLineRecord(std::u16string_view path, int32_t line, bool exactOnly) const;
   const CLineRecord* FindLineByAddress(uint32_t address) const;
   bool IsLineStart(uint32_t address) const { return FindLineByAddress(address) != nullptr; }
-  // The line an address lies in: the record of the nearest line start at or
-  // before it inside the function that holds it; none outside every
+  // The line a stop at an address is shown on. Where several records share
+  // a line start (a keyword line such as an else, a label or a case, and
+  // the statement after it, whose code begins there), the last one: the
+  // statement that runs. Inside a line (a call returning into it), the
+  // line start nearest before the address inside its function.
+  const CLineRecord* FindStopLine(uint32_t address) const;
+  // The line an address lies in: the last record of the nearest line start
+  // at or before it inside the function that holds it; none outside every
   // function or before the function's first line start.
   const CLineRecord* FindLineContaining(uint32_t address) const;
   const CFunctionRangeRecord* FindFunctionRange(uint32_t address) const;
@@ -147,7 +153,7 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   void BuildIndex() const;
   mutable bool indexed_ = false;
   mutable std::unordered_map<uint32_t, const CLineRecord*> byAddress_;
-  // The first record of each address, by address.
+  // The last record of each address, by address.
   mutable std::map<uint32_t, const CLineRecord*> ordered_;
   // Per file: the first record of each line (in list order).
   mutable std::vector<std::map<int32_t, const CLineRecord*>> byFile_;

@@ -26,4 +26,7 @@ StepKind ClassifyStepInsn(uint32_t code, int form) {
   return StepKind::kOther;
 }
 
+bool IsUnconditionalJump(uint32_t code) { return code == kJmp || code == kJmpFar; }
+bool IsNearReturn(uint32_t code) { return code == kRet; }
+
 }  // namespace zdbg

@@ -18,7 +18,16 @@ struct StepInsn {
   StepKind kind = StepKind::kOther;
   bool hasTarget = false;  // a relative jump or call
   uint32_t target = 0;
+  // A jump that may fall through (every jump but the unconditional ones).
+  bool conditional = false;
+  // A near return of either form, with a count or without one.
+  bool returns = false;
 };
+
+// True for the unconditional jumps; false for every other code.
+bool IsUnconditionalJump(uint32_t code);
+// True for the near return, with a count or without one.
+bool IsNearReturn(uint32_t code);
 
 // Decodes the instruction at data[offset] (address base + offset).
 StepInsn DecodeStepInsn(const uint8_t* data, uint32_t size, uint32_t offset, uint32_t base);

@@ -136,6 +136,7 @@ void CZTracer::Finish() {
   // The program is gone or going: the lists are emptied, nothing is written.
   userBreakpoints().RemoveAll();
   temporaryBreakpoints().RemoveAll();
+  stepConditions_.clear();
   g_breakpoints.RemoveAll();
   if (dzasm_) {
     port::CloseModule(dzasm_);
@@ -293,9 +294,7 @@ void CZTracer::Resume() {
 }
 
 bool CZTracer::FindSourceLine(uint32_t address, CBreakpointRecord& record) {
-  // A stop at a return address lies inside its line.
-  const CLineRecord* l = model_.FindLineByAddress(address);
-  if (!l) l = model_.FindLineContaining(address);
+  const CLineRecord* l = model_.FindStopLine(address);
   if (!l) return false;
   const std::u16string* name = model_.FileName(l->fileIndex);
   if (!name || !record.SetPath(*name)) return false;

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debuginfo.h"
@@ -35,6 +37,8 @@ class CZTracer : public CZDebugger {
   void ApplyBreakpoints();
   int ToggleBreakpoint(const std::u16string& path, int32_t line, bool set);
   int OnBreakpoint(const DebugEvent& event) override;
+  // A step's temporary breakpoint stops only in the frames its step asked for.
+  bool AcceptTemporaryHit(const DebugEvent& event) override;
   int OnCreateProcess(const DebugEvent& event) override;
   void Resume();
   bool FindSourceLine(uint32_t address, CBreakpointRecord& record);
@@ -61,9 +65,28 @@ class CZTracer : public CZDebugger {
     CRegisterSet regs;
   };
   void PresentStop(const QueuedStop& stop, bool suspend);
-  void PlaceTemporary(const CLineRecord& line);
+  // Which frames a temporary breakpoint of a step stops in, measured
+  // against the frame the step started in: any frame (a step into stops at
+  // the next line start whichever function reaches it), that frame or one
+  // of its callers (a step over), or only a caller (where the step's frame
+  // returns to).
+  enum class StopFrames { kAny, kSameOrOuter, kOuter };
+  struct StepCondition {
+    StopFrames frames;
+    uint32_t frameBase;  // the step's frame: the address of its return address
+    uint32_t threadId;
+  };
+  void PlaceTemporary(const CLineRecord& line, StopFrames frames);
   // A temporary breakpoint at a return address; false when it lies in no line.
   bool PlaceAtReturn(uint32_t ret);
+  // Where the return address of the frame that runs at EIP lies: at ESP on
+  // a function's first instruction (the frame is not built yet), otherwise
+  // at EBP + 4.
+  uint32_t FrameBase(uint32_t eip, const CRegisterSet& regs) const;
+  // Starts a step: the stopped thread's registers and its frame.
+  bool BeginStep(CRegisterSet& regs);
+  // The code of a function (cached for one step); nullptr when unreadable.
+  const std::vector<uint8_t>* FunctionCode(const CFunctionRangeRecord& fn);
   enum class ScanMode { kOver, kInto };
   void Scan(ScanMode mode);
   bool Refuse(const std::u16string& text);
@@ -83,6 +106,10 @@ class CZTracer : public CZDebugger {
   std::u16string toolFolder_;
   bool createProcessSeen_ = false;
   uint32_t loadDelta_ = 0;
+  // The conditions of the armed temporary breakpoints, by address.
+  std::map<uint32_t, std::vector<StepCondition>> stepConditions_;
+  StepCondition step_{};  // the step being placed
+  std::map<uint32_t, std::vector<uint8_t>> codeCache_;
 };
 
 // A copy of a variable list for the UI.

@@ -1,11 +1,18 @@
 // Stepping by source line: from the code at the stop and the line records,
-// where the program next reaches the start of a source line; temporary
-// breakpoints go there and the program resumes. The code is decoded with a
-// stream of the stepper's own (the disassembler library's one stream
-// belongs to the memory window), and jumps, calls and returns are told
-// apart by instruction code: exactly the instructions whose text in the
-// shipped Chinese language file carries "跳转到", begins with "调用 " or
-// begins with "退回 ".
+// every place where the program can next reach the start of a source line;
+// temporary breakpoints go there and the program resumes. The code is
+// decoded with a stream of the stepper's own (the disassembler library's
+// one stream belongs to the memory window), and jumps, calls and returns
+// are told apart by instruction code.
+//
+// A step follows every way out of the current line: from EIP it walks the
+// code the line can run (both ways of a conditional jump, the targets of
+// jumps, the instruction after a call) until each path reaches a line start
+// or a return. A step into also walks into each call's target. Each
+// temporary breakpoint remembers the frame its step started in, so that a
+// recursive call passing the same addresses in a deeper frame runs on.
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "dzasm/decoder.h"
@@ -16,9 +23,9 @@ namespace zdbg {
 
 namespace {
 
-constexpr uint32_t kCodeBufferSize = 256;
-constexpr uint32_t kRereadMargin = 20;
-constexpr int kMaxScan = 1 << 20;
+constexpr int kMaxScan = 1 << 16;          // instructions walked by one step
+constexpr uint32_t kMaxFunctionCode = 1u << 24;
+constexpr uint32_t kInstructionSlack = 16;  // the last instruction's bytes past its start
 
 uint32_t SignExtend(int size, uint64_t raw) {
   switch (size) {
@@ -43,6 +50,8 @@ StepInsn DecodeStepInsn(const uint8_t* data, uint32_t size, uint32_t offset, uin
   if (offset < size && dzasm::DecodeInstruction(s, enc, ops) && ops.code != 0 && s.position > offset) {
     insn.length = s.position - offset;
     insn.kind = ClassifyStepInsn(ops.code, ops.form);
+    insn.conditional = insn.kind == StepKind::kJump && !IsUnconditionalJump(ops.code);
+    insn.returns = IsNearReturn(ops.code);
     if (insn.kind != StepKind::kOther && insn.kind != StepKind::kReturn && ops.form == 5) {
       insn.hasTarget = true;
       insn.target = insn.address + insn.length + SignExtend(ops.imm.size, ops.imm.Get64());
@@ -53,7 +62,14 @@ StepInsn DecodeStepInsn(const uint8_t* data, uint32_t size, uint32_t offset, uin
   return insn;
 }
 
-void CZTracer::PlaceTemporary(const CLineRecord& line) {
+void CZTracer::PlaceTemporary(const CLineRecord& line, StopFrames frames) {
+  std::vector<StepCondition>& conditions = stepConditions_[line.address];
+  bool armed = temporaryBreakpoints().FindByAddress(line.address) != nullptr;
+  if (!armed) conditions.clear();  // left from a step whose breakpoints are gone
+  StepCondition c = step_;
+  c.frames = frames;
+  conditions.push_back(c);
+  if (armed) return;
   const std::u16string* name = model_.FileName(line.fileIndex);
   if (!name) return;
   CBreakpointRecord r;
@@ -65,62 +81,126 @@ void CZTracer::PlaceTemporary(const CLineRecord& line) {
   if (!temporaryBreakpoints().AddCopy(r)) DisarmBreakpoint(r);
 }
 
-void CZTracer::Scan(ScanMode mode) {
-  if (!stopActive_) return;
+uint32_t CZTracer::FrameBase(uint32_t eip, const CRegisterSet& regs) const {
+  const CFunctionRangeRecord* fn = model_.FindFunctionRange(eip);
+  return fn && eip == fn->start ? regs.esp : regs.ebp + 4;
+}
+
+bool CZTracer::BeginStep(CRegisterSet& regs) {
+  if (!stopActive_ || !GetRegisters(stoppedThread_, regs)) return false;
+  step_.frameBase = FrameBase(regs.eip, regs);
+  step_.threadId = stoppedThreadId_;
+  codeCache_.clear();
+  return true;
+}
+
+bool CZTracer::AcceptTemporaryHit(const DebugEvent& event) {
+  auto it = stepConditions_.find(event.exceptionAddress);
+  if (it == stepConditions_.end()) {
+    stepConditions_.clear();
+    return true;
+  }
+  CThreadRecord* thread = threads().FindById(event.threadId);
   CRegisterSet regs;
-  if (!GetRegisters(stoppedThread_, regs)) return;
-  std::vector<uint8_t> buf(kCodeBufferSize);
-  uint32_t start = regs.eip, count = 0;
-  if (!ReadProgramMemory(start, buf.data(), kCodeBufferSize, &count) || count == 0) return;
-  const CFunctionRangeRecord* fn = model_.FindFunctionRange(regs.eip);
-  if (!fn) return;
-  uint32_t offset = 0;
-  StepInsn insn = DecodeStepInsn(buf.data(), count, offset, start);
-  bool first = true;
-  for (int guard = 0; guard < kMaxScan; ++guard) {
-    bool examine = !(first && mode == ScanMode::kOver);
-    if (examine) {
-      bool stop = false;
-      bool handled = false;
-      if (insn.kind == StepKind::kJump && mode == ScanMode::kOver) {
-        if (insn.hasTarget)
-          if (const CLineRecord* l = model_.FindLineByAddress(insn.target)) PlaceTemporary(*l);
-        handled = true;  // on to the own-address test
-      } else if (insn.kind == StepKind::kCall && mode == ScanMode::kInto) {
-        if (insn.hasTarget) {
-          if (const CLineRecord* l = model_.FindLineByAddress(insn.target)) {
-            PlaceTemporary(*l);
-            stop = true;
-          }
-        }
-        handled = true;
+  if (!thread || !GetRegisters(thread->handle, regs)) return true;
+  uint32_t base = FrameBase(event.exceptionAddress, regs);
+  for (const StepCondition& c : it->second) {
+    if (c.threadId != event.threadId) continue;  // another thread's step
+    if (c.frames == StopFrames::kAny || (c.frames == StopFrames::kSameOrOuter && base >= c.frameBase) ||
+        (c.frames == StopFrames::kOuter && base > c.frameBase)) {
+      stepConditions_.clear();  // the stop ends every temporary breakpoint
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::vector<uint8_t>* CZTracer::FunctionCode(const CFunctionRangeRecord& fn) {
+  auto it = codeCache_.find(fn.start);
+  if (it != codeCache_.end()) return it->second.empty() ? nullptr : &it->second;
+  std::vector<uint8_t>& code = codeCache_[fn.start];
+  if (fn.end < fn.start || fn.end - fn.start >= kMaxFunctionCode) return nullptr;
+  uint32_t size = fn.end - fn.start + kInstructionSlack;
+  code.resize(size);
+  uint32_t done = 0;
+  // The last instruction may end the image's code: fewer bytes will do.
+  while (size > fn.end - fn.start && !(ReadProgramMemory(fn.start, code.data(), size, &done) && done == size)) --size;
+  if (size <= fn.end - fn.start) {
+    code.clear();
+    return nullptr;
+  }
+  code.resize(size);
+  return &code;
+}
+
+void CZTracer::Scan(ScanMode mode) {
+  CRegisterSet regs;
+  if (!BeginStep(regs)) return;
+  const CFunctionRangeRecord* home = model_.FindFunctionRange(regs.eip);
+  if (!home) return;
+  // The line starts reached in the step's own frame: a step over stops
+  // there in that frame or a caller (a deeper one is a recursive call
+  // passing by); a step into stops at the next line start wherever it is.
+  const StopFrames ownFrames = mode == ScanMode::kOver ? StopFrames::kSameOrOuter : StopFrames::kAny;
+  struct Path {
+    uint32_t address;
+    bool own;  // in the step's function, not in a callee entered by a step into
+  };
+  std::vector<Path> work{{regs.eip, true}};
+  std::set<std::pair<uint32_t, bool>> seen;
+  bool atStart = true;  // the instruction at EIP begins the walk, not a stop
+  bool returnPlaced = false;
+  for (int guard = 0; !work.empty() && guard < kMaxScan; ++guard) {
+    Path p = work.back();
+    work.pop_back();
+    if (!atStart) {
+      if (!seen.insert({p.address, p.own}).second) continue;
+      if (const CLineRecord* l = model_.FindLineByAddress(p.address)) {
+        PlaceTemporary(*l, p.own ? ownFrames : StopFrames::kAny);
+        continue;
       }
-      if (!handled && !stop && insn.kind == StepKind::kReturn) {
+    }
+    atStart = false;
+    const CFunctionRangeRecord* fn = model_.FindFunctionRange(p.address);
+    if (!fn) continue;  // code without debug information
+    const std::vector<uint8_t>* code = FunctionCode(*fn);
+    if (!code) continue;
+    StepInsn insn = DecodeStepInsn(code->data(), static_cast<uint32_t>(code->size()), p.address - fn->start,
+                                   fn->start);
+    uint32_t next = insn.address + insn.length;
+    if (insn.returns) {
+      // Where this frame returns to; a callee's return comes back to the
+      // instruction after its call, which is walked already.
+      if (p.own && !returnPlaced) {
+        returnPlaced = true;
         uint32_t ret = 0, got = 0;
-        if (!ReadProgramMemory(regs.ebp + 4, &ret, 4, &got) || got != 4) return;
-        stop = PlaceAtReturn(ret);
+        if (ReadProgramMemory(step_.frameBase, &ret, 4, &got) && got == 4) PlaceAtReturn(ret);
       }
-      if (!stop && !first) {
-        if (const CLineRecord* l = model_.FindLineByAddress(insn.address)) {
-          PlaceTemporary(*l);
-          stop = true;
-        }
+      continue;
+    }
+    if (insn.kind == StepKind::kJump) {
+      if (insn.hasTarget) {
+        work.push_back({insn.target, p.own});
+      } else {
+        // A jump through a register or a table: it may reach any line of
+        // its function.
+        uint32_t from = fn->start, to = fn->end;
+        model_.ForEach([&](const CLineRecord& l) {
+          if (l.address >= from && l.address <= to) PlaceTemporary(l, p.own ? ownFrames : StopFrames::kAny);
+        });
       }
-      if (stop) return;
+      if (insn.conditional) work.push_back({next, p.own});
+      continue;
     }
-    first = false;
-    // Next instruction: re-read near the end of the bytes so that no
-    // instruction is cut.
-    offset += insn.length;
-    if (insn.address > start + count - kRereadMargin) {
-      start = insn.address + insn.length;
-      if (!ReadProgramMemory(start, buf.data(), kCodeBufferSize, &count) || count == 0) return;
-      offset = 0;
-    } else if (offset >= count) {
-      return;  // the stream is at its end
+    if (insn.kind == StepKind::kCall && mode == ScanMode::kInto && insn.hasTarget) {
+      // Into the callee: its first line start, whether or not the call is
+      // made in the end (the instruction after it is walked as well).
+      if (const CLineRecord* l = model_.FindLineByAddress(insn.target))
+        PlaceTemporary(*l, StopFrames::kAny);
+      else
+        work.push_back({insn.target, false});
     }
-    insn = DecodeStepInsn(buf.data(), count, offset, start);
-    if (insn.address < fn->start || insn.address > fn->end) return;
+    work.push_back({next, p.own});
   }
 }
 
@@ -128,31 +208,28 @@ void CZTracer::StepOver() { Scan(ScanMode::kOver); }
 void CZTracer::StepInto() { Scan(ScanMode::kInto); }
 
 void CZTracer::StepOut() {
-  if (!stopActive_) return;
   CRegisterSet regs;
-  if (!GetRegisters(stoppedThread_, regs)) return;
-  // At a function's first instruction (its first line, where a step into
-  // stops) the frame is not built yet: the return address is at ESP.
-  const CFunctionRangeRecord* fn = model_.FindFunctionRange(regs.eip);
-  uint32_t at = fn && regs.eip == fn->start ? regs.esp : regs.ebp + 4;
+  if (!BeginStep(regs)) return;
   uint32_t ret = 0, got = 0;
-  if (!ReadProgramMemory(at, &ret, 4, &got) || got != 4) return;
+  if (!ReadProgramMemory(step_.frameBase, &ret, 4, &got) || got != 4) return;
   PlaceAtReturn(ret);
 }
 
-// A call whose result is used returns into the middle of its line (the
+// Where the step's frame returns to, in the caller's frame only: a deeper
+// activation of the same function returns to the same address first. A
+// call whose result is used returns into the middle of its line (the
 // result is stored after the call): the stop is the return address itself,
 // shown as the line it lies in. A caller without line records gets none.
 bool CZTracer::PlaceAtReturn(uint32_t ret) {
   if (const CLineRecord* l = model_.FindLineByAddress(ret)) {
-    PlaceTemporary(*l);
+    PlaceTemporary(*l, StopFrames::kOuter);
     return true;
   }
   const CLineRecord* in = model_.FindLineContaining(ret);
   if (!in) return false;
   CLineRecord at = *in;
   at.address = ret;
-  PlaceTemporary(at);
+  PlaceTemporary(at, StopFrames::kOuter);
   return true;
 }
 

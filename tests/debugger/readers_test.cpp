@@ -140,17 +140,22 @@ TEST(ZdebugReader, WalkShapesTheCompilerNeverMakes) {
     Put32(r, f ? 0x401028 : 0x401000);
     Put32(r, f ? 0x401040 : 0x401020);
   }
-  line(r, 0, 5, 0x401010);  // a second record at one address: the first shows
+  line(r, 0, 5, 0x401010);  // a second record at one address (an else and its statement): the last shows
   ASSERT_TRUE(c.WalkDebugRecords(r.data(), r.size()));
   struct {
     uint32_t address;
     int line;  // -1: none
-  } inside[] = {{0x401000, -1}, {0x401003, -1}, {0x401004, 2}, {0x40100F, 2}, {0x401010, 3},
-                {0x401020, 3}, {0x401021, -1}, {0x401028, -1}, {0x401029, -1}, {0x401030, 7}, {0x401040, 7}};
+  } inside[] = {{0x401000, -1}, {0x401003, -1}, {0x401004, 2}, {0x40100F, 2}, {0x401010, 4},
+                {0x401020, 4}, {0x401021, -1}, {0x401028, -1}, {0x401029, -1}, {0x401030, 7}, {0x401040, 7}};
   for (const auto& t : inside) {
     const zdbg::CLineRecord* l = c.FindLineContaining(t.address);
     EXPECT_EQ(l ? l->line : -1, t.line) << std::hex << t.address;
+    // A stop shows the same line, at a line start as inside a line.
+    const zdbg::CLineRecord* s = c.FindStopLine(t.address);
+    EXPECT_EQ(s ? s->line : -1, t.line) << std::hex << t.address;
   }
+  // A breakpoint and a step still place their int3 by the first record.
+  EXPECT_EQ(c.FindLineByAddress(0x401010)->line, 3);
   // Counts that run past the section end the walk inside the data.
   for (size_t cut = 0; cut < s.size(); ++cut) {
     std::vector<uint8_t> part(s.begin(), s.begin() + cut);

@@ -242,6 +242,41 @@ TEST(DebugRun, StepOverTheLastLineReturnsToTheCaller) {
   EXPECT_EQ(Stops(out), (std::vector<std::string>{"print.zmh:13", "print.zmh:14", "loops.zmp:16"})) << out;
 }
 
+TEST(DebugRun, AStepBelongsToTheFrameItStartedIn) {
+  // recursion.zmp: 阶(3) from main's line 24; 层 names the frame. F10 over
+  // the recursive call (line 9) in the frame 层 = 3 passes line 9's and
+  // line 11's addresses in the deeper frames and stops on line 11 in its
+  // own frame, the skipped hits leaving the code as it was; Shift+F11 from
+  // there stops where main's call returns (inside line 24).
+  std::string out = RunZdbg(Options("recursion", {"recursion.zmp:9"}, "locals;x;n;locals;code;o;locals;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"recursion.zmp:9", "recursion.zmp:11", "recursion.zmp:24"})) << out;
+  EXPECT_TRUE(Has(out, "local 层 = 3\nlocal r = 1\n")) << out;
+  EXPECT_TRUE(Has(out, "local 层 = 3\nlocal r = 6\n")) << out;
+  EXPECT_TRUE(Has(out, "code ok")) << out;
+  EXPECT_TRUE(Has(out, "local a = 22")) << out;
+  // Shift+F11 from the frame 层 = 2 stops in the frame 层 = 3 (inside
+  // line 9, where the call returns), not in a deeper one.
+  out = RunZdbg(Options("recursion", {"recursion.zmp:6"}, "c;locals;x;o;locals;n;locals"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"recursion.zmp:6", "recursion.zmp:6", "recursion.zmp:9",
+                                                  "recursion.zmp:11"}))
+      << out;
+  EXPECT_TRUE(Has(out, "local 层 = 2\n")) << out;
+  EXPECT_TRUE(Has(out, "local 层 = 3\nlocal r = 1\n")) << out;
+  EXPECT_TRUE(Has(out, "local 层 = 3\nlocal r = 6\n")) << out;
+}
+
+TEST(DebugRun, AStopOnAnElsesCodeShowsItsStatement) {
+  // 否则 (line 20) and its first statement (line 22) begin at one address:
+  // a breakpoint on either, and F10 from the if whose else runs, stop with
+  // the statement's line shown.
+  for (const char* line : {"recursion.zmp:20", "recursion.zmp:22"}) {
+    std::string out = RunZdbg(Options("recursion", {line}, "c"));
+    EXPECT_EQ(Stops(out), std::vector<std::string>{"recursion.zmp:22"}) << out;
+  }
+  std::string out = RunZdbg(Options("recursion", {"recursion.zmp:16"}, "n;n"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"recursion.zmp:16", "recursion.zmp:22", "recursion.zmp:24"})) << out;
+}
+
 TEST(DebugRun, TemporariesStayAfterAStepEndsAtAUserBreakpoint) {
   // F10 over line 15 runs into the user breakpoint inside 输出文本; the
   // temporary breakpoint on line 16 stays and is the next stop.

@@ -124,11 +124,19 @@ DWORD WINAPI DebugThreadMain(void* param) {
 }
 
 // The UI thread's wait for one command: sleeps until a message arrives,
-// the debugger thread ends or 10 ms pass, then dispatches every message.
+// the debugger thread ends or 10 ms pass, then dispatches every message but
+// the keyboard's. Keys stay queued for the main loop, where the frame's
+// keys (F10, F11, ...) are translated: a key pressed while a pane reads
+// the program's memory is not lost to the window under the focus.
+bool PeekNonKey(MSG& msg) {
+  return ::PeekMessageW(&msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
+         ::PeekMessageW(&msg, nullptr, WM_KEYLAST + 1, 0xFFFFFFFF, PM_REMOVE);
+}
+
 void PumpOnce(HANDLE thread) {
   if (thread) ::MsgWaitForMultipleObjects(1, &thread, FALSE, 10, QS_ALLINPUT);
   MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekNonKey(msg)) {
     if (msg.message == WM_QUIT) {
       ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
@@ -408,6 +416,7 @@ bool CDebugCommands::HandleMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result
       return true;
     case WM_DEBUG_REGISTERS: {
       std::unique_ptr<CDebugRegisterSnapshot> s(reinterpret_cast<CDebugRegisterSnapshot*>(w));
+      ++stops_;  // every stop sends its registers once
       ::SendMessageW(cpu_->child(), WM_DEBUG_REGISTERS, w, l);
       ::SendMessageW(memory_->child(), WM_DEBUG_REGISTERS, w, l);
       *result = 1;
@@ -446,7 +455,7 @@ bool HandleCodeViewDebugMessage(CZLIDEView* view, UINT msg, WPARAM w, LPARAM, LR
 }
 
 std::string CDebugCommands::Dump() const {
-  std::string out = "[run]\nthread=" + std::to_string(m_debugThreadId ? 1 : 0) + "\n";
+  std::string out = "[run]\nthread=" + std::to_string(m_debugThreadId ? 1 : 0) + "\nstops=" + std::to_string(stops_) + "\n";
   out += "[cpu]\n" + cpu_->Dump();
   out += "[memory]\n" + memory_->Dump();
   out += "[globals]\n" + globals_->Dump();

@@ -46,6 +46,8 @@ class CDebugCommands {
   zdbgwin::CVarWatchPane* locals() const { return locals_; }
   // Every pane's text and the code views' markers, for the test hook.
   std::string Dump() const;
+  // How many stops this session of the IDE has shown (the test hook waits for them).
+  int stopCount() const { return stops_; }
 
   struct Run;
 
@@ -70,6 +72,7 @@ class CDebugCommands {
   // The CPU pane's side grows to fit the pane when a run shows it; the run's
   // end gives the side back its width unless the user has resized it since.
   int sideBeforeRun_ = -1, sideDuringRun_ = -1;
+  int stops_ = 0;
 };
 
 // The code view's debugger messages (arrow, end of run); false for others.

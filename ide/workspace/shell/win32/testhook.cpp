@@ -685,8 +685,9 @@ const testhook::VerbTable& Verbs() {
     });
     v.Add(u"wait", u"n", [](const Args& a) { g_resumeAt = ::GetTickCount() + static_cast<DWORD>(a.ints[0]); });
     // Holds the script until a state is reached, as a person waits for a
-    // window: "dialog" (a dialog of the IDE is up), "no-dialog", or "tree
-    // /label/path" (the solution tree shows that item). FAIL after 30 s.
+    // window: "dialog" (a dialog of the IDE is up), "no-dialog", "tree
+    // /label/path" (the solution tree shows that item) or "stops N" (the
+    // debugger has shown N stops). FAIL after 30 s.
     v.Add(u"wait-for", u"text", [](const Args& a) {
       std::wstring what = Text(a);
       if (what == L"dialog") {
@@ -701,6 +702,10 @@ const testhook::VerbTable& Verbs() {
             if (d->GetTitle() == title && d->m_frame && d->m_frame->m_hWnd) return true;
           return false;
         };
+      } else if (what.rfind(L"stops ", 0) == 0) {
+        // The debugger has shown that many stops since the IDE started.
+        int count = _wtoi(what.substr(6).c_str());
+        g_waitFor = [count] { return g_frame->m_debug && g_frame->m_debug->stopCount() >= count; };
       } else if (what.rfind(L"tree ", 0) == 0) {
         std::wstring labels = what.substr(5);
         g_waitFor = [labels] { return g_frame->m_fileView->FindByLabelPath(labels) != nullptr; };

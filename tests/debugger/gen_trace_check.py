@@ -1,0 +1,511 @@
+#!/usr/bin/env python3
+"""Generated stepping check judged by the program's own run. Each seed makes
+a program (ZML, or ZASM for some seeds) with conditions that go both ways,
+loops left by break, continue and goto, early returns, switches, two-way
+choices and && with calls in them, and recursion; it is compiled with debug
+information and linked with lld-link.
+
+The oracle is the emulator's trace of the program run one instruction at a
+time (zdbg_trace: address and stack pointer before each instruction). Each
+instruction gets its line from the .zdebug line records and its frame from
+the stack: a call (as llvm-objdump reads the instruction) opens a frame
+whose key is the address of its return address, and a frame ends when the
+stack pointer rises above that key. From a stop at trace position p:
+  step into (F11): the next line start reached, or a return into a caller;
+  step over (F10): the next line start reached in the same frame or a
+                   caller, or a return into a caller;
+  step out (Shift+F11): the first line start or return reached in a caller.
+A return into a caller lands where the call returns, often inside the
+caller's line; a stop there shows that line.
+
+zdbg runs the same program under the debugger engine on the emulator: one
+breakpoint for the first stop (then cleared), then a generated script of
+steps; each stop's address (EIP) and its file and line must be the trace's.
+Where several line records share an address the stop shows the last.
+
+    gen_trace_check.py --zml ZML --zasm ZASM --zdbg ZDBG --trace ZDBG_TRACE
+                       [--seeds N] [--first S] [--keep DIR] [--verbose]
+
+ZDBG_TRACE_SEEDS=N runs N seeds in place of the fixed ones.
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+# --- Programs ---------------------------------------------------------------------------
+
+
+class ZmlGen:
+    """A ZML program: helpers with early returns, a void helper with a bare
+    return, a recursive function, and a main function of random blocks."""
+
+    def __init__(self, rnd):
+        self.r = rnd
+        self.lines = []
+        self.labels = 0
+
+    def emit(self, indent, text):
+        self.lines.append("    " * indent + text)
+
+    def block(self, indent, body):
+        self.emit(indent, "{")
+        body(indent + 1)
+        self.emit(indent, "}")
+
+    def simple(self, indent, v):
+        r = self.r
+        k = r.randint(1, 9)
+        choice = r.randrange(4)
+        if choice == 0:
+            self.emit(indent, "%s = %s + %d;" % (v, v, k))
+        elif choice == 1:
+            self.emit(indent, "%s = %s - %d;" % (v, v, k))
+        elif choice == 2:
+            self.emit(indent, "%s = 甲(%s);" % (v, v))
+        else:
+            self.emit(indent, "乙(%s);" % v)
+
+    def statements(self, indent, depth, loopvar, in_loop, count):
+        r = self.r
+        for _ in range(count):
+            kinds = ["simple", "simple", "if", "ifelse", "choice", "and", "call"]
+            if depth < 2:
+                kinds += ["for", "while", "do"]
+            if in_loop:
+                kinds += ["break", "continue"]
+            if depth == 0:
+                kinds += ["goto", "switch"]
+            k = r.choice(kinds)
+            v = r.choice(["a", "b"])
+            if k == "simple":
+                self.simple(indent, v)
+            elif k in ("if", "ifelse"):
+                self.emit(indent, "如果 (%s > %d)" % (v, r.randint(-3, 12)))
+                self.block(indent, lambda i: self.statements(i, depth + 1, loopvar, in_loop, r.randint(1, 2)))
+                if k == "ifelse":
+                    self.emit(indent, "否则")
+                    self.block(indent, lambda i: self.statements(i, depth + 1, loopvar, in_loop, r.randint(1, 2)))
+            elif k == "choice":
+                self.emit(indent, "%s = ? (%s > %d) 甲(%s) : 甲(%d);" % (v, v, r.randint(0, 9), v, r.randint(0, 5)))
+            elif k == "and":
+                self.emit(indent, "如果 (%s > %d && 甲(%s) > %d)" % (v, r.randint(-2, 8), v, r.randint(0, 9)))
+                self.block(indent, lambda i: self.statements(i, depth + 1, loopvar, in_loop, 1))
+            elif k == "call":
+                self.emit(indent, "%s = %s + 递(%d);" % (v, v, r.randint(1, 4)))
+            elif k == "break":
+                self.emit(indent, "如果 (%s == %d)" % (loopvar, r.randint(0, 3)))
+                self.block(indent, lambda i: self.emit(i, "中断;"))
+            elif k == "continue":
+                self.emit(indent, "如果 (%s == %d)" % (loopvar, r.randint(0, 3)))
+                self.block(indent, lambda i: self.emit(i, "继续;"))
+            elif k == "for":
+                lv = "i%d" % depth
+                self.emit(indent, "设 (%s = 0; %s < %d; %s ++)" % (lv, lv, r.randint(1, 4), lv))
+                self.block(indent, lambda i: self.statements(i, depth + 1, lv, True, r.randint(1, 3)))
+            elif k == "while":
+                lv = "i%d" % depth
+                n = r.randint(1, 4)
+                self.emit(indent, "%s = 0;" % lv)
+                self.emit(indent, "当 (%s < %d)" % (lv, n))
+
+                def body(i, lv=lv):
+                    self.emit(i, "%s ++;" % lv)
+                    self.statements(i, depth + 1, lv, True, r.randint(1, 2))
+                self.block(indent, body)
+            elif k == "do":
+                lv = "i%d" % depth
+                self.emit(indent, "%s = 0;" % lv)
+                self.emit(indent, "执行")
+
+                def body(i, lv=lv):
+                    self.emit(i, "%s ++;" % lv)
+                    self.statements(i, depth + 1, lv, True, r.randint(1, 2))
+                self.block(indent, body)
+                self.emit(indent, "当 (%s < %d)" % (lv, r.randint(1, 3)))
+            elif k == "goto":
+                self.labels += 1
+                name = "标%d" % self.labels
+                self.emit(indent, "如果 (%s > %d)" % (v, r.randint(0, 9)))
+                self.block(indent, lambda i: self.emit(i, "跳到 %s;" % name))
+                self.simple(indent, v)
+                self.emit(indent, "标签 %s:" % name)
+                self.simple(indent, v)
+            elif k == "switch":
+                self.emit(indent, "分支 (%s)" % r.choice(["a", "b", "i0"]))
+
+                def body(i):
+                    for case in sorted(r.sample(range(0, 6), r.randint(1, 3))):
+                        self.emit(i, "选择分支 %d:" % case)
+                        self.simple(i + 1, v)
+                        if r.random() < 0.7:
+                            self.emit(i + 1, "中断;")
+                    if r.random() < 0.5:
+                        self.emit(i, "选择分支默认:")
+                        self.simple(i + 1, v)
+                self.block(indent, body)
+
+    def program(self):
+        r = self.r
+        self.emit(0, ".包含文本 <*kernel32.zmh>")
+        self.emit(0, "整数32 计 = 0;")
+        self.emit(0, "")
+        # A helper with early returns.
+        self.emit(0, "函数 甲(整数32 x) => 整数32")
+        self.emit(0, "{")
+        self.emit(1, "如果 (x > %d)" % r.randint(2, 8))
+        self.block(1, lambda i: self.emit(i, "返回 x - %d;" % r.randint(1, 5)))
+        if r.random() < 0.5:
+            self.emit(1, "如果 (x < 0)")
+            self.block(1, lambda i: self.emit(i, "返回 0;"))
+        self.emit(1, "返回 x + %d;" % r.randint(1, 3))
+        self.emit(0, "}")
+        # A void helper with a bare return.
+        self.emit(0, "函数 乙(整数32 x)")
+        self.emit(0, "{")
+        self.emit(1, "如果 (x > %d)" % r.randint(0, 6))
+        self.block(1, lambda i: self.emit(i, "返回;"))
+        self.emit(1, "计 = 计 + x;")
+        self.emit(0, "}")
+        # Recursion, one of two shapes.
+        self.emit(0, "函数 递(整数32 n) => 整数32")
+        self.emit(0, "{")
+        if r.random() < 0.5:
+            self.emit(1, "整数32 r = 1;")
+            self.emit(1, "如果 (n > 1)")
+            self.block(1, lambda i: self.emit(i, "r = n * 递(n - 1);"))
+            self.emit(1, "返回 r;")
+        else:
+            self.emit(1, "如果 (n <= 1)")
+            self.block(1, lambda i: self.emit(i, "返回 1;"))
+            self.emit(1, "返回 n + 递(n - 1);")
+        self.emit(0, "}")
+        self.emit(0, "")
+        self.emit(0, "主函数 开始()")
+        self.emit(0, "{")
+        self.emit(1, "整数32 a = %d;" % r.randint(-2, 9))
+        self.emit(1, "整数32 b = %d;" % r.randint(-2, 9))
+        self.emit(1, "整数32 i0 = 0;")
+        self.emit(1, "整数32 i1 = 0;")
+        self.statements(1, 0, None, False, r.randint(3, 7))
+        self.emit(1, "b = b + 递(%d);" % r.randint(2, 5))
+        self.emit(1, "UINT 出 = 计;")
+        self.emit(1, "ExitProcess(出);")
+        self.emit(0, "}")
+        return "\n".join(self.lines) + "\n"
+
+
+class ZasmGen:
+    """A ZASM program: a function left early by 退出, a recursive one, and
+    a main function with loops left by 跳出 and 继续, if/else and → goto."""
+
+    def __init__(self, rnd):
+        self.r = rnd
+        self.lines = []
+        self.labels = 0
+
+    def emit(self, indent, text):
+        self.lines.append("  " * indent + text)
+
+    def statements(self, indent, depth, in_loop, count):
+        r = self.r
+        for _ in range(count):
+            kinds = ["add", "add", "if", "ifelse", "call"]
+            if depth < 2:
+                kinds.append("loop")
+            if in_loop:
+                kinds += ["break", "continue"]
+            if depth == 0:
+                kinds.append("goto")
+            k = r.choice(kinds)
+            if k == "add":
+                self.emit(indent, "b += %d" % r.randint(1, 9))
+            elif k == "call":
+                self.emit(indent, "早(b)" if r.random() < 0.5 else "递(%d)" % r.randint(1, 4))
+            elif k in ("if", "ifelse"):
+                self.emit(indent, "如果 (b > %d)" % r.randint(0, 20))
+                self.emit(indent, "{")
+                self.statements(indent + 1, depth + 1, in_loop, r.randint(1, 2))
+                self.emit(indent, "}")
+                if k == "ifelse":
+                    self.emit(indent, "否则")
+                    self.emit(indent, "{")
+                    self.statements(indent + 1, depth + 1, in_loop, r.randint(1, 2))
+                    self.emit(indent, "}")
+            elif k == "loop":
+                lv = "i%d" % depth
+                self.emit(indent, "%s = 0" % lv)
+                self.emit(indent, "循环 (%s < %d)" % (lv, r.randint(1, 4)))
+                self.emit(indent, "{")
+                self.emit(indent + 1, "%s += 1" % lv)
+                self.statements(indent + 1, depth + 1, True, r.randint(1, 3))
+                self.emit(indent, "}")
+            elif k in ("break", "continue"):
+                self.emit(indent, "如果 (b > %d)" % r.randint(0, 20))
+                self.emit(indent, "{")
+                self.emit(indent + 1, "跳出" if k == "break" else "继续")
+                self.emit(indent, "}")
+            elif k == "goto":
+                self.labels += 1
+                name = "标%d" % self.labels
+                self.emit(indent, "如果 (b > %d)" % r.randint(0, 20))
+                self.emit(indent, "{")
+                self.emit(indent + 1, "→ %s" % name)
+                self.emit(indent, "}")
+                self.emit(indent, "b += 1")
+                self.lines.append("～ %s" % name)
+                self.emit(indent, "b += 2")
+
+    def program(self):
+        r = self.r
+        self.lines += [".包含文<*kernel32.zah>", ".代码段", "{"]
+        self.lines += ["函数 早(双字 x)", "{", "  如果 (x > %d)" % r.randint(0, 20), "  {", "    退出", "  }",
+                       "  累加32 = x", "  累加32 += 1", "}", ""]
+        self.lines += ["函数 递(双字 n)", "{", "  如果 (n > 1)", "  {", "    累加32 = n", "    累加32 -= 1",
+                       "    递(累加32)", "    累加32 += n", "    退出", "  }", "  否则", "  {", "    累加32 = 1", "  }",
+                       "}", ""]
+        self.lines += ["入口 开始()", "{", "  双字 b", "  双字 i0", "  双字 i1", "  b = %d" % r.randint(0, 9)]
+        self.statements(1, 0, False, r.randint(3, 7))
+        self.lines += ["  递(%d)" % r.randint(2, 4), "  ExitProcess(b)", "}", "}"]
+        return "\n".join(self.lines) + "\n"
+
+
+# --- What the tools say -------------------------------------------------------------------
+
+
+def read_zdebug(path):
+    """The line records (file index, line, address) and function ranges of
+    the program's .zdebug section."""
+    data = open(path, "rb").read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, pe + 6)[0]
+    opt = struct.unpack_from("<H", data, pe + 20)[0]
+    sh = pe + 24 + opt
+    lines, funcs = [], []
+    for _ in range(count):
+        name = data[sh:sh + 8].rstrip(b"\0")
+        raw_size, raw_ptr = struct.unpack_from("<II", data, sh + 16)
+        if name == b".zdebug":
+            p, end = raw_ptr, raw_ptr + raw_size
+            while p + 6 <= end and data[p:p + 2] == b"ZD":
+                n = struct.unpack_from("<I", data, p + 2)[0]
+                p += 6
+                for _ in range(n):
+                    kind = struct.unpack_from("<H", data, p)[0]
+                    if kind == 1:
+                        lines.append(struct.unpack_from("<HII", data, p + 2))
+                        p += 12
+                    elif kind == 2:
+                        p += 12
+                    elif kind == 3:
+                        funcs.append(struct.unpack_from("<HIII", data, p + 2))
+                        p += 16
+                    else:
+                        p += 2
+        sh += 40
+    return lines, funcs
+
+
+def read_code(path):
+    """Address to mnemonic, as llvm-objdump reads the program."""
+    out = subprocess.run(["llvm-objdump", "-d", "--no-show-raw-insn", path], capture_output=True, check=True).stdout
+    code = {}
+    for line in out.decode("utf-8", "replace").splitlines():
+        m = re.match(r"\s*([0-9a-f]+):\s+(\S+)", line)
+        if m:
+            code[int(m.group(1), 16)] = m.group(2)
+    return code
+
+
+def read_trace(tool, exe, work):
+    r = subprocess.run([tool, exe], cwd=work, capture_output=True, timeout=120)
+    steps = []
+    for line in r.stdout.decode().splitlines():
+        if line.startswith("exit"):
+            continue
+        eip, esp = line.split()
+        steps.append((int(eip, 16), int(esp, 16)))
+    return steps, r.returncode
+
+
+class Oracle:
+    def __init__(self, steps, code, lines, funcs):
+        self.steps = steps
+        self.starts = {a for _, _, a in lines}
+        # Where a stop shows: the last record of a line start.
+        self.shown = {}
+        for f, l, a in lines:
+            self.shown[a] = (f, l)
+        self.funcs = funcs
+        self.lines = sorted(self.shown.items())
+        # Frames: the key of the frame of each instruction.
+        self.frame = []
+        self.landing = []
+        stack = [steps[0][1]] if steps else []
+        prev = None
+        for eip, esp in steps:
+            if prev is not None and code.get(prev[0], "").startswith("call") and esp == prev[1] - 4:
+                stack.append(esp)
+            while len(stack) > 1 and stack[-1] < esp:
+                stack.pop()
+            self.frame.append(stack[-1])
+            self.landing.append(prev is not None and code.get(prev[0], "").startswith("ret") and self.in_lines(eip))
+            prev = (eip, esp)
+
+    def in_lines(self, address):
+        for _, _, start, end in self.funcs:
+            if start <= address <= end:
+                return any(start <= a <= address for a, _ in self.lines)
+        return False
+
+    def line_of(self, address):
+        if address in self.shown:
+            return self.shown[address]
+        best = None
+        for a, fl in self.lines:
+            if a <= address:
+                best = fl
+        return best
+
+    def next_stop(self, p, cmd):
+        base = self.frame[p]
+        for j in range(p + 1, len(self.steps)):
+            eip = self.steps[j][0]
+            start = eip in self.starts
+            if not start and not self.landing[j]:
+                continue
+            outer = self.frame[j] > base
+            if cmd == "s" and (start or outer):
+                return j
+            if cmd == "n" and (outer or (start and self.frame[j] == base)):
+                return j
+            if cmd == "o" and outer:
+                return j
+        return None
+
+
+# --- One seed -------------------------------------------------------------------------------
+
+
+def one_case(seed, tools, keep, verbose, stats):
+    rnd = random.Random(seed)
+    zasm = rnd.random() < 0.3
+    source = ("prog.zam", ZasmGen(rnd).program()) if zasm else ("prog.zmp", ZmlGen(rnd).program())
+    work = tempfile.mkdtemp(prefix="zdbg-trace-")
+    what = "seed %d (%s)" % (seed, source[0])
+    try:
+        with open(os.path.join(work, source[0]), "wb") as out:
+            out.write(source[1].encode("gbk"))
+        libs = os.path.join(os.path.dirname(tools["zml"]), "lib")
+        for lib in ("kernel32.lib", "user32.lib"):
+            shutil.copy(os.path.join(libs, lib), work)
+        tool = tools["zasm" if zasm else "zml"]
+        zic = os.path.join(os.path.dirname(tool), "language", "default.zic")
+        r = subprocess.run([tool, "-s", source[0], "-l", zic, "-o", "prog.obj", "-d", "-b", "prog.zdb"], cwd=work,
+                           capture_output=True)
+        if r.returncode != 0:
+            return "%s does not compile:\n%s\n%s" % (what, r.stdout.decode("gbk", "replace"), source[1])
+        r = subprocess.run(["lld-link", "/NOLOGO", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
+                            "/OUT:prog.exe", "prog.obj", "kernel32.lib", "user32.lib"], cwd=work, capture_output=True)
+        if r.returncode != 0:
+            return "%s: the link fails: %s" % (what, r.stdout.decode() + r.stderr.decode())
+        exe = os.path.join(work, "prog.exe")
+        lines, funcs = read_zdebug(exe)
+        steps, rc = read_trace(tools["trace"], exe, work)
+        if rc != 0:
+            return "%s: the trace does not end" % what
+        oracle = Oracle(steps, read_code(exe), lines, funcs)
+        # The first stop: a breakpoint on a line the run reaches; it lands on
+        # the line's first record.
+        first = {}
+        for f, l, a in lines:
+            if f == 0:
+                first.setdefault(l, a)
+        reached = {}
+        for j, (eip, _) in enumerate(steps):
+            reached.setdefault(eip, j)
+        candidates = sorted(l for l, a in first.items() if a in reached)
+        if not candidates:
+            return "%s: no line is reached" % what
+        line = rnd.choice(candidates)
+        pos = reached[first[line]]
+        script = []
+        want = [pos]
+        outermost = oracle.frame[0]
+        for _ in range(rnd.randint(10, 30)):
+            # Step out of the outermost frame only now and then: it ends the run.
+            cmd = rnd.choice("sssnnnoo" if oracle.frame[pos] != outermost or rnd.random() < 0.05 else "sssnnn")
+            script.append(cmd)
+            pos = oracle.next_stop(pos, cmd)
+            if pos is None:
+                break
+            want.append(pos)
+            stats[cmd] = stats.get(cmd, 0) + 1
+        what += " (breakpoint line %d, script %s)" % (line, "".join(script))
+        cmd = [tools["zdbg"], "--emulate", "prog.exe", "--zdb", "prog.zdb", "--break", "%s:%d" % (source[0], line),
+               "--script", "regs;x;" + ";".join(c + ";regs" for c in script)]
+        r = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
+        text = r.stdout.decode("utf-8", "replace")
+        if verbose:
+            print(what + "\n" + text)
+        got = []
+        for out_line in text.splitlines():
+            if out_line.startswith("stop "):
+                got.append([out_line[5:], None])
+            m = re.match(r"EAX=.* EIP=([0-9A-F]{8})", out_line)
+            if m and got:
+                got[-1][1] = int(m.group(1), 16) - 1
+        expected = []
+        for j in want:
+            eip = steps[j][0]
+            f, l = oracle.line_of(eip)
+            expected.append(["%s:%d" % (source[0] if f == 0 else "file%d" % f, l), eip])
+        if got != expected:
+            for k in range(min(len(got), len(expected))):
+                if got[k] != expected[k]:
+                    break
+            else:
+                k = min(len(got), len(expected))
+            show = lambda s: ["%s@%08X" % (x[0], x[1] or 0) for x in s]
+            return "%s: stop %d differs; stops %s, expected %s\n%s\n%s" % (
+                what, k, show(got), show(expected), text, source[1])
+        return None
+    finally:
+        if keep:
+            dest = os.path.join(keep, "seed%d" % seed)
+            shutil.rmtree(dest, ignore_errors=True)
+            shutil.copytree(work, dest)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--zml", required=True)
+    ap.add_argument("--zasm", required=True)
+    ap.add_argument("--zdbg", required=True)
+    ap.add_argument("--trace", required=True)
+    ap.add_argument("--seeds", type=int, default=int(os.environ.get("ZDBG_TRACE_SEEDS", "0")) or 24)
+    ap.add_argument("--first", type=int, default=1)
+    ap.add_argument("--keep")
+    ap.add_argument("--verbose", action="store_true")
+    a = ap.parse_args()
+    tools = {"zml": a.zml, "zasm": a.zasm, "zdbg": a.zdbg, "trace": a.trace}
+    failures = 0
+    stats = {}
+    for seed in range(a.first, a.first + a.seeds):
+        problem = one_case(seed, tools, a.keep, a.verbose, stats)
+        if problem:
+            failures += 1
+            print(problem)
+    print("%d of %d generated programs step as their run goes (%s)" % (
+        a.seeds - failures, a.seeds, ", ".join("%s %d" % kv for kv in sorted(stats.items()))))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
