@@ -195,7 +195,8 @@ TEST(FormWriter, EdgeCases) {
     EXPECT_NE(std::string::npos, text.find("图标=\"./d.ico\"")) << text;
   }
   {
-    // Two events with one handler name: two functions, two registrations.
+    // Two events with one handler name: one function, registered once (two
+    // would be a duplicate definition ZML refuses); both mappings stay.
     TestForm f;
     CWndNode* w = f.AddWindow(u"w", 2);
     w->events = new CEventNode();
@@ -207,9 +208,14 @@ TEST(FormWriter, EdgeCases) {
     w->events->nextSibling = second;
     std::string companion = U8(f.Write().companion);
     size_t first = companion.find("函数 h(");
-    EXPECT_NE(std::string::npos, companion.find("函数 h(", first + 1));
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, companion.find("函数 h(", first + 1));
     size_t reg = companion.find("界面_添加函数(&\"h\",h);");
-    EXPECT_NE(std::string::npos, companion.find("界面_添加函数(&\"h\",h);", reg + 1));
+    ASSERT_NE(std::string::npos, reg);
+    EXPECT_EQ(std::string::npos, companion.find("界面_添加函数(&\"h\",h);", reg + 1));
+    std::string form = U8(f.Write().form);
+    EXPECT_NE(std::string::npos, form.find("事件映射<0x00000001,h>"));
+    EXPECT_NE(std::string::npos, form.find("事件映射<0x00000002,h>"));
   }
 }
 
@@ -457,10 +463,28 @@ TEST(FormCompanion, PathReplacesOnlyTheFileNamesExtension) {
   EXPECT_EQ("f.zmh", U8(CompanionPath(u"f.zfl")));
 }
 
+// ZML's vocabulary from the source tree: its language file and include files.
+const CFormCodeWords& Words() {
+  static CFormCodeWords* words = [] {
+    auto* w = new CFormCodeWords();
+    EXPECT_TRUE(w->LoadFromZmlFolder(W(std::string(ZT_SOURCE_DIR) + "/zml")));
+    return w;
+  }();
+  return *words;
+}
+
+std::u16string Merge(const std::u16string& existing, const std::u16string& fresh) {
+  return MergeCompanionText(existing, fresh, Words());
+}
+
+bool Save(const std::u16string& path, const FormTexts& texts, std::u16string* why = nullptr) {
+  return SaveFormFiles(path, texts, why, &Words());
+}
+
 TEST(FormCompanion, MergeKeepsTheUsersCode) {
   const std::string fresh = kExampleCompanion;
-  EXPECT_EQ(fresh, U8(MergeCompanionText(u"", W(fresh))));
-  EXPECT_EQ(fresh, U8(MergeCompanionText(W(fresh), W(fresh))));
+  EXPECT_EQ(fresh, U8(Merge(u"", W(fresh))));
+  EXPECT_EQ(fresh, U8(Merge(W(fresh), W(fresh))));
 
   // The user wrote code into 窗口1_创建 and added a helper; the form now
   // has a new handler 按钮1_双击 and no longer 按钮1_单击.
@@ -472,7 +496,7 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
   FillExample(f, true);
   f.controls[0][0]->events->code = 0x10002;
   f.controls[0][0]->events->handler = u"按钮1_双击";
-  std::string merged = U8(MergeCompanionText(W(existing), f.Write().companion));
+  std::string merged = U8(Merge(W(existing), f.Write().companion));
   EXPECT_EQ(
       "// 用户的注释\r\n"
       "\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
@@ -507,8 +531,14 @@ TEST(FormCompanion, UnbalancedUserCodeHidesNoHandler) {
   for (const char* b : broken) {
     for (bool before : {true, false}) {
       std::u16string existing = before ? W(b) + fresh : fresh + W(b);
-      std::u16string once = MergeCompanionText(existing, fresh);
-      EXPECT_EQ(U8(once), U8(MergeCompanionText(once, fresh))) << b << before;
+      // Text left open before the registration function hides it from ZML
+      // as well: a save refuses it (FormCompanion.SaveRefuses...).
+      bool open = false, registered = false;
+      for (const FormCodeFunction& fn : FindFormCodeFunctions(existing, Words(), &open))
+        registered = registered || fn.name == kFormRegistrationFunction;
+      if (open && !registered) continue;
+      std::u16string once = Merge(existing, fresh);
+      EXPECT_EQ(U8(once), U8(Merge(once, fresh))) << b << before;
       if (!before) EXPECT_NE(std::u16string::npos, once.find(W(b))) << b;
       // An open comment before the handlers hides them from the compiler
       // as well; anything else leaves one definition of each.
@@ -529,7 +559,7 @@ TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   std::u16string path = W((dir / "f.zfl").string());
   TestForm f;
   FillExample(f, true);
-  ASSERT_TRUE(SaveFormFiles(path, f.Write(path)));
+  ASSERT_TRUE(Save(path, f.Write(path)));
   std::string bytes;
   ASSERT_TRUE(port::ReadWholeFile(path, bytes));
   EXPECT_EQ(port::ToGbk(f.Write(path).form), bytes);
@@ -540,12 +570,12 @@ TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   std::string edited = bytes;
   edited.replace(edited.find("0;"), 2, "7;");
   ASSERT_TRUE(port::WriteWholeFile(zmh, edited));
-  ASSERT_TRUE(SaveFormFiles(path, f.Write(path)));
+  ASSERT_TRUE(Save(path, f.Write(path)));
   ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
   EXPECT_EQ(edited, bytes);
   TestForm plain;
   FillExample(plain, false);
-  ASSERT_TRUE(SaveFormFiles(path, plain.Write(path)));
+  ASSERT_TRUE(Save(path, plain.Write(path)));
   ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
   EXPECT_EQ(edited, bytes);
 }
@@ -572,14 +602,16 @@ TEST(FormCompanion, MergeKeepsTheFilesEncodingAndBytes) {
   };
   const Case cases[] = {
       {"code page", port::ToGbk(user), false, ""},
-      {"UTF-8", port::ToUtf8(user), true, ""},
+      // GBK bytes that also read as UTF-8: ZML reads them as GBK, and so does
+      // the merge.
+      {"GBK that reads as UTF-8", "// " + port::ToUtf8(u"界面") + "\r\n" + port::ToGbk(user), false, ""},
       {"UTF-8 with signature", "\xEF\xBB\xBF" + port::ToUtf8(user), true, "\xEF\xBB\xBF"},
       {"LF only", port::ToGbk(W(std::string("// x\n函数 甲()\n{\n}\n"))), false, ""},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(port::WriteWholeFile(zmh, c.bytes));
     std::u16string why;
-    ASSERT_TRUE(SaveFormFiles(path, f.Write(path), &why)) << c.name << U8(why);
+    ASSERT_TRUE(Save(path, f.Write(path), &why)) << c.name << U8(why);
     std::string bytes;
     ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
     // The old bytes stand unchanged at the start (the handler that was
@@ -600,7 +632,7 @@ TEST(FormCompanion, MergeKeepsTheFilesEncodingAndBytes) {
   ASSERT_TRUE(port::WriteWholeFile(zmh, broken));
   std::filesystem::remove(dir / "f.zfl");
   std::u16string why;
-  EXPECT_FALSE(SaveFormFiles(path, f.Write(path), &why));
+  EXPECT_FALSE(Save(path, f.Write(path), &why));
   EXPECT_NE(std::string::npos, U8(why).find("无法按其编码读回")) << U8(why);
   EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
   std::string bytes;
@@ -610,7 +642,7 @@ TEST(FormCompanion, MergeKeepsTheFilesEncodingAndBytes) {
   std::filesystem::remove(dir / "f.zmh");
   TestForm outside;
   outside.AddWindow(u"w", 2)->caption = u"한국";
-  EXPECT_FALSE(SaveFormFiles(path, outside.Write(path), &why));
+  EXPECT_FALSE(Save(path, outside.Write(path), &why));
   EXPECT_NE(std::string::npos, U8(why).find("GBK")) << U8(why);
   EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_names.h"
 #include "ide/designer/model/form_tables.h"
 
@@ -642,7 +643,10 @@ ApplyResult PropertiesPane::ApplyEventEdit(PropItem* item) {
   // A handler name becomes a function of the companion code: one that the
   // form or the code could not hold is refused (an empty one clears).
   if (!text.empty()) {
-    std::u16string fault = FormNameFault(text);
+    // ZML's own word rules when its vocabulary is at hand (the IDE loads it
+    // from ZML's folder), else the form's name rule, which is narrower.
+    const CFormCodeWords* words = FormCodeWordsOfProgram();
+    std::u16string fault = words && words->Ready() ? FormHandlerNameFault(text, *words) : FormNameFault(text);
     if (!fault.empty()) {
       std::u16string stored;
       for (CEventNode* e = *chain; e; e = static_cast<CEventNode*>(e->nextSibling))
