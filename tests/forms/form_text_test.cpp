@@ -355,13 +355,27 @@ TEST(FormText, MessagesForBrokenInput) {
       {"窗口 w<a b>{}", 10, 8, "b", "此处应为 '='"},
       // Values the writer never writes ("not set" is left out) are refused,
       // not dropped; so is a key given twice.
-      {"窗口 w<边框=-5>{}", 10, 9, "-5", "此属性的值不能为负数"},
+      // -1 is "not set" (read, then left out); other negative values and
+      // values beyond 32 bits are refused whatever their spelling.
+      {"窗口 w<边框=-5>{}", 10, 9, "-5", "此属性的值不能为 -1 以外的负数"},
+      {"窗口 w<边框=-0x2>{}", 10, 9, "-0x2", "此属性的值不能为 -1 以外的负数"},
+      {"窗口 w<边框=-0xFFFFFFFF>{}", 10, 9, "-0xFFFFFFFF", "数值非法或超出范围"},
+      {"窗口 w<边框=0xFFFFFFFF>{}", 10, 9, "0xFFFFFFFF", "数值非法或超出范围"},
+      {"窗口 w<背景色=-0xFF000001>{}", 10, 10, "-0xFF000001", "数值非法或超出范围"},
+      {"窗口 w<背景色=-1>{}", 10, 10, "-1", "颜色值应小于 0x1000000"},
+      {"窗口 w<坐标X=2147483648>{}", 10, 10, "2147483648", "数值非法或超出范围"},
       {"窗口 w<背景色=0x1000000>{}", 10, 10, "0x1000000", "颜色值应小于 0x1000000"},
-      {"窗口 w<>{层 l{控件 b<类型=3,文本颜色=0xFFFFFFFF>}}", 10, 27, "0xFFFFFFFF", "颜色值应小于 0x1000000"},
-      {"窗口 w<>{层 l{控件 b<类型=3,间距=-2147483648>}}", 10, 25, "-2147483648", "此属性的值不能为负数"},
+      {"窗口 w<>{层 l{控件 b<类型=3,文本颜色=0xFFFFFFFF>}}", 10, 27, "0xFFFFFFFF", "数值非法或超出范围"},
+      {"窗口 w<>{层 l{控件 b<类型=3,间距=-2147483648>}}", 10, 25, "-2147483648", "此属性的值不能为 -1 以外的负数"},
       {"窗口 w<边框=1,边框=2>{}", 10, 11, "边框", "属性重复"},
       {"窗口 w<>{层 l{控件 b<类型=3,类型=4>}}", 10, 22, "类型", "属性重复"},
   };
+  // The "not set" values read back as not set.
+  for (const char* text : {"窗口 w<边框=-1>{层 l{控件 b<类型=3,间距=-1,坐标X=-2147483648>}}",
+                           "窗口 w<边框=-0x1>{层 l{控件 b<类型=3,间距=-0x1>}}"}) {
+    CZflParser parser;
+    EXPECT_TRUE(parser.Parse(W(text), u"f.zfl", 1, 2)) << text;
+  }
   std::u16string withNul = W("窗口 w<标题=\"ab");
   withNul += u'\0';
   withNul += u"c\">{}";

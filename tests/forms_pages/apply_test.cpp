@@ -115,10 +115,17 @@ TEST(ApplyWindow, EveryRowByPosition) {
   EXPECT_EQ(u"b.bmp", std::u16string(f.window->backgroundPicture.GetText()));
   // 窗口类型 is disabled and never applied.
   EXPECT_FALSE(pane.EditProperty(0, 0, PropValue::Text(u"x")).handled);
-  // Spin limits.
-  pane.EditProperty(3, 2, PropValue::Int(5));
-  EXPECT_EQ(123, f.window->width);
-  pane.EditProperty(3, 0, PropValue::Int(INT_MIN));
+  // A number beyond the row's limits is refused where it is typed, never
+  // cut down to the limit; so is one beyond 32 bits or one that is no
+  // number at all.
+  const int32_t width = f.window->width, x = f.window->x;
+  EXPECT_FALSE(pane.EditProperty(3, 2, PropValue::Int(5)).refused.empty());
+  EXPECT_EQ(width, f.window->width);
+  EXPECT_FALSE(pane.EditProperty(3, 0, PropValue::Int(INT_MIN)).refused.empty());
+  EXPECT_FALSE(pane.EditProperty(3, 0, PropValue::Text(u"99999999999")).refused.empty());
+  EXPECT_FALSE(pane.EditProperty(3, 0, PropValue::Text(u"12a")).refused.empty());
+  EXPECT_EQ(x, f.window->x);
+  EXPECT_TRUE(pane.EditProperty(3, 0, PropValue::Text(u"-10000")).refused.empty());
   EXPECT_EQ(-10000, f.window->x);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <cstdio>
 
 #include "ide/designer/model/form_code.h"
@@ -67,6 +68,35 @@ int32_t IntOf(const PropValue& v) {
   }
   if (negative) n = -n;
   return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+}
+
+// A typed number read whole: decimal digits with an optional sign, or the
+// number the grid's spin box holds. false for any other text and for a
+// number beyond 32 bits.
+bool TypedInt(const PropValue& v, int32_t& out) {
+  if (v.type != ValueType::kText) {
+    out = v.number;
+    return true;
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (i < v.text.size() && (v.text[i] == u'-' || v.text[i] == u'+')) negative = v.text[i++] == u'-';
+  if (i >= v.text.size()) return false;
+  int64_t n = 0;
+  for (; i < v.text.size(); ++i) {
+    if (v.text[i] < u'0' || v.text[i] > u'9') return false;
+    n = n * 10 + (v.text[i] - u'0');
+    if (n > 0x80000000LL) return false;
+  }
+  if (negative) n = -n;
+  if (n > INT32_MAX) return false;
+  out = static_cast<int32_t>(n);
+  return true;
+}
+
+std::u16string Decimal16(int32_t v) {
+  std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
 }
 
 std::u16string TextOf(const PropValue& v) {
@@ -493,12 +523,22 @@ bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) 
       break;
     }
     case RowKind::kNumber:
-      number = std::clamp(IntOf(v), d.min, d.max);
-      break;
     case RowKind::kNumberNoSpin:
     case RowKind::kNumberSpinNoRange:
     case RowKind::kColour:
-      number = IntOf(v);
+      // A number that does not fit its row is refused where it is typed,
+      // never cut down to another value the user did not write.
+      if (!TypedInt(v, number)) {
+        m_refused = u"“" + item.name + u"”的值无法保存: “" + TextOf(v) + u"”不是 32 位整数";
+        FillRow(item, false);
+        return false;
+      }
+      if (d.kind == RowKind::kNumber && (number < d.min || number > d.max)) {
+        m_refused = u"“" + item.name + u"”的值无法保存: " + Decimal16(number) + u" 不在 " + Decimal16(d.min) +
+                    u" 到 " + Decimal16(d.max) + u" 之间";
+        FillRow(item, false);
+        return false;
+      }
       break;
     case RowKind::kYesNo:
       number = IntOf(v) != 0 ? 1 : 0;
