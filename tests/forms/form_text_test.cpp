@@ -685,3 +685,47 @@ TEST(FormTool, ExamplesAndCanonicalText) {
 }
 
 }  // namespace
+
+// A form and its companion are saved together or not at all.
+TEST(FormCompanion, SaveRefusesWhatWouldBreakEitherFile) {
+  std::filesystem::path dir = std::filesystem::current_path() / "scratch_refusals";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  TestForm f;
+  FillExample(f, true);
+  std::u16string why;
+  // A form named .zmh (any case) would have its companion written over it.
+  for (const char* name : {"界面.zmh", "界面.ZMH", "界面.Zmh"}) {
+    std::u16string path = W((dir / name).string());
+    EXPECT_FALSE(Save(path, f.Write(path), &why)) << name;
+    EXPECT_NE(std::string::npos, U8(why).find(".zmh")) << U8(why);
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  }
+  // A companion that cannot be written leaves the form file as it was.
+  std::u16string path = W((dir / "f.zfl").string());
+  ASSERT_TRUE(port::WriteWholeFile(path, "old form"));
+  std::filesystem::create_directories(dir / "f.zmh");  // in the way of the companion
+  EXPECT_FALSE(Save(path, f.Write(path), &why));
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(path, bytes));
+  EXPECT_EQ("old form", bytes);
+  std::filesystem::remove_all(dir / "f.zmh");
+  // A companion whose text ZML stops reading before the place the new
+  // functions would go (an open brace or comment, a NUL) is refused.
+  for (std::string tail : {std::string("函数 甲()\r\n{\r\n"), std::string("/* 说明\r\n"), std::string("a\0b", 3)}) {
+    std::string user = port::ToGbk(W("// 用户的代码\r\n")) + port::ToGbk(W(tail));
+    ASSERT_TRUE(port::WriteWholeFile(CompanionPath(path), user));
+    EXPECT_FALSE(Save(path, f.Write(path), &why)) << tail;
+    EXPECT_NE(std::string::npos, U8(why).find("读不到")) << U8(why);
+    ASSERT_TRUE(port::ReadWholeFile(CompanionPath(path), bytes));
+    EXPECT_EQ(user, bytes);
+    ASSERT_TRUE(port::ReadWholeFile(path, bytes));
+    EXPECT_EQ("old form", bytes);
+  }
+  // Without ZML's vocabulary an existing companion is not merged.
+  CFormCodeWords none;
+  ASSERT_TRUE(port::WriteWholeFile(CompanionPath(path), "// x\r\n"));
+  EXPECT_FALSE(SaveFormFiles(path, f.Write(path), &why, &none));
+  ASSERT_TRUE(port::ReadWholeFile(path, bytes));
+  EXPECT_EQ("old form", bytes);
+}

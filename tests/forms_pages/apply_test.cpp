@@ -614,3 +614,56 @@ TEST(RangeChecks, ExtremeStoredValuesOnEveryPage) {
 
 }  // namespace
 }  // namespace pagetest
+
+namespace pagetest {
+namespace {
+
+// Names within one form: two objects never share one, a handler is never
+// an object's name, and one handler may serve several events.
+TEST(FormNamesInForm, ObjectsAndHandlersDoNotCollide) {
+  auto window = std::make_unique<CWndNode>();
+  window->windowType = 2;
+  window->name = u"窗口1";
+  NewControl first(3, u"按钮1");
+  NewControl second(3, u"按钮2");
+  auto describe = [&] {
+    FormDescription d;
+    FormWindowEntry w;
+    w.node = window.get();
+    for (NewControl* c : {&first, &second}) {
+      FormControlEntry e;
+      e.node = c->node.get();
+      w.controls.push_back(e);
+    }
+    d.windows.push_back(w);
+    return d;
+  };
+  Pane pane;
+  PageObject o = second.Object();
+  o.describeForm = describe;
+  pane.ShowControlProperties(o);
+  ApplyResult r = pane.EditProperty(0, 1, PropValue::Text(u"按钮1"));
+  EXPECT_FALSE(r.refused.empty());
+  EXPECT_EQ(u"按钮2", std::u16string(second.node->name.GetText()));
+  r = pane.EditProperty(0, 1, PropValue::Text(u"窗口1"));
+  EXPECT_FALSE(r.refused.empty());
+  r = pane.EditProperty(0, 1, PropValue::Text(u"按钮3"));
+  EXPECT_TRUE(r.refused.empty()) << U8(r.refused);
+  EXPECT_EQ(u"按钮3", std::u16string(second.node->name.GetText()));
+  // Handlers: a control's name is refused; one name on two events is one
+  // handler, accepted.
+  pane.BuildControlEvents(o);
+  EXPECT_FALSE(pane.EditEvent(u"事件_按钮_单击", u"按钮1").refused.empty());
+  EXPECT_TRUE(pane.EditEvent(u"事件_按钮_单击", u"处理").refused.empty());
+  EXPECT_TRUE(pane.EditEvent(u"事件_按钮_双击", u"处理").refused.empty());
+  // An object cannot take a handler's name.
+  PageObject w;
+  w.window = window.get();
+  w.describeForm = describe;
+  pane.ShowWindowProperties(w);
+  EXPECT_FALSE(pane.EditProperty(0, 1, PropValue::Text(u"处理")).refused.empty());
+  EXPECT_EQ(u"窗口1", std::u16string(window->name.GetText()));
+}
+
+}  // namespace
+}  // namespace pagetest

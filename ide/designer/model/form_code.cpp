@@ -176,7 +176,8 @@ std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, 
   bool inComment = false;
   if (open) *open = true;
   if (!CutFormCode(text, words, w, &inComment)) return out;
-  if (open) *open = inComment;
+  // ZML reads a file up to its first NUL: text after it is never read.
+  if (open) *open = inComment || text.find(u'\0') != std::u16string::npos;
   auto lineBegin = [&](size_t offset) {
     size_t p = offset;
     while (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t')) --p;

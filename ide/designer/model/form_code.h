@@ -73,8 +73,9 @@ struct FormCodeFunction {
 };
 // The functions of the code with bodies, in order. A brace that is not
 // closed ends the search: the text from it on is the user's. *open (when
-// given) tells whether the text ends inside a brace or a block comment (or
-// cannot be cut): text added after it would not be read as functions.
+// given) tells whether the text ends inside a brace or a block comment,
+// holds a NUL (ZML reads no further) or cannot be cut: text added after it
+// would not be read as functions.
 std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, const CFormCodeWords& words,
                                                     bool* open = nullptr);
 

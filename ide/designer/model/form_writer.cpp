@@ -368,7 +368,7 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
         registered = registered || f.name == kFormRegistrationFunction;
       if (open && !registered)
         return fail(u"事件代码文件 " + zmh +
-                    u" 结尾处有没有结束的大括号或注释 (或界面描述块), 写在后面的事件处理函数Z中间语言读不到; 界面没有保存");
+                    u" 中有没有结束的大括号或注释、界面描述块或空字符, Z中间语言读不到写在其后的事件处理函数; 界面没有保存");
       merged = MergeCompanionText(existing, texts.companion, *words);
     }
     if (!EncodeCompanion(merged, encoding, companion))

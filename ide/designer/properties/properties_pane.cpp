@@ -498,6 +498,38 @@ void PropertiesPane::RefreshControlPosition(const PageObject& control) {
 
 // --- Storing a value ---------------------------------------------------------------------------
 
+namespace {
+
+void CollectNames(const FormControlEntry& c, std::vector<std::pair<const void*, std::u16string>>& objects,
+                  std::vector<std::u16string>& handlers) {
+  objects.emplace_back(c.node, Str(c.node->name));
+  for (const CEventNode* e = c.node->events; e; e = static_cast<const CEventNode*>(e->nextSibling))
+    handlers.push_back(Str(e->handler));
+  for (const FormControlEntry& child : c.children) CollectNames(child, objects, handlers);
+}
+
+}  // namespace
+
+std::u16string PropertiesPane::NameInFormFault(const std::u16string& name, const void* self, bool asHandler) const {
+  if (!m_shown.describeForm) return u"";
+  FormDescription form = m_shown.describeForm();
+  std::vector<std::pair<const void*, std::u16string>> objects;
+  std::vector<std::u16string> handlers;
+  for (const FormWindowEntry& w : form.windows) {
+    objects.emplace_back(w.node, Str(w.node->name));
+    for (const CEventNode* e = w.node->events; e; e = static_cast<const CEventNode*>(e->nextSibling))
+      handlers.push_back(Str(e->handler));
+    for (const FormControlEntry& c : w.controls) CollectNames(c, objects, handlers);
+  }
+  for (const auto& o : objects)
+    if (o.first != self && o.second == name)
+      return u"界面中已有名为“" + name + u"”的窗口、控件或菜单项";
+  if (!asHandler)
+    for (const std::u16string& h : handlers)
+      if (h == name) return u"界面中已有名为“" + name + u"”的事件处理函数";
+  return u"";
+}
+
 bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) {
   CWndNode* w = n ? nullptr : m_shown.window;
   const PropValue& v = item.value;
@@ -508,6 +540,8 @@ bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) 
     case RowKind::kFile: {
       text = TextOf(v);
       std::u16string fault = d.field == Field::kName ? FormNameFault(text) : FormTextFault(text);
+      if (fault.empty() && d.field == Field::kName)
+        fault = NameInFormFault(text, n ? static_cast<const void*>(n) : static_cast<const void*>(w), false);
       if (!fault.empty()) {
         // The stored text is shown again, as it was before the edit.
         std::u16string stored;
@@ -687,6 +721,7 @@ ApplyResult PropertiesPane::ApplyEventEdit(PropItem* item) {
     // from ZML's folder), else the form's name rule, which is narrower.
     const CFormCodeWords* words = FormCodeWordsOfProgram();
     std::u16string fault = words && words->Ready() ? FormHandlerNameFault(text, *words) : FormNameFault(text);
+    if (fault.empty()) fault = NameInFormFault(text, nullptr, true);
     if (!fault.empty()) {
       std::u16string stored;
       for (CEventNode* e = *chain; e; e = static_cast<CEventNode*>(e->nextSibling))

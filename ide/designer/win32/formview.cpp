@@ -493,13 +493,7 @@ bool CZFLEditorView::Load(const std::wstring& path, std::wstring& error) {
   return true;
 }
 
-bool CZFLEditorView::Save(const std::wstring& path) {
-  if (askBeforeSave_) {
-    if (zfw::AfxMessageBox(m_hWnd, L"载入时有窗口或控件未能显示, 保存后它们将从文件中消失。仍要保存吗?",
-                           MB_YESNO | MB_ICONQUESTION) != IDYES)
-      return false;
-    askBeforeSave_ = false;
-  }
+FormDescription CZFLEditorView::Describe() const {
   FormDescription form;
   for (CDesignWindow* w : windows_) {
     FormWindowEntry entry;
@@ -507,6 +501,17 @@ bool CZFLEditorView::Save(const std::wstring& path) {
     if (w->canvas) entry.controls = w->canvas->Editor().DescribeControls();
     form.windows.push_back(entry);
   }
+  return form;
+}
+
+bool CZFLEditorView::Save(const std::wstring& path) {
+  if (askBeforeSave_) {
+    if (zfw::AfxMessageBox(m_hWnd, L"载入时有窗口或控件未能显示, 保存后它们将从文件中消失。仍要保存吗?",
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return false;
+    askBeforeSave_ = false;
+  }
+  FormDescription form = Describe();
   FormTexts texts;
   std::u16string formPath = zfw::U(path);
   BuildFormText(form, formPath, texts);

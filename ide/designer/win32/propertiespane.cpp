@@ -365,6 +365,7 @@ void CPropertiesWnd::ShowWindowProperties(CDesignWindow* window) {
   o.id = window;
   o.window = window;
   o.document = window->view ? window->view->GetDocument() : nullptr;
+  if (CZFLEditorView* view = window->view) o.describeForm = [view] { return view->Describe(); };
   shownWindow_ = window;
   shownControl_ = nullptr;
   pending_.clear();
@@ -380,6 +381,7 @@ void CPropertiesWnd::RefreshWindowProperties(CDesignWindow* window, int mode) {
   o.id = window;
   o.window = window;
   o.document = window->view ? window->view->GetDocument() : nullptr;
+  if (CZFLEditorView* view = window->view) o.describeForm = [view] { return view->Describe(); };
   pane_.RefreshWindowProperties(o, mode);
   Mirror(2);
 }
@@ -392,6 +394,7 @@ formprops::PageObject ControlObject(canvas::CZFLControl* control, CDesignWindow*
   o.typeText = control->Kind().title;
   o.ownerWindow = owner;
   o.document = owner && owner->view ? owner->view->GetDocument() : nullptr;
+  if (CZFLEditorView* view = owner ? owner->view : nullptr) o.describeForm = [view] { return view->Describe(); };
   return o;
 }
 }  // namespace
