@@ -488,12 +488,13 @@ TEST(MenuItems, AddNamesAndValues) {
   EXPECT_EQ("", U8(ValueText(*m.Action())));
   m.Choose(m.Action(), u"添加子菜单");
   EXPECT_EQ("菜单操作 子菜单1 子菜单2", m.pane.Names(3));
-  // From inside an item group (nine rows): n = 9, under that item.
+  // From inside an item group: under that item, with the first name the
+  // menu does not have yet.
   m.Choose(MenuPage::ActionOf(group), u"添加子菜单");
   ASSERT_EQ(10u, group->children.size());
-  EXPECT_EQ(u"子菜单9", group->children[9]->name);
+  EXPECT_EQ(u"子菜单3", group->children[9]->name);
   ASSERT_NE(nullptr, item->firstChild);
-  EXPECT_EQ(u"子菜单9", std::u16string(static_cast<CControlNode*>(item->firstChild)->name.GetText()));
+  EXPECT_EQ(u"子菜单3", std::u16string(static_cast<CControlNode*>(item->firstChild)->name.GetText()));
   EXPECT_EQ(1, KindBlockSlots(item)[0].value);
 }
 
@@ -535,15 +536,31 @@ TEST(MenuItems, DeleteRunsAfterTheReport) {
   EXPECT_NE(nullptr, m.menu.node->firstChild);
 }
 
-TEST(MenuItems, RebuiltPageShowsTheActionRowOnly) {
+// The items stay in the pane when the menu is shown again (deselected and
+// selected, or read from a file), their own items too, and an item added
+// then takes a name the menu does not have.
+TEST(MenuItems, RebuiltPageShowsTheItems) {
   MenuPage m;
   m.Choose(m.Action(), u"添加子菜单");
   m.Choose(m.Action(), u"添加子菜单");
+  m.Choose(MenuPage::ActionOf(m.pane.m_propertyGrid.At(3, 1)), u"添加子菜单");
   NewControl other(3);
   m.pane.ShowControlProperties(other.Object());
   m.pane.ShowControlProperties(m.menu.Object());
-  EXPECT_EQ("菜单操作", m.pane.Names(3));
-  EXPECT_NE(nullptr, m.menu.node->firstChild);
+  EXPECT_EQ("菜单操作 子菜单1 子菜单2", m.pane.Names(3));
+  PropItem* first = m.pane.m_propertyGrid.At(3, 1);
+  ASSERT_TRUE(first && first->isGroup);
+  ASSERT_EQ(10u, first->children.size());
+  EXPECT_EQ(u"子菜单3", first->children[9]->name);
+  EXPECT_EQ(u"子菜单3", ValueText(*first->children[9]->children[0]));
+  // Edits to a shown-again item reach its node.
+  auto* node = static_cast<CControlNode*>(m.menu.node->firstChild);
+  ASSERT_NE(nullptr, node);
+  first->children[1]->value = PropValue::Text(u"文件");
+  EXPECT_TRUE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, first->children[1].get()).handled);
+  EXPECT_EQ(u"文件", std::u16string(node->caption.GetText()));
+  m.Choose(m.Action(), u"添加子菜单");
+  EXPECT_EQ("菜单操作 子菜单1 子菜单2 子菜单4", m.pane.Names(3));
 }
 
 TEST(MenuItems, ItemRowsAndMenuRows) {

@@ -474,9 +474,16 @@ void PropertiesPane::ShowControlProperties(const PageObject& control) {
   m_rowParent = nullptr;
   std::u16string typeText = ShownTypeText();
   for (int g = 0; g < page->groupCount; ++g) m_propertyGrid.AddGroup(MakeGroup(page->groups[g], typeText, true));
-  // The menu's action row works under the menu's node.
+  // The menu's action row works under the menu's node; the items the menu
+  // already has (read from a file, or added before it was last shown) get
+  // their groups again.
   if (page->type == kMenuType)
-    if (PropItem* action = ActionRowOf(m_propertyGrid.groups.back().get())) action->node = control.control;
+    if (PropItem* action = ActionRowOf(m_propertyGrid.groups.back().get())) {
+      action->node = control.control;
+      for (CTreeNode* c = control.control->firstChild; c; c = c->nextSibling)
+        if (FormNodeKind(c) == kFormNodeControl)
+          AddMenuItemGroup(m_propertyGrid.groups.back().get(), control.control, static_cast<CControlNode*>(c));
+    }
 }
 
 void PropertiesPane::RefreshControlPosition(const PageObject& control) {
@@ -825,30 +832,52 @@ ApplyResult PropertiesPane::ApplyMenuEdit(PropItem* item) {
   return result;
 }
 
-void PropertiesPane::AddMenuItem(PropItem* actionRow) {
-  CControlNode* parent = actionRow->node;
-  PropItem* group = actionRow->parent;
-  if (!parent || !group) return;
-  if (FormKindSlot* s = KindSlot(parent, 0, false)) s->value = 1;
-  auto* node = new CControlNode();
-  node->controlType = kMenuType;
-  CreateKindBlock(kMenuType - 2, node);
-  parent->AppendChild(node);
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%d", static_cast<int>(group->children.size()));
-  std::u16string name = kMenuItemGroupFormat;
-  name.replace(name.find(u"%d"), 2, std::u16string(digits, digits + std::char_traits<char>::length(digits)));
-  node->name = name.c_str();
-  node->caption = name.c_str();
+void PropertiesPane::AddMenuItemGroup(PropItem* group, CControlNode* parent, CControlNode* node) {
   auto itemGroup = std::make_unique<PropItem>();
   itemGroup->isGroup = true;
-  itemGroup->name = name;
+  itemGroup->name = Str(node->name);
   m_rowNode = node;
   m_rowParent = parent;
   for (int i = 0; i < kMenuItemRowCount; ++i) itemGroup->Add(MakeRow(kMenuItemRows[i], u"", false));
   m_rowNode = m_shown.control;
   m_rowParent = nullptr;
+  PropItem* added = itemGroup.get();
   group->Add(std::move(itemGroup));
+  // The item's own items, under its action row.
+  for (CTreeNode* c = node->firstChild; c; c = c->nextSibling)
+    if (FormNodeKind(c) == kFormNodeControl) AddMenuItemGroup(added, node, static_cast<CControlNode*>(c));
+}
+
+void PropertiesPane::AddMenuItem(PropItem* actionRow) {
+  CControlNode* parent = actionRow->node;
+  PropItem* group = actionRow->parent;
+  if (!parent || !group) return;
+  // The first number whose name no object of the menu or the form has yet.
+  std::vector<std::u16string> taken;
+  std::vector<const CTreeNode*> pending{m_shown.control ? m_shown.control : parent};
+  while (!pending.empty()) {
+    const CTreeNode* n = pending.back();
+    pending.pop_back();
+    if (FormNodeKind(n) == kFormNodeControl) taken.push_back(Str(static_cast<const CControlNode*>(n)->name));
+    for (const CTreeNode* c = n->firstChild; c; c = c->nextSibling) pending.push_back(c);
+  }
+  std::u16string name;
+  for (int number = 1;; ++number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", number);
+    name = kMenuItemGroupFormat;
+    name.replace(name.find(u"%d"), 2, std::u16string(digits, digits + std::char_traits<char>::length(digits)));
+    if (std::find(taken.begin(), taken.end(), name) == taken.end() && NameInFormFault(name, nullptr, false).empty())
+      break;
+  }
+  if (FormKindSlot* s = KindSlot(parent, 0, false)) s->value = 1;
+  auto* node = new CControlNode();
+  node->controlType = kMenuType;
+  CreateKindBlock(kMenuType - 2, node);
+  parent->AppendChild(node);
+  node->name = name.c_str();
+  node->caption = name.c_str();
+  AddMenuItemGroup(group, parent, node);
   group->expanded = true;
 }
 

@@ -153,6 +153,9 @@ class PropertiesPane {
   // Wraps an apply: a refusal noted while it ran goes into the answer.
   ApplyResult WithRefusal(ApplyResult result);
   void AddMenuItem(PropItem* actionRow);
+  // The rows of an item (node, under parent) and of its own items, added
+  // to group.
+  void AddMenuItemGroup(PropItem* group, CControlNode* parent, CControlNode* node);
   std::u16string ShownTypeText() const;
   uint32_t UnsetColour(const RowDef& def) const;
 
