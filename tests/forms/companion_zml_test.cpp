@@ -51,9 +51,15 @@ class CompanionZml : public ::testing::Test {
     port::WriteWholeFile(W((dir_ / "main.zmp").string()), port::ToGbk(W(main)));
   }
 
-  // ZML's exit code for the program that includes f.zmh; output_ holds
-  // what it printed.
+  // 0 when ZML compiles the program that includes f.zmh (ZML answers 1
+  // for a program with a form block, as for any other); output_ holds what
+  // it printed.
   int Compile() {
+    int rc = RunZml();
+    return rc == 1 && fs::exists(dir_ / "main.obj") && Said().find("错误") == std::string::npos ? 0 : rc;
+  }
+  int RunZml() {
+    fs::remove(dir_ / "main.obj");
     std::string language = (fs::path(ZML_PROGRAM).parent_path() / "language" / "default.zic").string();
     std::u16string args[] = {u"--in-source-file", W((dir_ / "main.zmp").string()), u"--in-language-file",
                              W(language), u"--out-obj-file", W((dir_ / "main.obj").string())};
@@ -134,6 +140,7 @@ struct Layout {
   bool blockComment = false;
   bool lineComment = false;
   bool helper = false;
+  bool formBlock = false;  // a form block whose caption holds a comment mark and braces
   bool signature = false;  // UTF-8 with its signature (all-ASCII names only)
 };
 
@@ -147,6 +154,7 @@ std::u16string Apply(std::u16string text, const Layout& l) {
   if (l.blockComment) replaceFirst(u"    返回 0;", u"    /*\r\n函数 旧的(地址 a)\r\n{ 返回 \"}\";\r\n    */\r\n    返回 1;");
   if (l.lineComment) replaceFirst(u"    返回 0;", u"    // 函数 另一个() { \"\r\n    返回 2;");
   if (l.helper) text = u"// 用户的代码\r\n函数 帮助(整数32 x)=>整数32\r\n{\r\n    返回 x;\r\n}\r\n" + text;
+  if (l.formBlock) text = u"界面描述 界面甲\r\n{\r\n窗口 w<类型=2,标题=\"a/*}{\"\"\">{}\r\n}\r\n" + text;
   if (l.lineEnd != 0) {
     std::u16string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -222,6 +230,7 @@ TEST_F(CompanionZml, GeneratedHandlersAndLayoutsCompile) {
     l.blockComment = pick(2);
     l.lineComment = pick(2);
     l.helper = pick(2);
+    l.formBlock = pick(3) == 0;
     l.signature = pick(4) == 0;
     std::u16string user = Apply(first.companion, l);
     std::string bytes = l.signature ? "\xEF\xBB\xBF" + port::ToUtf8(user) : port::ToGbk(user);
@@ -229,7 +238,7 @@ TEST_F(CompanionZml, GeneratedHandlersAndLayoutsCompile) {
     // The user's file compiles as it is (a layout ZML does not read is no
     // layout the designer must keep compiling).
     if (Compile() != 0) {
-      ASSERT_TRUE(l.signature) << "seed " << seed << Said();
+      ASSERT_TRUE(l.signature) << "seed " << seed << Said() << U8(user);
       continue;
     }
     // New handlers typed into the event rows: what the pane's rule

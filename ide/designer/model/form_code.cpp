@@ -101,6 +101,33 @@ size_t ClosingBrace(const std::vector<FormCodeWord>& w, size_t i) {
   return std::string::npos;
 }
 
+// The offset of the brace that closes a form block's body opening at
+// `open`, by the form description's rules; npos when none does.
+size_t FormBodyEnd(const std::u16string& t, size_t open) {
+  int depth = 1;
+  for (size_t p = open + 1; p < t.size(); ++p) {
+    if (t[p] == u'"') {
+      for (++p; p < t.size(); ++p) {
+        if (t[p] != u'"') continue;
+        if (p + 1 < t.size() && t[p + 1] == u'"') {
+          ++p;
+          continue;
+        }
+        break;
+      }
+    } else if (t[p] == u'/' && p + 1 < t.size() && t[p + 1] == u'*') {
+      size_t e = t.find(u"*/", p + 2);
+      if (e == std::u16string::npos) return std::u16string::npos;
+      p = e + 1;
+    } else if (t[p] == u'{') {
+      ++depth;
+    } else if (t[p] == u'}' && --depth == 0) {
+      return p;
+    }
+  }
+  return std::u16string::npos;
+}
+
 std::u16string FolderOf(const std::u16string& path) {
   size_t slash = path.find_last_of(u"\\/");
   return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
@@ -196,9 +223,25 @@ std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, 
       continue;
     }
     if (w[i].code == kZmlOpenBrace) {  // a structure, an extern block, a form block: not a function
-      if (i > 0 && w[i - 1].code == kKeyForm) {  // a form block has lexical rules of its own
-        if (open) *open = true;
-        break;
+      if (i >= 2 && w[i - 2].code == kKeyForm) {
+        // A form block's body has lexical rules of its own (a quoted text
+        // and a /* */ comment are one piece each, "" stands for a quote);
+        // ZML cuts the text afresh after its closing brace, and so does
+        // this reader.
+        size_t close = FormBodyEnd(text, w[i].offset);
+        if (close == std::string::npos) {
+          if (open) *open = true;
+          break;
+        }
+        std::vector<FormCodeWord> rest;
+        bool restInComment = false;
+        if (!CutFormCode(text.substr(close + 1), words, rest, &restInComment)) break;
+        for (FormCodeWord& r : rest) r.offset += close + 1;
+        w.resize(i + 1);
+        w.insert(w.end(), rest.begin(), rest.end());
+        if (open) *open = restInComment || text.find(u'\0') != std::u16string::npos;
+        ++i;
+        continue;
       }
       size_t close = ClosingBrace(w, i);
       if (close == std::string::npos) {
