@@ -561,6 +561,17 @@ TEST(MenuItems, RebuiltPageShowsTheItems) {
   EXPECT_EQ(u"文件", std::u16string(node->caption.GetText()));
   m.Choose(m.Action(), u"添加子菜单");
   EXPECT_EQ("菜单操作 子菜单1 子菜单2 子菜单4", m.pane.Names(3));
+  // An item's 标识号 beyond its range is refused where it is typed, never
+  // shown as typed and saved as the limit.
+  PropItem* id = first->children[2].get();
+  ASSERT_EQ(u"标识号", id->name);
+  const std::string before = U8(ValueText(*id));
+  id->value = PropValue::Text(u"70000");
+  EXPECT_FALSE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, id).refused.empty());
+  EXPECT_EQ(before, U8(ValueText(*id)));
+  id->value = PropValue::Text(u"9999");
+  EXPECT_TRUE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, id).refused.empty());
+  EXPECT_EQ("9999", U8(ValueText(*id)));
 }
 
 TEST(MenuItems, ItemRowsAndMenuRows) {
