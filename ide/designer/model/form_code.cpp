@@ -278,7 +278,8 @@ std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, 
     FormCodeFunction f;
     f.name = w[nameAt].text;
     f.begin = lineBegin(w[i].offset);
-    f.end = lineEnd(w[close].offset + 1);
+    f.bodyEnd = w[close].offset + 1;
+    f.end = lineEnd(f.bodyEnd);
     out.push_back(std::move(f));
     i = close + 1;
   }

@@ -70,6 +70,7 @@ struct FormCodeFunction {
   std::u16string name;
   size_t begin = 0;
   size_t end = 0;
+  size_t bodyEnd = 0;  // just past the closing brace
 };
 // The functions of the code with bodies, in order. A brace that is not
 // closed ends the search: the text from it on is the user's. *open (when

@@ -249,12 +249,15 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   const std::u16string eol = LineEndOf(existing);
   std::u16string added;         // new handlers, each after a line break
   std::u16string registration;  // the fresh registration function
+  const FormCodeFunction* freshRegistration = nullptr;
   for (const FormCodeFunction& f : made) {
     std::u16string text = WithLineEnds(fresh.substr(f.begin, f.end - f.begin), eol);
-    if (f.name == kFormRegistrationFunction)
+    if (f.name == kFormRegistrationFunction) {
       registration = eol + text;
-    else if (!oldNames.count(f.name))
+      freshRegistration = &f;
+    } else if (!oldNames.count(f.name)) {
       added += eol + text;
+    }
   }
 
   // The first registration function is rewritten. A second one is the
@@ -266,6 +269,14 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
     // it; the new pieces bring their own.
     if (out.size() >= eol.size() && out.compare(out.size() - eol.size(), eol.size(), eol) == 0)
       out.resize(out.size() - eol.size());
+    // The old function's closing brace keeps what followed it on its line
+    // (its line end as it was): the next merge then finds the same span.
+    if (freshRegistration) {
+      registration = eol + WithLineEnds(fresh.substr(freshRegistration->begin,
+                                                     freshRegistration->bodyEnd - freshRegistration->begin),
+                                        eol);
+      return out + added + registration + existing.substr(f.bodyEnd);
+    }
     return out + added + registration + existing.substr(f.end);
   }
   return existing + added + registration;
