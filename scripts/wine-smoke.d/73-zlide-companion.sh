@@ -7,7 +7,9 @@
 # edits, and after the editor's own Ctrl+S the form's Ctrl+S merges the
 # companion (the handler kept once, with its calling convention; one new
 # function; one registration per name) and the open editor takes the merged
-# text, so that its next Ctrl+S keeps the merge. Screenshots in
+# text, so that its next Ctrl+S keeps the merge; a menu's items stay in its
+# page (deselected, reopened) and numbers beyond a row's range are refused
+# where typed. Screenshots in
 # $work/companion/.
 . "$repo/scripts/wine-smoke.d/zlide.common"
 zfldll=$build/zml/zfl.dll
@@ -91,7 +93,59 @@ ccheck "$cz/editor.txt" 'a$b' "the open companion shows the merged text"
 grep -q 'path=.*界面.zmh.* modified=0' "$cz/saved.txt" 2>/dev/null &&
   ok "companion: the open companion is unmodified after the form's save" ||
   fail "companion: the open companion after the form's save: $(grep zmh "$cz/saved.txt" 2>/dev/null)"
-for b in form editor; do
+# A menu's items stay in the pane after the menu is deselected and after
+# the form is reopened; 添加子菜单 then takes a name not there yet; an
+# item's 标识号 of 70000 and a 坐标X of 99999999999 are refused where typed.
+menuform=$cz/cwd/菜单.zfl
+cat >"$cz/menu.script" <<SCRIPT
+wait 1500
+form-new $(winpath "$menuform")
+wait 300
+menu 添加窗口/重叠式窗口
+wait 300
+form-drop 527 40 150
+form-click 45 155
+wait 200
+form-prop 子菜单列表/菜单操作 添加子菜单
+form-prop 子菜单列表/菜单操作 添加子菜单
+form-prop 子菜单列表/子菜单1/标题 文件
+form-prop 子菜单列表/子菜单1/标识号 70000
+form-prop 位置和大小/坐标X 99999999999
+form-click 300 300
+wait 200
+form-click 45 155
+wait 200
+form-prop 子菜单列表/菜单操作 添加子菜单
+form-props-dump $(winpath "$cz/menu-again.txt")
+screenshot $(winpath "$cz/menu-again.bmp")
+key Ctrl+S
+wait 300
+quit
+SCRIPT
+(cd "$cz/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$cz/menu.script")" timeout 180 "$WINE" "$cz/app/ZLIDE.exe" \
+   >"$cz/menu.stdout" 2>&1)
+cat >"$cz/reopen.script" <<SCRIPT
+wait-for tab 菜单.zfl
+form-click 45 155
+wait 200
+form-props-dump $(winpath "$cz/reopened.txt")
+quit
+SCRIPT
+(cd "$cz/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$cz/reopen.script")" timeout 180 "$WINE" "$cz/app/ZLIDE.exe" \
+   "$(winpath "$menuform")" >"$cz/reopen.stdout" 2>&1)
+ccheck "$cz/menu.script.log" '标识号”的值无法保存: 70000 不在 0 到 10000 之间' "a menu item's 标识号 of 70000 is refused where typed"
+ccheck "$cz/menu.script.log" '坐标X”的值无法保存: “99999999999”不是 32 位整数' "a 坐标X of 99999999999 is refused where typed"
+for n in 1 2 3; do
+  ccheck "$cz/menu-again.txt" "group 3.$n 子菜单$n" "the menu's item 子菜单$n is in its page after the menu was deselected"
+  ccheck "$cz/reopened.txt" "group 3.$n 子菜单$n" "the menu's item 子菜单$n is in its page after the form is reopened"
+done
+ccheck "$cz/menu-again.txt" '3.1.1 标题 | text | 文件' "an item's title typed before the menu was deselected is shown"
+ccheck "$cz/menu-again.txt" '3.1.2 标识号 | number 0..10000 | -1' "the refused 标识号 left the item's value as it was"
+iconv -f GBK -t UTF-8 "$menuform" >"$cz/menu.zfl.txt" 2>/dev/null
+[ "$(count "$cz/menu.zfl.txt" '控件 子菜单1<')" = 1 ] && [ "$(count "$cz/menu.zfl.txt" '控件 子菜单3<')" = 1 ] &&
+  ok "companion: the saved menu names each item once" ||
+  fail "companion: the saved menu's items: $(grep -o '控件 子菜单[0-9]*' "$cz/menu.zfl.txt" | tr '\n' ' ')"
+for b in form editor menu-again; do
   [ -f "$cz/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$cz/$b.bmp" "$cz/$b.png" 2>/dev/null
 done
 zlide_windows "$cz" "companion"

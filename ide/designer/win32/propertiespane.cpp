@@ -35,7 +35,14 @@ struct RowLink {
   bool Editable() const { return row && row->enabled && !(row->def && row->def->readOnly); }
   bool Submit(const std::u16string& text) {
     PropValue v;
-    if (!Editable() || !formprops::ParseRowText(*row, text, v)) return false;
+    if (!Editable()) return false;
+    if (!formprops::ParseRowText(*row, text, v)) {
+      // A number row's text that is no 32-bit number goes to the pane as
+      // typed: it refuses it with the reason, and the row shows its stored
+      // value again, instead of going back without a word.
+      if (row->value.type != formprops::ValueType::kInt) return false;
+      v = PropValue::Text(text);
+    }
     pane->QueueEdit(gridId, row, v);
     return true;
   }
