@@ -23,6 +23,10 @@ constexpr int32_t kZmlDataTruncatedWarning = 344;
 // jump always takes first (a warning, printed in the warning format).
 constexpr int32_t kZmlTooLargeError = 348;
 constexpr int32_t kZmlCaseAfterDefaultWarning = 349;
+// A form block the form library cannot be given: the source file's path is
+// 256 bytes or more in the system code page (the library takes paths in
+// buffers of 256 bytes; the path is the message's token).
+constexpr int32_t kZmlFormPathTooLongError = 350;
 
 // Whether a recorded message fails the compile.
 inline bool FailsZmlCompile(int32_t code) {

@@ -210,6 +210,7 @@ const CMessageRow kMessageRows[] = {
 const CMessageRow kFurtherRows[] = {
   {kZmlTooLargeError, uR"~(所占空间超过2GB，32位程序无法容纳)~"},
   {kZmlCaseAfterDefaultWarning, uR"~(选择分支(case)语句写在选择分支默认(default)语句之后，不会按它的值被选中(默认分支先被选中))~"},
+  {kZmlFormPathTooLongError, uR"~(界面描述块所在源文件的路径达到256字节，界面描述库只接受255字节以内的路径)~"},
 };
 
 const char* FindFurtherMessageText(int32_t code) {

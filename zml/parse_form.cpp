@@ -7,6 +7,7 @@
 #include "port/fs.h"
 #include "port/port.h"
 #include "zml/compiler.h"
+#include "zml/errors.h"
 #include "zml/lexer.h"
 #include "zml/parse_walk.h"
 
@@ -101,7 +102,14 @@ bool CZMLParseWalk::ParseFormBlock() {
     std::string file;
     if (P.compiler && P.compiler->Source().GetFileName(name->fileIndex, path))
       file = port::ToSystemCodePage(std::u16string(path.GetText(), static_cast<size_t>(path.GetLength())));
-    if (!lossy && !file.empty() && file.size() < kNarrowPathBuffer) {
+    if (file.size() >= kNarrowPathBuffer) {
+      // Said rather than failed in silence: the path and the limit.
+      g_zmlErrors.Add(path, kZmlFormPathTooLongError, name->fileIndex, name->line, name->column);
+      library.clear();
+      P.formBlock = true;
+      return false;
+    }
+    if (!lossy && !file.empty()) {
       if (library.parse(narrow.c_str(), file.c_str(), 2, name->line, 1)) {
         if (char* answer = library.text()) {
           ok = DeclareFormText(name, answer);

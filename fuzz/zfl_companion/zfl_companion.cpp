@@ -9,12 +9,23 @@
 #include <string>
 
 #include "ide/designer/model/form_writer.h"
+#include "port/port.h"
 
 namespace {
 
 const char16_t kFresh[] =
     u"\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n"
     u"\r\n函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n}\r\n";
+
+// ZML's vocabulary from the source tree's language and include files.
+const CFormCodeWords& Words() {
+  static CFormCodeWords* words = [] {
+    auto* w = new CFormCodeWords();
+    if (!w->LoadFromZmlFolder(port::FromUtf8(ZT_SOURCE_DIR "/zml"))) std::abort();
+    return w;
+  }();
+  return *words;
+}
 
 }  // namespace
 
@@ -23,9 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CompanionEncoding encoding = DetectCompanionEncoding(bytes);
   std::u16string existing;
   if (!DecodeCompanion(bytes, encoding, existing)) return 0;
-  std::u16string merged = MergeCompanionText(existing, kFresh);
+  bool open = false;
+  std::vector<FormCodeFunction> old = FindFormCodeFunctions(existing, Words(), &open);
+  std::u16string merged = MergeCompanionText(existing, kFresh, Words());
+  bool registered = false;
+  for (const FormCodeFunction& f : old) registered = registered || f.name == kFormRegistrationFunction;
+  if (open && !registered) return 0;  // a save refuses it
   std::string out;
   if (encoding != CompanionEncoding::kCodePage && !EncodeCompanion(merged, encoding, out)) std::abort();
-  if (MergeCompanionText(merged, kFresh) != merged) std::abort();
+  if (MergeCompanionText(merged, kFresh, Words()) != merged) std::abort();
+  // The merged text holds the registration function and each handler once,
+  // as ZML finds them.
+  int registrations = 0, handlers = 0;
+  for (const FormCodeFunction& f : FindFormCodeFunctions(merged, Words())) {
+    registrations += f.name == kFormRegistrationFunction;
+    handlers += f.name == u"窗口1_创建";
+  }
+  int before = 0;
+  for (const FormCodeFunction& f : old) before += f.name == kFormRegistrationFunction;
+  if (registrations != (before ? before : 1) || handlers < 1) std::abort();
   return 0;
 }

@@ -1,6 +1,7 @@
 // The form library's parser (see zfl_parser.h).
 #include "ide/zfl/zfl_parser.h"
 
+#include <cstdint>
 #include <new>
 #include <set>
 
@@ -131,36 +132,42 @@ class Lexer {
 
 // A 32-bit number in decimal ("-20") or hexadecimal ("0x1F"); false when the
 // word is no number or does not fit.
-bool ParseNumber(const std::u16string& w, int32_t& out) {
+// A number as written: an optional sign, then decimal digits or "0x" and
+// hexadecimal digits, its value whole in 64 bits (false past 0xFFFFFFFF in
+// magnitude or for any other text).
+bool ParseWideNumber(const std::u16string& w, int64_t& out) {
   size_t i = 0;
   bool negative = false;
   if (i < w.size() && (w[i] == u'-' || w[i] == u'+')) negative = w[i++] == u'-';
   if (i >= w.size()) return false;
-  uint64_t v = 0;
+  int base = 10;
   if (w.size() - i > 2 && w[i] == u'0' && (w[i + 1] == u'x' || w[i + 1] == u'X')) {
+    base = 16;
     i += 2;
-    for (; i < w.size(); ++i) {
-      char16_t c = w[i];
-      int d = (c >= u'0' && c <= u'9') ? c - u'0'
-              : (c >= u'a' && c <= u'f') ? c - u'a' + 10
-              : (c >= u'A' && c <= u'F') ? c - u'A' + 10
-                                         : -1;
-      if (d < 0) return false;
-      v = v * 16 + static_cast<uint64_t>(d);
-      if (v > 0xFFFFFFFFull) return false;
-    }
-    uint32_t u = static_cast<uint32_t>(v);
-    out = negative ? -static_cast<int32_t>(u) : static_cast<int32_t>(u);
-    return true;
   }
+  uint64_t v = 0;
   for (; i < w.size(); ++i) {
     char16_t c = w[i];
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - u'0');
-    if (v > 0x80000000ull) return false;
+    int d = (c >= u'0' && c <= u'9') ? c - u'0'
+            : base == 16 && (c >= u'a' && c <= u'f') ? c - u'a' + 10
+            : base == 16 && (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                                     : -1;
+    if (d < 0) return false;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+    if (v > 0xFFFFFFFFull) return false;
   }
-  if (!negative && v > 0x7FFFFFFFull) return false;
-  out = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+  out = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  return true;
+}
+
+// A number of a field or an event code: the value written, sign and all,
+// whatever its spelling, within the signed 32-bit range (-0xFFFFFFFF is no
+// such value, never 1; 0xFFFFFFFF is no -1).
+bool ParseNumber(const std::u16string& w, int32_t& out) {
+  int64_t v = 0;
+  if (!ParseWideNumber(w, v)) return false;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<int32_t>(v);
   return true;
 }
 

@@ -21,9 +21,13 @@ fi
 wine_wait
 p=$work/properties
 rm -rf "$p"
-mkdir -p "$p/app/zml" "$p/cwd"
+mkdir -p "$p/app/zml/language" "$p/cwd"
 cp "$zlide" "$scidll" "$p/app/"
 cp "$zfldll" "$p/app/zml/"
+# ZML's vocabulary beside the form library, as installed: the designer reads
+# the companion code with it.
+cp "$repo/zml/language/default.zic" "$p/app/zml/language/"
+cp -r "$build/zml/Include" "$p/app/zml/"
 
 props_run() {  # NAME ARGS...: runs the script $p/NAME.script
   local name=$1

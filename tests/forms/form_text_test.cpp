@@ -195,7 +195,8 @@ TEST(FormWriter, EdgeCases) {
     EXPECT_NE(std::string::npos, text.find("图标=\"./d.ico\"")) << text;
   }
   {
-    // Two events with one handler name: two functions, two registrations.
+    // Two events with one handler name: one function, registered once (two
+    // would be a duplicate definition ZML refuses); both mappings stay.
     TestForm f;
     CWndNode* w = f.AddWindow(u"w", 2);
     w->events = new CEventNode();
@@ -207,9 +208,14 @@ TEST(FormWriter, EdgeCases) {
     w->events->nextSibling = second;
     std::string companion = U8(f.Write().companion);
     size_t first = companion.find("函数 h(");
-    EXPECT_NE(std::string::npos, companion.find("函数 h(", first + 1));
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, companion.find("函数 h(", first + 1));
     size_t reg = companion.find("界面_添加函数(&\"h\",h);");
-    EXPECT_NE(std::string::npos, companion.find("界面_添加函数(&\"h\",h);", reg + 1));
+    ASSERT_NE(std::string::npos, reg);
+    EXPECT_EQ(std::string::npos, companion.find("界面_添加函数(&\"h\",h);", reg + 1));
+    std::string form = U8(f.Write().form);
+    EXPECT_NE(std::string::npos, form.find("事件映射<0x00000001,h>"));
+    EXPECT_NE(std::string::npos, form.find("事件映射<0x00000002,h>"));
   }
 }
 
@@ -349,13 +355,27 @@ TEST(FormText, MessagesForBrokenInput) {
       {"窗口 w<a b>{}", 10, 8, "b", "此处应为 '='"},
       // Values the writer never writes ("not set" is left out) are refused,
       // not dropped; so is a key given twice.
-      {"窗口 w<边框=-5>{}", 10, 9, "-5", "此属性的值不能为负数"},
+      // -1 is "not set" (read, then left out); other negative values and
+      // values beyond 32 bits are refused whatever their spelling.
+      {"窗口 w<边框=-5>{}", 10, 9, "-5", "此属性的值不能为 -1 以外的负数"},
+      {"窗口 w<边框=-0x2>{}", 10, 9, "-0x2", "此属性的值不能为 -1 以外的负数"},
+      {"窗口 w<边框=-0xFFFFFFFF>{}", 10, 9, "-0xFFFFFFFF", "数值非法或超出范围"},
+      {"窗口 w<边框=0xFFFFFFFF>{}", 10, 9, "0xFFFFFFFF", "数值非法或超出范围"},
+      {"窗口 w<背景色=-0xFF000001>{}", 10, 10, "-0xFF000001", "数值非法或超出范围"},
+      {"窗口 w<背景色=-1>{}", 10, 10, "-1", "颜色值应小于 0x1000000"},
+      {"窗口 w<坐标X=2147483648>{}", 10, 10, "2147483648", "数值非法或超出范围"},
       {"窗口 w<背景色=0x1000000>{}", 10, 10, "0x1000000", "颜色值应小于 0x1000000"},
-      {"窗口 w<>{层 l{控件 b<类型=3,文本颜色=0xFFFFFFFF>}}", 10, 27, "0xFFFFFFFF", "颜色值应小于 0x1000000"},
-      {"窗口 w<>{层 l{控件 b<类型=3,间距=-2147483648>}}", 10, 25, "-2147483648", "此属性的值不能为负数"},
+      {"窗口 w<>{层 l{控件 b<类型=3,文本颜色=0xFFFFFFFF>}}", 10, 27, "0xFFFFFFFF", "数值非法或超出范围"},
+      {"窗口 w<>{层 l{控件 b<类型=3,间距=-2147483648>}}", 10, 25, "-2147483648", "此属性的值不能为 -1 以外的负数"},
       {"窗口 w<边框=1,边框=2>{}", 10, 11, "边框", "属性重复"},
       {"窗口 w<>{层 l{控件 b<类型=3,类型=4>}}", 10, 22, "类型", "属性重复"},
   };
+  // The "not set" values read back as not set.
+  for (const char* text : {"窗口 w<边框=-1>{层 l{控件 b<类型=3,间距=-1,坐标X=-2147483648>}}",
+                           "窗口 w<边框=-0x1>{层 l{控件 b<类型=3,间距=-0x1>}}"}) {
+    CZflParser parser;
+    EXPECT_TRUE(parser.Parse(W(text), u"f.zfl", 1, 2)) << text;
+  }
   std::u16string withNul = W("窗口 w<标题=\"ab");
   withNul += u'\0';
   withNul += u"c\">{}";
@@ -457,10 +477,28 @@ TEST(FormCompanion, PathReplacesOnlyTheFileNamesExtension) {
   EXPECT_EQ("f.zmh", U8(CompanionPath(u"f.zfl")));
 }
 
+// ZML's vocabulary from the source tree: its language file and include files.
+const CFormCodeWords& Words() {
+  static CFormCodeWords* words = [] {
+    auto* w = new CFormCodeWords();
+    EXPECT_TRUE(w->LoadFromZmlFolder(W(std::string(ZT_SOURCE_DIR) + "/zml")));
+    return w;
+  }();
+  return *words;
+}
+
+std::u16string Merge(const std::u16string& existing, const std::u16string& fresh) {
+  return MergeCompanionText(existing, fresh, Words());
+}
+
+bool Save(const std::u16string& path, const FormTexts& texts, std::u16string* why = nullptr) {
+  return SaveFormFiles(path, texts, why, &Words());
+}
+
 TEST(FormCompanion, MergeKeepsTheUsersCode) {
   const std::string fresh = kExampleCompanion;
-  EXPECT_EQ(fresh, U8(MergeCompanionText(u"", W(fresh))));
-  EXPECT_EQ(fresh, U8(MergeCompanionText(W(fresh), W(fresh))));
+  EXPECT_EQ(fresh, U8(Merge(u"", W(fresh))));
+  EXPECT_EQ(fresh, U8(Merge(W(fresh), W(fresh))));
 
   // The user wrote code into 窗口1_创建 and added a helper; the form now
   // has a new handler 按钮1_双击 and no longer 按钮1_单击.
@@ -472,7 +510,7 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
   FillExample(f, true);
   f.controls[0][0]->events->code = 0x10002;
   f.controls[0][0]->events->handler = u"按钮1_双击";
-  std::string merged = U8(MergeCompanionText(W(existing), f.Write().companion));
+  std::string merged = U8(Merge(W(existing), f.Write().companion));
   EXPECT_EQ(
       "// 用户的注释\r\n"
       "\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
@@ -507,8 +545,14 @@ TEST(FormCompanion, UnbalancedUserCodeHidesNoHandler) {
   for (const char* b : broken) {
     for (bool before : {true, false}) {
       std::u16string existing = before ? W(b) + fresh : fresh + W(b);
-      std::u16string once = MergeCompanionText(existing, fresh);
-      EXPECT_EQ(U8(once), U8(MergeCompanionText(once, fresh))) << b << before;
+      // Text left open before the registration function hides it from ZML
+      // as well: a save refuses it (FormCompanion.SaveRefuses...).
+      bool open = false, registered = false;
+      for (const FormCodeFunction& fn : FindFormCodeFunctions(existing, Words(), &open))
+        registered = registered || fn.name == kFormRegistrationFunction;
+      if (open && !registered) continue;
+      std::u16string once = Merge(existing, fresh);
+      EXPECT_EQ(U8(once), U8(Merge(once, fresh))) << b << before;
       if (!before) EXPECT_NE(std::u16string::npos, once.find(W(b))) << b;
       // An open comment before the handlers hides them from the compiler
       // as well; anything else leaves one definition of each.
@@ -529,7 +573,7 @@ TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   std::u16string path = W((dir / "f.zfl").string());
   TestForm f;
   FillExample(f, true);
-  ASSERT_TRUE(SaveFormFiles(path, f.Write(path)));
+  ASSERT_TRUE(Save(path, f.Write(path)));
   std::string bytes;
   ASSERT_TRUE(port::ReadWholeFile(path, bytes));
   EXPECT_EQ(port::ToGbk(f.Write(path).form), bytes);
@@ -540,12 +584,12 @@ TEST(FormCompanion, SaveWritesFormAndMergedCompanion) {
   std::string edited = bytes;
   edited.replace(edited.find("0;"), 2, "7;");
   ASSERT_TRUE(port::WriteWholeFile(zmh, edited));
-  ASSERT_TRUE(SaveFormFiles(path, f.Write(path)));
+  ASSERT_TRUE(Save(path, f.Write(path)));
   ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
   EXPECT_EQ(edited, bytes);
   TestForm plain;
   FillExample(plain, false);
-  ASSERT_TRUE(SaveFormFiles(path, plain.Write(path)));
+  ASSERT_TRUE(Save(path, plain.Write(path)));
   ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
   EXPECT_EQ(edited, bytes);
 }
@@ -572,14 +616,16 @@ TEST(FormCompanion, MergeKeepsTheFilesEncodingAndBytes) {
   };
   const Case cases[] = {
       {"code page", port::ToGbk(user), false, ""},
-      {"UTF-8", port::ToUtf8(user), true, ""},
+      // GBK bytes that also read as UTF-8: ZML reads them as GBK, and so does
+      // the merge.
+      {"GBK that reads as UTF-8", "// " + port::ToUtf8(u"界面") + "\r\n" + port::ToGbk(user), false, ""},
       {"UTF-8 with signature", "\xEF\xBB\xBF" + port::ToUtf8(user), true, "\xEF\xBB\xBF"},
       {"LF only", port::ToGbk(W(std::string("// x\n函数 甲()\n{\n}\n"))), false, ""},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(port::WriteWholeFile(zmh, c.bytes));
     std::u16string why;
-    ASSERT_TRUE(SaveFormFiles(path, f.Write(path), &why)) << c.name << U8(why);
+    ASSERT_TRUE(Save(path, f.Write(path), &why)) << c.name << U8(why);
     std::string bytes;
     ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
     // The old bytes stand unchanged at the start (the handler that was
@@ -600,7 +646,7 @@ TEST(FormCompanion, MergeKeepsTheFilesEncodingAndBytes) {
   ASSERT_TRUE(port::WriteWholeFile(zmh, broken));
   std::filesystem::remove(dir / "f.zfl");
   std::u16string why;
-  EXPECT_FALSE(SaveFormFiles(path, f.Write(path), &why));
+  EXPECT_FALSE(Save(path, f.Write(path), &why));
   EXPECT_NE(std::string::npos, U8(why).find("无法按其编码读回")) << U8(why);
   EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
   std::string bytes;
@@ -610,7 +656,7 @@ TEST(FormCompanion, MergeKeepsTheFilesEncodingAndBytes) {
   std::filesystem::remove(dir / "f.zmh");
   TestForm outside;
   outside.AddWindow(u"w", 2)->caption = u"한국";
-  EXPECT_FALSE(SaveFormFiles(path, outside.Write(path), &why));
+  EXPECT_FALSE(Save(path, outside.Write(path), &why));
   EXPECT_NE(std::string::npos, U8(why).find("GBK")) << U8(why);
   EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
 }
@@ -639,3 +685,47 @@ TEST(FormTool, ExamplesAndCanonicalText) {
 }
 
 }  // namespace
+
+// A form and its companion are saved together or not at all.
+TEST(FormCompanion, SaveRefusesWhatWouldBreakEitherFile) {
+  std::filesystem::path dir = std::filesystem::current_path() / "scratch_refusals";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  TestForm f;
+  FillExample(f, true);
+  std::u16string why;
+  // A form named .zmh (any case) would have its companion written over it.
+  for (const char* name : {"界面.zmh", "界面.ZMH", "界面.Zmh"}) {
+    std::u16string path = W((dir / name).string());
+    EXPECT_FALSE(Save(path, f.Write(path), &why)) << name;
+    EXPECT_NE(std::string::npos, U8(why).find(".zmh")) << U8(why);
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  }
+  // A companion that cannot be written leaves the form file as it was.
+  std::u16string path = W((dir / "f.zfl").string());
+  ASSERT_TRUE(port::WriteWholeFile(path, "old form"));
+  std::filesystem::create_directories(dir / "f.zmh");  // in the way of the companion
+  EXPECT_FALSE(Save(path, f.Write(path), &why));
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(path, bytes));
+  EXPECT_EQ("old form", bytes);
+  std::filesystem::remove_all(dir / "f.zmh");
+  // A companion whose text ZML stops reading before the place the new
+  // functions would go (an open brace or comment, a NUL) is refused.
+  for (std::string tail : {std::string("函数 甲()\r\n{\r\n"), std::string("/* 说明\r\n"), std::string("a\0b", 3)}) {
+    std::string user = port::ToGbk(W("// 用户的代码\r\n")) + port::ToGbk(W(tail));
+    ASSERT_TRUE(port::WriteWholeFile(CompanionPath(path), user));
+    EXPECT_FALSE(Save(path, f.Write(path), &why)) << tail;
+    EXPECT_NE(std::string::npos, U8(why).find("读不到")) << U8(why);
+    ASSERT_TRUE(port::ReadWholeFile(CompanionPath(path), bytes));
+    EXPECT_EQ(user, bytes);
+    ASSERT_TRUE(port::ReadWholeFile(path, bytes));
+    EXPECT_EQ("old form", bytes);
+  }
+  // Without ZML's vocabulary an existing companion is not merged.
+  CFormCodeWords none;
+  ASSERT_TRUE(port::WriteWholeFile(CompanionPath(path), "// x\r\n"));
+  EXPECT_FALSE(SaveFormFiles(path, f.Write(path), &why, &none));
+  ASSERT_TRUE(port::ReadWholeFile(path, bytes));
+  EXPECT_EQ("old form", bytes);
+}

@@ -257,3 +257,53 @@ TEST_F(ZmlForm, SampleCompanionsCompile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form block in a source whose path is 256 bytes or more in the system
+// code page: ZML names the path and the limit (the form library takes paths
+// of at most 255 bytes); at 255 bytes the block compiles.
+TEST_F(ZmlForm, LongSourcePathIsNamed) {
+  const std::string block = "界面描述 窗口 { 窗口 w<>{} }\n主函数 入口() {}\n";
+  for (size_t total : {255u, 256u, 300u}) {
+    // A folder under the scratch folder whose name brings the source's path
+    // to `total` bytes in GBK ("/main.zmp" after it).
+    std::string base = dir_.string() + "/";
+    size_t rest = total - base.size() - std::string("/main.zmp").size();
+    // Folders of at most 100 characters (a file name's limit here is 255
+    // bytes), ASCII so that the path's bytes are the same in every code page.
+    std::string name;
+    size_t inFolder = 0;
+    for (; rest > 0; --rest) {
+      if (inFolder == 100 && rest > 1) {
+        name += "/";
+        inFolder = 0;
+        continue;
+      }
+      name += "a";
+      ++inFolder;
+    }
+    fs::path folder = fs::path(base) / name;
+    ASSERT_EQ(total, port::ToGbk(W((folder / "main.zmp").string())).size());
+    fs::create_directories(folder);
+    std::string source = (folder / "main.zmp").string();
+    port::WriteWholeFile(W(source), port::ToGbk(W(block)));
+    std::string language = (fs::path(ZML_PROGRAM).parent_path() / "language" / "default.zic").string();
+    std::u16string args[] = {u"--in-source-file", W(source), u"--in-language-file", W(language),
+                             u"--out-obj-file", W((dir_ / "main.obj").string())};
+    output_.clear();
+    int code = port::RunProcess(W(ZML_PROGRAM), args, 6, output_);
+    if (total < 256) {
+      EXPECT_EQ(1, code) << total << output_;  // as any block that compiles (EdgeCases)
+      EXPECT_FALSE(Printed("错误 ")) << output_;
+    } else {
+      EXPECT_NE(0, code) << total;
+      EXPECT_TRUE(Printed("256字节")) << total << output_;
+      std::string last = name.substr(name.rfind('/') + 1);
+      EXPECT_TRUE(Printed(last)) << total << output_;
+    }
+    fs::remove_all(fs::path(base) / name.substr(0, name.find('/')));
+  }
+}
+
+}  // namespace

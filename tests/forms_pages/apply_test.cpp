@@ -115,10 +115,17 @@ TEST(ApplyWindow, EveryRowByPosition) {
   EXPECT_EQ(u"b.bmp", std::u16string(f.window->backgroundPicture.GetText()));
   // 窗口类型 is disabled and never applied.
   EXPECT_FALSE(pane.EditProperty(0, 0, PropValue::Text(u"x")).handled);
-  // Spin limits.
-  pane.EditProperty(3, 2, PropValue::Int(5));
-  EXPECT_EQ(123, f.window->width);
-  pane.EditProperty(3, 0, PropValue::Int(INT_MIN));
+  // A number beyond the row's limits is refused where it is typed, never
+  // cut down to the limit; so is one beyond 32 bits or one that is no
+  // number at all.
+  const int32_t width = f.window->width, x = f.window->x;
+  EXPECT_FALSE(pane.EditProperty(3, 2, PropValue::Int(5)).refused.empty());
+  EXPECT_EQ(width, f.window->width);
+  EXPECT_FALSE(pane.EditProperty(3, 0, PropValue::Int(INT_MIN)).refused.empty());
+  EXPECT_FALSE(pane.EditProperty(3, 0, PropValue::Text(u"99999999999")).refused.empty());
+  EXPECT_FALSE(pane.EditProperty(3, 0, PropValue::Text(u"12a")).refused.empty());
+  EXPECT_EQ(x, f.window->x);
+  EXPECT_TRUE(pane.EditProperty(3, 0, PropValue::Text(u"-10000")).refused.empty());
   EXPECT_EQ(-10000, f.window->x);
 }
 
@@ -481,12 +488,13 @@ TEST(MenuItems, AddNamesAndValues) {
   EXPECT_EQ("", U8(ValueText(*m.Action())));
   m.Choose(m.Action(), u"添加子菜单");
   EXPECT_EQ("菜单操作 子菜单1 子菜单2", m.pane.Names(3));
-  // From inside an item group (nine rows): n = 9, under that item.
+  // From inside an item group: under that item, with the first name the
+  // menu does not have yet.
   m.Choose(MenuPage::ActionOf(group), u"添加子菜单");
   ASSERT_EQ(10u, group->children.size());
-  EXPECT_EQ(u"子菜单9", group->children[9]->name);
+  EXPECT_EQ(u"子菜单3", group->children[9]->name);
   ASSERT_NE(nullptr, item->firstChild);
-  EXPECT_EQ(u"子菜单9", std::u16string(static_cast<CControlNode*>(item->firstChild)->name.GetText()));
+  EXPECT_EQ(u"子菜单3", std::u16string(static_cast<CControlNode*>(item->firstChild)->name.GetText()));
   EXPECT_EQ(1, KindBlockSlots(item)[0].value);
 }
 
@@ -528,15 +536,42 @@ TEST(MenuItems, DeleteRunsAfterTheReport) {
   EXPECT_NE(nullptr, m.menu.node->firstChild);
 }
 
-TEST(MenuItems, RebuiltPageShowsTheActionRowOnly) {
+// The items stay in the pane when the menu is shown again (deselected and
+// selected, or read from a file), their own items too, and an item added
+// then takes a name the menu does not have.
+TEST(MenuItems, RebuiltPageShowsTheItems) {
   MenuPage m;
   m.Choose(m.Action(), u"添加子菜单");
   m.Choose(m.Action(), u"添加子菜单");
+  m.Choose(MenuPage::ActionOf(m.pane.m_propertyGrid.At(3, 1)), u"添加子菜单");
   NewControl other(3);
   m.pane.ShowControlProperties(other.Object());
   m.pane.ShowControlProperties(m.menu.Object());
-  EXPECT_EQ("菜单操作", m.pane.Names(3));
-  EXPECT_NE(nullptr, m.menu.node->firstChild);
+  EXPECT_EQ("菜单操作 子菜单1 子菜单2", m.pane.Names(3));
+  PropItem* first = m.pane.m_propertyGrid.At(3, 1);
+  ASSERT_TRUE(first && first->isGroup);
+  ASSERT_EQ(10u, first->children.size());
+  EXPECT_EQ(u"子菜单3", first->children[9]->name);
+  EXPECT_EQ(u"子菜单3", ValueText(*first->children[9]->children[0]));
+  // Edits to a shown-again item reach its node.
+  auto* node = static_cast<CControlNode*>(m.menu.node->firstChild);
+  ASSERT_NE(nullptr, node);
+  first->children[1]->value = PropValue::Text(u"文件");
+  EXPECT_TRUE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, first->children[1].get()).handled);
+  EXPECT_EQ(u"文件", std::u16string(node->caption.GetText()));
+  m.Choose(m.Action(), u"添加子菜单");
+  EXPECT_EQ("菜单操作 子菜单1 子菜单2 子菜单4", m.pane.Names(3));
+  // An item's 标识号 beyond its range is refused where it is typed, never
+  // shown as typed and saved as the limit.
+  PropItem* id = first->children[2].get();
+  ASSERT_EQ(u"标识号", id->name);
+  const std::string before = U8(ValueText(*id));
+  id->value = PropValue::Text(u"70000");
+  EXPECT_FALSE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, id).refused.empty());
+  EXPECT_EQ(before, U8(ValueText(*id)));
+  id->value = PropValue::Text(u"9999");
+  EXPECT_TRUE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, id).refused.empty());
+  EXPECT_EQ("9999", U8(ValueText(*id)));
 }
 
 TEST(MenuItems, ItemRowsAndMenuRows) {
@@ -603,6 +638,59 @@ TEST(RangeChecks, ExtremeStoredValuesOnEveryPage) {
     pane.RefreshWindowProperties(f.WindowObject(), -1);
     EXPECT_EQ(v == 2 ? "颜色背景" : "无", pane.Value(2, 0)) << v;
   }
+}
+
+}  // namespace
+}  // namespace pagetest
+
+namespace pagetest {
+namespace {
+
+// Names within one form: two objects never share one, a handler is never
+// an object's name, and one handler may serve several events.
+TEST(FormNamesInForm, ObjectsAndHandlersDoNotCollide) {
+  auto window = std::make_unique<CWndNode>();
+  window->windowType = 2;
+  window->name = u"窗口1";
+  NewControl first(3, u"按钮1");
+  NewControl second(3, u"按钮2");
+  auto describe = [&] {
+    FormDescription d;
+    FormWindowEntry w;
+    w.node = window.get();
+    for (NewControl* c : {&first, &second}) {
+      FormControlEntry e;
+      e.node = c->node.get();
+      w.controls.push_back(e);
+    }
+    d.windows.push_back(w);
+    return d;
+  };
+  Pane pane;
+  PageObject o = second.Object();
+  o.describeForm = describe;
+  pane.ShowControlProperties(o);
+  ApplyResult r = pane.EditProperty(0, 1, PropValue::Text(u"按钮1"));
+  EXPECT_FALSE(r.refused.empty());
+  EXPECT_EQ(u"按钮2", std::u16string(second.node->name.GetText()));
+  r = pane.EditProperty(0, 1, PropValue::Text(u"窗口1"));
+  EXPECT_FALSE(r.refused.empty());
+  r = pane.EditProperty(0, 1, PropValue::Text(u"按钮3"));
+  EXPECT_TRUE(r.refused.empty()) << U8(r.refused);
+  EXPECT_EQ(u"按钮3", std::u16string(second.node->name.GetText()));
+  // Handlers: a control's name is refused; one name on two events is one
+  // handler, accepted.
+  pane.BuildControlEvents(o);
+  EXPECT_FALSE(pane.EditEvent(u"事件_按钮_单击", u"按钮1").refused.empty());
+  EXPECT_TRUE(pane.EditEvent(u"事件_按钮_单击", u"处理").refused.empty());
+  EXPECT_TRUE(pane.EditEvent(u"事件_按钮_双击", u"处理").refused.empty());
+  // An object cannot take a handler's name.
+  PageObject w;
+  w.window = window.get();
+  w.describeForm = describe;
+  pane.ShowWindowProperties(w);
+  EXPECT_FALSE(pane.EditProperty(0, 1, PropValue::Text(u"处理")).refused.empty());
+  EXPECT_EQ(u"窗口1", std::u16string(window->name.GetText()));
 }
 
 }  // namespace

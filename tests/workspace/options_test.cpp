@@ -217,3 +217,33 @@ TEST_F(Options, AForeignFileIsReplacedOnSave) {
 }
 
 }  // namespace
+
+// An option file holding "系统选项" twice: every save is read back at once;
+// an empty font face reads back empty, not as the face before it.
+TEST_F(Options, TwoOptionElementsAndAnEmptyFace) {
+  std::u16string folder = wst::ScratchFolder("options-two");
+  std::u16string path = wst::Join(folder, u"option.xml");
+  CSystemOptions o;
+  o.SetDefaults();
+  ASSERT_TRUE(o.Save(path));
+  TiXmlDocument doc;
+  ASSERT_EQ(3, LoadXmlFile(&doc, Ansi(path).c_str()));
+  TiXmlElement* root = FindXmlRoot(&doc);
+  root->InsertEndChild(*root->FirstChildElement(Ansi(u"系统选项").c_str()));
+  ASSERT_TRUE(SaveXmlFile(&doc, Ansi(path).c_str()));
+  for (const char16_t* zml : {u"a\\zml.exe", u"b\\zml.exe"}) {
+    o.zmlPath = zml;
+    ASSERT_TRUE(o.Save(path));
+    CSystemOptions back;
+    back.SetDefaults();
+    back.Load(path);
+    EXPECT_EQ(std::u16string(zml), back.zmlPath);
+  }
+  o.zmlFont.lfFaceName[0] = 0;
+  ASSERT_TRUE(o.Save(path));
+  CSystemOptions back;
+  back.SetDefaults();  // 宋体 before the load
+  back.Load(path);
+  EXPECT_EQ(u"", std::u16string(back.zmlFont.lfFaceName));
+  EXPECT_EQ(u"宋体", std::u16string(back.zasmFont.lfFaceName));
+}

@@ -268,3 +268,28 @@ TEST(BuildRecord, IndexFollowsAppendsAndOverwrites) {
 }
 
 }  // namespace
+
+// A project file holding "工程属性" twice: every save is read back at once
+// (the reader and the writer take the first element; the second stays as
+// it was).
+TEST(ProjectFile, TwoPropertyElementsReadBackEverySave) {
+  std::u16string folder = wst::ScratchFolder("project-two-props");
+  std::u16string path = wst::Join(folder, u"p.zpr");
+  ASSERT_TRUE(CreateProjectFile(Ansi(path).c_str()));
+  CProjectInfo info;
+  info.SetDefaults(path, u"p", kProjectConsoleApp);
+  ASSERT_TRUE(SaveProjectFile(info, path));
+  TiXmlDocument doc;
+  ASSERT_EQ(2, LoadXmlFile(&doc, Ansi(path).c_str()));
+  TiXmlElement* root = FindXmlRoot(&doc);
+  root->InsertEndChild(*root->FirstChildElement(Ansi(u"工程属性").c_str()));
+  ASSERT_TRUE(SaveXmlFile(&doc, Ansi(path).c_str()));
+  for (const char16_t* target : {u"一.exe", u"二.exe", u"三.exe"}) {
+    info.debugTargetPath = target;
+    ASSERT_TRUE(SaveProjectFile(info, path));
+    CProjectInfo back;
+    ASSERT_TRUE(LoadProjectInfo(path, back));
+    EXPECT_EQ(std::u16string(target), back.debugTargetPath);
+  }
+  EXPECT_EQ("2", Count(wst::ReadAll(path), u"<工程属性>"));
+}

@@ -56,6 +56,8 @@ std::u16string GbkFault(const std::u16string& text) {
 
 }  // namespace
 
+bool FormNameSeparator(char16_t c) { return c >= 0x80 && IsNonAsciiSeparator(c); }
+
 std::u16string FormNameFault(const std::u16string& name) {
   if (name.empty()) return u"名称不能为空";
   if (name[0] >= u'0' && name[0] <= u'9') return u"名称不能以数字开头";

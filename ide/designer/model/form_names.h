@@ -16,3 +16,7 @@ std::u16string FormNameFault(const std::u16string& name);
 // Why a text (a caption, a font name, a path) cannot be stored; empty when
 // it can: any text that GBK can write and that holds no NUL character.
 std::u16string FormTextFault(const std::u16string& text);
+
+// True for the characters beyond ASCII that the form reader takes as blanks
+// or separators (a name cannot hold them).
+bool FormNameSeparator(char16_t c);

@@ -459,7 +459,8 @@ void GetEventCodeRange(int32_t kind, int32_t& first, int32_t& last) {
 }
 
 const char16_t* FormNumberFault(FormValueClass cls, int32_t value) {
-  if (cls == FormValueClass::kInt && value < 0) return u"此属性的值不能为负数";
+  // -1 is the value that says "not set" (the writer leaves it out).
+  if (cls == FormValueClass::kInt && value < -1) return u"此属性的值不能为 -1 以外的负数";
   if (cls == FormValueClass::kColour && static_cast<uint32_t>(value) >= static_cast<uint32_t>(kFormNoColour))
     return u"颜色值应小于 0x1000000";
   return nullptr;

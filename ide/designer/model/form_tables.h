@@ -19,7 +19,9 @@ enum class FormValueClass : uint8_t {
 
 // Why a number cannot stand in its field of a form's text (null when it
 // can): the writer leaves out a negative integer and a colour from 0x1000000
-// up as "not set". The reader and the properties pane refuse them alike.
+// up as "not set". An integer field takes -1, its "not set" value, and no
+// other negative number; the reader and the properties pane refuse the
+// rest alike.
 const char16_t* FormNumberFault(FormValueClass cls, int32_t value);
 
 // A key of a window or of a control's common properties: the field is an

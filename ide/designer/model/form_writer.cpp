@@ -5,11 +5,11 @@
 #include <set>
 #include <string_view>
 
+#include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_paths.h"
 #include "ide/designer/model/form_tables.h"
+#include "port/fs.h"
 #include "port/port.h"
-
-const char16_t kFormRegistrationFunction[] = u"添加界面描述事件处理函数";
 
 namespace {
 
@@ -89,9 +89,15 @@ void WriteEvents(const CEventNode* events, const CWString& ownerName, const char
     text += indent;
     text += u"事件映射<" + Hex(static_cast<uint32_t>(e->code), true) + u"," + handler + u"> /*" +
             (eventName ? std::u16string(eventName) : std::u16string()) + u"*/";
+    // One handler may serve several events: it is one function, registered
+    // once.
+    bool known = false;
+    for (const std::u16string& h : out.handlerNames) known = known || h == handler;
+    if (known) continue;
+    out.handlerNames.push_back(handler);
     out.handlers += u"\r\n函数 " + handler + u"(地址 " + Str(ownerName) +
                     u"地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n";
-    out.registrations += u"\r\n    界面_添加函数(&\"" + handler + u"\"," + handler + u");";
+    out.registrations += u"\r\n    " + std::u16string(kFormRegisterCall) + u"(&\"" + handler + u"\"," + handler + u");";
   }
 }
 
@@ -207,153 +213,93 @@ std::u16string CompanionPath(const std::u16string& formPath) {
 
 namespace {
 
-struct CodeSegment {
-  bool isFunction = false;
-  std::u16string name;
-  std::u16string text;
-};
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-// True when the line that starts at pos begins (after blanks) with the
-// function keyword and a blank.
-bool StartsFunction(const std::u16string& t, size_t pos) {
-  static const std::u16string keyword = u"函数";
-  while (pos < t.size() && IsBlank(t[pos])) ++pos;
-  return t.compare(pos, keyword.size(), keyword) == 0 && pos + keyword.size() < t.size() &&
-         IsBlank(t[pos + keyword.size()]);
+// The first line end of the text ("\r\n" when it has none).
+std::u16string LineEndOf(const std::u16string& t) {
+  size_t p = t.find_first_of(u"\r\n");
+  if (p == std::u16string::npos) return u"\r\n";
+  if (t[p] == u'\n') return u"\n";
+  return p + 1 < t.size() && t[p + 1] == u'\n' ? u"\r\n" : u"\r";
 }
 
-// Position just past the closing brace of the body that opens at or after
-// from, skipping strings, characters and comments; npos when unclosed. A
-// string or character ends at its line's end at the latest (the compiler
-// reads no text across lines), and a body or comment that would run into a
-// line that starts another function is taken as unclosed: functions do not
-// nest, so the user's unbalanced brace or open comment cannot hide the
-// functions after it.
-size_t FunctionEnd(const std::u16string& t, size_t from) {
-  int depth = 0;
-  bool opened = false;
-  for (size_t i = from; i < t.size(); ++i) {
-    char16_t c = t[i];
-    if (c == u'\n') {
-      if (StartsFunction(t, i + 1)) return std::u16string::npos;
-    } else if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'/') {
-      while (i + 1 < t.size() && t[i + 1] != u'\n') ++i;
-    } else if (c == u'/' && i + 1 < t.size() && t[i + 1] == u'*') {
-      size_t e = t.find(u"*/", i + 2);
-      if (e == std::u16string::npos) return std::u16string::npos;
-      // A comment that runs over the start of another function leaves this
-      // one unclosed, as a brace would.
-      for (size_t n = t.find(u'\n', i + 2); n < e; n = t.find(u'\n', n + 1))
-        if (StartsFunction(t, n + 1)) return std::u16string::npos;
-      i = e + 1;
-    } else if (c == u'"' || c == u'\'') {
-      while (i + 1 < t.size() && t[i + 1] != c && t[i + 1] != u'\n') {
-        if (t[i + 1] == u'\\' && i + 2 < t.size() && t[i + 2] != u'\n') ++i;
-        ++i;
-      }
-      if (i + 1 < t.size() && t[i + 1] == c) ++i;  // the closing quote
-    } else if (c == u'{') {
-      ++depth;
-      opened = true;
-    } else if (c == u'}') {
-      if (--depth == 0 && opened) return i + 1;
-    } else if (c == u';' && !opened) {
-      return i + 1;  // a declaration without a body
+std::u16string WithLineEnds(const std::u16string& t, const std::u16string& end) {
+  if (end == u"\r\n") return t;
+  std::u16string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') {
+      out += end;
+      ++i;
+    } else {
+      out += t[i];
     }
   }
-  return std::u16string::npos;
-}
-
-// Splits a header into top-level functions and the text between them. A
-// function starts at a line that begins with "函数" and runs to its closing
-// brace and the end of that line.
-std::vector<CodeSegment> SplitFunctions(const std::u16string& t) {
-  std::vector<CodeSegment> out;
-  const std::u16string keyword = u"函数";
-  size_t gapStart = 0;
-  size_t lineStart = 0;
-  while (lineStart < t.size()) {
-    size_t p = lineStart;
-    while (p < t.size() && IsBlank(t[p])) ++p;
-    size_t lineEnd = t.find(u'\n', lineStart);
-    size_t next = lineEnd == std::u16string::npos ? t.size() : lineEnd + 1;
-    if (t.compare(p, keyword.size(), keyword) == 0 && p + keyword.size() < t.size() &&
-        IsBlank(t[p + keyword.size()])) {
-      size_t nameStart = p + keyword.size();
-      while (nameStart < t.size() && IsBlank(t[nameStart])) ++nameStart;
-      // The name ends at the first character that cannot be part of it: a
-      // brace taken into a name would hide the body's opening, and the
-      // function would run on over the next one (whose handler would then
-      // be written again at every save).
-      size_t nameEnd = nameStart;
-      while (nameEnd < t.size() && t[nameEnd] >= 0x20 && !IsBlank(t[nameEnd]) &&
-             std::u16string_view(u"(){};\"'/=,<>").find(t[nameEnd]) == std::u16string_view::npos)
-        ++nameEnd;
-      size_t end = FunctionEnd(t, nameEnd);
-      if (end != std::u16string::npos) {
-        size_t eol = t.find(u'\n', end);
-        end = eol == std::u16string::npos ? t.size() : eol + 1;
-        if (lineStart > gapStart) out.push_back({false, u"", t.substr(gapStart, lineStart - gapStart)});
-        out.push_back({true, t.substr(nameStart, nameEnd - nameStart), t.substr(lineStart, end - lineStart)});
-        gapStart = lineStart = end;
-        continue;
-      }
-    }
-    lineStart = next;
-  }
-  if (gapStart < t.size()) out.push_back({false, u"", t.substr(gapStart)});
   return out;
 }
 
 }  // namespace
 
-std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh) {
+std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh,
+                                  const CFormCodeWords& words) {
   if (existing.empty()) return fresh;
-  std::vector<CodeSegment> old = SplitFunctions(existing);
-  std::vector<CodeSegment> made = SplitFunctions(fresh);
+  std::vector<FormCodeFunction> old = FindFormCodeFunctions(existing, words);
+  std::vector<FormCodeFunction> made = FindFormCodeFunctions(fresh, words);
   std::set<std::u16string> oldNames;
-  for (const CodeSegment& s : old)
-    if (s.isFunction) oldNames.insert(s.name);
+  for (const FormCodeFunction& f : old) oldNames.insert(f.name);
 
+  // The new pieces take the file's own line ends.
+  const std::u16string eol = LineEndOf(existing);
   std::u16string added;         // new handlers, each after a line break
   std::u16string registration;  // the fresh registration function
-  for (const CodeSegment& s : made) {
-    if (!s.isFunction) continue;
-    if (s.name == kFormRegistrationFunction)
-      registration = u"\r\n" + s.text;
-    else if (!oldNames.count(s.name))
-      added += u"\r\n" + s.text;
+  const FormCodeFunction* freshRegistration = nullptr;
+  for (const FormCodeFunction& f : made) {
+    std::u16string text = WithLineEnds(fresh.substr(f.begin, f.end - f.begin), eol);
+    if (f.name == kFormRegistrationFunction) {
+      registration = eol + text;
+      freshRegistration = &f;
+    } else if (!oldNames.count(f.name)) {
+      added += eol + text;
+    }
   }
 
-  std::u16string out;
-  bool placed = false;
-  for (const CodeSegment& s : old) {
-    // The first registration function is rewritten. A second one is the
-    // user's text: it stays as written (the compiler then names the
-    // duplicate), and dropping it could join the text around it into a
-    // function the next save would read differently.
-    if (s.isFunction && s.name == kFormRegistrationFunction && !placed) {
-      // The line break in front of the old function stays in the text
-      // before it; the new pieces bring their own.
-      if (out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) out.resize(out.size() - 2);
-      out += added + registration;
-      placed = true;
-      continue;
+  // The first registration function is rewritten. A second one is the
+  // user's text: it stays as written (ZML then names the duplicate).
+  for (const FormCodeFunction& f : old) {
+    if (f.name != kFormRegistrationFunction) continue;
+    std::u16string out = existing.substr(0, f.begin);
+    // The line break in front of the old function stays in the text before
+    // it; the new pieces bring their own.
+    if (out.size() >= eol.size() && out.compare(out.size() - eol.size(), eol.size(), eol) == 0)
+      out.resize(out.size() - eol.size());
+    // The old function's closing brace keeps what followed it on its line
+    // (its line end as it was): the next merge then finds the same span.
+    if (freshRegistration) {
+      registration = eol + WithLineEnds(fresh.substr(freshRegistration->begin,
+                                                     freshRegistration->bodyEnd - freshRegistration->begin),
+                                        eol);
+      return out + added + registration + existing.substr(f.bodyEnd);
     }
-    out += s.text;
+    return out + added + registration + existing.substr(f.end);
   }
-  if (!placed) out += added + registration;
-  return out;
+  return existing + added + registration;
 }
+
+namespace {
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool SameAsciiFold(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+}  // namespace
 
 CompanionEncoding DetectCompanionEncoding(const std::string& bytes) {
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return CompanionEncoding::kUtf8Signature;
-  bool multiByte = false;
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) multiByte = true;
-  if (multiByte && port::ToUtf8(port::FromUtf8(bytes)) == bytes) return CompanionEncoding::kUtf8;
+  // ZML reads every source in the system code page: a file without the
+  // signature is merged as ZML reads it, even when its bytes would also
+  // read as UTF-8.
   return CompanionEncoding::kCodePage;
 }
 
@@ -395,7 +341,8 @@ bool EncodeCompanion(const std::u16string& text, CompanionEncoding encoding, std
   return false;
 }
 
-bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why) {
+bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why,
+                   const CFormCodeWords* words, std::u16string* mergedCompanion) {
   auto fail = [why](std::u16string text) {
     if (why) *why = std::move(text);
     return false;
@@ -405,22 +352,54 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
   if (lossy) return fail(u"界面描述中有 GBK 编码之外的字符, 文件 " + formPath + u" 没有保存");
   std::u16string zmh;
   std::string companion;
+  std::string old;
+  std::u16string merged;
+  bool hadCompanion = false;
   if (!texts.companion.empty()) {
     zmh = CompanionPath(formPath);
-    std::string old;
+    if (SameAsciiFold(zmh, formPath))
+      return fail(u"界面文件 " + formPath + u" 的扩展名是 .zmh, 它的事件代码文件会写在它自己上面; 请换一个扩展名 (.zfl) 保存");
     CompanionEncoding encoding = CompanionEncoding::kCodePage;
-    std::u16string merged = texts.companion;
+    merged = texts.companion;
     if (port::ReadWholeFile(zmh, old)) {
+      hadCompanion = true;
+      if (!words) words = FormCodeWordsOfProgram();
+      if (!words || !words->Ready())
+        return fail(u"无法读取Z中间语言的语言文件" + (words ? u" " + words->LanguageFile() : std::u16string()) +
+                    u", 无法按Z中间语言的规则合并事件代码文件 " + zmh + u"; 界面没有保存");
       encoding = DetectCompanionEncoding(old);
       std::u16string existing;
       if (!DecodeCompanion(old, encoding, existing))
         return fail(u"事件代码文件 " + zmh + u" 中有无法按其编码读回的字节, 合并会改变它的内容; 界面没有保存");
-      merged = MergeCompanionText(existing, texts.companion);
+      // New functions go before the registration function, or after the
+      // text when it has none: after a brace or comment left open they
+      // would not be read.
+      bool open = false, registered = false;
+      for (const FormCodeFunction& f : FindFormCodeFunctions(existing, *words, &open))
+        registered = registered || f.name == kFormRegistrationFunction;
+      if (open && !registered)
+        return fail(u"事件代码文件 " + zmh +
+                    u" 中有没有结束的大括号或注释、界面描述块或空字符, Z中间语言读不到写在其后的事件处理函数; 界面没有保存");
+      merged = MergeCompanionText(existing, texts.companion, *words);
     }
     if (!EncodeCompanion(merged, encoding, companion))
       return fail(u"事件代码中有事件代码文件 " + zmh + u" 的编码无法保存的字符; 界面没有保存");
   }
-  if (!port::WriteWholeFile(formPath, form)) return fail(u"无法写入文件 " + formPath);
-  if (!zmh.empty() && !port::WriteWholeFile(zmh, companion)) return fail(u"无法写入事件代码文件 " + zmh);
+  // The two files are saved together or not at all: the companion first
+  // (a read-only or locked companion leaves the form file as it was), then
+  // the form; when the form cannot be written the companion gets its old
+  // bytes back (or goes again when it is new).
+  if (!zmh.empty() && !port::WriteWholeFile(zmh, companion))
+    return fail(u"无法写入事件代码文件 " + zmh + u"; 界面没有保存");
+  if (!port::WriteWholeFile(formPath, form)) {
+    if (!zmh.empty()) {
+      if (hadCompanion)
+        port::WriteWholeFile(zmh, old);
+      else
+        port::RemoveFile(zmh);
+    }
+    return fail(u"无法写入文件 " + formPath);
+  }
+  if (mergedCompanion) *mergedCompanion = merged;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_nodes.h"
 
 struct FormControlEntry {
@@ -32,10 +33,8 @@ struct FormTexts {
   std::u16string handlers;      // handler functions
   std::u16string registrations; // registration lines
   std::u16string companion;     // the .zmh text (empty without handlers)
+  std::vector<std::u16string> handlerNames;  // each handler once, in order
 };
-
-// The name of the registration function of the companion code.
-extern const char16_t kFormRegistrationFunction[];
 
 // Writes the whole form text and the companion text. formPath is the form
 // file's path (paths in the form become relative to its folder).
@@ -60,17 +59,20 @@ std::u16string MakeFormRelativePath(const std::u16string& formPath, const std::u
 // name has no dot.
 std::u16string CompanionPath(const std::u16string& formPath);
 
-// Merges a fresh companion text into the one on disk: functions of existing
-// handlers keep their text, new handlers get their empty body (placed before
-// the registration function), the registration function is rewritten, and
-// everything else stays. With no existing text the fresh text is answered.
-std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh);
+// Merges a fresh companion text into the one on disk, both read as ZML
+// reads them (words: ZML's vocabulary): functions of existing handlers keep
+// their text, new handlers get their empty body (placed before the
+// registration function, in the file's own line ends), the registration
+// function is rewritten, and everything else stays. With no existing text
+// the fresh text is answered.
+std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh,
+                                  const CFormCodeWords& words);
 
 // How a companion file's bytes are read and written back: a file with a
-// UTF-8 signature, or one that is valid UTF-8 and holds a multi-byte
-// sequence, is UTF-8 (its signature kept); any other is in the system code
-// page, as the compiler reads it. A new companion file is written in the
-// system code page.
+// UTF-8 signature is UTF-8 (its signature kept); any other is in the system
+// code page, as the compiler reads it (even when its bytes would also read
+// as UTF-8). A new companion file is written in the system code page.
+// kUtf8 (UTF-8 without the signature) is written only when asked for.
 enum class CompanionEncoding { kCodePage, kUtf8, kUtf8Signature };
 CompanionEncoding DetectCompanionEncoding(const std::string& bytes);
 // The text of the bytes; false when decoding and encoding again would not
@@ -84,6 +86,11 @@ bool EncodeCompanion(const std::u16string& text, CompanionEncoding encoding, std
 // GBK); the companion text, when not empty, merged with the existing
 // companion file in that file's own encoding. Everything is checked before
 // anything is written: a text that GBK or the companion's encoding cannot
-// hold, or a companion file that would not read back unchanged, writes
-// nothing. false, with the reason in *why, when a file is not written.
-bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why = nullptr);
+// hold, a companion file that would not read back unchanged, a form whose
+// companion would be the form file itself (a form named .zmh), or a merge
+// without ZML's vocabulary (words; null: the program's), writes nothing.
+// The two files are written together or not at all. false, with the reason
+// in *why, when nothing is written; *mergedCompanion receives the companion
+// text written (empty when none was).
+bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why = nullptr,
+                   const CFormCodeWords* words = nullptr, std::u16string* mergedCompanion = nullptr);

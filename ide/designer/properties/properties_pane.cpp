@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <cstdio>
 
+#include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_names.h"
 #include "ide/designer/model/form_tables.h"
 
@@ -66,6 +68,35 @@ int32_t IntOf(const PropValue& v) {
   }
   if (negative) n = -n;
   return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+}
+
+// A typed number read whole: decimal digits with an optional sign, or the
+// number the grid's spin box holds. false for any other text and for a
+// number beyond 32 bits.
+bool TypedInt(const PropValue& v, int32_t& out) {
+  if (v.type != ValueType::kText) {
+    out = v.number;
+    return true;
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (i < v.text.size() && (v.text[i] == u'-' || v.text[i] == u'+')) negative = v.text[i++] == u'-';
+  if (i >= v.text.size()) return false;
+  int64_t n = 0;
+  for (; i < v.text.size(); ++i) {
+    if (v.text[i] < u'0' || v.text[i] > u'9') return false;
+    n = n * 10 + (v.text[i] - u'0');
+    if (n > 0x80000000LL) return false;
+  }
+  if (negative) n = -n;
+  if (n > INT32_MAX) return false;
+  out = static_cast<int32_t>(n);
+  return true;
+}
+
+std::u16string Decimal16(int32_t v) {
+  std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
 }
 
 std::u16string TextOf(const PropValue& v) {
@@ -443,9 +474,16 @@ void PropertiesPane::ShowControlProperties(const PageObject& control) {
   m_rowParent = nullptr;
   std::u16string typeText = ShownTypeText();
   for (int g = 0; g < page->groupCount; ++g) m_propertyGrid.AddGroup(MakeGroup(page->groups[g], typeText, true));
-  // The menu's action row works under the menu's node.
+  // The menu's action row works under the menu's node; the items the menu
+  // already has (read from a file, or added before it was last shown) get
+  // their groups again.
   if (page->type == kMenuType)
-    if (PropItem* action = ActionRowOf(m_propertyGrid.groups.back().get())) action->node = control.control;
+    if (PropItem* action = ActionRowOf(m_propertyGrid.groups.back().get())) {
+      action->node = control.control;
+      for (CTreeNode* c = control.control->firstChild; c; c = c->nextSibling)
+        if (FormNodeKind(c) == kFormNodeControl)
+          AddMenuItemGroup(m_propertyGrid.groups.back().get(), control.control, static_cast<CControlNode*>(c));
+    }
 }
 
 void PropertiesPane::RefreshControlPosition(const PageObject& control) {
@@ -467,6 +505,38 @@ void PropertiesPane::RefreshControlPosition(const PageObject& control) {
 
 // --- Storing a value ---------------------------------------------------------------------------
 
+namespace {
+
+void CollectNames(const FormControlEntry& c, std::vector<std::pair<const void*, std::u16string>>& objects,
+                  std::vector<std::u16string>& handlers) {
+  objects.emplace_back(c.node, Str(c.node->name));
+  for (const CEventNode* e = c.node->events; e; e = static_cast<const CEventNode*>(e->nextSibling))
+    handlers.push_back(Str(e->handler));
+  for (const FormControlEntry& child : c.children) CollectNames(child, objects, handlers);
+}
+
+}  // namespace
+
+std::u16string PropertiesPane::NameInFormFault(const std::u16string& name, const void* self, bool asHandler) const {
+  if (!m_shown.describeForm) return u"";
+  FormDescription form = m_shown.describeForm();
+  std::vector<std::pair<const void*, std::u16string>> objects;
+  std::vector<std::u16string> handlers;
+  for (const FormWindowEntry& w : form.windows) {
+    objects.emplace_back(w.node, Str(w.node->name));
+    for (const CEventNode* e = w.node->events; e; e = static_cast<const CEventNode*>(e->nextSibling))
+      handlers.push_back(Str(e->handler));
+    for (const FormControlEntry& c : w.controls) CollectNames(c, objects, handlers);
+  }
+  for (const auto& o : objects)
+    if (o.first != self && o.second == name)
+      return u"界面中已有名为“" + name + u"”的窗口、控件或菜单项";
+  if (!asHandler)
+    for (const std::u16string& h : handlers)
+      if (h == name) return u"界面中已有名为“" + name + u"”的事件处理函数";
+  return u"";
+}
+
 bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) {
   CWndNode* w = n ? nullptr : m_shown.window;
   const PropValue& v = item.value;
@@ -477,6 +547,8 @@ bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) 
     case RowKind::kFile: {
       text = TextOf(v);
       std::u16string fault = d.field == Field::kName ? FormNameFault(text) : FormTextFault(text);
+      if (fault.empty() && d.field == Field::kName)
+        fault = NameInFormFault(text, n ? static_cast<const void*>(n) : static_cast<const void*>(w), false);
       if (!fault.empty()) {
         // The stored text is shown again, as it was before the edit.
         std::u16string stored;
@@ -492,12 +564,22 @@ bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) 
       break;
     }
     case RowKind::kNumber:
-      number = std::clamp(IntOf(v), d.min, d.max);
-      break;
     case RowKind::kNumberNoSpin:
     case RowKind::kNumberSpinNoRange:
     case RowKind::kColour:
-      number = IntOf(v);
+      // A number that does not fit its row is refused where it is typed,
+      // never cut down to another value the user did not write.
+      if (!TypedInt(v, number)) {
+        m_refused = u"“" + item.name + u"”的值无法保存: “" + TextOf(v) + u"”不是 32 位整数";
+        FillRow(item, false);
+        return false;
+      }
+      if (d.kind == RowKind::kNumber && (number < d.min || number > d.max)) {
+        m_refused = u"“" + item.name + u"”的值无法保存: " + Decimal16(number) + u" 不在 " + Decimal16(d.min) +
+                    u" 到 " + Decimal16(d.max) + u" 之间";
+        FillRow(item, false);
+        return false;
+      }
       break;
     case RowKind::kYesNo:
       number = IntOf(v) != 0 ? 1 : 0;
@@ -642,7 +724,11 @@ ApplyResult PropertiesPane::ApplyEventEdit(PropItem* item) {
   // A handler name becomes a function of the companion code: one that the
   // form or the code could not hold is refused (an empty one clears).
   if (!text.empty()) {
-    std::u16string fault = FormNameFault(text);
+    // ZML's own word rules when its vocabulary is at hand (the IDE loads it
+    // from ZML's folder), else the form's name rule, which is narrower.
+    const CFormCodeWords* words = FormCodeWordsOfProgram();
+    std::u16string fault = words && words->Ready() ? FormHandlerNameFault(text, *words) : FormNameFault(text);
+    if (fault.empty()) fault = NameInFormFault(text, nullptr, true);
     if (!fault.empty()) {
       std::u16string stored;
       for (CEventNode* e = *chain; e; e = static_cast<CEventNode*>(e->nextSibling))
@@ -746,30 +832,52 @@ ApplyResult PropertiesPane::ApplyMenuEdit(PropItem* item) {
   return result;
 }
 
-void PropertiesPane::AddMenuItem(PropItem* actionRow) {
-  CControlNode* parent = actionRow->node;
-  PropItem* group = actionRow->parent;
-  if (!parent || !group) return;
-  if (FormKindSlot* s = KindSlot(parent, 0, false)) s->value = 1;
-  auto* node = new CControlNode();
-  node->controlType = kMenuType;
-  CreateKindBlock(kMenuType - 2, node);
-  parent->AppendChild(node);
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%d", static_cast<int>(group->children.size()));
-  std::u16string name = kMenuItemGroupFormat;
-  name.replace(name.find(u"%d"), 2, std::u16string(digits, digits + std::char_traits<char>::length(digits)));
-  node->name = name.c_str();
-  node->caption = name.c_str();
+void PropertiesPane::AddMenuItemGroup(PropItem* group, CControlNode* parent, CControlNode* node) {
   auto itemGroup = std::make_unique<PropItem>();
   itemGroup->isGroup = true;
-  itemGroup->name = name;
+  itemGroup->name = Str(node->name);
   m_rowNode = node;
   m_rowParent = parent;
   for (int i = 0; i < kMenuItemRowCount; ++i) itemGroup->Add(MakeRow(kMenuItemRows[i], u"", false));
   m_rowNode = m_shown.control;
   m_rowParent = nullptr;
+  PropItem* added = itemGroup.get();
   group->Add(std::move(itemGroup));
+  // The item's own items, under its action row.
+  for (CTreeNode* c = node->firstChild; c; c = c->nextSibling)
+    if (FormNodeKind(c) == kFormNodeControl) AddMenuItemGroup(added, node, static_cast<CControlNode*>(c));
+}
+
+void PropertiesPane::AddMenuItem(PropItem* actionRow) {
+  CControlNode* parent = actionRow->node;
+  PropItem* group = actionRow->parent;
+  if (!parent || !group) return;
+  // The first number whose name no object of the menu or the form has yet.
+  std::vector<std::u16string> taken;
+  std::vector<const CTreeNode*> pending{m_shown.control ? m_shown.control : parent};
+  while (!pending.empty()) {
+    const CTreeNode* n = pending.back();
+    pending.pop_back();
+    if (FormNodeKind(n) == kFormNodeControl) taken.push_back(Str(static_cast<const CControlNode*>(n)->name));
+    for (const CTreeNode* c = n->firstChild; c; c = c->nextSibling) pending.push_back(c);
+  }
+  std::u16string name;
+  for (int number = 1;; ++number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", number);
+    name = kMenuItemGroupFormat;
+    name.replace(name.find(u"%d"), 2, std::u16string(digits, digits + std::char_traits<char>::length(digits)));
+    if (std::find(taken.begin(), taken.end(), name) == taken.end() && NameInFormFault(name, nullptr, false).empty())
+      break;
+  }
+  if (FormKindSlot* s = KindSlot(parent, 0, false)) s->value = 1;
+  auto* node = new CControlNode();
+  node->controlType = kMenuType;
+  CreateKindBlock(kMenuType - 2, node);
+  parent->AppendChild(node);
+  node->name = name.c_str();
+  node->caption = name.c_str();
+  AddMenuItemGroup(group, parent, node);
   group->expanded = true;
 }
 

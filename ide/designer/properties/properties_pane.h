@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ide/designer/model/form_nodes.h"
+#include "ide/designer/model/form_writer.h"
 #include "ide/designer/properties/page_tables.h"
 #include "ide/designer/properties/prop_grid.h"
 
@@ -26,6 +28,10 @@ struct PageObject {
   std::u16string typeText;           // a control's type text; empty: its kind's toolbox caption
   const void* ownerWindow = nullptr; // the designed window a control lies on
   const void* document = nullptr;    // the form document of either
+  // The whole form as it is now (its windows, their controls and menu
+  // items), for the names that must differ within it; unset: the object
+  // alone.
+  std::function<FormDescription()> describeForm;
 
   const void* Identity() const {
     if (id) return id;
@@ -139,9 +145,17 @@ class PropertiesPane {
   // A typed name or text that the form cannot hold is refused: the reason
   // goes to m_refused and the row gets its stored value back.
   bool StoreRow(const RowDef& def, PropItem& item, CControlNode* node);
+  // Why the name cannot be given to `self` (a window, a control or a menu
+  // item): another object of the form has it, or a handler of the form is
+  // called so. asHandler: the name is a handler's, which may be shared with
+  // other events but not be an object's name. Empty when it can.
+  std::u16string NameInFormFault(const std::u16string& name, const void* self, bool asHandler) const;
   // Wraps an apply: a refusal noted while it ran goes into the answer.
   ApplyResult WithRefusal(ApplyResult result);
   void AddMenuItem(PropItem* actionRow);
+  // The rows of an item (node, under parent) and of its own items, added
+  // to group.
+  void AddMenuItemGroup(PropItem* group, CControlNode* parent, CControlNode* node);
   std::u16string ShownTypeText() const;
   uint32_t UnsetColour(const RowDef& def) const;
 

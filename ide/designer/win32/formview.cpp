@@ -5,6 +5,9 @@
 #include <map>
 
 #include "ide/designer/model/form_writer.h"
+#include "ide/framework/documents.h"
+#include "ide/framework/win32/app.h"
+#include "ide/framework/win32/frame.h"
 #include "ide/designer/win32/designer_res.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/zfl/zfl.h"
@@ -490,13 +493,7 @@ bool CZFLEditorView::Load(const std::wstring& path, std::wstring& error) {
   return true;
 }
 
-bool CZFLEditorView::Save(const std::wstring& path) {
-  if (askBeforeSave_) {
-    if (zfw::AfxMessageBox(m_hWnd, L"载入时有窗口或控件未能显示, 保存后它们将从文件中消失。仍要保存吗?",
-                           MB_YESNO | MB_ICONQUESTION) != IDYES)
-      return false;
-    askBeforeSave_ = false;
-  }
+FormDescription CZFLEditorView::Describe() const {
   FormDescription form;
   for (CDesignWindow* w : windows_) {
     FormWindowEntry entry;
@@ -504,9 +501,40 @@ bool CZFLEditorView::Save(const std::wstring& path) {
     if (w->canvas) entry.controls = w->canvas->Editor().DescribeControls();
     form.windows.push_back(entry);
   }
+  return form;
+}
+
+bool CZFLEditorView::Save(const std::wstring& path) {
+  if (askBeforeSave_) {
+    if (zfw::AfxMessageBox(m_hWnd, L"载入时有窗口或控件未能显示, 保存后它们将从文件中消失。仍要保存吗?",
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return false;
+    askBeforeSave_ = false;
+  }
+  FormDescription form = Describe();
   FormTexts texts;
   std::u16string formPath = zfw::U(path);
   BuildFormText(form, formPath, texts);
+  // A companion open in an editor takes the merged text after the save. One
+  // with unsaved edits would lose them (or, saved later, write over the
+  // merge): the form is not saved until that document is saved or closed.
+  zfw::CDocument* openCompanion = nullptr;
+  if (!texts.companion.empty()) {
+    std::u16string zmh = CompanionPath(formPath);
+    if (zfw::CWinAppEx* app = zfw::AfxGetApp(); app && app->m_pMainWnd) {
+      for (zfw::CMDIChildWnd* child : app->m_pMainWnd->Children()) {
+        zfw::CDocument* d = child ? child->m_doc : nullptr;
+        if (d && d != m_pDocument && !d->m_path.empty() && zfw::SameFilePath(zfw::U(d->m_path), zmh)) openCompanion = d;
+      }
+    }
+    if (openCompanion && openCompanion->IsModified()) {
+      zfw::AfxMessageBox(m_hWnd,
+                         L"事件代码文件 " + openCompanion->m_path +
+                             L" 已在编辑器中打开且有未保存的修改; 请先保存或关闭它, 再保存界面",
+                         MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+  }
   // The form in GBK and the companion merged in its own encoding; nothing
   // is written when either cannot be, and the user is told why.
   std::u16string why;
@@ -514,6 +542,7 @@ bool CZFLEditorView::Save(const std::wstring& path) {
     zfw::AfxMessageBox(m_hWnd, zfw::W(why), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  if (openCompanion) openCompanion->OnOpenDocument(openCompanion->m_path);
   for (CDesignWindow* w : windows_)
     if (w->canvas) w->canvas->Editor().GetDiagramEntityContainer()->SetModified(false);
   return true;

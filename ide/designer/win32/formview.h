@@ -9,6 +9,7 @@
 
 #include "ide/designer/canvas/zfl_controls.h"
 #include "ide/designer/model/form_nodes.h"
+#include "ide/designer/model/form_writer.h"
 #include "ide/framework/win32/docview.h"
 #include "ide/framework/win32/toolboxdrag.h"
 #include "ide/designer/win32/zflbinding.h"
@@ -94,6 +95,8 @@ class CZFLEditorView : public zfw::CView {
   // could be opened.
   bool Load(const std::wstring& path, std::wstring& error);
   bool Save(const std::wstring& path);
+  // The form as it stands: its windows with their controls in order.
+  FormDescription Describe() const;
   // Windows or controls the last load could not show.
   int LeftOut() const { return leftOut_; }
 

@@ -35,7 +35,14 @@ struct RowLink {
   bool Editable() const { return row && row->enabled && !(row->def && row->def->readOnly); }
   bool Submit(const std::u16string& text) {
     PropValue v;
-    if (!Editable() || !formprops::ParseRowText(*row, text, v)) return false;
+    if (!Editable()) return false;
+    if (!formprops::ParseRowText(*row, text, v)) {
+      // A number row's text that is no 32-bit number goes to the pane as
+      // typed: it refuses it with the reason, and the row shows its stored
+      // value again, instead of going back without a word.
+      if (row->value.type != formprops::ValueType::kInt) return false;
+      v = PropValue::Text(text);
+    }
     pane->QueueEdit(gridId, row, v);
     return true;
   }
@@ -365,6 +372,7 @@ void CPropertiesWnd::ShowWindowProperties(CDesignWindow* window) {
   o.id = window;
   o.window = window;
   o.document = window->view ? window->view->GetDocument() : nullptr;
+  if (CZFLEditorView* view = window->view) o.describeForm = [view] { return view->Describe(); };
   shownWindow_ = window;
   shownControl_ = nullptr;
   pending_.clear();
@@ -380,6 +388,7 @@ void CPropertiesWnd::RefreshWindowProperties(CDesignWindow* window, int mode) {
   o.id = window;
   o.window = window;
   o.document = window->view ? window->view->GetDocument() : nullptr;
+  if (CZFLEditorView* view = window->view) o.describeForm = [view] { return view->Describe(); };
   pane_.RefreshWindowProperties(o, mode);
   Mirror(2);
 }
@@ -392,6 +401,7 @@ formprops::PageObject ControlObject(canvas::CZFLControl* control, CDesignWindow*
   o.typeText = control->Kind().title;
   o.ownerWindow = owner;
   o.document = owner && owner->view ? owner->view->GetDocument() : nullptr;
+  if (CZFLEditorView* view = owner ? owner->view : nullptr) o.describeForm = [view] { return view->Describe(); };
   return o;
 }
 }  // namespace

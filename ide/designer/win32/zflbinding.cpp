@@ -1,5 +1,8 @@
 #include "ide/designer/win32/zflbinding.h"
 
+#include <iterator>
+
+#include "ide/designer/model/form_code.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/zfl/zfl_runtime.h"
 
@@ -90,6 +93,15 @@ class CZflRuntime : public canvas::CFormRuntime {
 void SetFormLibrary(HMODULE module) {
   g_module = module;
   canvas::SetFormRuntime(&Runtime());
+  // The form library lies in ZML's folder: ZML's language file and include
+  // files beside it give the companion code's vocabulary.
+  wchar_t path[MAX_PATH * 4];
+  DWORD n = module ? ::GetModuleFileNameW(module, path, static_cast<DWORD>(std::size(path))) : 0;
+  if (n > 0 && n < std::size(path)) {
+    std::u16string folder(reinterpret_cast<const char16_t*>(path), n);
+    size_t slash = folder.find_last_of(u"\\/");
+    if (slash != std::u16string::npos) SetFormCodeZmlFolder(folder.substr(0, slash));
+  }
 }
 HMODULE FormLibrary() { return g_module; }
 FARPROC FormExport(const char* name) { return g_module ? GetProcAddress(g_module, name) : nullptr; }

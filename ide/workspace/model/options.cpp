@@ -135,8 +135,10 @@ void LoadEditor(TiXmlElement* options, EditorFields e) {
       else if (value >= 0 && value <= 0xFF) *FontByte(*e.font, i) = static_cast<uint8_t>(value);
       // A byte field out of its range keeps its value rather than its low byte.
     }
-    if (const char* face = xmlfields::FirstText(font))
-      SetFaceName(*e.font, ToWideString(port::CutAtCharacter(face, kFaceLimit).c_str()));
+    // The element is there: its text is the face, an empty one included
+    // (the writer writes an empty face as an element without text).
+    const char* face = xmlfields::FirstText(font);
+    SetFaceName(*e.font, face ? ToWideString(port::CutAtCharacter(face, kFaceLimit).c_str()) : std::u16string());
   }
   if (TiXmlElement* margins = xmlfields::First(group, Name(e.prefix, kMarginsSuffix).c_str())) {
     for (int i = 0; i < 3; ++i) *e.margins[i] = GetXmlIntAttribute(margins, Name(e.prefix, kMarginSuffixes[i]).c_str());
@@ -253,8 +255,17 @@ bool CSystemOptions::Save(const std::u16string& path) const {
     if (LoadXmlFile(&doc, ansi.c_str()) != kXmlTypeOptions) return false;
   }
   TiXmlElement* root = FindXmlRoot(&doc);
-  if (TiXmlElement* old = xmlfields::First(root, kSystemOptionsTag)) root->RemoveChild(old);
-  TiXmlElement* options = xmlfields::Append(root, kSystemOptionsTag);
+  // The options take the place of the first element of theirs, the one
+  // Load reads (a file with two would otherwise read every save back one
+  // save late).
+  TiXmlElement* options = nullptr;
+  if (TiXmlElement* old = xmlfields::First(root, kSystemOptionsTag)) {
+    TiXmlNode* placed = root->ReplaceChild(old, TiXmlElement(kSystemOptionsTag));
+    options = placed ? placed->ToElement() : nullptr;
+    if (!options) return false;
+  } else {
+    options = xmlfields::Append(root, kSystemOptionsTag);
+  }
   TiXmlElement* update = xmlfields::Append(xmlfields::Append(options, kGeneralTag), kUpdateTag);
   update->SetAttribute(kUpdateAtStartAttr, updateAtStart ? 1 : 0);
   CSystemOptions& self = const_cast<CSystemOptions&>(*this);  // the field views only read here

@@ -196,8 +196,14 @@ bool WriteProjectFile(const char* path, const CProjectFileData& data) {
   } else {
     xmlfields::AppendText(root, kProjectNameTag, data.name);
   }
-  if (TiXmlElement* old = xmlfields::First(root, kProjectPropsTag)) root->RemoveChild(old);
-  root->LinkEndChild(props.release());
+  // The properties take the place of the first element of theirs, the one
+  // ReadProjectFile reads (a file with two would otherwise read every save
+  // back one save late).
+  if (TiXmlElement* old = xmlfields::First(root, kProjectPropsTag)) {
+    if (!root->ReplaceChild(old, *props)) return false;
+  } else {
+    root->LinkEndChild(props.release());
+  }
   return SaveXmlFile(&doc, path);
 }
 

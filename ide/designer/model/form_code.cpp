@@ -1,0 +1,389 @@
+// The companion code as ZML reads it (see form_code.h).
+#include "ide/designer/model/form_code.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "foundation/tokenizer.h"
+#include "ide/designer/model/form_names.h"
+#include "port/port.h"
+#include "zml/language.h"
+#include "zml/lexer.h"
+
+const char16_t kFormRegistrationFunction[] = u"添加界面描述事件处理函数";
+const char16_t kFormRegisterCall[] = u"界面_添加函数";
+
+namespace {
+
+// Token codes of the language file's keywords the reader acts on.
+constexpr int32_t kKeyIncludeText = 0x4052;
+constexpr int32_t kKeyMacro = 0x4056;
+constexpr int32_t kKeyRedefine = 0x4055;
+constexpr int32_t kKeyStruct = 0x4057;
+constexpr int32_t kKeyUnion = 0x4058;
+constexpr int32_t kKeyEnum = 0x4059;
+constexpr int32_t kKeyExternBlock = 0x4065;
+constexpr int32_t kKeyEntry = 0x4070;
+constexpr int32_t kKeyFunction = 0x4071;
+constexpr int32_t kKeyCdecl = 0x100005;
+constexpr int32_t kKeyStdcall = 0x100006;
+constexpr int32_t kKeyDefaultCall = 0x100007;
+constexpr int32_t kKeyFuncType = 0x10000E;
+constexpr int32_t kKeyForm = 0x10000F;
+
+// The tokenizer's settings are shared by the whole program: they are set
+// as ZML sets them for sources (blanks kept as words, '\' escaping the next
+// delimiter, comments on) while the code is cut, and given back after.
+class SourceSettings {
+ public:
+  SourceSettings()
+      : escape_(CWStringTokenizer::GetEscapeChar()),
+        comments_(CWStringTokenizer::CommentsEnabled()),
+        skipBlanks_(CWStringTokenizer::SkipBlanks()),
+        acceptEmpty_(CWStringTokenizer::AcceptsEmptyText()) {
+    CWStringTokenizer::SetSkipBlanks(false);
+    CWStringTokenizer::SetEscapeChar(u'\\');
+    CWStringTokenizer::EnableComments(true);
+    CWStringTokenizer::SetAcceptEmptyText(true);
+  }
+  ~SourceSettings() {
+    CWStringTokenizer::SetSkipBlanks(skipBlanks_);
+    CWStringTokenizer::SetEscapeChar(escape_);
+    CWStringTokenizer::EnableComments(comments_);
+    CWStringTokenizer::SetAcceptEmptyText(acceptEmpty_);
+  }
+
+ private:
+  char16_t escape_;
+  bool comments_, skipBlanks_, acceptEmpty_;
+};
+
+bool IsWhite(int32_t code) { return code >= kZmlSpace && code <= kZmlLf; }
+
+bool IsName(const FormCodeWord& w) {
+  return (w.code == 0 || w.code == kZmlUnknownSymbol) && !w.text.empty() && !(w.text[0] >= u'0' && w.text[0] <= u'9');
+}
+
+bool IsConvention(int32_t code) { return code == kKeyCdecl || code == kKeyStdcall || code == kKeyDefaultCall; }
+
+// The index just past a quoted text that opens at i: ZML reads a literal
+// up to the next quote of its kind on the same line, a '\' escaping the
+// word after it.
+size_t SkipLiteral(const std::vector<FormCodeWord>& w, size_t i) {
+  const int32_t kind = w[i].code;
+  bool escaped = false;
+  for (size_t k = i + 1; k < w.size(); ++k) {
+    if (w[k].line != w[i].line) return k;
+    if (escaped) {
+      escaped = false;
+      continue;
+    }
+    if (w[k].code == kind) return k + 1;
+    escaped = w[k].text == u"\\";
+  }
+  return w.size();
+}
+
+bool IsQuote(int32_t code) { return code == kZmlDoubleQuote || code == kZmlSingleQuote; }
+
+// The index of the brace that closes the one at i (npos when none does).
+size_t ClosingBrace(const std::vector<FormCodeWord>& w, size_t i) {
+  int depth = 0;
+  for (size_t k = i; k < w.size();) {
+    if (IsQuote(w[k].code)) {
+      k = SkipLiteral(w, k);
+      continue;
+    }
+    if (w[k].code == kZmlOpenBrace) ++depth;
+    if (w[k].code == kZmlCloseBrace && --depth == 0) return k;
+    ++k;
+  }
+  return std::string::npos;
+}
+
+// The offset of the brace that closes a form block's body opening at
+// `open`, by the form description's rules; npos when none does.
+size_t FormBodyEnd(const std::u16string& t, size_t open) {
+  int depth = 1;
+  for (size_t p = open + 1; p < t.size(); ++p) {
+    if (t[p] == u'"') {
+      for (++p; p < t.size(); ++p) {
+        if (t[p] != u'"') continue;
+        if (p + 1 < t.size() && t[p + 1] == u'"') {
+          ++p;
+          continue;
+        }
+        break;
+      }
+    } else if (t[p] == u'/' && p + 1 < t.size() && t[p + 1] == u'*') {
+      size_t e = t.find(u"*/", p + 2);
+      if (e == std::u16string::npos) return std::u16string::npos;
+      p = e + 1;
+    } else if (t[p] == u'{') {
+      ++depth;
+    } else if (t[p] == u'}' && --depth == 0) {
+      return p;
+    }
+  }
+  return std::u16string::npos;
+}
+
+std::u16string FolderOf(const std::u16string& path) {
+  size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+CFormCodeWords*& ProgramWords() {
+  static CFormCodeWords* words = nullptr;
+  return words;
+}
+
+}  // namespace
+
+CFormCodeWords::CFormCodeWords() = default;
+CFormCodeWords::~CFormCodeWords() = default;
+
+bool CFormCodeWords::LoadLanguageFile(const std::u16string& path) {
+  languageFile_ = path;
+  ready_ = false;
+  CErrorList errors(16);
+  // The loader sets the shared tokenizer settings for language files; the
+  // source settings come back after it.
+  SourceSettings restore;
+  if (!LoadLanguageFileForRun(CWString(path.c_str()), keywords_, IsLanguageCode, true, errors, 1)) return false;
+  ready_ = Classify(u"函数") == kKeyFunction;
+  return ready_;
+}
+
+int32_t CFormCodeWords::Classify(const std::u16string& word) const {
+  return ZmlClassifyText(word.c_str(), static_cast<int>(word.size()), &keywords_);
+}
+
+bool CutFormCode(const std::u16string& text, const CFormCodeWords& words, std::vector<FormCodeWord>& out,
+                 bool* inComment) {
+  out.clear();
+  SourceSettings settings;
+  CZMLLex lex;
+  // The text may hold a NUL: CWString stops there, and so does ZML.
+  const std::u16string_view t(text.c_str());
+  // A last line holding one word of its own tells whether the text ends in
+  // a block comment (the tokenizer forgets that state at the end).
+  const char16_t kProbe = 0xE000;
+  std::u16string probed(t);
+  probed += u"\n";
+  probed += kProbe;
+  if (!lex.BeginLines(CWString(probed.c_str()))) return false;
+  bool probeSeen = false;
+  while (CWStringLine* line = lex.NextLine()) {
+    // A word's place from its display column: a tab counts 4, every other
+    // character 1, from the start of its line.
+    size_t pos = static_cast<size_t>(lex.LineStart());
+    int32_t column = 1;
+    for (CLinkNode* n = line->GetFirst(); n; n = n->next) {
+      auto* w = static_cast<CLineWord*>(n->item);
+      while (pos < probed.size() && column < w->column) column += probed[pos++] == u'\t' ? 4 : 1;
+      if (pos >= t.size()) {
+        probeSeen = probeSeen || (w->text.GetLength() == 1 && w->text.GetAt(0) == kProbe);
+        continue;
+      }
+      std::u16string s(w->text.GetText(), static_cast<size_t>(w->text.GetLength()));
+      int32_t code = words.Classify(s);
+      if (IsWhite(code)) continue;
+      out.push_back({std::move(s), code, pos, line->lineNumber});
+    }
+  }
+  if (inComment) *inComment = !probeSeen;
+  return !lex.LinesFailed();
+}
+
+std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, const CFormCodeWords& words,
+                                                    bool* open) {
+  std::vector<FormCodeFunction> out;
+  std::vector<FormCodeWord> w;
+  bool inComment = false;
+  if (open) *open = true;
+  if (!CutFormCode(text, words, w, &inComment)) return out;
+  // ZML reads a file up to its first NUL: text after it is never read.
+  if (open) *open = inComment || text.find(u'\0') != std::u16string::npos;
+  auto lineBegin = [&](size_t offset) {
+    size_t p = offset;
+    while (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t')) --p;
+    return p == 0 || text[p - 1] == u'\n' || text[p - 1] == u'\r' ? p : offset;
+  };
+  auto lineEnd = [&](size_t offset) {
+    size_t p = offset;
+    while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+    if (p < text.size() && text[p] == u'\r') ++p;
+    if (p < text.size() && text[p] == u'\n') ++p;
+    return p == text.size() || text[p - 1] == u'\n' || text[p - 1] == u'\r' ? p : offset;
+  };
+  for (size_t i = 0; i < w.size();) {
+    if (IsQuote(w[i].code)) {
+      i = SkipLiteral(w, i);
+      continue;
+    }
+    if (w[i].code == kZmlOpenBrace) {  // a structure, an extern block, a form block: not a function
+      if (i >= 2 && w[i - 2].code == kKeyForm) {
+        // A form block's body has lexical rules of its own (a quoted text
+        // and a /* */ comment are one piece each, "" stands for a quote);
+        // ZML cuts the text afresh after its closing brace, and so does
+        // this reader.
+        size_t close = FormBodyEnd(text, w[i].offset);
+        if (close == std::string::npos) {
+          if (open) *open = true;
+          break;
+        }
+        std::vector<FormCodeWord> rest;
+        bool restInComment = false;
+        if (!CutFormCode(text.substr(close + 1), words, rest, &restInComment)) break;
+        for (FormCodeWord& r : rest) r.offset += close + 1;
+        w.resize(i + 1);
+        w.insert(w.end(), rest.begin(), rest.end());
+        if (open) *open = restInComment || text.find(u'\0') != std::u16string::npos;
+        ++i;
+        continue;
+      }
+      size_t close = ClosingBrace(w, i);
+      if (close == std::string::npos) {
+        if (open) *open = true;
+        break;
+      }
+      i = close + 1;
+      continue;
+    }
+    if (w[i].code != kKeyFunction && w[i].code != kKeyEntry) {
+      ++i;
+      continue;
+    }
+    size_t k = i + 1;
+    if (k < w.size() && IsConvention(w[k].code)) ++k;
+    if (k >= w.size() || !IsName(w[k])) {
+      ++i;
+      continue;
+    }
+    size_t nameAt = k;
+    // The body's brace, or a ';' that ends a declaration.
+    while (k < w.size() && w[k].code != kZmlOpenBrace && w[k].code != kZmlSemicolon && w[k].code != kKeyFunction &&
+           w[k].code != kKeyEntry)
+      ++k;
+    if (k >= w.size() || w[k].code != kZmlOpenBrace) {
+      i = k;
+      continue;
+    }
+    size_t close = ClosingBrace(w, k);
+    if (close == std::string::npos) {
+      if (open) *open = true;
+      break;
+    }
+    FormCodeFunction f;
+    f.name = w[nameAt].text;
+    f.begin = lineBegin(w[i].offset);
+    f.bodyEnd = w[close].offset + 1;
+    f.end = lineEnd(f.bodyEnd);
+    out.push_back(std::move(f));
+    i = close + 1;
+  }
+  return out;
+}
+
+bool CFormCodeWords::LoadIncludeFile(const std::u16string& path) {
+  std::vector<std::u16string> pending{path};
+  std::set<std::u16string> seen;
+  bool ok = true;
+  while (!pending.empty()) {
+    std::u16string file = pending.back();
+    pending.pop_back();
+    if (!seen.insert(file).second) continue;
+    std::string bytes;
+    if (!port::ReadWholeFile(file, bytes)) {
+      ok = false;
+      continue;
+    }
+    std::vector<FormCodeWord> w;
+    if (!CutFormCode(port::FromSystemCodePage(bytes), *this, w)) {
+      ok = false;
+      continue;
+    }
+    for (size_t i = 0; i < w.size(); ++i) {
+      int32_t code = w[i].code;
+      auto next = [&](size_t k) -> const FormCodeWord* { return k < w.size() ? &w[k] : nullptr; };
+      if (IsQuote(code)) {
+        i = SkipLiteral(w, i) - 1;
+      } else if (code == kKeyIncludeText && i > 0 && w[i - 1].code == kZmlDot) {
+        // .包含文本 <name> or <*name>: both are beside this file here.
+        size_t k = i + 1;
+        if (k < w.size() && w[k].code == kZmlLess) ++k;
+        std::u16string name;
+        for (; k < w.size() && w[k].line == w[i].line && w[k].code != kZmlGreater; ++k) name += w[k].text;
+        if (!name.empty() && name[0] == u'*') name.erase(0, 1);
+        if (!name.empty()) pending.push_back(FolderOf(file) + name);
+        i = k;
+      } else if (code == kKeyRedefine) {
+        size_t k = i + 1;
+        for (; k < w.size() && w[k].code != kZmlCloseParen && w[k].code != kZmlSemicolon; ++k)
+          if (IsName(w[k])) declared_.insert(w[k].text);
+        i = k;
+      } else if (code == kKeyMacro || code == kKeyStruct || code == kKeyUnion || code == kKeyEnum ||
+                 code == kKeyFuncType) {
+        if (const FormCodeWord* n = next(i + 1); n && IsName(*n)) declared_.insert(n->text);
+        if (code == kKeyMacro) {  // the rest of the line is the macro's body
+          while (i + 1 < w.size() && w[i + 1].line == w[i].line) ++i;
+        }
+      } else if (code == kKeyFunction || code == kKeyEntry) {
+        size_t k = i + 1;
+        if (k < w.size() && IsConvention(w[k].code)) ++k;
+        if (k < w.size() && IsName(w[k])) declared_.insert(w[k].text);
+      } else if (code == kZmlOpenBrace && !(i > 0 && w[i - 1].code == kKeyExternBlock)) {
+        // A body or a structure's fields declare nothing outside; an extern
+        // block's declarations count.
+        size_t close = ClosingBrace(w, i);
+        if (close == std::string::npos) break;
+        i = close;
+      }
+    }
+  }
+  return ok;
+}
+
+bool CFormCodeWords::LoadFromZmlFolder(const std::u16string& zmlFolder) {
+  std::u16string folder = zmlFolder;
+  if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'/';
+  if (!LoadLanguageFile(folder + u"language/default.zic")) return false;
+  LoadIncludeFile(folder + u"Include/windows.zmh");
+  return true;
+}
+
+std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeWords& words) {
+  if (name.empty()) return u"名称不能为空";
+  if (name[0] >= u'0' && name[0] <= u'9') return u"名称不能以数字开头";
+  if (name.find(u'\0') != std::u16string::npos) return u"名称中不能有空字符";
+  int delimiterLength = 0;
+  int at = ZmlFindDelimiter(name.c_str(), static_cast<int>(name.size()), 0, &delimiterLength);
+  if (at < static_cast<int>(name.size()))
+    return u"名称中不能有 \"" + name.substr(static_cast<size_t>(at), static_cast<size_t>(delimiterLength)) +
+           u"\": Z中间语言在这里把名称分开";
+  for (char16_t c : name)
+    if (c < 0x20 || c == 0x7F || FormNameSeparator(c)) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+      return u"名称中不能有字符 " + std::u16string(buf, buf + std::char_traits<char>::length(buf)) +
+             u": 界面描述文件在这里把名称分开";
+    }
+  if (name == kFormRegistrationFunction || name == kFormRegisterCall)
+    return u"\"" + name + u"\" 是事件代码文件自己的函数, 不能做事件处理函数的名称";
+  int32_t code = words.Classify(name);
+  if (code != 0 && code != kZmlUnknownSymbol)
+    return u"\"" + name + u"\" 是Z中间语言的关键字或运算符, 不能做函数名称";
+  if (words.Declared().count(name))
+    return u"\"" + name + u"\" 已经由Z中间语言的头文件定义 (类型、函数或宏), 不能做函数名称";
+  return FormTextFault(name);
+}
+
+void SetFormCodeZmlFolder(const std::u16string& zmlFolder) {
+  auto words = std::make_unique<CFormCodeWords>();
+  words->LoadFromZmlFolder(zmlFolder);
+  delete ProgramWords();
+  ProgramWords() = words.release();
+}
+
+const CFormCodeWords* FormCodeWordsOfProgram() { return ProgramWords(); }

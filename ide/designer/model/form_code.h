@@ -1,0 +1,99 @@
+// The companion code as ZML reads it: ZML's lexer cuts the text, ZML's
+// language file names the keywords, and the include files ZML ships name
+// the types, functions and macros every companion's program already has.
+// The merge finds its functions with it, and the properties pane checks
+// handler names against it, so that the designer never writes code ZML
+// reads differently.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/hashtable.h"
+
+class CFormCodeWords {
+ public:
+  CFormCodeWords();
+  ~CFormCodeWords();
+  CFormCodeWords(const CFormCodeWords&) = delete;
+  CFormCodeWords& operator=(const CFormCodeWords&) = delete;
+
+  // Loads ZML's language file (and what it includes); false when it cannot
+  // be read or does not spell the function keyword as the companion code
+  // does ("函数").
+  bool LoadLanguageFile(const std::u16string& path);
+  // Adds the names an include file declares at its top level (type
+  // aliases, structures, functions, macros), following its own
+  // ".包含文本 <…>" lines in the same folder; false when it cannot be read.
+  // Needs the language file first.
+  bool LoadIncludeFile(const std::u16string& path);
+  // Both from ZML's folder: language\default.zic and Include\windows.zmh.
+  bool LoadFromZmlFolder(const std::u16string& zmlFolder);
+
+  bool Ready() const { return ready_; }
+  const std::u16string& LanguageFile() const { return languageFile_; }
+  // The token code ZML gives the word (0 for a name).
+  int32_t Classify(const std::u16string& word) const;
+  const std::set<std::u16string>& Declared() const { return declared_; }
+  const CInterCodeTable& Keywords() const { return keywords_; }
+
+ private:
+  CInterCodeTable keywords_;
+  std::set<std::u16string> declared_;
+  std::u16string languageFile_;
+  bool ready_ = false;
+};
+
+// One significant word of the code: its text, ZML's token code, where it
+// starts in the text and its line (from 1).
+struct FormCodeWord {
+  std::u16string text;
+  int32_t code = 0;
+  size_t offset = 0;
+  int32_t line = 0;
+};
+
+// The words of the text as ZML's lexer cuts them: blanks, line ends and
+// comments dropped (a comment is what ZML takes as one, inside a quoted text
+// too). False when a line cannot be cut.
+// *inComment (when given) tells whether the text ends inside a block comment.
+bool CutFormCode(const std::u16string& text, const CFormCodeWords& words, std::vector<FormCodeWord>& out,
+                 bool* inComment = nullptr);
+
+// A function of the code at its top level: the name after the function
+// keyword (and a calling convention), and the text it takes: from the start
+// of its first line (when only blanks are before the keyword) to the end of
+// the line of its closing brace (when only blanks follow it).
+struct FormCodeFunction {
+  std::u16string name;
+  size_t begin = 0;
+  size_t end = 0;
+  size_t bodyEnd = 0;  // just past the closing brace
+};
+// The functions of the code with bodies, in order. A brace that is not
+// closed ends the search: the text from it on is the user's. *open (when
+// given) tells whether the text ends inside a brace or a block comment,
+// holds a NUL (ZML reads no further) or cannot be cut: text added after it
+// would not be read as functions.
+std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, const CFormCodeWords& words,
+                                                    bool* open = nullptr);
+
+// The name of the function the merge writes and the one the companion code
+// calls for each handler; neither can be a handler's name.
+extern const char16_t kFormRegistrationFunction[];
+extern const char16_t kFormRegisterCall[];
+
+// Why the name cannot be a handler's (a function of the companion code);
+// empty when it can: one word of ZML's that is a name (not a keyword, an
+// operator or a number, not starting with a digit), not a name the shipped
+// include files declare, not one of the merge's own functions, and writable
+// in GBK.
+std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeWords& words);
+
+// The words for the running program: loaded once from the ZML folder set
+// last (the IDE sets the one its options name); nullptr until a folder is
+// set. A vocabulary that did not load is answered too (Ready() false).
+void SetFormCodeZmlFolder(const std::u16string& zmlFolder);
+const CFormCodeWords* FormCodeWordsOfProgram();

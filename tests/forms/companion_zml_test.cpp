@@ -1,0 +1,301 @@
+// ZML judges the companion code: every .zmh a form save merges is compiled
+// by ZML (the native program) in a small program that includes it, over
+// handler names drawn from ZML's own word rules and over the companion
+// layouts ZML reads (calling conventions, line ends, headers over lines,
+// comments holding the function keyword, encodings). A companion that
+// compiled before the saves compiles after each of three saves.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ide/designer/model/form_code.h"
+#include "ide/designer/model/form_writer.h"
+#include "ide/zfl/zfl_parser.h"
+#include "port/port.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string W(const std::string& s) { return port::FromUtf8(s); }
+std::string U8(const std::u16string& s) { return port::ToUtf8(s); }
+
+const CFormCodeWords& Words() {
+  static CFormCodeWords* words = [] {
+    auto* w = new CFormCodeWords();
+    EXPECT_TRUE(w->LoadFromZmlFolder(W(fs::path(ZML_PROGRAM).parent_path().string())));
+    return w;
+  }();
+  return *words;
+}
+
+class CompanionZml : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir_ = fs::current_path() / ("scratch_companion_" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // The program around the companion: a stand-in for the form library's
+    // registration call, the companion, and an entry that calls the
+    // registration function.
+    std::string main =
+        ".包含文本 <*windows.zmh>\r\n\r\n函数 界面_添加函数(地址 名称, 地址 处理函数)\r\n{\r\n}\r\n\r\n"
+        ".包含文本 <f.zmh>\r\n\r\n主函数 入口()\r\n{\r\n    添加界面描述事件处理函数();\r\n    ExitProcess(0);\r\n}\r\n";
+    port::WriteWholeFile(W((dir_ / "main.zmp").string()), port::ToGbk(W(main)));
+  }
+
+  // 0 when ZML compiles the program that includes f.zmh (ZML answers 1
+  // for a program with a form block, as for any other); output_ holds what
+  // it printed.
+  int Compile() {
+    int rc = RunZml();
+    return rc == 1 && fs::exists(dir_ / "main.obj") && Said().find("错误") == std::string::npos ? 0 : rc;
+  }
+  int RunZml() {
+    fs::remove(dir_ / "main.obj");
+    std::string language = (fs::path(ZML_PROGRAM).parent_path() / "language" / "default.zic").string();
+    std::u16string args[] = {u"--in-source-file", W((dir_ / "main.zmp").string()), u"--in-language-file",
+                             W(language), u"--out-obj-file", W((dir_ / "main.obj").string())};
+    output_.clear();
+    return port::RunProcess(W(ZML_PROGRAM), args, 6, output_);
+  }
+  std::string Said() const { return U8(port::FromGbk(output_)); }
+
+  std::u16string FormPath() const { return W((dir_ / "f.zfl").string()); }
+  std::u16string CompanionFile() const { return W((dir_ / "f.zmh").string()); }
+
+  fs::path dir_;
+  std::string output_;
+};
+
+// A form of one window with its events and one button with its events.
+struct Form {
+  CWndNode window;
+  CControlNode button;
+  Form() {
+    window.name = u"窗口1";
+    window.windowType = 2;
+    button.name = u"按钮1";
+    button.controlType = 3;
+    CreateKindBlock(1, &button);
+  }
+  static void Map(CTreeNode* owner, CEventNode*& list, int32_t code, const std::u16string& handler) {
+    for (CEventNode* e = list; e; e = static_cast<CEventNode*>(e->nextSibling))
+      if (e->code == code) {
+        e->handler = handler.c_str();
+        return;
+      }
+    auto* e = new CEventNode();
+    e->code = code;
+    e->handler = handler.c_str();
+    e->owner = owner;
+    e->nextSibling = list;
+    list = e;
+  }
+  FormTexts Write(const std::u16string& path) const {
+    FormDescription d;
+    FormWindowEntry w;
+    w.node = &window;
+    FormControlEntry c;
+    c.node = &button;
+    w.controls.push_back(c);
+    d.windows.push_back(w);
+    FormTexts t;
+    BuildFormText(d, path, t);
+    return t;
+  }
+};
+
+// Names a person may type as handlers: ZML's keywords and operators, the
+// names the shipped include files declare, the merge's own functions, the
+// characters ZML takes into a name, names that start with a digit, hold a
+// delimiter or name a control, and plain ones.
+std::vector<std::u16string> CandidateNames() {
+  std::vector<std::u16string> out = {
+      u"返回", u"函数", u"主函数", u"标准调用", u"如果", u"宏", u"结构体", u"整数32", u"地址", u"WPARAM",
+      u"LPARAM", u"int32", u"HWND", u"DWORD", u"ExitProcess", u"MessageBoxA", u"MB_OK", u"WM_CLOSE",
+      u"添加界面描述事件处理函数", u"界面_添加函数", u"$", u"a$b", u"#x", u"q?", u"?", u"`t", u"甲`乙",
+      u"$#?`", u"1a", u"9", u"0x10", u"a-b", u"a.b", u"a b", u"a\\b", u"a//b", u"a/*b", u"窗口1", u"按钮1",
+      u"窗口1地址", u"wParam", u"处理", u"按钮1_单击", u"窗口1_创建", u"_x", u"Handler_9", u"名\u00E9",
+      u"a\u3000b", u"한국",
+  };
+  return out;
+}
+
+// The layouts a user's companion may have, built from a designer-written
+// text: line ends, a calling convention on a handler, a header split after
+// the function keyword, a comment whose line begins with the keyword, a
+// line comment holding it, a helper function of the user's.
+struct Layout {
+  int lineEnd = 0;  // 0 CR LF, 1 LF, 2 lone CR
+  bool convention = false;
+  bool splitHeader = false;
+  bool blockComment = false;
+  bool lineComment = false;
+  bool helper = false;
+  bool formBlock = false;  // a form block whose caption holds a comment mark and braces
+  bool signature = false;  // UTF-8 with its signature (all-ASCII names only)
+};
+
+std::u16string Apply(std::u16string text, const Layout& l) {
+  auto replaceFirst = [&](const std::u16string& what, const std::u16string& with) {
+    size_t at = text.find(what);
+    if (at != std::u16string::npos) text.replace(at, what.size(), with);
+  };
+  if (l.convention) replaceFirst(u"\r\n函数 ", u"\r\n函数 标准调用 ");
+  if (l.splitHeader) replaceFirst(u"\r\n函数 ", u"\r\n函数\r\n    ");
+  if (l.blockComment) replaceFirst(u"    返回 0;", u"    /*\r\n函数 旧的(地址 a)\r\n{ 返回 \"}\";\r\n    */\r\n    返回 1;");
+  if (l.lineComment) replaceFirst(u"    返回 0;", u"    // 函数 另一个() { \"\r\n    返回 2;");
+  if (l.helper) text = u"// 用户的代码\r\n函数 帮助(整数32 x)=>整数32\r\n{\r\n    返回 x;\r\n}\r\n" + text;
+  if (l.formBlock) text = u"界面描述 界面甲\r\n{\r\n窗口 w<类型=2,标题=\"a/*}{\"\"\">{}\r\n}\r\n" + text;
+  if (l.lineEnd != 0) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+        out += l.lineEnd == 1 ? u'\n' : u'\r';
+        ++i;
+      } else {
+        out += text[i];
+      }
+    }
+    text = out;
+  }
+  return text;
+}
+
+int SeedCount() {
+  const char* more = std::getenv("ZT_COMPANION_SEEDS");
+  int n = more ? std::atoi(more) : 0;
+  return n > 0 ? n : 16;
+}
+
+// The reproducers' companions: each compiles, and compiles again after
+// three saves of its form.
+TEST_F(CompanionZml, UserLayoutsCompileAfterThreeSaves) {
+  std::string folder = std::string(ZT_SOURCE_DIR) + "/tests/forms/companions";
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".zfl") continue;
+    ++count;
+    std::string form, companion;
+    ASSERT_TRUE(port::ReadWholeFile(W(entry.path().string()), form));
+    fs::path zmh = entry.path();
+    zmh.replace_extension(".zmh");
+    ASSERT_TRUE(port::ReadWholeFile(W(zmh.string()), companion));
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), companion));
+    ASSERT_EQ(0, Compile()) << entry.path() << Said();
+    CZflParser parser;
+    ASSERT_TRUE(parser.Parse(port::FromGbk(form), W(entry.path().string()), 1, 2)) << entry.path();
+    FormTexts texts;
+    BuildFormText(DescribeFormTree(parser.Root()->firstChild), FormPath(), texts);
+    for (int save = 1; save <= 3; ++save) {
+      std::u16string why;
+      ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words())) << entry.path() << U8(why);
+      EXPECT_EQ(0, Compile()) << entry.path() << " save " << save << Said();
+    }
+    // The user's text stands as it was: the merge only rewrote the
+    // registration function, which was the same.
+    std::string after;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), after));
+    EXPECT_EQ(companion, after) << entry.path();
+  }
+  EXPECT_EQ(4, count);
+}
+
+// Generated forms and companions (fixed seeds; ZT_COMPANION_SEEDS for more).
+TEST_F(CompanionZml, GeneratedHandlersAndLayoutsCompile) {
+  const std::vector<std::u16string> candidates = CandidateNames();
+  const int32_t windowEvents[] = {1, 2, 3, 4, 5};
+  const int32_t buttonEvents[] = {0x10001, 0x10002};
+  int accepted = 0, compiled = 0;
+  for (int seed = 1; seed <= SeedCount(); ++seed) {
+    std::mt19937 random(static_cast<uint32_t>(seed));
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    Form form;
+    // The first handlers, before the user's edits.
+    Form::Map(&form.window, form.window.events, 1, u"窗口1_创建");
+    Form::Map(&form.button, form.button.events, 0x10001, u"按钮1_单击");
+    FormTexts first = form.Write(FormPath());
+    Layout l;
+    l.lineEnd = static_cast<int>(pick(3));
+    l.convention = pick(2);
+    l.splitHeader = pick(2);
+    l.blockComment = pick(2);
+    l.lineComment = pick(2);
+    l.helper = pick(2);
+    l.formBlock = pick(3) == 0;
+    l.signature = pick(4) == 0;
+    std::u16string user = Apply(first.companion, l);
+    std::string bytes = l.signature ? "\xEF\xBB\xBF" + port::ToUtf8(user) : port::ToGbk(user);
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
+    // The user's file compiles as it is (a layout ZML does not read is no
+    // layout the designer must keep compiling).
+    if (Compile() != 0) {
+      ASSERT_TRUE(l.signature) << "seed " << seed << Said() << U8(user);
+      continue;
+    }
+    // New handlers typed into the event rows: what the pane's rule
+    // accepts; some names given to a second event as well.
+    std::vector<std::u16string> used;
+    for (int k = 0; k < 4; ++k) {
+      std::u16string name = !used.empty() && pick(3) == 0 ? used[pick(used.size())] : candidates[pick(candidates.size())];
+      if (!FormHandlerNameFault(name, Words()).empty()) continue;
+      ++accepted;
+      used.push_back(name);
+      if (pick(2))
+        Form::Map(&form.window, form.window.events, windowEvents[pick(5)], name);
+      else
+        Form::Map(&form.button, form.button.events, buttonEvents[pick(2)], name);
+    }
+    FormTexts texts = form.Write(FormPath());
+    for (int save = 1; save <= 3; ++save) {
+      std::u16string why;
+      ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words())) << "seed " << seed << ": " << U8(why);
+      ASSERT_EQ(0, Compile()) << "seed " << seed << " save " << save << Said() << "\n"
+                              << [&] {
+                                   std::string b;
+                                   port::ReadWholeFile(CompanionFile(), b);
+                                   return U8(port::FromGbk(b));
+                                 }();
+      ++compiled;
+    }
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_GT(compiled, 0);
+}
+
+// The pane's rule against ZML: every candidate it accepts compiles as a
+// handler, and every one it refuses ZML refuses as a function name too,
+// but for the names refused for the designer's own reasons: the merge's
+// two functions (a handler of that name would be rewritten at the next
+// save) and the functions the include files declare (ZML takes a handler
+// of that name as the function's body, and the program's calls of the
+// Windows function would run the handler).
+TEST_F(CompanionZml, HandlerNameRuleIsZmls) {
+  for (const std::u16string& name : CandidateNames()) {
+    std::u16string fault = FormHandlerNameFault(name, Words());
+    Form form;
+    Form::Map(&form.window, form.window.events, 1, name);
+    FormTexts texts = form.Write(FormPath());
+    bool gbk = false;
+    port::ToGbk(texts.companion, &gbk);
+    if (gbk) continue;  // a name GBK cannot write never reaches ZML
+    fs::remove(dir_ / "f.zmh");
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(texts.companion)));
+    int rc = Compile();
+    if (fault.empty())
+      EXPECT_EQ(0, rc) << U8(name) << " accepted, ZML refuses it: " << Said();
+    else if (name.find_first_of(u"\u3000") == std::u16string::npos && name != kFormRegistrationFunction &&
+             name != kFormRegisterCall && name != u"ExitProcess" && name != u"MessageBoxA")
+      EXPECT_NE(0, rc) << U8(name) << " refused (" << U8(fault) << "), ZML compiles it";
+  }
+}
+
+}  // namespace
