@@ -109,6 +109,24 @@ void CollectLocals(const CTreeNode* node, CZdbBuilder& builder, std::vector<zobj
   }
 }
 
+// The debug keys of the source's globals (data, constant and zero-filled
+// sections, in order): for each declaration's file and number, its place
+// among them. The key's file is the source itself (CDebugSectionNode::ownFile).
+std::map<std::pair<int32_t, int32_t>, int32_t> GlobalOrdinals(const CCodeRootNode& root) {
+  std::map<std::pair<int32_t, int32_t>, int32_t> ordinals;
+  int32_t next = 0;
+  for (const CTreeNode* c = root.GetChild(); c; c = c->GetNext()) {
+    auto* s = static_cast<const CSectionNode*>(c);
+    if (s->kind != zasmsection::kData && s->kind != zasmsection::kConst && s->kind != zasmsection::kBss) continue;
+    for (const CTreeNode* v = s->GetChild(); v; v = v->GetNext()) {
+      if (v->GetType() != zasmtree::kVariable) continue;
+      auto* var = static_cast<const CVarDeclareNode*>(v);
+      if (var->number >= 0) ordinals.emplace(std::make_pair(var->fileIndex, var->number), next++);
+    }
+  }
+  return ordinals;
+}
+
 }  // namespace
 
 bool BuildZasmDebugSection(const CCodeRootNode& root,
@@ -126,6 +144,7 @@ bool BuildZasmDebugSection(const CCodeRootNode& root,
       return static_cast<uint32_t>(debug->fileMap[own]);
     return static_cast<uint32_t>(own);
   };
+  const auto globalOrdinals = GlobalOrdinals(root);
   std::vector<zobj::DebugRecord> records;
   for (const CTreeNode* n = debug->GetChild(); n; n = n->GetNext()) {
     auto* d = static_cast<const CDebugNode*>(n);
@@ -146,6 +165,11 @@ bool BuildZasmDebugSection(const CCodeRootNode& root,
         if (r.section < 0) continue;
         r.fileIndex = file(v->file);
         r.value = static_cast<uint32_t>(v->number);
+        auto key = globalOrdinals.find(std::make_pair(v->file, v->number));
+        if (key != globalOrdinals.end()) {
+          r.fileIndex = file(debug->ownFile);
+          r.value = static_cast<uint32_t>(key->second);
+        }
         r.start = static_cast<uint32_t>(v->offset);
         break;
       }
@@ -184,12 +208,23 @@ bool ZasmWriteDebugData(const std::string& path, const std::string& sourcePath, 
     unit.sourceFiles.push_back(Sys(file));
   }
   unit.sourcePath = sourcePath;
+  debug->ownFile = unit.OwnSourceIndex();
+  const auto globalOrdinals = GlobalOrdinals(root);
   CZdbBuilder builder;
   for (const CTreeNode* c = root.GetChild(); c; c = c->GetNext()) {
     auto* s = static_cast<const CSectionNode*>(c);
     if (s->kind != zasmsection::kData && s->kind != zasmsection::kBss) continue;
-    for (const CTreeNode* v = s->GetChild(); v; v = v->GetNext())
-      if (v->GetType() == zasmtree::kVariable) unit.globals.push_back(builder.Variable(static_cast<const CVarDeclareNode*>(v)));
+    for (const CTreeNode* v = s->GetChild(); v; v = v->GetNext()) {
+      if (v->GetType() != zasmtree::kVariable) continue;
+      auto* var = static_cast<const CVarDeclareNode*>(v);
+      zobj::ZdbVariable z = builder.Variable(var);
+      auto key = globalOrdinals.find(std::make_pair(var->fileIndex, var->number));
+      if (key != globalOrdinals.end()) {
+        z.fileIndex = debug->ownFile;
+        z.number = key->second;
+      }
+      unit.globals.push_back(std::move(z));
+    }
   }
   if (CCodeSectionNode* code = root.CodeSection()) {
     for (const CTreeNode* c = code->GetChild(); c; c = c->GetNext()) {
