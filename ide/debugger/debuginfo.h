@@ -45,6 +45,10 @@ struct CVariableRecord {
   uint32_t address = 0;       // global: absolute; local: offset below EBP; member: offset
   int32_t addressFileIndex = -1;
   int32_t varNumber = -1;
+  // Globals: the source whose compile made the variable (its element in the
+  // .zdb); -1 when unknown. A header's global included by two sources is two
+  // variables with two owners.
+  int32_t ownerFileIndex = -1;
   const CTypeRecord* type = nullptr;
   std::vector<uint8_t> value;  // last bytes read from the program
   bool hasValue = false;

@@ -61,6 +61,25 @@ void CopyVariable(const CVariableRecord& v, WatchVariable& w, int depth, MemberL
   }
 }
 
+// A global whose name another global shares (a header's global that two
+// sources include: one object per source) is named with its source's file
+// name, so that the list tells the copies apart. list is the copy of
+// model.globals, in its order.
+void NameGlobalCopies(const CDebugDataItemLine& model, std::vector<WatchVariable>& list) {
+  std::map<std::u16string, int> uses;
+  for (const WatchVariable& w : list) ++uses[w.name];
+  size_t i = 0;
+  model.globals.ForEach([&](const CVariableRecord& v) {
+    if (i >= list.size()) return;
+    WatchVariable& w = list[i++];
+    if (uses[w.name] < 2 || v.ownerFileIndex < 0) return;
+    const std::u16string* file = model.FileName(static_cast<uint32_t>(v.ownerFileIndex));
+    if (!file) return;
+    size_t slash = file->find_last_of(u"\\/");
+    w.name += u" (" + (slash == std::u16string::npos ? *file : file->substr(slash + 1)) + u")";
+  });
+}
+
 }  // namespace
 
 std::vector<WatchVariable> CopyWatchList(const CVarList& list) {
@@ -271,6 +290,7 @@ void CZTracer::PresentStop(const QueuedStop& stop, bool suspend) {
   // outside the program's memory) is left out rather than hiding the rest.
   ReadGlobals();
   std::vector<WatchVariable> globals = CopyWatchList(model_.globals);
+  NameGlobalCopies(model_, globals);
   globals.erase(std::remove_if(globals.begin(), globals.end(), [](const WatchVariable& w) { return !w.hasValue; }),
                 globals.end());
   owner_->Variables(globals, kWatchGlobals);
