@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "ide/framework/documents.h"
 #include "port/port.h"
 #include "zmount/objwriter/zdebug_format.h"
 
@@ -221,6 +222,11 @@ void CDebugDataItemLine::Relocate(uint32_t delta) {
 int CDebugDataItemLine::FindFileIndex(std::u16string_view path) const {
   for (size_t i = 0; i < fileNames.size(); ++i)
     if (fileNames[i] == path) return static_cast<int>(i);
+  // Another spelling of one of the files (letter case, "." and ".."
+  // segments, separators) names it as the IDE's documents do.
+  std::u16string wanted(path);
+  for (size_t i = 0; i < fileNames.size(); ++i)
+    if (zfw::SameFilePath(fileNames[i], wanted)) return static_cast<int>(i);
   return -1;
 }
 

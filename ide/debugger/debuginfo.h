@@ -123,6 +123,8 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   // elsewhere than its preferred base).
   void Relocate(uint32_t delta);
 
+  // The file a path names: the name written the same, else the one that
+  // names the same file under the IDE's rule (zfw::SameFilePath); -1 none.
   int FindFileIndex(std::u16string_view path) const;
   const CLineRecord* FindLineRecord(std::u16string_view path, int32_t line, bool exactOnly) const;
   const CLineRecord* FindLineByAddress(uint32_t address) const;

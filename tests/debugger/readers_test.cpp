@@ -282,6 +282,23 @@ std::string Envelope(const std::string& body) {
 
 // A global belongs to the source whose element holds it: the two copies of
 // a header's global in two sources are told apart by it.
+// A breakpoint's path finds its file in any spelling the IDE takes for the
+// same file; the name written as the debug data has it wins.
+TEST(DebugInfo, FilesAreFoundInOtherSpellings) {
+  CDebugDataItemLine m;
+  m.fileNames = {u"\\proj\\src\\a.zmp", u"b.zmp", u"\\proj\\SRC\\A.ZMP"};
+  const struct {
+    const char16_t* path;
+    int file;
+  } cases[] = {
+      {u"\\proj\\src\\a.zmp", 0}, {u"\\proj\\SRC\\A.ZMP", 2},     {u"\\Proj\\src\\.\\a.Zmp", 0},
+      {u"/proj/src/a.zmp", 0},        {u"\\proj\\x\\..\\src\\a.zmp", 0}, {u"\\proj\\src\\\\a.zmp", 0},
+      {u"B.ZMP", 1},                  {u".\\b.zmp", 1},                   {u"\\proj\\a.zmp", -1},
+      {u"c.zmp", -1},                 {u"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(m.FindFileIndex(c.path), c.file) << port::ToUtf8(c.path);
+}
+
 TEST(ZdbReader, GlobalsKnowTheirSource) {
   CDebugDataItemLine m;
   std::string g = "<全局变量列表><变量><变量名>g</变量名></变量></全局变量列表>";
