@@ -65,6 +65,36 @@ CSectionNode* OwnerSection(CTreeNode* node) {
   return nullptr;
 }
 
+// The debug records of the section node, in its order: file indexes through
+// map where it has one (empty: the compile's own), a global's key made its
+// compile's own source and its place among the globals.
+std::vector<zobj::DebugRecord> DebugRecordsOf(CMountContext* ctx, CTreeNode* section, const std::vector<int>& map) {
+  std::vector<zobj::DebugRecord> records;
+  const auto globalOrdinals = GlobalDebugOrdinals(ctx);
+  auto file = [&](uint32_t own) {
+    return own < map.size() && map[own] >= 0 ? static_cast<uint32_t>(map[own]) : own;
+  };
+  for (CTreeNode* n = section->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_DEBUG_RECORD) continue;
+    CDebugNode* dn = static_cast<CDebugNode*>(n);
+    zobj::DebugRecord r;
+    r.kind = dn->recordKind;
+    r.fileIndex = file(dn->fileIndex);
+    r.value = static_cast<uint32_t>(dn->value);
+    if (dn->recordKind == 2) {
+      auto key = globalOrdinals.find(std::make_pair(static_cast<int32_t>(dn->fileIndex), dn->value));
+      if (key != globalOrdinals.end()) {
+        r.fileIndex = file(static_cast<uint32_t>(ctx->debugOwnFile));
+        r.value = static_cast<uint32_t>(key->second);
+      }
+    }
+    r.start = static_cast<uint32_t>(dn->offset);
+    if (dn->recordKind == 3) r.end = static_cast<uint32_t>(static_cast<CDebugFunctionNode*>(dn)->endOffset);
+    records.push_back(r);
+  }
+  return records;
+}
+
 }  // namespace
 
 bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error) {
@@ -301,32 +331,10 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
         break;
       }
       case ZM_SECTION_ZDEBUG: {
-        std::vector<zobj::DebugRecord> records;
-        const auto globalOrdinals = GlobalDebugOrdinals(ctx);
-        for (CTreeNode* n = node->firstChild; n; n = n->nextSibling) {
-          if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_DEBUG_RECORD) continue;
-          CDebugNode* dn = static_cast<CDebugNode*>(n);
-          zobj::DebugRecord r;
-          r.kind = dn->recordKind;
-          r.fileIndex = dn->fileIndex;
-          if (dn->fileIndex < ctx->debugFileMap.size() && ctx->debugFileMap[dn->fileIndex] >= 0)
-            r.fileIndex = static_cast<uint32_t>(ctx->debugFileMap[dn->fileIndex]);
-          r.value = static_cast<uint32_t>(dn->value);
-          if (dn->recordKind == 2) {
-            auto key = globalOrdinals.find(std::make_pair(static_cast<int32_t>(dn->fileIndex), dn->value));
-            if (key != globalOrdinals.end()) {
-              uint32_t own = static_cast<uint32_t>(ctx->debugOwnFile);
-              r.fileIndex = own;
-              if (own < ctx->debugFileMap.size() && ctx->debugFileMap[own] >= 0)
-                r.fileIndex = static_cast<uint32_t>(ctx->debugFileMap[own]);
-              r.value = static_cast<uint32_t>(key->second);
-            }
-          }
-          r.start = static_cast<uint32_t>(dn->offset);
-          if (dn->recordKind == 3) r.end = static_cast<uint32_t>(static_cast<CDebugFunctionNode*>(dn)->endOffset);
+        std::vector<zobj::DebugRecord> records = DebugRecordsOf(ctx, node, ctx->debugFileMap);
+        for (const zobj::DebugRecord& r : records) {
           if ((r.kind == 1 || r.kind == 3) && codeIndex < 0) return SetError(error, "debug record without code section");
           if (r.kind == 2 && dataIndex < 0) return SetError(error, "debug record without data section");
-          records.push_back(r);
         }
         zobj::Section built = zobj::BuildDebugSection(records, static_cast<uint32_t>(codeIndex < 0 ? 0 : codeIndex),
                                                       static_cast<uint32_t>(dataIndex < 0 ? 0 : dataIndex));
@@ -490,5 +498,6 @@ bool WriteDebugData(CCodeRootNode* root, const char* sourcePath, const char* deb
     break;
   }
   ctx->debugOwnFile = own;
+  unit.records = DebugRecordsOf(ctx, ctx->debugSection, {});
   return zobj::WriteDebugDataFile(debugDataPath, unit, error, &ctx->debugFileMap);
 }

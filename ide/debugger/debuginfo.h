@@ -119,6 +119,11 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   // elements nest too deeply.
   bool ReadDebugDataFile(std::u16string_view path, bool* tooDeep = nullptr);
   void LinkRecords();
+  // True unless the .zdb comes from another build than the program: each
+  // block of the program's .zdebug section must have its digest in a source
+  // element of the .zdb. A .zdb written before the digests (an element
+  // without one) is taken as it is.
+  bool MatchesProgram() const;
   // Moves every code and data address by delta (the program was loaded
   // elsewhere than its preferred base).
   void Relocate(uint32_t delta);
@@ -145,6 +150,11 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   CClassDefineList types;
   CVarList globals;
   CFunctionList functions;
+  // Per .zdebug block, in order: its digest (DebugBlockDigest).
+  std::vector<uint64_t> blockDigests;
+  // Per source element of the .zdb, in order: its digest text, empty when
+  // it has none.
+  std::vector<std::string> sourceDigests;
   uint32_t imageBase = 0;  // the preferred base the addresses assume
   uint32_t codeAddress = 0, codeSize = 0;
   uint32_t dataAddress = 0, dataSize = 0;

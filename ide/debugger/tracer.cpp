@@ -14,6 +14,8 @@ namespace zdbg {
 const char16_t kNoDebugInfoText[] = u"获取调试信息失败,无法对程序进行调试,请重新生成调试版程序";
 const char16_t kDebugWarningCaption[] = u"调试警告";
 const char16_t kDebugDataTooDeepText[] = u"调试数据文件的元素嵌套超过 256 层,无法对程序进行调试:";
+const char16_t kDebugDataMismatchText[] =
+    u"调试数据文件与程序不符(不是同一次生成的),无法对程序进行调试,请重新生成调试版程序:";
 static_assert(kMaxXmlNesting == 256, "the refusal names the nesting limit");
 
 namespace {
@@ -110,6 +112,7 @@ bool CZTracer::Start(const std::u16string& programPath, const std::u16string& de
   bool tooDeep = false;
   if (!model_.ReadDebugSection(programPath) || !model_.ReadDebugDataFile(debugDataPath, &tooDeep))
     return Refuse(tooDeep ? kDebugDataTooDeepText + debugDataPath : kNoDebugInfoText);
+  if (!model_.MatchesProgram()) return Refuse(kDebugDataMismatchText + debugDataPath);
   model_.LinkRecords();
   if (!StartProcess(programPath)) {
     return Refuse(u"无法启动被调试程序:" + programPath + u"\n系统给出的原因:" + port::FromUtf8(startError()));

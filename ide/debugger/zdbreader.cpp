@@ -26,7 +26,7 @@ struct Names {
               varDims = Gbk(kVarDims), varAddress = Gbk(kVarAddress), varNumber = Gbk(kVarNumber),
               varSize = Gbk(kVarSize), functionList = Gbk(kFunctionList), function = Gbk(kFunction),
               functionNumber = Gbk(kFunctionNumber), functionStart = Gbk(kFunctionStart),
-              functionEnd = Gbk(kFunctionEnd), localList = Gbk(kLocalList);
+              functionEnd = Gbk(kFunctionEnd), localList = Gbk(kLocalList), recordDigest = Gbk(kRecordDigest);
 };
 const Names& N() {
   static const Names names;
@@ -139,6 +139,8 @@ bool ReadDocument(TiXmlDocument& doc, CDebugDataItemLine& model) {
   TiXmlElement* sources = Child(root, N().sourceList);
   if (!sources) return true;
   for (TiXmlElement* file = sources->FirstChildElement(); file; file = file->NextSiblingElement()) {
+    const char* digest = file->Attribute(N().recordDigest.c_str());
+    model.sourceDigests.push_back(digest ? digest : "");
     ReadVariableList(Child(file, N().globalList), model.globals, true, OwnerOfElement(file->Value()));
     TiXmlElement* functions = Child(file, N().functionList);
     for (TiXmlElement* f = functions ? functions->FirstChildElement(N().function) : nullptr; f;

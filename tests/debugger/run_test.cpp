@@ -351,6 +351,31 @@ TEST(DebugRun, AccessViolationEndsTheProgram) {
   EXPECT_TRUE(Has(script, " first=0 fault=00000010")) << script;
 }
 
+// A .zdb of another build is refused as a damaged one is; a .zdb written
+// before the record digests is still taken.
+TEST(DebugRun, DebugDataOfAnotherBuildIsRefused) {
+  const char* const others[][2] = {{"loops", "structs"}, {"stepping", "calls"}, {"calls", "stepping"}};
+  for (const auto& pair : others) {
+    SessionOptions o = Options(pair[0], {}, "c");
+    o.debugData = Fixture(std::string(pair[1]) + ".zdb");
+    std::string out = RunZdbg(o);
+    EXPECT_TRUE(Has(out, "message 调试警告: 调试数据文件与程序不符")) << pair[0] << " " << pair[1] << "\n" << out;
+    EXPECT_FALSE(Has(out, "stop ")) << out;
+  }
+  std::string text;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(Fixture("loops.zdb")), text));
+  std::string digest = port::ToGbk(u" 调试记录摘要=\"");
+  size_t at = text.find(digest);
+  ASSERT_NE(at, std::string::npos);
+  for (; at != std::string::npos; at = text.find(digest)) text.erase(at, digest.size() + 17);
+  ASSERT_TRUE(port::WriteWholeFile(port::FromUtf8(Fixture("loops-older.zdb")), text));
+  SessionOptions older = Options("loops", {"loops.zmp:12"}, "c");
+  older.debugData = Fixture("loops-older.zdb");
+  std::string out = RunZdbg(older);
+  EXPECT_EQ(Stops(out), std::vector<std::string>{"loops.zmp:12"}) << out;
+  EXPECT_FALSE(Has(out, "message")) << out;
+}
+
 TEST(DebugRun, MissingDebugDataRefusesTheRun) {
   SessionOptions o = Options("stepping", {}, "c");
   o.debugData = Fixture("missing.zdb");

@@ -155,7 +155,7 @@ TEST(DebugData, MixedProgramSharesOneDebugDataFile) {
   EXPECT_NE(std::string::npos, text.find("<变量名>次数</变量名>")) << text;
   EXPECT_NE(std::string::npos, text.find("<变量名>和</变量名>")) << text;
   // ZML's element of its source and its types are unchanged.
-  std::string open = port::ToGbk(u"<file0>"), close = port::ToGbk(u"</file0>");
+  std::string open = port::ToGbk(u"<file0 "), close = port::ToGbk(u"</file0>");
   size_t a = zmlOnly.find(open), b = zmlOnly.find(close);
   ASSERT_NE(std::string::npos, a);
   ASSERT_NE(std::string::npos, b);

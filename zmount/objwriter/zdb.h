@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zmount/objwriter/coff.h"
+
 namespace zobj {
 
 struct ZdbType;
@@ -56,6 +58,10 @@ struct ZdbUnit {
   std::string sourcePath;
   std::vector<ZdbVariable> globals;
   std::vector<ZdbFunction> functions;
+  // The records of the compile's object, file indexes in the compile's own
+  // list (the object writer maps them as the merge does): their digest
+  // is written into the source's element.
+  std::vector<DebugRecord> records;
 
   // The place of sourcePath in sourceFiles; 0 (a compile lists its own
   // source first) when it is not there.
