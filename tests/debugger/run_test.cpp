@@ -351,6 +351,16 @@ TEST(DebugRun, AccessViolationEndsTheProgram) {
   EXPECT_TRUE(Has(script, " first=0 fault=00000010")) << script;
 }
 
+// Values are written by their type, as the watch pane reads them: unsigned
+// types unsigned, float32 and float64 as floats.
+TEST(DebugRun, ValuesAreShownByTheirType) {
+  std::string out = RunZdbg(Options("values", {"values.zmp:18"}, "globals;locals;c"));
+  for (const char* line : {"global 无8 = 200\n", "global 有8 = -5\n", "global 无16 = 65535\n", "global 有16 = -300\n",
+                           "global 无32 = 4000000000\n", "global 有32 = -7\n", "global 单 = 2.500000\n",
+                           "global 双 = -0.125000\n", "local u = 4000000000\n"})
+    EXPECT_TRUE(Has(out, line)) << line << out;
+}
+
 // A .zdb of another build is refused as a damaged one is; a .zdb written
 // before the record digests is still taken.
 TEST(DebugRun, DebugDataOfAnotherBuildIsRefused) {
