@@ -231,6 +231,13 @@ int RunSession(const SessionOptions& o, std::string& output) {
     used = recorder.get();
   }
 
+  // A missing or unreadable .zdb is named here, before the debugger's own
+  // refusal (which does not say which file it wanted).
+  std::string zdbBytes;
+  if (!port::ReadWholeFile(zdb, zdbBytes)) {
+    output += "zdbg: cannot open the debug-data file " + Utf8(zdb) + "\n";
+    return 2;
+  }
   // The markers of the "open views".
   CDebugDataItemLine names;
   names.ReadDebugDataFile(zdb);
@@ -417,16 +424,21 @@ int RunSession(const SessionOptions& o, std::string& output) {
   if (!ended()) post(WM_DEBUG_STOP);
   thread.join();
   uint32_t code = 0;
-  used->GetExitCode(&code);
+  bool exited = used->GetExitCode(&code) && code != kStillActive;
   output += sink.out;
-  output += "exit code " + std::to_string(code) + "\n";
+  // A run the debugger refused never started: it has no exit code.
+  bool neverRan = !exited && sink.stops == 0;
+  if (neverRan)
+    output += "zdbg: the program was not run\n";
+  else
+    output += "exit code " + std::to_string(code) + "\n";
   if (recorder) {
     if (!port::WriteWholeFile(port::FromUtf8(o.record), recorder->script())) {
       output += "zdbg: cannot write " + o.record + "\n";
       return 2;
     }
   }
-  return 0;
+  return neverRan ? 2 : 0;
 }
 
 namespace {
