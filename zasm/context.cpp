@@ -53,8 +53,7 @@ void CAsmContext::ClearRun() {
   scopeCounter = -1;
   bitMode = 0;
   debug = 0;
-  numberingFile = 0;
-  typeCounter = variableCounter = functionCounter = 0;
+  numbering.clear();
   labelCounter = 0;
   privateLines.clear();
 }
@@ -142,27 +141,18 @@ CAsmFunctionSymbol* CAsmContext::AddFunctionSymbol(const CWString& name) {
   return static_cast<CAsmFunctionSymbol*>(Insert(symbol));
 }
 
-void CAsmContext::TakeNumberingFile(int32_t file) {
-  if (file == numberingFile) return;
-  numberingFile = file;
-  typeCounter = variableCounter = functionCounter = 0;
-}
-
 void CAsmContext::NumberType(CClassDefine* type, int32_t file) {
-  TakeNumberingFile(file);
   type->fileIndex = file;
-  type->typeNumber = typeCounter++;
+  type->typeNumber = numbering[file].types++;
 }
 
 void CAsmContext::NumberVariable(CVarDeclareNode* node, int32_t file) {
-  TakeNumberingFile(file);
   node->fileIndex = file;
-  node->number = variableCounter++;
+  node->number = numbering[file].variables++;
 }
 
 void CAsmContext::NumberFunction(CFunctionNode* node, int32_t file) {
-  TakeNumberingFile(file);
-  node->number = functionCounter++;
+  node->number = numbering[file].functions++;
 }
 
 bool CAsmContext::IsFloatTypeName(const CWString& name) {

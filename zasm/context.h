@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -134,10 +135,15 @@ class CAsmContext {
   CIntStack scopeStack;
   int32_t maxAlignment = 4;
   uint8_t debug = 0;
-  int32_t numberingFile = 0;
-  int32_t typeCounter = 0;
-  int32_t variableCounter = 0;
-  int32_t functionCounter = 0;
+  // Per source file: the types, variables and functions it has numbered so
+  // far. A file keeps its counts across the includes it makes, so that
+  // what follows an include never takes the number of what came before.
+  struct FileCounters {
+    int32_t types = 0;
+    int32_t variables = 0;
+    int32_t functions = 0;
+  };
+  std::map<int32_t, FileCounters> numbering;
   // Per-run counter of generated label names.
   uint32_t labelCounter = 0;
   // Token lines made by the assembler itself (anonymous constants); their
@@ -145,7 +151,6 @@ class CAsmContext {
   std::vector<std::unique_ptr<CLexWordList>> privateLines;
 
  private:
-  void TakeNumberingFile(int32_t file);
   CAsmSymbol* Insert(CAsmSymbol* symbol);
 };
 

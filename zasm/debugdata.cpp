@@ -109,25 +109,46 @@ void CollectLocals(const CTreeNode* node, CZdbBuilder& builder, std::vector<zobj
   }
 }
 
+// The debug keys of the source's globals (data, constant and zero-filled
+// sections, in order): for each declaration's file and number, its place
+// among them. The key's file is the source itself (CDebugSectionNode::ownFile).
+std::map<std::pair<int32_t, int32_t>, int32_t> GlobalOrdinals(const CCodeRootNode& root) {
+  std::map<std::pair<int32_t, int32_t>, int32_t> ordinals;
+  int32_t next = 0;
+  for (const CTreeNode* c = root.GetChild(); c; c = c->GetNext()) {
+    auto* s = static_cast<const CSectionNode*>(c);
+    if (s->kind != zasmsection::kData && s->kind != zasmsection::kConst && s->kind != zasmsection::kBss) continue;
+    for (const CTreeNode* v = s->GetChild(); v; v = v->GetNext()) {
+      if (v->GetType() != zasmtree::kVariable) continue;
+      auto* var = static_cast<const CVarDeclareNode*>(v);
+      if (var->number >= 0) ordinals.emplace(std::make_pair(var->fileIndex, var->number), next++);
+    }
+  }
+  return ordinals;
+}
+
 }  // namespace
 
-bool BuildZasmDebugSection(const CCodeRootNode& root,
-                           const std::unordered_map<const CSectionNode*, int16_t>& number, zobj::Section& out) {
-  const CDebugSectionNode* debug = root.DebugSection();
-  if (!debug) return false;
+namespace {
+
+// The object's debug records, in the debug node's order: files through map
+// where it has one (empty: the source's own list), a global's key made the
+// source itself and its place among the source's globals. number gives the
+// object's sections; code is the code section's index (negative: none).
+std::vector<zobj::DebugRecord> ZasmDebugRecords(const CCodeRootNode& root, const CDebugSectionNode& debug,
+                                                const std::unordered_map<const CSectionNode*, int16_t>& number,
+                                                int32_t code, const std::vector<int>& map) {
   auto index = [&](const CSectionNode* s) -> int32_t {
     auto it = s ? number.find(s) : number.end();
     return it == number.end() ? -1 : it->second - 1;
   };
-  int32_t code = index(root.CodeSection());
-  // Files as the debug-data file numbers them (see ZasmWriteDebugData).
   auto file = [&](int32_t own) -> uint32_t {
-    if (own >= 0 && static_cast<size_t>(own) < debug->fileMap.size() && debug->fileMap[own] >= 0)
-      return static_cast<uint32_t>(debug->fileMap[own]);
+    if (own >= 0 && static_cast<size_t>(own) < map.size() && map[own] >= 0) return static_cast<uint32_t>(map[own]);
     return static_cast<uint32_t>(own);
   };
+  const auto globalOrdinals = GlobalOrdinals(root);
   std::vector<zobj::DebugRecord> records;
-  for (const CTreeNode* n = debug->GetChild(); n; n = n->GetNext()) {
+  for (const CTreeNode* n = debug.GetChild(); n; n = n->GetNext()) {
     auto* d = static_cast<const CDebugNode*>(n);
     zobj::DebugRecord r;
     r.kind = static_cast<uint16_t>(d->recordKind);
@@ -146,6 +167,11 @@ bool BuildZasmDebugSection(const CCodeRootNode& root,
         if (r.section < 0) continue;
         r.fileIndex = file(v->file);
         r.value = static_cast<uint32_t>(v->number);
+        auto key = globalOrdinals.find(std::make_pair(v->file, v->number));
+        if (key != globalOrdinals.end()) {
+          r.fileIndex = file(debug.ownFile);
+          r.value = static_cast<uint32_t>(key->second);
+        }
         r.start = static_cast<uint32_t>(v->offset);
         break;
       }
@@ -163,6 +189,19 @@ bool BuildZasmDebugSection(const CCodeRootNode& root,
     }
     records.push_back(r);
   }
+  return records;
+}
+
+}  // namespace
+
+bool BuildZasmDebugSection(const CCodeRootNode& root,
+                           const std::unordered_map<const CSectionNode*, int16_t>& number, zobj::Section& out) {
+  const CDebugSectionNode* debug = root.DebugSection();
+  if (!debug) return false;
+  auto it = root.CodeSection() ? number.find(root.CodeSection()) : number.end();
+  int32_t code = it == number.end() ? -1 : it->second - 1;
+  // Files as the debug-data file numbers them (see ZasmWriteDebugData).
+  std::vector<zobj::DebugRecord> records = ZasmDebugRecords(root, *debug, number, code, debug->fileMap);
   zobj::Section built = zobj::BuildDebugSection(records, static_cast<uint32_t>(code < 0 ? 0 : code), 0);
   out.data = std::move(built.data);
   out.relocations = std::move(built.relocations);
@@ -184,12 +223,23 @@ bool ZasmWriteDebugData(const std::string& path, const std::string& sourcePath, 
     unit.sourceFiles.push_back(Sys(file));
   }
   unit.sourcePath = sourcePath;
+  debug->ownFile = unit.OwnSourceIndex();
+  const auto globalOrdinals = GlobalOrdinals(root);
   CZdbBuilder builder;
   for (const CTreeNode* c = root.GetChild(); c; c = c->GetNext()) {
     auto* s = static_cast<const CSectionNode*>(c);
     if (s->kind != zasmsection::kData && s->kind != zasmsection::kBss) continue;
-    for (const CTreeNode* v = s->GetChild(); v; v = v->GetNext())
-      if (v->GetType() == zasmtree::kVariable) unit.globals.push_back(builder.Variable(static_cast<const CVarDeclareNode*>(v)));
+    for (const CTreeNode* v = s->GetChild(); v; v = v->GetNext()) {
+      if (v->GetType() != zasmtree::kVariable) continue;
+      auto* var = static_cast<const CVarDeclareNode*>(v);
+      zobj::ZdbVariable z = builder.Variable(var);
+      auto key = globalOrdinals.find(std::make_pair(var->fileIndex, var->number));
+      if (key != globalOrdinals.end()) {
+        z.fileIndex = debug->ownFile;
+        z.number = key->second;
+      }
+      unit.globals.push_back(std::move(z));
+    }
   }
   if (CCodeSectionNode* code = root.CodeSection()) {
     for (const CTreeNode* c = code->GetChild(); c; c = c->GetNext()) {
@@ -205,5 +255,12 @@ bool ZasmWriteDebugData(const std::string& path, const std::string& sourcePath, 
       unit.functions.push_back(std::move(zf));
     }
   }
+  // The records as the object writer makes them: its sections are the
+  // tree's top-level sections, numbered in order.
+  std::unordered_map<const CSectionNode*, int16_t> number;
+  int16_t next = 0;
+  for (const CTreeNode* c = root.GetChild(); c; c = c->GetNext()) number[static_cast<const CSectionNode*>(c)] = ++next;
+  auto code = root.CodeSection() ? number.find(root.CodeSection()) : number.end();
+  unit.records = ZasmDebugRecords(root, *debug, number, code == number.end() ? -1 : code->second - 1, {});
   return zobj::WriteDebugDataFile(path, unit, error, &debug->fileMap);
 }

@@ -200,6 +200,11 @@ class CDebugSectionNode : public CSectionNode {
   // of each file of the list (-1 when it has none). The object's records
   // are written with these indexes; empty, they keep the list's own.
   std::vector<int> fileMap;
+  // Set with fileMap: the assembled source's own place in the list. A
+  // global's debug key is this file and the global's place among the
+  // source's globals, so that a header's global included by two sources is
+  // two things in the debug-data file, as it is two objects at run time.
+  int32_t ownFile = 0;
 };
 
 // A section node of the kind: code (with a new instruction list), data,

@@ -15,12 +15,6 @@ CExprItem::~CExprItem() {
 CZMLParseWalk::CZMLParseWalk(CZMLParser& parser, CLexWordList& list)
     : P(parser), L(&list), ctx(parser.mount) {
   end_.code = kEndOfList;
-  // Ordinals count from 0 in each file: "the last numbered" is -1 while a
-  // file has none.
-  if (P.declarationOrdinal == 0 && P.typeOrdinal == 0) {
-    P.declarationOrdinal = -1;
-    P.typeOrdinal = -1;
-  }
 }
 
 CZMLParseWalk::~CZMLParseWalk() = default;
@@ -145,25 +139,13 @@ bool CZMLParseWalk::IsTempName(const CWString& text) {
 
 void CZMLParseWalk::NumberDeclaration(CVarDeclareNode* node, const CLexWord* word) {
   if (!node || IsTempName(node->name)) return;
-  if (word->fileIndex != P.currentFile) {
-    P.currentFile = word->fileIndex;
-    P.declarationOrdinal = -1;
-    P.typeOrdinal = -1;
-  }
-  ++P.declarationOrdinal;
-  node->fileIndex = P.currentFile;
-  node->number = P.declarationOrdinal;
+  node->fileIndex = word->fileIndex;
+  node->number = P.ordinals[word->fileIndex].declarations++;
 }
 
 void CZMLParseWalk::NumberType(CClassDefine* type, const CLexWord* word) {
-  if (word->fileIndex != P.currentFile) {
-    P.currentFile = word->fileIndex;
-    P.declarationOrdinal = -1;
-    P.typeOrdinal = -1;
-  }
-  ++P.typeOrdinal;
-  type->fileIndex = P.currentFile;
-  type->typeNumber = P.typeOrdinal;
+  type->fileIndex = word->fileIndex;
+  type->typeNumber = P.ordinals[word->fileIndex].types++;
 }
 
 void CZMLParseWalk::SetString(CWString* dest, const CWString& text) { zmount_interface_CopyWString(dest, &text); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "foundation/wstring.h"
 
@@ -11,9 +12,14 @@ class CLexWordList;
 
 // Parser state, owned by the compiler object.
 struct CZMLParser {
-  int32_t currentFile = 0;          // file index of the last numbered declaration or type
-  int32_t typeOrdinal = 0;          // ordinal of the last numbered type in that file
-  int32_t declarationOrdinal = 0;   // ordinal of the last numbered declaration in that file
+  // Per source file: how many types and declarations it has numbered so far.
+  // A file keeps its count across the includes it makes, so that a type or
+  // declaration after an include never takes the number of one before it.
+  struct FileOrdinals {
+    int32_t types = 0;
+    int32_t declarations = 0;
+  };
+  std::map<int32_t, FileOrdinals> ordinals;
   CMountContext* mount = nullptr;   // from zmount_interface_MountInit
   uint32_t tempCounter = 1;         // number of the next temporary variable
   CWString tempPrefix;              // "_$AddVar@"

@@ -92,6 +92,11 @@ class CMountContext : public CCodeRootNode {
   // debug records are written with these indexes; empty, they keep the
   // compile's own.
   std::vector<int> debugFileMap;
+  // Set with debugFileMap: the compile's own source in debugSection->files.
+  // A global's debug key is this file and the global's place among the
+  // compile's globals, so that a header's global included by two sources
+  // is two things in the debug-data file, as it is two objects at run time.
+  int32_t debugOwnFile = 0;
   CTreeNode* lastFunction = nullptr;  // last function appended to the code section
   CTreeNode* lastGlobal = nullptr;    // last variable appended to the data section
   // The function whose locals were laid out last, its last local sentence and

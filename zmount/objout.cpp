@@ -16,6 +16,26 @@
 
 namespace {
 
+// The debug keys of the compile's globals: for each global of the data
+// section with a declaration number, its place among them. The key's file
+// is the compile's own source (CMountContext::debugOwnFile).
+std::map<std::pair<int32_t, int32_t>, int32_t> GlobalDebugOrdinals(CMountContext* ctx) {
+  std::map<std::pair<int32_t, int32_t>, int32_t> ordinals;
+  for (CTreeNode* n = ctx->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
+    if (static_cast<CSectionNode*>(n)->kind != ZM_SECTION_DATA) continue;
+    int32_t next = 0;
+    for (CTreeNode* v = n->firstChild; v; v = v->nextSibling) {
+      if (static_cast<CZMLTreeNode*>(v)->typeCode != ZM_NODE_VAR_DECLARE) continue;
+      CVarDeclareNode* var = static_cast<CVarDeclareNode*>(v);
+      if (var->number < 0) continue;
+      ordinals.emplace(std::make_pair(var->fileIndex, var->number), next++);
+    }
+    break;
+  }
+  return ordinals;
+}
+
 std::string Sys(const CWString& s) { return port::ToSystemCodePage(std::u16string(s.GetText() ? s.GetText() : u"")); }
 
 bool SetError(std::string* error, const std::string& text) {
@@ -43,6 +63,36 @@ CSectionNode* OwnerSection(CTreeNode* node) {
   for (CTreeNode* n = node ? node->owner : nullptr; n; n = n->owner)
     if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_SECTION) return static_cast<CSectionNode*>(n);
   return nullptr;
+}
+
+// The debug records of the section node, in its order: file indexes through
+// map where it has one (empty: the compile's own), a global's key made its
+// compile's own source and its place among the globals.
+std::vector<zobj::DebugRecord> DebugRecordsOf(CMountContext* ctx, CTreeNode* section, const std::vector<int>& map) {
+  std::vector<zobj::DebugRecord> records;
+  const auto globalOrdinals = GlobalDebugOrdinals(ctx);
+  auto file = [&](uint32_t own) {
+    return own < map.size() && map[own] >= 0 ? static_cast<uint32_t>(map[own]) : own;
+  };
+  for (CTreeNode* n = section->firstChild; n; n = n->nextSibling) {
+    if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_DEBUG_RECORD) continue;
+    CDebugNode* dn = static_cast<CDebugNode*>(n);
+    zobj::DebugRecord r;
+    r.kind = dn->recordKind;
+    r.fileIndex = file(dn->fileIndex);
+    r.value = static_cast<uint32_t>(dn->value);
+    if (dn->recordKind == 2) {
+      auto key = globalOrdinals.find(std::make_pair(static_cast<int32_t>(dn->fileIndex), dn->value));
+      if (key != globalOrdinals.end()) {
+        r.fileIndex = file(static_cast<uint32_t>(ctx->debugOwnFile));
+        r.value = static_cast<uint32_t>(key->second);
+      }
+    }
+    r.start = static_cast<uint32_t>(dn->offset);
+    if (dn->recordKind == 3) r.end = static_cast<uint32_t>(static_cast<CDebugFunctionNode*>(dn)->endOffset);
+    records.push_back(r);
+  }
+  return records;
 }
 
 }  // namespace
@@ -281,21 +331,10 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
         break;
       }
       case ZM_SECTION_ZDEBUG: {
-        std::vector<zobj::DebugRecord> records;
-        for (CTreeNode* n = node->firstChild; n; n = n->nextSibling) {
-          if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_DEBUG_RECORD) continue;
-          CDebugNode* dn = static_cast<CDebugNode*>(n);
-          zobj::DebugRecord r;
-          r.kind = dn->recordKind;
-          r.fileIndex = dn->fileIndex;
-          if (dn->fileIndex < ctx->debugFileMap.size() && ctx->debugFileMap[dn->fileIndex] >= 0)
-            r.fileIndex = static_cast<uint32_t>(ctx->debugFileMap[dn->fileIndex]);
-          r.value = static_cast<uint32_t>(dn->value);
-          r.start = static_cast<uint32_t>(dn->offset);
-          if (dn->recordKind == 3) r.end = static_cast<uint32_t>(static_cast<CDebugFunctionNode*>(dn)->endOffset);
+        std::vector<zobj::DebugRecord> records = DebugRecordsOf(ctx, node, ctx->debugFileMap);
+        for (const zobj::DebugRecord& r : records) {
           if ((r.kind == 1 || r.kind == 3) && codeIndex < 0) return SetError(error, "debug record without code section");
           if (r.kind == 2 && dataIndex < 0) return SetError(error, "debug record without data section");
-          records.push_back(r);
         }
         zobj::Section built = zobj::BuildDebugSection(records, static_cast<uint32_t>(codeIndex < 0 ? 0 : codeIndex),
                                                       static_cast<uint32_t>(dataIndex < 0 ? 0 : dataIndex));
@@ -417,12 +456,22 @@ bool WriteDebugData(CCodeRootNode* root, const char* sourcePath, const char* deb
   for (CLinkNode* n = ctx->debugSection->files->GetFirst(); n; n = n->next)
     unit.sourceFiles.push_back(Sys(*static_cast<CWString*>(n->item)));
   unit.sourcePath = sourcePath ? sourcePath : "";
+  int32_t own = unit.OwnSourceIndex();
+  const auto globalOrdinals = GlobalDebugOrdinals(ctx);
   for (CTreeNode* n = ctx->firstChild; n; n = n->nextSibling) {
     if (static_cast<CZMLTreeNode*>(n)->typeCode != ZM_NODE_SECTION) continue;
     if (static_cast<CSectionNode*>(n)->kind == ZM_SECTION_DATA) {
-      for (CTreeNode* v = n->firstChild; v; v = v->nextSibling)
-        if (static_cast<CZMLTreeNode*>(v)->typeCode == ZM_NODE_VAR_DECLARE)
-          unit.globals.push_back(builder.Variable(static_cast<CVarDeclareNode*>(v)));
+      for (CTreeNode* v = n->firstChild; v; v = v->nextSibling) {
+        if (static_cast<CZMLTreeNode*>(v)->typeCode != ZM_NODE_VAR_DECLARE) continue;
+        CVarDeclareNode* var = static_cast<CVarDeclareNode*>(v);
+        zobj::ZdbVariable z = builder.Variable(var);
+        auto key = globalOrdinals.find(std::make_pair(var->fileIndex, var->number));
+        if (key != globalOrdinals.end()) {
+          z.fileIndex = own;
+          z.number = key->second;
+        }
+        unit.globals.push_back(std::move(z));
+      }
       break;
     }
   }
@@ -448,5 +497,7 @@ bool WriteDebugData(CCodeRootNode* root, const char* sourcePath, const char* deb
     }
     break;
   }
+  ctx->debugOwnFile = own;
+  unit.records = DebugRecordsOf(ctx, ctx->debugSection, {});
   return zobj::WriteDebugDataFile(debugDataPath, unit, error, &ctx->debugFileMap);
 }

@@ -13,6 +13,7 @@
 #include "foundation/xmlenvelope.h"
 #include "port/port.h"
 #include "zmount/objwriter/zdb.h"
+#include "zmount/objwriter/zdebug_format.h"
 
 using namespace zobj;
 
@@ -34,6 +35,15 @@ struct Units {
     b.sourcePath = "b.zmp";
     b.globals = {{&pointB, "PointB", "q", "", 0, 0, 0, 8}};
     b.functions = {{1, 0, 1, 2, {}}};
+    // Records whose digest goes into the source's element: files inside and
+    // outside the compile's list.
+    DebugRecord line, var, fn, far;
+    line.kind = kDebugLine, line.fileIndex = 0, line.value = 4, line.start = 16;
+    var.kind = kDebugVariable, var.fileIndex = 1, var.value = 2, var.start = 8;
+    fn.kind = kDebugFunction, fn.fileIndex = 0, fn.value = 0, fn.start = 0, fn.end = 40;
+    far.kind = kDebugLine, far.fileIndex = 70000, far.value = 1, far.start = 4;
+    a.records = {fn, line, var, far};
+    b.records = {line};
   }
 };
 

@@ -55,6 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              3, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x40, 0, 0, 0x20, 0x40, 0};
   model.WalkDebugRecords(section, sizeof section);
   zdbg::ReadDebugDataXmlText(text, model);
+  model.MatchesProgram();
+  // A file name of the input looked up in another spelling (letter case,
+  // "." segments), as a breakpoint's path is.
+  if (!model.fileNames.empty()) {
+    std::u16string other = u".\\" + model.fileNames.front();
+    for (char16_t& c : other)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    model.FindFileIndex(other);
+  }
   model.LinkRecords();
   Watch(model.globals);
   model.functions.ForEach([](const zdbg::CFunctionRecord& f) { Watch(f.locals); });

@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bare.fileNames = {u"a", u"b"};
   bare.WalkDebugRecords(data, size);
   bare.FindLineRecord(u"a", 3, false);
+  bare.FindLineRecord(u".\\A", 3, false);
+  bare.sourceDigests = {"0123456789ABCDEF"};
+  bare.MatchesProgram();
   bare.FindLineByAddress(0x401000);
   // The line a stop shows, at and between the first records' addresses.
   int looked = 0;

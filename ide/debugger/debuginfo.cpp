@@ -1,10 +1,13 @@
 #include "ide/debugger/debuginfo.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
+#include "ide/framework/documents.h"
 #include "port/port.h"
 #include "zmount/objwriter/zdebug_format.h"
 
@@ -85,6 +88,7 @@ bool CDebugDataItemLine::ReadDebugSectionBytes(const uint8_t* data, size_t size)
   if (!ParsePe32(data, size, facts)) return false;
   fileNames.clear();
   RemoveAll();
+  blockDigests.clear();
   indexed_ = false;
   imageBase = facts.imageBase;
   bool found = false;
@@ -122,6 +126,13 @@ bool CDebugDataItemLine::WalkDebugRecords(const uint8_t* data, size_t size) {
     }
     uint32_t count = Le32(data + pos + 2);
     pos += kDebugBlockHeaderSize;
+    DebugBlockDigest digest;
+    // The digest of a block cut short by damage is kept as far as it got.
+    struct Keep {
+      std::vector<uint64_t>& list;
+      DebugBlockDigest& d;
+      ~Keep() { list.push_back(d.Value()); }
+    } keep{blockDigests, digest};
     for (uint32_t i = 0; i < count; ++i) {
       if (size - pos < 2) return false;
       const uint8_t* r = data + pos;
@@ -133,11 +144,14 @@ bool CDebugDataItemLine::WalkDebugRecords(const uint8_t* data, size_t size) {
       }
       if (size - pos < recordSize) return false;  // the block runs past the section
       if (kind == kDebugLine) {
+        digest.Line(Le16(r + 2), Le32(r + 4), Le32(r + 8));
         auto* l = new CLineRecord{Le16(r + 2), static_cast<int32_t>(Le32(r + 4) - 1u), Le32(r + 8)};
         if (!Add(l)) return false;
       } else if (kind == kDebugVariable) {
+        digest.Variable(Le16(r + 2), Le32(r + 4));
         if (!varAddresses.Add(new CVarAddressRecord{Le16(r + 2), Le32(r + 4), Le32(r + 8)})) return false;
       } else {
+        digest.Function(Le16(r + 2), Le32(r + 4), Le32(r + 8), Le32(r + 12));
         if (!functionRanges.Add(new CFunctionRangeRecord{Le16(r + 2), Le32(r + 4), Le32(r + 8), Le32(r + 12)}))
           return false;
       }
@@ -204,6 +218,19 @@ void CDebugDataItemLine::LinkRecords() {
   });
 }
 
+bool CDebugDataItemLine::MatchesProgram() const {
+  // Files written before the digests: nothing to compare.
+  if (sourceDigests.empty()) return true;
+  for (const std::string& d : sourceDigests)
+    if (d.empty()) return true;
+  for (uint64_t block : blockDigests) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(block));
+    if (std::find(sourceDigests.begin(), sourceDigests.end(), hex) == sourceDigests.end()) return false;
+  }
+  return true;
+}
+
 void CDebugDataItemLine::Relocate(uint32_t delta) {
   if (delta == 0) return;
   ForEach([&](CLineRecord& l) { l.address += delta; });
@@ -221,6 +248,11 @@ void CDebugDataItemLine::Relocate(uint32_t delta) {
 int CDebugDataItemLine::FindFileIndex(std::u16string_view path) const {
   for (size_t i = 0; i < fileNames.size(); ++i)
     if (fileNames[i] == path) return static_cast<int>(i);
+  // Another spelling of one of the files (letter case, "." and ".."
+  // segments, separators) names it as the IDE's documents do.
+  std::u16string wanted(path);
+  for (size_t i = 0; i < fileNames.size(); ++i)
+    if (zfw::SameFilePath(fileNames[i], wanted)) return static_cast<int>(i);
   return -1;
 }
 

@@ -45,6 +45,10 @@ struct CVariableRecord {
   uint32_t address = 0;       // global: absolute; local: offset below EBP; member: offset
   int32_t addressFileIndex = -1;
   int32_t varNumber = -1;
+  // Globals: the source whose compile made the variable (its element in the
+  // .zdb); -1 when unknown. A header's global included by two sources is two
+  // variables with two owners.
+  int32_t ownerFileIndex = -1;
   const CTypeRecord* type = nullptr;
   std::vector<uint8_t> value;  // last bytes read from the program
   bool hasValue = false;
@@ -115,10 +119,17 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   // elements nest too deeply.
   bool ReadDebugDataFile(std::u16string_view path, bool* tooDeep = nullptr);
   void LinkRecords();
+  // True unless the .zdb comes from another build than the program: each
+  // block of the program's .zdebug section must have its digest in a source
+  // element of the .zdb. A .zdb written before the digests (an element
+  // without one) is taken as it is.
+  bool MatchesProgram() const;
   // Moves every code and data address by delta (the program was loaded
   // elsewhere than its preferred base).
   void Relocate(uint32_t delta);
 
+  // The file a path names: the name written the same, else the one that
+  // names the same file under the IDE's rule (zfw::SameFilePath); -1 none.
   int FindFileIndex(std::u16string_view path) const;
   const CLineRecord* FindLineRecord(std::u16string_view path, int32_t line, bool exactOnly) const;
   const CLineRecord* FindLineByAddress(uint32_t address) const;
@@ -145,6 +156,11 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
   CClassDefineList types;
   CVarList globals;
   CFunctionList functions;
+  // Per .zdebug block, in order: its digest (DebugBlockDigest).
+  std::vector<uint64_t> blockDigests;
+  // Per source element of the .zdb, in order: its digest text, empty when
+  // it has none.
+  std::vector<std::string> sourceDigests;
   uint32_t imageBase = 0;  // the preferred base the addresses assume
   uint32_t codeAddress = 0, codeSize = 0;
   uint32_t dataAddress = 0, dataSize = 0;

@@ -14,6 +14,8 @@ namespace zdbg {
 const char16_t kNoDebugInfoText[] = u"获取调试信息失败,无法对程序进行调试,请重新生成调试版程序";
 const char16_t kDebugWarningCaption[] = u"调试警告";
 const char16_t kDebugDataTooDeepText[] = u"调试数据文件的元素嵌套超过 256 层,无法对程序进行调试:";
+const char16_t kDebugDataMismatchText[] =
+    u"调试数据文件与程序不符(不是同一次生成的),无法对程序进行调试,请重新生成调试版程序:";
 static_assert(kMaxXmlNesting == 256, "the refusal names the nesting limit");
 
 namespace {
@@ -61,6 +63,25 @@ void CopyVariable(const CVariableRecord& v, WatchVariable& w, int depth, MemberL
   }
 }
 
+// A global whose name another global shares (a header's global that two
+// sources include: one object per source) is named with its source's file
+// name, so that the list tells the copies apart. list is the copy of
+// model.globals, in its order.
+void NameGlobalCopies(const CDebugDataItemLine& model, std::vector<WatchVariable>& list) {
+  std::map<std::u16string, int> uses;
+  for (const WatchVariable& w : list) ++uses[w.name];
+  size_t i = 0;
+  model.globals.ForEach([&](const CVariableRecord& v) {
+    if (i >= list.size()) return;
+    WatchVariable& w = list[i++];
+    if (uses[w.name] < 2 || v.ownerFileIndex < 0) return;
+    const std::u16string* file = model.FileName(static_cast<uint32_t>(v.ownerFileIndex));
+    if (!file) return;
+    size_t slash = file->find_last_of(u"\\/");
+    w.name += u" (" + (slash == std::u16string::npos ? *file : file->substr(slash + 1)) + u")";
+  });
+}
+
 }  // namespace
 
 std::vector<WatchVariable> CopyWatchList(const CVarList& list) {
@@ -91,6 +112,7 @@ bool CZTracer::Start(const std::u16string& programPath, const std::u16string& de
   bool tooDeep = false;
   if (!model_.ReadDebugSection(programPath) || !model_.ReadDebugDataFile(debugDataPath, &tooDeep))
     return Refuse(tooDeep ? kDebugDataTooDeepText + debugDataPath : kNoDebugInfoText);
+  if (!model_.MatchesProgram()) return Refuse(kDebugDataMismatchText + debugDataPath);
   model_.LinkRecords();
   if (!StartProcess(programPath)) {
     return Refuse(u"无法启动被调试程序:" + programPath + u"\n系统给出的原因:" + port::FromUtf8(startError()));
@@ -272,6 +294,7 @@ void CZTracer::PresentStop(const QueuedStop& stop, bool suspend) {
   // outside the program's memory) is left out rather than hiding the rest.
   ReadGlobals();
   std::vector<WatchVariable> globals = CopyWatchList(model_.globals);
+  NameGlobalCopies(model_, globals);
   globals.erase(std::remove_if(globals.begin(), globals.end(), [](const WatchVariable& w) { return !w.hasValue; }),
                 globals.end());
   owner_->Variables(globals, kWatchGlobals);

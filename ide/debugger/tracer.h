@@ -20,6 +20,8 @@ namespace zdbg {
 extern const char16_t kNoDebugInfoText[];
 // Followed by the path of the debug-data file.
 extern const char16_t kDebugDataTooDeepText[];
+// The refusal of a .zdb made by another build than the program (the path follows).
+extern const char16_t kDebugDataMismatchText[];
 extern const char16_t kDebugWarningCaption[];
 
 class CZTracer : public CZDebugger {

@@ -1,6 +1,7 @@
 // Reader of the debug-data file (.zdb) into the debug-information model.
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/xmlenvelope.h"
 #include "ide/debugger/debuginfo.h"
@@ -25,7 +26,7 @@ struct Names {
               varDims = Gbk(kVarDims), varAddress = Gbk(kVarAddress), varNumber = Gbk(kVarNumber),
               varSize = Gbk(kVarSize), functionList = Gbk(kFunctionList), function = Gbk(kFunction),
               functionNumber = Gbk(kFunctionNumber), functionStart = Gbk(kFunctionStart),
-              functionEnd = Gbk(kFunctionEnd), localList = Gbk(kLocalList);
+              functionEnd = Gbk(kFunctionEnd), localList = Gbk(kLocalList), recordDigest = Gbk(kRecordDigest);
 };
 const Names& N() {
   static const Names names;
@@ -91,7 +92,19 @@ void ReadTypeList(TiXmlElement* list, CClassDefineList& types) {
   }
 }
 
-void ReadVariableList(TiXmlElement* list, CVarList& vars, bool global) {
+// The source of a source element ("file" and its index in the file list);
+// -1 for any other name.
+int32_t OwnerOfElement(const char* name) {
+  if (!name || std::strncmp(name, "file", 4) != 0) return -1;
+  const char* p = name + 4;
+  if (*p < '0' || *p > '9') return -1;
+  int64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if ((v = v * 10 + (*p - '0')) > INT32_MAX) return -1;
+  return *p ? -1 : static_cast<int32_t>(v);
+}
+
+void ReadVariableList(TiXmlElement* list, CVarList& vars, bool global, int32_t owner = -1) {
   if (!list) return;
   for (TiXmlElement* v = list->FirstChildElement(N().variable); v; v = v->NextSiblingElement(N().variable)) {
     TiXmlElement* vt = Child(v, N().varType);
@@ -100,6 +113,7 @@ void ReadVariableList(TiXmlElement* list, CVarList& vars, bool global) {
     CVariableRecord* r = vars.AddVariable(vt ? Attr(vt, N().fileIndex) : -1, vt ? Attr(vt, N().typeNumber) : -1,
                                           Text(vt), Text(Child(v, N().varName)), 0, dims);
     if (!r) return;
+    if (global) r->ownerFileIndex = owner;
     TiXmlElement* a = Child(v, N().varAddress);
     if (a) {
       if (global) {
@@ -125,7 +139,9 @@ bool ReadDocument(TiXmlDocument& doc, CDebugDataItemLine& model) {
   TiXmlElement* sources = Child(root, N().sourceList);
   if (!sources) return true;
   for (TiXmlElement* file = sources->FirstChildElement(); file; file = file->NextSiblingElement()) {
-    ReadVariableList(Child(file, N().globalList), model.globals, true);
+    const char* digest = file->Attribute(N().recordDigest.c_str());
+    model.sourceDigests.push_back(digest ? digest : "");
+    ReadVariableList(Child(file, N().globalList), model.globals, true, OwnerOfElement(file->Value()));
     TiXmlElement* functions = Child(file, N().functionList);
     for (TiXmlElement* f = functions ? functions->FirstChildElement(N().function) : nullptr; f;
          f = f->NextSiblingElement(N().function)) {

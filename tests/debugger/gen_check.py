@@ -62,9 +62,9 @@ def encode(t, value):
 def show_scalar(data, offset, size, type_name):
     """The session's text for size bytes at offset, as zdbg prints them."""
     raw = bytes(data[offset:offset + size])
-    if size == 8 and ("float" in type_name or "浮点" in type_name):
-        return "%g" % struct.unpack("<d", raw)[0]
-    return str(int.from_bytes(raw, "little", signed=True))
+    if size in (4, 8) and ("float" in type_name or "浮点" in type_name):
+        return "%f" % struct.unpack("<d" if size == 8 else "<f", raw)[0]
+    return str(int.from_bytes(raw, "little", signed=not type_name.startswith("uint")))
 
 
 class Var:

@@ -285,6 +285,37 @@ std::string Envelope(const std::string& body) {
                                     "</Z语言文件>"));
 }
 
+// A global belongs to the source whose element holds it: the two copies of
+// a header's global in two sources are told apart by it.
+// A breakpoint's path finds its file in any spelling the IDE takes for the
+// same file; the name written as the debug data has it wins.
+TEST(DebugInfo, FilesAreFoundInOtherSpellings) {
+  CDebugDataItemLine m;
+  m.fileNames = {u"\\proj\\src\\a.zmp", u"b.zmp", u"\\proj\\SRC\\A.ZMP"};
+  const struct {
+    const char16_t* path;
+    int file;
+  } cases[] = {
+      {u"\\proj\\src\\a.zmp", 0}, {u"\\proj\\SRC\\A.ZMP", 2},     {u"\\Proj\\src\\.\\a.Zmp", 0},
+      {u"/proj/src/a.zmp", 0},        {u"\\proj\\x\\..\\src\\a.zmp", 0}, {u"\\proj\\src\\\\a.zmp", 0},
+      {u"B.ZMP", 1},                  {u".\\b.zmp", 1},                   {u"\\proj\\a.zmp", -1},
+      {u"c.zmp", -1},                 {u"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(m.FindFileIndex(c.path), c.file) << port::ToUtf8(c.path);
+}
+
+TEST(ZdbReader, GlobalsKnowTheirSource) {
+  CDebugDataItemLine m;
+  std::string g = "<全局变量列表><变量><变量名>g</变量名></变量></全局变量列表>";
+  ASSERT_TRUE(ReadDebugDataXmlText(Envelope("<文件名列表/><类型列表/><源文件列表><file2>" + g + "</file2><file0>" + g +
+                                            "</file0><file>" + g + "</file><file1x>" + g + "</file1x><file99999999999>" +
+                                            g + "</file99999999999></源文件列表>"),
+                                   m));
+  ASSERT_EQ(m.globals.GetCount(), 5);
+  const int32_t owners[] = {2, 0, -1, -1, -1};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(m.globals.At(i)->ownerFileIndex, owners[i]) << i;
+}
+
 TEST(ZdbReader, OptionalAndRequiredParts) {
   CDebugDataItemLine m;
   // No source list: no globals, no functions, success.

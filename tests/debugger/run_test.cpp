@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -57,6 +58,23 @@ TEST(DebugRun, LoopsExampleStopsShowsRegistersVariablesAndExitCode) {
 // The README's own debugger command line, run as written (its program and
 // debug data taken from the fixtures): every command of its script does what
 // the README's text says.
+// The README's debugger example as it stands: its indented lines from the
+// compile of examples/loops.zmp to the end of the zdbg command.
+std::string ReadmeDebuggerLines() {
+  std::string readme;
+  if (!port::ReadWholeFile(port::FromUtf8(std::string(ZT_SOURCE_DIR) + "/README.md"), readme)) return {};
+  size_t at = readme.find("    build/native/zml/zml --in-source-file examples/loops.zmp");
+  size_t zdbg = readme.find("    build/native/tests/debugger/zdbg ");
+  if (at == std::string::npos || zdbg == std::string::npos || zdbg < at) return {};
+  std::string block;
+  for (size_t end; (end = readme.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string l = readme.substr(at, end - at);
+    if (l.compare(0, 4, "    ") != 0) break;
+    block += l + "\n";
+  }
+  return block;
+}
+
 std::vector<std::string> ReadmeDebuggerCommand() {
   std::string readme;
   std::FILE* f = std::fopen((std::string(ZT_SOURCE_DIR) + "/README.md").c_str(), "rb");
@@ -97,20 +115,30 @@ TEST(DebugRun, TheReadmeExampleDoesWhatItsTextSays) {
   std::vector<std::string> words = ReadmeDebuggerCommand();
   ASSERT_GE(words.size(), 2u) << "no zdbg command line in README.md";
   ASSERT_EQ("build/native/tests/debugger/zdbg", words[0]);
-  std::vector<std::u16string> args;
   std::string breakAt, script;
   for (size_t i = 1; i < words.size(); ++i) {
-    std::string w = words[i];
-    if (w == "loops.exe" || w == "loops.zdb") w = Fixture(w);
-    if (words[i - 1] == "--break") breakAt = w;
-    if (words[i - 1] == "--script") script = w;
-    args.push_back(port::FromUtf8(w));
+    if (words[i - 1] == "--break") breakAt = words[i];
+    if (words[i - 1] == "--script") script = words[i];
   }
-  ASSERT_EQ("n;c;s;s;o;regs;locals;x;c", script) << "the checks below follow the README's script";
+  // The README's lines run as a newcomer types them, from a folder where
+  // build/native and examples are this build's and this tree's.
+  std::string lines = ReadmeDebuggerLines();
+  ASSERT_FALSE(lines.empty()) << "no compile, link and zdbg lines for examples/loops.zmp in README.md";
+  std::string dir = Fixture("readme");
+  std::string setup = "rm -rf '" + dir + "' && mkdir -p '" + dir + "/build' && ln -s '" + ZDBG_TOOLS +
+                      "/../..' '" + dir + "/build/native' && ln -s '" + ZT_SOURCE_DIR + "/examples' '" + dir +
+                      "/examples'";
+  ASSERT_EQ(0, std::system(setup.c_str())) << setup;
+  ASSERT_TRUE(port::WriteWholeFile(port::FromUtf8(dir + "/readme.sh"), "set -e\n" + lines));
   std::string out;
-  int rc = port::RunProcess(port::FromUtf8(std::string(ZDBG_TOOLS) + "/zdbg"), args.data(),
-                            static_cast<int>(args.size()), out);
-  ASSERT_EQ(0, rc) << out;
+  FILE* run = popen(("cd '" + dir + "' && sh readme.sh 2>&1").c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, run)) > 0;) out.append(buf, n);
+  int rc = pclose(run);
+  ASSERT_EQ(0, rc) << lines << out;
+  EXPECT_TRUE(port::FileExists(port::FromUtf8(dir + "/loops.zdb"))) << "the zdbg line names loops.zdb";
+  ASSERT_EQ("n;c;s;s;o;regs;locals;x;c", script) << "the checks below follow the README's script";
   // The breakpoint's line, the next line, the breakpoint again (i = 3), into
   // the called function and on, and out to the line after the breakpoint.
   const std::string file = breakAt.substr(0, breakAt.rfind(':'));
@@ -386,11 +414,59 @@ TEST(DebugRun, AccessViolationEndsTheProgram) {
   EXPECT_TRUE(Has(script, " first=0 fault=00000010")) << script;
 }
 
+// Values are written by their type, as the watch pane reads them: unsigned
+// types unsigned, float32 and float64 as floats.
+TEST(DebugRun, ValuesAreShownByTheirType) {
+  std::string out = RunZdbg(Options("values", {"values.zmp:18"}, "globals;locals;c"));
+  for (const char* line : {"global 无8 = 200\n", "global 有8 = -5\n", "global 无16 = 65535\n", "global 有16 = -300\n",
+                           "global 无32 = 4000000000\n", "global 有32 = -7\n", "global 单 = 2.500000\n",
+                           "global 双 = -0.125000\n", "local u = 4000000000\n"})
+    EXPECT_TRUE(Has(out, line)) << line << out;
+}
+
+// A .zdb of another build is refused as a damaged one is; a .zdb written
+// before the record digests is still taken.
+TEST(DebugRun, DebugDataOfAnotherBuildIsRefused) {
+  const char* const others[][2] = {{"loops", "structs"}, {"stepping", "calls"}, {"calls", "stepping"}};
+  for (const auto& pair : others) {
+    SessionOptions o = Options(pair[0], {}, "c");
+    o.debugData = Fixture(std::string(pair[1]) + ".zdb");
+    std::string out;
+    EXPECT_EQ(zdbg::RunSession(o, out), 2) << out;
+    EXPECT_TRUE(Has(out, "message 调试警告: 调试数据文件与程序不符")) << pair[0] << " " << pair[1] << "\n" << out;
+    EXPECT_FALSE(Has(out, "stop ")) << out;
+  }
+  std::string text;
+  ASSERT_TRUE(port::ReadWholeFile(port::FromUtf8(Fixture("loops.zdb")), text));
+  std::string digest = port::ToGbk(u" 调试记录摘要=\"");
+  size_t at = text.find(digest);
+  ASSERT_NE(at, std::string::npos);
+  for (; at != std::string::npos; at = text.find(digest)) text.erase(at, digest.size() + 17);
+  ASSERT_TRUE(port::WriteWholeFile(port::FromUtf8(Fixture("loops-older.zdb")), text));
+  SessionOptions older = Options("loops", {"loops.zmp:12"}, "c");
+  older.debugData = Fixture("loops-older.zdb");
+  std::string out = RunZdbg(older);
+  EXPECT_EQ(Stops(out), std::vector<std::string>{"loops.zmp:12"}) << out;
+  EXPECT_FALSE(Has(out, "message")) << out;
+}
+
 TEST(DebugRun, MissingDebugDataRefusesTheRun) {
+  // zdbg names the file it cannot open, and the program is not run.
   SessionOptions o = Options("stepping", {}, "c");
   o.debugData = Fixture("missing.zdb");
-  std::string out = RunZdbg(o);
+  std::string out;
+  EXPECT_EQ(zdbg::RunSession(o, out), 2) << out;
+  EXPECT_TRUE(Has(out, "zdbg: cannot open the debug-data file " + Fixture("missing.zdb") + "\n")) << out;
+  EXPECT_FALSE(Has(out, "exit code")) << out;
+  // A file that is no debug data: the debugger's own refusal, and no exit
+  // code of a program that never ran.
+  ASSERT_TRUE(port::WriteWholeFile(port::FromUtf8(Fixture("damaged.zdb")), "<?xml version=\"1.0\" ?>\n<a/>\n"));
+  o.debugData = Fixture("damaged.zdb");
+  out.clear();
+  EXPECT_EQ(zdbg::RunSession(o, out), 2) << out;
   EXPECT_TRUE(Has(out, "message 调试警告: 获取调试信息失败")) << out;
+  EXPECT_TRUE(Has(out, "zdbg: the program was not run\n")) << out;
+  EXPECT_FALSE(Has(out, "exit code")) << out;
   SessionOptions noTools = Options("stepping", {}, "c");
   noTools.toolFolder = Fixture("no-such-folder");
   out = RunZdbg(noTools);

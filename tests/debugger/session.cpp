@@ -1,5 +1,6 @@
 #include "tests/debugger/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "ide/debugger/debugthread.h"
 #include "ide/debugger/scripttarget.h"
 #include "ide/debugger/tracer.h"
+#include "ide/debugger/ui/watchrows.h"
 #include "port/port.h"
 #if ZDBG_EMULATOR
 #include "tests/debugger/emutarget.h"
@@ -50,7 +52,15 @@ int64_t Element(const std::vector<uint8_t>& bytes, size_t offset, int size) {
   }
 }
 
-std::string FormatScalar(const std::vector<uint8_t>& bytes, size_t offset, int size, const std::u16string& type) {
+// A scalar of a basic type is written by the watch pane's formatter, in
+// decimal: unsigned types unsigned, float32 and float64 as floats.
+std::string FormatScalar(const std::vector<uint8_t>& bytes, size_t offset, int size, const WatchVariable& of) {
+  const std::u16string& type = of.typeName;
+  if (of.hasType && of.typeKind == 1 && offset <= bytes.size()) {
+    size_t n = std::min(bytes.size() - offset, static_cast<size_t>(size > 0 ? size : 0));
+    std::string text = WatchElementText(of.typeNumber, bytes.data() + offset, n, true);
+    if (!text.empty()) return text;
+  }
   if (size == 8 && (type.find(u"float") != std::u16string::npos || type.find(u"浮点") != std::u16string::npos)) {
     double d = 0;
     if (offset + 8 <= bytes.size()) std::memcpy(&d, bytes.data() + offset, 8);
@@ -83,11 +93,11 @@ std::string FormatValue(const WatchVariable& v) {
         int64_t mcount = 1;
         for (int32_t d : m.dims) mcount *= d;
         if (mcount > 1) msize = m.typeSize > 0 ? m.typeSize : 4;
-        s += (i ? ", " : "") + Utf8(m.name) + "=" + FormatScalar(v.value, offset + m.address, msize, m.typeName);
+        s += (i ? ", " : "") + Utf8(m.name) + "=" + FormatScalar(v.value, offset + m.address, msize, m);
       }
       return s + "}";
     }
-    return FormatScalar(v.value, offset, elementSize, v.typeName);
+    return FormatScalar(v.value, offset, elementSize, v);
   };
   if (v.dims.empty()) return one(0);
   std::string s = "[";
@@ -221,6 +231,13 @@ int RunSession(const SessionOptions& o, std::string& output) {
     used = recorder.get();
   }
 
+  // A missing or unreadable .zdb is named here, before the debugger's own
+  // refusal (which does not say which file it wanted).
+  std::string zdbBytes;
+  if (!port::ReadWholeFile(zdb, zdbBytes)) {
+    output += "zdbg: cannot open the debug-data file " + Utf8(zdb) + "\n";
+    return 2;
+  }
   // The markers of the "open views".
   CDebugDataItemLine names;
   names.ReadDebugDataFile(zdb);
@@ -407,16 +424,21 @@ int RunSession(const SessionOptions& o, std::string& output) {
   if (!ended()) post(WM_DEBUG_STOP);
   thread.join();
   uint32_t code = 0;
-  used->GetExitCode(&code);
+  bool exited = used->GetExitCode(&code) && code != kStillActive;
   output += sink.out;
-  output += "exit code " + std::to_string(code) + "\n";
+  // A run the debugger refused never started: it has no exit code.
+  bool neverRan = !exited && sink.stops == 0;
+  if (neverRan)
+    output += "zdbg: the program was not run\n";
+  else
+    output += "exit code " + std::to_string(code) + "\n";
   if (recorder) {
     if (!port::WriteWholeFile(port::FromUtf8(o.record), recorder->script())) {
       output += "zdbg: cannot write " + o.record + "\n";
       return 2;
     }
   }
-  return 0;
+  return neverRan ? 2 : 0;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // sections they point into, holding the right addresses once linked), the
 // project's debug-data file shared with ZML (a mixed program that runs), and
 // a debug-data file that cannot be written.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -155,7 +156,7 @@ TEST(DebugData, MixedProgramSharesOneDebugDataFile) {
   EXPECT_NE(std::string::npos, text.find("<变量名>次数</变量名>")) << text;
   EXPECT_NE(std::string::npos, text.find("<变量名>和</变量名>")) << text;
   // ZML's element of its source and its types are unchanged.
-  std::string open = port::ToGbk(u"<file0>"), close = port::ToGbk(u"</file0>");
+  std::string open = port::ToGbk(u"<file0 "), close = port::ToGbk(u"</file0>");
   size_t a = zmlOnly.find(open), b = zmlOnly.find(close);
   ASSERT_NE(std::string::npos, a);
   ASSERT_NE(std::string::npos, b);
@@ -175,6 +176,56 @@ TEST(DebugData, MixedProgramSharesOneDebugDataFile) {
   // 3 + 4, then (1 + 2 + 3) doubled by ZML.
   std::string run = ToolOutput(ZT_RUN_PROGRAM, {dir + "/m.exe"});
   EXPECT_NE(std::string::npos, run.find("[exit code 19]")) << run;
+}
+
+// A header included after the source's own global, type and function leaves
+// the source's numbering going on: no two globals, types or functions share
+// a key (file and number) in the debug data, and the function after the
+// include keeps its locals.
+TEST(DebugData, AnIncludeDoesNotRestartTheSourcesNumbering) {
+  std::string dir = MakeScratchDir("debug_include_numbering");
+  WriteText(dir + "/h.zah", ".数据段\n{\n双字 头全 = 7\n}\n结构体 头型\n{\n字 k\n}\n"
+                             ".代码段\n{\n函数 头函(双字 y)\n{\n  双字 hh\n  累加32 = y\n  hh = 累加32\n}\n}\n");
+  WriteText(dir + "/m.zam", ".包含文<*kernel32.zah>\n结构体 甲型\n{\n双字 x\n双字 y\n}\n.数据段\n{\n双字 甲 = 11\n}\n"
+                             ".代码段\n{\n函数 早(双字 x)\n{\n  双字 a\n  累加32 = x\n  a = 累加32\n}\n}\n"
+                             ".包含文<h.zah>\n结构体 乙型\n{\n字节 p\n}\n.数据段\n{\n双字 乙 = 22\n}\n"
+                             ".代码段\n{\n入口 开始()\n{\n  甲型 s\n  乙型 t\n  双字 i\n  i = 5\n  早(i)\n  头函(i)\n"
+                             "  ExitProcess(i)\n}\n}\n");
+  std::string out;
+  ASSERT_EQ(0, RunZasm({"-d", "-b", dir + "/m.zdb", "-s", dir + "/m.zam", "-l", DefaultLanguageFile(), "-o",
+                        dir + "/m.obj"},
+                       out))
+      << out;
+  std::string text = port::ToUtf8(port::FromGbk(ReadAll(dir + "/m.zdb")));
+  auto keys = [&](const std::string& open, const std::string& file, const std::string& number) {
+    std::vector<std::string> found;
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+      std::string tag = text.substr(at, text.find('>', at) - at);
+      size_t f = tag.find(file + "=\""), n = tag.find(number + "=\"");
+      if (f == std::string::npos || n == std::string::npos) continue;
+      found.push_back(tag.substr(f + file.size() + 2, tag.find('"', f + file.size() + 2) - f - file.size() - 2) + "/" +
+                      tag.substr(n + number.size() + 2, tag.find('"', n + number.size() + 2) - n - number.size() - 2));
+    }
+    return found;
+  };
+  auto unique = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return std::adjacent_find(v.begin(), v.end()) == v.end();
+  };
+  std::vector<std::string> functions = keys("<函数 ", "文件序号", "函数序号");
+  std::vector<std::string> globals = keys("<变量地址 ", "文件序号", "变量序号");
+  std::vector<std::string> types = keys("<类型 ", "文件序号", "类型序号");
+  EXPECT_EQ(3u, functions.size()) << text;
+  EXPECT_EQ(3u, globals.size()) << text;
+  EXPECT_TRUE(unique(functions)) << text;
+  EXPECT_TRUE(unique(globals)) << text;
+  EXPECT_TRUE(unique(types)) << text;
+  // The entry after the include keeps its three locals.
+  size_t entry = text.find("<函数 ", text.find("<函数 ", text.find("<函数 ") + 1) + 1);
+  ASSERT_NE(std::string::npos, entry) << text;
+  std::string last = text.substr(entry, text.find("</函数>", entry) - entry);
+  for (const char* local : {"<变量名>s</变量名>", "<变量名>t</变量名>", "<变量名>i</变量名>"})
+    EXPECT_NE(std::string::npos, last.find(local)) << local << "\n" << text;
 }
 
 }  // namespace

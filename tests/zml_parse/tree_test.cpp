@@ -149,13 +149,15 @@ TEST_F(ParseTest, NarrowingInitialDataWarns) {
   EXPECT_EQ(0x2C, *static_cast<uint8_t*>(Global(u"a")->initData));
 }
 
+// A file's count goes on after an include: the numbers of one file never
+// repeat, so that file and number name one declaration.
 TEST_F(ParseTest, DeclarationsAreNumberedPerFile) {
   WriteText(dir_ + "/h.zmh", "int32 h1;\n");
   ASSERT_TRUE(Parse("int32 g1;\n.include <h.zmh>\nint32 g2;\nint32 g3;\n")) << Messages();
   EXPECT_EQ(0, Global(u"g1")->number);
   EXPECT_EQ(0, Global(u"h1")->number);
-  EXPECT_EQ(0, Global(u"g2")->number);
-  EXPECT_EQ(1, Global(u"g3")->number);
+  EXPECT_EQ(1, Global(u"g2")->number);
+  EXPECT_EQ(2, Global(u"g3")->number);
   EXPECT_EQ(Global(u"g1")->fileIndex, Global(u"g2")->fileIndex);
   EXPECT_NE(Global(u"g1")->fileIndex, Global(u"h1")->fileIndex);
 }

@@ -7,7 +7,9 @@ namespace {
 using namespace zg;
 
 std::string Element(const std::string& xml, const std::string& name) {
+  // The opening tag, with or without attributes.
   size_t a = xml.find("<" + name + ">");
+  if (a == std::string::npos) a = xml.find("<" + name + " ");
   size_t b = xml.find("</" + name + ">");
   if (a == std::string::npos || b == std::string::npos) return std::string();
   return xml.substr(a, b - a);

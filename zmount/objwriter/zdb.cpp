@@ -1,5 +1,6 @@
 #include "zmount/objwriter/zdb.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -32,7 +33,8 @@ struct Names {
               varNumber = G(zdbname::kVarNumber), varSize = G(zdbname::kVarSize),
               functionList = G(zdbname::kFunctionList), function = G(zdbname::kFunction),
               functionNumber = G(zdbname::kFunctionNumber), functionStart = G(zdbname::kFunctionStart),
-              functionEnd = G(zdbname::kFunctionEnd), localList = G(zdbname::kLocalList);
+              functionEnd = G(zdbname::kFunctionEnd), localList = G(zdbname::kLocalList),
+              recordDigest = G(zdbname::kRecordDigest);
 };
 
 const Names& N() {
@@ -270,6 +272,20 @@ bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::strin
     TiXmlElement* locals = Append(fe, N().localList);
     for (const ZdbVariable& v : f.locals) w.WriteVariable(v, locals, false);
   }
+  // The digest of the object's block, its files numbered as the object
+  // writer numbers them: the merged index, or the compile's own when the
+  // file has none.
+  DebugBlockDigest digest;
+  for (const DebugRecord& r : unit.records) {
+    int mapped = w.MapFileIndex(static_cast<int>(r.fileIndex));
+    uint16_t file = static_cast<uint16_t>(mapped >= 0 ? static_cast<uint32_t>(mapped) : r.fileIndex);
+    if (r.kind == kDebugLine) digest.Line(file, r.value, r.start);
+    else if (r.kind == kDebugVariable) digest.Variable(file, r.value);
+    else if (r.kind == kDebugFunction) digest.Function(file, r.value, r.start, r.end);
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(digest.Value()));
+  mine->SetAttribute(N().recordDigest, hex);
   if (!SaveXmlFile(&doc, path.c_str())) {
     if (error) *error = std::string(kCannotWrite) + "the debug-data file " + path;
     return false;

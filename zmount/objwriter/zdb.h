@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zmount/objwriter/coff.h"
+
 namespace zobj {
 
 struct ZdbType;
@@ -33,8 +35,11 @@ struct ZdbVariable {
   std::string typeName;
   std::string name;
   std::string dims;
-  int fileIndex = 0;      // globals: index in the compile's source-file list
-  int number = -1;        // number within its file; negative ones are not written
+  // Globals: the key of the global's address record, a file of the
+  // compile's source-file list (the compile's own source) and the global's
+  // number there; negative numbers (temporaries) are not written.
+  int fileIndex = 0;
+  int number = -1;
   int32_t frameOffset = 0;  // locals
   uint32_t size = 0;
 };
@@ -53,6 +58,18 @@ struct ZdbUnit {
   std::string sourcePath;
   std::vector<ZdbVariable> globals;
   std::vector<ZdbFunction> functions;
+  // The records of the compile's object, file indexes in the compile's own
+  // list (the object writer maps them as the merge does): their digest
+  // is written into the source's element.
+  std::vector<DebugRecord> records;
+
+  // The place of sourcePath in sourceFiles; 0 (a compile lists its own
+  // source first) when it is not there.
+  int OwnSourceIndex() const {
+    for (size_t i = 0; i < sourceFiles.size(); ++i)
+      if (sourceFiles[i] == sourcePath) return static_cast<int>(i);
+    return 0;
+  }
 };
 
 // Dimensions joined by ',' in the given order, at most 999 characters.

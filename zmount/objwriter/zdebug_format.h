@@ -34,6 +34,54 @@ constexpr uint32_t DebugRecordSize(uint16_t kind) {
                                   : 0;
 }
 
+// What identifies one object's block of records: its records' kinds, files
+// and numbers, and where its lines and functions lie relative to its first
+// line or function record (a link moves the block's code as a whole, so the
+// differences hold in the program as in the object). Each compile writes
+// the digest of its block into its source's element of the .zdb; the
+// debugger finds every block of the program among them, or the debug data
+// belongs to another build. FNV-1a over the little-endian fields.
+class DebugBlockDigest {
+ public:
+  void Line(uint16_t file, uint32_t line, uint32_t address) {
+    Mix(kDebugLine);
+    Mix(file);
+    Mix(line);
+    Mix(Relative(address));
+  }
+  void Variable(uint16_t file, uint32_t number) {
+    Mix(kDebugVariable);
+    Mix(file);
+    Mix(number);
+  }
+  void Function(uint16_t file, uint32_t number, uint32_t start, uint32_t end) {
+    Mix(kDebugFunction);
+    Mix(file);
+    Mix(number);
+    Mix(Relative(start));
+    Mix(Relative(end));
+  }
+  uint64_t Value() const { return hash_; }
+
+ private:
+  void Mix(uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      hash_ ^= (v >> (8 * i)) & 0xFF;
+      hash_ *= UINT64_C(1099511628211);
+    }
+  }
+  uint32_t Relative(uint32_t address) {
+    if (!haveBase_) {
+      base_ = address;
+      haveBase_ = true;
+    }
+    return address - base_;
+  }
+  uint64_t hash_ = UINT64_C(14695981039346656037);
+  uint32_t base_ = 0;
+  bool haveBase_ = false;
+};
+
 // .zdb: XML of the IDE's envelope with TYPE 5. The names are UTF-8 here;
 // the files hold them as GB2312 bytes.
 constexpr int kDebugDataFileType = 5;
@@ -68,6 +116,10 @@ constexpr char kFunctionNumber[] = "函数序号";
 constexpr char kFunctionStart[] = "函数起始行";
 constexpr char kFunctionEnd[] = "函数结束行";
 constexpr char kLocalList[] = "局部变量列表";
+// Attribute of a source's element: the digest of its object's .zdebug block
+// (DebugBlockDigest), 16 hexadecimal digits. Files written before it have
+// none.
+constexpr char kRecordDigest[] = "调试记录摘要";
 }  // namespace zdbname
 
 }  // namespace zobj

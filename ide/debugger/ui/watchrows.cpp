@@ -70,9 +70,26 @@ int EmptyWidth(int number) {
   }
 }
 
-// The text of one element; b holds at least ElementWidth bytes.
-void FormatElement(int number, const uint8_t* b, std::string& out) {
+// The text of one element; b holds at least ElementWidth bytes. Integers
+// in hexadecimal as the pane shows them, or in decimal (signed types signed,
+// unsigned ones unsigned).
+void FormatElement(int number, const uint8_t* b, std::string& out, bool decimal = false) {
   char buf[512];
+  if (decimal && number != 10 && number != 11) {
+    switch (number) {
+      case 0: std::snprintf(buf, sizeof buf, "%d", static_cast<int>(static_cast<int8_t>(b[0]))); break;
+      case 1: std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(b[0])); break;
+      case 2: std::snprintf(buf, sizeof buf, "%d", static_cast<int>(static_cast<int16_t>(Le(b, 2)))); break;
+      case 3: std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(Le(b, 2))); break;
+      case 4: case 14: std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(static_cast<int32_t>(Le(b, 4)))); break;
+      case 5: case 13: std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(Le(b, 4))); break;
+      case 6: std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(Le(b, 8))); break;
+      case 7: std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(Le(b, 8))); break;
+      default: buf[0] = 0; break;
+    }
+    out += buf;
+    return;
+  }
   switch (number) {
     case 0: std::snprintf(buf, sizeof buf, "0x%02X", static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b[0])))); break;
     case 1: std::snprintf(buf, sizeof buf, "0x%02X", b[0]); break;
@@ -214,6 +231,14 @@ void Dump(const std::vector<WatchRow>& rows, int depth, std::string& out) {
 }
 
 }  // namespace
+
+std::string WatchElementText(int typeNumber, const uint8_t* bytes, size_t size, bool decimal) {
+  int w = ElementWidth(typeNumber);
+  if (decimal && (typeNumber == 6 || typeNumber == 7)) w = 8;
+  std::string out;
+  if (w && bytes && size >= static_cast<size_t>(w)) FormatElement(typeNumber, bytes, out, decimal);
+  return out;
+}
 
 std::u16string WatchIndexText(const std::vector<int32_t>& values) {
   std::u16string out;

@@ -72,6 +72,11 @@ enum class WatchArrow { Left, Right, Up, Down };
 constexpr int kWatchColumns = 4;
 WatchCell MoveWatchCell(WatchCell cell, WatchArrow arrow, int rowCount);
 
+// One element of a basic type (type numbers 0 to 14) as the pane shows it:
+// integers in hexadecimal, or with decimal in decimal (signed types signed,
+// unsigned ones unsigned, 64-bit ones too), floats as floats. Empty for a
+// type shown empty or when size is below the type's width.
+std::string WatchElementText(int typeNumber, const uint8_t* bytes, size_t size, bool decimal);
 // "[%d]" for each value.
 std::u16string WatchIndexText(const std::vector<int32_t>& values);
 // Every row of the list with all its children built (for tests and tools:
