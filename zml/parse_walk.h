@@ -260,8 +260,12 @@ class CZMLParseWalk {
   // Appends the scalar elements of `count` objects of `type`, stopping once
   // `out` holds `limit` of them (only as many as there are values matter).
   void FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count, size_t limit);
+  // Whether a declaration met now may be reached again at run time: it
+  // stands in a loop, or after a label a goto may return to.
+  bool DeclarationReachedAgain() const;
   // Stores a local's initial data where its declaration stands (inside a
-  // loop, where the declaration is reached on every pass).
+  // loop, where the declaration is reached on every pass). The stores carry
+  // the name's place: the declaration's line begins before them.
   bool StoreInitialDataHere(CTreeNode* owner, CVarDeclareNode* node, const CLexWord* name);
   bool FillInitialData(CVarDeclareNode* node, const std::vector<CDataElement>& elements,
                        const std::vector<CInitValue>& values, const CLexWord* nameWord);
@@ -329,8 +333,10 @@ class CZMLParseWalk {
   bool EmitInstruction(CTreeNode* owner, const CMountOperand& left, int op, const CMountOperand* right);
   // An unsigned value (a literal above 0x7FFFFFFF, or computed from one)
   // carries the uint32 type in the record's right slot.
+  // `at`: the word whose place the sentence takes (none by default: it is
+  // prepared for the statement that follows).
   bool EmitInstructionValue(CTreeNode* owner, const CMountOperand& left, int op, int32_t value,
-                            bool isUnsigned = false);
+                            bool isUnsigned = false, const CLexWord* at = nullptr);
   CClassDefine* GetOperandType(const CMountOperand& op);
   bool IsArithmeticOperand(const CMountOperand& op);
   bool IsFloatOperand(const CMountOperand& op);

@@ -221,6 +221,29 @@ const RunCase kPrograms[] = {
      "  return n; }",
      10, ""},
     {"long_blocks", kLongBlocks.source.c_str(), kLongBlocks.result, ""},
+    // A local array with initial data is set again each time its declaration
+    // is reached (every loop kind, after a label a goto returns to), sized or
+    // not, of characters, integers, structures and floats; each pass spoils
+    // what it found, so a declaration that is not set again shows in the
+    // bits of the result.
+    {"arrays_with_data_are_set_again_on_each_pass",
+     "struct P { int32 x; int16 y; }\n"
+     "main start() => int32 { int32 bad = 0; int32 i;\n"
+     "  for (i = 0; i < 3; i ++) {\n"
+     "    int8 [] s = \"ab\"; int32 [] n = {1, 2}; P [] p = {3, 4, 5, 6}; float64 [] f = {1.5, 2.5};\n"
+     "    float32 [] g = {0.5}; int32 [2] z = {9, 8};\n"
+     "    if (s[0] != 97) { bad |= 1; } if (n[1] != 2) { bad |= 2; } if (p[1].y != 6) { bad |= 4; }\n"
+     "    if (f[1] != 2.5) { bad |= 8; } if (g[0] != 0.5) { bad |= 16; } if (z[1] != 8) { bad |= 32; }\n"
+     "    s[0] = 0; n[1] = 0; p[1].y = 0; f[1] = 0.0; g[0] = 0.0; z[1] = 0; }\n"
+     "  i = 0;\n"
+     "  while (i < 2) { if (i == 1) { int32 [] w = {5}; if (w[0] != 5) { bad |= 64; } w[0] = 1; } i ++; }\n"
+     "  i = 0;\n"
+     "  do { int8 [] d = \"q\"; if (d[0] != 113) { bad |= 128; } d[0] = 0; i ++; } while (i < 2)\n"
+     "  i = 0;\n"
+     "  label again: int32 [] a = {7, 8}; int8 [] t = \"k\"; if (a[1] != 8) { bad |= 256; } if (t[0] != 107) { bad |= 512; }\n"
+     "  a[1] = 0; t[0] = 0; i ++; if (i < 3) { goto again; }\n"
+     "  return bad; }",
+     0, ""},
     {"goto_and_labels",
      "main start() => int32 { int32 i = 0;\n"
      "  label again: i ++; if (i < 6) { goto again; }\n  return i; }",
