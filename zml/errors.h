@@ -23,6 +23,10 @@ constexpr int32_t kZmlDataTruncatedWarning = 344;
 // jump always takes first (a warning, printed in the warning format).
 constexpr int32_t kZmlTooLargeError = 348;
 constexpr int32_t kZmlCaseAfterDefaultWarning = 349;
+// A function (or a variable of another function type) stored in a variable
+// of function type whose calling convention, parameters or results differ:
+// a call through the variable would pass or remove its arguments wrongly.
+constexpr int32_t kZmlFunctionTypeMismatchError = 350;
 
 // Whether a recorded message fails the compile.
 inline bool FailsZmlCompile(int32_t code) {

@@ -210,6 +210,7 @@ const CMessageRow kMessageRows[] = {
 const CMessageRow kFurtherRows[] = {
   {kZmlTooLargeError, uR"~(所占空间超过2GB，32位程序无法容纳)~"},
   {kZmlCaseAfterDefaultWarning, uR"~(选择分支(case)语句写在选择分支默认(default)语句之后，不会按它的值被选中(默认分支先被选中))~"},
+  {kZmlFunctionTypeMismatchError, uR"~(函数与函数类型的调用约定、参数或返回值不一致，不能赋给该函数类型的变量)~"},
 };
 
 const char* FindFurtherMessageText(int32_t code) {

@@ -322,6 +322,7 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
   CLexWord* w = Next();
   if (w->code != kLParen) return Error(268, w);
   std::vector<std::pair<CParamsCallNode*, double>> floatArgs;
+  std::vector<CLexWord*> argWords;  // each argument's first word
   if (Peek()->code == kRParen) {
     Next();
   } else {
@@ -332,7 +333,7 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
         call->args = arg;
       else
         call->args->GetLastSibling()->nextSibling = arg;
-      Next();
+      argWords.push_back(Next());
       ExprPtr item;
       if (!ParseExpression(owner, item)) return false;
       if (item->kind == CExprItem::kFloat) floatArgs.push_back({arg, item->fvalue});
@@ -353,7 +354,17 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
   } else {
     CClassDefine* t = fnOperand->mode == ZM_MODE_INDIRECT ? fnOperand->pointeeType : fnOperand->type;
     func = IsFunctionType(t) ? t->function : nullptr;
-    if (!func) return Error(270, calleeWord);
+    // The arguments must fit the type's parameters as a direct call's do.
+    if (!func || !zmount_interface_CallFitsFunction(ctx, func, call->args)) return Error(270, calleeWord);
+  }
+  // A function passed for a parameter of function type must fit that type.
+  size_t k = 0;
+  CTreeNode* p = func->params;
+  for (CTreeNode* a = call->args; a && p && k < argWords.size(); a = a->nextSibling, p = p->nextSibling, ++k) {
+    auto* arg = static_cast<CParamsCallNode*>(a);
+    if (arg->argKind == ZM_ARG_OPERAND && arg->operand.mode == ZM_MODE_FUNC_ADDR &&
+        !FitFunctionToType(arg->operand, static_cast<CParamsNode*>(p)->type, argWords[k]))
+      return false;
   }
   if (calleeOut) *calleeOut = func;
   return ParseCallResults(func, owner, call);

@@ -351,6 +351,12 @@ class CZMLParseWalk {
   bool Combine(int op, ExprPtr& left, ExprPtr right, CLexWord* opWord, ExprPtr& out);
   bool LowerExpression(CTreeNode* owner, ExprPtr& item);
   CSentenceNode* ParseInstruction(CTreeNode* owner, bool endFlag);
+  // A value stored in a variable of function type `type`: a function name
+  // takes the overload whose convention, parameters and results are the
+  // type's, and a variable of another function type must have them too.
+  // Otherwise records the mismatch at `at`, naming the function (or the
+  // other type) and the type. Other values are left alone.
+  bool FitFunctionToType(CMountOperand& src, CClassDefine* type, const CLexWord* at);
   bool ItemIsArithmetic(const CExprItem& item);
 
   // --- Conditions and calls (parse_cond.cpp) --------------------------------------

@@ -244,6 +244,33 @@ const RunCase kPrograms[] = {
      "  a[1] = 0; t[0] = 0; i ++; if (i < 3) { goto again; }\n"
      "  return bad; }",
      0, ""},
+    // A variable of function type holds only functions of its convention,
+    // parameters and results (an overloaded name gives the overload that
+    // has them), so a call through it passes and removes its arguments as
+    // the function does: a thousand calls of each convention leave the
+    // stack where it was.
+    {"function_types_hold_functions_of_their_convention",
+     "functype Def(int32 a, int32 b) => int32;\n"
+     "functype Other(int32 a, int32 b) => int32;\n"
+     "functype cdecl Cd(int32 a, int32 b) => int32;\n"
+     "functype stdcall Sd(int32 a, int32 b) => int32;\n"
+     "functype Two(int32 a, int32 b) => (int32, int32);\n"
+     "function dadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function cdecl cadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function stdcall sadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function pick(int32 a) => int32 { return a; }\n"
+     "function pick(int32 a, int32 b) => int32 { return a * b; }\n"
+     "function both(int32 a, int32 b) => (int32, int32) { return (a + b, a - b); }\n"
+     "function sp() => uint32 { int32 x = 0; addr p = & x; uint32 u = p; return u; }\n"
+     "struct H { Cd f; }\n"
+     "main start() => int32 { int32 bad = 0; int32 s = 0; int32 i; H h;\n"
+     "  Def f = dadd; Cd g = cadd; Sd k; k = sadd; Def m = pick; Two t = both; h.f = cadd; Other o = f;\n"
+     "  uint32 before = sp();\n"
+     "  for (i = 0; i < 1000; i ++) { s += f(i, 1) + g(i, 1) + k(i, 1) + m(i, 2) + h.f(i, 0) + o(i, -1); }\n"
+     "  int32 x; int32 y; t(7, 3) => (x, y);\n"
+     "  if (sp() != before) { bad |= 1; } if (s != 3498500) { bad |= 2; } if (x != 10 || y != 4) { bad |= 4; }\n"
+     "  return bad; }",
+     0, ""},
     {"goto_and_labels",
      "main start() => int32 { int32 i = 0;\n"
      "  label again: i ++; if (i < 6) { goto again; }\n  return i; }",
