@@ -276,7 +276,8 @@ int PrintErrorMessages(CErrorList& list, CErrorStringList* extra,
     if (!extraText && code >= 176 && code <= 184) form = ToolMessageForm::kWarning;
     else if (!extraText && (code == 188 || code == 189)) form = ToolMessageForm::kFileError;
     else if (!extraText && code == 190) form = ToolMessageForm::kBare;
-    if (warningsOnly || code == kZmlCaseAfterDefaultWarning) form = ToolMessageForm::kWarning;
+    // A warning prints as one whether or not the compile failed after it.
+    if (warningsOnly || !FailsZmlCompile(code)) form = ToolMessageForm::kWarning;
     std::u16string file;
     if (form == ToolMessageForm::kWarning || form == ToolMessageForm::kError)
       file = fileName(entry->fileIndex);

@@ -394,7 +394,19 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
   }
   // The value is assigned by generated code: name = expression.
   L->SetCursor(nameNode);
-  return ParseInstruction(owner, false) != nullptr;
+  CSentenceNode* assign = ParseInstruction(owner, false);
+  if (!assign) return false;
+  // A constant wider than the variable keeps its low bytes, with the
+  // warning a global's initial data get.
+  const CMountExpr* e = assign->sentenceType == ZM_SENT_INSN ? assign->expr : nullptr;
+  CClassDefine* dt = e && e->op == 1 && e->form == 3 ? GetOperandType(e->left) : nullptr;
+  if (dt && IsInt(dt) && (dt->size == 1 || dt->size == 2)) {
+    const bool asUnsigned = e->right.type && e->right.type->name.Equals(u"uint32");
+    const int64_t v = asUnsigned ? static_cast<int64_t>(static_cast<uint32_t>(e->right.value)) : e->right.value;
+    const int32_t width = v < 0 ? WidthOfNegative(static_cast<uint64_t>(-v)) : WidthOfMagnitude(static_cast<uint64_t>(v));
+    if (width > dt->size) Error(kZmlDataTruncatedWarning, name);
+  }
+  return true;
 }
 
 bool CZMLParseWalk::DeclarationReachedAgain() const {
