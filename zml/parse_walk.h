@@ -374,6 +374,11 @@ class CZMLParseWalk {
   bool ParseCallResults(CFunctionNode* func, CTreeNode* owner, CMountCall* call);
   CSymbol* MatchFloatLiterals(CLexWord* calleeWord, CParamsCallNode* args,
                               const std::vector<std::pair<CParamsCallNode*, double>>& floatArgs);
+  // Gives each floating literal argument the floating type of its parameter
+  // of `func` (double precision past the fixed parameters); false when a
+  // constant cannot be made.
+  bool FloatLiteralsAsParameters(CFunctionNode* func, CParamsCallNode* args,
+                                 const std::vector<std::pair<CParamsCallNode*, double>>& floatArgs);
   bool ParseChoice(CTreeNode* owner, CMountOperand& out);
   bool ItemToArgument(CExprItem& item, CParamsCallNode* arg);
 

@@ -255,6 +255,8 @@ const RunCase kPrograms[] = {
      "functype cdecl Cd(int32 a, int32 b) => int32;\n"
      "functype stdcall Sd(int32 a, int32 b) => int32;\n"
      "functype Two(int32 a, int32 b) => (int32, int32);\n"
+     "functype Fl(float64 v) => int32;\n"
+     "function fl(float64 v) => int32 { int32 r = v * 2.0; return r; }\n"
      "function dadd(int32 a, int32 b) => int32 { return a + b; }\n"
      "function cdecl cadd(int32 a, int32 b) => int32 { return a + b; }\n"
      "function stdcall sadd(int32 a, int32 b) => int32 { return a + b; }\n"
@@ -267,8 +269,9 @@ const RunCase kPrograms[] = {
      "  Def f = dadd; Cd g = cadd; Sd k; k = sadd; Def m = pick; Two t = both; h.f = cadd; Other o = f;\n"
      "  uint32 before = sp();\n"
      "  for (i = 0; i < 1000; i ++) { s += f(i, 1) + g(i, 1) + k(i, 1) + m(i, 2) + h.f(i, 0) + o(i, -1); }\n"
-     "  int32 x; int32 y; t(7, 3) => (x, y);\n"
+     "  int32 x; int32 y; t(7, 3) => (x, y); Fl q = fl; int32 z = q(3.25);\n"
      "  if (sp() != before) { bad |= 1; } if (s != 3498500) { bad |= 2; } if (x != 10 || y != 4) { bad |= 4; }\n"
+     "  if (z != 6) { bad |= 8; }\n"
      "  return bad; }",
      0, ""},
     {"goto_and_labels",
