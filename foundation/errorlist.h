@@ -20,7 +20,7 @@ constexpr int kZmlErrorLimit = 173;
 constexpr int kZasmErrorLimit = 165;
 // The assembler's errors numbered after its warnings (168..176).
 constexpr int kZasmLaterErrorsFirst = 177;
-constexpr int kZasmLaterErrorsLast = 179;
+constexpr int kZasmLaterErrorsLast = 180;
 
 struct CErrorEntry {
   int32_t code = 0;

@@ -1,5 +1,6 @@
 // What the source lexers of ZML and ZASM share on top of the tokenizer:
-// "//" and "/*" "*/" are comments beside the tokenizer's own marks, and a
+// "//" and "/*" "*/" are comments beside the tokenizer's own marks, a
+// comment mark inside quotes ("…", '…', “…”, ‘…’) is text, and a
 // delimiter's text is made once per spelling and shared by every word that
 // holds it.
 #pragma once
@@ -11,6 +12,7 @@ class CSourceTokenizer : public CWStringTokenizer {
   bool IsLineComment(const CWString& word) override;
   bool IsBlockCommentStart(const CWString& word) override;
   bool IsBlockCommentEnd(const CWString& word) override;
+  bool OpensLiteral(const CWString& word, CWString& close) override;
 
   // The shared text of a delimiter spelling of `len` characters. Delimiter
   // spellings are a few dozen texts: sharing them saves an allocation per

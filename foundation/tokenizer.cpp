@@ -98,6 +98,11 @@ bool CWStringTokenizer::IsBlockCommentEnd(const CWString& word) {
   return word.Equals(Settings().blockEnd);
 }
 
+bool CWStringTokenizer::OpensLiteral(const CWString&, CWString& close) {
+  close.Release();
+  return false;
+}
+
 CWStringLine* CWStringTokenizer::NewLine() { return new (std::nothrow) CWStringLine; }
 
 bool CWStringTokenizer::IsBlank(const CWString& word) {
@@ -170,10 +175,11 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
   const TokenizerSettings& settings = Settings();
   int32_t column = firstColumn;
   int32_t pos = 0;
-  bool escaped = false;
+  bool escaped = false;  // the delimiter before was the escape character
   bool ok = true;
   CWString delim;
   CWString word;
+  CWString literalClose;  // the close of the quoted literal the scan is in; empty outside one
 
   while (ok) {
     const int32_t d = FindDelimiter(text, pos, delim);
@@ -185,7 +191,12 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
     else
       word.Release();
 
-    if (settings.comments && !m_inBlockComment && found && !escaped) {
+    // An escape character applies to what follows it at once: a word
+    // between them takes it, and the delimiter stands for itself.
+    const bool delimEscaped = escaped && word.IsEmpty();
+
+    // A comment mark inside a quoted literal is text.
+    if (settings.comments && !m_inBlockComment && found && !delimEscaped && literalClose.IsEmpty()) {
       if (IsLineComment(delim)) {
         if (!word.IsEmpty()) ok = AddWord(line, word, column);
         line->comment = text.MidToEnd(d + delim.GetLength());
@@ -219,7 +230,16 @@ bool CWStringTokenizer::TokenizeLine(const CWString& text) {
     if (m_inBlockComment) {
       if (settings.comments && IsBlockCommentEnd(delim)) m_inBlockComment = false;
     } else {
-      escaped = settings.escape != 0 && delim.EqualsChar(settings.escape);
+      // Two escape characters stand for one: the second escapes nothing.
+      escaped = !delimEscaped && settings.escape != 0 && delim.EqualsChar(settings.escape);
+      if (!delimEscaped) {
+        if (literalClose.IsEmpty()) {
+          CWString close;
+          if (OpensLiteral(delim, close)) literalClose = close;
+        } else if (delim.Equals(literalClose)) {
+          literalClose.Release();
+        }
+      }
       ok = AddWord(line, delim, column);
     }
     column += GetDisplayWidth(delim);

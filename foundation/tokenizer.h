@@ -88,6 +88,10 @@ class CWStringTokenizer : public CLinkOper {
   virtual bool IsLineComment(const CWString& word);
   virtual bool IsBlockCommentStart(const CWString& word);
   virtual bool IsBlockCommentEnd(const CWString& word);
+  // Whether the delimiter opens a quoted literal, and the delimiter that
+  // closes it. Inside a literal (up to its close on the same line, escaped
+  // closes skipped) comment marks are text. None by default.
+  virtual bool OpensLiteral(const CWString& word, CWString& close);
   // Makes an empty line; nullptr when out of memory.
   virtual CWStringLine* NewLine();
   // Position of the earliest delimiter at or after start and the delimiter

@@ -10,6 +10,7 @@
 #include "zasm/insn_forms.h"
 #include "zasm/context.h"
 #include "zasm/data.h"
+#include "zasm/messages.h"
 #include "zasm/types.h"
 
 namespace zasmgen {
@@ -1969,12 +1970,39 @@ bool MakeRelative(CInsn* insn, int32_t offset, bool record) {
   return fits;
 }
 
+// Whether the instruction names a symbol in a field narrower than 32 bits
+// (16-bit code): the object's relocations write 32 bits, so the linker
+// would write past the field into the code after it.
+bool HasNarrowRelocation(const CInsn* insn) {
+  const CInsnEncoding* e = insn->IsRaw() ? nullptr : insn->enc.Full();
+  const CInsnOperands& ops = insn->ops;
+  if (!e || ops.bitMode != 16) return false;
+  if (ops.imm.symbol && insn->GetImmediateOffset() >= 0 && e->immLength < 4) return true;
+  // A direct address without a ModR/M byte (moffs) is written where the
+  // immediate goes.
+  const int addressLength = e->dispLength ? e->dispLength : e->immLength;
+  return IsMemoryForm(ops.form) && ops.rm.disp.symbol && insn->GetDisplacementOffset() >= 0 && addressLength < 4;
+}
+
+// A relative call or jump of 16-bit code to a function of this file needs no
+// relocation: its displacement is known once every function is placed.
+bool BranchToOwnFunction(const CInsn* insn) {
+  const CInsnOperands& ops = insn->ops;
+  if (!IsRelativeBranchId(ops.code) || ops.form != FORM_REL || !ops.imm.symbol) return false;
+  auto* sym = static_cast<CAsmSymbol*>(ops.imm.symbol);
+  if (sym->kind != zasmsym::kFunction) return false;
+  auto* fn = static_cast<CFunctionNode*>(sym->object);
+  return fn && fn->codeOffset >= 0;
+}
+
 // Gives an instruction at offset its final form now when the final pass
 // would give it the same one without reporting anything: its operands
 // resolve (everything they name is placed) and a label branch's
 // displacement fits. False leaves the instruction as it was.
 bool FinishEarly(CGenState& gs, CInsn* insn, int32_t offset) {
   if (insn->IsRaw()) return true;
+  // A narrow field that names a symbol is left to the final pass.
+  if (HasNarrowRelocation(insn)) return false;
   CInsnOperands before = insn->ops;
   if (insn->state == kResolveAgain) {
     CAsmContext& ctx = Ctx();
@@ -2044,7 +2072,18 @@ void FixUpBranches(CGenState& gs) {
     if (insn->state == kResolveAgain) ResolveAgain(gs, insn);
     int32_t offset = code ? code->ListedOffset(insn, insn->GetSize(), running) : running;
     if (!code) running += insn->GetSize();
+    if (HasNarrowRelocation(insn) && BranchToOwnFunction(insn)) {
+      // The function's own offset, made relative like a label's.
+      insn->ops.imm.value = static_cast<CFunctionNode*>(static_cast<CAsmSymbol*>(insn->ops.imm.symbol)->object)->codeOffset;
+      insn->ops.imm.symbol = nullptr;
+    }
     if (IsLabelBranch(insn->ops)) MakeRelative(insn, offset, true);
+    // Any other symbol in a narrow field would need a relocation the object
+    // cannot hold.
+    if (HasNarrowRelocation(insn)) {
+      auto* sentence = static_cast<CSentenceNode*>(insn->scope);
+      Ctx().Record(kZasmNarrowRelocationError, sentence ? sentence->firstToken : nullptr);
+    }
   }
 }
 

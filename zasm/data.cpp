@@ -421,6 +421,14 @@ bool ParseDataBlock(CLexWordList& list, CCodeRootNode& root, int32_t kind, bool 
 bool ParseExternBlock(CLexWordList& list, CCodeRootNode& root, bool braceForm) {
   CAsmContext& ctx = Ctx();
   if (!OpenBlock(list, braceForm, 58)) return false;
+  // The block's function heads are read in the bit mode in force where it
+  // stands (their parameter slots), not the one the last code block left.
+  struct ModeScope {
+    int32_t& slot;
+    int32_t saved;
+    ~ModeScope() { slot = saved; }
+  } mode{ctx.bitMode, ctx.bitMode};
+  ctx.bitMode = root.bitMode;
   return WalkBlock(list, braceForm, CloseCode(0), 58, [&](CLexWord* t) {
     if (t->code == kFunctionWord) {
       auto* fn = new (std::nothrow) CFunctionNode();

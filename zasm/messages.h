@@ -1,5 +1,5 @@
 // ZASM's built-in message table (codes 2..165 errors, 168..176 warnings,
-// 177..179 errors added after the warnings) and the printer of the collected
+// 177..180 errors added after the warnings) and the printer of the collected
 // error list.
 #pragma once
 
@@ -13,7 +13,11 @@ struct CAsmMessage {
   const char* text;  // zero-terminated GBK
 };
 
-constexpr int kZasmMessageCount = 176;
+constexpr int kZasmMessageCount = 177;
+
+// A symbol named in a field of 16-bit code: the object's relocations write
+// 32 bits, so it cannot be linked.
+constexpr int32_t kZasmNarrowRelocationError = 180;
 
 // The table in ascending code order.
 const CAsmMessage* ZasmMessageTable();

@@ -26,7 +26,11 @@ constexpr int32_t kZmlCaseAfterDefaultWarning = 349;
 // A form block the form library cannot be given: the source file's path is
 // 256 bytes or more in the system code page (the library takes paths in
 // buffers of 256 bytes; the path is the message's token).
-constexpr int32_t kZmlFormPathTooLongError = 350;
+constexpr int32_t kZmlFormPathTooLongError = 351;
+// A function (or a variable of another function type) stored in a variable
+// of function type whose calling convention, parameters or results differ:
+// a call through the variable would pass or remove its arguments wrongly.
+constexpr int32_t kZmlFunctionTypeMismatchError = 350;
 
 // Whether a recorded message fails the compile.
 inline bool FailsZmlCompile(int32_t code) {

@@ -211,6 +211,7 @@ const CMessageRow kFurtherRows[] = {
   {kZmlTooLargeError, uR"~(所占空间超过2GB，32位程序无法容纳)~"},
   {kZmlCaseAfterDefaultWarning, uR"~(选择分支(case)语句写在选择分支默认(default)语句之后，不会按它的值被选中(默认分支先被选中))~"},
   {kZmlFormPathTooLongError, uR"~(界面描述块所在源文件的路径达到256字节，界面描述库只接受255字节以内的路径)~"},
+  {kZmlFunctionTypeMismatchError, uR"~(函数与函数类型的调用约定、参数或返回值不一致，不能赋给该函数类型的变量)~"},
 };
 
 const char* FindFurtherMessageText(int32_t code) {
@@ -276,7 +277,8 @@ int PrintErrorMessages(CErrorList& list, CErrorStringList* extra,
     if (!extraText && code >= 176 && code <= 184) form = ToolMessageForm::kWarning;
     else if (!extraText && (code == 188 || code == 189)) form = ToolMessageForm::kFileError;
     else if (!extraText && code == 190) form = ToolMessageForm::kBare;
-    if (warningsOnly || code == kZmlCaseAfterDefaultWarning) form = ToolMessageForm::kWarning;
+    // A warning prints as one whether or not the compile failed after it.
+    if (warningsOnly || !FailsZmlCompile(code)) form = ToolMessageForm::kWarning;
     std::u16string file;
     if (form == ToolMessageForm::kWarning || form == ToolMessageForm::kError)
       file = fileName(entry->fileIndex);

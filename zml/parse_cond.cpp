@@ -279,20 +279,26 @@ CSymbol* CZMLParseWalk::MatchFloatLiterals(CLexWord* calleeWord, CParamsCallNode
        cand = cand->isFunctionForm ? static_cast<CFunctionSymbol*>(cand)->nextOverload : nullptr) {
     CFunctionNode* func = cand->function;
     if (!func) continue;
-    for (const auto& fa : floatArgs) {
-      CTreeNode* param = func->params;
-      for (CTreeNode* a = args; a && a != fa.first && param; a = a->nextSibling) param = param->nextSibling;
-      CClassDefine* type = nullptr;
-      if (!param || !static_cast<CParamsNode*>(param)->type)
-        type = BuiltinType(u"float64");
-      else if (IsFloat(static_cast<CParamsNode*>(param)->type))
-        type = static_cast<CParamsNode*>(param)->type;
-      if (!type) continue;  // not a floating parameter: the literal stays as it is
-      if (!DeclareFloatConstantAs(fa.second, type, fa.first->operand)) return nullptr;
-    }
+    if (!FloatLiteralsAsParameters(func, args, floatArgs)) return nullptr;
     if (CSymbol* sym = zmount_interface_SearchFunction(ctx, calleeWord->text, args)) return sym;
   }
   return nullptr;
+}
+
+bool CZMLParseWalk::FloatLiteralsAsParameters(CFunctionNode* func, CParamsCallNode* args,
+                                              const std::vector<std::pair<CParamsCallNode*, double>>& floatArgs) {
+  for (const auto& fa : floatArgs) {
+    CTreeNode* param = func->params;
+    for (CTreeNode* a = args; a && a != fa.first && param; a = a->nextSibling) param = param->nextSibling;
+    CClassDefine* type = nullptr;
+    if (!param || !static_cast<CParamsNode*>(param)->type)
+      type = BuiltinType(u"float64");
+    else if (IsFloat(static_cast<CParamsNode*>(param)->type))
+      type = static_cast<CParamsNode*>(param)->type;
+    if (!type) continue;  // not a floating parameter: the literal stays as it is
+    if (!DeclareFloatConstantAs(fa.second, type, fa.first->operand)) return false;
+  }
+  return true;
 }
 
 bool CZMLParseWalk::ParseCallStatement(CTreeNode* owner, bool endFlag, const CMountOperand* fnOperand) {
@@ -322,6 +328,7 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
   CLexWord* w = Next();
   if (w->code != kLParen) return Error(268, w);
   std::vector<std::pair<CParamsCallNode*, double>> floatArgs;
+  std::vector<CLexWord*> argWords;  // each argument's first word
   if (Peek()->code == kRParen) {
     Next();
   } else {
@@ -332,7 +339,7 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
         call->args = arg;
       else
         call->args->GetLastSibling()->nextSibling = arg;
-      Next();
+      argWords.push_back(Next());
       ExprPtr item;
       if (!ParseExpression(owner, item)) return false;
       if (item->kind == CExprItem::kFloat) floatArgs.push_back({arg, item->fvalue});
@@ -353,7 +360,23 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
   } else {
     CClassDefine* t = fnOperand->mode == ZM_MODE_INDIRECT ? fnOperand->pointeeType : fnOperand->type;
     func = IsFunctionType(t) ? t->function : nullptr;
+    // The arguments must fit the type's parameters as a direct call's do
+    // (floating literals taking the floating types of their parameters).
     if (!func) return Error(270, calleeWord);
+    if (!zmount_interface_CallFitsFunction(ctx, func, call->args)) {
+      if (floatArgs.empty() || !FloatLiteralsAsParameters(func, call->args, floatArgs) ||
+          !zmount_interface_CallFitsFunction(ctx, func, call->args))
+        return Error(270, calleeWord);
+    }
+  }
+  // A function passed for a parameter of function type must fit that type.
+  size_t k = 0;
+  CTreeNode* p = func->params;
+  for (CTreeNode* a = call->args; a && p && k < argWords.size(); a = a->nextSibling, p = p->nextSibling, ++k) {
+    auto* arg = static_cast<CParamsCallNode*>(a);
+    if (arg->argKind == ZM_ARG_OPERAND && arg->operand.mode == ZM_MODE_FUNC_ADDR &&
+        !FitFunctionToType(arg->operand, static_cast<CParamsNode*>(p)->type, argWords[k]))
+      return false;
   }
   if (calleeOut) *calleeOut = func;
   return ParseCallResults(func, owner, call);

@@ -343,6 +343,8 @@ bool CZMLParseWalk::ParseLocalDeclaration(CTreeNode* owner, bool endFlag) {
       if (!MountChild(owner, s, true)) return Error(213, name);
       // The frame would pass 2 GB: the variable found no place in it.
       if (node->offset < 0) return Error(kZmlTooLargeError, name);
+      // Reached again, it starts each pass from its data, as a sized array does.
+      if (DeclarationReachedAgain() && !StoreInitialDataHere(owner, node, name)) return false;
       if (endFlag && Next()->code != kSemicolon) return Error(211, typeWord);
       return true;
     }
@@ -387,14 +389,31 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
     // is reached again, and a scalar's initialiser is assigned there each
     // time: braced data are too, rather than once in the prologue, so that
     // each pass starts from them.
-    bool reachedAgain = labelSeen_;
-    for (const CLoopFrame& f : loops_) reachedAgain = reachedAgain || f.isLoop;
-    if (reachedAgain) return StoreInitialDataHere(owner, node, name);
+    if (DeclarationReachedAgain()) return StoreInitialDataHere(owner, node, name);
     return true;
   }
   // The value is assigned by generated code: name = expression.
   L->SetCursor(nameNode);
-  return ParseInstruction(owner, false) != nullptr;
+  CSentenceNode* assign = ParseInstruction(owner, false);
+  if (!assign) return false;
+  // A constant wider than the variable keeps its low bytes, with the
+  // warning a global's initial data get.
+  const CMountExpr* e = assign->sentenceType == ZM_SENT_INSN ? assign->expr : nullptr;
+  CClassDefine* dt = e && e->op == 1 && e->form == 3 ? GetOperandType(e->left) : nullptr;
+  if (dt && IsInt(dt) && (dt->size == 1 || dt->size == 2)) {
+    const bool asUnsigned = e->right.type && e->right.type->name.Equals(u"uint32");
+    const int64_t v = asUnsigned ? static_cast<int64_t>(static_cast<uint32_t>(e->right.value)) : e->right.value;
+    const int32_t width = v < 0 ? WidthOfNegative(static_cast<uint64_t>(-v)) : WidthOfMagnitude(static_cast<uint64_t>(v));
+    if (width > dt->size) Error(kZmlDataTruncatedWarning, name);
+  }
+  return true;
+}
+
+bool CZMLParseWalk::DeclarationReachedAgain() const {
+  if (labelSeen_) return true;
+  for (const CLoopFrame& f : loops_)
+    if (f.isLoop) return true;
+  return false;
 }
 
 bool CZMLParseWalk::StoreInitialDataHere(CTreeNode* owner, CVarDeclareNode* node, const CLexWord* name) {
@@ -413,7 +432,7 @@ bool CZMLParseWalk::StoreInitialDataHere(CTreeNode* owner, CVarDeclareNode* node
     at.value = node->offset;
     at.type = BuiltinType(width == 4 ? u"int32" : width == 2 ? u"int16" : u"int8");
     at.byteOffset = k;
-    if (!at.type || !EmitInstructionValue(owner, at, 1, value)) return ErrorCode(187);
+    if (!at.type || !EmitInstructionValue(owner, at, 1, value, false, name)) return ErrorCode(187);
     k += width;
   }
   // The prologue has nothing left to write for it.

@@ -2,6 +2,7 @@
 // sentences on temporaries, and the instruction statement.
 #include <cmath>
 
+#include "zml/errors.h"
 #include "zml/lexer.h"
 #include "zml/parse_walk.h"
 #include "zml/parser_support.h"
@@ -455,6 +456,39 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
   return true;
 }
 
+bool CZMLParseWalk::FitFunctionToType(CMountOperand& src, CClassDefine* type, const CLexWord* at) {
+  if (!IsFunctionType(type) || !type->function) return true;
+  const CWString* given = nullptr;
+  if (src.mode == ZM_MODE_FUNC_ADDR) {
+    if (!src.symbol) return true;
+    for (CSymbol* cand = src.symbol; cand;
+         cand = cand->isFunctionForm ? static_cast<CFunctionSymbol*>(cand)->nextOverload : nullptr) {
+      if ((cand->kind == ZM_SYM_FUNCTION || cand->kind == ZM_SYM_FUNCTION_DECL) && cand->function &&
+          zmount_interface_FunctionFitsType(ctx, cand->function, type->function)) {
+        src.symbol = cand;
+        return true;
+      }
+    }
+    given = zmount_interface_GetSymbolName(src.symbol);
+  } else if (src.mode == ZM_MODE_OBJECT || src.mode == ZM_MODE_INDIRECT) {
+    CClassDefine* other = src.mode == ZM_MODE_INDIRECT ? src.pointeeType : src.type;
+    if (!IsFunctionType(other) || !other->function || other == type ||
+        zmount_interface_FunctionFitsType(ctx, other->function, type->function))
+      return true;
+    given = &other->name;
+  } else {
+    return true;
+  }
+  // The message names what was given and the type it was given to.
+  CWString both;
+  if (given) both = *given;
+  both.AppendText(u" \u2192 ");
+  both += type->name;
+  if (!at || AtListEnd(at)) return ErrorCode(kZmlFunctionTypeMismatchError);
+  g_zmlErrors.Add(both, kZmlFunctionTypeMismatchError, at->fileIndex, at->line, at->column);
+  return false;
+}
+
 CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
   CLexWord* first = CurC();
   if (IsAddressOperator(first)) {
@@ -519,6 +553,9 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
   // the literal itself: both want the literal whole.
   if (srcOperand && (op == 13 || (dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0)))
     StringLiteralAsArray(expr->right);
+  if ((op == 1 || op == 13) && srcOperand && !(dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0) &&
+      !FitFunctionToType(expr->right, dt, srcWord))
+    return nullptr;
   const CMountOperand& src = expr->right;
   if (op == 1 && srcOperand && dest.mode != ZM_MODE_INDIRECT && !(dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0) &&
       IsAddr(GetOperandType(dest), true) && src.mode == ZM_MODE_OBJECT && src.blockSize > 0 && src.type &&

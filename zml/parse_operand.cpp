@@ -98,8 +98,8 @@ bool CZMLParseWalk::EmitInstruction(CTreeNode* owner, const CMountOperand& left,
 }
 
 bool CZMLParseWalk::EmitInstructionValue(CTreeNode* owner, const CMountOperand& left, int op, int32_t value,
-                                         bool isUnsigned) {
-  CSentenceNode* s = NewSentenceAt(nullptr, ZM_SENT_INSN, owner);
+                                         bool isUnsigned, const CLexWord* at) {
+  CSentenceNode* s = NewSentenceAt(at, ZM_SENT_INSN, owner);
   auto* e = s ? static_cast<CMountExpr*>(zmount_interface_NewMountObject(ZM_OBJ_INSN_EXPR)) : nullptr;
   if (!e) {
     if (s) MountChild(owner, s, false);

@@ -545,6 +545,8 @@ bool CZMLParseWalk::ParseReturn(CTreeNode* owner, CLexWord* keyword) {
       const CMountOperand& op = item.operand;
       if (op.mode == ZM_MODE_ADDRESS || op.mode == ZM_MODE_FUNC_ADDR) {
         match = IsAddr(rt, false);
+        // A function returned as a function type must fit it.
+        if (match && !FitFunctionToType(node->operand, rt, item.word)) return false;
       } else {
         CClassDefine* t = op.mode == ZM_MODE_INDIRECT ? op.pointeeType : op.type;
         match = t && rt && t->name.Equals(rt->name);

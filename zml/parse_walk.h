@@ -260,8 +260,12 @@ class CZMLParseWalk {
   // Appends the scalar elements of `count` objects of `type`, stopping once
   // `out` holds `limit` of them (only as many as there are values matter).
   void FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count, size_t limit);
+  // Whether a declaration met now may be reached again at run time: it
+  // stands in a loop, or after a label a goto may return to.
+  bool DeclarationReachedAgain() const;
   // Stores a local's initial data where its declaration stands (inside a
-  // loop, where the declaration is reached on every pass).
+  // loop, where the declaration is reached on every pass). The stores carry
+  // the name's place: the declaration's line begins before them.
   bool StoreInitialDataHere(CTreeNode* owner, CVarDeclareNode* node, const CLexWord* name);
   bool FillInitialData(CVarDeclareNode* node, const std::vector<CDataElement>& elements,
                        const std::vector<CInitValue>& values, const CLexWord* nameWord);
@@ -329,8 +333,10 @@ class CZMLParseWalk {
   bool EmitInstruction(CTreeNode* owner, const CMountOperand& left, int op, const CMountOperand* right);
   // An unsigned value (a literal above 0x7FFFFFFF, or computed from one)
   // carries the uint32 type in the record's right slot.
+  // `at`: the word whose place the sentence takes (none by default: it is
+  // prepared for the statement that follows).
   bool EmitInstructionValue(CTreeNode* owner, const CMountOperand& left, int op, int32_t value,
-                            bool isUnsigned = false);
+                            bool isUnsigned = false, const CLexWord* at = nullptr);
   CClassDefine* GetOperandType(const CMountOperand& op);
   bool IsArithmeticOperand(const CMountOperand& op);
   bool IsFloatOperand(const CMountOperand& op);
@@ -345,6 +351,12 @@ class CZMLParseWalk {
   bool Combine(int op, ExprPtr& left, ExprPtr right, CLexWord* opWord, ExprPtr& out);
   bool LowerExpression(CTreeNode* owner, ExprPtr& item);
   CSentenceNode* ParseInstruction(CTreeNode* owner, bool endFlag);
+  // A value stored in a variable of function type `type`: a function name
+  // takes the overload whose convention, parameters and results are the
+  // type's, and a variable of another function type must have them too.
+  // Otherwise records the mismatch at `at`, naming the function (or the
+  // other type) and the type. Other values are left alone.
+  bool FitFunctionToType(CMountOperand& src, CClassDefine* type, const CLexWord* at);
   bool ItemIsArithmetic(const CExprItem& item);
 
   // --- Conditions and calls (parse_cond.cpp) --------------------------------------
@@ -362,6 +374,11 @@ class CZMLParseWalk {
   bool ParseCallResults(CFunctionNode* func, CTreeNode* owner, CMountCall* call);
   CSymbol* MatchFloatLiterals(CLexWord* calleeWord, CParamsCallNode* args,
                               const std::vector<std::pair<CParamsCallNode*, double>>& floatArgs);
+  // Gives each floating literal argument the floating type of its parameter
+  // of `func` (double precision past the fixed parameters); false when a
+  // constant cannot be made.
+  bool FloatLiteralsAsParameters(CFunctionNode* func, CParamsCallNode* args,
+                                 const std::vector<std::pair<CParamsCallNode*, double>>& floatArgs);
   bool ParseChoice(CTreeNode* owner, CMountOperand& out);
   bool ItemToArgument(CExprItem& item, CParamsCallNode* arg);
 

@@ -745,15 +745,24 @@ bool CCodeGenerator::GenerateBlock(CSentenceNode* sentence, CSymbol* continueLab
   // argument's call, a temporary), so that a breakpoint on the line stops
   // before those run and stepping into it enters the called function.
   int32_t preparedAt = -1;
+  // An instruction at the very place of the instruction just before it is a
+  // further piece of the same statement (the copy of a declaration's braced
+  // data is one store per piece): it goes on with that statement's line
+  // record.
+  const CSentenceNode* before = nullptr;
   for (CTreeNode* c = sentence->firstChild; c; c = c->nextSibling) {
     if (static_cast<CZMLTreeNode*>(c)->typeCode != ZM_NODE_SENTENCE) continue;
     CSentenceNode* child = static_cast<CSentenceNode*>(c);
     if (child->fileIndex < 0) {
       if (preparedAt < 0) preparedAt = CodeSize();
     } else {
+      continuesLine_ = preparedAt < 0 && before && child->sentenceType == ZM_SENT_INSN &&
+                       before->sentenceType == ZM_SENT_INSN && before->fileIndex == child->fileIndex &&
+                       before->line == child->line && before->column == child->column;
       lineStart_ = preparedAt;
       preparedAt = -1;
     }
+    before = child;
     CSentenceNode* saved = sentence_;
     sentence_ = child;
     if (!GenerateSentence(child, &chainEnd, continueLabel, breakLabel)) ok = false;
@@ -771,7 +780,9 @@ bool CCodeGenerator::GenerateSentence(CSentenceNode* s, CSymbol** chainEnd, CSym
                                       CSymbol* breakLabel) {
   const int32_t lineStart = lineStart_ >= 0 ? lineStart_ : CodeSize();
   lineStart_ = -1;
-  if (ctx_->debug && ctx_->debugSection && s->fileIndex >= 0)
+  const bool continuesLine = continuesLine_;
+  continuesLine_ = false;
+  if (ctx_->debug && ctx_->debugSection && s->fileIndex >= 0 && !continuesLine)
     AddDebugLineRecord(ctx_->debugSection, s->fileIndex, s->line, lineStart, &debugTail_);
   // The innermost placed sentence, restored when this one is done.
   struct StatementScope {

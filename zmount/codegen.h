@@ -201,6 +201,9 @@ class CCodeGenerator {
   // place of their own (the calls and temporaries prepared for it) come
   // before it in its block; -1 for its own first instruction.
   int32_t lineStart_ = -1;
+  // The sentence about to be generated goes on with the line of the one
+  // before it (GenerateBlock): it gets no line record of its own.
+  bool continuesLine_ = false;
   CInsnsList* insns_ = nullptr;
   std::vector<uint8_t> run_;  // encoded bytes not yet in the list
   CSymbol* endLabel_ = nullptr;

@@ -209,6 +209,14 @@ bool DeclareFunctionType(CMountContext* ctx, CClassDefine* type);
 CSymbol* DeclareGlobalVar(CMountContext* ctx, CVarDeclareNode* var, bool constant);
 int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry);
 CSymbol* SearchFunction(CMountContext* ctx, const CWString& name, CParamsCallNode* args);
+// Whether the arguments fit the function's parameters, as a direct call's
+// must (a call through a variable of function type is checked by its type's
+// declaration).
+bool CallFitsFunction(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args);
+// Whether a function may stand in a variable of the function type declared
+// by `type`: the same calling convention, and parameters and results of the
+// same types in the same order.
+bool FunctionFitsType(CMountContext* ctx, const CFunctionNode* func, const CFunctionNode* type);
 CSentenceNode* NewSentence(CMountContext* ctx, CTreeNode* owner, int32_t type, int32_t fileIndex, int32_t line);
 bool MountSentence(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence, bool keep, bool asChild);
 CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence);

@@ -270,6 +270,16 @@ ZMOUNT_API CSymbol* ZMOUNT_CALL zmount_interface_SearchFunction(CMountContext* c
   return SearchFunction(ctx, Own(name), firstArg);
 }
 
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_CallFitsFunction(CMountContext* ctx, CFunctionNode* func,
+                                                             CParamsCallNode* firstArg) {
+  return CallFitsFunction(ctx, func, firstArg);
+}
+
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_FunctionFitsType(CMountContext* ctx, CFunctionNode* func,
+                                                             CFunctionNode* type) {
+  return FunctionFitsType(ctx, func, type);
+}
+
 ZMOUNT_API void ZMOUNT_CALL zmount_interface_SetFunctionClassVarCallInsnsVar(CMountCall* call,
                                                                             const CMountOperand* operand) {
   if (!call || !operand) return;

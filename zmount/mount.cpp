@@ -205,6 +205,40 @@ int32_t DeclareFunction(CMountContext* ctx, CFunctionNode* func, bool entry) {
   return 0;
 }
 
+bool CallFitsFunction(CMountContext* ctx, CFunctionNode* func, CParamsCallNode* args) {
+  return func && CallMatches(ctx, func, args);
+}
+
+namespace {
+
+// Two parameter or result types the same for a call: the same record or
+// name, or the same built-in class (an alias and the type it names).
+bool SameSlotType(CMountContext* ctx, CClassDefine* a, CClassDefine* b) {
+  if (!a || !b) return a == b;  // the variadic marker matches only itself
+  if (a == b || a->name.Equals(b->name)) return true;
+  uint32_t ca = GetTypeClassCode(ctx, a);
+  return ca != 0 && ca == GetTypeClassCode(ctx, b);
+}
+
+bool SameSlots(CMountContext* ctx, const CParamsNode* x, const CParamsNode* y) {
+  for (; x && y; x = static_cast<const CParamsNode*>(x->nextSibling), y = static_cast<const CParamsNode*>(y->nextSibling))
+    if (!SameSlotType(ctx, x->type, y->type)) return false;
+  return !x && !y;
+}
+
+uint32_t ConventionOf(const CFunctionNode* f) {
+  uint32_t c = f->attributes & ZM_CALL_MASK;
+  return c == 0 ? static_cast<uint32_t>(ZM_CALL_DEFAULT) : c;
+}
+
+}  // namespace
+
+bool FunctionFitsType(CMountContext* ctx, const CFunctionNode* func, const CFunctionNode* type) {
+  if (!func || !type) return false;
+  return ConventionOf(func) == ConventionOf(type) && SameSlots(ctx, func->params, type->params) &&
+         SameSlots(ctx, func->results, type->results);
+}
+
 CSymbol* SearchFunction(CMountContext* ctx, const CWString& name, CParamsCallNode* args) {
   CSymbol* sym = ctx->symbols.Search(name);
   if (!sym || (sym->kind != ZM_SYM_FUNCTION && sym->kind != ZM_SYM_FUNCTION_DECL) || !sym->function) return nullptr;

@@ -73,6 +73,16 @@ ZMOUNT_API CSymbol* ZMOUNT_CALL zmount_interface_SearchFunction(CMountContext* c
                                                                CParamsCallNode* firstArg);
 ZMOUNT_API void ZMOUNT_CALL zmount_interface_SetFunctionClassVarCallInsnsVar(CMountCall* call,
                                                                             const CMountOperand* operand);
+// Whether the arguments fit the function's parameters as a direct call's
+// must; for a call through a variable, `func` is its function type's
+// declaration.
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_CallFitsFunction(CMountContext* ctx, CFunctionNode* func,
+                                                             CParamsCallNode* firstArg);
+// Whether the function may stand in a variable of the function type whose
+// declaration is `type`: the same calling convention, parameter types and
+// result types.
+ZMOUNT_API bool ZMOUNT_CALL zmount_interface_FunctionFitsType(CMountContext* ctx, CFunctionNode* func,
+                                                             CFunctionNode* type);
 
 // Sentences.
 ZMOUNT_API CSentenceNode* ZMOUNT_CALL zmount_interface_GetMountSentence(CMountContext* ctx, CTreeNode* owner,

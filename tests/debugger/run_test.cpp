@@ -263,6 +263,23 @@ TEST(DebugRun, AStatementsLineBeginsWithTheCallsPreparedForIt) {
   EXPECT_LT(push, call) << dump;
 }
 
+TEST(DebugRun, ADeclarationsBracedDataIsCopiedOnItsOwnLine) {
+  // 整数32 [2] 对 = {1, 2}; (line 10) in a loop: each pass copies the data
+  // again. The copy is the declaration's line: its breakpoint stops before
+  // the copy (the second pass still shows what the first left), and the
+  // next line starts once the copy is done.
+  std::string out = RunZdbg(Options("bracedlocals", {"bracedlocals.zmp:10"}, "locals;n;locals;c;locals;n;locals;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"bracedlocals.zmp:10", "bracedlocals.zmp:11", "bracedlocals.zmp:10",
+                                                   "bracedlocals.zmp:11"}))
+      << out;
+  EXPECT_TRUE(Has(out, "local 对 = [7, 9]")) << out;
+  const std::string pair = "local 对 = [1, 2]";
+  size_t first = out.find(pair);
+  ASSERT_NE(std::string::npos, first) << out;
+  EXPECT_NE(std::string::npos, out.find(pair, first + 1)) << out;
+  EXPECT_TRUE(Has(out, "exit code 6")) << out;
+}
+
 TEST(DebugRun, StepOverTheLastLineReturnsToTheCaller) {
   // Line 14 of print.zmh is the closing brace (leave, ret 4): the return's
   // address begins loops.zmp:16.

@@ -36,9 +36,9 @@ TEST(ErrorList, LaterErrorsAfterTheWarnings) {
   // The assembler's errors numbered after its warnings count; the warnings
   // between do not.
   CErrorList list(kZasmErrorLimit, kZasmLaterErrorsFirst, kZasmLaterErrorsLast);
-  for (int code : {165, 166, 168, 176, 177, 179, 180, 9999})
+  for (int code : {165, 166, 168, 176, 177, 179, 180, 181, 9999})
     ASSERT_NE(nullptr, list.Add(CWString(u"t"), code, 0, 1, 1));
-  EXPECT_EQ(3, list.GetErrorCount());  // 165, 177, 179
+  EXPECT_EQ(4, list.GetErrorCount());  // 165, 177, 179, 180
 }
 
 TEST(ErrorList, EntriesKeepOrderAndFields) {

@@ -4,6 +4,7 @@
 // instructions of the same block assembled alone, with the return and the
 // stdcall name of that mode.
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,5 +115,69 @@ TEST(BitModeBlocks, EachFunctionKeepsTheModeOfItsBlock) {
       std::snprintf(expect, sizeof expect, "c2 %02x 00 | %s", 2 * MachineWordOf(m), suffix.c_str());
       EXPECT_NE(std::string::npos, ret.find(expect)) << ret << " (" << bytes << " bytes)";
     }
+  }
+}
+
+namespace {
+
+std::string LinkBlocksAndRun(const std::string& dir, const std::string& obj) {
+  int rc = 0;
+  std::string out = ToolOutput("/usr/bin/lld-link", {"/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
+                                                     "/OUT:" + dir + "/p.exe", obj,
+                                                     std::string(ZASM_PROGRAM_DIR) + "/lib/kernel32.lib"},
+                               &rc);
+  if (rc != 0) return "link: " + out;
+  return ToolOutput(ZT_RUN_PROGRAM, {dir + "/p.exe"});
+}
+
+}  // namespace
+
+// An import block is read in the bit mode in force where it stands, not in
+// the mode the code block before it left: a 32-bit import after 16-bit code
+// takes its 4-byte parameters and is called by the 32-bit entry. The 16-bit
+// call to a function of the file needs no relocation and reaches it.
+TEST(BitModeBlocks, ImportBlocksKeepTheirOwnModeAndCallsInsideTheFileNeedNoRelocation) {
+  std::string dir = MakeScratchDir("bitmode_import");
+  const std::string source =
+      ".bits 16\n.code\n{\nfunc near()\n{\n  AX = 1\n}\nfunc far16()\n{\n  near()\n}\n}\n"
+      ".bits 32\n.import\n{\nfunc ExitProcess(4° status)\n}\n"
+      ".code\n{\nentry start()\n{\n  ExitProcess(7)\n}\n}\n";
+  std::string obj = AssembleBlocks(dir, "import", source);
+  EXPECT_NE(std::string::npos, Tool("/usr/bin/llvm-objdump", {"-t", obj}).find(" _ExitProcess@4\n"));
+  std::string relocations = Tool("/usr/bin/llvm-objdump", {"-r", obj});
+  EXPECT_EQ(std::string::npos, relocations.find("_near@0")) << relocations;
+  std::string code = Join(FunctionCode(obj, "_far16@0", 16));
+  EXPECT_NE(std::string::npos, code.find("e8 f0 ff | callw")) << code;  // back to near at 0
+  EXPECT_EQ("[exit code 7]\n", LinkBlocksAndRun(dir, obj));
+}
+
+// A symbol named in 16-bit code needs a relocation of 16 bits, which the
+// object cannot hold (its relocations write 32 bits and would overwrite the
+// code after the field): refused at the statement, with no object written.
+TEST(BitModeBlocks, SixteenBitReferencesThatNeedARelocationAreRefused) {
+  std::string dir = MakeScratchDir("bitmode_relocation");
+  const std::string head =
+      ".bits 32\n.import\n{\nfunc ExitProcess(4° status)\n}\n.data\n{\n2° word\n}\n"
+      ".bits 16\n.import\n{\nfunc Ext(2° v)\n}\n.code\n{\nfunc f()\n{\n";
+  const std::string tail = "\n}\n}\n.bits 32\n.code\n{\nentry start()\n{\n  ExitProcess(0)\n}\n}\n";
+  const struct {
+    const char* statement;  // line 19
+    const char* token;
+  } cases[] = {
+      {"  Ext(1)", "Ext"},                  // a call to an imported function
+      {"  AX = word", "AX"},                // a variable's address in a memory operand
+      {"  word = AX", "word"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    WriteText(dir + "/r.zam", head + c.statement + tail);
+    std::remove((dir + "/r.obj").c_str());
+    std::string out;
+    int rc = RunZasm({"-s", dir + "/r.zam", "-l", AsciiLanguageFile(), "-o", dir + "/r.obj"}, out);
+    EXPECT_NE(0, rc);
+    EXPECT_EQ(IconvGbk("错误 " + dir + "/r.zam 行: 19 列: 3  " + c.token +
+                       " 16位代码引用的符号需要重定位，目标文件只有32位的重定位，不能使用\n"),
+              out);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/r.obj"));
   }
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "code_fixture.h"
@@ -247,17 +248,33 @@ TEST(Branches, EveryStatementAndJumpDecodesAndRunsInEachBitMode) {
           EXPECT_EQ(1u, disp) << in.mnemonic;
         }
       }
-      // Each branch lands where it lands in 32-bit code.
+      // Each branch lands where it lands in 32-bit code. A call of 16-bit
+      // code to a function of the file needs no relocation (the object's
+      // relocations write 32 bits): it reaches the function's first
+      // instruction already in the object.
+      const bool resolvedCalls = mode == 16;
+      auto shapeOf = [&](const std::vector<Insn>& insns) {
+        std::string text;
+        for (const std::string& s : BranchShape(insns))
+          if (!resolvedCalls || s.find(": call ") == std::string::npos) text += s + "\n";
+        return text;
+      };
       if (mode != 32) {
-        std::vector<std::string> shape = BranchShape(code), control = BranchShape(decoded[32][c.name]);
-        std::string a, b;
-        for (const std::string& s : shape) a += s + "\n";
-        for (const std::string& s : control) b += s + "\n";
-        EXPECT_EQ(b, a);
+        EXPECT_EQ(shapeOf(decoded[32][c.name]), shapeOf(code));
         EXPECT_EQ(decoded[32][c.name].size(), code.size());
       }
       for (const std::string& s : BranchShape(code)) {
+        if (resolvedCalls && s.find(": call ") != std::string::npos) continue;
         EXPECT_EQ(std::string::npos, s.find("outside")) << s;
+      }
+      if (resolvedCalls) {
+        std::set<uint64_t> starts;
+        for (const auto& f : decoded[mode])
+          if (!f.second.empty()) starts.insert(f.second.front().address);
+        for (const Insn& in : code)
+          if (in.mnemonic.compare(0, 4, "call") == 0) {
+            EXPECT_EQ(1u, starts.count(in.target)) << in.mnemonic << " at " << std::hex << in.address;
+          }
       }
     }
     if (mode == 16) continue;

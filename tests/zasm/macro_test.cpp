@@ -1,5 +1,6 @@
 // The macro and include pass: statement grouping, macros, literals, joins,
 // includes and library references, and their messages.
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,53 @@ TEST_F(Macro, StatementsAndMacros) {
     Run(c.source);
     EXPECT_EQ(c.texts, Texts()) << c.source;
     EXPECT_EQ("", Errors()) << c.source;
+  }
+}
+
+// A comment mark inside quotes of any kind is text, and a quote inside a
+// comment is comment. Literals of the four kinds are drawn from pieces the
+// lexer treats apart (the comment marks "//", "/*", "∥", "「", the other
+// kinds' quotes, backslashes, escapes, GBK text), each spelled as a source
+// writes it inside that kind; the literal read back holds the pieces' own
+// characters, and the comments after them (holding quotes) leave nothing.
+TEST_F(Macro, CommentMarksInsideLiteralsAreText) {
+  struct Piece {
+    const char* text;  // the characters (UTF-8)
+    const char* source;
+  };
+  const Piece common[] = {
+      {"/", "/"},     {"//", "//"},     {"/*", "/*"},     {"*/", "*/"},       {"∥", "∥"},    {"「", "「"},
+      {"」", "」"},   {"\\", "\\\\"},   {"\n", "\\n"},    {"\n", "↙"},       {"\t", "\\t"}, {" ", " "},
+      {"a", "a"},     {"中文", "中文"}, {"//", "\\//"},   {"∥", "\\∥"},      {"{", "{"},    {",", ","}};
+  struct Kind {
+    const char* open;
+    const char* close;
+    const Piece own[3];  // quotes as this kind spells them
+  };
+  const Kind kinds[] = {
+      {"\"", "\"", {{"\"", "\\\""}, {"'", "'"}, {"”", "”"}}},
+      {"“", "”", {{"”", "\\”"}, {"\"", "\""}, {"'", "'"}}},
+  };
+  const char* const comments[] = {"∥ it's \"open", "「 \"q\" “ 」", "// “ \" ∥ '", "/* ' \" */"};
+  std::mt19937 rng(762);
+  for (int round = 0; round < 150; ++round) {
+    std::string source, expected;
+    for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+      const Kind& kind = kinds[rng() % 2];
+      std::string text, spelled;
+      for (int n = static_cast<int>(rng() % 7); n > 0; --n) {
+        const Piece& p = rng() % 4 == 0 ? kind.own[rng() % 3] : common[rng() % (sizeof common / sizeof common[0])];
+        text += p.text;
+        spelled += p.source;
+      }
+      source += std::string("x ") + kind.open + spelled + kind.close + " " + comments[rng() % 4] + "\n";
+      expected += (expected.empty() ? "" : " ") + std::string("x ") + text + " ;";
+    }
+    source += "y '/' '\"' ‘”’ ∥ '\n";
+    expected += " y / \" ” ;";
+    Run(source);
+    EXPECT_EQ(expected, Texts()) << source;
+    EXPECT_EQ("", Errors()) << source;
   }
 }
 

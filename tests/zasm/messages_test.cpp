@@ -19,16 +19,17 @@ TEST(Messages, Table) {
     EXPECT_NE(166, table[i].code);
     EXPECT_NE(167, table[i].code);
   }
-  EXPECT_EQ(176, rows);
+  EXPECT_EQ(177, rows);
   EXPECT_EQ(2, table[0].code);
-  EXPECT_EQ(179, table[kZasmMessageCount - 1].code);
+  EXPECT_EQ(180, table[kZasmMessageCount - 1].code);
   EXPECT_EQ(IconvGbk("类型定义格式错误   "), ZasmMessageText(46));
   EXPECT_EQ(IconvGbk("嵌入语句缺少中括号\"[\""), ZasmMessageText(97));
   EXPECT_EQ(IconvGbk("立即数操作数被强制转换成32位立即数，可能丢失数据"), ZasmMessageText(176));
   EXPECT_EQ(nullptr, ZasmMessageText(166));
   EXPECT_EQ(nullptr, ZasmMessageText(1));
   EXPECT_EQ(IconvGbk("类型的大小超出32位目标文件的范围"), ZasmMessageText(178));
-  EXPECT_EQ(nullptr, ZasmMessageText(180));
+  EXPECT_EQ(IconvGbk("16位代码引用的符号需要重定位，目标文件只有32位的重定位，不能使用"), ZasmMessageText(180));
+  EXPECT_EQ(nullptr, ZasmMessageText(181));
 }
 
 TEST(Messages, PrintedLines) {

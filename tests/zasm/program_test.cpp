@@ -256,6 +256,20 @@ TEST(Programs, EmbeddedDataInTheCode) {
   EXPECT_EQ(Expect("OKABDC", 0), Trim(RunProgram("embedded", body)));
 }
 
+// Comment marks inside quotes are text wherever a literal stands: initial
+// data, "&" of a string constant, embedded data and a character; a quote
+// inside a comment is comment.
+TEST(Programs, CommentMarksInsideLiteralsAreText) {
+  const char* body =
+      ".data\n{\n1° url .. = \"http://a/*b*/\" ∥ it's \"quoted\n2° tail .. = “∥「//」” 「 \" 」\n}\n"
+      ".code\n{\nentry start()\n{\n  → over\n～ text\n  embed [1° | \"/*//*/\", '/'] // \" '\n～ over\n"
+      "  GetStdHandle(-11)\n  WriteFile(EAX, &url, 13, &written, 0)\n"
+      "  GetStdHandle(-11)\n  WriteFile(EAX, &\"|//|/*|∥|\", 10, &written, 0) /* \" */\n"
+      "  GetStdHandle(-11)\n  WriteFile(EAX, text, 6, &written, 0)\n"
+      "  ExitProcess(0)\n}\n}\n";
+  EXPECT_EQ(Expect("http://a/*b*/|//|/*|\xA1\xCE|/*//*/", 0), Trim(RunProgram("commentmarks", body)));
+}
+
 // The address of a local inside brackets is frame pointer + inner offset -
 // frame offset - size, as for parameters; with indices, members and a
 // register term, in nested blocks and beside other locals.

@@ -76,6 +76,19 @@ TEST_F(Messages, FurtherMessagesAfterTheTable) {
   EXPECT_FALSE(FailsZmlCompile(kZmlCaseAfterDefaultWarning));
 }
 
+TEST_F(Messages, WarningsStayWarningsWhenTheCompileFails) {
+  // Truncated initial data before an error: the warning keeps the warning
+  // format, the error the error format naming its token.
+  list_.Add(W("x"), kZmlDataTruncatedWarning, 0, 2, 11);
+  list_.Add(W("加 \u2192 运算"), kZmlFunctionTypeMismatchError, 0, 4, 9);
+  EXPECT_EQ(IconvGbk("警告 a.zmp 行: 2 列: 11  变量初始化数据时，变量空间小于初始数据，部分数据被丢弃\n"
+                     "错误 a.zmp 行: 4 列: 9  加 → 运算 函数与函数类型的调用约定、参数或返回值不一致，"
+                     "不能赋给该函数类型的变量\n"),
+            Print());
+  EXPECT_FALSE(FailsZmlCompile(kZmlDataTruncatedWarning));
+  EXPECT_TRUE(FailsZmlCompile(kZmlFunctionTypeMismatchError));
+}
+
 TEST_F(Messages, TableRows) {
   std::set<int32_t> codes;
   for (const CErrorMessage& row : ErrorMessageTable()) {

@@ -1,3 +1,5 @@
+#include <random>
+
 #include "zml_fixture.h"
 
 namespace {
@@ -64,6 +66,64 @@ TEST_F(Pre, Literals) {
       {u"a\nb", 12291}, {u"a\\nb", 12291},   {u"q\"q", 12291},   {u"c//d", 12291},
       {u"t\tx", 12291}, {u"", 8317}};
   EXPECT_EQ(expected, Tokens());
+}
+
+// A comment mark inside quotes is text, and a quote inside a comment is
+// comment. Literals are drawn from pieces of every kind the lexer treats
+// apart (comment marks of both languages, quotes, backslashes, escapes,
+// blanks, GBK text), each written as a source spells it; the literal read
+// back must hold the pieces' own characters. Comments holding quotes and
+// comment marks follow on the same lines and must leave no token.
+TEST_F(Pre, CommentMarksInsideLiteralsAreText) {
+  struct Piece {
+    const char* text;    // the characters (UTF-8)
+    const char* source;  // as written inside double quotes
+  };
+  const Piece pieces[] = {
+      {"/", "/"},   {"//", "//"},   {"/*", "/*"},  {"*/", "*/"},   {"*", "*"},     {"'", "'"},
+      {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\t", "\\t"}, {"\r", "\\r"}, {" ", " "},
+      {"a", "a"},   {"n", "n"},     {"∥", "∥"},    {"「", "「"},   {"」", "」"},   {"中文", "中文"},
+      {";", ";"},   {"{", "{"},     {"=", "="},    {"\\//", "\\\\\\//"}};
+  const char* const comments[] = {"// it's \"open", "/* \"q\" ' */", "// /* \" */ \"", "/* ' \"\n \" */"};
+  std::mt19937 rng(761);
+  for (int round = 0; round < 150; ++round) {
+    std::string source, expectedDump;
+    std::vector<std::string> expected;
+    int literals = 1 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < literals; ++k) {
+      std::string text, spelled;
+      for (int n = static_cast<int>(rng() % 7); n > 0; --n) {
+        const Piece& p = pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+        text += p.text;
+        spelled += p.source;
+      }
+      expected.push_back(text);
+      source += "x = \"" + spelled + "\"; " + comments[rng() % 4] + "\n";
+    }
+    // A character literal of a comment mark's first character and of a quote.
+    source += "c = '/'; d = '\"'; // '\n";
+    expected.push_back("/");
+    expected.push_back("\"");
+    ASSERT_TRUE(ReadText(source)) << source << FirstMessage();
+    std::vector<std::string> got;
+    int others = 0;
+    for (const auto& t : Tokens()) {
+      if (t.second == 12291 || t.second == 12289)
+        got.push_back(port::ToUtf8(t.first));
+      else if (t.second != 8317 && t.second != 8213 && t.first != u"x" && t.first != u"c" && t.first != u"d")
+        ++others;
+    }
+    EXPECT_EQ(expected, got) << source;
+    EXPECT_EQ(0, others) << source << Dump();
+  }
+  // The reproducer's literals, and a comment mark escaped as before.
+  ASSERT_TRUE(ReadText("p = \"http://a.b/c\"; q = \"/* x\"; r = \"a//\"; s = \"c\\//d\"; /* \" */ t = \"*/\";"));
+  EXPECT_EQ("p:0 =:8213 http://a.b/c:12291 ;:8317 q:0 =:8213 /* x:12291 ;:8317 r:0 =:8213 a//:12291 ;:8317 "
+            "s:0 =:8213 c//d:12291 ;:8317 t:0 =:8213 */:12291 ;:8317 ;:8317",
+            Dump());
+  // A literal left open does not run into the next line: its comment is still a comment.
+  EXPECT_FALSE(ReadText("x = \"a // b\ny = 1; // \"\n"));
+  EXPECT_EQ("206@1,5", FirstMessage());
 }
 
 TEST_F(Pre, FloatingPointForms) {

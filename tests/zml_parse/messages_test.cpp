@@ -212,6 +212,73 @@ TEST_F(ParseTest, CaseAfterDefaultWarns) {
   EXPECT_EQ("349@6,3 case", Messages());
 }
 
+// A function stored in a variable of function type must have the type's
+// calling convention, parameters and results (of an overloaded name, one
+// overload must); the message names what was given and the type. A call
+// through such a variable is checked as a direct call is.
+TEST_F(ParseTest, FunctionTypesTakeOnlyFunctionsThatFitThem) {
+  const char* const prelude =
+      "functype Def(int32 a, int32 b) => int32;\n"
+      "functype cdecl Cd(int32 a, int32 b) => int32;\n"
+      "functype stdcall Sd(int32 a, int32 b) => int32;\n"
+      "function dadd(int32 a, int32 b) => int32 { return a + b; }\n"
+      "function cdecl cadd(int32 a, int32 b) => int32 { return a + b; }\n"
+      "function stdcall sadd(int32 a, int32 b) => int32 { return a + b; }\n"
+      "function one(int32 a) => int32 { return a; }\n"
+      "function un(uint32 a, int32 b) => int32 { return b; }\n"
+      "function nores(int32 a, int32 b) { }\n"
+      "function addr2(int32 a, int32 b) => addr { return 0; }\n"
+      "function two(int32 a, int32 b) => (int32, int32) { return (a, b); }\n"
+      "function pick(int32 a) => int32 { return a; }\n"
+      "function pick(int32 a, int32 b, int32 c) => int32 { return a; }\n"
+      "struct H { Def f; }\n"
+      "function takes(Def f) => int32 { return f(1, 2); }\n"
+      "function gives() => Def { return dadd; }\n"
+      "main start() => int32 { H h; Def d = dadd; Cd c = cadd; int32 r = 0; addr<Def> p = & d; float64 x = 1.5;\n";
+  const struct {
+    const char* statement;  // line 18
+    const char* expected;   // the first message
+  } cases[] = {
+      {"Def f = cadd;", "350@18,9 cadd \u2192 Def"},      // C-style into the default convention
+      {"Cd g = sadd;", "350@18,8 sadd \u2192 Cd"},        // stdcall into C-style
+      {"Sd g = dadd;", "350@18,8 dadd \u2192 Sd"},        // default into stdcall
+      {"Def f = one;", "350@18,9 one \u2192 Def"},        // a parameter fewer
+      {"Def f = un;", "350@18,9 un \u2192 Def"},          // a parameter of another type
+      {"Def f = nores;", "350@18,9 nores \u2192 Def"},    // no result
+      {"Def f = addr2;", "350@18,9 addr2 \u2192 Def"},    // a result of another type
+      {"Def f = two;", "350@18,9 two \u2192 Def"},        // two results
+      {"Def f = pick;", "350@18,9 pick \u2192 Def"},      // no overload fits
+      {"h.f = cadd;", "350@18,7 cadd \u2192 Def"},        // a member of function type
+      {"d = c;", "350@18,5 Cd \u2192 Def"},               // a variable of another function type
+      {"d @= sadd;", "350@18,6 sadd \u2192 Def"},
+      {"*p = cadd;", "350@18,6 cadd \u2192 Def"},         // through an address
+      {"r = d(1);", "270@18,5 d"},                         // an argument fewer
+      {"r = d(1, 2, 3);", "270@18,5 d"},
+      {"d(x, 2);", "270@18,1 d"},                          // an argument of another type
+      {"r = h.f(1);", "270@18,5 h"},
+      {"r = c(1, 2) + c(1);", "270@18,15 c"},
+      {"r = takes(cadd);", "350@18,11 cadd \u2192 Def"},  // an argument of function type
+      {"return r; }\nfunction bad() => Def { return sadd; }\nfunction z() => int32 { int32 r = 0;",
+       "350@19,32 sadd \u2192 Def"},  // a result of function type
+  };
+  for (const auto& c : cases) {
+    g_zmlErrors.Reset();
+    std::string source = std::string(prelude) + c.statement + "\nreturn r; }\n";
+    EXPECT_FALSE(Parse(source)) << c.statement;
+    std::string all = Messages();
+    EXPECT_EQ(c.expected, all.substr(0, all.find(';'))) << c.statement << "\n" << all;
+  }
+  // What fits is taken: the same signature under another type's name, the
+  // fitting overload of a name, an address, and a call whose arguments fit.
+  g_zmlErrors.Reset();
+  ASSERT_TRUE(Parse("functype Same(int32 x, int32 y) => int32; functype Three(int32 a, int32 b, int32 c) => int32;\n" +
+                    std::string(prelude) + "return r; }\n"
+                    "function more() => int32 { Def d = dadd; Same s = d; Three t = pick; addr a = 0; d = a;\n"
+                    "  return s(1, 2) + t(1, 2, 3) + d(1, 2); }\n"))
+      << Messages();
+  EXPECT_TRUE(Clean()) << Messages();
+}
+
 class TopLevelMessages : public ParseTest, public ::testing::WithParamInterface<MessageCase> {};
 class StatementMessages : public ParseTest, public ::testing::WithParamInterface<MessageCase> {};
 

@@ -221,6 +221,59 @@ const RunCase kPrograms[] = {
      "  return n; }",
      10, ""},
     {"long_blocks", kLongBlocks.source.c_str(), kLongBlocks.result, ""},
+    // A local array with initial data is set again each time its declaration
+    // is reached (every loop kind, after a label a goto returns to), sized or
+    // not, of characters, integers, structures and floats; each pass spoils
+    // what it found, so a declaration that is not set again shows in the
+    // bits of the result.
+    {"arrays_with_data_are_set_again_on_each_pass",
+     "struct P { int32 x; int16 y; }\n"
+     "main start() => int32 { int32 bad = 0; int32 i;\n"
+     "  for (i = 0; i < 3; i ++) {\n"
+     "    int8 [] s = \"ab\"; int32 [] n = {1, 2}; P [] p = {3, 4, 5, 6}; float64 [] f = {1.5, 2.5};\n"
+     "    float32 [] g = {0.5}; int32 [2] z = {9, 8};\n"
+     "    if (s[0] != 97) { bad |= 1; } if (n[1] != 2) { bad |= 2; } if (p[1].y != 6) { bad |= 4; }\n"
+     "    if (f[1] != 2.5) { bad |= 8; } if (g[0] != 0.5) { bad |= 16; } if (z[1] != 8) { bad |= 32; }\n"
+     "    s[0] = 0; n[1] = 0; p[1].y = 0; f[1] = 0.0; g[0] = 0.0; z[1] = 0; }\n"
+     "  i = 0;\n"
+     "  while (i < 2) { if (i == 1) { int32 [] w = {5}; if (w[0] != 5) { bad |= 64; } w[0] = 1; } i ++; }\n"
+     "  i = 0;\n"
+     "  do { int8 [] d = \"q\"; if (d[0] != 113) { bad |= 128; } d[0] = 0; i ++; } while (i < 2)\n"
+     "  i = 0;\n"
+     "  label again: int32 [] a = {7, 8}; int8 [] t = \"k\"; if (a[1] != 8) { bad |= 256; } if (t[0] != 107) { bad |= 512; }\n"
+     "  a[1] = 0; t[0] = 0; i ++; if (i < 3) { goto again; }\n"
+     "  return bad; }",
+     0, ""},
+    // A variable of function type holds only functions of its convention,
+    // parameters and results (an overloaded name gives the overload that
+    // has them), so a call through it passes and removes its arguments as
+    // the function does: a thousand calls of each convention leave the
+    // stack where it was.
+    {"function_types_hold_functions_of_their_convention",
+     "functype Def(int32 a, int32 b) => int32;\n"
+     "functype Other(int32 a, int32 b) => int32;\n"
+     "functype cdecl Cd(int32 a, int32 b) => int32;\n"
+     "functype stdcall Sd(int32 a, int32 b) => int32;\n"
+     "functype Two(int32 a, int32 b) => (int32, int32);\n"
+     "functype Fl(float64 v) => int32;\n"
+     "function fl(float64 v) => int32 { int32 r = v * 2.0; return r; }\n"
+     "function dadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function cdecl cadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function stdcall sadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function pick(int32 a) => int32 { return a; }\n"
+     "function pick(int32 a, int32 b) => int32 { return a * b; }\n"
+     "function both(int32 a, int32 b) => (int32, int32) { return (a + b, a - b); }\n"
+     "function sp() => uint32 { int32 x = 0; addr p = & x; uint32 u = p; return u; }\n"
+     "struct H { Cd f; }\n"
+     "main start() => int32 { int32 bad = 0; int32 s = 0; int32 i; H h;\n"
+     "  Def f = dadd; Cd g = cadd; Sd k; k = sadd; Def m = pick; Two t = both; h.f = cadd; Other o = f;\n"
+     "  uint32 before = sp();\n"
+     "  for (i = 0; i < 1000; i ++) { s += f(i, 1) + g(i, 1) + k(i, 1) + m(i, 2) + h.f(i, 0) + o(i, -1); }\n"
+     "  int32 x; int32 y; t(7, 3) => (x, y); Fl q = fl; int32 z = q(3.25);\n"
+     "  if (sp() != before) { bad |= 1; } if (s != 3498500) { bad |= 2; } if (x != 10 || y != 4) { bad |= 4; }\n"
+     "  if (z != 6) { bad |= 8; }\n"
+     "  return bad; }",
+     0, ""},
     {"goto_and_labels",
      "main start() => int32 { int32 i = 0;\n"
      "  label again: i ++; if (i < 6) { goto again; }\n  return i; }",

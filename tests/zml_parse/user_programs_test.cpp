@@ -359,11 +359,35 @@ TEST_F(UserProgram, GlobalInitialDataWiderThanTheVariableIsAWarning) {
   EXPECT_EQ(static_cast<uint32_t>(static_cast<int8_t>(300) + static_cast<int16_t>(70000) * 1000 - 100000 +
                                   static_cast<uint8_t>(0x1FF)),
             r.exitCode);
-  // With a real error beside it, the warning prints too (in the error
-  // format) and the compile fails for the error alone.
+  // With a real error after it, the warning still prints as a warning and
+  // the compile fails for the error alone.
   EXPECT_EQ(253, Compile(".包含文本 <*kernel32.zmh>\n整数8 宽 = 300;\n主函数 开始()\n{\n    未知;\n}\n") & 0xFF);
-  EXPECT_NE(std::string::npos, Text(output_).find("宽 变量初始化数据时，变量空间小于初始数据，部分数据被丢弃"))
-      << Text(output_);
+  EXPECT_EQ(0u, Text(output_).find("警告 " + dir_ + "/main.zmp 行: 2 列: 5" + warning + "错误 ")) << Text(output_);
+  EXPECT_EQ(std::string::npos, Text(output_).find("错误 " + dir_ + "/main.zmp 行: 2")) << Text(output_);
+}
+
+// A local's constant initial value wider than the variable: the same
+// warning as for a global, at the local's name; the low bytes are kept.
+// Values that fit (down to the smallest negative, up to the largest
+// unsigned of the width) say nothing.
+TEST_F(UserProgram, LocalInitialValueWiderThanTheVariableIsAWarning) {
+  const std::string warning = "  变量初始化数据时，变量空间小于初始数据，部分数据被丢弃\n";
+  std::string source =
+      ".包含文本 <*kernel32.zmh>\n主函数 开始()\n{\n    整数8 x = 300;\n    整数16 y = -40000;\n"
+      "    无符号整数8 u = 0x1FF;\n    整数8 a = -128;\n    无符号整数8 b = -1;\n    整数16 c = 65535;\n"
+      "    整数8 d = 1 + 299;\n    UINT r = 0;\n"
+      "    整数32 v = x;\n    如果 (v != 44) { r |= 1; }\n    v = y;\n    如果 (v != 25536) { r |= 2; }\n"
+      "    v = u;\n    如果 (v != 255) { r |= 4; }\n    v = a;\n    如果 (v != -128) { r |= 8; }\n"
+      "    v = b;\n    如果 (v != 255) { r |= 16; }\n    v = c;\n    如果 (v != -1) { r |= 32; }\n"
+      "    v = d;\n    如果 (v != 44) { r |= 64; }\n    ExitProcess(r);\n}\n";
+  ASSERT_EQ(0, Compile(source)) << Text(output_);
+  EXPECT_EQ("警告 " + dir_ + "/main.zmp 行: 4 列: 9" + warning + "警告 " + dir_ + "/main.zmp 行: 5 列: 10" + warning +
+                "警告 " + dir_ + "/main.zmp 行: 6 列: 12" + warning + "警告 " + dir_ + "/main.zmp 行: 10 列: 9" +
+                warning,
+            Text(output_));
+  zt::PeRunResult r = CompileAndRun(source);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(0u, r.exitCode);
 }
 
 // Integer literals wider than 32 bits: int64 data keep all 64 bits (read
