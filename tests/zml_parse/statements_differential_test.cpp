@@ -1,0 +1,678 @@
+// Generated differential check of statements and declarations, judged by a C
+// twin: each seed writes one program twice, in the language (English
+// vocabulary) and in C, from the same random draw. The language program is
+// compiled here, the C one by the mingw cross compiler; both are linked by
+// lld-link and run under the emulator, and every word the two write must be
+// the same. C is the judge, so the check knows nothing of how the compiler
+// works: it only asks that a statement does what the same statement does in
+// C. What it draws:
+// - control flow: if / else if / else with && and ||, for, while and
+//   do ... while loops with break and continue, switch with cases that run
+//   on, goto forwards and backwards, the two-way choice;
+// - declarations re-entered in loops and after a label a goto returns to,
+//   with and without a size, with initial data (integers, characters,
+//   structures, floating values) that the pass then changes;
+// - string and character literals drawn over comment marks, quotes,
+//   backslashes, escapes, the assembler's comment marks and GBK text
+//   (including a character whose second byte is a backslash), in every place
+//   a literal stands: global and local initial data, a sized array, an
+//   array assigned a literal, an address variable, an argument, both arms of
+//   the two-way choice and a returned value; comments holding quotes;
+// - calls through function-type variables of each calling convention, in
+//   loops long enough that a call leaving bytes on the stack shows (the
+//   stack pointer is compared before and after).
+// The fixed seeds run in every test run; ZT_DIFF_SEEDS=N (or FIRST-LAST)
+// runs more (scripts/differential runs many).
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "parse_fixture.h"
+#include "tests/support/perun.h"
+#include "tests/support/tool_test_util.h"
+
+namespace {
+
+struct Rng : SplitMix {
+  explicit Rng(uint64_t seed) : SplitMix(seed, 7) {}
+  bool Chance(int percent) { return Below(100) < percent; }
+};
+
+// One program in both languages. `z` is the language source in GBK bytes
+// (the system code page the compiler reads), `c` the C twin in ASCII.
+struct Twin {
+  std::string z, c;
+  void Both(const std::string& zText, const std::string& cText) {
+    z += zText;
+    c += cText;
+  }
+  void Same(const std::string& text) { Both(text, text); }
+};
+
+std::string Num(long long v) { return std::to_string(v); }
+
+// --- Literals -----------------------------------------------------------------------
+
+// A piece of a string literal: how the language writes it (GBK bytes), and
+// the bytes it stands for (the C twin writes every byte as an octal escape).
+struct Piece {
+  const char* z;
+  const char* bytes;
+};
+
+// The pieces literals are drawn from: comment marks of both languages,
+// quotes, backslashes and escapes, GBK text, a GBK character whose second
+// byte is a backslash (0x81 0x5C), a URL.
+const Piece kPieces[] = {
+    {"ab", "ab"},
+    {"//", "//"},
+    {"/*", "/*"},
+    {"*/", "*/"},
+    {"http://a.b/c", "http://a.b/c"},
+    {"\\\"", "\""},
+    {"\\\\", "\\"},
+    {"\\n", "\n"},
+    {"\\t", "\t"},
+    {"\\r", "\r"},
+    {"\\'", "'"},
+    {"'", "'"},
+    {"\xA1\xCE", "\xA1\xCE"},                  // the assembler's line comment mark
+    {"\xA1\xB8\xA1\xB9", "\xA1\xB8\xA1\xB9"},  // its block comment marks
+    {"\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},  // Chinese text
+    {"\x81\x5C", "\x81\x5C"},                  // a second byte that is a backslash
+    {" ; { } ( ) ", " ; { } ( ) "},
+    {"%d#$", "%d#$"},
+    {"x", "x"},
+};
+
+struct Literal {
+  std::string z, c;  // the quoted literal in each language
+  size_t length = 0; // its bytes, without the ending zero
+};
+
+Literal DrawLiteral(Rng& rng) {
+  Literal l;
+  l.z = "\"";
+  l.c = "\"";
+  const int n = rng.Below(4);
+  for (int i = 0; i < n; ++i) {
+    const Piece& p = kPieces[rng.Below(static_cast<int>(sizeof kPieces / sizeof kPieces[0]))];
+    l.z += p.z;
+    for (const char* b = p.bytes; *b; ++b) {
+      char oct[8];
+      std::snprintf(oct, sizeof oct, "\\%03o", static_cast<unsigned char>(*b));
+      l.c += oct;
+      ++l.length;
+    }
+  }
+  l.z += "\"";
+  l.c += "\"";
+  return l;
+}
+
+// A character literal and its C twin.
+std::pair<std::string, std::string> DrawChar(Rng& rng) {
+  static const char* const kChars[][2] = {{"'/'", "'/'"},   {"'*'", "'*'"},   {"'\\''", "'\\''"}, {"'\"'", "'\"'"},
+                                          {"'\\\\'", "'\\\\'"}, {"'\\n'", "'\\n'"}, {"'a'", "'a'"},     {"';'", "';'"}};
+  const auto& ch = kChars[rng.Below(8)];
+  return {ch[0], ch[1]};
+}
+
+// A comment holding quotes, in either form, before a statement.
+void MaybeComment(Rng& rng, Twin& t, const std::string& indent) {
+  switch (rng.Below(6)) {
+    case 0: t.Same(indent + "// it's \"quoted /* not a block\n"); break;
+    case 1: t.Same(indent + "/* a \" quote and a ' in a block */\n"); break;
+    default: break;
+  }
+}
+
+// --- The program --------------------------------------------------------------------
+
+// Shared by both twins: put(v) writes the word v, bsum(p) hashes the bytes
+// at p up to a zero, probe() answers the address of a local (the stack
+// pointer's place, for calls that must leave it as they found it).
+const char* const kZHead =
+    "externs {\n"
+    "  function stdcall GetStdHandle(int32 which) => addr;\n"
+    "  function stdcall WriteFile(addr file, addr buffer, int32 count, addr written, addr overlapped) => int32;\n"
+    "  function stdcall ExitProcess(int32 code);\n"
+    "}\n"
+    "struct P { int32 x; int32 y; }\n"
+    "function put(uint32 v) {\n"
+    "  int32 written;\n"
+    "  WriteFile(GetStdHandle(-11), & v, 4, & written, 0);\n"
+    "}\n"
+    "function bsum(addr<int8> p) => uint32 {\n"
+    "  uint32 h = 0;\n"
+    "  int32 i = 0;\n"
+    "  while (p[i] != 0) { h = h * 31 + p[i]; i ++; }\n"
+    "  return h;\n"
+    "}\n"
+    "function probe() => uint32 { int32 x; uint32 r = & x; return r; }\n"
+    "functype stdcall FS(int32 a, int32 b) => int32;\n"
+    "functype cdecl FC(int32 a, int32 b) => int32;\n"
+    "functype FD(int32 a, int32 b) => int32;\n";
+
+const char* const kCHead =
+    "typedef unsigned u32;\n"
+    "void* __stdcall GetStdHandle(int which);\n"
+    "int __stdcall WriteFile(void* file, const void* buffer, int count, int* written, void* overlapped);\n"
+    "void __stdcall ExitProcess(int code);\n"
+    "void* memcpy(void* d, const void* s, unsigned n) {\n"
+    "  char* a = d; const char* b = s; while (n--) *a++ = *b++; return d; }\n"
+    "void* memset(void* d, int v, unsigned n) { char* a = d; while (n--) *a++ = (char)v; return d; }\n"
+    "struct P { int x; int y; };\n"
+    "static void put(u32 v) { int written; WriteFile(GetStdHandle(-11), &v, 4, &written, 0); }\n"
+    "static u32 bsum(const signed char* p) {\n"
+    "  u32 h = 0; int i = 0; while (p[i] != 0) { h = h * 31 + (u32)(int)p[i]; i++; } return h; }\n"
+    "static void copy(signed char* d, const char* s) { while ((*d++ = *s++) != 0) {} }\n"
+    "static __attribute__((noinline)) u32 probe(void) { volatile int x = 0; return (u32)&x; }\n"
+    "typedef int (__stdcall *FS)(int a, int b);\n"
+    "typedef int (__cdecl *FC)(int a, int b);\n"
+    "typedef int (*FD)(int a, int b);\n";
+
+class Generator {
+ public:
+  explicit Generator(uint64_t seed) : rng_(seed) {}
+
+  Twin Make() {
+    Twin t;
+    t.z = kZHead;
+    t.c = kCHead;
+    const int blocks = 6 + rng_.Below(4);
+    std::vector<std::string> names;
+    for (int b = 0; b < blocks; ++b) {
+      const std::string name = "b" + Num(b);
+      Twin block;
+      switch (rng_.Below(4)) {
+        case 0: Statements(block, name); break;
+        case 1: Declarations(block, name); break;
+        case 2: Literals(block, name); break;
+        default: FunctionTypes(block, name); break;
+      }
+      t.z += block.z;
+      t.c += block.c;
+      blocks_.push_back(block);
+      names.push_back(name);
+    }
+    // Each block's words follow a mark that names the block.
+    t.Both("main start() {\n  uint32 o;\n", "void start(void) {\n  u32 o;\n");
+    for (size_t b = 0; b < names.size(); ++b) {
+      Put(t, "  ", Num(kMark + static_cast<long long>(b)));
+      t.Same("  " + names[b] + "();\n");
+    }
+    t.Same("  ExitProcess(0);\n}\n");
+    return t;
+  }
+
+  // The mark before block b's words, and the block's text in each language.
+  static constexpr long long kMark = 0xB10C0000;
+  const std::vector<Twin>& Blocks() const { return blocks_; }
+
+ private:
+  // --- Control flow over unsigned variables (the same arithmetic and
+  // comparisons in both languages, with no undefined overflow in C).
+  static constexpr int kVars = 4;
+
+  std::string Var() { return "v" + Num(rng_.Below(kVars)); }
+  std::string Operand() {
+    if (rng_.Chance(60)) return Var();
+    return Num(rng_.Below(200));
+  }
+  // A comparison, or two joined by && or ||.
+  std::pair<std::string, std::string> Condition(int depth = 0) {
+    static const char* const kRel[] = {"<", ">", "<=", ">=", "==", "!="};
+    std::string one = Var() + " " + kRel[rng_.Below(6)] + " " + Operand();
+    if (depth == 0 && rng_.Chance(30)) {
+      auto other = Condition(1);
+      const std::string op = rng_.Chance(50) ? " && " : " || ";
+      return {one + op + other.first, "(" + one + ")" + op + "(" + other.second + ")"};
+    }
+    return {one, one};
+  }
+
+  void Assign(Twin& t, const std::string& in) {
+    static const char* const kOps[] = {"+", "-", "*", "&", "|", "^"};
+    const std::string dest = Var();
+    switch (rng_.Below(5)) {
+      case 0: {
+        const std::string s = dest + " = " + Var() + " " + kOps[rng_.Below(6)] + " " + Operand() + ";\n";
+        t.Same(in + s);
+        break;
+      }
+      case 1: {
+        const std::string s = dest + " " + kOps[rng_.Below(6)] + "= " + Operand() + ";\n";
+        t.Same(in + s);
+        break;
+      }
+      case 2: {
+        const std::string shift = rng_.Chance(50) ? "<<" : ">>";
+        t.Same(in + dest + " = " + Var() + " " + shift + " " + Num(rng_.Below(32)) + ";\n");
+        break;
+      }
+      case 3: {
+        auto c = Condition(1);
+        const std::string a = Operand(), b = Operand();
+        t.Both(in + dest + " = ? (" + c.first + ") " + a + " : " + b + ";\n",
+               in + dest + " = (" + c.second + ") ? " + a + " : " + b + ";\n");
+        break;
+      }
+      default:
+        t.Same(in + dest + (rng_.Chance(50) ? " ++;\n" : " --;\n"));
+        break;
+    }
+  }
+
+  void Put(Twin& t, const std::string& in, const std::string& value) {
+    t.Same(in + "o = " + value + "; put(o);\n");
+  }
+
+  // A block of statements at nesting `depth`; `loop` when a break or a
+  // continue may stand here, `inSwitch` when a break ends a switch.
+  void Block(Twin& t, int depth, bool loop, int count) {
+    const std::string in(2 * (depth + 1), ' ');
+    for (int i = 0; i < count; ++i) {
+      MaybeComment(rng_, t, in);
+      const int kind = depth >= 3 ? rng_.Below(3) : rng_.Below(12);
+      switch (kind) {
+        case 0:
+        case 1: Assign(t, in); break;
+        case 2: Put(t, in, Var()); break;
+        case 3: {
+          auto c = Condition();
+          t.Both(in + "if (" + c.first + ") {\n", in + "if (" + c.second + ") {\n");
+          Block(t, depth + 1, loop, 1 + rng_.Below(3));
+          if (rng_.Chance(40)) {
+            auto e = Condition();
+            t.Both(in + "} elseif (" + e.first + ") {\n", in + "} else if (" + e.second + ") {\n");
+            Block(t, depth + 1, loop, 1 + rng_.Below(2));
+          }
+          if (rng_.Chance(50)) {
+            t.Same(in + "} else {\n");
+            Block(t, depth + 1, loop, 1 + rng_.Below(2));
+          }
+          t.Same(in + "}\n");
+          break;
+        }
+        case 4: {
+          const std::string k = "k" + Num(counters_++);
+          declared_.push_back(k);
+          const std::string n = Num(1 + rng_.Below(5));
+          t.Same(in + "for (" + k + " = 0; " + k + " < " + n + "; " + k + " ++) {\n");
+          LoopBody(t, depth + 1);
+          t.Same(in + "}\n");
+          break;
+        }
+        case 5: {
+          const std::string k = "k" + Num(counters_++);
+          declared_.push_back(k);
+          const std::string n = Num(1 + rng_.Below(5));
+          t.Same(in + k + " = 0;\n" + in + "while (" + k + " < " + n + ") {\n" + in + "  " + k + " ++;\n");
+          LoopBody(t, depth + 1);
+          t.Same(in + "}\n");
+          break;
+        }
+        case 6: {
+          const std::string k = "k" + Num(counters_++);
+          declared_.push_back(k);
+          const std::string n = Num(1 + rng_.Below(5));
+          t.Same(in + k + " = 0;\n" + in + "do {\n" + in + "  " + k + " ++;\n");
+          LoopBody(t, depth + 1);
+          t.Both(in + "} while (" + k + " < " + n + ")\n", in + "} while (" + k + " < " + n + ");\n");
+          break;
+        }
+        case 7: {
+          // A switch on a value in 0..3, cases that run on or break.
+          t.Same(in + "sw = " + Var() + " & 3;\n" + in + "switch (sw) {\n");
+          std::vector<int> cases = {0, 1, 2, 3};
+          for (int s = 0; s < 4; ++s) std::swap(cases[s], cases[s + rng_.Below(4 - s)]);
+          const int shown = 1 + rng_.Below(3);
+          for (int s = 0; s < shown; ++s) {
+            t.Same(in + "  case " + Num(cases[s]) + ":\n");
+            Block(t, depth + 2, false, 1 + rng_.Below(2));
+            if (rng_.Chance(60)) t.Same(in + "    break;\n");
+          }
+          if (rng_.Chance(60)) {
+            t.Same(in + "  default:\n");
+            Block(t, depth + 2, false, 1);
+          }
+          t.Same(in + "}\n");
+          break;
+        }
+        case 8: {
+          // A goto over statements.
+          const std::string label = "L" + Num(labels_++);
+          auto c = Condition();
+          t.Both(in + "if (" + c.first + ") { goto " + label + "; }\n", in + "if (" + c.second + ") { goto " + label + "; }\n");
+          Block(t, depth + 1, loop, 1 + rng_.Below(2));
+          t.Both(in + "label " + label + ":\n", in + label + ": ;\n");
+          break;
+        }
+        case 9: {
+          // A loop made of a label and a goto back to it.
+          const std::string label = "L" + Num(labels_++);
+          const std::string k = "k" + Num(counters_++);
+          declared_.push_back(k);
+          t.Same(in + k + " = 0;\n");
+          t.Both(in + "label " + label + ":\n", in + label + ": ;\n");
+          Block(t, depth + 1, false, 1 + rng_.Below(2));
+          t.Same(in + k + " ++;\n" + in + "if (" + k + " < " + Num(1 + rng_.Below(4)) + ") { goto " + label + "; }\n");
+          break;
+        }
+        case 10:
+          if (loop) {
+            auto c = Condition(1);
+            const std::string jump = rng_.Chance(50) ? "break" : "continue";
+            t.Both(in + "if (" + c.first + ") { " + jump + "; }\n", in + "if (" + c.second + ") { " + jump + "; }\n");
+          } else {
+            Assign(t, in);
+          }
+          break;
+        default: Put(t, in, Var() + " ^ " + Var()); break;
+      }
+    }
+  }
+
+  void LoopBody(Twin& t, int depth) {
+    Block(t, depth, true, 1 + rng_.Below(3));
+  }
+
+  void Statements(Twin& t, const std::string& name) {
+    Twin body;
+    counters_ = 0;
+    labels_ = 0;
+    declared_.clear();
+    Block(body, 0, false, 4 + rng_.Below(5));
+    t.Both("function " + name + "() {\n", "static void " + name + "(void) {\n");
+    for (int v = 0; v < kVars; ++v) {
+      const std::string init = Num(static_cast<long long>(rng_.Next() % 1000));
+      t.Both("  uint32 v" + Num(v) + " = " + init + ";\n", "  u32 v" + Num(v) + " = " + init + ";\n");
+    }
+    t.Both("  uint32 o;\n  uint32 sw;\n", "  u32 o;\n  u32 sw;\n");
+    for (const std::string& k : declared_) t.Both("  int32 " + k + ";\n", "  int " + k + ";\n");
+    t.z += body.z;
+    t.c += body.c;
+    for (int v = 0; v < kVars; ++v) Put(t, "  ", "v" + Num(v));
+    t.Same("}\n");
+  }
+
+  // --- Declarations met again: in a loop's body, or after a label a goto
+  // returns to. Each is read, then changed, so a declaration that does not
+  // set its data again shows on the next pass.
+  void Declaration(Twin& t, const std::string& in, int index) {
+    const std::string n = "d" + Num(index);
+    const int count = 1 + rng_.Below(4);
+    const bool sized = rng_.Chance(40);
+    const std::string size = sized ? Num(count + rng_.Below(2)) : "";
+    const int kind = rng_.Below(4);
+    // Sized arrays get as many values as their size: the language leaves
+    // the rest of a local's bytes as they were.
+    const int values = sized ? std::stoi(size) : count;
+    std::string list;
+    auto next = [&](const std::string& v) { list += (list.empty() ? "" : ", ") + v; };
+    const std::string pick = Num(rng_.Below(count));
+    switch (kind) {
+      case 0: {
+        for (int i = 0; i < values; ++i) next(Num(static_cast<int>(rng_.Next() % 2001) - 1000));
+        t.Both(in + "int32 [" + size + "] " + n + " = {" + list + "};\n", in + "int " + n + "[" + size + "] = {" + list + "};\n");
+        Put(t, in, n + "[" + pick + "]");
+        t.Same(in + n + "[" + pick + "] = " + n + "[" + pick + "] + 7;\n");
+        break;
+      }
+      case 1: {
+        for (int i = 0; i < 2 * values; ++i) next(Num(rng_.Below(500)));
+        t.Both(in + "P [" + size + "] " + n + " = {" + list + "};\n", in + "struct P " + n + "[" + size + "] = {" + list + "};\n");
+        Put(t, in, n + "[" + pick + "].y");
+        t.Same(in + n + "[" + pick + "].y = " + n + "[" + pick + "].x + 3;\n");
+        break;
+      }
+      case 2: {
+        for (int i = 0; i < values; ++i) next(Num(rng_.Below(50)) + (rng_.Chance(50) ? ".5" : ".25"));
+        t.Both(in + "float64 [" + size + "] " + n + " = {" + list + "};\n",
+               in + "double " + n + "[" + size + "] = {" + list + "};\n");
+        t.Both(in + "fi = " + n + "[" + pick + "] * 4;\n", in + "fi = (int)(" + n + "[" + pick + "] * 4);\n");
+        Put(t, in, "fi");
+        t.Same(in + n + "[" + pick + "] += 1.25;\n");
+        break;
+      }
+      default: {
+        Literal l = DrawLiteral(rng_);
+        const std::string csize = sized ? Num(l.length + 1 + rng_.Below(2)) : "";
+        t.Both(in + "int8 [" + csize + "] " + n + " = " + l.z + ";\n", in + "signed char " + n + "[" + csize + "] = " + l.c + ";\n");
+        t.Both(in + "o = bsum(& " + n + "); put(o);\n", in + "o = bsum(" + n + "); put(o);\n");
+        t.Same(in + n + "[0] = 65;\n");
+        break;
+      }
+    }
+  }
+
+  void Declarations(Twin& t, const std::string& name) {
+    t.Both("function " + name + "() {\n  uint32 o;\n  int32 fi;\n  int32 i;\n  int32 n = 0;\n",
+           "static void " + name + "(void) {\n  u32 o;\n  int fi;\n  int i;\n  int n = 0;\n");
+    int index = 0;
+    if (rng_.Chance(60)) {
+      const std::string passes = Num(2 + rng_.Below(3));
+      t.Same("  for (i = 0; i < " + passes + "; i ++) {\n");
+      const int decls = 1 + rng_.Below(4);
+      for (int d = 0; d < decls; ++d) Declaration(t, "    ", index++);
+      t.Same("  }\n");
+    } else {
+      t.Both("  label again:\n", "  again: ;\n");
+      const int decls = 1 + rng_.Below(3);
+      for (int d = 0; d < decls; ++d) Declaration(t, "  ", index++);
+      t.Same("  n ++;\n  if (n < " + Num(2 + rng_.Below(3)) + ") { goto again; }\n");
+    }
+    t.Same("}\n");
+  }
+
+  // --- Literals in every place one stands.
+  void Literals(Twin& t, const std::string& name) {
+    const std::string g = name + "g";
+    Literal gl = DrawLiteral(rng_);
+    t.Both("int8 [] " + g + " = " + gl.z + ";\n", "static signed char " + g + "[] = " + gl.c + ";\n");
+    Literal r1 = DrawLiteral(rng_), r2 = DrawLiteral(rng_);
+    t.Both("function " + name + "r(int32 c) => addr {\n  if (c > 0) { return " + r1.z + "; }\n  return " + r2.z + ";\n}\n",
+           "static const void* " + name + "r(int c) {\n  if (c > 0) { return " + r1.c + "; }\n  return " + r2.c + ";\n}\n");
+    const std::string choice = Num(rng_.Below(3) - 1);
+    t.Both("function " + name + "() {\n  uint32 o;\n  int32 c = " + choice + ";\n  addr<int8> p;\n  int8 ch;\n",
+           "static void " + name + "(void) {\n  u32 o;\n  int c = " + choice + ";\n  const signed char* p;\n  signed char ch;\n");
+    t.Both("  o = bsum(& " + g + "); put(o);\n", "  o = bsum(" + g + "); put(o);\n");
+    const int count = 3 + rng_.Below(5);
+    for (int i = 0; i < count; ++i) {
+      MaybeComment(rng_, t, "  ");
+      Literal l = DrawLiteral(rng_);
+      const std::string s = "s" + Num(i);
+      switch (rng_.Below(7)) {
+        case 0:
+          t.Both("  int8 [] " + s + " = " + l.z + ";\n", "  signed char " + s + "[] = " + l.c + ";\n");
+          t.Both("  o = bsum(& " + s + "); put(o);\n", "  o = bsum(" + s + "); put(o);\n");
+          break;
+        case 1: {
+          const std::string size = Num(l.length + 1 + rng_.Below(3));
+          t.Both("  int8 [" + size + "] " + s + " = " + l.z + ";\n", "  signed char " + s + "[" + size + "] = " + l.c + ";\n");
+          t.Both("  o = bsum(& " + s + "); put(o);\n", "  o = bsum(" + s + "); put(o);\n");
+          break;
+        }
+        case 2: {
+          // An array assigned a literal takes its characters and the zero.
+          Literal first = DrawLiteral(rng_);
+          const std::string size = Num(std::max(l.length, first.length) + 1);
+          t.Both("  int8 [" + size + "] " + s + " = " + first.z + ";\n", "  signed char " + s + "[" + size + "] = " + first.c + ";\n");
+          t.Both("  " + s + " = " + l.z + ";\n", "  copy(" + s + ", " + l.c + ");\n");
+          t.Both("  o = bsum(& " + s + "); put(o);\n", "  o = bsum(" + s + "); put(o);\n");
+          break;
+        }
+        case 3:
+          t.Both("  p = " + l.z + ";\n", "  p = (const signed char*)" + l.c + ";\n");
+          t.Same("  o = bsum(p); put(o);\n");
+          break;
+        case 4:
+          t.Both("  o = bsum(" + l.z + "); put(o);\n", "  o = bsum((const signed char*)" + l.c + "); put(o);\n");
+          break;
+        case 5: {
+          Literal other = DrawLiteral(rng_);
+          t.Both("  p = ? (c > 0) " + l.z + " : " + other.z + ";\n",
+                 "  p = (const signed char*)((c > 0) ? " + l.c + " : " + other.c + ");\n");
+          t.Same("  o = bsum(p); put(o);\n");
+          break;
+        }
+        default: {
+          auto ch = DrawChar(rng_);
+          t.Both("  ch = " + ch.first + ";\n  o = ch; put(o);\n", "  ch = " + ch.second + ";\n  o = (u32)(int)ch; put(o);\n");
+          break;
+        }
+      }
+    }
+    t.Both("  p = " + name + "r(c);\n  o = bsum(p); put(o);\n", "  p = " + name + "r(c);\n  o = bsum(p); put(o);\n");
+    t.Same("}\n");
+  }
+
+  // --- Calls through function-type variables of each convention.
+  void FunctionTypes(Twin& t, const std::string& name) {
+    static const char* const kZConv[] = {"stdcall ", "cdecl ", ""};
+    static const char* const kCConv[] = {"__stdcall ", "__cdecl ", ""};
+    static const char* const kType[] = {"FS", "FC", "FD"};
+    // Three functions, one of each convention.
+    for (int k = 0; k < 3; ++k) {
+      const std::string f = name + "f" + Num(k), a = Num(1 + rng_.Below(9)), b = Num(rng_.Below(100));
+      const std::string body = "{ return (a * " + a + " + b + " + b + "); }\n";
+      t.Both(std::string("function ") + kZConv[k] + f + "(int32 a, int32 b) => int32 " + body,
+             std::string("static int ") + kCConv[k] + f + "(int a, int b) " + body);
+    }
+    t.Both("function " + name + "() {\n  uint32 o;\n  int32 i;\n  uint32 h = 0;\n  uint32 before = probe();\n",
+           "static void " + name + "(void) {\n  u32 o;\n  int i;\n  u32 h = 0;\n  u32 before = probe();\n");
+    std::vector<int> vars;
+    const int count = 1 + rng_.Below(3);
+    for (int v = 0; v < count; ++v) {
+      const int k = rng_.Below(3);
+      vars.push_back(k);
+      const std::string var = "fv" + Num(v), f = name + "f" + Num(k);
+      t.Same(std::string("  ") + kType[k] + " " + var + " = " + f + ";\n");
+    }
+    // Enough calls that two leftover words a call would overrun the stack.
+    const std::string passes = Num(rng_.Chance(20) ? 40000 : 50 + rng_.Below(50));
+    t.Same("  for (i = 0; i < " + passes + "; i ++) {\n");
+    for (size_t v = 0; v < vars.size(); ++v) {
+      const std::string var = "fv" + Num(static_cast<long long>(v));
+      t.Same("    h = h * 3 + " + var + "(i, " + Num(rng_.Below(20)) + ");\n");
+    }
+    t.Same("  }\n");
+    Put(t, "  ", "h");
+    Put(t, "  ", "probe() - before");
+    t.Same("}\n");
+  }
+
+  Rng rng_;
+  std::vector<Twin> blocks_;
+  int counters_ = 0;
+  int labels_ = 0;
+  std::vector<std::string> declared_;
+};
+
+std::vector<uint64_t> Seeds() { return DifferentialSeeds({1, 2, 3, 4, 5, 6}); }
+
+class StatementDifferential : public ParseTest {
+ protected:
+  std::string Tool(const std::u16string& program, std::vector<std::u16string> args, int& rc) {
+    std::string out;
+    rc = port::RunProcess(program, args.data(), static_cast<int>(args.size()), out);
+    return out;
+  }
+
+  bool ImportLibrary() {
+    const std::string def = dir_ + "/k32.def", lib = dir_ + "/k32.lib";
+    if (std::filesystem::exists(lib)) return true;
+    WriteText(def, "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\nGetStdHandle@4\nWriteFile@20\n");
+    int rc = 0;
+    std::string out = Tool(u"/usr/bin/llvm-dlltool", {u"-m", u"i386", u"-k", u"-d", port::FromUtf8(def), u"-l", port::FromUtf8(lib)}, rc);
+    EXPECT_EQ(0, rc) << out;
+    return rc == 0;
+  }
+
+  bool Link(const std::string& obj, const std::string& exe, bool entry) {
+    std::vector<std::u16string> args = {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                                        port::FromUtf8("/OUT:" + exe), port::FromUtf8(obj), port::FromUtf8(dir_ + "/k32.lib")};
+    if (entry) args.push_back(u"/ENTRY:start");
+    int rc = 0;
+    std::string out = Tool(u"/usr/bin/lld-link", args, rc);
+    EXPECT_EQ(0, rc) << out;
+    return rc == 0;
+  }
+
+  // The language program's output; false after a failure (reported).
+  bool RunLanguage(const std::string& source, zt::PeRunResult& r) {
+    if (mount_) zmount_interface_MountClear(mount_);
+    mount_ = nullptr;
+    g_zmlErrors.Reset();
+    const bool parsed = Parse(source);
+    EXPECT_TRUE(parsed && Clean()) << Messages() << "\n" << source;
+    if (!parsed || !Clean()) return false;
+    const bool generated = zmount_interface_Generate(mount_);
+    EXPECT_TRUE(generated) << source;
+    const std::string obj = dir_ + "/prog.obj", exe = dir_ + "/prog.exe";
+    if (!generated || !zmount_interface_OutPut(mount_, obj.c_str())) return false;
+    if (!Link(obj, exe, false)) return false;
+    zt::PeRunner runner;
+    r = runner.RunFile(exe);
+    return true;
+  }
+
+  bool RunC(const std::string& source, zt::PeRunResult& r) {
+    const std::string c = dir_ + "/twin.c", obj = dir_ + "/twin.o", exe = dir_ + "/twin.exe";
+    WriteText(c, source);
+    int rc = 0;
+    std::string out = Tool(u"/usr/bin/i686-w64-mingw32-gcc",
+                           {u"-c", u"-O1", u"-ffreestanding", u"-fno-builtin", u"-fno-asynchronous-unwind-tables",
+                            u"-fno-stack-protector", u"-w", u"-o", port::FromUtf8(obj), port::FromUtf8(c)},
+                           rc);
+    EXPECT_EQ(0, rc) << out << "\n" << source;
+    if (rc != 0 || !Link(obj, exe, true)) return false;
+    zt::PeRunner runner;
+    r = runner.RunFile(exe);
+    return true;
+  }
+};
+
+TEST_F(StatementDifferential, GeneratedStatementsDoWhatTheirCTwinsDo) {
+  if (!std::filesystem::exists("/usr/bin/i686-w64-mingw32-gcc")) GTEST_SKIP() << "the mingw C compiler is not installed";
+  ASSERT_TRUE(ImportLibrary());
+  size_t words = 0;
+  for (uint64_t seed : Seeds()) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Generator generator(seed);
+    Twin t = generator.Make();
+    zt::PeRunResult mine, twin;
+    if (!RunC(t.c, twin)) continue;
+    ASSERT_TRUE(twin.ok) << "the C twin did not run: " << twin.error << "\n" << t.c;
+    if (!RunLanguage(t.z, mine)) continue;
+    EXPECT_TRUE(mine.ok) << mine.error << "\n" << t.z;
+    if (mine.output != twin.output) {
+      // The first word that differs, for the report.
+      size_t at = 0;
+      while (at + 4 <= mine.output.size() && at + 4 <= twin.output.size() &&
+             std::memcmp(mine.output.data() + at, twin.output.data() + at, 4) == 0)
+        at += 4;
+      // The block it belongs to: the last mark before it.
+      long long block = -1;
+      for (size_t w = 0; w + 4 <= at + 4 && w + 4 <= twin.output.size(); w += 4) {
+        uint32_t word;
+        std::memcpy(&word, twin.output.data() + w, 4);
+        if ((word & 0xFFFF0000u) == static_cast<uint32_t>(Generator::kMark)) block = word & 0xFFFF;
+      }
+      std::string where = "the whole program";
+      const Twin* shown = &t;
+      if (block >= 0 && static_cast<size_t>(block) < generator.Blocks().size()) {
+        where = "block b" + std::to_string(block);
+        shown = &generator.Blocks()[static_cast<size_t>(block)];
+      }
+      ADD_FAILURE() << "the program wrote " << mine.output.size() / 4 << " words, its C twin " << twin.output.size() / 4
+                    << "; the first difference is word " << at / 4 << ", in " << where << "\n--- program (GBK)\n"
+                    << shown->z << "\n--- C twin\n" << shown->c;
+    }
+    words += twin.output.size() / 4;
+  }
+  EXPECT_GT(words, 0u);
+}
+
+}  // namespace
