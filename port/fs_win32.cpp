@@ -149,6 +149,26 @@ std::u16string FullPath(std::u16string_view path) {
   return FromWide(buf.data(), n);
 }
 
+std::u16string LongPathName(std::u16string_view path) {
+  std::u16string head(path), tail;
+  // Cut names off the end until what is left exists; the names cut off
+  // cannot be short names of anything and are kept as given.
+  for (int guard = 0; guard < 512 && !head.empty(); ++guard) {
+    std::wstring w = Wide(head);
+    DWORD n = GetLongPathNameW(w.c_str(), nullptr, 0);
+    if (n != 0) {
+      std::vector<wchar_t> buf(n + 1);
+      n = GetLongPathNameW(w.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
+      if (n != 0 && n < buf.size()) return FromWide(buf.data(), n) + tail;
+    }
+    size_t sep = head.find_last_of(u"\\/");
+    if (sep == std::u16string::npos || sep == 0 || (sep == 2 && head[1] == u':')) break;
+    tail = head.substr(sep) + tail;
+    head.resize(sep);
+  }
+  return std::u16string(path);
+}
+
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 void* OpenModule(std::u16string_view path) {

@@ -40,8 +40,20 @@ std::u16string FileKey(const std::u16string& path) {
 
 }  // namespace
 
-std::u16string NormalFilePath(const std::u16string& path) {
-  if (path.empty()) return path;
+std::u16string NormalFilePath(const std::u16string& raw) {
+  if (raw.empty()) return raw;
+  // "\\?\C:\x" and "\\?\UNC\srv\share\x" (and the "\\.\" forms) name
+  // what the path after the prefix names.
+  std::u16string path = raw;
+  if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
+      IsSeparator(path[3])) {
+    std::u16string rest = path.substr(4);
+    if (rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u') && (rest[1] == u'N' || rest[1] == u'n') &&
+        (rest[2] == u'C' || rest[2] == u'c') && IsSeparator(rest[3]))
+      path = u"\\\\" + rest.substr(4);
+    else if (rest.size() >= 2 && rest[1] == u':')
+      path = rest;
+  }
   bool driveRooted = path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]);
   std::u16string p = driveRooted || IsSeparator(path[0]) ? path : port::FullPath(path);
   for (char16_t& c : p)
@@ -75,7 +87,15 @@ std::u16string NormalFilePath(const std::u16string& path) {
     if (seg == u"..") {
       if (!segments.empty()) segments.pop_back();
     } else if (!seg.empty() && seg != u".") {
-      segments.push_back(seg);
+      // Windows drops what a name cannot end in: one dot at the end of a
+      // folder's name ("x.\\a" is "x\\a"), and every dot and blank at the
+      // end of the last name ("a.zmp. ." is "a.zmp").
+      if (end == p.size()) {
+        while (!seg.empty() && (seg.back() == u'.' || seg.back() == u' ')) seg.pop_back();
+      } else if (seg.size() >= 2 && seg.back() == u'.' && seg[seg.size() - 2] != u'.') {
+        seg.pop_back();
+      }
+      if (!seg.empty()) segments.push_back(seg);
     }
     at = end + 1;
   }
@@ -84,6 +104,9 @@ std::u16string NormalFilePath(const std::u16string& path) {
     if (i > 0 || (!out.empty() && out.back() != u'\\')) out += u'\\';
     out += segments[i];
   }
+  // A short name ("LONG~SUC.ZMP") of a file or folder that exists is that
+  // item's long name.
+  if (!segments.empty()) out = port::LongPathName(out);
   return out;
 }
 
