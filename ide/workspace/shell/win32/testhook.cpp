@@ -67,7 +67,7 @@ int RecordBox(HWND owner, const std::wstring& text, const std::wstring& caption,
   g_messages.push_back(caption + L"|" + text);
   Log(L"MESSAGEBOX " + caption + L"|" + text);
   if (g_realBoxes) {
-    int shown = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+    int shown = zfw::ShowMessageBox(owner, text, caption, type);
     Log(L"ANSWERED " + std::to_wstring(shown));
     return shown;
   }
