@@ -87,17 +87,23 @@ std::u16string NormalFilePath(const std::u16string& raw) {
     if (seg == u"..") {
       if (!segments.empty()) segments.pop_back();
     } else if (!seg.empty() && seg != u".") {
-      // Windows drops what a name cannot end in: one dot at the end of a
-      // folder's name ("x.\\a" is "x\\a"), and every dot and blank at the
-      // end of the last name ("a.zmp. ." is "a.zmp").
-      if (end == p.size()) {
-        while (!seg.empty() && (seg.back() == u'.' || seg.back() == u' ')) seg.pop_back();
-      } else if (seg.size() >= 2 && seg.back() == u'.' && seg[seg.size() - 2] != u'.') {
-        seg.pop_back();
-      }
-      if (!seg.empty()) segments.push_back(seg);
+      segments.push_back(seg);
     }
     at = end + 1;
+  }
+  // Windows drops what a name cannot end in: one dot at the end of a
+  // folder's name ("x.\\a" is "x\\a"), and every dot and blank at the end
+  // of the last name ("a.zmp. ." is "a.zmp"; a last name of dots and
+  // blanks only is dropped, and the name before it is the last).
+  for (size_t i = 0; i + 1 < segments.size(); ++i) {
+    std::u16string& seg = segments[i];
+    if (seg.size() >= 2 && seg.back() == u'.' && seg[seg.size() - 2] != u'.') seg.pop_back();
+  }
+  while (!segments.empty()) {
+    std::u16string& last = segments.back();
+    while (!last.empty() && (last.back() == u'.' || last.back() == u' ')) last.pop_back();
+    if (!last.empty()) break;
+    segments.pop_back();
   }
   std::u16string out = root;
   for (size_t i = 0; i < segments.size(); ++i) {

@@ -90,6 +90,10 @@ TEST(Documents, NormalFormOfAPath) {
       {u"\\\\srv\\share\\..\\a", u"\\\\srv\\share\\a"},
       {u"/tmp//x/../a.zmp", u"\\tmp\\a.zmp"},
       {u"C:\\W.\\X..\\A.ZMP. ", u"C:\\W\\X..\\A.ZMP"},
+      // The last name is the last one left: a trailing separator or a last
+      // name of dots and blanks does not spare the one before.
+      {u"C:\\a\\b. /", u"C:\\a\\b"},
+      {u"C:\\a\\x \\. .", u"C:\\a\\x"},
       {u"\\\\?\\C:\\w\\a.zmp", u"C:\\w\\a.zmp"},
       {u"\\\\?\\unc\\srv\\share\\a", u"\\\\srv\\share\\a"},
       {u"", u""},
