@@ -40,7 +40,10 @@ std::u16string FileKey(const std::u16string& path) {
 
 }  // namespace
 
-std::u16string NormalFilePath(const std::u16string& raw) {
+namespace {
+
+// One round of the normal form's text rules (the disk is not asked).
+std::u16string NormalFormOnce(const std::u16string& raw) {
   if (raw.empty()) return raw;
   // "\\?\C:\x" and "\\?\UNC\srv\share\x" (and the "\\.\" forms) name
   // what the path after the prefix names.
@@ -110,9 +113,26 @@ std::u16string NormalFilePath(const std::u16string& raw) {
     if (i > 0 || (!out.empty() && out.back() != u'\\')) out += u'\\';
     out += segments[i];
   }
+  return out;
+}
+
+}  // namespace
+
+std::u16string NormalFilePath(const std::u16string& raw) {
+  // A round can leave what the next reads otherwise ("\\\\?\\UNC\\..." with
+  // a run of separators before the "?"): the rounds go on until the text
+  // stands still. Every change shortens it or resolves what the next round
+  // keeps, so a few rounds are enough.
+  std::u16string out = NormalFormOnce(raw);
+  for (int round = 0; round < 8; ++round) {
+    std::u16string again = NormalFormOnce(out);
+    if (again == out) break;
+    out.swap(again);
+  }
   // A short name ("LONG~SUC.ZMP") of a file or folder that exists is that
   // item's long name.
-  if (!segments.empty()) out = port::LongPathName(out);
+  if (out.find_first_not_of(u"\\") != std::u16string::npos && !(out.size() == 3 && out[1] == u':'))
+    out = port::LongPathName(out);
   return out;
 }
 

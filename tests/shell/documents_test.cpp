@@ -94,6 +94,8 @@ TEST(Documents, NormalFormOfAPath) {
       // name of dots and blanks does not spare the one before.
       {u"C:\\a\\b. /", u"C:\\a\\b"},
       {u"C:\\a\\x \\. .", u"C:\\a\\x"},
+      // A run of separators before "?": read again, the prefix it leaves.
+      {u"\\\\\\?\\UNC\\srv\\share\\a", u"\\\\srv\\share\\a"},
       {u"\\\\?\\C:\\w\\a.zmp", u"C:\\w\\a.zmp"},
       {u"\\\\?\\unc\\srv\\share\\a", u"\\\\srv\\share\\a"},
       {u"", u""},
