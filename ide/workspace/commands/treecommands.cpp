@@ -109,7 +109,8 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
                                                          : u"文件名称";
   std::u16string why = ItemNameRefusal(t, label, container ? kStoredNameBytes : kStoredPathBytes);
   if (why.empty() && (kind == zshell::kItemFolder || kind == zshell::kItemFile) && t != oldLabel_)
-    why = FilePathRefusal(GetDirectoryPart(item->data->fullPath) + t, kind == zshell::kItemFolder ? u"文件夹路径" : u"文件路径");
+    why = FilePathRefusal(GetDirectoryPart(item->data->fullPath) + t,
+                          kind == zshell::kItemFolder ? u"文件夹路径" : u"文件路径");
   if (!why.empty()) {
     ui_.Message(why);
     r.restart = true;
