@@ -5,8 +5,9 @@
 # - Ctrl+O of an open file spelt with a trailing dot or blanks, with a
 #   folder's trailing dot, and by its short (8.3) name activates its
 #   one tab; 文件/另存为 onto "bad.zmp." of a file whose bytes would not read
-#   back is refused; 添加工程 with the open project's .zpr in capitals adds
-#   no second project;
+#   back is refused; F7 saves a document opened as "C.ZMP.", whose tab the
+#   tree's rename and move then take along; 添加工程 with the open project's
+#   .zpr in capitals adds no second project;
 # - 删除 of a modified open file asks as a close asks: 取消 keeps the file
 #   and its tab, 否 deletes it and then closes the tab; a read-only file's
 #   failed delete is told with its reason and its tab stays;
@@ -35,7 +36,7 @@ if ! run "$sp/sln.out" "$ZT_WS" new-solution "$(winpath "$sp/cwd")" T ||
 fi
 A=$sp/cwd/T/A
 mkdir -p "$A/代码" "$A/包含"
-for f in a b keep del ro longfilename-spelling; do printf '// %s\r\n' "$f" >"$A/代码/$f.zmp"; done
+for f in a b c keep del ro longfilename-spelling; do printf '// %s\r\n' "$f" >"$A/代码/$f.zmp"; done
 printf '// \x80\xff\x92 bad\r\n' >"$A/代码/bad.zmp"
 cp "$A/代码/bad.zmp" "$sp/bad.orig"
 chmod a-w "$A/代码/ro.zmp"
@@ -77,6 +78,24 @@ wait-for box
 file-dialog-short $wa\\代码\\longfilename-spelling.zmp
 wait-for active longfilename-spelling.zmp
 documents-dump $(w open.txt)
+key Ctrl+O
+wait-for box
+file-dialog $wa\\代码\\C.ZMP.
+wait-for active C.ZMP
+key Ctrl+End
+type //f7
+tree-click /A
+key F7
+documents-dump $(w f7.txt)
+tree-click /A/代码/c.zmp
+key F2
+wait-for label-edit
+type-focus e.zmp
+key Enter
+wait-for tab e.zmp
+tree-drop /A/代码/e.zmp /A/包含
+wait-for tree /A/包含/e.zmp
+documents-dump $(w moved.txt)
 tree-dblclick /A/代码/bad.zmp
 wait-for active bad.zmp
 key Ctrl+End
@@ -205,6 +224,13 @@ sp_count open.txt 'title=a.zmp ' 1 "Ctrl+O of a.zmp as 'a.zmp.', 'A.ZMP . .' and
 sp_has open.txt "document path=$(winpath "$A/代码/a.zmp") title=a.zmp" "that document keeps the path the tree gave it"
 sp_count open.txt 'title=longfilename-spelling.zmp ' 1 "Ctrl+O by the short name $(sed -n 's/^SHORT //p' "$log" | head -n 1) activates the long name's tab"
 sp_count open.txt '~' 0 "and no document is named by a short name"
+# F7, the tree's rename and move of a document opened as 'C.ZMP.'.
+sp_has f7.txt "document path=$(winpath "$A/代码/C.ZMP") title=C.ZMP modified=0" "F7 saves a document opened as 'C.ZMP.' into c.zmp"
+grep -q '//f7' "$A/包含/e.zmp" 2>/dev/null && [ ! -e "$A/代码/c.zmp" ] &&
+  ok "ZLIDE spellings: its edit is in the file, renamed to e.zmp and moved to 包含" ||
+  fail "ZLIDE spellings: after F7, rename and move: $(ls "$A/代码" "$A/包含" | tr '\n' ' ')"
+sp_count moved.txt "document path=$(winpath "$A/包含/e.zmp") title=e.zmp" 1 "the rename and the move in the tree take its tab with them"
+sp_count moved.txt 'C.ZMP' 0 "and no tab keeps the old name"
 # The bytes guard under a trailing dot.
 if grep -q '文件中有按其编码不能读出的字节' "$log"; then
   ok "ZLIDE spellings: Save As of bad.zmp onto 'bad.zmp.' says that its bytes would change"
