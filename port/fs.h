@@ -68,6 +68,14 @@ bool SetCurrentFolder(std::u16string_view path);
 // segments resolved, without a length limit.
 std::u16string FullPath(std::u16string_view path);
 
+// A full path with every short (8.3) name of an existing file or folder in
+// it replaced by that item's long name, as the file system resolves it
+// (Windows: GetLongPathNameW over the longest part that exists; the part
+// that does not exist, and every name that is no short name, keep the
+// letters as given). Natively there are no short names: the path comes
+// back as given.
+std::u16string LongPathName(std::u16string_view path);
+
 // True when the byte starts a double-byte character of the system code page.
 bool IsLeadByte(unsigned char byte);
 // Cuts system-code-page text to at most maxBytes bytes without splitting a

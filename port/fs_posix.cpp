@@ -171,6 +171,8 @@ std::u16string CurrentFolder() {
 
 bool SetCurrentFolder(std::u16string_view path) { return chdir(NativePath(path).c_str()) == 0; }
 
+std::u16string LongPathName(std::u16string_view path) { return std::u16string(path); }
+
 std::u16string FullPath(std::u16string_view path) {
   std::u16string p(path);
   for (auto& c : p)

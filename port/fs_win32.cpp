@@ -149,6 +149,56 @@ std::u16string FullPath(std::u16string_view path) {
   return FromWide(buf.data(), n);
 }
 
+namespace {
+
+std::vector<std::u16string> SplitPath(const std::u16string& path) {
+  std::vector<std::u16string> parts;
+  size_t at = 0;
+  for (;;) {
+    size_t sep = path.find_first_of(u"\\/", at);
+    parts.push_back(path.substr(at, sep == std::u16string::npos ? std::u16string::npos : sep - at));
+    if (sep == std::u16string::npos) return parts;
+    at = sep + 1;
+  }
+}
+
+// The long path as the system gives it, with every name that only differs
+// from the given one in case taken as given: only short names change.
+std::u16string KeepGivenCase(const std::u16string& given, const std::u16string& resolved) {
+  std::vector<std::u16string> a = SplitPath(given), b = SplitPath(resolved);
+  if (a.size() != b.size()) return resolved;
+  std::u16string out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i) out += u'\\';
+    bool sameName = CompareStringOrdinal(Wide(a[i]).c_str(), static_cast<int>(a[i].size()), Wide(b[i]).c_str(),
+                                         static_cast<int>(b[i].size()), TRUE) == CSTR_EQUAL;
+    out += sameName ? a[i] : b[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string LongPathName(std::u16string_view path) {
+  std::u16string head(path), tail;
+  // Cut names off the end until what is left exists; the names cut off
+  // cannot be short names of anything and are kept as given.
+  for (int guard = 0; guard < 512 && !head.empty(); ++guard) {
+    std::wstring w = Wide(head);
+    DWORD n = GetLongPathNameW(w.c_str(), nullptr, 0);
+    if (n != 0) {
+      std::vector<wchar_t> buf(n + 1);
+      n = GetLongPathNameW(w.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
+      if (n != 0 && n < buf.size()) return KeepGivenCase(head, FromWide(buf.data(), n)) + tail;
+    }
+    size_t sep = head.find_last_of(u"\\/");
+    if (sep == std::u16string::npos || sep == 0 || (sep == 2 && head[1] == u':')) break;
+    tail = head.substr(sep) + tail;
+    head.resize(sep);
+  }
+  return std::u16string(path);
+}
+
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 void* OpenModule(std::u16string_view path) {

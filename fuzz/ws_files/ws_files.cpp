@@ -34,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 1: {
       CSolutionFileData solution;
-      if (ReadSolutionFile(ansiPath.c_str(), solution)) {
+      std::u16string why;
+      bool read = ReadSolutionFile(ansiPath.c_str(), solution, &why);
+      // A file not read says why.
+      if (!read && why.empty()) __builtin_trap();
+      if (read) {
         WriteSolutionFile(ansiPath.c_str(), solution);
         for (const CSolutionProjectEntry& e : solution.projects) {
           std::u16string p = ToWideString(e.path);

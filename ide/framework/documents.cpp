@@ -40,8 +40,23 @@ std::u16string FileKey(const std::u16string& path) {
 
 }  // namespace
 
-std::u16string NormalFilePath(const std::u16string& path) {
-  if (path.empty()) return path;
+namespace {
+
+// One round of the normal form's text rules (the disk is not asked).
+std::u16string NormalFormOnce(const std::u16string& raw) {
+  if (raw.empty()) return raw;
+  // "\\?\C:\x" and "\\?\UNC\srv\share\x" (and the "\\.\" forms) name
+  // what the path after the prefix names.
+  std::u16string path = raw;
+  if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
+      IsSeparator(path[3])) {
+    std::u16string rest = path.substr(4);
+    if (rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u') && (rest[1] == u'N' || rest[1] == u'n') &&
+        (rest[2] == u'C' || rest[2] == u'c') && IsSeparator(rest[3]))
+      path = u"\\\\" + rest.substr(4);
+    else if (rest.size() >= 2 && rest[1] == u':')
+      path = rest;
+  }
   bool driveRooted = path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]);
   std::u16string p = driveRooted || IsSeparator(path[0]) ? path : port::FullPath(path);
   for (char16_t& c : p)
@@ -79,11 +94,45 @@ std::u16string NormalFilePath(const std::u16string& path) {
     }
     at = end + 1;
   }
+  // Windows drops what a name cannot end in: one dot at the end of a
+  // folder's name ("x.\\a" is "x\\a"), and every dot and blank at the end
+  // of the last name ("a.zmp. ." is "a.zmp"; a last name of dots and
+  // blanks only is dropped, and the name before it is the last).
+  for (size_t i = 0; i + 1 < segments.size(); ++i) {
+    std::u16string& seg = segments[i];
+    if (seg.size() >= 2 && seg.back() == u'.' && seg[seg.size() - 2] != u'.') seg.pop_back();
+  }
+  while (!segments.empty()) {
+    std::u16string& last = segments.back();
+    while (!last.empty() && (last.back() == u'.' || last.back() == u' ')) last.pop_back();
+    if (!last.empty()) break;
+    segments.pop_back();
+  }
   std::u16string out = root;
   for (size_t i = 0; i < segments.size(); ++i) {
     if (i > 0 || (!out.empty() && out.back() != u'\\')) out += u'\\';
     out += segments[i];
   }
+  return out;
+}
+
+}  // namespace
+
+std::u16string NormalFilePath(const std::u16string& raw) {
+  // A round can leave what the next reads otherwise ("\\\\?\\UNC\\..." with
+  // a run of separators before the "?"): the rounds go on until the text
+  // stands still. Every change shortens it or resolves what the next round
+  // keeps, so a few rounds are enough.
+  std::u16string out = NormalFormOnce(raw);
+  for (int round = 0; round < 8; ++round) {
+    std::u16string again = NormalFormOnce(out);
+    if (again == out) break;
+    out.swap(again);
+  }
+  // A short name ("LONG~SUC.ZMP") of a file or folder that exists is that
+  // item's long name.
+  if (out.find_first_not_of(u"\\") != std::u16string::npos && !(out.size() == 3 && out[1] == u':'))
+    out = port::LongPathName(out);
   return out;
 }
 

@@ -12,13 +12,16 @@ namespace zfw {
 
 // The form a document keeps its path in: full (a relative path is taken
 // from the current folder), '/' read as '\', runs of separators as one,
-// "." and ".." segments resolved (never above the root), and no trailing
-// separator except the root's own ("C:\", "\"). Letters keep their case.
-// Empty stays empty.
+// "." and ".." segments resolved (never above the root), no trailing
+// separator except the root's own ("C:\", "\"), the "\\?\" prefixes
+// taken off, what Windows drops from a name dropped (a folder name's one
+// trailing dot, the last name's trailing dots and blanks), and the short
+// names of existing files and folders replaced by their long names (see
+// port::LongPathName). Letters keep their case. Empty stays empty.
 std::u16string NormalFilePath(const std::u16string& path);
 
-// True when two paths name the same file as Windows sees it: their normal
-// forms are equal with letters compared without regard to case (Latin,
+// True when two paths name the same file as Windows resolves them: their
+// normal forms are equal with letters compared without regard to case (Latin,
 // Greek, Cyrillic and full-width letters, as the file system folds them).
 // Two empty paths are equal.
 bool SameFilePath(const std::u16string& a, const std::u16string& b);

@@ -17,6 +17,11 @@ class RecentFileList {
   void Remove(size_t index);
   const std::vector<std::u16string>& Files() const { return files_; }
   void Assign(std::vector<std::u16string> files);
+  // A renamed or moved file (prefix false: the entry naming from) or folder
+  // (prefix true: every entry in folder from or below it) keeps its place
+  // under its new path (to, and the rest below the folder). True when an
+  // entry changed.
+  bool Rename(const std::u16string& from, const std::u16string& to, bool prefix);
   // The menu text of entry index: "&1 path".
   static std::u16string MenuText(size_t index, const std::u16string& path);
 

@@ -7,9 +7,10 @@
 # records its command line) and run once by zdbg --emulate --record with a
 # breakpoint in each source, then a step out of lib.zmp's function; ZLIDE
 # replays that trace (ZLIDE_DEBUG_SCRIPT) with F9 on the same two lines, F5,
-# F5 and Shift+F11: the arrow must stand in main.zmp, then in lib.zmp with
-# the function's local and lib.zmp's global in the panes, then back in
-# main.zmp's calling line.
+# F5 and Shift+F11: the arrow must stand in main.zmp (its tab brought in
+# front of lib.zmp's), then in lib.zmp with the function's local and
+# lib.zmp's global in the panes, then back in main.zmp's calling line; after
+# 停止调试 every dock side has its size of before the run again.
 zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
 scidll=$build/ide/scilexer/SciLexer.dll
 dzasm_dll=$build/dzasm/DzasmDll.dll
@@ -140,9 +141,11 @@ open $(winpath "$src/lib.zmp")
 wait 300
 goto 5 4
 key F9
+dock-dump $(winpath "$d/dock-before.txt")
 key F5
 wait 2500
 debug-dump $(winpath "$d/stop1.txt")
+documents-dump $(winpath "$d/stop1-documents.txt")
 key F5
 wait 2500
 debug-dump $(winpath "$d/stop2.txt")
@@ -150,8 +153,10 @@ screenshot $(winpath "$d/stop2.bmp")
 key Shift+F11
 wait 2500
 debug-dump $(winpath "$d/stop3.txt")
+dock-dump $(winpath "$d/dock-during.txt")
 menu 调试/停止调试
 wait 1500
+dock-dump $(winpath "$d/dock-after.txt")
 quit
 SCRIPT
 (cd "$d/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$d/debug.script")" ZLIDE_DEBUG_SCRIPT="$(winpath "$d/trace.txt")" \
@@ -173,4 +178,16 @@ two_has "$d/stop2.txt" "库局 | 0x000001F9 | " "the locals pane shows lib.zmp's
 two_has "$d/stop2.txt" "库全 | 0x000001F4 | " "the globals pane shows lib.zmp's global 库全 = 500"
 two_has "$d/stop2.txt" "主全 | 0x00000007 | " "the globals pane shows main.zmp's global 主全 = 7"
 two_has "$d/stop3.txt" "$mainwin:6 breakpoint arrow" "Shift+F11 steps out of lib.zmp's function to main.zmp's calling line"
+# The first stop is in main.zmp while lib.zmp's tab is in front: main.zmp's
+# tab comes forward with the arrow.
+two_has "$d/stop1-documents.txt" "title=ZLIDE - [main.zmp]" "the stop in main.zmp, open in a tab behind lib.zmp's, brings that tab forward"
+# The run's end gives every dock side the debug panes grew its size back.
+before=$(grep '^sides=' "$d/dock-before.txt" 2>/dev/null)
+during=$(grep '^sides=' "$d/dock-during.txt" 2>/dev/null)
+after=$(grep '^sides=' "$d/dock-after.txt" 2>/dev/null)
+if [ -n "$before" ] && [ "$before" = "$after" ]; then
+  ok "ZLIDE two sources: after 停止调试 the dock sides are as before the run ($before; during it $during)"
+else
+  fail "ZLIDE two sources: dock sides before the run '$before', during '$during', after '$after'"
+fi
 [ -f "$d/stop2.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/stop2.bmp" "$d/stop2.png" 2>/dev/null

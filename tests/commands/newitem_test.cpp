@@ -8,6 +8,7 @@
 #include "ide/workspace/commands/newitem.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "tests/commands/itemnames.h"
 #include "tests/workspace/ws_test_util.h"
 
 using namespace zcmd;
@@ -125,7 +126,11 @@ TEST(NewItem, FileValidationAppendsTheExtension) {
     EXPECT_EQ(c.focus, NewItemFocus::Name);
   }
   EXPECT_EQ(ValidateNewItem(105, root, u"a").message, Join(root, u"a.zmp") + u" 文件已经存在，请重新输入文件名称！");
-  EXPECT_TRUE(ValidateNewItem(105, Join(root, u"missing"), u"b").ok);  // the folder is not checked here
+  // A folder that is not there is said, not left to a silent failed write.
+  NewItemCheck missing = ValidateNewItem(105, Join(root, u"missing"), u"b");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.focus, NewItemFocus::Path);
+  EXPECT_NE(missing.message.find(u"不存在"), std::u16string::npos);
   EXPECT_FALSE(port::FolderExists(Join(root, u"missing")));
 }
 
@@ -224,6 +229,31 @@ TEST(NewItem, WhatTheFilesCannotHoldIsRefusedBeforeAnythingIsMade) {
   // The limits themselves are taken.
   NewItemCheck ok = ValidateNewItem(101, root, u"a" + std::u16string(49, u'工'), Join(root, u"s.zsl"));
   EXPECT_TRUE(ok.ok) << port::ToUtf8(ok.message);
+}
+
+// One name rule on every page: each refused name says why, keeps the
+// focus on the name and makes nothing; the look-alikes are taken.
+TEST(NewItem, OneNameRuleOnEveryPage) {
+  std::u16string root = wst::ScratchFolder("newitem-names");
+  for (int kind : {100, 101, 105, 109}) {
+    for (const itemnames::Refused& r : itemnames::RefusedNames()) {
+      NewItemCheck c = ValidateNewItem(kind, root, r.name);
+      EXPECT_FALSE(c.ok) << kind << " " << port::ToUtf8(r.name);
+      EXPECT_EQ(c.focus, NewItemFocus::Name) << kind << " " << port::ToUtf8(r.name);
+      EXPECT_NE(c.message.find(r.says), std::u16string::npos) << kind << " " << port::ToUtf8(c.message);
+    }
+    for (const std::u16string& name : itemnames::TakenNames())
+      EXPECT_TRUE(ValidateNewItem(kind, root, name).ok) << kind << " " << port::ToUtf8(name);
+  }
+  std::vector<port::FolderEntry> made;
+  ASSERT_TRUE(port::ListFolder(root, made));
+  for (const port::FolderEntry& e : made) EXPECT_EQ(e.name.find(u"逃出"), std::u16string::npos);
+  // A file's path at its limit: 259 bytes are taken, 260 refused.
+  std::u16string fitting = std::u16string(259 - root.size() - 1 - 4, u'a');
+  EXPECT_TRUE(ValidateNewItem(105, root, fitting).ok);
+  NewItemCheck over = ValidateNewItem(105, root, fitting + u"a");
+  EXPECT_FALSE(over.ok);
+  EXPECT_NE(over.message.find(u"260"), std::u16string::npos) << port::ToUtf8(over.message);
 }
 
 }  // namespace

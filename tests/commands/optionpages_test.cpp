@@ -9,6 +9,7 @@
 #include "ide/workspace/commands/optionpages.h"
 #include "ide/workspace/model/options.h"
 #include "ide/workspace/model/project.h"
+#include "port/port.h"
 
 using namespace zcmd;
 using namespace zfw;
@@ -151,6 +152,31 @@ TEST(LinkPropertyPage, ClampsAndStoresIndexes) {
   EXPECT_EQ(back.codeDir, u"C:\\abs\\code");
   EXPECT_EQ(back.resourceDir, p.resourceDir);  // relative paths stay as stored
   EXPECT_EQ(back.debugTargetPath, p.debugTargetPath);
+}
+
+// An empty or blank 生成文件名 is refused where it is typed, naming which.
+TEST(LinkPropertyPage, RefusesAnEmptyOutputName) {
+  CProjectInfo p;
+  p.SetDefaults(u"D:\\S\\P\\P.zpr", u"P", 101);
+  struct Row {
+    int group;
+    const char16_t* text;
+    const char16_t* says;
+  } rows[] = {{3, u"", u"调试版"}, {4, u"   ", u"纯净版"}, {3, u"\u3000", u"调试版"}, {3, u"out\\p.exe", nullptr}};
+  for (const Row& r : rows) {
+    LinkPropertyPage page;
+    page.CopyFrom(p);
+    CMFCPropertyGridCtrl* g = page.Build();
+    g->Item(r.group, 1)->SetValueText(r.text);
+    page.StoreValues();
+    std::u16string why = page.StoreRefusal();
+    if (!r.says) {
+      EXPECT_EQ(why, u"");
+      continue;
+    }
+    EXPECT_NE(why.find(r.says), std::u16string::npos) << port::ToUtf8(why);
+    EXPECT_NE(why.find(u"生成文件名不能为空"), std::u16string::npos) << port::ToUtf8(why);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ide/workspace/model/solution.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "tests/commands/itemnames.h"
 #include "tests/workspace/ws_test_util.h"
 
 using namespace zcmd;
@@ -30,18 +31,35 @@ class FakeUi : public TreeUi {
   bool RenameFileReport(const std::u16string& from, const std::u16string& to) override {
     return renameOk && port::RenamePath(from, to) == port::FsResult::Ok;
   }
-  bool DeleteToRecycleBin(const std::u16string& path, bool permanent) override {
+  bool DeleteToRecycleBin(const std::u16string& path, bool permanent, std::u16string* why) override {
     recycled.push_back(path);
+    events.push_back(u"delete");
     port::FileFacts f;
-    if (!port::GetFileFacts(path, f)) return false;
+    if (refuseDelete || !port::GetFileFacts(path, f)) {
+      if (why) *why = u"回收站拒绝了删除。";
+      return false;
+    }
     return f.isFolder ? RemoveTree(path) : port::RemoveFile(path) == port::FsResult::Ok;
   }
-  bool DeleteFile(const std::u16string& path) override { return port::RemoveFile(path) == port::FsResult::Ok; }
+  bool DeleteFile(const std::u16string& path, std::u16string* why) override {
+    events.push_back(u"delete");
+    if (!refuseDelete && port::RemoveFile(path) == port::FsResult::Ok) return true;
+    if (why) *why = u"文件是只读的，或没有删除它的权限。";
+    return false;
+  }
+  bool QuerySaveDocuments(const std::u16string& path, bool prefix) override {
+    events.push_back((prefix ? u"ask prefix " : u"ask ") + path);
+    return saveAnswer;
+  }
+  // What happened in order: the questions, deletes and closes.
+  std::vector<std::u16string> events;
+  bool saveAnswer = true, refuseDelete = false;
   int MovePath(const std::u16string& from, const std::u16string& to) override {
     if (moveResult >= 0) return moveResult;
     return port::RenamePath(from, to) == port::FsResult::Ok ? 0 : 1;
   }
   void CloseDocuments(const std::u16string& path, bool prefix) override {
+    events.push_back(u"close");
     closed.push_back(path);
     closedPrefix.push_back(prefix);
   }
@@ -166,7 +184,7 @@ TEST(TreeCommands, LabelRules) {
   LabelEditResult r = f.cmds.EndLabelEdit(a, &t);
   EXPECT_FALSE(r.accept);
   EXPECT_TRUE(r.restart);
-  EXPECT_EQ(f.ui.messages.back(), u"名称不能包含(\\ / > < * ? : \" |)字符");
+  EXPECT_EQ(f.ui.messages.back(), u"文件名称不能包含控制字符或 \\ / : * ? \" < > | 字符。");
   // A sibling file differing only in case is refused; a folder's name is tried on disk.
   t = u"B.ZMP";
   r = f.cmds.EndLabelEdit(a, &t);
@@ -223,6 +241,39 @@ TEST(TreeCommands, LabelRules) {
   EXPECT_EQ(f.ui.saves, 1);
 }
 
+// The label edit of every kind of item refuses by the one name rule, says
+// why and opens the editing again; nothing on disk or in the files changes.
+TEST(TreeCommands, OneNameRuleForEveryRename) {
+  Fixture f("cmd_names");
+  TreeItem* items[] = {f.s, f.p, Child(f.p, u"src"), Child(f.p, u"a.zmp")};
+  for (TreeItem* item : items) {
+    std::u16string label = item->label, path = item->data->fullPath;
+    for (const itemnames::Refused& r : itemnames::RefusedNames()) {
+      f.cmds.BeginLabelEdit(item);
+      std::u16string t = r.name;
+      size_t before = f.ui.messages.size();
+      LabelEditResult result = f.cmds.EndLabelEdit(item, &t);
+      EXPECT_FALSE(result.accept) << port::ToUtf8(label) << " " << port::ToUtf8(r.name);
+      EXPECT_TRUE(result.restart) << port::ToUtf8(label) << " " << port::ToUtf8(r.name);
+      ASSERT_EQ(f.ui.messages.size(), before + 1) << port::ToUtf8(label) << " " << port::ToUtf8(r.name);
+      EXPECT_NE(f.ui.messages.back().find(r.says), std::u16string::npos) << port::ToUtf8(f.ui.messages.back());
+      EXPECT_EQ(item->label, label);
+      EXPECT_EQ(item->data->fullPath, path);
+    }
+  }
+  EXPECT_TRUE(f.ui.moved.empty());
+  EXPECT_EQ(f.ui.saves, 0);
+  EXPECT_FALSE(port::FolderExists(Join(f.root, u"逃出")));
+  // A folder's or file's new path over 259 bytes is refused by its length.
+  TreeItem* a = Child(f.p, u"a.zmp");
+  f.cmds.BeginLabelEdit(a);
+  std::u16string t(259 - f.pdir.size(), u'a');
+  EXPECT_TRUE(f.cmds.EndLabelEdit(a, &t).restart);
+  EXPECT_NE(f.ui.messages.back().find(u"260"), std::u16string::npos) << port::ToUtf8(f.ui.messages.back());
+  t.pop_back();
+  EXPECT_TRUE(f.cmds.EndLabelEdit(a, &t).accept);
+}
+
 TEST(TreeCommands, DeleteClosesByFolderPrefix) {
   Fixture f("cmd_delete");
   TreeItem* src = Child(f.p, u"src");
@@ -251,6 +302,42 @@ TEST(TreeCommands, DeleteClosesByFolderPrefix) {
   EXPECT_FALSE(f.cmds.DeleteItem(f.p));
   EXPECT_NE(Child(f.p, u"src2"), nullptr);
   EXPECT_EQ(f.ui.closed.size(), closedBefore);
+}
+
+// A modified open document is asked about before anything goes; its tab
+// closes only after the delete, and a refused delete is told and closes
+// nothing.
+TEST(TreeCommands, DeleteAsksAsACloseAndClosesOnlyWhatWent) {
+  Fixture f("cmd_delete_ask");
+  std::u16string a = Join(f.pdir, u"a.zmp");
+  for (int answer : {6, 7}) {
+    f.ui.deleteAnswer = answer;
+    f.ui.events.clear();
+    f.ui.saveAnswer = false;  // the save question answered 取消
+    EXPECT_FALSE(f.cmds.DeleteItem(Child(f.p, u"a.zmp")));
+    EXPECT_EQ(f.ui.events, std::vector<std::u16string>{u"ask " + a});
+    EXPECT_TRUE(Exists(a));
+    f.ui.events.clear();
+    f.ui.saveAnswer = true;
+    f.ui.refuseDelete = true;  // read-only, held by another program, refused by the recycle bin
+    EXPECT_FALSE(f.cmds.DeleteItem(Child(f.p, u"a.zmp")));
+    EXPECT_EQ(f.ui.events, (std::vector<std::u16string>{u"ask " + a, u"delete"}));
+    ASSERT_FALSE(f.ui.messages.empty());
+    EXPECT_EQ(f.ui.messages.back().find(u"删除 " + a + u" 失败："), 0u) << port::ToUtf8(f.ui.messages.back());
+    EXPECT_NE(Child(f.p, u"a.zmp"), nullptr);
+    f.ui.refuseDelete = false;
+  }
+  f.ui.events.clear();
+  f.ui.deleteAnswer = 7;
+  EXPECT_TRUE(f.cmds.DeleteItem(Child(f.p, u"a.zmp")));
+  EXPECT_EQ(f.ui.events, (std::vector<std::u16string>{u"ask " + a, u"delete", u"close"}));
+  EXPECT_FALSE(Exists(a));
+  // A folder: every document below it is asked about, by prefix.
+  f.ui.events.clear();
+  f.ui.refuseDelete = true;
+  EXPECT_FALSE(f.cmds.DeleteItem(Child(f.p, u"src")));
+  EXPECT_EQ(f.ui.events, (std::vector<std::u16string>{u"ask prefix " + Join(f.pdir, u"src") + u"\\", u"delete"}));
+  EXPECT_TRUE(Exists(Join(Join(f.pdir, u"src"), u"x.zmp")));
 }
 
 TEST(TreeCommands, DropMovesWithDuplicateNames) {

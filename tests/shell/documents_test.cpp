@@ -41,6 +41,19 @@ TEST(Documents, PathsNamingOneFile) {
       {u"C:\\w\\Файл.zmp", u"C:\\w\\ФАЙЛ.zmp", true},
       {u"C:\\w\\ｚｍｐ.zmp", u"C:\\w\\ＺＭＰ.zmp", true},
       {u"C:\\w\\Łódź.zmp", u"C:\\w\\łÓDŹ.zmp", true},
+      // What Windows drops or reads past: a last name's trailing dots and
+      // blanks, a folder name's one trailing dot, the "\\?\" prefixes.
+      {u"C:\\w\\a.zmp.", u"C:\\w\\a.zmp", true},
+      {u"C:\\w\\A.ZMP . .", u"c:\\w\\a.zmp", true},
+      {u"C:\\w.\\a.zmp", u"C:\\w\\a.zmp", true},
+      {u"C:\\w\\x\\...", u"C:\\w\\x", true},
+      {u"\\\\?\\C:\\w\\a.zmp", u"C:\\w\\a.zmp", true},
+      {u"//?/c:/w/a.zmp", u"C:\\w\\a.zmp", true},
+      {u"\\\\?\\UNC\\srv\\share\\a.zmp", u"\\\\SRV\\share\\a.zmp", true},
+      {u"\\\\.\\C:\\w\\a.zmp", u"C:\\w\\a.zmp", true},
+      {u"C:\\w\\a.zmp", u"C:\\w\\a.zmp.bak", false},
+      {u"C:\\w\\.a", u"C:\\w\\a", false},
+      {u"C:\\w\\ a.zmp", u"C:\\w\\a.zmp", false},
       {u"C:\\w\\a.zmp", u"C:\\w\\a.zmh", false},
       {u"C:\\w\\a.zmp", u"C:\\w\\a.zmp2", false},
       {u"C:\\w\\甲.zmp", u"C:\\w\\乙.zmp", false},
@@ -76,6 +89,15 @@ TEST(Documents, NormalFormOfAPath) {
       {u"C:/", u"C:\\"},
       {u"\\\\srv\\share\\..\\a", u"\\\\srv\\share\\a"},
       {u"/tmp//x/../a.zmp", u"\\tmp\\a.zmp"},
+      {u"C:\\W.\\X..\\A.ZMP. ", u"C:\\W\\X..\\A.ZMP"},
+      // The last name is the last one left: a trailing separator or a last
+      // name of dots and blanks does not spare the one before.
+      {u"C:\\a\\b. /", u"C:\\a\\b"},
+      {u"C:\\a\\x \\. .", u"C:\\a\\x"},
+      // A run of separators before "?": read again, the prefix it leaves.
+      {u"\\\\\\?\\UNC\\srv\\share\\a", u"\\\\srv\\share\\a"},
+      {u"\\\\?\\C:\\w\\a.zmp", u"C:\\w\\a.zmp"},
+      {u"\\\\?\\unc\\srv\\share\\a", u"\\\\srv\\share\\a"},
       {u"", u""},
   };
   for (const Row& r : rows) EXPECT_EQ(NormalFilePath(r.path), r.normal) << r.path;

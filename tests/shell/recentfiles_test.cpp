@@ -40,3 +40,19 @@ TEST(RecentFiles, MenuTextsNumberFromOneAndDoubleAmpersands) {
   EXPECT_EQ(RecentFileList::MenuText(0, u"C:\\a.zmp"), u"&1 C:\\a.zmp");
   EXPECT_EQ(RecentFileList::MenuText(3, u"C:\\R&D\\b.zam"), u"&4 C:\\R&&D\\b.zam");
 }
+
+// A renamed or moved file, or a file below a renamed folder, keeps its place
+// in the list under the new path, whatever the spelling of the old one.
+TEST(RecentFiles, RenamedFilesAndFoldersFollow) {
+  RecentFileList list(4);
+  list.Assign({u"C:\\p\\a.zmp", u"C:\\p\\src\\x.zmp", u"C:\\p\\src2\\y.zmp", u"C:\\p\\b.zmp"});
+  EXPECT_TRUE(list.Rename(u"c:/P/A.ZMP.", u"C:\\p\\inc\\a.zmp", false));
+  EXPECT_TRUE(list.Rename(u"C:\\p\\src\\", u"C:\\p\\code", true));
+  EXPECT_EQ(list.Files(), (std::vector<std::u16string>{u"C:\\p\\inc\\a.zmp", u"C:\\p\\code\\x.zmp",
+                                                       u"C:\\p\\src2\\y.zmp", u"C:\\p\\b.zmp"}));
+  EXPECT_FALSE(list.Rename(u"C:\\p\\none.zmp", u"C:\\p\\n.zmp", false));
+  // Onto a file the list already names: one entry stays, the earlier one.
+  EXPECT_TRUE(list.Rename(u"C:\\p\\b.zmp", u"C:\\p\\INC\\A.zmp", false));
+  EXPECT_EQ(list.Files(), (std::vector<std::u16string>{u"C:\\p\\inc\\a.zmp", u"C:\\p\\code\\x.zmp",
+                                                       u"C:\\p\\src2\\y.zmp"}));
+}

@@ -167,7 +167,8 @@ TEST(SolutionTree, FolderPlacementAndInsertionRules) {
   EXPECT_EQ(tree.FindOwningProject(inner), p);
   EXPECT_EQ(tree.FindOwningProject(s), nullptr);
   EXPECT_EQ(tree.FindProjectItem(u"C:\\p\\P.zpr"), p);
-  EXPECT_EQ(tree.FindProjectItem(u"c:\\p\\P.zpr"), nullptr);
+  EXPECT_EQ(tree.FindProjectItem(u"c:\\p\\P.zpr"), p);  // one file, any spelling
+  EXPECT_EQ(tree.FindProjectItem(u"C:\\p\\Q.zpr"), nullptr);
 }
 
 TEST(SolutionTree, StartupIndexAndRemovingTheStartupProject) {
@@ -266,17 +267,63 @@ TEST(SolutionTree, SaveWritesRelativePathsAndCloseAsksFirst) {
   EXPECT_TRUE(data.projects.front().expanded);
 }
 
-TEST(SolutionTree, UnreadableSolutionLeavesTheTreeEmpty) {
+// A solution that cannot be read opens nothing and says why: missing, cut
+// short, another file's envelope, the envelope alone, or a folder whose name
+// the code page cannot spell.
+TEST(SolutionTree, UnreadableSolutionSaysWhyAndLeavesTheTreeEmpty) {
   std::u16string root = wst::ScratchFolder("tree_bad");
+  std::u16string whole = MakeSolution(root);
+  std::string text;
+  ASSERT_TRUE(port::ReadWholeFile(whole, text));
+  std::u16string envelope = Join(root, u"envelope.zsl");
+  ASSERT_TRUE(CreateSolutionFile(wst::Ansi(envelope).c_str()));
+  std::u16string project = Join(root, u"project.zsl");
+  ASSERT_TRUE(port::CopyOneFile(Join(Join(root, u"Hello"), u"Hello.zpr"), project, true) == port::FsResult::Ok);
+  std::u16string cut = Join(root, u"cut.zsl");
+  port::WriteWholeFile(cut, text.substr(0, text.size() / 2));
   std::u16string bad = Join(root, u"bad.zsl");
   port::WriteWholeFile(bad, "not xml");
+  std::u16string nunez = Join(Join(root, u"Nu\u00f1ez"), u"S.zsl");
+  struct Row {
+    std::u16string path;
+    const char16_t* reason;
+  } rows[] = {
+      {Join(root, u"missing.zsl"), u"不存在"},
+      {cut, u"截断"},
+      {bad, u"截断"},
+      {project, u"不是 Z 语言方案文件"},
+      {envelope, u"工程文件"},
+      {nunez, u"\u00f1"},
+  };
+  for (const Row& r : rows) {
+    CSolutionTree tree;
+    std::vector<std::u16string> told;
+    tree.m_saveFailed = [&told](const std::u16string& why) { told.push_back(why); };
+    CFileViewModel view(tree);
+    EXPECT_FALSE(view.OpenSolution(r.path)) << wst::Ansi(r.path);
+    EXPECT_EQ(tree.SolutionItem(), nullptr);
+    EXPECT_EQ(tree.Dump(), u"");
+    ASSERT_EQ(told.size(), 1u) << wst::Ansi(r.path);
+    EXPECT_NE(told[0].find(r.reason), std::u16string::npos) << port::ToUtf8(told[0]);
+  }
+}
+
+// The solution's projects are one project under every spelling: Add
+// Existing Project finds the one already there.
+TEST(SolutionTree, FindsAProjectUnderAnySpelling) {
+  std::u16string root = wst::ScratchFolder("tree_spelling");
+  std::u16string sln = MakeSolution(root);
   CSolutionTree tree;
   CFileViewModel view(tree);
-  EXPECT_TRUE(view.OpenSolution(bad));
-  EXPECT_EQ(tree.SolutionItem(), nullptr);
-  EXPECT_TRUE(view.OpenSolution(Join(root, u"missing.zsl")));
-  EXPECT_EQ(tree.SolutionItem(), nullptr);
-  EXPECT_EQ(tree.Dump(), u"");
+  ASSERT_TRUE(view.OpenSolution(sln));
+  std::u16string hello = Join(Join(root, u"Hello"), u"Hello.zpr");
+  TreeItem* item = tree.FindProjectItem(hello);
+  ASSERT_NE(item, nullptr);
+  for (std::u16string spelling : {Join(Join(root, u"HELLO"), u"HELLO.ZPR"), hello + u". ",
+                                  Join(Join(Join(root, u"Second"), u".."), u"Hello.\\hello.zpr")})
+    EXPECT_EQ(tree.FindProjectItem(spelling), item) << wst::Ansi(spelling);
+  EXPECT_TRUE(view.OpenSolution(Join(root, u"方案.ZSL.")));
+  EXPECT_EQ(tree.SolutionItem()->data->fullPath, sln);
 }
 
 TEST(SolutionTree, RefreshRebuildsFromDisk) {

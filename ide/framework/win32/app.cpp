@@ -147,6 +147,10 @@ void CWinAppEx::AddToRecentFileList(const std::wstring& file) {
   SaveRecentFileList();
 }
 
+void CWinAppEx::RenameInRecentFileList(const std::wstring& from, const std::wstring& to, bool prefix) {
+  if (recent_.Rename(U(from), U(to), prefix)) SaveRecentFileList();
+}
+
 void CWinAppEx::SaveRecentFileList() const {
   if (keyPath_.empty()) return;
   HKEY key;

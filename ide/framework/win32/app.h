@@ -29,6 +29,9 @@ class CWinAppEx {
   int GetProfileInt(const wchar_t* section, const wchar_t* entry, int def) const;
   void WriteProfileInt(const wchar_t* section, const wchar_t* entry, int value) const;
   void AddToRecentFileList(const std::wstring& path);
+  // The recent-file entries of a renamed or moved file or folder follow it
+  // (see RecentFileList::Rename).
+  void RenameInRecentFileList(const std::wstring& from, const std::wstring& to, bool prefix);
   std::vector<std::wstring> RecentFiles() const;
   // Puts the recent files in place of the menu's recent-file entries
   // (commands 57616 on); an empty list shows one disabled entry.

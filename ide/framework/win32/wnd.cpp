@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ide/framework/anchors.h"
+#include "ide/framework/boxtext.h"
 #include "ide/framework/win32/frame.h"
 
 namespace zfw {
@@ -30,7 +31,14 @@ int AfxMessageBox(HWND owner, const std::wstring& text, UINT type, const std::ws
   if (owner && !::IsWindowEnabled(owner))
     if (HWND active = ::GetActiveWindow(); active && active != owner && ::IsWindowEnabled(active)) owner = active;
   if (g_messageBoxHook) return g_messageBoxHook(owner, text, caption, type);
-  return ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+  return ShowMessageBox(owner, text, caption, type);
+}
+
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+  // A long path wraps: the box stays within the screen and its other words
+  // (a field's name, a limit) are seen.
+  std::wstring shown = W(WrapLongRuns(U(text)));
+  return ::MessageBoxW(owner, shown.c_str(), caption.c_str(), type);
 }
 
 std::wstring LoadStr(UINT id) {

@@ -23,6 +23,9 @@ std::wstring LoadStr(UINT id);
 using MessageBoxHook = int (*)(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
 extern MessageBoxHook g_messageBoxHook;
 int AfxMessageBox(HWND owner, const std::wstring& text, UINT type = MB_OK, const std::wstring& caption = L"ZLIDE");
+// The system's message box with the text as a box shows it (long paths
+// wrapped, see WrapLongRuns), the hook left out.
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
 
 class CWnd {
  public:

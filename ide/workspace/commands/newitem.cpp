@@ -41,7 +41,6 @@ NewItemCheck Fail(std::u16string message, NewItemFocus focus) {
 // Solutions and projects: a folder named after the item holds its file.
 NewItemCheck ValidateContainer(const std::u16string& path, const std::u16string& name, bool project,
                                const std::u16string& solutionPath) {
-  if (name.empty()) return Fail(project ? u"工程名称不能为空" : u"方案名称不能为空", NewItemFocus::Name);
   std::u16string why = ItemNameRefusal(name, project ? u"工程名称" : u"方案名称");
   if (!why.empty()) return Fail(why, NewItemFocus::Name);
   if (path.empty()) return Fail(project ? u"工程文件路径不能为空" : u"方案文件路径不能为空", NewItemFocus::Path);
@@ -67,12 +66,20 @@ NewItemCheck ValidateContainer(const std::u16string& path, const std::u16string&
 }
 
 NewItemCheck ValidateFile(int kind, const std::u16string& path, std::u16string name) {
-  if (name.empty()) return Fail(u"文件名称不能为空", NewItemFocus::Name);
+  // The name as typed, then with its extension: "CON" is refused as CON,
+  // and a name the extension makes too long as the file's name.
+  std::u16string why = ItemNameRefusal(name, u"文件名称", kStoredPathBytes);
+  if (!why.empty()) return Fail(why, NewItemFocus::Name);
   if (path.empty()) return Fail(u"文件路径不能为空", NewItemFocus::Path);
   static const char16_t* const kExt[] = {u".zmp", u".zmh", u".zam", u".zah", u".zfl"};
   std::u16string ext = kExt[kind - 105];
   if (name.size() < 4 || name.compare(name.size() - 4, 4, ext) != 0) name += ext;
+  why = ItemNameRefusal(name, u"文件名称", kStoredPathBytes);
+  if (!why.empty()) return Fail(why, NewItemFocus::Name);
   std::u16string file = JoinPath(path, name);
+  why = FilePathRefusal(file, u"文件路径");
+  if (!why.empty()) return Fail(why, NewItemFocus::Path);
+  if (!port::FolderExists(path)) return Fail(u"文件夹 " + path + u" 不存在。", NewItemFocus::Path);
   if (PathExists(file)) {
     NewItemCheck r = Fail(file + u" 文件已经存在，请重新输入文件名称！", NewItemFocus::Name);
     r.name = name;

@@ -304,6 +304,15 @@ std::u16string OptionPages::StoreRefusal() const {
 }
 
 std::u16string LinkPropertyPage::StoreRefusal() const {
+  // A build without an output name links nothing and writes its debug data
+  // beside no program: the name is asked for where it is typed.
+  struct Target {
+    const std::u16string* text;
+    const char16_t* label;
+  } targets[] = {{&m_debugTargetPath, u"调试版输出的生成文件名"}, {&m_releaseTargetPath, u"纯净版输出的生成文件名"}};
+  for (const Target& t : targets)
+    if (t.text->find_first_not_of(u" \t\u3000") == std::u16string::npos)
+      return std::u16string(t.label) + u"不能为空：它是构建生成的程序的路径名称。";
   CProjectInfo typed;
   CopyTo(typed);
   return ProjectStoreRefusal(typed);

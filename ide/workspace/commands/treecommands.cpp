@@ -1,6 +1,7 @@
 #include "ide/workspace/commands/treecommands.h"
 
 #include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/solution.h"
 #include "ide/workspace/model/storedtext.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -95,23 +96,25 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
     r.accept = true;
     return r;
   }
-  if (text->empty()) return r;
-  if (HasForbiddenNameChar(*text)) {
-    ui_.Message(u"名称不能包含(\\ / > < * ? : \" |)字符");
+  const std::u16string& t = *text;
+  // One name rule for every item, with its reason; the editing opens again.
+  // The solution's and project's names live in their files (99 bytes); a
+  // folder's or file's name is a part of the path that the project's files
+  // and the tools read in the system code page.
+  int kind = KindOf(item);
+  bool container = kind == zshell::kItemSolution || kind == zshell::kItemProject;
+  const char16_t* label = kind == zshell::kItemSolution  ? u"方案名称"
+                          : kind == zshell::kItemProject ? u"工程名称"
+                          : kind == zshell::kItemFolder  ? u"文件夹名称"
+                                                         : u"文件名称";
+  std::u16string why = ItemNameRefusal(t, label, container ? kStoredNameBytes : kStoredPathBytes);
+  if (why.empty() && (kind == zshell::kItemFolder || kind == zshell::kItemFile) && t != oldLabel_)
+    why = FilePathRefusal(GetDirectoryPart(item->data->fullPath) + t,
+                          kind == zshell::kItemFolder ? u"文件夹路径" : u"文件路径");
+  if (!why.empty()) {
+    ui_.Message(why);
     r.restart = true;
     return r;
-  }
-  const std::u16string& t = *text;
-  // The solution's and project's names live in their files: what the files
-  // cannot hold is refused here, the editing open again.
-  if (KindOf(item) == zshell::kItemSolution || KindOf(item) == zshell::kItemProject) {
-    std::u16string why =
-        StoredTextRefusal(t, kStoredNameBytes, KindOf(item) == zshell::kItemSolution ? u"方案名称" : u"工程名称");
-    if (!why.empty()) {
-      ui_.Message(why);
-      r.restart = true;
-      return r;
-    }
   }
   switch (KindOf(item)) {
     case zshell::kItemSolution: {
@@ -151,7 +154,6 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
     case zshell::kItemFolder:
     case zshell::kItemFile: {
       if (t == oldLabel_) return r;
-      int kind = KindOf(item);
       for (const auto& s : item->parent->children)
         if (s.get() != item && KindOf(s.get()) == kind && LowerAscii(s->data->name) == LowerAscii(t)) {
           ui_.Message(Format(u"%s　名称已经被使用，请使用其它名称", t));
@@ -200,26 +202,25 @@ bool TreeCommands::DeleteItem(TreeItem* item) {
   int kind = KindOf(item);
   if (kind != zshell::kItemFolder && kind != zshell::kItemFile) return false;
   const std::u16string path = item->data->fullPath;
+  bool folder = kind == zshell::kItemFolder;
   int answer = ui_.AskDelete();
   if (answer != 6 && answer != 7) return false;
-  // Whichever way it goes, an open document of it would outlive its file
-  // (a later save would bring the file back): it closes first.
-  if (kind == zshell::kItemFolder) ui_.CloseDocuments(FolderDocumentPrefix(path), true);
-  else ui_.CloseDocuments(path, false);
-  if (answer == 6) {  // permanently
-    if (kind == zshell::kItemFolder) {
-      if (!ui_.DeleteToRecycleBin(path, true)) {
-        ui_.Refresh();
-        return false;
-      }
-      tree_.DeleteChildItems(item);
-    } else if (!ui_.DeleteFile(path)) {
-      return false;
-    }
-  } else {  // to the recycle bin
-    if (!ui_.DeleteToRecycleBin(path, false)) return false;
-    if (kind == zshell::kItemFolder) tree_.DeleteChildItems(item);
+  // The edits of its open documents are not dropped unasked: cancel keeps
+  // the file and every tab.
+  const std::u16string docs = folder ? FolderDocumentPrefix(path) : path;
+  if (!ui_.QuerySaveDocuments(docs, folder)) return false;
+  std::u16string why;
+  bool deleted = answer == 6 && !folder ? ui_.DeleteFile(path, &why) : ui_.DeleteToRecycleBin(path, answer == 6, &why);
+  if (!deleted) {
+    ui_.Message(Format(u"删除 %s 失败：", path) + (why.empty() ? std::u16string(u"系统拒绝了删除。") : why));
+    // A folder may have lost some of its files: the tree shows the disk.
+    if (folder) ui_.Refresh();
+    return false;
   }
+  // An open document would outlive its file (a later save would bring the
+  // file back): it closes, its question already answered.
+  ui_.CloseDocuments(docs, folder);
+  if (folder) tree_.DeleteChildItems(item);
   tree_.RemoveItem(item);
   return true;
 }

@@ -22,9 +22,16 @@ class TreeUi {
   virtual int AskDelete() = 0;
   // Renames or moves a file or folder; shows "更改文件名 %s 失败" itself on failure.
   virtual bool RenameFileReport(const std::u16string& from, const std::u16string& to) = 0;
-  // The shell's delete (to the recycle bin unless permanent).
-  virtual bool DeleteToRecycleBin(const std::u16string& path, bool permanent) = 0;
-  virtual bool DeleteFile(const std::u16string& path) = 0;
+  // The shell's delete (to the recycle bin unless permanent), and a file's
+  // plain delete; on failure why (when given) receives the reason in a few
+  // words for the user (read-only, in use, refused by the recycle bin).
+  virtual bool DeleteToRecycleBin(const std::u16string& path, bool permanent, std::u16string* why) = 0;
+  virtual bool DeleteFile(const std::u16string& path, std::u16string* why) = 0;
+  // Asks of every modified open document of the file (prefix false) or
+  // below the folder (prefix true: path and a backslash) what closing it
+  // asks (save, do not save, cancel); false when the user cancels or a save
+  // fails, and nothing is closed either way.
+  virtual bool QuerySaveDocuments(const std::u16string& path, bool prefix) = 0;
   // A move for a drop: 0 done, 1 failed, 2 failed by a sharing violation.
   virtual int MovePath(const std::u16string& from, const std::u16string& to) = 0;
   virtual void CloseDocuments(const std::u16string& path, bool prefix) = 0;
@@ -79,8 +86,10 @@ class TreeCommands {
   LabelEditResult EndLabelEdit(zshell::TreeItem* item, const std::u16string* text);
   // Command 32913 below the selected project or folder.
   zshell::TreeItem* NewFolder();
-  // Deletes a folder or file with its disk object, after the question and
-  // closing its open documents; true when it went.
+  // Deletes a folder or file with its disk object: after the delete
+  // question, its modified open documents are asked about as a close asks
+  // them; their tabs close only once the delete succeeded, and a failed
+  // delete is told with its reason and leaves them open. True when it went.
   bool DeleteItem(zshell::TreeItem* item);
   // Drops a dragged folder or file on a project or folder: the move on
   // disk and in the tree. Answers the moved item (its new place), or null

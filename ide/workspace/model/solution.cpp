@@ -95,13 +95,28 @@ bool WriteSolutionFile(const char* path, const CSolutionFileData& data) {
   return SaveXmlFile(&doc, path);
 }
 
-bool ReadSolutionFile(const char* path, CSolutionFileData& data) {
+bool ReadSolutionFile(const char* path, CSolutionFileData& data, std::u16string* why) {
   TiXmlDocument doc;
-  if (LoadXmlFile(&doc, path) != kXmlTypeSolution) return false;
+  XmlLoadError error = XmlLoadError::kNone;
+  int type = LoadXmlFile(&doc, path, &error);
+  if (type != kXmlTypeSolution) {
+    if (why) {
+      switch (error) {
+        case XmlLoadError::kCannotOpen: *why = u"文件不存在或无法读取。"; break;
+        case XmlLoadError::kTooDeep: *why = u"文件中的元素嵌套过深。"; break;
+        case XmlLoadError::kCannotParse: *why = u"文件不是完整的 XML（可能已被截断或损坏）。"; break;
+        default: *why = u"文件不是 Z 语言方案文件。"; break;
+      }
+    }
+    return false;
+  }
   TiXmlElement* root = FindXmlRoot(&doc);
   if (const char* name = xmlfields::FirstText(xmlfields::First(root, kSolutionNameTag))) CopyField(data.name, name);
   TiXmlElement* files = xmlfields::First(root, kProjectFilesTag);
-  if (!files) return false;
+  if (!files) {
+    if (why) *why = u"文件中没有“工程文件”一节（文件已损坏）。";
+    return false;
+  }
   for (TiXmlElement* project = files->FirstChildElement(kProjectTag); project;
        project = project->NextSiblingElement(kProjectTag)) {
     CSolutionProjectEntry entry;

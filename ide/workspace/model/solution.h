@@ -49,5 +49,6 @@ bool CreateSolutionFile(const char* path);
 // written) when the file is missing, unreadable or of another type.
 bool WriteSolutionFile(const char* path, const CSolutionFileData& data);
 // Fills the record (which should be new) from a solution file; false for a
-// missing, unreadable or foreign file and for one without "工程文件".
-bool ReadSolutionFile(const char* path, CSolutionFileData& data);
+// missing, unreadable or foreign file and for one without "工程文件"; why
+// (when given) then receives the reason in a sentence for the user.
+bool ReadSolutionFile(const char* path, CSolutionFileData& data, std::u16string* why = nullptr);

@@ -107,14 +107,48 @@ std::u16string StoredTextRefusal(std::u16string_view text, size_t maxBytes, std:
   return StoredTextMessage(CheckStoredText(text, maxBytes), label, maxBytes);
 }
 
-std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view label) {
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
+
+// The device name a file name stands for, as Windows reads it: the part
+// before the first dot, blanks at its end left off, in any case; empty
+// when it names no device.
+std::u16string DeviceNameOf(std::u16string_view name) {
+  std::u16string_view base = name.substr(0, name.find(u'.'));
+  while (!base.empty() && IsBlank(base.back())) base.remove_suffix(1);
+  std::u16string upper(base);
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+  static const char16_t* const kDevices[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$", u"CLOCK$"};
+  for (const char16_t* d : kDevices)
+    if (upper == d) return upper;
+  if (upper.size() == 4 && (upper.compare(0, 3, u"COM") == 0 || upper.compare(0, 3, u"LPT") == 0) &&
+      ((upper[3] >= u'1' && upper[3] <= u'9') || upper[3] == 0xB9 || upper[3] == 0xB2 || upper[3] == 0xB3))
+    return upper;
+  return {};
+}
+
+}  // namespace
+
+std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view label, size_t maxBytes) {
   std::u16string l(label);
+  if (name.empty()) return l + u"不能为空";
+  bool blank = true;
+  for (char16_t c : name) blank = blank && IsBlank(c);
+  if (blank) return l + u"不能只由空格组成。";
   for (char16_t c : name)
-    if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos)
+    if (c == u'\\' || c == u'/')
+      return l + u"只能是一个名称，不能包含路径分隔符 \\ 或 /。";
+  for (char16_t c : name)
+    if (c < 0x20 || std::u16string_view(u":*?\"<>|").find(c) != std::u16string_view::npos)
       return l + u"不能包含控制字符或 \\ / : * ? \" < > | 字符。";
-  if (name.find_first_not_of(u'.') == std::u16string_view::npos && !name.empty())
-    return l + u"不能只由点组成。";
-  if (!name.empty() && (name.back() == u'.' || name.back() == u' '))
+  if (name.find_first_not_of(u'.') == std::u16string_view::npos)
+    return l + u"不能只由点组成（“.”和“..”指的是文件夹本身和上一级文件夹）。";
+  if (name.back() == u'.' || name.back() == u' ')
     return l + u"不能以点或空格结尾（Windows 会去掉它们）。";
-  return StoredTextRefusal(name, kStoredNameBytes, label);
+  std::u16string device = DeviceNameOf(name);
+  if (!device.empty())
+    return l + u"不能是 Windows 保留的设备名 " + device + u"（CON、PRN、AUX、NUL、COM1 至 COM9、LPT1 至 LPT9 等，带扩展名也不行）。";
+  return StoredTextRefusal(name, maxBytes, label);
 }

@@ -35,11 +35,16 @@ std::u16string StoredTextMessage(const StoredTextCheck& check, std::u16string_vi
 // Both at once: the message, or empty when the text fits.
 std::u16string StoredTextRefusal(std::u16string_view text, size_t maxBytes, std::u16string_view label);
 
-// A solution's or project's name that also names its folder and file: the
-// stored-text rule, and the file system's rules for a name (none of
-// \ / : * ? " < > | or a control character, not only dots, no blank or dot
-// at the end, where Windows would drop it). Empty when the name is fine.
-std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view label);
+// The one rule for the name of a new or renamed item (solution, project,
+// folder, file), which also names a file or folder on disk: not empty, not
+// blanks only, one name without a path separator, none of : * ? " < > | or
+// a control character, not dots only ("." and ".."), no blank or dot at
+// the end (where Windows would drop it), no device name Windows reserves
+// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, CLOCK$, also with an
+// extension: "LPT9.txt"), and the stored-text rule for maxBytes bytes.
+// Empty when the name is fine, else the reason naming the field by label.
+std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view label,
+                               size_t maxBytes = kStoredNameBytes);
 
 // True when a stored text is white space only, as TinyXML drops such a
 // text node when it reads a file (written as a CDATA section instead).

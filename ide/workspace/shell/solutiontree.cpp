@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ide/framework/documents.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/solution.h"
 #include "ide/workspace/model/storedtext.h"
@@ -77,7 +78,7 @@ void CSolutionTree::Expand(TreeItem* item, bool expanded) {
 
 TreeItem* CSolutionTree::InsertSolutionItem(const std::u16string& path, const std::u16string& name) {
   for (auto& r : roots_)
-    if (r->data && r->data->fullPath == path) {
+    if (r->data && zfw::SameFilePath(r->data->fullPath, path)) {
       Select(r.get());
       return r.get();
     }
@@ -253,7 +254,7 @@ TreeItem* CSolutionTree::FindProjectItem(const std::u16string& path) const {
   TreeItem* s = SolutionItem();
   if (!s) return nullptr;
   for (auto& p : s->children)
-    if (p->data && p->data->kind == kItemProject && p->data->fullPath == path) return p.get();
+    if (p->data && p->data->kind == kItemProject && zfw::SameFilePath(p->data->fullPath, path)) return p.get();
   return nullptr;
 }
 
@@ -336,15 +337,26 @@ std::u16string CSolutionTree::Dump() const {
 
 bool CFileViewModel::OpenSolution(const std::u16string& path) {
   if (TreeItem* s = tree_.SolutionItem()) {
-    if (s->data->fullPath == path) {
+    if (zfw::SameFilePath(s->data->fullPath, path)) {
       tree_.Select(s);
       return true;
     }
     tree_.CloseSolution();
   }
+  // The solution's own path goes through the system code page to every
+  // file it names: a path the code page cannot spell, or one too long, is
+  // told and nothing opens; so is a file that does not read as a solution.
   CSolutionFileData data;
+  std::u16string why = FilePathRefusal(path, u"方案文件路径");
+  if (!why.empty()) {
+    tree_.TellSaveFailed(u"无法打开方案：" + why);
+    return false;
+  }
   std::string ansiPath = ToAnsiString(path);
-  if (ansiPath.size() > 259 || !ReadSolutionFile(ansiPath.c_str(), data)) return true;
+  if (!ReadSolutionFile(ansiPath.c_str(), data, &why)) {
+    tree_.TellSaveFailed(u"无法打开方案 " + path + u"：" + why);
+    return false;
+  }
   if (!tree_.InsertSolutionItem(path, ToWideString(data.name))) return false;
   TreeItem* solution = tree_.SolutionItem();
   CSolutionProjectEntry entry;

@@ -139,7 +139,10 @@ class CSolutionTree {
 class CFileViewModel {
  public:
   explicit CFileViewModel(CSolutionTree& tree) : tree_(tree) {}
-  // False only when the solution item cannot be inserted.
+  // False when nothing opened: a path the solution file's code page cannot
+  // spell or hold, a file that does not read as a solution (missing, cut
+  // short, foreign, without its project list), each told through the tree's
+  // m_saveFailed with the reason, or a solution item that cannot be inserted.
   bool OpenSolution(const std::u16string& path);
   // Writes the solution file; a save that fails, or a project entry the file
   // cannot hold, writes nothing and is told through the tree's m_saveFailed.

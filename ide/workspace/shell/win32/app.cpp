@@ -168,6 +168,15 @@ bool CZLIDEApp::QuerySaveDocumentsUnder(const std::wstring& folder) {
   return true;
 }
 
+bool CZLIDEApp::QuerySaveDocuments(const std::wstring& path, bool prefix) {
+  if (prefix) return QuerySaveDocumentsUnder(path);
+  for (zfw::CDocument* d : AllDocuments())
+    if (!d->m_path.empty() && zfw::SameFilePath(zfw::U(d->m_path), zfw::U(path)) &&
+        !d->SaveModified(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr))
+      return false;
+  return true;
+}
+
 void CZLIDEApp::CloseDocuments(const std::wstring& path, bool prefix) {
   for (zfw::CDocument* d : AllDocuments()) {
     bool match = prefix ? zfw::PathInFolder(zfw::U(d->m_path), zfw::U(path))
@@ -201,6 +210,7 @@ void CZLIDEApp::MoveDocuments(const std::wstring& from, const std::wstring& to, 
     if (d->m_frame && d->m_frame->m_hWnd) ::SetWindowTextW(d->m_frame->m_hWnd, d->GetTitle().c_str());
     d->OnPathChanged();
   }
+  RenameInRecentFileList(from, to, prefix);
   // The tabs and the frame's title show the new names.
   if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ShowActiveDocumentTitle();
 }

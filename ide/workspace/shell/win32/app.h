@@ -40,6 +40,9 @@ class CZLIDEApp : public zfw::CWinAppEx {
   void MoveDocuments(const std::wstring& from, const std::wstring& to, bool prefix);
   // Asks about modified documents in the folder or below it; false when cancelled.
   bool QuerySaveDocumentsUnder(const std::wstring& folder);
+  // The same for the document of the file path (prefix: in the folder path
+  // or below it), one question per modified document as its close asks.
+  bool QuerySaveDocuments(const std::wstring& path, bool prefix);
   std::vector<zfw::CDocument*> AllDocuments() const;
 };
 

@@ -238,12 +238,11 @@ void CDebugCommands::OnDebugStart() {
     frame_->PrintOutput(L"没有启动工程：请在文件视图中右击要调试的工程，选择“设为启动项目”\n");
     return;
   }
-  zfw::CDockArea* cpuArea = cpu_ ? cpu_->m_area : nullptr;
-  sideBeforeRun_ = cpuArea ? frame_->DockSideSize(cpuArea->side) : -1;
+  for (int side = 0; side < 4; ++side) sideBeforeRun_[side] = frame_->DockSideSize(static_cast<zfw::DockSide>(side));
   for (zfw::CDockablePane* p : {frame_->m_cpuPane.get(), frame_->m_memoryPane.get(), frame_->m_localsPane.get(),
                                 frame_->m_globalsPane.get()})
     frame_->ShowPaneKeepFocus(p);
-  sideDuringRun_ = cpuArea && cpu_->m_area == cpuArea ? frame_->DockSideSize(cpuArea->side) : -1;
+  for (int side = 0; side < 4; ++side) sideDuringRun_[side] = frame_->DockSideSize(static_cast<zfw::DockSide>(side));
   CollectBreakpoints();
   // The previous run's thread has sent its end; let it finish first.
   if (finished_) {
@@ -372,15 +371,20 @@ void CDebugCommands::OnDebugEnded() {
   ::SendMessageW(locals_->m_hWnd, WM_DEBUG_CLEAR_WATCH, 0, 0);
   if (frame_->m_outputWnd && frame_->m_outputWnd->m_hWnd) frame_->ShowPaneKeepFocus(frame_->m_outputWnd.get());
   if (frame_->m_fileView && frame_->m_fileView->m_hWnd) frame_->ShowPaneKeepFocus(frame_->m_fileView.get());
-  // The side the CPU pane widened goes back to its width (and widens again
-  // for the next run), unless it was resized during the run.
-  zfw::CDockArea* cpuArea = cpu_ ? cpu_->m_area : nullptr;
-  if (cpuArea && sideBeforeRun_ > 0 && sideDuringRun_ != sideBeforeRun_ &&
-      frame_->DockSideSize(cpuArea->side) == sideDuringRun_) {
-    frame_->SetDockSideSize(cpuArea->side, sideBeforeRun_);
-    cpu_->m_shownOnce = false;
+  // Every side the debug panes widened or heightened (the CPU pane's, the
+  // bottom one under the memory and watch panes) goes back to its size, and
+  // widens again for the next run, unless it was resized during the run.
+  for (int side = 0; side < 4; ++side) {
+    auto s = static_cast<zfw::DockSide>(side);
+    if (sideBeforeRun_[side] > 0 && sideDuringRun_[side] != sideBeforeRun_[side] &&
+        frame_->DockSideSize(s) == sideDuringRun_[side]) {
+      frame_->SetDockSideSize(s, sideBeforeRun_[side]);
+      for (zfw::CDockablePane* p : {frame_->m_cpuPane.get(), frame_->m_memoryPane.get(), frame_->m_localsPane.get(),
+                                    frame_->m_globalsPane.get()})
+        if (p && p->m_area && p->m_area->side == s) p->m_shownOnce = false;
+    }
+    sideBeforeRun_[side] = sideDuringRun_[side] = -1;
   }
-  sideBeforeRun_ = sideDuringRun_ = -1;
 }
 
 bool CDebugCommands::HandleMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
@@ -440,6 +444,8 @@ bool CDebugCommands::HandleMessage(UINT msg, WPARAM w, LPARAM l, LRESULT* result
 bool HandleCodeViewDebugMessage(CZLIDEView* view, UINT msg, WPARAM w, LPARAM, LRESULT* result) {
   switch (msg) {
     case WM_DEBUG_SHOW_LINE:
+      // The stop's document comes forward, whichever tab was active.
+      if (zfw::CDocument* d = view->GetDocument(); d && d->m_frame) d->m_frame->Activate();
       Sci(view, SCI_ENSUREVISIBLE, w);
       Sci(view, SCI_GOTOLINE, w);
       Sci(view, SCI_MARKERADD, w, kMarkerArrow);

@@ -69,9 +69,11 @@ class CDebugCommands {
   zdbgwin::CVarWatchPane* locals_ = nullptr;
   std::unique_ptr<Run> run_;
   std::unique_ptr<Run> finished_;  // a run whose thread may still be ending
-  // The CPU pane's side grows to fit the pane when a run shows it; the run's
-  // end gives the side back its width unless the user has resized it since.
-  int sideBeforeRun_ = -1, sideDuringRun_ = -1;
+  // The sides grow to fit the debug panes when a run shows them; the run's
+  // end gives each side back its size unless the user has resized it since.
+  // Each side's size (left, right, bottom, top) before a run and once its
+  // panes are shown; -1 when not taken.
+  int sideBeforeRun_[4] = {-1, -1, -1, -1}, sideDuringRun_[4] = {-1, -1, -1, -1};
   int stops_ = 0;
 };
 

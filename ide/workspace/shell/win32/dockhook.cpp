@@ -304,7 +304,11 @@ void AddDockHookVerbs(testhook::VerbTable& v, CMainFrame* const* frame, void (*l
   v.Add(u"mouse-up", u"text", one([](POINT p) { testhook::MouseButtonAt(p, false); }));
   v.Add(u"dock-dump", u"text", [frame, log](const Args& a) {
     if (!*frame) return log(L"FAIL no frame");
-    std::string text = (*frame)->Docks().Dump() + ZOrder((*frame)->m_hWnd);
+    // The dock sides' sizes: left, right, bottom and top.
+    std::string sides = "sides=";
+    for (int side = 0; side < 4; ++side)
+      sides += (side ? " " : "") + std::to_string((*frame)->DockSideSize(static_cast<zfw::DockSide>(side)));
+    std::string text = (*frame)->Docks().Dump() + sides + "\n" + ZOrder((*frame)->m_hWnd);
     FILE* out = _wfopen(zfw::W(a.text).c_str(), L"wb");
     if (!out) return log(L"FAIL cannot write " + zfw::W(a.text));
     fwrite(text.data(), 1, text.size(), out);

@@ -42,10 +42,20 @@ class ExplorerUi : public zcmd::TreeUi {
   bool RenameFileReport(const std::u16string& from, const std::u16string& to) override {
     return ::RenameFileReport(zfw::W(from), zfw::W(to));
   }
-  bool DeleteToRecycleBin(const std::u16string& path, bool permanent) override {
-    return ::DeleteToRecycleBin(zfw::W(path), permanent);
+  bool DeleteToRecycleBin(const std::u16string& path, bool permanent, std::u16string* why) override {
+    std::wstring text;
+    if (::DeleteToRecycleBin(zfw::W(path), permanent, &text)) return true;
+    if (why) *why = zfw::U(text);
+    return false;
   }
-  bool DeleteFile(const std::u16string& path) override { return ::DeleteFileW(zfw::W(path).c_str()) != FALSE; }
+  bool DeleteFile(const std::u16string& path, std::u16string* why) override {
+    if (::DeleteFileW(zfw::W(path).c_str())) return true;
+    if (why) *why = zfw::U(DeleteFailureText(::GetLastError()));
+    return false;
+  }
+  bool QuerySaveDocuments(const std::u16string& path, bool prefix) override {
+    return g_app.QuerySaveDocuments(zfw::W(path), prefix);
+  }
   int MovePath(const std::u16string& from, const std::u16string& to) override {
     if (::MoveFileW(zfw::W(from).c_str(), zfw::W(to).c_str())) return 0;
     return ::GetLastError() == ERROR_SHARING_VIOLATION ? 2 : 1;
@@ -194,7 +204,10 @@ void NewProject(CFileView& v, const std::wstring& name, const std::wstring& path
 }
 
 void CreateFileWithText(CFileView& v, const std::wstring& path, const std::wstring& name, int kind) {
-  if (!zcmd::CreateNewFileWithText(zfw::U(path), ToAnsiString(zcmd::InitialTextOfKind(kind)))) return;
+  if (!zcmd::CreateNewFileWithText(zfw::U(path), ToAnsiString(zcmd::InitialTextOfKind(kind)))) {
+    zfw::AfxMessageBox(v.m_hWnd, path + L" 文件创建失败（文件已存在，或磁盘拒绝写入）。", MB_OK | MB_ICONERROR);
+    return;
+  }
   if (!v.m_tree.InsertFileItem(zfw::U(path), v.m_tree.m_selectedItem, zfw::U(name), true)) return;
   v.m_tree.OpenItem(v.m_tree.m_selectedItem);
 }

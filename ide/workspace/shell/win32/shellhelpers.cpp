@@ -23,15 +23,44 @@ bool RenameFileReport(const std::wstring& oldPath, const std::wstring& newPath) 
   return false;
 }
 
-bool DeleteToRecycleBin(const std::wstring& path, bool permanent) {
-  if (path.size() >= MAX_PATH) return false;
+std::wstring DeleteFailureText(unsigned long code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case 0x78:  // the shell's "access denied" at the source
+      return L"文件是只读的，或没有删除它的权限。";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return L"文件正被另一个程序使用。";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case 0x7C:  // the shell's "invalid path"
+      return L"文件已经不存在。";
+    case ERROR_DIR_NOT_EMPTY:
+      return L"文件夹不是空的。";
+    default: {
+      wchar_t text[64];
+      _snwprintf(text, 63, L"系统拒绝了删除（代码 %lu）。", code);
+      text[63] = 0;
+      return text;
+    }
+  }
+}
+
+bool DeleteToRecycleBin(const std::wstring& path, bool permanent, std::wstring* why) {
+  if (path.size() >= MAX_PATH) {
+    if (why) *why = L"路径太长，回收站不能删除它。";
+    return false;
+  }
   wchar_t from[MAX_PATH + 1] = {};  // double-terminated list of one path
   path.copy(from, path.size());
   SHFILEOPSTRUCTW op = {};
   op.wFunc = FO_DELETE;
   op.pFrom = from;
   op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | (permanent ? 0 : FOF_ALLOWUNDO);
-  return ::SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+  int code = ::SHFileOperationW(&op);
+  if (code == 0 && !op.fAnyOperationsAborted) return true;
+  if (why) *why = code == 0 ? std::wstring(L"回收站拒绝了删除。") : DeleteFailureText(static_cast<unsigned long>(code));
+  return false;
 }
 
 void OpenContainingFolder(const std::wstring& path) {

@@ -6,7 +6,11 @@
 #include <string>
 
 bool RenameFileReport(const std::wstring& oldPath, const std::wstring& newPath);
-bool DeleteToRecycleBin(const std::wstring& path, bool permanent);
+// The shell's delete, to the recycle bin unless permanent; on failure why
+// (when given) receives the reason for the user.
+bool DeleteToRecycleBin(const std::wstring& path, bool permanent, std::wstring* why = nullptr);
+// The reason for the user of a failed delete's error code.
+std::wstring DeleteFailureText(unsigned long code);
 void OpenContainingFolder(const std::wstring& path);
 
 // Writes the registry entries of the seven file kinds (HKEY_CLASSES_ROOT).

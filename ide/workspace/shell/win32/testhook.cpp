@@ -67,7 +67,7 @@ int RecordBox(HWND owner, const std::wstring& text, const std::wstring& caption,
   g_messages.push_back(caption + L"|" + text);
   Log(L"MESSAGEBOX " + caption + L"|" + text);
   if (g_realBoxes) {
-    int shown = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+    int shown = zfw::ShowMessageBox(owner, text, caption, type);
     Log(L"ANSWERED " + std::to_wstring(shown));
     return shown;
   }
@@ -371,6 +371,22 @@ void OutputDoubleClick(const std::wstring& needle) {
 }
 
 // The modal dialog on top of the frame (not the modeless find dialog).
+// The visible dialogs and boxes (#32770) of this thread.
+std::vector<HWND> ThreadDialogs() {
+  std::vector<HWND> found;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM l) -> BOOL {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(h, cls, 15);
+        if (::IsWindowVisible(h) && std::wstring(cls) == L"#32770")
+          reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 HWND ModalDialog() { return testhook::FindThreadWindow(L"#32770", zfw::CScintillaView::ActiveFindDialog()); }
 
 // A toolbar button of the frame by its command: greyed or missing fails.
@@ -560,6 +576,17 @@ const testhook::VerbTable& Verbs() {
       if (!dlg) return Log(L"FAIL no file dialog for " + Text(a));
       if (!testhook::AnswerFileDialog(dlg, Text(a))) Log(L"FAIL not a file dialog for " + Text(a));
     });
+    v.Add(u"file-dialog-short", u"text", [](const Args& a) {
+      // The open file dialog answered with the short (8.3) form of an
+      // existing file's path, as Windows gives it (GetShortPathNameW).
+      HWND dlg = ModalDialog();
+      if (!dlg) return Log(L"FAIL no file dialog for " + Text(a));
+      wchar_t shortPath[1024] = {};
+      DWORD n = ::GetShortPathNameW(Text(a).c_str(), shortPath, 1023);
+      if (n == 0 || n >= 1023) return Log(L"FAIL no short name for " + Text(a));
+      Log(L"SHORT " + std::wstring(shortPath));
+      if (!testhook::AnswerFileDialog(dlg, shortPath)) Log(L"FAIL not a file dialog for " + Text(a));
+    });
     v.Add(u"file-dialog-replace", u"text", [](const Args& a) {
       // A path typed into the save dialog's name box and OK clicked, as
       // file-dialog does, but the click posted: the dialog's question about
@@ -686,8 +713,12 @@ const testhook::VerbTable& Verbs() {
     v.Add(u"wait", u"n", [](const Args& a) { g_resumeAt = ::GetTickCount() + static_cast<DWORD>(a.ints[0]); });
     // Holds the script until a state is reached, as a person waits for a
     // window: "dialog" (a dialog of the IDE is up), "no-dialog", "tree
-    // /label/path" (the solution tree shows that item) or "stops N" (the
-    // debugger has shown N stops). FAIL after 30 s.
+    // /label/path" (the solution tree shows that item), "tab TITLE",
+    // "no-tab TITLE", "active TITLE" (the active document), "box [TEXT]"
+    // (a modal box or file dialog, holding TEXT), "button ID" (a box with
+    // that enabled button), "no-box", "label-edit" (the tree's label
+    // editing has begun) or "stops N" (the debugger has shown N stops).
+    // FAIL after 30 s.
     v.Add(u"wait-for", u"text", [](const Args& a) {
       std::wstring what = Text(a);
       if (what == L"dialog") {
@@ -709,6 +740,54 @@ const testhook::VerbTable& Verbs() {
       } else if (what.rfind(L"tree ", 0) == 0) {
         std::wstring labels = what.substr(5);
         g_waitFor = [labels] { return g_frame->m_fileView->FindByLabelPath(labels) != nullptr; };
+      } else if (what.rfind(L"no-tab ", 0) == 0) {
+        // No document of that title is open.
+        std::wstring title = what.substr(7);
+        g_waitFor = [title] {
+          for (zfw::CDocument* d : g_app.AllDocuments())
+            if (d->GetTitle() == title) return false;
+          return true;
+        };
+      } else if (what.rfind(L"active ", 0) == 0) {
+        // The active document has that title.
+        std::wstring title = what.substr(7);
+        g_waitFor = [title] {
+          zfw::CView* v = g_frame->GetActiveView();
+          zfw::CDocument* d = v ? v->GetDocument() : nullptr;
+          return d && d->GetTitle() == title;
+        };
+      } else if (what == L"box" || what.rfind(L"box ", 0) == 0) {
+        // A modal box or file dialog is up (with TEXT: one of the thread's
+        // boxes has a text holding TEXT), as a person waits for a question.
+        std::wstring text = what.size() > 4 ? what.substr(4) : std::wstring();
+        g_waitFor = [text] {
+          if (text.empty()) return ModalDialog() != nullptr && ::IsWindowVisible(ModalDialog());
+          for (HWND dlg : ThreadDialogs())
+            for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+              wchar_t buf[2048] = {};
+              ::GetWindowTextW(c, buf, 2047);
+              // A box's text may be wrapped: its line breaks are left out.
+              std::wstring t;
+              for (const wchar_t* p = buf; *p; ++p)
+                if (*p != L'\n' && *p != L'\r') t += *p;
+              if (t.find(text) != std::wstring::npos) return true;
+            }
+          return false;
+        };
+      } else if (what.rfind(L"button ", 0) == 0) {
+        // One of the thread's boxes has an enabled button of that ID (a
+        // file dialog's replace question: 6).
+        int id = _wtoi(what.c_str() + 7);
+        g_waitFor = [id] {
+          for (HWND dlg : ThreadDialogs())
+            if (HWND b = ::GetDlgItem(dlg, id); b && ::IsWindowVisible(b) && ::IsWindowEnabled(b)) return true;
+          return false;
+        };
+      } else if (what == L"label-edit") {
+        // The tree's label editing (F2, a new folder) has begun.
+        g_waitFor = [] { return TreeView_GetEditControl(g_frame->m_fileView->m_treeCtrl) != nullptr; };
+      } else if (what == L"no-box") {
+        g_waitFor = [] { return ModalDialog() == nullptr; };
       } else {
         Log(L"FAIL wait-for: unknown state " + what);
         return;
