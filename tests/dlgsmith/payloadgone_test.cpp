@@ -11,6 +11,7 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/shell/commandline.h"
 #include "dlgsmith/shell/log.h"
@@ -152,4 +153,22 @@ TEST_F(PayloadGone, HeldEditsGoToTheScriptsNewFolder) {
   std::string page;
   port::ReadWholeFile(Path(u"as/page.html"), page);
   EXPECT_EQ(page, "<p>page</p>");
+}
+
+// A payload file a save cannot make or write is named with its folder and
+// the resource it belongs to.
+TEST_F(PayloadGone, AFileThatCannotBeWrittenIsNamedWithItsFolderAndResource) {
+  ASSERT_TRUE(SaveDocumentAs(Path(u"app.res")));
+  port::CreateFolderPath(Path(u"out"));
+  for (SaveStep step : {SaveStep::Create, SaveStep::Write}) {
+    SaveFaultInjector() = [&](SaveStep at, const std::u16string& path) {
+      return at == step && path.size() > 5 && path.substr(path.size() - 5) == u".html";
+    };
+    GetShellLog().Clear();
+    EXPECT_FALSE(SaveDocumentAs(Path(u"out/app.rc")));
+    SaveFaultInjector() = nullptr;
+    const std::string file = port::ToUtf8(port::FullPath(Path(u"out/html1.html")));
+    EXPECT_NE(Log().find(file + " (the file of the resource IDR_KEEP)"), std::string::npos) << Log();
+    EXPECT_FALSE(port::FileExists(Path(u"out/app.rc")));
+  }
 }
