@@ -47,8 +47,10 @@ int64_t Tell64(std::FILE* f) {
 // A payload file that cannot be opened, named by its full path (a script
 // names it from its own folder) and with the resource it belongs to.
 void ReportFileError(const std::u16string& path, const Resource* owner) {
+  const int error = errno;  // the failure's, before the path is made whole
   std::u16string text = port::FullPath(PayloadPath(path));
   if (owner) text += u" (the file of the resource " + owner->GetName() + u")";
+  errno = error;
   ShowLastError(text, kMbIconError);
   LogEntry(kLogError, u"Cannot open " + text);
 }

@@ -339,14 +339,15 @@ bool ReportUnreadablePayload(const Resource& r) {
 
 // Reads the external files of file-backed resources into memory, once each
 // of them is known to read; those read are listed, so that a save that
-// fails can put them back. false (nothing moved) when one cannot be read.
+// fails can put them back. false when one cannot be read.
 bool LoadExternalFiles(Document& doc, std::vector<Resource*>& loaded) {
   for (auto& r : doc.resources)
     if (r->IsFileBacked() && ReportUnreadablePayload(*r)) return false;
   for (auto& r : doc.resources) {
     if (!r->IsFileBacked()) continue;
+    // A file that went between the check and the read has said so in its box.
     if (!r->LoadFileIntoMemory()) {
-      ReportSaveError(u"The file of the resource " + r->GetName() + u" cannot be read: nothing was saved.");
+      LogEntry(kLogError, u"The file of the resource " + r->GetName() + u" cannot be read: nothing was saved.");
       return false;
     }
     loaded.push_back(r.get());
