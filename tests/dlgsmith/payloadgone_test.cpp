@@ -172,3 +172,24 @@ TEST_F(PayloadGone, AFileThatCannotBeWrittenIsNamedWithItsFolderAndResource) {
     EXPECT_FALSE(port::FileExists(Path(u"out/app.rc")));
   }
 }
+
+// A dialog's .dlg file that cannot be made or written names the dialog.
+TEST_F(PayloadGone, ADlgFileThatCannotBeWrittenIsNamedWithItsDialog) {
+  GetSettings().Set(kOptGenerateDlgFiles, true);
+  port::WriteWholeFile(Path(u"dlg.rc"), "#include \"resource.h\"\r\nIDD_A DIALOG 0, 0, 100, 50\r\nBEGIN\r\nEND\r\n");
+  port::WriteWholeFile(Path(u"resource.h"), "#define IDD_A 101\r\n");
+  GetDocument().saved = true;
+  CloseDocument();
+  ASSERT_TRUE(OpenDocument(Path(u"dlg.rc")));
+  for (SaveStep step : {SaveStep::Create, SaveStep::Write}) {
+    SaveFaultInjector() = [&](SaveStep at, const std::u16string& path) {
+      return at == step && path.size() > 4 && path.substr(path.size() - 4) == u".dlg";
+    };
+    GetShellLog().Clear();
+    EXPECT_FALSE(SaveDocument(false));
+    SaveFaultInjector() = nullptr;
+    const std::string file = port::ToUtf8(port::FullPath(Path(u"IDD_A.dlg")));
+    EXPECT_NE(Log().find(file + " (the file of the resource IDD_A)"), std::string::npos) << Log();
+    EXPECT_FALSE(port::FileExists(Path(u"IDD_A.dlg")));
+  }
+}
