@@ -49,15 +49,17 @@ void CreateControlAction::Create(UndoTarget& e) {
   if (!f) return;
   ControlTemplate t = template_;
   t.serial = serial_;
-  f->AddControl(t);
+  Control* c = f->AddControl(t);
+  if (c && index_ != static_cast<size_t>(-1)) f->SetControlOrder(c, index_);
 }
 
 void CreateControlAction::Remove(UndoTarget& e) {
   if (FormEditor* f = Editor(e)) f->RemoveControl(serial_);
 }
 
-PasteDeleteAction::PasteDeleteAction(const ControlTemplate& t, int32_t serial, int kind)
+PasteDeleteAction::PasteDeleteAction(const ControlTemplate& t, int32_t serial, int kind, size_t index)
     : CreateControlAction(serial, t), kind_(kind) {
+  index_ = index;
   if (template_.hasIdName && template_.idValue == 0) template_.idValue = GetSymbolTable().GetValue(template_.idName);
 }
 

@@ -72,15 +72,21 @@ class CreateControlAction : public ControlAction {
 
  protected:
   CreateControlAction(int32_t serial, ControlTemplate t) : ControlAction(serial), template_(std::move(t)) {}
+  // Adds the control again: at its place in the template (and so the tab
+  // order) when one is known, else at the end.
   void Create(UndoTarget& e);
   void Remove(UndoTarget& e);
   ControlTemplate template_;
+  size_t index_ = static_cast<size_t>(-1);
 };
 
-// The full description of a pasted (kind 0) or deleted (kind 1) control.
+// The full description of a pasted (kind 0) or deleted (kind 1) control; a
+// deleted one keeps its place in the template. A deletion of several
+// controls lists them from the last place to the first, so that its undo
+// (which runs backwards) puts each back at its place.
 class PasteDeleteAction : public CreateControlAction {
  public:
-  PasteDeleteAction(const ControlTemplate& t, int32_t serial, int kind);
+  PasteDeleteAction(const ControlTemplate& t, int32_t serial, int kind, size_t index = static_cast<size_t>(-1));
   std::u16string GetName() const override { return kind_ == 0 ? u"Paste" : u"Delete"; }
   void Redo(UndoTarget& e) override { kind_ == 0 ? Create(e) : Remove(e); }
   void Undo(UndoTarget& e) override { kind_ == 0 ? Remove(e) : Create(e); }

@@ -333,11 +333,16 @@ void FormEditor::Paste(bool here, int32_t hereX, int32_t hereY) {
 
 void FormEditor::DeleteSelection() {
   if (selection_.empty()) return;
+  // From the last place in the template to the first: the undo runs
+  // backwards and puts each control back at its own place.
   auto compound = std::make_unique<CompoundAction>(u"Delete");
-  for (Control* c : selection_) {
+  const auto& list = form_.Controls();
+  for (size_t i = list.size(); i-- > 0;) {
+    Control* c = list[i].get();
+    if (std::find(selection_.begin(), selection_.end(), c) == selection_.end()) continue;
     ControlTemplate t;
     c->FillTemplate(t);
-    compound->Add(std::make_unique<PasteDeleteAction>(t, c->serial, 1));
+    compound->Add(std::make_unique<PasteDeleteAction>(t, c->serial, 1, i));
   }
   RecordAction(std::move(compound));
   std::vector<int32_t> doomed;

@@ -300,4 +300,24 @@ bool WritePayload(DataSource& source, const std::vector<uint8_t>& bytes) {
   return written;
 }
 
+bool TextFieldAllows(TextFieldCommand command, const TextFieldFacts& facts) {
+  switch (command) {
+    case TextFieldCommand::Undo: return facts.canUndo && !facts.readOnly;
+    case TextFieldCommand::Cut: return facts.hasSelection && !facts.readOnly;
+    case TextFieldCommand::Copy: return facts.hasSelection;
+    case TextFieldCommand::Paste: return facts.clipboardHasText && !facts.readOnly;
+  }
+  return false;
+}
+
+bool TextFieldCommandOf(int menuId, TextFieldCommand& command) {
+  switch (menuId) {
+    case 40004: command = TextFieldCommand::Undo; return true;
+    case 40001: command = TextFieldCommand::Cut; return true;
+    case 40000: command = TextFieldCommand::Copy; return true;
+    case 40009: command = TextFieldCommand::Paste; return true;
+    default: return false;
+  }
+}
+
 }  // namespace dlg

@@ -86,6 +86,20 @@ bool PlainTextSave(const PlainTextPayload& read, const std::u16string& text, int
 // (lines end at LF; a CR before it belongs to the line end).
 void CaretStatusTexts(const std::u16string& text, size_t caret, std::u16string& line, std::u16string& column);
 
+// The Edit menu's clipboard and undo commands in the Plain Text view: each
+// is offered exactly when the edit control's own key for it works.
+enum class TextFieldCommand { Undo, Cut, Copy, Paste };
+struct TextFieldFacts {
+  bool hasSelection = false;
+  bool readOnly = false;
+  bool clipboardHasText = false;
+  bool canUndo = false;  // the control's own undo buffer holds a step
+};
+bool TextFieldAllows(TextFieldCommand command, const TextFieldFacts& facts);
+// The command of an Edit menu id (40004 Undo, 40001 Cut, 40000 Copy, 40009
+// Paste); false for any other id.
+bool TextFieldCommandOf(int menuId, TextFieldCommand& command);
+
 // The bytes a plain text save writes: Unicode (charset 1) is FF FE and the
 // UTF-16 text, ANSI (0) the text in the system code page; no terminating zero.
 std::vector<uint8_t> PlainTextSaveBytes(const std::u16string& text, int charset);

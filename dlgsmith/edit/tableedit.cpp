@@ -332,13 +332,13 @@ std::u16string AcceleratorEditor::AddName() const { return GetUiString(882); }
 
 void AcceleratorEditor::DeleteRow(size_t row) {
   AcceleratorEntry* e = accels_.EntryAt(row);
-  Record(std::make_unique<DeleteAcceleratorAction>(row, e->GetFlags(), e->GetKeyCode(), e->GetName(), e->GetValue()));
+  Record(std::make_unique<DeleteAcceleratorAction>(row, *e));
   DeleteItem(row);
 }
 
 void AcceleratorEditor::InsertEntry(size_t row, uint16_t flags, const std::u16string& idName, int32_t value,
-                                    uint16_t key) {
-  accels_.InsertEntry(row, flags, idName, value, key);
+                                    uint16_t key, bool charForm) {
+  accels_.InsertEntry(row, flags, idName, value, key, charForm);
 }
 
 std::vector<uint8_t> AcceleratorEditor::CopyRows() {
@@ -359,8 +359,7 @@ size_t AcceleratorEditor::PasteRows(const uint8_t* data, size_t size) {
     else
       e = accels_.AddAsciiEntry(id, alt, false, false, static_cast<char16_t>(r.key ? r.key : u'?'));
     if (r.flags & 0x02) e->SetFlags(e->GetFlags() | kAccelNoInvert);
-    Record(std::make_unique<InsertAcceleratorAction>(accels_.RowCount() - 1, e->GetFlags(), e->GetKeyCode(),
-                                                     e->GetName(), e->GetValue()));
+    Record(std::make_unique<InsertAcceleratorAction>(accels_.RowCount() - 1, *e));
   }
   return records.size();
 }
@@ -586,7 +585,7 @@ void AcceleratorTypeAction::Undo(UndoTarget& t) {
 }
 
 void AcceleratorRowAction::Put(UndoTarget& t) {
-  if (auto* e = dynamic_cast<AcceleratorEditor*>(&t)) e->InsertEntry(row_, flags_, idName_, value_, key_);
+  if (auto* e = dynamic_cast<AcceleratorEditor*>(&t)) e->InsertEntry(row_, flags_, idName_, value_, key_, charForm_);
 }
 
 void AcceleratorRowAction::Remove(UndoTarget& t) {

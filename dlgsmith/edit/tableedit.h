@@ -135,7 +135,8 @@ class AcceleratorEditor : public TableEditor {
   bool SetId(const std::u16string& text);
   void SetEntryFlags(size_t row, uint16_t flags) { accels_.SetEntryFlags(row, flags); }
   void SetEntryFlagsAndKey(size_t row, uint16_t flags, uint16_t key);
-  void InsertEntry(size_t row, uint16_t flags, const std::u16string& idName, int32_t value, uint16_t key);
+  void InsertEntry(size_t row, uint16_t flags, const std::u16string& idName, int32_t value, uint16_t key,
+                   bool charForm);
 
   void AddNewEntry() override { accels_.AddNewEntry(); }
   void SetCellText(size_t row, int field, const std::u16string& text, int32_t value = 0) override;
@@ -216,11 +217,14 @@ class AcceleratorTypeAction : public Action {
 };
 
 // A deleted (insert false) or inserted accelerator row: row, flag word,
-// key, ID name and value.
+// key (with the form of a virtual key: a letter or digit as itself, or a
+// name or number), ID name and value.
 class AcceleratorRowAction : public Action {
  public:
-  AcceleratorRowAction(bool insert, size_t row, uint16_t flags, uint16_t key, std::u16string idName, int32_t value)
-      : insert_(insert), row_(row), flags_(flags), key_(key), idName_(std::move(idName)), value_(value) {}
+  AcceleratorRowAction(bool insert, size_t row, uint16_t flags, uint16_t key, std::u16string idName, int32_t value,
+                       bool charForm)
+      : insert_(insert), row_(row), flags_(flags), key_(key), idName_(std::move(idName)), value_(value),
+        charForm_(charForm) {}
   std::u16string GetName() const override { return insert_ ? u"" : u"Delete Accelerator"; }
   void Redo(UndoTarget& editor) override;
   void Undo(UndoTarget& editor) override;
@@ -233,18 +237,19 @@ class AcceleratorRowAction : public Action {
   uint16_t flags_, key_;
   std::u16string idName_;
   int32_t value_;
+  bool charForm_;
 };
 
 class DeleteAcceleratorAction : public AcceleratorRowAction {
  public:
-  DeleteAcceleratorAction(size_t row, uint16_t flags, uint16_t key, std::u16string idName, int32_t value)
-      : AcceleratorRowAction(false, row, flags, key, std::move(idName), value) {}
+  DeleteAcceleratorAction(size_t row, const AcceleratorEntry& e)
+      : AcceleratorRowAction(false, row, e.GetFlags(), e.GetKeyCode(), e.GetName(), e.GetValue(), e.IsCharForm()) {}
 };
 
 class InsertAcceleratorAction : public AcceleratorRowAction {
  public:
-  InsertAcceleratorAction(size_t row, uint16_t flags, uint16_t key, std::u16string idName, int32_t value)
-      : AcceleratorRowAction(true, row, flags, key, std::move(idName), value) {}
+  InsertAcceleratorAction(size_t row, const AcceleratorEntry& e)
+      : AcceleratorRowAction(true, row, e.GetFlags(), e.GetKeyCode(), e.GetName(), e.GetValue(), e.IsCharForm()) {}
 };
 
 // A deleted (insert false) or inserted string row: row, ID name and value, text.

@@ -126,12 +126,14 @@ AcceleratorEntry* AcceleratorTable::InsertEntry(size_t row, uint16_t flags, cons
 }
 
 AcceleratorEntry* AcceleratorTable::InsertEntry(size_t row, uint16_t flags, const std::u16string& idName,
-                                                int32_t value, uint16_t keyCode) {
+                                                int32_t value, uint16_t keyCode, bool charForm) {
   auto entry = std::make_unique<AcceleratorEntry>();
   entry->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, this, value));
   entry->SetFlags(flags);
   if (flags & kAccelAscii)
     entry->SetAsciiKey(keyCode);
+  else if (charForm)
+    entry->SetVirtKeyChar(static_cast<char16_t>(keyCode));
   else
     entry->SetVirtKey(keyCode);
   AcceleratorEntry* raw = entry.get();

@@ -75,9 +75,10 @@ class AcceleratorTable : public TableResource {
   AcceleratorEntry* AddVirtKeyEntry(SymbolEntry* id, bool alt, bool ctrl, bool shift, uint16_t code);
   AcceleratorEntry* AddVirtKeyCharEntry(SymbolEntry* id, bool alt, bool ctrl, bool shift, char16_t c);
   AcceleratorEntry* InsertEntry(size_t row, uint16_t flags, const std::u16string& idName, uint16_t keyCode);
-  // The same, giving a name that has to be made again its old value.
+  // The same, giving a name that has to be made again its old value; a
+  // virtual key in its character form (a letter or digit as itself) keeps it.
   AcceleratorEntry* InsertEntry(size_t row, uint16_t flags, const std::u16string& idName, int32_t value,
-                                uint16_t keyCode);
+                                uint16_t keyCode, bool charForm = false);
   void SetEntryFlags(size_t row, uint16_t flags);
   AcceleratorEntry* AddNewEntry() { return AddAsciiEntry(nullptr, false, false, false, u'a'); }
   AcceleratorEntry* EntryAt(size_t row) const { return static_cast<AcceleratorEntry*>(Row(row)); }

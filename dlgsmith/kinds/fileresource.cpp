@@ -1,5 +1,6 @@
 #include "dlgsmith/kinds/fileresource.h"
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -43,9 +44,15 @@ int64_t Tell64(std::FILE* f) {
 #endif
 }
 
-void ReportFileError(const std::u16string& path) {
-  ShowLastError(path, kMbIconError);
-  LogEntry(kLogError, u"Cannot open " + path);
+// A payload file that cannot be opened, named by its full path (a script
+// names it from its own folder) and with the resource it belongs to.
+void ReportFileError(const std::u16string& path, const Resource* owner) {
+  const int error = errno;  // the failure's, before the path is made whole
+  std::u16string text = port::FullPath(PayloadPath(path));
+  if (owner) text += u" (the file of the resource " + owner->GetName() + u")";
+  errno = error;
+  ShowLastError(text, kMbIconError);
+  LogEntry(kLogError, u"Cannot open " + text);
 }
 
 }  // namespace
@@ -99,7 +106,7 @@ bool FileSource::OpenForWrite() {
   // Within a save the new content is staged with the save's other files.
   file_ = OpenSaveOutput(PayloadPath(path_));
   if (!file_) {
-    ReportFileError(path_);
+    ReportFileError(path_, owner_);
     SaveOutputFailed(PayloadPath(path_));
   }
   return file_ != nullptr;
@@ -127,7 +134,7 @@ bool FileSource::ReadAll(std::vector<uint8_t>& out, int64_t skip) {
   out.clear();
   std::FILE* f = port::OpenFile(PayloadPath(path_), "rb");
   if (!f) {
-    ReportFileError(path_);
+    ReportFileError(path_, owner_);
     return false;
   }
   if (skip > 0) Seek64(f, skip, SEEK_SET);
@@ -138,7 +145,7 @@ bool FileSource::ReadAll(std::vector<uint8_t>& out, int64_t skip) {
   std::fclose(f);
   if (!ok) {
     out.clear();
-    ReportFileError(path_);
+    ReportFileError(path_, owner_);
     return false;
   }
   out.insert(out.end(), 4, 0);
@@ -315,14 +322,42 @@ void UserResource::CollectEntries(std::vector<ResourceEntry*>& list,
 }
 
 bool FileResource::LoadFileIntoMemory() {
+  loadedFrom_ = held_ ? LoadedFrom::HeldEdits : LoadedFrom::Memory;
   held_ = false;  // held edits become the payload of the binary form
   if (storage_ == &memory_) return true;
   std::vector<uint8_t> data;
   if (!file_.ReadAll(data, GetFileHeaderSize())) return false;
   memory_.TakeData(std::move(data));
   storage_ = &memory_;
+  loadedFrom_ = LoadedFrom::File;
   Reload();
   return true;
+}
+
+void FileResource::PutBackPayload() {
+  if (loadedFrom_ == LoadedFrom::HeldEdits) {
+    held_ = true;
+  } else if (loadedFrom_ == LoadedFrom::File) {
+    memory_.SetData(nullptr, 0);
+    storage_ = &file_;
+    Reload();
+  }
+  loadedFrom_ = LoadedFrom::Memory;
+}
+
+std::u16string FileResource::UnreadablePayloadFile(std::u16string* why) const {
+  if (storage_ != &file_) return {};
+  const std::u16string path = port::FullPath(PayloadPath(file_.GetPath()));
+  errno = 0;
+  std::FILE* f = port::OpenFile(path, "rb");
+  if (f) {
+    std::fclose(f);
+    return {};
+  }
+  if (why) why->clear();
+  if (why && errno != 0)
+    for (const char* p = std::strerror(errno); *p; ++p) *why += static_cast<char16_t>(static_cast<unsigned char>(*p));
+  return path;
 }
 
 bool FileResource::HoldEdits() {
@@ -346,14 +381,15 @@ bool FileResource::CommitHeldEdits() {
   StagedFiles* files = RunningSave() ? RunningSave() : &own;
   std::FILE* f = files->Open(target);
   if (!f) {
-    ReportFileError(path);
+    ReportFileError(path, this);
     files->MarkFailed(target);
     return false;
   }
   const int64_t written = WriteFileForm(memory_, f);
   const bool ok = std::fclose(f) == 0 && written == memory_.GetSize() && !SaveStepFails(SaveStep::Write, target);
   if (!ok) {
-    ReportSaveError(u"An error occurred while writing " + path);
+    ReportSaveError(u"An error occurred while writing " + port::FullPath(target) + u" (the file of the resource " +
+                    GetName() + u")");
     files->MarkFailed(target);
     return false;
   }
@@ -421,14 +457,15 @@ bool FileResource::ExportDataToFile() {
   const std::u16string target = PayloadPath(name);
   std::FILE* f = files->Open(target);
   if (!f) {
-    ReportFileError(name);
+    ReportFileError(name, this);
     files->MarkFailed(target);
     return false;
   }
   const int64_t written = WriteFileForm(memory_, f);
   const bool ok = std::fclose(f) == 0 && written == memory_.GetSize() && !SaveStepFails(SaveStep::Write, target);
   if (!ok) {
-    ReportSaveError(u"An error occurred while writing " + name);
+    ReportSaveError(u"An error occurred while writing " + port::FullPath(target) + u" (the file of the resource " +
+                    GetName() + u")");
     files->MarkFailed(target);
     return false;
   }
@@ -489,7 +526,7 @@ bool FileResource::TakeChosenFile(const std::u16string& path, const std::u16stri
   if (binaryDocument) {
     std::string bytes;
     if (!port::ReadWholeFile(path, bytes)) {
-      ReportFileError(path);
+      ReportFileError(path, nullptr);
       return false;
     }
     memory_.TakeData(std::vector<uint8_t>(bytes.begin(), bytes.end()));

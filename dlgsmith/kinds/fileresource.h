@@ -47,6 +47,8 @@ class FileSource : public DataSource {
   bool IsFile() const override { return true; }
   void SetPath(const std::u16string& path) override { path_ = path; }
   const std::u16string& GetPath() const { return path_; }
+  // The resource whose payload the file holds, named in its error boxes.
+  void SetOwner(const Resource* owner) { owner_ = owner; }
   void WriteScriptName(TextStream& stream) const override;
   int64_t GetSize() const override;
   int64_t WriteToFrom(std::FILE* file, int64_t skip) override;
@@ -64,6 +66,7 @@ class FileSource : public DataSource {
  private:
   std::u16string path_;
   std::FILE* file_ = nullptr;
+  const Resource* owner_ = nullptr;
 };
 
 class MemorySource : public DataSource {
@@ -95,7 +98,9 @@ class MemorySource : public DataSource {
 
 class FileResource : public Resource {
  public:
-  FileResource() : storage_(&file_) {}
+  FileResource() : storage_(&file_) { file_.SetOwner(this); }
+  FileResource(const FileResource&) = delete;
+  FileResource& operator=(const FileResource&) = delete;
 
   // Resource answers.
   DataSource* GetDataSource() override { return storage_; }
@@ -108,6 +113,8 @@ class FileResource : public Resource {
   int64_t WriteData(std::FILE* file) override;
   bool NeedsPadding() const override { return false; }
   bool LoadFileIntoMemory() override;
+  void PutBackPayload() override;
+  std::u16string UnreadablePayloadFile(std::u16string* why = nullptr) const override;
   bool ExportDataToFile() override;
 
   // Family operations.
@@ -172,6 +179,8 @@ class FileResource : public Resource {
   FileSource file_;
   DataSource* storage_;
   bool held_ = false;
+  // Where the last LoadFileIntoMemory took the payload from.
+  enum class LoadedFrom { Memory, File, HeldEdits } loadedFrom_ = LoadedFrom::Memory;
 };
 
 class ManifestResource : public FileResource {

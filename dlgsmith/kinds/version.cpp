@@ -243,19 +243,33 @@ void VersionResource::RestoreState(const State& state) {
 
 // --- Version numbers --------------------------------------------------------------------
 
-bool ParseVersionNumber(std::u16string_view text, uint16_t out[4]) {
+bool ParseVersionNumber(std::u16string_view text, uint16_t out[4], std::u16string* why) {
   uint16_t v[4] = {0, 0, 0, 0};
   size_t i = 0;
+  if (why) why->clear();
   for (int field = 0; field < 4; ++field) {
     // A number starts right here, or the field is empty.
     if (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+      const size_t start = i;
       uint32_t n = 0;
+      bool tooBig = false;
+      auto take = [&](uint32_t digit, uint32_t base) {
+        n = n * base + digit;
+        if (n > 0xFFFF) tooBig = true, n = 0xFFFF;
+      };
       if (text[i] == u'0' && i + 1 < text.size() && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         i += 2;
         int d;
-        while (i < text.size() && (d = HexDigitValue(text[i])) >= 0) n = n * 16 + static_cast<uint32_t>(d), ++i;
+        while (i < text.size() && (d = HexDigitValue(text[i])) >= 0) take(static_cast<uint32_t>(d), 16), ++i;
       } else {
-        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') n = n * 10 + (text[i] - u'0'), ++i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') take(static_cast<uint32_t>(text[i] - u'0'), 10), ++i;
+      }
+      // A field holds 16 bits: a larger number is refused, not wrapped.
+      if (tooBig) {
+        if (why)
+          *why = u"The number " + std::u16string(text.substr(start, i - start)) +
+                 u" does not fit in a version field: each of the four numbers is 0 to 65535.";
+        return false;
       }
       if (i < text.size() && (text[i] == u'L' || text[i] == u'l')) ++i;
       v[field] = static_cast<uint16_t>(n);
@@ -272,8 +286,9 @@ bool ParseVersionNumber(std::u16string_view text, uint16_t out[4]) {
 
 bool EditVersionNumber(VersionResource& resource, bool file, std::u16string_view text) {
   uint16_t v[4];
-  if (!ParseVersionNumber(text, v)) {
-    ShowMessage(GetUiString(786), u"Dlgsmith", kMbIconError);
+  std::u16string why;
+  if (!ParseVersionNumber(text, v, &why)) {
+    ShowMessage(why.empty() ? GetUiString(786) : why, u"Dlgsmith", kMbIconError);
     return false;
   }
   if (file)

@@ -130,9 +130,10 @@ class VersionResource : public Resource {
 };
 
 // Version-number text: up to four comma-separated numbers (decimal or 0x
-// hex, a trailing L skipped, blanks after a number), each modulo 65536.
-// false for anything else (the edit is refused with UI text 786).
-bool ParseVersionNumber(std::u16string_view text, uint16_t out[4]);
+// hex, a trailing L skipped, blanks after a number), each 0 to 65535.
+// false for anything else (the edit is refused with UI text 786); a number
+// that does not fit is refused with its own message in why.
+bool ParseVersionNumber(std::u16string_view text, uint16_t out[4], std::u16string* why = nullptr);
 // Applies an edit of the File Version (product: false) item; shows the
 // error and keeps the old value when the text is refused.
 bool EditVersionNumber(VersionResource& resource, bool file, std::u16string_view text);

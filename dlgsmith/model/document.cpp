@@ -325,18 +325,47 @@ class SaveRun {
   StagedFiles files_;  // destroyed after the running save is unset: what is left goes
 };
 
-// Reads the external files of file-backed resources into memory; a resource
-// whose file cannot be read is dropped from the set.
-void LoadExternalFiles(Document& doc) {
-  std::vector<Resource*> dropped;
-  for (auto& r : doc.resources)
-    if (r->IsFileBacked() && !r->LoadFileIntoMemory()) dropped.push_back(r.get());
-  for (Resource* r : dropped) {
-    LogEntry(kLogWarning, u"The file of " + r->GetName() + u" cannot be read; the resource is left out.");
-    std::unique_ptr<Resource> owned = doc.Remove(r);
-    if (owned) owned->ReleaseName();
-  }
+// A payload that the save needs from its file and cannot read stops the
+// save before anything is written: the resource stays whole in the
+// document, and the box names the file with its folder and the resource.
+bool ReportUnreadablePayload(const Resource& r) {
+  std::u16string why;
+  const std::u16string path = r.UnreadablePayloadFile(&why);
+  if (path.empty()) return false;
+  ReportSaveError(u"The file " + path + u" of the resource " + r.GetName() + u" cannot be read" +
+                  (why.empty() ? u"" : u" (" + why + u")") + u": nothing was saved.");
+  return true;
 }
+
+// Reads the external files of file-backed resources into memory, once each
+// of them is known to read; those read are listed, so that a save that
+// fails can put them back. false when one cannot be read.
+bool LoadExternalFiles(Document& doc, std::vector<Resource*>& loaded) {
+  for (auto& r : doc.resources)
+    if (r->IsFileBacked() && ReportUnreadablePayload(*r)) return false;
+  for (auto& r : doc.resources) {
+    if (!r->IsFileBacked()) continue;
+    // A file that went between the check and the read has said so in its box.
+    if (!r->LoadFileIntoMemory()) {
+      LogEntry(kLogError, u"The file of the resource " + r->GetName() + u" cannot be read: nothing was saved.");
+      return false;
+    }
+    loaded.push_back(r.get());
+  }
+  return true;
+}
+
+// The payloads a binary save read into memory go back to their files when
+// the save does not go through.
+class LoadedPayloads {
+ public:
+  ~LoadedPayloads() {
+    if (!kept)
+      for (Resource* r : list) r->PutBackPayload();
+  }
+  std::vector<Resource*> list;
+  bool kept = false;
+};
 
 // Is the target inside the folder (or one of its subfolders)?
 bool StaysInside(const std::u16string& folder, const std::u16string& target) {
@@ -400,7 +429,14 @@ bool SaveScript(Document& doc, bool saveAs) {
       // A file now named from the new folder stays where it is.
       if (std::any_of(renamed.begin(), renamed.end(), [&](const auto& n) { return n.first == r.get(); })) continue;
       std::u16string target = JoinPath(doc.folder, ext), source = JoinPath(from, ext);
-      if (!StaysInside(doc.folder, target) || !(port::FileExists(source) || files.Staged(source))) continue;
+      if (!StaysInside(doc.folder, target)) continue;
+      if (!files.Staged(source)) {
+        // A file gone since the document was opened fails the save; edits
+        // held in memory need none (the script's writer puts them in the
+        // new folder).
+        if (ReportUnreadablePayload(*r)) return false;
+        if (!port::FileExists(source)) continue;
+      }
       port::CreateFolderPath(FolderOf(port::FullPath(target)));
       if (!files.Copy(source, target)) {
         ReportSaveError(u"Cannot create " + files.FailedTarget());
@@ -610,7 +646,9 @@ bool SaveDocument(bool saveAs) {
   // A binary form carries the external files' payloads itself: they are read
   // into memory first, so that edits held there become the payload and the
   // files stay as they were.
-  if (kind == kFileRes || (kind == kFilePe && GetDocumentHooks().writePe)) LoadExternalFiles(doc);
+  LoadedPayloads loaded;
+  if ((kind == kFileRes || (kind == kFilePe && GetDocumentHooks().writePe)) && !LoadExternalFiles(doc, loaded.list))
+    return false;
   // Edits that open editors still hold go into the resources (and their
   // external files) first; a failed write is reported and the save stops.
   if (!CommitOpenEditors()) return false;
@@ -646,6 +684,7 @@ bool SaveDocument(bool saveAs) {
   // The binary forms wrote their own file: what the editors staged (edits
   // of payloads that stay external) goes in place after it.
   if (ok && kind != kFileScript) ok = FinishStagedSave(run.Files(), target, true);
+  loaded.kept = ok;
   if (ok) {
     LogEntry(kLogMessage, FormatText(GetUiString(971), {target}));
     doc.saved = true;

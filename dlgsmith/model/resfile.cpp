@@ -50,6 +50,12 @@ namespace {
 bool HasZeroUnit(std::u16string_view text) { return text.find(u'\0') != std::u16string_view::npos; }
 }  // namespace
 
+std::u16string EntryTitle(const ResourceEntry& entry) {
+  if (const auto* r = dynamic_cast<const Resource*>(&entry)) return r->GetName();
+  if (const SymbolEntry* s = entry.GetNameSymbol()) return SymbolText(*s);
+  return FormatInt(entry.GetNumericName());
+}
+
 bool HasTerminatedNameForm(const ResourceEntry& entry, std::u16string* why) {
   ResType type = entry.GetEntryType();
   bool typeBad = type.isName && HasZeroUnit(type.name);
@@ -198,11 +204,12 @@ bool WriteResFile() {
   // An entry whose data cannot be formed (it said why) fails the save as
   // a failed write does: the file is never written without it.
   bool formed = true;
+  std::u16string unformed;
   for (ResourceEntry* e : doc.entryList) {
     if (!ok) break;
     const int64_t written = WriteResEntry(*e, file, true);
     if (written < 0) ok = false;
-    if (written == -1) formed = false;
+    if (written == -1) formed = false, unformed = EntryTitle(*e);
   }
   doc.resMode = false;
   if (std::fclose(file) != 0 || SaveStepFails(SaveStep::Write, doc.path)) ok = false;
@@ -210,7 +217,8 @@ bool WriteResFile() {
   // A name refused has said so; a write that failed says so here.
   if (!ok && named) {
     if (formed) ReportSaveError(u"An error occurred while writing " + doc.path);
-    else ReportSaveError(u"The file " + doc.path + u" was not saved: a resource cannot be stored in it.");
+    else ReportSaveError(u"The file " + doc.path + u" was not saved: the resource " + unformed +
+                         u" cannot be stored in it.");
   }
   return FinishStagedSave(files, doc.path, ok);
 }

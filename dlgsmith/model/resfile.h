@@ -19,6 +19,8 @@ extern const uint8_t kEmptyResEntry[32];
 // U+0000: PE images count their names and can hold one, a .res header and a
 // script end names there, so such an entry has no form in them.
 bool HasTerminatedNameForm(const ResourceEntry& entry, std::u16string* why);
+// An entry as messages name it: its resource's name, else its own.
+std::u16string EntryTitle(const ResourceEntry& entry);
 // Builds an entry's header in the buffer.
 void WriteResEntryHeader(const ResourceEntry& entry, uint32_t dataSize, BinaryBuffer& header);
 // Writes one entry at the file position (with its header in .res mode).

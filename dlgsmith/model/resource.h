@@ -104,6 +104,14 @@ class Resource : public ResourceEntry, public SymbolicId {
   // before a binary or script save; false when the payload is lost.
   virtual bool LoadFileIntoMemory() { return true; }
   virtual bool ExportDataToFile() { return true; }
+  // Undoes the last LoadFileIntoMemory when the binary save that called it
+  // fails: the resource reads its file (or holds its edits) again.
+  virtual void PutBackPayload() {}
+  // The full path of the payload file a save would read when that file
+  // cannot be read now (deleted or locked since the document was opened),
+  // with the reason; empty when the payload needs no file (it is in memory,
+  // or edits hold it) or the file reads.
+  virtual std::u16string UnreadablePayloadFile(std::u16string* why = nullptr) const { return {}; }
   // Appends the entries this resource contributes to binary output: itself
   // by default; string tables their blocks, image groups their images.
   virtual void CollectEntries(std::vector<ResourceEntry*>& list,

@@ -12,6 +12,7 @@
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textstream.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace dlg {
@@ -148,13 +149,15 @@ std::map<const Resource*, std::u16string> DlgFileNames() {
 bool WriteDlgFile(Resource& dialog, const std::u16string& fileName) {
   Document& doc = GetDocument();
   std::u16string path = JoinPath(FolderOf(doc.path), fileName);
+  // Its boxes name the dialog the file holds.
+  const std::u16string named = port::FullPath(path) + u" (the file of the resource " + dialog.GetName() + u")";
   std::FILE* file = nullptr;
   for (;;) {
     file = OpenSaveOutput(path);
     if (file) break;
-    if (ShowLastError(path, kMbRetryCancel | kMbIconError) != kIdRetry) {
+    if (ShowLastError(named, kMbRetryCancel | kMbIconError) != kIdRetry) {
       // The save cannot be whole without this dialog: it fails.
-      LogEntry(kLogError, u"Cannot create " + path);
+      LogEntry(kLogError, u"Cannot create " + named);
       SaveOutputFailed(path);
       return false;
     }
@@ -165,7 +168,7 @@ bool WriteDlgFile(Resource& dialog, const std::u16string& fileName) {
   WriteCodePagePragma(stream);
   WriteRcText(dialog, stream);
   if (!stream.Close() || SaveStepFails(SaveStep::Write, path)) {
-    LogEntry(kLogError, u"An error occurred while writing " + path);
+    ReportSaveError(u"An error occurred while writing " + named);
     SaveOutputFailed(path);
     return false;
   }

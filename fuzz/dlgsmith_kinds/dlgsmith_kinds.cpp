@@ -1,10 +1,14 @@
 // Fuzzes the binary readers of Dlgsmith's menus, accelerator tables, string
 // blocks and version information. The first byte picks the reader, the rest
 // is the resource data. Whatever loads is written back as binary data and as
-// a script statement; the rest must be refused with ReadPastEnd.
+// a script statement; the rest must be refused with ReadPastEnd. The
+// version reader's bytes are also typed into a version number row.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "dlgsmith/kinds/accelerator.h"
 #include "dlgsmith/kinds/kinds.h"
@@ -58,6 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 3: {
         auto version = dlg::CreateVersionResource(body, n, u"1", false, 0x409);
         if (version) WriteBoth(*version);
+        // The same bytes typed into a version row: what is taken reads back
+        // as the same four numbers; a refusal says why or is a bad form.
+        const std::u16string typed(body, body + (n < 64 ? n : 64));
+        uint16_t v[4], back[4];
+        std::u16string why;
+        if (dlg::ParseVersionNumber(typed, v, &why)) {
+          if (!why.empty()) std::abort();
+          dlg::VersionResource taken;
+          if (!dlg::EditVersionNumber(taken, true, typed)) std::abort();
+          if (!dlg::ParseVersionNumber(taken.Items()[1].value, back) || std::memcmp(v, back, sizeof v) != 0) std::abort();
+        }
         break;
       }
     }

@@ -379,3 +379,22 @@ TEST(ContentViews, PlainTextSaveKeepsWhatWouldReopenOtherwise) {
   EXPECT_FALSE(PlainTextSave(read, read.text + u"z", 0, out, error));
   EXPECT_FALSE(error.empty());
 }
+
+// The Plain Text view's Edit menu offers what its edit control's keys do:
+// every command by every state of the field that matters to it.
+TEST(PlainTextEditMenu, OffersWhatTheFieldsKeysDo) {
+  const int ids[] = {40004, 40001, 40000, 40009};
+  for (int bits = 0; bits < 16; ++bits) {
+    TextFieldFacts f;
+    f.hasSelection = bits & 1, f.readOnly = bits & 2, f.clipboardHasText = bits & 4, f.canUndo = bits & 8;
+    const bool want[] = {f.canUndo && !f.readOnly, f.hasSelection && !f.readOnly, f.hasSelection,
+                         f.clipboardHasText && !f.readOnly};
+    for (int i = 0; i < 4; ++i) {
+      TextFieldCommand c;
+      ASSERT_TRUE(TextFieldCommandOf(ids[i], c));
+      EXPECT_EQ(TextFieldAllows(c, f), want[i]) << ids[i] << " with state " << bits;
+    }
+  }
+  TextFieldCommand c;
+  for (int other : {40003, 40006, 42002, 0}) EXPECT_FALSE(TextFieldCommandOf(other, c)) << other;
+}

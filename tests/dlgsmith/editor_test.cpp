@@ -714,8 +714,8 @@ TEST_F(EditorTest, CutUndoRestoresAndKeepsTheClipboard) {
   EXPECT_EQ(UndoNames()[0], "Delete");
   Undo();
   ASSERT_EQ(form_->Controls().size(), 2u);
-  EXPECT_EQ(A(form_->Controls()[1]->GetName()), "IDC_A");
-  EXPECT_EQ(DialogRect(*form_->Controls()[1]), (DuRect{10, 10, 60, 24}));
+  EXPECT_EQ(A(form_->Controls()[0]->GetName()), "IDC_A");
+  EXPECT_EQ(DialogRect(*form_->Controls()[0]), (DuRect{10, 10, 60, 24}));
   EXPECT_EQ(ControlClipboard().size(), 1u);
   Redo();
   EXPECT_EQ(form_->Controls().size(), 1u);
@@ -723,6 +723,39 @@ TEST_F(EditorTest, CutUndoRestoresAndKeepsTheClipboard) {
   editor_->SelectDialog();
   editor_->DeleteSelection();
   EXPECT_EQ(form_->Controls().size(), 1u);
+}
+
+// Undoing a deletion puts every control back at its place in the template
+// (the tab order), whatever the order they were selected in; redo and undo
+// again keep it.
+TEST_F(EditorTest, UndoingADeletionKeepsTheTemplateOrder) {
+  const char16_t* ids[] = {u"IDC_0", u"IDC_1", u"IDC_2", u"IDC_3", u"IDC_4", u"IDC_5"};
+  std::vector<Control*> made;
+  for (int i = 0; i < 6; ++i) made.push_back(Add(kCtlButton, 10, 10 + 16 * i, 50, 14, ids[i]));
+  auto order = [&] {
+    std::string names;
+    for (const auto& c : form_->Controls()) names += A(c->GetName()).substr(4);
+    return names;
+  };
+  struct Case {
+    std::vector<int> picked;  // in the order they are selected
+    const char* left;
+  } cases[] = {{{2}, "01345"}, {{0}, "12345"}, {{5}, "01234"}, {{4, 1, 2}, "035"}, {{5, 0, 3}, "124"},
+               {{3, 2, 1, 0, 4, 5}, ""}};
+  for (const Case& k : cases) {
+    editor_->SelectOnly(made[k.picked[0]]);
+    for (size_t i = 1; i < k.picked.size(); ++i) editor_->AddToSelection(made[k.picked[i]], false);
+    editor_->DeleteSelection();
+    EXPECT_EQ(order(), k.left);
+    Undo();
+    EXPECT_EQ(order(), "012345");
+    Redo();
+    EXPECT_EQ(order(), k.left);
+    Undo();
+    EXPECT_EQ(order(), "012345");
+    made.clear();
+    for (const auto& c : form_->Controls()) made.push_back(c.get());
+  }
 }
 
 TEST_F(EditorTest, SelectAllOnAnEmptyDialogChangesNothing) {

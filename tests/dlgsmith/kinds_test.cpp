@@ -333,7 +333,9 @@ TEST_F(Kinds, VersionNumbers) {
   };
   const Case cases[] = {
       {"1 ,2", true, {1, 2, 0, 0}},     {"1, 2", false, {}},           {"1.2.3.4", false, {}},
-      {"1,2,3,4,5", true, {1, 2, 3, 4}}, {"0x10,65537", true, {16, 1, 0, 0}}, {"1,,3", true, {1, 0, 3, 0}},
+      {"1,2,3,4,5", true, {1, 2, 3, 4}}, {"0x10,65535", true, {16, 65535, 0, 0}},
+      {"0x10,65536", false, {}},         {"70000", false, {}},          {"1,0x10000", false, {}},
+      {"4294967296", false, {}},         {"0,00065535", true, {0, 65535, 0, 0}}, {"1,,3", true, {1, 0, 3, 0}},
       {"", true, {0, 0, 0, 0}},          {"7L,8", true, {7, 8, 0, 0}},  {"a", false, {}},
   };
   for (const Case& c : cases) {
@@ -347,6 +349,17 @@ TEST_F(Kinds, VersionNumbers) {
   EXPECT_EQ(A(r.Items()[1].value), "0,0,0,0");
   EXPECT_TRUE(EditVersionNumber(r, true, u"1,2,3,4"));
   EXPECT_EQ(A(r.Items()[1].value), "1,2,3,4");
+  // A number too large for its field is refused as typed, with why.
+  std::u16string why;
+  uint16_t v[4];
+  EXPECT_FALSE(ParseVersionNumber(u"1,70000", v, &why));
+  EXPECT_EQ(A(why), "The number 70000 does not fit in a version field: each of the four numbers is 0 to 65535.");
+  for (const char16_t* big : {u"65536", u"1,2,3,70000", u"0x10000,1"}) {
+    EXPECT_FALSE(EditVersionNumber(r, true, big));
+    EXPECT_FALSE(EditVersionNumber(r, false, big));
+  }
+  EXPECT_EQ(A(r.Items()[1].value), "1,2,3,4");
+  EXPECT_EQ(A(r.Items()[2].value), "0,0,0,0");
 }
 
 TEST_F(Kinds, VersionBlocks) {

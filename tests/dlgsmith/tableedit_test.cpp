@@ -141,6 +141,24 @@ TEST_F(TableEdit, UndoOfADeletedRowRestoresRowIdAndText) {
   EXPECT_EQ(k->RowCount(), 0u);
   Undo(a);
   EXPECT_EQ(A(a.DumpRows()), "ID_SAVE(57603) | Ctrl + Shift | 83 | Virtual Key\n");
+  // Each key comes back in its own form: a letter or digit as itself, a
+  // name, a number; the rows at their places.
+  std::u16string names[] = {u"ID_N", u"ID_F5", u"ID_7"};
+  k->AddVirtKeyCharEntry(GetSymbolTable().AddItemSymbol(&names[0], k, 40001), false, true, false, u'N');
+  k->AddVirtKeyEntry(GetSymbolTable().AddItemSymbol(&names[1], k, 40002), false, false, false, 0x74);
+  k->AddVirtKeyCharEntry(GetSymbolTable().AddItemSymbol(&names[2], k, 40003), true, false, false, u'7');
+  const std::string all = A(a.DumpRows());
+  EXPECT_EQ(all, "ID_SAVE(57603) | Ctrl + Shift | 83 | Virtual Key\nID_N(40001) | Ctrl | N | Virtual Key\n"
+                 "ID_F5(40002) |  | VK_F5 | Virtual Key\nID_7(40003) | Alt | 7 | Virtual Key\n");
+  for (std::vector<size_t> rows : {std::vector<size_t>{1}, {0, 1, 2, 3}, {1, 3}}) {
+    a.SelectRows(rows);
+    ASSERT_TRUE(a.DeleteSelected());
+    Undo(a);
+    EXPECT_EQ(A(a.DumpRows()), all);
+    Redo(a);
+    Undo(a);
+    EXPECT_EQ(A(a.DumpRows()), all);
+  }
 }
 
 TEST_F(TableEdit, StringRowsPastedIntoAnotherInstanceTakeIdsFrom40000) {

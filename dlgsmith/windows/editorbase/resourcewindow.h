@@ -78,6 +78,9 @@ class ResourceWindow : public ResourceEditor, public kit::ScrollWindow {
   // (0 = one) in the parameter's low word; a parameter above 0xFFFF is a
   // screen point (x low, y high) where the step list opens.
   virtual bool OnCommand(int command, LPARAM parameter);
+  // Whether Edit > Undo does something here: the editor's undo steps by
+  // default; a view with its own text field adds the field's undo.
+  virtual bool CanUndoCommand() { return CanUndo(); }
   virtual bool CanCopy() { return false; }
   virtual bool CanCut() { return false; }
   virtual bool CanPaste() { return false; }

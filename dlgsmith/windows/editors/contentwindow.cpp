@@ -123,9 +123,18 @@ void FileResourceWindow::Reload() {
 
 void FileResourceWindow::ViewModified(bool modified) { SetModified(modified); }
 
+bool FileResourceWindow::CanUndoCommand() {
+  return (view_ && view_->CanRunEditCommand(40004)) || KindEditorWindow::CanUndoCommand();
+}
+
 bool FileResourceWindow::OnCommand(int command, LPARAM parameter) {
   if (command >= kCmdXmlTree && command <= kCmdHexViewer) {
     SetView(command, false);
+    return true;
+  }
+  // Undo with a step list (a point in the parameter) is the editor's own.
+  if (view_ && static_cast<uintptr_t>(parameter) <= 0xFFFF && view_->RunEditCommand(command)) {
+    UpdateEditCommands();
     return true;
   }
   return KindEditorWindow::OnCommand(command, parameter);

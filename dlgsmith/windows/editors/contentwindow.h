@@ -47,6 +47,11 @@ class ContentView {
   virtual void PaintStatus(HDC dc, const RECT& area) {}
   // Whether SaveTo can write the view's content anywhere.
   virtual bool CanSave() const { return false; }
+  // The Edit menu's commands that the view runs itself (an edit control's
+  // undo and clipboard): whether one is offered now, and running it (false
+  // when the view does not run that command).
+  virtual bool CanRunEditCommand(int command) { return false; }
+  virtual bool RunEditCommand(int command) { return false; }
 
   void SetModified(bool modified);
   bool IsModified() const { return modified_; }
@@ -66,6 +71,11 @@ class FileResourceWindow : public KindEditorWindow {
   bool CreateEditorWindow(HWND parent) override;
   void DestroyEditorWindow() override;
   bool OnCommand(int command, LPARAM parameter) override;
+  // A view with a text field offers its own undo and clipboard commands.
+  bool CanCopy() override { return view_ && view_->CanRunEditCommand(40000); }
+  bool CanCut() override { return view_ && view_->CanRunEditCommand(40001); }
+  bool CanPaste() override { return view_ && view_->CanRunEditCommand(40009); }
+  bool CanUndoCommand() override;
   void ShowProperties() override;
   bool OnPropertyChanged(PropertyItem* item) override;
   // Writes the view's content into the resource's storage.

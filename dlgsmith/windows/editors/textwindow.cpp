@@ -135,6 +135,31 @@ std::u16string TextView::Dump() {
          StatusText() + u"\n" + Text();
 }
 
+bool TextView::CanRunEditCommand(int command) {
+  TextFieldCommand which;
+  if (!edit_ || !TextFieldCommandOf(command, which)) return false;
+  TextFieldFacts facts;
+  DWORD start = 0, end = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  facts.hasSelection = start != end;
+  facts.readOnly = (GetWindowLongW(edit_, GWL_STYLE) & ES_READONLY) != 0;
+  facts.clipboardHasText = IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT);
+  facts.canUndo = SendMessageW(edit_, EM_CANUNDO, 0, 0) != 0;
+  return TextFieldAllows(which, facts);
+}
+
+bool TextView::RunEditCommand(int command) {
+  TextFieldCommand which;
+  if (!edit_ || !TextFieldCommandOf(command, which)) return false;
+  // What the field does not offer (an Undo with nothing to undo in it) is
+  // left to the editor.
+  if (!CanRunEditCommand(command)) return false;
+  static const UINT kMessages[] = {WM_UNDO, WM_CUT, WM_COPY, WM_PASTE};
+  SendMessageW(edit_, kMessages[static_cast<int>(which)], 0, 0);
+  SetFocus(edit_);
+  return true;
+}
+
 LRESULT CALLBACK TextView::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                     DWORD_PTR data) {
   const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
@@ -144,8 +169,12 @@ LRESULT CALLBACK TextView::EditProc(HWND window, UINT message, WPARAM wParam, LP
       message == WM_PASTE || message == WM_CUT || message == WM_CLEAR || message == WM_UNDO) {
     auto* view = reinterpret_cast<TextView*>(data);
     if (SendMessageW(window, EM_GETMODIFY, 0, 0)) view->SetModified(true);
-    // The caret may have moved.
+    // The caret may have moved, and the selection and the undo buffer
+    // with it: the Edit menu follows.
     RefreshStatusPane();
+    view->owner_.UpdateEditCommands();
+  } else if (message == WM_SETFOCUS) {
+    reinterpret_cast<TextView*>(data)->owner_.UpdateEditCommands();
   }
   return result;
 }

@@ -25,6 +25,9 @@ class TextView : public ContentView {
   HWND Handle() const override { return edit_; }
   bool SaveTo(DataSource& source) override;
   bool CanSave() const override { return true; }
+  // Undo, Cut, Copy and Paste run in the edit control, as its keys do.
+  bool CanRunEditCommand(int command) override;
+  bool RunEditCommand(int command) override;
   // The caret's line and column in the two halves of the status area.
   void PaintStatus(HDC dc, const RECT& area) override;
   void AddProperties() override;

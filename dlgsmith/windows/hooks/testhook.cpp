@@ -12,6 +12,7 @@
 //   press-ctrl LETTER (Ctrl+LETTER through the system's input)
 //   drop-files PATH[|PATH...] (files dropped on the main window)
 //   hold-file PATH|release (a file held open without sharing, as another program would)
+//   remove-file PATH (a file deleted behind the program's back, as in Explorer)
 //   file-answer PATH|cancel (the next open or save dialog's answer; each dialog is logged)
 //   dlg-text ID TEXT | dlg-check ID | dlg-combo TEXT | dlg-button ID | dlg-select ID TEXT
 //   options-page KEY (the Preferences page with that template) | dlg-char ID TEXT
@@ -667,6 +668,10 @@ void DoHoldFile(const std::string&, const std::string& rest) {
   else g_heldFiles.push_back(h);
 }
 
+void DoRemoveFile(const std::string&, const std::string& rest) {
+  if (!DeleteFileW(Wide(rest).c_str())) g_hookLog += "FAIL remove-file: cannot delete " + rest + "\n";
+}
+
 void DoBoxes(const std::string&, const std::string& rest) {
   if (rest == "real") g_realBoxes = true;
   else if (rest == "answered") g_realBoxes = false;
@@ -1157,6 +1162,7 @@ const Row kRows[] = {
     {"answer", DoAnswer},
     {"boxes", DoBoxes},
     {"hold-file", DoHoldFile},
+    {"remove-file", DoRemoveFile},
     {"dlg-text", DoDlgText},
     {"dlg-check", DoDlgText},
     {"dlg-button", DoDlgText},

@@ -1706,7 +1706,7 @@ void MainWindow::UpdateEditCommands(ResourceWindow* editor) {
   ResourceWindow* selection = PanelWithKeyboard() ? nullptr : editor;
   struct { int id; bool on; } states[] = {
       {40000, selection && selection->CanCopy()},  {40001, selection && selection->CanCut()},
-      {40009, selection && selection->CanPaste()}, {40004, editor && editor->CanUndo()},
+      {40009, selection && selection->CanPaste()}, {40004, editor && editor->CanUndoCommand()},
       {40003, editor && editor->CanRedo()},        {40006, selection && selection->CanDeleteSelection()},
       {kCmdSelectAll, selection && selection->CanSelectAll()},
   };
@@ -1788,6 +1788,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (placed_ && wParam != SIZE_MINIMIZED) GetSettings().Set(kOptionMaximized, wParam == SIZE_MAXIMIZED);
       LayoutMainWindow();
       return 0;
+    case WM_INITMENUPOPUP:
+      // What the clipboard holds may have changed since the editor last
+      // said what its Edit commands do (another program copied).
+      if (!loader_) UpdateEditCommands(ActiveEditor());
+      break;
     case WM_COMMAND:
       // Commands wait for the document loader.
       if (loader_) return 0;
