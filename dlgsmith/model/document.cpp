@@ -418,53 +418,75 @@ bool SaveScript(Document& doc, bool saveAs) {
   // A character the ANSI code page cannot hold is told with the resource
   // that holds it.
   const uint32_t ansiCodePage = ScriptAnsiCodePage();
-  if (encoding != 1) {
-    for (auto& r : doc.resources) {
-      TextBuffer one;
-      WriteRcText(*r, one);
-      const std::u16string text = one.ToString();
-      if (HasLoneSurrogate(text)) {
-        ReportSaveError(u"The resource " + r->GetName() + u" cannot be saved in a " + EncodingName(encoding) +
-                        u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
-                        u"as the encoding.");
-        return false;
-      }
-      size_t bad = std::u16string::npos;
-      if (encoding == 0) EncodeCodePageText(text, ansiCodePage, &bad);
-      if (bad != std::u16string::npos) {
-        std::u16string what = UnwritableCharacter(text, bad);
-        what.pop_back();  // its full stop: the resource follows
-        ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) + u": " +
-                        what + u" of the resource " + r->GetName() + u". Choose UTF-8 or UTF-16 as the encoding.");
-        return false;
-      }
+  // Each resource's statements are written once for the checks, and the
+  // whole script's text for them is put together from these.
+  std::vector<std::u16string> texts;
+  texts.reserve(doc.resources.size());
+  for (auto& r : doc.resources) {
+    TextBuffer one;
+    WriteRcText(*r, one);
+    texts.push_back(one.ToString());
+    if (encoding != 1 && HasLoneSurrogate(texts.back())) {
+      ReportSaveError(u"The resource " + r->GetName() + u" cannot be saved in a " + EncodingName(encoding) +
+                      u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
+                      u"as the encoding.");
+      return false;
     }
   }
-  TextBuffer check;
-  WriteRcScript(check, true);
-  const std::u16string text = check.ToString();
-  bool sevenBit = true;
-  for (char16_t ch : text)
-    if (ch >= 0x80) sevenBit = false;
-  if (encoding == 0 && !sevenBit) {
-    size_t bad = 0;
-    const std::string bytes = EncodeCodePageText(text, ansiCodePage, &bad);
-    if (bad != std::u16string::npos) {
+  // The first resource whose text the ANSI code page cannot hold, told with
+  // the character.
+  auto reportUnwritable = [&]() {
+    for (size_t k = 0; k < texts.size(); ++k) {
+      size_t bad = std::u16string::npos;
+      EncodeCodePageText(texts[k], ansiCodePage, &bad);
+      if (bad == std::u16string::npos) continue;
+      std::u16string what = UnwritableCharacter(texts[k], bad);
+      what.pop_back();  // its full stop: the resource follows
       ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) + u": " +
-                      UnwritableCharacter(text, bad) + u" Choose UTF-8 or UTF-16 as the encoding.");
-      return false;
+                      what + u" of the resource " + doc.resources[k]->GetName() +
+                      u". Choose UTF-8 or UTF-16 as the encoding.");
+      return true;
     }
-    // The compilers read the bytes otherwise (a character whose second
-    // byte is a backslash, a lone byte joining the next one).
-    const std::u16string back = DecodeCodePageScript(bytes, ansiCodePage);
-    if (back != text) {
-      size_t at = 0;
-      while (at < back.size() && at < text.size() && back[at] == text[at]) ++at;
-      if (at == text.size()) at = text.size() - 1;
-      ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) +
-                      u": its bytes would read back as other text at the character \"" + text.substr(at, 1) +
-                      u"\" (U+" + FormatHex32(text[at]).substr(4) + u"). Choose UTF-8 or UTF-16 as the encoding.");
-      return false;
+    return false;
+  };
+  // The dialogs that go to .dlg files are checked as the script is: their
+  // files take the script's encoding and code page.
+  const std::map<const Resource*, std::u16string> dlgFiles = ScriptDlgFiles();
+  TextBuffer check;
+  WriteRcScript(check, true, &texts);
+  const std::u16string text = check.ToString();
+  auto isSevenBit = [](const std::u16string& t) {
+    return std::all_of(t.begin(), t.end(), [](char16_t ch) { return ch < 0x80; });
+  };
+  bool sevenBit = isSevenBit(text);
+  std::vector<const std::u16string*> checked{&text};
+  for (size_t k = 0; k < doc.resources.size(); ++k) {
+    if (!dlgFiles.count(doc.resources[k].get())) continue;
+    checked.push_back(&texts[k]);
+    if (!isSevenBit(texts[k])) sevenBit = false;
+  }
+  if (encoding == 0 && !sevenBit) {
+    for (const std::u16string* one : checked) {
+      size_t bad = 0;
+      const std::string bytes = EncodeCodePageText(*one, ansiCodePage, &bad);
+      if (bad != std::u16string::npos) {
+        if (!reportUnwritable())
+          ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) + u": " +
+                          UnwritableCharacter(*one, bad) + u" Choose UTF-8 or UTF-16 as the encoding.");
+        return false;
+      }
+      // The compilers read the bytes otherwise (a character whose second
+      // byte is a backslash, a lone byte joining the next one).
+      const std::u16string back = DecodeCodePageScript(bytes, ansiCodePage);
+      if (back != *one) {
+        size_t at = 0;
+        while (at < back.size() && at < one->size() && back[at] == (*one)[at]) ++at;
+        if (at == one->size()) at = one->size() - 1;
+        ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) +
+                        u": its bytes would read back as other text at the character \"" + one->substr(at, 1) +
+                        u"\" (U+" + FormatHex32((*one)[at]).substr(4) + u"). Choose UTF-8 or UTF-16 as the encoding.");
+        return false;
+      }
     }
   }
   // The code page is named in the script (as read, or wherever a byte

@@ -8,6 +8,7 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
@@ -163,7 +164,10 @@ void ClearEntryList() {
 void BuildEntryList() {
   ClearEntryList();
   Document& doc = GetDocument();
-  for (auto& r : doc.resources) r->CollectEntries(doc.entryList, doc.transientEntries);
+  for (auto& r : doc.resources) {
+    ResourceCodePageScope section(*r);
+    r->CollectEntries(doc.entryList, doc.transientEntries);
+  }
   std::stable_sort(doc.entryList.begin(), doc.entryList.end(),
                    [](const ResourceEntry* a, const ResourceEntry* b) { return EntryLess(*a, *b); });
 }

@@ -9,6 +9,7 @@
 #include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
+#include "dlgsmith/model/paths.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textstream.h"
@@ -104,48 +105,61 @@ const char16_t* KindTitle(uint32_t symbolKind) {
   return symbolKind < 12 ? kTitles[symbolKind] : nullptr;
 }
 
+// The longest dialog name that goes to a file of its own: a file name holds
+// 255 characters, and the file's name adds ".dlg" and may add the language
+// ("_0409") and a number ("_2").
+constexpr size_t kLongestDlgName = 255 - 4 - 5 - 11;
+
 // A dialog name that can serve as a file name of its own: no character a
-// file name cannot hold, and no device name (CON, NUL, COM1, ...: the part
-// before the first dot names the device whatever follows).
+// file name cannot hold, not too long for one, and no device name (CON,
+// NUL, COM1, CONIN$, ...: the part before the first dot names the device
+// whatever follows).
 bool IsPlainFileName(const std::u16string& name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
+  if (name.empty() || name == u"." || name == u".." || name.size() > kLongestDlgName) return false;
   for (char16_t c : name)
     if (c < 32 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
         c == u'>' || c == u'|')
       return false;
   std::u16string base = UpperAscii(name.substr(0, name.find(u'.')));
   while (!base.empty() && base.back() == u' ') base.pop_back();
-  if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return false;
+  if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL" || base == u"CONIN$" ||
+      base == u"CONOUT$")
+    return false;
   if (base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0) && base[3] >= u'1' &&
       base[3] <= u'9')
     return false;
   return true;
 }
 
-// The .dlg file of each dialog that goes to a file of its own. Every one
-// gets a file no other dialog of the save uses (names compare without
-// case, as file names do): its name, with the language where the name is
-// shared by several languages, and a number where that is taken as well.
-std::map<const Resource*, std::u16string> DlgFileNames() {
+}  // namespace
+
+// Every dialog gets a file no other dialog of the save uses (names compare
+// as Windows compares file names, without case beyond ASCII too): its name,
+// with the language where the name is shared by several languages, and a
+// number where that is taken as well.
+std::map<const Resource*, std::u16string> ScriptDlgFiles() {
   std::map<const Resource*, std::u16string> files;
+  if (!GetSettings().Has(kOptGenerateDlgFiles)) return files;
   Document& doc = GetDocument();
   std::map<std::u16string, int> uses;
   for (auto& r : doc.resources)
-    if (r->GetSymbolKind() == kKindDialog && IsPlainFileName(r->GetName())) ++uses[UpperAscii(r->GetName())];
+    if (r->GetSymbolKind() == kKindDialog && IsPlainFileName(r->GetName())) ++uses[FileNameKey(r->GetName())];
   std::set<std::u16string> taken;
   for (auto& r : doc.resources) {
     if (r->GetSymbolKind() != kKindDialog || !IsPlainFileName(r->GetName())) continue;
     std::u16string base = r->GetName();
-    if (uses[UpperAscii(base)] > 1) base += u"_" + FormatHex32(r->language).substr(4);
+    if (uses[FileNameKey(base)] > 1) base += u"_" + FormatHex32(r->language).substr(4);
     std::u16string name = base;
-    for (uint32_t n = 2; taken.count(UpperAscii(name)); ++n) name = base + u"_" + FormatUnsigned(n);
-    taken.insert(UpperAscii(name));
+    for (uint32_t n = 2; taken.count(FileNameKey(name)); ++n) name = base + u"_" + FormatUnsigned(n);
+    taken.insert(FileNameKey(name));
     files[r.get()] = name + u".dlg";
   }
   return files;
 }
 
-bool WriteDlgFile(Resource& dialog, const std::u16string& fileName) {
+namespace {
+
+bool WriteDlgFile(Resource& dialog, const std::u16string& fileName, const std::u16string* text) {
   Document& doc = GetDocument();
   std::u16string path = JoinPath(FolderOf(doc.path), fileName);
   std::FILE* file = nullptr;
@@ -163,7 +177,8 @@ bool WriteDlgFile(Resource& dialog, const std::u16string& fileName) {
   const int encoding = g_outputEncoding >= 0 ? g_outputEncoding : GetSettings().encoding;
   stream.Open(file, encoding, encoding == 0 ? g_outputCodePage : 0);
   WriteCodePagePragma(stream);
-  WriteRcText(dialog, stream);
+  if (text) WriteText(stream, *text);
+  else WriteRcText(dialog, stream);
   if (!stream.Close() || SaveStepFails(SaveStep::Write, path)) {
     LogEntry(kLogError, u"An error occurred while writing " + path);
     SaveOutputFailed(path);
@@ -186,7 +201,19 @@ void SetScriptOutput(int encoding, uint32_t codePage) {
                                          (codePage != 0 && GetDocument().codePage == 0));
 }
 
+namespace {
+uint32_t g_sectionCodePage = 0;  // a ResourceCodePageScope's, 0 when none is open
+}  // namespace
+
+ResourceCodePageScope::ResourceCodePageScope(uint32_t codePage) : saved_(g_sectionCodePage) {
+  g_sectionCodePage = codePage;
+}
+ResourceCodePageScope::ResourceCodePageScope(const Resource& resource) : ResourceCodePageScope(resource.codePage) {}
+ResourceCodePageScope::~ResourceCodePageScope() { g_sectionCodePage = saved_; }
+uint32_t SectionCodePage() { return g_sectionCodePage; }
+
 uint32_t ScriptEscapeCodePage() {
+  if (g_sectionCodePage != 0) return g_sectionCodePage;
   const Document& doc = GetDocument();
   if (doc.codePage != 0) return doc.codePage;
   if (doc.scriptEncoding == 2) return 65001;
@@ -253,7 +280,7 @@ int WriteScriptHeaderComment(TextStream& s) {
                       u"\r\n");
 }
 
-void WriteRcScript(TextStream& s, bool preview) {
+void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string>* texts) {
   const Settings& settings = GetSettings();
   Document& doc = GetDocument();
   WriteScriptHeaderComment(s);
@@ -261,7 +288,7 @@ void WriteRcScript(TextStream& s, bool preview) {
   bool dlgFiles = settings.Has(kOptGenerateDlgFiles);
   // Dialogs that go to a .dlg file of their own; others stay in the script.
   const std::map<const Resource*, std::u16string> dlgFileNames =
-      dlgFiles ? DlgFileNames() : std::map<const Resource*, std::u16string>();
+      dlgFiles ? ScriptDlgFiles() : std::map<const Resource*, std::u16string>();
   const std::u16string& tpl = settings.scriptTemplate;
   static const std::u16string kHeader = u"%RESOURCE_HEADER%", kResources = u"%RESOURCES%";
   size_t i = 0;
@@ -318,7 +345,7 @@ void WriteRcScript(TextStream& s, bool preview) {
         Resource& r = *doc.resources[k];
         auto own = dlgFileNames.find(&r);
         if (own != dlgFileNames.end()) {
-          if (!preview) WriteDlgFile(r, own->second);
+          if (!preview) WriteDlgFile(r, own->second, texts ? &(*texts)[k] : nullptr);
           continue;
         }
         WriteNewLine(s);
@@ -332,7 +359,8 @@ void WriteRcScript(TextStream& s, bool preview) {
         }
         previousKind = kind;
         if (!preview && r.IsFileBacked()) r.ExportDataToFile();
-        WriteRcText(r, s);
+        if (texts) WriteText(s, (*texts)[k]);
+        else WriteRcText(r, s);
         if (k + 1 < count) {
           WriteNewLine(s);
           Resource& next = *doc.resources[k + 1];
