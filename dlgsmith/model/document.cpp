@@ -435,14 +435,22 @@ bool SaveScript(Document& doc, bool saveAs) {
   }
   // The first resource whose text the ANSI code page cannot hold, told with
   // the character.
+  // A resource of a script section in another code page is written in that
+  // one: an ANSI script checks it apart.
+  auto codePageOf = [&](size_t k) {
+    const uint32_t own = doc.resources[k]->codePage;
+    return own != 0 ? own : ansiCodePage;
+  };
+  std::vector<std::u16string> apart(texts.size());  // those texts, out of the script's
   auto reportUnwritable = [&]() {
     for (size_t k = 0; k < texts.size(); ++k) {
+      const std::u16string& one = apart[k].empty() ? texts[k] : apart[k];
       size_t bad = std::u16string::npos;
-      EncodeCodePageText(texts[k], ansiCodePage, &bad);
+      EncodeCodePageText(one, codePageOf(k), &bad);
       if (bad == std::u16string::npos) continue;
-      std::u16string what = UnwritableCharacter(texts[k], bad);
+      std::u16string what = UnwritableCharacter(one, bad);
       what.pop_back();  // its full stop: the resource follows
-      ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) + u": " +
+      ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePageOf(k)) + u": " +
                       what + u" of the resource " + doc.resources[k]->GetName() +
                       u". Choose UTF-8 or UTF-16 as the encoding.");
       return true;
@@ -452,37 +460,41 @@ bool SaveScript(Document& doc, bool saveAs) {
   // The dialogs that go to .dlg files are checked as the script is: their
   // files take the script's encoding and code page.
   const std::map<const Resource*, std::u16string> dlgFiles = ScriptDlgFiles();
+  std::vector<std::pair<const std::u16string*, uint32_t>> checked;
+  for (size_t k = 0; k < doc.resources.size(); ++k) {
+    const bool ownSection = encoding == 0 && doc.resources[k]->codePage != 0;
+    if (!dlgFiles.count(doc.resources[k].get()) && !ownSection) continue;
+    if (ownSection) apart[k].swap(texts[k]);
+    checked.emplace_back(ownSection ? &apart[k] : &texts[k], codePageOf(k));
+  }
   TextBuffer check;
   WriteRcScript(check, true, &texts);
   const std::u16string text = check.ToString();
+  checked.emplace_back(&text, ansiCodePage);
   auto isSevenBit = [](const std::u16string& t) {
     return std::all_of(t.begin(), t.end(), [](char16_t ch) { return ch < 0x80; });
   };
-  bool sevenBit = isSevenBit(text);
-  std::vector<const std::u16string*> checked{&text};
-  for (size_t k = 0; k < doc.resources.size(); ++k) {
-    if (!dlgFiles.count(doc.resources[k].get())) continue;
-    checked.push_back(&texts[k]);
-    if (!isSevenBit(texts[k])) sevenBit = false;
-  }
+  bool sevenBit = true;
+  for (const auto& [one, codePage] : checked)
+    if (!isSevenBit(*one)) sevenBit = false;
   if (encoding == 0 && !sevenBit) {
-    for (const std::u16string* one : checked) {
+    for (const auto& [one, codePage] : checked) {
       size_t bad = 0;
-      const std::string bytes = EncodeCodePageText(*one, ansiCodePage, &bad);
+      const std::string bytes = EncodeCodePageText(*one, codePage, &bad);
       if (bad != std::u16string::npos) {
         if (!reportUnwritable())
-          ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) + u": " +
+          ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePage) + u": " +
                           UnwritableCharacter(*one, bad) + u" Choose UTF-8 or UTF-16 as the encoding.");
         return false;
       }
       // The compilers read the bytes otherwise (a character whose second
       // byte is a backslash, a lone byte joining the next one).
-      const std::u16string back = DecodeCodePageScript(bytes, ansiCodePage);
+      const std::u16string back = DecodeCodePageScript(bytes, codePage);
       if (back != *one) {
         size_t at = 0;
         while (at < back.size() && at < one->size() && back[at] == (*one)[at]) ++at;
         if (at == one->size()) at = one->size() - 1;
-        ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(ansiCodePage) +
+        ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePage) +
                         u": its bytes would read back as other text at the character \"" + one->substr(at, 1) +
                         u"\" (U+" + FormatHex32((*one)[at]).substr(4) + u"). Choose UTF-8 or UTF-16 as the encoding.");
         return false;

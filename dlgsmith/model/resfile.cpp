@@ -93,7 +93,11 @@ void WriteResEntryHeader(const ResourceEntry& entry, uint32_t dataSize, BinaryBu
 int64_t WriteResEntry(ResourceEntry& entry, std::FILE* file, bool resMode) {
   BinaryBuffer& data = DataBuffer();
   data.Clear();
-  int64_t serialised = entry.Serialise(data);
+  int64_t serialised;
+  {
+    ResourceCodePageScope section(entry.codePage);
+    serialised = entry.Serialise(data);
+  }
   if (serialised < 0) return -1;
   int64_t dataSize;
   if (serialised == 0) {

@@ -92,11 +92,17 @@ std::u16string LoneSurrogatesEscaped(std::u16string_view plain) {
   return out;
 }
 
-void WriteCodePagePragma(TextStream& s) {
-  if (!g_outputCodePage) return;
-  WriteText(s, u"#pragma code_page(" + FormatUnsigned(g_outputCodePage) + u")");
+void WriteCodePagePragma(TextStream& s, uint32_t codePage) {
+  if (!codePage) return;
+  WriteText(s, u"#pragma code_page(" + FormatUnsigned(codePage) + u")");
   WriteNewLine(s);
 }
+void WriteCodePagePragma(TextStream& s) { WriteCodePagePragma(s, g_outputCodePage); }
+
+// Are a narrow text's numeric escapes written wide, with the characters
+// they stand for? Where the code page they are read in changes: the
+// document's or the resource's section's against the saved script's.
+bool WidenHighEscapes();
 
 const char16_t* KindTitle(uint32_t symbolKind) {
   static const char16_t* const kTitles[] = {u"User-defined", u"Bitmap", u"Icon", u"Menu", u"Dialog",
@@ -175,8 +181,10 @@ bool WriteDlgFile(Resource& dialog, const std::u16string& fileName, const std::u
   }
   FileTextStream stream;
   const int encoding = g_outputEncoding >= 0 ? g_outputEncoding : GetSettings().encoding;
-  stream.Open(file, encoding, encoding == 0 ? g_outputCodePage : 0);
-  WriteCodePagePragma(stream);
+  // A dialog of a section in another code page names that one.
+  const uint32_t codePage = encoding == 0 && dialog.codePage != 0 ? dialog.codePage : g_outputCodePage;
+  stream.Open(file, encoding, encoding == 0 ? codePage : 0);
+  WriteCodePagePragma(stream, codePage);
   if (text) WriteText(stream, *text);
   else WriteRcText(dialog, stream);
   if (!stream.Close() || SaveStepFails(SaveStep::Write, path)) {
@@ -194,7 +202,9 @@ void SetScriptOutput(int encoding, uint32_t codePage) {
   g_outputCodePage = codePage;
   // A narrow escape means a byte of the code page the script names (or of
   // the compiler's own without a name): another name, another meaning.
-  g_outputEscapeCodePage = codePage ? codePage : port::SystemCodePageNumber();
+  // A UTF-8 script that names none is compiled as UTF-8: its narrow
+  // escapes are read as UTF-8 bytes.
+  g_outputEscapeCodePage = codePage ? codePage : encoding == 2 ? 65001 : port::SystemCodePageNumber();
   // A script that named no code page meant its escapes in one it did not
   // say: once one is named, they are written as the characters they gave.
   g_widenHighEscapes = encoding >= 0 && (g_outputEscapeCodePage != ScriptEscapeCodePage() ||
@@ -208,7 +218,8 @@ uint32_t g_sectionCodePage = 0;  // a ResourceCodePageScope's, 0 when none is op
 ResourceCodePageScope::ResourceCodePageScope(uint32_t codePage) : saved_(g_sectionCodePage) {
   g_sectionCodePage = codePage;
 }
-ResourceCodePageScope::ResourceCodePageScope(const Resource& resource) : ResourceCodePageScope(resource.codePage) {}
+ResourceCodePageScope::ResourceCodePageScope(const ResourceEntry& resource)
+    : ResourceCodePageScope(resource.codePage) {}
 ResourceCodePageScope::~ResourceCodePageScope() { g_sectionCodePage = saved_; }
 uint32_t SectionCodePage() { return g_sectionCodePage; }
 
@@ -256,12 +267,23 @@ bool HasLoneSurrogate(std::u16string_view text) {
   return false;
 }
 
+namespace {
+
+bool WidenHighEscapes() {
+  if (g_sectionCodePage == 0) return g_widenHighEscapes;
+  if (g_outputEncoding < 0) return false;
+  // An ANSI script names the section's code page before the resource.
+  return (g_outputEncoding == 0 ? g_sectionCodePage : g_outputEscapeCodePage) != g_sectionCodePage;
+}
+
+}  // namespace
+
 void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
   if (OutputEncoding() != 1 && HasLoneSurrogate(text)) {
     s.PutChar(u'L');
     s.PutChar(u'"');
     WriteScriptStringBody(s, LoneSurrogatesEscaped(ResourceTextOf(text, wide)));
-  } else if (!wide && g_widenHighEscapes && HasHighNumericEscape(text)) {
+  } else if (!wide && WidenHighEscapes() && HasHighNumericEscape(text)) {
     s.PutChar(u'L');
     s.PutChar(u'"');
     WriteScriptStringBody(s, WideEscapedForm(ResourceTextOf(text, false)));
@@ -339,6 +361,18 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
     }
     if (tpl.compare(i, kResources.size(), kResources) == 0) {
       i += kResources.size();
+      // In an ANSI script a resource of a section in another code page is
+      // written in that one, after a pragma that names it, and the script
+      // names its own again after it.
+      const bool ansi = OutputEncoding() == 0;
+      const uint32_t mainCodePage = g_outputCodePage ? g_outputCodePage : ScriptAnsiCodePage();
+      uint32_t section = 0;
+      auto enter = [&](uint32_t codePage) {
+        if (codePage == section) return;
+        WriteCodePagePragma(s, codePage ? codePage : mainCodePage);
+        s.SetCodePage(codePage ? codePage : mainCodePage);
+        section = codePage;
+      };
       uint32_t previousKind = 0xFFFFFFFF;
       size_t count = doc.resources.size();
       for (size_t k = 0; k < count; ++k) {
@@ -359,6 +393,7 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
         }
         previousKind = kind;
         if (!preview && r.IsFileBacked()) r.ExportDataToFile();
+        if (ansi) enter(r.codePage);
         if (texts) WriteText(s, (*texts)[k]);
         else WriteRcText(r, s);
         if (k + 1 < count) {
@@ -366,6 +401,10 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
           Resource& next = *doc.resources[k + 1];
           if (!(next.IsFileBacked() && next.GetSymbolKind() == kind)) WriteNewLine(s);
         }
+      }
+      if (ansi && section != 0) {
+        WriteNewLine(s);
+        enter(0);
       }
       WriteNewLine(s);
       continue;

@@ -11,6 +11,7 @@
 namespace dlg {
 
 class Resource;
+class ResourceEntry;
 class TextStream;
 
 // The comment that opens every generated script and C file.
@@ -45,7 +46,7 @@ uint32_t ScriptEscapeCodePage();
 class ResourceCodePageScope {
  public:
   explicit ResourceCodePageScope(uint32_t codePage);
-  explicit ResourceCodePageScope(const Resource& resource);
+  explicit ResourceCodePageScope(const ResourceEntry& resource);
   ~ResourceCodePageScope();
   ResourceCodePageScope(const ResourceCodePageScope&) = delete;
   ResourceCodePageScope& operator=(const ResourceCodePageScope&) = delete;
