@@ -12,6 +12,7 @@
 #include "dlgsmith/model/paths.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/stagedfiles.h"
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
 
@@ -151,8 +152,18 @@ std::map<const Resource*, std::u16string> ScriptDlgFiles() {
   for (auto& r : doc.resources)
     if (r->GetSymbolKind() == kKindDialog && IsPlainFileName(r->GetName())) ++uses[FileNameKey(r->GetName())];
   std::set<std::u16string> taken;
+  // An ANSI script names the file in its own code page.
+  const bool ansi = OutputEncoding() == 0;
+  const uint32_t codePage = ScriptAnsiCodePage();
   for (auto& r : doc.resources) {
     if (r->GetSymbolKind() != kKindDialog || !IsPlainFileName(r->GetName())) continue;
+    if (ansi) {
+      // Its bytes there must read back as the name (no character whose
+      // second byte is a backslash).
+      size_t bad = std::u16string::npos;
+      const std::string bytes = EncodeCodePageText(r->GetName(), codePage, &bad);
+      if (bad != std::u16string::npos || DecodeCodePageScript(bytes, codePage) != r->GetName()) continue;
+    }
     std::u16string base = r->GetName();
     if (uses[FileNameKey(base)] > 1) base += u"_" + FormatHex32(r->language).substr(4);
     std::u16string name = base;
@@ -343,8 +354,10 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
       if (dlgFiles) {
         for (auto& r : doc.resources) {
           if (r->GetSymbolKind() != kKindDialog) continue;
-          if (!IsPlainFileName(r->GetName())) {
-            LogEntry(kLogWarning, u"The dialog " + r->GetName() + u" stays in the script: its name is no plain file name.");
+          if (!dlgFileNames.count(r.get())) {
+            LogEntry(kLogWarning, u"The dialog " + r->GetName() +
+                                      u" stays in the script: its name is no plain file name, or one the script's "
+                                      u"code page cannot hold.");
             continue;
           }
           // The include list read with the script is not written back: a

@@ -72,6 +72,20 @@ TEST_F(DomainRoundTrip, TheCompilersReadTheWrittenScriptTheSame) {
   }
 }
 
+// Scripts laid out as real projects lay them out (domain_gen.h): several
+// code pages and languages, an include, dialogs in .dlg files, names
+// people rarely type. More seeds: DLG_DOMAIN_SEEDS=N.
+TEST_F(DomainRoundTrip, LayoutsReadAndWriteAsWindresReadsThem) {
+  if (!dlgtest::HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const char* keep = std::getenv("DLG_DOMAIN_KEEP");
+  const std::u16string folder = keep ? port::FromUtf8(keep) : port::FullPath(u"domain_layouts");
+  for (uint32_t seed = 1; seed <= Seeds(2); ++seed) {
+    const domaingen::Layout layout = domaingen::GenerateLayout(seed);
+    EXPECT_EQ(domaingen::CheckLayout(layout, folder), "") << "seed " << seed;
+    GetShellLog().Clear();
+  }
+}
+
 // A length or count that one word holds is written whole up to 65,535 and
 // refused above, with the resource named and no file written: a version
 // block's lengths and a toolbar's button count.
