@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -425,14 +426,38 @@ bool SaveScript(Document& doc, bool saveAs) {
   for (auto& r : doc.resources) {
     TextBuffer one;
     WriteRcText(*r, one);
-    texts.push_back(one.ToString());
-    if (encoding != 1 && HasLoneSurrogate(texts.back())) {
-      ReportSaveError(u"The resource " + r->GetName() + u" cannot be saved in a " + EncodingName(encoding) +
+    texts.push_back(one.TakeString());
+  }
+  // The texts of resources an ANSI script writes in another code page than
+  // its own, taken out of the script's text for the checks.
+  std::vector<std::u16string> apart(texts.size());
+  // The bits of every unit of a text ORed together, four units at a time:
+  // below 80h the text is 7-bit, below D800h it holds no surrogate (the
+  // largest unit is no larger).
+  auto unitBits = [](const std::u16string& t) {
+    uint64_t bits = 0;
+    size_t i = 0;
+    for (; i + 4 <= t.size(); i += 4) {
+      uint64_t four;
+      std::memcpy(&four, t.data() + i, sizeof four);
+      bits |= four;
+    }
+    bits = (bits | bits >> 16 | bits >> 32 | bits >> 48) & 0xFFFF;
+    for (; i < t.size(); ++i) bits |= t[i];
+    return static_cast<uint32_t>(bits);
+  };
+  // A lone surrogate is told with the resource that holds it.
+  auto reportLoneSurrogate = [&]() {
+    for (size_t k = 0; k < texts.size(); ++k) {
+      if (!HasLoneSurrogate(texts[k]) && !HasLoneSurrogate(apart[k])) continue;
+      ReportSaveError(u"The resource " + doc.resources[k]->GetName() + u" cannot be saved in a " +
+                      EncodingName(encoding) +
                       u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
                       u"as the encoding.");
-      return false;
+      return true;
     }
-  }
+    return false;
+  };
   // The first resource whose text the ANSI code page cannot hold, told with
   // the character.
   // A resource of a script section in another code page is written in that
@@ -441,7 +466,6 @@ bool SaveScript(Document& doc, bool saveAs) {
     const uint32_t own = doc.resources[k]->codePage;
     return own != 0 ? own : ansiCodePage;
   };
-  std::vector<std::u16string> apart(texts.size());  // those texts, out of the script's
   auto reportUnwritable = [&]() {
     for (size_t k = 0; k < texts.size(); ++k) {
       const std::u16string& one = apart[k].empty() ? texts[k] : apart[k];
@@ -469,14 +493,12 @@ bool SaveScript(Document& doc, bool saveAs) {
   }
   TextBuffer check;
   WriteRcScript(check, true, &texts);
-  const std::u16string text = check.ToString();
+  const std::u16string text = check.TakeString();
   checked.emplace_back(&text, ansiCodePage);
-  auto isSevenBit = [](const std::u16string& t) {
-    return std::all_of(t.begin(), t.end(), [](char16_t ch) { return ch < 0x80; });
-  };
-  bool sevenBit = true;
-  for (const auto& [one, codePage] : checked)
-    if (!isSevenBit(*one)) sevenBit = false;
+  uint32_t bits = 0;
+  for (const auto& [one, codePage] : checked) bits |= unitBits(*one);
+  if (encoding != 1 && bits >= 0xD800 && reportLoneSurrogate()) return false;
+  const bool sevenBit = bits < 0x80;
   if (encoding == 0 && !sevenBit) {
     for (const auto& [one, codePage] : checked) {
       size_t bad = 0;

@@ -268,6 +268,8 @@ uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit) {
 
 bool HasLoneSurrogate(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
+    // Most texts hold no surrogate at all: one test a unit passes them.
+    if ((text[i] & 0xF800) != 0xD800) continue;
     const char16_t ch = text[i];
     if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       ++i;

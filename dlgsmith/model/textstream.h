@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dlg {
 
@@ -66,6 +67,8 @@ class TextBuffer : public TextStream {
   int PutChar(char16_t c) override;
   int PutString(const char16_t* text, size_t n) override;
   std::u16string ToString() const { return text_; }
+  // The text, moved out: the buffer is left empty.
+  std::u16string TakeString() { return std::move(text_); }
 
  private:
   std::u16string text_;
