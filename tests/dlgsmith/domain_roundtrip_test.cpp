@@ -31,6 +31,7 @@ class DomainRoundTrip : public ::testing::Test {
     GetDocument().saved = true;
     CloseDocument();
     savedIncludes_ = GetSettings().includePaths;
+    savedLanguages_ = GetLanguageNames();
     GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
   }
   void TearDown() override {
@@ -38,6 +39,7 @@ class DomainRoundTrip : public ::testing::Test {
     CloseDocument();
     SetConversionMode(false);
     GetSettings().includePaths = savedIncludes_;
+    GetLanguageNames() = savedLanguages_;  // the headers read here leave no names behind
     GetShellLog().Clear();
   }
   static uint32_t Seeds(uint32_t fixed) {
@@ -45,6 +47,7 @@ class DomainRoundTrip : public ::testing::Test {
     return more ? static_cast<uint32_t>(std::strtoul(more, nullptr, 10)) : fixed;
   }
   std::vector<std::u16string> savedIncludes_;
+  LanguageNames savedLanguages_;
 };
 
 TEST_F(DomainRoundTrip, EveryRoadReadsBackTheSame) {

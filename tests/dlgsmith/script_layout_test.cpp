@@ -37,6 +37,7 @@ class ScriptLayout : public ::testing::Test {
     GetDocument().saved = true;
     CloseDocument();
     saved_ = GetSettings();
+    savedLanguages_ = GetLanguageNames();
     GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
     folder_ = port::FullPath(u"script_layout_" + port::FromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::string ignored;
@@ -48,6 +49,7 @@ class ScriptLayout : public ::testing::Test {
     CloseDocument();
     SetConversionMode(false);
     GetSettings() = saved_;
+    GetLanguageNames() = savedLanguages_;  // the headers read here leave no names behind
     GetShellLog().Clear();
   }
   bool Open(const std::u16string& path) {
@@ -94,6 +96,7 @@ class ScriptLayout : public ::testing::Test {
   static bool HaveWindres() { return dlgtest::HaveTool("i686-w64-mingw32-windres"); }
 
   Settings saved_;
+  LanguageNames savedLanguages_;
   std::u16string folder_;
 };
 
