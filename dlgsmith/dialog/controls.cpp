@@ -1245,7 +1245,7 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
     // RICHEDIT_CLASS names "RichEdit20A" in a resource script (no UNICODE
     // there): the rich edit control's class is written as its text.
     s.PutChar(u'"');
-    WriteScriptStringBody(s, code_ == kCtlCustom ? std::u16string(classText) : GetClassName());
+    WriteScriptStringBody(s, EncodeScriptText(code_ == kCtlCustom ? std::u16string(classText) : GetClassName()));
     s.PutChar(u'"');
   } else {
     WriteText(s, classText);

@@ -495,7 +495,7 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
   if (!form.className.empty()) {
     WriteNewLine(s);
     WriteText(s, u"CLASS \"");
-    WriteScriptStringBody(s, form.className);
+    WriteScriptStringBody(s, EncodeScriptText(form.className));
     s.PutChar(u'"');
   } else if (form.classAtom != 0) {
     // A class named by an ordinal: the number, which the compilers and the
@@ -508,7 +508,7 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
   WriteText(s, u"FONT ");
   WriteNumber(s, static_cast<uint32_t>(form.font.pointSize));
   WriteText(s, u", \"");
-  WriteScriptStringBody(s, form.font.face);
+  WriteScriptStringBody(s, EncodeScriptText(form.font.face));
   s.PutChar(u'"');
   if (form.extended) {
     WriteCommaSpace(s);

@@ -251,7 +251,12 @@ bool FileResource::RenameExternalFile(const std::u16string& path) {
 
 void FileResource::WriteScript(TextStream& s) {
   WritePadded(s, GetScriptName(), 19);
-  WritePadded(s, GetKeyword(), 15);
+  const std::u16string keyword = GetKeyword();
+  WritePadded(s, keyword, 15);
+  // A quoted type right before the quoted file name would be joined with it
+  // into one string (as adjacent strings are): a memory option that changes
+  // nothing stands between them.
+  if (!keyword.empty() && keyword[0] == u'"') WriteText(s, u"MOVEABLE ");
   (held_ ? static_cast<DataSource&>(file_) : *storage_).WriteScriptName(s);
 }
 

@@ -115,6 +115,7 @@ std::vector<std::unique_ptr<ResourceEntry>> StringTable::BuildBlocks() {
     if (done[index]) continue;
     done[index] = true;
     auto block = std::make_unique<StringTableBlock>(index + 1, static_cast<uint16_t>(language));
+    block->codePage = codePage;  // its strings' code page is the table's
     block->slots[id % 16] = EntryAt(i);
     int taken = 1;
     for (size_t j = i + 1; j < rows_.size() && taken < 16; ++j) {

@@ -649,7 +649,11 @@ void VersionResource::WriteScript(TextStream& s) {
     } else if (item.kind == VersionItemKind::kText && open && (item.present || !item.value.empty())) {
       WriteNewLine(s);
       WriteText(s, u"VALUE ");
-      WriteQuoted(s, item.name);
+      // The key as the compilers read it: escapes for a backslash and
+      // control characters.
+      s.PutChar(u'"');
+      WriteScriptStringBody(s, EncodeScriptText(item.name));
+      s.PutChar(u'"');
       WriteText(s, u", ");
       WriteScriptString(s, item.value, item.wide);
     }

@@ -25,6 +25,7 @@ void WriteCCode(TextStream& s) {
   }
   size_t count = doc.resources.size();
   for (size_t i = 0; i < count; ++i) {
+    ResourceCodePageScope section(*doc.resources[i]);
     if (doc.resources[i]->WriteCCode(s, static_cast<int>(i)) && i + 1 < count) {
       WriteNewLine(s);
       WriteNewLine(s);
@@ -41,6 +42,7 @@ bool ExportCCode(const std::u16string& path) {
   Document& doc = GetDocument();
   for (size_t i = 0; encoding != 1 && i < doc.resources.size(); ++i) {
     TextBuffer one;
+    ResourceCodePageScope section(*doc.resources[i]);
     doc.resources[i]->WriteCCode(one, static_cast<int>(i));
     const std::u16string text = one.ToString();
     bool lossy = false;

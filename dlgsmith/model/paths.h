@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dlg {
 
@@ -15,5 +16,10 @@ std::u16string MakeAbsolutePath(const std::u16string& folder, const std::u16stri
 // it; names compared without case); false when there is none (another
 // drive or root) or it would reach 260 characters.
 bool MakeRelativePath(const std::u16string& folder, const std::u16string& path, std::u16string& relative);
+
+// A file name in the form Windows compares names in: each character in its
+// upper case (Latin, Greek, Cyrillic, Armenian and full-width letters as
+// well as ASCII), so that two names that differ only in case have one key.
+std::u16string FileNameKey(std::u16string_view name);
 
 }  // namespace dlg

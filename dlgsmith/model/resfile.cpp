@@ -8,6 +8,7 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
@@ -98,7 +99,11 @@ void WriteResEntryHeader(const ResourceEntry& entry, uint32_t dataSize, BinaryBu
 int64_t WriteResEntry(ResourceEntry& entry, std::FILE* file, bool resMode) {
   BinaryBuffer& data = DataBuffer();
   data.Clear();
-  int64_t serialised = entry.Serialise(data);
+  int64_t serialised;
+  {
+    ResourceCodePageScope section(entry.codePage);
+    serialised = entry.Serialise(data);
+  }
   if (serialised < 0) return -1;
   int64_t dataSize;
   if (serialised == 0) {
@@ -169,7 +174,10 @@ void ClearEntryList() {
 void BuildEntryList() {
   ClearEntryList();
   Document& doc = GetDocument();
-  for (auto& r : doc.resources) r->CollectEntries(doc.entryList, doc.transientEntries);
+  for (auto& r : doc.resources) {
+    ResourceCodePageScope section(*r);
+    r->CollectEntries(doc.entryList, doc.transientEntries);
+  }
   std::stable_sort(doc.entryList.begin(), doc.entryList.end(),
                    [](const ResourceEntry* a, const ResourceEntry* b) { return EntryLess(*a, *b); });
 }

@@ -4,6 +4,7 @@
 
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 
@@ -37,14 +38,36 @@ bool Resource::IsStringNamed() const {
 
 namespace {
 
-// A name in double quotes, a quote inside doubled.
+// A name in double quotes as the compilers read a narrow string: a quote
+// inside doubled, a backslash, line ends and other control characters as
+// escapes.
 std::u16string QuotedName(std::u16string_view name) {
   std::u16string out = u"\"";
-  for (char16_t c : name) {
+  for (char16_t c : EncodeScriptText(name)) {
     if (c == u'"') out += u'"';
     out += c;
   }
   return out + u"\"";
+}
+
+// The words of the script language that the compilers take as keywords
+// wherever they stand: a name or type spelt like one is written in quotes.
+bool IsScriptKeyword(std::u16string_view upper) {
+  static const char16_t* const kWords[] = {
+      u"ACCELERATORS", u"ALT", u"ANICURSOR", u"ANIICON", u"ASCII", u"AUTO3STATE", u"AUTOCHECKBOX",
+      u"AUTORADIOBUTTON", u"BEDIT", u"BEGIN", u"BITMAP", u"BLOCK", u"BUTTON", u"CAPTION", u"CHARACTERISTICS",
+      u"CHECKBOX", u"CHECKED", u"CLASS", u"COMBOBOX", u"CONTROL", u"CTEXT", u"CURSOR", u"DEFPUSHBUTTON",
+      u"DIALOG", u"DIALOGEX", u"DISCARDABLE", u"DLGINCLUDE", u"DLGINIT", u"EDITTEXT", u"END", u"EXSTYLE",
+      u"FILEFLAGS", u"FILEFLAGSMASK", u"FILEOS", u"FILESUBTYPE", u"FILETYPE", u"FILEVERSION", u"FIXED",
+      u"FONT", u"FONTDIR", u"GRAYED", u"GROUPBOX", u"HEDIT", u"HELP", u"HTML", u"ICON", u"IEDIT", u"IMPURE",
+      u"INACTIVE", u"LANGUAGE", u"LISTBOX", u"LOADONCALL", u"LTEXT", u"MANIFEST", u"MENU", u"MENUBARBREAK",
+      u"MENUBREAK", u"MENUEX", u"MENUITEM", u"MESSAGETABLE", u"MOVEABLE", u"NOINVERT", u"NOT", u"PLUGPLAY",
+      u"POPUP", u"PRELOAD", u"PRODUCTVERSION", u"PURE", u"PUSHBOX", u"PUSHBUTTON", u"RADIOBUTTON", u"RCDATA",
+      u"RT_MANIFEST", u"RTEXT", u"SCROLLBAR", u"SEPARATOR", u"SHIFT", u"STATE3", u"STRINGTABLE", u"STYLE",
+      u"TOOLBAR", u"USERBUTTON", u"VALUE", u"VERSION", u"VERSIONINFO", u"VIRTKEY", u"VXD"};
+  for (const char16_t* word : kWords)
+    if (upper == word) return true;
+  return false;
 }
 
 }  // namespace
@@ -62,10 +85,12 @@ std::u16string ScriptNameText(std::u16string_view name) {
   // holds letters, digits, "_", "." and "$" only.
   auto wordChar = [](char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'.' || c == u'$' || c >= 0x80;
+           c == u'.' || c == u'$';
   };
+  // A keyword is read as the statement it starts, and a character above
+  // 7Fh starts no word for the compilers.
   bool quote = name.empty() || (name[0] >= u'0' && name[0] <= u'9') || name[0] == u'.' || name[0] == u'$' ||
-               UpperAscii(name) == u"STRINGTABLE" || UpperAscii(name) == u"LANGUAGE";
+               IsScriptKeyword(UpperAscii(name));
   for (char16_t c : name)
     if (!wordChar(c)) quote = true;
   if (!quote && IsScriptMacroName(name)) quote = true;
@@ -78,10 +103,10 @@ std::u16string ScriptTypeText(std::u16string_view type) {
   for (char16_t c : type)
     if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$'))
       bare = false;
-  const std::u16string upper = UpperAscii(type);
-  for (const char16_t* word : {u"DLGINIT", u"TOOLBAR", u"ACCELERATORS", u"DIALOG", u"DIALOGEX", u"MENU", u"MENUEX",
-                               u"VERSIONINFO", u"STRINGTABLE", u"LANGUAGE"})
-    if (upper == word) bare = false;
+  // A string type spelt like a keyword ("ICON", "RCDATA", "HTML") would be
+  // read bare as that statement or numbered type: in quotes it stays a
+  // string type.
+  if (IsScriptKeyword(UpperAscii(type))) bare = false;
   if (bare && IsScriptMacroName(type)) bare = false;
   return bare ? std::u16string(type) : QuotedName(type);
 }
@@ -201,6 +226,7 @@ int WriteLanguageStatement(const Resource& resource, TextStream& s) {
 }
 
 void WriteRcText(Resource& resource, TextStream& s) {
+  ResourceCodePageScope section(resource);
   WriteLanguageStatement(resource, s);
   resource.WriteScript(s);
 }
@@ -314,6 +340,7 @@ Resource* AddResourceToDocument(std::unique_ptr<Resource> resource, bool open) {
   Resource* r = resource.get();
   r->language = LanguageInEffect();
   r->languageByNumber = LanguageGivenByNumber();
+  r->codePage = SectionCodePage();
   std::unique_ptr<Resource> refused = doc.Insert(std::move(resource));
   if (refused) {
     LogEntry(kLogWarning, GetUiString(965) + u" (" + TypeDisplayName(refused->GetType()) + u", " + refused->GetName() + u")");

@@ -64,6 +64,12 @@ class ResourceEntry {
   virtual int64_t WriteData(std::FILE* file) { return -1; }
   virtual bool IsTransient() const { return false; }
   virtual bool NeedsPadding() const { return true; }
+
+  // The code page of the script section the entry's resource was read in
+  // where it differs from the document's (a later "#pragma code_page" than
+  // the first): its texts and narrow escapes are in that code page. 0: the
+  // document's.
+  uint32_t codePage = 0;
 };
 
 // Kind codes.

@@ -9,8 +9,10 @@
 #include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
+#include "dlgsmith/model/paths.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/stagedfiles.h"
+#include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -92,11 +94,17 @@ std::u16string LoneSurrogatesEscaped(std::u16string_view plain) {
   return out;
 }
 
-void WriteCodePagePragma(TextStream& s) {
-  if (!g_outputCodePage) return;
-  WriteText(s, u"#pragma code_page(" + FormatUnsigned(g_outputCodePage) + u")");
+void WriteCodePagePragma(TextStream& s, uint32_t codePage) {
+  if (!codePage) return;
+  WriteText(s, u"#pragma code_page(" + FormatUnsigned(codePage) + u")");
   WriteNewLine(s);
 }
+void WriteCodePagePragma(TextStream& s) { WriteCodePagePragma(s, g_outputCodePage); }
+
+// Are a narrow text's numeric escapes written wide, with the characters
+// they stand for? Where the code page they are read in changes: the
+// document's or the resource's section's against the saved script's.
+bool WidenHighEscapes();
 
 const char16_t* KindTitle(uint32_t symbolKind) {
   static const char16_t* const kTitles[] = {u"User-defined", u"Bitmap", u"Icon", u"Menu", u"Dialog",
@@ -105,48 +113,71 @@ const char16_t* KindTitle(uint32_t symbolKind) {
   return symbolKind < 12 ? kTitles[symbolKind] : nullptr;
 }
 
+// The longest dialog name that goes to a file of its own: a file name holds
+// 255 characters, and the file's name adds ".dlg" and may add the language
+// ("_0409") and a number ("_2").
+constexpr size_t kLongestDlgName = 255 - 4 - 5 - 11;
+
 // A dialog name that can serve as a file name of its own: no character a
-// file name cannot hold, and no device name (CON, NUL, COM1, ...: the part
-// before the first dot names the device whatever follows).
+// file name cannot hold, not too long for one, and no device name (CON,
+// NUL, COM1, CONIN$, ...: the part before the first dot names the device
+// whatever follows).
 bool IsPlainFileName(const std::u16string& name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
+  if (name.empty() || name == u"." || name == u".." || name.size() > kLongestDlgName) return false;
   for (char16_t c : name)
     if (c < 32 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
         c == u'>' || c == u'|')
       return false;
   std::u16string base = UpperAscii(name.substr(0, name.find(u'.')));
   while (!base.empty() && base.back() == u' ') base.pop_back();
-  if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") return false;
+  if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL" || base == u"CONIN$" ||
+      base == u"CONOUT$")
+    return false;
   if (base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0) && base[3] >= u'1' &&
       base[3] <= u'9')
     return false;
   return true;
 }
 
-// The .dlg file of each dialog that goes to a file of its own. Every one
-// gets a file no other dialog of the save uses (names compare without
-// case, as file names do): its name, with the language where the name is
-// shared by several languages, and a number where that is taken as well.
-std::map<const Resource*, std::u16string> DlgFileNames() {
+}  // namespace
+
+// Every dialog gets a file no other dialog of the save uses (names compare
+// as Windows compares file names, without case beyond ASCII too): its name,
+// with the language where the name is shared by several languages, and a
+// number where that is taken as well.
+std::map<const Resource*, std::u16string> ScriptDlgFiles() {
   std::map<const Resource*, std::u16string> files;
+  if (!GetSettings().Has(kOptGenerateDlgFiles)) return files;
   Document& doc = GetDocument();
   std::map<std::u16string, int> uses;
   for (auto& r : doc.resources)
-    if (r->GetSymbolKind() == kKindDialog && IsPlainFileName(r->GetName())) ++uses[UpperAscii(r->GetName())];
+    if (r->GetSymbolKind() == kKindDialog && IsPlainFileName(r->GetName())) ++uses[FileNameKey(r->GetName())];
   std::set<std::u16string> taken;
+  // An ANSI script names the file in its own code page.
+  const bool ansi = OutputEncoding() == 0;
+  const uint32_t codePage = ScriptAnsiCodePage();
   for (auto& r : doc.resources) {
     if (r->GetSymbolKind() != kKindDialog || !IsPlainFileName(r->GetName())) continue;
+    if (ansi) {
+      // Its bytes there must read back as the name (no character whose
+      // second byte is a backslash).
+      size_t bad = std::u16string::npos;
+      const std::string bytes = EncodeCodePageText(r->GetName(), codePage, &bad);
+      if (bad != std::u16string::npos || DecodeCodePageScript(bytes, codePage) != r->GetName()) continue;
+    }
     std::u16string base = r->GetName();
-    if (uses[UpperAscii(base)] > 1) base += u"_" + FormatHex32(r->language).substr(4);
+    if (uses[FileNameKey(base)] > 1) base += u"_" + FormatHex32(r->language).substr(4);
     std::u16string name = base;
-    for (uint32_t n = 2; taken.count(UpperAscii(name)); ++n) name = base + u"_" + FormatUnsigned(n);
-    taken.insert(UpperAscii(name));
+    for (uint32_t n = 2; taken.count(FileNameKey(name)); ++n) name = base + u"_" + FormatUnsigned(n);
+    taken.insert(FileNameKey(name));
     files[r.get()] = name + u".dlg";
   }
   return files;
 }
 
-bool WriteDlgFile(Resource& dialog, const std::u16string& fileName) {
+namespace {
+
+bool WriteDlgFile(Resource& dialog, const std::u16string& fileName, const std::u16string* text) {
   Document& doc = GetDocument();
   std::u16string path = JoinPath(FolderOf(doc.path), fileName);
   // Its boxes name the dialog the file holds.
@@ -164,9 +195,12 @@ bool WriteDlgFile(Resource& dialog, const std::u16string& fileName) {
   }
   FileTextStream stream;
   const int encoding = g_outputEncoding >= 0 ? g_outputEncoding : GetSettings().encoding;
-  stream.Open(file, encoding, encoding == 0 ? g_outputCodePage : 0);
-  WriteCodePagePragma(stream);
-  WriteRcText(dialog, stream);
+  // A dialog of a section in another code page names that one.
+  const uint32_t codePage = encoding == 0 && dialog.codePage != 0 ? dialog.codePage : g_outputCodePage;
+  stream.Open(file, encoding, encoding == 0 ? codePage : 0);
+  WriteCodePagePragma(stream, codePage);
+  if (text) WriteText(stream, *text);
+  else WriteRcText(dialog, stream);
   if (!stream.Close() || SaveStepFails(SaveStep::Write, path)) {
     ReportSaveError(u"An error occurred while writing " + named);
     SaveOutputFailed(path);
@@ -182,14 +216,29 @@ void SetScriptOutput(int encoding, uint32_t codePage) {
   g_outputCodePage = codePage;
   // A narrow escape means a byte of the code page the script names (or of
   // the compiler's own without a name): another name, another meaning.
-  g_outputEscapeCodePage = codePage ? codePage : port::SystemCodePageNumber();
+  // A UTF-8 script that names none is compiled as UTF-8: its narrow
+  // escapes are read as UTF-8 bytes.
+  g_outputEscapeCodePage = codePage ? codePage : encoding == 2 ? 65001 : port::SystemCodePageNumber();
   // A script that named no code page meant its escapes in one it did not
   // say: once one is named, they are written as the characters they gave.
   g_widenHighEscapes = encoding >= 0 && (g_outputEscapeCodePage != ScriptEscapeCodePage() ||
                                          (codePage != 0 && GetDocument().codePage == 0));
 }
 
+namespace {
+uint32_t g_sectionCodePage = 0;  // a ResourceCodePageScope's, 0 when none is open
+}  // namespace
+
+ResourceCodePageScope::ResourceCodePageScope(uint32_t codePage) : saved_(g_sectionCodePage) {
+  g_sectionCodePage = codePage;
+}
+ResourceCodePageScope::ResourceCodePageScope(const ResourceEntry& resource)
+    : ResourceCodePageScope(resource.codePage) {}
+ResourceCodePageScope::~ResourceCodePageScope() { g_sectionCodePage = saved_; }
+uint32_t SectionCodePage() { return g_sectionCodePage; }
+
 uint32_t ScriptEscapeCodePage() {
+  if (g_sectionCodePage != 0) return g_sectionCodePage;
   const Document& doc = GetDocument();
   if (doc.codePage != 0) return doc.codePage;
   if (doc.scriptEncoding == 2) return 65001;
@@ -222,6 +271,8 @@ uint32_t ScriptPragmaCodePage(int encoding, bool sevenBit) {
 
 bool HasLoneSurrogate(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
+    // Most texts hold no surrogate at all: one test a unit passes them.
+    if ((text[i] & 0xF800) != 0xD800) continue;
     const char16_t ch = text[i];
     if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       ++i;
@@ -232,12 +283,23 @@ bool HasLoneSurrogate(std::u16string_view text) {
   return false;
 }
 
+namespace {
+
+bool WidenHighEscapes() {
+  if (g_sectionCodePage == 0) return g_widenHighEscapes;
+  if (g_outputEncoding < 0) return false;
+  // An ANSI script names the section's code page before the resource.
+  return (g_outputEncoding == 0 ? g_sectionCodePage : g_outputEscapeCodePage) != g_sectionCodePage;
+}
+
+}  // namespace
+
 void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
   if (OutputEncoding() != 1 && HasLoneSurrogate(text)) {
     s.PutChar(u'L');
     s.PutChar(u'"');
     WriteScriptStringBody(s, LoneSurrogatesEscaped(ResourceTextOf(text, wide)));
-  } else if (!wide && g_widenHighEscapes && HasHighNumericEscape(text)) {
+  } else if (!wide && WidenHighEscapes() && HasHighNumericEscape(text)) {
     s.PutChar(u'L');
     s.PutChar(u'"');
     WriteScriptStringBody(s, WideEscapedForm(ResourceTextOf(text, false)));
@@ -256,7 +318,7 @@ int WriteScriptHeaderComment(TextStream& s) {
                       u"\r\n");
 }
 
-void WriteRcScript(TextStream& s, bool preview) {
+void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string>* texts) {
   const Settings& settings = GetSettings();
   Document& doc = GetDocument();
   WriteScriptHeaderComment(s);
@@ -264,7 +326,7 @@ void WriteRcScript(TextStream& s, bool preview) {
   bool dlgFiles = settings.Has(kOptGenerateDlgFiles);
   // Dialogs that go to a .dlg file of their own; others stay in the script.
   const std::map<const Resource*, std::u16string> dlgFileNames =
-      dlgFiles ? DlgFileNames() : std::map<const Resource*, std::u16string>();
+      dlgFiles ? ScriptDlgFiles() : std::map<const Resource*, std::u16string>();
   const std::u16string& tpl = settings.scriptTemplate;
   static const std::u16string kHeader = u"%RESOURCE_HEADER%", kResources = u"%RESOURCES%";
   size_t i = 0;
@@ -297,8 +359,10 @@ void WriteRcScript(TextStream& s, bool preview) {
       if (dlgFiles) {
         for (auto& r : doc.resources) {
           if (r->GetSymbolKind() != kKindDialog) continue;
-          if (!IsPlainFileName(r->GetName())) {
-            LogEntry(kLogWarning, u"The dialog " + r->GetName() + u" stays in the script: its name is no plain file name.");
+          if (!dlgFileNames.count(r.get())) {
+            LogEntry(kLogWarning, u"The dialog " + r->GetName() +
+                                      u" stays in the script: its name is no plain file name, or one the script's "
+                                      u"code page cannot hold.");
             continue;
           }
           // The include list read with the script is not written back: a
@@ -315,13 +379,25 @@ void WriteRcScript(TextStream& s, bool preview) {
     }
     if (tpl.compare(i, kResources.size(), kResources) == 0) {
       i += kResources.size();
+      // In an ANSI script a resource of a section in another code page is
+      // written in that one, after a pragma that names it, and the script
+      // names its own again after it.
+      const bool ansi = OutputEncoding() == 0;
+      const uint32_t mainCodePage = g_outputCodePage ? g_outputCodePage : ScriptAnsiCodePage();
+      uint32_t section = 0;
+      auto enter = [&](uint32_t codePage) {
+        if (codePage == section) return;
+        WriteCodePagePragma(s, codePage ? codePage : mainCodePage);
+        s.SetCodePage(codePage ? codePage : mainCodePage);
+        section = codePage;
+      };
       uint32_t previousKind = 0xFFFFFFFF;
       size_t count = doc.resources.size();
       for (size_t k = 0; k < count; ++k) {
         Resource& r = *doc.resources[k];
         auto own = dlgFileNames.find(&r);
         if (own != dlgFileNames.end()) {
-          if (!preview) WriteDlgFile(r, own->second);
+          if (!preview) WriteDlgFile(r, own->second, texts ? &(*texts)[k] : nullptr);
           continue;
         }
         WriteNewLine(s);
@@ -335,12 +411,18 @@ void WriteRcScript(TextStream& s, bool preview) {
         }
         previousKind = kind;
         if (!preview && r.IsFileBacked()) r.ExportDataToFile();
-        WriteRcText(r, s);
+        if (ansi) enter(r.codePage);
+        if (texts) WriteText(s, (*texts)[k]);
+        else WriteRcText(r, s);
         if (k + 1 < count) {
           WriteNewLine(s);
           Resource& next = *doc.resources[k + 1];
           if (!(next.IsFileBacked() && next.GetSymbolKind() == kind)) WriteNewLine(s);
         }
+      }
+      if (ansi && section != 0) {
+        WriteNewLine(s);
+        enter(0);
       }
       WriteNewLine(s);
       continue;

@@ -4,16 +4,25 @@
 
 #include <cstdint>
 #include <string>
+#include <map>
 #include <string_view>
+#include <vector>
 
 namespace dlg {
 
+class Resource;
+class ResourceEntry;
 class TextStream;
 
 // The comment that opens every generated script and C file.
 int WriteScriptHeaderComment(TextStream& stream);
-// With preview set nothing is written outside the stream.
-void WriteRcScript(TextStream& stream, bool preview);
+// With preview set nothing is written outside the stream. texts, when
+// given, holds each resource's statements (WriteRcText, in the document's
+// order) already written: they are put in as they are.
+void WriteRcScript(TextStream& stream, bool preview, const std::vector<std::u16string>* texts = nullptr);
+// The .dlg file of each dialog that goes to a file of its own in a script
+// save (none unless the settings ask for .dlg files).
+std::map<const Resource*, std::u16string> ScriptDlgFiles();
 // The encoding of the script being saved (its .dlg files follow it) and the
 // code page its "#pragma code_page" line names (0: no such line); -1 and 0
 // (the settings' encoding, no line) when no save is running.
@@ -29,8 +38,25 @@ uint32_t ScriptAnsiCodePage();
 
 // The code page whose bytes a narrow numeric escape of the document's texts
 // means: the one the script named, else the one its bytes were read in (the
-// system's for 7-bit text and for documents that were no script).
+// system's for 7-bit text and for documents that were no script). While a
+// ResourceCodePageScope is open, the code page it gives.
 uint32_t ScriptEscapeCodePage();
+// Reads and writes one resource's texts in the code page of its own script
+// section (a resource that has none: the document's) until it ends.
+class ResourceCodePageScope {
+ public:
+  explicit ResourceCodePageScope(uint32_t codePage);
+  explicit ResourceCodePageScope(const ResourceEntry& resource);
+  ~ResourceCodePageScope();
+  ResourceCodePageScope(const ResourceCodePageScope&) = delete;
+  ResourceCodePageScope& operator=(const ResourceCodePageScope&) = delete;
+
+ private:
+  uint32_t saved_;
+};
+// The code page of the ResourceCodePageScope open (0 when none is): a
+// resource added while a script section is read takes it.
+uint32_t SectionCodePage();
 // The characters a resource text held in script form stands for, as the
 // resource compilers read it (DecodeScriptText in the document's code page).
 std::u16string ResourceTextOf(std::u16string_view text, bool wide);

@@ -117,14 +117,17 @@ SymbolEntry* SymbolTable::Insert(std::u16string_view name, const Symbol& symbol)
 SymbolEntry* SymbolTable::AddResourceSymbol(std::u16string_view name, uint32_t kind, bool stringName,
                                             int32_t value, uint32_t language) {
   if (stringName) value = 0;
-  // A number spelt like a string name already known (or the other way
-  // round) is another resource: it takes the twin key.
-  if (StartsWithDigit(name) && name.back() != kTwinNameMark) {
+  // A number or a macro spelt like a string name already known (or the
+  // other way round: "IDC_GO" beside IDC_GO, "IDC_STATIC" beside 65535) is
+  // another name: the one that comes second takes the twin key, and the
+  // macro keeps its number.
+  if (!name.empty() && name.back() != kTwinNameMark) {
     SymbolEntry* known = Find(name);
     if (known && known->second.stringName != stringName) {
       std::u16string twin(name);
       twin += kTwinNameMark;
-      return AddResourceSymbol(twin, kind, stringName, stringName ? 0 : SpelledNumber(name), language);
+      const int32_t number = StartsWithDigit(name) ? SpelledNumber(name) : known->second.value;
+      return AddResourceSymbol(twin, kind, stringName, stringName ? 0 : (value != 0 ? value : number), language);
     }
   }
   if (SymbolEntry* known = Find(name)) {
@@ -346,11 +349,11 @@ void SymbolTable::ReleaseControlSymbol(std::u16string_view name, const void* dia
   ReleaseCommon(name, true, [dialog](Symbol& s) { s.dialogUses.erase(dialog); });
 }
 
-// A number that a string name spelt alike holds already ("123" DIALOG) is
-// another symbol: it takes the twin key.
+// A number or a macro that a string name spelt alike holds already ("123"
+// DIALOG, "IDC_GO" MENU) is another symbol: it takes the twin key.
 std::u16string SymbolTable::NumberKey(std::u16string_view name) {
   std::u16string key(name);
-  if (StartsWithDigit(name) && name.back() != kTwinNameMark) {
+  if (!name.empty() && name.back() != kTwinNameMark) {
     SymbolEntry* known = Find(name);
     if (known && known->second.stringName) key += kTwinNameMark;
   }
@@ -501,7 +504,8 @@ std::vector<std::pair<std::u16string, int32_t>> SymbolTable::HeaderRows() {
                    [](const SymbolEntry* a, const SymbolEntry* b) { return a->second.value < b->second.value; });
   std::vector<std::pair<std::u16string, int32_t>> out;
   out.reserve(rows.size());
-  for (const SymbolEntry* e : rows) out.emplace_back(e->first, e->second.value);
+  // A macro twinned with a string name spelt alike is defined by its own text.
+  for (const SymbolEntry* e : rows) out.emplace_back(SymbolText(*e), e->second.value);
   return out;
 }
 

@@ -63,6 +63,15 @@ void FileTextStream::Flush() {
   count_ = 0;
 }
 
+void FileTextStream::SetCodePage(uint32_t codePage) {
+  // What is buffered goes out in the code page it was written for.
+  if (count_) {
+    WriteRun(buffer_, count_, false);
+    count_ = 0;
+  }
+  codePage_ = codePage;
+}
+
 int FileTextStream::PutChar(char16_t c) {
   buffer_[count_++] = c;
   if (count_ == kBufferSize) Flush();

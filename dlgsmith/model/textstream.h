@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dlg {
 
@@ -15,6 +16,8 @@ class TextStream {
   virtual ~TextStream() = default;
   virtual int PutChar(char16_t c) = 0;
   virtual int PutString(const char16_t* text, size_t n) = 0;
+  // ANSI text from here on goes out in this code page (file streams).
+  virtual void SetCodePage(uint32_t) {}
   int indent = 0;
 };
 
@@ -29,6 +32,7 @@ class FileTextStream : public TextStream {
   void Open(std::FILE* file, int encoding, uint32_t codePage = 0);
   int PutChar(char16_t c) override;
   int PutString(const char16_t* text, size_t n) override;
+  void SetCodePage(uint32_t codePage) override;
   void Flush();
   // Flushes and closes the handle. false when a write failed on the way
   // (also when the ANSI code page could not hold a character).
@@ -63,6 +67,8 @@ class TextBuffer : public TextStream {
   int PutChar(char16_t c) override;
   int PutString(const char16_t* text, size_t n) override;
   std::u16string ToString() const { return text_; }
+  // The text, moved out: the buffer is left empty.
+  std::u16string TakeString() { return std::move(text_); }
 
  private:
   std::u16string text_;

@@ -57,7 +57,8 @@ bool IsValidImageFile(const std::string& file, bool cursor) {
 }  // namespace
 
 void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWord, uint32_t typeNumber,
-                        bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value) {
+                        bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value,
+                        bool typeQuoted) {
   LanguageScope scope;
   r.ParseLanguageStatements(c);
   // Options of the resource that survive preprocessing.
@@ -75,7 +76,7 @@ void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWo
   std::u16string full = IsAbsolutePath(path) ? path : JoinPath(r.currentFolder, path);
 
   std::u16string upper = UpperAscii(typeWord);
-  if (!typeIsNumber) {
+  if (!typeIsNumber && !typeQuoted) {
     for (const TypeWord& t : kTypeWords)
       if (upper == t.word) {
         typeIsNumber = true;
@@ -84,7 +85,7 @@ void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWo
     if (upper == u"HTML") typeIsNumber = true, typeNumber = 23;
     if (upper == u"RT_MANIFEST") typeIsNumber = true, typeNumber = 24;
   }
-  bool image = !typeIsNumber && (upper == u"BITMAP" || upper == u"ICON" || upper == u"CURSOR");
+  bool image = !typeIsNumber && !typeQuoted && (upper == u"BITMAP" || upper == u"ICON" || upper == u"CURSOR");
   if (image || InConversionMode()) {
     // A file that cannot be read would silently drop the resource.
     if (!port::FileExists(full)) r.Fail(u"Cannot open file " + path);

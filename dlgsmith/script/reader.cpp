@@ -15,6 +15,7 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
@@ -299,6 +300,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   // Expansion positions belong to one file's preprocessed text.
   std::vector<std::pair<size_t, const std::u16string*>> savedExpansions;
   savedExpansions.swap(expansions);
+  // So do its sections' code pages.
+  std::vector<std::pair<size_t, uint32_t>> savedSections;
+  savedSections.swap(sectionCodePages);
   struct Restore {
     ScriptReader& r;
     std::u16string path, folder;
@@ -308,8 +312,16 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     std::vector<std::pair<size_t, const std::u16string*>>& expansions;
     HeaderReading* headerReading;
     int headerBase;
+    std::vector<std::pair<size_t, uint32_t>>& sections;
+    const std::string* fileBytes;
+    std::u16string* fileText;
+    uint32_t fileCodePage;
     ~Restore() {
       r.expansions.swap(expansions);
+      r.sectionCodePages.swap(sections);
+      r.fileBytes = fileBytes;
+      r.fileText = fileText;
+      r.fileCodePage = fileCodePage;
       r.headerReading = headerReading;
       r.headerBase = headerBase;
       if (!r.errorSet) {
@@ -321,7 +333,8 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
       r.phase = phase;
       r.openFiles.pop_back();
     }
-  } restore{*this, savedPath, savedFolder, savedFlag, savedLine, savedPhase, savedExpansions, headerReading, headerBase};
+  } restore{*this,         savedPath,     savedFolder, savedFlag, savedLine, savedPhase, savedExpansions,
+            headerReading, headerBase,    savedSections, fileBytes, fileText,  fileCodePage};
   // What the resource header's own text holds is recorded; its includes' is not.
   headerReading = nullptr;
 
@@ -351,9 +364,19 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     // numeric escapes mean bytes of that code page.
     doc.codePage = encoding == 1 ? 0 : ScriptCodePagePragma(bytes);
   }
-  // The bytes are done with: a large script is not held three times over
-  // while its statements are read.
-  std::string().swap(bytes);
+  // A "#pragma code_page" may switch the code page of the bytes after it:
+  // the text from there on is decoded again in that one. A file that
+  // names no code page has no use for its bytes, and a large script is not
+  // held three times over while its statements are read.
+  fileCodePage = encoding == 1 ? 0 : encoding == 2 ? 65001 : ScriptBytesCodePage(bytes);
+  fileText = &text;
+  fileBytes = nullptr;
+  if (bytes.find("code_page") != std::string::npos) fileBytes = &bytes;
+  else std::string().swap(bytes);
+  // An included script that names its own code page has its texts, and
+  // their narrow escapes, in that one.
+  if (!isMain && pragma && encoding != 1 && fileCodePage != ScriptEscapeCodePage())
+    sectionCodePages.emplace_back(0, fileCodePage);
   // A DOS end-of-file mark (Ctrl+Z) ends the text.
   size_t eof = text.find(u'\x1A');
   if (eof != std::u16string::npos) text.resize(eof);
@@ -373,6 +396,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     Fail(std::u16string(names[pending]) + u" unexpected");
   }
   std::u16string().swap(text);
+  fileText = nullptr;
+  fileBytes = nullptr;
+  std::string().swap(bytes);
   if (isScript) {
     phase = 3;
     line = 1;
@@ -526,6 +552,9 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
         } else if (word == u"include") {
           std::u16string rest = LogicalLine(c, joined);
           if (!skip) Include(rest);
+        } else if (word == u"pragma" && !skip) {
+          std::u16string rest = LogicalLine(c, joined);
+          Pragma(c, rest, out);
         } else {
           SkipToLineEnd(c);
         }
@@ -576,6 +605,71 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
     }
   }
   pending = kPendingEnd;
+}
+
+void ScriptReader::Pragma(Cursor& c, const std::u16string& rest, std::u16string* out) {
+  // code_page(N) or code_page(DEFAULT); other pragmas change nothing here.
+  Cursor p{rest, 0, nullptr};
+  SkipBlanks(p);
+  if (rest.compare(p.pos, 9, u"code_page") != 0) return;
+  p.pos += 9;
+  SkipBlanks(p);
+  if (p.Peek() != u'(') return;
+  ++p.pos;
+  SkipBlanks(p);
+  size_t start = p.pos;
+  while (!p.AtEnd() && IsAlnum(p.Peek())) ++p.pos;
+  const std::u16string value = rest.substr(start, p.pos - start);
+  SkipBlanks(p);
+  if (p.Peek() != u')') return;
+  uint32_t codePage = 0;
+  if (value == u"DEFAULT") {
+    codePage = port::SystemCodePageNumber();
+  } else {
+    if (value.empty() || value.size() > 9) return;
+    for (char16_t ch : value) {
+      if (ch < u'0' || ch > u'9') return;
+      codePage = codePage * 10 + static_cast<uint32_t>(ch - u'0');
+    }
+  }
+  std::u16string probe;
+  if (codePage != 65001 && codePage != port::SystemCodePageNumber() && !port::FromCodePage(codePage, "", probe)) return;
+  // A UTF-16 file, and a resource header whose text positions are
+  // recorded for its merge, keep the text they were read as.
+  if (fileCodePage == 0 || !fileText || headerReading) return;
+  if (out) sectionCodePages.emplace_back(out->size(), codePage);
+  if (codePage == fileCodePage || !fileBytes) return;
+  fileCodePage = codePage;
+  // The cursor stands at the line feed that ends the pragma: the bytes
+  // after the same number of line feeds (a line feed is never part of a
+  // character in any code page) are decoded again.
+  if (c.pos >= c.text.size()) return;
+  const size_t lines = static_cast<size_t>(std::count(c.text.begin(), c.text.begin() + c.pos + 1, u'\n'));
+  const std::string& bytes = *fileBytes;
+  size_t at = 0;
+  for (size_t n = 0; n < lines; ++n) {
+    at = bytes.find('\n', at);
+    if (at == std::string::npos) return;
+    ++at;
+  }
+  std::u16string after = DecodeCodePageScript(std::string_view(bytes).substr(at), codePage);
+  size_t eof = after.find(u'\x1A');
+  if (eof != std::u16string::npos) after.resize(eof);
+  const int32_t savedLine = line;
+  StripComments(after);
+  line = savedLine;
+  fileText->resize(c.pos + 1);
+  *fileText += after;
+  c.text = *fileText;
+}
+
+uint32_t ScriptReader::SectionCodePageAt(size_t pos) const {
+  auto it = std::upper_bound(sectionCodePages.begin(), sectionCodePages.end(), pos,
+                             [](size_t p, const std::pair<size_t, uint32_t>& s) { return p < s.first; });
+  if (it == sectionCodePages.begin()) return 0;
+  const uint32_t codePage = std::prev(it)->second;
+  // The document's own code page needs no section of its own.
+  return codePage == ScriptEscapeCodePage() ? 0 : codePage;
 }
 
 void ScriptReader::Conditional(Cursor& c, std::u16string* out, bool skip, bool cond) {

@@ -154,6 +154,21 @@ class ScriptReader {
   int headerBase = 0;
   // Reads a header's text alone, as an include of the script would.
   bool ReadHeaderText(std::u16string text, HeaderReading& reading);
+  // The file being read, for a "#pragma code_page" that names another code
+  // page than its text was decoded in: its bytes (kept only when it has
+  // such a line), its text, the code page of the bytes not yet read (0: a
+  // UTF-16 file, whose pragmas change nothing), and where the preprocessed
+  // text enters each code page (position, code page).
+  const std::string* fileBytes = nullptr;
+  std::u16string* fileText = nullptr;
+  uint32_t fileCodePage = 0;
+  std::vector<std::pair<size_t, uint32_t>> sectionCodePages;
+  // A "#pragma" line outside skipped sections: a code page from there on,
+  // the rest of the file decoded again in it.
+  void Pragma(Cursor& c, const std::u16string& rest, std::u16string* out);
+  // Phase 3: the code page of the section a position of the preprocessed
+  // text lies in (0: the document's).
+  uint32_t SectionCodePageAt(size_t pos) const;
   // Phase 3: the macro whose expansion starts at a position of the
   // preprocessed text (the first one recorded there), or null. Looks up
   // expansions, which ParseStatements puts in position order.
@@ -162,7 +177,8 @@ class ScriptReader {
 
 // Statement helpers in files.cpp: the resources kept in files.
 void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWord, uint32_t typeNumber,
-                        bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value);
+                        bool typeIsNumber, const std::u16string& name, bool nameIsString, int32_t value,
+                        bool typeQuoted = false);
 
 // Registers a resource name (kind and language in effect) or, when taken,
 // gives the resource the first free default name.

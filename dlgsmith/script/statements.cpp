@@ -58,6 +58,12 @@ const std::u16string& TerminatedText(ScriptReader& r, const std::u16string& text
   r.Fail(u"The text \"" + shown + u"\" holds the character U+0000, which this resource cannot store.");
 }
 
+// A class name, a font face or a version key in script form, as the
+// compilers read it: its escapes decoded as a caption's are.
+std::u16string PlainText(ScriptReader& r, const std::u16string& text, bool wide = false) {
+  return ResourceTextOf(TerminatedText(r, text, &wide), wide);
+}
+
 // A version value is stored with its length: U+0000 characters may end it
 // ("1.0.0.1\0", kept as written), but one that other characters follow
 // would be read back as the end of the value, and a raw one is no text.
@@ -414,7 +420,8 @@ class StatementParser {
           className.clear();
           hasClass = false;
         } else {
-          className = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
+          bool wide = false;
+          className = PlainText(r_, r_.ReadStringLiteral(c_, false, &wide), wide);
           classAtom = 0;
           hasClass = true;
         }
@@ -425,7 +432,8 @@ class StatementParser {
       } else if (r_.TakeWord(c_, u"FONT")) {
         font.pointSize = Expression();
         ExpectComma();
-        font.face = TerminatedText(r_, r_.ReadStringLiteral(c_, false)).substr(0, 31);
+        bool wideFace = false;
+        font.face = PlainText(r_, r_.ReadStringLiteral(c_, false, &wideFace), wideFace).substr(0, 31);
         if (ex && Comma()) {
           font.weight = Expression();
           if (Comma()) {
@@ -524,8 +532,10 @@ class StatementParser {
     if (isControl) {
       ExpectComma();
       r_.SkipSpace(c_);
-      if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"'))
-        t.className = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
+      if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
+        bool wide = false;
+        t.className = PlainText(r_, r_.ReadStringLiteral(c_, false, &wide), wide);
+      }
       else if (c_.Peek() >= u'0' && c_.Peek() <= u'9') {
         // A class given by its ordinal, as in a binary template.
         t.classAtom = static_cast<uint16_t>(Expression());
@@ -848,7 +858,8 @@ class StatementParser {
           r_.ExpectBegin(c_);
           while (!r_.AtEnd(c_)) {
             if (!r_.TakeWord(c_, u"VALUE")) r_.Fail(u"END or } expected.");
-            std::u16string valueKey = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
+            bool wideKey = false;
+            std::u16string valueKey = PlainText(r_, r_.ReadStringLiteral(c_, false, &wideKey), wideKey);
             ExpectComma();
             bool wide = false;
             std::u16string text = VersionValueText(r_, r_.ReadStringLiteral(c_, false, &wide), &wide);
@@ -901,6 +912,8 @@ namespace {
 // that would not read back bare (empty, with a blank, with a leading digit):
 // the text up to the closing quote, a doubled quote standing for one, no
 // escapes and no joining with a following string.
+// A name or type in quotes: the compilers read its escapes as a narrow
+// string's ("X\\Y" is X\Y, "A\nB" holds a line break).
 std::u16string ReadQuotedName(ScriptReader& r, Cursor& c) {
   std::u16string out;
   ++c.pos;  // the opening quote
@@ -910,7 +923,7 @@ std::u16string ReadQuotedName(ScriptReader& r, Cursor& c) {
     char16_t ch = c.Peek();
     ++c.pos;
     if (ch == u'"') {
-      if (c.Peek() != u'"') return out;
+      if (c.Peek() != u'"') return PlainText(r, out);
       ++c.pos;
     }
     out += ch;
@@ -937,6 +950,8 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
     ParseLanguageStatements(c);
     SkipSpace(c);
     if (c.AtEnd()) return;
+    // The statement's texts are in the code page of its section.
+    ResourceCodePageScope section(SectionCodePageAt(c.pos));
     if (TakeWord(c, u"STRINGTABLE")) {
       p.StringTable();
       continue;
@@ -995,8 +1010,10 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
     }
     if (c.Peek() == u'"') {
       // A type name in quotes (one that would not read back bare).
+      // A quoted type is a string type even when it is spelt like one
+      // of the numbered types' words ("ICON", "RCDATA").
       std::u16string typeName = ReadQuotedName(*this, c);
-      ParseFileStatement(*this, c, typeName, 0, false, name, isString, value);
+      ParseFileStatement(*this, c, typeName, 0, false, name, isString, value, true);
       continue;
     }
     if (c.AtEnd() || !IsIdStart(c.Peek())) Fail(u"Statement expected.");

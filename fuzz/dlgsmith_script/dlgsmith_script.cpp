@@ -50,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dlg::TextBuffer script;
     dlg::SetScriptOutput(2, 65001);
     dlg::WriteRcScript(script, true);
+    // And as an ANSI script, sections of other code pages under their own
+    // pragmas.
+    dlg::TextBuffer ansi;
+    dlg::SetScriptOutput(0, 1252);
+    dlg::WriteRcScript(ansi, true);
     dlg::SetScriptOutput(-1, 0);
     // Payload files named by the input (devices among them) are not read.
     std::vector<dlg::ResourceEntry*> entries;

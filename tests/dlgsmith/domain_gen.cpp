@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -737,6 +738,292 @@ std::string CheckRoads(const Generated& g, const std::u16string& folder, bool or
       if (why.find(u"resource " + n + u" ") != std::u16string::npos) named = true;
     if (!named) out += road + ": the refusal names no resource: " + U8(why) + "\n";
     if (!Files(sub).empty()) out += road + ": a refused export left files behind\n";
+  }
+  return out;
+}
+
+}  // namespace domaingen
+
+// --- Layouts ----------------------------------------------------------------------------------
+
+namespace domaingen {
+
+namespace {
+
+// A section of a script: its code page, its language and letters of that
+// code page outside ASCII.
+struct Section {
+  uint32_t codePage;
+  unsigned primary, sub;
+  std::u16string letters;
+};
+const Section kSections[] = {
+    {1252, 0x07, 1, u"\u00E9\u00DC\u00FC\u00C9\u00DF\u20AC"},
+    {1251, 0x19, 1, u"\u0416\u0434\u0438\u0414\u042F"},
+    {936, 0x04, 2, u"\u4E2D\u6587\u5BF9\u8BDD"},
+    {65001, 0x11, 1, u"\u4E57\u0416\u00E9\u3042"},
+};
+
+// Text for one section's piece of the script, encoded as it goes.
+class ScriptText {
+ public:
+  void Add(const std::u16string& text, uint32_t codePage) {
+    bytes_ += codePage == 65001 ? port::ToUtf8(text) : port::ToCodePage(codePage, text);
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+std::u16string U16(const std::string& s) { return port::FromUtf8(s); }
+std::u16string Num(uint32_t n) { return U16(std::to_string(n)); }
+
+// A quoted string's body for a script: quotes doubled, a backslash, TAB
+// and line feed as escapes.
+std::u16string Quoted(const std::u16string& text) {
+  std::u16string out = u"\"";
+  for (char16_t c : text) {
+    if (c == u'"') out += u"\"\"";
+    else if (c == u'\\') out += u"\\\\";
+    else if (c == u'\n') out += u"\\n";
+    else if (c == u'\t') out += u"\\t";
+    else out += c;
+  }
+  return out + u"\"";
+}
+
+}  // namespace
+
+Layout GenerateLayout(uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto below = [&](uint32_t n) { return n ? static_cast<uint32_t>(rng() % n) : 0u; };
+  auto chance = [&](uint32_t percent) { return below(100) < percent; };
+  Layout layout;
+  ScriptText script;
+  std::set<std::u16string> taken;  // "type/NAME" as Windows tells names apart (ASCII case)
+  auto take = [&](const std::u16string& type, const std::u16string& name) {
+    std::u16string key = type + u"/" + name;
+    for (char16_t& c : key)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    return taken.insert(key).second;
+  };
+  int payloads = 0;
+  auto payload = [&]() {
+    std::string data;
+    for (uint32_t n = 1 + below(12); n > 0; --n) data += static_cast<char>(below(256));
+    const std::string name = "d" + std::to_string(++payloads) + ".bin";
+    layout.files.emplace_back(name, data);
+    return U16(name);
+  };
+  // A text of the section: ASCII, its letters, quotes, escapes; a narrow
+  // escape of one of its letters where the code page has one byte for it.
+  auto text = [&](const Section& s) {
+    std::u16string out;
+    for (uint32_t n = 1 + below(6); n > 0; --n) {
+      switch (below(5)) {
+        case 0: out += u"ab Z"[below(4)]; break;
+        case 1:
+        case 2: out += s.letters[below(static_cast<uint32_t>(s.letters.size()))]; break;
+        case 3: out += u"\"\\\t"[below(3)]; break;
+        default: out += u'x';
+      }
+    }
+    std::u16string q = Quoted(out);
+    if ((s.codePage == 1252 || s.codePage == 1251) && chance(50)) {
+      const std::string byte = port::ToCodePage(s.codePage, std::u16string(1, s.letters[0]));
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(byte[0])));
+      q.insert(q.size() - 1, U16(hex));
+    }
+    return q;
+  };
+  const uint32_t first = below(4);
+  script.Add(u"#include <windows.h>\r\n#define IDC_GO 1001\r\n", 1252);
+  bool menuDone = false, staticDone = false;
+  const uint32_t sections = 2 + below(3);
+  for (uint32_t k = 0; k < sections; ++k) {
+    const Section& s = kSections[(first + k) % 4];
+    std::u16string t = u"#pragma code_page(" + Num(s.codePage) + u")\r\n";
+    if (k == 0) {
+      // Pragmas that are none: in a comment, and in a skipped branch.
+      t += u"/* the code page of each section:\r\n#pragma code_page(1253)\r\n*/\r\n";
+      t += u"#if 0\r\n#pragma code_page(1253)\r\n#endif\r\n";
+    }
+    // Before each statement: windres joins a quoted name to the string
+    // that ends the statement before it, across lines.
+    const std::u16string language = u"LANGUAGE " + Num(s.primary) + u", " + Num(s.sub) + u"\r\n";
+    t += language;
+    t += u"STRINGTABLE\r\nBEGIN\r\n";
+    for (uint32_t n = 1 + below(3), id = 16 * k + 1; n > 0; --n, ++id) t += u"  " + Num(id) + u", " + text(s) + u"\r\n";
+    t += u"END\r\n";
+    // Data under names and types people rarely type.
+    for (uint32_t n = 1 + below(4); n > 0; --n) {
+      static const char16_t* const kNames[] = {u"BEGIN", u"DIALOG", u"HELP", u"A\nB", u"X\\Y", u"123", u"IDC_GO2",
+                                               u"MENU", u"VALUE"};
+      std::u16string name, type = chance(60) ? u"10" : Num(300 + below(3));
+      bool quotedType = false;
+      if (chance(30)) {
+        static const char16_t* const kTypes[] = {u"ICON", u"HTML", u"FONT", u"RCDATA", u"BITMAP", u"CURSOR"};
+        type = kTypes[below(6)];
+        quotedType = true;
+      }
+      if (quotedType || chance(25)) {
+        name = Num(1 + below(200));  // windres joins a quoted name to a quoted type
+      } else if (chance(20)) {
+        name = std::u16string(1, s.letters[below(static_cast<uint32_t>(s.letters.size()))]) + u"N";
+      } else {
+        name = kNames[below(9)];
+      }
+      const bool numeric = name[0] >= u'1' && name[0] <= u'9' && name.find_first_not_of(u"0123456789") == std::u16string::npos;
+      if (!take(type, numeric && chance(50) ? u"#" + name : name)) continue;
+      const std::u16string nameText = numeric && !quotedType ? (chance(50) ? name : Quoted(name)) : numeric ? name : Quoted(name);
+      if (numeric && nameText[0] == u'"') {
+        // The string spelt like the number is another name than the number.
+        taken.insert(type + u"/\"" + name);
+      }
+      t += language + nameText + u" " + (quotedType ? Quoted(type) + u" MOVEABLE" : type) + u" \"" + payload() + u"\"\r\n";
+    }
+    if (!staticDone && chance(40)) {
+      staticDone = true;
+      t += language + u"\"IDC_STATIC\" 10 \"" + payload() + u"\"\r\n65535 10 \"" + payload() + u"\"\r\n";
+    }
+    if (!menuDone && chance(50)) {
+      menuDone = true;
+      t += language + u"\"IDC_GO\" MENU\r\nBEGIN\r\n  MENUITEM \"Go\", IDC_GO\r\nEND\r\n";
+    }
+    // Dialogs whose names fold together beyond ASCII only, device names,
+    // and names too long for a file name.
+    for (uint32_t n = below(3); n > 0; --n) {
+      std::u16string name;
+      switch (below(5)) {
+        case 0: name = s.codePage == 1251 ? (chance(50) ? u"\u0414\u0418\u0410\u041B\u041E\u0413" : u"\u0434\u0438\u0430\u043B\u043E\u0433")
+                       : s.codePage == 1252 ? std::u16string(chance(50) ? u"\u00DCber" : u"\u00FCber")
+                                            : std::u16string(1, s.letters[0]) + u"\u5BF9";
+          break;
+        case 1: name = s.codePage == 1252 ? (chance(50) ? u"\u00C9" : u"\u00E9") : u"Dlg.A"; break;
+        case 2: name = chance(50) ? u"CONIN$" : u"CONOUT$"; break;
+        case 3: name = std::u16string(chance(50) ? 240 : 300, u'L'); break;
+        default: name = u"IDD_" + Num(k);
+      }
+      if (!take(u"5", name)) continue;
+      t += language + Quoted(name) + u" DIALOGEX 0, 0, 120, 60\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\nCAPTION " + text(s) +
+           u"\r\nFONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\n  PUSHBUTTON \"Go\", IDC_GO, 5, 5, 40, 14\r\n  PUSHBUTTON " +
+           text(s) + u", 2, 5, 25, 60, 14\r\nEND\r\n";
+    }
+    script.Add(t, s.codePage);
+  }
+  // An included script with a code page of its own, at the end (windres
+  // keeps an included file's pragma in force after the include).
+  if (chance(50)) {
+    const Section& s = kSections[below(4)];
+    ScriptText part;
+    part.Add(u"#pragma code_page(" + Num(s.codePage) + u")\r\nLANGUAGE 0x0C, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  500, " +
+                 text(s) + u"\r\nEND\r\n",
+             s.codePage);
+    layout.files.emplace_back("part.rc", part.Bytes());
+    script.Add(u"#include \"part.rc\"\r\n", 1252);
+  }
+  layout.files.insert(layout.files.begin(), {"main.rc", script.Bytes()});
+  return layout;
+}
+
+std::string CheckLayout(const Layout& layout, const std::u16string& folder) {
+  std::string out, said;
+  RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, said);
+  const std::u16string src = folder + u"/src";
+  port::CreateFolderPath(src);
+  for (const auto& [name, bytes] : layout.files) port::WriteWholeFile(src + u"/" + port::FromUtf8(name), bytes);
+  dlg::Settings& settings = dlg::GetSettings();
+  const dlg::Settings saved = settings;
+  struct Restore {
+    dlg::Settings& settings;
+    const dlg::Settings& saved;
+    ~Restore() {
+      settings = saved;
+      dlg::GetDocument().saved = true;
+      dlg::CloseDocument();
+    }
+  } restore{settings, saved};
+  auto windres = [&](const std::u16string& dir, const std::string& codePage, std::string& entries) {
+    const std::string command = "cd '" + port::NativePath(dir) + "' && i686-w64-mingw32-windres " + codePage +
+                                " -I /usr/share/mingw-w64/include -J rc -O res " + "w.rc wr.res 2>&1";
+    if (RunTool("/bin/sh", {"-c", command}, said) != 0) return false;
+    entries = Entries(ReadBytes(dir + u"/wr.res"));
+    return true;
+  };
+  // The script as windres reads it, and as Dlgsmith does.
+  port::WriteWholeFile(src + u"/w.rc", layout.files[0].second);
+  std::string wanted;
+  if (!windres(src, "", wanted)) return "windres refuses the drawn script: " + Tail(said) + "\n";
+  if (!Open(src + u"/main.rc")) return "the drawn script does not open: " + U8(ErrorSince(0)) + "\n";
+  if (!dlg::SaveDocumentAs(folder + u"/d0.res")) return "the .res save fails: " + U8(ErrorSince(0)) + "\n";
+  const std::string read = Entries(ReadBytes(folder + u"/d0.res"));
+  if (read != wanted) out += "Dlgsmith reads the script otherwise than windres:\n" + Difference(wanted, read);
+  for (int encoding : {0, 2, 1}) {
+    for (bool dlgFiles : {false, true}) {
+      const std::string road = "script, encoding " + std::to_string(encoding) + (dlgFiles ? ", .dlg files" : "");
+      const std::u16string sub = folder + u"/e" + Num(static_cast<uint32_t>(encoding)) + (dlgFiles ? u"d" : u"");
+      port::CreateFolderPath(sub);
+      settings.Set(dlg::kOptGenerateDlgFiles, dlgFiles);
+      if (!Open(src + u"/main.rc")) return road + ": the script does not open\n";
+      // Save As in another encoding.
+      if (encoding != 0) dlg::GetDocument().scriptEncoding = encoding;
+      const size_t logged = dlg::GetShellLog().Entries().size();
+      if (!dlg::SaveDocumentAs(sub + u"/w.rc")) {
+        out += road + ": refused: " + U8(ErrorSince(logged)) + "\n";
+        continue;
+      }
+      std::string got;
+      if (encoding == 0 && dlgFiles) {
+        // Windows opens an included file by its name in the script's code
+        // page; here the file system's names are UTF-8: the .dlg files get
+        // that name too.
+        const std::string bytes = ReadBytes(sub + u"/w.rc");
+        const size_t at = bytes.find("#pragma code_page(");
+        const uint32_t codePage = at == std::string::npos ? 936 : static_cast<uint32_t>(std::atoi(bytes.c_str() + at + 18));
+        for (const auto& [name, data] : Files(sub)) {
+          if (name.size() < 4 || name.substr(name.size() - 4) != u".dlg") continue;
+          const std::string local = port::ToCodePage(codePage, name);
+          std::error_code failed;
+          if (local != U8(name))
+            std::filesystem::copy_file(port::NativePath(sub + u"/" + name), port::NativePath(sub) + "/" + local, failed);
+        }
+      }
+      if (encoding != 1) {
+        if (!windres(sub, encoding == 2 ? "-c 65001" : "", got))
+          out += road + ": windres refuses the written script: " + Tail(said) + "\n";
+        else if (got != wanted)
+          out += road + ": windres reads the written script otherwise:\n" + Difference(wanted, got);
+      }
+      if (encoding == 2 && !dlgFiles) {
+        // llvm-rc, where it reads the script (it refuses quoted names).
+        const std::string command = "cd '" + port::NativePath(sub) + "' && llvm-rc -c 65001 -I /usr/share/mingw-w64/include -fo l.res -- w.rc 2>&1";
+        if (RunTool("/bin/sh", {"-c", command}, said) == 0) {
+          const std::string l = Entries(ReadBytes(sub + u"/l.res"));
+          if (l != wanted) out += road + ": llvm-rc reads the written script otherwise:\n" + Difference(wanted, l);
+        }
+        port::RemoveFile(sub + u"/l.res");
+      }
+      port::RemoveFile(sub + u"/wr.res");
+      if (!Open(sub + u"/w.rc") || !dlg::SaveDocumentAs(sub + u"/back.res")) {
+        out += road + ": the written script does not read back: " + U8(ErrorSince(logged)) + "\n";
+        continue;
+      }
+      if (const std::string back = Entries(ReadBytes(sub + u"/back.res")); back != read)
+        out += road + ": Dlgsmith reads the written script otherwise:\n" + Difference(read, back);
+      port::RemoveFile(sub + u"/back.res");
+      const auto before = Files(sub);
+      if (!Open(sub + u"/w.rc") || !dlg::SaveDocument(false)) {
+        out += road + ": the script cannot be saved in place: " + U8(ErrorSince(logged)) + "\n";
+        continue;
+      }
+      const auto after = Files(sub);
+      for (const auto& [name, bytes] : before) {
+        auto it = after.find(name);
+        if (it == after.end() || it->second != bytes) out += road + ": saved in place, " + U8(name) + " changed\n";
+      }
+    }
   }
   return out;
 }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,27 @@ Generated Generate(uint32_t seed, const Options& options);
 // differed, road by road. The folder is made empty first. Dlgsmith must be
 // initialised, in conversion mode, with the include path of its headers.
 std::string CheckRoads(const Generated& document, const std::u16string& folder, bool oracles);
+
+// Scripts laid out as real projects lay them out, drawn from a seed: a
+// section per language, each after its own "#pragma code_page" (1252,
+// 1251, 936 or 65001, raw text in that code page and narrow escapes of
+// it), decoy pragmas in a comment and in a skipped #if branch, an included
+// script with a pragma of its own, dialogs whose names fold together only
+// beyond ASCII (Uber/uber, E/e, Cyrillic), device names and names too long
+// for a file name, string names spelt like a macro of the script, like
+// IDC_STATIC beside 65535, like keywords and numbers, and names and types
+// holding line breaks, backslashes, characters above 7Fh or spelt like
+// keywords. Data goes in payload files beside the script.
+struct Layout {
+  std::vector<std::pair<std::string, std::string>> files;  // name and bytes; the first is the script
+};
+Layout GenerateLayout(uint32_t seed);
+
+// "" when windres reads the script as Dlgsmith does, and reads every
+// script Dlgsmith writes from it (ANSI, UTF-8 and UTF-16, with and
+// without .dlg files) to the same resources, IDs and data compared whole;
+// Dlgsmith reads each one back to what it read first, and saves it in
+// place unchanged byte for byte. llvm-rc judges the scripts it reads.
+std::string CheckLayout(const Layout& layout, const std::u16string& folder);
 
 }  // namespace domaingen

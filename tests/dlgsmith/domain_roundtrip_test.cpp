@@ -31,6 +31,7 @@ class DomainRoundTrip : public ::testing::Test {
     GetDocument().saved = true;
     CloseDocument();
     savedIncludes_ = GetSettings().includePaths;
+    savedLanguages_ = GetLanguageNames();
     GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
   }
   void TearDown() override {
@@ -38,6 +39,7 @@ class DomainRoundTrip : public ::testing::Test {
     CloseDocument();
     SetConversionMode(false);
     GetSettings().includePaths = savedIncludes_;
+    GetLanguageNames() = savedLanguages_;  // the headers read here leave no names behind
     GetShellLog().Clear();
   }
   static uint32_t Seeds(uint32_t fixed) {
@@ -45,6 +47,7 @@ class DomainRoundTrip : public ::testing::Test {
     return more ? static_cast<uint32_t>(std::strtoul(more, nullptr, 10)) : fixed;
   }
   std::vector<std::u16string> savedIncludes_;
+  LanguageNames savedLanguages_;
 };
 
 TEST_F(DomainRoundTrip, EveryRoadReadsBackTheSame) {
@@ -68,6 +71,20 @@ TEST_F(DomainRoundTrip, TheCompilersReadTheWrittenScriptTheSame) {
   for (uint32_t seed = 1; seed <= Seeds(8); ++seed) {
     domaingen::Generated g = domaingen::Generate(seed, options);
     EXPECT_EQ(domaingen::CheckRoads(g, folder, true), "") << "seed " << seed;
+    GetShellLog().Clear();
+  }
+}
+
+// Scripts laid out as real projects lay them out (domain_gen.h): several
+// code pages and languages, an include, dialogs in .dlg files, names
+// people rarely type. More seeds: DLG_DOMAIN_SEEDS=N.
+TEST_F(DomainRoundTrip, LayoutsReadAndWriteAsWindresReadsThem) {
+  if (!dlgtest::HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const char* keep = std::getenv("DLG_DOMAIN_KEEP");
+  const std::u16string folder = keep ? port::FromUtf8(keep) : port::FullPath(u"domain_layouts");
+  for (uint32_t seed = 1; seed <= Seeds(2); ++seed) {
+    const domaingen::Layout layout = domaingen::GenerateLayout(seed);
+    EXPECT_EQ(domaingen::CheckLayout(layout, folder), "") << "seed " << seed;
     GetShellLog().Clear();
   }
 }

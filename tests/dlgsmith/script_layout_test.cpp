@@ -1,0 +1,320 @@
+// Scripts laid out as projects lay them out, and names that read back
+// otherwise when written bare: each rule judged by windres (and llvm-rc
+// where it reads the script), resource by resource with the data whole.
+// The generated form of these rules is DomainRoundTrip's layouts check.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/paths.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
+#include "dlgsmith/model/textstream.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
+#include "domain_gen.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "res_lister.h"
+#include "tool_util.h"
+
+using namespace dlg;
+
+namespace {
+
+const char kInclude[] = "/usr/share/mingw-w64/include";
+
+class ScriptLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    SetConversionMode(true);
+    GetDocument().saved = true;
+    CloseDocument();
+    saved_ = GetSettings();
+    savedLanguages_ = GetLanguageNames();
+    GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+    folder_ = port::FullPath(u"script_layout_" + port::FromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::string ignored;
+    dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(folder_)}, ignored);
+    port::CreateFolderPath(folder_);
+  }
+  void TearDown() override {
+    GetDocument().saved = true;
+    CloseDocument();
+    SetConversionMode(false);
+    GetSettings() = saved_;
+    GetLanguageNames() = savedLanguages_;  // the headers read here leave no names behind
+    GetShellLog().Clear();
+  }
+  bool Open(const std::u16string& path) {
+    GetDocument().saved = true;
+    CloseDocument();
+    return OpenDocument(path);
+  }
+  std::u16string Path(const std::string& name) const { return folder_ + u"/" + port::FromUtf8(name); }
+  void Write(const std::string& name, const std::string& bytes) { port::WriteWholeFile(Path(name), bytes); }
+  std::string Read(const std::string& name) const {
+    std::string bytes;
+    port::ReadWholeFile(Path(name), bytes);
+    return bytes;
+  }
+  // The entries of a .res, data padded to whole dwords; keep filters them.
+  std::string Entries(const std::string& name, const std::function<bool(const reslist::Entry&)>& keep = nullptr) {
+    std::vector<reslist::Entry> entries, kept;
+    std::string why;
+    if (!reslist::List(Read(name), entries, why)) return "(not a .res file: " + why + ")";
+    for (reslist::Entry& e : entries) {
+      if (keep && !keep(e)) continue;
+      while (e.data.size() % 4) e.data.push_back(0);
+      kept.push_back(e);
+    }
+    return reslist::Normalised(kept, true);
+  }
+  // Dlgsmith's .res of a script or .res file.
+  std::string Converted(const std::string& input, const std::string& output) {
+    if (!Open(Path(input))) return "(does not open)";
+    if (!SaveDocumentAs(Path(output))) return "(not saved)";
+    return Entries(output);
+  }
+  // A compiler's .res of a script in the folder ("" when it refuses).
+  std::string Compiled(const std::string& tool, const std::string& script, const std::string& options) {
+    std::string said;
+    const std::string out = script + "." + tool + ".res";
+    const std::string command =
+        tool == "windres" ? "i686-w64-mingw32-windres " + options + " -I " + kInclude + " -J rc -O res " + script + " " + out
+                          : "llvm-rc " + options + " -I " + kInclude + " -fo " + out + " -- " + script;
+    if (dlgtest::RunTool("/bin/sh", {"-c", "cd '" + port::NativePath(folder_) + "' && " + command + " 2>&1"}, said) != 0)
+      return "";
+    return Entries(out);
+  }
+  static bool HaveWindres() { return dlgtest::HaveTool("i686-w64-mingw32-windres"); }
+
+  Settings saved_;
+  LanguageNames savedLanguages_;
+  std::u16string folder_;
+};
+
+// A .res file from (type, name, data) entries, names as "#N" or text.
+std::string ResFile(const std::vector<std::vector<std::u16string>>& entries) {
+  std::string out;
+  auto put16 = [](std::string& s, uint32_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto put32 = [&](std::string& s, uint32_t v) {
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+  };
+  put32(out, 0), put32(out, 32), put32(out, 0xFFFF), put32(out, 0xFFFF);
+  for (int i = 0; i < 4; ++i) put32(out, 0);
+  for (const auto& e : entries) {
+    std::string h;
+    for (size_t k = 0; k < 2; ++k) {
+      if (e[k][0] == u'#') {
+        put16(h, 0xFFFF), put16(h, static_cast<uint32_t>(std::stoul(port::ToUtf8(e[k].substr(1)))));
+      } else {
+        for (char16_t c : e[k]) put16(h, c);
+        put16(h, 0);
+      }
+    }
+    while (h.size() % 4) h += '\0';
+    put32(h, 0), put16(h, 0x1030), put16(h, 0x409), put32(h, 0), put32(h, 0);
+    const std::string data = port::ToUtf8(e[2]);
+    put32(out, static_cast<uint32_t>(data.size()));
+    put32(out, static_cast<uint32_t>(h.size() + 8));
+    out += h + data;
+    while (out.size() % 4) out += '\0';
+  }
+  return out;
+}
+
+// Several "#pragma code_page" lines: each section is read in its own code
+// page (a pragma in a comment or a skipped branch is none), and written
+// back so that windres reads every section the same.
+TEST_F(ScriptLayout, EachSectionIsReadAndWrittenInItsOwnCodePage) {
+  if (!HaveWindres()) GTEST_SKIP();
+  Write("two.rc",
+        "#pragma code_page(1252)\r\n/*\r\n#pragma code_page(1253)\r\n*/\r\n#if 0\r\n#pragma code_page(1253)\r\n#endif\r\n"
+        "LANGUAGE 9, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  1, \"\xe9\"\r\nEND\r\n"
+        "#pragma code_page(1251)\r\nLANGUAGE 0x19, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  2, \"\xc6\"\r\n  3, \"\\xc6\"\r\nEND\r\n"
+        "#pragma code_page(936)\r\nLANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  5, \"\xd6\xd0\\\\\"\r\nEND\r\n"
+        "#pragma code_page(1252)\r\nLANGUAGE 7, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  4, \"\xe9\\xe9\"\r\nEND\r\n");
+  const std::string wanted = Compiled("windres", "two.rc", "");
+  ASSERT_NE(wanted, "");
+  EXPECT_EQ(Converted("two.rc", "two.res"), wanted);
+  // Saved as an ANSI script (the encoding it was read in), with .dlg files
+  // or without: windres and Dlgsmith read it as before; saved again
+  // unchanged it keeps its bytes.
+  for (bool dlgFiles : {false, true}) {
+    GetSettings().Set(kOptGenerateDlgFiles, dlgFiles);
+    ASSERT_TRUE(Open(Path("two.rc")));
+    ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+    EXPECT_EQ(Compiled("windres", "w.rc", ""), wanted) << Read("w.rc");
+    EXPECT_EQ(Converted("w.rc", "back.res"), wanted);
+    const std::string bytes = Read("w.rc");
+    ASSERT_TRUE(Open(Path("w.rc")));
+    ASSERT_TRUE(SaveDocument(false));
+    EXPECT_EQ(Read("w.rc"), bytes);
+  }
+}
+
+// A 7-bit script saved as UTF-8: a narrow escape keeps the character it
+// meant in the code page it was read in (936 here), as windres reads a
+// UTF-8 script.
+TEST_F(ScriptLayout, NarrowEscapesKeepTheirMeaningInAUtf8Save) {
+  if (!HaveWindres()) GTEST_SKIP();
+  Write("seven.rc", "STRINGTABLE\r\nBEGIN\r\n  1, \"\\xD6\\xD0\"\r\n  2, \"a\\x41\"\r\nEND\r\n");
+  const std::string read = Converted("seven.rc", "seven.res");
+  EXPECT_NE(read.find("2d4e"), std::string::npos) << read;  // U+4E2D
+  GetSettings().encoding = 2;
+  ASSERT_TRUE(Open(Path("seven.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+  EXPECT_EQ(Compiled("windres", "w.rc", "-c 65001"), read) << Read("w.rc");
+  EXPECT_EQ(Converted("w.rc", "back.res"), read);
+}
+
+// Names and types written in forms the compilers read back as the same:
+// line breaks and backslashes as escapes, keywords, characters above 7Fh
+// and string types spelt like a numbered type's word in quotes.
+TEST_F(ScriptLayout, NamesAndTypesReadBackAsTheyWere) {
+  if (!HaveWindres()) GTEST_SKIP();
+  Write("names.res", ResFile({{u"#10", u"A\nB", u"1"},
+                              {u"#10", u"X\\Y", u"2"},
+                              {u"#10", u"BEGIN", u"3"},
+                              {u"#10", u"DIALOG", u"4"},
+                              {u"#10", u"\u4E2D\u6587", u"5"},
+                              {u"#10", u"\u00C9", u"6"},
+                              {u"#10", u"IDC_STATIC", u"7"},
+                              {u"#10", u"#65535", u"8"},
+                              {u"ICON", u"#1", u"9"},
+                              {u"BITMAP", u"#1", u"10"},
+                              {u"HTML", u"#2", u"11"},
+                              {u"FONT", u"#3", u"12"},
+                              {u"RCDATA", u"#4", u"13"},
+                              {u"X\\T", u"#5", u"14"}}));
+  const std::string read = Converted("names.res", "names2.res");
+  EXPECT_EQ(read, Entries("names.res"));  // the string name IDC_STATIC beside 65535 stays apart
+  GetSettings().encoding = 2;
+  ASSERT_TRUE(Open(Path("names.res")));
+  ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+  EXPECT_EQ(Compiled("windres", "w.rc", "-c 65001"), read) << Read("w.rc");
+  EXPECT_EQ(Converted("w.rc", "back.res"), read);
+}
+
+// Escapes in a dialog's CLASS and FONT face, a CONTROL's class and a
+// version key are read as the compilers read them in captions.
+TEST_F(ScriptLayout, EscapesInClassesFacesAndKeys) {
+  if (!dlgtest::HaveTool("llvm-rc")) GTEST_SKIP();
+  Write("esc.rc",
+        "1 DIALOGEX 0, 0, 100, 50\r\nSTYLE 0x80C80040\r\nCAPTION \"cap\\\\tion\\tx\"\r\nCLASS \"a\\\\b\\tc\"\r\n"
+        "FONT 8, \"Face\\\\x\\tF\"\r\nBEGIN\r\n  CONTROL \"t\\\\x\", 1, \"my\\\\ctl\\tz\", 0x50000000, 0, 0, 5, 5\r\nEND\r\n"
+        "1 VERSIONINFO\r\nBEGIN\r\n  BLOCK \"StringFileInfo\"\r\n  BEGIN\r\n    BLOCK \"040904B0\"\r\n    BEGIN\r\n"
+        "      VALUE \"Key\\\\One\\tTwo\", \"v\"\r\n    END\r\n  END\r\nEND\r\n");
+  const std::string wanted = Compiled("llvm-rc", "esc.rc", "");
+  ASSERT_NE(wanted, "");
+  // The dialog as llvm-rc compiles it (the version block is laid out
+  // Dlgsmith's own way).
+  auto dialog = [](const reslist::Entry& e) { return e.type == "#5"; };
+  Converted("esc.rc", "esc.res");
+  EXPECT_EQ(Entries("esc.res", dialog), Entries("esc.rc.llvm-rc.res", dialog));
+  // The version key holds one backslash and a TAB.
+  EXPECT_NE(Read("esc.res").find(std::string("K\0e\0y\0\\\0O\0n\0e\0\t\0T", 17)), std::string::npos);
+  ASSERT_TRUE(Open(Path("esc.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+  EXPECT_EQ(Converted("w.rc", "back.res"), Entries("esc.res"));
+}
+
+// A string name spelt like a macro of the script is its own resource: the
+// macro keeps its number for the items and controls that use it.
+TEST_F(ScriptLayout, StringNameSpeltLikeAMacroLeavesItsNumberAlone) {
+  if (!HaveWindres()) GTEST_SKIP();
+  Write("macro.rc",
+        "#include <windows.h>\r\n#define IDC_GO 1001\r\n#define IDD_X 7\r\n\"IDC_GO\" MENU\r\nBEGIN\r\n  MENUITEM \"Go\", IDC_GO\r\n"
+        "END\r\nLANGUAGE 9, 1\r\n\"IDD_X\" MENU\r\nBEGIN\r\n  MENUITEM \"X\", IDD_X\r\nEND\r\nLANGUAGE 9, 1\r\nIDD_X MENU\r\n"
+        "BEGIN\r\n  MENUITEM \"Y\", IDC_GO\r\nEND\r\n");
+  const std::string wanted = Compiled("windres", "macro.rc", "");
+  ASSERT_NE(wanted, "");
+  EXPECT_EQ(Converted("macro.rc", "macro.res"), wanted);
+  ASSERT_TRUE(Open(Path("macro.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+  EXPECT_EQ(Compiled("windres", "w.rc", ""), wanted) << Read("w.rc");
+  EXPECT_NE(Read("resource.h").find("IDC_GO"), std::string::npos);
+}
+
+// .dlg files: names kept apart as Windows compares file names, device and
+// overlong names left in the script, and a 7-bit script's .dlg file that
+// holds other characters named in a pragma, as the script would be.
+TEST_F(ScriptLayout, DlgFilesFollowTheScriptsRules) {
+  if (!HaveWindres()) GTEST_SKIP();
+  std::string script = "#include <windows.h>\r\n#pragma code_page(65001)\r\n";
+  const std::vector<std::string> names = {"\xC3\x9C" "ber", "\xC3\xBC" "ber", "\xC3\x89", "\xC3\xA9",
+                                          "\xD0\x94\xD0\x98\xD0\x90\xD0\x9B\xD0\x9E\xD0\x93",
+                                          "\xD0\xB4\xD0\xB8\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xB3", "CONIN$", "CONOUT$",
+                                          std::string(300, 'L')};
+  for (const std::string& name : names)
+    script += "LANGUAGE 9, 1\r\n\"" + name +
+              "\" DIALOGEX 0, 0, 50, 20\r\nSTYLE DS_SETFONT | WS_POPUP\r\nFONT 8, \"MS Shell Dlg\", 400, 0, 1\r\n"
+              "BEGIN\r\n  PUSHBUTTON \"\xE4\xB9\x97\", 1, 2, 2, 20, 10\r\nEND\r\n";
+  Write("dlgs.rc", script);
+  const std::string read = Converted("dlgs.rc", "dlgs.res");
+  GetSettings().Set(kOptGenerateDlgFiles, true);
+  ASSERT_TRUE(Open(Path("dlgs.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+  std::vector<port::FolderEntry> files;
+  ASSERT_TRUE(port::ListFolder(folder_, files));
+  std::set<std::u16string> keys;
+  int dlg = 0;
+  for (const auto& f : files) {
+    if (f.name.size() < 4 || f.name.substr(f.name.size() - 4) != u".dlg") continue;
+    ++dlg;
+    EXPECT_TRUE(keys.insert(FileNameKey(f.name)).second) << port::ToUtf8(f.name);
+    EXPECT_LE(f.name.size(), 255u);
+    EXPECT_EQ(f.name.find(u"CON"), std::u16string::npos);
+  }
+  EXPECT_EQ(dlg, 6);  // the device and overlong names stay in the script
+  EXPECT_EQ(Compiled("windres", "w.rc", "-c 65001"), Compiled("windres", "dlgs.rc", "-c 65001"));
+  EXPECT_EQ(Converted("w.rc", "back.res"), read);
+  // A script whose only text beyond 7 bits is in a dialog that goes to a
+  // .dlg file: the .dlg file names its code page, as the script would, and
+  // windres reads it without being told.
+  Write("seven.rc", "#include <windows.h>\r\n1 DIALOGEX 0, 0, 50, 20\r\nSTYLE DS_SETFONT | WS_POPUP\r\n"
+                    "FONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\n  PUSHBUTTON \"A\xE4\xB9\x97" "B\", 1, 2, 2, 20, 10\r\nEND\r\n");
+  const std::string seven = Converted("seven.rc", "seven.res");
+  ASSERT_TRUE(Open(Path("seven.rc")));
+  ASSERT_TRUE(SaveDocumentAs(Path("s.rc")));
+  const std::string dlgFile = Read("1.dlg");
+  EXPECT_NE(dlgFile.find("#pragma code_page(65001)"), std::string::npos) << dlgFile;
+  EXPECT_EQ(Compiled("windres", "s.rc", ""), Compiled("windres", "seven.rc", "-c 65001"));
+  EXPECT_EQ(Converted("s.rc", "s.res"), seven);
+}
+
+// The save checks each resource's text once and puts the script's text for
+// its checks together from those texts: what it checks is what a script
+// written by itself holds.
+TEST_F(ScriptLayout, TheCheckedTextIsTheWrittenText) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    for (bool dlgFiles : {false, true}) {
+      GetSettings().Set(kOptGenerateDlgFiles, dlgFiles);
+      Write("g.res", domaingen::Generate(seed, {}).res);
+      ASSERT_TRUE(Open(Path("g.res")));
+      std::vector<std::u16string> texts;
+      for (auto& r : GetDocument().resources) {
+        TextBuffer one;
+        WriteRcText(*r, one);
+        texts.push_back(one.ToString());
+      }
+      TextBuffer whole, joined;
+      WriteRcScript(whole, true);
+      WriteRcScript(joined, true, &texts);
+      EXPECT_EQ(whole.ToString(), joined.ToString()) << seed;
+    }
+  }
+}
+
+}  // namespace
