@@ -186,8 +186,14 @@ class StatementParser {
     while (!r_.AtEnd(c_)) {
       int32_t value;
       std::u16string name;
+      const int32_t idLine = r_.line;
       ReadId(value, name, false);
-      value &= 0xFFFF;
+      // A string ID is one word: a larger one would replace another string.
+      if (value < 0 || value > 0xFFFF) {
+        r_.line = idLine;
+        r_.Fail(u"The string ID " + (AllDigits(name) ? FormatInt(value) : name + u" (" + FormatInt(value) + u")") +
+                u" does not fit in 16 bits: string IDs run from 0 to 65535.");
+      }
       if (AllDigits(name)) name = FormatInt(value);
       r_.SkipComma(c_);
       bool wide = false;
@@ -425,11 +431,11 @@ class StatementParser {
       } else if (r_.TakeWord(c_, u"FONT")) {
         font.pointSize = Expression();
         ExpectComma();
-        font.face = TerminatedText(r_, r_.ReadStringLiteral(c_, false)).substr(0, 31);
+        font.face = TerminatedText(r_, r_.ReadStringLiteral(c_, false));
         if (ex && Comma()) {
           font.weight = Expression();
           if (Comma()) {
-            font.italic = Expression() != 0;
+            font.italic = static_cast<uint8_t>(Expression());
             if (Comma()) font.charset = static_cast<uint8_t>(Expression());
           }
         }
@@ -468,6 +474,7 @@ class StatementParser {
                                              hasCaption ? &caption : nullptr, x, y, cx, cy, style, exStyle,
                                              hasClass ? &className : nullptr);
     form->extended = ex;
+    form->hasFont = hasFont;
     form->helpId = helpId;
     form->classAtom = classAtom;
     form->wideCaption = wideCaption;
@@ -739,7 +746,13 @@ class StatementParser {
             item->flags |= ExFlags(type, state);
           }
           if (ex && (type & 0x800)) {
+            // An extended separator keeps a text and an ID beside its type.
             item->flags |= kMenuSeparator;
+            item->SetText(text);
+            if (hasId && !(AllDigits(idName) && id == 0)) {
+              if (AllDigits(idName)) idName = FormatUnsigned(static_cast<uint32_t>(id));
+              item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id));
+            }
           } else {
             item->SetText(text);
             if (!hasId) idName = u"0";
