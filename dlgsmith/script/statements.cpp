@@ -243,11 +243,16 @@ class StatementParser {
       if (c_.AtEnd()) r_.Fail(u"END or } expected.");
       bool wide = (c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"';
       if (wide || c_.Peek() == u'"') {
-        std::u16string text = r_.ReadStringLiteral(c_, true);
-        if (wide) {
-          for (char16_t ch : text) put(ch, 2);
+        // Escapes are read as in a control's creation data (\000 is a zero
+        // byte, as the compilers write it).
+        bool isWide = false;
+        std::u16string body = r_.ReadStringLiteral(c_, false, &isWide);
+        if (isWide) {
+          for (char16_t ch : DecodeScriptText(body, true, 0)) put(ch, 2);
         } else {
-          data += port::ToSystemCodePage(text);
+          std::vector<uint8_t> bytes;
+          NarrowBytes(body, bytes);
+          data.append(bytes.begin(), bytes.end());
         }
       } else {
         uint32_t v = r_.Evaluate(c_, false, nullptr);
