@@ -463,6 +463,32 @@ TEST_F(ResourceFields, FieldsKeptWhole) {
       << written;
 }
 
+// llvm-rc reads dialogs (not MENUEX, nor CONTROL on an ASCII key, and it
+// takes the italic byte as a yes or no): the dialog fields Dlgsmith writes
+// read back there as windres compiles the script.
+TEST_F(ResourceFields, DialogFieldsReadByLlvmRc) {
+  if (!HaveTool("llvm-rc")) GTEST_SKIP() << "llvm-rc is not installed";
+  const std::string d = dir_ + "/llvm";
+  port::CreateFolderPath(port::FromUtf8(d + "/a"));
+  port::WriteWholeFile(port::FromUtf8(d + "/orig.rc"),
+                       "1 DIALOGEX 0, 0, 100, 50\r\nSTYLE 0x80C8C040\r\nEXSTYLE 0x4\r\n"
+                       "FONT 8, \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd\", 700, 1, 2\r\nBEGIN\r\n"
+                       "  CONTROL \"a\", 70000, \"Static\", 0x50000000, 0, 0, 5, 5\r\n"
+                       "  CONTROL \"b\", (-2), \"Static\", 0x50000000, 0, 0, 5, 5\r\n"
+                       "  CONTROL \"c\", 0x7FFFFFFF, \"SysListView32\", 0x50010001, 0, 0, 5, 5, 0x4\r\nEND\r\n"
+                       "2 DIALOG 0, 0, 100, 50\r\nSTYLE 0x80C00000\r\nBEGIN\r\n"
+                       "  CONTROL \"t\", 5, \"Static\", 0x50000000, 1, 1, 40, 8\r\nEND\r\n");
+  const std::string original = Windres(d + "/orig.rc", d + "/orig.res");
+  Dlgsmith(d + "/orig.rc", d + "/a/app.rc");
+  std::string out;
+  ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + d + "/a' && llvm-rc /I /usr/share/mingw-w64/include /FO ../llvm.res "
+                                      "app.rc 2>&1"},
+                    out),
+            0)
+      << out;
+  EXPECT_EQ(Listing(d + "/llvm.res"), original) << ReadAll(d + "/a/app.rc");
+}
+
 TEST_F(ResourceFields, KindsAndFieldsDrawn) {
   const char* more = std::getenv("DLG_FIELD_SEEDS");
   const uint32_t seeds = more ? static_cast<uint32_t>(std::strtoul(more, nullptr, 10)) : 2;
