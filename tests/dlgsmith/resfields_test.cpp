@@ -218,11 +218,16 @@ struct Drawn {
   std::vector<std::pair<std::string, std::string>> files;  // name, bytes
 };
 
-Drawn KindsAndFields(uint32_t seed) {
+// With forLlvm, what llvm-rc does not read is drawn but left out (MENUEX,
+// toolbars, CONTROL on ASCII keys) and italic is 0 or 1 (llvm-rc takes it
+// as a yes or no).
+Drawn KindsAndFields(uint32_t seed, bool forLlvm = false) {
   std::mt19937 rng(seed);
   auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
   Drawn d;
   std::string& rc = d.script;
+  std::string left;
+  std::string& only = forLlvm ? left : rc;
   rc = "#include <windows.h>\r\n#include <commctrl.h>\r\n";
   // Dialogs: 32-bit IDs, unnamed style bits, extended style 0x4, long faces,
   // italic bytes, with and without FONT.
@@ -236,7 +241,9 @@ Drawn KindsAndFields(uint32_t seed) {
       std::string face = "Face";
       for (uint32_t k = 0, len = 28 + pick(13); face.size() < len; ++k) face += static_cast<char>('a' + pick(26));
       rc += "FONT " + std::to_string(6 + pick(10)) + ", \"" + face + "\"";
-      if (ex) rc += ", " + std::to_string(pick(1000)) + ", " + std::to_string(pick(256)) + ", " + std::to_string(pick(256));
+      if (ex)
+        rc += ", " + std::to_string(pick(1000)) + ", " + std::to_string(pick(forLlvm ? 2 : 256)) + ", " +
+              std::to_string(pick(256));
       rc += "\r\n";
     }
     rc += "BEGIN\r\n";
@@ -251,14 +258,14 @@ Drawn KindsAndFields(uint32_t seed) {
     rc += "END\r\n";
   }
   // MENUEX: every type and state bit, separators with texts and IDs.
-  rc += "1 MENUEX\r\nBEGIN\r\n  POPUP \"P\", 5, " + Hex(rng() & ~0x800u) + ", " + Hex(rng()) + ", " + Hex(rng()) +
+  only += "1 MENUEX\r\nBEGIN\r\n  POPUP \"P\", 5, " + Hex(rng() & ~0x800u) + ", " + Hex(rng()) + ", " + Hex(rng()) +
         "\r\n  BEGIN\r\n";
   for (int i = 0; i < 6; ++i) {
     uint32_t type = pick(3) ? rng() : 0x800u;
-    rc += "    MENUITEM \"" + std::string(pick(2) ? "t" : "") + std::to_string(i) + "\", " +
+    only += "    MENUITEM \"" + std::string(pick(2) ? "t" : "") + std::to_string(i) + "\", " +
           std::to_string(pick(3) ? rng() : 0) + ", " + Hex(type) + ", " + Hex(rng()) + "\r\n";
   }
-  rc += "  END\r\nEND\r\n";
+  only += "  END\r\nEND\r\n";
   // Strings at block edges: 0, 15, 16, 65519, 65520, 65535; an all-empty block.
   rc += "STRINGTABLE\r\nBEGIN\r\n";
   static const uint32_t kEdges[] = {0, 15, 16, 31, 32, 4095, 4096, 65519, 65520, 65534, 65535};
@@ -267,13 +274,13 @@ Drawn KindsAndFields(uint32_t seed) {
   rc += "  " + std::to_string(16 * (100 + pick(50)) + pick(16)) + ", \"\"\r\nEND\r\n";
   // Accelerators: control keys 1-26 with CONTROL (and SHIFT, ALT). (windres
   // reads "^X" as a virtual key, the other compilers as a control character.)
-  rc += "1 ACCELERATORS\r\nBEGIN\r\n";
+  only += "1 ACCELERATORS\r\nBEGIN\r\n";
   for (int i = 0; i < 6; ++i) {
     const uint32_t key = 1 + pick(26);
-    rc += "  " + std::to_string(key) + ", " + std::to_string(300 + i) + ", ASCII, CONTROL" + (pick(2) ? ", SHIFT" : "") +
+    only += "  " + std::to_string(key) + ", " + std::to_string(300 + i) + ", ASCII, CONTROL" + (pick(2) ? ", SHIFT" : "") +
           (pick(2) ? ", ALT" : "") + "\r\n";
   }
-  rc += "END\r\n";
+  only += "END\r\n";
   // Version information with every fixed field and a few strings.
   auto quad = [&] {
     return std::to_string(pick(65536)) + ", " + std::to_string(pick(65536)) + ", " + std::to_string(pick(65536)) +
@@ -288,10 +295,10 @@ Drawn KindsAndFields(uint32_t seed) {
   rc += "    END\r\n  END\r\n  BLOCK \"VarFileInfo\"\r\n  BEGIN\r\n    VALUE \"Translation\", 0x409, 1200\r\n"
         "  END\r\nEND\r\n";
   // A toolbar, DLGINIT data, a font, icons and a cursor from files.
-  rc += "7 TOOLBAR " + std::to_string(8 + pick(17)) + ", " + std::to_string(8 + pick(17)) + "\r\nBEGIN\r\n";
+  only += "7 TOOLBAR " + std::to_string(8 + pick(17)) + ", " + std::to_string(8 + pick(17)) + "\r\nBEGIN\r\n";
   for (int i = 0, n = 1 + pick(6); i < n; ++i)
-    rc += pick(4) ? "  BUTTON " + std::to_string(1 + pick(65535)) + "\r\n" : std::string("  SEPARATOR\r\n");
-  rc += "END\r\n";
+    only += pick(4) ? "  BUTTON " + std::to_string(1 + pick(65535)) + "\r\n" : std::string("  SEPARATOR\r\n");
+  only += "END\r\n";
   rc += "101 DLGINIT\r\nBEGIN\r\n  1000, 0x403, 6, 0, \"a\\000\\001\\\\b\\000\", " + std::to_string(pick(65536)) +
         ", 0x403, 2, 0, \"x\\000\", 0\r\nEND\r\n";
   d.files.push_back({"f.fnt", FontFile(rng)});
@@ -487,6 +494,29 @@ TEST_F(ResourceFields, DialogFieldsReadByLlvmRc) {
             0)
       << out;
   EXPECT_EQ(Listing(d + "/llvm.res"), original) << ReadAll(d + "/a/app.rc");
+}
+
+TEST_F(ResourceFields, KindsAndFieldsDrawnReadByLlvmRc) {
+  if (!HaveTool("llvm-rc")) GTEST_SKIP() << "llvm-rc is not installed";
+  const char* more = std::getenv("DLG_FIELD_SEEDS");
+  const uint32_t seeds = more ? static_cast<uint32_t>(std::strtoul(more, nullptr, 10)) : 1;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(seed);
+    const Drawn drawn = KindsAndFields(seed, true);
+    const std::string d = dir_ + "/llvmkinds" + std::to_string(seed);
+    port::CreateFolderPath(port::FromUtf8(d + "/a"));
+    port::WriteWholeFile(port::FromUtf8(d + "/orig.rc"), drawn.script);
+    for (const auto& [file, bytes] : drawn.files) port::WriteWholeFile(port::FromUtf8(d + "/" + file), bytes);
+    const std::string original = Windres(d + "/orig.rc", d + "/orig.res");
+    Dlgsmith(d + "/orig.rc", d + "/a/app.rc");
+    std::string out;
+    ASSERT_EQ(RunTool("/bin/sh", {"-c", "cd '" + d + "/a' && llvm-rc /I /usr/share/mingw-w64/include /FO ../llvm.res "
+                                        "app.rc 2>&1"},
+                      out),
+              0)
+        << out << ReadAll(d + "/a/app.rc");
+    EXPECT_EQ(Listing(d + "/llvm.res"), original) << ReadAll(d + "/a/app.rc");
+  }
 }
 
 TEST_F(ResourceFields, KindsAndFieldsDrawn) {
