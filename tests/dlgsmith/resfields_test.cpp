@@ -248,10 +248,12 @@ Drawn KindsAndFields(uint32_t seed, bool forLlvm = false) {
     }
     rc += "BEGIN\r\n";
     static const int64_t kIds[] = {1, 65535, 65536, 70000, -2, 0x7FFFFFFF, -65536, 0x12345678};
+    static const char* const kTexts[] = {"c", "q\"\"d", "b\\\\s", "t\\tx"};
     for (int k = 0; k < 5; ++k) {
       const int64_t id = ex ? kIds[pick(8)] : static_cast<int64_t>(pick(65535) + 1);
       const bool listView = pick(2);
-      rc += std::string("  CONTROL \"c\", ") + (id < 0 ? "(" + std::to_string(id) + ")" : std::to_string(id)) + ", " +
+      const std::string idText = id < 0 ? "(" + std::to_string(id) + ")" : std::to_string(id);
+      rc += "  CONTROL \"" + std::string(kTexts[pick(4)]) + "\", " + idText + ", " +
             (listView ? "\"SysListView32\", 0x50010001" : "\"Static\", 0x50000000") + ", 1, " + std::to_string(k * 12) +
             ", 60, 10, " + Hex(pick(2) ? 0x4u : (pick(2) ? 0x204u : 0u)) + "\r\n";
     }
@@ -259,11 +261,11 @@ Drawn KindsAndFields(uint32_t seed, bool forLlvm = false) {
   }
   // MENUEX: every type and state bit, separators with texts and IDs.
   only += "1 MENUEX\r\nBEGIN\r\n  POPUP \"P\", 5, " + Hex(rng() & ~0x800u) + ", " + Hex(rng()) + ", " + Hex(rng()) +
-        "\r\n  BEGIN\r\n";
+          "\r\n  BEGIN\r\n";
   for (int i = 0; i < 6; ++i) {
     uint32_t type = pick(3) ? rng() : 0x800u;
-    only += "    MENUITEM \"" + std::string(pick(2) ? "t" : "") + std::to_string(i) + "\", " +
-          std::to_string(pick(3) ? rng() : 0) + ", " + Hex(type) + ", " + Hex(rng()) + "\r\n";
+    only += "    MENUITEM \"" + std::string(pick(2) ? "t\"\"\\\\" : "") + std::to_string(i) + "\", " +
+            std::to_string(pick(3) ? rng() : 0) + ", " + Hex(type) + ", " + Hex(rng()) + "\r\n";
   }
   only += "  END\r\nEND\r\n";
   // Strings at block edges: 0, 15, 16, 65519, 65520, 65535; an all-empty block.
@@ -277,8 +279,8 @@ Drawn KindsAndFields(uint32_t seed, bool forLlvm = false) {
   only += "1 ACCELERATORS\r\nBEGIN\r\n";
   for (int i = 0; i < 6; ++i) {
     const uint32_t key = 1 + pick(26);
-    only += "  " + std::to_string(key) + ", " + std::to_string(300 + i) + ", ASCII, CONTROL" + (pick(2) ? ", SHIFT" : "") +
-          (pick(2) ? ", ALT" : "") + "\r\n";
+    only += "  " + std::to_string(key) + ", " + std::to_string(300 + i) + ", ASCII, CONTROL" +
+            (pick(2) ? ", SHIFT" : "") + (pick(2) ? ", ALT" : "") + "\r\n";
   }
   only += "END\r\n";
   // Version information with every fixed field and a few strings.
@@ -524,7 +526,17 @@ TEST_F(ResourceFields, KindsAndFieldsDrawn) {
   const uint32_t seeds = more ? static_cast<uint32_t>(std::strtoul(more, nullptr, 10)) : 2;
   for (uint32_t seed = 1; seed <= seeds; ++seed) {
     const Drawn drawn = KindsAndFields(seed);
+    const std::string d = dir_ + "/kinds" + std::to_string(seed);
     Roads("kinds" + std::to_string(seed), drawn.script, drawn.files);
+    // The C export of the same resources is C a compiler takes.
+    if (HaveTool("i686-w64-mingw32-gcc")) {
+      std::string out;
+      ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", d + "/orig.rc", d + "/out.c"}, out), 0) << out;
+      port::WriteWholeFile(port::FromUtf8(d + "/wrap.c"),
+                           "#include <windows.h>\n#include <commctrl.h>\nvoid f(void) {\n#include \"out.c\"\n}\n");
+      EXPECT_EQ(RunTool("i686-w64-mingw32-gcc", {"-fsyntax-only", "-Werror", d + "/wrap.c"}, out), 0)
+          << out << ReadAll(d + "/out.c");
+    }
   }
 }
 
@@ -553,7 +565,8 @@ TEST_F(ResourceFields, CExportCompiles) {
   if (!HaveTool("i686-w64-mingw32-gcc")) GTEST_SKIP() << "no C compiler";
   const std::string rc = dir_ + "/c.rc", c = dir_ + "/out.c", wrapper = dir_ + "/wrap.c";
   port::WriteWholeFile(port::FromUtf8(rc),
-                       "#include <windows.h>\r\n1 DIALOGEX 0, 0, 100, 50\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\n"
+                       "#include <windows.h>\r\n1 DIALOGEX 0, 0, 100, 50\r\n"
+                       "STYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\n"
                        "CAPTION \"a \"\"q\"\" \\\\ b\\a\"\r\nFONT 8, \"MS Shell Dlg\"\r\nBEGIN\r\n"
                        "  CONTROL \"t\"\"x\\\\y\", 1000, \"My\"\"Cls\\\\z\", 0x50000000, 0, 0, 5, 5\r\nEND\r\n"
                        "2 MENU\r\nBEGIN\r\n  POPUP \"P\"\"o\\\\p\"\r\n  BEGIN\r\n"
