@@ -265,7 +265,7 @@ bool StartsWithDigit(std::u16string_view s) { return !s.empty() && s[0] >= u'0' 
 }  // namespace
 
 void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
-  const uint32_t style = form.hasFont ? form.style | 0x40 : form.style & ~0x40u;
+  const uint32_t style = form.NamesFont() ? form.style | 0x40 : form.style & ~0x40u;
   if (form.extended) {
     b.PutDword(0xFFFF0001);
     b.PutDword(form.helpId);
@@ -319,7 +319,7 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
     b.PutWord(0);
   }
   b.PutString(form.hasCaption ? ResourceTextOf(form.caption, form.wideCaption) : std::u16string());
-  if (form.hasFont) {
+  if (form.NamesFont()) {
     b.PutWord(static_cast<uint16_t>(form.font.pointSize));
     if (form.extended) {
       b.PutWord(static_cast<uint16_t>(form.font.weight));
@@ -512,7 +512,7 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
     WriteText(s, u"CLASS ");
     WriteNumber(s, form.classAtom);
   }
-  if (form.hasFont) {
+  if (form.NamesFont()) {
     WriteNewLine(s);
     WriteText(s, u"FONT ");
     WriteNumber(s, static_cast<uint32_t>(form.font.pointSize));

@@ -78,6 +78,8 @@ class DialogForm {
   // holds no font block and the system font is used: font then holds only
   // what the editor draws with.
   bool hasFont = true;
+  // What the writers go by: a style the editor gave DS_SETFONT names a font too.
+  bool NamesFont() const { return hasFont || (style & 0x40) != 0; }
   int32_t zoom = 0;
   int32_t baseWidth = 6, baseHeight = 13;
   int32_t pixelWidth = 0, pixelHeight = 0;

@@ -386,6 +386,11 @@ TEST_F(DialogTest, TemplateEdgeCases) {
   EXPECT_FALSE(plain->hasFont);
   std::vector<uint8_t> w = Template(*plain);
   EXPECT_EQ(w, s);
+  // DS_SETFONT given by the editor (the system-font row) brings the block.
+  plain->style |= 0x40;
+  w = Template(*plain);
+  EXPECT_EQ(w[0] & 0x40, 0x40);
+  EXPECT_GT(w.size(), s.size() + 2);
   s[8] = 200;  // 200 controls, none present
   EXPECT_THROW(ReadDialogTemplate(s.data(), s.size()), ReadPastEnd);
   EXPECT_THROW(ReadDialogTemplate(v.data(), 30), ReadPastEnd);
