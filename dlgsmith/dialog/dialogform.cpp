@@ -58,7 +58,10 @@ DialogForm::~DialogForm() {
 
 void DialogForm::ComputeBaseUnits() {
   int w = 0, h = 0;
-  GetTextMetrics().DialogBaseUnits(font.face, font.pointSize + zoom, font.weight, font.italic, font.charset, w, h);
+  if (NamesFont())
+    GetTextMetrics().DialogBaseUnits(font.face, font.pointSize + zoom, font.weight, font.italic, font.charset, w, h);
+  else
+    GetTextMetrics().SystemDialogBaseUnits(w, h);
   baseWidth = w > 0 ? w : 1;
   baseHeight = h > 0 ? h : 1;
 }
@@ -250,6 +253,7 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
                                            exStyle, className.empty() ? nullptr : &className);
   form->extended = extended;
   form->hasFont = (style & 0x40) != 0;
+  if (!form->hasFont) form->ComputeBaseUnits();  // the system font's
   form->helpId = helpId;
   form->classAtom = classAtom;
   form->menuNumber = menuNumber;

@@ -480,6 +480,7 @@ class StatementParser {
                                              hasClass ? &className : nullptr);
     form->extended = ex;
     form->hasFont = hasFont;
+    if (!hasFont) form->ComputeBaseUnits();  // the system font's
     form->helpId = helpId;
     form->classAtom = classAtom;
     form->wideCaption = wideCaption;
