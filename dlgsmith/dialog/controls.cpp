@@ -1186,10 +1186,10 @@ void Control::WriteRcShortControlStatement(TextStream& s, std::u16string_view ke
   WriteRect(s, *this);
   int n = WriteStyleExpression(s);
   const bool help = WritesHelpId();
-  if ((exStyle & ~0x4u) || help) {
+  if (exStyle || help) {
     if (n == 0) WriteText(s, u", 0");
     BeginFlagSeries(u", ");
-    if (WriteExStyleNamesFor(s, exStyle & ~0x4u) == 0) WriteText(s, u", 0");
+    if (WriteExStyleNamesFor(s, exStyle) == 0) WriteText(s, u", 0");
   }
   WriteRcHelpAndData(s);
 }
@@ -1254,11 +1254,11 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
   if (WriteStyleExpression(s) == 0) WriteText(s, u"0");
   WriteCommaSpace(s);
   WriteRect(s, *this);
-  if ((exStyle & ~0x4u) || WritesHelpId()) {
+  if (exStyle || WritesHelpId()) {
     WriteCommaSpace(s);
     BeginFlagSeries(u"");
     TextBuffer ex;
-    WriteExStyleNamesFor(ex, exStyle & ~0x4u);
+    WriteExStyleNamesFor(ex, exStyle);
     std::u16string text = ex.ToString();
     WriteText(s, text.empty() ? u"0" : text);
   }
@@ -1326,11 +1326,13 @@ void Control::WriteControlCCode(TextStream& s, std::u16string_view parent, std::
   BeginFlagSeries(u"");
   TextBuffer ex;
   if (code_ == kCtlCustom) WriteExStyleNamesFor(ex, exStyle);
-  else WriteExStyleNames(ex, exStyle & ~0x4u);
+  else WriteExStyleNames(ex, exStyle);
   std::u16string exText = ex.ToString();
   WriteText(s, exText.empty() ? u"0" : exText);
   WriteCommaSpace(s);
-  if (code_ == kCtlCustom) WriteTextLiteral(s, GetClassName());
+  // The class name is the template's text: a quote or a backslash in it
+  // is escaped for C.
+  if (code_ == kCtlCustom) WriteTextLiteral(s, EscapeForCString(EscapeForScript(GetClassName())));
   else WriteText(s, GetClassMacro());
   WriteCommaSpace(s);
   if (HasCaption()) WriteTextLiteral(s, EscapeForCString(text_));
@@ -1530,8 +1532,10 @@ std::u16string EscapeForCString(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t ch = text[i];
     if (ch == u'\\' && i + 1 < text.size()) {
+      // A script's \a is 8, C's is 7: C spells 8 \b.
       out += ch;
-      out += text[++i];
+      ++i;
+      out += text[i] == u'a' ? u'b' : text[i];
     } else if (ch == u'\\') {
       out += u"\\\\";
     } else if (ch == u'"') {

@@ -33,7 +33,7 @@ void SeedDialogSerials(uint32_t seed) { SerialGenerator().seed(seed); }
 
 // --- Form ------------------------------------------------------------------------
 
-DialogForm::DialogForm(int32_t pointSize, std::u16string_view face, int32_t weight, bool italic, uint8_t charset,
+DialogForm::DialogForm(int32_t pointSize, std::u16string_view face, int32_t weight, uint8_t italic, uint8_t charset,
                        const std::u16string* cap, int32_t x0, int32_t y0, int32_t cx0, int32_t cy0, uint32_t st,
                        uint32_t ex, const std::u16string* cls)
     : extended(GetSettings().Has(kOptDialogEx)), style(st), exStyle(ex), x(x0), y(y0), cx(cx0), cy(cy0) {
@@ -46,7 +46,7 @@ DialogForm::DialogForm(int32_t pointSize, std::u16string_view face, int32_t weig
   font.weight = weight;
   font.italic = italic;
   font.charset = charset;
-  font.face = std::u16string(face.substr(0, 31));
+  font.face = std::u16string(face);
   font.height = -MulDiv(pointSize, GetTextMetrics().LogPixelsY(), 72);
   ComputeBaseUnits();
 }
@@ -58,7 +58,10 @@ DialogForm::~DialogForm() {
 
 void DialogForm::ComputeBaseUnits() {
   int w = 0, h = 0;
-  GetTextMetrics().DialogBaseUnits(font.face, font.pointSize + zoom, font.weight, font.italic, font.charset, w, h);
+  if (NamesFont())
+    GetTextMetrics().DialogBaseUnits(font.face, font.pointSize + zoom, font.weight, font.italic, font.charset, w, h);
+  else
+    GetTextMetrics().SystemDialogBaseUnits(w, h);
   baseWidth = w > 0 ? w : 1;
   baseHeight = h > 0 ? h : 1;
 }
@@ -181,14 +184,14 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
   else classAtom = ordinal;
   std::u16string caption = EscapeForScript(r.ReadString());
   int32_t points = 8, weight = 0;
-  bool italic = false;
+  uint8_t italic = 0;
   uint8_t charset = 1;
   std::u16string face = u"Ms Sans Serif";
   if (style & 0x40) {
     points = r.ReadWord();
     if (extended) {
       weight = r.ReadWord();
-      italic = r.ReadByte() != 0;
+      italic = r.ReadByte();
       charset = r.ReadByte();
     }
     face = r.ReadString();
@@ -212,16 +215,15 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
     t.y = static_cast<int16_t>(r.ReadWord());
     t.cx = static_cast<int16_t>(r.ReadWord());
     t.cy = static_cast<int16_t>(r.ReadWord());
-    uint16_t id = r.ReadWord();
-    // An extended template holds 32 bits: -1 there is IDC_STATIC, not 65535.
-    uint16_t high = extended ? r.ReadWord() : 0;
+    // An extended template holds 32 bits (70000 and -2 are IDs of their
+    // own); -1 there is IDC_STATIC, not 65535.
+    const uint16_t low = r.ReadWord();
+    const uint16_t high = extended ? r.ReadWord() : 0;
+    const int32_t id = static_cast<int32_t>(low | static_cast<uint32_t>(high) << 16);
     t.hasIdName = true;
-    t.idName = FormatUnsigned(id);
+    t.idName = id < 0 ? FormatInt(id) : FormatUnsigned(static_cast<uint32_t>(id));
     t.idValue = id;
-    if (id == 0xFFFF && high == 0xFFFF) {
-      t.idName = u"IDC_STATIC";
-      t.idValue = -1;
-    }
+    if (id == -1) t.idName = u"IDC_STATIC";
     std::u16string cls;
     if (r.ReadNameOrOrdinal(cls, ordinal) < 0) {
       cls = PredefinedClassName(ordinal);
@@ -250,6 +252,8 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
   auto form = std::make_unique<DialogForm>(points, face, weight, italic, charset, &caption, x, y, cx, cy, style,
                                            exStyle, className.empty() ? nullptr : &className);
   form->extended = extended;
+  form->hasFont = (style & 0x40) != 0;
+  if (!form->hasFont) form->ComputeBaseUnits();  // the system font's
   form->helpId = helpId;
   form->classAtom = classAtom;
   form->menuNumber = menuNumber;
@@ -265,7 +269,7 @@ bool StartsWithDigit(std::u16string_view s) { return !s.empty() && s[0] >= u'0' 
 }  // namespace
 
 void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
-  uint32_t style = form.style | 0x40;
+  const uint32_t style = form.NamesFont() ? form.style | 0x40 : form.style & ~0x40u;
   if (form.extended) {
     b.PutDword(0xFFFF0001);
     b.PutDword(form.helpId);
@@ -319,13 +323,15 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
     b.PutWord(0);
   }
   b.PutString(form.hasCaption ? ResourceTextOf(form.caption, form.wideCaption) : std::u16string());
-  b.PutWord(static_cast<uint16_t>(form.font.pointSize));
-  if (form.extended) {
-    b.PutWord(static_cast<uint16_t>(form.font.weight));
-    b.PutByte(form.font.italic ? 1 : 0);
-    b.PutByte(form.font.charset);
+  if (form.NamesFont()) {
+    b.PutWord(static_cast<uint16_t>(form.font.pointSize));
+    if (form.extended) {
+      b.PutWord(static_cast<uint16_t>(form.font.weight));
+      b.PutByte(form.font.italic);
+      b.PutByte(form.font.charset);
+    }
+    b.PutString(form.font.face);
   }
-  b.PutString(form.font.face);
   for (const auto& c : controls) {
     b.AlignDword();
     if (form.extended) {
@@ -342,9 +348,9 @@ void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& b) {
     b.PutWord(static_cast<uint16_t>(c->cy));
     // The extended template's ID is 32 bits wide: a negative ID
     // (IDC_STATIC) is sign-extended there, as resource compilers write it.
-    int32_t id = c->GetValue();
+    const uint32_t id = static_cast<uint32_t>(c->GetValue());
     b.PutWord(static_cast<uint16_t>(id));
-    if (form.extended) b.PutWord(id < 0 ? 0xFFFF : 0);
+    if (form.extended) b.PutWord(static_cast<uint16_t>(id >> 16));
     if (uint16_t atom = c->GetClassAtom()) {
       b.PutWord(0xFFFF);
       b.PutWord(atom);
@@ -422,7 +428,13 @@ int WriteDialogStyleNames(TextStream& s, uint32_t style) {
     if (style & 0x40) WriteFlagName(s, 0x40, u"DS_SETFONT"), ++count;
     if (style & 0x8) WriteFlagName(s, 0x8, u"DS_FIXEDSYS"), ++count;
   }
-  return count + WriteDialogWindowStyleNames(s, style, false);
+  count += WriteDialogWindowStyleNames(s, style, false);
+  // Bits without a name (0x4000, DS_USEPIXELS 0x8000) are kept as a number.
+  if (uint32_t left = style & ~GetFlagSeries().written) {
+    WriteFlagName(s, left, u"0x" + FormatHex32(left));
+    ++count;
+  }
+  return count;
 }
 
 namespace {
@@ -504,19 +516,21 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
     WriteText(s, u"CLASS ");
     WriteNumber(s, form.classAtom);
   }
-  WriteNewLine(s);
-  WriteText(s, u"FONT ");
-  WriteNumber(s, static_cast<uint32_t>(form.font.pointSize));
-  WriteText(s, u", \"");
-  WriteScriptStringBody(s, EncodeScriptText(form.font.face));
-  s.PutChar(u'"');
-  if (form.extended) {
-    WriteCommaSpace(s);
-    WriteNumber(s, static_cast<uint32_t>(form.font.weight));
-    WriteCommaSpace(s);
-    WriteNumber(s, form.font.italic ? 1 : 0);
-    WriteCommaSpace(s);
-    WriteNumber(s, form.font.charset);
+  if (form.NamesFont()) {
+    WriteNewLine(s);
+    WriteText(s, u"FONT ");
+    WriteNumber(s, static_cast<uint32_t>(form.font.pointSize));
+    WriteText(s, u", \"");
+    WriteScriptStringBody(s, EncodeScriptText(form.font.face));
+    s.PutChar(u'"');
+    if (form.extended) {
+      WriteCommaSpace(s);
+      WriteNumber(s, static_cast<uint32_t>(form.font.weight));
+      WriteCommaSpace(s);
+      WriteNumber(s, form.font.italic);
+      WriteCommaSpace(s);
+      WriteNumber(s, form.font.charset);
+    }
   }
   WriteBegin(s);
   for (const auto& c : form.Controls()) {

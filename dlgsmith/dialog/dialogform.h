@@ -22,16 +22,17 @@ struct DialogFont {
   int32_t pointSize = 8;
   int32_t height = 0;  // -MulDiv(points, dpi, 72)
   int32_t weight = 0;
-  bool italic = false;
+  // The template's italic byte as read (any non-zero value is italic).
+  uint8_t italic = 0;
   uint8_t charset = 1;
-  std::u16string face;  // at most 31 characters
+  std::u16string face;
 };
 
 class DialogForm {
  public:
   static constexpr size_t kMaxControls = 65535;
 
-  DialogForm(int32_t pointSize, std::u16string_view face, int32_t weight, bool italic, uint8_t charset,
+  DialogForm(int32_t pointSize, std::u16string_view face, int32_t weight, uint8_t italic, uint8_t charset,
              const std::u16string* caption, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t style,
              uint32_t exStyle, const std::u16string* className);
   ~DialogForm();
@@ -73,6 +74,12 @@ class DialogForm {
   uint16_t classAtom = 0;
   uint32_t helpId = 0;  // DIALOGEX only
   DialogFont font;
+  // The dialog names its font (FONT, DS_SETFONT). Without one the template
+  // holds no font block and the system font is used: font then holds only
+  // what the editor draws with.
+  bool hasFont = true;
+  // What the writers go by: a style the editor gave DS_SETFONT names a font too.
+  bool NamesFont() const { return hasFont || (style & 0x40) != 0; }
   int32_t zoom = 0;
   int32_t baseWidth = 6, baseHeight = 13;
   int32_t pixelWidth = 0, pixelHeight = 0;

@@ -698,13 +698,19 @@ void FormEditor::SetZoom(bool out) {
 
 void FormEditor::SetFont(const std::u16string& face, int32_t weight, bool italic, uint8_t charset, int32_t points) {
   points = std::max(1, std::min(points, kMaxFontPoints));
-  std::u16string cut = face.substr(0, std::min<size_t>(face.size(), 31));
   DialogFont& f = form_.font;
-  const bool changed = f.face != cut || f.weight != weight || f.italic != italic || f.charset != charset ||
-                       f.pointSize != points;
+  // A font box holds at most 31 characters of a face and says only whether
+  // the font is italic: a face that box cut and an unchanged italic keep
+  // what the dialog holds (a longer face, an italic byte other than 1).
+  std::u16string cut = face.substr(0, std::min<size_t>(face.size(), 31));
+  if (face.size() == 31 && f.face.size() > 31 && f.face.compare(0, 31, cut) == 0) cut = f.face;
+  const uint8_t italicByte = (f.italic != 0) == italic ? f.italic : static_cast<uint8_t>(italic ? 1 : 0);
+  const bool changed = !form_.hasFont || f.face != cut || f.weight != weight || f.italic != italicByte ||
+                       f.charset != charset || f.pointSize != points;
+  form_.hasFont = true;
   f.face = cut;
   f.weight = weight;
-  f.italic = italic;
+  f.italic = italicByte;
   f.charset = charset;
   SetPointSize(points);
   if (changed) SetDocumentModified(true);

@@ -189,7 +189,7 @@ std::unique_ptr<AcceleratorTable> CreateAcceleratorTable(const uint8_t* data, si
 }
 
 bool HasControlCharacter(uint16_t key) {
-  return (key >= u'A' && key <= u'Z') || (key >= u'a' && key <= u'z') || key >= 96;
+  return (key >= 1 && key <= 26) || (key >= u'A' && key <= u'Z') || (key >= u'a' && key <= u'z') || key >= 96;
 }
 
 std::u16string NoControlCharacterMessage(uint16_t key) {
@@ -210,9 +210,15 @@ int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
     if (f & kAccelAlt) flags |= 0x10;
     if (f & kAccelNoInvert) flags |= 0x02;
     uint16_t key = e.GetKeyCode();
+    // SHIFT is kept on an ASCII key too, as the compilers write it.
+    if (f & kAccelShift) flags |= 0x04;
     if (e.IsAscii()) {
       if (f & kAccelCtrl) {
-        if (key >= u'A' && key <= u'Z')
+        if (key >= 1 && key <= 26)
+          // Already a control character: the CONTROL flag is kept beside
+          // it, as a .res from windres holds it.
+          flags |= 0x08;
+        else if (key >= u'A' && key <= u'Z')
           key = static_cast<uint16_t>(key - u'A' + 1);
         else if (key >= u'a' && key <= u'z')
           key = static_cast<uint16_t>(key - u'a' + 1);
@@ -226,7 +232,6 @@ int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
     } else {
       flags |= 0x01;
       if (f & kAccelCtrl) flags |= 0x08;
-      if (f & kAccelShift) flags |= 0x04;
     }
     b.PutWord(flags);
     b.PutWord(key);

@@ -49,8 +49,10 @@ class AcceleratorEntry : public TableEntry {
 };
 
 // An ASCII key with Ctrl is stored as its control character: a letter's
-// (1-26), else the character minus 96. A character below 96 that is no
-// letter has none (the subtraction would wrap below zero).
+// (1-26), else the character minus 96. A control character 1-26 with Ctrl
+// is stored as it is with the CONTROL flag (a .res from windres holds it
+// so). Any other character below 96 has none (the subtraction would wrap
+// below zero).
 bool HasControlCharacter(uint16_t key);
 // The message that refuses such a key with Ctrl.
 std::u16string NoControlCharacterMessage(uint16_t key);

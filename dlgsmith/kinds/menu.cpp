@@ -312,10 +312,13 @@ void BuildItems(MenuResource& resource, bool extended, const std::vector<MenuNod
       // its ID.
       const bool separator = extended ? (node.type & 0x0800) != 0
                                       : node.text.empty() && node.id == 0 && (node.flags & ~0x0080) == 0;
-      if (separator)
+      if (separator) {
+        // An extended separator keeps a text and an ID beside its type.
         item->flags |= kMenuSeparator;
-      else
+        if (extended) item->SetText(node.text);
+      } else {
         item->SetText(node.text);
+      }
       item->ownerPopup = popup;
       RegisterId(*item, resource, node.id);
     }
@@ -574,11 +577,13 @@ void WriteCItems(TextStream& s, const std::u16string& parent, const std::vector<
         WriteText(s, settings.unicodeMacro.empty() ? std::u16string_view(u"TEXT") : settings.unicodeMacro);
         s.PutChar(u'(');
       }
+      // The text in script form, as a C string: a quote or a backslash
+      // the user typed is escaped for C.
       s.PutChar(u'"');
-      WriteText(s, item.text);
+      WriteText(s, EscapeForCString(item.text));
       if (!item.shortcut.empty()) {
         WriteText(s, u"\\t");
-        WriteText(s, item.shortcut);
+        WriteText(s, EscapeForCString(item.shortcut));
       }
       s.PutChar(u'"');
       if (macro) s.PutChar(u')');

@@ -198,8 +198,13 @@ StringTable* LoadStringTableBlock(const uint8_t* data, size_t size, uint32_t blo
     table = static_cast<StringTable*>(AddResourceToDocument(std::move(made), false));
     if (!table) return nullptr;
   }
+  // A block whose strings are all empty is still a resource (a script gave
+  // it an empty string): it is kept as one empty string at its first ID,
+  // which gives the same block back.
+  const bool allEmpty =
+      std::all_of(texts.begin(), texts.end(), [](const std::u16string& t) { return t.empty(); });
   for (uint32_t i = 0; i < 16; ++i) {
-    if (texts[i].empty()) continue;
+    if (texts[i].empty() && !(allEmpty && i == 0)) continue;
     int32_t id = static_cast<int32_t>((blockNumber - 1) * 16 + i);
     SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(nullptr, table, id);
     table->AddEntry(symbol, EscapeText(texts[i]));

@@ -70,6 +70,11 @@ class TextMetrics {
   // dialog font. The default is a fixed table: 6 x 13 at 8 points, scaled.
   virtual void DialogBaseUnits(std::u16string_view face, int pointSize, int weight, bool italic, int charset,
                                int& width, int& height);
+  // The base units of a dialog that names no font (the system font). The
+  // default is the table's 8-point entry.
+  virtual void SystemDialogBaseUnits(int& width, int& height) {
+    DialogBaseUnits(u"", 8, 400, false, 1, width, height);
+  }
   // Grows a client size to the window size of a window with these styles.
   virtual void AdjustWindowFrame(uint32_t style, uint32_t exStyle, int& width, int& height);
   // Pixels per logical inch vertically.

@@ -268,7 +268,7 @@ SymbolEntry* SymbolTable::AddControlSymbol(std::u16string_view spelt, const void
   if (known) {
     if (known->second.value == -1) return known;
     if (known->second.dialogUses.count(dialog)) return nullptr;
-    value = static_cast<uint16_t>(known->second.value);
+    value = known->second.value;
   }
   if (StartsNumeric(name)) {
     // A number is its own value, also when an item or a resource made the

@@ -192,8 +192,14 @@ class StatementParser {
     while (!r_.AtEnd(c_)) {
       int32_t value;
       std::u16string name;
+      const int32_t idLine = r_.line;
       ReadId(value, name, false);
-      value &= 0xFFFF;
+      // A string ID is one word: a larger one would replace another string.
+      if (value < 0 || value > 0xFFFF) {
+        r_.line = idLine;
+        r_.Fail(u"The string ID " + (AllDigits(name) ? FormatInt(value) : name + u" (" + FormatInt(value) + u")") +
+                u" does not fit in 16 bits: string IDs run from 0 to 65535.");
+      }
       if (AllDigits(name)) name = FormatInt(value);
       r_.SkipComma(c_);
       bool wide = false;
@@ -243,11 +249,16 @@ class StatementParser {
       if (c_.AtEnd()) r_.Fail(u"END or } expected.");
       bool wide = (c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"';
       if (wide || c_.Peek() == u'"') {
-        std::u16string text = r_.ReadStringLiteral(c_, true);
-        if (wide) {
-          for (char16_t ch : text) put(ch, 2);
+        // Escapes are read as in a control's creation data (\000 is a zero
+        // byte, as the compilers write it).
+        bool isWide = false;
+        std::u16string body = r_.ReadStringLiteral(c_, false, &isWide);
+        if (isWide) {
+          for (char16_t ch : DecodeScriptText(body, true, 0)) put(ch, 2);
         } else {
-          data += port::ToSystemCodePage(text);
+          std::vector<uint8_t> bytes;
+          NarrowBytes(body, bytes);
+          data.append(bytes.begin(), bytes.end());
         }
       } else {
         uint32_t v = r_.Evaluate(c_, false, nullptr);
@@ -433,11 +444,11 @@ class StatementParser {
         font.pointSize = Expression();
         ExpectComma();
         bool wideFace = false;
-        font.face = PlainText(r_, r_.ReadStringLiteral(c_, false, &wideFace), wideFace).substr(0, 31);
+        font.face = PlainText(r_, r_.ReadStringLiteral(c_, false, &wideFace), wideFace);
         if (ex && Comma()) {
           font.weight = Expression();
           if (Comma()) {
-            font.italic = Expression() != 0;
+            font.italic = static_cast<uint8_t>(Expression());
             if (Comma()) font.charset = static_cast<uint8_t>(Expression());
           }
         }
@@ -476,6 +487,8 @@ class StatementParser {
                                              hasCaption ? &caption : nullptr, x, y, cx, cy, style, exStyle,
                                              hasClass ? &className : nullptr);
     form->extended = ex;
+    form->hasFont = hasFont;
+    if (!hasFont) form->ComputeBaseUnits();  // the system font's
     form->helpId = helpId;
     form->classAtom = classAtom;
     form->wideCaption = wideCaption;
@@ -749,7 +762,13 @@ class StatementParser {
             item->flags |= ExFlags(type, state);
           }
           if (ex && (type & 0x800)) {
+            // An extended separator keeps a text and an ID beside its type.
             item->flags |= kMenuSeparator;
+            item->SetText(text);
+            if (hasId && !(AllDigits(idName) && id == 0)) {
+              if (AllDigits(idName)) idName = FormatUnsigned(static_cast<uint32_t>(id));
+              item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id));
+            }
           } else {
             item->SetText(text);
             if (!hasId) idName = u"0";

@@ -110,11 +110,8 @@ bool Describe(const std::string& data, bool normalise, std::string& text) {
     }
     font = std::to_string(pt) + "," + std::to_string(weight) + "," + std::to_string(italic) + "," +
            std::to_string(charset) + ",\"" + c.Sz() + "\"";
-  } else if (normalise) {
-    font = "8,0,0,1,\"Ms Sans Serif\"";
   }
   if (normalise) {
-    style |= 0x40;
     // Face names compare without case: the writer keeps the spelling read.
     std::transform(font.begin(), font.end(), font.begin(), [](char ch) { return char(std::tolower(ch)); });
   }
@@ -145,11 +142,13 @@ bool Describe(const std::string& data, bool normalise, std::string& text) {
     }
     c.p += extra;
     if (normalise) {
-      // Predefined classes named by text are written as their atoms.
+      // Predefined classes named by text are written as their atoms; class
+      // names compare without case (windres writes them in upper case).
       static const char* const kAtoms[] = {"\"button\"", "\"edit\"", "\"static\"", "\"listbox\"",
                                            "\"scrollbar\"", "\"combobox\""};
       std::string lower = ccls;
       std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return char(std::tolower(ch)); });
+      ccls = lower;
       for (int a = 0; a < 6; ++a)
         if (lower == kAtoms[a]) ccls = "#" + std::to_string(0x80 + a);
     }

@@ -1,7 +1,7 @@
 // An independent reader of binary dialog templates for the tests, written
 // apart from Dlgsmith's reader: describes a template as text, optionally
 // with the differences that Dlgsmith's writer makes by design taken out
-// (a font block always present, extended control IDs as 16 bits).
+// (the case of a face name, predefined classes written as their atoms).
 #pragma once
 
 #include <string>

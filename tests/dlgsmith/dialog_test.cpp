@@ -96,9 +96,10 @@ TEST_F(DialogTest, StatementTexts) {
       {3, 0x50010080, 0, false, "EDITTEXT        IDC_EDIT1, 7, 7, 50, 14, NOT WS_BORDER | ES_AUTOHSCROLL"},
       {3, 0x50810000, 0, true, "CONTROL         \"\", IDC_EDIT1, WC_EDIT, WS_BORDER | WS_TABSTOP, 7, 7, 50, 14"},
       {3, 0x50000000, 0, true, "CONTROL         \"\", IDC_EDIT1, WC_EDIT, 0, 7, 7, 50, 14"},
-      {3, 0x50810000, 0x204, false, "EDITTEXT        IDC_EDIT1, 7, 7, 50, 14, 0, WS_EX_CLIENTEDGE"},
-      {3, 0x50810000, 0x304, false, "EDITTEXT        IDC_EDIT1, 7, 7, 50, 14, 0, WS_EX_OVERLAPPEDWINDOW"},
-      {3, 0x50810000, 0x4, false, "EDITTEXT        IDC_EDIT1, 7, 7, 50, 14"},
+      {3, 0x50810000, 0x204, false, "EDITTEXT        IDC_EDIT1, 7, 7, 50, 14, 0, WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY"},
+      {3, 0x50810000, 0x304, false, "EDITTEXT        IDC_EDIT1, 7, 7, 50, 14, 0, WS_EX_OVERLAPPEDWINDOW | WS_EX_NOPARENTNOTIFY"},
+      {3, 0x50810000, 0x4, false, "EDITTEXT        IDC_EDIT1, 7, 7, 50, 14, 0, WS_EX_NOPARENTNOTIFY"},
+      {3, 0x50810000, 0, false, "EDITTEXT        IDC_EDIT1, 7, 7, 50, 14"},
       {5, 0x50A10103, 0, false,
        "LISTBOX         IDC_LIST1, 7, 7, 50, 14, WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_SORT | LBS_NOTIFY"},
       {4, 0x50000202, 0, false, "COMBOBOX        IDC_COMBO1, 7, 7, 50, 14, CBS_DROPDOWN | CBS_HASSTRINGS"},
@@ -119,7 +120,7 @@ TEST_F(DialogTest, StatementTexts) {
       {9, 0x50000007, 0, false, "CONTROL         \"\", IDC_STATIC, WC_STATIC, SS_BLACKFRAME, 7, 7, 50, 14"},
       {24, 0x50010003, 0x20004, false,
        "CONTROL         \"1\", IDC_CUSTOM1, \"Cls\", 0x50010003, 7, 7, 50, 14, 0x00020004"},
-      {1, 0x5001000C, 0x24, false, "PUSHBUTTON      \"Button1\", IDC_BUTTON1, 7, 7, 50, 14, WS_TABSTOP | 0x0000000C, WS_EX_TRANSPARENT"},
+      {1, 0x5001000C, 0x24, false, "PUSHBUTTON      \"Button1\", IDC_BUTTON1, 7, 7, 50, 14, WS_TABSTOP | 0x0000000C, WS_EX_NOPARENTNOTIFY | WS_EX_TRANSPARENT"},
   };
   for (const Case& c : cases) {
     auto form = Form();
@@ -372,9 +373,9 @@ TEST_F(DialogTest, TemplateEdgeCases) {
   EXPECT_NE(Statement(again->Controls()[1].get()).find("ICON            102, 12, 1, 2, 30, 20"), std::string::npos)
       << Statement(again->Controls()[1].get());
 
-  // A standard template without DS_SETFONT reads with "Ms Sans Serif" 8 and
-  // is written back with DS_SETFONT and the font block; a template that
-  // claims more controls than its data holds throws.
+  // A standard template without DS_SETFONT is written back without it and
+  // without a font block (the system font); a template that claims more
+  // controls than its data holds throws.
   std::vector<uint8_t> s;
   Put32(s, 0x80000000);
   Put32(s, 0);
@@ -382,10 +383,14 @@ TEST_F(DialogTest, TemplateEdgeCases) {
   for (int i = 0; i < 4; ++i) Put16(s, 5);
   Put16(s, 0), Put16(s, 0), Put16(s, 0);
   auto plain = ReadDialogTemplate(s.data(), s.size());
-  EXPECT_EQ(A(plain->font.face), "Ms Sans Serif");
-  EXPECT_EQ(plain->font.pointSize, 8);
+  EXPECT_FALSE(plain->hasFont);
   std::vector<uint8_t> w = Template(*plain);
+  EXPECT_EQ(w, s);
+  // DS_SETFONT given by the editor (the system-font row) brings the block.
+  plain->style |= 0x40;
+  w = Template(*plain);
   EXPECT_EQ(w[0] & 0x40, 0x40);
+  EXPECT_GT(w.size(), s.size() + 2);
   s[8] = 200;  // 200 controls, none present
   EXPECT_THROW(ReadDialogTemplate(s.data(), s.size()), ReadPastEnd);
   EXPECT_THROW(ReadDialogTemplate(v.data(), 30), ReadPastEnd);

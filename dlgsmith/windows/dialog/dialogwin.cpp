@@ -60,6 +60,12 @@ void GdiTextMetrics::DialogBaseUnits(std::u16string_view face, int pointSize, in
   height = tm.tmHeight;
 }
 
+void GdiTextMetrics::SystemDialogBaseUnits(int& width, int& height) {
+  const LONG units = GetDialogBaseUnits();
+  width = LOWORD(units);
+  height = HIWORD(units);
+}
+
 void GdiTextMetrics::AdjustWindowFrame(uint32_t style, uint32_t exStyle, int& width, int& height) {
   RECT r{0, 0, width, height};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
@@ -75,6 +81,11 @@ int GdiTextMetrics::LogPixelsY() {
 }
 
 HFONT CreateDialogFont(const DialogForm& form) {
+  if (!form.NamesFont()) {
+    LOGFONTW system{};
+    GetObjectW(GetStockObject(SYSTEM_FONT), sizeof system, &system);
+    return CreateFontIndirectW(&system);
+  }
   return MakeFont(form.font.face, form.font.pointSize + form.zoom, form.font.weight ? form.font.weight : FW_NORMAL,
                   form.font.italic, form.font.charset);
 }

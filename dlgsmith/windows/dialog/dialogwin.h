@@ -23,11 +23,14 @@ class GdiTextMetrics : public TextMetrics {
   int TextWidth(std::u16string_view text) override;
   void DialogBaseUnits(std::u16string_view face, int pointSize, int weight, bool italic, int charset, int& width,
                        int& height) override;
+  // The dialog manager's own units of the system font.
+  void SystemDialogBaseUnits(int& width, int& height) override;
   void AdjustWindowFrame(uint32_t style, uint32_t exStyle, int& width, int& height) override;
   int LogPixelsY() override;
 };
 
-// The dialog font at its point size plus the zoom offset.
+// The dialog font at its point size plus the zoom offset; a copy of the
+// system font for a dialog that names none.
 HFONT CreateDialogFont(const DialogForm& form);
 
 // An image made for a picture's window: a bitmap, or an icon.
