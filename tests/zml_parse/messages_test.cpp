@@ -261,8 +261,14 @@ TEST_F(ParseTest, FunctionTypesTakeOnlyFunctionsThatFitThem) {
       {"return r; }\nfunction bad() => Def { return sadd; }\nfunction z() => int32 { int32 r = 0;",
        "350@19,32 sadd \u2192 Def"},  // a result of function type
   };
-  for (const auto& c : cases) {
+  // Each source is mounted afresh: the last one's context is cleared first.
+  auto fresh = [this] {
+    if (mount_) zmount_interface_MountClear(mount_);
+    mount_ = nullptr;
     g_zmlErrors.Reset();
+  };
+  for (const auto& c : cases) {
+    fresh();
     std::string source = std::string(prelude) + c.statement + "\nreturn r; }\n";
     EXPECT_FALSE(Parse(source)) << c.statement;
     std::string all = Messages();
@@ -270,7 +276,7 @@ TEST_F(ParseTest, FunctionTypesTakeOnlyFunctionsThatFitThem) {
   }
   // What fits is taken: the same signature under another type's name, the
   // fitting overload of a name, an address, and a call whose arguments fit.
-  g_zmlErrors.Reset();
+  fresh();
   ASSERT_TRUE(Parse("functype Same(int32 x, int32 y) => int32; functype Three(int32 a, int32 b, int32 c) => int32;\n" +
                     std::string(prelude) + "return r; }\n"
                     "function more() => int32 { Def d = dadd; Same s = d; Three t = pick; addr a = 0; d = a;\n"
