@@ -35,12 +35,14 @@ printf '%s\r\n' '#define IDR_PAGE 200' '#define IDR_KEEP 201' >"$wr_dir/gone/res
 printf '<p>page</p>' >"$wr_dir/gone/page.html"
 printf '<p>keep</p>' >"$wr_dir/gone/keep.html"
 
+# A compact dialog: each control lies well inside the canvas's first view,
+# whatever room the panels leave it.
 printf '%s\r\n' '#include <windows.h>' '#define IDD_ORDER 100' '#define IDC_ONE 1001' '#define IDC_TWO 1002' \
   '#define IDC_THREE 1003' '#define IDC_FOUR 1004' '' \
-  'IDD_ORDER DIALOGEX 0, 0, 200, 120' 'STYLE DS_SETFONT | WS_POPUP | WS_CAPTION' 'CAPTION "Order"' \
-  'FONT 8, "MS Shell Dlg"' 'BEGIN' '    PUSHBUTTON "One", IDC_ONE, 10, 10, 50, 14' \
-  '    PUSHBUTTON "Two", IDC_TWO, 10, 35, 50, 14' '    PUSHBUTTON "Three", IDC_THREE, 10, 60, 50, 14' \
-  '    PUSHBUTTON "Four", IDC_FOUR, 10, 85, 50, 14' 'END' >"$wr_dir/order/order.rc"
+  'IDD_ORDER DIALOGEX 0, 0, 150, 80' 'STYLE DS_SETFONT | WS_POPUP | WS_CAPTION' 'CAPTION "Order"' \
+  'FONT 8, "MS Shell Dlg"' 'BEGIN' '    PUSHBUTTON "One", IDC_ONE, 10, 6, 50, 12' \
+  '    PUSHBUTTON "Two", IDC_TWO, 10, 22, 50, 12' '    PUSHBUTTON "Three", IDC_THREE, 10, 38, 50, 12' \
+  '    PUSHBUTTON "Four", IDC_FOUR, 10, 54, 50, 12' 'END' >"$wr_dir/order/order.rc"
 
 printf '%s\r\n' '#include <windows.h>' 'VS_VERSION_INFO VERSIONINFO' 'FILEVERSION 1,2,3,4' 'PRODUCTVERSION 5,6,7,8' \
   'FILEOS VOS_NT_WINDOWS32' 'FILETYPE VFT_APP' 'BEGIN' '  BLOCK "StringFileInfo"' '  BEGIN' '    BLOCK "040904B0"' \

@@ -523,7 +523,13 @@ bool DialogCanvasScreenPoint(const std::string& where, bool controlName, long& x
   RECT view{};
   GetClientRect(e->CanvasWindow(), &view);
   if (!PtInRect(&view, p)) {
-    log += where + " lies outside the canvas's view\n";
+    // Where the view and the point were, for a run whose window differed.
+    RECT frame{};
+    if (HWND top = GetAncestor(e->CanvasWindow(), GA_ROOT)) GetWindowRect(top, &frame);
+    log += where + " lies outside the canvas's view (point " + std::to_string(p.x) + "," + std::to_string(p.y) + "; view " +
+           std::to_string(view.right) + "x" + std::to_string(view.bottom) + ", scrolled " + std::to_string(e->ScrollX()) + "," +
+           std::to_string(e->ScrollY()) + "; window " + std::to_string(frame.right - frame.left) + "x" +
+           std::to_string(frame.bottom - frame.top) + ")\n";
     return false;
   }
   ClientToScreen(e->CanvasWindow(), &p);
