@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zobj {
 
@@ -81,6 +82,16 @@ class DebugBlockDigest {
   uint32_t base_ = 0;
   bool haveBase_ = false;
 };
+
+// A digest as the .zdb holds it (the attribute kRecordDigest): 16
+// upper-case hexadecimal digits. The writer writes this text and the
+// debugger compares its blocks' digests in it.
+inline std::string DebugDigestText(uint64_t digest) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, digest >>= 4) text[static_cast<size_t>(i)] = kDigits[digest & 0xF];
+  return text;
+}
 
 // .zdb: XML of the IDE's envelope with TYPE 5. The names are UTF-8 here;
 // the files hold them as GB2312 bytes.
