@@ -251,7 +251,7 @@ bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::strin
       self = static_cast<int>(i);
       break;
     }
-  std::string fileElement = "file" + std::to_string(self);
+  std::string fileElement = zdbname::kSourceElementPrefix + std::to_string(self);
   TiXmlElement* mine = sourceList->FirstChildElement(fileElement);
   if (mine) {
     mine->Clear();

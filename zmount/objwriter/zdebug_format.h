@@ -101,6 +101,9 @@ constexpr char kFileList[] = "文件名列表";
 constexpr char kFileName[] = "文件名";
 constexpr char kTypeList[] = "类型列表";
 constexpr char kSourceList[] = "源文件列表";
+// A source's element in the source list: this prefix and the source's index
+// in the file list ("file0", "file3").
+constexpr char kSourceElementPrefix[] = "file";
 constexpr char kType[] = "类型";
 constexpr char kFileIndex[] = "文件序号";
 constexpr char kTypeNumber[] = "类型序号";
