@@ -74,36 +74,9 @@ bool CZMLLex::TakeFormBody(int32_t braceColumn, std::u16string& body, bool& clos
       column += c == u'\t' ? 4 : 1;
     }
   };
-  int depth = 1;
-  closed = false;
-  while (pos < len) {
-    char16_t c = t[pos];
-    if (c == u'"') {
-      step();
-      while (pos < len) {
-        if (t[pos] == u'"' && !(pos + 1 < len && t[pos + 1] == u'"')) break;
-        if (t[pos] == u'"') step();  // a doubled quote
-        step();
-      }
-      if (pos < len) step();
-    } else if (c == u'/' && pos + 1 < len && t[pos + 1] == u'*') {
-      step();
-      step();
-      while (pos < len && !(t[pos] == u'*' && pos + 1 < len && t[pos + 1] == u'/')) step();
-      if (pos < len) {
-        step();
-        step();
-      }
-    } else if (c == u'{') {
-      ++depth;
-      step();
-    } else if (c == u'}' && --depth == 0) {
-      closed = true;
-      break;
-    } else {
-      step();
-    }
-  }
+  const int32_t end = ZmlFormBodyEnd(t, len, start);
+  closed = end < len;
+  while (pos < end) step();
   body.assign(t + start, static_cast<size_t>(pos - start));
   endLine = line;
   endColumn = column;

@@ -65,6 +65,11 @@ int32_t ZmlClassifyNumber(const char16_t* text, int len);
 // Token code of a word: operators, numbers, then the keyword table (text
 // NUL-terminated at len), else 0.
 int32_t ZmlClassifyText(const char16_t* text, int len, const CInterCodeTable* keywords);
+// Position of the "}" that closes a form block's body starting at start (just
+// after its "{"), by the form description's own lexical rules: a quoted text
+// ("" inside stands for one quote) and a /* */ comment are one piece each,
+// braces, "//" and line breaks in them included. len when none closes it.
+int ZmlFormBodyEnd(const char16_t* text, int len, int start);
 
 // --- The lexer ---------------------------------------------------------------
 struct CZMLLexWord : public CLineWord {

@@ -136,6 +136,33 @@ int32_t ZmlClassifyNumber(const char16_t* text, int len) {
   }
 }
 
+int ZmlFormBodyEnd(const char16_t* text, int len, int start) {
+  int depth = 1;
+  for (int pos = start < 0 ? 0 : start; pos < len; ++pos) {
+    const char16_t c = text[pos];
+    if (c == u'"') {
+      for (++pos; pos < len; ++pos) {
+        if (text[pos] != u'"') continue;
+        if (pos + 1 < len && text[pos + 1] == u'"') {  // a doubled quote
+          ++pos;
+          continue;
+        }
+        break;
+      }
+    } else if (c == u'/' && pos + 1 < len && text[pos + 1] == u'*') {
+      for (pos += 2; pos < len && !(text[pos] == u'*' && pos + 1 < len && text[pos + 1] == u'/'); ++pos) {
+      }
+      if (pos >= len) return len;
+      ++pos;  // the "/" of "*/"
+    } else if (c == u'{') {
+      ++depth;
+    } else if (c == u'}' && --depth == 0) {
+      return pos;
+    }
+  }
+  return len;
+}
+
 int32_t ZmlClassifyText(const char16_t* text, int len, const CInterCodeTable* keywords) {
   // text is NUL-terminated at len (the keyword lookup takes the whole text).
   if (len == 1) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -223,11 +222,9 @@ bool CDebugDataItemLine::MatchesProgram() const {
   if (sourceDigests.empty()) return true;
   for (const std::string& d : sourceDigests)
     if (d.empty()) return true;
-  for (uint64_t block : blockDigests) {
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(block));
-    if (std::find(sourceDigests.begin(), sourceDigests.end(), hex) == sourceDigests.end()) return false;
-  }
+  for (uint64_t block : blockDigests)
+    if (std::find(sourceDigests.begin(), sourceDigests.end(), zobj::DebugDigestText(block)) == sourceDigests.end())
+      return false;
   return true;
 }
 

@@ -92,11 +92,12 @@ void ReadTypeList(TiXmlElement* list, CClassDefineList& types) {
   }
 }
 
-// The source of a source element ("file" and its index in the file list);
-// -1 for any other name.
+// The source of a source element (kSourceElementPrefix and its index in the
+// file list); -1 for any other name.
 int32_t OwnerOfElement(const char* name) {
-  if (!name || std::strncmp(name, "file", 4) != 0) return -1;
-  const char* p = name + 4;
+  constexpr size_t kPrefixLength = sizeof kSourceElementPrefix - 1;
+  if (!name || std::strncmp(name, kSourceElementPrefix, kPrefixLength) != 0) return -1;
+  const char* p = name + kPrefixLength;
   if (*p < '0' || *p > '9') return -1;
   int64_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p)

@@ -526,4 +526,18 @@ TEST(ZdebugFormat, WriterRecordsHaveTheSharedSizes) {
   EXPECT_EQ(m.functionRanges.GetCount(), 1);
 }
 
+// The digest's text is the one the writer puts into the .zdb and the reader
+// compares: 16 upper-case hexadecimal digits, leading zeros kept.
+TEST(ZdebugFormat, DigestTextHasSixteenUpperCaseDigits) {
+  const struct {
+    uint64_t digest;
+    const char* text;
+  } cases[] = {{0, "0000000000000000"},
+               {0xA, "000000000000000A"},
+               {UINT64_C(0xFEDCBA9876543210), "FEDCBA9876543210"},
+               {UINT64_C(0xFFFFFFFFFFFFFFFF), "FFFFFFFFFFFFFFFF"},
+               {UINT64_C(14695981039346656037), "CBF29CE484222325"}};
+  for (const auto& c : cases) EXPECT_EQ(zobj::DebugDigestText(c.digest), c.text) << c.text;
+}
+
 }  // namespace

@@ -129,6 +129,41 @@ TEST(ApplyWindow, EveryRowByPosition) {
   EXPECT_EQ(-10000, f.window->x);
 }
 
+// A number typed as text is read whole: an optional sign and decimal digits
+// within 32 bits, then the row's range. A text that is no such number says
+// so; one within 32 bits but outside the range names the range.
+TEST(ApplyWindow, TypedNumbersAtTheirLimits) {
+  const struct {
+    const char16_t* typed;
+    int32_t stored;        // when taken
+    const char16_t* says;  // a part of the refusal; null: taken
+  } cases[] = {
+      {u"+12", 12, nullptr},         {u"-0", 0, nullptr},
+      {u"0010", 10, nullptr},        {u"-10000", -10000, nullptr},
+      {u"10000", 10000, nullptr},    {u"", 0, u"32 位整数"},
+      {u"+", 0, u"32 位整数"},       {u"-", 0, u"32 位整数"},
+      {u"+-5", 0, u"32 位整数"},     {u" 5", 0, u"32 位整数"},
+      {u"5 ", 0, u"32 位整数"},      {u"0x10", 0, u"32 位整数"},
+      {u"\uFF11\uFF12", 0, u"32 位整数"}, {u"2147483648", 0, u"32 位整数"},
+      {u"-2147483649", 0, u"32 位整数"},    {u"2147483647", 0, u"之间"},
+      {u"-2147483648", 0, u"之间"},         {u"10001", 0, u"之间"},
+  };
+  for (const auto& c : cases) {
+    Form f;
+    f.window->x = 7;
+    Pane pane;
+    pane.ShowWindowProperties(f.WindowObject());
+    std::u16string refused = pane.EditProperty(3, 0, PropValue::Text(c.typed)).refused;
+    if (c.says) {
+      EXPECT_NE(std::u16string::npos, refused.find(c.says)) << port::ToUtf8(c.typed) << ": " << port::ToUtf8(refused);
+      EXPECT_EQ(7, f.window->x) << port::ToUtf8(c.typed);
+    } else {
+      EXPECT_TRUE(refused.empty()) << port::ToUtf8(c.typed) << ": " << port::ToUtf8(refused);
+      EXPECT_EQ(c.stored, f.window->x) << port::ToUtf8(c.typed);
+    }
+  }
+}
+
 TEST(ApplyWindow, ListTextsThatNameNoChoice) {
   Form f;
   f.window->clientStyle = 1;

@@ -165,4 +165,36 @@ TEST_F(Lex, TokenTests) {
   EXPECT_FALSE(IsValueToken(&w));
 }
 
+// The brace that closes a form block's body (the text starts just after its
+// "{"): quoted texts, with "" for a quote, and /* */ comments hide braces;
+// "//" and line breaks are no marks there. -1: none closes it (the length).
+TEST(FormBody, EndIsTheClosingBrace) {
+  const struct {
+    const char16_t* text;
+    int end;
+  } cases[] = {
+      {u"}", 0},
+      {u"a { b } c } d", 10},
+      {u"\"}\" }", 4},
+      {u"\"a\"\"}\" }", 7},
+      {u"\"\"\"\"}", 4},
+      {u"/* } */ }", 8},
+      {u"/*/ } */}", 8},
+      {u"// }\n}", 3},
+      {u"\"a\r\n}\" }", 7},
+      {u"\"}", -1},
+      {u"\"a\"\"}", -1},
+      {u"/* }", -1},
+      {u"/* } *", -1},
+      {u"{ }", -1},
+      {u"", -1},
+  };
+  for (const auto& c : cases) {
+    const int len = static_cast<int>(std::char_traits<char16_t>::length(c.text));
+    EXPECT_EQ(c.end < 0 ? len : c.end, ZmlFormBodyEnd(c.text, len, 0)) << port::ToUtf8(c.text);
+  }
+  // The scan starts where it is told.
+  EXPECT_EQ(6, ZmlFormBodyEnd(u"x { y }", 7, 3));
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 #include "zmount/objwriter/zdb.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -252,7 +251,7 @@ bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::strin
       self = static_cast<int>(i);
       break;
     }
-  std::string fileElement = "file" + std::to_string(self);
+  std::string fileElement = zdbname::kSourceElementPrefix + std::to_string(self);
   TiXmlElement* mine = sourceList->FirstChildElement(fileElement);
   if (mine) {
     mine->Clear();
@@ -283,9 +282,7 @@ bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::strin
     else if (r.kind == kDebugVariable) digest.Variable(file, r.value);
     else if (r.kind == kDebugFunction) digest.Function(file, r.value, r.start, r.end);
   }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(digest.Value()));
-  mine->SetAttribute(N().recordDigest, hex);
+  mine->SetAttribute(N().recordDigest, DebugDigestText(digest.Value()).c_str());
   if (!SaveXmlFile(&doc, path.c_str())) {
     if (error) *error = std::string(kCannotWrite) + "the debug-data file " + path;
     return false;

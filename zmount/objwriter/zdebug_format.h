@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zobj {
 
@@ -82,6 +83,16 @@ class DebugBlockDigest {
   bool haveBase_ = false;
 };
 
+// A digest as the .zdb holds it (the attribute kRecordDigest): 16
+// upper-case hexadecimal digits. The writer writes this text and the
+// debugger compares its blocks' digests in it.
+inline std::string DebugDigestText(uint64_t digest) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, digest >>= 4) text[static_cast<size_t>(i)] = kDigits[digest & 0xF];
+  return text;
+}
+
 // .zdb: XML of the IDE's envelope with TYPE 5. The names are UTF-8 here;
 // the files hold them as GB2312 bytes.
 constexpr int kDebugDataFileType = 5;
@@ -90,6 +101,9 @@ constexpr char kFileList[] = "文件名列表";
 constexpr char kFileName[] = "文件名";
 constexpr char kTypeList[] = "类型列表";
 constexpr char kSourceList[] = "源文件列表";
+// A source's element in the source list: this prefix and the source's index
+// in the file list ("file0", "file3").
+constexpr char kSourceElementPrefix[] = "file";
 constexpr char kType[] = "类型";
 constexpr char kFileIndex[] = "文件序号";
 constexpr char kTypeNumber[] = "类型序号";

@@ -1,6 +1,7 @@
 // The companion code as ZML reads it (see form_code.h).
 #include "ide/designer/model/form_code.h"
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -102,30 +103,12 @@ size_t ClosingBrace(const std::vector<FormCodeWord>& w, size_t i) {
 }
 
 // The offset of the brace that closes a form block's body opening at
-// `open`, by the form description's rules; npos when none does.
+// `open`, by the rules ZML's lexer reads the body with; npos when none does.
 size_t FormBodyEnd(const std::u16string& t, size_t open) {
-  int depth = 1;
-  for (size_t p = open + 1; p < t.size(); ++p) {
-    if (t[p] == u'"') {
-      for (++p; p < t.size(); ++p) {
-        if (t[p] != u'"') continue;
-        if (p + 1 < t.size() && t[p + 1] == u'"') {
-          ++p;
-          continue;
-        }
-        break;
-      }
-    } else if (t[p] == u'/' && p + 1 < t.size() && t[p + 1] == u'*') {
-      size_t e = t.find(u"*/", p + 2);
-      if (e == std::u16string::npos) return std::u16string::npos;
-      p = e + 1;
-    } else if (t[p] == u'{') {
-      ++depth;
-    } else if (t[p] == u'}' && --depth == 0) {
-      return p;
-    }
-  }
-  return std::u16string::npos;
+  if (t.size() > static_cast<size_t>(INT_MAX)) return std::u16string::npos;
+  const int len = static_cast<int>(t.size());
+  const int end = ZmlFormBodyEnd(t.data(), len, static_cast<int>(open) + 1);
+  return end < len ? static_cast<size_t>(end) : std::u16string::npos;
 }
 
 std::u16string FolderOf(const std::u16string& path) {

@@ -9,6 +9,7 @@
 #include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_names.h"
 #include "ide/designer/model/form_tables.h"
+#include "ide/designer/properties/row_text.h"
 
 namespace formprops {
 
@@ -70,28 +71,16 @@ int32_t IntOf(const PropValue& v) {
   return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
 }
 
-// A typed number read whole: decimal digits with an optional sign, or the
-// number the grid's spin box holds. false for any other text and for a
-// number beyond 32 bits.
+// A typed number read whole: decimal digits with an optional sign (the
+// grid's rule, and a '+' as well), or the number the grid's spin box holds.
+// false for any other text and for a number beyond 32 bits.
 bool TypedInt(const PropValue& v, int32_t& out) {
   if (v.type != ValueType::kText) {
     out = v.number;
     return true;
   }
-  size_t i = 0;
-  bool negative = false;
-  if (i < v.text.size() && (v.text[i] == u'-' || v.text[i] == u'+')) negative = v.text[i++] == u'-';
-  if (i >= v.text.size()) return false;
-  int64_t n = 0;
-  for (; i < v.text.size(); ++i) {
-    if (v.text[i] < u'0' || v.text[i] > u'9') return false;
-    n = n * 10 + (v.text[i] - u'0');
-    if (n > 0x80000000LL) return false;
-  }
-  if (negative) n = -n;
-  if (n > INT32_MAX) return false;
-  out = static_cast<int32_t>(n);
-  return true;
+  const bool plus = v.text.size() > 1 && v.text[0] == u'+' && v.text[1] >= u'0' && v.text[1] <= u'9';
+  return ParseDecimalInt(plus ? v.text.substr(1) : v.text, out);
 }
 
 std::u16string Decimal16(int32_t v) {

@@ -4,10 +4,7 @@
 
 namespace formprops {
 
-namespace {
-
-// An optional '-' and one or more decimal digits, within 32 bits.
-bool ParseInt(const std::u16string& text, int32_t& out) {
+bool ParseDecimalInt(const std::u16string& text, int32_t& out) {
   size_t i = 0;
   bool negative = !text.empty() && text[0] == u'-';
   if (negative) i = 1;
@@ -24,6 +21,8 @@ bool ParseInt(const std::u16string& text, int32_t& out) {
   out = static_cast<int32_t>(v);
   return true;
 }
+
+namespace {
 
 // "RRGGBB" to a COLORREF (0x00BBGGRR).
 bool ParseColour(const std::u16string& text, uint32_t& out) {
@@ -47,7 +46,7 @@ bool ParseRowText(const PropItem& row, const std::u16string& text, PropValue& ou
   switch (row.value.type) {
     case ValueType::kInt: {
       int32_t v = 0;
-      if (!ParseInt(text, v)) return false;
+      if (!ParseDecimalInt(text, v)) return false;
       out = PropValue::Int(v);
       return true;
     }

@@ -256,16 +256,9 @@ bool CSystemOptions::Save(const std::u16string& path) const {
   }
   TiXmlElement* root = FindXmlRoot(&doc);
   // The options take the place of the first element of theirs, the one
-  // Load reads (a file with two would otherwise read every save back one
-  // save late).
-  TiXmlElement* options = nullptr;
-  if (TiXmlElement* old = xmlfields::First(root, kSystemOptionsTag)) {
-    TiXmlNode* placed = root->ReplaceChild(old, TiXmlElement(kSystemOptionsTag));
-    options = placed ? placed->ToElement() : nullptr;
-    if (!options) return false;
-  } else {
-    options = xmlfields::Append(root, kSystemOptionsTag);
-  }
+  // Load reads.
+  TiXmlElement* options = xmlfields::PlaceFirst(root, std::make_unique<TiXmlElement>(kSystemOptionsTag));
+  if (!options) return false;
   TiXmlElement* update = xmlfields::Append(xmlfields::Append(options, kGeneralTag), kUpdateTag);
   update->SetAttribute(kUpdateAtStartAttr, updateAtStart ? 1 : 0);
   CSystemOptions& self = const_cast<CSystemOptions&>(*this);  // the field views only read here

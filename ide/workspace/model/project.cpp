@@ -197,13 +197,8 @@ bool WriteProjectFile(const char* path, const CProjectFileData& data) {
     xmlfields::AppendText(root, kProjectNameTag, data.name);
   }
   // The properties take the place of the first element of theirs, the one
-  // ReadProjectFile reads (a file with two would otherwise read every save
-  // back one save late).
-  if (TiXmlElement* old = xmlfields::First(root, kProjectPropsTag)) {
-    if (!root->ReplaceChild(old, *props)) return false;
-  } else {
-    root->LinkEndChild(props.release());
-  }
+  // ReadProjectFile reads.
+  if (!xmlfields::PlaceFirst(root, std::move(props))) return false;
   return SaveXmlFile(&doc, path);
 }
 

@@ -30,6 +30,15 @@ TiXmlElement* AppendText(TiXmlNode* parent, const char* name, const std::string&
   return element;
 }
 
+TiXmlElement* PlaceFirst(TiXmlNode* parent, std::unique_ptr<TiXmlElement> element) {
+  if (TiXmlElement* old = First(parent, element->Value())) {
+    TiXmlNode* placed = parent->ReplaceChild(old, *element);
+    return placed ? placed->ToElement() : nullptr;
+  }
+  TiXmlNode* placed = parent->LinkEndChild(element.release());
+  return placed ? placed->ToElement() : nullptr;
+}
+
 void ClearChildren(TiXmlElement* element) { element->Clear(); }
 
 void SetText(TiXmlElement* element, const std::string& text) {

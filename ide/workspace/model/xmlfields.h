@@ -3,6 +3,7 @@
 
 #include <tinyxml.h>
 
+#include <memory>
 #include <string>
 
 namespace xmlfields {
@@ -17,6 +18,11 @@ std::string ChildText(TiXmlNode* parent, const char* name);
 TiXmlElement* AppendText(TiXmlNode* parent, const char* name, const std::string& text);
 // Appends an empty element.
 TiXmlElement* Append(TiXmlNode* parent, const char* name);
+// Puts the element in the place of the parent's first child element of its
+// name, the one the readers read (a file holding two would otherwise read
+// every save back one save late), or at the end when there is none. The
+// element placed, or nullptr when it could not be placed.
+TiXmlElement* PlaceFirst(TiXmlNode* parent, std::unique_ptr<TiXmlElement> element);
 // Removes every child of the element.
 void ClearChildren(TiXmlElement* element);
 // Replaces the element's content by one text (none for an empty text; a
