@@ -38,18 +38,6 @@ bool Resource::IsStringNamed() const {
 
 namespace {
 
-// A name in double quotes as the compilers read a narrow string: a quote
-// inside doubled, a backslash, line ends and other control characters as
-// escapes.
-std::u16string QuotedName(std::u16string_view name) {
-  std::u16string out = u"\"";
-  for (char16_t c : EncodeScriptText(name)) {
-    if (c == u'"') out += u'"';
-    out += c;
-  }
-  return out + u"\"";
-}
-
 // The words of the script language that the compilers take as keywords
 // wherever they stand: a name or type spelt like one is written in quotes.
 bool IsScriptKeyword(std::u16string_view upper) {
@@ -94,7 +82,7 @@ std::u16string ScriptNameText(std::u16string_view name) {
   for (char16_t c : name)
     if (!wordChar(c)) quote = true;
   if (!quote && IsScriptMacroName(name)) quote = true;
-  return quote ? QuotedName(name) : std::u16string(name);
+  return quote ? QuotedScriptText(name) : std::u16string(name);
 }
 
 std::u16string ScriptTypeText(std::u16string_view type) {
@@ -108,7 +96,7 @@ std::u16string ScriptTypeText(std::u16string_view type) {
   // string type.
   if (IsScriptKeyword(UpperAscii(type))) bare = false;
   if (bare && IsScriptMacroName(type)) bare = false;
-  return bare ? std::u16string(type) : QuotedName(type);
+  return bare ? std::u16string(type) : QuotedScriptText(type);
 }
 
 std::u16string Resource::GetScriptName() const {
