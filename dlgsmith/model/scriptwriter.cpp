@@ -161,9 +161,7 @@ std::map<const Resource*, std::u16string> ScriptDlgFiles() {
     if (ansi) {
       // Its bytes there must read back as the name (no character whose
       // second byte is a backslash).
-      size_t bad = std::u16string::npos;
-      const std::string bytes = EncodeCodePageText(r->GetName(), codePage, &bad);
-      if (bad != std::u16string::npos || DecodeCodePageScript(bytes, codePage) != r->GetName()) continue;
+      if (CodePageReadBackFault(r->GetName(), codePage, nullptr) != std::u16string::npos) continue;
     }
     std::u16string base = r->GetName();
     if (uses[FileNameKey(base)] > 1) base += u"_" + FormatHex32(r->language).substr(4);
