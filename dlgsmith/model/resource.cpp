@@ -7,6 +7,7 @@
 #include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
+#include "port/fs.h"
 
 namespace dlg {
 
@@ -183,6 +184,10 @@ bool Resource::Rename(std::u16string_view text, bool isStringName) {
 LanguageNames& GetLanguageNames() {
   static LanguageNames names;
   return names;
+}
+
+std::u16string ResourceFileTitle(const std::u16string& path, const Resource& resource) {
+  return port::FullPath(path) + u" (the file of the resource " + resource.GetName() + u")";
 }
 
 int WriteLanguageStatement(const Resource& resource, TextStream& s) {

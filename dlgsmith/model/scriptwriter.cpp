@@ -179,7 +179,7 @@ bool WriteDlgFile(Resource& dialog, const std::u16string& fileName, const std::u
   Document& doc = GetDocument();
   std::u16string path = JoinPath(FolderOf(doc.path), fileName);
   // Its boxes name the dialog the file holds.
-  const std::u16string named = port::FullPath(path) + u" (the file of the resource " + dialog.GetName() + u")";
+  const std::u16string named = ResourceFileTitle(path, dialog);
   std::FILE* file = nullptr;
   for (;;) {
     file = OpenSaveOutput(path);
