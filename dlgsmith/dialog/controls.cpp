@@ -1244,9 +1244,7 @@ void Control::WriteRcControlStatement(TextStream& s, std::u16string_view classTe
   } else if (code_ == kCtlCustom || (code_ == kCtlRichEdit && classText == u"RICHEDIT_CLASS")) {
     // RICHEDIT_CLASS names "RichEdit20A" in a resource script (no UNICODE
     // there): the rich edit control's class is written as its text.
-    s.PutChar(u'"');
-    WriteScriptStringBody(s, EncodeScriptText(code_ == kCtlCustom ? std::u16string(classText) : GetClassName()));
-    s.PutChar(u'"');
+    WriteText(s, QuotedScriptText(code_ == kCtlCustom ? std::u16string(classText) : GetClassName()));
   } else {
     WriteText(s, classText);
   }

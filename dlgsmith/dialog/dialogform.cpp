@@ -506,9 +506,8 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
   }
   if (!form.className.empty()) {
     WriteNewLine(s);
-    WriteText(s, u"CLASS \"");
-    WriteScriptStringBody(s, EncodeScriptText(form.className));
-    s.PutChar(u'"');
+    WriteText(s, u"CLASS ");
+    WriteText(s, QuotedScriptText(form.className));
   } else if (form.classAtom != 0) {
     // A class named by an ordinal: the number, which the compilers and the
     // reader take as that ordinal.
@@ -520,9 +519,8 @@ int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idN
     WriteNewLine(s);
     WriteText(s, u"FONT ");
     WriteNumber(s, static_cast<uint32_t>(form.font.pointSize));
-    WriteText(s, u", \"");
-    WriteScriptStringBody(s, EncodeScriptText(form.font.face));
-    s.PutChar(u'"');
+    WriteText(s, u", ");
+    WriteText(s, QuotedScriptText(form.font.face));
     if (form.extended) {
       WriteCommaSpace(s);
       WriteNumber(s, static_cast<uint32_t>(form.font.weight));

@@ -48,8 +48,8 @@ int64_t Tell64(std::FILE* f) {
 // names it from its own folder) and with the resource it belongs to.
 void ReportFileError(const std::u16string& path, const Resource* owner) {
   const int error = errno;  // the failure's, before the path is made whole
-  std::u16string text = port::FullPath(PayloadPath(path));
-  if (owner) text += u" (the file of the resource " + owner->GetName() + u")";
+  const std::u16string text =
+      owner ? ResourceFileTitle(PayloadPath(path), *owner) : port::FullPath(PayloadPath(path));
   errno = error;
   ShowLastError(text, kMbIconError);
   LogEntry(kLogError, u"Cannot open " + text);
@@ -393,8 +393,7 @@ bool FileResource::CommitHeldEdits() {
   const int64_t written = WriteFileForm(memory_, f);
   const bool ok = std::fclose(f) == 0 && written == memory_.GetSize() && !SaveStepFails(SaveStep::Write, target);
   if (!ok) {
-    ReportSaveError(u"An error occurred while writing " + port::FullPath(target) + u" (the file of the resource " +
-                    GetName() + u")");
+    ReportSaveError(u"An error occurred while writing " + ResourceFileTitle(target, *this));
     files->MarkFailed(target);
     return false;
   }
@@ -469,8 +468,7 @@ bool FileResource::ExportDataToFile() {
   const int64_t written = WriteFileForm(memory_, f);
   const bool ok = std::fclose(f) == 0 && written == memory_.GetSize() && !SaveStepFails(SaveStep::Write, target);
   if (!ok) {
-    ReportSaveError(u"An error occurred while writing " + port::FullPath(target) + u" (the file of the resource " +
-                    GetName() + u")");
+    ReportSaveError(u"An error occurred while writing " + ResourceFileTitle(target, *this));
     files->MarkFailed(target);
     return false;
   }

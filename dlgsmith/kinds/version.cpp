@@ -651,9 +651,7 @@ void VersionResource::WriteScript(TextStream& s) {
       WriteText(s, u"VALUE ");
       // The key as the compilers read it: escapes for a backslash and
       // control characters.
-      s.PutChar(u'"');
-      WriteScriptStringBody(s, EncodeScriptText(item.name));
-      s.PutChar(u'"');
+      WriteText(s, QuotedScriptText(item.name));
       WriteText(s, u", ");
       WriteScriptString(s, item.value, item.wide);
     }

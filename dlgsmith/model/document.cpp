@@ -538,20 +538,15 @@ bool SaveScript(Document& doc, bool saveAs) {
   if (encoding == 0 && !sevenBit) {
     for (const auto& [one, codePage] : checked) {
       size_t bad = 0;
-      const std::string bytes = EncodeCodePageText(*one, codePage, &bad);
+      const size_t at = CodePageReadBackFault(*one, codePage, &bad);
       if (bad != std::u16string::npos) {
         if (!reportUnwritable())
           ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePage) + u": " +
                           UnwritableCharacter(*one, bad) + u" Choose UTF-8 or UTF-16 as the encoding.");
         return false;
       }
-      // The compilers read the bytes otherwise (a character whose second
-      // byte is a backslash, a lone byte joining the next one).
-      const std::u16string back = DecodeCodePageScript(bytes, codePage);
-      if (back != *one) {
-        size_t at = 0;
-        while (at < back.size() && at < one->size() && back[at] == (*one)[at]) ++at;
-        if (at == one->size()) at = one->size() - 1;
+      // The compilers read the bytes otherwise.
+      if (at != std::u16string::npos) {
         ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePage) +
                         u": its bytes would read back as other text at the character \"" + one->substr(at, 1) +
                         u"\" (U+" + FormatHex32((*one)[at]).substr(4) + u"). Choose UTF-8 or UTF-16 as the encoding.");

@@ -7,6 +7,7 @@
 #include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
+#include "port/fs.h"
 
 namespace dlg {
 
@@ -37,18 +38,6 @@ bool Resource::IsStringNamed() const {
 }
 
 namespace {
-
-// A name in double quotes as the compilers read a narrow string: a quote
-// inside doubled, a backslash, line ends and other control characters as
-// escapes.
-std::u16string QuotedName(std::u16string_view name) {
-  std::u16string out = u"\"";
-  for (char16_t c : EncodeScriptText(name)) {
-    if (c == u'"') out += u'"';
-    out += c;
-  }
-  return out + u"\"";
-}
 
 // The words of the script language that the compilers take as keywords
 // wherever they stand: a name or type spelt like one is written in quotes.
@@ -94,7 +83,7 @@ std::u16string ScriptNameText(std::u16string_view name) {
   for (char16_t c : name)
     if (!wordChar(c)) quote = true;
   if (!quote && IsScriptMacroName(name)) quote = true;
-  return quote ? QuotedName(name) : std::u16string(name);
+  return quote ? QuotedScriptText(name) : std::u16string(name);
 }
 
 std::u16string ScriptTypeText(std::u16string_view type) {
@@ -108,7 +97,7 @@ std::u16string ScriptTypeText(std::u16string_view type) {
   // string type.
   if (IsScriptKeyword(UpperAscii(type))) bare = false;
   if (bare && IsScriptMacroName(type)) bare = false;
-  return bare ? std::u16string(type) : QuotedName(type);
+  return bare ? std::u16string(type) : QuotedScriptText(type);
 }
 
 std::u16string Resource::GetScriptName() const {
@@ -195,6 +184,10 @@ bool Resource::Rename(std::u16string_view text, bool isStringName) {
 LanguageNames& GetLanguageNames() {
   static LanguageNames names;
   return names;
+}
+
+std::u16string ResourceFileTitle(const std::u16string& path, const Resource& resource) {
+  return port::FullPath(path) + u" (the file of the resource " + resource.GetName() + u")";
 }
 
 int WriteLanguageStatement(const Resource& resource, TextStream& s) {

@@ -151,6 +151,10 @@ class Resource : public ResourceEntry, public SymbolicId {
   bool languageByNumber = false;
 };
 
+// A file that holds a resource's data (its payload, its .dlg file) as
+// messages name it: the file's full path and the resource.
+std::u16string ResourceFileTitle(const std::u16string& path, const Resource& resource);
+
 // LANGUAGE statement (when generateLanguageStatements is on) and the
 // resource's own statement.
 int WriteLanguageStatement(const Resource& resource, TextStream& stream);

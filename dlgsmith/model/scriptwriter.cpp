@@ -161,9 +161,7 @@ std::map<const Resource*, std::u16string> ScriptDlgFiles() {
     if (ansi) {
       // Its bytes there must read back as the name (no character whose
       // second byte is a backslash).
-      size_t bad = std::u16string::npos;
-      const std::string bytes = EncodeCodePageText(r->GetName(), codePage, &bad);
-      if (bad != std::u16string::npos || DecodeCodePageScript(bytes, codePage) != r->GetName()) continue;
+      if (CodePageReadBackFault(r->GetName(), codePage, nullptr) != std::u16string::npos) continue;
     }
     std::u16string base = r->GetName();
     if (uses[FileNameKey(base)] > 1) base += u"_" + FormatHex32(r->language).substr(4);
@@ -181,7 +179,7 @@ bool WriteDlgFile(Resource& dialog, const std::u16string& fileName, const std::u
   Document& doc = GetDocument();
   std::u16string path = JoinPath(FolderOf(doc.path), fileName);
   // Its boxes name the dialog the file holds.
-  const std::u16string named = port::FullPath(path) + u" (the file of the resource " + dialog.GetName() + u")";
+  const std::u16string named = ResourceFileTitle(path, dialog);
   std::FILE* file = nullptr;
   for (;;) {
     file = OpenSaveOutput(path);

@@ -175,6 +175,19 @@ std::string EncodeCodePageText(std::u16string_view text, uint32_t codePage, size
   return bytes;
 }
 
+size_t CodePageReadBackFault(std::u16string_view text, uint32_t codePage, size_t* unwritable) {
+  size_t bad = std::u16string_view::npos;
+  const std::string bytes = EncodeCodePageText(text, codePage, &bad);
+  if (unwritable) *unwritable = bad;
+  if (bad != std::u16string_view::npos) return bad;
+  const std::u16string back = DecodeCodePageScript(bytes, codePage);
+  if (back == text) return std::u16string_view::npos;
+  size_t at = 0;
+  while (at < back.size() && at < text.size() && back[at] == text[at]) ++at;
+  if (at == text.size()) at = text.size() - 1;
+  return at;
+}
+
 std::u16string DecodeScriptBytes(std::string_view bytes, int encoding) {
   if (encoding == 2) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);

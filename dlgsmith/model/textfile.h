@@ -43,6 +43,12 @@ std::u16string DecodeCodePageScript(std::string_view bytes, uint32_t codePage);
 // goes out as that byte. *bad: the first character that cannot be written
 // (npos when none; it goes out as '?').
 std::string EncodeCodePageText(std::u16string_view text, uint32_t codePage, size_t* bad);
+// Does a text written in a code page (EncodeCodePageText) read back as
+// itself (DecodeCodePageScript)? npos when it does, else the character it
+// goes wrong at: *unwritable, when the code page cannot hold that one
+// (npos otherwise), or the first that reads back as another (a character
+// whose second byte is a backslash, a lone byte joining the next one).
+size_t CodePageReadBackFault(std::u16string_view text, uint32_t codePage, size_t* unwritable);
 // A script's (or header's) text in the encoding ScriptTextEncoding found:
 // ANSI bytes in ScriptBytesCodePage, the others as DecodeTextAs.
 std::u16string DecodeScriptBytes(std::string_view bytes, int encoding);

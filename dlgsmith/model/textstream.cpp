@@ -431,6 +431,15 @@ std::u16string EncodeScriptText(std::u16string_view plain) {
   return out;
 }
 
+std::u16string QuotedScriptText(std::u16string_view plain) {
+  std::u16string out = u"\"";
+  for (char16_t c : EncodeScriptText(plain)) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  return out + u"\"";
+}
+
 std::u16string UnescapeControlChars(std::u16string_view source) {
   std::u16string out;
   for (size_t i = 0; i < source.size(); ++i) {

@@ -130,6 +130,11 @@ std::u16string DecodeScriptText(std::u16string_view text, bool wide, uint32_t co
 // every resource compiler: a backslash, LF, CR and TAB by letter, 8 as \a,
 // other control characters as three octal digits.
 std::u16string EncodeScriptText(std::u16string_view plain);
+// A stored text that is no resource string (a quoted name or type, a class
+// name, a font face, a version key) as a narrow string of a script, the
+// compilers reading it back as the same characters: EncodeScriptText's form
+// in double quotes, a quote inside doubled.
+std::u16string QuotedScriptText(std::u16string_view plain);
 // Only \b, \n, \r and \t; other pairs stay as they are.
 std::u16string UnescapeControlChars(std::u16string_view source);
 // Upper case; every character outside A-Z and 0-9 becomes "_".

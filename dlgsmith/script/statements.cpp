@@ -929,10 +929,9 @@ namespace {
 
 // A resource or type name in double quotes, as the script writer puts names
 // that would not read back bare (empty, with a blank, with a leading digit):
-// the text up to the closing quote, a doubled quote standing for one, no
-// escapes and no joining with a following string.
-// A name or type in quotes: the compilers read its escapes as a narrow
-// string's ("X\\Y" is X\Y, "A\nB" holds a line break).
+// the text up to the closing quote, a doubled quote standing for one, its
+// escapes read as the compilers read a narrow string's ("X\\Y" is X\Y,
+// "A\nB" holds a line break), and no joining with a following string.
 std::u16string ReadQuotedName(ScriptReader& r, Cursor& c) {
   std::u16string out;
   ++c.pos;  // the opening quote

@@ -26,11 +26,12 @@ ZDBG_GEN_SEEDS=N runs N seeds (and then does not ask for every pair).
 import argparse
 import os
 import random
-import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+
+import case_build
 
 # --- Types and the values the debugger shows ------------------------------------------
 
@@ -653,27 +654,20 @@ def one_case(seed, tools, keep, coverage, verbose):
         for name, text in headers.items():
             with open(os.path.join(work, name), "wb") as out:
                 out.write(text.encode("gbk"))
-        libs = os.path.join(os.path.dirname(tools["zml"]), "lib")
-        for lib in ("kernel32.lib", "user32.lib"):
-            shutil.copy(os.path.join(libs, lib), work)
+        case_build.copy_libs(tools, work)
         order = list(sources)
         rnd.shuffle(order)
         what = "seed %d (compile order %s, breaks %s, script %s)" % (
             seed, [s.file + ("" if s.linked else " unlinked") for s in order], breaks, "".join(script))
         for s in order:
-            tool = tools[s.lang]
-            zic = os.path.join(os.path.dirname(tool), "language", "default.zic")
             obj = os.path.splitext(s.file)[0] + ".obj"
-            # The tools read their arguments in the system code page (GBK).
-            r = subprocess.run([tool, b"-s", s.file.encode("gbk"), "-l", zic, b"-o", obj.encode("gbk"), "-d",
-                                "-b", "prog.zdb"], cwd=work, capture_output=True)
+            r = case_build.compile_source(tools[s.lang], s.file, obj, work)
             if r.returncode != 0:
                 return "%s: %s does not compile:\n%s" % (what, s.file, r.stdout.decode("utf-8", "replace"))
         objs = [os.path.splitext(s.file)[0] + ".obj" for s in order if s.linked]
-        r = subprocess.run(["lld-link", "/NOLOGO", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
-                            "/OUT:prog.exe"] + objs + ["kernel32.lib", "user32.lib"], cwd=work, capture_output=True)
-        if r.returncode != 0:
-            return "%s: the link fails: %s" % (what, r.stdout.decode() + r.stderr.decode())
+        said = case_build.link(objs, work)
+        if said is not None:
+            return "%s: the link fails: %s" % (what, said)
         cmd = [tools["zdbg"], "--emulate", "prog.exe", "--zdb", "prog.zdb"]
         for f, l in breaks:
             cmd += ["--break", "%s:%d" % (f, l)]
@@ -709,11 +703,7 @@ def one_case(seed, tools, keep, coverage, verbose):
             return "%s: exit code %s\n%s" % (what, exit_code, text)
         return None
     finally:
-        if keep:
-            dest = os.path.join(keep, "seed%d" % seed)
-            shutil.rmtree(dest, ignore_errors=True)
-            shutil.copytree(work, dest)
-        shutil.rmtree(work, ignore_errors=True)
+        case_build.finish(work, keep, seed)
 
 
 def main():

@@ -32,6 +32,8 @@ import subprocess
 import sys
 import tempfile
 
+import case_build
+
 # Scalar types a structure member or a global takes, with the values drawn
 # for them (the program prints them through an int32 parameter).
 SCALARS = {"int8": (-100, 100), "uint8": (0, 250), "int16": (-30000, 30000), "uint16": (0, 65000),
@@ -236,9 +238,7 @@ def one_case(seed, tools, keep, verbose):
             with open(os.path.join(work, name), "wb") as out:
                 out.write(text.encode("gbk"))
         shutil.copy(tools["print"], os.path.join(work, "print.zmh"))
-        libs = os.path.join(os.path.dirname(tools["zml"]), "lib")
-        for lib in ("kernel32.lib", "user32.lib"):
-            shutil.copy(os.path.join(libs, lib), work)
+        case_build.copy_libs(tools, work)
         compile_order = list(sources)
         rnd.shuffle(compile_order)
         link_order = list(sources)
@@ -246,18 +246,14 @@ def one_case(seed, tools, keep, verbose):
         what = "seed %d (compiled %s, linked %s)" % (seed, [s.name for s in compile_order],
                                                      [s.name for s in link_order])
         for s in compile_order:
-            tool = tools[s.lang]
-            zic = os.path.join(os.path.dirname(tool), "language", "default.zic")
             obj = os.path.splitext(s.name)[0] + ".obj"
-            r = subprocess.run([tool, b"-s", s.name.encode("gbk"), "-l", zic, b"-o", obj.encode("gbk"),
-                                "-d", "-b", "prog.zdb"], cwd=work, capture_output=True)
+            r = case_build.compile_source(tools[s.lang], s.name, obj, work)
             if r.returncode != 0:
                 return "%s: %s does not compile:\n%s" % (what, s.name, r.stdout.decode("utf-8", "replace"))
         objs = [os.path.splitext(s.name)[0] + ".obj" for s in link_order]
-        r = subprocess.run(["lld-link", "/NOLOGO", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
-                            "/OUT:prog.exe"] + objs + ["kernel32.lib", "user32.lib"], cwd=work, capture_output=True)
-        if r.returncode != 0:
-            return "%s: the link fails: %s" % (what, r.stdout.decode() + r.stderr.decode())
+        said = case_build.link(objs, work)
+        if said is not None:
+            return "%s: the link fails: %s" % (what, said)
         # What the program itself reads: one value a line, report by report.
         r = subprocess.run([tools["run"], "prog.exe"], cwd=work, capture_output=True, timeout=60)
         printed = [l for l in r.stdout.decode("utf-8", "replace").splitlines() if re.fullmatch(r"-?\d+", l)]
@@ -311,11 +307,7 @@ def one_case(seed, tools, keep, verbose):
             return "%s: the run under the debugger does not end with exit code 0\n%s" % (what, text)
         return None
     finally:
-        if keep:
-            dest = os.path.join(keep, "seed%d" % seed)
-            shutil.rmtree(dest, ignore_errors=True)
-            shutil.copytree(work, dest)
-        shutil.rmtree(work, ignore_errors=True)
+        case_build.finish(work, keep, seed)
 
 
 def main():

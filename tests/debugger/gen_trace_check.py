@@ -32,11 +32,12 @@ import argparse
 import os
 import random
 import re
-import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+
+import case_build
 
 # --- Programs ---------------------------------------------------------------------------
 
@@ -401,19 +402,13 @@ def one_case(seed, tools, keep, verbose, stats):
     try:
         with open(os.path.join(work, source[0]), "wb") as out:
             out.write(source[1].encode("gbk"))
-        libs = os.path.join(os.path.dirname(tools["zml"]), "lib")
-        for lib in ("kernel32.lib", "user32.lib"):
-            shutil.copy(os.path.join(libs, lib), work)
-        tool = tools["zasm" if zasm else "zml"]
-        zic = os.path.join(os.path.dirname(tool), "language", "default.zic")
-        r = subprocess.run([tool, "-s", source[0], "-l", zic, "-o", "prog.obj", "-d", "-b", "prog.zdb"], cwd=work,
-                           capture_output=True)
+        case_build.copy_libs(tools, work)
+        r = case_build.compile_source(tools["zasm" if zasm else "zml"], source[0], "prog.obj", work)
         if r.returncode != 0:
             return "%s does not compile:\n%s\n%s" % (what, r.stdout.decode("gbk", "replace"), source[1])
-        r = subprocess.run(["lld-link", "/NOLOGO", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE",
-                            "/OUT:prog.exe", "prog.obj", "kernel32.lib", "user32.lib"], cwd=work, capture_output=True)
-        if r.returncode != 0:
-            return "%s: the link fails: %s" % (what, r.stdout.decode() + r.stderr.decode())
+        said = case_build.link(["prog.obj"], work)
+        if said is not None:
+            return "%s: the link fails: %s" % (what, said)
         exe = os.path.join(work, "prog.exe")
         lines, funcs = read_zdebug(exe)
         steps, rc = read_trace(tools["trace"], exe, work)
@@ -476,11 +471,7 @@ def one_case(seed, tools, keep, verbose, stats):
                 what, k, show(got), show(expected), text, source[1])
         return None
     finally:
-        if keep:
-            dest = os.path.join(keep, "seed%d" % seed)
-            shutil.rmtree(dest, ignore_errors=True)
-            shutil.copytree(work, dest)
-        shutil.rmtree(work, ignore_errors=True)
+        case_build.finish(work, keep, seed)
 
 
 def main():

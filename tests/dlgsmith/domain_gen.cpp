@@ -607,6 +607,18 @@ bool LoneSurrogateInAName(const Generated& g) {
   return false;
 }
 
+// When a check ends, however it ends: the settings it changed are put back
+// and its document is closed.
+struct RestoreSettings {
+  dlg::Settings& settings;
+  const dlg::Settings& saved;
+  ~RestoreSettings() {
+    settings = saved;
+    dlg::GetDocument().saved = true;
+    dlg::CloseDocument();
+  }
+};
+
 }  // namespace
 
 std::string CheckRoads(const Generated& g, const std::u16string& folder, bool oracles) {
@@ -617,15 +629,7 @@ std::string CheckRoads(const Generated& g, const std::u16string& folder, bool or
   port::WriteWholeFile(model, g.res);
   dlg::Settings& settings = dlg::GetSettings();
   const dlg::Settings saved = settings;
-  struct Restore {
-    dlg::Settings& settings;
-    const dlg::Settings& saved;
-    ~Restore() {
-      settings = saved;
-      dlg::GetDocument().saved = true;
-      dlg::CloseDocument();
-    }
-  } restore{settings, saved};
+  const RestoreSettings restore{settings, saved};
 
   // The .res road: what every other road is compared with, and itself the
   // model's entries.
@@ -936,15 +940,7 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder) {
   for (const auto& [name, bytes] : layout.files) port::WriteWholeFile(src + u"/" + port::FromUtf8(name), bytes);
   dlg::Settings& settings = dlg::GetSettings();
   const dlg::Settings saved = settings;
-  struct Restore {
-    dlg::Settings& settings;
-    const dlg::Settings& saved;
-    ~Restore() {
-      settings = saved;
-      dlg::GetDocument().saved = true;
-      dlg::CloseDocument();
-    }
-  } restore{settings, saved};
+  const RestoreSettings restore{settings, saved};
   auto windres = [&](const std::u16string& dir, const std::string& codePage, std::string& entries) {
     const std::string command = "cd '" + port::NativePath(dir) + "' && i686-w64-mingw32-windres " + codePage +
                                 " -I /usr/share/mingw-w64/include -J rc -O res " + "w.rc wr.res 2>&1";

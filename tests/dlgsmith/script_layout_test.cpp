@@ -207,6 +207,39 @@ TEST_F(ScriptLayout, NamesAndTypesReadBackAsTheyWere) {
   EXPECT_EQ(Converted("w.rc", "back.res"), read);
 }
 
+// Every word the compilers take as a keyword wherever it stands, used as a
+// string name and as a string type: the script names it in quotes, and
+// windres reads each back as the string it was (llvm-rc takes no name or
+// type in quotes at all).
+TEST_F(ScriptLayout, NamesAndTypesSpeltLikeKeywordsReadBack) {
+  if (!HaveWindres()) GTEST_SKIP();
+  static const char16_t* const kWords[] = {
+      u"ACCELERATORS", u"ALT", u"ANICURSOR", u"ANIICON", u"ASCII", u"AUTO3STATE", u"AUTOCHECKBOX",
+      u"AUTORADIOBUTTON", u"BEDIT", u"BEGIN", u"BITMAP", u"BLOCK", u"BUTTON", u"CAPTION", u"CHARACTERISTICS",
+      u"CHECKBOX", u"CHECKED", u"CLASS", u"COMBOBOX", u"CONTROL", u"CTEXT", u"CURSOR", u"DEFPUSHBUTTON",
+      u"DIALOG", u"DIALOGEX", u"DISCARDABLE", u"DLGINCLUDE", u"DLGINIT", u"EDITTEXT", u"END", u"EXSTYLE",
+      u"FILEFLAGS", u"FILEFLAGSMASK", u"FILEOS", u"FILESUBTYPE", u"FILETYPE", u"FILEVERSION", u"FIXED",
+      u"FONT", u"FONTDIR", u"GRAYED", u"GROUPBOX", u"HEDIT", u"HELP", u"HTML", u"ICON", u"IEDIT", u"IMPURE",
+      u"INACTIVE", u"LANGUAGE", u"LISTBOX", u"LOADONCALL", u"LTEXT", u"MANIFEST", u"MENU", u"MENUBARBREAK",
+      u"MENUBREAK", u"MENUEX", u"MENUITEM", u"MESSAGETABLE", u"MOVEABLE", u"NOINVERT", u"NOT", u"PLUGPLAY",
+      u"POPUP", u"PRELOAD", u"PRODUCTVERSION", u"PURE", u"PUSHBOX", u"PUSHBUTTON", u"RADIOBUTTON", u"RCDATA",
+      u"RT_MANIFEST", u"RTEXT", u"SCROLLBAR", u"SEPARATOR", u"SHIFT", u"STATE3", u"STRINGTABLE", u"STYLE",
+      u"TOOLBAR", u"USERBUTTON", u"VALUE", u"VERSION", u"VERSIONINFO", u"VIRTKEY", u"VXD"};
+  std::vector<std::vector<std::u16string>> entries;
+  uint32_t n = 0;
+  for (const char16_t* word : kWords) {
+    entries.push_back({u"#10", word, port::FromUtf8(std::to_string(++n))});
+    entries.push_back({word, u"#" + port::FromUtf8(std::to_string(n)), port::FromUtf8(std::to_string(1000 + n))});
+  }
+  Write("words.res", ResFile(entries));
+  const std::string read = Converted("words.res", "words2.res");
+  EXPECT_EQ(read, Entries("words.res"));
+  ASSERT_TRUE(Open(Path("words.res")));
+  ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+  EXPECT_EQ(Compiled("windres", "w.rc", ""), read) << Read("w.rc");
+  EXPECT_EQ(Converted("w.rc", "back.res"), read);
+}
+
 // Escapes in a dialog's CLASS and FONT face, a CONTROL's class and a
 // version key are read as the compilers read them in captions.
 TEST_F(ScriptLayout, EscapesInClassesFacesAndKeys) {
