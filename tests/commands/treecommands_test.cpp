@@ -378,6 +378,44 @@ TEST(TreeCommands, DropMovesWithDuplicateNames) {
   EXPECT_EQ(f.ui.moved.size(), 1u);  // failed moves move no document
 }
 
+// Windows folds the case of letters beyond ASCII in file names: a sibling
+// that differs from the typed name only so is the same file, for a rename
+// and for a drop, in each script whose letters have case and GBK holds.
+TEST(TreeCommands, SiblingNamesDifferingInCaseBeyondAsciiClash) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"\u0434.zmp", u"\u0414.zmp"},  // д, Д
+      {u"\u0451.zmp", u"\u0401.zmp"},  // ё, Ё
+      {u"\u03c9.zmp", u"\u03a9.zmp"},  // ω, Ω
+      {u"\uff41.zmp", u"\uff21.zmp"},  // ａ, Ａ
+  };
+  for (const auto& [lower, upper] : cases) {
+    Fixture f("cmd_fold");
+    port::WriteWholeFile(Join(f.pdir, lower), "lower");
+    port::WriteWholeFile(Join(Join(f.pdir, u"src"), upper), "upper");
+    f.model.Refresh(f.p);
+    TreeItem* a = Child(f.p, u"a.zmp");
+    std::u16string t = upper;
+    f.cmds.BeginLabelEdit(a);
+    LabelEditResult r = f.cmds.EndLabelEdit(a, &t);
+    EXPECT_FALSE(r.accept);
+    EXPECT_TRUE(r.restart);
+    EXPECT_EQ(f.ui.messages.back(), upper + u"\u3000名称已经被使用，请使用其它名称");
+    EXPECT_TRUE(Exists(Join(f.pdir, u"a.zmp")));
+    TreeItem* moved = f.cmds.DropItem(Child(f.p, lower), Child(f.p, u"src"));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->label, u"\u91cd\u540d_" + lower);
+    EXPECT_EQ(wst::ReadAll(Join(Join(f.pdir, u"src"), upper)), "upper");
+  }
+  // Letters Windows does not fold together stay apart: ß is not SS.
+  Fixture f("cmd_fold_apart");
+  port::WriteWholeFile(Join(f.pdir, u"\u00df.zmp"), "sharp");
+  f.model.Refresh(f.p);
+  TreeItem* a = Child(f.p, u"a.zmp");
+  std::u16string t = u"SS.zmp";
+  f.cmds.BeginLabelEdit(a);
+  EXPECT_TRUE(f.cmds.EndLabelEdit(a, &t).accept);
+}
+
 TEST(TreeCommands, DropOntoAnotherDrive) {
   Fixture f("cmd_drive");
   TreeItem* a = Child(f.p, u"a.zmp");

@@ -1,5 +1,6 @@
 #include "ide/workspace/commands/treecommands.h"
 
+#include "ide/framework/documents.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/solution.h"
 #include "ide/workspace/model/storedtext.h"
@@ -35,6 +36,13 @@ bool IsAncestor(const TreeItem* a, const TreeItem* b) {
   return false;
 }
 
+// Whether `name` in a sibling's folder is the sibling's own file as Windows
+// names files (letters compared as the file system folds their case).
+bool SameSiblingName(const TreeItem* sibling, std::u16string_view name) {
+  const std::u16string& path = sibling->data->fullPath;
+  return zfw::SameFilePath(path, GetDirectoryPart(path) + std::u16string(name));
+}
+
 }  // namespace
 
 bool HasForbiddenNameChar(std::u16string_view text) {
@@ -63,7 +71,7 @@ std::u16string UniqueDropName(const TreeItem* newParent, const TreeItem* moved, 
   for (;;) {
     bool clash = false;
     for (const auto& c : newParent->children)
-      if (c.get() != moved && KindOf(c.get()) == kind && LowerAscii(c->data->name) == LowerAscii(name)) clash = true;
+      if (c.get() != moved && KindOf(c.get()) == kind && SameSiblingName(c.get(), name)) clash = true;
     if (!clash) return name;
     name = u"重名_" + name;
   }
@@ -155,7 +163,7 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
     case zshell::kItemFile: {
       if (t == oldLabel_) return r;
       for (const auto& s : item->parent->children)
-        if (s.get() != item && KindOf(s.get()) == kind && LowerAscii(s->data->name) == LowerAscii(t)) {
+        if (s.get() != item && KindOf(s.get()) == kind && SameSiblingName(s.get(), t)) {
           ui_.Message(Format(u"%s　名称已经被使用，请使用其它名称", t));
           r.restart = true;
           return r;
