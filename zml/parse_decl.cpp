@@ -377,10 +377,27 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
   if (node->offset < 0) return Error(kZmlTooLargeError, name);
   if (Peek()->code != kAssign) return true;
   Next();
-  if (Peek()->code == kLBrace) {
-    CLexWord* open = Next();
+  // A sized integer array whose initial data are a string literal takes them
+  // as initial data, one value per element, as braces, a global and an array
+  // without a size do: the elements past the string are zero, and each pass
+  // over the declaration sets the whole array again.
+  CLexWord* literal = nullptr;
+  if ((Peek()->code == kString || Peek()->code == kWideString) && dims.GetTop() && IsInt(type)) {
+    CLinkNode* before = L->GetCursor();
+    literal = Next();
+    const int32_t after = Peek()->code;
+    if (after != kSemicolon && after != kComma) {
+      L->SetCursor(before);
+      literal = nullptr;
+    }
+  }
+  if (literal || Peek()->code == kLBrace) {
+    CLexWord* open = literal ? literal : Next();
     std::vector<CInitValue> values;
-    if (!ParseInitialData(values, true)) return false;
+    if (literal)
+      StringDataValues(literal, values);
+    else if (!ParseInitialData(values, true))
+      return false;
     std::vector<CDataElement> elements;
     FlattenType(type, elements, 0, count, values.size());
     if (values.size() > elements.size()) return Error(239, open);
@@ -487,22 +504,8 @@ bool CZMLParseWalk::ParseDataList(std::vector<CInitValue>& values, bool nested, 
       v.ivalue = w->text.IsEmpty() ? 0 : w->text.GetAt(0);
       v.width = w->code == kChar ? 1 : 2;
       values.push_back(v);
-    } else if (w->code == kString) {
-      std::string bytes =
-          port::ToSystemCodePage(std::u16string(w->text.GetText(), static_cast<size_t>(w->text.GetLength())));
-      for (unsigned char c : bytes) {
-        CInitValue v;
-        v.ivalue = c;
-        values.push_back(v);
-      }
-      values.push_back(CInitValue());
-    } else if (w->code == kWideString) {
-      for (int i = 0; i <= w->text.GetLength(); ++i) {
-        CInitValue v;
-        v.ivalue = i < w->text.GetLength() ? w->text.GetAt(i) : 0;
-        v.width = 2;
-        values.push_back(v);
-      }
+    } else if (w->code == kString || w->code == kWideString) {
+      StringDataValues(w, values);
     } else if (w->code >= kHex && w->code <= kBinary) {
       // The literal keeps up to 64 bits; an element narrower than the
       // value keeps its low-order bytes with warning 344, and so does an
@@ -539,6 +542,26 @@ bool CZMLParseWalk::ParseDataList(std::vector<CInitValue>& values, bool nested, 
     if (n->code != kComma) return Error(237, n);
     Next();
     Next();
+  }
+}
+
+void CZMLParseWalk::StringDataValues(const CLexWord* w, std::vector<CInitValue>& values) {
+  if (w->code == kString) {
+    std::string bytes =
+        port::ToSystemCodePage(std::u16string(w->text.GetText(), static_cast<size_t>(w->text.GetLength())));
+    for (unsigned char c : bytes) {
+      CInitValue v;
+      v.ivalue = c;
+      values.push_back(v);
+    }
+    values.push_back(CInitValue());
+    return;
+  }
+  for (int i = 0; i <= w->text.GetLength(); ++i) {
+    CInitValue v;
+    v.ivalue = i < w->text.GetLength() ? w->text.GetAt(i) : 0;
+    v.width = 2;
+    values.push_back(v);
   }
 }
 

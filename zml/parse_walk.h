@@ -257,6 +257,9 @@ class CZMLParseWalk {
   bool EvaluateConstant(int32_t& value);
   bool ParseInitialData(std::vector<CInitValue>& values, bool bracedOnly);
   bool ParseDataList(std::vector<CInitValue>& values, bool nested, CLexWord* open);
+  // The values a string literal stands for as initial data: one per byte (a
+  // wide literal: per character), then the ending zero.
+  void StringDataValues(const CLexWord* literal, std::vector<CInitValue>& values);
   // Appends the scalar elements of `count` objects of `type`, stopping once
   // `out` holds `limit` of them (only as many as there are values matter).
   void FlattenType(CClassDefine* type, std::vector<CDataElement>& out, int32_t base, int32_t count, size_t limit);

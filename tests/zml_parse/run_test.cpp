@@ -274,6 +274,24 @@ const RunCase kPrograms[] = {
      "  if (z != 6) { bad |= 8; }\n"
      "  return bad; }",
      0, ""},
+    // A sized array with initial data shorter than it (a string or braces)
+    // is set whole each time its declaration is reached: in a loop, after
+    // a label a goto returns to, and in each call.
+    {"short_initial_data_leave_the_rest_zero_on_every_pass",
+     "function rec(int32 depth) => int32 { int32 bad = 0; int8 [6] t = \"x\"; int16 [4] w = \"ab\";\n"
+     "  if (t[3] != 0 || w[1] != 98 || w[2] != 0 || w[3] != 0) { bad = 1; } t[3] = 5; w[3] = 7;\n"
+     "  if (depth > 0) { bad |= rec(depth - 1); } return bad; }\n"
+     "main start() => int32 { int32 bad = 0; int32 i;\n"
+     "  for (i = 0; i < 3; i ++) {\n"
+     "    int8 [8] e = \"\"; uint8 [5] u = \"ab\"; int8 [2][4] m = \"abcde\"; int32 [4] n = {1};\n"
+     "    if (e[3] != 0) { bad |= 1; } if (u[4] != 0) { bad |= 2; } if (m[1][2] != 0 || m[1][0] != 101) { bad |= 4; }\n"
+     "    if (n[2] != 0) { bad |= 8; } e[3] = 1; u[4] = 2; m[1][2] = 3; n[2] = 4; }\n"
+     "  i = 0;\n"
+     "  label again: int8 [10] line = \"ab\"; if (line[5] != 0) { bad |= 16; } line[5] = 90; i ++;\n"
+     "  if (i < 3) { goto again; }\n"
+     "  bad |= rec(3) * 32; bad |= rec(2) * 32;\n"
+     "  return bad; }",
+     0, ""},
     {"goto_and_labels",
      "main start() => int32 { int32 i = 0;\n"
      "  label again: i ++; if (i < 6) { goto again; }\n  return i; }",
