@@ -341,7 +341,21 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
         call->args->GetLastSibling()->nextSibling = arg;
       argWords.push_back(Next());
       ExprPtr item;
-      if (!ParseExpression(owner, item)) return false;
+      // An argument for a parameter of function type goes to that type (a
+      // choice between functions takes it), when the callee's parameter is
+      // known before the arguments choose among overloads.
+      const size_t index = argWords.size() - 1;
+      if (fnOperand) {
+        CClassDefine* t = fnOperand->mode == ZM_MODE_INDIRECT ? fnOperand->pointeeType : fnOperand->type;
+        CTreeNode* p = IsFunctionType(t) && t->function ? t->function->params : nullptr;
+        for (size_t i = 0; p && i < index; ++i) p = p->nextSibling;
+        functionTarget_ = p ? static_cast<CParamsNode*>(p)->type : nullptr;
+      } else {
+        functionTarget_ = FunctionParameterTarget(calleeWord->text, index);
+      }
+      const bool parsed = ParseExpression(owner, item);
+      functionTarget_ = nullptr;
+      if (!parsed) return false;
       if (item->kind == CExprItem::kFloat) floatArgs.push_back({arg, item->fvalue});
       if (!ItemToArgument(*item, arg)) return false;
       CLexWord* n = Next();
@@ -353,7 +367,23 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
   if (!fnOperand) {
     CSymbol* sym = zmount_interface_SearchFunction(ctx, calleeWord->text, call->args);
     if (!sym && !floatArgs.empty()) sym = MatchFloatLiterals(calleeWord, call->args, floatArgs);
-    if (!sym) return Error(270, calleeWord);
+    if (!sym) {
+      // A function that is not overloaded names the function value that
+      // does not fit its parameter, rather than the call as a whole.
+      CSymbol* only = zmount_interface_SymbolTableSearch(ctx, calleeWord->text);
+      if (only && only->function &&
+          !(only->isFunctionForm && static_cast<CFunctionSymbol*>(only)->nextOverload)) {
+        size_t k = 0;
+        CTreeNode* p = only->function->params;
+        for (CTreeNode* a = call->args; a && p && k < argWords.size(); a = a->nextSibling, p = p->nextSibling, ++k) {
+          auto* arg = static_cast<CParamsCallNode*>(a);
+          if (arg->argKind == ZM_ARG_OPERAND && IsFunctionValue(arg->operand) &&
+              !FitFunctionToType(arg->operand, static_cast<CParamsNode*>(p)->type, argWords[k]))
+            return false;
+        }
+      }
+      return Error(270, calleeWord);
+    }
     zmount_interface_SetSymbolUsed(sym, true);
     call->callee = sym;
     func = static_cast<CFunctionNode*>(zmount_interface_GetSymbolExAttr(sym));
@@ -365,16 +395,26 @@ bool CZMLParseWalk::ParseCall(CTreeNode* owner, CMountCall* call, CLexWord* call
     if (!func) return Error(270, calleeWord);
     if (!zmount_interface_CallFitsFunction(ctx, func, call->args)) {
       if (floatArgs.empty() || !FloatLiteralsAsParameters(func, call->args, floatArgs) ||
-          !zmount_interface_CallFitsFunction(ctx, func, call->args))
+          !zmount_interface_CallFitsFunction(ctx, func, call->args)) {
+        size_t k = 0;
+        CTreeNode* p = func->params;
+        for (CTreeNode* a = call->args; a && p && k < argWords.size(); a = a->nextSibling, p = p->nextSibling, ++k) {
+          auto* arg = static_cast<CParamsCallNode*>(a);
+          if (arg->argKind == ZM_ARG_OPERAND && IsFunctionValue(arg->operand) &&
+              !FitFunctionToType(arg->operand, static_cast<CParamsNode*>(p)->type, argWords[k]))
+            return false;
+        }
         return Error(270, calleeWord);
+      }
     }
   }
-  // A function passed for a parameter of function type must fit that type.
+  // A function value passed for a parameter of function type must fit that
+  // type (a name takes the overload that does).
   size_t k = 0;
   CTreeNode* p = func->params;
   for (CTreeNode* a = call->args; a && p && k < argWords.size(); a = a->nextSibling, p = p->nextSibling, ++k) {
     auto* arg = static_cast<CParamsCallNode*>(a);
-    if (arg->argKind == ZM_ARG_OPERAND && arg->operand.mode == ZM_MODE_FUNC_ADDR &&
+    if (arg->argKind == ZM_ARG_OPERAND && IsFunctionValue(arg->operand) &&
         !FitFunctionToType(arg->operand, static_cast<CParamsNode*>(p)->type, argWords[k]))
       return false;
   }
@@ -402,7 +442,16 @@ bool CZMLParseWalk::ParseCallResults(CFunctionNode* func, CTreeNode* owner, CMou
     CMountOperand op;
     if (!ParseOperand(owner, op)) return false;
     CClassDefine* t = op.mode == ZM_MODE_INDIRECT ? op.pointeeType : op.type;
-    if (!SameTypeName(t, result->type)) return Error(274, w);
+    if (IsFunctionType(t) && IsFunctionType(result->type) && IsFunctionValue(op)) {
+      // A function result received in a variable of another function type
+      // must fit it.
+      CMountOperand given{};
+      given.mode = ZM_MODE_OBJECT;
+      given.type = result->type;
+      if (!FitFunctionToType(given, t, w)) return false;
+    } else if (!SameTypeName(t, result->type)) {
+      return Error(274, w);
+    }
     if (!addReceiver(op)) return false;
     result = static_cast<CParamsNode*>(result->nextSibling);
     return true;
@@ -437,9 +486,26 @@ bool CZMLParseWalk::ParseCallResults(CFunctionNode* func, CTreeNode* owner, CMou
   return true;
 }
 
+CClassDefine* CZMLParseWalk::FunctionParameterTarget(const CWString& name, size_t index) {
+  CClassDefine* found = nullptr;
+  for (CSymbol* cand = zmount_interface_SymbolTableSearch(ctx, name); cand;
+       cand = cand->isFunctionForm ? static_cast<CFunctionSymbol*>(cand)->nextOverload : nullptr) {
+    if ((cand->kind != ZM_SYM_FUNCTION && cand->kind != ZM_SYM_FUNCTION_DECL) || !cand->function) return nullptr;
+    CTreeNode* p = cand->function->params;
+    for (size_t i = 0; p && i < index; ++i) p = p->nextSibling;
+    if (!p) continue;
+    CClassDefine* t = static_cast<CParamsNode*>(p)->type;
+    if (!IsFunctionType(t)) return nullptr;
+    if (found && found != t && !found->name.Equals(t->name)) return nullptr;
+    found = t;
+  }
+  return found;
+}
+
 // --- The two-way choice --------------------------------------------------------------
 
-bool CZMLParseWalk::ParseChoice(CTreeNode* owner, CMountOperand& out) {
+bool CZMLParseWalk::ParseChoice(CTreeNode* owner, CMountOperand& out, CClassDefine* target) {
+  if (!IsFunctionType(target)) target = nullptr;
   CLexWord* q = CurC();
   CSentenceNode* ifs = NewSentenceAt(q, ZM_SENT_IF, owner);
   if (!ifs) return ErrorCode(187);
@@ -449,7 +515,9 @@ bool CZMLParseWalk::ParseChoice(CTreeNode* owner, CMountOperand& out) {
   CLexWord* colon = nullptr;
   if (ok) {
     Next();
+    functionTarget_ = target;
     ok = ParseExpression(ifs, first);
+    functionTarget_ = nullptr;
   }
   if (ok) {
     colon = Next();
@@ -461,16 +529,37 @@ bool CZMLParseWalk::ParseChoice(CTreeNode* owner, CMountOperand& out) {
   }
   if (ok) {
     Next();
+    functionTarget_ = target;
     ok = ParseExpression(elses, second);
+    functionTarget_ = nullptr;
   }
   if (ok) {
     CExprItem* a = first.get();
     CExprItem* b = second.get();
     bool aOp = a->kind == CExprItem::kOperand, bOp = b->kind == CExprItem::kOperand;
+    const bool aFunction = aOp && IsFunctionValue(a->operand), bFunction = bOp && IsFunctionValue(b->operand);
     CClassDefine* type = nullptr;
     bool indirect = false;
     if (a->kind == CExprItem::kFloat || b->kind == CExprItem::kFloat) {
       ok = Error(302, colon);
+    } else if (target && (aFunction || bFunction)) {
+      // A choice going to a function type: each arm that is a function goes
+      // through the one function-type check (an overloaded name takes the
+      // overload that fits), and the value has the target's type. The other
+      // arm may be a plain address or integer, as in an assignment.
+      if (aFunction && !FitFunctionToType(a->operand, target, a->word)) {
+        ok = false;
+      } else if (bFunction && !FitFunctionToType(b->operand, target, b->word)) {
+        ok = false;
+      } else {
+        for (CExprItem* arm : {a, b}) {
+          if (arm->kind == CExprItem::kOperand && !IsFunctionValue(arm->operand)) {
+            CClassDefine* t = GetOperandType(arm->operand);
+            if (!IsInt(t) && !IsAddr(t, true)) ok = Error(302, colon);
+          }
+        }
+        type = target;
+      }
     } else if (aOp && bOp) {
       CClassDefine* ta = GetOperandType(a->operand);
       CClassDefine* tb = GetOperandType(b->operand);

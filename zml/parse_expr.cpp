@@ -137,7 +137,12 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
   }
   NestingLevel level(nesting_);
   if (level.TooDeep()) return Error(187, w);
+  // Only the expression's first primary, or a choice there, gives its value
+  // to the target function type.
+  CClassDefine* target = functionTarget_;
+  functionTarget_ = nullptr;
   if (w->code == kLParen) {
+    functionTarget_ = target;
     if (!ParseSum(owner, out)) return false;
     CLexWord* c = Next();
     if (c->code != kRParen) return Error(331, c);
@@ -181,7 +186,7 @@ bool CZMLParseWalk::ParsePrimary(CTreeNode* owner, ExprPtr& out) {
     }
     if (w->code == kQuestion) {
       CMountOperand op;
-      if (!ParseChoice(owner, op)) return false;
+      if (!ParseChoice(owner, op, target)) return false;
       out = std::make_unique<CExprItem>();
       out->kind = CExprItem::kOperand;
       out->operand = op;
@@ -456,6 +461,12 @@ bool CZMLParseWalk::LowerExpression(CTreeNode* owner, ExprPtr& item) {
   return true;
 }
 
+bool CZMLParseWalk::IsFunctionValue(const CMountOperand& op) {
+  if (op.mode == ZM_MODE_FUNC_ADDR) return true;
+  if (op.mode == ZM_MODE_INDIRECT) return IsFunctionType(op.pointeeType);
+  return op.mode == ZM_MODE_OBJECT && op.blockSize <= 0 && IsFunctionType(op.type);
+}
+
 bool CZMLParseWalk::FitFunctionToType(CMountOperand& src, CClassDefine* type, const CLexWord* at) {
   if (!IsFunctionType(type) || !type->function) return true;
   const CWString* given = nullptr;
@@ -525,7 +536,11 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
   } else {
     srcWord = Next();
     ExprPtr src;
-    if (!ParseExpression(owner, src)) return nullptr;
+    // A value stored whole in a function-type destination goes to its type.
+    functionTarget_ = (op == 1 || op == 13) && dest.mode != ZM_MODE_FUNC_ADDR && IsFunctionType(dt) ? dt : nullptr;
+    const bool parsed = ParseExpression(owner, src);
+    functionTarget_ = nullptr;
+    if (!parsed) return nullptr;
     if (src->kind == CExprItem::kFloat) {
       // A floating constant takes the destination's own floating type.
       if (!DeclareFloatConstantAs(src->fvalue, destFloat ? GetOperandType(dest) : nullptr, expr->right))
@@ -554,6 +569,11 @@ CSentenceNode* CZMLParseWalk::ParseInstruction(CTreeNode* owner, bool endFlag) {
   if (srcOperand && (op == 13 || (dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0)))
     StringLiteralAsArray(expr->right);
   if ((op == 1 || op == 13) && srcOperand && !(dest.mode == ZM_MODE_OBJECT && dest.blockSize > 0) &&
+      !FitFunctionToType(expr->right, dt, srcWord))
+    return nullptr;
+  // An exchange moves each side's value into the other: two function values
+  // must fit each other's types (a plain address may meet either).
+  if (op == 16 && srcOperand && IsFunctionValue(dest) && IsFunctionValue(expr->right) &&
       !FitFunctionToType(expr->right, dt, srcWord))
     return nullptr;
   const CMountOperand& src = expr->right;

@@ -547,6 +547,10 @@ bool CZMLParseWalk::ParseReturn(CTreeNode* owner, CLexWord* keyword) {
         match = IsAddr(rt, false);
         // A function returned as a function type must fit it.
         if (match && !FitFunctionToType(node->operand, rt, item.word)) return false;
+      } else if (IsFunctionType(rt) && IsFunctionValue(op)) {
+        // A value of another function type returned as this one must fit it.
+        if (!FitFunctionToType(node->operand, rt, item.word)) return false;
+        match = true;
       } else {
         CClassDefine* t = op.mode == ZM_MODE_INDIRECT ? op.pointeeType : op.type;
         match = t && rt && t->name.Equals(rt->name);
@@ -567,7 +571,10 @@ bool CZMLParseWalk::ParseReturn(CTreeNode* owner, CLexWord* keyword) {
       for (;;) {
         Next();
         ExprPtr item;
-        if (!ParseExpression(owner, item) || !check(*item)) {
+        functionTarget_ = result ? result->type : nullptr;
+        const bool parsed = ParseExpression(owner, item);
+        functionTarget_ = nullptr;
+        if (!parsed || !check(*item)) {
           ok = false;
           break;
         }
@@ -584,7 +591,10 @@ bool CZMLParseWalk::ParseReturn(CTreeNode* owner, CLexWord* keyword) {
   } else {
     Next();
     ExprPtr item;
-    ok = ParseExpression(owner, item) && check(*item);
+    functionTarget_ = result ? result->type : nullptr;
+    ok = ParseExpression(owner, item);
+    functionTarget_ = nullptr;
+    ok = ok && check(*item);
     if (ok && resultCount > 1) ok = Error(281, Peek());
   }
   if (ok && Next()->code != kSemicolon) ok = Error(211, Cur());

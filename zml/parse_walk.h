@@ -354,9 +354,11 @@ class CZMLParseWalk {
   bool Combine(int op, ExprPtr& left, ExprPtr right, CLexWord* opWord, ExprPtr& out);
   bool LowerExpression(CTreeNode* owner, ExprPtr& item);
   CSentenceNode* ParseInstruction(CTreeNode* owner, bool endFlag);
-  // A value stored in a variable of function type `type`: a function name
+  // The one check of a function value going to function type `type`, on
+  // every road (an assignment or initial value, `@=`, `<=>`, an argument, a
+  // returned value, a call's receiver, an arm of `? :`): a function name
   // takes the overload whose convention, parameters and results are the
-  // type's, and a variable of another function type must have them too.
+  // type's, and a value of another function type must have them too.
   // Otherwise records the mismatch at `at`, naming the function (or the
   // other type) and the type. Other values are left alone.
   bool FitFunctionToType(CMountOperand& src, CClassDefine* type, const CLexWord* at);
@@ -382,7 +384,17 @@ class CZMLParseWalk {
   // constant cannot be made.
   bool FloatLiteralsAsParameters(CFunctionNode* func, CParamsCallNode* args,
                                  const std::vector<std::pair<CParamsCallNode*, double>>& floatArgs);
-  bool ParseChoice(CTreeNode* owner, CMountOperand& out);
+  // `target`: the function type the choice's value goes to, if any (a
+  // variable's, a parameter's, a result's): each arm that is a function
+  // goes through FitFunctionToType against it, and the value has that type.
+  bool ParseChoice(CTreeNode* owner, CMountOperand& out, CClassDefine* target = nullptr);
+  // The function type the expression parsed next goes to (read and cleared
+  // by its first primary, which hands it to a two-way choice).
+  CClassDefine* functionTarget_ = nullptr;
+  // The function type parameter `index` of every function named `name`
+  // takes, when they agree on one (nullptr otherwise).
+  CClassDefine* FunctionParameterTarget(const CWString& name, size_t index);
+  static bool IsFunctionValue(const CMountOperand& op);
   bool ItemToArgument(CExprItem& item, CParamsCallNode* arg);
 
   // --- Types (parse_type.cpp) ------------------------------------------------------

@@ -68,6 +68,21 @@ bool ArgumentFits(CMountContext* ctx, CClassDefine* type, CParamsCallNode* arg) 
   uint32_t c = GetTypeClassCode(ctx, type);
   if (arg->argKind == ZM_ARG_OPERAND) {
     const CMountOperand& op = arg->operand;
+    // A function value fits a parameter of function type when it fits the
+    // type (FunctionFitsType, the one check): a function name by one of its
+    // overloads, a value of another function type by its own.
+    if (type && type->classKind == ZM_CLASS_FUNCTION && type->function) {
+      if (op.mode == ZM_MODE_FUNC_ADDR) {
+        for (CSymbol* s = op.symbol; s; s = s->isFunctionForm ? static_cast<CFunctionSymbol*>(s)->nextOverload : nullptr)
+          if ((s->kind == ZM_SYM_FUNCTION || s->kind == ZM_SYM_FUNCTION_DECL) && s->function &&
+              FunctionFitsType(ctx, s->function, type->function))
+            return true;
+        return false;
+      }
+      CClassDefine* given = op.mode == ZM_MODE_INDIRECT ? op.pointeeType : op.type;
+      if (op.mode != ZM_MODE_ADDRESS && given && given->classKind == ZM_CLASS_FUNCTION && given->function)
+        return given == type || FunctionFitsType(ctx, given->function, type->function);
+    }
     if (op.mode == ZM_MODE_ADDRESS || op.mode == ZM_MODE_FUNC_ADDR)
       return c == ZM_TC_INT32 || c == ZM_TC_UINT32 || c == ZM_TC_ADDR;
     if (op.mode == ZM_MODE_INDIRECT) return TypesCompatible(ctx, type, op.pointeeType);

@@ -260,6 +260,22 @@ TEST_F(ParseTest, FunctionTypesTakeOnlyFunctionsThatFitThem) {
       {"r = takes(cadd);", "350@18,11 cadd \u2192 Def"},  // an argument of function type
       {"return r; }\nfunction bad() => Def { return sadd; }\nfunction z() => int32 { int32 r = 0;",
        "350@19,32 sadd \u2192 Def"},  // a result of function type
+      // Every other road a function value takes goes through the same check.
+      {"Cd g = ? (r > 0) dadd : cadd;", "350@18,18 dadd \u2192 Cd"},  // an arm of a choice
+      {"Def f = ? (r > 0) dadd : sadd;", "350@18,26 sadd \u2192 Def"},
+      {"Def f = ? (r > 0) d : c;", "350@18,23 Cd \u2192 Def"},
+      {"Def f = ? (r > 0) (? (r > 1) d : c) : d;", "350@18,34 Cd \u2192 Def"},  // a choice in a choice
+      {"d <=> c;", "350@18,7 Cd \u2192 Def"},                                    // an exchange
+      {"c <=> h.f;", "350@18,7 Def \u2192 Cd"},
+      {"r = takes(c);", "350@18,11 Cd \u2192 Def"},                              // an argument
+      {"r = takes(? (r > 0) dadd : sadd);", "350@18,28 sadd \u2192 Def"},
+      {"return r; }\nfunction bad(Cd c) => Def { return c; }\nfunction z() => int32 { int32 r = 0;",
+       "350@19,36 Cd \u2192 Def"},  // a returned value of another type
+      {"return r; }\nfunction bad(int32 k) => Def { return ? (k > 0) dadd : cadd; }\nfunction z() => int32 { int32 r = 0;",
+       "350@19,56 cadd \u2192 Def"},  // a returned choice
+      {"return r; }\nfunction both() => (Def, Cd) { return (dadd, cadd); }\n"
+       "function z() => int32 { Def d; Def e; both() => (d, e); int32 r = 0;",
+       "350@20,53 Cd \u2192 Def"},  // a receiver of a call's results
   };
   // Each source is mounted afresh: the last one's context is cleared first.
   auto fresh = [this] {
@@ -275,12 +291,19 @@ TEST_F(ParseTest, FunctionTypesTakeOnlyFunctionsThatFitThem) {
     EXPECT_EQ(c.expected, all.substr(0, all.find(';'))) << c.statement << "\n" << all;
   }
   // What fits is taken: the same signature under another type's name, the
-  // fitting overload of a name, an address, and a call whose arguments fit.
+  // fitting overload of a name, an address, and a call whose arguments fit;
+  // on every road, a choice between fitting values as well.
   fresh();
   ASSERT_TRUE(Parse("functype Same(int32 x, int32 y) => int32; functype Three(int32 a, int32 b, int32 c) => int32;\n" +
                     std::string(prelude) + "return r; }\n"
                     "function more() => int32 { Def d = dadd; Same s = d; Three t = pick; addr a = 0; d = a;\n"
-                    "  return s(1, 2) + t(1, 2, 3) + d(1, 2); }\n"))
+                    "  return s(1, 2) + t(1, 2, 3) + d(1, 2); }\n"
+                    "function viaSame(Same f) => int32 { return f(1, 2); }\n"
+                    "function pickDef(int32 k) => Def { Same s = dadd; return ? (k > 0) s : dadd; }\n"
+                    "function both2(int32 k) => (Same, Cd) { return (? (k > 0) dadd : 0, cadd); }\n"
+                    "function more2(int32 k) => int32 { Def d = dadd; Same s = d; Three t = ? (k > 0) pick : pick;\n"
+                    "  d <=> s; Def e; Cd c; both2(k) => (e, c); Def p = pickDef(k);\n"
+                    "  return takes(? (k > 0) dadd : s) + viaSame(d) + t(1, 2, 3) + p(1, 2) + e(1, 2); }\n"))
       << Messages();
   EXPECT_TRUE(Clean()) << Messages();
 }

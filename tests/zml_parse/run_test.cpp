@@ -274,6 +274,34 @@ const RunCase kPrograms[] = {
      "  if (z != 6) { bad |= 8; }\n"
      "  return bad; }",
      0, ""},
+    // A value chosen between functions, exchanged, passed, returned and
+    // received takes the overload that fits and keeps its convention: the
+    // calls through it leave the stack where it was.
+    {"function_values_on_every_road_keep_their_convention",
+     "functype Def(int32 a, int32 b) => int32;\n"
+     "functype Other(int32 a, int32 b) => int32;\n"
+     "functype cdecl Cd(int32 a, int32 b) => int32;\n"
+     "functype stdcall Sd(int32 a, int32 b) => int32;\n"
+     "function dadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function dsub(int32 a, int32 b) => int32 { return a - b; }\n"
+     "function cdecl cadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function cdecl cmul(int32 a, int32 b) => int32 { return a * b; }\n"
+     "function stdcall sadd(int32 a, int32 b) => int32 { return a + b; }\n"
+     "function pick(int32 a) => int32 { return a; }\n"
+     "function pick(int32 a, int32 b) => int32 { return a * b + 1; }\n"
+     "function sp() => uint32 { int32 x = 0; addr p = & x; uint32 u = p; return u; }\n"
+     "function call(Cd f, int32 a) => int32 { return f(a, 2); }\n"
+     "function give(int32 k) => Other { return ? (k > 1) pick : dsub; }\n"
+     "function two(int32 k) => (Cd, Sd) { return (? (k > 0) cmul : cadd, sadd); }\n"
+     "main start() => int32 { int32 bad = 0; int32 s = 0; int32 i; Other o = dadd; Sd q;\n"
+     "  uint32 before = sp();\n"
+     "  for (i = 0; i < 1000; i ++) {\n"
+     "    Cd c = ? (i > 500) cadd : cmul; Def d = ? (i > 2) pick : dadd;\n"
+     "    d <=> o; s += c(i, 1) + d(i, 1) + o(i, 1) + call(? (i > 10) cmul : cadd, i);\n"
+     "    Other g = give(i); two(i) => (c, q); s += g(i, 3) + c(i, 1) + q(i, 1); }\n"
+     "  if (sp() != before) { bad |= 1; } if (s != 4999457) { bad |= 2; }\n"
+     "  return bad; }",
+     0, ""},
     // A sized array with initial data shorter than it (a string or braces)
     // is set whole each time its declaration is reached: in a loop, after
     // a label a goto returns to, and in each call.
