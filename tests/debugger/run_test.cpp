@@ -436,8 +436,8 @@ TEST(DebugRun, AccessViolationEndsTheProgram) {
 TEST(DebugRun, ValuesAreShownByTheirType) {
   std::string out = RunZdbg(Options("values", {"values.zmp:18"}, "globals;locals;c"));
   for (const char* line : {"global 无8 = 200\n", "global 有8 = -5\n", "global 无16 = 65535\n", "global 有16 = -300\n",
-                           "global 无32 = 4000000000\n", "global 有32 = -7\n", "global 单 = 2.500000\n",
-                           "global 双 = -0.125000\n", "local u = 4000000000\n"})
+                           "global 无32 = 4000000000\n", "global 有32 = -7\n", "global 单 = 2.5\n",
+                           "global 双 = -0.125\n", "local u = 4000000000\n"})
     EXPECT_TRUE(Has(out, line)) << line << out;
 }
 
