@@ -577,10 +577,9 @@ def plan_run(g, sources, items, breaks, rnd, length):
         j = first(lambda x: (x["kind"] == "line" and (x["file"], x["line"]) in bpset) or loc(x) in temps)
         if j is None:
             return False
-        # A user breakpoint's stop keeps the temporary ones, even one at
-        # its own address.
-        if not (items[j]["kind"] == "line" and (items[j]["file"], items[j]["line"]) in bpset):
-            temps = set()
+        # Every stop ends the step: its temporary breakpoints go, whichever
+        # breakpoint stopped the program.
+        temps = set()
         pos = j
         stops.append((j, ""))
         return True
