@@ -89,13 +89,14 @@ uint32_t CZDebugger::HandleException(const DebugEvent& e) {
       if (!record) return kDbgContinue;
       lastBreakpointAddress_ = e.exceptionAddress;
       bool stop = !temporary || AcceptTemporaryHit(e);
+      if (temporary) record = temporary_.FindByAddress(e.exceptionAddress);
       if (stop) OnBreakpoint(e);
       CThreadRecord* thread = threads_.FindById(e.threadId);
       CRegisterSet regs;
       if (thread && target_->GetContext(thread->handle, regs)) {
         // A hit that does not stop keeps its record armed: the site holds
         // the program's byte only while the thread steps over it.
-        if (stop) DisarmBreakpoint(*record);
+        if (stop && record) DisarmBreakpoint(*record);
         // The program's instruction runs once with its own byte in place.
         pendingSteps_[e.threadId] = e.exceptionAddress;
         SyncPatch(e.exceptionAddress);
@@ -104,8 +105,9 @@ uint32_t CZDebugger::HandleException(const DebugEvent& e) {
         regs.eip -= 1;
         target_->SetContext(thread->handle, regs);
       }
-      // All temporary breakpoints end with the first one that stops.
-      if (temporary && stop) ClearTemporaryBreakpoints();
+      // Every stop ends the step under way, whichever breakpoint made it:
+      // its temporary breakpoints go with it.
+      if (stop) ClearTemporaryBreakpoints();
       return kDbgContinue;
     }
     case kExceptionSingleStep: {

@@ -36,7 +36,9 @@ class CZDebugger {
 
   virtual int OnBreakpoint(const DebugEvent&) { return 0; }
   // A temporary breakpoint was hit (no user breakpoint at its address):
-  // false lets the program run on over it, the temporaries staying armed.
+  // false lets the program run on over it. The hook may change the
+  // temporary list (a step that goes on in another way): the hit's record
+  // is looked up again afterwards.
   virtual bool AcceptTemporaryHit(const DebugEvent&) { return true; }
   virtual int OnSingleStep(const DebugEvent&) { return 0; }
   virtual int OnAccessViolation(const DebugEvent&) { return 0; }

@@ -255,6 +255,9 @@ int CZTracer::ToggleBreakpoint(const std::u16string& path, int32_t line, bool se
 }
 
 int CZTracer::OnBreakpoint(const DebugEvent& event) {
+  // Every stop ends the step under way (the core clears its breakpoints).
+  stepConditions_.clear();
+  indirectCalls_.clear();
   CThreadRecord* thread = threads().FindById(event.threadId);
   if (!thread) return 1;
   QueuedStop stop{event.threadId, thread->handle, event.exceptionAddress, CRegisterSet()};

@@ -12,6 +12,7 @@
 
 #include "ide/debugger/debugger.h"
 #include "ide/debugger/debuginfo.h"
+#include "ide/debugger/stepkinds.h"
 #include "ide/debugger/uisink.h"
 
 namespace zdbg {
@@ -41,6 +42,8 @@ class CZTracer : public CZDebugger {
   int OnBreakpoint(const DebugEvent& event) override;
   // A step's temporary breakpoint stops only in the frames its step asked for.
   bool AcceptTemporaryHit(const DebugEvent& event) override;
+  // After an indirect call of a step into: the callee's first line starts.
+  int OnSingleStep(const DebugEvent& event) override;
   int OnCreateProcess(const DebugEvent& event) override;
   void Resume();
   bool FindSourceLine(uint32_t address, CBreakpointRecord& record);
@@ -67,30 +70,61 @@ class CZTracer : public CZDebugger {
     CRegisterSet regs;
   };
   void PresentStop(const QueuedStop& stop, bool suspend);
-  // Which frames a temporary breakpoint of a step stops in, measured
-  // against the frame the step started in: any frame (a step into stops at
-  // the next line start whichever function reaches it), that frame or one
-  // of its callers (a step over), or only a caller (where the step's frame
-  // returns to).
-  enum class StopFrames { kAny, kSameOrOuter, kOuter };
+  // Which frames a temporary breakpoint of a step takes, measured against
+  // the frame the step started in: that frame or one of its callers (the
+  // lines of a step), only a caller (where the step's frame returns to),
+  // only a function the step's frame called itself (a step into), exactly
+  // the step's frame, or any frame (once the step's frame has returned into
+  // code without line records).
+  enum class StopFrames { kSameOrOuter, kOuter, kChild, kSame, kAny };
+  // What a hit that its frames take does: stops the program; or, at a
+  // return address in code without line records, the step's frame has
+  // returned there and the step goes on to the first line start reached;
+  // or, at an indirect call of a step into, the call's target is looked at
+  // once the call has run.
+  enum class HitAction { kStop, kFrameLeft, kIndirectCall };
   struct StepCondition {
     StopFrames frames;
+    HitAction action;
     uint32_t frameBase;  // the step's frame: the address of its return address
     uint32_t threadId;
   };
-  void PlaceTemporary(const CLineRecord& line, StopFrames frames);
-  // A temporary breakpoint at a return address; false when it lies in no line.
-  bool PlaceAtReturn(uint32_t ret);
+  void PlaceTemporary(const CLineRecord& line, StopFrames frames, HitAction action = HitAction::kStop);
+  // A temporary breakpoint at an address that begins no line.
+  void PlaceGate(uint32_t address, StopFrames frames, HitAction action);
+  // A temporary breakpoint where the step's frame returns to.
+  void PlaceAtReturn(uint32_t ret);
   // Where the return address of the frame that runs at EIP lies: at ESP on
   // a function's first instruction (the frame is not built yet), otherwise
   // at EBP + 4.
   uint32_t FrameBase(uint32_t eip, const CRegisterSet& regs) const;
+  // The frame of the caller of the frame that runs at EIP.
+  bool CallerFrameBase(uint32_t eip, const CRegisterSet& regs, uint32_t* base);
+  bool FramesTake(const StepCondition& c, uint32_t eip, const CRegisterSet& regs);
   // Starts a step: the stopped thread's registers and its frame.
   bool BeginStep(CRegisterSet& regs);
   // The code of a function (cached for one step); nullptr when unreadable.
   const std::vector<uint8_t>* FunctionCode(const CFunctionRangeRecord& fn);
+  // The instruction at an address, inside a function's code or outside
+  // every function (code a function jumps to: a stack probe, an epilogue).
+  StepInsn DecodeAt(uint32_t address);
+  // True when the address is where a call inside a function with line
+  // records returns to: an instruction of its line follows a call there.
+  bool IsReturnAddress(uint32_t address);
+  // The step's frame has returned into code without line records: every
+  // line start, and every return address into a line on the stack, stops
+  // the step in whichever frame reaches it first.
+  void FrameLeft(uint32_t threadId, const CRegisterSet& regs);
   enum class ScanMode { kOver, kInto };
   void Scan(ScanMode mode);
+  struct WalkPath {
+    uint32_t address;
+    bool own;  // in the step's frame, not in a callee entered by a step into
+  };
+  // Walks the code from the paths to the line starts each reaches, placing
+  // temporary breakpoints. atStart: the first path's address is the stop's
+  // own, walked and not a stopping point.
+  void Walk(std::vector<WalkPath> work, ScanMode mode, bool atStart);
   bool Refuse(const std::u16string& text);
 
   IDebugUiSink* owner_;
@@ -111,6 +145,12 @@ class CZTracer : public CZDebugger {
   // The conditions of the armed temporary breakpoints, by address.
   std::map<uint32_t, std::vector<StepCondition>> stepConditions_;
   StepCondition step_{};  // the step being placed
+  // The line the step started on: a step ends on another line, or on the
+  // same one entered anew, not on another record of it.
+  const CLineRecord* stepLine_ = nullptr;
+  // Threads that run an indirect call of a step into one instruction at a
+  // time: the frame of the step that made the call.
+  std::map<uint32_t, uint32_t> indirectCalls_;
   std::map<uint32_t, std::vector<uint8_t>> codeCache_;
 };
 

@@ -7,10 +7,17 @@
 //
 // A step follows every way out of the current line: from EIP it walks the
 // code the line can run (both ways of a conditional jump, the targets of
-// jumps, the instruction after a call) until each path reaches a line start
-// or a return. A step into also walks into each call's target. Each
-// temporary breakpoint remembers the frame its step started in, so that a
-// recursive call passing the same addresses in a deeper frame runs on.
+// jumps, code of the function placed outside its range such as a stack
+// probe, the instruction after a call) until each path reaches the start
+// of another line or a return. Other records of the line the step is on
+// are walked through: one step, one line. A step into also walks into each
+// call's target that has line records; an indirect call's target is looked
+// at when the call runs. Each temporary breakpoint remembers the frame its
+// step started in, so that a recursive or re-entrant call passing the same
+// addresses in a deeper frame runs on. Where the step's frame returns into
+// code without line records, the step goes on from there to the first
+// line start the program reaches.
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -26,6 +33,7 @@ namespace {
 constexpr int kMaxScan = 1 << 16;          // instructions walked by one step
 constexpr uint32_t kMaxFunctionCode = 1u << 24;
 constexpr uint32_t kInstructionSlack = 16;  // the last instruction's bytes past its start
+constexpr uint32_t kMaxStackScan = 1u << 16;  // bytes of stack searched for return addresses
 
 uint32_t SignExtend(int size, uint64_t raw) {
   switch (size) {
@@ -62,23 +70,33 @@ StepInsn DecodeStepInsn(const uint8_t* data, uint32_t size, uint32_t offset, uin
   return insn;
 }
 
-void CZTracer::PlaceTemporary(const CLineRecord& line, StopFrames frames) {
+
+void CZTracer::PlaceTemporary(const CLineRecord& line, StopFrames frames, HitAction action) {
   std::vector<StepCondition>& conditions = stepConditions_[line.address];
   bool armed = temporaryBreakpoints().FindByAddress(line.address) != nullptr;
   if (!armed) conditions.clear();  // left from a step whose breakpoints are gone
   StepCondition c = step_;
   c.frames = frames;
+  c.action = action;
   conditions.push_back(c);
   if (armed) return;
-  const std::u16string* name = model_.FileName(line.fileIndex);
-  if (!name) return;
   CBreakpointRecord r;
-  r.SetPath(*name);
-  r.line = line.line;
+  if (action == HitAction::kStop) {
+    const std::u16string* name = model_.FileName(line.fileIndex);
+    if (!name) return;
+    r.SetPath(*name);
+    r.line = line.line;
+  }
   r.address = line.address;
   r.flag = 0;
   if (!ArmBreakpoint(r)) return;
   if (!temporaryBreakpoints().AddCopy(r)) DisarmBreakpoint(r);
+}
+
+void CZTracer::PlaceGate(uint32_t address, StopFrames frames, HitAction action) {
+  CLineRecord at;
+  at.address = address;
+  PlaceTemporary(at, frames, action);
 }
 
 uint32_t CZTracer::FrameBase(uint32_t eip, const CRegisterSet& regs) const {
@@ -86,12 +104,39 @@ uint32_t CZTracer::FrameBase(uint32_t eip, const CRegisterSet& regs) const {
   return fn && eip == fn->start ? regs.esp : regs.ebp + 4;
 }
 
+bool CZTracer::CallerFrameBase(uint32_t eip, const CRegisterSet& regs, uint32_t* base) {
+  const CFunctionRangeRecord* fn = model_.FindFunctionRange(eip);
+  uint32_t callerEbp = regs.ebp, got = 0;
+  if (!(fn && eip == fn->start) && (!ReadProgramMemory(regs.ebp, &callerEbp, 4, &got) || got != 4)) return false;
+  *base = callerEbp + 4;
+  return true;
+}
+
 bool CZTracer::BeginStep(CRegisterSet& regs) {
   if (!stopActive_ || !GetRegisters(stoppedThread_, regs)) return false;
   step_.frameBase = FrameBase(regs.eip, regs);
   step_.threadId = stoppedThreadId_;
+  stepLine_ = model_.FindStopLine(regs.eip);
   codeCache_.clear();
+  indirectCalls_.clear();
   return true;
+}
+
+bool CZTracer::FramesTake(const StepCondition& c, uint32_t eip, const CRegisterSet& regs) {
+  switch (c.frames) {
+    case StopFrames::kAny: return true;
+    case StopFrames::kSameOrOuter: return FrameBase(eip, regs) >= c.frameBase;
+    case StopFrames::kOuter:
+      // A return address in code without line records: the stack pointer
+      // tells the frame that returned there.
+      return (model_.FindFunctionRange(eip) ? FrameBase(eip, regs) : regs.esp) > c.frameBase;
+    case StopFrames::kSame: return FrameBase(eip, regs) == c.frameBase;
+    case StopFrames::kChild: {
+      uint32_t caller = 0;
+      return CallerFrameBase(eip, regs, &caller) && caller == c.frameBase;
+    }
+  }
+  return false;
 }
 
 bool CZTracer::AcceptTemporaryHit(const DebugEvent& event) {
@@ -103,16 +148,46 @@ bool CZTracer::AcceptTemporaryHit(const DebugEvent& event) {
   CThreadRecord* thread = threads().FindById(event.threadId);
   CRegisterSet regs;
   if (!thread || !GetRegisters(thread->handle, regs)) return true;
-  uint32_t base = FrameBase(event.exceptionAddress, regs);
+  const StepCondition* taken = nullptr;
   for (const StepCondition& c : it->second) {
     if (c.threadId != event.threadId) continue;  // another thread's step
-    if (c.frames == StopFrames::kAny || (c.frames == StopFrames::kSameOrOuter && base >= c.frameBase) ||
-        (c.frames == StopFrames::kOuter && base > c.frameBase)) {
+    if (!FramesTake(c, event.exceptionAddress, regs)) continue;
+    // A stop comes before going on at the same address.
+    if (!taken || c.action == HitAction::kStop) taken = &c;
+    if (c.action == HitAction::kStop) break;
+  }
+  if (!taken) return false;
+  StepCondition c = *taken;
+  switch (c.action) {
+    case HitAction::kStop:
       stepConditions_.clear();  // the stop ends every temporary breakpoint
       return true;
-    }
+    case HitAction::kFrameLeft:
+      step_ = c;
+      FrameLeft(event.threadId, regs);
+      return false;
+    case HitAction::kIndirectCall:
+      // The call runs as the one instruction stepped over the breakpoint.
+      indirectCalls_[event.threadId] = c.frameBase;
+      return false;
   }
   return false;
+}
+
+int CZTracer::OnSingleStep(const DebugEvent& event) {
+  auto it = indirectCalls_.find(event.threadId);
+  if (it == indirectCalls_.end()) return 0;
+  uint32_t frame = it->second;
+  indirectCalls_.erase(it);
+  CThreadRecord* thread = threads().FindById(event.threadId);
+  CRegisterSet regs;
+  if (!thread || !GetRegisters(thread->handle, regs)) return 0;
+  // The call's target: entered when it has line records, run over otherwise.
+  if (!model_.FindFunctionRange(regs.eip)) return 0;
+  step_.frameBase = frame;
+  step_.threadId = event.threadId;
+  Walk({{regs.eip, false}}, ScanMode::kInto, false);
+  return 0;
 }
 
 const std::vector<uint8_t>* CZTracer::FunctionCode(const CFunctionRangeRecord& fn) {
@@ -133,40 +208,108 @@ const std::vector<uint8_t>* CZTracer::FunctionCode(const CFunctionRangeRecord& f
   return &code;
 }
 
+StepInsn CZTracer::DecodeAt(uint32_t address) {
+  if (const CFunctionRangeRecord* fn = model_.FindFunctionRange(address)) {
+    const std::vector<uint8_t>* code = FunctionCode(*fn);
+    if (!code) return StepInsn{};
+    return DecodeStepInsn(code->data(), static_cast<uint32_t>(code->size()), address - fn->start, fn->start);
+  }
+  uint8_t bytes[kInstructionSlack];
+  uint32_t size = kInstructionSlack, done = 0;
+  while (size > 0 && !(ReadProgramMemory(address, bytes, size, &done) && done == size)) --size;
+  if (size == 0) return StepInsn{};
+  return DecodeStepInsn(bytes, size, 0, address);
+}
+
+bool CZTracer::IsReturnAddress(uint32_t address) {
+  const CLineRecord* line = model_.FindLineContaining(address);
+  const CFunctionRangeRecord* fn = model_.FindFunctionRange(address);
+  if (!line || !fn || line->address >= address) return false;
+  const std::vector<uint8_t>* code = FunctionCode(*fn);
+  if (!code) return false;
+  uint32_t at = line->address;
+  StepInsn last;
+  for (int guard = 0; at < address && guard < kMaxScan; ++guard) {
+    last = DecodeStepInsn(code->data(), static_cast<uint32_t>(code->size()), at - fn->start, fn->start);
+    at = last.address + last.length;
+  }
+  return at == address && last.kind == StepKind::kCall;
+}
+
+void CZTracer::FrameLeft(uint32_t threadId, const CRegisterSet& regs) {
+  ClearTemporaryBreakpoints();
+  stepConditions_.clear();
+  step_.threadId = threadId;
+  std::set<uint32_t> placed;
+  model_.ForEach([&](const CLineRecord& l) {
+    if (placed.insert(l.address).second) PlaceTemporary(l, StopFrames::kAny);
+  });
+  // Where the frames above return into lines (inside them: the result of a
+  // call is stored after it returns).
+  CThreadRecord* thread = threads().FindById(threadId);
+  uint64_t top = static_cast<uint64_t>(regs.esp) + kMaxStackScan;
+  if (thread && thread->stackStart > regs.esp) top = std::min<uint64_t>(top, thread->stackStart);
+  codeCache_.clear();
+  // Read a page at a time: the stack ends at an unreadable page.
+  std::vector<uint32_t> slots;
+  for (uint64_t from = regs.esp & ~3u; from + 4 <= top;) {
+    uint64_t to = std::min<uint64_t>(top, (from & ~uint64_t{0xFFF}) + 0x1000);
+    std::vector<uint32_t> page(static_cast<size_t>((to - from) / 4));
+    uint32_t got = 0;
+    if (page.empty() || !ReadProgramMemory(static_cast<uint32_t>(from), page.data(),
+                                           static_cast<uint32_t>(page.size() * 4), &got) ||
+        got != page.size() * 4)
+      break;
+    slots.insert(slots.end(), page.begin(), page.end());
+    from = to;
+  }
+  for (uint32_t value : slots) {
+    if (placed.count(value) || !IsReturnAddress(value)) continue;
+    placed.insert(value);
+    CLineRecord at = *model_.FindLineContaining(value);
+    at.address = value;
+    PlaceTemporary(at, StopFrames::kAny);
+  }
+}
+
 void CZTracer::Scan(ScanMode mode) {
   CRegisterSet regs;
   if (!BeginStep(regs)) return;
-  const CFunctionRangeRecord* home = model_.FindFunctionRange(regs.eip);
-  if (!home) return;
-  // The line starts reached in the step's own frame: a step over stops
-  // there in that frame or a caller (a deeper one is a recursive call
-  // passing by); a step into stops at the next line start wherever it is.
-  const StopFrames ownFrames = mode == ScanMode::kOver ? StopFrames::kSameOrOuter : StopFrames::kAny;
-  struct Path {
-    uint32_t address;
-    bool own;  // in the step's function, not in a callee entered by a step into
-  };
-  std::vector<Path> work{{regs.eip, true}};
+  if (!model_.FindFunctionRange(regs.eip)) return;
+  Walk({{regs.eip, true}}, mode, true);
+}
+
+void CZTracer::Walk(std::vector<WalkPath> work, ScanMode mode, bool atStart) {
   std::set<std::pair<uint32_t, bool>> seen;
-  bool atStart = true;  // the instruction at EIP begins the walk, not a stop
   bool returnPlaced = false;
+  // Another record of the line the step is on, in the step's own frame:
+  // walked through, not a stop.
+  auto sameLine = [&](uint32_t address) {
+    const CLineRecord* shown = model_.FindStopLine(address);
+    return stepLine_ && shown && shown->fileIndex == stepLine_->fileIndex && shown->line == stepLine_->line;
+  };
+  const uint32_t first = work.empty() ? 0 : work.front().address;
   for (int guard = 0; !work.empty() && guard < kMaxScan; ++guard) {
-    Path p = work.back();
+    WalkPath p = work.back();
     work.pop_back();
-    if (!atStart) {
+    bool atStop = atStart && p.own && p.address == first;
+    if (!atStop) {
       if (!seen.insert({p.address, p.own}).second) continue;
       if (const CLineRecord* l = model_.FindLineByAddress(p.address)) {
-        PlaceTemporary(*l, p.own ? ownFrames : StopFrames::kAny);
-        continue;
+        if (!p.own) {
+          PlaceTemporary(*l, StopFrames::kChild);
+          continue;
+        }
+        if (!sameLine(p.address)) {
+          PlaceTemporary(*l, StopFrames::kSameOrOuter);
+          continue;
+        }
       }
     }
     atStart = false;
+    StepInsn insn = DecodeAt(p.address);
+    if (insn.length == 0) continue;  // unreadable code
     const CFunctionRangeRecord* fn = model_.FindFunctionRange(p.address);
-    if (!fn) continue;  // code without debug information
-    const std::vector<uint8_t>* code = FunctionCode(*fn);
-    if (!code) continue;
-    StepInsn insn = DecodeStepInsn(code->data(), static_cast<uint32_t>(code->size()), p.address - fn->start,
-                                   fn->start);
     uint32_t next = insn.address + insn.length;
     if (insn.returns) {
       // Where this frame returns to; a callee's return comes back to the
@@ -181,24 +324,38 @@ void CZTracer::Scan(ScanMode mode) {
     if (insn.kind == StepKind::kJump) {
       if (insn.hasTarget) {
         work.push_back({insn.target, p.own});
-      } else {
+      } else if (fn) {
         // A jump through a register or a table: it may reach any line of
         // its function.
         uint32_t from = fn->start, to = fn->end;
+        bool own = p.own;
         model_.ForEach([&](const CLineRecord& l) {
-          if (l.address >= from && l.address <= to) PlaceTemporary(l, p.own ? ownFrames : StopFrames::kAny);
+          if (l.address < from || l.address > to) return;
+          if (!own)
+            PlaceTemporary(l, StopFrames::kChild);
+          else if (!sameLine(l.address))
+            PlaceTemporary(l, StopFrames::kSameOrOuter);
         });
       }
       if (insn.conditional) work.push_back({next, p.own});
       continue;
     }
-    if (insn.kind == StepKind::kCall && mode == ScanMode::kInto && insn.hasTarget) {
-      // Into the callee: its first line start, whether or not the call is
-      // made in the end (the instruction after it is walked as well).
-      if (const CLineRecord* l = model_.FindLineByAddress(insn.target))
-        PlaceTemporary(*l, StopFrames::kAny);
-      else
-        work.push_back({insn.target, false});
+    if (insn.kind == StepKind::kCall && mode == ScanMode::kInto && p.own) {
+      if (insn.hasTarget) {
+        // Into the callee when it has line records: its first line start,
+        // whether or not the call is made in the end (the instruction after
+        // it is walked as well).
+        if (const CLineRecord* l = model_.FindLineByAddress(insn.target))
+          PlaceTemporary(*l, StopFrames::kChild);
+        else if (model_.FindFunctionRange(insn.target))
+          work.push_back({insn.target, false});
+      } else if (atStop) {
+        // The stop's own instruction: it runs as the one instruction
+        // stepped over the stop's breakpoint.
+        if (pendingSteps().count(step_.threadId)) indirectCalls_[step_.threadId] = step_.frameBase;
+      } else {
+        PlaceGate(insn.address, StopFrames::kSame, HitAction::kIndirectCall);
+      }
     }
     work.push_back({next, p.own});
   }
@@ -219,18 +376,20 @@ void CZTracer::StepOut() {
 // activation of the same function returns to the same address first. A
 // call whose result is used returns into the middle of its line (the
 // result is stored after the call): the stop is the return address itself,
-// shown as the line it lies in. A caller without line records gets none.
-bool CZTracer::PlaceAtReturn(uint32_t ret) {
+// shown as the line it lies in. A caller without line records: the step
+// goes on from the return address to the first line start reached.
+void CZTracer::PlaceAtReturn(uint32_t ret) {
   if (const CLineRecord* l = model_.FindLineByAddress(ret)) {
     PlaceTemporary(*l, StopFrames::kOuter);
-    return true;
+    return;
   }
-  const CLineRecord* in = model_.FindLineContaining(ret);
-  if (!in) return false;
-  CLineRecord at = *in;
-  at.address = ret;
-  PlaceTemporary(at, StopFrames::kOuter);
-  return true;
+  if (const CLineRecord* in = model_.FindLineContaining(ret)) {
+    CLineRecord at = *in;
+    at.address = ret;
+    PlaceTemporary(at, StopFrames::kOuter);
+    return;
+  }
+  PlaceGate(ret, StopFrames::kOuter, HitAction::kFrameLeft);
 }
 
 }  // namespace zdbg

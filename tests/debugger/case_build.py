@@ -15,13 +15,16 @@ def copy_libs(tools, work):
         shutil.copy(os.path.join(libs, lib), work)
 
 
-def compile_source(tool, source, obj, work):
+def compile_source(tool, source, obj, work, debug=True):
     """Compiles one source (ZML or ZASM) into obj, its debug information
-    into prog.zdb; answers the finished process. The tools read their
-    arguments in the system code page (GBK)."""
+    into prog.zdb (without debug information when debug is false: an object
+    without line records, as a library built elsewhere); answers the
+    finished process. The tools read their arguments in the system code
+    page (GBK)."""
     zic = os.path.join(os.path.dirname(tool), "language", "default.zic")
-    return subprocess.run([tool, b"-s", source.encode("gbk"), "-l", zic, b"-o", obj.encode("gbk"), "-d",
-                           "-b", "prog.zdb"], cwd=work, capture_output=True)
+    flags = ["-d", "-b", "prog.zdb"] if debug else []
+    return subprocess.run([tool, b"-s", source.encode("gbk"), "-l", zic, b"-o", obj.encode("gbk")] + flags,
+                          cwd=work, capture_output=True)
 
 
 def link(objs, work):

@@ -60,11 +60,43 @@ def encode(t, value):
     return (value & ((1 << (8 * t.size)) - 1)).to_bytes(t.size, "little")
 
 
+def shortest_float(raw):
+    """A float's shortest text that reads back as the same value of its
+    width: the fewest significant digits that round-trip (found by trying
+    each count), written in fixed or scientific notation, whichever is
+    shorter (fixed on a tie)."""
+    fmt = "<d" if len(raw) == 8 else "<f"
+    value = struct.unpack(fmt, raw)[0]
+    if value != value:
+        return "nan" if not raw[-1] & 0x80 else "-nan"
+    if value in (float("inf"), float("-inf")):
+        return "inf" if value > 0 else "-inf"
+    if value == 0:
+        return "-0" if raw[-1] & 0x80 else "0"
+    for digits in range(1, 18):
+        text = "%.*e" % (digits - 1, value)
+        if struct.pack(fmt, float(text)) == raw:
+            break
+    sign = "-" if text.startswith("-") else ""
+    mantissa, exponent = text.lstrip("-").split("e")
+    exponent = int(exponent)
+    figures = mantissa.replace(".", "").rstrip("0") or "0"
+    sci = sign + figures[0] + ("." + figures[1:] if len(figures) > 1 else "") + "e%s%02d" % (
+        "-" if exponent < 0 else "+", abs(exponent))
+    if exponent < 0:
+        fixed = sign + "0." + "0" * (-exponent - 1) + figures
+    elif exponent + 1 >= len(figures):
+        fixed = "%.0f" % value  # a whole number is written with all its digits
+    else:
+        fixed = sign + figures[:exponent + 1] + "." + figures[exponent + 1:]
+    return fixed if len(fixed) <= len(sci) else sci
+
+
 def show_scalar(data, offset, size, type_name):
     """The session's text for size bytes at offset, as zdbg prints them."""
     raw = bytes(data[offset:offset + size])
     if size in (4, 8) and ("float" in type_name or "浮点" in type_name):
-        return "%f" % struct.unpack("<d" if size == 8 else "<f", raw)[0]
+        return shortest_float(raw)
     return str(int.from_bytes(raw, "little", signed=not type_name.startswith("uint")))
 
 
@@ -545,10 +577,9 @@ def plan_run(g, sources, items, breaks, rnd, length):
         j = first(lambda x: (x["kind"] == "line" and (x["file"], x["line"]) in bpset) or loc(x) in temps)
         if j is None:
             return False
-        # A user breakpoint's stop keeps the temporary ones, even one at
-        # its own address.
-        if not (items[j]["kind"] == "line" and (items[j]["file"], items[j]["line"]) in bpset):
-            temps = set()
+        # Every stop ends the step: its temporary breakpoints go, whichever
+        # breakpoint stopped the program.
+        temps = set()
         pos = j
         stops.append((j, ""))
         return True

@@ -2,31 +2,47 @@
 """Generated stepping check judged by the program's own run. Each seed makes
 a program (ZML, or ZASM for some seeds) with conditions that go both ways,
 loops left by break, continue and goto, early returns, switches, two-way
-choices and && with calls in them, and recursion; it is compiled with debug
-information and linked with lld-link.
+choices and && with calls in them, lines holding several line records (a
+for header, a one-line if or loop, a choice), recursion, calls through
+function-type variables and parameters (ZML) and through registers (ZASM),
+re-entrant ones among them, a ZASM function whose frame passes a page
+(entered through a stack probe placed after its end) with saved registers,
+and a callback: a function called by an object built without debug
+information (nod.zmp, as a library or Windows calls a window procedure),
+which calls that object again. It is compiled with debug information,
+linked with lld-link beside nod.obj.
 
 The oracle is the emulator's trace of the program run one instruction at a
 time (zdbg_trace: address and stack pointer before each instruction). Each
 instruction gets its line from the .zdebug line records and its frame from
 the stack: a call (as llvm-objdump reads the instruction) opens a frame
 whose key is the address of its return address, and a frame ends when the
-stack pointer rises above that key. From a stop at trace position p:
-  step into (F11): the next line start reached, or a return into a caller;
-  step over (F10): the next line start reached in the same frame or a
-                   caller, or a return into a caller;
-  step out (Shift+F11): the first line start or return reached in a caller.
-A return into a caller lands where the call returns, often inside the
-caller's line; a stop there shows that line.
+stack pointer rises above that key. From a stop at trace position p (see
+Oracle.next_stop): a user breakpoint the run reaches first; else
+  step into (F11): as F10, or a line start in a function with line records
+                   that the stop's frame called itself;
+  step over (F10): a line start of another line in the same frame, a line
+                   start in a caller, or a return into a caller's line;
+  step out (Shift+F11): the first line start or return reached in a caller;
+  continue (F5): only the user breakpoints;
+and once the stop's frame has returned into code without line records, the
+first line start reached in any frame or return into a line. A return into
+a caller lands where the call returns, often inside the caller's line; a
+stop there shows that line.
 
 zdbg runs the same program under the debugger engine on the emulator: one
-breakpoint for the first stop (then cleared), then a generated script of
-steps; each stop's address (EIP) and its file and line must be the trace's.
-Where several line records share an address the stop shows the last.
+breakpoint for the first stop, then every breakpoint cleared and up to two
+set on lines the run reaches, then a generated script of steps and
+continues; each stop's address (EIP) and its file and line must be the
+trace's. Where several line records share an address the stop shows the
+last.
 
     gen_trace_check.py --zml ZML --zasm ZASM --zdbg ZDBG --trace ZDBG_TRACE
-                       [--seeds N] [--first S] [--keep DIR] [--verbose]
+                       [--seeds N] [--first S] [--keep DIR] [--verbose] [--before OLD_ZDBG]
 
-ZDBG_TRACE_SEEDS=N runs N seeds in place of the fixed ones.
+--before runs the zdbg of the build before a change on the same draw and
+prints where its stops part from this build's. ZDBG_TRACE_SEEDS=N runs N
+seeds in place of the fixed ones.
 """
 import argparse
 import os
@@ -75,7 +91,8 @@ class ZmlGen:
     def statements(self, indent, depth, loopvar, in_loop, count):
         r = self.r
         for _ in range(count):
-            kinds = ["simple", "simple", "if", "ifelse", "choice", "and", "call"]
+            kinds = ["simple", "simple", "if", "ifelse", "choice", "and", "call", "callback", "fvar", "fparam",
+                     "oneline", "lineloop"]
             if depth < 2:
                 kinds += ["for", "while", "do"]
             if in_loop:
@@ -99,6 +116,19 @@ class ZmlGen:
                 self.block(indent, lambda i: self.statements(i, depth + 1, loopvar, in_loop, 1))
             elif k == "call":
                 self.emit(indent, "%s = %s + 递(%d);" % (v, v, r.randint(1, 4)))
+            elif k == "callback":
+                # Into code without line records, which calls 回调 back.
+                self.emit(indent, "%s = 乙函数(%d);" % (v, r.randint(0, 7)))
+            elif k == "fvar":
+                self.emit(indent, "f = %s;" % r.choice(["甲", "丙"]))
+                self.emit(indent, "%s = f(%s);" % (v, r.choice([v, str(r.randint(0, 4))])))
+            elif k == "fparam":
+                self.emit(indent, "%s = 用(%s, %d);" % (v, r.choice(["甲", "丙"]), r.randint(0, 4)))
+            elif k == "oneline":
+                self.emit(indent, "如果 (%s > %d) { %s = %s + %d; }" % (v, r.randint(-2, 9), v, v, r.randint(1, 5)))
+            elif k == "lineloop":
+                self.emit(indent, "k = 0;")
+                self.emit(indent, "当 (k < %d) { k ++; }" % r.randint(0, 3))
             elif k == "break":
                 self.emit(indent, "如果 (%s == %d)" % (loopvar, r.randint(0, 3)))
                 self.block(indent, lambda i: self.emit(i, "中断;"))
@@ -154,6 +184,11 @@ class ZmlGen:
     def program(self):
         r = self.r
         self.emit(0, ".包含文本 <*kernel32.zmh>")
+        self.emit(0, "外部引用块")
+        self.emit(0, "{")
+        self.emit(1, "函数 标准调用 乙函数(整数32 v) => 整数32;")
+        self.emit(0, "}")
+        self.emit(0, "函数类型 运算(整数32 x) => 整数32;")
         self.emit(0, "整数32 计 = 0;")
         self.emit(0, "")
         # A helper with early returns.
@@ -186,6 +221,29 @@ class ZmlGen:
             self.block(1, lambda i: self.emit(i, "返回 1;"))
             self.emit(1, "返回 n + 递(n - 1);")
         self.emit(0, "}")
+        # Called back by code without line records (乙函数, of an object
+        # built without debug information), and calling it again: re-entered
+        # through that code.
+        self.emit(0, "函数 标准调用 回调(整数32 v) => 整数32")
+        self.emit(0, "{")
+        self.emit(1, "如果 (v > %d)" % r.randint(1, 3))
+        self.block(1, lambda i: self.emit(i, "返回 乙函数(v - 2) + 1;"))
+        self.emit(1, "返回 v * 2;")
+        self.emit(0, "}")
+        # Calls through a function-type parameter and, re-entrant, through a
+        # function-type variable.
+        self.emit(0, "函数 用(运算 g, 整数32 v) => 整数32")
+        self.emit(0, "{")
+        self.emit(1, "整数32 r = g(v);")
+        self.emit(1, "返回 r + 1;")
+        self.emit(0, "}")
+        self.emit(0, "函数 丙(整数32 n) => 整数32")
+        self.emit(0, "{")
+        self.emit(1, "运算 h = 丙;")
+        self.emit(1, "如果 (n > 0)")
+        self.block(1, lambda i: self.emit(i, "返回 h(n - 1) + 2;"))
+        self.emit(1, "返回 1;")
+        self.emit(0, "}")
         self.emit(0, "")
         self.emit(0, "主函数 开始()")
         self.emit(0, "{")
@@ -193,6 +251,8 @@ class ZmlGen:
         self.emit(1, "整数32 b = %d;" % r.randint(-2, 9))
         self.emit(1, "整数32 i0 = 0;")
         self.emit(1, "整数32 i1 = 0;")
+        self.emit(1, "整数32 k = 0;")
+        self.emit(1, "运算 f = 甲;")
         self.statements(1, 0, None, False, r.randint(3, 7))
         self.emit(1, "b = b + 递(%d);" % r.randint(2, 5))
         self.emit(1, "UINT 出 = 计;")
@@ -216,7 +276,7 @@ class ZasmGen:
     def statements(self, indent, depth, in_loop, count):
         r = self.r
         for _ in range(count):
-            kinds = ["add", "add", "if", "ifelse", "call"]
+            kinds = ["add", "add", "if", "ifelse", "call", "big", "reg", "callback"]
             if depth < 2:
                 kinds.append("loop")
             if in_loop:
@@ -228,6 +288,16 @@ class ZasmGen:
                 self.emit(indent, "b += %d" % r.randint(1, 9))
             elif k == "call":
                 self.emit(indent, "早(b)" if r.random() < 0.5 else "递(%d)" % r.randint(1, 4))
+            elif k == "big":
+                self.emit(indent, "大(b)")
+            elif k == "reg":
+                # A call through a register, of a function that calls itself
+                # the same way.
+                self.emit(indent, "≮ %d" % r.randint(0, 3))
+                self.emit(indent, "累加32 = 环")
+                self.emit(indent, "↘ 累加32")
+            elif k == "callback":
+                self.emit(indent, "乙函数(%d)" % r.randint(0, 7))
             elif k in ("if", "ifelse"):
                 self.emit(indent, "如果 (b > %d)" % r.randint(0, 20))
                 self.emit(indent, "{")
@@ -264,7 +334,20 @@ class ZasmGen:
 
     def program(self):
         r = self.r
-        self.lines += [".包含文<*kernel32.zah>", ".代码段", "{"]
+        self.lines += [".包含文<*kernel32.zah>", ".引用段", "{", "函数 乙函数(双字 v)", "}", ".代码段", "{"]
+        # Called back by code without line records, and calling it again.
+        self.lines += ["函数 回调(双字 v)", "{", "  如果 (v > %d)" % r.randint(1, 3), "  {", "    累加32 = v",
+                       "    累加32 -= 2", "    乙函数(累加32)", "    累加32 += 1", "    退出", "  }", "  累加32 = v",
+                       "  累加32 += v", "}", ""]
+        # A frame past a page (entered through a stack probe placed after the
+        # function's end) with saved registers.
+        self.lines += ["函数 大(双字 x)", "{ <基数32, 源址32>", "  字节 块 .. %d" % r.randint(4100, 9000),
+                       "  双字 后", "  基数32 = x", "  后 = 基数32", "  块:4000 = 9", "  源址32 = 后",
+                       "  累加32 = 源址32", "  累加32 += 1", "}", ""]
+        # Calls itself through a register.
+        self.lines += ["函数 环(双字 n)", "{ <基数32>", "  如果 (n > 0)", "  {", "    基数32 = n", "    基数32 -= 1",
+                       "    ≮ 基数32", "    计数32 = 环", "    ↘ 计数32", "    累加32 += 1", "    退出", "  }",
+                       "  累加32 = 1", "}", ""]
         self.lines += ["函数 早(双字 x)", "{", "  如果 (x > %d)" % r.randint(0, 20), "  {", "    退出", "  }",
                        "  累加32 = x", "  累加32 += 1", "}", ""]
         self.lines += ["函数 递(双字 n)", "{", "  如果 (n > 1)", "  {", "    累加32 = n", "    累加32 -= 1",
@@ -344,19 +427,27 @@ class Oracle:
             self.shown[a] = (f, l)
         self.funcs = funcs
         self.lines = sorted(self.shown.items())
-        # Frames: the key of the frame of each instruction.
+        # Frames: the key of the frame of each instruction, the key of the
+        # frame that called it and the address the call entered.
         self.frame = []
+        self.parent = []
+        self.entry = []
         self.landing = []
-        stack = [steps[0][1]] if steps else []
+        stack = [(steps[0][1], None, None)] if steps else []
         prev = None
         for eip, esp in steps:
             if prev is not None and code.get(prev[0], "").startswith("call") and esp == prev[1] - 4:
-                stack.append(esp)
-            while len(stack) > 1 and stack[-1] < esp:
+                stack.append((esp, stack[-1][0], eip))
+            while len(stack) > 1 and stack[-1][0] < esp:
                 stack.pop()
-            self.frame.append(stack[-1])
+            self.frame.append(stack[-1][0])
+            self.parent.append(stack[-1][1])
+            self.entry.append(stack[-1][2])
             self.landing.append(prev is not None and code.get(prev[0], "").startswith("ret") and self.in_lines(eip))
             prev = (eip, esp)
+
+    def in_function(self, address):
+        return any(start <= address <= end for _, _, start, end in self.funcs)
 
     def in_lines(self, address):
         for _, _, start, end in self.funcs:
@@ -373,19 +464,45 @@ class Oracle:
                 best = fl
         return best
 
-    def next_stop(self, p, cmd):
+    def next_stop(self, p, cmd, user):
+        """Where a command given at the stop at p stops: a user breakpoint
+        (addresses in user) wherever the run reaches one first; else
+          step over (F10): a line start of another line than the stop's in
+          the same frame, a line start in a caller, or a return into a
+          caller's line;
+          step into (F11): as F10, or a line start in a function with line
+          records that the stop's frame called (directly or through a
+          variable or register, not through code without line records);
+          step out (Shift+F11): a line start or return into a line in a
+          caller;
+        and once the stop's frame has returned into code without line
+        records, the first line start reached in any frame, or return into a
+        line."""
         base = self.frame[p]
+        here = self.line_of(self.steps[p][0])
+        left = False
         for j in range(p + 1, len(self.steps)):
             eip = self.steps[j][0]
-            start = eip in self.starts
-            if not start and not self.landing[j]:
+            if eip in user:
+                return j
+            if cmd == "c":
                 continue
-            outer = self.frame[j] > base
-            if cmd == "s" and (start or outer):
+            start = eip in self.starts
+            if left:
+                if start or self.landing[j]:
+                    return j
+                continue
+            if self.frame[j] > base:
+                if start or self.landing[j]:
+                    return j
+                if not self.in_lines(eip):
+                    left = True
+                continue
+            if cmd == "o" or not start:
+                continue
+            if self.frame[j] == base and self.shown[eip] != here:
                 return j
-            if cmd == "n" and (outer or (start and self.frame[j] == base)):
-                return j
-            if cmd == "o" and outer:
+            if cmd == "s" and self.parent[j] == base and self.in_function(self.entry[j]):
                 return j
         return None
 
@@ -393,22 +510,78 @@ class Oracle:
 # --- One seed -------------------------------------------------------------------------------
 
 
-def one_case(seed, tools, keep, verbose, stats):
+NOD_SOURCE = """.包含文本 <*kernel32.zmh>
+外部引用块
+{
+    函数 标准调用 回调(整数32 v) => 整数32;
+}
+函数 标准调用 乙函数(整数32 v) => 整数32
+{
+    整数32 r = 0;
+    如果 (v > 0)
+    {
+        r = 回调(v - 1);
+    }
+    r = r + 1;
+    返回 r;
+}
+"""
+
+
+def build_case(seed, tools, work):
+    """Writes, compiles and links the seed's program; answers (source file,
+    text, problem)."""
     rnd = random.Random(seed)
     zasm = rnd.random() < 0.3
     source = ("prog.zam", ZasmGen(rnd).program()) if zasm else ("prog.zmp", ZmlGen(rnd).program())
+    for name, text in (source, ("nod.zmp", NOD_SOURCE)):
+        with open(os.path.join(work, name), "wb") as out:
+            out.write(text.encode("gbk"))
+    case_build.copy_libs(tools, work)
+    r = case_build.compile_source(tools["zasm" if zasm else "zml"], source[0], "prog.obj", work)
+    if r.returncode != 0:
+        return source, "does not compile:\n%s\n%s" % (r.stdout.decode("gbk", "replace"), source[1])
+    # The callbacks' caller: an object without debug information.
+    r = case_build.compile_source(tools["zml"], "nod.zmp", "nod.obj", work, debug=False)
+    if r.returncode != 0:
+        return source, "nod.zmp does not compile:\n%s" % r.stdout.decode("gbk", "replace")
+    said = case_build.link(["prog.obj", "nod.obj"], work)
+    if said is not None:
+        return source, "the link fails: %s" % said
+    return source, None
+
+
+def run_zdbg(zdbg, work, source, line, commands):
+    """zdbg's stops: (file:line, EIP of the stop) each."""
+    cmd = [zdbg, "--emulate", "prog.exe", "--zdb", "prog.zdb", "--break", "%s:%d" % (source, line),
+           "--script", ";".join(commands)]
+    r = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
+    text = r.stdout.decode("utf-8", "replace")
+    got = []
+    for out_line in text.splitlines():
+        if out_line.startswith("stop "):
+            got.append([out_line[5:], None])
+        m = re.match(r"EAX=.* EIP=([0-9A-F]{8})", out_line)
+        if m and got:
+            got[-1][1] = int(m.group(1), 16) - 1
+    return got, text
+
+
+def show(stops):
+    return ["%s@%08X" % (x[0], x[1] or 0) for x in stops]
+
+
+def one_case(seed, tools, keep, verbose, stats, before):
     work = tempfile.mkdtemp(prefix="zdbg-trace-")
-    what = "seed %d (%s)" % (seed, source[0])
+    what = "seed %d" % seed
     try:
-        with open(os.path.join(work, source[0]), "wb") as out:
-            out.write(source[1].encode("gbk"))
-        case_build.copy_libs(tools, work)
-        r = case_build.compile_source(tools["zasm" if zasm else "zml"], source[0], "prog.obj", work)
-        if r.returncode != 0:
-            return "%s does not compile:\n%s\n%s" % (what, r.stdout.decode("gbk", "replace"), source[1])
-        said = case_build.link(["prog.obj"], work)
-        if said is not None:
-            return "%s: the link fails: %s" % (what, said)
+        source, problem = build_case(seed, tools, work)
+        what += " (%s)" % source[0]
+        if problem:
+            return "%s %s" % (what, problem)
+        # The draw of the stops: a generator of its own, so that the programs
+        # stay those of the seed.
+        rnd = random.Random(seed * 7919 + 1)
         exe = os.path.join(work, "prog.exe")
         lines, funcs = read_zdebug(exe)
         steps, rc = read_trace(tools["trace"], exe, work)
@@ -429,44 +602,59 @@ def one_case(seed, tools, keep, verbose, stats):
             return "%s: no line is reached" % what
         line = rnd.choice(candidates)
         pos = reached[first[line]]
+        # Then every breakpoint is cleared and up to two are set on lines
+        # the run reaches, on the steps' way.
+        extra = rnd.sample(candidates, min(len(candidates), rnd.choice([0, 0, 1, 2])))
+        user = {first[l] for l in extra}
+        commands = ["regs", "x"] + ["b %s:%d" % (source[0], l) for l in extra]
         script = []
         want = [pos]
         outermost = oracle.frame[0]
         for _ in range(rnd.randint(10, 30)):
-            # Step out of the outermost frame only now and then: it ends the run.
+            # Step out of the outermost frame only now and then: it ends the
+            # run; a continue now and then when a breakpoint is set.
             cmd = rnd.choice("sssnnnoo" if oracle.frame[pos] != outermost or rnd.random() < 0.05 else "sssnnn")
+            if user and rnd.random() < 0.1:
+                cmd = "c"
             script.append(cmd)
-            pos = oracle.next_stop(pos, cmd)
+            commands += [cmd, "regs"]
+            pos = oracle.next_stop(pos, cmd, user)
             if pos is None:
                 break
             want.append(pos)
             stats[cmd] = stats.get(cmd, 0) + 1
-        what += " (breakpoint line %d, script %s)" % (line, "".join(script))
-        cmd = [tools["zdbg"], "--emulate", "prog.exe", "--zdb", "prog.zdb", "--break", "%s:%d" % (source[0], line),
-               "--script", "regs;x;" + ";".join(c + ";regs" for c in script)]
-        r = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
-        text = r.stdout.decode("utf-8", "replace")
+        what += " (breakpoint line %d, then %s, script %s)" % (line, extra, "".join(script))
+        got, text = run_zdbg(tools["zdbg"], work, source[0], line, commands)
         if verbose:
             print(what + "\n" + text)
-        got = []
-        for out_line in text.splitlines():
-            if out_line.startswith("stop "):
-                got.append([out_line[5:], None])
-            m = re.match(r"EAX=.* EIP=([0-9A-F]{8})", out_line)
-            if m and got:
-                got[-1][1] = int(m.group(1), 16) - 1
         expected = []
         for j in want:
             eip = steps[j][0]
             f, l = oracle.line_of(eip)
             expected.append(["%s:%d" % (source[0] if f == 0 else "file%d" % f, l), eip])
+        if before:
+            # The build before a change on the same draw: where its stops
+            # part from this build's, with the command that parted them.
+            old, _ = run_zdbg(before, work, source[0], line, commands)
+            if old != got:
+                k = next((i for i in range(min(len(old), len(got))) if old[i] != got[i]), min(len(old), len(got)))
+                text_lines = source[1].split("\n")
+
+                def said(stops):
+                    if not stops:
+                        return "nowhere (the run ends)"
+                    n = int(stops[0][0].rsplit(":", 1)[1])
+                    return "%s '%s'" % (show(stops)[0], text_lines[n - 1].strip() if 0 < n <= len(text_lines) else "")
+                print("%s: after %s at %s, the build before stops %s, this build %s" % (
+                    what, script[k - 1] if k else "the start", said(got[k - 1:k]), said(old[k:k + 1]),
+                    said(got[k:k + 1])))
+                stats["differ"] = stats.get("differ", 0) + 1
         if got != expected:
             for k in range(min(len(got), len(expected))):
                 if got[k] != expected[k]:
                     break
             else:
                 k = min(len(got), len(expected))
-            show = lambda s: ["%s@%08X" % (x[0], x[1] or 0) for x in s]
             return "%s: stop %d differs; stops %s, expected %s\n%s\n%s" % (
                 what, k, show(got), show(expected), text, source[1])
         return None
@@ -484,12 +672,13 @@ def main():
     ap.add_argument("--first", type=int, default=1)
     ap.add_argument("--keep")
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--before", help="the zdbg of the build before a change: where its stops differ is shown")
     a = ap.parse_args()
     tools = {"zml": a.zml, "zasm": a.zasm, "zdbg": a.zdbg, "trace": a.trace}
     failures = 0
     stats = {}
     for seed in range(a.first, a.first + a.seeds):
-        problem = one_case(seed, tools, a.keep, a.verbose, stats)
+        problem = one_case(seed, tools, a.keep, a.verbose, stats, a.before)
         if problem:
             failures += 1
             print(problem)

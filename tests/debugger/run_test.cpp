@@ -196,21 +196,15 @@ TEST(DebugRun, MarkersMoveToCodeAndUnknownFilesDrop) {
 }
 
 TEST(DebugRun, StepOverFollowsLinesJumpsAndTheOneLineLoop) {
-  std::string out = RunZdbg(Options("stepping", {"stepping.zmp:17"}, "n;n;n;n;n;locals;n;n;locals;n;code;n;c"));
-  std::vector<std::string> s = Stops(out);
-  ASSERT_GE(s.size(), 8u) << out;
-  EXPECT_EQ(s[0], "stepping.zmp:17");
-  EXPECT_EQ(s[1], "stepping.zmp:18");  // over the call
-  // The conditional line has its own record for the body: stops there too.
-  EXPECT_EQ(s[2], "stepping.zmp:18");
-  EXPECT_EQ(s[3], "stepping.zmp:19");
-  EXPECT_EQ(s[4], "stepping.zmp:20");
-  EXPECT_EQ(s[5], "stepping.zmp:21");
-  // The loop's body has a record of its own on the line; F10 from there
-  // runs one pass and stops on the line again.
-  EXPECT_EQ(s[6], "stepping.zmp:21");
-  EXPECT_EQ(s[7], "stepping.zmp:21");
-  EXPECT_TRUE(Has(out, "local k = 1")) << out;
+  std::string out = RunZdbg(Options("stepping", {"stepping.zmp:17"}, "n;n;n;n;locals;n;locals;n;code;n;c"));
+  // One press, one line: the conditional line's record for its body and the
+  // one-line loop's record for its body are other records of the line the
+  // step is on, walked through; the loop runs all its passes in one press.
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"stepping.zmp:17", "stepping.zmp:18", "stepping.zmp:19",
+                                                   "stepping.zmp:20", "stepping.zmp:21", "stepping.zmp:22",
+                                                   "stepping.zmp:23", "stepping.zmp:24"}))
+      << out;
+  EXPECT_TRUE(Has(out, "local k = 0\nstop stepping.zmp:22\nlocal a = 10\nlocal k = 3")) << out;
   EXPECT_FALSE(Has(out, "code differs")) << out;
   EXPECT_TRUE(Has(out, "exit code 0"));
 }
@@ -322,14 +316,29 @@ TEST(DebugRun, AStopOnAnElsesCodeShowsItsStatement) {
   EXPECT_EQ(Stops(out), (std::vector<std::string>{"recursion.zmp:16", "recursion.zmp:22", "recursion.zmp:24"})) << out;
 }
 
-TEST(DebugRun, TemporariesStayAfterAStepEndsAtAUserBreakpoint) {
-  // F10 over line 15 runs into the user breakpoint inside 输出文本; the
-  // temporary breakpoint on line 16 stays and is the next stop.
+TEST(DebugRun, AStopOnAUserBreakpointEndsTheStep) {
+  // F10 over line 15 runs into the user breakpoint inside 输出文本: the step
+  // ends there, its temporary breakpoint on line 16 goes with it, and F5
+  // stops only at the user breakpoints (the next call's line 9).
   std::string out = RunZdbg(Options("loops", {"loops.zmp:15", "print.zmh:9"}, "n;code;c;c"));
-  EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:9", "loops.zmp:16", "print.zmh:9"}))
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"loops.zmp:15", "print.zmh:9", "print.zmh:9", "print.zmh:9"}))
       << out;
-  // loops.zmp:15 (re-armed) and line 16 (temporary); the stop's own is stepped over.
-  EXPECT_TRUE(Has(out, "code ok, 2 int3")) << out;
+  // loops.zmp:15 (re-armed) only; the stop's own is stepped over.
+  EXPECT_TRUE(Has(out, "code ok, 1 int3")) << out;
+}
+
+TEST(DebugRun, AStepIntoEndedByABreakpointLeavesNothingForTheStepOut) {
+  // recursion.zmp: in the frame 层 = 2, F11 on line 9 (the recursive call)
+  // ends on the breakpoint of line 3 in the frame 层 = 1, where its own
+  // temporary breakpoint lies too. Shift+F11 from there stops where that
+  // frame returns (line 9 of the frame 层 = 2), not on a line the step
+  // into had armed in the deeper frame; F5 then runs to the end.
+  std::string out = RunZdbg(Options("recursion", {"recursion.zmp:3"}, "c;x;n;n;n;n;b recursion.zmp:3;s;o;locals;c"));
+  EXPECT_EQ(Stops(out), (std::vector<std::string>{"recursion.zmp:3", "recursion.zmp:3", "recursion.zmp:5",
+                                                   "recursion.zmp:6", "recursion.zmp:7", "recursion.zmp:9",
+                                                   "recursion.zmp:3", "recursion.zmp:9"}))
+      << out;
+  EXPECT_TRUE(Has(out, "stop recursion.zmp:9\nlocal 层 = 2\nlocal r = 1\nexit code 28")) << out;
 }
 
 TEST(DebugRun, ToggleAnswers) {
@@ -436,8 +445,8 @@ TEST(DebugRun, AccessViolationEndsTheProgram) {
 TEST(DebugRun, ValuesAreShownByTheirType) {
   std::string out = RunZdbg(Options("values", {"values.zmp:18"}, "globals;locals;c"));
   for (const char* line : {"global 无8 = 200\n", "global 有8 = -5\n", "global 无16 = 65535\n", "global 有16 = -300\n",
-                           "global 无32 = 4000000000\n", "global 有32 = -7\n", "global 单 = 2.500000\n",
-                           "global 双 = -0.125000\n", "local u = 4000000000\n"})
+                           "global 无32 = 4000000000\n", "global 有32 = -7\n", "global 单 = 2.5\n",
+                           "global 双 = -0.125\n", "local u = 4000000000\n"})
     EXPECT_TRUE(Has(out, line)) << line << out;
 }
 

@@ -62,11 +62,9 @@ std::string FormatScalar(const std::vector<uint8_t>& bytes, size_t offset, int s
     if (!text.empty()) return text;
   }
   if (size == 8 && (type.find(u"float") != std::u16string::npos || type.find(u"浮点") != std::u16string::npos)) {
-    double d = 0;
-    if (offset + 8 <= bytes.size()) std::memcpy(&d, bytes.data() + offset, 8);
-    char b[64];
-    std::snprintf(b, sizeof b, "%g", d);
-    return b;
+    uint8_t d[8] = {};
+    if (offset + 8 <= bytes.size()) std::memcpy(d, bytes.data() + offset, 8);
+    return WatchElementText(11, d, 8, true);
   }
   if (size == 1 || size == 2 || size == 4 || size == 8) return std::to_string(Element(bytes, offset, size));
   std::string s;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "ide/debugger/ui/breakpointscope.h"
 #include "ide/debugger/ui/cpuwatch.h"
@@ -882,6 +883,56 @@ WatchVariable Var(const char16_t* name, int number, std::vector<uint8_t> value, 
 std::vector<uint8_t> Le32(uint32_t x) { return {uint8_t(x), uint8_t(x >> 8), uint8_t(x >> 16), uint8_t(x >> 24)}; }
 }  // namespace
 
+// Floats read back as the values they show, small and negative ones too
+// (six fixed decimals showed 1e-7 as 0.000000): the C library's own reading
+// of each text (strtof for a float32, strtod for a float64) gives the same
+// bits, and no shorter text would.
+TEST(WatchRows, FloatsShowTextsThatReadBackAsTheSameValue) {
+  const float floats[] = {1.5f, 1e-7f, 1.5e-8f, -1e-7f, 0.1f, -0.125f, 3.4028235e38f, 1.17549435e-38f, 1e-45f,
+                          16777217.0f, -0.0f, 123456.789f};
+  for (float f : floats) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    std::string text = WatchElementText(10, Le32(u).data(), 4, true);
+    float back = std::strtof(text.c_str(), nullptr);
+    EXPECT_EQ(0, std::memcmp(&back, &f, 4)) << text;
+    EXPECT_NE(text, "0.000000") << text;
+  }
+  const double doubles[] = {1.5, 1e-7, 1.5e-8, -2.5e-300, 0.1, 1.0 / 3, 4.9e-324, 1.7976931348623157e308,
+                            -0.0, 123456789.125, 1e21};
+  for (double d : doubles) {
+    uint8_t b[8];
+    std::memcpy(b, &d, 8);
+    std::string text = WatchElementText(11, b, 8, true);
+    double back = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(0, std::memcmp(&back, &d, 8)) << text;
+  }
+  struct Shown {
+    int type;
+    double value;
+    const char* text;
+  } shown[] = {{11, 1e-7, "1e-07"}, {11, 1.5e-8, "1.5e-08"}, {11, 0.1, "0.1"}, {11, -0.125, "-0.125"},
+               {10, 0.1, "0.1"},    {10, 1e-7, "1e-07"},     {11, 2.5, "2.5"}, {11, 100, "100"}};
+  for (const Shown& c : shown) {
+    uint8_t b[8];
+    if (c.type == 10) {
+      float f = static_cast<float>(c.value);
+      std::memcpy(b, &f, 4);
+    } else {
+      std::memcpy(b, &c.value, 8);
+    }
+    EXPECT_EQ(c.text, WatchElementText(c.type, b, c.type == 10 ? 4 : 8, false)) << c.text;
+  }
+  // Infinities and NaNs have their names.
+  double inf = std::numeric_limits<double>::infinity();
+  uint8_t b[8];
+  std::memcpy(b, &inf, 8);
+  EXPECT_EQ("inf", WatchElementText(11, b, 8, false));
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(b, &nan, 8);
+  EXPECT_EQ("nan", WatchElementText(11, b, 8, false));
+}
+
 TEST(WatchRows, ValueTextByTypeNumber) {
   std::vector<uint8_t> onePointFive = {0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
   struct Case {
@@ -896,8 +947,8 @@ TEST(WatchRows, ValueTextByTypeNumber) {
       {Var(u"d", 3, {0x00, 0x80}), "0x8000", ""},
       {Var(u"e", 5, Le32(0xFFFFFFFF)), "0xFFFFFFFF", ""},
       {Var(u"f", 13, Le32(0x401000)), "0x00401000", ""},
-      {Var(u"g", 10, {0, 0, 0xC0, 0x3F}), "1.500000", ""},
-      {Var(u"h", 11, onePointFive), "1.500000", ""},
+      {Var(u"g", 10, {0, 0, 0xC0, 0x3F}), "1.5", ""},
+      {Var(u"h", 11, onePointFive), "1.5", ""},
       {Var(u"j", 6, {1, 2, 3, 4, 5, 6, 7, 8}), "", ""},
       {Var(u"k", 12, std::vector<uint8_t>(10, 1)), "", ""},
       {Var(u"l", 3, {1, 0, 2, 0, 3, 0}, {3}), "0x0001,0x0002,0x0003", "[3]"},

@@ -1,6 +1,7 @@
 #include "ide/debugger/ui/watchrows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -60,6 +61,14 @@ int ElementWidth(int number) {
   }
 }
 
+// The shortest text that reads back as the same value of its own width
+// (a float32 as a float32): 1e-07, 1.5e-08, 0.1, 2.5, -0.125, inf, nan.
+template <typename F>
+void ShortestFloatText(F value, char* buf, size_t size) {
+  std::to_chars_result r = std::to_chars(buf, buf + size - 1, value);
+  *(r.ec == std::errc() ? r.ptr : buf) = 0;
+}
+
 // Width the empty-shown types take in the buffer.
 int EmptyWidth(int number) {
   switch (number) {
@@ -100,14 +109,14 @@ void FormatElement(int number, const uint8_t* b, std::string& out, bool decimal 
       float f;
       uint32_t u = static_cast<uint32_t>(Le(b, 4));
       std::memcpy(&f, &u, 4);
-      std::snprintf(buf, sizeof buf, "%f", static_cast<double>(f));
+      ShortestFloatText(f, buf, sizeof buf);
       break;
     }
     case 11: {
       double d;
       uint64_t u = Le(b, 8);
       std::memcpy(&d, &u, 8);
-      std::snprintf(buf, sizeof buf, "%f", d);
+      ShortestFloatText(d, buf, sizeof buf);
       break;
     }
     default: buf[0] = 0; break;

@@ -74,7 +74,8 @@ WatchCell MoveWatchCell(WatchCell cell, WatchArrow arrow, int rowCount);
 
 // One element of a basic type (type numbers 0 to 14) as the pane shows it:
 // integers in hexadecimal, or with decimal in decimal (signed types signed,
-// unsigned ones unsigned, 64-bit ones too), floats as floats. Empty for a
+// unsigned ones unsigned, 64-bit ones too), floats in the shortest form that
+// reads back as the same value. Empty for a
 // type shown empty or when size is below the type's width.
 std::string WatchElementText(int typeNumber, const uint8_t* bytes, size_t size, bool decimal);
 // "[%d]" for each value.
