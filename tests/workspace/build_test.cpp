@@ -201,7 +201,7 @@ TEST(BuildDriver, RecordDecidesWhatCompiles) {
   f.driver->OnBuild(&f.project, true);
   EXPECT_EQ(2, f.Compiles());
   EXPECT_EQ(1, f.Links());
-  // Second build: main.zmp's includes were not recorded yet, so it compiles
+  // Second build: main.zmp's include sys.zmh is missing, so it compiles
   // once more; other.zmp's scan stops at a line without '<'.
   f.host->lines.clear();
   f.driver->OnBuild(&f.project, true);
@@ -264,7 +264,9 @@ TEST(BuildDriver, ToolResults) {
   Fixture f("results");
   f.Write(f.Code(u"a.zmp"), u"x");
   // ZML answering 1 (a form block) sets formCompiled and copies ZFL.dll.
-  f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a, 1); };
+  f.host->script = [](const std::vector<std::u16string>& a) {
+    return WriteOutputs(a, After(a, u"--in-source-file").empty() ? 0 : 1);
+  };
   f.driver->OnBuild(&f.project, true);
   EXPECT_EQ(1, f.project.formCompiled);
   EXPECT_TRUE(port::FileExists(Join(GetDirectoryPart(f.project.GetTargetPath(true)), u"ZFL.dll")));
@@ -284,7 +286,7 @@ TEST(BuildDriver, ToolResults) {
   EXPECT_NE(std::u16string::npos, f.host->output.find(u"未指定编译器路径\n"));
   f.options.linkerPath.clear();
   f.driver->OnLink(&f.project, true);
-  EXPECT_EQ(u"未指定链接器路径\n\n---------完成---------\n", f.host->output);
+  EXPECT_EQ(u"未指定链接器路径\n\n---------失败---------\n", f.host->output);
 }
 
 TEST(BuildDriver, AccessDeniedAndDebugData) {
@@ -449,7 +451,7 @@ TEST(BuildDriver, RenamedSourcesLeaveTheLinkAndTheDebugData) {
   EXPECT_EQ(inDebugData(), (Names{"a.zmp", "c.zmp"}));
 
   // Release mode: a build after a rename links without the old object and
-  // leaves it; the rebuild removes it.
+  // removes it, as a rebuild does.
   f.driver->OnBuild(&f.project, false);
   std::u16string release = f.project.GetIntermediateDir(false);
   port::RenamePath(f.Code(u"c.zmp"), f.Code(u"d.zmp"));
@@ -457,7 +459,7 @@ TEST(BuildDriver, RenamedSourcesLeaveTheLinkAndTheDebugData) {
   f.driver->OnBuild(&f.project, false);
   EXPECT_EQ(1, f.Compiles());
   EXPECT_EQ(linked(), (Set{u"a.obj", u"d.obj"}));
-  EXPECT_TRUE(port::FileExists(Join(release, u"c.obj")));
+  EXPECT_FALSE(port::FileExists(Join(release, u"c.obj")));
   f.driver->OnRebuild(&f.project, false);
   EXPECT_FALSE(port::FileExists(Join(release, u"c.obj")));
   EXPECT_TRUE(port::FileExists(Join(release, u"d.obj")));
@@ -489,7 +491,8 @@ TEST(BuildDriver, FailedLinkShowsTheLinkersExitCode) {
   EXPECT_FALSE(f.driver->lastCommandSucceeded());
   f.host->script = [](const std::vector<std::u16string>&) { return -1; };  // no program started
   f.driver->OnLink(&f.project, true);
-  EXPECT_NE(std::u16string::npos, f.host->output.find(u"程序链接失败 (链接器没有启动)\n")) << port::ToUtf8(f.host->output);
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"程序链接失败 (链接器没有启动或异常终止)\n"))
+      << port::ToUtf8(f.host->output);
 }
 
 TEST(BuildDriver, BuildAllAndCommandStates) {
