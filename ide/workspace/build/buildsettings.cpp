@@ -71,3 +71,24 @@ std::u16string BuildSharedRefusal(const CProjectInfo& project) {
     return u"调试版和纯净版的生成文件名相同 (" + dt + u")：请为它们设置不同的文件。";
   return std::u16string();
 }
+
+bool CarrySettingsOnRename(CProjectInfo& project, const std::u16string& from, const std::u16string& to) {
+  bool changed = false;
+  for (std::u16string* stored : {&project.codeDir, &project.resourceDir, &project.debugIntermediateDir,
+                                 &project.debugTargetPath, &project.releaseIntermediateDir,
+                                 &project.releaseTargetPath}) {
+    std::u16string resolved = project.ResolvePath(*stored);
+    std::u16string rest;
+    if (resolved.empty() || !zfw::PathInFolder(resolved, from, &rest)) continue;
+    std::u16string moved = to;
+    if (!moved.empty() && moved.back() == u'\\') moved.pop_back();
+    moved += rest;
+    if (resolved.back() == u'\\' && (moved.empty() || moved.back() != u'\\')) moved += u'\\';
+    std::u16string why;
+    std::u16string next = StoredSettingPath(project.projectFilePath, moved, u"", &why);
+    if (!why.empty() || next == *stored) continue;
+    *stored = next;
+    changed = true;
+  }
+  return changed;
+}

@@ -22,3 +22,9 @@ std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug);
 // The rules that bind both modes together (their intermediate folders and
 // their programs are distinct), and the program kind; empty when they hold.
 std::u16string BuildSharedRefusal(const CProjectInfo& project);
+
+// A folder or file renamed or moved from `from` to `to`: every folder and
+// output setting of the project that names it or lies below it is changed
+// to name the same item at its new place (kept as "<工程>.\…" inside the
+// project's folder). True when a setting changed (the project needs saving).
+bool CarrySettingsOnRename(CProjectInfo& project, const std::u16string& from, const std::u16string& to);
