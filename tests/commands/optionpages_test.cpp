@@ -154,6 +154,59 @@ TEST(LinkPropertyPage, ClampsAndStoresIndexes) {
   EXPECT_EQ(back.debugTargetPath, p.debugTargetPath);
 }
 
+// Each folder and output field is stored so that it reads back as the file
+// typed, or refused where it is typed with the reason; so is an output over
+// a file of the project, a folder or program shared by the two modes, and
+// the library kind the build cannot make.
+TEST(LinkPropertyPage, PathsReadBackAsTypedOrAreRefused) {
+  CProjectInfo p;
+  p.SetDefaults(u"D:\\S\\P\\P.zpr", u"P", 102);
+  struct Row {
+    int group, item;
+    const char16_t* typed;
+    const char16_t* stored;  // null: refused
+    const char16_t* says;
+  } rows[] = {
+      {3, 1, u"D:\\S\\P\\bin\\P.exe", u"<工程>.\\bin\\P.exe", nullptr},
+      {3, 0, u"D:\\S\\P\\obj\\", u"<工程>.\\obj\\", nullptr},
+      {0, 0, u"D:\\S\\P\\源码\\", u"<工程>.\\源码\\", nullptr},
+      {4, 1, u"E:\\out\\P.exe", u"E:\\out\\P.exe", nullptr},
+      {0, 1, u"D:\\共享\\资源\\", u"D:\\共享\\资源\\", nullptr},
+      {3, 1, u"bin\\P.exe", nullptr, u"既不是完整路径"},
+      {4, 0, u".\\obj\\", nullptr, u"既不是完整路径"},
+      {3, 1, u"<工程>.\\P.zpr", nullptr, u"会覆盖工程自己的文件"},
+      {4, 1, u"<工程>.\\代码\\b.zmp", nullptr, u"会覆盖工程自己的文件"},
+      {3, 1, u"D:\\S\\P\\资源\\P.exe", nullptr, u"会覆盖工程自己的文件"},
+      {4, 0, u"<工程>.\\输出\\调试\\", nullptr, u"中间文件目录相同"},
+      {4, 1, u"<工程>.\\输出\\调试\\P.exe", nullptr, u"生成文件名相同"},
+      {3, 0, u"<工程>..\\..\\..\\x\\", nullptr, u"不是可用的路径"},
+      {1, 0, u"库文件(.LIB)", nullptr, u"库文件(.LIB) 还不能生成"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(port::ToUtf8(r.typed));
+    LinkPropertyPage page;
+    page.CopyFrom(p);
+    CMFCPropertyGridCtrl* g = page.Build();
+    ASSERT_TRUE(g->Item(r.group, r.item)->SetValueText(r.typed));
+    page.StoreValues();
+    std::u16string why = page.StoreRefusal();
+    if (r.says) {
+      EXPECT_NE(why.find(r.says), std::u16string::npos) << port::ToUtf8(why);
+      continue;
+    }
+    EXPECT_EQ(why, u"");
+    CProjectInfo back;
+    page.CopyTo(back);
+    const std::u16string* fields[5][2] = {{&back.codeDir, &back.resourceDir}, {}, {},
+                                          {&back.debugIntermediateDir, &back.debugTargetPath},
+                                          {&back.releaseIntermediateDir, &back.releaseTargetPath}};
+    EXPECT_EQ(*fields[r.group][r.item], r.stored);
+    // What is stored names the file typed.
+    back.projectFilePath = p.projectFilePath;
+    EXPECT_EQ(back.ResolvePath(*fields[r.group][r.item]), r.typed);
+  }
+}
+
 // An empty or blank 生成文件名 is refused where it is typed, naming which.
 TEST(LinkPropertyPage, RefusesAnEmptyOutputName) {
   CProjectInfo p;
@@ -162,7 +215,7 @@ TEST(LinkPropertyPage, RefusesAnEmptyOutputName) {
     int group;
     const char16_t* text;
     const char16_t* says;
-  } rows[] = {{3, u"", u"调试版"}, {4, u"   ", u"纯净版"}, {3, u"\u3000", u"调试版"}, {3, u"out\\p.exe", nullptr}};
+  } rows[] = {{3, u"", u"调试版"}, {4, u"   ", u"纯净版"}, {3, u"\u3000", u"调试版"}, {3, u"<工程>.\\out\\p.exe", nullptr}};
   for (const Row& r : rows) {
     LinkPropertyPage page;
     page.CopyFrom(p);

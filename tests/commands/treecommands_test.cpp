@@ -494,3 +494,35 @@ TEST(TreeCommandsRename, NamesTheFilesCannotHoldAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// F2 on a folder the project's settings name (its code folder, an output
+// folder below it): the settings follow the folder and reach the project
+// file, so that the build still finds the sources.
+TEST(TreeCommandsRename, ProjectSettingsFollowARenamedFolder) {
+  Fixture f("rename-settings");
+  CProjectInfo& info = *f.p->data->project;
+  info.codeDir = u"<工程>.\\src\\";
+  info.debugIntermediateDir = u"<工程>.\\src\\obj\\";
+  TreeItem* src = Child(f.p, u"src");
+  ASSERT_NE(src, nullptr);
+  f.cmds.BeginLabelEdit(src);
+  std::u16string t = u"源码";
+  ASSERT_TRUE(f.cmds.EndLabelEdit(src, &t).accept);
+  EXPECT_EQ(info.codeDir, u"<工程>.\\源码\\");
+  EXPECT_EQ(info.debugIntermediateDir, u"<工程>.\\源码\\obj\\");
+  EXPECT_EQ(info.resourceDir, u"<工程>.\\资源\\");  // not below the folder: unchanged
+  CProjectInfo back;
+  ASSERT_TRUE(LoadProjectInfo(Join(f.pdir, u"P.zpr"), back));
+  EXPECT_EQ(back.codeDir, u"<工程>.\\源码\\");
+  EXPECT_EQ(back.GetCodeDir(), Join(f.pdir, u"源码\\"));
+  // "src2" is another folder: renaming it changes no setting.
+  TreeItem* src2 = Child(f.p, u"src2");
+  f.cmds.BeginLabelEdit(src2);
+  t = u"other";
+  ASSERT_TRUE(f.cmds.EndLabelEdit(src2, &t).accept);
+  EXPECT_EQ(info.codeDir, u"<工程>.\\源码\\");
+}
+
+}  // namespace

@@ -201,7 +201,7 @@ TEST(BuildDriver, RecordDecidesWhatCompiles) {
   f.driver->OnBuild(&f.project, true);
   EXPECT_EQ(2, f.Compiles());
   EXPECT_EQ(1, f.Links());
-  // Second build: main.zmp's includes were not recorded yet, so it compiles
+  // Second build: main.zmp's include sys.zmh is missing, so it compiles
   // once more; other.zmp's scan stops at a line without '<'.
   f.host->lines.clear();
   f.driver->OnBuild(&f.project, true);
@@ -264,7 +264,9 @@ TEST(BuildDriver, ToolResults) {
   Fixture f("results");
   f.Write(f.Code(u"a.zmp"), u"x");
   // ZML answering 1 (a form block) sets formCompiled and copies ZFL.dll.
-  f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a, 1); };
+  f.host->script = [](const std::vector<std::u16string>& a) {
+    return WriteOutputs(a, After(a, u"--in-source-file").empty() ? 0 : 1);
+  };
   f.driver->OnBuild(&f.project, true);
   EXPECT_EQ(1, f.project.formCompiled);
   EXPECT_TRUE(port::FileExists(Join(GetDirectoryPart(f.project.GetTargetPath(true)), u"ZFL.dll")));
@@ -284,7 +286,7 @@ TEST(BuildDriver, ToolResults) {
   EXPECT_NE(std::u16string::npos, f.host->output.find(u"未指定编译器路径\n"));
   f.options.linkerPath.clear();
   f.driver->OnLink(&f.project, true);
-  EXPECT_EQ(u"未指定链接器路径\n\n---------完成---------\n", f.host->output);
+  EXPECT_EQ(u"未指定链接器路径\n\n---------失败---------\n", f.host->output);
 }
 
 TEST(BuildDriver, AccessDeniedAndDebugData) {
@@ -449,7 +451,7 @@ TEST(BuildDriver, RenamedSourcesLeaveTheLinkAndTheDebugData) {
   EXPECT_EQ(inDebugData(), (Names{"a.zmp", "c.zmp"}));
 
   // Release mode: a build after a rename links without the old object and
-  // leaves it; the rebuild removes it.
+  // removes it, as a rebuild does.
   f.driver->OnBuild(&f.project, false);
   std::u16string release = f.project.GetIntermediateDir(false);
   port::RenamePath(f.Code(u"c.zmp"), f.Code(u"d.zmp"));
@@ -457,7 +459,7 @@ TEST(BuildDriver, RenamedSourcesLeaveTheLinkAndTheDebugData) {
   f.driver->OnBuild(&f.project, false);
   EXPECT_EQ(1, f.Compiles());
   EXPECT_EQ(linked(), (Set{u"a.obj", u"d.obj"}));
-  EXPECT_TRUE(port::FileExists(Join(release, u"c.obj")));
+  EXPECT_FALSE(port::FileExists(Join(release, u"c.obj")));
   f.driver->OnRebuild(&f.project, false);
   EXPECT_FALSE(port::FileExists(Join(release, u"c.obj")));
   EXPECT_TRUE(port::FileExists(Join(release, u"d.obj")));
@@ -489,7 +491,8 @@ TEST(BuildDriver, FailedLinkShowsTheLinkersExitCode) {
   EXPECT_FALSE(f.driver->lastCommandSucceeded());
   f.host->script = [](const std::vector<std::u16string>&) { return -1; };  // no program started
   f.driver->OnLink(&f.project, true);
-  EXPECT_NE(std::u16string::npos, f.host->output.find(u"程序链接失败 (链接器没有启动)\n")) << port::ToUtf8(f.host->output);
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"程序链接失败 (链接器没有启动或异常终止)\n"))
+      << port::ToUtf8(f.host->output);
 }
 
 TEST(BuildDriver, BuildAllAndCommandStates) {
@@ -535,6 +538,216 @@ TEST(BuildDriver, TimeTextsAgreeWithPython) {
     EXPECT_EQ(out, port::ToUtf8(FileTimeText(file))) << when;
   }
   EXPECT_EQ(u"", FileTimeText(Join(folder, u"missing")));
+}
+
+// A tool that fails without a word, or exits non-zero and leaves its file
+// anyway, ends the build in an error line naming the exit code and in the
+// failure end line, never in 完成.
+TEST(BuildDriver, SilentToolFailuresEndInAnErrorLine) {
+  struct Row {
+    const char16_t* tool;  // the option or argument that marks the tool's line
+    int code;
+    bool writes;           // the tool leaves its output file anyway
+    const char16_t* says;
+  } rows[] = {
+      {u"--in-source-file", 3, false, u"失败 (编译器退出码 3)"},
+      {u"--in-source-file", -1, false, u"失败 (编译器没有启动或异常终止)"},
+      {u"--in-source-file", -3, true, u"失败 (编译器退出码 -3)"},
+      {u"/OUT:", 1, true, u"程序链接失败 (链接器退出码 1)"},
+      {u"-convert", 2, true, u"资源文件失败 (资源编译器退出码 2)"},
+      {u"-convert", 0, false, u"资源文件失败"},
+  };
+  for (const Row& r : rows) {
+    Fixture f("silent");
+    SCOPED_TRACE(port::ToUtf8(r.tool) + " " + std::to_string(r.code));
+    f.Write(f.Code(u"a.zmp"), u"x");
+    f.Write(Join(f.project.GetResourceDir(), u"app.rc"), u"x");
+    f.host->script = [&](const std::vector<std::u16string>& a) {
+      bool mine = false;
+      for (const auto& arg : a) mine = mine || arg.compare(0, std::char_traits<char16_t>::length(r.tool), r.tool) == 0;
+      if (!mine) return WriteOutputs(a);
+      if (r.writes) WriteOutputs(a);
+      return r.code;
+    };
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_FALSE(f.driver->lastCommandSucceeded());
+    EXPECT_NE(std::u16string::npos, f.host->output.find(r.says)) << port::ToUtf8(f.host->output);
+    std::u16string end = u"\n\n---------失败---------\n";
+    EXPECT_EQ(f.host->output.size() - end.size(), f.host->output.rfind(end)) << port::ToUtf8(f.host->output);
+    // Nothing it left behind counts as built: the next build tries again.
+    f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a); };
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+    EXPECT_EQ(1, f.Links());
+  }
+  // An empty language-file path is told too.
+  Fixture f("no-language");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.options.zmlLanguageFile.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"未指定中间语言内码文件路径\n")) << port::ToUtf8(f.host->output);
+  EXPECT_FALSE(f.driver->lastCommandSucceeded());
+}
+
+// 编译 (F7) compiles without linking; the next 生成 links because the
+// objects are newer than the program, and F8 starts what was just linked.
+TEST(BuildDriver, ObjectsNewerThanTheProgramLink) {
+  Fixture f("f7-then-build");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.Write(f.Code(u"b.zmp"), u"x");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_EQ(1, f.Links());
+  f.Touch(f.Code(u"b.zmp"), 5);
+  f.host->lines.clear();
+  f.driver->OnCompile(&f.project, true);
+  EXPECT_EQ(1, f.Compiles());
+  EXPECT_EQ(0, f.Links());
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(0, f.Compiles());
+  EXPECT_EQ(1, f.Links()) << port::ToUtf8(f.host->output);
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(0, f.Links());
+  // A .def file changed after the link links again.
+  f.Write(f.Code(u"x.def"), u"EXPORTS");
+  f.Touch(f.Code(u"x.def"), 10);
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(1, f.Links());
+}
+
+// A header two sources include: both compile again when it changes, and a
+// second build with nothing changed compiles nothing. A resource script's
+// header and the files it names make it compile again.
+TEST(BuildDriver, EveryInputOfASourceOrScriptCounts) {
+  Fixture f("inputs");
+  f.Write(f.Code(u"a.zmp"), u".包含文本 <h.zmh>\n");
+  f.Write(f.Code(u"sub\\b.zmp"), u".包含文本 <..\\h.zmh>\n");
+  f.Write(f.Code(u"h.zmh"), u"");
+  std::u16string res = f.project.GetResourceDir();
+  f.Write(Join(res, u"app.rc"), u"#include \"resource.h\"\n1 RCDATA \"data.bin\"\n2 ICON \"图\\a.ico\"\n"
+                                u"STRINGTABLE\nBEGIN\n  1 \"not a file\"\nEND\n");
+  f.Write(Join(res, u"resource.h"), u"#include \"more.h\"\n");
+  f.Write(Join(res, u"more.h"), u"");
+  f.Write(Join(res, u"data.bin"), u"A");
+  f.Write(Join(res, u"图\\a.ico"), u"I");
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(2, f.Compiles());
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_TRUE(f.host->lines.empty()) << port::ToUtf8(f.host->output);
+  f.Touch(f.Code(u"h.zmh"), 5);
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(2, f.Compiles()) << port::ToUtf8(f.host->output);
+  EXPECT_EQ(1, f.Links());
+  int seconds = 10;
+  for (const char16_t* input : {u"data.bin", u"resource.h", u"more.h", u"图\\a.ico"}) {
+    SCOPED_TRACE(port::ToUtf8(input));
+    f.host->lines.clear();
+    f.Touch(Join(res, input), seconds += 5);
+    f.driver->OnBuild(&f.project, true);
+    ASSERT_EQ(2u, f.host->lines.size()) << port::ToUtf8(f.host->output);
+    EXPECT_NE(std::u16string::npos, f.host->lines[0].find(u"-convert"));
+  }
+  // A source whose compile fails leaves the header's change for the next
+  // build: the sources that did compile are not the only ones that see it.
+  f.host->lines.clear();
+  f.Touch(f.Code(u"h.zmh"), seconds += 5);
+  f.host->script = [](const std::vector<std::u16string>& a) {
+    return After(a, u"--in-source-file").find(u"b.zmp") != std::u16string::npos ? 5 : WriteOutputs(a);
+  };
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_FALSE(f.driver->lastCommandSucceeded());
+  f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a); };
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_EQ(2, f.Compiles());
+}
+
+// What a link needs is read from the project on disk: a new session (a new
+// driver and a model read from the project file) links a DLL with its .def
+// files and copies ZFL.dll beside a program with a form block.
+TEST(BuildDriver, LinkAfterReopeningTakesTheDefFilesAndTheFormLibrary) {
+  Fixture f("reopen");
+  f.project.programType = 1;
+  f.Write(f.Code(u"a.zmp"), u"界面描述 主窗口\n{\n}\n");
+  f.Write(f.Code(u"exports.def"), u"EXPORTS");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_TRUE(SaveProjectFile(f.project, f.project.projectFilePath));
+  std::u16string zfl = Join(GetDirectoryPart(f.project.GetTargetPath(true)), u"ZFL.dll");
+  port::RemoveFile(zfl);
+  CProjectInfo reopened;
+  ASSERT_TRUE(LoadProjectInfo(f.project.projectFilePath, reopened));
+  BuildDriver fresh(*f.host, f.options);
+  f.host->lines.clear();
+  fresh.OnLink(&reopened, true);
+  ASSERT_EQ(1, f.Links()) << port::ToUtf8(f.host->output);
+  EXPECT_NE(std::u16string::npos, f.host->lines[0].find(u"/DEF:\"" + f.Code(u"exports.def") + u"\""));
+  EXPECT_TRUE(port::FileExists(zfl));
+}
+
+// The settings a build cannot honour stop it before any tool runs, with
+// the reason; the folders it writes into are made first.
+TEST(BuildDriver, SettingsAreCheckedAndFoldersMade) {
+  struct Row {
+    std::function<void(Fixture&)> set;
+    const char16_t* says;  // null: the build succeeds
+  } rows[] = {
+      {[](Fixture& f) { f.project.debugTargetPath = u"<工程>.\\bin\\深\\Hello.exe"; }, nullptr},
+      {[](Fixture& f) { f.project.debugIntermediateDir = u"<工程>.\\obj\\"; }, nullptr},
+      {[](Fixture& f) { f.project.debugTargetPath = f.project.GetTargetPath(false) + u"x.exe"; }, nullptr},
+      {[](Fixture& f) { f.project.debugTargetPath = u"输出\\Hello.exe"; }, u"不是可用的文件路径"},
+      {[](Fixture& f) { f.project.debugIntermediateDir = u""; }, u"中间文件目录 \"\" 不是可用的路径"},
+      {[](Fixture& f) { f.project.debugTargetPath = u"<工程>.\\Hello.zpr"; }, u"会覆盖工程自己的文件"},
+      {[](Fixture& f) { f.project.debugTargetPath = u"<工程>.\\代码\\a.zmp"; }, u"会覆盖工程自己的文件"},
+      {[](Fixture& f) { f.project.releaseIntermediateDir = f.project.debugIntermediateDir; }, u"中间文件目录相同"},
+      {[](Fixture& f) { f.project.programType = 2; }, u"库文件(.LIB) 还不能生成"},
+      {[](Fixture& f) { port::RenamePath(f.project.GetResourceDir(), f.Code(u"..\\res")); }, u"资源目录"},
+      {[](Fixture& f) { port::RenamePath(f.project.GetCodeDir(), f.Code(u"..\\源码")); }, u"代码目录"},
+      {[](Fixture& f) { port::RemoveFile(f.Code(u"a.zmp")); }, u"中没有源文件"},
+      {[](Fixture& f) { f.Write(f.Code(u"B.zmp"), u"x"); f.Write(f.Code(u"sub\\b.zmp"), u"x"); }, u"生成同一目标文件"},
+      {[](Fixture& f) {
+         f.Write(Join(f.project.GetResourceDir(), u"s1\\x.rc"), u"x");
+         f.Write(Join(f.project.GetResourceDir(), u"s2\\X.rc"), u"x");
+       },
+       u"生成同一资源文件"},
+      {[](Fixture& f) { f.Write(f.Code(u"b\u00F1.zmp"), u"x"); }, u"b\u00F1.zmp：文件名中有系统代码页不能表示的字符"},
+  };
+  const ptrdiff_t kLastSettingRow = 8;
+  for (const Row& r : rows) {
+    Fixture f("settings");
+    f.Write(f.Code(u"a.zmp"), u"x");
+    r.set(f);
+    f.driver->OnBuild(&f.project, true);
+    if (!r.says) {
+      EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+      EXPECT_TRUE(port::FileExists(f.project.GetTargetPath(true)));
+      continue;
+    }
+    EXPECT_FALSE(f.driver->lastCommandSucceeded());
+    EXPECT_TRUE(f.host->lines.empty()) << port::ToUtf8(f.host->output);
+    EXPECT_NE(std::u16string::npos, f.host->output.find(r.says)) << port::ToUtf8(f.host->output);
+    EXPECT_NE(std::u16string::npos, f.host->output.find(u"---------失败---------"));
+    // 链接程序 refuses the same settings (the rows up to the program kind;
+    // the later ones are about the sources, which a link does not read).
+    if (&r - rows > kLastSettingRow) continue;
+    f.host->output.clear();
+    f.driver->OnLink(&f.project, true);
+    EXPECT_TRUE(f.host->lines.empty()) << port::ToUtf8(f.host->output);
+  }
+}
+
+// The open documents of a code folder outside the project's folder are
+// saved before the compile, as those of the project's folder are.
+TEST(BuildDriver, DocumentsOfAnOutsideCodeFolderAreSaved) {
+  Fixture f("outside");
+  f.project.codeDir = u"<工程>..\\共享代码\\";
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  ASSERT_EQ(2u, f.host->saved.size());
+  EXPECT_EQ(f.project.GetCodeDir(), f.host->saved[1]);
 }
 
 TEST(BuildTools, PathHelpersAndTheLauncher) {

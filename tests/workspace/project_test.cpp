@@ -241,10 +241,15 @@ TEST(ProjectModel, ResolvePath) {
       {u"<工程>.\\代码\\", u"D:\\work\\Hello\\代码\\"},
       {u"<工程>..\\lib\\", u"D:\\work\\lib\\"},
       {u"<工程>E:\\out\\", u"E:\\out\\"},
-      {u"E:\\out\\", u""},
+      // A full path stored as itself reads back as itself.
+      {u"E:\\out\\", u"E:\\out\\"},
+      {u"\\\\srv\\out\\a.exe", u"\\\\srv\\out\\a.exe"},
       {u"", u""},
       {u" <工程>.\\a\\", u""},
-      {u"<工程>..\\..\\..\\x\\", u"..\\..\\..\\x\\"},
+      {u"bin\\a.exe", u""},
+      {u".\\bin\\a.exe", u""},
+      // Climbing past the top folder names no file.
+      {u"<工程>..\\..\\..\\x\\", u""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.resolved, info.ResolvePath(c.stored)) << port::ToUtf8(c.stored);
 }

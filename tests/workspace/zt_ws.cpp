@@ -8,9 +8,11 @@
 //   zt_ws show SOLUTION                    prints the solution and its projects
 //   zt_ws options FILE                     loads the options (defaults when the
 //                                          file is missing), saves them, prints them
-//   zt_ws build SOLUTION [PROJECT] [--rebuild] [--release] [--program DIR]
+//   zt_ws build SOLUTION [PROJECT] [--rebuild | --compile | --link] [--release] [--program DIR]
 //                                          builds a project (default: the start-up
-//                                          project) and prints the build output;
+//                                          project) and prints the build output
+//                                          (生成; --rebuild 重新生成, --compile 编译 (F7),
+//                                          --link 链接程序);
 //                                          the options are DIR\config\option.xml,
 //                                          DIR (default: zt_ws's folder) being the
 //                                          IDE's program folder
@@ -178,10 +180,12 @@ int Options(const char* fileArg) {
 
 int Build(int argc, char** argv) {
   std::u16string solutionPath, projectName, programFolder = port::ProgramFolder();
-  bool rebuild = false, release = false;
+  bool rebuild = false, release = false, compile = false, link = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rebuild") rebuild = true;
+    else if (a == "--compile") compile = true;
+    else if (a == "--link") link = true;
     else if (a == "--release") release = true;
     else if (a == "--program" && i + 1 < argc) programFolder = ArgPath(argv[++i]);
     else if (solutionPath.empty()) solutionPath = ArgPath(argv[i]);
@@ -221,6 +225,8 @@ int Build(int argc, char** argv) {
   };
   BuildDriver driver(host, options);
   if (rebuild) driver.OnRebuild(&project, !release);
+  else if (compile) driver.OnCompile(&project, !release);
+  else if (link) driver.OnLink(&project, !release);
   else driver.OnBuild(&project, !release);
   return driver.lastCommandSucceeded() ? 0 : 1;
 }
@@ -231,7 +237,7 @@ int Usage() {
                "       zt_ws new-project SOLUTION NAME KIND\n"
                "       zt_ws show SOLUTION\n"
                "       zt_ws options FILE\n"
-               "       zt_ws build SOLUTION [PROJECT] [--rebuild] [--release] [--program DIR]\n");
+               "       zt_ws build SOLUTION [PROJECT] [--rebuild | --compile | --link] [--release] [--program DIR]\n");
   return 2;
 }
 

@@ -62,9 +62,7 @@ TEST_F(ZtWsBuild, BuildsRunsAndRebuildsOnlyWhatChanged) {
   ASSERT_EQ(0, wst::Run("llvm-readobj --coff-resources " + Quoted(exe), &out));
   EXPECT_NE(std::string::npos, out.find("STRINGTABLE")) << out;
 
-  // The includes are recorded by the second build, which compiles once more.
-  ASSERT_EQ(0, Build("", &out)) << out;
-  EXPECT_EQ("正在编译工程 Hello...\nhello.zmp\n正在链接...\n\n---------完成---------\n", out);
+  // The includes are recorded by the first build: the second has nothing to do.
   ASSERT_EQ(0, Build("", &out)) << out;
   EXPECT_EQ("正在编译工程 Hello...\n\n---------完成---------\n", out);
   ASSERT_EQ(0, wst::Run("touch -d '+5 seconds' " + Quoted(Join(project_, u"代码\\print.zmh"))));

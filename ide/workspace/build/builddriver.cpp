@@ -1,12 +1,15 @@
 #include "ide/workspace/build/builddriver.h"
 
+#include "ide/framework/documents.h"
 #include "ide/workspace/build/buildhost.h"
+#include "ide/workspace/build/buildsettings.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "ide/workspace/model/editorconfig.h"
 #include "ide/workspace/model/options.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/project.h"
 #include "port/fs.h"
+#include "port/port.h"
 
 namespace {
 
@@ -53,7 +56,32 @@ std::u16string BuildDriver::FromProgramFolder(const std::u16string& path) {
 
 // --- Commands -----------------------------------------------------------------------
 
-void BuildDriver::End() { host_.PrintOutput(u"\n---------完成---------\n"); }
+// The end line says 完成 only when the command made what it was asked to.
+void BuildDriver::End() {
+  host_.PrintOutput(succeeded_ ? u"\n---------完成---------\n" : u"\n---------失败---------\n");
+}
+
+bool BuildDriver::Fail(const std::u16string& why) {
+  host_.PrintOutput(why + u"\n");
+  succeeded_ = false;
+  return false;
+}
+
+bool BuildDriver::CheckSettings(CProjectInfo& project) {
+  std::u16string why = BuildSharedRefusal(project);
+  if (why.empty()) why = BuildModeRefusal(project, debug_);
+  return why.empty() || Fail(u"工程 " + project.name + u" 无法生成：" + why);
+}
+
+// A folder the build writes into is made first; one that cannot be made is
+// told, naming it.
+bool BuildDriver::MakeFolder(const std::u16string& folder) {
+  std::u16string f = folder;
+  if (!f.empty() && f.back() == u'\\') f.pop_back();
+  if (f.empty() || PathExists(f, true)) return true;
+  port::CreateFolderPath(f);
+  return PathExists(f, true) || Fail(u"无法创建目录 " + folder);
+}
 
 void BuildDriver::SaveIfChanged(CProjectInfo& project) {
   if (!buildRecordChanged_) return;
@@ -65,7 +93,7 @@ void BuildDriver::SaveIfChanged(CProjectInfo& project) {
 
 void BuildDriver::BuildSteps(CProjectInfo& project, bool debug, bool run) {
   int r = CompileProject(project, false, debug);
-  if (r > 0) LinkProject(project, true, run);
+  if (r > 0 || (r == 0 && inputsRemoved_)) LinkProject(project, true, run);
   else if (r == 0) LinkProject(project, false, run);
   SaveIfChanged(project);
 }
@@ -153,21 +181,41 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
   buildRecordChanged_ = false;
   debug_ = debug;
   objectSources_.clear();
+  inputsRemoved_ = false;
+  pendingIncludes_.clear();
   if (!project.buildRecord) project.buildRecord = std::make_unique<CBuildRecord>();
   std::u16string codeDir = project.GetCodeDir();
   if (codeDir.empty()) {
-    host_.PrintOutput(u"未设置工程代码目录\n");
-    return 0;
+    Fail(u"未设置工程代码目录");
+    return -1;
   }
-  // The sources are compiled as the editor shows them, or not at all.
-  if (!host_.SaveDocumentsUnder(GetDirectoryPart(project.projectFilePath))) {
-    host_.PrintOutput(u"工程 " + project.name + u" 中有修改过的文件没有保存，编译停止\n");
-    succeeded_ = false;
+  if (!CheckSettings(project)) return -1;
+  // A folder the settings name that is gone (renamed, moved) would build a
+  // program without its sources or resources.
+  std::u16string resourceDir = project.GetResourceDir();
+  for (const std::u16string& folder : {codeDir, resourceDir})
+    if (!folder.empty() && !PathExists(folder.back() == u'\\' ? folder.substr(0, folder.size() - 1) : folder, true)) {
+      Fail((folder == codeDir ? u"代码目录 " : u"资源目录 ") + folder + u" 不存在：请在工程属性中改为它现在的位置");
+      return -1;
+    }
+  // The sources are compiled as the editor shows them, or not at all: the
+  // open documents of the project's folder and of the code and resource
+  // folders, wherever those lie.
+  std::u16string projectFolder = GetDirectoryPart(project.projectFilePath);
+  bool saved = host_.SaveDocumentsUnder(projectFolder);
+  for (const std::u16string& folder : {codeDir, resourceDir})
+    if (saved && !folder.empty() && !zfw::PathInFolder(folder, projectFolder)) saved = host_.SaveDocumentsUnder(folder);
+  if (!saved) {
+    Fail(u"工程 " + project.name + u" 中有修改过的文件没有保存，编译停止");
     return -1;
   }
   std::u16string target = project.GetTargetPath(debug_);
   std::u16string debugData = StripExtension(target) + u".zdb";
+  // The compilers write the objects and the debug data beside the program.
+  if (!MakeFolder(project.GetIntermediateDir(debug_)) || (debug_ && !MakeFolder(GetDirectoryPart(target))))
+    return -1;
   ProjectSources current = FindProjectSources(project);
+  if (!CheckSources(project, current)) return -1;
   // The debug data must describe the sources compiled: without the file, or
   // with a recorded source that is gone (renamed, moved, removed), every
   // source compiles again into a new one.
@@ -190,18 +238,66 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
     succeeded_ = false;
     return -1;
   }
-  if (rebuild) RemoveStaleOutputs(project, current);
+  // A source or script removed since the last build leaves the program with
+  // its code: its outputs go, and the program links again.
+  inputsRemoved_ = !StaleRecordEntries(project, current).empty();
+  if (rebuild || inputsRemoved_) RemoveStaleOutputs(project, current);
+  if (inputsRemoved_)
+    for (bool mode : {true, false}) {
+      // Both programs hold the removed code until they link again, even
+      // when this command (编译) links neither.
+      int e = project.buildRecord->FindEntry(project.GetTargetPath(mode));
+      if (e >= 0) project.buildRecord->SetTimes(e, u"", project.buildRecord->ObjectTime(e));
+    }
   host_.PrintOutput(u"正在编译工程 " + project.name + u"...\n");
   int count = 0;
   project.defFiles.clear();
   project.formCompiled = 0;
-  std::u16string resourceDir = project.GetResourceDir();
   if (!CompileFolder(codeDir, project, count, rebuild, debugData) ||
       (!resourceDir.empty() && !CompileResourceFolder(resourceDir, project, count, rebuild))) {
     succeeded_ = false;
     return -1;
   }
+  // The includes' times enter the record once every source that reads them
+  // has compiled: a header changed for one source is changed for all.
+  for (const auto& [path, time] : pendingIncludes_) {
+    int i = project.buildRecord->FindEntry(path);
+    if (i >= 0 && project.buildRecord->SourceTime(i) == time) continue;
+    if (i >= 0) project.buildRecord->SetTimes(i, time, project.buildRecord->ObjectTime(i));
+    else project.buildRecord->Append(path, time, u"");
+    buildRecordChanged_ = true;
+  }
+  pendingIncludes_.clear();
   return count;
+}
+
+bool BuildDriver::CheckSources(CProjectInfo& project, const ProjectSources& current) {
+  if (current.sources.empty())
+    return Fail(u"工程 " + project.name + u" 的代码目录 " + project.GetCodeDir() + u" 中没有源文件 (.zmp, .zam)");
+  // A path the system code page cannot spell reaches the tools as '?'.
+  for (const auto* list : {&current.sources, &current.scripts})
+    for (const std::u16string& path : *list) {
+      bool lossy = false;
+      port::ToSystemCodePage(path, &lossy);
+      if (lossy)
+        return Fail(u"无法编译 " + path + u"：文件名中有系统代码页不能表示的字符，编译器打不开它，请重命名该文件");
+    }
+  // Two inputs that make one output (one name in two folders, or names
+  // that differ only in letter case) would overwrite each other.
+  std::u16string folder = WithBackslash(project.GetIntermediateDir(debug_));
+  for (const auto* list : {&current.sources, &current.scripts}) {
+    std::vector<std::pair<std::u16string, std::u16string>> made;  // output, input
+    for (const std::u16string& path : *list) {
+      bool script = list == &current.scripts;
+      std::u16string output = folder + StripExtension(FileNamePart(path)) + (script ? u".res" : u".obj");
+      for (const auto& [o, input] : made)
+        if (zfw::SameFilePath(o, output))
+          return Fail((script ? u"资源脚本 " : u"源文件 ") + input + u" 和 " + path +
+                      (script ? u" 生成同一资源文件 " : u" 生成同一目标文件 ") + output);
+      made.emplace_back(output, path);
+    }
+  }
+  return true;
 }
 
 namespace {
@@ -236,6 +332,7 @@ BuildDriver::ProjectSources BuildDriver::FindProjectSources(CProjectInfo& projec
   if (!codeDir.empty())
     WalkSources(codeDir, [&](const std::u16string& path, const std::u16string& name) {
       std::u16string ext = LowerExtension(name);
+      if (ext == u"def") s.defFiles.push_back(path);
       if (ext != u"zmp" && ext != u"zam") return;
       s.sources.push_back(path);
       AddOnce(s.outputs.objects, StripExtension(name) + u".obj");
@@ -353,7 +450,10 @@ int BuildDriver::CompileSource(CProjectInfo& project, const std::u16string& sour
     host_.PrintOutput(u"未指定编译器路径\n");
     return 0;
   }
-  if (language.empty()) return 0;
+  if (language.empty()) {
+    host_.PrintOutput(kind == 1 ? u"未指定中间语言内码文件路径\n" : u"未指定汇编语言内码文件路径\n");
+    return 0;
+  }
   compiler = FromProgramFolder(compiler);
   language = FromProgramFolder(language);
   std::u16string intermediate = project.GetIntermediateDir(debug_);
@@ -392,16 +492,66 @@ int BuildDriver::CompileResource(CProjectInfo& project, const std::u16string& sc
 
 bool BuildDriver::NeedsCompile(const std::u16string& tool, std::vector<std::u16string>& includes,
                                CProjectInfo& project, const std::u16string& input, const std::u16string& output) {
+  // The includes are always scanned, so that a source compiled for another
+  // reason records them too and the next build has nothing to do.
+  bool scanned = LowerExtension(input) == u"rc" ? ScanResourceInputs(input, tool, includes)
+                                                 : ScanIncludes(input, tool, includes);
   if (!PathExists(output, false)) return true;
   const CBuildRecord& record = *project.buildRecord;
   int entry = record.FindEntry(input);
   if (entry < 0) return true;
   if (FileTimeText(input) != record.SourceTime(entry)) return true;
   if (FileTimeText(output) != record.ObjectTime(entry)) return true;
-  if (!ScanIncludes(input, tool, includes)) return true;
+  if (!scanned) return true;
+  // The record's include times change only at the end of a whole compile,
+  // so every source of this build sees a changed header as changed.
   for (const std::u16string& include : includes)
     if (IsRecordedFileChanged(record, include)) return true;
   return false;
+}
+
+bool BuildDriver::ScanResourceInputs(const std::u16string& file, const std::u16string& tool,
+                                     std::vector<std::u16string>& includes) {
+  std::string bytes;
+  if (!port::ReadWholeFile(file, bytes)) return false;
+  std::u16string text = port::FromSystemCodePage(bytes);
+  std::u16string folder = GetDirectoryPart(file);
+  auto add = [&](const std::u16string& path) {
+    for (const std::u16string& i : includes)
+      if (i == path) return false;
+    includes.push_back(path);
+    return true;
+  };
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of(u"\r\n", pos);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t b = line.find_first_not_of(u" \t");
+    if (b == std::u16string::npos) continue;
+    bool include = line.compare(b, 1, u"#") == 0 && line.find(u"include", b) != std::u16string::npos;
+    // Every quoted name on the line that is a file beside the script (an
+    // included header, an icon, RCDATA's data file) is an input of the .res.
+    for (size_t q = line.find_first_of(u"\"<", b); q != std::u16string::npos; q = line.find_first_of(u"\"<", q + 1)) {
+      char16_t close = line[q] == u'<' ? u'>' : u'"';
+      if (line[q] == u'<' && !include) continue;
+      size_t e = line.find(close, q + 1);
+      if (e == std::u16string::npos) break;
+      std::u16string name = line.substr(q + 1, e - q - 1);
+      q = e;
+      if (name.empty() || name.size() > 260) continue;
+      std::u16string path = IsAbsoluteStoredPath(name) ? name : folder + name;
+      if (!PathExists(path, false)) {
+        if (!include) continue;
+        // A header of the resource compiler's own set.
+        path = GetDirectoryPart(tool) + u"include\\" + name;
+        if (!PathExists(path, false)) continue;
+      }
+      if (add(path) && include && !ScanResourceInputs(path, tool, includes)) return false;
+    }
+  }
+  return true;
 }
 
 bool BuildDriver::ScanIncludes(const std::u16string& file, const std::u16string& tool,
@@ -452,12 +602,10 @@ void BuildDriver::UpdateBuildRecord(const std::vector<std::u16string>& includes,
   int entry = record.FindEntry(input);
   if (entry >= 0) record.SetTimes(entry, inputTime, outputTime);
   else record.Append(input, inputTime, outputTime);
-  for (const std::u16string& include : includes) {
-    std::u16string time = FileTimeText(include);  // empty for a missing include
-    int i = record.FindEntry(include);
-    if (i >= 0) record.SetTimes(i, time, record.ObjectTime(i));
-    else record.Append(include, time, u"");
-  }
+  // The includes' times wait for the end of the project compile (taken
+  // now: a header saved during the build is seen as changed next time).
+  for (const std::u16string& include : includes)
+    pendingIncludes_.emplace(include, FileTimeText(include));  // empty for a missing include
 }
 
 // --- Linking ---------------------------------------------------------------------------
@@ -469,23 +617,29 @@ void BuildDriver::LinkProject(CProjectInfo& project, bool forced, bool run) {
     return;
   }
   if (!project.buildRecord) project.buildRecord = std::make_unique<CBuildRecord>();
+  if (!CheckSettings(project)) return;
   std::u16string intermediate = project.GetIntermediateDir(debug_);
   std::u16string target = project.GetTargetPath(debug_);
-  if (intermediate.empty() || target.empty()) return;
   CBuildRecord& record = *project.buildRecord;
+  // What the link takes is read from the project as it is on disk (the
+  // objects of its sources, its .def files, whether it holds a form), not
+  // from what was compiled since the IDE started.
+  ProjectSources current = FindProjectSources(project);
   int entry = record.FindEntry(target);
   bool needed = forced || entry < 0 || record.SourceTime(entry).empty() ||
-                record.SourceTime(entry) != FileTimeText(target);
+                record.SourceTime(entry) != FileTimeText(target) || InputsNewerThan(current, intermediate, target);
   if (needed) {
     std::u16string targetFolder = GetDirectoryPart(target);
-    port::CreateFolderPath(targetFolder);
+    if (!MakeFolder(targetFolder)) return;
     std::u16string linker = FromProgramFolder(options_.linkerPath);
     std::u16string subsystem = project.subsystem != 0 ? u" /SUBSYSTEM:WINDOWS" : u" /SUBSYSTEM:CONSOLE";
+    std::u16string defFiles;
+    for (const std::u16string& def : current.defFiles) defFiles += def + u"\n";
+    project.defFiles = defFiles;
     // Only what the project's sources make: objects of renamed or removed
     // sources may still lie in the folder.
-    LinkInputs inputs = FindProjectSources(project).outputs;
-    bool ok = tools_.RunLinker(subsystem, linker, intermediate, target, project.programType == 1, project.defFiles,
-                               &inputs);
+    bool ok = tools_.RunLinker(subsystem, linker, intermediate, target, project.programType == 1, defFiles,
+                               &current.outputs);
     std::u16string time = ok ? FileTimeText(target) : std::u16string();
     if (entry >= 0) record.SetTimes(entry, time, record.ObjectTime(entry));
     else record.Append(target, time, u"");
@@ -494,13 +648,45 @@ void BuildDriver::LinkProject(CProjectInfo& project, bool forced, bool run) {
       succeeded_ = false;
       return;
     }
-    if (project.formCompiled) CopyFormLibrary(targetFolder);
+    if (project.formCompiled || HoldsForm(current)) CopyFormLibrary(targetFolder);
   }
   if (run && project.programType == 0) {
     std::u16string folder = GetDirectoryPart(target);
     tools_.currentFolder = folder;
     tools_.LaunchProgram(target, folder);
   }
+}
+
+bool BuildDriver::InputsNewerThan(const ProjectSources& current, const std::u16string& intermediate,
+                                  const std::u16string& target) {
+  // An object compiled by 编译 (F7) after the last link, or a changed .def
+  // file, makes the program out of date.
+  port::FileFacts program;
+  if (!port::GetFileFacts(target, program)) return true;
+  std::vector<std::u16string> inputs = current.defFiles;
+  for (const auto* names : {&current.outputs.objects, &current.outputs.resources})
+    for (const std::u16string& name : *names) inputs.push_back(WithBackslash(intermediate) + name);
+  for (const std::u16string& input : inputs) {
+    port::FileFacts facts;
+    if (port::GetFileFacts(input, facts) && facts.lastWrite > program.lastWrite) return true;
+  }
+  return false;
+}
+
+bool BuildDriver::HoldsForm(const ProjectSources& current) {
+  // A form block starts a line with its keyword, as the include lines do.
+  static const std::u16string kForm = u"界面描述";
+  for (const std::u16string& source : current.sources) {
+    if (LowerExtension(source) != u"zmp") continue;
+    ConfigLineReader reader;
+    if (!reader.Open(source)) continue;
+    std::u16string line;
+    while (reader.ReadConfigLine(line))
+      if (StartsWith(line, kForm) && (line.size() == kForm.size() || line[kForm.size()] == u' ' ||
+                                      line[kForm.size()] == u'\t'))
+        return true;
+  }
+  return false;
 }
 
 void BuildDriver::CopyFormLibrary(const std::u16string& targetFolder) {

@@ -54,6 +54,12 @@ class BuildDriver {
   bool NeedsCompile(const std::u16string& tool, std::vector<std::u16string>& includes, CProjectInfo& project,
                     const std::u16string& input, const std::u16string& output);
   bool ScanIncludes(const std::u16string& file, const std::u16string& tool, std::vector<std::u16string>& includes);
+  // The inputs of a resource script: the files its #include lines name
+  // (beside it, else in the resource compiler's include folder), scanned in
+  // turn, and every quoted name that is a file beside it (icons, bitmaps,
+  // RCDATA files). false when the file cannot be read.
+  bool ScanResourceInputs(const std::u16string& file, const std::u16string& tool,
+                          std::vector<std::u16string>& includes);
   static bool IsRecordedFileChanged(const CBuildRecord& record, const std::u16string& path);
   void UpdateBuildRecord(const std::vector<std::u16string>& includes, CProjectInfo& project,
                          const std::u16string& input, const std::u16string& inputTime,
@@ -63,7 +69,7 @@ class BuildDriver {
   // a compile walks them, and the file names of what they make in the
   // intermediate folder.
   struct ProjectSources {
-    std::vector<std::u16string> sources, scripts;
+    std::vector<std::u16string> sources, scripts, defFiles;
     LinkInputs outputs;
   };
   ProjectSources FindProjectSources(CProjectInfo& project);
@@ -85,6 +91,19 @@ class BuildDriver {
   void BuildSteps(CProjectInfo& project, bool debug, bool run);
   void SaveIfChanged(CProjectInfo& project);
   void End();
+  // Prints why and marks the command failed; answers false.
+  bool Fail(const std::u16string& why);
+  // The project's settings for the current mode can be built (else told).
+  bool CheckSettings(CProjectInfo& project);
+  // Every source and script can be compiled on its own output (else told).
+  bool CheckSources(CProjectInfo& project, const ProjectSources& current);
+  bool MakeFolder(const std::u16string& folder);
+  // True when an object, compiled resource or .def file of the project is
+  // newer than the program (or there is no program).
+  bool InputsNewerThan(const ProjectSources& current, const std::u16string& intermediate,
+                       const std::u16string& target);
+  // True when a source holds a form block: the program needs ZFL.dll.
+  bool HoldsForm(const ProjectSources& current);
   std::u16string FromProgramFolder(const std::u16string& path);
 
   BuildHost& host_;
@@ -96,4 +115,8 @@ class BuildDriver {
   bool succeeded_ = true;
   // Object file -> the source that makes it, for one project compile.
   std::map<std::u16string, std::u16string> objectSources_;
+  // The last project compile found recorded sources or scripts gone.
+  bool inputsRemoved_ = false;
+  // Include file -> its time when first scanned in this project compile.
+  std::map<std::u16string, std::u16string> pendingIncludes_;
 };

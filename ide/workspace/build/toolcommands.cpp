@@ -38,7 +38,22 @@ int ToolCommands::RunCompiler(const std::u16string& debugDataPath, const std::u1
   if (!objectPath.empty()) args += u" --out-obj-file " + Quoted(objectPath);
   if (debug) args += u" --debug  --in-debug-file " + Quoted(debugDataPath);
   int code = Run(tool + u" " + args);
-  return PathExists(objectPath, false) ? code : -1;
+  // 0 compiled, 1 compiled with a form block; anything else (an error exit,
+  // a crash, a compiler that did not start) is a failure, told even when
+  // the compiler said nothing.
+  if ((code == 0 || code == 1) && PathExists(objectPath, false)) return code;
+  if (code == 0 || code == 1) {
+    host_.PrintOutput(u"编译 " + sourcePath + u" 失败 (编译器没有生成目标文件 " + objectPath + u")\n");
+  } else {
+    host_.RemoveFile(objectPath);
+    host_.PrintOutput(u"编译 " + sourcePath + u" 失败 (" + ExitText(u"编译器", code) + u")\n");
+  }
+  return -1;
+}
+
+std::u16string ToolCommands::ExitText(const std::u16string& tool, int code) {
+  if (code == -1) return tool + u"没有启动或异常终止";
+  return tool + u"退出码 " + port::FromUtf8(std::to_string(code));
 }
 
 void ToolCommands::CollectLinkInputs(const std::u16string& folder, std::u16string& objects,
@@ -102,8 +117,13 @@ bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u
   host_.PrintOutput(u"正在链接...\n");
   currentFolder = folder;
   int code = Run(line);
-  if (PathExists(targetPath, false)) return true;
-  std::u16string reason = code == -1 ? u"链接器没有启动" : u"链接器退出码 " + port::FromUtf8(std::to_string(code));
+  // A linker that reports an error may still leave a file behind: only a
+  // zero exit with the program there is a link.
+  if (code == 0 && PathExists(targetPath, false)) return true;
+  std::u16string reason = code == 0 ? u"链接器没有生成 " + targetPath
+                          : code == -1 ? u"链接器没有启动或异常终止"
+                                       : u"链接器退出码 " + port::FromUtf8(std::to_string(code));
+  if (code != 0) host_.RemoveFile(targetPath);
   host_.PrintOutput(u"程序链接失败 (" + reason + u")\n");
   return false;
 }
@@ -125,9 +145,11 @@ bool ToolCommands::RunResourceCompiler(const std::u16string& toolPath, const std
   std::u16string tool = ToolText(toolPath);
   if (outputPath.empty()) outputPath = StripExtension(scriptPath) + u".res";
   host_.RemoveFile(outputPath);
-  Run(tool + u" -convert " + Quoted(scriptPath) + u" " + Quoted(outputPath));
-  if (PathExists(outputPath, false)) return true;
-  host_.PrintOutput(u"编译 " + outputPath + u" 资源文件失败\n");
+  int code = Run(tool + u" -convert " + Quoted(scriptPath) + u" " + Quoted(outputPath));
+  if (code == 0 && PathExists(outputPath, false)) return true;
+  if (code != 0) host_.RemoveFile(outputPath);
+  host_.PrintOutput(u"编译 " + outputPath + u" 资源文件失败" +
+                    (code != 0 ? u" (" + ExitText(u"资源编译器", code) + u")" : std::u16string()) + u"\n");
   return false;
 }
 

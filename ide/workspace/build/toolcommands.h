@@ -28,8 +28,9 @@ class ToolCommands {
   // intermediate folder, as the IDE makes that its current folder.
   std::u16string currentFolder;
 
-  // Compiles one source; the compiler's exit code when the object file
-  // exists afterwards, else -1.
+  // Compiles one source; the compiler's exit code (0, or 1 for a form
+  // block) when it exits so and the object file exists afterwards, else -1
+  // with the failure told (the exit code, or the missing object).
   int RunCompiler(const std::u16string& debugDataPath, const std::u16string& compilerPath,
                   std::u16string objectPath, const std::u16string& sourcePath,
                   const std::u16string& languagePath, bool debug);
@@ -56,6 +57,8 @@ class ToolCommands {
 
  private:
   std::u16string ToolText(const std::u16string& path);
+  // "<tool>退出码 N", or that the tool did not start or ended abnormally.
+  static std::u16string ExitText(const std::u16string& tool, int code);
 
   BuildHost& host_;
 };

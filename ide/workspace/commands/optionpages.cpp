@@ -1,5 +1,6 @@
 #include "ide/workspace/commands/optionpages.h"
 
+#include "ide/workspace/build/buildsettings.h"
 #include "ide/workspace/commands/framerules.h"
 #include "ide/workspace/model/options.h"
 #include "ide/workspace/model/project.h"
@@ -303,7 +304,7 @@ std::u16string OptionPages::StoreRefusal() const {
   return typed.StoreRefusal();
 }
 
-std::u16string LinkPropertyPage::StoreRefusal() const {
+std::u16string LinkPropertyPage::StoreRefusal() {
   // A build without an output name links nothing and writes its debug data
   // beside no program: the name is asked for where it is typed.
   struct Target {
@@ -313,12 +314,38 @@ std::u16string LinkPropertyPage::StoreRefusal() const {
   for (const Target& t : targets)
     if (t.text->find_first_not_of(u" \t\u3000") == std::u16string::npos)
       return std::u16string(t.label) + u"不能为空：它是构建生成的程序的路径名称。";
+  // Each path is stored so that it reads back as the file typed: a full
+  // path inside the project's folder becomes "<工程>.\…"; a relative path
+  // without the placeholder names no file and is refused.
+  struct Field {
+    std::u16string* text;
+    const char16_t* label;
+  } fields[] = {{&m_codeDir, u"代码目录"},
+                {&m_resourceDir, u"资源目录"},
+                {&m_debugIntermediateDir, u"调试版输出的中间文件目录"},
+                {&m_debugTargetPath, u"调试版输出的生成文件名"},
+                {&m_releaseIntermediateDir, u"纯净版输出的中间文件目录"},
+                {&m_releaseTargetPath, u"纯净版输出的生成文件名"}};
+  for (const Field& f : fields) {
+    std::u16string why;
+    std::u16string stored = StoredSettingPath(m_projectFilePath, *f.text, f.label, &why);
+    if (!why.empty()) return why;
+    *f.text = stored;
+  }
   CProjectInfo typed;
+  typed.projectFilePath = m_projectFilePath;
   CopyTo(typed);
-  return ProjectStoreRefusal(typed);
+  std::u16string why = ProjectStoreRefusal(typed);
+  if (why.empty() && !m_projectFilePath.empty()) {
+    for (bool debug : {true, false})
+      if (why.empty()) why = BuildModeRefusal(typed, debug);
+    if (why.empty()) why = BuildSharedRefusal(typed);
+  }
+  return why;
 }
 
 void LinkPropertyPage::CopyFrom(const CProjectInfo& p) {
+  m_projectFilePath = p.projectFilePath;
   m_codeDir = p.codeDir;
   m_resourceDir = p.resourceDir;
   m_programType = p.programType;

@@ -127,9 +127,14 @@ class LinkPropertyPage : public GridPage {
   int IconId() const override { return 329; }
   void CopyFrom(const CProjectInfo& project);
   void CopyTo(CProjectInfo& project) const;
-  // After StoreValues: the first folder or path the project file cannot
-  // hold, as a message; empty when all fit.
-  std::u16string StoreRefusal() const;
+  // After StoreValues: stores each folder and output path in the form that
+  // reads back as the file typed, then answers the first setting that
+  // cannot be kept (not storable in the project file, not a path, an output
+  // over a file of the project, the two modes sharing a folder or program,
+  // a kind that cannot be built), as a message; empty when all hold.
+  std::u16string StoreRefusal();
+  // The project file the paths are taken from (set by CopyFrom).
+  std::u16string m_projectFilePath;
 
  protected:
   void AddItems(zfw::CMFCPropertyGridCtrl& grid) override;

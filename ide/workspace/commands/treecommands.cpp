@@ -1,6 +1,7 @@
 #include "ide/workspace/commands/treecommands.h"
 
 #include "ide/framework/documents.h"
+#include "ide/workspace/build/buildsettings.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/solution.h"
 #include "ide/workspace/model/storedtext.h"
@@ -172,6 +173,7 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
       std::u16string newPath = GetDirectoryPart(oldPath) + t;
       if (!ui_.RenameFileReport(oldPath, newPath)) return r;
       MoveOpenDocuments(kind, oldPath, newPath);
+      CarryProjectSettings(item, oldPath, newPath);
       item->data->name = t;
       item->data->fullPath = newPath;
       item->label = t;
@@ -185,6 +187,14 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
       r.label = t;
       return r;
   }
+}
+
+void TreeCommands::CarryProjectSettings(TreeItem* item, const std::u16string& from, const std::u16string& to) {
+  // The project's folder and output settings follow the item they name
+  // (its 代码 or 资源 folder, an output folder), so the build still finds it.
+  TreeItem* p = item;
+  while (p && KindOf(p) != zshell::kItemProject) p = p->parent;
+  if (p && p->data->project && CarrySettingsOnRename(*p->data->project, from, to)) tree_.SaveProjectOfItem(p);
 }
 
 void TreeCommands::MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to) {

@@ -102,6 +102,7 @@ class TreeCommands {
 
  private:
   void RebuildFolder(zshell::TreeItem* folder);
+  void CarryProjectSettings(zshell::TreeItem* item, const std::u16string& from, const std::u16string& to);
   void MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to);
   zshell::CSolutionTree& tree_;
   zshell::CFileViewModel& model_;

@@ -87,11 +87,24 @@ void CProjectInfo::SetDefaults(const std::u16string& path, const std::u16string&
   buildRecord = std::make_unique<CBuildRecord>();
 }
 
+bool IsAbsoluteStoredPath(const std::u16string& path) {
+  // "C:\…", "\\server\…" and a rooted "\…" (the native form of a full path).
+  if (path.size() >= 3 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/') &&
+      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')))
+    return true;
+  return !path.empty() && (path[0] == u'\\' || path[0] == u'/');
+}
+
 std::u16string CProjectInfo::ResolvePath(const std::u16string& stored) const {
   if (stored.empty()) return std::u16string();
+  // A full path names its file wherever the project lies.
+  if (IsAbsoluteStoredPath(stored)) return stored;
   if (stored.compare(0, placeholder.size(), placeholder) != 0) return std::u16string();
   std::u16string rest = stored.substr(placeholder.size());
-  MakeAbsolutePath(projectFilePath, rest);
+  if (IsAbsoluteStoredPath(rest)) return rest;
+  // A relative rest that cannot be joined (it climbs past the top folder)
+  // names no file: taking it from the current folder would write elsewhere.
+  if (!MakeAbsolutePath(projectFilePath, rest)) return std::u16string();
   return rest;
 }
 

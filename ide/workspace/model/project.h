@@ -42,6 +42,10 @@ class CBuildRecord {
   std::unordered_map<std::u16string, size_t> firstIndex_;
 };
 
+// True for a full path: a drive letter with a separator, a UNC name, or a
+// path rooted at a separator (the native form of a full path).
+bool IsAbsoluteStoredPath(const std::u16string& path);
+
 // Kinds of new project (the new-project page's choices and a library).
 enum ProjectKind {
   kProjectWindowsApp = 101,
@@ -84,8 +88,11 @@ struct CProjectInfo {
   // Fills the model of a new project (kind: ProjectKind).
   void SetDefaults(const std::u16string& path, const std::u16string& newName, int kind);
 
-  // A stored folder or file resolved against the project file's folder; a
-  // stored path without the leading placeholder resolves to an empty path.
+  // A stored folder or file resolved against the project file's folder
+  // ("<工程>.\…", "<工程>..\…"); a full path ("C:\…", "\\…", with or
+  // without the placeholder) is itself; anything else (a relative path
+  // without the placeholder, one that climbs past the top folder) resolves
+  // to an empty path.
   std::u16string ResolvePath(const std::u16string& stored) const;
   std::u16string GetCodeDir() const { return ResolvePath(codeDir); }
   std::u16string GetResourceDir() const { return ResolvePath(resourceDir); }

@@ -1,0 +1,94 @@
+#include "ide/workspace/build/buildsettings.h"
+
+#include "ide/framework/documents.h"
+#include "ide/workspace/build/toolpaths.h"
+#include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/project.h"
+
+namespace {
+
+const char16_t* ModeName(bool debug) { return debug ? u"调试版输出" : u"纯净版输出"; }
+
+}  // namespace
+
+std::u16string StoredSettingPath(const std::u16string& projectFilePath, const std::u16string& typed,
+                                 const std::u16string& label, std::u16string* refusal) {
+  if (refusal) refusal->clear();
+  const std::u16string placeholder = CProjectInfo().placeholder;
+  if (typed.empty() || typed.compare(0, placeholder.size(), placeholder) == 0) return typed;
+  if (IsAbsoluteStoredPath(typed)) {
+    std::u16string rest;
+    std::u16string folder = GetDirectoryPart(projectFilePath);
+    if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    if (!folder.empty() && zfw::PathInFolder(typed, folder, &rest)) {
+      // Kept relative to the project, so that a moved project keeps its
+      // outputs beside it; a typed trailing backslash stays.
+      if (rest.empty() || rest[0] != u'\\') rest = u"\\" + rest;
+      if (typed.back() == u'\\' && rest.back() != u'\\') rest += u'\\';
+      return placeholder + u"." + rest;
+    }
+    return typed;
+  }
+  if (refusal)
+    *refusal = label + u" \"" + typed + u"\" 既不是完整路径，也不以 " + placeholder +
+               u" 开头：请输入完整路径（如 C:\\输出\\）或 " + placeholder + u".\\ 开头的路径。";
+  return std::u16string();
+}
+
+std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug) {
+  const std::u16string& storedDir = debug ? project.debugIntermediateDir : project.releaseIntermediateDir;
+  const std::u16string& storedTarget = debug ? project.debugTargetPath : project.releaseTargetPath;
+  std::u16string mode = ModeName(debug);
+  std::u16string dir = project.GetIntermediateDir(debug);
+  std::u16string target = project.GetTargetPath(debug);
+  if (dir.empty())
+    return mode + u"的中间文件目录 \"" + storedDir + u"\" 不是可用的路径：请在工程属性中设置它。";
+  if (target.empty() || target.back() == u'\\')
+    return mode + u"的生成文件名 \"" + storedTarget + u"\" 不是可用的文件路径：请在工程属性中设置它。";
+  // The program (and its debug data beside it) must not replace a file the
+  // user wrote: the project file, or any file of the code or resource folder.
+  std::u16string outputs[] = {target, StripExtension(target) + u".zdb"};
+  for (size_t i = 0; i < (debug ? 2u : 1u); ++i) {
+    const std::u16string& out = outputs[i];
+    bool clash = zfw::SameFilePath(out, project.projectFilePath);
+    for (const std::u16string& folder : {project.GetCodeDir(), project.GetResourceDir()})
+      clash = clash || (!folder.empty() && zfw::PathInFolder(out, folder));
+    if (clash)
+      return mode + u"的生成文件名 \"" + storedTarget + u"\" 会覆盖工程自己的文件 " + out +
+             u"：请把程序生成到代码目录和资源目录以外，并且不要用工程文件的名称。";
+  }
+  return std::u16string();
+}
+
+std::u16string BuildSharedRefusal(const CProjectInfo& project) {
+  if (project.programType == 2)
+    return u"程序类型 库文件(.LIB) 还不能生成：请在工程属性中选择 运行程序(.EXE) 或 动态链接库(.DLL)。";
+  std::u16string d = project.GetIntermediateDir(true), r = project.GetIntermediateDir(false);
+  if (!d.empty() && !r.empty() && zfw::SameFilePath(d, r))
+    return u"调试版和纯净版的中间文件目录相同 (" + d + u")：两种版本的目标文件会混在一起，请为它们设置不同的目录。";
+  std::u16string dt = project.GetTargetPath(true), rt = project.GetTargetPath(false);
+  if (!dt.empty() && !rt.empty() && zfw::SameFilePath(dt, rt))
+    return u"调试版和纯净版的生成文件名相同 (" + dt + u")：请为它们设置不同的文件。";
+  return std::u16string();
+}
+
+bool CarrySettingsOnRename(CProjectInfo& project, const std::u16string& from, const std::u16string& to) {
+  bool changed = false;
+  for (std::u16string* stored : {&project.codeDir, &project.resourceDir, &project.debugIntermediateDir,
+                                 &project.debugTargetPath, &project.releaseIntermediateDir,
+                                 &project.releaseTargetPath}) {
+    std::u16string resolved = project.ResolvePath(*stored);
+    std::u16string rest;
+    if (resolved.empty() || !zfw::PathInFolder(resolved, from, &rest)) continue;
+    std::u16string moved = to;
+    if (!moved.empty() && moved.back() == u'\\') moved.pop_back();
+    moved += rest;
+    if (resolved.back() == u'\\' && (moved.empty() || moved.back() != u'\\')) moved += u'\\';
+    std::u16string why;
+    std::u16string next = StoredSettingPath(project.projectFilePath, moved, u"", &why);
+    if (!why.empty() || next == *stored) continue;
+    *stored = next;
+    changed = true;
+  }
+  return changed;
+}

@@ -1,0 +1,30 @@
+// What a project's settings must hold before anything is built from them,
+// checked where they are typed (the project properties) and again by every
+// build command: the folders and output names must name files, an output
+// must not replace a file the user wrote, and the two build modes must not
+// share their folder or program.
+#pragma once
+
+#include <string>
+
+struct CProjectInfo;
+
+// The typed text of a folder or output field as the project should store
+// it: a full path inside the project's folder becomes "<工程>.\…", any other
+// full path and a "<工程>" path stay as typed. Empty (and *refusal set)
+// for a relative path without the placeholder, which names no file.
+std::u16string StoredSettingPath(const std::u16string& projectFilePath, const std::u16string& typed,
+                                 const std::u16string& label, std::u16string* refusal);
+
+// The first setting of the build mode (debug or release) that cannot be
+// built, as a message for the user; empty when the mode can be built.
+std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug);
+// The rules that bind both modes together (their intermediate folders and
+// their programs are distinct), and the program kind; empty when they hold.
+std::u16string BuildSharedRefusal(const CProjectInfo& project);
+
+// A folder or file renamed or moved from `from` to `to`: every folder and
+// output setting of the project that names it or lies below it is changed
+// to name the same item at its new place (kept as "<工程>.\…" inside the
+// project's folder). True when a setting changed (the project needs saving).
+bool CarrySettingsOnRename(CProjectInfo& project, const std::u16string& from, const std::u16string& to);
