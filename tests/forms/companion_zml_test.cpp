@@ -278,6 +278,25 @@ TEST_F(CompanionZml, GeneratedHandlersAndLayoutsCompile) {
 // save) and the functions the include files declare (ZML takes a handler
 // of that name as the function's body, and the program's calls of the
 // Windows function would run the handler).
+// A window or control whose name and "地址" make a ZML keyword (取 gives
+// 取地址) or a declared name: its handlers' parameter takes another name,
+// and ZML compiles the companion.
+TEST_F(CompanionZml, HandlerParametersAreNamesZmlTakes) {
+  SetFormCodeZmlFolder(W(fs::path(ZML_PROGRAM).parent_path().string()));
+  for (const char16_t* owner : {u"取", u"按钮1", u"窗口", u"HWND", u"取_"}) {
+    Form form;
+    form.window.name = owner;
+    Form::Map(&form.window, form.window.events, 1, u"创建处理");
+    Form::Map(&form.button, form.button.events, 0x10001, u"单击处理");
+    FormTexts texts = form.Write(FormPath());
+    EXPECT_EQ(std::u16string::npos, texts.companion.find(u"取地址")) << U8(owner);
+    fs::remove(dir_ / "f.zmh");
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words())) << U8(why);
+    EXPECT_EQ(0, Compile()) << U8(owner) << ": " << Said();
+  }
+}
+
 TEST_F(CompanionZml, HandlerNameRuleIsZmls) {
   for (const std::u16string& name : CandidateNames()) {
     std::u16string fault = FormHandlerNameFault(name, Words());

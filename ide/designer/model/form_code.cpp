@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "foundation/tokenizer.h"
 #include "ide/designer/model/form_names.h"
@@ -360,6 +361,22 @@ std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeW
   if (words.Declared().count(name))
     return u"\"" + name + u"\" 已经由Z中间语言的头文件定义 (类型、函数或宏), 不能做函数名称";
   return FormTextFault(name);
+}
+
+std::u16string FormHandlerParameterName(const std::u16string& owner, const CFormCodeWords* words) {
+  std::u16string plain = owner + u"地址";
+  if (!words || !words->Ready()) return plain;
+  auto free = [words](const std::u16string& name) {
+    int32_t code = words->Classify(name);
+    return (code == 0 || code == kZmlUnknownSymbol) && !words->Declared().count(name);
+  };
+  for (const std::u16string& name : {plain, owner + u"_地址", u"地址_" + owner})
+    if (free(name)) return name;
+  for (int n = 1;; ++n) {
+    std::u16string name = u"对象地址";
+    for (char c : std::to_string(n)) name += static_cast<char16_t>(c);
+    if (free(name)) return name;
+  }
 }
 
 void SetFormCodeZmlFolder(const std::u16string& zmlFolder) {

@@ -98,8 +98,10 @@ void WriteEvents(const CEventNode* events, const CWString& ownerName, const char
     for (const std::u16string& h : out.handlerNames) known = known || h == handler;
     if (known) continue;
     out.handlerNames.push_back(handler);
-    out.handlers += u"\r\n函数 " + handler + u"(地址 " + Str(ownerName) +
-                    u"地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n";
+    // The parameter is named so that ZML takes it as a name.
+    out.handlers += u"\r\n函数 " + handler + u"(地址 " +
+                    FormHandlerParameterName(Str(ownerName), FormCodeWordsOfProgram()) +
+                    u",WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n";
     out.registrations += u"\r\n    " + std::u16string(kFormRegisterCall) + u"(&\"" + handler + u"\"," + handler + u");";
   }
 }
