@@ -416,8 +416,20 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
       // text when it has none: after a brace or comment left open they
       // would not be read.
       bool open = false, registered = false;
-      for (const FormCodeFunction& f : FindFormCodeFunctions(existing, *words, &open))
+      std::set<std::u16string> bodies;
+      for (const FormCodeFunction& f : FindFormCodeFunctions(existing, *words, &open)) {
         registered = registered || f.name == kFormRegistrationFunction;
+        bodies.insert(f.name);
+      }
+      // A new handler named like something the companion or the files it
+      // includes declare (a macro, a global, a structure, a function) would
+      // be a second definition: ZML would refuse the companion.
+      std::set<std::u16string> declared = CompanionDeclarations(existing, zmh, *words);
+      for (const std::u16string& handler : texts.handlerNames)
+        if (!bodies.count(handler) && declared.count(handler))
+          return fail(u"事件处理函数 " + handler + u" 的名称已经由事件代码文件 " + zmh +
+                      u" 或它包含的文件定义 (宏、变量、数组、结构体或函数), 再写一个同名函数就不能编译; "
+                      u"请在属性窗口的事件页中改名。界面没有保存");
       if (open && !registered)
         return fail(u"事件代码文件 " + zmh +
                     u" 中有没有结束的大括号或注释、界面描述块或空字符, Z中间语言读不到写在其后的事件处理函数; 界面没有保存");
