@@ -66,6 +66,42 @@ TEST(EditText, UncommentLines) {
   EXPECT_EQ(UncommentLines(CommentLines(block)), block);
 }
 
+// A file may end its lines with LF, CR LF or a lone CR: each transform
+// acts on every line whichever it is. Texts drawn (fixed seeds) from
+// lines with blanks, tabs and comment marks, compared with the same text
+// in line feeds.
+TEST(EditText, EveryLineEndStartsALine) {
+  const char16_t* const pieces[] = {u"a", u"    b", u"\tc", u"//d", u"  //e", u"", u"\t\tf", u"      g", u" \t h"};
+  using Transform = std::u16string (*)(std::u16string_view);
+  const Transform transforms[] = {IncreaseIndent, DecreaseIndent, CommentLines, UncommentLines};
+  auto withEnds = [](const std::u16string& lf, const std::u16string& end) {
+    std::u16string out;
+    for (char16_t c : lf) {
+      if (c == u'\n') out += end;
+      else out += c;
+    }
+    return out;
+  };
+  unsigned state = 7;
+  for (int n = 0; n < 300; ++n) {
+    std::u16string lf;
+    int lines = 1 + static_cast<int>((state = state * 1103515245u + 12345u) >> 16) % 5;
+    for (int k = 0; k < lines; ++k) {
+      if (k) lf += u'\n';
+      lf += pieces[((state = state * 1103515245u + 12345u) >> 16) % 9];
+    }
+    if ((state >> 20) % 3 == 0) lf += u'\n';
+    for (Transform t : transforms) {
+      std::u16string expected = t(lf);
+      EXPECT_EQ(t(withEnds(lf, u"\r")), withEnds(expected, u"\r")) << n;
+      EXPECT_EQ(t(withEnds(lf, u"\r\n")), withEnds(expected, u"\r\n")) << n;
+    }
+  }
+  // The lone-CR file of three lines, indented and commented whole.
+  EXPECT_EQ(IncreaseIndent(u"a\rb\rc"), u"    a\r    b\r    c");
+  EXPECT_EQ(CommentLines(u"a\rb\rc"), u"//a\r//b\r//c");
+}
+
 TEST(EditText, InsertTextsByLanguage) {
   EXPECT_EQ(std::u16string(InsertTextOf(32812, kZasm)), u"∥");
   EXPECT_EQ(std::u16string(InsertTextOf(32817, kZasm)), u"︻\n\n︼");

@@ -34,6 +34,7 @@ inline std::vector<Refused> RefusedNames() {
       {u"a/b", u"路径分隔符"},
       {u"a.", u"结尾"},
       {u"a ", u"结尾"},
+      {u"工程\u3000", u"结尾"},  // a full-width blank would not show in the tree
       {u"Nu\u00f1ez", u"U+00F1"},
       {u"\U0001F600", u"U+1F600"},
   };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ide/workspace/commands/treecommands.h"
+#include "ide/designer/model/form_writer.h"
+#include "ide/framework/documents.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/project.h"
 #include "ide/workspace/model/solution.h"
@@ -28,7 +30,9 @@ class FakeUi : public TreeUi {
   bool renameOk = true;
   void Message(const std::u16string& text) override { messages.push_back(text); }
   int AskDelete() override { return deleteAnswer; }
+  int renames = 0, failRenameAt = 0;  // failRenameAt: the call (from 1) that fails
   bool RenameFileReport(const std::u16string& from, const std::u16string& to) override {
+    if (++renames == failRenameAt) return false;
     return renameOk && port::RenamePath(from, to) == port::FsResult::Ok;
   }
   bool DeleteToRecycleBin(const std::u16string& path, bool permanent, std::u16string* why) override {
@@ -526,3 +530,97 @@ TEST(TreeCommandsRename, ProjectSettingsFollowARenamedFolder) {
 }
 
 }  // namespace
+
+// A form and its companion are one pair: a rename or a move of the form
+// from the tree takes the companion (the user's handler code) with it, a
+// save of the form under its new name merges into that code, and a
+// reopen finds both. Names drawn from a table of spellings.
+TEST(TreeCommandsRename, FormTakesItsCompanionAlong) {
+  const char16_t* const names[] = {u"主界面.zfl", u"FORM1.ZFL", u"Дом.zfl", u"a.b.zfl", u"form1.Zfl", u"界面 2.zfl"};
+  const std::string code = "\r\n函数 按钮1_单击(地址 按钮1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+                           "    返回 42; // the user's code\r\n}\r\n";
+  for (const char16_t* name : names) {
+    Fixture f("cmd_form_rename");
+    std::u16string form = Join(f.pdir, u"form1.zfl"), zmh = Join(f.pdir, u"form1.zmh");
+    ASSERT_TRUE(port::WriteWholeFile(form, "<LanguageType = 2>"));
+    ASSERT_TRUE(port::WriteWholeFile(zmh, code));
+    f.model.Refresh(f.p);
+    TreeItem* item = Child(f.p, u"form1.zfl");
+    ASSERT_NE(item, nullptr);
+    f.cmds.BeginLabelEdit(item);
+    std::u16string t = name;
+    LabelEditResult r = f.cmds.EndLabelEdit(item, &t);
+    ASSERT_TRUE(r.accept) << wst::Ansi(t);
+    std::u16string newForm = Join(f.pdir, t), newZmh = CompanionPath(newForm);
+    EXPECT_EQ(wst::ReadAll(newZmh), code) << wst::Ansi(t);
+    if (!zfw::SameFilePath(newZmh, zmh)) EXPECT_FALSE(Exists(zmh)) << wst::Ansi(t);
+    // The companion's item and open documents follow it.
+    EXPECT_NE(Child(f.p, newZmh.substr(f.pdir.size() + 1)), nullptr) << wst::Ansi(t);
+    EXPECT_EQ(Child(f.p, u"form1.zmh") == nullptr, newZmh.substr(f.pdir.size() + 1) != u"form1.zmh");
+    EXPECT_EQ(f.ui.moved.size(), newZmh == zmh ? 1u : 2u);
+    // A save under the new name keeps the handler's code; the reopened
+    // companion holds it once.
+    FormTexts texts;
+    texts.form = u"<LanguageType = 2>";
+    texts.companion = u"\r\n函数 按钮1_单击(地址 按钮1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n"
+                      u"\r\n函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"按钮1_单击\",按钮1_单击);\r\n}\r\n";
+    CFormCodeWords words;
+    ASSERT_TRUE(words.LoadFromZmlFolder(port::FromUtf8(std::string(ZT_SOURCE_DIR) + "/zml")));
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(newForm, texts, &why, &words)) << wst::Ansi(why);
+    std::string saved = wst::ReadAll(newZmh);
+    EXPECT_NE(saved.find("返回 42; // the user's code"), std::string::npos) << wst::Ansi(t);
+    EXPECT_EQ(saved.find("返回 0;"), std::string::npos) << wst::Ansi(t);
+  }
+}
+
+TEST(TreeCommandsRename, FormMovesWithItsCompanionOrNotAtAll) {
+  Fixture f("cmd_form_move");
+  std::u16string form = Join(f.pdir, u"form1.zfl"), zmh = Join(f.pdir, u"form1.zmh");
+  ASSERT_TRUE(port::WriteWholeFile(form, "<LanguageType = 2>"));
+  ASSERT_TRUE(port::WriteWholeFile(zmh, "// code"));
+  ASSERT_TRUE(port::WriteWholeFile(Join(f.pdir, u"taken.zmh"), "// another form's code"));
+  f.model.Refresh(f.p);
+  TreeItem* item = Child(f.p, u"form1.zfl");
+  ASSERT_NE(item, nullptr);
+  // The companion's new name is another file's: refused, nothing moves.
+  f.cmds.BeginLabelEdit(item);
+  std::u16string t = u"taken.zfl";
+  LabelEditResult r = f.cmds.EndLabelEdit(item, &t);
+  EXPECT_FALSE(r.accept);
+  EXPECT_TRUE(r.restart);
+  EXPECT_NE(f.ui.messages.back().find(u"taken.zmh"), std::u16string::npos);
+  EXPECT_EQ(wst::ReadAll(Join(f.pdir, u"taken.zmh")), "// another form's code");
+  // A form renamed to a .zmh name would be its own companion.
+  t = u"form1.zmh";
+  r = f.cmds.EndLabelEdit(item, &t);
+  EXPECT_FALSE(r.accept);
+  EXPECT_EQ(wst::ReadAll(zmh), "// code");
+  EXPECT_TRUE(Exists(form));
+  // A companion that cannot be renamed puts the form back.
+  f.ui.renames = 0;
+  f.ui.failRenameAt = 2;
+  t = u"新.zfl";
+  r = f.cmds.EndLabelEdit(item, &t);
+  EXPECT_FALSE(r.accept);
+  EXPECT_TRUE(Exists(form));
+  EXPECT_FALSE(Exists(Join(f.pdir, u"新.zfl")));
+  EXPECT_EQ(wst::ReadAll(zmh), "// code");
+  EXPECT_EQ(item->data->fullPath, form);
+  f.ui.failRenameAt = 0;
+  // A drop into a folder moves both; the companion's item goes along.
+  TreeItem* src = Child(f.p, u"src");
+  TreeItem* moved = f.cmds.DropItem(item, src);
+  ASSERT_NE(moved, nullptr);
+  std::u16string srcDir = Join(f.pdir, u"src");
+  EXPECT_EQ(wst::ReadAll(Join(srcDir, u"form1.zmh")), "// code");
+  EXPECT_FALSE(Exists(zmh));
+  EXPECT_EQ(Child(f.p, u"form1.zmh"), nullptr);
+  EXPECT_NE(Child(src, u"form1.zmh"), nullptr);
+  // A drop where the companion's name is taken moves nothing.
+  ASSERT_TRUE(port::WriteWholeFile(Join(f.pdir, u"form1.zmh"), "// taken"));
+  EXPECT_EQ(f.cmds.DropItem(moved, f.p), nullptr);
+  EXPECT_TRUE(Exists(Join(srcDir, u"form1.zfl")));
+  EXPECT_EQ(wst::ReadAll(Join(srcDir, u"form1.zmh")), "// code");
+  EXPECT_EQ(wst::ReadAll(Join(f.pdir, u"form1.zmh")), "// taken");
+}

@@ -278,6 +278,72 @@ TEST_F(CompanionZml, GeneratedHandlersAndLayoutsCompile) {
 // save) and the functions the include files declare (ZML takes a handler
 // of that name as the function's body, and the program's calls of the
 // Windows function would run the handler).
+// A window or control whose name and "地址" make a ZML keyword (取 gives
+// 取地址) or a declared name: its handlers' parameter takes another name,
+// and ZML compiles the companion.
+TEST_F(CompanionZml, HandlerParametersAreNamesZmlTakes) {
+  SetFormCodeZmlFolder(W(fs::path(ZML_PROGRAM).parent_path().string()));
+  for (const char16_t* owner : {u"取", u"按钮1", u"窗口", u"HWND", u"取_"}) {
+    Form form;
+    form.window.name = owner;
+    Form::Map(&form.window, form.window.events, 1, u"创建处理");
+    Form::Map(&form.button, form.button.events, 0x10001, u"单击处理");
+    FormTexts texts = form.Write(FormPath());
+    EXPECT_EQ(std::u16string::npos, texts.companion.find(u"取地址")) << U8(owner);
+    fs::remove(dir_ / "f.zmh");
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words())) << U8(why);
+    EXPECT_EQ(0, Compile()) << U8(owner) << ": " << Said();
+  }
+}
+
+// A handler named like something the companion or a file it includes
+// declares: the save refuses it (the companion keeps compiling, its bytes
+// unchanged); a free name beside the same declarations is merged and ZML
+// compiles the result.
+TEST_F(CompanionZml, HandlerNamesTheCompanionDeclaresAreRefused) {
+  const std::string registration = "\r\n函数 添加界面描述事件处理函数()\r\n{\r\n}\r\n";
+  struct Row {
+    const char* what;
+    std::string companion;
+    std::string included;  // inc.zmh beside it, when not empty
+  } rows[] = {
+      {"macro", "宏 确定 1\r\n", ""},
+      {"global", "整数32 确定 = 5;\r\n", ""},
+      {"global without value", "uint32 确定;\r\n", ""},
+      {"array", "整数32 [10] 确定;\r\n", ""},
+      {"structure", "结构体 确定 { 整数32 a; }\r\n", ""},
+      {"function of an included file", ".包含文本 <inc.zmh>\r\n",
+       "函数 确定(整数32 a) => 整数32\r\n{\r\n    返回 a;\r\n}\r\n"},
+      {"macro of an included file", ".包含文本 <inc.zmh>\r\n", "宏 确定 2\r\n"},
+      {"extern block", "外部引用块\r\n{\r\n    函数 标准调用 确定(int32 c);\r\n}\r\n", ""},
+  };
+  for (const Row& r : rows) {
+    std::string text = r.companion + registration;
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
+    if (!r.included.empty())
+      ASSERT_TRUE(port::WriteWholeFile(W((dir_ / "inc.zmh").string()), port::ToGbk(W(r.included))));
+    else
+      fs::remove(dir_ / "inc.zmh");
+    ASSERT_EQ(0, Compile()) << r.what << " does not compile to begin with: " << Said();
+    for (const char16_t* name : {u"确定", u"确定2"}) {
+      Form form;
+      Form::Map(&form.button, form.button.events, 0x10001, name);
+      std::u16string why;
+      bool saved = SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words());
+      EXPECT_EQ(saved, std::u16string(name) == u"确定2") << r.what << " " << U8(name) << ": " << U8(why);
+      EXPECT_EQ(0, Compile()) << r.what << " " << U8(name) << ": " << Said();
+      std::string bytes;
+      ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), bytes));
+      if (!saved) {
+        EXPECT_NE(std::string::npos, U8(why).find("确定")) << U8(why);
+        EXPECT_EQ(port::ToGbk(W(text)), bytes) << r.what;
+      }
+      ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
+    }
+  }
+}
+
 TEST_F(CompanionZml, HandlerNameRuleIsZmls) {
   for (const std::u16string& name : CandidateNames()) {
     std::u16string fault = FormHandlerNameFault(name, Words());

@@ -279,6 +279,60 @@ TEST(FormText, RoundTripOverEveryKey) {
   EXPECT_EQ(KindBlockSlots(f.controls[0][1])[7].value, KindBlockSlots(c3)[7].value);
 }
 
+// Every integer key of a window, of a control and of each kind's block,
+// drawn "not set" (-1) or a number (fixed seeds), reads back as itself
+// after the writer: a -1 left out would read as the field's absent value,
+// which for a window's 边框, 客户区风格 and 背景类型 is 1, 0, 0.
+TEST(FormText, NotSetIntegersReadBackAsThemselves) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 draw(seed);
+    auto value = [&] { return draw() % 3 == 0 ? kFormUnset : static_cast<int32_t>(draw() % 5); };
+    TestForm f;
+    CWndNode* w = f.AddWindow(u"w", 2);
+    for (int i = 0; i < kWindowKeyCount; ++i)
+      if (kWindowKeys[i].valueClass == FormValueClass::kInt) w->*kWindowKeys[i].number = value();
+    int32_t type = 2 + static_cast<int32_t>(seed % 38);
+    CControlNode* c = f.AddControl(u"c", type);
+    for (int i = 0; i < kControlKeyCount; ++i)
+      if (kControlKeys[i].valueClass == FormValueClass::kInt) c->*kControlKeys[i].number = value();
+    const FormKindInfo* kind = FindFormKind(type);
+    if (FormKindSlot* slots = KindBlockSlots(c))
+      for (int i = 0; i < kind->fieldCount; ++i)
+        if (kind->fields[i].key && kind->fields[i].valueClass == FormValueClass::kInt) slots[i].value = value();
+    std::u16string path = u"/forms/n.zfl";
+    std::u16string text = f.Write(path).form;
+    CZflParser parser;
+    ASSERT_TRUE(parser.Parse(text, path, 1, 2)) << seed;
+    auto* pw = static_cast<CWndNode*>(parser.Root()->firstChild);
+    ASSERT_NE(nullptr, pw);
+    for (int i = 0; i < kWindowKeyCount; ++i)
+      if (kWindowKeys[i].valueClass == FormValueClass::kInt)
+        EXPECT_EQ(w->*kWindowKeys[i].number, pw->*kWindowKeys[i].number) << seed << " " << U8(kWindowKeys[i].key);
+    auto* pc = static_cast<CControlNode*>(pw->firstChild->firstChild);
+    ASSERT_NE(nullptr, pc);
+    for (int i = 0; i < kControlKeyCount; ++i)
+      if (kControlKeys[i].valueClass == FormValueClass::kInt)
+        EXPECT_EQ(c->*kControlKeys[i].number, pc->*kControlKeys[i].number) << seed << " " << U8(kControlKeys[i].key);
+    if (FormKindSlot* slots = KindBlockSlots(c))
+      for (int i = 0; i < kind->fieldCount; ++i)
+        if (kind->fields[i].key && kind->fields[i].valueClass == FormValueClass::kInt)
+          EXPECT_EQ(slots[i].value, KindBlockSlots(pc)[i].value) << seed << " " << U8(kind->fields[i].key);
+    // The text the reader reads is the text written again.
+    EXPECT_EQ(U8(text), U8(parser.CanonicalText())) << seed;
+  }
+  // The hand-written form whose window says "not set" for the three keys.
+  const std::string kNotSet = "<LanguageType = 2>\r\n窗口 w<类型=2,边框=-1,客户区风格=-1,背景类型=-1>\r\n{\r\n}";
+  CZflParser first, second;
+  ASSERT_TRUE(first.Parse(W(kNotSet), u"/forms/a.zfl", 1, 2));
+  ASSERT_TRUE(second.Parse(first.CanonicalText(), u"/forms/a.zfl", 1, 2));
+  auto* pw = static_cast<CWndNode*>(second.Root()->firstChild);
+  ASSERT_NE(nullptr, pw);
+  EXPECT_EQ(-1, pw->border);
+  EXPECT_EQ(-1, pw->clientStyle);
+  EXPECT_EQ(-1, pw->backgroundKind);
+  EXPECT_EQ(U8(first.CanonicalText()), U8(second.CanonicalText()));
+}
+
 TEST(FormText, HandWrittenTextReadsFreely) {
   const char text[] =
       "/* a form */ 窗口 w < 类型 = 2 , 坐标X=-5, 宽度=0x10 /* hex */ >\n"
@@ -475,6 +529,9 @@ TEST(FormCompanion, PathReplacesOnlyTheFileNamesExtension) {
   EXPECT_EQ("D:\\v1.2\\form.zmh", U8(CompanionPath(u"D:\\v1.2\\form")));
   EXPECT_EQ("/home/v1.2/f.b.zmh", U8(CompanionPath(u"/home/v1.2/f.b.zfl")));
   EXPECT_EQ("f.zmh", U8(CompanionPath(u"f.zfl")));
+  EXPECT_EQ("D:\\a\\f.zmh", U8(CompanionPath(u"D:\\a\\f.zfl. .")));
+  EXPECT_EQ("D:\\a\\界面.zmh", U8(CompanionPath(u"D:\\a\\界面.zmh.")));
+  EXPECT_EQ("D:\\a.b\\f.zmh", U8(CompanionPath(u"D:\\a.b\\f ")));
 }
 
 // ZML's vocabulary from the source tree: its language file and include files.
@@ -701,6 +758,20 @@ TEST(FormCompanion, SaveRefusesWhatWouldBreakEitherFile) {
     EXPECT_NE(std::string::npos, U8(why).find(".zmh")) << U8(why);
     EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
   }
+  // Names Windows takes for the companion itself (trailing blanks and dots
+  // dropped, case folded beyond ASCII): the user's handler code stays.
+  for (const char* name : {"ui.zmh ", "界面.zmh.", "界面.ZMH. .", "Д.zmh ", "д.ZMH."}) {
+    std::string stem = std::string(name).substr(0, std::string(name).find('.'));
+    std::filesystem::path companion = dir / (stem + ".zmh");
+    ASSERT_TRUE(port::WriteWholeFile(W(companion.string()), "// handler code"));
+    std::u16string path = W((dir / name).string());
+    EXPECT_FALSE(Save(path, f.Write(path), &why)) << name;
+    EXPECT_NE(std::string::npos, U8(why).find(".zmh")) << U8(why);
+    std::string bytes;
+    EXPECT_TRUE(port::ReadWholeFile(W(companion.string()), bytes));
+    EXPECT_EQ("// handler code", bytes) << name;
+    std::filesystem::remove(companion);
+  }
   // A companion that cannot be written leaves the form file as it was.
   std::u16string path = W((dir / "f.zfl").string());
   ASSERT_TRUE(port::WriteWholeFile(path, "old form"));
@@ -728,4 +799,30 @@ TEST(FormCompanion, SaveRefusesWhatWouldBreakEitherFile) {
   EXPECT_FALSE(SaveFormFiles(path, f.Write(path), &why, &none));
   ASSERT_TRUE(port::ReadWholeFile(path, bytes));
   EXPECT_EQ("old form", bytes);
+}
+
+// A form read from a file whose handler bears the name of the merge's own
+// function (written by hand or by an earlier release): the save refuses
+// with the reason, and the companion keeps the user's code.
+TEST(FormCompanion, HandlerNamesAreJudgedAtEverySave) {
+  std::filesystem::path dir = std::filesystem::current_path() / "scratch_handler_names";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string code =
+      "\r\n函数 添加界面描述事件处理函数(地址 按钮1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+      "    返回 42; // the user's code\r\n}\r\n";
+  for (const char16_t* name : {u"添加界面描述事件处理函数", u"界面_添加函数", u"返回"}) {
+    std::u16string path = W((dir / "f.zfl").string()), zmh = W((dir / "f.zmh").string());
+    ASSERT_TRUE(port::WriteWholeFile(zmh, code));
+    TestForm f;
+    FillExample(f, true);
+    f.controls[0][0]->events->handler = name;
+    std::u16string why;
+    EXPECT_FALSE(Save(path, f.Write(path), &why)) << U8(name);
+    EXPECT_NE(std::string::npos, U8(why).find(U8(name))) << U8(why);
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+    EXPECT_EQ(code, bytes) << U8(name);
+    EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
+  }
 }

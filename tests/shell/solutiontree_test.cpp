@@ -489,6 +489,68 @@ TEST(SolutionTree, UnreadProjectsStayInTheSolutionUntilRemoved) {
   }
 }
 
+// A solution file that names one project more than once (spellings an
+// earlier Add Existing Project wrote): one item per project file, the
+// later entries dropped and told, a property change through the item kept
+// when the solution closes, and the file written without the duplicates.
+TEST(SolutionTree, AProjectListedTwiceOpensAsOneItem) {
+  const char16_t* const spellings[] = {u".\\hello\\HELLO.ZPR", u".\\Hello\\.\\Hello.zpr",
+                                       u".\\Second\\..\\Hello\\Hello.zpr", u".\\Hello\\Hello.zpr. ",
+                                       u".\\HELLO.\\hello.zpr"};
+  int n = 0;
+  for (const char16_t* twice : spellings) {
+    for (int startupAt : {0, 1, 2}) {
+      std::u16string root = wst::ScratchFolder(("tree_twice" + std::to_string(n++)).c_str());
+      std::u16string sln = MakeSolution(root);
+      CSolutionFileData data;
+      data.SetName(u"方案");
+      CSolutionProjectEntry e;
+      e.SetPath(u".\\Hello\\Hello.zpr");
+      data.AppendProject(e);
+      e.SetPath(twice);
+      data.AppendProject(e);
+      e.SetPath(u".\\Second\\Second.zpr");
+      data.AppendProject(e);
+      data.startupIndex = startupAt;
+      ASSERT_TRUE(WriteSolutionFile(wst::Ansi(sln).c_str(), data));
+
+      RecordingDocs docs;
+      CSolutionTree tree(nullptr, &docs);
+      CFileViewModel view(tree);
+      ASSERT_TRUE(view.OpenSolution(sln));
+      TreeItem* s = tree.SolutionItem();
+      ASSERT_EQ(s->children.size(), 2u) << n;
+      EXPECT_EQ(s->children[0]->label, u"Hello") << n;
+      EXPECT_EQ(s->children[1]->label, u"Second") << n;
+      // The notice names the dropped entry as the file spells it.
+      std::u16string notice = view.DroppedDuplicatesNotice();
+      std::u16string spelled = twice;
+      MakeAbsolutePath(sln, spelled);
+      EXPECT_NE(notice.find(spelled), std::u16string::npos) << n << " " << wst::Ansi(notice);
+      ASSERT_NE(tree.m_startupProjectItem, nullptr) << n;
+      EXPECT_EQ(tree.m_startupProjectItem->label, startupAt == 2 ? u"Second" : u"Hello") << n;
+      // A change through the item survives the close.
+      TreeItem* hello = s->children[0].get();
+      hello->data->project->codeDir = u"<工程>.\\源码\\";
+      ASSERT_TRUE(tree.SaveProjectOfItem(hello));
+      ASSERT_TRUE(view.CloseSolution(&docs));
+      CProjectInfo back;
+      ASSERT_TRUE(LoadProjectInfo(Join(Join(root, u"Hello"), u"Hello.zpr"), back));
+      EXPECT_EQ(wst::Ansi(back.codeDir), wst::Ansi(u"<工程>.\\源码\\")) << n;
+      CSolutionFileData written;
+      ASSERT_TRUE(ReadSolutionFile(wst::Ansi(sln).c_str(), written));
+      std::vector<std::string> paths;
+      for (const auto& p : written.projects) paths.push_back(p.path);
+      EXPECT_EQ(paths, (std::vector<std::string>{".\\Hello\\Hello.zpr", ".\\Second\\Second.zpr"})) << n;
+      // Opened again: nothing to tell.
+      CSolutionTree again;
+      CFileViewModel view2(again);
+      ASSERT_TRUE(view2.OpenSolution(sln));
+      EXPECT_TRUE(view2.DroppedDuplicatesNotice().empty()) << n;
+    }
+  }
+}
+
 namespace {
 
 // A solution save that cannot happen writes nothing and says why: a name

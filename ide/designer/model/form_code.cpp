@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "foundation/tokenizer.h"
 #include "ide/designer/model/form_names.h"
@@ -269,6 +270,75 @@ std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, 
   return out;
 }
 
+namespace {
+
+// The names a text declares at its top level as ZML reads it: type
+// aliases, structures, unions, enumerations, function types, macros,
+// functions (with or without a body; an extern block's declarations
+// count), and with `variables` also global variables and arrays ("整数32
+// 确定;", "uint32 全局 = 5;", "整数32 [10] 表;"). The local files its
+// ".包含文本 <name>" lines name (beside it) go to *includes; "<*name>"
+// names a shipped file, beside it too for an include file.
+void CollectDeclarations(const std::vector<FormCodeWord>& w, const std::u16string& folder, bool variables,
+                         std::set<std::u16string>& declared, std::vector<std::u16string>* includes,
+                         bool shippedBeside) {
+  int parens = 0;
+  for (size_t i = 0; i < w.size(); ++i) {
+    int32_t code = w[i].code;
+    auto next = [&](size_t k) -> const FormCodeWord* { return k < w.size() ? &w[k] : nullptr; };
+    if (IsQuote(code)) {
+      i = SkipLiteral(w, i) - 1;
+    } else if (code == kKeyIncludeText && i > 0 && w[i - 1].code == kZmlDot) {
+      size_t k = i + 1;
+      if (k < w.size() && w[k].code == kZmlLess) ++k;
+      std::u16string name;
+      for (; k < w.size() && w[k].line == w[i].line && w[k].code != kZmlGreater; ++k) name += w[k].text;
+      bool shipped = !name.empty() && name[0] == u'*';
+      if (shipped) name.erase(0, 1);
+      if (!name.empty() && includes && (!shipped || shippedBeside)) includes->push_back(folder + name);
+      i = k;
+    } else if (code == kKeyRedefine) {
+      size_t k = i + 1;
+      for (; k < w.size() && w[k].code != kZmlCloseParen && w[k].code != kZmlSemicolon; ++k)
+        if (IsName(w[k])) declared.insert(w[k].text);
+      i = k;
+    } else if (code == kKeyMacro || code == kKeyStruct || code == kKeyUnion || code == kKeyEnum ||
+               code == kKeyFuncType) {
+      if (const FormCodeWord* n = next(i + 1); n && IsName(*n)) declared.insert(n->text);
+      if (code == kKeyMacro) {  // the rest of the line is the macro's body
+        while (i + 1 < w.size() && w[i + 1].line == w[i].line) ++i;
+      }
+    } else if (code == kKeyFunction || code == kKeyEntry) {
+      size_t k = i + 1;
+      if (k < w.size() && IsConvention(w[k].code)) ++k;
+      if (k < w.size() && IsName(w[k])) declared.insert(w[k].text);
+    } else if (code == kZmlOpenBrace && !(i > 0 && w[i - 1].code == kKeyExternBlock)) {
+      // A body or a structure's fields declare nothing outside; an extern
+      // block's declarations count.
+      size_t close = ClosingBrace(w, i);
+      if (close == std::string::npos) break;
+      i = close;
+    } else if (code == kZmlOpenParen) {
+      ++parens;
+    } else if (code == kZmlCloseParen) {
+      parens = parens > 0 ? parens - 1 : 0;
+    } else if (variables && parens == 0 && IsName(w[i]) && i > 0) {
+      // A global: a name after its type (or an array's "]") and before
+      // ";", "=", "," or "[".
+      const FormCodeWord* after = next(i + 1);
+      bool ends = after && (after->code == kZmlSemicolon || after->code == kZmlComma || after->text == u"=" ||
+                            after->text == u"[");
+      const FormCodeWord& before = w[i - 1];
+      bool typed = IsName(before) || before.text == u"]" || before.text == u"*" || before.text == u">" ||
+                   (before.code != 0 && before.code != kZmlSemicolon && before.code != kZmlCloseBrace &&
+                    before.code != kZmlComma && before.code != kZmlOpenBrace && before.text != u"=");
+      if (ends && typed) declared.insert(w[i].text);
+    }
+  }
+}
+
+}  // namespace
+
 bool CFormCodeWords::LoadIncludeFile(const std::u16string& path) {
   std::vector<std::u16string> pending{path};
   std::set<std::u16string> seen;
@@ -287,45 +357,29 @@ bool CFormCodeWords::LoadIncludeFile(const std::u16string& path) {
       ok = false;
       continue;
     }
-    for (size_t i = 0; i < w.size(); ++i) {
-      int32_t code = w[i].code;
-      auto next = [&](size_t k) -> const FormCodeWord* { return k < w.size() ? &w[k] : nullptr; };
-      if (IsQuote(code)) {
-        i = SkipLiteral(w, i) - 1;
-      } else if (code == kKeyIncludeText && i > 0 && w[i - 1].code == kZmlDot) {
-        // .包含文本 <name> or <*name>: both are beside this file here.
-        size_t k = i + 1;
-        if (k < w.size() && w[k].code == kZmlLess) ++k;
-        std::u16string name;
-        for (; k < w.size() && w[k].line == w[i].line && w[k].code != kZmlGreater; ++k) name += w[k].text;
-        if (!name.empty() && name[0] == u'*') name.erase(0, 1);
-        if (!name.empty()) pending.push_back(FolderOf(file) + name);
-        i = k;
-      } else if (code == kKeyRedefine) {
-        size_t k = i + 1;
-        for (; k < w.size() && w[k].code != kZmlCloseParen && w[k].code != kZmlSemicolon; ++k)
-          if (IsName(w[k])) declared_.insert(w[k].text);
-        i = k;
-      } else if (code == kKeyMacro || code == kKeyStruct || code == kKeyUnion || code == kKeyEnum ||
-                 code == kKeyFuncType) {
-        if (const FormCodeWord* n = next(i + 1); n && IsName(*n)) declared_.insert(n->text);
-        if (code == kKeyMacro) {  // the rest of the line is the macro's body
-          while (i + 1 < w.size() && w[i + 1].line == w[i].line) ++i;
-        }
-      } else if (code == kKeyFunction || code == kKeyEntry) {
-        size_t k = i + 1;
-        if (k < w.size() && IsConvention(w[k].code)) ++k;
-        if (k < w.size() && IsName(w[k])) declared_.insert(w[k].text);
-      } else if (code == kZmlOpenBrace && !(i > 0 && w[i - 1].code == kKeyExternBlock)) {
-        // A body or a structure's fields declare nothing outside; an extern
-        // block's declarations count.
-        size_t close = ClosingBrace(w, i);
-        if (close == std::string::npos) break;
-        i = close;
-      }
-    }
+    // .包含文本 <name> or <*name>: both are beside this file here.
+    CollectDeclarations(w, FolderOf(file), false, declared_, &pending, true);
   }
   return ok;
+}
+
+std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const std::u16string& companionPath,
+                                               const CFormCodeWords& words) {
+  std::set<std::u16string> declared;
+  std::vector<FormCodeWord> w;
+  std::vector<std::u16string> pending;
+  if (CutFormCode(text, words, w)) CollectDeclarations(w, FolderOf(companionPath), true, declared, &pending, false);
+  std::set<std::u16string> seen;
+  while (!pending.empty()) {
+    std::u16string file = pending.back();
+    pending.pop_back();
+    if (!seen.insert(file).second) continue;
+    std::string bytes;
+    if (!port::ReadWholeFile(file, bytes)) continue;
+    if (CutFormCode(port::FromSystemCodePage(bytes), words, w))
+      CollectDeclarations(w, FolderOf(file), true, declared, &pending, false);
+  }
+  return declared;
 }
 
 bool CFormCodeWords::LoadFromZmlFolder(const std::u16string& zmlFolder) {
@@ -360,6 +414,22 @@ std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeW
   if (words.Declared().count(name))
     return u"\"" + name + u"\" 已经由Z中间语言的头文件定义 (类型、函数或宏), 不能做函数名称";
   return FormTextFault(name);
+}
+
+std::u16string FormHandlerParameterName(const std::u16string& owner, const CFormCodeWords* words) {
+  std::u16string plain = owner + u"地址";
+  if (!words || !words->Ready()) return plain;
+  auto free = [words](const std::u16string& name) {
+    int32_t code = words->Classify(name);
+    return (code == 0 || code == kZmlUnknownSymbol) && !words->Declared().count(name);
+  };
+  for (const std::u16string& name : {plain, owner + u"_地址", u"地址_" + owner})
+    if (free(name)) return name;
+  for (int n = 1;; ++n) {
+    std::u16string name = u"对象地址";
+    for (char c : std::to_string(n)) name += static_cast<char16_t>(c);
+    if (free(name)) return name;
+  }
 }
 
 void SetFormCodeZmlFolder(const std::u16string& zmlFolder) {

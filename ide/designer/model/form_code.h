@@ -92,6 +92,22 @@ extern const char16_t kFormRegisterCall[];
 // in GBK.
 std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeWords& words);
 
+// The names a companion text declares as ZML reads it, with the local
+// files it includes (".包含文本 <name>", beside companionPath, and theirs):
+// macros, global variables and arrays, structures and other types,
+// functions (an extern block's declarations too). A handler of that name
+// would be a second definition: the companion would no longer compile.
+std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const std::u16string& companionPath,
+                                               const CFormCodeWords& words);
+
+// The name of a handler's first parameter (the address of the window or
+// control that owns the event): the owner's name and "地址", unless ZML
+// reads that as a keyword or the include files declare it (an object named
+// 取 would give 取地址); then the first of owner + "_地址", "地址_" + owner
+// and "对象地址" + a number that ZML takes as a free name. Without words
+// (null or not ready) the plain name.
+std::u16string FormHandlerParameterName(const std::u16string& owner, const CFormCodeWords* words);
+
 // The words for the running program: loaded once from the ZML folder set
 // last (the IDE sets the one its options name); nullptr until a folder is
 // set. A vocabulary that did not load is answered too (Ready() false).

@@ -10,7 +10,7 @@
 
 // How a value is stored and written.
 enum class FormValueClass : uint8_t {
-  kInt,         // written when 0 or more
+  kInt,         // written when 0 or more, and -1 where leaving it out reads otherwise
   kPosition,    // written always (coordinates and size)
   kColour,      // written as 0x%X when below 0x1000000
   kText,        // written between double quotes when not empty

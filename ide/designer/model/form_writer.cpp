@@ -41,11 +41,14 @@ void AppendQuoted(std::u16string& out, const std::u16string& text) {
 }
 
 // ",key=value" as the value class says, or nothing when the value is not set.
+// An integer left out reads back as the field's value when absent
+// (`absent`): a "not set" -1 of a field whose absence reads otherwise (a
+// window's 边框 reads 1) is written, so that it reads back as itself.
 void AppendValue(std::u16string& out, const char16_t* key, FormValueClass cls, int32_t number,
-                 const CWString* text, const std::u16string& formPath) {
+                 const CWString* text, const std::u16string& formPath, int32_t absent = kFormUnset) {
   switch (cls) {
     case FormValueClass::kInt:
-      if (number < 0) return;
+      if (number < 0 && number == absent) return;
       out += u',';
       out += key;
       out += u'=';
@@ -95,8 +98,10 @@ void WriteEvents(const CEventNode* events, const CWString& ownerName, const char
     for (const std::u16string& h : out.handlerNames) known = known || h == handler;
     if (known) continue;
     out.handlerNames.push_back(handler);
-    out.handlers += u"\r\n函数 " + handler + u"(地址 " + Str(ownerName) +
-                    u"地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n";
+    // The parameter is named so that ZML takes it as a name.
+    out.handlers += u"\r\n函数 " + handler + u"(地址 " +
+                    FormHandlerParameterName(Str(ownerName), FormCodeWordsOfProgram()) +
+                    u",WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n";
     out.registrations += u"\r\n    " + std::u16string(kFormRegisterCall) + u"(&\"" + handler + u"\"," + handler + u");";
   }
 }
@@ -133,7 +138,7 @@ void WriteControlBlock(const FormControlEntry& control, const std::u16string& fo
       if (!f.key) continue;
       bool isText = f.valueClass == FormValueClass::kText || f.valueClass == FormValueClass::kPath;
       AppendValue(text, f.key, f.valueClass, isText ? 0 : slots[i].value, isText ? &slots[i].text : nullptr,
-                  formPath);
+                  formPath, f.initial);
     }
   }
   text += u">";
@@ -150,9 +155,12 @@ void WriteWindowBlock(const FormWindowEntry& window, const std::u16string& formP
   const CWndNode* w = window.node;
   std::u16string text = u"\r\n窗口 " + Str(w->name) + u"<类型=" + Decimal(w->windowType);
   if (const char16_t* comment = WindowTypeComment(w->windowType)) text += u"/*" + std::u16string(comment) + u"*/";
+  // What the reader gives a window whose text leaves a key out.
+  static const CWndNode absent;
   for (int i = 0; i < kWindowKeyCount; ++i) {
     const auto& k = kWindowKeys[i];
-    AppendValue(text, k.key, k.valueClass, k.number ? w->*k.number : 0, k.text ? &(w->*k.text) : nullptr, formPath);
+    AppendValue(text, k.key, k.valueClass, k.number ? w->*k.number : 0, k.text ? &(w->*k.text) : nullptr, formPath,
+                k.number ? absent.*k.number : kFormUnset);
   }
   text += u">\r\n{";
   WriteEvents(w->events, w->name, u"    ", text, out);
@@ -201,7 +209,14 @@ std::u16string MakeFormRelativePath(const std::u16string& formPath, const std::u
   return p;
 }
 
-std::u16string CompanionPath(const std::u16string& formPath) {
+namespace {
+std::u16string WindowsKeptName(const std::u16string& path);
+}  // namespace
+
+std::u16string CompanionPath(const std::u16string& path) {
+  // Windows drops the dots and blanks a file name ends in: "f.zfl. " is
+  // the file f.zfl, whose companion is f.zmh.
+  const std::u16string formPath = WindowsKeptName(path);
   size_t slash = formPath.find_last_of(u"\\/");
   size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
   size_t dot = formPath.rfind(u'.');
@@ -293,7 +308,19 @@ bool SameAsciiFold(const std::u16string& a, const std::u16string& b) {
   return true;
 }
 
+// The path with the dots and blanks its file name ends in dropped.
+std::u16string WindowsKeptName(const std::u16string& path) {
+  size_t last = path.find_last_of(u"\\/");
+  size_t keep = path.find_last_not_of(u". ");
+  if (keep == std::u16string::npos || (last != std::u16string::npos && keep <= last)) return path;
+  return path.substr(0, keep + 1);
+}
+
 }  // namespace
+
+std::u16string FormIsItsCompanionText(const std::u16string& formPath) {
+  return u"界面文件 " + formPath + u" 的扩展名是 .zmh, 它的事件代码文件会写在它自己上面; 请换一个扩展名 (.zfl) 保存";
+}
 
 CompanionEncoding DetectCompanionEncoding(const std::string& bytes) {
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return CompanionEncoding::kUtf8Signature;
@@ -355,10 +382,24 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
   std::string old;
   std::u16string merged;
   bool hadCompanion = false;
+  // Handler names are judged at every save, not only where typed: a form
+  // written by hand or by an earlier release may name a handler like the
+  // merge's own functions, whose text the merge rewrites.
+  if (!words) words = FormCodeWordsOfProgram();
+  for (const std::u16string& handler : texts.handlerNames) {
+    std::u16string fault = words && words->Ready() ? FormHandlerNameFault(handler, *words)
+                           : handler == kFormRegistrationFunction || handler == kFormRegisterCall
+                               ? u"\"" + handler + u"\" 是事件代码文件自己的函数, 不能做事件处理函数的名称"
+                               : std::u16string();
+    if (!fault.empty())
+      return fail(u"事件处理函数 " + handler + u" 的名称不能使用: " + fault + u"; 请在属性窗口的事件页中改名。界面没有保存");
+  }
   if (!texts.companion.empty()) {
     zmh = CompanionPath(formPath);
-    if (SameAsciiFold(zmh, formPath))
-      return fail(u"界面文件 " + formPath + u" 的扩展名是 .zmh, 它的事件代码文件会写在它自己上面; 请换一个扩展名 (.zfl) 保存");
+    // The companion is the form's path with another extension: the two
+    // are one file when the form's name, as Windows keeps it ("ui.zmh "
+    // and "界面.zmh." are ui.zmh and 界面.zmh), already ends in .zmh.
+    if (SameAsciiFold(zmh, WindowsKeptName(formPath))) return fail(FormIsItsCompanionText(formPath));
     CompanionEncoding encoding = CompanionEncoding::kCodePage;
     merged = texts.companion;
     if (port::ReadWholeFile(zmh, old)) {
@@ -375,8 +416,20 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
       // text when it has none: after a brace or comment left open they
       // would not be read.
       bool open = false, registered = false;
-      for (const FormCodeFunction& f : FindFormCodeFunctions(existing, *words, &open))
+      std::set<std::u16string> bodies;
+      for (const FormCodeFunction& f : FindFormCodeFunctions(existing, *words, &open)) {
         registered = registered || f.name == kFormRegistrationFunction;
+        bodies.insert(f.name);
+      }
+      // A new handler named like something the companion or the files it
+      // includes declare (a macro, a global, a structure, a function) would
+      // be a second definition: ZML would refuse the companion.
+      std::set<std::u16string> declared = CompanionDeclarations(existing, zmh, *words);
+      for (const std::u16string& handler : texts.handlerNames)
+        if (!bodies.count(handler) && declared.count(handler))
+          return fail(u"事件处理函数 " + handler + u" 的名称已经由事件代码文件 " + zmh +
+                      u" 或它包含的文件定义 (宏、变量、数组、结构体或函数), 再写一个同名函数就不能编译; "
+                      u"请在属性窗口的事件页中改名。界面没有保存");
       if (open && !registered)
         return fail(u"事件代码文件 " + zmh +
                     u" 中有没有结束的大括号或注释、界面描述块或空字符, Z中间语言读不到写在其后的事件处理函数; 界面没有保存");

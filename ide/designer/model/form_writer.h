@@ -56,8 +56,12 @@ FormDescription DescribeFormTree(const CTreeNode* firstWindow);
 std::u16string MakeFormRelativePath(const std::u16string& formPath, const std::u16string& path);
 // The companion file's path: the form path with the extension of its file
 // name (from its last ".") replaced by ".zmh"; ".zmh" appended when the file
-// name has no dot.
+// name has no dot. The dots and blanks a file name ends in are dropped
+// first, as Windows drops them ("f.zfl. " names f.zfl).
 std::u16string CompanionPath(const std::u16string& formPath);
+
+// The reason a form is not saved under a name that is its own companion's.
+std::u16string FormIsItsCompanionText(const std::u16string& formPath);
 
 // Merges a fresh companion text into the one on disk, both read as ZML
 // reads them (words: ZML's vocabulary): functions of existing handlers keep

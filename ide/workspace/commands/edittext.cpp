@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace zedit {
 
@@ -85,29 +86,36 @@ const ReferencePick kPicks[] = {
     {33114, kZml, false, true},   {33115, kZml, true, true},
 };
 
-// Replaces every "\n" by "\n" + fill.
+// True when a line starts at i: after a line feed, or after a carriage
+// return that no line feed follows (a file may end its lines with a lone CR).
+bool LineStartsAt(std::u16string_view text, size_t i) {
+  if (i == 0 || i > text.size()) return false;
+  if (text[i - 1] == u'\n') return true;
+  return text[i - 1] == u'\r' && (i == text.size() || text[i] != u'\n');
+}
+
+// Puts fill after every line end (LF, CR LF or a lone CR).
 std::u16string AfterEachLineFeed(std::u16string_view text, std::u16string_view fill) {
   std::u16string out;
   out.reserve(text.size());
-  for (char16_t c : text) {
-    out += c;
-    if (c == u'\n') out += fill;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (LineStartsAt(text, i + 1)) out += fill;
   }
   return out;
 }
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
-  std::u16string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, from.size(), from) == 0) {
-      out += to;
-      i += from.size();
-    } else {
-      out += text[i++];
+// The text cut into lines, each with its line end.
+std::vector<std::u16string_view> Lines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  size_t start = 0;
+  for (size_t i = 1; i <= text.size(); ++i)
+    if (LineStartsAt(text, i) || i == text.size()) {
+      lines.push_back(text.substr(start, i - start));
+      start = i;
     }
-  }
-  return out;
+  if (text.empty() || LineStartsAt(text, text.size())) lines.push_back(std::u16string_view());
+  return lines;
 }
 
 }  // namespace
@@ -128,41 +136,58 @@ bool IsStatementCommand(int command) {
 std::u16string IncreaseIndent(std::u16string_view text) { return u"    " + AfterEachLineFeed(text, u"    "); }
 
 std::u16string DecreaseIndent(std::u16string_view text) {
-  std::u16string s = ReplaceAll(text, u"\n\t", u"\n    ");
-  for (int round = 0; round < 4 && !s.empty(); ++round) {
-    if (s[0] == u' ') s.erase(0, 1);
-    s = ReplaceAll(s, u"\n ", u"\n");
+  // Every line loses up to four leading blanks; a later line's leading tab
+  // counts as four of them.
+  std::u16string out;
+  bool first = true;
+  for (std::u16string_view line : Lines(text)) {
+    size_t skip = 0;
+    if (!first && !line.empty() && line[0] == u'\t')
+      skip = 1;
+    else
+      while (skip < 4 && skip < line.size() && line[skip] == u' ') ++skip;
+    out += line.substr(skip);
+    first = false;
   }
-  return s;
+  return out;
 }
 
 std::u16string CommentLines(std::u16string_view text) {
-  std::u16string out = u"//";
-  size_t i = 0;
-  while (i < text.size()) {
-    char16_t c = text[i++];
-    out += c;
-    if (c != u'\n' || i == text.size()) continue;
-    if (text[i] == u'\t') {
-      out += text[i++];
-    } else {
-      for (int k = 0; k < 4 && i < text.size() && text[i] == u' '; ++k) out += text[i++];
+  // "//" before the text, and on every later line after one leading tab or
+  // up to four leading blanks; nothing after a last line end.
+  std::u16string out;
+  bool first = true;
+  for (std::u16string_view line : Lines(text)) {
+    if (first) {
+      out += u"//";
+      out += line;
+      first = false;
+      continue;
     }
+    if (line.empty()) continue;
+    size_t lead = 0;
+    if (line[0] == u'\t')
+      lead = 1;
+    else
+      while (lead < 4 && lead < line.size() && line[lead] == u' ') ++lead;
+    out += line.substr(0, lead);
     out += u"//";
+    out += line.substr(lead);
   }
   return out;
 }
 
 std::u16string UncommentLines(std::u16string_view text) {
   std::u16string out;
-  size_t i = 0;
-  if (text.size() > 1 && text.substr(0, 2) == u"//") i = 2;
-  while (i < text.size()) {
-    char16_t c = text[i++];
-    out += c;
-    if (c != u'\n') continue;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) out += text[i++];
-    if (text.substr(i, 2) == u"//") i += 2;
+  bool first = true;
+  for (std::u16string_view line : Lines(text)) {
+    size_t lead = 0;
+    if (!first)
+      while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) ++lead;
+    out += line.substr(0, lead);
+    std::u16string_view rest = line.substr(lead);
+    out += rest.substr(0, 2) == u"//" ? rest.substr(2) : rest;
+    first = false;
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "ide/workspace/commands/treecommands.h"
 
+#include "ide/designer/model/form_writer.h"
 #include "ide/framework/documents.h"
 #include "ide/workspace/build/buildsettings.h"
 #include "ide/workspace/model/paths.h"
@@ -44,7 +45,36 @@ bool SameSiblingName(const TreeItem* sibling, std::u16string_view name) {
   return zfw::SameFilePath(path, GetDirectoryPart(path) + std::u16string(name));
 }
 
+bool Exists(const std::u16string& path) {
+  port::FileFacts facts;
+  return port::GetFileFacts(path, facts);
+}
+
 }  // namespace
+
+bool FormCompanionMove(const std::u16string& from, const std::u16string& to, std::u16string& companionFrom,
+                       std::u16string& companionTo) {
+  size_t dot = from.rfind(u'.');
+  size_t slash = from.find_last_of(u"\\/");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ||
+      LowerAscii(std::u16string_view(from).substr(dot)) != u".zfl")
+    return false;
+  companionFrom = CompanionPath(from);
+  companionTo = CompanionPath(to);
+  if (companionTo == companionFrom) return false;  // the form's extension changed case: its companion stays
+  port::FileFacts facts;
+  return port::GetFileFacts(companionFrom, facts) && !facts.isFolder && !zfw::SameFilePath(companionFrom, from);
+}
+
+std::u16string FormCompanionMoveRefusal(const std::u16string& to, const std::u16string& companionFrom,
+                                        const std::u16string& companionTo) {
+  if (zfw::SameFilePath(companionTo, to))
+    return u"界面文件的事件代码文件 " + companionFrom + u" 会和界面文件同名 (" + to +
+           u"); 界面文件不能以 .zmh 为扩展名，请使用其它名称";
+  if (!zfw::SameFilePath(companionFrom, companionTo) && Exists(companionTo))
+    return u"界面文件的事件代码文件要随它改名为 " + companionTo + u"，这个文件已经存在，请使用其它名称";
+  return std::u16string();
+}
 
 bool HasForbiddenNameChar(std::u16string_view text) {
   return text.find_first_of(u"<>\\/*?:\"|") != std::u16string_view::npos;
@@ -171,7 +201,19 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
         }
       std::u16string oldPath = item->data->fullPath;
       std::u16string newPath = GetDirectoryPart(oldPath) + t;
+      // A form's companion (its handler code) takes the form's new name.
+      std::u16string companionFrom, companionTo;
+      bool companion = kind == zshell::kItemFile && FormCompanionMove(oldPath, newPath, companionFrom, companionTo);
+      if (companion) {
+        std::u16string refusal = FormCompanionMoveRefusal(newPath, companionFrom, companionTo);
+        if (!refusal.empty()) {
+          ui_.Message(refusal);
+          r.restart = true;
+          return r;
+        }
+      }
       if (!ui_.RenameFileReport(oldPath, newPath)) return r;
+      if (companion && !MoveFormCompanion(item, oldPath, newPath, companionFrom, companionTo)) return r;
       MoveOpenDocuments(kind, oldPath, newPath);
       CarryProjectSettings(item, oldPath, newPath);
       item->data->name = t;
@@ -195,6 +237,37 @@ void TreeCommands::CarryProjectSettings(TreeItem* item, const std::u16string& fr
   TreeItem* p = item;
   while (p && KindOf(p) != zshell::kItemProject) p = p->parent;
   if (p && p->data->project && CarrySettingsOnRename(*p->data->project, from, to)) tree_.SaveProjectOfItem(p);
+}
+
+bool TreeCommands::MoveFormCompanion(TreeItem* form, const std::u16string& formFrom, const std::u16string& formTo,
+                                     const std::u16string& from, const std::u16string& to) {
+  if (!ui_.RenameFileReport(from, to)) {
+    // The form goes back to its name: the two stay one pair.
+    ui_.RenameFileReport(formTo, formFrom);
+    return false;
+  }
+  MoveOpenDocuments(zshell::kItemFile, from, to);
+  MoveCompanionItem(form, from, to, form->parent);
+  return true;
+}
+
+void TreeCommands::MoveCompanionItem(TreeItem* form, const std::u16string& from, const std::u16string& to,
+                                     TreeItem* newParent) {
+  // The companion's own item (when the tree shows it) follows the file.
+  TreeItem* oldParent = form->parent;
+  if (!oldParent) return;
+  for (const auto& s : oldParent->children) {
+    TreeItem* c = s.get();
+    if (c == form || KindOf(c) != zshell::kItemFile || !zfw::SameFilePath(c->data->fullPath, from)) continue;
+    std::u16string name = to.substr(GetDirectoryPart(to).size());
+    if (newParent == oldParent) {
+      tree_.RenamePathItem(c, to, name);
+    } else {
+      tree_.RemoveItem(c);
+      tree_.InsertFileItem(to, newParent, name, false);
+    }
+    return;
+  }
 }
 
 void TreeCommands::MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to) {
@@ -257,6 +330,16 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
   std::u16string name = UniqueDropName(target, dragged, kind, dragged->data->name);
   std::u16string from = dragged->data->fullPath;
   std::u16string to = ChildFolder(target) + name;
+  // A form moves with its companion.
+  std::u16string companionFrom, companionTo;
+  bool companion = kind == zshell::kItemFile && FormCompanionMove(from, to, companionFrom, companionTo);
+  if (companion) {
+    std::u16string refusal = FormCompanionMoveRefusal(to, companionFrom, companionTo);
+    if (!refusal.empty()) {
+      ui_.Message(refusal);
+      return nullptr;
+    }
+  }
   // A folder cannot go into its own branch: the move fails on disk, and
   // the tree is rebuilt from the disk as for any failed move.
   int moved = IsAncestor(dragged, target) ? 1 : ui_.MovePath(from, to);
@@ -267,6 +350,17 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
       ui_.Refresh();
     }
     return nullptr;
+  }
+  if (companion) {
+    int back = ui_.MovePath(companionFrom, companionTo);
+    if (back != 0) {
+      // The form goes back beside its companion.
+      ui_.MovePath(to, from);
+      ui_.Message(back == 2 ? u"文件正在被使用，移动文件失败!" : u"移动文件失败!");
+      return nullptr;
+    }
+    MoveOpenDocuments(kind, companionFrom, companionTo);
+    MoveCompanionItem(dragged, companionFrom, companionTo, target);
   }
   MoveOpenDocuments(kind, from, to);
   tree_.RemoveItem(dragged);

@@ -58,6 +58,16 @@ std::u16string UniqueDropName(const zshell::TreeItem* newParent, const zshell::T
                               std::u16string name);
 // The prefix that closes a deleted folder's documents: its path and a backslash.
 std::u16string FolderDocumentPrefix(std::u16string_view folderPath);
+// A form file (.zfl) and its companion (.zmh, its handler code) are one:
+// a rename or move of the form from `from` to `to` moves the companion too.
+// True when `from` is a form whose companion exists (companionFrom), with
+// the companion's new path in companionTo.
+bool FormCompanionMove(const std::u16string& from, const std::u16string& to, std::u16string& companionFrom,
+                       std::u16string& companionTo);
+// Why the pair cannot move (empty when it can): the new form name would be
+// its own companion's, or another file holds the companion's new name.
+std::u16string FormCompanionMoveRefusal(const std::u16string& to, const std::u16string& companionFrom,
+                                        const std::u16string& companionTo);
 // True when the two paths start with the same drive letter (case ignored).
 bool SameDrive(std::u16string_view a, std::u16string_view b);
 
@@ -104,6 +114,12 @@ class TreeCommands {
   void RebuildFolder(zshell::TreeItem* folder);
   void CarryProjectSettings(zshell::TreeItem* item, const std::u16string& from, const std::u16string& to);
   void MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to);
+  // Renames a renamed form's companion (the form goes back when that
+  // fails); its documents and tree item follow.
+  bool MoveFormCompanion(zshell::TreeItem* form, const std::u16string& formFrom, const std::u16string& formTo,
+                         const std::u16string& from, const std::u16string& to);
+  void MoveCompanionItem(zshell::TreeItem* form, const std::u16string& from, const std::u16string& to,
+                         zshell::TreeItem* newParent);
   zshell::CSolutionTree& tree_;
   zshell::CFileViewModel& model_;
   TreeUi& ui_;

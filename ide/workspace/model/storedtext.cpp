@@ -111,9 +111,8 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
 
-// The device name a file name stands for, as Windows reads it: the part
-// before the first dot, blanks at its end left off, in any case; empty
-// when it names no device.
+}  // namespace
+
 std::u16string DeviceNameOf(std::u16string_view name) {
   std::u16string_view base = name.substr(0, name.find(u'.'));
   while (!base.empty() && IsBlank(base.back())) base.remove_suffix(1);
@@ -129,8 +128,6 @@ std::u16string DeviceNameOf(std::u16string_view name) {
   return {};
 }
 
-}  // namespace
-
 std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view label, size_t maxBytes) {
   std::u16string l(label);
   if (name.empty()) return l + u"不能为空";
@@ -145,8 +142,10 @@ std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view lab
       return l + u"不能包含控制字符或 \\ / : * ? \" < > | 字符。";
   if (name.find_first_not_of(u'.') == std::u16string_view::npos)
     return l + u"不能只由点组成（“.”和“..”指的是文件夹本身和上一级文件夹）。";
-  if (name.back() == u'.' || name.back() == u' ')
-    return l + u"不能以点或空格结尾（Windows 会去掉它们）。";
+  // A full-width blank at the end would not show in the tree: a name that
+  // looks like another one.
+  if (name.back() == u'.' || IsBlank(name.back()))
+    return l + u"不能以点或空格结尾（Windows 会去掉它们，全角空格则看不出来）。";
   std::u16string device = DeviceNameOf(name);
   if (!device.empty())
     return l + u"不能是 Windows 保留的设备名 " + device + u"（CON、PRN、AUX、NUL、COM1 至 COM9、LPT1 至 LPT9 等，带扩展名也不行）。";

@@ -38,13 +38,19 @@ std::u16string StoredTextRefusal(std::u16string_view text, size_t maxBytes, std:
 // The one rule for the name of a new or renamed item (solution, project,
 // folder, file), which also names a file or folder on disk: not empty, not
 // blanks only, one name without a path separator, none of : * ? " < > | or
-// a control character, not dots only ("." and ".."), no blank or dot at
-// the end (where Windows would drop it), no device name Windows reserves
+// a control character, not dots only ("." and ".."), no blank (a full-width
+// one too) or dot at the end (where Windows would drop it, or it would not
+// show), no device name Windows reserves
 // (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, CLOCK$, also with an
 // extension: "LPT9.txt"), and the stored-text rule for maxBytes bytes.
 // Empty when the name is fine, else the reason naming the field by label.
 std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view label,
                                size_t maxBytes = kStoredNameBytes);
+
+// The device name a file name stands for, as Windows reads it (the part
+// before the first dot, blanks at its end left off, in any case: "nul.zmp"
+// is the device NUL); empty when it names no device.
+std::u16string DeviceNameOf(std::u16string_view name);
 
 // True when a stored text is white space only, as TinyXML drops such a
 // text node when it reads a file (written as a CDATA section instead).

@@ -76,6 +76,14 @@ void CSolutionTree::Expand(TreeItem* item, bool expanded) {
   if (sink_) sink_->Changed(item);
 }
 
+void CSolutionTree::RenamePathItem(TreeItem* item, const std::u16string& path, const std::u16string& name) {
+  if (!item || !item->data) return;
+  item->data->fullPath = path;
+  item->data->name = name;
+  item->label = name;
+  if (sink_) sink_->Changed(item);
+}
+
 TreeItem* CSolutionTree::InsertSolutionItem(const std::u16string& path, const std::u16string& name) {
   for (auto& r : roots_)
     if (r->data && zfw::SameFilePath(r->data->fullPath, path)) {
@@ -369,11 +377,27 @@ bool CFileViewModel::OpenSolution(const std::u16string& path) {
     for (auto& c : solution->children) n += c->data && c->data->kind == kItemProject;
     return n;
   };
+  droppedDuplicates_.clear();
   while (data.PopProject(entry)) {
     int at = index++;
     std::u16string projectPath = ToWideString(entry.path);
     if (projectPath.empty()) continue;
     MakeAbsolutePath(path, projectPath);
+    // One item per project file: an entry naming a project already listed
+    // (".\P\P.zpr" and ".\p\P.ZPR") is dropped, else the two items
+    // would each save their own copy of it. The first entry stays; the
+    // start-up mark of a dropped one goes to it.
+    if (TreeItem* first = FindListedProject(solution, projectPath)) {
+      droppedDuplicates_.push_back(projectPath);
+      if (at == data.startupIndex && first->data->kind == kItemProject) {
+        startup = 0;
+        for (auto& c : solution->children) {
+          if (c.get() == first) break;
+          startup += c->data && c->data->kind == kItemProject;
+        }
+      }
+      continue;
+    }
     int before = projects();
     if (!AddProjectFromFile(projectPath, entry.expanded)) {
       startupUnavailable = startupUnavailable || at == data.startupIndex;
@@ -388,6 +412,22 @@ bool CFileViewModel::OpenSolution(const std::u16string& path) {
   if (!tree_.m_startupProjectItem && !startupUnavailable && projects() == 1)
     tree_.SetStartupProject(tree_.GetFirstProject());
   return true;
+}
+
+TreeItem* CFileViewModel::FindListedProject(TreeItem* solution, const std::u16string& path) const {
+  for (auto& c : solution->children)
+    if (c->data && (c->data->kind == kItemProject || c->data->kind == kItemUnavailable) &&
+        zfw::SameFilePath(c->data->fullPath, path))
+      return c.get();
+  return nullptr;
+}
+
+std::u16string CFileViewModel::DroppedDuplicatesNotice() const {
+  if (droppedDuplicates_.empty()) return {};
+  std::u16string text = u"方案文件中以下工程列出了不止一次，每个工程只保留第一项：\n";
+  for (const std::u16string& p : droppedDuplicates_) text += u"    " + p + u"\n";
+  text += u"\n保存方案时重复的项不再写入。";
+  return text;
 }
 
 std::vector<CFileViewModel::UnreadProject> CFileViewModel::UnreadProjects() const {

@@ -116,6 +116,8 @@ class CSolutionTree {
 
   void Select(TreeItem* item);
   void Expand(TreeItem* item, bool expanded);
+  // A file or folder item takes a new path and name (its label).
+  void RenamePathItem(TreeItem* item, const std::u16string& path, const std::u16string& name);
 
   TreeItem* SolutionItem() const { return roots_.empty() ? nullptr : roots_.front().get(); }
   TreeItem* m_selectedItem = nullptr;
@@ -176,9 +178,15 @@ class CFileViewModel {
   // The question the explorer asks after opening such a solution (Yes
   // removes them); empty when every project was read.
   std::u16string UnreadProjectsQuestion() const;
+  // The notice after opening a solution whose file names one project more
+  // than once (the later entries were dropped); empty when none was.
+  std::u16string DroppedDuplicatesNotice() const;
 
  private:
+  // The project or unavailable item of the solution for that project file.
+  TreeItem* FindListedProject(TreeItem* solution, const std::u16string& path) const;
   CSolutionTree& tree_;
+  std::vector<std::u16string> droppedDuplicates_;
 };
 
 }  // namespace zshell
