@@ -586,6 +586,9 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
           break;
         }
         if (imm.size != 1 && Ctx().bitMode != 16) imm.size = 4;
+        // A parameter takes at most four bytes: in 64-bit code it reads the
+        // low half of its slot, which holds the value as written.
+        st.immInexact = false;
         if (Emit(st, kPush, FORM_IMM) != 0) ok = false;
         break;
       }
