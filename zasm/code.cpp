@@ -2,7 +2,9 @@
 #include "zasm/codegen.h"
 #include "x86/insn.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -240,7 +242,40 @@ class CEvaluator {
   static bool HasTerms(const CExprOperand& v) { return v.mul1 != 0 || v.mul2 != 0; }
   static int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
+  static int64_t Wrap64(uint64_t v) { return static_cast<int64_t>(v); }
+
+  // The 64-bit value of a op b beside the 32-bit one (ZasmIsNumber leaves).
+  static void CombineWide(CExprOperand& r, const CExprOperand& a, const CExprOperand& b, int32_t op) {
+    const int64_t x = a.Wide(), y = b.Wide();
+    const auto ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
+    r.wideLost = a.wideLost || b.wideLost;
+    r.wideSet = true;
+    switch (op) {
+      case zasm::kPlus: r.wide = Wrap64(ux + uy); break;
+      case zasm::kMinus: r.wide = Wrap64(ux - uy); break;
+      case 8225: r.wide = Wrap64(ux * uy); break;
+      case kAmp: r.wide = x & y; break;
+      case kBar: r.wide = x | y; break;
+      default:  // / and %, truncating toward zero
+        if (y == 0) {
+          r.wideLost = true;
+          r.wide = 0;
+        } else if (y == -1) {
+          r.wide = op == 8226 ? Wrap64(0 - ux) : 0;
+        } else {
+          r.wide = op == 8226 ? x / y : x % y;
+        }
+        break;
+    }
+  }
+
   CExprOperand Combine(const CExprOperand& a, const CExprOperand& b, int32_t op) {
+    CExprOperand r = CombineNarrow(a, b, op);
+    if (!r.error) CombineWide(r, a, b, op);
+    return r;
+  }
+
+  CExprOperand CombineNarrow(const CExprOperand& a, const CExprOperand& b, int32_t op) {
     CExprOperand r;
     if (op == zasm::kPlus || op == zasm::kMinus) {
       int32_t sign = op == zasm::kPlus ? 1 : -1;
@@ -364,6 +399,8 @@ class CEvaluator {
       ZasmNumberValue(t, value, &overflow);
       if (overflow) return Fail(r, 117);
       r.constant = static_cast<int32_t>(value);
+      r.wide = value;
+      r.wideSet = true;
       Advance();
       return r;
     }
@@ -383,9 +420,14 @@ class CEvaluator {
       CExprOperand v = Primary(inParens);
       if (v.error) return v;
       if (v.mul1 != 0 || v.mul2 != 0 || v.symbol || v.labels) return Fail(v, 117);
+      const int64_t w = v.Wide();
       if (c == zasm::kMinus) v.constant = Wrap(-static_cast<int64_t>(v.constant));
       else if (c == 8274) v.constant = v.constant == 0 ? 1 : 0;
       else if (c == 8212) v.constant = ~v.constant;
+      v.wide = c == zasm::kMinus ? Wrap64(0 - static_cast<uint64_t>(w)) : c == 8274 ? (w == 0 ? 1 : 0)
+               : c == 8212                 ? ~w
+                                           : w;
+      v.wideSet = true;
       return v;
     }
     if (c == 8262) {  // ° size-of
@@ -599,12 +641,14 @@ uint32_t FrameForm() {
   return fp == XREG_RBP ? XREG_RBP : ADDR32_EBP;
 }
 
-// In 64-bit code a single base register may be any 64-bit register, or one
-// of R8D..R15D (with the address-size prefix); it stands as its own code.
+// In 64-bit code a single base register may be any 64-bit register, or a
+// 32-bit one but ESP; it stands as its own code, so that a 32-bit one gets the
+// address-size prefix ([EBX+8] is EBX+8, not RBX+8, whatever RBX's upper
+// half holds).
 bool IsRegisterBase64(uint32_t r) {
   if (Ctx().bitMode != 64) return false;
   int c = RegClassByte(r);
-  return c == REGCLASS_BYTE_64 || (c == REGCLASS_BYTE_32 && (r & 8));
+  return c == REGCLASS_BYTE_64 || (c == REGCLASS_BYTE_32 && r != XREG_ESP);
 }
 
 // Resolves a memory operand (kinds 3 and 5) into ops.rm.
@@ -738,6 +782,10 @@ bool ResolveMemory(CStatement& st, const CInsnArg& arg) {
       rm.disp.size = 4;
       return true;
     }
+    if (IsRegisterBase64(r)) {
+      rm.rmCode = r;
+      return true;
+    }
     switch (r) {
       case XREG_EAX: rm.rmCode = ADDR32_EAX; break;
       case XREG_ECX: rm.rmCode = ADDR32_ECX; break;
@@ -788,6 +836,11 @@ bool ResolveImmediate(CStatement& st, const CInsnArg& arg, CImmValue& imm) {
   }
   imm.Set64(static_cast<uint64_t>(static_cast<int64_t>(v.constant)));
   imm.symbol = v.symbol ? v.symbol : (v.labels == 1 ? CodeSymbol(*st.root) : nullptr);
+  if (&imm == &st.ops.imm) {
+    st.immInexact = !imm.symbol && !v.WideExact();
+    st.immWideLost = v.wideLost;
+    st.immWide = v.Wide();
+  }
   if (imm.symbol) imm.size = Word();
   else if (imm.size == 0) imm.size = ImmSizeClass(v.constant);
   return true;
@@ -816,10 +869,49 @@ bool IsGReg(const CInsnArg& a) { return a.kind == 2 && IsGeneralRegister(static_
 uint32_t Reg(const CInsnArg& a) { return static_cast<uint32_t>(a.token->code); }
 
 // Checks, encodes and appends the statement's instruction with its operands.
+// In 64-bit code the immediate of these instructions with a 64-bit operand
+// is 32 bits, sign-extended (MOV to a register takes eight bytes).
+bool ImmediateSignExtendsTo64(const CInsnOperands& ops) {
+  static const uint32_t kCodes[] = {0x40000005, 0x40000006, 0x40000007, 0x40000049, 0x40000101, 0x40000192,
+                                    0x40000220, 0x4000024B, 0x40000285, 0x40000318, 0x40000330, 0x40000373};
+  if (ops.bitMode != 64 || std::find(std::begin(kCodes), std::end(kCodes), ops.code) == std::end(kCodes)) return false;
+  switch (ops.form) {
+    case FORM_IMM: return ops.code == 0x4000024B;  // PUSH: an eight-byte slot
+    case FORM_REG_IMM:
+    case FORM_REG_REG_IMM:
+    case FORM_REG_MEM_IMM: return GetRegisterSize(ops.reg1) == 8;
+    case FORM_MEM_IMM: return ops.rm.memSize == 8;
+    default: return false;
+  }
+}
+
+// A constant that a 64-bit operand would receive sign-extended from 32 bits
+// although it was written otherwise (0xFFFFFFFF, 0x7FFFFFFF + 1): MOV to a
+// register takes it as written, in its eight bytes; every other form is
+// refused (llvm-mc refuses them too), rather than load -1 for 0xFFFFFFFF.
+// False after a recorded error.
+bool WideImmediateFits(CStatement& st) {
+  if (!st.immInexact || !ImmediateSignExtendsTo64(st.ops)) return true;
+  if (st.ops.code == 0x40000192 && st.ops.form == FORM_REG_IMM && !st.immWideLost) {
+    st.ops.imm.size = 8;
+    st.ops.imm.Set64(static_cast<uint64_t>(st.immWide));
+    return true;
+  }
+  Ctx().Record(154, st.first);
+  return false;
+}
+
 int32_t Emit(CStatement& st, uint32_t code, int32_t form) {
   st.ops.code = code;
   st.ops.form = form;
   st.ops.bitMode = st.insns->bitMode;
+  // A code without an encoding (the SCAS word alone) would assemble to no
+  // bytes: refused as every form without an encoding is.
+  if (!HasEncoder(code)) {
+    Ctx().Record(CHECK_BAD_FORM, st.first);
+    return -1;
+  }
+  if (!WideImmediateFits(st)) return -1;
   int check = CheckInsnOperands(st.ops);
   if (check != 0) Ctx().Record(check, st.first);
   if (IsCheckError(check)) return -1;

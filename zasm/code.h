@@ -35,6 +35,16 @@ struct CExprOperand {
   int32_t size = 0;
   CAsmSymbol* symbol = nullptr;
   int32_t labels = 0;  // labels added minus labels subtracted (code-relative)
+  // The value in 64-bit arithmetic with every number read as written (0x80000000
+  // to 0xFFFFFFFF stay positive): what a 64-bit destination should receive.
+  // Unset (wideSet false) it equals `constant`; wideLost when 64-bit
+  // arithmetic had no result (a division by 0).
+  int64_t wide = 0;
+  bool wideSet = false;
+  bool wideLost = false;
+  int64_t Wide() const { return wideSet ? wide : constant; }
+  // True when `constant`, sign-extended from 32 bits, is the value written.
+  bool WideExact() const { return !wideLost && Wide() == static_cast<int64_t>(constant); }
 };
 
 // Evaluates the tokens from `start` up to, not including, `end`.

@@ -43,6 +43,11 @@ struct CStatement {
   CInsnOperands ops;
   const CLexWord* first = nullptr;
   bool oneByteTarget = false;
+  // ops.imm's value as written, in 64-bit arithmetic, when the 32-bit value
+  // sign-extended differs from it (see CExprOperand::WideExact).
+  bool immInexact = false;
+  bool immWideLost = false;  // 64-bit arithmetic had no result (a division by 0)
+  int64_t immWide = 0;
 };
 
 // A label the generator makes (a branch target of the control flow): its

@@ -263,6 +263,9 @@ bool ParseLocalDeclaration(CGenState& gs, CSentenceNode* sentence) {
 void LayoutLocals(CGenState& gs) {
   int64_t e = 0;
   int32_t number = 0;
+  // The largest frame end: in 16-bit code the frame, rounded up to a stack
+  // slot, stays below 64 KB so that `add sp, -frame` moves SP by it.
+  const int64_t limit = MachineWord() == 2 ? 0xFFFC : INT32_MAX;
   for (CVarDeclareNode* v : gs.locals) {
     int64_t count = v->decl.ElementCount();
     int64_t a = TypeAlignment(v->decl.type);
@@ -270,9 +273,11 @@ void LayoutLocals(CGenState& gs) {
     a = std::min<int64_t>(a, 4);
     if (v->decl.offset < 0) {
       int64_t offset = PlaceAfter(e, a);
-      if (offset + v->dataSize > INT32_MAX) {
-        // A frame past 2 GB cannot be addressed: refused at the local that
-        // crosses it, which then stays at 0 so that it is reported once.
+      if (offset + v->dataSize > limit) {
+        // A frame past 2 GB cannot be addressed, nor one past the 64 KB
+        // stack segment of 16-bit code (SP wraps there): refused at the
+        // local that crosses it, which then stays at 0 so that it is
+        // reported once.
         Ctx().Record(84, v->decl.token);
         offset = 0;
       }
@@ -581,6 +586,9 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
           break;
         }
         if (imm.size != 1 && Ctx().bitMode != 16) imm.size = 4;
+        // A parameter takes at most four bytes: in 64-bit code it reads the
+        // low half of its slot, which holds the value as written.
+        st.immInexact = false;
         if (Emit(st, kPush, FORM_IMM) != 0) ok = false;
         break;
       }
@@ -952,7 +960,9 @@ void GenerateFunctions(CLexWordList& list, CCodeRootNode& root) {
     AddGenerated(*gs.insns, kPush, FORM_REG, bp, 0, 0, 0);
     AddGenerated(*gs.insns, kMov, FORM_REG_REG, bp, sp, 0, 0);
     int32_t frameAt = gs.insns->size;
-    CInsn* frame = fn->hasLocals ? AddGenerated(*gs.insns, kAdd, FORM_REG_IMM, sp, 0, 4, 0) : nullptr;
+    // `add sp, -frame` takes the mode's word as its immediate: 2 bytes in
+    // 16-bit code (81 C4 iw), 4 in 32- and 64-bit code.
+    CInsn* frame = fn->hasLocals ? AddGenerated(*gs.insns, kAdd, FORM_REG_IMM, sp, 0, Word(), 0) : nullptr;
     std::vector<uint32_t> regs;
     for (CIntNode* n = fn->savedRegisters.GetTop(); n; n = n->next)
       regs.insert(regs.begin(), static_cast<uint32_t>(n->value));

@@ -104,6 +104,22 @@ TEST(Docs, TheAssemblyGuidesStatementsHoldForTheTool) {
        ".数据段\n{\n字 短 = 7\n}\n" + calls +
            Entry("  基数32 = &短\n  累加16 = [字 | 基数32]\n  低字(累加16)\n  ExitProcess(0)\n"),
        0, ""},
+      {"Intel word ADC, SBB or CMP may stand between the operands,\nin every form the operator takes",
+       ".数据段\n{\n双字 d = 5\n}\n" +
+           Entry("  累加32 = 10\n  计数32 = 1\n  § C ∠ 1\n  累加32 ADC 计数32\n  累加32 ADC d\n  累加32 SBB 2\n"
+                 "  d SBB 1\n  累加32 += d\n  计数32 = 0\n  累加32 CMP 19\n  == ? 计数低 ∠ 1\n  累加32 += 计数32\n"
+                 "  d CMP 4\n  == ? 计数低 ∠ 1\n  累加32 += 计数32\n  ExitProcess(累加32)\n"),
+       10 + 1 + 1 + 5 - 2 + 4 + 1 + 1, ""},
+      {"`累加32 ADD 计数32`",
+       Entry("  累加32 = 1\n  计数32 = 2\n  累加32 ADD 计数32\n  累加32 SUB 计数32\n  累加32 XOR 计数32\n"
+             "  累加32 OR 计数32\n  累加32 AND 计数32\n  累加32 MOV 计数32\n  ExitProcess(累加32)\n"),
+       2, ""},
+      {"`累加32 ADD 5` is refused with\n`指令格式不支持`", Entry("  累加32 ADD 5\n  ExitProcess(0)\n"), 0, "指令格式不支持"},
+      {"ADD, SUB, AND, OR, XOR and MOV take their\nword only between two registers",
+       ".数据段\n{\n双字 d\n}\n" + Entry("  d MOV 累加32\n  ExitProcess(0)\n"), 0, "指令格式不支持"},
+      {"ADD, SUB, AND, OR, XOR and MOV take their\nword only between two registers",
+       ".数据段\n{\n双字 d\n}\n" + Entry("  累加32 XOR d\n  ExitProcess(0)\n"), 0, "指令格式不支持"},
+      {"`累加32 += 5` is taken", Entry("  累加32 = 1\n  累加32 += 5\n  ExitProcess(累加32)\n"), 6, ""},
       {"There is no `^`", Entry("  累加32 = 1 ^ 3\n  ExitProcess(0)\n"), 0, "字符不正确"},
       {"(`-(2 + 3)` gives `指令格式不支持`)", Entry("  累加32 = -(2 + 3)\n  ExitProcess(0)\n"), 0, "指令格式不支持"},
       {"write `0 - (2 + 3)`", Entry("  累加32 = 10\n  累加32 += 0 - (2 + 3)\n  ExitProcess(累加32)\n"), 5, ""},

@@ -8,53 +8,13 @@
 
 #include <cstring>
 
+#include "coff_code.h"
 #include "zasm_fixture.h"
 
 namespace {
 
 constexpr uint64_t kCode = 0x100000, kStop = 0x200000, kPage = 0x1000;
 constexpr uint64_t kStackTop = 0x800000, kReserve = 0x100000;
-
-// The raw bytes of the object's .code section.
-std::string CodeSection(const std::string& obj) {
-  std::string b = ReadAll(obj);
-  auto u16 = [&b](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8); };
-  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-  if (b.size() < 20) return "";
-  size_t sections = u16(2), table = 20 + u16(16);
-  for (size_t i = 0; i < sections && table + 40 * i + 40 <= b.size(); ++i) {
-    size_t h = table + 40 * i;
-    if (b.compare(h, 5, ".code") == 0 && u32(h + 20) + u32(h + 16) <= b.size()) return b.substr(u32(h + 20), u32(h + 16));
-  }
-  return "";
-}
-
-// The offsets of the object's symbols in their sections, by name without
-// the decoration (`_f@4` and `f` are both `f`).
-std::map<std::string, uint32_t> SymbolOffsets(const std::string& obj) {
-  std::string b = ReadAll(obj);
-  std::map<std::string, uint32_t> out;
-  auto u16 = [&b](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8); };
-  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-  if (b.size() < 20) return out;
-  size_t table = u32(8), count = u32(12), strings = table + 18 * count;
-  for (size_t i = 0; i < count && table + 18 * i + 18 <= b.size(); ++i) {
-    size_t at = table + 18 * i;
-    std::string name;
-    if (u32(at) == 0) {
-      size_t from = strings + u32(at + 4);
-      if (from < b.size()) name = b.substr(from, b.find('\0', from) - from);
-    } else {
-      name = b.substr(at, 8);
-      name = name.substr(0, name.find('\0'));
-    }
-    if (!name.empty() && name[0] == '_') name.erase(0, 1);
-    name = name.substr(0, name.find('@'));
-    out[name] = u32(at + 8);
-    i += static_cast<uint8_t>(b[at + 17]);
-  }
-  return out;
-}
 
 struct StackModel {
   uint64_t guard = kStackTop - 2 * kPage;  // one page committed

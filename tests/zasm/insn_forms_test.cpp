@@ -565,6 +565,20 @@ TEST(InsnForms, SixtyFourBitCodeAgreesWithLlvmMc) {
       {"ST0 = [8.°|R11]", "fld qword ptr [r11]"},
       {"EAX = g", "mov eax, dword ptr [g]"},
       {"[4°|&g+RBX*4] = 1", "mov dword ptr [g+4*rbx], 1"},
+      // A 32-bit base register addresses through itself, with the
+      // address-size prefix, not through its 64-bit register.
+      {"EAX = [4°|EBX+8]", "mov eax, dword ptr [ebx+8]"},
+      {"[4°|EBP] = ECX", "mov dword ptr [ebp], ecx"},
+      {"RAX = [EDI-300]", "mov rax, qword ptr [edi-300]"},
+      {"[1°|EAX] += 1", "add byte ptr [eax], 1"},
+      {"RSI @= [ESI+4]", "lea rsi, [esi+4]"},
+      // A constant past 0x7FFFFFFF is loaded as written, in eight bytes;
+      // -1 is -1.
+      {"RCX = 0xFFFFFFFF", "movabs rcx, 0xFFFFFFFF"},
+      {"RCX = 0x7FFFFFFF + 1", "movabs rcx, 0x80000000"},
+      {"RDX = -1", "movabs rdx, -1"},
+      {"RAX &= -1", "and rax, -1"},
+      {"RAX += -2147483648", "add rax, -2147483648"},
       {"EAX = p", "mov eax, dword ptr [rbp+16]"},
       {"ECX = q", "mov ecx, dword ptr [rbp+24]"},
   };
@@ -613,6 +627,20 @@ TEST(InsnForms, SixtyFourBitMemoryMessages) {
       {"32", "EAX = [RBX]", "132:[@6:7"},
       {"32", "EAX = [RBX+RCX]", "143:EAX@6:1"},
       {"32", "R8D = EAX", "148:R8D@6:1"},
+      // A constant that a 64-bit operand would take sign-extended from 32
+      // bits, though written otherwise: refused but for MOV to a register.
+      {"64", "RAX &= 0xFFFFFFFF", "154:RAX@6:1"},
+      {"64", "RAX += 0x80000000", "154:RAX@6:1"},
+      {"64", "RAX ∞ 4294967295", "154:RAX@6:1"},
+      {"64", "RAX TEST 0xFFFFFFFF", "154:RAX@6:1"},
+      {"64", "[8°|RBX] = 0xFFFFFFFF", "154:[@6:1"},
+      {"64", "R9 = R10 ×± 0x80000000", "154:R9@6:1"},
+      {"64", "≮ 0xFFFFFFFF", "154:≮@6:1"},
+      {"64", "RAX -= 0xFFFFFFFF + 1", "154:RAX@6:1"},
+      // The SCAS word alone has no instruction, in any mode.
+      {"16", "SCAS", "144:SCAS@6:1"},
+      {"32", "SCAS", "144:SCAS@6:1"},
+      {"64", "SCAS", "144:SCAS@6:1"},
   };
   std::string dir = MakeScratchDir("insn_messages64");
   FreshContext(AsciiLanguageFile());
