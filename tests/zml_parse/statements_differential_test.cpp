@@ -43,7 +43,10 @@
 namespace {
 
 struct Rng : SplitMix {
-  explicit Rng(uint64_t seed) : SplitMix(seed, 7) {}
+  // The seed is spread first: SplitMix's states for seeds k and k + 1 lie
+  // one step apart, so consecutive seeds would draw the same program
+  // shifted by one number.
+  explicit Rng(uint64_t seed) : SplitMix(seed * 0xD1B54A32D192ED03ull, 7) {}
   bool Chance(int percent) { return Below(100) < percent; }
 };
 
