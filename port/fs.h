@@ -54,6 +54,9 @@ FsResult RemoveFolder(std::u16string_view path);
 FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool overwrite);
 // Renames or moves a file or folder; an existing target gives AlreadyExists.
 FsResult RenamePath(std::u16string_view from, std::u16string_view to);
+// Puts the file `from` in the place of the file `to` in one step (a file
+// already at `to` is replaced; a folder or a read-only file is not).
+FsResult ReplaceWithFile(std::u16string_view from, std::u16string_view to);
 // The file a path names once symbolic links are followed (the path itself
 // when it is no link or the link leads nowhere).
 std::u16string LinkTarget(std::u16string_view path);

@@ -143,6 +143,15 @@ FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
   return FromErrno(errno);
 }
 
+FsResult ReplaceWithFile(std::u16string_view from, std::u16string_view to) {
+  // As Windows: never over a folder, nor over a file that is read-only.
+  std::string dst = NativePath(to);
+  struct stat st;
+  if (lstat(dst.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return FsResult::AccessDenied;
+  if (rename(NativePath(from).c_str(), dst.c_str()) == 0) return FsResult::Ok;
+  return FromErrno(errno);
+}
+
 std::u16string LinkTarget(std::u16string_view path) {
   std::string native = NativePath(path);
   struct stat st;

@@ -98,6 +98,12 @@ FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
   return FromLastError();
 }
 
+FsResult ReplaceWithFile(std::u16string_view from, std::u16string_view to) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return FsResult::Ok;
+  return FromLastError();
+}
+
 std::u16string LinkTarget(std::u16string_view path) {
   DWORD attrs = GetFileAttributesW(Wide(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) return std::u16string(path);

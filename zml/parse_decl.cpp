@@ -380,13 +380,18 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
   // A sized integer array whose initial data are a string literal takes them
   // as initial data, one value per element, as braces, a global and an array
   // without a size do: the elements past the string are zero, and each pass
-  // over the declaration sets the whole array again.
+  // over the declaration sets the whole array again. A string longer than
+  // the array is still copied as far as the array reaches.
   CLexWord* literal = nullptr;
   if ((Peek()->code == kString || Peek()->code == kWideString) && dims.GetTop() && IsInt(type)) {
     CLinkNode* before = L->GetCursor();
     literal = Next();
     const int32_t after = Peek()->code;
-    if (after != kSemicolon && after != kComma) {
+    std::vector<CInitValue> values;
+    StringDataValues(literal, values);
+    std::vector<CDataElement> elements;
+    FlattenType(type, elements, 0, count, values.size() + 1);
+    if ((after != kSemicolon && after != kComma) || values.size() > elements.size()) {
       L->SetCursor(before);
       literal = nullptr;
     }

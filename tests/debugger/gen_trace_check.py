@@ -396,13 +396,14 @@ def read_zdebug(path):
 
 
 def read_code(path):
-    """Address to mnemonic, as llvm-objdump reads the program."""
+    """Address to instruction text (mnemonic first), as llvm-objdump reads
+    the program."""
     out = subprocess.run(["llvm-objdump", "-d", "--no-show-raw-insn", path], capture_output=True, check=True).stdout
     code = {}
     for line in out.decode("utf-8", "replace").splitlines():
-        m = re.match(r"\s*([0-9a-f]+):\s+(\S+)", line)
+        m = re.match(r"\s*([0-9a-f]+):\s+(\S+)(.*)", line)
         if m:
-            code[int(m.group(1), 16)] = m.group(2)
+            code[int(m.group(1), 16)] = m.group(2) + m.group(3)
     return code
 
 
@@ -432,17 +433,22 @@ class Oracle:
         self.frame = []
         self.parent = []
         self.entry = []
+        self.indirect = []  # the frame was entered by a call through a register or memory
         self.landing = []
-        stack = [(steps[0][1], None, None)] if steps else []
+        self.several = {}
+        for f, l, a in lines:
+            self.several.setdefault((f, l), set()).add(a)
+        stack = [(steps[0][1], None, None, False)] if steps else []
         prev = None
         for eip, esp in steps:
             if prev is not None and code.get(prev[0], "").startswith("call") and esp == prev[1] - 4:
-                stack.append((esp, stack[-1][0], eip))
+                stack.append((esp, stack[-1][0], eip, "*" in code[prev[0]]))
             while len(stack) > 1 and stack[-1][0] < esp:
                 stack.pop()
             self.frame.append(stack[-1][0])
             self.parent.append(stack[-1][1])
             self.entry.append(stack[-1][2])
+            self.indirect.append(stack[-1][3])
             self.landing.append(prev is not None and code.get(prev[0], "").startswith("ret") and self.in_lines(eip))
             prev = (eip, esp)
 
@@ -478,12 +484,14 @@ class Oracle:
         and once the stop's frame has returned into code without line
         records, the first line start reached in any frame, or return into a
         line."""
+        self.why = set()  # what the step met on its way (for the coverage of the draw)
         base = self.frame[p]
         here = self.line_of(self.steps[p][0])
         left = False
         for j in range(p + 1, len(self.steps)):
             eip = self.steps[j][0]
             if eip in user:
+                self.why.add("breakpoint")
                 return j
             if cmd == "c":
                 continue
@@ -497,12 +505,17 @@ class Oracle:
                     return j
                 if not self.in_lines(eip):
                     left = True
+                    self.why.add("returned without lines")
                 continue
             if cmd == "o" or not start:
                 continue
             if self.frame[j] == base and self.shown[eip] != here:
                 return j
+            if self.frame[j] == base:
+                self.why.add("own line's record")
             if cmd == "s" and self.parent[j] == base and self.in_function(self.entry[j]):
+                if self.indirect[j]:
+                    self.why.add("into a call through a variable or register")
                 return j
         return None
 
@@ -571,6 +584,22 @@ def show(stops):
     return ["%s@%08X" % (x[0], x[1] or 0) for x in stops]
 
 
+def function_of(text, line):
+    """The name of the function a source line lies in."""
+    lines = text.split("\n")
+    for n in range(min(line, len(lines)) - 1, -1, -1):
+        m = re.match(r"(?:函数(?: 标准调用)?|主函数|入口) (\S+?)\(", lines[n])
+        if m:
+            return m.group(1)
+    return "?"
+
+
+# What the fixed seeds must meet between them: (what, commands that met it).
+REQUIRED = [("breakpoint", "nso"), ("c", "c"), ("returned without lines", "nso"), ("own line's record", "ns"),
+            ("in 回调", "nos"), ("in 大", "ns"), ("in 环", "ns"), ("in 丙", "n"), ("in 用", "s"),
+            ("into a call through a variable or register", "s"), ("on a line of several records", "ns")]
+
+
 def one_case(seed, tools, keep, verbose, stats, before):
     work = tempfile.mkdtemp(prefix="zdbg-trace-")
     what = "seed %d" % seed
@@ -604,7 +633,7 @@ def one_case(seed, tools, keep, verbose, stats, before):
         pos = reached[first[line]]
         # Then every breakpoint is cleared and up to two are set on lines
         # the run reaches, on the steps' way.
-        extra = rnd.sample(candidates, min(len(candidates), rnd.choice([0, 0, 1, 2])))
+        extra = rnd.sample(candidates, min(len(candidates), rnd.choice([0, 1, 1, 2])))
         user = {first[l] for l in extra}
         commands = ["regs", "x"] + ["b %s:%d" % (source[0], l) for l in extra]
         script = []
@@ -614,7 +643,7 @@ def one_case(seed, tools, keep, verbose, stats, before):
             # Step out of the outermost frame only now and then: it ends the
             # run; a continue now and then when a breakpoint is set.
             cmd = rnd.choice("sssnnnoo" if oracle.frame[pos] != outermost or rnd.random() < 0.05 else "sssnnn")
-            if user and rnd.random() < 0.1:
+            if user and rnd.random() < 0.15:
                 cmd = "c"
             script.append(cmd)
             commands += [cmd, "regs"]
@@ -623,6 +652,13 @@ def one_case(seed, tools, keep, verbose, stats, before):
                 break
             want.append(pos)
             stats[cmd] = stats.get(cmd, 0) + 1
+            met = set(oracle.why)
+            shown = oracle.line_of(steps[pos][0])
+            met.add("in " + function_of(source[1], shown[1]))
+            if len(oracle.several.get(shown, ())) > 1:
+                met.add("on a line of several records")
+            for m in met:
+                stats.setdefault("met", {}).setdefault(m, set()).add(cmd)
         what += " (breakpoint line %d, then %s, script %s)" % (line, extra, "".join(script))
         got, text = run_zdbg(tools["zdbg"], work, source[0], line, commands)
         if verbose:
@@ -682,8 +718,18 @@ def main():
         if problem:
             failures += 1
             print(problem)
+    met = stats.pop("met", {})
     print("%d of %d generated programs step as their run goes (%s)" % (
         a.seeds - failures, a.seeds, ", ".join("%s %d" % kv for kv in sorted(stats.items()))))
+    print("met: " + "; ".join("%s by %s" % (k, "".join(sorted(v))) for k, v in sorted(met.items())))
+    if "ZDBG_TRACE_SEEDS" not in os.environ and a.first == 1:
+        # The fixed draw must take every kind of caller and way.
+        for what, cmds in REQUIRED:
+            have = met.get(what, set()) | ({"c"} if what == "c" and stats.get("c") else set())
+            missing = [c for c in cmds if c not in have]
+            if missing:
+                failures += 1
+                print("the fixed seeds never meet %s by %s" % (what, ", ".join(missing)))
     return 1 if failures else 0
 
 

@@ -318,6 +318,7 @@ const RunCase kPrograms[] = {
      "  label again: int8 [10] line = \"ab\"; if (line[5] != 0) { bad |= 16; } line[5] = 90; i ++;\n"
      "  if (i < 3) { goto again; }\n"
      "  bad |= rec(3) * 32; bad |= rec(2) * 32;\n"
+     "  int8 [2] cut = \"abc\"; if (cut[0] != 97 || cut[1] != 98) { bad |= 64; }\n"  // copied as far as it reaches
      "  return bad; }",
      0, ""},
     {"goto_and_labels",

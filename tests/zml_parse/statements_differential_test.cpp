@@ -20,7 +20,16 @@
 //   the two-way choice and a returned value; comments holding quotes;
 // - calls through function-type variables of each calling convention, in
 //   loops long enough that a call leaving bytes on the stack shows (the
-//   stack pointer is compared before and after).
+//   stack pointer is compared before and after);
+// - function values in every form (a name, an overloaded name, a variable,
+//   a member, an array element, a choice, a call's result) and every place
+//   (assigned, declared, stored in a member or an element, passed, returned,
+//   received from a call of two results, exchanged); a second check draws
+//   values that may not fit and asks C (where incompatible function
+//   pointers are errors) whether they do;
+// - arrays of every element type with full, short and empty initial data
+//   (braces or a string), with and without a size, of one or two
+//   dimensions, in loops, after labels and in a recursion.
 // The fixed seeds run in every test run; ZT_DIFF_SEEDS=N (or FIRST-LAST)
 // runs more (scripts/differential runs many).
 #include <cstring>
@@ -34,7 +43,10 @@
 namespace {
 
 struct Rng : SplitMix {
-  explicit Rng(uint64_t seed) : SplitMix(seed, 7) {}
+  // The seed is spread first: SplitMix's states for seeds k and k + 1 lie
+  // one step apart, so consecutive seeds would draw the same program
+  // shifted by one number.
+  explicit Rng(uint64_t seed) : SplitMix(seed * 0xD1B54A32D192ED03ull, 7) {}
   bool Chance(int percent) { return Below(100) < percent; }
 };
 
@@ -152,7 +164,11 @@ const char* const kZHead =
     "function probe() => uint32 { int32 x; uint32 r = & x; return r; }\n"
     "functype stdcall FS(int32 a, int32 b) => int32;\n"
     "functype cdecl FC(int32 a, int32 b) => int32;\n"
-    "functype FD(int32 a, int32 b) => int32;\n";
+    "functype FD(int32 a, int32 b) => int32;\n"
+    "functype FE(int32 a, int32 b) => int32;\n"
+    "functype F1(int32 a) => int32;\n"
+    "functype FU(int32 a, int32 b) => uint32;\n"
+    "struct FH { FS s; FC c; FD d; F1 one; }\n";
 
 const char* const kCHead =
     "typedef unsigned u32;\n"
@@ -170,7 +186,14 @@ const char* const kCHead =
     "static __attribute__((noinline)) u32 probe(void) { volatile int x = 0; return (u32)&x; }\n"
     "typedef int (__stdcall *FS)(int a, int b);\n"
     "typedef int (__cdecl *FC)(int a, int b);\n"
-    "typedef int (*FD)(int a, int b);\n";
+    // The language's own convention is neither stdcall nor cdecl: fastcall
+    // stands for it, so that C refuses a function of another convention
+    // where the language must too.
+    "typedef int (__fastcall *FD)(int a, int b);\n"
+    "typedef int (__fastcall *FE)(int a, int b);\n"
+    "typedef int (__fastcall *F1)(int a);\n"
+    "typedef u32 (__fastcall *FU)(int a, int b);\n"
+    "struct FH { FS s; FC c; FD d; F1 one; };\n";
 
 class Generator {
  public:
@@ -185,11 +208,13 @@ class Generator {
     for (int b = 0; b < blocks; ++b) {
       const std::string name = "b" + Num(b);
       Twin block;
-      switch (rng_.Below(4)) {
+      switch (rng_.Below(6)) {
         case 0: Statements(block, name); break;
         case 1: Declarations(block, name); break;
         case 2: Literals(block, name); break;
-        default: FunctionTypes(block, name); break;
+        case 3: FunctionTypes(block, name); break;
+        case 4: Arrays(block, name); break;
+        default: FunctionValues(block, name); break;
       }
       t.z += block.z;
       t.c += block.c;
@@ -202,6 +227,18 @@ class Generator {
       Put(t, "  ", Num(kMark + static_cast<long long>(b)));
       t.Same("  " + names[b] + "();\n");
     }
+    t.Same("  ExitProcess(0);\n}\n");
+    return t;
+  }
+
+  // One block of function values, one of whose statements (`unfitting`)
+  // draws its values from every function type.
+  Twin MakeFunctionValues(int unfitting) {
+    Twin t;
+    t.z = kZHead;
+    t.c = kCHead;
+    FunctionValues(t, "b0", unfitting);
+    t.Both("main start() {\n  uint32 o;\n  b0();\n", "void start(void) {\n  u32 o;\n  b0();\n");
     t.Same("  ExitProcess(0);\n}\n");
     return t;
   }
@@ -531,7 +568,7 @@ class Generator {
   // --- Calls through function-type variables of each convention.
   void FunctionTypes(Twin& t, const std::string& name) {
     static const char* const kZConv[] = {"stdcall ", "cdecl ", ""};
-    static const char* const kCConv[] = {"__stdcall ", "__cdecl ", ""};
+    static const char* const kCConv[] = {"__stdcall ", "__cdecl ", "__fastcall "};
     static const char* const kType[] = {"FS", "FC", "FD"};
     // Three functions, one of each convention.
     for (int k = 0; k < 3; ++k) {
@@ -558,6 +595,386 @@ class Generator {
       t.Same("    h = h * 3 + " + var + "(i, " + Num(rng_.Below(20)) + ");\n");
     }
     t.Same("  }\n");
+    Put(t, "  ", "h");
+    Put(t, "  ", "probe() - before");
+    t.Same("}\n");
+  }
+
+  // --- Arrays of every element type with full, short and empty initial data
+  // (braces or a string), with and without a size, of one or two
+  // dimensions, met again in a loop, after a label a goto returns to, and
+  // in a recursion (each call's frame lies where the last one's did). Every
+  // element is read, then changed: a pass or a call that does not set the
+  // whole array again shows on the next.
+  struct Element {
+    const char* z;
+    const char* c;
+    int kind;  // 0 signed integer, 1 unsigned integer, 2 floating, 3 structure P
+    long long low, high;
+  };
+  static const Element& DrawElement(Rng& rng) {
+    static const Element kElements[] = {
+        {"int8", "signed char", 0, -100, 100},        {"uint8", "unsigned char", 1, 0, 250},
+        {"int16", "short", 0, -30000, 30000},          {"uint16", "unsigned short", 1, 0, 60000},
+        {"int32", "int", 0, -1000000, 1000000},        {"uint32", "u32", 1, 0, 3000000000LL},
+        {"float32", "float", 2, 0, 0},                 {"float64", "double", 2, 0, 0},
+        {"P", "struct P", 3, -500, 500},
+    };
+    return kElements[rng.Below(static_cast<int>(sizeof kElements / sizeof kElements[0]))];
+  }
+
+  void ArrayDeclaration(Twin& t, const std::string& in, int index) {
+    const std::string n = "r" + Num(index);
+    const Element& e = DrawElement(rng_);
+    const bool integer = e.kind < 2;
+    const int form = integer ? rng_.Below(3) : rng_.Below(2) * 2;  // 0 braces, 1 a string, 2 empty
+    bool sized = form == 2 || rng_.Chance(70);
+    const bool twoDims = sized && rng_.Chance(25);
+    // The values, as the language writes them and as C does (numbers in a
+    // flat list, which C spreads over rows and members as the language does).
+    std::string zData, cData;
+    int elements = 0;  // elements the data fill
+    if (form == 1) {
+      Literal l = DrawLiteral(rng_);
+      zData = l.z;
+      // The literal's bytes, from its C form's octal escapes.
+      std::string list;
+      for (size_t k = 0; k + 3 < l.c.size(); k += 4) list += Num(std::stoi(l.c.substr(k + 2, 3), nullptr, 8)) + ", ";
+      list += "0";
+      elements = static_cast<int>(l.length) + 1;
+      const bool charArray = (e.z == std::string("int8") || e.z == std::string("uint8")) && !twoDims;
+      cData = charArray && rng_.Chance(50) ? l.c : "{" + list + "}";
+    } else if (form == 0) {
+      const int values = (sized ? rng_.Below(6) : 1 + rng_.Below(5)) * (e.kind == 3 && !sized ? 2 : 1);
+      std::string list;
+      for (int k = 0; k < values; ++k) {
+        std::string v;
+        if (e.kind == 2)
+          v = Num(rng_.Below(50)) + (rng_.Chance(50) ? ".5" : ".25");
+        else
+          v = Num(e.low + static_cast<long long>(rng_.Next() % static_cast<uint64_t>(e.high - e.low + 1)));
+        list += (list.empty() ? "" : ", ") + v;
+      }
+      zData = "{" + list + "}";
+      cData = values ? "{" + list + "}" : "{0}";
+      elements = e.kind == 3 ? (values + 1) / 2 : values;
+      if (values == 0) sized = true;
+    } else {
+      zData = "{}";
+      cData = "{0}";
+    }
+    int rows = 1, cols = elements;
+    if (sized) cols = std::max(elements + rng_.Below(4), 1);
+    if (twoDims) {
+      rows = 2 + rng_.Below(2);
+      cols = std::max((elements + rows - 1) / rows + rng_.Below(3), 1);
+    }
+    const std::string zDims = twoDims ? "[" + Num(rows) + "][" + Num(cols) + "]" : sized ? "[" + Num(cols) + "]" : "[]";
+    const std::string cDims = twoDims ? "[" + Num(rows) + "][" + Num(cols) + "]" : sized ? "[" + Num(cols) + "]" : "[]";
+    t.Both(in + e.z + " " + zDims + " " + n + " = " + zData + ";\n", in + e.c + " " + n + cDims + " = " + cData + ";\n");
+    // Read every element, then change it.
+    std::string at = n + "[j]";
+    std::string loops = in + "for (j = 0; j < " + Num(twoDims ? rows : cols) + "; j ++) {\n";
+    std::string close = in + "}\n";
+    std::string inner = in + "  ";
+    if (twoDims) {
+      at = n + "[j][q]";
+      loops += inner + "for (q = 0; q < " + Num(cols) + "; q ++) {\n";
+      close = inner + "}\n" + close;
+      inner += "  ";
+    }
+    t.Same(loops);
+    switch (e.kind) {
+      case 0: t.Same(inner + "x = " + at + "; h = h * 31 + x;\n" + inner + at + " = j + 7;\n"); break;
+      case 1: t.Same(inner + "xu = " + at + "; h = h * 31 + xu;\n" + inner + at + " = j + 9;\n"); break;
+      case 2:
+        t.Both(inner + "fi = " + at + " * 4; h = h * 31 + fi;\n", inner + "fi = (int)(" + at + " * 4); h = h * 31 + fi;\n");
+        t.Same(inner + at + " += 1.25;\n");
+        break;
+      default:
+        t.Same(inner + "x = " + at + ".x; h = h * 31 + x;\n" + inner + "x = " + at + ".y; h = h * 31 + x;\n");
+        t.Same(inner + at + ".x = j + 3;\n" + inner + at + ".y = j + 5;\n");
+        break;
+    }
+    t.Same(close);
+    Put(t, in, "h");
+  }
+
+  void Arrays(Twin& t, const std::string& name) {
+    static const char* const kZLocals =
+        "  uint32 o;\n  uint32 h = 0;\n  int32 x;\n  uint32 xu;\n  int32 fi;\n  int32 i;\n  int32 j;\n  int32 q;\n  int32 n = 0;\n";
+    static const char* const kCLocals =
+        "  u32 o;\n  u32 h = 0;\n  int x;\n  u32 xu;\n  int fi;\n  int i;\n  int j;\n  int q;\n  int n = 0;\n";
+    int index = 0;
+    const int where = rng_.Below(3);
+    if (where == 2) {
+      // A recursion: each call declares the arrays again, in a frame where
+      // the previous call's frame was.
+      const std::string r = name + "rec";
+      t.Both("function " + r + "(int32 depth) {\n" + kZLocals, "static void " + r + "(int depth) {\n" + kCLocals);
+      const int decls = 1 + rng_.Below(3);
+      for (int d = 0; d < decls; ++d) ArrayDeclaration(t, "  ", index++);
+      t.Same("  if (depth > 0) { " + r + "(depth - 1); }\n}\n");
+      t.Both("function " + name + "() {\n", "static void " + name + "(void) {\n");
+      const int calls = 2 + rng_.Below(2);
+      for (int c = 0; c < calls; ++c) t.Same("  " + r + "(" + Num(rng_.Below(3)) + ");\n");
+      t.Same("}\n");
+      return;
+    }
+    t.Both("function " + name + "() {\n" + kZLocals, "static void " + name + "(void) {\n" + kCLocals);
+    if (where == 0) {
+      t.Same("  for (i = 0; i < " + Num(2 + rng_.Below(3)) + "; i ++) {\n");
+      const int decls = 1 + rng_.Below(4);
+      for (int d = 0; d < decls; ++d) ArrayDeclaration(t, "    ", index++);
+      t.Same("  }\n");
+    } else {
+      t.Both("  label again:\n", "  again: ;\n");
+      const int decls = 1 + rng_.Below(3);
+      for (int d = 0; d < decls; ++d) ArrayDeclaration(t, "  ", index++);
+      t.Same("  n ++;\n  if (n < " + Num(2 + rng_.Below(3)) + ") { goto again; }\n");
+    }
+    t.Same("}\n");
+  }
+
+  // --- Function values in every form and place. Six function types: FS
+  // (stdcall), FC (cdecl), FD (the language's own convention), FE (FD's
+  // shape under another name: the two fit each other), F1 (one parameter)
+  // and FU (a uint32 result). A value is a function's name, an overloaded
+  // name, a variable, a member, an array element, a choice between two
+  // values, or a call's result; it is assigned, declared, stored in a
+  // member or an element, passed, returned, received from a call of two
+  // results, or exchanged. Each value set is then called, in a loop over
+  // the choice's condition. With `anyFit` one statement draws its values
+  // from every type, and C (incompatible pointer types are errors there)
+  // says whether it fits.
+  static constexpr int kFnTypes = 6;
+  static int FnGroup(int t) { return t == 3 ? 2 : t; }
+  static const char* FnType(int t) {
+    static const char* const kNames[] = {"FS", "FC", "FD", "FE", "F1", "FU"};
+    return kNames[t];
+  }
+  // The member of FH holding type t, or nullptr.
+  static const char* FnMember(int t) {
+    static const char* const kMembers[] = {"s", "c", "d", nullptr, "one", nullptr};
+    return kMembers[t];
+  }
+  static int FnMemberType(int t) { return t == 3 ? 2 : t; }
+
+  // A type whose values fit type t (any type, when `any`).
+  int FnFitting(int t, bool any) {
+    if (any) return rng_.Below(kFnTypes);
+    if (FnGroup(t) == 2) return rng_.Chance(50) ? 2 : 3;
+    return t;
+  }
+
+  // A value for type t. `local`: the function's variables may stand in it
+  // (not in a function of its own). Returns {language, C}.
+  std::pair<std::string, std::string> FnValue(const std::string& b, int t, int depth, bool local, bool any) {
+    for (;;) {
+      const int form = rng_.Below(depth >= 2 ? 5 : 7);
+      const int u = FnFitting(t, any);
+      switch (form) {
+        case 0: {
+          const std::string f = b + "f" + Num(u);
+          return {f, f};
+        }
+        case 1: {
+          // The overloaded name: its two overloads have FD's and F1's shapes;
+          // C names the one of the target's shape.
+          if (!any && FnGroup(t) != 2 && t != 4) continue;
+          return {b + "o", b + (t == 4 ? "o1" : "o2")};
+        }
+        case 2: {
+          if (!local) continue;
+          return {"v" + Num(u), "v" + Num(u)};
+        }
+        case 3: {
+          if (!local) continue;
+          if (!FnMember(u)) continue;
+          const std::string m = std::string("st.") + FnMember(u);
+          return {m, m};
+        }
+        case 4: {
+          if (!local) continue;
+          const std::string e = "a" + Num(u) + "[" + Num(rng_.Below(2)) + "]";
+          return {e, e};
+        }
+        case 5: {
+          // A choice: C checks each arm against the type it goes to.
+          auto x = FnValue(b, t, depth + 1, local, any), y = FnValue(b, t, depth + 1, local, any);
+          const std::string cond = "c > " + Num(rng_.Below(3));
+          std::string z = "? (" + cond + ") " + x.first + " : " + y.first;
+          if (depth > 0 || rng_.Chance(30)) z = "(" + z + ")";
+          return {z, std::string("((") + cond + ") ? (" + FnType(t) + "){" + x.second + "} : (" + FnType(t) + "){" +
+                         y.second + "})"};
+        }
+        default: {
+          if (!local) continue;
+          const std::string f = b + "p" + Num(u) + "(c)";
+          return {f, f};
+        }
+      }
+    }
+  }
+
+  // A call of the value `x` of type t, added to h.
+  std::string FnCall(int t, const std::string& x) {
+    return "h = h * 3 + " + x + (t == 4 ? "(i)" : "(i, " + Num(rng_.Below(20)) + ")") + ";";
+  }
+
+  // A place of type t that can be assigned and exchanged.
+  std::string FnPlace(int t) {
+    switch (rng_.Below(3)) {
+      case 0: return "a" + Num(t) + "[" + Num(rng_.Below(2)) + "]";
+      case 1:
+        if (FnMember(t)) return std::string("st.") + FnMember(t);
+        return "v" + Num(t);
+      default: return "v" + Num(t);
+    }
+  }
+
+  void FunctionValues(Twin& t, const std::string& name, int unfitting = -1) {
+    static const char* const kZConv[] = {"stdcall ", "cdecl ", "", "", "", ""};
+    static const char* const kCConv[] = {"__stdcall ", "__cdecl ", "__fastcall ", "__fastcall ", "__fastcall ",
+                                         "__fastcall "};
+    const std::string b = name;
+    // One function of each type, and an overloaded name.
+    for (int k = 0; k < kFnTypes; ++k) {
+      const std::string f = b + "f" + Num(k), m = Num(1 + rng_.Below(9)), n = Num(rng_.Below(100));
+      const std::string zr = k == 5 ? "uint32" : "int32", cr = k == 5 ? "u32" : "int";
+      if (k == 4) {
+        t.Both(std::string("function ") + f + "(int32 a) => int32 { return (a * " + m + " + " + n + "); }\n",
+               std::string("static int __fastcall ") + f + "(int a) { return (a * " + m + " + " + n + "); }\n");
+      } else {
+        t.Both(std::string("function ") + kZConv[k] + f + "(int32 a, int32 b) => " + zr + " { " + zr + " r = a * " + m +
+                   " + b + " + n + "; return r; }\n",
+               std::string("static ") + cr + " " + kCConv[k] + f + "(int a, int b) { " + cr + " r = a * " + m + " + b + " +
+                   n + "; return r; }\n");
+      }
+    }
+    const std::string m2 = Num(2 + rng_.Below(7)), m1 = Num(2 + rng_.Below(7));
+    t.Both("function " + b + "o(int32 a, int32 b) => int32 { return (a * " + m2 + " + b); }\n" + "function " + b +
+               "o(int32 a) => int32 { return (a * " + m1 + " + 1); }\n",
+           "static int __fastcall " + b + "o2(int a, int b) { return (a * " + m2 + " + b); }\n" +
+               "static int __fastcall " + b + "o1(int a) { return (a * " + m1 + " + 1); }\n");
+    // Functions that take a value of each type, and that return one.
+    for (int k = 0; k < kFnTypes; ++k) {
+      const std::string call = k == 4 ? "f(x)" : "f(x, 3)";
+      t.Both("function " + b + "a" + Num(k) + "(" + FnType(k) + " f, int32 x) => uint32 { uint32 r = " + call +
+                 "; return r; }\n",
+             "static u32 " + b + "a" + Num(k) + "(" + FnType(k) + " f, int x) { u32 r = " + call + "; return r; }\n");
+      auto v = FnValue(b, k, 0, false, false);
+      t.Both("function " + b + "p" + Num(k) + "(int32 c) => " + FnType(k) + " { return " + v.first + "; }\n",
+             std::string("static ") + FnType(k) + " " + b + "p" + Num(k) + "(int c) { return " + v.second + "; }\n");
+    }
+    Twin body;
+    const int count = 2 + rng_.Below(4);
+    if (unfitting >= count) unfitting = count - 1;
+    for (int s = 0; s < count; ++s) {
+      const bool any = s == unfitting;
+      const int ty = rng_.Below(kFnTypes);
+      std::vector<std::pair<int, std::string>> uses;  // the values to call afterwards
+      Twin st;
+      const std::string in = "    ";
+      switch (rng_.Below(8)) {
+        case 0: {
+          auto v = FnValue(b, ty, 0, true, any);
+          st.Both(in + "v" + Num(ty) + " = " + v.first + ";\n", in + "v" + Num(ty) + " = " + v.second + ";\n");
+          uses.push_back({ty, "v" + Num(ty)});
+          break;
+        }
+        case 1: {
+          auto v = FnValue(b, ty, 0, true, any);
+          const std::string d = "d" + Num(s);
+          st.Both(in + FnType(ty) + " " + d + " = " + v.first + ";\n", in + FnType(ty) + " " + d + " = " + v.second + ";\n");
+          uses.push_back({ty, d});
+          break;
+        }
+        case 2:
+        case 3: {
+          const int mt = FnMember(ty) && rng_.Chance(50) ? FnMemberType(ty) : ty;
+          const std::string place =
+              mt == ty && FnMember(ty) ? std::string("st.") + FnMember(ty) : "a" + Num(ty) + "[" + Num(rng_.Below(2)) + "]";
+          auto v = FnValue(b, ty, 0, true, any);
+          st.Both(in + place + " = " + v.first + ";\n", in + place + " = " + v.second + ";\n");
+          uses.push_back({ty, place});
+          break;
+        }
+        case 4: {
+          auto v = FnValue(b, ty, 0, true, any);
+          st.Both(in + "h = h * 3 + " + b + "a" + Num(ty) + "(" + v.first + ", c);\n",
+                  in + "h = h * 3 + " + b + "a" + Num(ty) + "(" + v.second + ", c);\n");
+          break;
+        }
+        case 5: {
+          // Returned from a function of its own.
+          const std::string r = b + "r" + Num(s);
+          auto v = FnValue(b, ty, 0, false, any);
+          t.Both("function " + r + "(int32 c) => " + FnType(ty) + " { return " + v.first + "; }\n",
+                 std::string("static ") + FnType(ty) + " " + r + "(int c) { return " + v.second + "; }\n");
+          st.Same(in + "v" + Num(ty) + " = " + r + "(c);\n");
+          uses.push_back({ty, "v" + Num(ty)});
+          break;
+        }
+        case 6: {
+          // Two results, each received in a variable of a type that fits.
+          const int t2 = rng_.Below(kFnTypes);
+          const std::string r = b + "m" + Num(s);
+          auto v1 = FnValue(b, ty, 0, false, any && rng_.Chance(50));
+          auto v2 = FnValue(b, t2, 0, false, false);
+          const int r1 = FnFitting(ty, any), r2 = FnFitting(t2, false);
+          t.Both("function " + r + "(int32 c) => (" + FnType(ty) + ", " + FnType(t2) + ") { return (" + v1.first + ", " +
+                     v2.first + "); }\n",
+                 std::string("static void ") + r + "(int c, " + FnType(ty) + "* r1, " + FnType(t2) + "* r2) { *r1 = " +
+                     v1.second + "; *r2 = " + v2.second + "; }\n");
+          if (r1 == r2) {
+            // One variable receives the first result; the second goes to a
+            // temporary (which of two receivers of one variable is written
+            // last is left open).
+            st.Both(in + r + "(c) => v" + Num(r1) + ";\n",
+                    in + "{ " + FnType(t2) + " u_; " + r + "(c, &v" + Num(r1) + ", &u_); }\n");
+            uses.push_back({r1, "v" + Num(r1)});
+            break;
+          }
+          st.Both(in + r + "(c) => (v" + Num(r1) + ", v" + Num(r2) + ");\n",
+                  in + r + "(c, &v" + Num(r1) + ", &v" + Num(r2) + ");\n");
+          uses.push_back({r1, "v" + Num(r1)});
+          uses.push_back({r2, "v" + Num(r2)});
+          break;
+        }
+        default: {
+          // An exchange of two places whose types fit.
+          const int t2 = FnFitting(ty, any);
+          const std::string x = FnPlace(ty), y = FnPlace(t2);
+          if (x == y) {
+            st.Same(in + "h = h + 1;\n");
+            break;
+          }
+          st.Both(in + x + " <=> " + y + ";\n",
+                  in + "{ " + FnType(ty) + " x_ = " + x + "; " + x + " = " + y + "; " + y + " = x_; }\n");
+          uses.push_back({ty, x});
+          uses.push_back({t2, y});
+          break;
+        }
+      }
+      body.Same("  for (c = 0; c < 3; c ++) {\n");
+      body.z += st.z;
+      body.c += st.c;
+      body.Same("    for (i = 0; i < " + Num(20 + rng_.Below(40)) + "; i ++) {\n");
+      for (const auto& u : uses) body.Same("      " + FnCall(u.first, u.second) + "\n");
+      body.Same("    }\n  }\n");
+    }
+    t.Both("function " + b + "() {\n  uint32 o;\n  int32 i;\n  int32 c = 0;\n  uint32 h = 0;\n  uint32 before = probe();\n  FH st;\n",
+           "static void " + b + "(void) {\n  u32 o;\n  int i;\n  int c = 0;\n  u32 h = 0;\n  u32 before = probe();\n  struct FH st;\n");
+    for (int k = 0; k < kFnTypes; ++k) {
+      t.Both(std::string("  ") + FnType(k) + " v" + Num(k) + " = " + b + "f" + Num(k) + ";\n",
+             std::string("  ") + FnType(k) + " v" + Num(k) + " = " + b + "f" + Num(k) + ";\n");
+      t.Both(std::string("  ") + FnType(k) + " [2] a" + Num(k) + ";\n", std::string("  ") + FnType(k) + " a" + Num(k) + "[2];\n");
+      t.Same("  a" + Num(k) + "[0] = " + b + "f" + Num(k) + ";\n  a" + Num(k) + "[1] = " + b + "f" + Num(k) + ";\n");
+    }
+    t.Same("  st.s = " + b + "f0;\n  st.c = " + b + "f1;\n  st.d = " + b + "f2;\n  st.one = " + b + "f4;\n");
+    t.z += body.z;
+    t.c += body.c;
     Put(t, "  ", "h");
     Put(t, "  ", "probe() - before");
     t.Same("}\n");
@@ -600,6 +1017,15 @@ class StatementDifferential : public ParseTest {
     return rc == 0;
   }
 
+  // The code of the first message that fails the compile (0: none).
+  int FirstFailure() {
+    for (CLinkNode* n = g_zmlErrors.GetFirst(); n; n = n->next) {
+      auto* e = static_cast<CErrorEntry*>(n->item);
+      if (FailsZmlCompile(e->code)) return e->code;
+    }
+    return 0;
+  }
+
   // The language program's output; false after a failure (reported).
   bool RunLanguage(const std::string& source, zt::PeRunResult& r) {
     if (mount_) zmount_interface_MountClear(mount_);
@@ -618,14 +1044,19 @@ class StatementDifferential : public ParseTest {
     return true;
   }
 
-  bool RunC(const std::string& source, zt::PeRunResult& r) {
+  // Compiles the C twin; `refused` (when given) is set when C refuses a
+  // conversion between incompatible function pointer types, which is then
+  // not a failure of the check.
+  bool RunC(const std::string& source, zt::PeRunResult& r, bool* refused = nullptr) {
     const std::string c = dir_ + "/twin.c", obj = dir_ + "/twin.o", exe = dir_ + "/twin.exe";
     WriteText(c, source);
     int rc = 0;
-    std::string out = Tool(u"/usr/bin/i686-w64-mingw32-gcc",
-                           {u"-c", u"-O1", u"-ffreestanding", u"-fno-builtin", u"-fno-asynchronous-unwind-tables",
-                            u"-fno-stack-protector", u"-w", u"-o", port::FromUtf8(obj), port::FromUtf8(c)},
-                           rc);
+    std::vector<std::u16string> args = {u"-c", u"-O1", u"-ffreestanding", u"-fno-builtin", u"-fno-asynchronous-unwind-tables",
+                                        u"-fno-stack-protector", u"-o", port::FromUtf8(obj), port::FromUtf8(c)};
+    args.push_back(refused ? u"-Werror=incompatible-pointer-types" : u"-w");
+    std::string out = Tool(u"/usr/bin/i686-w64-mingw32-gcc", args, rc);
+    if (refused) *refused = rc != 0 && out.find("incompatible-pointer-types") != std::string::npos;
+    if (refused && *refused) return false;
     EXPECT_EQ(0, rc) << out << "\n" << source;
     if (rc != 0 || !Link(obj, exe, true)) return false;
     zt::PeRunner runner;
@@ -633,6 +1064,15 @@ class StatementDifferential : public ParseTest {
     return true;
   }
 };
+
+// ZT_DIFF_KEEP=folder keeps each seed's program and C twin there (to run
+// another build of the compiler on the same draw).
+void Keep(const std::string& what, uint64_t seed, const Twin& t) {
+  const char* keep = std::getenv("ZT_DIFF_KEEP");
+  if (!keep) return;
+  WriteText(std::string(keep) + "/" + what + "-" + std::to_string(seed) + ".zmp", t.z);
+  WriteText(std::string(keep) + "/" + what + "-" + std::to_string(seed) + ".c", t.c);
+}
 
 TEST_F(StatementDifferential, GeneratedStatementsDoWhatTheirCTwinsDo) {
   if (!std::filesystem::exists("/usr/bin/i686-w64-mingw32-gcc")) GTEST_SKIP() << "the mingw C compiler is not installed";
@@ -642,6 +1082,7 @@ TEST_F(StatementDifferential, GeneratedStatementsDoWhatTheirCTwinsDo) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Generator generator(seed);
     Twin t = generator.Make();
+    Keep("statements", seed, t);
     zt::PeRunResult mine, twin;
     if (!RunC(t.c, twin)) continue;
     ASSERT_TRUE(twin.ok) << "the C twin did not run: " << twin.error << "\n" << t.c;
@@ -673,6 +1114,43 @@ TEST_F(StatementDifferential, GeneratedStatementsDoWhatTheirCTwinsDo) {
     words += twin.output.size() / 4;
   }
   EXPECT_GT(words, 0u);
+}
+
+// Function values where one statement may not fit: C, with conversions
+// between incompatible function pointer types made errors, says whether it
+// fits (the language's own convention stands as fastcall there, a
+// convention of its own). What C refuses the compiler must refuse with the
+// function-type message; what C takes must compile and run as C does.
+TEST_F(StatementDifferential, FunctionValuesFitOrAreRefusedAsCSays) {
+  if (!std::filesystem::exists("/usr/bin/i686-w64-mingw32-gcc")) GTEST_SKIP() << "the mingw C compiler is not installed";
+  ASSERT_TRUE(ImportLibrary());
+  int refusals = 0, runs = 0;
+  for (uint64_t seed : DifferentialSeeds({1, 2, 3, 4, 5, 6, 7, 8})) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Generator generator(seed ^ 0xF17E5ull);
+    Twin t = generator.MakeFunctionValues(static_cast<int>(seed % 4));
+    Keep("functions", seed, t);
+    zt::PeRunResult mine, twin;
+    bool refused = false;
+    if (!RunC(t.c, twin, &refused)) {
+      if (!refused) continue;  // reported
+      ++refusals;
+      if (mount_) zmount_interface_MountClear(mount_);
+      mount_ = nullptr;
+      g_zmlErrors.Reset();
+      Parse(t.z);
+      EXPECT_EQ(350, FirstFailure()) << "C refuses a function value this program converts; the compiler says: "
+                                     << Messages() << "\n" << t.z;
+      continue;
+    }
+    ++runs;
+    ASSERT_TRUE(twin.ok) << "the C twin did not run: " << twin.error << "\n" << t.c;
+    if (!RunLanguage(t.z, mine)) continue;
+    EXPECT_TRUE(mine.ok) << mine.error << "\n" << t.z;
+    EXPECT_EQ(twin.output, mine.output) << "the program's words differ from its C twin's\n--- program\n"
+                                        << t.z << "\n--- C twin\n" << t.c;
+  }
+  EXPECT_GT(refusals + runs, 0);
 }
 
 }  // namespace

@@ -515,6 +515,12 @@ bool CZFLEditorView::Save(const std::wstring& path) {
   FormTexts texts;
   std::u16string formPath = zfw::U(path);
   BuildFormText(form, formPath, texts);
+  // A form saved under a name of its own companion would be written over
+  // the user's handler code: the IDE's rule of one file decides.
+  if (!texts.companion.empty() && zfw::SameFilePath(CompanionPath(formPath), formPath)) {
+    zfw::AfxMessageBox(m_hWnd, zfw::W(FormIsItsCompanionText(formPath)), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
   // A companion open in an editor takes the merged text after the save. One
   // with unsaved edits would lose them (or, saved later, write over the
   // merge): the form is not saved until that document is saved or closed.

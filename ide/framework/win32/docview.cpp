@@ -101,7 +101,7 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
     ofn.lpstrFile = buf;
     ofn.nMaxFile = MAX_PATH * 2;
     ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     // A document with a file starts in that file's folder; a new one where
     // the application says (the selected project's folder).
     std::wstring folder = W(SaveAsStartFolder(U(m_path), AfxGetApp() ? U(AfxGetApp()->DefaultSaveFolder()) : u""));

@@ -233,7 +233,7 @@ void CPropertyGridWnd::RunDialog(CMFCPropertyGridProperty* p) {
     ofn.nMaxFile = MAX_PATH * 2;
     ofn.lpstrFilter = filter.c_str();
     ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
-    ofn.Flags = OFN_HIDEREADONLY;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (::GetOpenFileNameW(&ofn)) f->ApplyDialogResult(U(buf));
   } else if (p->Kind() == PropKind::Folder) {
     BROWSEINFOW bi = {};

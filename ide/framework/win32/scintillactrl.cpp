@@ -222,9 +222,11 @@ void CScintillaView::ReplaceAll() {
     intptr_t at = ctrl_->Call(kSearchInTarget, needle.size(), reinterpret_cast<intptr_t>(needle.c_str()));
     if (at < 0) break;
     intptr_t replaced = ctrl_->Call(kReplaceTarget, with.size(), reinterpret_cast<intptr_t>(with.c_str()));
-    // Go on after the replacement (an empty match would stand still).
+    // Go on right after the replacement: a match is never empty (the text
+    // searched for is not), so the search moves on even when the
+    // replacement is empty, and a match right after a deleted one is
+    // replaced too ("aYYa" without "Y" is "aa").
     pos = at + (replaced > 0 ? replaced : 0);
-    if (ctrl_->Call(kGetTargetEnd) == at && replaced == 0) ++pos;
   }
   ctrl_->Call(kEndUndoAction);
 }
@@ -301,6 +303,7 @@ bool CScintillaDoc::OnOpenDocument(const std::wstring& path) {
     AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  m_diskStamp = StampOfFile(U(path));
   DWORD attrs = ::GetFileAttributesW(path.c_str());
   m_readOnly = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
   ctrl->Call(kSetReadOnly, 0);
@@ -337,6 +340,7 @@ bool CScintillaDoc::OnNewDocument() {
   m_readOnly = false;
   m_encoding = TextEncoding::kCodePage;
   m_readExactly = true;
+  m_diskStamp = FileStamp();
   ctrl->Call(kSetReadOnly, 0);
   ctrl->SetTextUtf8("");
   ctrl->Call(kEmptyUndoBuffer);
@@ -362,24 +366,29 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
     AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  // The whole text is encoded first, then written in 4096-byte chunks.
-  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) {
-    std::wstring text = L"无法保存文件 " + path;
+  // The file the document read may have been changed, deleted or renamed
+  // by another program since: the user decides whether this text takes
+  // its place.
+  if (!m_path.empty() && SameFilePath(U(path), U(m_path))) {
+    DiskChange change = DiskChangeSince(m_diskStamp, U(path));
+    if (change != DiskChange::kNone) {
+      std::wstring text =
+          path + (change == DiskChange::kGone
+                      ? L"\n这个文件已经被其他程序删除或改名。\n要按这个名称重新创建它并保存吗？"
+                      : L"\n这个文件在打开后已经被其他程序修改。\n保存会用编辑器中的文字替换其他程序写入的内容。要保存吗？");
+      if (AfxMessageBox(BoxOwner(), text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
+    }
+  }
+  // The whole text is encoded first, then written to a new file beside
+  // the old one, which takes its place only once it is whole: a save that
+  // fails changes no file.
+  std::u16string writeFault;
+  if (!WriteFileWhole(U(path), bytes, &writeFault)) {
+    std::wstring text = L"无法保存文件 " + path + L"\n" + W(writeFault);
     AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  bool ok = true;
-  for (size_t at = 0; at < bytes.size() && ok; at += 4096) {
-    DWORD chunk = static_cast<DWORD>(bytes.size() - at < 4096 ? bytes.size() - at : 4096), written = 0;
-    ok = ::WriteFile(f, bytes.data() + at, chunk, &written, nullptr) && written == chunk;
-  }
-  ::CloseHandle(f);
-  if (!ok) {
-    std::wstring text = L"无法保存文件 " + path;
-    AfxMessageBox(BoxOwner(), text, MB_OK | MB_ICONEXCLAMATION);
-    return false;
-  }
+  m_diskStamp = StampOfFile(U(path));
   m_readExactly = true;
   ctrl->Call(kSetSavePoint);
   // The code-page bytes are what the compilers read; only the editor will

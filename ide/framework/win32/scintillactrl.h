@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ide/framework/filesave.h"
 #include "ide/framework/textencoding.h"
 #include "ide/framework/win32/docview.h"
 
@@ -85,6 +86,9 @@ class CScintillaDoc : public CDocument {
   // Set once the user was told in a box that this document's code-page
   // bytes read back as UTF-8 (the status bar says so at every save).
   bool m_toldReadsBackOther = false;
+  // The file as the document last read or wrote it: a save asks first when
+  // another program has changed, deleted or renamed it since.
+  FileStamp m_diskStamp;
   CScintillaCtrl* Ctrl() const;
   // The owner of the document's boxes: the main frame.
   HWND BoxOwner() const;

@@ -78,9 +78,9 @@ bool BuildDriver::CheckSettings(CProjectInfo& project) {
 bool BuildDriver::MakeFolder(const std::u16string& folder) {
   std::u16string f = folder;
   if (!f.empty() && f.back() == u'\\') f.pop_back();
-  if (f.empty() || PathExists(f, true)) return true;
+  if (f.empty() || port::FolderExists(f)) return true;
   port::CreateFolderPath(f);
-  return PathExists(f, true) || Fail(u"无法创建目录 " + folder);
+  return port::FolderExists(f) || Fail(u"无法创建目录 " + folder);
 }
 
 void BuildDriver::SaveIfChanged(CProjectInfo& project) {
@@ -579,7 +579,9 @@ bool BuildDriver::ScanIncludes(const std::u16string& file, const std::u16string&
       // resolve them.
       folder = GetDirectoryPart(file);
     }
-    if (!ResolveFromDirectory(folder, name)) return true;
+    // An include whose folder is missing is passed over, not the end of the
+    // scan: the includes after it still decide whether the source compiles.
+    if (!ResolveFromDirectory(folder, name)) continue;
     bool known = false;
     for (const std::u16string& i : includes) known = known || i == name;
     if (known) continue;

@@ -7,6 +7,7 @@
 #include "ide/designer/win32/formview.h"
 #include "ide/framework/documents.h"
 #include "ide/workspace/model/paths.h"
+#include "ide/workspace/model/storedtext.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/fileview.h"
@@ -128,6 +129,15 @@ zfw::CDocument* CZLIDEApp::OpenDocumentFile(const std::wstring& path) {
     return open;
   }
   std::wstring full = zfw::W(zfw::NormalFilePath(zfw::U(path)));
+  // "nul.zmp" names the device NUL, not a file: a document of it would
+  // read nothing and its saves would go nowhere.
+  std::u16string device = DeviceNameOf(zfw::U(full.substr(full.find_last_of(L"\\/") + 1)));
+  if (!device.empty()) {
+    zfw::AfxMessageBox(frame->m_hWnd,
+                       L"无法打开 " + full + L"\n这是 Windows 保留的设备名 " + zfw::W(device) + L"，不是文件。",
+                       MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
+  }
   std::wstring lower = Lower(full);
   if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, L".zfl") == 0) {
     if (!LoadFormParser()) return nullptr;

@@ -424,7 +424,7 @@ void PickReferences(CZLIDEView& v, int id) {
   ofn.lpstrFilter = filter.c_str();
   ofn.lpstrTitle = title.c_str();
   ofn.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
-  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
+  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&ofn)) return;
   std::vector<std::wstring> files;
   std::wstring folder = buf.data();

@@ -236,7 +236,7 @@ void AddExistingProject(CFileView& v) {
   ofn.lpstrDefExt = L"my";
   ofn.lpstrTitle = L"添加工程";
   ofn.lpstrInitialDir = folder.c_str();
-  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
   HWND owner = GetMainFrame()->m_hWnd;
 #ifdef ZLIDE_TEST_HOOK
   if (!g_fileDialogAnswer.empty()) {

@@ -88,6 +88,8 @@ void CFileView::AdjustLayout(int cx, int cy) {
 
 bool CFileView::OpenSolution(const std::wstring& path) {
   if (!m_model.OpenSolution(zfw::U(path))) return false;
+  std::u16string dropped = m_model.DroppedDuplicatesNotice();
+  if (!dropped.empty()) zfw::AfxMessageBox(m_hWnd, zfw::W(dropped), MB_OK | MB_ICONINFORMATION);
   // Projects that could not be read stay in the solution unless the user
   // removes them here.
   std::u16string question = m_model.UnreadProjectsQuestion();

@@ -79,7 +79,7 @@ void DisassemblePeFile(CMainFrame& f) {
   ofn.lpstrFilter = L"执行文件(*.exe)\0*.exe\0动态库文件(*.dll)\0*.dll\0所有文件(*.*)\0*.*\0";
   ofn.lpstrTitle = L"Z语言反汇编";
   ofn.lpstrInitialDir = L".";
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&ofn)) return;
   std::wstring chosen = buf;
   size_t dot = chosen.rfind(L'.');

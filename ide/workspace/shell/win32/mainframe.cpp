@@ -325,7 +325,7 @@ void CMainFrame::OnOpenSolution() {
   ofn.nMaxFile = MAX_PATH * 2;
   ofn.lpstrFilter = filter;
   ofn.lpstrDefExt = L"my";
-  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&ofn)) return;
   if (m_fileView->OpenSolution(buf)) ShowPaneKeepFocus(m_fileView.get());
 }
@@ -342,7 +342,7 @@ void CMainFrame::OnFileOpen() {
   ofn.lpstrFile = buf;
   ofn.nMaxFile = MAX_PATH * 2;
   ofn.lpstrFilter = filter.c_str();
-  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
   if (::GetOpenFileNameW(&ofn)) g_app.OpenDocumentFile(buf);
 }
 

@@ -16,10 +16,35 @@ const wchar_t kProfileKey[] = L"Software\\应用程序向导生成的本地应�
 
 bool RenameFileReport(const std::wstring& oldPath, const std::wstring& newPath) {
   if (::MoveFileW(oldPath.c_str(), newPath.c_str())) return true;
+  DWORD code = ::GetLastError();
   wchar_t text[1200];
   _snwprintf(text, 1199, L"更改文件名 %s 失败", oldPath.c_str());
   text[1199] = 0;
-  zfw::AfxMessageBox(nullptr, text);
+  // The reason, in a few words: a folder that is some program's current
+  // folder or holds an open file cannot be renamed.
+  std::wstring why;
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      why = L"文件或文件夹正被使用（打开的文件，或某个程序的当前文件夹在其中），或没有改名的权限。";
+      break;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      why = L"这个名称已经被使用。";
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      why = L"文件或文件夹已经不存在。";
+      break;
+    default: {
+      wchar_t buf[64];
+      _snwprintf(buf, 63, L"系统拒绝了改名（代码 %lu）。", code);
+      buf[63] = 0;
+      why = buf;
+    }
+  }
+  zfw::AfxMessageBox(nullptr, std::wstring(text) + L"\n" + why);
   return false;
 }
 

@@ -1,0 +1,455 @@
+#!/usr/bin/env python3
+"""Generated check of the IDE's build driver, judged by a clean rebuild.
+
+    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--seeds N,M,...] [--steps K] [--all]
+
+For each fixed seed it draws a project (sources in sub-folders sharing
+headers, resource scripts with an include and data files; a console program
+or a DLL with a .def file), then a sequence of edits, renames, removals,
+setting changes (each output and folder field: <工程>, a full path, another
+folder, empty or relative: refused), tool failures and commands (生成,
+重新生成, 编译 (F7), 链接程序, debug and release; every zt_ws run is a new
+session, as ZLIDE closed and opened). After each 生成 the program, objects
+and resources are compared with those of a 重新生成 of the same sources and
+settings into a fresh folder at the same path: the program's bytes, the
+objects' bytes (both without the link's or compile's time stamp; a debug
+object's debug data points into the .zdb, so debug objects are judged by
+the program), the .res files' bytes. At the end of each seed the program
+runs under the emulator and must compute what the drawn sources say. A
+build that must fail (a tool
+crashing, exiting non-zero silently or absent; a setting that names no file)
+must exit non-zero with the failure end line after an error line.
+
+Prints one line per difference; exit 1 when any was found (with --all every
+step runs even after a difference), 77 when an outside tool is missing.
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+OK_END = "---------完成---------"
+FAIL_END = "---------失败---------"
+
+
+def gbk(text):
+    return text.encode("gbk")
+
+
+def write(path, text, stamp):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(gbk(text))
+    os.utime(path, (stamp, stamp))
+
+
+def difference(a, b):
+    """The first differing line of two texts (or the sizes of two byte strings)."""
+    if isinstance(a, bytes) or isinstance(b, bytes):
+        return f"{len(a or b'')} bytes vs {len(b or b'')} bytes"
+    la, lb = str(a).splitlines(), str(b).splitlines()
+    for i in range(max(len(la), len(lb))):
+        x, y = (la[i] if i < len(la) else "<end>"), (lb[i] if i < len(lb) else "<end>")
+        if x != y:
+            return f"line {i + 1}: {x.strip()[:120]!r} vs {y.strip()[:120]!r}"
+    return "same lines"
+
+
+class Check:
+    def __init__(self, zt, zmldir, ztrun, src, root):
+        self.zt, self.zmldir, self.ztrun, self.src, self.root = zt, zmldir, ztrun, src, root
+        self.problems = []
+        self.prog = os.path.join(root, "prog")
+        for d in ("zml/language", "zasm", "Dlgsmith"):
+            os.makedirs(os.path.join(self.prog, d), exist_ok=True)
+        os.symlink(os.path.join(zmldir, "lib"), os.path.join(self.prog, "zml/lib"))
+        # ZML reads its headers from Include, the build's include scan from
+        # include: one folder on Windows, two names here.
+        for name in ("Include", "include"):
+            os.symlink(os.path.join(zmldir, "Include"), os.path.join(self.prog, "zml", name))
+        shutil.copy(os.path.join(src, "zml/language/default.zic"), os.path.join(self.prog, "zml/language/"))
+        self.tools = {
+            "zml": (os.path.join(zmldir, "zml"), os.path.join(self.prog, "zml/ZML.exe")),
+            "link": (os.path.join(src, "tests/workspace/tools/link.exe"), os.path.join(self.prog, "zasm/link.exe")),
+            "dlgsmith": (os.path.join(src, "tests/workspace/tools/Dlgsmith.exe"),
+                         os.path.join(self.prog, "Dlgsmith/Dlgsmith.exe")),
+        }
+        for name in self.tools:
+            self.restore_tool(name)
+
+    def restore_tool(self, name):
+        real, placed = self.tools[name]
+        if os.path.lexists(placed):
+            os.remove(placed)
+        os.symlink(real, placed)
+
+    def break_tool(self, name, how):
+        real, placed = self.tools[name]
+        os.remove(placed)
+        if how == "absent":
+            return
+        body = {"crash": "kill -SEGV $$", "exit3": "exit 3",
+                # leaves a file of the output's name, then fails
+                "leaves": 'for a; do case "$a" in /OUT:*) o=${a#/OUT:};; esac; done; '
+                          '[ -n "$o" ] && printf MZ > "$(printf %s "$o" | iconv -f GBK -t UTF-8 | tr "\\\\" /)"; exit 1'}[how]
+        with open(placed, "w") as f:
+            f.write("#!/bin/sh\n" + body + "\n")
+        os.chmod(placed, 0o755)
+
+    def zt_ws(self, *args):
+        r = subprocess.run([self.zt, *args], capture_output=True, cwd=self.root)
+        return r.returncode, r.stdout.decode("utf-8", "replace") + r.stderr.decode("utf-8", "replace")
+
+    def problem(self, seed, step, text):
+        self.problems.append(f"seed {seed} step {step}: {text}")
+        print(self.problems[-1], flush=True)
+
+
+class Project:
+    """One drawn project and the steps applied to it."""
+
+    def __init__(self, check, seed):
+        self.c, self.seed, self.rng = check, seed, random.Random(seed)
+        self.clock = int(time.time()) - 500000  # edits carry distinct past times
+        self.work = os.path.join(check.root, f"s{seed}")
+        os.makedirs(self.work)
+        check.zt_ws("new-solution", self.work, "方案")
+        self.sln = os.path.join(self.work, "方案", "方案.zsl")
+        self.dll = self.rng.random() < 0.3
+        check.zt_ws("new-project", self.sln, "Hello", "103" if self.dll else "102")
+        self.p = os.path.join(self.work, "方案", "Hello")
+        self.code, self.res = os.path.join(self.p, "代码"), os.path.join(self.p, "资源")
+        self.headers = {f"inc/h{i}.zmh": self.rng.randint(0, 9) for i in range(self.rng.randint(1, 2))}
+        self.funcs = {}  # name -> [relative path, factor, header]
+        for i in range(self.rng.randint(2, 4)):
+            self.add_func(i)
+        self.next_func = len(self.funcs)
+        self.strings = {"app.rc": "one", "more/m.rc": "two"}
+        self.ids = self.rng.randint(100, 200)
+        self.data = {"data.bin": "AAAA", "more/m.bin": "MMMM"}
+        self.debug = True
+        self.settings = {}
+        self.write_all()
+
+    def tick(self):
+        self.clock += 7
+        return self.clock
+
+    def add_func(self, i):
+        folder = self.rng.choice(["", "s1/", "s2/", "s1/深/"])
+        self.funcs[f"f{i}"] = [f"{folder}f{i}.zmp", self.rng.randint(1, 9), self.rng.choice(sorted(self.headers))]
+
+    def path(self, rel, base=None):
+        return os.path.join(base or self.code, *rel.split("/"))
+
+    def write_header(self, rel):
+        n = int(rel[5])
+        write(self.path(rel), f"整数32 基{n} = {self.headers[rel]};\n", self.tick())
+
+    def write_func(self, name):
+        rel, factor, header = self.funcs[name]
+        up = "..\\" * rel.count("/") + header.replace("/", "\\")
+        n = int(header[5])
+        text = (f".包含文本 <*kernel32.zmh>\n.包含文本 <{up}>\n"
+                f"函数 标准调用 {name}(整数32 v) => 整数32\n{{\n    返回 v * {factor} + 基{n};\n}}\n")
+        write(self.path(rel), text, self.tick())
+
+    def write_main(self):
+        names = sorted(self.funcs)
+        decl = "".join(f"    函数 标准调用 {n}(整数32 v) => 整数32;\n" for n in names)
+        if self.dll:
+            text = ("函数 _DllMainCRTStartup(addr h, uint32 r, addr p) => int32\n{\n    返回 1;\n}\n\n"
+                    "函数 Sum(int32 a) => int32\n{\n    返回 a;\n}\n")
+            write(self.path("main.zmp"), text, self.tick())
+            write(self.path("main.def"), "EXPORTS\n  Sum\n", self.tick())
+            return
+        calls = " + ".join(f"{n}({i + 1})" for i, n in enumerate(names))
+        text = (".包含文本 <*kernel32.zmh>\n外部引用块\n{\n" + decl + "}\n主函数 入口()\n{\n"
+                f"    UINT 码 = {calls};\n    ExitProcess(码);\n}}\n")
+        write(self.path("main.zmp"), text, self.tick())
+
+    def write_rc(self, rel):
+        if rel == "app.rc":
+            text = ('#include "res.h"\nSTRINGTABLE\nBEGIN\n  IDS_A "' + self.strings[rel] + '"\nEND\n'
+                    '1 RCDATA "data.bin"\n')
+        else:
+            text = 'STRINGTABLE\nBEGIN\n  7 "' + self.strings[rel] + '"\nEND\n2 RCDATA "m.bin"\n'
+        write(self.path(rel, self.res), text, self.tick())
+
+    def write_all(self):
+        for h in self.headers:
+            self.write_header(h)
+        for n in self.funcs:
+            self.write_func(n)
+        self.write_main()
+        for rc in self.strings:
+            self.write_rc(rc)
+        write(self.path("res.h", self.res), f"#define IDS_A {self.ids}\n", self.tick())
+        for rel, text in self.data.items():
+            write(self.path(rel, self.res), text, self.tick())
+
+    # --- settings -----------------------------------------------------------------
+
+    def zpr(self):
+        return os.path.join(self.p, "Hello.zpr")
+
+    def set_field(self, tag, value):
+        with open(self.zpr(), "rb") as f:
+            text = f.read().decode("gbk")
+        esc = value.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+        text = re.sub(f"<{tag}>[^<]*</{tag}>", lambda m: f"<{tag}>{esc}</{tag}>", text, count=1)
+        with open(self.zpr(), "wb") as f:
+            f.write(gbk(text))
+
+    def native_full(self, rel):
+        return "\\" + os.path.join(self.p, rel).lstrip("/").replace("/", "\\")
+
+    # --- outputs --------------------------------------------------------------------
+
+    def outputs(self):
+        """Where the current mode's program and objects are, from the settings drawn."""
+        mode = "调试" if self.debug else "纯净"
+        inter = self.settings.get(("inter", self.debug), f"输出/{mode}/")
+        target = self.settings.get(("target", self.debug), f"输出/{mode}/Hello." + ("dll" if self.dll else "exe"))
+        return os.path.join(self.p, inter), os.path.join(self.p, target)
+
+    def snapshot(self):
+        inter, target = self.outputs()
+        snap = {}
+        if not os.path.exists(target):
+            return {"program": "missing"}
+        with open(target, "rb") as f:
+            image = bytearray(f.read())
+        # The same bytes but the link's time stamp (COFF header, after "PE\0\0").
+        at = int.from_bytes(image[0x3C:0x40], "little") + 8 if len(image) > 0x40 else 0
+        if 8 <= at <= len(image) - 4:
+            image[at:at + 4] = b"\0\0\0\0"
+        snap["program"] = bytes(image)
+        names = ["main.obj"] + [os.path.basename(v[0])[:-4] + ".obj" for v in self.funcs.values()]
+        names += ["app.res", "m.res"]
+        for n in names:
+            p = os.path.join(inter, n)
+            if not os.path.exists(p):
+                snap[n] = "missing"
+                continue
+            with open(p, "rb") as f:
+                b = f.read()
+            # A debug object's debug data points into the project's .zdb, which
+            # a clean rebuild lays out anew: those are judged by the program.
+            if n.endswith(".obj") and self.debug:
+                continue
+            snap[n] = b[:4] + b[8:] if n.endswith(".obj") else b
+        return snap
+
+    def expected_exit(self):
+        """What the program computes, from the drawn model (an oracle apart from any build)."""
+        total = 0
+        for i, n in enumerate(sorted(self.funcs)):
+            rel, factor, header = self.funcs[n]
+            total += (i + 1) * factor + self.headers[header]
+        return total & 0xFF
+
+    def check_run(self):
+        """The last program built runs under the emulator and computes what the sources say."""
+        if self.dll:
+            return
+        inter, target = self.outputs()
+        r = subprocess.run([self.c.ztrun, target], capture_output=True, text=True)
+        want = f"[exit code {self.expected_exit()}]"
+        if want not in r.stdout:
+            self.c.problem(self.seed, "end", f"the program's run gives {r.stdout.strip()[-60:]!r}, the sources {want}")
+
+    def clean_snapshot(self):
+        """The same sources and settings rebuilt in a fresh folder at the same path."""
+        aside = self.p + ".incremental"
+        os.rename(self.p, aside)
+        try:
+            shutil.copytree(aside, self.p, ignore=shutil.ignore_patterns("*.obj", "*.res", "*.exe", "*.dll", "*.zdb",
+                                                                         "*.lib", "*.exp", "*.pdb"))
+            with open(self.zpr(), "rb") as f:
+                text = f.read()
+            record = gbk("生成记录")
+            text = re.sub(b"<" + record + b">.*</" + record + b">", b"", text, flags=re.S)
+            with open(self.zpr(), "wb") as f:
+                f.write(text)
+            rc, out = self.build("--rebuild")
+            snap = self.snapshot() if rc == 0 else {"build": out}
+        finally:
+            shutil.rmtree(self.p)
+            os.rename(aside, self.p)
+        return snap
+
+    def build(self, *how):
+        args = ["build", self.sln, "--program", self.c.prog, *how]
+        if not self.debug:
+            args.append("--release")
+        return self.c.zt_ws(*args)
+
+    # --- steps ------------------------------------------------------------------------
+
+    def step(self, k):
+        r = self.rng
+        kind = r.choice(["header", "header", "factor", "add", "remove", "move", "rc", "rc", "setting", "mode",
+                         "f7", "link", "bad-setting", "tool"])
+        if kind == "header":
+            h = r.choice(sorted(self.headers))
+            self.headers[h] = (self.headers[h] + r.randint(1, 8)) % 10
+            self.write_header(h)
+        elif kind == "factor":
+            n = r.choice(sorted(self.funcs))
+            self.funcs[n][1] = r.randint(1, 9)
+            self.write_func(n)
+        elif kind == "add" and len(self.funcs) < 6:
+            self.add_func(self.next_func)
+            self.write_func(f"f{self.next_func}")
+            self.next_func += 1
+            self.write_main()
+        elif kind == "remove" and len(self.funcs) > 1:
+            n = r.choice(sorted(self.funcs))
+            os.remove(self.path(self.funcs.pop(n)[0]))
+            self.write_main()
+        elif kind == "move":
+            n = r.choice(sorted(self.funcs))
+            old = self.path(self.funcs[n][0])
+            self.funcs[n][0] = r.choice(["", "s1/", "s3/"]) + f"{n}.zmp"
+            if self.path(self.funcs[n][0]) != old:
+                os.remove(old)
+                self.write_func(n)  # the include's relative path follows the folder
+        elif kind == "rc":
+            what = r.choice(["string", "data", "define"])
+            if what == "string":
+                rc = r.choice(sorted(self.strings))
+                self.strings[rc] = r.choice(["one", "two", "three", "four"]) + str(k)
+                self.write_rc(rc)
+            elif what == "data":
+                rel = r.choice(sorted(self.data))
+                self.data[rel] = r.choice("ABCDM") * r.randint(1, 9)
+                write(self.path(rel, self.res), self.data[rel], self.tick())
+            else:
+                self.ids += 1
+                write(self.path("res.h", self.res), f"#define IDS_A {self.ids}\n", self.tick())
+        elif kind == "setting":
+            mode = self.debug
+            which = r.choice(["inter", "target"])
+            tag = ("调试" if mode else "纯净") + ("中间文件输出目录" if which == "inter" else "执行文件路径")
+            ext = "dll" if self.dll else "exe"
+            if which == "inter":
+                rel = r.choice(["输出/调试/" if mode else "输出/纯净/", "obj/d/" if mode else "obj/r/"])
+            else:
+                rel = r.choice([f"bin/{'d' if mode else 'r'}/Hello.{ext}", f"输出/{'调试' if mode else '纯净'}/Hello.{ext}"])
+            form = r.choice(["placeholder", "full"])
+            value = ("<工程>.\\" + rel.replace("/", "\\")) if form == "placeholder" else self.native_full(rel)
+            self.set_field(tag, value)
+            self.settings[(which, mode)] = rel
+        elif kind == "mode":
+            self.debug = not self.debug
+        return kind
+
+    def run(self, steps, keep_going):
+        c = self.c
+        rc, out = self.build()
+        self.judge(0, "first 生成", rc, out)
+        for k in range(1, steps + 1):
+            kind = self.step(k)
+            if kind == "f7":
+                rc, out = self.build("--compile")
+                self.expect_end(k, "编译", rc, out, True)
+            elif kind == "link":
+                self.build("--compile")
+                rc, out = self.build("--link")
+                self.judge(k, "编译, then 链接程序 in a new session", rc, out)
+                continue
+            elif kind == "bad-setting":
+                mode = self.debug
+                field = self.rng.choice(["中间文件输出目录", "执行文件路径"])
+                tag = ("调试" if mode else "纯净") + field
+                with open(self.zpr(), "rb") as f:
+                    saved = f.read()
+                values = (["", "obj\\", "<工程>.\\Hello.zpr"] if field == "中间文件输出目录" else
+                          ["", "bin\\Hello.exe", "<工程>.\\Hello.zpr", "<工程>.\\代码\\x.exe", "<工程>.\\资源\\data.bin"])
+                self.set_field(tag, self.rng.choice(values))
+                rc, out = self.build()
+                self.expect_end(k, f"{tag} that names no file or a file of the project", rc, out, False)
+                with open(self.zpr(), "wb") as f:
+                    f.write(saved)
+            elif kind == "tool":
+                tool = self.rng.choice(["zml", "link", "dlgsmith"])
+                how = self.rng.choice(["crash", "exit3", "absent"] + (["leaves"] if tool == "link" else []))
+                c.break_tool(tool, how)
+                # a tool that fails must fail the build even when nothing else changed
+                self.headers[sorted(self.headers)[0]] += 0
+                for h in self.headers:
+                    self.write_header(h)
+                self.write_rc("app.rc")
+                rc, out = self.build("--rebuild" if tool == "link" else "")
+                c.restore_tool(tool)
+                self.expect_end(k, f"{tool} {how}", rc, out, False)
+            rc, out = self.build()
+            if os.environ.get("BUILD_GEN_VERBOSE"):
+                print(f"-- seed {self.seed} step {k} {kind} ({'debug' if self.debug else 'release'}):\n{out}")
+            self.judge(k, f"生成 after {kind}", rc, out)
+            if c.problems and not keep_going:
+                return
+        self.check_run()
+
+    def expect_end(self, k, what, rc, out, success):
+        lines = [l for l in out.splitlines() if l.strip()]
+        last = lines[-1] if lines else ""
+        if success and (rc != 0 or last != OK_END):
+            self.c.problem(self.seed, k, f"{what}: expected success, got rc {rc}: {out!r}")
+        if not success:
+            errors = [l for l in lines[:-1] if not l.startswith("正在") and not re.match(r"^[^\\/ ]+\.(zmp|zam|rc)$", l)]
+            if rc == 0 or last != FAIL_END or not errors:
+                self.c.problem(self.seed, k, f"{what}: expected an error line and the failure end, got rc {rc}: {out!r}")
+
+    def judge(self, k, what, rc, out):
+        self.expect_end(k, what, rc, out, True)
+        if rc != 0:
+            return
+        inc, clean = self.snapshot(), self.clean_snapshot()
+        for key in sorted(set(inc) | set(clean)):
+            if inc.get(key) != clean.get(key):
+                self.c.problem(self.seed, k, f"{what}: {key} differs from a clean 重新生成: "
+                                             f"{difference(inc.get(key), clean.get(key))}")
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) < 4:
+        print(__doc__)
+        return 2
+    zt, zmldir, ztrun, src = (os.path.abspath(a) for a in args[:4])
+    seeds, steps, keep_going = [1, 2, 3], 10, False
+    rest = args[4:]
+    while rest:
+        a = rest.pop(0)
+        if a == "--seeds":
+            seeds = [int(s) for s in rest.pop(0).split(",")]
+        elif a == "--steps":
+            steps = int(rest.pop(0))
+        elif a == "--all":
+            keep_going = True
+    for tool in ("lld-link", "llvm-rc", "llvm-readobj", "iconv"):
+        if not shutil.which(tool):
+            print(f"{tool} is not installed")
+            return 77
+    os.environ["LC_ALL"] = "C"
+    root = tempfile.mkdtemp(prefix="build_gen.")
+    try:
+        check = Check(zt, zmldir, ztrun, src, root)
+        for seed in seeds:
+            Project(check, seed).run(steps, keep_going)
+            if check.problems and not keep_going:
+                break
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    print(f"{len(check.problems)} difference(s) over seeds {seeds}, {steps} steps each")
+    return 1 if check.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
