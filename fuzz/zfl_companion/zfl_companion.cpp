@@ -1,8 +1,9 @@
 // Fuzz target: a companion file on disk (the event code beside a form)
-// merged with the handlers of a save. The file's bytes are read in their
-// own encoding; a file that reads back unchanged is merged, and the merged
-// text must encode in a UTF-8 file's encoding, keep the user's text that
-// is no handler of the form, and be stable when merged again.
+// merged with the handlers of a save, and the names it declares read. The
+// file's bytes are read in their own encoding; a file that reads back
+// unchanged is merged, and the merged text must encode in a UTF-8 file's
+// encoding, keep the user's text that is no handler of the form, and be
+// stable when merged again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!DecodeCompanion(bytes, encoding, existing)) return 0;
   bool open = false;
   std::vector<FormCodeFunction> old = FindFormCodeFunctions(existing, Words(), &open);
+  // The names the companion declares (a save judges new handlers by them);
+  // the files it includes are looked for where none are.
+  CompanionDeclarations(existing, u"/nonexistent-zt-fuzz/f.zmh", Words());
   std::u16string merged = MergeCompanionText(existing, kFresh, Words());
   bool registered = false;
   for (const FormCodeFunction& f : old) registered = registered || f.name == kFormRegistrationFunction;
