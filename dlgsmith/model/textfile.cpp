@@ -179,8 +179,10 @@ std::string EncodeCodePageText(std::u16string_view text, uint32_t codePage, size
     if (one) {
       std::u16string back;
       const char byte = static_cast<char>(text[i]);
-      if (text[i] < 0x80 || text[i] > 0xFF || !port::FromCodePage(codePage, std::string_view(&byte, 1), back) ||
-          back != std::u16string(1, text[i])) {
+      // A lead byte is no such byte: the compilers take the byte after it
+      // with it (© as A9h in 936 is lost).
+      if (text[i] < 0x80 || text[i] > 0xFF || IsLeadByte(codePage, static_cast<unsigned char>(text[i])) ||
+          !port::FromCodePage(codePage, std::string_view(&byte, 1), back) || back != std::u16string(1, text[i])) {
         if (bad && *bad == std::u16string_view::npos) *bad = i;
         piece = "?";
       } else {
