@@ -1034,7 +1034,9 @@ void Control::WriteClassStyleNames(TextStream& s, uint32_t st) {
     case kCtlStaticText: case kCtlPicture: {
       WriteNames(s, st, {{0x400000, u"WS_DLGFRAME"}});
       uint32_t t = st & 0x1F;
-      if (t <= 0x12) WriteFlagName(s, t, kStaticTypes[t]);
+      // LTEXT, CTEXT and RTEXT give their type themselves.
+      const bool byKeyword = code_ == kCtlStaticText && !controlForm_ && t <= 2;
+      if (t <= 0x12 && !byKeyword) WriteFlagName(s, t, kStaticTypes[t]);
       WriteNames(s, st, {{0x200, u"SS_CENTERIMAGE"}, {0x80, u"SS_NOPREFIX"}, {0x100, u"SS_NOTIFY"},
                          {0x1000, u"SS_SUNKEN"}});
       if ((st & 0xC000) == 0xC000) WriteFlagName(s, 0xC000, u"SS_WORDELLIPSIS");
@@ -1127,6 +1129,11 @@ int Control::WriteStyleExpression(TextStream& s) {
     if (left) WriteHexName(out, left);
   }
   std::u16string text = out.ToString();
+  // windres gives LTEXT, CTEXT and RTEXT WS_GROUP only when they name no
+  // style: a static text that has it and names one names it too.
+  if (code_ == kCtlStaticText && !controlForm_ && (st & 0x20000) && text.size() > 2 &&
+      text.find(u"WS_GROUP") == std::u16string::npos)
+    text.insert(2, u"WS_GROUP | ");
   WriteText(s, text);
   return static_cast<int>(text.size());
 }
@@ -1333,7 +1340,7 @@ void Control::WriteControlCCode(TextStream& s, std::u16string_view parent, std::
   if (code_ == kCtlCustom) WriteTextLiteral(s, EscapeForCString(EscapeForScript(GetClassName())));
   else WriteText(s, GetClassMacro());
   WriteCommaSpace(s);
-  if (HasCaption()) WriteTextLiteral(s, EscapeForCString(text_));
+  if (HasCaption()) WriteTextLiteral(s, CStringOfScriptText(text_, wideText));
   else WriteText(s, u"0");
   WriteCommaSpace(s);
   BeginFlagSeries(u"");
@@ -1472,11 +1479,11 @@ std::unique_ptr<Control> CreateControl(DialogForm* form, ControlTemplate& t) {
   else c = std::make_unique<Control>(form, code);
   if (code == kCtlCustom) {
     auto* custom = static_cast<CustomControl*>(c.get());
-    custom->className = t.className.substr(0, 31);
+    custom->className = t.className;
     custom->classAtom = t.classAtom;
   }
   if (code == kCtlRichEdit && ControlTypeFromClass(t.className, t.style) == kCtlRichEdit)
-    c->classAsRead = t.className.substr(0, 31);
+    c->classAsRead = t.className;
   if (!t.hasIdName) {
     uint32_t def = c->GetDefaultStyle();
     t.style = (info.templateStyle ? t.style : 0) | def | info.newStyleBits;
@@ -1524,6 +1531,11 @@ std::unique_ptr<Control> CreateControl(DialogForm* form, ControlTemplate& t) {
 }
 
 std::u16string EscapeForScript(std::u16string_view plain) { return EncodeScriptText(plain); }
+
+std::u16string CStringOfScriptText(std::u16string_view scriptText, bool wide) {
+  if (wide || !HasHighNumericEscape(scriptText)) return EscapeForCString(scriptText);
+  return EscapeForCString(EncodeScriptText(ResourceTextOf(scriptText, false)));
+}
 
 std::u16string EscapeForCString(std::u16string_view text) {
   std::u16string out;

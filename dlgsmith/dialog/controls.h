@@ -322,5 +322,9 @@ std::u16string EscapeForScript(std::u16string_view plain);
 // A script-form text as the body of a C string literal: escapes stay, a bare
 // quote gets its backslash.
 std::u16string EscapeForCString(std::u16string_view scriptText);
+// A resource text in script form as a C string that a UNICODE build reads
+// as the same characters: a narrow string's numeric escapes above 7Fh,
+// bytes of the resource's code page, become the characters they stand for.
+std::u16string CStringOfScriptText(std::u16string_view scriptText, bool wide);
 
 }  // namespace dlg

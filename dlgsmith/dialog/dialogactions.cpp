@@ -11,7 +11,7 @@ FormEditor* AsEditor(UndoTarget& target) { return dynamic_cast<FormEditor*>(&tar
 }  // namespace
 
 CustomClassAction::CustomClassAction(int32_t serial, std::u16string before, std::u16string after)
-    : ControlAction(serial), before_(before.substr(0, 31)), after_(after.substr(0, 31)) {}
+    : ControlAction(serial), before_(std::move(before)), after_(std::move(after)) {}
 
 void CustomClassAction::Redo(UndoTarget& e) {
   if (FormEditor* f = Editor(e)) f->SetControlClassName(serial_, after_);

@@ -229,7 +229,7 @@ std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size)
       cls = PredefinedClassName(ordinal);
       t.classAtom = ordinal;
     }
-    t.className = cls.substr(0, 31);
+    t.className = cls;
     // A control that no type covers is kept as a control of its class.
     int type = ControlTypeOrCustom(t.className, t.style);
     t.type = static_cast<uint16_t>(type);
@@ -439,20 +439,16 @@ int WriteDialogStyleNames(TextStream& s, uint32_t style) {
 
 namespace {
 
-// A string name bare where it is an identifier (what MENU reads bare),
-// else in quotes as resource names are.
+// A string name bare where it is an identifier (what MENU reads bare) that
+// is no keyword and no macro, else in quotes with its escapes, as resource
+// names are.
 std::u16string MenuNameText(const std::u16string& name) {
   bool identifier = !name.empty() && !(name[0] >= u'0' && name[0] <= u'9');
   for (char16_t c : name)
     if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
       identifier = false;
-  if (identifier && !IsScriptMacroName(name)) return name;
-  std::u16string out = u"\"";
-  for (char16_t c : name) {
-    if (c == u'"') out += u'"';
-    out += c;
-  }
-  return out + u"\"";
+  if (identifier && !IsScriptMacroName(name) && !IsScriptKeyword(UpperAscii(name))) return name;
+  return QuotedScriptText(name);
 }
 
 std::u16string MenuReferenceText(const DialogForm& form) {
@@ -571,7 +567,7 @@ int WriteDialogCCode(TextStream& s, DialogForm& form, int index) {
   WriteCommaSpace(s);
   WriteTextLiteral(s, cls);
   WriteCommaSpace(s);
-  if (form.hasCaption && !form.caption.empty()) WriteTextLiteral(s, EscapeForCString(form.caption));
+  if (form.hasCaption && !form.caption.empty()) WriteTextLiteral(s, CStringOfScriptText(form.caption, form.wideCaption));
   else WriteText(s, u"0");
   WriteCommaSpace(s);
   if (WriteDialogWindowStyleNames(s, form.style, true) == 0) WriteText(s, u"0");

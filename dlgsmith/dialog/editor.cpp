@@ -837,7 +837,7 @@ void FormEditor::SetControlStyles(int32_t serial, uint32_t style, uint32_t exSty
 void FormEditor::SetControlClassName(int32_t serial, const std::u16string& name) {
   Control* c = form_.FindControl(serial);
   if (!c || c->GetTypeCode() != kCtlCustom) return;
-  static_cast<CustomControl*>(c)->className = name.substr(0, 31);
+  static_cast<CustomControl*>(c)->className = name;
 }
 
 void FormEditor::SetControlPosition(int32_t x, int32_t y, Control* c) {

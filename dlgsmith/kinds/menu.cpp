@@ -580,10 +580,10 @@ void WriteCItems(TextStream& s, const std::u16string& parent, const std::vector<
       // The text in script form, as a C string: a quote or a backslash
       // the user typed is escaped for C.
       s.PutChar(u'"');
-      WriteText(s, EscapeForCString(item.text));
+      WriteText(s, CStringOfScriptText(item.text, item.wideText));
       if (!item.shortcut.empty()) {
         WriteText(s, u"\\t");
-        WriteText(s, EscapeForCString(item.shortcut));
+        WriteText(s, CStringOfScriptText(item.shortcut, item.wideText));
       }
       s.PutChar(u'"');
       if (macro) s.PutChar(u')');

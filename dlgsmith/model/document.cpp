@@ -455,104 +455,118 @@ bool SaveScript(Document& doc, bool saveAs) {
   // A character the ANSI code page cannot hold is told with the resource
   // that holds it.
   const uint32_t ansiCodePage = ScriptAnsiCodePage();
-  // Each resource's statements are written once for the checks, and the
-  // whole script's text for them is put together from these.
-  std::vector<std::u16string> texts;
-  texts.reserve(doc.resources.size());
-  for (auto& r : doc.resources) {
-    TextBuffer one;
-    WriteRcText(*r, one);
-    texts.push_back(one.TakeString());
-  }
-  // The texts of resources an ANSI script writes in another code page than
-  // its own, taken out of the script's text for the checks.
-  std::vector<std::u16string> apart(texts.size());
-  // The bits of every unit of a text ORed together, four units at a time:
-  // below 80h the text is 7-bit, below D800h it holds no surrogate (the
-  // largest unit is no larger).
-  auto unitBits = [](const std::u16string& t) {
-    uint64_t bits = 0;
-    size_t i = 0;
-    for (; i + 4 <= t.size(); i += 4) {
-      uint64_t four;
-      std::memcpy(&four, t.data() + i, sizeof four);
-      bits |= four;
+  struct EscapeOff {
+    ~EscapeOff() { SetEscapeUnwritable(false); }
+  } escapeOff;
+  bool escaping = false, sevenBit = true;
+  for (;;) {
+    // Each resource's statements are written once for the checks, and the
+    // whole script's text for them is put together from these.
+    std::vector<std::u16string> texts;
+    texts.reserve(doc.resources.size());
+    for (auto& r : doc.resources) {
+      TextBuffer one;
+      WriteRcText(*r, one);
+      texts.push_back(one.TakeString());
     }
-    bits = (bits | bits >> 16 | bits >> 32 | bits >> 48) & 0xFFFF;
-    for (; i < t.size(); ++i) bits |= t[i];
-    return static_cast<uint32_t>(bits);
-  };
-  // A lone surrogate is told with the resource that holds it.
-  auto reportLoneSurrogate = [&]() {
-    for (size_t k = 0; k < texts.size(); ++k) {
-      if (!HasLoneSurrogate(texts[k]) && !HasLoneSurrogate(apart[k])) continue;
-      ReportSaveError(u"The resource " + doc.resources[k]->GetName() + u" cannot be saved in a " +
-                      EncodingName(encoding) +
-                      u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
-                      u"as the encoding.");
-      return true;
-    }
-    return false;
-  };
-  // The first resource whose text the ANSI code page cannot hold, told with
-  // the character.
-  // A resource of a script section in another code page is written in that
-  // one: an ANSI script checks it apart.
-  auto codePageOf = [&](size_t k) {
-    const uint32_t own = doc.resources[k]->codePage;
-    return own != 0 ? own : ansiCodePage;
-  };
-  auto reportUnwritable = [&]() {
-    for (size_t k = 0; k < texts.size(); ++k) {
-      const std::u16string& one = apart[k].empty() ? texts[k] : apart[k];
-      size_t bad = std::u16string::npos;
-      EncodeCodePageText(one, codePageOf(k), &bad);
-      if (bad == std::u16string::npos) continue;
-      std::u16string what = UnwritableCharacter(one, bad);
-      what.pop_back();  // its full stop: the resource follows
-      ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePageOf(k)) + u": " +
-                      what + u" of the resource " + doc.resources[k]->GetName() +
-                      u". Choose UTF-8 or UTF-16 as the encoding.");
-      return true;
-    }
-    return false;
-  };
-  // The dialogs that go to .dlg files are checked as the script is: their
-  // files take the script's encoding and code page.
-  const std::map<const Resource*, std::u16string> dlgFiles = ScriptDlgFiles();
-  std::vector<std::pair<const std::u16string*, uint32_t>> checked;
-  for (size_t k = 0; k < doc.resources.size(); ++k) {
-    const bool ownSection = encoding == 0 && doc.resources[k]->codePage != 0;
-    if (!dlgFiles.count(doc.resources[k].get()) && !ownSection) continue;
-    if (ownSection) apart[k].swap(texts[k]);
-    checked.emplace_back(ownSection ? &apart[k] : &texts[k], codePageOf(k));
-  }
-  TextBuffer check;
-  WriteRcScript(check, true, &texts);
-  const std::u16string text = check.TakeString();
-  checked.emplace_back(&text, ansiCodePage);
-  uint32_t bits = 0;
-  for (const auto& [one, codePage] : checked) bits |= unitBits(*one);
-  if (encoding != 1 && bits >= 0xD800 && reportLoneSurrogate()) return false;
-  const bool sevenBit = bits < 0x80;
-  if (encoding == 0 && !sevenBit) {
-    for (const auto& [one, codePage] : checked) {
-      size_t bad = 0;
-      const size_t at = CodePageReadBackFault(*one, codePage, &bad);
-      if (bad != std::u16string::npos) {
-        if (!reportUnwritable())
-          ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePage) + u": " +
-                          UnwritableCharacter(*one, bad) + u" Choose UTF-8 or UTF-16 as the encoding.");
-        return false;
+    // The texts of resources an ANSI script writes in another code page than
+    // its own, taken out of the script's text for the checks.
+    std::vector<std::u16string> apart(texts.size());
+    // The bits of every unit of a text ORed together, four units at a time:
+    // below 80h the text is 7-bit, below D800h it holds no surrogate (the
+    // largest unit is no larger).
+    auto unitBits = [](const std::u16string& t) {
+      uint64_t bits = 0;
+      size_t i = 0;
+      for (; i + 4 <= t.size(); i += 4) {
+        uint64_t four;
+        std::memcpy(&four, t.data() + i, sizeof four);
+        bits |= four;
       }
-      // The compilers read the bytes otherwise.
-      if (at != std::u16string::npos) {
-        ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePage) +
-                        u": its bytes would read back as other text at the character \"" + one->substr(at, 1) +
-                        u"\" (U+" + FormatHex32((*one)[at]).substr(4) + u"). Choose UTF-8 or UTF-16 as the encoding.");
-        return false;
+      bits = (bits | bits >> 16 | bits >> 32 | bits >> 48) & 0xFFFF;
+      for (; i < t.size(); ++i) bits |= t[i];
+      return static_cast<uint32_t>(bits);
+    };
+    // A lone surrogate is told with the resource that holds it.
+    auto reportLoneSurrogate = [&]() {
+      for (size_t k = 0; k < texts.size(); ++k) {
+        if (!HasLoneSurrogate(texts[k]) && !HasLoneSurrogate(apart[k])) continue;
+        ReportSaveError(u"The resource " + doc.resources[k]->GetName() + u" cannot be saved in a " +
+                        EncodingName(encoding) +
+                        u" script: it holds a lone surrogate where the script has no escape for one. Choose UTF-16 "
+                        u"as the encoding.");
+        return true;
+      }
+      return false;
+    };
+    // The first resource whose text the ANSI code page cannot hold, told with
+    // the character.
+    // A resource of a script section in another code page is written in that
+    // one: an ANSI script checks it apart.
+    auto codePageOf = [&](size_t k) {
+      const uint32_t own = doc.resources[k]->codePage;
+      return own != 0 ? own : ansiCodePage;
+    };
+    auto reportUnwritable = [&]() {
+      for (size_t k = 0; k < texts.size(); ++k) {
+        const std::u16string& one = apart[k].empty() ? texts[k] : apart[k];
+        size_t bad = std::u16string::npos;
+        EncodeCodePageText(one, codePageOf(k), &bad);
+        if (bad == std::u16string::npos) continue;
+        std::u16string what = UnwritableCharacter(one, bad);
+        what.pop_back();  // its full stop: the resource follows
+        ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePageOf(k)) + u": " +
+                        what + u" of the resource " + doc.resources[k]->GetName() +
+                        u". Choose UTF-8 or UTF-16 as the encoding.");
+        return true;
+      }
+      return false;
+    };
+    // The dialogs that go to .dlg files are checked as the script is: their
+    // files take the script's encoding and code page.
+    const std::map<const Resource*, std::u16string> dlgFiles = ScriptDlgFiles();
+    std::vector<std::pair<const std::u16string*, uint32_t>> checked;
+    for (size_t k = 0; k < doc.resources.size(); ++k) {
+      const bool ownSection = encoding == 0 && doc.resources[k]->codePage != 0;
+      if (!dlgFiles.count(doc.resources[k].get()) && !ownSection) continue;
+      if (ownSection) apart[k].swap(texts[k]);
+      checked.emplace_back(ownSection ? &apart[k] : &texts[k], codePageOf(k));
+    }
+    TextBuffer check;
+    WriteRcScript(check, true, &texts);
+    const std::u16string text = check.TakeString();
+    checked.emplace_back(&text, ansiCodePage);
+    uint32_t bits = 0;
+    for (const auto& [one, codePage] : checked) bits |= unitBits(*one);
+    if (encoding != 1 && bits >= 0xD800 && reportLoneSurrogate()) return false;
+    sevenBit = bits < 0x80;
+    bool retry = false;
+    if (encoding == 0 && !sevenBit) {
+      for (const auto& [one, codePage] : checked) {
+        size_t bad = 0;
+        const size_t at = CodePageReadBackFault(*one, codePage, &bad);
+        if (bad != std::u16string::npos || at != std::u16string::npos) retry = !escaping;
+        if (retry) break;
+        if (bad != std::u16string::npos) {
+          if (!reportUnwritable())
+            ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePage) + u": " +
+                            UnwritableCharacter(*one, bad) + u" Choose UTF-8 or UTF-16 as the encoding.");
+          return false;
+        }
+        // The compilers read the bytes otherwise.
+        if (at != std::u16string::npos) {
+          ReportSaveError(u"The script cannot be saved in the ANSI code page " + FormatUnsigned(codePage) +
+                          u": its bytes would read back as other text at the character \"" + one->substr(at, 1) +
+                          u"\" (U+" + FormatHex32((*one)[at]).substr(4) + u"). Choose UTF-8 or UTF-16 as the encoding.");
+          return false;
+        }
       }
     }
+    if (!retry) break;
+    // A string the ANSI code page cannot carry is written wide, with escapes
+    // for what it lacks; what is left (a name, a class or a font face) is told.
+    SetEscapeUnwritable(true);
+    escaping = true;
   }
   // The code page is named in the script (as read, or wherever a byte
   // above 7Fh could be read in another one).
@@ -677,6 +691,11 @@ bool FinishStagedSave(StagedFiles& files, const std::u16string& path, bool ok) {
     }
   }
   return ok;
+}
+
+void ChooseScriptEncoding(int encoding) {
+  GetSettings().encoding = encoding;
+  GetDocument().scriptEncoding = encoding;
 }
 
 bool SaveDocument(bool saveAs) {

@@ -54,6 +54,10 @@ std::u16string SaveChangesQuestion();
 // Cancel, or a save that failed (its own message says why).
 bool ConfirmLeaveDocument();
 bool SaveDocument(bool saveAs);
+// The encoding the user chose (0 ANSI, 1 UTF-16, 2 UTF-8): the setting for
+// new scripts, and the one the open document's script is saved in from now
+// on, whatever it was read in.
+void ChooseScriptEncoding(int encoding);
 // Saves under a new name, which becomes the document's path. A C file is
 // an export instead: the C code is written there and the document keeps its
 // own path and kind.

@@ -37,8 +37,6 @@ bool Resource::IsStringNamed() const {
   return !e || e->second.stringName;
 }
 
-namespace {
-
 // The words of the script language that the compilers take as keywords
 // wherever they stand: a name or type spelt like one is written in quotes.
 bool IsScriptKeyword(std::u16string_view upper) {
@@ -50,7 +48,7 @@ bool IsScriptKeyword(std::u16string_view upper) {
       u"FILEFLAGS", u"FILEFLAGSMASK", u"FILEOS", u"FILESUBTYPE", u"FILETYPE", u"FILEVERSION", u"FIXED",
       u"FONT", u"FONTDIR", u"GRAYED", u"GROUPBOX", u"HEDIT", u"HELP", u"HTML", u"ICON", u"IEDIT", u"IMPURE",
       u"INACTIVE", u"LANGUAGE", u"LISTBOX", u"LOADONCALL", u"LTEXT", u"MANIFEST", u"MENU", u"MENUBARBREAK",
-      u"MENUBREAK", u"MENUEX", u"MENUITEM", u"MESSAGETABLE", u"MOVEABLE", u"NOINVERT", u"NOT", u"PLUGPLAY",
+      u"MENUBREAK", u"MENUEX", u"MENUITEM", u"MESSAGETABLE", u"MOVEABLE", u"NOINVERT", u"NOT", u"OWNERDRAW", u"PLUGPLAY",
       u"POPUP", u"PRELOAD", u"PRODUCTVERSION", u"PURE", u"PUSHBOX", u"PUSHBUTTON", u"RADIOBUTTON", u"RCDATA",
       u"RT_MANIFEST", u"RTEXT", u"SCROLLBAR", u"SEPARATOR", u"SHIFT", u"STATE3", u"STRINGTABLE", u"STYLE",
       u"TOOLBAR", u"USERBUTTON", u"VALUE", u"VERSION", u"VERSIONINFO", u"VIRTKEY", u"VXD"};
@@ -58,8 +56,6 @@ bool IsScriptKeyword(std::u16string_view upper) {
     if (upper == word) return true;
   return false;
 }
-
-}  // namespace
 
 std::function<bool(std::u16string_view)>& ScriptMacroTest() {
   static std::function<bool(std::u16string_view)> test;

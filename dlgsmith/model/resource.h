@@ -44,6 +44,9 @@ std::u16string ScriptNameText(std::u16string_view name);
 // such a name is written in quotes.
 std::function<bool(std::u16string_view)>& ScriptMacroTest();
 bool IsScriptMacroName(std::u16string_view name);
+// Is a word (in upper case) one the compilers take as a keyword wherever it
+// stands?
+bool IsScriptKeyword(std::u16string_view upper);
 // A type name as a script statement gives it: bare where the reader takes
 // it bare as that type, else in double quotes.
 std::u16string ScriptTypeText(std::u16string_view type);

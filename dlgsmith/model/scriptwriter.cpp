@@ -1,5 +1,6 @@
 #include "dlgsmith/model/scriptwriter.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -27,8 +28,8 @@ bool g_widenHighEscapes = false;
 
 uint32_t g_outputEscapeCodePage = 0;
 
-// A numeric escape (octal digits, or x and up to two hex digits) of a narrow
-// string whose value is above 7Fh.
+}  // namespace
+
 bool HasHighNumericEscape(std::u16string_view text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != u'\\') continue;
@@ -46,6 +47,8 @@ bool HasHighNumericEscape(std::u16string_view text) {
   }
   return false;
 }
+
+namespace {
 
 // The wide form of the characters a text stands for: control characters,
 // backslashes and everything above 7Fh as escapes, which every compiler
@@ -159,8 +162,7 @@ std::map<const Resource*, std::u16string> ScriptDlgFiles() {
   for (auto& r : doc.resources) {
     if (r->GetSymbolKind() != kKindDialog || !IsPlainFileName(r->GetName())) continue;
     if (ansi) {
-      // Its bytes there must read back as the name (no character whose
-      // second byte is a backslash).
+      // Its bytes there must read back as the name.
       if (CodePageReadBackFault(r->GetName(), codePage, nullptr) != std::u16string::npos) continue;
     }
     std::u16string base = r->GetName();
@@ -174,6 +176,14 @@ std::map<const Resource*, std::u16string> ScriptDlgFiles() {
 }
 
 namespace {
+
+// The code page the script is read in where it includes its files: the
+// one it names, else the one its bytes are in (none for UTF-16).
+uint32_t IncludingCodePage(int encoding) {
+  if (encoding == 1) return 0;
+  if (g_outputCodePage != 0) return g_outputCodePage;
+  return encoding == 2 ? 65001 : ScriptAnsiCodePage();
+}
 
 bool WriteDlgFile(Resource& dialog, const std::u16string& fileName, const std::u16string* text) {
   Document& doc = GetDocument();
@@ -199,6 +209,13 @@ bool WriteDlgFile(Resource& dialog, const std::u16string& fileName, const std::u
   WriteCodePagePragma(stream, codePage);
   if (text) WriteText(stream, *text);
   else WriteRcText(dialog, stream);
+  // A code page named here stays in force after the script's #include for
+  // the compilers: the file names the script's own again at its end.
+  const uint32_t scripts = IncludingCodePage(encoding);
+  if (codePage != 0 && scripts != 0 && codePage != scripts) {
+    WriteNewLine(stream);
+    WriteCodePagePragma(stream, scripts);
+  }
   if (!stream.Close() || SaveStepFails(SaveStep::Write, path)) {
     ReportSaveError(u"An error occurred while writing " + named);
     SaveOutputFailed(path);
@@ -292,8 +309,34 @@ bool WidenHighEscapes() {
 
 }  // namespace
 
+namespace {
+
+bool g_escapeUnwritable = false;
+
+// The code page an ANSI script's text is written in where the writer
+// stands: the section's, else the script's.
+uint32_t WrittenCodePage() { return g_sectionCodePage != 0 ? g_sectionCodePage : ScriptAnsiCodePage(); }
+
+// A string text (script form) that the ANSI code page it is written in
+// cannot carry as it stands: a character it lacks, or bytes that read back
+// as other text.
+bool AnsiCannotCarry(std::u16string_view text, uint32_t codePage) {
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) return false;
+  return CodePageReadBackFault(text, codePage, nullptr) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+void SetEscapeUnwritable(bool on) { g_escapeUnwritable = on; }
+
 void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
-  if (OutputEncoding() != 1 && HasLoneSurrogate(text)) {
+  if (g_escapeUnwritable && OutputEncoding() == 0 && AnsiCannotCarry(text, WrittenCodePage())) {
+    s.PutChar(u'L');
+    s.PutChar(u'"');
+    // Every character above 7Fh as an escape: windres widens the raw bytes
+    // of a wide string one by one.
+    WriteScriptStringBody(s, WideEscapedForm(ResourceTextOf(text, wide)));
+  } else if (OutputEncoding() != 1 && HasLoneSurrogate(text)) {
     s.PutChar(u'L');
     s.PutChar(u'"');
     WriteScriptStringBody(s, LoneSurrogatesEscaped(ResourceTextOf(text, wide)));
@@ -341,7 +384,13 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
       // A header kept as the user wrote it may leave IDC_STATIC to a
       // header of the platform's: the script defines it.
       const bool defineStatic = HeaderLacksIdcStatic() && !settings.Has(kOptAsmDefine);
-      if (dlgFiles || !searched.empty() || defineStatic) {
+      // A header kept as the user wrote it that names a code page leaves
+      // it in force for the compilers: the script names its own again.
+      const HeaderMemory& memory = GetHeaderMemory();
+      const uint32_t including = IncludingCodePage(OutputEncoding());
+      const bool headerSwitches = memory.valid && !settings.Has(kOptAsmDefine) && including != 0 &&
+                                  ScriptCodePagePragma(memory.bytes) != 0;
+      if (dlgFiles || !searched.empty() || defineStatic || headerSwitches) {
         size_t eol = tpl.find(u'\n', i);
         size_t end = eol == std::u16string::npos ? tpl.size() : eol + 1;
         WriteText(s, std::u16string_view(tpl).substr(i, end - i));
@@ -353,6 +402,7 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
           WriteNewLine(s);
         }
         if (defineStatic) WriteText(s, u"#ifndef IDC_STATIC\r\n#define IDC_STATIC (-1)\r\n#endif\r\n");
+        if (headerSwitches) WriteCodePagePragma(s, including);
       }
       if (dlgFiles) {
         for (auto& r : doc.resources) {
@@ -390,6 +440,7 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
         section = codePage;
       };
       uint32_t previousKind = 0xFFFFFFFF;
+      bool afterFileName = false;
       size_t count = doc.resources.size();
       for (size_t k = 0; k < count; ++k) {
         Resource& r = *doc.resources[k];
@@ -410,6 +461,14 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
         previousKind = kind;
         if (!preview && r.IsFileBacked()) r.ExportDataToFile();
         if (ansi) enter(r.codePage);
+        // A file resource's statement ends in its quoted file name, and
+        // every reader joins two strings that stand side by side: without
+        // LANGUAGE statements, one stands between it and a quoted name. It
+        // names the language every resource of such a script is read in.
+        if (afterFileName && !settings.Has(kOptGenerateLanguageStatements) && kind != kKindStringTable &&
+            r.GetScriptName().compare(0, 1, u"\"") == 0)
+          WriteText(s, u"LANGUAGE 9, 1\r\n");
+        afterFileName = r.IsFileBacked();
         if (texts) WriteText(s, (*texts)[k]);
         else WriteRcText(r, s);
         if (k + 1 < count) {

@@ -70,7 +70,14 @@ std::u16string ResourceTextOf(std::u16string_view text, bool wide);
 // with, so that it keeps its characters.
 // A lone surrogate, which only UTF-16 can carry raw, makes the string wide
 // with that surrogate as a numeric escape.
+// With SetEscapeUnwritable on, a string an ANSI script's code page cannot
+// carry as it stands is written wide, with each character that code page
+// lacks as an escape.
 void WriteScriptString(TextStream& stream, std::u16string_view text, bool wide);
+void SetEscapeUnwritable(bool on);
+// Does a narrow string's text (script form) hold a numeric escape (octal
+// digits, or x and up to two hex digits) whose value is above 7Fh?
+bool HasHighNumericEscape(std::u16string_view text);
 // Does the text hold a surrogate that is not half of a pair?
 bool HasLoneSurrogate(std::u16string_view text);
 

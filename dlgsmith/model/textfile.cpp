@@ -1,6 +1,7 @@
 #include "dlgsmith/model/textfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -101,13 +102,16 @@ bool IsLeadByte(uint32_t codePage, unsigned char b) {
 std::u16string DecodeCodePageScript(std::string_view bytes, uint32_t codePage) {
   std::u16string out;
   out.reserve(bytes.size());
-  // The compilers take a backslash for an escape before they decode the
-  // characters: a byte before one never makes a character with it. A lead
-  // byte left alone there is kept as the escape of its byte value, which
-  // the string's decoding joins with a byte escape after it as the
-  // compilers do (and otherwise reads as the character of that number).
-  signed char lead[256];
+  // The compilers scan the bytes character by character: a lead byte takes
+  // the byte after it, a backslash too where the pair is a character of the
+  // code page (ソ, 表 and 能 in 932 end in 5Ch) and no escape follows, so
+  // that backslash is no escape. A lead byte left alone before a backslash
+  // is kept as the escape of its byte value, which the string's decoding
+  // joins with a byte escape after it as the compilers do (and otherwise
+  // reads as the character of that number).
+  signed char lead[256], leadWithBackslash[256];
   std::fill(std::begin(lead), std::end(lead), static_cast<signed char>(-1));
+  std::fill(std::begin(leadWithBackslash), std::end(leadWithBackslash), static_cast<signed char>(-1));
   auto decode = [&](std::string_view run) {
     if (std::all_of(run.begin(), run.end(), [](char b) { return (b & 0x80) == 0; })) {
       out.append(run.begin(), run.end());
@@ -118,29 +122,43 @@ std::u16string DecodeCodePageScript(std::string_view bytes, uint32_t codePage) {
     out += text;
   };
   size_t start = 0;
-  for (size_t i = 1; i < bytes.size(); ++i) {
-    const unsigned char before = static_cast<unsigned char>(bytes[i - 1]);
-    if (bytes[i] != '\\' || before < 0x80) continue;
-    std::string_view run = bytes.substr(start, i - start);
-    start = i;
-    if (lead[before] < 0) lead[before] = IsLeadByte(codePage, before) ? 1 : 0;
-    if (!lead[before]) {
-      decode(run);
+  for (size_t i = 0; i + 1 < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      ++i;
       continue;
     }
-    // Alone unless the byte before it made a character with it.
-    std::u16string whole, shorter;
-    port::FromCodePage(codePage, run, whole);
-    port::FromCodePage(codePage, run.substr(0, run.size() - 1), shorter);
-    if (whole != shorter + static_cast<char16_t>(before)) {
-      decode(run);
+    if (lead[b] < 0) lead[b] = IsLeadByte(codePage, b) ? 1 : 0;
+    if (!lead[b]) {
+      ++i;
       continue;
     }
-    decode(run.substr(0, run.size() - 1));
+    if (bytes[i + 1] != '\\') {
+      i += 2;
+      continue;
+    }
+    if (leadWithBackslash[b] < 0) {
+      const char pair[2] = {static_cast<char>(b), '\\'};
+      std::u16string one;
+      leadWithBackslash[b] =
+          port::FromCodePage(codePage, std::string_view(pair, 2), one) && one.size() == 1 && one[0] != u'\\' ? 1 : 0;
+    }
+    // The compilers take the backslash for an escape before they decode
+    // the characters where it starts one they know (windres: "\n", "\x41",
+    // "\\", "\""...); before any other byte (the next character's lead byte,
+    // a letter that is no escape) the two bytes are the character.
+    const char after = i + 2 < bytes.size() ? bytes[i + 2] : ' ';
+    const bool escape = std::strchr("abfnrtvxX01234567\\\"'?", after) != nullptr && after != '\0';
+    if (leadWithBackslash[b] && !escape) {
+      i += 2;
+      continue;
+    }
+    decode(bytes.substr(start, i - start));
     static const char16_t kHex[] = u"0123456789ABCDEF";
     out += u"\\x";
-    out += kHex[before >> 4];
-    out += kHex[before & 15];
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+    start = ++i;
   }
   decode(bytes.substr(start));
   return out;
@@ -161,8 +179,10 @@ std::string EncodeCodePageText(std::u16string_view text, uint32_t codePage, size
     if (one) {
       std::u16string back;
       const char byte = static_cast<char>(text[i]);
-      if (text[i] < 0x80 || text[i] > 0xFF || !port::FromCodePage(codePage, std::string_view(&byte, 1), back) ||
-          back != std::u16string(1, text[i])) {
+      // A lead byte is no such byte: the compilers take the byte after it
+      // with it (© as A9h in 936 is lost).
+      if (text[i] < 0x80 || text[i] > 0xFF || IsLeadByte(codePage, static_cast<unsigned char>(text[i])) ||
+          !port::FromCodePage(codePage, std::string_view(&byte, 1), back) || back != std::u16string(1, text[i])) {
         if (bad && *bad == std::u16string_view::npos) *bad = i;
         piece = "?";
       } else {
@@ -198,30 +218,92 @@ std::u16string DecodeScriptBytes(std::string_view bytes, int encoding) {
 }
 
 uint32_t ScriptCodePagePragma(std::string_view bytes) {
-  // The first "#pragma code_page(...)" at the start of a line.
-  size_t at = 0;
-  while ((at = bytes.find("#pragma", at)) != std::string_view::npos) {
-    size_t lineStart = at;
-    while (lineStart > 0 && (bytes[lineStart - 1] == ' ' || bytes[lineStart - 1] == '\t')) --lineStart;
-    size_t p = at + 7;
-    at = p;
-    if (lineStart > 0 && bytes[lineStart - 1] != '\n') continue;
-    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
-    if (bytes.compare(p, 9, "code_page") != 0) continue;
-    p += 9;
-    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
-    if (p >= bytes.size() || bytes[p] != '(') continue;
-    ++p;
-    while (p < bytes.size() && bytes[p] == ' ') ++p;
-    size_t end = bytes.find(')', p);
+  // The first "#pragma code_page(...)" at the start of a line outside
+  // comments and "#if 0" sections: the others are dead text to every
+  // compiler. (A section a macro switches off is found by the reader.)
+  size_t p = 0;
+  int deadDepth = 0;  // #if sections open inside an "#if 0", that one included
+  bool lineStart = true;
+  const size_t n = bytes.size();
+  auto blanks = [&](size_t q) {
+    while (q < n && (bytes[q] == ' ' || bytes[q] == '\t')) ++q;
+    return q;
+  };
+  auto word = [&](size_t q) {
+    size_t e = q;
+    while (e < n && ((bytes[e] >= 'a' && bytes[e] <= 'z') || (bytes[e] >= 'A' && bytes[e] <= 'Z') ||
+                     (bytes[e] >= '0' && bytes[e] <= '9') || bytes[e] == '_'))
+      ++e;
+    return bytes.substr(q, e - q);
+  };
+  while (p < n) {
+    const char ch = bytes[p];
+    if (ch == '\n') {
+      lineStart = true;
+      ++p;
+      continue;
+    }
+    if (ch == '/' && p + 1 < n && bytes[p + 1] == '/') {
+      while (p < n && bytes[p] != '\n') ++p;
+      continue;
+    }
+    if (ch == '/' && p + 1 < n && bytes[p + 1] == '*') {
+      const size_t close = bytes.find("*/", p + 2);
+      p = close == std::string_view::npos ? n : close + 2;
+      continue;
+    }
+    if (ch == '"' || ch == '\'') {
+      for (++p; p < n && bytes[p] != ch && bytes[p] != '\n'; ++p)
+        if (bytes[p] == '\\' && p + 1 < n && bytes[p + 1] != '\n') ++p;
+      if (p < n && bytes[p] == ch) ++p;
+      lineStart = false;
+      continue;
+    }
+    if (ch == ' ' || ch == '\t' || ch == '\r') {
+      ++p;
+      continue;
+    }
+    if (ch != '#' || !lineStart) {
+      lineStart = false;
+      ++p;
+      continue;
+    }
+    lineStart = false;
+    size_t q = blanks(p + 1);
+    const std::string_view directive = word(q);
+    q = blanks(q + directive.size());
+    p = q;
+    if (directive == "if" || directive == "ifdef" || directive == "ifndef") {
+      if (deadDepth > 0) {
+        ++deadDepth;
+      } else if (directive == "if" && bytes.compare(q, 1, "0") == 0) {
+        const size_t after = blanks(q + 1);
+        if (after >= n || bytes[after] == '\r' || bytes[after] == '\n' || bytes[after] == '/') deadDepth = 1;
+      }
+      continue;
+    }
+    if (directive == "endif") {
+      if (deadDepth > 0) --deadDepth;
+      continue;
+    }
+    if ((directive == "else" || directive == "elif") && deadDepth == 1) {
+      deadDepth = 0;  // the branch after an "#if 0" is live (an #elif as far as this scan tells)
+      continue;
+    }
+    if (directive != "pragma" || deadDepth > 0) continue;
+    if (word(q) != "code_page") continue;
+    q = blanks(q + 9);
+    if (q >= n || bytes[q] != '(') continue;
+    q = blanks(q + 1);
+    const size_t end = bytes.find(')', q);
     if (end == std::string_view::npos) break;
-    std::string_view value = bytes.substr(p, end - p);
-    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    std::string_view value = bytes.substr(q, end - q);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     uint32_t number = 0;
     bool digits = !value.empty() && value.size() <= 9;
-    for (char ch : value) {
-      if (ch < '0' || ch > '9') digits = false;
-      else number = number * 10 + static_cast<uint32_t>(ch - '0');
+    for (char c : value) {
+      if (c < '0' || c > '9') digits = false;
+      else number = number * 10 + static_cast<uint32_t>(c - '0');
     }
     if (value == "DEFAULT") return port::SystemCodePageNumber();
     return digits ? number : 0;

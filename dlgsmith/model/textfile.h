@@ -26,17 +26,19 @@ bool IsValidUtf8(std::string_view bytes);
 // page this system converts ANSI, read in that code page), else
 // DetectTextEncoding's guess.
 int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked);
-// The code page of the first "#pragma code_page(N)" at the start of a line:
-// N (DEFAULT gives the system code page), 0 without one or for a value that
-// is no code page number.
+// The code page of the first "#pragma code_page(N)" at the start of a line
+// outside comments and "#if 0" sections: N (DEFAULT gives the system code
+// page), 0 without one or for a value that is no code page number.
 uint32_t ScriptCodePagePragma(std::string_view bytes);
 // The code page a script's ANSI bytes are in: the one its pragma names
 // when this system converts it (UTF-8 aside), else the system's.
 uint32_t ScriptBytesCodePage(std::string_view bytes);
-// A script's bytes in a code page as the resource compilers read them: a
-// byte that begins no character stands for the character of its number,
-// and a backslash is never the second byte of a character (a lead byte
-// left alone before one becomes the escape "\xNN" of its value).
+// A script's bytes in a code page as the resource compilers read them,
+// character by character: a byte that begins no character stands for the
+// character of its number, and a lead byte takes the byte after it, a
+// backslash too where the two make a character and the backslash starts no
+// escape (a lead byte left alone before a backslash becomes the escape
+// "\xNN" of its value).
 std::u16string DecodeCodePageScript(std::string_view bytes, uint32_t codePage);
 // Text in a code page, the way DecodeCodePageScript reads it back: a
 // character the code page lacks that a byte beginning nothing stands for
@@ -46,8 +48,8 @@ std::string EncodeCodePageText(std::u16string_view text, uint32_t codePage, size
 // Does a text written in a code page (EncodeCodePageText) read back as
 // itself (DecodeCodePageScript)? npos when it does, else the character it
 // goes wrong at: *unwritable, when the code page cannot hold that one
-// (npos otherwise), or the first that reads back as another (a character
-// whose second byte is a backslash, a lone byte joining the next one).
+// (npos otherwise), or the first that reads back as another (a lone byte
+// joining the next one).
 size_t CodePageReadBackFault(std::u16string_view text, uint32_t codePage, size_t* unwritable);
 // A script's (or header's) text in the encoding ScriptTextEncoding found:
 // ANSI bytes in ScriptBytesCodePage, the others as DecodeTextAs.

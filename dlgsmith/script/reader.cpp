@@ -316,12 +316,14 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     const std::string* fileBytes;
     std::u16string* fileText;
     uint32_t fileCodePage;
+    bool provisional;
     ~Restore() {
       r.expansions.swap(expansions);
       r.sectionCodePages.swap(sections);
       r.fileBytes = fileBytes;
       r.fileText = fileText;
       r.fileCodePage = fileCodePage;
+      r.provisionalPragma = provisional;
       r.headerReading = headerReading;
       r.headerBase = headerBase;
       if (!r.errorSet) {
@@ -334,7 +336,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
       r.openFiles.pop_back();
     }
   } restore{*this,         savedPath,     savedFolder, savedFlag, savedLine, savedPhase, savedExpansions,
-            headerReading, headerBase,    savedSections, fileBytes, fileText,  fileCodePage};
+            headerReading, headerBase,    savedSections, fileBytes, fileText,  fileCodePage, provisionalPragma};
   // What the resource header's own text holds is recorded; its includes' is not.
   headerReading = nullptr;
 
@@ -369,6 +371,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   // names no code page has no use for its bytes, and a large script is not
   // held three times over while its statements are read.
   fileCodePage = encoding == 1 ? 0 : encoding == 2 ? 65001 : ScriptBytesCodePage(bytes);
+  provisionalPragma = pragma;
   fileText = &text;
   fileBytes = nullptr;
   if (bytes.find("code_page") != std::string::npos) fileBytes = &bytes;
@@ -555,6 +558,9 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
         } else if (word == u"pragma" && !skip) {
           std::u16string rest = LogicalLine(c, joined);
           Pragma(c, rest, out);
+        } else if (word == u"pragma" && provisionalPragma) {
+          std::u16string rest = LogicalLine(c, joined);
+          DeadPragma(c, rest);
         } else {
           SkipToLineEnd(c);
         }
@@ -607,39 +613,78 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
   pending = kPendingEnd;
 }
 
+namespace {
+
+// The code page a "#pragma" line's text names (code_page(N) or
+// code_page(DEFAULT)), 0 for any other pragma or a value that is none.
+uint32_t PragmaCodePage(const std::u16string& rest) {
+  size_t p = 0;
+  auto blanks = [&] {
+    while (p < rest.size() && (rest[p] == u' ' || rest[p] == u'\t')) ++p;
+  };
+  blanks();
+  if (rest.compare(p, 9, u"code_page") != 0) return 0;
+  p += 9;
+  blanks();
+  if (p >= rest.size() || rest[p] != u'(') return 0;
+  ++p;
+  blanks();
+  size_t start = p;
+  while (p < rest.size() && IsAlnum(rest[p])) ++p;
+  const std::u16string value = rest.substr(start, p - start);
+  blanks();
+  if (p >= rest.size() || rest[p] != u')') return 0;
+  if (value == u"DEFAULT") return port::SystemCodePageNumber();
+  if (value.empty() || value.size() > 9) return 0;
+  uint32_t codePage = 0;
+  for (char16_t ch : value) {
+    if (ch < u'0' || ch > u'9') return 0;
+    codePage = codePage * 10 + static_cast<uint32_t>(ch - u'0');
+  }
+  return codePage;
+}
+
+}  // namespace
+
 void ScriptReader::Pragma(Cursor& c, const std::u16string& rest, std::u16string* out) {
   // code_page(N) or code_page(DEFAULT); other pragmas change nothing here.
-  Cursor p{rest, 0, nullptr};
-  SkipBlanks(p);
-  if (rest.compare(p.pos, 9, u"code_page") != 0) return;
-  p.pos += 9;
-  SkipBlanks(p);
-  if (p.Peek() != u'(') return;
-  ++p.pos;
-  SkipBlanks(p);
-  size_t start = p.pos;
-  while (!p.AtEnd() && IsAlnum(p.Peek())) ++p.pos;
-  const std::u16string value = rest.substr(start, p.pos - start);
-  SkipBlanks(p);
-  if (p.Peek() != u')') return;
-  uint32_t codePage = 0;
-  if (value == u"DEFAULT") {
-    codePage = port::SystemCodePageNumber();
-  } else {
-    if (value.empty() || value.size() > 9) return;
-    for (char16_t ch : value) {
-      if (ch < u'0' || ch > u'9') return;
-      codePage = codePage * 10 + static_cast<uint32_t>(ch - u'0');
-    }
-  }
+  const uint32_t codePage = PragmaCodePage(rest);
+  if (codePage == 0) return;
   std::u16string probe;
   if (codePage != 65001 && codePage != port::SystemCodePageNumber() && !port::FromCodePage(codePage, "", probe)) return;
   // A UTF-16 file, and a resource header whose text positions are
   // recorded for its merge, keep the text they were read as.
   if (fileCodePage == 0 || !fileText || headerReading) return;
+  provisionalPragma = false;
   if (out) sectionCodePages.emplace_back(out->size(), codePage);
   if (codePage == fileCodePage || !fileBytes) return;
   fileCodePage = codePage;
+  DecodeRestAgain(c);
+}
+
+void ScriptReader::DeadPragma(Cursor& c, const std::u16string& rest) {
+  // The file was decoded in the code page of its first pragma before the
+  // preprocessor knew whether that one is live: a section switched off
+  // by a macro changes nothing, and the text after it is read in the code
+  // page in force before it.
+  if (!provisionalPragma || PragmaCodePage(rest) == 0 || !fileText || !fileBytes || headerReading) return;
+  provisionalPragma = false;
+  const std::string_view bytes = *fileBytes;
+  const uint32_t before = DetectTextEncoding(bytes) == 2 ? 65001 : port::SystemCodePageNumber();
+  if (openFiles.size() == 1) {
+    Document& doc = GetDocument();
+    doc.codePage = 0;
+    doc.codePagePragma = false;
+  } else if (!sectionCodePages.empty() && sectionCodePages.front().first == 0) {
+    // An included file's texts are in the code page it is read in.
+    sectionCodePages.front().second = before;
+  }
+  if (before == fileCodePage) return;
+  fileCodePage = before;
+  DecodeRestAgain(c);
+}
+
+void ScriptReader::DecodeRestAgain(Cursor& c) {
   // The cursor stands at the line feed that ends the pragma: the bytes
   // after the same number of line feeds (a line feed is never part of a
   // character in any code page) are decoded again.
@@ -652,7 +697,7 @@ void ScriptReader::Pragma(Cursor& c, const std::u16string& rest, std::u16string*
     if (at == std::string::npos) return;
     ++at;
   }
-  std::u16string after = DecodeCodePageScript(std::string_view(bytes).substr(at), codePage);
+  std::u16string after = DecodeCodePageScript(std::string_view(bytes).substr(at), fileCodePage);
   size_t eof = after.find(u'\x1A');
   if (eof != std::u16string::npos) after.resize(eof);
   const int32_t savedLine = line;

@@ -163,9 +163,17 @@ class ScriptReader {
   std::u16string* fileText = nullptr;
   uint32_t fileCodePage = 0;
   std::vector<std::pair<size_t, uint32_t>> sectionCodePages;
+  // Set while the file's text is decoded in the code page of a pragma the
+  // preprocessor has not yet reached live (ScriptCodePagePragma's).
+  bool provisionalPragma = false;
   // A "#pragma" line outside skipped sections: a code page from there on,
   // the rest of the file decoded again in it.
   void Pragma(Cursor& c, const std::u16string& rest, std::u16string* out);
+  // A "#pragma" line in a skipped section: where the file was decoded in
+  // its code page, the rest is decoded again in the one before it.
+  void DeadPragma(Cursor& c, const std::u16string& rest);
+  // The file's bytes after the line the cursor ends, in fileCodePage.
+  void DecodeRestAgain(Cursor& c);
   // Phase 3: the code page of the section a position of the preprocessed
   // text lies in (0: the document's).
   uint32_t SectionCodePageAt(size_t pos) const;

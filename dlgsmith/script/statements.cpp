@@ -478,8 +478,10 @@ class StatementParser {
     }
     r_.ExpectBegin(c_);
     if (hasCaption) style |= 0x00C00000;
+    // DS_SETFONT follows the FONT statement; DS_FIXEDSYS is a style bit
+    // of its own and stays as written.
     if (hasFont) style |= 0x40;
-    else style &= ~0x48u;
+    else style &= ~0x40u;
 
     auto resource = std::make_unique<DialogResource>();
     NameResource(*resource, name, isString, value);
@@ -587,7 +589,6 @@ class StatementParser {
       int type = ControlTypeOrCustom(t.className, style);
       t.type = static_cast<uint16_t>(type);
       if (type != kCtlCustom && type != kCtlRichEdit) t.className.clear();
-      else t.className = t.className.substr(0, 31);
     }
     return t;
   }

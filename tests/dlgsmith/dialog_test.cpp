@@ -107,9 +107,10 @@ TEST_F(DialogTest, StatementTexts) {
       {6, 0x50000007, 0, true, "CONTROL         \"Static\", IDC_STATIC, WC_BUTTON, BS_GROUPBOX, 7, 7, 50, 14"},
       {2, 0x50010003, 0, true,
        "CONTROL         \"Check1\", IDC_CHECKBOX1, WC_BUTTON, WS_TABSTOP | BS_AUTOCHECKBOX, 7, 7, 50, 14"},
-      {8, 0x50020000, 0, false, "LTEXT           \"Static\", IDC_STATIC, 7, 7, 50, 14, SS_LEFT"},
-      {8, 0x5002C000, 0, false, "LTEXT           \"Static\", IDC_STATIC, 7, 7, 50, 14, SS_LEFT | SS_WORDELLIPSIS"},
-      {8, 0x50024000, 0, false, "LTEXT           \"Static\", IDC_STATIC, 7, 7, 50, 14, SS_LEFT | SS_ENDELLIPSIS"},
+      {8, 0x50020000, 0, false, "LTEXT           \"Static\", IDC_STATIC, 7, 7, 50, 14"},
+      {8, 0x5002C000, 0, false, "LTEXT           \"Static\", IDC_STATIC, 7, 7, 50, 14, WS_GROUP | SS_WORDELLIPSIS"},
+      {8, 0x50024000, 0, false, "LTEXT           \"Static\", IDC_STATIC, 7, 7, 50, 14, WS_GROUP | SS_ENDELLIPSIS"},
+      {8, 0x50000001, 0, false, "CTEXT           \"Static\", IDC_STATIC, 7, 7, 50, 14, NOT WS_GROUP"},
       {8, 0x5002000B, 0, false, "CONTROL         \"Static\", IDC_STATIC, WC_STATIC, WS_GROUP | SS_SIMPLE, 7, 7, 50, 14"},
       {17, 0x50000002, 0, false, "CONTROL         \"\", IDC_TAB1, WC_TABCONTROL, TCS_BOTTOM | TCS_RIGHT, 7, 7, 50, 14"},
       {20, 0x50000009, 0, false,
@@ -349,7 +350,7 @@ TEST_F(DialogTest, TemplateEdgeCases) {
   ASSERT_EQ(form->Controls().size(), 3u);
   Control* custom = form->Controls()[0].get();
   EXPECT_EQ(custom->GetTypeCode(), kCtlCustom);
-  EXPECT_EQ(A(custom->GetClassName()), std::string(31, 'C'));
+  EXPECT_EQ(A(custom->GetClassName()), std::string(40, 'C'));  // kept whole
   // -1 in the 32-bit ID of an extended template is IDC_STATIC.
   EXPECT_EQ(A(custom->GetName()), "IDC_STATIC");
   Control* picture = form->Controls()[1].get();

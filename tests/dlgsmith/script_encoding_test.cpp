@@ -112,18 +112,27 @@ TEST_F(ScriptEncoding, NarrowEscapesKeepTheirCharactersUnderANewCodePage) {
   }
 }
 
+// A string the ANSI code page cannot hold is written as escapes that read
+// back; a name cannot be, and stops the save with a message and exit code 1.
 TEST_F(ScriptEncoding, CharacterTheCodePageCannotHoldIsAnError) {
   std::string messages;
   // Thai KO KAI (U+0E01) is not in GBK.
   port::WriteWholeFile(U(dir_ + "/thai.rc"), "#pragma code_page(65001)\nLANGUAGE 9, 1\nSTRINGTABLE\nBEGIN\n"
                                              "  1 \"\xE0\xB8\x81\"\nEND\n");
   ASSERT_EQ(Convert(dir_ + "/thai.rc", dir_ + "/thai.res", messages), 0) << messages;
-  EXPECT_EQ(Convert(dir_ + "/thai.res", dir_ + "/c/out.rc", messages), 1) << messages;
+  ASSERT_EQ(Convert(dir_ + "/thai.res", dir_ + "/c/out.rc", messages), 0) << messages;
+  EXPECT_NE(ReadAll(dir_ + "/c/out.rc").find("L\"\\x0E01\""), std::string::npos) << ReadAll(dir_ + "/c/out.rc");
+  ASSERT_EQ(Convert(dir_ + "/c/out.rc", dir_ + "/c/back.res", messages), 0) << messages;
+  EXPECT_EQ(Listing(dir_ + "/thai.res"), Listing(dir_ + "/c/back.res"));
+  port::WriteWholeFile(U(dir_ + "/name.rc"), "#pragma code_page(65001)\nLANGUAGE 9, 1\n\"\xE0\xB8\x81\" MENU\nBEGIN\n"
+                                             "  MENUITEM \"x\", 100\nEND\n");
+  ASSERT_EQ(Convert(dir_ + "/name.rc", dir_ + "/name.res", messages), 0) << messages;
+  EXPECT_EQ(Convert(dir_ + "/name.res", dir_ + "/c/name.rc", messages), 1) << messages;
   EXPECT_NE(messages.find("cannot hold the character"), std::string::npos) << messages;
   EXPECT_NE(messages.find("U+0E01"), std::string::npos) << messages;
-  EXPECT_FALSE(port::FileExists(U(dir_ + "/c/out.rc")));
+  EXPECT_FALSE(port::FileExists(U(dir_ + "/c/name.rc")));
   // Kept in UTF-8, the script it came from saves.
-  ASSERT_EQ(Convert(dir_ + "/thai.rc", dir_ + "/c/again.rc", messages), 0) << messages;
+  ASSERT_EQ(Convert(dir_ + "/name.rc", dir_ + "/c/again.rc", messages), 0) << messages;
   EXPECT_NE(ReadAll(dir_ + "/c/again.rc").find("\xE0\xB8\x81"), std::string::npos);
 }
 

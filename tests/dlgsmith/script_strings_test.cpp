@@ -169,8 +169,18 @@ TEST_F(ScriptStrings, RawBytesReadInThePragmasCodePage) {
       // character of its number.
       {936, false,
        {"\"\xC4\xE3\xBA\xC3\"", "\"\xB0\\n\"", "\"\xB0\\xA1\"", "\"\xB0\"", "\"\xB0z\"", "\"\x80\"", "\"\xFFz\"",
-        "\"\x81\\n\"", "\"\xC4\xE3\\t\xBA\xC3\"", "\"\xE4\xBD\xA0z\"", "L\"\xC4\xE3\\x41\"", "\"a\xB0\\\\b\""}},
-      {932, false, {"\"\x83\\n\"", "\"\x82\xA0\xA9\"", "\"\xE3\x81\x82\xA0\"", "\"\x82\\x9F\""}},
+        "\"\x81\\n\"", "\"\xC4\xE3\\t\xBA\xC3\"", "\"\xE4\xBD\xA0z\"", "L\"\xC4\xE3\\x41\"", "\"a\xB0\\\\b\"",
+        // Characters whose second byte is a backslash that starts no
+        // escape: 乗乗法, and one before a letter that is no escape.
+        "\"\x81\\\x81\\\xB7\xA8\"", "\"\x81\\z\""}},
+      {932, false,
+       {"\"\x83\\n\"", "\"\x82\xA0\xA9\"", "\"\xE3\x81\x82\xA0\"", "\"\x82\\x9F\"",
+        // ソ表示, ソフト表示, 表示, 能力.
+        "\"\x83\\\x95\\\x8E\xA6\"", "\"\x83\\\x83\x74\x83\x67\x95\\\x8E\xA6\"", "\"\x95\\\x8E\xA6\"",
+        "\"\x94\\\x97\xCD\""}},
+      // 許功夫; 949 has no trail byte 5Ch: a lead byte before one is alone.
+      {950, false, {"\"\xB3\\\xA5\\\xA4\xD2\"", "\"\xA4\xA4\xA4\xE5\""}},
+      {949, false, {"\"\xC7\xD1\xB1\xDB\"", "\"\xC7\\n\""}},
       {65001, true, {"\"\xC3\xA9\xE4\xBD\xA0\"", "L\"\xF0\x9F\x98\x80\""}},
       // llvm-rc refuses a byte that begins no UTF-8 character.
       {65001, false, {"\"\xC3\\n\"", "\"\xC3\\xA9\"", "\"\xE9z\""}},

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textstream.h"
 
@@ -48,7 +49,7 @@ void StatusBar::SetGripHidden(bool hidden) {
 RECT StatusBar::EncodingPane() const { return ToRect(panes_.panes[2]); }
 
 void StatusBar::SetEncoding(int encoding) {
-  GetSettings().encoding = encoding;
+  ChooseScriptEncoding(encoding);
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
