@@ -594,6 +594,7 @@ def function_of(text, line):
     return "?"
 
 
+FIXED_SEEDS = 24
 # What the fixed seeds must meet between them: (what, commands that met it).
 REQUIRED = [("breakpoint", "nso"), ("c", "c"), ("returned without lines", "nso"), ("own line's record", "ns"),
             ("in 回调", "nos"), ("in 大", "ns"), ("in 环", "ns"), ("in 丙", "n"), ("in 用", "s"),
@@ -704,7 +705,7 @@ def main():
     ap.add_argument("--zasm", required=True)
     ap.add_argument("--zdbg", required=True)
     ap.add_argument("--trace", required=True)
-    ap.add_argument("--seeds", type=int, default=int(os.environ.get("ZDBG_TRACE_SEEDS", "0")) or 24)
+    ap.add_argument("--seeds", type=int, default=int(os.environ.get("ZDBG_TRACE_SEEDS", "0")) or FIXED_SEEDS)
     ap.add_argument("--first", type=int, default=1)
     ap.add_argument("--keep")
     ap.add_argument("--verbose", action="store_true")
@@ -722,7 +723,7 @@ def main():
     print("%d of %d generated programs step as their run goes (%s)" % (
         a.seeds - failures, a.seeds, ", ".join("%s %d" % kv for kv in sorted(stats.items()))))
     print("met: " + "; ".join("%s by %s" % (k, "".join(sorted(v))) for k, v in sorted(met.items())))
-    if "ZDBG_TRACE_SEEDS" not in os.environ and a.first == 1:
+    if "ZDBG_TRACE_SEEDS" not in os.environ and a.first == 1 and a.seeds >= FIXED_SEEDS:
         # The fixed draw must take every kind of caller and way.
         for what, cmds in REQUIRED:
             have = met.get(what, set()) | ({"c"} if what == "c" and stats.get("c") else set())

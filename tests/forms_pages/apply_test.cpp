@@ -607,6 +607,19 @@ TEST(MenuItems, RebuiltPageShowsTheItems) {
   id->value = PropValue::Text(u"9999");
   EXPECT_TRUE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, id).refused.empty());
   EXPECT_EQ("9999", U8(ValueText(*id)));
+  // -1 ("not set", the value a new item holds) is taken, and so is an
+  // emptied cell, as -1; the refusal names what the row takes.
+  id->value = PropValue::Text(u"-2");
+  std::u16string refused = m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, id).refused;
+  EXPECT_NE(std::u16string::npos, refused.find(u"-1")) << U8(refused);
+  EXPECT_NE(std::u16string::npos, refused.find(u"10000")) << U8(refused);
+  for (const char16_t* typed : {u"-1", u""}) {
+    id->value = PropValue::Text(u"5");
+    EXPECT_TRUE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, id).refused.empty());
+    id->value = PropValue::Text(typed);
+    EXPECT_TRUE(m.pane.OnPropertyChanged(PropertiesPane::kPropertyGridId, id).refused.empty()) << U8(typed);
+    EXPECT_EQ("-1", U8(ValueText(*id))) << U8(typed);
+  }
 }
 
 TEST(MenuItems, ItemRowsAndMenuRows) {

@@ -526,6 +526,15 @@ std::u16string PropertiesPane::NameInFormFault(const std::u16string& name, const
   return u"";
 }
 
+bool PropertiesPane::KindRowTakesNotSet(const RowDef& d, CControlNode* n) const {
+  CControlNode* owner = d.field == Field::kKind ? n : d.field == Field::kParentKind ? m_rowParent : nullptr;
+  if (!owner || d.kindField < 0 || d.min < 0) return false;
+  const FormKindInfo* k = FindFormKind(owner->controlType);
+  if (!k || d.kindField >= k->fieldCount) return false;
+  const FormKindField& f = k->fields[d.kindField];
+  return f.valueClass == FormValueClass::kInt && f.initial == kFormUnset;
+}
+
 bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) {
   CWndNode* w = n ? nullptr : m_shown.window;
   const PropValue& v = item.value;
@@ -557,15 +566,22 @@ bool PropertiesPane::StoreRow(const RowDef& d, PropItem& item, CControlNode* n) 
     case RowKind::kNumberSpinNoRange:
     case RowKind::kColour:
       // A number that does not fit its row is refused where it is typed,
-      // never cut down to another value the user did not write.
-      if (!TypedInt(v, number)) {
+      // never cut down to another value the user did not write. A kind
+      // field whose "not set" is -1 (a menu item's 标识号 holds it until one
+      // is typed) takes -1 too, and an emptied cell stands for it.
+      if (KindRowTakesNotSet(d, n) && v.type == ValueType::kText && v.text.empty()) {
+        number = kFormUnset;
+        item.value = PropValue::Int(kFormUnset);  // the cell shows what is stored
+      } else if (!TypedInt(v, number)) {
         m_refused = u"“" + item.name + u"”的值无法保存: “" + TextOf(v) + u"”不是 32 位整数";
         FillRow(item, false);
         return false;
       }
-      if (d.kind == RowKind::kNumber && (number < d.min || number > d.max)) {
+      if (d.kind == RowKind::kNumber && (number < d.min || number > d.max) &&
+          !(number == kFormUnset && KindRowTakesNotSet(d, n))) {
         m_refused = u"“" + item.name + u"”的值无法保存: " + Decimal16(number) + u" 不在 " + Decimal16(d.min) +
-                    u" 到 " + Decimal16(d.max) + u" 之间";
+                    u" 到 " + Decimal16(d.max) + u" 之间" +
+                    (KindRowTakesNotSet(d, n) ? u"（也可以是 -1 或空白: 不设置）" : u"");
         FillRow(item, false);
         return false;
       }

@@ -144,6 +144,9 @@ class PropertiesPane {
   // Stores the row's value in `node` (null: the shown window); false when it is not stored.
   // A typed name or text that the form cannot hold is refused: the reason
   // goes to m_refused and the row gets its stored value back.
+  // True when the row is a kind field whose "not set" value is -1 (it
+  // takes -1 besides its range, and an emptied cell stands for it).
+  bool KindRowTakesNotSet(const RowDef& d, CControlNode* n) const;
   bool StoreRow(const RowDef& def, PropItem& item, CControlNode* node);
   // Why the name cannot be given to `self` (a window, a control or a menu
   // item): another object of the form has it, or a handler of the form is
