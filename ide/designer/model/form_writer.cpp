@@ -282,19 +282,6 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   return existing + added + registration;
 }
 
-namespace {
-
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool SameAsciiFold(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 CompanionEncoding DetectCompanionEncoding(const std::string& bytes) {
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return CompanionEncoding::kUtf8Signature;
   // ZML reads every source in the system code page: a file without the
@@ -357,7 +344,7 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
   bool hadCompanion = false;
   if (!texts.companion.empty()) {
     zmh = CompanionPath(formPath);
-    if (SameAsciiFold(zmh, formPath))
+    if (port::SameFile(zmh, formPath))
       return fail(u"界面文件 " + formPath + u" 的扩展名是 .zmh, 它的事件代码文件会写在它自己上面; 请换一个扩展名 (.zfl) 保存");
     CompanionEncoding encoding = CompanionEncoding::kCodePage;
     merged = texts.companion;

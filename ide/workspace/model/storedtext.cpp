@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace {
@@ -111,24 +112,6 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
 
-// The device name a file name stands for, as Windows reads it: the part
-// before the first dot, blanks at its end left off, in any case; empty
-// when it names no device.
-std::u16string DeviceNameOf(std::u16string_view name) {
-  std::u16string_view base = name.substr(0, name.find(u'.'));
-  while (!base.empty() && IsBlank(base.back())) base.remove_suffix(1);
-  std::u16string upper(base);
-  for (char16_t& c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-  static const char16_t* const kDevices[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$", u"CLOCK$"};
-  for (const char16_t* d : kDevices)
-    if (upper == d) return upper;
-  if (upper.size() == 4 && (upper.compare(0, 3, u"COM") == 0 || upper.compare(0, 3, u"LPT") == 0) &&
-      ((upper[3] >= u'1' && upper[3] <= u'9') || upper[3] == 0xB9 || upper[3] == 0xB2 || upper[3] == 0xB3))
-    return upper;
-  return {};
-}
-
 }  // namespace
 
 std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view label, size_t maxBytes) {
@@ -147,7 +130,7 @@ std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view lab
     return l + u"不能只由点组成（“.”和“..”指的是文件夹本身和上一级文件夹）。";
   if (name.back() == u'.' || name.back() == u' ')
     return l + u"不能以点或空格结尾（Windows 会去掉它们）。";
-  std::u16string device = DeviceNameOf(name);
+  std::u16string device = port::ReservedDeviceName(name);
   if (!device.empty())
     return l + u"不能是 Windows 保留的设备名 " + device + u"（CON、PRN、AUX、NUL、COM1 至 COM9、LPT1 至 LPT9 等，带扩展名也不行）。";
   return StoredTextRefusal(name, maxBytes, label);
