@@ -12,8 +12,10 @@
 //   wine_samefile BASE SECOND LINKED
 // BASE is an empty folder, SECOND the same folder by another drive letter
 // ("Y:\"), LINKED the same folder through a linked folder. Prints "ok ...",
-// "FAILED ...", and "DIFF ..." for what the system answers otherwise than a
-// rule that does not decide (reported, not failed); exit code 1 on failure.
+// "FAILED ...", "DIFF ..." for what the system answers otherwise than a
+// rule that does not decide (reported, not failed), "CASE ..." for the
+// named case pairs' answers and "NOTE ..." for what this system cannot
+// make; exit code 1 on failure.
 #include <windows.h>
 
 #include <algorithm>
@@ -104,14 +106,14 @@ void SpellingsOfOneFile(const std::u16string& base, const std::u16string& second
     Check(port::SameFile(u"R:\\a.zmp", a) && !port::SameFile(u"R:\\b.zmp", a), "SameFile: a.zmp by subst's R:");
     DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"R:", nullptr);
   } else {
-    Say("SKIP", "DefineDosDeviceW gives no drive R: here (the check's own drive letter stands for it)");
+    Say("NOTE", "DefineDosDeviceW gives no drive R: here (the check's own drive letter stands for it)");
   }
   std::u16string jl = base + u"\\jl";
   if (CreateSymbolicLinkW(W(jl).c_str(), W(base + u"\\sub").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
       GetFileAttributesW(W(jl + u"\\hard.zmp").c_str()) != INVALID_FILE_ATTRIBUTES) {
     Check(port::SameFile(jl + u"\\hard.zmp", a), "SameFile: a.zmp's hard link through a symbolic link folder");
   } else {
-    Say("SKIP", "CreateSymbolicLinkW makes no folder link here (the check's linked folder stands for it)");
+    Say("NOTE", "CreateSymbolicLinkW makes no folder link here (the check's linked folder stands for it)");
   }
 }
 
@@ -167,7 +169,7 @@ void CasePairsJudgedByTheSystem(const std::u16string& base) {
     CreateDirectoryW(W(d).c_str(), nullptr);
     std::u16string nx = u"第" + std::u16string(1, x) + u"章.zmp", ny = u"第" + std::u16string(1, y) + u"章.zmp";
     if (!MakeFile(d + u"\\" + nx, "x")) {
-      Say("SKIP", "no file can be named " + Hex(nx) + " (error " + std::to_string(GetLastError()) + ")");
+      Check(false, "no file can be named " + Hex(nx) + " (error " + std::to_string(GetLastError()) + ")");
       continue;
     }
     bool fs = SystemOpensAsOne(d + u"\\" + nx, d + u"\\" + ny);
@@ -234,8 +236,9 @@ void DeviceNames() {
       ++missed;
       Say("FAILED", "the system reads '" + Show(name) + "' as a device, the rule does not");
     } else if (rule && !system) {
-      ++extra;
-      Say("DIFF", "the rule refuses '" + Show(name) + "' as a device, this system reads it as a file name");
+      // Told once for each device name, by its bare capitals.
+      if (++extra && name == port::ReservedDeviceName(name))
+        Say("DIFF", "the rule refuses '" + Show(name) + "' as a device (with every ending), this system reads it as a file name");
     }
   }
   Check(missed == 0, "every name this system reads as a device is a device by the rule (" +
