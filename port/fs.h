@@ -79,6 +79,54 @@ std::u16string FullPath(std::u16string_view path);
 // back as given.
 std::u16string LongPathName(std::u16string_view path);
 
+// --- Which file a path names ---------------------------------------------
+// One rule for every program: for files that exist the file system says
+// which file a path names; for names that do not exist yet the system's own
+// comparison of file names decides.
+
+// The file system's identity of an existing file or folder, links followed:
+// its volume and its number there (Windows: FILE_ID_INFO, else the volume
+// serial number and file index of GetFileInformationByHandle; POSIX:
+// st_dev and st_ino). Two paths with one identity are one file, whatever
+// drive letter, junction, symbolic or hard link or letter case reached it.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t high = 0;
+  uint64_t low = 0;
+  bool operator==(const FileIdentity& o) const { return volume == o.volume && high == o.high && low == o.low; }
+  bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+// false when nothing is there, when the path names a device (see
+// ReservedDeviceName: a device is never opened to ask), or when the system
+// cannot tell.
+bool GetFileIdentity(std::u16string_view path, FileIdentity& id);
+
+// True when two file names are one name for the system: on Windows
+// CompareStringOrdinal without regard to case (the system's upper-case
+// table, one UTF-16 unit for one). Natively, where the file system tells
+// case apart, the stand-in is the C library's simple upper case of each
+// unit in the C.UTF-8 locale (ASCII only when that locale is missing).
+bool SameFileName(std::u16string_view a, std::u16string_view b);
+// Each unit at the upper case SameFileName compares it as: two names have
+// one key exactly when SameFileName says they are one (for maps and sets).
+std::u16string FileNameCaseKey(std::u16string_view name);
+
+// True when two paths name one file. Relative paths are taken from the
+// current folder, "." and ".." resolved (FullPath). When both exist their
+// identities decide; otherwise each path's longest part that exists is
+// taken (at the same depth for both) and compared by identity, and the
+// names below it by SameFileName; a path none of whose folders exists is
+// compared as text by SameFileName's rule. Two empty paths are one.
+bool SameFile(std::u16string_view a, std::u16string_view b);
+
+// The device a file name stands for on Windows, in capitals ("NUL",
+// "COM1", "CONIN$"), empty when none: CON, PRN, AUX, NUL, COM1 to COM9 and
+// LPT1 to LPT9 (also with the superscript digits 1 to 3), CONIN$ and
+// CONOUT$, in any letter case, with or without an extension (the part
+// before the first dot counts, blanks at its end left off) and with dots or
+// blanks after it. Only the last name of a path is looked at.
+std::u16string ReservedDeviceName(std::u16string_view name);
+
 // True when the byte starts a double-byte character of the system code page.
 bool IsLeadByte(unsigned char byte);
 // Cuts system-code-page text to at most maxBytes bytes without splitting a

@@ -5,12 +5,14 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <vector>
 
 namespace port {
@@ -209,6 +211,49 @@ std::u16string FullPath(std::u16string_view path) {
   if (out.empty()) out = u"\\";
   if (p.size() > 1 && p.back() == u'\\' && out != u"\\") out += u'\\';
   return out;
+}
+
+bool GetFileIdentity(std::u16string_view path, FileIdentity& id) {
+  if (path.empty() || !ReservedDeviceName(path).empty()) return false;
+  struct stat st;
+  if (stat(NativePath(path).c_str(), &st) != 0) return false;
+  id.volume = static_cast<uint64_t>(st.st_dev);
+  id.high = 0;
+  id.low = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+namespace {
+
+// The stand-in for Windows' upper-case table of file names: the C
+// library's simple upper case in the C.UTF-8 locale, unit by unit, taken
+// only where the upper case's lower case is the unit again, as Windows'
+// table keeps its pairs (ς, ı, ſ, µ and the title-case letters stay
+// themselves); a unit whose upper case lies outside the BMP keeps its own
+// value, as Windows maps one UTF-16 unit to one. On Debian 12 this gives
+// the 1163 units wine's table changes, each to the same capital.
+char16_t NameCapital(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (!utf8 || (c >= 0xD800 && c <= 0xDFFF)) return c;
+  wint_t up = towupper_l(static_cast<wint_t>(c), utf8);
+  if (up >= 0x10000 || towlower_l(up, utf8) != c) return c;
+  return static_cast<char16_t>(up);
+}
+
+}  // namespace
+
+std::u16string FileNameCaseKey(std::u16string_view name) {
+  std::u16string key(name);
+  for (char16_t& c : key) c = NameCapital(c);
+  return key;
+}
+
+bool SameFileName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && NameCapital(a[i]) != NameCapital(b[i])) return false;
+  return true;
 }
 
 bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }  // GBK

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 namespace port {
@@ -203,6 +204,61 @@ std::u16string LongPathName(std::u16string_view path) {
     head.resize(sep);
   }
   return std::u16string(path);
+}
+
+bool GetFileIdentity(std::u16string_view path, FileIdentity& id) {
+  // A device name would open the device: it is no file.
+  if (path.empty() || !ReservedDeviceName(path).empty()) return false;
+  // Attributes only: such an open shares with every other, and
+  // FILE_FLAG_BACKUP_SEMANTICS opens folders too; links are followed.
+  HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool known = false;
+  if (GetFileType(h) == FILE_TYPE_DISK) {
+    FILE_ID_INFO info;
+    BY_HANDLE_FILE_INFORMATION facts;
+    if (GetFileInformationByHandleEx(h, FileIdInfo, &info, sizeof info)) {
+      static_assert(sizeof info.FileId.Identifier == 16, "FILE_ID_128 holds 16 bytes");
+      id.volume = info.VolumeSerialNumber;
+      memcpy(&id.low, info.FileId.Identifier, 8);
+      memcpy(&id.high, info.FileId.Identifier + 8, 8);
+      known = true;
+    } else if (GetFileInformationByHandle(h, &facts)) {
+      // Systems without FILE_ID_INFO: the 32-bit serial number and the
+      // 64-bit index, marked so that they never meet a FILE_ID_INFO value.
+      id.volume = facts.dwVolumeSerialNumber | (uint64_t{1} << 63);
+      id.low = (static_cast<uint64_t>(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow;
+      id.high = 0;
+      known = true;
+    }
+  }
+  CloseHandle(h);
+  return known;
+}
+
+bool SameFileName(std::u16string_view a, std::u16string_view b) {
+  if (a.empty() || b.empty()) return a.empty() && b.empty();
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
+                              reinterpret_cast<const wchar_t*>(b.data()), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+std::u16string FileNameCaseKey(std::u16string_view name) {
+  // The table CompareStringOrdinal folds by: ntdll's upper case of one
+  // UTF-16 unit.
+  using Upcase = WCHAR(WINAPI*)(WCHAR);
+  static const Upcase upcase = reinterpret_cast<Upcase>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlUpcaseUnicodeChar")));
+  std::u16string key(name);
+  for (char16_t& c : key) {
+    if (upcase)
+      c = static_cast<char16_t>(upcase(static_cast<WCHAR>(c)));
+    else if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 0x20);
+  }
+  return key;
 }
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }

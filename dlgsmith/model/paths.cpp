@@ -2,20 +2,16 @@
 
 #include <vector>
 
+#include "port/fs.h"
+
 namespace dlg {
 
 namespace {
 
 constexpr size_t kMaxPath = 260;
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool SameName(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
+// Names as the system compares file names.
+bool SameName(const std::u16string& a, const std::u16string& b) { return port::SameFileName(a, b); }
 
 // The root ("C:", "" for a path from the root) and the resolved names.
 struct SplitPath {
@@ -93,45 +89,6 @@ bool MakeRelativePath(const std::u16string& folder, const std::u16string& path, 
   return true;
 }
 
-namespace {
-
-// The simple upper case of a character, for the scripts whose letters come
-// in case pairs; others are their own upper case.
-char16_t UpperLetter(char16_t c) {
-  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 0x20);
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F) {
-    if (c == 0x131) return u'I';
-    if (c == 0x130 || c == 0x138 || c == 0x149) return c;
-    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (c == 0x17F) return u'S';
-    return oddUpper ? static_cast<char16_t>((c & 1) ? c : c - 1) : static_cast<char16_t>(c & ~1u);
-  }
-  if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return static_cast<char16_t>(c - 0x20);
-  if (c == 0x3C2) return 0x3A3;
-  if (c == 0x3AC) return 0x386;
-  if (c >= 0x3AD && c <= 0x3AF) return static_cast<char16_t>(c - 0x25);
-  if (c == 0x3CC) return 0x38C;
-  if (c == 0x3CD || c == 0x3CE) return static_cast<char16_t>(c - 0x3F);
-  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
-    return static_cast<char16_t>(c & ~1u);
-  if (c >= 0x4C1 && c <= 0x4CE) return static_cast<char16_t>((c & 1) ? c : c - 1);
-  if (c == 0x4CF) return 0x4C0;
-  if (c >= 0x561 && c <= 0x586) return static_cast<char16_t>(c - 0x30);
-  if (c >= 0x1E00 && c <= 0x1EFF && !(c >= 0x1E96 && c <= 0x1E9F)) return static_cast<char16_t>(c & ~1u);
-  if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 0x20);
-  return c;
-}
-
-}  // namespace
-
-std::u16string FileNameKey(std::u16string_view name) {
-  std::u16string out(name);
-  for (char16_t& c : out) c = UpperLetter(c);
-  return out;
-}
+std::u16string FileNameKey(std::u16string_view name) { return port::FileNameCaseKey(name); }
 
 }  // namespace dlg

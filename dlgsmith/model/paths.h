@@ -13,13 +13,13 @@ bool IsAbsolutePathText(const std::u16string& path);
 // resolved; an absolute path is only resolved. Separators become backslashes.
 std::u16string MakeAbsolutePath(const std::u16string& folder, const std::u16string& path);
 // The path relative to the folder (".\name" inside it, "..\" steps above
-// it; names compared without case); false when there is none (another
+// it; names compared as the system compares file names); false when there is none (another
 // drive or root) or it would reach 260 characters.
 bool MakeRelativePath(const std::u16string& folder, const std::u16string& path, std::u16string& relative);
 
-// A file name in the form Windows compares names in: each character in its
-// upper case (Latin, Greek, Cyrillic, Armenian and full-width letters as
-// well as ASCII), so that two names that differ only in case have one key.
+// A file name in the form the system compares names in (port::FileNameCaseKey:
+// each UTF-16 unit at the system's upper case), so that two names that
+// differ only in case have one key.
 std::u16string FileNameKey(std::u16string_view name);
 
 }  // namespace dlg

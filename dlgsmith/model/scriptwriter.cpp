@@ -131,15 +131,7 @@ bool IsPlainFileName(const std::u16string& name) {
     if (c < 32 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
         c == u'>' || c == u'|')
       return false;
-  std::u16string base = UpperAscii(name.substr(0, name.find(u'.')));
-  while (!base.empty() && base.back() == u' ') base.pop_back();
-  if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL" || base == u"CONIN$" ||
-      base == u"CONOUT$")
-    return false;
-  if (base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0) && base[3] >= u'1' &&
-      base[3] <= u'9')
-    return false;
-  return true;
+  return port::ReservedDeviceName(name).empty();
 }
 
 }  // namespace

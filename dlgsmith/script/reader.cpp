@@ -268,7 +268,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   }
   std::u16string full = port::FullPath(path);
   for (const std::u16string& open : openFiles)
-    if (EqualNoCase(open, full)) Fail(given + u" includes itself.");
+    if (port::SameFile(open, full)) Fail(given + u" includes itself.");
   if (depth > kMaxIncludeDepth) Fail(u"Includes nested too deeply.");
 
   std::string bytes;

@@ -4,6 +4,7 @@
 
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/textfile.h"
+#include "port/fs.h"
 
 namespace dlg {
 
@@ -13,27 +14,8 @@ constexpr char16_t kArchiveName[] = u"Dlgsmith-UNICODE.7z";
 constexpr char16_t kSignatureSuffix[] = u".sig";
 constexpr size_t kSignatureLimit = 512;
 
-char16_t UpperAscii16(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii16(a[i]) != UpperAscii16(b[i])) return false;
-  return true;
-}
-
-bool IsDeviceName(std::u16string_view name) {
-  // The part before the first dot names a device whatever follows.
-  std::u16string_view stem = name.substr(0, name.find(u'.'));
-  while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
-  static const char16_t* const kDevices[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
-  for (const char16_t* d : kDevices)
-    if (SameNoCase(stem, d)) return true;
-  if (stem.size() == 4 && (SameNoCase(stem.substr(0, 3), u"COM") || SameNoCase(stem.substr(0, 3), u"LPT")) &&
-      stem[3] >= u'0' && stem[3] <= u'9')
-    return true;
-  return false;
-}
+// Names compared as the system compares file names.
+bool SameNoCase(std::u16string_view a, std::u16string_view b) { return port::SameFileName(a, b); }
 
 std::u16string Url(const UpdateSource& source, std::u16string_view name) {
   std::u16string url = source.address;
@@ -65,7 +47,7 @@ std::u16string SafeMemberName(const std::u16string& memberName) {
         c == u'|')
       return {};
   if (last.back() == u'.' || last.back() == u' ') return {};
-  if (IsDeviceName(last)) return {};
+  if (!port::ReservedDeviceName(last).empty()) return {};
   return last;
 }
 

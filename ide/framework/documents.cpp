@@ -8,40 +8,6 @@ namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
-// The capital the file system compares a letter as. Windows folds case by
-// a table of simple upper-case mappings; this covers the scripts whose
-// letters have case in names people type (Latin, Greek, Cyrillic and the
-// full-width Latin letters). Every mapping keeps one unit for one, so a
-// folded path has its normal form's length.
-char16_t Capital(char16_t c) {
-  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F) {
-    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x178 || c == 0x17F) return c;
-    if (oddUpper) return (c & 1) == 0 ? static_cast<char16_t>(c - 1) : c;
-    return (c & 1) == 1 ? static_cast<char16_t>(c - 1) : c;
-  }
-  if (c == 0x3C2) return 0x3A3;  // final sigma
-  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-  if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 0x20);
-  return c;
-}
-
-// The normal form with every letter at its capital: equal keys, one file.
-std::u16string FileKey(const std::u16string& path) {
-  std::u16string key = NormalFilePath(path);
-  for (char16_t& c : key) c = Capital(c);
-  return key;
-}
-
-}  // namespace
-
-namespace {
-
 // One round of the normal form's text rules (the disk is not asked).
 std::u16string NormalFormOnce(const std::u16string& raw) {
   if (raw.empty()) return raw;
@@ -136,15 +102,34 @@ std::u16string NormalFilePath(const std::u16string& raw) {
   return out;
 }
 
-bool SameFilePath(const std::u16string& a, const std::u16string& b) { return FileKey(a) == FileKey(b); }
+bool SameFilePath(const std::u16string& a, const std::u16string& b) {
+  if (a.empty() || b.empty()) return a.empty() && b.empty();
+  return port::SameFile(NormalFilePath(a), NormalFilePath(b));
+}
 
 bool PathInFolder(const std::u16string& path, const std::u16string& folder, std::u16string* rest) {
   if (path.empty() || folder.empty()) return false;
-  std::u16string p = FileKey(path), f = FileKey(folder);
-  if (p.compare(0, f.size(), f) != 0) return false;
-  if (p.size() > f.size() && f.back() != u'\\' && p[f.size()] != u'\\') return false;
-  if (rest) *rest = NormalFilePath(path).substr(f.size());
-  return true;
+  std::u16string p = NormalFilePath(path), f = NormalFilePath(folder);
+  // The root ("C:\\", "\\\\server\\share", "\\") is the last place looked at.
+  size_t root = 1;
+  if (p.size() >= 3 && p[1] == u':') {
+    root = 3;
+  } else if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') {
+    size_t share = p.find(u'\\', 2);
+    root = share == std::u16string::npos ? p.size() : p.find(u'\\', share + 1);
+    if (root == std::u16string::npos) root = p.size();
+  }
+  // The path itself, then each folder above it: the one the file system
+  // (or, for names that do not exist, the name rule) finds to be `folder`.
+  for (size_t end = p.size();;) {
+    if (port::SameFile(p.substr(0, end), f)) {
+      if (rest) *rest = p.substr(end);
+      return true;
+    }
+    if (end <= root) return false;
+    size_t sep = p.rfind(u'\\', end - 1);
+    end = sep == std::u16string::npos || sep < root ? root : sep;
+  }
 }
 
 size_t OtherDocumentWithPath(const std::vector<std::u16string>& paths, size_t self, const std::u16string& target) {

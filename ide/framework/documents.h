@@ -20,14 +20,16 @@ namespace zfw {
 // port::LongPathName). Letters keep their case. Empty stays empty.
 std::u16string NormalFilePath(const std::u16string& path);
 
-// True when two paths name the same file as Windows resolves them: their
-// normal forms are equal with letters compared without regard to case (Latin,
-// Greek, Cyrillic and full-width letters, as the file system folds them).
-// Two empty paths are equal.
+// True when two paths name the same file: their normal forms are handed to
+// port::SameFile, so the file system says which file an existing path names
+// (a second drive letter, a junction, a hard link, any letter case), and
+// names that do not exist yet are compared as the system compares file
+// names. Two empty paths are equal.
 bool SameFilePath(const std::u16string& a, const std::u16string& b);
 
 // True when path names the folder itself or a file or folder below it,
-// under the same rules. rest (when given) receives the part of path's
+// under the same rules (the path or one of the folders above it is the
+// folder as SameFilePath judges). rest (when given) receives the part of path's
 // normal form after the folder's: empty for the folder itself, else
 // beginning with '\' (or, below a root, the name right after it). An empty
 // path or folder contains nothing.

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "foundation/xmlenvelope.h"
 #include "ide/debugger/debuginfo.h"
 #include "ide/debugger/debugthread.h"
 #include "ide/debugger/tracer.h"
 #include "ide/debugger/ui/watchrows.h"
+#include "port/fs.h"
 #include "port/port.h"
 #include "zmount/objwriter/coff.h"
 #include "zmount/objwriter/zdebug_format.h"
@@ -302,6 +305,22 @@ TEST(DebugInfo, FilesAreFoundInOtherSpellings) {
       {u"c.zmp", -1},                 {u"", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(m.FindFileIndex(c.path), c.file) << port::ToUtf8(c.path);
+}
+
+// A breakpoint set in a tab that names the source through a linked folder
+// or by a hard link finds the file the debug data names: the file system
+// says which file both name.
+TEST(DebugInfo, FilesAreFoundThroughLinks) {
+  std::u16string dir = port::FullPath(u"bp_links");
+  ASSERT_TRUE(port::CreateFolderPath(dir + u"\\src"));
+  ASSERT_TRUE(port::WriteWholeFile(dir + u"\\src\\a.zmp", "a"));
+  ASSERT_EQ(0, link(port::NativePath(dir + u"\\src\\a.zmp").c_str(), port::NativePath(dir + u"\\h.zmp").c_str()));
+  ASSERT_EQ(0, symlink(port::NativePath(dir + u"\\src").c_str(), port::NativePath(dir + u"\\linked").c_str()));
+  CDebugDataItemLine m;
+  m.fileNames = {dir + u"\\b.zmp", dir + u"\\src\\a.zmp"};
+  EXPECT_EQ(m.FindFileIndex(dir + u"\\linked\\a.zmp"), 1);
+  EXPECT_EQ(m.FindFileIndex(dir + u"\\h.zmp"), 1);
+  EXPECT_EQ(m.FindFileIndex(dir + u"\\linked\\b.zmp"), -1);
 }
 
 TEST(ZdbReader, GlobalsKnowTheirSource) {

@@ -3,6 +3,8 @@
 // the window menu lists.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "ide/framework/documents.h"
@@ -145,6 +147,33 @@ TEST(Documents, OtherDocumentHoldingAFile) {
   EXPECT_EQ(OtherDocumentWithPath(paths, 0, u""), static_cast<size_t>(-1));
   EXPECT_EQ(OtherDocumentWithPath(paths, 1, u"C:\\w\\c.zmp"), static_cast<size_t>(-1));
   EXPECT_EQ(OtherDocumentWithPath(paths, 0, u"C:/W/X/../B.ZMP/"), 2u);
+}
+
+// One file on disk under the names the file system gives it: a folder
+// reached through a link, a hard link. The document lookups (a second tab,
+// a Save As onto an open file, the files under a project's folder) ask the
+// file system; a case pair that are two files here stays two documents.
+TEST(Documents, OneFileThroughLinks) {
+  std::u16string dir = port::FullPath(u"docs_links");
+  ASSERT_TRUE(port::CreateFolderPath(dir + u"\\P\\代码"));
+  std::u16string a = dir + u"\\P\\代码\\a.zmp";
+  ASSERT_TRUE(port::WriteWholeFile(a, "a"));
+  ASSERT_TRUE(port::WriteWholeFile(dir + u"\\P\\代码\\\u2170.zmp", "i"));
+  ASSERT_TRUE(port::WriteWholeFile(dir + u"\\P\\代码\\\u2160.zmp", "I"));
+  ASSERT_EQ(0, link(port::NativePath(a).c_str(), port::NativePath(dir + u"\\h.zmp").c_str()));
+  ASSERT_EQ(0, symlink(port::NativePath(dir + u"\\P").c_str(), port::NativePath(dir + u"\\Y").c_str()));
+  EXPECT_TRUE(SameFilePath(dir + u"\\Y\\代码\\a.zmp", a));
+  EXPECT_TRUE(SameFilePath(dir + u"\\h.zmp. ", a));
+  EXPECT_FALSE(SameFilePath(dir + u"\\Y\\代码\\\u2170.zmp", dir + u"\\P\\代码\\\u2160.zmp"));
+  std::vector<std::u16string> paths = {u"", a};
+  EXPECT_EQ(OtherDocumentWithPath(paths, 0, dir + u"\\h.zmp"), 1u);
+  std::u16string rest;
+  EXPECT_TRUE(PathInFolder(dir + u"\\Y\\代码\\a.zmp", dir + u"\\P", &rest));
+  EXPECT_EQ(rest, u"\\代码\\a.zmp");
+  EXPECT_TRUE(PathInFolder(a, dir + u"\\Y\\", &rest));
+  EXPECT_EQ(rest, u"\\代码\\a.zmp");
+  EXPECT_TRUE(PathInFolder(dir + u"\\Y\\新\\b.zmp", dir + u"\\P\\新"));
+  EXPECT_FALSE(PathInFolder(dir + u"\\h.zmp", dir + u"\\P"));
 }
 
 TEST(Documents, SaveAsStartsInTheFilesFolder) {

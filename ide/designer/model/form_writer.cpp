@@ -299,15 +299,6 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
 
 namespace {
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool SameAsciiFold(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 // The path with the dots and blanks its file name ends in dropped.
 std::u16string WindowsKeptName(const std::u16string& path) {
   size_t last = path.find_last_of(u"\\/");
@@ -399,7 +390,7 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
     // The companion is the form's path with another extension: the two
     // are one file when the form's name, as Windows keeps it ("ui.zmh "
     // and "界面.zmh." are ui.zmh and 界面.zmh), already ends in .zmh.
-    if (SameAsciiFold(zmh, WindowsKeptName(formPath))) return fail(FormIsItsCompanionText(formPath));
+    if (port::SameFile(zmh, formPath)) return fail(FormIsItsCompanionText(formPath));
     CompanionEncoding encoding = CompanionEncoding::kCodePage;
     merged = texts.companion;
     if (port::ReadWholeFile(zmh, old)) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace {
@@ -113,20 +114,7 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
 
 }  // namespace
 
-std::u16string DeviceNameOf(std::u16string_view name) {
-  std::u16string_view base = name.substr(0, name.find(u'.'));
-  while (!base.empty() && IsBlank(base.back())) base.remove_suffix(1);
-  std::u16string upper(base);
-  for (char16_t& c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-  static const char16_t* const kDevices[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$", u"CLOCK$"};
-  for (const char16_t* d : kDevices)
-    if (upper == d) return upper;
-  if (upper.size() == 4 && (upper.compare(0, 3, u"COM") == 0 || upper.compare(0, 3, u"LPT") == 0) &&
-      ((upper[3] >= u'1' && upper[3] <= u'9') || upper[3] == 0xB9 || upper[3] == 0xB2 || upper[3] == 0xB3))
-    return upper;
-  return {};
-}
+std::u16string DeviceNameOf(std::u16string_view name) { return port::ReservedDeviceName(name); }
 
 std::u16string ItemNameRefusal(std::u16string_view name, std::u16string_view label, size_t maxBytes) {
   std::u16string l(label);

@@ -546,13 +546,6 @@ void CFileViewModel::PopulateFolder(const std::u16string& folder, TreeItem* pare
 
 namespace {
 
-// Windows file names: the same name in any letter case.
-std::u16string FoldCase(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return s;
-}
-
 // The folder an item stands for, with a trailing backslash (none for files).
 std::u16string ItemFolder(const TreeItem* item) {
   if (!item->data) return {};
@@ -561,10 +554,10 @@ std::u16string ItemFolder(const TreeItem* item) {
   return {};
 }
 
-TreeItem* FindFileItem(TreeItem* item, const std::u16string& folded) {
-  if (item->data && item->data->kind == kItemFile && FoldCase(item->data->fullPath) == folded) return item;
+TreeItem* FindFileItem(TreeItem* item, const std::u16string& path) {
+  if (item->data && item->data->kind == kItemFile && zfw::SameFilePath(item->data->fullPath, path)) return item;
   for (auto& c : item->children)
-    if (TreeItem* found = FindFileItem(c.get(), folded)) return found;
+    if (TreeItem* found = FindFileItem(c.get(), path)) return found;
   return nullptr;
 }
 
@@ -573,16 +566,15 @@ TreeItem* FindFileItem(TreeItem* item, const std::u16string& folded) {
 TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path) {
   TreeItem* solution = tree_.SolutionItem();
   if (!solution || path.empty()) return nullptr;
-  std::u16string folded = FoldCase(path);
-  if (TreeItem* known = FindFileItem(solution, folded)) return known;
-  std::u16string dir = FoldCase(GetDirectoryPart(path));
+  if (TreeItem* known = FindFileItem(solution, path)) return known;
+  std::u16string dir = GetDirectoryPart(path);
   // The deepest project or folder item whose folder holds the file.
   TreeItem* holder = nullptr;
   for (TreeItem* at = solution;;) {
     TreeItem* next = nullptr;
     for (auto& c : at->children) {
-      std::u16string f = FoldCase(ItemFolder(c.get()));
-      if (!f.empty() && dir.compare(0, f.size(), f) == 0) {
+      std::u16string f = ItemFolder(c.get());
+      if (!f.empty() && zfw::PathInFolder(dir, f)) {
         next = c.get();
         break;
       }
@@ -591,13 +583,13 @@ TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path) {
     holder = at = next;
   }
   if (!holder) return nullptr;
-  if (FoldCase(ItemFolder(holder)) == dir) {
+  if (zfw::SameFilePath(ItemFolder(holder), dir)) {
     size_t slash = path.find_last_of(u"\\/");
     return tree_.InsertFileItem(path, holder, slash == std::u16string::npos ? path : path.substr(slash + 1), false);
   }
   // Folders between the item and the file are not in the tree yet.
   Refresh(holder);
-  return FindFileItem(holder, folded);
+  return FindFileItem(holder, path);
 }
 
 void CFileViewModel::Refresh(TreeItem* item) {
