@@ -215,6 +215,7 @@ bool CloseDocument() {
     SymbolTable retired;
     std::swap(GetSymbolTable(), retired);
     GetSymbolTable().isReadOnlyMacro = retired.isReadOnlyMacro;
+    GetSymbolTable().readOnlyMacroValue = retired.readOnlyMacroValue;
     doc.DeleteAll();
   }
   GetSymbolTable().Reset();
