@@ -239,16 +239,9 @@ std::vector<uint16_t> VersionResource::TranslationWords() const {
 }
 
 void VersionResource::RemoveStringBlock(uint32_t key) {
+  // A given Translation list is the user's and stays as it is: a pair
+  // without a block of its own is kept as the compilers keep it.
   if (!blocks_.erase(key)) return;
-  // The block's pair goes from a given list with it.
-  std::vector<uint16_t> words;
-  for (size_t i = 0; i < translation_.size(); i += 2) {
-    if (i + 1 < translation_.size() && (static_cast<uint32_t>(translation_[i]) << 16 | translation_[i + 1]) == key)
-      continue;
-    words.push_back(translation_[i]);
-    if (i + 1 < translation_.size()) words.push_back(translation_[i + 1]);
-  }
-  translation_ = std::move(words);
   std::vector<VersionItem> kept;
   for (VersionItem& item : items_)
     if (item.kind == VersionItemKind::kAddBlock || item.kind == VersionItemKind::kVersionNumber ||

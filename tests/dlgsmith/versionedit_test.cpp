@@ -417,9 +417,9 @@ TEST(VersionOrder, TranslationAndValuesKeptAsGiven) {
   }
 }
 
-// The editor: a block added joins the given list at its end, a removed
-// block's pair leaves it, the pair without a block stays; undo puts the
-// list back.
+// The editor: a block added joins the given list at its end (once); a
+// removed block's pair stays in it, as a pair without a block does; undo
+// puts the list back.
 TEST_F(VersionEdit, BlocksEditTheGivenTranslationList) {
   VersionResource v;
   VersionStringBlock english;
@@ -447,7 +447,9 @@ TEST_F(VersionEdit, BlocksEditTheGivenTranslationList) {
   EXPECT_EQ(words(), "2052 936 1033 1200 1031 1252 ");
   answers.answer = kIdYes;
   ASSERT_TRUE(e.RemoveBlock(0x04090000 | 1200));
-  EXPECT_EQ(words(), "2052 936 1031 1252 ");
-  recorder.History().Undo(target, 2);
+  EXPECT_EQ(words(), "2052 936 1033 1200 1031 1252 ");
+  ASSERT_TRUE(e.AddBlock(0x409, 1200));
+  EXPECT_EQ(words(), "2052 936 1033 1200 1031 1252 ");
+  recorder.History().Undo(target, 3);
   EXPECT_EQ(words(), "2052 936 1033 1200 ");
 }
