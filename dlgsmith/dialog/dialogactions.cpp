@@ -101,6 +101,14 @@ void DialogTextPropertyAction::Undo(UndoTarget& e) {
   if (FormEditor* f = AsEditor(e)) f->SetMenuByName(before_, row_);
 }
 
+void DialogFontAction::Redo(UndoTarget& e) {
+  if (FormEditor* f = AsEditor(e)) f->RestoreFont(after_, true);
+}
+
+void DialogFontAction::Undo(UndoTarget& e) {
+  if (FormEditor* f = AsEditor(e)) f->RestoreFont(before_, hadFont_);
+}
+
 void DialogStyleAction::Redo(UndoTarget& e) {
   if (FormEditor* f = AsEditor(e)) f->SetStyles(newEx_, newStyle_);
 }

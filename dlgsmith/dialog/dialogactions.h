@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dlgsmith/dialog/controls.h"
+#include "dlgsmith/dialog/dialogform.h"
 #include "dlgsmith/model/undo.h"
 
 namespace dlg {
@@ -166,6 +167,20 @@ class DialogStyleAction : public Action {
 
  private:
   uint32_t oldStyle_, oldEx_, newStyle_, newEx_;
+};
+
+// A font chosen in the font box: the whole FONT line before and after.
+class DialogFontAction : public Action {
+ public:
+  DialogFontAction(const DialogFont& before, bool hadFont, const DialogFont& after)
+      : before_(before), after_(after), hadFont_(hadFont) {}
+  std::u16string GetName() const override { return u"Font"; }
+  void Redo(UndoTarget& e) override;
+  void Undo(UndoTarget& e) override;
+
+ private:
+  DialogFont before_, after_;
+  bool hadFont_;
 };
 
 class DialogPositionAction : public Action {

@@ -139,12 +139,16 @@ std::unique_ptr<DialogForm> CreateDefaultDialogForm() {
   ok.type = kCtlButton;
   ok.hasIdName = true;
   ok.idName = u"IDOK";
+  // The dialog manager's own numbers, which windows.h gives these names:
+  // OK and Esc end the dialog through them on every road (.res, .exe).
+  ok.idValue = 1;
   ok.text = GetUiString(196);
   ok.x = 129, ok.y = 7, ok.cx = 50, ok.cy = 14;
   ok.style = 0x50010001;
   form->AddControl(ok);
   ControlTemplate cancel = ok;
   cancel.idName = u"IDCANCEL";
+  cancel.idValue = 2;
   cancel.text = GetUiString(197);
   cancel.y = 24;
   cancel.style = 0x50010000;

@@ -707,13 +707,25 @@ void FormEditor::SetFont(const std::u16string& face, int32_t weight, bool italic
   const uint8_t italicByte = (f.italic != 0) == italic ? f.italic : static_cast<uint8_t>(italic ? 1 : 0);
   const bool changed = !form_.hasFont || f.face != cut || f.weight != weight || f.italic != italicByte ||
                        f.charset != charset || f.pointSize != points;
+  const DialogFont before = f;
+  const bool hadFont = form_.hasFont;
   form_.hasFont = true;
   f.face = cut;
   f.weight = weight;
   f.italic = italicByte;
   f.charset = charset;
   SetPointSize(points);
-  if (changed) SetDocumentModified(true);
+  if (!changed) return;
+  SetDocumentModified(true);
+  // A changed font is one step: undo gives the FONT line back whole.
+  RecordAction(std::make_unique<DialogFontAction>(before, hadFont, f));
+}
+
+void FormEditor::RestoreFont(const DialogFont& font, bool hasFont) {
+  form_.hasFont = hasFont;
+  form_.font = font;
+  SetPointSize(font.pointSize);
+  SetDocumentModified(true);
 }
 
 void FormEditor::SetPointSize(int32_t points) {

@@ -162,6 +162,8 @@ class FormEditor : public UndoTarget {
   // Recreates the font at a point size (the zoom offset added) and every
   // pixel rectangle that depends on it.
   void SetPointSize(int32_t points);
+  // Puts a FONT line back as it was (undo and redo of a font choice).
+  void RestoreFont(const DialogFont& font, bool hasFont);
 
   // --- Context menu ----------------------------------------------------------------
   // Enabled state of the canvas context menu's entries by position (0 Cut,

@@ -231,8 +231,26 @@ std::vector<uint8_t> StringTableEditor::CopyRows() {
 size_t StringTableEditor::PasteRows(const uint8_t* data, size_t size) {
   std::vector<StringClipRecord> records;
   if (!ReadStringClipRecords(data, size, records)) return 0;
+  SymbolTable& table = GetSymbolTable();
   for (const auto& r : records) {
-    SymbolEntry* id = GetSymbolTable().AddUniqueCommandSymbol(PastedIdBase(r.idName, u"IDS_STRING"), &strings_);
+    // A row copied to another language's table (a translator's road) keeps
+    // its ID there when no row of this table has its number; otherwise it
+    // takes a new one.
+    SymbolEntry* id = nullptr;
+    int32_t value = -1;
+    const int idClass = ClassifyIdText(r.idName);
+    if (idClass == 1 && r.idName[0] != u'-') {
+      value = ParseInt(r.idName);
+    } else if (idClass == 0) {
+      const SymbolEntry* known = table.Find(r.idName);
+      if (known && !known->second.stringName) value = known->second.value;
+    }
+    if (value >= 0 && value <= 0xFFFF) {
+      bool taken = false;
+      for (size_t row = 0; row < strings_.RowCount() && !taken; ++row) taken = strings_.EntryAt(row)->GetValue() == value;
+      if (!taken) id = table.AddItemSymbol(&r.idName, &strings_, value);
+    }
+    if (!id) id = table.AddUniqueCommandSymbol(PastedIdBase(r.idName, u"IDS_STRING"), &strings_);
     StringEntry* e = strings_.AddEntry(id, PastedText(r.text));
     Record(std::make_unique<InsertStringAction>(strings_.RowCount() - 1, e->GetName(), e->GetValue(), e->GetText()));
   }

@@ -209,7 +209,16 @@ bool BitmapResource::CanDelete() {
 
 BitmapResource* FindBitmapByValue(int32_t value) {
   for (BitmapResource* b : Bitmaps())
-    if (b->GetSymbol() && b->GetValue() == value) return b;
+    if (b->GetSymbol() && !b->IsStringNamed() && b->GetValue() == value) return b;
+  return nullptr;
+}
+
+BitmapResource* FindBitmapNamedAs(const Resource& named) {
+  if (!named.GetSymbol()) return nullptr;
+  if (!named.IsStringNamed()) return FindBitmapByValue(named.GetValue());
+  const std::u16string key = UpperAscii(SymbolText(*named.GetSymbol()));
+  for (BitmapResource* b : Bitmaps())
+    if (b->GetSymbol() && b->IsStringNamed() && UpperAscii(SymbolText(*b->GetSymbol())) == key) return b;
   return nullptr;
 }
 

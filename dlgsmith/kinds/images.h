@@ -207,5 +207,9 @@ void ResetImageIds();
 Resource* FindImageResource(std::u16string_view name, uint32_t type, uint32_t language = 0);
 // The bitmap whose ID value is that number, or null.
 BitmapResource* FindBitmapByValue(int32_t value);
+// The bitmap a resource's name names: a number (or a defined name) by its
+// value, a string name by its text (letters compared without case, as
+// Windows finds it); null when there is none.
+BitmapResource* FindBitmapNamedAs(const Resource& named);
 
 }  // namespace dlg

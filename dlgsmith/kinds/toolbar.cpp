@@ -79,7 +79,7 @@ void ToolbarResource::SyncWithBitmap() {
   if (bitmap_) bitmap_->toolbar = nullptr;
   bitmap_ = nullptr;
   if (!GetSymbol()) return;
-  BitmapResource* bitmap = FindBitmapByValue(GetValue());
+  BitmapResource* bitmap = FindBitmapNamedAs(*this);
   if (!bitmap) return;
   bitmap_ = bitmap;
   bitmap->toolbar = this;

@@ -171,7 +171,15 @@ bool VersionResource::AddStringBlock(const VersionStringBlock& block) {
   item.name = BlockTitle(block.key);
   item.blockKey = block.key;
   items_.push_back(item);
-  for (const auto& [name, value] : block.values) {
+  // The values given, in their order; then the standard keys not given,
+  // which the grid offers empty.
+  std::vector<std::u16string> names = block.order;
+  for (const auto& [name, value] : block.values)
+    if (!block.present.count(name)) names.push_back(name);
+  for (const std::u16string& name : names) {
+    auto found = block.values.find(name);
+    if (found == block.values.end()) continue;
+    const std::u16string& value = found->second;
     VersionItem text;
     text.kind = VersionItemKind::kText;
     text.name = name;
@@ -201,10 +209,38 @@ bool VersionResource::AddStringBlock(const VersionStringBlock& block) {
     else value = value * 16 + static_cast<uint32_t>(d);
   }
   info.keyText = digits && value == block.key ? block.keyText : std::u16string();
+  // A block added to a given list is named in it, after the pairs there.
+  if (translationGiven_) {
+    std::vector<uint16_t> words = TranslationWords();
+    bool named = false;
+    for (size_t i = 0; i + 1 < words.size(); i += 2)
+      if ((static_cast<uint32_t>(words[i]) << 16 | words[i + 1]) == block.key) named = true;
+    if (!named) {
+      translation_.push_back(static_cast<uint16_t>(block.key >> 16));
+      translation_.push_back(static_cast<uint16_t>(block.key));
+    }
+  }
   return true;
 }
 
+void VersionResource::SetTranslation(std::vector<uint16_t> words) {
+  translation_ = std::move(words);
+  translationGiven_ = true;
+}
+
+std::vector<uint16_t> VersionResource::TranslationWords() const {
+  if (translationGiven_) return translation_;
+  std::vector<uint16_t> words;
+  for (const auto& [key, info] : blocks_) {
+    words.push_back(static_cast<uint16_t>(key >> 16));
+    words.push_back(static_cast<uint16_t>(key));
+  }
+  return words;
+}
+
 void VersionResource::RemoveStringBlock(uint32_t key) {
+  // A given Translation list is the user's and stays as it is: a pair
+  // without a block of its own is kept as the compilers keep it.
   if (!blocks_.erase(key)) return;
   std::vector<VersionItem> kept;
   for (VersionItem& item : items_)
@@ -226,6 +262,8 @@ VersionResource::State VersionResource::SaveState() const {
     state.titles[key] = info.title;
     if (!info.keyText.empty()) state.keyTexts[key] = info.keyText;
   }
+  state.translation = translation_;
+  state.translationGiven = translationGiven_;
   return state;
 }
 
@@ -239,6 +277,8 @@ void VersionResource::RestoreState(const State& state) {
   for (const auto& [key, title] : state.titles) blocks_[key].title = title;
   for (const auto& [key, text] : state.keyTexts)
     if (blocks_.count(key)) blocks_[key].keyText = text;
+  translation_ = state.translation;
+  translationGiven_ = state.translationGiven;
 }
 
 // --- Version numbers --------------------------------------------------------------------
@@ -247,7 +287,19 @@ bool ParseVersionNumber(std::u16string_view text, uint16_t out[4], std::u16strin
   uint16_t v[4] = {0, 0, 0, 0};
   size_t i = 0;
   if (why) why->clear();
+  auto doesNotFit = [&](size_t start, size_t end) {
+    if (why)
+      *why = u"The number " + std::u16string(text.substr(start, end - start)) +
+             u" does not fit in a version field: each of the four numbers is 0 to 65535.";
+    return false;
+  };
   for (int field = 0; field < 4; ++field) {
+    // A negative number is refused as a number, not read as an empty field.
+    if (i + 1 < text.size() && text[i] == u'-' && text[i + 1] >= u'0' && text[i + 1] <= u'9') {
+      size_t end = i + 1;
+      while (end < text.size() && (HexDigitValue(text[end]) >= 0 || text[end] == u'x' || text[end] == u'X')) ++end;
+      return doesNotFit(i, end);
+    }
     // A number starts right here, or the field is empty.
     if (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
       const size_t start = i;
@@ -265,18 +317,17 @@ bool ParseVersionNumber(std::u16string_view text, uint16_t out[4], std::u16strin
         while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') take(static_cast<uint32_t>(text[i] - u'0'), 10), ++i;
       }
       // A field holds 16 bits: a larger number is refused, not wrapped.
-      if (tooBig) {
-        if (why)
-          *why = u"The number " + std::u16string(text.substr(start, i - start)) +
-                 u" does not fit in a version field: each of the four numbers is 0 to 65535.";
-        return false;
-      }
+      if (tooBig) return doesNotFit(start, i);
       if (i < text.size() && (text[i] == u'L' || text[i] == u'l')) ++i;
       v[field] = static_cast<uint16_t>(n);
     }
     while (i < text.size() && text[i] == u' ') ++i;
     if (i == text.size()) break;
-    if (field == 3) break;  // whatever follows the fourth field is ignored
+    // A fifth number (or anything after the fourth) is refused, not dropped.
+    if (field == 3) {
+      if (why) *why = u"A version is four numbers: \"" + std::u16string(text) + u"\" has more.";
+      return false;
+    }
     if (text[i] != u',') return false;
     ++i;
   }
@@ -430,6 +481,18 @@ VersionData ParseVersionData(const uint8_t* data, size_t size) {
     out.fileDateLs = Dword(f + 48);
   }
   for (const VersionNode& child : root.children) {
+    if (child.key == u"VarFileInfo") {
+      for (const VersionNode& var : child.children) {
+        if (var.key != u"Translation") continue;
+        // Words up to the node's end, however its length was counted.
+        const size_t end = std::min(var.end, var.valueStart + static_cast<size_t>(var.valueLength));
+        out.translation.clear();
+        for (size_t at = var.valueStart; at + 2 <= end; at += 2)
+          out.translation.push_back(static_cast<uint16_t>(data[at] | data[at + 1] << 8));
+        out.translationGiven = true;
+      }
+      continue;
+    }
     if (child.key != u"StringFileInfo") continue;
     for (const VersionNode& table : child.children) {
       VersionStringBlock block;
@@ -476,6 +539,7 @@ std::unique_ptr<VersionResource> CreateVersionResource(const uint8_t* data, size
   r->fileDateMs = parsed.fileDateMs;
   r->fileDateLs = parsed.fileDateLs;
   for (const VersionStringBlock& block : parsed.blocks) r->AddStringBlock(block);
+  if (parsed.translationGiven) r->SetTranslation(parsed.translation);
   return r;
 }
 
@@ -519,8 +583,10 @@ int64_t VersionResource::Serialise(BinaryBuffer& b) {
   b.PutDword(fileSubtype);
   b.PutDword(fileDateMs);
   b.PutDword(fileDateLs);
-  if (!blocks_.empty()) {
-    OpenNode info = BeginNode(b, 0, 1, u"StringFileInfo");
+  const std::vector<uint16_t> translation = TranslationWords();
+  if (!blocks_.empty() || translationGiven_) {
+    OpenNode info{};
+    if (!blocks_.empty()) info = BeginNode(b, 0, 1, u"StringFileInfo");
     bool open = false;
     OpenNode table{};
     for (const VersionItem& item : items_) {
@@ -540,17 +606,14 @@ int64_t VersionResource::Serialise(BinaryBuffer& b) {
       }
     }
     if (open) CloseNode(b, table);
-    CloseNode(b, info);
+    if (!blocks_.empty()) CloseNode(b, info);
     b.AlignDword();
     OpenNode var = BeginNode(b, 0, 1, u"VarFileInfo");
     b.AlignDword();
-    OpenNode translation = BeginNode(b, static_cast<uint16_t>(4 * blocks_.size()), 0, u"Translation");
+    OpenNode list = BeginNode(b, static_cast<uint16_t>(2 * translation.size()), 0, u"Translation");
     b.AlignDword();
-    for (const auto& [key, info2] : blocks_) {
-      b.PutWord(static_cast<uint16_t>(key >> 16));
-      b.PutWord(static_cast<uint16_t>(key));
-    }
-    CloseNode(b, translation);
+    for (uint16_t word : translation) b.PutWord(word);
+    CloseNode(b, list);
     CloseNode(b, var);
   }
   // Every length is one word, and the whole block's is the largest: a
@@ -629,13 +692,15 @@ void VersionResource::WriteScript(TextStream& s) {
   }
   --s.indent;
   WriteBegin(s);
-  if (blocks_.empty()) {
+  if (blocks_.empty() && !translationGiven_) {
     WriteEnd(s);
     return;
   }
-  WriteNewLine(s);
-  WriteText(s, u"BLOCK \"StringFileInfo\"");
-  WriteBegin(s);
+  if (!blocks_.empty()) {
+    WriteNewLine(s);
+    WriteText(s, u"BLOCK \"StringFileInfo\"");
+    WriteBegin(s);
+  }
   bool open = false;
   for (const VersionItem& item : items_) {
     if (item.kind == VersionItemKind::kCategory && blocks_.count(item.blockKey) &&
@@ -657,17 +722,15 @@ void VersionResource::WriteScript(TextStream& s) {
     }
   }
   if (open) WriteEnd(s);
-  WriteEnd(s);
+  if (!blocks_.empty()) WriteEnd(s);
   WriteNewLine(s);
   WriteText(s, u"BLOCK \"VarFileInfo\"");
   WriteBegin(s);
   WriteNewLine(s);
   WriteText(s, u"VALUE \"Translation\"");
-  for (const auto& [key, info] : blocks_) {
+  for (uint16_t word : TranslationWords()) {
     WriteText(s, u", ");
-    WriteNumber(s, key >> 16);
-    WriteText(s, u", ");
-    WriteNumber(s, key & 0xFFFF);
+    WriteNumber(s, word);
   }
   WriteEnd(s);
   WriteEnd(s);

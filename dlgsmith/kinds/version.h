@@ -37,7 +37,7 @@ struct VersionStringBlock {
   VersionStringBlock();
   void SetValue(const std::u16string& name, const std::u16string& text, bool wideText = false) {
     values[name] = text;
-    present.insert(name);
+    if (present.insert(name).second) order.push_back(name);
     if (wideText) wide.insert(name);
     else wide.erase(name);
   }
@@ -48,6 +48,7 @@ struct VersionStringBlock {
   std::u16string keyText;
   std::map<std::u16string, std::u16string> values;
   std::set<std::u16string> present;  // keys given through SetValue
+  std::vector<std::u16string> order;  // the same, in the order they were given
   std::set<std::u16string> wide;     // values the script wrote L"..."
 };
 
@@ -104,9 +105,20 @@ class VersionResource : public Resource {
     std::vector<VersionItem> items;
     std::map<uint32_t, std::u16string> titles;
     std::map<uint32_t, std::u16string> keyTexts;
+    std::vector<uint16_t> translation;
+    bool translationGiven = false;
   };
   State SaveState() const;
   void RestoreState(const State& state);
+
+  // The VarFileInfo block's Translation list as the script or the data gave
+  // it (language and code page words, in their order, pairs without a
+  // string block of their own included). Until one is given, the list is
+  // the blocks' keys.
+  void SetTranslation(std::vector<uint16_t> words);
+  bool TranslationGiven() const { return translationGiven_; }
+  // The words written: the given list, or the blocks' keys.
+  std::vector<uint16_t> TranslationWords() const;
 
   uint16_t fileVersion[4] = {};
   uint16_t productVersion[4] = {};
@@ -127,6 +139,8 @@ class VersionResource : public Resource {
   };
   std::map<uint32_t, BlockInfo> blocks_;
   std::vector<VersionItem> items_;
+  std::vector<uint16_t> translation_;
+  bool translationGiven_ = false;
 };
 
 // Version-number text: up to four comma-separated numbers (decimal or 0x
@@ -153,6 +167,9 @@ struct VersionData {
   uint32_t fileDateMs = 0;
   uint32_t fileDateLs = 0;
   std::vector<VersionStringBlock> blocks;
+  // VarFileInfo's Translation words, when the data holds them.
+  std::vector<uint16_t> translation;
+  bool translationGiven = false;
 };
 VersionData ParseVersionData(const uint8_t* data, size_t size);
 

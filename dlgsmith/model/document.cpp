@@ -215,6 +215,7 @@ bool CloseDocument() {
     SymbolTable retired;
     std::swap(GetSymbolTable(), retired);
     GetSymbolTable().isReadOnlyMacro = retired.isReadOnlyMacro;
+    GetSymbolTable().readOnlyMacroValue = retired.readOnlyMacroValue;
     doc.DeleteAll();
   }
   GetSymbolTable().Reset();
@@ -381,6 +382,37 @@ std::u16string UnwritableCharacter(const std::u16string& text, size_t i) {
   return u"it cannot hold the character \"" + text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) + u").";
 }
 
+// Save As into a folder that already holds files of the names the save
+// gives its payloads (or, in another folder, its dialogs' .dlg files): each
+// such file that is not the one the document's payload comes from is asked
+// about, as the header is, before anything is written. false on No.
+bool ConfirmReplacedFiles(const Document& doc) {
+  const std::u16string from = PayloadFolder();
+  std::vector<std::u16string> asked;
+  auto mayReplace = [&](const std::u16string& target, const std::u16string& source) {
+    const std::u16string full = port::FullPath(target);
+    if (!port::FileExists(full)) return true;
+    const std::u16string key = FileNameKey(full);
+    if (!source.empty() && FileNameKey(port::FullPath(source)) == key) return true;
+    if (std::find(asked.begin(), asked.end(), key) != asked.end()) return true;
+    asked.push_back(key);
+    return ShowMessage(FormatText(GetUiString(918), {full}), u"Dlgsmith", kMbYesNo | kMbIconWarning) != kIdNo;
+  };
+  for (const auto& r : doc.resources) {
+    const std::u16string ext = r->GetExternalFile();
+    if (ext.empty() || IsAbsolutePath(ext)) continue;
+    const std::u16string target = JoinPath(doc.folder, ext);
+    // A file outside the new folder is named from there, not copied.
+    if (!StaysInside(doc.folder, target)) continue;
+    // A payload held only in memory has no file of its own there.
+    if (!mayReplace(target, r->IsFileBacked() ? JoinPath(from, ext) : std::u16string())) return false;
+  }
+  if (!from.empty() && FileNameKey(port::FullPath(from)) != FileNameKey(port::FullPath(doc.folder)))
+    for (const auto& [dialog, name] : ScriptDlgFiles())
+      if (!mayReplace(JoinPath(FolderOf(doc.path), name), std::u16string())) return false;
+  return true;
+}
+
 bool SaveScript(Document& doc, bool saveAs) {
   const Settings& settings = GetSettings();
   // The dialogs' .dlg files and the payload files go with the save's other
@@ -393,6 +425,7 @@ bool SaveScript(Document& doc, bool saveAs) {
     ShowMessage(why, u"Error", kMbIconError);
     return false;
   }
+  if (saveAs && !g_conversion && !ConfirmReplacedFiles(doc)) return false;
   // Payload files named by relative paths move along with the script. One
   // that lies outside the script's folder is not copied (the same relative
   // path would put it outside the new folder): the script names it by its

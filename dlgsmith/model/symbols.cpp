@@ -274,6 +274,10 @@ SymbolEntry* SymbolTable::AddControlSymbol(std::u16string_view spelt, const void
     // A number is its own value, also when an item or a resource made the
     // name known first: name and value entry must agree.
     value = ParseInt(name);
+  } else if (!known && value == 0 && ReadOnlyFromMacros(name) && readOnlyMacroValue &&
+             readOnlyMacroValue(name, value)) {
+    // A header's name (IDOK, IDCANCEL) means its header's number on every
+    // road; like a number, it may repeat within a dialog.
   } else if (value != 0) {
     auto v = byValue_.find(value);
     if (v != byValue_.end() && v->second.dialogUses.count(dialog)) return nullptr;
@@ -312,7 +316,7 @@ void SymbolTable::ReleaseCommon(std::u16string_view name, bool control, const st
   if (!e) return;
   Symbol& sym = e->second;
   int32_t value = sym.value;
-  if (e == idcStatic_ || sym.readOnly || value == -1) return;
+  if (e == idcStatic_ || value == -1) return;
   remove(sym);
   auto v = byValue_.find(value);
   bool droppedValue = false;
@@ -320,6 +324,9 @@ void SymbolTable::ReleaseCommon(std::u16string_view name, bool control, const st
     remove(v->second);
     droppedValue = !v->second.InUse();
   }
+  // A header's name (IDOK) stays known with its value; only the use goes,
+  // so that the control deleted, cut or undone comes back under it.
+  if (sym.readOnly) return;
   DropIfUnused(name, value, true);
   if (control && droppedValue) nextControlId_ = LargestValueAsControlId();
 }

@@ -154,6 +154,10 @@ class SymbolTable {
   // Tells whether a name is a read-only macro (the script reader's macro
   // table installs it).
   std::function<bool(std::u16string_view)> isReadOnlyMacro;
+  // The number such a macro stands for, when its text is a plain number
+  // (windows.h's IDOK is 1): a control given that name takes it, as every
+  // compiler of the script does.
+  std::function<bool(std::u16string_view, int32_t&)> readOnlyMacroValue;
 
  private:
   SymbolEntry* Insert(std::u16string_view name, const Symbol& symbol);

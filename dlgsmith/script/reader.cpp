@@ -1725,6 +1725,25 @@ bool ParseRcFile(const std::u16string& path) {
     auto it = r.macros.find(std::u16string(name));
     return it != r.macros.end() && it->second.includePath;
   };
+  GetSymbolTable().readOnlyMacroValue = [&r](std::u16string_view name, int32_t& value) {
+    auto it = r.macros.find(std::u16string(name));
+    if (it == r.macros.end() || !it->second.includePath) return false;
+    // Only a plain number (in parentheses or not) is taken: anything more
+    // is left to the compilers, and the control gets a number of its own.
+    std::u16string_view body = it->second.body;
+    auto trim = [&body] {
+      while (!body.empty() && IsBlank(body.front())) body.remove_prefix(1);
+      while (!body.empty() && IsBlank(body.back())) body.remove_suffix(1);
+    };
+    trim();
+    while (body.size() >= 2 && body.front() == u'(' && body.back() == u')') {
+      body = body.substr(1, body.size() - 2);
+      trim();
+    }
+    if (ClassifyIdText(body) != 1) return false;
+    value = ParseInt(body);
+    return true;
+  };
   Document& doc = GetDocument();
   doc.includes.clear();
   doc.searchedHeaders.clear();

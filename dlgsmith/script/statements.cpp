@@ -860,6 +860,8 @@ class StatementParser {
     r_.ExpectBegin(c_);
     const char16_t* blockError = u"BLOCK \"StringFileInfo\" or BLOCK \"VarFileInfo\" expected.";
     std::vector<VersionStringBlock> blocks;
+    std::vector<uint16_t> translation;
+    bool translationGiven = false;
     while (!r_.AtEnd(c_)) {
       if (!r_.TakeWord(c_, u"BLOCK")) r_.Fail(blockError);
       std::u16string title = r_.ReadStringLiteral(c_, false);
@@ -899,15 +901,24 @@ class StatementParser {
         r_.ExpectBegin(c_);
         while (!r_.AtEnd(c_)) {
           if (!r_.TakeWord(c_, u"VALUE")) r_.Fail(u"END or } expected.");
-          // Skipped by tokens, not lines: a macro may put the block's ENDs
-          // on the same line.
-          r_.ReadStringLiteral(c_, false);
+          // Read by tokens, not lines: a macro may put the block's ENDs on
+          // the same line. The Translation list is kept as given (its order
+          // and the pairs without a string block); other values are not.
+          const bool isTranslation = r_.ReadStringLiteral(c_, false) == u"Translation";
+          std::vector<uint16_t> words;
+          bool numbersOnly = true;
           while (Comma()) {
             r_.SkipSpace(c_);
-            if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"'))
+            if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
               r_.ReadStringLiteral(c_, false);
-            else
-              Expression();
+              numbersOnly = false;
+            } else {
+              words.push_back(static_cast<uint16_t>(Expression()));
+            }
+          }
+          if (isTranslation && numbersOnly) {
+            translation = std::move(words);
+            translationGiven = true;
           }
         }
       } else {
@@ -915,6 +926,7 @@ class StatementParser {
       }
     }
     for (const VersionStringBlock& block : blocks) version->AddStringBlock(block);
+    if (translationGiven) version->SetTranslation(std::move(translation));
     AddResourceToDocument(std::move(version), false);
   }
 

@@ -59,12 +59,22 @@ wait 100
 grid-click Font(Size) value
 grid-click Font(Size) button
 wait 500
+dlg-button 1
+wait 300
+form-dump x-font-untouched.txt
+grid-click Font(Size) value
+grid-click Font(Size) button
+wait 500
 dump-dialog x-fontdialog.txt
 dlg-select 1136 DejaVu Sans
 dlg-select 1138 12
 dump-dialog x-fontchosen.txt
 dlg-button 1
 wait 300
+form-dump x-font-chosen.txt
+menu Edit>Undo
+form-dump x-font-undone.txt
+menu Edit>Redo
 grid-search Menu
 wait 100
 grid-click Menu value
@@ -182,6 +192,12 @@ if not z0 or not z1 or int(z1.group(2)) <= int(z0.group(2)):
 # The system's font dialog (its texts follow the locale): face, style and size boxes.
 if not all('control %d ComboBox' % i in read('x-fontdialog.txt') for i in (1136, 1137, 1138)):
     bad.append('x-fontdialog.txt: no font dialog: ' + read('x-fontdialog.txt')[:200])
+# OK in the font box without a change keeps the dialog's font (MS Shell Dlg
+# is no face the box lists); a chosen font is one undo step.
+for name, face in (('x-font-untouched.txt', r'MS Shell Dlg \(8\)'), ('x-font-chosen.txt', r'DejaVu Sans \(12\)'),
+                   ('x-font-undone.txt', r'MS Shell Dlg \(8\)')):
+    if not re.search(r'^font ' + face + ' ', read(name), re.M):
+        bad.append(name + ': ' + ' '.join(re.findall(r'^font .*$', read(name), re.M)))
 f = read('x-font.txt')
 if not re.search(r'^font DejaVu Sans \(12\) ', f, re.M) or not re.search(r' menu IDR_MAIN$', f, re.M):
     bad.append('x-font.txt: ' + ' '.join(re.findall(r'^font .*$', f, re.M)))

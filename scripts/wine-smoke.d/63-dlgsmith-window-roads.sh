@@ -11,7 +11,15 @@
 # - the accelerator editor: a row deleted with Delete and brought back with
 #   Ctrl+Z shows its key as "N", as before;
 # - the Plain Text view: Edit > Undo, Copy, Cut and Paste are offered when
-#   the field's keys would work, and do what those keys do.
+#   the field's keys would work, and do what those keys do;
+# - windows.h's IDOK, IDCANCEL and IDHELP come back as themselves through
+#   Delete and Ctrl+Z, Ctrl+X and Ctrl+V, and are saved so;
+# - File > Save As .rc into a folder that holds a file of a payload's name
+#   asks first; No writes nothing and keeps the user's file;
+# - refused values typed into numeric rows (a bitmap's Width and Height, the
+#   version rows' -1 and fifth number) are told once, and the rows keep
+#   their values;
+# - a string row pasted into another language's table keeps its ID.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe or its include folder is not built"
@@ -26,7 +34,8 @@ wr_display=()
 
 wr_dir=$work/dlgwindowroads
 rm -rf "$wr_dir"
-mkdir -p "$wr_dir/gone/as" "$wr_dir/order" "$wr_dir/ver" "$wr_dir/keys" "$wr_dir/page"
+mkdir -p "$wr_dir/gone/as" "$wr_dir/order" "$wr_dir/ver" "$wr_dir/keys" "$wr_dir/page" "$wr_dir/ids" \
+  "$wr_dir/pay/out" "$wr_dir/bw" "$wr_dir/st"
 cp "$dlg_exe" "$build/dlgsmith/Dlgsmith.xml" "$wr_dir/"
 cp -r "$build/dlgsmith/include" "$wr_dir/"
 
@@ -56,6 +65,35 @@ printf '%s\r\n' '#include <windows.h>' '#define IDR_KEYS 100' '#define ID_NEW 40
 printf '%s\r\n' '#include "resource.h"' 'IDR_PAGE HTML "page.html"' >"$wr_dir/page/page.rc"
 printf '%s\r\n' '#define IDR_PAGE 200' >"$wr_dir/page/resource.h"
 printf '<p>old</p>' >"$wr_dir/page/page.html"
+
+printf '%s\r\n' '#include "resource.h"' '#include <windows.h>' 'LANGUAGE 9, 1' 'IDD_IDS DIALOGEX 0, 0, 220, 120' \
+  'STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU' 'CAPTION "IDs"' 'FONT 8, "MS Shell Dlg", 400, 0, 1' \
+  'BEGIN' '    EDITTEXT        IDC_NAME, 45, 10, 100, 14, ES_AUTOHSCROLL' '    PUSHBUTTON      "Help", IDHELP, 80, 40, 50, 14' \
+  '    DEFPUSHBUTTON   "OK", IDOK, 100, 100, 50, 14' '    PUSHBUTTON      "Cancel", IDCANCEL, 160, 100, 50, 14' 'END' \
+  >"$wr_dir/ids/ids.rc"
+printf '%s\r\n' '#define IDD_IDS   101' '#define IDC_NAME  1001' >"$wr_dir/ids/resource.h"
+
+printf '%s\r\n' '#include "resource.h"' 'IDR_PAGE HTML "page.html"' >"$wr_dir/pay/pay.rc"
+printf '%s\r\n' '#define IDR_PAGE 200' >"$wr_dir/pay/resource.h"
+printf '<p>payload</p>' >"$wr_dir/pay/page.html"
+printf 'USER OWN PAGE - keep me' >"$wr_dir/pay/out/page.html"
+
+# A 40 x 30 24-bit bitmap.
+python3 - "$wr_dir/bw/b24.bmp" <<'PY'
+import struct, sys
+w, h = 40, 30
+row = (w * 3 + 3) & ~3
+pixels = bytes(row * h)
+header = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
+info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+open(sys.argv[1], 'wb').write(header + info + pixels)
+PY
+printf '%s\r\n' 'IDB_24 BITMAP "b24.bmp"' >"$wr_dir/bw/bw.rc"
+
+printf '%s\r\n' '#include <windows.h>' '#include "resource.h"' 'LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US' 'STRINGTABLE' 'BEGIN' \
+  '    IDS_HELLO "Hello"' '    65519 "high-edge"' 'END' 'LANGUAGE LANG_GERMAN, SUBLANG_GERMAN' 'STRINGTABLE' 'BEGIN' \
+  '    0 "null"' '    65535 "top"' 'END' >"$wr_dir/st/st.rc"
+printf '%s\r\n' '#define IDS_HELLO 101' >"$wr_dir/st/resource.h"
 
 cat >"$wr_dir/script.txt" <<'SCRIPT'
 open gone\gone.rc
@@ -102,6 +140,11 @@ dump-editor ver-refused.txt
 version-row 0 value File Version
 grid-type 65535,9
 dump-editor ver-taken.txt
+version-row 0 value File Version
+grid-type 1,2,3,-1
+version-row 0 value File Version
+grid-type 1,2,3,4,5
+dump-editor ver-refused2.txt
 screenshot shot-ver.bmp
 answer 7
 open keys\keys.rc
@@ -131,11 +174,57 @@ dump-editor pt-cut.txt
 menu Edit>Paste
 dump-editor pt-pasted.txt
 screenshot shot-page.bmp
+answer 7
+open ids\ids.rc
+dblclick tree:IDD_IDS
+click control:IDOK
+keys delete
+keys ctrl+z
+click control:IDCANCEL
+keys ctrl+x
+click canvas:20,100
+keys ctrl+v
+click control:IDHELP
+keys delete
+keys ctrl+z
+form-dump ids-undone.txt
+screenshot shot-ids.bmp
+keys ctrl+s
+open pay\pay.rc
+file-answer pay\out\y.rc
+answer 7
+menu File>Save As...
+dump-window pay-no.txt
+open bw\bw.rc
+activate-kind 1 0
+click grid:Width
+grid-type 100000
+click grid:Height
+grid-type abc
+dump-grid bw-grid.txt
+screenshot shot-bw.bmp
+answer 7
+open st\st.rc
+activate-kind 5 0
+dump-editor st-first.txt
+click table:0,0
+keys ctrl+c
+activate-kind 5 1
+click table:0,0
+keys ctrl+v
+activate-kind 5 0
+click table:1,0
+keys ctrl+c
+activate-kind 5 1
+click table:0,0
+keys ctrl+v
+dump-editor st-pasted.txt
+screenshot shot-st.bmp
 dump-log log.txt
 answer 7
 quit
 SCRIPT
-(cd "$wr_dir" && DLGSMITH_TEST_SCRIPT=script.txt timeout 150 "${wr_display[@]}" "$WINE" Dlgsmith.exe \
+(cd "$wr_dir" && DLGSMITH_TEST_SCRIPT=script.txt timeout 200 "${wr_display[@]}" "$WINE" Dlgsmith.exe \
    >"$wr_dir/script.txt.out" 2>&1)
 wr_code=$?
 for b in "$wr_dir"/shot-*.bmp; do
@@ -217,4 +306,59 @@ else
     "$(wr_states pt-menus-typed.txt); selected: $(wr_states pt-menus-selected.txt); Paste after Copy: $(wr_state pt-menus-copied.txt 40009))"
   for f in pt-undone pt-cut pt-pasted; do printf '    %s: %s\n' $f "$(wr_text $f.txt)"; done
   printf '    clipboard: %s\n' "$(cat "$wr_dir/pt-clip.txt" 2>/dev/null)"
+fi
+
+# Refused version numbers: a negative number and a fifth one, each told.
+if grep -qx 'File Version = 65535,9,0,0' "$wr_dir/ver-refused2.txt" &&
+   grep -qF 'message Dlgsmith: The number -1 does not fit in a version field' "$wr_dir/log.txt" &&
+   grep -qF 'message Dlgsmith: A version is four numbers: "1,2,3,4,5" has more.' "$wr_dir/log.txt"; then
+  ok "version editor: -1 and a fifth number are refused with a box; the row keeps its value"
+else
+  fail "version editor: -1 or a fifth number was not refused"
+  grep -h 'Version =' "$wr_dir/ver-refused2.txt" | sed 's/^/    /'
+fi
+
+# The standard IDs after Delete + Ctrl+Z and Ctrl+X + Ctrl+V, on screen and
+# in the saved files.
+wr_std=$(grep '^control ' "$wr_dir/ids-undone.txt" 2>/dev/null | grep -o 'id=[A-Za-z0-9_]*' | sort | tr '\n' ' ')
+if [ "$wr_std" = "id=IDCANCEL id=IDC_NAME id=IDHELP id=IDOK " ] &&
+   grep -q 'DEFPUSHBUTTON *"OK", IDOK,' "$wr_dir/ids/ids.rc" && grep -q '"Cancel", IDCANCEL,' "$wr_dir/ids/ids.rc" &&
+   grep -q '"Help", IDHELP,' "$wr_dir/ids/ids.rc" && ! grep -q 'IDOK1\|IDCANCEL1\|IDHELP1' "$wr_dir/ids/ids.rc" "$wr_dir/ids/resource.h"; then
+  ok "dialog editor: IDOK, IDCANCEL and IDHELP come back as themselves through Delete, Ctrl+Z, Ctrl+X and Ctrl+V"
+else
+  fail "dialog editor: the standard IDs changed (on screen: $wr_std)"
+  grep -h 'IDOK\|IDCANCEL\|IDHELP' "$wr_dir/ids/ids.rc" "$wr_dir/ids/resource.h" | sed 's/^/    /'
+fi
+
+# Save As into a folder holding a file of the payload's name: asked, No
+# writes nothing.
+wr_pay="$(winpath "$wr_dir")\\pay\\out\\page.html"
+if grep -qF "message Dlgsmith: The $wr_pay file already exists." "$wr_dir/log.txt" &&
+   [ "$(cat "$wr_dir/pay/out/page.html")" = "USER OWN PAGE - keep me" ] && [ ! -e "$wr_dir/pay/out/y.rc" ] &&
+   grep -qx 'title pay.rc - Dlgsmith' "$wr_dir/pay-no.txt"; then
+  ok "Save As .rc into a folder holding page.html asks first; No keeps the user's file and writes nothing"
+else
+  fail "Save As .rc over a payload's name: not asked, or written"
+  grep -h '^message.*already exists\|^title' "$wr_dir/log.txt" "$wr_dir/pay-no.txt" | sed 's/^/    /'
+  ls "$wr_dir/pay/out" | sed 's/^/    out: /'
+fi
+
+# A refused Width or Height: told once each, the rows keep 40 and 30.
+wr_told=$(grep -c '^message Error: Integer value expected.' "$wr_dir/log.txt")
+if [ "$wr_told" = 2 ] && grep -q 'Width = 40' "$wr_dir/bw-grid.txt" && grep -q 'Height = 30' "$wr_dir/bw-grid.txt"; then
+  ok "image editor: 100000 and abc typed into Width and Height are told once each; the rows keep 40 and 30"
+else
+  fail "image editor: a refused Width or Height was told $wr_told times (2 expected), or a row changed"
+  grep -h 'Width\|Height' "$wr_dir/bw-grid.txt" | sed 's/^/    /'
+fi
+
+# Rows pasted into the other language's table keep their IDs there.
+wr_first=$(grep -o '^[A-Za-z0-9_]*([0-9]*)' "$wr_dir/st-first.txt" 2>/dev/null | head -2 | tr '\n' ' ')
+wr_missing=0
+for id in $wr_first; do grep -qF "$id |" "$wr_dir/st-pasted.txt" || wr_missing=1; done
+if [ -n "$wr_first" ] && [ $wr_missing = 0 ] && ! grep -q '^IDS_STRING' "$wr_dir/st-pasted.txt"; then
+  ok "string tables: rows pasted into another language's table keep their IDs ($wr_first)"
+else
+  fail "string tables: pasted rows took new IDs (copied: $wr_first)"
+  sed 's/^/    /' "$wr_dir/st-pasted.txt" 2>/dev/null
 fi

@@ -405,3 +405,169 @@ TEST(EditorSession, OpeningKeepsTheRectanglesAsRead) {
     SetConversionMode(false);
   }
 }
+
+namespace {
+
+// The controls of a form as "NAME=VALUE" in template order.
+std::string IdList(const DialogForm& form) {
+  std::string s;
+  for (const auto& c : form.Controls()) s += A(c->GetName()) + "=" + std::to_string(c->GetValue()) + " ";
+  return s;
+}
+
+// The same in name order: a paste puts its control last.
+std::string IdSet(const DialogForm& form) {
+  std::vector<std::string> ids;
+  for (const auto& c : form.Controls()) ids.push_back(A(c->GetName()) + "=" + std::to_string(c->GetValue()));
+  std::sort(ids.begin(), ids.end());
+  std::string s;
+  for (const std::string& id : ids) s += id + " ";
+  return s;
+}
+
+// Saves the document as .rc and .res into dir; llvm-rc's compilation of the
+// script must give the same dialogs as the .res, and the header must give
+// none of windows.h's IDs a number of its own.
+void SaveAndJudge(const std::string& dir, const std::string& name, std::string& listing) {
+  ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(dir + "/" + name + ".rc")));
+  const std::string header = ReadAll(dir + "/resource.h");
+  for (const char* standard : {"IDOK", "IDCANCEL", "IDHELP"})
+    EXPECT_EQ(header.find(std::string(standard) + " "), std::string::npos) << header;
+  ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(dir + "/" + name + ".res")));
+  listing = dlglist::ListingWithDialogs(ReadAll(dir + "/" + name + ".res"));
+  if (!dlgtest::HaveTool("llvm-rc")) return;
+  std::string out;
+  ASSERT_EQ(dlgtest::RunTool("llvm-rc", {"-I", "/usr/share/mingw-w64/include", "-I", dir, "-fo",
+                                          dir + "/" + name + ".llvm.res", "--", dir + "/" + name + ".rc"},
+                             out),
+            0)
+      << out;
+  EXPECT_EQ(Normalised(listing), Normalised(dlglist::ListingWithDialogs(ReadAll(dir + "/" + name + ".llvm.res"))))
+      << name;
+}
+
+struct KeepCurrentFolder {
+  std::u16string folder = port::CurrentFolder();
+  ~KeepCurrentFolder() { port::SetCurrentFolder(folder); }
+};
+
+}  // namespace
+
+// windows.h's IDOK, IDCANCEL and IDHELP stay themselves, with their numbers,
+// through every road that takes a control out and puts it back: Delete then
+// Undo (one control, then all), Cut then Paste, and Paste into another
+// dialog; the saved script and .res agree.
+TEST(StandardIds, DeleteUndoCutAndPasteKeepThem) {
+  KeepCurrentFolder keep;
+  const std::string dir = port::NativePath(port::FullPath(dlgtest::U("standard_ids")));
+  std::string out;
+  dlgtest::RunTool("sh", {"-c", "rm -rf '" + dir + "' && mkdir -p '" + dir + "'"}, out);
+  port::WriteWholeFile(port::FromUtf8(dir + "/resource.h"), "#define IDD_IDS 101\r\n#define IDD_TWO 102\r\n"
+                                                            "#define IDC_NAME 1001\r\n");
+  port::WriteWholeFile(port::FromUtf8(dir + "/ids.rc"),
+                       "#include \"resource.h\"\r\n#include <windows.h>\r\nLANGUAGE 9, 1\r\n"
+                       "IDD_IDS DIALOGEX 0, 0, 220, 120\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\n"
+                       "FONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\n"
+                       "    EDITTEXT IDC_NAME, 45, 10, 100, 14\r\n"
+                       "    PUSHBUTTON \"Plain 1234\", 1234, 10, 40, 60, 14\r\n"
+                       "    PUSHBUTTON \"Help\", IDHELP, 80, 40, 50, 14\r\n"
+                       "    DEFPUSHBUTTON \"OK\", IDOK, 100, 100, 50, 14\r\n"
+                       "    PUSHBUTTON \"Cancel\", IDCANCEL, 160, 100, 50, 14\r\nEND\r\n"
+                       "IDD_TWO DIALOGEX 0, 0, 220, 120\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\n"
+                       "FONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\nEND\r\n");
+  InitializeDlgsmith();
+  RegisterDialogKind();
+  SetConversionMode(true);
+  ClearControlClipboard();
+  GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+  ASSERT_TRUE(OpenDocument(port::FromUtf8(dir + "/ids.rc")));
+  DialogForm* form = nullptr;
+  DialogForm* two = nullptr;
+  for (auto& r : GetDocument().resources) {
+    if (r->GetKind() != kKindDialog) continue;
+    (r->GetName() == u"IDD_IDS" ? form : two) = static_cast<DialogResource*>(r.get())->GetForm();
+  }
+  ASSERT_TRUE(form && two);
+  ASSERT_EQ(IdList(*form), "IDC_NAME=1001 1234=1234 IDHELP=9 IDOK=1 IDCANCEL=2 ");
+  const std::string all = IdSet(*form);
+  LayoutAids aids;
+  UndoRecorder recorder;
+  FormEditor editor(*form, recorder, aids);
+  auto find = [&](const char16_t* name) -> Control* {
+    for (const auto& c : form->Controls())
+      if (c->GetName() == name) return c.get();
+    return nullptr;
+  };
+  for (const char16_t* name : {u"IDOK", u"IDCANCEL", u"IDHELP"}) {
+    SCOPED_TRACE(A(name));
+    ASSERT_TRUE(find(name));
+    editor.SelectOnly(find(name));
+    editor.DeleteSelection();
+    recorder.History().Undo(editor, 1);
+    EXPECT_EQ(IdSet(*form), all);
+    // Twice, so that the second undo finds the name as the first left it.
+    editor.SelectOnly(find(name));
+    editor.DeleteSelection();
+    recorder.History().Undo(editor, 1);
+    EXPECT_EQ(IdSet(*form), all);
+    editor.SelectOnly(find(name));
+    editor.CutSelection();
+    editor.SelectDialog();
+    editor.Paste(false);
+    EXPECT_EQ(IdSet(*form), all);
+  }
+  editor.SelectAll();
+  editor.DeleteSelection();
+  EXPECT_EQ(IdList(*form), "");
+  recorder.History().Undo(editor, 1);
+  EXPECT_EQ(IdSet(*form), all);
+  // Copied into another dialog, where they are free.
+  editor.SelectAll();
+  editor.CopySelection();
+  {
+    UndoRecorder otherUndo;
+    FormEditor other(*two, otherUndo, aids);
+    other.Paste(false);
+  }
+  for (const char* id : {"IDOK=1 ", "IDCANCEL=2 ", "IDHELP=9 "})
+    EXPECT_NE(IdList(*two).find(id), std::string::npos) << IdList(*two);
+  std::string listing;
+  SaveAndJudge(dir, "saved", listing);
+  const std::string script = ReadAll(dir + "/saved.rc");
+  EXPECT_EQ(script.find("IDOK1"), std::string::npos);
+  EXPECT_EQ(script.find("IDCANCEL1"), std::string::npos);
+  CloseDocument();
+  SetConversionMode(false);
+}
+
+// A new project's new dialog: its OK and Cancel are 1 and 2 in the .res as
+// in the script; a dialog added to a .res document too.
+TEST(StandardIds, NewDialogOkAndCancelAreOneAndTwo) {
+  KeepCurrentFolder keep;
+  const std::string dir = port::NativePath(port::FullPath(dlgtest::U("standard_ids_new")));
+  std::string out;
+  dlgtest::RunTool("sh", {"-c", "rm -rf '" + dir + "' && mkdir -p '" + dir + "'"}, out);
+  for (const std::string first : {"new.rc", "plain.res"}) {
+    SCOPED_TRACE(first);
+    InitializeDlgsmith();
+    RegisterDialogKind();
+    SetConversionMode(true);
+    GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+    if (first == "new.rc") {
+      ASSERT_TRUE(NewDocument(port::FromUtf8(dir + "/" + first)));
+    } else {
+      CloseDocument();
+      GetDocument().kind = kFileRes;
+      GetDocument().open = true;
+    }
+    auto resource = std::make_unique<DialogResource>();
+    resource->Init(nullptr, u"");
+    DialogForm* form = resource->GetForm();
+    AddResourceToDocument(std::move(resource), false);
+    EXPECT_EQ(IdList(*form), "IDOK=1 IDCANCEL=2 ");
+    std::string listing;
+    SaveAndJudge(dir, std::string("saved-") + first.substr(0, first.find('.')), listing);
+    CloseDocument();
+    SetConversionMode(false);
+  }
+}

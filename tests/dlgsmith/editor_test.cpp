@@ -542,9 +542,14 @@ TEST_F(EditorTest, DoubleClickElsewhereChangesNothing) {
   EXPECT_EQ(c->style, 0x50010003u);
 }
 
-TEST_F(EditorTest, FontChoiceRecreatesTheFontWithoutAnUndoStep) {
+TEST_F(EditorTest, FontChoiceRecreatesTheFontAsOneUndoStep) {
   Control* b = Add(kCtlButton, 20, 20, 50, 14, u"IDC_B");
+  const DialogFont before = form_->font;
+  const std::vector<std::string> stepsBefore = UndoNames();
   SetDocumentModified(false);
+  // The same font again is no change and no step.
+  editor_->SetFont(before.face, before.weight, before.italic != 0, before.charset, before.pointSize);
+  EXPECT_EQ(UndoNames(), stepsBefore);
   editor_->SetFont(u"Tahoma", 700, true, 0, 11);
   EXPECT_EQ(A(form_->font.face), "Tahoma");
   EXPECT_EQ(form_->font.pointSize, 11);
@@ -552,9 +557,18 @@ TEST_F(EditorTest, FontChoiceRecreatesTheFontWithoutAnUndoStep) {
   EXPECT_TRUE(form_->font.italic);
   EXPECT_EQ(form_->font.charset, 0);
   EXPECT_EQ(A(editor_->FontText()), "Tahoma (11)");
-  EXPECT_TRUE(UndoNames().empty());
+  ASSERT_FALSE(UndoNames().empty());
+  EXPECT_EQ(UndoNames()[0], "Font");
   EXPECT_FALSE(GetDocument().saved);
   EXPECT_EQ(b->pcx, 100);  // pixel rectangles recomputed
+  // Undo gives the FONT line back whole; redo the chosen one.
+  Undo();
+  EXPECT_EQ(A(form_->font.face), A(before.face));
+  EXPECT_EQ(form_->font.pointSize, before.pointSize);
+  EXPECT_EQ(form_->font.weight, before.weight);
+  EXPECT_EQ(form_->font.charset, before.charset);
+  Redo();
+  EXPECT_EQ(A(editor_->FontText()), "Tahoma (11)");
   // A long face is cut to 31 characters; sizes stay within 1 to 1638.
   editor_->SetFont(std::u16string(40, u'F'), 400, false, 1, 0);
   EXPECT_EQ(form_->font.face.size(), 31u);

@@ -333,7 +333,9 @@ TEST_F(Kinds, VersionNumbers) {
   };
   const Case cases[] = {
       {"1 ,2", true, {1, 2, 0, 0}},     {"1, 2", false, {}},           {"1.2.3.4", false, {}},
-      {"1,2,3,4,5", true, {1, 2, 3, 4}}, {"0x10,65535", true, {16, 65535, 0, 0}},
+      {"1,2,3,4,5", false, {}},          {"0x10,65535", true, {16, 65535, 0, 0}},
+      {"1,2,3,4 x", false, {}},          {"1,2,3,-1", false, {}},       {"-1", false, {}},
+      {"1,2,3,4 ", true, {1, 2, 3, 4}},
       {"0x10,65536", false, {}},         {"70000", false, {}},          {"1,0x10000", false, {}},
       {"4294967296", false, {}},         {"0,00065535", true, {0, 65535, 0, 0}}, {"1,,3", true, {1, 0, 3, 0}},
       {"", true, {0, 0, 0, 0}},          {"7L,8", true, {7, 8, 0, 0}},  {"a", false, {}},
@@ -354,6 +356,16 @@ TEST_F(Kinds, VersionNumbers) {
   uint16_t v[4];
   EXPECT_FALSE(ParseVersionNumber(u"1,70000", v, &why));
   EXPECT_EQ(A(why), "The number 70000 does not fit in a version field: each of the four numbers is 0 to 65535.");
+  // A negative number and a fifth one are refused with why, not stored as
+  // 0 or dropped.
+  EXPECT_FALSE(ParseVersionNumber(u"1,2,3,-1", v, &why));
+  EXPECT_EQ(A(why), "The number -1 does not fit in a version field: each of the four numbers is 0 to 65535.");
+  EXPECT_FALSE(ParseVersionNumber(u"1,2,3,4,5", v, &why));
+  EXPECT_EQ(A(why), "A version is four numbers: \"1,2,3,4,5\" has more.");
+  for (const char16_t* refused : {u"1,2,3,-1", u"1,2,3,4,5", u"-1"}) {
+    EXPECT_FALSE(EditVersionNumber(r, true, refused));
+    EXPECT_EQ(A(r.Items()[1].value), "1,2,3,4") << A(refused);
+  }
   for (const char16_t* big : {u"65536", u"1,2,3,70000", u"0x10000,1"}) {
     EXPECT_FALSE(EditVersionNumber(r, true, big));
     EXPECT_FALSE(EditVersionNumber(r, false, big));

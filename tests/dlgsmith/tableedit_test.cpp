@@ -191,6 +191,38 @@ TEST_F(TableEdit, StringRowsPastedIntoAnotherInstanceTakeIdsFrom40000) {
   EXPECT_EQ(A(o.DumpRows()).substr(A(o.DumpRows()).rfind("IDS_")), "IDS_OPEN3(40003) | Open\n");
 }
 
+// Rows copied into another language's table keep their IDs where no row
+// there has the number (a translator's road), by name and by number; an ID
+// whose number the table holds takes a new one, as in the same table.
+TEST_F(TableEdit, StringRowsPastedIntoAnotherLanguageKeepFreeIds) {
+  StringTable* english = NewStrings();
+  Add(*english, u"IDS_HELLO", 101, u"Hello");
+  Add(*english, u"65519", 65519, u"high-edge");
+  Add(*english, u"IDS_BYE", 102, u"Bye");
+  LanguageInEffect() = 0x407;
+  StringTable* german = NewStrings();
+  ASSERT_NE(english, german);
+  Add(*german, u"0", 0, u"null");
+  Add(*german, u"65535", 65535, u"top");
+  Add(*german, u"IDS_TAKEN", 102, u"besetzt");
+  StringTableEditor e(*english);
+  e.SelectRows({0, 1, 2});
+  std::vector<uint8_t> clip = e.CopySelection();
+  StringTableEditor g(*german);
+  ASSERT_EQ(g.Paste(clip.data(), clip.size()), 3u);
+  EXPECT_EQ(A(g.DumpRows()), "0(0) | null\n65535(65535) | top\nIDS_TAKEN(102) | besetzt\nIDS_HELLO(101) | Hello\n"
+                             "65519(65519) | high-edge\nIDS_BYE1(40000) | Bye\n");
+  Undo(g);
+  EXPECT_EQ(german->RowCount(), 3u);
+  Redo(g);
+  EXPECT_EQ(A(g.DumpRows()).substr(A(g.DumpRows()).find("IDS_HELLO")),
+            "IDS_HELLO(101) | Hello\n65519(65519) | high-edge\nIDS_BYE1(40000) | Bye\n");
+  // The English table still has its own rows, and a paste there takes new IDs.
+  ASSERT_EQ(e.Paste(clip.data(), clip.size()), 3u);
+  EXPECT_EQ(A(e.DumpRows()).find("IDS_HELLO(101) | Hello\n65519(65519) | high-edge\nIDS_BYE(102) | Bye\nIDS_HELLO1"), 0u)
+      << A(e.DumpRows());
+}
+
 TEST_F(TableEdit, ClipboardBlocksThatDoNotHoldTheirCountPasteNothing) {
   StringTable* t = NewStrings();
   Add(*t, u"IDS_A", 1, u"a");

@@ -306,3 +306,43 @@ TEST_F(ToolbarEdit, BitmapFileChangesOnlyOnSave) {
   EXPECT_EQ(SliceColours(*b, 7), (std::vector<uint32_t>{1, 0, 2, 4, 5, 6, 0}));
   GetDocument().DeleteAll();
 }
+
+// A toolbar named by a string (no #define gives it a number) shows the
+// bitmap of its own name, not the first bitmap named by a string; one named
+// by a number takes the bitmap of that number only.
+TEST(ToolbarBitmap, EachToolbarFindsTheStripOfItsOwnName) {
+  GetDocument().DeleteAll();
+  GetSymbolTable().Reset();
+  LanguageInEffect() = 0x409;
+  RegisterFileResourceKinds();
+  RegisterKindResources();
+  auto addBitmap = [](const char16_t* name, bool isString, int32_t width) {
+    auto bitmap = std::make_unique<BitmapResource>();
+    bitmap->InitFromData(nullptr, 0, name, isString, 0x409);
+    DibImage strip;
+    strip.CreateBlank(width, 15, 24, false);
+    bitmap->StoreDib(strip.buffer);
+    return static_cast<BitmapResource*>(AddResourceToDocument(std::move(bitmap), false));
+  };
+  BitmapResource* other = addBitmap(u"OTHER", true, 32);
+  BitmapResource* own = addBitmap(u"TB", true, 48);
+  BitmapResource* numbered = addBitmap(u"300", false, 64);
+  ASSERT_TRUE(other && own && numbered);
+  struct Case {
+    const char16_t* name;
+    bool isString;
+    BitmapResource* expected;
+  } cases[] = {{u"TB", true, own}, {u"tb", true, own}, {u"300", false, numbered}, {u"NONE", true, nullptr},
+               {u"301", false, nullptr}};
+  for (const Case& c : cases) {
+    auto toolbar = std::make_unique<ToolbarResource>(16, 15);
+    ASSERT_TRUE(toolbar->SetBinaryName(c.name, c.isString));
+    auto* t = static_cast<ToolbarResource*>(AddToolbarResource(std::move(toolbar)));
+    ASSERT_TRUE(t);
+    t->SyncWithBitmap();
+    EXPECT_EQ(t->GetBitmap(), c.expected) << A(c.name);
+    GetDocument().Remove(t).reset();
+  }
+  GetDocument().DeleteAll();
+  GetSymbolTable().Reset();
+}

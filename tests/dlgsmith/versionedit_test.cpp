@@ -4,6 +4,8 @@
 // resource's script compiled by llvm-rc reads back with the same values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -282,4 +284,172 @@ TEST_F(VersionEdit, LanguageDialogLists) {
   for (size_t i = 2; i < pages.size(); ++i) EXPECT_LT(pages[i - 1].first, pages[i].first);
   // From no system pages at all the list is the same common set.
   EXPECT_EQ(BlockCodePageChoices({}).front().first, 1200);
+}
+
+namespace {
+
+// An independent walk over a VS_VERSION_INFO: each string block's values in
+// their order ("040904b0: A=x B=y") and the Translation words, one per line.
+std::string VersionOutline(const std::string& d) {
+  std::string out;
+  auto word = [&](size_t at) -> unsigned { return at + 1 < d.size() ? uint8_t(d[at]) | uint8_t(d[at + 1]) << 8 : 0; };
+  auto align = [](size_t at) { return (at + 3) & ~size_t(3); };
+  // A node: its length, value length, type, key and where its value and
+  // children start.
+  struct Node {
+    size_t start, end, value;
+    unsigned valueLength, type;
+    std::string key;
+  };
+  auto node = [&](size_t at) {
+    Node n{at, at + word(at), 0, word(at + 2), word(at + 4), ""};
+    size_t p = at + 6;
+    while (p + 1 < d.size() && word(p)) n.key += static_cast<char>(word(p)), p += 2;
+    n.value = align(p + 2);
+    return n;
+  };
+  auto children = [&](const Node& n, size_t first) {
+    std::vector<Node> list;
+    for (size_t p = align(first); p + 6 <= n.end && word(p); p = align(list.back().end)) list.push_back(node(p));
+    return list;
+  };
+  Node root = node(0);
+  for (const Node& part : children(root, root.value + root.valueLength)) {
+    if (part.key == "StringFileInfo") {
+      for (const Node& table : children(part, part.value)) {
+        out += table.key + ":";
+        for (const Node& s : children(table, table.value + table.valueLength * 2)) {
+          std::string text;
+          for (size_t p = s.value; p + 1 < s.end && word(p); p += 2) text += static_cast<char>(word(p));
+          out += " " + s.key + "=" + text;
+        }
+        out += "\n";
+      }
+    } else if (part.key == "VarFileInfo") {
+      for (const Node& var : children(part, part.value)) {
+        out += var.key + ":";
+        for (size_t p = var.value; p + 1 < var.value + var.valueLength; p += 2) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, " %04x", word(p));
+          out += hex;
+        }
+        out += "\n";
+      }
+    }
+  }
+  return out;
+}
+
+std::string VersionOutlineOf(const std::string& resPath) {
+  std::string bytes, why;
+  std::vector<reslist::Entry> entries;
+  if (!port::ReadWholeFile(dlgtest::U(resPath), bytes) || !reslist::List(bytes, entries, why)) return "(unreadable)";
+  for (const reslist::Entry& e : entries)
+    if (e.type == "#16") return VersionOutline(e.data);
+  return "(none)";
+}
+
+}  // namespace
+
+// The Translation list and the VALUE lines keep the order the script gave
+// (a pair without a string block of its own too), through .rc to .res, .rc
+// to .rc and .res to .res: generated scripts, each judged by windres
+// reading the script as written and the script Dlgsmith wrote.
+TEST(VersionOrder, TranslationAndValuesKeptAsGiven) {
+  if (!dlgtest::HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP() << "windres is not installed";
+  const std::string dir = port::NativePath(port::FullPath(dlgtest::U("version_order")));
+  std::string out;
+  dlgtest::RunTool("sh", {"-c", "rm -rf '" + dir + "' && mkdir -p '" + dir + "'"}, out);
+  const std::string windres = "i686-w64-mingw32-windres -I " + std::string(DLG_SOURCE) + "/include -O res -o ";
+  const char* names[] = {"ProductName", "CompanyName", "FileVersion", "BuildHost", "Comments", "Zeta", "Alpha"};
+  const unsigned languages[] = {0x409, 0x407, 0x804, 0x411, 0x40c};
+  const unsigned pages[] = {1200, 1252, 936, 932};
+  uint32_t seed = 85;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Blocks of distinct keys, in a drawn order.
+    std::vector<std::pair<unsigned, unsigned>> keys;
+    const size_t blocks = 1 + next(3);
+    while (keys.size() < blocks) {
+      std::pair<unsigned, unsigned> k{languages[next(5)], pages[next(4)]};
+      if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+    }
+    std::string rc = "#include <windows.h>\n1 VERSIONINFO\nFILEVERSION 1,2,3,4\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n";
+    for (const auto& [language, page] : keys) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%04x%04x", language, page);
+      rc += std::string("    BLOCK \"") + key + "\"\n    BEGIN\n";
+      std::vector<int> order{0, 1, 2, 3, 4, 5, 6};
+      for (int i = 6; i > 0; --i) std::swap(order[static_cast<size_t>(i)], order[next(static_cast<uint32_t>(i) + 1)]);
+      for (size_t i = 0, n = 1 + next(5); i < n; ++i)
+        rc += std::string("      VALUE \"") + names[order[i]] + "\", \"v" + std::to_string(i) + "\"\n";
+      rc += "    END\n";
+    }
+    rc += "  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\"";
+    // The blocks' pairs in another drawn order, some left out, maybe one
+    // without a block.
+    std::vector<std::pair<unsigned, unsigned>> pairs = keys;
+    for (size_t i = pairs.size(); i > 1; --i) std::swap(pairs[i - 1], pairs[next(static_cast<uint32_t>(i))]);
+    if (pairs.size() > 1 && next(3) == 0) pairs.pop_back();
+    if (next(2)) pairs.insert(pairs.begin() + next(static_cast<uint32_t>(pairs.size()) + 1), {0x804, 936});
+    for (const auto& [language, page] : pairs) rc += ", 0x" + [](unsigned v) {
+      char h[8];
+      std::snprintf(h, sizeof h, "%x", v);
+      return std::string(h);
+    }(language) + ", " + std::to_string(page);
+    rc += "\n  END\nEND\n";
+    port::WriteWholeFile(dlgtest::U(dir + "/v.rc"), rc);
+    ASSERT_EQ(dlgtest::RunTool("sh", {"-c", windres + dir + "/judge.res " + dir + "/v.rc"}, out), 0) << out << rc;
+    const std::string expected = VersionOutlineOf(dir + "/judge.res");
+    ASSERT_NE(expected.find("Translation:"), std::string::npos) << expected;
+    ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", dir + "/v.rc", dir + "/ours.res"}, out), 0) << out;
+    EXPECT_EQ(VersionOutlineOf(dir + "/ours.res"), expected) << rc;
+    ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", dir + "/ours.res", dir + "/again.res"}, out), 0) << out;
+    EXPECT_EQ(VersionOutlineOf(dir + "/again.res"), expected) << rc;
+    ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", dir + "/v.rc", dir + "/ours.rc"}, out), 0) << out;
+    ASSERT_EQ(dlgtest::RunTool("sh", {"-c", windres + dir + "/ours-judged.res " + dir + "/ours.rc"}, out), 0)
+        << out << ReadAll(dir + "/ours.rc");
+    EXPECT_EQ(VersionOutlineOf(dir + "/ours-judged.res"), expected) << ReadAll(dir + "/ours.rc");
+  }
+}
+
+// The editor: a block added joins the given list at its end (once); a
+// removed block's pair stays in it, as a pair without a block does; undo
+// puts the list back.
+TEST_F(VersionEdit, BlocksEditTheGivenTranslationList) {
+  VersionResource v;
+  VersionStringBlock english;
+  english.SetKey(0x409, 1200);
+  english.SetValue(u"ProductName", u"P");
+  english.SetValue(u"CompanyName", u"C");
+  v.AddStringBlock(english);
+  v.SetTranslation({0x804, 936, 0x409, 1200});
+  UndoRecorder recorder;
+  VersionEditor e(v);
+  e.SetRecorder(&recorder);
+  UndoTarget target;
+  auto words = [&] {
+    std::string s;
+    for (uint16_t w : v.TranslationWords()) s += std::to_string(w) + " ";
+    return s;
+  };
+  // The values in the order given, then the standard keys offered empty.
+  std::vector<std::string> order;
+  for (const VersionItem& item : v.Items())
+    if (item.kind == VersionItemKind::kText && item.present) order.push_back(A(item.name));
+  EXPECT_EQ(order, (std::vector<std::string>{"ProductName", "CompanyName"}));
+  EXPECT_EQ(words(), "2052 936 1033 1200 ");
+  ASSERT_TRUE(e.AddBlock(0x407, 1252));
+  EXPECT_EQ(words(), "2052 936 1033 1200 1031 1252 ");
+  answers.answer = kIdYes;
+  ASSERT_TRUE(e.RemoveBlock(0x04090000 | 1200));
+  EXPECT_EQ(words(), "2052 936 1033 1200 1031 1252 ");
+  ASSERT_TRUE(e.AddBlock(0x409, 1200));
+  EXPECT_EQ(words(), "2052 936 1033 1200 1031 1252 ");
+  recorder.History().Undo(target, 3);
+  EXPECT_EQ(words(), "2052 936 1033 1200 ");
 }

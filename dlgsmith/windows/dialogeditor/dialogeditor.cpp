@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cstring>
@@ -1070,6 +1071,33 @@ void DialogEditor::PaintStatus(HDC dc, const RECT& r) {
   SelectObject(dc, oldFont);
 }
 
+namespace {
+
+// Which parts of the font box the user changed: the fields left alone keep
+// what the dialog holds (a face the box does not list, a size it rounds).
+struct FontBoxTouches {
+  bool armed = false;  // the box has filled its lists (which it does by the same notifications)
+  bool face = false, style = false, size = false, script = false;
+};
+FontBoxTouches* g_fontTouches = nullptr;
+
+UINT_PTR CALLBACK FontBoxHook(HWND, UINT message, WPARAM wParam, LPARAM) {
+  if (!g_fontTouches) return 0;
+  if (message == WM_INITDIALOG) g_fontTouches->armed = true;
+  if (message != WM_COMMAND || !g_fontTouches->armed) return 0;
+  const UINT code = HIWORD(wParam);
+  if (code != CBN_SELCHANGE && code != CBN_EDITCHANGE) return 0;
+  switch (LOWORD(wParam)) {
+    case cmb1: g_fontTouches->face = true; break;
+    case cmb2: g_fontTouches->style = true; break;
+    case cmb3: g_fontTouches->size = true; break;
+    case cmb5: g_fontTouches->script = true; break;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool DialogEditor::ChooseDialogFont() {
   DialogFont& f = form_.font;
   LOGFONTW font{};
@@ -1085,11 +1113,22 @@ bool DialogEditor::ChooseDialogFont() {
   choose.lStructSize = sizeof choose;
   choose.hwndOwner = GetAncestor(hwnd_, GA_ROOT);
   choose.lpLogFont = &font;
-  choose.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
-  if (!ChooseFontW(&choose)) return false;
+  choose.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS | CF_ENABLEHOOK;
+  choose.lpfnHook = FontBoxHook;
+  FontBoxTouches touched;
+  g_fontTouches = &touched;
+  const BOOL chosen = ChooseFontW(&choose);
+  g_fontTouches = nullptr;
+  if (!chosen) return false;
   const DialogFont before = f;
-  std::u16string face(reinterpret_cast<const char16_t*>(font.lfFaceName));
-  editor_->SetFont(face, font.lfWeight, font.lfItalic != 0, font.lfCharSet, choose.iPointSize / 10);
+  // OK with nothing changed changes nothing; a changed face brings its own
+  // character set.
+  std::u16string face = touched.face ? std::u16string(reinterpret_cast<const char16_t*>(font.lfFaceName)) : f.face;
+  const int32_t weight = touched.style ? font.lfWeight : f.weight;
+  const bool italic = touched.style ? font.lfItalic != 0 : f.italic != 0;
+  const uint8_t charset = touched.face || touched.script ? font.lfCharSet : f.charset;
+  const int32_t points = touched.size ? choose.iPointSize / 10 : f.pointSize;
+  editor_->SetFont(face, weight, italic, charset, points);
   if (f.face != before.face || f.pointSize != before.pointSize || f.weight != before.weight ||
       f.italic != before.italic || f.charset != before.charset)
     SetModified(true);

@@ -622,19 +622,16 @@ uint32_t ImageWindow::SizeRowChanged(PropertyItem* item, char16_t* text, int32_t
   const std::u16string value(text ? text : u"", text ? static_cast<size_t>(length) : 0);
   FreePropertyText(text);
   if (!w) return 0;
+  // A refused text is told once; the grid puts the row's old value back.
   if (!w->bitmap_) {
     // The size of an icon or cursor image is its format: a new size is a new format.
     ShowMessage(u"Not implemented.", u"Dlgsmith", kMbIconWarning);
-    w->ShowProperties();
     return 0;
   }
   const bool width = item == w->rows_[1].get();
   std::vector<uint8_t> before = w->image_.buffer;
   w->HoldEdits();
-  if (!SetBitmapSizeText(*w->bitmap_, width, value)) {
-    w->ShowProperties();
-    return 0;
-  }
+  if (!SetBitmapSizeText(*w->bitmap_, width, value)) return 0;
   // The resource holds the resized picture: show it and keep the step.
   std::vector<uint8_t> data = w->bitmap_->ReadDib();
   if (w->image_.Load(std::move(data), 0)) w->editor_.Attach(&w->image_, 0);

@@ -282,7 +282,10 @@ bool PropertyGrid::ApplyEdit() {
 
 void PropertyGrid::EndEdit() {
   if (!edit_) return;
-  if (SendMessageW(edit_, EM_GETMODIFY, 0, 0)) ApplyEdit();
+  if (SendMessageW(edit_, EM_GETMODIFY, 0, 0)) {
+    SendMessageW(edit_, EM_SETMODIFY, FALSE, 0);
+    ApplyEdit();
+  }
   DestroyEditor();
 }
 
@@ -636,8 +639,11 @@ LRESULT CALLBACK PropertyGrid::EditProc(HWND edit, UINT message, WPARAM wParam, 
   switch (message) {
     case WM_KILLFOCUS:
       if (grid->edit_ == edit && SendMessageW(edit, EM_GETMODIFY, 0, 0)) {
-        if (!grid->ApplyEdit()) grid->ShowValueInEditor();
+        // Marked unchanged before it is applied: a handler that refuses the
+        // text with a box, or fills the grid again, ends the edit without
+        // applying (and refusing) the same text once more.
         SendMessageW(edit, EM_SETMODIFY, FALSE, 0);
+        if (!grid->ApplyEdit()) grid->ShowValueInEditor();
       }
       break;
     case WM_KEYDOWN:

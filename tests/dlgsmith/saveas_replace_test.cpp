@@ -1,0 +1,160 @@
+// Save As of a script into a folder that already holds files of the names
+// its payloads and .dlg files take: each one that is not the payload's own
+// file is asked about before anything is written, as the header is; No
+// keeps every file as it was and writes nothing, Yes replaces it. In the
+// script's own folder, its own payloads are no question.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/shell/commandline.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tool_util.h"
+
+using namespace dlg;
+
+namespace {
+
+// Answers each box with the next of its answers (Yes once they run out)
+// and keeps its text.
+struct Answers : MessageSink {
+  std::vector<int> answers;
+  std::vector<std::string> texts;
+  int Show(std::u16string_view text, std::u16string_view, unsigned) override {
+    texts.push_back(port::ToUtf8(std::u16string(text)));
+    if (answers.empty()) return kIdYes;
+    int a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+};
+
+class SaveAsReplace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    RegisterDialogKind();
+    SetConversionMode(true);
+    GetDocument().saved = true;
+    CloseDocument();
+    savedOptions_ = GetSettings().options;
+    GetSettings().Set(kOptGenerateDlgFiles, false);
+    folder_ = port::FullPath(u"saveas_replace");
+    std::string out;
+    dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(folder_)}, out);
+    port::CreateFolderPath(folder_ + u"/app");
+    port::CreateFolderPath(folder_ + u"/out");
+    port::WriteWholeFile(Path(u"app/app.rc"),
+                         "#include \"resource.h\"\r\nIDR_PAGE HTML \"page.html\"\r\nIDR_KEEP HTML \"keep.html\"\r\n"
+                         "IDD_ONE DIALOGEX 0, 0, 100, 50\r\nBEGIN\r\nEND\r\n");
+    port::WriteWholeFile(Path(u"app/resource.h"), "#define IDR_PAGE 200\r\n#define IDR_KEEP 201\r\n"
+                                                  "#define IDD_ONE 100\r\n");
+    port::WriteWholeFile(Path(u"app/page.html"), "page payload");
+    port::WriteWholeFile(Path(u"app/keep.html"), "keep payload");
+    ASSERT_TRUE(OpenDocument(Path(u"app/app.rc")));
+    SetConversionMode(false);
+    SetMessageSink(&sink_);
+  }
+  void TearDown() override {
+    SetMessageSink(nullptr);
+    GetDocument().saved = true;
+    SetConversionMode(true);
+    CloseDocument();
+    SetConversionMode(false);
+    GetSettings().options = savedOptions_;
+  }
+  std::u16string Path(const std::u16string& name) { return folder_ + u"/" + name; }
+  std::string Read(const std::u16string& name) {
+    std::string bytes;
+    if (!port::ReadWholeFile(Path(name), bytes)) return "(none)";
+    return bytes;
+  }
+  // The questions asked, by the file they name (its name only).
+  std::vector<std::string> Asked() {
+    std::vector<std::string> files;
+    for (const std::string& t : sink_.texts) {
+      const size_t end = t.find(" file already exists.");
+      if (end == std::string::npos) continue;
+      const size_t start = t.find_last_of("\\/", end);
+      files.push_back(t.substr(start + 1, end - start - 1));
+    }
+    return files;
+  }
+  Answers sink_;
+  std::u16string folder_;
+  uint32_t savedOptions_ = 0;
+};
+
+}  // namespace
+
+TEST_F(SaveAsReplace, NoToAPayloadKeepsEveryFileAndWritesNothing) {
+  port::WriteWholeFile(Path(u"out/page.html"), "USER OWN PAGE");
+  sink_.answers = {kIdNo};
+  EXPECT_FALSE(SaveDocumentAs(Path(u"out/y.rc")));
+  EXPECT_EQ(Asked(), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(Read(u"out/page.html"), "USER OWN PAGE");
+  EXPECT_EQ(Read(u"out/y.rc"), "(none)");
+  EXPECT_EQ(Read(u"out/keep.html"), "(none)");
+  EXPECT_EQ(Read(u"out/resource.h"), "(none)");
+}
+
+TEST_F(SaveAsReplace, YesReplacesAndTheHeaderIsAskedAsBefore) {
+  port::WriteWholeFile(Path(u"out/page.html"), "USER OWN PAGE");
+  port::WriteWholeFile(Path(u"out/keep.html"), "keep payload");
+  port::WriteWholeFile(Path(u"out/resource.h"), "// user's own\r\n");
+  // keep.html (a file of the same bytes is still another file), page.html,
+  // then the header.
+  sink_.answers = {kIdYes, kIdYes, kIdYes};
+  EXPECT_TRUE(SaveDocumentAs(Path(u"out/y.rc")));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"keep.html", "page.html", "resource.h"}));
+  EXPECT_EQ(Read(u"out/page.html"), "page payload");
+  EXPECT_NE(Read(u"out/y.rc"), "(none)");
+  // Saved again beside itself: its payloads are its own now; the header's
+  // No still stops the save.
+  sink_.texts.clear();
+  sink_.answers = {kIdNo};
+  EXPECT_FALSE(SaveDocumentAs(Path(u"out/z.rc")));
+  EXPECT_EQ(Asked(), std::vector<std::string>{"resource.h"});
+  EXPECT_EQ(Read(u"out/z.rc"), "(none)");
+}
+
+TEST_F(SaveAsReplace, TheScriptsOwnFolderAsksNothingOfItsPayloads) {
+  port::WriteWholeFile(Path(u"app/resource.h"), "#define IDR_PAGE 200\r\n#define IDR_KEEP 201\r\n"
+                                                "#define IDD_ONE 100\r\n");
+  sink_.answers = {kIdYes};
+  EXPECT_TRUE(SaveDocumentAs(Path(u"app/second.rc")));
+  EXPECT_EQ(Asked(), std::vector<std::string>{"resource.h"});
+  EXPECT_EQ(Read(u"app/page.html"), "page payload");
+}
+
+TEST_F(SaveAsReplace, DlgFilesInAnotherFolderAreAskedAbout) {
+  GetSettings().Set(kOptGenerateDlgFiles, true);
+  port::WriteWholeFile(Path(u"out/IDD_ONE.dlg"), "// USER OWN DLG keep me\r\n");
+  sink_.answers = {kIdNo};
+  EXPECT_FALSE(SaveDocumentAs(Path(u"out/y.rc")));
+  EXPECT_EQ(Asked(), std::vector<std::string>{"IDD_ONE.dlg"});
+  EXPECT_EQ(Read(u"out/IDD_ONE.dlg"), "// USER OWN DLG keep me\r\n");
+  EXPECT_EQ(Read(u"out/y.rc"), "(none)");
+  sink_.texts.clear();
+  sink_.answers = {kIdYes};
+  EXPECT_TRUE(SaveDocumentAs(Path(u"out/y.rc")));
+  EXPECT_EQ(Asked(), std::vector<std::string>{"IDD_ONE.dlg"});
+  EXPECT_NE(Read(u"out/IDD_ONE.dlg").find("IDD_ONE"), std::string::npos);
+}
+
+// The command line's conversion replaces files as it always has: no one is
+// there to answer.
+TEST_F(SaveAsReplace, ConversionAsksNothing) {
+  port::WriteWholeFile(Path(u"out/page.html"), "USER OWN PAGE");
+  SetConversionMode(true);
+  EXPECT_TRUE(SaveDocumentAs(Path(u"out/y.rc")));
+  EXPECT_TRUE(Asked().empty());
+  EXPECT_EQ(Read(u"out/page.html"), "page payload");
+}
