@@ -490,47 +490,50 @@ TEST(StandardIds, DeleteUndoCutAndPasteKeepThem) {
   ASSERT_TRUE(form && two);
   ASSERT_EQ(IdList(*form), "IDC_NAME=1001 1234=1234 IDHELP=9 IDOK=1 IDCANCEL=2 ");
   const std::string all = IdSet(*form);
-  LayoutAids aids;
-  UndoRecorder recorder;
-  FormEditor editor(*form, recorder, aids);
-  auto find = [&](const char16_t* name) -> Control* {
-    for (const auto& c : form->Controls())
-      if (c->GetName() == name) return c.get();
-    return nullptr;
-  };
-  for (const char16_t* name : {u"IDOK", u"IDCANCEL", u"IDHELP"}) {
-    SCOPED_TRACE(A(name));
-    ASSERT_TRUE(find(name));
-    editor.SelectOnly(find(name));
-    editor.DeleteSelection();
-    recorder.History().Undo(editor, 1);
-    EXPECT_EQ(IdSet(*form), all);
-    // Twice, so that the second undo finds the name as the first left it.
-    editor.SelectOnly(find(name));
-    editor.DeleteSelection();
-    recorder.History().Undo(editor, 1);
-    EXPECT_EQ(IdSet(*form), all);
-    editor.SelectOnly(find(name));
-    editor.CutSelection();
-    editor.SelectDialog();
-    editor.Paste(false);
-    EXPECT_EQ(IdSet(*form), all);
-  }
-  editor.SelectAll();
-  editor.DeleteSelection();
-  EXPECT_EQ(IdList(*form), "");
-  recorder.History().Undo(editor, 1);
-  EXPECT_EQ(IdSet(*form), all);
-  // Copied into another dialog, where they are free.
-  editor.SelectAll();
-  editor.CopySelection();
   {
-    UndoRecorder otherUndo;
-    FormEditor other(*two, otherUndo, aids);
-    other.Paste(false);
+    // The editors end before the document closes: they hold its controls.
+    LayoutAids aids;
+    UndoRecorder recorder;
+    FormEditor editor(*form, recorder, aids);
+    auto find = [&](const char16_t* name) -> Control* {
+      for (const auto& c : form->Controls())
+        if (c->GetName() == name) return c.get();
+      return nullptr;
+    };
+    for (const char16_t* name : {u"IDOK", u"IDCANCEL", u"IDHELP"}) {
+      SCOPED_TRACE(A(name));
+      ASSERT_TRUE(find(name));
+      editor.SelectOnly(find(name));
+      editor.DeleteSelection();
+      recorder.History().Undo(editor, 1);
+      EXPECT_EQ(IdSet(*form), all);
+      // Twice, so that the second undo finds the name as the first left it.
+      editor.SelectOnly(find(name));
+      editor.DeleteSelection();
+      recorder.History().Undo(editor, 1);
+      EXPECT_EQ(IdSet(*form), all);
+      editor.SelectOnly(find(name));
+      editor.CutSelection();
+      editor.SelectDialog();
+      editor.Paste(false);
+      EXPECT_EQ(IdSet(*form), all);
+    }
+    editor.SelectAll();
+    editor.DeleteSelection();
+    EXPECT_EQ(IdList(*form), "");
+    recorder.History().Undo(editor, 1);
+    EXPECT_EQ(IdSet(*form), all);
+    // Copied into another dialog, where they are free.
+    editor.SelectAll();
+    editor.CopySelection();
+    {
+      UndoRecorder otherUndo;
+      FormEditor other(*two, otherUndo, aids);
+      other.Paste(false);
+    }
+    for (const char* id : {"IDOK=1 ", "IDCANCEL=2 ", "IDHELP=9 "})
+      EXPECT_NE(IdList(*two).find(id), std::string::npos) << IdList(*two);
   }
-  for (const char* id : {"IDOK=1 ", "IDCANCEL=2 ", "IDHELP=9 "})
-    EXPECT_NE(IdList(*two).find(id), std::string::npos) << IdList(*two);
   std::string listing;
   SaveAndJudge(dir, "saved", listing);
   const std::string script = ReadAll(dir + "/saved.rc");
