@@ -9,8 +9,10 @@
 #   as GetFullPathNameW reads them;
 # - ZLIDE, driven through Ctrl+O and the tree: a file opened by the second
 #   drive letter, edited and built with F7 (the build saves that tab), then
-#   opened again from the tree, through the linked folder and by a hard
-#   link, and a case pair (第ⅰ章.zmp, 第Ⅰ章.zmp) opened under both names:
+#   opened again from the tree and through the linked folder; b.zmp opened
+#   from the tree and by a hard link (to a file no save has replaced: a
+#   save writes a new file and puts it in place, which parts a hard link
+#   from the saved name), and a case pair (第ⅰ章.zmp, 第Ⅰ章.zmp) opened under both names:
 #   one tab each; 添加工程 of the project by the second letter adds none.
 # Cost: about 20 s (one small program and one ZLIDE start).
 . "$repo/scripts/wine-smoke.d/zlide.common"
@@ -59,7 +61,7 @@ fi
 A=$sf/cwd/T/A
 mkdir -p "$A/代码"
 for f in a b 第ⅰ章; do printf '// %s\r\n' "$f" >"$A/代码/$f.zmp"; done
-ln "$A/代码/a.zmp" "$A/代码/h.zmp"
+ln "$A/代码/b.zmp" "$A/代码/h.zmp"
 ln -s "$A" "$sf/cwd/linkedA"
 wa=$(winpath "$A")
 cat >"$sf/zlide.script" <<SCRIPT
@@ -82,12 +84,12 @@ key Ctrl+O
 wait-for box
 file-dialog $(winpath "$sf/cwd/linkedA")\\代码\\A.ZMP
 wait-for active a.zmp
-tab-click b.zmp
-wait-for active b.zmp
+tab-click a.zmp
+wait-for active a.zmp
 key Ctrl+O
 wait-for box
 file-dialog $wa\\代码\\h.zmp
-wait-for active a.zmp
+wait-for active b.zmp
 tree-dblclick /A/代码/第ⅰ章.zmp
 wait-for active 第ⅰ章.zmp
 tab-click b.zmp
@@ -124,7 +126,8 @@ fi
 sf_count f7.txt 'title=a.zmp modified=0' 1 "F7 saves the tab opened by the second drive letter"
 grep -q '//f7' "$A/代码/a.zmp" 2>/dev/null && ok "same file: and its edit is in a.zmp" ||
   fail "same file: a.zmp after F7: $(od -c "$A/代码/a.zmp" | head -n 2)"
-sf_count open.txt 'title=a.zmp ' 1 "a.zmp opened by Q:, from the tree, through a linked folder and by a hard link is one tab"
+sf_count open.txt 'title=a.zmp ' 1 "a.zmp opened by Q:, from the tree and through a linked folder is one tab"
+sf_count open.txt 'title=b.zmp ' 1 "b.zmp opened from the tree and by a hard link is one tab"
 sf_count open.txt 'title=h.zmp ' 0 "and the hard link opens no tab of its own"
 sf_count open.txt '章.zmp ' 1 "第ⅰ章.zmp and 第Ⅰ章.zmp (one file for the file system) are one tab"
 sf_count added.txt 'A [kind 2' 1 "添加工程 of Q:\\A.zpr leaves one project A in the tree"
