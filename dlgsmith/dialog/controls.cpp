@@ -806,6 +806,24 @@ void Control::RegisterId(const ControlTemplate& t) {
       return;
     }
   }
+  if (t.idValueGiven) {
+    // A name with the value the script gave it is kept as every compiler
+    // reads it: a macro of 0, and one macro given to several controls of
+    // the dialog, are not renumbered.
+    SymbolEntry* known = table.Find(idName);
+    if (known && known != table.GetIdcStatic() && known->second.value == t.idValue &&
+        known->second.dialogUses.count(form)) {
+      table.HoldControlSymbol(known, form);
+      SetSymbol(known);
+      ownsSymbolUse = true;
+      return;
+    }
+    if (SymbolEntry* e = table.AddControlSymbol(idName, form, t.idValue, true)) {
+      SetSymbol(e);
+      ownsSymbolUse = e != table.GetIdcStatic();
+      return;
+    }
+  }
   if (table.IsUsedByDialog(idName, form) && table.GetValue(idName) != -1) {
     std::u16string stem = idName;
     while (!stem.empty() && stem.back() >= u'0' && stem.back() <= u'9') stem.pop_back();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 
+#include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "port/port.h"
@@ -183,7 +184,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
       else if (keep == HeaderKeep::Comments && trailing) edits.push_back({d.lineStart, comment, {}});
       else edits.push_back({d.lineStart, d.end, {}});
     } else if (now->second != was->second) {
-      std::u16string value = FormatUnsigned(static_cast<uint32_t>(now->second));
+      std::u16string value = HeaderValueText(now->second);
       // A body that follows the name directly (empty, or starting with a
       // character no name holds): the value needs a blank.
       if (d.valueStart > 0 && !IsSpace(text[d.valueStart - 1])) value.insert(0, 1, u' ');
@@ -203,7 +204,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     std::u16string line = u"#define " + name;
     line.append(name.size() < 40 ? 40 - name.size() : 1, u' ');
     d.valueStart = d.lineStart + line.size();
-    line += FormatUnsigned(static_cast<uint32_t>(value));
+    line += HeaderValueText(value);
     d.valueEnd = d.lineStart + line.size();
     line += newLine;
     d.end = d.lineStart + line.size();
@@ -247,7 +248,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
       // blank put before it is not part of it).
       const bool lineFeed = d.end > d.valueEnd;
       moved.valueEnd = value->second;
-      moved.valueStart = value->second - FormatUnsigned(static_cast<uint32_t>(current[d.name])).size();
+      moved.valueStart = value->second - HeaderValueText(current[d.name]).size();
       if (!lineFeed) moved.end = moved.valueEnd + (endLine && !addedDefinitions.empty() ? newLine.size() : 0);
     }
     out.definitions.push_back(std::move(moved));

@@ -262,7 +262,8 @@ bool SymbolTable::ChangeResourceLanguage(std::u16string_view name, uint32_t kind
   return true;
 }
 
-SymbolEntry* SymbolTable::AddControlSymbol(std::u16string_view spelt, const void* dialog, int32_t value) {
+SymbolEntry* SymbolTable::AddControlSymbol(std::u16string_view spelt, const void* dialog, int32_t value,
+                                           bool valueGiven) {
   const std::u16string name = NumberKey(spelt);
   SymbolEntry* known = Find(name);
   if (known) {
@@ -278,6 +279,10 @@ SymbolEntry* SymbolTable::AddControlSymbol(std::u16string_view spelt, const void
              readOnlyMacroValue(name, value)) {
     // A header's name (IDOK, IDCANCEL) means its header's number on every
     // road; like a number, it may repeat within a dialog.
+  } else if (valueGiven) {
+    // A value the script gave (a macro of 0, or one another name of the
+    // dialog has too) is what every compiler writes: like a number, it may
+    // repeat within a dialog and is never replaced by a new one.
   } else if (value != 0) {
     auto v = byValue_.find(value);
     if (v != byValue_.end() && v->second.dialogUses.count(dialog)) return nullptr;
@@ -310,6 +315,8 @@ bool SymbolTable::IsUsedByDialog(std::u16string_view name, const void* dialog) {
   auto v = byValue_.find(e->second.value);
   return v != byValue_.end() && v->second.dialogUses.count(dialog) != 0;
 }
+
+void SymbolTable::HoldControlSymbol(SymbolEntry* entry, const void* dialog) { ++entry->second.dialogHolds[dialog]; }
 
 void SymbolTable::ReleaseCommon(std::u16string_view name, bool control, const std::function<void(Symbol&)>& remove) {
   SymbolEntry* e = Find(name);
@@ -353,6 +360,15 @@ uint16_t SymbolTable::LargestValueAsControlId() const {
 }
 
 void SymbolTable::ReleaseControlSymbol(std::u16string_view name, const void* dialog) {
+  // A control sharing the name with others of its dialog gives back its
+  // hold; the dialog's use stays with them.
+  if (SymbolEntry* e = Find(name)) {
+    auto hold = e->second.dialogHolds.find(dialog);
+    if (hold != e->second.dialogHolds.end()) {
+      if (--hold->second <= 0) e->second.dialogHolds.erase(hold);
+      return;
+    }
+  }
   ReleaseCommon(name, true, [dialog](Symbol& s) { s.dialogUses.erase(dialog); });
 }
 
@@ -367,12 +383,13 @@ std::u16string SymbolTable::NumberKey(std::u16string_view name) {
   return key;
 }
 
-SymbolEntry* SymbolTable::AddItemSymbol(const std::u16string* namePtr, const void* owner, int32_t value) {
+SymbolEntry* SymbolTable::AddItemSymbol(const std::u16string* namePtr, const void* owner, int32_t value,
+                                        bool valueGiven) {
   std::u16string name = NumberKey(namePtr ? *namePtr : FormatInt(value));
   SymbolEntry* known = Find(name);
   if (StartsNumeric(name)) {
     value = ParseInt(name);
-  } else if (value == 0) {
+  } else if (value == 0 && !valueGiven) {
     return AddItemSymbolAuto(name, owner);
   } else if (known) {
     value = known->second.value;
@@ -504,7 +521,10 @@ std::u16string SymbolTable::StaticBlock(bool asmForm) {
 std::vector<std::pair<std::u16string, int32_t>> SymbolTable::HeaderRows() {
   std::vector<const SymbolEntry*> rows;
   for (const SymbolEntry& e : byName_) {
-    if (StartsNumeric(e.first) || e.second.readOnly || e.second.value == 0 || e.second.stringName) continue;
+    // A name of value 0 is defined when something uses it (a macro of 0
+    // the script gave an ID); unused, it is a placeholder (RC_INVOKED).
+    if (StartsNumeric(e.first) || e.second.readOnly || e.second.stringName) continue;
+    if (e.second.value == 0 && !e.second.InUse()) continue;
     rows.push_back(&e);
   }
   std::stable_sort(rows.begin(), rows.end(),
@@ -528,9 +548,13 @@ void SymbolTable::WriteHeader(TextStream& s) {
       WriteText(s, u"#define ");
       WritePadded(s, name, 40);
     }
-    WriteNumber(s, static_cast<uint32_t>(value));
+    WriteText(s, HeaderValueText(value));
     WriteText(s, u"\r\n");
   }
+}
+
+std::u16string HeaderValueText(int32_t value) {
+  return value < 0 ? FormatInt(value) : FormatUnsigned(static_cast<uint32_t>(value));
 }
 
 int ClassifyIdText(std::u16string_view text) {

@@ -88,6 +88,10 @@ struct Symbol {
   int32_t value = 0;
   FlatMap<uint32_t, FlatSet<uint32_t>> resourceUses;  // symbol kind -> languages
   FlatSet<const void*> dialogUses;
+  // Further controls of a dialog that share this name with the one counted
+  // in dialogUses (a script giving two controls one macro): each holds a
+  // use, and the name goes with the last of them.
+  FlatMap<const void*, int> dialogHolds;
   FlatMap<const void*, int> itemUses;
   bool InUse() const { return !resourceUses.empty() || !dialogUses.empty() || !itemUses.empty(); }
   bool HasResourceUse(uint32_t kind, uint32_t language) const;
@@ -124,11 +128,16 @@ class SymbolTable {
   bool IsUsedByResource(std::u16string_view name, uint32_t kind);
   bool ChangeResourceLanguage(std::u16string_view name, uint32_t kind, uint32_t oldLanguage);
 
-  SymbolEntry* AddControlSymbol(std::u16string_view name, const void* dialog, int32_t value);
+  // valueGiven: the value is the one a script or a file gave the name, 0
+  // included, and is kept as every compiler reads it; otherwise 0 asks for
+  // the next free number.
+  SymbolEntry* AddControlSymbol(std::u16string_view name, const void* dialog, int32_t value, bool valueGiven = false);
   bool IsUsedByDialog(std::u16string_view name, const void* dialog);
+  // One more control of a dialog that already uses the name takes it too.
+  void HoldControlSymbol(SymbolEntry* entry, const void* dialog);
   void ReleaseControlSymbol(std::u16string_view name, const void* dialog);
 
-  SymbolEntry* AddItemSymbol(const std::u16string* name, const void* owner, int32_t value);
+  SymbolEntry* AddItemSymbol(const std::u16string* name, const void* owner, int32_t value, bool valueGiven = false);
   SymbolEntry* AddItemSymbolAuto(std::u16string_view name, const void* owner);
   SymbolEntry* AddUniqueItemSymbol(std::u16string_view base, const void* owner);
   SymbolEntry* AddUniqueCommandSymbol(std::u16string_view base, const void* owner);
@@ -205,6 +214,10 @@ class LanguageScope {
   uint32_t saved_;
   bool savedByNumber_;
 };
+
+// A symbol's value as its header defines it: negative values signed
+// (-5, not 4294967291), every compiler reading either as the same ID.
+std::u16string HeaderValueText(int32_t value);
 
 // 0 identifier, 1 number up to 65535, 2 larger number, 3 invalid, 4 invalid
 // because of an at sign, grave accent, blank, tab, CR or LF.

@@ -215,7 +215,7 @@ class StatementParser {
         LogEntry(kLogWarning, u"Duplicate ID in String table");
         continue;
       }
-      SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&name, table, value);
+      SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&name, table, value, true);
       table->AddEntry(symbol, text)->SetWide(wide);
     }
   }
@@ -291,7 +291,7 @@ class StatementParser {
         int32_t idValue;
         std::u16string idName;
         ReadId(idValue, idName, false);
-        toolbar->AppendButton(GetSymbolTable().AddItemSymbol(&idName, toolbar.get(), idValue));
+        toolbar->AppendButton(GetSymbolTable().AddItemSymbol(&idName, toolbar.get(), idValue, true));
       } else if (r_.TakeWord(c_, u"SEPARATOR")) {
         toolbar->AppendSeparator();
       } else {
@@ -381,7 +381,7 @@ class StatementParser {
       }
       if (!virtkey && ctrl && !HasControlCharacter(quoted ? ch : static_cast<uint16_t>(key)))
         r_.Fail(NoControlCharacterMessage(quoted ? ch : static_cast<uint16_t>(key)));
-      SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&idName, table.get(), idValue);
+      SymbolEntry* symbol = GetSymbolTable().AddItemSymbol(&idName, table.get(), idValue, true);
       AcceleratorEntry* entry;
       if (!virtkey)
         entry = table->AddAsciiEntry(symbol, alt, ctrl, shift, quoted ? ch : static_cast<char16_t>(key));
@@ -543,6 +543,7 @@ class StatementParser {
     t.hasIdName = true;
     t.idName = idName;
     t.idValue = idValue;
+    t.idValueGiven = true;
     uint32_t style = keyword->style, removedStyle = 0;
     if (isControl) {
       ExpectComma();
@@ -768,14 +769,14 @@ class StatementParser {
             item->SetText(text);
             if (hasId && !(AllDigits(idName) && id == 0)) {
               if (AllDigits(idName)) idName = FormatUnsigned(static_cast<uint32_t>(id));
-              item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id));
+              item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id, true));
             }
           } else {
             item->SetText(text);
             if (!hasId) idName = u"0";
             if (!ex) id &= 0xFFFF;
             if (AllDigits(idName)) idName = FormatUnsigned(static_cast<uint32_t>(id));
-            item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id));
+            item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id, true));
           }
           if (ex) item->SetExWords(type, state);
         }
@@ -811,7 +812,7 @@ class StatementParser {
         AttachMenuPopup(std::move(children), *item);
         if (ex && id != 0) {
           if (AllDigits(idName)) idName = FormatUnsigned(static_cast<uint32_t>(id));
-          item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id));
+          item->SetSymbol(GetSymbolTable().AddItemSymbol(&idName, &menu, id, true));
         }
         if (popup) popup->AppendItem(std::move(item));
         else menu.bar.AppendItem(std::move(item));

@@ -1,0 +1,203 @@
+// IDs given by the user's macros, one row per shape: a macro of value 0,
+// one macro given to two controls of a dialog, a negative macro. The
+// script is converted to a script and to a .res; windres and llvm-rc read
+// the original and the written script, and every road gives the IDs the
+// original gives. The user's header is never renumbered, and a negative
+// value is written signed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dialog_lister.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "res_lister.h"
+#include "tool_util.h"
+
+namespace {
+
+using dlgtest::HaveTool;
+using dlgtest::RunTool;
+
+struct MacroRow {
+  const char* name;
+  const char* headerName;  // the user's header; resource.h is the one Dlgsmith writes
+  std::string header;
+  std::string body;  // the script after its includes
+  std::vector<std::string> headerLines;  // lines the written resource.h must hold
+};
+
+const std::string kDialogHead =
+    "1 DIALOGEX 0, 0, 100, 60\r\n"
+    "STYLE DS_SETFONT | WS_POPUP\r\n"
+    "FONT 8, \"MS Shell Dlg\"\r\n"
+    "BEGIN\r\n";
+
+std::vector<MacroRow> Rows() {
+  const std::string zeroBody = kDialogHead +
+                               "  CONTROL \"z\", IDC_ZERO, \"Button\", WS_CHILD, 0, 0, 10, 10\r\n"
+                               "END\r\n"
+                               "1 MENU\r\nBEGIN\r\n  MENUITEM \"z\", IDM_ZERO\r\nEND\r\n"
+                               "STRINGTABLE\r\nBEGIN\r\n  IDS_ZERO \"zero\"\r\n  IDS_ONE \"one\"\r\nEND\r\n";
+  const std::string zeroHeader = "#define IDS_ZERO 0\r\n#define IDC_ZERO 0\r\n#define IDM_ZERO 0\r\n#define IDS_ONE 1\r\n";
+  const std::string sharedBody = kDialogHead +
+                                 "  CONTROL \"a\", IDC_SHARED, \"Button\", WS_CHILD, 0, 0, 10, 10\r\n"
+                                 "  CONTROL \"b\", IDC_SHARED, \"Button\", WS_CHILD, 0, 12, 10, 10\r\n"
+                                 "  CONTROL \"c\", IDC_OTHER, \"Button\", WS_CHILD, 0, 24, 10, 10\r\n"
+                                 "  CONTROL \"d\", IDC_ZERO, \"Button\", WS_CHILD, 0, 36, 10, 10\r\n"
+                                 "  CONTROL \"e\", IDC_ZERO, \"Button\", WS_CHILD, 12, 36, 10, 10\r\n"
+                                 "END\r\n";
+  const std::string sharedHeader = "#define IDC_SHARED 100\r\n#define IDC_OTHER 100\r\n#define IDC_ZERO 0\r\n";
+  const std::string negativeBody = kDialogHead +
+                                   "  CONTROL \"n\", IDC_NEG, \"Button\", WS_CHILD, 0, 0, 10, 10\r\n"
+                                   "  CONTROL \"m\", IDC_MINUS_ONE_HUNDRED, \"Button\", WS_CHILD, 0, 12, 10, 10\r\n"
+                                   "END\r\n";
+  const std::string negativeHeader = "#define IDC_NEG -5\r\n#define IDC_MINUS_ONE_HUNDRED -100\r\n";
+  return {
+      {"value 0, own header", "ids.h", zeroHeader, zeroBody,
+       {"IDC_ZERO                                0", "IDM_ZERO                                0",
+        "IDS_ZERO                                0", "IDS_ONE                                 1"}},
+      {"value 0, resource.h", "resource.h", zeroHeader, zeroBody, {}},
+      {"shared ID, own header", "ids.h", sharedHeader, sharedBody,
+       {"IDC_SHARED                              100", "IDC_OTHER                               100",
+        "IDC_ZERO                                0"}},
+      {"shared ID, resource.h", "resource.h", sharedHeader, sharedBody, {}},
+      {"negative, own header", "ids.h", negativeHeader, negativeBody,
+       {"IDC_NEG                                 -5", "IDC_MINUS_ONE_HUNDRED                   -100"}},
+      {"negative, resource.h", "resource.h", negativeHeader, negativeBody, {}},
+  };
+}
+
+uint16_t Word(const std::string& d, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8);
+}
+
+// The command IDs of a standard menu template, in order.
+void MenuIds(const std::string& d, size_t& at, std::string& out) {
+  for (;;) {
+    if (at + 2 > d.size()) return;
+    uint16_t flags = Word(d, at);
+    at += 2;
+    if (!(flags & 0x10)) {
+      out += " " + std::to_string(Word(d, at));
+      at += 2;
+    }
+    while (at + 2 <= d.size() && Word(d, at) != 0) at += 2;
+    at += 2;
+    if (flags & 0x10) MenuIds(d, at, out);
+    if (flags & 0x80) return;
+  }
+}
+
+// Every ID the .res gives: each dialog's control IDs, each menu's command
+// IDs, each string's ID; in name order (compilers write resources in
+// orders of their own).
+std::string Ids(const std::string& bytes) {
+  std::vector<reslist::Entry> entries;
+  std::string why;
+  if (!reslist::List(bytes, entries, why)) return "unreadable: " + why;
+  std::sort(entries.begin(), entries.end(), [](const reslist::Entry& a, const reslist::Entry& b) {
+    return a.type != b.type ? a.type < b.type : a.name < b.name;
+  });
+  std::string out;
+  for (const reslist::Entry& e : entries) {
+    if (e.type == "#5") {
+      std::string text;
+      if (!dlglist::Describe(e.data, true, text)) return "bad dialog";
+      out += "dialog " + e.name + ":";
+      for (size_t at = text.find(" id "); at != std::string::npos; at = text.find(" id ", at + 1))
+        out += " " + text.substr(at + 4, text.find(' ', at + 4) - at - 4);
+      out += "\n";
+    } else if (e.type == "#4" && e.data.size() >= 4 && Word(e.data, 0) == 0) {
+      size_t at = 4 + Word(e.data, 2);
+      out += "menu " + e.name + ":";
+      MenuIds(e.data, at, out);
+      out += "\n";
+    } else if (e.type == "#6") {
+      const unsigned block = static_cast<unsigned>(std::stoul(e.name.substr(1)));
+      size_t at = 0;
+      for (unsigned i = 0; i < 16 && at + 2 <= e.data.size(); ++i) {
+        uint16_t n = Word(e.data, at);
+        at += 2 + 2 * n;
+        if (n) out += "string " + std::to_string((block - 1) * 16 + i) + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+class MacroIds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = port::NativePath(port::FullPath(u"macroids"));
+    std::string out;
+    RunTool("/bin/rm", {"-rf", folder_}, out);
+    port::CreateFolderPath(port::FullPath(u"macroids/in"));
+    port::CreateFolderPath(port::FullPath(u"macroids/out"));
+  }
+  void TearDown() override {
+    std::string out;
+    RunTool("/bin/rm", {"-rf", folder_}, out);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    port::WriteWholeFile(port::FullPath(u"macroids/" + dlgtest::U(name)), text);
+  }
+  std::string Read(const std::string& name) { return ReadAll(folder_ + "/" + name); }
+  // The IDs a compiler gives the script dir/app.rc ("" when it refuses it).
+  std::string Compile(const std::string& tool, const std::string& dir) {
+    std::string out;
+    const std::string cmd =
+        tool == "windres"
+            ? "cd '" + dir + "' && i686-w64-mingw32-windres -O res app.rc c.res 2>&1"
+            : "cd '" + dir + "' && llvm-rc -I /usr/share/mingw-w64/include -fo c.res -- app.rc 2>&1 | "
+              "grep -v -e Wmacro -e '^ ' -e 'previous def' | tail -5; test -f c.res";
+    if (RunTool("/bin/sh", {"-c", cmd}, out) != 0) {
+      ADD_FAILURE() << tool << " refuses " << dir << "/app.rc: " << out;
+      return "";
+    }
+    std::string ids = Ids(ReadAll(dir + "/c.res"));
+    RunTool("/bin/rm", {"-f", dir + "/c.res"}, out);
+    return ids;
+  }
+  std::string folder_;
+};
+
+TEST_F(MacroIds, KeptAsWritten) {
+  const bool windres = HaveTool("i686-w64-mingw32-windres");
+  const bool llvmrc = HaveTool("llvm-rc");
+  if (!windres && !llvmrc) GTEST_SKIP() << "neither windres nor llvm-rc is installed";
+  for (const MacroRow& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    const std::string script = std::string("#include <windows.h>\r\n#include \"") + row.headerName + "\"\r\n" + row.body;
+    Write("in/app.rc", script);
+    Write(std::string("in/") + row.headerName, row.header);
+    std::string out;
+    ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/in/app.rc", folder_ + "/out/app.rc"}, out), 0) << out;
+    ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/in/app.rc", folder_ + "/d.res"}, out), 0) << out;
+    // The user's header is never rewritten with other numbers.
+    EXPECT_EQ(Read(std::string("in/") + row.headerName), row.header);
+    const std::string written = Read("out/resource.h");
+    if (std::string(row.headerName) == "resource.h") EXPECT_EQ(written, row.header);
+    for (const std::string& line : row.headerLines)
+      EXPECT_NE(written.find("#define " + line + "\r\n"), std::string::npos) << line << " in\n" << written;
+    EXPECT_EQ(written.find("429496"), std::string::npos) << written;
+
+    const std::string expected = Compile(windres ? "windres" : "llvm-rc", folder_ + "/in");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Ids(Read("d.res")), expected) << "rc to res";
+    if (windres) EXPECT_EQ(Compile("windres", folder_ + "/out"), expected) << "windres on the written script";
+    if (llvmrc) {
+      EXPECT_EQ(Compile("llvm-rc", folder_ + "/in"), expected) << "llvm-rc on the original";
+      EXPECT_EQ(Compile("llvm-rc", folder_ + "/out"), expected) << "llvm-rc on the written script";
+    }
+    // The written script read back by Dlgsmith gives the same IDs again.
+    ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/out/app.rc", folder_ + "/back.res"}, out), 0) << out;
+    EXPECT_EQ(Ids(Read("back.res")), expected) << "written script to res";
+  }
+}
+
+}  // namespace
