@@ -238,7 +238,9 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     if (removed.count(d.lineStart)) continue;
     HeaderDefinition moved = d;
     moved.lineStart = map.Map(d.lineStart, true);
-    moved.valueStart = map.Map(d.valueStart, true);
+    // An empty body at the end of a last line without a line end starts
+    // where the new definitions go: it stays before them.
+    moved.valueStart = map.Map(d.valueStart, false);
     moved.valueEnd = map.Map(d.valueEnd, false);
     moved.end = map.Map(d.end, false);
     if (endLine && !addedDefinitions.empty() && d.end == limit) moved.end += newLine.size();

@@ -104,6 +104,11 @@ TEST(HeaderFile, MergedReadingPointsAtItsDefinitions) {
        u"                        3\n"},
       {u"#define IDR_EMPTY\u00E2 1\n#define IDC_KEPT 3\n",
        u"#define IDR_EMPTY 2\n#define IDC_KEPT 3\n#define IDC_FUZZ_NEW                            7\n"},
+      // An empty body on a last line without a line end, where the new
+      // definitions go: it stays before them.
+      {u"#define IDC_KEPT 3\n#define IDC_TAIL",
+       u"#define IDC_KEPT 3\n#define IDC_TAIL\n#define IDC_FUZZ_NEW                            7\n"
+       u"#define IDR_EMPTY                               2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(port::ToUtf8(c.text));

@@ -1,0 +1,3 @@
+#define M
+#define M1M1
+#define M1M1
