@@ -203,14 +203,10 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
       std::u16string newPath = GetDirectoryPart(oldPath) + t;
       // A form's companion (its handler code) takes the form's new name.
       std::u16string companionFrom, companionTo;
-      bool companion = kind == zshell::kItemFile && FormCompanionMove(oldPath, newPath, companionFrom, companionTo);
-      if (companion) {
-        std::u16string refusal = FormCompanionMoveRefusal(newPath, companionFrom, companionTo);
-        if (!refusal.empty()) {
-          ui_.Message(refusal);
-          r.restart = true;
-          return r;
-        }
+      bool companion = false;
+      if (!CompanionMayMove(kind, oldPath, newPath, companionFrom, companionTo, companion)) {
+        r.restart = true;
+        return r;
       }
       if (!ui_.RenameFileReport(oldPath, newPath)) return r;
       if (companion && !MoveFormCompanion(item, oldPath, newPath, companionFrom, companionTo)) return r;
@@ -237,6 +233,16 @@ void TreeCommands::CarryProjectSettings(TreeItem* item, const std::u16string& fr
   TreeItem* p = item;
   while (p && KindOf(p) != zshell::kItemProject) p = p->parent;
   if (p && p->data->project && CarrySettingsOnRename(*p->data->project, from, to)) tree_.SaveProjectOfItem(p);
+}
+
+bool TreeCommands::CompanionMayMove(int kind, const std::u16string& from, const std::u16string& to,
+                                    std::u16string& companionFrom, std::u16string& companionTo, bool& companion) {
+  companion = kind == zshell::kItemFile && FormCompanionMove(from, to, companionFrom, companionTo);
+  if (!companion) return true;
+  std::u16string refusal = FormCompanionMoveRefusal(to, companionFrom, companionTo);
+  if (refusal.empty()) return true;
+  ui_.Message(refusal);
+  return false;
 }
 
 bool TreeCommands::MoveFormCompanion(TreeItem* form, const std::u16string& formFrom, const std::u16string& formTo,
@@ -332,14 +338,8 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
   std::u16string to = ChildFolder(target) + name;
   // A form moves with its companion.
   std::u16string companionFrom, companionTo;
-  bool companion = kind == zshell::kItemFile && FormCompanionMove(from, to, companionFrom, companionTo);
-  if (companion) {
-    std::u16string refusal = FormCompanionMoveRefusal(to, companionFrom, companionTo);
-    if (!refusal.empty()) {
-      ui_.Message(refusal);
-      return nullptr;
-    }
-  }
+  bool companion = false;
+  if (!CompanionMayMove(kind, from, to, companionFrom, companionTo, companion)) return nullptr;
   // A folder cannot go into its own branch: the move fails on disk, and
   // the tree is rebuilt from the disk as for any failed move.
   int moved = IsAncestor(dragged, target) ? 1 : ui_.MovePath(from, to);

@@ -114,6 +114,11 @@ class TreeCommands {
   void RebuildFolder(zshell::TreeItem* folder);
   void CarryProjectSettings(zshell::TreeItem* item, const std::u16string& from, const std::u16string& to);
   void MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to);
+  // Whether an item renamed or moved from `from` to `to` may go: a form
+  // takes its companion along (companion set, with its two paths); a
+  // companion name already taken refuses the move, the reason shown.
+  bool CompanionMayMove(int kind, const std::u16string& from, const std::u16string& to, std::u16string& companionFrom,
+                        std::u16string& companionTo, bool& companion);
   // Renames a renamed form's companion (the form goes back when that
   // fails); its documents and tree item follow.
   bool MoveFormCompanion(zshell::TreeItem* form, const std::u16string& formFrom, const std::u16string& formTo,
