@@ -23,12 +23,6 @@ std::u16string WithBackslash(const std::u16string& folder) {
   return (!folder.empty() && folder.back() == u'\\') ? folder : folder + u"\\";
 }
 
-std::u16string LowerAscii(std::u16string s) {
-  for (auto& c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return s;
-}
-
 bool StartsWith(const std::u16string& s, const std::u16string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -376,7 +370,7 @@ void BuildDriver::RemoveStaleOutputs(CProjectInfo& project, const ProjectSources
     std::u16string output = StripExtension(name) + (script ? u".res" : u".obj");
     bool stillMade = false;
     for (const std::u16string& o : script ? current.outputs.resources : current.outputs.objects)
-      stillMade = stillMade || LowerAscii(o) == LowerAscii(output);
+      stillMade = stillMade || port::SameFileName(o, output);
     if (!stillMade)
       for (bool debug : {true, false}) {
         std::u16string folder = project.GetIntermediateDir(debug);
