@@ -67,11 +67,11 @@ wait 800
 dump $(winpath "$z/view.txt")
 screenshot $(winpath "$z/view.bmp")
 key F7
-wait 800
+wait-for no-build
 dump $(winpath "$z/built.txt")
 screenshot $(winpath "$z/built.bmp")
 menu 生成/生成
-wait 500
+wait-for no-build
 dump $(winpath "$z/linked.txt")
 pane-rclick 输出 100 40
 popup 清除
@@ -84,7 +84,14 @@ quit
 SCRIPT
 zlide_run build "$(winpath "$sln")"
 check_dump() {  # FILE PATTERN TEXT
-  if grep -qF -- "$2" "$1" 2>/dev/null; then ok "ZLIDE: $3"; else fail "ZLIDE: $3 (no '$2' in $1)"; fi
+  if grep -qF -- "$2" "$1" 2>/dev/null; then
+    ok "ZLIDE: $3"
+  else
+    fail "ZLIDE: $3 (no '$2' in $1)"
+    # What the build pane held, and the hook's failed steps, for the reader.
+    sed -n '/^\[output\]/,/^\[messages\]/p' "$1" 2>/dev/null | head -n 20 | sed 's/^/    /'
+    grep -h FAIL "$z"/*.script.log 2>/dev/null | head -n 5 | sed 's/^/    /'
+  fi
 }
 check_dump "$z/tree.txt" '解决方案-"S"' "the solution opens from the command line"
 check_dump "$z/tree.txt" '    hello.zmp [kind 4' "the tree shows 代码\\hello.zmp"

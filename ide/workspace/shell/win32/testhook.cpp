@@ -717,7 +717,8 @@ const testhook::VerbTable& Verbs() {
     // "no-tab TITLE", "active TITLE" (the active document), "box [TEXT]"
     // (a modal box or file dialog, holding TEXT), "button ID" (a box with
     // that enabled button), "no-box", "label-edit" (the tree's label
-    // editing has begun) or "stops N" (the debugger has shown N stops).
+    // editing has begun), "stops N" (the debugger has shown N stops) or
+    // "no-build" (no build runs: the one a key or menu began has ended).
     // FAIL after 30 s.
     v.Add(u"wait-for", u"text", [](const Args& a) {
       std::wstring what = Text(a);
@@ -786,6 +787,8 @@ const testhook::VerbTable& Verbs() {
       } else if (what == L"label-edit") {
         // The tree's label editing (F2, a new folder) has begun.
         g_waitFor = [] { return TreeView_GetEditControl(g_frame->m_fileView->m_treeCtrl) != nullptr; };
+      } else if (what == L"no-build") {
+        g_waitFor = [] { return !g_frame->IsBuilding(); };
       } else if (what == L"no-box") {
         g_waitFor = [] { return ModalDialog() == nullptr; };
       } else {
