@@ -64,6 +64,39 @@ std::u16string LinkTarget(std::u16string_view path);
 // and not-indexed attributes) of the file `from`.
 bool CopyFileMode(std::u16string_view from, std::u16string_view to);
 
+// --- Writing a file whole -------------------------------------------------
+// A file is written as a new file of its own beside the old one and put in
+// the old one's place only once it is whole, so that a write that fails
+// part-way (a full disk, a quota, a share that drops) leaves the file as it
+// was. The new file takes the old one's access mode.
+enum class WholeWrite {
+  Ok,
+  IsFolder,     // the name is a folder's
+  ReadOnly,     // the file is read-only
+  NotWritten,   // the new file could not be written whole (nothing changed)
+  NotReplaced,  // the new file could not take the old one's place (nothing changed)
+};
+
+// A new file written beside `path`, not yet in its place.
+struct StagedFile {
+  std::u16string path;       // the file it is to become
+  std::u16string temporary;  // the new file beside it; empty once put or dropped
+  bool existed = false;      // a file was at `path` when it was staged
+};
+// The name of the new file a write of `path` makes first: beside it, not
+// naming an existing file.
+std::u16string StagingPath(std::u16string_view path);
+// Writes the bytes to a new file beside `path`. On any fault no file is
+// left behind and nothing changed.
+WholeWrite StageFile(std::u16string_view path, std::string_view bytes, StagedFile& staged);
+// Puts a staged file in its place in one step; on a fault the staged file
+// is removed and the old file is as it was.
+WholeWrite PutStagedFile(StagedFile& staged);
+// Removes a staged file that is not to be put in place.
+void DropStagedFile(StagedFile& staged);
+// StageFile and PutStagedFile in one.
+WholeWrite WriteFileWhole(std::u16string_view path, std::string_view bytes);
+
 std::u16string CurrentFolder();
 bool SetCurrentFolder(std::u16string_view path);
 

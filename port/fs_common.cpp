@@ -1,6 +1,10 @@
 // Parts of the file-system layer that are the same on every system.
 #include "port/fs.h"
 
+#include <string>
+
+#include "port/port.h"
+
 namespace port {
 
 std::string CutAtCharacter(std::string_view text, size_t maxBytes) {
@@ -26,6 +30,56 @@ bool CreateFolderPath(std::u16string_view path) {
     }
   }
   return FolderExists(path);
+}
+
+std::u16string StagingPath(std::u16string_view path) {
+  for (unsigned n = 0;; ++n) {
+    std::u16string candidate = std::u16string(path) + u".~zlide";
+    if (n > 0)
+      for (char c : std::to_string(n)) candidate += static_cast<char16_t>(c);
+    FileFacts facts;
+    if (!GetFileFacts(candidate, facts)) return candidate;
+  }
+}
+
+WholeWrite StageFile(std::u16string_view path, std::string_view bytes, StagedFile& staged) {
+  staged = StagedFile();
+  staged.path = std::u16string(path);
+  FileFacts facts;
+  staged.existed = GetFileFacts(path, facts);
+  if (staged.existed && facts.isFolder) return WholeWrite::IsFolder;
+  if (staged.existed && facts.readOnly) return WholeWrite::ReadOnly;
+  std::u16string temporary = StagingPath(path);
+  if (!WriteWholeFile(temporary, bytes)) {
+    RemoveFile(temporary);
+    return WholeWrite::NotWritten;
+  }
+  // The new file takes the old one's access mode (hidden, archive, ...).
+  if (staged.existed) CopyFileMode(path, temporary);
+  staged.temporary = std::move(temporary);
+  return WholeWrite::Ok;
+}
+
+WholeWrite PutStagedFile(StagedFile& staged) {
+  if (staged.temporary.empty()) return WholeWrite::NotWritten;
+  WholeWrite result = WholeWrite::Ok;
+  if (ReplaceWithFile(staged.temporary, staged.path) != FsResult::Ok) {
+    RemoveFile(staged.temporary);
+    result = WholeWrite::NotReplaced;
+  }
+  staged.temporary.clear();
+  return result;
+}
+
+void DropStagedFile(StagedFile& staged) {
+  if (!staged.temporary.empty()) RemoveFile(staged.temporary);
+  staged.temporary.clear();
+}
+
+WholeWrite WriteFileWhole(std::u16string_view path, std::string_view bytes) {
+  StagedFile staged;
+  WholeWrite result = StageFile(path, bytes, staged);
+  return result == WholeWrite::Ok ? PutStagedFile(staged) : result;
 }
 
 }  // namespace port

@@ -31,13 +31,9 @@ FileStamp StampOfFile(const std::u16string& path);
 enum class DiskChange { kNone, kChanged, kGone };
 DiskChange DiskChangeSince(const FileStamp& read, const std::u16string& path);
 
-// Writes the whole file as said above. false when the file could not be
-// written (no file changed; a partly written new file is removed), with the
-// reason in *why when given.
+// Writes the whole file as said above (port::WriteFileWhole). false when
+// the file could not be written (no file changed; a partly written new
+// file is removed), with the reason in *why when given.
 bool WriteFileWhole(const std::u16string& path, std::string_view bytes, std::u16string* why = nullptr);
-
-// The name of the new file a save of `path` writes first: beside it, not
-// naming an existing file.
-std::u16string SaveTemporaryPath(const std::u16string& path);
 
 }  // namespace zfw

@@ -76,9 +76,9 @@ TEST(FileSave, WritesWholeOrChangesNothing) {
   EXPECT_FALSE(why.empty());
   EXPECT_FALSE(WriteFileWhole(wst::Join(wst::Join(dir, u"missing"), u"a.zmp"), "x", &why));
   // A leftover of an earlier save beside the file is not written over.
-  std::u16string leftover = zfw::SaveTemporaryPath(path);
+  std::u16string leftover = port::StagingPath(path);
   ASSERT_TRUE(port::WriteWholeFile(leftover, "leftover"));
-  EXPECT_NE(zfw::SaveTemporaryPath(path), leftover);
+  EXPECT_NE(port::StagingPath(path), leftover);
   ASSERT_TRUE(WriteFileWhole(path, "again"));
   EXPECT_EQ(wst::ReadAll(leftover), "leftover");
   EXPECT_EQ(wst::ReadAll(path), "again");

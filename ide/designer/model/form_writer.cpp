@@ -359,8 +359,103 @@ bool EncodeCompanion(const std::u16string& text, CompanionEncoding encoding, std
   return false;
 }
 
+namespace {
+
+// The texts of the merge's own functions: no handler may take their names,
+// even without ZML's vocabulary at hand.
+std::u16string OwnFunctionFault(const std::u16string& handler) {
+  if (handler == kFormRegistrationFunction || handler == kFormRegisterCall)
+    return u"\"" + handler + u"\" 是事件代码文件自己的函数, 不能做事件处理函数的名称";
+  return std::u16string();
+}
+
+// Why a whole write did not happen.
+std::u16string WholeWriteReason(port::WholeWrite result) {
+  switch (result) {
+    case port::WholeWrite::Ok:
+      break;
+    case port::WholeWrite::IsFolder:
+      return u"这个名称是一个文件夹";
+    case port::WholeWrite::ReadOnly:
+      return u"文件是只读的";
+    case port::WholeWrite::NotWritten:
+      return u"无法写入新的文件内容 (磁盘已满, 没有写入权限, 或网络共享已断开)";
+    case port::WholeWrite::NotReplaced:
+      return u"无法用新的文件内容替换原文件 (文件可能正被其他程序使用)";
+  }
+  return std::u16string();
+}
+
+// A companion file as a merge finds it on disk.
+struct CompanionFile {
+  bool exists = false;
+  std::string bytes;
+  CompanionEncoding encoding = CompanionEncoding::kCodePage;
+  std::u16string text;
+  bool decoded = false;  // its bytes read back unchanged as text
+};
+
+CompanionFile ReadCompanionFile(const std::u16string& path) {
+  CompanionFile f;
+  if (path.empty() || !port::ReadWholeFile(path, f.bytes)) return f;
+  f.exists = true;
+  f.encoding = DetectCompanionEncoding(f.bytes);
+  f.decoded = DecodeCompanion(f.bytes, f.encoding, f.text);
+  return f;
+}
+
+}  // namespace
+
+CompanionNames ReadCompanionNames(const std::u16string& text, const std::u16string& companionPath,
+                                  const CFormCodeWords& words) {
+  CompanionNames names;
+  names.path = companionPath;
+  names.read = true;
+  for (const FormCodeFunction& f : FindFormCodeFunctions(text, words, &names.open)) {
+    names.registered = names.registered || f.name == kFormRegistrationFunction;
+    names.functions.insert(f.name);
+  }
+  names.declared = CompanionDeclarations(text, companionPath, words);
+  return names;
+}
+
+std::u16string FormHandlerSaveFault(const std::u16string& handler, const CFormCodeWords* words,
+                                    const CompanionNames* companion) {
+  std::u16string fault = words && words->Ready() ? FormHandlerNameFault(handler, *words) : OwnFunctionFault(handler);
+  if (!fault.empty()) return fault;
+  // A new handler named like something the companion or the files it
+  // includes declare (a macro, a global, a structure, a function) would be
+  // a second definition: ZML would refuse the companion. A function of that
+  // name in the companion itself is the handler's own, kept by the merge.
+  if (companion && companion->read && !companion->functions.count(handler) && companion->declared.count(handler))
+    return u"事件代码文件 " + companion->path +
+           u" 或它包含的文件已经定义了这个名称 (宏、变量、数组、结构体或函数), 再写一个同名函数就不能编译";
+  return std::u16string();
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> FormHandlerFaults(const std::u16string& formPath,
+                                                                          const std::vector<std::u16string>& handlers,
+                                                                          const CFormCodeWords* words) {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  if (!words) words = FormCodeWordsOfProgram();
+  CompanionNames names;
+  if (words && words->Ready() && !handlers.empty()) {
+    CompanionFile f = ReadCompanionFile(formPath.empty() ? std::u16string() : CompanionPath(formPath));
+    if (f.exists && f.decoded) names = ReadCompanionNames(f.text, CompanionPath(formPath), *words);
+  }
+  for (const std::u16string& handler : handlers) {
+    std::u16string fault = FormHandlerSaveFault(handler, words, &names);
+    if (!fault.empty()) out.emplace_back(handler, fault);
+  }
+  return out;
+}
+
+std::u16string FormHandlerFaultText(const std::u16string& handler, const std::u16string& fault) {
+  return u"事件处理函数 " + handler + u" 的名称不能使用: " + fault + u"; 请在属性窗口的事件页中改名";
+}
+
 bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why,
-                   const CFormCodeWords* words, std::u16string* mergedCompanion) {
+                   const CFormCodeWords* words, std::u16string* mergedCompanion, const std::u16string& savedFrom) {
   auto fail = [why](std::u16string text) {
     if (why) *why = std::move(text);
     return false;
@@ -370,20 +465,15 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
   if (lossy) return fail(u"界面描述中有 GBK 编码之外的字符, 文件 " + formPath + u" 没有保存");
   std::u16string zmh;
   std::string companion;
-  std::string old;
   std::u16string merged;
-  bool hadCompanion = false;
+  CompanionFile target;
   // Handler names are judged at every save, not only where typed: a form
   // written by hand or by an earlier release may name a handler like the
   // merge's own functions, whose text the merge rewrites.
   if (!words) words = FormCodeWordsOfProgram();
   for (const std::u16string& handler : texts.handlerNames) {
-    std::u16string fault = words && words->Ready() ? FormHandlerNameFault(handler, *words)
-                           : handler == kFormRegistrationFunction || handler == kFormRegisterCall
-                               ? u"\"" + handler + u"\" 是事件代码文件自己的函数, 不能做事件处理函数的名称"
-                               : std::u16string();
-    if (!fault.empty())
-      return fail(u"事件处理函数 " + handler + u" 的名称不能使用: " + fault + u"; 请在属性窗口的事件页中改名。界面没有保存");
+    std::u16string fault = FormHandlerSaveFault(handler, words, nullptr);
+    if (!fault.empty()) return fail(FormHandlerFaultText(handler, fault) + u"。界面没有保存");
   }
   if (!texts.companion.empty()) {
     zmh = CompanionPath(formPath);
@@ -391,58 +481,80 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
     // are one file when the form's name, as Windows keeps it ("ui.zmh "
     // and "界面.zmh." are ui.zmh and 界面.zmh), already ends in .zmh.
     if (port::SameFile(zmh, formPath)) return fail(FormIsItsCompanionText(formPath));
+    target = ReadCompanionFile(zmh);
+    // A form saved under another name carries the user's handler code: the
+    // merge starts from the companion of the name it was saved from. A
+    // companion already at the new name is another form's code, and taking
+    // either text would leave the user's code split over two files.
+    const CompanionFile* base = &target;
+    std::u16string basePath = zmh;
+    CompanionFile from;
+    if (!savedFrom.empty() && !port::SameFile(CompanionPath(savedFrom), zmh)) {
+      from = ReadCompanionFile(CompanionPath(savedFrom));
+      if (from.exists && target.exists)
+        return fail(u"事件代码文件 " + zmh + u" 已经存在, 而这个界面的事件代码在 " + CompanionPath(savedFrom) +
+                    u" 中; 另存为会把事件代码分在两个文件里。请换一个名称, 或先移走 " + zmh + u"。界面没有保存");
+      if (from.exists) {
+        base = &from;
+        basePath = CompanionPath(savedFrom);
+      }
+    }
     CompanionEncoding encoding = CompanionEncoding::kCodePage;
     merged = texts.companion;
-    if (port::ReadWholeFile(zmh, old)) {
-      hadCompanion = true;
-      if (!words) words = FormCodeWordsOfProgram();
+    if (base->exists) {
       if (!words || !words->Ready())
         return fail(u"无法读取Z中间语言的语言文件" + (words ? u" " + words->LanguageFile() : std::u16string()) +
-                    u", 无法按Z中间语言的规则合并事件代码文件 " + zmh + u"; 界面没有保存");
-      encoding = DetectCompanionEncoding(old);
-      std::u16string existing;
-      if (!DecodeCompanion(old, encoding, existing))
-        return fail(u"事件代码文件 " + zmh + u" 中有无法按其编码读回的字节, 合并会改变它的内容; 界面没有保存");
+                    u", 无法按Z中间语言的规则合并事件代码文件 " + basePath + u"; 界面没有保存");
+      encoding = base->encoding;
+      if (!base->decoded)
+        return fail(u"事件代码文件 " + basePath + u" 中有无法按其编码读回的字节, 合并会改变它的内容; 界面没有保存");
+      CompanionNames names = ReadCompanionNames(base->text, basePath, *words);
+      for (const std::u16string& handler : texts.handlerNames) {
+        std::u16string fault = FormHandlerSaveFault(handler, words, &names);
+        if (!fault.empty()) return fail(FormHandlerFaultText(handler, fault) + u"。界面没有保存");
+      }
       // New functions go before the registration function, or after the
       // text when it has none: after a brace or comment left open they
       // would not be read.
-      bool open = false, registered = false;
-      std::set<std::u16string> bodies;
-      for (const FormCodeFunction& f : FindFormCodeFunctions(existing, *words, &open)) {
-        registered = registered || f.name == kFormRegistrationFunction;
-        bodies.insert(f.name);
-      }
-      // A new handler named like something the companion or the files it
-      // includes declare (a macro, a global, a structure, a function) would
-      // be a second definition: ZML would refuse the companion.
-      std::set<std::u16string> declared = CompanionDeclarations(existing, zmh, *words);
-      for (const std::u16string& handler : texts.handlerNames)
-        if (!bodies.count(handler) && declared.count(handler))
-          return fail(u"事件处理函数 " + handler + u" 的名称已经由事件代码文件 " + zmh +
-                      u" 或它包含的文件定义 (宏、变量、数组、结构体或函数), 再写一个同名函数就不能编译; "
-                      u"请在属性窗口的事件页中改名。界面没有保存");
-      if (open && !registered)
-        return fail(u"事件代码文件 " + zmh +
+      if (names.open && !names.registered)
+        return fail(u"事件代码文件 " + basePath +
                     u" 中有没有结束的大括号或注释、界面描述块或空字符, Z中间语言读不到写在其后的事件处理函数; 界面没有保存");
-      merged = MergeCompanionText(existing, texts.companion, *words);
+      merged = MergeCompanionText(base->text, texts.companion, *words);
     }
     if (!EncodeCompanion(merged, encoding, companion))
       return fail(u"事件代码中有事件代码文件 " + zmh + u" 的编码无法保存的字符; 界面没有保存");
   }
-  // The two files are saved together or not at all: the companion first
-  // (a read-only or locked companion leaves the form file as it was), then
-  // the form; when the form cannot be written the companion gets its old
-  // bytes back (or goes again when it is new).
-  if (!zmh.empty() && !port::WriteWholeFile(zmh, companion))
-    return fail(u"无法写入事件代码文件 " + zmh + u"; 界面没有保存");
-  if (!port::WriteWholeFile(formPath, form)) {
-    if (!zmh.empty()) {
-      if (hadCompanion)
-        port::WriteWholeFile(zmh, old);
-      else
-        port::RemoveFile(zmh);
+  // Each file is written whole beside the old one before either is put in
+  // place, so that a full disk or a folder that cannot be written leaves
+  // both files as they were.
+  port::StagedFile stagedCompanion, stagedForm;
+  if (!zmh.empty()) {
+    port::WholeWrite r = port::StageFile(zmh, companion, stagedCompanion);
+    if (r != port::WholeWrite::Ok)
+      return fail(u"无法写入事件代码文件 " + zmh + u": " + WholeWriteReason(r) + u"; 界面和事件代码文件都没有改变");
+  }
+  if (port::WholeWrite r = port::StageFile(formPath, form, stagedForm); r != port::WholeWrite::Ok) {
+    port::DropStagedFile(stagedCompanion);
+    return fail(u"无法写入文件 " + formPath + u": " + WholeWriteReason(r) + u"; 界面" +
+                (zmh.empty() ? u"文件没有改变" : u"和事件代码文件都没有改变"));
+  }
+  // Then the companion takes its place (one that cannot be replaced leaves
+  // the form as it was), and the form; a form that cannot take its place
+  // gives the companion its old bytes back (or removes it when it is new).
+  if (!zmh.empty()) {
+    if (port::WholeWrite r = port::PutStagedFile(stagedCompanion); r != port::WholeWrite::Ok) {
+      port::DropStagedFile(stagedForm);
+      return fail(u"无法写入事件代码文件 " + zmh + u": " + WholeWriteReason(r) + u"; 界面和事件代码文件都没有改变");
     }
-    return fail(u"无法写入文件 " + formPath);
+  }
+  if (port::WholeWrite r = port::PutStagedFile(stagedForm); r != port::WholeWrite::Ok) {
+    std::u16string text = u"无法写入文件 " + formPath + u": " + WholeWriteReason(r) + u"; 界面没有保存";
+    if (zmh.empty()) return fail(text);
+    bool restored = target.exists ? port::WriteFileWhole(zmh, target.bytes) == port::WholeWrite::Ok
+                                  : port::RemoveFile(zmh) == port::FsResult::Ok;
+    if (restored) return fail(text + u", 事件代码文件 " + zmh + u" 也恢复为原来的内容");
+    return fail(text + u"。注意: 事件代码文件 " + zmh + u" 已经写入了新的内容, 无法恢复原来的内容; " +
+                u"它和界面文件不再一致, 请重新保存界面");
   }
   if (mergedCompanion) *mergedCompanion = merged;
   return true;

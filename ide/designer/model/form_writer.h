@@ -6,7 +6,9 @@
 // turned into this description, so that one writer serves both.
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ide/designer/model/form_code.h"
@@ -86,15 +88,54 @@ bool DecodeCompanion(const std::string& bytes, CompanionEncoding encoding, std::
 // encoding (nothing is ever replaced by '?').
 bool EncodeCompanion(const std::u16string& text, CompanionEncoding encoding, std::string& bytes);
 
+// The names a companion text holds, as a save judges handler names by them.
+struct CompanionNames {
+  bool read = false;        // a companion was read (else only the words judge)
+  std::u16string path;      // its file
+  std::set<std::u16string> functions;  // its functions with bodies
+  std::set<std::u16string> declared;   // what it and its included files declare
+  bool open = false;        // it ends inside a brace or comment (FindFormCodeFunctions)
+  bool registered = false;  // it has the registration function
+};
+CompanionNames ReadCompanionNames(const std::u16string& text, const std::u16string& companionPath,
+                                  const CFormCodeWords& words);
+
+// Why a save refuses a handler of this name; empty when it takes it. With
+// ZML's words ready the name rule of FormHandlerNameFault, else only the
+// merge's own functions; with a companion (not null), a new handler named
+// like something it or its included files declare (a function of that name
+// in the companion is the handler's own and stays).
+std::u16string FormHandlerSaveFault(const std::u16string& handler, const CFormCodeWords* words,
+                                    const CompanionNames* companion);
+// The handlers (each with its reason) that a save of the form at formPath
+// would refuse, judged against the companion file on disk beside it (when
+// it can be read) and ZML's words (null: the program's). The properties
+// pane judges a typed name this way, and opening a form tells these at once.
+std::vector<std::pair<std::u16string, std::u16string>> FormHandlerFaults(const std::u16string& formPath,
+                                                                          const std::vector<std::u16string>& handlers,
+                                                                          const CFormCodeWords* words = nullptr);
+// The sentence that tells a user one refused handler and what to do.
+std::u16string FormHandlerFaultText(const std::u16string& handler, const std::u16string& fault);
+
 // Saves a form: the form text in GBK (every system reads a form file as
 // GBK); the companion text, when not empty, merged with the existing
 // companion file in that file's own encoding. Everything is checked before
 // anything is written: a text that GBK or the companion's encoding cannot
 // hold, a companion file that would not read back unchanged, a form whose
-// companion would be the form file itself (a form named .zmh), or a merge
-// without ZML's vocabulary (words; null: the program's), writes nothing.
-// The two files are written together or not at all. false, with the reason
-// in *why, when nothing is written; *mergedCompanion receives the companion
-// text written (empty when none was).
+// companion would be the form file itself (a form named .zmh), a handler
+// name the companion cannot take, or a merge without ZML's vocabulary
+// (words; null: the program's), writes nothing. Each file is written whole
+// beside the old one and put in place only once both are whole: a save
+// that fails changes no file, and when the form cannot take its place after
+// the companion did, the companion gets its old bytes back (the reason
+// says so when even that fails). false, with the reason in *why, when the
+// save did not happen; *mergedCompanion receives the companion text written
+// (empty when none was).
+//
+// savedFrom: the form's path before a save under another name. The new
+// companion then starts from the companion of that name (the user's
+// handler code comes along; the old files stay as they were); when a
+// companion file is already at the new name as well, nothing is written.
 bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why = nullptr,
-                   const CFormCodeWords* words = nullptr, std::u16string* mergedCompanion = nullptr);
+                   const CFormCodeWords* words = nullptr, std::u16string* mergedCompanion = nullptr,
+                   const std::u16string& savedFrom = std::u16string());
