@@ -3,6 +3,8 @@
 // kind's keys, the parser's messages, damaged input and the merge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,10 @@
 #include "ide/designer/model/form_tables.h"
 #include "ide/designer/model/form_writer.h"
 #include "ide/zfl/zfl_parser.h"
+#include "port/fs.h"
 #include "port/port.h"
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -826,3 +831,133 @@ TEST(FormCompanion, HandlerNamesAreJudgedAtEverySave) {
     EXPECT_FALSE(std::filesystem::exists(dir / "f.zfl"));
   }
 }
+
+namespace {
+
+// The process may write files of at most `limit` bytes while it lives: a
+// write beyond fails as on a full disk.
+struct FileSizeLimit {
+  rlimit old{};
+  explicit FileSizeLimit(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit now = old;
+    now.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &now);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A save that fails at any point (a file that cannot be written, a folder
+// in the way, a disk that fills up while the form or the companion is
+// written) leaves the form and its companion byte for byte as they were,
+// with nothing left beside them, and says that neither changed.
+TEST(FormCompanion, FailedSaveChangesNoFile) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::current_path() / "scratch_failed_save";
+  // A form large enough that the disk can fill up between the companion
+  // and the form.
+  TestForm f;
+  FillExample(f, true);
+  for (int i = 0; i < 60; ++i) f.AddControl(u"按钮", 3)->caption = u"一段很长的标题文字, 让界面文件比事件代码文件大得多";
+  enum Fault { kFormReadOnly, kCompanionReadOnly, kFolderAtForm, kFolderAtCompanion, kDiskFullAtCompanion,
+               kDiskFullAtForm, kDiskFullAtNewCompanion };
+  for (Fault fault : {kFormReadOnly, kCompanionReadOnly, kFolderAtForm, kFolderAtCompanion, kDiskFullAtCompanion,
+                      kDiskFullAtForm, kDiskFullAtNewCompanion}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::u16string path = W((dir / "f.zfl").string()), zmh = CompanionPath(path);
+    const std::string oldForm = "old form", oldCompanion = "// the user's code\r\n";
+    if (fault == kFolderAtForm)
+      fs::create_directories(dir / "f.zfl");
+    else
+      ASSERT_TRUE(port::WriteWholeFile(path, oldForm));
+    if (fault == kFolderAtCompanion)
+      fs::create_directories(dir / "f.zmh");
+    else if (fault != kDiskFullAtNewCompanion)
+      ASSERT_TRUE(port::WriteWholeFile(zmh, oldCompanion));
+    if (fault == kFormReadOnly) fs::permissions(dir / "f.zfl", fs::perms::owner_write, fs::perm_options::remove);
+    if (fault == kCompanionReadOnly) fs::permissions(dir / "f.zmh", fs::perms::owner_write, fs::perm_options::remove);
+    const std::vector<std::string> before = Listing(dir);
+    FormTexts texts = f.Write(path);
+    ASSERT_GT(port::ToGbk(texts.form).size(), 4000u);
+    std::u16string why;
+    bool saved;
+    {
+      FileSizeLimit limit(fault == kDiskFullAtCompanion ? 100 : fault == kDiskFullAtForm || fault == kDiskFullAtNewCompanion ? 2000 : RLIM_INFINITY);
+      saved = Save(path, texts, &why);
+    }
+    EXPECT_FALSE(saved) << fault;
+    EXPECT_NE(std::string::npos, U8(why).find("都没有改变")) << fault << ": " << U8(why);
+    EXPECT_EQ(before, Listing(dir)) << fault;
+    std::string bytes;
+    if (fault != kFolderAtForm) {
+      ASSERT_TRUE(port::ReadWholeFile(path, bytes));
+      EXPECT_EQ(oldForm, bytes) << fault;
+    }
+    if (fault != kFolderAtCompanion && fault != kDiskFullAtNewCompanion) {
+      ASSERT_TRUE(port::ReadWholeFile(zmh, bytes));
+      EXPECT_EQ(oldCompanion, bytes) << fault;
+    }
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    for (const auto& e : fs::directory_iterator(dir)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+  }
+  fs::remove_all(dir);
+}
+
+// The properties pane, the open of a form and the save judge a handler
+// name by one rule: ZML's words, and what the companion beside the form and
+// the files it includes declare. A handler with a function of its own in
+// the companion is the user's and stays.
+TEST(FormCompanion, HandlerFaultsAreJudgedAgainstTheCompanion) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::current_path() / "scratch_handler_faults";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::u16string path = W((dir / "f.zfl").string());
+  ASSERT_TRUE(port::WriteWholeFile(W((dir / "inc.zmh").string()), port::ToGbk(u"宏 包含的宏 2\r\n")));
+  ASSERT_TRUE(port::WriteWholeFile(CompanionPath(path),
+                                   port::ToGbk(u".包含文本 <inc.zmh>\r\n宏 确定 1\r\n整数32 计数 = 0;\r\n"
+                                               u"函数 按钮1_单击(地址 a,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+                                               u"    返回 计数;\r\n}\r\n")));
+  const std::vector<std::u16string> handlers = {u"确定", u"计数", u"包含的宏", u"按钮1_单击", u"新的处理",
+                                                u"添加界面描述事件处理函数", u"返回"};
+  auto faults = FormHandlerFaults(path, handlers, &Words());
+  std::vector<std::u16string> refused;
+  for (const auto& [handler, fault] : faults) {
+    refused.push_back(handler);
+    EXPECT_FALSE(fault.empty());
+    EXPECT_NE(std::string::npos, U8(FormHandlerFaultText(handler, fault)).find(U8(handler)));
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"确定", u"计数", u"包含的宏", u"添加界面描述事件处理函数", u"返回"}),
+            refused);
+  // The save refuses each of them with the same reason, and takes the rest.
+  for (const auto& [handler, fault] : faults) {
+    TestForm f;
+    FillExample(f, true);
+    f.controls[0][0]->events->handler = handler.c_str();
+    std::u16string why;
+    EXPECT_FALSE(Save(path, f.Write(path), &why)) << U8(handler);
+    EXPECT_NE(std::string::npos, why.find(fault)) << U8(why);
+  }
+  TestForm f;
+  FillExample(f, true);
+  f.controls[0][0]->events->handler = u"新的处理";
+  std::u16string why;
+  EXPECT_TRUE(Save(path, f.Write(path), &why)) << U8(why);
+  // Without a companion only the names ZML refuses are faults.
+  fs::remove(dir / "f.zmh");
+  faults = FormHandlerFaults(path, handlers, &Words());
+  EXPECT_EQ(2u, faults.size());
+  fs::remove_all(dir);
+}
+
