@@ -2,7 +2,9 @@
 // kind row of every kind, the enabled rows, the event grid, the menu items,
 // and edits that survive a save and a new parse of the form text.
 #include <climits>
+#include <filesystem>
 
+#include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_tables.h"
 #include "ide/designer/model/form_writer.h"
 #include "ide/zfl/zfl_parser.h"
@@ -739,6 +741,48 @@ TEST(FormNamesInForm, ObjectsAndHandlersDoNotCollide) {
   pane.ShowWindowProperties(w);
   EXPECT_FALSE(pane.EditProperty(0, 1, PropValue::Text(u"处理")).refused.empty());
   EXPECT_EQ(u"窗口1", std::u16string(window->name.GetText()));
+}
+
+// A typed handler name is judged where typed as the save judges it: a name
+// that the companion beside the form (or a file it includes) declares is
+// refused with the reason; the companion's own handler function and a free
+// name are taken; a form not saved yet has no companion to judge against.
+TEST(FormNamesInForm, HandlersTheCompanionDeclaresAreRefusedWhereTyped) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::current_path() / "scratch_pane_companion";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::u16string form = port::FromUtf8((dir / "f.zfl").string());
+  ASSERT_TRUE(port::WriteWholeFile(port::FromUtf8((dir / "inc.zmh").string()), port::ToGbk(u"宏 别处的宏 3\r\n")));
+  ASSERT_TRUE(port::WriteWholeFile(
+      CompanionPath(form), port::ToGbk(u".包含文本 <inc.zmh>\r\n宏 确定 1\r\n"
+                                       u"函数 已有处理(地址 a,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+                                       u"    返回 1;\r\n}\r\n")));
+  SetFormCodeZmlFolder(port::FromUtf8(std::filesystem::path(ZML_PROGRAM).parent_path().string()));
+  ASSERT_TRUE(FormCodeWordsOfProgram() && FormCodeWordsOfProgram()->Ready());
+  NewControl button(3, u"按钮1");
+  Pane pane;
+  PageObject o = button.Object();
+  o.formPath = [&form] { return form; };
+  pane.ShowControlProperties(o);
+  pane.BuildControlEvents(o);
+  for (const char16_t* name : {u"确定", u"别处的宏", u"返回", u"添加界面描述事件处理函数"}) {
+    ApplyResult r = pane.EditEvent(u"事件_按钮_单击", name);
+    EXPECT_FALSE(r.handled) << U8(name);
+    EXPECT_NE(std::string::npos, U8(r.refused).find(U8(name))) << U8(r.refused);
+    EXPECT_EQ(nullptr, button.node->events) << U8(name);
+  }
+  EXPECT_TRUE(pane.EditEvent(u"事件_按钮_单击", u"已有处理").refused.empty());
+  EXPECT_TRUE(pane.EditEvent(u"事件_按钮_双击", u"新的处理").refused.empty());
+  // Not saved yet: only ZML's words judge.
+  NewControl fresh(3, u"按钮2");
+  PageObject f = fresh.Object();
+  pane.ShowControlProperties(f);
+  EXPECT_TRUE(pane.EditEvent(u"事件_按钮_单击", u"确定").refused.empty());
+  EXPECT_FALSE(pane.EditEvent(u"事件_按钮_双击", u"返回").refused.empty());
+  // The other tests run without ZML's vocabulary.
+  SetFormCodeZmlFolder(u"");
+  fs::remove_all(dir);
 }
 
 }  // namespace

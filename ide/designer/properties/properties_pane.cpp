@@ -729,10 +729,18 @@ ApplyResult PropertiesPane::ApplyEventEdit(PropItem* item) {
   // A handler name becomes a function of the companion code: one that the
   // form or the code could not hold is refused (an empty one clears).
   if (!text.empty()) {
-    // ZML's own word rules when its vocabulary is at hand (the IDE loads it
-    // from ZML's folder), else the form's name rule, which is narrower.
+    // Judged as the save judges it when ZML's vocabulary is at hand (the
+    // IDE loads it from ZML's folder): ZML's word rules and what the
+    // companion beside the form and its includes declare; else the form's
+    // name rule, which is narrower.
     const CFormCodeWords* words = FormCodeWordsOfProgram();
-    std::u16string fault = words && words->Ready() ? FormHandlerNameFault(text, *words) : FormNameFault(text);
+    std::u16string fault;
+    if (words && words->Ready()) {
+      auto faults = FormHandlerFaults(m_shown.formPath ? m_shown.formPath() : std::u16string(), {text}, words);
+      if (!faults.empty()) fault = faults.front().second;
+    } else {
+      fault = FormNameFault(text);
+    }
     if (fault.empty()) fault = NameInFormFault(text, nullptr, true);
     if (!fault.empty()) {
       std::u16string stored;

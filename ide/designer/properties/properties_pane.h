@@ -32,6 +32,9 @@ struct PageObject {
   // items), for the names that must differ within it; unset: the object
   // alone.
   std::function<FormDescription()> describeForm;
+  // The form file's path as it is now (its companion beside it declares
+  // names a handler may not take); unset or empty: a form not saved yet.
+  std::function<std::u16string()> formPath;
 
   const void* Identity() const {
     if (id) return id;

@@ -325,6 +325,18 @@ bool CZFLEditorDoc::OnOpenDocument(const std::wstring& path) {
                        L"有 " + std::to_wstring(view->LeftOut()) +
                            L" 个窗口或控件无法在设计器中显示; 保存时它们不会被写入文件。",
                        MB_OK | MB_ICONEXCLAMATION);
+  // Handler names a save would refuse (written by hand or by an earlier
+  // release, or named like something the companion has come to declare)
+  // are told now, not only when the next save fails.
+  FormTexts texts;
+  BuildFormText(view->Describe(), zfw::U(path), texts);
+  auto faults = FormHandlerFaults(zfw::U(path), texts.handlerNames);
+  if (!faults.empty()) {
+    std::u16string text = u"界面 " + zfw::U(path) + u" 中有不能保存的事件处理函数名称:";
+    for (const auto& [handler, fault] : faults) text += u"\n\n" + FormHandlerFaultText(handler, fault) + u"。";
+    text += u"\n\n改名之前, 这个界面不能保存。";
+    zfw::AfxMessageBox(nullptr, zfw::W(text), MB_OK | MB_ICONEXCLAMATION);
+  }
   SetModifiedFlag(false);
   return true;
 }
@@ -493,6 +505,10 @@ bool CZFLEditorView::Load(const std::wstring& path, std::wstring& error) {
   return true;
 }
 
+std::u16string CZFLEditorView::FormPath() const {
+  return m_pDocument ? zfw::U(m_pDocument->m_path) : std::u16string();
+}
+
 FormDescription CZFLEditorView::Describe() const {
   FormDescription form;
   for (CDesignWindow* w : windows_) {
@@ -521,21 +537,33 @@ bool CZFLEditorView::Save(const std::wstring& path) {
     zfw::AfxMessageBox(m_hWnd, zfw::W(FormIsItsCompanionText(formPath)), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  // Saved under another name, the form carries its companion: the new one
+  // starts from the user's handler code of the name it had.
+  std::u16string savedFrom;
+  if (m_pDocument && !m_pDocument->m_path.empty() && !zfw::SameFilePath(zfw::U(m_pDocument->m_path), formPath))
+    savedFrom = zfw::U(m_pDocument->m_path);
   // A companion open in an editor takes the merged text after the save. One
   // with unsaved edits would lose them (or, saved later, write over the
-  // merge): the form is not saved until that document is saved or closed.
+  // merge), and the one a Save As starts from would be carried without
+  // them: the form is not saved until that document is saved or closed.
   zfw::CDocument* openCompanion = nullptr;
   if (!texts.companion.empty()) {
     std::u16string zmh = CompanionPath(formPath);
+    std::u16string fromZmh = savedFrom.empty() ? std::u16string() : CompanionPath(savedFrom);
+    zfw::CDocument* unsaved = nullptr;
     if (zfw::CWinAppEx* app = zfw::AfxGetApp(); app && app->m_pMainWnd) {
       for (zfw::CMDIChildWnd* child : app->m_pMainWnd->Children()) {
         zfw::CDocument* d = child ? child->m_doc : nullptr;
-        if (d && d != m_pDocument && !d->m_path.empty() && zfw::SameFilePath(zfw::U(d->m_path), zmh)) openCompanion = d;
+        if (!d || d == m_pDocument || d->m_path.empty()) continue;
+        bool isTarget = zfw::SameFilePath(zfw::U(d->m_path), zmh);
+        bool isSource = !fromZmh.empty() && zfw::SameFilePath(zfw::U(d->m_path), fromZmh);
+        if (isTarget) openCompanion = d;
+        if ((isTarget || isSource) && d->IsModified()) unsaved = d;
       }
     }
-    if (openCompanion && openCompanion->IsModified()) {
+    if (unsaved) {
       zfw::AfxMessageBox(m_hWnd,
-                         L"事件代码文件 " + openCompanion->m_path +
+                         L"事件代码文件 " + unsaved->m_path +
                              L" 已在编辑器中打开且有未保存的修改; 请先保存或关闭它, 再保存界面",
                          MB_OK | MB_ICONEXCLAMATION);
       return false;
@@ -544,7 +572,7 @@ bool CZFLEditorView::Save(const std::wstring& path) {
   // The form in GBK and the companion merged in its own encoding; nothing
   // is written when either cannot be, and the user is told why.
   std::u16string why;
-  if (!SaveFormFiles(formPath, texts, &why)) {
+  if (!SaveFormFiles(formPath, texts, &why, nullptr, nullptr, savedFrom)) {
     zfw::AfxMessageBox(m_hWnd, zfw::W(why), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

@@ -97,6 +97,8 @@ class CZFLEditorView : public zfw::CView {
   bool Save(const std::wstring& path);
   // The form as it stands: its windows with their controls in order.
   FormDescription Describe() const;
+  // The form file's path (its document's); empty for a form not saved yet.
+  std::u16string FormPath() const;
   // Windows or controls the last load could not show.
   int LeftOut() const { return leftOut_; }
 

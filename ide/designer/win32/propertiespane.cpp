@@ -372,7 +372,10 @@ void CPropertiesWnd::ShowWindowProperties(CDesignWindow* window) {
   o.id = window;
   o.window = window;
   o.document = window->view ? window->view->GetDocument() : nullptr;
-  if (CZFLEditorView* view = window->view) o.describeForm = [view] { return view->Describe(); };
+  if (CZFLEditorView* view = window->view) {
+    o.describeForm = [view] { return view->Describe(); };
+    o.formPath = [view] { return view->FormPath(); };
+  }
   shownWindow_ = window;
   shownControl_ = nullptr;
   pending_.clear();
@@ -388,7 +391,10 @@ void CPropertiesWnd::RefreshWindowProperties(CDesignWindow* window, int mode) {
   o.id = window;
   o.window = window;
   o.document = window->view ? window->view->GetDocument() : nullptr;
-  if (CZFLEditorView* view = window->view) o.describeForm = [view] { return view->Describe(); };
+  if (CZFLEditorView* view = window->view) {
+    o.describeForm = [view] { return view->Describe(); };
+    o.formPath = [view] { return view->FormPath(); };
+  }
   pane_.RefreshWindowProperties(o, mode);
   Mirror(2);
 }
@@ -401,7 +407,10 @@ formprops::PageObject ControlObject(canvas::CZFLControl* control, CDesignWindow*
   o.typeText = control->Kind().title;
   o.ownerWindow = owner;
   o.document = owner && owner->view ? owner->view->GetDocument() : nullptr;
-  if (CZFLEditorView* view = owner ? owner->view : nullptr) o.describeForm = [view] { return view->Describe(); };
+  if (CZFLEditorView* view = owner ? owner->view : nullptr) {
+    o.describeForm = [view] { return view->Describe(); };
+    o.formPath = [view] { return view->FormPath(); };
+  }
   return o;
 }
 }  // namespace
