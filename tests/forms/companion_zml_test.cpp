@@ -364,4 +364,90 @@ TEST_F(CompanionZml, HandlerNameRuleIsZmls) {
   }
 }
 
+// A form saved under another name carries its companion: the new companion
+// holds the user's handler code (and compiles), new handlers are merged
+// into it, and the old form and companion stay as they were. A companion
+// already at the new name is another form's code: nothing is written.
+TEST_F(CompanionZml, SaveAsCarriesTheHandlerCode) {
+  std::string folder = std::string(ZT_SOURCE_DIR) + "/tests/forms/companions";
+  const std::u16string oldForm = W((dir_ / "旧界面.zfl").string()), oldCompanion = CompanionPath(oldForm);
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".zfl") continue;
+    ++count;
+    std::string form, companion;
+    ASSERT_TRUE(port::ReadWholeFile(W(entry.path().string()), form));
+    fs::path zmh = entry.path();
+    zmh.replace_extension(".zmh");
+    ASSERT_TRUE(port::ReadWholeFile(W(zmh.string()), companion));
+    ASSERT_TRUE(port::WriteWholeFile(oldForm, form));
+    ASSERT_TRUE(port::WriteWholeFile(oldCompanion, companion));
+    fs::remove(dir_ / "f.zfl");
+    fs::remove(dir_ / "f.zmh");
+    CZflParser parser;
+    ASSERT_TRUE(parser.Parse(port::FromGbk(form), W(entry.path().string()), 1, 2)) << entry.path();
+    FormTexts texts;
+    BuildFormText(DescribeFormTree(parser.Root()->firstChild), FormPath(), texts);
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, oldForm)) << entry.path() << U8(why);
+    std::string bytes;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), bytes));
+    EXPECT_EQ(companion, bytes) << entry.path();
+    EXPECT_EQ(0, Compile()) << entry.path() << Said();
+    ASSERT_TRUE(port::ReadWholeFile(oldCompanion, bytes));
+    EXPECT_EQ(companion, bytes) << entry.path();
+    ASSERT_TRUE(port::ReadWholeFile(oldForm, bytes));
+    EXPECT_EQ(form, bytes) << entry.path();
+  }
+  EXPECT_EQ(4, count);
+
+  // The user wrote code into a handler; the form gains a handler and is
+  // saved under another name.
+  fs::remove(dir_ / "f.zfl");
+  fs::remove(dir_ / "f.zmh");
+  fs::remove(dir_ / "旧界面.zmh");
+  Form form;
+  Form::Map(&form.button, form.button.events, 0x10001, u"单击处理");
+  std::u16string why;
+  ASSERT_TRUE(SaveFormFiles(oldForm, form.Write(oldForm), &why, &Words())) << U8(why);
+  std::string user;
+  ASSERT_TRUE(port::ReadWholeFile(oldCompanion, user));
+  const std::string body = port::ToGbk(u"    返回 0;");
+  ASSERT_NE(std::string::npos, user.find(body));
+  user.replace(user.find(body), body.size(), port::ToGbk(u"    整数32 次数 = 7;\r\n    返回 次数;"));
+  user = port::ToGbk(u"// 用户的代码\r\n宏 次数上限 9\r\n") + user;
+  ASSERT_TRUE(port::WriteWholeFile(oldCompanion, user));
+  Form::Map(&form.window, form.window.events, 1, u"创建处理");
+  ASSERT_TRUE(SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words(), nullptr, oldForm)) << U8(why);
+  std::string carried;
+  ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), carried));
+  std::u16string text = port::FromGbk(carried);
+  EXPECT_NE(std::u16string::npos, text.find(u"返回 次数;")) << U8(text);
+  EXPECT_NE(std::u16string::npos, text.find(u"宏 次数上限 9")) << U8(text);
+  EXPECT_NE(std::u16string::npos, text.find(u"函数 创建处理(")) << U8(text);
+  EXPECT_EQ(0, Compile()) << Said();
+  std::string bytes;
+  ASSERT_TRUE(port::ReadWholeFile(oldCompanion, bytes));
+  EXPECT_EQ(user, bytes);
+  // Judged against the companion it is carried from: a new handler named
+  // like its macro is refused.
+  fs::remove(dir_ / "f.zfl");
+  fs::remove(dir_ / "f.zmh");
+  Form::Map(&form.window, form.window.events, 2, u"次数上限");
+  EXPECT_FALSE(SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words(), nullptr, oldForm));
+  EXPECT_NE(std::string::npos, U8(why).find("次数上限")) << U8(why);
+  EXPECT_FALSE(fs::exists(dir_ / "f.zmh"));
+  Form::Map(&form.window, form.window.events, 2, u"");
+  // Another companion at the new name: refused, nothing written.
+  const std::string other = "// another form's code\r\n";
+  ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), other));
+  EXPECT_FALSE(SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words(), nullptr, oldForm));
+  EXPECT_NE(std::string::npos, U8(why).find(U8(CompanionFile()))) << U8(why);
+  ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), bytes));
+  EXPECT_EQ(other, bytes);
+  EXPECT_FALSE(fs::exists(dir_ / "f.zfl"));
+  ASSERT_TRUE(port::ReadWholeFile(oldCompanion, bytes));
+  EXPECT_EQ(user, bytes);
+}
+
 }  // namespace
