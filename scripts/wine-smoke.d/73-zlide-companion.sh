@@ -9,7 +9,9 @@
 # function; one registration per name) and the open editor takes the merged
 # text, so that its next Ctrl+S keeps the merge; a menu's items stay in its
 # page (deselected, reopened) and numbers beyond a row's range are refused
-# where typed. Screenshots in
+# where typed; a form whose handler its companion already declares says so
+# as it opens, such a name is refused where typed, and 文件/另存为 carries
+# the user's handler code to the new companion. Screenshots in
 # $work/companion/.
 . "$repo/scripts/wine-smoke.d/zlide.common"
 zfldll=$build/zml/zfl.dll
@@ -145,6 +147,51 @@ iconv -f GBK -t UTF-8 "$menuform" >"$cz/menu.zfl.txt" 2>/dev/null
 [ "$(count "$cz/menu.zfl.txt" '控件 子菜单1<')" = 1 ] && [ "$(count "$cz/menu.zfl.txt" '控件 子菜单3<')" = 1 ] &&
   ok "companion: the saved menu names each item once" ||
   fail "companion: the saved menu's items: $(grep -o '控件 子菜单[0-9]*' "$cz/menu.zfl.txt" | tr '\n' ' ')"
+# A form with a handler named like its companion's macro says so as it
+# opens; in another form a handler named like its companion's macro is
+# refused where typed, and 文件/另存为 of that form carries the user's
+# handler code to the new name's companion, the old files left as they were.
+bad=$cz/cwd/甲.zfl
+printf '<LanguageType = 2>\r\n窗口 窗口1<类型=2,坐标X=1,坐标Y=1,宽度=10,高度=10>\r\n{\r\n    事件映射<0x00000001,确定>\r\n    层 第一层\r\n    {\r\n    }\r\n}' |
+  iconv -f UTF-8 -t GBK >"$bad"
+printf '宏 确定 1\r\n' | iconv -f UTF-8 -t GBK >"$cz/cwd/甲.zmh"
+src=$cz/cwd/丙.zfl
+cp "$repo/tests/forms/companions/stdcall-handler.zfl" "$src"
+{ printf '宏 确定 1\r\n// 用户的代码\r\n' | iconv -f UTF-8 -t GBK; cat "$repo/tests/forms/companions/stdcall-handler.zmh"; } >"$cz/cwd/丙.zmh"
+chmod u+w "$src" "$cz/cwd/丙.zmh"
+cp "$cz/cwd/丙.zmh" "$cz/丙.zmh.before"
+cp "$src" "$cz/丙.zfl.before"
+cat >"$cz/saveas.script" <<SCRIPT
+wait-for tab 甲.zfl
+window-size 1280 1024
+open $(winpath "$src")
+wait-for tab 丙.zfl
+form-activate 窗口1
+form-pane 153
+form-event 事件_窗口_移动 确定
+form-event 事件_窗口_尺寸改变 新处理
+form-pane 152
+menu 文件/另存为
+wait-for box
+file-dialog $(winpath "$cz/cwd/丁.zfl")
+wait-for tab 丁.zfl
+documents-dump $(winpath "$cz/saveas.txt")
+quit
+SCRIPT
+(cd "$cz/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$cz/saveas.script")" timeout 180 "$WINE" "$cz/app/ZLIDE.exe" \
+   "$(winpath "$bad")" >"$cz/saveas.stdout" 2>&1)
+slog=$cz/saveas.script.log
+ccheck "$slog" '中有不能保存的事件处理函数名称' "a form whose handler cannot be saved says so as it opens"
+ccheck "$slog" '事件处理函数 确定 的名称不能使用: 事件代码文件' "the opening notice names the handler and why"
+ccheck "$slog" '事件处理函数名“确定”无法使用: 事件代码文件' "a handler named like the companion's macro is refused where typed"
+iconv -f GBK -t UTF-8 "$cz/cwd/丁.zmh" >"$cz/saveas-zmh.txt" 2>/dev/null
+ccheck "$cz/saveas-zmh.txt" '// 用户的代码' "文件/另存为 carries the user's code to the new companion"
+ccheck "$cz/saveas-zmh.txt" '函数 标准调用 窗口1_创建(' "the carried handler keeps its calling convention"
+ccheck "$cz/saveas-zmh.txt" '函数 新处理(' "the new handler is merged into the carried companion"
+cmp -s "$cz/cwd/丙.zmh" "$cz/丙.zmh.before" && cmp -s "$src" "$cz/丙.zfl.before" &&
+  ok "companion: 文件/另存为 leaves the old form and companion as they were" ||
+  fail "companion: 文件/另存为 changed the old form or companion"
+ccheck "$cz/saveas.txt" '丁.zfl' "the saved form is the document 丁.zfl"
 for b in form editor menu-again; do
   [ -f "$cz/$b.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$cz/$b.bmp" "$cz/$b.png" 2>/dev/null
 done
