@@ -209,7 +209,8 @@ TEST_F(CompanionZml, UserLayoutsCompileAfterThreeSaves) {
   EXPECT_EQ(4, count);
 }
 
-// Generated forms and companions (fixed seeds; ZT_COMPANION_SEEDS for more).
+// Generated forms and companions (fixed seeds; ZT_COMPANION_SEEDS for more),
+// saved in place or first by Save As from another name.
 TEST_F(CompanionZml, GeneratedHandlersAndLayoutsCompile) {
   const std::vector<std::u16string> candidates = CandidateNames();
   const int32_t windowEvents[] = {1, 2, 3, 4, 5};
@@ -255,9 +256,20 @@ TEST_F(CompanionZml, GeneratedHandlersAndLayoutsCompile) {
         Form::Map(&form.button, form.button.events, buttonEvents[pick(2)], name);
     }
     FormTexts texts = form.Write(FormPath());
+    // Half the forms come to f.zfl by Save As from another name, whose
+    // companion holds the user's file: the first save carries it.
+    const std::u16string oldForm = W((dir_ / "旧.zfl").string());
+    const bool saveAs = pick(2);
+    fs::remove(dir_ / "旧.zmh");
+    if (saveAs) {
+      ASSERT_TRUE(port::WriteWholeFile(CompanionPath(oldForm), bytes));
+      fs::remove(dir_ / "f.zmh");
+    }
     for (int save = 1; save <= 3; ++save) {
       std::u16string why;
-      ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words())) << "seed " << seed << ": " << U8(why);
+      ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr,
+                                saveAs && save == 1 ? oldForm : std::u16string()))
+          << "seed " << seed << ": " << U8(why);
       ASSERT_EQ(0, Compile()) << "seed " << seed << " save " << save << Said() << "\n"
                               << [&] {
                                    std::string b;
@@ -265,6 +277,20 @@ TEST_F(CompanionZml, GeneratedHandlersAndLayoutsCompile) {
                                    return U8(port::FromGbk(b));
                                  }();
       ++compiled;
+      // The user's text before the registration function stands as written
+      // (carried, by a Save As).
+      std::string saved;
+      ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), saved));
+      std::u16string text = l.signature ? port::FromUtf8(saved.substr(3)) : port::FromGbk(saved);
+      std::u16string before = user.substr(0, user.find(kFormRegistrationFunction));
+      before = before.substr(0, before.rfind(u"函数"));
+      while (!before.empty() && (before.back() == u'\r' || before.back() == u'\n')) before.pop_back();
+      EXPECT_EQ(0u, text.find(before)) << "seed " << seed << " save " << save;
+    }
+    if (saveAs) {
+      std::string kept;
+      ASSERT_TRUE(port::ReadWholeFile(CompanionPath(oldForm), kept));
+      EXPECT_EQ(bytes, kept) << "seed " << seed;
     }
   }
   EXPECT_GT(accepted, 0);
