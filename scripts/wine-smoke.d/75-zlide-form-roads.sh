@@ -48,9 +48,11 @@ w() { winpath "$fr/$1"; }
 gbk() { iconv -f UTF-8 -t GBK | sed 's/$/\r/' >"$1"; }
 frun() {  # NAME TRACE SOLUTION: ZLIDE.exe with the script $fr/NAME.script
   # (and, when TRACE is not empty, the recorded run $fr/trace.txt to replay)
+  # (the last start's wine programs have ended first; this start's end is
+  # not waited for, so that what follows runs while wine closes)
+  wine_wait
   (cd "$fr/cwd" && env ZLIDE_TEST_SCRIPT="$(w "$1.script")" ${2:+"ZLIDE_DEBUG_SCRIPT=$(w trace.txt)"} \
      timeout 180 "$WINE" "$app/ZLIDE.exe" "$(winpath "$3")" >"$fr/$1.stdout" 2>&1)
-  wine_wait
 }
 fran() {  # NAME WHAT: every step ran, none failed
   local log=$fr/$1.script.log
@@ -137,6 +139,8 @@ gbk "$A/代码/form1.zmh" <<'EOF'
 }
 EOF
 printf '// x\r\n' >"$A/包含/浏览/x.zmh"
+printf '// 用户的头文件\r\n' | iconv -f UTF-8 -t GBK >"$A/代码/占用.zmh"
+cp "$A/代码/占用.zmh" "$fr/占用.orig"
 mkdir -p "$fr/cwd2"
 if ! run "$fr/sln2.out" "$ZT_WS" new-solution "$(w cwd2)" S2 ||
    ! run "$fr/proj2.out" "$ZT_WS" new-project "$(w cwd2/S2/S2.zsl)" Two 102; then
@@ -209,6 +213,14 @@ window-size 1280 1024
 tree-click /A/代码/form1.zfl
 key F2
 wait-for label-edit
+type-focus 占用.zfl
+key Enter
+wait-for label-edit
+key Escape
+documents-dump $(w refused.txt)
+tree-click /A/代码/form1.zfl
+key F2
+wait-for label-edit
 type-focus 主界面.zfl
 key Enter
 wait-for tree /A/代码/主界面.zfl
@@ -234,6 +246,13 @@ tree-click /A
 key F7
 wait-for no-build
 dump $(w built1.txt)
+tree-dblclick /A/代码/主界面.zmh
+wait-for active 主界面.zmh
+key Ctrl+End
+type // 编辑器里加的
+key Ctrl+S
+tab-click 主界面.zfl
+wait-for active 主界面.zfl
 tree-press /A/代码/主界面.zfl
 wait 250
 tree-move-to /A/代码/窗体
@@ -261,6 +280,38 @@ key F7
 wait-for no-build
 dump $(w built2.txt)
 screenshot $(w built2.bmp)
+tree-click /A/代码/窗体
+key F2
+wait-for label-edit
+type-focus 界面
+key Enter
+wait-for tree /A/代码/界面/主界面.zfl
+tab-click 主界面.zfl
+wait-for active 主界面.zfl
+SCRIPT
+  edit_form 文件夹改名之后
+  cat <<SCRIPT
+documents-dump $(w folder-renamed.txt)
+tree-press /A/代码/界面
+wait 250
+tree-move-to /A/包含
+tree-move-to /A/包含
+tree-release
+wait-for tree /A/包含/界面/主界面.zfl
+tab-click 主界面.zfl
+wait-for active 主界面.zfl
+SCRIPT
+  edit_form 文件夹移动之后
+  cat <<SCRIPT
+documents-dump $(w folder-moved.txt)
+screenshot $(w folder-moved.bmp)
+SCRIPT
+  edit_include '..\包含\界面\主界面.zmh'
+  cat <<SCRIPT
+tree-click /A
+key F7
+wait-for no-build
+dump $(w built3.txt)
 SCRIPT
   # A folder the Open and the Save As dialogs browsed, renamed in the tree.
   cat <<SCRIPT
@@ -283,7 +334,7 @@ wait-for label-edit
 type-focus 改名
 key Enter
 wait-for tree /A/包含/改名
-documents-dump $(w folder-renamed.txt)
+documents-dump $(w browsed-renamed.txt)
 SCRIPT
   # The program to debug, built by F7 in the second solution.
   cat <<SCRIPT
@@ -306,12 +357,24 @@ for b in "$fr"/*.bmp; do
 done
 fran roads "the rename, move and reopen of a form with its companion"
 C=$A/代码
-if [ -f "$C/窗体/主界面.zfl" ] && [ -f "$C/窗体/主界面.zmh" ] && [ -z "$(ls "$C" | grep -E '^(form1|主界面)\.')" ]; then
-  ok "form roads: the form and its companion are in 窗体 under the new name, nothing left behind"
+F=$A/包含/界面
+# A rename onto a name whose companion would replace a file of the user's.
+if grep -A1 '^MESSAGEBOX' "$fr/roads.script.log" | grep -q '要随它改名为 .*占用.zmh，这个文件已经存在'; then
+  ok "form roads: F2 of the form to 占用.zfl beside the user's 占用.zmh is refused with the reason"
 else
-  fail "form roads: after the rename and the move: 代码: $(ls "$C" | tr '\n' ' ') 窗体: $(ls "$C/窗体" | tr '\n' ' ')"
+  fail "form roads: no refusal of the rename to 占用.zfl: $(grep -A1 '^MESSAGEBOX' "$fr/roads.script.log" | head -n 4 | tr '\n' '|')"
 fi
-companion "$C/窗体/主界面.zmh" "the companion moved with its form keeps the user's handler code after four saves"
+cmp -s "$C/占用.zmh" "$fr/占用.orig" && [ ! -e "$C/占用.zfl" ] &&
+  ok "form roads: and 占用.zmh is as it was, no 占用.zfl made" || fail "form roads: after the refused rename: $(ls "$C" | tr '\n' ' ')"
+if [ -f "$F/主界面.zfl" ] && [ -f "$F/主界面.zmh" ] && [ ! -e "$C/窗体" ] && [ ! -e "$C/界面" ] &&
+   [ "$(ls "$C" | wc -l)" = 2 ] && [ "$(ls "$F" | wc -l)" = 2 ]; then
+  ok "form roads: renamed, dragged, its folder renamed and dragged: the form and its companion are together in 包含\\界面, nothing left behind"
+else
+  fail "form roads: after the renames and moves: 代码: $(ls -R "$C" | tr '\n' ' ') 包含: $(ls -R "$A/包含" | tr '\n' ' ')"
+fi
+companion "$F/主界面.zmh" "the companion keeps the user's handler code through six form saves"
+iconv -f GBK -t UTF-8 "$F/主界面.zmh" 2>/dev/null | grep -q '// 编辑器里加的' && ok "form roads: and the line the editor saved in it" ||
+  fail "form roads: the companion lost the line its editor saved"
 fhas "$fr/renamed.txt" "document path=$(winpath "$C/主界面.zfl") title=主界面.zfl modified=0" \
   "the renamed form's tab has the new name and is saved"
 tree=$(sed -n '/^\[tree\]/,/^\[view\]/p' "$fr/renamed-tree.txt" 2>/dev/null)
@@ -322,11 +385,17 @@ else
 fi
 fhas "$fr/reopened1.txt" '主界面.zmh' "the solution opened again lists the renamed companion"
 fhas "$fr/moved.txt" "document path=$(winpath "$C/窗体/主界面.zfl") title=主界面.zfl" "the drag takes the open form's tab along"
+fhas "$fr/moved.txt" "document path=$(winpath "$C/窗体/主界面.zmh") title=主界面.zmh" "and the open companion's tab"
+for f in folder-renamed:"$C/界面" folder-moved:"$F"; do
+  fhas "$fr/${f%%:*}.txt" "document path=$(winpath "${f#*:}/主界面.zfl") title=主界面.zfl modified=0" \
+    "the form's tab follows its folder's ${f%%:*} and its save"
+done
 built "$fr/built1.txt" "F7 after the rename and reopen compiles the project with the renamed companion"
 built "$fr/built2.txt" "F7 after the move and reopen compiles the project with the moved companion"
-iconv -f GBK -t UTF-8 "$C/窗体/主界面.zfl" 2>/dev/null | grep -q '标题="再开之后"' &&
-  ok "form roads: the last caption typed is in the moved form" ||
-  fail "form roads: the moved form: $(iconv -f GBK -t UTF-8 "$C/窗体/主界面.zfl" 2>/dev/null | head -n 2 | tr '\n' '|')"
+built "$fr/built3.txt" "F7 after the form's folder was renamed and moved compiles the project with the companion there"
+iconv -f GBK -t UTF-8 "$F/主界面.zfl" 2>/dev/null | grep -q '标题="文件夹移动之后"' &&
+  ok "form roads: the last caption typed is in the form" ||
+  fail "form roads: the form: $(iconv -f GBK -t UTF-8 "$F/主界面.zfl" 2>/dev/null | head -n 2 | tr '\n' '|')"
 # The dialogs' folder and the rename.
 fhas "$fr/open-folder.txt" '浏览' "the Open dialog browsed 浏览"
 fhas "$fr/save-folder.txt" '浏览' "the Save As dialog browsed 浏览"
@@ -335,7 +404,7 @@ if [ -d "$A/包含/改名" ] && [ ! -e "$A/包含/浏览" ] && [ -f "$A/包含/�
 else
   fail "form roads: the folder after F2: $(ls "$A/包含" | tr '\n' ' ') $(grep -A1 '^MESSAGEBOX' "$fr/roads.script.log" | tail -n 2 | tr '\n' '|')"
 fi
-fhas "$fr/folder-renamed.txt" "path=$(winpath "$A/包含/改名/y.zmh")" "the tab of the file saved there follows the rename"
+fhas "$fr/browsed-renamed.txt" "path=$(winpath "$A/包含/改名/y.zmh")" "the tab of the file saved there follows the rename"
 if grep -q '^cwd=.*浏览' "$fr/browsed.txt"; then
   fail "form roads: the dialogs left the process's current folder in the folder they browsed: $(grep '^cwd=' "$fr/browsed.txt")"
 else
