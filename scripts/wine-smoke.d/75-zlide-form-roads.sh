@@ -465,7 +465,10 @@ menu 文件/关闭
 wait-for no-tab $title
 SCRIPT
   done <<<"$spellings"
+  # The debug panes took the left area's front: its first tab brings the
+  # solution's tree back, as a person clicks it.
   cat <<SCRIPT
+area-tab 0 0
 menu 文件/关闭方案
 menu 文件/打开方案
 wait-for box
@@ -492,6 +495,21 @@ tree-click /Old
 key F7
 wait-for no-build
 dump $(w old-built.txt)
+tree-rclick /Old/代码
+popup 重命名
+wait-for label-edit
+type-focus 源码
+key Enter
+wait-for tree /Old/源码/main.zmp
+menu 文件/关闭方案
+menu 文件/打开方案
+wait-for box
+file-dialog $(w cwd3/S3/S3.zsl)
+wait-for tree /Old/源码/main.zmp
+tree-click /Old
+key F7
+wait-for no-build
+dump $(w old-built2.txt)
 quit
 SCRIPT
 } >"$fr/debug.script"
@@ -519,7 +537,8 @@ done <<<"$spellings"
 # handler holding a line that begins 函数). Each form is opened, edited and
 # saved; the solution is closed and opened again; F7 compiles the project,
 # whose source includes the first companion, and ZML compiles every saved
-# companion with a stand-in registration beside it.
+# companion with a stand-in registration beside it. Then the sources' folder
+# is renamed in the tree, the solution opened again and compiled.
 fhas "$fr/S3.zsl.orig" 'OLD.ZPR' "the earlier release's solution names its project in other letter case"
 cmp -s "$fr/S3.zsl.orig" "$fr/cwd3/S3/S3.zsl" && ok "form roads: that solution file is as the earlier release wrote it" ||
   fail "form roads: the earlier release's solution file changed: $(iconv -f GBK -t UTF-8 "$fr/cwd3/S3/S3.zsl" | tr '\r\n' '||')"
@@ -527,24 +546,26 @@ cmp -s "$fr/S3.zsl.orig" "$fr/cwd3/S3/S3.zsl" && ok "form roads: that solution f
   ok "form roads: and ZLIDE opens it as one project Old" ||
   fail "form roads: the tree of the earlier release's solution: $(grep 'kind 2' "$fr/old-built.txt" | tr '\n' '|')"
 built "$fr/old-built.txt" "F7 compiles the earlier release's project after its forms were saved"
+built "$fr/old-built2.txt" "its sources' folder renamed in the tree and the solution opened again, F7 compiles it"
+fhas "$fr/old-built2.txt" 'main.zmp' "and that compile took main.zmp from the renamed folder"
 zml_native=${NATIVE_ZML:-$repo/build/native/zml/zml}
 zc=$fr/zmh-compile
 mkdir -p "$zc"
 for l in $layouts; do
-  sed "s/^\.包含文本 <stdcall-handler.zmh>/.包含文本 <companion.zmh>/" <(iconv -f GBK -t UTF-8 "$O/代码/main.zmp") |
+  sed "s/^\.包含文本 <stdcall-handler.zmh>/.包含文本 <companion.zmh>/" <(iconv -f GBK -t UTF-8 "$O/源码/main.zmp") |
     iconv -f UTF-8 -t GBK >"$zc/main.zmp"
-  cp "$O/代码/$l.zmh" "$zc/companion.zmh"
+  cp "$O/源码/$l.zmh" "$zc/companion.zmh"
   if (cd "$zc" && "$zml_native" --in-source-file main.zmp --in-language-file "$repo/zml/language/default.zic" \
         --out-obj-file main.obj) >"$fr/zml-$l.out" 2>&1; then
     ok "form roads: ZML compiles the companion of the earlier release's $l.zfl after its save"
   else
     fail "form roads: ZML refuses the saved companion of $l.zfl: $(head -n 2 "$fr/zml-$l.out" | tr '\n' '|')"
   fi
-  [ "$(iconv -f GBK -t UTF-8 "$O/代码/$l.zmh" | grep -c '返回 1;')" = 1 ] &&
+  [ "$(iconv -f GBK -t UTF-8 "$O/源码/$l.zmh" | grep -c '返回 1;')" = 1 ] &&
     ok "form roads: the handler code of the earlier release's $l.zmh is kept once" ||
-    fail "form roads: $l.zmh after the save: $(iconv -f GBK -t UTF-8 "$O/代码/$l.zmh" | tr '\r\n' '||' | head -c 300)"
-  iconv -f GBK -t UTF-8 "$O/代码/$l.zfl" 2>/dev/null | grep -q "标题=\"旧版$l\"" &&
+    fail "form roads: $l.zmh after the save: $(iconv -f GBK -t UTF-8 "$O/源码/$l.zmh" | tr '\r\n' '||' | head -c 300)"
+  iconv -f GBK -t UTF-8 "$O/源码/$l.zfl" 2>/dev/null | grep -q "标题=\"旧版$l\"" &&
     ok "form roads: the earlier release's $l.zfl holds the caption typed" ||
-    fail "form roads: $l.zfl lacks the caption typed: $(iconv -f GBK -t UTF-8 "$O/代码/$l.zfl" 2>/dev/null | head -n 2 | tr '\n' '|')"
+    fail "form roads: $l.zfl lacks the caption typed: $(iconv -f GBK -t UTF-8 "$O/源码/$l.zfl" 2>/dev/null | head -n 2 | tr '\n' '|')"
 done
 zlide_windows "$fr" "form roads"
