@@ -100,6 +100,24 @@ WholeWrite WriteFileWhole(std::u16string_view path, std::string_view bytes);
 std::u16string CurrentFolder();
 bool SetCurrentFolder(std::u16string_view path);
 
+// Puts the process's current folder back, at the end of its scope, where it
+// was at the scope's start. Windows' Open dialog leaves the current folder
+// in the folder the user browsed (its flag asking otherwise is ignored for
+// Open), and a folder that is some process's current folder cannot be
+// renamed or removed.
+class KeepCurrentFolder {
+ public:
+  KeepCurrentFolder() : saved_(CurrentFolder()) {}
+  ~KeepCurrentFolder() {
+    if (!saved_.empty() && CurrentFolder() != saved_) SetCurrentFolder(saved_);
+  }
+  KeepCurrentFolder(const KeepCurrentFolder&) = delete;
+  KeepCurrentFolder& operator=(const KeepCurrentFolder&) = delete;
+
+ private:
+  std::u16string saved_;
+};
+
 // Absolute form of a path against the current folder, with "." and ".."
 // segments resolved, without a length limit.
 std::u16string FullPath(std::u16string_view path);

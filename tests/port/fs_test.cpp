@@ -60,6 +60,15 @@ TEST(PortFs, FullPathAndCurrentFolder) {
   ASSERT_TRUE(port::SetCurrentFolder(sub));
   EXPECT_EQ(sub, port::CurrentFolder());
   ASSERT_TRUE(port::SetCurrentFolder(cwd));
+  // A scope that moved the current folder (as the Open dialog does) puts
+  // it back; the folder it visited can then be renamed and removed.
+  {
+    port::KeepCurrentFolder keep;
+    ASSERT_TRUE(port::SetCurrentFolder(sub));
+  }
+  EXPECT_EQ(cwd, port::CurrentFolder());
+  EXPECT_EQ(port::FsResult::Ok, port::RenamePath(sub, sub + u"2"));
+  EXPECT_EQ(port::FsResult::Ok, port::RenamePath(sub + u"2", sub));
   port::RemoveFolder(sub);
   // Long paths resolve whole.
   std::u16string longName(300, u'n');

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "port/fs.h"
+
 namespace zfw {
 
 namespace {
@@ -234,6 +236,7 @@ void CPropertyGridWnd::RunDialog(CMFCPropertyGridProperty* p) {
     ofn.lpstrFilter = filter.c_str();
     ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    port::KeepCurrentFolder keep;  // the Open dialog ignores OFN_NOCHANGEDIR
     if (::GetOpenFileNameW(&ofn)) f->ApplyDialogResult(U(buf));
   } else if (p->Kind() == PropKind::Folder) {
     BROWSEINFOW bi = {};

@@ -11,6 +11,7 @@
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/shell/win32/codeview.h"
 #include "ide/workspace/shell/win32/mainframe.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 #include <commctrl.h>
@@ -425,6 +426,7 @@ void PickReferences(CZLIDEView& v, int id) {
   ofn.lpstrTitle = title.c_str();
   ofn.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  port::KeepCurrentFolder keep;  // the Open dialog ignores OFN_NOCHANGEDIR
   if (!::GetOpenFileNameW(&ofn)) return;
   std::vector<std::wstring> files;
   std::wstring folder = buf.data();

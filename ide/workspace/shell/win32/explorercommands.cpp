@@ -14,6 +14,7 @@
 #include "ide/workspace/shell/win32/resource.h"
 #include "ide/workspace/shell/win32/settingsdlg.h"
 #include "ide/workspace/shell/win32/shellhelpers.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 #include <commctrl.h>
@@ -247,7 +248,10 @@ void AddExistingProject(CFileView& v) {
     buf[answer.size()] = 0;
   } else
 #endif
-  if (!::GetOpenFileNameW(&ofn)) return;
+  {
+    port::KeepCurrentFolder keep;  // the Open dialog ignores OFN_NOCHANGEDIR
+    if (!::GetOpenFileNameW(&ofn)) return;
+  }
   if (TreeItem* existing = v.m_tree.FindProjectItem(zfw::U(buf))) {
     v.m_tree.Select(existing);
     return;

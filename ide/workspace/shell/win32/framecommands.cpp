@@ -14,6 +14,7 @@
 #include "ide/workspace/shell/win32/windowsdialog.h"
 #include "ide/workspace/shell/win32/settingsdlg.h"
 #include "ide/workspace/shell/win32/shellhelpers.h"
+#include "port/fs.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -80,6 +81,7 @@ void DisassemblePeFile(CMainFrame& f) {
   ofn.lpstrTitle = L"Z语言反汇编";
   ofn.lpstrInitialDir = L".";
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  port::KeepCurrentFolder keep;  // the Open dialog ignores OFN_NOCHANGEDIR
   if (!::GetOpenFileNameW(&ofn)) return;
   std::wstring chosen = buf;
   size_t dot = chosen.rfind(L'.');

@@ -19,6 +19,7 @@
 #include "ide/workspace/shell/win32/resource.h"
 #include "ide/workspace/shell/win32/shellhelpers.h"
 #include "ide/workspace/win32/pump.h"
+#include "port/fs.h"
 
 namespace {
 
@@ -326,6 +327,7 @@ void CMainFrame::OnOpenSolution() {
   ofn.lpstrFilter = filter;
   ofn.lpstrDefExt = L"my";
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+  port::KeepCurrentFolder keep;  // the Open dialog ignores OFN_NOCHANGEDIR
   if (!::GetOpenFileNameW(&ofn)) return;
   if (m_fileView->OpenSolution(buf)) ShowPaneKeepFocus(m_fileView.get());
 }
@@ -343,6 +345,7 @@ void CMainFrame::OnFileOpen() {
   ofn.nMaxFile = MAX_PATH * 2;
   ofn.lpstrFilter = filter.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+  port::KeepCurrentFolder keep;  // the Open dialog ignores OFN_NOCHANGEDIR
   if (::GetOpenFileNameW(&ofn)) g_app.OpenDocumentFile(buf);
 }
 

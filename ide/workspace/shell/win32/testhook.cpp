@@ -717,8 +717,9 @@ const testhook::VerbTable& Verbs() {
     // "no-tab TITLE", "active TITLE" (the active document), "box [TEXT]"
     // (a modal box or file dialog, holding TEXT), "button ID" (a box with
     // that enabled button), "no-box", "label-edit" (the tree's label
-    // editing has begun), "stops N" (the debugger has shown N stops) or
-    // "no-build" (no build runs: the one a key or menu began has ended).
+    // editing has begun), "stops N" (the debugger has shown N stops),
+    // "no-build" (no build runs: the one a key or menu began has ended),
+    // "no-debug" (no debug run: the one F5 began has ended).
     // FAIL after 30 s.
     v.Add(u"wait-for", u"text", [](const Args& a) {
       std::wstring what = Text(a);
@@ -789,6 +790,9 @@ const testhook::VerbTable& Verbs() {
         g_waitFor = [] { return TreeView_GetEditControl(g_frame->m_fileView->m_treeCtrl) != nullptr; };
       } else if (what == L"no-build") {
         g_waitFor = [] { return !g_frame->IsBuilding(); };
+      } else if (what == L"no-debug") {
+        // The debug run (F5) has ended: its thread is gone.
+        g_waitFor = [] { return !g_frame->m_debug || !g_frame->m_debug->ThreadRunning(); };
       } else if (what == L"no-box") {
         g_waitFor = [] { return ModalDialog() == nullptr; };
       } else {
@@ -854,6 +858,8 @@ const testhook::VerbTable& Verbs() {
     v.Add(u"documents-dump", u"text", [](const Args& a) {
       std::ostringstream o;
       o << "title=" << Utf8(g_frame->GetText()) << "\n";
+      // The process's current folder: a dialog must not leave it behind.
+      o << "cwd=" << port::ToUtf8(port::CurrentFolder()) << "\n";
       for (zfw::CDocument* d : g_app.AllDocuments()) {
         o << "document path=" << Utf8(d->m_path) << " title=" << Utf8(d->GetTitle())
           << " modified=" << (d->IsModified() ? 1 : 0);
