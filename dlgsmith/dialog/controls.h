@@ -134,6 +134,10 @@ void InitControlPropertyTable();
 std::array<PropertyRow, kPropertyCount>& ControlPropertyTable();
 // The rows a type shows, in increasing order.
 const std::vector<int>& ControlTypeRows(int code);
+// The rows the properties panel shows for a control of a type: the type's
+// own rows, then X Position, Y Position, Width and Height (161 to 164),
+// which every control has.
+std::vector<int> ControlPanelRows(int code);
 // Number of choices of a row (2 for True/False rows; 0 for others).
 int PropertyChoiceCount(int row);
 

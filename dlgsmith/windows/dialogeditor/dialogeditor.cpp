@@ -1660,7 +1660,7 @@ void DialogEditor::AddControlRows() {
   Control* primary = editor_->Primary();
   if (!primary) return;
   auto& table = ControlPropertyTable();
-  for (int row : ControlTypeRows(primary->GetTypeCode())) {
+  for (int row : ControlPanelRows(primary->GetTypeCode())) {
     if (row < 0 || row >= kPropertyCount) continue;
     PropertyRow& r = table[static_cast<size_t>(row)];
     PropertyItem& item = AddGridItem(row, true);
