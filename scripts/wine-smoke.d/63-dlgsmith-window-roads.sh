@@ -19,7 +19,17 @@
 # - refused values typed into numeric rows (a bitmap's Width and Height, the
 #   version rows' -1 and fifth number) are told once, and the rows keep
 #   their values;
-# - a string row pasted into another language's table keeps its ID.
+# - a string row pasted into another language's table keeps its ID;
+# - refused values (abc, -1, 100000) typed into every number row of the
+#   dialog's and a control's properties (X Position, Y Position, Width,
+#   Height; the rows lie below the small Properties pane's first view, and
+#   the click scrolls to them as a person does) are told once each, and the
+#   rows keep their values. Each refusal puts the pane back at its top, so
+#   the next row comes to the same place on the screen: the clicks are more
+#   than a double click's time apart, as a person's are;
+# - the font box opens on the dialog's own face, size and style when the
+#   box does not list the face (a 40-character face, MS Shell Dlg), and OK
+#   left alone changes nothing.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe or its include folder is not built"
@@ -70,8 +80,10 @@ printf '%s\r\n' '#include "resource.h"' '#include <windows.h>' 'LANGUAGE 9, 1' '
   'STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU' 'CAPTION "IDs"' 'FONT 8, "MS Shell Dlg", 400, 0, 1' \
   'BEGIN' '    EDITTEXT        IDC_NAME, 45, 10, 100, 14, ES_AUTOHSCROLL' '    PUSHBUTTON      "Help", IDHELP, 80, 40, 50, 14' \
   '    DEFPUSHBUTTON   "OK", IDOK, 100, 100, 50, 14' '    PUSHBUTTON      "Cancel", IDCANCEL, 160, 100, 50, 14' 'END' \
-  >"$wr_dir/ids/ids.rc"
-printf '%s\r\n' '#define IDD_IDS   101' '#define IDC_NAME  1001' >"$wr_dir/ids/resource.h"
+  'IDD_LONG DIALOGEX 0, 0, 180, 80' 'STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU' \
+  'CAPTION "Long face"' 'FONT 9, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", 700, 255, 0' 'BEGIN' \
+  '    DEFPUSHBUTTON   "OK", IDOK, 120, 60, 50, 14' 'END' >"$wr_dir/ids/ids.rc"
+printf '%s\r\n' '#define IDD_IDS   101' '#define IDD_LONG  102' '#define IDC_NAME  1001' >"$wr_dir/ids/resource.h"
 
 printf '%s\r\n' '#include "resource.h"' 'IDR_PAGE HTML "page.html"' >"$wr_dir/pay/pay.rc"
 printf '%s\r\n' '#define IDR_PAGE 200' >"$wr_dir/pay/resource.h"
@@ -203,6 +215,7 @@ click grid:Height
 grid-type abc
 dump-grid bw-grid.txt
 screenshot shot-bw.bmp
+dump-log log-bw.txt
 answer 7
 open st\st.rc
 activate-kind 5 0
@@ -220,6 +233,61 @@ click table:0,0
 keys ctrl+v
 dump-editor st-pasted.txt
 screenshot shot-st.bmp
+answer 7
+open ids\ids.rc
+dblclick tree:IDD_IDS
+click grid:X_Position
+grid-type abc
+wait 600
+click grid:X_Position
+grid-type 100000
+wait 600
+click grid:Y_Position
+grid-type 40000
+wait 600
+click grid:Width
+grid-type abc
+wait 600
+click grid:Height
+grid-type -1
+screenshot shot-num-dialog.bmp
+dump-grid num-dialog.txt
+click control:IDC_NAME
+wait 600
+click grid:X_Position
+grid-type abc
+wait 600
+click grid:Y_Position
+grid-type -5
+wait 600
+click grid:Width
+grid-type 1x
+wait 600
+click grid:Height
+grid-type 2.5
+screenshot shot-num-control.bmp
+dump-grid num-control.txt
+form-dump num-form.txt
+dump-window num-window.txt
+dblclick tree:IDD_LONG
+wait 600
+click grid:Font(Size)
+click gridbutton:Font(Size)
+wait 500
+dump-dialog font-long-box.txt
+screenshot shot-font-long-box.bmp
+click dialog:1
+form-dump font-long-ok.txt
+dblclick tree:IDD_IDS
+click canvas:20,60
+wait 600
+click grid:Font(Size)
+click gridbutton:Font(Size)
+wait 500
+dump-dialog font-shell-box.txt
+click dialog:1
+form-dump font-shell-ok.txt
+dump-window font-window.txt
 dump-log log.txt
 answer 7
 quit
@@ -344,7 +412,7 @@ else
 fi
 
 # A refused Width or Height: told once each, the rows keep 40 and 30.
-wr_told=$(grep -c '^message Error: Integer value expected.' "$wr_dir/log.txt")
+wr_told=$(grep -c '^message Error: Integer value expected.' "$wr_dir/log-bw.txt")
 if [ "$wr_told" = 2 ] && grep -q 'Width = 40' "$wr_dir/bw-grid.txt" && grep -q 'Height = 30' "$wr_dir/bw-grid.txt"; then
   ok "image editor: 100000 and abc typed into Width and Height are told once each; the rows keep 40 and 30"
 else
@@ -361,4 +429,41 @@ if [ -n "$wr_first" ] && [ $wr_missing = 0 ] && ! grep -q '^IDS_STRING' "$wr_dir
 else
   fail "string tables: pasted rows took new IDs (copied: $wr_first)"
   sed 's/^/    /' "$wr_dir/st-pasted.txt" 2>/dev/null
+fi
+
+# Refused values in the dialog's and a control's number rows: one box each
+# (nine after the bitmap's two), each row keeps its value, and nothing is
+# changed.
+wr_told=$(( $(grep -c '^message Error: Integer value expected.' "$wr_dir/log.txt") -
+  $(grep -c '^message Error: Integer value expected.' "$wr_dir/log-bw.txt") ))
+wr_rows() { grep -h "^[* ] *\(X Position\|Y Position\|Width\|Height\) = " "$wr_dir/$1" 2>/dev/null | sed 's/^[* ] *//' | sort | tr '\n' ';'; }
+if [ "$wr_told" = 9 ] && [ "$(wr_rows num-dialog.txt)" = "Height = 120;Width = 220;X Position = 0;Y Position = 0;" ] &&
+   [ "$(wr_rows num-control.txt)" = "Height = 14;Width = 100;X Position = 45;Y Position = 10;" ] &&
+   grep -q '^dialog du=0,0,220,120 ' "$wr_dir/num-form.txt" && grep -q 'id=IDC_NAME .* du=45,10,100,14 ' "$wr_dir/num-form.txt" &&
+   grep -qx 'title ids.rc - Dlgsmith' "$wr_dir/num-window.txt"; then
+  ok "dialog editor: refused values typed into the dialog's and a control's X, Y, Width and Height rows are told once each; the rows keep theirs"
+else
+  fail "dialog editor: refused number rows were told $wr_told times (9 expected), or a row changed"
+  printf '    dialog: %s\n    control: %s\n' "$(wr_rows num-dialog.txt)" "$(wr_rows num-control.txt)"
+  grep -h '^dialog du\|IDC_NAME\|^title' "$wr_dir/num-form.txt" "$wr_dir/num-window.txt" 2>/dev/null | sed 's/^/    /'
+fi
+
+# The font box on a face it does not list: the dialog's face, size and
+# style shown; OK left alone keeps the font and changes nothing.
+wr_combo() { grep -h "^control $2 ComboBox " "$wr_dir/$1" 2>/dev/null | head -1 | sed 's/^control [0-9]* ComboBox //'; }
+if [ "$(wr_combo font-long-box.txt 1136)" = '"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"' ] &&
+   [ "$(wr_combo font-long-box.txt 1138)" = '"9"' ] && [ "$(wr_combo font-long-box.txt 1137)" = '"粗斜体"' ] &&
+   [ "$(wr_combo font-shell-box.txt 1136)" = '"MS Shell Dlg"' ] && [ "$(wr_combo font-shell-box.txt 1138)" = '"8"' ] &&
+   [ "$(wr_combo font-shell-box.txt 1137)" = '"常规"' ] &&
+   grep -q '^font ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd (9) weight 700 ' "$wr_dir/font-long-ok.txt" &&
+   grep -q '^font MS Shell Dlg (8) weight 400 ' "$wr_dir/font-shell-ok.txt" &&
+   grep -qx 'undo:' "$wr_dir/font-long-ok.txt" && grep -qx 'undo:' "$wr_dir/font-shell-ok.txt" &&
+   grep -qx 'title ids.rc - Dlgsmith' "$wr_dir/font-window.txt"; then
+  ok "font box: opens on the dialog's own face, size and style where it does not list the face; OK left alone changes nothing"
+else
+  fail "font box: not opened on the dialog's font, or OK changed it"
+  for f in font-long-box font-shell-box; do
+    printf '    %s: face %s style %s size %s\n' $f "$(wr_combo $f.txt 1136)" "$(wr_combo $f.txt 1137)" "$(wr_combo $f.txt 1138)"
+  done
+  grep -h '^font\|^undo\|^title' "$wr_dir/font-long-ok.txt" "$wr_dir/font-shell-ok.txt" "$wr_dir/font-window.txt" 2>/dev/null | sed 's/^/    /'
 fi
