@@ -27,6 +27,11 @@
 #   rows keep their values. Each refusal puts the pane back at its top, so
 #   the next row comes to the same place on the screen: the clicks are more
 #   than a double click's time apart, as a person's are;
+# - controls whose IDs are the user's macros (one macro given to two
+#   controls, a macro of 0) keep them through Delete and Ctrl+Z, Ctrl+X and
+#   Ctrl+V: the saved script names them so, and the user's header is
+#   written back as it was (two clicks at one place are kept more than a
+#   double click's time apart, as a person's are);
 # - the font box opens on the dialog's own face, size and style when the
 #   box does not list the face (a 40-character face, MS Shell Dlg), and OK
 #   left alone changes nothing.
@@ -45,7 +50,7 @@ wr_display=()
 wr_dir=$work/dlgwindowroads
 rm -rf "$wr_dir"
 mkdir -p "$wr_dir/gone/as" "$wr_dir/order" "$wr_dir/ver" "$wr_dir/keys" "$wr_dir/page" "$wr_dir/ids" \
-  "$wr_dir/pay/out" "$wr_dir/bw" "$wr_dir/st"
+  "$wr_dir/pay/out" "$wr_dir/bw" "$wr_dir/st" "$wr_dir/mac"
 cp "$dlg_exe" "$build/dlgsmith/Dlgsmith.xml" "$wr_dir/"
 cp -r "$build/dlgsmith/include" "$wr_dir/"
 
@@ -106,6 +111,14 @@ printf '%s\r\n' '#include <windows.h>' '#include "resource.h"' 'LANGUAGE LANG_EN
   '    IDS_HELLO "Hello"' '    65519 "high-edge"' 'END' 'LANGUAGE LANG_GERMAN, SUBLANG_GERMAN' 'STRINGTABLE' 'BEGIN' \
   '    0 "null"' '    65535 "top"' 'END' >"$wr_dir/st/st.rc"
 printf '%s\r\n' '#define IDS_HELLO 101' >"$wr_dir/st/resource.h"
+
+printf '%s\r\n' '#include <windows.h>' '#include "resource.h"' 'LANGUAGE 9, 1' 'IDD_MAC DIALOGEX 0, 0, 160, 90' \
+  'STYLE DS_SETFONT | WS_POPUP | WS_CAPTION' 'CAPTION "Macros"' 'FONT 8, "MS Shell Dlg", 400, 0, 1' 'BEGIN' \
+  '    PUSHBUTTON      "a", IDC_SHARED, 10, 10, 40, 14' '    PUSHBUTTON      "b", IDC_SHARED, 10, 30, 40, 14' \
+  '    PUSHBUTTON      "z", IDC_ZERO, 60, 10, 40, 14' '    PUSHBUTTON      "y", IDC_ZERO, 60, 30, 40, 14' 'END' \
+  >"$wr_dir/mac/mac.rc"
+printf '%s\r\n' '#define IDD_MAC 101' '#define IDC_SHARED 100' '#define IDC_ZERO 0' >"$wr_dir/mac/resource.h"
+cp "$wr_dir/mac/resource.h" "$wr_dir/mac-header.h"
 
 cat >"$wr_dir/script.txt" <<'SCRIPT'
 open gone\gone.rc
@@ -234,6 +247,28 @@ keys ctrl+v
 dump-editor st-pasted.txt
 screenshot shot-st.bmp
 answer 7
+open mac\mac.rc
+dblclick tree:IDD_MAC
+click control:IDC_ZERO
+keys delete
+keys ctrl+z
+wait 600
+click control:IDC_ZERO
+keys ctrl+x
+click canvas:120,70
+keys ctrl+v
+click control:IDC_SHARED
+keys delete
+keys ctrl+z
+wait 600
+click control:IDC_SHARED
+keys ctrl+x
+wait 600
+click canvas:120,70
+keys ctrl+v
+form-dump mac-form.txt
+screenshot shot-mac.bmp
+keys ctrl+s
 open ids\ids.rc
 dblclick tree:IDD_IDS
 click grid:X_Position
@@ -466,4 +501,18 @@ else
     printf '    %s: face %s style %s size %s\n' $f "$(wr_combo $f.txt 1136)" "$(wr_combo $f.txt 1137)" "$(wr_combo $f.txt 1138)"
   done
   grep -h '^font\|^undo\|^title' "$wr_dir/font-long-ok.txt" "$wr_dir/font-shell-ok.txt" "$wr_dir/font-window.txt" 2>/dev/null | sed 's/^/    /'
+fi
+
+# The user's macros through Delete, Ctrl+Z, Ctrl+X and Ctrl+V: on screen and
+# in the saved script each control keeps its macro, and the user's header
+# is written back as it was.
+wr_mac=$(grep '^control ' "$wr_dir/mac-form.txt" 2>/dev/null | grep -o 'id=[A-Za-z0-9_]*' | sort | tr '\n' ' ')
+if [ "$wr_mac" = "id=IDC_SHARED id=IDC_SHARED id=IDC_ZERO id=IDC_ZERO " ] &&
+   [ "$(grep -c '"[abyz]", IDC_SHARED,\|"[abyz]", IDC_ZERO,' "$wr_dir/mac/mac.rc")" = 4 ] &&
+   ! grep -q 'IDC_SHARED1\|IDC_ZERO1' "$wr_dir/mac/mac.rc" "$wr_dir/mac/resource.h" &&
+   cmp -s "$wr_dir/mac/resource.h" "$wr_dir/mac-header.h" && grep -qF 'mac\mac.rc saved' "$wr_dir/log.txt"; then
+  ok "dialog editor: controls given the user's macros (one shared by two, one of 0) keep them through Delete, Ctrl+Z, Ctrl+X and Ctrl+V; resource.h written back as it was"
+else
+  fail "dialog editor: the user's macros changed (on screen: $wr_mac)"
+  grep -h 'IDC_' "$wr_dir/mac/mac.rc" "$wr_dir/mac/resource.h" | sed 's/^/    /'
 fi
