@@ -14,8 +14,9 @@
 #   the field's keys would work, and do what those keys do;
 # - windows.h's IDOK, IDCANCEL and IDHELP come back as themselves through
 #   Delete and Ctrl+Z, Ctrl+X and Ctrl+V, and are saved so;
-# - File > Save As .rc into a folder that holds a file of a payload's name
-#   asks first; No writes nothing and keeps the user's file;
+# - File > Save As .rc into a folder that holds a file of a payload's name,
+#   or (with .dlg files chosen in the Preferences, last) of a dialog's .dlg
+#   file, asks first; No writes nothing and keeps the user's file;
 # - refused values typed into numeric rows (a bitmap's Width and Height, the
 #   version rows' -1 and fifth number) are told once, and the rows keep
 #   their values;
@@ -119,6 +120,8 @@ printf '%s\r\n' '#include <windows.h>' '#include "resource.h"' 'LANGUAGE 9, 1' '
   >"$wr_dir/mac/mac.rc"
 printf '%s\r\n' '#define IDD_MAC 101' '#define IDC_SHARED 100' '#define IDC_ZERO 0' >"$wr_dir/mac/resource.h"
 cp "$wr_dir/mac/resource.h" "$wr_dir/mac-header.h"
+mkdir -p "$wr_dir/ids/dlgout"
+printf '// USER OWN DLG keep me\r\n' >"$wr_dir/ids/dlgout/IDD_IDS.dlg"
 
 cat >"$wr_dir/script.txt" <<'SCRIPT'
 open gone\gone.rc
@@ -323,6 +326,14 @@ dump-dialog font-shell-box.txt
 click dialog:1
 form-dump font-shell-ok.txt
 dump-window font-window.txt
+menu Options>Preferences...
+options-page 152
+dlg-check 1062
+dlg-button 1
+file-answer ids\dlgout\y.rc
+answer 7
+menu File>Save As...
+dump-window dlg-no.txt
 dump-log log.txt
 answer 7
 quit
@@ -515,4 +526,17 @@ if [ "$wr_mac" = "id=IDC_SHARED id=IDC_SHARED id=IDC_ZERO id=IDC_ZERO " ] &&
 else
   fail "dialog editor: the user's macros changed (on screen: $wr_mac)"
   grep -h 'IDC_' "$wr_dir/mac/mac.rc" "$wr_dir/mac/resource.h" | sed 's/^/    /'
+fi
+
+# With .dlg files chosen, Save As into a folder holding a file of a
+# dialog's .dlg name: asked, No writes nothing.
+wr_dlg="$(winpath "$wr_dir")\\ids\\dlgout\\IDD_IDS.dlg"
+if grep -qF "message Dlgsmith: The $wr_dlg file already exists." "$wr_dir/log.txt" &&
+   [ "$(cat "$wr_dir/ids/dlgout/IDD_IDS.dlg")" = $'// USER OWN DLG keep me\r' ] && [ ! -e "$wr_dir/ids/dlgout/y.rc" ] &&
+   [ ! -e "$wr_dir/ids/dlgout/IDD_LONG.dlg" ] && grep -qx 'title ids.rc - Dlgsmith' "$wr_dir/dlg-no.txt"; then
+  ok "Save As .rc with .dlg files into a folder holding IDD_IDS.dlg asks first; No keeps the user's file and writes nothing"
+else
+  fail "Save As .rc over a dialog's .dlg file: not asked, or written"
+  grep -h '^message.*already exists\|^title' "$wr_dir/log.txt" "$wr_dir/dlg-no.txt" | sed 's/^/    /'
+  ls "$wr_dir/ids/dlgout" | sed 's/^/    dlgout: /'
 fi
