@@ -215,6 +215,12 @@ std::array<PropertyRow, kPropertyCount>& ControlPropertyTable() {
 
 const std::vector<int>& ControlTypeRows(int code) { return kTypeRows[code >= 0 && code < 25 ? code : 0]; }
 
+std::vector<int> ControlPanelRows(int code) {
+  std::vector<int> rows = ControlTypeRows(code);
+  for (int row = 161; row <= 164; ++row) rows.push_back(row);
+  return rows;
+}
+
 void InitControlPropertyTable() {
   static bool done = false;
   if (done) return;

@@ -33,6 +33,10 @@ struct ControlTemplate {
   uint32_t style = 0, exStyle = 0;
   int32_t idValue = 0;        // value for a symbol that does not exist yet; 0 = next free
   bool idValueGiven = false;  // idValue is what the script gave (0 too): kept as written
+  // Clipboard records: the dialog the control was copied from, and how many
+  // of its controls had the ID's value then.
+  const void* copiedFrom = nullptr;
+  int32_t idSharers = 0;
   int32_t serial = -1;        // -1 = a new serial
   uint32_t helpId = 0;        // DIALOGEX only
   std::vector<uint8_t> creationData;  // the bytes after the text, as the template holds them
@@ -130,6 +134,10 @@ void InitControlPropertyTable();
 std::array<PropertyRow, kPropertyCount>& ControlPropertyTable();
 // The rows a type shows, in increasing order.
 const std::vector<int>& ControlTypeRows(int code);
+// The rows the properties panel shows for a control of a type: the type's
+// own rows, then X Position, Y Position, Width and Height (161 to 164),
+// which every control has.
+std::vector<int> ControlPanelRows(int code);
 // Number of choices of a row (2 for True/False rows; 0 for others).
 int PropertyChoiceCount(int row);
 

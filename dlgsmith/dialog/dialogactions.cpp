@@ -61,6 +61,10 @@ PasteDeleteAction::PasteDeleteAction(const ControlTemplate& t, int32_t serial, i
     : CreateControlAction(serial, t), kind_(kind) {
   index_ = index;
   if (template_.hasIdName && template_.idValue == 0) template_.idValue = GetSymbolTable().GetValue(template_.idName);
+  // Undoing a deletion, or redoing a paste, gives back the control exactly
+  // as it was: its name with its value (a macro of 0, or one that other
+  // controls of the dialog share, included), never a new name or number.
+  template_.idValueGiven = template_.hasIdName;
 }
 
 void MoveControlAction::Redo(UndoTarget& e) {

@@ -702,8 +702,9 @@ void FormEditor::SetFont(const std::u16string& face, int32_t weight, bool italic
   // A font box holds at most 31 characters of a face and says only whether
   // the font is italic: a face that box cut and an unchanged italic keep
   // what the dialog holds (a longer face, an italic byte other than 1).
-  std::u16string cut = face.substr(0, std::min<size_t>(face.size(), 31));
-  if (face.size() == 31 && f.face.size() > 31 && f.face.compare(0, 31, cut) == 0) cut = f.face;
+  // The dialog's own face given back (a font box left alone) stays whole.
+  std::u16string cut = face == f.face ? f.face : face.substr(0, std::min<size_t>(face.size(), 31));
+  if (cut.size() == 31 && f.face.size() > 31 && f.face.compare(0, 31, cut) == 0) cut = f.face;
   const uint8_t italicByte = (f.italic != 0) == italic ? f.italic : static_cast<uint8_t>(italic ? 1 : 0);
   const bool changed = !form_.hasFont || f.face != cut || f.weight != weight || f.italic != italicByte ||
                        f.charset != charset || f.pointSize != points;

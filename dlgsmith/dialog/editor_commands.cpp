@@ -1,5 +1,6 @@
 // Layout commands, control order and tab order, and the control clipboard.
 #include <algorithm>
+#include <map>
 
 #include "dlgsmith/dialog/dialogactions.h"
 #include "dlgsmith/dialog/editor.h"
@@ -289,9 +290,36 @@ void FormEditor::CopySelection() {
       t.textOrdinal = 0;
     }
     t.idValue = c->GetValue();
+    t.copiedFrom = &form_;
+    t.idSharers = 0;
+    for (const auto& other : form_.Controls())
+      if (other->GetValue() == t.idValue) ++t.idSharers;
     ControlClipboard().push_back(std::move(t));
   }
 }
+
+namespace {
+
+// Whether a pasted control keeps the ID it was copied with (its macro and
+// the macro's value): where no control of the dialog has that value yet, or,
+// in the dialog it was copied from, where fewer controls have it than did
+// then (it was cut, or one of the controls sharing it was deleted), so that
+// a cut and paste, or a paste into another dialog, gives back the user's
+// macro (IDC_ZERO of value 0, two controls given one macro) with its number.
+// A copy pasted beside its original still takes a name and number of its
+// own. `before` counts the controls of each value the dialog had before
+// the paste.
+bool KeepsPastedId(const ControlTemplate& record, const DialogForm& form, const std::map<int32_t, int>& before) {
+  if (!record.hasIdName || record.idName.empty() || record.idName == u"IDC_STATIC" || record.idValue == -1)
+    return false;
+  const int c = ClassifyIdText(record.idName);
+  if (c == 1 || c == 2 || record.idName[0] == u'-') return false;  // a number keeps itself anyway
+  auto it = before.find(record.idValue);
+  const int present = it == before.end() ? 0 : it->second;
+  return present == 0 || (record.copiedFrom == &form && present < record.idSharers);
+}
+
+}  // namespace
 
 void FormEditor::CutSelection() {
   SetDocumentModified(true);
@@ -307,6 +335,8 @@ void FormEditor::Paste(bool here, int32_t hereX, int32_t hereY) {
   primary_ = nullptr;
   const int32_t mo = aids_.MarginOffset();
   auto compound = std::make_unique<CompoundAction>(u"Paste");
+  std::map<int32_t, int> before;
+  for (const auto& c : form_.Controls()) ++before[c->GetValue()];
   for (ControlTemplate& record : clipboard) {
     if (here) {
       record.x = hereX - record.cx / 2;
@@ -318,6 +348,7 @@ void FormEditor::Paste(bool here, int32_t hereX, int32_t hereY) {
     if (record.x + record.cx + mo > form_.cx) record.x = mo;
     if (record.y + record.cy + mo > form_.cy) record.y = mo;
     ControlTemplate t = record;
+    t.idValueGiven = KeepsPastedId(record, form_, before);
     Control* c = AddControl(t);
     if (!c) break;
     ControlTemplate made = record;

@@ -14,12 +14,28 @@
 #   the field's keys would work, and do what those keys do;
 # - windows.h's IDOK, IDCANCEL and IDHELP come back as themselves through
 #   Delete and Ctrl+Z, Ctrl+X and Ctrl+V, and are saved so;
-# - File > Save As .rc into a folder that holds a file of a payload's name
-#   asks first; No writes nothing and keeps the user's file;
+# - File > Save As .rc into a folder that holds a file of a payload's name,
+#   or (with .dlg files chosen in the Preferences, last) of a dialog's .dlg
+#   file, asks first; No writes nothing and keeps the user's file;
 # - refused values typed into numeric rows (a bitmap's Width and Height, the
 #   version rows' -1 and fifth number) are told once, and the rows keep
 #   their values;
-# - a string row pasted into another language's table keeps its ID.
+# - a string row pasted into another language's table keeps its ID;
+# - refused values (abc, -1, 100000) typed into every number row of the
+#   dialog's and a control's properties (X Position, Y Position, Width,
+#   Height; the rows lie below the small Properties pane's first view, and
+#   the click scrolls to them as a person does) are told once each, and the
+#   rows keep their values. Each refusal puts the pane back at its top, so
+#   the next row comes to the same place on the screen: the clicks are more
+#   than a double click's time apart, as a person's are;
+# - controls whose IDs are the user's macros (one macro given to two
+#   controls, a macro of 0) keep them through Delete and Ctrl+Z, Ctrl+X and
+#   Ctrl+V: the saved script names them so, and the user's header is
+#   written back as it was (two clicks at one place are kept more than a
+#   double click's time apart, as a person's are);
+# - the font box opens on the dialog's own face, size and style when the
+#   box does not list the face (a 40-character face, MS Shell Dlg), and OK
+#   left alone changes nothing.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe or its include folder is not built"
@@ -35,7 +51,7 @@ wr_display=()
 wr_dir=$work/dlgwindowroads
 rm -rf "$wr_dir"
 mkdir -p "$wr_dir/gone/as" "$wr_dir/order" "$wr_dir/ver" "$wr_dir/keys" "$wr_dir/page" "$wr_dir/ids" \
-  "$wr_dir/pay/out" "$wr_dir/bw" "$wr_dir/st"
+  "$wr_dir/pay/out" "$wr_dir/bw" "$wr_dir/st" "$wr_dir/mac"
 cp "$dlg_exe" "$build/dlgsmith/Dlgsmith.xml" "$wr_dir/"
 cp -r "$build/dlgsmith/include" "$wr_dir/"
 
@@ -70,8 +86,10 @@ printf '%s\r\n' '#include "resource.h"' '#include <windows.h>' 'LANGUAGE 9, 1' '
   'STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU' 'CAPTION "IDs"' 'FONT 8, "MS Shell Dlg", 400, 0, 1' \
   'BEGIN' '    EDITTEXT        IDC_NAME, 45, 10, 100, 14, ES_AUTOHSCROLL' '    PUSHBUTTON      "Help", IDHELP, 80, 40, 50, 14' \
   '    DEFPUSHBUTTON   "OK", IDOK, 100, 100, 50, 14' '    PUSHBUTTON      "Cancel", IDCANCEL, 160, 100, 50, 14' 'END' \
-  >"$wr_dir/ids/ids.rc"
-printf '%s\r\n' '#define IDD_IDS   101' '#define IDC_NAME  1001' >"$wr_dir/ids/resource.h"
+  'IDD_LONG DIALOGEX 0, 0, 180, 80' 'STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU' \
+  'CAPTION "Long face"' 'FONT 9, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", 700, 255, 0' 'BEGIN' \
+  '    DEFPUSHBUTTON   "OK", IDOK, 120, 60, 50, 14' 'END' >"$wr_dir/ids/ids.rc"
+printf '%s\r\n' '#define IDD_IDS   101' '#define IDD_LONG  102' '#define IDC_NAME  1001' >"$wr_dir/ids/resource.h"
 
 printf '%s\r\n' '#include "resource.h"' 'IDR_PAGE HTML "page.html"' >"$wr_dir/pay/pay.rc"
 printf '%s\r\n' '#define IDR_PAGE 200' >"$wr_dir/pay/resource.h"
@@ -94,6 +112,16 @@ printf '%s\r\n' '#include <windows.h>' '#include "resource.h"' 'LANGUAGE LANG_EN
   '    IDS_HELLO "Hello"' '    65519 "high-edge"' 'END' 'LANGUAGE LANG_GERMAN, SUBLANG_GERMAN' 'STRINGTABLE' 'BEGIN' \
   '    0 "null"' '    65535 "top"' 'END' >"$wr_dir/st/st.rc"
 printf '%s\r\n' '#define IDS_HELLO 101' >"$wr_dir/st/resource.h"
+
+printf '%s\r\n' '#include <windows.h>' '#include "resource.h"' 'LANGUAGE 9, 1' 'IDD_MAC DIALOGEX 0, 0, 160, 90' \
+  'STYLE DS_SETFONT | WS_POPUP | WS_CAPTION' 'CAPTION "Macros"' 'FONT 8, "MS Shell Dlg", 400, 0, 1' 'BEGIN' \
+  '    PUSHBUTTON      "a", IDC_SHARED, 10, 10, 40, 14' '    PUSHBUTTON      "b", IDC_SHARED, 10, 30, 40, 14' \
+  '    PUSHBUTTON      "z", IDC_ZERO, 60, 10, 40, 14' '    PUSHBUTTON      "y", IDC_ZERO, 60, 30, 40, 14' 'END' \
+  >"$wr_dir/mac/mac.rc"
+printf '%s\r\n' '#define IDD_MAC 101' '#define IDC_SHARED 100' '#define IDC_ZERO 0' >"$wr_dir/mac/resource.h"
+cp "$wr_dir/mac/resource.h" "$wr_dir/mac-header.h"
+mkdir -p "$wr_dir/ids/dlgout"
+printf '// USER OWN DLG keep me\r\n' >"$wr_dir/ids/dlgout/IDD_IDS.dlg"
 
 cat >"$wr_dir/script.txt" <<'SCRIPT'
 open gone\gone.rc
@@ -203,6 +231,7 @@ click grid:Height
 grid-type abc
 dump-grid bw-grid.txt
 screenshot shot-bw.bmp
+dump-log log-bw.txt
 answer 7
 open st\st.rc
 activate-kind 5 0
@@ -220,6 +249,91 @@ click table:0,0
 keys ctrl+v
 dump-editor st-pasted.txt
 screenshot shot-st.bmp
+answer 7
+open mac\mac.rc
+dblclick tree:IDD_MAC
+click control:IDC_ZERO
+keys delete
+keys ctrl+z
+wait 600
+click control:IDC_ZERO
+keys ctrl+x
+click canvas:120,70
+keys ctrl+v
+click control:IDC_SHARED
+keys delete
+keys ctrl+z
+wait 600
+click control:IDC_SHARED
+keys ctrl+x
+wait 600
+click canvas:120,70
+keys ctrl+v
+form-dump mac-form.txt
+screenshot shot-mac.bmp
+keys ctrl+s
+open ids\ids.rc
+dblclick tree:IDD_IDS
+click grid:X_Position
+grid-type abc
+wait 600
+click grid:X_Position
+grid-type 100000
+wait 600
+click grid:Y_Position
+grid-type 40000
+wait 600
+click grid:Width
+grid-type abc
+wait 600
+click grid:Height
+grid-type -1
+screenshot shot-num-dialog.bmp
+dump-grid num-dialog.txt
+click control:IDC_NAME
+wait 600
+click grid:X_Position
+grid-type abc
+wait 600
+click grid:Y_Position
+grid-type -5
+wait 600
+click grid:Width
+grid-type 1x
+wait 600
+click grid:Height
+grid-type 2.5
+screenshot shot-num-control.bmp
+dump-grid num-control.txt
+form-dump num-form.txt
+dump-window num-window.txt
+dblclick tree:IDD_LONG
+wait 600
+click grid:Font(Size)
+click gridbutton:Font(Size)
+wait 500
+dump-dialog font-long-box.txt
+screenshot shot-font-long-box.bmp
+click dialog:1
+form-dump font-long-ok.txt
+dblclick tree:IDD_IDS
+click canvas:20,60
+wait 600
+click grid:Font(Size)
+click gridbutton:Font(Size)
+wait 500
+dump-dialog font-shell-box.txt
+click dialog:1
+form-dump font-shell-ok.txt
+dump-window font-window.txt
+menu Options>Preferences...
+options-page 152
+dlg-check 1062
+dlg-button 1
+file-answer ids\dlgout\y.rc
+answer 7
+menu File>Save As...
+dump-window dlg-no.txt
 dump-log log.txt
 answer 7
 quit
@@ -344,7 +458,7 @@ else
 fi
 
 # A refused Width or Height: told once each, the rows keep 40 and 30.
-wr_told=$(grep -c '^message Error: Integer value expected.' "$wr_dir/log.txt")
+wr_told=$(grep -c '^message Error: Integer value expected.' "$wr_dir/log-bw.txt")
 if [ "$wr_told" = 2 ] && grep -q 'Width = 40' "$wr_dir/bw-grid.txt" && grep -q 'Height = 30' "$wr_dir/bw-grid.txt"; then
   ok "image editor: 100000 and abc typed into Width and Height are told once each; the rows keep 40 and 30"
 else
@@ -361,4 +475,68 @@ if [ -n "$wr_first" ] && [ $wr_missing = 0 ] && ! grep -q '^IDS_STRING' "$wr_dir
 else
   fail "string tables: pasted rows took new IDs (copied: $wr_first)"
   sed 's/^/    /' "$wr_dir/st-pasted.txt" 2>/dev/null
+fi
+
+# Refused values in the dialog's and a control's number rows: one box each
+# (nine after the bitmap's two), each row keeps its value, and nothing is
+# changed.
+wr_told=$(( $(grep -c '^message Error: Integer value expected.' "$wr_dir/log.txt") -
+  $(grep -c '^message Error: Integer value expected.' "$wr_dir/log-bw.txt") ))
+wr_rows() { grep -h "^[* ] *\(X Position\|Y Position\|Width\|Height\) = " "$wr_dir/$1" 2>/dev/null | sed 's/^[* ] *//' | sort | tr '\n' ';'; }
+if [ "$wr_told" = 9 ] && [ "$(wr_rows num-dialog.txt)" = "Height = 120;Width = 220;X Position = 0;Y Position = 0;" ] &&
+   [ "$(wr_rows num-control.txt)" = "Height = 14;Width = 100;X Position = 45;Y Position = 10;" ] &&
+   grep -q '^dialog du=0,0,220,120 ' "$wr_dir/num-form.txt" && grep -q 'id=IDC_NAME .* du=45,10,100,14 ' "$wr_dir/num-form.txt" &&
+   grep -qx 'title ids.rc - Dlgsmith' "$wr_dir/num-window.txt"; then
+  ok "dialog editor: refused values typed into the dialog's and a control's X, Y, Width and Height rows are told once each; the rows keep theirs"
+else
+  fail "dialog editor: refused number rows were told $wr_told times (9 expected), or a row changed"
+  printf '    dialog: %s\n    control: %s\n' "$(wr_rows num-dialog.txt)" "$(wr_rows num-control.txt)"
+  grep -h '^dialog du\|IDC_NAME\|^title' "$wr_dir/num-form.txt" "$wr_dir/num-window.txt" 2>/dev/null | sed 's/^/    /'
+fi
+
+# The font box on a face it does not list: the dialog's face, size and
+# style shown; OK left alone keeps the font and changes nothing.
+wr_combo() { grep -h "^control $2 ComboBox " "$wr_dir/$1" 2>/dev/null | head -1 | sed 's/^control [0-9]* ComboBox //'; }
+if [ "$(wr_combo font-long-box.txt 1136)" = '"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"' ] &&
+   [ "$(wr_combo font-long-box.txt 1138)" = '"9"' ] && [ "$(wr_combo font-long-box.txt 1137)" = '"粗斜体"' ] &&
+   [ "$(wr_combo font-shell-box.txt 1136)" = '"MS Shell Dlg"' ] && [ "$(wr_combo font-shell-box.txt 1138)" = '"8"' ] &&
+   [ "$(wr_combo font-shell-box.txt 1137)" = '"常规"' ] &&
+   grep -q '^font ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd (9) weight 700 ' "$wr_dir/font-long-ok.txt" &&
+   grep -q '^font MS Shell Dlg (8) weight 400 ' "$wr_dir/font-shell-ok.txt" &&
+   grep -qx 'undo:' "$wr_dir/font-long-ok.txt" && grep -qx 'undo:' "$wr_dir/font-shell-ok.txt" &&
+   grep -qx 'title ids.rc - Dlgsmith' "$wr_dir/font-window.txt"; then
+  ok "font box: opens on the dialog's own face, size and style where it does not list the face; OK left alone changes nothing"
+else
+  fail "font box: not opened on the dialog's font, or OK changed it"
+  for f in font-long-box font-shell-box; do
+    printf '    %s: face %s style %s size %s\n' $f "$(wr_combo $f.txt 1136)" "$(wr_combo $f.txt 1137)" "$(wr_combo $f.txt 1138)"
+  done
+  grep -h '^font\|^undo\|^title' "$wr_dir/font-long-ok.txt" "$wr_dir/font-shell-ok.txt" "$wr_dir/font-window.txt" 2>/dev/null | sed 's/^/    /'
+fi
+
+# The user's macros through Delete, Ctrl+Z, Ctrl+X and Ctrl+V: on screen and
+# in the saved script each control keeps its macro, and the user's header
+# is written back as it was.
+wr_mac=$(grep '^control ' "$wr_dir/mac-form.txt" 2>/dev/null | grep -o 'id=[A-Za-z0-9_]*' | sort | tr '\n' ' ')
+if [ "$wr_mac" = "id=IDC_SHARED id=IDC_SHARED id=IDC_ZERO id=IDC_ZERO " ] &&
+   [ "$(grep -c '"[abyz]", IDC_SHARED,\|"[abyz]", IDC_ZERO,' "$wr_dir/mac/mac.rc")" = 4 ] &&
+   ! grep -q 'IDC_SHARED1\|IDC_ZERO1' "$wr_dir/mac/mac.rc" "$wr_dir/mac/resource.h" &&
+   cmp -s "$wr_dir/mac/resource.h" "$wr_dir/mac-header.h" && grep -qF 'mac\mac.rc saved' "$wr_dir/log.txt"; then
+  ok "dialog editor: controls given the user's macros (one shared by two, one of 0) keep them through Delete, Ctrl+Z, Ctrl+X and Ctrl+V; resource.h written back as it was"
+else
+  fail "dialog editor: the user's macros changed (on screen: $wr_mac)"
+  grep -h 'IDC_' "$wr_dir/mac/mac.rc" "$wr_dir/mac/resource.h" | sed 's/^/    /'
+fi
+
+# With .dlg files chosen, Save As into a folder holding a file of a
+# dialog's .dlg name: asked, No writes nothing.
+wr_dlg="$(winpath "$wr_dir")\\ids\\dlgout\\IDD_IDS.dlg"
+if grep -qF "message Dlgsmith: The $wr_dlg file already exists." "$wr_dir/log.txt" &&
+   [ "$(cat "$wr_dir/ids/dlgout/IDD_IDS.dlg")" = $'// USER OWN DLG keep me\r' ] && [ ! -e "$wr_dir/ids/dlgout/y.rc" ] &&
+   [ ! -e "$wr_dir/ids/dlgout/IDD_LONG.dlg" ] && grep -qx 'title ids.rc - Dlgsmith' "$wr_dir/dlg-no.txt"; then
+  ok "Save As .rc with .dlg files into a folder holding IDD_IDS.dlg asks first; No keeps the user's file and writes nothing"
+else
+  fail "Save As .rc over a dialog's .dlg file: not asked, or written"
+  grep -h '^message.*already exists\|^title' "$wr_dir/log.txt" "$wr_dir/dlg-no.txt" | sed 's/^/    /'
+  ls "$wr_dir/ids/dlgout" | sed 's/^/    dlgout: /'
 fi

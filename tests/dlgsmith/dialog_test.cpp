@@ -201,6 +201,22 @@ TEST_F(DialogTest, NewControlsTakeNamesTextsAndSizes) {
   EXPECT_EQ(std::unique(serials.begin(), serials.end()), serials.end());
 }
 
+// Every control, of every type, shows its position and size rows in the
+// properties panel once each, after its type's own rows, and they are
+// number rows.
+TEST_F(DialogTest, EveryControlShowsItsPositionAndSizeRows) {
+  for (int code = 1; code <= 24; ++code) {
+    const std::vector<int> rows = ControlPanelRows(code);
+    const std::vector<int>& own = ControlTypeRows(code);
+    ASSERT_EQ(rows.size(), own.size() + 4) << "type " << code;
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), rows.begin())) << "type " << code;
+    for (int row = 161; row <= 164; ++row) {
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), row), 1) << "type " << code << " row " << row;
+      EXPECT_EQ(ControlPropertyTable()[row].kind, kPropNumber) << row;
+    }
+  }
+}
+
 // Applying any value of any row and decoding the style words again gives
 // that value back, for every type.
 TEST_F(DialogTest, StylePropertiesInvertTheRowHandlers) {

@@ -577,6 +577,26 @@ TEST_F(EditorTest, FontChoiceRecreatesTheFontAsOneUndoStep) {
   EXPECT_EQ(form_->font.pointSize, 1638);
 }
 
+// A font box left alone gives back the dialog's own font: a face longer
+// than the box holds, a weight of 700 and an italic byte of 255 stay as
+// read, and nothing is recorded.
+TEST_F(EditorTest, TheDialogsOwnFontGivenBackIsNoChange) {
+  const std::u16string face = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+  form_ = std::make_unique<DialogForm>(9, face, 700, 255, 0, nullptr, 0, 0, 200, 100, 0x80C80080, 0, nullptr);
+  editor_ = std::make_unique<FormEditor>(*form_, recorder_, aids_);
+  SetDocumentModified(false);
+  editor_->SetFont(face, 700, true, 0, 9);
+  EXPECT_TRUE(UndoNames().empty());
+  EXPECT_TRUE(form_->font.face == face);
+  EXPECT_EQ(form_->font.italic, 255);
+  EXPECT_EQ(form_->font.weight, 700);
+  EXPECT_EQ(form_->font.pointSize, 9);
+  // The box's 31 characters of that face are that face too.
+  editor_->SetFont(face.substr(0, 31), 700, true, 0, 9);
+  EXPECT_TRUE(UndoNames().empty());
+  EXPECT_TRUE(form_->font.face == face);
+}
+
 TEST_F(EditorTest, MenuRowListsTheDocumentsMenus) {
   std::vector<std::u16string> names = editor_->MenuChoices();
   ASSERT_EQ(names.size(), 1u);

@@ -12,6 +12,13 @@
 #include <vector>
 
 #include "dialog_lister.h"
+#include "dlgsmith/dialog/dialogform.h"
+#include "dlgsmith/dialog/editor.h"
+#include "dlgsmith/kinds/kinds.h"
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/shell/commandline.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "res_lister.h"
@@ -200,4 +207,168 @@ TEST_F(MacroIds, KeptAsWritten) {
   }
 }
 
+// The dialogs' IDs of a .res, each dialog's sorted: a paste puts its
+// control last, and only the IDs, not their order, are at stake here.
+std::string SortedIds(const std::string& ids) {
+  std::string out;
+  size_t at = 0;
+  while (at < ids.size()) {
+    size_t end = ids.find('\n', at);
+    std::string line = ids.substr(at, end - at);
+    at = end == std::string::npos ? ids.size() : end + 1;
+    size_t colon = line.find(':');
+    if (line.rfind("dialog ", 0) != 0 || colon == std::string::npos) continue;
+    std::vector<long> numbers;
+    for (size_t p = colon + 1; p < line.size();) {
+      size_t q = line.find(' ', p + 1);
+      const std::string word = line.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1);
+      if (!word.empty()) numbers.push_back(std::stol(word));
+      p = q == std::string::npos ? line.size() : q;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    out += line.substr(0, colon + 1);
+    for (long n : numbers) out += " " + std::to_string(n);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string IdSet(const dlg::DialogForm& form) {
+  std::vector<std::string> ids;
+  for (const auto& c : form.Controls())
+    ids.push_back(port::ToUtf8(c->GetName()) + "=" + std::to_string(c->GetValue()));
+  std::sort(ids.begin(), ids.end());
+  std::string s;
+  for (const std::string& id : ids) s += id + " ";
+  return s;
+}
+
 }  // namespace
+
+// Controls whose IDs are the user's macros (one macro given to two controls,
+// two macros of one value, a macro of 0) taken out and put back in the
+// dialog editor: Delete then Undo, Cut then Paste, Paste undone and redone,
+// all of them at once, and a copy into another dialog where the names are
+// free. Each keeps its macro and its value; the user's header is written
+// back as it was, and windres reads the saved script with the IDs it reads
+// in the original. A copy pasted beside its original still takes a name of
+// its own.
+TEST_F(MacroIds, KeptThroughTheDialogEditor) {
+  using namespace dlg;
+  const bool windres = HaveTool("i686-w64-mingw32-windres");
+  const std::u16string keepFolder = port::CurrentFolder();
+  const std::string header =
+      "#define IDD_A 101\r\n#define IDD_B 102\r\n#define IDC_SHARED 100\r\n#define IDC_OTHER 100\r\n"
+      "#define IDC_ZERO 0\r\n#define IDC_PLAIN 1001\r\n";
+  Write("in/resource.h", header);
+  Write("in/app.rc",
+        "#include <windows.h>\r\n#include \"resource.h\"\r\nLANGUAGE 9, 1\r\n"
+        "IDD_A DIALOGEX 0, 0, 200, 120\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\nCAPTION \"A\"\r\n"
+        "FONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\n"
+        "    PUSHBUTTON \"a\", IDC_SHARED, 10, 10, 40, 14\r\n"
+        "    PUSHBUTTON \"b\", IDC_SHARED, 10, 30, 40, 14\r\n"
+        "    PUSHBUTTON \"c\", IDC_OTHER, 10, 50, 40, 14\r\n"
+        "    PUSHBUTTON \"d\", IDC_ZERO, 60, 10, 40, 14\r\n"
+        "    PUSHBUTTON \"e\", IDC_ZERO, 60, 30, 40, 14\r\n"
+        "    EDITTEXT IDC_PLAIN, 60, 50, 40, 14\r\n"
+        "    DEFPUSHBUTTON \"OK\", IDOK, 140, 100, 50, 14\r\nEND\r\n"
+        "IDD_B DIALOGEX 0, 0, 200, 120\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\nCAPTION \"B\"\r\n"
+        "FONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\nEND\r\n");
+  InitializeDlgsmith();
+  RegisterDialogKind();
+  SetConversionMode(true);
+  ClearControlClipboard();
+  GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+  ASSERT_TRUE(OpenDocument(port::FromUtf8(folder_ + "/in/app.rc")));
+  DialogForm* a = nullptr;
+  DialogForm* b = nullptr;
+  for (auto& r : GetDocument().resources) {
+    if (r->GetKind() != kKindDialog) continue;
+    (r->GetName() == u"IDD_A" ? a : b) = static_cast<DialogResource*>(r.get())->GetForm();
+  }
+  ASSERT_TRUE(a && b);
+  const std::string all = IdSet(*a);
+  ASSERT_EQ(all, "IDC_OTHER=100 IDC_PLAIN=1001 IDC_SHARED=100 IDC_SHARED=100 IDC_ZERO=0 IDC_ZERO=0 IDOK=1 ");
+  {
+    // The editors end before the document closes: they hold its controls.
+    LayoutAids aids;
+    UndoRecorder recorder;
+    FormEditor editor(*a, recorder, aids);
+    UndoHistory& history = recorder.History();
+    const char* const roads[] = {"delete, undo", "cut, paste", "cut, paste, undo, undo, redo, redo"};
+    for (const char* road : roads) {
+      for (size_t i = 0; i < a->Controls().size(); ++i) {
+        SCOPED_TRACE(std::string(road) + ", control " + std::to_string(i));
+        // Each road twice: the second finds the names as the first left them.
+        for (int twice = 0; twice < 2; ++twice) {
+          editor.SelectOnly(a->Controls()[i].get());
+          if (road == roads[0]) {
+            editor.DeleteSelection();
+            history.Undo(editor, 1);
+          } else {
+            editor.CutSelection();
+            editor.SelectDialog();
+            editor.Paste(false);
+            if (road == roads[2]) {
+              history.Undo(editor, 2);
+              EXPECT_EQ(IdSet(*a), all) << "undone";
+              history.Redo(editor, 2);
+            }
+          }
+          EXPECT_EQ(IdSet(*a), all);
+        }
+      }
+    }
+    editor.SelectAll();
+    editor.DeleteSelection();
+    history.Undo(editor, 1);
+    EXPECT_EQ(IdSet(*a), all) << "all deleted and undone";
+    editor.SelectAll();
+    editor.CutSelection();
+    editor.SelectDialog();
+    editor.Paste(false);
+    EXPECT_EQ(IdSet(*a), all) << "all cut and pasted";
+    editor.SelectAll();
+    editor.CopySelection();
+    {
+      UndoRecorder otherUndo;
+      FormEditor other(*b, otherUndo, aids);
+      other.Paste(false);
+    }
+    EXPECT_EQ(IdSet(*b), all) << "pasted into the other dialog";
+  }
+  port::CreateFolderPath(port::FullPath(u"macroids/edited"));
+  ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(folder_ + "/edited/app.rc")));
+  ASSERT_TRUE(SaveDocumentAs(port::FromUtf8(folder_ + "/edited/app.res")));
+  EXPECT_EQ(Read("edited/resource.h"), header);
+  if (windres) {
+    const std::string aLine = "dialog #101: 0 0 1 100 100 100 1001\n";
+    EXPECT_EQ(SortedIds(Compile("windres", folder_ + "/in")), aLine + "dialog #102:\n");
+    const std::string edited = aLine + "dialog #102: 0 0 1 100 100 100 1001\n";
+    EXPECT_EQ(SortedIds(Compile("windres", folder_ + "/edited")), edited) << "windres on the saved script";
+    EXPECT_EQ(SortedIds(Ids(Read("edited/app.res"))), edited) << "the saved .res";
+  }
+  {
+    // A copy beside its original: a name and a number of its own.
+    LayoutAids aids;
+    UndoRecorder recorder;
+    FormEditor editor(*a, recorder, aids);
+    for (const auto& c : a->Controls())
+      if (c->GetName() == u"IDC_ZERO") {
+        editor.SelectOnly(c.get());
+        break;
+      }
+    editor.CopySelection();
+    editor.Paste(false);
+    const Control* copy = a->Controls().back().get();
+    EXPECT_NE(copy->GetName(), u"IDC_ZERO");
+    EXPECT_NE(copy->GetValue(), 0);
+    std::string left = IdSet(*a);
+    const std::string added = port::ToUtf8(copy->GetName()) + "=" + std::to_string(copy->GetValue()) + " ";
+    left.erase(left.find(added), added.size());
+    EXPECT_EQ(left, all);
+  }
+  CloseDocument();
+  SetConversionMode(false);
+  port::SetCurrentFolder(keepFolder);
+}

@@ -5,6 +5,7 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -1076,14 +1077,56 @@ namespace {
 // Which parts of the font box the user changed: the fields left alone keep
 // what the dialog holds (a face the box does not list, a size it rounds).
 struct FontBoxTouches {
+  const DialogFont* font = nullptr;  // the dialog's font, which the box opens on
   bool armed = false;  // the box has filled its lists (which it does by the same notifications)
   bool face = false, style = false, size = false, script = false;
 };
 FontBoxTouches* g_fontTouches = nullptr;
 
-UINT_PTR CALLBACK FontBoxHook(HWND, UINT message, WPARAM wParam, LPARAM) {
+// The box finds the face it is given in its list of the system's fonts; a
+// face it does not list (MS Shell Dlg, which the system maps to another
+// font, or a face of a font not installed here) leaves it on the list's
+// first font and that font's first size. It then shows the dialog's own
+// face, size and style all the same, as the fields that OK keeps while the
+// user leaves them alone.
+void ShowDialogFontInBox(HWND box, const DialogFont& f) {
+  HWND faces = GetDlgItem(box, cmb1);
+  const std::wstring face(W(f.face));
+  if (faces && SendMessageW(faces, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(face.c_str())) == CB_ERR) {
+    SendMessageW(faces, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetWindowTextW(faces, face.c_str());
+  }
+  if (HWND sizes = GetDlgItem(box, cmb3)) {
+    const std::wstring points = std::to_wstring(f.pointSize);
+    const LRESULT at = SendMessageW(sizes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(points.c_str()));
+    if (at != CB_ERR) SendMessageW(sizes, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    else SetWindowTextW(sizes, points.c_str());
+  }
+  // Each style entry's data holds its weight in the low word and whether it
+  // is italic in the high word: the entry of the dialog's italic with the
+  // weight nearest the dialog's is shown.
+  if (HWND styles = GetDlgItem(box, cmb2)) {
+    const int count = static_cast<int>(SendMessageW(styles, CB_GETCOUNT, 0, 0));
+    int best = -1, bestDistance = 0;
+    for (int i = 0; i < count; ++i) {
+      const LRESULT data = SendMessageW(styles, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+      if (data == CB_ERR || (HIWORD(data) != 0) != (f.italic != 0)) continue;
+      const int distance = std::abs(static_cast<int>(LOWORD(data)) - f.weight);
+      if (best < 0 || distance < bestDistance) best = i, bestDistance = distance;
+    }
+    if (best >= 0) SendMessageW(styles, CB_SETCURSEL, static_cast<WPARAM>(best), 0);
+  }
+}
+
+UINT_PTR CALLBACK FontBoxHook(HWND box, UINT message, WPARAM wParam, LPARAM) {
   if (!g_fontTouches) return 0;
-  if (message == WM_INITDIALOG) g_fontTouches->armed = true;
+  if (message == WM_INITDIALOG) {
+    // Before the box is armed: what is shown here is no change of the user's.
+    if (g_fontTouches->font) ShowDialogFontInBox(box, *g_fontTouches->font);
+    g_fontTouches->armed = true;
+  }
   if (message != WM_COMMAND || !g_fontTouches->armed) return 0;
   const UINT code = HIWORD(wParam);
   if (code != CBN_SELCHANGE && code != CBN_EDITCHANGE) return 0;
@@ -1116,6 +1159,7 @@ bool DialogEditor::ChooseDialogFont() {
   choose.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS | CF_ENABLEHOOK;
   choose.lpfnHook = FontBoxHook;
   FontBoxTouches touched;
+  touched.font = &f;
   g_fontTouches = &touched;
   const BOOL chosen = ChooseFontW(&choose);
   g_fontTouches = nullptr;
@@ -1616,7 +1660,7 @@ void DialogEditor::AddControlRows() {
   Control* primary = editor_->Primary();
   if (!primary) return;
   auto& table = ControlPropertyTable();
-  for (int row : ControlTypeRows(primary->GetTypeCode())) {
+  for (int row : ControlPanelRows(primary->GetTypeCode())) {
     if (row < 0 || row >= kPropertyCount) continue;
     PropertyRow& r = table[static_cast<size_t>(row)];
     PropertyItem& item = AddGridItem(row, true);
