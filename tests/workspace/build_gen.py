@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generated check of the IDE's build driver, judged by a clean rebuild.
 
-    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--seeds N,M,...] [--steps K] [--all]
+    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--zdbg ZDBG] [--seeds N,M,...] [--steps K] [--all]
 
 For each fixed seed it draws a project (sources in sub-folders sharing
 headers, resource scripts with an include and data files; a console program
@@ -12,13 +12,22 @@ folder, empty or relative: refused), tool failures and commands (生成,
 session, as ZLIDE closed and opened). After each 生成 the program, objects
 and resources are compared with those of a 重新生成 of the same sources and
 settings into a fresh folder at the same path: the program's bytes, the
-objects' bytes (both without the link's or compile's time stamp; a debug
-object's debug data points into the .zdb, so debug objects are judged by
-the program), the .res files' bytes. At the end of each seed the program
+objects' bytes (both without the link's or compile's time stamp), the .res
+files' bytes, and for a debug build that compiled every source the .zdb's
+bytes too. A debug build that compiled only some sources numbers the
+sources in its .zdb (and in the program's .zdebug section) in the order
+they were first compiled, which a clean rebuild may not: there the
+objects, the .zdb and the .zdebug section are judged by the debugger
+instead (ZDBG, the debugger engine under the emulator, stopping at a
+breakpoint on each source's code line must stop at the same places in
+both programs). At the end of each seed the program
 runs under the emulator and must compute what the drawn sources say. A
 build that must fail (a tool
 crashing, exiting non-zero silently or absent; a setting that names no file)
 must exit non-zero with the failure end line after an error line.
+
+BUILD_GEN_VERBOSE=1 prints each build's output and what was compared;
+BUILD_GEN_KEEP=FOLDER keeps the two files of each byte difference there.
 
 Prints one line per difference; exit 1 when any was found (with --all every
 step runs even after a difference), 77 when an outside tool is missing.
@@ -60,8 +69,9 @@ def difference(a, b):
 
 
 class Check:
-    def __init__(self, zt, zmldir, ztrun, src, root):
+    def __init__(self, zt, zmldir, ztrun, src, root, zdbg=None):
         self.zt, self.zmldir, self.ztrun, self.src, self.root = zt, zmldir, ztrun, src, root
+        self.zdbg = zdbg
         self.problems = []
         self.prog = os.path.join(root, "prog")
         for d in ("zml/language", "zasm", "Dlgsmith"):
@@ -133,6 +143,7 @@ class Project:
         self.data = {"data.bin": "AAAA", "more/m.bin": "MMMM"}
         self.debug = True
         self.settings = {}
+        self.breaks = {}  # source file name -> the line of its code a breakpoint stops on
         self.write_all()
 
     def tick(self):
@@ -157,6 +168,7 @@ class Project:
         text = (f".包含文本 <*kernel32.zmh>\n.包含文本 <{up}>\n"
                 f"函数 标准调用 {name}(整数32 v) => 整数32\n{{\n    返回 v * {factor} + 基{n};\n}}\n")
         write(self.path(rel), text, self.tick())
+        self.breaks[os.path.basename(rel)] = 5
 
     def write_main(self):
         names = sorted(self.funcs)
@@ -171,6 +183,7 @@ class Project:
         text = (".包含文本 <*kernel32.zmh>\n外部引用块\n{\n" + decl + "}\n主函数 入口()\n{\n"
                 f"    UINT 码 = {calls};\n    ExitProcess(码);\n}}\n")
         write(self.path("main.zmp"), text, self.tick())
+        self.breaks["main.zmp"] = text.split("\n").index(f"    UINT 码 = {calls};") + 1
 
     def write_rc(self, rel):
         if rel == "app.rc":
@@ -217,7 +230,8 @@ class Project:
         target = self.settings.get(("target", self.debug), f"输出/{mode}/Hello." + ("dll" if self.dll else "exe"))
         return os.path.join(self.p, inter), os.path.join(self.p, target)
 
-    def snapshot(self):
+    def snapshot(self, full):
+        """The outputs to compare; full: the build compiled every source."""
         inter, target = self.outputs()
         snap = {}
         if not os.path.exists(target):
@@ -228,6 +242,12 @@ class Project:
         at = int.from_bytes(image[0x3C:0x40], "little") + 8 if len(image) > 0x40 else 0
         if 8 <= at <= len(image) - 4:
             image[at:at + 4] = b"\0\0\0\0"
+        if self.debug and not full:
+            self.blank_section(image, at, b".zdebug")
+            snap["debugger"] = self.debugger_stops(target)
+        elif self.debug:
+            zdb = os.path.splitext(target)[0] + ".zdb"
+            snap["zdb"] = open(zdb, "rb").read() if os.path.exists(zdb) else "missing"
         snap["program"] = bytes(image)
         names = ["main.obj"] + [os.path.basename(v[0])[:-4] + ".obj" for v in self.funcs.values()]
         names += ["app.res", "m.res"]
@@ -238,12 +258,38 @@ class Project:
                 continue
             with open(p, "rb") as f:
                 b = f.read()
-            # A debug object's debug data points into the project's .zdb, which
-            # a clean rebuild lays out anew: those are judged by the program.
-            if n.endswith(".obj") and self.debug:
+            # A debug object numbers its sources as the .zdb does: judged by
+            # the debugger when the build compiled only some sources.
+            if n.endswith(".obj") and self.debug and not full:
                 continue
             snap[n] = b[:4] + b[8:] if n.endswith(".obj") else b
         return snap
+
+    @staticmethod
+    def blank_section(image, coff, name):
+        """Zeroes a section's bytes (coff: the COFF header's time stamp offset)."""
+        if coff < 8 or len(image) < coff + 16:
+            return
+        count = int.from_bytes(image[coff - 2:coff], "little")
+        optional = int.from_bytes(image[coff + 12:coff + 14], "little")
+        table = coff + 16 + optional
+        for i in range(count):
+            row = table + 40 * i
+            if image[row:row + 8].rstrip(b"\0") == name:
+                size = int.from_bytes(image[row + 16:row + 20], "little")
+                at = int.from_bytes(image[row + 20:row + 24], "little")
+                image[at:at + size] = bytes(len(image[at:at + size]))
+
+    def debugger_stops(self, target):
+        """Where the debugger stops in the program, a breakpoint on each source's code line."""
+        if not self.c.zdbg or self.dll:
+            return "not judged"
+        args = [self.c.zdbg, "--emulate", target, "--zdb", os.path.splitext(target)[0] + ".zdb"]
+        for name, line in sorted(self.breaks.items()):
+            args += ["--break", f"{name}:{line}"]
+        args += ["--script", ";".join(["c"] * (len(self.breaks) + 1))]
+        r = subprocess.run(args, capture_output=True, cwd=os.path.dirname(target))
+        return r.stdout.decode("utf-8", "replace") + f"[rc {r.returncode}]"
 
     def expected_exit(self):
         """What the program computes, from the drawn model (an oracle apart from any build)."""
@@ -263,7 +309,7 @@ class Project:
         if want not in r.stdout:
             self.c.problem(self.seed, "end", f"the program's run gives {r.stdout.strip()[-60:]!r}, the sources {want}")
 
-    def clean_snapshot(self):
+    def clean_snapshot(self, full):
         """The same sources and settings rebuilt in a fresh folder at the same path."""
         aside = self.p + ".incremental"
         os.rename(self.p, aside)
@@ -277,7 +323,7 @@ class Project:
             with open(self.zpr(), "wb") as f:
                 f.write(text)
             rc, out = self.build("--rebuild")
-            snap = self.snapshot() if rc == 0 else {"build": out}
+            snap = self.snapshot(full) if rc == 0 else {"build": out}
         finally:
             shutil.rmtree(self.p)
             os.rename(aside, self.p)
@@ -310,7 +356,9 @@ class Project:
             self.write_main()
         elif kind == "remove" and len(self.funcs) > 1:
             n = r.choice(sorted(self.funcs))
-            os.remove(self.path(self.funcs.pop(n)[0]))
+            rel = self.funcs.pop(n)[0]
+            os.remove(self.path(rel))
+            self.breaks.pop(os.path.basename(rel), None)
             self.write_main()
         elif kind == "move":
             n = r.choice(sorted(self.funcs))
@@ -406,13 +454,26 @@ class Project:
             if rc == 0 or last != FAIL_END or not errors:
                 self.c.problem(self.seed, k, f"{what}: expected an error line and the failure end, got rc {rc}: {out!r}")
 
+    def compiled_all(self, out):
+        """Whether the build's output names every source as compiled."""
+        said = set(l.strip() for l in out.splitlines())
+        return all(name in said for name in self.breaks)
+
     def judge(self, k, what, rc, out):
         self.expect_end(k, what, rc, out, True)
         if rc != 0:
             return
-        inc, clean = self.snapshot(), self.clean_snapshot()
+        full = self.compiled_all(out)
+        inc, clean = self.snapshot(full), self.clean_snapshot(full)
+        if os.environ.get("BUILD_GEN_VERBOSE"):
+            print(f"   compared: {' '.join(sorted(inc))}\n   {inc.get('debugger', '')}")
         for key in sorted(set(inc) | set(clean)):
             if inc.get(key) != clean.get(key):
+                if os.environ.get("BUILD_GEN_KEEP"):
+                    for tag, snap in (("inc", inc), ("clean", clean)):
+                        if isinstance(snap.get(key), bytes):
+                            with open(os.path.join(os.environ["BUILD_GEN_KEEP"], f"{tag}.{key}"), "wb") as f:
+                                f.write(snap[key])
                 self.c.problem(self.seed, k, f"{what}: {key} differs from a clean 重新生成: "
                                              f"{difference(inc.get(key), clean.get(key))}")
 
@@ -423,7 +484,7 @@ def main():
         print(__doc__)
         return 2
     zt, zmldir, ztrun, src = (os.path.abspath(a) for a in args[:4])
-    seeds, steps, keep_going = [1, 2, 3], 10, False
+    seeds, steps, keep_going, zdbg = [1, 2, 3], 10, False, None
     rest = args[4:]
     while rest:
         a = rest.pop(0)
@@ -433,6 +494,8 @@ def main():
             steps = int(rest.pop(0))
         elif a == "--all":
             keep_going = True
+        elif a == "--zdbg":
+            zdbg = os.path.abspath(rest.pop(0))
     for tool in ("lld-link", "llvm-rc", "llvm-readobj", "iconv"):
         if not shutil.which(tool):
             print(f"{tool} is not installed")
@@ -440,7 +503,7 @@ def main():
     os.environ["LC_ALL"] = "C"
     root = tempfile.mkdtemp(prefix="build_gen.")
     try:
-        check = Check(zt, zmldir, ztrun, src, root)
+        check = Check(zt, zmldir, ztrun, src, root, zdbg)
         for seed in seeds:
             Project(check, seed).run(steps, keep_going)
             if check.problems and not keep_going:
