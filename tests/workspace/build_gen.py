@@ -4,8 +4,11 @@
     build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--zdbg ZDBG] [--seeds N,M,...] [--steps K] [--all]
 
 For each fixed seed it draws a project (sources in sub-folders sharing
-headers, resource scripts with an include and data files; a console program
-or a DLL with a .def file), then a sequence of edits, renames, removals,
+headers, resource scripts with an include and data files; a console program,
+a DLL with a .def file, or a form program: a form (.zfl) with its companion
+(.zmh, the event code) that the main source includes, the form's window in
+a form block that ZML hands to the form library, linked with that library's
+import library, ZFL.dll beside the program), then a sequence of edits, renames, removals,
 setting changes (each output and folder field: <工程>, a full path, another
 folder, empty or relative: refused), tool failures and commands (生成,
 重新生成, 编译 (F7), 链接程序, debug and release; every zt_ws run is a new
@@ -76,7 +79,6 @@ class Check:
         self.prog = os.path.join(root, "prog")
         for d in ("zml/language", "zasm", "Dlgsmith"):
             os.makedirs(os.path.join(self.prog, d), exist_ok=True)
-        os.symlink(os.path.join(zmldir, "lib"), os.path.join(self.prog, "zml/lib"))
         # ZML reads its headers from Include, the build's include scan from
         # include: one folder on Windows, two names here.
         for name in ("Include", "include"):
@@ -90,6 +92,20 @@ class Check:
         }
         for name in self.tools:
             self.restore_tool(name)
+        # The import libraries the linker stand-in reads: the system's, and
+        # the form library's (its runtime calls, named as a Z program calls
+        # them); the library itself, which the build copies beside a form
+        # program.
+        lib = os.path.join(self.prog, "zml/lib")
+        os.makedirs(lib)
+        for name in os.listdir(os.path.join(zmldir, "lib")):
+            os.symlink(os.path.join(zmldir, "lib", name), os.path.join(lib, name))
+        with open(os.path.join(root, "zfl.def"), "w") as f:
+            f.write("LIBRARY ZFL.dll\nEXPORTS\n    Wnd_CreateWindow@28\n")
+        subprocess.run(["llvm-dlltool", "-m", "i386", "-k", "-d", os.path.join(root, "zfl.def"),
+                        "-l", os.path.join(lib, "ZFL.lib")], check=True)
+        with open(os.path.join(self.prog, "zml/ZFL.dll"), "wb") as f:
+            f.write(b"MZ the form library\n")
 
     def restore_tool(self, name):
         real, placed = self.tools[name]
@@ -143,6 +159,10 @@ class Project:
         self.data = {"data.bin": "AAAA", "more/m.bin": "MMMM"}
         self.debug = True
         self.settings = {}
+        # Forms are drawn apart, so that the other projects' draws stay as they were.
+        self.frng = random.Random(seed * 1000 + 7)
+        self.form = not self.dll and self.frng.random() < 0.5
+        self.caption, self.handler, self.form_dir = "甲", self.frng.randint(1, 9), self.frng.choice(["", "s1/", "界面/"])
         self.breaks = {}  # source file name -> the line of its code a breakpoint stops on
         self.write_all()
 
@@ -178,12 +198,57 @@ class Project:
                     "函数 Sum(int32 a) => int32\n{\n    返回 a;\n}\n")
             write(self.path("main.zmp"), text, self.tick())
             write(self.path("main.def"), "EXPORTS\n  Sum\n", self.tick())
+            self.breaks["main.zmp"] = 1
             return
         calls = " + ".join(f"{n}({i + 1})" for i, n in enumerate(names))
+        if self.form:
+            # The form runtime's call is linked, never run: the program is
+            # judged by its bytes against a clean rebuild's.
+            companion = (self.form_dir + "form1.zmh").replace("/", "\\")
+            text = (".包含文本 <*windows.zmh>\n外部引用块\n{\n" + decl +
+                    "    函数 Wnd_CreateWindow(地址 父窗口, 整数32 种类, 整数32 a, 整数32 b, 整数32 c, 整数32 d,"
+                    " 整数32 e) => 地址;\n}\n函数 界面_添加函数(地址 名称, 地址 处理函数)\n{\n}\n"
+                    f".包含文本 <{companion}>\n界面描述 界面1\n{{\n{self.window_text()}\n}}\n主函数 入口()\n{{\n"
+                    "    添加界面描述事件处理函数();\n    Wnd_CreateWindow(&界面1, 6, 0, 0, 0, 0, 1);\n"
+                    f"    UINT 码 = {calls};\n    ExitProcess(码);\n}}\n")
+            write(self.path("main.zmp"), text, self.tick())
+            self.breaks["main.zmp"] = 1
+            return
         text = (".包含文本 <*kernel32.zmh>\n外部引用块\n{\n" + decl + "}\n主函数 入口()\n{\n"
                 f"    UINT 码 = {calls};\n    ExitProcess(码);\n}}\n")
         write(self.path("main.zmp"), text, self.tick())
         self.breaks["main.zmp"] = text.split("\n").index(f"    UINT 码 = {calls};") + 1
+
+    def window_text(self):
+        return (f'窗口 窗口1<类型=2,标题="{self.caption}",边框=1,客户区风格=0,背景类型=0,坐标X=20,坐标Y=20,'
+                f'宽度=480,高度=380>\n{{\n    层 第一层\n    {{\n    }}\n}}')
+
+    def write_form(self):
+        """The form as the designer saves it, with its companion (the event code)."""
+        write(self.path(self.form_dir + "form1.zfl"),
+              "<LanguageType = 2>\r\n" + self.window_text().replace("\n", "\r\n"), self.tick())
+        code = (f"\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{{\r\n"
+                f"    返回 {self.handler};\r\n}}\r\n\r\n函数 添加界面描述事件处理函数()\r\n{{\r\n"
+                f'    界面_添加函数(&"窗口1_创建",窗口1_创建);\r\n}}\r\n')
+        write(self.path(self.form_dir + "form1.zmh"), code, self.tick())
+
+    def form_step(self):
+        """An edit of the form program: the window's caption, the event code, or the pair moved."""
+        what = self.frng.choice(["caption", "handler", "move"])
+        if what == "caption":
+            self.caption = self.frng.choice(["乙", "丙", "Title", "丁戊"])
+            self.write_form()
+            self.write_main()
+        elif what == "handler":
+            self.handler = (self.handler + self.frng.randint(1, 8)) % 10
+            self.write_form()
+        else:
+            for ext in ("zfl", "zmh"):
+                os.remove(self.path(self.form_dir + "form1." + ext))
+            self.form_dir = self.frng.choice(["", "s1/", "界面/", "s2/界面/"])
+            self.write_form()
+            self.write_main()
+        return "form " + what
 
     def write_rc(self, rel):
         if rel == "app.rc":
@@ -198,6 +263,8 @@ class Project:
             self.write_header(h)
         for n in self.funcs:
             self.write_func(n)
+        if self.form:
+            self.write_form()
         self.write_main()
         for rc in self.strings:
             self.write_rc(rc)
@@ -249,6 +316,9 @@ class Project:
             zdb = os.path.splitext(target)[0] + ".zdb"
             snap["zdb"] = open(zdb, "rb").read() if os.path.exists(zdb) else "missing"
         snap["program"] = bytes(image)
+        # A form program runs with the form library beside it; no other does.
+        zfl = os.path.join(os.path.dirname(target), "ZFL.dll")
+        snap["ZFL.dll"] = open(zfl, "rb").read() if os.path.exists(zfl) else "missing"
         names = ["main.obj"] + [os.path.basename(v[0])[:-4] + ".obj" for v in self.funcs.values()]
         names += ["app.res", "m.res"]
         for n in names:
@@ -282,7 +352,7 @@ class Project:
 
     def debugger_stops(self, target):
         """Where the debugger stops in the program, a breakpoint on each source's code line."""
-        if not self.c.zdbg or self.dll:
+        if not self.c.zdbg or self.dll or self.form:
             return "not judged"
         args = [self.c.zdbg, "--emulate", target, "--zdb", os.path.splitext(target)[0] + ".zdb"]
         for name, line in sorted(self.breaks.items()):
@@ -301,7 +371,7 @@ class Project:
 
     def check_run(self):
         """The last program built runs under the emulator and computes what the sources say."""
-        if self.dll:
+        if self.dll or self.form:
             return
         inter, target = self.outputs()
         r = subprocess.run([self.c.ztrun, target], capture_output=True, text=True)
@@ -330,6 +400,9 @@ class Project:
         return snap
 
     def build(self, *how):
+        # Whether the debug data was made anew by this build (see compiled_all).
+        inter, target = self.outputs()
+        self.zdb_before = self.debug and os.path.exists(os.path.splitext(target)[0] + ".zdb")
         args = ["build", self.sln, "--program", self.c.prog, *how]
         if not self.debug:
             args.append("--release")
@@ -436,6 +509,8 @@ class Project:
                 rc, out = self.build("--rebuild" if tool == "link" else "")
                 c.restore_tool(tool)
                 self.expect_end(k, f"{tool} {how}", rc, out, False)
+            if self.form and self.frng.random() < 0.5:
+                kind += ", " + self.form_step()
             rc, out = self.build()
             if os.environ.get("BUILD_GEN_VERBOSE"):
                 print(f"-- seed {self.seed} step {k} {kind} ({'debug' if self.debug else 'release'}):\n{out}")
@@ -455,9 +530,13 @@ class Project:
                 self.c.problem(self.seed, k, f"{what}: expected an error line and the failure end, got rc {rc}: {out!r}")
 
     def compiled_all(self, out):
-        """Whether the build's output names every source as compiled."""
+        """Whether the build compiled every source into new debug data: its
+        output names every source, and the .zdb was not there before or was
+        made anew. Sources compiled into an older .zdb take their places in
+        it after what it holds."""
         said = set(l.strip() for l in out.splitlines())
-        return all(name in said for name in self.breaks)
+        anew = not self.zdb_before or any("重新编译全部源文件" in l for l in said)
+        return anew and all(name in said for name in self.breaks)
 
     def judge(self, k, what, rc, out):
         self.expect_end(k, what, rc, out, True)
@@ -466,7 +545,8 @@ class Project:
         full = self.compiled_all(out)
         inc, clean = self.snapshot(full), self.clean_snapshot(full)
         if os.environ.get("BUILD_GEN_VERBOSE"):
-            print(f"   compared: {' '.join(sorted(inc))}\n   {inc.get('debugger', '')}")
+            shown = [k + ("(missing)" if inc[k] == "missing" else "") for k in sorted(inc)]
+            print(f"   compared: {' '.join(shown)}\n   {inc.get('debugger', '')}")
         for key in sorted(set(inc) | set(clean)):
             if inc.get(key) != clean.get(key):
                 if os.environ.get("BUILD_GEN_KEEP"):
@@ -484,7 +564,7 @@ def main():
         print(__doc__)
         return 2
     zt, zmldir, ztrun, src = (os.path.abspath(a) for a in args[:4])
-    seeds, steps, keep_going, zdbg = [1, 2, 3], 10, False, None
+    seeds, steps, keep_going, zdbg = [1, 2, 3, 5, 7], 10, False, None
     rest = args[4:]
     while rest:
         a = rest.pop(0)
@@ -496,7 +576,7 @@ def main():
             keep_going = True
         elif a == "--zdbg":
             zdbg = os.path.abspath(rest.pop(0))
-    for tool in ("lld-link", "llvm-rc", "llvm-readobj", "iconv"):
+    for tool in ("lld-link", "llvm-rc", "llvm-readobj", "llvm-dlltool", "iconv"):
         if not shutil.which(tool):
             print(f"{tool} is not installed")
             return 77
