@@ -155,6 +155,5 @@ std::u16string SettingsMoveRefusal(const CProjectInfo& project, const std::u16st
     }
   }
   if (why.empty()) return why;
-  return u"工程 " + project.name + u" 的设置指向 " + from + u"，移到 " + to + u" 以后工程的设置将随之更改，但那样无法使用：" +
-         why;
+  return u"不能把 " + from + u" 移到 " + to + u"：工程 " + project.name + u" 的设置会随之改到新的位置，那样无法生成：" + why;
 }

@@ -1,0 +1,80 @@
+# ZLIDE's build follows a folder its project's settings name when the
+# folder is dragged with the mouse in the solution explorer: 代码 dropped
+# into another folder of the project, the project file names it at its new
+# place (saved at once) and F7 compiles its sources from there; the output
+# folder dropped into the code folder, where the program would land among
+# the sources, is refused with the reason and nothing moves.
+. "$repo/scripts/wine-smoke.d/zlide.common"
+if [ ! -f "$ZT_WS" ]; then
+  echo "wine-smoke: SKIPPED: zt_ws.exe is not built"
+  return 0
+fi
+bm=$work/zlide-build-moves
+zlide_setup "$bm" "the build-moves check" || return 0
+app=$bm/app
+mkdir -p "$app/zml/language" "$app/zml/config" "$bm/cwd"
+cp "$ZML" "$ZMOUNT_DIR/ZMount.dll" "$app/zml/"
+cp "$repo/zml/language/default.zic" "$app/zml/language/"
+cp -r "$build/zml/Include" "$app/zml/"
+cp "$repo/ide/scilexer/config/zml/"*.zhc "$app/zml/config/"
+mkdir -p "$app/zasm"
+cp "$LINK_RECORDER" "$app/zasm/link.exe"
+bhas() {  # FILE TEXT CHECK
+  if grep -qF -- "$2" "$1" 2>/dev/null; then ok "ZLIDE build moves: $3"; else fail "ZLIDE build moves: $3 (no '$2' in $1)"; fi
+}
+if ! run "$bm/sln.out" "$ZT_WS" new-solution "$(winpath "$bm/cwd")" S ||
+   ! run "$bm/proj.out" "$ZT_WS" new-project "$(winpath "$bm/cwd/S/S.zsl")" Hello 102; then
+  fail "ZLIDE build moves: zt_ws.exe could not make the solution: $(head -n 3 "$bm/sln.out" "$bm/proj.out")"
+  return 0
+fi
+H=$bm/cwd/S/Hello
+mkdir -p "$H/代码" "$H/源" "$H/输出/调试"
+printf '.包含文本 <*kernel32.zmh>\r\n主函数 入口()\r\n{\r\n    ExitProcess(7);\r\n}\r\n' | iconv -f UTF-8 -t GBK >"$H/代码/a.zmp"
+cat >"$bm/moves.script" <<SCRIPT
+wait-for tree /Hello/代码
+tree-press /Hello/代码
+wait 250
+tree-move-to /Hello/源
+tree-move-to /Hello/源
+tree-release
+wait-for tree /Hello/源/代码
+key F7
+wait-for no-build
+dump $(winpath "$bm/built.txt")
+tree-press /Hello/输出
+wait 250
+tree-move-to /Hello/源/代码
+tree-move-to /Hello/源/代码
+tree-release
+wait 500
+dump $(winpath "$bm/refused.txt")
+screenshot $(winpath "$bm/refused.bmp")
+quit
+SCRIPT
+(cd "$bm/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$bm/moves.script")" timeout 120 "$WINE" "$app/ZLIDE.exe" \
+   "$(winpath "$bm/cwd/S/S.zsl")" >"$bm/moves.stdout" 2>&1)
+if [ -f "$bm/moves.script.log" ] && ! grep -q FAIL "$bm/moves.script.log" && grep -q '^STEP quit' "$bm/moves.script.log"; then
+  ok "ZLIDE build moves: the drags and F7 ran through the tree and the key"
+else
+  fail "ZLIDE build moves: $(grep FAIL "$bm/moves.script.log" 2>/dev/null | head -n 3) (last: $(tail -n 1 "$bm/moves.script.log" 2>/dev/null))"
+fi
+[ -f "$H/源/代码/a.zmp" ] && [ ! -e "$H/代码" ] && ok "ZLIDE build moves: the drop moved 代码 into 源 on disk" ||
+  fail "ZLIDE build moves: 代码 was not moved into 源"
+if iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep -qF '<代码目录>&lt;工程&gt;.\源\代码\</代码目录>'; then
+  ok "ZLIDE build moves: Hello.zpr names the code folder at its new place, saved at the drop"
+else
+  fail "ZLIDE build moves: Hello.zpr's code folder: $(iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep 代码目录)"
+fi
+bhas "$bm/built.txt" 'a.zmp' "F7 compiles a.zmp from the moved folder"
+bhas "$bm/built.txt" '---------完成---------' "F7 ends 完成"
+[ -f "$H/输出/调试/a.obj" ] && ok "ZLIDE build moves: F7 wrote a.obj" || fail "ZLIDE build moves: no 输出\\调试\\a.obj"
+bhas "$bm/refused.txt" '会覆盖工程自己的文件' "the output folder dropped into the code folder is refused with the reason"
+[ -d "$H/输出/调试" ] && [ ! -e "$H/源/代码/输出" ] && ok "ZLIDE build moves: the refused drop moved nothing" ||
+  fail "ZLIDE build moves: the refused drop moved 输出"
+if iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep -qF '<调试中间文件输出目录>&lt;工程&gt;.\输出\调试\</调试中间文件输出目录>'; then
+  ok "ZLIDE build moves: the refused drop left the output settings as they were"
+else
+  fail "ZLIDE build moves: the output settings changed: $(iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep 输出目录)"
+fi
+[ -f "$bm/refused.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$bm/refused.bmp" "$bm/refused.png" 2>/dev/null
+zlide_windows "$bm" "ZLIDE build moves"
