@@ -3,7 +3,8 @@
 # into another folder of the project, the project file names it at its new
 # place (saved at once) and F7 compiles its sources from there; the output
 # folder dropped into the code folder, where the program would land among
-# the sources, is refused with the reason and nothing moves.
+# the sources, is refused with the reason and nothing moves; the moved
+# folder renamed with F2, the project names it so and F7 still compiles.
 . "$repo/scripts/wine-smoke.d/zlide.common"
 if [ ! -f "$ZT_WS" ]; then
   echo "wine-smoke: SKIPPED: zt_ws.exe is not built"
@@ -51,13 +52,29 @@ dump $(winpath "$bm/refused.txt")
 screenshot $(winpath "$bm/refused.bmp")
 quit
 SCRIPT
-(cd "$bm/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$bm/moves.script")" timeout 120 "$WINE" "$app/ZLIDE.exe" \
-   "$(winpath "$bm/cwd/S/S.zsl")" >"$bm/moves.stdout" 2>&1)
-if [ -f "$bm/moves.script.log" ] && ! grep -q FAIL "$bm/moves.script.log" && grep -q '^STEP quit' "$bm/moves.script.log"; then
-  ok "ZLIDE build moves: the drags and F7 ran through the tree and the key"
-else
-  fail "ZLIDE build moves: $(grep FAIL "$bm/moves.script.log" 2>/dev/null | head -n 3) (last: $(tail -n 1 "$bm/moves.script.log" 2>/dev/null))"
-fi
+cat >"$bm/rename.script" <<SCRIPT
+wait-for tree /Hello/源/代码
+tree-click /Hello/源/代码
+key F2
+wait 300
+type-focus 程序
+key Enter
+wait-for tree /Hello/源/程序
+key F7
+wait-for no-build
+dump $(winpath "$bm/renamed.txt")
+quit
+SCRIPT
+bm_run() {  # NAME WHAT: ZLIDE.exe on S.zsl with the script NAME.script, every step ran
+  (cd "$bm/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$bm/$1.script")" timeout 120 "$WINE" "$app/ZLIDE.exe" \
+     "$(winpath "$bm/cwd/S/S.zsl")" >"$bm/$1.stdout" 2>&1)
+  if [ -f "$bm/$1.script.log" ] && ! grep -q FAIL "$bm/$1.script.log" && grep -q '^STEP quit' "$bm/$1.script.log"; then
+    ok "ZLIDE build moves: $2"
+  else
+    fail "ZLIDE build moves: $2: $(grep FAIL "$bm/$1.script.log" 2>/dev/null | head -n 3) (last: $(tail -n 1 "$bm/$1.script.log" 2>/dev/null))"
+  fi
+}
+bm_run moves "the drags and F7 ran through the tree and the key"
 [ -f "$H/源/代码/a.zmp" ] && [ ! -e "$H/代码" ] && ok "ZLIDE build moves: the drop moved 代码 into 源 on disk" ||
   fail "ZLIDE build moves: 代码 was not moved into 源"
 if iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep -qF '<代码目录>&lt;工程&gt;.\源\代码\</代码目录>'; then
@@ -75,6 +92,18 @@ if iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep -qF '<调试中间文
   ok "ZLIDE build moves: the refused drop left the output settings as they were"
 else
   fail "ZLIDE build moves: the output settings changed: $(iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep 输出目录)"
+fi
+bm_run rename "F2 on the moved folder and F7 ran through the tree and the keys"
+if iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep -qF '<代码目录>&lt;工程&gt;.\源\程序\</代码目录>'; then
+  ok "ZLIDE build moves: F2 on the moved folder: Hello.zpr names it by its new name"
+else
+  fail "ZLIDE build moves: after F2 the code folder is $(iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep 代码目录)"
+fi
+if sed -n '/^\[output\]/,/^\[messages\]/p' "$bm/renamed.txt" 2>/dev/null | grep -q '^a.zmp' &&
+   sed -n '/^\[output\]/,/^\[messages\]/p' "$bm/renamed.txt" | grep -q -- '---------完成---------'; then
+  ok "ZLIDE build moves: F7 after the rename compiles a.zmp from the renamed folder and ends 完成"
+else
+  fail "ZLIDE build moves: F7 after the rename: $(sed -n '/^\[output\]/,/^\[messages\]/p' "$bm/renamed.txt" 2>/dev/null | head -n 6 | tr '\n' '|')"
 fi
 [ -f "$bm/refused.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$bm/refused.bmp" "$bm/refused.png" 2>/dev/null
 zlide_windows "$bm" "ZLIDE build moves"
