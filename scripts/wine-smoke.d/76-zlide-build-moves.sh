@@ -5,6 +5,9 @@
 # folder dropped into the code folder, where the program would land among
 # the sources, is refused with the reason and nothing moves; the moved
 # folder renamed with F2, the project names it so and F7 still compiles.
+# In 属性, a 生成文件名 and a 中间文件目录 typed as full paths inside the
+# project are stored as <工程>.\… paths, and 重新生成 writes the objects
+# and the program there, no debug data elsewhere.
 . "$repo/scripts/wine-smoke.d/zlide.common"
 if [ ! -f "$ZT_WS" ]; then
   echo "wine-smoke: SKIPPED: zt_ws.exe is not built"
@@ -65,6 +68,20 @@ wait-for no-build
 dump $(winpath "$bm/renamed.txt")
 quit
 SCRIPT
+cat >"$bm/props.script" <<SCRIPT
+wait-for tree /Hello
+tree-rclick /Hello
+popup 属性
+wait-for dialog
+grid-set 3 1 $(winpath "$H/bin/Hello.exe")
+grid-set 3 0 $(winpath "$H/obj")\\
+modal-press 1
+wait-for no-dialog
+menu 生成/重新生成
+wait-for no-build
+dump $(winpath "$bm/props.txt")
+quit
+SCRIPT
 bm_run() {  # NAME WHAT: ZLIDE.exe on S.zsl with the script NAME.script, every step ran
   (cd "$bm/cwd" && ZLIDE_TEST_SCRIPT="$(winpath "$bm/$1.script")" timeout 120 "$WINE" "$app/ZLIDE.exe" \
      "$(winpath "$bm/cwd/S/S.zsl")" >"$bm/$1.stdout" 2>&1)
@@ -104,6 +121,21 @@ if sed -n '/^\[output\]/,/^\[messages\]/p' "$bm/renamed.txt" 2>/dev/null | grep 
   ok "ZLIDE build moves: F7 after the rename compiles a.zmp from the renamed folder and ends 完成"
 else
   fail "ZLIDE build moves: F7 after the rename: $(sed -n '/^\[output\]/,/^\[messages\]/p' "$bm/renamed.txt" 2>/dev/null | head -n 6 | tr '\n' '|')"
+fi
+bm_run props "属性 with full paths typed, then 重新生成, ran through the menus"
+zpr_has() {  # TAG VALUE CHECK
+  if iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep -qF "<$1>$2</$1>"; then ok "ZLIDE build moves: $3"
+  else fail "ZLIDE build moves: $3: $(iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep "<$1>")"; fi
+}
+zpr_has 调试执行文件路径 '&lt;工程&gt;.\bin\Hello.exe' "a full 生成文件名 inside the project is stored as <工程>.\bin\Hello.exe"
+zpr_has 调试中间文件输出目录 '&lt;工程&gt;.\obj\' "a full 中间文件目录 inside the project is stored as <工程>.\\obj\\"
+[ -f "$H/obj/a.obj" ] && ok "ZLIDE build moves: 重新生成 wrote obj\a.obj" || fail "ZLIDE build moves: no obj\a.obj"
+[ -f "$H/bin/Hello.exe" ] && ok "ZLIDE build moves: 重新生成 linked bin\Hello.exe" || fail "ZLIDE build moves: no bin\Hello.exe"
+bhas "$bm/props.txt" '---------完成---------' "重新生成 ends 完成"
+if [ -z "$(find "$bm/cwd" "$app" -maxdepth 1 -name '*.zdb')" ]; then
+  ok "ZLIDE build moves: no debug data written into the current or the program's folder"
+else
+  fail "ZLIDE build moves: debug data outside the project: $(find "$bm/cwd" "$app" -maxdepth 1 -name '*.zdb')"
 fi
 [ -f "$bm/refused.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$bm/refused.bmp" "$bm/refused.png" 2>/dev/null
 zlide_windows "$bm" "ZLIDE build moves"
