@@ -595,6 +595,13 @@ TEST(TreeCommandsRename, ProjectSettingsFollowAMovedItem) {
   EXPECT_EQ(f.cmds.DropItem(Child(f.p, u"out"), Child(f.p, std::u16string(250, u'd'))), nullptr);
   EXPECT_TRUE(Exists(Join(out, u"lib")));
   EXPECT_EQ(wst::ReadAll(pzpr), before);
+  // The output folder (the objects' folder, holding the program's) into
+  // src2: both settings follow.
+  ASSERT_NE(f.cmds.DropItem(Child(f.p, u"out"), Child(f.p, u"src2")), nullptr);
+  EXPECT_EQ(info.debugIntermediateDir, u"<工程>.\\src2\\out\\");
+  EXPECT_EQ(info.debugTargetPath, u"<工程>.\\src2\\out\\lib\\P.exe");
+  EXPECT_EQ(reload(pzpr).GetTargetPath(true), Join(Join(Join(Join(f.pdir, u"src2"), u"out"), u"lib"), u"P.exe"));
+  before = wst::ReadAll(pzpr);
   // A folder no setting names moves without a word or a save.
   size_t told = f.ui.messages.size();
   ASSERT_NE(f.cmds.DropItem(Child(f.p, u"a.zmp"), Child(f.p, u"src2")), nullptr);
