@@ -7,8 +7,10 @@ For each fixed seed it draws a project (sources in sub-folders sharing
 headers, resource scripts with an include and data files; a console program,
 a DLL with a .def file, or a form program: a form (.zfl) with its companion
 (.zmh, the event code) that the main source includes, the form's window in
-a form block that ZML hands to the form library, linked with that library's
-import library, ZFL.dll beside the program), then a sequence of edits, renames, removals,
+a form block that ZML hands to the form library, a call into the library's
+runtime linked through its import library (not made: the emulator shows no
+windows), the event handler's answer in the exit code, ZFL.dll beside the
+program), then a sequence of edits, renames, removals,
 setting changes (each output and folder field: <工程>, a full path, another
 folder, empty or relative: refused), tool failures and commands (生成,
 重新生成, 编译 (F7), 链接程序, debug and release; every zt_ws run is a new
@@ -202,17 +204,19 @@ class Project:
             return
         calls = " + ".join(f"{n}({i + 1})" for i, n in enumerate(names))
         if self.form:
-            # The form runtime's call is linked, never run: the program is
-            # judged by its bytes against a clean rebuild's.
+            # The form runtime's call is linked but not made: the program
+            # runs under the emulator, which has no windows to show. The
+            # event handler's answer enters the exit code.
             companion = (self.form_dir + "form1.zmh").replace("/", "\\")
+            line = f"    UINT 码 = {calls} + 窗口1_创建(0, 0, 0);"
             text = (".包含文本 <*windows.zmh>\n外部引用块\n{\n" + decl +
                     "    函数 Wnd_CreateWindow(地址 父窗口, 整数32 种类, 整数32 a, 整数32 b, 整数32 c, 整数32 d,"
                     " 整数32 e) => 地址;\n}\n函数 界面_添加函数(地址 名称, 地址 处理函数)\n{\n}\n"
-                    f".包含文本 <{companion}>\n界面描述 界面1\n{{\n{self.window_text()}\n}}\n主函数 入口()\n{{\n"
-                    "    添加界面描述事件处理函数();\n    Wnd_CreateWindow(&界面1, 6, 0, 0, 0, 0, 1);\n"
-                    f"    UINT 码 = {calls};\n    ExitProcess(码);\n}}\n")
+                    f".包含文本 <{companion}>\n界面描述 界面1\n{{\n{self.window_text()}\n}}\n"
+                    "函数 显示界面()\n{\n    Wnd_CreateWindow(&界面1, 6, 0, 0, 0, 0, 1);\n}\n主函数 入口()\n{\n"
+                    f"    添加界面描述事件处理函数();\n{line}\n    ExitProcess(码);\n}}\n")
             write(self.path("main.zmp"), text, self.tick())
-            self.breaks["main.zmp"] = 1
+            self.breaks["main.zmp"] = text.split("\n").index(line) + 1
             return
         text = (".包含文本 <*kernel32.zmh>\n外部引用块\n{\n" + decl + "}\n主函数 入口()\n{\n"
                 f"    UINT 码 = {calls};\n    ExitProcess(码);\n}}\n")
@@ -231,6 +235,7 @@ class Project:
                 f"    返回 {self.handler};\r\n}}\r\n\r\n函数 添加界面描述事件处理函数()\r\n{{\r\n"
                 f'    界面_添加函数(&"窗口1_创建",窗口1_创建);\r\n}}\r\n')
         write(self.path(self.form_dir + "form1.zmh"), code, self.tick())
+        self.handler_line = 4
 
     def form_step(self):
         """An edit of the form program: the window's caption, the event code, or the pair moved."""
@@ -352,12 +357,13 @@ class Project:
 
     def debugger_stops(self, target):
         """Where the debugger stops in the program, a breakpoint on each source's code line."""
-        if not self.c.zdbg or self.dll or self.form:
+        if not self.c.zdbg or self.dll:
             return "not judged"
         args = [self.c.zdbg, "--emulate", target, "--zdb", os.path.splitext(target)[0] + ".zdb"]
-        for name, line in sorted(self.breaks.items()):
+        breaks = sorted(self.breaks.items()) + ([("form1.zmh", self.handler_line)] if self.form else [])
+        for name, line in breaks:
             args += ["--break", f"{name}:{line}"]
-        args += ["--script", ";".join(["c"] * (len(self.breaks) + 1))]
+        args += ["--script", ";".join(["c"] * (len(breaks) + 1))]
         r = subprocess.run(args, capture_output=True, cwd=os.path.dirname(target))
         return r.stdout.decode("utf-8", "replace") + f"[rc {r.returncode}]"
 
@@ -367,11 +373,13 @@ class Project:
         for i, n in enumerate(sorted(self.funcs)):
             rel, factor, header = self.funcs[n]
             total += (i + 1) * factor + self.headers[header]
+        if self.form:
+            total += self.handler
         return total & 0xFF
 
     def check_run(self):
         """The last program built runs under the emulator and computes what the sources say."""
-        if self.dll or self.form:
+        if self.dll:
             return
         inter, target = self.outputs()
         r = subprocess.run([self.c.ztrun, target], capture_output=True, text=True)
