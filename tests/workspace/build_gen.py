@@ -572,7 +572,7 @@ def main():
         print(__doc__)
         return 2
     zt, zmldir, ztrun, src = (os.path.abspath(a) for a in args[:4])
-    seeds, steps, keep_going, zdbg = [1, 2, 3, 5, 7], 10, False, None
+    seeds, steps, keep_going, zdbg = [1, 2, 3, 5, 7, 33, 40], 10, False, None
     rest = args[4:]
     while rest:
         a = rest.pop(0)
