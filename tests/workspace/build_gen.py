@@ -18,10 +18,10 @@ session, as ZLIDE closed and opened). After each 生成 the program, objects
 and resources are compared with those of a 重新生成 of the same sources and
 settings into a fresh folder at the same path: the program's bytes, the
 objects' bytes (both without the link's or compile's time stamp), the .res
-files' bytes, and for a debug build that compiled every source the .zdb's
-bytes too. A debug build that compiled only some sources numbers the
-sources in its .zdb (and in the program's .zdebug section) in the order
-they were first compiled, which a clean rebuild may not: there the
+files' bytes, and for a debug build that compiled every source into new
+debug data the .zdb's bytes too. Debug data that a build added to numbers
+the sources in its .zdb (and in the program's .zdebug section) in the
+order they were first compiled, which a clean rebuild may not: there the
 objects, the .zdb and the .zdebug section are judged by the debugger
 instead (ZDBG, the debugger engine under the emulator, stopping at a
 breakpoint on each source's code line must stop at the same places in
