@@ -529,6 +529,86 @@ TEST(TreeCommandsRename, ProjectSettingsFollowARenamedFolder) {
   EXPECT_EQ(info.codeDir, u"<工程>.\\源码\\");
 }
 
+// A drop of a folder or file the settings name (the code folder, the
+// program, a folder another project's settings name) carries them along
+// to every project file; a drop whose carried settings could not be built
+// (an output into the code folder, a path longer than the project file
+// holds) is refused with the reason, and nothing moves.
+TEST(TreeCommandsRename, ProjectSettingsFollowAMovedItem) {
+  Fixture f("move-settings");
+  CProjectInfo& info = *f.p->data->project;
+  CProjectInfo& q = *f.q->data->project;
+  std::u16string out = Join(f.pdir, u"out");
+  port::CreateFolderPath(Join(out, u"lib"));
+  port::CreateFolderPath(Join(f.pdir, u"shared"));
+  ASSERT_TRUE(port::WriteWholeFile(Join(out, u"P.exe"), "MZ"));
+  info.codeDir = u"<工程>.\\src\\";
+  info.debugIntermediateDir = u"<工程>.\\out\\";
+  info.debugTargetPath = u"<工程>.\\out\\P.exe";
+  info.releaseTargetPath = u"<工程>.\\rel\\P.exe";
+  q.codeDir = u"<工程>..\\P\\shared\\";
+  f.model.Refresh(f.p);
+  auto reload = [](const std::u16string& zpr) {
+    CProjectInfo back;
+    EXPECT_TRUE(LoadProjectInfo(zpr, back));
+    return back;
+  };
+  const std::u16string pzpr = Join(f.pdir, u"P.zpr"), qzpr = Join(Join(f.root, u"Q"), u"Q.zpr");
+  // The code folder into src2, then the program into the project's folder
+  // from below out, then a folder of P that Q's settings name.
+  ASSERT_NE(f.cmds.DropItem(Child(f.p, u"src"), Child(f.p, u"src2")), nullptr);
+  EXPECT_EQ(info.codeDir, u"<工程>.\\src2\\src\\");
+  EXPECT_EQ(reload(pzpr).GetCodeDir(), Join(Join(f.pdir, u"src2"), u"src\\"));
+  TreeItem* out1 = Child(f.p, u"out");
+  ASSERT_NE(f.cmds.DropItem(Child(out1, u"P.exe"), Child(out1, u"lib")), nullptr);
+  EXPECT_EQ(info.debugTargetPath, u"<工程>.\\out\\lib\\P.exe");
+  EXPECT_EQ(info.debugIntermediateDir, u"<工程>.\\out\\");  // the folder itself stayed
+  EXPECT_EQ(reload(pzpr).debugTargetPath, info.debugTargetPath);
+  EXPECT_TRUE(f.ui.messages.empty());
+  // Both programs now one file: that move is refused, told, nothing moves.
+  info.releaseTargetPath = u"<工程>.\\lib\\P.exe";
+  ASSERT_TRUE(SaveProjectFile(info, pzpr));
+  EXPECT_EQ(f.cmds.DropItem(Child(Child(f.p, u"out"), u"lib"), f.p), nullptr);
+  ASSERT_EQ(f.ui.messages.size(), 1u);
+  EXPECT_NE(f.ui.messages.back().find(u"生成文件名相同"), std::u16string::npos);
+  EXPECT_TRUE(Exists(Join(Join(out, u"lib"), u"P.exe")));
+  info.releaseTargetPath = u"<工程>.\\rel\\P.exe";
+  ASSERT_TRUE(SaveProjectFile(info, pzpr));
+  ASSERT_NE(f.cmds.DropItem(Child(f.p, u"shared"), Child(f.p, u"src2")), nullptr);
+  EXPECT_EQ(q.codeDir, u"<工程>..\\P\\src2\\shared\\");
+  EXPECT_EQ(reload(qzpr).GetCodeDir(), Join(Join(Join(f.pdir, u"src2"), u"shared"), u""));
+  EXPECT_EQ(info.codeDir, u"<工程>.\\src2\\src\\");  // not below shared: unchanged
+  // The output folder into the code folder: the program would land among
+  // the sources. Refused with the reason; the folder and settings stay.
+  std::string before = wst::ReadAll(pzpr);
+  TreeItem* src = Child(Child(f.p, u"src2"), u"src");
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(f.cmds.DropItem(Child(f.p, u"out"), src), nullptr);
+  EXPECT_NE(f.ui.messages.back().find(u"会覆盖工程自己的文件"), std::u16string::npos);
+  EXPECT_TRUE(Exists(Join(out, u"lib")));
+  EXPECT_EQ(info.debugIntermediateDir, u"<工程>.\\out\\");
+  EXPECT_EQ(wst::ReadAll(pzpr), before);
+  // A move that leaves a setting longer than the project file holds.
+  std::u16string deep = Join(f.pdir, std::u16string(250, u'd'));
+  port::CreateFolderPath(deep);
+  f.model.Refresh(f.p);
+  EXPECT_EQ(f.cmds.DropItem(Child(f.p, u"out"), Child(f.p, std::u16string(250, u'd'))), nullptr);
+  EXPECT_TRUE(Exists(Join(out, u"lib")));
+  EXPECT_EQ(wst::ReadAll(pzpr), before);
+  // The output folder (the objects' folder, holding the program's) into
+  // src2: both settings follow.
+  ASSERT_NE(f.cmds.DropItem(Child(f.p, u"out"), Child(f.p, u"src2")), nullptr);
+  EXPECT_EQ(info.debugIntermediateDir, u"<工程>.\\src2\\out\\");
+  EXPECT_EQ(info.debugTargetPath, u"<工程>.\\src2\\out\\lib\\P.exe");
+  EXPECT_EQ(reload(pzpr).GetTargetPath(true), Join(Join(Join(Join(f.pdir, u"src2"), u"out"), u"lib"), u"P.exe"));
+  before = wst::ReadAll(pzpr);
+  // A folder no setting names moves without a word or a save.
+  size_t told = f.ui.messages.size();
+  ASSERT_NE(f.cmds.DropItem(Child(f.p, u"a.zmp"), Child(f.p, u"src2")), nullptr);
+  EXPECT_EQ(f.ui.messages.size(), told);
+  EXPECT_EQ(wst::ReadAll(pzpr), before);
+}
+
 }  // namespace
 
 // A form and its companion are one pair: a rename or a move of the form

@@ -1,24 +1,38 @@
 #!/usr/bin/env python3
 """Generated check of the IDE's build driver, judged by a clean rebuild.
 
-    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--seeds N,M,...] [--steps K] [--all]
+    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--zdbg ZDBG] [--seeds N,M,...] [--steps K] [--all]
 
 For each fixed seed it draws a project (sources in sub-folders sharing
-headers, resource scripts with an include and data files; a console program
-or a DLL with a .def file), then a sequence of edits, renames, removals,
+headers, resource scripts with an include and data files; a console program,
+a DLL with a .def file, or a form program: a form (.zfl) with its companion
+(.zmh, the event code) that the main source includes, the form's window in
+a form block that ZML hands to the form library, a call into the library's
+runtime linked through its import library (not made: the emulator shows no
+windows), the event handler's answer in the exit code, ZFL.dll beside the
+program), then a sequence of edits, renames, removals,
 setting changes (each output and folder field: <工程>, a full path, another
 folder, empty or relative: refused), tool failures and commands (生成,
 重新生成, 编译 (F7), 链接程序, debug and release; every zt_ws run is a new
 session, as ZLIDE closed and opened). After each 生成 the program, objects
 and resources are compared with those of a 重新生成 of the same sources and
 settings into a fresh folder at the same path: the program's bytes, the
-objects' bytes (both without the link's or compile's time stamp; a debug
-object's debug data points into the .zdb, so debug objects are judged by
-the program), the .res files' bytes. At the end of each seed the program
+objects' bytes (both without the link's or compile's time stamp), the .res
+files' bytes, and for a debug build that compiled every source into new
+debug data the .zdb's bytes too. Debug data that a build added to numbers
+the sources in its .zdb (and in the program's .zdebug section) in the
+order they were first compiled, which a clean rebuild may not: there the
+objects, the .zdb and the .zdebug section are judged by the debugger
+instead (ZDBG, the debugger engine under the emulator, stopping at a
+breakpoint on each source's code line must stop at the same places in
+both programs). At the end of each seed the program
 runs under the emulator and must compute what the drawn sources say. A
 build that must fail (a tool
 crashing, exiting non-zero silently or absent; a setting that names no file)
 must exit non-zero with the failure end line after an error line.
+
+BUILD_GEN_VERBOSE=1 prints each build's output and what was compared;
+BUILD_GEN_KEEP=FOLDER keeps the two files of each byte difference there.
 
 Prints one line per difference; exit 1 when any was found (with --all every
 step runs even after a difference), 77 when an outside tool is missing.
@@ -60,13 +74,13 @@ def difference(a, b):
 
 
 class Check:
-    def __init__(self, zt, zmldir, ztrun, src, root):
+    def __init__(self, zt, zmldir, ztrun, src, root, zdbg=None):
         self.zt, self.zmldir, self.ztrun, self.src, self.root = zt, zmldir, ztrun, src, root
+        self.zdbg = zdbg
         self.problems = []
         self.prog = os.path.join(root, "prog")
         for d in ("zml/language", "zasm", "Dlgsmith"):
             os.makedirs(os.path.join(self.prog, d), exist_ok=True)
-        os.symlink(os.path.join(zmldir, "lib"), os.path.join(self.prog, "zml/lib"))
         # ZML reads its headers from Include, the build's include scan from
         # include: one folder on Windows, two names here.
         for name in ("Include", "include"):
@@ -80,6 +94,20 @@ class Check:
         }
         for name in self.tools:
             self.restore_tool(name)
+        # The import libraries the linker stand-in reads: the system's, and
+        # the form library's (its runtime calls, named as a Z program calls
+        # them); the library itself, which the build copies beside a form
+        # program.
+        lib = os.path.join(self.prog, "zml/lib")
+        os.makedirs(lib)
+        for name in os.listdir(os.path.join(zmldir, "lib")):
+            os.symlink(os.path.join(zmldir, "lib", name), os.path.join(lib, name))
+        with open(os.path.join(root, "zfl.def"), "w") as f:
+            f.write("LIBRARY ZFL.dll\nEXPORTS\n    Wnd_CreateWindow@28\n")
+        subprocess.run(["llvm-dlltool", "-m", "i386", "-k", "-d", os.path.join(root, "zfl.def"),
+                        "-l", os.path.join(lib, "ZFL.lib")], check=True)
+        with open(os.path.join(self.prog, "zml/ZFL.dll"), "wb") as f:
+            f.write(b"MZ the form library\n")
 
     def restore_tool(self, name):
         real, placed = self.tools[name]
@@ -133,6 +161,11 @@ class Project:
         self.data = {"data.bin": "AAAA", "more/m.bin": "MMMM"}
         self.debug = True
         self.settings = {}
+        # Forms are drawn apart, so that the other projects' draws stay as they were.
+        self.frng = random.Random(seed * 1000 + 7)
+        self.form = not self.dll and self.frng.random() < 0.5
+        self.caption, self.handler, self.form_dir = "甲", self.frng.randint(1, 9), self.frng.choice(["", "s1/", "界面/"])
+        self.breaks = {}  # source file name -> the line of its code a breakpoint stops on
         self.write_all()
 
     def tick(self):
@@ -157,6 +190,7 @@ class Project:
         text = (f".包含文本 <*kernel32.zmh>\n.包含文本 <{up}>\n"
                 f"函数 标准调用 {name}(整数32 v) => 整数32\n{{\n    返回 v * {factor} + 基{n};\n}}\n")
         write(self.path(rel), text, self.tick())
+        self.breaks[os.path.basename(rel)] = 5
 
     def write_main(self):
         names = sorted(self.funcs)
@@ -166,11 +200,60 @@ class Project:
                     "函数 Sum(int32 a) => int32\n{\n    返回 a;\n}\n")
             write(self.path("main.zmp"), text, self.tick())
             write(self.path("main.def"), "EXPORTS\n  Sum\n", self.tick())
+            self.breaks["main.zmp"] = 1
             return
         calls = " + ".join(f"{n}({i + 1})" for i, n in enumerate(names))
+        if self.form:
+            # The form runtime's call is linked but not made: the program
+            # runs under the emulator, which has no windows to show. The
+            # event handler's answer enters the exit code.
+            companion = (self.form_dir + "form1.zmh").replace("/", "\\")
+            line = f"    UINT 码 = {calls} + 窗口1_创建(0, 0, 0);"
+            text = (".包含文本 <*windows.zmh>\n外部引用块\n{\n" + decl +
+                    "    函数 Wnd_CreateWindow(地址 父窗口, 整数32 种类, 整数32 a, 整数32 b, 整数32 c, 整数32 d,"
+                    " 整数32 e) => 地址;\n}\n函数 界面_添加函数(地址 名称, 地址 处理函数)\n{\n}\n"
+                    f".包含文本 <{companion}>\n界面描述 界面1\n{{\n{self.window_text()}\n}}\n"
+                    "函数 显示界面()\n{\n    Wnd_CreateWindow(&界面1, 6, 0, 0, 0, 0, 1);\n}\n主函数 入口()\n{\n"
+                    f"    添加界面描述事件处理函数();\n{line}\n    ExitProcess(码);\n}}\n")
+            write(self.path("main.zmp"), text, self.tick())
+            self.breaks["main.zmp"] = text.split("\n").index(line) + 1
+            return
         text = (".包含文本 <*kernel32.zmh>\n外部引用块\n{\n" + decl + "}\n主函数 入口()\n{\n"
                 f"    UINT 码 = {calls};\n    ExitProcess(码);\n}}\n")
         write(self.path("main.zmp"), text, self.tick())
+        self.breaks["main.zmp"] = text.split("\n").index(f"    UINT 码 = {calls};") + 1
+
+    def window_text(self):
+        return (f'窗口 窗口1<类型=2,标题="{self.caption}",边框=1,客户区风格=0,背景类型=0,坐标X=20,坐标Y=20,'
+                f'宽度=480,高度=380>\n{{\n    层 第一层\n    {{\n    }}\n}}')
+
+    def write_form(self):
+        """The form as the designer saves it, with its companion (the event code)."""
+        write(self.path(self.form_dir + "form1.zfl"),
+              "<LanguageType = 2>\r\n" + self.window_text().replace("\n", "\r\n"), self.tick())
+        code = (f"\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{{\r\n"
+                f"    返回 {self.handler};\r\n}}\r\n\r\n函数 添加界面描述事件处理函数()\r\n{{\r\n"
+                f'    界面_添加函数(&"窗口1_创建",窗口1_创建);\r\n}}\r\n')
+        write(self.path(self.form_dir + "form1.zmh"), code, self.tick())
+        self.handler_line = 4
+
+    def form_step(self):
+        """An edit of the form program: the window's caption, the event code, or the pair moved."""
+        what = self.frng.choice(["caption", "handler", "move"])
+        if what == "caption":
+            self.caption = self.frng.choice(["乙", "丙", "Title", "丁戊"])
+            self.write_form()
+            self.write_main()
+        elif what == "handler":
+            self.handler = (self.handler + self.frng.randint(1, 8)) % 10
+            self.write_form()
+        else:
+            for ext in ("zfl", "zmh"):
+                os.remove(self.path(self.form_dir + "form1." + ext))
+            self.form_dir = self.frng.choice(["", "s1/", "界面/", "s2/界面/"])
+            self.write_form()
+            self.write_main()
+        return "form " + what
 
     def write_rc(self, rel):
         if rel == "app.rc":
@@ -185,6 +268,8 @@ class Project:
             self.write_header(h)
         for n in self.funcs:
             self.write_func(n)
+        if self.form:
+            self.write_form()
         self.write_main()
         for rc in self.strings:
             self.write_rc(rc)
@@ -217,7 +302,8 @@ class Project:
         target = self.settings.get(("target", self.debug), f"输出/{mode}/Hello." + ("dll" if self.dll else "exe"))
         return os.path.join(self.p, inter), os.path.join(self.p, target)
 
-    def snapshot(self):
+    def snapshot(self, full):
+        """The outputs to compare; full: the build compiled every source."""
         inter, target = self.outputs()
         snap = {}
         if not os.path.exists(target):
@@ -228,7 +314,16 @@ class Project:
         at = int.from_bytes(image[0x3C:0x40], "little") + 8 if len(image) > 0x40 else 0
         if 8 <= at <= len(image) - 4:
             image[at:at + 4] = b"\0\0\0\0"
+        if self.debug and not full:
+            self.blank_section(image, at, b".zdebug")
+            snap["debugger"] = self.debugger_stops(target)
+        elif self.debug:
+            zdb = os.path.splitext(target)[0] + ".zdb"
+            snap["zdb"] = open(zdb, "rb").read() if os.path.exists(zdb) else "missing"
         snap["program"] = bytes(image)
+        # A form program runs with the form library beside it; no other does.
+        zfl = os.path.join(os.path.dirname(target), "ZFL.dll")
+        snap["ZFL.dll"] = open(zfl, "rb").read() if os.path.exists(zfl) else "missing"
         names = ["main.obj"] + [os.path.basename(v[0])[:-4] + ".obj" for v in self.funcs.values()]
         names += ["app.res", "m.res"]
         for n in names:
@@ -238,12 +333,39 @@ class Project:
                 continue
             with open(p, "rb") as f:
                 b = f.read()
-            # A debug object's debug data points into the project's .zdb, which
-            # a clean rebuild lays out anew: those are judged by the program.
-            if n.endswith(".obj") and self.debug:
+            # A debug object numbers its sources as the .zdb does: judged by
+            # the debugger when the build compiled only some sources.
+            if n.endswith(".obj") and self.debug and not full:
                 continue
             snap[n] = b[:4] + b[8:] if n.endswith(".obj") else b
         return snap
+
+    @staticmethod
+    def blank_section(image, coff, name):
+        """Zeroes a section's bytes (coff: the COFF header's time stamp offset)."""
+        if coff < 8 or len(image) < coff + 16:
+            return
+        count = int.from_bytes(image[coff - 2:coff], "little")
+        optional = int.from_bytes(image[coff + 12:coff + 14], "little")
+        table = coff + 16 + optional
+        for i in range(count):
+            row = table + 40 * i
+            if image[row:row + 8].rstrip(b"\0") == name:
+                size = int.from_bytes(image[row + 16:row + 20], "little")
+                at = int.from_bytes(image[row + 20:row + 24], "little")
+                image[at:at + size] = bytes(len(image[at:at + size]))
+
+    def debugger_stops(self, target):
+        """Where the debugger stops in the program, a breakpoint on each source's code line."""
+        if not self.c.zdbg or self.dll:
+            return "not judged"
+        args = [self.c.zdbg, "--emulate", target, "--zdb", os.path.splitext(target)[0] + ".zdb"]
+        breaks = sorted(self.breaks.items()) + ([("form1.zmh", self.handler_line)] if self.form else [])
+        for name, line in breaks:
+            args += ["--break", f"{name}:{line}"]
+        args += ["--script", ";".join(["c"] * (len(breaks) + 1))]
+        r = subprocess.run(args, capture_output=True, cwd=os.path.dirname(target))
+        return r.stdout.decode("utf-8", "replace") + f"[rc {r.returncode}]"
 
     def expected_exit(self):
         """What the program computes, from the drawn model (an oracle apart from any build)."""
@@ -251,6 +373,8 @@ class Project:
         for i, n in enumerate(sorted(self.funcs)):
             rel, factor, header = self.funcs[n]
             total += (i + 1) * factor + self.headers[header]
+        if self.form:
+            total += self.handler
         return total & 0xFF
 
     def check_run(self):
@@ -263,7 +387,7 @@ class Project:
         if want not in r.stdout:
             self.c.problem(self.seed, "end", f"the program's run gives {r.stdout.strip()[-60:]!r}, the sources {want}")
 
-    def clean_snapshot(self):
+    def clean_snapshot(self, full):
         """The same sources and settings rebuilt in a fresh folder at the same path."""
         aside = self.p + ".incremental"
         os.rename(self.p, aside)
@@ -277,13 +401,16 @@ class Project:
             with open(self.zpr(), "wb") as f:
                 f.write(text)
             rc, out = self.build("--rebuild")
-            snap = self.snapshot() if rc == 0 else {"build": out}
+            snap = self.snapshot(full) if rc == 0 else {"build": out}
         finally:
             shutil.rmtree(self.p)
             os.rename(aside, self.p)
         return snap
 
     def build(self, *how):
+        # Whether the debug data was made anew by this build (see compiled_all).
+        inter, target = self.outputs()
+        self.zdb_before = self.debug and os.path.exists(os.path.splitext(target)[0] + ".zdb")
         args = ["build", self.sln, "--program", self.c.prog, *how]
         if not self.debug:
             args.append("--release")
@@ -310,7 +437,9 @@ class Project:
             self.write_main()
         elif kind == "remove" and len(self.funcs) > 1:
             n = r.choice(sorted(self.funcs))
-            os.remove(self.path(self.funcs.pop(n)[0]))
+            rel = self.funcs.pop(n)[0]
+            os.remove(self.path(rel))
+            self.breaks.pop(os.path.basename(rel), None)
             self.write_main()
         elif kind == "move":
             n = r.choice(sorted(self.funcs))
@@ -388,6 +517,8 @@ class Project:
                 rc, out = self.build("--rebuild" if tool == "link" else "")
                 c.restore_tool(tool)
                 self.expect_end(k, f"{tool} {how}", rc, out, False)
+            if self.form and self.frng.random() < 0.5:
+                kind += ", " + self.form_step()
             rc, out = self.build()
             if os.environ.get("BUILD_GEN_VERBOSE"):
                 print(f"-- seed {self.seed} step {k} {kind} ({'debug' if self.debug else 'release'}):\n{out}")
@@ -406,13 +537,31 @@ class Project:
             if rc == 0 or last != FAIL_END or not errors:
                 self.c.problem(self.seed, k, f"{what}: expected an error line and the failure end, got rc {rc}: {out!r}")
 
+    def compiled_all(self, out):
+        """Whether the build compiled every source into new debug data: its
+        output names every source, and the .zdb was not there before or was
+        made anew. Sources compiled into an older .zdb take their places in
+        it after what it holds."""
+        said = set(l.strip() for l in out.splitlines())
+        anew = not self.zdb_before or any("重新编译全部源文件" in l for l in said)
+        return anew and all(name in said for name in self.breaks)
+
     def judge(self, k, what, rc, out):
         self.expect_end(k, what, rc, out, True)
         if rc != 0:
             return
-        inc, clean = self.snapshot(), self.clean_snapshot()
+        full = self.compiled_all(out)
+        inc, clean = self.snapshot(full), self.clean_snapshot(full)
+        if os.environ.get("BUILD_GEN_VERBOSE"):
+            shown = [k + ("(missing)" if inc[k] == "missing" else "") for k in sorted(inc)]
+            print(f"   compared: {' '.join(shown)}\n   {inc.get('debugger', '')}")
         for key in sorted(set(inc) | set(clean)):
             if inc.get(key) != clean.get(key):
+                if os.environ.get("BUILD_GEN_KEEP"):
+                    for tag, snap in (("inc", inc), ("clean", clean)):
+                        if isinstance(snap.get(key), bytes):
+                            with open(os.path.join(os.environ["BUILD_GEN_KEEP"], f"{tag}.{key}"), "wb") as f:
+                                f.write(snap[key])
                 self.c.problem(self.seed, k, f"{what}: {key} differs from a clean 重新生成: "
                                              f"{difference(inc.get(key), clean.get(key))}")
 
@@ -423,7 +572,7 @@ def main():
         print(__doc__)
         return 2
     zt, zmldir, ztrun, src = (os.path.abspath(a) for a in args[:4])
-    seeds, steps, keep_going = [1, 2, 3], 10, False
+    seeds, steps, keep_going, zdbg = [1, 2, 3, 5, 7, 33, 40], 10, False, None
     rest = args[4:]
     while rest:
         a = rest.pop(0)
@@ -433,14 +582,16 @@ def main():
             steps = int(rest.pop(0))
         elif a == "--all":
             keep_going = True
-    for tool in ("lld-link", "llvm-rc", "llvm-readobj", "iconv"):
+        elif a == "--zdbg":
+            zdbg = os.path.abspath(rest.pop(0))
+    for tool in ("lld-link", "llvm-rc", "llvm-readobj", "llvm-dlltool", "iconv"):
         if not shutil.which(tool):
             print(f"{tool} is not installed")
             return 77
     os.environ["LC_ALL"] = "C"
     root = tempfile.mkdtemp(prefix="build_gen.")
     try:
-        check = Check(zt, zmldir, ztrun, src, root)
+        check = Check(zt, zmldir, ztrun, src, root, zdbg)
         for seed in seeds:
             Project(check, seed).run(steps, keep_going)
             if check.problems and not keep_going:

@@ -477,6 +477,55 @@ TEST(BuildDriver, RenamedSourcesLeaveTheLinkAndTheDebugData) {
   EXPECT_LT(back.buildRecord->FindEntry(f.Code(u"c.zmp")), 0);
 }
 
+// Debug data that is not the file the objects were last compiled into (the
+// program's name went elsewhere and came back to an older file, or the
+// file changed since) and debug data naming an included file that is gone
+// are written anew with every source; the gone include's entry leaves the
+// record, so that the next build has nothing to do.
+TEST(BuildDriver, DebugDataOfAnotherBuildOrAGoneIncludeIsWrittenAnew) {
+  Fixture f("zdb-generation");
+  f.Write(f.Code(u"a.zmp"), u".包含文本 <h1.zmh>\n");
+  f.Write(f.Code(u"h1.zmh"), u"// h1\n");
+  f.Write(f.Code(u"b.zmp"), u"x");
+  f.driver->OnCompile(&f.project, true);
+  EXPECT_EQ(2, f.Compiles());
+  const std::u16string first = f.project.debugTargetPath;
+  const std::u16string firstData = StripExtension(f.project.GetTargetPath(true)) + u".zdb";
+  auto compile = [&](int compiles, bool anew) {
+    f.host->lines.clear();
+    f.host->output.clear();
+    f.driver->OnCompile(&f.project, true);
+    EXPECT_EQ(compiles, f.Compiles()) << port::ToUtf8(f.host->output);
+    EXPECT_EQ(anew, f.host->output.find(u"与源文件不符") != std::u16string::npos) << port::ToUtf8(f.host->output);
+  };
+  // The program elsewhere: its debug data is new; back to the first name
+  // after an edit: the first debug data is older than the objects.
+  f.project.debugTargetPath = u"<工程>.\\bin\\Hello.exe";
+  compile(2, true);
+  compile(0, false);
+  f.Touch(f.Code(u"b.zmp"), 5);
+  f.project.debugTargetPath = first;
+  compile(2, true);
+  compile(0, false);
+  // The debug data changed by another hand (a compile that failed half
+  // way, a copy): written anew.
+  f.Touch(firstData, 7);
+  compile(2, true);
+  compile(0, false);
+  // h1.zmh renamed to h2.zmh and a.zmp changed to include it.
+  port::RenamePath(f.Code(u"h1.zmh"), f.Code(u"h2.zmh"));
+  f.Write(f.Code(u"a.zmp"), u".包含文本 <h2.zmh>\n");
+  f.Touch(f.Code(u"a.zmp"), 9);
+  compile(2, true);
+  EXPECT_LT(f.project.buildRecord->FindEntry(f.Code(u"h1.zmh")), 0);
+  EXPECT_GE(f.project.buildRecord->FindEntry(f.Code(u"h2.zmh")), 0);
+  compile(0, false);
+  // A release compile keeps to its objects; the debug data's entry stays.
+  f.host->lines.clear();
+  f.driver->OnCompile(&f.project, false);
+  compile(0, false);
+}
+
 // A linker that leaves no program: its exit code is in the output.
 TEST(BuildDriver, FailedLinkShowsTheLinkersExitCode) {
   Fixture f("link-fails");

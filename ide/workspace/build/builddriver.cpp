@@ -210,18 +210,28 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
     return -1;
   ProjectSources current = FindProjectSources(project);
   if (!CheckSources(project, current)) return -1;
-  // The debug data must describe the sources compiled: without the file, or
-  // with a recorded source that is gone (renamed, moved, removed), every
-  // source compiles again into a new one.
+  // The debug data must describe the sources compiled: without the file,
+  // with a file that is not the one the objects were last compiled into (the
+  // program's name changed and came back to an older file, a failed compile
+  // left it half written), or with a recorded source or included file that
+  // is gone (renamed, moved, removed), every source compiles again into a
+  // new one.
   if (debug_ && !rebuild && !current.sources.empty()) {
+    CBuildRecord& record = *project.buildRecord;
     bool compiledBefore = false;
-    for (size_t i = 0; i < project.buildRecord->Count(); ++i)
-      compiledBefore = compiledBefore || !project.buildRecord->ObjectTime(i).empty();
+    for (size_t i = 0; i < record.Count(); ++i) compiledBefore = compiledBefore || !record.ObjectTime(i).empty();
     bool stale = compiledBefore && !PathExists(debugData, false);
+    int written = record.FindEntry(debugData);
+    stale = stale || (compiledBefore && (written < 0 || record.SourceTime(written) != FileTimeText(debugData)));
     for (size_t i : StaleRecordEntries(project, current)) {
-      std::u16string ext = LowerExtension(FileNamePart(project.buildRecord->FileName(i)));
+      std::u16string ext = LowerExtension(FileNamePart(record.FileName(i)));
       stale = stale || ext == u"zmp" || ext == u"zam";
     }
+    std::vector<size_t> gone = VanishedIncludes(record);
+    stale = stale || !gone.empty();
+    // Their entries go: the new compile records what the sources include now.
+    for (size_t k = gone.size(); k-- > 0;) record.Remove(gone[k]);
+    if (!gone.empty()) buildRecordChanged_ = true;
     if (stale) {
       host_.PrintOutput(u"调试数据 " + debugData + u" 与源文件不符，重新编译全部源文件\n");
       rebuild = true;
@@ -262,7 +272,39 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
     buildRecordChanged_ = true;
   }
   pendingIncludes_.clear();
+  if (debug_) RecordDebugData(*project.buildRecord, debugData);
   return count;
+}
+
+std::vector<size_t> BuildDriver::VanishedIncludes(const CBuildRecord& record) {
+  // A file a source included (an entry without an object) that existed
+  // when recorded and exists no more.
+  std::vector<size_t> gone;
+  for (size_t i = 0; i < record.Count(); ++i) {
+    if (!record.ObjectTime(i).empty() || record.SourceTime(i).empty()) continue;
+    std::u16string ext = LowerExtension(FileNamePart(record.FileName(i)));
+    if (ext != u"zmh" && ext != u"zah" && ext != u"zmp" && ext != u"zam") continue;
+    if (!PathExists(record.FileName(i), false)) gone.push_back(i);
+  }
+  return gone;
+}
+
+void BuildDriver::RecordDebugData(CBuildRecord& record, const std::u16string& debugData) {
+  // One entry names the debug data the objects were compiled into, with
+  // its time after the compile: another file, or this one changed since,
+  // does not describe them.
+  std::u16string time = PathExists(debugData, false) ? FileTimeText(debugData) : std::u16string();
+  for (size_t i = record.Count(); i-- > 0;)
+    if (record.ObjectTime(i).empty() && record.FileName(i) != debugData &&
+        LowerExtension(FileNamePart(record.FileName(i))) == u"zdb") {
+      record.Remove(i);
+      buildRecordChanged_ = true;
+    }
+  int e = record.FindEntry(debugData);
+  if (e >= 0 && record.SourceTime(e) == time) return;
+  if (e >= 0) record.SetTimes(e, time, u"");
+  else record.Append(debugData, time, u"");
+  buildRecordChanged_ = true;
 }
 
 bool BuildDriver::CheckSources(CProjectInfo& project, const ProjectSources& current) {

@@ -76,6 +76,12 @@ class BuildDriver {
   // The recorded sources that are no longer among the project's (renamed,
   // moved or removed), as indexes of the build record.
   std::vector<size_t> StaleRecordEntries(CProjectInfo& project, const ProjectSources& current);
+  // The entries of included files (.zmh, .zah, .zmp, .zam) that existed when
+  // recorded and are gone now, in record order.
+  static std::vector<size_t> VanishedIncludes(const CBuildRecord& record);
+  // Records the debug data a debug compile wrote into, with its time now,
+  // and drops the entries of any other debug data.
+  void RecordDebugData(CBuildRecord& record, const std::u16string& debugData);
   // Removes the objects of the stale entries that no current source makes
   // (in both build modes' intermediate folders), and the entries.
   void RemoveStaleOutputs(CProjectInfo& project, const ProjectSources& current);

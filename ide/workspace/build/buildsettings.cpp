@@ -72,6 +72,34 @@ std::u16string BuildSharedRefusal(const CProjectInfo& project) {
   return std::u16string();
 }
 
+namespace {
+
+// `path` written as "<工程>..\…" (one "..\" a folder climbed from the
+// project's folder) when that names the same item; `otherwise` when the
+// two share no folder.
+std::u16string ClimbingSettingPath(const CProjectInfo& project, const std::u16string& path,
+                                   const std::u16string& otherwise) {
+  std::u16string folder = GetDirectoryPart(project.projectFilePath);
+  if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  std::u16string climb;
+  for (int up = 0; up < 8; ++up) {
+    size_t sep = folder.rfind(u'\\');
+    if (sep == std::u16string::npos || sep == 0) break;
+    folder.resize(sep);
+    climb += up == 0 ? u".." : u"\\..";
+    std::u16string rest;
+    if (folder.size() < 3 || !zfw::PathInFolder(path, folder, &rest)) continue;
+    if (rest.empty() || rest[0] != u'\\') rest = u"\\" + rest;
+    std::u16string stored = project.placeholder + climb + rest;
+    if (path.back() == u'\\' && stored.back() != u'\\') stored += u'\\';
+    if (zfw::SameFilePath(project.ResolvePath(stored), path)) return stored;
+    break;
+  }
+  return otherwise;
+}
+
+}  // namespace
+
 bool CarrySettingsOnRename(CProjectInfo& project, const std::u16string& from, const std::u16string& to) {
   bool changed = false;
   for (std::u16string* stored : {&project.codeDir, &project.resourceDir, &project.debugIntermediateDir,
@@ -86,9 +114,46 @@ bool CarrySettingsOnRename(CProjectInfo& project, const std::u16string& from, co
     if (resolved.back() == u'\\' && (moved.empty() || moved.back() != u'\\')) moved += u'\\';
     std::u16string why;
     std::u16string next = StoredSettingPath(project.projectFilePath, moved, u"", &why);
-    if (!why.empty() || next == *stored) continue;
+    if (!why.empty()) continue;
+    // A setting written from the project's folder ("<工程>..\共享代码\")
+    // keeps that form when the item goes elsewhere beside the project, so
+    // that moving the solution still moves it along.
+    bool fromProject = stored->compare(0, project.placeholder.size(), project.placeholder) == 0;
+    if (fromProject && next.compare(0, project.placeholder.size(), project.placeholder) != 0)
+      next = ClimbingSettingPath(project, moved, next);
+    if (next == *stored) continue;
     *stored = next;
     changed = true;
   }
   return changed;
+}
+
+std::u16string SettingsMoveRefusal(const CProjectInfo& project, const std::u16string& from, const std::u16string& to) {
+  CProjectInfo moved;
+  moved.name = project.name;
+  moved.projectFilePath = project.projectFilePath;
+  moved.programType = project.programType;
+  moved.subsystem = project.subsystem;
+  moved.placeholder = project.placeholder;
+  moved.codeDir = project.codeDir;
+  moved.resourceDir = project.resourceDir;
+  moved.debugIntermediateDir = project.debugIntermediateDir;
+  moved.debugTargetPath = project.debugTargetPath;
+  moved.releaseIntermediateDir = project.releaseIntermediateDir;
+  moved.releaseTargetPath = project.releaseTargetPath;
+  if (!CarrySettingsOnRename(moved, from, to)) return std::u16string();
+  std::u16string why = ProjectStoreRefusal(moved);
+  if (why.empty()) {
+    // Only what the carried settings break: a project that could not be
+    // built before is told so by the build, as it was.
+    for (int rule = 0; rule < 3 && why.empty(); ++rule) {
+      auto refusal = [rule](const CProjectInfo& p) {
+        return rule == 2 ? BuildSharedRefusal(p) : BuildModeRefusal(p, rule == 0);
+      };
+      std::u16string after = refusal(moved);
+      if (!after.empty() && refusal(project).empty()) why = after;
+    }
+  }
+  if (why.empty()) return why;
+  return u"不能把 " + from + u" 移到 " + to + u"：工程 " + project.name + u" 的设置会随之改到新的位置，那样无法生成：" + why;
 }

@@ -28,3 +28,9 @@ std::u16string BuildSharedRefusal(const CProjectInfo& project);
 // to name the same item at its new place (kept as "<工程>.\…" inside the
 // project's folder). True when a setting changed (the project needs saving).
 bool CarrySettingsOnRename(CProjectInfo& project, const std::u16string& from, const std::u16string& to);
+// Why the rename or move of `from` to `to` must not go for this project:
+// the settings it would carry along could then not be built (an output
+// moved into the code folder, a path too long for the project file), when
+// they could before. Empty when the item may go (or the project does not
+// name it).
+std::u16string SettingsMoveRefusal(const CProjectInfo& project, const std::u16string& from, const std::u16string& to);

@@ -204,14 +204,15 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
       // A form's companion (its handler code) takes the form's new name.
       std::u16string companionFrom, companionTo;
       bool companion = false;
-      if (!CompanionMayMove(kind, oldPath, newPath, companionFrom, companionTo, companion)) {
+      if (!CompanionMayMove(kind, oldPath, newPath, companionFrom, companionTo, companion) ||
+          !SettingsMayMove(oldPath, newPath)) {
         r.restart = true;
         return r;
       }
       if (!ui_.RenameFileReport(oldPath, newPath)) return r;
       if (companion && !MoveFormCompanion(item, oldPath, newPath, companionFrom, companionTo)) return r;
       MoveOpenDocuments(kind, oldPath, newPath);
-      CarryProjectSettings(item, oldPath, newPath);
+      CarryProjectSettings(oldPath, newPath);
       item->data->name = t;
       item->data->fullPath = newPath;
       item->label = t;
@@ -227,12 +228,33 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
   }
 }
 
-void TreeCommands::CarryProjectSettings(TreeItem* item, const std::u16string& from, const std::u16string& to) {
-  // The project's folder and output settings follow the item they name
-  // (its 代码 or 资源 folder, an output folder), so the build still finds it.
-  TreeItem* p = item;
-  while (p && KindOf(p) != zshell::kItemProject) p = p->parent;
-  if (p && p->data->project && CarrySettingsOnRename(*p->data->project, from, to)) tree_.SaveProjectOfItem(p);
+void TreeCommands::CarryProjectSettings(const std::u16string& from, const std::u16string& to) {
+  // The folder and output settings follow the item they name (a 代码 or
+  // 资源 folder, an output folder or program), so the build still finds
+  // it: in every project of the solution, since a setting may name a
+  // folder of another project's (<工程>..\共享代码\).
+  TreeItem* s = tree_.SolutionItem();
+  if (!s) return;
+  for (const auto& c : s->children) {
+    TreeItem* p = c.get();
+    if (KindOf(p) == zshell::kItemProject && p->data->project && CarrySettingsOnRename(*p->data->project, from, to))
+      tree_.SaveProjectOfItem(p);
+  }
+}
+
+bool TreeCommands::SettingsMayMove(const std::u16string& from, const std::u16string& to) {
+  TreeItem* s = tree_.SolutionItem();
+  if (!s) return true;
+  for (const auto& c : s->children) {
+    TreeItem* p = c.get();
+    if (KindOf(p) != zshell::kItemProject || !p->data->project) continue;
+    std::u16string why = SettingsMoveRefusal(*p->data->project, from, to);
+    if (!why.empty()) {
+      ui_.Message(why);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TreeCommands::CompanionMayMove(int kind, const std::u16string& from, const std::u16string& to,
@@ -340,6 +362,9 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
   std::u16string companionFrom, companionTo;
   bool companion = false;
   if (!CompanionMayMove(kind, from, to, companionFrom, companionTo, companion)) return nullptr;
+  // A folder or file the projects' settings name takes them along, or
+  // stays where it is when they could not be built from its new place.
+  if (!IsAncestor(dragged, target) && !SettingsMayMove(from, to)) return nullptr;
   // A folder cannot go into its own branch: the move fails on disk, and
   // the tree is rebuilt from the disk as for any failed move.
   int moved = IsAncestor(dragged, target) ? 1 : ui_.MovePath(from, to);
@@ -363,6 +388,7 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
     MoveCompanionItem(dragged, companionFrom, companionTo, target);
   }
   MoveOpenDocuments(kind, from, to);
+  CarryProjectSettings(from, to);
   tree_.RemoveItem(dragged);
   if (kind == zshell::kItemFile) return tree_.InsertFileItem(to, target, name, true);
   TreeItem* folder = tree_.InsertFolderItem(target, name, false, false);

@@ -112,7 +112,12 @@ class TreeCommands {
 
  private:
   void RebuildFolder(zshell::TreeItem* folder);
-  void CarryProjectSettings(zshell::TreeItem* item, const std::u16string& from, const std::u16string& to);
+  // The settings of every project that name the item renamed or moved
+  // from `from` follow it to `to`; a changed project is saved.
+  void CarryProjectSettings(const std::u16string& from, const std::u16string& to);
+  // Whether the item may go from `from` to `to`: false, the reason shown,
+  // when a project's settings that would follow it could not be built.
+  bool SettingsMayMove(const std::u16string& from, const std::u16string& to);
   void MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to);
   // Whether an item renamed or moved from `from` to `to` may go: a form
   // takes its companion along (companion set, with its two paths); a
