@@ -847,7 +847,7 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
   std::mt19937 rng(seed);
   auto below = [&](uint32_t n) { return n ? static_cast<uint32_t>(rng() % n) : 0u; };
   auto chance = [&](uint32_t percent) { return below(100) < percent; };
-  const bool every = options.everyCodePage, readerCases = every && options.readerCases;
+  const bool every = options.everyCodePage, readerCases = every && options.readerCases, plain = options.plainNames;
   const Section* const table = every ? kEverySection : kSections;
   const uint32_t tableSize = every ? 7 : 4;
   Layout layout;
@@ -950,6 +950,12 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
       static const char16_t* const kNames[] = {u"BEGIN", u"DIALOG", u"HELP", u"A\nB", u"X\\Y", u"123", u"IDC_GO2",
                                                u"MENU", u"VALUE"};
       std::u16string name, type = chance(60) ? u"10" : Num(300 + below(3));
+      if (plain) {
+        // A number, or an identifier nothing defines.
+        name = chance(50) ? Num(1 + below(200)) : u"IDR_" + Num(below(100));
+        if (take(type, name)) t += language + name + u" " + type + u" \"" + payload() + u"\"\r\n";
+        continue;
+      }
       bool quotedType = false;
       if (chance(30)) {
         static const char16_t* const kTypes[] = {u"ICON", u"HTML", u"FONT", u"RCDATA", u"BITMAP", u"CURSOR"};
@@ -974,11 +980,11 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
       }
       t += language + nameText + u" " + (quotedType ? Quoted(type) + u" MOVEABLE" : type) + u" \"" + payload() + u"\"\r\n";
     }
-    if (!staticDone && chance(40)) {
+    if (!plain && !staticDone && chance(40)) {
       staticDone = true;
       t += language + u"\"IDC_STATIC\" 10 \"" + payload() + u"\"\r\n65535 10 \"" + payload() + u"\"\r\n";
     }
-    if (!menuDone && chance(50)) {
+    if (!plain && !menuDone && chance(50)) {
       menuDone = true;
       t += language + u"\"IDC_GO\" MENU\r\nBEGIN\r\n  MENUITEM \"Go\", IDC_GO\r\nEND\r\n";
     }
@@ -986,8 +992,9 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
       // A menu of the section's texts, under a name in its letters.
       std::u16string name = std::u16string(1, letter(s.letters)) + s.letters.back();
       if (!s.backslashTrail.empty() && chance(60)) name = std::u16string(1, letter(s.backslashTrail)) + s.letters.back();
+      if (plain) name = u"IDM_" + Num(k);
       if (take(u"4", name))
-        t += language + Quoted(name) + u" MENU\r\nBEGIN\r\n  POPUP " + text(s) + u"\r\n  BEGIN\r\n    MENUITEM " + text(s) +
+        t += language + (plain ? name : Quoted(name)) + u" MENU\r\nBEGIN\r\n  POPUP " + text(s) + u"\r\n  BEGIN\r\n    MENUITEM " + text(s) +
              u", " + Num(200 + k) + u"\r\n  END\r\n  MENUITEM " + text(s) + u", " + Num(300 + k) + u"\r\nEND\r\n";
     }
     // Dialogs whose names fold together beyond ASCII only, device names,
@@ -1013,8 +1020,9 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
           break;
         default: name = u"IDD_" + Num(k);
       }
+      if (plain) name = u"IDD_" + Num(k) + u"_" + Num(n);
       if (!take(u"5", name)) continue;
-      t += language + Quoted(name) + u" DIALOGEX 0, 0, 120, 60\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\nCAPTION " + text(s) +
+      t += language + (plain ? name : Quoted(name)) + u" DIALOGEX 0, 0, 120, 60\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\nCAPTION " + text(s) +
            u"\r\nFONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\n  PUSHBUTTON \"Go\", IDC_GO, 5, 5, 40, 14\r\n  PUSHBUTTON " +
            text(s) + u", 2, 5, 25, 60, 14\r\n" + (every ? u"  LTEXT " + text(s) + u", -1, 5, 45, 60, 8\r\n" : u"") + u"END\r\n";
     }
@@ -1098,6 +1106,18 @@ bool StringTablesInSeveralLanguages(const std::string& entries) {
     if (line.compare(0, 3, "#6 ") == 0) languages.insert(line.substr(at, length));
   });
   return languages.size() > 1;
+}
+
+// Do the scripts of a file set name no code page but 1252 and 65001, the
+// two llvm-rc reads? (It refuses the others: no need to ask it.)
+bool OnlyCodePagesLlvmRcReads(const std::map<std::u16string, std::string>& files) {
+  static const std::string kPragma = "#pragma code_page(";
+  for (const auto& [name, bytes] : files)
+    for (size_t at = bytes.find(kPragma); at != std::string::npos; at = bytes.find(kPragma, at + 1)) {
+      const int codePage = std::atoi(bytes.c_str() + at + kPragma.size());
+      if (codePage != 1252 && codePage != 65001) return false;
+    }
+  return true;
 }
 
 // A file the compilers read as text, stored as UTF-16 (a byte-order mark,
@@ -1223,7 +1243,7 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
       else if (here(got) != wantedHere)
         out += road + ": windres reads the written script otherwise:\n" + Difference(wantedHere, here(got));
     }
-    if ((encoding == 2 && !dlgFiles) || judgeEveryForm) {
+    if ((encoding == 2 && !dlgFiles) || (judgeEveryForm && OnlyCodePagesLlvmRcReads(Files(judged)))) {
       // llvm-rc, where it reads the script (it refuses quoted names, and
       // code pages other than 1252 and 65001).
       const std::string command = "cd '" + port::NativePath(judged) + "' && llvm-rc " +

@@ -80,6 +80,9 @@ struct LayoutOptions {
   // as windres reads it. Off by default: Dlgsmith's reader does not read
   // those two as windres does yet. DLG_LAYOUT_READER_CASES=1 draws them.
   bool readerCases = false;
+  // Names and types llvm-rc reads too: numbers and identifiers nothing
+  // defines, none in quotes (llvm-rc refuses a quoted name or type).
+  bool plainNames = false;
 };
 Layout GenerateLayout(uint32_t seed, const LayoutOptions& options = {});
 
