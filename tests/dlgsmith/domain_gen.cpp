@@ -916,12 +916,13 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
                h.codePage);
     layout.files.emplace_back("resource.h", header.Bytes());
     script.Add(u"#include <windows.h>\r\n#include \"resource.h\"\r\n" + decoys, 1252);
-    if (readerCases && chance(50)) leftInForce = &h;
+    // Drawn either way: the layouts with and without the case are alike.
+    if (chance(50) && readerCases) leftInForce = &h;
   } else {
     script.Add(u"#include <windows.h>\r\n#define IDC_GO 1001\r\n", 1252);
     if (every) script.Add(decoys, 1252);
   }
-  if (readerCases && !header && chance(40)) {
+  if (every && !header && chance(40)) {
     // Text before the first pragma, read in the system code page.
     script.Add(u"LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  400, \"\u4E2D\u4E57\u6587\"\r\nEND\r\n", 936);
   }
@@ -1038,7 +1039,7 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
                p.codePage);
       layout.files.emplace_back("part.rc", part.Bytes());
       script.Add(u"#include \"part.rc\"\r\n", 1252);
-      if (readerCases && chance(50)) leftInForce = &p;
+      if (chance(50) && readerCases) leftInForce = &p;
     }
   }
   // An included script with a code page of its own, at the end (windres

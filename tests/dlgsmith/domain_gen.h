@@ -70,15 +70,14 @@ struct LayoutOptions {
   // control texts and names; decoy pragmas in line and block comments, in
   // #if 0 and in an #ifdef of a name nothing defines, also before the
   // first live pragma; the user's resource.h naming a code page of its
-  // own; an included script with its pragma between two sections.
+  // own; an included script with its pragma between two sections; text
+  // before the script's first live pragma (read in the system code page).
   bool everyCodePage = false;
-  // Where a code page comes in force without a live pragma of the script
-  // itself: non-ASCII text before the script's first pragma (read in the
-  // system code page), and a section that follows the #include of a file
-  // that named a code page (resource.h or an included script) without a
-  // pragma of its own, written in the code page that file left in force,
-  // as windres reads it. Off by default: Dlgsmith's reader does not read
-  // those two as windres does yet. DLG_LAYOUT_READER_CASES=1 draws them.
+  // A section that follows the #include of a file that named a code page
+  // (resource.h or an included script) without a pragma of its own,
+  // written in the code page that file left in force, as windres reads it.
+  // Off by default: Dlgsmith's reader keeps the including script's code
+  // page there. DLG_LAYOUT_READER_CASES=1 draws it.
   bool readerCases = false;
   // Names and types llvm-rc reads too: numbers and identifiers nothing
   // defines, none in quotes (llvm-rc refuses a quoted name or type).
