@@ -206,6 +206,11 @@ class StatementParser {
       r_.SkipSpace(c_);
       const int32_t stringLine = r_.line;
       std::u16string text = r_.CopyScriptString(c_, false, nullptr, &wide);
+      // The table's strings are read in the code page of the section that
+      // made it. A narrow escape of a later section in another code page
+      // names a byte of that one: it is kept as the character it stands for.
+      if (!wide && table->codePage != SectionCodePage() && HasHighNumericEscape(text))
+        text = EncodeScriptText(ResourceTextOf(text, false));
       const size_t length = ResourceTextOf(text, wide).size();
       if (length > kMaxStringLength) {
         r_.line = stringLine;

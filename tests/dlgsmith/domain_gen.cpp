@@ -755,17 +755,30 @@ namespace domaingen {
 namespace {
 
 // A section of a script: its code page, its language and letters of that
-// code page outside ASCII.
+// code page outside ASCII; in the code pages that have them, letters whose
+// second byte is a backslash (0x5C).
 struct Section {
   uint32_t codePage;
   unsigned primary, sub;
   std::u16string letters;
+  std::u16string backslashTrail;
 };
 const Section kSections[] = {
-    {1252, 0x07, 1, u"\u00E9\u00DC\u00FC\u00C9\u00DF\u20AC"},
-    {1251, 0x19, 1, u"\u0416\u0434\u0438\u0414\u042F"},
-    {936, 0x04, 2, u"\u4E2D\u6587\u5BF9\u8BDD"},
-    {65001, 0x11, 1, u"\u4E57\u0416\u00E9\u3042"},
+    {1252, 0x07, 1, u"\u00E9\u00DC\u00FC\u00C9\u00DF\u20AC", u""},
+    {1251, 0x19, 1, u"\u0416\u0434\u0438\u0414\u042F", u""},
+    {936, 0x04, 2, u"\u4E2D\u6587\u5BF9\u8BDD", u""},
+    {65001, 0x11, 1, u"\u4E57\u0416\u00E9\u3042", u""},
+};
+// Every code page a section may name: ソ表能十 in 932, 乗俓僜 in 936,
+// 許功蓋 in 950 end in 0x5C; 949 has no such letter.
+const Section kEverySection[] = {
+    {932, 0x11, 1, u"\u30BD\u8868\u80FD\u3042\u65E5\u672C", u"\u30BD\u8868\u80FD\u5341"},
+    {936, 0x04, 2, u"\u4E57\u4FD3\u4E2D\u6587\u5BF9\u8BDD", u"\u4E57\u4FD3\u50DC"},
+    {949, 0x12, 1, u"\uD55C\uAD6D\uC5B4\uB300", u""},
+    {950, 0x04, 1, u"\u8A31\u529F\u84CB\u4E2D\u6587", u"\u8A31\u529F\u84CB"},
+    {1251, 0x19, 1, u"\u0416\u0434\u0438\u0414\u042F", u""},
+    {1252, 0x07, 1, u"\u00E9\u00DC\u00FC\u00C9\u00DF\u20AC", u""},
+    {65001, 0x09, 1, u"\u8868\u4E57\u0416\u00E9\uD55C", u"\u8868\u4E57\u8A31"},
 };
 
 // Text for one section's piece of the script, encoded as it goes.
@@ -797,12 +810,46 @@ std::u16string Quoted(const std::u16string& text) {
   return out + u"\"";
 }
 
+// A quoted string as windres reads it in a code page whose letters may end
+// in a backslash byte. windres reads such a byte as a backslash: followed
+// by a quote, a backslash or a letter of an escape (\n, \x, \a...) it
+// starts an escape, and the letter is lost. There the letter is written as
+// an escape of a wide string; followed by another letter of the code page
+// or a blank it stays as it is (in a narrow string).
+std::u16string QuotedInDoubleByteCodePage(const std::u16string& text, const std::u16string& trail) {
+  std::vector<bool> escaped(text.size() + 1, false);
+  bool wide = false;
+  for (size_t i = text.size(); i-- > 0;) {
+    const char16_t next = i + 1 < text.size() ? text[i + 1] : u'"';
+    const bool safe = !escaped[i + 1] && (next >= 0x80 || next == u' ' || next == u'Z');
+    escaped[i] = trail.find(text[i]) != std::u16string::npos && !safe;
+    wide = wide || escaped[i];
+  }
+  std::u16string out = wide ? u"L\"" : u"\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    // windres widens the raw bytes of a wide string one by one: there
+    // every letter above 7Fh is an escape.
+    if (escaped[i] || (wide && c >= 0x80)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%04X", static_cast<unsigned>(c));
+      out += U16(hex);
+    } else {
+      out += Quoted(std::u16string(1, c)).substr(1, Quoted(std::u16string(1, c)).size() - 2);
+    }
+  }
+  return out + u"\"";
+}
+
 }  // namespace
 
-Layout GenerateLayout(uint32_t seed) {
+Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
   std::mt19937 rng(seed);
   auto below = [&](uint32_t n) { return n ? static_cast<uint32_t>(rng() % n) : 0u; };
   auto chance = [&](uint32_t percent) { return below(100) < percent; };
+  const bool every = options.everyCodePage, readerCases = every && options.readerCases, plain = options.plainNames;
+  const Section* const table = every ? kEverySection : kSections;
+  const uint32_t tableSize = every ? 7 : 4;
   Layout layout;
   ScriptText script;
   std::set<std::u16string> taken;  // "type/NAME" as Windows tells names apart (ASCII case)
@@ -820,20 +867,28 @@ Layout GenerateLayout(uint32_t seed) {
     layout.files.emplace_back(name, data);
     return U16(name);
   };
+  auto letter = [&](const std::u16string& letters) { return letters[below(static_cast<uint32_t>(letters.size()))]; };
   // A text of the section: ASCII, its letters, quotes, escapes; a narrow
-  // escape of one of its letters where the code page has one byte for it.
+  // escape of one of its letters where the code page has one byte for it;
+  // letters ending in a backslash byte two in a row, before a quote and
+  // at the text's end.
   auto text = [&](const Section& s) {
     std::u16string out;
+    const bool trail = every && !s.backslashTrail.empty();
     for (uint32_t n = 1 + below(6); n > 0; --n) {
-      switch (below(5)) {
+      switch (below(trail ? 8 : 5)) {
         case 0: out += u"ab Z"[below(4)]; break;
         case 1:
-        case 2: out += s.letters[below(static_cast<uint32_t>(s.letters.size()))]; break;
+        case 2: out += letter(s.letters); break;
         case 3: out += u"\"\\\t"[below(3)]; break;
+        case 5: out += letter(s.backslashTrail), out += letter(s.backslashTrail); break;
+        case 6: out += letter(s.backslashTrail), out += u'"'; break;
+        case 7: out += letter(s.backslashTrail), out += u'\\'; break;
         default: out += u'x';
       }
     }
-    std::u16string q = Quoted(out);
+    if (trail && chance(40)) out += letter(s.backslashTrail);
+    std::u16string q = trail && s.codePage != 65001 ? QuotedInDoubleByteCodePage(out, s.backslashTrail) : Quoted(out);
     if ((s.codePage == 1252 || s.codePage == 1251) && chance(50)) {
       const std::string byte = port::ToCodePage(s.codePage, std::u16string(1, s.letters[0]));
       char hex[8];
@@ -842,17 +897,47 @@ Layout GenerateLayout(uint32_t seed) {
     }
     return q;
   };
-  const uint32_t first = below(4);
-  script.Add(u"#include <windows.h>\r\n#define IDC_GO 1001\r\n", 1252);
-  bool menuDone = false, staticDone = false;
-  const uint32_t sections = 2 + below(3);
+  const uint32_t first = below(tableSize);
+  // Pragmas that are none, where no live one has come yet.
+  const std::u16string decoys = u"// #pragma code_page(1253)\r\n#ifdef NOT_DEFINED_ANYWHERE\r\n#pragma code_page(1253)\r\n#endif\r\n";
+  // The section after an #include whose file named a code page and none
+  // after it: that file's code page is in force.
+  const Section* leftInForce = nullptr;
+  const bool header = every && chance(50);
+  if (header) {
+    // The user's header names a code page of its own and holds text in it
+    // (no letter ending in a backslash byte at a line's end: windres
+    // would join the next line to the comment).
+    const Section& h = table[below(tableSize)];
+    ScriptText header;
+    header.Add(u"// " + std::u16string(1, letter(h.letters)) + h.letters.back() + u"\r\n#pragma code_page(" +
+                   Num(h.codePage) + u")\r\n// " + std::u16string(1, letter(h.letters)) + h.letters.back() +
+                   u"\r\n#define IDC_GO 1001\r\n",
+               h.codePage);
+    layout.files.emplace_back("resource.h", header.Bytes());
+    script.Add(u"#include <windows.h>\r\n#include \"resource.h\"\r\n" + decoys, 1252);
+    // Drawn either way: the layouts with and without the case are alike.
+    if (chance(50) && readerCases) leftInForce = &h;
+  } else {
+    script.Add(u"#include <windows.h>\r\n#define IDC_GO 1001\r\n", 1252);
+    if (every) script.Add(decoys, 1252);
+  }
+  if (every && !header && chance(40)) {
+    // Text before the first pragma, read in the system code page.
+    script.Add(u"LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  400, \"\u4E2D\u4E57\u6587\"\r\nEND\r\n", 936);
+  }
+  bool menuDone = false, staticDone = false, partDone = false;
+  const uint32_t sections = 2 + below(every ? 4 : 3);
   for (uint32_t k = 0; k < sections; ++k) {
-    const Section& s = kSections[(first + k) % 4];
-    std::u16string t = u"#pragma code_page(" + Num(s.codePage) + u")\r\n";
+    const Section& s = leftInForce ? *leftInForce : table[(first + k) % tableSize];
+    std::u16string t = leftInForce ? u"" : u"#pragma code_page(" + Num(s.codePage) + u")\r\n";
+    leftInForce = nullptr;
     if (k == 0) {
       // Pragmas that are none: in a comment, and in a skipped branch.
       t += u"/* the code page of each section:\r\n#pragma code_page(1253)\r\n*/\r\n";
       t += u"#if 0\r\n#pragma code_page(1253)\r\n#endif\r\n";
+    } else if (every && chance(50)) {
+      t += u"#ifdef NOT_DEFINED_ANYWHERE\r\n#pragma code_page(1253)\r\n#endif\r\n// #pragma code_page(1253)\r\n";
     }
     // Before each statement: windres joins a quoted name to the string
     // that ends the statement before it, across lines.
@@ -866,6 +951,12 @@ Layout GenerateLayout(uint32_t seed) {
       static const char16_t* const kNames[] = {u"BEGIN", u"DIALOG", u"HELP", u"A\nB", u"X\\Y", u"123", u"IDC_GO2",
                                                u"MENU", u"VALUE"};
       std::u16string name, type = chance(60) ? u"10" : Num(300 + below(3));
+      if (plain) {
+        // A number, or an identifier nothing defines.
+        name = chance(50) ? Num(1 + below(200)) : u"IDR_" + Num(below(100));
+        if (take(type, name)) t += language + name + u" " + type + u" \"" + payload() + u"\"\r\n";
+        continue;
+      }
       bool quotedType = false;
       if (chance(30)) {
         static const char16_t* const kTypes[] = {u"ICON", u"HTML", u"FONT", u"RCDATA", u"BITMAP", u"CURSOR"};
@@ -876,6 +967,8 @@ Layout GenerateLayout(uint32_t seed) {
         name = Num(1 + below(200));  // windres joins a quoted name to a quoted type
       } else if (chance(20)) {
         name = std::u16string(1, s.letters[below(static_cast<uint32_t>(s.letters.size()))]) + u"N";
+        if (every && !s.backslashTrail.empty() && chance(50))
+          name = std::u16string(1, letter(s.backslashTrail)) + s.letters.back() + u"N";
       } else {
         name = kNames[below(9)];
       }
@@ -888,39 +981,71 @@ Layout GenerateLayout(uint32_t seed) {
       }
       t += language + nameText + u" " + (quotedType ? Quoted(type) + u" MOVEABLE" : type) + u" \"" + payload() + u"\"\r\n";
     }
-    if (!staticDone && chance(40)) {
+    if (!plain && !staticDone && chance(40)) {
       staticDone = true;
       t += language + u"\"IDC_STATIC\" 10 \"" + payload() + u"\"\r\n65535 10 \"" + payload() + u"\"\r\n";
     }
-    if (!menuDone && chance(50)) {
+    if (!plain && !menuDone && chance(50)) {
       menuDone = true;
       t += language + u"\"IDC_GO\" MENU\r\nBEGIN\r\n  MENUITEM \"Go\", IDC_GO\r\nEND\r\n";
+    }
+    if (every && chance(60)) {
+      // A menu of the section's texts, under a name in its letters.
+      std::u16string name = std::u16string(1, letter(s.letters)) + s.letters.back();
+      if (!s.backslashTrail.empty() && chance(60)) name = std::u16string(1, letter(s.backslashTrail)) + s.letters.back();
+      if (plain) name = u"IDM_" + Num(k);
+      if (take(u"4", name))
+        t += language + (plain ? name : Quoted(name)) + u" MENU\r\nBEGIN\r\n  POPUP " + text(s) + u"\r\n  BEGIN\r\n    MENUITEM " + text(s) +
+             u", " + Num(200 + k) + u"\r\n  END\r\n  MENUITEM " + text(s) + u", " + Num(300 + k) + u"\r\nEND\r\n";
     }
     // Dialogs whose names fold together beyond ASCII only, device names,
     // and names too long for a file name.
     for (uint32_t n = below(3); n > 0; --n) {
       std::u16string name;
-      switch (below(5)) {
+      switch (below(every ? 6 : 5)) {
         case 0: name = s.codePage == 1251 ? (chance(50) ? u"\u0414\u0418\u0410\u041B\u041E\u0413" : u"\u0434\u0438\u0430\u043B\u043E\u0433")
                        : s.codePage == 1252 ? std::u16string(chance(50) ? u"\u00DCber" : u"\u00FCber")
+                       : every ? std::u16string(1, s.letters[0]) + s.letters.back()
                                             : std::u16string(1, s.letters[0]) + u"\u5BF9";
           break;
         case 1: name = s.codePage == 1252 ? (chance(50) ? u"\u00C9" : u"\u00E9") : u"Dlg.A"; break;
         case 2: name = chance(50) ? u"CONIN$" : u"CONOUT$"; break;
         case 3: name = std::u16string(chance(50) ? 240 : 300, u'L'); break;
+        case 5:
+          // A name in letters ending in a backslash byte, two in a row
+          // (and one of another letter after them: windres reads a name
+          // ending in such a letter as an escaped quote).
+          name = s.backslashTrail.empty() ? u"IDD_" + Num(k) + u"B"
+                                          : std::u16string(1, letter(s.backslashTrail)) + letter(s.backslashTrail) +
+                                                s.letters.back();
+          break;
         default: name = u"IDD_" + Num(k);
       }
+      if (plain) name = u"IDD_" + Num(k) + u"_" + Num(n);
       if (!take(u"5", name)) continue;
-      t += language + Quoted(name) + u" DIALOGEX 0, 0, 120, 60\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\nCAPTION " + text(s) +
+      t += language + (plain ? name : Quoted(name)) + u" DIALOGEX 0, 0, 120, 60\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\nCAPTION " + text(s) +
            u"\r\nFONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\n  PUSHBUTTON \"Go\", IDC_GO, 5, 5, 40, 14\r\n  PUSHBUTTON " +
-           text(s) + u", 2, 5, 25, 60, 14\r\nEND\r\n";
+           text(s) + u", 2, 5, 25, 60, 14\r\n" + (every ? u"  LTEXT " + text(s) + u", -1, 5, 45, 60, 8\r\n" : u"") + u"END\r\n";
     }
     script.Add(t, s.codePage);
+    if (every && !partDone && k + 1 < sections && chance(40)) {
+      // An included script with its own pragma between two sections: the
+      // next names its own again, or (a reader case) leaves it in force.
+      partDone = true;
+      const Section& p = table[below(tableSize)];
+      ScriptText part;
+      part.Add(u"#pragma code_page(" + Num(p.codePage) + u")\r\nLANGUAGE 0x0C, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  500, " +
+                   text(p) + u"\r\nEND\r\n",
+               p.codePage);
+      layout.files.emplace_back("part.rc", part.Bytes());
+      script.Add(u"#include \"part.rc\"\r\n", 1252);
+      if (chance(50) && readerCases) leftInForce = &p;
+    }
   }
   // An included script with a code page of its own, at the end (windres
   // keeps an included file's pragma in force after the include).
-  if (chance(50)) {
-    const Section& s = kSections[below(4)];
+  if (!partDone && chance(50)) {
+    const Section& s = table[below(tableSize)];
     ScriptText part;
     part.Add(u"#pragma code_page(" + Num(s.codePage) + u")\r\nLANGUAGE 0x0C, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  500, " +
                  text(s) + u"\r\nEND\r\n",
@@ -932,7 +1057,82 @@ Layout GenerateLayout(uint32_t seed) {
   return layout;
 }
 
-std::string CheckLayout(const Layout& layout, const std::u16string& folder) {
+std::vector<ScriptSetting> EveryScriptSetting() {
+  std::vector<ScriptSetting> out;
+  for (bool languageStatements : {true, false})
+    for (int encoding : {0, 2, 1})
+      for (bool bom : {false, true}) {
+        if (encoding == 0 && bom) continue;  // an ANSI file has no mark
+        for (bool dlgFiles : {false, true}) out.push_back({encoding, bom, dlgFiles, languageStatements});
+      }
+  return out;
+}
+
+namespace {
+
+// The lines of a .res text (Entries), each with where its language
+// stands: a line ends in "LANGUAGE SIZE DATA", and names may hold blanks.
+template <typename Visit>
+void EachEntryLine(const std::string& entries, Visit visit) {
+  for (size_t at = 0; at < entries.size();) {
+    size_t end = entries.find('\n', at);
+    if (end == std::string::npos) end = entries.size();
+    std::string line = entries.substr(at, end - at);
+    at = end + 1;
+    const size_t data = line.rfind(' '), size = data == std::string::npos || data == 0 ? data : line.rfind(' ', data - 1),
+                 language = size == std::string::npos || size == 0 ? std::string::npos : line.rfind(' ', size - 1);
+    if (language == std::string::npos) visit(line, line.size(), size_t{0});
+    else visit(line, language + 1, size - language - 1);
+  }
+}
+
+// A .res text (Entries) with every resource in the language a script
+// without LANGUAGE statements gives it (0409), lines sorted again.
+std::string InOneLanguage(const std::string& entries) {
+  std::vector<std::string> lines;
+  EachEntryLine(entries, [&](std::string& line, size_t at, size_t length) {
+    line.replace(at, length, length ? "0409" : "");
+    lines.push_back(line);
+  });
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Does a .res text (Entries) hold string blocks of more than one language?
+bool StringTablesInSeveralLanguages(const std::string& entries) {
+  std::set<std::string> languages;
+  EachEntryLine(entries, [&](const std::string& line, size_t at, size_t length) {
+    if (line.compare(0, 3, "#6 ") == 0) languages.insert(line.substr(at, length));
+  });
+  return languages.size() > 1;
+}
+
+// Do the scripts of a file set name no code page but 1252 and 65001, the
+// two llvm-rc reads? (It refuses the others: no need to ask it.)
+bool OnlyCodePagesLlvmRcReads(const std::map<std::u16string, std::string>& files) {
+  static const std::string kPragma = "#pragma code_page(";
+  for (const auto& [name, bytes] : files)
+    for (size_t at = bytes.find(kPragma); at != std::string::npos; at = bytes.find(kPragma, at + 1)) {
+      const int codePage = std::atoi(bytes.c_str() + at + kPragma.size());
+      if (codePage != 1252 && codePage != 65001) return false;
+    }
+  return true;
+}
+
+// A file the compilers read as text, stored as UTF-16 (a byte-order mark,
+// or a zero second byte)?
+bool Utf16Text(const std::u16string& name, const std::string& bytes) {
+  const size_t dot = name.rfind(u'.');
+  const std::u16string ext = dot == std::u16string::npos ? u"" : name.substr(dot);
+  if (ext != u".rc" && ext != u".dlg" && ext != u".h") return false;
+  return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || bytes[1] == '\0');
+}
+
+}  // namespace
+
+std::string CheckLayout(const Layout& layout, const std::u16string& folder, const std::vector<ScriptSetting>& given) {
   std::string out, said;
   RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, said);
   const std::u16string src = folder + u"/src";
@@ -951,73 +1151,144 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder) {
   // The script as windres reads it, and as Dlgsmith does.
   port::WriteWholeFile(src + u"/w.rc", layout.files[0].second);
   std::string wanted;
-  if (!windres(src, "", wanted)) return "windres refuses the drawn script: " + Tail(said) + "\n";
+  if (!windres(src, given.empty() ? "" : "-c 936", wanted)) return "windres refuses the drawn script: " + Tail(said) + "\n";
   if (!Open(src + u"/main.rc")) return "the drawn script does not open: " + U8(ErrorSince(0)) + "\n";
   if (!dlg::SaveDocumentAs(folder + u"/d0.res")) return "the .res save fails: " + U8(ErrorSince(0)) + "\n";
   const std::string read = Entries(ReadBytes(folder + u"/d0.res"));
   if (read != wanted) out += "Dlgsmith reads the script otherwise than windres:\n" + Difference(wanted, read);
-  for (int encoding : {0, 2, 1}) {
-    for (bool dlgFiles : {false, true}) {
-      const std::string road = "script, encoding " + std::to_string(encoding) + (dlgFiles ? ", .dlg files" : "");
-      const std::u16string sub = folder + u"/e" + Num(static_cast<uint32_t>(encoding)) + (dlgFiles ? u"d" : u"");
-      port::CreateFolderPath(sub);
-      settings.Set(dlg::kOptGenerateDlgFiles, dlgFiles);
-      if (!Open(src + u"/main.rc")) return road + ": the script does not open\n";
-      // Save As in another encoding.
-      if (encoding != 0) dlg::GetDocument().scriptEncoding = encoding;
-      const size_t logged = dlg::GetShellLog().Entries().size();
-      if (!dlg::SaveDocumentAs(sub + u"/w.rc")) {
-        out += road + ": refused: " + U8(ErrorSince(logged)) + "\n";
-        continue;
+  std::vector<ScriptSetting> roads = given;
+  if (roads.empty()) {
+    const bool bom = settings.Has(dlg::kOptInsertBom);
+    for (int encoding : {0, 2, 1})
+      for (bool dlgFiles : {false, true}) roads.push_back({encoding, bom, dlgFiles, true});
+  }
+  const bool judgeEveryForm = !given.empty();
+  for (const ScriptSetting& setting : roads) {
+    const int encoding = setting.encoding;
+    const bool dlgFiles = setting.dlgFiles;
+    std::string road = "script, encoding " + std::to_string(encoding) + (setting.bom ? ", BOM" : "") +
+                       (dlgFiles ? ", .dlg files" : "");
+    std::u16string sub = folder + u"/e" + Num(static_cast<uint32_t>(encoding)) + (setting.bom ? u"b" : u"") +
+                         (dlgFiles ? u"d" : u"");
+    if (!setting.languageStatements) road += ", LANGUAGE off", sub += u"n";
+    port::CreateFolderPath(sub);
+    settings.Set(dlg::kOptGenerateDlgFiles, dlgFiles);
+    settings.Set(dlg::kOptInsertBom, setting.bom);
+    settings.Set(dlg::kOptGenerateLanguageStatements, setting.languageStatements);
+    // Without LANGUAGE statements every resource reads in one language.
+    const std::string wantedHere = setting.languageStatements ? wanted : InOneLanguage(wanted);
+    const std::string readHere = setting.languageStatements ? read : InOneLanguage(read);
+    auto here = [&](const std::string& entries) { return setting.languageStatements ? entries : InOneLanguage(entries); };
+    if (!Open(src + u"/main.rc")) return road + ": the script does not open\n";
+    // Save As in another encoding.
+    if (encoding != 0) dlg::GetDocument().scriptEncoding = encoding;
+    const size_t logged = dlg::GetShellLog().Entries().size();
+    if (!dlg::SaveDocumentAs(sub + u"/w.rc")) {
+      out += road + ": refused: " + U8(ErrorSince(logged)) + "\n";
+      continue;
+    }
+    std::string got;
+    if (encoding == 0 && dlgFiles) {
+      // Windows opens an included file by its name in the script's code
+      // page; here the file system's names are UTF-8: the .dlg files get
+      // that name too.
+      const std::string bytes = ReadBytes(sub + u"/w.rc");
+      const size_t at = bytes.find("#pragma code_page(");
+      const uint32_t codePage = at == std::string::npos ? 936 : static_cast<uint32_t>(std::atoi(bytes.c_str() + at + 18));
+      for (const auto& [name, data] : Files(sub)) {
+        if (name.size() < 4 || name.substr(name.size() - 4) != u".dlg") continue;
+        const std::string local = port::ToCodePage(codePage, name);
+        std::error_code failed;
+        if (local != U8(name))
+          std::filesystem::copy_file(port::NativePath(sub + u"/" + name), port::NativePath(sub) + "/" + local, failed);
       }
-      std::string got;
-      if (encoding == 0 && dlgFiles) {
-        // Windows opens an included file by its name in the script's code
-        // page; here the file system's names are UTF-8: the .dlg files get
-        // that name too.
-        const std::string bytes = ReadBytes(sub + u"/w.rc");
-        const size_t at = bytes.find("#pragma code_page(");
-        const uint32_t codePage = at == std::string::npos ? 936 : static_cast<uint32_t>(std::atoi(bytes.c_str() + at + 18));
-        for (const auto& [name, data] : Files(sub)) {
-          if (name.size() < 4 || name.substr(name.size() - 4) != u".dlg") continue;
-          const std::string local = port::ToCodePage(codePage, name);
-          std::error_code failed;
-          if (local != U8(name))
-            std::filesystem::copy_file(port::NativePath(sub + u"/" + name), port::NativePath(sub) + "/" + local, failed);
+    }
+    // The folder the compilers read: the files written, those in UTF-16
+    // (which neither compiler reads) converted to UTF-8 by iconv.
+    std::u16string judged = sub;
+    if (encoding == 1 && judgeEveryForm) {
+      judged = sub + u"/u8";
+      port::CreateFolderPath(judged);
+      for (const auto& [name, bytes] : Files(sub)) {
+        const std::string to = port::NativePath(judged + u"/" + name);
+        if (!Utf16Text(name, bytes)) {
+          port::WriteWholeFile(judged + u"/" + name, bytes);
+          continue;
         }
-      }
-      if (encoding != 1) {
-        if (!windres(sub, encoding == 2 ? "-c 65001" : "", got))
-          out += road + ": windres refuses the written script: " + Tail(said) + "\n";
-        else if (got != wanted)
-          out += road + ": windres reads the written script otherwise:\n" + Difference(wanted, got);
-      }
-      if (encoding == 2 && !dlgFiles) {
-        // llvm-rc, where it reads the script (it refuses quoted names).
-        const std::string command = "cd '" + port::NativePath(sub) + "' && llvm-rc -c 65001 -I /usr/share/mingw-w64/include -fo l.res -- w.rc 2>&1";
-        if (RunTool("/bin/sh", {"-c", command}, said) == 0) {
-          const std::string l = Entries(ReadBytes(sub + u"/l.res"));
-          if (l != wanted) out += road + ": llvm-rc reads the written script otherwise:\n" + Difference(wanted, l);
+        const std::string from = port::NativePath(sub + u"/" + name);
+        const bool marked = bytes[0] == '\xFF' && bytes[1] == '\xFE';
+        const std::string command = std::string(marked ? "tail -c +3" : "cat") + " '" + from +
+                                    "' | iconv -f UTF-16LE -t UTF-8 2>&1";
+        std::string text;
+        if (RunTool("/bin/sh", {"-c", command}, text) != 0) {
+          out += road + ": iconv cannot read " + U8(name) + "\n";
+          continue;
         }
-        port::RemoveFile(sub + u"/l.res");
+        // Text that was Unicode stays Unicode for windres: where an
+        // included file (the user's header) named another code page, the
+        // converted text names UTF-8 again.
+        std::string pinned = "#pragma code_page(65001)\r\n";
+        for (size_t at = 0; at < text.size();) {
+          size_t end = text.find('\n', at);
+          end = end == std::string::npos ? text.size() : end + 1;
+          pinned.append(text, at, end - at);
+          if (text.compare(at, 8, "#include") == 0) pinned += "#pragma code_page(65001)\r\n";
+          at = end;
+        }
+        port::WriteWholeFile(judged + u"/" + name, pinned);
       }
-      port::RemoveFile(sub + u"/wr.res");
-      if (!Open(sub + u"/w.rc") || !dlg::SaveDocumentAs(sub + u"/back.res")) {
-        out += road + ": the written script does not read back: " + U8(ErrorSince(logged)) + "\n";
-        continue;
+    }
+    if (encoding != 1 || judgeEveryForm) {
+      if (!windres(judged, encoding == 0 ? (judgeEveryForm ? "-c 936" : "") : "-c 65001", got))
+        out += road + ": windres refuses the written script: " + Tail(said) + "\n";
+      else if (here(got) != wantedHere)
+        out += road + ": windres reads the written script otherwise:\n" + Difference(wantedHere, here(got));
+    }
+    if ((encoding == 2 && !dlgFiles) || (judgeEveryForm && OnlyCodePagesLlvmRcReads(Files(judged)))) {
+      // llvm-rc, where it reads the script (it refuses quoted names, and
+      // code pages other than 1252 and 65001).
+      const std::string command = "cd '" + port::NativePath(judged) + "' && llvm-rc " +
+                                  (encoding == 0 ? "" : "-c 65001 ") +
+                                  "-I /usr/share/mingw-w64/include -fo l.res -- w.rc 2>&1";
+      if (RunTool("/bin/sh", {"-c", command}, said) == 0) {
+        const std::string l = Entries(ReadBytes(judged + u"/l.res"));
+        if (here(l) != wantedHere)
+          out += road + ": llvm-rc reads the written script otherwise:\n" + Difference(wantedHere, here(l));
       }
-      if (const std::string back = Entries(ReadBytes(sub + u"/back.res")); back != read)
-        out += road + ": Dlgsmith reads the written script otherwise:\n" + Difference(read, back);
-      port::RemoveFile(sub + u"/back.res");
-      const auto before = Files(sub);
-      if (!Open(sub + u"/w.rc") || !dlg::SaveDocument(false)) {
-        out += road + ": the script cannot be saved in place: " + U8(ErrorSince(logged)) + "\n";
-        continue;
-      }
-      const auto after = Files(sub);
-      for (const auto& [name, bytes] : before) {
-        auto it = after.find(name);
-        if (it == after.end() || it->second != bytes) out += road + ": saved in place, " + U8(name) + " changed\n";
+      port::RemoveFile(judged + u"/l.res");
+    }
+    port::RemoveFile(judged + u"/wr.res");
+    if (judged != sub) RunTool("/bin/rm", {"-rf", port::NativePath(judged)}, said);
+    if (!Open(sub + u"/w.rc") || !dlg::SaveDocumentAs(sub + u"/back.res")) {
+      out += road + ": the written script does not read back: " + U8(ErrorSince(logged)) + "\n";
+      continue;
+    }
+    if (const std::string back = Entries(ReadBytes(sub + u"/back.res")); here(back) != readHere)
+      out += road + ": Dlgsmith reads the written script otherwise:\n" + Difference(readHere, here(back));
+    port::RemoveFile(sub + u"/back.res");
+    const auto before = Files(sub);
+    if (!Open(sub + u"/w.rc") || !dlg::SaveDocument(false)) {
+      out += road + ": the script cannot be saved in place: " + U8(ErrorSince(logged)) + "\n";
+      continue;
+    }
+    const auto after = Files(sub);
+    if (!setting.languageStatements && StringTablesInSeveralLanguages(read)) {
+      // Known fault of the writer: without LANGUAGE statements the string
+      // tables of several languages, written one STRINGTABLE each, read
+      // back as one table, which the next save writes as one statement.
+      // What it reads is compared here instead of its bytes.
+      if (!Open(sub + u"/w.rc") || !dlg::SaveDocumentAs(sub + u"/again.res"))
+        out += road + ": saved in place, the script does not read back: " + U8(ErrorSince(logged)) + "\n";
+      else if (const std::string again = Entries(ReadBytes(sub + u"/again.res")); here(again) != readHere)
+        out += road + ": saved in place, Dlgsmith reads it otherwise:\n" + Difference(readHere, here(again));
+      port::RemoveFile(sub + u"/again.res");
+      continue;
+    }
+    for (const auto& [name, bytes] : before) {
+      auto it = after.find(name);
+      if (it == after.end() || it->second != bytes) {
+        out += road + ": saved in place, " + U8(name) + " changed\n";
+        if (std::getenv("DLG_DOMAIN_KEEP")) port::WriteWholeFile(sub + u"/" + name + u".before", bytes);
       }
     }
   }

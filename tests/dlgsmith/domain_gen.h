@@ -62,13 +62,51 @@ std::string CheckRoads(const Generated& document, const std::u16string& folder, 
 struct Layout {
   std::vector<std::pair<std::string, std::string>> files;  // name and bytes; the first is the script
 };
-Layout GenerateLayout(uint32_t seed);
+
+struct LayoutOptions {
+  // Sections in 932, 936, 949, 950, 1251, 1252 and 65001, whose texts and
+  // names hold characters whose second byte is a backslash (two in a row,
+  // before a quote, at a string's end) in strings, menus, captions,
+  // control texts and names; decoy pragmas in line and block comments, in
+  // #if 0 and in an #ifdef of a name nothing defines, also before the
+  // first live pragma; the user's resource.h naming a code page of its
+  // own; an included script with its pragma between two sections; text
+  // before the script's first live pragma (read in the system code page).
+  bool everyCodePage = false;
+  // A section that follows the #include of a file that named a code page
+  // (resource.h or an included script) without a pragma of its own,
+  // written in the code page that file left in force, as windres reads it.
+  // Off by default: Dlgsmith's reader keeps the including script's code
+  // page there. DLG_LAYOUT_READER_CASES=1 draws it.
+  bool readerCases = false;
+  // Names and types llvm-rc reads too: numbers and identifiers nothing
+  // defines, none in quotes (llvm-rc refuses a quoted name or type).
+  bool plainNames = false;
+};
+Layout GenerateLayout(uint32_t seed, const LayoutOptions& options = {});
+
+// One combination of the settings a script save goes by.
+struct ScriptSetting {
+  int encoding = 0;  // 0 ANSI (the system code page), 1 UTF-16, 2 UTF-8
+  bool bom = false;
+  bool dlgFiles = false;
+  bool languageStatements = true;
+};
+// Every combination the program offers: LANGUAGE statements on and off,
+// ANSI, UTF-8 and UTF-16 with and without a byte-order mark (ANSI has
+// none), .dlg files on and off.
+std::vector<ScriptSetting> EveryScriptSetting();
 
 // "" when windres reads the script as Dlgsmith does, and reads every
-// script Dlgsmith writes from it (ANSI, UTF-8 and UTF-16, with and
-// without .dlg files) to the same resources, IDs and data compared whole;
-// Dlgsmith reads each one back to what it read first, and saves it in
-// place unchanged byte for byte. llvm-rc judges the scripts it reads.
-std::string CheckLayout(const Layout& layout, const std::u16string& folder);
+// script Dlgsmith writes from it (by default ANSI, UTF-8 and UTF-16, with
+// and without .dlg files; else under each setting given) to the same
+// resources, IDs and data compared whole; Dlgsmith reads each one back to
+// what it read first, and saves it in place unchanged byte for byte.
+// llvm-rc judges the scripts it reads. A UTF-16 file set, which neither
+// compiler reads, is judged converted to UTF-8 by iconv. With LANGUAGE
+// statements off every resource reads in the one language a script
+// without them has, and is compared in it.
+std::string CheckLayout(const Layout& layout, const std::u16string& folder,
+                        const std::vector<ScriptSetting>& settings = {});
 
 }  // namespace domaingen

@@ -217,6 +217,31 @@ TEST_F(ScriptSettings, CharactersTheCodePageLacksAreEscaped) {
   ExpectSameBesideDialogs(two, Windres("o2.rc"), "windres on the saved string block");
 }
 
+// Two string tables of one language in sections of two code pages (as a
+// script written with LANGUAGE statements off has them): a narrow escape
+// of the second names a byte of its own code page (1251's \xC6 is Ж, not
+// 1252's Æ), read as windres reads it and saved so in every encoding.
+TEST_F(ScriptSettings, NarrowEscapesOfASecondSectionKeepTheirCodePage) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  Write("s.rc",
+        "#pragma code_page(1252)\r\nSTRINGTABLE\r\nBEGIN\r\n 1 \"Caf\xE9 \\xE9\"\r\nEND\r\n"
+        "#pragma code_page(1251)\r\nSTRINGTABLE\r\nBEGIN\r\n 17 \"\\xC6 \xC6\"\r\nEND\r\n");
+  ASSERT_TRUE(Convert("s.rc", "s.res")) << Errors();
+  const auto mine = EntriesOf(Read("s.res"));
+  ASSERT_EQ(mine.count("#6 #2 1033"), 1u);
+  EXPECT_NE(mine.at("#6 #2 1033").find(Utf16(u"\x0416 \x0416")), std::string::npos);
+  ExpectSameBesideDialogs(Windres("s.rc"), mine, "windres on the script");
+  for (int encoding : {0, 2, 1}) {
+    SCOPED_TRACE(encoding);
+    ASSERT_TRUE(Open("s.rc"));
+    ChooseScriptEncoding(encoding);
+    ASSERT_TRUE(SaveDocumentAs(Path("o.rc"))) << Errors();
+    if (encoding != 1) ExpectSameBesideDialogs(mine, Windres("o.rc", encoding == 2 ? "65001" : "936"), "windres");
+    ASSERT_TRUE(Convert("o.rc", "back.res"));
+    EXPECT_EQ(EntriesOf(Read("back.res")), mine);
+  }
+}
+
 // The encoding chosen for the document is the one its script is saved in,
 // also where the script named a code page: UTF-8 and UTF-16 hold what the
 // ANSI code page cannot.
