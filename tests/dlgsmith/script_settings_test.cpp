@@ -115,6 +115,16 @@ class ScriptSettings : public ::testing::Test {
     }
     return EntriesOf(Read("wr.res"));
   }
+  // Every save road the settings offer (ANSI and UTF-8, .dlg files off
+  // and on) writes a script that windres reads as Dlgsmith read the
+  // original (dialogs aside), and that Dlgsmith reads back the same; so
+  // does llvm-rc where it can: it reads no pragma, only the code page it
+  // is given, so it judges the UTF-8 saves.
+  // The compilers read the saved script with Dlgsmith's own small set of
+  // platform headers: the checks are of text, and the large ones cost
+  // most of the time. llvmRc: the script has no quoted names (llvm-rc
+  // refuses them).
+  void ExpectSaveRoadsReadBack(const std::string& script, const std::map<std::string, std::string>& mine, bool llvmRc);
   std::u16string dir_;
   Settings saved_;
   LanguageNames savedLanguages_;
@@ -131,6 +141,42 @@ void ExpectSameBesideDialogs(const std::map<std::string, std::string>& want,
     ASSERT_TRUE(it != got.end()) << what << ": no " << key;
     EXPECT_EQ(it->second, data) << what << ": " << key;
   }
+}
+
+void ScriptSettings::ExpectSaveRoadsReadBack(const std::string& script,
+                                             const std::map<std::string, std::string>& mine, bool llvmRc) {
+  const std::string headers = "'" + std::string(DLG_SOURCE) + "/include' ";
+  for (int encoding : {0, 2}) {
+    for (bool dlgFiles : {false, true}) {
+      SCOPED_TRACE("encoding " + std::to_string(encoding) + (dlgFiles ? ", .dlg files" : ""));
+      GetSettings().Set(kOptGenerateDlgFiles, dlgFiles);
+      const std::string folder = "out" + std::to_string(encoding) + (dlgFiles ? "d" : "");
+      port::CreateFolderPath(Path(folder));
+      GetShellLog().Clear();
+      ASSERT_TRUE(Open(script));
+      ChooseScriptEncoding(encoding);
+      ASSERT_TRUE(SaveDocumentAs(Path(folder + "/o.rc"))) << Errors();
+      const std::string codePage = encoding == 2 ? "65001" : "936";
+      std::string out;
+      const std::string at = "cd '" + port::NativePath(Path(folder)) + "' && ";
+      ASSERT_EQ(RunTool("/bin/sh", {"-c", at + "i686-w64-mingw32-windres -c " + codePage + " -I " + headers +
+                                              "-O res o.rc w.res 2>&1"},
+                        out),
+                0)
+          << out;
+      ExpectSameBesideDialogs(mine, EntriesOf(Read(folder + "/w.res")), "windres on the saved script");
+      if (encoding == 2 && llvmRc && HaveTool("llvm-rc")) {
+        ASSERT_EQ(RunTool("/bin/sh", {"-c", at + "llvm-rc /C 65001 /I " + headers + "/FO l.res o.rc 2>&1"},
+                          out),
+                  0)
+            << out;
+        ExpectSameBesideDialogs(mine, EntriesOf(Read(folder + "/l.res")), "llvm-rc on the saved script");
+      }
+      ASSERT_TRUE(Convert(folder + "/o.rc", folder + "/back.res")) << Errors();
+      ExpectSameBesideDialogs(mine, EntriesOf(Read(folder + "/back.res")), "Dlgsmith reading the saved script");
+    }
+  }
+  GetSettings().Set(kOptGenerateDlgFiles, false);
 }
 
 // Two characters in a row whose second byte is a backslash (ソ表示 in 932,
@@ -183,6 +229,103 @@ TEST_F(ScriptSettings, PragmasInDeadTextChangeNothing) {
     ASSERT_TRUE(Convert("d.rc", "o.rc"));
     EXPECT_EQ(Read("o.rc").find("code_page(1252)"), std::string::npos) << Read("o.rc");
     ExpectSameBesideDialogs(mine, Windres("o.rc"), "windres on the saved script");
+  }
+}
+
+// The compilers read the text before a script's first live "#pragma
+// code_page" in the code page in force where the script begins (the
+// system's, given to windres as -c 936), whatever follows: a live pragma,
+// one in dead text, none. Its narrow escapes are bytes of that code page.
+TEST_F(ScriptSettings, TextBeforeTheFirstLivePragmaIsInTheStartingCodePage) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  // 中文 and the escapes of 中, and 乗乗法 (both 乗 end in 5Ch), in 936;
+  // a menu named 中文 and a menu item.
+  const std::string before =
+      "STRINGTABLE\r\nBEGIN\r\n 1, \"\xD6\xD0\xCE\xC4 \\xD6\\xD0\"\r\n 2, \"\x81\\\x81\\\xB7\xA8\"\r\nEND\r\n"
+      "\"\xD6\xD0\xCE\xC4\" MENU\r\nBEGIN\r\n MENUITEM \"\x81\\\x81\\\xB7\xA8\", 100\r\nEND\r\n";
+  const std::string after = "STRINGTABLE\r\nBEGIN\r\n 3, \"\xCE\xC4\"\r\nEND\r\n";
+  const struct {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"a live pragma", before + "#pragma code_page(1252)\r\nSTRINGTABLE\r\nBEGIN\r\n 4, \"caf\xE9 na\xEFve\"\r\nEND\r\n"},
+      {"a live 932 pragma",
+       before + "#pragma code_page(932)\r\nLANGUAGE 17, 1\r\nSTRINGTABLE\r\nBEGIN\r\n 5, \"\x83\\\x95\\\x8E\xA6\"\r\nEND\r\n"},
+      {"a live UTF-8 pragma", before + "#pragma code_page(65001)\r\nSTRINGTABLE\r\nBEGIN\r\n 6, \"caf\xC3\xA9\"\r\nEND\r\n"},
+      {"a pragma in #if 0", before + "#if 0\r\n#pragma code_page(1252)\r\n#endif\r\n" + after},
+      {"a pragma under an undefined #ifdef", before + "#ifdef NOT_DEFINED\r\n#pragma code_page(1252)\r\n#endif\r\n" + after},
+      {"a pragma in a comment", before + "/*\r\n#pragma code_page(1252)\r\n*/\r\n" + after},
+      {"a dead pragma, then a live one",
+       before + "#ifdef NOT_DEFINED\r\n#pragma code_page(65001)\r\n#endif\r\n" + after +
+           "#pragma code_page(1252)\r\nSTRINGTABLE\r\nBEGIN\r\n 4, \"caf\xE9\"\r\nEND\r\n"},
+      {"no pragma", before + after},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("p.rc", c.script);
+    ASSERT_TRUE(Convert("p.rc", "p.res")) << Errors();
+    const auto mine = EntriesOf(Read("p.res"));
+    ASSERT_TRUE(mine.count("#6 #1 1033"));
+    EXPECT_EQ(mine.at("#6 #1 1033").substr(2, 2 * 5), Utf16(u"\x0004\u4E2D\u6587 \u4E2D"));
+    EXPECT_EQ(mine, Windres("p.rc"));
+    // A pragma no compiler reads is not written live.
+    ASSERT_TRUE(Convert("p.rc", "o.rc"));
+    if (c.script.find("#pragma code_page(1252)\r\n#endif") != std::string::npos)
+      EXPECT_EQ(Read("o.rc").find("code_page(1252)"), std::string::npos) << Read("o.rc");
+    ExpectSaveRoadsReadBack("p.rc", mine, false);
+  }
+}
+
+// A code page an included file leaves in force (its last live pragma: an
+// included script's, a .dlg file's, the resource header's) holds for the
+// including file's text after the #include, as windres reads it; an
+// included file that names none is read in the including file's.
+TEST_F(ScriptSettings, TheCodePageAnIncludedFileLeavesHoldsAfterIt) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const std::string table936 = "STRINGTABLE\r\nBEGIN\r\n 1, \"\xD6\xD0\xCE\xC4\"\r\nEND\r\n";     // 中文
+  const std::string table1252 = "STRINGTABLE\r\nBEGIN\r\n 2, \"caf\xE9\xE8s\"\r\nEND\r\n";     // cafés
+  const std::string ids = "#define IDS_A 101\r\n#define IDD_X 200\r\n";
+  const std::string dialog936 = "#pragma code_page(936)\r\nLANGUAGE 4, 2\r\nIDD_X DIALOGEX 0,0,100,50\r\n"
+                                "CAPTION \"\xB9\xD8\xD3\xDA\"\r\nBEGIN\r\nEND\r\n";
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> files;  // app.rc and what it includes
+  } cases[] = {
+      {"an included script switches",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"in.rc\"\r\n" + table936},
+        {"in.rc", "#pragma code_page(936)\r\nSTRINGTABLE\r\nBEGIN\r\n 3, \"\xD6\xD0\"\r\nEND\r\n"}}},
+      {"an included script without a pragma",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"in.rc\"\r\n" + table1252},
+        {"in.rc", "STRINGTABLE\r\nBEGIN\r\n 3, \"na\xEFve\xE8s\"\r\nEND\r\n"}}},
+      {"the resource header switches",
+       {{"app.rc", "#include \"resource.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n IDS_A, \"caf\xE9\xE8s\"\r\nEND\r\n"},
+        {"resource.h", "#pragma code_page(1252)\r\n" + ids}}},
+      {"the resource header switches to UTF-8",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"resource.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n IDS_A, \"caf\xC3\xA9\"\r\nEND\r\n"
+                   "#pragma code_page(1252)\r\n" + table1252},
+        {"resource.h", ids + "#pragma code_page(65001)\r\n"}}},
+      {"a nested include switches",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"a.rc\"\r\n" + table936},
+        {"a.rc", "#include \"b.rc\"\r\nSTRINGTABLE\r\nBEGIN\r\n 4, \"\xCE\xC4\"\r\nEND\r\n"},
+        {"b.rc", "#pragma code_page(936)\r\n"}}},
+      {"an included script switches and back",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"in.rc\"\r\n" + table1252},
+        {"in.rc", "#pragma code_page(936)\r\nSTRINGTABLE\r\nBEGIN\r\n 3, \"\xD6\xD0\"\r\nEND\r\n#pragma code_page(1252)\r\n"}}},
+      {"a .dlg file switches",
+       {{"app.rc", "#include \"resource.h\"\r\n#pragma code_page(1252)\r\n#include \"x.dlg\"\r\nLANGUAGE 4, 2\r\n" + table936},
+        {"resource.h", ids},
+        {"x.dlg", dialog936}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out;
+    RunTool("/bin/rm", {"-rf", port::NativePath(dir_)}, out);
+    port::CreateFolderPath(dir_);
+    for (const auto& [name, bytes] : c.files) Write(name, bytes);
+    ASSERT_TRUE(Convert("app.rc", "app.res")) << Errors();
+    const auto mine = EntriesOf(Read("app.res"));
+    ExpectSameBesideDialogs(Windres("app.rc"), mine, "windres on the script");
+    ExpectSaveRoadsReadBack("app.rc", mine, true);
   }
 }
 
