@@ -207,6 +207,56 @@ TEST_F(ScriptSettings, CharactersWhoseSecondByteIsABackslash) {
   }
 }
 
+// Texts whose characters end in a backslash byte in 936 (乗 is 81 5C)
+// next to what a backslash may join: the closing quote, a quote, a
+// backslash, an escape. Each is saved, in strings, menus, captions and
+// control texts, so that windres reads it as it read the script they came
+// from, in an ANSI script (936: as a wide string with escapes where the
+// bytes would not read back) and in UTF-8.
+TEST_F(ScriptSettings, TextsEndingInABackslashByteAreSavedSoTheyReadBack) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const char* const texts[] = {
+      "\\x4E57\\x4E57\\x6CD5",  // 乗乗法
+      "\\x4E57\\x4E57",         // ending in one
+      "\\x4E57",
+      "\\x4E57\"\"x",           // before a quote
+      "\\x4E57\\x4E57\\\\",     // before a backslash at the end
+      "x\\x4E57\\x4E57\\n\\x6CD5",
+      "\\x4E57\\\\\\x4E57",
+      "\"\"\\x4E57\"\"",
+  };
+  std::string script = "LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    script += " " + std::to_string(100 + i) + ", L\"" + texts[i] + "\"\r\n";
+  script += "END\r\n1 MENU\r\nBEGIN\r\n POPUP L\"\\x4E57\"\r\n BEGIN\r\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    script += "  MENUITEM L\"" + std::string(texts[i]) + "\", " + std::to_string(200 + i) + "\r\n";
+  script += " END\r\nEND\r\n2 DIALOGEX 0, 0, 100, 80\r\nSTYLE 0x80C00000\r\nCAPTION L\"\\x4E57\\x4E57\"\r\nBEGIN\r\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    script += " LTEXT L\"" + std::string(texts[i]) + "\", " + std::to_string(300 + i) + ", 0, " +
+              std::to_string(9 * i) + ", 90, 8\r\n";
+  script += "END\r\n";
+  Write("s.rc", script);
+  const auto theirs = Windres("s.rc");
+  ASSERT_EQ(theirs.size(), 3u);
+  // The texts come from a .res, as characters (a script's escapes would be
+  // kept as written).
+  Write("s.res", Read("wr.res"));
+  for (int encoding : {0, 2}) {
+    SCOPED_TRACE(encoding);
+    ASSERT_TRUE(Open("s.res"));
+    ChooseScriptEncoding(encoding);
+    GetShellLog().Clear();
+    ASSERT_TRUE(SaveDocumentAs(Path("o.rc"))) << Errors();
+    std::string out;
+    const std::string command = "cd '" + port::NativePath(dir_) + "' && i686-w64-mingw32-windres -c " +
+                                (encoding == 2 ? "65001" : "936") + " -I '" + DLG_SOURCE +
+                                "/include' -O res o.rc w.res 2>&1";
+    ASSERT_EQ(RunTool("/bin/sh", {"-c", command}, out), 0) << out;
+    EXPECT_EQ(EntriesOf(Read("w.res")), theirs) << Read("o.rc");
+  }
+}
+
 // A "#pragma code_page" in dead text (a comment, "#if 0", an #ifdef of a
 // name not defined) changes nothing, and the save names no such code page.
 TEST_F(ScriptSettings, PragmasInDeadTextChangeNothing) {
