@@ -207,6 +207,37 @@ TEST_F(ScriptSettings, CharactersWhoseSecondByteIsABackslash) {
   }
 }
 
+// The same in a dialog's caption, a static text and a control's text, and
+// in a menu's quoted name and popup, in each code page.
+TEST_F(ScriptSettings, BackslashByteCharactersInDialogsAndNames) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const struct {
+    const char* codePage;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {{"932", "\x83\\\x95\\\x8E\xA6", u"\u30BD\u8868\u793A"},   // ソ表示
+               {"936", "\x81\\\x81\\\xB7\xA8", u"\u4E57\u4E57\u6CD5"},   // 乗乗法
+               {"950", "\xB3\\\xA5\\\xA4\xD2", u"\u8A31\u529F\u592B"}};  // 許功夫
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    const std::string q = "\"" + c.bytes + "\"";
+    Write("d.rc", std::string("#pragma code_page(") + c.codePage + ")\r\nLANGUAGE 4, 1\r\n1 DIALOGEX 0, 0, 100, 50\r\n" +
+                      "STYLE 0x80C00000\r\nCAPTION " + q + "\r\nBEGIN\r\n LTEXT " + q + ", 10, 0, 0, 50, 8\r\n" +
+                      " CONTROL " + q + ", 11, \"Button\", 0x50010000, 0, 10, 50, 8\r\nEND\r\n" + q +
+                      " MENU\r\nBEGIN\r\n POPUP " + q + "\r\n BEGIN\r\n  MENUITEM " + q + ", 1\r\n END\r\nEND\r\n");
+    ASSERT_TRUE(Convert("d.rc", "d.res")) << Errors();
+    const auto mine = EntriesOf(Read("d.res"));
+    ExpectSameBesideDialogs(Windres("d.rc"), mine, "windres on the script");
+    ASSERT_TRUE(mine.count("#4 " + port::ToUtf8(c.text) + " 1028"));
+    ASSERT_TRUE(mine.count("#5 #1 1028"));
+    const std::string& dialog = mine.at("#5 #1 1028");
+    const std::string text = Utf16(c.text);
+    size_t found = 0;
+    for (size_t at = dialog.find(text); at != std::string::npos; at = dialog.find(text, at + 1)) ++found;
+    EXPECT_EQ(found, 3u) << "caption, static text, control text";
+  }
+}
+
 // Texts whose characters end in a backslash byte in 936 (乗 is 81 5C)
 // next to what a backslash may join: the closing quote, a quote, a
 // backslash, an escape. Each is saved, in strings, menus, captions and
