@@ -837,6 +837,7 @@ void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string
   size_t end = rest.find(close, i + 1);
   if (end == std::u16string::npos) FailExpected(close);
   std::u16string name = rest.substr(i + 1, end - i - 1);
+  includedEndCodePage = 0;  // stays 0 where the file is skipped
   {
     ++depth;
     struct Back {
