@@ -5,7 +5,10 @@
 // windres reads every file written (llvm-rc where it reads the code page).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -408,6 +411,122 @@ TEST_F(ScriptSettings, TheCodePageAnIncludedFileLeavesHoldsAfterIt) {
     ExpectSameBesideDialogs(Windres("app.rc"), mine, "windres on the script");
     ExpectSaveRoadsReadBack("app.rc", mine, true);
   }
+}
+
+// Generated scripts (fixed seeds): string tables between live pragmas,
+// pragmas in dead text, and included scripts, .dlg files and headers that
+// switch the code page, nested two deep. Each string is written in the
+// code page windres has in force where it stands; Dlgsmith reads every
+// string as windres does, and every fourth script's saves read back too.
+class CodePageDraw {
+ public:
+  // write: puts an included file's bytes in the folder.
+  CodePageDraw(uint32_t seed, std::function<void(const std::string&, const std::string&)> write)
+      : write_(std::move(write)), rng_(seed) {}
+  // The main script's bytes; it begins in 936, the code page windres is given.
+  std::string Main() {
+    std::string bytes;
+    uint32_t codePage = 936;
+    for (int n = Pick(2, 8); n > 0; --n) codePage = Block(codePage, 0, bytes);
+    return bytes;
+  }
+
+ private:
+  std::function<void(const std::string&, const std::string&)> write_;
+  struct Page {
+    uint32_t codePage;
+    const char16_t* characters;
+  };
+  static constexpr Page kPages[] = {{932, u"\u30BD\u8868\u793A\u80FD\u4E88\u30A2\u65E5\u672C"},   // ソ表示能予ア日本
+                                    {936, u"\u4E57\u6CD5\u4E2D\u6587\u7B80\u4F53\u5173\u4E8E"},   // 乗法中文简体关于
+                                    {950, u"\u8A31\u529F\u592B\u84CB\u7E41\u9AD4\u4E2D"},         // 許功夫蓋繁體中
+                                    {1252, u"\u00E9\u00E8\u00E0\u00E7\u00F1\u00FC\u2013\u00A9"},  // éèàçñü–©
+                                    {1251, u"\u0416\u0414\u042F\u0436\u0431\u043B\u0429"},        // ЖДЯжблЩ
+                                    {65001, u"\u00E9\u4E2D\u0416\u30BD\u03A9\uD55C"}};           // é中ЖソΩ한
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+  uint32_t AnyCodePage() { return kPages[Pick(0, 5)].codePage; }
+  // Characters of the code page and letters that start no escape, ending
+  // in z: no character whose second byte is a backslash is followed by
+  // what would make it an escape.
+  std::string Text(uint32_t codePage) {
+    std::u16string chars = u"YZ -kq";
+    for (const Page& p : kPages)
+      if (p.codePage == codePage) chars += p.characters;
+    std::u16string text;
+    for (int n = Pick(1, 6); n > 0; --n) text += chars[static_cast<size_t>(Pick(0, static_cast<int>(chars.size()) - 1))];
+    text += u'z';
+    return port::ToCodePage(codePage, text);
+  }
+  uint32_t Block(uint32_t codePage, int depth, std::string& out) {
+    const int r = Pick(0, 99);
+    if (r < 35) {
+      out += "STRINGTABLE\r\nBEGIN\r\n";
+      for (int n = Pick(1, 2); n > 0; --n) out += " " + std::to_string(nextId_++) + ", \"" + Text(codePage) + "\"\r\n";
+      out += "END\r\n";
+      return codePage;
+    }
+    const uint32_t other = AnyCodePage();
+    const std::string pragma = "#pragma code_page(" + std::to_string(other) + ")\r\n";
+    if (r < 55) {
+      out += pragma;
+      return other;
+    }
+    if (r < 70) {
+      const int form = Pick(0, 2);
+      out += form == 0 ? "#if 0\r\n" + pragma + "#endif\r\n"
+             : form == 1 ? "#ifdef NOT_DEFINED\r\n" + pragma + "#endif\r\n"
+                         : "/*\r\n" + pragma + "*/\r\n";
+      return codePage;
+    }
+    if (depth < 2 && r < 90) {
+      static const char* const kKinds[] = {"rc", "dlg", "h"};
+      const std::string kind = kKinds[Pick(0, 2)];
+      const std::string name = "f" + std::to_string(++files_) + "." + kind;
+      std::string bytes;
+      uint32_t inner = codePage;
+      for (int n = Pick(1, 4); n > 0; --n) {
+        if (kind != "h") {
+          inner = Block(inner, depth + 1, bytes);
+        } else if (Pick(0, 1)) {
+          inner = AnyCodePage();
+          bytes += "#pragma code_page(" + std::to_string(inner) + ")\r\n";
+        } else {
+          bytes += "#define F" + std::to_string(files_) + "_" + std::to_string(n) + " " + std::to_string(n) + "\r\n";
+        }
+      }
+      write_(name, bytes);
+      out += "#include \"" + name + "\"\r\n";
+      return inner;
+    }
+    out += "// nothing\r\n";
+    return codePage;
+  }
+  std::mt19937 rng_;
+  int nextId_ = 1, files_ = 0;
+};
+
+TEST_F(ScriptSettings, GeneratedCodePageSectionsReadAsWindresReadsThem) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  int compared = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::string out;
+    RunTool("/bin/rm", {"-rf", port::NativePath(dir_)}, out);
+    port::CreateFolderPath(dir_);
+    CodePageDraw draw(seed, [this](const std::string& name, const std::string& bytes) { Write(name, bytes); });
+    const std::string main = draw.Main();
+    // A main script that is UTF-8 throughout is read as UTF-8 from its start.
+    if (main.find("STRINGTABLE") == std::string::npos && main.find("#include") == std::string::npos) continue;
+    if (IsValidUtf8(main) && std::any_of(main.begin(), main.end(), [](char b) { return (b & 0x80) != 0; })) continue;
+    Write("main.rc", main);
+    ASSERT_TRUE(Convert("main.rc", "main.res")) << Errors() << main;
+    const auto mine = EntriesOf(Read("main.res"));
+    if (mine.empty()) continue;  // strings only in a header: windres finds no resources
+    EXPECT_EQ(mine, Windres("main.rc")) << main;
+    ++compared;
+    if (seed % 4 == 0) ExpectSaveRoadsReadBack("main.rc", mine, false);
+  }
+  EXPECT_GE(compared, 25);
 }
 
 // A character an ANSI script's code page lacks (©, ® and 한 in 936) is
