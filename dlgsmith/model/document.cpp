@@ -727,8 +727,15 @@ bool FinishStagedSave(StagedFiles& files, const std::u16string& path, bool ok) {
 }
 
 void ChooseScriptEncoding(int encoding) {
+  Document& doc = GetDocument();
+  // A script that names no code page meant its narrow escapes as bytes of
+  // the one it was read in (the system's, or UTF-8 for a UTF-8 script):
+  // another encoding keeps that meaning, so the save writes them as the
+  // characters they gave.
+  const uint32_t escapes = ScriptEscapeCodePage();
   GetSettings().encoding = encoding;
-  GetDocument().scriptEncoding = encoding;
+  doc.scriptEncoding = encoding;
+  if (doc.codePage == 0 && ScriptEscapeCodePage() != escapes) doc.codePage = escapes;
 }
 
 bool SaveDocument(bool saveAs) {

@@ -311,10 +311,13 @@ uint32_t WrittenCodePage() { return g_sectionCodePage != 0 ? g_sectionCodePage :
 
 // A string text (script form) that the ANSI code page it is written in
 // cannot carry as it stands: a character it lacks, or bytes that read back
-// as other text.
+// as other text, the closing quote after them included (a last character
+// whose second byte is a backslash would escape it).
 bool AnsiCannotCarry(std::u16string_view text, uint32_t codePage) {
   if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) return false;
-  return CodePageReadBackFault(text, codePage, nullptr) != std::u16string_view::npos;
+  std::u16string quoted(text);
+  quoted += u'"';
+  return CodePageReadBackFault(quoted, codePage, nullptr) != std::u16string_view::npos;
 }
 
 }  // namespace

@@ -217,7 +217,8 @@ std::u16string DecodeScriptBytes(std::string_view bytes, int encoding) {
   return DecodeCodePageScript(bytes, ScriptBytesCodePage(bytes));
 }
 
-uint32_t ScriptCodePagePragma(std::string_view bytes) {
+uint32_t ScriptCodePagePragma(std::string_view bytes, size_t* at) {
+  if (at) *at = std::string_view::npos;
   // The first "#pragma code_page(...)" at the start of a line outside
   // comments and "#if 0" sections: the others are dead text to every
   // compiler. (A section a macro switches off is found by the reader.)
@@ -269,6 +270,7 @@ uint32_t ScriptCodePagePragma(std::string_view bytes) {
       continue;
     }
     lineStart = false;
+    const size_t hash = p;
     size_t q = blanks(p + 1);
     const std::string_view directive = word(q);
     q = blanks(q + directive.size());
@@ -299,6 +301,7 @@ uint32_t ScriptCodePagePragma(std::string_view bytes) {
     if (end == std::string_view::npos) break;
     std::string_view value = bytes.substr(q, end - q);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (at) *at = hash;
     uint32_t number = 0;
     bool digits = !value.empty() && value.size() <= 9;
     for (char c : value) {

@@ -28,8 +28,9 @@ bool IsValidUtf8(std::string_view bytes);
 int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked);
 // The code page of the first "#pragma code_page(N)" at the start of a line
 // outside comments and "#if 0" sections: N (DEFAULT gives the system code
-// page), 0 without one or for a value that is no code page number.
-uint32_t ScriptCodePagePragma(std::string_view bytes);
+// page), 0 without one or for a value that is no code page number. *at:
+// the offset of that line's '#' (npos without one).
+uint32_t ScriptCodePagePragma(std::string_view bytes, size_t* at = nullptr);
 // The code page a script's ANSI bytes are in: the one its pragma names
 // when this system converts it (UTF-8 aside), else the system's.
 uint32_t ScriptBytesCodePage(std::string_view bytes);

@@ -303,6 +303,8 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   // So do its sections' code pages.
   std::vector<std::pair<size_t, uint32_t>> savedSections;
   savedSections.swap(sectionCodePages);
+  // The code page in force where this file begins: the including file's.
+  const uint32_t includingCodePage = isMain ? 0 : codePageInForce;
   struct Restore {
     ScriptReader& r;
     std::u16string path, folder;
@@ -314,16 +316,22 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     int headerBase;
     std::vector<std::pair<size_t, uint32_t>>& sections;
     const std::string* fileBytes;
+    std::string* fileBytesStore;
     std::u16string* fileText;
-    uint32_t fileCodePage;
+    uint32_t fileCodePage, codePageInForce;
     bool provisional;
+    int32_t scannedPragmaLine;
     ~Restore() {
       r.expansions.swap(expansions);
       r.sectionCodePages.swap(sections);
       r.fileBytes = fileBytes;
+      r.fileBytesStore = fileBytesStore;
       r.fileText = fileText;
+      r.includedEndCodePage = r.codePageInForce;
       r.fileCodePage = fileCodePage;
+      r.codePageInForce = codePageInForce;
       r.provisionalPragma = provisional;
+      r.scannedPragmaLine = scannedPragmaLine;
       r.headerReading = headerReading;
       r.headerBase = headerBase;
       if (!r.errorSet) {
@@ -335,14 +343,44 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
       r.phase = phase;
       r.openFiles.pop_back();
     }
-  } restore{*this,         savedPath,     savedFolder, savedFlag, savedLine, savedPhase, savedExpansions,
-            headerReading, headerBase,    savedSections, fileBytes, fileText,  fileCodePage, provisionalPragma};
+  } restore{*this,          savedPath,      savedFolder,  savedFlag,         savedLine,
+            savedPhase,     savedExpansions, headerReading, headerBase,       savedSections,
+            fileBytes,      fileBytesStore, fileText,     fileCodePage,      codePageInForce,
+            provisionalPragma, scannedPragmaLine};
   // What the resource header's own text holds is recorded; its includes' is not.
   headerReading = nullptr;
 
   bool pragma = false, marked = false;
   int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
-  std::u16string text = DecodeScriptBytes(bytes, encoding);
+  const bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
+  // The compilers read the text before a file's first live "#pragma
+  // code_page" in the code page in force where the file begins: the
+  // including file's, and for the main script the one a script naming
+  // none is read in (UTF-8 for a UTF-8 file, else the system's). A mark
+  // and UTF-16 decide for themselves.
+  uint32_t startCodePage = encoding == 1 ? 0 : marked ? 65001 : includingCodePage;
+  if (encoding != 1 && startCodePage == 0)
+    startCodePage = !sevenBit && DetectTextEncoding(bytes) == 2 ? 65001 : port::SystemCodePageNumber();
+  size_t pragmaAt = std::string::npos;
+  const uint32_t scannedCodePage = encoding == 1 ? 0 : ScriptCodePagePragma(bytes, &pragmaAt);
+  // The resource header that is remembered for its merge keeps the text a
+  // plain decoding gives, which the merge compares with.
+  const bool remembered = isHeader && !GetHeaderMemory().valid;
+  // Where the bytes before the first pragma are 7-bit the whole file is
+  // decoded once, in that pragma's code page, until the preprocessor finds
+  // it dead; otherwise in the code page the file begins in, and again from
+  // each live pragma on.
+  uint32_t decodeCodePage = startCodePage;
+  bool provisional = false;
+  if (pragma && !marked && encoding != 1 && pragmaAt != std::string::npos &&
+      std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(pragmaAt),
+                  [](char b) { return (b & 0x80) == 0; })) {
+    decodeCodePage = scannedCodePage == 65001 ? 65001 : ScriptBytesCodePage(bytes);
+    provisional = true;
+  }
+  std::u16string text = remembered || marked || encoding == 1 ? DecodeScriptBytes(bytes, encoding)
+                                                              : DecodeCodePageScript(bytes, decodeCodePage);
+  if (remembered) decodeCodePage = encoding == 1 ? 0 : encoding == 2 ? 65001 : ScriptBytesCodePage(bytes);
   // The resource header next to the script is remembered as it was, so
   // that writing it back keeps what the document does not change.
   if (isHeader && !GetHeaderMemory().valid) {
@@ -359,7 +397,6 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     headerBase = conditionalDepth;
   }
   if (isMain) {
-    bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
     doc.scriptEncoding = marked || pragma || encoding == 1 || !sevenBit ? encoding : -1;
     doc.codePagePragma = pragma;
     // Kept also when this system does not convert it: the script's narrow
@@ -368,18 +405,24 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   }
   // A "#pragma code_page" may switch the code page of the bytes after it:
   // the text from there on is decoded again in that one. A file that
-  // names no code page has no use for its bytes, and a large script is not
-  // held three times over while its statements are read.
-  fileCodePage = encoding == 1 ? 0 : encoding == 2 ? 65001 : ScriptBytesCodePage(bytes);
-  provisionalPragma = pragma;
+  // names no code page has no use for its bytes (they are read again if an
+  // included file switches the code page), and a large script is not held
+  // three times over while its statements are read.
+  fileCodePage = encoding == 1 ? 0 : decodeCodePage;
+  codePageInForce = startCodePage;
+  provisionalPragma = provisional && !remembered;
+  scannedPragmaLine = 0;
+  if (scannedCodePage != 0 && pragmaAt != std::string::npos)
+    scannedPragmaLine =
+        1 + static_cast<int32_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(pragmaAt), '\n'));
   fileText = &text;
   fileBytes = nullptr;
+  fileBytesStore = &bytes;
   if (bytes.find("code_page") != std::string::npos) fileBytes = &bytes;
   else std::string().swap(bytes);
-  // An included script that names its own code page has its texts, and
-  // their narrow escapes, in that one.
-  if (!isMain && pragma && encoding != 1 && fileCodePage != ScriptEscapeCodePage())
-    sectionCodePages.emplace_back(0, fileCodePage);
+  // The text before the first live pragma is in the code page the file
+  // begins in, and so are its narrow escapes.
+  if (encoding != 1) sectionCodePages.emplace_back(0, startCodePage);
   // A DOS end-of-file mark (Ctrl+Z) ends the text.
   size_t eof = text.find(u'\x1A');
   if (eof != std::u16string::npos) text.resize(eof);
@@ -401,6 +444,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   std::u16string().swap(text);
   fileText = nullptr;
   fileBytes = nullptr;
+  fileBytesStore = nullptr;
   std::string().swap(bytes);
   if (isScript) {
     phase = 3;
@@ -554,13 +598,14 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
           SkipToLineEnd(c);
         } else if (word == u"include") {
           std::u16string rest = LogicalLine(c, joined);
-          if (!skip) Include(rest);
+          if (!skip) Include(c, rest, out);
         } else if (word == u"pragma" && !skip) {
           std::u16string rest = LogicalLine(c, joined);
           Pragma(c, rest, out);
-        } else if (word == u"pragma" && provisionalPragma) {
+        } else if (word == u"pragma" && scannedPragmaLine != 0) {
+          const int32_t directiveLine = line;
           std::u16string rest = LogicalLine(c, joined);
-          DeadPragma(c, rest);
+          DeadPragma(c, rest, directiveLine);
         } else {
           SkipToLineEnd(c);
         }
@@ -652,43 +697,58 @@ void ScriptReader::Pragma(Cursor& c, const std::u16string& rest, std::u16string*
   if (codePage == 0) return;
   std::u16string probe;
   if (codePage != 65001 && codePage != port::SystemCodePageNumber() && !port::FromCodePage(codePage, "", probe)) return;
-  // A UTF-16 file, and a resource header whose text positions are
-  // recorded for its merge, keep the text they were read as.
-  if (fileCodePage == 0 || !fileText || headerReading) return;
+  // A UTF-16 file's pragmas change nothing.
+  if (fileCodePage == 0 || !fileText) return;
+  // The first live pragma is the one the file's code page was taken from
+  // (any pragma before that one is in dead text): its text is decoded in
+  // that code page already.
+  scannedPragmaLine = 0;
   provisionalPragma = false;
-  if (out) sectionCodePages.emplace_back(out->size(), codePage);
-  if (codePage == fileCodePage || !fileBytes) return;
-  fileCodePage = codePage;
-  DecodeRestAgain(c);
+  EnterCodePage(c, codePage, out);
 }
 
-void ScriptReader::DeadPragma(Cursor& c, const std::u16string& rest) {
-  // The file was decoded in the code page of its first pragma before the
-  // preprocessor knew whether that one is live: a section switched off
-  // by a macro changes nothing, and the text after it is read in the code
-  // page in force before it.
-  if (!provisionalPragma || PragmaCodePage(rest) == 0 || !fileText || !fileBytes || headerReading) return;
-  provisionalPragma = false;
-  const std::string_view bytes = *fileBytes;
-  const uint32_t before = DetectTextEncoding(bytes) == 2 ? 65001 : port::SystemCodePageNumber();
+void ScriptReader::DeadPragma(Cursor& c, const std::u16string& rest, int32_t directiveLine) {
+  // The file's first pragma as found before its macros were known is in
+  // a section they switch off: it names no code page for the document,
+  // and where the file was decoded in its code page, the text after it is
+  // read in the code page in force.
+  if (PragmaCodePage(rest) == 0 || directiveLine != scannedPragmaLine || !fileText || headerReading) return;
+  scannedPragmaLine = 0;
   if (openFiles.size() == 1) {
     Document& doc = GetDocument();
     doc.codePage = 0;
     doc.codePagePragma = false;
-  } else if (!sectionCodePages.empty() && sectionCodePages.front().first == 0) {
-    // An included file's texts are in the code page it is read in.
-    sectionCodePages.front().second = before;
   }
-  if (before == fileCodePage) return;
-  fileCodePage = before;
+  if (!provisionalPragma) return;
+  provisionalPragma = false;
+  if (codePageInForce == fileCodePage || codePageInForce == 0) return;
+  fileCodePage = codePageInForce;
+  DecodeRestAgain(c);
+}
+
+void ScriptReader::EnterCodePage(Cursor& c, uint32_t codePage, std::u16string* out) {
+  codePageInForce = codePage;
+  // A resource header whose text positions are recorded for its merge
+  // keeps the text it was read as; the code page stays in force after it.
+  if (!fileText || headerReading) return;
+  if (out) sectionCodePages.emplace_back(out->size(), codePage);
+  // While the file is decoded in the code page of a pragma not yet
+  // reached, the text up to that pragma is 7-bit: the same in any.
+  if (provisionalPragma || codePage == fileCodePage) return;
+  fileCodePage = codePage;
   DecodeRestAgain(c);
 }
 
 void ScriptReader::DecodeRestAgain(Cursor& c) {
-  // The cursor stands at the line feed that ends the pragma: the bytes
+  // The cursor stands at the line feed that ends the directive: the bytes
   // after the same number of line feeds (a line feed is never part of a
   // character in any code page) are decoded again.
   if (c.pos >= c.text.size()) return;
+  if (!fileBytes) {
+    // A file that names no code page itself was not kept: it is read again.
+    if (!fileBytesStore || !port::ReadWholeFile(currentPath, *fileBytesStore)) return;
+    fileBytes = fileBytesStore;
+  }
   const size_t lines = static_cast<size_t>(std::count(c.text.begin(), c.text.begin() + c.pos + 1, u'\n'));
   const std::string& bytes = *fileBytes;
   size_t at = 0;
@@ -768,7 +828,7 @@ uint32_t ScriptReader::EvaluateLine(const std::u16string& expr) {
   return v;
 }
 
-void ScriptReader::Include(const std::u16string& rest) {
+void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string* out) {
   size_t i = 0;
   while (i < rest.size() && IsBlank(rest[i])) ++i;
   if (i >= rest.size() || (rest[i] != u'"' && rest[i] != u'<')) Fail(u"Character string expected.");
@@ -777,12 +837,22 @@ void ScriptReader::Include(const std::u16string& rest) {
   size_t end = rest.find(close, i + 1);
   if (end == std::u16string::npos) FailExpected(close);
   std::u16string name = rest.substr(i + 1, end - i - 1);
-  ++depth;
-  struct Back {
-    int& d;
-    ~Back() { --d; }
-  } back{depth};
-  ParseRcScript(name, false, open, close);
+  includedEndCodePage = 0;  // stays 0 where the file is skipped
+  {
+    ++depth;
+    struct Back {
+      int& d;
+      ~Back() { --d; }
+    } back{depth};
+    ParseRcScript(name, false, open, close);
+  }
+  // The compilers keep the code page an included file ends in (its last
+  // live "#pragma code_page") in force after its #include, for the
+  // including file's text too: windres does; llvm-rc reads no pragma at
+  // all, only the code page it is given. Dlgsmith's own .dlg files and
+  // scripts name the including script's code page again at their end.
+  if (includedEndCodePage != 0 && codePageInForce != 0 && fileCodePage != 0 && includedEndCodePage != codePageInForce)
+    EnterCodePage(c, includedEndCodePage, out);
 }
 
 void ScriptReader::CopyRawString(Cursor& c, std::u16string& out) {

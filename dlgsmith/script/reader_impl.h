@@ -69,7 +69,9 @@ class ScriptReader {
   void RecordDefinition(Cursor& c, size_t lineBegin, size_t hash);
   void Conditional(Cursor& c, std::u16string* out, bool skip, bool cond);
   uint32_t EvaluateLine(const std::u16string& expr);
-  void Include(const std::u16string& rest);
+  // Reads an included file; the code page it leaves in force holds for
+  // the text after the cursor's line.
+  void Include(Cursor& c, const std::u16string& rest, std::u16string* out);
   void CopyRawString(Cursor& c, std::u16string& out);
   void AddDefinition(const std::u16string& name, std::u16string body);
   // Counts a macro's body towards the limit of one outermost macro use.
@@ -156,22 +158,43 @@ class ScriptReader {
   bool ReadHeaderText(std::u16string text, HeaderReading& reading);
   // The file being read, for a "#pragma code_page" that names another code
   // page than its text was decoded in: its bytes (kept only when it has
-  // such a line), its text, the code page of the bytes not yet read (0: a
-  // UTF-16 file, whose pragmas change nothing), and where the preprocessed
-  // text enters each code page (position, code page).
+  // such a line; fileBytesStore is where they are read again when an
+  // included file leaves another code page in force), its text, the code
+  // page of the bytes not yet read (0: a UTF-16 file, whose pragmas change
+  // nothing), and where the preprocessed text enters each code page
+  // (position, code page).
   const std::string* fileBytes = nullptr;
+  std::string* fileBytesStore = nullptr;
   std::u16string* fileText = nullptr;
   uint32_t fileCodePage = 0;
   std::vector<std::pair<size_t, uint32_t>> sectionCodePages;
+  // The code page the compilers read the file in at the cursor: the one in
+  // force where it began (the including file's at its #include; for the
+  // main script the one a script naming none is read in), then that of
+  // each live "#pragma code_page", in this file or one it includes (the
+  // compilers keep an included file's last one in force after it). 0 in a
+  // UTF-16 file.
+  uint32_t codePageInForce = 0;
+  // The code page in force at the end of the file read last.
+  uint32_t includedEndCodePage = 0;
   // Set while the file's text is decoded in the code page of a pragma the
-  // preprocessor has not yet reached live (ScriptCodePagePragma's).
+  // preprocessor has not yet reached live (ScriptCodePagePragma's), which
+  // only happens where the bytes before that pragma are 7-bit: they read
+  // the same in every code page.
   bool provisionalPragma = false;
+  // The line of the file's first pragma as ScriptCodePagePragma finds it
+  // (it gave the document its code page) until the preprocessor reaches
+  // it; 0 after that or without one.
+  int32_t scannedPragmaLine = 0;
   // A "#pragma" line outside skipped sections: a code page from there on,
   // the rest of the file decoded again in it.
   void Pragma(Cursor& c, const std::u16string& rest, std::u16string* out);
-  // A "#pragma" line in a skipped section: where the file was decoded in
-  // its code page, the rest is decoded again in the one before it.
-  void DeadPragma(Cursor& c, const std::u16string& rest);
+  // A "#pragma" line in a skipped section: where it is the one the file's
+  // code page was taken from, the file names none there after all.
+  void DeadPragma(Cursor& c, const std::u16string& rest, int32_t directiveLine);
+  // The compilers read the file's text after the cursor's line in another
+  // code page: a section starts there, and the text is decoded again.
+  void EnterCodePage(Cursor& c, uint32_t codePage, std::u16string* out);
   // The file's bytes after the line the cursor ends, in fileCodePage.
   void DecodeRestAgain(Cursor& c);
   // Phase 3: the code page of the section a position of the preprocessed

@@ -36,6 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dlg::RegisterDialogKind();
     dlg::SetConversionMode(true);
     sink = std::fopen("/dev/null", "wb");
+    // Files an input may include that leave another code page in force
+    // after their #include (the including file's rest is read again in it),
+    // one switching back before its end.
+    port::WriteWholeFile(port::FullPath(u"fuzz_932.rc"),
+                         "STRINGTABLE\r\nBEGIN\r\n 9, \"\x83\\\x95\\\"\r\nEND\r\n#pragma code_page(932)\r\n");
+    port::WriteWholeFile(port::FullPath(u"fuzz_utf8.h"), "#define FUZZ_UTF8 1\r\n#pragma code_page(65001)\r\n");
+    port::WriteWholeFile(port::FullPath(u"fuzz_back.dlg"),
+                         "#pragma code_page(1252)\r\nSTRINGTABLE\r\nBEGIN\r\n 8, \"caf\xE9\"\r\nEND\r\n"
+                         "#pragma code_page(936)\r\n");
     return port::FullPath(u"fuzz_input.rc");
   }();
   port::WriteWholeFile(path, std::string(reinterpret_cast<const char*>(data), size));
@@ -132,5 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (again.commentLines != merged.reading.commentLines) __builtin_trap();
   }
+  // A header that includes a script (one of the files above) read its
+  // resources into the document: none outlives the input.
+  doc.DeleteAll();
+  dlg::GetSymbolTable().Reset();
   return 0;
 }

@@ -5,7 +5,10 @@
 // windres reads every file written (llvm-rc where it reads the code page).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,16 @@ class ScriptSettings : public ::testing::Test {
     }
     return EntriesOf(Read("wr.res"));
   }
+  // Every save road the settings offer (ANSI and UTF-8, .dlg files off
+  // and on) writes a script that windres reads as Dlgsmith read the
+  // original (dialogs aside), and that Dlgsmith reads back the same; so
+  // does llvm-rc where it can: it reads no pragma, only the code page it
+  // is given, so it judges the UTF-8 saves.
+  // The compilers read the saved script with Dlgsmith's own small set of
+  // platform headers: the checks are of text, and the large ones cost
+  // most of the time. llvmRc: the script has no quoted names (llvm-rc
+  // refuses them).
+  void ExpectSaveRoadsReadBack(const std::string& script, const std::map<std::string, std::string>& mine, bool llvmRc);
   std::u16string dir_;
   Settings saved_;
   LanguageNames savedLanguages_;
@@ -131,6 +144,42 @@ void ExpectSameBesideDialogs(const std::map<std::string, std::string>& want,
     ASSERT_TRUE(it != got.end()) << what << ": no " << key;
     EXPECT_EQ(it->second, data) << what << ": " << key;
   }
+}
+
+void ScriptSettings::ExpectSaveRoadsReadBack(const std::string& script,
+                                             const std::map<std::string, std::string>& mine, bool llvmRc) {
+  const std::string headers = "'" + std::string(DLG_SOURCE) + "/include' ";
+  for (int encoding : {0, 2}) {
+    for (bool dlgFiles : {false, true}) {
+      SCOPED_TRACE("encoding " + std::to_string(encoding) + (dlgFiles ? ", .dlg files" : ""));
+      GetSettings().Set(kOptGenerateDlgFiles, dlgFiles);
+      const std::string folder = "out" + std::to_string(encoding) + (dlgFiles ? "d" : "");
+      port::CreateFolderPath(Path(folder));
+      GetShellLog().Clear();
+      ASSERT_TRUE(Open(script));
+      ChooseScriptEncoding(encoding);
+      ASSERT_TRUE(SaveDocumentAs(Path(folder + "/o.rc"))) << Errors();
+      const std::string codePage = encoding == 2 ? "65001" : "936";
+      std::string out;
+      const std::string at = "cd '" + port::NativePath(Path(folder)) + "' && ";
+      ASSERT_EQ(RunTool("/bin/sh", {"-c", at + "i686-w64-mingw32-windres -c " + codePage + " -I " + headers +
+                                              "-O res o.rc w.res 2>&1"},
+                        out),
+                0)
+          << out;
+      ExpectSameBesideDialogs(mine, EntriesOf(Read(folder + "/w.res")), "windres on the saved script");
+      if (encoding == 2 && llvmRc && HaveTool("llvm-rc")) {
+        ASSERT_EQ(RunTool("/bin/sh", {"-c", at + "llvm-rc /C 65001 /I " + headers + "/FO l.res o.rc 2>&1"},
+                          out),
+                  0)
+            << out;
+        ExpectSameBesideDialogs(mine, EntriesOf(Read(folder + "/l.res")), "llvm-rc on the saved script");
+      }
+      ASSERT_TRUE(Convert(folder + "/o.rc", folder + "/back.res")) << Errors();
+      ExpectSameBesideDialogs(mine, EntriesOf(Read(folder + "/back.res")), "Dlgsmith reading the saved script");
+    }
+  }
+  GetSettings().Set(kOptGenerateDlgFiles, false);
 }
 
 // Two characters in a row whose second byte is a backslash (ソ表示 in 932,
@@ -161,6 +210,87 @@ TEST_F(ScriptSettings, CharactersWhoseSecondByteIsABackslash) {
   }
 }
 
+// The same in a dialog's caption, a static text and a control's text, and
+// in a menu's quoted name and popup, in each code page.
+TEST_F(ScriptSettings, BackslashByteCharactersInDialogsAndNames) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const struct {
+    const char* codePage;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {{"932", "\x83\\\x95\\\x8E\xA6", u"\u30BD\u8868\u793A"},   // ソ表示
+               {"936", "\x81\\\x81\\\xB7\xA8", u"\u4E57\u4E57\u6CD5"},   // 乗乗法
+               {"950", "\xB3\\\xA5\\\xA4\xD2", u"\u8A31\u529F\u592B"}};  // 許功夫
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    const std::string q = "\"" + c.bytes + "\"";
+    Write("d.rc", std::string("#pragma code_page(") + c.codePage + ")\r\nLANGUAGE 4, 1\r\n1 DIALOGEX 0, 0, 100, 50\r\n" +
+                      "STYLE 0x80C00000\r\nCAPTION " + q + "\r\nBEGIN\r\n LTEXT " + q + ", 10, 0, 0, 50, 8\r\n" +
+                      " CONTROL " + q + ", 11, \"Button\", 0x50010000, 0, 10, 50, 8\r\nEND\r\n" + q +
+                      " MENU\r\nBEGIN\r\n POPUP " + q + "\r\n BEGIN\r\n  MENUITEM " + q + ", 1\r\n END\r\nEND\r\n");
+    ASSERT_TRUE(Convert("d.rc", "d.res")) << Errors();
+    const auto mine = EntriesOf(Read("d.res"));
+    ExpectSameBesideDialogs(Windres("d.rc"), mine, "windres on the script");
+    ASSERT_TRUE(mine.count("#4 " + port::ToUtf8(c.text) + " 1028"));
+    ASSERT_TRUE(mine.count("#5 #1 1028"));
+    const std::string& dialog = mine.at("#5 #1 1028");
+    const std::string text = Utf16(c.text);
+    size_t found = 0;
+    for (size_t at = dialog.find(text); at != std::string::npos; at = dialog.find(text, at + 1)) ++found;
+    EXPECT_EQ(found, 3u) << "caption, static text, control text";
+  }
+}
+
+// Texts whose characters end in a backslash byte in 936 (乗 is 81 5C)
+// next to what a backslash may join: the closing quote, a quote, a
+// backslash, an escape. Each is saved, in strings, menus, captions and
+// control texts, so that windres reads it as it read the script they came
+// from, in an ANSI script (936: as a wide string with escapes where the
+// bytes would not read back) and in UTF-8.
+TEST_F(ScriptSettings, TextsEndingInABackslashByteAreSavedSoTheyReadBack) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const char* const texts[] = {
+      "\\x4E57\\x4E57\\x6CD5",  // 乗乗法
+      "\\x4E57\\x4E57",         // ending in one
+      "\\x4E57",
+      "\\x4E57\"\"x",           // before a quote
+      "\\x4E57\\x4E57\\\\",     // before a backslash at the end
+      "x\\x4E57\\x4E57\\n\\x6CD5",
+      "\\x4E57\\\\\\x4E57",
+      "\"\"\\x4E57\"\"",
+  };
+  std::string script = "LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    script += " " + std::to_string(100 + i) + ", L\"" + texts[i] + "\"\r\n";
+  script += "END\r\n1 MENU\r\nBEGIN\r\n POPUP L\"\\x4E57\"\r\n BEGIN\r\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    script += "  MENUITEM L\"" + std::string(texts[i]) + "\", " + std::to_string(200 + i) + "\r\n";
+  script += " END\r\nEND\r\n2 DIALOGEX 0, 0, 100, 80\r\nSTYLE 0x80C00000\r\nCAPTION L\"\\x4E57\\x4E57\"\r\nBEGIN\r\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    script += " LTEXT L\"" + std::string(texts[i]) + "\", " + std::to_string(300 + i) + ", 0, " +
+              std::to_string(9 * i) + ", 90, 8\r\n";
+  script += "END\r\n";
+  Write("s.rc", script);
+  const auto theirs = Windres("s.rc");
+  ASSERT_EQ(theirs.size(), 3u);
+  // The texts come from a .res, as characters (a script's escapes would be
+  // kept as written).
+  Write("s.res", Read("wr.res"));
+  for (int encoding : {0, 2}) {
+    SCOPED_TRACE(encoding);
+    ASSERT_TRUE(Open("s.res"));
+    ChooseScriptEncoding(encoding);
+    GetShellLog().Clear();
+    ASSERT_TRUE(SaveDocumentAs(Path("o.rc"))) << Errors();
+    std::string out;
+    const std::string command = "cd '" + port::NativePath(dir_) + "' && i686-w64-mingw32-windres -c " +
+                                (encoding == 2 ? "65001" : "936") + " -I '" + DLG_SOURCE +
+                                "/include' -O res o.rc w.res 2>&1";
+    ASSERT_EQ(RunTool("/bin/sh", {"-c", command}, out), 0) << out;
+    EXPECT_EQ(EntriesOf(Read("w.res")), theirs) << Read("o.rc");
+  }
+}
+
 // A "#pragma code_page" in dead text (a comment, "#if 0", an #ifdef of a
 // name not defined) changes nothing, and the save names no such code page.
 TEST_F(ScriptSettings, PragmasInDeadTextChangeNothing) {
@@ -184,6 +314,219 @@ TEST_F(ScriptSettings, PragmasInDeadTextChangeNothing) {
     EXPECT_EQ(Read("o.rc").find("code_page(1252)"), std::string::npos) << Read("o.rc");
     ExpectSameBesideDialogs(mine, Windres("o.rc"), "windres on the saved script");
   }
+}
+
+// The compilers read the text before a script's first live "#pragma
+// code_page" in the code page in force where the script begins (the
+// system's, given to windres as -c 936), whatever follows: a live pragma,
+// one in dead text, none. Its narrow escapes are bytes of that code page.
+TEST_F(ScriptSettings, TextBeforeTheFirstLivePragmaIsInTheStartingCodePage) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  // 中文 and the escapes of 中, and 乗乗法 (both 乗 end in 5Ch), in 936;
+  // a menu named 中文 and a menu item.
+  const std::string before =
+      "STRINGTABLE\r\nBEGIN\r\n 1, \"\xD6\xD0\xCE\xC4 \\xD6\\xD0\"\r\n 2, \"\x81\\\x81\\\xB7\xA8\"\r\nEND\r\n"
+      "\"\xD6\xD0\xCE\xC4\" MENU\r\nBEGIN\r\n MENUITEM \"\x81\\\x81\\\xB7\xA8\", 100\r\nEND\r\n";
+  const std::string after = "STRINGTABLE\r\nBEGIN\r\n 3, \"\xCE\xC4\"\r\nEND\r\n";
+  const struct {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"a live pragma", before + "#pragma code_page(1252)\r\nSTRINGTABLE\r\nBEGIN\r\n 4, \"caf\xE9 na\xEFve\"\r\nEND\r\n"},
+      {"a live 932 pragma",
+       before + "#pragma code_page(932)\r\nLANGUAGE 17, 1\r\nSTRINGTABLE\r\nBEGIN\r\n 5, \"\x83\\\x95\\\x8E\xA6\"\r\nEND\r\n"},
+      {"a live UTF-8 pragma", before + "#pragma code_page(65001)\r\nSTRINGTABLE\r\nBEGIN\r\n 6, \"caf\xC3\xA9\"\r\nEND\r\n"},
+      {"a pragma in #if 0", before + "#if 0\r\n#pragma code_page(1252)\r\n#endif\r\n" + after},
+      {"a pragma under an undefined #ifdef", before + "#ifdef NOT_DEFINED\r\n#pragma code_page(1252)\r\n#endif\r\n" + after},
+      {"a pragma in a comment", before + "/*\r\n#pragma code_page(1252)\r\n*/\r\n" + after},
+      {"a dead pragma, then a live one",
+       before + "#ifdef NOT_DEFINED\r\n#pragma code_page(65001)\r\n#endif\r\n" + after +
+           "#pragma code_page(1252)\r\nSTRINGTABLE\r\nBEGIN\r\n 4, \"caf\xE9\"\r\nEND\r\n"},
+      {"no pragma", before + after},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("p.rc", c.script);
+    ASSERT_TRUE(Convert("p.rc", "p.res")) << Errors();
+    const auto mine = EntriesOf(Read("p.res"));
+    ASSERT_TRUE(mine.count("#6 #1 1033"));
+    EXPECT_EQ(mine.at("#6 #1 1033").substr(2, 2 * 5), Utf16(u"\x0004\u4E2D\u6587 \u4E2D"));
+    EXPECT_EQ(mine, Windres("p.rc"));
+    // A pragma no compiler reads is not written live.
+    ASSERT_TRUE(Convert("p.rc", "o.rc"));
+    if (c.script.find("#pragma code_page(1252)\r\n#endif") != std::string::npos)
+      EXPECT_EQ(Read("o.rc").find("code_page(1252)"), std::string::npos) << Read("o.rc");
+    ExpectSaveRoadsReadBack("p.rc", mine, false);
+  }
+}
+
+// A code page an included file leaves in force (its last live pragma: an
+// included script's, a .dlg file's, the resource header's) holds for the
+// including file's text after the #include, as windres reads it; an
+// included file that names none is read in the including file's.
+TEST_F(ScriptSettings, TheCodePageAnIncludedFileLeavesHoldsAfterIt) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const std::string table936 = "STRINGTABLE\r\nBEGIN\r\n 1, \"\xD6\xD0\xCE\xC4\"\r\nEND\r\n";     // 中文
+  const std::string table1252 = "STRINGTABLE\r\nBEGIN\r\n 2, \"caf\xE9\xE8s\"\r\nEND\r\n";     // cafés
+  const std::string ids = "#define IDS_A 101\r\n#define IDD_X 200\r\n";
+  const std::string dialog936 = "#pragma code_page(936)\r\nLANGUAGE 4, 2\r\nIDD_X DIALOGEX 0,0,100,50\r\n"
+                                "CAPTION \"\xB9\xD8\xD3\xDA\"\r\nBEGIN\r\nEND\r\n";
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> files;  // app.rc and what it includes
+  } cases[] = {
+      {"an included script switches",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"in.rc\"\r\n" + table936},
+        {"in.rc", "#pragma code_page(936)\r\nSTRINGTABLE\r\nBEGIN\r\n 3, \"\xD6\xD0\"\r\nEND\r\n"}}},
+      {"an included script without a pragma",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"in.rc\"\r\n" + table1252},
+        {"in.rc", "STRINGTABLE\r\nBEGIN\r\n 3, \"na\xEFve\xE8s\"\r\nEND\r\n"}}},
+      {"the resource header switches",
+       {{"app.rc", "#include \"resource.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n IDS_A, \"caf\xE9\xE8s\"\r\nEND\r\n"},
+        {"resource.h", "#pragma code_page(1252)\r\n" + ids}}},
+      {"the resource header switches to UTF-8",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"resource.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n IDS_A, \"caf\xC3\xA9\"\r\nEND\r\n"
+                   "#pragma code_page(1252)\r\n" + table1252},
+        {"resource.h", ids + "#pragma code_page(65001)\r\n"}}},
+      {"a nested include switches",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"a.rc\"\r\n" + table936},
+        {"a.rc", "#include \"b.rc\"\r\nSTRINGTABLE\r\nBEGIN\r\n 4, \"\xCE\xC4\"\r\nEND\r\n"},
+        {"b.rc", "#pragma code_page(936)\r\n"}}},
+      {"an included script switches and back",
+       {{"app.rc", "#pragma code_page(1252)\r\n#include \"in.rc\"\r\n" + table1252},
+        {"in.rc", "#pragma code_page(936)\r\nSTRINGTABLE\r\nBEGIN\r\n 3, \"\xD6\xD0\"\r\nEND\r\n#pragma code_page(1252)\r\n"}}},
+      {"a .dlg file switches",
+       {{"app.rc", "#include \"resource.h\"\r\n#pragma code_page(1252)\r\n#include \"x.dlg\"\r\nLANGUAGE 4, 2\r\n" + table936},
+        {"resource.h", ids},
+        {"x.dlg", dialog936}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out;
+    RunTool("/bin/rm", {"-rf", port::NativePath(dir_)}, out);
+    port::CreateFolderPath(dir_);
+    for (const auto& [name, bytes] : c.files) Write(name, bytes);
+    ASSERT_TRUE(Convert("app.rc", "app.res")) << Errors();
+    const auto mine = EntriesOf(Read("app.res"));
+    ExpectSameBesideDialogs(Windres("app.rc"), mine, "windres on the script");
+    ExpectSaveRoadsReadBack("app.rc", mine, true);
+  }
+}
+
+// Generated scripts (fixed seeds): string tables between live pragmas,
+// pragmas in dead text, and included scripts, .dlg files and headers that
+// switch the code page, nested two deep. Each string is written in the
+// code page windres has in force where it stands; Dlgsmith reads every
+// string as windres does, and every fourth script's saves read back too.
+class CodePageDraw {
+ public:
+  // write: puts an included file's bytes in the folder.
+  CodePageDraw(uint32_t seed, std::function<void(const std::string&, const std::string&)> write)
+      : write_(std::move(write)), rng_(seed) {}
+  // The main script's bytes; it begins in 936, the code page windres is given.
+  std::string Main() {
+    std::string bytes;
+    uint32_t codePage = 936;
+    for (int n = Pick(2, 8); n > 0; --n) codePage = Block(codePage, 0, bytes);
+    return bytes;
+  }
+
+ private:
+  std::function<void(const std::string&, const std::string&)> write_;
+  struct Page {
+    uint32_t codePage;
+    const char16_t* characters;
+  };
+  static constexpr Page kPages[] = {{932, u"\u30BD\u8868\u793A\u80FD\u4E88\u30A2\u65E5\u672C"},   // ソ表示能予ア日本
+                                    {936, u"\u4E57\u6CD5\u4E2D\u6587\u7B80\u4F53\u5173\u4E8E"},   // 乗法中文简体关于
+                                    {950, u"\u8A31\u529F\u592B\u84CB\u7E41\u9AD4\u4E2D"},         // 許功夫蓋繁體中
+                                    {1252, u"\u00E9\u00E8\u00E0\u00E7\u00F1\u00FC\u2013\u00A9"},  // éèàçñü–©
+                                    {1251, u"\u0416\u0414\u042F\u0436\u0431\u043B\u0429"},        // ЖДЯжблЩ
+                                    {65001, u"\u00E9\u4E2D\u0416\u30BD\u03A9\uD55C"}};           // é中ЖソΩ한
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+  uint32_t AnyCodePage() { return kPages[Pick(0, 5)].codePage; }
+  // Characters of the code page and letters that start no escape, ending
+  // in z: no character whose second byte is a backslash is followed by
+  // what would make it an escape.
+  std::string Text(uint32_t codePage) {
+    std::u16string chars = u"YZ -kq";
+    for (const Page& p : kPages)
+      if (p.codePage == codePage) chars += p.characters;
+    std::u16string text;
+    for (int n = Pick(1, 6); n > 0; --n) text += chars[static_cast<size_t>(Pick(0, static_cast<int>(chars.size()) - 1))];
+    text += u'z';
+    return port::ToCodePage(codePage, text);
+  }
+  uint32_t Block(uint32_t codePage, int depth, std::string& out) {
+    const int r = Pick(0, 99);
+    if (r < 35) {
+      out += "STRINGTABLE\r\nBEGIN\r\n";
+      for (int n = Pick(1, 2); n > 0; --n) out += " " + std::to_string(nextId_++) + ", \"" + Text(codePage) + "\"\r\n";
+      out += "END\r\n";
+      return codePage;
+    }
+    const uint32_t other = AnyCodePage();
+    const std::string pragma = "#pragma code_page(" + std::to_string(other) + ")\r\n";
+    if (r < 55) {
+      out += pragma;
+      return other;
+    }
+    if (r < 70) {
+      const int form = Pick(0, 2);
+      out += form == 0 ? "#if 0\r\n" + pragma + "#endif\r\n"
+             : form == 1 ? "#ifdef NOT_DEFINED\r\n" + pragma + "#endif\r\n"
+                         : "/*\r\n" + pragma + "*/\r\n";
+      return codePage;
+    }
+    if (depth < 2 && r < 90) {
+      static const char* const kKinds[] = {"rc", "dlg", "h"};
+      const std::string kind = kKinds[Pick(0, 2)];
+      const std::string name = "f" + std::to_string(++files_) + "." + kind;
+      std::string bytes;
+      uint32_t inner = codePage;
+      for (int n = Pick(1, 4); n > 0; --n) {
+        if (kind != "h") {
+          inner = Block(inner, depth + 1, bytes);
+        } else if (Pick(0, 1)) {
+          inner = AnyCodePage();
+          bytes += "#pragma code_page(" + std::to_string(inner) + ")\r\n";
+        } else {
+          bytes += "#define F" + std::to_string(files_) + "_" + std::to_string(n) + " " + std::to_string(n) + "\r\n";
+        }
+      }
+      write_(name, bytes);
+      out += "#include \"" + name + "\"\r\n";
+      return inner;
+    }
+    out += "// nothing\r\n";
+    return codePage;
+  }
+  std::mt19937 rng_;
+  int nextId_ = 1, files_ = 0;
+};
+
+TEST_F(ScriptSettings, GeneratedCodePageSectionsReadAsWindresReadsThem) {
+  if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  int compared = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::string out;
+    RunTool("/bin/rm", {"-rf", port::NativePath(dir_)}, out);
+    port::CreateFolderPath(dir_);
+    CodePageDraw draw(seed, [this](const std::string& name, const std::string& bytes) { Write(name, bytes); });
+    const std::string main = draw.Main();
+    // A main script that is UTF-8 throughout is read as UTF-8 from its start.
+    if (main.find("STRINGTABLE") == std::string::npos && main.find("#include") == std::string::npos) continue;
+    if (IsValidUtf8(main) && std::any_of(main.begin(), main.end(), [](char b) { return (b & 0x80) != 0; })) continue;
+    Write("main.rc", main);
+    ASSERT_TRUE(Convert("main.rc", "main.res")) << Errors() << main;
+    const auto mine = EntriesOf(Read("main.res"));
+    if (mine.empty()) continue;  // strings only in a header: windres finds no resources
+    EXPECT_EQ(mine, Windres("main.rc")) << main;
+    ++compared;
+    if (seed % 4 == 0) ExpectSaveRoadsReadBack("main.rc", mine, false);
+  }
+  EXPECT_GE(compared, 25);
 }
 
 // A character an ANSI script's code page lacks (©, ® and 한 in 936) is
