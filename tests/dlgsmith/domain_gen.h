@@ -76,8 +76,6 @@ struct LayoutOptions {
   // A section that follows the #include of a file that named a code page
   // (resource.h or an included script) without a pragma of its own,
   // written in the code page that file left in force, as windres reads it.
-  // Off by default: Dlgsmith's reader keeps the including script's code
-  // page there. DLG_LAYOUT_READER_CASES=1 draws it.
   bool readerCases = false;
   // Names and types llvm-rc reads too: numbers and identifiers nothing
   // defines, none in quotes (llvm-rc refuses a quoted name or type).

@@ -94,16 +94,15 @@ TEST_F(DomainRoundTrip, LayoutsReadAndWriteAsWindresReadsThem) {
 // in included files, saved under every combination of the settings
 // (LANGUAGE statements, ANSI, UTF-8 and UTF-16 with and without a mark,
 // .dlg files); windres and llvm-rc read every file set written. More
-// seeds: DLG_DOMAIN_SEEDS=N; DLG_LAYOUT_READER_CASES=1 draws the cases
-// the reader does not read as windres does yet (domain_gen.h). Every
-// second seed draws names llvm-rc reads too, so that it judges as well.
+// seeds: DLG_DOMAIN_SEEDS=N. Every second seed draws names llvm-rc reads
+// too, so that it judges as well.
 TEST_F(DomainRoundTrip, LayoutsInEveryCodePageUnderEverySetting) {
   if (!dlgtest::HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
   const char* keep = std::getenv("DLG_DOMAIN_KEEP");
   const std::u16string folder = keep ? port::FromUtf8(keep) : port::FullPath(u"domain_settings");
   domaingen::LayoutOptions options;
   options.everyCodePage = true;
-  options.readerCases = std::getenv("DLG_LAYOUT_READER_CASES") != nullptr;
+  options.readerCases = true;
   const char* first = std::getenv("DLG_DOMAIN_FIRST");
   const std::vector<domaingen::ScriptSetting> settings = domaingen::EveryScriptSetting();
   for (uint32_t seed = first ? static_cast<uint32_t>(std::atoi(first)) : 1; seed <= Seeds(2); ++seed) {
