@@ -196,6 +196,14 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   // After a last line without a line end, the line end comes first.
   const bool endLine = insertAt == limit && limit > 0 && text[limit - 1] != u'\n';
   if (endLine) added += newLine;
+  // A line that ends in a continuation mark takes the next line as its
+  // own: an empty line ends it before the new definitions, which would
+  // otherwise become part of the definition before them.
+  size_t lineEnd = insertAt;
+  if (!endLine && lineEnd > 0 && text[lineEnd - 1] == u'\n') --lineEnd;
+  if (!endLine && lineEnd > 0 && text[lineEnd - 1] == u'\r') --lineEnd;
+  const bool continued = lineEnd > 0 && text[lineEnd - 1] == u'\\';
+  if (continued) added += newLine;
   for (const auto& [name, value] : symbols) {
     if (defined.count(name)) continue;
     HeaderDefinition d;
@@ -244,6 +252,8 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     moved.valueEnd = map.Map(d.valueEnd, false);
     moved.end = map.Map(d.end, false);
     if (endLine && !addedDefinitions.empty() && d.end == limit) moved.end += newLine.size();
+    // The empty line that ends a continuation belongs to the definition it ends.
+    if (continued && !addedDefinitions.empty() && d.end == insertAt) moved.end += newLine.size();
     auto value = renumbered.find(d.lineStart);
     if (value != renumbered.end()) {
       // Its value is the number that ends where the replacement does (a

@@ -106,6 +106,11 @@ const std::vector<HeaderShape>& HeaderShapes() {
        "#define IDD_MAIN 101\n#define IDC_A \\\n    1001 // the field\n#define IDC_B 1002\n",
        "#define IDD_MAIN 101\n#define IDC_A \\\n    2000 // the field\n#define IDC_B 1002\n" + kLocalLine + "\n", kShapeScript,
        [] { RenumberSymbol(u"IDC_A", 2000); }},
+      // A last definition whose last line ends in a continuation: an
+      // empty line ends it before the new definitions, which it would
+      // take as its own text.
+      {"continuation at the end of the text", "#define IDD_MAIN 101\n#define IDC_A \\\n    1001 \\\n",
+       "#define IDD_MAIN 101\n#define IDC_A \\\n    1001 \\\n\n" + kLocalLine + "\n"},
       {"continued definition removed",
        "#define IDD_MAIN 101\n#define IDD_GONE \\\n  102\n#define IDC_A 1001\n",
        "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n", kShapeScript + kGoneDialog,

@@ -1,0 +1,3 @@
+#define IDD_MAIN 101
+#define IDC_A \
+    (1000 + \
