@@ -126,6 +126,44 @@ std::vector<std::u16string> HeaderDefinitionNames(const HeaderReading& reading) 
   return names;
 }
 
+namespace {
+
+// Whether the character at `at` lies in a comment as the script reader
+// finds comments: line by line, after a quote's text, from "//" or ";" to
+// the line end, and within "/* */" (`commentLines` holds the starts of the
+// lines that begin inside one).
+bool MarkInComment(const std::u16string& text, size_t at, const std::set<size_t>& commentLines) {
+  size_t i = text.rfind(u'\n', at);
+  i = i == std::u16string::npos ? 0 : i + 1;
+  bool block = commentLines.count(i) != 0;
+  while (i < at) {
+    const char16_t ch = text[i];
+    if (block) {
+      if (ch == u'*' && text[i + 1] == u'/') {
+        block = false;
+        i += 2;
+      } else {
+        ++i;
+      }
+    } else if (ch == u'"' || ch == u'\'') {
+      ++i;
+      while (i < at && text[i] != ch) ++i;
+      if (i >= at) return false;
+      ++i;
+    } else if (ch == u';' || (ch == u'/' && text[i + 1] == u'/')) {
+      return true;
+    } else if (ch == u'/' && text[i + 1] == u'*') {
+      block = true;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return block;
+}
+
+}  // namespace
+
 MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& reading,
                          const std::map<std::u16string, int32_t>& loaded,
                          const std::vector<std::pair<std::u16string, int32_t>>& symbols, HeaderKeep keep) {
@@ -204,6 +242,10 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
   if (!endLine && lineEnd > 0 && text[lineEnd - 1] == u'\r') --lineEnd;
   const bool continued = lineEnd > 0 && text[lineEnd - 1] == u'\\';
   if (continued) added += newLine;
+  // The script reader takes comments out before it joins lines: a mark in
+  // a comment joins nothing for it, and the empty line is not part of the
+  // definition it reads.
+  const bool readerJoins = continued && !MarkInComment(text, lineEnd - 1, commentLines);
   for (const auto& [name, value] : symbols) {
     if (defined.count(name)) continue;
     HeaderDefinition d;
@@ -253,7 +295,7 @@ MergedHeader MergeHeader(const std::u16string& text, const HeaderReading& readin
     moved.end = map.Map(d.end, false);
     if (endLine && !addedDefinitions.empty() && d.end == limit) moved.end += newLine.size();
     // The empty line that ends a continuation belongs to the definition it ends.
-    if (continued && !addedDefinitions.empty() && d.end == insertAt) moved.end += newLine.size();
+    if (readerJoins && !addedDefinitions.empty() && d.end == insertAt) moved.end += newLine.size();
     auto value = renumbered.find(d.lineStart);
     if (value != renumbered.end()) {
       // Its value is the number that ends where the replacement does (a

@@ -111,6 +111,9 @@ const std::vector<HeaderShape>& HeaderShapes() {
       // take as its own text.
       {"continuation at the end of the text", "#define IDD_MAIN 101\n#define IDC_A \\\n    1001 \\\n",
        "#define IDD_MAIN 101\n#define IDC_A \\\n    1001 \\\n\n" + kLocalLine + "\n"},
+      {"comment ending in a continuation mark at the end of the text",
+       "#define IDD_MAIN 101\n#define IDC_A 1001 // C:\\dlg\\\n",
+       "#define IDD_MAIN 101\n#define IDC_A 1001 // C:\\dlg\\\n\n" + kLocalLine + "\n"},
       {"continued definition removed",
        "#define IDD_MAIN 101\n#define IDD_GONE \\\n  102\n#define IDC_A 1001\n",
        "#define IDD_MAIN 101\n#define IDC_A 1001\n" + kLocalLine + "\n", kShapeScript + kGoneDialog,
