@@ -88,9 +88,10 @@ check_dump() {  # FILE PATTERN TEXT
     ok "ZLIDE: $3"
   else
     fail "ZLIDE: $3 (no '$2' in $1)"
-    # What the build pane held, and the hook's failed steps, for the reader.
-    sed -n '/^\[output\]/,/^\[messages\]/p' "$1" 2>/dev/null | head -n 20 | sed 's/^/    /'
-    grep -h FAIL "$z"/*.script.log 2>/dev/null | head -n 5 | sed 's/^/    /'
+    # What the build pane held, and the hook's failed steps, for the reader
+    # (marked so that a summary of failed lines shows them too).
+    sed -n '/^\[output\]/,/^\[messages\]/p' "$1" 2>/dev/null | head -n 20 | sed 's/^/    failed check, build pane: /'
+    grep -h FAIL "$z"/*.script.log 2>/dev/null | head -n 5 | sed 's/^/    failed check, hook: /'
   fi
 }
 check_dump "$z/tree.txt" '解决方案-"S"' "the solution opens from the command line"
