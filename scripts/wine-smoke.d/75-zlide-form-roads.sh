@@ -444,31 +444,9 @@ main.zmp|$wt2\\代码\\main.zmp.
 main.zmp|R:\\代码\\main.zmp"
 {
   echo "wait-for tree /Two/代码/main.zmp"
-  echo "tree-click /Two"
-  n=0
-  while IFS='|' read -r title path; do
-    n=$((n + 1))
-    cat <<SCRIPT
-key Ctrl+O
-wait-for box
-file-dialog $path
-wait-for active $title
-goto 5 4
-key F9
-documents-dump $(w "spelling$n-open.txt")
-key F5
-wait-for stops $n
-debug-dump $(w "spelling$n.txt")
-key F5
-wait-for no-debug
-menu 文件/关闭
-wait-for no-tab $title
-SCRIPT
-  done <<<"$spellings"
-  # The debug panes took the left area's front: its first tab brings the
-  # solution's tree back, as a person clicks it.
+  # The earlier release's solution first, while the solution's tree is
+  # in front of the left area (the debug panes take it later).
   cat <<SCRIPT
-area-tab 0 0
 menu 文件/关闭方案
 menu 文件/打开方案
 wait-for box
@@ -510,8 +488,34 @@ tree-click /Old
 key F7
 wait-for no-build
 dump $(w old-built2.txt)
-quit
+menu 文件/关闭方案
+menu 文件/打开方案
+wait-for box
+file-dialog $(w cwd2/S2/S2.zsl)
+wait-for tree /Two/代码/main.zmp
+tree-click /Two
 SCRIPT
+  n=0
+  while IFS='|' read -r title path; do
+    n=$((n + 1))
+    cat <<SCRIPT
+key Ctrl+O
+wait-for box
+file-dialog $path
+wait-for active $title
+goto 5 4
+key F9
+documents-dump $(w "spelling$n-open.txt")
+key F5
+wait-for stops $n
+debug-dump $(w "spelling$n.txt")
+key F5
+wait-for no-debug
+menu 文件/关闭
+wait-for no-tab $title
+SCRIPT
+  done <<<"$spellings"
+  echo quit
 } >"$fr/debug.script"
 frun debug trace "$fr/cwd2/S2/S2.zsl"
 rm -f "$dosdev"
