@@ -927,6 +927,15 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
     script.Add(u"LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  400, \"\u4E2D\u4E57\u6587\"\r\nEND\r\n", 936);
   }
   bool menuDone = false, staticDone = false, partDone = false;
+  // An included script that names its own code page, with a string of it.
+  auto includePart = [&](const Section& p) {
+    ScriptText part;
+    part.Add(u"#pragma code_page(" + Num(p.codePage) + u")\r\nLANGUAGE 0x0C, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  500, " +
+                 text(p) + u"\r\nEND\r\n",
+             p.codePage);
+    layout.files.emplace_back("part.rc", part.Bytes());
+    script.Add(u"#include \"part.rc\"\r\n", 1252);
+  };
   const uint32_t sections = 2 + below(every ? 4 : 3);
   for (uint32_t k = 0; k < sections; ++k) {
     const Section& s = leftInForce ? *leftInForce : table[(first + k) % tableSize];
@@ -1033,26 +1042,13 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
       // next names its own again, or (a reader case) leaves it in force.
       partDone = true;
       const Section& p = table[below(tableSize)];
-      ScriptText part;
-      part.Add(u"#pragma code_page(" + Num(p.codePage) + u")\r\nLANGUAGE 0x0C, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  500, " +
-                   text(p) + u"\r\nEND\r\n",
-               p.codePage);
-      layout.files.emplace_back("part.rc", part.Bytes());
-      script.Add(u"#include \"part.rc\"\r\n", 1252);
+      includePart(p);
       if (chance(50) && readerCases) leftInForce = &p;
     }
   }
   // An included script with a code page of its own, at the end (windres
   // keeps an included file's pragma in force after the include).
-  if (!partDone && chance(50)) {
-    const Section& s = table[below(tableSize)];
-    ScriptText part;
-    part.Add(u"#pragma code_page(" + Num(s.codePage) + u")\r\nLANGUAGE 0x0C, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  500, " +
-                 text(s) + u"\r\nEND\r\n",
-             s.codePage);
-    layout.files.emplace_back("part.rc", part.Bytes());
-    script.Add(u"#include \"part.rc\"\r\n", 1252);
-  }
+  if (!partDone && chance(50)) includePart(table[below(tableSize)]);
   layout.files.insert(layout.files.begin(), {"main.rc", script.Bytes()});
   return layout;
 }
