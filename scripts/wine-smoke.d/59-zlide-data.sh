@@ -12,8 +12,7 @@
 # start-up project, dragging and deleting open files, Cancel in the Save As
 # dialog of 关闭所有, a long name in the new-file dialog, a project whose
 # folder is missing and Save As with a bare name.
-zlide=$build/ide/workspace/shell/win32/ZLIDE.exe
-scidll=$build/ide/scilexer/SciLexer.dll
+. "$repo/scripts/wine-smoke.d/zlide.common"
 zfldll=$build/zml/zfl.dll
 if [ ! -f "$zlide" ] || [ ! -f "$scidll" ] || [ ! -f "$zfldll" ]; then
   echo "wine-smoke: SKIPPED: ZLIDE.exe, SciLexer.dll or zfl.dll is not built"
@@ -27,16 +26,9 @@ wine_wait
 d=$work/zlide-data
 rm -rf "$d"
 app=$d/app
-mkdir -p "$app/zml/language" "$app/zml/config" "$app/zasm/config" "$d/cwd"
+mkdir -p "$app" "$d/cwd"
 cp "$zlide" "$scidll" "$app/"
-cp "$ZML" "$ZMOUNT_DIR/ZMount.dll" "$zfldll" "$app/zml/"
-cp "$repo/zml/language/default.zic" "$app/zml/language/"
-cp -r "$build/zml/Include" "$app/zml/"
-for lang in zasm zml; do
-  cp "$repo/ide/scilexer/config/$lang/"*.zhc "$app/$lang/config/"
-  cp -r "$repo/ide/scilexer/config/$lang/Template" "$app/$lang/"
-done
-cp "$LINK_RECORDER" "$app/zasm/link.exe"
+zlide_tools "$app"
 dhas() {  # FILE TEXT CHECK
   if grep -qF -- "$2" "$1" 2>/dev/null; then ok "ZLIDE data: $3"; else fail "ZLIDE data: $3 (no '$2' in $1)"; fi
 }
@@ -371,5 +363,4 @@ grep -q '//bare' "$A/代码/bare.zmp" 2>/dev/null && [ ! -e "$A/代码/bare" ] &
 for shot in utf8 renamed linkfail form cancelled; do
   [ -f "$d/$shot.bmp" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$d/$shot.bmp" "$d/$shot.png" 2>/dev/null
 done
-. "$repo/scripts/wine-smoke.d/zlide.common"
 zlide_windows "$d" "ZLIDE data"

@@ -33,17 +33,10 @@ fi
 fr=$work/form-roads
 zlide_setup "$fr" "the form roads check" || return 0
 app=$fr/app
-mkdir -p "$app/zasm/language" "$app/zml/language" "$app/zml/config" "$app/zasm/config" "$fr/cwd"
+mkdir -p "$app/zasm/language" "$fr/cwd"
+zlide_tools "$app"
 cp "$dzasm_dll" "$app/zasm/"
 cp "$repo/dzasm/language/chinese.zic" "$app/zasm/language/"
-cp "$ZML" "$ZMOUNT_DIR/ZMount.dll" "$zfldll" "$app/zml/"
-cp "$repo/zml/language/default.zic" "$app/zml/language/"
-cp -r "$build/zml/Include" "$app/zml/"
-for lang in zasm zml; do
-  cp "$repo/ide/scilexer/config/$lang/"*.zhc "$app/$lang/config/"
-  cp -r "$repo/ide/scilexer/config/$lang/Template" "$app/$lang/"
-done
-cp "$LINK_RECORDER" "$app/zasm/link.exe"
 w() { winpath "$fr/$1"; }
 gbk() { iconv -f UTF-8 -t GBK | sed 's/$/\r/' >"$1"; }
 frun() {  # NAME TRACE SOLUTION: ZLIDE.exe with the script $fr/NAME.script

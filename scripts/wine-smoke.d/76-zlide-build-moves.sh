@@ -16,13 +16,8 @@ fi
 bm=$work/zlide-build-moves
 zlide_setup "$bm" "the build-moves check" || return 0
 app=$bm/app
-mkdir -p "$app/zml/language" "$app/zml/config" "$bm/cwd"
-cp "$ZML" "$ZMOUNT_DIR/ZMount.dll" "$app/zml/"
-cp "$repo/zml/language/default.zic" "$app/zml/language/"
-cp -r "$build/zml/Include" "$app/zml/"
-cp "$repo/ide/scilexer/config/zml/"*.zhc "$app/zml/config/"
-mkdir -p "$app/zasm"
-cp "$LINK_RECORDER" "$app/zasm/link.exe"
+mkdir -p "$bm/cwd"
+zlide_tools "$app"
 bhas() {  # FILE TEXT CHECK
   if grep -qF -- "$2" "$1" 2>/dev/null; then ok "ZLIDE build moves: $3"; else fail "ZLIDE build moves: $3 (no '$2' in $1)"; fi
 }
