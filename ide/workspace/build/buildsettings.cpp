@@ -130,17 +130,7 @@ bool CarrySettingsOnRename(CProjectInfo& project, const std::u16string& from, co
 
 std::u16string SettingsMoveRefusal(const CProjectInfo& project, const std::u16string& from, const std::u16string& to) {
   CProjectInfo moved;
-  moved.name = project.name;
-  moved.projectFilePath = project.projectFilePath;
-  moved.programType = project.programType;
-  moved.subsystem = project.subsystem;
-  moved.placeholder = project.placeholder;
-  moved.codeDir = project.codeDir;
-  moved.resourceDir = project.resourceDir;
-  moved.debugIntermediateDir = project.debugIntermediateDir;
-  moved.debugTargetPath = project.debugTargetPath;
-  moved.releaseIntermediateDir = project.releaseIntermediateDir;
-  moved.releaseTargetPath = project.releaseTargetPath;
+  moved.CopySettingsFrom(project);
   if (!CarrySettingsOnRename(moved, from, to)) return std::u16string();
   std::u16string why = ProjectStoreRefusal(moved);
   if (why.empty()) {

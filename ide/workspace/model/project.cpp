@@ -95,6 +95,20 @@ bool IsAbsoluteStoredPath(const std::u16string& path) {
   return !path.empty() && (path[0] == u'\\' || path[0] == u'/');
 }
 
+void CProjectInfo::CopySettingsFrom(const CProjectInfo& from) {
+  name = from.name;
+  projectFilePath = from.projectFilePath;
+  codeDir = from.codeDir;
+  resourceDir = from.resourceDir;
+  programType = from.programType;
+  subsystem = from.subsystem;
+  debugIntermediateDir = from.debugIntermediateDir;
+  debugTargetPath = from.debugTargetPath;
+  releaseIntermediateDir = from.releaseIntermediateDir;
+  releaseTargetPath = from.releaseTargetPath;
+  placeholder = from.placeholder;
+}
+
 std::u16string CProjectInfo::ResolvePath(const std::u16string& stored) const {
   if (stored.empty()) return std::u16string();
   // A full path names its file wherever the project lies.

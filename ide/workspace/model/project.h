@@ -100,6 +100,9 @@ struct CProjectInfo {
     return ResolvePath(debug ? debugIntermediateDir : releaseIntermediateDir);
   }
   std::u16string GetTargetPath(bool debug) const { return ResolvePath(debug ? debugTargetPath : releaseTargetPath); }
+  // The name, file and stored settings of `from` (not what a build sets,
+  // nor the build record).
+  void CopySettingsFrom(const CProjectInfo& from);
 };
 
 // Writes a project file holding only the envelope; the result of the save.

@@ -127,17 +127,7 @@ void CSolutionTree::AttachProjectInfo(TreeItem* item, std::unique_ptr<CProjectIn
 
 void CSolutionTree::AttachProjectInfo(TreeItem* item, const CProjectInfo& m) {
   auto copy = std::make_unique<CProjectInfo>();
-  copy->name = m.name;
-  copy->projectFilePath = m.projectFilePath;
-  copy->codeDir = m.codeDir;
-  copy->resourceDir = m.resourceDir;
-  copy->programType = m.programType;
-  copy->subsystem = m.subsystem;
-  copy->debugIntermediateDir = m.debugIntermediateDir;
-  copy->debugTargetPath = m.debugTargetPath;
-  copy->releaseIntermediateDir = m.releaseIntermediateDir;
-  copy->releaseTargetPath = m.releaseTargetPath;
-  copy->placeholder = m.placeholder;
+  copy->CopySettingsFrom(m);
   copy->buildRecord = std::make_unique<CBuildRecord>();
   AttachProjectInfo(item, std::move(copy));
 }
