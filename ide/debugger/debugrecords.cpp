@@ -1,5 +1,6 @@
 #include "ide/debugger/debugrecords.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -15,6 +16,28 @@ bool CBreakpointRecord::SetPath(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) path[i] = text[i];
   path[text.size()] = 0;
   return true;
+}
+
+CBreakpointRecord* CBreakPointList::AddCopy(const CBreakpointRecord& record) {
+  CBreakpointRecord* r = Add(new CBreakpointRecord(record));
+  if (r) byAddress_[r->address].push_back(r);
+  return r;
+}
+
+CBreakpointRecord* CBreakPointList::FindByAddress(uint32_t address) const {
+  auto it = byAddress_.find(address);
+  return it == byAddress_.end() ? nullptr : it->second.front();
+}
+
+void CBreakPointList::FreeItem(void* item) {
+  auto* r = static_cast<CBreakpointRecord*>(item);
+  auto it = byAddress_.find(r->address);
+  if (it != byAddress_.end()) {
+    std::vector<CBreakpointRecord*>& same = it->second;
+    same.erase(std::remove(same.begin(), same.end(), r), same.end());
+    if (same.empty()) byAddress_.erase(it);
+  }
+  COwnedList::FreeItem(item);
 }
 
 void DebugCommandQueue::Post(const DebugCommand& command) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ide/debugger/ownedlist.h"
 
@@ -60,12 +62,26 @@ struct CBreakpointRecord {
   }
 };
 
+// A list of breakpoints found by address in constant time: a step can arm
+// one temporary breakpoint on every line start of the program, and each
+// one is looked up as it is placed and when it is hit. Records come in only
+// through AddCopy, which indexes them; a listed record keeps its address.
 class CBreakPointList : public COwnedList<CBreakpointRecord> {
  public:
-  CBreakpointRecord* AddCopy(const CBreakpointRecord& record) { return Add(new CBreakpointRecord(record)); }
-  CBreakpointRecord* FindByAddress(uint32_t address) {
-    return Find([&](const CBreakpointRecord& r) { return r.address == address; });
-  }
+  CBreakPointList() = default;
+  ~CBreakPointList() { RemoveAll(); }
+  void FreeItem(void* item) override;
+  CBreakpointRecord* AddCopy(const CBreakpointRecord& record);
+  // The earliest added record of the address still listed; nullptr when none.
+  CBreakpointRecord* FindByAddress(uint32_t address) const;
+
+ private:
+  using COwnedList::Add;
+  using CLinkOper::Append;
+  using CLinkOper::InsertAfter;
+  using CLinkOper::MoveNextTo;
+  // The records of each address, in the order they were added.
+  std::unordered_map<uint32_t, std::vector<CBreakpointRecord*>> byAddress_;
 };
 
 struct CMemoryRequest {

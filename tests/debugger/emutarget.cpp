@@ -129,7 +129,7 @@ bool EmuTarget::WriteMemory(uint32_t address, const void* buffer, uint32_t size,
   *done = 0;
   if (!started_ || runner_.ReadBytes(address, size).size() != size) return false;
   runner_.WriteBytes(address, buffer, size);
-  runner_.FlushCode();
+  runner_.FlushCode(address, size);
   *done = size;
   return true;
 }
@@ -141,10 +141,8 @@ bool EmuTarget::ProtectMemory(uint32_t address, uint32_t size, uint32_t protecti
   return started_;
 }
 
-bool EmuTarget::FlushInstructionCache() {
-  runner_.FlushCode();
-  return true;
-}
+// Every write has dropped the translated code of its bytes already.
+bool EmuTarget::FlushInstructionCache() { return true; }
 
 bool EmuTarget::GetContext(ThreadHandle thread, CRegisterSet& r) {
   if (!started_ || thread != kThreadHandle) return false;

@@ -323,6 +323,10 @@ void PeRunner::FlushCode() {
   if (uc_) uc_ctl_remove_cache(uc_, imageBase_, static_cast<uint64_t>(imageBase_) + imageSize_);
 }
 
+void PeRunner::FlushCode(uint32_t address, uint32_t size) {
+  if (uc_ && size) uc_ctl_remove_cache(uc_, address, static_cast<uint64_t>(address) + size);
+}
+
 bool PeRunner::LoadFile(const std::string& path, uint32_t loadBase) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {

@@ -86,8 +86,11 @@ class PeRunner {
   CallResult CallOnFreshStack(uint32_t address, const std::vector<uint32_t>& args,
                               uint64_t maxInstructions = 10'000'000);
 
-  // Drops translated code after the program's code was patched.
+  // Drops translated code after the program's code was patched: all of
+  // the image's, or what covers the bytes of a range (a cost that follows
+  // the range, not the image).
   void FlushCode();
+  void FlushCode(uint32_t address, uint32_t size);
   bool exited() const { return stopped_; }
   uint32_t imageBase() const { return imageBase_; }
   uint32_t imageSize() const { return imageSize_; }
