@@ -301,7 +301,14 @@ void CZTracer::PresentStop(const QueuedStop& stop, bool suspend) {
   globals.erase(std::remove_if(globals.begin(), globals.end(), [](const WatchVariable& w) { return !w.hasValue; }),
                 globals.end());
   owner_->Variables(globals, kWatchGlobals);
-  if (CFunctionRecord* f = ReadLocals(stop.regs)) owner_->Variables(CopyWatchList(f->locals), kWatchLocals);
+  // The pane always gets the stop's own list: none where the locals cannot
+  // be read (before the frame is built, outside every function), rather
+  // than the last stop's left standing.
+  // The registers are as the int3 left them: EIP is past it.
+  CRegisterSet at = stop.regs;
+  at.eip = stop.address;
+  CFunctionRecord* f = ReadLocals(at);
+  owner_->Variables(f ? CopyWatchList(f->locals) : std::vector<WatchVariable>(), kWatchLocals);
 }
 
 void CZTracer::Resume() {
@@ -362,6 +369,9 @@ bool CZTracer::ReadGlobals() {
 }
 
 CFunctionRecord* CZTracer::ReadLocals(const CRegisterSet& regs) {
+  // On a function's first instruction EBP still holds the caller's frame:
+  // its locals would show the caller's memory under the function's names.
+  if (!FrameBuilt(regs.eip)) return nullptr;
   CFunctionRecord* f = model_.functions.Find(
       [&](const CFunctionRecord& r) { return r.start <= regs.eip && r.end >= regs.eip; });
   if (!f) return nullptr;

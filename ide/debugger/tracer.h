@@ -49,6 +49,9 @@ class CZTracer : public CZDebugger {
   bool FindSourceLine(uint32_t address, CBreakpointRecord& record);
   ViewHandle FindSourceView(const std::u16string& path);
   bool ReadGlobals();
+  // The locals of the function a stop is in, read through its frame;
+  // nullptr outside every function, before its frame is built, or when one
+  // cannot be read.
   CFunctionRecord* ReadLocals(const CRegisterSet& regs);
 
   void StepOver();
@@ -94,6 +97,9 @@ class CZTracer : public CZDebugger {
   void PlaceGate(uint32_t address, StopFrames frames, HitAction action);
   // A temporary breakpoint where the step's frame returns to.
   void PlaceAtReturn(uint32_t ret);
+  // False on a function's first instruction: the function's frame is not
+  // built yet, and EBP is its caller's.
+  bool FrameBuilt(uint32_t eip) const;
   // Where the return address of the frame that runs at EIP lies: at ESP on
   // a function's first instruction (the frame is not built yet), otherwise
   // at EBP + 4.

@@ -33,7 +33,6 @@ namespace {
 constexpr int kMaxScan = 1 << 16;          // instructions walked by one step
 constexpr uint32_t kMaxFunctionCode = 1u << 24;
 constexpr uint32_t kInstructionSlack = 16;  // the last instruction's bytes past its start
-constexpr uint32_t kMaxStackScan = 1u << 16;  // bytes of stack searched for return addresses
 
 uint32_t SignExtend(int size, uint64_t raw) {
   switch (size) {
@@ -99,15 +98,18 @@ void CZTracer::PlaceGate(uint32_t address, StopFrames frames, HitAction action) 
   PlaceTemporary(at, frames, action);
 }
 
-uint32_t CZTracer::FrameBase(uint32_t eip, const CRegisterSet& regs) const {
+bool CZTracer::FrameBuilt(uint32_t eip) const {
   const CFunctionRangeRecord* fn = model_.FindFunctionRange(eip);
-  return fn && eip == fn->start ? regs.esp : regs.ebp + 4;
+  return !(fn && eip == fn->start);
+}
+
+uint32_t CZTracer::FrameBase(uint32_t eip, const CRegisterSet& regs) const {
+  return FrameBuilt(eip) ? regs.ebp + 4 : regs.esp;
 }
 
 bool CZTracer::CallerFrameBase(uint32_t eip, const CRegisterSet& regs, uint32_t* base) {
-  const CFunctionRangeRecord* fn = model_.FindFunctionRange(eip);
   uint32_t callerEbp = regs.ebp, got = 0;
-  if (!(fn && eip == fn->start) && (!ReadProgramMemory(regs.ebp, &callerEbp, 4, &got) || got != 4)) return false;
+  if (FrameBuilt(eip) && (!ReadProgramMemory(regs.ebp, &callerEbp, 4, &got) || got != 4)) return false;
   *base = callerEbp + 4;
   return true;
 }
@@ -246,11 +248,14 @@ void CZTracer::FrameLeft(uint32_t threadId, const CRegisterSet& regs) {
   });
   // Where the frames above return into lines (inside them: the result of a
   // call is stored after it returns).
+  // The whole stack of the thread, from ESP to where the thread began: a
+  // frame of code without line records may hold any amount of it (a large
+  // buffer, a deep recursion) between the step's frame and its caller.
   CThreadRecord* thread = threads().FindById(threadId);
-  uint64_t top = static_cast<uint64_t>(regs.esp) + kMaxStackScan;
-  if (thread && thread->stackStart > regs.esp) top = std::min<uint64_t>(top, thread->stackStart);
+  uint64_t top = thread && thread->stackStart > regs.esp ? thread->stackStart : uint64_t{1} << 32;
   codeCache_.clear();
-  // Read a page at a time: the stack ends at an unreadable page.
+  // Read a page at a time: a stack whose start is not known ends at an
+  // unreadable page.
   std::vector<uint32_t> slots;
   for (uint64_t from = regs.esp & ~3u; from + 4 <= top;) {
     uint64_t to = std::min<uint64_t>(top, (from & ~uint64_t{0xFFF}) + 0x1000);
