@@ -9,8 +9,11 @@ re-entrant ones among them, a ZASM function whose frame passes a page
 (entered through a stack probe placed after its end) with saved registers,
 and a callback: a function called by an object built without debug
 information (nod.zmp, as a library or Windows calls a window procedure),
-which calls that object again. It is compiled with debug information,
-linked with lld-link beside nod.obj.
+which calls that object again. That object's frames between its entry and
+the callback are drawn apart from the program (a local buffer up to 150 KB,
+a recursion up to 40 deep), and so is the program's size (up to 6,000
+lines of functions never called, added at its end). The program is
+compiled with debug information, linked with lld-link beside nod.obj.
 
 The oracle is the emulator's trace of the program run one instruction at a
 time (zdbg_trace: address and stack pointer before each instruction). Each
@@ -523,22 +526,79 @@ class Oracle:
 # --- One seed -------------------------------------------------------------------------------
 
 
-NOD_SOURCE = """.包含文本 <*kernel32.zmh>
+class Shape:
+    """What a seed draws beside its program (a generator of its own, so that
+    the programs and stops of a seed stay as they were): the frames of the
+    callbacks' caller without line records (a local buffer of 乙函数 and a
+    recursion of 深 between it and the callback, each frame with a pad) and
+    the size of the program (functions never called, whose line starts a
+    step that leaves a frame into code without line records arms)."""
+
+    BUFFERS = [0, 256, 5000, 70000, 150000]
+    DEPTHS = [0, 1, 4, 40]
+    PADS = [16, 2000]
+    FILLERS = [0, 0, 100, 1000, 6000, 6000]
+    FRAME = 24  # what a frame of 深 holds beside its pad: saved EBP, return address, arguments, temporaries
+
+    def __init__(self, seed):
+        r = random.Random(seed * 104729 + 3)
+        self.buffer = r.choice(self.BUFFERS)
+        self.depth = r.choice(self.DEPTHS)
+        self.pad = r.choice(self.PADS)
+        self.filler = r.choice(self.FILLERS)
+
+    def library_stack(self):
+        """About the bytes of the library's frames between the callback's
+        return address and its caller's line."""
+        return self.buffer + self.depth * (self.pad + self.FRAME)
+
+    def nod_source(self):
+        buffer = "    整数8 [%d] 块;\n" % self.buffer if self.buffer else ""
+        return """.包含文本 <*kernel32.zmh>
 外部引用块
 {
     函数 标准调用 回调(整数32 v) => 整数32;
 }
+函数 深(整数32 d, 整数32 v) => 整数32
+{
+    整数8 [%d] 垫;
+    如果 (d > 0)
+    {
+        返回 深(d - 1, v);
+    }
+    返回 回调(v);
+}
 函数 标准调用 乙函数(整数32 v) => 整数32
 {
-    整数32 r = 0;
+%s    整数32 r = 0;
     如果 (v > 0)
     {
-        r = 回调(v - 1);
+        r = 深(%d, v - 1);
     }
     r = r + 1;
     返回 r;
 }
-"""
+""" % (self.pad, buffer, self.depth)
+
+    def fill(self, text, zasm):
+        """The program with functions of about filler lines added at its
+        end, where the lines before keep their numbers."""
+        lines, k = [], 0
+        while len(lines) < self.filler:
+            if zasm:
+                lines += ["函数 填%d(双字 x)" % k, "{", "  累加32 = x"] + ["  累加32 += %d" % i for i in range(97)] + ["}"]
+            else:
+                lines += ["函数 填%d(整数32 x) => 整数32" % k, "{"] + ["    计 = 计 + x + %d;" % i for i in range(97)] + [
+                    "    返回 计;", "}"]
+            k += 1
+        if not lines:
+            return text
+        if zasm:
+            # Inside the code section, whose closing brace ends the text.
+            body = text.rstrip("\n")
+            assert body.endswith("}")
+            return body[:-1] + "\n".join(lines) + "\n}\n"
+        return text + "\n".join(lines) + "\n"
 
 
 def build_case(seed, tools, work):
@@ -547,7 +607,9 @@ def build_case(seed, tools, work):
     rnd = random.Random(seed)
     zasm = rnd.random() < 0.3
     source = ("prog.zam", ZasmGen(rnd).program()) if zasm else ("prog.zmp", ZmlGen(rnd).program())
-    for name, text in (source, ("nod.zmp", NOD_SOURCE)):
+    shape = Shape(seed)
+    source = (source[0], shape.fill(source[1], zasm))
+    for name, text in (source, ("nod.zmp", shape.nod_source())):
         with open(os.path.join(work, name), "wb") as out:
             out.write(text.encode("gbk"))
     case_build.copy_libs(tools, work)
@@ -597,6 +659,8 @@ def function_of(text, line):
 FIXED_SEEDS = 24
 # What the fixed seeds must meet between them: (what, commands that met it).
 REQUIRED = [("breakpoint", "nso"), ("c", "c"), ("returned without lines", "nso"), ("own line's record", "ns"),
+            ("returned without lines over 64 KB of library frames", "nso"),
+            ("returned without lines in a program of 5,000 lines or more", "nso"),
             ("in 回调", "nos"), ("in 大", "ns"), ("in 环", "ns"), ("in 丙", "n"), ("in 用", "s"),
             ("into a call through a variable or register", "s"), ("on a line of several records", "ns")]
 
@@ -606,6 +670,8 @@ def one_case(seed, tools, keep, verbose, stats, before):
     what = "seed %d" % seed
     try:
         source, problem = build_case(seed, tools, work)
+        shape = Shape(seed)
+        what += " (library frames %d bytes, %d lines added)" % (shape.library_stack(), shape.filler)
         what += " (%s)" % source[0]
         if problem:
             return "%s %s" % (what, problem)
@@ -654,6 +720,11 @@ def one_case(seed, tools, keep, verbose, stats, before):
             want.append(pos)
             stats[cmd] = stats.get(cmd, 0) + 1
             met = set(oracle.why)
+            if "returned without lines" in met:
+                if shape.library_stack() > 65536:
+                    met.add("returned without lines over 64 KB of library frames")
+                if shape.filler >= 5000:
+                    met.add("returned without lines in a program of 5,000 lines or more")
             shown = oracle.line_of(steps[pos][0])
             met.add("in " + function_of(source[1], shown[1]))
             if len(oracle.several.get(shown, ())) > 1:
