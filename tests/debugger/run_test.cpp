@@ -230,6 +230,57 @@ TEST(DebugRun, StepIntoAndOut) {
   EXPECT_TRUE(Has(out, "local 长度 = 0")) << out;
 }
 
+// The lines "local NAME = ..." between a stop and the next.
+std::vector<std::string> LocalsAt(const std::string& out, size_t stop) {
+  std::vector<std::string> names;
+  size_t at = 0;
+  for (size_t k = 0; k <= stop; ++k) {
+    at = out.find("stop ", at);
+    if (at == std::string::npos) return names;
+    at += 5;
+  }
+  size_t end = out.find("stop ", at);
+  std::regex re("\nlocal ([^ \n]+) = ");
+  for (auto it = std::sregex_iterator(out.begin() + at, end == std::string::npos ? out.end() : out.begin() + end, re);
+       it != std::sregex_iterator(); ++it)
+    names.push_back((*it)[1]);
+  return names;
+}
+
+TEST(DebugRun, NoLocalsBeforeTheFrameIsBuilt) {
+  // A stop on a function's first instruction, where EBP is still the
+  // caller's: the locals pane shows none (the caller's memory would show
+  // under the function's names), and one line on it shows the function's.
+  struct Case {
+    const char* what;
+    const char* program;
+    const char* breakAt;
+    const char* script;
+    std::vector<std::string> stops;
+  } cases[] = {
+      // F11 into 阶 from main's line 24.
+      {"step into", "recursion", "recursion.zmp:24", "locals;s;locals;n;locals;c",
+       {"recursion.zmp:24", "recursion.zmp:3", "recursion.zmp:5"}},
+      // Shift+F11 out of the callback 每项, called again by 遍历 (code
+      // without line records): its next activation's first instruction.
+      {"step out of a callback", "callback", "callback.zmp:10", "x;locals;o;locals;n;locals;c",
+       {"callback.zmp:10", "callback.zmp:8", "callback.zmp:10"}},
+  };
+  for (const Case& c : cases) {
+    std::string out = RunZdbg(Options(c.program, {c.breakAt}, c.script));
+    EXPECT_EQ(Stops(out), c.stops) << c.what << "\n" << out;
+    EXPECT_FALSE(LocalsAt(out, 0).empty()) << c.what << "\n" << out;
+    EXPECT_TRUE(LocalsAt(out, 1).empty()) << c.what << "\n" << out;
+    EXPECT_FALSE(LocalsAt(out, 2).empty()) << c.what << "\n" << out;
+  }
+  // The callback's values at its third stop are those its first activation
+  // left in the slots (p = 0: w = 100, y = 101); the program's exit code
+  // is the sum of the three activations' results.
+  std::string out = RunZdbg(Options("callback", {"callback.zmp:10"}, "x;o;n;locals;c"));
+  EXPECT_TRUE(Has(out, "local w = 100\nlocal y = 101\n")) << out;
+  EXPECT_TRUE(Has(out, "exit code 56")) << out;
+}
+
 TEST(DebugRun, AStatementsLineBeginsWithTheCallsPreparedForIt) {
   // 和 += 平方(i) (line 15): the call and the push of its argument are the
   // statement's first instructions, so the breakpoint stops before them,
