@@ -5,7 +5,15 @@
 //   continue, against the same program run without the debugger
 // bench_debugger load PROGRAM ZDB LOOKUPS
 //   read and link the debug information, then line lookups per second
+// bench_debugger leave PROGRAM ZDB FILE FIRST LAST STOP REPS TOOLS
+//   the steps that leave a callback into code without line records: F10
+//   and F11 from its last line LAST, Shift+F11 from its first line FIRST;
+//   each must stop on the caller's line STOP. A step's cost is the
+//   processor time of a run with it less that of the same run without it,
+//   the least of REPS pairs of runs
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,6 +101,50 @@ int main(int argc, char** argv) {
     std::printf("lookups: %ld address and %ld line lookups in %.3f s: %.0f per second (%ld found)\n", lookups, lookups,
                 t, 2 * lookups / t, found);
     return 0;
+  }
+  if (mode == "leave" && argc == 10) {
+    zdbg::SessionOptions o;
+    o.program = argv[2];
+    o.debugData = argv[3];
+    o.toolFolder = argv[9];
+    std::string file = argv[4], stop = "stop " + file + ":" + argv[7] + "\n";
+    int reps = std::max(1, std::atoi(argv[8]));
+    // Processor time of every thread of the process: the debugger thread
+    // and the emulator run beside the session's own.
+    auto cpu = [] { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
+    auto run = [&](const char* line, const std::string& script, std::string& out) {
+      o.breaks = {file + ":" + line};
+      o.script = script;
+      out.clear();
+      double t0 = cpu();
+      zdbg::RunSession(o, out);
+      return cpu() - t0;
+    };
+    struct Step {
+      const char* name;
+      const char* line;
+      const char* key;
+    } steps[] = {{"F10 off the callback's end", argv[6], "n"},
+                 {"F11 off the callback's end", argv[6], "s"},
+                 {"Shift+F11 out of the callback", argv[5], "o"}};
+    int failed = 0;
+    for (const Step& st : steps) {
+      double best = -1;
+      std::string out, without;
+      for (int r = 0; r < reps; ++r) {
+        // The run ends where the script does: the step's stop is its last.
+        double plain = run(st.line, "", without);
+        double stepped = run(st.line, st.key, out);
+        if (best < 0 || stepped - plain < best) best = stepped - plain;
+      }
+      bool landed = out.size() >= stop.size() && out.rfind(stop) != std::string::npos;
+      if (!landed) {
+        std::fprintf(stderr, "%s does not stop on %s:%s:\n%s", st.name, file.c_str(), argv[7], out.c_str());
+        ++failed;
+      }
+      std::printf("%s: %.2f ms\n", st.name, std::max(best, 0.0) * 1e3);
+    }
+    return failed ? 1 : 0;
   }
   std::fprintf(stderr, "usage: see the head of bench_debugger.cpp\n");
   return 2;

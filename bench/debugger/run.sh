@@ -42,6 +42,9 @@ gen hits100 100 200
 gen hits1000 1000 20
 "$bench" hits "$work/hits1000.exe" "$work/hits1000.zdb" hits1000.zmp 10 1009 "$tools"
 
+echo "== the steps that leave a callback into code without line records"
+python3 "$here/leave.py" --build "$build" --sizes 1000,10000,30000
+
 echo "== debug information of a generated 60,000-line program (one object holds at most 65535 relocations)"
 python3 "$root/bench/zml_compile/gen.py" --lines 60000 --zml big.zmp --c big.c >/dev/null
 t0=$(date +%s.%N)

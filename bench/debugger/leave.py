@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The steps that leave a callback into code without line records (F10 and
+F11 off its last line, Shift+F11 out of it: every key press that ends a
+window procedure's handler in ZLIDE), in generated programs of several
+sizes. Such a step arms a temporary breakpoint on every line start of the
+program, so its cost follows the program's lines.
+
+Each program: functions of 100 one-statement lines (about LINES lines in
+all), the callback 回调, called by 库调 of lib.zmp (compiled without debug
+information, as a library or Windows calls it), and main. Printed for each
+size and step: its cost (bench_debugger leave: processor time of a run with
+the step less that of the run without it) and its cost per 1,000 lines.
+
+    leave.py --build BUILD [--sizes 1000,10000] [--reps 3] [--limit L]
+
+--limit L fails (exit 1) when a step's cost per line at the largest size is
+more than L times that at the smallest (a cost growing with the square of
+the lines grows per line as the lines do), or when a step does not stop
+where the callback's call returns; the short form CI runs.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+LIB = """.包含文本 <*kernel32.zmh>
+函数类型 标准调用 回型(整数32 p) => 整数32;
+函数 标准调用 库调(回型 f, 整数32 v) => 整数32
+{
+    整数32 r = f(v);
+    返回 r + 1;
+}
+"""
+
+
+def program(lines):
+    """The program's text, the callback's first and last lines and main's
+    line of the call (lines counted from 1)."""
+    out = [".包含文本 <*kernel32.zmh>", "函数类型 标准调用 回型(整数32 p) => 整数32;", "外部引用块", "{",
+           "    函数 标准调用 库调(回型 f, 整数32 v) => 整数32;", "}", "整数32 总 = 0;"]
+    for k in range(max(1, lines // 102)):
+        out += ["函数 块%d(整数32 p) => 整数32" % k, "{"] + ["    总 = 总 + p + %d;" % i for i in range(99)] + [
+            "    返回 总;", "}"]
+    out += ["函数 标准调用 回调(整数32 p) => 整数32", "{", "    总 = 总 + 1;"]
+    first = len(out)
+    out += ["    返回 p + 1;", "}"]
+    last = len(out)  # the closing brace: the callback's epilogue
+    out += ["主函数 开始()", "{", "    整数32 码 = 0;", "    码 = 码 + 库调(回调, 1);"]
+    call = len(out)
+    out += ["    码 = 码 + 块0(1);", "    UINT 出 = 码 & 255;", "    ExitProcess(出);", "}"]
+    return "\n".join(out) + "\n", first, last, call, len(out)
+
+
+def run(cmd, cwd):
+    r = subprocess.run(cmd, cwd=cwd, capture_output=True)
+    if r.returncode != 0:
+        sys.exit("%s failed:\n%s%s" % (cmd[0], r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")))
+    return r.stdout.decode("utf-8", "replace")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True, help="the native build folder")
+    ap.add_argument("--sizes", default="1000,10000")
+    ap.add_argument("--reps", type=int, default=3)
+    ap.add_argument("--limit", type=float)
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+    zml = os.path.join(build, "zml", "zml")
+    zic = os.path.join(build, "zml", "language", "default.zic")
+    bench = os.path.join(build, "bench", "debugger", "bench_debugger")
+    tools = os.path.join(build, "tests", "debugger")
+    work = tempfile.mkdtemp(prefix="bench-leave-")
+    try:
+        for lib in ("kernel32.lib", "user32.lib"):
+            shutil.copy(os.path.join(build, "zml", "lib", lib), work)
+        with open(os.path.join(work, "lib.zmp"), "wb") as f:
+            f.write(LIB.encode("gbk"))
+        run([zml, "-s", "lib.zmp", "-l", zic, "-o", "lib.obj"], work)
+        costs = []  # (lines, {step: ms})
+        for size in [int(x) for x in a.sizes.split(",")]:
+            text, first, last, call, lines = program(size)
+            with open(os.path.join(work, "p.zmp"), "wb") as f:
+                f.write(text.encode("gbk"))
+            if os.path.exists(os.path.join(work, "p.zdb")):
+                os.remove(os.path.join(work, "p.zdb"))
+            run([zml, "-s", "p.zmp", "-l", zic, "-o", "p.obj", "-d", "-b", "p.zdb"], work)
+            run(["lld-link", "/NOLOGO", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/OUT:p.exe", "p.obj",
+                 "lib.obj", "kernel32.lib", "user32.lib"], work)
+            said = run([bench, "leave", os.path.join(work, "p.exe"), os.path.join(work, "p.zdb"), "p.zmp",
+                        str(first), str(last), str(call), str(a.reps), tools], work)
+            step = {}
+            for line in said.splitlines():
+                name, _, ms = line.rpartition(": ")
+                step[name] = float(ms.split()[0])
+            costs.append((lines, step))
+            print("%6d lines: %s" % (lines, "; ".join("%s %.1f ms (%.2f ms per 1,000 lines)" % (
+                k, v, v * 1000 / lines) for k, v in step.items())))
+        if a.limit is not None and len(costs) > 1:
+            (small, at_small), (large, at_large) = costs[0], costs[-1]
+            grown = []
+            for name, ms in at_large.items():
+                # The least cost the smaller program is measured at: below a
+                # millisecond the difference of two runs is noise.
+                per_small = max(at_small.get(name, 0.0), 1.0) / small
+                if ms / large > a.limit * per_small:
+                    grown.append("%s: %.3f ms per 1,000 lines at %d lines, %.3f at %d" % (
+                        name, ms * 1000 / large, large, per_small * 1000, small))
+            if grown:
+                print("the cost per line grows with the program:\n  " + "\n  ".join(grown))
+                return 1
+            print("the cost per line stays within %.1f times from %d to %d lines" % (a.limit, small, large))
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
