@@ -9,8 +9,8 @@
 //   the steps that leave a callback into code without line records: F10
 //   and F11 from its last line LAST, Shift+F11 from its first line FIRST;
 //   each must stop on the caller's line STOP. A step's cost is the
-//   processor time of a run with it less that of the same run without it,
-//   the least of REPS pairs of runs
+//   least processor time of REPS runs with it less that of REPS runs
+//   without it
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -129,14 +129,16 @@ int main(int argc, char** argv) {
                  {"Shift+F11 out of the callback", argv[5], "o"}};
     int failed = 0;
     for (const Step& st : steps) {
-      double best = -1;
+      double plain = -1, stepped = -1;
       std::string out, without;
       for (int r = 0; r < reps; ++r) {
         // The run ends where the script does: the step's stop is its last.
-        double plain = run(st.line, "", without);
-        double stepped = run(st.line, st.key, out);
-        if (best < 0 || stepped - plain < best) best = stepped - plain;
+        double t = run(st.line, "", without);
+        if (plain < 0 || t < plain) plain = t;
+        t = run(st.line, st.key, out);
+        if (stepped < 0 || t < stepped) stepped = t;
       }
+      double best = stepped - plain;
       bool landed = out.size() >= stop.size() && out.rfind(stop) != std::string::npos;
       if (!landed) {
         std::fprintf(stderr, "%s does not stop on %s:%s:\n%s", st.name, file.c_str(), argv[7], out.c_str());

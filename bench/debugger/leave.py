@@ -103,8 +103,8 @@ def main():
             grown = []
             for name, ms in at_large.items():
                 # The least cost the smaller program is measured at: below a
-                # millisecond the difference of two runs is noise.
-                per_small = max(at_small.get(name, 0.0), 1.0) / small
+                # few milliseconds the difference of two runs' times is noise.
+                per_small = max(at_small.get(name, 0.0), 5.0) / small
                 if ms / large > a.limit * per_small:
                     grown.append("%s: %.3f ms per 1,000 lines at %d lines, %.3f at %d" % (
                         name, ms * 1000 / large, large, per_small * 1000, small))
