@@ -719,12 +719,12 @@ def one_case(seed, tools, keep, coverage, verbose):
             where = "at stop %d (%s)" % (k, expected_lines[k])
             if got_g != glob:
                 return "%s: %s globals %s, expected %s\n%s" % (what, where, got_g, glob, text)
-            # At a function's first line its frame is not built yet: what
-            # EBP points at there may be unreadable, and then no local shows.
+            # At a function's first line its frame is not built yet (EBP is
+            # the caller's): no local shows.
             if items[j]["kind"] == "line" and items[j]["entry"]["kind"] == "header":
-                if not got_l:
-                    continue
-                loc = {k: None for k in loc}
+                if got_l:
+                    return "%s: %s locals %s before the frame is built\n%s" % (what, where, sorted(got_l), text)
+                continue
             if set(got_l) != set(loc):
                 return "%s: %s locals %s, expected the names %s\n%s" % (what, where, sorted(got_l), sorted(loc), text)
             for name, value in loc.items():
