@@ -281,6 +281,19 @@ TEST(DebugRun, NoLocalsBeforeTheFrameIsBuilt) {
   EXPECT_TRUE(Has(out, "exit code 56")) << out;
 }
 
+TEST(DebugRun, AStepOffACallbackFindsItsCallerPastALargeLibraryFrame) {
+  // 遍历 (code without line records, its frame over 100 KB) calls 每项
+  // three times and returns into main's line 16, in the middle of the line
+  // (its result is stored after the call). F10 off the end of the last
+  // activation and Shift+F11 out of it stop there, not on line 17.
+  for (const char* script : {"c;c;n", "c;c;o"}) {
+    std::string out = RunZdbg(Options("callback", {"callback.zmp:13"}, script));
+    EXPECT_EQ(Stops(out), (std::vector<std::string>{"callback.zmp:13", "callback.zmp:13", "callback.zmp:13",
+                                                     "callback.zmp:16"}))
+        << script << "\n" << out;
+  }
+}
+
 TEST(DebugRun, AStatementsLineBeginsWithTheCallsPreparedForIt) {
   // 和 += 平方(i) (line 15): the call and the push of its argument are the
   // statement's first instructions, so the breakpoint stops before them,
