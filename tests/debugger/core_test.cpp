@@ -136,6 +136,31 @@ TEST(DebuggerCore, PatchTableKeepsTheProgramsByte) {
   EXPECT_FALSE(d.RemoveBreakpoint(0x401001));
 }
 
+TEST(DebuggerCore, ABreakpointListFindsTheEarliestListedRecordOfAnAddress) {
+  // Records of one address (a temporary breakpoint where a user one lies,
+  // two steps' records): the lookup answers the earliest still listed, and
+  // nothing once the list is emptied.
+  CBreakPointList list;
+  CBreakpointRecord a, b, c;
+  a.address = b.address = 0x401000;
+  c.address = 0x401001;
+  a.line = 1, b.line = 2, c.line = 3;
+  CBreakpointRecord* first = list.AddCopy(a);
+  CBreakpointRecord* second = list.AddCopy(b);
+  list.AddCopy(c);
+  EXPECT_EQ(list.FindByAddress(0x401000), first);
+  EXPECT_TRUE(list.RemoveItem(first));
+  EXPECT_EQ(list.FindByAddress(0x401000), second);
+  ASSERT_NE(list.FindByAddress(0x401001), nullptr);
+  EXPECT_EQ(list.FindByAddress(0x401001)->line, 3);
+  EXPECT_EQ(list.FindByAddress(0x401002), nullptr);
+  list.RemoveAll();
+  EXPECT_EQ(list.FindByAddress(0x401000), nullptr);
+  EXPECT_EQ(list.FindByAddress(0x401001), nullptr);
+  list.AddCopy(c);
+  EXPECT_EQ(list.FindByAddress(0x401001)->line, 3);
+}
+
 TEST(DebugThread, TheWaitEndsWhenTheThreadHasEnded) {
   // No start-up project: the thread ends without a run; a command posted
   // before or after that does not keep the UI waiting.
