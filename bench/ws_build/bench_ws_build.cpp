@@ -58,8 +58,19 @@ struct Setup {
   CProjectInfo project;
   std::unique_ptr<RecordingHost> host;
   std::unique_ptr<BuildDriver> driver;
-  std::string ninjaFolder;
+  std::string ninjaFolder;  // empty until the ninja benchmark asks for it
+  std::string ninjaText, codeFolder;
 };
+
+// The ninja side of a setup, made when first asked for.
+void PrepareNinja(Setup& s) {
+  if (!s.ninjaFolder.empty()) return;
+  s.ninjaFolder = port::NativePath(s.root + u"\\ninja");
+  std::system(("mkdir -p " + s.ninjaFolder + "/obj && ln -s " + s.codeFolder + " " + s.ninjaFolder + "/src").c_str());
+  port::WriteWholeFile(s.root + u"\\ninja\\build.ninja", s.ninjaText);
+  // ninja builds once for real, so that its log marks everything current.
+  std::system(("ninja -C " + s.ninjaFolder + " >/dev/null").c_str());
+}
 
 std::u16string W(const std::string& s) { return port::FromUtf8(s); }
 
@@ -106,12 +117,8 @@ Setup& Project(int sources) {
     objects += " obj/" + name + ".obj";
   }
   ninja += "build out.exe: link" + objects + "\n";
-  s.ninjaFolder = port::NativePath(s.root + u"\\ninja");
-  std::system(("mkdir -p " + s.ninjaFolder + "/obj && ln -s " + port::NativePath(code) + " " + s.ninjaFolder + "/src")
-                  .c_str());
-  port::WriteWholeFile(s.root + u"\\ninja\\build.ninja", ninja);
-  // ninja builds once for real, so that its log marks everything current.
-  std::system(("ninja -C " + s.ninjaFolder + " >/dev/null").c_str());
+  s.ninjaText = ninja;
+  s.codeFolder = port::NativePath(code);
 
   // Two builds: the first compiles everything, the second records the includes.
   s.host = std::make_unique<RecordingHost>(program);
@@ -168,6 +175,7 @@ void BM_DriverOneChangedCompile(benchmark::State& state) { OneChanged(state, fal
 
 void BM_NinjaDryRun(benchmark::State& state) {
   Setup& s = Project(static_cast<int>(state.range(0)));
+  PrepareNinja(s);
   std::string command = "ninja -n -C " + s.ninjaFolder + " > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("ninja failed");

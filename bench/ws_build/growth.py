@@ -34,7 +34,7 @@ def main():
             limit = float(args.pop(0))
     with tempfile.TemporaryDirectory(prefix="bench_ws_build.") as scratch:
         r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})$",
-                            "--benchmark_repetitions=5", "--benchmark_min_time=0.05",
+                            "--benchmark_repetitions=3", "--benchmark_min_time=0.01",
                             "--benchmark_format=json"], capture_output=True, text=True, cwd=scratch)
     if r.returncode != 0:
         print(f"{binary} exited with {r.returncode}:\n{r.stderr[-2000:]}")

@@ -487,7 +487,8 @@ class Project:
     def record_step(self, k):
         """A change the build record must see, or a switch of the mode and back."""
         r = self.xrng
-        what = r.choice(["same-second", "clock-back", "subsystem", "switch"])
+        # In turn, so that a short draw holds each of them.
+        what = ["same-second", "clock-back", "subsystem", "switch"][(self.seed + k) % 4]
         if what == "same-second":
             # Saved, built, saved again within the same clock second.
             n = r.choice(sorted(self.funcs))
@@ -496,7 +497,7 @@ class Project:
             second = os.stat(self.path(self.funcs[n][0])).st_mtime_ns // 10**9 * 10**9
             os.utime(self.path(self.funcs[n][0]), ns=(second + 100_000_000, second + 100_000_000))
             rc, out = self.build()
-            self.judge(k, "生成 before a second save within the same second", rc, out)
+            self.expect_end(k, "生成 before a second save within the same second", rc, out, True)
             self.funcs[n][1] = self.funcs[n][1] % 9 + 1
             self.write_func(n)
             os.utime(self.path(self.funcs[n][0]), ns=(second + 600_000_000, second + 600_000_000))
@@ -508,11 +509,14 @@ class Project:
             old = self.clock - 400000
             os.utime(self.path(h), (old, old))
         elif what == "subsystem":
+            # Alone: built first, so that only the setting changes.
+            rc, out = self.build()
+            self.expect_end(k, "生成 before the subsystem changes", rc, out, True)
             self.subsystem = 1 - self.subsystem
             self.set_field("子系统", str(self.subsystem))
         else:
             rc, out = self.build()
-            self.judge(k, "生成 before a switch of the mode", rc, out)
+            self.expect_end(k, "生成 before a switch of the mode", rc, out, True)
             self.debug = not self.debug
             rc, out = self.build()
             self.judge(k, "生成 in the other mode", rc, out)
@@ -560,11 +564,10 @@ class Project:
                 self.expect_end(k, f"{tool} {how}", rc, out, False)
             if self.form and self.frng.random() < 0.5:
                 kind += ", " + self.form_step()
-            extra = self.record_step(k) if self.xrng.random() < 0.6 else ""
-            if extra:
-                kind += ", " + extra
-                if self.c.problems and not keep_going:
-                    return
+            extra = self.record_step(k)
+            kind += ", " + extra
+            if self.c.problems and not keep_going:
+                return
             rc, out = self.build()
             if extra == "switch" and rc == 0:
                 # Back in the mode of the step before with nothing changed

@@ -11,7 +11,7 @@
 std::vector<std::u16string> ObjectLibraries(const std::string& bytes) {
   static const std::string kDirective = "/DEFAULTLIB:\"";
   std::vector<std::u16string> libraries;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::u16string> seen;
   for (size_t at = bytes.find(kDirective); at != std::string::npos; at = bytes.find(kDirective, at)) {
     at += kDirective.size();
     size_t end = bytes.find('"', at);
@@ -21,7 +21,9 @@ std::vector<std::u16string> ObjectLibraries(const std::string& bytes) {
     // A directive ends at its quote; a name that holds a line break or a
     // zero byte is not one.
     if (path.empty() || path.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) continue;
-    if (seen.insert(path).second) libraries.push_back(port::FromSystemCodePage(path));
+    // Once each as the linker reads the name: two spellings may read alike.
+    std::u16string library = port::FromSystemCodePage(path);
+    if (seen.insert(library).second) libraries.push_back(std::move(library));
   }
   return libraries;
 }
