@@ -1,5 +1,9 @@
 // bench_ws_build [benchmark options]: run from a scratch folder; it makes
-// ws_build_<N>/ there (a program folder, a project, a build.ninja).
+// ws_build_<N>/ there (a program folder, a project, a build.ninja). The
+// build driver's 生成 with nothing to do and with one source changed, and
+// 编译 (F7) with one source changed, at 100, 1,000 and 10,000 sources;
+// growth.py, the short form CI runs, checks that the cost per source does
+// not grow with the number of sources.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -29,8 +33,15 @@ class RecordingHost : public BuildHost {
   int RunToolCaptured(const std::u16string& line, const std::u16string&) override {
     ++runs;
     std::vector<std::u16string> args = port::SplitCommandLine(line);
-    for (size_t i = 0; i + 1 < args.size(); ++i)
+    // A debug compile writes the object and adds to the debug data.
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == u"--out-obj-file") port::WriteWholeFile(args[i + 1], "obj");
+      if (args[i] == u"--in-debug-file") {
+        std::string data;
+        port::ReadWholeFile(args[i + 1], data);
+        port::WriteWholeFile(args[i + 1], data + "x");
+      }
+    }
     for (const std::u16string& a : args)
       if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "exe");
     return 0;
@@ -47,8 +58,19 @@ struct Setup {
   CProjectInfo project;
   std::unique_ptr<RecordingHost> host;
   std::unique_ptr<BuildDriver> driver;
-  std::string ninjaFolder;
+  std::string ninjaFolder;  // empty until the ninja benchmark asks for it
+  std::string ninjaText, codeFolder;
 };
+
+// The ninja side of a setup, made when first asked for.
+void PrepareNinja(Setup& s) {
+  if (!s.ninjaFolder.empty()) return;
+  s.ninjaFolder = port::NativePath(s.root + u"\\ninja");
+  std::system(("mkdir -p " + s.ninjaFolder + "/obj && ln -s " + s.codeFolder + " " + s.ninjaFolder + "/src").c_str());
+  port::WriteWholeFile(s.root + u"\\ninja\\build.ninja", s.ninjaText);
+  // ninja builds once for real, so that its log marks everything current.
+  std::system(("ninja -C " + s.ninjaFolder + " >/dev/null").c_str());
+}
 
 std::u16string W(const std::string& s) { return port::FromUtf8(s); }
 
@@ -95,12 +117,8 @@ Setup& Project(int sources) {
     objects += " obj/" + name + ".obj";
   }
   ninja += "build out.exe: link" + objects + "\n";
-  s.ninjaFolder = port::NativePath(s.root + u"\\ninja");
-  std::system(("mkdir -p " + s.ninjaFolder + "/obj && ln -s " + port::NativePath(code) + " " + s.ninjaFolder + "/src")
-                  .c_str());
-  port::WriteWholeFile(s.root + u"\\ninja\\build.ninja", ninja);
-  // ninja builds once for real, so that its log marks everything current.
-  std::system(("ninja -C " + s.ninjaFolder + " >/dev/null").c_str());
+  s.ninjaText = ninja;
+  s.codeFolder = port::NativePath(code);
 
   // Two builds: the first compiles everything, the second records the includes.
   s.host = std::make_unique<RecordingHost>(program);
@@ -111,15 +129,53 @@ Setup& Project(int sources) {
   return s;
 }
 
-void BM_DriverNoOpBuild(benchmark::State& state) {
+// The command with nothing to do: no tool runs.
+void NoOp(benchmark::State& state, bool link) {
   Setup& s = Project(static_cast<int>(state.range(0)));
-  for (auto _ : state) s.driver->OnBuild(&s.project, true);
-  if (s.host->runs != 0) state.SkipWithError("a tool ran: the project was not up to date");
+  s.host->runs = 0;
+  for (auto _ : state) {
+    if (link) s.driver->OnBuild(&s.project, true);
+    else s.driver->OnCompile(&s.project, true);
+  }
+  if (!s.driver->lastCommandSucceeded()) state.SkipWithError("the build failed");
+  else if (s.host->runs != 0) state.SkipWithError("a tool ran: the project was not up to date");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_DriverNoOpBuild(benchmark::State& state) { NoOp(state, true); }
+void BM_DriverNoOpCompile(benchmark::State& state) { NoOp(state, false); }
+
+// One source saved again (new contents, a new time), then the command: the
+// source compiles, and for 生成 the program links, nothing else runs.
+void OneChanged(benchmark::State& state, bool link) {
+  Setup& s = Project(static_cast<int>(state.range(0)));
+  std::u16string source = s.project.GetCodeDir() + u"s0.zmp";
+  std::string text;
+  port::ReadWholeFile(source, text);
+  size_t expected = link ? 2 : 1;
+  int64_t edit = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    port::WriteWholeFile(source, text + "// edit " + std::to_string(++edit) + "\n");
+    s.host->runs = 0;
+    state.ResumeTiming();
+    if (link) s.driver->OnBuild(&s.project, true);
+    else s.driver->OnCompile(&s.project, true);
+    if (!s.driver->lastCommandSucceeded() || s.host->runs != expected) {
+      state.SkipWithError(s.driver->lastCommandSucceeded() ? "not only the changed source was built"
+                                                            : "the build failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DriverOneChangedBuild(benchmark::State& state) { OneChanged(state, true); }
+void BM_DriverOneChangedCompile(benchmark::State& state) { OneChanged(state, false); }
+
 void BM_NinjaDryRun(benchmark::State& state) {
   Setup& s = Project(static_cast<int>(state.range(0)));
+  PrepareNinja(s);
   std::string command = "ninja -n -C " + s.ninjaFolder + " > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("ninja failed");
@@ -129,7 +185,10 @@ void BM_NinjaDryRun(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DriverNoOpBuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DriverNoOpBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverNoOpCompile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverOneChangedBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverOneChangedCompile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NinjaDryRun)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

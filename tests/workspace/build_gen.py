@@ -12,7 +12,9 @@ runtime linked through its import library (not made: the emulator shows no
 windows), the event handler's answer in the exit code, ZFL.dll beside the
 program), then a sequence of edits, renames, removals,
 setting changes (each output and folder field: <工程>, a full path, another
-folder, empty or relative: refused), tool failures and commands (生成,
+folder, empty or relative: refused; the subsystem), saves within one clock
+second, files put back with an older time, switches of the build mode and
+back (which must then make nothing), tool failures and commands (生成,
 重新生成, 编译 (F7), 链接程序, debug and release; every zt_ws run is a new
 session, as ZLIDE closed and opened). After each 生成 the program, objects
 and resources are compared with those of a 重新生成 of the same sources and
@@ -166,6 +168,10 @@ class Project:
         self.form = not self.dll and self.frng.random() < 0.5
         self.caption, self.handler, self.form_dir = "甲", self.frng.randint(1, 9), self.frng.choice(["", "s1/", "界面/"])
         self.breaks = {}  # source file name -> the line of its code a breakpoint stops on
+        # The record's own steps are drawn apart too: saves within one
+        # second, clocks set back, the subsystem, switches of the mode.
+        self.xrng = random.Random(seed * 1000 + 11)
+        self.subsystem = 0
         self.write_all()
 
     def tick(self):
@@ -478,6 +484,45 @@ class Project:
             self.debug = not self.debug
         return kind
 
+    def record_step(self, k):
+        """A change the build record must see, or a switch of the mode and back."""
+        r = self.xrng
+        # In turn, so that a short draw holds each of them.
+        what = ["same-second", "clock-back", "subsystem", "switch"][(self.seed + k) % 4]
+        if what == "same-second":
+            # Saved, built, saved again within the same clock second.
+            n = r.choice(sorted(self.funcs))
+            self.funcs[n][1] = r.randint(1, 9)
+            self.write_func(n)
+            second = os.stat(self.path(self.funcs[n][0])).st_mtime_ns // 10**9 * 10**9
+            os.utime(self.path(self.funcs[n][0]), ns=(second + 100_000_000, second + 100_000_000))
+            rc, out = self.build()
+            self.expect_end(k, "生成 before a second save within the same second", rc, out, True)
+            self.funcs[n][1] = self.funcs[n][1] % 9 + 1
+            self.write_func(n)
+            os.utime(self.path(self.funcs[n][0]), ns=(second + 600_000_000, second + 600_000_000))
+        elif what == "clock-back":
+            # A header put back with a time older than the one compiled.
+            h = r.choice(sorted(self.headers))
+            self.headers[h] = (self.headers[h] + r.randint(1, 8)) % 10
+            self.write_header(h)
+            old = self.clock - 400000
+            os.utime(self.path(h), (old, old))
+        elif what == "subsystem":
+            # Alone: built first, so that only the setting changes.
+            rc, out = self.build()
+            self.expect_end(k, "生成 before the subsystem changes", rc, out, True)
+            self.subsystem = 1 - self.subsystem
+            self.set_field("子系统", str(self.subsystem))
+        else:
+            rc, out = self.build()
+            self.expect_end(k, "生成 before a switch of the mode", rc, out, True)
+            self.debug = not self.debug
+            rc, out = self.build()
+            self.judge(k, "生成 in the other mode", rc, out)
+            self.debug = not self.debug
+        return what
+
     def run(self, steps, keep_going):
         c = self.c
         rc, out = self.build()
@@ -519,7 +564,17 @@ class Project:
                 self.expect_end(k, f"{tool} {how}", rc, out, False)
             if self.form and self.frng.random() < 0.5:
                 kind += ", " + self.form_step()
+            extra = self.record_step(k)
+            kind += ", " + extra
+            if self.c.problems and not keep_going:
+                return
             rc, out = self.build()
+            if extra == "switch" and rc == 0:
+                # Back in the mode of the step before with nothing changed
+                # since its last build: nothing compiles, nothing links.
+                made = [l for l in out.splitlines() if re.match(r"^[^\\/ ]+\.(zmp|zam|rc)$", l) or "正在链接" in l]
+                if made:
+                    self.c.problem(self.seed, k, f"switched back with nothing changed, the build made {made}")
             if os.environ.get("BUILD_GEN_VERBOSE"):
                 print(f"-- seed {self.seed} step {k} {kind} ({'debug' if self.debug else 'release'}):\n{out}")
             self.judge(k, f"生成 after {kind}", rc, out)

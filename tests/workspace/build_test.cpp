@@ -464,10 +464,10 @@ TEST(BuildDriver, RenamedSourcesLeaveTheLinkAndTheDebugData) {
   EXPECT_FALSE(port::FileExists(Join(release, u"c.obj")));
   EXPECT_TRUE(port::FileExists(Join(release, u"d.obj")));
   EXPECT_TRUE(port::FileExists(user));
-  EXPECT_LT(f.project.buildRecord->FindEntry(f.Code(u"c.zmp")), 0);
-  // The debug data named c.zmp too: it goes, so that the next debug F7
-  // writes it anew.
-  EXPECT_FALSE(port::FileExists(zdb));
+  EXPECT_LT(f.project.releaseBuildRecord->FindEntry(f.Code(u"c.zmp")), 0);
+  // The debug data named c.zmp too: the debug build's own record still
+  // names it, so the next debug F7 writes the debug data anew.
+  EXPECT_GE(f.project.buildRecord->FindEntry(f.Code(u"c.zmp")), 0);
   f.host->lines.clear();
   f.driver->OnCompile(&f.project, true);
   EXPECT_EQ(inDebugData(), (Names{"a.zmp", "d.zmp"}));
@@ -829,6 +829,154 @@ TEST(BuildTools, ChunksKeepDoubleByteCharacters) {
   ChunkDecoder decoder;
   EXPECT_EQ(u"a", decoder.Decode("a\xBA"));
   EXPECT_EQ(u"\uFFFD", decoder.Decode("", true).substr(0, 1));
+}
+
+// Sets a file's last-write time to the second given and the fraction after it.
+void SetFileTime(const std::u16string& path, const std::string& when) {
+  wst::Run("touch -d '" + when + "' " + wst::Quoted(path));
+}
+
+// Every setting and file the link reads decides that the program links
+// again, whichever way it changed (a file put back by an older copy, an
+// object made while the clock was behind the program's); nothing else does.
+TEST(BuildDriver, LinkFollowsEverySettingAndFileItReads) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> change;
+    int links;
+  };
+  const std::u16string library = u"lib\\user.lib";
+  const Case cases[] = {
+      {"nothing", [](Fixture&) {}, 0},
+      {"subsystem", [](Fixture& f) { f.project.subsystem = 1; }, 1},
+      {"program kind", [](Fixture& f) { f.project.programType = 1; }, 1},
+      {"a .def file added", [](Fixture& f) { f.Write(f.Code(u"more.def"), u"EXPORTS b"); }, 1},
+      {"the .def file removed", [](Fixture& f) { port::RemoveFile(f.Code(u"exports.def")); }, 1},
+      {"the .def file put back by an older copy",
+       [](Fixture& f) {
+         f.Write(f.Code(u"exports.def"), u"EXPORTS c");
+         SetFileTime(f.Code(u"exports.def"), "2020-01-01 00:00:00");
+       },
+       1},
+      {"an object older than the program",
+       [](Fixture& f) {
+         f.Write(f.Intermediate(u"a.obj"), u"other");
+         SetFileTime(f.Intermediate(u"a.obj"), "2020-01-01 00:00:00");
+       },
+       1},
+      {"a library the objects name",
+       [&](Fixture& f) {
+         f.Write(Join(f.root, library), u"new library");
+         SetFileTime(Join(f.root, library), "2020-01-01 00:00:00");
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    Fixture f(std::string("link-") + c.what);
+    f.Write(f.Code(u"a.zmp"), u"x");
+    f.Write(f.Code(u"exports.def"), u"EXPORTS a");
+    f.Write(Join(f.root, library), u"library");
+    // The compiler's object asks for the library, as .引用库 makes it.
+    std::string directive = " /DEFAULTLIB:\"" + port::ToSystemCodePage(Join(f.root, library)) + "\" ";
+    // Every program is linked while the clock is ahead: no object is
+    // ever newer than it.
+    f.host->script = [&](const std::vector<std::u16string>& a) {
+      int code = WriteOutputs(a);
+      std::u16string object = After(a, u"--out-obj-file");
+      if (!object.empty()) port::WriteWholeFile(object, "obj" + directive);
+      for (const std::u16string& arg : a)
+        if (arg.compare(0, 5, u"/OUT:") == 0) SetFileTime(arg.substr(5), "2099-01-01 00:00:00");
+      return code;
+    };
+    f.driver->OnBuild(&f.project, true);
+    ASSERT_EQ(1, f.Links()) << c.what;
+    c.change(f);
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_EQ(c.links, f.Links()) << c.what << "\n" << port::ToUtf8(f.host->output);
+    EXPECT_TRUE(f.driver->lastCommandSucceeded()) << c.what;
+    // The link made it current: the next build has nothing to do.
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_EQ(0u, f.host->lines.size()) << c.what;
+  }
+}
+
+// A file is changed when its contents may differ: saved again within the
+// same clock second, or put back by a copy older than the one compiled.
+TEST(BuildDriver, AnyOtherVersionOfAnInputCompilesAgain) {
+  struct Case {
+    const char* what;
+    const char16_t* file;
+    const char* when;  // the new copy's time; the first copy is 09:03:07.25
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"the source saved again within the second", u"a.zmp", "2026-01-05 09:03:07.75", u"y"},
+      {"the same size within the second", u"a.zmp", "2026-01-05 09:03:07.50", u"z"},
+      {"the source put back by an older copy", u"a.zmp", "2025-06-01 12:00:00", u"old"},
+      {"a header saved again within the second", u"h.zmh", "2026-01-05 09:03:07.75", u"// h2"},
+      {"a header put back by an older copy", u"h.zmh", "2024-01-01 00:00:00", u"// h"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(std::string("version-") + c.what);
+    f.Write(f.Code(u"a.zmp"), u".包含文本 <h.zmh>\n");
+    f.Write(f.Code(u"h.zmh"), u"// h");
+    for (const char16_t* name : {u"a.zmp", u"h.zmh"}) SetFileTime(f.Code(name), "2026-01-05 09:03:07.25");
+    f.driver->OnBuild(&f.project, true);
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    ASSERT_EQ(0u, f.host->lines.size()) << c.what;
+    std::u16string text = c.file == std::u16string(u"a.zmp") ? u".包含文本 <h.zmh>\n// " + std::u16string(c.text)
+                                                            : std::u16string(c.text);
+    f.Write(f.Code(c.file), text);
+    SetFileTime(f.Code(c.file), c.when);
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_EQ(1, f.Compiles()) << c.what;
+    EXPECT_EQ(1, f.Links()) << c.what;
+  }
+}
+
+// Each build mode keeps its own record, in the project file too: a switch
+// between debug and release builds only what changed since that mode's
+// last build. A path longer than the settings' fields stays in the record.
+TEST(BuildDriver, EachModeKeepsItsOwnRecord) {
+  Fixture f("modes");
+  std::u16string deep = std::u16string(120, u'd') + u"\\" + std::u16string(120, u'e') + u"\\b.zmp";
+  f.Write(f.Code(u"a.zmp"), u".包含文本 <h.zmh>\n");
+  f.Write(f.Code(u"h.zmh"), u"// h");
+  f.Write(f.Code(deep), u"x");
+  ASSERT_GT(port::ToSystemCodePage(f.Code(deep)).size(), 260u);
+  // Every run is a new session: the project comes from its file.
+  auto build = [&](bool debug) {
+    f.host->lines.clear();
+    CProjectInfo read;
+    EXPECT_TRUE(LoadProjectInfo(f.project.projectFilePath, read));
+    f.project.buildRecord = std::move(read.buildRecord);
+    f.project.releaseBuildRecord = std::move(read.releaseBuildRecord);
+    f.driver->OnBuild(&f.project, debug);
+    EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  };
+  SaveProjectFile(f.project, f.project.projectFilePath);
+  build(true);
+  build(false);
+  EXPECT_EQ(2, f.Compiles());
+  for (bool debug : {true, false, true, false}) {
+    build(debug);
+    EXPECT_EQ(0u, f.host->lines.size()) << debug << port::ToUtf8(f.host->output);
+  }
+  // A header changed: each mode compiles what includes it, once.
+  f.Write(f.Code(u"h.zmh"), u"// h, changed");
+  f.Touch(f.Code(u"h.zmh"), 5);
+  for (bool debug : {true, false}) {
+    build(debug);
+    EXPECT_EQ(1, f.Compiles()) << debug;
+    EXPECT_EQ(1, f.Links()) << debug;
+  }
+  for (bool debug : {true, false}) {
+    build(debug);
+    EXPECT_EQ(0u, f.host->lines.size()) << debug;
+  }
 }
 
 }  // namespace

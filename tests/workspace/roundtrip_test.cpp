@@ -187,7 +187,8 @@ TEST(RoundTrip, ProjectFile) {
       for (size_t n = g.Below(5); n; --n) {
         std::u16string file = g.Text(kStoredPathBytes);
         size_t i = info.buildRecord->Append(file, u"2026-12-16 10:00:00", g.OneIn(2) ? u"" : u"2026-12-16 10:00:01");
-        if (Fits(file, kStoredPathBytes)) kept.push_back(i);
+        // A path of any length is kept; one outside the code page is not.
+        if (Fits(file, SIZE_MAX)) kept.push_back(i);
       }
       ProjectSaveProblem problem;
       bool ok = SaveProjectFile(info, path, &problem);

@@ -1,8 +1,12 @@
 #include "ide/workspace/build/builddriver.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "ide/framework/documents.h"
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/build/buildsettings.h"
+#include "ide/workspace/build/linkstate.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "ide/workspace/model/editorconfig.h"
 #include "ide/workspace/model/options.h"
@@ -35,6 +39,28 @@ struct BuildingScope {
   }
   ~BuildingScope() { flag_ = false; }
   bool& flag_;
+};
+
+// Each build mode keeps its own record (CProjectInfo::releaseBuildRecord
+// beside buildRecord). For as long as one step builds a mode, that mode's
+// record stands in project.buildRecord, the other mode's in
+// releaseBuildRecord: a release step trades the two and trades them back.
+class ModeRecordScope {
+ public:
+  ModeRecordScope(CProjectInfo& project, bool debug) : project_(project), trade_(!debug) {
+    if (!project_.buildRecord) project_.buildRecord = std::make_unique<CBuildRecord>();
+    if (!project_.releaseBuildRecord) project_.releaseBuildRecord = std::make_unique<CBuildRecord>();
+    if (trade_) std::swap(project_.buildRecord, project_.releaseBuildRecord);
+  }
+  ~ModeRecordScope() {
+    if (trade_) std::swap(project_.buildRecord, project_.releaseBuildRecord);
+  }
+  ModeRecordScope(const ModeRecordScope&) = delete;
+  ModeRecordScope& operator=(const ModeRecordScope&) = delete;
+
+ private:
+  CProjectInfo& project_;
+  bool trade_;
 };
 
 }  // namespace
@@ -177,7 +203,7 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
   objectSources_.clear();
   inputsRemoved_ = false;
   pendingIncludes_.clear();
-  if (!project.buildRecord) project.buildRecord = std::make_unique<CBuildRecord>();
+  ModeRecordScope modeRecord(project, debug);
   std::u16string codeDir = project.GetCodeDir();
   if (codeDir.empty()) {
     Fail(u"未设置工程代码目录");
@@ -222,7 +248,7 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
     for (size_t i = 0; i < record.Count(); ++i) compiledBefore = compiledBefore || !record.ObjectTime(i).empty();
     bool stale = compiledBefore && !PathExists(debugData, false);
     int written = record.FindEntry(debugData);
-    stale = stale || (compiledBefore && (written < 0 || record.SourceTime(written) != FileTimeText(debugData)));
+    stale = stale || (compiledBefore && (written < 0 || record.SourceTime(written) != FileVersionText(debugData)));
     for (size_t i : StaleRecordEntries(project, current)) {
       std::u16string ext = LowerExtension(FileNamePart(record.FileName(i)));
       stale = stale || ext == u"zmp" || ext == u"zam";
@@ -249,9 +275,11 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
   if (inputsRemoved_)
     for (bool mode : {true, false}) {
       // Both programs hold the removed code until they link again, even
-      // when this command (编译) links neither.
-      int e = project.buildRecord->FindEntry(project.GetTargetPath(mode));
-      if (e >= 0) project.buildRecord->SetTimes(e, u"", project.buildRecord->ObjectTime(e));
+      // when this command (编译) links neither; each mode's record holds
+      // its program's entry.
+      CBuildRecord& record = mode == debug_ ? *project.buildRecord : *project.releaseBuildRecord;
+      int e = record.FindEntry(project.GetTargetPath(mode));
+      if (e >= 0) record.SetTimes(e, u"", record.ObjectTime(e));
     }
   host_.PrintOutput(u"正在编译工程 " + project.name + u"...\n");
   int count = 0;
@@ -293,7 +321,7 @@ void BuildDriver::RecordDebugData(CBuildRecord& record, const std::u16string& de
   // One entry names the debug data the objects were compiled into, with
   // its time after the compile: another file, or this one changed since,
   // does not describe them.
-  std::u16string time = PathExists(debugData, false) ? FileTimeText(debugData) : std::u16string();
+  std::u16string time = PathExists(debugData, false) ? FileVersionText(debugData) : std::u16string();
   for (size_t i = record.Count(); i-- > 0;)
     if (record.ObjectTime(i).empty() && record.FileName(i) != debugData &&
         LowerExtension(FileNamePart(record.FileName(i))) == u"zdb") {
@@ -320,17 +348,20 @@ bool BuildDriver::CheckSources(CProjectInfo& project, const ProjectSources& curr
     }
   // Two inputs that make one output (one name in two folders, or names
   // that differ only in letter case) would overwrite each other.
+  // Every output lies in the one intermediate folder: two are one file
+  // exactly when their names are one name for the system, so each output
+  // name's key is asked once and looked up.
   std::u16string folder = WithBackslash(project.GetIntermediateDir(debug_));
   for (const auto* list : {&current.sources, &current.scripts}) {
-    std::vector<std::pair<std::u16string, std::u16string>> made;  // output, input
+    bool script = list == &current.scripts;
+    std::unordered_map<std::u16string, const std::u16string*> made;  // output name's key -> input
+    made.reserve(list->size());
     for (const std::u16string& path : *list) {
-      bool script = list == &current.scripts;
-      std::u16string output = folder + StripExtension(FileNamePart(path)) + (script ? u".res" : u".obj");
-      for (const auto& [o, input] : made)
-        if (zfw::SameFilePath(o, output))
-          return Fail((script ? u"资源脚本 " : u"源文件 ") + input + u" 和 " + path +
-                      (script ? u" 生成同一资源文件 " : u" 生成同一目标文件 ") + output);
-      made.emplace_back(output, path);
+      std::u16string name = StripExtension(FileNamePart(path)) + (script ? u".res" : u".obj");
+      auto [it, fresh] = made.emplace(port::FileNameCaseKey(name), &path);
+      if (!fresh)
+        return Fail((script ? u"资源脚本 " : u"源文件 ") + *it->second + u" 和 " + path +
+                    (script ? u" 生成同一资源文件 " : u" 生成同一目标文件 ") + folder + name);
     }
   }
   return true;
@@ -354,16 +385,17 @@ void WalkSources(const std::u16string& folder, Visit&& visit) {
   }
 }
 
-void AddOnce(std::vector<std::u16string>& list, const std::u16string& name) {
-  for (const std::u16string& n : list)
-    if (n == name) return;
-  list.push_back(name);
+// Appends name unless seen holds it already (seen: the names of list).
+void AddOnce(std::vector<std::u16string>& list, std::unordered_set<std::u16string>& seen,
+             const std::u16string& name) {
+  if (seen.insert(name).second) list.push_back(name);
 }
 
 }  // namespace
 
 BuildDriver::ProjectSources BuildDriver::FindProjectSources(CProjectInfo& project) {
   ProjectSources s;
+  std::unordered_set<std::u16string> seenObjects, seenResources;
   std::u16string codeDir = project.GetCodeDir();
   if (!codeDir.empty())
     WalkSources(codeDir, [&](const std::u16string& path, const std::u16string& name) {
@@ -371,14 +403,14 @@ BuildDriver::ProjectSources BuildDriver::FindProjectSources(CProjectInfo& projec
       if (ext == u"def") s.defFiles.push_back(path);
       if (ext != u"zmp" && ext != u"zam") return;
       s.sources.push_back(path);
-      AddOnce(s.outputs.objects, StripExtension(name) + u".obj");
+      AddOnce(s.outputs.objects, seenObjects, StripExtension(name) + u".obj");
     });
   std::u16string resourceDir = project.GetResourceDir();
   if (!resourceDir.empty())
     WalkSources(resourceDir, [&](const std::u16string& path, const std::u16string& name) {
       if (LowerExtension(name) != u"rc") return;
       s.scripts.push_back(path);
-      AddOnce(s.outputs.resources, StripExtension(name) + u".res");
+      AddOnce(s.outputs.resources, seenResources, StripExtension(name) + u".res");
     });
   return s;
 }
@@ -387,14 +419,12 @@ std::vector<size_t> BuildDriver::StaleRecordEntries(CProjectInfo& project, const
   std::vector<size_t> stale;
   if (!project.buildRecord) return stale;
   const CBuildRecord& record = *project.buildRecord;
+  std::unordered_set<std::u16string> known(current.sources.begin(), current.sources.end());
+  known.insert(current.scripts.begin(), current.scripts.end());
   for (size_t i = 0; i < record.Count(); ++i) {
     // Compiled inputs are the entries with an output time.
     if (record.ObjectTime(i).empty()) continue;
-    const std::u16string& name = record.FileName(i);
-    bool known = false;
-    for (const auto* list : {&current.sources, &current.scripts})
-      for (const std::u16string& p : *list) known = known || p == name;
-    if (!known) stale.push_back(i);
+    if (!known.count(record.FileName(i))) stale.push_back(i);
   }
   return stale;
 }
@@ -403,12 +433,10 @@ void BuildDriver::RemoveStaleOutputs(CProjectInfo& project, const ProjectSources
   std::vector<size_t> stale = StaleRecordEntries(project, current);
   if (stale.empty()) return;
   CBuildRecord& record = *project.buildRecord;
-  bool staleSource = false;
   for (size_t k = stale.size(); k-- > 0;) {
     size_t i = stale[k];
     std::u16string name = FileNamePart(record.FileName(i));
     bool script = LowerExtension(name) == u"rc";
-    staleSource = staleSource || !script;
     std::u16string output = StripExtension(name) + (script ? u".res" : u".obj");
     bool stillMade = false;
     for (const std::u16string& o : script ? current.outputs.resources : current.outputs.objects)
@@ -420,9 +448,6 @@ void BuildDriver::RemoveStaleOutputs(CProjectInfo& project, const ProjectSources
       }
     record.Remove(i);
   }
-  // The debug data still describes a source whose entry is gone now: a
-  // release rebuild removes it, so that the next debug compile makes it anew.
-  if (staleSource && !debug_) host_.RemoveFile(StripExtension(project.GetTargetPath(true)) + u".zdb");
   buildRecordChanged_ = true;
 }
 
@@ -504,7 +529,7 @@ int BuildDriver::CompileSource(CProjectInfo& project, const std::u16string& sour
   std::vector<std::u16string> includes;
   if (!NeedsCompile(compiler, includes, project, source, object) && !rebuild) return -1;
   // Taken before the run: a file saved during its compile compiles again.
-  std::u16string sourceTime = FileTimeText(source);
+  std::u16string sourceTime = FileVersionText(source);
   int code = tools_.RunCompiler(debugDataPath, compiler, object, source, language, debug_);
   if (code < 0) return 0;
   if (code == 1) project.formCompiled = 1;
@@ -520,7 +545,7 @@ int BuildDriver::CompileResource(CProjectInfo& project, const std::u16string& sc
   std::u16string output = WithBackslash(intermediate) + StripExtension(FileNamePart(script)) + u".res";
   std::vector<std::u16string> includes;
   if (!NeedsCompile(tool, includes, project, script, output) && !rebuild) return -1;
-  std::u16string scriptTime = FileTimeText(script);
+  std::u16string scriptTime = FileVersionText(script);
   if (!tools_.RunResourceCompiler(tool, script, output)) return 0;
   UpdateBuildRecord(includes, project, script, scriptTime, output);
   return 1;
@@ -536,8 +561,8 @@ bool BuildDriver::NeedsCompile(const std::u16string& tool, std::vector<std::u16s
   const CBuildRecord& record = *project.buildRecord;
   int entry = record.FindEntry(input);
   if (entry < 0) return true;
-  if (FileTimeText(input) != record.SourceTime(entry)) return true;
-  if (FileTimeText(output) != record.ObjectTime(entry)) return true;
+  if (FileVersionText(input) != record.SourceTime(entry)) return true;
+  if (FileVersionText(output) != record.ObjectTime(entry)) return true;
   if (!scanned) return true;
   // The record's include times change only at the end of a whole compile,
   // so every source of this build sees a changed header as changed.
@@ -629,21 +654,21 @@ bool BuildDriver::ScanIncludes(const std::u16string& file, const std::u16string&
 
 bool BuildDriver::IsRecordedFileChanged(const CBuildRecord& record, const std::u16string& path) {
   int entry = record.FindEntry(path);
-  return entry < 0 || FileTimeText(path) != record.SourceTime(entry);
+  return entry < 0 || FileVersionText(path) != record.SourceTime(entry);
 }
 
 void BuildDriver::UpdateBuildRecord(const std::vector<std::u16string>& includes, CProjectInfo& project,
                                     const std::u16string& input, const std::u16string& inputTime,
                                     const std::u16string& output) {
   CBuildRecord& record = *project.buildRecord;
-  std::u16string outputTime = FileTimeText(output);
+  std::u16string outputTime = FileVersionText(output);
   int entry = record.FindEntry(input);
   if (entry >= 0) record.SetTimes(entry, inputTime, outputTime);
   else record.Append(input, inputTime, outputTime);
   // The includes' times wait for the end of the project compile (taken
   // now: a header saved during the build is seen as changed next time).
   for (const std::u16string& include : includes)
-    pendingIncludes_.emplace(include, FileTimeText(include));  // empty for a missing include
+    pendingIncludes_.emplace(include, FileVersionText(include));  // empty for a missing include
 }
 
 // --- Linking ---------------------------------------------------------------------------
@@ -654,7 +679,7 @@ void BuildDriver::LinkProject(CProjectInfo& project, bool forced, bool run) {
     succeeded_ = false;
     return;
   }
-  if (!project.buildRecord) project.buildRecord = std::make_unique<CBuildRecord>();
+  ModeRecordScope modeRecord(project, debug_);
   if (!CheckSettings(project)) return;
   std::u16string intermediate = project.GetIntermediateDir(debug_);
   std::u16string target = project.GetTargetPath(debug_);
@@ -664,8 +689,9 @@ void BuildDriver::LinkProject(CProjectInfo& project, bool forced, bool run) {
   // from what was compiled since the IDE started.
   ProjectSources current = FindProjectSources(project);
   int entry = record.FindEntry(target);
+  std::u16string linked = LinkedVersion(project, current, intermediate, target);
   bool needed = forced || entry < 0 || record.SourceTime(entry).empty() ||
-                record.SourceTime(entry) != FileTimeText(target) || InputsNewerThan(current, intermediate, target);
+                record.SourceTime(entry) != FileVersionText(target) + u" " + linked;
   if (needed) {
     std::u16string targetFolder = GetDirectoryPart(target);
     if (!MakeFolder(targetFolder)) return;
@@ -678,7 +704,9 @@ void BuildDriver::LinkProject(CProjectInfo& project, bool forced, bool run) {
     // sources may still lie in the folder.
     bool ok = tools_.RunLinker(subsystem, linker, intermediate, target, project.programType == 1, defFiles,
                                &current.outputs);
-    std::u16string time = ok ? FileTimeText(target) : std::u16string();
+    // The program's version with what it was linked from: a change of
+    // either links it again.
+    std::u16string time = ok ? FileVersionText(target) + u" " + linked : std::u16string();
     if (entry >= 0) record.SetTimes(entry, time, record.ObjectTime(entry));
     else record.Append(target, time, u"");
     buildRecordChanged_ = true;
@@ -695,20 +723,20 @@ void BuildDriver::LinkProject(CProjectInfo& project, bool forced, bool run) {
   }
 }
 
-bool BuildDriver::InputsNewerThan(const ProjectSources& current, const std::u16string& intermediate,
-                                  const std::u16string& target) {
-  // An object compiled by 编译 (F7) after the last link, or a changed .def
-  // file, makes the program out of date.
-  port::FileFacts program;
-  if (!port::GetFileFacts(target, program)) return true;
-  std::vector<std::u16string> inputs = current.defFiles;
-  for (const auto* names : {&current.outputs.objects, &current.outputs.resources})
-    for (const std::u16string& name : *names) inputs.push_back(WithBackslash(intermediate) + name);
-  for (const std::u16string& input : inputs) {
-    port::FileFacts facts;
-    if (port::GetFileFacts(input, facts) && facts.lastWrite > program.lastWrite) return true;
-  }
-  return false;
+std::u16string BuildDriver::LinkedVersion(CProjectInfo& project, const ProjectSources& current,
+                                         const std::u16string& intermediate, const std::u16string& target) {
+  // What the link line names and reads: the same lists RunLinker is given.
+  LinkState state;
+  state.programType = project.programType;
+  state.subsystem = project.subsystem != 0 ? 1 : 0;
+  state.linker = FromProgramFolder(options_.linkerPath);
+  state.target = target;
+  for (const std::u16string& name : current.outputs.objects) state.objects.push_back(WithBackslash(intermediate) + name);
+  for (const std::u16string& name : current.outputs.resources)
+    state.resources.push_back(WithBackslash(intermediate) + name);
+  // The .def files count for every kind: a change of kind brings them in.
+  state.defFiles = current.defFiles;
+  return LinkStateText(state);
 }
 
 bool BuildDriver::HoldsForm(const ProjectSources& current) {

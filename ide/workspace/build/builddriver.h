@@ -104,10 +104,10 @@ class BuildDriver {
   // Every source and script can be compiled on its own output (else told).
   bool CheckSources(CProjectInfo& project, const ProjectSources& current);
   bool MakeFolder(const std::u16string& folder);
-  // True when an object, compiled resource or .def file of the project is
-  // newer than the program (or there is no program).
-  bool InputsNewerThan(const ProjectSources& current, const std::u16string& intermediate,
-                       const std::u16string& target);
+  // What the program is linked from (LinkStateText): the settings the link
+  // reads and the version of each file it takes.
+  std::u16string LinkedVersion(CProjectInfo& project, const ProjectSources& current,
+                               const std::u16string& intermediate, const std::u16string& target);
   // True when a source holds a form block: the program needs ZFL.dll.
   bool HoldsForm(const ProjectSources& current);
   std::u16string FromProgramFolder(const std::u16string& path);

@@ -39,3 +39,9 @@ std::u16string FileTimeText(const std::u16string& path) {
   const char* text = std::ctime(&seconds);
   return text ? port::FromUtf8(text) : std::u16string();
 }
+
+std::u16string FileVersionText(const std::u16string& path) {
+  port::FileFacts facts;
+  if (path.empty() || !port::GetFileFacts(path, facts) || facts.isFolder) return std::u16string();
+  return port::FromUtf8(std::to_string(facts.lastWrite) + " " + std::to_string(facts.size));
+}

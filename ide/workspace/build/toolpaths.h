@@ -18,3 +18,8 @@ std::u16string LowerExtension(const std::u16string& name);
 // The C library's ctime text of the file's last-write time (local time,
 // 24 characters and a line feed); empty when there is no such file.
 std::u16string FileTimeText(const std::u16string& path);
+// What the build record keeps of a file's version: its last-write time at
+// full precision (FILETIME units) and its size, "<time> <size>". A save
+// within the same clock second, or a copy restored with an older time,
+// gives another text. Empty when there is no such file.
+std::u16string FileVersionText(const std::u16string& path);

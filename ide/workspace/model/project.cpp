@@ -85,6 +85,7 @@ void CProjectInfo::SetDefaults(const std::u16string& path, const std::u16string&
   debugTargetPath += extension;
   releaseTargetPath += extension;
   buildRecord = std::make_unique<CBuildRecord>();
+  releaseBuildRecord = std::make_unique<CBuildRecord>();
 }
 
 bool IsAbsoluteStoredPath(const std::u16string& path) {
@@ -159,11 +160,37 @@ auto TextSlot(Data& d, int slot) -> decltype(&d.codeDir[0]) {
   }
 }
 
-// True when the file can hold the build-record entry whole.
+// True when the file can hold the build-record entry whole. An entry is
+// element text of any length: a path longer than the settings' fields is
+// kept, or its file would compile again on every build.
 bool StorableRecordEntry(const CBuildRecord& br, size_t i) {
-  for (const std::u16string* text : {&br.FileName(i), &br.SourceTime(i), &br.ObjectTime(i)})
-    if (CheckStoredText(*text, kStoredPathBytes).problem != StoredTextProblem::None) return false;
+  for (const std::u16string* text : {&br.FileName(i), &br.SourceTime(i), &br.ObjectTime(i)}) {
+    StoredTextProblem problem = CheckStoredText(*text, kStoredPathBytes).problem;
+    if (problem != StoredTextProblem::None && problem != StoredTextProblem::TooLong) return false;
+  }
   return true;
+}
+
+void AppendRecord(TiXmlElement* record, const CBuildRecord& br) {
+  for (size_t i = 0; i < br.Count(); ++i) {
+    // An entry stored with '?' would never match its file again: the file
+    // would gain one such entry per build.
+    if (!StorableRecordEntry(br, i)) continue;
+    TiXmlElement* item = xmlfields::Append(record, kBuildRecordItemTag);
+    xmlfields::AppendText(item, kBuildFileNameTag, port::ToSystemCodePage(br.FileName(i)));
+    xmlfields::AppendText(item, kBuildFileTimeTag, port::ToSystemCodePage(br.SourceTime(i)));
+    xmlfields::AppendText(item, kBuildObjectTimeTag, port::ToSystemCodePage(br.ObjectTime(i)));
+  }
+}
+
+void ReadRecord(TiXmlElement* record, CBuildRecord& br) {
+  if (!record) return;
+  for (TiXmlElement* item = record->FirstChildElement(kBuildRecordItemTag); item;
+       item = item->NextSiblingElement(kBuildRecordItemTag)) {
+    br.Append(ToWideString(xmlfields::ChildText(item, kBuildFileNameTag).c_str()),
+              ToWideString(xmlfields::ChildText(item, kBuildFileTimeTag).c_str()),
+              ToWideString(xmlfields::ChildText(item, kBuildObjectTimeTag).c_str()));
+  }
 }
 
 // The model's texts with the file's limits and the labels of the messages.
@@ -206,17 +233,11 @@ bool WriteProjectFile(const char* path, const CProjectFileData& data) {
     xmlfields::AppendText(linker, kLinkerTags[slot], text);
   }
   TiXmlElement* record = xmlfields::Append(props.get(), kBuildRecordTag);
-  if (CBuildRecord* br = data.buildRecord) {
-    for (size_t i = 0; i < br->Count(); ++i) {
-      // An entry stored cut or with '?' would never match its file again:
-      // the file would gain one such entry per build.
-      if (!StorableRecordEntry(*br, i)) continue;
-      TiXmlElement* item = xmlfields::Append(record, kBuildRecordItemTag);
-      xmlfields::AppendText(item, kBuildFileNameTag, port::ToSystemCodePage(br->FileName(i)));
-      xmlfields::AppendText(item, kBuildFileTimeTag, port::ToSystemCodePage(br->SourceTime(i)));
-      xmlfields::AppendText(item, kBuildObjectTimeTag, port::ToSystemCodePage(br->ObjectTime(i)));
-    }
-  }
+  if (CBuildRecord* br = data.buildRecord) AppendRecord(record, *br);
+  // Only a release build fills the release record: a file no release build
+  // touched is written as it was read.
+  if (CBuildRecord* br = data.releaseBuildRecord; br && br->Count() > 0)
+    AppendRecord(xmlfields::Append(props.get(), kReleaseBuildRecordTag), *br);
 
   if (TiXmlElement* nameElement = xmlfields::First(root, kProjectNameTag)) {
     xmlfields::SetText(nameElement, data.name);
@@ -245,15 +266,8 @@ bool ReadProjectFile(const char* path, CProjectFileData& data) {
       else CopyField(TextSlot(data, slot), 260, text);
     }
   }
-  TiXmlElement* record = xmlfields::First(props, kBuildRecordTag);
-  if (record && data.buildRecord) {
-    for (TiXmlElement* item = record->FirstChildElement(kBuildRecordItemTag); item;
-         item = item->NextSiblingElement(kBuildRecordItemTag)) {
-      data.buildRecord->Append(ToWideString(xmlfields::ChildText(item, kBuildFileNameTag).c_str()),
-                               ToWideString(xmlfields::ChildText(item, kBuildFileTimeTag).c_str()),
-                               ToWideString(xmlfields::ChildText(item, kBuildObjectTimeTag).c_str()));
-    }
-  }
+  if (data.buildRecord) ReadRecord(xmlfields::First(props, kBuildRecordTag), *data.buildRecord);
+  if (data.releaseBuildRecord) ReadRecord(xmlfields::First(props, kReleaseBuildRecordTag), *data.releaseBuildRecord);
   return true;
 }
 
@@ -277,6 +291,7 @@ bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, Proje
   data.programType = info.programType;
   data.subsystem = info.subsystem;
   data.buildRecord = info.buildRecord.get();
+  data.releaseBuildRecord = info.releaseBuildRecord.get();
   // The file path is passed whole: a cut path would name another file.
   bool ok = WriteProjectFile(port::ToSystemCodePage(path).c_str(), data);
   if (!ok && problem) *problem = ProjectSaveProblem::WriteFailed;
@@ -302,7 +317,9 @@ std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16str
 bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info) {
   CProjectFileData data;
   auto record = std::make_unique<CBuildRecord>();
+  auto releaseRecord = std::make_unique<CBuildRecord>();
   data.buildRecord = record.get();
+  data.releaseBuildRecord = releaseRecord.get();
   if (!ReadProjectFile(port::ToSystemCodePage(path).c_str(), data)) return false;
   info.name = ToWideString(data.name);
   info.codeDir = ToWideString(data.codeDir);
@@ -315,5 +332,6 @@ bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info) {
   info.releaseTargetPath = ToWideString(data.releaseTargetPath);
   info.projectFilePath = path;
   info.buildRecord = std::move(record);
+  info.releaseBuildRecord = std::move(releaseRecord);
   return true;
 }

@@ -66,6 +66,7 @@ struct CProjectFileData {
   char releaseIntermediateDir[260] = {};
   char releaseTargetPath[260] = {};
   CBuildRecord* buildRecord = nullptr;  // borrowed
+  CBuildRecord* releaseBuildRecord = nullptr;  // borrowed; null: not read or written
 };
 
 // The project model of one project item.
@@ -81,7 +82,11 @@ struct CProjectInfo {
   std::u16string releaseIntermediateDir;
   std::u16string releaseTargetPath;
   std::u16string defFiles;  // set by the build, never stored
+  // Each build mode keeps its own record, so that a switch between them
+  // builds only what changed since that mode's last build: the debug build's
+  // and the release build's. The build driver makes one that is missing.
   std::unique_ptr<CBuildRecord> buildRecord;
+  std::unique_ptr<CBuildRecord> releaseBuildRecord;
   int formCompiled = 0;     // set by the build, never stored
   std::u16string placeholder = u"<工程>";  // the project file's folder
 
@@ -111,7 +116,7 @@ bool CreateProjectFile(const char* path);
 // when the file is missing, unreadable or of another type.
 bool WriteProjectFile(const char* path, const CProjectFileData& data);
 // Fills the record from a project file and appends its build-record
-// entries to data.buildRecord (when set).
+// entries to data.buildRecord and data.releaseBuildRecord (when set).
 bool ReadProjectFile(const char* path, CProjectFileData& data);
 
 // Why SaveProjectFile wrote nothing.

@@ -1,0 +1,27 @@
+// What a link reads, for the decision that a program must be linked again:
+// the settings that enter the link line, and the version of every file the
+// linker takes (objects, compiled resources, .def files and the import
+// libraries the objects ask for).
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The libraries an object file asks the linker for (the paths of its
+// /DEFAULTLIB:"…" directives, in system-code-page text), in order, each
+// once. Any bytes are accepted; what is not such a directive is passed over.
+std::vector<std::u16string> ObjectLibraries(const std::string& objectBytes);
+
+struct LinkState {
+  int programType = 0;
+  int subsystem = 0;
+  std::u16string linker;
+  std::u16string target;
+  // Full paths, in the order the link line names them.
+  std::vector<std::u16string> objects, resources, defFiles;
+};
+
+// A short text (a 64-bit digest in hex) of the settings and of the path and
+// version (FileVersionText) of every file the link reads, the libraries
+// named by the objects included; a file that is missing enters as such.
+std::u16string LinkStateText(const LinkState& state);
