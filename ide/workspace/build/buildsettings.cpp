@@ -1,9 +1,13 @@
 #include "ide/workspace/build/buildsettings.h"
 
+#include <cstdio>
+
 #include "ide/framework/documents.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/project.h"
+#include "port/fs.h"
+#include "port/port.h"
 
 namespace {
 
@@ -35,6 +39,22 @@ std::u16string StoredSettingPath(const std::u16string& projectFilePath, const st
   return std::u16string();
 }
 
+bool IsBuildOutputOrFree(const CProjectInfo& project, const std::u16string& path, bool program) {
+  port::FileFacts facts;
+  if (!port::GetFileFacts(path, facts)) return true;
+  if (facts.isFolder) return false;
+  // Debug data is the build's own kind of file: its name says so.
+  if (!program) return true;
+  if (project.buildRecord && project.buildRecord->FindEntry(path) >= 0) return true;
+  // A program image: what a link writes there.
+  char head[2] = {};
+  std::FILE* f = port::OpenFile(path, "rb");
+  if (!f) return false;
+  size_t n = std::fread(head, 1, 2, f);
+  std::fclose(f);
+  return n == 2 && head[0] == 'M' && head[1] == 'Z';
+}
+
 std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug) {
   const std::u16string& storedDir = debug ? project.debugIntermediateDir : project.releaseIntermediateDir;
   const std::u16string& storedTarget = debug ? project.debugTargetPath : project.releaseTargetPath;
@@ -46,16 +66,19 @@ std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug) {
   if (target.empty() || target.back() == u'\\')
     return mode + u"的生成文件名 \"" + storedTarget + u"\" 不是可用的文件路径：请在工程属性中设置它。";
   // The program (and its debug data beside it) must not replace a file the
-  // user wrote: the project file, or any file of the code or resource folder.
+  // build did not make: the project file, a folder, or any file there that
+  // is neither a program (or debug data) nor recorded as this project's
+  // output. Where the outputs lie (below the code folder, in the project's
+  // own folder) is no matter.
   std::u16string outputs[] = {target, StripExtension(target) + u".zdb"};
   for (size_t i = 0; i < (debug ? 2u : 1u); ++i) {
     const std::u16string& out = outputs[i];
-    bool clash = zfw::SameFilePath(out, project.projectFilePath);
-    for (const std::u16string& folder : {project.GetCodeDir(), project.GetResourceDir()})
-      clash = clash || (!folder.empty() && zfw::PathInFolder(out, folder));
-    if (clash)
+    if (zfw::SameFilePath(out, project.projectFilePath))
       return mode + u"的生成文件名 \"" + storedTarget + u"\" 会覆盖工程自己的文件 " + out +
-             u"：请把程序生成到代码目录和资源目录以外，并且不要用工程文件的名称。";
+             u"：请不要用工程文件的名称。";
+    if (!IsBuildOutputOrFree(project, out, i == 0))
+      return mode + u"的生成文件名 \"" + storedTarget + u"\" 会覆盖不是生成得到的文件 " + out +
+             u"：请换一个文件名，或者先移走这个文件。";
   }
   return std::u16string();
 }

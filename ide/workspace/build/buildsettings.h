@@ -1,8 +1,8 @@
 // What a project's settings must hold before anything is built from them,
 // checked where they are typed (the project properties) and again by every
 // build command: the folders and output names must name files, an output
-// must not replace a file the user wrote, and the two build modes must not
-// share their folder or program.
+// must not replace a file the build did not make, and the two build modes
+// must not share their folder or program.
 #pragma once
 
 #include <string>
@@ -15,6 +15,12 @@ struct CProjectInfo;
 // for a relative path without the placeholder, which names no file.
 std::u16string StoredSettingPath(const std::u16string& projectFilePath, const std::u16string& typed,
                                  const std::u16string& label, std::u16string* refusal);
+
+// Whether the build may write its program (program) or debug data at path:
+// nothing is there, or what is there is the build's own kind of file (a
+// program recorded as this project's output or holding a program image;
+// a .zdb). Never a folder.
+bool IsBuildOutputOrFree(const CProjectInfo& project, const std::u16string& path, bool program);
 
 // The first setting of the build mode (debug or release) that cannot be
 // built, as a message for the user; empty when the mode can be built.

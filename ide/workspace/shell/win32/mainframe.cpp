@@ -116,6 +116,16 @@ int CMainFrame::OnCreate() {
   host_->print = [this](const std::u16string& text) { PrintOutput(zfw::W(text)); };
   host_->clear = [this] { ClearBuildOutput(); };
   host_->saveDocumentsUnder = [](const std::u16string& folder) { return g_app.SaveDocumentsUnder(zfw::W(folder)); };
+  host_->modifiedDocuments = [] {
+    std::vector<std::u16string> paths;
+    for (zfw::CDocument* d : g_app.AllDocuments())
+      if (!d->m_path.empty() && d->IsModified()) paths.push_back(zfw::U(d->m_path));
+    return paths;
+  };
+  host_->saveDocument = [this](const std::u16string& path) {
+    zfw::CDocument* d = g_app.FindOpenDocument(zfw::W(path));
+    return !d || !d->IsModified() || d->DoFileSave(m_hWnd);
+  };
   driver_ = std::make_unique<BuildDriver>(*host_, m_options);
   AddCommands();
   AddRemainingFrameCommands(*this);
