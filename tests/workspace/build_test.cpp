@@ -101,7 +101,7 @@ int WriteOutputs(const std::vector<std::u16string>& args, int code = 0) {
     port::WriteWholeFile(debugData, old + port::ToUtf8(source.substr(source.rfind(u'\\') + 1)) + "\n");
   }
   for (const std::u16string& a : args)
-    if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "exe");
+    if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "MZ exe");
   if (args.size() == 4 && args[1] == u"-convert") port::WriteWholeFile(args[3], "res");
   return code;
 }
@@ -986,11 +986,12 @@ TEST(BuildSettings, OutputNeverReplacesAFileTheBuildDidNotMake) {
     EXPECT_EQ(c.refused, !why.empty()) << port::ToUtf8(c.target) << ": " << port::ToUtf8(why);
     if (c.refused) EXPECT_NE(std::u16string::npos, why.find(u"会覆盖")) << port::ToUtf8(why);
   }
-  // A file the record holds as this project's program is the build's own.
+  // The record names inputs too: a file it holds is not the build's own
+  // for that.
   f.project.releaseTargetPath = u"<工程>.\\包含\\h.zmh";
   f.project.buildRecord = std::make_unique<CBuildRecord>();
   f.project.buildRecord->Append(f.project.GetTargetPath(false), u"1", u"");
-  EXPECT_EQ(u"", BuildModeRefusal(f.project, false));
+  EXPECT_NE(u"", BuildModeRefusal(f.project, false));
 }
 
 }  // namespace

@@ -39,13 +39,12 @@ std::u16string StoredSettingPath(const std::u16string& projectFilePath, const st
   return std::u16string();
 }
 
-bool IsBuildOutputOrFree(const CProjectInfo& project, const std::u16string& path, bool program) {
+bool IsBuildOutputOrFree(const std::u16string& path, bool program) {
   port::FileFacts facts;
   if (!port::GetFileFacts(path, facts)) return true;
   if (facts.isFolder) return false;
   // Debug data is the build's own kind of file: its name says so.
   if (!program) return true;
-  if (project.buildRecord && project.buildRecord->FindEntry(path) >= 0) return true;
   // A program image: what a link writes there.
   char head[2] = {};
   std::FILE* f = port::OpenFile(path, "rb");
@@ -67,16 +66,15 @@ std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug) {
     return mode + u"的生成文件名 \"" + storedTarget + u"\" 不是可用的文件路径：请在工程属性中设置它。";
   // The program (and its debug data beside it) must not replace a file the
   // build did not make: the project file, a folder, or any file there that
-  // is neither a program (or debug data) nor recorded as this project's
-  // output. Where the outputs lie (below the code folder, in the project's
-  // own folder) is no matter.
+  // is not a program (or debug data). Where the outputs lie (below the code
+  // folder, in the project's own folder) is no matter.
   std::u16string outputs[] = {target, StripExtension(target) + u".zdb"};
   for (size_t i = 0; i < (debug ? 2u : 1u); ++i) {
     const std::u16string& out = outputs[i];
     if (zfw::SameFilePath(out, project.projectFilePath))
       return mode + u"的生成文件名 \"" + storedTarget + u"\" 会覆盖工程自己的文件 " + out +
              u"：请不要用工程文件的名称。";
-    if (!IsBuildOutputOrFree(project, out, i == 0))
+    if (!IsBuildOutputOrFree(out, i == 0))
       return mode + u"的生成文件名 \"" + storedTarget + u"\" 会覆盖不是生成得到的文件 " + out +
              u"：请换一个文件名，或者先移走这个文件。";
   }

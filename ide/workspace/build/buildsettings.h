@@ -18,9 +18,9 @@ std::u16string StoredSettingPath(const std::u16string& projectFilePath, const st
 
 // Whether the build may write its program (program) or debug data at path:
 // nothing is there, or what is there is the build's own kind of file (a
-// program recorded as this project's output or holding a program image;
-// a .zdb). Never a folder.
-bool IsBuildOutputOrFree(const CProjectInfo& project, const std::u16string& path, bool program);
+// program image; a .zdb). Never a folder. (The build record names inputs
+// too: it does not tell.)
+bool IsBuildOutputOrFree(const std::u16string& path, bool program);
 
 // The first setting of the build mode (debug or release) that cannot be
 // built, as a message for the user; empty when the mode can be built.
