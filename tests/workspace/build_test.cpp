@@ -994,4 +994,33 @@ TEST(BuildSettings, OutputNeverReplacesAFileTheBuildDidNotMake) {
   EXPECT_NE(u"", BuildModeRefusal(f.project, false));
 }
 
+// Two projects of a solution: their intermediate folders, programs and
+// debug data are their own, as the two build modes' are.
+TEST(BuildSettings, ProjectsOfASolutionShareNoOutputs) {
+  Fixture f("sharing");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  CProjectInfo lib;
+  std::u16string folder = f.project.projectFilePath.substr(0, f.project.projectFilePath.rfind(u'\\'));
+  lib.SetDefaults(Join(folder, u"..\\Lib\\Lib.zpr"), u"Lib", kProjectConsoleApp);
+  struct Case {
+    const char16_t *inter, *target;  // Lib's debug settings
+    const char16_t* says;             // null: Hello builds
+  } cases[] = {
+      {u"<工程>.\\输出\\调试\\", u"<工程>.\\输出\\调试\\Lib.exe", nullptr},
+      {u"<工程>..\\Hello\\输出\\调试\\", u"<工程>.\\输出\\调试\\Lib.exe", u"也用中间文件目录"},
+      {u"<工程>..\\Hello\\输出\\纯净\\", u"<工程>.\\输出\\调试\\Lib.exe", u"也用中间文件目录"},
+      {u"<工程>.\\输出\\调试\\", u"<工程>..\\Hello\\输出\\调试\\Hello.exe", u"的生成文件名也是"},
+      {u"<工程>.\\输出\\调试\\", u"<工程>..\\Hello\\输出\\调试\\Hello.dll", u"共用调试数据文件"},
+  };
+  for (const Case& c : cases) {
+    lib.debugIntermediateDir = c.inter;
+    lib.debugTargetPath = c.target;
+    f.driver->SetSolutionProjects({&lib, &f.project});
+    f.host->output.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_EQ(!c.says, f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+    if (c.says) EXPECT_NE(std::u16string::npos, f.host->output.find(c.says)) << port::ToUtf8(f.host->output);
+  }
+}
+
 }  // namespace

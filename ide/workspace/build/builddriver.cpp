@@ -65,6 +65,7 @@ bool BuildDriver::Fail(const std::u16string& why) {
 bool BuildDriver::CheckSettings(CProjectInfo& project) {
   std::u16string why = BuildSharedRefusal(project);
   if (why.empty()) why = BuildModeRefusal(project, debug_);
+  if (why.empty()) why = SolutionSharingRefusal(project, solutionProjects_);
   return why.empty() || Fail(u"工程 " + project.name + u" 无法生成：" + why);
 }
 

@@ -90,6 +90,10 @@ class BuildDriver {
   void RemoveStaleOutputs(CProjectInfo& project, const ProjectSources& current);
   void CopyFormLibrary(const std::u16string& targetFolder);
 
+  // The projects of the solution, so that a build refuses settings one
+  // shares with another (see SolutionSharingRefusal).
+  void SetSolutionProjects(std::vector<const CProjectInfo*> projects) { solutionProjects_ = std::move(projects); }
+
   bool buildRecordChanged() const { return buildRecordChanged_; }
   // False when the last command's compile or link failed.
   bool lastCommandSucceeded() const { return succeeded_; }
@@ -138,6 +142,7 @@ class BuildDriver {
     bool include;
   };
   std::vector<MissingInput> missingInputs_;
+  std::vector<const CProjectInfo*> solutionProjects_;
   // The include forms of the language last scanned.
   std::unique_ptr<SourceIncludeForms> includeForms_;
   bool includeFormsAssembler_ = false;

@@ -93,6 +93,29 @@ std::u16string BuildSharedRefusal(const CProjectInfo& project) {
   return std::u16string();
 }
 
+std::u16string SolutionSharingRefusal(const CProjectInfo& project, const std::vector<const CProjectInfo*>& others) {
+  for (const CProjectInfo* other : others) {
+    if (!other || zfw::SameFilePath(other->projectFilePath, project.projectFilePath)) continue;
+    for (bool mine : {true, false})
+      for (bool theirs : {true, false}) {
+        std::u16string a = project.GetIntermediateDir(mine), b = other->GetIntermediateDir(theirs);
+        if (!a.empty() && !b.empty() && zfw::SameFilePath(a, b))
+          return u"工程 " + other->name + u" 也用中间文件目录 " + a +
+                 u"：两个工程同名源文件的目标文件会互相覆盖、被对方链接，请为每个工程设置自己的目录。";
+        std::u16string p = project.GetTargetPath(mine), q = other->GetTargetPath(theirs);
+        if (!p.empty() && !q.empty() && zfw::SameFilePath(p, q))
+          return u"工程 " + other->name + u" 的生成文件名也是 " + p + u"：请为每个工程设置不同的文件。";
+      }
+    // Programs of one name in one folder (a DLL and an executable) would
+    // write one debug data file.
+    std::u16string p = project.GetTargetPath(true), q = other->GetTargetPath(true);
+    if (!p.empty() && !q.empty() && zfw::SameFilePath(StripExtension(p) + u".zdb", StripExtension(q) + u".zdb"))
+      return u"工程 " + other->name + u" 的调试版程序和本工程的调试版程序共用调试数据文件 " + StripExtension(p) +
+             u".zdb：请为它们设置不同的文件名或目录。";
+  }
+  return std::u16string();
+}
+
 namespace {
 
 // `path` written as "<工程>..\…" (one "..\" a folder climbed from the

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct CProjectInfo;
 
@@ -28,6 +29,12 @@ std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug);
 // The rules that bind both modes together (their intermediate folders and
 // their programs are distinct), and the program kind; empty when they hold.
 std::u16string BuildSharedRefusal(const CProjectInfo& project);
+
+// The rules that bind the projects of a solution together: no two share an
+// intermediate folder (their objects of one name would replace each
+// other), a program, or the debug data of their debug programs (a DLL and
+// an executable of one name in one folder). Empty when they hold.
+std::u16string SolutionSharingRefusal(const CProjectInfo& project, const std::vector<const CProjectInfo*>& others);
 
 // A folder or file renamed or moved from `from` to `to`: every folder and
 // output setting of the project that names it or lies below it is changed

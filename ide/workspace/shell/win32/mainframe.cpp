@@ -267,6 +267,12 @@ void CMainFrame::RunBuild(int command) {
   CProjectInfo* project = m_fileView->GetSelectedProject();
   if (!project && m_fileView->m_tree.m_startupProjectItem)
     project = m_fileView->m_tree.m_startupProjectItem->data->project.get();
+  // The solution's projects, for the settings they must not share.
+  std::vector<const CProjectInfo*> solutionProjects;
+  if (zshell::TreeItem* s = m_fileView->m_tree.SolutionItem())
+    for (auto& p : s->children)
+      if (p->data && p->data->project) solutionProjects.push_back(p->data->project.get());
+  driver_->SetSolutionProjects(solutionProjects);
   switch (command) {
     case ID_COMPILE: driver_->OnCompile(project, debug); break;
     case ID_LINK: driver_->OnLink(project, debug); break;
