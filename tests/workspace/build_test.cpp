@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "ide/workspace/build/buildhost.h"
@@ -70,6 +71,20 @@ class ScriptedHost : public BuildHost {
   bool SaveDocumentsUnder(const std::u16string& folder) override {
     saved.push_back(folder);
     return !saveFails;
+  }
+  // Open documents with unsaved text: path -> the text a save writes.
+  std::map<std::u16string, std::u16string> modified;
+  std::vector<std::u16string> ModifiedDocuments() override {
+    std::vector<std::u16string> paths;
+    for (const auto& [path, text] : modified) paths.push_back(path);
+    return paths;
+  }
+  bool SaveDocument(const std::u16string& path) override {
+    if (saveFails) return false;
+    port::WriteWholeFile(path, port::ToSystemCodePage(modified[path]));
+    modified.erase(path);
+    saved.push_back(path);
+    return true;
   }
   port::FsResult RemoveFile(const std::u16string& path) override {
     if (denied.count(path)) return port::FsResult::AccessDenied;
@@ -1021,6 +1036,41 @@ TEST(BuildSettings, ProjectsOfASolutionShareNoOutputs) {
     EXPECT_EQ(!c.says, f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
     if (c.says) EXPECT_NE(std::u16string::npos, f.host->output.find(c.says)) << port::ToUtf8(f.host->output);
   }
+}
+
+// Every open, modified document the build reads is saved before it
+// compiles, wherever it lies (a solution's shared header folder), and also
+// what a saved header comes to include; documents it does not read stay
+// as they are.
+TEST(BuildDriver, OpenDocumentsTheBuildReadsAreSaved) {
+  Fixture f("save-read");
+  std::u16string shared = Join(f.root, u"方案\\公共");
+  f.Write(f.Code(u"a.zmp"), u".包含文本 <..\\..\\公共\\h.zmh>\n");
+  f.Write(Join(shared, u"h.zmh"), u"// 3\n");
+  f.Write(Join(shared, u"g.zmh"), u"// g\n");
+  f.Write(Join(shared, u"other.zmh"), u"// other\n");
+  f.Write(Join(f.project.GetResourceDir(), u"app.rc"), u"1 RCDATA \"..\\..\\公共\\data.bin\"\n");
+  f.Write(Join(shared, u"data.bin"), u"A");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  f.host->modified = {{Join(shared, u"h.zmh"), u".包含文本 <g.zmh>\n// 4\n"},
+                      {Join(shared, u"g.zmh"), u"// g2\n"},
+                      {Join(shared, u"data.bin"), u"B"},
+                      {Join(shared, u"other.zmh"), u"// unsaved\n"}};
+  f.host->saved.clear();
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  EXPECT_EQ("// g2\n", wst::ReadAll(Join(shared, u"g.zmh")));
+  EXPECT_EQ("B", wst::ReadAll(Join(shared, u"data.bin")));
+  EXPECT_EQ(1u, f.host->modified.size()) << "only the document nothing reads stays unsaved";
+  EXPECT_EQ(1u, f.host->modified.count(Join(shared, u"other.zmh")));
+  EXPECT_EQ(1, f.Compiles()) << "a.zmp compiles again";
+  // A document that cannot be saved stops the build.
+  f.host->modified = {{Join(shared, u"h.zmh"), u"// 5\n"}};
+  f.host->saveFails = true;
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_FALSE(f.driver->lastCommandSucceeded());
 }
 
 }  // namespace
