@@ -29,7 +29,10 @@ class RecordingHost : public BuildHost {
  public:
   explicit RecordingHost(std::u16string program) : program_(std::move(program)) {}
   size_t runs = 0;
-  void PrintOutput(const std::u16string&) override {}
+  // BENCH_WS_VERBOSE=1 shows the build's output, to tell why a build failed.
+  void PrintOutput(const std::u16string& text) override {
+    if (std::getenv("BENCH_WS_VERBOSE")) std::fputs(port::ToUtf8(text).c_str(), stderr);
+  }
   int RunToolCaptured(const std::u16string& line, const std::u16string&) override {
     ++runs;
     std::vector<std::u16string> args = port::SplitCommandLine(line);
@@ -43,7 +46,7 @@ class RecordingHost : public BuildHost {
       }
     }
     for (const std::u16string& a : args)
-      if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "exe");
+      if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "MZ program");
     return 0;
   }
   std::u16string ProgramFolder() override { return program_; }

@@ -2,9 +2,10 @@
 # folder is dragged with the mouse in the solution explorer: 代码 dropped
 # into another folder of the project, the project file names it at its new
 # place (saved at once) and F7 compiles its sources from there; the output
-# folder dropped into the code folder, where the program would land among
-# the sources, is refused with the reason and nothing moves; the moved
-# folder renamed with F2, the project names it so and F7 still compiles.
+# folder dropped into the code folder (the program then lands among the
+# sources, replacing nothing of the user's) moves, and the output settings
+# follow it; the moved folder renamed with F2, the project names it so and
+# F7 still compiles.
 # In 属性, a 生成文件名 and a 中间文件目录 typed as full paths inside the
 # project are stored as <工程>.\… paths, and 重新生成 writes the objects
 # and the program there, no debug data elsewhere.
@@ -97,11 +98,15 @@ fi
 bhas "$bm/built.txt" 'a.zmp' "F7 compiles a.zmp from the moved folder"
 bhas "$bm/built.txt" '---------完成---------' "F7 ends 完成"
 [ -f "$H/输出/调试/a.obj" ] && ok "ZLIDE build moves: F7 wrote a.obj" || fail "ZLIDE build moves: no 输出\\调试\\a.obj"
-bhas "$bm/refused.txt" '会覆盖工程自己的文件' "the output folder dropped into the code folder is refused with the reason"
-[ -d "$H/输出/调试" ] && [ ! -e "$H/源/代码/输出" ] && ok "ZLIDE build moves: the refused drop moved nothing" ||
-  fail "ZLIDE build moves: the refused drop moved 输出"
-if iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep -qF '<调试中间文件输出目录>&lt;工程&gt;.\输出\调试\</调试中间文件输出目录>'; then
-  ok "ZLIDE build moves: the refused drop left the output settings as they were"
+if grep -q '会覆盖' "$bm/refused.txt" 2>/dev/null; then
+  fail "ZLIDE build moves: the output folder dropped into the code folder was refused: $(grep '会覆盖' "$bm/refused.txt" | head -n 1)"
+else
+  ok "ZLIDE build moves: the output folder dropped into the code folder is not refused"
+fi
+[ -d "$H/源/代码/输出/调试" ] && [ ! -e "$H/输出" ] && ok "ZLIDE build moves: the drop moved 输出 into the code folder" ||
+  fail "ZLIDE build moves: the drop did not move 输出 into the code folder"
+if iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep -qF '<调试中间文件输出目录>&lt;工程&gt;.\源\代码\输出\调试\</调试中间文件输出目录>'; then
+  ok "ZLIDE build moves: the output settings followed the dropped folder"
 else
   fail "ZLIDE build moves: the output settings changed: $(iconv -f GBK -t UTF-8 "$H/Hello.zpr" 2>/dev/null | grep 输出目录)"
 fi

@@ -175,8 +175,9 @@ TEST(LinkPropertyPage, PathsReadBackAsTypedOrAreRefused) {
       {3, 1, u"bin\\P.exe", nullptr, u"既不是完整路径"},
       {4, 0, u".\\obj\\", nullptr, u"既不是完整路径"},
       {3, 1, u"<工程>.\\P.zpr", nullptr, u"会覆盖工程自己的文件"},
-      {4, 1, u"<工程>.\\代码\\b.zmp", nullptr, u"会覆盖工程自己的文件"},
-      {3, 1, u"D:\\S\\P\\资源\\P.exe", nullptr, u"会覆盖工程自己的文件"},
+      // Beside the sources or scripts: nothing of the user's is there.
+      {4, 1, u"D:\\S\\P\\代码\\b.zmp", u"<工程>.\\代码\\b.zmp", nullptr},
+      {3, 1, u"D:\\S\\P\\资源\\P.exe", u"<工程>.\\资源\\P.exe", nullptr},
       {4, 0, u"<工程>.\\输出\\调试\\", nullptr, u"中间文件目录相同"},
       {4, 1, u"<工程>.\\输出\\调试\\P.exe", nullptr, u"生成文件名相同"},
       {3, 0, u"<工程>..\\..\\..\\x\\", nullptr, u"不是可用的路径"},

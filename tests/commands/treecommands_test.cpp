@@ -578,13 +578,16 @@ TEST(TreeCommandsRename, ProjectSettingsFollowAMovedItem) {
   EXPECT_EQ(q.codeDir, u"<工程>..\\P\\src2\\shared\\");
   EXPECT_EQ(reload(qzpr).GetCodeDir(), Join(Join(Join(f.pdir, u"src2"), u"shared"), u""));
   EXPECT_EQ(info.codeDir, u"<工程>.\\src2\\src\\");  // not below shared: unchanged
-  // The output folder into the code folder: the program would land among
-  // the sources. Refused with the reason; the folder and settings stay.
+  // The output folder into the code folder: the program lands among the
+  // sources, which replaces no file of the user's: the settings follow,
+  // and follow it back.
   std::string before = wst::ReadAll(pzpr);
   TreeItem* src = Child(Child(f.p, u"src2"), u"src");
   ASSERT_NE(src, nullptr);
-  EXPECT_EQ(f.cmds.DropItem(Child(f.p, u"out"), src), nullptr);
-  EXPECT_NE(f.ui.messages.back().find(u"会覆盖工程自己的文件"), std::u16string::npos);
+  TreeItem* moved = f.cmds.DropItem(Child(f.p, u"out"), src);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(info.debugIntermediateDir, u"<工程>.\\src2\\src\\out\\");
+  ASSERT_NE(f.cmds.DropItem(moved, f.p), nullptr);
   EXPECT_TRUE(Exists(Join(out, u"lib")));
   EXPECT_EQ(info.debugIntermediateDir, u"<工程>.\\out\\");
   EXPECT_EQ(wst::ReadAll(pzpr), before);

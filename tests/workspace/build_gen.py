@@ -153,6 +153,17 @@ class Project:
         check.zt_ws("new-project", self.sln, "Hello", "103" if self.dll else "102")
         self.p = os.path.join(self.work, "方案", "Hello")
         self.code, self.res = os.path.join(self.p, "代码"), os.path.join(self.p, "资源")
+        # Layouts, encodings and include forms are drawn apart too: a project
+        # of the layout earlier releases wrote (sources, scripts and project
+        # file in one folder), resource scripts in each encoding Dlgsmith
+        # saves, every spelling of the include line ZML reads.
+        self.xrng = random.Random(seed * 1000 + 11)
+        if self.xrng.random() < 0.4:
+            self.code = self.res = self.p
+            self.set_field("代码目录", "<工程>.\\")
+            self.set_field("资源目录", "<工程>.\\")
+        self.rc_encoding = self.xrng.choice(["gbk", "utf-8-sig", "utf-16"])
+        self.include_form = {}
         self.headers = {f"inc/h{i}.zmh": self.rng.randint(0, 9) for i in range(self.rng.randint(1, 2))}
         self.funcs = {}  # name -> [relative path, factor, header]
         for i in range(self.rng.randint(2, 4)):
@@ -193,7 +204,10 @@ class Project:
         rel, factor, header = self.funcs[name]
         up = "..\\" * rel.count("/") + header.replace("/", "\\")
         n = int(header[5])
-        text = (f".包含文本 <*kernel32.zmh>\n.包含文本 <{up}>\n"
+        form = self.include_form.setdefault(name, self.xrng.choice(["plain", "blanks", "slashes", "dot"]))
+        line = {"plain": f".包含文本 <{up}>", "blanks": f".包含文本\t<  {up} >",
+                "slashes": f".包含文本 <{up.replace(chr(92), '/')}>", "dot": f".包含文本 <.\\{up}>"}[form]
+        text = (f".包含文本 <*kernel32.zmh>\n{line}\n"
                 f"函数 标准调用 {name}(整数32 v) => 整数32\n{{\n    返回 v * {factor} + 基{n};\n}}\n")
         write(self.path(rel), text, self.tick())
         self.breaks[os.path.basename(rel)] = 5
@@ -267,7 +281,13 @@ class Project:
                     '1 RCDATA "data.bin"\n')
         else:
             text = 'STRINGTABLE\nBEGIN\n  7 "' + self.strings[rel] + '"\nEND\n2 RCDATA "m.bin"\n'
-        write(self.path(rel, self.res), text, self.tick())
+        path = self.path(rel, self.res)
+        write(path, text, self.tick())
+        if self.rc_encoding != "gbk":
+            stamp = os.stat(path).st_mtime
+            with open(path, "wb") as f:
+                f.write(text.encode(self.rc_encoding))
+            os.utime(path, (stamp, stamp))
 
     def write_all(self):
         for h in self.headers:
@@ -476,6 +496,10 @@ class Project:
                 rel = r.choice(["输出/调试/" if mode else "输出/纯净/", "obj/d/" if mode else "obj/r/"])
             else:
                 rel = r.choice([f"bin/{'d' if mode else 'r'}/Hello.{ext}", f"输出/{'调试' if mode else '纯净'}/Hello.{ext}"])
+                if self.xrng.random() < 0.3:
+                    # beside the sources: where outputs lie is no matter
+                    code = os.path.relpath(self.code, self.p)
+                    rel = ("" if code == "." else code + "/") + f"{'d' if mode else 'r'}/Hello.{ext}"
             form = r.choice(["placeholder", "full"])
             value = ("<工程>.\\" + rel.replace("/", "\\")) if form == "placeholder" else self.native_full(rel)
             self.set_field(tag, value)
@@ -543,8 +567,12 @@ class Project:
                 tag = ("调试" if mode else "纯净") + field
                 with open(self.zpr(), "rb") as f:
                     saved = f.read()
+                # Outputs over files the build did not make: the project and
+                # solution files, a data file of the scripts.
+                res = os.path.relpath(self.res, self.p).replace("/", "\\")
+                res = "" if res == "." else res + "\\"
                 values = (["", "obj\\", "<工程>.\\Hello.zpr"] if field == "中间文件输出目录" else
-                          ["", "bin\\Hello.exe", "<工程>.\\Hello.zpr", "<工程>.\\代码\\x.exe", "<工程>.\\资源\\data.bin"])
+                          ["", "bin\\Hello.exe", "<工程>.\\Hello.zpr", "<工程>..\\方案.zsl", f"<工程>.\\{res}data.bin"])
                 self.set_field(tag, self.rng.choice(values))
                 rc, out = self.build()
                 self.expect_end(k, f"{tag} that names no file or a file of the project", rc, out, False)

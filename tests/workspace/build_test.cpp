@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "ide/workspace/build/buildhost.h"
+#include "ide/workspace/build/buildsettings.h"
+#include "ide/workspace/build/includescan.h"
 #include "ide/workspace/build/processhost.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "ide/workspace/model/options.h"
@@ -37,15 +41,50 @@ class ScriptedHost : public BuildHost {
 
   void PrintOutput(const std::u16string& text) override { output += text; }
   void ClearBuildOutput() override { output.clear(); }
+  // The lines as given; `lines` holds them with a response file's
+  // arguments in place of "@file", as the linker reads them.
+  std::vector<std::u16string> rawLines;
   int RunToolCaptured(const std::u16string& line, const std::u16string& folder) override {
-    lines.push_back(line);
+    rawLines.push_back(line);
+    std::u16string expanded = ExpandResponseFile(line, folder);
+    lines.push_back(expanded);
     folders.push_back(folder);
-    return script ? script(port::SplitCommandLine(line)) : 0;
+    return script ? script(port::SplitCommandLine(expanded)) : 0;
+  }
+  // " @\"name\"" replaced by the file's lines (UTF-16 with a byte-order
+  // mark, read from folder) joined by blanks.
+  static std::u16string ExpandResponseFile(const std::u16string& line, const std::u16string& folder) {
+    size_t at = line.find(u" @\"");
+    if (at == std::u16string::npos) return line;
+    size_t end = line.find(u'"', at + 3);
+    std::string bytes;
+    if (!port::ReadWholeFile(folder + u"\\" + line.substr(at + 3, end - at - 3), bytes)) return line;
+    std::u16string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    std::u16string args;
+    for (size_t start = 0, e; (e = text.find(u"\r\n", start)) != std::u16string::npos; start = e + 2)
+      args += u" " + text.substr(start, e - start);
+    return line.substr(0, at) + args + line.substr(end + 1);
   }
   std::u16string ProgramFolder() override { return program_; }
   bool SaveDocumentsUnder(const std::u16string& folder) override {
     saved.push_back(folder);
     return !saveFails;
+  }
+  // Open documents with unsaved text: path -> the text a save writes.
+  std::map<std::u16string, std::u16string> modified;
+  std::vector<std::u16string> ModifiedDocuments() override {
+    std::vector<std::u16string> paths;
+    for (const auto& [path, text] : modified) paths.push_back(path);
+    return paths;
+  }
+  bool SaveDocument(const std::u16string& path) override {
+    if (saveFails) return false;
+    port::WriteWholeFile(path, port::ToSystemCodePage(modified[path]));
+    modified.erase(path);
+    saved.push_back(path);
+    return true;
   }
   port::FsResult RemoveFile(const std::u16string& path) override {
     if (denied.count(path)) return port::FsResult::AccessDenied;
@@ -77,7 +116,7 @@ int WriteOutputs(const std::vector<std::u16string>& args, int code = 0) {
     port::WriteWholeFile(debugData, old + port::ToUtf8(source.substr(source.rfind(u'\\') + 1)) + "\n");
   }
   for (const std::u16string& a : args)
-    if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "exe");
+    if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "MZ exe");
   if (args.size() == 4 && args[1] == u"-convert") port::WriteWholeFile(args[3], "res");
   return code;
 }
@@ -143,9 +182,14 @@ TEST(BuildDriver, ExactCommandLines) {
                 Join(f.program, u"zml\\language\\default.zic") + u"\" --out-obj-file \"" + f.Intermediate(u"a.obj") +
                 u"\" --debug  --in-debug-file \"" + StripExtension(target) + u".zdb\"",
             f.host->lines[0]);
-  EXPECT_EQ(u"\"" + Join(f.program, u"zasm\\link.exe") + u"\" \"a.obj\"   /OUT:\"" + target +
+  EXPECT_EQ(u"\"" + Join(f.program, u"zasm\\link.exe") + u"\" @\"Hello.rsp\" /OUT:\"" + target +
+                u"\"  /SAFESEH:NO /SUBSYSTEM:CONSOLE",
+            f.host->rawLines[1]);
+  EXPECT_EQ(u"\"" + Join(f.program, u"zasm\\link.exe") + u"\" \"a.obj\" /OUT:\"" + target +
                 u"\"  /SAFESEH:NO /SUBSYSTEM:CONSOLE",
             f.host->lines[1]);
+  // The response file is the link's own: gone after it.
+  EXPECT_FALSE(port::FileExists(f.Intermediate(u"Hello.rsp")));
   std::u16string folder = f.project.GetIntermediateDir(true);
   EXPECT_EQ(folder.substr(0, folder.size() - 1), f.host->folders[1]);
   EXPECT_EQ(u"正在编译工程 Hello...\na.zmp\n正在链接...\n\n---------完成---------\n", f.host->output);
@@ -212,7 +256,7 @@ TEST(BuildDriver, RecordDecidesWhatCompiles) {
   std::u16string sys = Join(f.program, u"zml\\include\\sys.zmh");
   ASSERT_GE(record.FindEntry(sys), 0);
   EXPECT_EQ(u"", record.SourceTime(record.FindEntry(sys))) << "a missing include has an empty time";
-  EXPECT_LT(record.FindEntry(f.Code(u"never.zmh")), 0) << "a line without '<' ends the scan";
+  EXPECT_GE(record.FindEntry(f.Code(u"never.zmh")), 0) << "the scan goes on past a line that includes nothing";
   // Third build: a missing include cannot be scanned, so main.zmp compiles
   // again; once the include exists, it compiles once more and then rests.
   f.host->lines.clear();
@@ -356,40 +400,33 @@ TEST(BuildDriver, DefFilesResourcesAndCollisions) {
   EXPECT_NE(std::u16string::npos, c.host->output.find(u"生成同一目标文件")) << port::ToUtf8(c.host->output);
 }
 
-TEST(BuildDriver, LinkLineLimit) {
-  Fixture f("limit");
-  std::u16string folder = f.project.GetIntermediateDir(true);
-  port::CreateFolderPath(folder);
-  f.Write(f.Code(u"a.zmp"), u"x");
-  f.project.buildRecord = std::make_unique<CBuildRecord>();
-  // Measure the line with one short object, then replace it by objects
-  // whose names make the line exactly 1023 and then 1024 characters long
-  // (each name adds its length and three characters: quotes and a blank).
-  // The link takes the objects of the project's sources, made or not.
-  f.driver->OnLink(&f.project, true);
-  ASSERT_EQ(1u, f.host->lines.size());
-  size_t base = f.host->lines[0].size();
-  ASSERT_LT(base, 1000u);
-  port::RemoveFile(f.Code(u"a.zmp"));
-  std::vector<std::u16string> stems;
-  for (size_t total = 1023 - base + 8; total > 0;) {
-    size_t len = total > 230 ? 200 : total - 3;  // name length with ".obj"
-    std::u16string stem = u"o" + port::FromUtf8(std::to_string(stems.size()));
-    stem += std::u16string(len - 4 - stem.size(), u'x');
-    f.Write(f.Code(stem + u".zmp"), u"x");
-    stems.push_back(stem);
-    total -= len + 3;
-  }
-  f.host->lines.clear();
-  f.driver->OnLink(&f.project, true);
-  ASSERT_EQ(1u, f.host->lines.size());
-  EXPECT_EQ(1023u, f.host->lines[0].size());
-  // One character more.
-  port::RenamePath(f.Code(stems[0] + u".zmp"), f.Code(stems[0] + u"y.zmp"));
-  f.host->lines.clear();
-  f.driver->OnLink(&f.project, true);
-  EXPECT_EQ(0u, f.host->lines.size());
-  EXPECT_NE(std::u16string::npos, f.host->output.find(u"链接参数太长，请更改链接参数\n"));
+// The link's inputs go through a response file: a project of any size
+// links (the command line stays short), and names the linker would read as
+// options are given as paths in the current folder.
+TEST(BuildDriver, LinkInputsThroughResponseFile) {
+  Fixture f("response");
+  const std::u16string longTail(150, u'x');
+  for (int i = 0; i < 300; ++i) f.Write(f.Code(u"s" + port::FromUtf8(std::to_string(i)) + longTail + u".zmp"), u"x");
+  for (const char16_t* name : {u"-dash.zmp", u"名 字.zmp"}) f.Write(f.Code(name), u"x");
+  f.Write(Join(f.project.GetResourceDir(), u"-app.rc"), u"x");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_EQ(1, f.Links()) << port::ToUtf8(f.host->output);
+  EXPECT_LT(f.host->rawLines.back().size(), 1023u);
+  EXPECT_NE(std::u16string::npos, f.host->output.find(u"---------完成---------"));
+  std::vector<std::u16string> args = port::SplitCommandLine(f.host->lines.back());
+  auto has = [&](const std::u16string& a) { return std::find(args.begin(), args.end(), a) != args.end(); };
+  EXPECT_TRUE(has(u".\\-dash.obj"));
+  EXPECT_TRUE(has(u".\\-app.res"));
+  EXPECT_TRUE(has(u"名 字.obj"));
+  EXPECT_TRUE(has(u"s299" + longTail + u".obj"));
+  EXPECT_EQ(1u + 302u + 1u + 3u, args.size());  // the linker, the objects, the .res, /OUT and two options
+
+  // The same inputs through the table of names alone.
+  for (const auto& [name, argument] : std::vector<std::pair<std::u16string, std::u16string>>{
+           {u"a.obj", u"\"a.obj\""}, {u"-a.obj", u"\".\\-a.obj\""}, {u"/a.obj", u"\".\\/a.obj\""},
+           {u"a b.res", u"\"a b.res\""}, {u"甲-.obj", u"\"甲-.obj\""}})
+    EXPECT_EQ(argument, LinkInputArgument(name)) << port::ToUtf8(name);
+  EXPECT_EQ(std::string("\xff\xfe\"\0a\0\"\0\r\0\n\0", 12), LinkResponseText({u"a"}));
 }
 
 // Objects of sources that were renamed or removed: never linked, removed
@@ -749,7 +786,7 @@ TEST(BuildDriver, SettingsAreCheckedAndFoldersMade) {
       {[](Fixture& f) { f.project.debugTargetPath = u"输出\\Hello.exe"; }, u"不是可用的文件路径"},
       {[](Fixture& f) { f.project.debugIntermediateDir = u""; }, u"中间文件目录 \"\" 不是可用的路径"},
       {[](Fixture& f) { f.project.debugTargetPath = u"<工程>.\\Hello.zpr"; }, u"会覆盖工程自己的文件"},
-      {[](Fixture& f) { f.project.debugTargetPath = u"<工程>.\\代码\\a.zmp"; }, u"会覆盖工程自己的文件"},
+      {[](Fixture& f) { f.project.debugTargetPath = u"<工程>.\\代码\\a.zmp"; }, u"会覆盖不是生成得到的文件"},
       {[](Fixture& f) { f.project.releaseIntermediateDir = f.project.debugIntermediateDir; }, u"中间文件目录相同"},
       {[](Fixture& f) { f.project.programType = 2; }, u"库文件(.LIB) 还不能生成"},
       {[](Fixture& f) { port::RenamePath(f.project.GetResourceDir(), f.Code(u"..\\res")); }, u"资源目录"},
@@ -977,6 +1014,211 @@ TEST(BuildDriver, EachModeKeepsItsOwnRecord) {
     build(debug);
     EXPECT_EQ(0u, f.host->lines.size()) << debug;
   }
+}
+
+// Every include form of both languages, in the vocabulary of the shipped
+// language files, resolved as the compilers resolve it.
+TEST(IncludeScan, FormsOfBothLanguages) {
+  const std::u16string src = port::FromUtf8(ZT_SOURCE_DIR);
+  SourceIncludeForms zasm(src + u"/zasm/language/default.zic", true);
+  SourceIncludeForms zml(src + u"/zml/language/default.zic", false);
+  struct Case {
+    bool assembler;
+    const char16_t* line;
+    const char16_t* name;
+  } cases[] = {
+      {true, u"《h.zah》", u"h.zah"},
+      {true, u"  《 sub\\h.zah 》 ", u"sub\\h.zah"},
+      {true, u".包含文<h.zah>", u"h.zah"},
+      {true, u". 包含文\t< *kernel32.zah >", u"*kernel32.zah"},
+      {true, u".引用库<x.lib>", u""},
+      {true, u"∥ 《h.zah》", u""},
+      {true, u"《h.zah", u""},
+      {false, u".包含文本 <h.zmh>", u"h.zmh"},
+      {false, u".包含文本\t<  a/b.zmh >", u"a/b.zmh"},
+      {false, u"《h.zmh》", u""},
+      {false, u".包含文本 <*>", u""},
+      {false, u"// .包含文本 <h.zmh>", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.name, (c.assembler ? zasm : zml).IncludedName(c.line)) << port::ToUtf8(c.line);
+  // Resolution: against the including file's folder, '/' read as '\\',
+  // "*" in the tool's folder.
+  std::u16string root = wst::ScratchFolder("include-resolve");
+  EXPECT_EQ(Join(root, u"h.zah"), ResolveIncludedName(Join(root, u"src\\a.zam"), u"", u"..\\h.zah"));
+  EXPECT_EQ(Join(root, u"src\\a\\b.zmh"), ResolveIncludedName(Join(root, u"src\\x.zmp"), u"", u"a/b.zmh"));
+  EXPECT_EQ(Join(root, u"inc\\k.zah"), ResolveIncludedName(Join(root, u"src\\x.zam"), Join(root, u"inc\\"), u"*k.zah"));
+}
+
+// A ZASM source that includes its header in the plain form compiles again
+// when the header changes, as one with the dot form does.
+TEST(BuildDriver, PlainIncludeFormIsTracked) {
+  for (const char16_t* form : {u"《h.zah》\n", u".包含文<h.zah>\n"}) {
+    Fixture f("plain-include");
+    f.options.zasmLanguageFile = port::FromUtf8(ZT_SOURCE_DIR) + u"/zasm/language/default.zic";
+    f.Write(f.Code(u"main.zam"), form);
+    f.Write(f.Code(u"h.zah"), u"∵ 基 3\n");
+    f.driver->OnBuild(&f.project, true);
+    f.Touch(f.Code(u"h.zah"), 5);
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_EQ(1, f.Compiles()) << port::ToUtf8(form);
+  }
+}
+
+// Resource scripts are read in their own encoding; what they name is an
+// input whether it is there or not, and a gone file fails the build naming
+// it.
+TEST(IncludeScan, ScriptInputsInEveryEncoding) {
+  std::u16string text = u"#include \"res.h\"\r\n#include <windows.h>\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_A \"one\"\r\n"
+                        u"  IDS_B, \"two words.txt\"\r\nEND\r\n1 RCDATA \"data.bin\"\r\n2 ICON DISCARDABLE \"图标\\\\app.ico\"\r\n"
+                        u"3 24 app.manifest\r\n/* 4 ICON \"gone.ico\" */\r\nIDD DIALOGEX 0, 0, 10, 10\r\nCAPTION \"a b\"\r\n"
+                        u"BEGIN\r\n  CONTROL \"x.ico\", 1, \"Static\", 0, 0, 0, 1, 1\r\nEND\r\n5 BITMAP IDB_SYMBOL\r\n";
+  std::string le = "\xff\xfe", be = "\xfe\xff";
+  for (char16_t c : text) {
+    le += static_cast<char>(c & 0xff), le += static_cast<char>(c >> 8);
+    be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xff);
+  }
+  for (const std::string& bytes : {le, be, "\xef\xbb\xbf" + port::ToUtf8(text), port::ToSystemCodePage(text)})
+    EXPECT_EQ(text, DecodeScriptText(bytes));
+  std::u16string root = wst::ScratchFolder("script-inputs");
+  port::WriteWholeFile(Join(root, u"data.bin"), "A");
+  std::vector<ScriptInput> inputs = ScriptInputs(Join(root, u"app.rc"), text, Join(root, u"inc\\"));
+  std::vector<std::pair<std::u16string, bool>> got;
+  for (const ScriptInput& in : inputs) got.emplace_back(in.path.substr(root.size() + 1), in.exists);
+  std::vector<std::pair<std::u16string, bool>> want = {
+      {u"res.h", false}, {u"windows.h", false}, {u"data.bin", true}, {u"图标\\app.ico", false}, {u"app.manifest", false}};
+  EXPECT_EQ(want, got);
+}
+
+TEST(BuildDriver, GoneScriptInputFailsNamingIt) {
+  struct Case {
+    const char16_t* file;
+    bool include;
+  } cases[] = {{u"app.ico", false}, {u"ids.h", true}, {u"data.bin", false}};
+  for (const Case& c : cases) {
+    Fixture f("gone-input");
+    f.Write(f.Code(u"a.zmp"), u"x");
+    std::u16string res = f.project.GetResourceDir();
+    f.Write(Join(res, u"app.rc"), u"#include \"ids.h\"\n1 ICON \"app.ico\"\n2 RCDATA \"data.bin\"\n");
+    for (const char16_t* name : {u"app.ico", u"ids.h", u"data.bin"}) f.Write(Join(res, name), u"x");
+    f.driver->OnBuild(&f.project, true);
+    ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+    port::RemoveFile(Join(res, c.file));
+    // A header gone is left to the resource compiler by a rebuild (the
+    // stand-in here reads nothing).
+    for (bool rebuild : {false, true}) {
+      if (rebuild && c.include) continue;
+      rebuild ? f.driver->OnRebuild(&f.project, true) : f.driver->OnBuild(&f.project, true);
+      EXPECT_FALSE(f.driver->lastCommandSucceeded()) << port::ToUtf8(c.file);
+      EXPECT_NE(std::u16string::npos, f.host->output.find(Join(res, c.file) + u" 不存在")) << port::ToUtf8(f.host->output);
+    }
+  }
+}
+
+// The program may be written where the build wrote it before, and
+// anywhere nothing is; never over a file the build did not make.
+TEST(BuildSettings, OutputNeverReplacesAFileTheBuildDidNotMake) {
+  Fixture f("output-rule");
+  std::u16string p = f.project.projectFilePath.substr(0, f.project.projectFilePath.rfind(u'\\'));
+  f.Write(Join(p, u"包含\\h.zmh"), u"x");
+  f.Write(Join(p, u"..\\方案.zsl"), u"<?xml version=\"1.0\"?>\n<Z>");
+  f.Write(Join(p, u"prog.exe"), u"MZ old program");
+  f.Write(Join(p, u"debug.zdb"), u"x");
+  f.Write(Join(p, u"other.exe"), u"MZ");
+  port::CreateFolderPath(Join(p, u"other.zdb"));
+  port::CreateFolderPath(Join(p, u"folder.exe"));
+  struct Case {
+    const char16_t* target;
+    bool debug, refused;
+  } cases[] = {
+      {u"<工程>.\\输出\\调试\\Hello.exe", true, false},
+      {u"<工程>.\\代码\\Hello.exe", true, false},
+      {u"<工程>.\\Hello.exe", true, false},
+      {u"<工程>.\\prog.exe", false, false},
+      {u"<工程>.\\debug.exe", true, false},
+      {u"<工程>.\\other.exe", true, true},
+      {u"<工程>.\\包含\\h.zmh", false, true},
+      {u"<工程>..\\方案.zsl", false, true},
+      {u"<工程>.\\Hello.zpr", false, true},
+      {u"<工程>.\\folder.exe", false, true},
+  };
+  for (const Case& c : cases) {
+    (c.debug ? f.project.debugTargetPath : f.project.releaseTargetPath) = c.target;
+    std::u16string why = BuildModeRefusal(f.project, c.debug);
+    EXPECT_EQ(c.refused, !why.empty()) << port::ToUtf8(c.target) << ": " << port::ToUtf8(why);
+    if (c.refused) EXPECT_NE(std::u16string::npos, why.find(u"会覆盖")) << port::ToUtf8(why);
+  }
+  // The record names inputs too: a file it holds is not the build's own
+  // for that.
+  f.project.releaseTargetPath = u"<工程>.\\包含\\h.zmh";
+  f.project.buildRecord = std::make_unique<CBuildRecord>();
+  f.project.buildRecord->Append(f.project.GetTargetPath(false), u"1", u"");
+  EXPECT_NE(u"", BuildModeRefusal(f.project, false));
+}
+
+// Two projects of a solution: their intermediate folders, programs and
+// debug data are their own, as the two build modes' are.
+TEST(BuildSettings, ProjectsOfASolutionShareNoOutputs) {
+  Fixture f("sharing");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  CProjectInfo lib;
+  std::u16string folder = f.project.projectFilePath.substr(0, f.project.projectFilePath.rfind(u'\\'));
+  lib.SetDefaults(Join(folder, u"..\\Lib\\Lib.zpr"), u"Lib", kProjectConsoleApp);
+  struct Case {
+    const char16_t *inter, *target;  // Lib's debug settings
+    const char16_t* says;             // null: Hello builds
+  } cases[] = {
+      {u"<工程>.\\输出\\调试\\", u"<工程>.\\输出\\调试\\Lib.exe", nullptr},
+      {u"<工程>..\\Hello\\输出\\调试\\", u"<工程>.\\输出\\调试\\Lib.exe", u"也用中间文件目录"},
+      {u"<工程>..\\Hello\\输出\\纯净\\", u"<工程>.\\输出\\调试\\Lib.exe", u"也用中间文件目录"},
+      {u"<工程>.\\输出\\调试\\", u"<工程>..\\Hello\\输出\\调试\\Hello.exe", u"的生成文件名也是"},
+      {u"<工程>.\\输出\\调试\\", u"<工程>..\\Hello\\输出\\调试\\Hello.dll", u"共用调试数据文件"},
+  };
+  for (const Case& c : cases) {
+    lib.debugIntermediateDir = c.inter;
+    lib.debugTargetPath = c.target;
+    f.driver->SetSolutionProjects({&lib, &f.project});
+    f.host->output.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_EQ(!c.says, f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+    if (c.says) EXPECT_NE(std::u16string::npos, f.host->output.find(c.says)) << port::ToUtf8(f.host->output);
+  }
+}
+
+// Every open, modified document the build reads is saved before it
+// compiles, wherever it lies (a solution's shared header folder), and also
+// what a saved header comes to include; documents it does not read stay
+// as they are.
+TEST(BuildDriver, OpenDocumentsTheBuildReadsAreSaved) {
+  Fixture f("save-read");
+  std::u16string shared = Join(f.root, u"方案\\公共");
+  f.Write(f.Code(u"a.zmp"), u".包含文本 <..\\..\\公共\\h.zmh>\n");
+  f.Write(Join(shared, u"h.zmh"), u"// 3\n");
+  f.Write(Join(shared, u"g.zmh"), u"// g\n");
+  f.Write(Join(shared, u"other.zmh"), u"// other\n");
+  f.Write(Join(f.project.GetResourceDir(), u"app.rc"), u"1 RCDATA \"..\\..\\公共\\data.bin\"\n");
+  f.Write(Join(shared, u"data.bin"), u"A");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  f.host->modified = {{Join(shared, u"h.zmh"), u".包含文本 <g.zmh>\n// 4\n"},
+                      {Join(shared, u"g.zmh"), u"// g2\n"},
+                      {Join(shared, u"data.bin"), u"B"},
+                      {Join(shared, u"other.zmh"), u"// unsaved\n"}};
+  f.host->saved.clear();
+  f.host->lines.clear();
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  EXPECT_EQ("// g2\n", wst::ReadAll(Join(shared, u"g.zmh")));
+  EXPECT_EQ("B", wst::ReadAll(Join(shared, u"data.bin")));
+  EXPECT_EQ(1u, f.host->modified.size()) << "only the document nothing reads stays unsaved";
+  EXPECT_EQ(1u, f.host->modified.count(Join(shared, u"other.zmh")));
+  EXPECT_EQ(1, f.Compiles()) << "a.zmp compiles again";
+  // A document that cannot be saved stops the build.
+  f.host->modified = {{Join(shared, u"h.zmh"), u"// 5\n"}};
+  f.host->saveFails = true;
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_FALSE(f.driver->lastCommandSucceeded());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "ide/workspace/build/builddriver.h"
@@ -198,15 +199,19 @@ int Build(int argc, char** argv) {
   CProjectInfo project;
   bool found = false;
   int index = 0;
+  // The other projects of the solution, for the rules they share.
+  std::vector<std::unique_ptr<CProjectInfo>> others;
   for (const CSolutionProjectEntry& entry : solution.projects) {
     std::u16string path = ToWideString(entry.path);
     MakeAbsolutePath(solutionPath, path);
-    CProjectInfo info;
+    auto info = std::make_unique<CProjectInfo>();
     bool wanted = projectName.empty() ? index == solution.startupIndex : false;
-    if (LoadProjectInfo(path, info) && (wanted || (!projectName.empty() && info.name == projectName))) {
-      project = std::move(info);
+    bool loaded = LoadProjectInfo(path, *info);
+    if (loaded && !found && (wanted || (!projectName.empty() && info->name == projectName))) {
+      project = std::move(*info);
       found = true;
-      break;
+    } else if (loaded) {
+      others.push_back(std::move(info));
     }
     ++index;
   }
@@ -224,6 +229,9 @@ int Build(int argc, char** argv) {
     std::fflush(stdout);
   };
   BuildDriver driver(host, options);
+  std::vector<const CProjectInfo*> otherProjects;
+  for (const auto& p : others) otherProjects.push_back(p.get());
+  driver.SetSolutionProjects(otherProjects);
   if (rebuild) driver.OnRebuild(&project, !release);
   else if (compile) driver.OnCompile(&project, !release);
   else if (link) driver.OnLink(&project, !release);

@@ -50,6 +50,25 @@ class ZtWsBuild : public ::testing::Test {
   std::u16string root_, solution_, project_;
 };
 
+// Sources and scripts whose names begin with '-' reach the real linker as
+// files through its response file: the program holds the code and the
+// resources, and runs.
+TEST_F(ZtWsBuild, NamesBeginningWithADashLinkAsFiles) {
+  std::string out;
+  ASSERT_EQ(0, wst::Run("mv " + Quoted(Join(project_, u"代码\\hello.zmp")) + " " + Quoted(Join(project_, u"代码\\-hello.zmp")) +
+                            " && mv " + Quoted(Join(project_, u"资源\\app.rc")) + " " + Quoted(Join(project_, u"资源\\-app.rc")),
+                        &out))
+      << out;
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\n-hello.zmp\n-app.rc\n正在链接...\n\n---------完成---------\n", out);
+  std::u16string exe = Join(project_, u"输出\\调试\\Hello.exe");
+  ASSERT_EQ(0, wst::Run(std::string(ZT_RUN_TOOL) + " " + Quoted(exe), &out));
+  EXPECT_EQ(0u, out.find("Hello, world!\n")) << out;
+  ASSERT_EQ(0, wst::Run("llvm-readobj --coff-resources " + Quoted(exe), &out));
+  EXPECT_NE(std::string::npos, out.find("STRINGTABLE")) << out;
+  EXPECT_FALSE(port::FileExists(Join(project_, u"输出\\调试\\Hello.rsp")));
+}
+
 TEST_F(ZtWsBuild, BuildsRunsAndRebuildsOnlyWhatChanged) {
   std::string out;
   ASSERT_EQ(0, Build("", &out)) << out;

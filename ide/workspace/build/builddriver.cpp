@@ -7,6 +7,7 @@
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/build/buildsettings.h"
 #include "ide/workspace/build/linkstate.h"
+#include "ide/workspace/build/includescan.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "ide/workspace/model/editorconfig.h"
 #include "ide/workspace/model/options.h"
@@ -90,6 +91,7 @@ bool BuildDriver::Fail(const std::u16string& why) {
 bool BuildDriver::CheckSettings(CProjectInfo& project) {
   std::u16string why = BuildSharedRefusal(project);
   if (why.empty()) why = BuildModeRefusal(project, debug_);
+  if (why.empty()) why = SolutionSharingRefusal(project, solutionProjects_);
   return why.empty() || Fail(u"工程 " + project.name + u" 无法生成：" + why);
 }
 
@@ -225,6 +227,7 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
   bool saved = host_.SaveDocumentsUnder(projectFolder);
   for (const std::u16string& folder : {codeDir, resourceDir})
     if (saved && !folder.empty() && !zfw::PathInFolder(folder, projectFolder)) saved = host_.SaveDocumentsUnder(folder);
+  if (saved) saved = SaveDocumentsTheBuildReads(project);
   if (!saved) {
     Fail(u"工程 " + project.name + u" 中有修改过的文件没有保存，编译停止");
     return -1;
@@ -333,6 +336,34 @@ void BuildDriver::RecordDebugData(CBuildRecord& record, const std::u16string& de
   if (e >= 0) record.SetTimes(e, time, u"");
   else record.Append(debugData, time, u"");
   buildRecordChanged_ = true;
+}
+
+bool BuildDriver::SaveDocumentsTheBuildReads(CProjectInfo& project) {
+  // Headers and files named by the sources and scripts may lie anywhere (a
+  // solution's shared folder): the open, modified ones among them are saved
+  // as the documents of the project's folders are. A saved header may
+  // include more, so the walk goes on until nothing more is saved.
+  std::vector<std::u16string> modified = host_.ModifiedDocuments();
+  for (int round = 0; !modified.empty() && round < 16; ++round) {
+    ProjectSources current = FindProjectSources(project);
+    std::vector<std::u16string> reads;
+    std::u16string zml = FromProgramFolder(options_.zmlPath), zasm = FromProgramFolder(options_.zasmPath);
+    for (const std::u16string& source : current.sources)
+      ScanIncludes(source, LowerExtension(FileNamePart(source)) == u"zam" ? zasm : zml, reads);
+    std::u16string dlgsmith = host_.ProgramFolder() + u"\\Dlgsmith\\Dlgsmith.exe";
+    for (const std::u16string& script : current.scripts) ScanResourceInputs(script, dlgsmith, reads);
+    bool any = false;
+    for (const std::u16string& document : modified)
+      for (const std::u16string& read : reads)
+        if (zfw::SameFilePath(document, read)) {
+          if (!host_.SaveDocument(document)) return false;
+          any = true;
+          break;
+        }
+    if (!any) break;
+    modified = host_.ModifiedDocuments();
+  }
+  return true;
 }
 
 bool BuildDriver::CheckSources(CProjectInfo& project, const ProjectSources& current) {
@@ -544,7 +575,21 @@ int BuildDriver::CompileResource(CProjectInfo& project, const std::u16string& sc
   port::CreateFolderPath(intermediate);
   std::u16string output = WithBackslash(intermediate) + StripExtension(FileNamePart(script)) + u".res";
   std::vector<std::u16string> includes;
-  if (!NeedsCompile(tool, includes, project, script, output) && !rebuild) return -1;
+  missingInputs_.clear();
+  bool needed = NeedsCompile(tool, includes, project, script, output);
+  // A file the script names that is gone fails the build naming it, as the
+  // resource compiler would; a header only when it was there at the last
+  // compile (one never found is left to the compiler, whose own folders
+  // may hold it).
+  for (const MissingInput& m : missingInputs_) {
+    int entry = project.buildRecord->FindEntry(m.path);
+    bool wasThere = entry >= 0 && !project.buildRecord->SourceTime(entry).empty();
+    if (!m.include || wasThere) {
+      host_.PrintOutput(u"资源脚本 " + m.by + u" 用到的文件 " + m.path + u" 不存在\n");
+      return 0;
+    }
+  }
+  if (!needed && !rebuild) return -1;
   std::u16string scriptTime = FileVersionText(script);
   if (!tools_.RunResourceCompiler(tool, script, output)) return 0;
   UpdateBuildRecord(includes, project, script, scriptTime, output);
@@ -575,79 +620,52 @@ bool BuildDriver::ScanResourceInputs(const std::u16string& file, const std::u16s
                                      std::vector<std::u16string>& includes) {
   std::string bytes;
   if (!port::ReadWholeFile(file, bytes)) return false;
-  std::u16string text = port::FromSystemCodePage(bytes);
-  std::u16string folder = GetDirectoryPart(file);
-  auto add = [&](const std::u16string& path) {
-    for (const std::u16string& i : includes)
-      if (i == path) return false;
-    includes.push_back(path);
-    return true;
-  };
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of(u"\r\n", pos);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    size_t b = line.find_first_not_of(u" \t");
-    if (b == std::u16string::npos) continue;
-    bool include = line.compare(b, 1, u"#") == 0 && line.find(u"include", b) != std::u16string::npos;
-    // Every quoted name on the line that is a file beside the script (an
-    // included header, an icon, RCDATA's data file) is an input of the .res.
-    for (size_t q = line.find_first_of(u"\"<", b); q != std::u16string::npos; q = line.find_first_of(u"\"<", q + 1)) {
-      char16_t close = line[q] == u'<' ? u'>' : u'"';
-      if (line[q] == u'<' && !include) continue;
-      size_t e = line.find(close, q + 1);
-      if (e == std::u16string::npos) break;
-      std::u16string name = line.substr(q + 1, e - q - 1);
-      q = e;
-      if (name.empty() || name.size() > 260) continue;
-      std::u16string path = IsAbsoluteStoredPath(name) ? name : folder + name;
-      if (!PathExists(path, false)) {
-        if (!include) continue;
-        // A header of the resource compiler's own set.
-        path = GetDirectoryPart(tool) + u"include\\" + name;
-        if (!PathExists(path, false)) continue;
-      }
-      if (add(path) && include && !ScanResourceInputs(path, tool, includes)) return false;
-    }
+  // Each script and header in its own encoding; a named file that is gone
+  // stays an input (its entry then tells the script changed).
+  for (const ScriptInput& in : ScriptInputs(file, DecodeScriptText(bytes), GetDirectoryPart(tool) + u"include\\")) {
+    bool known = false;
+    for (const std::u16string& i : includes) known = known || i == in.path;
+    if (known) continue;
+    includes.push_back(in.path);
+    if (!in.exists) missingInputs_.push_back({in.path, file, in.include});
+    else if (in.include && !ScanResourceInputs(in.path, tool, includes)) return false;
   }
   return true;
 }
 
 bool BuildDriver::ScanIncludes(const std::u16string& file, const std::u16string& tool,
                                std::vector<std::u16string>& includes) {
+  // The include forms of the source's language, in the vocabulary of the
+  // language file its compiler reads.
+  std::u16string ext = LowerExtension(FileNamePart(file));
+  bool assembler = ext == u"zam" || ext == u"zah";
+  if (includes.empty() || !includeForms_ || includeFormsAssembler_ != assembler) {
+    std::u16string language = assembler ? options_.zasmLanguageFile : options_.zmlLanguageFile;
+    includeForms_ = std::make_unique<SourceIncludeForms>(language.empty() ? language : FromProgramFolder(language),
+                                                         assembler);
+    includeFormsAssembler_ = assembler;
+  }
+  return ScanSourceIncludes(file, GetDirectoryPart(tool) + u"include\\", includes);
+}
+
+bool BuildDriver::ScanSourceIncludes(const std::u16string& file, const std::u16string& includeFolder,
+                                     std::vector<std::u16string>& includes) {
   ConfigLineReader reader;
   if (!reader.Open(file)) return false;
-  static const std::u16string kInclude = u".包含文";
   std::u16string line;
   while (reader.ReadConfigLine(line)) {
-    if (!StartsWith(line, kInclude)) continue;
-    size_t open = line.find(u'<');
-    size_t close = open == std::u16string::npos ? open : line.find(u'>', open + 1);
-    if (close == std::u16string::npos) return true;
-    std::u16string name = line.substr(open + 1, close - open - 1);
-    size_t b = name.find_first_not_of(u" \t");
-    size_t e = name.find_last_not_of(u" \t");
-    name = b == std::u16string::npos ? std::u16string() : name.substr(b, e - b + 1);
-    if (name.empty()) return true;
-    std::u16string folder;
-    if (name[0] == u'*') {
-      name.erase(0, 1);
-      folder = GetDirectoryPart(tool) + u"include\\";
-    } else {
-      // Names resolve against the including file's folder, as the compilers
-      // resolve them.
-      folder = GetDirectoryPart(file);
-    }
-    // An include whose folder is missing is passed over, not the end of the
-    // scan: the includes after it still decide whether the source compiles.
-    if (!ResolveFromDirectory(folder, name)) continue;
+    std::u16string name = includeForms_->IncludedName(line);
+    // An include of a tool folder that is not there is passed over, not
+    // the end of the scan: the includes after it still decide.
+    if (name.empty() || (name[0] == u'*' && !port::FolderExists(includeFolder))) continue;
+    std::u16string path = ResolveIncludedName(file, includeFolder, name);
     bool known = false;
-    for (const std::u16string& i : includes) known = known || i == name;
+    for (const std::u16string& i : includes) known = known || i == path;
     if (known) continue;
-    includes.push_back(name);
-    if (!ScanIncludes(name, tool, includes)) return false;
+    includes.push_back(path);
+    // A missing include cannot be scanned: the source compiles again (and
+    // its compiler tells what is missing).
+    if (!ScanSourceIncludes(path, includeFolder, includes)) return false;
   }
   return true;
 }

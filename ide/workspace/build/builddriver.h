@@ -5,9 +5,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ide/workspace/build/includescan.h"
 #include "ide/workspace/build/toolcommands.h"
 
 class BuildHost;
@@ -54,10 +56,11 @@ class BuildDriver {
   bool NeedsCompile(const std::u16string& tool, std::vector<std::u16string>& includes, CProjectInfo& project,
                     const std::u16string& input, const std::u16string& output);
   bool ScanIncludes(const std::u16string& file, const std::u16string& tool, std::vector<std::u16string>& includes);
-  // The inputs of a resource script: the files its #include lines name
-  // (beside it, else in the resource compiler's include folder), scanned in
-  // turn, and every quoted name that is a file beside it (icons, bitmaps,
-  // RCDATA files). false when the file cannot be read.
+  // The inputs of a resource script, read in its own encoding: the files
+  // its #include lines name (beside it, else in the resource compiler's
+  // include folder), scanned in turn, and the files its resource statements
+  // name (icons, bitmaps, RCDATA files), present or not. false when the
+  // file cannot be read.
   bool ScanResourceInputs(const std::u16string& file, const std::u16string& tool,
                           std::vector<std::u16string>& includes);
   static bool IsRecordedFileChanged(const CBuildRecord& record, const std::u16string& path);
@@ -87,6 +90,10 @@ class BuildDriver {
   void RemoveStaleOutputs(CProjectInfo& project, const ProjectSources& current);
   void CopyFormLibrary(const std::u16string& targetFolder);
 
+  // The projects of the solution, so that a build refuses settings one
+  // shares with another (see SolutionSharingRefusal).
+  void SetSolutionProjects(std::vector<const CProjectInfo*> projects) { solutionProjects_ = std::move(projects); }
+
   bool buildRecordChanged() const { return buildRecordChanged_; }
   // False when the last command's compile or link failed.
   bool lastCommandSucceeded() const { return succeeded_; }
@@ -101,6 +108,9 @@ class BuildDriver {
   bool Fail(const std::u16string& why);
   // The project's settings for the current mode can be built (else told).
   bool CheckSettings(CProjectInfo& project);
+  // Saves the open, modified documents the sources and scripts read
+  // (headers and named files anywhere); false when one could not be saved.
+  bool SaveDocumentsTheBuildReads(CProjectInfo& project);
   // Every source and script can be compiled on its own output (else told).
   bool CheckSources(CProjectInfo& project, const ProjectSources& current);
   bool MakeFolder(const std::u16string& folder);
@@ -125,4 +135,17 @@ class BuildDriver {
   bool inputsRemoved_ = false;
   // Include file -> its time when first scanned in this project compile.
   std::map<std::u16string, std::u16string> pendingIncludes_;
+  // The files the last resource scan found named and gone: the file, the
+  // script or header naming it, and whether an #include names it.
+  struct MissingInput {
+    std::u16string path, by;
+    bool include;
+  };
+  std::vector<MissingInput> missingInputs_;
+  std::vector<const CProjectInfo*> solutionProjects_;
+  // The include forms of the language last scanned.
+  std::unique_ptr<SourceIncludeForms> includeForms_;
+  bool includeFormsAssembler_ = false;
+  bool ScanSourceIncludes(const std::u16string& file, const std::u16string& includeFolder,
+                          std::vector<std::u16string>& includes);
 };

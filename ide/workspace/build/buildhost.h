@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "port/fs.h"
 
@@ -16,6 +17,11 @@ class BuildHost {
   // Saves every modified open document in folder or below it; false when
   // one of them could not be saved (the user was told why).
   virtual bool SaveDocumentsUnder(const std::u16string& folder) { return true; }
+  // The paths of the open documents with unsaved changes.
+  virtual std::vector<std::u16string> ModifiedDocuments() { return {}; }
+  // Saves the open document of that path; false when it could not be saved
+  // (the user was told why).
+  virtual bool SaveDocument(const std::u16string& path) { return true; }
   // Runs a command line with folder as its current folder (empty: the
   // caller's), its output appended to the build output as it arrives.
   // Answers the exit code, or -1 when it cannot be started.

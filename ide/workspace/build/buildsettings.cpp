@@ -1,9 +1,13 @@
 #include "ide/workspace/build/buildsettings.h"
 
+#include <cstdio>
+
 #include "ide/framework/documents.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/project.h"
+#include "port/fs.h"
+#include "port/port.h"
 
 namespace {
 
@@ -35,6 +39,21 @@ std::u16string StoredSettingPath(const std::u16string& projectFilePath, const st
   return std::u16string();
 }
 
+bool IsBuildOutputOrFree(const std::u16string& path, bool program) {
+  port::FileFacts facts;
+  if (!port::GetFileFacts(path, facts)) return true;
+  if (facts.isFolder) return false;
+  // Debug data is the build's own kind of file: its name says so.
+  if (!program) return true;
+  // A program image: what a link writes there.
+  char head[2] = {};
+  std::FILE* f = port::OpenFile(path, "rb");
+  if (!f) return false;
+  size_t n = std::fread(head, 1, 2, f);
+  std::fclose(f);
+  return n == 2 && head[0] == 'M' && head[1] == 'Z';
+}
+
 std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug) {
   const std::u16string& storedDir = debug ? project.debugIntermediateDir : project.releaseIntermediateDir;
   const std::u16string& storedTarget = debug ? project.debugTargetPath : project.releaseTargetPath;
@@ -46,16 +65,18 @@ std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug) {
   if (target.empty() || target.back() == u'\\')
     return mode + u"的生成文件名 \"" + storedTarget + u"\" 不是可用的文件路径：请在工程属性中设置它。";
   // The program (and its debug data beside it) must not replace a file the
-  // user wrote: the project file, or any file of the code or resource folder.
+  // build did not make: the project file, a folder, or any file there that
+  // is not a program (or debug data). Where the outputs lie (below the code
+  // folder, in the project's own folder) is no matter.
   std::u16string outputs[] = {target, StripExtension(target) + u".zdb"};
   for (size_t i = 0; i < (debug ? 2u : 1u); ++i) {
     const std::u16string& out = outputs[i];
-    bool clash = zfw::SameFilePath(out, project.projectFilePath);
-    for (const std::u16string& folder : {project.GetCodeDir(), project.GetResourceDir()})
-      clash = clash || (!folder.empty() && zfw::PathInFolder(out, folder));
-    if (clash)
+    if (zfw::SameFilePath(out, project.projectFilePath))
       return mode + u"的生成文件名 \"" + storedTarget + u"\" 会覆盖工程自己的文件 " + out +
-             u"：请把程序生成到代码目录和资源目录以外，并且不要用工程文件的名称。";
+             u"：请不要用工程文件的名称。";
+    if (!IsBuildOutputOrFree(out, i == 0))
+      return mode + u"的生成文件名 \"" + storedTarget + u"\" 会覆盖不是生成得到的文件 " + out +
+             u"：请换一个文件名，或者先移走这个文件。";
   }
   return std::u16string();
 }
@@ -69,6 +90,29 @@ std::u16string BuildSharedRefusal(const CProjectInfo& project) {
   std::u16string dt = project.GetTargetPath(true), rt = project.GetTargetPath(false);
   if (!dt.empty() && !rt.empty() && zfw::SameFilePath(dt, rt))
     return u"调试版和纯净版的生成文件名相同 (" + dt + u")：请为它们设置不同的文件。";
+  return std::u16string();
+}
+
+std::u16string SolutionSharingRefusal(const CProjectInfo& project, const std::vector<const CProjectInfo*>& others) {
+  for (const CProjectInfo* other : others) {
+    if (!other || zfw::SameFilePath(other->projectFilePath, project.projectFilePath)) continue;
+    for (bool mine : {true, false})
+      for (bool theirs : {true, false}) {
+        std::u16string a = project.GetIntermediateDir(mine), b = other->GetIntermediateDir(theirs);
+        if (!a.empty() && !b.empty() && zfw::SameFilePath(a, b))
+          return u"工程 " + other->name + u" 也用中间文件目录 " + a +
+                 u"：两个工程同名源文件的目标文件会互相覆盖、被对方链接，请为每个工程设置自己的目录。";
+        std::u16string p = project.GetTargetPath(mine), q = other->GetTargetPath(theirs);
+        if (!p.empty() && !q.empty() && zfw::SameFilePath(p, q))
+          return u"工程 " + other->name + u" 的生成文件名也是 " + p + u"：请为每个工程设置不同的文件。";
+      }
+    // Programs of one name in one folder (a DLL and an executable) would
+    // write one debug data file.
+    std::u16string p = project.GetTargetPath(true), q = other->GetTargetPath(true);
+    if (!p.empty() && !q.empty() && zfw::SameFilePath(StripExtension(p) + u".zdb", StripExtension(q) + u".zdb"))
+      return u"工程 " + other->name + u" 的调试版程序和本工程的调试版程序共用调试数据文件 " + StripExtension(p) +
+             u".zdb：请为它们设置不同的文件名或目录。";
+  }
   return std::u16string();
 }
 

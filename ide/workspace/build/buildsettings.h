@@ -1,11 +1,12 @@
 // What a project's settings must hold before anything is built from them,
 // checked where they are typed (the project properties) and again by every
 // build command: the folders and output names must name files, an output
-// must not replace a file the user wrote, and the two build modes must not
-// share their folder or program.
+// must not replace a file the build did not make, and the two build modes
+// must not share their folder or program.
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct CProjectInfo;
 
@@ -16,12 +17,24 @@ struct CProjectInfo;
 std::u16string StoredSettingPath(const std::u16string& projectFilePath, const std::u16string& typed,
                                  const std::u16string& label, std::u16string* refusal);
 
+// Whether the build may write its program (program) or debug data at path:
+// nothing is there, or what is there is the build's own kind of file (a
+// program image; a .zdb). Never a folder. (The build record names inputs
+// too: it does not tell.)
+bool IsBuildOutputOrFree(const std::u16string& path, bool program);
+
 // The first setting of the build mode (debug or release) that cannot be
 // built, as a message for the user; empty when the mode can be built.
 std::u16string BuildModeRefusal(const CProjectInfo& project, bool debug);
 // The rules that bind both modes together (their intermediate folders and
 // their programs are distinct), and the program kind; empty when they hold.
 std::u16string BuildSharedRefusal(const CProjectInfo& project);
+
+// The rules that bind the projects of a solution together: no two share an
+// intermediate folder (their objects of one name would replace each
+// other), a program, or the debug data of their debug programs (a DLL and
+// an executable of one name in one folder). Empty when they hold.
+std::u16string SolutionSharingRefusal(const CProjectInfo& project, const std::vector<const CProjectInfo*>& others);
 
 // A folder or file renamed or moved from `from` to `to`: every folder and
 // output setting of the project that names it or lies below it is changed

@@ -56,17 +56,43 @@ std::u16string ToolCommands::ExitText(const std::u16string& tool, int code) {
   return tool + u"退出码 " + port::FromUtf8(std::to_string(code));
 }
 
-void ToolCommands::CollectLinkInputs(const std::u16string& folder, std::u16string& objects,
-                                     std::u16string& resources) {
+std::u16string LinkInputArgument(const std::u16string& name) {
+  // A name the linker would read as an option ("-x.obj", "/x.obj") is
+  // given as a path in the current folder.
+  bool optionLike = !name.empty() && (name[0] == u'-' || name[0] == u'/');
+  return Quoted(optionLike ? u".\\" + name : name);
+}
+
+std::string LinkResponseText(const std::vector<std::u16string>& names) {
+  // UTF-16 with its byte-order mark: every linker reads it so, whatever the
+  // system code page, and any file name can be spelt in it.
+  std::u16string text;
+  for (const std::u16string& name : names) text += LinkInputArgument(name) + u"\r\n";
+  std::string bytes = "\xff\xfe";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xff);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+std::u16string LinkResponseFileName(const std::u16string& targetPath) {
+  size_t slash = targetPath.rfind(u'\\');
+  std::u16string name = slash == std::u16string::npos ? targetPath : targetPath.substr(slash + 1);
+  return StripExtension(name) + u".rsp";
+}
+
+void ToolCommands::CollectLinkInputNames(const std::u16string& folder, std::vector<std::u16string>& names) {
   std::vector<port::FolderEntry> entries;
   if (!port::ListFolder(folder, entries)) return;
+  std::vector<std::u16string> resources;
   for (const port::FolderEntry& e : entries) {
     if (e.facts.isFolder) continue;
     std::u16string ext = LowerExtension(e.name);
-    // Quoted: a blank would split a name, a leading '-' would read as an option.
-    if (ext == u"obj") objects += Quoted(e.name) + u" ";
-    else if (ext == u"res") resources += Quoted(e.name) + u" ";
+    if (ext == u"obj") names.push_back(e.name);
+    else if (ext == u"res") resources.push_back(e.name);
   }
+  names.insert(names.end(), resources.begin(), resources.end());
 }
 
 bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u16string& linkerPath,
@@ -102,21 +128,26 @@ bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u
     host_.PrintOutput(targetPath + u" 文件拒绝写入\n");
     return false;
   }
-  std::u16string objects, resources;
+  std::vector<std::u16string> names;
   if (inputs) {
-    for (const std::u16string& name : inputs->objects) objects += Quoted(name) + u" ";
-    for (const std::u16string& name : inputs->resources) resources += Quoted(name) + u" ";
+    names = inputs->objects;
+    names.insert(names.end(), inputs->resources.begin(), inputs->resources.end());
   } else {
-    CollectLinkInputs(folder, objects, resources);
+    CollectLinkInputNames(folder, names);
   }
-  std::u16string line = tool + u" " + objects + u" " + resources + u" /OUT:" + Quoted(targetPath) + u" " + options;
-  if (line.size() > kMaxLinkLine) {
-    host_.PrintOutput(u"链接参数太长，请更改链接参数\n");
+  // The inputs reach the linker through a response file, so that a project
+  // of any size links within the system's command-line limit.
+  std::u16string responseFile = folder + u"\\" + LinkResponseFileName(targetPath);
+  if (!port::WriteWholeFile(responseFile, LinkResponseText(names))) {
+    host_.PrintOutput(u"无法写入链接输入文件 " + responseFile + u"\n");
     return false;
   }
+  std::u16string line = tool + u" @" + Quoted(LinkResponseFileName(targetPath)) + u" /OUT:" + Quoted(targetPath) +
+                        u" " + options;
   host_.PrintOutput(u"正在链接...\n");
   currentFolder = folder;
   int code = Run(line);
+  host_.RemoveFile(responseFile);
   // A linker that reports an error may still leave a file behind: only a
   // zero exit with the program there is a link.
   if (code == 0 && PathExists(targetPath, false)) return true;

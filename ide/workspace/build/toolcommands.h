@@ -17,8 +17,17 @@ struct LinkInputs {
 
 // The longest command line the system starts.
 constexpr size_t kMaxCommandLine = 32767;
-// The longest link line the IDE builds.
-constexpr size_t kMaxLinkLine = 1023;
+
+// One input of the link as its response file names it: quoted, and a name
+// that begins with '-' or '/' given as a path in the current folder, so
+// that the linker reads it as a file, not an option.
+std::u16string LinkInputArgument(const std::u16string& name);
+// The response file of a link: each input on a line of its own, in UTF-16
+// with a byte-order mark.
+std::string LinkResponseText(const std::vector<std::u16string>& names);
+// The response file's name in the intermediate folder: the program's name
+// with ".rsp".
+std::u16string LinkResponseFileName(const std::u16string& targetPath);
 
 class ToolCommands {
  public:
@@ -35,15 +44,16 @@ class ToolCommands {
                   std::u16string objectPath, const std::u16string& sourcePath,
                   const std::u16string& languagePath, bool debug);
   // Links the given objects and compiled resources of the intermediate
-  // folder (null: every one that is there). When the linker leaves no
+  // folder (null: every one that is there), named in a response file there
+  // (removed afterwards). When the linker leaves no
   // program, the output says so with the linker's exit code (its own
   // messages are already there).
   bool RunLinker(const std::u16string& subsystemOption, const std::u16string& linkerPath,
                  const std::u16string& intermediateFolder, const std::u16string& targetPath, bool dll,
                  const std::u16string& defFiles, const LinkInputs* inputs = nullptr);
-  // Appends the quoted names of the folder's ".obj" and ".res" files (not
-  // recursive), each followed by a blank.
-  void CollectLinkInputs(const std::u16string& folder, std::u16string& objects, std::u16string& resources);
+  // Appends the names of the folder's ".obj" files, then its ".res" files
+  // (not recursive).
+  void CollectLinkInputNames(const std::u16string& folder, std::vector<std::u16string>& names);
   bool RunResourceCompiler(const std::u16string& toolPath, const std::u16string& scriptPath,
                            std::u16string outputPath);
   bool DisassemblePeFile(const std::u16string& disassemblerPath, std::u16string outputPath,

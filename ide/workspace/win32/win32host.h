@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ide/workspace/build/buildhost.h"
 
@@ -16,6 +17,8 @@ class Win32BuildHost : public BuildHost {
   std::function<void(const std::u16string&)> print;  // the frame's PrintOutput
   std::function<void()> clear;                       // the frame's ClearBuildOutput
   std::function<bool(const std::u16string&)> saveDocumentsUnder;
+  std::function<std::vector<std::u16string>()> modifiedDocuments;
+  std::function<bool(const std::u16string&)> saveDocument;
 
   void PrintOutput(const std::u16string& text) override {
     if (print) print(text);
@@ -26,6 +29,10 @@ class Win32BuildHost : public BuildHost {
   bool SaveDocumentsUnder(const std::u16string& folder) override {
     return !saveDocumentsUnder || saveDocumentsUnder(folder);
   }
+  std::vector<std::u16string> ModifiedDocuments() override {
+    return modifiedDocuments ? modifiedDocuments() : std::vector<std::u16string>();
+  }
+  bool SaveDocument(const std::u16string& path) override { return !saveDocument || saveDocument(path); }
   int RunToolCaptured(const std::u16string& commandLine, const std::u16string& folder) override;
   void StartProgram(const std::u16string& path, const std::u16string& folder) override;
   std::u16string ShortPath(const std::u16string& path) override;

@@ -116,6 +116,16 @@ int CMainFrame::OnCreate() {
   host_->print = [this](const std::u16string& text) { PrintOutput(zfw::W(text)); };
   host_->clear = [this] { ClearBuildOutput(); };
   host_->saveDocumentsUnder = [](const std::u16string& folder) { return g_app.SaveDocumentsUnder(zfw::W(folder)); };
+  host_->modifiedDocuments = [] {
+    std::vector<std::u16string> paths;
+    for (zfw::CDocument* d : g_app.AllDocuments())
+      if (!d->m_path.empty() && d->IsModified()) paths.push_back(zfw::U(d->m_path));
+    return paths;
+  };
+  host_->saveDocument = [this](const std::u16string& path) {
+    zfw::CDocument* d = g_app.FindOpenDocument(zfw::W(path));
+    return !d || !d->IsModified() || d->DoFileSave(m_hWnd);
+  };
   driver_ = std::make_unique<BuildDriver>(*host_, m_options);
   AddCommands();
   AddRemainingFrameCommands(*this);
@@ -257,6 +267,12 @@ void CMainFrame::RunBuild(int command) {
   CProjectInfo* project = m_fileView->GetSelectedProject();
   if (!project && m_fileView->m_tree.m_startupProjectItem)
     project = m_fileView->m_tree.m_startupProjectItem->data->project.get();
+  // The solution's projects, for the settings they must not share.
+  std::vector<const CProjectInfo*> solutionProjects;
+  if (zshell::TreeItem* s = m_fileView->m_tree.SolutionItem())
+    for (auto& p : s->children)
+      if (p->data && p->data->project) solutionProjects.push_back(p->data->project.get());
+  driver_->SetSolutionProjects(solutionProjects);
   switch (command) {
     case ID_COMPILE: driver_->OnCompile(project, debug); break;
     case ID_LINK: driver_->OnLink(project, debug); break;
