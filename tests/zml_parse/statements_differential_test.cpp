@@ -28,8 +28,9 @@
 //   values that may not fit and asks C (where incompatible function
 //   pointers are errors) whether they do;
 // - arrays of every element type with full, short and empty initial data
-//   (braces or a string), with and without a size, of one or two
-//   dimensions, in loops, after labels and in a recursion.
+//   (braces or a string, and strings longer than their array), with and
+//   without a size, of one or two dimensions, in loops, after labels and in
+//   a recursion.
 // The fixed seeds run in every test run; ZT_DIFF_SEEDS=N (or FIRST-LAST)
 // runs more (scripts/differential runs many).
 #include <cstring>
@@ -633,13 +634,18 @@ class Generator {
     // The values, as the language writes them and as C does (numbers in a
     // flat list, which C spreads over rows and members as the language does).
     std::string zData, cData;
+    std::vector<std::string> stringValues;  // a string's values with its ending zero
     int elements = 0;  // elements the data fill
     if (form == 1) {
       Literal l = DrawLiteral(rng_);
       zData = l.z;
       // The literal's bytes, from its C form's octal escapes.
       std::string list;
-      for (size_t k = 0; k + 3 < l.c.size(); k += 4) list += Num(std::stoi(l.c.substr(k + 2, 3), nullptr, 8)) + ", ";
+      for (size_t k = 0; k + 3 < l.c.size(); k += 4) {
+        stringValues.push_back(Num(std::stoi(l.c.substr(k + 2, 3), nullptr, 8)));
+        list += stringValues.back() + ", ";
+      }
+      stringValues.push_back("0");
       list += "0";
       elements = static_cast<int>(l.length) + 1;
       const bool charArray = (e.z == std::string("int8") || e.z == std::string("uint8")) && !twoDims;
@@ -665,6 +671,15 @@ class Generator {
     }
     int rows = 1, cols = elements;
     if (sized) cols = std::max(elements + rng_.Below(4), 1);
+    // A string longer than its array: as many of its values as the array
+    // holds, one per element whatever the element's size (C is given them
+    // as a list, cut where the array ends).
+    if (form == 1 && sized && !twoDims && rng_.Chance(35)) {
+      cols = std::max(elements - 1 - rng_.Below(3), 1);
+      std::string list;
+      for (int k = 0; k < cols; ++k) list += (k ? ", " : "") + stringValues[static_cast<size_t>(k)];
+      cData = "{" + list + "}";
+    }
     if (twoDims) {
       rows = 2 + rng_.Below(2);
       cols = std::max((elements + rows - 1) / rows + rng_.Below(3), 1);
