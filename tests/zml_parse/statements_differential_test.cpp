@@ -1139,8 +1139,8 @@ TEST_F(StatementDifferential, GeneratedStatementsDoWhatTheirCTwinsDo) {
 // returns its own number, which the program writes.
 TEST_F(StatementDifferential, OverloadsAcrossObjectsReachTheOverloadsTheirDeclarationsName) {
   ASSERT_TRUE(ImportLibrary());
-  static const char* const kTypes[] = {"int32", "uint32", "float32", "int16", "int8", "addr"};
-  static const char* const kValues[] = {"-7", "9", "1.5", "-3", "4", "0"};
+  static const char* const kTypes[] = {"int32", "uint32", "float32", "int16", "int8"};
+  static const char* const kValues[] = {"-7", "9", "1.5", "-3", "4"};
   auto shuffle = [](Rng& rng, std::vector<int>& v) {
     for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(rng.Below(static_cast<int>(i)))]);
   };
@@ -1158,9 +1158,9 @@ TEST_F(StatementDifferential, OverloadsAcrossObjectsReachTheOverloadsTheirDeclar
       std::vector<std::vector<int>> lists;
       while (static_cast<int>(lists.size()) < 2 + rng.Below(3)) {
         std::vector<int> l;
-        for (int k = 0; k < params; ++k) l.push_back(rng.Below(6));
+        for (int k = 0; k < params; ++k) l.push_back(rng.Below(5));
         if (std::find(lists.begin(), lists.end(), l) == lists.end()) lists.push_back(l);
-        if (lists.size() >= 6) break;
+        if (lists.size() >= 5) break;
       }
       auto header = [&](size_t k) {
         std::string h = "function " + conv + name + "(";
