@@ -689,14 +689,15 @@ void EncPop(const CInsnOperands& o, CInsnCode& e) {
 
 // String instructions and XLAT: the fixed bytes, with the prefixes that the
 // operand block's memory operand asks for. rm.segment overrides the segment
-// of the source (DS:ESI, DS:EBX+AL); an addressing-form code in rm.rmCode
-// gives the address size of the index registers (a 16-bit form in 32-bit
-// code is 0x67: SI, DI and BX in place of ESI, EDI and EBX). Without either
-// the instruction is the fixed encoding alone.
+// of the source (DS:ESI, DS:EBX+AL); an addressing-form code or a general
+// register in rm.rmCode gives the address size of the index registers (a
+// 16-bit form in 32-bit code is 0x67: SI, DI and BX in place of ESI, EDI and
+// EBX; EDI in 64-bit code is 0x67: EDI, ESI and ECX in place of RDI, RSI and
+// RCX). Without either the instruction is the fixed encoding alone.
 void StringWorker(const CInsnOperands& o, CInsnCode& e, int prefixKind, uint8_t opcode) {
   const uint8_t size = FixedPrefixByte(prefixKind, o.bitMode);
   const uint8_t seg = GetSegmentPrefix(o.rm.segment);
-  const bool addressed = IsAddrForm(o.rm.rmCode);
+  const bool addressed = IsAddrForm(o.rm.rmCode) || IsGeneralRegisterClass(GetRegisterClass(o.rm.rmCode));
   if (!seg && !addressed) {
     SetShortForm(e, size, 1, opcode);
     return;

@@ -1005,6 +1005,7 @@ int32_t MatchTwo(CStatement& st) {
           if (!ResolveImmediate(st, b, st.ops.imm)) return -1;
           // A two-byte push outside 16-bit mode would move the stack by 2.
           if (Ctx().bitMode != 16 && st.ops.imm.size == 2) st.ops.imm.size = 4;
+          NarrowWordPush(st.ops.imm);
           return Emit(st, kPush, FORM_IMM);
         }
         if (IsMemory(b)) {
@@ -1230,6 +1231,25 @@ int32_t MatchSix(CStatement& st) {
 
 // --- Symbolic recogniser (register forms) ------------------------------------
 
+// The address registers a string instruction names (XREG_NONE where it names
+// none): DI as the destination, SI as the source, both of one size. That size
+// is the instruction's address size, as for every other memory operand: a
+// size other than the code's gets the 67 prefix (and with a repeat the count
+// register of that size), so the register stands in the memory operand.
+// 16-bit addresses do not exist in 64-bit code, nor 64-bit ones outside it.
+bool StringAddress(CStatement& st, uint32_t destination, uint32_t source) {
+  auto size = [](uint32_t r, uint32_t r16, uint32_t r32, uint32_t r64) {
+    return r == r16 ? 16 : r == r32 ? 32 : r == r64 ? 64 : r == XREG_NONE ? 0 : -1;
+  };
+  const int d = size(destination, XREG_DI, XREG_EDI, XREG_RDI), s = size(source, XREG_SI, XREG_ESI, XREG_RSI);
+  if (d < 0 || s < 0 || (d && s && d != s) || (!d && !s)) return false;
+  const int bits = d ? d : s;
+  const int mode = st.insns->bitMode;
+  if ((bits == 16 && mode == 64) || (bits == 64 && mode != 64)) return false;
+  if (bits != mode) st.ops.rm.rmCode = d ? destination : source;
+  return true;
+}
+
 bool IsStringInsn(uint32_t c) {
   return (c >= 0x4000004A && c <= 0x4000004D) || (c >= 0x40000104 && c <= 0x40000106) ||
          (c >= 0x4000016F && c <= 0x40000172) || (c >= 0x40000194 && c <= 0x40000197) ||
@@ -1381,14 +1401,17 @@ int32_t Recognise(CStatement& st, CLexWord** t, int n) {
       return -1;
     }
     // acc SCAS [DI]; acc ≌ [SI]; [DI] ≌ acc
+    auto named = [&](int i) { return static_cast<uint32_t>(code(i)); };
     if (reg(0) && code(2) == kLBracket && code(4) == kRBracket) {
       int32_t k = RegSizeIndex(static_cast<uint32_t>(code(0)));
-      if (k >= 0 && code(1) == 0x4000028A) return make(0x40000286u + static_cast<uint32_t>(k), FORM_NONE);
-      if (k >= 0 && code(1) == 8196) return make(0x4000016Fu + static_cast<uint32_t>(k), FORM_NONE);
+      if (k >= 0 && code(1) == 0x4000028A && StringAddress(st, named(3), XREG_NONE))
+        return make(0x40000286u + static_cast<uint32_t>(k), FORM_NONE);
+      if (k >= 0 && code(1) == 8196 && StringAddress(st, XREG_NONE, named(3)))
+        return make(0x4000016Fu + static_cast<uint32_t>(k), FORM_NONE);
     }
     if (code(0) == kLBracket && code(2) == kRBracket && code(3) == 8196 && reg(4)) {
       int32_t k = RegSizeIndex(static_cast<uint32_t>(code(4)));
-      if (k >= 0) return make(0x40000313u + static_cast<uint32_t>(k), FORM_NONE);
+      if (k >= 0 && StringAddress(st, named(1), XREG_NONE)) return make(0x40000313u + static_cast<uint32_t>(k), FORM_NONE);
     }
     return -1;
   }
@@ -1398,8 +1421,10 @@ int32_t Recognise(CStatement& st, CLexWord** t, int n) {
     CClassDefine* type = FindType(t[1]);
     int32_t k = !type ? -1 : type->size == 1 ? 0 : type->size == 2 ? 1 : type->size == 4 ? 2 : type->size == 8 ? 3 : -1;
     if (k < 0) return -1;
-    if (code(5) == 8473) return make(0x4000004Au + static_cast<uint32_t>(k), FORM_NONE);
-    if (code(5) == 8196) return make(0x40000194u + static_cast<uint32_t>(k), FORM_NONE);
+    const uint32_t left = static_cast<uint32_t>(code(3)), right = static_cast<uint32_t>(code(9));
+    // CMPS compares [SI] with [DI]; MOVS copies [SI] to [DI].
+    if (code(5) == 8473 && StringAddress(st, right, left)) return make(0x4000004Au + static_cast<uint32_t>(k), FORM_NONE);
+    if (code(5) == 8196 && StringAddress(st, left, right)) return make(0x40000194u + static_cast<uint32_t>(k), FORM_NONE);
   }
   return -1;
 }
@@ -1687,6 +1712,12 @@ int32_t ImmSizeClass(int64_t v) {
   if (v >= -32766 && v <= 32766) return 2;
   if (v >= -2147483646LL && v <= 2147483646LL) return 4;
   return 8;
+}
+
+void zasmgen::NarrowWordPush(CImmValue& imm) {
+  if (Ctx().bitMode != 16 || imm.symbol || imm.size != 4) return;
+  const int64_t v = static_cast<int64_t>(imm.Get64());
+  if (v >= -32768 && v <= 65535) imm.size = 2;
 }
 
 int32_t DispSize(int32_t v) {

@@ -102,6 +102,13 @@ const CClassDefine::CVar* DeclOf(CAsmSymbol* s);
 int32_t ReadReferenceTail(CLexWordList& list, CLinkNode* node, CLinkNode* limit, const CClassDefine::CVar& decl,
                           int32_t& offset, int32_t& size, CLinkNode*& after,
                           const CClassDefine::CVar** last = nullptr);
+// A pushed constant in 16-bit code that is one word (-32768…65535) takes the
+// one push width of that code, two bytes, whatever its size class.
+void NarrowWordPush(CImmValue& imm);
+// The DI and SI registers a string instruction names (XREG_NONE for none):
+// false when they are not its address registers; their size other than the
+// code's goes into the memory operand (the 67 prefix).
+bool StringAddress(CStatement& st, uint32_t destination, uint32_t source);
 int32_t Word();
 int32_t MachineWord();
 int32_t BranchWord();

@@ -263,9 +263,20 @@ bool ParseLocalDeclaration(CGenState& gs, CSentenceNode* sentence) {
 void LayoutLocals(CGenState& gs) {
   int64_t e = 0;
   int32_t number = 0;
-  // The largest frame end: in 16-bit code the frame, rounded up to a stack
-  // slot, stays below 64 KB so that `add sp, -frame` moves SP by it.
-  const int64_t limit = MachineWord() == 2 ? 0xFFFC : INT32_MAX;
+  // The largest frame end: in 16-bit code the whole frame, the locals with
+  // the saved BP, the return address, the parameters above them and the
+  // saved registers pushed below them, stays within the 64 KB stack segment,
+  // so that no local's [BP - n] wraps onto a parameter or a saved word and
+  // `add sp, -frame` moves SP by the frame.
+  int64_t limit = INT32_MAX;
+  if (MachineWord() == 2) {
+    int64_t bytes = 4;  // the saved BP and the return address
+    for (CTreeNode* p = gs.fn->GetChild(); p; p = p->GetNext())
+      if (static_cast<CParamsNode*>(p)->kind != 5) bytes += 2;
+    for (CIntNode* n = gs.fn->savedRegisters.GetTop(); n; n = n->next)
+      bytes += std::max(GetRegisterSize(static_cast<uint32_t>(n->value)), 2);
+    limit = 0x10000 - bytes;
+  }
   for (CVarDeclareNode* v : gs.locals) {
     int64_t count = v->decl.ElementCount();
     int64_t a = TypeAlignment(v->decl.type);
@@ -578,6 +589,7 @@ bool GenerateCall(CGenState& gs, CSentenceNode* sentence, const CCallRecord& cal
           ok = false;
           break;
         }
+        NarrowWordPush(imm);
         if (imm.size > 2 && Ctx().bitMode == 16) {
           // A 32-bit push in 16-bit code would take two of the callee's
           // slots.

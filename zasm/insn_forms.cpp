@@ -610,9 +610,9 @@ int32_t RecogniseSeven(CStatement& st, const CTokens& k) {
   if (k.is(0, kLBracket) && k.is(2, kBar) && k.is(4, kRBracket) && k.reg(6) == XREG_DX) {
     int32_t size = k.portSize(1);
     uint32_t r = k.reg(3);
-    if (size >= 0 && k.is(5, 8715) && (r == XREG_SI || r == XREG_ESI || r == XREG_RSI))
+    if (size >= 0 && k.is(5, 8715) && StringAddress(st, XREG_NONE, r))
       return Make(st, 0x40000222u + static_cast<uint32_t>(size), FORM_NONE);
-    if (size >= 0 && k.is(5, 8716) && (r == XREG_DI || r == XREG_EDI || r == XREG_RDI))
+    if (size >= 0 && k.is(5, 8716) && StringAddress(st, r, XREG_NONE))
       return Make(st, 0x40000104u + static_cast<uint32_t>(size), FORM_NONE);
   }
   if (k.st0(0) && k.is(1, kAssign)) {

@@ -381,7 +381,9 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
   // as initial data, one value per element, as braces, a global and an array
   // without a size do: the elements past the string are zero, and each pass
   // over the declaration sets the whole array again. A string longer than
-  // the array is still copied as far as the array reaches.
+  // the array (its ending zero or more finding no element) is still taken
+  // one value per element as far as the array reaches; a byte array takes it
+  // as the copy of the string's bytes, which is the same.
   CLexWord* literal = nullptr;
   if ((Peek()->code == kString || Peek()->code == kWideString) && dims.GetTop() && IsInt(type)) {
     CLinkNode* before = L->GetCursor();
@@ -391,7 +393,7 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
     StringDataValues(literal, values);
     std::vector<CDataElement> elements;
     FlattenType(type, elements, 0, count, values.size() + 1);
-    if ((after != kSemicolon && after != kComma) || values.size() > elements.size()) {
+    if ((after != kSemicolon && after != kComma) || (values.size() > elements.size() && type->size == 1)) {
       L->SetCursor(before);
       literal = nullptr;
     }
@@ -405,6 +407,7 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
       return false;
     std::vector<CDataElement> elements;
     FlattenType(type, elements, 0, count, values.size());
+    if (literal && values.size() > elements.size()) values.resize(elements.size());
     if (values.size() > elements.size()) return Error(239, open);
     if (!FillInitialData(node, elements, values, name)) return ErrorCode(187);
     // A declaration inside a loop (or after a label a goto may return to)

@@ -223,10 +223,16 @@ CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* s
 // Builds the ".drectve" section (entry and default libraries). False when out of memory.
 bool BuildDirectives(CMountContext* ctx);
 // The object-file name of a function symbol: "_" + second name (else first
-// name), then "@" + stack bytes unless C-style; an overload whose name would
-// equal an earlier one of its chain (head = the symbol found by name) gets
-// "$" + its overload number.
+// name), then "@" + stack bytes unless C-style; overloads whose names would
+// be equal (head = the symbol found by name; NULL: the plain name) get "$"
+// and their parameter types, and "$" + the overload number as well where
+// those read alike.
 CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym);
+// True when sym shares its plain name with other overloads of the chain and
+// is the first of them: where it is defined, the object gives it the plain
+// name as well, the name objects made before overloads were named after
+// their parameter types call it by.
+bool FirstOfSharedName(CFunctionSymbol* head, CFunctionSymbol* sym);
 
 // Text of a label or goto token.
 const CWString& GetWordText(CLexWord* word);

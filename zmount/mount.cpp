@@ -455,30 +455,84 @@ bool BuildDirectives(CMountContext* ctx) {
   return true;
 }
 
-CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym) {
-  auto plain = [](CFunctionSymbol* s) {
-    CFunctionNode* f = s->function;
-    CWString name(u"_");
-    name.Append(f->secondName.IsEmpty() ? f->name : f->secondName);
-    if ((f->attributes & ZM_CALL_MASK) != ZM_CALL_C) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "@%d", static_cast<int>(GetParamStackBytes(f)));
-      for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
+namespace {
+
+// The C-style name: "_", the object name, and for the other conventions "@"
+// with the bytes of the parameters.
+CWString PlainFunctionName(CFunctionSymbol* s) {
+  CFunctionNode* f = s->function;
+  CWString name(u"_");
+  name.Append(f->secondName.IsEmpty() ? f->name : f->secondName);
+  if ((f->attributes & ZM_CALL_MASK) != ZM_CALL_C) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "@%d", static_cast<int>(GetParamStackBytes(f)));
+    for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
+  }
+  return name;
+}
+
+// "$" and the parameters' types ("$float32", "$int32,int8*"): what tells
+// overloads of one plain name apart, whatever order a file declares them in.
+CWString ParameterTypesSuffix(CFunctionSymbol* s) {
+  CWString text(u"$");
+  bool first = true;
+  for (CTreeNode* n = s->function->params; n; n = n->nextSibling) {
+    const auto* p = static_cast<const CParamsNode*>(n);
+    if (!first) text.AppendChar(u',');
+    first = false;
+    text.Append(p->type ? p->type->name : CWString(u"..."));
+    if (p->pointeeType) {
+      text.Append(p->pointeeType->name);
+      text.AppendChar(u'*');
     }
-    return name;
-  };
-  CWString name = plain(sym);
-  if (head && sym != head) {
-    for (CFunctionSymbol* s = head; s && s != sym; s = s->nextOverload) {
-      if (plain(s).Equals(name)) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "$%d", static_cast<int>(sym->overloadIndex));
-        for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
-        break;
-      }
+  }
+  return text;
+}
+
+}  // namespace
+
+CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym) {
+  CWString name = PlainFunctionName(sym);
+  if (!head) return name;
+  // Overloads that share the plain name are each named after their own
+  // parameter types, so that files declaring them in other orders, or only
+  // some of them, name each one alike. (The first of them keeps its plain
+  // name as well where it is defined: see FirstOfSharedName.)
+  bool shared = false;
+  for (CFunctionSymbol* s = head; s && !shared; s = s->nextOverload)
+    shared = s != sym && PlainFunctionName(s).Equals(name);
+  if (!shared) return name;
+  name.Append(ParameterTypesSuffix(sym));
+  // Parameters whose types read alike (one type name for two types) keep
+  // the overload's place as well.
+  for (CFunctionSymbol* s = head; s; s = s->nextOverload) {
+    if (s == sym || !PlainFunctionName(s).Equals(PlainFunctionName(sym))) continue;
+    CWString other = PlainFunctionName(s);
+    other.Append(ParameterTypesSuffix(s));
+    if (other.Equals(name)) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "$%d", static_cast<int>(sym->overloadIndex));
+      for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
+      break;
     }
   }
   return name;
+}
+
+bool FirstOfSharedName(CFunctionSymbol* head, CFunctionSymbol* sym) {
+  if (!head) return false;
+  const CWString name = PlainFunctionName(sym);
+  bool shared = false;
+  for (CFunctionSymbol* s = head; s; s = s->nextOverload) {
+    if (s == sym) continue;
+    if (PlainFunctionName(s).Equals(name)) {
+      shared = true;
+      // An earlier overload of the same plain name has it.
+      for (CFunctionSymbol* e = head; e && e != sym; e = e->nextOverload)
+        if (e == s) return false;
+    }
+  }
+  return shared;
 }
 
 const CWString& GetWordText(CLexWord* word) { return word->text; }

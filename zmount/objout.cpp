@@ -59,6 +59,19 @@ CWString FunctionObjectName(CMountContext* ctx, CFunctionNode* f) {
   return GetDecoratedFunctionName(nullptr, &tmp);
 }
 
+// The plain object-file name of a function whose overloads of the same
+// plain name are named after their parameter types, when it is the first of
+// them; empty otherwise.
+CWString PlainNameKept(CMountContext* ctx, CFunctionNode* f) {
+  const CWString& used = f->secondName.IsEmpty() ? f->name : f->secondName;
+  CSymbol* found = ctx->symbols.Search(used);
+  if (!found || !found->isFunctionForm) return CWString();
+  CFunctionSymbol* head = static_cast<CFunctionSymbol*>(found);
+  for (CFunctionSymbol* s = head; s; s = s->nextOverload)
+    if (s->function == f) return FirstOfSharedName(head, s) ? GetDecoratedFunctionName(nullptr, s) : CWString();
+  return CWString();
+}
+
 CSectionNode* OwnerSection(CTreeNode* node) {
   for (CTreeNode* n = node ? node->owner : nullptr; n; n = n->owner)
     if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_SECTION) return static_cast<CSectionNode*>(n);
@@ -207,7 +220,16 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
             s.section = static_cast<int16_t>(it->second + 1);
             s.value = static_cast<uint32_t>(f->codeStart);
           }
+          zobj::Symbol alias = s;
           addSymbol(cur, partner, std::move(s));
+          // The first overload of a shared plain name is defined under that
+          // name too: objects that call it by it keep linking to it.
+          const CWString plain = defined ? PlainNameKept(ctx, f) : CWString();
+          if (!plain.IsEmpty()) {
+            alias.name = Sys(plain);
+            obj.symbols.push_back(std::move(alias));
+            model->programSymbols.push_back(nullptr);
+          }
         }
         return;
       }
@@ -361,6 +383,7 @@ bool WriteObjectFile(CCodeRootNode* root, const char* path, std::string* error) 
     if (CSymbol* s = model.sections[i]->symbol) s->fileSymbolIndex = static_cast<int32_t>(layout.sectionSymbolIndex[i]);
   for (size_t i = 0; i < model.programSymbols.size() && i < layout.programSymbolIndex.size(); ++i) {
     CSymbol* s = model.programSymbols[i];
+    if (!s) continue;  // a function's second name
     int32_t index = static_cast<int32_t>(layout.programSymbolIndex[i]);
     s->fileSymbolIndex = index;
     if (s->isFunctionForm)

@@ -1,7 +1,7 @@
 // Generated functions in the three bit modes, run under the CPU emulator:
 // random parameters, saved registers, locals of one, two and four bytes,
 // arrays, now and then an array that takes the frame past a page, a loop and
-// a call, in 16-bit code run in real mode, in 32- and 64-bit code on a stack
+// a call, pushed constants and constant arguments of every size class, in 16-bit code run in real mode, in 32- and 64-bit code on a stack
 // that grows through its guard page as Windows grows a thread's. Each
 // function's result (EAX) is what its statements compute with the
 // processor's wrapping arithmetic (the generator keeps the values it
@@ -61,8 +61,56 @@ uint32_t Mask(int size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 
 
 const char* AccOf(int size) { return size == 1 ? "AL" : size == 2 ? "AX" : "EAX"; }
 
+// A constant of every size class the mode pushes: one byte, one word, the
+// word's unsigned half (0xB800, the usual segment), the double word; in
+// 16-bit code a value past the word is pushed and popped as a double word.
+int64_t PushedConstant(Rng& rng, const Mode& m) {
+  static const int64_t kEdges[] = {0,      1,      -1,     126,    127,    128,    -126,   -127,  -128,
+                                   -129,   255,    256,    32766,  32767,  32768,  -32766, -32767, -32768,
+                                   -32769, 40000,  0xB800, 0xFFFF, 0x10000, 0x12345, 0x7FFFFFFF, -0x7FFFFFFF - 1,
+                                   0x80000000, 0xFFFFFFFF};
+  for (;;) {
+    int64_t c = rng.Below(3) ? kEdges[rng.Below(sizeof kEdges / sizeof kEdges[0])]
+                             : static_cast<int64_t>(static_cast<int32_t>(rng.Next())) >> (8 * rng.Below(4));
+    // 64-bit code sign-extends a pushed double word: 0x80000000 and above
+    // are not what they say there (refused as llvm-mc refuses them).
+    if (m.bits == 64 && c > 0x7FFFFFFF) continue;
+    // Constants are 32-bit values: 0xFFFFFFFF is -1, a word, in 16-bit code.
+    if (m.bits == 16 && c >= 0xFFFF8000) continue;
+    return c;
+  }
+}
+
+// `≮ c` and a pop into CX (ECX past a word in 16-bit code, RCX in 64-bit
+// code) added to the accumulator, or a call of the leaf with the constant
+// as its argument (a word in 16-bit code); `eax` follows.
+std::string PushStatement(Rng& rng, const Mode& m, uint32_t& eax) {
+  int64_t c = PushedConstant(rng, m);
+  const bool word = c >= -32768 && c <= 65535;
+  if (rng.Below(3) == 0 && (m.bits != 16 || word)) {
+    const uint32_t v = static_cast<uint32_t>(c);
+    if (m.bits == 16) {
+      eax = (eax & 0xFFFF0000u) | ((v + 1) & 0xFFFF);
+    } else {
+      eax = v + 1;
+    }
+    return "  leaf(" + std::to_string(c) + ")\n";
+  }
+  std::string text = "  ≮ " + std::to_string(c) + "\n";
+  if (m.bits == 16 && word) {
+    text += "  ≯ CX\n  AX += CX\n";
+    eax = (eax & 0xFFFF0000u) | ((eax + static_cast<uint32_t>(c)) & 0xFFFF);
+  } else {
+    text += std::string(m.bits == 64 ? "  ≯ RCX\n" : "  ≯ ECX\n") + "  EAX += ECX\n";
+    eax += static_cast<uint32_t>(c);
+  }
+  return text;
+}
+
 // A function of the mode: its text, and what it returns for its arguments.
-std::string Generate(Rng& rng, const Mode& m, int index, Function& f) {
+// `pushes` (a draw of its own, so that the statements of the other draw stay
+// as they were) puts constant pushes and calls between the statements.
+std::string Generate(Rng& rng, Rng& pushes, const Mode& m, int index, Function& f) {
   f.name = "g" + std::to_string(index);
   const int params = 1 + rng.Below(3);
   std::string text = "func " + f.name + "(";
@@ -118,6 +166,7 @@ std::string Generate(Rng& rng, const Mode& m, int index, Function& f) {
   text += "  EAX = 0\n";
   const int statements = 6 + rng.Below(10);
   for (int s = 0; s < statements; ++s) {
+    if (pushes.Below(3) == 0) text += PushStatement(pushes, m, eax);
     switch (rng.Below(8)) {
       case 0: {  // a parameter into the accumulator
         int p = rng.Below(params);
@@ -306,9 +355,11 @@ TEST(Differential, FunctionsWithLocalsRunInEveryBitMode) {
     for (Mode m : {Mode{16}, Mode{32}, Mode{64}}) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(m.bits) + "-bit code");
       Rng rng(seed * 3 + static_cast<uint64_t>(m.bits));
+      Rng pushes(seed * 7 + static_cast<uint64_t>(m.bits) + 1000);
       std::vector<Function> functions(6);
       std::string source = ".bits " + std::to_string(m.bits) + "\n.code\n{\n" + Leaf(m);
-      for (size_t i = 0; i < functions.size(); ++i) source += Generate(rng, m, static_cast<int>(i), functions[i]);
+      for (size_t i = 0; i < functions.size(); ++i)
+        source += Generate(rng, pushes, m, static_cast<int>(i), functions[i]);
       source += "}\n";
       std::string base = dir + "/s" + std::to_string(seed) + "_" + std::to_string(m.bits);
       WriteText(base + ".zam", source);
@@ -372,6 +423,32 @@ TEST(SixteenBitFrames, FunctionsWithLocalsRunInRealMode) {
   WriteText(dir + "/g.zam", ".bits 16\n.code\n{\nfunc f()\n{\n  1° a .. 30000\n  1° b .. 40000\n}\n}\n");
   FreshContext(AsciiLanguageFile());
   EXPECT_EQ("84:b@7:6", MessagesOf(dir + "/g.zam"));
+}
+
+// The 64 KB of a 16-bit frame hold the locals, the saved BP, the return
+// address, the parameters and the saved registers: a frame that fills them
+// exactly runs without touching its parameters; one byte more is refused at
+// the local that crosses, where [BP - n] would wrap onto a parameter.
+TEST(SixteenBitFrames, LocalsLeaveRoomForParametersAndSavedWords) {
+  std::string dir = MakeScratchDir("frames16_edge");
+  auto source = [](int bytes) {
+    return ".bits 16\n.code\n{\nfunc edge(2° a, 2° b)\n{ <BX>\n  1° t .. " + std::to_string(bytes) +
+           "\n  AL = 0x7F\n  t:0 = AL\n  t:" + std::to_string(bytes - 1) +
+           " = AL\n  BX = 0x7F7F\n  AX = a\n  AX += b\n}\n}\n";
+  };
+  // 65536 - 2 (BP) - 2 (return) - 4 (a, b) - 2 (BX) = 65526 bytes of locals.
+  WriteText(dir + "/fits.zam", source(65526));
+  std::string out;
+  ASSERT_EQ(0, RunZasm({"-s", dir + "/fits.zam", "-l", AsciiLanguageFile(), "-o", dir + "/fits.obj"}, out)) << out;
+  std::string code = CodeSectionWithCallsResolved(dir + "/fits.obj");
+  std::map<std::string, uint32_t> symbols = SymbolOffsets(dir + "/fits.obj");
+  ASSERT_TRUE(symbols.count("edge"));
+  uint32_t eax = 0;
+  EXPECT_EQ("", Call(code, Mode{16}, symbols["edge"], {0x1234, 0x0101}, eax));
+  EXPECT_EQ(0x1335u, eax & 0xFFFF);
+  WriteText(dir + "/wraps.zam", source(65527));
+  FreshContext(AsciiLanguageFile());
+  EXPECT_EQ(0u, MessagesOf(dir + "/wraps.zam").find("84:t@6:6"));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // make something other than the statement says: constants at the edges of 32
 // bits with a 64-bit destination (which the processor sign-extends from 32
 // bits), memory operands with 32-bit and 64-bit base and index registers in
-// 64-bit code (a 32-bit register needs the address-size prefix), and words
-// standing alone in every bit mode. Each statement is refused by both, or
+// 64-bit code (a 32-bit register needs the address-size prefix), string
+// instructions with the address registers of every size in every bit mode,
+// and words standing alone in every bit mode. Each statement is refused by both, or
 // assembled by both to the same instruction (llvm-objdump's text of the two
 // objects). The fixed seeds run in every test run; ZT_DIFF_SEEDS=N (or
 // FIRST-LAST) runs more (scripts/differential).
@@ -240,6 +241,82 @@ TEST(Differential, SixtyFourBitMemoryOperandsAgreeWithLlvmMc) {
       }
     }
     ExpectAgreement(dir, 64, rows);
+  }
+}
+
+// String instructions with the address registers of every size in every
+// mode: the size the statement names is the address size (the 67 prefix
+// where it is not the mode's, the count register of that size with a
+// repeat), and registers that are not the instruction's are refused.
+TEST(Differential, StringInstructionsAgreeWithLlvmMcInEveryBitMode) {
+  std::string dir = MakeScratchDir("differential_string_insns");
+  for (uint64_t seed : Seeds()) {
+    for (int bits : {16, 32, 64}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(bits) + "-bit code");
+      Rng rng(seed * 5 + static_cast<uint64_t>(bits));
+      static const char* const kDi[] = {"DI", "EDI", "RDI"};
+      static const char* const kSi[] = {"SI", "ESI", "RSI"};
+      static const char* const kOther[] = {"BX", "EBX", "RBX", "ECX"};
+      static const char* const kAcc[] = {"AL", "AX", "EAX", "RAX"};
+      static const char* const kPtr[] = {"byte", "word", "dword", "qword"};
+      static const char* const kSuffix[] = {"b", "w", "d", "q"};
+      auto lower = [](std::string t) {
+        for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+      };
+      std::vector<Row> rows;
+      for (int i = 0; i < 40; ++i) {
+        // (Bytes, words and double words: llvm-mc writes the REX prefix of
+        // a quadword form before the 67 prefix, where the processor ignores it.)
+        const int size = rng.Below(3);
+        const int address = rng.Below(3);
+        std::string di = kDi[address], si = kSi[address];
+        // Now and then a register that is not the instruction's, or one of
+        // another size than its partner.
+        switch (rng.Below(10)) {
+          case 0: di = kOther[rng.Below(4)]; break;
+          case 1: si = kOther[rng.Below(4)]; break;
+          case 2: si = kSi[(address + 1 + rng.Below(2)) % 3]; break;
+          default: break;
+        }
+        const std::string type = std::to_string(1 << size) + "°", ptr = kPtr[size], acc = kAcc[size];
+        const std::string dst = ptr + " ptr es:[" + lower(di) + "]", src = ptr + " ptr [" + lower(si) + "]";
+        std::string zasm, intel, rep;
+        switch (rng.Below(5)) {
+          case 0:
+            zasm = "[" + type + "|" + di + "] ≌ [" + type + "|" + si + "]";
+            intel = "movs" + std::string(kSuffix[size]) + " " + dst + ", " + src;
+            rep = "REP";
+            break;
+          case 1:
+            zasm = "[" + type + "|" + si + "] ∞≌ [" + type + "|" + di + "]";
+            intel = "cmps" + std::string(kSuffix[size]) + " " + src + ", " + dst;
+            rep = rng.Below(2) ? "REPE" : "REPNE";
+            break;
+          case 2:
+            zasm = acc + " SCAS [" + di + "]";
+            intel = "scas" + std::string(kSuffix[size]) + " " + lower(acc) + ", " + dst;
+            rep = rng.Below(2) ? "REPE" : "REPNE";
+            break;
+          case 3:
+            zasm = acc + " ≌ [" + si + "]";
+            intel = "lods" + std::string(kSuffix[size]) + " " + lower(acc) + ", " + src;
+            rep = "REP";
+            break;
+          default:
+            zasm = "[" + di + "] ≌ " + acc;
+            intel = "stos" + std::string(kSuffix[size]) + " " + dst + ", " + lower(acc);
+            rep = "REP";
+            break;
+        }
+        if (rng.Below(2)) {
+          zasm = rep + " " + zasm;
+          intel = lower(rep) + " " + intel;
+        }
+        rows.push_back({zasm, intel});
+      }
+      ExpectAgreement(dir, bits, rows);
+    }
   }
 }
 

@@ -28,10 +28,12 @@
 //   values that may not fit and asks C (where incompatible function
 //   pointers are errors) whether they do;
 // - arrays of every element type with full, short and empty initial data
-//   (braces or a string), with and without a size, of one or two
-//   dimensions, in loops, after labels and in a recursion.
+//   (braces or a string, and strings longer than their array), with and
+//   without a size, of one or two dimensions, in loops, after labels and in
+//   a recursion.
 // The fixed seeds run in every test run; ZT_DIFF_SEEDS=N (or FIRST-LAST)
 // runs more (scripts/differential runs many).
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -633,13 +635,18 @@ class Generator {
     // The values, as the language writes them and as C does (numbers in a
     // flat list, which C spreads over rows and members as the language does).
     std::string zData, cData;
+    std::vector<std::string> stringValues;  // a string's values with its ending zero
     int elements = 0;  // elements the data fill
     if (form == 1) {
       Literal l = DrawLiteral(rng_);
       zData = l.z;
       // The literal's bytes, from its C form's octal escapes.
       std::string list;
-      for (size_t k = 0; k + 3 < l.c.size(); k += 4) list += Num(std::stoi(l.c.substr(k + 2, 3), nullptr, 8)) + ", ";
+      for (size_t k = 0; k + 3 < l.c.size(); k += 4) {
+        stringValues.push_back(Num(std::stoi(l.c.substr(k + 2, 3), nullptr, 8)));
+        list += stringValues.back() + ", ";
+      }
+      stringValues.push_back("0");
       list += "0";
       elements = static_cast<int>(l.length) + 1;
       const bool charArray = (e.z == std::string("int8") || e.z == std::string("uint8")) && !twoDims;
@@ -665,6 +672,15 @@ class Generator {
     }
     int rows = 1, cols = elements;
     if (sized) cols = std::max(elements + rng_.Below(4), 1);
+    // A string longer than its array: as many of its values as the array
+    // holds, one per element whatever the element's size (C is given them
+    // as a list, cut where the array ends).
+    if (form == 1 && sized && !twoDims && rng_.Chance(35)) {
+      cols = std::max(elements - 1 - rng_.Below(3), 1);
+      std::string list;
+      for (int k = 0; k < cols; ++k) list += (k ? ", " : "") + stringValues[static_cast<size_t>(k)];
+      cData = "{" + list + "}";
+    }
     if (twoDims) {
       rows = 2 + rng_.Below(2);
       cols = std::max((elements + rows - 1) / rows + rng_.Below(3), 1);
@@ -1114,6 +1130,95 @@ TEST_F(StatementDifferential, GeneratedStatementsDoWhatTheirCTwinsDo) {
     words += twin.output.size() / 4;
   }
   EXPECT_GT(words, 0u);
+}
+
+// Programs of two objects: one defines overloads whose parameters take the
+// same stack bytes (so that their plain names would be one), in a drawn
+// order; the other declares two or more of each set in another order and
+// calls each. Every call must reach the overload its declaration names: each
+// returns its own number, which the program writes.
+TEST_F(StatementDifferential, OverloadsAcrossObjectsReachTheOverloadsTheirDeclarationsName) {
+  ASSERT_TRUE(ImportLibrary());
+  static const char* const kTypes[] = {"int32", "uint32", "float32", "int16", "int8"};
+  static const char* const kValues[] = {"-7", "9", "1.5", "-3", "4"};
+  auto shuffle = [](Rng& rng, std::vector<int>& v) {
+    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(rng.Below(static_cast<int>(i)))]);
+  };
+  for (uint64_t seed : DifferentialSeeds({1, 2, 3, 4})) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rng rng(seed ^ 0x0E7104Dull);
+    std::string lib, decls, calls, locals;
+    std::vector<uint32_t> expected;
+    const int groups = 1 + rng.Below(3);
+    for (int g = 0; g < groups; ++g) {
+      const std::string name = "ov" + Num(g);
+      const std::string conv = rng.Below(2) ? "stdcall " : "";
+      const int params = 1 + rng.Below(2);
+      // The overloads of the set: distinct lists of parameter types.
+      std::vector<std::vector<int>> lists;
+      while (static_cast<int>(lists.size()) < 2 + rng.Below(3)) {
+        std::vector<int> l;
+        for (int k = 0; k < params; ++k) l.push_back(rng.Below(5));
+        if (std::find(lists.begin(), lists.end(), l) == lists.end()) lists.push_back(l);
+        if (lists.size() >= 5) break;
+      }
+      auto header = [&](size_t k) {
+        std::string h = "function " + conv + name + "(";
+        for (size_t q = 0; q < lists[k].size(); ++q) h += (q ? ", " : "") + std::string(kTypes[lists[k][q]]) + " p" + Num(static_cast<long long>(q));
+        return h + ") => uint32";
+      };
+      std::vector<int> order(lists.size());
+      for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+      shuffle(rng, order);
+      for (int k : order) lib += header(static_cast<size_t>(k)) + " { return " + Num(100 * g + k) + "; }\n";
+      shuffle(rng, order);
+      const size_t declared = 2 + static_cast<size_t>(rng.Below(static_cast<int>(order.size()) - 1));
+      for (size_t i = 0; i < declared; ++i) {
+        const int k = order[i];
+        decls += "  " + header(static_cast<size_t>(k)) + ";\n";
+        std::string args;
+        for (size_t q = 0; q < lists[static_cast<size_t>(k)].size(); ++q) {
+          const int type = lists[static_cast<size_t>(k)][q];
+          const std::string v = "a" + Num(g) + "_" + Num(k) + "_" + Num(static_cast<long long>(q));
+          locals += "  " + std::string(kTypes[type]) + " " + v + " = " + kValues[type] + ";\n";
+          args += (q ? ", " : "") + v;
+        }
+        calls += "  put(" + name + "(" + args + "));\n";
+        expected.push_back(static_cast<uint32_t>(100 * g + k));
+      }
+    }
+    std::string main = std::string(kZHead).substr(0, std::string(kZHead).find("struct P"));
+    main.insert(main.find("}\n"), decls);
+    main += "function put(uint32 v) {\n  int32 written;\n  WriteFile(GetStdHandle(-11), & v, 4, & written, 0);\n}\n";
+    main += "main start() {\n" + locals + calls + "  ExitProcess(0);\n}\n";
+    Twin kept;
+    kept.z = lib;
+    Keep("overloads-lib", seed, kept);
+    kept.z = main;
+    Keep("overloads-main", seed, kept);
+    auto compile = [&](const std::string& source, const std::string& obj) {
+      if (mount_) zmount_interface_MountClear(mount_);
+      mount_ = nullptr;
+      g_zmlErrors.Reset();
+      const bool parsed = Parse(source);
+      EXPECT_TRUE(parsed && Clean()) << Messages() << "\n" << source;
+      return parsed && Clean() && zmount_interface_Generate(mount_) && zmount_interface_OutPut(mount_, obj.c_str());
+    };
+    const std::string libObj = dir_ + "/lib.obj", mainObj = dir_ + "/main.obj", exe = dir_ + "/two.exe";
+    ASSERT_TRUE(compile(lib, libObj)) << lib;
+    ASSERT_TRUE(compile(main, mainObj)) << main;
+    int rc = 0;
+    std::string out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                                                  port::FromUtf8("/OUT:" + exe), port::FromUtf8(mainObj),
+                                                  port::FromUtf8(libObj), port::FromUtf8(dir_ + "/k32.lib")}, rc);
+    ASSERT_EQ(0, rc) << out << "\n--- defining\n" << lib << "\n--- calling\n" << main;
+    zt::PeRunner runner;
+    zt::PeRunResult r = runner.RunFile(exe);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<uint32_t> got(r.output.size() / 4);
+    if (!got.empty()) std::memcpy(got.data(), r.output.data(), got.size() * 4);
+    EXPECT_EQ(expected, got) << "--- defining\n" << lib << "\n--- calling\n" << main;
+  }
 }
 
 // Function values where one statement may not fit: C, with conversions

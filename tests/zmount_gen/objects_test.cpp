@@ -51,7 +51,8 @@ TEST(Objects, SymbolsRelocationsAndDirectives) {
   p.Func(u"unused", ZM_CALL_STDCALL, {{u"int32", u"a"}}, {}, false, true);
   p.Func(u"external", ZM_CALL_STDCALL, {{u"int32", u"a"}}, {}, false, true);
   zmount_interface_SetSymbolUsed(p.Sym(u"external"), true);
-  // Two overloads whose plain names would collide.
+  // Two overloads whose plain names would collide: each is named after its
+  // parameter types, and the first keeps the plain name beside it.
   for (const char16_t* t : {u"int32", u"int8"}) {
     CFunctionNode* ov = p.Func(u"ov", ZM_CALL_DEFAULT, {{t, u"a"}}, {});
     p.EndBody(ov, p.Body(ov));
@@ -76,7 +77,7 @@ TEST(Objects, SymbolsRelocationsAndDirectives) {
   EXPECT_EQ(4, m->number);
   EXPECT_EQ(p.Sym(u"ov")->function->codeStart, unused->codeStart);
   std::string out = ReadObj(b.obj, {u"--symbols", u"--relocations", u"--sections"});
-  for (const char* expected : {"Name: _g@8", "Name: _cfun\n", "Name: _ov@4\n", "Name: _ov@4$1\n", "Name: _main\n", "Name: _external@4",
+  for (const char* expected : {"Name: _g@8", "Name: _cfun\n", "Name: _ov@4\n", "Name: _ov@4$int32\n", "Name: _ov@4$int8\n", "Name: _main\n", "Name: _external@4",
                                "Name: _ExitProcess@4", "Name: _printf", "Name: gv"})
     EXPECT_NE(std::string::npos, out.find(expected)) << expected << "\n" << out;
   EXPECT_EQ(std::string::npos, out.find("unused")) << out;

@@ -99,10 +99,19 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   CFunctionSymbol* e = Declare(Func(u"printf", {u"addr", nullptr}, ZM_CALL_C));
   CFunctionSymbol* g = Declare(Func(u"g", {u"int8"}, ZM_CALL_STDCALL, u"MessageBoxA"));
   ASSERT_TRUE(a && b && c && d && e && g);
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, a)), "_f@4");
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, b)), "_f@4$1");  // would equal _f@4
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, c)), "_f@8");    // distinct: keeps the plain name
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, d)), "_f@8$3");
+  // Overloads that would share a plain name are named after their parameter
+  // types, whatever the order of their declarations; the first of each such
+  // name keeps the plain name as well where it is defined.
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, a)), "_f@4$int32");
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, b)), "_f@4$uint32");
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, c)), "_f@8$int8,int8");
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, d)), "_f@8$float64");
+  EXPECT_EQ(Narrow(GetDecoratedFunctionName(nullptr, b)), "_f@4");
+  EXPECT_TRUE(FirstOfSharedName(a, a));
+  EXPECT_FALSE(FirstOfSharedName(a, b));
+  EXPECT_TRUE(FirstOfSharedName(a, c));
+  EXPECT_FALSE(FirstOfSharedName(a, d));
+  EXPECT_FALSE(FirstOfSharedName(e, e));
   EXPECT_EQ(Narrow(GetDecoratedFunctionName(e, e)), "_printf");
   EXPECT_EQ(Narrow(GetDecoratedFunctionName(g, g)), "_MessageBoxA@4");
   EXPECT_EQ(g->partner, ctx->symbols.Search(CWString(u"g")));
