@@ -149,12 +149,44 @@ TEST_F(SaveAsReplace, DlgFilesInAnotherFolderAreAskedAbout) {
   EXPECT_NE(Read(u"out/IDD_ONE.dlg").find("IDD_ONE"), std::string::npos);
 }
 
-// The command line's conversion replaces files as it always has: no one is
-// there to answer.
+// Conversion mode within the program asks nothing and replaces.
 TEST_F(SaveAsReplace, ConversionAsksNothing) {
   port::WriteWholeFile(Path(u"out/page.html"), "USER OWN PAGE");
   SetConversionMode(true);
   EXPECT_TRUE(SaveDocumentAs(Path(u"out/y.rc")));
   EXPECT_TRUE(Asked().empty());
   EXPECT_EQ(Read(u"out/page.html"), "page payload");
+}
+
+// The command line cannot ask: a conversion into another folder that would
+// replace the header or a payload file of other bytes there refuses, names
+// them, and writes nothing. A copy of the payload's own file is no loss.
+TEST(ConvertReplace, CommandLineRefusesToReplaceFilesOfAnotherFolder) {
+  const std::u16string folder = port::FullPath(u"convert_replace");
+  std::string out;
+  dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, out);
+  port::CreateFolderPath(folder + u"/src");
+  port::CreateFolderPath(folder + u"/dst");
+  const std::string root = port::NativePath(folder);
+  port::WriteWholeFile(folder + u"/src/a.rc", "#include \"resource.h\"\r\nIDR_PAGE HTML \"page.html\"\r\n"
+                                              "IDR_KEEP HTML \"keep.html\"\r\n");
+  port::WriteWholeFile(folder + u"/src/resource.h", "#define IDR_PAGE 200\r\n#define IDR_KEEP 201\r\n");
+  port::WriteWholeFile(folder + u"/src/page.html", "page payload");
+  port::WriteWholeFile(folder + u"/src/keep.html", "keep payload");
+  port::WriteWholeFile(folder + u"/dst/keep.html", "keep payload");
+  port::WriteWholeFile(folder + u"/dst/page.html", "USER OWN PAGE");
+  port::WriteWholeFile(folder + u"/dst/resource.h", "#define MY_OWN 5\r\n");
+  EXPECT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/a.rc", root + "/dst/a.rc"}, out), 1) << out;
+  EXPECT_NE(out.find("resource.h"), std::string::npos) << out;
+  EXPECT_NE(out.find("page.html"), std::string::npos) << out;
+  EXPECT_EQ(out.find("keep.html"), std::string::npos) << out;
+  std::string bytes;
+  EXPECT_TRUE(port::ReadWholeFile(folder + u"/dst/resource.h", bytes) && bytes == "#define MY_OWN 5\r\n") << bytes;
+  EXPECT_TRUE(port::ReadWholeFile(folder + u"/dst/page.html", bytes) && bytes == "USER OWN PAGE") << bytes;
+  EXPECT_FALSE(port::FileExists(folder + u"/dst/a.rc"));
+  // Without them the conversion goes through; in place it replaces nothing it asks about.
+  port::RemoveFile(folder + u"/dst/resource.h");
+  port::RemoveFile(folder + u"/dst/page.html");
+  EXPECT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/a.rc", root + "/dst/a.rc"}, out), 0) << out;
+  EXPECT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/dst/a.rc", root + "/dst/a.rc"}, out), 0) << out;
 }

@@ -641,6 +641,47 @@ TEST_F(ScriptSettings, LanguageStatementsOffKeepStringsApart) {
   }
 }
 
+// With LANGUAGE statements off, resources of one type and name (or strings
+// of one ID) in two languages would be read as one: the save is refused,
+// naming them and the setting, and writes nothing. Other IDs save, and with
+// the setting on the same project saves whole.
+TEST_F(ScriptSettings, LanguageStatementsOffRefuseResourcesThatWouldMerge) {
+  struct Case {
+    const char* name;
+    const char* second;  // the German part of the script
+    const char* named;   // what the message names; empty: the save goes through
+  };
+  const Case cases[] = {
+      {"same menu", "128 MENU\r\nBEGIN\r\n MENUITEM \"Datei\", 100\r\nEND\r\n", "MENU 128"},
+      {"same string", "STRINGTABLE\r\nBEGIN\r\n 7 \"Hallo\"\r\nEND\r\n", "string 7"},
+      {"same quoted name in another case", "\"help\" MENU\r\nBEGIN\r\n MENUITEM \"Hilfe\", 100\r\nEND\r\n", "MENU"},
+      {"other string of the same block", "STRINGTABLE\r\nBEGIN\r\n 8 \"Hallo\"\r\nEND\r\n", ""},
+      {"other menu", "129 MENU\r\nBEGIN\r\n MENUITEM \"Datei\", 100\r\nEND\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("in.rc", std::string("LANGUAGE 9, 1\r\n128 MENU\r\nBEGIN\r\n MENUITEM \"File\", 100\r\nEND\r\n"
+                               "\"HELP\" MENU\r\nBEGIN\r\n MENUITEM \"Help\", 100\r\nEND\r\n"
+                               "STRINGTABLE\r\nBEGIN\r\n 7 \"Hello\"\r\nEND\r\nLANGUAGE 7, 1\r\n") + c.second);
+    port::RemoveFile(Path("out.rc"));
+    GetSettings().Set(kOptGenerateLanguageStatements, false);
+    const bool saved = Convert("in.rc", "out.rc");
+    if (*c.named) {
+      EXPECT_FALSE(saved);
+      EXPECT_NE(Errors().find(c.named), std::string::npos) << Errors();
+      EXPECT_NE(Errors().find("Generate LANGUAGE statements"), std::string::npos) << Errors();
+      EXPECT_FALSE(port::FileExists(Path("out.rc")));
+    } else {
+      EXPECT_TRUE(saved) << Errors();
+    }
+    GetSettings().Set(kOptGenerateLanguageStatements, true);
+    ASSERT_TRUE(Convert("in.rc", "in.res")) << Errors();
+    ASSERT_TRUE(Convert("in.rc", "on.rc")) << Errors();
+    ASSERT_TRUE(Convert("on.rc", "back.res")) << Errors();
+    EXPECT_EQ(EntriesOf(Read("back.res")), EntriesOf(Read("in.res")));
+  }
+}
+
 // A .dlg file that names another code page than the script's names the
 // script's again at its end: windres reads the sections after its #include
 // as written ("Café naïve" stays whole).
