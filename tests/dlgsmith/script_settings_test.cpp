@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -680,6 +681,46 @@ TEST_F(ScriptSettings, LanguageStatementsOffRefuseResourcesThatWouldMerge) {
     ASSERT_TRUE(Convert("on.rc", "back.res")) << Errors();
     EXPECT_EQ(EntriesOf(Read("back.res")), EntriesOf(Read("in.res")));
   }
+}
+
+// A payload file named by several resources (toolbar strips of two
+// languages) keeps what the others read when one of them is edited: the
+// edit goes to a file of its own, which the script names; windres reads the
+// untouched resource as before and the edited one as edited.
+TEST_F(ScriptSettings, AnEditOfASharedPayloadChangesNoOtherResource) {
+  // The file's bytes, and the bitmap's data as the editors hold it (the
+  // file without its 14-byte file header).
+  const std::string before = "BM" + std::string(56, '\x01'), after(44, '\x02');
+  Write("tb.bmp", before);
+  Write("two.rc", "LANGUAGE 9, 1\r\n100 BITMAP \"tb.bmp\"\r\nLANGUAGE 7, 1\r\n100 BITMAP \"tb.bmp\"\r\n"
+                  "LANGUAGE 12, 1\r\n101 BITMAP \"tb.bmp\"\r\n");
+  ASSERT_TRUE(Open("two.rc"));
+  FileResource* english = nullptr;
+  for (auto& r : GetDocument().resources)
+    if (r->language == 0x409) english = static_cast<FileResource*>(r.get());
+  ASSERT_NE(english, nullptr);
+  ASSERT_TRUE(english->HoldEdits());
+  english->Memory().SetData(after.data(), after.size());
+  GetShellLog().Clear();
+  ASSERT_TRUE(SaveDocument(false)) << Errors();
+  EXPECT_EQ(Read("tb.bmp"), before);
+  EXPECT_EQ(Read("tb1.bmp").substr(14), after);
+  EXPECT_NE(Read("two.rc").find("\"tb1.bmp\""), std::string::npos) << Read("two.rc");
+  if (HaveTool("i686-w64-mingw32-windres")) {
+    const auto entries = Windres("two.rc");
+    EXPECT_EQ(entries.count("#2 #100 1033") ? entries.at("#2 #100 1033") : "", after);
+    EXPECT_EQ(entries.count("#2 #100 1031") ? entries.at("#2 #100 1031") : "", before.substr(14));
+    EXPECT_EQ(entries.count("#2 #101 1036") ? entries.at("#2 #101 1036") : "", before.substr(14));
+  }
+  // A file no other resource names is written in place.
+  ASSERT_TRUE(Open("two.rc"));
+  for (auto& r : GetDocument().resources)
+    if (r->language == 0x409) english = static_cast<FileResource*>(r.get());
+  ASSERT_TRUE(english->HoldEdits());
+  english->Memory().SetData(before.data() + 14, before.size() - 14);
+  ASSERT_TRUE(SaveDocument(false)) << Errors();
+  EXPECT_EQ(Read("tb1.bmp").substr(14), before.substr(14));
+  EXPECT_FALSE(port::FileExists(Path("tb2.bmp")));
 }
 
 // A .dlg file that names another code page than the script's names the
