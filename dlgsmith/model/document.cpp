@@ -436,6 +436,63 @@ bool ConfirmReplacedFiles(const Document& doc) {
   return true;
 }
 
+// The names of the #include "…" lines of a header's text.
+std::vector<std::u16string> QuotedIncludes(std::u16string_view text) {
+  std::vector<std::u16string> names;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of(u"\r\n", at);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view line = text.substr(at, end - at);
+    at = end + 1;
+    size_t i = line.find_first_not_of(u" \t");
+    if (i == std::u16string_view::npos || line[i] != u'#') continue;
+    i = line.find_first_not_of(u" \t", i + 1);
+    if (i == std::u16string_view::npos || line.compare(i, 7, u"include") != 0) continue;
+    i = line.find_first_not_of(u" \t", i + 7);
+    if (i == std::u16string_view::npos || line[i] != u'"') continue;
+    const size_t close = line.find(u'"', i + 1);
+    if (close != std::u16string_view::npos && close > i + 1) names.emplace_back(line.substr(i + 1, close - i - 1));
+  }
+  return names;
+}
+
+// A script saved into another folder takes along the headers its header
+// includes by a path from its own folder (and those they include), so that
+// the set opens and compiles where it is written. One already there is kept:
+// the include resolves.
+bool CopyIncludedHeaders(const Document& doc, StagedFiles& files) {
+  const HeaderMemory& memory = GetHeaderMemory();
+  if (!memory.valid || memory.path.empty()) return true;
+  struct Pending {
+    std::u16string from, to, name;  // the including file's folder and its copy's, the name it includes
+  };
+  std::vector<Pending> pending;
+  for (const std::u16string& name : QuotedIncludes(memory.text)) pending.push_back({FolderOf(memory.path), doc.folder, name});
+  std::vector<std::u16string> done;
+  while (!pending.empty()) {
+    const Pending p = pending.back();
+    pending.pop_back();
+    if (IsAbsolutePath(p.name)) continue;
+    const std::u16string source = port::FullPath(JoinPath(p.from, p.name)), target = port::FullPath(JoinPath(p.to, p.name));
+    if (FileNameKey(source) == FileNameKey(target) || !StaysInside(doc.folder, target)) continue;
+    if (std::find(done.begin(), done.end(), FileNameKey(target)) != done.end()) continue;
+    done.push_back(FileNameKey(target));
+    std::string bytes;
+    if (port::FileExists(target) || files.Staged(target) || !port::ReadWholeFile(source, bytes)) continue;
+    port::CreateFolderPath(FolderOf(target));
+    if (!files.Copy(source, target)) {
+      ReportSaveError(u"Cannot create " + files.FailedTarget());
+      return false;
+    }
+    LogEntry(kLogMessage, u"The header " + source + u" is included by the script's header: it is written to " + target + u".");
+    // Its own includes, by their paths from its folder (names are 7-bit).
+    std::u16string text(bytes.begin(), bytes.end());
+    for (const std::u16string& name : QuotedIncludes(text)) pending.push_back({FolderOf(source), FolderOf(target), name});
+  }
+  return true;
+}
+
 // Without LANGUAGE statements every resource of a script is read in one
 // language: resources of one type and name (or strings of one ID) in
 // several languages would be read as one, and the compilers and the reader
@@ -567,6 +624,7 @@ bool SaveScript(Document& doc, bool saveAs) {
         return false;
       }
     }
+    if (!CopyIncludedHeaders(doc, files)) return false;
   }
   // A script keeps the encoding it was read in; a new one, or one whose
   // 7-bit text told nothing, takes the configured encoding. A character the
@@ -833,6 +891,12 @@ bool SaveDocument(bool saveAs) {
   // What the user is still typing is saved with the rest.
   FinishPendingEdits();
   SaveRun run;
+  // A conversion asks nothing: it says what it does.
+  if (doc.severalIncludes && g_conversion) {
+    LogEntry(kLogMessage, u"The project has several include files: the resource header written holds all the resource "
+                          u"symbols.");
+    doc.severalIncludes = false;
+  }
   if (doc.severalIncludes) {
     int answer = ShowMessage(
         u"Dlgsmith has detected several include files in this project. If you save this project, only one resource "

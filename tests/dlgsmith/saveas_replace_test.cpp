@@ -190,3 +190,35 @@ TEST(ConvertReplace, CommandLineRefusesToReplaceFilesOfAnotherFolder) {
   EXPECT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/a.rc", root + "/dst/a.rc"}, out), 0) << out;
   EXPECT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/dst/a.rc", root + "/dst/a.rc"}, out), 0) << out;
 }
+
+// A script whose header includes another header, converted into another
+// folder: the included header (and what it includes) goes along, so that
+// the set written reads back and compiles there; the conversion asks
+// nothing.
+TEST(ConvertReplace, HeadersTheHeaderIncludesGoAlong) {
+  const std::u16string folder = port::FullPath(u"convert_headers");
+  std::string out;
+  dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, out);
+  port::CreateFolderPath(folder + u"/src/sub");
+  port::CreateFolderPath(folder + u"/dst");
+  const std::string root = port::NativePath(folder);
+  port::WriteWholeFile(folder + u"/src/app.rc", "#include \"resource.h\"\r\nLANGUAGE 9, 1\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                                                " IDS_HELLO \"Hello\"\r\n IDS_BYE \"Bye\"\r\n IDS_DEEP \"Deep\"\r\nEND\r\n");
+  port::WriteWholeFile(folder + u"/src/resource.h", "#define IDS_BYE 2\r\n#include \"sub/ids2.h\"\r\n");
+  port::WriteWholeFile(folder + u"/src/sub/ids2.h", "#define IDS_HELLO 1\r\n#include \"deep.h\"\r\n");
+  port::WriteWholeFile(folder + u"/src/sub/deep.h", "#define IDS_DEEP 3\r\n");
+  ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/app.rc", root + "/src.res"}, out), 0) << out;
+  ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/app.rc", root + "/dst/app.rc"}, out), 0) << out;
+  EXPECT_EQ(out.find("Do you want"), std::string::npos) << out;
+  std::string bytes;
+  EXPECT_TRUE(port::ReadWholeFile(folder + u"/dst/sub/ids2.h", bytes)) << out;
+  EXPECT_TRUE(port::ReadWholeFile(folder + u"/dst/sub/deep.h", bytes)) << out;
+  ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/dst/app.rc", root + "/dst.res"}, out), 0) << out;
+  EXPECT_EQ(ReadAll(root + "/dst.res"), ReadAll(root + "/src.res"));
+  if (dlgtest::HaveTool("i686-w64-mingw32-windres"))
+    EXPECT_EQ(dlgtest::RunTool("/bin/sh", {"-c", "cd '" + root + "/dst' && i686-w64-mingw32-windres -I " +
+                                                     std::string(DLG_SOURCE) + "/include -O res -o w.res app.rc 2>&1"},
+                               out),
+              0)
+        << out;
+}
