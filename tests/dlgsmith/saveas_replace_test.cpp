@@ -222,3 +222,21 @@ TEST(ConvertReplace, HeadersTheHeaderIncludesGoAlong) {
               0)
         << out;
 }
+
+// A refused image write is told in a box with the program's title.
+TEST_F(SaveAsReplace, RefusedImageWriteBoxHasTheProgramsTitle) {
+  struct Captions : MessageSink {
+    std::vector<std::u16string> captions;
+    int Show(std::u16string_view, std::u16string_view caption, unsigned) override {
+      captions.emplace_back(caption);
+      return kIdOk;
+    }
+  } captions;
+  SetMessageSink(&captions);
+  port::WriteWholeFile(Path(u"out/bad.dll"), "not an image");
+  EXPECT_FALSE(SaveDocumentAs(Path(u"out/bad.dll")));
+  SetMessageSink(&sink_);
+  ASSERT_FALSE(captions.captions.empty());
+  for (const std::u16string& caption : captions.captions) EXPECT_EQ(port::ToUtf8(caption), "Dlgsmith");
+  EXPECT_EQ(Read(u"out/bad.dll"), "not an image");
+}
