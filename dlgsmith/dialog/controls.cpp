@@ -945,9 +945,10 @@ namespace {
 int WriteUnsigned(TextStream& s, int32_t v) { return WriteNumber(s, static_cast<uint32_t>(v)); }
 
 void WriteRect(TextStream& s, const Control& c) {
-  WriteUnsigned(s, c.x);
+  // A control left of or above the dialog's edge has a negative position.
+  WriteText(s, FormatInt(c.x));
   WriteCommaSpace(s);
-  WriteUnsigned(s, c.y);
+  WriteText(s, FormatInt(c.y));
   WriteCommaSpace(s);
   WriteUnsigned(s, c.cx);
   WriteCommaSpace(s);

@@ -130,11 +130,12 @@ std::string StyleSweep(uint32_t seed, int dialogs, bool icons) {
       if (draw() % 3 == 0) style |= bit;
     // One draw after another: the order of a call's arguments is not fixed.
     const bool hidden = draw() % 8 == 0;
-    const unsigned x = draw() % 50, y = draw() % 50;
+    // Positions left of and above the dialog's edge too.
+    const int x = static_cast<int>(draw() % 70) - 20, y = static_cast<int>(draw() % 70) - 20;
     const unsigned cx = draw() % 3 == 0 ? 0 : draw() % 40 + 1;
     const unsigned cy = cx == 0 ? 0 : draw() % 20 + 1;
     char line[200];
-    std::snprintf(line, sizeof line, "  CONTROL \"c\", %d, \"%s\", 0x%08X%s, %u, %u, %u, %u\r\n", id++, b.cls,
+    std::snprintf(line, sizeof line, "  CONTROL \"c\", %d, \"%s\", 0x%08X%s, %d, %d, %u, %u\r\n", id++, b.cls,
                   static_cast<unsigned>(style), hidden ? " | NOT WS_VISIBLE" : "", x, y, cx, cy);
     rc += line;
     if (++inDialog == 120) {
