@@ -945,9 +945,10 @@ namespace {
 int WriteUnsigned(TextStream& s, int32_t v) { return WriteNumber(s, static_cast<uint32_t>(v)); }
 
 void WriteRect(TextStream& s, const Control& c) {
-  WriteUnsigned(s, c.x);
+  // A control left of or above the dialog's edge has a negative position.
+  WriteText(s, FormatInt(c.x));
   WriteCommaSpace(s);
-  WriteUnsigned(s, c.y);
+  WriteText(s, FormatInt(c.y));
   WriteCommaSpace(s);
   WriteUnsigned(s, c.cx);
   WriteCommaSpace(s);
@@ -1158,6 +1159,17 @@ int Control::WriteStyleExpression(TextStream& s) {
   if (code_ == kCtlStaticText && !controlForm_ && (st & 0x20000) && text.size() > 2 &&
       text.find(u"WS_GROUP") == std::u16string::npos)
     text.insert(2, u"WS_GROUP | ");
+  if (!controlForm_) {
+    // windres gives RADIOBUTTON, AUTORADIOBUTTON and COMBOBOX WS_TABSTOP
+    // (a combo box CBS_SIMPLE too) only when they name no style, and
+    // STATE3 and AUTO3STATE WS_TABSTOP only then: those forms name the bit
+    // either way, so that every compiler reads the same style.
+    const uint32_t box = st & 0xF;
+    if ((code_ == kCtlRadioButton || code_ == kCtlComboBox) && text.empty()) text = u", NOT WS_TABSTOP";
+    if (code_ == kCtlCheckBox && (box == 5 || box == 6) && (st & 0x10000) && !text.empty() &&
+        text.find(u"WS_TABSTOP") == std::u16string::npos)
+      text.insert(2, u"WS_TABSTOP | ");
+  }
   WriteText(s, text);
   return static_cast<int>(text.size());
 }

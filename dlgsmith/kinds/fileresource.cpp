@@ -6,6 +6,7 @@
 
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/paths.h"
 #include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
@@ -375,9 +376,42 @@ bool FileResource::HoldEdits() {
   return true;
 }
 
+namespace {
+
+// Does another resource of the document read its payload from the file?
+bool FileNamedByOther(const Resource& self, const std::u16string& path) {
+  const std::u16string key = FileNameKey(port::FullPath(PayloadPath(path)));
+  for (const auto& r : GetDocument().resources) {
+    if (r.get() == &self || !r->IsFileBacked()) continue;
+    const auto& other = static_cast<const FileResource&>(*r);
+    if (other.HasExternalFile() && FileNameKey(port::FullPath(PayloadPath(other.GetExternalFile()))) == key) return true;
+  }
+  return false;
+}
+
+// "tb1.bmp" for "tb.bmp": the first name of that form, in the file's
+// folder, that no file and no file of the running save has.
+std::u16string FreeNameBeside(const std::u16string& path) {
+  size_t cut = path.find_last_of(u"\\/");
+  cut = cut == std::u16string::npos ? 0 : cut + 1;
+  size_t dot = path.rfind(u'.');
+  if (dot == std::u16string::npos || dot < cut) dot = path.size();
+  for (uint32_t n = 1;; ++n) {
+    std::u16string name = path.substr(0, dot) + FormatUnsigned(n) + path.substr(dot);
+    const std::u16string full = PayloadPath(name);
+    if (!port::FileExists(full) && !(RunningSave() && RunningSave()->Staged(full))) return name;
+  }
+}
+
+}  // namespace
+
 bool FileResource::CommitHeldEdits() {
   if (!held_) return true;
-  const std::u16string path = file_.GetPath();
+  // A file another resource reads too keeps what that one reads: the edits
+  // go to a file of their own, which the resource (and its script) names.
+  const std::u16string oldPath = file_.GetPath();
+  const bool shared = FileNamedByOther(*this, oldPath);
+  const std::u16string path = shared ? FreeNameBeside(oldPath) : oldPath;
   const std::u16string target = PayloadPath(path);
   // Within a save the payload is one of its staged files: it is put in
   // place with the rest of the save or not at all, and the edits stay held
@@ -397,11 +431,20 @@ bool FileResource::CommitHeldEdits() {
     files->MarkFailed(target);
     return false;
   }
+  if (shared) {
+    LogEntry(kLogMessage, u"The file " + oldPath + u" is read by other resources too: the edited " + GetName() +
+                              u" is written to " + path + u".");
+    file_.SetPath(path);
+  }
   if (files != &own) {
     files->AfterCommit([this] { ReleaseHeldEdits(); });
+    if (shared) files->IfNotCommitted([this, oldPath] { file_.SetPath(oldPath); });
     return true;
   }
-  if (!FinishStagedSave(own, target, true)) return false;
+  if (!FinishStagedSave(own, target, true)) {
+    file_.SetPath(oldPath);
+    return false;
+  }
   ReleaseHeldEdits();
   return true;
 }

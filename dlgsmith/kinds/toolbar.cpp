@@ -25,10 +25,14 @@ bool ParseSize(const std::u16string& text, int32_t& value) {
     if (c < u'0' || c > u'9') return false;
     v = v * 10 + (c - u'0');
   }
-  if (v == 0) return false;
+  // A .res stores the size in a word.
+  if (v == 0 || v > 0xFFFF) return false;
   value = v;
   return true;
 }
+
+// The refusal of a size that is no number of the range, with the range.
+void RefuseSize() { ShowMessage(u"Enter a whole number from 1 to 65535.", u"Error", kMbIconError); }
 
 }  // namespace
 
@@ -250,7 +254,7 @@ void ToolbarResource::RestoreItems(const std::vector<std::pair<std::u16string, i
 
 bool ToolbarResource::SetButtonWidthText(const std::u16string& text) {
   if (!ParseSize(text, buttonWidth_)) {
-    ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
+    RefuseSize();
     return false;
   }
   UpdateSizeTexts();
@@ -260,7 +264,7 @@ bool ToolbarResource::SetButtonWidthText(const std::u16string& text) {
 
 bool ToolbarResource::SetButtonHeightText(const std::u16string& text) {
   if (!ParseSize(text, buttonHeight_)) {
-    ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
+    RefuseSize();
     return false;
   }
   UpdateSizeTexts();

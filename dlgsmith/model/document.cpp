@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/ccode.h"
 #include "dlgsmith/model/editor.h"
 #include "dlgsmith/model/headerfile.h"
@@ -27,6 +28,7 @@ namespace dlg {
 
 namespace {
 bool g_conversion = false;
+bool g_refuseReplacing = false;
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
@@ -74,6 +76,7 @@ void FinishLoad(Document& doc) {
 }  // namespace
 
 void SetConversionMode(bool on) { g_conversion = on; }
+void SetConversionRefusesReplacing(bool on) { g_refuseReplacing = on; }
 bool InConversionMode() { return g_conversion; }
 
 DocumentHooks& GetDocumentHooks() {
@@ -386,9 +389,14 @@ std::u16string UnwritableCharacter(const std::u16string& text, size_t i) {
 // gives its payloads (or, in another folder, its dialogs' .dlg files): each
 // such file that is not the one the document's payload comes from is asked
 // about, as the header is, before anything is written. false on No.
+// The command line's conversion cannot ask: into another folder it refuses
+// to replace them (the header too), naming them all.
 bool ConfirmReplacedFiles(const Document& doc) {
   const std::u16string from = PayloadFolder();
+  const bool otherFolder = !from.empty() && FileNameKey(port::FullPath(from)) != FileNameKey(port::FullPath(doc.folder));
+  if (g_conversion && (!g_refuseReplacing || !otherFolder)) return true;
   std::vector<std::u16string> asked;
+  std::u16string refused;
   auto mayReplace = [&](const std::u16string& target, const std::u16string& source) {
     const std::u16string full = port::FullPath(target);
     if (!port::FileExists(full)) return true;
@@ -396,8 +404,18 @@ bool ConfirmReplacedFiles(const Document& doc) {
     if (!source.empty() && FileNameKey(port::FullPath(source)) == key) return true;
     if (std::find(asked.begin(), asked.end(), key) != asked.end()) return true;
     asked.push_back(key);
+    if (g_conversion) {
+      // A copy of the payload's own file loses nothing.
+      std::string there, own;
+      if (!source.empty() && port::ReadWholeFile(full, there) && port::ReadWholeFile(port::FullPath(source), own) &&
+          there == own)
+        return true;
+      refused += (refused.empty() ? u"" : u", ") + full;
+      return true;
+    }
     return ShowMessage(FormatText(GetUiString(918), {full}), u"Dlgsmith", kMbYesNo | kMbIconWarning) != kIdNo;
   };
+  if (g_conversion) mayReplace(doc.headerPath, std::u16string());
   for (const auto& r : doc.resources) {
     const std::u16string ext = r->GetExternalFile();
     if (ext.empty() || IsAbsolutePath(ext)) continue;
@@ -407,9 +425,137 @@ bool ConfirmReplacedFiles(const Document& doc) {
     // A payload held only in memory has no file of its own there.
     if (!mayReplace(target, r->IsFileBacked() ? JoinPath(from, ext) : std::u16string())) return false;
   }
-  if (!from.empty() && FileNameKey(port::FullPath(from)) != FileNameKey(port::FullPath(doc.folder)))
+  if (otherFolder)
     for (const auto& [dialog, name] : ScriptDlgFiles())
       if (!mayReplace(JoinPath(FolderOf(doc.path), name), std::u16string())) return false;
+  if (!refused.empty()) {
+    ReportSaveError(u"The conversion would replace files that are already in " + port::FullPath(doc.folder) + u": " +
+                    refused + u". Nothing was written; remove them or convert into another folder.");
+    return false;
+  }
+  return true;
+}
+
+// The names of the #include "…" lines of a header's text.
+std::vector<std::u16string> QuotedIncludes(std::u16string_view text) {
+  std::vector<std::u16string> names;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of(u"\r\n", at);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view line = text.substr(at, end - at);
+    at = end + 1;
+    size_t i = line.find_first_not_of(u" \t");
+    if (i == std::u16string_view::npos || line[i] != u'#') continue;
+    i = line.find_first_not_of(u" \t", i + 1);
+    if (i == std::u16string_view::npos || line.compare(i, 7, u"include") != 0) continue;
+    i = line.find_first_not_of(u" \t", i + 7);
+    if (i == std::u16string_view::npos || line[i] != u'"') continue;
+    const size_t close = line.find(u'"', i + 1);
+    if (close != std::u16string_view::npos && close > i + 1) names.emplace_back(line.substr(i + 1, close - i - 1));
+  }
+  return names;
+}
+
+// A script saved into another folder takes along the headers its header
+// includes by a path from its own folder (and those they include), so that
+// the set opens and compiles where it is written. One already there is kept:
+// the include resolves.
+bool CopyIncludedHeaders(const Document& doc, StagedFiles& files) {
+  const HeaderMemory& memory = GetHeaderMemory();
+  if (!memory.valid || memory.path.empty()) return true;
+  struct Pending {
+    std::u16string from, to, name;  // the including file's folder and its copy's, the name it includes
+  };
+  std::vector<Pending> pending;
+  for (const std::u16string& name : QuotedIncludes(memory.text)) pending.push_back({FolderOf(memory.path), doc.folder, name});
+  std::vector<std::u16string> done;
+  while (!pending.empty()) {
+    const Pending p = pending.back();
+    pending.pop_back();
+    if (IsAbsolutePath(p.name)) continue;
+    const std::u16string source = port::FullPath(JoinPath(p.from, p.name)), target = port::FullPath(JoinPath(p.to, p.name));
+    if (FileNameKey(source) == FileNameKey(target) || !StaysInside(doc.folder, target)) continue;
+    if (std::find(done.begin(), done.end(), FileNameKey(target)) != done.end()) continue;
+    done.push_back(FileNameKey(target));
+    std::string bytes;
+    if (port::FileExists(target) || files.Staged(target) || !port::ReadWholeFile(source, bytes)) continue;
+    port::CreateFolderPath(FolderOf(target));
+    if (!files.Copy(source, target)) {
+      ReportSaveError(u"Cannot create " + files.FailedTarget());
+      return false;
+    }
+    LogEntry(kLogMessage, u"The header " + source + u" is included by the script's header: it is written to " + target + u".");
+    // Its own includes, by their paths from its folder (names are 7-bit).
+    std::u16string text(bytes.begin(), bytes.end());
+    for (const std::u16string& name : QuotedIncludes(text)) pending.push_back({FolderOf(source), FolderOf(target), name});
+  }
+  return true;
+}
+
+// Without LANGUAGE statements every resource of a script is read in one
+// language: resources of one type and name (or strings of one ID) in
+// several languages would be read as one, and the compilers and the reader
+// keep different ones. Such a save is refused, naming them and the setting.
+bool ReportLanguageClashes(const Document& doc) {
+  if (GetSettings().Has(kOptGenerateLanguageStatements)) return false;
+  // What a script names a resource (or string) by, and its languages.
+  std::map<std::u16string, std::vector<uint32_t>> languages;
+  std::vector<std::pair<std::u16string, std::u16string>> order;  // key, what the message names
+  auto add = [&](const std::u16string& key, const std::u16string& what, uint32_t language) {
+    auto& list = languages[key];
+    if (list.empty()) order.emplace_back(key, what);
+    if (std::find(list.begin(), list.end(), language) == list.end()) list.push_back(language);
+  };
+  for (const auto& r : doc.resources) {
+    const ResType type = r->GetEntryType();
+    if (r->GetKind() != kKindStringTable) {
+      static const std::map<uint32_t, const char16_t*> kTypeWords = {
+          {1, u"CURSOR"}, {2, u"BITMAP"}, {3, u"ICON"}, {4, u"MENU"}, {5, u"DIALOG"}, {9, u"ACCELERATORS"},
+          {10, u"RCDATA"}, {12, u"CURSOR"}, {14, u"ICON"}, {16, u"VERSIONINFO"}, {23, u"HTML"}, {24, u"MANIFEST"},
+          {241, u"TOOLBAR"}};
+      const auto word = type.isName ? kTypeWords.end() : kTypeWords.find(type.number);
+      const std::u16string typeText = type.isName ? u"\"" + UpperAscii(type.name) + u"\""
+                                      : word != kTypeWords.end() ? std::u16string(word->second)
+                                                                 : FormatUnsigned(type.number);
+      const std::u16string key = r->IsStringNamed() ? u"\"" + UpperAscii(r->GetName()) + u"\""
+                                                    : FormatUnsigned(r->GetValue() & 0xFFFF);
+      add(typeText + u" " + key, typeText + u" " + r->GetName(), r->language);
+      continue;
+    }
+    // A string table's strings, from its blocks of 16.
+    std::vector<ResourceEntry*> blocks;
+    std::vector<std::unique_ptr<ResourceEntry>> transient;
+    const_cast<Resource&>(*r).CollectEntries(blocks, transient);
+    for (ResourceEntry* block : blocks) {
+      BinaryBuffer buffer;
+      if (block->Serialise(buffer) != 0) continue;
+      const std::vector<uint8_t> data = buffer.ToArray();
+      const uint32_t first = (static_cast<uint32_t>(block->GetNumericName()) - 1) * 16;
+      size_t at = 0;
+      for (uint32_t i = 0; i < 16 && at + 2 <= data.size(); ++i) {
+        const size_t units = data[at] | data[at + 1] << 8;
+        if (units) add(u"STRING " + FormatUnsigned(first + i), u"string " + FormatUnsigned(first + i), block->GetLanguage());
+        at += 2 + 2 * units;
+      }
+    }
+  }
+  std::u16string clashes;
+  int count = 0;
+  for (const auto& [key, what] : order) {
+    const auto& list = languages[key];
+    if (list.size() < 2) continue;
+    if (++count > 8) continue;
+    std::u16string in;
+    for (uint32_t language : list)
+      in += (in.empty() ? u"" : u", ") + std::u16string(u"0x") + FormatHex32(language).substr(4);
+    clashes += (clashes.empty() ? u"" : u"; ") + what + u" (languages " + in + u")";
+  }
+  if (count == 0) return false;
+  if (count > 8) clashes += u"; and " + FormatUnsigned(count - 8) + u" more";
+  ReportSaveError(u"The script cannot be saved without LANGUAGE statements (the setting Generate LANGUAGE statements "
+                  u"is off): it holds resources of one name in several languages, which would be read as one: " +
+                  clashes + u". Turn Generate LANGUAGE statements on (Preferences, Code generation).");
   return true;
 }
 
@@ -425,7 +571,8 @@ bool SaveScript(Document& doc, bool saveAs) {
     ShowMessage(why, u"Error", kMbIconError);
     return false;
   }
-  if (saveAs && !g_conversion && !ConfirmReplacedFiles(doc)) return false;
+  if (ReportLanguageClashes(doc)) return false;
+  if (saveAs && !ConfirmReplacedFiles(doc)) return false;
   // Payload files named by relative paths move along with the script. One
   // that lies outside the script's folder is not copied (the same relative
   // path would put it outside the new folder): the script names it by its
@@ -477,6 +624,7 @@ bool SaveScript(Document& doc, bool saveAs) {
         return false;
       }
     }
+    if (!CopyIncludedHeaders(doc, files)) return false;
   }
   // A script keeps the encoding it was read in; a new one, or one whose
   // 7-bit text told nothing, takes the configured encoding. A character the
@@ -743,6 +891,12 @@ bool SaveDocument(bool saveAs) {
   // What the user is still typing is saved with the rest.
   FinishPendingEdits();
   SaveRun run;
+  // A conversion asks nothing: it says what it does.
+  if (doc.severalIncludes && g_conversion) {
+    LogEntry(kLogMessage, u"The project has several include files: the resource header written holds all the resource "
+                          u"symbols.");
+    doc.severalIncludes = false;
+  }
   if (doc.severalIncludes) {
     int answer = ShowMessage(
         u"Dlgsmith has detected several include files in this project. If you save this project, only one resource "

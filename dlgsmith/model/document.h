@@ -73,6 +73,9 @@ bool FinishStagedSave(StagedFiles& files, const std::u16string& path, bool ok);
 // Conversion mode: no user interface, missing inputs are errors.
 void SetConversionMode(bool on);
 bool InConversionMode();
+// The command line's conversion: nobody can answer its questions, so a
+// Save As into another folder that would replace files there refuses.
+void SetConversionRefusesReplacing(bool on);
 
 // Folder and file-name helpers in the tools' '\' form.
 std::u16string FolderOf(std::u16string_view path);

@@ -502,7 +502,7 @@ std::string BuiltInImage() {
 namespace {
 
 void Refuse(const std::u16string& text) {
-  ShowMessage(text, u"Erreur", kMbIconError);
+  ShowMessage(text, u"Dlgsmith", kMbIconError);
   LogEntry(kLogError, text);
 }
 

@@ -415,7 +415,7 @@ class StatementParser {
     uint32_t style = 0, exStyle = 0;
     DialogFont font;
     font.face = u"Ms Sans Serif";
-    bool hasCaption = false, hasFont = false, hasClass = false, wideCaption = false;
+    bool hasCaption = false, hasFont = false, hasClass = false, wideCaption = false, hasStyle = false;
     std::u16string caption, className;
     uint16_t classAtom = 0;
     int32_t menuNumber = -1;
@@ -475,6 +475,7 @@ class StatementParser {
         uint32_t removed = 0;
         uint32_t v = Style(removed);
         style = (style | v) & ~removed;
+        hasStyle = true;
       } else if (r_.IsWord(c_, u"VERSION")) {
         r_.Fail(u"VERSION is not supported");
       } else {
@@ -482,6 +483,9 @@ class StatementParser {
       }
     }
     r_.ExpectBegin(c_);
+    // A dialog without a STYLE statement is a popup with a border and a
+    // system menu, as the compilers build it.
+    if (!hasStyle) style = 0x80880000;
     if (hasCaption) style |= 0x00C00000;
     // DS_SETFONT follows the FONT statement; DS_FIXEDSYS is a style bit
     // of its own and stays as written.

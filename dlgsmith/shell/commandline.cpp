@@ -65,6 +65,7 @@ int Fail(const std::u16string& output, bool outputExisted) {
 int RunConversion(const std::u16string& input, const std::u16string& output) {
   InitializeDlgsmith();
   SetConversionMode(true);
+  SetConversionRefusesReplacing(true);
   StandardErrorSink sink;
   MessageSink* previousSink = GetMessageSink();
   SetMessageSink(&sink);
@@ -75,6 +76,7 @@ int RunConversion(const std::u16string& input, const std::u16string& output) {
       SetMessageSink(sink);
       GetShellLog().SetEcho(false);
       SetConversionMode(false);
+      SetConversionRefusesReplacing(false);
     }
   } restore{previousSink};
 

@@ -4,10 +4,16 @@
 // compiles the original and the written script to the same dialog.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dialog_lister.h"
+#include "res_lister.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"
@@ -85,6 +91,78 @@ std::string Ordinals() {
     }
   }
   return Dialog(rc);
+}
+
+// Every control class and type in the CONTROL form (which every compiler
+// reads alike), each with every style bit above its type in turn and a
+// drawn few of the window bits a dialog's tab order and look follow. The
+// written script is judged by windres and llvm-rc: each must build the
+// original's style bits from it, whatever short statement it chooses.
+struct StyleBase {
+  const char* cls;
+  uint32_t type;       // the type bits
+  uint32_t typeMask;   // the bits that make the type
+};
+
+std::vector<StyleBase> StyleBases() {
+  std::vector<StyleBase> bases;
+  for (uint32_t t = 0; t < 12; ++t) bases.push_back({"Button", t, 0xF});
+  for (uint32_t t = 0; t <= 0x12; ++t) bases.push_back({"Static", t, 0x1F});
+  for (uint32_t t = 0; t < 4; ++t) bases.push_back({"ComboBox", t, 0x3});
+  for (const char* cls : {"Edit", "ListBox", "ScrollBar", "msctls_trackbar32", "msctls_updown32", "msctls_progress32",
+                          "SysListView32", "SysTreeView32", "SysTabControl32", "SysDateTimePick32", "SysMonthCal32"})
+    bases.push_back({cls, 0, 0});
+  return bases;
+}
+
+// icons: with the icon statics (SS_ICON), which windres reads otherwise in
+// every form (the text as an image name in capitals, no size).
+std::string StyleSweep(uint32_t seed, int dialogs, bool icons) {
+  std::mt19937 draw(seed);
+  const uint32_t kWindowBits[] = {0x10000, 0x20000, 0x800000, 0x8000000, 0x100000, 0x200000};
+  std::string rc = "#include <windows.h>\r\n";
+  const std::vector<StyleBase> bases = StyleBases();
+  int id = 100, dialog = 0, inDialog = 0;
+  auto control = [&](const StyleBase& b, uint32_t style) {
+    if (inDialog == 0) rc += "BEGIN\r\n";
+    style |= b.type;
+    for (uint32_t bit : kWindowBits)
+      if (draw() % 3 == 0) style |= bit;
+    // One draw after another: the order of a call's arguments is not fixed.
+    const bool hidden = draw() % 8 == 0;
+    // Positions left of and above the dialog's edge too.
+    const int x = static_cast<int>(draw() % 70) - 20, y = static_cast<int>(draw() % 70) - 20;
+    const unsigned cx = draw() % 3 == 0 ? 0 : draw() % 40 + 1;
+    const unsigned cy = cx == 0 ? 0 : draw() % 20 + 1;
+    char line[200];
+    std::snprintf(line, sizeof line, "  CONTROL \"c\", %d, \"%s\", 0x%08X%s, %d, %d, %u, %u\r\n", id++, b.cls,
+                  static_cast<unsigned>(style), hidden ? " | NOT WS_VISIBLE" : "", x, y, cx, cy);
+    rc += line;
+    if (++inDialog == 120) {
+      rc += "END\r\n";
+      inDialog = 0;
+      ++dialog;
+    }
+  };
+  for (int d = 0; d < dialogs; ++d) {
+    for (const StyleBase& b : bases) {
+      if (!icons && std::string(b.cls) == "Static" && b.type == 3) continue;
+      control(b, 0);
+      for (uint32_t bit = 1; bit < 0x10000; bit <<= 1)
+        if (!(bit & b.typeMask)) control(b, bit);
+    }
+  }
+  if (inDialog) rc += "END\r\n";
+  // The dialogs' headers, now that their number is known.
+  std::string out;
+  size_t at = 0;
+  int n = 1;
+  while ((at = rc.find("BEGIN\r\n", at)) != std::string::npos) {
+    const std::string head = std::to_string(n++) + " DIALOGEX 0, 0, 300, 400\r\nFONT 8, \"MS Shell Dlg\"\r\n";
+    rc.insert(at, head);
+    at += head.size() + 7;
+  }
+  return rc;
 }
 
 const std::string kLlvmRc = "llvm-rc -I /usr/share/mingw-w64/include -fo OUT -- IN";
@@ -181,6 +259,69 @@ TEST_F(ControlForms, OrdinalClassesComeBack) {
   if (!HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP() << "windres is not installed";
   RoundTrips("ordinals", Ordinals(), kWindres);
   EXPECT_NE(ReadAll(dir_ + "/ordinals/b/app.rc").find(", 0x1234, "), std::string::npos) << ReadAll(dir_ + "/ordinals/b/app.rc");
+}
+
+// A dialog without a STYLE statement is a popup with a border and a system
+// menu for every compiler (with a caption: and the caption's bits): Dlgsmith
+// reads it so, and its written script keeps it so for windres and llvm-rc.
+TEST_F(ControlForms, DialogsWithoutStyleKeepTheCompilersStyle) {
+  if (!HaveTool("llvm-rc") || !HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP() << "llvm-rc or windres is missing";
+  const std::string script =
+      "#include <windows.h>\r\n"
+      "1 DIALOGEX 0, 0, 100, 50\r\nBEGIN\r\n  DEFPUSHBUTTON \"OK\", IDOK, 10, 10, 50, 14\r\nEND\r\n"
+      "2 DIALOG 0, 0, 100, 50\r\nCAPTION \"cap\"\r\nBEGIN\r\nEND\r\n"
+      "3 DIALOG 0, 0, 100, 50\r\nFONT 8, \"MS Shell Dlg\"\r\nBEGIN\r\nEND\r\n"
+      "4 DIALOGEX 0, 0, 100, 50\r\nEXSTYLE WS_EX_TOPMOST\r\nCAPTION \"c\"\r\nFONT 8, \"MS Shell Dlg\"\r\nBEGIN\r\nEND\r\n"
+      "5 DIALOG 0, 0, 100, 50\r\nSTYLE WS_CHILD\r\nBEGIN\r\nEND\r\n"
+      "6 DIALOG 0, 0, 100, 50\r\nSTYLE NOT WS_SYSMENU\r\nCAPTION \"x\"\r\nBEGIN\r\nEND\r\n";
+  const std::string d = dir_ + "/nostyle";
+  port::CreateFolderPath(port::FromUtf8(d + "/a"));
+  port::WriteWholeFile(port::FromUtf8(d + "/orig.rc"), script);
+  // Each dialog's own line, with its style.
+  const auto dialogs = [](const std::string& res) {
+    std::vector<reslist::Entry> entries;
+    std::string why, out;
+    EXPECT_TRUE(reslist::List(ReadAll(res), entries, why)) << why;
+    for (const reslist::Entry& e : entries) {
+      if (e.type != "#5" || e.data.size() < 16) continue;
+      const bool extended = e.data.compare(0, 4, "\x01\x00\xFF\xFF", 4) == 0;
+      uint32_t style;
+      std::memcpy(&style, e.data.data() + (extended ? 12 : 0), 4);
+      char line[40];
+      std::snprintf(line, sizeof line, "%s %08X\n", e.name.c_str(), static_cast<unsigned>(style));
+      out += line;
+    }
+    return out;
+  };
+  Compile(kWindres, d + "/orig.rc", d + "/w.res");
+  const std::string original = dialogs(d + "/w.res");
+  EXPECT_NE(original.find("#1 80880000"), std::string::npos) << original;
+  Compile(kLlvmRc, d + "/orig.rc", d + "/l.res");
+  EXPECT_EQ(dialogs(d + "/l.res"), original);
+  Compile("", d + "/orig.rc", d + "/mine.res");
+  EXPECT_EQ(dialogs(d + "/mine.res"), original);
+  std::string messages;
+  ASSERT_EQ(Convert(d + "/orig.rc", d + "/a/app.rc", messages), 0) << messages;
+  Compile(kWindres, d + "/a/app.rc", d + "/aw.res");
+  EXPECT_EQ(dialogs(d + "/aw.res"), original) << ReadAll(d + "/a/app.rc");
+  Compile(kLlvmRc, d + "/a/app.rc", d + "/al.res");
+  EXPECT_EQ(dialogs(d + "/al.res"), original) << ReadAll(d + "/a/app.rc");
+}
+
+// Every control class and type with every style bit, drawn with fixed seeds
+// (DLG_STYLE_SEEDS=N draws N more): windres and llvm-rc build the written
+// script's controls with the original's bits, and so does Dlgsmith reading
+// it back.
+TEST_F(ControlForms, EveryStyleBitReadsAlike) {
+  if (!HaveTool("llvm-rc") || !HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP() << "llvm-rc or windres is missing";
+  int seeds = 1;
+  if (const char* more = std::getenv("DLG_STYLE_SEEDS")) seeds += std::atoi(more);
+  for (int seed = 0; seed < seeds; ++seed) {
+    const std::string script = StyleSweep(0x5eed0 + seed, 1, true);
+    RoundTrips("sweep-dlgsmith-" + std::to_string(seed), script, "");
+    RoundTrips("sweep-llvm-" + std::to_string(seed), script, kLlvmRc);
+    RoundTrips("sweep-windres-" + std::to_string(seed), StyleSweep(0x5eed0 + seed, 1, false), kWindres);
+  }
 }
 
 }  // namespace

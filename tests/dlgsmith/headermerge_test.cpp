@@ -335,6 +335,8 @@ TEST_F(HeaderMerge, WrittenScriptsCompile) {
     port::WriteWholeFile(Path(u"in/resource.h"), shape.header);
     std::string out;
     ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", root + "/in/app.rc", root + "/in.res"}, out), 0) << out;
+    // The last shape's header: the conversion replaces no file of another folder.
+    port::RemoveFile(Path(u"out/resource.h"));
     ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", root + "/in/app.rc", root + "/out/app.rc"}, out), 0) << out;
     ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", root + "/out/app.rc", root + "/back.res"}, out), 0) << out;
     EXPECT_EQ(Read(u"in.res"), Read(u"back.res"));

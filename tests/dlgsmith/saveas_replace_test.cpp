@@ -149,12 +149,94 @@ TEST_F(SaveAsReplace, DlgFilesInAnotherFolderAreAskedAbout) {
   EXPECT_NE(Read(u"out/IDD_ONE.dlg").find("IDD_ONE"), std::string::npos);
 }
 
-// The command line's conversion replaces files as it always has: no one is
-// there to answer.
+// Conversion mode within the program asks nothing and replaces.
 TEST_F(SaveAsReplace, ConversionAsksNothing) {
   port::WriteWholeFile(Path(u"out/page.html"), "USER OWN PAGE");
   SetConversionMode(true);
   EXPECT_TRUE(SaveDocumentAs(Path(u"out/y.rc")));
   EXPECT_TRUE(Asked().empty());
   EXPECT_EQ(Read(u"out/page.html"), "page payload");
+}
+
+// The command line cannot ask: a conversion into another folder that would
+// replace the header or a payload file of other bytes there refuses, names
+// them, and writes nothing. A copy of the payload's own file is no loss.
+TEST(ConvertReplace, CommandLineRefusesToReplaceFilesOfAnotherFolder) {
+  const std::u16string folder = port::FullPath(u"convert_replace");
+  std::string out;
+  dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, out);
+  port::CreateFolderPath(folder + u"/src");
+  port::CreateFolderPath(folder + u"/dst");
+  const std::string root = port::NativePath(folder);
+  port::WriteWholeFile(folder + u"/src/a.rc", "#include \"resource.h\"\r\nIDR_PAGE HTML \"page.html\"\r\n"
+                                              "IDR_KEEP HTML \"keep.html\"\r\n");
+  port::WriteWholeFile(folder + u"/src/resource.h", "#define IDR_PAGE 200\r\n#define IDR_KEEP 201\r\n");
+  port::WriteWholeFile(folder + u"/src/page.html", "page payload");
+  port::WriteWholeFile(folder + u"/src/keep.html", "keep payload");
+  port::WriteWholeFile(folder + u"/dst/keep.html", "keep payload");
+  port::WriteWholeFile(folder + u"/dst/page.html", "USER OWN PAGE");
+  port::WriteWholeFile(folder + u"/dst/resource.h", "#define MY_OWN 5\r\n");
+  EXPECT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/a.rc", root + "/dst/a.rc"}, out), 1) << out;
+  EXPECT_NE(out.find("resource.h"), std::string::npos) << out;
+  EXPECT_NE(out.find("page.html"), std::string::npos) << out;
+  EXPECT_EQ(out.find("keep.html"), std::string::npos) << out;
+  std::string bytes;
+  EXPECT_TRUE(port::ReadWholeFile(folder + u"/dst/resource.h", bytes) && bytes == "#define MY_OWN 5\r\n") << bytes;
+  EXPECT_TRUE(port::ReadWholeFile(folder + u"/dst/page.html", bytes) && bytes == "USER OWN PAGE") << bytes;
+  EXPECT_FALSE(port::FileExists(folder + u"/dst/a.rc"));
+  // Without them the conversion goes through; in place it replaces nothing it asks about.
+  port::RemoveFile(folder + u"/dst/resource.h");
+  port::RemoveFile(folder + u"/dst/page.html");
+  EXPECT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/a.rc", root + "/dst/a.rc"}, out), 0) << out;
+  EXPECT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/dst/a.rc", root + "/dst/a.rc"}, out), 0) << out;
+}
+
+// A script whose header includes another header, converted into another
+// folder: the included header (and what it includes) goes along, so that
+// the set written reads back and compiles there; the conversion asks
+// nothing.
+TEST(ConvertReplace, HeadersTheHeaderIncludesGoAlong) {
+  const std::u16string folder = port::FullPath(u"convert_headers");
+  std::string out;
+  dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, out);
+  port::CreateFolderPath(folder + u"/src/sub");
+  port::CreateFolderPath(folder + u"/dst");
+  const std::string root = port::NativePath(folder);
+  port::WriteWholeFile(folder + u"/src/app.rc", "#include \"resource.h\"\r\nLANGUAGE 9, 1\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                                                " IDS_HELLO \"Hello\"\r\n IDS_BYE \"Bye\"\r\n IDS_DEEP \"Deep\"\r\nEND\r\n");
+  port::WriteWholeFile(folder + u"/src/resource.h", "#define IDS_BYE 2\r\n#include \"sub/ids2.h\"\r\n");
+  port::WriteWholeFile(folder + u"/src/sub/ids2.h", "#define IDS_HELLO 1\r\n#include \"deep.h\"\r\n");
+  port::WriteWholeFile(folder + u"/src/sub/deep.h", "#define IDS_DEEP 3\r\n");
+  ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/app.rc", root + "/src.res"}, out), 0) << out;
+  ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/src/app.rc", root + "/dst/app.rc"}, out), 0) << out;
+  EXPECT_EQ(out.find("Do you want"), std::string::npos) << out;
+  std::string bytes;
+  EXPECT_TRUE(port::ReadWholeFile(folder + u"/dst/sub/ids2.h", bytes)) << out;
+  EXPECT_TRUE(port::ReadWholeFile(folder + u"/dst/sub/deep.h", bytes)) << out;
+  ASSERT_EQ(dlgtest::RunTool(DLGSMITH_EXE, {"-convert", root + "/dst/app.rc", root + "/dst.res"}, out), 0) << out;
+  EXPECT_EQ(ReadAll(root + "/dst.res"), ReadAll(root + "/src.res"));
+  if (dlgtest::HaveTool("i686-w64-mingw32-windres"))
+    EXPECT_EQ(dlgtest::RunTool("/bin/sh", {"-c", "cd '" + root + "/dst' && i686-w64-mingw32-windres -I " +
+                                                     std::string(DLG_SOURCE) + "/include -O res -o w.res app.rc 2>&1"},
+                               out),
+              0)
+        << out;
+}
+
+// A refused image write is told in a box with the program's title.
+TEST_F(SaveAsReplace, RefusedImageWriteBoxHasTheProgramsTitle) {
+  struct Captions : MessageSink {
+    std::vector<std::u16string> captions;
+    int Show(std::u16string_view, std::u16string_view caption, unsigned) override {
+      captions.emplace_back(caption);
+      return kIdOk;
+    }
+  } captions;
+  SetMessageSink(&captions);
+  port::WriteWholeFile(Path(u"out/bad.dll"), "not an image");
+  EXPECT_FALSE(SaveDocumentAs(Path(u"out/bad.dll")));
+  SetMessageSink(&sink_);
+  ASSERT_FALSE(captions.captions.empty());
+  for (const std::u16string& caption : captions.captions) EXPECT_EQ(port::ToUtf8(caption), "Dlgsmith");
+  EXPECT_EQ(Read(u"out/bad.dll"), "not an image");
 }

@@ -127,6 +127,8 @@ TEST_F(ScriptEncoding, CharacterTheCodePageCannotHoldIsAnError) {
   port::WriteWholeFile(U(dir_ + "/name.rc"), "#pragma code_page(65001)\nLANGUAGE 9, 1\n\"\xE0\xB8\x81\" MENU\nBEGIN\n"
                                              "  MENUITEM \"x\", 100\nEND\n");
   ASSERT_EQ(Convert(dir_ + "/name.rc", dir_ + "/name.res", messages), 0) << messages;
+  // The first save's header: the conversion replaces no file of another folder.
+  port::RemoveFile(U(dir_ + "/c/resource.h"));
   EXPECT_EQ(Convert(dir_ + "/name.res", dir_ + "/c/name.rc", messages), 1) << messages;
   EXPECT_NE(messages.find("cannot hold the character"), std::string::npos) << messages;
   EXPECT_NE(messages.find("U+0E01"), std::string::npos) << messages;

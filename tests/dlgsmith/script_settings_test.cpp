@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -639,6 +640,87 @@ TEST_F(ScriptSettings, LanguageStatementsOffKeepStringsApart) {
     port::ReadWholeFile(Path("out/w.res"), bytes);
     ExpectSameBesideDialogs(mine, EntriesOf(bytes), "windres");
   }
+}
+
+// With LANGUAGE statements off, resources of one type and name (or strings
+// of one ID) in two languages would be read as one: the save is refused,
+// naming them and the setting, and writes nothing. Other IDs save, and with
+// the setting on the same project saves whole.
+TEST_F(ScriptSettings, LanguageStatementsOffRefuseResourcesThatWouldMerge) {
+  struct Case {
+    const char* name;
+    const char* second;  // the German part of the script
+    const char* named;   // what the message names; empty: the save goes through
+  };
+  const Case cases[] = {
+      {"same menu", "128 MENU\r\nBEGIN\r\n MENUITEM \"Datei\", 100\r\nEND\r\n", "MENU 128"},
+      {"same string", "STRINGTABLE\r\nBEGIN\r\n 7 \"Hallo\"\r\nEND\r\n", "string 7"},
+      {"same quoted name in another case", "\"help\" MENU\r\nBEGIN\r\n MENUITEM \"Hilfe\", 100\r\nEND\r\n", "MENU"},
+      {"other string of the same block", "STRINGTABLE\r\nBEGIN\r\n 8 \"Hallo\"\r\nEND\r\n", ""},
+      {"other menu", "129 MENU\r\nBEGIN\r\n MENUITEM \"Datei\", 100\r\nEND\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("in.rc", std::string("LANGUAGE 9, 1\r\n128 MENU\r\nBEGIN\r\n MENUITEM \"File\", 100\r\nEND\r\n"
+                               "\"HELP\" MENU\r\nBEGIN\r\n MENUITEM \"Help\", 100\r\nEND\r\n"
+                               "STRINGTABLE\r\nBEGIN\r\n 7 \"Hello\"\r\nEND\r\nLANGUAGE 7, 1\r\n") + c.second);
+    port::RemoveFile(Path("out.rc"));
+    GetSettings().Set(kOptGenerateLanguageStatements, false);
+    const bool saved = Convert("in.rc", "out.rc");
+    if (*c.named) {
+      EXPECT_FALSE(saved);
+      EXPECT_NE(Errors().find(c.named), std::string::npos) << Errors();
+      EXPECT_NE(Errors().find("Generate LANGUAGE statements"), std::string::npos) << Errors();
+      EXPECT_FALSE(port::FileExists(Path("out.rc")));
+    } else {
+      EXPECT_TRUE(saved) << Errors();
+    }
+    GetSettings().Set(kOptGenerateLanguageStatements, true);
+    ASSERT_TRUE(Convert("in.rc", "in.res")) << Errors();
+    ASSERT_TRUE(Convert("in.rc", "on.rc")) << Errors();
+    ASSERT_TRUE(Convert("on.rc", "back.res")) << Errors();
+    EXPECT_EQ(EntriesOf(Read("back.res")), EntriesOf(Read("in.res")));
+  }
+}
+
+// A payload file named by several resources (toolbar strips of two
+// languages) keeps what the others read when one of them is edited: the
+// edit goes to a file of its own, which the script names; windres reads the
+// untouched resource as before and the edited one as edited.
+TEST_F(ScriptSettings, AnEditOfASharedPayloadChangesNoOtherResource) {
+  // The file's bytes, and the bitmap's data as the editors hold it (the
+  // file without its 14-byte file header).
+  const std::string before = "BM" + std::string(56, '\x01'), after(44, '\x02');
+  Write("tb.bmp", before);
+  Write("two.rc", "LANGUAGE 9, 1\r\n100 BITMAP \"tb.bmp\"\r\nLANGUAGE 7, 1\r\n100 BITMAP \"tb.bmp\"\r\n"
+                  "LANGUAGE 12, 1\r\n101 BITMAP \"tb.bmp\"\r\n");
+  ASSERT_TRUE(Open("two.rc"));
+  FileResource* english = nullptr;
+  for (auto& r : GetDocument().resources)
+    if (r->language == 0x409) english = static_cast<FileResource*>(r.get());
+  ASSERT_NE(english, nullptr);
+  ASSERT_TRUE(english->HoldEdits());
+  english->Memory().SetData(after.data(), after.size());
+  GetShellLog().Clear();
+  ASSERT_TRUE(SaveDocument(false)) << Errors();
+  EXPECT_EQ(Read("tb.bmp"), before);
+  EXPECT_EQ(Read("tb1.bmp").substr(14), after);
+  EXPECT_NE(Read("two.rc").find("\"tb1.bmp\""), std::string::npos) << Read("two.rc");
+  if (HaveTool("i686-w64-mingw32-windres")) {
+    const auto entries = Windres("two.rc");
+    EXPECT_EQ(entries.count("#2 #100 1033") ? entries.at("#2 #100 1033") : "", after);
+    EXPECT_EQ(entries.count("#2 #100 1031") ? entries.at("#2 #100 1031") : "", before.substr(14));
+    EXPECT_EQ(entries.count("#2 #101 1036") ? entries.at("#2 #101 1036") : "", before.substr(14));
+  }
+  // A file no other resource names is written in place.
+  ASSERT_TRUE(Open("two.rc"));
+  for (auto& r : GetDocument().resources)
+    if (r->language == 0x409) english = static_cast<FileResource*>(r.get());
+  ASSERT_TRUE(english->HoldEdits());
+  english->Memory().SetData(before.data() + 14, before.size() - 14);
+  ASSERT_TRUE(SaveDocument(false)) << Errors();
+  EXPECT_EQ(Read("tb1.bmp").substr(14), before.substr(14));
+  EXPECT_FALSE(port::FileExists(Path("tb2.bmp")));
 }
 
 // A .dlg file that names another code page than the script's names the

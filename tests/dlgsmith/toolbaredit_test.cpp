@@ -143,6 +143,10 @@ TEST_F(ToolbarEdit, StepsUndoAndRedo) {
   EXPECT_FALSE(e.SetPrompt(u"Open another file"));
   EXPECT_FALSE(e.SetSizeText(true, u"20"));
   EXPECT_FALSE(e.SetSizeText(true, u"2x"));
+  // A .res holds the size in a word: a larger one is refused, not cut.
+  EXPECT_FALSE(e.SetSizeText(true, u"100000"));
+  EXPECT_FALSE(e.SetSizeText(false, u"65536"));
+  EXPECT_EQ(t->ButtonWidth(), 20);
   EXPECT_EQ(history.GetNames(true).size(), steps);
 }
 
