@@ -233,9 +233,9 @@ namespace {
 std::u16string FirstParameterName(const std::u16string& text, const FormCodeFunction& f) {
   size_t open = text.find(u'(', f.begin);
   size_t body = text.find(u'{', f.begin);
-  if (open == std::u16string::npos || (body != std::u16string::npos && body < open)) return std::u16string();
+  if (open == std::u16string::npos || body == std::u16string::npos || body < open) return std::u16string();
   size_t end = text.find_first_of(u",)", open);
-  if (end == std::u16string::npos) return std::u16string();
+  if (end == std::u16string::npos || end > body) return std::u16string();
   std::u16string head = text.substr(open + 1, end - open - 1);
   size_t last = head.find_last_not_of(u" \t\r\n");
   if (last == std::u16string::npos) return std::u16string();
@@ -293,6 +293,14 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
         ++heirs;
       }
     if (heirs != 1) break;
+    // Its name is the registration function's place: with no other one,
+    // the registration function goes at the end, which a text ending in
+    // a brace or comment left open (or after a NUL) never lets ZML read.
+    int registrations = 0;
+    for (const FormCodeFunction& r : old) registrations += r.name == kFormRegistrationFunction;
+    bool open = false;
+    FindFormCodeFunctions(existing, words, &open);
+    if (open && registrations == 1) break;
     size_t at = existing.find(kFormRegistrationFunction, f.begin);
     std::u16string renamed = existing;
     renamed.replace(at, std::char_traits<char16_t>::length(kFormRegistrationFunction), heir->name);
