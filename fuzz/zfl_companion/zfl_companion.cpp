@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registrations += f.name == kFormRegistrationFunction;
     handlers += f.name == u"窗口1_创建";
   }
+  // A registration-named function with parameters (a handler's code) may
+  // have been given to the handler of its owner: one fewer then.
   int before = 0;
   for (const FormCodeFunction& f : old) before += f.name == kFormRegistrationFunction;
-  if (registrations != (before ? before : 1) || handlers < 1) std::abort();
+  if (registrations < 1 || registrations > (before ? before : 1) || handlers < 1) std::abort();
   return 0;
 }

@@ -707,3 +707,118 @@ TEST(TreeCommandsRename, FormMovesWithItsCompanionOrNotAtAll) {
   EXPECT_EQ(wst::ReadAll(Join(srcDir, u"form1.zmh")), "// code");
   EXPECT_EQ(wst::ReadAll(Join(f.pdir, u"form1.zmh")), "// taken");
 }
+
+// The companion renamed or moved alone takes its form along, or nothing
+// moves and the reason is told; a form save afterwards merges into the
+// user's code under the new name. A .zmh without a form beside it is a
+// header of its own and renames alone.
+TEST(TreeCommandsRename, CompanionTakesItsFormAlong) {
+  const std::string code = "函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+                           "    返回 42; // the user's code\r\n}\r\n";
+  struct Case {
+    const char16_t* to;
+    const char16_t* form;  // the form's name afterwards; null: refused, nothing moved
+    const char16_t* told;  // a part of the reason when refused
+  } cases[] = {
+      {u"别名.zmh", u"别名.zfl", nullptr},
+      {u"FORM2.zmh", u"FORM2.zfl", nullptr},
+      {u"a.b.zmh", u"a.b.zfl", nullptr},
+      {u"别名.txt", nullptr, u".zmh"},
+      {u"别名", nullptr, u".zmh"},
+      {u"taken.zmh", nullptr, u"taken.zfl"},
+  };
+  for (const Case& c : cases) {
+    Fixture f("cmd_companion_rename");
+    std::u16string form = Join(f.pdir, u"form1.zfl"), zmh = Join(f.pdir, u"form1.zmh");
+    ASSERT_TRUE(port::WriteWholeFile(form, "<LanguageType = 2>"));
+    ASSERT_TRUE(port::WriteWholeFile(zmh, code));
+    ASSERT_TRUE(port::WriteWholeFile(Join(f.pdir, u"taken.zfl"), "<LanguageType = 2>"));
+    f.model.Refresh(f.p);
+    TreeItem* item = Child(f.p, u"form1.zmh");
+    ASSERT_NE(item, nullptr);
+    f.cmds.BeginLabelEdit(item);
+    std::u16string t = c.to;
+    LabelEditResult r = f.cmds.EndLabelEdit(item, &t);
+    const std::string name = wst::Ansi(t);
+    if (!c.form) {
+      EXPECT_FALSE(r.accept) << name;
+      EXPECT_TRUE(r.restart) << name;
+      ASSERT_FALSE(f.ui.messages.empty()) << name;
+      EXPECT_NE(f.ui.messages.back().find(c.told), std::u16string::npos) << wst::Ansi(f.ui.messages.back());
+      EXPECT_EQ(wst::ReadAll(zmh), code) << name;
+      EXPECT_TRUE(Exists(form)) << name;
+      EXPECT_FALSE(Exists(Join(f.pdir, t))) << name;
+      continue;
+    }
+    ASSERT_TRUE(r.accept) << name;
+    std::u16string newForm = Join(f.pdir, c.form), newZmh = Join(f.pdir, t);
+    EXPECT_TRUE(Exists(newForm)) << name;
+    EXPECT_FALSE(Exists(form)) << name;
+    EXPECT_EQ(CompanionPath(newForm), newZmh);
+    // The form's item and open documents follow it.
+    EXPECT_NE(Child(f.p, c.form), nullptr) << name;
+    EXPECT_EQ(Child(f.p, u"form1.zfl"), nullptr) << name;
+    EXPECT_EQ(f.ui.moved.size(), 2u) << name;
+    // The form's save under its new name keeps the user's code and writes
+    // no fresh companion under the old name.
+    FormTexts texts;
+    texts.form = u"<LanguageType = 2>";
+    texts.handlerNames = {u"窗口1_创建"};
+    texts.companion = u"\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n"
+                      u"\r\n函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n}\r\n";
+    CFormCodeWords words;
+    ASSERT_TRUE(words.LoadFromZmlFolder(port::FromUtf8(std::string(ZT_SOURCE_DIR) + "/zml")));
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(newForm, texts, &why, &words)) << wst::Ansi(why);
+    std::string saved = wst::ReadAll(newZmh);
+    EXPECT_NE(saved.find("返回 42; // the user's code"), std::string::npos) << name;
+    EXPECT_EQ(saved.find("返回 0;"), std::string::npos) << name;
+    EXPECT_FALSE(Exists(zmh)) << name;
+  }
+}
+
+TEST(TreeCommandsRename, CompanionMovesWithItsFormOrNotAtAll) {
+  Fixture f("cmd_companion_move");
+  std::u16string form = Join(f.pdir, u"form1.zfl"), zmh = Join(f.pdir, u"form1.zmh");
+  ASSERT_TRUE(port::WriteWholeFile(form, "<LanguageType = 2>"));
+  ASSERT_TRUE(port::WriteWholeFile(zmh, "// code"));
+  ASSERT_TRUE(port::WriteWholeFile(Join(f.pdir, u"header.zmh"), "// a header"));
+  f.model.Refresh(f.p);
+  // A header without a form renames alone.
+  TreeItem* header = Child(f.p, u"header.zmh");
+  ASSERT_NE(header, nullptr);
+  f.cmds.BeginLabelEdit(header);
+  std::u16string t = u"头文件.zmh";
+  EXPECT_TRUE(f.cmds.EndLabelEdit(header, &t).accept);
+  EXPECT_EQ(wst::ReadAll(Join(f.pdir, u"头文件.zmh")), "// a header");
+  EXPECT_EQ(f.ui.moved.size(), 1u);
+  // A form that cannot be renamed puts the companion back.
+  TreeItem* item = Child(f.p, u"form1.zmh");
+  ASSERT_NE(item, nullptr);
+  f.cmds.BeginLabelEdit(item);
+  f.ui.renames = 0;
+  f.ui.failRenameAt = 2;
+  t = u"新.zmh";
+  EXPECT_FALSE(f.cmds.EndLabelEdit(item, &t).accept);
+  EXPECT_EQ(wst::ReadAll(zmh), "// code");
+  EXPECT_TRUE(Exists(form));
+  EXPECT_FALSE(Exists(Join(f.pdir, u"新.zmh")));
+  EXPECT_FALSE(Exists(Join(f.pdir, u"新.zfl")));
+  f.ui.failRenameAt = 0;
+  // A drop of the companion into a folder moves the form too.
+  TreeItem* src = Child(f.p, u"src");
+  TreeItem* moved = f.cmds.DropItem(item, src);
+  ASSERT_NE(moved, nullptr);
+  std::u16string srcDir = Join(f.pdir, u"src");
+  EXPECT_EQ(wst::ReadAll(Join(srcDir, u"form1.zmh")), "// code");
+  EXPECT_TRUE(Exists(Join(srcDir, u"form1.zfl")));
+  EXPECT_FALSE(Exists(form));
+  EXPECT_EQ(Child(f.p, u"form1.zfl"), nullptr);
+  EXPECT_NE(Child(src, u"form1.zfl"), nullptr);
+  // A drop where the form's name is taken moves nothing.
+  ASSERT_TRUE(port::WriteWholeFile(form, "<LanguageType = 2> taken"));
+  EXPECT_EQ(f.cmds.DropItem(moved, f.p), nullptr);
+  EXPECT_EQ(wst::ReadAll(Join(srcDir, u"form1.zmh")), "// code");
+  EXPECT_TRUE(Exists(Join(srcDir, u"form1.zfl")));
+  EXPECT_EQ(wst::ReadAll(form), "<LanguageType = 2> taken");
+}

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,148 @@ TEST_F(CompanionZml, HandlerNamesTheCompanionDeclaresAreRefused) {
       ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
     }
   }
+}
+
+// Generated companions (fixed seeds; ZT_COMPANION_SEEDS for more) that
+// declare names in every place ZML takes them: enumerations and their
+// members (at the top level and nested in a structure, where they stay
+// the structure's), a structure's fields, a function's parameter, its locals (in nested blocks, several in
+// one declaration, an array) and labels. Every one of those names and a
+// free one is typed as a handler: what the designer accepts, its save
+// merges and ZML compiles; what it refuses, ZML refuses too when the merge
+// writes it anyway.
+TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
+  // {0}..{9}: fresh names of the fragment.
+  const char* const fragments[] = {
+      "枚举 {0} { {1}; {2} = 3; }\r\n",
+      "枚举 { {1}; }\r\n",
+      "结构体 {0} { 整数32 {1}; 枚举 {2} { {3}; } }\r\n",
+      "函数 {0}(整数32 {1}) => 整数32\r\n{\r\n    整数32 {2} = {1} + 1, {3};\r\n"
+      "    如果 ({2} > 0)\r\n    {\r\n        整数32 [4] {4};\r\n        {4}[0] = {2};\r\n    }\r\n"
+      "    标签 {5}:\r\n    {3} = 2;\r\n    返回 {2};\r\n}\r\n",
+      "uint32 {0} = 5;\r\n",
+  };
+  const char* const syllables[] = {"甲", "乙", "丙", "丁", "确定", "取消", "状态", "值", "x", "K"};
+  int refused = 0, accepted = 0;
+  const int seeds = std::getenv("ZT_COMPANION_SEEDS") ? SeedCount() : 6;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    std::mt19937 random(static_cast<uint32_t>(seed));
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    auto fresh = [&] {
+      for (;;) {
+        std::string n = std::string(syllables[pick(10)]) + syllables[pick(10)] + std::to_string(pick(100));
+        if (taken.insert(n).second) return n;
+      }
+    };
+    std::string text;
+    for (int k = 0, count = 2 + static_cast<int>(pick(3)); k < count; ++k) {
+      std::string f = fragments[pick(std::size(fragments))];
+      for (char d = '0'; d <= '9'; ++d) {
+        std::string slot = std::string("{") + d + "}";
+        if (f.find(slot) == std::string::npos) continue;
+        std::string n = fresh();
+        names.push_back(n);
+        for (size_t at; (at = f.find(slot)) != std::string::npos;) f.replace(at, slot.size(), n);
+      }
+      text += f;
+    }
+    names.push_back(fresh());  // a name nothing declares
+    text += "\r\n函数 添加界面描述事件处理函数()\r\n{\r\n}\r\n";
+    const std::string bytes = port::ToGbk(W(text));
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
+    ASSERT_EQ(0, Compile()) << "seed " << seed << " does not compile to begin with: " << Said() << "\n" << text;
+    for (const std::string& name : names) {
+      Form form;
+      Form::Map(&form.button, form.button.events, 0x10001, W(name));
+      FormTexts texts = form.Write(FormPath());
+      auto faults = FormHandlerFaults(FormPath(), {W(name)}, &Words());
+      std::u16string why;
+      bool saved = SaveFormFiles(FormPath(), texts, &why, &Words());
+      EXPECT_EQ(saved, faults.empty()) << "seed " << seed << " " << name << ": " << U8(why);
+      if (saved) {
+        ++accepted;
+        EXPECT_EQ(0, Compile()) << "seed " << seed << ": " << name << " accepted, ZML refuses it: " << Said() << "\n"
+                                << text;
+      } else {
+        ++refused;
+        std::string unchanged;
+        ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), unchanged));
+        EXPECT_EQ(bytes, unchanged) << "seed " << seed << " " << name;
+        // What the save would have written: ZML refuses it as well.
+        std::string merged = port::ToGbk(MergeCompanionText(W(text), texts.companion, Words()));
+        ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), merged));
+        EXPECT_NE(0, Compile()) << "seed " << seed << ": " << name << " refused (" << U8(faults.empty() ? why : faults[0].second)
+                                << "), ZML compiles it\n" << text;
+      }
+      ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(accepted, 0);
+}
+
+// A handler named like the registration function (written by an earlier
+// release or by hand) is flagged as the form opens; renamed in the events
+// page, its code goes on under the new name and ZML compiles the result.
+// When the code's owner has several new handlers, or none, the save is
+// refused and the code stays. A form whose companion was there when it
+// was opened, and is gone, is not saved beside a fresh companion of empty
+// handlers.
+TEST_F(CompanionZml, RenamedRegistrationHandlerKeepsItsCode) {
+  const std::string handler =
+      "函数 添加界面描述事件处理函数(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+      "    整数32 用户值 = 42;\r\n    返回 用户值;\r\n}\r\n";
+  const std::string registration = "\r\n函数 添加界面描述事件处理函数()\r\n{\r\n}\r\n";
+  const std::u16string reg = kFormRegistrationFunction;
+  EXPECT_FALSE(FormHandlerFaults(FormPath(), {reg}, &Words()).empty());
+  for (const std::string& text : {handler, handler + registration}) {
+    const std::string bytes = port::ToGbk(W(text));
+    // Two new handlers of the window: which one the code belongs to is
+    // not known, nothing is written.
+    {
+      ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
+      Form form;
+      Form::Map(&form.window, form.window.events, 1, u"新名");
+      Form::Map(&form.window, form.window.events, 2, u"另一个");
+      std::u16string why;
+      EXPECT_FALSE(SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words()));
+      EXPECT_NE(std::string::npos, U8(why).find("添加界面描述事件处理函数")) << U8(why);
+      std::string kept;
+      ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), kept));
+      EXPECT_EQ(bytes, kept);
+    }
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
+    Form form;
+    Form::Map(&form.window, form.window.events, 1, u"新名");
+    Form::Map(&form.button, form.button.events, 0x10001, u"按钮1_单击");
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words())) << U8(why);
+    std::string saved;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), saved));
+    const std::string t = U8(port::FromGbk(saved));
+    EXPECT_NE(std::string::npos, t.find("函数 新名(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+                                        "    整数32 用户值 = 42;"))
+        << t;
+    EXPECT_EQ(t.find("用户值 = 42"), t.rfind("用户值 = 42")) << t;
+    EXPECT_NE(std::string::npos, t.find("界面_添加函数(&\"新名\",新名);")) << t;
+    EXPECT_EQ(0, Compile()) << Said() << "\n" << t;
+  }
+  // The companion renamed away by another program: the form that maps
+  // events is not saved beside a fresh companion, until the user puts the
+  // code back or makes an empty companion to start afresh.
+  Form form;
+  Form::Map(&form.window, form.window.events, 1, u"新名");
+  std::u16string why;
+  ASSERT_TRUE(SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words())) << U8(why);
+  fs::rename(dir_ / "f.zmh", dir_ / "别名.zmh");
+  EXPECT_FALSE(SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words(), nullptr, {}, true));
+  EXPECT_NE(std::string::npos, U8(why).find("f.zmh")) << U8(why);
+  EXPECT_FALSE(fs::exists(dir_ / "f.zmh"));
+  ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), ""));
+  EXPECT_TRUE(SaveFormFiles(FormPath(), form.Write(FormPath()), &why, &Words(), nullptr, {}, true)) << U8(why);
+  EXPECT_EQ(0, Compile()) << Said();
 }
 
 TEST_F(CompanionZml, HandlerNameRuleIsZmls) {

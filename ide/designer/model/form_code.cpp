@@ -32,6 +32,11 @@ constexpr int32_t kKeyStdcall = 0x100006;
 constexpr int32_t kKeyDefaultCall = 0x100007;
 constexpr int32_t kKeyFuncType = 0x10000E;
 constexpr int32_t kKeyForm = 0x10000F;
+constexpr int32_t kKeyLabel = 0x407B;
+
+// The built-in type keywords' codes (整数32, 地址, ...).
+bool IsBuiltinType(int32_t code) { return code >= 0x101000 && code <= 0x10100B; }
+constexpr int32_t kKeyAddress = 0x10100B;
 
 // The tokenizer's settings are shared by the whole program: they are set
 // as ZML sets them for sources (blanks kept as words, '\' escaping the next
@@ -272,17 +277,111 @@ std::vector<FormCodeFunction> FindFormCodeFunctions(const std::u16string& text, 
 
 namespace {
 
-// The names a text declares at its top level as ZML reads it: type
-// aliases, structures, unions, enumerations, function types, macros,
-// functions (with or without a body; an extern block's declarations
-// count), and with `variables` also global variables and arrays ("整数32
-// 确定;", "uint32 全局 = 5;", "整数32 [10] 表;"). The local files its
-// ".包含文本 <name>" lines name (beside it) go to *includes; "<*name>"
-// names a shipped file, beside it too for an include file.
+// The members of the enumeration whose brace opens at `open`: ZML declares
+// them as constants of the whole program, beside every function. Answers
+// the closing brace (npos when none closes it).
+size_t CollectEnumMembers(const std::vector<FormCodeWord>& w, size_t open, std::set<std::u16string>& declared) {
+  size_t close = ClosingBrace(w, open);
+  if (close == std::string::npos) return close;
+  bool memberStart = true;
+  for (size_t k = open + 1; k < close; ++k) {
+    if (IsQuote(w[k].code)) {
+      k = SkipLiteral(w, k) - 1;
+      memberStart = false;
+      continue;
+    }
+    if (memberStart && IsName(w[k])) declared.insert(w[k].text);
+    memberStart = w[k].code == kZmlSemicolon;
+  }
+  return close;
+}
+
+// The index just past the bracketed run that opens at k (its kind of
+// bracket counted in depth), or w.size().
+size_t SkipBracketed(const std::vector<FormCodeWord>& w, size_t k, std::u16string_view open,
+                     std::u16string_view close) {
+  int depth = 0;
+  for (; k < w.size(); ++k) {
+    if (w[k].text == open) ++depth;
+    if (w[k].text == close && --depth == 0) return k + 1;
+  }
+  return w.size();
+}
+
+// The locals (in every block of the body) and the labels of the function
+// body between the braces at open and close. ZML declares every function
+// before it reads any body, and a local or a label never hides a name
+// declared before it: a function named like one would make that body fail.
+// A local is declared by a statement that starts with a type (a built-in
+// type keyword, with its "<type>" and "[size]", or a name followed by
+// another name or a "[size]" and a name); parameters may hide the
+// program's names and are not counted.
+void CollectBodyNames(const std::vector<FormCodeWord>& w, size_t open, size_t close,
+                      std::set<std::u16string>& declared) {
+  for (size_t k = open + 1; k < close; ++k) {
+    if (IsQuote(w[k].code)) {
+      k = SkipLiteral(w, k) - 1;
+      continue;
+    }
+    if (w[k].code == kKeyLabel) {
+      if (k + 1 < close && IsName(w[k + 1])) declared.insert(w[k + 1].text);
+      continue;
+    }
+    const int32_t before = w[k - 1].code;
+    const bool statementStart = before == kZmlOpenBrace || before == kZmlSemicolon || before == kZmlCloseBrace ||
+                                before == kZmlOpenParen;
+    if (!statementStart) continue;
+    size_t n = k + 1;
+    if (IsBuiltinType(w[k].code)) {
+      if (w[k].code == kKeyAddress && n < close && w[n].code == kZmlLess) n = SkipBracketed(w, n, u"<", u">");
+    } else if (!IsName(w[k]) || before == kZmlOpenParen) {
+      continue;
+    }
+    if (n < close && w[n].text == u"[") n = SkipBracketed(w, n, u"[", u"]");
+    if (n >= close || !IsName(w[n])) continue;
+    // The names of the declaration, each after the type or a ",", up to
+    // its ";" (an initial value may hold parentheses and braces).
+    for (;;) {
+      declared.insert(w[n].text);
+      int depth = 0;
+      size_t m = n + 1;
+      for (; m < close; ++m) {
+        int32_t c = w[m].code;
+        if (IsQuote(c)) {
+          m = SkipLiteral(w, m) - 1;
+          continue;
+        }
+        if (c == kZmlOpenParen || c == kZmlOpenBrace || w[m].text == u"[") ++depth;
+        if (c == kZmlCloseParen || c == kZmlCloseBrace || w[m].text == u"]") --depth;
+        if (depth <= 0 && (c == kZmlSemicolon || c == kZmlComma)) break;
+      }
+      if (m >= close || w[m].code != kZmlComma || m + 1 >= close || !IsName(w[m + 1])) {
+        k = m < close ? m : close - 1;
+        break;
+      }
+      n = m + 1;
+    }
+  }
+}
+
+// The names a text declares where a handler stands (the top level of the
+// program) as ZML reads it: type aliases, structures, unions,
+// enumerations and their members (a structure's own enumerations stay
+// inside it), function types, macros, functions (with or without a body; an extern block's
+// declarations count), the locals and labels of function bodies, which
+// cannot take a name the program has, and with `variables` also global
+// variables and arrays ("整数32 确定;", "uint32 全局 = 5;", "整数32 [10]
+// 表;"). The local files its ".包含文本 <name>" lines name (beside it) go
+// to *includes; "<*name>" names a shipped file, beside it too for an
+// include file.
 void CollectDeclarations(const std::vector<FormCodeWord>& w, const std::u16string& folder, bool variables,
                          std::set<std::u16string>& declared, std::vector<std::u16string>* includes,
                          bool shippedBeside) {
   int parens = 0;
+  // What the next brace opens: an enumeration's members or a function's
+  // body (kNone: something else, such as a structure's fields, whose
+  // names, an enumeration's among them, stay inside it).
+  enum { kNone, kEnumBrace, kBodyBrace } braceOpens = kNone;
   for (size_t i = 0; i < w.size(); ++i) {
     int32_t code = w[i].code;
     auto next = [&](size_t k) -> const FormCodeWord* { return k < w.size() ? &w[k] : nullptr; };
@@ -308,16 +407,24 @@ void CollectDeclarations(const std::vector<FormCodeWord>& w, const std::u16strin
       if (code == kKeyMacro) {  // the rest of the line is the macro's body
         while (i + 1 < w.size() && w[i + 1].line == w[i].line) ++i;
       }
+      braceOpens = code == kKeyEnum ? kEnumBrace : kNone;
     } else if (code == kKeyFunction || code == kKeyEntry) {
       size_t k = i + 1;
       if (k < w.size() && IsConvention(w[k].code)) ++k;
       if (k < w.size() && IsName(w[k])) declared.insert(w[k].text);
+      braceOpens = kBodyBrace;
     } else if (code == kZmlOpenBrace && !(i > 0 && w[i - 1].code == kKeyExternBlock)) {
-      // A body or a structure's fields declare nothing outside; an extern
-      // block's declarations count.
+      // A structure's fields declare nothing outside (an enumeration
+      // among them neither), a body only its locals and labels, an
+      // enumeration its members; an extern block's declarations count.
       size_t close = ClosingBrace(w, i);
       if (close == std::string::npos) break;
+      if (braceOpens == kEnumBrace) CollectEnumMembers(w, i, declared);
+      else if (braceOpens == kBodyBrace && !(i >= 2 && w[i - 2].code == kKeyForm)) CollectBodyNames(w, i, close, declared);
+      braceOpens = kNone;
       i = close;
+    } else if (code == kZmlSemicolon && parens == 0) {
+      braceOpens = kNone;
     } else if (code == kZmlOpenParen) {
       ++parens;
     } else if (code == kZmlCloseParen) {

@@ -95,8 +95,12 @@ std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeW
 // The names a companion text declares as ZML reads it, with the local
 // files it includes (".包含文本 <name>", beside companionPath, and theirs):
 // macros, global variables and arrays, structures and other types,
-// functions (an extern block's declarations too). A handler of that name
-// would be a second definition: the companion would no longer compile.
+// enumerations' members (not a structure's own), functions (an extern
+// block's declarations too), and the locals and labels of function bodies
+// (ZML declares every function before it reads a body, and a local or a
+// label cannot take a name declared before it). A handler of that name
+// would be a second definition or break a body: the companion would no
+// longer compile.
 std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const std::u16string& companionPath,
                                                const CFormCodeWords& words);
 

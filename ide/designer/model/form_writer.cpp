@@ -228,6 +228,21 @@ std::u16string CompanionPath(const std::u16string& path) {
 
 namespace {
 
+// The name of a function's first parameter (the last word before the
+// first "," or ")" of its head); empty when it takes none.
+std::u16string FirstParameterName(const std::u16string& text, const FormCodeFunction& f) {
+  size_t open = text.find(u'(', f.begin);
+  size_t body = text.find(u'{', f.begin);
+  if (open == std::u16string::npos || body == std::u16string::npos || body < open) return std::u16string();
+  size_t end = text.find_first_of(u",)", open);
+  if (end == std::u16string::npos || end > body) return std::u16string();
+  std::u16string head = text.substr(open + 1, end - open - 1);
+  size_t last = head.find_last_not_of(u" \t\r\n");
+  if (last == std::u16string::npos) return std::u16string();
+  size_t first = head.find_last_of(u" \t\r\n", last);
+  return head.substr(first == std::u16string::npos ? 0 : first + 1, last - (first == std::u16string::npos ? 0 : first + 1) + 1);
+}
+
 // The first line end of the text ("\r\n" when it has none).
 std::u16string LineEndOf(const std::u16string& t) {
   size_t p = t.find_first_of(u"\r\n");
@@ -259,6 +274,38 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   std::vector<FormCodeFunction> made = FindFormCodeFunctions(fresh, words);
   std::set<std::u16string> oldNames;
   for (const FormCodeFunction& f : old) oldNames.insert(f.name);
+
+  // A function named like the registration function that takes parameters
+  // is a handler's code (a handler once named so, since renamed in the
+  // events page). The new handler of the same owner takes it under its
+  // name, so that the rewritten registration function does not replace
+  // the user's code; with no such handler, or several, the code stays as
+  // it is and the save refuses (HandlerCodeKept).
+  for (const FormCodeFunction& f : old) {
+    if (f.name != kFormRegistrationFunction) continue;
+    std::u16string owner = FirstParameterName(existing, f);
+    if (owner.empty()) break;
+    const FormCodeFunction* heir = nullptr;
+    int heirs = 0;
+    for (const FormCodeFunction& m : made)
+      if (m.name != kFormRegistrationFunction && !oldNames.count(m.name) && FirstParameterName(fresh, m) == owner) {
+        heir = &m;
+        ++heirs;
+      }
+    if (heirs != 1) break;
+    // Its name is the registration function's place: with no other one,
+    // the registration function goes at the end, which a text ending in
+    // a brace or comment left open (or after a NUL) never lets ZML read.
+    int registrations = 0;
+    for (const FormCodeFunction& r : old) registrations += r.name == kFormRegistrationFunction;
+    bool open = false;
+    FindFormCodeFunctions(existing, words, &open);
+    if (open && registrations == 1) break;
+    size_t at = existing.find(kFormRegistrationFunction, f.begin);
+    std::u16string renamed = existing;
+    renamed.replace(at, std::char_traits<char16_t>::length(kFormRegistrationFunction), heir->name);
+    return MergeCompanionText(renamed, fresh, words);
+  }
 
   // The new pieces take the file's own line ends.
   const std::u16string eol = LineEndOf(existing);
@@ -386,6 +433,21 @@ std::u16string WholeWriteReason(port::WholeWrite result) {
   return std::u16string();
 }
 
+// The name of a function of the base text whose code the merged text no
+// longer holds (empty when every one is kept): every function's body but
+// the registration function's (the one without parameters, which the
+// merge rewrites) stays, under its name or under the handler that took it.
+std::u16string DroppedHandlerCode(const std::u16string& base, const std::u16string& merged,
+                                  const CFormCodeWords& words) {
+  for (const FormCodeFunction& f : FindFormCodeFunctions(base, words)) {
+    if (f.name == kFormRegistrationFunction && FirstParameterName(base, f).empty()) continue;
+    size_t open = base.find(u'{', f.begin);
+    if (open == std::u16string::npos || open >= f.bodyEnd) continue;
+    if (merged.find(std::u16string_view(base).substr(open, f.bodyEnd - open)) == std::u16string::npos) return f.name;
+  }
+  return std::u16string();
+}
+
 // A companion file as a merge finds it on disk.
 struct CompanionFile {
   bool exists = false;
@@ -424,12 +486,14 @@ std::u16string FormHandlerSaveFault(const std::u16string& handler, const CFormCo
   std::u16string fault = words && words->Ready() ? FormHandlerNameFault(handler, *words) : OwnFunctionFault(handler);
   if (!fault.empty()) return fault;
   // A new handler named like something the companion or the files it
-  // includes declare (a macro, a global, a structure, a function) would be
-  // a second definition: ZML would refuse the companion. A function of that
+  // includes declare (a macro, a global, a structure, an enumeration's
+  // member, a function, a local or label of a function's body) would be a
+  // second definition: ZML would refuse the companion. A function of that
   // name in the companion itself is the handler's own, kept by the merge.
   if (companion && companion->read && !companion->functions.count(handler) && companion->declared.count(handler))
     return u"事件代码文件 " + companion->path +
-           u" 或它包含的文件已经定义了这个名称 (宏、变量、数组、结构体或函数), 再写一个同名函数就不能编译";
+           u" 或它包含的文件已经定义了这个名称 (宏、变量、数组、结构体、枚举成员、函数, 或函数中的局部变量、标签), "
+           u"再写一个同名函数就不能编译";
   return std::u16string();
 }
 
@@ -455,7 +519,8 @@ std::u16string FormHandlerFaultText(const std::u16string& handler, const std::u1
 }
 
 bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why,
-                   const CFormCodeWords* words, std::u16string* mergedCompanion, const std::u16string& savedFrom) {
+                   const CFormCodeWords* words, std::u16string* mergedCompanion, const std::u16string& savedFrom,
+                   bool companionExpected) {
   auto fail = [why](std::u16string text) {
     if (why) *why = std::move(text);
     return false;
@@ -499,6 +564,16 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
         basePath = CompanionPath(savedFrom);
       }
     }
+    // The form's companion was there when the form was opened or last
+    // saved: gone now (renamed, moved or deleted by another program), a
+    // save would write empty handlers beside a form whose code sits in
+    // another file.
+    if (!base->exists && companionExpected) {
+      const std::u16string expected = savedFrom.empty() ? zmh : CompanionPath(savedFrom);
+      return fail(u"界面的事件处理函数代码在事件代码文件 " + expected +
+                  u" 中, 这个文件在界面打开后不见了 (可能被改名、移走或删除); 保存会写出一个只有空事件处理函数的新文件。" +
+                  u"请把事件代码文件放回原处; 要重新生成事件处理函数, 请先创建一个空文件 " + expected + u"。界面没有保存");
+    }
     CompanionEncoding encoding = CompanionEncoding::kCodePage;
     merged = texts.companion;
     if (base->exists) {
@@ -520,6 +595,11 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
         return fail(u"事件代码文件 " + basePath +
                     u" 中有没有结束的大括号或注释、界面描述块或空字符, Z中间语言读不到写在其后的事件处理函数; 界面没有保存");
       merged = MergeCompanionText(base->text, texts.companion, *words);
+      const std::u16string dropped = DroppedHandlerCode(base->text, merged, *words);
+      if (!dropped.empty())
+        return fail(u"事件代码文件 " + basePath + u" 中带参数的函数 " + dropped +
+                    u" 是一个事件处理函数的代码, 保存会用注册函数替换它。请在属性窗口的事件页中只把它所属窗口或控件的" +
+                    u"这个事件处理函数改为新名称, 代码会随新名称保留; 界面没有保存");
     }
     if (!EncodeCompanion(merged, encoding, companion))
       return fail(u"事件代码中有事件代码文件 " + zmh + u" 的编码无法保存的字符; 界面没有保存");

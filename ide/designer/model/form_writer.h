@@ -136,6 +136,11 @@ std::u16string FormHandlerFaultText(const std::u16string& handler, const std::u1
 // companion then starts from the companion of that name (the user's
 // handler code comes along; the old files stay as they were); when a
 // companion file is already at the new name as well, nothing is written.
+//
+// companionExpected: the companion of the form's name (savedFrom's, when
+// given) was on disk when the form was opened or last saved. With none
+// there now, nothing is written: the user's handler code went elsewhere,
+// and a fresh companion of empty handlers would take its place.
 bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why = nullptr,
                    const CFormCodeWords* words = nullptr, std::u16string* mergedCompanion = nullptr,
-                   const std::u16string& savedFrom = std::u16string());
+                   const std::u16string& savedFrom = std::u16string(), bool companionExpected = false);

@@ -12,6 +12,7 @@
 #include "ide/workspace/model/paths.h"
 #include "ide/zfl/zfl.h"
 #include "ide/zfl/zfl_runtime.h"
+#include "port/fs.h"
 
 namespace zdesigner {
 
@@ -22,6 +23,12 @@ namespace {
 constexpr UINT kMsgConfirmDelete = WM_APP + 0x130;
 
 CFormPropertiesSink* g_pane = nullptr;
+
+// Whether the companion of the form at formPath is a file on disk.
+bool CompanionOnDisk(const std::u16string& formPath) {
+  port::FileFacts facts;
+  return !formPath.empty() && port::GetFileFacts(CompanionPath(formPath), facts) && !facts.isFolder;
+}
 
 std::map<HWND, CDesignWindow*>& Hosts() {
   static std::map<HWND, CDesignWindow*> hosts;
@@ -464,6 +471,7 @@ CDesignWindow* CZFLEditorView::CurrentWindow() const {
 bool CZFLEditorView::Load(const std::wstring& path, std::wstring& error) {
   leftOut_ = 0;
   askBeforeSave_ = false;
+  companionSeen_ = CompanionOnDisk(zfw::U(path));
   if (path.empty()) {
     error = L"没有界面描述文件的路径";
     return false;
@@ -572,10 +580,11 @@ bool CZFLEditorView::Save(const std::wstring& path) {
   // The form in GBK and the companion merged in its own encoding; nothing
   // is written when either cannot be, and the user is told why.
   std::u16string why;
-  if (!SaveFormFiles(formPath, texts, &why, nullptr, nullptr, savedFrom)) {
+  if (!SaveFormFiles(formPath, texts, &why, nullptr, nullptr, savedFrom, companionSeen_)) {
     zfw::AfxMessageBox(m_hWnd, zfw::W(why), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  companionSeen_ = CompanionOnDisk(formPath);
   if (openCompanion) openCompanion->OnOpenDocument(openCompanion->m_path);
   for (CDesignWindow* w : windows_)
     if (w->canvas) w->canvas->Editor().GetDiagramEntityContainer()->SetModified(false);

@@ -113,6 +113,8 @@ class CZFLEditorView : public zfw::CView {
   std::vector<CDesignWindow*> windows_;
   int leftOut_ = 0;
   bool askBeforeSave_ = false;
+  // The form's companion was on disk when it was opened or last saved.
+  bool companionSeen_ = false;
 };
 
 // What the designed windows tell the properties pane. The frame installs

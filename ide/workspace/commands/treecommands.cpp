@@ -52,27 +52,70 @@ bool Exists(const std::u16string& path) {
 
 }  // namespace
 
-bool FormCompanionMove(const std::u16string& from, const std::u16string& to, std::u16string& companionFrom,
-                       std::u16string& companionTo) {
-  size_t dot = from.rfind(u'.');
-  size_t slash = from.find_last_of(u"\\/");
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ||
-      LowerAscii(std::u16string_view(from).substr(dot)) != u".zfl")
-    return false;
-  companionFrom = CompanionPath(from);
-  companionTo = CompanionPath(to);
-  if (companionTo == companionFrom) return false;  // the form's extension changed case: its companion stays
-  port::FileFacts facts;
-  return port::GetFileFacts(companionFrom, facts) && !facts.isFolder && !zfw::SameFilePath(companionFrom, from);
+namespace {
+
+// The extension of the file name in path (from its last dot, ASCII letters
+// lowered); empty without one.
+std::u16string ExtensionLower(const std::u16string& path) {
+  size_t dot = path.rfind(u'.');
+  size_t slash = path.find_last_of(u"\\/");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return std::u16string();
+  return LowerAscii(std::u16string_view(path).substr(dot));
 }
 
-std::u16string FormCompanionMoveRefusal(const std::u16string& to, const std::u16string& companionFrom,
-                                        const std::u16string& companionTo) {
-  if (zfw::SameFilePath(companionTo, to))
-    return u"界面文件的事件代码文件 " + companionFrom + u" 会和界面文件同名 (" + to +
+// The path without the extension of its file name.
+std::u16string WithoutExtension(const std::u16string& path) {
+  size_t dot = path.rfind(u'.');
+  size_t slash = path.find_last_of(u"\\/");
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+bool IsPlainFile(const std::u16string& path) {
+  port::FileFacts facts;
+  return port::GetFileFacts(path, facts) && !facts.isFolder;
+}
+
+}  // namespace
+
+bool FormCompanionMove(const std::u16string& from, const std::u16string& to, std::u16string& partnerFrom,
+                       std::u16string& partnerTo) {
+  const std::u16string ext = ExtensionLower(from);
+  if (ext == u".zfl") {
+    partnerFrom = CompanionPath(from);
+    partnerTo = CompanionPath(to);
+    if (partnerTo == partnerFrom) return false;  // the form's extension changed case: its companion stays
+    return IsPlainFile(partnerFrom) && !zfw::SameFilePath(partnerFrom, from);
+  }
+  if (ext == u".zmh") {
+    // A .zmh is a companion when the form whose companion it is lies
+    // beside it; any other .zmh is a header of its own.
+    const std::u16string formExt = u".zfl";
+    partnerFrom = WithoutExtension(from) + formExt;
+    if (!IsPlainFile(partnerFrom) || !zfw::SameFilePath(CompanionPath(partnerFrom), from)) return false;
+    partnerTo = WithoutExtension(to) + formExt;
+    return partnerTo != partnerFrom;  // only the companion's extension changed case: its form stays
+  }
+  return false;
+}
+
+std::u16string FormCompanionMoveRefusal(const std::u16string& from, const std::u16string& to,
+                                        const std::u16string& partnerFrom, const std::u16string& partnerTo) {
+  if (ExtensionLower(from) == u".zmh") {
+    // The companion is renamed or moved: its form goes with it, and the
+    // companion keeps the name the form finds it by.
+    if (!zfw::SameFilePath(CompanionPath(partnerTo), to))
+      return u"文件 " + from + u" 是界面文件 " + partnerFrom + u" 的事件代码文件, 它的名称必须是界面文件的名称加 .zmh; " +
+             u"改名为 " + to + u" 会把界面和它的事件代码分开。请使用以 .zmh 结尾的名称 (界面文件会随它改名)";
+    if (!zfw::SameFilePath(partnerFrom, partnerTo) && Exists(partnerTo))
+      return u"事件代码文件的界面文件要随它改名为 " + partnerTo + u"，这个文件已经存在，请使用其它名称";
+    return std::u16string();
+  }
+  if (zfw::SameFilePath(partnerTo, to))
+    return u"界面文件的事件代码文件 " + partnerFrom + u" 会和界面文件同名 (" + to +
            u"); 界面文件不能以 .zmh 为扩展名，请使用其它名称";
-  if (!zfw::SameFilePath(companionFrom, companionTo) && Exists(companionTo))
-    return u"界面文件的事件代码文件要随它改名为 " + companionTo + u"，这个文件已经存在，请使用其它名称";
+  if (!zfw::SameFilePath(partnerFrom, partnerTo) && Exists(partnerTo))
+    return u"界面文件的事件代码文件要随它改名为 " + partnerTo + u"，这个文件已经存在，请使用其它名称";
   return std::u16string();
 }
 
@@ -201,7 +244,8 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
         }
       std::u16string oldPath = item->data->fullPath;
       std::u16string newPath = GetDirectoryPart(oldPath) + t;
-      // A form's companion (its handler code) takes the form's new name.
+      // A form's companion (its handler code) takes the form's new name,
+      // and a companion's form the companion's.
       std::u16string companionFrom, companionTo;
       bool companion = false;
       if (!CompanionMayMove(kind, oldPath, newPath, companionFrom, companionTo, companion) ||
@@ -261,7 +305,7 @@ bool TreeCommands::CompanionMayMove(int kind, const std::u16string& from, const 
                                     std::u16string& companionFrom, std::u16string& companionTo, bool& companion) {
   companion = kind == zshell::kItemFile && FormCompanionMove(from, to, companionFrom, companionTo);
   if (!companion) return true;
-  std::u16string refusal = FormCompanionMoveRefusal(to, companionFrom, companionTo);
+  std::u16string refusal = FormCompanionMoveRefusal(from, to, companionFrom, companionTo);
   if (refusal.empty()) return true;
   ui_.Message(refusal);
   return false;
@@ -358,7 +402,7 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
   std::u16string name = UniqueDropName(target, dragged, kind, dragged->data->name);
   std::u16string from = dragged->data->fullPath;
   std::u16string to = ChildFolder(target) + name;
-  // A form moves with its companion.
+  // A form moves with its companion, a companion with its form.
   std::u16string companionFrom, companionTo;
   bool companion = false;
   if (!CompanionMayMove(kind, from, to, companionFrom, companionTo, companion)) return nullptr;
@@ -379,7 +423,7 @@ TreeItem* TreeCommands::DropItem(TreeItem* dragged, TreeItem* target) {
   if (companion) {
     int back = ui_.MovePath(companionFrom, companionTo);
     if (back != 0) {
-      // The form goes back beside its companion.
+      // The moved file goes back beside its partner.
       ui_.MovePath(to, from);
       ui_.Message(back == 2 ? u"文件正在被使用，移动文件失败!" : u"移动文件失败!");
       return nullptr;

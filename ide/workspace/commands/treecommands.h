@@ -59,15 +59,18 @@ std::u16string UniqueDropName(const zshell::TreeItem* newParent, const zshell::T
 // The prefix that closes a deleted folder's documents: its path and a backslash.
 std::u16string FolderDocumentPrefix(std::u16string_view folderPath);
 // A form file (.zfl) and its companion (.zmh, its handler code) are one:
-// a rename or move of the form from `from` to `to` moves the companion too.
-// True when `from` is a form whose companion exists (companionFrom), with
-// the companion's new path in companionTo.
-bool FormCompanionMove(const std::u16string& from, const std::u16string& to, std::u16string& companionFrom,
-                       std::u16string& companionTo);
-// Why the pair cannot move (empty when it can): the new form name would be
-// its own companion's, or another file holds the companion's new name.
-std::u16string FormCompanionMoveRefusal(const std::u16string& to, const std::u16string& companionFrom,
-                                        const std::u16string& companionTo);
+// a rename or move of either from `from` to `to` moves the other too.
+// True when `from` is a form whose companion exists, or the companion of a
+// form that exists beside it (a .zmh without one is a header of its own),
+// with the other file's path in partnerFrom and its new path in partnerTo.
+bool FormCompanionMove(const std::u16string& from, const std::u16string& to, std::u16string& partnerFrom,
+                       std::u16string& partnerTo);
+// Why the pair cannot move (empty when it can): a form's new name would be
+// its own companion's, a companion's new name is not the one its form
+// finds it by (the form's name with .zmh), or another file holds the
+// other file's new name.
+std::u16string FormCompanionMoveRefusal(const std::u16string& from, const std::u16string& to,
+                                        const std::u16string& partnerFrom, const std::u16string& partnerTo);
 // True when the two paths start with the same drive letter (case ignored).
 bool SameDrive(std::u16string_view a, std::u16string_view b);
 
@@ -120,12 +123,13 @@ class TreeCommands {
   bool SettingsMayMove(const std::u16string& from, const std::u16string& to);
   void MoveOpenDocuments(int kind, const std::u16string& from, const std::u16string& to);
   // Whether an item renamed or moved from `from` to `to` may go: a form
-  // takes its companion along (companion set, with its two paths); a
-  // companion name already taken refuses the move, the reason shown.
+  // takes its companion along and a companion its form (companion set,
+  // with the other file's two paths); a name already taken or one that
+  // would split the pair refuses the move, the reason shown.
   bool CompanionMayMove(int kind, const std::u16string& from, const std::u16string& to, std::u16string& companionFrom,
                         std::u16string& companionTo, bool& companion);
-  // Renames a renamed form's companion (the form goes back when that
-  // fails); its documents and tree item follow.
+  // Renames the other file of a renamed form or companion (the renamed
+  // one goes back when that fails); its documents and tree item follow.
   bool MoveFormCompanion(zshell::TreeItem* form, const std::u16string& formFrom, const std::u16string& formTo,
                          const std::u16string& from, const std::u16string& to);
   void MoveCompanionItem(zshell::TreeItem* form, const std::u16string& from, const std::u16string& to,

@@ -325,11 +325,13 @@ void CMainFrame::OpenSourceAt(const std::wstring& path, int line, int column) {
   if (!doc) doc = g_app.OpenDocumentFile(path);
   if (!doc) return;
   zshell::SourceJump jump = zshell::PlanSourceJump(wasOpen, line, column);
-  auto* view = dynamic_cast<CZLIDEView*>(doc->GetView());
-  if (!view) return;
+  // Every kind of document comes forward in its tab (a form as well as a
+  // code file); only a code view has a caret to move.
+  zfw::CView* shown = doc->GetView();
+  if (!shown || !doc->m_frame) return;
   doc->m_frame->Activate();
-  if (jump.moveCaret) view->GoToLineColumn(jump.line, jump.column);
-  ::SetFocus(view->FocusWindow());
+  if (auto* view = dynamic_cast<CZLIDEView*>(shown); view && jump.moveCaret) view->GoToLineColumn(jump.line, jump.column);
+  ::SetFocus(shown->FocusWindow());
 }
 
 void CMainFrame::OnOpenSolution() {
