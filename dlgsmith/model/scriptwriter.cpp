@@ -361,6 +361,34 @@ bool AnsiCannotCarry(std::u16string_view text, uint32_t codePage) {
 
 void SetEscapeUnwritable(bool on) { g_escapeUnwritable = on; }
 
+std::u16string ScriptNameInCodePage(std::u16string quoted) {
+  if (quoted.empty() || quoted[0] != u'"' || OutputEncoding() != 0) return quoted;
+  if (std::all_of(quoted.begin(), quoted.end(), [](char16_t c) { return c < 0x80; })) return quoted;
+  const uint32_t codePage = WrittenCodePage();
+  size_t unwritable = std::u16string::npos;
+  // A character the code page lacks is the save's to refuse.
+  if (CodePageReadBackFault(quoted, codePage, &unwritable) == std::u16string::npos ||
+      unwritable != std::u16string::npos)
+    return quoted;
+  std::u16string out;
+  for (size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] < 0x80) {
+      out += quoted[i];
+      continue;
+    }
+    const size_t n = quoted[i] >= 0xD800 && quoted[i] <= 0xDBFF && i + 1 < quoted.size() ? 2 : 1;
+    // Three octal digits end the escape whatever follows it.
+    for (unsigned char b : EncodeCodePageText(std::u16string_view(quoted).substr(i, n), codePage, nullptr)) {
+      out += u'\\';
+      out += static_cast<char16_t>(u'0' + (b >> 6));
+      out += static_cast<char16_t>(u'0' + ((b >> 3) & 7));
+      out += static_cast<char16_t>(u'0' + (b & 7));
+    }
+    i += n - 1;
+  }
+  return out;
+}
+
 void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
   if (g_escapeUnwritable && OutputEncoding() == 0 && AnsiCannotCarry(text, WrittenCodePage())) {
     s.PutChar(u'L');

@@ -903,7 +903,7 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
   // The section after an #include whose file named a code page and none
   // after it: that file's code page is in force.
   const Section* leftInForce = nullptr;
-  const bool header = every && chance(50);
+  const bool header = every && (options.scopeCases || chance(50));
   if (header) {
     // The user's header names a code page of its own and holds text in it
     // (no letter ending in a backslash byte at a line's end: windres
@@ -1201,6 +1201,11 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
                          (dlgFiles ? u"d" : u"");
     if (!setting.languageStatements) road += ", LANGUAGE off", sub += u"n";
     port::CreateFolderPath(sub);
+    // Headers the user's resource.h includes stay the user's own: the
+    // written set finds them beside it, as it does in the drawn folder.
+    for (const auto& [name, bytes] : layout.files)
+      if (name != "resource.h" && name.size() > 2 && name.compare(name.size() - 2, 2, ".h") == 0)
+        port::WriteWholeFile(sub + u"/" + U16(name), bytes);
     settings.Set(dlg::kOptGenerateDlgFiles, dlgFiles);
     settings.Set(dlg::kOptInsertBom, setting.bom);
     settings.Set(dlg::kOptGenerateLanguageStatements, setting.languageStatements);

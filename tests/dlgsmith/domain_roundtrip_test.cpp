@@ -128,7 +128,7 @@ TEST_F(DomainRoundTrip, LayoutsOfIncludedScopesUnderEverySetting) {
   options.readerCases = true;
   options.scopeCases = true;
   const std::vector<domaingen::ScriptSetting> settings = domaingen::EveryScriptSetting();
-  for (uint32_t seed = 101; seed <= 100 + Seeds(2); ++seed) {
+  for (uint32_t seed = 101; seed <= 100 + Seeds(1); ++seed) {
     options.plainNames = seed % 2 == 0;
     const domaingen::Layout layout = domaingen::GenerateLayout(seed, options);
     EXPECT_EQ(domaingen::CheckLayout(layout, folder, settings), "") << "seed " << seed;

@@ -336,6 +336,39 @@ TEST_F(ScriptLayout, AnIncludedLanguageStaysInForceAfterTheInclude) {
   }
 }
 
+// Sections whose code page needs care in an ANSI save, after a section
+// of another: 1258 text (its converter holds a letter until the tone mark
+// after it, or the end, comes) reads whole and saves; a quoted name whose
+// 950 character ends in a backslash byte before an escape letter ("許x")
+// goes out as octal escapes of its bytes, which windres reads as the name.
+TEST_F(ScriptLayout, SectionsThatNeedCareSaveInAnsi) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string wantedHex;  // what the .res listing holds (a text as UTF-16 LE in hex, a name as UTF-8)
+    bool windres;           // windres reads the code page as Dlgsmith does
+  };
+  const std::string head = "#include <windows.h>\r\n#pragma code_page(1252)\r\nLANGUAGE 9, 1\r\n"
+                           "STRINGTABLE\r\nBEGIN\r\n  1 \"Caf\xe9\"\r\nEND\r\n";
+  const std::vector<Case> cases = {
+      {"1258",
+       head + "#pragma code_page(1258)\r\nLANGUAGE 0x2A, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  2 \"Ti\xea\xecng Vi\xea\xf2t\"\r\n"
+              "  3 \"C\xe0 ph\xea\"\r\nEND\r\n1 MENU\r\nBEGIN\r\n  MENUITEM \"Ph\xea\", 1\r\nEND\r\n",
+       "56006900c71e7400", false},  // Việt
+      {"950 name", head + "#pragma code_page(950)\r\nLANGUAGE 4, 1\r\n\"\xb3\\x\" MENU\r\nBEGIN\r\n  MENUITEM \"m\", 1\r\nEND\r\n",
+       "#4 \xe8\xa8\xb1X ", true},  // the menu named 許X
+  };
+  for (const Case& c : cases) {
+    Write("in.rc", c.script);
+    const std::string read = Converted("in.rc", "in.res");
+    EXPECT_NE(read.find(c.wantedHex), std::string::npos) << c.name << "\n" << read;
+    ASSERT_TRUE(Open(Path("in.rc")));
+    EXPECT_TRUE(SaveDocumentAs(Path("w.rc"))) << c.name;
+    EXPECT_EQ(Converted("w.rc", "back.res"), read) << c.name << "\n" << Read("w.rc");
+    if (c.windres && HaveWindres()) EXPECT_EQ(Compiled("windres", "w.rc", "-c 936"), read) << c.name << "\n" << Read("w.rc");
+  }
+}
+
 // Names and types written in forms the compilers read back as the same:
 // line breaks and backslashes as escapes, keywords, characters above 7Fh
 // and string types spelt like a numbered type's word in quotes.
