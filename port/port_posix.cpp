@@ -117,13 +117,23 @@ bool FromCodePage(uint32_t codePage, std::string_view bytes, std::u16string& out
     size_t rc = iconv(cd, &src, &left, &dst, &room);
     out.append(buf, static_cast<size_t>(reinterpret_cast<char16_t*>(dst) - buf));
     if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      // A byte that starts no character (or a character cut short).
+      // A byte that starts no character (or a character cut short), after
+      // what the converter still holds.
+      dst = reinterpret_cast<char*>(buf);
+      room = sizeof buf;
+      iconv(cd, nullptr, nullptr, &dst, &room);
+      out.append(buf, static_cast<size_t>(reinterpret_cast<char16_t*>(dst) - buf));
       out += static_cast<char16_t>(static_cast<unsigned char>(*src));
       ++src;
       --left;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
+  // A converter that combines characters (1258: a letter and the tone mark
+  // after it) holds the last one until it is told the input ends.
+  char* dst = reinterpret_cast<char*>(buf);
+  size_t room = sizeof buf;
+  iconv(cd, nullptr, nullptr, &dst, &room);
+  out.append(buf, static_cast<size_t>(reinterpret_cast<char16_t*>(dst) - buf));
   iconv_close(cd);
   return true;
 }

@@ -37,8 +37,10 @@ void ResetIncludes(Document& doc) {
   doc.scriptEncoding = -1;
   doc.codePagePragma = false;
   doc.codePage = 0;
+  doc.readEscapeCodePage = 0;
   doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
   doc.searchedHeaders.clear();
+  doc.codePageIncludes.clear();
   GetHeaderMemory() = HeaderMemory();
 }
 

@@ -98,7 +98,7 @@ std::u16string ScriptTypeText(std::u16string_view type) {
 
 std::u16string Resource::GetScriptName() const {
   SymbolEntry* e = GetSymbol();
-  return e && e->second.stringName ? ScriptNameText(SymbolText(*e)) : GetName();
+  return e && e->second.stringName ? ScriptNameInCodePage(ScriptNameText(SymbolText(*e))) : GetName();
 }
 
 void Resource::SetIdName(std::u16string_view text, bool create) {

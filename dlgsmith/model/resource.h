@@ -229,6 +229,15 @@ struct Document {
   int scriptEncoding = -1;
   bool codePagePragma = false;
   uint32_t codePage = 0;
+  // The code page the main script's narrow numeric escapes were read in
+  // (the one it names, else UTF-8 for a UTF-8 script, else the system's;
+  // also for a UTF-16 script), 0 for a document not read from a script.
+  // Another encoding chosen later keeps their meaning.
+  uint32_t readEscapeCodePage = 0;
+  // Files the main script includes (as it named them) that leave a code
+  // page in force after their #include: one of them, or a file they
+  // include, has a live "#pragma code_page".
+  std::vector<std::u16string> codePageIncludes;
   bool userInterfaceUp = false;
 
   // Inserts in order; a resource equal to one already held is not taken and

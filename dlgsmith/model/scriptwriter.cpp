@@ -104,6 +104,40 @@ void WriteCodePagePragma(TextStream& s, uint32_t codePage) {
 }
 void WriteCodePagePragma(TextStream& s) { WriteCodePagePragma(s, g_outputCodePage); }
 
+// Does a file the read script included, named as it named it ("…" or
+// <…>), leave a code page in force after its #include?
+bool IncludeLeavesCodePage(std::u16string_view entry) {
+  for (const std::u16string& e : GetDocument().codePageIncludes)
+    if (e.size() == entry.size() && UpperAscii(e) == UpperAscii(std::u16string(entry))) return true;
+  return false;
+}
+
+// Does a part of the script template leave another code page in force: a
+// "#pragma code_page" line, or the #include of a file that names one?
+bool TemplateLeavesCodePage(std::u16string_view part) {
+  size_t at = 0;
+  while (at < part.size()) {
+    size_t end = part.find(u'\n', at);
+    if (end == std::u16string_view::npos) end = part.size();
+    std::u16string_view line = part.substr(at, end - at);
+    at = end + 1;
+    size_t p = line.find_first_not_of(u" \t");
+    if (p == std::u16string_view::npos || line[p] != u'#') continue;
+    p = line.find_first_not_of(u" \t", p + 1);
+    if (p == std::u16string_view::npos) continue;
+    if (line.compare(p, 6, u"pragma") == 0) {
+      const size_t q = line.find_first_not_of(u" \t", p + 6);
+      if (q != std::u16string_view::npos && line.compare(q, 9, u"code_page") == 0) return true;
+    } else if (line.compare(p, 7, u"include") == 0) {
+      const size_t q = line.find_first_not_of(u" \t", p + 7);
+      if (q == std::u16string_view::npos || (line[q] != u'<' && line[q] != u'"')) continue;
+      const size_t close = line.find(line[q] == u'<' ? u'>' : u'"', q + 1);
+      if (close != std::u16string_view::npos && IncludeLeavesCodePage(line.substr(q, close + 1 - q))) return true;
+    }
+  }
+  return false;
+}
+
 // Are a narrow text's numeric escapes written wide, with the characters
 // they stand for? Where the code page they are read in changes: the
 // document's or the resource's section's against the saved script's.
@@ -248,6 +282,9 @@ uint32_t ScriptEscapeCodePage() {
   if (g_sectionCodePage != 0) return g_sectionCodePage;
   const Document& doc = GetDocument();
   if (doc.codePage != 0) return doc.codePage;
+  // A script read names its escapes' code page for good: an encoding
+  // chosen after the read does not change what they mean.
+  if (doc.readEscapeCodePage != 0) return doc.readEscapeCodePage;
   if (doc.scriptEncoding == 2) return 65001;
   return port::SystemCodePageNumber();
 }
@@ -324,6 +361,34 @@ bool AnsiCannotCarry(std::u16string_view text, uint32_t codePage) {
 
 void SetEscapeUnwritable(bool on) { g_escapeUnwritable = on; }
 
+std::u16string ScriptNameInCodePage(std::u16string quoted) {
+  if (quoted.empty() || quoted[0] != u'"' || OutputEncoding() != 0) return quoted;
+  if (std::all_of(quoted.begin(), quoted.end(), [](char16_t c) { return c < 0x80; })) return quoted;
+  const uint32_t codePage = WrittenCodePage();
+  size_t unwritable = std::u16string::npos;
+  // A character the code page lacks is the save's to refuse.
+  if (CodePageReadBackFault(quoted, codePage, &unwritable) == std::u16string::npos ||
+      unwritable != std::u16string::npos)
+    return quoted;
+  std::u16string out;
+  for (size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] < 0x80) {
+      out += quoted[i];
+      continue;
+    }
+    const size_t n = quoted[i] >= 0xD800 && quoted[i] <= 0xDBFF && i + 1 < quoted.size() ? 2 : 1;
+    // Three octal digits end the escape whatever follows it.
+    for (unsigned char b : EncodeCodePageText(std::u16string_view(quoted).substr(i, n), codePage, nullptr)) {
+      out += u'\\';
+      out += static_cast<char16_t>(u'0' + (b >> 6));
+      out += static_cast<char16_t>(u'0' + ((b >> 3) & 7));
+      out += static_cast<char16_t>(u'0' + (b & 7));
+    }
+    i += n - 1;
+  }
+  return out;
+}
+
 void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
   if (g_escapeUnwritable && OutputEncoding() == 0 && AnsiCannotCarry(text, WrittenCodePage())) {
     s.PutChar(u'L');
@@ -366,6 +431,7 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
   const std::u16string& tpl = settings.scriptTemplate;
   static const std::u16string kHeader = u"%RESOURCE_HEADER%", kResources = u"%RESOURCES%";
   size_t i = 0;
+  size_t namedAt = 0;  // where the template's text last left the script's own code page in force
   while (i < tpl.size()) {
     if (tpl.compare(i, kHeader.size(), kHeader) == 0) {
       WriteText(s, settings.headerName);
@@ -381,10 +447,15 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
       const bool defineStatic = HeaderLacksIdcStatic() && !settings.Has(kOptAsmDefine);
       // A header kept as the user wrote it that names a code page leaves
       // it in force for the compilers: the script names its own again.
+      // So does one it includes in turn, and a header found through the
+      // include paths.
       const HeaderMemory& memory = GetHeaderMemory();
       const uint32_t including = IncludingCodePage(OutputEncoding());
-      const bool headerSwitches = memory.valid && !settings.Has(kOptAsmDefine) && including != 0 &&
-                                  ScriptCodePagePragma(memory.bytes) != 0;
+      bool headerSwitches = memory.valid && !settings.Has(kOptAsmDefine) && including != 0 &&
+                            (ScriptCodePagePragma(memory.bytes) != 0 ||
+                             IncludeLeavesCodePage(u"\"" + settings.headerName + u"\""));
+      for (const std::u16string* inc : searched)
+        if (including != 0 && IncludeLeavesCodePage(*inc)) headerSwitches = true;
       if (dlgFiles || !searched.empty() || defineStatic || headerSwitches) {
         size_t eol = tpl.find(u'\n', i);
         size_t end = eol == std::u16string::npos ? tpl.size() : eol + 1;
@@ -397,7 +468,10 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
           WriteNewLine(s);
         }
         if (defineStatic) WriteText(s, u"#ifndef IDC_STATIC\r\n#define IDC_STATIC (-1)\r\n#endif\r\n");
-        if (headerSwitches) WriteCodePagePragma(s, including);
+        if (headerSwitches) {
+          WriteCodePagePragma(s, including);
+          namedAt = i;
+        }
       }
       if (dlgFiles) {
         for (auto& r : doc.resources) {
@@ -421,6 +495,14 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
       continue;
     }
     if (tpl.compare(i, kResources.size(), kResources) == 0) {
+      // A pragma of the template's own, or a file it includes that names
+      // a code page, would leave the resources in that one: the script
+      // names its own again before them.
+      const uint32_t including = IncludingCodePage(OutputEncoding());
+      if (including != 0 && TemplateLeavesCodePage(std::u16string_view(tpl).substr(namedAt, i - namedAt))) {
+        WriteNewLine(s);
+        WriteCodePagePragma(s, including);
+      }
       i += kResources.size();
       // In an ANSI script a resource of a section in another code page is
       // written in that one, after a pragma that names it, and the script

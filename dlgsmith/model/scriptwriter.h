@@ -74,6 +74,12 @@ std::u16string ResourceTextOf(std::u16string_view text, bool wide);
 // carry as it stands is written wide, with each character that code page
 // lacks as an escape.
 void WriteScriptString(TextStream& stream, std::u16string_view text, bool wide);
+// A quoted name as an ANSI script writes it: where its bytes in the code
+// page written would read back as another name (a character whose second
+// byte is a backslash before an escape letter: "許X" in 950), every
+// character above 7Fh goes out as octal escapes of its bytes, which the
+// compilers read in that code page. Any other name stays as it is.
+std::u16string ScriptNameInCodePage(std::u16string quoted);
 void SetEscapeUnwritable(bool on);
 // Does a narrow string's text (script form) hold a numeric escape (octal
 // digits, or x and up to two hex digits) whose value is above 7Fh?

@@ -548,13 +548,15 @@ void SymbolTable::WriteHeader(TextStream& s) {
       WriteText(s, u"#define ");
       WritePadded(s, name, 40);
     }
-    WriteText(s, HeaderValueText(value));
+    WriteText(s, asmForm ? FormatInt(value) : HeaderValueText(value));
     WriteText(s, u"\r\n");
   }
 }
 
 std::u16string HeaderValueText(int32_t value) {
-  return value < 0 ? FormatInt(value) : FormatUnsigned(static_cast<uint32_t>(value));
+  // A negative value in parentheses, as IDC_STATIC's: the body stays one
+  // operand wherever the name stands in an expression.
+  return value < 0 ? u"(" + FormatInt(value) + u")" : FormatUnsigned(static_cast<uint32_t>(value));
 }
 
 int ClassifyIdText(std::u16string_view text) {

@@ -48,7 +48,18 @@ int DetectTextEncoding(std::string_view bytes) {
   return IsValidUtf8(bytes) ? 2 : 0;
 }
 
-int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked) {
+namespace {
+
+uint32_t BytesCodePageOf(uint32_t pragmaCodePage) {
+  std::u16string probe;
+  if (pragmaCodePage != 0 && pragmaCodePage != 65001 && port::FromCodePage(pragmaCodePage, "", probe))
+    return pragmaCodePage;
+  return port::SystemCodePageNumber();
+}
+
+// ScriptTextEncoding's answer; with scan set, the pragma is looked for in
+// every file but UTF-16 (a marked UTF-8 one too) and its place kept.
+int TextEncoding(std::string_view bytes, bool* pragma, bool* marked, ScriptBytesScan* scan) {
   *pragma = *marked = false;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
     *marked = true;
@@ -57,11 +68,14 @@ int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked) {
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
       static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
     *marked = true;
+    if (scan) scan->pragmaCodePage = ScriptCodePagePragma(bytes, &scan->pragmaAt);
     return 2;
   }
   int guess = DetectTextEncoding(bytes);
+  if (scan) scan->guess = guess;
   if (guess == 1) return 1;
-  uint32_t number = ScriptCodePagePragma(bytes);
+  uint32_t number = scan ? (scan->pragmaCodePage = ScriptCodePagePragma(bytes, &scan->pragmaAt))
+                         : ScriptCodePagePragma(bytes);
   if (number == 65001) {
     *pragma = true;
     return 2;
@@ -76,12 +90,20 @@ int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked) {
   return guess;  // a code page this system does not convert: the guess stands
 }
 
-uint32_t ScriptBytesCodePage(std::string_view bytes) {
-  const uint32_t number = ScriptCodePagePragma(bytes);
-  std::u16string probe;
-  if (number != 0 && number != 65001 && port::FromCodePage(number, "", probe)) return number;
-  return port::SystemCodePageNumber();
+}  // namespace
+
+int ScriptTextEncoding(std::string_view bytes, bool* pragma, bool* marked) {
+  return TextEncoding(bytes, pragma, marked, nullptr);
 }
+
+ScriptBytesScan ScanScriptBytes(std::string_view bytes) {
+  ScriptBytesScan scan;
+  scan.encoding = TextEncoding(bytes, &scan.pragma, &scan.marked, &scan);
+  scan.bytesCodePage = BytesCodePageOf(scan.pragmaCodePage);
+  return scan;
+}
+
+uint32_t ScriptBytesCodePage(std::string_view bytes) { return BytesCodePageOf(ScriptCodePagePragma(bytes)); }
 
 namespace {
 
@@ -208,13 +230,17 @@ size_t CodePageReadBackFault(std::u16string_view text, uint32_t codePage, size_t
   return at;
 }
 
-std::u16string DecodeScriptBytes(std::string_view bytes, int encoding) {
+std::u16string DecodeScriptBytes(std::string_view bytes, int encoding, uint32_t bytesCodePage) {
   if (encoding == 2) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     return DecodeCodePageScript(bytes, 65001);
   }
   if (encoding != 0) return DecodeTextAs(bytes, encoding);
-  return DecodeCodePageScript(bytes, ScriptBytesCodePage(bytes));
+  return DecodeCodePageScript(bytes, bytesCodePage);
+}
+
+std::u16string DecodeScriptBytes(std::string_view bytes, int encoding) {
+  return DecodeScriptBytes(bytes, encoding, encoding == 0 ? ScriptBytesCodePage(bytes) : 0);
 }
 
 uint32_t ScriptCodePagePragma(std::string_view bytes, size_t* at) {
@@ -239,13 +265,20 @@ uint32_t ScriptCodePagePragma(std::string_view bytes, size_t* at) {
   };
   while (p < n) {
     const char ch = bytes[p];
-    if (ch == '\n') {
+    // A backslash at the end of a line joins the next one to it: a
+    // "#pragma" there is part of the line before (a #define's body).
+    if (ch == '\\' && p + 1 < n && (bytes[p + 1] == '\n' || bytes[p + 1] == '\r')) {
+      p += bytes[p + 1] == '\r' && p + 2 < n && bytes[p + 2] == '\n' ? 3 : 2;
+      continue;
+    }
+    // A lone CR ends a line as LF does.
+    if (ch == '\n' || ch == '\r') {
       lineStart = true;
       ++p;
       continue;
     }
     if (ch == '/' && p + 1 < n && bytes[p + 1] == '/') {
-      while (p < n && bytes[p] != '\n') ++p;
+      while (p < n && bytes[p] != '\n' && bytes[p] != '\r') ++p;
       continue;
     }
     if (ch == '/' && p + 1 < n && bytes[p + 1] == '*') {
@@ -254,13 +287,13 @@ uint32_t ScriptCodePagePragma(std::string_view bytes, size_t* at) {
       continue;
     }
     if (ch == '"' || ch == '\'') {
-      for (++p; p < n && bytes[p] != ch && bytes[p] != '\n'; ++p)
+      for (++p; p < n && bytes[p] != ch && bytes[p] != '\n' && bytes[p] != '\r'; ++p)
         if (bytes[p] == '\\' && p + 1 < n && bytes[p + 1] != '\n') ++p;
       if (p < n && bytes[p] == ch) ++p;
       lineStart = false;
       continue;
     }
-    if (ch == ' ' || ch == '\t' || ch == '\r') {
+    if (ch == ' ' || ch == '\t') {
       ++p;
       continue;
     }

@@ -34,6 +34,17 @@ uint32_t ScriptCodePagePragma(std::string_view bytes, size_t* at = nullptr);
 // The code page a script's ANSI bytes are in: the one its pragma names
 // when this system converts it (UTF-8 aside), else the system's.
 uint32_t ScriptBytesCodePage(std::string_view bytes);
+// What ScriptTextEncoding, DetectTextEncoding and ScriptCodePagePragma tell
+// of a script's bytes, from one walk for the pragma: a reader needs all of it.
+struct ScriptBytesScan {
+  int encoding = 0;                 // ScriptTextEncoding's
+  bool pragma = false, marked = false;
+  int guess = 0;                    // DetectTextEncoding's; 0 for a file with a byte-order mark
+  uint32_t pragmaCodePage = 0;      // ScriptCodePagePragma's; 0 for UTF-16
+  size_t pragmaAt = std::string_view::npos;
+  uint32_t bytesCodePage = 0;       // ScriptBytesCodePage's
+};
+ScriptBytesScan ScanScriptBytes(std::string_view bytes);
 // A script's bytes in a code page as the resource compilers read them,
 // character by character: a byte that begins no character stands for the
 // character of its number, and a lead byte takes the byte after it, a
@@ -55,6 +66,8 @@ size_t CodePageReadBackFault(std::u16string_view text, uint32_t codePage, size_t
 // A script's (or header's) text in the encoding ScriptTextEncoding found:
 // ANSI bytes in ScriptBytesCodePage, the others as DecodeTextAs.
 std::u16string DecodeScriptBytes(std::string_view bytes, int encoding);
+// The same with the ANSI bytes' code page known (ScriptBytesScan's).
+std::u16string DecodeScriptBytes(std::string_view bytes, int encoding, uint32_t bytesCodePage);
 // Decodes bytes in the given encoding (a byte-order mark is skipped).
 std::u16string DecodeTextAs(std::string_view bytes, int encoding);
 // FF FE (1) or EF BB BF (2) when the insertBom option is on. false when the

@@ -102,6 +102,22 @@ char16_t TranslateEscape(char16_t c) {
   }
 }
 
+// A carriage return alone ends a line as a line feed or CR LF does, for
+// the compilers as for every reader: it becomes a line feed, so that the
+// text keeps its length and a position in it stays the file's.
+void LoneCrToLineFeed(std::u16string& text) {
+  for (size_t i = text.find(u'\r'); i != std::u16string::npos; i = text.find(u'\r', i + 1))
+    if (i + 1 == text.size() || text[i + 1] != u'\n') text[i] = u'\n';
+}
+
+// The line ends (LF, CR LF or a lone CR) in the bytes before a position.
+int32_t LineEndsBefore(std::string_view bytes, size_t end) {
+  int32_t n = 0;
+  for (size_t i = 0; i < end; ++i)
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++n;
+  return n;
+}
+
 // Only plain files are read: a device named by an include (a stream
 // without end) must not hang the read.
 bool IsRegularFile(const std::u16string& path) {
@@ -169,6 +185,7 @@ void ScriptReader::Reset() {
   preprocessing = false;
   notActive = false;
   removedBits = 0;
+  livePragmas = 0;
   currentPath.clear();
   currentFolder.clear();
   ResetImageIds();
@@ -303,6 +320,13 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   // So do its sections' code pages.
   std::vector<std::pair<size_t, uint32_t>> savedSections;
   savedSections.swap(sectionCodePages);
+  // And the languages its includes leave in force.
+  std::vector<IncludedLanguage> savedLanguages;
+  savedLanguages.swap(includedLanguages);
+  const size_t savedNextLanguage = nextIncludedLanguage;
+  const bool savedSetsLanguage = fileSetsLanguage;
+  nextIncludedLanguage = 0;
+  fileSetsLanguage = false;
   // The code page in force where this file begins: the including file's.
   const uint32_t includingCodePage = isMain ? 0 : codePageInForce;
   struct Restore {
@@ -321,9 +345,16 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     uint32_t fileCodePage, codePageInForce;
     bool provisional;
     int32_t scannedPragmaLine;
+    std::vector<IncludedLanguage>& languages;
+    size_t nextLanguage;
+    bool setsLanguage;
     ~Restore() {
       r.expansions.swap(expansions);
       r.sectionCodePages.swap(sections);
+      r.includedLanguages.swap(languages);
+      r.nextIncludedLanguage = nextLanguage;
+      r.includedSetsLanguage = r.fileSetsLanguage;
+      r.fileSetsLanguage = setsLanguage;
       r.fileBytes = fileBytes;
       r.fileBytesStore = fileBytesStore;
       r.fileText = fileText;
@@ -346,12 +377,14 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   } restore{*this,          savedPath,      savedFolder,  savedFlag,         savedLine,
             savedPhase,     savedExpansions, headerReading, headerBase,       savedSections,
             fileBytes,      fileBytesStore, fileText,     fileCodePage,      codePageInForce,
-            provisionalPragma, scannedPragmaLine};
+            provisionalPragma, scannedPragmaLine, savedLanguages, savedNextLanguage, savedSetsLanguage};
   // What the resource header's own text holds is recorded; its includes' is not.
   headerReading = nullptr;
 
-  bool pragma = false, marked = false;
-  int encoding = ScriptTextEncoding(bytes, &pragma, &marked);
+  // One walk of the bytes finds the encoding and the first pragma.
+  const ScriptBytesScan scan = ScanScriptBytes(bytes);
+  const bool pragma = scan.pragma, marked = scan.marked;
+  const int encoding = scan.encoding;
   const bool sevenBit = std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
   // The compilers read the text before a file's first live "#pragma
   // code_page" in the code page in force where the file begins: the
@@ -360,9 +393,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   // and UTF-16 decide for themselves.
   uint32_t startCodePage = encoding == 1 ? 0 : marked ? 65001 : includingCodePage;
   if (encoding != 1 && startCodePage == 0)
-    startCodePage = !sevenBit && DetectTextEncoding(bytes) == 2 ? 65001 : port::SystemCodePageNumber();
-  size_t pragmaAt = std::string::npos;
-  const uint32_t scannedCodePage = encoding == 1 ? 0 : ScriptCodePagePragma(bytes, &pragmaAt);
+    startCodePage = !sevenBit && scan.guess == 2 ? 65001 : port::SystemCodePageNumber();
+  const size_t pragmaAt = encoding == 1 ? std::string::npos : scan.pragmaAt;
+  const uint32_t scannedCodePage = encoding == 1 ? 0 : scan.pragmaCodePage;
   // The resource header that is remembered for its merge keeps the text a
   // plain decoding gives, which the merge compares with.
   const bool remembered = isHeader && !GetHeaderMemory().valid;
@@ -375,12 +408,12 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   if (pragma && !marked && encoding != 1 && pragmaAt != std::string::npos &&
       std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(pragmaAt),
                   [](char b) { return (b & 0x80) == 0; })) {
-    decodeCodePage = scannedCodePage == 65001 ? 65001 : ScriptBytesCodePage(bytes);
+    decodeCodePage = scannedCodePage == 65001 ? 65001 : scan.bytesCodePage;
     provisional = true;
   }
-  std::u16string text = remembered || marked || encoding == 1 ? DecodeScriptBytes(bytes, encoding)
+  std::u16string text = remembered || marked || encoding == 1 ? DecodeScriptBytes(bytes, encoding, scan.bytesCodePage)
                                                               : DecodeCodePageScript(bytes, decodeCodePage);
-  if (remembered) decodeCodePage = encoding == 1 ? 0 : encoding == 2 ? 65001 : ScriptBytesCodePage(bytes);
+  if (remembered) decodeCodePage = encoding == 1 ? 0 : encoding == 2 ? 65001 : scan.bytesCodePage;
   // The resource header next to the script is remembered as it was, so
   // that writing it back keeps what the document does not change.
   if (isHeader && !GetHeaderMemory().valid) {
@@ -401,7 +434,8 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     doc.codePagePragma = pragma;
     // Kept also when this system does not convert it: the script's narrow
     // numeric escapes mean bytes of that code page.
-    doc.codePage = encoding == 1 ? 0 : ScriptCodePagePragma(bytes);
+    doc.codePage = scannedCodePage;
+    doc.readEscapeCodePage = encoding == 1 ? port::SystemCodePageNumber() : startCodePage;
   }
   // A "#pragma code_page" may switch the code page of the bytes after it:
   // the text from there on is decoded again in that one. A file that
@@ -413,8 +447,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   provisionalPragma = provisional && !remembered;
   scannedPragmaLine = 0;
   if (scannedCodePage != 0 && pragmaAt != std::string::npos)
-    scannedPragmaLine =
-        1 + static_cast<int32_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(pragmaAt), '\n'));
+    scannedPragmaLine = 1 + LineEndsBefore(bytes, pragmaAt);
   fileText = &text;
   fileBytes = nullptr;
   fileBytesStore = &bytes;
@@ -426,6 +459,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   // A DOS end-of-file mark (Ctrl+Z) ends the text.
   size_t eof = text.find(u'\x1A');
   if (eof != std::u16string::npos) text.resize(eof);
+  LoneCrToLineFeed(text);
   phase = 1;
   line = 1;
   StripComments(text);
@@ -697,6 +731,7 @@ void ScriptReader::Pragma(Cursor& c, const std::u16string& rest, std::u16string*
   if (codePage == 0) return;
   std::u16string probe;
   if (codePage != 65001 && codePage != port::SystemCodePageNumber() && !port::FromCodePage(codePage, "", probe)) return;
+  ++livePragmas;
   // A UTF-16 file's pragmas change nothing.
   if (fileCodePage == 0 || !fileText) return;
   // The first live pragma is the one the file's code page was taken from
@@ -753,13 +788,17 @@ void ScriptReader::DecodeRestAgain(Cursor& c) {
   const std::string& bytes = *fileBytes;
   size_t at = 0;
   for (size_t n = 0; n < lines; ++n) {
-    at = bytes.find('\n', at);
+    // A line ends in a line feed or a lone carriage return (the text read
+    // has a line feed for each).
+    at = bytes.find_first_of("\r\n", at);
     if (at == std::string::npos) return;
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
     ++at;
   }
   std::u16string after = DecodeCodePageScript(std::string_view(bytes).substr(at), fileCodePage);
   size_t eof = after.find(u'\x1A');
   if (eof != std::u16string::npos) after.resize(eof);
+  LoneCrToLineFeed(after);
   const int32_t savedLine = line;
   StripComments(after);
   line = savedLine;
@@ -838,6 +877,9 @@ void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string
   if (end == std::u16string::npos) FailExpected(close);
   std::u16string name = rest.substr(i + 1, end - i - 1);
   includedEndCodePage = 0;  // stays 0 where the file is skipped
+  includedSetsLanguage = false;
+  const bool fromMain = depth == 0;
+  const size_t pragmasBefore = livePragmas;
   {
     ++depth;
     struct Back {
@@ -845,6 +887,16 @@ void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string
       ~Back() { --d; }
     } back{depth};
     ParseRcScript(name, false, open, close);
+  }
+  // A script file that set the language leaves it in force here.
+  if (includedSetsLanguage && out)
+    includedLanguages.push_back({out->size(), LanguageInEffect(), LanguageGivenByNumber()});
+  // The main script's includes whose files name a code page, at any depth:
+  // a written script that includes them names its own again after them.
+  if (fromMain && livePragmas != pragmasBefore) {
+    std::vector<std::u16string>& list = GetDocument().codePageIncludes;
+    std::u16string entry = open + name + close;
+    if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(std::move(entry));
   }
   // The compilers keep the code page an included file ends in (its last
   // live "#pragma code_page") in force after its #include, for the
@@ -1769,9 +1821,19 @@ void ScriptReader::SkipComma(Cursor& c) {
   }
 }
 
+void ScriptReader::ApplyIncludedLanguages(size_t pos) {
+  for (; nextIncludedLanguage < includedLanguages.size() && includedLanguages[nextIncludedLanguage].pos <= pos;
+       ++nextIncludedLanguage) {
+    LanguageInEffect() = includedLanguages[nextIncludedLanguage].language;
+    LanguageGivenByNumber() = includedLanguages[nextIncludedLanguage].byNumber;
+    fileSetsLanguage = true;
+  }
+}
+
 void ScriptReader::ParseLanguageStatements(Cursor& c) {
   for (;;) {
     SkipSpace(c);
+    ApplyIncludedLanguages(c.pos);
     if (!IsWord(c, u"LANGUAGE")) return;
     c.pos += 8;
     SkipSpace(c);
@@ -1782,6 +1844,7 @@ void ScriptReader::ParseLanguageStatements(Cursor& c) {
     uint32_t sub = Evaluate(c, false, nullptr);
     LanguageInEffect() = ((sub << 10) | (primary & 0x3FF)) & 0xFFFF;
     LanguageGivenByNumber() = byNumber;
+    ++languageStatementsRead;
   }
 }
 
@@ -1822,6 +1885,8 @@ bool ParseRcFile(const std::u16string& path) {
   LanguageGivenByNumber() = false;
   doc.codePagePragma = false;
   doc.codePage = 0;
+  doc.readEscapeCodePage = 0;
+  doc.codePageIncludes.clear();
   r.BuildIncludeSearchPath();
   r.currentFolder = FolderOf(path);
   bool ok = true;

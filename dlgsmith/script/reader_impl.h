@@ -177,6 +177,25 @@ class ScriptReader {
   uint32_t codePageInForce = 0;
   // The code page in force at the end of the file read last.
   uint32_t includedEndCodePage = 0;
+  // Live "#pragma code_page" lines read so far, at every include depth.
+  size_t livePragmas = 0;
+  // The language a script file leaves in force (a LANGUAGE statement
+  // outside its resources, its own or one an include of it left) holds
+  // after its #include: where the including file's preprocessed text
+  // reaches that point (position, language, given by number), applied as
+  // its statements pass it. fileSetsLanguage: the file being read left
+  // one; includedSetsLanguage: the file read last did.
+  struct IncludedLanguage {
+    size_t pos;
+    uint32_t language;
+    bool byNumber;
+  };
+  std::vector<IncludedLanguage> includedLanguages;
+  size_t nextIncludedLanguage = 0;
+  bool fileSetsLanguage = false;
+  bool includedSetsLanguage = false;
+  size_t languageStatementsRead = 0;
+  void ApplyIncludedLanguages(size_t pos);
   // Set while the file's text is decoded in the code page of a pragma the
   // preprocessor has not yet reached live (ScriptCodePagePragma's), which
   // only happens where the bytes before that pragma are 7-bit: they read

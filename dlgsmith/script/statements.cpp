@@ -988,7 +988,9 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
   Cursor c{text, 0, &line};
   StatementParser p(*this, c);
   for (;;) {
+    const size_t languagesBefore = languageStatementsRead;
     ParseLanguageStatements(c);
+    if (languageStatementsRead != languagesBefore) fileSetsLanguage = true;
     SkipSpace(c);
     if (c.AtEnd()) return;
     // The statement's texts are in the code page of its section.

@@ -903,7 +903,7 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
   // The section after an #include whose file named a code page and none
   // after it: that file's code page is in force.
   const Section* leftInForce = nullptr;
-  const bool header = every && chance(50);
+  const bool header = every && (options.scopeCases || chance(50));
   if (header) {
     // The user's header names a code page of its own and holds text in it
     // (no letter ending in a backslash byte at a line's end: windres
@@ -914,7 +914,16 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
                    Num(h.codePage) + u")\r\n// " + std::u16string(1, letter(h.letters)) + h.letters.back() +
                    u"\r\n#define IDC_GO 1001\r\n",
                h.codePage);
-    layout.files.emplace_back("resource.h", header.Bytes());
+    if (options.scopeCases && chance(60)) {
+      // The code page is named by a header resource.h includes, one or
+      // two deep.
+      const bool deeper = chance(50);
+      layout.files.emplace_back("resource.h", deeper ? "#include \"ids1.h\"\r\n" : "#include \"ids2.h\"\r\n");
+      if (deeper) layout.files.emplace_back("ids1.h", "#ifndef IDS1_H\r\n#define IDS1_H\r\n#include \"ids2.h\"\r\n#endif\r\n");
+      layout.files.emplace_back("ids2.h", header.Bytes());
+    } else {
+      layout.files.emplace_back("resource.h", header.Bytes());
+    }
     script.Add(u"#include <windows.h>\r\n#include \"resource.h\"\r\n" + decoys, 1252);
     // Drawn either way: the layouts with and without the case are alike.
     if (chance(50) && readerCases) leftInForce = &h;
@@ -927,6 +936,9 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
     script.Add(u"LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  400, \"\u4E2D\u4E57\u6587\"\r\nEND\r\n", 936);
   }
   bool menuDone = false, staticDone = false, partDone = false;
+  // The first statement after an included script that set a LANGUAGE
+  // names none of its own: the script's is in force.
+  bool languageLeft = false;
   // An included script that names its own code page, with a string of it.
   auto includePart = [&](const Section& p) {
     ScriptText part;
@@ -951,7 +963,8 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
     // Before each statement: windres joins a quoted name to the string
     // that ends the statement before it, across lines.
     const std::u16string language = u"LANGUAGE " + Num(s.primary) + u", " + Num(s.sub) + u"\r\n";
-    t += language;
+    if (!languageLeft) t += language;
+    languageLeft = false;
     t += u"STRINGTABLE\r\nBEGIN\r\n";
     for (uint32_t n = 1 + below(3), id = 16 * k + 1; n > 0; --n, ++id) t += u"  " + Num(id) + u", " + text(s) + u"\r\n";
     t += u"END\r\n";
@@ -1044,12 +1057,32 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
       const Section& p = table[below(tableSize)];
       includePart(p);
       if (chance(50) && readerCases) leftInForce = &p;
+      if (options.scopeCases && chance(50)) languageLeft = true;
     }
   }
   // An included script with a code page of its own, at the end (windres
   // keeps an included file's pragma in force after the include).
   if (!partDone && chance(50)) includePart(table[below(tableSize)]);
-  layout.files.insert(layout.files.begin(), {"main.rc", script.Bytes()});
+  std::string main = script.Bytes();
+  if (options.scopeCases) {
+    // Every line-end kind the compilers read: LF, a lone CR, or a mix of
+    // LF, CR and CR LF (CR LF stays where the draw keeps it).
+    const uint32_t kind = below(4);
+    if (kind != 0) {
+      std::string ends;
+      for (size_t i = 0; i < main.size(); ++i) {
+        if (main[i] == '\r' && i + 1 < main.size() && main[i + 1] == '\n') {
+          const uint32_t end = kind == 3 ? below(3) : kind;
+          ends += end == 0 ? "\r\n" : end == 1 ? "\n" : "\r";
+          ++i;
+        } else {
+          ends += main[i];
+        }
+      }
+      main.swap(ends);
+    }
+  }
+  layout.files.insert(layout.files.begin(), {"main.rc", main});
   return layout;
 }
 
@@ -1168,6 +1201,11 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
                          (dlgFiles ? u"d" : u"");
     if (!setting.languageStatements) road += ", LANGUAGE off", sub += u"n";
     port::CreateFolderPath(sub);
+    // Headers the user's resource.h includes stay the user's own: the
+    // written set finds them beside it, as it does in the drawn folder.
+    for (const auto& [name, bytes] : layout.files)
+      if (name != "resource.h" && name.size() > 2 && name.compare(name.size() - 2, 2, ".h") == 0)
+        port::WriteWholeFile(sub + u"/" + U16(name), bytes);
     settings.Set(dlg::kOptGenerateDlgFiles, dlgFiles);
     settings.Set(dlg::kOptInsertBom, setting.bom);
     settings.Set(dlg::kOptGenerateLanguageStatements, setting.languageStatements);

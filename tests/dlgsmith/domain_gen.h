@@ -80,6 +80,11 @@ struct LayoutOptions {
   // Names and types llvm-rc reads too: numbers and identifiers nothing
   // defines, none in quotes (llvm-rc refuses a quoted name or type).
   bool plainNames = false;
+  // The scope of what included files set: the user's resource.h leaves
+  // the code page to a header it includes (one or two deep); the section
+  // after an included script takes the LANGUAGE that script set; the
+  // script's lines end in LF, CR LF or a lone CR, or a mix of them.
+  bool scopeCases = false;
 };
 Layout GenerateLayout(uint32_t seed, const LayoutOptions& options = {});
 

@@ -113,6 +113,29 @@ TEST_F(DomainRoundTrip, LayoutsInEveryCodePageUnderEverySetting) {
   }
 }
 
+// The same layouts where included files set what stays in force after
+// them: a code page named one or two headers deep under resource.h, a
+// LANGUAGE the next section takes from an included script, and the
+// script's lines ending in LF, CR LF, a lone CR or a mix; under every
+// setting, read by windres and llvm-rc and back by Dlgsmith. More seeds:
+// DLG_DOMAIN_SEEDS=N.
+TEST_F(DomainRoundTrip, LayoutsOfIncludedScopesUnderEverySetting) {
+  if (!dlgtest::HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const char* keep = std::getenv("DLG_DOMAIN_KEEP");
+  const std::u16string folder = keep ? port::FromUtf8(keep) : port::FullPath(u"domain_scopes");
+  domaingen::LayoutOptions options;
+  options.everyCodePage = true;
+  options.readerCases = true;
+  options.scopeCases = true;
+  const std::vector<domaingen::ScriptSetting> settings = domaingen::EveryScriptSetting();
+  for (uint32_t seed = 101; seed <= 100 + Seeds(1); ++seed) {
+    options.plainNames = seed % 2 == 0;
+    const domaingen::Layout layout = domaingen::GenerateLayout(seed, options);
+    EXPECT_EQ(domaingen::CheckLayout(layout, folder, settings), "") << "seed " << seed;
+    GetShellLog().Clear();
+  }
+}
+
 // A length or count that one word holds is written whole up to 65,535 and
 // refused above, with the resource named and no file written: a version
 // block's lengths and a toolbar's button count.

@@ -73,7 +73,7 @@ std::vector<MacroRow> Rows() {
         "IDC_ZERO                                0"}},
       {"shared ID, resource.h", "resource.h", sharedHeader, sharedBody, {}},
       {"negative, own header", "ids.h", negativeHeader, negativeBody,
-       {"IDC_NEG                                 -5", "IDC_MINUS_ONE_HUNDRED                   -100"}},
+       {"IDC_NEG                                 (-5)", "IDC_MINUS_ONE_HUNDRED                   (-100)"}},
       {"negative, resource.h", "resource.h", negativeHeader, negativeBody, {}},
   };
 }

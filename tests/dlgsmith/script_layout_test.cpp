@@ -179,6 +179,196 @@ TEST_F(ScriptLayout, NarrowEscapesKeepTheirMeaningInAUtf8Save) {
   EXPECT_EQ(Converted("w.rc", "back.res"), read);
 }
 
+// A code page named by a file the script includes, at any depth or found
+// through the include folders, or by the script template, stays in force
+// after the #include for the compilers: every save leaves the resources
+// after it in the script's own code page, for windres and for Dlgsmith
+// reading the written set back.
+TEST_F(ScriptLayout, IncludedCodePagesLeaveTheScriptsOwnInForce) {
+  if (!HaveWindres()) GTEST_SKIP();
+  const std::string french = "LANGUAGE 12, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_HELLO \"Caf\xe9 na\xefve\\xe9\"\r\n"
+                             "  IDS_BYE \"\xc0 bient\xf4t\"\r\nEND\r\n";
+  struct Layout {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // app.rc first
+    bool searched;      // inc/ is an include folder
+    const char* tpl;    // the script template, or null for the default
+  };
+  const std::string japanese = "#include <windows.h>\r\n#pragma code_page(932)\r\nLANGUAGE 17, 1\r\n"
+                               "1 MENU\r\nBEGIN\r\n  MENUITEM \"\x95\\\x8e\xa6(&V)\", 200\r\n"
+                               "  MENUITEM \"\x8b@\x94\\\x82\xcc\x90\xdd\x92\xe8\", 201\r\nEND\r\n";
+  const std::vector<Layout> layouts = {
+      {"nested",
+       {{"app.rc", "#include <windows.h>\r\n#include \"resource.h\"\r\n#pragma code_page(1252)\r\n" + french},
+        {"resource.h", "#include \"ids2.h\"\r\n#define IDS_HELLO 1\r\n"},
+        {"ids2.h", "#pragma code_page(1253)\r\n#define IDS_BYE 2\r\n"}},
+       false, nullptr},
+      {"deeper",
+       {{"app.rc", "#include <windows.h>\r\n#include \"resource.h\"\r\n#pragma code_page(1252)\r\n" + french},
+        {"resource.h", "#include \"a.h\"\r\n#define IDS_HELLO 1\r\n"},
+        {"a.h", "#define IDS_BYE 2\r\n#include \"b.h\"\r\n"},
+        {"b.h", "#ifndef B_H\r\n#define B_H\r\n#pragma code_page(1251)\r\n#endif\r\n"}},
+       false, nullptr},
+      {"searched",
+       {{"app.rc", "#include <windows.h>\r\n#include <shared.h>\r\n#pragma code_page(1252)\r\n" + french},
+        {"inc/shared.h", "#pragma code_page(1253)\r\n#define IDS_HELLO 1\r\n#define IDS_BYE 2\r\n"}},
+       true, nullptr},
+      {"template", {{"app.rc", japanese}}, false,
+       "#include <windows.h>\r\n#include \"%RESOURCE_HEADER%\"\r\n#pragma code_page(65001)\r\n\r\n%RESOURCES%"},
+      {"template first", {{"app.rc", japanese}}, false,
+       "#pragma code_page(1253)\r\n#include <windows.h>\r\n#include \"%RESOURCE_HEADER%\"\r\n\r\n%RESOURCES%"},
+  };
+  const std::vector<std::u16string> paths = GetSettings().includePaths;
+  for (const Layout& layout : layouts) {
+    for (int encoding : {0, 2}) {
+      const std::string dir = std::string(layout.name == std::string("template first") ? "tf" : layout.name) +
+                              (encoding ? "-u8" : "-ansi");
+      for (const auto& [file, bytes] : layout.files) {
+        const std::u16string full = Path(dir + "/" + file);
+        port::CreateFolderPath(full.substr(0, full.rfind(u'/')));
+        Write(dir + "/" + file, bytes);
+      }
+      GetSettings().includePaths = paths;
+      if (layout.searched) GetSettings().includePaths.push_back(Path(dir + "/inc"));
+      GetSettings().scriptTemplate = layout.tpl ? port::FromUtf8(layout.tpl) : saved_.scriptTemplate;
+      const std::string options = std::string("-c 936") + (layout.searched ? " -I " + dir + "/inc" : "");
+      const std::string wanted = Compiled("windres", dir + "/app.rc", options);
+      ASSERT_NE(wanted, "") << layout.name;
+      EXPECT_EQ(Converted(dir + "/app.rc", dir + "/app.res"), wanted) << layout.name;
+      ASSERT_TRUE(Open(Path(dir + "/app.rc"))) << layout.name;
+      GetDocument().scriptEncoding = encoding;
+      ASSERT_TRUE(SaveDocument(false)) << layout.name;
+      const std::string written = Read(dir + "/app.rc");
+      EXPECT_EQ(Compiled("windres", dir + "/app.rc", options), wanted) << layout.name << " " << encoding << "\n" << written;
+      EXPECT_EQ(Converted(dir + "/app.rc", dir + "/back.res"), wanted) << layout.name << " " << encoding << "\n" << written;
+    }
+  }
+}
+
+// Line ends as the compilers read them: LF, CR LF and a lone CR each end a
+// line, the directive's as the statement's; a backslash before one joins
+// the next line, so a "#pragma" there is part of a #define's body.
+TEST_F(ScriptLayout, EveryLineEndKindIsALineEnd) {
+  if (!HaveWindres()) GTEST_SKIP();
+  const std::vector<std::string> lines = {
+      "#include <windows.h>", "#define IDS_ONE 1", "#define BODY 1 \\", "#pragma code_page(1253)",
+      "#pragma code_page(1252)", "LANGUAGE 9, 1", "1 DIALOGEX 0, 0, 100, 50", "STYLE WS_POPUP | WS_CAPTION",
+      "CAPTION \"Caf\xe9 \\xe9\"", "BEGIN", "  LTEXT \"na\xefve\", 10, 5, 5, 50, 8", "END",
+      "STRINGTABLE", "BEGIN", "  IDS_ONE \"\xc0 bient\xf4t \\xe0\"", "END"};
+  const std::vector<std::pair<const char*, std::vector<const char*>>> kinds = {
+      {"lf", {"\n"}}, {"crlf", {"\r\n"}}, {"cr", {"\r"}}, {"mixed", {"\r", "\n", "\r\n"}}};
+  for (const auto& [kind, ends] : kinds) {
+    std::string script;
+    for (size_t i = 0; i < lines.size(); ++i) script += lines[i] + ends[i % ends.size()];
+    const std::string name = std::string(kind) + ".rc";
+    Write(name, script);
+    const std::string wanted = Compiled("windres", name, "-c 936");
+    ASSERT_NE(wanted, "") << kind;
+    EXPECT_NE(wanted.find("#6 "), std::string::npos) << kind << wanted;  // the string table is read
+    EXPECT_EQ(Converted(name, std::string(kind) + ".res"), wanted) << kind;
+    ASSERT_TRUE(Open(Path(name)));
+    const std::string written = std::string(kind) + "-w.rc";
+    ASSERT_TRUE(SaveDocumentAs(Path(written)));
+    EXPECT_EQ(Compiled("windres", written, "-c 936"), wanted) << kind << "\n" << Read(written);
+    EXPECT_EQ(Converted(written, "back.res"), wanted) << kind;
+  }
+}
+
+// A narrow escape keeps the character it meant in the code page it was
+// read in (the system's for a UTF-16 script) on every change of encoding,
+// whether the encoding is chosen as the status bar does or set on the
+// document: UTF-16 to UTF-8, and 936 to UTF-16 to UTF-8.
+TEST_F(ScriptLayout, NarrowEscapesKeepTheirMeaningOnEveryEncodingChange) {
+  std::u16string wide = u"\uFEFF#include <windows.h>\r\nLANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  1, \"\u6587 \\xCE\\xC4\"\r\nEND\r\n";
+  std::string utf16;
+  for (char16_t ch : wide) utf16 += static_cast<char>(ch & 0xFF), utf16 += static_cast<char>(ch >> 8);
+  Write("app16.rc", utf16);
+  Write("app936.rc", "#include <windows.h>\r\n#pragma code_page(936)\r\nLANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                     "  1, \"\xce\xc4 \\xCE\\xC4\"\r\nEND\r\n");
+  const std::string wanted = Converted("app16.rc", "app16.res");
+  EXPECT_NE(wanted.find("8765200087650000"), std::string::npos) << wanted;  // "文 文" in the string block
+  EXPECT_EQ(Converted("app936.rc", "app936.res"), wanted);
+  for (bool statusBar : {false, true}) {
+    auto saveAs = [&](const std::string& from, int encoding, const std::string& to) {
+      ASSERT_TRUE(Open(Path(from)));
+      if (statusBar) ChooseScriptEncoding(encoding);
+      else GetDocument().scriptEncoding = encoding;
+      ASSERT_TRUE(SaveDocumentAs(Path(to)));
+    };
+    saveAs("app16.rc", 2, "u8.rc");
+    EXPECT_EQ(Converted("u8.rc", "u8.res"), wanted) << statusBar << "\n" << Read("u8.rc");
+    if (HaveWindres()) EXPECT_EQ(Compiled("windres", "u8.rc", "-c 936"), wanted) << statusBar;
+    saveAs("app936.rc", 1, "u16.rc");
+    saveAs("u16.rc", 2, "u8b.rc");
+    EXPECT_EQ(Converted("u8b.rc", "u8b.res"), wanted) << statusBar << "\n" << Read("u8b.rc");
+    saveAs("u8b.rc", 0, "ansi.rc");
+    EXPECT_EQ(Converted("ansi.rc", "ansi.res"), wanted) << statusBar << "\n" << Read("ansi.rc");
+  }
+  GetSettings().encoding = saved_.encoding;
+}
+
+// A LANGUAGE statement in an included script file (.rc2, .dlg, at any
+// depth) stays in force after the #include for windres and llvm-rc: the
+// resources after it take that language, and a save writes them so.
+TEST_F(ScriptLayout, AnIncludedLanguageStaysInForceAfterTheInclude) {
+  if (!HaveWindres()) GTEST_SKIP();
+  Write("app.rc",
+        "#include <windows.h>\r\nLANGUAGE 9, 1\r\n1 MENU\r\nBEGIN\r\n  MENUITEM \"a\", 1\r\nEND\r\n"
+        "#include \"more.rc2\"\r\n2 MENU\r\nBEGIN\r\n  MENUITEM \"b\", 2\r\nEND\r\n"
+        "#include \"one.dlg\"\r\nSTRINGTABLE\r\nBEGIN\r\n  1 \"s\"\r\nEND\r\n"
+        "#include \"plain.rc2\"\r\n4 MENU\r\nBEGIN\r\n  MENUITEM \"d\", 4\r\nEND\r\n"
+        "LANGUAGE 10, 3\r\n5 MENU\r\nBEGIN\r\n  MENUITEM \"e\", 5\r\nEND\r\n");
+  Write("more.rc2", "LANGUAGE 7, 1\r\n10 MENU\r\nBEGIN\r\n  MENUITEM \"g\", 10\r\nEND\r\n");
+  Write("one.dlg", "LANGUAGE 12, 1\r\n100 DIALOGEX 0, 0, 50, 50\r\nSTYLE WS_POPUP\r\nBEGIN\r\nEND\r\n"
+                   "#include \"inner.rc2\"\r\n");
+  Write("inner.rc2", "LANGUAGE 0x19, 1\r\n11 MENU\r\nBEGIN\r\n  MENUITEM \"r\", 11\r\nEND\r\n");
+  Write("plain.rc2", "3 MENU\r\nBEGIN\r\n  MENUITEM \"c\", 3\r\nEND\r\n");
+  const std::string wanted = Compiled("windres", "app.rc", "-c 936");
+  ASSERT_NE(wanted, "");
+  EXPECT_EQ(Compiled("llvm-rc", "app.rc", ""), wanted);
+  EXPECT_EQ(Converted("app.rc", "app.res"), wanted);
+  for (bool dlgFiles : {false, true}) {
+    GetSettings().Set(kOptGenerateDlgFiles, dlgFiles);
+    ASSERT_TRUE(Open(Path("app.rc")));
+    ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+    EXPECT_EQ(Compiled("windres", "w.rc", "-c 936"), wanted) << dlgFiles << "\n" << Read("w.rc");
+    EXPECT_EQ(Converted("w.rc", "back.res"), wanted) << dlgFiles;
+  }
+}
+
+// Sections whose code page needs care in an ANSI save, after a section
+// of another: 1258 text (its converter holds a letter until the tone mark
+// after it, or the end, comes) reads whole and saves; a quoted name whose
+// 950 character ends in a backslash byte before an escape letter ("許x")
+// goes out as octal escapes of its bytes, which windres reads as the name.
+TEST_F(ScriptLayout, SectionsThatNeedCareSaveInAnsi) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string wantedHex;  // what the .res listing holds (a text as UTF-16 LE in hex, a name as UTF-8)
+    bool windres;           // windres reads the code page as Dlgsmith does
+  };
+  const std::string head = "#include <windows.h>\r\n#pragma code_page(1252)\r\nLANGUAGE 9, 1\r\n"
+                           "STRINGTABLE\r\nBEGIN\r\n  1 \"Caf\xe9\"\r\nEND\r\n";
+  const std::vector<Case> cases = {
+      {"1258",
+       head + "#pragma code_page(1258)\r\nLANGUAGE 0x2A, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  2 \"Ti\xea\xecng Vi\xea\xf2t\"\r\n"
+              "  3 \"C\xe0 ph\xea\"\r\nEND\r\n1 MENU\r\nBEGIN\r\n  MENUITEM \"Ph\xea\", 1\r\nEND\r\n",
+       "56006900c71e7400", false},  // Việt
+      {"950 name", head + "#pragma code_page(950)\r\nLANGUAGE 4, 1\r\n\"\xb3\\x\" MENU\r\nBEGIN\r\n  MENUITEM \"m\", 1\r\nEND\r\n",
+       "#4 \xe8\xa8\xb1X ", true},  // the menu named 許X
+  };
+  for (const Case& c : cases) {
+    Write("in.rc", c.script);
+    const std::string read = Converted("in.rc", "in.res");
+    EXPECT_NE(read.find(c.wantedHex), std::string::npos) << c.name << "\n" << read;
+    ASSERT_TRUE(Open(Path("in.rc")));
+    EXPECT_TRUE(SaveDocumentAs(Path("w.rc"))) << c.name;
+    EXPECT_EQ(Converted("w.rc", "back.res"), read) << c.name << "\n" << Read("w.rc");
+    if (c.windres && HaveWindres()) EXPECT_EQ(Compiled("windres", "w.rc", "-c 936"), read) << c.name << "\n" << Read("w.rc");
+  }
+}
+
 // Names and types written in forms the compilers read back as the same:
 // line breaks and backslashes as escapes, keywords, characters above 7Fh
 // and string types spelt like a numbered type's word in quotes.
