@@ -81,7 +81,12 @@ class LeavingTest : public ::testing::Test {
   }
   // The script as the disk holds it now is replaced by a marker, so that a
   // save shows as a new text.
-  void MarkDisk() { ASSERT_TRUE(port::WriteWholeFile(script_, kOnDisk)); }
+  // The script as the document read it: what a save asks about is
+  // another program's change after this.
+  void MarkDisk() {
+    ASSERT_TRUE(port::WriteWholeFile(script_, kOnDisk));
+    NoteDiskFile(GetDocument(), script_);
+  }
   std::string Disk() {
     std::string bytes;
     port::ReadWholeFile(script_, bytes);
