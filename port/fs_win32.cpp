@@ -150,7 +150,7 @@ namespace {
 
 WriteFault WriteFaultOfLastError() {
   switch (GetLastError()) {
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case ERROR_DISK_QUOTA_EXCEEDED:
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case 1295:  // ERROR_DISK_QUOTA_EXCEEDED
       return WriteFault::DiskFull;
     case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT: case ERROR_NETWORK_ACCESS_DENIED:
       return WriteFault::AccessDenied;
