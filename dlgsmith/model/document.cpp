@@ -146,7 +146,6 @@ bool NewDocument(const std::u16string& path) {
     return false;
   }
   ResetIncludes(doc);
-  doc.diskPath.clear();  // a new document was read from no file
   if (!path.empty()) {
     doc.path = port::FullPath(path);
     doc.kind = kFileScript;
@@ -226,37 +225,6 @@ bool CloseDocument() {
   return true;
 }
 
-void NoteDiskFile(Document& doc, const std::u16string& path) {
-  port::FileFacts facts;
-  doc.diskPath = path;
-  doc.diskExists = port::GetFileFacts(path, facts) && !facts.isFolder;
-  doc.diskSize = doc.diskExists ? facts.size : 0;
-  doc.diskWritten = doc.diskExists ? facts.lastWrite : 0;
-}
-
-namespace {
-
-// Whether the save may write the document's file: when another program
-// changed, deleted or renamed it since it was read, the user decides.
-bool MayWriteOverDisk(const Document& doc) {
-  if (doc.diskPath.empty() || !port::SameFile(doc.diskPath, doc.path)) return true;
-  port::FileFacts facts;
-  bool exists = port::GetFileFacts(doc.path, facts) && !facts.isFolder;
-  if (exists == doc.diskExists && (!exists || (facts.size == doc.diskSize && facts.lastWrite == doc.diskWritten)))
-    return true;
-  std::u16string text =
-      doc.diskExists && !exists
-          ? doc.path + u" has been deleted or renamed by another program since it was opened.\r\n"
-                       u"Do you want to create it again under this name?"
-          : doc.path + u" has been changed by another program since it was opened.\r\n"
-                       u"Do you want to replace it with this document?";
-  if (ShowMessage(text, u"Dlgsmith", kMbYesNo | kMbIconWarning) == kIdYes) return true;
-  LogEntry(kLogWarning, u"Not saved: " + doc.path + u" was changed by another program.");
-  return false;
-}
-
-}  // namespace
-
 bool OpenDocument(const std::u16string& given) {
   Document& doc = GetDocument();
   if (doc.loading) return false;
@@ -264,7 +232,6 @@ bool OpenDocument(const std::u16string& given) {
   std::u16string path = port::FullPath(given);
   doc.path = path;
   doc.sourcePath = path;
-  NoteDiskFile(doc, path);
   doc.kind = GetFileKind(path);
   doc.folder = FolderOf(path);
   doc.previousFolder = doc.folder;
@@ -785,7 +752,6 @@ bool SaveDocument(bool saveAs) {
     doc.severalIncludes = false;
   }
   if (doc.path.empty()) return false;  // the save dialog belongs to the window kit
-  if (!MayWriteOverDisk(doc)) return false;
   int kind = GetFileKind(doc.path);
   // A binary form carries the external files' payloads itself: they are read
   // into memory first, so that edits held there become the payload and the
@@ -831,7 +797,6 @@ bool SaveDocument(bool saveAs) {
   loaded.kept = ok;
   if (ok) {
     LogEntry(kLogMessage, FormatText(GetUiString(971), {target}));
-    NoteDiskFile(doc, target);
     doc.saved = true;
     // What the editors changed is in the file now: their marks go.
     MarkEditorsSaved();

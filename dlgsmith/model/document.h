@@ -12,7 +12,6 @@
 namespace dlg {
 
 class StagedFiles;
-struct Document;
 
 enum FileKind : int { kFileUnsupported = 0, kFileScript = 1, kFilePe = 2, kFileRes = 3, kFileC = 4 };
 
@@ -36,10 +35,6 @@ DocumentHooks& GetDocumentHooks();
 // Opens a file. In conversion mode nothing is created for a missing input.
 // true when the document was loaded completely.
 bool OpenDocument(const std::u16string& path);
-// Notes the document's file as it is on disk now (after it was read or
-// written): a later save asks before it writes over another program's
-// change, delete or rename of it.
-void NoteDiskFile(Document& doc, const std::u16string& path);
 // Starts a new script document: the empty script and its header are written
 // at once.
 bool NewDocument(const std::u16string& path);

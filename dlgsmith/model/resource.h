@@ -202,12 +202,6 @@ struct Document {
   bool resMode = false;
 
   std::u16string path;
-  // The document's file as it was read or last saved (diskPath): a save
-  // asks before it writes over what another program did to it since.
-  std::u16string diskPath;
-  bool diskExists = false;
-  uint64_t diskSize = 0;
-  int64_t diskWritten = 0;
   std::u16string headerPath;
   std::u16string folder;
   std::u16string previousFolder;

@@ -81,12 +81,7 @@ class LeavingTest : public ::testing::Test {
   }
   // The script as the disk holds it now is replaced by a marker, so that a
   // save shows as a new text.
-  // The script as the document read it: what a save asks about is
-  // another program's change after this.
-  void MarkDisk() {
-    ASSERT_TRUE(port::WriteWholeFile(script_, kOnDisk));
-    NoteDiskFile(GetDocument(), script_);
-  }
+  void MarkDisk() { ASSERT_TRUE(port::WriteWholeFile(script_, kOnDisk)); }
   std::string Disk() {
     std::string bytes;
     port::ReadWholeFile(script_, bytes);

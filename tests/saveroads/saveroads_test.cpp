@@ -322,10 +322,7 @@ TEST_F(SaveRoads, NamesAtTheLimitSave) {
 }
 
 // A file another program changed, deleted or renamed since it was read is
-// told (ZLIDE's editor and designer ask with what DiskChangeSince says;
-// their boxes are checked under wine). Dlgsmith asks on its own road: with
-// no answer (no box here) the save is refused and the other program's
-// work stays.
+// told: ZLIDE's editor and designer ask with what DiskChangeSince says.
 TEST_F(SaveRoads, ChangesOnDiskAreTold) {
   for (const Kind& kind : Kinds()) {
     std::u16string path = Lay(kind, "changed", u"a");
@@ -335,21 +332,6 @@ TEST_F(SaveRoads, ChangesOnDiskAreTold) {
     EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kChanged) << kind.name;
     ASSERT_EQ(port::RenamePath(path, wst::Join(dir_, u"moved" + kind.ending)), port::FsResult::Ok);
     EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kGone) << kind.name;
-  }
-  for (bool deleted : {false, true}) {
-    dir_ = wst::ScratchFolder("saveroads_dlgsmith_changed");
-    std::u16string script = wst::Join(dir_, u"d.rc");
-    ASSERT_TRUE(port::WriteWholeFile(script, "STRINGTABLE\r\nBEGIN\r\n  1, \"old\"\r\nEND\r\n"));
-    ASSERT_TRUE(OpenDocument(script));
-    const std::string other = "STRINGTABLE\r\nBEGIN\r\n  1, \"another program's text\"\r\nEND\r\n";
-    if (deleted) ASSERT_EQ(port::RemoveFile(script), port::FsResult::Ok);
-    else ASSERT_TRUE(port::WriteWholeFile(script, other));
-    GetDocument().saved = false;
-    EXPECT_FALSE(SaveDocument(false)) << deleted;
-    if (deleted) EXPECT_FALSE(port::FileExists(script));
-    else EXPECT_EQ(wst::ReadAll(script), other);
-    GetDocument().saved = true;
-    CloseDocument();
   }
 }
 
