@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "port/fs.h"
 #include "port/port.h"
 
 const char kXmlRootName[] = "Z\xD3\xEF\xD1\xD4\xCE\xC4\xBC\xFE";  // Z语言文件 in GBK
@@ -205,12 +207,94 @@ int XmlNestingDepth(const char* text, int stopAbove) {
   return deepest;
 }
 
-bool SaveXmlFile(TiXmlDocument* doc, const char* fileName) {
-  std::FILE* f = OpenAnsiPath(fileName, "w");
-  if (!f) return false;
-  bool ok = doc->SaveFile(f);
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+namespace {
+
+// A node as TinyXML's Print(FILE*) writes it (the layout of the files the
+// system has always written; TiXmlPrinter lays mixed content and CDATA out
+// otherwise).
+void PrintNode(const TiXmlNode* node, int depth, std::string& out) {
+  const std::string indent(static_cast<size_t>(depth) * 4, ' ');
+  switch (node->Type()) {
+    case TiXmlNode::TINYXML_ELEMENT: {
+      const TiXmlElement* e = node->ToElement();
+      out += indent + "<" + e->Value();
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+        TIXML_STRING text;
+        a->Print(nullptr, depth, &text);
+        out += " " + text;
+      }
+      const TiXmlNode* first = e->FirstChild();
+      if (!first) {
+        out += " />";
+      } else if (first == e->LastChild() && first->ToText()) {
+        out += ">";
+        PrintNode(first, depth + 1, out);
+        out += std::string("</") + e->Value() + ">";
+      } else {
+        out += ">";
+        for (const TiXmlNode* n = first; n; n = n->NextSibling()) {
+          if (!n->ToText()) out += "\n";
+          PrintNode(n, depth + 1, out);
+        }
+        out += "\n" + indent + "</" + e->Value() + ">";
+      }
+      break;
+    }
+    case TiXmlNode::TINYXML_TEXT: {
+      const TiXmlText* t = node->ToText();
+      if (t->CDATA()) {
+        out += "\n" + indent + "<![CDATA[" + t->Value() + "]]>\n";
+      } else {
+        TIXML_STRING text;
+        TiXmlBase::EncodeString(t->ValueTStr(), &text);
+        out += text;
+      }
+      break;
+    }
+    case TiXmlNode::TINYXML_COMMENT:
+      out += indent + "<!--" + node->Value() + "-->";
+      break;
+    case TiXmlNode::TINYXML_UNKNOWN:
+      out += indent + "<" + node->Value() + ">";
+      break;
+    case TiXmlNode::TINYXML_DECLARATION: {
+      TIXML_STRING text;
+      node->ToDeclaration()->Print(nullptr, depth, &text);
+      out += text;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string XmlFileBytes(TiXmlDocument* doc) {
+  std::string printed;
+  for (const TiXmlNode* node = doc->FirstChild(); node; node = node->NextSibling()) {
+    PrintNode(node, 0, printed);
+    printed += "\n";
+  }
+  std::string bytes;
+  bytes.reserve(printed.size() + printed.size() / 16);
+  // The bytes a text-mode stream writes: line breaks are CR LF on Windows.
+  for (char c : printed) {
+#ifdef _WIN32
+    if (c == '\n') bytes += '\r';
+#endif
+    bytes += c;
+  }
+  return bytes;
+}
+
+bool SaveXmlFile(TiXmlDocument* doc, const char* fileName, port::WholeWrite* result, port::WriteFault* fault) {
+  port::WholeWrite r = port::WholeWrite::NotWritten;
+  port::WriteFault f = port::WriteFault::Failed;
+  if (fileName) r = port::WriteFileWhole(port::FromSystemCodePage(fileName), XmlFileBytes(doc), &f);
+  if (result) *result = r;
+  if (fault) *fault = f;
+  return r == port::WholeWrite::Ok;
 }
 
 bool InitXmlDocument(const char* fileName, TiXmlDocument* doc, int type, bool save) {

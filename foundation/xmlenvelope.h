@@ -6,6 +6,10 @@
 
 #include <tinyxml.h>
 
+#include <string>
+
+#include "port/fs.h"
+
 // Root element name, GBK bytes of "Z语言文件".
 extern const char kXmlRootName[];
 
@@ -62,5 +66,11 @@ bool ParseXmlText(TiXmlDocument* doc, const char* text, XmlLoadError* why = null
 TiXmlElement* FindXmlRoot(TiXmlDocument* doc);
 // The attribute read with ParseXmlInt; 0 when absent.
 int GetXmlIntAttribute(TiXmlElement* element, const char* name);
-// Saves the document to fileName (system-code-page path).
-bool SaveXmlFile(TiXmlDocument* doc, const char* fileName);
+// The bytes SaveXmlFile writes for the document: the form TinyXML prints
+// to a file, with CR LF line breaks on Windows.
+std::string XmlFileBytes(TiXmlDocument* doc);
+// Saves the document to fileName (system-code-page path) through the
+// whole-file write (port::WriteFileWhole): a failure leaves the old file
+// whole; *result and *fault (when given) tell why.
+bool SaveXmlFile(TiXmlDocument* doc, const char* fileName, port::WholeWrite* result = nullptr,
+                 port::WriteFault* fault = nullptr);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,16 @@ bool CopyFileMode(std::u16string_view from, std::u16string_view to);
 // A file is written as a new file of its own beside the old one and put in
 // the old one's place only once it is whole, so that a write that fails
 // part-way (a full disk, a quota, a share that drops) leaves the file as it
-// was. The new file takes the old one's access mode.
+// was. Every write, the flush to the disk and the close are checked, and the
+// new file is read back and compared before it replaces anything: a C
+// library's close that reports success after its final flush failed (the
+// Windows runtime does for files under its buffer size) cannot pass a cut
+// file. The new file takes the old one's access mode.
+//
+// The write goes to the file the name leads to: through a symbolic link to
+// its target (the link stays a link), and a file with more than one name
+// (hard links) is written in place, so that every name shows the new text
+// (see PutStagedFile).
 enum class WholeWrite {
   Ok,
   IsFolder,     // the name is a folder's
@@ -77,15 +87,47 @@ enum class WholeWrite {
   NotReplaced,  // the new file could not take the old one's place (nothing changed)
 };
 
+// Why a write failed, as the system said it.
+enum class WriteFault {
+  None,
+  DiskFull,       // no room left on the disk, or a quota reached
+  AccessDenied,   // no right to write there, or a read-only file system
+  NameTooLong,    // a name or the path is longer than the system allows
+  FolderMissing,  // the folder the file is to be in does not exist
+  InUse,          // another program holds the file
+  NotWhole,       // the file read back is not what was written
+  Failed,         // any other fault of the disk or the system
+};
+
+// The steps of a whole-file write that touch the disk, for the test seam.
+enum class WriteStep { Create, Write, Flush, Close, Place };
+// Tests make a step fail as the disk would: called before each step with
+// the file it concerns; a fault other than None fails the step with it.
+std::function<WriteFault(WriteStep, std::u16string_view)>& WriteFaultInjector();
+
 // A new file written beside `path`, not yet in its place.
 struct StagedFile {
-  std::u16string path;       // the file it is to become
+  std::u16string path;       // the file it is to become, as named
+  std::u16string target;     // the file the name leads to (links followed)
   std::u16string temporary;  // the new file beside it; empty once put or dropped
   bool existed = false;      // a file was at `path` when it was staged
+  // The file has more than one name: `temporary` holds a safety copy of
+  // its old content, and the new bytes are written in place.
+  bool inPlace = false;
+  std::string bytes, oldBytes;
+  WriteFault fault = WriteFault::None;  // why the last step failed
+  std::u16string faultFile;             // the file that step concerned
+  // Set only when a failed write in place could not give the file its old
+  // content back: the copy of that content left beside it.
+  std::u16string safetyCopy;
 };
 // The name of the new file a write of `path` makes first: beside it, not
-// naming an existing file.
-std::u16string StagingPath(std::u16string_view path);
+// naming an existing file, and no longer than the system allows wherever
+// the file's own name fits (a short name when `<name><suffix>` would not).
+std::u16string StagingPath(std::u16string_view path, std::u16string_view suffix = u".~zlide");
+// The file a write of `path` writes: the target of a symbolic link (of a
+// chain of them), else the path itself.
+std::u16string WrittenFile(std::u16string_view path);
 // Writes the bytes to a new file beside `path`. On any fault no file is
 // left behind and nothing changed.
 WholeWrite StageFile(std::u16string_view path, std::string_view bytes, StagedFile& staged);
@@ -94,8 +136,21 @@ WholeWrite StageFile(std::u16string_view path, std::string_view bytes, StagedFil
 WholeWrite PutStagedFile(StagedFile& staged);
 // Removes a staged file that is not to be put in place.
 void DropStagedFile(StagedFile& staged);
-// StageFile and PutStagedFile in one.
-WholeWrite WriteFileWhole(std::u16string_view path, std::string_view bytes);
+// StageFile and PutStagedFile in one; *fault and *faultFile (when given)
+// tell why and where a write failed.
+WholeWrite WriteFileWhole(std::u16string_view path, std::string_view bytes, WriteFault* fault = nullptr,
+                          std::u16string* faultFile = nullptr);
+
+// Lower steps of the whole-file write, one per system.
+// Writes the bytes to a file: a new one (fails when the name is taken), or
+// with inPlace an existing one, over its content and cut to their length.
+// Every write, the flush and the close are checked.
+WriteFault WriteFileChecked(std::u16string_view path, std::string_view bytes, bool inPlace);
+// WriteFileChecked, then the file is read back: the file on disk decides
+// (NotWhole when it does not hold the bytes).
+WriteFault WriteFileVerified(std::u16string_view path, std::string_view bytes, bool inPlace);
+// How many names the file has (1 when the system cannot tell).
+uint32_t FileLinkCount(std::u16string_view path);
 
 std::u16string CurrentFolder();
 bool SetCurrentFolder(std::u16string_view path);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +170,61 @@ bool CopyFileMode(std::u16string_view from, std::u16string_view to) {
   struct stat st;
   if (stat(NativePath(from).c_str(), &st) != 0) return false;
   return chmod(NativePath(to).c_str(), st.st_mode & 07777) == 0;
+}
+
+namespace {
+
+WriteFault WriteFaultOf(int err) {
+  switch (err) {
+    case ENOSPC: case EDQUOT: case EFBIG: return WriteFault::DiskFull;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return WriteFault::AccessDenied;
+    case ENAMETOOLONG: return WriteFault::NameTooLong;
+    case ENOENT: case ENOTDIR: return WriteFault::FolderMissing;
+    case ETXTBSY: case EBUSY: return WriteFault::InUse;
+    default: return WriteFault::Failed;
+  }
+}
+
+WriteFault Injected(WriteStep step, std::u16string_view path) {
+  const auto& inject = WriteFaultInjector();
+  return inject ? inject(step, path) : WriteFault::None;
+}
+
+}  // namespace
+
+WriteFault WriteFileChecked(std::u16string_view path, std::string_view bytes, bool inPlace) {
+  if (WriteFault f = Injected(WriteStep::Create, path); f != WriteFault::None) return f;
+  std::string native = NativePath(path);
+  int fd = inPlace ? open(native.c_str(), O_WRONLY | O_CLOEXEC)
+                   : open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return WriteFaultOf(errno);
+  WriteFault fault = WriteFault::None;
+  // In pieces, each write checked (a short write is taken up again).
+  constexpr size_t kPiece = 1 << 16;
+  for (size_t done = 0; done < bytes.size() && fault == WriteFault::None;) {
+    if ((fault = Injected(WriteStep::Write, path)) != WriteFault::None) break;
+    size_t piece = std::min(kPiece, bytes.size() - done);
+    ssize_t n = write(fd, bytes.data() + done, piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fault = n < 0 ? WriteFaultOf(errno) : WriteFault::DiskFull;
+    else done += static_cast<size_t>(n);
+  }
+  if (fault == WriteFault::None && inPlace && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+    fault = WriteFaultOf(errno);
+  if (fault == WriteFault::None && (fault = Injected(WriteStep::Flush, path)) == WriteFault::None &&
+      fsync(fd) != 0)
+    fault = WriteFaultOf(errno);
+  if (fault == WriteFault::None) fault = Injected(WriteStep::Close, path);
+  if (close(fd) != 0 && fault == WriteFault::None) fault = WriteFaultOf(errno);
+  return fault;
+}
+
+std::u16string WrittenFile(std::u16string_view path) { return LinkTarget(path); }
+
+uint32_t FileLinkCount(std::u16string_view path) {
+  struct stat st;
+  if (stat(NativePath(path).c_str(), &st) != 0 || st.st_nlink < 1) return 1;
+  return static_cast<uint32_t>(st.st_nlink);
 }
 
 std::u16string CurrentFolder() {

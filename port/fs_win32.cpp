@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +39,22 @@ void FillFacts(DWORD attrs, DWORD sizeHigh, DWORD sizeLow, FILETIME written, Fil
   facts.size = facts.isFolder ? 0 : (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
   facts.lastWrite = static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) |
                                          written.dwLowDateTime);
+}
+
+// The final path of an open file, in the plain form (no "\\?\" prefix);
+// empty when the system cannot tell.
+std::u16string FinalPathOf(HANDLE h) {
+  std::vector<wchar_t> buf(1024);
+  DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  if (n >= buf.size()) {
+    buf.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  }
+  if (n == 0 || n >= buf.size()) return std::u16string();
+  std::u16string out = FromWide(buf.data(), n);
+  if (out.rfind(u"\\\\?\\UNC\\", 0) == 0) out = u"\\\\" + out.substr(8);
+  else if (out.rfind(u"\\\\?\\", 0) == 0) out = out.substr(4);
+  return out;
 }
 
 }  // namespace
@@ -111,18 +128,9 @@ std::u16string LinkTarget(std::u16string_view path) {
   HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::u16string(path);
-  std::vector<wchar_t> buf(1024);
-  DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
-  if (n >= buf.size()) {
-    buf.resize(n + 1);
-    n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
-  }
+  std::u16string out = FinalPathOf(h);
   CloseHandle(h);
-  if (n == 0 || n >= buf.size()) return std::u16string(path);
-  std::u16string out = FromWide(buf.data(), n);
-  if (out.rfind(u"\\\\?\\UNC\\", 0) == 0) out = u"\\\\" + out.substr(8);
-  else if (out.rfind(u"\\\\?\\", 0) == 0) out = out.substr(4);
-  return out;
+  return out.empty() ? std::u16string(path) : out;
 }
 
 bool CopyFileMode(std::u16string_view from, std::u16string_view to) {
@@ -136,6 +144,79 @@ bool CopyFileMode(std::u16string_view from, std::u16string_view to) {
   DWORD want = (b & ~kept) | (a & kept);
   if (want == 0) want = FILE_ATTRIBUTE_NORMAL;
   return want == b || SetFileAttributesW(Wide(to).c_str(), want) != 0;
+}
+
+namespace {
+
+WriteFault WriteFaultOfLastError() {
+  switch (GetLastError()) {
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case 1295:  // ERROR_DISK_QUOTA_EXCEEDED
+      return WriteFault::DiskFull;
+    case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT: case ERROR_NETWORK_ACCESS_DENIED:
+      return WriteFault::AccessDenied;
+    case ERROR_FILENAME_EXCED_RANGE: case ERROR_BUFFER_OVERFLOW:
+      return WriteFault::NameTooLong;
+    case ERROR_PATH_NOT_FOUND: case ERROR_FILE_NOT_FOUND: case ERROR_BAD_NETPATH:
+      return WriteFault::FolderMissing;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+      return WriteFault::InUse;
+    default:
+      return WriteFault::Failed;
+  }
+}
+
+WriteFault Injected(WriteStep step, std::u16string_view path) {
+  const auto& inject = WriteFaultInjector();
+  return inject ? inject(step, path) : WriteFault::None;
+}
+
+}  // namespace
+
+WriteFault WriteFileChecked(std::u16string_view path, std::string_view bytes, bool inPlace) {
+  if (WriteFault f = Injected(WriteStep::Create, path); f != WriteFault::None) return f;
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, inPlace ? OPEN_EXISTING : CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return WriteFaultOfLastError();
+  WriteFault fault = WriteFault::None;
+  // In pieces, each write checked (a short write is taken up again).
+  constexpr size_t kPiece = 1 << 16;
+  for (size_t done = 0; done < bytes.size() && fault == WriteFault::None;) {
+    if ((fault = Injected(WriteStep::Write, path)) != WriteFault::None) break;
+    DWORD piece = static_cast<DWORD>(std::min(kPiece, bytes.size() - done)), n = 0;
+    if (!WriteFile(h, bytes.data() + done, piece, &n, nullptr)) fault = WriteFaultOfLastError();
+    else if (n == 0) fault = WriteFault::DiskFull;
+    else done += n;
+  }
+  if (fault == WriteFault::None && inPlace && !SetEndOfFile(h)) fault = WriteFaultOfLastError();
+  if (fault == WriteFault::None && (fault = Injected(WriteStep::Flush, path)) == WriteFault::None &&
+      !FlushFileBuffers(h))
+    fault = WriteFaultOfLastError();
+  if (fault == WriteFault::None) fault = Injected(WriteStep::Close, path);
+  if (!CloseHandle(h) && fault == WriteFault::None) fault = WriteFaultOfLastError();
+  return fault;
+}
+
+std::u16string WrittenFile(std::u16string_view path) {
+  // The system follows the links when it opens the name; the handle tells
+  // where it arrived. The name as given is kept when it arrived there
+  // itself (letter case aside).
+  HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::u16string(path);
+  std::u16string arrived = FinalPathOf(h);
+  CloseHandle(h);
+  if (arrived.empty() || SameFileName(arrived, FullPath(path))) return std::u16string(path);
+  return arrived;
+}
+
+uint32_t FileLinkCount(std::u16string_view path) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 1;
+  BY_HANDLE_FILE_INFORMATION info;
+  uint32_t links = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 1 ? info.nNumberOfLinks : 1;
+  CloseHandle(h);
+  return links;
 }
 
 std::u16string CurrentFolder() {

@@ -12,16 +12,29 @@ namespace dlg {
 namespace {
 
 // A name beside the path that no file has yet: "NAME.SUFFIX", then
-// "NAME.SUFFIX2" and on.
+// "NAME.SUFFIX1" and on, or a short name where those would be longer than a
+// name may be (the whole-file write's staging name).
 std::u16string FreeNameBeside(const std::u16string& path, std::u16string_view suffix) {
-  const std::u16string base = path + u"." + std::u16string(suffix);
-  std::u16string candidate = base;
-  port::FileFacts facts;
-  for (uint32_t n = 2; n < 1000 && port::GetFileFacts(candidate, facts); ++n) candidate = base + FormatUnsigned(n);
-  return candidate;
+  return port::StagingPath(path, suffix);
 }
 
-bool Injected(SaveStep step, const std::u16string& path) { return SaveStepFails(step, path); }
+// The file a save of the path writes: through symbolic links to the file
+// they lead to, as the whole-file write does.
+std::u16string WrittenTarget(const std::u16string& path) { return port::WrittenFile(port::FullPath(path)); }
+
+// A step fails by Dlgsmith's own injector or by the port layer's, which
+// fails the steps of every program's whole-file write alike.
+bool Injected(SaveStep step, const std::u16string& path) {
+  if (SaveStepFails(step, path)) return true;
+  const auto& inject = port::WriteFaultInjector();
+  if (!inject) return false;
+  switch (step) {
+    case SaveStep::Create: return inject(port::WriteStep::Create, path) != port::WriteFault::None;
+    case SaveStep::Write: case SaveStep::Copy: return inject(port::WriteStep::Write, path) != port::WriteFault::None;
+    case SaveStep::Backup: case SaveStep::Place: return inject(port::WriteStep::Place, path) != port::WriteFault::None;
+    default: return false;  // the steps that undo a failed save
+  }
+}
 
 bool Rename(SaveStep step, const std::u16string& from, const std::u16string& to) {
   return !Injected(step, to) && port::RenamePath(from, to) == port::FsResult::Ok;
@@ -40,7 +53,7 @@ std::function<bool(SaveStep, const std::u16string&)>& SaveFaultInjector() {
 
 bool SaveStepFails(SaveStep step, const std::u16string& path) {
   const auto& inject = SaveFaultInjector();
-  return inject && inject(step, port::LinkTarget(port::FullPath(path)));
+  return inject && inject(step, WrittenTarget(path));
 }
 
 StagedFiles::~StagedFiles() { Abandon(); }
@@ -61,7 +74,7 @@ void StagedFiles::Abandon() {
 }
 
 const StagedFiles::Entry* StagedFiles::Find(const std::u16string& target) const {
-  const std::u16string full = port::LinkTarget(port::FullPath(target));
+  const std::u16string full = WrittenTarget(target);
   for (const Entry& e : entries_)
     if (!e.staged.empty() && e.target == full) return &e;
   return nullptr;
@@ -71,7 +84,7 @@ bool StagedFiles::Staged(const std::u16string& target) const { return Find(targe
 
 StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
   // Through a symbolic link to the file it leads to: the link stays a link.
-  const std::u16string target = port::LinkTarget(port::FullPath(given));
+  const std::u16string target = WrittenTarget(given);
   failed_ = target;
   port::FileFacts facts;
   if (port::GetFileFacts(target, facts) && (facts.isFolder || facts.readOnly)) {
@@ -84,22 +97,31 @@ StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
     port::RemoveFile(e.staged);
     return &e;
   }
-  entries_.push_back({target, FreeNameBeside(target, u"dlgsmith-new"), {}});
+  entries_.push_back({target, FreeNameBeside(target, u".dlgsmith-new"), {}, false, {}});
   return &entries_.back();
 }
 
 std::FILE* StagedFiles::Open(const std::u16string& target) {
   Entry* e = Stage(target);
   if (!e || Injected(SaveStep::Create, e->target)) return nullptr;
-  return port::OpenFile(e->staged, "wb");
+  std::FILE* file = port::OpenFile(e->staged, "wb");
+  // Unbuffered: each write reaches the system and reports its failure. A C
+  // library's close can report success after its last flush failed (the
+  // Windows runtime does for a file under its buffer size), which would
+  // pass a cut file. The writers buffer their own text.
+  if (file) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
 }
 
 bool StagedFiles::Write(const std::u16string& target, std::string_view bytes) {
-  std::FILE* file = Open(target);
-  if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = (std::fclose(file) == 0) && ok;
-  return ok && !Injected(SaveStep::Write, failed_);
+  Entry* e = Stage(target);
+  if (!e || Injected(SaveStep::Create, e->target)) return false;
+  // Every write, the flush and the close checked, and the file read back.
+  if (port::WriteFileVerified(e->staged, bytes, false) != port::WriteFault::None) {
+    port::RemoveFile(e->staged);
+    return false;
+  }
+  return !Injected(SaveStep::Write, failed_);
 }
 
 bool StagedFiles::Copy(const std::u16string& from, const std::u16string& target) {
@@ -111,8 +133,18 @@ bool StagedFiles::Copy(const std::u16string& from, const std::u16string& target)
 
 void StagedFiles::MarkFailed(const std::u16string& target) {
   failedPart_ = true;
-  failed_ = port::LinkTarget(port::FullPath(target));
+  failed_ = WrittenTarget(target);
 }
+
+namespace {
+
+// Writes the bytes over a file's content in place (all its names see
+// them), checked and read back.
+bool WriteInPlace(SaveStep step, const std::u16string& path, std::string_view bytes) {
+  return !Injected(step, path) && port::WriteFileVerified(path, bytes, true) == port::WriteFault::None;
+}
+
+}  // namespace
 
 bool StagedFiles::Commit() {
   if (failedPart_) return false;
@@ -122,13 +154,39 @@ bool StagedFiles::Commit() {
     Entry& e = entries_[done];
     failed_ = e.target;
     port::FileFacts facts;
+    if (port::GetFileFacts(e.target, facts) && port::FileLinkCount(e.target) > 1) {
+      // A file of several names (hard links) is written in place, so that
+      // no name is split off: its old content is kept beside it first (read
+      // back whole), and given back in place if the write fails.
+      std::string now;
+      e.backup = FreeNameBeside(e.target, u".dlgsmith-old");
+      if (!port::ReadWholeFile(e.staged, now) || !port::ReadWholeFile(e.target, e.oldBytes) ||
+          Injected(SaveStep::Backup, e.target) ||
+          port::WriteFileVerified(e.backup, e.oldBytes, false) != port::WriteFault::None) {
+        port::RemoveFile(e.backup);
+        e.backup.clear();
+        ok = false;
+        break;
+      }
+      e.inPlace = true;
+      if (!WriteInPlace(SaveStep::Place, e.target, now)) {
+        if (WriteInPlace(SaveStep::Restore, e.target, e.oldBytes)) Remove(SaveStep::RemoveBackup, e.backup);
+        else left_.push_back(e.target + u" is cut: its old content is in " + e.backup + u".");
+        e.backup.clear();
+        ok = false;
+        break;
+      }
+      Remove(SaveStep::RemoveStaged, e.staged);
+      e.staged.clear();
+      continue;
+    }
     if (port::GetFileFacts(e.target, facts)) {
       // The new content keeps the mode of the file it replaces.
       if (Injected(SaveStep::KeepMode, e.target) || !port::CopyFileMode(e.target, e.staged)) {
         ok = false;
         break;
       }
-      e.backup = FreeNameBeside(e.target, u"dlgsmith-old");
+      e.backup = FreeNameBeside(e.target, u".dlgsmith-old");
       if (!Rename(SaveStep::Backup, e.target, e.backup)) {
         e.backup.clear();
         ok = false;
@@ -148,7 +206,12 @@ bool StagedFiles::Commit() {
     // The files put in place give way to their old content again.
     for (size_t i = 0; i < done; ++i) {
       Entry& e = entries_[i];
-      if (!Remove(SaveStep::RemoveNew, e.target)) {
+      if (e.inPlace) {
+        if (!WriteInPlace(SaveStep::Restore, e.target, e.oldBytes))
+          left_.push_back(e.target + u" has the new content: its old content is in " + e.backup + u".");
+        else if (!Remove(SaveStep::RemoveBackup, e.backup))
+          left_.push_back(u"The old content of " + e.target + u" is left in " + e.backup + u".");
+      } else if (!Remove(SaveStep::RemoveNew, e.target)) {
         left_.push_back(e.target + u" has the new content" +
                         (e.backup.empty() ? std::u16string(u".") : u": its old content is in " + e.backup + u"."));
       } else if (!e.backup.empty() && !Rename(SaveStep::Restore, e.backup, e.target)) {

@@ -3,7 +3,10 @@
 // fails on the way (a full disk, a character the encoding cannot hold, a
 // file that cannot be created) leaves every target as it was. A target that
 // is a symbolic link is written through it (the link stays, the file it
-// leads to gets the content), and a replaced file keeps its mode.
+// leads to gets the content), a file of several names (hard links) is
+// written in place so that every name shows the new content, and a
+// replaced file keeps its mode. Staged files are written as the port
+// layer's whole-file write writes them: every write checked, read back.
 #pragma once
 
 #include <cstdio>
@@ -82,6 +85,8 @@ class StagedFiles {
  private:
   struct Entry {
     std::u16string target, staged, backup;
+    bool inPlace = false;  // written in place (a file of several names)
+    std::string oldBytes;  // its old content then
   };
   Entry* Stage(const std::u16string& target);
   std::vector<Entry> entries_;

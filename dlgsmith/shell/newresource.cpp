@@ -15,6 +15,7 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/symbols.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace dlg {
@@ -134,10 +135,7 @@ AddedResources AddBuiltInManifest(const std::u16string& path) {
     manifest->InitNew(u"");
     manifest->Memory().TakeData(std::vector<uint8_t>(kBuiltInManifest, kBuiltInManifest + size));
   } else {
-    std::FILE* f = port::OpenFile(path, "wb");
-    bool ok = f && std::fwrite(kBuiltInManifest, 1, size, f) == size;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) {
+    if (port::WriteFileWhole(path, std::string_view(kBuiltInManifest, size)) != port::WholeWrite::Ok) {
       ShowMessage(u"The file cannot be written: " + path, u"Error", kMbIconError);
       return {};
     }

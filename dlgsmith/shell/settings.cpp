@@ -12,6 +12,7 @@
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/shell/updatesettings.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace dlg {
@@ -309,7 +310,7 @@ bool SaveSettingsTo(const std::u16string& path) {
   TiXmlPrinter printer;
   printer.SetLineBreak("\r\n");
   doc.Accept(&printer);
-  return port::WriteWholeFile(path, printer.Str());
+  return port::WriteFileWhole(path, printer.Str()) == port::WholeWrite::Ok;
 }
 
 namespace {

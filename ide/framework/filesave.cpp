@@ -1,5 +1,6 @@
 #include "ide/framework/filesave.h"
 
+#include "foundation/savetext.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -21,25 +22,26 @@ DiskChange DiskChangeSince(const FileStamp& read, const std::u16string& path) {
   return now == read ? DiskChange::kNone : DiskChange::kChanged;
 }
 
-bool WriteFileWhole(const std::u16string& path, std::string_view bytes, std::u16string* why) {
-  const char16_t* text = nullptr;
-  switch (port::WriteFileWhole(path, bytes)) {
-    case port::WholeWrite::Ok:
-      return true;
-    case port::WholeWrite::IsFolder:
-      text = u"这个名称是一个文件夹。";
+std::u16string DiskChangeQuestion(DiskChange change, const std::u16string& path) {
+  switch (change) {
+    case DiskChange::kNone:
       break;
-    case port::WholeWrite::ReadOnly:
-      text = u"文件是只读的。";
-      break;
-    case port::WholeWrite::NotWritten:
-      text = u"无法写入新的文件内容 (磁盘已满, 没有写入权限, 或网络共享已断开); 原文件没有改变。";
-      break;
-    case port::WholeWrite::NotReplaced:
-      text = u"无法用新的文件内容替换原文件 (文件可能正被其他程序使用); 原文件没有改变。";
-      break;
+    case DiskChange::kGone:
+      return path + u"\n这个文件已经被其他程序删除或改名。\n要按这个名称重新创建它并保存吗？";
+    case DiskChange::kChanged:
+      return path + u"\n这个文件在打开后已经被其他程序修改。\n保存会用编辑器中的文字替换其他程序写入的内容。要保存吗？";
   }
-  if (why) *why = text;
+  return std::u16string();
+}
+
+bool WriteFileWhole(const std::u16string& path, std::string_view bytes, std::u16string* why) {
+  port::StagedFile staged;
+  port::WholeWrite result = port::StageFile(path, bytes, staged);
+  if (result == port::WholeWrite::Ok) result = port::PutStagedFile(staged);
+  if (result == port::WholeWrite::Ok) return true;
+  if (why)
+    *why = WholeWriteText(result, staged.fault, staged.safetyCopy) +
+           (staged.safetyCopy.empty() ? u"; 原文件没有改变。" : u"。");
   return false;
 }
 

@@ -31,6 +31,10 @@ FileStamp StampOfFile(const std::u16string& path);
 enum class DiskChange { kNone, kChanged, kGone };
 DiskChange DiskChangeSince(const FileStamp& read, const std::u16string& path);
 
+// The question a save asks before it writes over such a change (the file
+// named first); empty for kNone. Answered yes, the save goes on.
+std::u16string DiskChangeQuestion(DiskChange change, const std::u16string& path);
+
 // Writes the whole file as said above (port::WriteFileWhole). false when
 // the file could not be written (no file changed; a partly written new
 // file is removed), with the reason in *why when given.

@@ -272,3 +272,31 @@ TEST(XmlNesting, DeepFileOnSmallStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes SaveXmlFile writes are the bytes TinyXML's own file printer
+// writes for the document, for every kind of node the system's files hold
+// and a few they might: the project, solution and options files read back
+// as before.
+TEST(XmlEnvelope, SavedBytesAreTinyXmlsFileForm) {
+  const char* texts[] = {
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?><a TYPE=\"2\"/>",
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?><a TYPE=\"1\"><b>text</b><c/><d x='say \"hi\"' y=\"it's\"><e>1</e>"
+      "<e>2</e></d></a>",
+      "<?xml version=\"1.0\"?><!-- note --><a><b>  two  spaces\nand a line end\n</b><c>a&amp;b&lt;c&gt;</c>"
+      "<d><![CDATA[raw <text>]]></d><e>t<f/>u</e></a>",
+      "<a>\xCE\xC4\xBC\xFE<b \xCE\xC4=\"\xBC\xFE\"/></a>",
+  };
+  for (const char* text : texts) {
+    TiXmlDocument doc;
+    ASSERT_TRUE(ParseXmlText(&doc, text)) << text;
+    std::FILE* f = std::fopen("printed.xml", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(doc.SaveFile(f));
+    std::fclose(f);
+    EXPECT_EQ(XmlFileBytes(&doc), ReadAll("printed.xml")) << text;
+  }
+}
+
+}  // namespace

@@ -1264,7 +1264,7 @@ void MainWindow::SaveLayoutFile() {
     leaf->frameOpen = IsWindowVisible(panel->Frame()->Handle()) != 0;
   }
   std::string bytes = SerializeLayoutFile(layout_.Capture(RestoredRect()));
-  if (!port::WriteWholeFile(U16(layoutPath_), bytes)) ShowLastError(U16(layoutPath_), kMbOk | kMbIconError);
+  if (port::WriteFileWhole(U16(layoutPath_), bytes) != port::WholeWrite::Ok) ShowLastError(U16(layoutPath_), kMbOk | kMbIconError);
 }
 
 std::string MainWindow::DumpLayout() {

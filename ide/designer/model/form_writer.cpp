@@ -8,6 +8,7 @@
 #include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_paths.h"
 #include "ide/designer/model/form_tables.h"
+#include "foundation/savetext.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -417,20 +418,8 @@ std::u16string OwnFunctionFault(const std::u16string& handler) {
 }
 
 // Why a whole write did not happen.
-std::u16string WholeWriteReason(port::WholeWrite result) {
-  switch (result) {
-    case port::WholeWrite::Ok:
-      break;
-    case port::WholeWrite::IsFolder:
-      return u"这个名称是一个文件夹";
-    case port::WholeWrite::ReadOnly:
-      return u"文件是只读的";
-    case port::WholeWrite::NotWritten:
-      return u"无法写入新的文件内容 (磁盘已满, 没有写入权限, 或网络共享已断开)";
-    case port::WholeWrite::NotReplaced:
-      return u"无法用新的文件内容替换原文件 (文件可能正被其他程序使用)";
-  }
-  return std::u16string();
+std::u16string WholeWriteReason(port::WholeWrite result, const port::StagedFile& staged) {
+  return WholeWriteText(result, staged.fault, staged.safetyCopy);
 }
 
 // The name of a function of the base text whose code the merged text no
@@ -611,11 +600,11 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
   if (!zmh.empty()) {
     port::WholeWrite r = port::StageFile(zmh, companion, stagedCompanion);
     if (r != port::WholeWrite::Ok)
-      return fail(u"无法写入事件代码文件 " + zmh + u": " + WholeWriteReason(r) + u"; 界面和事件代码文件都没有改变");
+      return fail(u"无法写入事件代码文件 " + zmh + u": " + WholeWriteReason(r, stagedCompanion) + u"; 界面和事件代码文件都没有改变");
   }
   if (port::WholeWrite r = port::StageFile(formPath, form, stagedForm); r != port::WholeWrite::Ok) {
     port::DropStagedFile(stagedCompanion);
-    return fail(u"无法写入文件 " + formPath + u": " + WholeWriteReason(r) + u"; 界面" +
+    return fail(u"无法写入文件 " + formPath + u": " + WholeWriteReason(r, stagedForm) + u"; 界面" +
                 (zmh.empty() ? u"文件没有改变" : u"和事件代码文件都没有改变"));
   }
   // Then the companion takes its place (one that cannot be replaced leaves
@@ -624,11 +613,12 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
   if (!zmh.empty()) {
     if (port::WholeWrite r = port::PutStagedFile(stagedCompanion); r != port::WholeWrite::Ok) {
       port::DropStagedFile(stagedForm);
-      return fail(u"无法写入事件代码文件 " + zmh + u": " + WholeWriteReason(r) + u"; 界面和事件代码文件都没有改变");
+      return fail(u"无法写入事件代码文件 " + zmh + u": " + WholeWriteReason(r, stagedCompanion) +
+                  u"; 界面和事件代码文件都没有改变");
     }
   }
   if (port::WholeWrite r = port::PutStagedFile(stagedForm); r != port::WholeWrite::Ok) {
-    std::u16string text = u"无法写入文件 " + formPath + u": " + WholeWriteReason(r) + u"; 界面没有保存";
+    std::u16string text = u"无法写入文件 " + formPath + u": " + WholeWriteReason(r, stagedForm) + u"; 界面没有保存";
     if (zmh.empty()) return fail(text);
     bool restored = target.exists ? port::WriteFileWhole(zmh, target.bytes) == port::WholeWrite::Ok
                                   : port::RemoveFile(zmh) == port::FsResult::Ok;

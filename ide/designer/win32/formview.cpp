@@ -321,8 +321,10 @@ CZFLEditorView* CZFLEditorDoc::GetFormView() const { return dynamic_cast<CZFLEdi
 bool CZFLEditorDoc::OnOpenDocument(const std::wstring& path) {
   CZFLEditorView* view = GetFormView();
   if (!view) return false;
+  diskStamp = zfw::FileStamp();
   if (s_openAsNew) return true;
   std::wstring error;
+  diskStamp = zfw::StampOfFile(zfw::U(path));
   if (!view->Load(path, error)) {
     zfw::AfxMessageBox(nullptr, error, MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -577,6 +579,16 @@ bool CZFLEditorView::Save(const std::wstring& path) {
       return false;
     }
   }
+  // The form file may have been changed, deleted or renamed by another
+  // program since it was read: the user decides, as for a code file.
+  auto* doc = dynamic_cast<CZFLEditorDoc*>(m_pDocument);
+  if (doc && !doc->m_path.empty() && zfw::SameFilePath(zfw::U(doc->m_path), formPath)) {
+    zfw::DiskChange change = zfw::DiskChangeSince(doc->diskStamp, formPath);
+    if (change != zfw::DiskChange::kNone &&
+        zfw::AfxMessageBox(m_hWnd, zfw::W(zfw::DiskChangeQuestion(change, formPath)),
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+      return false;
+  }
   // The form in GBK and the companion merged in its own encoding; nothing
   // is written when either cannot be, and the user is told why.
   std::u16string why;
@@ -585,6 +597,7 @@ bool CZFLEditorView::Save(const std::wstring& path) {
     return false;
   }
   companionSeen_ = CompanionOnDisk(formPath);
+  if (doc) doc->diskStamp = zfw::StampOfFile(formPath);
   if (openCompanion) openCompanion->OnOpenDocument(openCompanion->m_path);
   for (CDesignWindow* w : windows_)
     if (w->canvas) w->canvas->Editor().GetDiagramEntityContainer()->SetModified(false);

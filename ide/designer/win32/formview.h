@@ -10,6 +10,7 @@
 #include "ide/designer/canvas/zfl_controls.h"
 #include "ide/designer/model/form_nodes.h"
 #include "ide/designer/model/form_writer.h"
+#include "ide/framework/filesave.h"
 #include "ide/framework/win32/docview.h"
 #include "ide/framework/win32/toolboxdrag.h"
 #include "ide/designer/win32/zflbinding.h"
@@ -73,6 +74,9 @@ class CZFLEditorDoc : public zfw::CDocument {
   CZFLEditorView* GetFormView() const;
   // Set while a new, empty form is made (nothing is read).
   static bool s_openAsNew;
+  // The form file as it was read or last saved: a save asks before it
+  // writes over what another program did to it since.
+  zfw::FileStamp diskStamp;
 };
 
 class CZFLEditorView : public zfw::CView {

@@ -371,13 +371,10 @@ bool CScintillaDoc::OnSaveDocument(const std::wstring& path) {
   // its place.
   if (!m_path.empty() && SameFilePath(U(path), U(m_path))) {
     DiskChange change = DiskChangeSince(m_diskStamp, U(path));
-    if (change != DiskChange::kNone) {
-      std::wstring text =
-          path + (change == DiskChange::kGone
-                      ? L"\n这个文件已经被其他程序删除或改名。\n要按这个名称重新创建它并保存吗？"
-                      : L"\n这个文件在打开后已经被其他程序修改。\n保存会用编辑器中的文字替换其他程序写入的内容。要保存吗？");
-      if (AfxMessageBox(BoxOwner(), text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
-    }
+    if (change != DiskChange::kNone &&
+        AfxMessageBox(BoxOwner(), W(DiskChangeQuestion(change, U(path))), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+            IDYES)
+      return false;
   }
   // The whole text is encoded first, then written to a new file beside
   // the old one, which takes its place only once it is whole: a save that

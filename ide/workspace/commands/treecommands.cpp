@@ -450,7 +450,7 @@ void TreeCommands::RemoveProject(TreeItem* item) {
 bool CreateNewFileWithText(const std::u16string& path, std::string_view bytes) {
   port::FileFacts facts;
   if (port::GetFileFacts(path, facts)) return false;  // never written into an existing file
-  return port::WriteWholeFile(path, bytes);
+  return port::WriteFileWhole(path, bytes) == port::WholeWrite::Ok;
 }
 
 std::u16string InitialTextOfKind(int kind) {

@@ -1,0 +1,22 @@
+#include "foundation/savetext.h"
+
+std::u16string WholeWriteText(port::WholeWrite result, port::WriteFault fault, const std::u16string& safetyCopy) {
+  if (result == port::WholeWrite::Ok) return std::u16string();
+  if (result == port::WholeWrite::IsFolder) return u"这个名称是一个文件夹";
+  if (result == port::WholeWrite::ReadOnly) return u"文件是只读的";
+  std::u16string why;
+  switch (fault) {
+    case port::WriteFault::DiskFull: why = u"磁盘已满"; break;
+    case port::WriteFault::AccessDenied: why = u"没有写入权限"; break;
+    case port::WriteFault::NameTooLong: why = u"文件名或路径太长"; break;
+    case port::WriteFault::FolderMissing: why = u"文件所在的文件夹不存在"; break;
+    case port::WriteFault::InUse: why = u"文件正被其他程序使用"; break;
+    case port::WriteFault::NotWhole: why = u"写入后读回的内容与写入的不同"; break;
+    case port::WriteFault::None:
+    case port::WriteFault::Failed: why = u"磁盘或系统报告了写入错误"; break;
+  }
+  std::u16string text = result == port::WholeWrite::NotReplaced ? u"无法用新的文件内容替换原文件 (" + why + u")"
+                                                                  : u"无法写入新的文件内容 (" + why + u")";
+  if (!safetyCopy.empty()) return text + u"; 原文件的内容无法恢复, 保存在 " + safetyCopy + u" 中";
+  return text;
+}

@@ -1,0 +1,13 @@
+// The reason a whole-file write failed, in the words the IDE's boxes use,
+// for every file it saves (documents, forms, projects, solutions, options).
+#pragma once
+
+#include <string>
+
+#include "port/fs.h"
+
+// Why the write of a file failed, one clause without a final stop, e.g.
+// "无法写入新的文件内容 (磁盘已满)"; empty for WholeWrite::Ok. A safety copy
+// left by a failed write in place is named (the file is then not as it was).
+std::u16string WholeWriteText(port::WholeWrite result, port::WriteFault fault,
+                              const std::u16string& safetyCopy = std::u16string());

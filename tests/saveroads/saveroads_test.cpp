@@ -1,0 +1,338 @@
+// Every file either program saves takes one road, and the file system
+// judges each save: the programs' document kinds (ZLIDE's code, form,
+// companion, project and solution files; Dlgsmith's script and header) in a
+// table with the situations users meet: a disk that fails at any write,
+// flush, close or rename of the save, a file reached through a symbolic
+// link, a hard link or another spelling, a name at the length limit, a file
+// another program deleted. A save that fails leaves every file as it was
+// and nothing beside it; a save that goes through writes the bytes the same
+// save writes to a plain file, and every name of the file shows them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dlgsmith/model/document.h"
+#include "dlgsmith/model/options.h"
+#include "dlgsmith/model/resource.h"
+#include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
+#include "foundation/xmlenvelope.h"
+#include "ide/designer/model/form_code.h"
+#include "ide/designer/model/form_paths.h"
+#include "ide/designer/model/form_writer.h"
+#include "ide/framework/filesave.h"
+#include "ide/workspace/model/project.h"
+#include "ide/workspace/model/solution.h"
+#include "ide/zfl/zfl_parser.h"
+#include "port/fs.h"
+#include "port/port.h"
+#include "tests/workspace/ws_test_util.h"
+
+using namespace dlg;
+
+namespace {
+
+std::string U8(const std::u16string& s) { return port::ToUtf8(s); }
+std::string Native(const std::u16string& p) { return port::NativePath(p); }
+
+const CFormCodeWords& Words() {
+  static CFormCodeWords* words = [] {
+    auto* w = new CFormCodeWords();
+    std::string program = ZML_PROGRAM;
+    EXPECT_TRUE(w->LoadFromZmlFolder(port::FromUtf8(program.substr(0, program.rfind('/')))));
+    return w;
+  }();
+  return *words;
+}
+
+// A form with handlers (one of the designer's own fixtures), its texts as
+// the designer builds them.
+const FormTexts& FixtureTexts() {
+  static FormTexts texts = [] {
+    std::string form;
+    EXPECT_TRUE(port::ReadWholeFile(port::FromUtf8(std::string(ZT_SOURCE_DIR) + "/tests/forms/companions/lone-cr.zfl"),
+                                    form));
+    CZflParser parser;
+    EXPECT_TRUE(parser.Parse(port::FromGbk(form), u"f.zfl", 1, 2));
+    FormTexts t;
+    BuildFormText(DescribeFormTree(parser.Root()->firstChild), u"f.zfl", t);
+    EXPECT_FALSE(t.companion.empty());
+    return t;
+  }();
+  return texts;
+}
+
+std::u16string WithEnding(const std::u16string& path, const std::u16string& ending) {
+  size_t dot = path.rfind(u'.');
+  return path.substr(0, dot) + ending;
+}
+
+// One kind of document: the file as another program left it, and the
+// program's save of its text over it (false, with the reason, when the
+// save is refused). `path` is the name the save is given.
+struct Kind {
+  const char* name;
+  std::u16string ending;
+  std::function<std::string()> old;  // the bytes on disk before the save
+  std::function<bool(const std::u16string& path, std::u16string* why)> save;
+  // The files laid beside the one a save is given (none when null).
+  std::function<void(const std::u16string& path)> beside;
+};
+
+std::vector<Kind> Kinds() {
+  std::vector<Kind> kinds;
+  kinds.push_back({"code", u".zl", [] { return wst::Ansi(u"函数 主() { 返回 0; }\n"); },
+                   [](const std::u16string& path, std::u16string* why) {
+                     return zfw::WriteFileWhole(path, wst::Ansi(u"函数 主() { 返回 1; }\r\n"), why);
+                   }});
+  kinds.push_back({"form", u".zfl", [] { return std::string("old form\r\n"); },
+                   [](const std::u16string& path, std::u16string* why) {
+                     FormTexts texts = FixtureTexts();
+                     texts.companion.clear();
+                     texts.handlers.clear();
+                     texts.registrations.clear();
+                     texts.handlerNames.clear();
+                     return SaveFormFiles(path, texts, why, &Words());
+                   }});
+  kinds.push_back({"companion", u".zmh", [] { return wst::Ansi(u"// 用户的代码\r\n"); },
+                   [](const std::u16string& path, std::u16string* why) {
+                     // The form beside it is saved; the companion goes with it.
+                     return SaveFormFiles(WithEnding(path, u".zfl"), FixtureTexts(), why, &Words());
+                   },
+                   [](const std::u16string& path) { port::WriteWholeFile(WithEnding(path, u".zfl"), "old form\r\n"); }});
+  kinds.push_back({"project", u".zpr",
+                   [] {
+                     TiXmlDocument doc;
+                     InitXmlDocument("p", &doc, kXmlTypeProject, false);
+                     return XmlFileBytes(&doc);
+                   },
+                   [](const std::u16string& path, std::u16string* why) {
+                     CProjectFileData data;
+                     std::string name = wst::Ansi(u"新的工程");
+                     std::copy(name.begin(), name.end(), data.name);
+                     bool ok = WriteProjectFile(wst::Ansi(path).c_str(), data);
+                     if (!ok && why) *why = u"not written";
+                     return ok;
+                   }});
+  kinds.push_back({"solution", u".zsl",
+                   [] {
+                     TiXmlDocument doc;
+                     InitXmlDocument("s", &doc, kXmlTypeSolution, false);
+                     return XmlFileBytes(&doc);
+                   },
+                   [](const std::u16string& path, std::u16string* why) {
+                     CSolutionFileData data;
+                     data.SetName(u"新的方案");
+                     bool ok = WriteSolutionFile(wst::Ansi(path).c_str(), data);
+                     if (!ok && why) *why = u"not written";
+                     return ok;
+                   }});
+  auto dlgsmith = [](const std::u16string& path, std::u16string* why) {
+    GetDocument().saved = true;
+    CloseDocument();
+    std::u16string script = WithEnding(path, u".rc");
+    if (!OpenDocument(script)) {
+      if (why) *why = u"not opened";
+      return false;
+    }
+    GetDocument().saved = false;
+    bool ok = SaveDocument(false);
+    if (!ok && why) *why = u"not saved";
+    GetDocument().saved = true;
+    CloseDocument();
+    return ok;
+  };
+  kinds.push_back({"dlgsmith script", u".rc",
+                   [] { return std::string("STRINGTABLE\r\nBEGIN\r\n  1, \"old\"\r\nEND\r\n"); }, dlgsmith});
+  // The header the script includes, which the save writes with it.
+  auto header = [dlgsmith](const std::u16string& path, std::u16string* why) {
+    // The header's name is Dlgsmith's setting.
+    std::u16string kept = GetSettings().headerName;
+    GetSettings().SetHeaderName(path.substr(path.find_last_of(u"\\/") + 1));
+    bool ok = dlgsmith(path, why);
+    GetSettings().SetHeaderName(kept);
+    return ok;
+  };
+  kinds.push_back({"dlgsmith header", u".h", [] { return std::string("#define  IDS_OLD  1  // by hand\n"); }, header,
+                   [](const std::u16string& path) {
+                     size_t sep = path.find_last_of(u"\\/");
+                     std::string header = wst::Ansi(path.substr(sep + 1));
+                     port::WriteWholeFile(WithEnding(path, u".rc"), "#include \"" + header +
+                                                                       "\"\r\n#define IDS_NEW 2\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                                                                       "  IDS_OLD, \"x\"\r\n  IDS_NEW, \"y\"\r\nEND\r\n");
+                   }});
+  return kinds;
+}
+
+// The folder's files (links as links) with their bytes.
+std::map<std::string, std::string> Snapshot(const std::u16string& folder) {
+  std::map<std::string, std::string> files;
+  std::vector<port::FolderEntry> entries;
+  port::ListFolder(folder, entries);
+  for (const auto& e : entries) {
+    std::u16string path = wst::Join(folder, e.name);
+    struct stat st;
+    lstat(Native(path).c_str(), &st);
+    if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      ssize_t n = readlink(Native(path).c_str(), target, sizeof target);
+      files[U8(e.name)] = "link to " + std::string(target, n > 0 ? n : 0);
+    } else {
+      files[U8(e.name)] = wst::ReadAll(path);
+    }
+  }
+  return files;
+}
+
+class SaveRoads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeDlgsmith();
+    SetConversionMode(true);
+    GetDocument().saved = true;
+    CloseDocument();
+  }
+  void TearDown() override {
+    port::WriteFaultInjector() = nullptr;
+    SetConversionMode(false);
+  }
+  // A fresh folder with the kind's file under `name` (the file the save
+  // touches; a companion's form is beside it, with the old form text).
+  std::u16string Lay(const Kind& kind, const std::string& folder, const std::u16string& name) {
+    dir_ = wst::ScratchFolder(std::string("saveroads_") + folder);
+    std::u16string path = wst::Join(dir_, name + kind.ending);
+    EXPECT_TRUE(port::WriteWholeFile(path, kind.old()));
+    if (kind.beside) kind.beside(path);
+    return path;
+  }
+  // What the save writes to a plain file of that name.
+  std::string Reference(const Kind& kind, const std::u16string& name) {
+    std::u16string path = Lay(kind, "reference", name);
+    std::u16string why;
+    EXPECT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
+    std::string bytes = wst::ReadAll(path);
+    EXPECT_NE(bytes, kind.old()) << kind.name;
+    return bytes;
+  }
+  std::u16string dir_;
+};
+
+// A disk that fails at the n-th write, flush, close or rename of the save,
+// for every n until the save goes through: each failed save is told, and
+// the folder is as it was.
+TEST_F(SaveRoads, AFaultAtEveryStepChangesNothing) {
+  for (const Kind& kind : Kinds()) {
+    std::string expected = Reference(kind, u"a");
+    int failAt = 0;
+    for (;; ++failAt) {
+      std::u16string path = Lay(kind, "fault", u"a");
+      auto before = Snapshot(dir_);
+      int step = 0;
+      bool fired = false;
+      port::WriteFaultInjector() = [&](port::WriteStep, std::u16string_view) {
+        if (step++ != failAt) return port::WriteFault::None;
+        fired = true;
+        return port::WriteFault::DiskFull;
+      };
+      std::u16string why;
+      bool saved = kind.save(path, &why);
+      port::WriteFaultInjector() = nullptr;
+      if (!fired) {
+        EXPECT_TRUE(saved) << kind.name << ": " << U8(why);
+        EXPECT_EQ(wst::ReadAll(path), expected) << kind.name;
+        break;
+      }
+      EXPECT_FALSE(saved) << kind.name << " fault at step " << failAt;
+      EXPECT_FALSE(why.empty()) << kind.name << " fault at step " << failAt;
+      EXPECT_EQ(Snapshot(dir_), before) << kind.name << " fault at step " << failAt;
+      ASSERT_LT(failAt, 60) << kind.name;
+    }
+    EXPECT_GE(failAt, 3) << kind.name << ": the save's writes reach the test seam";
+  }
+}
+
+// The file a name leads to gets the text; no name is split off.
+TEST_F(SaveRoads, LinksAndSpellingsWriteTheFileTheNameLeadsTo) {
+  for (const Kind& kind : Kinds()) {
+    std::string expected = Reference(kind, u"t");
+    {  // a symbolic link stays a link; its target gets the text
+      std::u16string target = Lay(kind, "symlink", u"t");
+      std::u16string link = wst::Join(dir_, u"l" + kind.ending);
+      ASSERT_EQ(symlink(Native(target).c_str(), Native(link).c_str()), 0);
+      if (kind.beside) kind.beside(link);
+      std::u16string why;
+      ASSERT_TRUE(kind.save(link, &why)) << kind.name << ": " << U8(why);
+      struct stat st;
+      ASSERT_EQ(lstat(Native(link).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << kind.name << ": the link was replaced";
+      EXPECT_EQ(wst::ReadAll(target), expected) << kind.name;
+    }
+    {  // a hard link: both names are one file with the text
+      std::u16string a = Lay(kind, "hardlink", u"t");
+      std::u16string b = wst::Join(dir_, u"b" + kind.ending);
+      ASSERT_EQ(link(Native(a).c_str(), Native(b).c_str()), 0);
+      std::u16string why;
+      ASSERT_TRUE(kind.save(a, &why)) << kind.name << ": " << U8(why);
+      struct stat sa, sb;
+      ASSERT_EQ(stat(Native(a).c_str(), &sa), 0);
+      ASSERT_EQ(stat(Native(b).c_str(), &sb), 0);
+      EXPECT_EQ(sa.st_ino, sb.st_ino) << kind.name << ": the names were split";
+      EXPECT_EQ(wst::ReadAll(a), expected) << kind.name;
+      EXPECT_EQ(wst::ReadAll(b), expected) << kind.name;
+    }
+    {  // another spelling of the same path
+      std::u16string path = Lay(kind, "spelling", u"t");
+      port::CreateFolder(wst::Join(dir_, u"sub"));
+      std::u16string why;
+      ASSERT_TRUE(kind.save(dir_ + u"\\sub\\..\\.\\t" + kind.ending, &why)) << kind.name << ": " << U8(why);
+      EXPECT_EQ(wst::ReadAll(path), expected) << kind.name;
+    }
+  }
+}
+
+// Names at the length limit (255 bytes, as under wine; a Chinese name in
+// three-byte units) save in place, and nothing is left beside them.
+TEST_F(SaveRoads, NamesAtTheLimitSave) {
+  for (const Kind& kind : Kinds()) {
+    // Room for the longest ending of the files laid (".zfl", ".rc").
+    const size_t room = 255 - std::max<size_t>(kind.ending.size(), 4);
+    for (const std::u16string& name : {std::u16string(room, u'a'), std::u16string(room / 3, u'长')}) {
+      std::string expected = Reference(kind, name);
+      std::u16string path = Lay(kind, "long", name);
+      std::u16string why;
+      ASSERT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
+      EXPECT_EQ(wst::ReadAll(path), expected) << kind.name;
+      auto files = Snapshot(dir_);
+      std::string names;
+      for (const auto& [n, bytes] : files) names += " " + n;
+      // The file and what the save writes beside it (the form's companion,
+      // the script's header).
+      EXPECT_EQ(files.size(), kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zpr" ||
+                                      kind.ending == u".zsl" ? 1u : 2u)
+          << kind.name << ":" << names;
+    }
+  }
+}
+
+// A file another program changed, deleted or renamed since it was read is
+// told: ZLIDE's editor and designer ask with what DiskChangeSince says.
+TEST_F(SaveRoads, ChangesOnDiskAreTold) {
+  for (const Kind& kind : Kinds()) {
+    std::u16string path = Lay(kind, "changed", u"a");
+    zfw::FileStamp read = zfw::StampOfFile(path);
+    EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kNone) << kind.name;
+    ASSERT_TRUE(port::WriteWholeFile(path, kind.old() + "another program's line\n"));
+    EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kChanged) << kind.name;
+    ASSERT_EQ(port::RenamePath(path, wst::Join(dir_, u"moved" + kind.ending)), port::FsResult::Ok);
+    EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kGone) << kind.name;
+  }
+}
+
+}  // namespace
