@@ -6,6 +6,7 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build/native}" && pwd)
 work="$build/bench/debugger_hex/work"
 bench="$build/bench/debugger_hex/bench_debugger_hex"
+[ -x "$bench" ] || { echo "debugger_hex: build bench_debugger_hex first (cmake --build $build --target bench_debugger_hex)" >&2; exit 2; }
 mkdir -p "$work"
 cd "$work"
 head -c 16777216 /dev/urandom > bytes.bin

@@ -6,6 +6,9 @@
 #   bench/dlgsmith_canvas/run.sh [win64-build-folder]
 set -eu
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+for need in "${1:-$repo/build/win64}"/dlgsmith/Dlgsmith.exe "${1:-$repo/build/win64}"/wine/prefix /usr/lib/wine/wine64 "$(command -v xvfb-run || echo xvfb-run)"; do
+  [ -e "$need" ] || { echo "dlgsmith_canvas: $need is missing: this needs the win64 build (cmake --preset win64 && cmake --build build/win64), the wine prefix that scripts/wine-smoke makes under <build>/wine, wine64 and xvfb-run" >&2; exit 2; }
+done
 build=$(cd "${1:-$repo/build/win64}" && pwd)
 work=$build/wine
 dir=$work/bench-canvas

@@ -51,7 +51,8 @@ def main():
     out[4:8] = struct.pack('<I', 32)
     out[8:12] = struct.pack('<HH', 0xFFFF, 0)
     out[12:16] = struct.pack('<HH', 0xFFFF, 0)
-    out = bytes(out)
+    # out stays a bytearray: it grows in place, where adding to bytes copies
+    # the whole file for every resource.
     for block in range((strings + 15) // 16):
         data = b''
         for slot in range(16):

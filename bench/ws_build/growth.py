@@ -23,7 +23,7 @@ def main():
         print(__doc__)
         return 2
     binary = os.path.abspath(args.pop(0))
-    pattern, sizes, limit = "BM_Driver", [100, 1000], 2.0
+    pattern, sizes, limit = "BM_Driver[A-Za-z]*", [100, 1000], 2.0
     while args:
         a = args.pop(0)
         if a == "--filter":
@@ -39,7 +39,13 @@ def main():
     if r.returncode != 0:
         print(f"{binary} exited with {r.returncode}:\n{r.stderr[-2000:]}")
         return 1
-    runs = [b for b in json.loads(r.stdout)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    try:
+        report = json.loads(r.stdout)
+    except json.JSONDecodeError:
+        # The program prints a line of text, not JSON, when the filter matches nothing.
+        print(f"{binary} wrote no benchmark report:\n{(r.stdout + r.stderr)[-2000:]}")
+        return 1
+    runs = [b for b in report["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
     failed = False
     least = {}  # (family, size) -> least processor time per run, in the benchmark's unit
     for b in runs:

@@ -8,6 +8,9 @@
 # Needs the wine prefix that scripts/wine-smoke makes under <build>/wine/.
 set -eu
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+for need in "${1:-$repo/build/win64}"/ide/workspace/shell/win32/ZLIDE.exe "${1:-$repo/build/win64}"/wine/prefix /usr/lib/wine/wine64 "$( [ -n "${DISPLAY:-}" ] && echo / || command -v xvfb-run || echo xvfb-run)"; do
+  [ -e "$need" ] || { echo "zlide_open: $need is missing: this needs the win64 build (cmake --preset win64 && cmake --build build/win64), the wine prefix that scripts/wine-smoke makes under <build>/wine, wine64 and xvfb-run" >&2; exit 2; }
+done
 build=$(cd "${1:-$repo/build/win64}" && pwd)
 lines=${2:-50000}
 work=$build/bench-zlide

@@ -24,14 +24,21 @@ def fail(text):
 
 def run(argv, quiet):
     """CPU seconds and peak KB of one run; fails on an error or, when quiet, on output."""
-    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    # GNU time reports the tool's own peak: the one wait4 gives a child of
+    # this process carries the Python parent's resident set from the fork.
+    report = argv[-1] + ".time"
+    proc = subprocess.Popen(["/usr/bin/time", "-o", report, "-f", "%M"] + argv, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
     out = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     code = os.waitstatus_to_exitcode(status)
     text = out.decode("gbk", "replace").strip()
     if code != 0 or (quiet and text):
         fail("%s failed (exit code %d):\n%s" % (os.path.basename(argv[0]), code, text[:2000]))
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    with open(report) as f:
+        peak_kb = int(f.read().split()[-1])
+    os.remove(report)
+    return usage.ru_utime + usage.ru_stime, peak_kb
 
 
 def main():
@@ -42,6 +49,8 @@ def main():
     ap.add_argument("--sizes", default="25000,100000,200000", help="program sizes in lines (comma list)")
     ap.add_argument("--reps", type=int, default=3)
     args = ap.parse_args()
+    if not os.path.isfile("/usr/bin/time"):
+        fail("GNU time not found (apt-get install time)")
     tcc = shutil.which("tcc")
     if not tcc:
         fail("tcc not found (apt-get install tcc)")

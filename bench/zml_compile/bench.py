@@ -63,8 +63,12 @@ class Tool:
     def run_once(self, record=True):
         if os.path.exists(self.obj):
             os.remove(self.obj)
+        # GNU time reports the tool's own peak: the one wait4 gives a child of
+        # this process carries the Python parent's resident set from the fork.
+        report = self.obj + ".time"
         start = time.perf_counter()
-        proc = subprocess.Popen(self.argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=self.env)
+        proc = subprocess.Popen(["/usr/bin/time", "-o", report, "-f", "%M"] + self.argv, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, env=self.env)
         out = proc.stdout.read()
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
@@ -76,10 +80,13 @@ class Tool:
             fail("%s wrote no object file %s" % (self.name, self.obj))
         if self.quiet and text:
             fail("%s printed messages:\n%s" % (self.name, text[:2000]))
+        with open(report) as f:
+            peak_kb = int(f.read().split()[-1])
+        os.remove(report)
         if record:
             self.wall.append(wall)
             self.cpu.append(usage.ru_utime + usage.ru_stime)
-            self.peak = max(self.peak, usage.ru_maxrss)
+            self.peak = max(self.peak, peak_kb)
 
 
 def measure(tools, reps):
