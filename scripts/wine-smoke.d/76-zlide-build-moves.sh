@@ -97,7 +97,10 @@ else
 fi
 bhas "$bm/built.txt" 'a.zmp' "F7 compiles a.zmp from the moved folder"
 bhas "$bm/built.txt" '---------完成---------' "F7 ends 完成"
-[ -f "$H/输出/调试/a.obj" ] && ok "ZLIDE build moves: F7 wrote a.obj" || fail "ZLIDE build moves: no 输出\\调试\\a.obj"
+# The F7 came before the drop that takes 输出 into the code folder: its
+# object went with the folder.
+[ -f "$H/源/代码/输出/调试/a.obj" ] && ok "ZLIDE build moves: F7 wrote a.obj" ||
+  fail "ZLIDE build moves: no 输出\\调试\\a.obj (looked in 源\\代码\\输出, where the drop took it)"
 if grep -q '会覆盖' "$bm/refused.txt" 2>/dev/null; then
   fail "ZLIDE build moves: the output folder dropped into the code folder was refused: $(grep '会覆盖' "$bm/refused.txt" | head -n 1)"
 else
