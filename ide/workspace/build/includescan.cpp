@@ -54,26 +54,11 @@ SourceIncludeForms::SourceIncludeForms(const std::u16string& languageFile, bool 
     CErrorList errors(100);
     if (!languageFile.empty() &&
         LoadLanguageFileForRun(CWString(languageFile.c_str()), table, KeepIncludeCode, true, errors, 1)) {
-      for (const char16_t* w : {u"包含文", u"包含文本"})
-        if (CInterCodeEntry* e = table.FindEntry(w); e && e->m_code == kIncludeTextCode) words.push_back(w);
-      // Any other spelling the file gives the code: read its lines.
-      std::string bytes;
-      if (port::ReadWholeFile(languageFile, bytes)) {
-        std::u16string text = port::FromSystemCodePage(bytes);
-        size_t pos = 0;
-        while (pos < text.size()) {
-          size_t end = text.find_first_of(u"\r\n", pos);
-          if (end == std::u16string::npos) end = text.size();
-          std::u16string line = TrimBlanks(text.substr(pos, end - pos));
-          pos = end + 1;
-          size_t gap = line.find_first_of(u" \t");
-          if (gap == std::u16string::npos) continue;
-          std::u16string word = line.substr(0, gap);
-          CInterCodeEntry* e = table.FindEntry(CWString(word.c_str()));
-          bool known = false;
-          for (const std::u16string& w : words) known = known || w == word;
-          if (e && e->m_code == kIncludeTextCode && !known) words.push_back(word);
-        }
+      // Every spelling the loaded table gives the include code.
+      for (int i = 0; i < table.GetBucketCount(); ++i) {
+        auto* e = static_cast<const CInterCodeEntry*>(table.GetValueAt(i));
+        if (e && e->m_code == kIncludeTextCode)
+          words.emplace_back(e->m_keyword.GetText(), e->m_keyword.GetLength());
       }
     }
     if (words.empty()) words = {u"包含文", u"包含文本"};
