@@ -228,6 +228,17 @@ bool BuildDirectives(CMountContext* ctx);
 // and their parameter types, and "$" + the overload number as well where
 // those read alike.
 CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym);
+// The name a call references a function by when another object defines
+// it, where that is more than its plain name: its name after its parameter
+// types (as GetDecoratedFunctionName gives an overload of a shared plain
+// name), which the object holds as a weak external whose fallback is the
+// plain name, so that an object defining the plain name alone still links.
+// A function of the language's own convention without a second name is
+// called so whatever other overloads of it this file declares; one of
+// another convention or with a second name (how a DLL's functions are
+// declared) only where it shares its plain name with another overload here.
+// Empty: the plain name alone.
+CWString GetCallTypedName(CFunctionSymbol* head, CFunctionSymbol* sym);
 // True when sym shares its plain name with other overloads of the chain and
 // is the first of them: where it is defined, the object gives it the plain
 // name as well, the name objects made before overloads were named after

@@ -519,6 +519,19 @@ CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym) {
   return name;
 }
 
+CWString GetCallTypedName(CFunctionSymbol* head, CFunctionSymbol* sym) {
+  CFunctionNode* f = sym->function;
+  const CWString plain = PlainFunctionName(sym);
+  CWString name = GetDecoratedFunctionName(head, sym);
+  if (!name.Equals(plain)) return name;
+  // Not overloaded in this file: only the language's own convention without
+  // a second name, which a DLL's functions are not declared with, is
+  // called by its typed name too.
+  if ((f->attributes & ZM_CALL_MASK) != ZM_CALL_DEFAULT || !f->secondName.IsEmpty()) return CWString();
+  name.Append(ParameterTypesSuffix(sym));
+  return name;
+}
+
 bool FirstOfSharedName(CFunctionSymbol* head, CFunctionSymbol* sym) {
   if (!head) return false;
   const CWString name = PlainFunctionName(sym);

@@ -43,20 +43,42 @@ bool SetError(std::string* error, const std::string& text) {
   return false;
 }
 
+// The head of the overload chain that holds f under the name the object
+// file uses (second name, else first name), and f's symbol in it; false
+// when there is none.
+bool FindInChain(CMountContext* ctx, CFunctionNode* f, CFunctionSymbol** head, CFunctionSymbol** sym) {
+  const CWString& used = f->secondName.IsEmpty() ? f->name : f->secondName;
+  CSymbol* found = ctx->symbols.Search(used);
+  if (!found || !found->isFunctionForm) return false;
+  *head = static_cast<CFunctionSymbol*>(found);
+  for (CFunctionSymbol* s = *head; s; s = s->nextOverload)
+    if (s->function == f) {
+      *sym = s;
+      return true;
+    }
+  return false;
+}
+
 // The object-file name of a function, exactly as the ".drectve" entry
 // directive names it: found through the name the object file uses (second
 // name, else first name), with the overload suffix of that chain.
 CWString FunctionObjectName(CMountContext* ctx, CFunctionNode* f) {
-  const CWString& used = f->secondName.IsEmpty() ? f->name : f->secondName;
-  CSymbol* found = ctx->symbols.Search(used);
-  if (found && found->isFunctionForm) {
-    CFunctionSymbol* head = static_cast<CFunctionSymbol*>(found);
-    for (CFunctionSymbol* s = head; s; s = s->nextOverload)
-      if (s->function == f) return GetDecoratedFunctionName(head, s);
-  }
+  CFunctionSymbol *head = nullptr, *sym = nullptr;
+  if (FindInChain(ctx, f, &head, &sym)) return GetDecoratedFunctionName(head, sym);
   CFunctionSymbol tmp{};
   tmp.function = f;
   return GetDecoratedFunctionName(nullptr, &tmp);
+}
+
+// The typed name a call of f, defined in another object, references as a
+// weak external (GetCallTypedName); empty when it is called by its plain
+// name alone.
+CWString CallTypedName(CMountContext* ctx, CFunctionNode* f) {
+  CFunctionSymbol *head = nullptr, *sym = nullptr;
+  if (FindInChain(ctx, f, &head, &sym)) return GetCallTypedName(head, sym);
+  CFunctionSymbol tmp{};
+  tmp.function = f;
+  return GetCallTypedName(nullptr, &tmp);
 }
 
 // The plain object-file name of a function whose overloads of the same
@@ -161,6 +183,9 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
   });
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const CSymbol* a, const CSymbol* b) { return a->sequence < b->sequence; });
+  // Weak externals (calls by typed name) and the plain names they fall
+  // back to, joined once every function has its entry.
+  std::vector<std::pair<size_t, std::string>> weak;
   for (CSymbol* sym : ordered) [&](CSymbol* sym) {
     switch (sym->kind) {
       case ZM_SYM_CONSTANT:
@@ -210,7 +235,17 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
           s.name = Sys(FunctionObjectName(ctx, f));
           s.type = 0x20;
           s.storageClass = zobj::kClassExternal;
-          if (defined) {
+          if (!defined) {
+            // Defined in another object: called by its typed name where it
+            // has one, falling back to its plain name.
+            const CWString typed = CallTypedName(ctx, f);
+            if (!typed.IsEmpty()) {
+              s.name = Sys(typed);
+              CFunctionSymbol plain{};
+              plain.function = f;
+              weak.emplace_back(obj.symbols.size(), Sys(GetDecoratedFunctionName(nullptr, &plain)));
+            }
+          } else {
             CSectionNode* owner = OwnerSection(f);
             auto it = owner ? sectionIndex.find(owner) : sectionIndex.end();
             if (it == sectionIndex.end()) {
@@ -238,6 +273,27 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
     }
   }(sym);
   if (!failure.empty()) return SetError(error, failure);
+  if (!weak.empty()) {
+    // A fallback is the function entry of that name where the object has
+    // one (the first overload of a set defined here), else an undefined
+    // external of its own, added after the program's symbols.
+    std::unordered_map<std::string, size_t> functionEntry;
+    for (size_t i = 0; i < obj.symbols.size(); ++i)
+      if (obj.symbols[i].type == 0x20) functionEntry.emplace(obj.symbols[i].name, i);
+    for (auto& [index, plain] : weak) {
+      auto it = functionEntry.find(plain);
+      if (it == functionEntry.end()) {
+        zobj::Symbol p;
+        p.name = plain;
+        p.type = 0x20;
+        p.storageClass = zobj::kClassExternal;
+        obj.symbols.push_back(std::move(p));
+        model->programSymbols.push_back(nullptr);
+        it = functionEntry.emplace(plain, obj.symbols.size() - 1).first;
+      }
+      obj.symbols[index].weakFallback = static_cast<int32_t>(it->second);
+    }
+  }
 
   auto resolve = [&](const CSymbol* sym, zobj::SymbolRef* ref) -> bool {
     if (sym->kind == ZM_SYM_SECTION && sym->section) {

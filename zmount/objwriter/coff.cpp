@@ -151,7 +151,17 @@ SerializeResult Serialize(const ObjectFile& object, uint32_t timeDateStamp, std:
                          : static_cast<uint32_t>((object.sourceFileName.size() + kSymbolSize - 1) / kSymbolSize);
   uint32_t next = object.sourceFileName.empty() ? 0 : 1 + fileAux;
   for (size_t i = 0; i < sectionCount; ++i, next += 2) r.sectionSymbolIndex.push_back(next);
-  for (size_t i = 0; i < object.symbols.size(); ++i) r.programSymbolIndex.push_back(next++);
+  for (const Symbol& sym : object.symbols) {
+    r.programSymbolIndex.push_back(next++);
+    if (sym.weakFallback >= 0) {
+      if (static_cast<size_t>(sym.weakFallback) >= object.symbols.size() ||
+          object.symbols[static_cast<size_t>(sym.weakFallback)].weakFallback >= 0) {
+        r.error = "weak external " + sym.name + " has no fallback symbol";
+        return r;
+      }
+      ++next;  // its auxiliary record
+    }
+  }
   const uint32_t symbolCount = next;
 
   auto resolve = [&](const SymbolRef& t, uint32_t* index) {
@@ -169,7 +179,7 @@ SerializeResult Serialize(const ObjectFile& object, uint32_t timeDateStamp, std:
   // The file's size but for the string table, so that the buffer does not
   // grow (and copy) its way up to the size of the code.
   size_t estimate = kFileHeaderSize + (kSectionHeaderSize + 2 * kSymbolSize) * sectionCount +
-                    kSymbolSize * (object.symbols.size() + 1 + fileAux) + 4;
+                    kSymbolSize * (2 * object.symbols.size() + 1 + fileAux) + 4;
   for (const Section& s : object.sections)
     estimate += (s.kind == kSectionBss || (s.pieced && splices) ? 0 : RawDataSize(s)) +
                 kRelocationSize * (s.relocations.size() + 1);
@@ -251,8 +261,17 @@ SerializeResult Serialize(const ObjectFile& object, uint32_t timeDateStamp, std:
     out.U32(sym.value);
     out.U16(static_cast<uint16_t>(sym.section));
     out.U16(sym.type);
-    out.U8(sym.storageClass);
-    out.U8(0);
+    if (sym.weakFallback < 0) {
+      out.U8(sym.storageClass);
+      out.U8(0);
+      continue;
+    }
+    out.U8(kClassWeakExternal);
+    out.U8(1);
+    // Auxiliary weak-external record: the fallback's index, what to search.
+    out.U32(r.programSymbolIndex[static_cast<size_t>(sym.weakFallback)]);
+    out.U32(kWeakSearchLibrary);
+    out.Zeros(10);
   }
   out.U32(static_cast<uint32_t>(4 + strings.size()));
   out.Bytes(strings.data(), strings.size());

@@ -28,7 +28,13 @@ enum StorageClass : uint8_t {
   kClassExternal = 2,
   kClassStatic = 3,
   kClassFile = 103,
+  kClassWeakExternal = 105,
 };
+
+// What a linker does for a weak external that no object defines (the
+// Characteristics of its auxiliary record): search the libraries for it
+// first, then take its fallback.
+constexpr uint32_t kWeakSearchLibrary = 2;
 
 // What a relocation points at: a section's own symbol or a program symbol.
 struct SymbolRef {
@@ -74,6 +80,10 @@ struct Symbol {
   int16_t section = 0;  // 1-based section number; 0 undefined; -2 debug
   uint16_t type = 0;    // 0x20 for functions
   uint8_t storageClass = kClassStatic;
+  // A weak external (undefined, storage class kClassWeakExternal): the index
+  // in ObjectFile::symbols of the symbol the linker takes where no object
+  // or library defines this one. -1 for every other symbol.
+  int32_t weakFallback = -1;
 };
 
 struct ObjectFile {
