@@ -1221,6 +1221,159 @@ TEST_F(StatementDifferential, OverloadsAcrossObjectsReachTheOverloadsTheirDeclar
   }
 }
 
+// Programs of two or three objects where each set of overloads is defined in
+// one of them and every object declares any subset of every other set (none,
+// one, several, all) in any order, and calls what it declares. The sets
+// hold one to eight parameters of 1, 2, 4 and 8 bytes (integers, floating
+// point, addresses) in lists whose stack bytes are mostly those of the set,
+// so that their plain names are one. Every call must reach the overload its
+// declaration names: each overload returns its own number, which the
+// program writes. A set of the stdcall convention, which a DLL's functions
+// share, is called by its plain name where a file declares one overload of
+// its stack bytes; those objects declare the whole set.
+TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheirDeclarationsName) {
+  ASSERT_TRUE(ImportLibrary());
+  struct Type {
+    const char* name;
+    const char* value;
+    int slots;
+  };
+  static const Type kTypes[] = {{"int8", "-4", 1},   {"uint8", "200", 1}, {"int16", "-3", 1},   {"int32", "-7", 1},
+                                {"uint32", "9", 1},  {"float32", "1.5", 1}, {"addr", "0", 1}, {"float64", "2.5", 2}};
+  const int kTypeCount = static_cast<int>(sizeof kTypes / sizeof kTypes[0]);
+  const int kAddr = 6;
+  // Two lists one set cannot hold: an address stands for a 32-bit integer
+  // of either sign.
+  auto clash = [&](const std::vector<int>& a, const std::vector<int>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const bool same = a[i] == b[i] || (a[i] == kAddr && (b[i] == 3 || b[i] == 4)) ||
+                        (b[i] == kAddr && (a[i] == 3 || a[i] == 4));
+      if (!same) return false;
+    }
+    return true;
+  };
+  auto shuffle = [](Rng& rng, auto& v) {
+    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(rng.Below(static_cast<int>(i)))]);
+  };
+  for (uint64_t seed : DifferentialSeeds({1, 2, 3, 4, 5, 6, 7, 8})) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rng rng(seed ^ 0x5B5E7ull);
+    const int objects = 2 + rng.Below(2);
+    std::vector<std::string> defs(objects), decls(objects), calls(objects), locals(objects);
+    std::vector<std::vector<uint32_t>> expected(objects);
+    const int groups = 1 + rng.Below(4);
+    for (int g = 0; g < groups; ++g) {
+      const std::string name = "ov" + Num(g);
+      const bool stdcall = rng.Below(3) == 0;
+      static const int kSlots[] = {1, 2, 3, 4, 8};
+      const int slots = kSlots[rng.Below(5)];
+      std::vector<std::vector<int>> lists;  // indexes into kTypes
+      for (int tries = 0; tries < 40 && static_cast<int>(lists.size()) < 2 + rng.Below(4); ++tries) {
+        // Mostly the set's stack bytes; now and then one slot more.
+        const int want = slots + (rng.Below(5) == 0 ? 1 : 0);
+        std::vector<int> l;
+        for (int used = 0; used < want;) {
+          int t = rng.Below(kTypeCount);
+          if (used + kTypes[t].slots > want) t = rng.Below(kTypeCount - 1);  // one slot
+          l.push_back(t);
+          used += kTypes[t].slots;
+        }
+        if (std::none_of(lists.begin(), lists.end(), [&](const std::vector<int>& o) { return clash(o, l); }))
+          lists.push_back(l);
+      }
+      auto header = [&](size_t k) {
+        std::string h = "function " + std::string(stdcall ? "stdcall " : "") + name + "(";
+        for (size_t q = 0; q < lists[k].size(); ++q)
+          h += (q ? ", " : "") + std::string(kTypes[lists[k][q]].name) + " p" + Num(static_cast<long long>(q));
+        return h + ") => uint32";
+      };
+      std::vector<int> order(lists.size());
+      for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+      const int definer = rng.Below(objects);
+      shuffle(rng, order);
+      for (int k : order) defs[definer] += header(static_cast<size_t>(k)) + " { return " + Num(100 * g + k) + "; }\n";
+      for (int o = 0; o < objects; ++o) {
+        // The definer calls some of its own; the others declare a subset.
+        shuffle(rng, order);
+        size_t count = static_cast<size_t>(rng.Below(static_cast<int>(order.size()) + 1));
+        if (stdcall && o != definer && count) count = order.size();
+        for (size_t i = 0; i < count; ++i) {
+          const int k = order[i];
+          if (o != definer) decls[o] += "  " + header(static_cast<size_t>(k)) + ";\n";
+          std::string args;
+          for (size_t q = 0; q < lists[static_cast<size_t>(k)].size(); ++q) {
+            const Type& type = kTypes[lists[static_cast<size_t>(k)][q]];
+            const std::string v = "a" + Num(g) + "_" + Num(k) + "_" + Num(static_cast<long long>(q));
+            locals[o] += "  " + std::string(type.name) + " " + v + " = " + type.value + ";\n";
+            args += (q ? ", " : "") + v;
+          }
+          calls[o] += "  put(" + name + "(" + args + "));\n";
+          expected[o].push_back(static_cast<uint32_t>(100 * g + k));
+        }
+      }
+    }
+    // Object 0 holds the entry and put; each object's run function makes
+    // its calls, the entry runs them in order.
+    std::vector<std::string> sources(objects);
+    std::vector<uint32_t> all;
+    std::string runs;
+    for (int o = 0; o < objects; ++o) {
+      std::string& s = sources[o];
+      std::string externs = decls[o];
+      if (o == 0) {
+        for (int p = 1; p < objects; ++p) externs += "  function run" + Num(p) + "();\n";
+      } else {
+        externs += "  function put(uint32 v);\n";
+      }
+      if (o == 0) {
+        s = std::string(kZHead).substr(0, std::string(kZHead).find("struct P"));
+        s.insert(s.find("}\n"), externs);
+        s += "function put(uint32 v) {\n  int32 written;\n  WriteFile(GetStdHandle(-11), & v, 4, & written, 0);\n}\n";
+      } else {
+        s = "externs {\n" + externs + "}\n";
+      }
+      s += defs[o];
+      s += "function run" + Num(o) + "() {\n" + locals[o] + calls[o] + "}\n";
+      runs += "  run" + Num(o) + "();\n";
+      all.insert(all.end(), expected[o].begin(), expected[o].end());
+    }
+    sources[0] += "main start() {\n" + runs + "  ExitProcess(0);\n}\n";
+    std::string shown;
+    for (int o = 0; o < objects; ++o) {
+      shown += "--- object " + Num(o) + "\n" + sources[o];
+      Twin kept;
+      kept.z = sources[o];
+      Keep("overload-subsets-" + Num(o), seed, kept);
+    }
+    std::vector<std::u16string> args = {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                                        port::FromUtf8("/OUT:" + dir_ + "/subsets.exe")};
+    bool compiled = true;
+    for (int o = 0; o < objects && compiled; ++o) {
+      if (mount_) zmount_interface_MountClear(mount_);
+      mount_ = nullptr;
+      g_zmlErrors.Reset();
+      const std::string obj = dir_ + "/subsets" + Num(o) + ".obj";
+      const bool parsed = Parse(sources[o]);
+      EXPECT_TRUE(parsed && Clean()) << Messages() << "\n" << shown;
+      compiled = parsed && Clean() && zmount_interface_Generate(mount_) && zmount_interface_OutPut(mount_, obj.c_str());
+      args.push_back(port::FromUtf8(obj));
+    }
+    ASSERT_TRUE(compiled) << shown;
+    args.push_back(port::FromUtf8(dir_ + "/k32.lib"));
+    int rc = 0;
+    std::string out = Tool(u"/usr/bin/lld-link", args, rc);
+    ASSERT_EQ(0, rc) << out << "\n" << shown;
+    zt::PeRunner runner;
+    zt::PeRunResult r = runner.RunFile(dir_ + "/subsets.exe");
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<uint32_t> got(r.output.size() / 4);
+    if (!got.empty()) std::memcpy(got.data(), r.output.data(), got.size() * 4);
+    EXPECT_EQ(all, got) << shown;
+    EXPECT_EQ(0u, r.exitCode) << shown;
+  }
+}
+
 // Function values where one statement may not fit: C, with conversions
 // between incompatible function pointer types made errors, says whether it
 // fits (the language's own convention stands as fastcall there, a
