@@ -171,6 +171,44 @@ TEST(Coff, RefusesWhatCannotBeWritten) {
   EXPECT_FALSE(WriteObject(o, "no/such/dir/x.obj", &error));
 }
 
+// A weak external: its auxiliary record names the fallback by its index in
+// the file (which counts the records before it), the linker takes the
+// fallback where nothing defines the name, and the call lands there; a
+// symbol after it keeps its index. A fallback that is missing or weak
+// itself is refused.
+TEST(Coff, WeakExternalFallsBackToItsPlainName) {
+  ObjectFile o = ExitWithValueProgram(7);
+  // The call goes to _ExitProcess@4$typed, which falls back to the plain
+  // import; the variable load goes through a symbol written after it.
+  o.symbols.push_back({"_ExitProcess@4$typed", 0, 0, 0x20, kClassExternal, 2});
+  o.symbols.push_back({Gbk("后来的"), 4, 1, 0, kClassStatic});
+  o.sections[0].data.insert(o.sections[0].data.end(), {9, 0, 0, 0});
+  o.sections[1].relocations[0].target = SymbolRef::Program(4);
+  o.sections[1].relocations[1].target = SymbolRef::Program(3);
+  std::string error;
+  ASSERT_TRUE(WriteObject(o, "weak.obj", &error)) << error;
+  std::string out = Tool(u"/usr/bin/llvm-readobj", {u"--symbols", u"--relocations", u"weak.obj"});
+  for (const char* expected : {"StorageClass: WeakExternal (0x69)", "Linked: _ExitProcess@4 (", "Search: Library (0x2)",
+                               "IMAGE_REL_I386_REL32 _ExitProcess@4$typed"})
+    EXPECT_NE(std::string::npos, out.find(expected)) << expected << "\n" << out;
+  EXPECT_NE(std::string::npos, out.find("IMAGE_REL_I386_DIR32 " + Gbk("后来的"))) << out;
+  port::WriteWholeFile(u"k32.def", "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\n");
+  Tool(u"/usr/bin/llvm-dlltool", {u"-m", u"i386", u"-k", u"-d", u"k32.def", u"-l", u"k32.lib"});
+  Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE", u"/ENTRY:start",
+                              u"/OUT:weak.exe", u"weak.obj", u"k32.lib"});
+  zt::PeRunner runner;
+  zt::PeRunResult r = runner.RunFile("weak.exe");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(9u, r.exitCode);
+  for (int32_t bad : {9, 3}) {
+    ObjectFile w = ExitWithValueProgram(1);
+    w.symbols.push_back({"_f@4$int32", 0, 0, 0x20, kClassExternal, bad});
+    if (bad == 3) w.symbols.push_back({"_g@4$int32", 0, 0, 0x20, kClassExternal, 2});
+    EXPECT_FALSE(WriteObject(w, "badweak.obj", &error));
+    EXPECT_NE(std::string::npos, error.find("no fallback")) << error;
+  }
+}
+
 TEST(Coff, MoreThan65535RelocationsUseTheExtendedCount) {
   // 70,000 loads of one variable (mov eax,[value]: a DIR32 each), then
   // push eax; call _ExitProcess@4. Every relocation must reach the linker:

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "parse_fixture.h"
@@ -1371,6 +1372,83 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
     if (!got.empty()) std::memcpy(got.data(), r.output.data(), got.size() * 4);
     EXPECT_EQ(all, got) << shown;
     EXPECT_EQ(0u, r.exitCode) << shown;
+  }
+}
+
+// A call to a function of the language's own convention that another object
+// defines goes to its typed name, a weak external that falls back to the
+// plain name: it links with an object that defines the whole set, with one
+// that defines the plain name alone (as objects made before did), with
+// either in a static library, and with an import library for a DLL's
+// function declared in that convention. A stdcall declaration keeps the
+// plain name.
+TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
+  ASSERT_TRUE(ImportLibrary());
+  const std::string caller =
+      "externs {\n"
+      "  function stdcall GetStdHandle(int32 which) => addr;\n"
+      "  function stdcall WriteFile(addr file, addr buffer, int32 count, addr written, addr overlapped) => int32;\n"
+      "  function ExitProcess(uint32 code);\n"
+      "  function take(float32 v) => uint32;\n"
+      "}\n"
+      "main start() {\n"
+      "  float32 f = 1.5;\n"
+      "  addr out = GetStdHandle(-11);\n"
+      "  ExitProcess(take(f));\n"
+      "}\n";
+  auto compile = [&](const std::string& source, const std::string& obj) {
+    if (mount_) zmount_interface_MountClear(mount_);
+    mount_ = nullptr;
+    g_zmlErrors.Reset();
+    const bool parsed = Parse(source);
+    EXPECT_TRUE(parsed && Clean()) << Messages() << "\n" << source;
+    return parsed && Clean() && zmount_interface_Generate(mount_) && zmount_interface_OutPut(mount_, obj.c_str());
+  };
+  const std::string callerObj = dir_ + "/caller.obj";
+  ASSERT_TRUE(compile(caller, callerObj));
+  int rc = 0;
+  std::string symbols = Tool(u"/usr/bin/llvm-readobj", {u"--symbols", u"--relocations", port::FromUtf8(callerObj)}, rc);
+  ASSERT_EQ(0, rc) << symbols;
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _take@4\\$float32\\s[^}]*StorageClass: WeakExternal[^}]*"
+                                                       "Linked: _take@4 \\(\\d+\\)\\s+Search: Library")))
+      << symbols;
+  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _ExitProcess@4\\$uint32\\s[^}]*StorageClass: WeakExternal[^}]*"
+                                                       "Linked: _ExitProcess@4 ")))
+      << symbols;
+  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _GetStdHandle@4\\s[^}]*StorageClass: External"))) << symbols;
+  EXPECT_NE(std::string::npos, symbols.find("IMAGE_REL_I386_REL32 _take@4$float32")) << symbols;
+  struct Case {
+    const char* what;
+    const char* definer;
+    bool library;
+  };
+  const Case cases[] = {
+      {"the set", "function take(int32 v) => uint32 { return 1; }\nfunction take(float32 v) => uint32 { return 2; }\n", false},
+      {"the set, other order", "function take(float32 v) => uint32 { return 2; }\nfunction take(int32 v) => uint32 { return 1; }\n", false},
+      {"the plain name alone", "function take(float32 v) => uint32 { return 2; }\n", false},
+      {"the set in a library", "function take(int32 v) => uint32 { return 1; }\nfunction take(float32 v) => uint32 { return 2; }\n", true},
+      {"the plain name in a library", "function take(float32 v) => uint32 { return 2; }\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string defObj = dir_ + "/definer.obj", lib = dir_ + "/definer.lib", exe = dir_ + "/typed.exe";
+    ASSERT_TRUE(compile(c.definer, defObj));
+    std::string linked = defObj;
+    if (c.library) {
+      std::filesystem::remove(lib);
+      std::string out = Tool(u"/usr/bin/llvm-lib", {port::FromUtf8("/OUT:" + lib), port::FromUtf8(defObj)}, rc);
+      ASSERT_EQ(0, rc) << out;
+      linked = lib;
+    }
+    std::string out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE",
+                                                  port::FromUtf8("/OUT:" + exe), port::FromUtf8(callerObj),
+                                                  port::FromUtf8(linked), port::FromUtf8(dir_ + "/k32.lib")}, rc);
+    ASSERT_EQ(0, rc) << out;
+    zt::PeRunner runner;
+    zt::PeRunResult r = runner.RunFile(exe);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(2u, r.exitCode);
   }
 }
 
