@@ -141,6 +141,86 @@ void BM_GenerateAndWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateAndWrite)->Args({10000, 1})->Args({10000, 10})->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// `count` functions that another object defines, declared here (every
+// second one beside an overload of the same stack bytes) and each called
+// once from one function: every call is written as a weak external by its
+// typed name with its plain name's entry as fallback. The object writing
+// per called function stays the same at both sizes when the work is linear.
+CMountContext* BuildCallsToOtherObjects(int count) {
+  CMountContext* ctx = zmount_interface_MountInit(0);
+  CClassDefine* i32 = zmount_interface_GetClassDefine(ctx, CWString(u"int32"));
+  CClassDefine* u32 = zmount_interface_GetClassDefine(ctx, CWString(u"uint32"));
+  auto declare = [&](const std::u16string& name, CClassDefine* type) {
+    CFunctionNode* fn = static_cast<CFunctionNode*>(zmount_interface_NewMountObject(ZM_OBJ_FUNCTION));
+    SetText(&fn->name, name.c_str());
+    fn->attributes = ZM_CALL_DEFAULT;
+    fn->declaredOnly = 1;
+    CParamsNode* p = static_cast<CParamsNode*>(zmount_interface_NewMountObject(ZM_OBJ_PARAMS));
+    p->type = type;
+    p->size = 4;
+    SetText(&p->name, u"a");
+    fn->params = p;
+    zmount_interface_MountFunction(ctx, fn, false);
+  };
+  for (int k = 0; k < count; ++k) {
+    const std::u16string name = u"e" + port::FromUtf8(std::to_string(k));
+    declare(name, i32);
+    if (k % 2 == 0) declare(name, u32);
+  }
+  CFunctionNode* fn = static_cast<CFunctionNode*>(zmount_interface_NewMountObject(ZM_OBJ_FUNCTION));
+  SetText(&fn->name, u"caller");
+  fn->attributes = ZM_CALL_DEFAULT;
+  zmount_interface_MountFunction(ctx, fn, false);
+  CSentenceNode* body = zmount_interface_GetMountSentence(ctx, fn, ZM_SENT_BODY, 0, 1);
+  CSentenceNode* ls = zmount_interface_GetMountSentence(ctx, body, ZM_SENT_LOCAL_VAR, 0, 1);
+  CVarDeclareNode* v = static_cast<CVarDeclareNode*>(zmount_interface_NewMountObject(ZM_OBJ_VAR_DECLARE));
+  v->type = i32;
+  v->dataSize = 4;
+  SetText(&v->name, u"s");
+  ls->var = v;
+  zmount_interface_MountLocalVarSentence(ctx, body, ls);
+  for (int k = 0; k < count; ++k) {
+    const std::u16string name = u"e" + port::FromUtf8(std::to_string(k));
+    CSentenceNode* cs = zmount_interface_GetMountSentence(ctx, body, ZM_SENT_CALL, 0, 1);
+    CMountCall* call = static_cast<CMountCall*>(zmount_interface_NewMountObject(ZM_OBJ_CALL));
+    call->callee = zmount_interface_SymbolTableSearch(ctx, CWString(name.c_str()));
+    call->callee->used = 1;  // as the compiler marks a function it calls
+    CParamsCallNode* a = static_cast<CParamsCallNode*>(zmount_interface_NewMountObject(ZM_OBJ_PARAMS_CALL));
+    a->argKind = ZM_ARG_OPERAND;
+    a->operand = Var(ctx, u"s");
+    call->args = a;
+    cs->call = call;
+    zmount_interface_MountChildSentence(ctx, body, cs, true);
+  }
+  zmount_interface_MountFunctionOwnerSentence(ctx, fn, body, true);
+  return ctx;
+}
+
+void BM_WriteCallsToOtherObjects(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  double write = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    CMountContext* ctx = BuildCallsToOtherObjects(count);
+    std::string error;
+    bool ok = GenerateCode(ctx, &error);
+    auto t0 = std::chrono::steady_clock::now();
+    ok = ok && WriteObjectFile(ctx, "bench_zmount_calls.obj", &error);
+    auto t1 = std::chrono::steady_clock::now();
+    zmount_interface_MountClear(ctx);
+    if (!ok) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    const double seconds = std::chrono::duration<double>(t1 - t0).count();
+    write += seconds;
+    ++runs;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["write_ns/call"] = runs ? write * 1e9 / static_cast<double>(runs) / static_cast<double>(count) : 0;
+}
+BENCHMARK(BM_WriteCallsToOtherObjects)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // The same code as assembly text: our object disassembled, with a label at
 // every instruction so that branches name their targets.
 std::string AssemblyOf(const std::string& obj) {
