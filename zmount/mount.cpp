@@ -471,8 +471,10 @@ CWString PlainFunctionName(CFunctionSymbol* s) {
   return name;
 }
 
-// "$" and the parameters' types ("$float32", "$int32,int8*"): what tells
+// "$" and the parameters' types ("$float32", "$int32,addr"): what tells
 // overloads of one plain name apart, whatever order a file declares them in.
+// An address is "addr" whatever it points at: overloads are not told apart
+// by that, so a declaration and the definition may name another pointee.
 CWString ParameterTypesSuffix(CFunctionSymbol* s) {
   CWString text(u"$");
   bool first = true;
@@ -481,10 +483,6 @@ CWString ParameterTypesSuffix(CFunctionSymbol* s) {
     if (!first) text.AppendChar(u',');
     first = false;
     text.Append(p->type ? p->type->name : CWString(u"..."));
-    if (p->pointeeType) {
-      text.Append(p->pointeeType->name);
-      text.AppendChar(u'*');
-    }
   }
   return text;
 }

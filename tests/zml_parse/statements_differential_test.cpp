@@ -1226,8 +1226,9 @@ TEST_F(StatementDifferential, OverloadsAcrossObjectsReachTheOverloadsTheirDeclar
 // one of them and every object declares any subset of every other set (none,
 // one, several, all) in any order, and calls what it declares. The sets
 // hold one to eight parameters of 1, 2, 4 and 8 bytes (integers, floating
-// point, addresses) in lists whose stack bytes are mostly those of the set,
-// so that their plain names are one. Every call must reach the overload its
+// point, addresses that each declaration may give another pointee) in lists
+// whose stack bytes are mostly those of the set, so that their plain names
+// are one. Every call must reach the overload its
 // declaration names: each overload returns its own number, which the
 // program writes. A set of the stdcall convention, which a DLL's functions
 // share, is called by its plain name where a file declares one overload of
@@ -1283,17 +1284,24 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
         if (std::none_of(lists.begin(), lists.end(), [&](const std::vector<int>& o) { return clash(o, l); }))
           lists.push_back(l);
       }
-      auto header = [&](size_t k) {
+      // Each declaration writes the types of list k; an address may name
+      // any pointee (one overload whatever it points at).
+      auto spell = [&](size_t k) {
+        static const char* const kPointers[] = {"addr", "addr<int8>", "addr<uint32>"};
+        std::vector<std::string> names;
+        for (int t : lists[k]) names.push_back(t == kAddr ? kPointers[rng.Below(3)] : kTypes[t].name);
+        return names;
+      };
+      auto header = [&](const std::vector<std::string>& names) {
         std::string h = "function " + std::string(stdcall ? "stdcall " : "") + name + "(";
-        for (size_t q = 0; q < lists[k].size(); ++q)
-          h += (q ? ", " : "") + std::string(kTypes[lists[k][q]].name) + " p" + Num(static_cast<long long>(q));
+        for (size_t q = 0; q < names.size(); ++q) h += (q ? ", " : "") + names[q] + " p" + Num(static_cast<long long>(q));
         return h + ") => uint32";
       };
       std::vector<int> order(lists.size());
       for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
       const int definer = rng.Below(objects);
       shuffle(rng, order);
-      for (int k : order) defs[definer] += header(static_cast<size_t>(k)) + " { return " + Num(100 * g + k) + "; }\n";
+      for (int k : order) defs[definer] += header(spell(static_cast<size_t>(k))) + " { return " + Num(100 * g + k) + "; }\n";
       for (int o = 0; o < objects; ++o) {
         // The definer calls some of its own; the others declare a subset.
         shuffle(rng, order);
@@ -1301,12 +1309,14 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
         if (stdcall && o != definer && count) count = order.size();
         for (size_t i = 0; i < count; ++i) {
           const int k = order[i];
-          if (o != definer) decls[o] += "  " + header(static_cast<size_t>(k)) + ";\n";
+          std::vector<std::string> names = spell(static_cast<size_t>(k));
+          if (o != definer) decls[o] += "  " + header(names) + ";\n";
           std::string args;
           for (size_t q = 0; q < lists[static_cast<size_t>(k)].size(); ++q) {
             const Type& type = kTypes[lists[static_cast<size_t>(k)][q]];
             const std::string v = "a" + Num(g) + "_" + Num(k) + "_" + Num(static_cast<long long>(q));
-            locals[o] += "  " + std::string(type.name) + " " + v + " = " + type.value + ";\n";
+            // The definer's own calls pass a plain address.
+            locals[o] += "  " + (o != definer ? names[q] : std::string(type.name)) + " " + v + " = " + type.value + ";\n";
             args += (q ? ", " : "") + v;
           }
           calls[o] += "  put(" + name + "(" + args + "));\n";
@@ -1360,14 +1370,19 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
       compiled = parsed && Clean() && zmount_interface_Generate(mount_) && zmount_interface_OutPut(mount_, obj.c_str());
       args.push_back(port::FromUtf8(obj));
     }
-    ASSERT_TRUE(compiled) << shown;
+    // A seed that fails goes on to the next, so that a run of many seeds
+    // counts every failing one.
+    EXPECT_TRUE(compiled) << shown;
+    if (!compiled) continue;
     args.push_back(port::FromUtf8(dir_ + "/k32.lib"));
     int rc = 0;
     std::string out = Tool(u"/usr/bin/lld-link", args, rc);
-    ASSERT_EQ(0, rc) << out << "\n" << shown;
+    EXPECT_EQ(0, rc) << out << "\n" << shown;
+    if (rc != 0) continue;
     zt::PeRunner runner;
     zt::PeRunResult r = runner.RunFile(dir_ + "/subsets.exe");
-    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.ok) << r.error;
+    if (!r.ok) continue;
     std::vector<uint32_t> got(r.output.size() / 4);
     if (!got.empty()) std::memcpy(got.data(), r.output.data(), got.size() * 4);
     EXPECT_EQ(all, got) << shown;
