@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/commandline.h"
@@ -500,6 +501,81 @@ TEST_F(SaveRoads, ProjectAndSolutionSavesOverTheirOwnFileAskNothing) {
   std::u16string why = SaveProjectOnRoad(info, DiskChangeAsk());
   EXPECT_NE(why.find(open.zpr), std::u16string::npos) << U8(why);
   EXPECT_EQ(wst::ReadAll(open.zpr), others);
+}
+
+// --- Another program's change to Dlgsmith's script or header --------------
+//
+// Dlgsmith writes its script whole and its header merged with what it read:
+// a change another program made to either since the document read them is
+// asked about before the save writes anything; unanswered (a conversion,
+// which has no one to ask) or answered no, both files stay as they are.
+
+class Answer : public MessageSink {
+ public:
+  int Show(std::u16string_view text, std::u16string_view, unsigned) override {
+    texts.emplace_back(text);
+    return answer;
+  }
+  int answer = kIdNo;
+  std::vector<std::u16string> texts;
+};
+
+TEST_F(SaveRoads, DlgsmithSavesKeepAnotherProgramsChange) {
+  const std::string script = "#include \"resource.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_A, \"a\"\r\nEND\r\n";
+  const std::string header = "#define IDS_A 1\r\n";
+  // 0: no one to ask (a conversion); then the answers no and yes.
+  const int answers[] = {0, kIdNo, kIdYes};
+  MessageSink* kept = GetMessageSink();
+  for (bool onHeader : {false, true}) {
+    for (Other other : {Other::kChanged, Other::kDeleted, Other::kRenamed}) {
+      for (int answer : answers) {
+        std::string what = std::string(onHeader ? "header" : "script") + ", " + OtherName(other) + ", " +
+                           (answer == 0 ? "conversion" : answer == kIdNo ? "no" : "yes");
+        dir_ = wst::ScratchFolder("saveroads_dlgsmith_change");
+        const std::u16string rc = wst::Join(dir_, u"d.rc"), h = wst::Join(dir_, u"resource.h");
+        ASSERT_TRUE(port::WriteWholeFile(rc, script));
+        ASSERT_TRUE(port::WriteWholeFile(h, header));
+        SetConversionMode(answer == 0);
+        Answer box;
+        box.answer = answer;
+        SetMessageSink(&box);
+        ASSERT_TRUE(OpenDocument(rc)) << what;
+        const std::u16string path = onHeader ? h : rc;
+        const std::u16string moved = wst::Join(dir_, onHeader ? u"moved.h" : u"moved.rc");
+        const std::string others = (onHeader ? header : script) + "// another program's line\r\n";
+        if (other == Other::kChanged) ASSERT_TRUE(port::WriteWholeFile(path, others));
+        if (other == Other::kDeleted) ASSERT_EQ(port::RemoveFile(path), port::FsResult::Ok);
+        if (other == Other::kRenamed) ASSERT_EQ(port::RenamePath(path, moved), port::FsResult::Ok);
+        const auto before = Snapshot(dir_);
+        GetDocument().saved = false;
+        const bool saved = SaveDocument(false);
+        const bool wrote = answer == kIdYes;
+        EXPECT_EQ(saved, wrote) << what;
+        // One question naming the file, when there is someone to ask.
+        EXPECT_EQ(box.texts.size(), answer == 0 ? 0u : 1u) << what;
+        if (!box.texts.empty()) EXPECT_EQ(box.texts[0].find(path), 0u) << what << ": " << U8(box.texts[0]);
+        if (!wrote) {
+          // Nothing written: the other program's files, as it left them.
+          EXPECT_EQ(Snapshot(dir_), before) << what;
+        } else {
+          // Written: both files hold the document.
+          EXPECT_TRUE(port::FileExists(rc) && port::FileExists(h)) << what;
+          if (other == Other::kRenamed) EXPECT_EQ(wst::ReadAll(moved), onHeader ? header : script) << what;
+          EXPECT_NE(wst::ReadAll(rc).find("IDS_A"), std::string::npos) << what;
+          EXPECT_NE(wst::ReadAll(h).find("IDS_A"), std::string::npos) << what;
+          // The files as written are what the next save compares with.
+          box.texts.clear();
+          GetDocument().saved = false;
+          EXPECT_TRUE(SaveDocument(false)) << what;
+          EXPECT_TRUE(box.texts.empty()) << what;
+        }
+        GetDocument().saved = true;
+        CloseDocument();
+        SetMessageSink(kept);
+      }
+    }
+  }
+  SetConversionMode(true);
 }
 
 }  // namespace
