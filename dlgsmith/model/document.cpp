@@ -21,6 +21,7 @@
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
+#include "foundation/diskchange.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -151,6 +152,7 @@ bool NewDocument(const std::u16string& path) {
     return false;
   }
   ResetIncludes(doc);
+  ForgetDiskFiles(doc);  // a new document was read from no file
   if (!path.empty()) {
     doc.path = port::FullPath(path);
     doc.kind = kFileScript;
@@ -225,10 +227,51 @@ bool CloseDocument() {
   }
   GetSymbolTable().Reset();
   doc.payloadFolder.clear();
+  ForgetDiskFiles(doc);
   doc.open = false;
   doc.saved = true;
   return true;
 }
+
+void NoteDiskFiles(Document& doc) {
+  doc.stampedPath = doc.path;
+  doc.pathStamp = StampOfFile(doc.path);
+  doc.stampedHeader = doc.kind == kFileScript ? doc.headerPath : std::u16string();
+  doc.headerStamp = doc.stampedHeader.empty() ? FileStamp() : StampOfFile(doc.stampedHeader);
+}
+
+void ForgetDiskFiles(Document& doc) {
+  doc.stampedPath.clear();
+  doc.stampedHeader.clear();
+  doc.pathStamp = doc.headerStamp = FileStamp();
+}
+
+namespace {
+
+// Whether a save may write the file at path, noted (stamp) when the
+// document read or last saved it at `stamped`: when another program
+// changed, deleted or renamed it since, the user decides (the rule every
+// document of both programs takes, DiskChangeSince). A conversion has no
+// one to ask: it keeps the other program's file.
+bool MayWriteOverDisk(const std::u16string& stamped, const FileStamp& stamp, const std::u16string& path) {
+  if (stamped.empty() || !port::SameFile(stamped, path)) return true;
+  const DiskChange change = DiskChangeSince(stamp, path);
+  if (change == DiskChange::kNone) return true;
+  const std::u16string text =
+      change == DiskChange::kGone
+          ? path + u"\r\nhas been deleted or renamed by another program since it was opened.\r\n"
+                   u"Do you want to create it again under this name?"
+          : path + u"\r\nhas been changed by another program since it was opened.\r\n"
+                   u"Saving replaces what the other program wrote. Do you want to save?";
+  if (!g_conversion && ShowMessage(text, u"Dlgsmith", kMbYesNo | kMbIconWarning | kMbDefButton2) == kIdYes)
+    return true;
+  LogEntry(kLogWarning, u"Not saved: " + path +
+                            (change == DiskChange::kGone ? u" was deleted or renamed by another program."
+                                                         : u" was changed by another program."));
+  return false;
+}
+
+}  // namespace
 
 bool OpenDocument(const std::u16string& given) {
   Document& doc = GetDocument();
@@ -242,6 +285,8 @@ bool OpenDocument(const std::u16string& given) {
   doc.previousFolder = doc.folder;
   doc.payloadFolder.clear();
   doc.headerPath = JoinPath(doc.folder, GetSettings().headerName);
+  // Noted before the read: a change made while it reads is a change since.
+  NoteDiskFiles(doc);
   // Every document is read from the default language: a load that failed
   // part-way can leave the language of its last statement behind.
   LanguageInEffect() = 0x0409;
@@ -760,6 +805,7 @@ bool SaveScript(Document& doc, bool saveAs) {
     int answer = ShowMessage(FormatText(GetUiString(918), {doc.headerPath}), u"Dlgsmith", kMbYesNo | kMbIconWarning);
     if (answer == kIdNo) return false;
   }
+  if (!MayWriteOverDisk(doc.stampedHeader, doc.headerStamp, doc.headerPath)) return false;
   // A header read with the script keeps what the document did not change,
   // and its own encoding and byte-order mark; unchanged, it is written back
   // byte for byte. A character its encoding cannot hold stops the save
@@ -908,6 +954,7 @@ bool SaveDocument(bool saveAs) {
     doc.severalIncludes = false;
   }
   if (doc.path.empty()) return false;  // the save dialog belongs to the window kit
+  if (!MayWriteOverDisk(doc.stampedPath, doc.pathStamp, doc.path)) return false;
   int kind = GetFileKind(doc.path);
   // A binary form carries the external files' payloads itself: they are read
   // into memory first, so that edits held there become the payload and the
@@ -953,6 +1000,7 @@ bool SaveDocument(bool saveAs) {
   loaded.kept = ok;
   if (ok) {
     LogEntry(kLogMessage, FormatText(GetUiString(971), {target}));
+    NoteDiskFiles(doc);
     doc.saved = true;
     // What the editors changed is in the file now: their marks go.
     MarkEditorsSaved();

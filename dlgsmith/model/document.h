@@ -12,6 +12,7 @@
 namespace dlg {
 
 class StagedFiles;
+struct Document;
 
 enum FileKind : int { kFileUnsupported = 0, kFileScript = 1, kFilePe = 2, kFileRes = 3, kFileC = 4 };
 
@@ -35,6 +36,12 @@ DocumentHooks& GetDocumentHooks();
 // Opens a file. In conversion mode nothing is created for a missing input.
 // true when the document was loaded completely.
 bool OpenDocument(const std::u16string& path);
+// Notes the document's file and its header as they are on disk now (when
+// they are read or written), so that a later save asks before it writes
+// over another program's change, delete or rename of either; Forget...
+// drops the note (a document read from no file).
+void NoteDiskFiles(Document& doc);
+void ForgetDiskFiles(Document& doc);
 // Starts a new script document: the empty script and its header are written
 // at once.
 bool NewDocument(const std::u16string& path);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dlgsmith/model/symbols.h"
+#include "foundation/diskchange.h"
 
 namespace dlg {
 
@@ -203,6 +204,11 @@ struct Document {
 
   std::u16string path;
   std::u16string headerPath;
+  // The document's file and its header as they were read or last saved
+  // (empty paths: none was): a save asks before it writes over what
+  // another program did to either since.
+  std::u16string stampedPath, stampedHeader;
+  FileStamp pathStamp, headerStamp;
   std::u16string folder;
   std::u16string previousFolder;
   // The folder that relative paths of external payload files are taken

@@ -7,33 +7,23 @@
 // delete or rename by another program is asked about, not overwritten.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "foundation/diskchange.h"
+
 namespace zfw {
 
-// The facts of a file that tell one version of it from another.
-struct FileStamp {
-  bool exists = false;
-  uint64_t size = 0;
-  int64_t lastWrite = 0;
-  bool operator==(const FileStamp& o) const {
-    return exists == o.exists && size == o.size && lastWrite == o.lastWrite;
-  }
-  bool operator!=(const FileStamp& o) const { return !(*this == o); }
-};
-FileStamp StampOfFile(const std::u16string& path);
-
-// What became of the file a document read (stamp `read`) by the time of a
-// save: the same file, changed by another program, or no longer there
-// (deleted, or renamed away).
-enum class DiskChange { kNone, kChanged, kGone };
-DiskChange DiskChangeSince(const FileStamp& read, const std::u16string& path);
-
-// The question a save asks before it writes over such a change (the file
-// named first); empty for kNone. Answered yes, the save goes on.
-std::u16string DiskChangeQuestion(DiskChange change, const std::u16string& path);
+// The question of another program's change on disk has its home in the
+// foundation layer, which Dlgsmith shares; the IDE names it here.
+using ::DiskChange;
+using ::DiskChangeAsk;
+using ::DiskChangeQuestion;
+using ::DiskChangeSince;
+using ::DiskChangeStep;
+using ::DiskChangeStepOfSave;
+using ::FileStamp;
+using ::StampOfFile;
 
 // Writes the whole file as said above (port::WriteFileWhole). false when
 // the file could not be written (no file changed; a partly written new

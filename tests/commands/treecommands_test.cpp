@@ -567,13 +567,13 @@ TEST(TreeCommandsRename, ProjectSettingsFollowAMovedItem) {
   EXPECT_TRUE(f.ui.messages.empty());
   // Both programs now one file: that move is refused, told, nothing moves.
   info.releaseTargetPath = u"<工程>.\\lib\\P.exe";
-  ASSERT_TRUE(SaveProjectFile(info, pzpr));
+  ASSERT_TRUE(SaveProjectOnRoad(info, DiskChangeAsk()).empty());  // ZLIDE's own save of the model
   EXPECT_EQ(f.cmds.DropItem(Child(Child(f.p, u"out"), u"lib"), f.p), nullptr);
   ASSERT_EQ(f.ui.messages.size(), 1u);
   EXPECT_NE(f.ui.messages.back().find(u"生成文件名相同"), std::u16string::npos);
   EXPECT_TRUE(Exists(Join(Join(out, u"lib"), u"P.exe")));
   info.releaseTargetPath = u"<工程>.\\rel\\P.exe";
-  ASSERT_TRUE(SaveProjectFile(info, pzpr));
+  ASSERT_TRUE(SaveProjectOnRoad(info, DiskChangeAsk()).empty());  // ZLIDE's own save of the model
   ASSERT_NE(f.cmds.DropItem(Child(f.p, u"shared"), Child(f.p, u"src2")), nullptr);
   EXPECT_EQ(q.codeDir, u"<工程>..\\P\\src2\\shared\\");
   EXPECT_EQ(reload(qzpr).GetCodeDir(), Join(Join(Join(f.pdir, u"src2"), u"shared"), u""));

@@ -80,8 +80,12 @@ class LeavingTest : public ::testing::Test {
     SetMessageSink(previous_);
   }
   // The script as the disk holds it now is replaced by a marker, so that a
-  // save shows as a new text.
-  void MarkDisk() { ASSERT_TRUE(port::WriteWholeFile(script_, kOnDisk)); }
+  // save shows as a new text; the document takes it for what it read (a
+  // save asks about another program's change after this).
+  void MarkDisk() {
+    ASSERT_TRUE(port::WriteWholeFile(script_, kOnDisk));
+    NoteDiskFiles(GetDocument());
+  }
   std::string Disk() {
     std::string bytes;
     port::ReadWholeFile(script_, bytes);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/commandline.h"
@@ -28,8 +29,10 @@
 #include "ide/designer/model/form_paths.h"
 #include "ide/designer/model/form_writer.h"
 #include "ide/framework/filesave.h"
+#include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/project.h"
 #include "ide/workspace/model/solution.h"
+#include "ide/workspace/shell/solutiontree.h"
 #include "ide/zfl/zfl_parser.h"
 #include "port/fs.h"
 #include "port/port.h"
@@ -333,6 +336,246 @@ TEST_F(SaveRoads, ChangesOnDiskAreTold) {
     ASSERT_EQ(port::RenamePath(path, wst::Join(dir_, u"moved" + kind.ending)), port::FsResult::Ok);
     EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kGone) << kind.name;
   }
+}
+
+// --- Another program's change to a project or solution file ---------------
+//
+// ZLIDE re-reads its project and solution files at every save and replaces
+// only its own parts (the project's name and properties; the solution's
+// name, project list and start-up project): what another program changed in
+// those parts since ZLIDE read the file would be written over. A save the
+// user asked for (a project's properties, a rename, a project added or
+// removed) asks the code editor's question; a save nobody asked for (a
+// build's record, settings carried by a move, the close) keeps the other
+// program's file and tells the user.
+
+// The ways another program leaves a file ZLIDE read.
+enum class Other { kChanged, kDeleted, kRenamed };
+const char* OtherName(Other o) {
+  return o == Other::kChanged ? "changed" : o == Other::kDeleted ? "deleted" : "renamed";
+}
+
+// ZLIDE's saves: nobody asked (background), or the user asked and answers
+// the question no or yes.
+struct DiskRoad {
+  const char* name;
+  bool asked;
+  bool answer;
+};
+const DiskRoad kDiskRoads[] = {{"background", false, false}, {"asked, no", true, false}, {"asked, yes", true, true}};
+
+// A solution of one project, opened in a tree as ZLIDE opens it.
+struct OpenSolution {
+  std::u16string sln, zpr;
+  zshell::CSolutionTree tree;
+  zshell::CFileViewModel view{tree};
+  std::vector<std::u16string> told, asked;
+  bool answer = false;
+
+  explicit OpenSolution(const std::u16string& dir) {
+    sln = wst::Join(dir, u"方案.zsl");
+    std::u16string folder = wst::Join(dir, u"工程");
+    port::CreateFolderPath(folder);
+    zpr = wst::Join(folder, u"工程.zpr");
+    EXPECT_TRUE(CreateProjectFile(wst::Ansi(zpr).c_str()));
+    CProjectInfo info;
+    info.SetDefaults(zpr, u"工程", 101);
+    EXPECT_TRUE(SaveProjectFile(info, zpr));
+    EXPECT_TRUE(CreateSolutionFile(wst::Ansi(sln).c_str()));
+    CSolutionFileData data;
+    data.SetName(u"方案");
+    CSolutionProjectEntry entry;
+    entry.SetPath(u".\\工程\\工程.zpr");
+    data.AppendProject(entry);
+    EXPECT_TRUE(WriteSolutionFile(wst::Ansi(sln).c_str(), data));
+    tree.m_saveFailed = [this](const std::u16string& why) { told.push_back(why); };
+    tree.m_askDiskChange = [this](const std::u16string& question) {
+      asked.push_back(question);
+      return answer;
+    };
+    EXPECT_TRUE(view.OpenSolution(sln));
+  }
+  zshell::TreeItem* Project() const { return tree.SolutionItem()->children.at(0).get(); }
+};
+
+// What another program writes: the file as it was with a text of ZLIDE's
+// own parts changed (the project's or solution's name) and
+// an element of its own.
+std::string OtherProgramsText(const std::u16string& path, bool project) {
+  std::string bytes = wst::ReadAll(path);
+  std::string from = wst::Ansi(project ? u"工程" : u"方案");
+  std::string to = wst::Ansi(project ? u"其他程序的工程" : u"其他程序的方案");
+  size_t at = bytes.find(">" + from + "<");
+  EXPECT_NE(at, std::string::npos) << bytes;
+  if (at != std::string::npos) bytes.replace(at + 1, from.size(), to);
+  size_t end = bytes.rfind("</");
+  bytes.insert(end, "<OtherProgram>kept</OtherProgram>\n");
+  return bytes;
+}
+
+TEST_F(SaveRoads, ProjectAndSolutionSavesKeepAnotherProgramsChange) {
+  for (bool project : {true, false}) {
+    for (Other other : {Other::kChanged, Other::kDeleted, Other::kRenamed}) {
+      for (const DiskRoad& road : kDiskRoads) {
+        std::string what = std::string(project ? "project" : "solution") + ", " + OtherName(other) + ", " + road.name;
+        dir_ = wst::ScratchFolder("saveroads_disk_change");
+        OpenSolution open(dir_);
+        open.answer = road.answer;
+        const std::u16string path = project ? open.zpr : open.sln;
+        const std::u16string moved = wst::Join(GetDirectoryPart(path), project ? u"改名.zpr" : u"改名.zsl");
+        // ZLIDE's own change, then the other program's.
+        if (project) open.Project()->data->project->codeDir = u"<工程>.\\新代码\\";
+        else open.tree.SolutionItem()->data->name = u"新方案";
+        const std::string read = wst::ReadAll(path);
+        const std::string others = OtherProgramsText(path, project);
+        if (other == Other::kChanged) ASSERT_TRUE(port::WriteWholeFile(path, others));
+        if (other == Other::kDeleted) ASSERT_EQ(port::RemoveFile(path), port::FsResult::Ok);
+        if (other == Other::kRenamed) ASSERT_EQ(port::RenamePath(path, moved), port::FsResult::Ok);
+        bool saved = project ? open.tree.SaveProjectOfItem(open.Project(), road.asked) : open.view.SaveSolution(road.asked);
+        const bool wrote = road.asked && road.answer;
+        EXPECT_EQ(saved, wrote) << what;
+        // The question is the code editor's, naming the file; nothing else is told.
+        if (road.asked) {
+          DiskChange change = other == Other::kChanged ? DiskChange::kChanged : DiskChange::kGone;
+          EXPECT_EQ(open.asked, std::vector<std::u16string>{DiskChangeQuestion(change, path)}) << what;
+          EXPECT_TRUE(open.told.empty()) << what;
+        } else {
+          EXPECT_TRUE(open.asked.empty()) << what;
+          ASSERT_EQ(open.told.size(), 1u) << what;
+          EXPECT_NE(open.told[0].find(path), std::u16string::npos) << what << ": " << U8(open.told[0]);
+        }
+        // Judged on disk.
+        if (other == Other::kRenamed) EXPECT_EQ(wst::ReadAll(moved), read) << what;
+        if (!wrote) {
+          if (other == Other::kChanged) EXPECT_EQ(wst::ReadAll(path), others) << what;
+          else EXPECT_FALSE(port::FileExists(path)) << what;
+          continue;
+        }
+        // Written: ZLIDE's parts are ZLIDE's, what else the other program
+        // wrote stays.
+        std::string now = wst::ReadAll(path);
+        if (project) {
+          CProjectInfo back;
+          ASSERT_TRUE(LoadProjectInfo(path, back)) << what;
+          EXPECT_EQ(back.codeDir, u"<工程>.\\新代码\\") << what;
+        } else {
+          CSolutionFileData back;
+          ASSERT_TRUE(ReadSolutionFile(wst::Ansi(path).c_str(), back)) << what;
+          EXPECT_EQ(std::string(back.name), wst::Ansi(u"新方案")) << what;
+          ASSERT_EQ(back.projects.size(), 1u) << what;
+        }
+        EXPECT_EQ(now.find("<OtherProgram>kept</OtherProgram>") != std::string::npos, other == Other::kChanged)
+            << what;
+        // The file as written is the one the next save compares with: it
+        // asks nothing and tells nothing.
+        open.asked.clear();
+        EXPECT_TRUE(project ? open.tree.SaveProjectOfItem(open.Project(), true) : open.view.SaveSolution(true)) << what;
+        EXPECT_TRUE(open.asked.empty() && open.told.empty()) << what;
+      }
+    }
+  }
+}
+
+// A save with no change on disk since the read asks and tells nothing, on
+// every road, and a build's save of its record takes the background road.
+TEST_F(SaveRoads, ProjectAndSolutionSavesOverTheirOwnFileAskNothing) {
+  for (const DiskRoad& road : kDiskRoads) {
+    dir_ = wst::ScratchFolder("saveroads_disk_same");
+    OpenSolution open(dir_);
+    open.Project()->data->project->codeDir = u"<工程>.\\新代码\\";
+    open.tree.SolutionItem()->data->name = u"新方案";
+    EXPECT_TRUE(open.tree.SaveProjectOfItem(open.Project(), road.asked)) << road.name;
+    EXPECT_TRUE(open.view.SaveSolution(road.asked)) << road.name;
+    EXPECT_TRUE(open.asked.empty() && open.told.empty()) << road.name;
+    CProjectInfo back;
+    ASSERT_TRUE(LoadProjectInfo(open.zpr, back));
+    EXPECT_EQ(back.codeDir, u"<工程>.\\新代码\\") << road.name;
+  }
+  // The build's road: a record saved over another program's change is not.
+  dir_ = wst::ScratchFolder("saveroads_disk_build");
+  OpenSolution open(dir_);
+  CProjectInfo& info = *open.Project()->data->project;
+  info.buildRecord->Append(u"a.zmp", u"1", u"2");
+  const std::string others = OtherProgramsText(open.zpr, true);
+  ASSERT_TRUE(port::WriteWholeFile(open.zpr, others));
+  std::u16string why = SaveProjectOnRoad(info, DiskChangeAsk());
+  EXPECT_NE(why.find(open.zpr), std::u16string::npos) << U8(why);
+  EXPECT_EQ(wst::ReadAll(open.zpr), others);
+}
+
+// --- Another program's change to Dlgsmith's script or header --------------
+//
+// Dlgsmith writes its script whole and its header merged with what it read:
+// a change another program made to either since the document read them is
+// asked about before the save writes anything; unanswered (a conversion,
+// which has no one to ask) or answered no, both files stay as they are.
+
+class Answer : public MessageSink {
+ public:
+  int Show(std::u16string_view text, std::u16string_view, unsigned) override {
+    texts.emplace_back(text);
+    return answer;
+  }
+  int answer = kIdNo;
+  std::vector<std::u16string> texts;
+};
+
+TEST_F(SaveRoads, DlgsmithSavesKeepAnotherProgramsChange) {
+  const std::string script = "#include \"resource.h\"\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_A, \"a\"\r\nEND\r\n";
+  const std::string header = "#define IDS_A 1\r\n";
+  // 0: no one to ask (a conversion); then the answers no and yes.
+  const int answers[] = {0, kIdNo, kIdYes};
+  MessageSink* kept = GetMessageSink();
+  for (bool onHeader : {false, true}) {
+    for (Other other : {Other::kChanged, Other::kDeleted, Other::kRenamed}) {
+      for (int answer : answers) {
+        std::string what = std::string(onHeader ? "header" : "script") + ", " + OtherName(other) + ", " +
+                           (answer == 0 ? "conversion" : answer == kIdNo ? "no" : "yes");
+        dir_ = wst::ScratchFolder("saveroads_dlgsmith_change");
+        const std::u16string rc = wst::Join(dir_, u"d.rc"), h = wst::Join(dir_, u"resource.h");
+        ASSERT_TRUE(port::WriteWholeFile(rc, script));
+        ASSERT_TRUE(port::WriteWholeFile(h, header));
+        SetConversionMode(answer == 0);
+        Answer box;
+        box.answer = answer;
+        SetMessageSink(&box);
+        ASSERT_TRUE(OpenDocument(rc)) << what;
+        const std::u16string path = onHeader ? h : rc;
+        const std::u16string moved = wst::Join(dir_, onHeader ? u"moved.h" : u"moved.rc");
+        const std::string others = (onHeader ? header : script) + "// another program's line\r\n";
+        if (other == Other::kChanged) ASSERT_TRUE(port::WriteWholeFile(path, others));
+        if (other == Other::kDeleted) ASSERT_EQ(port::RemoveFile(path), port::FsResult::Ok);
+        if (other == Other::kRenamed) ASSERT_EQ(port::RenamePath(path, moved), port::FsResult::Ok);
+        const auto before = Snapshot(dir_);
+        GetDocument().saved = false;
+        const bool saved = SaveDocument(false);
+        const bool wrote = answer == kIdYes;
+        EXPECT_EQ(saved, wrote) << what;
+        // One question naming the file, when there is someone to ask.
+        EXPECT_EQ(box.texts.size(), answer == 0 ? 0u : 1u) << what;
+        if (!box.texts.empty()) EXPECT_EQ(box.texts[0].find(path), 0u) << what << ": " << U8(box.texts[0]);
+        if (!wrote) {
+          // Nothing written: the other program's files, as it left them.
+          EXPECT_EQ(Snapshot(dir_), before) << what;
+        } else {
+          // Written: both files hold the document.
+          EXPECT_TRUE(port::FileExists(rc) && port::FileExists(h)) << what;
+          if (other == Other::kRenamed) EXPECT_EQ(wst::ReadAll(moved), onHeader ? header : script) << what;
+          EXPECT_NE(wst::ReadAll(rc).find("IDS_A"), std::string::npos) << what;
+          EXPECT_NE(wst::ReadAll(h).find("IDS_A"), std::string::npos) << what;
+          // The files as written are what the next save compares with.
+          box.texts.clear();
+          GetDocument().saved = false;
+          EXPECT_TRUE(SaveDocument(false)) << what;
+          EXPECT_TRUE(box.texts.empty()) << what;
+        }
+        GetDocument().saved = true;
+        CloseDocument();
+        SetMessageSink(kept);
+      }
+    }
+  }
+  SetConversionMode(true);
 }
 
 }  // namespace

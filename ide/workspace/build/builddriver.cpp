@@ -108,8 +108,9 @@ bool BuildDriver::MakeFolder(const std::u16string& folder) {
 void BuildDriver::SaveIfChanged(CProjectInfo& project) {
   if (!buildRecordChanged_) return;
   // The build record lives in the project file: a save that fails is told
-  // where the build speaks.
-  std::u16string why = SaveProjectFileReport(project, project.projectFilePath);
+  // where the build speaks. Nobody asked for this save: a change another
+  // program made to the file since it was read is kept, and told.
+  std::u16string why = SaveProjectOnRoad(project, DiskChangeAsk());
   if (!why.empty()) host_.PrintOutput(why + u"\n");
 }
 

@@ -227,7 +227,7 @@ LabelEditResult TreeCommands::EndLabelEdit(TreeItem* item, const std::u16string*
         }
       item->data->name = t;
       if (item->data->project) item->data->project->name = t;
-      tree_.SaveProjectOfItem(item);
+      tree_.SaveProjectOfItem(item, true);
       item->label = t;
       r.label = t;
       r.accept = true;

@@ -41,6 +41,9 @@ class TreeUi {
   virtual void MoveDocuments(const std::u16string& from, const std::u16string& to, bool prefix) = 0;
   // Label editing starts (again) on the item.
   virtual void EditLabel(zshell::TreeItem* item) = 0;
+  // A save of the solution file the user asked for (a rename of the
+  // solution, a project removed): another program's change to the file
+  // since it was read is asked about.
   virtual void SaveSolution() = 0;
   // The explorer's refresh (command 32930) of the selected item.
   virtual void Refresh() = 0;

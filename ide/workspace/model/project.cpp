@@ -314,8 +314,30 @@ std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16str
   return head + u"文件无法写入（不存在、不是工程文件或磁盘拒绝写入）。";
 }
 
+std::u16string SaveProjectOnRoad(CProjectInfo& info, const DiskChangeAsk& ask, bool* declined) {
+  if (declined) *declined = false;
+  const std::u16string& path = info.projectFilePath;
+  if (info.diskStamp) {
+    DiskChangeStep step = DiskChangeStepOfSave(*info.diskStamp, path, ask);
+    if (step.declined) {
+      if (declined) *declined = true;
+      return {};
+    }
+    if (!step.write) return u"工程文件 " + path + u" 没有保存：" + step.refusal;
+    // The user chose to make the file again: the writer fills the envelope.
+    if (step.change == DiskChange::kGone && ProjectStoreRefusal(info).empty() &&
+        !CreateProjectFile(port::ToSystemCodePage(path).c_str()))
+      return u"工程文件 " + path + u" 没有保存：文件无法重新创建。";
+  }
+  std::u16string why = SaveProjectFileReport(info, path);
+  if (why.empty()) info.diskStamp = StampOfFile(path);
+  return why;
+}
+
 bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info) {
   CProjectFileData data;
+  // Taken before the read: a change made while it reads is a change since.
+  FileStamp stamp = StampOfFile(path);
   auto record = std::make_unique<CBuildRecord>();
   auto releaseRecord = std::make_unique<CBuildRecord>();
   data.buildRecord = record.get();
@@ -333,5 +355,6 @@ bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info) {
   info.projectFilePath = path;
   info.buildRecord = std::move(record);
   info.releaseBuildRecord = std::move(releaseRecord);
+  info.diskStamp = stamp;
   return true;
 }

@@ -6,9 +6,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "foundation/diskchange.h"
 
 // What the incremental build knows of the files it produced or checked:
 // three parallel lists (file name, its time text, the time text of the
@@ -89,6 +92,10 @@ struct CProjectInfo {
   std::unique_ptr<CBuildRecord> releaseBuildRecord;
   int formCompiled = 0;     // set by the build, never stored
   std::u16string placeholder = u"<工程>";  // the project file's folder
+  // The project file as this model read or last wrote it; none for a model
+  // that did not come from its file (a new project). A save compares the
+  // file with it (SaveProjectOnRoad).
+  std::optional<FileStamp> diskStamp;
 
   // Fills the model of a new project (kind: ProjectKind).
   void SetDefaults(const std::u16string& path, const std::u16string& newName, int kind);
@@ -139,6 +146,16 @@ std::u16string ProjectStoreRefusal(const CProjectInfo& info);
 // SaveProjectFile with its failure told as a message for the user; empty
 // when the file was saved.
 std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16string& path);
+// ZLIDE's save of a project's file. First the question of another
+// program's change on disk since the model read or last wrote the file
+// (DiskChangeStepOfSave): with ask (a save the user asked for) the user
+// decides, and a file deleted or renamed away is made again when the user
+// says so; without it (a save made in the background) the other program's
+// file is kept. Then SaveProjectFileReport. Empty when the file was saved
+// (the model then holds its new stamp); the message for the user otherwise,
+// or empty with *declined set when the user chose to keep the other
+// program's file.
+std::u16string SaveProjectOnRoad(CProjectInfo& info, const DiskChangeAsk& ask, bool* declined = nullptr);
 // Reads the project file at path into a model with a new build record.
 // false, model unchanged, when ReadProjectFile fails.
 bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info);

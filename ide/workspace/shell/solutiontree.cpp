@@ -128,6 +128,7 @@ void CSolutionTree::AttachProjectInfo(TreeItem* item, std::unique_ptr<CProjectIn
 void CSolutionTree::AttachProjectInfo(TreeItem* item, const CProjectInfo& m) {
   auto copy = std::make_unique<CProjectInfo>();
   copy->CopySettingsFrom(m);
+  copy->diskStamp = m.diskStamp;
   copy->buildRecord = std::make_unique<CBuildRecord>();
   AttachProjectInfo(item, std::move(copy));
 }
@@ -299,9 +300,11 @@ void CSolutionTree::OpenItem(TreeItem* item) {
     docs_->ShellOpen(item->data->fullPath);
 }
 
-bool CSolutionTree::SaveProjectOfItem(TreeItem* item) {
+bool CSolutionTree::SaveProjectOfItem(TreeItem* item, bool asked) {
   if (!item || !item->data || item->data->kind != kItemProject || !item->data->project) return true;
-  std::u16string why = SaveProjectFileReport(*item->data->project, item->data->project->projectFilePath);
+  bool declined = false;
+  std::u16string why = SaveProjectOnRoad(*item->data->project, AskFor(asked), &declined);
+  if (declined) return false;
   if (why.empty()) return true;
   TellSaveFailed(why);
   return false;
@@ -351,12 +354,15 @@ bool CFileViewModel::OpenSolution(const std::u16string& path) {
     return false;
   }
   std::string ansiPath = ToAnsiString(path);
+  // Taken before the read: a change made while it reads is a change since.
+  FileStamp stamp = StampOfFile(path);
   if (!ReadSolutionFile(ansiPath.c_str(), data, &why)) {
     tree_.TellSaveFailed(u"无法打开方案 " + path + u"：" + why);
     return false;
   }
   if (!tree_.InsertSolutionItem(path, ToWideString(data.name))) return false;
   TreeItem* solution = tree_.SolutionItem();
+  solution->data->diskStamp = stamp;
   CSolutionProjectEntry entry;
   // The stored start-up index counts every entry of the file; in the tree
   // it counts only the projects that could be read.
@@ -441,7 +447,7 @@ void CFileViewModel::ForgetUnreadProjects() {
   for (const UnreadProject& p : UnreadProjects()) tree_.RemoveItem(p.item);
 }
 
-bool CFileViewModel::SaveSolution() {
+bool CFileViewModel::SaveSolution(bool asked) {
   TreeItem* s = tree_.SolutionItem();
   if (!s) return true;
   const std::u16string head = u"方案文件 " + s->data->fullPath + u" 没有保存：";
@@ -478,9 +484,22 @@ bool CFileViewModel::SaveSolution() {
   // No start-up project: the number of projects, as the file expects.
   data.startupIndex = startup >= 0 ? startup : written;
   std::u16string why = FilePathRefusal(s->data->fullPath, u"方案文件路径");
+  if (why.empty() && s->data->diskStamp) {
+    // Another program's change since the tree read the file: asked about,
+    // or kept and told (the same road as every document's save).
+    DiskChangeStep step = DiskChangeStepOfSave(*s->data->diskStamp, s->data->fullPath, tree_.AskFor(asked));
+    if (step.declined) return false;
+    if (!step.write) why = step.refusal;
+    // The user chose to make the file again: the writer fills the envelope.
+    else if (step.change == DiskChange::kGone && !CreateSolutionFile(ToAnsiString(s->data->fullPath).c_str()))
+      why = u"文件无法重新创建。";
+  }
   if (why.empty() && !WriteSolutionFile(ToAnsiString(s->data->fullPath).c_str(), data))
     why = u"文件无法写入（不存在、不是方案文件或磁盘拒绝写入）。";
-  if (why.empty()) return true;
+  if (why.empty()) {
+    s->data->diskStamp = StampOfFile(s->data->fullPath);
+    return true;
+  }
   tree_.TellSaveFailed(head + why);
   return false;
 }

@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/diskchange.h"
 #include "ide/workspace/model/project.h"
 #include "ide/workspace/model/solution.h"
 
@@ -32,6 +34,9 @@ struct CSolutionItemData {
   // whether the file names it the start-up project.
   std::unique_ptr<CSolutionProjectEntry> entry;
   bool storedStartup = false;
+  // The solution item only: the solution file as the tree read or last
+  // wrote it (none for a solution made here and not yet written).
+  std::optional<FileStamp> diskStamp;
 };
 
 struct TreeItem {
@@ -104,12 +109,22 @@ class CSolutionTree {
   void SetStartupProjectIfNone(TreeItem* item);
   void OpenItem(TreeItem* item);
   // Saves the item's project file; a save that fails is told through
-  // m_saveFailed and answers false.
-  bool SaveProjectOfItem(TreeItem* item);
+  // m_saveFailed and answers false. asked: the user asked for this save
+  // (a change of the project's settings or name), so that a change another
+  // program made to the file since the tree read it is asked about through
+  // m_askDiskChange; otherwise (a save after a build, a move, at the close)
+  // such a change is kept and told (SaveProjectOnRoad).
+  bool SaveProjectOfItem(TreeItem* item, bool asked = false);
   void SaveAllProjects();
   // Tells the user of a solution or project save that did not happen (the
   // message names the file and the reason). Unset: nothing is shown.
   std::function<void(const std::u16string&)> m_saveFailed;
+  // Asks the user DiskChangeQuestion's question (true: write over the
+  // other program's change). Unset: saves the user asked for keep the
+  // other program's file and tell, as background saves do.
+  DiskChangeAsk m_askDiskChange;
+  // The asker a save takes: m_askDiskChange for a save the user asked for.
+  DiskChangeAsk AskFor(bool asked) const { return asked ? m_askDiskChange : DiskChangeAsk(); }
   void TellSaveFailed(const std::u16string& message) const {
     if (m_saveFailed) m_saveFailed(message);
   }
@@ -148,7 +163,10 @@ class CFileViewModel {
   bool OpenSolution(const std::u16string& path);
   // Writes the solution file; a save that fails, or a project entry the file
   // cannot hold, writes nothing and is told through the tree's m_saveFailed.
-  bool SaveSolution();
+  // asked: as for CSolutionTree::SaveProjectOfItem (another program's
+  // change since the tree read the file is asked about, or else kept and
+  // told).
+  bool SaveSolution(bool asked = false);
   // Asks about modified documents of the solution first; false (and the
   // solution stays open) when the user cancels.
   bool CloseSolution(DocumentHost* docs);

@@ -70,7 +70,7 @@ class ExplorerUi : public zcmd::TreeUi {
   void EditLabel(TreeItem* item) override {
     if (item && item->handle) TreeView_EditLabel(view_.m_treeCtrl, static_cast<HTREEITEM>(item->handle));
   }
-  void SaveSolution() override { view_.m_model.SaveSolution(); }
+  void SaveSolution() override { view_.m_model.SaveSolution(true); }
   void Refresh() override { view_.m_model.Refresh(view_.m_tree.m_selectedItem); }
 
  private:
@@ -201,7 +201,7 @@ void NewProject(CFileView& v, const std::wstring& name, const std::wstring& path
   v.m_tree.AttachProjectInfo(item, std::move(model));
   v.m_tree.SaveProjectOfItem(item);
   v.m_tree.SetStartupProjectIfNone(item);
-  v.m_model.SaveSolution();
+  v.m_model.SaveSolution(true);
 }
 
 void CreateFileWithText(CFileView& v, const std::wstring& path, const std::wstring& name, int kind) {
@@ -267,7 +267,7 @@ void AddExistingProject(CFileView& v) {
     return;
   }
   v.m_tree.SetStartupProjectIfNone(v.m_tree.FindProjectItem(zfw::U(buf)));
-  v.m_model.SaveSolution();
+  v.m_model.SaveSolution(true);
 }
 
 void EditProjectProperties(CFileView& v) {
@@ -277,7 +277,7 @@ void EditProjectProperties(CFileView& v) {
   dlg.m_link.CopyFrom(*p->data->project);
   if (dlg.DoModal(GetMainFrame()->m_hWnd) != IDOK) return;
   dlg.m_link.CopyTo(*p->data->project);
-  v.m_tree.SaveProjectOfItem(p);
+  v.m_tree.SaveProjectOfItem(p, true);
 }
 
 TreeItem* ItemOf(CFileView& v, HTREEITEM h) {

@@ -36,6 +36,12 @@ bool CFileView::CreatePane(HWND frame) {
   m_tree.m_saveFailed = [frame](const std::u16string& why) {
     zfw::AfxMessageBox(::IsWindow(frame) ? frame : nullptr, zfw::W(why), MB_OK | MB_ICONERROR);
   };
+  // A save the user asked for asks, as the code editor does, before it
+  // writes over another program's change to the solution or project file.
+  m_tree.m_askDiskChange = [frame](const std::u16string& question) {
+    return zfw::AfxMessageBox(::IsWindow(frame) ? frame : nullptr, zfw::W(question),
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  };
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   m_toolBar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NODIVIDER,
