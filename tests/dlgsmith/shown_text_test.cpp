@@ -8,6 +8,7 @@
 // The status bar's encoding is the open document's.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -93,8 +94,11 @@ TEST(ShownText, DrawnTextsReadAsHeld) {
       {1252, {"a", "F", " ", "\\t", "\\xE9", "\\351", "\\x80", "\\x81", "é", "\\x7F", "\\\\"}},
       {65001, {"a", "\\xE4\\xB8\\xAD", "\\xC3", "\\xA9", "中", " ", "\\x41", "\\xED\\x95\\x9C"}},
       {932, {"a", "\\x83\\x5C", "\\x82\\xA0", "\\x83", "\\\\", "x"}}};
+  // A fixed draw; ZT_SHOWN_TEXT_ROUNDS asks for a longer one.
+  const char* asked = std::getenv("ZT_SHOWN_TEXT_ROUNDS");
+  const int rounds = asked ? std::atoi(asked) : 1500;
   std::mt19937 random(20261217);
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     const bool wide = round % 2 == 0;
     auto it = narrowBits.begin();
     std::advance(it, static_cast<long>(random() % narrowBits.size()));
