@@ -228,6 +228,11 @@ class FormEditor : public UndoTarget {
   void SetX(int32_t x);
   void SetY(int32_t y);
   void SetDialogSize(int32_t cx, int32_t cy);
+  // The Caption rows: what they show of the dialog's caption and of a
+  // control's text (their escapes of characters as the characters), and
+  // the text the user left in them.
+  std::u16string CaptionShown() const;
+  std::u16string ControlTextShown(const Control& c) const;
   int OnCaptionChanged(const std::u16string& text);
   // A choice row changed while controls are selected: one "Set property"
   // step for all of them.
@@ -246,6 +251,8 @@ class FormEditor : public UndoTarget {
   // by this type (0 always, 1 only growing, 2 only shrinking, 3 never).
   int autoResizeType = 0;
   // The text row: every selected control, or the given one (undo).
+  // Without a control: the row's text as the user left it, for every
+  // selected control; with one: that control's text as held (undo).
   int OnControlTextRow(const std::u16string& text, Control* c);
   // The ID row; byUser records the change.
   int OnControlIdRow(const std::u16string& text, Control* c, bool byUser);

@@ -8,6 +8,7 @@
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 
@@ -217,8 +218,16 @@ void FormEditor::SetDialogSize(int32_t cx, int32_t cy) {
   RecordAction(std::make_unique<ResizeDialogAction>(dcx, dcy));
 }
 
+std::u16string FormEditor::CaptionShown() const {
+  return EditorTextOf(form_.owner, form_.caption, form_.wideCaption);
+}
+
+std::u16string FormEditor::ControlTextShown(const Control& c) const {
+  return EditorTextOf(form_.owner, c.GetScriptText(), c.wideText);
+}
+
 int FormEditor::OnCaptionChanged(const std::u16string& text) {
-  form_.caption = text;
+  form_.caption = HeldTextOfEdit(form_.owner, text, form_.caption, form_.wideCaption);
   form_.hasCaption = true;
   SetDocumentModified(true);
   return kChangeAccepted;
@@ -332,9 +341,10 @@ int FormEditor::OnControlTextRow(const std::u16string& text, Control* c) {
   }
   auto compound = std::make_unique<CompoundAction>(GetUiString(835));
   for (Control* s : selection_) {
+    const std::u16string held = HeldTextOfEdit(form_.owner, text, s->GetScriptText(), s->wideText);
     compound->Add(std::make_unique<ControlPropertyAction>(s->serial, ControlPropertyAction::kText,
-                                                          s->GetScriptText(), text));
-    SetControlText(s, text);
+                                                          s->GetScriptText(), held));
+    SetControlText(s, held);
   }
   RecordAction(std::move(compound));
   FitToContents(autoResizeType);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 
@@ -159,6 +160,15 @@ std::u16string WholeText(const MenuItem& item) {
 std::u16string BoxText(const MenuItem& item) {
   if (item.shortcut.empty()) return item.text;
   return item.text + u"\\t" + item.shortcut;
+}
+
+// What the user sees and types of a text the item holds (script form), and
+// what the item holds for the text the user left.
+std::u16string Shown(const MenuItem& item, std::u16string_view held) {
+  return EditorTextOf(item.Resource(), held, item.wideText);
+}
+std::u16string HeldOf(const MenuItem& item, std::u16string_view shown, std::u16string_view held) {
+  return HeldTextOfEdit(item.Resource(), shown, held, item.wideText);
 }
 
 // Registers an ID name for a menu item, keeping a remembered value when the
@@ -550,7 +560,7 @@ bool MenuEditor::OpenEdit(bool withText) {
     editText_.clear();
   } else {
     editAddedPlaceholder_ = false;
-    editText_ = withText ? (IsInBar() ? item->text : BoxText(*item)) : std::u16string();
+    editText_ = withText ? Shown(*item, IsInBar() ? item->text : BoxText(*item)) : std::u16string();
   }
   editing_ = true;
   return true;
@@ -560,7 +570,10 @@ void MenuEditor::TypeText(const std::u16string& text) {
   if (!editing_) return;
   editText_ = text;
   // In a popup the row follows the typing at once; in the bar only the box grows.
-  if (!IsInBar()) SetMenuItemTextAt(menu_, current_, text);
+  if (!IsInBar()) {
+    const MenuItem* item = Current();
+    SetMenuItemTextAt(menu_, current_, item && !editAddedPlaceholder_ ? HeldOf(*item, text, editOriginal_) : text);
+  }
 }
 
 bool MenuEditor::CommitEdit(bool moveOn) {
@@ -588,9 +601,10 @@ bool MenuEditor::CommitEdit(bool moveOn) {
     LayoutOwner(menu_, popup);
     Record(std::make_unique<InsertDeleteItemAction>(current_, MenuItemSnapshot::Take(*item), true));
     committedBarPopup = !popup;
-  } else if (editText_ != (popup ? editOriginal_ : item->text)) {
+  } else if (editText_ != Shown(*item, popup ? editOriginal_ : item->text)) {
     std::u16string old = editOriginal_;
-    std::u16string now = popup ? editText_ : (item->shortcut.empty() ? editText_ : editText_ + u"\\t" + item->shortcut);
+    const std::u16string held = HeldOf(*item, editText_, popup ? editOriginal_ : item->text);
+    std::u16string now = popup ? held : (item->shortcut.empty() ? held : held + u"\\t" + item->shortcut);
     SetMenuItemTextAt(menu_, current_, now);
     Record(std::make_unique<SetItemTextAction>(current_, old, now));
     committedBarPopup = !popup && item->popup;
@@ -649,7 +663,8 @@ bool MenuEditor::SetCaption(const std::u16string& text) {
   if (!item || item->IsPlaceholder() || item->IsSeparator()) return false;
   std::u16string old = WholeText(*item);
   // The shortcut text stays.
-  std::u16string now = item->shortcut.empty() ? text : text + u"\t" + item->shortcut;
+  const std::u16string held = HeldOf(*item, text, item->text);
+  std::u16string now = item->shortcut.empty() ? held : held + u"\t" + item->shortcut;
   if (old == now) return false;
   SetMenuItemTextAt(menu_, current_, now);
   Record(std::make_unique<SetItemTextAction>(current_, old, now));

@@ -6,6 +6,7 @@
 #include "dlgsmith/kinds/vkeys.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 
@@ -223,7 +224,8 @@ std::vector<uint8_t> StringTableEditor::CopyRows() {
   std::vector<StringClipRecord> records;
   for (size_t row : selected_) {
     StringEntry* e = strings_.EntryAt(row);
-    records.push_back({e->GetName(), e->GetText()});
+    // The characters as the row shows them: the rows pasted are narrow strings.
+    records.push_back({e->GetName(), ShownText(row)});
   }
   return WriteStringClipRecords(records);
 }
@@ -257,11 +259,17 @@ size_t StringTableEditor::PasteRows(const uint8_t* data, size_t size) {
   return records.size();
 }
 
-bool StringTableEditor::SetText(const std::u16string& text) {
+std::u16string StringTableEditor::ShownText(size_t row) const {
+  const StringEntry* e = strings_.EntryAt(row);
+  return EditorTextOf(&strings_, e->GetText(), e->IsWide());
+}
+
+bool StringTableEditor::SetText(const std::u16string& shown) {
   long row = PropertyRow();
   if (row < 0) return false;
   StringEntry* e = strings_.EntryAt(static_cast<size_t>(row));
   std::u16string old = e->GetText();
+  const std::u16string text = HeldTextOfEdit(&strings_, shown, old, e->IsWide());
   if (old == text) return false;
   e->SetText(text);
   Record(std::make_unique<EditCellAction>(u"Item text", static_cast<size_t>(row), kFieldStringText, old, text));
@@ -319,7 +327,7 @@ std::u16string StringTableEditor::DumpRows() {
   std::u16string out;
   for (size_t i = 0; i < strings_.RowCount(); ++i) {
     StringEntry* e = strings_.EntryAt(i);
-    out += e->GetName() + u"(" + FormatInt(e->GetValue()) + u") | " + e->GetText() + u"\n";
+    out += e->GetName() + u"(" + FormatInt(e->GetValue()) + u") | " + ShownText(i) + u"\n";
   }
   return out;
 }

@@ -102,7 +102,10 @@ class StringTableEditor : public TableEditor {
   explicit StringTableEditor(StringTable& table) : TableEditor(table), strings_(table) {}
   StringTable& Strings() { return strings_; }
 
+  // The text a row shows: its escapes of characters as the characters.
+  std::u16string ShownText(size_t row) const;
   // Property edits of the selected row; false when refused or unchanged.
+  // The text is the shown one as the user left it.
   bool SetText(const std::u16string& text);
   bool SetId(const std::u16string& text);
   void InsertEntry(size_t row, const std::u16string& idName, int32_t value, const std::u16string& text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/model/textfile.h"
 
@@ -125,9 +126,15 @@ bool VersionEditor::ChooseFileType(int choice) {
   return true;
 }
 
-bool VersionEditor::SetValue(uint32_t blockKey, const std::u16string& key, const std::u16string& text) {
+std::u16string VersionEditor::ShownValue(const VersionItem& item) const {
+  if (item.kind != VersionItemKind::kText) return item.value;
+  return EditorTextOf(&version_, item.value, item.wide);
+}
+
+bool VersionEditor::SetValue(uint32_t blockKey, const std::u16string& key, const std::u16string& shown) {
   for (VersionItem& item : version_.Items()) {
     if (item.kind != VersionItemKind::kText || item.blockKey != blockKey || item.name != key) continue;
+    const std::u16string text = HeldTextOfEdit(&version_, shown, item.value, item.wide);
     if (item.value == text && item.present == !text.empty()) return false;
     item.value = text;
     item.present = !text.empty();

@@ -63,8 +63,12 @@ class VersionEditor {
   // stored already); a row left untouched keeps the loaded value.
   bool ChooseOperatingSystem(int choice);
   bool ChooseFileType(int choice);
-  // A key's value in a block; false when the block has no such row or
-  // nothing changes. An empty text takes the key out of the saved block.
+  // What a row shows: a text value with its escapes of characters as the
+  // characters; a version number as it stands.
+  std::u16string ShownValue(const VersionItem& item) const;
+  // A key's value in a block (the shown text as the user left it); false
+  // when the block has no such row or nothing changes. An empty text takes
+  // the key out of the saved block.
   bool SetValue(uint32_t blockKey, const std::u16string& key, const std::u16string& text);
   // The language choice's OK: false (with the message, the choice stays
   // open) when the block exists already.

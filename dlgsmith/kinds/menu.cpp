@@ -28,9 +28,12 @@ void MenuItem::ReleaseId() {
 }
 
 void MenuItem::Measure() {
-  textWidth = GetTextWidth(text);
-  shortcutWidth = shortcut.empty() ? 0 : GetTextWidth(shortcut);
+  textWidth = GetTextWidth(ShownText());
+  shortcutWidth = shortcut.empty() ? 0 : GetTextWidth(ShownShortcut());
 }
+
+std::u16string MenuItem::ShownText() const { return EditorTextOf(resource_, text, wideText); }
+std::u16string MenuItem::ShownShortcut() const { return EditorTextOf(resource_, shortcut, wideText); }
 
 void MenuItem::SetText(std::u16string_view whole) {
   size_t cut = whole.find(u'\t');

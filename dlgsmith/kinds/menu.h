@@ -43,6 +43,10 @@ class MenuItem : public SymbolicId {
   void SetText(std::u16string_view text);
   // The whole text, without splitting.
   void SetPlainText(std::u16string_view text);
+  // The text and the shortcut text as the editor shows them: their escapes
+  // of characters as the characters.
+  std::u16string ShownText() const;
+  std::u16string ShownShortcut() const;
   // "IDM_" + the text (popup items: the owner's text, "_", the text), made
   // an identifier and numbered until unused.
   void MakeDefaultId();

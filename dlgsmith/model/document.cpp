@@ -36,6 +36,7 @@ bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 void ResetIncludes(Document& doc) {
   doc.severalIncludes = false;
   doc.scriptEncoding = -1;
+  doc.readEncoding = -1;
   doc.codePagePragma = false;
   doc.codePage = 0;
   doc.readEscapeCodePage = 0;
@@ -676,7 +677,7 @@ bool SaveScript(Document& doc, bool saveAs) {
   // A script keeps the encoding it was read in; a new one, or one whose
   // 7-bit text told nothing, takes the configured encoding. A character the
   // ANSI code page cannot hold stops the save before anything is written.
-  const int encoding = doc.scriptEncoding >= 0 ? doc.scriptEncoding : settings.encoding;
+  const int encoding = DocumentScriptEncoding();
   // A lone surrogate is written as an escape where the script has a wide
   // string; where it has none (names, class and font names, version keys)
   // only UTF-16 holds it.

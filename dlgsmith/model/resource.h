@@ -233,6 +233,9 @@ struct Document {
   // number its first "#pragma code_page" gave (DEFAULT: the system's), also
   // one this system does not convert; 0 without one.
   int scriptEncoding = -1;
+  // The encoding the main script was read in as scriptEncoding first gave
+  // it; an encoding chosen later does not change it.
+  int readEncoding = -1;
   bool codePagePragma = false;
   uint32_t codePage = 0;
   // The code page the main script's narrow numeric escapes were read in

@@ -71,8 +71,21 @@ std::u16string WideEscapedForm(std::u16string_view plain) {
 // one a save of the document would take.
 int OutputEncoding() {
   if (g_outputEncoding >= 0) return g_outputEncoding;
+  return DocumentScriptEncoding();
+}
+
+// How a wide string's characters above 7Fh are written. As held while the
+// script is saved in the encoding it was read in (what was read comes back
+// out). In another one chosen for it: UTF-8 and UTF-16 scripts carry them
+// as a narrow string's text (windres reads the bytes of a wide string one
+// by one, in a UTF-8 script too, and a narrow string gives every resource
+// the same characters); an ANSI script as escapes.
+enum class WideForm { kAsHeld, kEscaped, kNarrowText };
+WideForm WideStringForm() {
   const Document& doc = GetDocument();
-  return doc.scriptEncoding >= 0 ? doc.scriptEncoding : GetSettings().encoding;
+  const int out = OutputEncoding();
+  if (doc.scriptEncoding != out || doc.readEncoding == out) return WideForm::kAsHeld;
+  return out == 0 ? WideForm::kEscaped : WideForm::kNarrowText;
 }
 
 // The wide form of a text with each lone surrogate as an escape (no byte
@@ -293,6 +306,25 @@ std::u16string ResourceTextOf(std::u16string_view text, bool wide) {
   return DecodeScriptText(text, wide, ScriptEscapeCodePage());
 }
 
+int DocumentScriptEncoding() {
+  const Document& doc = GetDocument();
+  return doc.scriptEncoding >= 0 ? doc.scriptEncoding : GetSettings().encoding;
+}
+
+std::u16string EditorTextOf(const ResourceEntry* owner, std::u16string_view held, bool wide) {
+  ResourceCodePageScope section(owner ? owner->codePage : SectionCodePage());
+  return ShowScriptText(held, wide, ScriptEscapeCodePage());
+}
+
+std::u16string HeldTextOfEdit(const ResourceEntry* owner, std::u16string_view shown, std::u16string_view held,
+                              bool wide) {
+  if (shown == EditorTextOf(owner, held, wide)) return std::u16string(held);
+  // A wide string keeps what it reads in every compiler: its characters
+  // above 7Fh as escapes (windres reads a wide string's bytes one by one).
+  if (!wide) return std::u16string(shown);
+  return EscapeWideHighCharacters(shown);
+}
+
 uint32_t ScriptAnsiCodePage() {
   const Document& doc = GetDocument();
   std::u16string probe;
@@ -389,6 +421,37 @@ std::u16string ScriptNameInCodePage(std::u16string quoted) {
   return out;
 }
 
+namespace {
+
+// Does a wide string (script form) hold characters above 7Fh, as they
+// stand or as escapes?
+bool HasHighCharacters(std::u16string_view text) {
+  if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x80; })) return true;
+  return text.find(u'\\') != std::u16string_view::npos && ShowScriptText(text, true, 0) != text;
+}
+
+// Is a wide string written in another form than held (WideStringForm)?
+bool WritesWideAnew(std::u16string_view text) {
+  return WideStringForm() != WideForm::kAsHeld && HasHighCharacters(text);
+}
+
+// A wide string in the form WideStringForm gives, quotes included.
+void WriteWideAnew(TextStream& s, std::u16string_view text) {
+  const WideForm form = WideStringForm();
+  const std::u16string plain = ResourceTextOf(text, true);
+  if (form == WideForm::kNarrowText && !HasLoneSurrogate(plain)) {
+    s.PutChar(u'"');
+    WriteScriptStringBody(s, EncodeScriptText(plain));
+  } else {
+    s.PutChar(u'L');
+    s.PutChar(u'"');
+    WriteScriptStringBody(s, EscapeWideHighCharacters(text));
+  }
+  s.PutChar(u'"');
+}
+
+}  // namespace
+
 void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
   if (g_escapeUnwritable && OutputEncoding() == 0 && AnsiCannotCarry(text, WrittenCodePage())) {
     s.PutChar(u'L');
@@ -401,9 +464,16 @@ void WriteScriptString(TextStream& s, std::u16string_view text, bool wide) {
     s.PutChar(u'"');
     WriteScriptStringBody(s, LoneSurrogatesEscaped(ResourceTextOf(text, wide)));
   } else if (!wide && WidenHighEscapes() && HasHighNumericEscape(text)) {
-    s.PutChar(u'L');
+    // UTF-8 and UTF-16 scripts carry the characters as a narrow string's
+    // text; an ANSI script as a wide string's escapes.
+    const std::u16string plain = ResourceTextOf(text, false);
+    const bool narrow = OutputEncoding() != 0 && !HasLoneSurrogate(plain);
+    if (!narrow) s.PutChar(u'L');
     s.PutChar(u'"');
-    WriteScriptStringBody(s, WideEscapedForm(ResourceTextOf(text, false)));
+    WriteScriptStringBody(s, narrow ? EncodeScriptText(plain) : WideEscapedForm(plain));
+  } else if (wide && WritesWideAnew(text)) {
+    WriteWideAnew(s, text);
+    return;
   } else {
     if (wide) s.PutChar(u'L');
     s.PutChar(u'"');

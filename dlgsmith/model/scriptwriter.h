@@ -60,6 +60,24 @@ uint32_t SectionCodePage();
 // The characters a resource text held in script form stands for, as the
 // resource compilers read it (DecodeScriptText in the document's code page).
 std::u16string ResourceTextOf(std::u16string_view text, bool wide);
+// What the editors show for a text of the resource held in script form:
+// the escapes of characters as the characters (ShowScriptText in the code
+// page of the resource's script section; null: the document's), the rest
+// as held.
+std::u16string EditorTextOf(const ResourceEntry* owner, std::u16string_view held, bool wide);
+// The script form the resource holds for a text the user left in an editor
+// (shown: EditorTextOf's text as edited). Unchanged, it is the held text
+// itself: what was read is written back as it was. Else the text as typed;
+// a wide string holds each character above 7Fh as its escape, the form in
+// which every compiler reads it (windres reads the bytes of a wide string
+// one by one), a narrow string as it is (a save writes what its code page
+// lacks as escapes; another encoding chosen writes them as text).
+std::u16string HeldTextOfEdit(const ResourceEntry* owner, std::u16string_view shown, std::u16string_view held,
+                              bool wide);
+// The encoding a save of the open document writes its script in: the one
+// chosen for it, else the one it was read in, else the setting for new
+// scripts.
+int DocumentScriptEncoding();
 
 // Writes a string of the script: L and a double quote for a wide string (one
 // read as L"..."), a double quote for a narrow one, the text with its quotes

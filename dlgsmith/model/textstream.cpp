@@ -1,5 +1,8 @@
 #include "dlgsmith/model/textstream.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/textfile.h"
 #include "port/port.h"
@@ -325,6 +328,75 @@ std::u16string UnescapeString(std::u16string_view source) {
   return out;
 }
 
+namespace {
+
+// One piece of a resource text in script form: a character as it stands or
+// given by a letter escape (value: the character), or a numeric escape
+// (value: a wide string's unit, a narrow string's byte); [begin, end) is
+// where it stands in the text.
+struct ScriptPiece {
+  size_t begin = 0, end = 0;
+  bool numeric = false;
+  uint32_t value = 0;
+};
+
+// Calls piece(ScriptPiece) for each piece of a text held in script form, in
+// order, as the resource compilers read a string's escapes (see
+// DecodeScriptText).
+template <class Piece>
+void ForEachScriptPiece(std::u16string_view text, bool wide, Piece&& piece) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c != u'\\' || i + 1 >= text.size()) {
+      piece(ScriptPiece{i, i + 1, false, c});
+      continue;
+    }
+    const char16_t next = text[i + 1];
+    uint32_t value = 0;
+    size_t j = i + 1;
+    if (next == u'x' || next == u'X') {
+      const size_t most = wide ? 4 : 2;
+      for (j = i + 2; j < text.size() && j < i + 2 + most && HexValue(text[j]) >= 0; ++j)
+        value = value * 16 + static_cast<uint32_t>(HexValue(text[j]));
+      if (j == i + 2) {  // "\\x" without digits stays as written
+        piece(ScriptPiece{i, i + 1, false, c});
+        continue;
+      }
+    } else if (next >= u'0' && next <= u'7') {
+      for (; j < text.size() && j < i + 4 && text[j] >= u'0' && text[j] <= u'7'; ++j) value = value * 8 + (text[j] - u'0');
+    } else {
+      const char16_t decoded = next == u'a' || next == u'b' ? 8
+                               : next == u'f'               ? 12
+                               : next == u'n'               ? 10
+                               : next == u'r'               ? 13
+                               : next == u't'               ? 9
+                               : next == u'v'               ? 11
+                               : next == u'\\'              ? u'\\'
+                                                            : 0;
+      if (decoded) {
+        piece(ScriptPiece{i, i + 2, false, decoded});
+      } else {
+        piece(ScriptPiece{i, i + 1, false, c});
+        piece(ScriptPiece{i + 1, i + 2, false, next});
+      }
+      ++i;
+      continue;
+    }
+    // A narrow escape is a byte ("\\777" keeps its low eight bits, as windres does).
+    piece(ScriptPiece{i, j, true, wide ? value & 0xFFFF : value & 0xFF});
+    i = j - 1;
+  }
+}
+
+// A character an editor shows as itself rather than as the escape that
+// gave it: neither a control character (C0, DEL, C1) nor a surrogate nor a
+// noncharacter of the last two.
+bool ShowsAsItself(uint32_t ch) {
+  return ch >= 0xA0 && !(ch >= 0xD800 && ch <= 0xDFFF) && ch != 0xFFFE && ch != 0xFFFF;
+}
+
+}  // namespace
+
 std::u16string DecodeScriptText(std::u16string_view text, bool wide, uint32_t codePage) {
   std::u16string out;
   out.reserve(text.size());
@@ -352,58 +424,84 @@ std::u16string DecodeScriptText(std::u16string_view text, bool wide, uint32_t co
     flush();
     out += c;
   };
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c != u'\\' || i + 1 >= text.size()) {
-      plain(c);
-      continue;
+  ForEachScriptPiece(text, wide, [&](const ScriptPiece& p) {
+    if (!p.numeric || wide || p.value < 0x80) {
+      plain(static_cast<char16_t>(p.value));
+      return;
     }
-    char16_t next = text[i + 1];
-    uint32_t value = 0;
-    size_t j = i + 1;
-    if (next == u'x' || next == u'X') {
-      const size_t most = wide ? 4 : 2;
-      for (j = i + 2; j < text.size() && j < i + 2 + most && HexValue(text[j]) >= 0; ++j)
-        value = value * 16 + static_cast<uint32_t>(HexValue(text[j]));
-      if (j == i + 2) {  // "\x" without digits stays as written
-        plain(c);
-        continue;
-      }
-    } else if (next >= u'0' && next <= u'7') {
-      for (; j < text.size() && j < i + 4 && text[j] >= u'0' && text[j] <= u'7'; ++j) value = value * 8 + (text[j] - u'0');
-    } else {
-      char16_t decoded = next == u'a' || next == u'b' ? 8
-                         : next == u'f'               ? 12
-                         : next == u'n'               ? 10
-                         : next == u'r'               ? 13
-                         : next == u't'               ? 9
-                         : next == u'v'               ? 11
-                         : next == u'\\'              ? u'\\'
-                                                      : 0;
-      if (decoded) {
-        plain(decoded);
-      } else {
-        plain(c);
-        plain(next);
-      }
-      ++i;
-      continue;
-    }
-    i = j - 1;
-    if (wide) {
-      plain(static_cast<char16_t>(value));
-      continue;
-    }
-    value &= 0xFF;  // a byte ("\\777" keeps its low eight bits, as windres does)
-    if (value >= 0x80) {
-      if (!held) flush();
-      held = true;
-      bytes += static_cast<char>(value);
-    } else {
-      plain(static_cast<char16_t>(value));
-    }
-  }
+    if (!held) flush();
+    held = true;
+    bytes += static_cast<char>(p.value);
+  });
   flush();
+  return out;
+}
+
+std::u16string ShowScriptText(std::u16string_view text, bool wide, uint32_t codePage) {
+  if (text.find(u'\\') == std::u16string_view::npos) return std::u16string(text);
+  std::vector<ScriptPiece> pieces;
+  ForEachScriptPiece(text, wide, [&](const ScriptPiece& p) { pieces.push_back(p); });
+  std::u16string out;
+  out.reserve(text.size());
+  auto source = [&](size_t from, size_t to) { out.append(text.substr(pieces[from].begin, pieces[to - 1].end - pieces[from].begin)); };
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const ScriptPiece& p = pieces[i];
+    if (!p.numeric) {
+      source(i, i + 1);
+      continue;
+    }
+    if (wide) {
+      // A pair of surrogate escapes is one character.
+      if (p.value >= 0xD800 && p.value <= 0xDBFF && i + 1 < pieces.size() && pieces[i + 1].numeric &&
+          pieces[i + 1].value >= 0xDC00 && pieces[i + 1].value <= 0xDFFF) {
+        out += static_cast<char16_t>(p.value);
+        out += static_cast<char16_t>(pieces[++i].value);
+      } else if (ShowsAsItself(p.value)) {
+        out += static_cast<char16_t>(p.value);
+      } else {
+        source(i, i + 1);
+      }
+      continue;
+    }
+    // A narrow string: the escapes of bytes above 7Fh in a row are shown as
+    // the characters they make in the code page when they make whole
+    // characters on their own, each one shown as itself, which give those
+    // bytes again; else they stay as they are.
+    size_t end = i;
+    std::string bytes;
+    while (end < pieces.size() && pieces[end].numeric && pieces[end].value >= 0x80)
+      bytes += static_cast<char>(pieces[end++].value);
+    if (bytes.empty()) {
+      source(i, i + 1);
+      continue;
+    }
+    std::u16string decoded;
+    bool lossy = false;
+    const bool shown = codePage != 0 && port::FromCodePage(codePage, bytes, decoded) &&
+                       std::all_of(decoded.begin(), decoded.end(), [](char16_t ch) { return ShowsAsItself(ch); }) &&
+                       port::ToCodePage(codePage, decoded, &lossy) == bytes && !lossy;
+    if (shown) out += decoded;
+    else source(i, end);
+    i = end - 1;
+  }
+  return out;
+}
+
+std::u16string EscapeWideHighCharacters(std::u16string_view text) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  out.reserve(text.size());
+  ForEachScriptPiece(text, true, [&](const ScriptPiece& p) {
+    const size_t length = p.end - p.begin;
+    if (!p.numeric && length == 1 && p.value >= 0x80) {
+      out += u"\\x";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(p.value >> shift) & 0xF];
+    } else if (!p.numeric && length == 1 && p.value == u'\\') {
+      out += u"\\\\";  // a backslash that starts no escape, which an escape after it would join
+    } else {
+      out.append(text.substr(p.begin, length));
+    }
+  });
   return out;
 }
 

@@ -126,6 +126,20 @@ std::u16string UnescapeString(std::u16string_view source);
 // around it (a byte that starts no character there stands for the character
 // of the same number). Any other pair stays as it is.
 std::u16string DecodeScriptText(std::u16string_view text, bool wide, uint32_t codePage);
+// The text an editor shows for a resource text held in script form: each
+// numeric escape that DecodeScriptText reads as a character from A0h up is
+// that character (a wide string's unit or surrogate pair; a narrow string's
+// bytes above 7Fh in a row, where they make whole characters of the code
+// page on their own that give those bytes again). The letter escapes, the
+// escapes of control characters, lone surrogates and bytes that make no
+// whole character, and every other character, stay as held: the text shown
+// and held as typed reads as the held one.
+std::u16string ShowScriptText(std::u16string_view text, bool wide, uint32_t codePage);
+// A wide string's text in script form with each character above 7Fh that
+// stands as itself written as its numeric escape, which every compiler
+// reads as that character in any code page (a backslash that starts no
+// escape is doubled, so that no escape after it joins it); the rest as it is.
+std::u16string EscapeWideHighCharacters(std::u16string_view text);
 // The script form of a stored text, read back as the same characters by
 // every resource compiler: a backslash, LF, CR and TAB by letter, 8 as \a,
 // other control characters as three octal digits.

@@ -431,6 +431,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   }
   if (isMain) {
     doc.scriptEncoding = marked || pragma || encoding == 1 || !sevenBit ? encoding : -1;
+    doc.readEncoding = doc.scriptEncoding;
     doc.codePagePragma = pragma;
     // Kept also when this system does not convert it: the script's narrow
     // numeric escapes mean bytes of that code page.
@@ -1882,6 +1883,7 @@ bool ParseRcFile(const std::u16string& path) {
   doc.searchedHeaders.clear();
   GetHeaderMemory() = HeaderMemory();
   doc.scriptEncoding = -1;
+  doc.readEncoding = -1;
   LanguageGivenByNumber() = false;
   doc.codePagePragma = false;
   doc.codePage = 0;

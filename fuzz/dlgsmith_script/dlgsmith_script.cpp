@@ -4,7 +4,8 @@
 // reading out of bounds, overflowing the stack or looping. What loaded goes
 // through the final steps of a load (pictures linked to images, dialogs to
 // menus), is written back as a script and, for the resources held in the
-// model itself, as .res entries, and the document is closed.
+// model itself, as .res entries, and the document is closed. The same
+// bytes as a string's text: what the editors show of it reads as it does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -140,6 +141,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     if (again.commentLines != merged.reading.commentLines) __builtin_trap();
+  }
+  // The same bytes as a string's text in script form (UTF-8), as the
+  // editors show it: the text shown, held as typed (a wide string's
+  // characters as escapes), reads as the text held, and shows the same again.
+  {
+    const std::u16string held = port::FromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    for (bool wide : {false, true})
+      for (uint32_t codePage : {936u, 1252u, 65001u, 932u}) {
+        const std::u16string read = dlg::DecodeScriptText(held, wide, codePage);
+        const std::u16string shown = dlg::ShowScriptText(held, wide, codePage);
+        if (dlg::DecodeScriptText(shown, wide, codePage) != read) __builtin_trap();
+        if (dlg::ShowScriptText(shown, wide, codePage) != shown) __builtin_trap();
+        if (wide && dlg::DecodeScriptText(dlg::EscapeWideHighCharacters(shown), true, codePage) != read)
+          __builtin_trap();
+      }
   }
   // A header that includes a script (one of the files above) read its
   // resources into the document: none outlives the input.

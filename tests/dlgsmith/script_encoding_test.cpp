@@ -98,7 +98,8 @@ TEST_F(ScriptEncoding, NarrowEscapesKeepTheirCharactersUnderANewCodePage) {
   ASSERT_EQ(Convert(dir_ + "/esc.rc", dir_ + "/esc.res", messages), 0) << messages;
   ASSERT_EQ(Convert(dir_ + "/esc.rc", dir_ + "/a/esc.rc", messages), 0) << messages;
   std::string written = ReadAll(dir_ + "/a/esc.rc");
-  for (const char* text : {"#pragma code_page(65001)", "L\"\\x00A9 Example\"", " \"\\101\\x42 C\"", "L\"\\x263A\""})
+  // The escape the code page read goes out as the text UTF-8 holds.
+  for (const char* text : {"#pragma code_page(65001)", "\"\xC2\xA9 Example\"", " \"\\101\\x42 C\"", "L\"\\x263A\""})
     EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
   ASSERT_EQ(Convert(dir_ + "/a/esc.rc", dir_ + "/a/back.res", messages), 0) << messages;
   EXPECT_EQ(Listing(dir_ + "/esc.res"), Listing(dir_ + "/a/back.res"));

@@ -13,6 +13,7 @@
 #include "dlgsmith/windows/editorbase/imagehandles.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 
@@ -616,7 +617,7 @@ void InitTestDialog(DialogForm& form, HWND window, HFONT font, std::vector<Contr
   UINT flags = SWP_NOZORDER | ((form.style & 0x800) ? SWP_NOMOVE : 0);
   SetWindowPos(window, nullptr, form.pixelX, form.pixelY, form.pixelWidth, form.pixelHeight, flags);
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  SetWindowTextW(window, W(form.caption));
+  SetWindowTextW(window, W(ResourceTextOf(form.caption, form.wideCaption)));
   for (const auto& c : form.Controls()) {
     ControlWindowSpec plan = TestWindowSpec(*c);
     if (!plan.create) continue;

@@ -14,6 +14,7 @@
 #include "dlgsmith/codecs/imagekit.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/script/reader.h"
@@ -1478,7 +1479,8 @@ void DialogEditor::PaintCanvas(HDC target) {
     SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
     RECT text = caption;
     text.left += 4;
-    std::u16string title = form_.caption;
+    // The caption as the dialog shows it.
+    std::u16string title = ResourceTextOf(form_.caption, form_.wideCaption);
     DrawTextW(dc, W(title), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, oldFont);
     DeleteObject(font);
@@ -1631,7 +1633,7 @@ void DialogEditor::AddDialogRows() {
         item.kind = kItemText | kItemOwnsValue;
         if (row == kRowCaption) item.handler.change = TextRowChanged;
         else item.kind |= kItemReadOnly;
-        item.SetText(NewPropertyText(row == kRowCaption ? form_.caption : form_.className));
+        item.SetText(NewPropertyText(row == kRowCaption ? editor_->CaptionShown() : form_.className));
         break;
       case kDlgCommand:
         // Font(Size): the "..." button opens the font dialog.
@@ -1685,7 +1687,7 @@ void DialogEditor::AddControlRows() {
     else if (row == 163) text = FormatInt(primary->cx);
     else if (row == 164) text = FormatInt(primary->cy);
     else if (r.name == u"ID") text = primary->GetName();
-    else if (r.name == u"Caption") text = primary->GetScriptText();
+    else if (r.name == u"Caption") text = editor_->ControlTextShown(*primary);
     else if (r.name == u"Class") text = primary->GetClassName();
     else if (r.name == u"Style") text = u"0x" + FormatHex32(primary->style);
     else if (r.name == u"Extended Style") text = u"0x" + FormatHex32(primary->exStyle);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "dlgsmith/kinds/menu.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/windows/kit/window.h"
 
@@ -73,8 +74,11 @@ class MenuGlyphs {
   HGDIOBJ old_ = nullptr;
 };
 
+// The caption row: the text and shortcut as the item holds them, their
+// escapes of characters shown as the characters.
 std::u16string BoxTextOf(const MenuItem& item) {
-  return item.shortcut.empty() ? item.text : item.text + u"\\t" + item.shortcut;
+  return EditorTextOf(item.Resource(), item.shortcut.empty() ? item.text : item.text + u"\\t" + item.shortcut,
+                      item.wideText);
 }
 
 LRESULT CALLBACK EditBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR owner) {
@@ -447,7 +451,7 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
     RECT text{row.left + 20, row.top, row.right - 14, row.bottom};
     // The default item in the bold UI font.
     HGDIOBJ font = (item.flags & kMenuDefault) ? SelectObject(dc, BoldUiFont()) : nullptr;
-    DrawTextW(dc, W(item.text), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    DrawTextW(dc, W(item.ShownText()), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     if (font) SelectObject(dc, font);
     if (item.IsPlaceholder()) {
       RECT box{row.left + 18, row.top + 2, row.right - 4, row.bottom - 2};
@@ -455,7 +459,7 @@ void MenuWindow::PaintPopup(HDC dc, PopupMenuEditor& popup) {
     }
     if (!item.shortcut.empty()) {
       RECT keys{popup.left + 20 + popup.widestText + 20, row.top, row.right - 14, row.bottom};
-      DrawTextW(dc, W(item.shortcut), -1, &keys, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+      DrawTextW(dc, W(item.ShownShortcut()), -1, &keys, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     }
     if (item.popup) MenuGlyphs::Get().Draw(dc, popup.left + popup.width - 10, row.top + 6, 4, 7, 0, 7, 4, 7, colour);
   }
@@ -483,7 +487,7 @@ void MenuWindow::Paint(HDC dc) {
       FrameRect(dc, &box, GetSysColorBrush(COLOR_GRAYTEXT));
     }
     HGDIOBJ font = (item.flags & kMenuDefault) ? SelectObject(dc, BoldUiFont()) : nullptr;
-    DrawTextW(dc, W(item.text), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    DrawTextW(dc, W(item.ShownText()), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     if (font) SelectObject(dc, font);
   }
   const MenuPath& open = core_.OpenPath();

@@ -371,7 +371,7 @@ StringTableWindow::StringTableWindow(StringTable& table) : TableWindow(table, co
 void StringTableWindow::FillRows() {
   const long row = core_.PropertyRow();
   const StringEntry* e = row < 0 ? nullptr : core_.Strings().EntryAt(static_cast<size_t>(row));
-  text_.SetText(NewPropertyText(e ? e->GetText() : std::u16string()));
+  text_.SetText(NewPropertyText(e ? core_.ShownText(static_cast<size_t>(row)) : std::u16string()));
   id_.SetText(NewPropertyText(e ? e->GetName() : std::u16string()));
 }
 
@@ -412,7 +412,7 @@ std::vector<std::pair<std::wstring, int>> StringTableWindow::Columns() const {
 
 std::vector<std::u16string> StringTableWindow::Cells(size_t row) {
   StringEntry* e = core_.Strings().EntryAt(row);
-  return {e->GetName(), FormatValue(e->GetValue()), e->GetText()};
+  return {e->GetName(), FormatValue(e->GetValue()), core_.ShownText(row)};
 }
 
 void StringTableWindow::ApplyCell(int column, const std::u16string& text) {

@@ -202,7 +202,8 @@ void VersionWindow::SyncRow(PropertyItem& row, const VersionItem& item) {
     row.SetChoice(item.choice);
   } else if (item.kind == VersionItemKind::kVersionNumber || item.kind == VersionItemKind::kText) {
     const char16_t* shown = row.Text();
-    if (!shown || item.value != shown) row.SetText(NewPropertyText(item.value));
+    const std::u16string value = core_.ShownValue(item);
+    if (!shown || value != shown) row.SetText(NewPropertyText(value));
   }
 }
 
@@ -225,7 +226,8 @@ void VersionWindow::Reload() {
     SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry));
     LVITEMW value{};
     value.iSubItem = 1;
-    value.pszText = const_cast<wchar_t*>(W(item.value));
+    const std::u16string text = core_.ShownValue(item);
+    value.pszText = const_cast<wchar_t*>(W(text));
     SendMessageW(list_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&value));
     ++row;
   }
@@ -270,7 +272,7 @@ uint32_t VersionWindow::RowChanged(PropertyItem* item, char16_t* text, int32_t l
   if (!w || !w->ApplyRow(item, value)) return 0;
   // The row shows the value as the resource holds it (a version number
   // written out in full).
-  if (const VersionItem* changed = w->ItemOf(item)) item->SetText(NewPropertyText(changed->value));
+  if (const VersionItem* changed = w->ItemOf(item)) item->SetText(NewPropertyText(w->core_.ShownValue(*changed)));
   w->SetModified(true);
   w->Reload();
   return kPropAccepted;

@@ -4,6 +4,7 @@
 
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg::kit {
@@ -83,7 +84,7 @@ void StatusBar::Paint(HDC target) {
   InflateRect(&encoding, -1, -1);
   encoding.left += 7;
   encoding.top += 2;
-  DrawTextW(dc, Wide(EncodingName(GetSettings().encoding)).c_str(), -1, &encoding, DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, Wide(EncodingName(DocumentScriptEncoding())).c_str(), -1, &encoding, DT_SINGLELINE | DT_NOPREFIX);
   BitBlt(target, 0, 0, width_, height_, dc, 0, 0, SRCCOPY);
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBitmap);
@@ -135,7 +136,7 @@ LRESULT StatusBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       RECT inner = ToRect(panes_.panes[2]);
       InflateRect(&inner, -1, -1);
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (PtInRect(&inner, p)) SetEncoding(NextEncoding(GetSettings().encoding));
+      if (PtInRect(&inner, p)) SetEncoding(NextEncoding(DocumentScriptEncoding()));
       return 0;
     }
     case WM_RBUTTONUP: {
@@ -144,7 +145,7 @@ LRESULT StatusBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (!PtInRect(&inner, p)) return 0;
       for (int e = 0; e < 3; ++e)
-        CheckMenuItem(encodingMenu_, 1000 + e, MF_BYCOMMAND | (e == GetSettings().encoding ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(encodingMenu_, 1000 + e, MF_BYCOMMAND | (e == DocumentScriptEncoding() ? MF_CHECKED : MF_UNCHECKED));
       ClientToScreen(hwnd_, &p);
       const int chosen = TrackPopupMenu(encodingMenu_, TPM_RETURNCMD | TPM_NONOTIFY, p.x, p.y, 0,
                                         GetAncestor(hwnd_, GA_ROOT), nullptr);

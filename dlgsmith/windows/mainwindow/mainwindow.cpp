@@ -20,6 +20,7 @@
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
+#include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/symbols.h"
 #include "dlgsmith/model/textfile.h"
 #include "dlgsmith/model/textstream.h"
@@ -1283,7 +1284,7 @@ std::string MainWindow::DumpLayout() {
 
 std::string MainWindow::DumpStatus() {
   std::string out = "status " + port::ToUtf8(U16(statusText_)) + "\n";
-  out += "encoding " + port::ToUtf8(EncodingName(GetSettings().encoding)) + "\n";
+  out += "encoding " + port::ToUtf8(EncodingName(DocumentScriptEncoding())) + "\n";
   wchar_t title[256];
   GetWindowTextW(hwnd_, title, 256);
   out += "title " + port::ToUtf8(U16(title)) + "\n";
