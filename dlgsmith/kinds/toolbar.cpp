@@ -6,6 +6,7 @@
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/stringtable.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/numbertext.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {
@@ -17,35 +18,19 @@ std::vector<ToolbarResource*>& ToolbarList() {
   return list;
 }
 
-// Digits only and not 0; a .res stores the size in a word.
-enum class SizeText { kTaken, kNotANumber, kTooLarge };
-SizeText ParseSize(const std::u16string& text, int32_t& value) {
-  if (text.empty()) return SizeText::kNotANumber;
-  int64_t v = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return SizeText::kNotANumber;
-    if (v <= 0xFFFF) v = v * 10 + (c - u'0');
-  }
-  if (v == 0) return SizeText::kNotANumber;
-  if (v > 0xFFFF) return SizeText::kTooLarge;
-  value = static_cast<int32_t>(v);
-  return SizeText::kTaken;
-}
-
-// A size that is no number keeps the editor's own message; one past a word
-// is told the range it must lie in.
+// A size is stored in a word and is not 0. A text that is no number (or 0)
+// keeps the editor's own message; a number outside the word is told the
+// range it must lie in.
 bool TakeSize(const std::u16string& text, int32_t& value) {
-  switch (ParseSize(text, value)) {
-    case SizeText::kTaken:
-      return true;
-    case SizeText::kNotANumber:
-      ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
-      return false;
-    case SizeText::kTooLarge:
-      ShowMessage(u"Enter a whole number from 1 to 65535.", u"Error", kMbIconError);
-      return false;
+  int32_t read = 0;
+  NumberText result = ReadNumberText(text, kWordSizeRange, read);
+  if (result == NumberText::kOutOfRange && read == 0) result = NumberText::kNotANumber;
+  if (result != NumberText::kTaken) {
+    ReportNumberText(result, kWordSizeRange);
+    return false;
   }
-  return false;
+  value = read;
+  return true;
 }
 
 }  // namespace

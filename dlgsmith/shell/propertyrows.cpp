@@ -16,9 +16,41 @@ bool NameLess(const char16_t* a, const char16_t* b) {
 
 void PropertyRows::BeginUpdate() {
   keptItem_ = current_;
+  keptKey_ = current_ ? KeyOf(visible_, current_) : RowKey{};
   keptScreen_ = currentScreen_;
+  keptPosition_ = position_;
   items_.clear();
   ClearRows();
+}
+
+PropertyRows::RowKey PropertyRows::KeyOf(const std::vector<PropertyItem*>& rows, const PropertyItem* item) const {
+  RowKey key;
+  const std::u16string_view name = item->name ? item->name : u"";
+  key.name.assign(name);
+  for (const PropertyItem* row : rows) {
+    if (row == item) break;
+    if (row->IsCategory() && !item->IsCategory()) {
+      key.category = row->name ? row->name : u"";
+      key.occurrence = 0;
+    } else if (row->IsCategory() == item->IsCategory() && name == (row->name ? row->name : u"")) {
+      ++key.occurrence;
+    }
+  }
+  return key;
+}
+
+PropertyItem* PropertyRows::FindKept() const {
+  if (!keptItem_) return nullptr;
+  // Items made again: the row of the same key. Row addresses may be reused
+  // by other rows, so the key decides first.
+  for (PropertyItem* row : visible_)
+    if (row->IsCategory() == keptItem_->IsCategory() && std::u16string_view(row->name ? row->name : u"") == keptKey_.name) {
+      const RowKey key = KeyOf(visible_, row);
+      if (key.category == keptKey_.category && key.occurrence == keptKey_.occurrence) return row;
+    }
+  // The same item, renamed.
+  if (std::find(visible_.begin(), visible_.end(), keptItem_) != visible_.end()) return keptItem_;
+  return nullptr;
 }
 
 void PropertyRows::AppendItem(PropertyItem* item) {
@@ -45,12 +77,15 @@ void PropertyRows::AddItem(PropertyItem* item) {
 
 void PropertyRows::EndUpdate() {
   RebuildRows();
-  // The same item still listed stays current, on the same screen line.
-  if (keptItem_ && std::find(visible_.begin(), visible_.end(), keptItem_) != visible_.end()) {
-    current_ = keptItem_;
+  // The row still listed stays current, on the same screen line; one
+  // scrolled out of view keeps the scroll position.
+  if (PropertyItem* kept = FindKept()) {
+    current_ = kept;
     currentScreen_ = keptScreen_;
+    position_ = keptPosition_;
   }
   keptItem_ = nullptr;
+  keptKey_ = RowKey{};
   keptScreen_ = -1;
   Relayout(true);
 }
@@ -71,6 +106,7 @@ void PropertyRows::ClearRows() {
 void PropertyRows::Clear() {
   items_.clear();
   keptItem_ = nullptr;
+  keptKey_ = RowKey{};
   keptScreen_ = -1;
   ClearRows();
 }
@@ -140,13 +176,18 @@ void PropertyRows::Relayout(bool keepPosition) {
       shown_.push_back(item);
     }
   }
+  bool replaced = false;
   if (!current_ || std::find(visible_.begin(), visible_.end(), current_) == visible_.end()) {
     current_ = visible_.empty() ? nullptr : visible_.front();
     currentScreen_ = -1;
+    replaced = true;
   }
   const int shownIndex = ShownIndexOf(current_);
   if (keepPosition) {
-    position_ = shownIndex >= 0 && currentScreen_ >= 0 ? std::max(0, (shownIndex - currentScreen_) * kRowHeight) : 0;
+    // The current row stays on its screen line; one out of view leaves the
+    // position as it is; rows without their current one start at the top.
+    if (shownIndex >= 0 && currentScreen_ >= 0) position_ = std::max(0, (shownIndex - currentScreen_) * kRowHeight);
+    else if (replaced) position_ = 0;
   }
   rowSlots_ = std::min((height_ + kRowHeight - 1) / kRowHeight, ShownCount());
   ScrollTo(position_);

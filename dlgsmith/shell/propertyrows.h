@@ -27,7 +27,10 @@ class PropertyRows {
   // A category goes at the end; any other row among the rows of the last
   // category, before the first whose name is not less (code-unit order).
   void AddItem(PropertyItem* item);
-  // Rebuilds the rows and lays them out, keeping the current row's screen line.
+  // Rebuilds the rows and lays them out, keeping the current row on its
+  // screen line (or, when it was scrolled out of view, the scroll position).
+  // An editor that makes its items again gives the row of the same name in
+  // the same category (the n-th of that name) the place of the old one.
   void EndUpdate();
   const std::vector<PropertyItem*>& Items() const { return items_; }
 
@@ -119,9 +122,18 @@ class PropertyRows {
   double ratio_ = 0.5;
   int divider_ = kNameLeft;
   bool relayouting_ = false;
-  // The current row across BeginUpdate .. EndUpdate.
+  // The current row across BeginUpdate .. EndUpdate: the item, and its
+  // category's name, its own name and which of that name it is there.
+  struct RowKey {
+    std::u16string category, name;
+    int occurrence = 0;
+  };
+  RowKey KeyOf(const std::vector<PropertyItem*>& rows, const PropertyItem* item) const;
+  PropertyItem* FindKept() const;
   PropertyItem* keptItem_ = nullptr;
+  RowKey keptKey_;
   int keptScreen_ = -1;
+  int keptPosition_ = 0;
 };
 
 }  // namespace dlg
