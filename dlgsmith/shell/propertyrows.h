@@ -122,14 +122,20 @@ class PropertyRows {
   double ratio_ = 0.5;
   int divider_ = kNameLeft;
   bool relayouting_ = false;
-  // The current row across BeginUpdate .. EndUpdate: the item, and its
-  // category's name, its own name and which of that name it is there.
+  // What names a row when its editor makes the items again: a category or
+  // not, its category's name, its own name and which of that name it is
+  // there. Taken whenever the current row is set, while its items live (an
+  // editor may free them before it fills the grid again).
   struct RowKey {
-    std::u16string category, name;
+    bool category = false;
+    std::u16string categoryName, name;
     int occurrence = 0;
   };
-  RowKey KeyOf(const std::vector<PropertyItem*>& rows, const PropertyItem* item) const;
+  RowKey KeyOf(const PropertyItem* item) const;
+  void NoteCurrent();
   PropertyItem* FindKept() const;
+  RowKey currentKey_;
+  // The current row across BeginUpdate .. EndUpdate.
   PropertyItem* keptItem_ = nullptr;
   RowKey keptKey_;
   int keptScreen_ = -1;

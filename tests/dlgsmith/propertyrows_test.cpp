@@ -255,6 +255,7 @@ TEST(PropertyRows, RowsMadeAgainKeepTheRowAndTheScroll) {
     int moves;          // Down presses from the top
     int scrollTo;       // then the scroll bar moved here (-1: left alone)
     std::string current;  // the row that is current
+    int height = 5 * 17;  // the pane's client height
   } cases[] = {
       {9, -1, "c"},    // the second category's "c", not the first one's
       {12, -1, "x"},   // the second "x"
@@ -262,6 +263,10 @@ TEST(PropertyRows, RowsMadeAgainKeepTheRowAndTheScroll) {
       {14, -1, "z"},   // the last row
       {2, 153, "b"},   // the current row scrolled out of view below
       {0, -1, "General"},
+      // A pane of 3.5 rows scrolled to its end: the last row shows whole,
+      // the top row at 12 (the bar's whole-row position past the content).
+      {14, 204, "z", 60},
+      {13, 204, "y", 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moves);
@@ -280,7 +285,7 @@ TEST(PropertyRows, RowsMadeAgainKeepTheRowAndTheScroll) {
       rows.EndUpdate();
     };
     PropertyRows rows;
-    rows.SetClientSize(200, 5 * 17);
+    rows.SetClientSize(200, c.height);
     fill(rows);
     for (int i = 0; i < c.moves; ++i) rows.MoveDown();
     if (c.scrollTo >= 0) rows.FollowScroll(c.scrollTo);
@@ -288,6 +293,7 @@ TEST(PropertyRows, RowsMadeAgainKeepTheRowAndTheScroll) {
     const int line = rows.CurrentScreenIndex();
     const int position = rows.Position();
     const int top = rows.TopRow();
+    if (c.scrollTo == 204) EXPECT_EQ(rows.TopRow(), 12);
     fill(rows);
     EXPECT_EQ(Names({rows.Current()}), c.current);
     EXPECT_EQ(rows.CurrentShownIndex(), index);
