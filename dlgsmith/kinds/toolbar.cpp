@@ -18,21 +18,6 @@ std::vector<ToolbarResource*>& ToolbarList() {
   return list;
 }
 
-// A size is stored in a word and is not 0. A text that is no number (or 0)
-// keeps the editor's own message; a number outside the word is told the
-// range it must lie in.
-bool TakeSize(const std::u16string& text, int32_t& value) {
-  int32_t read = 0;
-  NumberText result = ReadNumberText(text, kWordSizeRange, read);
-  if (result == NumberText::kOutOfRange && read == 0) result = NumberText::kNotANumber;
-  if (result != NumberText::kTaken) {
-    ReportNumberText(result, kWordSizeRange);
-    return false;
-  }
-  value = read;
-  return true;
-}
-
 }  // namespace
 
 const std::vector<ToolbarResource*>& Toolbars() { return ToolbarList(); }
@@ -252,14 +237,14 @@ void ToolbarResource::RestoreItems(const std::vector<std::pair<std::u16string, i
 }
 
 bool ToolbarResource::SetButtonWidthText(const std::u16string& text) {
-  if (!TakeSize(text, buttonWidth_)) return false;
+  if (!TakeWordSize(text, buttonWidth_)) return false;
   UpdateSizeTexts();
   Remeasure();  // every button is as wide as the new width + 6
   return true;
 }
 
 bool ToolbarResource::SetButtonHeightText(const std::u16string& text) {
-  if (!TakeSize(text, buttonHeight_)) return false;
+  if (!TakeWordSize(text, buttonHeight_)) return false;
   UpdateSizeTexts();
   return true;
 }

@@ -51,4 +51,16 @@ bool TakeNumberText(std::u16string_view text, NumberRange range, int32_t& value,
   return true;
 }
 
+bool TakeWordSize(std::u16string_view text, int32_t& value) {
+  int32_t read = 0;
+  NumberText result = ReadNumberText(text, kWordSizeRange, read);
+  if (result == NumberText::kOutOfRange && read == 0) result = NumberText::kNotANumber;
+  if (result != NumberText::kTaken) {
+    ReportNumberText(result, kWordSizeRange);
+    return false;
+  }
+  value = read;
+  return true;
+}
+
 }  // namespace dlg

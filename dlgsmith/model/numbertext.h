@@ -44,4 +44,9 @@ bool TakeNumberText(std::u16string_view text, NumberRange range, int32_t& value,
 // Tells the refusal of a read that was not taken (as TakeNumberText does).
 void ReportNumberText(NumberText result, NumberRange range);
 
+// A size stored in a word that is not 0 (a toolbar's button, a bitmap's
+// side): a text that is no number, or 0, keeps the editors' message
+// "Integer value expected."; a number outside the word is told the range.
+bool TakeWordSize(std::u16string_view text, int32_t& value);
+
 }  // namespace dlg

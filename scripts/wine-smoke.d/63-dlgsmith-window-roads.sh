@@ -457,9 +457,10 @@ else
   ls "$wr_dir/pay/out" | sed 's/^/    out: /'
 fi
 
-# A refused Width or Height: told once each, the rows keep 40 and 30.
+# A refused Width or Height: told once each (100000 with the range, abc as
+# no number), the rows keep 40 and 30.
 wr_told=$(grep -c '^message Error: Integer value expected.' "$wr_dir/log-bw.txt")
-if [ "$wr_told" = 2 ] && grep -q 'Width = 40' "$wr_dir/bw-grid.txt" && grep -q 'Height = 30' "$wr_dir/bw-grid.txt"; then
+if [ "$wr_told" = 1 ] && [ "$(grep -c '^message Error: Enter a whole number from 1 to 65535\.$' "$wr_dir/log-bw.txt")" = 1 ] && grep -q 'Width = 40' "$wr_dir/bw-grid.txt" && grep -q 'Height = 30' "$wr_dir/bw-grid.txt"; then
   ok "image editor: 100000 and abc typed into Width and Height are told once each; the rows keep 40 and 30"
 else
   fail "image editor: a refused Width or Height was told $wr_told times (2 expected), or a row changed"
