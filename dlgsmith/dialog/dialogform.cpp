@@ -465,18 +465,31 @@ std::u16string MenuReferenceText(const DialogForm& form) {
   return {};
 }
 
+// The template's signed 16-bit fields, written signed. A negative one is
+// put in parentheses: windres takes a minus right after the DIALOG keyword
+// for the end of the statement's name.
+void WriteHeaderCoordinate(TextStream& s, int32_t value) {
+  if (value >= 0) {
+    WriteNumber(s, static_cast<uint32_t>(value));
+    return;
+  }
+  WriteText(s, u"(");
+  WriteText(s, FormatInt(value));
+  WriteText(s, u")");
+}
+
 }  // namespace
 
 int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idName) {
   WriteText(s, idName);
   WriteText(s, form.extended ? u" DIALOGEX " : u" DIALOG ");
-  WriteNumber(s, static_cast<uint32_t>(form.x));
+  WriteHeaderCoordinate(s, form.x);
   WriteCommaSpace(s);
-  WriteNumber(s, static_cast<uint32_t>(form.y));
+  WriteHeaderCoordinate(s, form.y);
   WriteCommaSpace(s);
-  WriteNumber(s, static_cast<uint32_t>(form.cx));
+  WriteHeaderCoordinate(s, form.cx);
   WriteCommaSpace(s);
-  WriteNumber(s, static_cast<uint32_t>(form.cy));
+  WriteHeaderCoordinate(s, form.cy);
   if (form.extended && form.helpId) {
     WriteCommaSpace(s);
     WriteNumber(s, form.helpId);

@@ -53,6 +53,11 @@ enum DialogRow : int {
   kRowSystemFont = 34, kRowClassName = 37, kRowMenu = 42, kRowX = 49, kRowY = 50, kRowWidth = 51, kRowHeight = 52,
 };
 
+// Whether a number row of the Properties pane takes a minus sign: the
+// dialog's and a control's X and Y Position (rows kRowX and kRowY, or the
+// control rows 161 and 162); sizes are never negative.
+bool NumberRowTakesSign(int row, bool control);
+
 // Result bits of a change handler.
 enum : int { kChangeAccepted = 0x1, kChangeRecorded = 0x2 };
 

@@ -7,6 +7,7 @@
 #include "dlgsmith/dialog/editor.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/numbertext.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/scriptwriter.h"
 #include "dlgsmith/model/textfile.h"
@@ -148,32 +149,24 @@ void FormEditor::SetMenuByName(const std::u16string& name, int row) {
   if (before != after) RecordAction(std::make_unique<DialogTextPropertyAction>(kRowMenu, before, after));
 }
 
-namespace {
-
-// Digits only; an empty text is 0. Long numbers saturate instead of
-// overflowing.
-bool ParseDigits(const std::u16string& text, int32_t& value) {
-  int64_t v = 0;
-  for (char16_t ch : text) {
-    if (ch < u'0' || ch > u'9') return false;
-    v = std::min<int64_t>(v * 10 + (ch - u'0'), INT32_MAX);
-  }
-  value = static_cast<int32_t>(v);
-  return true;
+bool NumberRowTakesSign(int row, bool control) {
+  return control ? row == 161 || row == 162 : row == kRowX || row == kRowY;
 }
 
-void IntegerExpected() { ShowMessage(GetUiString(133), u"Error", kMbIconError); }
+namespace {
+
+// A number row's range: positions are signed 16-bit fields of the template,
+// sizes the same fields without a sign.
+NumberRange NumberRowRange(int row, bool control) {
+  return NumberRowTakesSign(row, control) ? kTemplatePositionRange : kTemplateSizeRange;
+}
 
 }  // namespace
 
+// An empty text counts as 0.
 int FormEditor::OnDialogNumberRow(int row, const std::u16string& text) {
   int32_t v = 0;
-  // The dialog's position is a signed 16-bit field of the template: a
-  // larger value would be written back wrapped.
-  if (!ParseDigits(text, v) || ((row == kRowX || row == kRowY) && v > 0x7FFF)) {
-    IntegerExpected();
-    return 0;
-  }
+  if (!TakeNumberText(text, NumberRowRange(row, false), v, true)) return 0;
   switch (row) {
     case kRowX: SetX(v); break;
     case kRowY: SetY(v); break;
@@ -260,10 +253,7 @@ int32_t FormEditor::CommonControlValue(int row) const {
 
 int FormEditor::OnControlNumberRow(int row, const std::u16string& text) {
   int32_t v = 0;
-  if (!ParseDigits(text, v)) {
-    IntegerExpected();
-    return 0;
-  }
+  if (!TakeNumberText(text, NumberRowRange(row, true), v, true)) return 0;
   Control* c = primary_;
   if (!c) return 0;
   switch (row) {

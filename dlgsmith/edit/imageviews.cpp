@@ -2,6 +2,7 @@
 
 #include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/numbertext.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/textstream.h"
 #include "dlgsmith/model/textfile.h"
@@ -85,35 +86,15 @@ std::u16string ElementRowText(const ImageEntry& entry) {
   return text + ColourDepthText(entry.bitCount);
 }
 
-namespace {
-
-// Digits only, 1..65535.
-bool ParseSizeText(const std::u16string& text, uint16_t& value) {
-  if (text.empty() || text.size() > 5) return false;
-  uint32_t v = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10 + (c - u'0');
-  }
-  if (v < 1 || v > 65535) return false;
-  value = static_cast<uint16_t>(v);
-  return true;
-}
-
-}  // namespace
-
 bool SetBitmapSizeText(BitmapResource& bitmap, bool width, const std::u16string& text) {
-  uint16_t value;
-  if (!ParseSizeText(text, value)) {
-    ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
-    return false;
-  }
+  int32_t value = 0;
+  if (!TakeWordSize(text, value)) return false;
   DibImage image;
   if (!image.Load(bitmap.ReadDib(), 0)) return false;
   if (width)
-    image.SetWidth(value);
+    image.SetWidth(static_cast<uint16_t>(value));
   else
-    image.SetHeight(value);
+    image.SetHeight(static_cast<uint16_t>(value));
   bitmap.StoreDib(image.buffer);
   bitmap.OnDataChanged();
   SetDocumentModified(true);

@@ -42,8 +42,9 @@ bool AddImageFormat(ImageGroupResource& group, const AddFormatChoice& choice);
 // The Elements row's text: "Size: WxH", a line break, "PNG-" for PNG
 // entries and the colour-depth text.
 std::u16string ElementRowText(const ImageEntry& entry);
-// The bitmap's Width and Height properties: digits only, 1..65535, else
-// "Integer value expected."; the payload is resized and written back.
+// The bitmap's Width and Height properties: 1..65535 ("Integer value
+// expected." for a text that is no number or 0, the range for a number
+// outside it); the payload is resized and written back.
 bool SetBitmapSizeText(BitmapResource& bitmap, bool width, const std::u16string& text);
 // A cursor image's X and Y Hotspot properties: 0..31, else the message.
 bool SetHotspotText(ImageEntry& entry, bool x, const std::u16string& text);

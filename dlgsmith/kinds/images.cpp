@@ -215,11 +215,18 @@ BitmapResource* FindBitmapByValue(int32_t value) {
 
 BitmapResource* FindBitmapNamedAs(const Resource& named) {
   if (!named.GetSymbol()) return nullptr;
-  if (!named.IsStringNamed()) return FindBitmapByValue(named.GetValue());
-  const std::u16string key = UpperAscii(SymbolText(*named.GetSymbol()));
-  for (BitmapResource* b : Bitmaps())
-    if (b->GetSymbol() && b->IsStringNamed() && UpperAscii(SymbolText(*b->GetSymbol())) == key) return b;
-  return nullptr;
+  // Of the bitmaps of that name, the one of the resource's own language, as
+  // Windows finds a resource for a language; else the first of any.
+  BitmapResource* first = nullptr;
+  const bool byString = named.IsStringNamed();
+  const std::u16string key = byString ? UpperAscii(SymbolText(*named.GetSymbol())) : std::u16string();
+  for (BitmapResource* b : Bitmaps()) {
+    if (!b->GetSymbol() || b->IsStringNamed() != byString) continue;
+    if (byString ? UpperAscii(SymbolText(*b->GetSymbol())) != key : b->GetValue() != named.GetValue()) continue;
+    if (b->language == named.language) return b;
+    if (!first) first = b;
+  }
+  return first;
 }
 
 // --- ImageEntry ---------------------------------------------------------------------------

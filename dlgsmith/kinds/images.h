@@ -209,7 +209,8 @@ Resource* FindImageResource(std::u16string_view name, uint32_t type, uint32_t la
 BitmapResource* FindBitmapByValue(int32_t value);
 // The bitmap a resource's name names: a number (or a defined name) by its
 // value, a string name by its text (letters compared without case, as
-// Windows finds it); null when there is none.
+// Windows finds it), the one of the resource's language first; null when
+// there is none.
 BitmapResource* FindBitmapNamedAs(const Resource& named);
 
 }  // namespace dlg

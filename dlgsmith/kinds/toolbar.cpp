@@ -6,6 +6,7 @@
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/kinds/stringtable.h"
 #include "dlgsmith/model/messages.h"
+#include "dlgsmith/model/numbertext.h"
 #include "dlgsmith/model/textstream.h"
 
 namespace dlg {
@@ -15,37 +16,6 @@ namespace {
 std::vector<ToolbarResource*>& ToolbarList() {
   static std::vector<ToolbarResource*> list;
   return list;
-}
-
-// Digits only and not 0; a .res stores the size in a word.
-enum class SizeText { kTaken, kNotANumber, kTooLarge };
-SizeText ParseSize(const std::u16string& text, int32_t& value) {
-  if (text.empty()) return SizeText::kNotANumber;
-  int64_t v = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return SizeText::kNotANumber;
-    if (v <= 0xFFFF) v = v * 10 + (c - u'0');
-  }
-  if (v == 0) return SizeText::kNotANumber;
-  if (v > 0xFFFF) return SizeText::kTooLarge;
-  value = static_cast<int32_t>(v);
-  return SizeText::kTaken;
-}
-
-// A size that is no number keeps the editor's own message; one past a word
-// is told the range it must lie in.
-bool TakeSize(const std::u16string& text, int32_t& value) {
-  switch (ParseSize(text, value)) {
-    case SizeText::kTaken:
-      return true;
-    case SizeText::kNotANumber:
-      ShowMessage(u"Integer value expected.", u"Error", kMbIconError);
-      return false;
-    case SizeText::kTooLarge:
-      ShowMessage(u"Enter a whole number from 1 to 65535.", u"Error", kMbIconError);
-      return false;
-  }
-  return false;
 }
 
 }  // namespace
@@ -267,14 +237,14 @@ void ToolbarResource::RestoreItems(const std::vector<std::pair<std::u16string, i
 }
 
 bool ToolbarResource::SetButtonWidthText(const std::u16string& text) {
-  if (!TakeSize(text, buttonWidth_)) return false;
+  if (!TakeWordSize(text, buttonWidth_)) return false;
   UpdateSizeTexts();
   Remeasure();  // every button is as wide as the new width + 6
   return true;
 }
 
 bool ToolbarResource::SetButtonHeightText(const std::u16string& text) {
-  if (!TakeSize(text, buttonHeight_)) return false;
+  if (!TakeWordSize(text, buttonHeight_)) return false;
   UpdateSizeTexts();
   return true;
 }

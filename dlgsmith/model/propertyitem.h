@@ -33,6 +33,7 @@ enum PropertyItemKind : uint32_t {
   kItemOwnsValue = 0x200,  // the value text belongs to the item
   kItemObject = 0x400,     // value object without a list
   kItemOwnsName = 0x800,   // the name text belongs to the item
+  kItemSigned = 0x1000,    // with kItemNumber: a minus sign before the digits too
 };
 
 // Result bits of a change handler.

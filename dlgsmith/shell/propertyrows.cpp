@@ -15,10 +15,47 @@ bool NameLess(const char16_t* a, const char16_t* b) {
 }  // namespace
 
 void PropertyRows::BeginUpdate() {
+  // The items may be gone already: nothing of them is read here.
   keptItem_ = current_;
+  keptKey_ = current_ ? currentKey_ : RowKey{};
   keptScreen_ = currentScreen_;
+  keptPosition_ = position_;
   items_.clear();
   ClearRows();
+}
+
+PropertyRows::RowKey PropertyRows::KeyOf(const PropertyItem* item) const {
+  RowKey key;
+  if (!item) return key;
+  key.category = item->IsCategory();
+  const std::u16string_view name = item->name ? item->name : u"";
+  key.name.assign(name);
+  for (const PropertyItem* row : visible_) {
+    if (row == item) break;
+    if (row->IsCategory() && !key.category) {
+      key.categoryName = row->name ? row->name : u"";
+      key.occurrence = 0;
+    } else if (row->IsCategory() == key.category && name == (row->name ? row->name : u"")) {
+      ++key.occurrence;
+    }
+  }
+  return key;
+}
+
+void PropertyRows::NoteCurrent() { currentKey_ = KeyOf(current_); }
+
+PropertyItem* PropertyRows::FindKept() const {
+  if (!keptItem_) return nullptr;
+  // Items made again: the row of the same key. Row addresses may be reused
+  // by other rows, so the key decides first.
+  for (PropertyItem* row : visible_)
+    if (row->IsCategory() == keptKey_.category && std::u16string_view(row->name ? row->name : u"") == keptKey_.name) {
+      const RowKey key = KeyOf(row);
+      if (key.categoryName == keptKey_.categoryName && key.occurrence == keptKey_.occurrence) return row;
+    }
+  // The same item, renamed.
+  if (std::find(visible_.begin(), visible_.end(), keptItem_) != visible_.end()) return keptItem_;
+  return nullptr;
 }
 
 void PropertyRows::AppendItem(PropertyItem* item) {
@@ -45,12 +82,15 @@ void PropertyRows::AddItem(PropertyItem* item) {
 
 void PropertyRows::EndUpdate() {
   RebuildRows();
-  // The same item still listed stays current, on the same screen line.
-  if (keptItem_ && std::find(visible_.begin(), visible_.end(), keptItem_) != visible_.end()) {
-    current_ = keptItem_;
+  // The row still listed stays current, on the same screen line; one
+  // scrolled out of view keeps the scroll position.
+  if (PropertyItem* kept = FindKept()) {
+    current_ = kept;
     currentScreen_ = keptScreen_;
+    position_ = keptPosition_;
   }
   keptItem_ = nullptr;
+  keptKey_ = RowKey{};
   keptScreen_ = -1;
   Relayout(true);
 }
@@ -64,6 +104,7 @@ void PropertyRows::ClearRows() {
   visible_.clear();
   shown_.clear();
   current_ = nullptr;
+  currentKey_ = RowKey{};
   currentScreen_ = -1;
   top_ = 0;
 }
@@ -71,6 +112,7 @@ void PropertyRows::ClearRows() {
 void PropertyRows::Clear() {
   items_.clear();
   keptItem_ = nullptr;
+  keptKey_ = RowKey{};
   keptScreen_ = -1;
   ClearRows();
 }
@@ -105,6 +147,7 @@ void PropertyRows::RebuildRows() {
   if (keep && std::find(visible_.begin(), visible_.end(), keep) != visible_.end()) {
     current_ = keep;
     currentScreen_ = keepScreen;
+    NoteCurrent();
   }
 }
 
@@ -140,21 +183,30 @@ void PropertyRows::Relayout(bool keepPosition) {
       shown_.push_back(item);
     }
   }
+  bool replaced = false;
   if (!current_ || std::find(visible_.begin(), visible_.end(), current_) == visible_.end()) {
     current_ = visible_.empty() ? nullptr : visible_.front();
     currentScreen_ = -1;
+    replaced = true;
   }
   const int shownIndex = ShownIndexOf(current_);
   if (keepPosition) {
-    position_ = shownIndex >= 0 && currentScreen_ >= 0 ? std::max(0, (shownIndex - currentScreen_) * kRowHeight) : 0;
+    // The current row stays on its screen line; one out of view leaves the
+    // position as it is; rows without their current one start at the top.
+    if (shownIndex >= 0 && currentScreen_ >= 0) position_ = std::max(0, (shownIndex - currentScreen_) * kRowHeight);
+    else if (replaced) position_ = 0;
   }
   rowSlots_ = std::min((height_ + kRowHeight - 1) / kRowHeight, ShownCount());
   ScrollTo(position_);
+  NoteCurrent();
   relayouting_ = false;
 }
 
 void PropertyRows::ScrollTo(int position) {
-  const int limit = std::max(0, ContentHeight() - height_);
+  // As far as the window's scroll bar goes: its positions are whole rows,
+  // the last one rounded up so that the last row shows whole.
+  const int over = std::max(0, ContentHeight() - height_);
+  const int limit = (over + kRowHeight - 1) / kRowHeight * kRowHeight;
   position_ = std::clamp(position, 0, limit);
   ComputeTop();
 }
@@ -175,12 +227,14 @@ void PropertyRows::ComputeTop() {
 void PropertyRows::SetCurrent(PropertyItem* item) {
   if (item && std::find(visible_.begin(), visible_.end(), item) == visible_.end()) return;
   current_ = item;
+  NoteCurrent();
   ComputeTop();
 }
 
 bool PropertyRows::MoveTo(int index) {
   if (index < 0 || index >= ShownCount() || shown_[index] == current_) return false;
   current_ = shown_[index];
+  NoteCurrent();
   // The new row is kept on screen: whole rows that fit below the top.
   const int fullRows = std::max(1, height_ / kRowHeight);
   if (index < top_) {

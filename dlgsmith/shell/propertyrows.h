@@ -27,7 +27,10 @@ class PropertyRows {
   // A category goes at the end; any other row among the rows of the last
   // category, before the first whose name is not less (code-unit order).
   void AddItem(PropertyItem* item);
-  // Rebuilds the rows and lays them out, keeping the current row's screen line.
+  // Rebuilds the rows and lays them out, keeping the current row on its
+  // screen line (or, when it was scrolled out of view, the scroll position).
+  // An editor that makes its items again gives the row of the same name in
+  // the same category (the n-th of that name) the place of the old one.
   void EndUpdate();
   const std::vector<PropertyItem*>& Items() const { return items_; }
 
@@ -119,9 +122,24 @@ class PropertyRows {
   double ratio_ = 0.5;
   int divider_ = kNameLeft;
   bool relayouting_ = false;
+  // What names a row when its editor makes the items again: a category or
+  // not, its category's name, its own name and which of that name it is
+  // there. Taken whenever the current row is set, while its items live (an
+  // editor may free them before it fills the grid again).
+  struct RowKey {
+    bool category = false;
+    std::u16string categoryName, name;
+    int occurrence = 0;
+  };
+  RowKey KeyOf(const PropertyItem* item) const;
+  void NoteCurrent();
+  PropertyItem* FindKept() const;
+  RowKey currentKey_;
   // The current row across BeginUpdate .. EndUpdate.
   PropertyItem* keptItem_ = nullptr;
+  RowKey keptKey_;
   int keptScreen_ = -1;
+  int keptPosition_ = 0;
 };
 
 }  // namespace dlg

@@ -21,13 +21,13 @@
 #   version rows' -1 and fifth number) are told once, and the rows keep
 #   their values;
 # - a string row pasted into another language's table keeps its ID;
-# - refused values (abc, -1, 100000) typed into every number row of the
-#   dialog's and a control's properties (X Position, Y Position, Width,
+# - refused values (abc, -1, 100000, -40000) typed into every number row of
+#   the dialog's and a control's properties (X Position, Y Position, Width,
 #   Height; the rows lie below the small Properties pane's first view, and
-#   the click scrolls to them as a person does) are told once each, and the
-#   rows keep their values. Each refusal puts the pane back at its top, so
-#   the next row comes to the same place on the screen: the clicks are more
-#   than a double click's time apart, as a person's are;
+#   the click scrolls to them as a person does) are told once each ("Integer
+#   value expected." for no number, the range for a number the template
+#   cannot hold), and the rows keep their values. The clicks are more than a
+#   double click's time apart, as a person's are;
 # - controls whose IDs are the user's macros (one macro given to two
 #   controls, a macro of 0) keep them through Delete and Ctrl+Z, Ctrl+X and
 #   Ctrl+V: the saved script names them so, and the user's header is
@@ -296,7 +296,7 @@ click grid:X_Position
 grid-type abc
 wait 600
 click grid:Y_Position
-grid-type -5
+grid-type -40000
 wait 600
 click grid:Width
 grid-type 1x
@@ -457,9 +457,10 @@ else
   ls "$wr_dir/pay/out" | sed 's/^/    out: /'
 fi
 
-# A refused Width or Height: told once each, the rows keep 40 and 30.
+# A refused Width or Height: told once each (100000 with the range, abc as
+# no number), the rows keep 40 and 30.
 wr_told=$(grep -c '^message Error: Integer value expected.' "$wr_dir/log-bw.txt")
-if [ "$wr_told" = 2 ] && grep -q 'Width = 40' "$wr_dir/bw-grid.txt" && grep -q 'Height = 30' "$wr_dir/bw-grid.txt"; then
+if [ "$wr_told" = 1 ] && [ "$(grep -c '^message Error: Enter a whole number from 1 to 65535\.$' "$wr_dir/log-bw.txt")" = 1 ] && grep -q 'Width = 40' "$wr_dir/bw-grid.txt" && grep -q 'Height = 30' "$wr_dir/bw-grid.txt"; then
   ok "image editor: 100000 and abc typed into Width and Height are told once each; the rows keep 40 and 30"
 else
   fail "image editor: a refused Width or Height was told $wr_told times (2 expected), or a row changed"
@@ -478,18 +479,23 @@ else
 fi
 
 # Refused values in the dialog's and a control's number rows: one box each
-# (nine after the bitmap's two), each row keeps its value, and nothing is
-# changed.
+# (nine after the bitmap's two): five texts that are no number, and four
+# numbers outside the range (dialog X 100000, Y 40000, control Y -40000:
+# positions; dialog Height -1: sizes); each row keeps its value, and
+# nothing is changed.
 wr_told=$(( $(grep -c '^message Error: Integer value expected.' "$wr_dir/log.txt") -
   $(grep -c '^message Error: Integer value expected.' "$wr_dir/log-bw.txt") ))
+wr_ranged=$(grep -c '^message Error: Enter a whole number from -32768 to 32767\.$' "$wr_dir/log.txt")
+wr_sized=$(grep -c '^message Error: Enter a whole number from 0 to 32767\.$' "$wr_dir/log.txt")
+wr_told=$((wr_told + wr_ranged + wr_sized))
 wr_rows() { grep -h "^[* ] *\(X Position\|Y Position\|Width\|Height\) = " "$wr_dir/$1" 2>/dev/null | sed 's/^[* ] *//' | sort | tr '\n' ';'; }
-if [ "$wr_told" = 9 ] && [ "$(wr_rows num-dialog.txt)" = "Height = 120;Width = 220;X Position = 0;Y Position = 0;" ] &&
+if [ "$wr_told" = 9 ] && [ "$wr_ranged" = 3 ] && [ "$wr_sized" = 1 ] && [ "$(wr_rows num-dialog.txt)" = "Height = 120;Width = 220;X Position = 0;Y Position = 0;" ] &&
    [ "$(wr_rows num-control.txt)" = "Height = 14;Width = 100;X Position = 45;Y Position = 10;" ] &&
    grep -q '^dialog du=0,0,220,120 ' "$wr_dir/num-form.txt" && grep -q 'id=IDC_NAME .* du=45,10,100,14 ' "$wr_dir/num-form.txt" &&
    grep -qx 'title ids.rc - Dlgsmith' "$wr_dir/num-window.txt"; then
   ok "dialog editor: refused values typed into the dialog's and a control's X, Y, Width and Height rows are told once each; the rows keep theirs"
 else
-  fail "dialog editor: refused number rows were told $wr_told times (9 expected), or a row changed"
+  fail "dialog editor: refused number rows were told $wr_told times (9 expected; $wr_ranged and $wr_sized with a range, 3 and 1 expected), or a row changed"
   printf '    dialog: %s\n    control: %s\n' "$(wr_rows num-dialog.txt)" "$(wr_rows num-control.txt)"
   grep -h '^dialog du\|IDC_NAME\|^title' "$wr_dir/num-form.txt" "$wr_dir/num-window.txt" 2>/dev/null | sed 's/^/    /'
 fi

@@ -4,6 +4,7 @@
 // compiles the original and the written script to the same dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -306,6 +307,97 @@ TEST_F(ControlForms, DialogsWithoutStyleKeepTheCompilersStyle) {
   EXPECT_EQ(dialogs(d + "/aw.res"), original) << ReadAll(d + "/a/app.rc");
   Compile(kLlvmRc, d + "/a/app.rc", d + "/al.res");
   EXPECT_EQ(dialogs(d + "/al.res"), original) << ReadAll(d + "/a/app.rc");
+}
+
+// Dialog and control positions and sizes over the template's signed 16-bit
+// fields (drawn with a fixed seed, the edges among them), in DIALOG and
+// DIALOGEX: windres and llvm-rc read the written script's coordinates as
+// the original's, and so does Dlgsmith's own .res. A negative dialog
+// position is written in parentheses, as windres needs.
+TEST_F(ControlForms, SignedCoordinatesComeBack) {
+  if (!HaveTool("llvm-rc") || !HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP() << "llvm-rc or windres is missing";
+  std::mt19937 draw(0x51d0);
+  const int edges[] = {-32768, -32767, -1, 0, 1, 32767};
+  const auto position = [&] { return draw() % 4 == 0 ? edges[draw() % 6] : static_cast<int>(draw() % 400) - 200; };
+  const auto size = [&] { return draw() % 4 == 0 ? (draw() % 2 ? 32767 : 0) : static_cast<int>(draw() % 300); };
+  std::string script = "#include <windows.h>\r\n";
+  for (int n = 1; n <= 24; ++n) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%d %s (%d), (%d), %d, %d\r\nBEGIN\r\n", n, n % 2 ? "DIALOGEX" : "DIALOG",
+                  position(), position(), size(), size());
+    script += line;
+    for (int c = 0; c < 3; ++c) {
+      std::snprintf(line, sizeof line, "  PUSHBUTTON \"b\", %d, %d, %d, %d, %d\r\n", 100 + c, position(), position(),
+                    size(), size());
+      script += line;
+    }
+    script += "END\r\n";
+  }
+  const std::string d = dir_ + "/signed";
+  port::CreateFolderPath(port::FromUtf8(d + "/a"));
+  port::WriteWholeFile(port::FromUtf8(d + "/orig.rc"), script);
+  // Each dialog's coordinates and its controls', one line each.
+  const auto coordinates = [](const std::string& res) {
+    std::vector<reslist::Entry> entries;
+    std::string why, out;
+    EXPECT_TRUE(reslist::List(ReadAll(res), entries, why)) << why;
+    for (const reslist::Entry& e : entries) {
+      if (e.type != "#5") continue;
+      const std::string& t = e.data;
+      const bool extended = t.compare(0, 4, "\x01\x00\xFF\xFF", 4) == 0;
+      const auto word = [&](size_t at) { return at + 2 <= t.size() ? static_cast<int16_t>(uint8_t(t[at]) | uint8_t(t[at + 1]) << 8) : 0; };
+      size_t at = extended ? 18 : 10;
+      const int count = uint16_t(word(at - 2));
+      out += e.name + " " + std::to_string(word(at)) + "," + std::to_string(word(at + 2)) + "," +
+             std::to_string(word(at + 4)) + "," + std::to_string(word(at + 6));
+      at += 8;
+      // Menu, class, title (no font: no DS_SETFONT).
+      for (int field = 0; field < 3; ++field) {
+        if (uint16_t(word(at)) == 0xFFFF) at += 4;
+        else {
+          while (word(at) != 0) at += 2;
+          at += 2;
+        }
+      }
+      for (int c = 0; c < count; ++c) {
+        at = (at + 3) & ~size_t(3);
+        at += extended ? 12 : 8;
+        out += " " + std::to_string(word(at)) + "," + std::to_string(word(at + 2)) + "," +
+               std::to_string(word(at + 4)) + "," + std::to_string(word(at + 6));
+        at += extended ? 12 : 10;
+        for (int field = 0; field < 2; ++field) {
+          if (uint16_t(word(at)) == 0xFFFF) at += 4;
+          else {
+            while (word(at) != 0) at += 2;
+            at += 2;
+          }
+        }
+        at += 2 + uint16_t(word(at));
+      }
+      out += "\n";
+    }
+    // By name: the written script may hold the dialogs in another order.
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = out.find('\n', from)) != std::string::npos; from = end + 1)
+      lines.push_back(out.substr(from, end - from + 1));
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& line : lines) sorted += line;
+    return sorted;
+  };
+  Compile(kWindres, d + "/orig.rc", d + "/w.res");
+  const std::string original = coordinates(d + "/w.res");
+  EXPECT_NE(original.find("-32768"), std::string::npos) << original;
+  Compile(kLlvmRc, d + "/orig.rc", d + "/l.res");
+  EXPECT_EQ(coordinates(d + "/l.res"), original);
+  Compile("", d + "/orig.rc", d + "/mine.res");
+  EXPECT_EQ(coordinates(d + "/mine.res"), original);
+  std::string messages;
+  ASSERT_EQ(Convert(d + "/orig.rc", d + "/a/app.rc", messages), 0) << messages;
+  Compile(kWindres, d + "/a/app.rc", d + "/aw.res");
+  EXPECT_EQ(coordinates(d + "/aw.res"), original) << ReadAll(d + "/a/app.rc");
+  Compile(kLlvmRc, d + "/a/app.rc", d + "/al.res");
+  EXPECT_EQ(coordinates(d + "/al.res"), original) << ReadAll(d + "/a/app.rc");
 }
 
 // Every control class and type with every style bit, drawn with fixed seeds

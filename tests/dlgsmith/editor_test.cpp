@@ -864,12 +864,79 @@ TEST_F(EditorTest, DialogNumberRows) {
   editor_->RemoveControl(form_->Controls()[0]->serial);
   editor_->OnDialogNumberRow(kRowWidth, u"3");
   EXPECT_EQ(form_->cx, 5);
-  editor_->OnDialogNumberRow(kRowWidth, u"99999999999999");
+  // A width the template holds is limited so that the pixel width stays
+  // within 32767; one it cannot hold is refused with the range.
+  EXPECT_EQ(editor_->OnDialogNumberRow(kRowWidth, u"99999999999999"), 0);
+  EXPECT_EQ(sink_.texts.back(), "Error: Enter a whole number from 0 to 32767.");
+  EXPECT_EQ(form_->cx, 5);
+  editor_->OnDialogNumberRow(kRowWidth, u"32767");
   EXPECT_EQ(form_->cx, 0x1FFFC / 8);
   EXPECT_EQ(UndoNames()[0], "Resize Dialog");
   Undo();
   EXPECT_EQ(form_->cx, 5);
   EXPECT_EQ(editor_->OnDialogNumberRow(kRowY, u"40000"), 0);
+  EXPECT_EQ(sink_.texts.back(), "Error: Enter a whole number from -32768 to 32767.");
+}
+
+// Every number row of the dialog and of a control: what each takes, what it
+// refuses (once, with the range for a number outside it), and that a
+// refused text changes nothing.
+TEST_F(EditorTest, NumberRowsTakeTheirRangeAndRefuseTheRestOnce) {
+  const std::string notNumber = "Error: Integer value expected.";
+  const std::string position = "Error: Enter a whole number from -32768 to 32767.";
+  const std::string size = "Error: Enter a whole number from 0 to 32767.";
+  struct Case {
+    bool control;
+    int row;
+    const char16_t* text;
+    int32_t stored;     // the value the row then holds
+    std::string told;   // the one box shown, or empty
+  } cases[] = {
+      {false, kRowX, u"-5", -5, ""},
+      {false, kRowX, u"-32768", -32768, ""},
+      {false, kRowX, u"32767", 32767, ""},
+      {false, kRowX, u"32768", 0, position},
+      {false, kRowX, u"-32769", 0, position},
+      {false, kRowY, u"-99999999999999999999", 0, position},
+      {false, kRowY, u"4294967249", 0, position},  // no wrap to -47
+      {false, kRowX, u"-", 0, notNumber},
+      {false, kRowX, u"5-", 0, notNumber},
+      {false, kRowX, u"--5", 0, notNumber},
+      {false, kRowX, u"+5", 0, notNumber},
+      {false, kRowX, u" 5", 0, notNumber},
+      {false, kRowWidth, u"-1", 200, size},
+      {false, kRowHeight, u"32768", 100, size},
+      {false, kRowHeight, u"1x", 100, notNumber},
+      {true, 161, u"-47", -47, ""},
+      {true, 162, u"-32768", -32768, ""},
+      {true, 161, u"-32769", 10, position},
+      {true, 162, u"65535", 10, position},
+      {true, 161, u"abc", 10, notNumber},
+      {true, 163, u"-3", 50, size},
+      {true, 164, u"32768", 14, size},
+      {true, 164, u"2.5", 14, notNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(A(c.text));
+    form_->x = form_->y = 0;
+    form_->cx = 200, form_->cy = 100;
+    Control* a = Add(kCtlButton, 10, 10, 50, 14, u"IDC_A");
+    editor_->SelectOnly(a);
+    sink_.texts.clear();
+    const int result = c.control ? editor_->OnControlNumberRow(c.row, c.text) : editor_->OnDialogNumberRow(c.row, c.text);
+    EXPECT_EQ(result, c.told.empty() ? 3 : 0);
+    if (c.told.empty()) EXPECT_TRUE(sink_.texts.empty());
+    else EXPECT_EQ(sink_.texts, std::vector<std::string>{c.told});
+    int32_t now = 0;
+    if (!c.control) now = c.row == kRowX ? form_->x : c.row == kRowY ? form_->y : c.row == kRowWidth ? form_->cx : form_->cy;
+    else now = c.row == 161 ? a->x : c.row == 162 ? a->y : c.row == 163 ? a->cx : a->cy;
+    EXPECT_EQ(now, c.stored);
+    editor_->RemoveControl(a->serial);
+  }
+  // Only the positions take a minus sign in the window.
+  EXPECT_TRUE(NumberRowTakesSign(kRowX, false) && NumberRowTakesSign(kRowY, false));
+  EXPECT_TRUE(NumberRowTakesSign(161, true) && NumberRowTakesSign(162, true));
+  EXPECT_FALSE(NumberRowTakesSign(kRowWidth, false) || NumberRowTakesSign(163, true) || NumberRowTakesSign(164, true));
 }
 
 TEST_F(EditorTest, ChoiceRowOnThreeControlsIsOneStep) {

@@ -581,6 +581,38 @@ TEST_F(Images, BitmapsFromBinaryAndFiles) {
   EXPECT_EQ(Get32(bmp, 10), 54u);
 }
 
+// A toolbar's button size lies in a word and is not 0: a text that is no
+// number (or 0) gets the editor's message, a number outside the word the
+// range, each once; the size stays.
+TEST_F(Images, ToolbarSizeTextsTakeAWord) {
+  ToolbarResource t(16, 15);
+  const std::u16string notNumber = u"Integer value expected.", range = u"Enter a whole number from 1 to 65535.";
+  struct Case {
+    const char16_t* text;
+    int32_t width;
+    const std::u16string* told;
+  } cases[] = {
+      {u"20", 20, nullptr},       {u"65535", 65535, nullptr}, {u"1", 1, nullptr},
+      {u"0", 16, &notNumber},     {u"", 16, &notNumber},      {u"2x", 16, &notNumber},
+      {u"-", 16, &notNumber},     {u"65536", 16, &range},     {u"100000", 16, &range},
+      {u"-5", 16, &range},        {u"99999999999999999999", 16, &range},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(port::ToUtf8(c.text));
+    t.SetButtonWidthText(u"16");
+    sink.texts.clear();
+    EXPECT_EQ(t.SetButtonWidthText(c.text), c.told == nullptr);
+    EXPECT_EQ(t.ButtonWidth(), c.width);
+    if (c.told) EXPECT_EQ(sink.texts, std::vector<std::u16string>{*c.told});
+    else EXPECT_TRUE(sink.texts.empty());
+    // Height goes the same way.
+    sink.texts.clear();
+    EXPECT_EQ(t.SetButtonHeightText(c.text), c.told == nullptr);
+    EXPECT_EQ(sink.texts.size(), c.told ? 1u : 0u);
+    t.SetButtonHeightText(u"15");
+  }
+}
+
 TEST_F(Images, ToolbarsFollowTheirBitmap) {
   auto bitmap = std::make_unique<BitmapResource>();
   bitmap->InitFromData(nullptr, 0, u"300", false, 0x409);

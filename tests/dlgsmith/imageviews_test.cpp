@@ -217,6 +217,14 @@ TEST_F(ImageViews, AddFormatDialogAndProperties) {
   EXPECT_FALSE(SetBitmapSizeText(*bitmap, true, u"12a"));
   EXPECT_FALSE(SetBitmapSizeText(*bitmap, true, u"0"));
   EXPECT_EQ(boxes.shown.back(), "Integer value expected.");
+  // A number outside the word is told the range, as a toolbar's size is.
+  const size_t told = boxes.shown.size();
+  EXPECT_FALSE(SetBitmapSizeText(*bitmap, false, u"100000"));
+  EXPECT_FALSE(SetBitmapSizeText(*bitmap, true, u"-3"));
+  ASSERT_EQ(boxes.shown.size(), told + 2);
+  EXPECT_EQ(boxes.shown.back(), "Enter a whole number from 1 to 65535.");
+  EXPECT_EQ(bitmap->GetImageWidth(), 10);
+  EXPECT_EQ(bitmap->GetImageHeight(), 4);
   ASSERT_TRUE(SetBitmapSizeText(*bitmap, true, u"17"));
   ASSERT_TRUE(SetBitmapSizeText(*bitmap, false, u"5"));
   EXPECT_EQ(bitmap->GetImageWidth(), 17);

@@ -244,6 +244,65 @@ TEST(PropertyRows, RefillKeepsTheCurrentRowOnItsScreenLine) {
   EXPECT_EQ(rows.Position(), 0);
 }
 
+// An editor that makes its rows again after every edit (the dialog editor)
+// keeps the row the user edited and the scroll position: the row of the
+// same name in the same category (the n-th of that name) takes the old
+// one's place, whether the old addresses are reused or not.
+TEST(PropertyRows, RowsMadeAgainKeepTheRowAndTheScroll) {
+  const std::vector<std::string> layout = {"#General", "a", "b", "c", "d", "e", "#Position", "a", "b", "c", "d",
+                                           "x", "x", "y", "z"};  // 15 rows, 5 slots
+  struct Case {
+    int moves;          // Down presses from the top
+    int scrollTo;       // then the scroll bar moved here (-1: left alone)
+    std::string current;  // the row that is current
+    int height = 5 * 17;  // the pane's client height
+  } cases[] = {
+      {9, -1, "c"},    // the second category's "c", not the first one's
+      {12, -1, "x"},   // the second "x"
+      {11, -1, "x"},   // the first "x"
+      {14, -1, "z"},   // the last row
+      {2, 153, "b"},   // the current row scrolled out of view below
+      {0, -1, "General"},
+      // A pane of 3.5 rows scrolled to its end: the last row shows whole,
+      // the top row at 12 (the bar's whole-row position past the content).
+      {14, 204, "z", 60},
+      {13, 204, "y", 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moves);
+    std::deque<PropertyItem> items;  // made again in place, as the dialog editor does
+    auto fill = [&](PropertyRows& rows) {
+      rows.BeginUpdate();
+      items.clear();
+      for (const std::string& d : layout) {
+        PropertyItem& item = items.emplace_back();
+        const bool category = d[0] == '#';
+        item.kind = category ? kItemCategory | kItemExpanded : kItemText;
+        const std::string name = category ? d.substr(1) : d;
+        item.SetOwnedName(std::u16string(name.begin(), name.end()));
+      }
+      for (PropertyItem& item : items) rows.AppendItem(&item);
+      rows.EndUpdate();
+    };
+    PropertyRows rows;
+    rows.SetClientSize(200, c.height);
+    fill(rows);
+    for (int i = 0; i < c.moves; ++i) rows.MoveDown();
+    if (c.scrollTo >= 0) rows.FollowScroll(c.scrollTo);
+    const int index = rows.CurrentShownIndex();
+    const int line = rows.CurrentScreenIndex();
+    const int position = rows.Position();
+    const int top = rows.TopRow();
+    if (c.scrollTo == 204) EXPECT_EQ(rows.TopRow(), 12);
+    fill(rows);
+    EXPECT_EQ(Names({rows.Current()}), c.current);
+    EXPECT_EQ(rows.CurrentShownIndex(), index);
+    EXPECT_EQ(rows.CurrentScreenIndex(), line);
+    EXPECT_EQ(rows.Position(), position);
+    EXPECT_EQ(rows.TopRow(), top);
+  }
+}
+
 TEST(PropertyItems, ChoiceStepsAndValueTexts) {
   static const int32_t texts[] = {0, 1, 2};  // "Left", "Right", "Close"
   ChoiceTable table{3, texts, -1};

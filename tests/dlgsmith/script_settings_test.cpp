@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/edit/toolbaredit.h"
 #include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/kinds/toolbar.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -721,6 +724,60 @@ TEST_F(ScriptSettings, AnEditOfASharedPayloadChangesNoOtherResource) {
   ASSERT_TRUE(SaveDocument(false)) << Errors();
   EXPECT_EQ(Read("tb1.bmp").substr(14), before.substr(14));
   EXPECT_FALSE(port::FileExists(Path("tb2.bmp")));
+}
+
+// Toolbars of two languages with one ID, each with a bitmap of its own
+// language naming one strip: each toolbar shows its own language's bitmap,
+// and a button inserted in one widens that bitmap alone. The saved script
+// gives the other toolbar its bitmap as before (windres).
+TEST_F(ScriptSettings, ToolbarsOfTwoLanguagesKeepTheirOwnBitmaps) {
+  // A 64 x 16, 24-bit strip.
+  std::string bmp = "BM" + std::string(12, '\0');
+  std::string info(40, '\0');
+  const auto put = [](std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put(info, 0, 40), put(info, 4, 64), put(info, 8, 16), info[12] = 1, info[14] = 24;
+  std::string pixels;
+  for (int i = 0; i < 64 * 16; ++i) pixels += std::string{static_cast<char>(i), static_cast<char>(i / 64), '\x55'};
+  bmp += info + pixels;
+  put(bmp, 2, static_cast<uint32_t>(bmp.size()));
+  put(bmp, 10, 54);
+  Write("tb.bmp", bmp);
+  const std::string items = "TOOLBAR 16, 16\r\nBEGIN\r\n BUTTON 40001\r\n BUTTON 40002\r\n SEPARATOR\r\n"
+                            " BUTTON 40003\r\n BUTTON 40004\r\nEND\r\n";
+  for (int germanFirst = 0; germanFirst < 2; ++germanFirst) {
+    SCOPED_TRACE(germanFirst);
+    const std::string en = "LANGUAGE 9, 1\r\n100 BITMAP \"tb.bmp\"\r\n100 " + items;
+    const std::string de = "LANGUAGE 7, 1\r\n100 BITMAP \"tb.bmp\"\r\n100 " + items;
+    Write("tb.bmp", bmp);
+    port::RemoveFile(Path("tb1.bmp"));
+    Write("two.rc", germanFirst ? de + en : en + de);
+    const auto before = HaveTool("i686-w64-mingw32-windres") ? Windres("two.rc") : std::map<std::string, std::string>{};
+    ASSERT_TRUE(Open("two.rc"));
+    ToolbarResource* german = nullptr;
+    for (ToolbarResource* t : Toolbars()) {
+      ASSERT_NE(t->GetBitmap(), nullptr);
+      EXPECT_EQ(t->GetBitmap()->language, t->language);
+      if (t->language == 0x407) german = t;
+    }
+    ASSERT_NE(german, nullptr);
+    ToolbarEditor editor(*german);
+    editor.InsertButton(0, true);
+    EXPECT_EQ(german->GetBitmap()->GetImageWidth(), 80);
+    for (auto& r : GetDocument().resources)
+      if (r->GetKind() == kKindBitmap && r->language == 0x409) {
+        EXPECT_EQ(static_cast<BitmapResource*>(r.get())->GetImageWidth(), 64);
+      }
+    ASSERT_TRUE(SaveDocument(false)) << Errors();
+    EXPECT_EQ(Read("tb.bmp"), bmp);
+    if (!before.empty()) {
+      const auto after = Windres("two.rc");
+      EXPECT_EQ(after.count("#2 #100 1033") ? after.at("#2 #100 1033") : "", before.at("#2 #100 1033"));
+      EXPECT_EQ(after.count("#241 #100 1033") ? after.at("#241 #100 1033") : "", before.at("#241 #100 1033"));
+      EXPECT_NE(after.count("#2 #100 1031") ? after.at("#2 #100 1031") : "", before.at("#2 #100 1031"));
+    }
+  }
 }
 
 // A .dlg file that names another code page than the script's names the

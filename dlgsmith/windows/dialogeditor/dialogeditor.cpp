@@ -1625,7 +1625,7 @@ void DialogEditor::AddDialogRows() {
         break;
       }
       case kDlgNumber:
-        item.kind = kItemNumber | kItemOwnsValue;
+        item.kind = kItemNumber | kItemOwnsValue | (NumberRowTakesSign(row, false) ? kItemSigned : 0);
         item.handler.change = TextRowChanged;
         item.SetText(NewPropertyText(FormatInt(value)));
         break;
@@ -1692,6 +1692,7 @@ void DialogEditor::AddControlRows() {
     else if (r.name == u"Style") text = u"0x" + FormatHex32(primary->style);
     else if (r.name == u"Extended Style") text = u"0x" + FormatHex32(primary->exStyle);
     item.kind = (r.kind == kPropNumber ? kItemNumber : kItemText) | kItemOwnsValue;
+    if (r.kind == kPropNumber && NumberRowTakesSign(row, true)) item.kind |= kItemSigned;
     if (r.kind == kPropObject) item.kind |= kItemReadOnly;
     else item.handler.change = TextRowChanged;
     item.SetText(NewPropertyText(text));

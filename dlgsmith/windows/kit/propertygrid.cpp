@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "dlgsmith/model/numbertext.h"
 #include "dlgsmith/model/textfile.h"
 #include "port/port.h"
 
@@ -243,7 +244,8 @@ void PropertyGrid::PlaceEditor() {
   const int y = rows_.RowTop(line);
   if (!edit_) {
     DWORD style = WS_CHILD | ES_AUTOHSCROLL;
-    if (item->Is(kItemNumber)) style |= ES_NUMBER;
+    // A signed number row filters its characters itself (EditProc).
+    if (item->Is(kItemNumber) && !item->Is(kItemSigned)) style |= ES_NUMBER;
     if (item->Is(kItemButton) && !item->Is(kItemText)) style |= ES_READONLY;
     edit_ = CreateWindowExW(0, L"EDIT", L"", style, divider + 1, y, std::max(0, width), kRow - 2, hwnd_, nullptr,
                             KitInstance(), nullptr);
@@ -662,6 +664,13 @@ LRESULT CALLBACK PropertyGrid::EditProc(HWND edit, UINT message, WPARAM wParam, 
       }
       if (wParam == VK_ESCAPE) {
         grid->ShowValueInEditor();
+        return 0;
+      }
+      // A signed number row takes digits and the minus sign, as a number
+      // row takes digits; other characters are refused with a beep.
+      if (grid->editItem_ && grid->editItem_->Is(kItemNumber) && grid->editItem_->Is(kItemSigned) &&
+          wParam >= 0x20 && !IsSignedNumberChar(static_cast<char16_t>(wParam))) {
+        MessageBeep(MB_OK);
         return 0;
       }
       break;
