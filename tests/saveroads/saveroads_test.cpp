@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -84,7 +85,100 @@ struct Kind {
   std::function<bool(const std::u16string& path, std::u16string* why)> save;
   // The files laid beside the one a save is given (none when null).
   std::function<void(const std::u16string& path)> beside;
+  // How many files the save leaves in the folder (0: as the test says).
+  size_t files = 0;
 };
+
+// Dlgsmith's payloads: the files a script names (a bitmap, an icon, a
+// cursor, a toolbar's strip, raw data). An editor's change to a payload is
+// held until the document's save, which writes the payload file with the
+// script and its header, all put in place together or not at all.
+std::string Le(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+  return out;
+}
+
+// A BITMAPINFOHEADER with its pixels (24 bits), the rows 4-byte aligned.
+std::string Dib(uint32_t width, uint32_t height, uint32_t bits, uint32_t heightField, size_t extra) {
+  const size_t stride = (width * bits / 8 + 3) / 4 * 4;
+  std::string dib = Le(40, 4) + Le(width, 4) + Le(heightField, 4) + Le(1, 2) + Le(bits, 2) + Le(0, 4) +
+                    Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4);
+  for (size_t i = 0; i < stride * height + extra; ++i) dib += static_cast<char>(i * 7 + 3);
+  return dib;
+}
+
+std::string BmpFile(uint32_t width, uint32_t height) {
+  std::string dib = Dib(width, height, 24, height, 0);
+  return "BM" + Le(static_cast<uint32_t>(14 + dib.size()), 4) + Le(0, 4) + Le(54, 4) + dib;
+}
+
+// An icon (type 1) or cursor (type 2) file of one 16 x 16 image of 32 bits
+// with its AND mask.
+std::string IconFile(uint16_t type) {
+  std::string image = Dib(16, 16, 32, 32, 16 * 4);
+  return Le(0, 2) + Le(type, 2) + Le(1, 2) + std::string("\x10\x10\x00\x00", 4) +
+         (type == 1 ? Le(1, 2) + Le(32, 2) : Le(3, 2) + Le(5, 2)) + Le(static_cast<uint32_t>(image.size()), 4) +
+         Le(22, 4) + image;
+}
+
+struct Payload {
+  const char* name;
+  std::u16string ending;
+  std::string bytes;   // the payload file before the save
+  std::string script;  // the script's statements before the file name
+  std::string after;   // and after it
+};
+
+std::vector<Kind> PayloadKinds() {
+  const std::vector<Payload> payloads = {
+      {"dlgsmith bitmap", u".bmp", BmpFile(4, 2), "PICTURE BITMAP \"", "\"\r\n"},
+      {"dlgsmith icon", u".ico", IconFile(1), "APPICON ICON \"", "\"\r\n"},
+      {"dlgsmith cursor", u".cur", IconFile(2), "POINTER CURSOR \"", "\"\r\n"},
+      {"dlgsmith toolbar strip", u".bmp", BmpFile(32, 15),
+       "TOOLS TOOLBAR 16, 15\r\nBEGIN\r\n  BUTTON 100\r\n  SEPARATOR\r\n  BUTTON 101\r\nEND\r\nTOOLS BITMAP \"",
+       "\"\r\n"},
+      {"dlgsmith data", u".bin", std::string("\x00\x01\x02payload\xff\r\n", 13), "BLOB RCDATA \"", "\"\r\n"},
+  };
+  std::vector<Kind> kinds;
+  for (const Payload& p : payloads) {
+    // The save given the payload's path: the script beside it is opened,
+    // the payload's resource edited (its last byte changed) and the
+    // document saved.
+    auto save = [](const std::u16string& path, std::u16string* why) {
+      GetDocument().saved = true;
+      CloseDocument();
+      if (!OpenDocument(WithEnding(path, u".rc"))) {
+        if (why) *why = u"not opened";
+        return false;
+      }
+      FileResource* payload = nullptr;
+      for (auto& r : GetDocument().resources)
+        if (r->IsFileBacked()) payload = static_cast<FileResource*>(r.get());
+      bool ok = payload && payload->HoldEdits();
+      if (ok) {
+        std::vector<uint8_t> data = payload->Memory().Data();
+        data.back() ^= 0x5A;
+        payload->Memory().SetData(data.data(), data.size());
+        payload->OnDataChanged();
+        GetDocument().saved = false;
+        ok = SaveDocument(false);
+      }
+      if (!ok && why) *why = u"not saved";
+      GetDocument().saved = true;
+      CloseDocument();
+      return ok;
+    };
+    const std::string script = p.script, after = p.after;
+    kinds.push_back({p.name, p.ending, [bytes = p.bytes] { return bytes; }, save,
+                     [script, after](const std::u16string& path) {
+                       const std::string file = wst::Ansi(path.substr(path.find_last_of(u"\\/") + 1));
+                       port::WriteWholeFile(WithEnding(path, u".rc"), script + file + after);
+                     },
+                     3});
+  }
+  return kinds;
+}
 
 std::vector<Kind> Kinds() {
   std::vector<Kind> kinds;
@@ -168,6 +262,7 @@ std::vector<Kind> Kinds() {
                                                                        "\"\r\n#define IDS_NEW 2\r\nSTRINGTABLE\r\nBEGIN\r\n"
                                                                        "  IDS_OLD, \"x\"\r\n  IDS_NEW, \"y\"\r\nEND\r\n");
                    }});
+  for (Kind& payload : PayloadKinds()) kinds.push_back(std::move(payload));
   return kinds;
 }
 
@@ -314,7 +409,7 @@ TEST_F(SaveRoads, NamesAtTheLimitSave) {
       for (const auto& [n, bytes] : files) names += " " + n;
       // The file and what the save writes beside it (the form's companion,
       // the script's header).
-      EXPECT_EQ(files.size(), kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zpr" ||
+      EXPECT_EQ(files.size(), kind.files ? kind.files : kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zpr" ||
                                       kind.ending == u".zsl" ? 1u : 2u)
           << kind.name << ":" << names;
     }
