@@ -11,9 +11,10 @@
 //   - a file another program changed, deleted or renamed: told.
 // Each is judged on disk through the system's own calls.
 //
-//   wine_saveroads FOLDER ZMLFOLDER FORM
+//   wine_saveroads [--full-disk DISK] FOLDER ZMLFOLDER FORM
 // FOLDER is an empty scratch folder, ZMLFOLDER ZML's folder (its language
-// file and headers), FORM a form description with handlers. Prints
+// file and headers), FORM a form description with handlers; with
+// --full-disk the table runs on the small disk DISK instead (see FullDisk). Prints
 // "ok ...", "FAILED ..." and "NOTE ..." lines, then "passed" or "FAILED";
 // the exit code is 0 when every check passed.
 #include <windows.h>
@@ -381,6 +382,93 @@ class Table {
   std::u16string dir_;
 };
 
+// --- A real full disk ---------------------------------------------------
+// DISK is a small file system of its own (the calling script mounts a
+// tmpfs of a few pages there, which this program's wine server sees). For
+// each kind the disk is filled so that N bytes stay free, for N from none
+// up by the disk's unit of allocation, and the kind's save runs: a save
+// that runs out of room is refused with a reason and leaves the folder as
+// it was; the first with room writes what a roomy disk gets.
+
+uint64_t FreeBytes(const std::u16string& disk) {
+  ULARGE_INTEGER available{}, total{}, free{};
+  if (!GetDiskFreeSpaceExW(W(disk).c_str(), &available, &total, &free)) return 0;
+  return available.QuadPart;
+}
+
+// One file fills the disk so that `left` bytes stay free.
+bool FillDisk(const std::u16string& filler, const std::u16string& disk, uint64_t left) {
+  const uint64_t free = FreeBytes(disk);
+  if (free < left) return false;
+  HANDLE h = CreateFileW(W(filler).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string chunk(65536, 'f');
+  for (uint64_t n = free - left; n > 0;) {
+    DWORD piece = static_cast<DWORD>(std::min<uint64_t>(n, chunk.size())), written = 0;
+    if (!WriteFile(h, chunk.data(), piece, &written, nullptr) || written == 0) break;
+    n -= written;
+  }
+  CloseHandle(h);
+  return FreeBytes(disk) == left;
+}
+
+void FullDisk(const std::u16string& disk, Table& roomy) {
+  const std::u16string filler = Join(disk, u"filler");
+  const std::u16string folder = Join(disk, u"docs");
+  // The unit the disk hands out: what one byte written costs.
+  const uint64_t empty = FreeBytes(disk);
+  port::WriteWholeFile(filler, "x");
+  const uint64_t unit = empty - FreeBytes(disk);
+  port::RemoveFile(filler);
+  Require(unit > 0 && empty > 16 * unit, "the small disk has room (" + std::to_string(empty) + " bytes, units of " +
+                                             std::to_string(unit) + ")");
+  if (unit == 0) return;
+  std::vector<Kind> kinds = Kinds();
+  std::string longText;
+  for (int i = 0; longText.size() < 5 * 4096 + 300; ++i) longText += "  x" + std::to_string(i) + " = 0;\r\n";
+  kinds.push_back({"code of several pages", u".zl", "old\r\n", [longText](const std::u16string& path, std::u16string* why) {
+                     return zfw::WriteFileWhole(path, longText, why);
+                   }});
+  for (const Kind& kind : kinds) {
+    const std::string expected = roomy.Reference(kind, u"a");
+    int refused = 0, kept = 0, told = 0;
+    bool saved = false;
+    uint64_t left = 0;
+    for (; left <= 64 * unit; left += unit) {
+      port::RemoveFile(filler);
+      RemoveTree(folder);
+      port::CreateFolderPath(folder);
+      const std::u16string path = Join(folder, u"a" + kind.ending);
+      port::WriteWholeFile(path, kind.old);
+      if (kind.beside) kind.beside(path);
+      const auto before = Snapshot(folder);
+      if (!FillDisk(filler, disk, left)) {
+        Require(false, kind.name + ": the disk cannot be filled to leave " + std::to_string(left) + " bytes");
+        break;
+      }
+      GetShellLog().Clear();
+      std::u16string why;
+      saved = kind.save(path, &why);
+      port::RemoveFile(filler);
+      if (saved) {
+        Require(ReadAll(path) == expected, kind.name + ": with " + std::to_string(left) +
+                                               " bytes left the save writes what a roomy disk gets");
+        break;
+      }
+      ++refused;
+      if (!why.empty()) ++told;
+      else Require(false, kind.name + ": refused with " + std::to_string(left) + " bytes left, without a reason");
+      if (Snapshot(folder) == before) ++kept;
+      else Require(false, kind.name + ": refused with " + std::to_string(left) + " bytes left, the folder changed:" +
+                              Names(Snapshot(folder)) + " " + U8(why));
+    }
+    Check(saved && refused >= 1 && kept == refused && told == refused,
+          kind.name + ": on a full disk " + std::to_string(refused) +
+              " saves are refused with a reason and change nothing; saved with " + std::to_string(left) +
+              " bytes left");
+  }
+}
+
 std::u16string ShortName(const std::u16string& path) {
   wchar_t buffer[MAX_PATH * 4];
   DWORD n = GetShortPathNameW(W(path).c_str(), buffer, sizeof buffer / sizeof buffer[0]);
@@ -392,8 +480,14 @@ std::u16string ShortName(const std::u16string& path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  std::u16string disk;
+  if (argc == 6 && U(argv[1]) == u"--full-disk") {
+    disk = port::FullPath(U(argv[2]));
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: wine_saveroads FOLDER ZMLFOLDER FORM\n");
+    std::fprintf(stderr, "usage: wine_saveroads [--full-disk DISK] FOLDER ZMLFOLDER FORM\n");
     return 2;
   }
   const std::u16string root = port::FullPath(U(argv[1]));
@@ -411,6 +505,12 @@ int wmain(int argc, wchar_t** argv) {
   InitializeDlgsmith();
   SetConversionMode(true);
   Table table(root);
+  if (!disk.empty()) {
+    FullDisk(disk, table);
+    SetConversionMode(false);
+    std::printf("%d checks\n%s\n", g_checks, g_failures ? "FAILED" : "passed");
+    return g_failures ? 1 : 0;
+  }
   for (const Kind& kind : Kinds()) {
     table.FaultAtEveryStep(kind);
     table.HardLink(kind);
