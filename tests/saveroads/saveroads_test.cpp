@@ -577,6 +577,9 @@ TEST_F(SaveRoads, AFullDiskAtEveryWriteChangesNothing) {
         if (ending == u".zfl" || ending == u".zmh" || std::string(kind.name).rfind("dlgsmith", 0) == 0) {
           EXPECT_NE(told.find(U8(folder)), std::string::npos) << kind.name << ": " << told;
         }
+        if (std::string(kind.name).rfind("dlgsmith", 0) == 0) {
+          EXPECT_NE(told.find(strerror(ENOSPC)), std::string::npos) << kind.name << ": " << told;
+        }
         ASSERT_LT(left, 64u * 4096) << kind.name << ": never saved";
       }
       EXPECT_GE(refused, 1) << kind.name << ": the save needs room";

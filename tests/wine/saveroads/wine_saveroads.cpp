@@ -19,7 +19,9 @@
 // the exit code is 0 when every check passed.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -456,8 +458,14 @@ void FullDisk(const std::u16string& disk, Table& roomy) {
         break;
       }
       ++refused;
-      if (!why.empty()) ++told;
-      else Require(false, kind.name + ": refused with " + std::to_string(left) + " bytes left, without a reason");
+      // ZLIDE's documents and Dlgsmith's files say the disk is full (the
+      // project and solution writers give no reason of their own).
+      const bool ide = kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zmh";
+      const bool dlgsmith = kind.name.rfind("dlgsmith", 0) == 0;
+      const std::string reason = ide ? U8(u"磁盘已满") : dlgsmith ? std::string(std::strerror(ENOSPC)) : std::string();
+      if (!why.empty() && U8(why).find(reason) != std::string::npos) ++told;
+      else Require(false, kind.name + ": refused with " + std::to_string(left) + " bytes left, without the reason " +
+                              reason + ": " + U8(why));
       if (Snapshot(folder) == before) ++kept;
       else Require(false, kind.name + ": refused with " + std::to_string(left) + " bytes left, the folder changed:" +
                               Names(Snapshot(folder)) + " " + U8(why));
