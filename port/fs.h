@@ -126,7 +126,9 @@ struct StagedFile {
 // the file's own name fits (a short name when `<name><suffix>` would not).
 std::u16string StagingPath(std::u16string_view path, std::u16string_view suffix = u".~zlide");
 // The file a write of `path` writes: the target of a symbolic link (of a
-// chain of them), else the path itself.
+// chain of them), else the path itself, with the file's own name as the
+// file system spells it (Windows: a save given T.RC of the file t.rc keeps
+// the name t.rc).
 std::u16string WrittenFile(std::u16string_view path);
 // Writes the bytes to a new file beside `path`. On any fault no file is
 // left behind and nothing changed.

@@ -198,14 +198,24 @@ WriteFault WriteFileChecked(std::u16string_view path, std::string_view bytes, bo
 
 std::u16string WrittenFile(std::u16string_view path) {
   // The system follows the links when it opens the name; the handle tells
-  // where it arrived. The name as given is kept when it arrived there
-  // itself (letter case aside).
+  // where it arrived. The path as given is kept when it arrived there
+  // itself, the file's own name spelt as on disk.
   HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::u16string(path);
   std::u16string arrived = FinalPathOf(h);
   CloseHandle(h);
-  if (arrived.empty() || SameFileName(arrived, FullPath(path))) return std::u16string(path);
+  if (arrived.empty()) return std::u16string(path);
+  if (SameFileName(arrived, FullPath(path))) {
+    // The folders stay as given (a drive letter mapped onto a folder, a
+    // linked folder); the file's name keeps the letters it has on disk, so
+    // that a save of t.rc given as T.RC, which puts a new file in its
+    // place, leaves it named t.rc.
+    const size_t sep = path.find_last_of(u"\\/");
+    const size_t own = arrived.find_last_of(u'\\');
+    return std::u16string(path.substr(0, sep == std::u16string_view::npos ? 0 : sep + 1)) +
+           (own == std::u16string::npos ? arrived : arrived.substr(own + 1));
+  }
   return arrived;
 }
 

@@ -56,6 +56,18 @@ void ReportFileError(const std::u16string& path, const Resource* owner) {
   LogEntry(kLogError, u"Cannot open " + text);
 }
 
+// Closes a payload's staged file once its content went in (`whole`: all
+// of it): false when the write or the close failed, with the system's
+// error code (errno) of the first that failed in *error (0 when unknown).
+bool CloseWritten(std::FILE* f, bool whole, int* error) {
+  *error = whole ? 0 : errno;
+  if (std::fclose(f) != 0) {
+    if (!*error) *error = errno;
+    return false;
+  }
+  return whole;
+}
+
 }  // namespace
 
 // --- FileSource ------------------------------------------------------------------------
@@ -424,10 +436,12 @@ bool FileResource::CommitHeldEdits() {
     files->MarkFailed(target);
     return false;
   }
+  errno = 0;
   const int64_t written = WriteFileForm(memory_, f);
-  const bool ok = std::fclose(f) == 0 && written == memory_.GetSize() && !SaveStepFails(SaveStep::Write, target);
+  int error = 0;
+  const bool ok = CloseWritten(f, written == memory_.GetSize(), &error) && !SaveStepFails(SaveStep::Write, target);
   if (!ok) {
-    ReportSaveError(u"An error occurred while writing " + ResourceFileTitle(target, *this));
+    ReportSaveError(WriteErrorText(ResourceFileTitle(target, *this), error));
     files->MarkFailed(target);
     return false;
   }
@@ -508,10 +522,12 @@ bool FileResource::ExportDataToFile() {
     files->MarkFailed(target);
     return false;
   }
+  errno = 0;
   const int64_t written = WriteFileForm(memory_, f);
-  const bool ok = std::fclose(f) == 0 && written == memory_.GetSize() && !SaveStepFails(SaveStep::Write, target);
+  int error = 0;
+  const bool ok = CloseWritten(f, written == memory_.GetSize(), &error) && !SaveStepFails(SaveStep::Write, target);
   if (!ok) {
-    ReportSaveError(u"An error occurred while writing " + ResourceFileTitle(target, *this));
+    ReportSaveError(WriteErrorText(ResourceFileTitle(target, *this), error));
     files->MarkFailed(target);
     return false;
   }

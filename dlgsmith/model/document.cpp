@@ -862,12 +862,13 @@ bool SaveScript(Document& doc, bool saveAs) {
   // A failed step is told where the user looks (the first one only: the
   // steps after it are not tried), and nothing is put in place.
   bool ok = stream.Close() && !SaveStepFails(SaveStep::Write, doc.path);
-  if (!ok) ReportSaveError(u"An error occurred while writing " + doc.path);
+  if (!ok) ReportSaveError(WriteErrorText(doc.path, stream.Error()));
   // A .dlg file that could not be written fails the whole save.
   if (files.Failed()) ok = false;
   if (merge) {
     if (ok && !files.Write(doc.headerPath, headerBytes)) {
-      ReportSaveError(u"Cannot create " + doc.headerPath);
+      const std::u16string why = ErrorCodeText(files.FailedError());
+      ReportSaveError(u"Cannot create " + doc.headerPath + (why.empty() ? u"" : u": " + why));
       ok = false;
     }
   } else if (ok) {
@@ -880,7 +881,7 @@ bool SaveScript(Document& doc, bool saveAs) {
     headerStream.Open(header, encoding);
     GetSymbolTable().WriteHeader(headerStream);
     if (!headerStream.Close() || SaveStepFails(SaveStep::Write, doc.headerPath)) {
-      ReportSaveError(u"An error occurred while writing " + doc.headerPath);
+      ReportSaveError(WriteErrorText(doc.headerPath, headerStream.Error()));
       ok = false;
     }
   }
@@ -905,7 +906,8 @@ void ReportSaveError(const std::u16string& message) {
 
 bool FinishStagedSave(StagedFiles& files, const std::u16string& path, bool ok) {
   if (ok && !files.Commit()) {
-    ReportSaveError(u"Cannot replace " + files.FailedTarget());
+    const std::u16string why = ErrorCodeText(files.FailedError());
+    ReportSaveError(u"Cannot replace " + files.FailedTarget() + (why.empty() ? u"" : u": " + why));
     ok = false;
   }
   files.Abandon();

@@ -63,6 +63,18 @@ int ShowLastError(std::u16string_view text, unsigned type) {
   return ShowMessage(message, u"Dlgsmith", type);
 }
 
+std::u16string ErrorCodeText(int error) {
+  std::u16string text;
+  if (error == 0) return text;
+  for (const char* p = std::strerror(error); *p; ++p) text += static_cast<char16_t>(static_cast<unsigned char>(*p));
+  return text;
+}
+
+std::u16string WriteErrorText(std::u16string_view file, int error) {
+  const std::u16string why = ErrorCodeText(error);
+  return u"An error occurred while writing " + std::u16string(file) + (why.empty() ? u"" : u": " + why);
+}
+
 void SetLog(LogBase* log) { g_log = log; }
 LogBase* GetLog() { return g_log; }
 

@@ -41,6 +41,12 @@ void ReleaseErrorMessages();
 int ShowLastError(std::u16string_view text, unsigned type);
 // Records the last error code that ShowLastError describes (errno natively).
 void SetLastErrorText(std::u16string text);
+// The system's text for an error code (an errno value): "No space left on
+// device"; empty for 0.
+std::u16string ErrorCodeText(int error);
+// "An error occurred while writing FILE", with the system's reason for the
+// error code when there is one: "...: No space left on device".
+std::u16string WriteErrorText(std::u16string_view file, int error);
 
 // The log's abstract side; the shell's Log implements it.
 class LogBase {

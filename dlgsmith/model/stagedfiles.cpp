@@ -36,8 +36,41 @@ bool Injected(SaveStep step, const std::u16string& path) {
   }
 }
 
-bool Rename(SaveStep step, const std::u16string& from, const std::u16string& to) {
-  return !Injected(step, to) && port::RenamePath(from, to) == port::FsResult::Ok;
+// The errno value that stands for a fault of the whole-file write or a
+// failed file operation, for the messages' reason.
+int ErrorCodeOf(port::WriteFault fault) {
+  switch (fault) {
+    case port::WriteFault::None: return 0;
+    case port::WriteFault::DiskFull: return ENOSPC;
+    case port::WriteFault::AccessDenied: return EACCES;
+    case port::WriteFault::NameTooLong: return ENAMETOOLONG;
+    case port::WriteFault::FolderMissing: return ENOENT;
+    case port::WriteFault::InUse: return EBUSY;
+    case port::WriteFault::NotWhole: case port::WriteFault::Failed: return EIO;
+  }
+  return EIO;
+}
+
+int ErrorCodeOf(port::FsResult result) {
+  switch (result) {
+    case port::FsResult::Ok: return 0;
+    case port::FsResult::NotFound: return ENOENT;
+    case port::FsResult::AccessDenied: return EACCES;
+    case port::FsResult::AlreadyExists: return EEXIST;
+    case port::FsResult::Failed: return EIO;
+  }
+  return EIO;
+}
+
+// Renames; the system's error code of a failure goes to *error.
+bool Rename(SaveStep step, const std::u16string& from, const std::u16string& to, int* error = nullptr) {
+  if (Injected(step, to)) {
+    if (error) *error = 0;
+    return false;
+  }
+  const port::FsResult result = port::RenamePath(from, to);
+  if (error) *error = ErrorCodeOf(result);
+  return result == port::FsResult::Ok;
 }
 
 bool Remove(SaveStep step, const std::u16string& path) {
@@ -117,7 +150,8 @@ bool StagedFiles::Write(const std::u16string& target, std::string_view bytes) {
   Entry* e = Stage(target);
   if (!e || Injected(SaveStep::Create, e->target)) return false;
   // Every write, the flush and the close checked, and the file read back.
-  if (port::WriteFileVerified(e->staged, bytes, false) != port::WriteFault::None) {
+  if (port::WriteFault fault = port::WriteFileVerified(e->staged, bytes, false); fault != port::WriteFault::None) {
+    error_ = ErrorCodeOf(fault);
     port::RemoveFile(e->staged);
     return false;
   }
@@ -140,8 +174,14 @@ namespace {
 
 // Writes the bytes over a file's content in place (all its names see
 // them), checked and read back.
-bool WriteInPlace(SaveStep step, const std::u16string& path, std::string_view bytes) {
-  return !Injected(step, path) && port::WriteFileVerified(path, bytes, true) == port::WriteFault::None;
+bool WriteInPlace(SaveStep step, const std::u16string& path, std::string_view bytes, int* error = nullptr) {
+  if (Injected(step, path)) {
+    if (error) *error = 0;
+    return false;
+  }
+  const port::WriteFault fault = port::WriteFileVerified(path, bytes, true);
+  if (error) *error = ErrorCodeOf(fault);
+  return fault == port::WriteFault::None;
 }
 
 }  // namespace
@@ -162,14 +202,14 @@ bool StagedFiles::Commit() {
       e.backup = FreeNameBeside(e.target, u".dlgsmith-old");
       if (!port::ReadWholeFile(e.staged, now) || !port::ReadWholeFile(e.target, e.oldBytes) ||
           Injected(SaveStep::Backup, e.target) ||
-          port::WriteFileVerified(e.backup, e.oldBytes, false) != port::WriteFault::None) {
+          (error_ = ErrorCodeOf(port::WriteFileVerified(e.backup, e.oldBytes, false))) != 0) {
         port::RemoveFile(e.backup);
         e.backup.clear();
         ok = false;
         break;
       }
       e.inPlace = true;
-      if (!WriteInPlace(SaveStep::Place, e.target, now)) {
+      if (!WriteInPlace(SaveStep::Place, e.target, now, &error_)) {
         if (WriteInPlace(SaveStep::Restore, e.target, e.oldBytes)) Remove(SaveStep::RemoveBackup, e.backup);
         else left_.push_back(e.target + u" is cut: its old content is in " + e.backup + u".");
         e.backup.clear();
@@ -187,13 +227,13 @@ bool StagedFiles::Commit() {
         break;
       }
       e.backup = FreeNameBeside(e.target, u".dlgsmith-old");
-      if (!Rename(SaveStep::Backup, e.target, e.backup)) {
+      if (!Rename(SaveStep::Backup, e.target, e.backup, &error_)) {
         e.backup.clear();
         ok = false;
         break;
       }
     }
-    if (!Rename(SaveStep::Place, e.staged, e.target)) {
+    if (!Rename(SaveStep::Place, e.staged, e.target, &error_)) {
       if (!e.backup.empty() && !Rename(SaveStep::Restore, e.backup, e.target))
         left_.push_back(e.target + u" is missing: its old content is in " + e.backup + u".");
       e.backup.clear();

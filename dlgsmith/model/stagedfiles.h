@@ -77,6 +77,9 @@ class StagedFiles {
   void Abandon();
   // The target that the last failed operation concerned.
   const std::u16string& FailedTarget() const { return failed_; }
+  // The system's error code (an errno value) of the last failed write,
+  // copy or placing of a file; 0 when unknown (a step failed by a test).
+  int FailedError() const { return error_; }
   // What the save left on disk that it did not mean to (a backup it could
   // not remove, old content it could not put back), one sentence each,
   // saying where: empty when it left nothing.
@@ -91,6 +94,7 @@ class StagedFiles {
   Entry* Stage(const std::u16string& target);
   std::vector<Entry> entries_;
   std::u16string failed_;
+  int error_ = 0;
   std::vector<std::u16string> left_;
   const Entry* Find(const std::u16string& target) const;
   std::vector<std::function<void()>> afterCommit_, undo_;

@@ -1,6 +1,7 @@
 #include "dlgsmith/model/textstream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "dlgsmith/model/options.h"
@@ -48,7 +49,10 @@ void FileTextStream::WriteRun(const char16_t* text, size_t n, bool final) {
     }
     if (lossy) failed_ = true;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    if (!error_) error_ = errno;
+    failed_ = true;
+  }
 }
 
 void FileTextStream::Flush() {
@@ -109,7 +113,10 @@ bool FileTextStream::Close() {
       WriteRun(buffer_, count_, true);  // a lone surrogate at the very end is written as it is
       count_ = 0;
     }
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (std::fclose(file_) != 0) {
+      if (!error_) error_ = errno;
+      failed_ = true;
+    }
     file_ = nullptr;
   }
   return !failed_;

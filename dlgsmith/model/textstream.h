@@ -38,6 +38,10 @@ class FileTextStream : public TextStream {
   // (also when the ANSI code page could not hold a character).
   bool Close();
   bool Failed() const { return failed_; }
+  // The system's error code (errno) of the first write or close that
+  // failed; 0 when none did, or the failure was a character the code page
+  // cannot hold.
+  int Error() const { return error_; }
 
  private:
   void WriteRun(const char16_t* text, size_t n, bool final);
@@ -48,6 +52,7 @@ class FileTextStream : public TextStream {
   char16_t buffer_[kBufferSize];
   size_t count_ = 0;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 // One byte per character (its low 8 bits): RTF text.

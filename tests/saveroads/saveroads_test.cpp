@@ -9,8 +9,17 @@
 // save writes to a plain file, and every name of the file shows them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <functional>
@@ -18,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/kinds/fileresource.h"
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
@@ -87,7 +97,100 @@ struct Kind {
   std::function<bool(const std::u16string& path, std::u16string* why)> save;
   // The files laid beside the one a save is given (none when null).
   std::function<void(const std::u16string& path)> beside;
+  // How many files the save leaves in the folder (0: as the test says).
+  size_t files = 0;
 };
+
+// Dlgsmith's payloads: the files a script names (a bitmap, an icon, a
+// cursor, a toolbar's strip, raw data). An editor's change to a payload is
+// held until the document's save, which writes the payload file with the
+// script and its header, all put in place together or not at all.
+std::string Le(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+  return out;
+}
+
+// A BITMAPINFOHEADER with its pixels (24 bits), the rows 4-byte aligned.
+std::string Dib(uint32_t width, uint32_t height, uint32_t bits, uint32_t heightField, size_t extra) {
+  const size_t stride = (width * bits / 8 + 3) / 4 * 4;
+  std::string dib = Le(40, 4) + Le(width, 4) + Le(heightField, 4) + Le(1, 2) + Le(bits, 2) + Le(0, 4) +
+                    Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4);
+  for (size_t i = 0; i < stride * height + extra; ++i) dib += static_cast<char>(i * 7 + 3);
+  return dib;
+}
+
+std::string BmpFile(uint32_t width, uint32_t height) {
+  std::string dib = Dib(width, height, 24, height, 0);
+  return "BM" + Le(static_cast<uint32_t>(14 + dib.size()), 4) + Le(0, 4) + Le(54, 4) + dib;
+}
+
+// An icon (type 1) or cursor (type 2) file of one 16 x 16 image of 32 bits
+// with its AND mask.
+std::string IconFile(uint16_t type) {
+  std::string image = Dib(16, 16, 32, 32, 16 * 4);
+  return Le(0, 2) + Le(type, 2) + Le(1, 2) + std::string("\x10\x10\x00\x00", 4) +
+         (type == 1 ? Le(1, 2) + Le(32, 2) : Le(3, 2) + Le(5, 2)) + Le(static_cast<uint32_t>(image.size()), 4) +
+         Le(22, 4) + image;
+}
+
+struct Payload {
+  const char* name;
+  std::u16string ending;
+  std::string bytes;   // the payload file before the save
+  std::string script;  // the script's statements before the file name
+  std::string after;   // and after it
+};
+
+std::vector<Kind> PayloadKinds() {
+  const std::vector<Payload> payloads = {
+      {"dlgsmith bitmap", u".bmp", BmpFile(4, 2), "PICTURE BITMAP \"", "\"\r\n"},
+      {"dlgsmith icon", u".ico", IconFile(1), "APPICON ICON \"", "\"\r\n"},
+      {"dlgsmith cursor", u".cur", IconFile(2), "POINTER CURSOR \"", "\"\r\n"},
+      {"dlgsmith toolbar strip", u".bmp", BmpFile(32, 15),
+       "TOOLS TOOLBAR 16, 15\r\nBEGIN\r\n  BUTTON 100\r\n  SEPARATOR\r\n  BUTTON 101\r\nEND\r\nTOOLS BITMAP \"",
+       "\"\r\n"},
+      {"dlgsmith data", u".bin", std::string("\x00\x01\x02payload\xff\r\n", 13), "BLOB RCDATA \"", "\"\r\n"},
+  };
+  std::vector<Kind> kinds;
+  for (const Payload& p : payloads) {
+    // The save given the payload's path: the script beside it is opened,
+    // the payload's resource edited (its last byte changed) and the
+    // document saved.
+    auto save = [](const std::u16string& path, std::u16string* why) {
+      GetDocument().saved = true;
+      CloseDocument();
+      if (!OpenDocument(WithEnding(path, u".rc"))) {
+        if (why) *why = u"not opened";
+        return false;
+      }
+      FileResource* payload = nullptr;
+      for (auto& r : GetDocument().resources)
+        if (r->IsFileBacked()) payload = static_cast<FileResource*>(r.get());
+      bool ok = payload && payload->HoldEdits();
+      if (ok) {
+        std::vector<uint8_t> data = payload->Memory().Data();
+        data.back() ^= 0x5A;
+        payload->Memory().SetData(data.data(), data.size());
+        payload->OnDataChanged();
+        GetDocument().saved = false;
+        ok = SaveDocument(false);
+      }
+      if (!ok && why) *why = u"not saved";
+      GetDocument().saved = true;
+      CloseDocument();
+      return ok;
+    };
+    const std::string script = p.script, after = p.after;
+    kinds.push_back({p.name, p.ending, [bytes = p.bytes] { return bytes; }, save,
+                     [script, after](const std::u16string& path) {
+                       const std::string file = wst::Ansi(path.substr(path.find_last_of(u"\\/") + 1));
+                       port::WriteWholeFile(WithEnding(path, u".rc"), script + file + after);
+                     },
+                     3});
+  }
+  return kinds;
+}
 
 std::vector<Kind> Kinds() {
   std::vector<Kind> kinds;
@@ -171,6 +274,7 @@ std::vector<Kind> Kinds() {
                                                                        "\"\r\n#define IDS_NEW 2\r\nSTRINGTABLE\r\nBEGIN\r\n"
                                                                        "  IDS_OLD, \"x\"\r\n  IDS_NEW, \"y\"\r\nEND\r\n");
                    }});
+  for (Kind& payload : PayloadKinds()) kinds.push_back(std::move(payload));
   return kinds;
 }
 
@@ -317,7 +421,7 @@ TEST_F(SaveRoads, NamesAtTheLimitSave) {
       for (const auto& [n, bytes] : files) names += " " + n;
       // The file and what the save writes beside it (the form's companion,
       // the script's header).
-      EXPECT_EQ(files.size(), kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zpr" ||
+      EXPECT_EQ(files.size(), kind.files ? kind.files : kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zpr" ||
                                       kind.ending == u".zsl" ? 1u : 2u)
           << kind.name << ":" << names;
     }
@@ -576,6 +680,166 @@ TEST_F(SaveRoads, DlgsmithSavesKeepAnotherProgramsChange) {
     }
   }
   SetConversionMode(true);
+}
+
+}  // namespace
+
+namespace {
+
+// --- A real full disk -------------------------------------------------------
+// A small file system of its own (tmpfs in a private mount namespace: as
+// root directly, else in a user namespace) is filled so that only N bytes
+// are left, for every N from none up to what the save needs: each save
+// that runs out of room is refused with a message, and the folder is as it
+// was. tmpfs hands out whole pages, so N steps by its block size; a text of
+// several pages is among the rows, so that the disk fills within a file's
+// writes as well as between its files.
+
+constexpr const char* kFullDiskSize = "size=128k";
+
+// Enters a private mount namespace with a tmpfs on `folder`; the reason
+// when the system offers neither root nor user namespaces.
+std::string MountTinyDisk(const std::string& folder) {
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(CLONE_NEWNS) != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+      return std::string("no mount namespace (") + strerror(errno) + "): neither root nor user namespaces";
+    auto put = [](const char* file, const std::string& text) {
+      int fd = open(file, O_WRONLY);
+      bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) close(fd);
+      return ok;
+    };
+    put("/proc/self/setgroups", "deny");
+    if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+      return std::string("the user namespace's identity cannot be set (") + strerror(errno) + ")";
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("the mounts cannot be made private (") + strerror(errno) + ")";
+  if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, kFullDiskSize) != 0)
+    return std::string("tmpfs cannot be mounted (") + strerror(errno) + ")";
+  return {};
+}
+
+uint64_t FreeBytes(const std::string& folder, uint64_t* block) {
+  struct statvfs st;
+  if (statvfs(folder.c_str(), &st) != 0) return 0;
+  *block = st.f_frsize;
+  return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+// Fills the disk with one file so that `left` bytes stay free.
+bool FillDisk(const std::string& filler, const std::string& disk, uint64_t left) {
+  uint64_t block = 0;
+  uint64_t free = FreeBytes(disk, &block);
+  if (free < left) return false;
+  int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  std::string chunk(65536, 'f');
+  for (uint64_t n = free - left; n > 0;) {
+    ssize_t w = write(fd, chunk.data(), std::min<uint64_t>(n, chunk.size()));
+    if (w <= 0) break;
+    n -= static_cast<uint64_t>(w);
+  }
+  close(fd);
+  return FreeBytes(disk, &block) == left;
+}
+
+std::string ShellLogText() {
+  std::string text;
+  for (const auto& e : GetShellLog().Entries()) text += U8(e.text) + "\n";
+  return text;
+}
+
+// The rows of the table and a text of several pages, each saved on a disk
+// with N bytes left, N from none up: every save that runs out of room is
+// refused, says so, and leaves the folder as it was; the first that has
+// room writes what the same save writes to a roomy disk.
+TEST_F(SaveRoads, AFullDiskAtEveryWriteChangesNothing) {
+  std::vector<Kind> kinds = Kinds();
+  const std::string longText = [] {
+    std::string text;
+    for (int i = 0; text.size() < 5 * 4096 + 300; ++i) text += wst::Ansi(u"  变量 数") + std::to_string(i) + " = 0;\r\n";
+    return text;
+  }();
+  kinds.push_back({"code of several pages", u".zl", [] { return std::string("old\r\n"); },
+                   [longText](const std::u16string& path, std::u16string* why) {
+                     return zfw::WriteFileWhole(path, longText, why);
+                   }});
+  const std::u16string disk = wst::ScratchFolder("saveroads_fulldisk");
+  const std::string nativeDisk = Native(disk);
+  fflush(stdout);
+  int reason[2];
+  ASSERT_EQ(pipe(reason), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(reason[0]);
+    std::string why = MountTinyDisk(nativeDisk);
+    if (!why.empty()) {
+      (void)!write(reason[1], why.data(), why.size());
+      _exit(77);
+    }
+    close(reason[1]);
+    const std::string filler = nativeDisk + "/filler";
+    for (const Kind& kind : kinds) {
+      std::string expected = Reference(kind, u"a");
+      uint64_t block = 0;
+      FreeBytes(nativeDisk, &block);
+      int refused = 0;
+      for (uint64_t left = 0;; left += block) {
+        unlink(filler.c_str());
+        // The kind's files as another program left them, on the small disk.
+        const std::u16string folder = wst::ScratchFolder("saveroads_fulldisk\\docs");
+        dir_ = folder;
+        const std::u16string path = wst::Join(folder, u"a" + kind.ending);
+        ASSERT_TRUE(port::WriteWholeFile(path, kind.old()));
+        if (kind.beside) kind.beside(path);
+        const auto before = Snapshot(folder);
+        ASSERT_TRUE(FillDisk(filler, nativeDisk, left)) << kind.name << " with " << left << " bytes left";
+        GetShellLog().Clear();
+        std::u16string why;
+        const bool saved = kind.save(path, &why);
+        unlink(filler.c_str());
+        if (saved) {
+          EXPECT_EQ(wst::ReadAll(path), expected) << kind.name << " with " << left << " bytes left";
+          break;
+        }
+        ++refused;
+        const std::string told = U8(why) + "\n" + ShellLogText();
+        EXPECT_EQ(Snapshot(folder), before) << kind.name << " with " << left << " bytes left";
+        EXPECT_FALSE(why.empty()) << kind.name << " with " << left << " bytes left";
+        // ZLIDE's documents say why in their box (the box names the file);
+        // the designer's texts and Dlgsmith's log name the file as well.
+        const std::u16string ending = kind.ending;
+        if (ending == u".zl" || ending == u".zfl" || ending == u".zmh") {
+          EXPECT_NE(told.find(U8(u"磁盘已满")), std::string::npos) << kind.name << ": " << told;
+        }
+        if (ending == u".zfl" || ending == u".zmh" || std::string(kind.name).rfind("dlgsmith", 0) == 0) {
+          EXPECT_NE(told.find(U8(folder)), std::string::npos) << kind.name << ": " << told;
+        }
+        if (std::string(kind.name).rfind("dlgsmith", 0) == 0) {
+          EXPECT_NE(told.find(strerror(ENOSPC)), std::string::npos) << kind.name << ": " << told;
+        }
+        ASSERT_LT(left, 64u * 4096) << kind.name << ": never saved";
+      }
+      EXPECT_GE(refused, 1) << kind.name << ": the save needs room";
+    }
+    fflush(stdout);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  close(reason[1]);
+  std::string why;
+  char buffer[512];
+  for (ssize_t n; (n = read(reason[0], buffer, sizeof buffer)) > 0;) why.append(buffer, n);
+  close(reason[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the run on the small disk ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no small disk to fill: " << why;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the saves on the small disk failed (see above)";
 }
 
 }  // namespace
