@@ -186,6 +186,8 @@ void ScriptReader::Reset() {
   notActive = false;
   removedBits = 0;
   livePragmas = 0;
+  includedStatements.clear();
+  includedLast.reset();
   currentPath.clear();
   currentFolder.clear();
   ResetImageIds();
@@ -320,13 +322,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   // So do its sections' code pages.
   std::vector<std::pair<size_t, uint32_t>> savedSections;
   savedSections.swap(sectionCodePages);
-  // And the languages its includes leave in force.
-  std::vector<IncludedLanguage> savedLanguages;
-  savedLanguages.swap(includedLanguages);
-  const size_t savedNextLanguage = nextIncludedLanguage;
-  const bool savedSetsLanguage = fileSetsLanguage;
-  nextIncludedLanguage = 0;
-  fileSetsLanguage = false;
+  // And the files it includes.
+  std::vector<IncludedStatements> savedIncluded;
+  savedIncluded.swap(includedStatements);
   // The code page in force where this file begins: the including file's.
   const uint32_t includingCodePage = isMain ? 0 : codePageInForce;
   struct Restore {
@@ -345,16 +343,11 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     uint32_t fileCodePage, codePageInForce;
     bool provisional;
     int32_t scannedPragmaLine;
-    std::vector<IncludedLanguage>& languages;
-    size_t nextLanguage;
-    bool setsLanguage;
+    std::vector<IncludedStatements>& included;
     ~Restore() {
       r.expansions.swap(expansions);
       r.sectionCodePages.swap(sections);
-      r.includedLanguages.swap(languages);
-      r.nextIncludedLanguage = nextLanguage;
-      r.includedSetsLanguage = r.fileSetsLanguage;
-      r.fileSetsLanguage = setsLanguage;
+      r.includedStatements.swap(included);
       r.fileBytes = fileBytes;
       r.fileBytesStore = fileBytesStore;
       r.fileText = fileText;
@@ -377,7 +370,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   } restore{*this,          savedPath,      savedFolder,  savedFlag,         savedLine,
             savedPhase,     savedExpansions, headerReading, headerBase,       savedSections,
             fileBytes,      fileBytesStore, fileText,     fileCodePage,      codePageInForce,
-            provisionalPragma, scannedPragmaLine, savedLanguages, savedNextLanguage, savedSetsLanguage};
+            provisionalPragma, scannedPragmaLine, savedIncluded};
   // What the resource header's own text holds is recorded; its includes' is not.
   headerReading = nullptr;
 
@@ -480,10 +473,21 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   fileBytes = nullptr;
   fileBytesStore = nullptr;
   std::string().swap(bytes);
-  if (isScript) {
+  if (isMain) {
     phase = 3;
     line = 1;
-    ParseStatements(out);
+    ParseStatements(out, includedStatements);
+  } else if (isScript || !includedStatements.empty()) {
+    // An included file's statements wait for the place of its #include
+    // among the including file's.
+    includedLast = std::make_unique<IncludedStatements>();
+    IncludedStatements& file = *includedLast;
+    if (isScript) file.text = std::move(out);
+    file.expansions.swap(expansions);
+    file.sections.swap(sectionCodePages);
+    file.included.swap(includedStatements);
+    file.path = currentPath;
+    file.folder = currentFolder;
   }
   return true;
 }
@@ -877,7 +881,7 @@ void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string
   if (end == std::u16string::npos) FailExpected(close);
   std::u16string name = rest.substr(i + 1, end - i - 1);
   includedEndCodePage = 0;  // stays 0 where the file is skipped
-  includedSetsLanguage = false;
+  includedLast.reset();
   const bool fromMain = depth == 0;
   const size_t pragmasBefore = livePragmas;
   {
@@ -888,9 +892,13 @@ void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string
     } back{depth};
     ParseRcScript(name, false, open, close);
   }
-  // A script file that set the language leaves it in force here.
-  if (includedSetsLanguage && out)
-    includedLanguages.push_back({out->size(), LanguageInEffect(), LanguageGivenByNumber()});
+  // Its statements are read where this file's text reaches the #include
+  // (a file with no statements of its own passes them to its includer's).
+  if (includedLast) {
+    includedLast->pos = out ? out->size() : 0;
+    includedStatements.push_back(std::move(*includedLast));
+    includedLast.reset();
+  }
   // The main script's includes whose files name a code page, at any depth:
   // a written script that includes them names its own again after them.
   if (fromMain && livePragmas != pragmasBefore) {
@@ -1821,30 +1829,49 @@ void ScriptReader::SkipComma(Cursor& c) {
   }
 }
 
-void ScriptReader::ApplyIncludedLanguages(size_t pos) {
-  for (; nextIncludedLanguage < includedLanguages.size() && includedLanguages[nextIncludedLanguage].pos <= pos;
-       ++nextIncludedLanguage) {
-    LanguageInEffect() = includedLanguages[nextIncludedLanguage].language;
-    LanguageGivenByNumber() = includedLanguages[nextIncludedLanguage].byNumber;
-    fileSetsLanguage = true;
-  }
+void ScriptReader::ParseIncludedStatements(IncludedStatements& file) {
+  // The included file's own reading state for its statements; the
+  // including file's comes back after them.
+  struct Swap {
+    ScriptReader& r;
+    IncludedStatements& f;
+    int32_t line;
+    ~Swap() {
+      r.expansions.swap(f.expansions);
+      r.sectionCodePages.swap(f.sections);
+      if (!r.errorSet) {
+        r.currentPath.swap(f.path);
+        r.currentFolder.swap(f.folder);
+        r.line = line;
+      }
+      std::u16string().swap(f.text);
+    }
+  } swap{*this, file, line};
+  expansions.swap(file.expansions);
+  sectionCodePages.swap(file.sections);
+  currentPath.swap(file.path);
+  currentFolder.swap(file.folder);
+  line = 1;
+  ParseStatements(file.text, file.included);
+}
+
+bool ScriptReader::ParseLanguageStatement(Cursor& c) {
+  SkipSpace(c);
+  if (!IsWord(c, u"LANGUAGE")) return false;
+  c.pos += 8;
+  SkipSpace(c);
+  // A macro expanded here named the language; digits gave its number.
+  const bool byNumber = MacroAt(c.pos) == nullptr;
+  uint32_t primary = Evaluate(c, false, nullptr);
+  ExpectChar(c, u',');
+  uint32_t sub = Evaluate(c, false, nullptr);
+  LanguageInEffect() = ((sub << 10) | (primary & 0x3FF)) & 0xFFFF;
+  LanguageGivenByNumber() = byNumber;
+  return true;
 }
 
 void ScriptReader::ParseLanguageStatements(Cursor& c) {
-  for (;;) {
-    SkipSpace(c);
-    ApplyIncludedLanguages(c.pos);
-    if (!IsWord(c, u"LANGUAGE")) return;
-    c.pos += 8;
-    SkipSpace(c);
-    // A macro expanded here named the language; digits gave its number.
-    const bool byNumber = MacroAt(c.pos) == nullptr;
-    uint32_t primary = Evaluate(c, false, nullptr);
-    ExpectChar(c, u',');
-    uint32_t sub = Evaluate(c, false, nullptr);
-    LanguageInEffect() = ((sub << 10) | (primary & 0x3FF)) & 0xFFFF;
-    LanguageGivenByNumber() = byNumber;
-    ++languageStatementsRead;
+  while (ParseLanguageStatement(c)) {
   }
 }
 
