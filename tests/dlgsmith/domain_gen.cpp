@@ -1483,6 +1483,15 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
         else if (got != wanted)
           out += road + ": windres reads the written script otherwise:\n" + Difference(wanted, got);
       }
+      if (encoding == 2 && OnlyCodePagesLlvmRcReads(Files(sub))) {
+        const std::string command = "cd '" + port::NativePath(sub) + "' && llvm-rc -c 65001 -I /usr/share/mingw-w64/include" +
+                                    searchOption + " -fo l.res -- w.rc 2>&1";
+        if (RunTool("/bin/sh", {"-c", command}, said) == 0) {
+          if (const std::string l = Entries(ReadBytes(sub + u"/l.res")); l != wanted)
+            out += road + ": llvm-rc reads the written script otherwise:\n" + Difference(wanted, l);
+        }
+        port::RemoveFile(sub + u"/l.res");
+      }
       if (!Open(from) || !dlg::SaveDocumentAs(sub + u"/back.res")) {
         out += road + ": the written script does not read back: " + U8(ErrorSince(logged)) + "\n";
         break;
