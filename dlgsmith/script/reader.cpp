@@ -36,6 +36,12 @@ constexpr int kMaxConditionalDepth = 256;
 // through all the macros it reaches: macros that double at every level
 // would otherwise grow without bound in time and memory.
 constexpr size_t kMaxMacroWork = size_t{1} << 20;
+// The macro work of a whole read (or evaluation): a fixed amount, and as
+// much again for each character read. Each use stays under the limit
+// above, but a text that uses a costly macro again and again would
+// otherwise take time (and memory) far beyond its size.
+constexpr size_t kBaseReadMacroWork = size_t{4} << 20;
+constexpr size_t kReadMacroWorkPerChar = 16;
 
 bool IsIdentStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
 bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
@@ -174,6 +180,8 @@ void ScriptReader::Reset() {
   argumentDepth = 0;
   conditionalDepth = 0;
   macroWork = 0;
+  totalMacroWork = 0;
+  macroWorkAllowance = kBaseReadMacroWork;
   line = 1;
   errorSet = false;
   errorReported = false;
@@ -299,6 +307,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     errorReported = true;
     Fail(u"Cannot open " + path);
   }
+  macroWorkAllowance += kReadMacroWorkPerChar * bytes.size();
   std::u16string ext = ExtensionOf(name);
   // C headers and sources give their definitions only (the C code in them
   // is no resource statement); every other file (.rc, .dlg, .rc2, .ver,
@@ -1055,6 +1064,7 @@ bool ScriptReader::ReadHeaderText(std::u16string text, HeaderReading& reading) {
   // As a file is read: a DOS end-of-file mark (Ctrl+Z) ends the text.
   size_t eof = text.find(u'\x1A');
   if (eof != std::u16string::npos) text.resize(eof);
+  macroWorkAllowance += kReadMacroWorkPerChar * text.size();
   try {
     phase = 1;
     StripComments(text);
@@ -1138,7 +1148,9 @@ void ScriptReader::CountMacroWork(const std::u16string& name, size_t bodySize) {
     macroWorkRoot = name;
   }
   macroWork += bodySize + 1;
-  if (macroWork > kMaxMacroWork) Fail(macroWorkRoot + u": macro expansion too large.");
+  totalMacroWork += bodySize + 1;
+  if (macroWork > kMaxMacroWork || totalMacroWork > macroWorkAllowance)
+    Fail(macroWorkRoot + u": macro expansion too large.");
 }
 
 void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
@@ -2029,6 +2041,9 @@ ExpressionResult EvaluateScriptExpression(std::u16string_view text, bool preproc
   r.errorSet = false;
   r.preprocessing = preprocessing;
   r.line = 1;
+  // An evaluation of its own: the work of the last read is no part of it.
+  r.totalMacroWork = 0;
+  r.macroWorkAllowance = kBaseReadMacroWork + kReadMacroWorkPerChar * text.size();
   try {
     Cursor c{text, 0, nullptr};
     uint32_t removed = 0;

@@ -148,6 +148,8 @@ class ScriptReader {
   int argumentDepth = 0;                  // arguments of function-like macros being expanded
   size_t macroWork = 0;                   // characters of the current outermost macro use
   std::u16string macroWorkRoot;           // that macro
+  size_t totalMacroWork = 0;              // characters of every macro use of the read
+  size_t macroWorkAllowance = 0;          // what the read may spend (grows with the text read)
   bool preprocessing = false;             // `defined` and unknown names as 0
   bool styleMode = false;                 // NOT allowed
   bool notActive = false;                 // inside the operand of NOT

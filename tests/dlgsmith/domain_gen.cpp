@@ -10,6 +10,7 @@
 #include <set>
 
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/log.h"
@@ -616,6 +617,11 @@ struct RestoreSettings {
     settings = saved;
     dlg::GetDocument().saved = true;
     dlg::CloseDocument();
+    // A closed document keeps the encoding its script was read in and its
+    // remembered resource header; a document a later test builds by hand
+    // must not save in that encoding or merge into that header.
+    dlg::GetDocument().scriptEncoding = -1;
+    dlg::GetHeaderMemory() = dlg::HeaderMemory();
   }
 };
 
