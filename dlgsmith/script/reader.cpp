@@ -196,6 +196,7 @@ void ScriptReader::Reset() {
   livePragmas = 0;
   includedStatements.clear();
   includedLast.reset();
+  usedStrings.clear();
   currentPath.clear();
   currentFolder.clear();
   ResetImageIds();

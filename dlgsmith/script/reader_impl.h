@@ -232,6 +232,9 @@ class ScriptReader {
   // Phase 3: the code page of the section a position of the preprocessed
   // text lies in (0: the document's).
   uint32_t SectionCodePageAt(size_t pos) const;
+  // Phase 3: the string IDs each string table holds, kept for the whole
+  // read (every file's STRINGTABLE statements add to the same tables).
+  std::map<const void*, std::set<uint16_t>> usedStrings;
   // Phase 3: the macro whose expansion starts at a position of the
   // preprocessed text (the first one recorded there), or null. Looks up
   // expansions, which ParseStatements puts in position order.

@@ -116,7 +116,10 @@ void NameResource(Resource& resource, const std::u16string& name, bool nameIsStr
   PendingNames().push_back(&resource);
 }
 
-void ScriptReader::FinishStatements() { PendingNames().clear(); }
+void ScriptReader::FinishStatements() {
+  PendingNames().clear();
+  usedStrings.clear();
+}
 
 namespace {
 
@@ -186,7 +189,7 @@ class StatementParser {
       table = static_cast<dlg::StringTable*>(AddResourceToDocument(std::move(made), false));
       if (!table) r_.Fail(u"Statement expected.");
     }
-    std::set<uint16_t>& used = usedStrings_[table];
+    std::set<uint16_t>& used = r_.usedStrings[table];
     if (used.empty())
       for (size_t i = 0; i < table->RowCount(); ++i) used.insert(static_cast<uint16_t>(table->Row(i)->GetValue()));
     while (!r_.AtEnd(c_)) {
@@ -943,7 +946,6 @@ class StatementParser {
  private:
   ScriptReader& r_;
   Cursor& c_;
-  std::map<const dlg::StringTable*, std::set<uint16_t>> usedStrings_;
 };
 
 }  // namespace
