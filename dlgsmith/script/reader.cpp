@@ -36,6 +36,12 @@ constexpr int kMaxConditionalDepth = 256;
 // through all the macros it reaches: macros that double at every level
 // would otherwise grow without bound in time and memory.
 constexpr size_t kMaxMacroWork = size_t{1} << 20;
+// The macro work of a whole read (or evaluation): a fixed amount, and as
+// much again for each character read. Each use stays under the limit
+// above, but a text that uses a costly macro again and again would
+// otherwise take time (and memory) far beyond its size.
+constexpr size_t kBaseReadMacroWork = size_t{4} << 20;
+constexpr size_t kReadMacroWorkPerChar = 16;
 
 bool IsIdentStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
 bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
@@ -174,6 +180,8 @@ void ScriptReader::Reset() {
   argumentDepth = 0;
   conditionalDepth = 0;
   macroWork = 0;
+  totalMacroWork = 0;
+  macroWorkAllowance = kBaseReadMacroWork;
   line = 1;
   errorSet = false;
   errorReported = false;
@@ -186,6 +194,9 @@ void ScriptReader::Reset() {
   notActive = false;
   removedBits = 0;
   livePragmas = 0;
+  includedStatements.clear();
+  includedLast.reset();
+  usedStrings.clear();
   currentPath.clear();
   currentFolder.clear();
   ResetImageIds();
@@ -297,6 +308,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     errorReported = true;
     Fail(u"Cannot open " + path);
   }
+  macroWorkAllowance += kReadMacroWorkPerChar * bytes.size();
   std::u16string ext = ExtensionOf(name);
   // C headers and sources give their definitions only (the C code in them
   // is no resource statement); every other file (.rc, .dlg, .rc2, .ver,
@@ -320,13 +332,9 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   // So do its sections' code pages.
   std::vector<std::pair<size_t, uint32_t>> savedSections;
   savedSections.swap(sectionCodePages);
-  // And the languages its includes leave in force.
-  std::vector<IncludedLanguage> savedLanguages;
-  savedLanguages.swap(includedLanguages);
-  const size_t savedNextLanguage = nextIncludedLanguage;
-  const bool savedSetsLanguage = fileSetsLanguage;
-  nextIncludedLanguage = 0;
-  fileSetsLanguage = false;
+  // And the files it includes.
+  std::vector<IncludedStatements> savedIncluded;
+  savedIncluded.swap(includedStatements);
   // The code page in force where this file begins: the including file's.
   const uint32_t includingCodePage = isMain ? 0 : codePageInForce;
   struct Restore {
@@ -345,16 +353,11 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     uint32_t fileCodePage, codePageInForce;
     bool provisional;
     int32_t scannedPragmaLine;
-    std::vector<IncludedLanguage>& languages;
-    size_t nextLanguage;
-    bool setsLanguage;
+    std::vector<IncludedStatements>& included;
     ~Restore() {
       r.expansions.swap(expansions);
       r.sectionCodePages.swap(sections);
-      r.includedLanguages.swap(languages);
-      r.nextIncludedLanguage = nextLanguage;
-      r.includedSetsLanguage = r.fileSetsLanguage;
-      r.fileSetsLanguage = setsLanguage;
+      r.includedStatements.swap(included);
       r.fileBytes = fileBytes;
       r.fileBytesStore = fileBytesStore;
       r.fileText = fileText;
@@ -377,7 +380,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   } restore{*this,          savedPath,      savedFolder,  savedFlag,         savedLine,
             savedPhase,     savedExpansions, headerReading, headerBase,       savedSections,
             fileBytes,      fileBytesStore, fileText,     fileCodePage,      codePageInForce,
-            provisionalPragma, scannedPragmaLine, savedLanguages, savedNextLanguage, savedSetsLanguage};
+            provisionalPragma, scannedPragmaLine, savedIncluded};
   // What the resource header's own text holds is recorded; its includes' is not.
   headerReading = nullptr;
 
@@ -481,10 +484,21 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
   fileBytes = nullptr;
   fileBytesStore = nullptr;
   std::string().swap(bytes);
-  if (isScript) {
+  if (isMain) {
     phase = 3;
     line = 1;
-    ParseStatements(out);
+    ParseStatements(out, includedStatements);
+  } else if (isScript || !includedStatements.empty()) {
+    // An included file's statements wait for the place of its #include
+    // among the including file's.
+    includedLast = std::make_unique<IncludedStatements>();
+    IncludedStatements& file = *includedLast;
+    if (isScript) file.text = std::move(out);
+    file.expansions.swap(expansions);
+    file.sections.swap(sectionCodePages);
+    file.included.swap(includedStatements);
+    file.path = currentPath;
+    file.folder = currentFolder;
   }
   return true;
 }
@@ -878,7 +892,7 @@ void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string
   if (end == std::u16string::npos) FailExpected(close);
   std::u16string name = rest.substr(i + 1, end - i - 1);
   includedEndCodePage = 0;  // stays 0 where the file is skipped
-  includedSetsLanguage = false;
+  includedLast.reset();
   const bool fromMain = depth == 0;
   const size_t pragmasBefore = livePragmas;
   {
@@ -889,9 +903,13 @@ void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string
     } back{depth};
     ParseRcScript(name, false, open, close);
   }
-  // A script file that set the language leaves it in force here.
-  if (includedSetsLanguage && out)
-    includedLanguages.push_back({out->size(), LanguageInEffect(), LanguageGivenByNumber()});
+  // Its statements are read where this file's text reaches the #include
+  // (a file with no statements of its own passes them to its includer's).
+  if (includedLast) {
+    includedLast->pos = out ? out->size() : 0;
+    includedStatements.push_back(std::move(*includedLast));
+    includedLast.reset();
+  }
   // The main script's includes whose files name a code page, at any depth:
   // a written script that includes them names its own again after them.
   if (fromMain && livePragmas != pragmasBefore) {
@@ -1048,6 +1066,7 @@ bool ScriptReader::ReadHeaderText(std::u16string text, HeaderReading& reading) {
   // As a file is read: a DOS end-of-file mark (Ctrl+Z) ends the text.
   size_t eof = text.find(u'\x1A');
   if (eof != std::u16string::npos) text.resize(eof);
+  macroWorkAllowance += kReadMacroWorkPerChar * text.size();
   try {
     phase = 1;
     StripComments(text);
@@ -1131,7 +1150,9 @@ void ScriptReader::CountMacroWork(const std::u16string& name, size_t bodySize) {
     macroWorkRoot = name;
   }
   macroWork += bodySize + 1;
-  if (macroWork > kMaxMacroWork) Fail(macroWorkRoot + u": macro expansion too large.");
+  totalMacroWork += bodySize + 1;
+  if (macroWork > kMaxMacroWork || totalMacroWork > macroWorkAllowance)
+    Fail(macroWorkRoot + u": macro expansion too large.");
 }
 
 void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
@@ -1822,30 +1843,49 @@ void ScriptReader::SkipComma(Cursor& c) {
   }
 }
 
-void ScriptReader::ApplyIncludedLanguages(size_t pos) {
-  for (; nextIncludedLanguage < includedLanguages.size() && includedLanguages[nextIncludedLanguage].pos <= pos;
-       ++nextIncludedLanguage) {
-    LanguageInEffect() = includedLanguages[nextIncludedLanguage].language;
-    LanguageGivenByNumber() = includedLanguages[nextIncludedLanguage].byNumber;
-    fileSetsLanguage = true;
-  }
+void ScriptReader::ParseIncludedStatements(IncludedStatements& file) {
+  // The included file's own reading state for its statements; the
+  // including file's comes back after them.
+  struct Swap {
+    ScriptReader& r;
+    IncludedStatements& f;
+    int32_t line;
+    ~Swap() {
+      r.expansions.swap(f.expansions);
+      r.sectionCodePages.swap(f.sections);
+      if (!r.errorSet) {
+        r.currentPath.swap(f.path);
+        r.currentFolder.swap(f.folder);
+        r.line = line;
+      }
+      std::u16string().swap(f.text);
+    }
+  } swap{*this, file, line};
+  expansions.swap(file.expansions);
+  sectionCodePages.swap(file.sections);
+  currentPath.swap(file.path);
+  currentFolder.swap(file.folder);
+  line = 1;
+  ParseStatements(file.text, file.included);
+}
+
+bool ScriptReader::ParseLanguageStatement(Cursor& c) {
+  SkipSpace(c);
+  if (!IsWord(c, u"LANGUAGE")) return false;
+  c.pos += 8;
+  SkipSpace(c);
+  // A macro expanded here named the language; digits gave its number.
+  const bool byNumber = MacroAt(c.pos) == nullptr;
+  uint32_t primary = Evaluate(c, false, nullptr);
+  ExpectChar(c, u',');
+  uint32_t sub = Evaluate(c, false, nullptr);
+  LanguageInEffect() = ((sub << 10) | (primary & 0x3FF)) & 0xFFFF;
+  LanguageGivenByNumber() = byNumber;
+  return true;
 }
 
 void ScriptReader::ParseLanguageStatements(Cursor& c) {
-  for (;;) {
-    SkipSpace(c);
-    ApplyIncludedLanguages(c.pos);
-    if (!IsWord(c, u"LANGUAGE")) return;
-    c.pos += 8;
-    SkipSpace(c);
-    // A macro expanded here named the language; digits gave its number.
-    const bool byNumber = MacroAt(c.pos) == nullptr;
-    uint32_t primary = Evaluate(c, false, nullptr);
-    ExpectChar(c, u',');
-    uint32_t sub = Evaluate(c, false, nullptr);
-    LanguageInEffect() = ((sub << 10) | (primary & 0x3FF)) & 0xFFFF;
-    LanguageGivenByNumber() = byNumber;
-    ++languageStatementsRead;
+  while (ParseLanguageStatement(c)) {
   }
 }
 
@@ -2004,6 +2044,9 @@ ExpressionResult EvaluateScriptExpression(std::u16string_view text, bool preproc
   r.errorSet = false;
   r.preprocessing = preprocessing;
   r.line = 1;
+  // An evaluation of its own: the work of the last read is no part of it.
+  r.totalMacroWork = 0;
+  r.macroWorkAllowance = kBaseReadMacroWork + kReadMacroWorkPerChar * text.size();
   try {
     Cursor c{text, 0, nullptr};
     uint32_t removed = 0;

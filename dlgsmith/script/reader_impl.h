@@ -49,6 +49,7 @@ enum Pending { kPendingEnd = -1, kPendingEndif = 0, kPendingElif = 1, kPendingEl
 class ScriptReader {
  public:
   static ScriptReader& Get();
+  struct IncludedStatements;
 
   // --- Files ---
   void Reset();
@@ -116,7 +117,9 @@ class ScriptReader {
   [[noreturn]] void FailExpected(char16_t ch);
 
   // --- Phase 3 ---
-  void ParseStatements(std::u16string_view text);
+  // The statements of a file's preprocessed text; the files it includes
+  // are read where their #include stands.
+  void ParseStatements(std::u16string_view text, std::vector<IncludedStatements>& included);
   // After a successful read: names of resources whose name was taken.
   void FinishStatements();
 
@@ -145,6 +148,8 @@ class ScriptReader {
   int argumentDepth = 0;                  // arguments of function-like macros being expanded
   size_t macroWork = 0;                   // characters of the current outermost macro use
   std::u16string macroWorkRoot;           // that macro
+  size_t totalMacroWork = 0;              // characters of every macro use of the read
+  size_t macroWorkAllowance = 0;          // what the read may spend (grows with the text read)
   bool preprocessing = false;             // `defined` and unknown names as 0
   bool styleMode = false;                 // NOT allowed
   bool notActive = false;                 // inside the operand of NOT
@@ -179,23 +184,31 @@ class ScriptReader {
   uint32_t includedEndCodePage = 0;
   // Live "#pragma code_page" lines read so far, at every include depth.
   size_t livePragmas = 0;
-  // The language a script file leaves in force (a LANGUAGE statement
-  // outside its resources, its own or one an include of it left) holds
-  // after its #include: where the including file's preprocessed text
-  // reaches that point (position, language, given by number), applied as
-  // its statements pass it. fileSetsLanguage: the file being read left
-  // one; includedSetsLanguage: the file read last did.
-  struct IncludedLanguage {
-    size_t pos;
-    uint32_t language;
-    bool byNumber;
+  // A script file's statements are read where its #include stands among
+  // the including file's statements, as the compilers read them: in the
+  // language in force there, and what they set (a LANGUAGE statement
+  // outside a resource) stays in force after it. Until then an included
+  // file waits with what its statements need: its preprocessed text, its
+  // macro expansions and code-page sections, its path and folder, and the
+  // files it includes in turn. A file that is no script (a C header) has
+  // no statements, only the files it includes.
+  struct IncludedStatements {
+    size_t pos = 0;  // where the including file's preprocessed text reaches its #include
+    std::u16string text;
+    std::vector<std::pair<size_t, const std::u16string*>> expansions;
+    std::vector<std::pair<size_t, uint32_t>> sections;
+    std::vector<IncludedStatements> included;
+    std::u16string path, folder;
   };
-  std::vector<IncludedLanguage> includedLanguages;
-  size_t nextIncludedLanguage = 0;
-  bool fileSetsLanguage = false;
-  bool includedSetsLanguage = false;
-  size_t languageStatementsRead = 0;
-  void ApplyIncludedLanguages(size_t pos);
+  // The files the file being read includes, in the order of their #include.
+  std::vector<IncludedStatements> includedStatements;
+  // The file read last, until its #include takes its place.
+  std::unique_ptr<IncludedStatements> includedLast;
+  // Reads an included file's statements (and those of the files it
+  // includes) where its #include stands.
+  void ParseIncludedStatements(IncludedStatements& file);
+  // One LANGUAGE statement, if one stands at the cursor (after space).
+  bool ParseLanguageStatement(Cursor& c);
   // Set while the file's text is decoded in the code page of a pragma the
   // preprocessor has not yet reached live (ScriptCodePagePragma's), which
   // only happens where the bytes before that pragma are 7-bit: they read
@@ -219,6 +232,9 @@ class ScriptReader {
   // Phase 3: the code page of the section a position of the preprocessed
   // text lies in (0: the document's).
   uint32_t SectionCodePageAt(size_t pos) const;
+  // Phase 3: the string IDs each string table holds, kept for the whole
+  // read (every file's STRINGTABLE statements add to the same tables).
+  std::map<const void*, std::set<uint16_t>> usedStrings;
   // Phase 3: the macro whose expansion starts at a position of the
   // preprocessed text (the first one recorded there), or null. Looks up
   // expansions, which ParseStatements puts in position order.

@@ -116,7 +116,10 @@ void NameResource(Resource& resource, const std::u16string& name, bool nameIsStr
   PendingNames().push_back(&resource);
 }
 
-void ScriptReader::FinishStatements() { PendingNames().clear(); }
+void ScriptReader::FinishStatements() {
+  PendingNames().clear();
+  usedStrings.clear();
+}
 
 namespace {
 
@@ -186,7 +189,7 @@ class StatementParser {
       table = static_cast<dlg::StringTable*>(AddResourceToDocument(std::move(made), false));
       if (!table) r_.Fail(u"Statement expected.");
     }
-    std::set<uint16_t>& used = usedStrings_[table];
+    std::set<uint16_t>& used = r_.usedStrings[table];
     if (used.empty())
       for (size_t i = 0; i < table->RowCount(); ++i) used.insert(static_cast<uint16_t>(table->Row(i)->GetValue()));
     while (!r_.AtEnd(c_)) {
@@ -943,7 +946,6 @@ class StatementParser {
  private:
   ScriptReader& r_;
   Cursor& c_;
-  std::map<const dlg::StringTable*, std::set<uint16_t>> usedStrings_;
 };
 
 }  // namespace
@@ -979,7 +981,7 @@ const std::u16string* ScriptReader::MacroAt(size_t pos) const {
   return it != expansions.end() && it->first == pos ? it->second : nullptr;
 }
 
-void ScriptReader::ParseStatements(std::u16string_view text) {
+void ScriptReader::ParseStatements(std::u16string_view text, std::vector<IncludedStatements>& included) {
   // Expansions are recorded as the output grows, so they are normally in
   // order already; a stable sort keeps the first of equal positions first.
   auto byPos = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -987,11 +989,19 @@ void ScriptReader::ParseStatements(std::u16string_view text) {
     std::stable_sort(expansions.begin(), expansions.end(), byPos);
   Cursor c{text, 0, &line};
   StatementParser p(*this, c);
+  // The included files whose #include the cursor has passed are read
+  // before the next statement: each starts in the language in force at
+  // its #include and leaves the one it sets.
+  size_t nextIncluded = 0;
+  auto readIncluded = [&] {
+    for (; nextIncluded < included.size() && included[nextIncluded].pos <= c.pos; ++nextIncluded)
+      ParseIncludedStatements(included[nextIncluded]);
+  };
   for (;;) {
-    const size_t languagesBefore = languageStatementsRead;
-    ParseLanguageStatements(c);
-    if (languageStatementsRead != languagesBefore) fileSetsLanguage = true;
-    SkipSpace(c);
+    do {
+      SkipSpace(c);
+      readIncluded();
+    } while (ParseLanguageStatement(c));
     if (c.AtEnd()) return;
     // The statement's texts are in the code page of its section.
     ResourceCodePageScope section(SectionCodePageAt(c.pos));

@@ -46,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     port::WriteWholeFile(port::FullPath(u"fuzz_back.dlg"),
                          "#pragma code_page(1252)\r\nSTRINGTABLE\r\nBEGIN\r\n 8, \"caf\xE9\"\r\nEND\r\n"
                          "#pragma code_page(936)\r\n");
+    // Scripts whose resources before their own first LANGUAGE take the
+    // including file's, and one a header includes.
+    port::WriteWholeFile(port::FullPath(u"fuzz_lang.rc2"),
+                         "1 MENU\r\nBEGIN\r\n MENUITEM \"a\", 1\r\nEND\r\nSTRINGTABLE\r\nBEGIN\r\n 2, \"b\"\r\nEND\r\n"
+                         "LANGUAGE 7, 1\r\nSTRINGTABLE\r\nBEGIN\r\n 3, \"c\"\r\nEND\r\n");
+    port::WriteWholeFile(port::FullPath(u"fuzz_lang.h"), "#define FUZZ_LANG 1\r\n#include \"fuzz_lang.rc2\"\r\n");
     return port::FullPath(u"fuzz_input.rc");
   }();
   port::WriteWholeFile(path, std::string(reinterpret_cast<const char*>(data), size));

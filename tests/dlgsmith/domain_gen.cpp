@@ -10,6 +10,7 @@
 #include <set>
 
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/log.h"
@@ -616,6 +617,11 @@ struct RestoreSettings {
     settings = saved;
     dlg::GetDocument().saved = true;
     dlg::CloseDocument();
+    // A closed document keeps the encoding its script was read in and its
+    // remembered resource header; a document a later test builds by hand
+    // must not save in that encoding or merge into that header.
+    dlg::GetDocument().scriptEncoding = -1;
+    dlg::GetHeaderMemory() = dlg::HeaderMemory();
   }
 };
 
@@ -861,6 +867,8 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
   };
   int payloads = 0;
   auto payload = [&]() {
+    // A payload file another resource names as well.
+    if (options.projectCases && payloads > 0 && chance(25)) return U16("d" + std::to_string(payloads) + ".bin");
     std::string data;
     for (uint32_t n = 1 + below(12); n > 0; --n) data += static_cast<char>(below(256));
     const std::string name = "d" + std::to_string(++payloads) + ".bin";
@@ -931,7 +939,34 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
     script.Add(u"#include <windows.h>\r\n#define IDC_GO 1001\r\n", 1252);
     if (every) script.Add(decoys, 1252);
   }
-  if (every && !header && chance(40)) {
+  // A header found through the include folders (none of the script's
+  // own) that names a code page of its own: the script's text after it is
+  // read in that one until the next pragma.
+  bool searched = false;
+  if (options.projectCases && every) {
+    const Section& x = table[below(tableSize)];
+    ScriptText shared;
+    shared.Add(u"#pragma code_page(" + Num(x.codePage) + u")\r\n// " + std::u16string(1, letter(x.letters)) +
+                   x.letters.back() + u"\r\n#define IDC_SHARED 1002\r\n",
+               x.codePage);
+    layout.searchFolder = "inc";
+    layout.files.emplace_back("inc/shared.h", shared.Bytes());
+    script.Add(u"#include <shared.h>\r\n", 1252);
+    searched = true;
+    leftInForce = readerCases && chance(50) ? &x : nullptr;
+  }
+  if (options.projectCases) {
+    // An included script whose first resources stand before its own
+    // LANGUAGE: they take the one in force at its #include.
+    layout.files.emplace_back("lang.rc2", "IDM_INC MENU\r\nBEGIN\r\n  MENUITEM \"inc\", 950\r\nEND\r\nSTRINGTABLE\r\n"
+                                          "BEGIN\r\n  950, \"before\"\r\nEND\r\nLANGUAGE 0x0C, 1\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                                          "  951, \"after\"\r\nEND\r\n");
+    script.Add(std::u16string(chance(50) ? u"LANGUAGE 0x16, 1\r\n" : u"") + u"#include \"lang.rc2\"\r\n", 1252);
+    // The script template names a code page after its includes.
+    if (every) layout.templateCodePage = table[below(tableSize)].codePage;
+    layout.chains = true;
+  }
+  if (every && !header && !searched && chance(40)) {
     // Text before the first pragma, read in the system code page.
     script.Add(u"LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  400, \"\u4E2D\u4E57\u6587\"\r\nEND\r\n", 936);
   }
@@ -1060,6 +1095,27 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
       if (options.scopeCases && chance(50)) languageLeft = true;
     }
   }
+  if (options.projectCases) {
+    // A translated project: a dialog, a menu, strings and data of the same
+    // IDs in two languages (and code pages), the data in one file.
+    const uint32_t a = below(tableSize);
+    uint32_t b = below(tableSize - 1);
+    if (b >= a) ++b;
+    for (const Section* s : {&table[a], &table[b]}) {
+      std::u16string t = u"#pragma code_page(" + Num(s->codePage) + u")\r\nLANGUAGE " + Num(s->primary) + u", " +
+                         Num(s->sub) + u"\r\n";
+      t += u"IDD_TR DIALOGEX 0, 0, 120, 40\r\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\r\nCAPTION " + text(*s) +
+           u"\r\nFONT 8, \"MS Shell Dlg\", 400, 0, 1\r\nBEGIN\r\n  PUSHBUTTON " + text(*s) + u", IDOK, 5, 5, 50, 14\r\nEND\r\n";
+      t += u"IDM_TR MENU\r\nBEGIN\r\n  MENUITEM " + text(*s) + u", " + (searched ? u"IDC_SHARED" : u"1002") + u"\r\nEND\r\n";
+      t += u"STRINGTABLE\r\nBEGIN\r\n  900, " + text(*s) + u"\r\n  901, " + text(*s) + u"\r\nEND\r\n";
+      t += u"IDR_TR 10 \"tr.bin\"\r\n";
+      script.Add(t, s->codePage);
+    }
+    std::string data;
+    for (uint32_t n = 1 + below(12); n > 0; --n) data += static_cast<char>(below(256));
+    layout.files.emplace_back("tr.bin", data);
+    layout.translated = {u"IDD_TR", u"IDM_TR", u"IDR_TR", u"string 900", u"string 901"};
+  }
   // An included script with a code page of its own, at the end (windres
   // keeps an included file's pragma in force after the include).
   if (!partDone && chance(50)) includePart(table[below(tableSize)]);
@@ -1159,6 +1215,38 @@ bool Utf16Text(const std::u16string& name, const std::string& bytes) {
   return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || bytes[1] == '\0');
 }
 
+// Does a .res text (Entries) hold resources of one type and name, or
+// strings of one ID, in several languages (which a script without LANGUAGE
+// statements would make one)?
+bool LanguageClash(const std::string& entries) {
+  std::map<std::string, std::set<std::string>> languages;
+  EachEntryLine(entries, [&](const std::string& line, size_t at, size_t length) {
+    if (!length) return;
+    const std::string language = line.substr(at, length);
+    const std::string key = line.substr(0, at - 1);
+    if (line.compare(0, 4, "#6 #") != 0) {
+      languages[key].insert(language);
+      return;
+    }
+    // A string block: the IDs of the strings it holds.
+    const uint32_t block = static_cast<uint32_t>(std::atoi(line.c_str() + 4));
+    const size_t space = line.find(' ', at + length + 1);
+    const size_t hex = space == std::string::npos ? line.size() : space + 1;
+    std::string data;
+    for (size_t i = hex; i + 1 < line.size(); i += 2)
+      data += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+    size_t p = 0;
+    for (uint32_t i = 0; i < 16 && p + 2 <= data.size(); ++i) {
+      const size_t units = static_cast<unsigned char>(data[p]) | static_cast<unsigned char>(data[p + 1]) << 8;
+      if (units) languages["string " + std::to_string((block - 1) * 16 + i)].insert(language);
+      p += 2 + 2 * units;
+    }
+  });
+  for (const auto& [key, set] : languages)
+    if (set.size() > 1) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string CheckLayout(const Layout& layout, const std::u16string& folder, const std::vector<ScriptSetting>& given) {
@@ -1166,13 +1254,28 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
   RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, said);
   const std::u16string src = folder + u"/src";
   port::CreateFolderPath(src);
+  if (!layout.searchFolder.empty()) port::CreateFolderPath(src + u"/" + U16(layout.searchFolder));
   for (const auto& [name, bytes] : layout.files) port::WriteWholeFile(src + u"/" + port::FromUtf8(name), bytes);
   dlg::Settings& settings = dlg::GetSettings();
   const dlg::Settings saved = settings;
   const RestoreSettings restore{settings, saved};
+  // Headers found through the include folders stay where they are, for
+  // Dlgsmith and the compilers alike.
+  std::string searchOption;
+  if (!layout.searchFolder.empty()) {
+    settings.includePaths.push_back(src + u"/" + U16(layout.searchFolder));
+    searchOption = " -I '" + port::NativePath(src) + "/" + layout.searchFolder + "'";
+  }
+  // The script template names a code page after its includes.
+  if (layout.templateCodePage != 0) {
+    static const std::u16string kHeaderLine = u"%RESOURCE_HEADER%\"\r\n";
+    const size_t at = settings.scriptTemplate.find(kHeaderLine);
+    if (at != std::u16string::npos)
+      settings.scriptTemplate.insert(at + kHeaderLine.size(), u"#pragma code_page(" + Num(layout.templateCodePage) + u")\r\n");
+  }
   auto windres = [&](const std::u16string& dir, const std::string& codePage, std::string& entries) {
     const std::string command = "cd '" + port::NativePath(dir) + "' && i686-w64-mingw32-windres " + codePage +
-                                " -I /usr/share/mingw-w64/include -J rc -O res " + "w.rc wr.res 2>&1";
+                                " -I /usr/share/mingw-w64/include" + searchOption + " -J rc -O res " + "w.rc wr.res 2>&1";
     if (RunTool("/bin/sh", {"-c", command}, said) != 0) return false;
     entries = Entries(ReadBytes(dir + u"/wr.res"));
     return true;
@@ -1204,7 +1307,8 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
     // Headers the user's resource.h includes stay the user's own: the
     // written set finds them beside it, as it does in the drawn folder.
     for (const auto& [name, bytes] : layout.files)
-      if (name != "resource.h" && name.size() > 2 && name.compare(name.size() - 2, 2, ".h") == 0)
+      if (name != "resource.h" && name.find('/') == std::string::npos && name.size() > 2 &&
+          name.compare(name.size() - 2, 2, ".h") == 0)
         port::WriteWholeFile(sub + u"/" + U16(name), bytes);
     settings.Set(dlg::kOptGenerateDlgFiles, dlgFiles);
     settings.Set(dlg::kOptInsertBom, setting.bom);
@@ -1217,6 +1321,18 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
     // Save As in another encoding.
     if (encoding != 0) dlg::GetDocument().scriptEncoding = encoding;
     const size_t logged = dlg::GetShellLog().Entries().size();
+    if (!setting.languageStatements && LanguageClash(read)) {
+      // Resources of one name in several languages would read as one: the
+      // save is refused naming them and the setting, and writes nothing.
+      const bool saved = dlg::SaveDocumentAs(sub + u"/w.rc");
+      const std::u16string said = ErrorSince(logged);
+      if (saved) out += road + ": resources of one name in several languages saved without LANGUAGE statements\n";
+      else if (said.find(u"LANGUAGE") == std::u16string::npos) out += road + ": the refusal names no setting: " + U8(said) + "\n";
+      for (const std::u16string& name : layout.translated)
+        if (!saved && said.find(name) == std::u16string::npos) out += road + ": the refusal does not name " + U8(name) + "\n";
+      if (!saved && port::FileExists(sub + u"/w.rc")) out += road + ": refused, but the script was written\n";
+      continue;
+    }
     if (!dlg::SaveDocumentAs(sub + u"/w.rc")) {
       out += road + ": refused: " + U8(ErrorSince(logged)) + "\n";
       continue;
@@ -1266,7 +1382,9 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
           size_t end = text.find('\n', at);
           end = end == std::string::npos ? text.size() : end + 1;
           pinned.append(text, at, end - at);
-          if (text.compare(at, 8, "#include") == 0) pinned += "#pragma code_page(65001)\r\n";
+          // (A pragma in a UTF-16 file changes nothing: the template's.)
+          if (text.compare(at, 8, "#include") == 0 || text.compare(at, 18, "#pragma code_page(") == 0)
+            pinned += "#pragma code_page(65001)\r\n";
           at = end;
         }
         port::WriteWholeFile(judged + u"/" + name, pinned);
@@ -1282,8 +1400,8 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
       // llvm-rc, where it reads the script (it refuses quoted names, and
       // code pages other than 1252 and 65001).
       const std::string command = "cd '" + port::NativePath(judged) + "' && llvm-rc " +
-                                  (encoding == 0 ? "" : "-c 65001 ") +
-                                  "-I /usr/share/mingw-w64/include -fo l.res -- w.rc 2>&1";
+                                  (encoding == 0 ? "" : "-c 65001 ") + "-I /usr/share/mingw-w64/include" +
+                                  searchOption + " -fo l.res -- w.rc 2>&1";
       if (RunTool("/bin/sh", {"-c", command}, said) == 0) {
         const std::string l = Entries(ReadBytes(judged + u"/l.res"));
         if (here(l) != wantedHere)
@@ -1324,6 +1442,68 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
         out += road + ": saved in place, " + U8(name) + " changed\n";
         if (std::getenv("DLG_DOMAIN_KEEP")) port::WriteWholeFile(sub + u"/" + name + u".before", bytes);
       }
+    }
+  }
+  if (layout.chains) {
+    // Saved along a chain of encodings, each save opened again and saved
+    // in the next: ANSI, UTF-16, UTF-8, ANSI. Every step reads back as the
+    // script did, and windres reads the ANSI and UTF-8 ones so.
+    settings.Set(dlg::kOptGenerateDlgFiles, false);
+    settings.Set(dlg::kOptInsertBom, false);
+    settings.Set(dlg::kOptGenerateLanguageStatements, true);
+    std::u16string from = src + u"/main.rc";
+    uint32_t step = 0;
+    for (int encoding : {1, 2, 0}) {
+      const std::string road = "encoding chain, step " + std::to_string(++step) + " (encoding " + std::to_string(encoding) + ")";
+      const std::u16string sub = folder + u"/chain" + Num(step);
+      port::CreateFolderPath(sub);
+      for (const auto& [name, bytes] : layout.files)
+        if (name != "resource.h" && name.find('/') == std::string::npos && name.size() > 2 &&
+            name.compare(name.size() - 2, 2, ".h") == 0)
+          port::WriteWholeFile(sub + u"/" + U16(name), bytes);
+      const size_t logged = dlg::GetShellLog().Entries().size();
+      if (!Open(from)) {
+        out += road + ": the script saved before does not open: " + U8(ErrorSince(logged)) + "\n";
+        break;
+      }
+      dlg::GetDocument().scriptEncoding = encoding;
+      if (!dlg::SaveDocumentAs(sub + u"/w.rc")) {
+        // Back in ANSI, a name in a letter the system code page lacks
+        // (read from a Unicode script, it has no section of its own) is
+        // refused, naming the letter, and nothing is written.
+        const std::u16string said = ErrorSince(logged);
+        const size_t open = said.find(u"cannot hold the character \""), close = said.find(u'"', open + 27);
+        const std::u16string letter = open == std::u16string::npos || close == std::u16string::npos
+                                          ? u"" : said.substr(open + 27, close - open - 27);
+        bool lossy = false;
+        if (!letter.empty()) port::ToCodePage(936, letter, &lossy);
+        if (encoding != 0 || !lossy || port::FileExists(sub + u"/w.rc"))
+          out += road + ": refused: " + U8(said) + "\n";
+        break;
+      }
+      from = sub + u"/w.rc";
+      std::string got;
+      if (encoding != 1) {
+        if (!windres(sub, encoding == 0 ? "-c 936" : "-c 65001", got))
+          out += road + ": windres refuses the written script: " + Tail(said) + "\n";
+        else if (got != wanted)
+          out += road + ": windres reads the written script otherwise:\n" + Difference(wanted, got);
+      }
+      if (encoding == 2 && OnlyCodePagesLlvmRcReads(Files(sub))) {
+        const std::string command = "cd '" + port::NativePath(sub) + "' && llvm-rc -c 65001 -I /usr/share/mingw-w64/include" +
+                                    searchOption + " -fo l.res -- w.rc 2>&1";
+        if (RunTool("/bin/sh", {"-c", command}, said) == 0) {
+          if (const std::string l = Entries(ReadBytes(sub + u"/l.res")); l != wanted)
+            out += road + ": llvm-rc reads the written script otherwise:\n" + Difference(wanted, l);
+        }
+        port::RemoveFile(sub + u"/l.res");
+      }
+      if (!Open(from) || !dlg::SaveDocumentAs(sub + u"/back.res")) {
+        out += road + ": the written script does not read back: " + U8(ErrorSince(logged)) + "\n";
+        break;
+      }
+      if (const std::string back = Entries(ReadBytes(sub + u"/back.res")); back != read)
+        out += road + ": Dlgsmith reads the written script otherwise:\n" + Difference(read, back);
     }
   }
   return out;

@@ -61,6 +61,18 @@ std::string CheckRoads(const Generated& document, const std::u16string& folder, 
 // keywords. Data goes in payload files beside the script.
 struct Layout {
   std::vector<std::pair<std::string, std::string>> files;  // name and bytes; the first is the script
+  // A folder of the drawn set (files "inc/NAME") that is no folder of the
+  // script's: Dlgsmith and the compilers find its headers through their
+  // include folders.
+  std::string searchFolder;
+  // A "#pragma code_page" the script template (Preferences) holds after
+  // its includes; 0: the default template.
+  uint32_t templateCodePage = 0;
+  // What names the resources of one type and name (or the strings of one
+  // ID) that stand in several languages, as a refusal names them.
+  std::vector<std::u16string> translated;
+  // Saved along encoding chains as well: ANSI to UTF-16 to UTF-8 to ANSI.
+  bool chains = false;
 };
 
 struct LayoutOptions {
@@ -85,6 +97,15 @@ struct LayoutOptions {
   // after an included script takes the LANGUAGE that script set; the
   // script's lines end in LF, CR LF or a lone CR, or a mix of them.
   bool scopeCases = false;
+  // Projects as users keep them: a header found through the include
+  // folders naming a code page of its own; the script template holding a
+  // pragma; a translated project (a dialog, a menu, strings and data of
+  // the same IDs in two languages, the data of both in one payload file);
+  // payload files shared by several resources; an included script whose
+  // resources before its own LANGUAGE take the one in force at its
+  // #include; narrow escapes in the text read in the system code page;
+  // saves along encoding chains.
+  bool projectCases = false;
 };
 Layout GenerateLayout(uint32_t seed, const LayoutOptions& options = {});
 
@@ -108,7 +129,9 @@ std::vector<ScriptSetting> EveryScriptSetting();
 // llvm-rc judges the scripts it reads. A UTF-16 file set, which neither
 // compiler reads, is judged converted to UTF-8 by iconv. With LANGUAGE
 // statements off every resource reads in the one language a script
-// without them has, and is compared in it.
+// without them has, and is compared in it; where resources of one name
+// stand in several languages such a save must be refused, naming them and
+// the setting, with no file written.
 std::string CheckLayout(const Layout& layout, const std::u16string& folder,
                         const std::vector<ScriptSetting>& settings = {});
 

@@ -136,6 +136,31 @@ TEST_F(DomainRoundTrip, LayoutsOfIncludedScopesUnderEverySetting) {
   }
 }
 
+// Projects as users keep them (domain_gen.h's projectCases): a header
+// found through the include folders, a template pragma, a translated
+// project (refused without LANGUAGE statements, naming its resources),
+// shared payload files, an included script's resources before its own
+// LANGUAGE, and saves along encoding chains; under every setting, read by
+// windres and llvm-rc and back by Dlgsmith. More seeds: DLG_DOMAIN_SEEDS=N.
+TEST_F(DomainRoundTrip, LayoutsOfProjectsUnderEverySetting) {
+  if (!dlgtest::HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const char* keep = std::getenv("DLG_DOMAIN_KEEP");
+  const std::u16string folder = keep ? port::FromUtf8(keep) : port::FullPath(u"domain_projects");
+  domaingen::LayoutOptions options;
+  options.everyCodePage = true;
+  options.readerCases = true;
+  options.scopeCases = true;
+  options.projectCases = true;
+  const std::vector<domaingen::ScriptSetting> settings = domaingen::EveryScriptSetting();
+  const char* first = std::getenv("DLG_DOMAIN_FIRST");
+  for (uint32_t seed = first ? static_cast<uint32_t>(std::atoi(first)) : 201; seed <= 200 + Seeds(1); ++seed) {
+    options.plainNames = seed % 2 == 0;
+    const domaingen::Layout layout = domaingen::GenerateLayout(seed, options);
+    EXPECT_EQ(domaingen::CheckLayout(layout, folder, settings), "") << "seed " << seed;
+    GetShellLog().Clear();
+  }
+}
+
 // A length or count that one word holds is written whole up to 65,535 and
 // refused above, with the resource named and no file written: a version
 // block's lengths and a toolbar's button count.

@@ -19,6 +19,7 @@
 #include "dlgsmith/kinds/kinds.h"
 #include "dlgsmith/kinds/menu.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -66,6 +67,10 @@ class EditorReplay : public ::testing::Test {
     InitializeDlgsmith();
     RegisterDialogKind();
     CloseDocument();
+    // A document built by hand: nothing of a script read before (its
+    // encoding, its resource header) is its own.
+    GetDocument().scriptEncoding = -1;
+    GetHeaderMemory() = HeaderMemory();
     GetDocument().kind = kFileRes;
     SeedDialogSerials(3);
     ClearControlClipboard();

@@ -20,6 +20,7 @@
 #include "dlgsmith/kinds/images.h"
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/headerfile.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/model/symbols.h"
@@ -514,4 +515,18 @@ TEST_F(LoadSave, MacroExpansionIsBounded) {
     EXPECT_EQ(LastScriptError().text, u"M24: macro expansion too large.");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << U8(c.file);
   }
+  // Uses that each stay under the bound, many times over in a short text:
+  // the read as a whole is bounded too (by its length), in a condition and
+  // in a header's definition.
+  std::string many = "M16";
+  for (int i = 1; i < 400; ++i) many += "+M16";
+  Write(u"many_if.rc", chain(16, ("#if " + many + "\n#endif\n").c_str()));
+  EXPECT_FALSE(Open(u"many_if.rc"));
+  EXPECT_EQ(LastScriptError().text, u"M16: macro expansion too large.");
+  HeaderReading reading;
+  EXPECT_TRUE(ReadHeaderTextForTest(port::FromUtf8(chain(16, ("#define MANY (" + many + ")\n").c_str())), reading));
+  ASSERT_FALSE(reading.definitions.empty());
+  EXPECT_EQ(reading.definitions.back().name, u"MANY");
+  EXPECT_FALSE(reading.definitions.back().valueKnown);
+  EXPECT_TRUE(reading.definitions[16].valueKnown);  // M16 alone
 }

@@ -336,6 +336,49 @@ TEST_F(ScriptLayout, AnIncludedLanguageStaysInForceAfterTheInclude) {
   }
 }
 
+// The resources of an included script file that stand before its own first
+// LANGUAGE statement take the language in force at its #include (the
+// including file's, or the one an earlier include left), at any depth and
+// also through a C header that includes a script; strings of one block
+// from both files make one table. Read so, and every save writes them so.
+TEST_F(ScriptLayout, IncludedResourcesBeforeTheirOwnLanguageTakeTheIncludingOne) {
+  if (!HaveWindres() || !dlgtest::HaveTool("llvm-rc")) GTEST_SKIP();
+  auto menu = [](int id) {
+    const std::string n = std::to_string(id);
+    return n + " MENU\r\nBEGIN\r\n  MENUITEM \"m" + n + "\", " + n + "\r\nEND\r\n";
+  };
+  Write("app.rc", "#include <windows.h>\r\nLANGUAGE 7, 1\r\nSTRINGTABLE\r\nBEGIN\r\n  10 \"main\"\r\nEND\r\n"
+                  "#include \"first.rc2\"\r\n" + menu(4) +
+                  "LANGUAGE 0x19, 1\r\n#include \"one.dlg\"\r\n" + menu(6) +
+                  "LANGUAGE 7, 1\r\n#include \"plain.rc2\"\r\nLANGUAGE 9, 1\r\n#include \"plain2.rc2\"\r\n"
+                  "LANGUAGE 0x10, 1\r\n#include \"ids.h\"\r\n" + menu(9));
+  Write("first.rc2", "STRINGTABLE\r\nBEGIN\r\n  1 \"before\"\r\nEND\r\n" + menu(2) + "LANGUAGE 12, 1\r\n" + menu(3));
+  Write("one.dlg", "#include \"inner.rc2\"\r\n100 DIALOGEX 0, 0, 50, 50\r\nSTYLE WS_POPUP\r\nBEGIN\r\nEND\r\n"
+                   "LANGUAGE 0x15, 1\r\n101 DIALOGEX 0, 0, 60, 60\r\nSTYLE WS_POPUP\r\nBEGIN\r\nEND\r\n");
+  Write("inner.rc2", menu(5));
+  Write("plain.rc2", menu(7));
+  Write("plain2.rc2", menu(8));
+  Write("ids.h", "#define IDS_X 5\r\n#include \"deep.rc2\"\r\n");
+  Write("deep.rc2", menu(10) + "LANGUAGE 0x0E, 1\r\n");
+  const std::string wanted = Compiled("windres", "app.rc", "-c 936");
+  ASSERT_NE(wanted, "");
+  ASSERT_EQ(Compiled("llvm-rc", "app.rc", ""), wanted);
+  EXPECT_EQ(Converted("app.rc", "app.res"), wanted);
+  // (.dlg files, encoding): the compilers here read no UTF-16 script.
+  for (const auto& [dlgFiles, encoding] : std::vector<std::pair<bool, int>>{{false, 0}, {true, 0}, {true, 2}, {false, 1}}) {
+    GetSettings().Set(kOptGenerateDlgFiles, dlgFiles);
+    GetSettings().encoding = encoding;
+    ASSERT_TRUE(Open(Path("app.rc")));
+    ASSERT_TRUE(SaveDocumentAs(Path("w.rc")));
+    const std::string how = std::to_string(dlgFiles) + " " + std::to_string(encoding);
+    EXPECT_EQ(Converted("w.rc", "back.res"), wanted) << how << "\n" << Read("w.rc");
+    if (encoding == 1) continue;
+    EXPECT_EQ(Compiled("windres", "w.rc", encoding == 2 ? "-c 65001" : "-c 936"), wanted) << how << "\n" << Read("w.rc");
+    if (dlgFiles && encoding == 0) EXPECT_EQ(Compiled("llvm-rc", "w.rc", ""), wanted) << how;
+  }
+  GetSettings().encoding = saved_.encoding;
+}
+
 // Sections whose code page needs care in an ANSI save, after a section
 // of another: 1258 text (its converter holds a letter until the tone mark
 // after it, or the end, comes) reads whole and saves; a quoted name whose
