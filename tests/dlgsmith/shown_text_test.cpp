@@ -293,50 +293,52 @@ TEST_F(ShownDocument, EveryEditorShowsAndTakesTheCharacters) {
     SCOPED_TRACE(edit ? "edited" : "given back unchanged");
     ASSERT_TRUE(Open("app.rc"));
     std::vector<std::u16string> seen;
-    // The dialog.
-    auto* dialog = First<DialogResource>(kKindDialog);
-    ASSERT_TRUE(dialog && dialog->GetForm());
-    DialogForm& form = *dialog->GetForm();
-    LayoutAids aids;
-    UndoRecorder recorder;
-    FormEditor formEditor(form, recorder, aids);
-    seen.push_back(formEditor.CaptionShown());
-    formEditor.OnCaptionChanged(edit ? edited : formEditor.CaptionShown());
-    ASSERT_FALSE(form.Controls().empty());
-    Control& button = *form.Controls()[0];
-    seen.push_back(formEditor.ControlTextShown(button));
-    formEditor.SelectOnly(&button);
-    formEditor.OnControlTextRow(edit ? edited : formEditor.ControlTextShown(button), nullptr);
-    // The menu: the popup by its Caption row, the item through the edit box.
-    auto* menu = First<MenuResource>(kKindMenu);
-    ASSERT_TRUE(menu);
-    MenuEditor menuEditor(*menu);
-    menuEditor.SelectPath({0}, false);
-    seen.push_back(menu->bar.items[0]->ShownText());
-    menuEditor.SetCaption(edit ? edited : menu->bar.items[0]->ShownText());
-    menuEditor.SelectPath({0, 0}, false);
-    ASSERT_TRUE(menuEditor.OpenEdit(true));
-    seen.push_back(menuEditor.EditText());
-    menuEditor.TypeText(edit ? edited : menuEditor.EditText());
-    ASSERT_TRUE(menuEditor.CommitEdit(false));
-    // The version value.
-    auto* version = First<VersionResource>(kKindVersion);
-    ASSERT_TRUE(version);
-    VersionEditor versionEditor(*version);
-    for (const VersionItem& item : version->Items())
-      if (item.kind == VersionItemKind::kText && item.name == u"Comments") {
-        seen.push_back(versionEditor.ShownValue(item));
-        versionEditor.SetValue(item.blockKey, item.name, edit ? edited : versionEditor.ShownValue(item));
-        break;
-      }
-    // The strings.
-    StringTableEditor strings(*First<StringTable>(kKindStringTable));
-    seen.push_back(strings.ShownText(0));
-    strings.SelectRows({0});
-    strings.SetText(edit ? edited : strings.ShownText(0));
-    EXPECT_EQ(A(strings.ShownText(1)), "第一");
-    strings.SelectRows({1});
-    strings.SetText(edit ? u"第一!" : strings.ShownText(1));
+    {  // The editors end before the document is saved and opened again.
+      // The dialog.
+      auto* dialog = First<DialogResource>(kKindDialog);
+      ASSERT_TRUE(dialog && dialog->GetForm());
+      DialogForm& form = *dialog->GetForm();
+      LayoutAids aids;
+      UndoRecorder recorder;
+      FormEditor formEditor(form, recorder, aids);
+      seen.push_back(formEditor.CaptionShown());
+      formEditor.OnCaptionChanged(edit ? edited : formEditor.CaptionShown());
+      ASSERT_FALSE(form.Controls().empty());
+      Control& button = *form.Controls()[0];
+      seen.push_back(formEditor.ControlTextShown(button));
+      formEditor.SelectOnly(&button);
+      formEditor.OnControlTextRow(edit ? edited : formEditor.ControlTextShown(button), nullptr);
+      // The menu: the popup by its Caption row, the item through the edit box.
+      auto* menu = First<MenuResource>(kKindMenu);
+      ASSERT_TRUE(menu);
+      MenuEditor menuEditor(*menu);
+      menuEditor.SelectPath({0}, false);
+      seen.push_back(menu->bar.items[0]->ShownText());
+      menuEditor.SetCaption(edit ? edited : menu->bar.items[0]->ShownText());
+      menuEditor.SelectPath({0, 0}, false);
+      ASSERT_TRUE(menuEditor.OpenEdit(true));
+      seen.push_back(menuEditor.EditText());
+      menuEditor.TypeText(edit ? edited : menuEditor.EditText());
+      ASSERT_TRUE(menuEditor.CommitEdit(false));
+      // The version value.
+      auto* version = First<VersionResource>(kKindVersion);
+      ASSERT_TRUE(version);
+      VersionEditor versionEditor(*version);
+      for (const VersionItem& item : version->Items())
+        if (item.kind == VersionItemKind::kText && item.name == u"Comments") {
+          seen.push_back(versionEditor.ShownValue(item));
+          versionEditor.SetValue(item.blockKey, item.name, edit ? edited : versionEditor.ShownValue(item));
+          break;
+        }
+      // The strings.
+      StringTableEditor strings(*First<StringTable>(kKindStringTable));
+      seen.push_back(strings.ShownText(0));
+      strings.SelectRows({0});
+      strings.SetText(edit ? edited : strings.ShownText(0));
+      EXPECT_EQ(A(strings.ShownText(1)), "第一");
+      strings.SelectRows({1});
+      strings.SetText(edit ? u"第一!" : strings.ShownText(1));
+    }
     ASSERT_EQ(seen.size(), 6u);
     for (const std::u16string& s : seen) EXPECT_EQ(A(s), chars);
 
