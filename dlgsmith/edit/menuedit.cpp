@@ -671,6 +671,17 @@ bool MenuEditor::SetCaption(const std::u16string& text) {
   return true;
 }
 
+bool MenuEditor::SetCaptionRow(const std::u16string& whole) {
+  MenuItem* item = Current();
+  if (!item || item->IsPlaceholder() || item->IsSeparator()) return false;
+  const std::u16string old = WholeText(*item);
+  const std::u16string now = HeldOf(*item, whole, BoxText(*item));
+  if (now == BoxText(*item)) return false;
+  SetMenuItemTextAt(menu_, current_, now);
+  Record(std::make_unique<SetItemTextAction>(current_, old, now));
+  return true;
+}
+
 bool MenuEditor::SetFlag(uint16_t bit, bool on) {
   MenuItem* item = Current();
   if (!item || item->IsPlaceholder() || item->IsSeparator()) return false;

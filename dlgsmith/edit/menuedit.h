@@ -151,6 +151,10 @@ class MenuEditor : public UndoTarget {
 
   // Properties of the current item.
   bool SetCaption(const std::u16string& text);
+  // The Caption row's text: the item's text and, after the two characters
+  // "\t", its shortcut, both as the row shows them (a shortcut left out is
+  // taken away).
+  bool SetCaptionRow(const std::u16string& whole);
   bool SetFlag(uint16_t bit, bool on);  // Checked, Default, Inactive, Grayed, Ownerdraw, Help
   bool SetBreak(int kind);              // popup items: 0 none, 1 column, 2 bar
   bool SetMenuBreak(bool on);           // bar items

@@ -330,6 +330,23 @@ TEST_F(MenuEdit, PropertiesRecordNamedStepsAndDefaultMakesMenuEx) {
   Redo();
   EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->text), "&Load");
   EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->shortcut), "Ctrl+O");
+  // The Caption row shows text and shortcut: given back unchanged it changes
+  // nothing, an edit of either part is taken once, a shortcut left out goes.
+  struct RowCase {
+    const char16_t* row;
+    const char* text;
+    const char* shortcut;
+  };
+  EXPECT_FALSE(editor->SetCaptionRow(u"&Load\\tCtrl+O"));
+  for (const RowCase& c : {RowCase{u"&Save\\tCtrl+O", "&Save", "Ctrl+O"}, RowCase{u"&Save\\tCtrl+S", "&Save", "Ctrl+S"},
+                           RowCase{u"&Save", "&Save", ""}, RowCase{u"&Open\\tCtrl+O", "&Open", "Ctrl+O"}}) {
+    EXPECT_TRUE(editor->SetCaptionRow(c.row));
+    EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->text), c.text);
+    EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->shortcut), c.shortcut);
+  }
+  Undo();
+  EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->text), "&Save");
+  EXPECT_EQ(A(MenuItemAt(*menu, {0, 0})->shortcut), "");
 }
 
 TEST_F(MenuEdit, PopupAndSeparatorProperties) {

@@ -236,7 +236,7 @@ uint32_t MenuWindow::CaptionChanged(PropertyItem*, char16_t* text, int32_t lengt
   std::u16string value(text ? text : u"", text ? static_cast<size_t>(length) : 0);
   FreePropertyText(text);
   if (!w || !w->core_.Current()) return 0;
-  const bool done = w->Gesture([&] { return w->core_.SetCaption(value); });
+  const bool done = w->Gesture([&] { return w->core_.SetCaptionRow(value); });
   return done ? (kPropAccepted | kPropNoUndo) : 0;
 }
 
