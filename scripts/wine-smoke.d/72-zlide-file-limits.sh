@@ -163,7 +163,9 @@ fi
 
 # 3. A save that fails is told: once the solution is open, the project file
 # is replaced by one of another kind, so that the save after a rename that
-# fits cannot happen; the message names the file.
+# fits cannot happen. The rename first asks whether to save over what the
+# other program wrote; answered Yes, the save fails and the message names
+# the file.
 zpr=$fl/cwd/S/Hello/Hello.zpr
 rm -f "$fl/ready.txt"
 (for _ in $(seq 300); do
@@ -181,6 +183,8 @@ wait 300
 type-focus Hello2
 real-boxes on
 key Enter
+wait-for box 其他程序修改
+modal-click 6
 wait 800
 screenshot-dialog $(w save-failed.bmp)
 modal-press 1
