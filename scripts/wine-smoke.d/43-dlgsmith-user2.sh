@@ -94,6 +94,16 @@ menu-click 0.1
 menu-type &Open...
 menu-key RETURN
 dump-editor u2-menu.txt
+menu-click 0.0
+click grid:Caption
+keys ctrl+a
+type File 1\tCtrl+F
+keys return
+click grid:Caption
+keys ctrl+a
+type Load\tCtrl+L
+keys return
+dump-editor u2-menu-caption.txt
 click tree:IDD_DIALOG1
 menu Edit>Rename
 keys end shift+home
@@ -148,6 +158,13 @@ if [ -z "$u2_steps" ] && [ "$(u2_count u2-tree-cut.txt)" = 2 ] && [ "$(u2_count 
 else
   fail "keys and the focus: $u2_steps; controls after each step:" \
     "$(for f in tree-cut tree-paste grid-cut editor-cut editor-undone; do printf '%s=%s ' $f "$(u2_count u2-$f.txt)"; done)"
+fi
+# The Caption row shows an item's text and shortcut; typed twice, the item
+# holds the last text and its shortcut once.
+if grep -q 'MENUITEM "Load\\tCtrl+L", *IDM_FILE1' "$u2_dir/user2.rc"; then
+  ok "menu Caption row: text and shortcut typed twice are saved once (Load\\tCtrl+L)"
+else
+  fail "menu Caption row: $(grep -a 'IDM_FILE1' "$u2_dir/user2.rc" | tr -d '\r')"
 fi
 if grep -q 'item "&Open..." id=IDM_OPEN(40002)' "$u2_dir/u2-menu.txt" && grep -q '^#define IDM_OPEN  *40002' "$u2_dir/resource.h"; then
   ok "a menu item typed as &Open... gets IDM_OPEN, with a number (40002) no other item or accelerator uses"
