@@ -151,6 +151,9 @@ WriteFault WriteFileChecked(std::u16string_view path, std::string_view bytes, bo
 // WriteFileChecked, then the file is read back: the file on disk decides
 // (NotWhole when it does not hold the bytes).
 WriteFault WriteFileVerified(std::u16string_view path, std::string_view bytes, bool inPlace);
+// Makes the system write a file written by other means (a stream) to the
+// disk: its flush and close checked, as the whole-file write checks them.
+WriteFault FlushWrittenFile(std::u16string_view path);
 // How many names the file has (1 when the system cannot tell).
 uint32_t FileLinkCount(std::u16string_view path);
 

@@ -219,6 +219,16 @@ WriteFault WriteFileChecked(std::u16string_view path, std::string_view bytes, bo
   return fault;
 }
 
+WriteFault FlushWrittenFile(std::u16string_view path) {
+  int fd = open(NativePath(path).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return WriteFaultOf(errno);
+  WriteFault fault = Injected(WriteStep::Flush, path);
+  if (fault == WriteFault::None && fsync(fd) != 0) fault = WriteFaultOf(errno);
+  if (fault == WriteFault::None) fault = Injected(WriteStep::Close, path);
+  if (close(fd) != 0 && fault == WriteFault::None) fault = WriteFaultOf(errno);
+  return fault;
+}
+
 std::u16string WrittenFile(std::u16string_view path) { return LinkTarget(path); }
 
 uint32_t FileLinkCount(std::u16string_view path) {

@@ -196,6 +196,16 @@ WriteFault WriteFileChecked(std::u16string_view path, std::string_view bytes, bo
   return fault;
 }
 
+WriteFault FlushWrittenFile(std::u16string_view path) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return WriteFaultOfLastError();
+  WriteFault fault = Injected(WriteStep::Flush, path);
+  if (fault == WriteFault::None && !FlushFileBuffers(h)) fault = WriteFaultOfLastError();
+  if (fault == WriteFault::None) fault = Injected(WriteStep::Close, path);
+  if (!CloseHandle(h) && fault == WriteFault::None) fault = WriteFaultOfLastError();
+  return fault;
+}
+
 std::u16string WrittenFile(std::u16string_view path) {
   // The system follows the links when it opens the name; the handle tells
   // where it arrived. The path as given is kept when it arrived there

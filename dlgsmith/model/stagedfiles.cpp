@@ -138,6 +138,7 @@ std::FILE* StagedFiles::Open(const std::u16string& target) {
   Entry* e = Stage(target);
   if (!e || Injected(SaveStep::Create, e->target)) return nullptr;
   std::FILE* file = port::OpenFile(e->staged, "wb");
+  e->streamed = file != nullptr;
   // Unbuffered: each write reaches the system and reports its failure. A C
   // library's close can report success after its last flush failed (the
   // Windows runtime does for a file under its buffer size), which would
@@ -150,6 +151,7 @@ bool StagedFiles::Write(const std::u16string& target, std::string_view bytes) {
   Entry* e = Stage(target);
   if (!e || Injected(SaveStep::Create, e->target)) return false;
   // Every write, the flush and the close checked, and the file read back.
+  e->streamed = false;
   if (port::WriteFault fault = port::WriteFileVerified(e->staged, bytes, false); fault != port::WriteFault::None) {
     error_ = ErrorCodeOf(fault);
     port::RemoveFile(e->staged);
@@ -162,7 +164,10 @@ bool StagedFiles::Copy(const std::u16string& from, const std::u16string& target)
   const Entry* source = Find(from);
   const std::u16string read = source ? source->staged : from;
   Entry* e = Stage(target);
-  return e && !Injected(SaveStep::Copy, e->target) && port::CopyOneFile(read, e->staged, true) == port::FsResult::Ok;
+  if (!e || Injected(SaveStep::Copy, e->target) || port::CopyOneFile(read, e->staged, true) != port::FsResult::Ok)
+    return false;
+  e->streamed = true;  // the copy reaches the disk at the commit
+  return true;
 }
 
 void StagedFiles::MarkFailed(const std::u16string& target) {
@@ -190,6 +195,19 @@ bool StagedFiles::Commit() {
   if (failedPart_) return false;
   size_t done = 0;
   bool ok = true;
+  // A file its writer streamed is made to reach the disk before any file
+  // takes an old one's place: its writes were checked one by one, its flush
+  // is checked here.
+  for (Entry& e : entries_) {
+    if (!e.streamed || e.staged.empty()) continue;
+    failed_ = e.target;
+    if (port::WriteFault fault = port::FlushWrittenFile(e.staged); fault != port::WriteFault::None) {
+      error_ = ErrorCodeOf(fault);
+      Abandon();
+      return false;
+    }
+    e.streamed = false;
+  }
   for (; done < entries_.size(); ++done) {
     Entry& e = entries_[done];
     failed_ = e.target;

@@ -89,6 +89,7 @@ class StagedFiles {
   struct Entry {
     std::u16string target, staged, backup;
     bool inPlace = false;  // written in place (a file of several names)
+    bool streamed = false; // written through Open's stream: flushed to the disk at the commit
     std::string oldBytes;  // its old content then
   };
   Entry* Stage(const std::u16string& target);
