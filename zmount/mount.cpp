@@ -522,10 +522,12 @@ CWString GetCallTypedName(CFunctionSymbol* head, CFunctionSymbol* sym) {
   const CWString plain = PlainFunctionName(sym);
   CWString name = GetDecoratedFunctionName(head, sym);
   if (!name.Equals(plain)) return name;
-  // Not overloaded in this file: only the language's own convention without
-  // a second name, which a DLL's functions are not declared with, is
-  // called by its typed name too.
-  if ((f->attributes & ZM_CALL_MASK) != ZM_CALL_DEFAULT || !f->secondName.IsEmpty()) return CWString();
+  // Not overloaded in this file: another file may define overloads of the
+  // same plain name, so the call names this one by its typed name too. A
+  // C-style function has no overloads, and a second name is the name of
+  // one function of a DLL.
+  const uint32_t convention = f->attributes & ZM_CALL_MASK;
+  if ((convention != ZM_CALL_DEFAULT && convention != ZM_CALL_STDCALL) || !f->secondName.IsEmpty()) return CWString();
   name.Append(ParameterTypesSuffix(sym));
   return name;
 }

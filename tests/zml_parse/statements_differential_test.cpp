@@ -1230,9 +1230,7 @@ TEST_F(StatementDifferential, OverloadsAcrossObjectsReachTheOverloadsTheirDeclar
 // whose stack bytes are mostly those of the set, so that their plain names
 // are one. Every call must reach the overload its
 // declaration names: each overload returns its own number, which the
-// program writes. A set of the stdcall convention, which a DLL's functions
-// share, is called by its plain name where a file declares one overload of
-// its stack bytes; those objects declare the whole set.
+// program writes. Sets of the stdcall convention are drawn as well.
 TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheirDeclarationsName) {
   ASSERT_TRUE(ImportLibrary());
   struct Type {
@@ -1306,7 +1304,6 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
         // The definer calls some of its own; the others declare a subset.
         shuffle(rng, order);
         size_t count = static_cast<size_t>(rng.Below(static_cast<int>(order.size()) + 1));
-        if (stdcall && o != definer && count) count = order.size();
         for (size_t i = 0; i < count; ++i) {
           const int k = order[i];
           std::vector<std::string> names = spell(static_cast<size_t>(k));

@@ -116,9 +116,8 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   EXPECT_EQ(Narrow(GetDecoratedFunctionName(g, g)), "_MessageBoxA@4");
   EXPECT_EQ(g->partner, ctx->symbols.Search(CWString(u"g")));
   // Calls to another object's function: by the typed name for the
-  // language's own convention (overloaded here or not) and for a shared
-  // plain name of any convention; the plain name alone for a DLL's kind of
-  // declaration (another convention, a second name).
+  // language's own convention and stdcall (overloaded here or not); the
+  // plain name alone for C-style and for a second name (a DLL's function).
   CFunctionSymbol* h = Declare(Func(u"h", {u"float32", u"addr"}));
   CFunctionSymbol* s = Declare(Func(u"s", {u"int32"}, ZM_CALL_STDCALL));
   CFunctionSymbol* n = Declare(Func(u"n", {u"int32"}, ZM_CALL_DEFAULT, u"Named"));
@@ -126,7 +125,7 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   EXPECT_EQ(Narrow(GetCallTypedName(h, h)), "_h@8$float32,addr");
   EXPECT_EQ(Narrow(GetCallTypedName(a, b)), "_f@4$uint32");
   EXPECT_EQ(Narrow(GetCallTypedName(a, d)), "_f@8$float64");
-  EXPECT_EQ(Narrow(GetCallTypedName(s, s)), "");
+  EXPECT_EQ(Narrow(GetCallTypedName(s, s)), "_s@4$int32");
   EXPECT_EQ(Narrow(GetCallTypedName(n, n)), "");
   EXPECT_EQ(Narrow(GetCallTypedName(e, e)), "");
   EXPECT_EQ(Narrow(GetCallTypedName(g, g)), "");
