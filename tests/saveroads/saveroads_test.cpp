@@ -1,10 +1,10 @@
 // Every file either program saves takes one road, and the file system
 // judges each save: the programs' document kinds (ZLIDE's code, form,
-// companion, project and solution files; Dlgsmith's script and header) in a
-// table with the situations users meet: a disk that fails at any write,
-// flush, close or rename of the save, a file reached through a symbolic
-// link, a hard link or another spelling, a name at the length limit, a file
-// another program deleted. A save that fails leaves every file as it was
+// companion, project and solution files; Dlgsmith's script, header and
+// payload files) in a table with the situations users meet: a disk that
+// fails at any write, flush, close or rename of the save, a file reached
+// through a symbolic link, a hard link or another spelling, a name at the
+// length limit, a file another program changed, deleted or renamed. A save that fails leaves every file as it was
 // and nothing beside it; a save that goes through writes the bytes the same
 // save writes to a plain file, and every name of the file shows them.
 #include <gtest/gtest.h>
