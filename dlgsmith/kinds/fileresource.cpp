@@ -187,6 +187,8 @@ void FileSource::NoteWritten() {
 }
 
 bool FileSource::MayWriteOver(const std::u16string& target) const {
+  // The file as it was read (one look at the disk) needs nothing more.
+  if (stampedPath_.empty() || DiskChangeSince(stamp_, target) == DiskChange::kNone) return true;
   if (RunningSave() && RunningSave()->Staged(target)) return true;
   return MayWriteOverDisk(stampedPath_, stamp_, target);
 }
