@@ -145,7 +145,7 @@ if [ $dp_yes -eq 0 ]; then
   m=$(grep -c 'has been changed by another program' "$dp/yes-again-log.txt")
   [ "${m:-0}" -eq 1 ] &&
     ok "Dlgsmith payload disk question: after Yes, the next stroke's Ctrl+S asks nothing" ||
-    fail "Dlgsmith payload disk question: after Yes the question was asked $(( ${m:-0} - 1 )) more times"
+    fail "Dlgsmith payload disk question: the question was asked ${m:-0} times in both saves (once expected)"
   # pic.bmp as written: a 20 x 12 bitmap (the editor's, not the other
   # program's 8 x 8) whose pixels are not all the first white.
   python3 - "$dp/doc/pic.bmp" >"$dp/yes-bmp.txt" 2>&1 <<'PY'
