@@ -69,8 +69,6 @@ class FileSource : public DataSource {
   // asks before it replaces another program's change, delete or rename
   // since then (MayWriteOverDisk). A file never read has no stamp and
   // is written without a question.
-  const FileStamp& Stamp() const { return stamp_; }
-  const std::u16string& StampedPath() const { return stampedPath_; }
   // The next read takes the stamp afresh.
   void ForgetStamp();
   // Dlgsmith wrote the file: what is on disk now is the stamp.
