@@ -440,6 +440,13 @@ bool FileResource::HoldEdits() {
   return true;
 }
 
+void FileResource::HoldWholeEdits() {
+  if (storage_ == &memory_) return;
+  memory_.SetData(nullptr, 0);
+  storage_ = &memory_;
+  held_ = true;
+}
+
 namespace {
 
 // Does another resource of the document read its payload from the file?

@@ -183,6 +183,11 @@ class FileResource : public Resource {
   // Starts holding; false (with the message) when the file cannot be read.
   // A payload already in memory needs nothing: true.
   bool HoldEdits();
+  // Starts holding for an editor that writes the whole payload next (an
+  // image it shows, an icon group's images): the file is not read, so a
+  // file another program deleted or renamed meanwhile is not written at
+  // the edit; the save asks about it. A payload in memory needs nothing.
+  void HoldWholeEdits();
   bool HasHeldEdits() const { return held_; }
   // Writes the held payload into its file and goes back to the file; false
   // (with the message, still holding) when the file cannot be written.

@@ -6,7 +6,9 @@
 # pic.bmp stays the other program's byte for byte, and the script and
 # header as they were. A second start answers Yes: pic.bmp holds the
 # stroke (a bitmap the check reads back), and the next Ctrl+S after
-# another stroke asks nothing.
+# another stroke asks nothing. A third start deletes pic.bmp while it is
+# shown: the stroke writes nothing, Ctrl+S asks whether to create it
+# again, and No leaves it deleted.
 dlg_exe=$build/dlgsmith/Dlgsmith.exe
 if [ ! -f "$dlg_exe" ] || [ ! -f "$build/dlgsmith/include/windows.h" ]; then
   echo "wine-smoke: SKIPPED: Dlgsmith.exe or its include folder is not built"
@@ -94,6 +96,26 @@ dump-log yes-again-log.txt
 answer 7
 quit
 SCRIPT
+cat >"$dp/gone.txt" <<'SCRIPT'
+file-answer doc\app.rc
+menu File>Open project...
+activate-kind 1 0
+dump-window opened.txt
+wait 5000
+image-tool pen
+image-colour 2
+image-drag 0 0 19 11
+dump-log stroke-log.txt
+wait 3000
+boxes real
+keys ctrl+s
+dump-dialog gone-box.txt
+click dialog:7
+boxes answered
+dump-log gone-log.txt
+answer 7
+quit
+SCRIPT
 dp_start() {  # SCRIPT LOG: one program start; false when it did not finish
   (cd "$dp" && DLGSMITH_TEST_SCRIPT=$1 timeout 90 "${dp_display[@]}" "$WINE" Dlgsmith.exe >"$dp/$1.out" 2>&1)
   local code=$?
@@ -164,6 +186,30 @@ PY
   grep -q '^ok 20 12' "$dp/yes-bmp.txt" && grep -qF 'IDB_PIC' "$dp/doc/app.rc" &&
     ok "Dlgsmith payload disk question: answered Yes, pic.bmp is the edited 20 x 12 bitmap with the stroke" ||
     fail "Dlgsmith payload disk question: after Yes pic.bmp is not the edited bitmap: $(cat "$dp/yes-bmp.txt")"
+fi
+# The other program deletes pic.bmp once the editor shows it, and the
+# check notes what the folder holds right after the stroke.
+dp_lay
+rm -f "$dp/opened.txt" "$dp/stroke-log.txt" "$dp/after-stroke.txt"
+(for i in $(seq 1 900); do [ -f "$dp/opened.txt" ] && break; sleep 0.1; done
+ rm -f "$dp/doc/pic.bmp"
+ for i in $(seq 1 900); do [ -f "$dp/stroke-log.txt" ] && break; sleep 0.1; done
+ ls "$dp/doc" >"$dp/after-stroke.txt") &
+dp_other_pid=$!
+dp_start gone.txt gone-log.txt; dp_gone=$?
+wait "$dp_other_pid"
+if [ $dp_gone -eq 0 ]; then
+  [ -f "$dp/after-stroke.txt" ] && ! grep -qx 'pic.bmp' "$dp/after-stroke.txt" &&
+    ok "Dlgsmith payload disk question: a stroke on a bitmap another program deleted writes no file" ||
+    fail "Dlgsmith payload disk question: after the stroke the folder holds $(tr '\n' ' ' <"$dp/after-stroke.txt" 2>/dev/null)"
+  grep -qF "has been deleted or renamed by another program since it was opened" "$dp/gone-box.txt" &&
+    grep -qF 'pic.bmp' "$dp/gone-box.txt" &&
+    ok "Dlgsmith payload disk question: Ctrl+S asks whether to create the deleted pic.bmp again" ||
+    fail "Dlgsmith payload disk question: no question about the deleted pic.bmp (see $dp/gone-box.txt)"
+  [ ! -e "$dp/doc/pic.bmp" ] && cmp -s "$dp/doc/app.rc" "$dp/app-before.rc" &&
+    cmp -s "$dp/doc/resource.h" "$dp/header-before.h" && [ "$(ls "$dp/doc" | wc -l)" -eq 2 ] &&
+    ok "Dlgsmith payload disk question: answered No, pic.bmp stays deleted and the script and header are as they were" ||
+    fail "Dlgsmith payload disk question: after No about the deleted bitmap the folder holds $(ls "$dp/doc" | tr '\n' ' ')"
 fi
 for b in "$dp"/shot-*.bmp; do
   [ -f "$b" ] && python3 "$repo/scripts/wine-smoke.d/bmp2png.py" "$b" "${b%.bmp}.png" && rm -f "$b"
