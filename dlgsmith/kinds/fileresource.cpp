@@ -93,7 +93,9 @@ int64_t FileSource::GetSize() const {
 }
 
 int64_t FileSource::WriteToFrom(std::FILE* out, int64_t skip) {
-  std::FILE* f = port::OpenFile(PayloadPath(path_), "rb");
+  const std::u16string full = PayloadPath(path_);
+  NoteRead(full);
+  std::FILE* f = port::OpenFile(full, "rb");
   if (!f) return -1;
   if (skip > 0 && Seek64(f, skip, SEEK_SET) != 0) {
     std::fclose(f);
@@ -116,18 +118,32 @@ int64_t FileSource::WriteToFrom(std::FILE* out, int64_t skip) {
 
 bool FileSource::OpenForWrite() {
   Close();
-  // Within a save the new content is staged with the save's other files.
-  file_ = OpenSaveOutput(PayloadPath(path_));
+  const std::u16string target = PayloadPath(path_);
+  // Another program's change to the file this source read is asked about;
+  // declined, nothing is written and a running save fails, told nothing more.
+  if (!MayWriteOver(target)) {
+    SaveOutputFailed(target);
+    return false;
+  }
+  // Within a save the new content is staged with the save's other files,
+  // and becomes the stamp once it is in place.
+  file_ = OpenSaveOutput(target);
   if (!file_) {
     ReportFileError(path_, owner_);
-    SaveOutputFailed(PayloadPath(path_));
+    SaveOutputFailed(target);
+  } else if (!RunningSave()) {
+    written_ = true;
+  } else if (!stampedPath_.empty()) {
+    RunningSave()->AfterCommit([this] { NoteWritten(); });
   }
   return file_ != nullptr;
 }
 
 bool FileSource::OpenForRead() {
   Close();
-  file_ = port::OpenFile(PayloadPath(path_), "rb");
+  const std::u16string full = PayloadPath(path_);
+  NoteRead(full);
+  file_ = port::OpenFile(full, "rb");
   return file_ != nullptr;
 }
 
@@ -140,12 +156,48 @@ void FileSource::Seek(int64_t offset, int mode) {
 
 void FileSource::Close() {
   if (file_) std::fclose(file_);
+  if (file_ && written_) NoteWritten();
   file_ = nullptr;
+  written_ = false;
+}
+
+void FileSource::NoteRead(const std::u16string& full) {
+  if (!stampedPath_.empty()) {
+    if (stampedPath_ == full) return;
+    // Another spelling of the same file keeps the stamp.
+    if (port::SameFile(stampedPath_, full)) {
+      stampedPath_ = full;
+      return;
+    }
+  }
+  // Taken before the bytes are read: a change made while they are read is
+  // a change since. A file that is not there has nothing to compare with.
+  stamp_ = StampOfFile(full);
+  stampedPath_ = stamp_.exists ? full : std::u16string();
+}
+
+void FileSource::ForgetStamp() {
+  stampedPath_.clear();
+  stamp_ = FileStamp();
+}
+
+void FileSource::NoteWritten() {
+  stampedPath_.clear();
+  NoteRead(PayloadPath(path_));
+}
+
+bool FileSource::MayWriteOver(const std::u16string& target) const {
+  // The file as it was read (one look at the disk) needs nothing more.
+  if (stampedPath_.empty() || DiskChangeSince(stamp_, target) == DiskChange::kNone) return true;
+  if (RunningSave() && RunningSave()->Staged(target)) return true;
+  return MayWriteOverDisk(stampedPath_, stamp_, target);
 }
 
 bool FileSource::ReadAll(std::vector<uint8_t>& out, int64_t skip) {
   out.clear();
-  std::FILE* f = port::OpenFile(PayloadPath(path_), "rb");
+  const std::u16string full = PayloadPath(path_);
+  NoteRead(full);
+  std::FILE* f = port::OpenFile(full, "rb");
   if (!f) {
     ReportFileError(path_, owner_);
     return false;
@@ -388,6 +440,13 @@ bool FileResource::HoldEdits() {
   return true;
 }
 
+void FileResource::HoldWholeEdits() {
+  if (storage_ == &memory_) return;
+  memory_.SetData(nullptr, 0);
+  storage_ = &memory_;
+  held_ = true;
+}
+
 namespace {
 
 // Does another resource of the document read its payload from the file?
@@ -430,6 +489,13 @@ bool FileResource::CommitHeldEdits() {
   // until then. Alone, it is still written beside its file first.
   StagedFiles own;
   StagedFiles* files = RunningSave() ? RunningSave() : &own;
+  // Over its own file the edits ask first when another program changed,
+  // deleted or renamed it since Dlgsmith read it; declined, the file stays
+  // the other program's, the save fails and the edits stay held.
+  if (!shared && !file_.MayWriteOver(target)) {
+    files->MarkFailed(target);
+    return false;
+  }
   std::FILE* f = files->Open(target);
   if (!f) {
     ReportFileError(path, this);
@@ -467,6 +533,8 @@ void FileResource::ReleaseHeldEdits() {
   memory_.SetData(nullptr, 0);
   storage_ = &file_;
   held_ = false;
+  // The file Dlgsmith wrote is what a later write compares with.
+  file_.NoteWritten();
 }
 
 void FileResource::DropHeldEdits() {
@@ -474,6 +542,8 @@ void FileResource::DropHeldEdits() {
   memory_.SetData(nullptr, 0);
   storage_ = &file_;
   held_ = false;
+  // The file is read again as it is now.
+  file_.ForgetStamp();
   Reload();
 }
 
@@ -482,12 +552,17 @@ bool FileResource::ReadFromPath(const std::u16string& path) {
   const bool oldHeld = held_;
   DataSource* const oldStorage = storage_;
   std::vector<uint8_t> oldData = memory_.Data();
+  const std::u16string oldStamped = file_.stampedPath_;
+  const FileStamp oldStamp = file_.stamp_;
   memory_.SetData(nullptr, 0);
   held_ = false;
   storage_ = &file_;
   file_.SetPath(path);
+  file_.ForgetStamp();
   if (Reload()) return true;
   file_.SetPath(oldPath);
+  file_.stampedPath_ = oldStamped;
+  file_.stamp_ = oldStamp;
   memory_.TakeData(std::move(oldData));
   storage_ = oldStorage;
   held_ = oldHeld;
@@ -541,9 +616,13 @@ bool FileResource::ExportDataToFile() {
       return false;
     }
     memory_.SetData(nullptr, 0);
+    file_.NoteWritten();
     return true;
   }
-  files->AfterCommit([this] { memory_.SetData(nullptr, 0); });
+  files->AfterCommit([this] {
+    memory_.SetData(nullptr, 0);
+    file_.NoteWritten();
+  });
   files->IfNotCommitted([this, oldPath] {
     storage_ = &memory_;
     file_.SetPath(oldPath);
@@ -580,6 +659,7 @@ void FileResource::InitNew(std::u16string_view name) {
 void FileResource::InitFromScript(std::u16string_view name, const std::u16string& path) {
   held_ = false;
   storage_ = &file_;
+  file_.ForgetStamp();
   SetNameAndPath(name, &path);
 }
 
@@ -600,6 +680,7 @@ bool FileResource::TakeChosenFile(const std::u16string& path, const std::u16stri
   storage_ = &file_;
   held_ = false;
   file_.SetPath(scriptPath);
+  file_.ForgetStamp();
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "dlgsmith/model/binary.h"
 #include "dlgsmith/model/resource.h"
+#include "foundation/diskchange.h"
 
 namespace dlg {
 
@@ -63,10 +64,34 @@ class FileSource : public DataSource {
   bool ReadAll(std::vector<uint8_t>& out, int64_t skip) override;
   int64_t GetOpenSize() const override;
 
+  // The file as Dlgsmith first read it (since the path named another file
+  // or the stamp was forgotten) or last wrote it: a write over the file
+  // asks before it replaces another program's change, delete or rename
+  // since then (MayWriteOverDisk). A file never read has no stamp and
+  // is written without a question.
+  // The next read takes the stamp afresh.
+  void ForgetStamp();
+  // Dlgsmith wrote the file: what is on disk now is the stamp.
+  void NoteWritten();
+  // Whether the source may write over its file at `target` (its path for
+  // the file system): the question when another program changed it since
+  // the stamp. A file that a running save has staged already was decided
+  // by that save.
+  bool MayWriteOver(const std::u16string& target) const;
+
  private:
+  // Takes the stamp before a read of the file at `full` (PayloadPath of
+  // the path), unless the stamp is of that file already.
+  void NoteRead(const std::u16string& full);
+  // A resource that tries another file puts its stamp back when it fails.
+  friend class FileResource;
+
   std::u16string path_;
   std::FILE* file_ = nullptr;
   const Resource* owner_ = nullptr;
+  std::u16string stampedPath_;
+  FileStamp stamp_;
+  bool written_ = false;  // the open file was opened for writing outside a save
 };
 
 class MemorySource : public DataSource {
@@ -158,6 +183,11 @@ class FileResource : public Resource {
   // Starts holding; false (with the message) when the file cannot be read.
   // A payload already in memory needs nothing: true.
   bool HoldEdits();
+  // Starts holding for an editor that writes the whole payload next (an
+  // image it shows, an icon group's images): the file is not read, so a
+  // file another program deleted or renamed meanwhile is not written at
+  // the edit; the save asks about it. A payload in memory needs nothing.
+  void HoldWholeEdits();
   bool HasHeldEdits() const { return held_; }
   // Writes the held payload into its file and goes back to the file; false
   // (with the message, still holding) when the file cannot be written.

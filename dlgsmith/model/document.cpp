@@ -247,13 +247,7 @@ void ForgetDiskFiles(Document& doc) {
   doc.pathStamp = doc.headerStamp = FileStamp();
 }
 
-namespace {
-
-// Whether a save may write the file at path, noted (stamp) when the
-// document read or last saved it at `stamped`: when another program
-// changed, deleted or renamed it since, the user decides (the rule every
-// document of both programs takes, DiskChangeSince). A conversion has no
-// one to ask: it keeps the other program's file.
+// The rule every document of both programs takes (DiskChangeSince).
 bool MayWriteOverDisk(const std::u16string& stamped, const FileStamp& stamp, const std::u16string& path) {
   if (stamped.empty() || !port::SameFile(stamped, path)) return true;
   const DiskChange change = DiskChangeSince(stamp, path);
@@ -271,8 +265,6 @@ bool MayWriteOverDisk(const std::u16string& stamped, const FileStamp& stamp, con
                                                          : u" was changed by another program."));
   return false;
 }
-
-}  // namespace
 
 bool OpenDocument(const std::u16string& given) {
   Document& doc = GetDocument();

@@ -9,6 +9,8 @@
 #include <vector>
 #include <string_view>
 
+#include "foundation/diskchange.h"
+
 namespace dlg {
 
 class StagedFiles;
@@ -42,6 +44,14 @@ bool OpenDocument(const std::u16string& path);
 // drops the note (a document read from no file).
 void NoteDiskFiles(Document& doc);
 void ForgetDiskFiles(Document& doc);
+// Whether a save may write the file at path, noted (stamp) when Dlgsmith
+// read or last wrote it at `stamped` (the document's script and header, a
+// resource's payload file): when another program changed, deleted or
+// renamed it since, the user decides (Yes/No, No the default). A
+// conversion has no one to ask: it keeps the other program's file and
+// logs why nothing was saved. A file noted at no path, or at another file
+// than path, is not asked about.
+bool MayWriteOverDisk(const std::u16string& stamped, const FileStamp& stamp, const std::u16string& path);
 // Starts a new script document: the empty script and its header are written
 // at once.
 bool NewDocument(const std::u16string& path);

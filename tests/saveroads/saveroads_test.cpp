@@ -1,10 +1,10 @@
 // Every file either program saves takes one road, and the file system
 // judges each save: the programs' document kinds (ZLIDE's code, form,
-// companion, project and solution files; Dlgsmith's script and header) in a
-// table with the situations users meet: a disk that fails at any write,
-// flush, close or rename of the save, a file reached through a symbolic
-// link, a hard link or another spelling, a name at the length limit, a file
-// another program deleted. A save that fails leaves every file as it was
+// companion, project and solution files; Dlgsmith's script, header and
+// payload files) in a table with the situations users meet: a disk that
+// fails at any write, flush, close or rename of the save, a file reached
+// through a symbolic link, a hard link or another spelling, a name at the
+// length limit, a file another program changed, deleted or renamed. A save that fails leaves every file as it was
 // and nothing beside it; a save that goes through writes the bytes the same
 // save writes to a plain file, and every name of the file shows them.
 #include <gtest/gtest.h>
@@ -27,8 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "dlgsmith/edit/contentviews.h"
 #include "dlgsmith/kinds/fileresource.h"
+#include "dlgsmith/kinds/images.h"
+#include "dlgsmith/kinds/toolbar.h"
 #include "dlgsmith/model/document.h"
+#include "dlgsmith/model/editor.h"
+#include "dlgsmith/model/stagedfiles.h"
 #include "dlgsmith/model/messages.h"
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
@@ -676,6 +681,220 @@ TEST_F(SaveRoads, DlgsmithSavesKeepAnotherProgramsChange) {
         GetDocument().saved = true;
         CloseDocument();
         SetMessageSink(kept);
+      }
+    }
+  }
+  SetConversionMode(true);
+}
+
+// --- Another program's change to a payload file Dlgsmith edits ------------
+//
+// The payload files a script names are edited in Dlgsmith's editors: the
+// picture editors hold their edits until the document's save writes them
+// over the file; the text and data views write the file through its source
+// at the save. Either way the file was read first (to show it), and a
+// change another program made to it since (changed, deleted, renamed) is
+// asked about before the save writes over it: declined or in a conversion,
+// every file stays as the other program left it and the edits stay, so a
+// later save can still write them; answered yes, the file holds the edit
+// and the next save asks nothing.
+
+// An editor that shows a payload (it reads it when it opens) and writes
+// its own bytes over it when the document is saved, as the text and data
+// views do.
+class WritingEditor : public ResourceEditor {
+ public:
+  WritingEditor(Resource& r, std::vector<uint8_t> bytes) : ResourceEditor(r), bytes_(std::move(bytes)) {
+    std::vector<uint8_t> shown;
+    GetResource().GetDataSource()->ReadAll(shown, 0);
+    SetModified(true);
+  }
+  bool CommitEdits() override {
+    if (!IsModified()) return true;
+    if (!WritePayload(*GetResource().GetDataSource(), bytes_)) return false;
+    if (StagedFiles* files = RunningSave()) files->AfterCommit([this] { SetModified(false); });
+    else SetModified(false);
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+std::vector<uint8_t> LastByteFlipped(std::vector<uint8_t> data) {
+  if (!data.empty()) data.back() ^= 0x5A;
+  return data;
+}
+
+struct PayloadEdit {
+  const char* name;
+  std::u16string ending;
+  std::string bytes;   // the payload file as the document was opened
+  std::string script;  // the script's statements before the file name
+  // Shows the payload as its editor does when it opens (the first read).
+  std::function<void(FileResource&)> show;
+  // The editor's edit; the editor that writes it at the save, or null when
+  // the edit is held in the resource until the save.
+  std::function<std::unique_ptr<ResourceEditor>(FileResource&)> edit;
+};
+
+std::vector<PayloadEdit> PayloadEdits() {
+  auto showDib = [](FileResource& r) { static_cast<BitmapResource&>(r).ReadDib(); };
+  auto editDib = [](FileResource& r) -> std::unique_ptr<ResourceEditor> {
+    auto& bitmap = static_cast<BitmapResource&>(r);
+    EXPECT_TRUE(bitmap.EditDib(LastByteFlipped(bitmap.ReadDib())));
+    return nullptr;
+  };
+  auto showIcon = [](FileResource& r) {
+    // The image editor reads the group's images when it opens.
+    auto& group = static_cast<ImageGroupResource&>(r);
+    if (group.Entries().empty()) EXPECT_TRUE(group.Reload());
+  };
+  // A stroke in the image editor: the picture held, the image's bytes
+  // changed, the group rebuilt.
+  auto editIcon = [](FileResource& r) -> std::unique_ptr<ResourceEditor> {
+    auto& group = static_cast<ImageGroupResource&>(r);
+    EXPECT_TRUE(group.HoldEdits());
+    ImageEntry* image = group.current ? group.current : group.Entries().front().get();
+    std::vector<uint8_t> data = LastByteFlipped(image->Data());
+    EXPECT_TRUE(image->StoreImageData(data.data(), data.size()));
+    group.OnDataChanged();
+    return nullptr;
+  };
+  // The toolbar's new first button moves the strip's slices (its bitmap edited).
+  auto editStrip = [](FileResource& r) -> std::unique_ptr<ResourceEditor> {
+    ToolbarResource* toolbar = static_cast<BitmapResource&>(r).toolbar;
+    EXPECT_TRUE(toolbar);
+    if (toolbar) toolbar->InsertButton(0);
+    EXPECT_TRUE(r.HasHeldEdits());
+    return nullptr;
+  };
+  auto editData = [](FileResource& r) -> std::unique_ptr<ResourceEditor> {
+    const std::string text = "edited data\r\n";
+    return std::make_unique<WritingEditor>(r, std::vector<uint8_t>(text.begin(), text.end()));
+  };
+  return {
+      {"bitmap", u".bmp", BmpFile(4, 2), "PICTURE BITMAP \"", showDib, editDib},
+      {"icon", u".ico", IconFile(1), "APPICON ICON \"", showIcon, editIcon},
+      {"toolbar strip", u".bmp", BmpFile(32, 15),
+       "TOOLS TOOLBAR 16, 15\r\nBEGIN\r\n  BUTTON 100\r\n  SEPARATOR\r\n  BUTTON 101\r\nEND\r\nTOOLS BITMAP \"",
+       showDib, editStrip},
+      {"data", u".bin", std::string("\x00\x01\x02payload\xff\r\n", 13), "BLOB RCDATA \"", nullptr, editData},
+  };
+}
+
+FileResource* PayloadOf(Document& doc) {
+  FileResource* payload = nullptr;
+  for (auto& r : doc.resources)
+    if (r->IsFileBacked()) payload = static_cast<FileResource*>(r.get());
+  return payload;
+}
+
+TEST_F(SaveRoads, DlgsmithPayloadSavesKeepAnotherProgramsChange) {
+  MessageSink* kept = GetMessageSink();
+  const std::string others = "// another program's bytes\r\n";
+  for (const PayloadEdit& row : PayloadEdits()) {
+    // The file a save writes when nobody else touched the payload, from
+    // the bytes it was opened with.
+    auto reference = [&](const std::string& bytes) {
+      dir_ = wst::ScratchFolder("saveroads_payload_reference");
+      const std::u16string rc = wst::Join(dir_, u"d.rc"), file = wst::Join(dir_, u"p" + row.ending);
+      EXPECT_TRUE(port::WriteWholeFile(file, bytes));
+      EXPECT_TRUE(port::WriteWholeFile(rc, row.script + "p" + U8(row.ending) + "\"\r\n"));
+      SetConversionMode(true);
+      EXPECT_TRUE(OpenDocument(rc)) << row.name;
+      FileResource* payload = PayloadOf(GetDocument());
+      EXPECT_TRUE(payload) << row.name;
+      std::string written;
+      if (payload) {
+        if (row.show) row.show(*payload);
+        std::unique_ptr<ResourceEditor> editor = row.edit(*payload);
+        GetDocument().saved = false;
+        EXPECT_TRUE(SaveDocument(false)) << row.name;
+        written = wst::ReadAll(file);
+      }
+      GetDocument().saved = true;
+      CloseDocument();
+      EXPECT_NE(written, bytes) << row.name;
+      return written;
+    };
+    // The other program's change made after the edit, or (the image
+    // editor's case) between the first read that showed the payload and
+    // the first edit, which then edits the other program's bytes.
+    for (bool between : {false, true}) {
+      if (between && !row.show) continue;
+      const std::string edited = reference(between ? row.bytes + others : row.bytes);
+      for (Other other : {Other::kChanged, Other::kDeleted, Other::kRenamed}) {
+        // What was there to read in between is the other program's file.
+        if (between && other != Other::kChanged) continue;
+        for (int answer : {0, int(kIdNo), int(kIdYes)}) {
+          std::string what = std::string(row.name) + ", " + OtherName(other) + (between ? " before the edit" : "") +
+                             ", " + (answer == 0 ? "conversion" : answer == kIdNo ? "no" : "yes");
+          dir_ = wst::ScratchFolder("saveroads_payload_change");
+          const std::u16string rc = wst::Join(dir_, u"d.rc"), file = wst::Join(dir_, u"p" + row.ending);
+          const std::u16string moved = wst::Join(dir_, u"moved" + row.ending);
+          ASSERT_TRUE(port::WriteWholeFile(file, row.bytes));
+          ASSERT_TRUE(port::WriteWholeFile(rc, row.script + "p" + U8(row.ending) + "\"\r\n"));
+          SetConversionMode(answer == 0);
+          Answer box;
+          box.answer = answer;
+          SetMessageSink(&box);
+          ASSERT_TRUE(OpenDocument(rc)) << what;
+          FileResource* payload = PayloadOf(GetDocument());
+          ASSERT_TRUE(payload) << what;
+          auto change = [&] {
+            if (other == Other::kChanged) ASSERT_TRUE(port::WriteWholeFile(file, row.bytes + others));
+            if (other == Other::kDeleted) ASSERT_EQ(port::RemoveFile(file), port::FsResult::Ok);
+            if (other == Other::kRenamed) ASSERT_EQ(port::RenamePath(file, moved), port::FsResult::Ok);
+          };
+          std::unique_ptr<ResourceEditor> editor;
+          if (row.show) row.show(*payload);
+          if (between) change();
+          editor = row.edit(*payload);
+          if (!between) change();
+          const bool held = payload->HasHeldEdits();
+          EXPECT_EQ(held, !editor) << what;
+          const auto before = Snapshot(dir_);
+          GetDocument().saved = false;
+          const bool wrote = answer == kIdYes;
+          EXPECT_EQ(SaveDocument(false), wrote) << what;
+          // One question naming the payload file, when there is someone to ask.
+          EXPECT_EQ(box.texts.size(), answer == 0 ? 0u : 1u) << what;
+          if (!box.texts.empty())
+            EXPECT_NE(box.texts[0].find(u"p" + row.ending), std::u16string::npos) << what << ": " << U8(box.texts[0]);
+          if (!wrote) {
+            // Nothing written: the other program's files as it left them,
+            // the edits still there for a later save.
+            EXPECT_EQ(Snapshot(dir_), before) << what;
+            EXPECT_EQ(payload->HasHeldEdits(), held) << what;
+            if (editor) EXPECT_TRUE(editor->IsModified()) << what;
+            if (answer == kIdNo) {
+              // The next Ctrl+S asks again, and yes writes the edit.
+              box.texts.clear();
+              box.answer = kIdYes;
+              GetDocument().saved = false;
+              EXPECT_TRUE(SaveDocument(false)) << what;
+              EXPECT_EQ(box.texts.size(), 1u) << what;
+              EXPECT_EQ(wst::ReadAll(file), edited) << what;
+            }
+          } else {
+            EXPECT_EQ(wst::ReadAll(file), edited) << what;
+            if (other == Other::kRenamed) EXPECT_EQ(wst::ReadAll(moved), row.bytes) << what;
+          }
+          if (answer != 0) {
+            // The file as written is what the next save compares with.
+            box.texts.clear();
+            GetDocument().saved = false;
+            EXPECT_TRUE(SaveDocument(false)) << what;
+            EXPECT_TRUE(box.texts.empty()) << what;
+            EXPECT_EQ(wst::ReadAll(file), edited) << what;
+            EXPECT_FALSE(payload->HasHeldEdits()) << what;
+          }
+          editor.reset();
+          GetDocument().saved = true;
+          CloseDocument();
+          SetMessageSink(kept);
+        }
       }
     }
   }

@@ -205,7 +205,7 @@ void ImageWindow::DestroyEditorWindow() {
 
 FileResource& ImageWindow::Payload() const { return static_cast<FileResource&>(GetResource()); }
 
-void ImageWindow::HoldEdits() { Payload().HoldEdits(); }
+void ImageWindow::HoldEdits() { Payload().HoldWholeEdits(); }
 
 bool ImageWindow::Save() {
   if (drawing_) CanvasMessage(WM_LBUTTONUP, 0, 0);
@@ -630,7 +630,9 @@ uint32_t ImageWindow::SizeRowChanged(PropertyItem* item, char16_t* text, int32_t
   }
   const bool width = item == w->rows_[1].get();
   std::vector<uint8_t> before = w->image_.buffer;
-  w->HoldEdits();
+  // The new size is made from the bitmap as it stands: a file that cannot
+  // be read refuses the row (told by the read).
+  if (!w->Payload().HoldEdits()) return 0;
   if (!SetBitmapSizeText(*w->bitmap_, width, value)) return 0;
   // The resource holds the resized picture: show it and keep the step.
   std::vector<uint8_t> data = w->bitmap_->ReadDib();

@@ -105,7 +105,8 @@ class ImageWindow : public KindEditorWindow {
   // Writes the edited image into the resource; a step from the bytes before.
   void Commit(const std::u16string& name, std::vector<uint8_t> before);
   void WriteBack();
-  // Before the resource's payload changes: keeps the change off its file.
+  // Before the editor writes the resource's whole payload (the image, the
+  // group's images): keeps the change off its file until the save.
   void HoldEdits();
   FileResource& Payload() const;
   void RestoreBytes(ImageEntry* entry, const std::vector<uint8_t>& bytes);
