@@ -81,4 +81,4 @@ void BM_EditAndSavePayloads(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EditAndSavePayloads)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditAndSavePayloads)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);

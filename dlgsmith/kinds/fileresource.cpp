@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "dlgsmith/model/document.h"
 #include "dlgsmith/model/messages.h"
@@ -449,15 +450,59 @@ void FileResource::HoldWholeEdits() {
 
 namespace {
 
+std::u16string PayloadKey(const std::u16string& path) { return FileNameKey(port::FullPath(PayloadPath(path))); }
+
+// The payload files the document's resources read, counted by file once per
+// save: every resource whose held edits the save writes asks whether another
+// one reads its file, and looking at every resource for each would cost the
+// square of their number. The count follows the files a save gives
+// resources (NoteReaderMoved).
+struct PayloadReaders {
+  uint64_t save = 0;
+  std::unordered_map<std::u16string, int> count;
+};
+
+PayloadReaders& Readers() {
+  static PayloadReaders readers;
+  return readers;
+}
+
+// A resource of the running save reads its payload from `to` from now on
+// (from `from`, none when empty).
+void NoteReaderMoved(const std::u16string& from, const std::u16string& to) {
+  PayloadReaders& readers = Readers();
+  if (!RunningSave() || readers.save != RunningSave()->Serial()) return;
+  if (!from.empty()) --readers.count[PayloadKey(from)];
+  if (!to.empty()) ++readers.count[PayloadKey(to)];
+}
+
 // Does another resource of the document read its payload from the file?
 bool FileNamedByOther(const Resource& self, const std::u16string& path) {
-  const std::u16string key = FileNameKey(port::FullPath(PayloadPath(path)));
-  for (const auto& r : GetDocument().resources) {
-    if (r.get() == &self || !r->IsFileBacked()) continue;
-    const auto& other = static_cast<const FileResource&>(*r);
-    if (other.HasExternalFile() && FileNameKey(port::FullPath(PayloadPath(other.GetExternalFile()))) == key) return true;
+  const std::u16string key = PayloadKey(path);
+  StagedFiles* save = RunningSave();
+  if (!save) {
+    for (const auto& r : GetDocument().resources) {
+      if (r.get() == &self || !r->IsFileBacked()) continue;
+      const auto& other = static_cast<const FileResource&>(*r);
+      if (other.HasExternalFile() && PayloadKey(other.GetExternalFile()) == key) return true;
+    }
+    return false;
   }
-  return false;
+  PayloadReaders& readers = Readers();
+  if (readers.save != save->Serial()) {
+    readers.save = save->Serial();
+    readers.count.clear();
+    for (const auto& r : GetDocument().resources) {
+      if (!r->IsFileBacked()) continue;
+      const auto& one = static_cast<const FileResource&>(*r);
+      if (one.HasExternalFile()) ++readers.count[PayloadKey(one.GetExternalFile())];
+    }
+  }
+  auto it = readers.count.find(key);
+  const int count = it == readers.count.end() ? 0 : it->second;
+  const auto& own = static_cast<const FileResource&>(self);
+  const bool counted = own.HasExternalFile() && PayloadKey(own.GetExternalFile()) == key;
+  return count > (counted ? 1 : 0);
 }
 
 // "tb1.bmp" for "tb.bmp": the first name of that form, in the file's
@@ -515,6 +560,7 @@ bool FileResource::CommitHeldEdits() {
     LogEntry(kLogMessage, u"The file " + oldPath + u" is read by other resources too: the edited " + GetName() +
                               u" is written to " + path + u".");
     file_.SetPath(path);
+    NoteReaderMoved(oldPath, path);
   }
   if (files != &own) {
     files->AfterCommit([this] { ReleaseHeldEdits(); });
@@ -609,6 +655,7 @@ bool FileResource::ExportDataToFile() {
   const std::u16string oldPath = file_.GetPath();
   storage_ = &file_;
   file_.SetPath(name);
+  NoteReaderMoved(std::u16string(), name);
   if (files == &own) {
     if (!FinishStagedSave(own, target, true)) {
       storage_ = &memory_;

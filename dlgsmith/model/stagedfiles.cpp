@@ -292,6 +292,11 @@ bool StagedFiles::Commit() {
   return true;
 }
 
+StagedFiles::StagedFiles() {
+  static uint64_t next = 0;
+  serial_ = ++next;
+}
+
 StagedFiles*& RunningSave() {
   static StagedFiles* running = nullptr;
   return running;

@@ -9,6 +9,7 @@
 // layer's whole-file write writes them: every write checked, read back.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -39,7 +40,7 @@ bool SaveStepFails(SaveStep step, const std::u16string& path);
 
 class StagedFiles {
  public:
-  StagedFiles() = default;
+  StagedFiles();
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
   // Removes the staged files that were not put in place (see Abandon).
@@ -85,7 +86,12 @@ class StagedFiles {
   // saying where: empty when it left nothing.
   const std::vector<std::u16string>& LeftBehind() const { return left_; }
 
+  // A number no other save of the program run has: what a writer keeps
+  // for the length of one save is known by it.
+  uint64_t Serial() const { return serial_; }
+
  private:
+  uint64_t serial_;
   struct Entry {
     std::u16string target, staged, backup;
     bool inPlace = false;  // written in place (a file of several names)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -724,6 +725,30 @@ TEST_F(ScriptSettings, AnEditOfASharedPayloadChangesNoOtherResource) {
   ASSERT_TRUE(SaveDocument(false)) << Errors();
   EXPECT_EQ(Read("tb1.bmp").substr(14), before.substr(14));
   EXPECT_FALSE(port::FileExists(Path("tb2.bmp")));
+  // All three edited in one save: the first two each get a file of their
+  // own, and the last, then the file's only reader, is written in place.
+  Write("two.rc", "LANGUAGE 9, 1\r\n100 BITMAP \"tb.bmp\"\r\nLANGUAGE 7, 1\r\n100 BITMAP \"tb.bmp\"\r\n"
+                  "LANGUAGE 12, 1\r\n101 BITMAP \"tb.bmp\"\r\n");
+  Write("tb.bmp", before);
+  port::RemoveFile(Path("tb1.bmp"));
+  ASSERT_TRUE(Open("two.rc"));
+  std::map<uint32_t, std::string> edits;
+  for (auto& r : GetDocument().resources) {
+    auto* payload = static_cast<FileResource*>(r.get());
+    ASSERT_TRUE(payload->HoldEdits());
+    const std::string edit(44, static_cast<char>('a' + edits.size()));
+    payload->Memory().SetData(edit.data(), edit.size());
+    edits[r->language] = edit;
+  }
+  ASSERT_TRUE(SaveDocument(false)) << Errors();
+  const std::string script = Read("two.rc");
+  EXPECT_EQ(Read("tb.bmp").substr(14), edits[0x40C]);
+  std::set<std::string> moved = {Read("tb1.bmp").substr(14), Read("tb2.bmp").substr(14)};
+  EXPECT_EQ(moved, (std::set<std::string>{edits[0x409], edits[0x407]}));
+  EXPECT_NE(script.find("\"tb1.bmp\""), std::string::npos) << script;
+  EXPECT_NE(script.find("\"tb2.bmp\""), std::string::npos) << script;
+  EXPECT_NE(script.find("\"tb.bmp\""), std::string::npos) << script;
+  EXPECT_FALSE(port::FileExists(Path("tb3.bmp")));
 }
 
 // Toolbars of two languages with one ID, each with a bitmap of its own
