@@ -1,6 +1,7 @@
 # The table of save roads on Windows (tests/wine/saveroads): every file
 # ZLIDE and Dlgsmith save (code, form, companion, project, solution;
-# Dlgsmith's script, header, a bitmap and a data payload) under a fault at
+# Dlgsmith's script, header and payloads: the native table's rows,
+# tests/saveroads/kinds.cpp) under a fault at
 # each step of the save, a hard link, other spellings of the name (letter
 # case, the short 8.3 name, forward slashes, "sub\..\."), a name of 255
 # units and a change, rename or deletion by another program, each judged

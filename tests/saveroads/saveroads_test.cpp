@@ -51,6 +51,7 @@
 #include "ide/zfl/zfl_parser.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "tests/saveroads/kinds.h"
 #include "tests/workspace/ws_test_util.h"
 
 using namespace dlg;
@@ -87,201 +88,14 @@ const FormTexts& FixtureTexts() {
   return texts;
 }
 
-std::u16string WithEnding(const std::u16string& path, const std::u16string& ending) {
-  size_t dot = path.rfind(u'.');
-  return path.substr(0, dot) + ending;
-}
+using saveroads::BmpFile;
+using saveroads::IconFile;
+using saveroads::Kind;
+using saveroads::Le;
+using saveroads::WithEnding;
 
-// One kind of document: the file as another program left it, and the
-// program's save of its text over it (false, with the reason, when the
-// save is refused). `path` is the name the save is given.
-struct Kind {
-  const char* name;
-  std::u16string ending;
-  std::function<std::string()> old;  // the bytes on disk before the save
-  std::function<bool(const std::u16string& path, std::u16string* why)> save;
-  // The files laid beside the one a save is given (none when null).
-  std::function<void(const std::u16string& path)> beside;
-  // How many files the save leaves in the folder (0: as the test says).
-  size_t files = 0;
-};
-
-// Dlgsmith's payloads: the files a script names (a bitmap, an icon, a
-// cursor, a toolbar's strip, raw data). An editor's change to a payload is
-// held until the document's save, which writes the payload file with the
-// script and its header, all put in place together or not at all.
-std::string Le(uint32_t v, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
-  return out;
-}
-
-// A BITMAPINFOHEADER with its pixels (24 bits), the rows 4-byte aligned.
-std::string Dib(uint32_t width, uint32_t height, uint32_t bits, uint32_t heightField, size_t extra) {
-  const size_t stride = (width * bits / 8 + 3) / 4 * 4;
-  std::string dib = Le(40, 4) + Le(width, 4) + Le(heightField, 4) + Le(1, 2) + Le(bits, 2) + Le(0, 4) +
-                    Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4);
-  for (size_t i = 0; i < stride * height + extra; ++i) dib += static_cast<char>(i * 7 + 3);
-  return dib;
-}
-
-std::string BmpFile(uint32_t width, uint32_t height) {
-  std::string dib = Dib(width, height, 24, height, 0);
-  return "BM" + Le(static_cast<uint32_t>(14 + dib.size()), 4) + Le(0, 4) + Le(54, 4) + dib;
-}
-
-// An icon (type 1) or cursor (type 2) file of one 16 x 16 image of 32 bits
-// with its AND mask.
-std::string IconFile(uint16_t type) {
-  std::string image = Dib(16, 16, 32, 32, 16 * 4);
-  return Le(0, 2) + Le(type, 2) + Le(1, 2) + std::string("\x10\x10\x00\x00", 4) +
-         (type == 1 ? Le(1, 2) + Le(32, 2) : Le(3, 2) + Le(5, 2)) + Le(static_cast<uint32_t>(image.size()), 4) +
-         Le(22, 4) + image;
-}
-
-struct Payload {
-  const char* name;
-  std::u16string ending;
-  std::string bytes;   // the payload file before the save
-  std::string script;  // the script's statements before the file name
-  std::string after;   // and after it
-};
-
-std::vector<Kind> PayloadKinds() {
-  const std::vector<Payload> payloads = {
-      {"dlgsmith bitmap", u".bmp", BmpFile(4, 2), "PICTURE BITMAP \"", "\"\r\n"},
-      {"dlgsmith icon", u".ico", IconFile(1), "APPICON ICON \"", "\"\r\n"},
-      {"dlgsmith cursor", u".cur", IconFile(2), "POINTER CURSOR \"", "\"\r\n"},
-      {"dlgsmith toolbar strip", u".bmp", BmpFile(32, 15),
-       "TOOLS TOOLBAR 16, 15\r\nBEGIN\r\n  BUTTON 100\r\n  SEPARATOR\r\n  BUTTON 101\r\nEND\r\nTOOLS BITMAP \"",
-       "\"\r\n"},
-      {"dlgsmith data", u".bin", std::string("\x00\x01\x02payload\xff\r\n", 13), "BLOB RCDATA \"", "\"\r\n"},
-  };
-  std::vector<Kind> kinds;
-  for (const Payload& p : payloads) {
-    // The save given the payload's path: the script beside it is opened,
-    // the payload's resource edited (its last byte changed) and the
-    // document saved.
-    auto save = [](const std::u16string& path, std::u16string* why) {
-      GetDocument().saved = true;
-      CloseDocument();
-      if (!OpenDocument(WithEnding(path, u".rc"))) {
-        if (why) *why = u"not opened";
-        return false;
-      }
-      FileResource* payload = nullptr;
-      for (auto& r : GetDocument().resources)
-        if (r->IsFileBacked()) payload = static_cast<FileResource*>(r.get());
-      bool ok = payload && payload->HoldEdits();
-      if (ok) {
-        std::vector<uint8_t> data = payload->Memory().Data();
-        data.back() ^= 0x5A;
-        payload->Memory().SetData(data.data(), data.size());
-        payload->OnDataChanged();
-        GetDocument().saved = false;
-        ok = SaveDocument(false);
-      }
-      if (!ok && why) *why = u"not saved";
-      GetDocument().saved = true;
-      CloseDocument();
-      return ok;
-    };
-    const std::string script = p.script, after = p.after;
-    kinds.push_back({p.name, p.ending, [bytes = p.bytes] { return bytes; }, save,
-                     [script, after](const std::u16string& path) {
-                       const std::string file = wst::Ansi(path.substr(path.find_last_of(u"\\/") + 1));
-                       port::WriteWholeFile(WithEnding(path, u".rc"), script + file + after);
-                     },
-                     3});
-  }
-  return kinds;
-}
-
-std::vector<Kind> Kinds() {
-  std::vector<Kind> kinds;
-  kinds.push_back({"code", u".zl", [] { return wst::Ansi(u"函数 主() { 返回 0; }\n"); },
-                   [](const std::u16string& path, std::u16string* why) {
-                     return zfw::WriteFileWhole(path, wst::Ansi(u"函数 主() { 返回 1; }\r\n"), why);
-                   }});
-  kinds.push_back({"form", u".zfl", [] { return std::string("old form\r\n"); },
-                   [](const std::u16string& path, std::u16string* why) {
-                     FormTexts texts = FixtureTexts();
-                     texts.companion.clear();
-                     texts.handlers.clear();
-                     texts.registrations.clear();
-                     texts.handlerNames.clear();
-                     return SaveFormFiles(path, texts, why, &Words());
-                   }});
-  kinds.push_back({"companion", u".zmh", [] { return wst::Ansi(u"// 用户的代码\r\n"); },
-                   [](const std::u16string& path, std::u16string* why) {
-                     // The form beside it is saved; the companion goes with it.
-                     return SaveFormFiles(WithEnding(path, u".zfl"), FixtureTexts(), why, &Words());
-                   },
-                   [](const std::u16string& path) { port::WriteWholeFile(WithEnding(path, u".zfl"), "old form\r\n"); }});
-  kinds.push_back({"project", u".zpr",
-                   [] {
-                     TiXmlDocument doc;
-                     InitXmlDocument("p", &doc, kXmlTypeProject, false);
-                     return XmlFileBytes(&doc);
-                   },
-                   [](const std::u16string& path, std::u16string* why) {
-                     CProjectFileData data;
-                     std::string name = wst::Ansi(u"新的工程");
-                     std::copy(name.begin(), name.end(), data.name);
-                     bool ok = WriteProjectFile(wst::Ansi(path).c_str(), data);
-                     if (!ok && why) *why = u"not written";
-                     return ok;
-                   }});
-  kinds.push_back({"solution", u".zsl",
-                   [] {
-                     TiXmlDocument doc;
-                     InitXmlDocument("s", &doc, kXmlTypeSolution, false);
-                     return XmlFileBytes(&doc);
-                   },
-                   [](const std::u16string& path, std::u16string* why) {
-                     CSolutionFileData data;
-                     data.SetName(u"新的方案");
-                     bool ok = WriteSolutionFile(wst::Ansi(path).c_str(), data);
-                     if (!ok && why) *why = u"not written";
-                     return ok;
-                   }});
-  auto dlgsmith = [](const std::u16string& path, std::u16string* why) {
-    GetDocument().saved = true;
-    CloseDocument();
-    std::u16string script = WithEnding(path, u".rc");
-    if (!OpenDocument(script)) {
-      if (why) *why = u"not opened";
-      return false;
-    }
-    GetDocument().saved = false;
-    bool ok = SaveDocument(false);
-    if (!ok && why) *why = u"not saved";
-    GetDocument().saved = true;
-    CloseDocument();
-    return ok;
-  };
-  kinds.push_back({"dlgsmith script", u".rc",
-                   [] { return std::string("STRINGTABLE\r\nBEGIN\r\n  1, \"old\"\r\nEND\r\n"); }, dlgsmith});
-  // The header the script includes, which the save writes with it.
-  auto header = [dlgsmith](const std::u16string& path, std::u16string* why) {
-    // The header's name is Dlgsmith's setting.
-    std::u16string kept = GetSettings().headerName;
-    GetSettings().SetHeaderName(path.substr(path.find_last_of(u"\\/") + 1));
-    bool ok = dlgsmith(path, why);
-    GetSettings().SetHeaderName(kept);
-    return ok;
-  };
-  kinds.push_back({"dlgsmith header", u".h", [] { return std::string("#define  IDS_OLD  1  // by hand\n"); }, header,
-                   [](const std::u16string& path) {
-                     size_t sep = path.find_last_of(u"\\/");
-                     std::string header = wst::Ansi(path.substr(sep + 1));
-                     port::WriteWholeFile(WithEnding(path, u".rc"), "#include \"" + header +
-                                                                       "\"\r\n#define IDS_NEW 2\r\nSTRINGTABLE\r\nBEGIN\r\n"
-                                                                       "  IDS_OLD, \"x\"\r\n  IDS_NEW, \"y\"\r\nEND\r\n");
-                   }});
-  for (Kind& payload : PayloadKinds()) kinds.push_back(std::move(payload));
-  return kinds;
-}
+// The rows of the table, shared with the table run under wine.
+std::vector<Kind> Kinds() { return saveroads::Kinds(FixtureTexts(), Words()); }
 
 // The folder's files (links as links) with their bytes.
 std::map<std::string, std::string> Snapshot(const std::u16string& folder) {
@@ -320,7 +134,7 @@ class SaveRoads : public ::testing::Test {
   std::u16string Lay(const Kind& kind, const std::string& folder, const std::u16string& name) {
     dir_ = wst::ScratchFolder(std::string("saveroads_") + folder);
     std::u16string path = wst::Join(dir_, name + kind.ending);
-    EXPECT_TRUE(port::WriteWholeFile(path, kind.old()));
+    EXPECT_TRUE(port::WriteWholeFile(path, kind.old));
     if (kind.beside) kind.beside(path);
     return path;
   }
@@ -330,7 +144,7 @@ class SaveRoads : public ::testing::Test {
     std::u16string why;
     EXPECT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
     std::string bytes = wst::ReadAll(path);
-    EXPECT_NE(bytes, kind.old()) << kind.name;
+    EXPECT_NE(bytes, kind.old) << kind.name;
     return bytes;
   }
   std::u16string dir_;
@@ -426,8 +240,7 @@ TEST_F(SaveRoads, NamesAtTheLimitSave) {
       for (const auto& [n, bytes] : files) names += " " + n;
       // The file and what the save writes beside it (the form's companion,
       // the script's header).
-      EXPECT_EQ(files.size(), kind.files ? kind.files : kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zpr" ||
-                                      kind.ending == u".zsl" ? 1u : 2u)
+      EXPECT_EQ(files.size(), kind.files)
           << kind.name << ":" << names;
     }
   }
@@ -440,7 +253,7 @@ TEST_F(SaveRoads, ChangesOnDiskAreTold) {
     std::u16string path = Lay(kind, "changed", u"a");
     zfw::FileStamp read = zfw::StampOfFile(path);
     EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kNone) << kind.name;
-    ASSERT_TRUE(port::WriteWholeFile(path, kind.old() + "another program's line\n"));
+    ASSERT_TRUE(port::WriteWholeFile(path, kind.old + "another program's line\n"));
     EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kChanged) << kind.name;
     ASSERT_EQ(port::RenamePath(path, wst::Join(dir_, u"moved" + kind.ending)), port::FsResult::Ok);
     EXPECT_EQ(zfw::DiskChangeSince(read, path), zfw::DiskChange::kGone) << kind.name;
@@ -983,7 +796,7 @@ TEST_F(SaveRoads, AFullDiskAtEveryWriteChangesNothing) {
     for (int i = 0; text.size() < 5 * 4096 + 300; ++i) text += wst::Ansi(u"  变量 数") + std::to_string(i) + " = 0;\r\n";
     return text;
   }();
-  kinds.push_back({"code of several pages", u".zl", [] { return std::string("old\r\n"); },
+  kinds.push_back({"code of several pages", u".zl", "old\r\n",
                    [longText](const std::u16string& path, std::u16string* why) {
                      return zfw::WriteFileWhole(path, longText, why);
                    }});
@@ -1014,7 +827,7 @@ TEST_F(SaveRoads, AFullDiskAtEveryWriteChangesNothing) {
         const std::u16string folder = wst::ScratchFolder("saveroads_fulldisk\\docs");
         dir_ = folder;
         const std::u16string path = wst::Join(folder, u"a" + kind.ending);
-        ASSERT_TRUE(port::WriteWholeFile(path, kind.old()));
+        ASSERT_TRUE(port::WriteWholeFile(path, kind.old));
         if (kind.beside) kind.beside(path);
         const auto before = Snapshot(folder);
         ASSERT_TRUE(FillDisk(filler, nativeDisk, left)) << kind.name << " with " << left << " bytes left";

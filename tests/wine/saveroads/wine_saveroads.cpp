@@ -9,7 +9,8 @@
 //     gets the text, keeps its own name, and no other file appears;
 //   - a name of 255 units: saved in place, nothing left beside it;
 //   - a file another program changed, deleted or renamed: told.
-// Each is judged on disk through the system's own calls.
+// Each is judged on disk through the system's own calls. The rows (the
+// kinds and their saves) are the native table's (tests/saveroads/kinds.h).
 //
 //   wine_saveroads [--full-disk DISK] FOLDER ZMLFOLDER FORM
 // FOLDER is an empty scratch folder, ZMLFOLDER ZML's folder (its language
@@ -43,6 +44,7 @@
 #include "ide/zfl/zfl_parser.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "tests/saveroads/kinds.h"
 
 using namespace dlg;
 
@@ -69,17 +71,12 @@ void Require(bool ok, const std::string& what) {
 std::string U8(const std::u16string& s) { return port::ToUtf8(s); }
 std::u16string U(const wchar_t* s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
 std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
-std::string Ansi(const std::u16string& s) { return port::ToSystemCodePage(s); }
 std::u16string Join(const std::u16string& folder, const std::u16string& name) { return folder + u"\\" + name; }
 
 std::string ReadAll(const std::u16string& path) {
   std::string bytes;
   port::ReadWholeFile(path, bytes);
   return bytes;
-}
-
-std::u16string WithEnding(const std::u16string& path, const std::u16string& ending) {
-  return path.substr(0, path.rfind(u'.')) + ending;
 }
 
 std::u16string Upper(std::u16string s) {
@@ -124,133 +121,14 @@ bool FileInfo(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
   return ok;
 }
 
-struct Kind {
-  std::string name;
-  std::u16string ending;
-  std::string old;
-  std::function<bool(const std::u16string& path, std::u16string* why)> save;
-  std::function<void(const std::u16string& path)> beside;
-  size_t files = 1;  // the files a save leaves in the folder
-  // The save is given the file's own path (not one it derives others'
-  // names from, as a companion's save takes its form's).
-  bool direct = true;
-};
+using saveroads::Kind;
+using saveroads::WithEnding;
 
 CFormCodeWords g_words;
 FormTexts g_form;
 
-bool SaveDlgsmith(const std::u16string& script, bool editPayload, std::u16string* why) {
-  GetDocument().saved = true;
-  CloseDocument();
-  if (!OpenDocument(script)) {
-    if (why) *why = u"not opened";
-    return false;
-  }
-  bool ok = true;
-  if (editPayload) {
-    FileResource* payload = nullptr;
-    for (auto& r : GetDocument().resources)
-      if (r->IsFileBacked()) payload = static_cast<FileResource*>(r.get());
-    ok = payload && payload->HoldEdits();
-    if (ok) {
-      std::vector<uint8_t> data = payload->Memory().Data();
-      data.back() ^= 0x5A;
-      payload->Memory().SetData(data.data(), data.size());
-      payload->OnDataChanged();
-    }
-  }
-  GetDocument().saved = false;
-  ok = ok && SaveDocument(false);
-  if (!ok && why) {
-    *why = u"not saved";
-    for (const auto& e : GetShellLog().Entries()) *why += u"\n" + e.text;
-  }
-  GetDocument().saved = true;
-  CloseDocument();
-  return ok;
-}
-
-std::vector<Kind> Kinds() {
-  std::vector<Kind> kinds;
-  kinds.push_back({"code", u".zl", Ansi(u"函数 主() { 返回 0; }\r\n"),
-                   [](const std::u16string& path, std::u16string* why) {
-                     return zfw::WriteFileWhole(path, Ansi(u"函数 主() { 返回 1; }\r\n"), why);
-                   }});
-  kinds.push_back({"form", u".zfl", "old form\r\n", [](const std::u16string& path, std::u16string* why) {
-                     FormTexts texts = g_form;
-                     texts.companion.clear();
-                     texts.handlers.clear();
-                     texts.registrations.clear();
-                     texts.handlerNames.clear();
-                     return SaveFormFiles(path, texts, why, &g_words);
-                   }});
-  kinds.push_back({"companion", u".zmh", Ansi(u"// 用户的代码\r\n"),
-                   [](const std::u16string& path, std::u16string* why) {
-                     return SaveFormFiles(WithEnding(path, u".zfl"), g_form, why, &g_words);
-                   },
-                   [](const std::u16string& path) { port::WriteWholeFile(WithEnding(path, u".zfl"), "old form\r\n"); },
-                   2, false});
-  TiXmlDocument project, solution;
-  InitXmlDocument("p", &project, kXmlTypeProject, false);
-  InitXmlDocument("s", &solution, kXmlTypeSolution, false);
-  kinds.push_back({"project", u".zpr", XmlFileBytes(&project), [](const std::u16string& path, std::u16string* why) {
-                     CProjectFileData data;
-                     std::string name = Ansi(u"新的工程");
-                     std::copy(name.begin(), name.end(), data.name);
-                     bool ok = WriteProjectFile(Ansi(path).c_str(), data);
-                     if (!ok && why) *why = u"not written";
-                     return ok;
-                   }});
-  kinds.push_back({"solution", u".zsl", XmlFileBytes(&solution), [](const std::u16string& path, std::u16string* why) {
-                     CSolutionFileData data;
-                     data.SetName(u"新的方案");
-                     bool ok = WriteSolutionFile(Ansi(path).c_str(), data);
-                     if (!ok && why) *why = u"not written";
-                     return ok;
-                   }});
-  kinds.push_back({"dlgsmith script", u".rc", "STRINGTABLE\r\nBEGIN\r\n  1, \"old\"\r\nEND\r\n",
-                   [](const std::u16string& path, std::u16string* why) { return SaveDlgsmith(path, false, why); },
-                   nullptr, 2});
-  kinds.push_back({"dlgsmith header", u".h", "#define  IDS_OLD  1  // by hand\n",
-                   [](const std::u16string& path, std::u16string* why) {
-                     std::u16string kept = GetSettings().headerName;
-                     GetSettings().SetHeaderName(path.substr(path.find_last_of(u"\\/") + 1));
-                     bool ok = SaveDlgsmith(WithEnding(path, u".rc"), false, why);
-                     GetSettings().SetHeaderName(kept);
-                     return ok;
-                   },
-                   [](const std::u16string& path) {
-                     std::string header = Ansi(path.substr(path.find_last_of(u"\\/") + 1));
-                     port::WriteWholeFile(WithEnding(path, u".rc"),
-                                          "#include \"" + header +
-                                              "\"\r\n#define IDS_NEW 2\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_OLD, \"x\"\r\n"
-                                              "  IDS_NEW, \"y\"\r\nEND\r\n");
-                   },
-                   2, false});
-  // Payloads: a bitmap and raw data, each edited and saved with its script.
-  std::string bmp = std::string("BM") + std::string("\x4e\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 12) +
-                    std::string("\x28\x00\x00\x00\x04\x00\x00\x00\x02\x00\x00\x00\x01\x00\x18\x00", 16) +
-                    std::string(24, '\0') + std::string(24, '\x33');
-  struct Payload {
-    const char* name;
-    std::u16string ending;
-    std::string bytes, statement;
-  };
-  for (const Payload& p : {Payload{"dlgsmith bitmap", u".bmp", bmp, "PICTURE BITMAP \""},
-                           Payload{"dlgsmith data", u".bin", std::string("\x00\x01payload\xff", 10), "BLOB RCDATA \""}}) {
-    const std::string statement = p.statement;
-    kinds.push_back({p.name, p.ending, p.bytes,
-                     [](const std::u16string& path, std::u16string* why) {
-                       return SaveDlgsmith(WithEnding(path, u".rc"), true, why);
-                     },
-                     [statement](const std::u16string& path) {
-                       std::string file = Ansi(path.substr(path.find_last_of(u"\\/") + 1));
-                       port::WriteWholeFile(WithEnding(path, u".rc"), statement + file + "\"\r\n");
-                     },
-                     3, false});
-  }
-  return kinds;
-}
+// The rows of the table, shared with the native table.
+std::vector<Kind> Kinds() { return saveroads::Kinds(g_form, g_words); }
 
 class Table {
  public:
