@@ -233,10 +233,11 @@ CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym);
 // types (as GetDecoratedFunctionName gives an overload of a shared plain
 // name), which the object holds as a weak external whose fallback is the
 // plain name, so that an object defining the plain name alone still links.
-// A function of the language's own convention without a second name is
-// called so whatever other overloads of it this file declares; one of
-// another convention or with a second name (how a DLL's functions are
-// declared) only where it shares its plain name with another overload here.
+// A function of the language's own convention or of stdcall without a
+// second name is called so whatever other overloads of it this file
+// declares; a C-style one or one with a second name (a DLL's function
+// declared under another name) only where it shares its plain name with
+// another overload here.
 // Empty: the plain name alone.
 CWString GetCallTypedName(CFunctionSymbol* head, CFunctionSymbol* sym);
 // True when sym shares its plain name with other overloads of the chain and
