@@ -11,11 +11,15 @@
 //             references to 100);
 //   Size/B    one file of B bytes (1 KB to 1 MB);
 //   Linked/B  a file of two names (hard links), written in place.
+// Each also counts, per iteration, the bytes the process's read and write
+// calls passed to the system and the number of those calls (io_bytes,
+// io_calls).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,36 @@ std::vector<std::u16string> Files(const std::string& name, int count, size_t byt
   return paths;
 }
 
+// What the process asked of the system so far (Linux's /proc/self/io): the
+// bytes its read and write calls passed, and the number of those calls.
+// Exact counts, the same on every run, so CI judges by them how a save's
+// work grows; false where the system keeps no such counts.
+struct IoCounts {
+  double bytes = 0, calls = 0;
+};
+
+bool ReadIoCounts(IoCounts& counts) {
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  double value;
+  int seen = 0;
+  counts = IoCounts();
+  while (in >> key >> value) {
+    if (key == "rchar:" || key == "wchar:") counts.bytes += value, ++seen;
+    if (key == "syscr:" || key == "syscw:") counts.calls += value, ++seen;
+  }
+  return seen == 4;
+}
+
+// Sets the counters io_bytes and io_calls of a benchmark to the system's
+// work per iteration since `before`.
+void SetIoCounters(benchmark::State& state, const IoCounts& before, bool known) {
+  IoCounts after;
+  if (!known || !ReadIoCounts(after)) return;
+  state.counters["io_bytes"] = benchmark::Counter(after.bytes - before.bytes, benchmark::Counter::kAvgIterations);
+  state.counters["io_calls"] = benchmark::Counter(after.calls - before.calls, benchmark::Counter::kAvgIterations);
+}
+
 enum class Road { Whole, Plain, Synced };
 
 bool Save(Road road, const std::u16string& path, const std::string& bytes) {
@@ -70,11 +104,14 @@ void RunFiles(benchmark::State& state, Road road, const char* name) {
   std::vector<std::u16string> paths = Files(std::string(name) + "_" + std::to_string(count), count, 1024);
   const std::string texts[2] = {Text(1024, 1), Text(1024, 2)};
   int round = 0;
+  IoCounts before;
+  const bool known = ReadIoCounts(before);
   for (auto _ : state) {
     const std::string& bytes = texts[round++ & 1];
     for (const std::u16string& path : paths)
       if (!Save(road, path, bytes)) state.SkipWithError("save failed");
   }
+  SetIoCounters(state, before, known);
   state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -88,8 +125,11 @@ void RunSize(benchmark::State& state, Road road, const char* name, bool linked) 
   }
   const std::string texts[2] = {Text(bytes, 1), Text(bytes, 2)};
   int round = 0;
+  IoCounts before;
+  const bool known = ReadIoCounts(before);
   for (auto _ : state)
     if (!Save(road, paths[0], texts[round++ & 1])) state.SkipWithError("save failed");
+  SetIoCounters(state, before, known);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
   state.SetItemsProcessed(state.iterations());
 }

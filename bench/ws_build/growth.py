@@ -1,20 +1,80 @@
 #!/usr/bin/env python3
-"""The short form of the build benchmark, for CI.
+"""The short form of a benchmark, for CI.
 
-    growth.py BENCH_WS_BUILD [--filter REGEX] [--sizes 100,1000] [--limit 2]
+    growth.py BENCH [--filter REGEX] [--sizes 100,1000] [--limit 2]
+                    [--measure cpu|counter:NAME|instructions:FUNCTION]...
 
 Runs the benchmarks whose names match REGEX (default: every build driver
-benchmark) at each size (number of sources), in a scratch folder, each a few
-times, and takes the least processor time per run of each: the cost least
-disturbed by other work on the machine. Fails (exit 1) when a benchmark
-errors or the program fails, and when the cost per source at the largest
-size is more than LIMIT times the cost per source at the smallest.
+benchmark) at each size (the benchmark's argument: sources, files, bytes),
+in a scratch folder, and fails (exit 1) when a benchmark errors or the
+program fails, and when a measure's cost per item at the largest size is
+more than LIMIT times that at the smallest. The measures (several may be
+given; each is judged):
+
+  cpu                    processor time per run, the least of a few runs:
+                         the cost least disturbed by other work on the
+                         machine (the default);
+  counter:NAME           the benchmark's own counter NAME per run (a count
+                         the program takes itself, the same on every run);
+  instructions:FUNCTION  the instructions spent in FUNCTION (a callgrind
+                         function name, * and ? as wildcards) in one run of
+                         the benchmark under valgrind: a count that what
+                         else the machine does, the disk's flushes among
+                         them, cannot change.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
+
+
+def run_report(binary, pattern, sizes, scratch):
+    """The benchmark runs of a normal run (a few repetitions), or an error text."""
+    r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})$",
+                        "--benchmark_repetitions=3", "--benchmark_min_time=0.01",
+                        "--benchmark_format=json"], capture_output=True, text=True, cwd=scratch)
+    if r.returncode != 0:
+        return None, f"{binary} exited with {r.returncode}:\n{r.stderr[-2000:]}"
+    try:
+        report = json.loads(r.stdout)
+    except json.JSONDecodeError:
+        # The program prints a line of text, not JSON, when the filter matches nothing.
+        return None, f"{binary} wrote no benchmark report:\n{(r.stdout + r.stderr)[-2000:]}"
+    return [b for b in report["benchmarks"] if b.get("run_type", "iteration") == "iteration"], None
+
+
+def instructions(binary, name, function, scratch):
+    """The instructions spent in FUNCTION by one iteration of benchmark NAME
+    (a minimum time of 0 runs a single iteration), or an error text."""
+    out = os.path.join(scratch, "callgrind.out")
+    folder = tempfile.mkdtemp(prefix="run.", dir=scratch)
+    r = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                        f"--toggle-collect={function}", binary,
+                        f"--benchmark_filter=^{re.escape(name)}$", "--benchmark_min_time=0",
+                        "--benchmark_repetitions=1", "--benchmark_format=json"],
+                       capture_output=True, text=True, cwd=folder)
+    if r.returncode != 0:
+        return None, f"valgrind {binary} ({name}) exited with {r.returncode}:\n{r.stderr[-2000:]}"
+    try:
+        runs = json.loads(r.stdout)["benchmarks"]
+    except (json.JSONDecodeError, KeyError):
+        return None, f"{binary} ({name}) wrote no benchmark report:\n{(r.stdout + r.stderr)[-2000:]}"
+    if not runs:
+        return None, f"no benchmark named {name}"
+    if runs[0].get("error_occurred"):
+        return None, f"{name}: {runs[0].get('error_message', 'error')}"
+    if runs[0].get("iterations") != 1:
+        return None, f"{name}: ran {runs[0].get('iterations')} iterations, not one"
+    total = None
+    with open(out) as f:
+        for line in f:
+            if line.startswith("totals:") or line.startswith("summary:"):
+                total = int(line.split()[1])
+    if not total:
+        return None, f"{name}: no instructions counted in {function}"
+    return total, None
 
 
 def main():
@@ -23,7 +83,7 @@ def main():
         print(__doc__)
         return 2
     binary = os.path.abspath(args.pop(0))
-    pattern, sizes, limit = "BM_Driver[A-Za-z]*", [100, 1000], 2.0
+    pattern, sizes, limit, measures = "BM_Driver[A-Za-z]*", [100, 1000], 2.0, []
     while args:
         a = args.pop(0)
         if a == "--filter":
@@ -32,47 +92,74 @@ def main():
             sizes = [int(n) for n in args.pop(0).split(",")]
         elif a == "--limit":
             limit = float(args.pop(0))
-    with tempfile.TemporaryDirectory(prefix="bench_ws_build.") as scratch:
-        r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})$",
-                            "--benchmark_repetitions=3", "--benchmark_min_time=0.01",
-                            "--benchmark_format=json"], capture_output=True, text=True, cwd=scratch)
-    if r.returncode != 0:
-        print(f"{binary} exited with {r.returncode}:\n{r.stderr[-2000:]}")
-        return 1
-    try:
-        report = json.loads(r.stdout)
-    except json.JSONDecodeError:
-        # The program prints a line of text, not JSON, when the filter matches nothing.
-        print(f"{binary} wrote no benchmark report:\n{(r.stdout + r.stderr)[-2000:]}")
-        return 1
-    runs = [b for b in report["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+        elif a == "--measure":
+            m = args.pop(0)
+            if m != "cpu" and not m.startswith(("counter:", "instructions:")):
+                print(f"unknown measure {m!r}")
+                return 2
+            measures.append(m)
+        else:
+            print(f"unknown option {a!r}")
+            return 2
+    measures = measures or ["cpu"]
     failed = False
-    least = {}  # (family, size) -> least processor time per run, in the benchmark's unit
-    for b in runs:
-        family, size = b["name"].split("/")[0], int(b["name"].split("/")[1])
-        if b.get("error_occurred"):
-            print(f"{b['name']}: {b.get('error_message', 'error')}")
-            failed = True
-            continue
-        key = (family, size)
-        least[key] = min(least.get(key, float("inf")), b["cpu_time"])
-    families = sorted({f for f, _ in least})
+    # (measure, family, size) -> cost per run
+    cost = {}
+    with tempfile.TemporaryDirectory(prefix="bench_growth.") as scratch:
+        runs, error = run_report(binary, pattern, sizes, scratch)
+        if error:
+            print(error)
+            return 1
+        names = []
+        for b in runs:
+            family, size = b["name"].split("/")[0], int(b["name"].split("/")[1])
+            if b["name"] not in names:
+                names.append(b["name"])
+            if b.get("error_occurred"):
+                print(f"{b['name']}: {b.get('error_message', 'error')}")
+                failed = True
+                continue
+            for m in measures:
+                if m == "cpu":
+                    value = b["cpu_time"]
+                elif m.startswith("counter:"):
+                    value = b.get(m[len("counter:"):])
+                    if value is None:
+                        continue
+                else:
+                    continue
+                key = (m, family, size)
+                # The least of the repetitions: the run least disturbed.
+                cost[key] = min(cost.get(key, float("inf")), value)
+        for m in measures:
+            if not m.startswith("instructions:"):
+                continue
+            for name in names:
+                family, size = name.split("/")[0], int(name.split("/")[1])
+                value, error = instructions(binary, name, m[len("instructions:"):], scratch)
+                if error:
+                    print(error)
+                    failed = True
+                else:
+                    cost[(m, family, size)] = value
+    families = sorted({f for _, f, _ in cost})
     if not families and not failed:
         print(f"no benchmark matches {pattern!r}")
         return 1
     small, large = min(sizes), max(sizes)
-    for family in families:
-        if (family, small) not in least or (family, large) not in least:
-            print(f"{family}: not measured at {small} and {large} sources")
-            failed = True
-            continue
-        per_small = least[(family, small)] / small
-        per_large = least[(family, large)] / large
-        ratio = per_large / per_small if per_small > 0 else float("inf")
-        verdict = "ok" if ratio <= limit else f"grows: more than {limit:g} times"
-        print(f"{family}: {least[(family, small)]:.3f} at {small}, {least[(family, large)]:.3f} at {large} "
-              f"sources; per source x{ratio:.2f} ({verdict})")
-        failed = failed or ratio > limit
+    for m in measures:
+        for family in families:
+            if (m, family, small) not in cost or (m, family, large) not in cost:
+                print(f"{family} ({m}): not measured at {small} and {large}")
+                failed = True
+                continue
+            per_small = cost[(m, family, small)] / small
+            per_large = cost[(m, family, large)] / large
+            ratio = per_large / per_small if per_small > 0 else float("inf")
+            verdict = "ok" if ratio <= limit else f"grows: more than {limit:g} times"
+            print(f"{family} ({m}): {cost[(m, family, small)]:.3f} at {small}, "
+                  f"{cost[(m, family, large)]:.3f} at {large}; per item x{ratio:.2f} ({verdict})")
+            failed = failed or ratio > limit
     return 1 if failed else 0
 
 

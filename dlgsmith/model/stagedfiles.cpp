@@ -107,10 +107,9 @@ void StagedFiles::Abandon() {
 }
 
 const StagedFiles::Entry* StagedFiles::Find(const std::u16string& target) const {
-  const std::u16string full = WrittenTarget(target);
-  for (const Entry& e : entries_)
-    if (!e.staged.empty() && e.target == full) return &e;
-  return nullptr;
+  const auto it = byTarget_.find(WrittenTarget(target));
+  if (it == byTarget_.end() || entries_[it->second].staged.empty()) return nullptr;
+  return &entries_[it->second];
 }
 
 bool StagedFiles::Staged(const std::u16string& target) const { return Find(target) != nullptr; }
@@ -125,11 +124,12 @@ StagedFiles::Entry* StagedFiles::Stage(const std::u16string& given) {
     errno = facts.isFolder ? EISDIR : EACCES;
     return nullptr;
   }
-  for (Entry& e : entries_) {
-    if (e.target != target) continue;
+  if (const auto it = byTarget_.find(target); it != byTarget_.end()) {
+    Entry& e = entries_[it->second];
     port::RemoveFile(e.staged);
     return &e;
   }
+  byTarget_.emplace(target, entries_.size());
   entries_.push_back({target, FreeNameBeside(target, u".dlgsmith-new"), {}, false, {}});
   return &entries_.back();
 }
@@ -284,6 +284,7 @@ bool StagedFiles::Commit() {
     if (!e.backup.empty() && !Remove(SaveStep::RemoveBackup, e.backup))
       left_.push_back(u"The old content of " + e.target + u" is left in " + e.backup + u".");
   entries_.clear();
+  byTarget_.clear();
   failed_.clear();
   committed_ = true;
   std::vector<std::function<void()>> actions;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dlg {
@@ -100,6 +101,9 @@ class StagedFiles {
   };
   Entry* Stage(const std::u16string& target);
   std::vector<Entry> entries_;
+  // Where each target's entry is in entries_: a save of many files finds
+  // a file's entry without looking at every other one.
+  std::unordered_map<std::u16string, size_t> byTarget_;
   std::u16string failed_;
   int error_ = 0;
   std::vector<std::u16string> left_;
