@@ -1,6 +1,8 @@
 // One mouse step of moving controls on the dialog canvas: the snap search
 // over every unselected control with one control dragged, and the grid and
-// margin arithmetic with the whole form selected.
+// margin arithmetic with the whole form selected. And the making of the
+// form's controls: pasted under one name (each takes the stem's next free
+// number) or placed from the toolbox (each takes its kind's next name).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,7 +17,7 @@ using namespace dlg;
 namespace {
 
 struct Canvas {
-  explicit Canvas(int count) {
+  explicit Canvas(int count, bool named = true) {
     InitializeDlgsmith();
     RegisterDialogKind();
     CloseDocument();
@@ -24,7 +26,7 @@ struct Canvas {
     for (int i = 0; i < count; ++i) {
       ControlTemplate t;
       t.type = kCtlButton;
-      t.hasIdName = true;
+      t.hasIdName = named;
       t.idName = u"IDC_B";  // renumbered per control
       t.style = 0x50010000;
       t.x = 10 + (i % 40) * 45;
@@ -73,5 +75,14 @@ void BM_MoveStepGridAllSelected(benchmark::State& state) {
   Drag(state, canvas, c->px + 3, c->py + 3);
 }
 BENCHMARK(BM_MoveStepGridAllSelected)->Arg(200)->Arg(2000);
+
+void BM_AddControls(benchmark::State& state, bool named) {
+  for (auto _ : state) Canvas canvas(static_cast<int>(state.range(0)), named);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void BM_PasteControlsOfOneName(benchmark::State& state) { BM_AddControls(state, true); }
+void BM_PlaceControlsOfOneKind(benchmark::State& state) { BM_AddControls(state, false); }
+BENCHMARK(BM_PasteControlsOfOneName)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceControlsOfOneKind)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -74,12 +74,12 @@ void BM_MergeDefaults(benchmark::State& state) {
   const Input in = Defaults(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(dlg::MergeHeader(in.text, in.reading, in.loaded, in.symbols));
 }
-BENCHMARK(BM_MergeDefaults)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeDefaults)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
 void BM_MergeRenumbered(benchmark::State& state) {
   const Input in = Renumbered(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(dlg::MergeHeader(in.text, in.reading, in.loaded, in.symbols));
 }
-BENCHMARK(BM_MergeRenumbered)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeRenumbered)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,6 +45,18 @@ def run_report(binary, pattern, sizes, scratch):
     return [b for b in report["benchmarks"] if b.get("run_type", "iteration") == "iteration"], None
 
 
+def list_cases(binary, pattern, sizes):
+    """The cases the filter selects, as runs without measures, or an error text."""
+    r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})$",
+                        "--benchmark_list_tests"], capture_output=True, text=True)
+    if r.returncode != 0:
+        return None, f"{binary} exited with {r.returncode}:\n{r.stderr[-2000:]}"
+    names = [line.strip() for line in r.stdout.splitlines() if re.fullmatch(r"[^/\s]+/[0-9]+", line.strip())]
+    if not names:
+        return None, f"{binary} lists no case of {pattern!r} at {sizes}:\n{(r.stdout + r.stderr)[-2000:]}"
+    return [{"name": n} for n in names], None
+
+
 def instructions(binary, name, function, scratch):
     """The instructions spent in FUNCTION by one iteration of benchmark NAME
     (a minimum time of 0 runs a single iteration), or an error text."""
@@ -106,7 +118,11 @@ def main():
     # (measure, family, size) -> cost per run
     cost = {}
     with tempfile.TemporaryDirectory(prefix="bench_growth.") as scratch:
-        runs, error = run_report(binary, pattern, sizes, scratch)
+        if all(m.startswith("instructions:") for m in measures):
+            # Only counted runs: the names of the cases are enough.
+            runs, error = list_cases(binary, pattern, sizes)
+        else:
+            runs, error = run_report(binary, pattern, sizes, scratch)
         if error:
             print(error)
             return 1

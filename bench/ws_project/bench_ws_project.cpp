@@ -88,7 +88,7 @@ void BM_XmllintStart(benchmark::State& state) { RunXmllint(state, Project(0).pro
 
 }  // namespace
 
-#define ENTRY_COUNTS ->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
+#define ENTRY_COUNTS ->Arg(200)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_WriteProjectFile) ENTRY_COUNTS;
 BENCHMARK(BM_ReadProjectFile) ENTRY_COUNTS;
 BENCHMARK(BM_FindEveryEntry) ENTRY_COUNTS;

@@ -834,12 +834,9 @@ void Control::RegisterId(const ControlTemplate& t) {
     std::u16string stem = idName;
     while (!stem.empty() && stem.back() >= u'0' && stem.back() <= u'9') stem.pop_back();
     if (stem.empty()) stem = GetType().idPrefix;
-    for (int k = 1; k < 0x20000; ++k) {
-      if (SymbolEntry* e = table.AddControlSymbol(stem + FormatInt(k), form, 0)) {
-        SetSymbol(e);
-        ownsSymbolUse = true;
-        return;
-      }
+    if (SymbolEntry* e = table.AddNumberedControlSymbol(stem, form)) {
+      SetSymbol(e);
+      ownsSymbolUse = true;
     }
     return;
   }
@@ -863,14 +860,11 @@ void Control::InitFromTemplate(const ControlTemplate& t, int32_t mw, int32_t mh,
       SetSymbol(table.GetIdcStatic());
       if (HasCaption()) SetScriptText(type.defaultText);
     } else {
-      for (int k = 1; k < 0x20000; ++k) {
-        std::u16string name = type.idPrefix + FormatInt(k);
-        if (SymbolEntry* e = table.AddControlSymbol(name, form, 0)) {
-          SetSymbol(e);
-          ownsSymbolUse = true;
-          if (HasCaption()) SetScriptText(type.defaultText + FormatInt(k));
-          break;
-        }
+      int k = 0;
+      if (SymbolEntry* e = table.AddNumberedControlSymbol(type.idPrefix, form, &k)) {
+        SetSymbol(e);
+        ownsSymbolUse = true;
+        if (HasCaption()) SetScriptText(type.defaultText + FormatInt(k));
       }
     }
     if (!HasCaption()) SetScriptText(type.defaultText);

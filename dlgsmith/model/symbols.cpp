@@ -73,6 +73,7 @@ bool SymbolTable::ReadOnlyFromMacros(std::u16string_view name) const {
 }
 
 void SymbolTable::Reset() {
+  ++changes_;
   byValue_.clear();
   byName_.clear();
   retired_.clear();
@@ -116,6 +117,7 @@ SymbolEntry* SymbolTable::Insert(std::u16string_view name, const Symbol& symbol)
 
 SymbolEntry* SymbolTable::AddResourceSymbol(std::u16string_view name, uint32_t kind, bool stringName,
                                             int32_t value, uint32_t language) {
+  ++changes_;
   if (stringName) value = 0;
   // A number or a macro spelt like a string name already known (or the
   // other way round: "IDC_GO" beside IDC_GO, "IDC_STATIC" beside 65535) is
@@ -217,6 +219,7 @@ void SymbolTable::DropIfUnused(std::u16string_view name, int32_t value, bool dro
 }
 
 void SymbolTable::ReleaseResourceSymbol(std::u16string_view name, uint32_t kind, uint32_t language) {
+  ++changes_;
   SymbolEntry* e = Find(name);
   if (!e) return;
   auto removeUse = [&](Symbol& s) {
@@ -245,6 +248,7 @@ bool SymbolTable::IsUsedByResource(std::u16string_view name, uint32_t kind) {
 }
 
 bool SymbolTable::ChangeResourceLanguage(std::u16string_view name, uint32_t kind, uint32_t oldLanguage) {
+  ++changes_;
   SymbolEntry* e = Find(name);
   if (!e) return false;
   uint32_t chosen = NewResourceLanguage();
@@ -316,7 +320,32 @@ bool SymbolTable::IsUsedByDialog(std::u16string_view name, const void* dialog) {
   return v != byValue_.end() && v->second.dialogUses.count(dialog) != 0;
 }
 
-void SymbolTable::HoldControlSymbol(SymbolEntry* entry, const void* dialog) { ++entry->second.dialogHolds[dialog]; }
+void SymbolTable::HoldControlSymbol(SymbolEntry* entry, const void* dialog) {
+  ++changes_;
+  ++entry->second.dialogHolds[dialog];
+}
+
+SymbolEntry* SymbolTable::AddNumberedControlSymbol(const std::u16string& stem, const void* dialog, int* number) {
+  // A name AddControlSymbol refuses stays refused while only more control
+  // names are added (each is then known, or used by the dialog); any other
+  // change of the table (a release, a value, another kind of name) may free
+  // one. So the search starts at the stem's last number while the table has
+  // seen nothing else since: placing or pasting many controls of one kind
+  // does not try every number taken before.
+  if (numberedAt_ != changes_) {
+    numberedFrom_.clear();
+    numberedAt_ = changes_;
+  }
+  int& from = numberedFrom_[{dialog, stem}];
+  for (int k = std::max(from, 1); k < 0x20000; ++k) {
+    if (SymbolEntry* e = AddControlSymbol(stem + FormatInt(k), dialog, 0)) {
+      from = k;
+      if (number) *number = k;
+      return e;
+    }
+  }
+  return nullptr;
+}
 
 void SymbolTable::ReleaseCommon(std::u16string_view name, bool control, const std::function<void(Symbol&)>& remove) {
   SymbolEntry* e = Find(name);
@@ -360,6 +389,7 @@ uint16_t SymbolTable::LargestValueAsControlId() const {
 }
 
 void SymbolTable::ReleaseControlSymbol(std::u16string_view name, const void* dialog) {
+  ++changes_;
   // A control sharing the name with others of its dialog gives back its
   // hold; the dialog's use stays with them.
   if (SymbolEntry* e = Find(name)) {
@@ -385,6 +415,7 @@ std::u16string SymbolTable::NumberKey(std::u16string_view name) {
 
 SymbolEntry* SymbolTable::AddItemSymbol(const std::u16string* namePtr, const void* owner, int32_t value,
                                         bool valueGiven) {
+  ++changes_;
   std::u16string name = NumberKey(namePtr ? *namePtr : FormatInt(value));
   SymbolEntry* known = Find(name);
   if (StartsNumeric(name)) {
@@ -466,6 +497,7 @@ int SymbolTable::UseCountByOwner(std::u16string_view name, const void* owner) {
 }
 
 void SymbolTable::ReleaseItemSymbol(std::u16string_view name, const void* owner) {
+  ++changes_;
   ReleaseCommon(name, false, [owner](Symbol& s) {
     auto it = s.itemUses.find(owner);
     if (it != s.itemUses.end() && --it->second <= 0) s.itemUses.erase(it);
@@ -473,6 +505,7 @@ void SymbolTable::ReleaseItemSymbol(std::u16string_view name, const void* owner)
 }
 
 bool SymbolTable::ChangeValue(std::u16string_view name, int32_t newValue) {
+  ++changes_;
   SymbolEntry* e = Find(name);
   if (!e) return false;
   Symbol& sym = e->second;

@@ -136,6 +136,10 @@ class SymbolTable {
   // One more control of a dialog that already uses the name takes it too.
   void HoldControlSymbol(SymbolEntry* entry, const void* dialog);
   void ReleaseControlSymbol(std::u16string_view name, const void* dialog);
+  // The control symbol stem1, stem2, ... of the lowest number the dialog
+  // can take (AddControlSymbol with the value 0); null when none up to
+  // 0x1FFFF can. *number gets the number.
+  SymbolEntry* AddNumberedControlSymbol(const std::u16string& stem, const void* dialog, int* number = nullptr);
 
   SymbolEntry* AddItemSymbol(const std::u16string* name, const void* owner, int32_t value, bool valueGiven = false);
   SymbolEntry* AddItemSymbolAuto(std::u16string_view name, const void* owner);
@@ -185,6 +189,10 @@ class SymbolTable {
   uint16_t nextControlId_ = 1000;
   SymbolEntry* idcStatic_ = nullptr;
   uint64_t generation_ = 0;
+  // Bumped by every change of the table but a control name's addition; the
+  // numbers AddNumberedControlSymbol starts from hold while it stays.
+  uint64_t changes_ = 0, numberedAt_ = 0;
+  std::map<std::pair<const void*, std::u16string>, int> numberedFrom_;
 };
 
 SymbolTable& GetSymbolTable();

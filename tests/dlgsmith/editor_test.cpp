@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1195,5 +1196,63 @@ TEST(ThemedBorder, TypesPartsAndStates) {
     ThemedBorderPartState(c.code, c.style, part, state);
     EXPECT_EQ(part, c.part) << c.code << " " << std::hex << c.style;
     EXPECT_EQ(state, c.state) << c.code << " " << std::hex << c.style;
+  }
+}
+
+// A control placed from the toolbox takes its kind's first free name
+// (IDC_BUTTON1, IDC_BUTTON2, ...), and a pasted one whose name the dialog
+// uses the first free name of its stem. Drawn: placements, pastes, deletes,
+// undos and names of another dialog whose values this dialog holds (a name
+// refused for its value until the control holding the value goes). Each new
+// name is judged by asking the table for every lower number of its stem.
+TEST_F(EditorTest, NewAndPastedControlsTakeTheLowestFreeNumber) {
+  SymbolTable& table = GetSymbolTable();
+  const int other = 0;  // another dialog of the document
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    std::mt19937 draw(seed);
+    auto pick = [&](int n) { return static_cast<int>(draw() % static_cast<uint32_t>(n)); };
+    for (int step = 0; step < 160; ++step) {
+      const int what = pick(10);
+      auto& controls = form_->Controls();
+      Control* added = nullptr;
+      if (what < 3) {
+        added = Add(pick(2) ? kCtlButton : kCtlEdit, 5, 5, 20, 10);
+      } else if (what < 5 && !controls.empty()) {
+        // A paste keeps the name when the dialog has it not.
+        SymbolEntry* e = controls[pick(static_cast<int>(controls.size()))]->GetSymbol();
+        ASSERT_NE(e, nullptr);
+        const std::u16string name = SymbolText(*e);
+        added = Add(kCtlButton, 5, 5, 20, 10, name.c_str());
+      } else if (what < 8 && !controls.empty()) {
+        editor_->SelectDialog();
+        editor_->RemoveControl(controls[pick(static_cast<int>(controls.size()))]->serial);
+      } else if (what < 9) {
+        Undo();
+      } else if (!controls.empty()) {
+        // Another dialog's name of a higher number, holding a value this
+        // dialog's controls use.
+        SymbolEntry* e = controls[pick(static_cast<int>(controls.size()))]->GetSymbol();
+        const std::u16string name = u"IDC_BUTTON" + port::FromUtf8(std::to_string(1 + pick(40)));
+        if (e && e->second.value > 0 && !table.Find(name)) table.AddControlSymbol(name, &other, e->second.value);
+      }
+      if (!added) continue;
+      SymbolEntry* e = added->GetSymbol();
+      ASSERT_NE(e, nullptr) << "seed " << seed << " step " << step;
+      const std::u16string name = SymbolText(*e);
+      size_t digits = name.size();
+      while (digits > 0 && name[digits - 1] >= u'0' && name[digits - 1] <= u'9') --digits;
+      const std::u16string stem = name.substr(0, digits);
+      const int number = std::stoi(A(name.substr(digits)));
+      for (int j = 1; j < number; ++j) {
+        const std::u16string lower = stem + port::FromUtf8(std::to_string(j));
+        if (table.AddControlSymbol(lower, form_.get(), 0)) {
+          ADD_FAILURE() << "seed " << seed << " step " << step << ": " << A(name) << " given, " << A(lower)
+                        << " was free";
+          table.ReleaseControlSymbol(lower, form_.get());
+        }
+      }
+    }
+    editor_->SelectDialog();
+    while (!form_->Controls().empty()) editor_->RemoveControl(form_->Controls().back()->serial);
   }
 }
