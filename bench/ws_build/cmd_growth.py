@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The short form of a benchmark that runs a whole program on generated
+input, for CI.
+
+    cmd_growth.py --sizes 2000,20000 [--limit 2] --gen 'CMD' --run 'CMD' [--run 'CMD']...
+
+For each size N, in a scratch folder of its own, runs the generator (CMD
+with {n} replaced by N and {dir} by the folder), then each --run command
+under callgrind, and takes the instructions the run spent (the whole
+program, its start included): a count that what else the machine does
+cannot change. Fails (exit 1) when a command fails or prints to its error
+stream, or when a run's instructions per item at the largest size are more
+than LIMIT times those at the smallest. Commands are split as a shell would
+split them (no shell runs them); {bench} is this script's folder's parent
+(the bench folder).
+"""
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+BENCH = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def expand(cmd, n, folder):
+    return [a.replace("{n}", str(n)).replace("{dir}", folder).replace("{bench}", BENCH) for a in shlex.split(cmd)]
+
+
+def main():
+    ap = argparse.ArgumentParser(usage=__doc__)
+    ap.add_argument("--sizes", required=True)
+    ap.add_argument("--limit", type=float, default=2.0)
+    ap.add_argument("--gen", required=True)
+    ap.add_argument("--run", action="append", required=True)
+    a = ap.parse_args()
+    sizes = [int(s) for s in a.sizes.split(",")]
+    cost = {}  # (run index, size) -> instructions
+    failed = False
+    with tempfile.TemporaryDirectory(prefix="bench_cmd_growth.") as scratch:
+        for n in sizes:
+            folder = os.path.join(scratch, str(n))
+            os.makedirs(folder)
+            gen = expand(a.gen, n, folder)
+            r = subprocess.run(gen, capture_output=True, text=True, cwd=folder)
+            if r.returncode != 0:
+                print(f"{shlex.join(gen)} exited with {r.returncode}:\n{(r.stdout + r.stderr)[-2000:]}")
+                return 1
+            for i, cmd in enumerate(a.run):
+                argv = expand(cmd, n, folder)
+                out = os.path.join(folder, f"callgrind.{i}")
+                r = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--log-file=/dev/null"]
+                                   + argv, capture_output=True, text=True, cwd=folder)
+                if r.returncode != 0 or r.stderr.strip():
+                    print(f"{shlex.join(argv)} exited with {r.returncode}:\n{(r.stdout + r.stderr)[-2000:]}")
+                    failed = True
+                    continue
+                with open(out) as f:
+                    totals = [int(line.split()[1]) for line in f if line.startswith(("totals:", "summary:"))]
+                if not totals:
+                    print(f"{shlex.join(argv)}: no instructions counted")
+                    failed = True
+                    continue
+                cost[(i, n)] = totals[-1]
+    small, large = min(sizes), max(sizes)
+    for i, cmd in enumerate(a.run):
+        if (i, small) not in cost or (i, large) not in cost:
+            continue
+        per_small, per_large = cost[(i, small)] / small, cost[(i, large)] / large
+        ratio = per_large / per_small
+        verdict = "ok" if ratio <= a.limit else f"grows: more than {a.limit:g} times"
+        print(f"{cmd}: {cost[(i, small)]:,} instructions at {small}, {cost[(i, large)]:,} at {large}; "
+              f"per item x{ratio:.2f} ({verdict})")
+        failed = failed or ratio > a.limit
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
