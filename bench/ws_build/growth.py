@@ -32,7 +32,7 @@ import tempfile
 
 def run_report(binary, pattern, sizes, scratch):
     """The benchmark runs of a normal run (a few repetitions), or an error text."""
-    r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})$",
+    r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})(/[a-z_]+)?$",
                         "--benchmark_repetitions=3", "--benchmark_min_time=0.01",
                         "--benchmark_format=json"], capture_output=True, text=True, cwd=scratch)
     if r.returncode != 0:
@@ -47,11 +47,11 @@ def run_report(binary, pattern, sizes, scratch):
 
 def list_cases(binary, pattern, sizes):
     """The cases the filter selects, as runs without measures, or an error text."""
-    r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})$",
+    r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})(/[a-z_]+)?$",
                         "--benchmark_list_tests"], capture_output=True, text=True)
     if r.returncode != 0:
         return None, f"{binary} exited with {r.returncode}:\n{r.stderr[-2000:]}"
-    names = [line.strip() for line in r.stdout.splitlines() if re.fullmatch(r"[^/\s]+/[0-9]+", line.strip())]
+    names = [line.strip() for line in r.stdout.splitlines() if re.fullmatch(r"[^/\s]+/[0-9]+(/[a-z_]+)?", line.strip())]
     if not names:
         return None, f"{binary} lists no case of {pattern!r} at {sizes}:\n{(r.stdout + r.stderr)[-2000:]}"
     return [{"name": n} for n in names], None
