@@ -13,6 +13,7 @@ included, negligible at these sizes), N runs, the median counts. Linear growth s
 1 MB to the 10 MB file.
 
     bench.py BUILD_DIR [--rounds N]
+    bench.py --generate KB FILE     (writes a form of about KB kilobytes)
 """
 import argparse
 import os
@@ -69,6 +70,11 @@ def generate(target_bytes):
 
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--generate":
+        form, _ = generate(int(sys.argv[2]) * 1024)
+        with open(sys.argv[3], "wb") as f:
+            f.write(form)
+        return
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--rounds", type=int, default=5)

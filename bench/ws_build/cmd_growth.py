@@ -24,6 +24,13 @@ import tempfile
 BENCH = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+def run(argv, folder):
+    """Runs a command; its exit code and its output (either stream, decoded
+    leniently: programs may print in their own code page)."""
+    r = subprocess.run(argv, capture_output=True, cwd=folder)
+    return r.returncode, r.stdout.decode(errors="replace"), r.stderr.decode(errors="replace")
+
+
 def expand(cmd, n, folder):
     return [a.replace("{n}", str(n)).replace("{dir}", folder).replace("{bench}", BENCH) for a in shlex.split(cmd)]
 
@@ -43,17 +50,17 @@ def main():
             folder = os.path.join(scratch, str(n))
             os.makedirs(folder)
             gen = expand(a.gen, n, folder)
-            r = subprocess.run(gen, capture_output=True, text=True, cwd=folder)
-            if r.returncode != 0:
-                print(f"{shlex.join(gen)} exited with {r.returncode}:\n{(r.stdout + r.stderr)[-2000:]}")
+            code, out, err = run(gen, folder)
+            if code != 0:
+                print(f"{shlex.join(gen)} exited with {code}:\n{(out + err)[-2000:]}")
                 return 1
             for i, cmd in enumerate(a.run):
                 argv = expand(cmd, n, folder)
                 out = os.path.join(folder, f"callgrind.{i}")
-                r = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--log-file=/dev/null"]
-                                   + argv, capture_output=True, text=True, cwd=folder)
-                if r.returncode != 0 or r.stderr.strip():
-                    print(f"{shlex.join(argv)} exited with {r.returncode}:\n{(r.stdout + r.stderr)[-2000:]}")
+                code, stdout, stderr = run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                                            "--log-file=/dev/null"] + argv, folder)
+                if code != 0 or stderr.strip():
+                    print(f"{shlex.join(argv)} exited with {code}:\n{(stdout + stderr)[-2000:]}")
                     failed = True
                     continue
                 with open(out) as f:
