@@ -2,15 +2,16 @@
 """The short form of a benchmark that runs a whole program on generated
 input, for CI.
 
-    cmd_growth.py --sizes 2000,20000 [--limit 2] --gen 'CMD' --run 'CMD' [--run 'CMD']...
+    cmd_growth.py --sizes 2000,20000 [--limit 2] [--gen 'CMD'] --run 'CMD' [--run 'CMD']...
 
-For each size N, in a scratch folder of its own, runs the generator (CMD
+For each size N, in a scratch folder of its own, runs the generator if any (CMD
 with {n} replaced by N and {dir} by the folder), then each --run command
 under callgrind, and takes the instructions the run spent (the whole
 program, its start included): a count that what else the machine does
 cannot change. Fails (exit 1) when a command fails or prints to its error
 stream, or when a run's instructions per item at the largest size are more
-than LIMIT times those at the smallest. Commands are split as a shell would
+than LIMIT times those at the smallest (--items square: the items of size N
+are N x N, the pixels of a square image). Commands are split as a shell would
 split them (no shell runs them); {bench} is this script's folder's parent
 (the bench folder).
 """
@@ -39,7 +40,10 @@ def main():
     ap = argparse.ArgumentParser(usage=__doc__)
     ap.add_argument("--sizes", required=True)
     ap.add_argument("--limit", type=float, default=2.0)
-    ap.add_argument("--gen", required=True)
+    # The items of size n when they are not n itself: "square" for the
+    # pixels of an image n pixels wide and high.
+    ap.add_argument("--items", choices=["n", "square"], default="n")
+    ap.add_argument("--gen")
     ap.add_argument("--run", action="append", required=True)
     a = ap.parse_args()
     sizes = [int(s) for s in a.sizes.split(",")]
@@ -49,8 +53,8 @@ def main():
         for n in sizes:
             folder = os.path.join(scratch, str(n))
             os.makedirs(folder)
-            gen = expand(a.gen, n, folder)
-            code, out, err = run(gen, folder)
+            gen = expand(a.gen, n, folder) if a.gen else None
+            code, out, err = run(gen, folder) if gen else (0, "", "")
             if code != 0:
                 print(f"{shlex.join(gen)} exited with {code}:\n{(out + err)[-2000:]}")
                 return 1
@@ -74,7 +78,8 @@ def main():
     for i, cmd in enumerate(a.run):
         if (i, small) not in cost or (i, large) not in cost:
             continue
-        per_small, per_large = cost[(i, small)] / small, cost[(i, large)] / large
+        items = (lambda n: n * n) if a.items == "square" else (lambda n: n)
+        per_small, per_large = cost[(i, small)] / items(small), cost[(i, large)] / items(large)
         ratio = per_large / per_small
         verdict = "ok" if ratio <= a.limit else f"grows: more than {a.limit:g} times"
         print(f"{cmd}: {cost[(i, small)]:,} instructions at {small}, {cost[(i, large)]:,} at {large}; "
