@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+from growth import callgrind_total  # the benchmark growth check beside this one
+
 BENCH = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -67,13 +69,12 @@ def main():
                     print(f"{shlex.join(argv)} exited with {code}:\n{(stdout + stderr)[-2000:]}")
                     failed = True
                     continue
-                with open(out) as f:
-                    totals = [int(line.split()[1]) for line in f if line.startswith(("totals:", "summary:"))]
-                if not totals:
+                total = callgrind_total(out)
+                if not total:
                     print(f"{shlex.join(argv)}: no instructions counted")
                     failed = True
                     continue
-                cost[(i, n)] = totals[-1]
+                cost[(i, n)] = total
     small, large = min(sizes), max(sizes)
     for i, cmd in enumerate(a.run):
         if (i, small) not in cost or (i, large) not in cost:

@@ -45,6 +45,16 @@ def run_report(binary, pattern, sizes, scratch):
     return [b for b in report["benchmarks"] if b.get("run_type", "iteration") == "iteration"], None
 
 
+def callgrind_total(path):
+    """The instructions a callgrind output file counts in all (0 when none)."""
+    total = 0
+    with open(path) as f:
+        for line in f:
+            if line.startswith(("totals:", "summary:")):
+                total = int(line.split()[1])
+    return total
+
+
 def list_cases(binary, pattern, sizes):
     """The cases the filter selects, as runs without measures, or an error text."""
     r = subprocess.run([binary, f"--benchmark_filter=({pattern})/({'|'.join(map(str, sizes))})(/[a-z_]+)?$",
@@ -79,11 +89,7 @@ def instructions(binary, name, function, scratch):
         return None, f"{name}: {runs[0].get('error_message', 'error')}"
     if runs[0].get("iterations") != 1:
         return None, f"{name}: ran {runs[0].get('iterations')} iterations, not one"
-    total = None
-    with open(out) as f:
-        for line in f:
-            if line.startswith("totals:") or line.startswith("summary:"):
-                total = int(line.split()[1])
+    total = callgrind_total(out)
     if not total:
         return None, f"{name}: no instructions counted in {function}"
     return total, None
