@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/includestatement.h"
 #include "foundation/literals.h"
 #include "foundation/paths.h"
 #include "port/port.h"
@@ -195,6 +196,17 @@ bool CZasmMacroPass::ProcessStatement(CLexWordList& statement, int& state, CLexW
       return true;
     }
     return UndefineMacro(statement, true);
+  }
+
+  // An include or library statement names a file by the source text
+  // between its marks, blanks and all: it is read before the rebuild,
+  // which drops the blanks.
+  {
+    IncludeStatement direct = ReadIncludeStatement(statement, true);
+    if (direct.kind != IncludeStatement::kNone) {
+      PathStatement(direct, out);
+      return true;
+    }
   }
 
   // An ordinary statement: rebuilt until no macro reference is left. The
@@ -461,23 +473,10 @@ bool CZasmMacroPass::ExpandMacro(CMacroEntry* macro, const CLexWord* name, CLink
 
 bool CZasmMacroPass::Emit(CLexWordList& statement, CLexWordList& out) {
   CLinkNode* n1 = statement.GetFirst();
-  CLinkNode* n2 = n1->next;
-  int32_t c1 = WordOf(n1)->code;
-  int32_t c2 = n2 ? WordOf(n2)->code : -1;
-  if (c1 == zasm::kIncludeOpen) {
-    IncludeText(statement, false, out);
-    return true;
-  }
-  if (c1 == zasm::kLibraryOpen) {
-    LibraryReference(statement, false, out);
-    return true;
-  }
-  if (c1 == zasm::kDot && c2 == zasm::kKeyIncludeText) {
-    IncludeText(statement, true, out);
-    return true;
-  }
-  if (c1 == zasm::kDot && c2 == zasm::kKeyLibrary) {
-    LibraryReference(statement, true, out);
+  // A statement a macro made.
+  IncludeStatement made = ReadIncludeStatement(statement, true);
+  if (made.kind != IncludeStatement::kNone) {
+    PathStatement(made, out);
     return true;
   }
 
@@ -558,51 +557,24 @@ bool CZasmMacroPass::Emit(CLexWordList& statement, CLexWordList& out) {
   return add(last.text, &last, zasm::kEndOfStatement);
 }
 
-bool CZasmMacroPass::ResolvePath(CLexWordList& statement, bool library, bool dotForm,
-                                 CWString& path) {
-  std::vector<CLexWord*> words;
-  for (CLinkNode* n = statement.GetFirst(); n; n = n->next) words.push_back(WordOf(n));
-  CLexWord* first = words.front();
-  CLexWord* last = words.back();
-  const int32_t missingEnd = library ? 16 : 15;
-  size_t from;
-  if (dotForm) {
-    if (words.size() < 3) {
-      Record(14, first);
+bool CZasmMacroPass::ResolvePath(const IncludeStatement& statement, CWString& path) {
+  bool library = statement.kind == IncludeStatement::kLibrary;
+  switch (statement.fault) {
+    case IncludeStatement::kNoOpenMark:
+      Record(14, statement.at);
       return false;
-    }
-    if (words[2]->code != zasm::kLess) {
-      Record(14, words[2]);
+    case IncludeStatement::kNoCloseMark:
+      Record(library ? 16 : 15, statement.at);
       return false;
-    }
-    if (words.size() < 4 || last->code != zasm::kGreater) {
-      Record(missingEnd, last);
+    case IncludeStatement::kEmptyName:
+      Record(library ? 169 : 168, statement.at);
       return false;
-    }
-    from = 3;
-  } else {
-    if (words.size() < 2 || last->code != (library ? zasm::kLibraryClose : zasm::kIncludeClose)) {
-      Record(missingEnd, last);
-      return false;
-    }
-    from = 1;
+    case IncludeStatement::kFine:
+      break;
   }
-  path.Release();
-  for (size_t i = from; i + 1 < words.size(); ++i) path += words[i]->text;
-  path.Trim();
-  const int32_t emptyWarning = library ? 169 : 168;
-  if (path.IsEmpty()) {
-    Record(emptyWarning, first);
-    return false;
-  }
+  path = statement.name;
   CWString base;
-  if (path.GetAt(0) == u'*') {
-    path = path.MidToEnd(1);
-    path.Trim();
-    if (path.IsEmpty()) {
-      Record(emptyWarning, first);
-      return false;
-    }
+  if (statement.toolFolder) {
     base = library ? m_libraryFolder : m_includeFolder;
   } else {
     CWString current;
@@ -613,9 +585,15 @@ bool CZasmMacroPass::ResolvePath(CLexWordList& statement, bool library, bool dot
   return true;
 }
 
-void CZasmMacroPass::IncludeText(CLexWordList& statement, bool dotForm, CLexWordList& out) {
+void CZasmMacroPass::PathStatement(const IncludeStatement& statement, CLexWordList& out) {
+  if (statement.kind == IncludeStatement::kInclude) IncludeText(statement, out);
+  else LibraryReference(statement, out);
+}
+
+void CZasmMacroPass::IncludeText(const IncludeStatement& statement, CLexWordList& out) {
   CWString path;
-  if (!ResolvePath(statement, false, dotForm, path)) return;
+  if (!ResolvePath(statement, path)) return;
+  if (m_includeLog) m_includeLog->emplace_back(path.GetText(), path.GetLength());
   if (m_included.IndexOf(path) >= 0) return;
   if (m_depth >= kMaxIncludeDepth) {
     m_ctx.errors.Add(path, 3, -1, -1, -1);
@@ -637,12 +615,12 @@ void CZasmMacroPass::IncludeText(CLexWordList& statement, bool dotForm, CLexWord
   lexer->RemoveAll();
 }
 
-void CZasmMacroPass::LibraryReference(CLexWordList& statement, bool dotForm, CLexWordList& out) {
+void CZasmMacroPass::LibraryReference(const IncludeStatement& statement, CLexWordList& out) {
   CWString path;
-  if (!ResolvePath(statement, true, dotForm, path)) return;
-  const CLexWord* first = static_cast<const CLexWord*>(statement.GetFirst()->item);
-  const CLexWord* last = static_cast<const CLexWord*>(statement.GetTailItem());
+  if (!ResolvePath(statement, path)) return;
+  const CLexWord* first = statement.first;
   if (!out.Add(path, first->fileIndex, first->line, first->column, zasm::kLibraryPath) ||
-      !out.Add(last->text, last->fileIndex, last->line, last->column, zasm::kEndOfStatement))
+      !out.Add(statement.last->text, statement.last->fileIndex, statement.last->line, statement.last->column,
+               zasm::kEndOfStatement))
     m_ctx.errors.AddCode(2);
 }

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/hashtable.h"
+#include "foundation/includestatement.h"
 #include "foundation/tokenizer.h"
 #include "zasm/context.h"
 
@@ -38,6 +40,9 @@ class CZasmMacroPass {
   // the context's error list. Releases the lines of every lexed file
   // afterwards (paths and file indexes stay).
   void Run(CZASMLex* main, CLexWordList& out);
+  // When set, every text file an include statement names is appended to
+  // it (resolved, whether or not it can be read), in the order met.
+  void SetIncludeLog(std::vector<std::u16string>* log) { m_includeLog = log; }
 
  private:
   void ProcessFile(CZASMLex* lexer, CLexWordList& out);
@@ -49,9 +54,10 @@ class CZasmMacroPass {
   bool ReadLiteral(CLinkNode*& node, CLexWordList& out);
   bool ExpandMacro(CMacroEntry* macro, const CLexWord* name, CLinkNode*& node, CLexWordList& out);
   bool Emit(CLexWordList& statement, CLexWordList& out);
-  void IncludeText(CLexWordList& statement, bool dotForm, CLexWordList& out);
-  void LibraryReference(CLexWordList& statement, bool dotForm, CLexWordList& out);
-  bool ResolvePath(CLexWordList& statement, bool library, bool dotForm, CWString& path);
+  void PathStatement(const IncludeStatement& statement, CLexWordList& out);
+  void IncludeText(const IncludeStatement& statement, CLexWordList& out);
+  void LibraryReference(const IncludeStatement& statement, CLexWordList& out);
+  bool ResolvePath(const IncludeStatement& statement, CWString& path);
   int32_t Classify(CLexWord* word);
   void Record(int32_t code, const CLexWord* token);
 
@@ -62,4 +68,5 @@ class CZasmMacroPass {
   CWString m_includeFolder;
   CWString m_libraryFolder;
   int m_depth = 0;
+  std::vector<std::u16string>* m_includeLog = nullptr;
 };

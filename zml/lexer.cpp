@@ -24,7 +24,7 @@ int32_t CZMLLex::FindDelimiter(const CWString& text, int32_t start, CWString& de
 }
 
 int32_t CZMLLex::ClassifyWord(const CWString& word) const {
-  const CInterCodeTable* keywords = m_context ? &m_context->Keywords() : nullptr;
+  const CInterCodeTable* keywords = m_context ? &m_context->ClassifyingKeywords() : nullptr;
   return ZmlClassifyText(word.GetText(), word.GetLength(), keywords);
 }
 

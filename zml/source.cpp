@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/includestatement.h"
 #include "foundation/literals.h"
 #include "zml/errors.h"
 #include "zml/language.h"
@@ -113,7 +114,7 @@ void CSourceContext::Record(int32_t code, const CLexWord* word) {
 
 int32_t CSourceContext::ClassifyCode(CLexWord* word) {
   if (word->code == 0)
-    word->code = ZmlClassifyText(word->text.GetText(), word->text.GetLength(), &m_keywords);
+    word->code = ZmlClassifyText(word->text.GetText(), word->text.GetLength(), m_keywordTable);
   return word->code;
 }
 
@@ -317,6 +318,14 @@ bool CSourceContext::ProcessLine(CLexWordList& list, CZMLLex* lexer, CLexWordLis
     return define ? DefineMacro(line, true) : UndefineMacro(line, true);
   }
 
+  // An include or library statement names a file by the source text
+  // between its marks, blanks and all: it is read before macro expansion,
+  // which drops the blanks.
+  {
+    IncludeStatement direct = ReadIncludeStatement(line, false);
+    if (direct.kind != IncludeStatement::kNone) return Directive(direct, list);
+  }
+
   // Expand macro references until none is left.
   std::unique_ptr<CLexWordList> current;
   CLexWordList* input = &line;
@@ -338,21 +347,22 @@ bool CSourceContext::ProcessLine(CLexWordList& list, CZMLLex* lexer, CLexWordLis
   }
   CLexWordList& expansion = *current;
 
-  CLinkNode* n1 = expansion.GetFirst();
-  CLinkNode* n2 = n1 ? n1->next : nullptr;
-  if (n1 && n2 && WordOf(n1)->code == kZmlDot &&
-      (WordOf(n2)->code == kZmlKeyIncludeText || WordOf(n2)->code == kZmlKeyLibrary)) {
-    int32_t saved = m_currentFile;
-    bool ok = true;
-    if (WordOf(n2)->code == kZmlKeyIncludeText)
-      ok = IncludeText(expansion, list);
-    else
-      IncludeLibrary(expansion, list);
-    m_currentFile = saved;
-    return ok;
-  }
+  // A statement a macro made.
+  IncludeStatement made = ReadIncludeStatement(expansion, false);
+  if (made.kind != IncludeStatement::kNone) return Directive(made, list);
   AppendFinished(expansion, list);
   return true;
+}
+
+bool CSourceContext::Directive(const IncludeStatement& statement, CLexWordList& list) {
+  int32_t saved = m_currentFile;
+  bool ok = true;
+  if (statement.kind == IncludeStatement::kInclude)
+    ok = IncludeText(statement, list);
+  else
+    IncludeLibrary(statement, list);
+  m_currentFile = saved;
+  return ok;
 }
 
 bool CSourceContext::ExpandLine(CLexWordList& line, CLexWordList& out, CLexWord** expanded) {
@@ -629,39 +639,24 @@ void CSourceContext::AppendFinished(CLexWordList& expansion, CLexWordList& list)
   }
 }
 
-bool CSourceContext::ResolveDirectivePath(CLexWordList& line, CWString& out, bool library) {
+bool CSourceContext::ResolveDirectivePath(const IncludeStatement& statement, CWString& out) {
   out = CWString();
-  std::vector<CLexWord*> words;
-  for (CLinkNode* n = line.GetFirst(); n; n = n->next) words.push_back(WordOf(n));
-  CLexWord* first = words[0];
-  if (words.size() < 3) {
-    Record(199, first);
-    return false;
-  }
-  if (words[2]->code != kZmlLess) {
-    Record(199, words[2]);
-    return false;
-  }
-  if (words.size() < 4 || words.back()->code != kZmlGreater) {
-    Record(library ? 201 : 200, words.back());
-    return false;
-  }
-  CWString path;
-  for (size_t i = 3; i + 1 < words.size(); ++i) path += words[i]->text;
-  path.Trim();
-  if (path.IsEmpty()) {
-    Record(library ? 343 : 342, first);
-    return false;
-  }
-  bool system = path.GetAt(0) == u'*';
-  if (system) {
-    path = path.MidToEnd(1);
-    path.Trim();
-    if (path.IsEmpty()) {
-      Record(library ? 343 : 342, first);
+  bool library = statement.kind == IncludeStatement::kLibrary;
+  switch (statement.fault) {
+    case IncludeStatement::kNoOpenMark:
+      Record(199, statement.at);
       return false;
-    }
+    case IncludeStatement::kNoCloseMark:
+      Record(library ? 201 : 200, statement.at);
+      return false;
+    case IncludeStatement::kEmptyName:
+      Record(library ? 343 : 342, statement.at);
+      return false;
+    case IncludeStatement::kFine:
+      break;
   }
+  bool system = statement.toolFolder;
+  CWString path = statement.name;
   path.SlashesToBackslashes();
   if (path.GetAt(0) == u'\\') {
     path = CWString(u".") + path;
@@ -680,9 +675,10 @@ bool CSourceContext::ResolveDirectivePath(CLexWordList& line, CWString& out, boo
   return true;
 }
 
-bool CSourceContext::IncludeText(CLexWordList& line, CLexWordList& list) {
+bool CSourceContext::IncludeText(const IncludeStatement& statement, CLexWordList& list) {
   CWString path;
-  if (!ResolveDirectivePath(line, path, false)) return true;
+  if (!ResolveDirectivePath(statement, path)) return true;
+  if (m_includeLog) m_includeLog->emplace_back(path.GetText(), path.GetLength());
   if (IsIncluded(path)) return true;
   if (m_includeDepth >= kMaxIncludeDepth) {
     g_zmlErrors.Add(path, 188, -1, -1, -1);
@@ -702,9 +698,9 @@ bool CSourceContext::IncludeText(CLexWordList& line, CLexWordList& list) {
   return ok;
 }
 
-void CSourceContext::IncludeLibrary(CLexWordList& line, CLexWordList& list) {
+void CSourceContext::IncludeLibrary(const IncludeStatement& statement, CLexWordList& list) {
   CWString path;
-  if (!ResolveDirectivePath(line, path, true)) return;
-  CLexWord* first = WordOf(line.GetFirst());
+  if (!ResolveDirectivePath(statement, path)) return;
+  const CLexWord* first = statement.first;
   list.Add(path, m_currentFile, first->line, first->column, kZmlLibraryPath);
 }

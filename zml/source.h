@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/hashtable.h"
+#include "foundation/includestatement.h"
 #include "foundation/linklist.h"
 #include "foundation/tokenizer.h"
 #include "zml/lexer.h"
@@ -30,6 +32,8 @@ class CSourceContext {
 
   CInterCodeTable& Keywords() { return m_keywords; }
   const CInterCodeTable& Keywords() const { return m_keywords; }
+  // The table words are classified by (see ShareKeywords).
+  const CInterCodeTable& ClassifyingKeywords() const { return *m_keywordTable; }
   CZMLLexList& Lexers() { return m_lexers; }
   CMacroTable& Macros() { return m_macros; }
   const CWString& IncludeFolder() const { return m_includeFolder; }
@@ -41,6 +45,12 @@ class CSourceContext {
   void SetFolders(const std::u16string& programFolder);
   // Sets the two folders directly (tests).
   void SetFolderPaths(const CWString& includeFolder, const CWString& libraryFolder);
+
+  // When set, every text file an include statement names is appended to
+  // it (resolved, whether or not it can be read), in the order met.
+  void SetIncludeLog(std::vector<std::u16string>* log) { m_includeLog = log; }
+  // Classifies words by another context's keyword table (nullptr: its own).
+  void ShareKeywords(const CInterCodeTable* keywords) { m_keywordTable = keywords ? keywords : &m_keywords; }
 
   // Reads and preprocesses the main source into the list; false on failure
   // (messages recorded).
@@ -56,9 +66,11 @@ class CSourceContext {
   bool UndefineMacro(CLexWordList& line, bool withKeyword);
   // 1 consumed, 0 not an escape, -1 error (203 recorded).
   int ApplyEscape(bool escaped, CLexWord* word, CWString& text);
-  bool IncludeText(CLexWordList& line, CLexWordList& list);
-  void IncludeLibrary(CLexWordList& line, CLexWordList& list);
-  bool ResolveDirectivePath(CLexWordList& line, CWString& out, bool library);
+  // An include or library statement (the list is where a library goes).
+  bool Directive(const IncludeStatement& statement, CLexWordList& list);
+  bool IncludeText(const IncludeStatement& statement, CLexWordList& list);
+  void IncludeLibrary(const IncludeStatement& statement, CLexWordList& list);
+  bool ResolveDirectivePath(const IncludeStatement& statement, CWString& out);
   bool IsIncluded(const CWString& path);
   // The path of the file at that index; false and empty for -1 or beyond.
   bool GetFileName(int32_t index, CWString& path);
@@ -76,6 +88,8 @@ class CSourceContext {
   void Record(int32_t code, const CLexWord* word);
 
   CInterCodeTable m_keywords;
+  const CInterCodeTable* m_keywordTable = &m_keywords;
+  std::vector<std::u16string>* m_includeLog = nullptr;
   CZMLLexList m_lexers;
   CMacroTable m_macros;
   int32_t m_currentFile = -1;

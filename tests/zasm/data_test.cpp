@@ -297,9 +297,10 @@ TEST_F(Data, BlocksAndTopLevel) {
     Assemble(c.source);
     EXPECT_EQ(c.errors, Errors()) << c.source;
   }
-  // A quotation mark in a library path would end the directive's quoting.
+  // A quotation mark in a library path would end the directive's quoting
+  // (the name is the text between the marks, quotes and all).
   Assemble("〈a'\"'b.lib〉\n.data\n{\n4° a\n}\n");
-  EXPECT_EQ("29:" + dir_ + "/a\"b.lib@1:1", Errors());
+  EXPECT_EQ("29:" + dir_ + "/a'\"'b.lib@1:1", Errors());
   Assemble("〈user32.lib〉\n.library<kernel32.lib>\n.data\n{\n4° a\n}\n");
   ASSERT_EQ("", Errors());
   const zobj::Section* d = Section(".drectve");

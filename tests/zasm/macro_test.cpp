@@ -232,12 +232,25 @@ TEST_F(Macro, ExpansionIsBounded) {
   EXPECT_EQ("11:D@2:1", Errors());
 }
 
+// A name is the source text between the marks, trimmed: blanks inside stay
+// (the file without them is not read); a comment before the statement, lone
+// CR line ends and a block comment read as the lexer reads them.
+TEST_F(Macro, IncludeNamesAndLinesAsWritten) {
+  WriteText(dir_ + "/a b.zah", "ab\n");
+  WriteText(dir_ + "/ab.zah", "nob\n");
+  WriteText(dir_ + "/sub dir/x.zah", "xb\n");
+  WriteText(dir_ + "/c.zah", "c\n");
+  Run("《 a b.zah 》\r/* c */ .include < sub dir\\x.zah >\r「 《gone.zah》 」《c.zah》\n/* 《gone.zah》\n*/ end\n");
+  EXPECT_EQ("ab ; xb ; c ; end ;", Texts());
+  EXPECT_EQ("", Errors());
+}
+
 TEST_F(Macro, Includes) {
   WriteText(dir_ + "/inc/a.zah", "∵ FROM_A 1\na1\n《b.zah》\n");
   WriteText(dir_ + "/inc/b.zah", "b1\n");
   WriteText(dir_ + "/up.zah", "up\n");
   WriteText(dir_ + "/prog/Include/win.zah", "win\n");
-  Run("《inc/a.zah》\nFROM_A\n《inc\\a.zah》\n.include<*\\win.zah>\n《 * / win.zah》\n"
+  Run("《inc/a.zah》\nFROM_A\n《inc\\a.zah》\n.include<*\\win.zah>\n《 * /win.zah 》\n"
       "《inc\\..\\up.zah》\n《main.zam》\nend\n");
   EXPECT_EQ("a1 ; b1 ; 1 ; win ; up ; end ;", Texts());
   EXPECT_EQ("", Errors());

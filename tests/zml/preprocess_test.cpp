@@ -152,9 +152,39 @@ TEST_F(Pre, IncludesAreRelativeToTheIncluder) {
 TEST_F(Pre, SystemIncludesAndLibraries) {
   Write("Include/sys.zmh", "s1");
   ASSERT_TRUE(ReadText(".include < * sys.zmh >\n.library <*kernel32.lib>\n.library <my lib.lib>"));
+  // A name is the text between the marks, trimmed: the blank inside stays.
   EXPECT_EQ("s1:0@1,1,1 " + Path("lib/") + "kernel32.lib:4208@0,2,1 " + Path("") +
-                "mylib.lib:4208@0,3,1 ;:8317@0,3,1",
+                "my lib.lib:4208@0,3,1 ;:8317@0,3,1",
             Dump(true));
+}
+
+// Include lines as the compiler takes them: a name with blanks is read as
+// written (a file of the same name without them is not), a comment before
+// the statement on its line does not hide it, lone CR line ends end lines,
+// and an include inside a block comment is no include.
+TEST_F(Pre, IncludeNamesAndLinesAsWritten) {
+  // One context reads every case: each includes files of its own (a file
+  // is read once per context).
+  Write("my h.zmh", "hb");
+  Write("myh.zmh", "hn");
+  Write("sub dir/x.zmh", "xb");
+  Write("subdir/x.zmh", "xn");
+  for (const char* name : {"c2", "c3", "d3", "e3", "c4"}) Write(std::string(name) + ".zmh", name);
+  struct Case {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {".include <my h.zmh>\n.include < sub dir\\x.zmh >", "hb:0 xb:0 ;:8317"},
+      {"/* c */ .include <c2.zmh>", "c2:0 ;:8317"},
+      {".include <c3.zmh>\r.include <d3.zmh>\r\n.include <e3.zmh>\r", "c3:0 d3:0 e3:0 ;:8317"},
+      {"a /* .include <gone.zmh>\n.include <gone.zmh> */ b\n.include <c4.zmh> // .include <gone.zmh>",
+       "a:0 b:0 c4:0 ;:8317"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ReadText(c.text)) << c.text;
+    EXPECT_EQ(c.tokens, Dump()) << c.text;
+    EXPECT_EQ(0, g_zmlErrors.GetCount()) << c.text;
+  }
 }
 
 TEST_F(Pre, IncludeCyclesEndAndTheMainSourceIsNotReread) {
