@@ -8,6 +8,7 @@
 #include "foundation/literals.h"
 #include "foundation/paths.h"
 #include "port/port.h"
+#include "zasm/language.h"
 
 namespace {
 
@@ -593,8 +594,8 @@ void CZasmMacroPass::PathStatement(const IncludeStatement& statement, CLexWordLi
 void CZasmMacroPass::IncludeText(const IncludeStatement& statement, CLexWordList& out) {
   CWString path;
   if (!ResolvePath(statement, path)) return;
-  if (m_includeLog) m_includeLog->emplace_back(path.GetText(), path.GetLength());
   if (m_included.IndexOf(path) >= 0) return;
+  if (m_includeLog) m_includeLog->emplace_back(path.GetText(), path.GetLength());
   if (m_depth >= kMaxIncludeDepth) {
     m_ctx.errors.Add(path, 3, -1, -1, -1);
     return;
@@ -623,4 +624,27 @@ void CZasmMacroPass::LibraryReference(const IncludeStatement& statement, CLexWor
       !out.Add(statement.last->text, statement.last->fileIndex, statement.last->line, statement.last->column,
                zasm::kEndOfStatement))
     m_ctx.errors.AddCode(2);
+}
+
+bool CZasmIncludeReader::LoadLanguageFile(const CWString& path) {
+  return LoadLanguageFileForRun(path, m_ctx.keywords, IsZasmLanguageCode, false, m_ctx.errors, 4);
+}
+
+bool CZasmIncludeReader::ReadIncludes(const CWString& source, const std::u16string& programFolder,
+                                      std::vector<std::u16string>& includes) {
+  ConfigureSourceTokenizer();
+  m_ctx.ClearRun();
+  const std::u16string* saved = g_programFolder;
+  SetZasmProgramFolder(&programFolder);
+  bool ok = false;
+  if (CZASMLex* main = m_ctx.files.Open(source, true)) {
+    CZasmMacroPass pass(m_ctx);
+    pass.SetIncludeLog(&includes);
+    CLexWordList tokens;
+    pass.Run(main, tokens);
+    ok = true;
+  }
+  SetZasmProgramFolder(saved);
+  m_ctx.ClearRun();
+  return ok;
 }

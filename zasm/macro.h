@@ -70,3 +70,21 @@ class CZasmMacroPass {
   int m_depth = 0;
   std::vector<std::u16string>* m_includeLog = nullptr;
 };
+
+// What sources include, read as an assembly reads them (this pass itself:
+// comments, line ends, statements over lines, macros, each file once), for
+// a program that asks about many sources with one language file.
+class CZasmIncludeReader {
+ public:
+  // Loads the language file as an assembly loads it; false when it cannot.
+  bool LoadLanguageFile(const CWString& path);
+  // Appends the text files the source's include statements name (resolved
+  // against programFolder's Include folder or the including file's folder,
+  // whether or not they can be read), in the order met. False when the
+  // source cannot be read.
+  bool ReadIncludes(const CWString& source, const std::u16string& programFolder,
+                    std::vector<std::u16string>& includes);
+
+ private:
+  CAsmContext m_ctx;
+};

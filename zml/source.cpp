@@ -678,8 +678,8 @@ bool CSourceContext::ResolveDirectivePath(const IncludeStatement& statement, CWS
 bool CSourceContext::IncludeText(const IncludeStatement& statement, CLexWordList& list) {
   CWString path;
   if (!ResolveDirectivePath(statement, path)) return true;
-  if (m_includeLog) m_includeLog->emplace_back(path.GetText(), path.GetLength());
   if (IsIncluded(path)) return true;
+  if (m_includeLog) m_includeLog->emplace_back(path.GetText(), path.GetLength());
   if (m_includeDepth >= kMaxIncludeDepth) {
     g_zmlErrors.Add(path, 188, -1, -1, -1);
     return false;
@@ -703,4 +703,27 @@ void CSourceContext::IncludeLibrary(const IncludeStatement& statement, CLexWordL
   if (!ResolveDirectivePath(statement, path)) return;
   const CLexWord* first = statement.first;
   list.Add(path, m_currentFile, first->line, first->column, kZmlLibraryPath);
+}
+
+bool CZmlIncludeReader::LoadLanguageFile(const CWString& path) {
+  bool ok = LoadLanguageFileForRun(path, m_keywords, IsLanguageCode, true, g_zmlErrors, 189);
+  g_zmlErrors.Reset();
+  return ok;
+}
+
+bool CZmlIncludeReader::ReadIncludes(const CWString& source, const std::u16string& programFolder,
+                                     std::vector<std::u16string>& includes) {
+  // The tokenizer as a compile leaves it: the language file's settings,
+  // then the source settings.
+  CLanguageFileLex::Configure(true);
+  CWStringTokenizer::ClearDelimiters();
+  CWStringTokenizer::SetAcceptEmptyText(true);
+  CSourceContext context;
+  context.ShareKeywords(&m_keywords);
+  context.SetFolders(programFolder);
+  context.SetIncludeLog(&includes);
+  CLexWordList tokens;
+  bool ok = context.ReadSource(source, tokens);
+  g_zmlErrors.Reset();
+  return ok;
 }

@@ -108,3 +108,21 @@ int32_t FirstDirectiveCode(CLexWordList& line);
 // True when the non-blank words are exactly one word with that code; the
 // first non-blank word is handed out either way.
 bool IsSingleToken(CLexWordList& line, int32_t code, CLexWord** first);
+
+// What sources include, read as a compile reads them (the preprocessor
+// itself: comments, line ends, macro blocks and expansions, each file once),
+// for a program that asks about many sources with one language file.
+class CZmlIncludeReader {
+ public:
+  // Loads the language file as a compile loads it; false when it cannot.
+  bool LoadLanguageFile(const CWString& path);
+  // Appends the text files the source's include statements name (resolved
+  // against programFolder's Include folder or the including file's folder,
+  // whether or not they can be read), in the order met. False when the
+  // source cannot be read whole (a compile of it fails).
+  bool ReadIncludes(const CWString& source, const std::u16string& programFolder,
+                    std::vector<std::u16string>& includes);
+
+ private:
+  CInterCodeTable m_keywords;
+};

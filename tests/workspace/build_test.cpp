@@ -138,6 +138,13 @@ struct Fixture {
       port::CreateFolderPath(folder);
       port::WriteWholeFile(path, "tool");
     }
+    // The language files are the shipped ones: the build reads sources in
+    // their vocabulary, as the compilers do.
+    for (const char* language : {"zml", "zasm"}) {
+      std::string text;
+      port::ReadWholeFile(port::FromUtf8(std::string(ZT_SOURCE_DIR "/") + language + "/language/default.zic"), text);
+      port::WriteWholeFile(Join(program, port::FromUtf8(language) + u"\\language\\default.zic"), text);
+    }
     options.SetDefaults();
     std::u16string projectFolder = Join(root, u"方案\\Hello");
     for (const char16_t* sub : {u"代码", u"资源", u"包含", u"输出"}) port::CreateFolderPath(Join(projectFolder, sub));
@@ -241,31 +248,28 @@ TEST(BuildDriver, RecordDecidesWhatCompiles) {
   f.Write(f.Code(u"other.zmp"), u".包含文本 x.zmh\n.包含文本 <never.zmh>\n");
   f.Write(f.Code(u"never.zmh"), u"");
   f.Write(f.Code(u"print.zmh"), u"");
-  port::CreateFolderPath(Join(f.program, u"zml\\include"));
+  port::CreateFolderPath(Join(f.program, u"zml\\Include"));
   f.driver->OnBuild(&f.project, true);
   EXPECT_EQ(2, f.Compiles());
   EXPECT_EQ(1, f.Links());
-  // Second build: main.zmp's include sys.zmh is missing, so it compiles
-  // once more; other.zmp's scan stops at a line without '<'.
+  // Second build: nothing changed. main.zmp's include sys.zmh is missing;
+  // its compiler judged the source without it, and an input that stays
+  // gone changes nothing. other.zmp's scan goes on past a line without '<'.
   f.host->lines.clear();
   f.driver->OnBuild(&f.project, true);
-  EXPECT_EQ(1, f.Compiles());
-  EXPECT_NE(std::u16string::npos, f.host->lines[0].find(u"main.zmp"));
+  EXPECT_EQ(0, f.Compiles());
   CBuildRecord& record = *f.project.buildRecord;
   EXPECT_GE(record.FindEntry(f.Code(u"sub\\b.zmh")), 0) << "an include of an include is recorded";
-  std::u16string sys = Join(f.program, u"zml\\include\\sys.zmh");
+  std::u16string sys = Join(f.program, u"zml\\Include\\sys.zmh");
   ASSERT_GE(record.FindEntry(sys), 0);
   EXPECT_EQ(u"", record.SourceTime(record.FindEntry(sys))) << "a missing include has an empty time";
   EXPECT_GE(record.FindEntry(f.Code(u"never.zmh")), 0) << "the scan goes on past a line that includes nothing";
-  // Third build: a missing include cannot be scanned, so main.zmp compiles
-  // again; once the include exists, it compiles once more and then rests.
-  f.host->lines.clear();
-  f.driver->OnBuild(&f.project, true);
-  EXPECT_EQ(1, f.Compiles());
+  // Once the include exists, main.zmp compiles once more and then rests.
   f.Write(sys, u"");
   f.host->lines.clear();
   f.driver->OnBuild(&f.project, true);
   EXPECT_EQ(1, f.Compiles());
+  EXPECT_NE(std::u16string::npos, f.host->lines[0].find(u"main.zmp"));
   f.host->lines.clear();
   f.driver->OnBuild(&f.project, true);
   EXPECT_EQ(0, f.Compiles());
@@ -1016,38 +1020,56 @@ TEST(BuildDriver, EachModeKeepsItsOwnRecord) {
   }
 }
 
-// Every include form of both languages, in the vocabulary of the shipped
-// language files, resolved as the compilers resolve it.
-TEST(IncludeScan, FormsOfBothLanguages) {
+// What a source includes, asked of its compiler's own reader in the
+// vocabulary of the shipped language files: every include form, names with
+// blanks, comments before and around the statement, lone CR line ends, an
+// include inside a block comment, the tool's Include folder, a header's own
+// includes, each file once.
+TEST(IncludeScan, AsTheCompilersReadThem) {
   const std::u16string src = port::FromUtf8(ZT_SOURCE_DIR);
-  SourceIncludeForms zasm(src + u"/zasm/language/default.zic", true);
-  SourceIncludeForms zml(src + u"/zml/language/default.zic", false);
+  SourceIncludeReader& zasm = SourceIncludeReader::For(src + u"/zasm/language/default.zic", true);
+  SourceIncludeReader& zml = SourceIncludeReader::For(src + u"/zml/language/default.zic", false);
+  std::u16string root = wst::ScratchFolder("include-read");
+  auto write = [&](const std::u16string& name, const std::u16string& text) {
+    std::u16string path = Join(root, name);
+    port::CreateFolderPath(path.substr(0, path.rfind(u'\\')));
+    ASSERT_TRUE(port::WriteWholeFile(path, port::ToSystemCodePage(text)));
+  };
+  for (const char16_t* name : {u"h.zah", u"a b.zah", u"ab.zah", u"h.zmh", u"h2.zmh", u"sub dir\\x.zmh"})
+    write(name, u"");
+  write(u"nest.zmh", u".包含文本 <h.zmh>\n.包含文本 <nest.zmh>\n");
+  write(u"prog\\Include\\k.zah", u"");
   struct Case {
     bool assembler;
-    const char16_t* line;
-    const char16_t* name;
+    const char16_t* text;
+    std::vector<std::u16string> names;  // beside the source, or under prog
   } cases[] = {
-      {true, u"《h.zah》", u"h.zah"},
-      {true, u"  《 sub\\h.zah 》 ", u"sub\\h.zah"},
-      {true, u".包含文<h.zah>", u"h.zah"},
-      {true, u". 包含文\t< *kernel32.zah >", u"*kernel32.zah"},
-      {true, u".引用库<x.lib>", u""},
-      {true, u"∥ 《h.zah》", u""},
-      {true, u"《h.zah", u""},
-      {false, u".包含文本 <h.zmh>", u"h.zmh"},
-      {false, u".包含文本\t<  a/b.zmh >", u"a/b.zmh"},
-      {false, u"《h.zmh》", u""},
-      {false, u".包含文本 <*>", u""},
-      {false, u"// .包含文本 <h.zmh>", u""},
+      {true, u"《h.zah》", {u"h.zah"}},
+      {true, u"  《 a b.zah 》 ", {u"a b.zah"}},
+      {true, u".包含文<h.zah>\r《a b.zah》\r", {u"h.zah", u"a b.zah"}},
+      {true, u". 包含文\t< *k.zah >", {u"prog\\Include\\k.zah"}},
+      {true, u".引用库<x.lib>", {}},
+      {true, u"∥ 《h.zah》\n「《ab.zah》」/* 《ab.zah》 */ 《h.zah》", {u"h.zah"}},
+      {true, u"《gone.zah》", {u"gone.zah"}},
+      {false, u".包含文本 <h.zmh>\r.包含文本 <h2.zmh>\r", {u"h.zmh", u"h2.zmh"}},
+      {false, u"/* c */ .包含文本 <h2.zmh>", {u"h2.zmh"}},
+      {false, u".包含文本\t<  sub dir/x.zmh >\n.包含文本 <sub dir\\x.zmh>", {u"sub dir\\x.zmh"}},
+      {false, u"/* .包含文本 <gone.zmh>\n */ .包含文本 <h.zmh> // .包含文本 <h2.zmh>", {u"h.zmh"}},
+      {false, u"《h.zmh》", {}},
+      {false, u".包含文本 <nest.zmh>", {u"nest.zmh", u"h.zmh"}},
+      {false, u".包含文本 <gone.zmh>\r\n.包含文本 <h.zmh>", {u"gone.zmh", u"h.zmh"}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.name, (c.assembler ? zasm : zml).IncludedName(c.line)) << port::ToUtf8(c.line);
-  // Resolution: against the including file's folder, '/' read as '\\',
-  // "*" in the tool's folder.
-  std::u16string root = wst::ScratchFolder("include-resolve");
-  EXPECT_EQ(Join(root, u"h.zah"), ResolveIncludedName(Join(root, u"src\\a.zam"), u"", u"..\\h.zah"));
-  EXPECT_EQ(Join(root, u"src\\a\\b.zmh"), ResolveIncludedName(Join(root, u"src\\x.zmp"), u"", u"a/b.zmh"));
-  EXPECT_EQ(Join(root, u"inc\\k.zah"), ResolveIncludedName(Join(root, u"src\\x.zam"), Join(root, u"inc\\"), u"*k.zah"));
+  for (const Case& c : cases) {
+    std::u16string source = c.assembler ? u"a.zam" : u"a.zmp";
+    write(source, c.text);
+    std::vector<std::u16string> expected, got;
+    for (const std::u16string& name : c.names) expected.push_back(port::FullPath(Join(root, name)));
+    EXPECT_TRUE((c.assembler ? zasm : zml)
+                    .ReadIncludes(Join(root, source), Join(root, c.assembler ? u"prog\\zasm.exe" : u"prog\\zml.exe"),
+                                  got))
+        << port::ToUtf8(c.text);
+    EXPECT_EQ(expected, got) << port::ToUtf8(c.text);
+  }
 }
 
 // A ZASM source that includes its header in the plain form compiles again

@@ -636,39 +636,14 @@ bool BuildDriver::ScanResourceInputs(const std::u16string& file, const std::u16s
 
 bool BuildDriver::ScanIncludes(const std::u16string& file, const std::u16string& tool,
                                std::vector<std::u16string>& includes) {
-  // The include forms of the source's language, in the vocabulary of the
-  // language file its compiler reads.
+  // Asked of the source's compiler's own reader, in the vocabulary of the
+  // language file it reads. A missing include stays an input: recorded as
+  // gone, it tells the source changed when it comes back.
   std::u16string ext = LowerExtension(FileNamePart(file));
   bool assembler = ext == u"zam" || ext == u"zah";
-  if (includes.empty() || !includeForms_ || includeFormsAssembler_ != assembler) {
-    std::u16string language = assembler ? options_.zasmLanguageFile : options_.zmlLanguageFile;
-    includeForms_ = std::make_unique<SourceIncludeForms>(language.empty() ? language : FromProgramFolder(language),
-                                                         assembler);
-    includeFormsAssembler_ = assembler;
-  }
-  return ScanSourceIncludes(file, GetDirectoryPart(tool) + u"include\\", includes);
-}
-
-bool BuildDriver::ScanSourceIncludes(const std::u16string& file, const std::u16string& includeFolder,
-                                     std::vector<std::u16string>& includes) {
-  ConfigLineReader reader;
-  if (!reader.Open(file)) return false;
-  std::u16string line;
-  while (reader.ReadConfigLine(line)) {
-    std::u16string name = includeForms_->IncludedName(line);
-    // An include of a tool folder that is not there is passed over, not
-    // the end of the scan: the includes after it still decide.
-    if (name.empty() || (name[0] == u'*' && !port::FolderExists(includeFolder))) continue;
-    std::u16string path = ResolveIncludedName(file, includeFolder, name);
-    bool known = false;
-    for (const std::u16string& i : includes) known = known || i == path;
-    if (known) continue;
-    includes.push_back(path);
-    // A missing include cannot be scanned: the source compiles again (and
-    // its compiler tells what is missing).
-    if (!ScanSourceIncludes(path, includeFolder, includes)) return false;
-  }
-  return true;
+  std::u16string language = assembler ? options_.zasmLanguageFile : options_.zmlLanguageFile;
+  if (!language.empty()) language = FromProgramFolder(language);
+  return SourceIncludeReader::For(language, assembler).ReadIncludes(file, tool, includes);
 }
 
 bool BuildDriver::IsRecordedFileChanged(const CBuildRecord& record, const std::u16string& path) {

@@ -143,9 +143,4 @@ class BuildDriver {
   };
   std::vector<MissingInput> missingInputs_;
   std::vector<const CProjectInfo*> solutionProjects_;
-  // The include forms of the language last scanned.
-  std::unique_ptr<SourceIncludeForms> includeForms_;
-  bool includeFormsAssembler_ = false;
-  bool ScanSourceIncludes(const std::u16string& file, const std::u16string& includeFolder,
-                          std::vector<std::u16string>& includes);
 };

@@ -4,22 +4,17 @@
 #include <map>
 #include <memory>
 
-#include "foundation/errorlist.h"
-#include "foundation/hashtable.h"
-#include "foundation/langfile.h"
-#include "foundation/paths.h"
+#include "foundation/linklist.h"
+#include "foundation/tokenizer.h"
 #include "ide/workspace/build/toolpaths.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/project.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "zasm/macro.h"
+#include "zml/source.h"
 
 namespace {
-
-// The include-text code of both languages' language files.
-constexpr int32_t kIncludeTextCode = 0x4052;
-
-bool KeepIncludeCode(int32_t code) { return code == kIncludeTextCode; }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xFEFF; }
 
@@ -39,73 +34,92 @@ bool EqualsNoCase(const std::u16string& a, const char16_t* b) {
   return i == a.size() && !b[i];
 }
 
+// The tokenizer's settings are one per program: the compilers' readers set
+// their own, and whatever else in the program uses the tokenizer gets its
+// settings back afterwards.
+class TokenizerSettingsScope {
+ public:
+  TokenizerSettingsScope()
+      : escape_(CWStringTokenizer::GetEscapeChar()),
+        comments_(CWStringTokenizer::CommentsEnabled()),
+        skipBlanks_(CWStringTokenizer::SkipBlanks()),
+        acceptEmpty_(CWStringTokenizer::AcceptsEmptyText()),
+        lineComment_(CWStringTokenizer::GetLineCommentMark()),
+        blockStart_(CWStringTokenizer::GetBlockCommentStart()),
+        blockEnd_(CWStringTokenizer::GetBlockCommentEnd()) {
+    CWStringList& list = CWStringTokenizer::GetDelimiters();
+    for (CLinkNode* n = list.GetFirst(); n; n = n->next)
+      if (auto* d = static_cast<CWString*>(n->item); d && d->GetLength() == 1) delimiters_.push_back(d->GetAt(0));
+  }
+  ~TokenizerSettingsScope() {
+    CWStringTokenizer::ResetSettings();
+    CWStringTokenizer::SetEscapeChar(escape_);
+    CWStringTokenizer::EnableComments(comments_);
+    CWStringTokenizer::SetSkipBlanks(skipBlanks_);
+    CWStringTokenizer::SetAcceptEmptyText(acceptEmpty_);
+    if (lineComment_.GetLength() == 1) CWStringTokenizer::SetLineCommentMark(lineComment_.GetAt(0));
+    if (blockStart_.GetLength() == 1 && blockEnd_.GetLength() == 1)
+      CWStringTokenizer::SetCommentMarks(blockStart_.GetAt(0), blockEnd_.GetAt(0));
+    for (char16_t c : delimiters_) CWStringTokenizer::AddDelimiter(c);
+  }
+
+ private:
+  char16_t escape_;
+  bool comments_, skipBlanks_, acceptEmpty_;
+  CWString lineComment_, blockStart_, blockEnd_;
+  std::vector<char16_t> delimiters_;
+};
+
 }  // namespace
 
-SourceIncludeForms::SourceIncludeForms(const std::u16string& languageFile, bool assembler) : assembler_(assembler) {
-  // The spellings the language file gives the include code, looked up as
-  // the compilers' lexers look up a keyword. A table per file and time, so
-  // that a build reads each language file once.
-  static std::map<std::u16string, std::vector<std::u16string>> cache;
-  std::u16string key = languageFile + u"|" + FileTimeText(languageFile);
+struct SourceIncludeReader::Readers {
+  CZmlIncludeReader zml;
+  CZasmIncludeReader zasm;
+};
+
+SourceIncludeReader::SourceIncludeReader(const std::u16string& languageFile, bool assembler)
+    : readers_(std::make_unique<Readers>()), assembler_(assembler) {
+  TokenizerSettingsScope keep;
+  CWString path(languageFile.c_str());
+  loaded_ = !languageFile.empty() &&
+            (assembler ? readers_->zasm.LoadLanguageFile(path) : readers_->zml.LoadLanguageFile(path));
+}
+
+SourceIncludeReader::~SourceIncludeReader() = default;
+
+SourceIncludeReader& SourceIncludeReader::For(const std::u16string& languageFile, bool assembler) {
+  // A reader per language file and version, so that a build loads each
+  // language file once and a changed one is loaded again.
+  static std::map<std::u16string, std::unique_ptr<SourceIncludeReader>> cache;
+  std::u16string key = (assembler ? u"a|" : u"m|") + languageFile + u"|" + FileVersionText(languageFile);
   auto it = cache.find(key);
   if (it == cache.end()) {
-    std::vector<std::u16string> words;
-    CInterCodeTable table;
-    CErrorList errors(100);
-    if (!languageFile.empty() &&
-        LoadLanguageFileForRun(CWString(languageFile.c_str()), table, KeepIncludeCode, true, errors, 1)) {
-      // Every spelling the loaded table gives the include code.
-      for (int i = 0; i < table.GetBucketCount(); ++i) {
-        auto* e = static_cast<const CInterCodeEntry*>(table.GetValueAt(i));
-        if (e && e->m_code == kIncludeTextCode)
-          words.emplace_back(e->m_keyword.GetText(), e->m_keyword.GetLength());
-      }
-    }
-    if (words.empty()) words = {u"包含文", u"包含文本"};
     if (cache.size() > 16) cache.clear();
-    it = cache.emplace(key, words).first;
+    it = cache.emplace(key, std::unique_ptr<SourceIncludeReader>(new SourceIncludeReader(languageFile, assembler)))
+             .first;
   }
-  keywords_ = it->second;
+  return *it->second;
 }
 
-std::u16string SourceIncludeForms::IncludedName(const std::u16string& rawLine) const {
-  std::u16string line = TrimBlanks(rawLine);
-  std::u16string inner;
-  if (assembler_ && !line.empty() && line[0] == u'\u300A') {  // 《path》
-    size_t close = line.find(u'\u300B', 1);
-    if (close == std::u16string::npos) return std::u16string();
-    inner = line.substr(1, close - 1);
-  } else {
-    if (line.empty() || line[0] != u'.') return std::u16string();
-    std::u16string rest = TrimBlanks(line.substr(1));
-    size_t open = rest.find(u'<');
-    if (open == std::u16string::npos) return std::u16string();
-    std::u16string word = TrimBlanks(rest.substr(0, open));
-    bool keyword = false;
-    for (const std::u16string& k : keywords_) keyword = keyword || k == word;
-    size_t close = rest.find(u'>', open + 1);
-    if (!keyword || close == std::u16string::npos) return std::u16string();
-    inner = rest.substr(open + 1, close - open - 1);
+bool SourceIncludeReader::ReadIncludes(const std::u16string& source, const std::u16string& compiler,
+                                       std::vector<std::u16string>& includes) {
+  if (!loaded_) return false;
+  std::u16string folder = GetDirectoryPart(compiler);
+  while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  std::vector<std::u16string> found;
+  bool ok;
+  {
+    TokenizerSettingsScope keep;
+    CWString path(source.c_str());
+    ok = assembler_ ? readers_->zasm.ReadIncludes(path, folder, found) : readers_->zml.ReadIncludes(path, folder, found);
   }
-  inner = TrimBlanks(inner);
-  if (!inner.empty() && inner[0] == u'*') {
-    std::u16string name = TrimBlanks(inner.substr(1));
-    return name.empty() ? name : u"*" + name;
+  for (const std::u16string& name : found) {
+    std::u16string path = port::FullPath(name);
+    bool known = false;
+    for (const std::u16string& i : includes) known = known || i == path;
+    if (!known) includes.push_back(path);
   }
-  return inner;
-}
-
-std::u16string ResolveIncludedName(const std::u16string& includingFile, const std::u16string& includeFolder,
-                                   std::u16string name) {
-  CWString base;
-  if (!name.empty() && name[0] == u'*') {
-    name.erase(0, 1);
-    base = CWString(includeFolder.c_str());
-  } else {
-    base = FolderOf(CWString(includingFile.c_str()));
-  }
-  CWString resolved = ResolveRelativePath(base, CWString(name.c_str()));
-  return port::FullPath(std::u16string(resolved.GetText(), resolved.GetLength()));
+  return ok;
 }
 
 std::u16string DecodeScriptText(const std::string& bytes) {

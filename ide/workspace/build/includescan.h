@@ -1,34 +1,37 @@
 // The files a source or a resource script reads besides itself, found as
-// the tools find them: the include lines of both source languages in the
-// vocabulary of their language files, and the headers and named files of
-// a resource script read in the script's own encoding.
+// the tools find them: the includes of both source languages as their
+// compilers read them, and the headers and named files of a resource
+// script read in the script's own encoding.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// The include-text keyword of a language file (its spellings of the
-// include code) and whether the plain form 《path》 counts (the
-// assembler's).
-class SourceIncludeForms {
+// What a source of either language includes, asked of its compiler's own
+// reader (ZML's preprocessor, ZASM's macro pass) with the language file
+// the compiler reads: comments, line ends, statements over lines, macros
+// and names as the compile takes them.
+class SourceIncludeReader {
  public:
-  // Reads the language file's spellings; without a readable file, or one
-  // that spells no include, the shipped spellings (包含文, 包含文本) count.
-  SourceIncludeForms(const std::u16string& languageFile, bool assembler);
-  // The name an include line gives (trimmed, with a leading '*' when it is
-  // of the tool's include folder); empty when the line includes nothing.
-  std::u16string IncludedName(const std::u16string& line) const;
+  // One reader per language file and version, kept for the builds after.
+  static SourceIncludeReader& For(const std::u16string& languageFile, bool assembler);
+  ~SourceIncludeReader();
+  // Appends the files the source includes, directly or through a header
+  // (full paths, whether or not they exist), each once, in the order met;
+  // compiler is the compiler's path (its folder holds the Include folder).
+  // False when the source or the language file cannot be read (a compile
+  // of it fails too).
+  bool ReadIncludes(const std::u16string& source, const std::u16string& compiler,
+                    std::vector<std::u16string>& includes);
 
  private:
-  std::vector<std::u16string> keywords_;
+  SourceIncludeReader(const std::u16string& languageFile, bool assembler);
+  struct Readers;
+  std::unique_ptr<Readers> readers_;
+  bool loaded_ = false;
   bool assembler_;
 };
-
-// The path of an included name as the compilers resolve it: "*name" in the
-// tool's include folder, any other name against the including file's
-// folder ('/' read as '\', "." and ".." applied).
-std::u16string ResolveIncludedName(const std::u16string& includingFile, const std::u16string& includeFolder,
-                                   std::u16string name);
 
 // A resource script's text in its own encoding: UTF-16 (either byte order)
 // or UTF-8 by its byte-order mark, otherwise the system code page, switched
