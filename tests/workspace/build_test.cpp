@@ -1113,29 +1113,115 @@ TEST(IncludeScan, ScriptInputsInEveryEncoding) {
   EXPECT_EQ(want, got);
 }
 
-TEST(BuildDriver, GoneScriptInputFailsNamingIt) {
-  struct Case {
-    const char16_t* file;
-    bool include;
-  } cases[] = {{u"app.ico", false}, {u"ids.h", true}, {u"data.bin", false}};
-  for (const Case& c : cases) {
-    Fixture f("gone-input");
-    f.Write(f.Code(u"a.zmp"), u"x");
-    std::u16string res = f.project.GetResourceDir();
-    f.Write(Join(res, u"app.rc"), u"#include \"ids.h\"\n1 ICON \"app.ico\"\n2 RCDATA \"data.bin\"\n");
-    for (const char16_t* name : {u"app.ico", u"ids.h", u"data.bin"}) f.Write(Join(res, name), u"x");
-    f.driver->OnBuild(&f.project, true);
-    ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
-    port::RemoveFile(Join(res, c.file));
-    // A header gone is left to the resource compiler by a rebuild (the
-    // stand-in here reads nothing).
+// A file a script names that is gone makes the script compile again: the
+// resource compiler decides whether it needs it (its own message, its own
+// failure), never the build on its own account, in 生成 and 重新生成
+// alike. Compiled without it, the next 生成 has nothing to do; a failed
+// compile is tried again.
+TEST(BuildDriver, GoneScriptInputCompilesAgainAndTheCompilerDecides) {
+  auto converts = [](Fixture& f) {
+    int n = 0;
+    for (const auto& l : f.host->lines) n += l.find(u"-convert") != std::u16string::npos;
+    return n;
+  };
+  for (const char16_t* file : {u"app.ico", u"ids.h", u"data.bin"}) {
+    SCOPED_TRACE(port::ToUtf8(file));
     for (bool rebuild : {false, true}) {
-      if (rebuild && c.include) continue;
-      rebuild ? f.driver->OnRebuild(&f.project, true) : f.driver->OnBuild(&f.project, true);
-      EXPECT_FALSE(f.driver->lastCommandSucceeded()) << port::ToUtf8(c.file);
-      EXPECT_NE(std::u16string::npos, f.host->output.find(Join(res, c.file) + u" 不存在")) << port::ToUtf8(f.host->output);
+      Fixture f("gone-input");
+      f.Write(f.Code(u"a.zmp"), u"x");
+      std::u16string res = f.project.GetResourceDir();
+      f.Write(Join(res, u"app.rc"), u"#include \"ids.h\"\n1 ICON \"app.ico\"\n2 RCDATA \"data.bin\"\n");
+      for (const char16_t* name : {u"app.ico", u"ids.h", u"data.bin"}) f.Write(Join(res, name), u"x");
+      f.driver->OnBuild(&f.project, true);
+      ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+      port::RemoveFile(Join(res, file));
+      auto command = [&] {
+        f.host->lines.clear();
+        f.host->output.clear();
+        rebuild ? f.driver->OnRebuild(&f.project, true) : f.driver->OnBuild(&f.project, true);
+      };
+      // A resource compiler that needs the file fails, with its own words.
+      f.host->script = [](const std::vector<std::u16string>& a) {
+        return a.size() == 4 && a[1] == u"-convert" ? 1 : WriteOutputs(a);
+      };
+      command();
+      EXPECT_EQ(1, converts(f));
+      EXPECT_FALSE(f.driver->lastCommandSucceeded());
+      EXPECT_NE(std::u16string::npos, f.host->output.find(u"资源文件失败")) << port::ToUtf8(f.host->output);
+      EXPECT_EQ(std::u16string::npos, f.host->output.find(u"不存在")) << port::ToUtf8(f.host->output);
+      // One that does without it builds; the next 生成 has nothing to do.
+      f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a); };
+      command();
+      EXPECT_EQ(1, converts(f));
+      EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+      f.host->lines.clear();
+      f.driver->OnBuild(&f.project, true);
+      EXPECT_TRUE(f.host->lines.empty()) << port::ToUtf8(f.host->output);
     }
   }
+}
+
+// The compiler, its language file and the resource compiler are inputs of
+// what they made: a newer release, or another language file, compiles
+// again what the older one compiled, once. A record an earlier release
+// wrote (outputs without their tools) compiles everything again once.
+TEST(BuildDriver, ReplacedToolsCompileAgain) {
+  Fixture f("tools");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  f.Write(f.Code(u"b.zam"), u"x");
+  f.Write(Join(f.project.GetResourceDir(), u"app.rc"), u"1 RCDATA \"data.bin\"\n");
+  f.Write(Join(f.project.GetResourceDir(), u"data.bin"), u"x");
+  auto build = [&] {
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+    std::vector<std::u16string> compiled;
+    for (const auto& l : f.host->lines) {
+      std::u16string in = l.find(u"-convert") != std::u16string::npos ? u"app.rc" : std::u16string();
+      for (const char16_t* name : {u"a.zmp", u"b.zam"})
+        if (l.find(u"--in-source-file") != std::u16string::npos && l.find(name) != std::u16string::npos) in = name;
+      if (!in.empty()) compiled.push_back(in);
+    }
+    return compiled;
+  };
+  using Names = std::vector<std::u16string>;
+  EXPECT_EQ(build(), (Names{u"a.zmp", u"b.zam", u"app.rc"}));
+  EXPECT_EQ(build(), Names{});
+  struct Change {
+    const char16_t* file;
+    Names compiled;
+  } changes[] = {
+      {u"zml\\ZML.exe", {u"a.zmp"}},
+      {u"zml\\language\\default.zic", {u"a.zmp"}},
+      {u"zasm\\ZASM.exe", {u"b.zam"}},
+      {u"zasm\\language\\default.zic", {u"b.zam"}},
+      {u"Dlgsmith\\Dlgsmith.exe", {u"app.rc"}},
+  };
+  int seconds = 5;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(port::ToUtf8(c.file));
+    f.Touch(Join(f.program, c.file), seconds += 5);
+    EXPECT_EQ(build(), c.compiled);
+    EXPECT_EQ(build(), Names{});
+  }
+  // Another compiler path in the options: the same bytes elsewhere.
+  std::string bytes;
+  port::ReadWholeFile(Join(f.program, u"zml\\ZML.exe"), bytes);
+  port::CreateFolderPath(Join(f.program, u"zml2"));
+  port::WriteWholeFile(Join(f.program, u"zml2\\ZML.exe"), bytes);
+  f.options.zmlPath = Join(f.program, u"zml2\\ZML.exe");
+  EXPECT_EQ(build(), Names{u"a.zmp"});
+  EXPECT_EQ(build(), Names{});
+  // An earlier release's record: each output's entry without its tools.
+  for (CBuildRecord* record : {f.project.buildRecord.get()})
+    for (size_t i = 0; i < record->Count(); ++i)
+      if (!record->ObjectTime(i).empty() && record->FileName(i) != f.project.GetTargetPath(true))
+        record->SetTimes(i, record->SourceTime(i), FileVersionText(
+            Join(f.project.GetIntermediateDir(true),
+                 StripExtension(record->FileName(i).substr(record->FileName(i).rfind(u'\\') + 1)) +
+                     (LowerExtension(record->FileName(i)) == u"rc" ? u".res" : u".obj"))));
+  EXPECT_EQ(build(), (Names{u"a.zmp", u"b.zam", u"app.rc"}));
+  EXPECT_EQ(build(), Names{});
 }
 
 // The program may be written where the build wrote it before, and

@@ -204,6 +204,7 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
   buildRecordChanged_ = false;
   debug_ = debug;
   objectSources_.clear();
+  toolVersions_.clear();
   inputsRemoved_ = false;
   pendingIncludes_.clear();
   ModeRecordScope modeRecord(project, debug);
@@ -559,13 +560,15 @@ int BuildDriver::CompileSource(CProjectInfo& project, const std::u16string& sour
     return 0;
   }
   std::vector<std::u16string> includes;
-  if (!NeedsCompile(compiler, includes, project, source, object) && !rebuild) return -1;
+  // The compiler and its language file are inputs of every object.
+  std::u16string tools = ToolsVersion({compiler, language});
+  if (!NeedsCompile(compiler, includes, project, source, object, tools) && !rebuild) return -1;
   // Taken before the run: a file saved during its compile compiles again.
   std::u16string sourceTime = FileVersionText(source);
   int code = tools_.RunCompiler(debugDataPath, compiler, object, source, language, debug_);
   if (code < 0) return 0;
   if (code == 1) project.formCompiled = 1;
-  UpdateBuildRecord(includes, project, source, sourceTime, object);
+  UpdateBuildRecord(includes, project, source, sourceTime, object, tools);
   return 1;
 }
 
@@ -576,29 +579,20 @@ int BuildDriver::CompileResource(CProjectInfo& project, const std::u16string& sc
   port::CreateFolderPath(intermediate);
   std::u16string output = WithBackslash(intermediate) + StripExtension(FileNamePart(script)) + u".res";
   std::vector<std::u16string> includes;
-  missingInputs_.clear();
-  bool needed = NeedsCompile(tool, includes, project, script, output);
-  // A file the script names that is gone fails the build naming it, as the
-  // resource compiler would; a header only when it was there at the last
-  // compile (one never found is left to the compiler, whose own folders
-  // may hold it).
-  for (const MissingInput& m : missingInputs_) {
-    int entry = project.buildRecord->FindEntry(m.path);
-    bool wasThere = entry >= 0 && !project.buildRecord->SourceTime(entry).empty();
-    if (!m.include || wasThere) {
-      host_.PrintOutput(u"资源脚本 " + m.by + u" 用到的文件 " + m.path + u" 不存在\n");
-      return 0;
-    }
-  }
+  // A file the script names that is gone makes the script compile again:
+  // the resource compiler decides whether it needs it, and says so.
+  std::u16string tools = ToolsVersion({tool});
+  bool needed = NeedsCompile(tool, includes, project, script, output, tools);
   if (!needed && !rebuild) return -1;
   std::u16string scriptTime = FileVersionText(script);
   if (!tools_.RunResourceCompiler(tool, script, output)) return 0;
-  UpdateBuildRecord(includes, project, script, scriptTime, output);
+  UpdateBuildRecord(includes, project, script, scriptTime, output, tools);
   return 1;
 }
 
 bool BuildDriver::NeedsCompile(const std::u16string& tool, std::vector<std::u16string>& includes,
-                               CProjectInfo& project, const std::u16string& input, const std::u16string& output) {
+                               CProjectInfo& project, const std::u16string& input, const std::u16string& output,
+                               const std::u16string& tools) {
   // The includes are always scanned, so that a source compiled for another
   // reason records them too and the next build has nothing to do.
   bool scanned = LowerExtension(input) == u"rc" ? ScanResourceInputs(input, tool, includes)
@@ -608,7 +602,10 @@ bool BuildDriver::NeedsCompile(const std::u16string& tool, std::vector<std::u16s
   int entry = record.FindEntry(input);
   if (entry < 0) return true;
   if (FileVersionText(input) != record.SourceTime(entry)) return true;
-  if (FileVersionText(output) != record.ObjectTime(entry)) return true;
+  // The output's version with the tools that made it: an output of other
+  // tools (another release, path or language file), or one recorded
+  // without its tools (an earlier release's record), is stale.
+  if (OutputVersion(output, tools) != record.ObjectTime(entry)) return true;
   if (!scanned) return true;
   // The record's include times change only at the end of a whole compile,
   // so every source of this build sees a changed header as changed.
@@ -628,8 +625,7 @@ bool BuildDriver::ScanResourceInputs(const std::u16string& file, const std::u16s
     for (const std::u16string& i : includes) known = known || i == in.path;
     if (known) continue;
     includes.push_back(in.path);
-    if (!in.exists) missingInputs_.push_back({in.path, file, in.include});
-    else if (in.include && !ScanResourceInputs(in.path, tool, includes)) return false;
+    if (in.exists && in.include && !ScanResourceInputs(in.path, tool, includes)) return false;
   }
   return true;
 }
@@ -651,11 +647,26 @@ bool BuildDriver::IsRecordedFileChanged(const CBuildRecord& record, const std::u
   return entry < 0 || FileVersionText(path) != record.SourceTime(entry);
 }
 
+std::u16string BuildDriver::OutputVersion(const std::u16string& output, const std::u16string& tools) {
+  std::u16string version = FileVersionText(output);
+  return version.empty() ? version : version + u" " + tools;
+}
+
+std::u16string BuildDriver::ToolsVersion(const std::vector<std::u16string>& files) {
+  // Asked once per file and command: every source of a build is judged
+  // against the same tools.
+  std::u16string key;
+  for (const std::u16string& f : files) key += f + u"|";
+  auto [it, fresh] = toolVersions_.emplace(key, std::u16string());
+  if (fresh) it->second = ToolStateText(files);
+  return it->second;
+}
+
 void BuildDriver::UpdateBuildRecord(const std::vector<std::u16string>& includes, CProjectInfo& project,
                                     const std::u16string& input, const std::u16string& inputTime,
-                                    const std::u16string& output) {
+                                    const std::u16string& output, const std::u16string& tools) {
   CBuildRecord& record = *project.buildRecord;
-  std::u16string outputTime = FileVersionText(output);
+  std::u16string outputTime = OutputVersion(output, tools);
   int entry = record.FindEntry(input);
   if (entry >= 0) record.SetTimes(entry, inputTime, outputTime);
   else record.Append(input, inputTime, outputTime);

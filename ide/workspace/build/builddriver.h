@@ -53,8 +53,15 @@ class BuildDriver {
   int CompileSource(CProjectInfo& project, const std::u16string& source, int kind, bool rebuild,
                     const std::u16string& debugDataPath);
   int CompileResource(CProjectInfo& project, const std::u16string& script, bool rebuild);
+  // tools: ToolsVersion of the tools that compile the input.
   bool NeedsCompile(const std::u16string& tool, std::vector<std::u16string>& includes, CProjectInfo& project,
-                    const std::u16string& input, const std::u16string& output);
+                    const std::u16string& input, const std::u16string& output, const std::u16string& tools);
+  // What identifies the tools of a compile (ToolStateText of their paths
+  // and versions), once per command.
+  std::u16string ToolsVersion(const std::vector<std::u16string>& files);
+  // An output's entry in the record: its version and the tools that made it
+  // (empty when the output is missing).
+  static std::u16string OutputVersion(const std::u16string& output, const std::u16string& tools);
   bool ScanIncludes(const std::u16string& file, const std::u16string& tool, std::vector<std::u16string>& includes);
   // The inputs of a resource script, read in its own encoding: the files
   // its #include lines name (beside it, else in the resource compiler's
@@ -66,7 +73,7 @@ class BuildDriver {
   static bool IsRecordedFileChanged(const CBuildRecord& record, const std::u16string& path);
   void UpdateBuildRecord(const std::vector<std::u16string>& includes, CProjectInfo& project,
                          const std::u16string& input, const std::u16string& inputTime,
-                         const std::u16string& output);
+                         const std::u16string& output, const std::u16string& tools);
   void LinkProject(CProjectInfo& project, bool forced, bool run);
   // The project's sources (.zmp, .zam) and resource scripts, in the order
   // a compile walks them, and the file names of what they make in the
@@ -135,12 +142,7 @@ class BuildDriver {
   bool inputsRemoved_ = false;
   // Include file -> its time when first scanned in this project compile.
   std::map<std::u16string, std::u16string> pendingIncludes_;
-  // The files the last resource scan found named and gone: the file, the
-  // script or header naming it, and whether an #include names it.
-  struct MissingInput {
-    std::u16string path, by;
-    bool include;
-  };
-  std::vector<MissingInput> missingInputs_;
+  // ToolsVersion's answers for the current command.
+  std::map<std::u16string, std::u16string> toolVersions_;
   std::vector<const CProjectInfo*> solutionProjects_;
 };

@@ -49,6 +49,22 @@ struct Digest {
 
 }  // namespace
 
+namespace {
+
+std::u16string DigestText(const Digest& d) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
+  return port::FromUtf8(text);
+}
+
+}  // namespace
+
+std::u16string ToolStateText(const std::vector<std::u16string>& files) {
+  Digest d;
+  for (const std::u16string& path : files) d.AddFile(path);
+  return DigestText(d);
+}
+
 std::u16string LinkStateText(const LinkState& state) {
   Digest d;
   d.Add(port::FromUtf8(std::to_string(state.programType) + " " + std::to_string(state.subsystem)));
@@ -69,7 +85,5 @@ std::u16string LinkStateText(const LinkState& state) {
   }
   d.Add(u"|");
   for (const std::u16string& library : libraries) d.AddFile(library);
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
-  return port::FromUtf8(text);
+  return DigestText(d);
 }

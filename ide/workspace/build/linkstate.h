@@ -25,3 +25,8 @@ struct LinkState {
 // version (FileVersionText) of every file the link reads, the libraries
 // named by the objects included; a file that is missing enters as such.
 std::u16string LinkStateText(const LinkState& state);
+
+// A short text of the same kind for the tools of a compile (the compiler
+// and the language file it reads, or the resource compiler): the path and
+// version of each. An output made by other tools is stale.
+std::u16string ToolStateText(const std::vector<std::u16string>& files);
