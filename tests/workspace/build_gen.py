@@ -183,6 +183,14 @@ class Project:
         # second, clocks set back, the subsystem, switches of the mode.
         self.xrng = random.Random(seed * 1000 + 11)
         self.subsystem = 0
+        # Sources written the ways the compilers accept, and the steps that
+        # go with them, are drawn apart too: line ends (CR LF, LF, a lone CR,
+        # mixed), comments before and after an include, an include of a gone
+        # header and one of a header the steps edit, both inside block
+        # comments; a compiler replaced between builds; an include that goes.
+        self.wrng = random.Random(seed * 1000 + 17)
+        self.tool_version = 0
+        self.tmp_header = None  # the header that includes inc/tmp.zmh
         self.write_all()
 
     def tick(self):
@@ -198,7 +206,8 @@ class Project:
 
     def write_header(self, rel):
         n = int(rel[5])
-        write(self.path(rel), f"整数32 基{n} = {self.headers[rel]};\n", self.tick())
+        include = ".包含文本 <tmp.zmh>\n" if rel == self.tmp_header else ""
+        write(self.path(rel), f"{include}整数32 基{n} = {self.headers[rel]};\n", self.tick())
 
     def write_func(self, name):
         rel, factor, header = self.funcs[name]
@@ -207,8 +216,24 @@ class Project:
         form = self.include_form.setdefault(name, self.xrng.choice(["plain", "blanks", "slashes", "dot"]))
         line = {"plain": f".包含文本 <{up}>", "blanks": f".包含文本\t<  {up} >",
                 "slashes": f".包含文本 <{up.replace(chr(92), '/')}>", "dot": f".包含文本 <.\\{up}>"}[form]
-        text = (f".包含文本 <*kernel32.zmh>\n{line}\n"
-                f"函数 标准调用 {name}(整数32 v) => 整数32\n{{\n    返回 v * {factor} + 基{n};\n}}\n")
+        # The code stays on line 5 (the debugger's breakpoints): what a
+        # spelling adds shares the first two lines.
+        first = ".包含文本 <*kernel32.zmh>"
+        spelling = self.wrng.choice(["none", "before", "after", "block-gone", "block-edited"])
+        if spelling == "before":
+            line = "/* 注释 */ " + line
+        elif spelling == "after":
+            line = line + " // .包含文本 <gone.zmh>"
+        elif spelling == "block-gone":
+            first, line = first + " /* .包含文本 <gone.zmh>", "   .包含文本 <commented.zmh> */ " + line
+        elif spelling == "block-edited":
+            line = "/* .包含文本 <" + "..\\" * rel.count("/") + "inc\\c.zmh> */ " + line
+        lines = [first, line, f"函数 标准调用 {name}(整数32 v) => 整数32", "{", f"    返回 v * {factor} + 基{n};", "}"]
+        ends = self.wrng.choice(["\n", "\r\n", "\r", "mixed"])
+        if ends == "mixed":
+            text = "".join(l + self.wrng.choice(["\n", "\r\n", "\r"]) for l in lines)
+        else:
+            text = ends.join(lines) + ends
         write(self.path(rel), text, self.tick())
         self.breaks[os.path.basename(rel)] = 5
 
@@ -290,6 +315,7 @@ class Project:
             os.utime(path, (stamp, stamp))
 
     def write_all(self):
+        write(self.path("inc/c.zmh"), "整数32 注释中 = 1;\n", self.tick())
         for h in self.headers:
             self.write_header(h)
         for n in self.funcs:
@@ -413,7 +439,14 @@ class Project:
         if want not in r.stdout:
             self.c.problem(self.seed, "end", f"the program's run gives {r.stdout.strip()[-60:]!r}, the sources {want}")
 
-    def clean_snapshot(self, full):
+    def clean_build(self):
+        """The same sources and settings rebuilt in a fresh folder at the same
+        path: its exit code and output."""
+        result = {}
+        self.clean_snapshot(False, result)
+        return result["rc"], result["out"]
+
+    def clean_snapshot(self, full, result=None):
         """The same sources and settings rebuilt in a fresh folder at the same path."""
         aside = self.p + ".incremental"
         os.rename(self.p, aside)
@@ -427,6 +460,9 @@ class Project:
             with open(self.zpr(), "wb") as f:
                 f.write(text)
             rc, out = self.build("--rebuild")
+            if result is not None:
+                result["rc"], result["out"] = rc, out
+                return None
             snap = self.snapshot(full) if rc == 0 else {"build": out}
         finally:
             shutil.rmtree(self.p)
@@ -547,6 +583,67 @@ class Project:
             self.debug = not self.debug
         return what
 
+    def made(self, out):
+        return [l for l in out.splitlines() if re.match(r"^[^\\/ ]+\.(zmp|zam|rc)$", l) or "正在链接" in l]
+
+    def source_step(self, k):
+        """A step of the sources' own: a compiler replaced, an include that
+        goes (生成 fails where 重新生成 fails, with the compiler's words),
+        a header named only inside block comments edited."""
+        r = self.wrng
+        what = r.choice(["compiler", "gone-include", "commented", "none", "none"])
+        if what == "none":
+            return None
+        rc, out = self.build()
+        self.expect_end(k, f"生成 before {what}", rc, out, True)
+        if rc != 0:
+            return what
+        if what == "compiler":
+            # Another release at the same path: other bytes, another time.
+            # Every source its predecessor compiled compiles again, once.
+            real, placed = self.c.tools["zml"]
+            self.tool_version += 1
+            os.remove(placed)
+            with open(placed, "w") as f:
+                f.write(f"#!/bin/sh\n# release {self.tool_version}\nexec '{real}' \"$@\"\n")
+            os.chmod(placed, 0o755)
+            t = self.tick()
+            os.utime(placed, (t, t))
+            rc, out = self.build()
+            self.judge(k, "生成 after the compiler was replaced", rc, out)
+            said = set(l.strip() for l in out.splitlines())
+            sources = [os.path.basename(rel) for rel, _, _ in self.funcs.values()] + ["main.zmp"]
+            missing = [n for n in sources if n not in said]
+            if rc == 0 and missing:
+                self.c.problem(self.seed, k, f"after the compiler was replaced, 生成 did not compile {missing}")
+        elif what == "gone-include":
+            # A header includes inc/tmp.zmh; the build takes it; it goes.
+            h = r.choice(sorted(set(header for _, _, header in self.funcs.values())))
+            self.tmp_header = h
+            write(self.path("inc/tmp.zmh"), "整数32 临时 = 1;\n", self.tick())
+            self.write_header(h)
+            rc, out = self.build()
+            self.judge(k, "生成 with a header that includes inc/tmp.zmh", rc, out)
+            os.remove(self.path("inc/tmp.zmh"))
+            rc, out = self.build()
+            self.expect_end(k, "生成 after an included header went", rc, out, False)
+            crc, cout = self.clean_build()
+            mine = [l for l in out.splitlines() if l.startswith("错误")]
+            theirs = [l for l in cout.splitlines() if l.startswith("错误")]
+            if crc == 0 or not mine or mine != theirs:
+                self.c.problem(self.seed, k, f"an included header went: 生成 said {mine} (rc {rc}), "
+                                             f"a clean 重新生成 {theirs} (rc {crc})")
+            self.tmp_header = None
+            self.write_header(h)
+        elif what == "commented":
+            # Named only inside block comments: no input of any source.
+            write(self.path("inc/c.zmh"), f"整数32 注释中 = {k};\n", self.tick())
+            rc, out = self.build()
+            self.expect_end(k, "生成 after a header named only in comments changed", rc, out, True)
+            if self.made(out):
+                self.c.problem(self.seed, k, f"a header named only in comments changed: the build made {self.made(out)}")
+        return what
+
     def run(self, steps, keep_going):
         c = self.c
         rc, out = self.build()
@@ -592,6 +689,9 @@ class Project:
                 self.expect_end(k, f"{tool} {how}", rc, out, False)
             if self.form and self.frng.random() < 0.5:
                 kind += ", " + self.form_step()
+            source = self.source_step(k)
+            if source:
+                kind += ", " + source
             extra = self.record_step(k)
             kind += ", " + extra
             if self.c.problems and not keep_going:
