@@ -90,7 +90,10 @@ Setup& Project(int sources) {
   port::CreateFolderPath(program + u"\\zml\\language");
   port::CreateFolderPath(program + u"\\zasm");
   port::WriteWholeFile(program + u"\\zml\\ZML.exe", "tool");
-  port::WriteWholeFile(program + u"\\zml\\language\\default.zic", "lang");
+  // The language file spells the include as the shipped one does: the
+  // build reads the sources in its vocabulary, as ZML does.
+  port::WriteWholeFile(program + u"\\zml\\language\\default.zic",
+                       port::ToSystemCodePage(u"包含文本 0x4052\n引用库 0x4053\n"));
   port::WriteWholeFile(program + u"\\zasm\\link.exe", "tool");
   s.options.SetDefaults();
   std::u16string projectFolder = s.root + u"\\p";
