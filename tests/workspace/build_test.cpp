@@ -1089,8 +1089,7 @@ TEST(BuildDriver, PlainIncludeFormIsTracked) {
 }
 
 // Resource scripts are read in their own encoding; what they name is an
-// input whether it is there or not, and a gone file fails the build naming
-// it.
+// input whether it is there or not.
 TEST(IncludeScan, ScriptInputsInEveryEncoding) {
   std::u16string text = u"#include \"res.h\"\r\n#include <windows.h>\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_A \"one\"\r\n"
                         u"  IDS_B, \"two words.txt\"\r\nEND\r\n1 RCDATA \"data.bin\"\r\n2 ICON DISCARDABLE \"图标\\\\app.ico\"\r\n"

@@ -160,3 +160,52 @@ TEST_F(ZtWsBuild, AssemblySourcesAssembleLinkAndRun) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// What the build follows is what ZML reads: a header whose name holds a
+// blank, an include after a comment on its line, lone CR line ends, and an
+// include of a gone header inside a block comment (never followed). Each
+// edit of a header ZML reads compiles the source again; with nothing
+// changed nothing compiles; a newer ZML compiles every source once.
+TEST_F(ZtWsBuild, FollowsWhatZmlReads) {
+  std::u16string code = Join(project_, u"代码");
+  port::CreateFolderPath(Join(code, u"sub dir"));
+  auto write = [&](const char16_t* name, const std::u16string& text) {
+    ASSERT_TRUE(port::WriteWholeFile(Join(code, name), port::ToSystemCodePage(text)));
+  };
+  write(u"hello.zmp",
+        u"/* .包含文本 <gone.zmh>\r*/ .包含文本 <print.zmh>\r/* 注释 */ .包含文本 <sub dir\\两 字.zmh>\r"
+        u"主函数 入口()\r{\r    输出整数(值);\r    ExitProcess(0);\r}\r");
+  write(u"sub dir\\两 字.zmh", u"整数32 值 = 7;\n");
+  write(u"sub dir\\两字.zmh", u"整数32 值 = 9;\n");
+  std::string out;
+  std::u16string exe = Join(project_, u"输出\\调试\\Hello.exe");
+  auto runs = [&](const std::string& printed) {
+    std::string got;
+    ASSERT_EQ(0, wst::Run(std::string(ZT_RUN_TOOL) + " " + Quoted(exe), &got));
+    EXPECT_EQ(0u, got.find(printed)) << got;
+  };
+  ASSERT_EQ(0, Build("", &out)) << out;
+  runs("7");
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\n\n---------完成---------\n", out);
+  write(u"sub dir\\两 字.zmh", u"整数32 值 = 8;\n");
+  ASSERT_EQ(0, wst::Run("touch -d '+5 seconds' " + Quoted(Join(code, u"sub dir\\两 字.zmh"))));
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\nhello.zmp\n正在链接...\n\n---------完成---------\n", out);
+  runs("8");
+  // A newer ZML at the same place: other bytes, another time.
+  std::string prog = port::NativePath(Join(root_, u"prog"));
+  ASSERT_EQ(0, wst::Run("rm '" + prog + "/zml/ZML.exe' && printf '#!/bin/sh\\nexec %s \"$@\"\\n' '" +
+                            std::string(ZT_ZML_TOOL) + "' > '" + prog + "/zml/ZML.exe' && chmod +x '" + prog +
+                            "/zml/ZML.exe'",
+                        &out))
+      << out;
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\nhello.zmp\n正在链接...\n\n---------完成---------\n", out);
+  ASSERT_EQ(0, Build("", &out)) << out;
+  EXPECT_EQ("正在编译工程 Hello...\n\n---------完成---------\n", out);
+}
+
+}  // namespace
