@@ -243,6 +243,11 @@ struct FunctionSymbolNames {
   // files each defining overloads of one plain name link together); the
   // first overload of that plain name the file defines.
   bool plainAlias = false;
+  // Where defined: a typed name spelt as the release before spelt it (every
+  // type by its name), where that differs from own, defined as well
+  // (select-any), so that objects calling it by that name reach it; empty
+  // otherwise.
+  CWString earlierTyped;
   // Where referenced but defined elsewhere: the plain name is the linker's
   // fallback for own (a weak external); false where the file declares
   // another overload of the plain name, so the definer names it by type.

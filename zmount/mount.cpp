@@ -534,6 +534,19 @@ FunctionSymbolNames NameFunctionSymbol(CMountContext* ctx, CFunctionSymbol* head
   if (!typedConvention && !shared) return names;
   names.typed = true;
   names.own = TypedFunctionName(ctx, f);
+  // The spelling objects of the release before called by: each type by its
+  // name (an address "addr", a function type by what it is called).
+  CWString spelt = names.plain;
+  spelt.AppendChar(u'$');
+  for (const CTreeNode* n = f->params; n; n = n->nextSibling) {
+    const CClassDefine* type = static_cast<const CParamsNode*>(n)->type;
+    if (n != f->params) spelt.AppendChar(u',');
+    if (type)
+      spelt.Append(type->name);
+    else
+      spelt.AppendText(u"...");
+  }
+  if (!spelt.Equals(names.own)) names.earlierTyped = spelt;
   // Types this file declares as two overloads but that read alike (two
   // function types of one signature) keep the overload's place as well.
   for (CFunctionSymbol* s = head; s; s = s->nextOverload) {

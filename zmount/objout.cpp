@@ -135,7 +135,7 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
   // Weak externals (calls by typed name) and the plain names they fall
   // back to, joined once every function has its entry.
   std::vector<std::pair<size_t, std::string>> weak;
-  // The functions whose plain names stand in sections of their own (their
+  // The functions whose other names stand in sections of their own (their
   // entries' indexes), in the order of those sections.
   std::vector<uint32_t> plainThunks;
   if (model->sections.size() > 0x7FFF) return SetError(error, "too many sections");
@@ -205,12 +205,14 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
           }
           const uint32_t own = static_cast<uint32_t>(obj.symbols.size());
           addSymbol(cur, partner, std::move(s));
-          if (defined && names.plainAlias) {
-            // The plain name, defined in a select-any section of its own
-            // that jumps to the function (added after the program's
-            // sections): objects that call it by it keep linking to it.
+          // The plain name, and a typed name spelt as the release before
+          // spelt it, each defined in a select-any section of its own that
+          // jumps to the function (added after the program's sections):
+          // objects that call it by them keep linking to it.
+          for (const CWString* other : {&names.plain, &names.earlierTyped}) {
+            if (!defined || other->IsEmpty() || (other == &names.plain && !names.plainAlias)) continue;
             zobj::Symbol alias;
-            alias.name = Sys(names.plain);
+            alias.name = Sys(*other);
             alias.type = 0x20;
             alias.storageClass = zobj::kClassExternal;
             alias.section = static_cast<int16_t>(model->sections.size() + plainThunks.size() + 1);
@@ -379,7 +381,7 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
     obj.sections.push_back(std::move(sec));
   }
   for (uint32_t own : plainThunks) {
-    // "jmp own": one select-any section per plain name, its only symbol.
+    // "jmp own": one select-any section per other name, its only symbol.
     zobj::Section sec;
     sec.name = ".text$zp";
     sec.kind = zobj::kSectionCode;

@@ -128,6 +128,10 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   ASSERT_TRUE(h && s && n);
   // An address is the 32-bit integer it is passed as: one overload.
   EXPECT_EQ(own(h, h), "_h@8$float32,int32");
+  // Where defined, also under the spelling of the release before (every
+  // type by its name), which its objects call; none where that is own.
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, h, h).earlierTyped), "_h@8$float32,addr");
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, a, a).earlierTyped), "");
   EXPECT_TRUE(NameFunctionSymbol(ctx, h, h).plainFallback);
   EXPECT_EQ(own(s, s), "_s@4$int32");
   EXPECT_TRUE(NameFunctionSymbol(ctx, s, s).plainFallback);
