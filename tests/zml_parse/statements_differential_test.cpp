@@ -1788,6 +1788,39 @@ TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(2u, r.exitCode);
   }
+  // An object that calls the plain name (assembled, as an earlier release's
+  // does) links with a set whose overloads two objects define, each its
+  // own, given as objects or in a library, and reaches one of them.
+  const std::string oldObj = dir_ + "/old.obj", oldSource = dir_ + "/old.s";
+  WriteText(oldSource, ".text\n.globl _start\n_start:\n  pushl $1\n  calll \"_take@4\"\n  pushl %eax\n"
+                       "  calll \"_ExitProcess@4\"\n");
+  assembled = Tool(u"/usr/bin/llvm-mc", {u"-triple", u"i686-pc-windows-msvc", u"-filetype=obj", u"-o",
+                                         port::FromUtf8(oldObj), port::FromUtf8(oldSource)}, rc);
+  ASSERT_EQ(0, rc) << assembled;
+  const std::string oneObj = dir_ + "/one.obj", twoObj = dir_ + "/two.obj", setLib = dir_ + "/set.lib";
+  ASSERT_TRUE(compile("function take(int32 v) => uint32 { return 1; }\n", oneObj));
+  ASSERT_TRUE(compile("function take(float32 v) => uint32 { return 2; }\n", twoObj));
+  std::filesystem::remove(setLib);
+  std::string out = Tool(u"/usr/bin/llvm-lib", {port::FromUtf8("/OUT:" + setLib), port::FromUtf8(oneObj), port::FromUtf8(twoObj)}, rc);
+  ASSERT_EQ(0, rc) << out;
+  for (bool library : {false, true}) {
+    SCOPED_TRACE(library ? "the set in a library" : "the set's objects");
+    std::vector<std::u16string> args = {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE", u"/ENTRY:start",
+                                        port::FromUtf8("/OUT:" + dir_ + "/old.exe"), port::FromUtf8(oldObj)};
+    if (library) {
+      args.push_back(port::FromUtf8(setLib));
+    } else {
+      args.push_back(port::FromUtf8(oneObj));
+      args.push_back(port::FromUtf8(twoObj));
+    }
+    args.push_back(port::FromUtf8(dir_ + "/k32.lib"));
+    out = Tool(u"/usr/bin/lld-link", args, rc);
+    ASSERT_EQ(0, rc) << out;
+    zt::PeRunner runner;
+    zt::PeRunResult r = runner.RunFile(dir_ + "/old.exe");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.exitCode == 1 || r.exitCode == 2) << r.exitCode;
+  }
 }
 
 // Function values where one statement may not fit: C, with conversions
