@@ -476,7 +476,10 @@ bool CZMLParseWalk::FitFunctionToType(CMountOperand& src, CClassDefine* type, co
          cand = cand->isFunctionForm ? static_cast<CFunctionSymbol*>(cand)->nextOverload : nullptr) {
       if ((cand->kind == ZM_SYM_FUNCTION || cand->kind == ZM_SYM_FUNCTION_DECL) && cand->function &&
           zmount_interface_FunctionFitsType(ctx, cand->function, type->function)) {
+        // The overload taken is used, as a call's is: the object holds its
+        // entry.
         src.symbol = cand;
+        zmount_interface_SetSymbolUsed(cand, true);
         return true;
       }
     }

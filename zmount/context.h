@@ -222,29 +222,42 @@ bool MountSentence(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentenc
 CSymbol* DeclareLocalVar(CMountContext* ctx, CTreeNode* target, CSentenceNode* sentence);
 // Builds the ".drectve" section (entry and default libraries). False when out of memory.
 bool BuildDirectives(CMountContext* ctx);
-// The object-file name of a function symbol: "_" + second name (else first
-// name), then "@" + stack bytes unless C-style; overloads whose names would
-// be equal (head = the symbol found by name; NULL: the plain name) get "$"
-// and their parameter types, and "$" + the overload number as well where
-// those read alike.
-CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym);
-// The name a call references a function by when another object defines
-// it, where that is more than its plain name: its name after its parameter
-// types (as GetDecoratedFunctionName gives an overload of a shared plain
-// name), which the object holds as a weak external whose fallback is the
-// plain name, so that an object defining the plain name alone still links.
-// A function of the language's own convention or of stdcall without a
-// second name is called so whatever other overloads of it this file
-// declares; a C-style one or one with a second name (a DLL's function
-// declared under another name) only where it shares its plain name with
-// another overload here.
-// Empty: the plain name alone.
-CWString GetCallTypedName(CFunctionSymbol* head, CFunctionSymbol* sym);
-// True when sym shares its plain name with other overloads of the chain and
-// is the first of them: where it is defined, the object gives it the plain
-// name as well, the name objects made before overloads were named after
-// their parameter types call it by.
-bool FirstOfSharedName(CFunctionSymbol* head, CFunctionSymbol* sym);
+// Every name a function has in the object file, decided here alone for its
+// definition, its declarations, calls, function values and the entry
+// directive.
+struct FunctionSymbolNames {
+  // "_" + second name (else first name), then "@" + stack bytes unless
+  // C-style.
+  CWString plain;
+  // The name the defining object gives the function and every reference
+  // uses: the plain name, or, for the language's own convention and stdcall
+  // (without a second name, not the entry) and for overloads that share
+  // their plain name here, the plain name, "$" and the parameter types as
+  // the compiler judges them alike ("_f@4$int32": an address is int32
+  // whatever it points at, a function type is spelt by its signature),
+  // with "$" + the overload number where two overloads of the file read
+  // alike.
+  CWString own;
+  bool typed = false;  // own is not the plain name
+  // Where defined: the plain name is defined as well (select-any, so that
+  // files each defining overloads of one plain name link together); the
+  // first overload of that plain name the file defines.
+  bool plainAlias = false;
+  // Where defined: a typed name spelt as the release before spelt it (every
+  // type by its name), where that differs from own, defined as well
+  // (select-any), so that objects calling it by that name reach it; empty
+  // otherwise.
+  CWString earlierTyped;
+  // Where referenced but defined elsewhere: the plain name is the linker's
+  // fallback for own (a weak external); false where the file declares
+  // another overload of the plain name, so the definer names it by type.
+  bool plainFallback = false;
+};
+// The names of sym, an overload of the chain that starts at head (the
+// symbol found by name).
+FunctionSymbolNames NameFunctionSymbol(CMountContext* ctx, CFunctionSymbol* head, CFunctionSymbol* sym);
+// The names of f, found through the name the object file uses.
+FunctionSymbolNames NameFunction(CMountContext* ctx, CFunctionNode* f);
 
 // Text of a label or goto token.
 const CWString& GetWordText(CLexWord* word);

@@ -411,23 +411,9 @@ bool BuildDirectives(CMountContext* ctx) {
   CWString text;
   if (CFunctionNode* entry = ctx->entryFunction) {
     text.AppendText(u" /ENTRY:");
-    // The entry point is named exactly as its symbol in the object file.
-    CFunctionSymbol* sym = nullptr;
-    CSymbol* found = ctx->symbols.Search(entry->secondName.IsEmpty() ? entry->name : entry->secondName);
-    if (found && found->isFunctionForm) {
-      for (CFunctionSymbol* s = static_cast<CFunctionSymbol*>(found); s; s = s->nextOverload)
-        if (s->function == entry) {
-          sym = s;
-          break;
-        }
-    }
-    if (sym) {
-      CWString decorated = GetDecoratedFunctionName(static_cast<CFunctionSymbol*>(found), sym);
-      // The linker adds the leading underscore of the C naming itself.
-      text.Append(decorated.MidToEnd(1));
-    } else {
-      text.Append(entry->secondName.IsEmpty() ? entry->name : entry->secondName);
-    }
+    // The entry point is named exactly as its symbol in the object file;
+    // the linker adds the leading underscore of the C naming itself.
+    text.Append(NameFunction(ctx, entry).own.MidToEnd(1));
   }
   for (CTreeNode* n = ctx->firstLib; n; n = n->nextSibling) {
     text.AppendText(u" /DEFAULTLIB:\"");
@@ -457,95 +443,147 @@ bool BuildDirectives(CMountContext* ctx) {
 
 namespace {
 
+void AppendAscii(CWString& text, const char* ascii) {
+  for (const char* p = ascii; *p; ++p) text.AppendChar(static_cast<char16_t>(*p));
+}
+
 // The C-style name: "_", the object name, and for the other conventions "@"
 // with the bytes of the parameters.
-CWString PlainFunctionName(CFunctionSymbol* s) {
-  CFunctionNode* f = s->function;
+CWString PlainFunctionName(const CFunctionNode* f) {
   CWString name(u"_");
   name.Append(f->secondName.IsEmpty() ? f->name : f->secondName);
   if ((f->attributes & ZM_CALL_MASK) != ZM_CALL_C) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "@%d", static_cast<int>(GetParamStackBytes(f)));
-    for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
+    AppendAscii(name, buf);
   }
   return name;
 }
 
-// "$" and the parameters' types ("$float32", "$int32,addr"): what tells
-// overloads of one plain name apart, whatever order a file declares them in.
-// An address is "addr" whatever it points at: overloads are not told apart
-// by that, so a declaration and the definition may name another pointee.
-CWString ParameterTypesSuffix(CFunctionSymbol* s) {
-  CWString text(u"$");
+void AppendTypeList(CMountContext* ctx, CWString& text, const CTreeNode* list, int depth);
+
+// A type as it stands in a typed name, spelt so that every two spellings
+// the compiler takes for one overload read alike: a function type by its
+// convention, parameters and results, whatever it is called; an address, or
+// a type that is one under another name, as the 32-bit integer it is passed
+// as (an address parameter and an int32 one are the same overload), whatever
+// it points at; any other type by its name.
+void AppendTypeText(CMountContext* ctx, CWString& text, CClassDefine* type, int depth) {
+  if (!type) {
+    text.AppendText(u"...");
+    return;
+  }
+  if (type->classKind == ZM_CLASS_FUNCTION && type->function && depth < 8) {
+    const CFunctionNode* f = type->function;
+    uint32_t convention = f->attributes & ZM_CALL_MASK;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "fn%u(", static_cast<unsigned>(convention == 0 ? ZM_CALL_DEFAULT : convention));
+    AppendAscii(text, buf);
+    AppendTypeList(ctx, text, f->params, depth + 1);
+    text.AppendText(u")(");
+    AppendTypeList(ctx, text, f->results, depth + 1);
+    text.AppendChar(u')');
+    return;
+  }
+  if (type->classKind != ZM_CLASS_FUNCTION && GetTypeClassCode(ctx, type) == ZM_TC_ADDR) {
+    text.AppendText(u"int32");
+    return;
+  }
+  text.Append(type->name);
+}
+
+void AppendTypeList(CMountContext* ctx, CWString& text, const CTreeNode* list, int depth) {
   bool first = true;
-  for (CTreeNode* n = s->function->params; n; n = n->nextSibling) {
-    const auto* p = static_cast<const CParamsNode*>(n);
+  for (const CTreeNode* n = list; n; n = n->nextSibling) {
     if (!first) text.AppendChar(u',');
     first = false;
-    text.Append(p->type ? p->type->name : CWString(u"..."));
+    AppendTypeText(ctx, text, static_cast<const CParamsNode*>(n)->type, depth);
   }
-  return text;
 }
+
+// The plain name and "$" with the parameters' types ("_f@4$float32",
+// "_f@8$int32,int32"): what tells overloads of one plain name apart,
+// whatever order a file declares them in and however it spells their types.
+CWString TypedFunctionName(CMountContext* ctx, const CFunctionNode* f) {
+  CWString name = PlainFunctionName(f);
+  name.AppendChar(u'$');
+  AppendTypeList(ctx, name, f->params, 0);
+  return name;
+}
+
+bool Defines(const CFunctionSymbol* s) { return s->kind == ZM_SYM_FUNCTION && s->function && !s->function->declaredOnly; }
 
 }  // namespace
 
-CWString GetDecoratedFunctionName(CFunctionSymbol* head, CFunctionSymbol* sym) {
-  CWString name = PlainFunctionName(sym);
-  if (!head) return name;
-  // Overloads that share the plain name are each named after their own
-  // parameter types, so that files declaring them in other orders, or only
-  // some of them, name each one alike. (The first of them keeps its plain
-  // name as well where it is defined: see FirstOfSharedName.)
+FunctionSymbolNames NameFunctionSymbol(CMountContext* ctx, CFunctionSymbol* head, CFunctionSymbol* sym) {
+  FunctionSymbolNames names;
+  const CFunctionNode* f = sym->function;
+  names.plain = PlainFunctionName(f);
+  names.own = names.plain;
+  const uint32_t convention = f->attributes & ZM_CALL_MASK;
+  const bool entry = ctx && f == ctx->entryFunction;
+  // The language's own convention and stdcall: another file may define
+  // overloads of the same plain name, so every such function is named after
+  // its parameter types. A C-style function has no overloads, a second name
+  // is one function of a DLL, and the entry is named by the linker's option.
+  const bool typedConvention =
+      (convention == ZM_CALL_DEFAULT || convention == ZM_CALL_STDCALL) && f->secondName.IsEmpty() && !entry;
   bool shared = false;
   for (CFunctionSymbol* s = head; s && !shared; s = s->nextOverload)
-    shared = s != sym && PlainFunctionName(s).Equals(name);
-  if (!shared) return name;
-  name.Append(ParameterTypesSuffix(sym));
-  // Parameters whose types read alike (one type name for two types) keep
-  // the overload's place as well.
-  for (CFunctionSymbol* s = head; s; s = s->nextOverload) {
-    if (s == sym || !PlainFunctionName(s).Equals(PlainFunctionName(sym))) continue;
-    CWString other = PlainFunctionName(s);
-    other.Append(ParameterTypesSuffix(s));
-    if (other.Equals(name)) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "$%d", static_cast<int>(sym->overloadIndex));
-      for (const char* p = buf; *p; ++p) name.AppendChar(static_cast<char16_t>(*p));
-      break;
-    }
+    shared = s != sym && s->function && PlainFunctionName(s->function).Equals(names.plain);
+  if (!typedConvention && !shared) return names;
+  names.typed = true;
+  names.own = TypedFunctionName(ctx, f);
+  // The spelling objects of the release before called by: each type by its
+  // name (an address "addr", a function type by what it is called).
+  CWString spelt = names.plain;
+  spelt.AppendChar(u'$');
+  for (const CTreeNode* n = f->params; n; n = n->nextSibling) {
+    const CClassDefine* type = static_cast<const CParamsNode*>(n)->type;
+    if (n != f->params) spelt.AppendChar(u',');
+    if (type)
+      spelt.Append(type->name);
+    else
+      spelt.AppendText(u"...");
   }
-  return name;
+  if (!spelt.Equals(names.own)) names.earlierTyped = spelt;
+  // Types this file declares as two overloads but that read alike (two
+  // function types of one signature) keep the overload's place as well.
+  for (CFunctionSymbol* s = head; s; s = s->nextOverload) {
+    if (s == sym || !s->function || !TypedFunctionName(ctx, s->function).Equals(names.own)) continue;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%d", static_cast<int>(sym->overloadIndex));
+    AppendAscii(names.own, buf);
+    break;
+  }
+  // The first overload of a plain name this file defines stands for the
+  // plain name too, the name objects of earlier releases call; as several
+  // files may each define overloads of it, that name is select-any.
+  names.plainAlias = Defines(sym);
+  for (CFunctionSymbol* s = head; s && s != sym && names.plainAlias; s = s->nextOverload)
+    if (Defines(s) && PlainFunctionName(s->function).Equals(names.plain)) names.plainAlias = false;
+  // A file that declares two overloads of the plain name knows the set is
+  // overloaded, so whoever defines it names it by type: a plain reference
+  // to the typed name (which fetches its object from a library). Otherwise
+  // the plain name is the linker's fallback (a weak external), so that an
+  // object defining the plain name alone (ZASM's, C's, a DLL's import
+  // library, an earlier release's) still links.
+  names.plainFallback = !(typedConvention && shared);
+  return names;
 }
 
-CWString GetCallTypedName(CFunctionSymbol* head, CFunctionSymbol* sym) {
-  CFunctionNode* f = sym->function;
-  const CWString plain = PlainFunctionName(sym);
-  CWString name = GetDecoratedFunctionName(head, sym);
-  if (!name.Equals(plain)) return name;
-  // Not overloaded in this file: another file may define overloads of the
-  // same plain name, so the call names this one by its typed name too. A
-  // C-style function has no overloads, and a second name is the name of
-  // one function of a DLL.
-  const uint32_t convention = f->attributes & ZM_CALL_MASK;
-  if ((convention != ZM_CALL_DEFAULT && convention != ZM_CALL_STDCALL) || !f->secondName.IsEmpty()) return CWString();
-  name.Append(ParameterTypesSuffix(sym));
-  return name;
-}
-
-bool FirstOfSharedName(CFunctionSymbol* head, CFunctionSymbol* sym) {
-  if (!head) return false;
-  const CWString name = PlainFunctionName(sym);
-  bool shared = false;
-  for (CFunctionSymbol* s = head; s; s = s->nextOverload) {
-    if (s == sym) continue;
-    if (PlainFunctionName(s).Equals(name)) {
-      shared = true;
-      // An earlier overload of the same plain name has it.
-      for (CFunctionSymbol* e = head; e && e != sym; e = e->nextOverload)
-        if (e == s) return false;
-    }
+FunctionSymbolNames NameFunction(CMountContext* ctx, CFunctionNode* f) {
+  const CWString& used = f->secondName.IsEmpty() ? f->name : f->secondName;
+  CSymbol* found = ctx ? ctx->symbols.Search(used) : nullptr;
+  if (found && found->isFunctionForm) {
+    CFunctionSymbol* head = static_cast<CFunctionSymbol*>(found);
+    for (CFunctionSymbol* s = head; s; s = s->nextOverload)
+      if (s->function == f) return NameFunctionSymbol(ctx, head, s);
   }
-  return shared;
+  CFunctionSymbol alone{};
+  alone.kind = ZM_SYM_FUNCTION_DECL;
+  alone.function = f;
+  return NameFunctionSymbol(ctx, &alone, &alone);
 }
 
 const CWString& GetWordText(CLexWord* word) { return word->text; }

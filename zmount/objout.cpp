@@ -43,57 +43,6 @@ bool SetError(std::string* error, const std::string& text) {
   return false;
 }
 
-// The head of the overload chain that holds f under the name the object
-// file uses (second name, else first name), and f's symbol in it; false
-// when there is none.
-bool FindInChain(CMountContext* ctx, CFunctionNode* f, CFunctionSymbol** head, CFunctionSymbol** sym) {
-  const CWString& used = f->secondName.IsEmpty() ? f->name : f->secondName;
-  CSymbol* found = ctx->symbols.Search(used);
-  if (!found || !found->isFunctionForm) return false;
-  *head = static_cast<CFunctionSymbol*>(found);
-  for (CFunctionSymbol* s = *head; s; s = s->nextOverload)
-    if (s->function == f) {
-      *sym = s;
-      return true;
-    }
-  return false;
-}
-
-// The object-file name of a function, exactly as the ".drectve" entry
-// directive names it: found through the name the object file uses (second
-// name, else first name), with the overload suffix of that chain.
-CWString FunctionObjectName(CMountContext* ctx, CFunctionNode* f) {
-  CFunctionSymbol *head = nullptr, *sym = nullptr;
-  if (FindInChain(ctx, f, &head, &sym)) return GetDecoratedFunctionName(head, sym);
-  CFunctionSymbol tmp{};
-  tmp.function = f;
-  return GetDecoratedFunctionName(nullptr, &tmp);
-}
-
-// The typed name a call of f, defined in another object, references as a
-// weak external (GetCallTypedName); empty when it is called by its plain
-// name alone.
-CWString CallTypedName(CMountContext* ctx, CFunctionNode* f) {
-  CFunctionSymbol *head = nullptr, *sym = nullptr;
-  if (FindInChain(ctx, f, &head, &sym)) return GetCallTypedName(head, sym);
-  CFunctionSymbol tmp{};
-  tmp.function = f;
-  return GetCallTypedName(nullptr, &tmp);
-}
-
-// The plain object-file name of a function whose overloads of the same
-// plain name are named after their parameter types, when it is the first of
-// them; empty otherwise.
-CWString PlainNameKept(CMountContext* ctx, CFunctionNode* f) {
-  const CWString& used = f->secondName.IsEmpty() ? f->name : f->secondName;
-  CSymbol* found = ctx->symbols.Search(used);
-  if (!found || !found->isFunctionForm) return CWString();
-  CFunctionSymbol* head = static_cast<CFunctionSymbol*>(found);
-  for (CFunctionSymbol* s = head; s; s = s->nextOverload)
-    if (s->function == f) return FirstOfSharedName(head, s) ? GetDecoratedFunctionName(nullptr, s) : CWString();
-  return CWString();
-}
-
 CSectionNode* OwnerSection(CTreeNode* node) {
   for (CTreeNode* n = node ? node->owner : nullptr; n; n = n->owner)
     if (static_cast<CZMLTreeNode*>(n)->typeCode == ZM_NODE_SECTION) return static_cast<CSectionNode*>(n);
@@ -186,6 +135,10 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
   // Weak externals (calls by typed name) and the plain names they fall
   // back to, joined once every function has its entry.
   std::vector<std::pair<size_t, std::string>> weak;
+  // The functions whose other names stand in sections of their own (their
+  // entries' indexes), in the order of those sections.
+  std::vector<uint32_t> plainThunks;
+  if (model->sections.size() > 0x7FFF) return SetError(error, "too many sections");
   for (CSymbol* sym : ordered) [&](CSymbol* sym) {
     switch (sym->kind) {
       case ZM_SYM_CONSTANT:
@@ -231,20 +184,15 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
           if (!f->secondName.IsEmpty() && cur->name.Equals(f->secondName) && partner) continue;
           bool defined = (cur->kind == ZM_SYM_FUNCTION && !f->declaredOnly) || f == ctx->entryFunction;
           if (!defined && !cur->used && !(partner && partner->used)) continue;
+          const FunctionSymbolNames names = NameFunction(ctx, f);
           zobj::Symbol s;
-          s.name = Sys(FunctionObjectName(ctx, f));
+          s.name = Sys(names.own);
           s.type = 0x20;
           s.storageClass = zobj::kClassExternal;
           if (!defined) {
-            // Defined in another object: called by its typed name where it
-            // has one, falling back to its plain name.
-            const CWString typed = CallTypedName(ctx, f);
-            if (!typed.IsEmpty()) {
-              s.name = Sys(typed);
-              CFunctionSymbol plain{};
-              plain.function = f;
-              weak.emplace_back(obj.symbols.size(), Sys(GetDecoratedFunctionName(nullptr, &plain)));
-            }
+            // Defined in another object: called by its typed name, where it
+            // has one, falling back to its plain name where it may.
+            if (names.typed && names.plainFallback) weak.emplace_back(obj.symbols.size(), Sys(names.plain));
           } else {
             CSectionNode* owner = OwnerSection(f);
             auto it = owner ? sectionIndex.find(owner) : sectionIndex.end();
@@ -255,13 +203,20 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
             s.section = static_cast<int16_t>(it->second + 1);
             s.value = static_cast<uint32_t>(f->codeStart);
           }
-          zobj::Symbol alias = s;
+          const uint32_t own = static_cast<uint32_t>(obj.symbols.size());
           addSymbol(cur, partner, std::move(s));
-          // The first overload of a shared plain name is defined under that
-          // name too: objects that call it by it keep linking to it.
-          const CWString plain = defined ? PlainNameKept(ctx, f) : CWString();
-          if (!plain.IsEmpty()) {
-            alias.name = Sys(plain);
+          // The plain name, and a typed name spelt as the release before
+          // spelt it, each defined in a select-any section of its own that
+          // jumps to the function (added after the program's sections):
+          // objects that call it by them keep linking to it.
+          for (const CWString* other : {&names.plain, &names.earlierTyped}) {
+            if (!defined || other->IsEmpty() || (other == &names.plain && !names.plainAlias)) continue;
+            zobj::Symbol alias;
+            alias.name = Sys(*other);
+            alias.type = 0x20;
+            alias.storageClass = zobj::kClassExternal;
+            alias.section = static_cast<int16_t>(model->sections.size() + plainThunks.size() + 1);
+            plainThunks.push_back(own);
             obj.symbols.push_back(std::move(alias));
             model->programSymbols.push_back(nullptr);
           }
@@ -425,6 +380,21 @@ bool BuildObjectModel(CMountContext* ctx, ObjectModel* model, std::string* error
     }
     obj.sections.push_back(std::move(sec));
   }
+  for (uint32_t own : plainThunks) {
+    // "jmp own": one select-any section per other name, its only symbol.
+    zobj::Section sec;
+    sec.name = ".text$zp";
+    sec.kind = zobj::kSectionCode;
+    sec.comdatSelection = zobj::kComdatSelectAny;
+    sec.data = {0xE9, 0, 0, 0, 0};
+    zobj::Relocation r;
+    r.offset = 1;
+    r.type = zobj::kRelRel32;
+    r.target = zobj::SymbolRef::Program(own);
+    sec.relocations.push_back(r);
+    obj.sections.push_back(std::move(sec));
+  }
+  if (obj.sections.size() > 0x7FFF) return SetError(error, "too many sections");
   return true;
 }
 
@@ -439,7 +409,7 @@ bool WriteObjectFile(CCodeRootNode* root, const char* path, std::string* error) 
     if (CSymbol* s = model.sections[i]->symbol) s->fileSymbolIndex = static_cast<int32_t>(layout.sectionSymbolIndex[i]);
   for (size_t i = 0; i < model.programSymbols.size() && i < layout.programSymbolIndex.size(); ++i) {
     CSymbol* s = model.programSymbols[i];
-    if (!s) continue;  // a function's second name
+    if (!s) continue;  // a plain name beside a typed one, or a fallback
     int32_t index = static_cast<int32_t>(layout.programSymbolIndex[i]);
     s->fileSymbolIndex = index;
     if (s->isFunctionForm)

@@ -23,7 +23,7 @@ struct ObjectModel {
   // own initial data are pointed at where the tree holds them).
   std::deque<std::array<uint8_t, 4>> constantBytes;
   std::vector<CSectionNode*> sections;  // in section-chain order
-  std::vector<CSymbol*> programSymbols;  // parallel to object.symbols (NULL: a function's plain name kept beside its own)
+  std::vector<CSymbol*> programSymbols;  // parallel to object.symbols (NULL: a function's plain name beside its typed one, or a weak external's fallback)
 };
 
 // Builds the ".drectve" section and the object model. False with a message

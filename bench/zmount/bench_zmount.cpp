@@ -221,8 +221,8 @@ void BM_WriteCallsToOtherObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteCallsToOtherObjects)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The same code as assembly text: our object disassembled, with a label at
-// every instruction so that branches name their targets.
+// The same code as assembly text: our object's code section disassembled,
+// with a label at every instruction so that branches name their targets.
 std::string AssemblyOf(const std::string& obj) {
   std::u16string args[] = {u"-d", u"--no-show-raw-insn", u"--x86-asm-syntax=intel", u"--triple=i386",
                            port::FromUtf8(obj)};
@@ -235,7 +235,10 @@ std::string AssemblyOf(const std::string& obj) {
   std::regex target("0x([0-9a-f]+)( <[^>]*>)?");
   std::smatch m;
   std::string line;
+  int sections = 0;
   while (std::getline(in, line)) {
+    // The program's code section only (the plain names' jumps follow it).
+    if (line.rfind("Disassembly of section", 0) == 0 && ++sections > 1) break;
     if (!std::regex_match(line, m, insn)) continue;
     std::string text = m[2];
     if (text.rfind("j", 0) == 0 || text.rfind("call", 0) == 0) text = std::regex_replace(text, target, "L_$1");

@@ -209,6 +209,53 @@ TEST(Coff, WeakExternalFallsBackToItsPlainName) {
   }
 }
 
+// A select-any COMDAT section: each of two objects defines one name in one
+// such section, and the program links with both, taking one of them; the
+// same sections without the selection are a duplicate definition.
+TEST(Coff, SelectAnySectionsDefineOneNameInSeveralObjects) {
+  port::WriteWholeFile(u"k32.def", "LIBRARY kernel32.dll\nEXPORTS\nExitProcess@4\n");
+  Tool(u"/usr/bin/llvm-dlltool", {u"-m", u"i386", u"-k", u"-d", u"k32.def", u"-l", u"k32.lib"});
+  // call _pick; push eax; call _ExitProcess@4
+  ObjectFile caller;
+  Section code = Make(".code", kSectionCode, {0xE8, 0, 0, 0, 0, 0x50, 0xE8, 0, 0, 0, 0});
+  code.relocations.push_back({1, SymbolRef::Program(1), kRelRel32});
+  code.relocations.push_back({7, SymbolRef::Program(2), kRelRel32});
+  caller.sections.push_back(code);
+  caller.symbols.push_back({"_start", 0, 1, 0x20, kClassExternal});
+  caller.symbols.push_back({"_pick", 0, 0, 0x20, kClassExternal});
+  caller.symbols.push_back({"_ExitProcess@4", 0, 0, 0x20, kClassExternal});
+  std::string error;
+  ASSERT_TRUE(WriteObject(caller, "pickcaller.obj", &error)) << error;
+  for (uint8_t selection : {kComdatSelectAny, uint8_t{0}}) {
+    SCOPED_TRACE(selection);
+    for (uint8_t value : {11, 22}) {
+      ObjectFile o;
+      // mov eax, value; ret
+      Section s = Make(".text$zp", kSectionCode, {0xB8, value, 0, 0, 0, 0xC3});
+      s.comdatSelection = selection;
+      o.sections.push_back(s);
+      o.symbols.push_back({"_pick", 0, 1, 0x20, kClassExternal});
+      ASSERT_TRUE(WriteObject(o, "pick" + std::to_string(value) + ".obj", &error)) << error;
+    }
+    std::string out = Tool(u"/usr/bin/llvm-readobj", {u"--sections", u"--symbols", u"pick11.obj"});
+    EXPECT_EQ(selection != 0, out.find("IMAGE_SCN_LNK_COMDAT (0x1000)") != std::string::npos) << out;
+    EXPECT_EQ(selection != 0, out.find("Selection: Any (0x2)") != std::string::npos) << out;
+    int rc = 0;
+    out = Tool(u"/usr/bin/lld-link", {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE", u"/ENTRY:start",
+                                      u"/OUT:pick.exe", u"pickcaller.obj", u"pick11.obj", u"pick22.obj", u"k32.lib"}, &rc);
+    if (selection == 0) {
+      EXPECT_NE(0, rc);
+      EXPECT_NE(std::string::npos, out.find("duplicate symbol: _pick")) << out;
+      continue;
+    }
+    ASSERT_EQ(0, rc) << out;
+    zt::PeRunner runner;
+    zt::PeRunResult r = runner.RunFile("pick.exe");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.exitCode == 11 || r.exitCode == 22) << r.exitCode;
+  }
+}
+
 TEST(Coff, MoreThan65535RelocationsUseTheExtendedCount) {
   // 70,000 loads of one variable (mov eax,[value]: a DIR32 each), then
   // push eax; call _ExitProcess@4. Every relocation must reach the linker:

@@ -596,11 +596,17 @@ class StackEdgeTest : public RunTest {
     std::map<std::string, uint32_t> symbols = zt::ReadLinkMapSymbols(ReadAll(Map()));
     zt::PeRunner runner;
     ASSERT_TRUE(runner.LoadFile(Exe())) << runner.result().error;
-    ASSERT_TRUE(symbols.count("_init@0"));
-    ASSERT_EQ("", runner.CallOnFreshStack(symbols["_init@0"], {}).error);
+    // A function is defined under its typed name; the plain name is a jump
+    // to it, and the prologue is read where the function itself starts.
+    auto typed = [&](const std::string& plain) {
+      auto it = symbols.lower_bound(plain + "$");
+      return it != symbols.end() && it->first.compare(0, plain.size() + 1, plain + "$") == 0 ? it : symbols.end();
+    };
+    ASSERT_NE(typed("_init@0"), symbols.end());
+    ASSERT_EQ("", runner.CallOnFreshStack(typed("_init@0")->second, {}).error);
     int failures = 0;
     for (const EdgeCall& c : calls) {
-      auto at = symbols.find("_" + c.name + "@4");
+      auto at = typed("_" + c.name + "@4");
       ASSERT_NE(at, symbols.end()) << c.name;
       prologues_[c.name] = runner.ReadBytes(at->second, 40);
       zt::PeRunner::CallResult r = runner.CallOnFreshStack(at->second, {c.arg});

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -1387,13 +1388,308 @@ TEST_F(StatementDifferential, OverloadsDeclaredInAnySubsetReachTheOverloadsTheir
   }
 }
 
+// Programs of two to four objects over which the overloads of each set are
+// spread: each overload is defined in a drawn object, either one that calls
+// too or one that only defines, and every calling object declares any subset
+// of each set (none, one, several, all) in any order, spelling the types as
+// the compiler takes them alike (an address with any pointee or as int32, an
+// int32 as an address, a function-type parameter under either of two names of
+// one signature), and reaches each overload by a call, a variable, a
+// structure member or a callback argument. The program is linked with all
+// objects, by lld-link and by the GNU linker, and with the objects that only
+// define in a static library, by both; each overload returns its own number,
+// which the program writes in the order of the calls. Where a file declares
+// one overload of a plain name alone, its call names it by type with the
+// plain name as the fallback, which does not fetch a library member: such a
+// seed's library link is left out when another member defines that plain
+// name too.
+TEST_F(StatementDifferential, OverloadsSpreadOverObjectsAndLibrariesReachTheOverloadsTheirDeclarationsName) {
+  ASSERT_TRUE(ImportLibrary());
+  const bool gnu = std::filesystem::exists("/usr/bin/i686-w64-mingw32-ld") &&
+                   std::filesystem::exists("/usr/bin/i686-w64-mingw32-ar") &&
+                   std::filesystem::exists("/usr/bin/i686-w64-mingw32-dlltool");
+  int rc = 0;
+  const std::string gnuImports = dir_ + "/k32gnu.a";
+  if (gnu) {
+    std::string out = Tool(u"/usr/bin/i686-w64-mingw32-dlltool",
+                           {u"-k", u"-d", port::FromUtf8(dir_ + "/k32.def"), u"-l", port::FromUtf8(gnuImports)}, rc);
+    ASSERT_EQ(0, rc) << out;
+  }
+  struct Type {
+    const char* name;
+    const char* value;
+    int slots;
+  };
+  static const Type kTypes[] = {{"int8", "-4", 1},    {"uint8", "200", 1}, {"int16", "-3", 1},   {"int32", "-7", 1},
+                                {"uint32", "9", 1},   {"float32", "1.5", 1}, {"addr", "0", 1}, {"float64", "2.5", 2},
+                                {"FA", nullptr, 1}};
+  const int kTypeCount = static_cast<int>(sizeof kTypes / sizeof kTypes[0]);
+  const int kInt32 = 3, kUint32 = 4, kAddr = 6, kFn = 8;
+  // Two lists one set cannot hold: an address and a function value each
+  // stand for a 32-bit integer of either sign; an address beside a function
+  // type is left out, as a value of a function type with an address
+  // parameter would fit either.
+  auto sameAt = [&](int a, int b) {
+    auto word = [&](int t) { return t == kAddr || t == kFn; };
+    return a == b || (word(a) && (b == kInt32 || b == kUint32)) || (word(b) && (a == kInt32 || a == kUint32)) ||
+           (word(a) && word(b));
+  };
+  auto clash = [&](const std::vector<int>& a, const std::vector<int>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!sameAt(a[i], b[i])) return false;
+    return true;
+  };
+  auto shuffle = [](Rng& rng, auto& v) {
+    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(rng.Below(static_cast<int>(i)))]);
+  };
+  int libraryLinks = 0, links = 0;
+  for (uint64_t seed : DifferentialSeeds({1, 2, 3, 4, 5, 6})) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rng rng(seed ^ 0x5B8EADull);
+    const int objects = 2 + rng.Below(3);
+    // Objects [0, callers) call (object 0 holds the entry); the others only
+    // define.
+    const int callers = 1 + rng.Below(objects - 1);
+    std::vector<std::string> top(objects), defs(objects), decls(objects), calls(objects), locals(objects);
+    std::vector<std::vector<uint32_t>> expected(objects);
+    bool libraryFetches = true;
+    const int groups = 1 + rng.Below(3);
+    for (int g = 0; g < groups; ++g) {
+      const std::string name = "ov" + Num(g);
+      const bool stdcall = rng.Below(3) == 0;
+      static const int kSlots[] = {1, 2, 3};
+      const int slots = kSlots[rng.Below(3)];
+      std::vector<std::vector<int>> lists;
+      for (int tries = 0; tries < 40 && static_cast<int>(lists.size()) < 2 + rng.Below(4); ++tries) {
+        const int want = slots + (rng.Below(5) == 0 ? 1 : 0);
+        std::vector<int> l;
+        for (int used = 0; used < want;) {
+          int t = rng.Below(kTypeCount);
+          if (used + kTypes[t].slots > want) t = kFn;  // one slot
+          l.push_back(t);
+          used += kTypes[t].slots;
+        }
+        if (std::none_of(lists.begin(), lists.end(), [&](const std::vector<int>& o) { return clash(o, l); }))
+          lists.push_back(l);
+      }
+      auto bytes = [&](size_t k) {
+        int n = 0;
+        for (int t : lists[k]) n += kTypes[t].slots;
+        return n;
+      };
+      // One spelling of list k: an address with a drawn pointee or as int32,
+      // an int32 as an address where no other list of the set would then
+      // clash with it, a function type under either name.
+      auto spell = [&](size_t k) {
+        static const char* const kPointers[] = {"addr", "addr<int8>", "addr<uint32>", "int32"};
+        std::vector<std::string> names;
+        for (size_t q = 0; q < lists[k].size(); ++q) {
+          const int t = lists[k][q];
+          if (t == kAddr) {
+            names.push_back(kPointers[rng.Below(4)]);
+          } else if (t == kFn) {
+            names.push_back(rng.Below(2) ? "FA" : "FB");
+          } else if (t == kInt32 && rng.Below(3) == 0) {
+            std::vector<int> as = lists[k];
+            as[q] = kAddr;
+            bool free = true;
+            for (size_t o = 0; o < lists.size(); ++o)
+              if (o != k && clash(as, lists[o])) free = false;
+            names.push_back(free ? "addr" : "int32");
+          } else {
+            names.push_back(kTypes[t].name);
+          }
+        }
+        return names;
+      };
+      auto params = [&](const std::vector<std::string>& names) {
+        std::string h;
+        for (size_t q = 0; q < names.size(); ++q) h += (q ? ", " : "") + names[q] + " p" + Num(static_cast<long long>(q));
+        return h;
+      };
+      const std::string conv = stdcall ? "stdcall " : "";
+      auto header = [&](const std::vector<std::string>& names) {
+        return "function " + conv + name + "(" + params(names) + ") => uint32";
+      };
+      std::vector<int> definer(lists.size());
+      for (size_t k = 0; k < lists.size(); ++k) {
+        definer[k] = rng.Below(objects);
+        defs[definer[k]] += header(spell(k)) + " { return " + Num(100 * g + static_cast<long long>(k)) + "; }\n";
+      }
+      std::vector<int> order(lists.size());
+      for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+      for (int o = 0; o < callers; ++o) {
+        shuffle(rng, order);
+        const size_t count = static_cast<size_t>(rng.Below(static_cast<int>(order.size()) + 1));
+        // The overloads of each plain name (parameter bytes) this file holds.
+        std::map<int, int> held;
+        for (size_t k = 0; k < lists.size(); ++k)
+          if (definer[k] == o) ++held[bytes(k)];
+        for (size_t i = 0; i < count; ++i)
+          if (definer[static_cast<size_t>(order[i])] != o) ++held[bytes(static_cast<size_t>(order[i]))];
+        for (size_t i = 0; i < count; ++i) {
+          const size_t k = static_cast<size_t>(order[i]);
+          const std::vector<std::string> names = spell(k);
+          if (definer[k] != o) {
+            decls[o] += "  " + header(names) + ";\n";
+            // Named by type with the plain name as the fallback: a library
+            // member is fetched by the plain name alone.
+            if (held[bytes(k)] == 1 && definer[k] >= callers)
+              for (size_t j = 0; j < lists.size(); ++j)
+                if (bytes(j) == bytes(k) && definer[j] != definer[k]) libraryFetches = false;
+          }
+          const std::string id = Num(g) + "_" + Num(static_cast<long long>(k));
+          std::string args;
+          for (size_t q = 0; q < names.size(); ++q) {
+            const int type = lists[k][q];
+            const std::string v = "a" + id + "_" + Num(static_cast<long long>(q));
+            // Where the file defines the overload its own spelling is used.
+            const std::string spelt = names[q];
+            locals[o] += "  " + spelt + " " + v + " = " + (type == kFn ? "kf" + Num(o) : std::string(kTypes[type].value)) + ";\n";
+            args += (q ? ", " : "") + v;
+          }
+          if (definer[k] == o) {
+            // The file's own overload is called by its definition's types.
+            calls[o] += "  put(" + name + "(" + args + "));\n";
+          } else {
+            const std::string vt = "V" + id;
+            const int use = rng.Below(4);
+            if (use > 0) top[o] += "functype " + conv + vt + "(" + params(names) + ") => uint32;\n";
+            switch (use) {
+              case 0: calls[o] += "  put(" + name + "(" + args + "));\n"; break;
+              case 1: calls[o] += "  " + vt + " w" + id + " = " + name + ";\n  put(w" + id + "(" + args + "));\n"; break;
+              case 2:
+                top[o] += "struct S" + id + " { " + vt + " m; }\n";
+                calls[o] += "  S" + id + " s" + id + ";\n  s" + id + ".m = " + name + ";\n  put(s" + id + ".m(" + args + "));\n";
+                break;
+              default: {
+                std::string pass;
+                for (size_t q = 0; q < names.size(); ++q) pass += ", p" + Num(static_cast<long long>(q));
+                top[o] += "function via" + Num(o) + "_" + id + "(" + vt + " f" + (names.empty() ? "" : ", ") + params(names) +
+                          ") => uint32 { return f(" + (pass.empty() ? "" : pass.substr(2)) + "); }\n";
+                calls[o] += "  put(via" + Num(o) + "_" + id + "(" + name + (args.empty() ? "" : ", ") + args + "));\n";
+                break;
+              }
+            }
+          }
+          expected[o].push_back(static_cast<uint32_t>(100 * g + static_cast<int>(k)));
+        }
+      }
+    }
+    // The own overloads' calls are made where the locals stand: a file's
+    // definitions are called through the same declarations.
+    std::vector<std::string> sources(objects);
+    std::vector<uint32_t> all;
+    std::string runs;
+    for (int o = 0; o < objects; ++o) {
+      std::string& s = sources[o];
+      // The function types first: the declarations name them.
+      s = "functype FA(int32 a) => int32;\nfunctype FB(int32 a) => int32;\n" + top[o];
+      std::string externs = decls[o];
+      if (o == 0) {
+        for (int p = 1; p < callers; ++p) externs += "  function run" + Num(p) + "();\n";
+        std::string head = std::string(kZHead).substr(0, std::string(kZHead).find("struct P"));
+        head.insert(head.find("}\n"), externs);
+        s += head + "function put(uint32 v) {\n  int32 written;\n  WriteFile(GetStdHandle(-11), & v, 4, & written, 0);\n}\n";
+      } else {
+        if (o < callers) externs += "  function put(uint32 v);\n";
+        if (!externs.empty()) s += "externs {\n" + externs + "}\n";
+      }
+      s += defs[o];
+      if (o < callers) {
+        s += "function kf" + Num(o) + "(int32 a) => int32 { return a; }\n";
+        s += "function run" + Num(o) + "() {\n" + locals[o] + calls[o] + "}\n";
+        runs += "  run" + Num(o) + "();\n";
+        all.insert(all.end(), expected[o].begin(), expected[o].end());
+      }
+    }
+    sources[0] += "main start() {\n" + runs + "  ExitProcess(0);\n}\n";
+    std::string shown;
+    for (int o = 0; o < objects; ++o) {
+      shown += "--- object " + Num(o) + (o < callers ? "" : " (defines only)") + "\n" + sources[o];
+      Twin kept;
+      kept.z = sources[o];
+      // Beside the first object: the words the program must write.
+      if (o == 0)
+        for (uint32_t w : all) kept.c += std::to_string(w) + "\n";
+      Keep("overload-spread-" + Num(o) + "of" + Num(objects) + "-callers" + Num(callers), seed, kept);
+    }
+    std::vector<std::string> objs;
+    bool compiled = true;
+    for (int o = 0; o < objects && compiled; ++o) {
+      if (mount_) zmount_interface_MountClear(mount_);
+      mount_ = nullptr;
+      g_zmlErrors.Reset();
+      objs.push_back(dir_ + "/spread" + Num(o) + ".obj");
+      const bool parsed = Parse(sources[o]);
+      EXPECT_TRUE(parsed && Clean()) << Messages() << "\n" << shown;
+      compiled = parsed && Clean() && zmount_interface_Generate(mount_) && zmount_interface_OutPut(mount_, objs.back().c_str());
+    }
+    EXPECT_TRUE(compiled) << shown;
+    if (!compiled) continue;
+    std::vector<std::string> callerObjs(objs.begin(), objs.begin() + callers), definerObjs(objs.begin() + callers, objs.end());
+    const std::string lib = dir_ + "/spread.lib", gnuLib = dir_ + "/spread.a";
+    std::filesystem::remove(lib);
+    std::filesystem::remove(gnuLib);
+    std::vector<std::u16string> libArgs = {port::FromUtf8("/OUT:" + lib)};
+    std::vector<std::u16string> arArgs = {u"rcs", port::FromUtf8(gnuLib)};
+    for (const std::string& d : definerObjs) {
+      libArgs.push_back(port::FromUtf8(d));
+      arArgs.push_back(port::FromUtf8(d));
+    }
+    std::string out = Tool(u"/usr/bin/llvm-lib", libArgs, rc);
+    ASSERT_EQ(0, rc) << out;
+    if (gnu) {
+      out = Tool(u"/usr/bin/i686-w64-mingw32-ar", arArgs, rc);
+      ASSERT_EQ(0, rc) << out;
+    }
+    struct Link {
+      const char* what;
+      bool gnuLinker;
+      bool library;
+    };
+    for (const Link& l : {Link{"lld-link, objects", false, false}, Link{"lld-link, library", false, true},
+                          Link{"GNU ld, objects", true, false}, Link{"GNU ld, library", true, true}}) {
+      if ((l.gnuLinker && !gnu) || (l.library && !libraryFetches)) continue;
+      SCOPED_TRACE(l.what);
+      const std::string exe = dir_ + "/spread.exe";
+      std::filesystem::remove(exe);
+      std::vector<std::u16string> args;
+      if (l.gnuLinker)
+        args = {u"-e", u"_start@0", u"--subsystem", u"console", u"-o", port::FromUtf8(exe)};
+      else
+        args = {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE", port::FromUtf8("/OUT:" + exe)};
+      for (const std::string& c : (l.library ? callerObjs : objs)) args.push_back(port::FromUtf8(c));
+      if (l.library) args.push_back(port::FromUtf8(l.gnuLinker ? gnuLib : lib));
+      args.push_back(port::FromUtf8(l.gnuLinker ? gnuImports : dir_ + "/k32.lib"));
+      out = Tool(l.gnuLinker ? u"/usr/bin/i686-w64-mingw32-ld" : u"/usr/bin/lld-link", args, rc);
+      EXPECT_EQ(0, rc) << out << "\n" << shown;
+      if (rc != 0) continue;
+      zt::PeRunner runner;
+      zt::PeRunResult r = runner.RunFile(exe);
+      EXPECT_TRUE(r.ok) << r.error;
+      if (!r.ok) continue;
+      std::vector<uint32_t> got(r.output.size() / 4);
+      if (!got.empty()) std::memcpy(got.data(), r.output.data(), got.size() * 4);
+      EXPECT_EQ(all, got) << shown;
+      EXPECT_EQ(0u, r.exitCode) << shown;
+      ++links;
+      if (l.library) ++libraryLinks;
+    }
+  }
+  EXPECT_GT(links, 0);
+  EXPECT_GT(libraryLinks, 0);
+}
+
 // A call to a function of the language's own convention that another object
 // defines goes to its typed name, a weak external that falls back to the
 // plain name: it links with an object that defines the whole set, with one
-// that defines the plain name alone (as objects made before did), with
-// either in a static library, and with an import library for a DLL's
-// function declared in that convention. A stdcall declaration keeps the
-// plain name.
+// that defines the plain name alone (assembled, as ZASM's, C's and earlier
+// releases' objects do), with either in a static library, and with an
+// import library for a DLL's function declared in that convention. A
+// definer defines the typed name, and the plain name as a select-any jump to
+// it. A stdcall declaration with a second name keeps the plain name.
 TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
   ASSERT_TRUE(ImportLibrary());
   const std::string caller =
@@ -1430,6 +1726,16 @@ TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
       << symbols;
   EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _GetStdHandle@4\\s[^}]*StorageClass: External"))) << symbols;
   EXPECT_NE(std::string::npos, symbols.find("IMAGE_REL_I386_REL32 _take@4$float32")) << symbols;
+  // A file declaring two overloads of the plain name knows whoever defines
+  // them names them by type: plain references, which fetch library members.
+  const std::string both = caller.substr(0, caller.find("}\n")) + "  function take(addr<int8> v) => uint32;\n" +
+                           caller.substr(caller.find("}\n"));
+  const std::string bothObj = dir_ + "/both.obj";
+  ASSERT_TRUE(compile(both, bothObj));
+  symbols = Tool(u"/usr/bin/llvm-readobj", {u"--symbols", port::FromUtf8(bothObj)}, rc);
+  ASSERT_EQ(0, rc) << symbols;
+  EXPECT_TRUE(std::regex_search(symbols, m, std::regex("Name: _take@4\\$float32\\s[^}]*StorageClass: External \\("))) << symbols;
+  EXPECT_EQ(std::string::npos, symbols.find("Name: _take@4\n")) << symbols;
   struct Case {
     const char* what;
     const char* definer;
@@ -1438,14 +1744,34 @@ TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
   const Case cases[] = {
       {"the set", "function take(int32 v) => uint32 { return 1; }\nfunction take(float32 v) => uint32 { return 2; }\n", false},
       {"the set, other order", "function take(float32 v) => uint32 { return 2; }\nfunction take(int32 v) => uint32 { return 1; }\n", false},
-      {"the plain name alone", "function take(float32 v) => uint32 { return 2; }\n", false},
+      {"one overload", "function take(float32 v) => uint32 { return 2; }\n", false},
+      {"the plain name alone", nullptr, false},
       {"the set in a library", "function take(int32 v) => uint32 { return 1; }\nfunction take(float32 v) => uint32 { return 2; }\n", true},
-      {"the plain name in a library", "function take(float32 v) => uint32 { return 2; }\n", true},
+      {"the plain name in a library", nullptr, true},
   };
+  // The plain name alone, as an assembler writes it.
+  const std::string plainObj = dir_ + "/plain.obj", plainSource = dir_ + "/plain.s";
+  WriteText(plainSource, ".text\n.globl \"_take@4\"\n\"_take@4\":\n  movl $2, %eax\n  retl $4\n");
+  std::string assembled = Tool(u"/usr/bin/llvm-mc", {u"-triple", u"i686-pc-windows-msvc", u"-filetype=obj", u"-o",
+                                                     port::FromUtf8(plainObj), port::FromUtf8(plainSource)}, rc);
+  ASSERT_EQ(0, rc) << assembled;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string defObj = dir_ + "/definer.obj", lib = dir_ + "/definer.lib", exe = dir_ + "/typed.exe";
-    ASSERT_TRUE(compile(c.definer, defObj));
+    std::string defObj = dir_ + "/definer.obj";
+    const std::string lib = dir_ + "/definer.lib", exe = dir_ + "/typed.exe";
+    if (c.definer) {
+      ASSERT_TRUE(compile(c.definer, defObj));
+      std::string defined = Tool(u"/usr/bin/llvm-readobj", {u"--sections", u"--symbols", port::FromUtf8(defObj)}, rc);
+      ASSERT_EQ(0, rc) << defined;
+      // The typed name in the code; the plain name, once, alone in a
+      // select-any section.
+      EXPECT_TRUE(std::regex_search(defined, m, std::regex("Name: _take@4\\$float32\\s+Value: \\d+\\s+Section: \\.code")))
+          << defined;
+      EXPECT_TRUE(std::regex_search(defined, m, std::regex("Name: _take@4\\s+Value: 0\\s+Section: \\.text\\$zp"))) << defined;
+      EXPECT_TRUE(std::regex_search(defined, m, std::regex("Selection: Any"))) << defined;
+    } else {
+      defObj = plainObj;
+    }
     std::string linked = defObj;
     if (c.library) {
       std::filesystem::remove(lib);
@@ -1461,6 +1787,39 @@ TEST_F(StatementDifferential, CallsByTypedNameLinkWithEveryKindOfDefinition) {
     zt::PeRunResult r = runner.RunFile(exe);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(2u, r.exitCode);
+  }
+  // An object that calls the plain name (assembled, as an earlier release's
+  // does) links with a set whose overloads two objects define, each its
+  // own, given as objects or in a library, and reaches one of them.
+  const std::string oldObj = dir_ + "/old.obj", oldSource = dir_ + "/old.s";
+  WriteText(oldSource, ".text\n.globl _start\n_start:\n  pushl $1\n  calll \"_take@4\"\n  pushl %eax\n"
+                       "  calll \"_ExitProcess@4\"\n");
+  assembled = Tool(u"/usr/bin/llvm-mc", {u"-triple", u"i686-pc-windows-msvc", u"-filetype=obj", u"-o",
+                                         port::FromUtf8(oldObj), port::FromUtf8(oldSource)}, rc);
+  ASSERT_EQ(0, rc) << assembled;
+  const std::string oneObj = dir_ + "/one.obj", twoObj = dir_ + "/two.obj", setLib = dir_ + "/set.lib";
+  ASSERT_TRUE(compile("function take(int32 v) => uint32 { return 1; }\n", oneObj));
+  ASSERT_TRUE(compile("function take(float32 v) => uint32 { return 2; }\n", twoObj));
+  std::filesystem::remove(setLib);
+  std::string out = Tool(u"/usr/bin/llvm-lib", {port::FromUtf8("/OUT:" + setLib), port::FromUtf8(oneObj), port::FromUtf8(twoObj)}, rc);
+  ASSERT_EQ(0, rc) << out;
+  for (bool library : {false, true}) {
+    SCOPED_TRACE(library ? "the set in a library" : "the set's objects");
+    std::vector<std::u16string> args = {u"/SAFESEH:NO", u"/FIXED", u"/NODEFAULTLIB", u"/SUBSYSTEM:CONSOLE", u"/ENTRY:start",
+                                        port::FromUtf8("/OUT:" + dir_ + "/old.exe"), port::FromUtf8(oldObj)};
+    if (library) {
+      args.push_back(port::FromUtf8(setLib));
+    } else {
+      args.push_back(port::FromUtf8(oneObj));
+      args.push_back(port::FromUtf8(twoObj));
+    }
+    args.push_back(port::FromUtf8(dir_ + "/k32.lib"));
+    out = Tool(u"/usr/bin/lld-link", args, rc);
+    ASSERT_EQ(0, rc) << out;
+    zt::PeRunner runner;
+    zt::PeRunResult r = runner.RunFile(dir_ + "/old.exe");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.exitCode == 1 || r.exitCode == 2) << r.exitCode;
   }
 }
 

@@ -352,8 +352,8 @@ TEST(Objects, EdgeCaseSequences) {
   // One byte of locals takes a whole stack slot.
   EXPECT_TRUE(HasBytes(funcs["_byte1"], "81 c4 fc ff ff ff")) << Show(funcs["_byte1"]);
   check("_init3", {"mov byte ptr [ebp - 3], 1", "mov byte ptr [ebp - 2], 2", "mov byte ptr [ebp - 1], 3", "leave"});
-  check("_ret8@8", {"leave", "ret 8"});
-  check("_ret8b@0", {"leave", "ret 8"});
+  check("_ret8@8$int8,int32", {"leave", "ret 8"});
+  check("_ret8b@0$", {"leave", "ret 8"});
   check("_mix", {"movsx eax, word ptr [ebp - 2]", "movzx ecx, byte ptr [ebp - 3]", "add eax, ecx",
                  "mov word ptr [ebp - 2], ax"});
   EXPECT_TRUE(HasBytes(funcs["_incg"], "ff 05 00 00 00 00")) << Show(funcs["_incg"]);

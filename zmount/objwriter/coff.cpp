@@ -51,6 +51,8 @@ bool HasRelocationTable(int kind) { return kind == kSectionCode || kind == kSect
 // relocation, holds the true number of entries (itself included) in its
 // address field.
 constexpr uint32_t kRelocationOverflowFlag = 0x01000000;
+// IMAGE_SCN_LNK_COMDAT.
+constexpr uint32_t kComdatFlag = 0x1000;
 bool HasExtendedCount(const Section& s) { return s.relocations.size() > 0xFFFF; }
 uint16_t RelocationCountField(const Section& s) {
   if (!HasRelocationTable(s.kind)) return 0;
@@ -253,7 +255,7 @@ SerializeResult Serialize(const ObjectFile& object, uint32_t timeDateStamp, std:
     out.U16(0);
     out.U32(0);
     out.U16(0);
-    out.U8(0);
+    out.U8(s.comdatSelection);
     out.Zeros(3);
   }
   for (const Symbol& sym : object.symbols) {
@@ -298,7 +300,8 @@ SerializeResult Serialize(const ObjectFile& object, uint32_t timeDateStamp, std:
     header.U32(0);
     header.U16(RelocationCountField(s));
     header.U16(0);
-    header.U32(SectionCharacteristics(s.kind) | (HasExtendedCount(s) ? kRelocationOverflowFlag : 0));
+    header.U32(SectionCharacteristics(s.kind) | (HasExtendedCount(s) ? kRelocationOverflowFlag : 0) |
+               (s.comdatSelection ? kComdatFlag : 0));
   }
   std::memcpy(out.bytes().data(), header.bytes().data(), header.size());
   r.bytes = std::move(out.bytes());

@@ -35,6 +35,9 @@ enum StorageClass : uint8_t {
 // Characteristics of its auxiliary record): search the libraries for it
 // first, then take its fallback.
 constexpr uint32_t kWeakSearchLibrary = 2;
+// A section's COMDAT selection: of the sections that define its symbol in
+// several objects, the linker keeps any one.
+constexpr uint8_t kComdatSelectAny = 2;
 
 // What a relocation points at: a section's own symbol or a program symbol.
 struct SymbolRef {
@@ -72,6 +75,9 @@ struct Section {
   bool pieced = false;
   uint32_t piecedSize = 0;
   std::vector<DataPiece> pieces;
+  // Nonzero: a COMDAT section whose first symbol is defined in several
+  // objects, the linker keeping one as this selection says.
+  uint8_t comdatSelection = 0;
 };
 
 struct Symbol {

@@ -99,36 +99,44 @@ TEST_F(ModelTest, ObjectFileNamesOfFunctionsAndOverloads) {
   CFunctionSymbol* e = Declare(Func(u"printf", {u"addr", nullptr}, ZM_CALL_C));
   CFunctionSymbol* g = Declare(Func(u"g", {u"int8"}, ZM_CALL_STDCALL, u"MessageBoxA"));
   ASSERT_TRUE(a && b && c && d && e && g);
-  // Overloads that would share a plain name are named after their parameter
-  // types, whatever the order of their declarations; the first of each such
-  // name keeps the plain name as well where it is defined.
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, a)), "_f@4$int32");
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, b)), "_f@4$uint32");
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, c)), "_f@8$int8,int8");
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(a, d)), "_f@8$float64");
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(nullptr, b)), "_f@4");
-  EXPECT_TRUE(FirstOfSharedName(a, a));
-  EXPECT_FALSE(FirstOfSharedName(a, b));
-  EXPECT_TRUE(FirstOfSharedName(a, c));
-  EXPECT_FALSE(FirstOfSharedName(a, d));
-  EXPECT_FALSE(FirstOfSharedName(e, e));
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(e, e)), "_printf");
-  EXPECT_EQ(Narrow(GetDecoratedFunctionName(g, g)), "_MessageBoxA@4");
+  auto own = [&](CFunctionSymbol* head, CFunctionSymbol* s) { return Narrow(NameFunctionSymbol(ctx, head, s).own); };
+  // The language's own convention and stdcall are named after their
+  // parameter types, overloaded in this file or not, whatever the order of
+  // the declarations; C-style functions and second names keep the plain name.
+  EXPECT_EQ(own(a, a), "_f@4$int32");
+  EXPECT_EQ(own(a, b), "_f@4$uint32");
+  EXPECT_EQ(own(a, c), "_f@8$int8,int8");
+  EXPECT_EQ(own(a, d), "_f@8$float64");
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, a, b).plain), "_f@4");
+  EXPECT_EQ(own(e, e), "_printf");
+  EXPECT_FALSE(NameFunctionSymbol(ctx, e, e).typed);
+  EXPECT_EQ(own(g, g), "_MessageBoxA@4");
+  EXPECT_FALSE(NameFunctionSymbol(ctx, g, g).typed);
   EXPECT_EQ(g->partner, ctx->symbols.Search(CWString(u"g")));
-  // Calls to another object's function: by the typed name for the
-  // language's own convention and stdcall (overloaded here or not); the
-  // plain name alone for C-style and for a second name (a DLL's function).
+  // Where defined, the first overload of each plain name (f@4, f@8) defines
+  // that name too; a reference is to the typed name, strongly where the
+  // file declares another overload of the plain name, else with the plain
+  // name as the fallback.
+  for (CFunctionSymbol* s : {a, b, c, d}) {
+    EXPECT_TRUE(NameFunctionSymbol(ctx, a, s).typed);
+    EXPECT_FALSE(NameFunctionSymbol(ctx, a, s).plainFallback);
+    EXPECT_EQ(NameFunctionSymbol(ctx, a, s).plainAlias, s == a || s == c);
+  }
   CFunctionSymbol* h = Declare(Func(u"h", {u"float32", u"addr"}));
   CFunctionSymbol* s = Declare(Func(u"s", {u"int32"}, ZM_CALL_STDCALL));
   CFunctionSymbol* n = Declare(Func(u"n", {u"int32"}, ZM_CALL_DEFAULT, u"Named"));
   ASSERT_TRUE(h && s && n);
-  EXPECT_EQ(Narrow(GetCallTypedName(h, h)), "_h@8$float32,addr");
-  EXPECT_EQ(Narrow(GetCallTypedName(a, b)), "_f@4$uint32");
-  EXPECT_EQ(Narrow(GetCallTypedName(a, d)), "_f@8$float64");
-  EXPECT_EQ(Narrow(GetCallTypedName(s, s)), "_s@4$int32");
-  EXPECT_EQ(Narrow(GetCallTypedName(n, n)), "");
-  EXPECT_EQ(Narrow(GetCallTypedName(e, e)), "");
-  EXPECT_EQ(Narrow(GetCallTypedName(g, g)), "");
+  // An address is the 32-bit integer it is passed as: one overload.
+  EXPECT_EQ(own(h, h), "_h@8$float32,int32");
+  // Where defined, also under the spelling of the release before (every
+  // type by its name), which its objects call; none where that is own.
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, h, h).earlierTyped), "_h@8$float32,addr");
+  EXPECT_EQ(Narrow(NameFunctionSymbol(ctx, a, a).earlierTyped), "");
+  EXPECT_TRUE(NameFunctionSymbol(ctx, h, h).plainFallback);
+  EXPECT_EQ(own(s, s), "_s@4$int32");
+  EXPECT_TRUE(NameFunctionSymbol(ctx, s, s).plainFallback);
+  EXPECT_EQ(own(n, n), "_Named@4");
+  EXPECT_FALSE(NameFunctionSymbol(ctx, n, n).typed);
 }
 
 TEST_F(ModelTest, ParameterByteCounts) {
