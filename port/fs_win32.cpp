@@ -23,8 +23,10 @@ FsResult FromLastError() {
   switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME:
       return FsResult::NotFound;
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_WRITE_PROTECT:
+    case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT:
       return FsResult::AccessDenied;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+      return FsResult::InUse;
     case ERROR_ALREADY_EXISTS: case ERROR_FILE_EXISTS: case ERROR_DIR_NOT_EMPTY:
       return FsResult::AlreadyExists;
     default:
@@ -111,7 +113,7 @@ FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool over
   return FromLastError();
 }
 
-FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
+FsResult RenameOnce(std::u16string_view from, std::u16string_view to) {
   if (MoveFileW(Wide(from).c_str(), Wide(to).c_str())) return FsResult::Ok;
   return FromLastError();
 }

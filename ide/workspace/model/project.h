@@ -120,8 +120,10 @@ struct CProjectInfo {
 // Writes a project file holding only the envelope; the result of the save.
 bool CreateProjectFile(const char* path);
 // Stores the record into an existing project file; false (nothing written)
-// when the file is missing, unreadable or of another type.
-bool WriteProjectFile(const char* path, const CProjectFileData& data);
+// when the file is missing, unreadable or of another type, or cannot be
+// written, with the reason as a sentence in *why (when given). A file that
+// holds the same bytes already is not written (xmlfields::StoreXmlFile).
+bool WriteProjectFile(const char* path, const CProjectFileData& data, std::u16string* why = nullptr);
 // Fills the record from a project file and appends its build-record
 // entries to data.buildRecord and data.releaseBuildRecord (when set).
 bool ReadProjectFile(const char* path, CProjectFileData& data);
@@ -138,8 +140,9 @@ enum class ProjectSaveProblem {
 // and *problem says why (with the field's element name in *field, system
 // code page). Build-record entries whose file name the file cannot hold are
 // kept in memory only, so that the file does not gain an entry per build.
+// A failed write's reason goes to *why (WriteProjectFile).
 bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, ProjectSaveProblem* problem = nullptr,
-                     std::string* field = nullptr);
+                     std::string* field = nullptr, std::u16string* why = nullptr);
 // The first text of the model the project file cannot hold, as a message
 // for the user; empty when every text fits.
 std::u16string ProjectStoreRefusal(const CProjectInfo& info);

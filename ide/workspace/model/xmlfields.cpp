@@ -1,6 +1,9 @@
 #include "ide/workspace/model/xmlfields.h"
 
 #include "ide/workspace/model/storedtext.h"
+#include "foundation/savetext.h"
+#include "foundation/xmlenvelope.h"
+#include "port/port.h"
 
 namespace xmlfields {
 
@@ -51,5 +54,13 @@ void SetText(TiXmlElement* element, const std::string& text) {
 }
 
 std::string Decimal(long long value) { return std::to_string(value); }
+
+bool StoreXmlFile(TiXmlDocument* doc, const char* path, std::u16string* why) {
+  const std::u16string file = port::FromSystemCodePage(path);
+  const std::string bytes = XmlFileBytes(doc);
+  std::string onDisk;
+  if (port::ReadWholeFile(file, onDisk) && onDisk == bytes) return true;
+  return WriteFileWholeTold(file, bytes, why);
+}
 
 }  // namespace xmlfields

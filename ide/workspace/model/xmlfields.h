@@ -31,4 +31,11 @@ void SetText(TiXmlElement* element, const std::string& text);
 // Decimal text of a number.
 std::string Decimal(long long value);
 
+// Stores the document into the file at path (system code page) through
+// the whole-file write. A file that holds these very bytes already is not
+// written: a save that changes nothing touches nothing (a read-only file,
+// as version-control tools leave them, stays quiet). false when the file
+// could not be written, with the system's reason as a sentence in *why.
+bool StoreXmlFile(TiXmlDocument* doc, const char* path, std::u16string* why = nullptr);
+
 }  // namespace xmlfields

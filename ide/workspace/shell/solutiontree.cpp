@@ -305,9 +305,20 @@ bool CSolutionTree::SaveProjectOfItem(TreeItem* item, bool asked) {
   bool declined = false;
   std::u16string why = SaveProjectOnRoad(*item->data->project, AskFor(asked), &declined);
   if (declined) return false;
-  if (why.empty()) return true;
-  TellSaveFailed(why);
+  const std::u16string& file = item->data->project->projectFilePath;
+  if (why.empty()) {
+    FileSaved(file);
+    return true;
+  }
+  TellFileSaveFailed(file, why, asked);
   return false;
+}
+
+void CSolutionTree::TellFileSaveFailed(const std::u16string& file, const std::u16string& message, bool asked) {
+  auto told = m_toldRefusals.find(file);
+  bool again = told != m_toldRefusals.end() && told->second == message;
+  m_toldRefusals[file] = message;
+  if (asked || !again) TellSaveFailed(message);
 }
 
 void CSolutionTree::SaveAllProjects() {
@@ -494,13 +505,14 @@ bool CFileViewModel::SaveSolution(bool asked) {
     else if (step.change == DiskChange::kGone && !CreateSolutionFile(ToAnsiString(s->data->fullPath).c_str()))
       why = u"文件无法重新创建。";
   }
-  if (why.empty() && !WriteSolutionFile(ToAnsiString(s->data->fullPath).c_str(), data))
-    why = u"文件无法写入（不存在、不是方案文件或磁盘拒绝写入）。";
+  if (why.empty() && !WriteSolutionFile(ToAnsiString(s->data->fullPath).c_str(), data, &why) && why.empty())
+    why = u"文件无法写入。";
   if (why.empty()) {
     s->data->diskStamp = StampOfFile(s->data->fullPath);
+    tree_.FileSaved(s->data->fullPath);
     return true;
   }
-  tree_.TellSaveFailed(head + why);
+  tree_.TellFileSaveFailed(s->data->fullPath, head + why, asked);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,6 +129,12 @@ class CSolutionTree {
   void TellSaveFailed(const std::u16string& message) const {
     if (m_saveFailed) m_saveFailed(message);
   }
+  // Tells a failed save of a solution or project file. A save nobody asked
+  // for (after a build, at the close) that fails as the file's last save
+  // failed is not told again; the file's next save that goes through, or
+  // one the user asks for, ends that.
+  void TellFileSaveFailed(const std::u16string& file, const std::u16string& message, bool asked);
+  void FileSaved(const std::u16string& file) { m_toldRefusals.erase(file); }
 
   void Select(TreeItem* item);
   void Expand(TreeItem* item, bool expanded);
@@ -135,6 +142,8 @@ class CSolutionTree {
   void RenamePathItem(TreeItem* item, const std::u16string& path, const std::u16string& name);
 
   TreeItem* SolutionItem() const { return roots_.empty() ? nullptr : roots_.front().get(); }
+  // The last refusal told of each file's save (TellFileSaveFailed).
+  std::map<std::u16string, std::u16string> m_toldRefusals;
   TreeItem* m_selectedItem = nullptr;
   TreeItem* m_startupProjectItem = nullptr;
 
