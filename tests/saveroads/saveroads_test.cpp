@@ -226,33 +226,42 @@ TEST_F(SaveRoads, EveryWriterTellsTheSystemsReason) {
   }
 }
 
-// A project or solution save that would write the bytes the file holds
-// writes nothing: a read-only file (as version-control tools leave them)
-// is no refusal then, and the file keeps its time.
+// A project or solution save that would write what the file holds writes
+// nothing: a read-only file (as version-control tools leave them) is no
+// refusal then, and the file keeps its bytes and its identity; so is a
+// file of the same content under the other system's line breaks (CR LF on
+// Windows, LF elsewhere), as a checkout shared between systems holds.
 TEST_F(SaveRoads, ProjectAndSolutionSavesThatChangeNothingWriteNothing) {
   for (const Kind& kind : Kinds()) {
     if (kind.ending != u".zpr" && kind.ending != u".zsl") continue;
-    std::u16string path = Lay(kind, "unchanged", u"a");
-    std::u16string why;
-    ASSERT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
-    const std::string nativePath = Native(path);
-    struct stat was;
-    ASSERT_EQ(stat(nativePath.c_str(), &was), 0);
-    ASSERT_EQ(chmod(nativePath.c_str(), 0444), 0);
-    auto before = Snapshot(dir_);
-    int steps = 0;
-    port::WriteFaultInjector() = [&steps](port::WriteStep, std::u16string_view) {
-      ++steps;
-      return port::WriteFault::None;
-    };
-    EXPECT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
-    port::WriteFaultInjector() = nullptr;
-    EXPECT_EQ(steps, 0) << kind.name << ": the save wrote";
-    EXPECT_EQ(Snapshot(dir_), before) << kind.name;
-    struct stat now;
-    ASSERT_EQ(stat(nativePath.c_str(), &now), 0);
-    EXPECT_EQ(now.st_ino, was.st_ino) << kind.name << ": the file was replaced";
-    chmod(nativePath.c_str(), 0644);
+    for (bool otherBreaks : {false, true}) {
+      std::u16string path = Lay(kind, "unchanged", u"a");
+      std::u16string why;
+      ASSERT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
+      if (otherBreaks) {
+        std::string text = wst::ReadAll(path), crlf;
+        for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        ASSERT_TRUE(port::WriteWholeFile(path, crlf));
+      }
+      const std::string nativePath = Native(path);
+      struct stat was;
+      ASSERT_EQ(stat(nativePath.c_str(), &was), 0);
+      ASSERT_EQ(chmod(nativePath.c_str(), 0444), 0);
+      auto before = Snapshot(dir_);
+      int steps = 0;
+      port::WriteFaultInjector() = [&steps](port::WriteStep, std::u16string_view) {
+        ++steps;
+        return port::WriteFault::None;
+      };
+      EXPECT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
+      port::WriteFaultInjector() = nullptr;
+      EXPECT_EQ(steps, 0) << kind.name << ": the save wrote";
+      EXPECT_EQ(Snapshot(dir_), before) << kind.name;
+      struct stat now;
+      ASSERT_EQ(stat(nativePath.c_str(), &now), 0);
+      EXPECT_EQ(now.st_ino, was.st_ino) << kind.name << ": the file was replaced";
+      chmod(nativePath.c_str(), 0644);
+    }
   }
 }
 

@@ -20,9 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/wstring.h"
 #include "foundation/xmlenvelope.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace {
@@ -169,6 +171,73 @@ void Files() {
   CHECK(port::WriteWholeFile(u"./port_file.bin", std::string("x\0y", 3)));
   CHECK(port::ReadWholeFile(u".\\port_file.bin", back));
   CHECK_EQ(std::string("x\0y", 3), back);
+}
+
+// --- Renames to another spelling, files another program holds --------------
+
+// The names a folder lists, in the file system's own spelling.
+std::u16string Listed(const std::u16string& folder) {
+  std::vector<port::FolderEntry> entries;
+  port::ListFolder(folder, entries);
+  std::u16string names;
+  for (const auto& e : entries) names += e.name + u";";
+  return names;
+}
+
+void RenamesAndHolders() {
+  const std::u16string dir = u"rename_case";
+  port::CreateFolderPath(dir + u"\\sub");
+  // Only the letter case changes, for a file and for a folder: the file
+  // system takes both spellings for one file, and the rename happens.
+  struct Case {
+    const char16_t* from;
+    const char16_t* to;
+    const char16_t* listed;
+  } cases[] = {
+      {u"abc.zmp", u"ABC.zmp", u"ABC.zmp;"},
+      {u"pq.zfl", u"PQ.ZFL", u"PQ.ZFL;"},
+      {u"\u7a97\u4f53.zpr", u"\u7a97\u4f53.ZPR", u"\u7a97\u4f53.ZPR;"},
+      {u"s\u00e9.zsl", u"S\u00c9.zsl", u"S\u00c9.zsl;"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string folder = dir + u"\\" + c.from + u".d";
+    port::CreateFolderPath(folder);
+    CHECK(port::WriteWholeFile(folder + u"\\" + c.from, "text"));
+    CHECK(port::RenamePath(folder + u"\\" + c.from, folder + u"\\" + c.to) == port::FsResult::Ok);
+    CHECK_EQ(std::u16string(c.listed), Listed(folder));
+    std::string back;
+    CHECK(port::ReadWholeFile(folder + u"\\" + c.to, back) && back == "text");
+  }
+  CHECK(port::RenamePath(dir + u"\\sub", dir + u"\\SUB") == port::FsResult::Ok);
+  CHECK(Listed(dir).find(u"SUB;") != std::u16string::npos);
+  // Another file of that name: refused, both kept.
+  const std::u16string other = dir + u"\\other";
+  port::CreateFolderPath(other);
+  CHECK(port::WriteWholeFile(other + u"\\a.txt", "a"));
+  CHECK(port::WriteWholeFile(other + u"\\b.txt", "b"));
+  CHECK(port::RenamePath(other + u"\\a.txt", other + u"\\B.TXT") == port::FsResult::AlreadyExists);
+  CHECK_EQ(std::u16string(u"a.txt;b.txt;"), Listed(other));
+
+  // A file another program holds open (reading shared, as an editor
+  // does): a whole-file write over it is refused as in use, not as access
+  // denied, and the file stays as it was; a read-only file is read-only.
+  const std::u16string held = dir + u"\\held.zpr";
+  CHECK(port::WriteWholeFile(held, "old"));
+  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(held.c_str()), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  CHECK(h != INVALID_HANDLE_VALUE);
+  port::WriteFault fault = port::WriteFault::None;
+  CHECK(port::WriteFileWhole(held, "new", &fault) != port::WholeWrite::Ok);
+  CHECK_EQ(static_cast<long long>(port::WriteFault::InUse), static_cast<long long>(fault));
+  CHECK(port::RemoveFile(held) == port::FsResult::InUse);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  std::string back;
+  CHECK(port::ReadWholeFile(held, back) && back == "old");
+  CHECK(Listed(dir).find(u"held.zpr;") != std::u16string::npos);
+  CHECK(Listed(dir).find(u".~") == std::u16string::npos);  // nothing left beside it
+  SetFileAttributesW(reinterpret_cast<const wchar_t*>(held.c_str()), FILE_ATTRIBUTE_READONLY);
+  CHECK(port::WriteFileWhole(held, "new", &fault) == port::WholeWrite::ReadOnly);
+  SetFileAttributesW(reinterpret_cast<const wchar_t*>(held.c_str()), FILE_ATTRIBUTE_NORMAL);
 }
 
 // --- Program folder and processes ---------------------------------------------
@@ -346,6 +415,7 @@ int main(int argc, char** argv) {
   WStringConversions();
   XmlEnvelopeWithChinesePath();
   XmlEnvelopeReadsBytes();
+  RenamesAndHolders();
   std::printf("wine_port_test: %d checks, %d failed\n", g_checks, g_failures);
   return g_failures == 0 ? 0 : 1;
 }

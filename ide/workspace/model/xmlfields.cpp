@@ -56,11 +56,13 @@ void SetText(TiXmlElement* element, const std::string& text) {
 std::string Decimal(long long value) { return std::to_string(value); }
 
 bool StoreXmlFile(TiXmlDocument* doc, const char* path, std::u16string* why) {
-  const std::u16string file = port::FromSystemCodePage(path);
   const std::string bytes = XmlFileBytes(doc);
-  std::string onDisk;
-  if (port::ReadWholeFile(file, onDisk) && onDisk == bytes) return true;
-  return WriteFileWholeTold(file, bytes, why);
+  // The file as it stands, read as the writers read it: the same content
+  // under other line breaks (a file written on another system) is no
+  // change either.
+  TiXmlDocument onDisk;
+  if (LoadXmlFile(&onDisk, path) != -1 && XmlFileBytes(&onDisk) == bytes) return true;
+  return WriteFileWholeTold(port::FromSystemCodePage(path), bytes, why);
 }
 
 }  // namespace xmlfields
