@@ -261,16 +261,16 @@ wait 1500
 window-size 1280 1024
 menu 文件/新建方案
 wait 800
-dialog-text 1009 $(winpath "$sr/cwd-new")
-dialog-text 1005 S
-dialog-click 1
+dlg-text 1009 $(winpath "$sr/cwd-new")
+dlg-text 1005 S
+dlg-ok
 wait 800
 tree-rclick
 popup 新建工程
 wait 800
-modal-pick 1000 1
-dialog-text 1005 窗体
-dialog-click 1
+dlg-select 1
+dlg-text 1005 窗体
+dlg-ok
 wait 1200
 tree-select /窗体/代码
 key Ctrl+N

@@ -226,18 +226,42 @@ TEST_F(SaveRoads, EveryWriterTellsTheSystemsReason) {
   }
 }
 
-// A project or solution save that would write what the file holds writes
-// nothing: a read-only file (as version-control tools leave them) is no
-// refusal then, and the file keeps its bytes and its identity; so is a
-// file of the same content under the other system's line breaks (CR LF on
-// Windows, LF elsewhere), as a checkout shared between systems holds.
+// A project or solution save nobody asked for (after a build, at the
+// close) that would write what the file holds writes nothing: a read-only
+// file (as version-control tools leave them) is no refusal then, and the
+// file keeps its bytes and its identity; so is a file of the same content
+// under the other system's line breaks (CR LF on Windows, LF elsewhere),
+// as a checkout shared between systems holds. A save the user asks for
+// writes, and a read-only file refuses it with its reason.
 TEST_F(SaveRoads, ProjectAndSolutionSavesThatChangeNothingWriteNothing) {
-  for (const Kind& kind : Kinds()) {
-    if (kind.ending != u".zpr" && kind.ending != u".zsl") continue;
+  struct Writer {
+    const char* name;
+    std::u16string ending;
+    std::function<bool(const std::u16string&, std::u16string*, bool)> write;
+  } writers[] = {
+      {"project", u".zpr",
+       [](const std::u16string& path, std::u16string* why, bool onlyWhenChanged) {
+         CProjectFileData data;
+         std::string name = wst::Ansi(u"新的工程");
+         std::copy(name.begin(), name.end(), data.name);
+         return WriteProjectFile(wst::Ansi(path).c_str(), data, why, onlyWhenChanged);
+       }},
+      {"solution", u".zsl",
+       [](const std::u16string& path, std::u16string* why, bool onlyWhenChanged) {
+         CSolutionFileData data;
+         data.SetName(u"新的方案");
+         return WriteSolutionFile(wst::Ansi(path).c_str(), data, why, onlyWhenChanged);
+       }},
+  };
+  for (const Writer& w : writers) {
     for (bool otherBreaks : {false, true}) {
-      std::u16string path = Lay(kind, "unchanged", u"a");
+      dir_ = wst::ScratchFolder("saveroads_unchanged");
+      const std::u16string path = wst::Join(dir_, u"a" + w.ending);
+      TiXmlDocument envelope;
+      InitXmlDocument("e", &envelope, w.ending == u".zpr" ? kXmlTypeProject : kXmlTypeSolution, false);
+      ASSERT_TRUE(port::WriteWholeFile(path, XmlFileBytes(&envelope)));
       std::u16string why;
-      ASSERT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
+      ASSERT_TRUE(w.write(path, &why, true)) << w.name << ": " << U8(why);
       if (otherBreaks) {
         std::string text = wst::ReadAll(path), crlf;
         for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -253,13 +277,18 @@ TEST_F(SaveRoads, ProjectAndSolutionSavesThatChangeNothingWriteNothing) {
         ++steps;
         return port::WriteFault::None;
       };
-      EXPECT_TRUE(kind.save(path, &why)) << kind.name << ": " << U8(why);
+      EXPECT_TRUE(w.write(path, &why, true)) << w.name << ": " << U8(why);
       port::WriteFaultInjector() = nullptr;
-      EXPECT_EQ(steps, 0) << kind.name << ": the save wrote";
-      EXPECT_EQ(Snapshot(dir_), before) << kind.name;
+      EXPECT_EQ(steps, 0) << w.name << ": the save wrote";
+      EXPECT_EQ(Snapshot(dir_), before) << w.name;
       struct stat now;
       ASSERT_EQ(stat(nativePath.c_str(), &now), 0);
-      EXPECT_EQ(now.st_ino, was.st_ino) << kind.name << ": the file was replaced";
+      EXPECT_EQ(now.st_ino, was.st_ino) << w.name << ": the file was replaced";
+      // Asked for, the save writes, and the read-only file says no.
+      why.clear();
+      EXPECT_FALSE(w.write(path, &why, false)) << w.name;
+      EXPECT_NE(why.find(u"文件是只读的"), std::u16string::npos) << w.name << ": " << U8(why);
+      EXPECT_EQ(Snapshot(dir_), before) << w.name;
       chmod(nativePath.c_str(), 0644);
     }
   }

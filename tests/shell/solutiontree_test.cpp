@@ -607,6 +607,18 @@ TEST(SolutionTree, FailedSavesAreToldNotSkipped) {
 TEST(SolutionTree, ReadOnlyFilesAreQuietUntilChangedAndARefusalIsToldOnce) {
   std::u16string root = wst::ScratchFolder("tree-read-only");
   std::u16string sln = MakeSolution(root);
+  const std::u16string project = Join(Join(root, u"Hello"), u"Hello.zpr");
+  const std::u16string second = Join(Join(root, u"Second"), u"Second.zpr");
+  // The checkout as the other system writes it (CR LF here), locked.
+  const std::u16string files[] = {sln, project, second};
+  std::vector<std::string> before;
+  for (const std::u16string& f : files) {
+    std::string text = wst::ReadAll(f), crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_TRUE(port::WriteWholeFile(f, crlf));
+    ASSERT_EQ(chmod(port::NativePath(f).c_str(), 0444), 0);
+    before.push_back(crlf);
+  }
   CSolutionTree tree;
   CFileViewModel view(tree);
   std::vector<std::u16string> told;
@@ -615,18 +627,7 @@ TEST(SolutionTree, ReadOnlyFilesAreQuietUntilChangedAndARefusalIsToldOnce) {
   TreeItem* s = tree.SolutionItem();
   TreeItem* hello = Child(s, u"Hello");
   ASSERT_NE(nullptr, hello);
-  const std::u16string project = hello->data->project->projectFilePath;
-  const std::u16string second = Child(s, u"Second")->data->project->projectFilePath;
-  // The files as the tree writes them, then locked.
-  ASSERT_TRUE(view.SaveSolution());
-  tree.SaveAllProjects();
-  ASSERT_TRUE(told.empty());
-  const std::u16string files[] = {sln, project, second};
-  std::vector<std::string> before;
-  for (const std::u16string& f : files) {
-    ASSERT_EQ(chmod(port::NativePath(f).c_str(), 0444), 0);
-    before.push_back(wst::ReadAll(f));
-  }
+  ASSERT_TRUE(port::SameFile(hello->data->project->projectFilePath, project));
   for (int close = 0; close < 2; ++close) {
     EXPECT_TRUE(view.SaveSolution());
     tree.SaveAllProjects();
@@ -643,7 +644,7 @@ TEST(SolutionTree, ReadOnlyFilesAreQuietUntilChangedAndARefusalIsToldOnce) {
   }
   ASSERT_EQ(2u, told.size());
   EXPECT_NE(std::u16string::npos, told[0].find(sln)) << port::ToUtf8(told[0]);
-  EXPECT_NE(std::u16string::npos, told[1].find(project)) << port::ToUtf8(told[1]);
+  EXPECT_NE(std::u16string::npos, told[1].find(hello->data->project->projectFilePath)) << port::ToUtf8(told[1]);
   for (const std::u16string& t : told) EXPECT_NE(std::u16string::npos, t.find(u"文件是只读的")) << port::ToUtf8(t);
   // A save the user asks for is always answered.
   EXPECT_FALSE(view.SaveSolution(true));
@@ -651,7 +652,7 @@ TEST(SolutionTree, ReadOnlyFilesAreQuietUntilChangedAndARefusalIsToldOnce) {
   EXPECT_EQ(4u, told.size());
   // Once a save went through, the next refusal is news again.
   ASSERT_EQ(chmod(port::NativePath(project).c_str(), 0644), 0);
-  EXPECT_TRUE(tree.SaveProjectOfItem(hello));
+  EXPECT_TRUE(tree.SaveProjectOfItem(hello, true));
   ASSERT_EQ(chmod(port::NativePath(project).c_str(), 0444), 0);
   hello->data->project->name = u"再改";
   EXPECT_FALSE(tree.SaveProjectOfItem(hello));

@@ -72,7 +72,7 @@ bool CreateSolutionFile(const char* path) {
   return SaveXmlFile(&doc, path);
 }
 
-bool WriteSolutionFile(const char* path, const CSolutionFileData& data, std::u16string* why) {
+bool WriteSolutionFile(const char* path, const CSolutionFileData& data, std::u16string* why, bool onlyWhenChanged) {
   TiXmlDocument doc;
   XmlLoadError error = XmlLoadError::kNone;
   if (LoadXmlFile(&doc, path, &error) != kXmlTypeSolution) {
@@ -96,7 +96,7 @@ bool WriteSolutionFile(const char* path, const CSolutionFileData& data, std::u16
   TiXmlElement* startup = xmlfields::First(root, kStartupProjectTag);
   if (!startup) startup = xmlfields::Append(root, kStartupProjectTag);
   xmlfields::SetText(startup, xmlfields::Decimal(data.startupIndex));
-  return xmlfields::StoreXmlFile(&doc, path, why);
+  return xmlfields::StoreXmlFile(&doc, path, why, onlyWhenChanged);
 }
 
 bool ReadSolutionFile(const char* path, CSolutionFileData& data, std::u16string* why) {

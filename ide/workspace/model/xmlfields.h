@@ -32,10 +32,11 @@ void SetText(TiXmlElement* element, const std::string& text);
 std::string Decimal(long long value);
 
 // Stores the document into the file at path (system code page) through
-// the whole-file write. A file that holds these very bytes already is not
-// written: a save that changes nothing touches nothing (a read-only file,
-// as version-control tools leave them, stays quiet). false when the file
-// could not be written, with the system's reason as a sentence in *why.
-bool StoreXmlFile(TiXmlDocument* doc, const char* path, std::u16string* why = nullptr);
+// the whole-file write; false when the file could not be written, with the
+// system's reason as a sentence in *why. With onlyWhenChanged (a save
+// nobody asked for) a file that holds the same content already (also
+// under other line breaks) is not written: such a save touches nothing,
+// and a read-only file, as version-control tools leave them, stays quiet.
+bool StoreXmlFile(TiXmlDocument* doc, const char* path, std::u16string* why = nullptr, bool onlyWhenChanged = false);
 
 }  // namespace xmlfields

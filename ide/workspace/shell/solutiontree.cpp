@@ -303,7 +303,8 @@ void CSolutionTree::OpenItem(TreeItem* item) {
 bool CSolutionTree::SaveProjectOfItem(TreeItem* item, bool asked) {
   if (!item || !item->data || item->data->kind != kItemProject || !item->data->project) return true;
   bool declined = false;
-  std::u16string why = SaveProjectOnRoad(*item->data->project, AskFor(asked), &declined);
+  // A save nobody asked for writes nothing when nothing changed.
+  std::u16string why = SaveProjectOnRoad(*item->data->project, AskFor(asked), &declined, !asked);
   if (declined) return false;
   const std::u16string& file = item->data->project->projectFilePath;
   if (why.empty()) {
@@ -505,7 +506,7 @@ bool CFileViewModel::SaveSolution(bool asked) {
     else if (step.change == DiskChange::kGone && !CreateSolutionFile(ToAnsiString(s->data->fullPath).c_str()))
       why = u"文件无法重新创建。";
   }
-  if (why.empty() && !WriteSolutionFile(ToAnsiString(s->data->fullPath).c_str(), data, &why) && why.empty())
+  if (why.empty() && !WriteSolutionFile(ToAnsiString(s->data->fullPath).c_str(), data, &why, !asked) && why.empty())
     why = u"文件无法写入。";
   if (why.empty()) {
     s->data->diskStamp = StampOfFile(s->data->fullPath);
