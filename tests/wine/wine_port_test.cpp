@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -240,6 +241,63 @@ void RenamesAndHolders() {
   SetFileAttributesW(reinterpret_cast<const wchar_t*>(held.c_str()), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Generated names (fixed seed) of every document kind, each renamed to a
+// spelling with letters of another case: the file system decides whether
+// the two names are one file; either way the rename goes through, the
+// folder lists exactly the new name, and the text is the file's.
+void GeneratedCaseRenames() {
+  struct Pair {
+    char16_t lower, upper;
+  };
+  static const Pair kLetters[] = {{u'a', u'A'}, {u'q', u'Q'}, {u'z', u'Z'}, {u'\u00e9', u'\u00c9'},
+                                  {u'\u0434', u'\u0414'}, {u'\u03c9', u'\u03a9'}, {u'\u0131', u'I'},
+                                  {u'\u00df', u'\u1e9e'}, {u'\uff41', u'\uff21'}};
+  static const char16_t kOthers[] = u"0_ \u4e2d\u6587-";
+  static const char16_t* const kEndings[] = {u".zmp", u".zmh", u".zfl", u".zpr", u".zsl", u".zasm", u".rc"};
+  uint32_t seed = 101;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const std::u16string dir = u"rename_generated";
+  int renamed = 0;
+  for (int i = 0; i < 60; ++i) {
+    std::u16string from, to;
+    const int length = 1 + static_cast<int>(next(8));
+    for (int k = 0; k < length; ++k) {
+      if (next(4) == 0) {
+        char16_t c = kOthers[next(sizeof kOthers / sizeof kOthers[0] - 1)];
+        from += c;
+        to += c;
+      } else {
+        const Pair& p = kLetters[next(sizeof kLetters / sizeof kLetters[0])];
+        from += next(2) ? p.upper : p.lower;
+        to += next(2) ? p.upper : p.lower;
+      }
+    }
+    if (from.back() == u' ' || from.front() == u' ') continue;  // Windows drops a name's trailing blanks
+    std::u16string ending = kEndings[next(sizeof kEndings / sizeof kEndings[0])];
+    from += ending;
+    to += next(2) ? ending : std::u16string(u".") + std::u16string(ending.begin() + 1, ending.end());
+    if (next(2))
+      for (char16_t& c : to)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if (from == to) continue;
+    const std::u16string folder = dir + u"\\" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                                  std::u16string(1, static_cast<char16_t>(u'0' + i / 26));
+    port::CreateFolderPath(folder);
+    const std::string text = "case " + std::to_string(i);
+    CHECK(port::WriteWholeFile(folder + u"\\" + from, text));
+    const port::FsResult r = port::RenamePath(folder + u"\\" + from, folder + u"\\" + to);
+    CHECK_EQ(0LL, static_cast<long long>(r));
+    CHECK_EQ(to + u";", Listed(folder));
+    std::string back;
+    CHECK(port::ReadWholeFile(folder + u"\\" + to, back) && back == text);
+    ++renamed;
+  }
+  CHECK(renamed >= 40);
+}
+
 // --- Program folder and processes ---------------------------------------------
 
 std::u16string Self() { return port::ProgramFolder() + u"\\wine_port_test.exe"; }
@@ -416,6 +474,7 @@ int main(int argc, char** argv) {
   XmlEnvelopeWithChinesePath();
   XmlEnvelopeReadsBytes();
   RenamesAndHolders();
+  GeneratedCaseRenames();
   std::printf("wine_port_test: %d checks, %d failed\n", g_checks, g_failures);
   return g_failures == 0 ? 0 : 1;
 }
