@@ -650,6 +650,25 @@ TEST(TreeCommands, EveryFileASaveWroteShows) {
   size_t count = src->children.size();
   ShowSavedFiles(f.model, Join(Join(f.pdir, u"src"), u"主窗.zfl"));
   EXPECT_EQ(src->children.size(), count);
+  // A save to the form's own path that wrote its companion for the first
+  // time (its first handler) shows the companion too; a folder the tree
+  // does not show is not read again for a save to a known path.
+  const std::u16string folder = Join(f.pdir, u"src");
+  ASSERT_TRUE(port::WriteWholeFile(Join(folder, u"later.zfl"), "x"));
+  ShowSavedFiles(f.model, Join(folder, u"later.zfl"));
+  ASSERT_EQ(Child(src, u"later.zmh"), nullptr);
+  ASSERT_TRUE(port::WriteWholeFile(Join(folder, u"later.zmh"), "x"));
+  ShowSavedFiles(f.model, Join(folder, u"later.zfl"), false);
+  EXPECT_NE(Child(src, u"later.zmh"), nullptr);
+  const std::u16string unseen = Join(f.pdir, u"unseen");
+  port::CreateFolderPath(unseen);
+  ASSERT_TRUE(port::WriteWholeFile(Join(unseen, u"u.zfl"), "x"));
+  ASSERT_TRUE(port::WriteWholeFile(Join(unseen, u"u.zmh"), "x"));
+  ShowSavedFiles(f.model, Join(unseen, u"u.zfl"), false);
+  EXPECT_EQ(Child(f.p, u"unseen"), nullptr);
+  ShowSavedFiles(f.model, Join(unseen, u"u.zfl"), true);
+  ASSERT_NE(Child(f.p, u"unseen"), nullptr);
+  EXPECT_NE(Child(Child(f.p, u"unseen"), u"u.zmh"), nullptr);
 }
 
 TEST(TreeCommandsRename, FormTakesItsCompanionAlong) {

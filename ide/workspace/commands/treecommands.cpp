@@ -128,8 +128,8 @@ std::vector<std::u16string> FilesOfSave(const std::u16string& path) {
   return files;
 }
 
-void ShowSavedFiles(zshell::CFileViewModel& model, const std::u16string& path) {
-  for (const std::u16string& file : FilesOfSave(path)) model.ShowSavedFile(file);
+void ShowSavedFiles(zshell::CFileViewModel& model, const std::u16string& path, bool newPath) {
+  for (const std::u16string& file : FilesOfSave(path)) model.ShowSavedFile(file, newPath);
 }
 
 bool HasForbiddenNameChar(std::u16string_view text) {

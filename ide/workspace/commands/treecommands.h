@@ -79,7 +79,9 @@ std::u16string FormCompanionMoveRefusal(const std::u16string& from, const std::u
 std::vector<std::u16string> FilesOfSave(const std::u16string& path);
 // Shows every file a save of the document at path wrote in the tree
 // (CFileViewModel::ShowSavedFile), so that no 刷新 is needed to reach them.
-void ShowSavedFiles(zshell::CFileViewModel& model, const std::u16string& path);
+// newPath: the document was saved under a path it did not have (Save As,
+// a first save); a save to its own path reads no folder again.
+void ShowSavedFiles(zshell::CFileViewModel& model, const std::u16string& path, bool newPath = true);
 // True when the two paths start with the same drive letter (case ignored).
 bool SameDrive(std::u16string_view a, std::u16string_view b);
 

@@ -585,7 +585,7 @@ TreeItem* FindFileItem(TreeItem* item, const std::u16string& path) {
 
 }  // namespace
 
-TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path) {
+TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path, bool readAgain) {
   TreeItem* solution = tree_.SolutionItem();
   if (!solution || path.empty()) return nullptr;
   if (TreeItem* known = FindFileItem(solution, path)) return known;
@@ -610,6 +610,7 @@ TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path) {
     return tree_.InsertFileItem(path, holder, slash == std::u16string::npos ? path : path.substr(slash + 1), false);
   }
   // Folders between the item and the file are not in the tree yet.
+  if (!readAgain) return nullptr;
   Refresh(holder);
   return FindFileItem(holder, path);
 }

@@ -184,12 +184,13 @@ class CFileViewModel {
   void PopulateProjectItem(const std::u16string& projectFile, TreeItem* item);
   void PopulateFolder(const std::u16string& folder, TreeItem* parent, bool skipProjectFiles);
   void Refresh(TreeItem* item);
-  // A document saved under a new path: when the path lies in a project's
-  // folder and the tree has no item for it yet, the file is added below the
-  // project or folder item that holds it (the item's children are read
+  // A file a save wrote: when the path lies in a project's folder and the
+  // tree has no item for it yet, the file is added below the project or
+  // folder item that holds it (with readAgain, the item's children are read
   // again from disk when folders between them are missing). Answers the
-  // file's item, or none when the path is outside every project.
-  TreeItem* ShowSavedFile(const std::u16string& path);
+  // file's item, or none when the path is outside every project (or, without
+  // readAgain, below a folder the tree does not show).
+  TreeItem* ShowSavedFile(const std::u16string& path, bool readAgain = true);
 
   // The projects of the open solution whose files could not be read when it
   // was opened. They show in the tree as unavailable (kItemUnavailable) and

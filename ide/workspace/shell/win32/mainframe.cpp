@@ -167,7 +167,7 @@ void CMainFrame::CreateDockingWindows() {
 void CMainFrame::OnDocumentSaved(const std::wstring& path, bool newPath) {
   // Every file the save wrote into a project's folder (a form's companion
   // too) shows in the tree without 刷新.
-  if (m_fileView) zcmd::ShowSavedFiles(m_fileView->m_model, zfw::U(path));
+  if (m_fileView) zcmd::ShowSavedFiles(m_fileView->m_model, zfw::U(path), newPath);
   if (newPath) ShowActiveDocumentTitle();
 }
 
