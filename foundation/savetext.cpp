@@ -20,3 +20,17 @@ std::u16string WholeWriteText(port::WholeWrite result, port::WriteFault fault, c
   if (!safetyCopy.empty()) return text + u"; 原文件的内容无法恢复, 保存在 " + safetyCopy + u" 中";
   return text;
 }
+
+std::u16string WholeWriteSentence(port::WholeWrite result, port::WriteFault fault, const std::u16string& safetyCopy) {
+  if (result == port::WholeWrite::Ok) return std::u16string();
+  return WholeWriteText(result, fault, safetyCopy) + (safetyCopy.empty() ? u"; 原文件没有改变。" : u"。");
+}
+
+bool WriteFileWholeTold(const std::u16string& path, std::string_view bytes, std::u16string* why) {
+  port::StagedFile staged;
+  port::WholeWrite result = port::StageFile(path, bytes, staged);
+  if (result == port::WholeWrite::Ok) result = port::PutStagedFile(staged);
+  if (result == port::WholeWrite::Ok) return true;
+  if (why) *why = WholeWriteSentence(result, staged.fault, staged.safetyCopy);
+  return false;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "port/fs.h"
 
@@ -11,3 +12,11 @@
 // left by a failed write in place is named (the file is then not as it was).
 std::u16string WholeWriteText(port::WholeWrite result, port::WriteFault fault,
                               const std::u16string& safetyCopy = std::u16string());
+
+// The whole sentence a box tells after a failed whole-file write: the
+// reason (WholeWriteText) and what became of the old file.
+std::u16string WholeWriteSentence(port::WholeWrite result, port::WriteFault fault,
+                                  const std::u16string& safetyCopy = std::u16string());
+// Writes a file whole (port::StageFile, then port::PutStagedFile). false
+// when it could not, with WholeWriteSentence in *why (when given).
+bool WriteFileWholeTold(const std::u16string& path, std::string_view bytes, std::u16string* why = nullptr);

@@ -29,9 +29,14 @@ struct FolderEntry {
   FileFacts facts;
 };
 
-// Outcome of a changing file operation; AccessDenied is told apart so that
-// callers can say why a delete or rename failed.
-enum class FsResult { Ok, NotFound, AccessDenied, AlreadyExists, Failed };
+// Outcome of a changing file operation; AccessDenied and InUse are told
+// apart so that callers can say why a delete, rename or save failed.
+// InUse: another program holds the file open without sharing it (Windows'
+// sharing and lock violations; POSIX systems have no such refusal).
+enum class FsResult { Ok, NotFound, AccessDenied, InUse, AlreadyExists, Failed };
+// True for the results that mean the system refused to touch the file
+// (AccessDenied or InUse).
+inline bool Refused(FsResult r) { return r == FsResult::AccessDenied || r == FsResult::InUse; }
 
 // Facts about a file or folder (a link itself, not its target). false when
 // nothing is there.
@@ -54,7 +59,13 @@ FsResult RemoveFolder(std::u16string_view path);
 // Copies a file; with overwrite false an existing target gives AlreadyExists.
 FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool overwrite);
 // Renames or moves a file or folder; an existing target gives AlreadyExists.
+// A new name that the file system takes for the same file under another
+// spelling (only the letter case differs where names fold) renames it:
+// through a temporary name beside it, since a system may keep the old
+// spelling when asked to rename a name to itself.
 FsResult RenamePath(std::u16string_view from, std::u16string_view to);
+// The system's own rename of one name to another (RenamePath's step).
+FsResult RenameOnce(std::u16string_view from, std::u16string_view to);
 // Puts the file `from` in the place of the file `to` in one step (a file
 // already at `to` is replaced; a folder or a read-only file is not).
 FsResult ReplaceWithFile(std::u16string_view from, std::u16string_view to);

@@ -72,6 +72,22 @@ bool Taken(const std::u16string& path) {
 
 }  // namespace
 
+FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
+  // A new spelling of the file's own name (the file system says it is the
+  // same file): the name moves to a temporary one first, so that the
+  // rename cannot be taken for a rename of the name to itself; the file
+  // gets its old name back when the second step fails.
+  if (from != to && SameFile(from, to)) {
+    std::u16string temporary = StagingPath(from, u".~ren");
+    FsResult r = RenameOnce(from, temporary);
+    if (r != FsResult::Ok) return r;
+    r = RenameOnce(temporary, to);
+    if (r != FsResult::Ok) RenameOnce(temporary, from);
+    return r;
+  }
+  return RenameOnce(from, to);
+}
+
 std::u16string StagingPath(std::u16string_view path, std::u16string_view suffix) {
   size_t sep = path.find_last_of(u"\\/");
   std::u16string folder(sep == std::u16string_view::npos ? std::u16string_view() : path.substr(0, sep + 1));
@@ -116,6 +132,7 @@ WriteFault FromFsResult(FsResult r) {
     case FsResult::Ok: return WriteFault::None;
     case FsResult::NotFound: return WriteFault::FolderMissing;
     case FsResult::AccessDenied: return WriteFault::AccessDenied;
+    case FsResult::InUse: return WriteFault::InUse;
     default: return WriteFault::Failed;
   }
 }

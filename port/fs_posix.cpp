@@ -138,7 +138,7 @@ FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool over
   return result;
 }
 
-FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
+FsResult RenameOnce(std::u16string_view from, std::u16string_view to) {
   std::string dst = NativePath(to);
   struct stat st;
   if (lstat(dst.c_str(), &st) == 0) return FsResult::AlreadyExists;

@@ -23,8 +23,10 @@ FsResult FromLastError() {
   switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME:
       return FsResult::NotFound;
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_WRITE_PROTECT:
+    case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT:
       return FsResult::AccessDenied;
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+      return FsResult::InUse;
     case ERROR_ALREADY_EXISTS: case ERROR_FILE_EXISTS: case ERROR_DIR_NOT_EMPTY:
       return FsResult::AlreadyExists;
     default:
@@ -111,15 +113,39 @@ FsResult CopyOneFile(std::u16string_view from, std::u16string_view to, bool over
   return FromLastError();
 }
 
-FsResult RenamePath(std::u16string_view from, std::u16string_view to) {
+namespace {
+
+// A rename or replace refused as access denied: when the system will not
+// even open the file for deleting it because another program holds it
+// open (a sharing or lock violation), the file is in use; a read-only
+// file or a folder without the right stays access denied.
+FsResult RefusalAt(std::u16string_view path) {
+  FsResult r = FromLastError();
+  if (r != FsResult::AccessDenied) return r;
+  DWORD error = GetLastError();
+  HANDLE h = CreateFileW(Wide(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+  } else {
+    DWORD probe = GetLastError();
+    if (probe == ERROR_SHARING_VIOLATION || probe == ERROR_LOCK_VIOLATION) return FsResult::InUse;
+  }
+  SetLastError(error);
+  return r;
+}
+
+}  // namespace
+
+FsResult RenameOnce(std::u16string_view from, std::u16string_view to) {
   if (MoveFileW(Wide(from).c_str(), Wide(to).c_str())) return FsResult::Ok;
-  return FromLastError();
+  return RefusalAt(from);
 }
 
 FsResult ReplaceWithFile(std::u16string_view from, std::u16string_view to) {
   if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return FsResult::Ok;
-  return FromLastError();
+  return RefusalAt(to);
 }
 
 std::u16string LinkTarget(std::u16string_view path) {

@@ -46,6 +46,18 @@ void BM_WriteProjectFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The save nobody asked for over a file of the same content: the file is
+// read back and compared, and nothing is written.
+void BM_SaveUnchangedProjectFile(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  CProjectInfo& info = Project(n);
+  for (auto _ : state) {
+    if (!SaveProjectFile(info, info.projectFilePath, nullptr, nullptr, nullptr, true))
+      state.SkipWithError("save failed");
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_ReadProjectFile(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
   CProjectInfo& info = Project(n);
@@ -90,6 +102,7 @@ void BM_XmllintStart(benchmark::State& state) { RunXmllint(state, Project(0).pro
 
 #define ENTRY_COUNTS ->Arg(200)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_WriteProjectFile) ENTRY_COUNTS;
+BENCHMARK(BM_SaveUnchangedProjectFile) ENTRY_COUNTS;
 BENCHMARK(BM_ReadProjectFile) ENTRY_COUNTS;
 BENCHMARK(BM_FindEveryEntry) ENTRY_COUNTS;
 BENCHMARK(BM_XmllintParse) ENTRY_COUNTS->UseRealTime();

@@ -56,6 +56,7 @@ int ErrorCodeOf(port::FsResult result) {
     case port::FsResult::Ok: return 0;
     case port::FsResult::NotFound: return ENOENT;
     case port::FsResult::AccessDenied: return EACCES;
+    case port::FsResult::InUse: return EBUSY;
     case port::FsResult::AlreadyExists: return EEXIST;
     case port::FsResult::Failed: return EIO;
   }

@@ -618,6 +618,59 @@ TEST(TreeCommandsRename, ProjectSettingsFollowAMovedItem) {
 // from the tree takes the companion (the user's handler code) with it, a
 // save of the form under its new name merges into that code, and a
 // reopen finds both. Names drawn from a table of spellings.
+// A save shows every file it wrote in the tree at once: a form's first
+// save writes its companion beside it, and both items appear; a form with
+// no companion on disk (no handlers) shows alone; a code file alone.
+TEST(TreeCommands, EveryFileASaveWroteShows) {
+  Fixture f("cmd_saved_files");
+  struct Case {
+    std::u16string file;
+    std::vector<std::u16string> written;  // on disk after the save
+    std::vector<std::u16string> shown;    // items the tree then holds
+  } cases[] = {
+      {u"主窗.zfl", {u"主窗.zfl", u"主窗.zmh"}, {u"主窗.zfl", u"主窗.zmh"}},
+      {u"Form2.ZFL", {u"Form2.ZFL", u"Form2.zmh"}, {u"Form2.ZFL", u"Form2.zmh"}},
+      {u"plain.zfl", {u"plain.zfl"}, {u"plain.zfl"}},
+      {u"c.zmp", {u"c.zmp"}, {u"c.zmp"}},
+  };
+  TreeItem* src = Child(f.p, u"src");
+  ASSERT_NE(src, nullptr);
+  for (const Case& c : cases) {
+    const std::u16string folder = Join(f.pdir, u"src");
+    for (const std::u16string& w : c.written) ASSERT_TRUE(port::WriteWholeFile(Join(folder, w), "x"));
+    ShowSavedFiles(f.model, Join(folder, c.file));
+    for (const std::u16string& name : c.shown) {
+      TreeItem* item = Child(src, name);
+      ASSERT_NE(item, nullptr) << wst::Ansi(name);
+      EXPECT_EQ(item->data->fullPath, Join(folder, name));
+    }
+    EXPECT_EQ(FilesOfSave(Join(folder, c.file)).size(), c.shown.size()) << wst::Ansi(c.file);
+  }
+  // Saved again: no second item.
+  size_t count = src->children.size();
+  ShowSavedFiles(f.model, Join(Join(f.pdir, u"src"), u"主窗.zfl"));
+  EXPECT_EQ(src->children.size(), count);
+  // A save to the form's own path that wrote its companion for the first
+  // time (its first handler) shows the companion too; a folder the tree
+  // does not show is not read again for a save to a known path.
+  const std::u16string folder = Join(f.pdir, u"src");
+  ASSERT_TRUE(port::WriteWholeFile(Join(folder, u"later.zfl"), "x"));
+  ShowSavedFiles(f.model, Join(folder, u"later.zfl"));
+  ASSERT_EQ(Child(src, u"later.zmh"), nullptr);
+  ASSERT_TRUE(port::WriteWholeFile(Join(folder, u"later.zmh"), "x"));
+  ShowSavedFiles(f.model, Join(folder, u"later.zfl"), false);
+  EXPECT_NE(Child(src, u"later.zmh"), nullptr);
+  const std::u16string unseen = Join(f.pdir, u"unseen");
+  port::CreateFolderPath(unseen);
+  ASSERT_TRUE(port::WriteWholeFile(Join(unseen, u"u.zfl"), "x"));
+  ASSERT_TRUE(port::WriteWholeFile(Join(unseen, u"u.zmh"), "x"));
+  ShowSavedFiles(f.model, Join(unseen, u"u.zfl"), false);
+  EXPECT_EQ(Child(f.p, u"unseen"), nullptr);
+  ShowSavedFiles(f.model, Join(unseen, u"u.zfl"), true);
+  ASSERT_NE(Child(f.p, u"unseen"), nullptr);
+  EXPECT_NE(Child(Child(f.p, u"unseen"), u"u.zmh"), nullptr);
+}
+
 TEST(TreeCommandsRename, FormTakesItsCompanionAlong) {
   const char16_t* const names[] = {u"主界面.zfl", u"FORM1.ZFL", u"Дом.zfl", u"a.b.zfl", u"form1.Zfl", u"界面 2.zfl"};
   const std::string code = "\r\n函数 按钮1_单击(地址 按钮1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"

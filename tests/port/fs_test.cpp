@@ -3,11 +3,45 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
 
 std::u16string Dir(const char16_t* name) { return port::FullPath(std::u16string(u"fs_test_") + name); }
+
+// A rename to a name the file system takes for the file itself goes
+// through a temporary name (on a file system that folds case, another
+// spelling of the name; the wine checks run that road). Here, where names
+// keep their case, another name of the same file is a hard link: the
+// rename is refused as a rename onto an existing name, and both names and
+// the text stay as they were, with nothing left beside them.
+TEST(PortFs, ARenameOntoAnotherNameOfTheSameFileKeepsBoth) {
+  std::u16string root = Dir(u"same");
+  ASSERT_TRUE(port::CreateFolderPath(root));
+  std::u16string a = root + u"\\a.zmp", b = root + u"\\B.zmp", c = root + u"\\A.zmp";
+  ASSERT_TRUE(port::WriteWholeFile(a, "text"));
+  ASSERT_EQ(0, link(port::NativePath(a).c_str(), port::NativePath(b).c_str()));
+  ASSERT_TRUE(port::SameFile(a, b));
+  EXPECT_EQ(port::FsResult::AlreadyExists, port::RenamePath(a, b));
+  std::vector<port::FolderEntry> entries;
+  ASSERT_TRUE(port::ListFolder(root, entries));
+  std::vector<std::u16string> names;
+  for (auto& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::u16string>{u"B.zmp", u"a.zmp"}), names);
+  std::string text;
+  EXPECT_TRUE(port::ReadWholeFile(a, text));
+  EXPECT_EQ("text", text);
+  // Another letter case, which this file system keeps apart: a plain rename.
+  EXPECT_EQ(port::FsResult::Ok, port::RenamePath(a, c));
+  EXPECT_TRUE(port::FileExists(c));
+  EXPECT_FALSE(port::FileExists(a));
+  port::RemoveFile(b);
+  port::RemoveFile(c);
+  port::RemoveFolder(root);
+}
 
 TEST(PortFs, FolderPathListCopyRenameDelete) {
   std::u16string root = Dir(u"a");

@@ -119,16 +119,12 @@ std::vector<Kind> Kinds(const FormTexts& form, const CFormCodeWords& words) {
                      CProjectFileData data;
                      std::string name = Ansi(u"新的工程");
                      std::copy(name.begin(), name.end(), data.name);
-                     bool ok = WriteProjectFile(Ansi(path).c_str(), data);
-                     if (!ok && why) *why = u"not written";
-                     return ok;
+                     return WriteProjectFile(Ansi(path).c_str(), data, why);
                    }});
   kinds.push_back({"solution", u".zsl", XmlFileBytes(&solution), [](const std::u16string& path, std::u16string* why) {
                      CSolutionFileData data;
                      data.SetName(u"新的方案");
-                     bool ok = WriteSolutionFile(Ansi(path).c_str(), data);
-                     if (!ok && why) *why = u"not written";
-                     return ok;
+                     return WriteSolutionFile(Ansi(path).c_str(), data, why);
                    }});
   kinds.push_back({"dlgsmith script", u".rc", "STRINGTABLE\r\nBEGIN\r\n  1, \"old\"\r\nEND\r\n",
                    [](const std::u16string& path, std::u16string* why) { return SaveDlgsmith(path, false, why); },

@@ -184,6 +184,116 @@ TEST_F(SaveRoads, AFaultAtEveryStepChangesNothing) {
   }
 }
 
+// Every ZLIDE writer (code, form, companion, project, solution) tells the
+// system's reason in the same words: a read-only file (the file system's
+// mode), and, through the port layer's seam, a folder that refuses the new
+// file, a disk that fills up and a file another program holds. Each
+// refused save leaves the folder as it was.
+TEST_F(SaveRoads, EveryWriterTellsTheSystemsReason) {
+  struct Reason {
+    const char* name;
+    port::WriteStep step;  // the step the seam fails (read-only: none, the file's mode)
+    port::WriteFault fault;
+    const char16_t* told;
+  } reasons[] = {
+      {"read-only file", port::WriteStep::Create, port::WriteFault::None, u"文件是只读的"},
+      {"refused folder", port::WriteStep::Create, port::WriteFault::AccessDenied, u"没有写入权限"},
+      {"full disk", port::WriteStep::Write, port::WriteFault::DiskFull, u"磁盘已满"},
+      {"in use", port::WriteStep::Place, port::WriteFault::InUse, u"文件正被其他程序使用"},
+  };
+  for (const Kind& kind : Kinds()) {
+    const std::u16string e = kind.ending;
+    if (e != u".zl" && e != u".zfl" && e != u".zmh" && e != u".zpr" && e != u".zsl") continue;
+    for (const Reason& r : reasons) {
+      std::u16string path = Lay(kind, "reasons", u"a");
+      const std::string nativePath = Native(path);
+      if (r.fault == port::WriteFault::None) {
+        ASSERT_EQ(chmod(nativePath.c_str(), 0444), 0);
+      } else {
+        port::WriteFaultInjector() = [&r](port::WriteStep step, std::u16string_view) {
+          return step == r.step ? r.fault : port::WriteFault::None;
+        };
+      }
+      auto before = Snapshot(dir_);
+      std::u16string why;
+      bool saved = kind.save(path, &why);
+      port::WriteFaultInjector() = nullptr;
+      chmod(nativePath.c_str(), 0644);
+      EXPECT_FALSE(saved) << kind.name << ", " << r.name;
+      EXPECT_NE(why.find(r.told), std::u16string::npos) << kind.name << ", " << r.name << ": " << U8(why);
+      EXPECT_EQ(Snapshot(dir_), before) << kind.name << ", " << r.name;
+    }
+  }
+}
+
+// A project or solution save nobody asked for (after a build, at the
+// close) that would write what the file holds writes nothing: a read-only
+// file (as version-control tools leave them) is no refusal then, and the
+// file keeps its bytes and its identity; so is a file of the same content
+// under the other system's line breaks (CR LF on Windows, LF elsewhere),
+// as a checkout shared between systems holds. A save the user asks for
+// writes, and a read-only file refuses it with its reason.
+TEST_F(SaveRoads, ProjectAndSolutionSavesThatChangeNothingWriteNothing) {
+  struct Writer {
+    const char* name;
+    std::u16string ending;
+    std::function<bool(const std::u16string&, std::u16string*, bool)> write;
+  } writers[] = {
+      {"project", u".zpr",
+       [](const std::u16string& path, std::u16string* why, bool onlyWhenChanged) {
+         CProjectFileData data;
+         std::string name = wst::Ansi(u"新的工程");
+         std::copy(name.begin(), name.end(), data.name);
+         return WriteProjectFile(wst::Ansi(path).c_str(), data, why, onlyWhenChanged);
+       }},
+      {"solution", u".zsl",
+       [](const std::u16string& path, std::u16string* why, bool onlyWhenChanged) {
+         CSolutionFileData data;
+         data.SetName(u"新的方案");
+         return WriteSolutionFile(wst::Ansi(path).c_str(), data, why, onlyWhenChanged);
+       }},
+  };
+  for (const Writer& w : writers) {
+    for (bool otherBreaks : {false, true}) {
+      dir_ = wst::ScratchFolder("saveroads_unchanged");
+      const std::u16string path = wst::Join(dir_, u"a" + w.ending);
+      TiXmlDocument envelope;
+      InitXmlDocument("e", &envelope, w.ending == u".zpr" ? kXmlTypeProject : kXmlTypeSolution, false);
+      ASSERT_TRUE(port::WriteWholeFile(path, XmlFileBytes(&envelope)));
+      std::u16string why;
+      ASSERT_TRUE(w.write(path, &why, true)) << w.name << ": " << U8(why);
+      if (otherBreaks) {
+        std::string text = wst::ReadAll(path), crlf;
+        for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        ASSERT_TRUE(port::WriteWholeFile(path, crlf));
+      }
+      const std::string nativePath = Native(path);
+      struct stat was;
+      ASSERT_EQ(stat(nativePath.c_str(), &was), 0);
+      ASSERT_EQ(chmod(nativePath.c_str(), 0444), 0);
+      auto before = Snapshot(dir_);
+      int steps = 0;
+      port::WriteFaultInjector() = [&steps](port::WriteStep, std::u16string_view) {
+        ++steps;
+        return port::WriteFault::None;
+      };
+      EXPECT_TRUE(w.write(path, &why, true)) << w.name << ": " << U8(why);
+      port::WriteFaultInjector() = nullptr;
+      EXPECT_EQ(steps, 0) << w.name << ": the save wrote";
+      EXPECT_EQ(Snapshot(dir_), before) << w.name;
+      struct stat now;
+      ASSERT_EQ(stat(nativePath.c_str(), &now), 0);
+      EXPECT_EQ(now.st_ino, was.st_ino) << w.name << ": the file was replaced";
+      // Asked for, the save writes, and the read-only file says no.
+      why.clear();
+      EXPECT_FALSE(w.write(path, &why, false)) << w.name;
+      EXPECT_NE(why.find(u"文件是只读的"), std::u16string::npos) << w.name << ": " << U8(why);
+      EXPECT_EQ(Snapshot(dir_), before) << w.name;
+      chmod(nativePath.c_str(), 0644);
+    }
+  }
+}
+
 // The file a name leads to gets the text; no name is split off.
 TEST_F(SaveRoads, LinksAndSpellingsWriteTheFileTheNameLeadsTo) {
   for (const Kind& kind : Kinds()) {
@@ -846,7 +956,7 @@ TEST_F(SaveRoads, AFullDiskAtEveryWriteChangesNothing) {
         // ZLIDE's documents say why in their box (the box names the file);
         // the designer's texts and Dlgsmith's log name the file as well.
         const std::u16string ending = kind.ending;
-        if (ending == u".zl" || ending == u".zfl" || ending == u".zmh") {
+        if (ending == u".zl" || ending == u".zfl" || ending == u".zmh" || ending == u".zpr" || ending == u".zsl") {
           EXPECT_NE(told.find(U8(u"磁盘已满")), std::string::npos) << kind.name << ": " << told;
         }
         if (ending == u".zfl" || ending == u".zmh" || std::string(kind.name).rfind("dlgsmith", 0) == 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ide/workspace/model/paths.h"
@@ -596,6 +597,68 @@ TEST(SolutionTree, FailedSavesAreToldNotSkipped) {
   port::RemoveFile(sln);
   EXPECT_FALSE(view.SaveSolution());
   EXPECT_EQ(4u, told.size());
+}
+
+// A checkout whose solution and project files are read-only: the saves
+// nobody asked for (after a build, at the close) write nothing while
+// nothing changed and tell nothing; once something changed, a refused
+// save is told once, with the reason, until a save the user asks for or a
+// save that goes through.
+TEST(SolutionTree, ReadOnlyFilesAreQuietUntilChangedAndARefusalIsToldOnce) {
+  std::u16string root = wst::ScratchFolder("tree-read-only");
+  std::u16string sln = MakeSolution(root);
+  const std::u16string project = Join(Join(root, u"Hello"), u"Hello.zpr");
+  const std::u16string second = Join(Join(root, u"Second"), u"Second.zpr");
+  // The checkout as the other system writes it (CR LF here), locked.
+  const std::u16string files[] = {sln, project, second};
+  std::vector<std::string> before;
+  for (const std::u16string& f : files) {
+    std::string text = wst::ReadAll(f), crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ASSERT_TRUE(port::WriteWholeFile(f, crlf));
+    ASSERT_EQ(chmod(port::NativePath(f).c_str(), 0444), 0);
+    before.push_back(crlf);
+  }
+  CSolutionTree tree;
+  CFileViewModel view(tree);
+  std::vector<std::u16string> told;
+  tree.m_saveFailed = [&told](const std::u16string& why) { told.push_back(why); };
+  ASSERT_TRUE(view.OpenSolution(sln));
+  TreeItem* s = tree.SolutionItem();
+  TreeItem* hello = Child(s, u"Hello");
+  ASSERT_NE(nullptr, hello);
+  ASSERT_TRUE(port::SameFile(hello->data->project->projectFilePath, project));
+  for (int close = 0; close < 2; ++close) {
+    EXPECT_TRUE(view.SaveSolution());
+    tree.SaveAllProjects();
+  }
+  EXPECT_TRUE(told.empty()) << port::ToUtf8(told.front());
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(before[i], wst::ReadAll(files[i])) << port::ToUtf8(files[i]);
+
+  // A change the files cannot take: told once per file with the reason.
+  hello->data->project->name = u"新名";
+  s->data->name = u"新方案";
+  for (int close = 0; close < 3; ++close) {
+    EXPECT_FALSE(view.SaveSolution());
+    tree.SaveAllProjects();
+  }
+  ASSERT_EQ(2u, told.size());
+  EXPECT_NE(std::u16string::npos, told[0].find(sln)) << port::ToUtf8(told[0]);
+  EXPECT_NE(std::u16string::npos, told[1].find(hello->data->project->projectFilePath)) << port::ToUtf8(told[1]);
+  for (const std::u16string& t : told) EXPECT_NE(std::u16string::npos, t.find(u"文件是只读的")) << port::ToUtf8(t);
+  // A save the user asks for is always answered.
+  EXPECT_FALSE(view.SaveSolution(true));
+  EXPECT_FALSE(tree.SaveProjectOfItem(hello, true));
+  EXPECT_EQ(4u, told.size());
+  // Once a save went through, the next refusal is news again.
+  ASSERT_EQ(chmod(port::NativePath(project).c_str(), 0644), 0);
+  EXPECT_TRUE(tree.SaveProjectOfItem(hello, true));
+  ASSERT_EQ(chmod(port::NativePath(project).c_str(), 0444), 0);
+  hello->data->project->name = u"再改";
+  EXPECT_FALSE(tree.SaveProjectOfItem(hello));
+  EXPECT_EQ(5u, told.size());
+  for (size_t i = 0; i < 3; ++i) chmod(port::NativePath(files[i]).c_str(), 0644);
+  EXPECT_EQ(before[2], wst::ReadAll(second));
 }
 
 }  // namespace

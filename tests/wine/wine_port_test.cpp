@@ -16,13 +16,16 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/wstring.h"
 #include "foundation/xmlenvelope.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 namespace {
@@ -169,6 +172,130 @@ void Files() {
   CHECK(port::WriteWholeFile(u"./port_file.bin", std::string("x\0y", 3)));
   CHECK(port::ReadWholeFile(u".\\port_file.bin", back));
   CHECK_EQ(std::string("x\0y", 3), back);
+}
+
+// --- Renames to another spelling, files another program holds --------------
+
+// The names a folder lists, in the file system's own spelling.
+std::u16string Listed(const std::u16string& folder) {
+  std::vector<port::FolderEntry> entries;
+  port::ListFolder(folder, entries);
+  std::u16string names;
+  for (const auto& e : entries) names += e.name + u";";
+  return names;
+}
+
+void RenamesAndHolders() {
+  const std::u16string dir = u"rename_case";
+  port::CreateFolderPath(dir + u"\\sub");
+  // Only the letter case changes, for a file and for a folder: the file
+  // system takes both spellings for one file, and the rename happens.
+  struct Case {
+    const char16_t* from;
+    const char16_t* to;
+    const char16_t* listed;
+  } cases[] = {
+      {u"abc.zmp", u"ABC.zmp", u"ABC.zmp;"},
+      {u"pq.zfl", u"PQ.ZFL", u"PQ.ZFL;"},
+      {u"\u7a97\u4f53.zpr", u"\u7a97\u4f53.ZPR", u"\u7a97\u4f53.ZPR;"},
+      {u"s\u00e9.zsl", u"S\u00c9.zsl", u"S\u00c9.zsl;"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string folder = dir + u"\\" + c.from + u".d";
+    port::CreateFolderPath(folder);
+    CHECK(port::WriteWholeFile(folder + u"\\" + c.from, "text"));
+    CHECK(port::RenamePath(folder + u"\\" + c.from, folder + u"\\" + c.to) == port::FsResult::Ok);
+    CHECK_EQ(std::u16string(c.listed), Listed(folder));
+    std::string back;
+    CHECK(port::ReadWholeFile(folder + u"\\" + c.to, back) && back == "text");
+  }
+  CHECK(port::RenamePath(dir + u"\\sub", dir + u"\\SUB") == port::FsResult::Ok);
+  CHECK(Listed(dir).find(u"SUB;") != std::u16string::npos);
+  // Another file of that name: refused, both kept.
+  const std::u16string other = dir + u"\\other";
+  port::CreateFolderPath(other);
+  CHECK(port::WriteWholeFile(other + u"\\a.txt", "a"));
+  CHECK(port::WriteWholeFile(other + u"\\b.txt", "b"));
+  CHECK(port::RenamePath(other + u"\\a.txt", other + u"\\B.TXT") == port::FsResult::AlreadyExists);
+  CHECK_EQ(std::u16string(u"a.txt;b.txt;"), Listed(other));
+
+  // A file another program holds open (reading shared, as an editor
+  // does): a whole-file write over it is refused as in use, not as access
+  // denied, and the file stays as it was; a read-only file is read-only.
+  const std::u16string held = dir + u"\\held.zpr";
+  CHECK(port::WriteWholeFile(held, "old"));
+  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(held.c_str()), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  CHECK(h != INVALID_HANDLE_VALUE);
+  port::WriteFault fault = port::WriteFault::None;
+  CHECK(port::WriteFileWhole(held, "new", &fault) != port::WholeWrite::Ok);
+  CHECK_EQ(static_cast<long long>(port::WriteFault::InUse), static_cast<long long>(fault));
+  CHECK(port::RemoveFile(held) == port::FsResult::InUse);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  std::string back;
+  CHECK(port::ReadWholeFile(held, back) && back == "old");
+  CHECK(Listed(dir).find(u"held.zpr;") != std::u16string::npos);
+  CHECK(Listed(dir).find(u".~") == std::u16string::npos);  // nothing left beside it
+  SetFileAttributesW(reinterpret_cast<const wchar_t*>(held.c_str()), FILE_ATTRIBUTE_READONLY);
+  CHECK(port::WriteFileWhole(held, "new", &fault) == port::WholeWrite::ReadOnly);
+  SetFileAttributesW(reinterpret_cast<const wchar_t*>(held.c_str()), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Generated names (fixed seed) of every document kind, each renamed to a
+// spelling with letters of another case: the file system decides whether
+// the two names are one file; either way the rename goes through, the
+// folder lists exactly the new name, and the text is the file's.
+void GeneratedCaseRenames() {
+  struct Pair {
+    char16_t lower, upper;
+  };
+  static const Pair kLetters[] = {{u'a', u'A'}, {u'q', u'Q'}, {u'z', u'Z'}, {u'\u00e9', u'\u00c9'},
+                                  {u'\u0434', u'\u0414'}, {u'\u03c9', u'\u03a9'}, {u'\u0131', u'I'},
+                                  {u'\u00df', u'\u1e9e'}, {u'\uff41', u'\uff21'}};
+  static const char16_t kOthers[] = u"0_ \u4e2d\u6587-";
+  static const char16_t* const kEndings[] = {u".zmp", u".zmh", u".zfl", u".zpr", u".zsl", u".zasm", u".rc"};
+  uint32_t seed = 101;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const std::u16string dir = u"rename_generated";
+  int renamed = 0;
+  for (int i = 0; i < 60; ++i) {
+    std::u16string from, to;
+    const int length = 1 + static_cast<int>(next(8));
+    for (int k = 0; k < length; ++k) {
+      if (next(4) == 0) {
+        char16_t c = kOthers[next(sizeof kOthers / sizeof kOthers[0] - 1)];
+        from += c;
+        to += c;
+      } else {
+        const Pair& p = kLetters[next(sizeof kLetters / sizeof kLetters[0])];
+        from += next(2) ? p.upper : p.lower;
+        to += next(2) ? p.upper : p.lower;
+      }
+    }
+    if (from.back() == u' ' || from.front() == u' ') continue;  // Windows drops a name's trailing blanks
+    std::u16string ending = kEndings[next(sizeof kEndings / sizeof kEndings[0])];
+    from += ending;
+    to += next(2) ? ending : std::u16string(u".") + std::u16string(ending.begin() + 1, ending.end());
+    if (next(2))
+      for (char16_t& c : to)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if (from == to) continue;
+    const std::u16string folder = dir + u"\\" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                                  std::u16string(1, static_cast<char16_t>(u'0' + i / 26));
+    port::CreateFolderPath(folder);
+    const std::string text = "case " + std::to_string(i);
+    CHECK(port::WriteWholeFile(folder + u"\\" + from, text));
+    const port::FsResult r = port::RenamePath(folder + u"\\" + from, folder + u"\\" + to);
+    CHECK_EQ(0LL, static_cast<long long>(r));
+    CHECK_EQ(to + u";", Listed(folder));
+    std::string back;
+    CHECK(port::ReadWholeFile(folder + u"\\" + to, back) && back == text);
+    ++renamed;
+  }
+  CHECK(renamed >= 40);
 }
 
 // --- Program folder and processes ---------------------------------------------
@@ -346,6 +473,8 @@ int main(int argc, char** argv) {
   WStringConversions();
   XmlEnvelopeWithChinesePath();
   XmlEnvelopeReadsBytes();
+  RenamesAndHolders();
+  GeneratedCaseRenames();
   std::printf("wine_port_test: %d checks, %d failed\n", g_checks, g_failures);
   return g_failures == 0 ? 0 : 1;
 }

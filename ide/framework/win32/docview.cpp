@@ -141,10 +141,8 @@ bool CDocument::DoSave(const std::wstring& path, HWND owner) {
   m_readOnly = false;
   SetModifiedFlag(false);
   if (m_frame && m_frame->m_hWnd) ::SetWindowTextW(m_frame->m_hWnd, GetTitle().c_str());
-  if (renamed) {
-    OnPathChanged();
-    if (m_frame && m_frame->m_frame) m_frame->m_frame->OnDocumentSavedAs(m_path);
-  }
+  if (renamed) OnPathChanged();
+  if (m_frame && m_frame->m_frame) m_frame->m_frame->OnDocumentSaved(m_path, renamed);
   return true;
 }
 

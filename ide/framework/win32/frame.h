@@ -129,9 +129,9 @@ class CMDIFrameWndEx : public CWnd {
   std::vector<CMDIChildWnd*> Children() const { return children_; }
   virtual void OnChildActivated(CMDIChildWnd* child);
   virtual void OnChildDestroyed(CMDIChildWnd* child);
-  // A document was written under a path it did not have before (Save As,
-  // or the first save of a new document).
-  virtual void OnDocumentSavedAs(const std::wstring& /*path*/) {}
+  // A document was written to its file; newPath: under a path it did not
+  // have before (Save As, or the first save of a new document).
+  virtual void OnDocumentSaved(const std::wstring& /*path*/, bool /*newPath*/) {}
   // Brings a document forward (in its tab group, when there are groups).
   void ActivateDocument(CMDIChildWnd* child);
   // Closes every document, asking about modified ones; false when cancelled.

@@ -268,7 +268,7 @@ int BuildDriver::CompileProject(CProjectInfo& project, bool rebuild, bool debug)
       rebuild = true;
     }
   }
-  if (rebuild && debug_ && host_.RemoveFile(debugData) == port::FsResult::AccessDenied) {
+  if (rebuild && debug_ && port::Refused(host_.RemoveFile(debugData))) {
     host_.PrintOutput(debugData + u" 文件拒绝写入\n");
     succeeded_ = false;
     return -1;

@@ -124,7 +124,7 @@ bool ToolCommands::RunLinker(const std::u16string& subsystemOption, const std::u
   // table (no @feat.00): the link must not require one.
   options += u" /SAFESEH:NO";
   options += subsystemOption;
-  if (host_.RemoveFile(targetPath) == port::FsResult::AccessDenied) {
+  if (port::Refused(host_.RemoveFile(targetPath))) {
     host_.PrintOutput(targetPath + u" 文件拒绝写入\n");
     return false;
   }

@@ -119,6 +119,19 @@ std::u16string FormCompanionMoveRefusal(const std::u16string& from, const std::u
   return std::u16string();
 }
 
+std::vector<std::u16string> FilesOfSave(const std::u16string& path) {
+  std::vector<std::u16string> files{path};
+  if (ExtensionLower(path) == u".zfl") {
+    std::u16string companion = CompanionPath(path);
+    if (IsPlainFile(companion) && !zfw::SameFilePath(companion, path)) files.push_back(companion);
+  }
+  return files;
+}
+
+void ShowSavedFiles(zshell::CFileViewModel& model, const std::u16string& path, bool newPath) {
+  for (const std::u16string& file : FilesOfSave(path)) model.ShowSavedFile(file, newPath);
+}
+
 bool HasForbiddenNameChar(std::u16string_view text) {
   return text.find_first_of(u"<>\\/*?:\"|") != std::u16string_view::npos;
 }

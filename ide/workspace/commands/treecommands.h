@@ -74,6 +74,14 @@ bool FormCompanionMove(const std::u16string& from, const std::u16string& to, std
 // other file's new name.
 std::u16string FormCompanionMoveRefusal(const std::u16string& from, const std::u16string& to,
                                         const std::u16string& partnerFrom, const std::u16string& partnerTo);
+// The files a save of the document at path wrote: the file, and for a form
+// its companion when that is on disk (the form's save writes it).
+std::vector<std::u16string> FilesOfSave(const std::u16string& path);
+// Shows every file a save of the document at path wrote in the tree
+// (CFileViewModel::ShowSavedFile), so that no 刷新 is needed to reach them.
+// newPath: the document was saved under a path it did not have (Save As,
+// a first save); a save to its own path reads no folder again.
+void ShowSavedFiles(zshell::CFileViewModel& model, const std::u16string& path, bool newPath = true);
 // True when the two paths start with the same drive letter (case ignored).
 bool SameDrive(std::u16string_view a, std::u16string_view b);
 

@@ -218,9 +218,13 @@ bool CreateProjectFile(const char* path) {
   return SaveXmlFile(&doc, path);
 }
 
-bool WriteProjectFile(const char* path, const CProjectFileData& data) {
+bool WriteProjectFile(const char* path, const CProjectFileData& data, std::u16string* why, bool onlyWhenChanged) {
   TiXmlDocument doc;
-  if (LoadXmlFile(&doc, path) != kXmlTypeProject) return false;
+  XmlLoadError error = XmlLoadError::kNone;
+  if (LoadXmlFile(&doc, path, &error) != kXmlTypeProject) {
+    if (why) *why = error == XmlLoadError::kCannotOpen ? u"文件不存在或无法读取。" : u"文件不是 Z 语言工程文件。";
+    return false;
+  }
   TiXmlElement* root = FindXmlRoot(&doc);
 
   auto props = std::make_unique<TiXmlElement>(kProjectPropsTag);
@@ -246,8 +250,11 @@ bool WriteProjectFile(const char* path, const CProjectFileData& data) {
   }
   // The properties take the place of the first element of theirs, the one
   // ReadProjectFile reads.
-  if (!xmlfields::PlaceFirst(root, std::move(props))) return false;
-  return SaveXmlFile(&doc, path);
+  if (!xmlfields::PlaceFirst(root, std::move(props))) {
+    if (why) *why = u"文件不是 Z 语言工程文件。";
+    return false;
+  }
+  return xmlfields::StoreXmlFile(&doc, path, why, onlyWhenChanged);
 }
 
 bool ReadProjectFile(const char* path, CProjectFileData& data) {
@@ -272,7 +279,7 @@ bool ReadProjectFile(const char* path, CProjectFileData& data) {
 }
 
 bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, ProjectSaveProblem* problem,
-                     std::string* field) {
+                     std::string* field, std::u16string* why, bool onlyWhenChanged) {
   if (problem) *problem = ProjectSaveProblem::None;
   CProjectFileData data;
   for (const ProjectText& t : ProjectTexts(info)) {
@@ -293,7 +300,7 @@ bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, Proje
   data.buildRecord = info.buildRecord.get();
   data.releaseBuildRecord = info.releaseBuildRecord.get();
   // The file path is passed whole: a cut path would name another file.
-  bool ok = WriteProjectFile(port::ToSystemCodePage(path).c_str(), data);
+  bool ok = WriteProjectFile(port::ToSystemCodePage(path).c_str(), data, why, onlyWhenChanged);
   if (!ok && problem) *problem = ProjectSaveProblem::WriteFailed;
   return ok;
 }
@@ -306,15 +313,14 @@ std::u16string ProjectStoreRefusal(const CProjectInfo& info) {
   return {};
 }
 
-std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16string& path) {
+std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16string& path, bool onlyWhenChanged) {
   std::u16string why = ProjectStoreRefusal(info);
-  if (why.empty() && SaveProjectFile(info, path)) return {};
-  std::u16string head = u"工程文件 " + path + u" 没有保存：";
-  if (!why.empty()) return head + why;
-  return head + u"文件无法写入（不存在、不是工程文件或磁盘拒绝写入）。";
+  if (why.empty() && SaveProjectFile(info, path, nullptr, nullptr, &why, onlyWhenChanged)) return {};
+  if (why.empty()) why = u"文件无法写入。";
+  return u"工程文件 " + path + u" 没有保存：" + why;
 }
 
-std::u16string SaveProjectOnRoad(CProjectInfo& info, const DiskChangeAsk& ask, bool* declined) {
+std::u16string SaveProjectOnRoad(CProjectInfo& info, const DiskChangeAsk& ask, bool* declined, bool onlyWhenChanged) {
   if (declined) *declined = false;
   const std::u16string& path = info.projectFilePath;
   if (info.diskStamp) {
@@ -329,7 +335,7 @@ std::u16string SaveProjectOnRoad(CProjectInfo& info, const DiskChangeAsk& ask, b
         !CreateProjectFile(port::ToSystemCodePage(path).c_str()))
       return u"工程文件 " + path + u" 没有保存：文件无法重新创建。";
   }
-  std::u16string why = SaveProjectFileReport(info, path);
+  std::u16string why = SaveProjectFileReport(info, path, onlyWhenChanged);
   if (why.empty()) info.diskStamp = StampOfFile(path);
   return why;
 }

@@ -120,8 +120,12 @@ struct CProjectInfo {
 // Writes a project file holding only the envelope; the result of the save.
 bool CreateProjectFile(const char* path);
 // Stores the record into an existing project file; false (nothing written)
-// when the file is missing, unreadable or of another type.
-bool WriteProjectFile(const char* path, const CProjectFileData& data);
+// when the file is missing, unreadable or of another type, or cannot be
+// written, with the reason as a sentence in *why (when given). With
+// onlyWhenChanged a file of the same content is not written
+// (xmlfields::StoreXmlFile).
+bool WriteProjectFile(const char* path, const CProjectFileData& data, std::u16string* why = nullptr,
+                      bool onlyWhenChanged = false);
 // Fills the record from a project file and appends its build-record
 // entries to data.buildRecord and data.releaseBuildRecord (when set).
 bool ReadProjectFile(const char* path, CProjectFileData& data);
@@ -138,14 +142,17 @@ enum class ProjectSaveProblem {
 // and *problem says why (with the field's element name in *field, system
 // code page). Build-record entries whose file name the file cannot hold are
 // kept in memory only, so that the file does not gain an entry per build.
+// A failed write's reason goes to *why; onlyWhenChanged as for
+// WriteProjectFile.
 bool SaveProjectFile(const CProjectInfo& info, const std::u16string& path, ProjectSaveProblem* problem = nullptr,
-                     std::string* field = nullptr);
+                     std::string* field = nullptr, std::u16string* why = nullptr, bool onlyWhenChanged = false);
 // The first text of the model the project file cannot hold, as a message
 // for the user; empty when every text fits.
 std::u16string ProjectStoreRefusal(const CProjectInfo& info);
 // SaveProjectFile with its failure told as a message for the user; empty
 // when the file was saved.
-std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16string& path);
+std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16string& path,
+                                     bool onlyWhenChanged = false);
 // ZLIDE's save of a project's file. First the question of another
 // program's change on disk since the model read or last wrote the file
 // (DiskChangeStepOfSave): with ask (a save the user asked for) the user
@@ -155,7 +162,10 @@ std::u16string SaveProjectFileReport(const CProjectInfo& info, const std::u16str
 // (the model then holds its new stamp); the message for the user otherwise,
 // or empty with *declined set when the user chose to keep the other
 // program's file.
-std::u16string SaveProjectOnRoad(CProjectInfo& info, const DiskChangeAsk& ask, bool* declined = nullptr);
+// onlyWhenChanged: a save nobody asked for, which writes nothing when the
+// file holds the same content (WriteProjectFile).
+std::u16string SaveProjectOnRoad(CProjectInfo& info, const DiskChangeAsk& ask, bool* declined = nullptr,
+                                 bool onlyWhenChanged = false);
 // Reads the project file at path into a model with a new build record.
 // false, model unchanged, when ReadProjectFile fails.
 bool LoadProjectInfo(const std::u16string& path, CProjectInfo& info);

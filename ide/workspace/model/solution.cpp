@@ -72,9 +72,13 @@ bool CreateSolutionFile(const char* path) {
   return SaveXmlFile(&doc, path);
 }
 
-bool WriteSolutionFile(const char* path, const CSolutionFileData& data) {
+bool WriteSolutionFile(const char* path, const CSolutionFileData& data, std::u16string* why, bool onlyWhenChanged) {
   TiXmlDocument doc;
-  if (LoadXmlFile(&doc, path) != kXmlTypeSolution) return false;
+  XmlLoadError error = XmlLoadError::kNone;
+  if (LoadXmlFile(&doc, path, &error) != kXmlTypeSolution) {
+    if (why) *why = error == XmlLoadError::kCannotOpen ? u"文件不存在或无法读取。" : u"文件不是 Z 语言方案文件。";
+    return false;
+  }
   TiXmlElement* root = FindXmlRoot(&doc);
   if (TiXmlElement* name = xmlfields::First(root, kSolutionNameTag)) {
     xmlfields::SetText(name, data.name);
@@ -92,7 +96,7 @@ bool WriteSolutionFile(const char* path, const CSolutionFileData& data) {
   TiXmlElement* startup = xmlfields::First(root, kStartupProjectTag);
   if (!startup) startup = xmlfields::Append(root, kStartupProjectTag);
   xmlfields::SetText(startup, xmlfields::Decimal(data.startupIndex));
-  return SaveXmlFile(&doc, path);
+  return xmlfields::StoreXmlFile(&doc, path, why, onlyWhenChanged);
 }
 
 bool ReadSolutionFile(const char* path, CSolutionFileData& data, std::u16string* why) {

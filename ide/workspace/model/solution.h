@@ -46,8 +46,12 @@ void DeleteSolutionFileData(CSolutionFileData** data);
 // Writes a solution file holding only the envelope; the result of the save.
 bool CreateSolutionFile(const char* path);
 // Stores the record into an existing solution file; false (nothing
-// written) when the file is missing, unreadable or of another type.
-bool WriteSolutionFile(const char* path, const CSolutionFileData& data);
+// written) when the file is missing, unreadable or of another type, or
+// cannot be written, with the reason as a sentence in *why (when given).
+// With onlyWhenChanged a file of the same content is not written
+// (xmlfields::StoreXmlFile).
+bool WriteSolutionFile(const char* path, const CSolutionFileData& data, std::u16string* why = nullptr,
+                       bool onlyWhenChanged = false);
 // Fills the record (which should be new) from a solution file; false for a
 // missing, unreadable or foreign file and for one without "工程文件"; why
 // (when given) then receives the reason in a sentence for the user.

@@ -1,6 +1,9 @@
 #include "ide/workspace/model/xmlfields.h"
 
 #include "ide/workspace/model/storedtext.h"
+#include "foundation/savetext.h"
+#include "foundation/xmlenvelope.h"
+#include "port/port.h"
 
 namespace xmlfields {
 
@@ -51,5 +54,15 @@ void SetText(TiXmlElement* element, const std::string& text) {
 }
 
 std::string Decimal(long long value) { return std::to_string(value); }
+
+bool StoreXmlFile(TiXmlDocument* doc, const char* path, std::u16string* why, bool onlyWhenChanged) {
+  const std::string bytes = XmlFileBytes(doc);
+  // The file as it stands, read as the writers read it: the same content
+  // under other line breaks (a file written on another system) is no
+  // change either.
+  TiXmlDocument onDisk;
+  if (onlyWhenChanged && LoadXmlFile(&onDisk, path) != -1 && XmlFileBytes(&onDisk) == bytes) return true;
+  return WriteFileWholeTold(port::FromSystemCodePage(path), bytes, why);
+}
 
 }  // namespace xmlfields

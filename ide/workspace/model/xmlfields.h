@@ -31,4 +31,12 @@ void SetText(TiXmlElement* element, const std::string& text);
 // Decimal text of a number.
 std::string Decimal(long long value);
 
+// Stores the document into the file at path (system code page) through
+// the whole-file write; false when the file could not be written, with the
+// system's reason as a sentence in *why. With onlyWhenChanged (a save
+// nobody asked for) a file that holds the same content already (also
+// under other line breaks) is not written: such a save touches nothing,
+// and a read-only file, as version-control tools leave them, stays quiet.
+bool StoreXmlFile(TiXmlDocument* doc, const char* path, std::u16string* why = nullptr, bool onlyWhenChanged = false);
+
 }  // namespace xmlfields

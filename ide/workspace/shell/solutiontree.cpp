@@ -303,11 +303,23 @@ void CSolutionTree::OpenItem(TreeItem* item) {
 bool CSolutionTree::SaveProjectOfItem(TreeItem* item, bool asked) {
   if (!item || !item->data || item->data->kind != kItemProject || !item->data->project) return true;
   bool declined = false;
-  std::u16string why = SaveProjectOnRoad(*item->data->project, AskFor(asked), &declined);
+  // A save nobody asked for writes nothing when nothing changed.
+  std::u16string why = SaveProjectOnRoad(*item->data->project, AskFor(asked), &declined, !asked);
   if (declined) return false;
-  if (why.empty()) return true;
-  TellSaveFailed(why);
+  const std::u16string& file = item->data->project->projectFilePath;
+  if (why.empty()) {
+    FileSaved(file);
+    return true;
+  }
+  TellFileSaveFailed(file, why, asked);
   return false;
+}
+
+void CSolutionTree::TellFileSaveFailed(const std::u16string& file, const std::u16string& message, bool asked) {
+  auto told = m_toldRefusals.find(file);
+  bool again = told != m_toldRefusals.end() && told->second == message;
+  m_toldRefusals[file] = message;
+  if (asked || !again) TellSaveFailed(message);
 }
 
 void CSolutionTree::SaveAllProjects() {
@@ -494,13 +506,14 @@ bool CFileViewModel::SaveSolution(bool asked) {
     else if (step.change == DiskChange::kGone && !CreateSolutionFile(ToAnsiString(s->data->fullPath).c_str()))
       why = u"文件无法重新创建。";
   }
-  if (why.empty() && !WriteSolutionFile(ToAnsiString(s->data->fullPath).c_str(), data))
-    why = u"文件无法写入（不存在、不是方案文件或磁盘拒绝写入）。";
+  if (why.empty() && !WriteSolutionFile(ToAnsiString(s->data->fullPath).c_str(), data, &why, !asked) && why.empty())
+    why = u"文件无法写入。";
   if (why.empty()) {
     s->data->diskStamp = StampOfFile(s->data->fullPath);
+    tree_.FileSaved(s->data->fullPath);
     return true;
   }
-  tree_.TellSaveFailed(head + why);
+  tree_.TellFileSaveFailed(s->data->fullPath, head + why, asked);
   return false;
 }
 
@@ -572,7 +585,7 @@ TreeItem* FindFileItem(TreeItem* item, const std::u16string& path) {
 
 }  // namespace
 
-TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path) {
+TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path, bool readAgain) {
   TreeItem* solution = tree_.SolutionItem();
   if (!solution || path.empty()) return nullptr;
   if (TreeItem* known = FindFileItem(solution, path)) return known;
@@ -597,6 +610,7 @@ TreeItem* CFileViewModel::ShowSavedFile(const std::u16string& path) {
     return tree_.InsertFileItem(path, holder, slash == std::u16string::npos ? path : path.substr(slash + 1), false);
   }
   // Folders between the item and the file are not in the tree yet.
+  if (!readAgain) return nullptr;
   Refresh(holder);
   return FindFileItem(holder, path);
 }

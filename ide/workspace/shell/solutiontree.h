@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,6 +129,12 @@ class CSolutionTree {
   void TellSaveFailed(const std::u16string& message) const {
     if (m_saveFailed) m_saveFailed(message);
   }
+  // Tells a failed save of a solution or project file. A save nobody asked
+  // for (after a build, at the close) that fails as the file's last save
+  // failed is not told again; the file's next save that goes through, or
+  // one the user asks for, ends that.
+  void TellFileSaveFailed(const std::u16string& file, const std::u16string& message, bool asked);
+  void FileSaved(const std::u16string& file) { m_toldRefusals.erase(file); }
 
   void Select(TreeItem* item);
   void Expand(TreeItem* item, bool expanded);
@@ -135,6 +142,8 @@ class CSolutionTree {
   void RenamePathItem(TreeItem* item, const std::u16string& path, const std::u16string& name);
 
   TreeItem* SolutionItem() const { return roots_.empty() ? nullptr : roots_.front().get(); }
+  // The last refusal told of each file's save (TellFileSaveFailed).
+  std::map<std::u16string, std::u16string> m_toldRefusals;
   TreeItem* m_selectedItem = nullptr;
   TreeItem* m_startupProjectItem = nullptr;
 
@@ -175,12 +184,13 @@ class CFileViewModel {
   void PopulateProjectItem(const std::u16string& projectFile, TreeItem* item);
   void PopulateFolder(const std::u16string& folder, TreeItem* parent, bool skipProjectFiles);
   void Refresh(TreeItem* item);
-  // A document saved under a new path: when the path lies in a project's
-  // folder and the tree has no item for it yet, the file is added below the
-  // project or folder item that holds it (the item's children are read
+  // A file a save wrote: when the path lies in a project's folder and the
+  // tree has no item for it yet, the file is added below the project or
+  // folder item that holds it (with readAgain, the item's children are read
   // again from disk when folders between them are missing). Answers the
-  // file's item, or none when the path is outside every project.
-  TreeItem* ShowSavedFile(const std::u16string& path);
+  // file's item, or none when the path is outside every project (or, without
+  // readAgain, below a folder the tree does not show).
+  TreeItem* ShowSavedFile(const std::u16string& path, bool readAgain = true);
 
   // The projects of the open solution whose files could not be read when it
   // was opened. They show in the tree as unavailable (kItemUnavailable) and

@@ -190,6 +190,32 @@ class Table {
           kind.name + ": a fault at each of " + std::to_string(failAt) + " steps is refused and changes nothing");
   }
 
+  // The system's reason, told by every ZLIDE writer: the file read-only
+  // (its attribute), and the file held open by another program (reading
+  // shared, as an editor holds it). Refused, told, the folder as it was.
+  void Reasons(const Kind& kind) {
+    const std::u16string e = kind.ending;
+    if (e != u".zl" && e != u".zfl" && e != u".zmh" && e != u".zpr" && e != u".zsl") return;
+    for (bool held : {false, true}) {
+      std::u16string path = Lay(kind, u"reasons", u"a");
+      auto before = Snapshot(dir_);
+      HANDLE h = INVALID_HANDLE_VALUE;
+      if (held)
+        h = CreateFileW(W(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+      else
+        SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_READONLY);
+      std::u16string why;
+      bool saved = kind.save(path, &why);
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+      SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+      const std::u16string reason = held ? u"文件正被其他程序使用" : u"文件是只读的";
+      Check(!saved && why.find(reason) != std::u16string::npos && Snapshot(dir_) == before,
+            kind.name + (held ? ": held open by another program" : ": read-only") + ", the save is refused with " +
+                U8(reason) + " and changes nothing (" + U8(why) + ")");
+    }
+  }
+
   void HardLink(const Kind& kind) {
     std::string expected = Reference(kind, u"t");
     std::u16string a = Lay(kind, u"hardlink", u"t");
@@ -336,9 +362,10 @@ void FullDisk(const std::u16string& disk, Table& roomy) {
         break;
       }
       ++refused;
-      // ZLIDE's documents and Dlgsmith's files say the disk is full (the
-      // project and solution writers give no reason of their own).
-      const bool ide = kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zmh";
+      // ZLIDE's documents, projects and solutions and Dlgsmith's files say
+      // the disk is full.
+      const bool ide = kind.ending == u".zl" || kind.ending == u".zfl" || kind.ending == u".zmh" ||
+                       kind.ending == u".zpr" || kind.ending == u".zsl";
       const bool dlgsmith = kind.name.rfind("dlgsmith", 0) == 0;
       const std::string reason = ide ? U8(u"磁盘已满") : dlgsmith ? std::string(std::strerror(ENOSPC)) : std::string();
       if (!why.empty() && U8(why).find(reason) != std::string::npos) ++told;
@@ -399,6 +426,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   for (const Kind& kind : Kinds()) {
     table.FaultAtEveryStep(kind);
+    table.Reasons(kind);
     table.HardLink(kind);
     table.Spelling(kind, "upper case", u"t", [&](const std::u16string& p) {
       size_t sep = p.find_last_of(u'\\');

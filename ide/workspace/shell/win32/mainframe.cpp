@@ -8,6 +8,7 @@
 
 #include "ide/designer/win32/formview.h"
 #include "ide/designer/win32/toolboxpane.h"
+#include "ide/workspace/commands/treecommands.h"
 #include "ide/workspace/model/look.h"
 #include "ide/workspace/shell/shelllogic.h"
 #include "ide/workspace/shell/win32/app.h"
@@ -163,10 +164,11 @@ void CMainFrame::CreateDockingWindows() {
     ShowPane(p, true);
 }
 
-void CMainFrame::OnDocumentSavedAs(const std::wstring& path) {
-  // A file saved into a project's folder shows in the tree without 刷新.
-  if (m_fileView) m_fileView->m_model.ShowSavedFile(zfw::U(path));
-  ShowActiveDocumentTitle();
+void CMainFrame::OnDocumentSaved(const std::wstring& path, bool newPath) {
+  // Every file the save wrote into a project's folder (a form's companion
+  // too) shows in the tree without 刷新.
+  if (m_fileView) zcmd::ShowSavedFiles(m_fileView->m_model, zfw::U(path), newPath);
+  if (newPath) ShowActiveDocumentTitle();
 }
 
 void CMainFrame::ShowActiveDocumentTitle(zfw::CMDIChildWnd* gone) {

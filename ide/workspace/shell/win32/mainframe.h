@@ -36,7 +36,7 @@ class CMainFrame : public zfw::CMDIFrameWndEx {
   bool m_buildRecordChanged = false;
 
   std::unique_ptr<CFileView> m_fileView;
-  void OnDocumentSavedAs(const std::wstring& path) override;
+  void OnDocumentSaved(const std::wstring& path, bool newPath) override;
   std::unique_ptr<CDebugCommands> m_debug;  // panes, commands and thread of debugging
   std::unique_ptr<COutputWnd> m_outputWnd;
   std::unique_ptr<zfw::CDockablePane> m_propertiesWnd, m_cpuPane, m_memoryPane, m_globalsPane, m_localsPane,

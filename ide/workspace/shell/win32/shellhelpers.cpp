@@ -2,6 +2,8 @@
 
 #include "ide/framework/win32/wnd.h"
 
+#include "port/fs.h"
+
 #include <shellapi.h>
 #include <shlobj.h>
 #include <wininet.h>
@@ -15,7 +17,9 @@ const wchar_t kProfileKey[] = L"Software\\应用程序向导生成的本地应�
 }  // namespace
 
 bool RenameFileReport(const std::wstring& oldPath, const std::wstring& newPath) {
-  if (::MoveFileW(oldPath.c_str(), newPath.c_str())) return true;
+  // The port's rename: a new spelling of the file's own name renames it.
+  ::SetLastError(0);
+  if (port::RenamePath(zfw::U(oldPath), zfw::U(newPath)) == port::FsResult::Ok) return true;
   DWORD code = ::GetLastError();
   wchar_t text[1200];
   _snwprintf(text, 1199, L"更改文件名 %s 失败", oldPath.c_str());
