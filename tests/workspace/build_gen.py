@@ -83,8 +83,9 @@ class Check:
         self.prog = os.path.join(root, "prog")
         for d in ("zml/language", "zasm", "Dlgsmith"):
             os.makedirs(os.path.join(self.prog, d), exist_ok=True)
-        # ZML reads its headers from Include, the build's include scan from
-        # include: one folder on Windows, two names here.
+        # ZML reads its headers from Include (and so does the build, asking
+        # ZML's reader); "include" is the spelling earlier releases' scan
+        # used: one folder on Windows, two names here.
         for name in ("Include", "include"):
             os.symlink(os.path.join(zmldir, "Include"), os.path.join(self.prog, "zml", name))
         shutil.copy(os.path.join(src, "zml/language/default.zic"), os.path.join(self.prog, "zml/language/"))
