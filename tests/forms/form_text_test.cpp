@@ -572,7 +572,18 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
   FillExample(f, true);
   f.controls[0][0]->events->code = 0x10002;
   f.controls[0][0]->events->handler = u"按钮1_双击";
-  std::string merged = U8(Merge(W(existing), f.Write().companion));
+  // The form had 窗口1_创建 and 按钮1_单击: their registration lines are
+  // the designer's, rewritten; a line the user added there stays.
+  const std::u16string user = u"    界面_添加函数(&\"帮助2\",帮助2); // 用户的\r\n";
+  std::string withUserLine = existing;
+  withUserLine.insert(withUserLine.find("}", withUserLine.find("添加界面描述事件处理函数()")), U8(user));
+  std::string merged = U8(MergeCompanionText(W(withUserLine), f.Write().companion, Words(), {u"窗口1_创建", u"按钮1_单击"}));
+  EXPECT_NE(std::string::npos, merged.find(U8(user) + "}")) << merged;
+  EXPECT_EQ(std::string::npos, merged.find("(&\"按钮1_单击\"")) << merged;
+  merged = U8(MergeCompanionText(W(existing), f.Write().companion, Words(), {u"窗口1_创建", u"按钮1_单击"}));
+  // Told nothing of the form before, the merge keeps a registration line
+  // of a handler the form no longer has: it may be the user's.
+  EXPECT_NE(std::string::npos, U8(Merge(W(existing), f.Write().companion)).find("(&\"按钮1_单击\"")) << merged;
   EXPECT_EQ(
       "// 用户的注释\r\n"
       "\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
