@@ -478,6 +478,26 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   return existing + added + registration;
 }
 
+void FormHandlerRenames::Note(const void* owner, int32_t code, const std::u16string& before,
+                              const std::u16string& after) {
+  for (Entry& e : events_) {
+    if (e.owner != owner || e.code != code) continue;
+    // Another object at the same address (the first one is gone): its
+    // history starts now.
+    if (e.now != before) e.saved = before;
+    e.now = after;
+    return;
+  }
+  events_.push_back({owner, code, before, after});
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> FormHandlerRenames::Renames() const {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  for (const Entry& e : events_)
+    if (!e.saved.empty() && !e.now.empty() && e.saved != e.now) out.emplace_back(e.saved, e.now);
+  return out;
+}
+
 std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts& texts, const CFormCodeWords& words,
                                     std::vector<std::u16string>* notes) {
   if (texts.renamedHandlers.empty()) return text;
@@ -574,7 +594,7 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
       out.insert(m.f->end, (atLineStart ? std::u16string() : eol) + forwarder);
       if (notes)
         notes->push_back(u"事件处理函数 " + m.from + u" 改名为 " + m.to + u": 它的代码移到了 " + m.to +
-                         u" 中。因为还有其它代码使用 " + m.from + u", 事件代码文件保留了函数 " + m.from + u", 它调用 " +
+                         u" 中。因为界面的其它事件或其它代码还使用 " + m.from + u", 事件代码文件保留了函数 " + m.from + u", 它调用 " +
                          m.to + u"。");
     }
     out.replace(m.nameAt, m.from.size(), m.to);

@@ -44,6 +44,29 @@ struct FormTexts {
   std::vector<std::pair<std::u16string, std::u16string>> renamedHandlers;
 };
 
+// The handler renames made in the events page since the form was last
+// saved, per event (its owner object and event code): the handler it had
+// then and the one it has now. A save carries the code of each rename to
+// the new name (FormTexts::renamedHandlers).
+class FormHandlerRenames {
+ public:
+  // The event's handler went from `before` to `after` (empty: none).
+  void Note(const void* owner, int32_t code, const std::u16string& before, const std::u16string& after);
+  // Old name and new name of each event whose handler went from one name to
+  // another (through an empty one too), in the order first changed.
+  std::vector<std::pair<std::u16string, std::u16string>> Renames() const;
+  // The form was saved (or its renames no longer apply).
+  void Clear() { events_.clear(); }
+
+ private:
+  struct Entry {
+    const void* owner = nullptr;
+    int32_t code = 0;
+    std::u16string saved, now;
+  };
+  std::vector<Entry> events_;
+};
+
 // Writes the whole form text and the companion text. formPath is the form
 // file's path (paths in the form become relative to its folder).
 void BuildFormText(const FormDescription& form, const std::u16string& formPath, FormTexts& out);
