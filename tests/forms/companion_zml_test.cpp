@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <random>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_writer.h"
+#include "ide/designer/properties/properties_pane.h"
 #include "ide/zfl/zfl_parser.h"
 #include "port/port.h"
 
@@ -617,6 +620,229 @@ TEST_F(CompanionZml, SaveAsCarriesTheHandlerCode) {
   EXPECT_FALSE(fs::exists(dir_ / "f.zfl"));
   ASSERT_TRUE(port::ReadWholeFile(oldCompanion, bytes));
   EXPECT_EQ(user, bytes);
+}
+
+// What a saved companion holds, read apart from the designer's reader
+// (plain text patterns over the designer's layout): each function's body,
+// the names the registration function registers, and the code a name runs:
+// its body, and the bodies of the functions it passes the call on to.
+struct CompanionOnDisk {
+  std::map<std::string, std::string> bodies;
+  std::set<std::string> registered;
+  std::string text;
+  explicit CompanionOnDisk(const std::string& t) : text(t) {
+    static const std::regex head("(^|\n)函数 ([^ (\r\n]+)\\(");
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), head); it != std::sregex_iterator(); ++it) {
+      size_t open = t.find('{', static_cast<size_t>(it->position(0)));
+      size_t close = t.find("\n}", open);
+      if (open == std::string::npos || close == std::string::npos) continue;
+      bodies[(*it)[2]] = t.substr(open, close + 2 - open);
+    }
+    static const std::regex reg("界面_添加函数\\(&\"([^\"]+)\",([^)]+)\\);");
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), reg); it != std::sregex_iterator(); ++it)
+      if ((*it)[1] == (*it)[2]) registered.insert((*it)[1]);
+  }
+  std::string Runs(const std::string& name) const {
+    std::string code, at = name;
+    static const std::regex passOn("返回 ([^ (\r\n]+)\\(");
+    for (int depth = 0; depth < 8; ++depth) {
+      auto b = bodies.find(at);
+      if (b == bodies.end()) break;
+      code += b->second;
+      std::smatch m;
+      if (!std::regex_search(b->second, m, passOn) || m[1] == at) break;
+      at = m[1];
+    }
+    return code;
+  }
+  // The handler code markers ("标记_<name>") in a text.
+  static std::set<std::string> Markers(const std::string& code) {
+    std::set<std::string> out;
+    static const std::regex mark("标记_[^ ;\r\n]+");
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), mark); it != std::sregex_iterator(); ++it)
+      out.insert(it->str());
+    return out;
+  }
+};
+
+// Generated sessions in the events page (fixed seeds; ZT_COMPANION_SEEDS
+// for more): a window's and a button's events given handlers (some shared
+// by two events), the companion filled with the user's code in each
+// handler, code of the user's calling some handlers and lines of the user's
+// in the registration function; then handlers renamed, cleared and given
+// back by typing into the pane's event rows, saved now and then as the
+// designer saves. After each save: ZML compiles the companion; each piece
+// of the user's handler code is on disk once, and each event runs, under
+// the handler the form names for it (registered), the code it ran before
+// the save, or, renamed, the code of its handler's old name; the user's
+// lines in the registration function stay.
+TEST_F(CompanionZml, GeneratedEventsPageRenamesKeepTheUsersCode) {
+  SetFormCodeZmlFolder(W(fs::path(ZML_PROGRAM).parent_path().string()));
+  struct Slot {
+    bool window;
+    int32_t code;
+    const char16_t* event;
+  };
+  const Slot slots[] = {{true, 1, u"事件_窗口_创建"},  {true, 3, u"事件_窗口_移动"},
+                        {true, 4, u"事件_窗口_尺寸改变"}, {true, 0xB, u"事件_窗口_销毁"},
+                        {false, 0x10001, u"事件_按钮_单击"}, {false, 0x10002, u"事件_按钮_双击"}};
+  const size_t n = std::size(slots);
+  int saves = 0, carried = 0, forwarded = 0;
+  const int seeds = std::getenv("ZT_COMPANION_SEEDS") ? SeedCount() : 8;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    std::mt19937 random(static_cast<uint32_t>(seed) * 7919u);
+    auto pick = [&](size_t k) { return static_cast<size_t>(random() % k); };
+    int fresh = 0;
+    auto freshName = [&] { return u"处理" + W(std::to_string(seed)) + u"_" + W(std::to_string(++fresh)); };
+    fs::remove(dir_ / "f.zmh");
+    Form form;
+    auto handlerOf = [&](size_t i) -> std::u16string {
+      CEventNode* list = slots[i].window ? form.window.events : form.button.events;
+      for (CEventNode* e = list; e; e = static_cast<CEventNode*>(e->nextSibling))
+        if (e->code == slots[i].code) return e->handler.GetText() ? std::u16string(e->handler.GetText()) : u"";
+      return u"";
+    };
+    // The first handlers, some shared.
+    std::vector<std::u16string> first;
+    for (size_t i = 0; i < n; ++i) {
+      if (pick(4) == 0) continue;
+      std::u16string name = !first.empty() && pick(3) == 0 ? first[pick(first.size())] : freshName();
+      first.push_back(name);
+      Form::Map(slots[i].window ? static_cast<CTreeNode*>(&form.window) : &form.button,
+                slots[i].window ? form.window.events : form.button.events, slots[i].code, name);
+    }
+    if (first.empty()) continue;
+    FormTexts texts = form.Write(FormPath());
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words())) << U8(why);
+    std::vector<std::u16string> saved = texts.handlerNames;
+    // The user's code: a marker in each handler, a function calling one
+    // handler, lines of their own in the registration function.
+    std::string user;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), user));
+    std::string t = U8(port::FromGbk(user));
+    for (const std::u16string& h : saved) {
+      const std::string head = "函数 " + U8(h) + "(";
+      size_t at = t.find("返回 0;", t.find(head));
+      t.replace(at, std::string("返回 0;").size(), "整数32 标记_" + U8(h) + " = 1;\r\n    返回 标记_" + U8(h) + ";");
+    }
+    const bool caller = pick(2);
+    if (caller) t = "函数 调用者()=>整数32\r\n{\r\n    返回 " + U8(saved[pick(saved.size())]) + "(0, 0, 0);\r\n}\r\n" + t;
+    const bool ownLines = pick(3) != 0;
+    if (ownLines) {
+      t = "函数 额外(地址 a,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 1;\r\n}\r\n" + t;
+      const std::string lines = "    // 用户加的一行\r\n    界面_添加函数(&\"额外\",额外);\r\n";
+      size_t reg = t.find("添加界面描述事件处理函数()");
+      t.insert(pick(2) ? t.find("{\r\n", reg) + 3 : t.find("}", reg), lines);
+    }
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(t))));
+    ASSERT_EQ(0, Compile()) << "seed " << seed << Said() << "\n" << t;
+
+    // The events page: each edit typed into the shown object's row.
+    formprops::PropertiesPane pane;
+    FormHandlerRenames renames;
+    auto show = [&](bool window) {
+      formprops::PageObject o;
+      if (window) o.window = &form.window;
+      else o.control = &form.button;
+      o.describeForm = [&] {
+        FormDescription d;
+        FormWindowEntry w;
+        w.node = &form.window;
+        FormControlEntry c;
+        c.node = &form.button;
+        w.controls.push_back(c);
+        d.windows.push_back(w);
+        return d;
+      };
+      o.formPath = [this] { return FormPath(); };
+      o.handlerChanged = [&](const void* owner, int32_t code, const std::u16string& before,
+                             const std::u16string& after) { renames.Note(owner, code, before, after); };
+      if (window) pane.ShowWindowProperties(o);
+      else pane.ShowControlProperties(o);
+    };
+    // The handlers at the last save, by slot.
+    std::vector<std::u16string> atSave(n);
+    for (size_t i = 0; i < n; ++i) atSave[i] = handlerOf(i);
+    std::vector<std::u16string> cleared;  // names cleared and saved: given back later
+    const int edits = 3 + static_cast<int>(pick(5));
+    for (int k = 0; k <= edits; ++k) {
+      if (k < edits) {
+        size_t i = pick(n);
+        std::u16string now = handlerOf(i), name;
+        size_t action = pick(10);
+        if (action < 6 && !now.empty()) {
+          // A rename; not of a name another event renamed otherwise since
+          // the save (which of the two takes the code is not the user's
+          // wish made plain).
+          bool split = false;
+          for (size_t j = 0; j < n; ++j)
+            split = split || (j != i && atSave[j] == now && !handlerOf(j).empty() && handlerOf(j) != now);
+          if (split) continue;
+          name = freshName();
+        } else if (action < 8 && !now.empty()) {
+          name = u"";
+        } else if (!cleared.empty() && now.empty()) {
+          name = cleared[pick(cleared.size())];
+        } else {
+          continue;
+        }
+        show(slots[i].window);
+        formprops::ApplyResult r = pane.EditEvent(slots[i].event, name);
+        ASSERT_TRUE(r.refused.empty()) << "seed " << seed << " " << U8(name) << ": " << U8(r.refused);
+        ASSERT_EQ(U8(name), U8(handlerOf(i)));
+        if (pick(3) != 0) continue;  // more edits before the save
+      }
+      // The save, as the designer makes it.
+      std::string before;
+      ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), before));
+      const CompanionOnDisk was(U8(port::FromGbk(before)));
+      texts = form.Write(FormPath());
+      texts.savedHandlers = saved;
+      texts.renamedHandlers = renames.Renames();
+      std::vector<std::u16string> notes;
+      ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, {}, false, &notes))
+          << "seed " << seed << ": " << U8(why);
+      ++saves;
+      std::string after;
+      ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), after));
+      const CompanionOnDisk is(U8(port::FromGbk(after)));
+      ASSERT_EQ(0, Compile()) << "seed " << seed << " save " << saves << Said() << "\n" << is.text;
+      // Each piece of the user's code once.
+      for (const std::string& m : CompanionOnDisk::Markers(was.text)) {
+        size_t at = is.text.find(m + " = 1;");
+        EXPECT_TRUE(at != std::string::npos && is.text.find(m + " = 1;", at + 1) == std::string::npos)
+            << "seed " << seed << ": " << m << "\n" << is.text;
+      }
+      // Each event runs the code it ran, or its old handler's.
+      for (size_t i = 0; i < n; ++i) {
+        const std::string h = U8(handlerOf(i)), old = U8(atSave[i]);
+        if (h.empty()) continue;
+        EXPECT_TRUE(is.registered.count(h)) << "seed " << seed << ": " << h << " not registered\n" << is.text;
+        std::string from = h;
+        if (!old.empty() && old != h && !was.bodies.count(h)) {
+          from = old;
+          ++carried;
+          if (is.bodies.count(old)) ++forwarded;
+        }
+        EXPECT_EQ(CompanionOnDisk::Markers(was.Runs(from)), CompanionOnDisk::Markers(is.Runs(h)))
+            << "seed " << seed << ": the event " << U8(slots[i].event) << " (" << old << " -> " << h << ")\n"
+            << was.text << "\n----\n" << is.text;
+      }
+      if (ownLines) {
+        EXPECT_NE(std::string::npos, is.text.find("    // 用户加的一行\r\n")) << is.text;
+        EXPECT_TRUE(is.registered.count("额外")) << is.text;
+      }
+      for (size_t i = 0; i < n; ++i)
+        if (!atSave[i].empty() && handlerOf(i).empty()) cleared.push_back(atSave[i]);
+      for (size_t i = 0; i < n; ++i) atSave[i] = handlerOf(i);
+      saved = texts.handlerNames;
+      renames.Clear();
+    }
+  }
+  EXPECT_GT(saves, 10);
+  EXPECT_GT(carried, 3);
+  EXPECT_GT(forwarded, 0);
 }
 
 }  // namespace
