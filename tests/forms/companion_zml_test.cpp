@@ -377,8 +377,11 @@ TEST_F(CompanionZml, HandlerNamesTheCompanionDeclaresAreRefused) {
 // Generated companions (fixed seeds; ZT_COMPANION_SEEDS for more) that
 // declare names in every place ZML takes them: enumerations and their
 // members (at the top level and nested in a structure, where they stay
-// the structure's), a structure's fields, a function's parameter, its locals (in nested blocks, several in
-// one declaration, an array) and labels. Every one of those names and a
+// the structure's), a structure's and a union's fields, a function's
+// parameter, its locals (in nested blocks, several in one declaration, an
+// array, a loop's header) and labels, type aliases, function types,
+// macros, form description blocks and an extern block's functions, each in
+// the companion or in a file it includes. Every one of those names and a
 // free one is typed as a handler: what the designer accepts, its save
 // merges and ZML compiles; what it refuses, ZML refuses too when the merge
 // writes it anyway.
@@ -392,6 +395,13 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
       "    如果 ({2} > 0)\r\n    {\r\n        整数32 [4] {4};\r\n        {4}[0] = {2};\r\n    }\r\n"
       "    标签 {5}:\r\n    {3} = 2;\r\n    返回 {2};\r\n}\r\n",
       "uint32 {0} = 5;\r\n",
+      "类型重定义(int32, {0});\r\n",
+      "联合体 {0} { 整数32 {1}; 整数8 {2}; }\r\n",
+      "函数类型 {0}(整数32 {1}) => 整数32;\r\n",
+      "宏 {0} 3\r\n",
+      "界面描述 {0}\r\n{\r\n窗口 {1}<类型=2,标题=\"a/*}{\"\"\">{}\r\n}\r\n",
+      "函数 {0}()\r\n{\r\n    设 (整数32 {1} = 0; {1} < 2; {1} ++) { }\r\n    返回;\r\n}\r\n",
+      "外部引用块\r\n{\r\n    函数 标准调用 {0}(int32 {1});\r\n}\r\n",
   };
   const char* const syllables[] = {"甲", "乙", "丙", "丁", "确定", "取消", "状态", "值", "x", "K"};
   int refused = 0, accepted = 0;
@@ -401,13 +411,18 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     std::vector<std::string> names;
     std::set<std::string> taken;
+    // Functions (with a body in an included file, or declared in an extern
+    // block): ZML takes a handler of that name as their body, and the
+    // designer refuses it for that reason of its own.
+    std::set<std::string> functions;
     auto fresh = [&] {
       for (;;) {
         std::string n = std::string(syllables[pick(10)]) + syllables[pick(10)] + std::to_string(pick(100));
         if (taken.insert(n).second) return n;
       }
     };
-    std::string text;
+    // Each fragment in the companion or in a file it includes.
+    std::string text, included;
     for (int k = 0, count = 2 + static_cast<int>(pick(3)); k < count; ++k) {
       std::string f = fragments[pick(std::size(fragments))];
       for (char d = '0'; d <= '9'; ++d) {
@@ -415,15 +430,22 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
         if (f.find(slot) == std::string::npos) continue;
         std::string n = fresh();
         names.push_back(n);
+        if (d == '0' && (f.rfind("函数 ", 0) == 0 || f.rfind("外部引用块", 0) == 0)) functions.insert(n);
         for (size_t at; (at = f.find(slot)) != std::string::npos;) f.replace(at, slot.size(), n);
       }
-      text += f;
+      (pick(3) == 0 ? included : text) += f;
     }
     names.push_back(fresh());  // a name nothing declares
     text += "\r\n函数 添加界面描述事件处理函数()\r\n{\r\n}\r\n";
+    fs::remove(dir_ / "inc.zmh");
+    if (!included.empty()) {
+      text = ".包含文本 <inc.zmh>\r\n" + text;
+      ASSERT_TRUE(port::WriteWholeFile(W((dir_ / "inc.zmh").string()), port::ToGbk(W(included))));
+    }
     const std::string bytes = port::ToGbk(W(text));
     ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
-    ASSERT_EQ(0, Compile()) << "seed " << seed << " does not compile to begin with: " << Said() << "\n" << text;
+    ASSERT_EQ(0, Compile()) << "seed " << seed << " does not compile to begin with: " << Said() << "\n" << text
+                            << "\ninc.zmh:\n" << included;
     for (const std::string& name : names) {
       Form form;
       Form::Map(&form.button, form.button.events, 0x10001, W(name));
@@ -435,17 +457,21 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
       if (saved) {
         ++accepted;
         EXPECT_EQ(0, Compile()) << "seed " << seed << ": " << name << " accepted, ZML refuses it: " << Said() << "\n"
-                                << text;
+                                << text << "\ninc.zmh:\n" << included;
       } else {
         ++refused;
         std::string unchanged;
         ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), unchanged));
         EXPECT_EQ(bytes, unchanged) << "seed " << seed << " " << name;
+        if (functions.count(name)) {
+          ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
+          continue;
+        }
         // What the save would have written: ZML refuses it as well.
         std::string merged = port::ToGbk(MergeCompanionText(W(text), texts.companion, Words()));
         ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), merged));
         EXPECT_NE(0, Compile()) << "seed " << seed << ": " << name << " refused (" << U8(faults.empty() ? why : faults[0].second)
-                                << "), ZML compiles it\n" << text;
+                                << "), ZML compiles it\n" << text << "\ninc.zmh:\n" << included;
       }
       ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
     }
