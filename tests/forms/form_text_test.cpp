@@ -597,6 +597,58 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
       merged);
 }
 
+// Lines of the user's in the registration function, in every layout: the
+// merge keeps them (in their order, around the designer's lines), rewrites
+// only the lines it wrote for handlers the form has or had, and a second
+// merge changes nothing. A registration line the user changed (a comment
+// after it) or commented out is the user's.
+TEST(FormCompanion, RegistrationFunctionKeepsTheUsersLines) {
+  const std::u16string head = u"函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n"
+                              u"函数 添加界面描述事件处理函数()\r\n";
+  const std::u16string fresh = u"\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+                               u"    返回 0;\r\n}\r\n\r\n函数 添加界面描述事件处理函数()\r\n{\r\n"
+                               u"    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n}\r\n";
+  const std::u16string line = u"界面_添加函数(&\"窗口1_创建\",窗口1_创建);";
+  struct Case {
+    const char16_t* body;
+    std::vector<const char16_t*> kept;  // the user's text, in this order
+  } cases[] = {
+      {u"{\r\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n    // 用户的\r\n    界面_添加函数(&\"额外\",额外);\r\n}",
+       {u"    // 用户的\r\n    界面_添加函数(&\"额外\",额外);\r\n}"}},
+      {u"{\r\n    // 先写的\r\n    界面_添加函数(&\"旧的\",旧的);\r\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n}",
+       {u"{\r\n    // 先写的\r\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n}"}},
+      {u"{ 额外(); }", {u" 额外(); }"}},
+      {u"{}", {}},
+      {u"{\r\n\t界面_添加函数(&\"窗口1_创建\",窗口1_创建); // 主窗口\r\n}", {u"窗口1_创建); // 主窗口"}},
+      {u"{\r\n    /*\r\n    界面_添加函数(&\"旧的\",旧的);\r\n    */\r\n}", {u"    /*\r\n    界面_添加函数(&\"旧的\",旧的);\r\n    */"}},
+      {u"{\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\n    额外();\n}", {u"    额外();\n}"}},
+      // A comment left open on the brace's line: the designer's line goes
+      // after it, not into it.
+      {u"{ /* 注释\r\n    还是注释 */ 额外();\r\n}", {u"{ /* 注释\r\n    还是注释 */ 额外();\r\n    界面_添加函数"}},
+  };
+  for (const Case& c : cases) {
+    std::u16string existing = head + c.body + u"\r\n";
+    if (std::u16string(c.body).find(u'\r') == std::u16string::npos)
+      for (size_t at; (at = existing.find(u"\r\n")) != std::u16string::npos;) existing.replace(at, 2, u"\n");
+    const std::set<std::u16string> former = {u"窗口1_创建", u"旧的"};
+    const std::u16string merged = MergeCompanionText(existing, fresh, Words(), former);
+    EXPECT_EQ(U8(merged), U8(MergeCompanionText(merged, fresh, Words(), former))) << U8(c.body);
+    size_t at = 0;
+    for (const char16_t* k : c.kept) {
+      at = merged.find(k, at);
+      EXPECT_NE(std::u16string::npos, at) << U8(c.body) << " lacks " << U8(k) << ":\n" << U8(merged);
+    }
+    // The handler's registration once.
+    size_t reg = merged.find(u"函数 添加界面描述事件处理函数()");
+    ASSERT_NE(std::u16string::npos, reg) << U8(merged);
+    size_t first = merged.find(line, reg);
+    EXPECT_NE(std::u16string::npos, first) << U8(c.body) << ":\n" << U8(merged);
+    EXPECT_EQ(std::u16string::npos, merged.find(line, first + 1)) << U8(c.body) << ":\n" << U8(merged);
+    EXPECT_EQ(std::u16string::npos, merged.find(u"界面_添加函数(&\"旧的\",旧的);\r\n    界面_添加函数(&\"窗口1_创建\""))
+        << U8(merged);
+  }
+}
+
 // A user's code that does not balance (a brace in a name, an open brace,
 // a string left open) hides no handler: a second merge changes nothing and
 // each handler is defined once.

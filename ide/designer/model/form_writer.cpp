@@ -291,6 +291,7 @@ struct TextLine {
   size_t begin = 0, end = 0, contentEnd = 0;
 };
 
+// The lines of [begin, end): the last one has no line end (it may be empty).
 std::vector<TextLine> SplitLines(const std::u16string& t, size_t begin, size_t end) {
   std::vector<TextLine> out;
   size_t p = begin;
@@ -304,7 +305,11 @@ std::vector<TextLine> SplitLines(const std::u16string& t, size_t begin, size_t e
     if (q < end && t[q] == u'\n' && (q == l.contentEnd || t[q - 1] == u'\r')) ++q;
     l.end = q;
     out.push_back(l);
-    if (q >= end) break;
+    if (q >= end) {
+      // The text ends with a line end: an empty last line follows it.
+      if (l.end != l.contentEnd) out.push_back({q, q, q});
+      break;
+    }
     p = q;
   }
   return out;
@@ -313,10 +318,13 @@ std::vector<TextLine> SplitLines(const std::u16string& t, size_t begin, size_t e
 // The designer's lines of the registration function f (no parameters) of
 // the text: the lines between its braces that register one of `names` as
 // the designer writes them, each starting with a word ZML reads (not in a
-// comment). Answers the index of each such line in *lines.
+// comment). Answers the index of each such line in *lines. *userRegistered
+// (when given) receives the names that other lines register on their own,
+// by code as the designer writes it with a comment beside it.
 std::vector<size_t> DesignerRegistrationLines(const std::u16string& text, const FormCodeFunction& f,
                                               const std::set<std::u16string>& names, const CFormCodeWords& words,
-                                              std::vector<TextLine>& lines, size_t& open) {
+                                              std::vector<TextLine>& lines, size_t& open,
+                                              std::set<std::u16string>* userRegistered = nullptr) {
   std::vector<size_t> out;
   lines.clear();
   open = std::u16string::npos;
@@ -337,13 +345,27 @@ std::vector<size_t> DesignerRegistrationLines(const std::u16string& text, const 
     size_t first = text.find_first_not_of(u" \t", l.begin);
     if (callAt.count(first)) out.push_back(i);
   }
+  if (userRegistered) {
+    size_t next = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (next < out.size() && out[next] == i) {
+        ++next;
+        continue;
+      }
+      std::u16string code;
+      for (const FormCodeWord& x : w)
+        if (f.begin + x.offset >= lines[i].begin && f.begin + x.offset < lines[i].contentEnd) code += x.text;
+      std::u16string name = RegisteredByLine(code);
+      if (!name.empty()) userRegistered->insert(name);
+    }
+  }
   return out;
 }
 
 // The registration function f of the existing text (no parameters) with
 // its designer's lines replaced by the fresh ones (the lines of the fresh
 // registration function `made` of fresh); the user's lines stay in their
-// order, the designer's at the place of the first one (or first in the
+// order, the designer's at the place of the first one (or last in the
 // body). The head and the closing brace stay as written.
 std::u16string KeepUserRegistrationLines(const std::u16string& existing, const FormCodeFunction& f,
                                          const std::u16string& fresh, const FormCodeFunction& made,
@@ -351,11 +373,11 @@ std::u16string KeepUserRegistrationLines(const std::u16string& existing, const F
                                          const std::u16string& eol) {
   std::vector<TextLine> lines, freshLines;
   size_t open = 0, freshOpen = 0;
-  std::vector<size_t> designer = DesignerRegistrationLines(existing, f, names, words, lines, open);
-  std::set<std::u16string> all;
+  std::set<std::u16string> registeredByUser;
+  std::vector<size_t> designer =
+      DesignerRegistrationLines(existing, f, names, words, lines, open, &registeredByUser);
   std::vector<size_t> freshDesigner;
   {
-    std::vector<FormCodeWord> w;
     std::set<std::u16string> any;
     // Every line of the fresh function registers a handler.
     for (const TextLine& l : SplitLines(fresh, made.begin, made.bodyEnd)) {
@@ -365,26 +387,35 @@ std::u16string KeepUserRegistrationLines(const std::u16string& existing, const F
     freshDesigner = DesignerRegistrationLines(fresh, made, any, words, freshLines, freshOpen);
   }
   if (open == std::u16string::npos || freshOpen == std::u16string::npos) return std::u16string();
+  // A handler that a line of the user's registers (the designer's line
+  // with a comment beside it) gets no second line.
   std::u16string block;
   for (size_t i : freshDesigner) {
     const TextLine& l = freshLines[i];
-    block += fresh.substr(l.begin, l.contentEnd - l.begin) + eol;
+    const std::u16string_view line = std::u16string_view(fresh).substr(l.begin, l.contentEnd - l.begin);
+    if (!registeredByUser.count(RegisteredByLine(line))) block += std::u16string(line) + eol;
   }
   std::u16string out = existing.substr(f.begin, open + 1 - f.begin);
-  if (lines.size() == 1) {
+  if (lines.size() <= 1) {
     // The body is on the brace's line: the designer's lines go below it.
-    const TextLine& l = lines[0];
-    bool dropped = !designer.empty();
-    return out + eol + block + (dropped ? std::u16string() : existing.substr(l.begin, l.end - l.begin)) +
-           existing.substr(f.bodyEnd - 1, 1);
+    const bool kept = lines.size() == 1 && designer.empty();
+    return out + eol + block + (kept ? existing.substr(lines[0].begin, lines[0].end - lines[0].begin) : u"") + u"}";
   }
-  const size_t at = designer.empty() ? 1 : designer.front();
+  if (designer.empty()) {
+    // No line of the designer's: its lines go last, just before the
+    // closing brace, where no comment of the user's can be open.
+    for (size_t i = 0; i + 1 < lines.size(); ++i) out += existing.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    const TextLine& last = lines.back();
+    const std::u16string tail = existing.substr(last.begin, last.end - last.begin);
+    if (tail.find_first_not_of(u" \t") == std::u16string::npos) return out + block + tail + u"}";
+    return out + tail + eol + block + u"}";
+  }
   std::set<size_t> drop(designer.begin(), designer.end());
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (i == at) out += block;
+    if (i == designer.front()) out += block;
     if (!drop.count(i)) out += existing.substr(lines[i].begin, lines[i].end - lines[i].begin);
   }
-  return out + existing.substr(f.bodyEnd - 1, 1);
+  return out + u"}";
 }
 
 }  // namespace
