@@ -691,6 +691,75 @@ struct CompanionOnDisk {
   }
 };
 
+// A handler renamed in the events page, on each road: its code goes to the
+// new name; the old name stays (calling the new one, and told) while other
+// code or another event uses it; a new name the companion already has takes
+// nothing (told); two handlers swapped swap their code. ZML compiles every
+// result, and each event runs its code under the name the form gives it.
+TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
+  auto fn = [](const std::string& name, const std::string& body) {
+    return "函数 " + name + "(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n" + body + "}\r\n";
+  };
+  const std::string reg = "函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"甲\",甲);\r\n"
+                          "    界面_添加函数(&\"乙\",乙);\r\n}\r\n";
+  const std::string codeA = "    整数32 标记_甲 = 1;\r\n    返回 标记_甲;\r\n";
+  const std::string codeB = "    整数32 标记_乙 = 1;\r\n    返回 标记_乙;\r\n";
+  struct Case {
+    const char* what;
+    std::string extra;           // more of the user's code
+    std::string bodyA;           // 甲's body
+    const char16_t* create;      // the handlers of events 1 and 3 after the edits
+    const char16_t* move;
+    std::vector<std::pair<std::u16string, std::u16string>> renames;
+    const char* createRuns;      // the marker event 1 runs, and event 3
+    const char* moveRuns;
+    bool oldStays;               // 甲 is still a function
+    const char* told;            // a note holds this ("" none)
+  } cases[] = {
+      {"plain", "", codeA, u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲", "标记_乙", false, ""},
+      {"called by the user's code", "函数 帮助()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n", codeA, u"丙", u"乙",
+       {{u"甲", u"丙"}}, "标记_甲", "标记_乙", true, "保留了函数 甲"},
+      {"calling itself", "", "    整数32 标记_甲 = 1;\r\n    如果 (标记_甲 > 1) { 返回 甲(窗口1地址, wParam, lParam); }\r\n"
+       "    返回 标记_甲;\r\n", u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲", "标记_乙", true, "保留了函数 甲"},
+      {"kept by another event", "", codeA, u"丙", u"甲", {{u"甲", u"丙"}}, "标记_甲", "标记_甲", true,
+       "保留了函数 甲"},
+      {"to a name the companion has", "", codeA, u"乙", u"乙", {{u"甲", u"乙"}}, "标记_乙", "标记_乙", true,
+       "甲 的代码没有移到 乙"},
+      {"swapped", "", codeA, u"乙", u"甲", {{u"甲", u"乙"}, {u"乙", u"甲"}}, "标记_甲", "标记_乙", true, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.extra + fn("甲", c.bodyA) + fn("乙", codeB) + reg;
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
+    ASSERT_EQ(0, Compile()) << c.what << Said();
+    Form form;
+    Form::Map(&form.window, form.window.events, 1, c.create);
+    Form::Map(&form.window, form.window.events, 3, c.move);
+    FormTexts texts = form.Write(FormPath());
+    texts.savedHandlers = {u"甲", u"乙"};
+    texts.renamedHandlers = c.renames;
+    std::u16string why;
+    std::vector<std::u16string> notes;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, {}, false, &notes)) << c.what << U8(why);
+    std::string saved;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), saved));
+    const CompanionOnDisk is(U8(port::FromGbk(saved)));
+    EXPECT_EQ(0, Compile()) << c.what << Said() << "\n" << is.text;
+    EXPECT_EQ(std::set<std::string>{c.createRuns}, CompanionOnDisk::Markers(is.Runs(U8(c.create)))) << c.what << "\n"
+                                                                                                  << is.text;
+    EXPECT_EQ(std::set<std::string>{c.moveRuns}, CompanionOnDisk::Markers(is.Runs(U8(c.move)))) << c.what << "\n"
+                                                                                                << is.text;
+    EXPECT_TRUE(is.registered.count(U8(c.create)) && is.registered.count(U8(c.move))) << c.what << "\n" << is.text;
+    EXPECT_EQ(c.oldStays, is.bodies.count("甲") > 0) << c.what << "\n" << is.text;
+    std::string said;
+    for (const std::u16string& n : notes) said += U8(n);
+    if (*c.told) EXPECT_NE(std::string::npos, said.find(c.told)) << c.what << ": " << said;
+    else EXPECT_TRUE(said.empty()) << c.what << ": " << said;
+    // Each marker once.
+    for (const char* m : {"标记_甲 = 1;", "标记_乙 = 1;"})
+      EXPECT_EQ(is.text.find(m), is.text.rfind(m)) << c.what << "\n" << is.text;
+  }
+}
+
 // Generated sessions in the events page (fixed seeds; ZT_COMPANION_SEEDS
 // for more): a window's and a button's events given handlers (some shared
 // by two events), the companion filled with the user's code in each

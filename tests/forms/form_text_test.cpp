@@ -597,6 +597,43 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
       merged);
 }
 
+// The renames the events page noted since the last save, per event: a
+// chain of renames is one, a name given back is none, a cleared handler
+// given a name is a rename, and another object at a freed address starts
+// its own history.
+TEST(FormCompanion, HandlerRenamesFollowEachEvent) {
+  int a = 0, b = 0;
+  struct Edit {
+    const void* owner;
+    int32_t code;
+    const char16_t* before;
+    const char16_t* after;
+  };
+  struct Case {
+    std::vector<Edit> edits;
+    const char* renames;  // "old>new" pairs, ";" after each
+  } cases[] = {
+      {{{&a, 1, u"甲", u"乙"}}, "甲>乙;"},
+      {{{&a, 1, u"甲", u"乙"}, {&a, 1, u"乙", u"丙"}}, "甲>丙;"},
+      {{{&a, 1, u"甲", u"乙"}, {&a, 1, u"乙", u"甲"}}, ""},
+      {{{&a, 1, u"甲", u""}, {&a, 1, u"", u"丁"}}, "甲>丁;"},
+      {{{&a, 1, u"甲", u""}}, ""},
+      {{{&a, 1, u"", u"新"}}, ""},
+      {{{&a, 1, u"甲", u"乙"}, {&a, 2, u"甲", u"丙"}, {&b, 1, u"丁", u"戊"}}, "甲>乙;甲>丙;丁>戊;"},
+      // The object at a's address is another one now (its handler was not 乙).
+      {{{&a, 1, u"甲", u"乙"}, {&a, 1, u"", u"己"}}, ""},
+  };
+  for (const Case& c : cases) {
+    FormHandlerRenames r;
+    for (const Edit& e : c.edits) r.Note(e.owner, e.code, e.before, e.after);
+    std::string got;
+    for (const auto& [from, to] : r.Renames()) got += U8(from) + ">" + U8(to) + ";";
+    EXPECT_EQ(c.renames, got);
+    r.Clear();
+    EXPECT_TRUE(r.Renames().empty());
+  }
+}
+
 // Lines of the user's in the registration function, in every layout: the
 // merge keeps them (in their order, around the designer's lines), rewrites
 // only the lines it wrote for handlers the form has or had, and a second

@@ -556,7 +556,9 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
     const FormCodeFunction* f = nullptr;
     size_t nameAt = 0;
     std::u16string from, to;
-    bool forward = false;
+    bool usedByCode = false;    // other code uses the old name
+    bool stillHandler = false;  // another event's handler is called so
+    bool forward = false;       // the old name stays, calling the new one
   };
   std::vector<Move> moves;
   std::set<std::u16string> froms, tos;
@@ -576,26 +578,40 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
     for (size_t u : uses)
       if (u >= m.f->begin && u < m.f->bodyEnd && m.nameAt == std::u16string::npos) m.nameAt = u;
     if (m.nameAt == std::u16string::npos) continue;
-    m.forward = current.count(from) > 0;
+    m.stillHandler = current.count(from) > 0;
     for (size_t u : uses) {
       if (u == m.nameAt) continue;
       bool inLine = false;
       for (const auto& [b, e] : rewritten) inLine = inLine || (u >= b && u < e);
-      m.forward = m.forward || !inLine;
+      m.usedByCode = m.usedByCode || !inLine;
     }
     froms.insert(from);
     tos.insert(to);
     moves.push_back(std::move(m));
   }
-  // A new name the companion has as a function is taken only when that
-  // function moves away under another name itself (two handlers swapped).
+  // The old name stays while other code or another event uses it, unless
+  // another rename takes the name (two handlers swapped: the event keeps
+  // the code that then has its name). A new name the companion has as a
+  // function is taken only when that function moves away under another
+  // name itself, leaving nothing behind.
+  auto takenBy = [&](size_t i) {
+    for (size_t o = 0; o < moves.size(); ++o)
+      if (o != i && moves[o].to == moves[i].from) return true;
+    return false;
+  };
   for (bool changed = true; changed;) {
     changed = false;
+    for (Move& m : moves) m.forward = m.usedByCode || m.stillHandler;
+    for (size_t i = 0; i < moves.size(); ++i)
+      if (takenBy(i) && !moves[i].usedByCode) moves[i].forward = false;
     for (size_t i = 0; i < moves.size(); ++i) {
-      if (count(moves[i].to) == 0) continue;
-      bool freed = false;
-      for (const Move& o : moves) freed = freed || (o.from == moves[i].to && !o.forward);
-      if (freed) continue;
+      bool refused = moves[i].forward && takenBy(i);
+      if (!refused && count(moves[i].to) > 0) {
+        bool freed = false;
+        for (const Move& o : moves) freed = freed || (o.from == moves[i].to && !o.forward);
+        refused = !freed;
+      }
+      if (!refused) continue;
       if (notes) {
         std::u16string note = u"事件处理函数 " + moves[i].from + u" 改名为 " + moves[i].to + u", 而事件代码文件中已有函数 " +
                               moves[i].to + u": " + moves[i].from + u" 的代码没有移到 " + moves[i].to + u" 中, 仍在函数 " +
