@@ -719,6 +719,8 @@ TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
       {"plain", "", codeA, u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲", "标记_乙", false, ""},
       {"called by the user's code", "函数 帮助()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n", codeA, u"丙", u"乙",
        {{u"甲", u"丙"}}, "标记_甲", "标记_乙", true, "保留了函数 甲"},
+      {"called by an included file's code", ".包含文本 <inc.zmh>\r\n", codeA, u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲",
+       "标记_乙", true, "保留了函数 甲"},
       {"calling itself", "", "    整数32 标记_甲 = 1;\r\n    如果 (标记_甲 > 1) { 返回 甲(窗口1地址, wParam, lParam); }\r\n"
        "    返回 标记_甲;\r\n", u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲", "标记_乙", true, "保留了函数 甲"},
       {"kept by another event", "", codeA, u"丙", u"甲", {{u"甲", u"丙"}}, "标记_甲", "标记_甲", true,
@@ -727,6 +729,10 @@ TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
        "甲 的代码没有移到 乙"},
       {"swapped", "", codeA, u"乙", u"甲", {{u"甲", u"乙"}, {u"乙", u"甲"}}, "标记_甲", "标记_乙", true, ""},
   };
+  // The included file's function calls 甲 (ZML declares every function
+  // before it reads a body).
+  ASSERT_TRUE(port::WriteWholeFile(W((dir_ / "inc.zmh").string()),
+                                   port::ToGbk(u"函数 包含的()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n")));
   for (const Case& c : cases) {
     const std::string text = c.extra + fn("甲", c.bodyA) + fn("乙", codeB) + reg;
     ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));

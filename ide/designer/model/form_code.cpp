@@ -540,6 +540,28 @@ std::vector<size_t> FormCodeNameUses(const std::u16string& text, const std::u16s
   return out;
 }
 
+bool CompanionIncludesUse(const std::u16string& text, const std::u16string& companionPath,
+                          const std::u16string& name, const CFormCodeWords& words) {
+  std::set<std::u16string> declared;
+  std::vector<FormCodeWord> w;
+  std::vector<std::u16string> pending;
+  if (CutDeclarationWords(text, words, w))
+    CollectDeclarations(w, FolderOf(companionPath), false, declared, &pending, false);
+  std::set<std::u16string> seen;
+  while (!pending.empty()) {
+    std::u16string file = pending.back();
+    pending.pop_back();
+    if (!seen.insert(file).second) continue;
+    std::string bytes;
+    if (!port::ReadWholeFile(file, bytes)) continue;
+    const std::u16string included = port::FromSystemCodePage(bytes);
+    if (!FormCodeNameUses(included, name, words).empty()) return true;
+    if (CutDeclarationWords(included, words, w))
+      CollectDeclarations(w, FolderOf(file), false, declared, &pending, false);
+  }
+  return false;
+}
+
 bool CFormCodeWords::LoadFromZmlFolder(const std::u16string& zmlFolder) {
   std::u16string folder = zmlFolder;
   if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'/';

@@ -111,6 +111,12 @@ std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const
 std::vector<size_t> FormCodeNameUses(const std::u16string& text, const std::u16string& name,
                                      const CFormCodeWords& words);
 
+// Whether a local file the companion text includes (".包含文本 <name>",
+// beside companionPath, and the files those include) uses the name as a
+// word of its own (FormCodeNameUses).
+bool CompanionIncludesUse(const std::u16string& text, const std::u16string& companionPath,
+                          const std::u16string& name, const CFormCodeWords& words);
+
 // The name of a handler's first parameter (the address of the window or
 // control that owns the event): the owner's name and "地址", unless ZML
 // reads that as a keyword or the include files declare it (an object named

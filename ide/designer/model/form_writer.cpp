@@ -530,7 +530,7 @@ std::vector<std::pair<std::u16string, std::u16string>> FormHandlerRenames::Renam
 }
 
 std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts& texts, const CFormCodeWords& words,
-                                    std::vector<std::u16string>* notes) {
+                                    std::vector<std::u16string>* notes, const std::u16string& companionPath) {
   if (texts.renamedHandlers.empty()) return text;
   const std::vector<FormCodeFunction> functions = FindFormCodeFunctions(text, words);
   auto count = [&](const std::u16string& name) {
@@ -585,6 +585,7 @@ std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts&
       for (const auto& [b, e] : rewritten) inLine = inLine || (u >= b && u < e);
       m.usedByCode = m.usedByCode || !inLine;
     }
+    if (!m.usedByCode && !companionPath.empty()) m.usedByCode = CompanionIncludesUse(text, companionPath, from, words);
     froms.insert(from);
     tos.insert(to);
     moves.push_back(std::move(m));
@@ -892,7 +893,7 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
       // Handlers renamed in the events page take their code along; the
       // registration lines of the handlers the form had are the designer's.
       std::vector<std::u16string> told;
-      const std::u16string carried = CarryRenamedHandlers(base->text, texts, *words, &told);
+      const std::u16string carried = CarryRenamedHandlers(base->text, texts, *words, &told, basePath);
       std::set<std::u16string> designerNames(texts.savedHandlers.begin(), texts.savedHandlers.end());
       for (const auto& r : texts.renamedHandlers) designerNames.insert(r.first);
       merged = MergeCompanionText(carried, texts.companion, *words, designerNames);

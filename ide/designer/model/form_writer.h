@@ -111,12 +111,16 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
 // The handlers renamed in the events page (texts.renamedHandlers) carry
 // their code: the function of the old name in the companion text takes the
 // new name, its body as it was. When other code still uses the old name
-// (another event of the form, code of the companion, a line of the user's
-// in the registration function), the old name stays as a function that
+// (another event of the form, code of the companion or of a file it
+// includes, a line of the user's in the registration function), the old
+// name stays as a function that
 // calls the new one. A rename whose new name the companion already has as
 // a function carries nothing. What the user should know goes to *notes.
+// companionPath: the companion's file, whose local includes count as other
+// code too (empty: none are read).
 std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts& texts, const CFormCodeWords& words,
-                                    std::vector<std::u16string>* notes = nullptr);
+                                    std::vector<std::u16string>* notes = nullptr,
+                                    const std::u16string& companionPath = std::u16string());
 
 // How a companion file's bytes are read and written back: a file with a
 // UTF-8 signature is UTF-8 (its signature kept); any other is in the system
