@@ -3,11 +3,14 @@
 // file's bytes are read in their own encoding; a file that reads back
 // unchanged is merged, and the merged text must encode in a UTF-8 file's
 // encoding, keep the user's text that is no handler of the form, and be
-// stable when merged again.
+// stable when merged again. The same with the handler renamed in the
+// events page: its code carried to the new name, then merged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ide/designer/model/form_writer.h"
 #include "port/port.h"
@@ -59,5 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int before = 0;
   for (const FormCodeFunction& f : old) before += f.name == kFormRegistrationFunction;
   if (registrations < 1 || registrations > (before ? before : 1) || handlers < 1) std::abort();
+
+  // The handler renamed 窗口1_创建 -> 窗口1_新 in the events page.
+  std::u16string renamedFresh = kFresh;
+  for (size_t at; (at = renamedFresh.find(u"窗口1_创建")) != std::u16string::npos;)
+    renamedFresh.replace(at, 6, u"窗口1_新");
+  FormTexts texts;
+  texts.handlerNames = {u"窗口1_新"};
+  texts.savedHandlers = {u"窗口1_创建"};
+  texts.renamedHandlers = {{u"窗口1_创建", u"窗口1_新"}};
+  std::vector<std::u16string> notes;
+  const std::u16string carried = CarryRenamedHandlers(existing, texts, Words(), &notes);
+  const std::set<std::u16string> former = {u"窗口1_创建"};
+  const std::u16string renamed = MergeCompanionText(carried, renamedFresh, Words(), former);
+  if (encoding != CompanionEncoding::kCodePage && !EncodeCompanion(renamed, encoding, out)) std::abort();
+  if (MergeCompanionText(renamed, renamedFresh, Words(), former) != renamed) std::abort();
+  int renamedHandlers = 0;
+  for (const FormCodeFunction& f : FindFormCodeFunctions(renamed, Words())) renamedHandlers += f.name == u"窗口1_新";
+  if (renamedHandlers < 1) std::abort();
   return 0;
 }

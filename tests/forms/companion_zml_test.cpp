@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <random>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "ide/designer/model/form_code.h"
 #include "ide/designer/model/form_writer.h"
+#include "ide/designer/properties/properties_pane.h"
 #include "ide/zfl/zfl_parser.h"
 #include "port/port.h"
 
@@ -374,8 +377,11 @@ TEST_F(CompanionZml, HandlerNamesTheCompanionDeclaresAreRefused) {
 // Generated companions (fixed seeds; ZT_COMPANION_SEEDS for more) that
 // declare names in every place ZML takes them: enumerations and their
 // members (at the top level and nested in a structure, where they stay
-// the structure's), a structure's fields, a function's parameter, its locals (in nested blocks, several in
-// one declaration, an array) and labels. Every one of those names and a
+// the structure's), a structure's and a union's fields, a function's
+// parameter, its locals (in nested blocks, several in one declaration, an
+// array, a loop's header) and labels, type aliases, function types,
+// macros, form description blocks and an extern block's functions, each in
+// the companion or in a file it includes. Every one of those names and a
 // free one is typed as a handler: what the designer accepts, its save
 // merges and ZML compiles; what it refuses, ZML refuses too when the merge
 // writes it anyway.
@@ -389,6 +395,13 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
       "    如果 ({2} > 0)\r\n    {\r\n        整数32 [4] {4};\r\n        {4}[0] = {2};\r\n    }\r\n"
       "    标签 {5}:\r\n    {3} = 2;\r\n    返回 {2};\r\n}\r\n",
       "uint32 {0} = 5;\r\n",
+      "类型重定义(int32, {0});\r\n",
+      "联合体 {0} { 整数32 {1}; 整数8 {2}; }\r\n",
+      "函数类型 {0}(整数32 {1}) => 整数32;\r\n",
+      "宏 {0} 3\r\n",
+      "界面描述 {0}\r\n{\r\n窗口 {1}<类型=2,标题=\"a/*}{\"\"\">{}\r\n}\r\n",
+      "函数 {0}()\r\n{\r\n    设 (整数32 {1} = 0; {1} < 2; {1} ++) { }\r\n    返回;\r\n}\r\n",
+      "外部引用块\r\n{\r\n    函数 标准调用 {0}(int32 {1});\r\n}\r\n",
   };
   const char* const syllables[] = {"甲", "乙", "丙", "丁", "确定", "取消", "状态", "值", "x", "K"};
   int refused = 0, accepted = 0;
@@ -398,13 +411,18 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     std::vector<std::string> names;
     std::set<std::string> taken;
+    // Functions (with a body in an included file, or declared in an extern
+    // block): ZML takes a handler of that name as their body, and the
+    // designer refuses it for that reason of its own.
+    std::set<std::string> functions;
     auto fresh = [&] {
       for (;;) {
         std::string n = std::string(syllables[pick(10)]) + syllables[pick(10)] + std::to_string(pick(100));
         if (taken.insert(n).second) return n;
       }
     };
-    std::string text;
+    // Each fragment in the companion or in a file it includes.
+    std::string text, included;
     for (int k = 0, count = 2 + static_cast<int>(pick(3)); k < count; ++k) {
       std::string f = fragments[pick(std::size(fragments))];
       for (char d = '0'; d <= '9'; ++d) {
@@ -412,15 +430,22 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
         if (f.find(slot) == std::string::npos) continue;
         std::string n = fresh();
         names.push_back(n);
+        if (d == '0' && (f.rfind("函数 ", 0) == 0 || f.rfind("外部引用块", 0) == 0)) functions.insert(n);
         for (size_t at; (at = f.find(slot)) != std::string::npos;) f.replace(at, slot.size(), n);
       }
-      text += f;
+      (pick(3) == 0 ? included : text) += f;
     }
     names.push_back(fresh());  // a name nothing declares
     text += "\r\n函数 添加界面描述事件处理函数()\r\n{\r\n}\r\n";
+    fs::remove(dir_ / "inc.zmh");
+    if (!included.empty()) {
+      text = ".包含文本 <inc.zmh>\r\n" + text;
+      ASSERT_TRUE(port::WriteWholeFile(W((dir_ / "inc.zmh").string()), port::ToGbk(W(included))));
+    }
     const std::string bytes = port::ToGbk(W(text));
     ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
-    ASSERT_EQ(0, Compile()) << "seed " << seed << " does not compile to begin with: " << Said() << "\n" << text;
+    ASSERT_EQ(0, Compile()) << "seed " << seed << " does not compile to begin with: " << Said() << "\n" << text
+                            << "\ninc.zmh:\n" << included;
     for (const std::string& name : names) {
       Form form;
       Form::Map(&form.button, form.button.events, 0x10001, W(name));
@@ -432,17 +457,21 @@ TEST_F(CompanionZml, HandlerNamesInEveryScopeAreJudgedByZml) {
       if (saved) {
         ++accepted;
         EXPECT_EQ(0, Compile()) << "seed " << seed << ": " << name << " accepted, ZML refuses it: " << Said() << "\n"
-                                << text;
+                                << text << "\ninc.zmh:\n" << included;
       } else {
         ++refused;
         std::string unchanged;
         ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), unchanged));
         EXPECT_EQ(bytes, unchanged) << "seed " << seed << " " << name;
+        if (functions.count(name)) {
+          ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
+          continue;
+        }
         // What the save would have written: ZML refuses it as well.
         std::string merged = port::ToGbk(MergeCompanionText(W(text), texts.companion, Words()));
         ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), merged));
         EXPECT_NE(0, Compile()) << "seed " << seed << ": " << name << " refused (" << U8(faults.empty() ? why : faults[0].second)
-                                << "), ZML compiles it\n" << text;
+                                << "), ZML compiles it\n" << text << "\ninc.zmh:\n" << included;
       }
       ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), bytes));
     }
@@ -617,6 +646,304 @@ TEST_F(CompanionZml, SaveAsCarriesTheHandlerCode) {
   EXPECT_FALSE(fs::exists(dir_ / "f.zfl"));
   ASSERT_TRUE(port::ReadWholeFile(oldCompanion, bytes));
   EXPECT_EQ(user, bytes);
+}
+
+// What a saved companion holds, read apart from the designer's reader
+// (plain text patterns over the designer's layout): each function's body,
+// the names the registration function registers, and the code a name runs:
+// its body, and the bodies of the functions it passes the call on to.
+struct CompanionOnDisk {
+  std::map<std::string, std::string> bodies;
+  std::set<std::string> registered;
+  std::string text;
+  explicit CompanionOnDisk(const std::string& t) : text(t) {
+    static const std::regex head("(^|\n)函数 ([^ (\r\n]+)\\(");
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), head); it != std::sregex_iterator(); ++it) {
+      size_t open = t.find('{', static_cast<size_t>(it->position(0)));
+      size_t close = t.find("\n}", open);
+      if (open == std::string::npos || close == std::string::npos) continue;
+      bodies[(*it)[2]] = t.substr(open, close + 2 - open);
+    }
+    static const std::regex reg("界面_添加函数\\(&\"([^\"]+)\",([^)]+)\\);");
+    for (auto it = std::sregex_iterator(t.begin(), t.end(), reg); it != std::sregex_iterator(); ++it)
+      if ((*it)[1] == (*it)[2]) registered.insert((*it)[1]);
+  }
+  std::string Runs(const std::string& name) const {
+    std::string code, at = name;
+    static const std::regex passOn("返回 ([^ (\r\n]+)\\(");
+    for (int depth = 0; depth < 8; ++depth) {
+      auto b = bodies.find(at);
+      if (b == bodies.end()) break;
+      code += b->second;
+      std::smatch m;
+      if (!std::regex_search(b->second, m, passOn) || m[1] == at) break;
+      at = m[1];
+    }
+    return code;
+  }
+  // The handler code markers ("标记_<name>") in a text.
+  static std::set<std::string> Markers(const std::string& code) {
+    std::set<std::string> out;
+    static const std::regex mark("标记_[^ ;\r\n]+");
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), mark); it != std::sregex_iterator(); ++it)
+      out.insert(it->str());
+    return out;
+  }
+};
+
+// A handler renamed in the events page, on each road: its code goes to the
+// new name; the old name stays (calling the new one, and told) while other
+// code or another event uses it; a new name the companion already has takes
+// nothing (told); two handlers swapped swap their code. ZML compiles every
+// result, and each event runs its code under the name the form gives it.
+TEST_F(CompanionZml, RenamedHandlersCarryTheirCode) {
+  auto fn = [](const std::string& name, const std::string& body) {
+    return "函数 " + name + "(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n" + body + "}\r\n";
+  };
+  const std::string reg = "函数 添加界面描述事件处理函数()\r\n{\r\n    界面_添加函数(&\"甲\",甲);\r\n"
+                          "    界面_添加函数(&\"乙\",乙);\r\n}\r\n";
+  const std::string codeA = "    整数32 标记_甲 = 1;\r\n    返回 标记_甲;\r\n";
+  const std::string codeB = "    整数32 标记_乙 = 1;\r\n    返回 标记_乙;\r\n";
+  struct Case {
+    const char* what;
+    std::string extra;           // more of the user's code
+    std::string bodyA;           // 甲's body
+    const char16_t* create;      // the handlers of events 1 and 3 after the edits
+    const char16_t* move;
+    std::vector<std::pair<std::u16string, std::u16string>> renames;
+    const char* createRuns;      // the marker event 1 runs, and event 3
+    const char* moveRuns;
+    bool oldStays;               // 甲 is still a function
+    const char* told;            // a note holds this ("" none)
+  } cases[] = {
+      {"plain", "", codeA, u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲", "标记_乙", false, ""},
+      {"called by the user's code", "函数 帮助()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n", codeA, u"丙", u"乙",
+       {{u"甲", u"丙"}}, "标记_甲", "标记_乙", true, "保留了函数 甲"},
+      {"called by an included file's code", ".包含文本 <inc.zmh>\r\n", codeA, u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲",
+       "标记_乙", true, "保留了函数 甲"},
+      {"calling itself", "", "    整数32 标记_甲 = 1;\r\n    如果 (标记_甲 > 1) { 返回 甲(窗口1地址, wParam, lParam); }\r\n"
+       "    返回 标记_甲;\r\n", u"丙", u"乙", {{u"甲", u"丙"}}, "标记_甲", "标记_乙", true, "保留了函数 甲"},
+      {"kept by another event", "", codeA, u"丙", u"甲", {{u"甲", u"丙"}}, "标记_甲", "标记_甲", true,
+       "保留了函数 甲"},
+      {"to a name the companion has", "", codeA, u"乙", u"乙", {{u"甲", u"乙"}}, "标记_乙", "标记_乙", true,
+       "甲 的代码没有移到 乙"},
+      {"swapped", "", codeA, u"乙", u"甲", {{u"甲", u"乙"}, {u"乙", u"甲"}}, "标记_甲", "标记_乙", true, ""},
+  };
+  // The included file's function calls 甲 (ZML declares every function
+  // before it reads a body).
+  ASSERT_TRUE(port::WriteWholeFile(W((dir_ / "inc.zmh").string()),
+                                   port::ToGbk(u"函数 包含的()=>整数32\r\n{\r\n    返回 甲(0, 0, 0);\r\n}\r\n")));
+  for (const Case& c : cases) {
+    const std::string text = c.extra + fn("甲", c.bodyA) + fn("乙", codeB) + reg;
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(text))));
+    ASSERT_EQ(0, Compile()) << c.what << Said();
+    Form form;
+    Form::Map(&form.window, form.window.events, 1, c.create);
+    Form::Map(&form.window, form.window.events, 3, c.move);
+    FormTexts texts = form.Write(FormPath());
+    texts.savedHandlers = {u"甲", u"乙"};
+    texts.renamedHandlers = c.renames;
+    std::u16string why;
+    std::vector<std::u16string> notes;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, {}, false, &notes)) << c.what << U8(why);
+    std::string saved;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), saved));
+    const CompanionOnDisk is(U8(port::FromGbk(saved)));
+    EXPECT_EQ(0, Compile()) << c.what << Said() << "\n" << is.text;
+    EXPECT_EQ(std::set<std::string>{c.createRuns}, CompanionOnDisk::Markers(is.Runs(U8(c.create)))) << c.what << "\n"
+                                                                                                  << is.text;
+    EXPECT_EQ(std::set<std::string>{c.moveRuns}, CompanionOnDisk::Markers(is.Runs(U8(c.move)))) << c.what << "\n"
+                                                                                                << is.text;
+    EXPECT_TRUE(is.registered.count(U8(c.create)) && is.registered.count(U8(c.move))) << c.what << "\n" << is.text;
+    EXPECT_EQ(c.oldStays, is.bodies.count("甲") > 0) << c.what << "\n" << is.text;
+    std::string said;
+    for (const std::u16string& n : notes) said += U8(n);
+    if (*c.told) EXPECT_NE(std::string::npos, said.find(c.told)) << c.what << ": " << said;
+    else EXPECT_TRUE(said.empty()) << c.what << ": " << said;
+    // Each marker once.
+    for (const char* m : {"标记_甲 = 1;", "标记_乙 = 1;"})
+      EXPECT_EQ(is.text.find(m), is.text.rfind(m)) << c.what << "\n" << is.text;
+  }
+}
+
+// Generated sessions in the events page (fixed seeds; ZT_COMPANION_SEEDS
+// for more): a window's and a button's events given handlers (some shared
+// by two events), the companion filled with the user's code in each
+// handler, code of the user's calling some handlers and lines of the user's
+// in the registration function; then handlers renamed, cleared and given
+// back by typing into the pane's event rows, saved now and then as the
+// designer saves. After each save: ZML compiles the companion; each piece
+// of the user's handler code is on disk once, and each event runs, under
+// the handler the form names for it (registered), the code it ran before
+// the save, or, renamed, the code of its handler's old name; the user's
+// lines in the registration function stay.
+TEST_F(CompanionZml, GeneratedEventsPageRenamesKeepTheUsersCode) {
+  SetFormCodeZmlFolder(W(fs::path(ZML_PROGRAM).parent_path().string()));
+  struct Slot {
+    bool window;
+    int32_t code;
+    const char16_t* event;
+  };
+  const Slot slots[] = {{true, 1, u"事件_窗口_创建"},  {true, 3, u"事件_窗口_移动"},
+                        {true, 4, u"事件_窗口_尺寸改变"}, {true, 0xB, u"事件_窗口_销毁"},
+                        {false, 0x10001, u"事件_按钮_单击"}, {false, 0x10002, u"事件_按钮_双击"}};
+  const size_t n = std::size(slots);
+  int saves = 0, carried = 0, forwarded = 0;
+  const int seeds = std::getenv("ZT_COMPANION_SEEDS") ? SeedCount() : 8;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    std::mt19937 random(static_cast<uint32_t>(seed) * 7919u);
+    auto pick = [&](size_t k) { return static_cast<size_t>(random() % k); };
+    int fresh = 0;
+    auto freshName = [&] { return u"处理" + W(std::to_string(seed)) + u"_" + W(std::to_string(++fresh)); };
+    fs::remove(dir_ / "f.zmh");
+    Form form;
+    auto handlerOf = [&](size_t i) -> std::u16string {
+      CEventNode* list = slots[i].window ? form.window.events : form.button.events;
+      for (CEventNode* e = list; e; e = static_cast<CEventNode*>(e->nextSibling))
+        if (e->code == slots[i].code) return e->handler.GetText() ? std::u16string(e->handler.GetText()) : u"";
+      return u"";
+    };
+    // The first handlers, some shared.
+    std::vector<std::u16string> first;
+    for (size_t i = 0; i < n; ++i) {
+      if (pick(4) == 0) continue;
+      std::u16string name = !first.empty() && pick(3) == 0 ? first[pick(first.size())] : freshName();
+      first.push_back(name);
+      Form::Map(slots[i].window ? static_cast<CTreeNode*>(&form.window) : &form.button,
+                slots[i].window ? form.window.events : form.button.events, slots[i].code, name);
+    }
+    if (first.empty()) continue;
+    FormTexts texts = form.Write(FormPath());
+    std::u16string why;
+    ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words())) << U8(why);
+    std::vector<std::u16string> saved = texts.handlerNames;
+    // The user's code: a marker in each handler, a function calling one
+    // handler, lines of their own in the registration function.
+    std::string user;
+    ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), user));
+    std::string t = U8(port::FromGbk(user));
+    for (const std::u16string& h : saved) {
+      const std::string head = "函数 " + U8(h) + "(";
+      size_t at = t.find("返回 0;", t.find(head));
+      t.replace(at, std::string("返回 0;").size(), "整数32 标记_" + U8(h) + " = 1;\r\n    返回 标记_" + U8(h) + ";");
+    }
+    const bool caller = pick(2);
+    if (caller) t = "函数 调用者()=>整数32\r\n{\r\n    返回 " + U8(saved[pick(saved.size())]) + "(0, 0, 0);\r\n}\r\n" + t;
+    const bool ownLines = pick(3) != 0;
+    if (ownLines) {
+      t = "函数 额外(地址 a,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 1;\r\n}\r\n" + t;
+      const std::string lines = "    // 用户加的一行\r\n    界面_添加函数(&\"额外\",额外);\r\n";
+      size_t reg = t.find("添加界面描述事件处理函数()");
+      t.insert(pick(2) ? t.find("{\r\n", reg) + 3 : t.find("}", reg), lines);
+    }
+    ASSERT_TRUE(port::WriteWholeFile(CompanionFile(), port::ToGbk(W(t))));
+    ASSERT_EQ(0, Compile()) << "seed " << seed << Said() << "\n" << t;
+
+    // The events page: each edit typed into the shown object's row.
+    formprops::PropertiesPane pane;
+    FormHandlerRenames renames;
+    auto show = [&](bool window) {
+      formprops::PageObject o;
+      if (window) o.window = &form.window;
+      else o.control = &form.button;
+      o.describeForm = [&] {
+        FormDescription d;
+        FormWindowEntry w;
+        w.node = &form.window;
+        FormControlEntry c;
+        c.node = &form.button;
+        w.controls.push_back(c);
+        d.windows.push_back(w);
+        return d;
+      };
+      o.formPath = [this] { return FormPath(); };
+      o.handlerChanged = [&](const void* owner, int32_t code, const std::u16string& before,
+                             const std::u16string& after) { renames.Note(owner, code, before, after); };
+      if (window) pane.ShowWindowProperties(o);
+      else pane.ShowControlProperties(o);
+    };
+    // The handlers at the last save, by slot.
+    std::vector<std::u16string> atSave(n);
+    for (size_t i = 0; i < n; ++i) atSave[i] = handlerOf(i);
+    std::vector<std::u16string> cleared;  // names cleared and saved: given back later
+    const int edits = 3 + static_cast<int>(pick(5));
+    for (int k = 0; k <= edits; ++k) {
+      if (k < edits) {
+        size_t i = pick(n);
+        std::u16string now = handlerOf(i), name;
+        size_t action = pick(10);
+        if (action < 6 && !now.empty()) {
+          // A rename; not of a name another event renamed otherwise since
+          // the save (which of the two takes the code is not the user's
+          // wish made plain).
+          bool split = false;
+          for (size_t j = 0; j < n; ++j)
+            split = split || (j != i && atSave[j] == now && !handlerOf(j).empty() && handlerOf(j) != now);
+          if (split) continue;
+          name = freshName();
+        } else if (action < 8 && !now.empty()) {
+          name = u"";
+        } else if (!cleared.empty() && now.empty()) {
+          name = cleared[pick(cleared.size())];
+        } else {
+          continue;
+        }
+        show(slots[i].window);
+        formprops::ApplyResult r = pane.EditEvent(slots[i].event, name);
+        ASSERT_TRUE(r.refused.empty()) << "seed " << seed << " " << U8(name) << ": " << U8(r.refused);
+        ASSERT_EQ(U8(name), U8(handlerOf(i)));
+        if (pick(3) != 0) continue;  // more edits before the save
+      }
+      // The save, as the designer makes it.
+      std::string before;
+      ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), before));
+      const CompanionOnDisk was(U8(port::FromGbk(before)));
+      texts = form.Write(FormPath());
+      texts.savedHandlers = saved;
+      texts.renamedHandlers = renames.Renames();
+      std::vector<std::u16string> notes;
+      ASSERT_TRUE(SaveFormFiles(FormPath(), texts, &why, &Words(), nullptr, {}, false, &notes))
+          << "seed " << seed << ": " << U8(why);
+      ++saves;
+      std::string after;
+      ASSERT_TRUE(port::ReadWholeFile(CompanionFile(), after));
+      const CompanionOnDisk is(U8(port::FromGbk(after)));
+      ASSERT_EQ(0, Compile()) << "seed " << seed << " save " << saves << Said() << "\n" << is.text;
+      // Each piece of the user's code once.
+      for (const std::string& m : CompanionOnDisk::Markers(was.text)) {
+        size_t at = is.text.find(m + " = 1;");
+        EXPECT_TRUE(at != std::string::npos && is.text.find(m + " = 1;", at + 1) == std::string::npos)
+            << "seed " << seed << ": " << m << "\n" << is.text;
+      }
+      // Each event runs the code it ran, or its old handler's.
+      for (size_t i = 0; i < n; ++i) {
+        const std::string h = U8(handlerOf(i)), old = U8(atSave[i]);
+        if (h.empty()) continue;
+        EXPECT_TRUE(is.registered.count(h)) << "seed " << seed << ": " << h << " not registered\n" << is.text;
+        std::string from = h;
+        if (!old.empty() && old != h && !was.bodies.count(h)) {
+          from = old;
+          ++carried;
+          if (is.bodies.count(old)) ++forwarded;
+        }
+        EXPECT_EQ(CompanionOnDisk::Markers(was.Runs(from)), CompanionOnDisk::Markers(is.Runs(h)))
+            << "seed " << seed << ": the event " << U8(slots[i].event) << " (" << old << " -> " << h << ")\n"
+            << was.text << "\n----\n" << is.text;
+      }
+      if (ownLines) {
+        EXPECT_NE(std::string::npos, is.text.find("    // 用户加的一行\r\n")) << is.text;
+        EXPECT_TRUE(is.registered.count("额外")) << is.text;
+      }
+      for (size_t i = 0; i < n; ++i)
+        if (!atSave[i].empty() && handlerOf(i).empty()) cleared.push_back(atSave[i]);
+      for (size_t i = 0; i < n; ++i) atSave[i] = handlerOf(i);
+      saved = texts.handlerNames;
+      renames.Clear();
+    }
+  }
+  EXPECT_GT(saves, 10);
+  EXPECT_GT(carried, 3);
+  EXPECT_GT(forwarded, 0);
 }
 
 }  // namespace

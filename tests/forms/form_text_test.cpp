@@ -572,7 +572,18 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
   FillExample(f, true);
   f.controls[0][0]->events->code = 0x10002;
   f.controls[0][0]->events->handler = u"按钮1_双击";
-  std::string merged = U8(Merge(W(existing), f.Write().companion));
+  // The form had 窗口1_创建 and 按钮1_单击: their registration lines are
+  // the designer's, rewritten; a line the user added there stays.
+  const std::u16string user = u"    界面_添加函数(&\"帮助2\",帮助2); // 用户的\r\n";
+  std::string withUserLine = existing;
+  withUserLine.insert(withUserLine.find("}", withUserLine.find("添加界面描述事件处理函数()")), U8(user));
+  std::string merged = U8(MergeCompanionText(W(withUserLine), f.Write().companion, Words(), {u"窗口1_创建", u"按钮1_单击"}));
+  EXPECT_NE(std::string::npos, merged.find(U8(user) + "}")) << merged;
+  EXPECT_EQ(std::string::npos, merged.find("(&\"按钮1_单击\"")) << merged;
+  merged = U8(MergeCompanionText(W(existing), f.Write().companion, Words(), {u"窗口1_创建", u"按钮1_单击"}));
+  // Told nothing of the form before, the merge keeps a registration line
+  // of a handler the form no longer has: it may be the user's.
+  EXPECT_NE(std::string::npos, U8(Merge(W(existing), f.Write().companion)).find("(&\"按钮1_单击\"")) << merged;
   EXPECT_EQ(
       "// 用户的注释\r\n"
       "\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
@@ -584,6 +595,95 @@ TEST(FormCompanion, MergeKeepsTheUsersCode) {
       "    界面_添加函数(&\"按钮1_双击\",按钮1_双击);\r\n}\r\n"
       "\r\n函数 帮助()\r\n{\r\n    返回;\r\n}\r\n",
       merged);
+}
+
+// The renames the events page noted since the last save, per event: a
+// chain of renames is one, a name given back is none, a cleared handler
+// given a name is a rename, and another object at a freed address starts
+// its own history.
+TEST(FormCompanion, HandlerRenamesFollowEachEvent) {
+  int a = 0, b = 0;
+  struct Edit {
+    const void* owner;
+    int32_t code;
+    const char16_t* before;
+    const char16_t* after;
+  };
+  struct Case {
+    std::vector<Edit> edits;
+    const char* renames;  // "old>new" pairs, ";" after each
+  } cases[] = {
+      {{{&a, 1, u"甲", u"乙"}}, "甲>乙;"},
+      {{{&a, 1, u"甲", u"乙"}, {&a, 1, u"乙", u"丙"}}, "甲>丙;"},
+      {{{&a, 1, u"甲", u"乙"}, {&a, 1, u"乙", u"甲"}}, ""},
+      {{{&a, 1, u"甲", u""}, {&a, 1, u"", u"丁"}}, "甲>丁;"},
+      {{{&a, 1, u"甲", u""}}, ""},
+      {{{&a, 1, u"", u"新"}}, ""},
+      {{{&a, 1, u"甲", u"乙"}, {&a, 2, u"甲", u"丙"}, {&b, 1, u"丁", u"戊"}}, "甲>乙;甲>丙;丁>戊;"},
+      // The object at a's address is another one now (its handler was not 乙).
+      {{{&a, 1, u"甲", u"乙"}, {&a, 1, u"", u"己"}}, ""},
+  };
+  for (const Case& c : cases) {
+    FormHandlerRenames r;
+    for (const Edit& e : c.edits) r.Note(e.owner, e.code, e.before, e.after);
+    std::string got;
+    for (const auto& [from, to] : r.Renames()) got += U8(from) + ">" + U8(to) + ";";
+    EXPECT_EQ(c.renames, got);
+    r.Clear();
+    EXPECT_TRUE(r.Renames().empty());
+  }
+}
+
+// Lines of the user's in the registration function, in every layout: the
+// merge keeps them (in their order, around the designer's lines), rewrites
+// only the lines it wrote for handlers the form has or had, and a second
+// merge changes nothing. A registration line the user changed (a comment
+// after it) or commented out is the user's.
+TEST(FormCompanion, RegistrationFunctionKeepsTheUsersLines) {
+  const std::u16string head = u"函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n    返回 0;\r\n}\r\n"
+                              u"函数 添加界面描述事件处理函数()\r\n";
+  const std::u16string fresh = u"\r\n函数 窗口1_创建(地址 窗口1地址,WPARAM wParam, LPARAM lParam)=>整数32\r\n{\r\n"
+                               u"    返回 0;\r\n}\r\n\r\n函数 添加界面描述事件处理函数()\r\n{\r\n"
+                               u"    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n}\r\n";
+  const std::u16string line = u"界面_添加函数(&\"窗口1_创建\",窗口1_创建);";
+  struct Case {
+    const char16_t* body;
+    std::vector<const char16_t*> kept;  // the user's text, in this order
+  } cases[] = {
+      {u"{\r\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n    // 用户的\r\n    界面_添加函数(&\"额外\",额外);\r\n}",
+       {u"    // 用户的\r\n    界面_添加函数(&\"额外\",额外);\r\n}"}},
+      {u"{\r\n    // 先写的\r\n    界面_添加函数(&\"旧的\",旧的);\r\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n}",
+       {u"{\r\n    // 先写的\r\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\r\n}"}},
+      {u"{ 额外(); }", {u" 额外(); }"}},
+      {u"{}", {}},
+      {u"{\r\n\t界面_添加函数(&\"窗口1_创建\",窗口1_创建); // 主窗口\r\n}", {u"窗口1_创建); // 主窗口"}},
+      {u"{\r\n    /*\r\n    界面_添加函数(&\"旧的\",旧的);\r\n    */\r\n}", {u"    /*\r\n    界面_添加函数(&\"旧的\",旧的);\r\n    */"}},
+      {u"{\n    界面_添加函数(&\"窗口1_创建\",窗口1_创建);\n    额外();\n}", {u"    额外();\n}"}},
+      // A comment left open on the brace's line: the designer's line goes
+      // after it, not into it.
+      {u"{ /* 注释\r\n    还是注释 */ 额外();\r\n}", {u"{ /* 注释\r\n    还是注释 */ 额外();\r\n    界面_添加函数"}},
+  };
+  for (const Case& c : cases) {
+    std::u16string existing = head + c.body + u"\r\n";
+    if (std::u16string(c.body).find(u'\r') == std::u16string::npos)
+      for (size_t at; (at = existing.find(u"\r\n")) != std::u16string::npos;) existing.replace(at, 2, u"\n");
+    const std::set<std::u16string> former = {u"窗口1_创建", u"旧的"};
+    const std::u16string merged = MergeCompanionText(existing, fresh, Words(), former);
+    EXPECT_EQ(U8(merged), U8(MergeCompanionText(merged, fresh, Words(), former))) << U8(c.body);
+    size_t at = 0;
+    for (const char16_t* k : c.kept) {
+      at = merged.find(k, at);
+      EXPECT_NE(std::u16string::npos, at) << U8(c.body) << " lacks " << U8(k) << ":\n" << U8(merged);
+    }
+    // The handler's registration once.
+    size_t reg = merged.find(u"函数 添加界面描述事件处理函数()");
+    ASSERT_NE(std::u16string::npos, reg) << U8(merged);
+    size_t first = merged.find(line, reg);
+    EXPECT_NE(std::u16string::npos, first) << U8(c.body) << ":\n" << U8(merged);
+    EXPECT_EQ(std::u16string::npos, merged.find(line, first + 1)) << U8(c.body) << ":\n" << U8(merged);
+    EXPECT_EQ(std::u16string::npos, merged.find(u"界面_添加函数(&\"旧的\",旧的);\r\n    界面_添加函数(&\"窗口1_创建\""))
+        << U8(merged);
+  }
 }
 
 // A user's code that does not balance (a brace in a name, an open brace,

@@ -33,6 +33,7 @@ constexpr int32_t kKeyDefaultCall = 0x100007;
 constexpr int32_t kKeyFuncType = 0x10000E;
 constexpr int32_t kKeyForm = 0x10000F;
 constexpr int32_t kKeyLabel = 0x407B;
+constexpr int32_t kKeyFor = 0x100009;
 
 // The built-in type keywords' codes (整数32, 地址, ...).
 bool IsBuiltinType(int32_t code) { return code >= 0x101000 && code <= 0x10100B; }
@@ -331,10 +332,14 @@ void CollectBodyNames(const std::vector<FormCodeWord>& w, size_t open, size_t cl
     const bool statementStart = before == kZmlOpenBrace || before == kZmlSemicolon || before == kZmlCloseBrace ||
                                 before == kZmlOpenParen;
     if (!statementStart) continue;
+    // A loop's header "设 (类型 名 = …; …)" declares its locals as a
+    // statement does; after any other "(" only a built-in type starts a
+    // declaration (a name there is an expression's).
+    const bool forHeader = before == kZmlOpenParen && k >= 2 && w[k - 2].code == kKeyFor;
     size_t n = k + 1;
     if (IsBuiltinType(w[k].code)) {
       if (w[k].code == kKeyAddress && n < close && w[n].code == kZmlLess) n = SkipBracketed(w, n, u"<", u">");
-    } else if (!IsName(w[k]) || before == kZmlOpenParen) {
+    } else if (!IsName(w[k]) || (before == kZmlOpenParen && !forHeader)) {
       continue;
     }
     if (n < close && w[n].text == u"[") n = SkipBracketed(w, n, u"[", u"]");
@@ -367,8 +372,9 @@ void CollectBodyNames(const std::vector<FormCodeWord>& w, size_t open, size_t cl
 // The names a text declares where a handler stands (the top level of the
 // program) as ZML reads it: type aliases, structures, unions,
 // enumerations and their members (a structure's own enumerations stay
-// inside it), function types, macros, functions (with or without a body; an extern block's
-// declarations count), the locals and labels of function bodies, which
+// inside it), function types, form description blocks, macros, functions
+// (with or without a body; an extern block's declarations count), the
+// locals (a loop header's too) and labels of function bodies, which
 // cannot take a name the program has, and with `variables` also global
 // variables and arrays ("整数32 确定;", "uint32 全局 = 5;", "整数32 [10]
 // 表;"). The local files its ".包含文本 <name>" lines name (beside it) go
@@ -402,7 +408,7 @@ void CollectDeclarations(const std::vector<FormCodeWord>& w, const std::u16strin
         if (IsName(w[k])) declared.insert(w[k].text);
       i = k;
     } else if (code == kKeyMacro || code == kKeyStruct || code == kKeyUnion || code == kKeyEnum ||
-               code == kKeyFuncType) {
+               code == kKeyFuncType || code == kKeyForm) {
       if (const FormCodeWord* n = next(i + 1); n && IsName(*n)) declared.insert(n->text);
       if (code == kKeyMacro) {  // the rest of the line is the macro's body
         while (i + 1 < w.size() && w[i + 1].line == w[i].line) ++i;
@@ -444,6 +450,35 @@ void CollectDeclarations(const std::vector<FormCodeWord>& w, const std::u16strin
   }
 }
 
+// The words of the text as its declarations are read: a form block's
+// body, which ZML cuts by rules of its own (a quoted text and a /* */
+// comment are one piece each), stands as its two braces, and the text
+// after its closing brace is cut afresh, as ZML does. A body that never
+// closes ends the words. False when a line cannot be cut.
+bool CutDeclarationWords(const std::u16string& text, const CFormCodeWords& words, std::vector<FormCodeWord>& w) {
+  if (!CutFormCode(text, words, w)) return false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (IsQuote(w[i].code)) {
+      i = SkipLiteral(w, i) - 1;
+      continue;
+    }
+    if (w[i].code != kZmlOpenBrace || i < 2 || w[i - 2].code != kKeyForm) continue;
+    const size_t close = FormBodyEnd(text, w[i].offset);
+    std::vector<FormCodeWord> rest;
+    if (close == std::u16string::npos || !CutFormCode(text.substr(close + 1), words, rest)) {
+      w.resize(i + 1);
+      return true;
+    }
+    for (FormCodeWord& r : rest) r.offset += close + 1;
+    const int32_t line = w[i].line;
+    w.resize(i + 1);
+    w.push_back({u"}", kZmlCloseBrace, close, line});
+    w.insert(w.end(), rest.begin(), rest.end());
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CFormCodeWords::LoadIncludeFile(const std::u16string& path) {
@@ -460,7 +495,7 @@ bool CFormCodeWords::LoadIncludeFile(const std::u16string& path) {
       continue;
     }
     std::vector<FormCodeWord> w;
-    if (!CutFormCode(port::FromSystemCodePage(bytes), *this, w)) {
+    if (!CutDeclarationWords(port::FromSystemCodePage(bytes), *this, w)) {
       ok = false;
       continue;
     }
@@ -475,7 +510,8 @@ std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const
   std::set<std::u16string> declared;
   std::vector<FormCodeWord> w;
   std::vector<std::u16string> pending;
-  if (CutFormCode(text, words, w)) CollectDeclarations(w, FolderOf(companionPath), true, declared, &pending, false);
+  if (CutDeclarationWords(text, words, w))
+    CollectDeclarations(w, FolderOf(companionPath), true, declared, &pending, false);
   std::set<std::u16string> seen;
   while (!pending.empty()) {
     std::u16string file = pending.back();
@@ -483,10 +519,47 @@ std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const
     if (!seen.insert(file).second) continue;
     std::string bytes;
     if (!port::ReadWholeFile(file, bytes)) continue;
-    if (CutFormCode(port::FromSystemCodePage(bytes), words, w))
+    if (CutDeclarationWords(port::FromSystemCodePage(bytes), words, w))
       CollectDeclarations(w, FolderOf(file), true, declared, &pending, false);
   }
   return declared;
+}
+
+std::vector<size_t> FormCodeNameUses(const std::u16string& text, const std::u16string& name,
+                                     const CFormCodeWords& words) {
+  std::vector<size_t> out;
+  std::vector<FormCodeWord> w;
+  if (name.empty() || !CutDeclarationWords(text, words, w)) return out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (IsQuote(w[i].code)) {
+      i = SkipLiteral(w, i) - 1;
+      continue;
+    }
+    if (w[i].text == name && IsName(w[i])) out.push_back(w[i].offset);
+  }
+  return out;
+}
+
+bool CompanionIncludesUse(const std::u16string& text, const std::u16string& companionPath,
+                          const std::u16string& name, const CFormCodeWords& words) {
+  std::set<std::u16string> declared;
+  std::vector<FormCodeWord> w;
+  std::vector<std::u16string> pending;
+  if (CutDeclarationWords(text, words, w))
+    CollectDeclarations(w, FolderOf(companionPath), false, declared, &pending, false);
+  std::set<std::u16string> seen;
+  while (!pending.empty()) {
+    std::u16string file = pending.back();
+    pending.pop_back();
+    if (!seen.insert(file).second) continue;
+    std::string bytes;
+    if (!port::ReadWholeFile(file, bytes)) continue;
+    const std::u16string included = port::FromSystemCodePage(bytes);
+    if (!FormCodeNameUses(included, name, words).empty()) return true;
+    if (CutDeclarationWords(included, words, w))
+      CollectDeclarations(w, FolderOf(file), false, declared, &pending, false);
+  }
+  return false;
 }
 
 bool CFormCodeWords::LoadFromZmlFolder(const std::u16string& zmlFolder) {

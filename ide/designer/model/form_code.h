@@ -95,14 +95,27 @@ std::u16string FormHandlerNameFault(const std::u16string& name, const CFormCodeW
 // The names a companion text declares as ZML reads it, with the local
 // files it includes (".包含文本 <name>", beside companionPath, and theirs):
 // macros, global variables and arrays, structures and other types,
-// enumerations' members (not a structure's own), functions (an extern
-// block's declarations too), and the locals and labels of function bodies
+// enumerations' members (not a structure's own), form description blocks,
+// functions (an extern block's declarations too), and the locals (a loop
+// header's too) and labels of function bodies
 // (ZML declares every function before it reads a body, and a local or a
 // label cannot take a name declared before it). A handler of that name
 // would be a second definition or break a body: the companion would no
 // longer compile.
 std::set<std::u16string> CompanionDeclarations(const std::u16string& text, const std::u16string& companionPath,
                                                const CFormCodeWords& words);
+
+// Where the code uses the name as a word of its own, as ZML reads it (not
+// in a comment, a quoted text or a form block's body): the offsets of
+// each use, its declarations among them.
+std::vector<size_t> FormCodeNameUses(const std::u16string& text, const std::u16string& name,
+                                     const CFormCodeWords& words);
+
+// Whether a local file the companion text includes (".包含文本 <name>",
+// beside companionPath, and the files those include) uses the name as a
+// word of its own (FormCodeNameUses).
+bool CompanionIncludesUse(const std::u16string& text, const std::u16string& companionPath,
+                          const std::u16string& name, const CFormCodeWords& words);
 
 // The name of a handler's first parameter (the address of the window or
 // control that owns the event): the owner's name and "地址", unless ZML

@@ -1,6 +1,7 @@
 // The form description writer and the companion event code.
 #include "ide/designer/model/form_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -268,8 +269,159 @@ std::u16string WithLineEnds(const std::u16string& t, const std::u16string& end) 
 
 }  // namespace
 
+namespace {
+
+// The name a line of the registration function registers when it is one
+// the designer writes ("界面_添加函数(&\"名\",名);", blanks aside); empty
+// for any other line.
+std::u16string RegisteredByLine(std::u16string_view line) {
+  std::u16string t;
+  for (char16_t c : line)
+    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') t += c;
+  const std::u16string head = std::u16string(kFormRegisterCall) + u"(&\"";
+  if (t.size() <= head.size() || t.compare(0, head.size(), head) != 0) return std::u16string();
+  size_t quote = t.find(u'"', head.size());
+  if (quote == std::u16string::npos || quote == head.size()) return std::u16string();
+  std::u16string name = t.substr(head.size(), quote - head.size());
+  return t == head + name + u"\"," + name + u");" ? name : std::u16string();
+}
+
+// One line of a text: [begin, end) with its line end, content without it.
+struct TextLine {
+  size_t begin = 0, end = 0, contentEnd = 0;
+};
+
+// The lines of [begin, end): the last one has no line end (it may be empty).
+std::vector<TextLine> SplitLines(const std::u16string& t, size_t begin, size_t end) {
+  std::vector<TextLine> out;
+  size_t p = begin;
+  while (true) {
+    size_t q = p;
+    while (q < end && t[q] != u'\r' && t[q] != u'\n') ++q;
+    TextLine l;
+    l.begin = p;
+    l.contentEnd = q;
+    if (q < end && t[q] == u'\r') ++q;
+    if (q < end && t[q] == u'\n' && (q == l.contentEnd || t[q - 1] == u'\r')) ++q;
+    l.end = q;
+    out.push_back(l);
+    if (q >= end) {
+      // The text ends with a line end: an empty last line follows it.
+      if (l.end != l.contentEnd) out.push_back({q, q, q});
+      break;
+    }
+    p = q;
+  }
+  return out;
+}
+
+// The designer's lines of the registration function f (no parameters) of
+// the text: the lines between its braces that register one of `names` as
+// the designer writes them, each starting with a word ZML reads (not in a
+// comment). Answers the index of each such line in *lines. *userRegistered
+// (when given) receives the names that other lines register on their own,
+// by code as the designer writes it with a comment beside it.
+std::vector<size_t> DesignerRegistrationLines(const std::u16string& text, const FormCodeFunction& f,
+                                              const std::set<std::u16string>& names, const CFormCodeWords& words,
+                                              std::vector<TextLine>& lines, size_t& open,
+                                              std::set<std::u16string>* userRegistered = nullptr) {
+  std::vector<size_t> out;
+  lines.clear();
+  open = std::u16string::npos;
+  std::vector<FormCodeWord> w;
+  const std::u16string fn = text.substr(f.begin, f.bodyEnd - f.begin);
+  if (!CutFormCode(fn, words, w)) return out;
+  std::set<size_t> callAt;
+  for (const FormCodeWord& x : w) {
+    if (open == std::u16string::npos && x.text == u"{") open = f.begin + x.offset;
+    if (x.text == kFormRegisterCall) callAt.insert(f.begin + x.offset);
+  }
+  if (open == std::u16string::npos || open + 1 >= f.bodyEnd) return out;
+  lines = SplitLines(text, open + 1, f.bodyEnd - 1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TextLine& l = lines[i];
+    std::u16string name = RegisteredByLine(std::u16string_view(text).substr(l.begin, l.contentEnd - l.begin));
+    if (name.empty() || !names.count(name)) continue;
+    size_t first = text.find_first_not_of(u" \t", l.begin);
+    if (callAt.count(first)) out.push_back(i);
+  }
+  if (userRegistered) {
+    size_t next = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (next < out.size() && out[next] == i) {
+        ++next;
+        continue;
+      }
+      std::u16string code;
+      for (const FormCodeWord& x : w)
+        if (f.begin + x.offset >= lines[i].begin && f.begin + x.offset < lines[i].contentEnd) code += x.text;
+      std::u16string name = RegisteredByLine(code);
+      if (!name.empty()) userRegistered->insert(name);
+    }
+  }
+  return out;
+}
+
+// The registration function f of the existing text (no parameters) with
+// its designer's lines replaced by the fresh ones (the lines of the fresh
+// registration function `made` of fresh); the user's lines stay in their
+// order, the designer's at the place of the first one (or last in the
+// body). The head and the closing brace stay as written.
+std::u16string KeepUserRegistrationLines(const std::u16string& existing, const FormCodeFunction& f,
+                                         const std::u16string& fresh, const FormCodeFunction& made,
+                                         const std::set<std::u16string>& names, const CFormCodeWords& words,
+                                         const std::u16string& eol) {
+  std::vector<TextLine> lines, freshLines;
+  size_t open = 0, freshOpen = 0;
+  std::set<std::u16string> registeredByUser;
+  std::vector<size_t> designer =
+      DesignerRegistrationLines(existing, f, names, words, lines, open, &registeredByUser);
+  std::vector<size_t> freshDesigner;
+  {
+    std::set<std::u16string> any;
+    // Every line of the fresh function registers a handler.
+    for (const TextLine& l : SplitLines(fresh, made.begin, made.bodyEnd)) {
+      std::u16string n = RegisteredByLine(std::u16string_view(fresh).substr(l.begin, l.contentEnd - l.begin));
+      if (!n.empty()) any.insert(n);
+    }
+    freshDesigner = DesignerRegistrationLines(fresh, made, any, words, freshLines, freshOpen);
+  }
+  if (open == std::u16string::npos || freshOpen == std::u16string::npos) return std::u16string();
+  // A handler that a line of the user's registers (the designer's line
+  // with a comment beside it) gets no second line.
+  std::u16string block;
+  for (size_t i : freshDesigner) {
+    const TextLine& l = freshLines[i];
+    const std::u16string_view line = std::u16string_view(fresh).substr(l.begin, l.contentEnd - l.begin);
+    if (!registeredByUser.count(RegisteredByLine(line))) block += std::u16string(line) + eol;
+  }
+  std::u16string out = existing.substr(f.begin, open + 1 - f.begin);
+  if (lines.size() <= 1) {
+    // The body is on the brace's line: the designer's lines go below it.
+    const bool kept = lines.size() == 1 && designer.empty();
+    return out + eol + block + (kept ? existing.substr(lines[0].begin, lines[0].end - lines[0].begin) : u"") + u"}";
+  }
+  if (designer.empty()) {
+    // No line of the designer's: its lines go last, just before the
+    // closing brace, where no comment of the user's can be open.
+    for (size_t i = 0; i + 1 < lines.size(); ++i) out += existing.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    const TextLine& last = lines.back();
+    const std::u16string tail = existing.substr(last.begin, last.end - last.begin);
+    if (tail.find_first_not_of(u" \t") == std::u16string::npos) return out + block + tail + u"}";
+    return out + tail + eol + block + u"}";
+  }
+  std::set<size_t> drop(designer.begin(), designer.end());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == designer.front()) out += block;
+    if (!drop.count(i)) out += existing.substr(lines[i].begin, lines[i].end - lines[i].begin);
+  }
+  return out + u"}";
+}
+
+}  // namespace
+
 std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh,
-                                  const CFormCodeWords& words) {
+                                  const CFormCodeWords& words, const std::set<std::u16string>& designerNames) {
   if (existing.empty()) return fresh;
   std::vector<FormCodeFunction> old = FindFormCodeFunctions(existing, words);
   std::vector<FormCodeFunction> made = FindFormCodeFunctions(fresh, words);
@@ -305,7 +457,7 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
     size_t at = existing.find(kFormRegistrationFunction, f.begin);
     std::u16string renamed = existing;
     renamed.replace(at, std::char_traits<char16_t>::length(kFormRegistrationFunction), heir->name);
-    return MergeCompanionText(renamed, fresh, words);
+    return MergeCompanionText(renamed, fresh, words, designerNames);
   }
 
   // The new pieces take the file's own line ends.
@@ -313,13 +465,17 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
   std::u16string added;         // new handlers, each after a line break
   std::u16string registration;  // the fresh registration function
   const FormCodeFunction* freshRegistration = nullptr;
+  // The registration lines that are the designer's: the fresh handlers'
+  // and those of the handlers the form had.
+  std::set<std::u16string> names = designerNames;
   for (const FormCodeFunction& f : made) {
     std::u16string text = WithLineEnds(fresh.substr(f.begin, f.end - f.begin), eol);
     if (f.name == kFormRegistrationFunction) {
       registration = eol + text;
       freshRegistration = &f;
-    } else if (!oldNames.count(f.name)) {
-      added += eol + text;
+    } else {
+      names.insert(f.name);
+      if (!oldNames.count(f.name)) added += eol + text;
     }
   }
 
@@ -335,14 +491,163 @@ std::u16string MergeCompanionText(const std::u16string& existing, const std::u16
     // The old function's closing brace keeps what followed it on its line
     // (its line end as it was): the next merge then finds the same span.
     if (freshRegistration) {
-      registration = eol + WithLineEnds(fresh.substr(freshRegistration->begin,
-                                                     freshRegistration->bodyEnd - freshRegistration->begin),
-                                        eol);
+      // The user's own lines in it stay (a registration of a function of
+      // theirs, a comment); one that takes parameters is a handler's code,
+      // which the merge does not keep here (the save then refuses).
+      std::u16string kept;
+      if (FirstParameterName(existing, f).empty())
+        kept = KeepUserRegistrationLines(existing, f, fresh, *freshRegistration, names, words, eol);
+      registration = eol + (kept.empty() ? WithLineEnds(fresh.substr(freshRegistration->begin,
+                                                                     freshRegistration->bodyEnd -
+                                                                         freshRegistration->begin),
+                                                         eol)
+                                          : kept);
       return out + added + registration + existing.substr(f.bodyEnd);
     }
     return out + added + registration + existing.substr(f.end);
   }
   return existing + added + registration;
+}
+
+void FormHandlerRenames::Note(const void* owner, int32_t code, const std::u16string& before,
+                              const std::u16string& after) {
+  for (Entry& e : events_) {
+    if (e.owner != owner || e.code != code) continue;
+    // Another object at the same address (the first one is gone): its
+    // history starts now.
+    if (e.now != before) e.saved = before;
+    e.now = after;
+    return;
+  }
+  events_.push_back({owner, code, before, after});
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> FormHandlerRenames::Renames() const {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  for (const Entry& e : events_)
+    if (!e.saved.empty() && !e.now.empty() && e.saved != e.now) out.emplace_back(e.saved, e.now);
+  return out;
+}
+
+std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts& texts, const CFormCodeWords& words,
+                                    std::vector<std::u16string>* notes, const std::u16string& companionPath) {
+  if (texts.renamedHandlers.empty()) return text;
+  const std::vector<FormCodeFunction> functions = FindFormCodeFunctions(text, words);
+  auto count = [&](const std::u16string& name) {
+    int n = 0;
+    for (const FormCodeFunction& f : functions) n += f.name == name;
+    return n;
+  };
+  const std::set<std::u16string> current(texts.handlerNames.begin(), texts.handlerNames.end());
+  // The registration lines the merge rewrites are no use of a name.
+  std::set<std::u16string> designerNames(texts.savedHandlers.begin(), texts.savedHandlers.end());
+  designerNames.insert(current.begin(), current.end());
+  for (const auto& r : texts.renamedHandlers) designerNames.insert(r.first);
+  std::vector<std::pair<size_t, size_t>> rewritten;
+  for (const FormCodeFunction& f : functions) {
+    if (f.name != kFormRegistrationFunction || !FirstParameterName(text, f).empty()) continue;
+    std::vector<TextLine> lines;
+    size_t open = 0;
+    for (size_t i : DesignerRegistrationLines(text, f, designerNames, words, lines, open))
+      rewritten.emplace_back(lines[i].begin, lines[i].contentEnd);
+    break;
+  }
+  struct Move {
+    const FormCodeFunction* f = nullptr;
+    size_t nameAt = 0;
+    std::u16string from, to;
+    bool usedByCode = false;    // other code uses the old name
+    bool stillHandler = false;  // another event's handler is called so
+    bool forward = false;       // the old name stays, calling the new one
+  };
+  std::vector<Move> moves;
+  std::set<std::u16string> froms, tos;
+  for (const auto& [from, to] : texts.renamedHandlers) {
+    if (from.empty() || to.empty() || from == to || from == kFormRegistrationFunction || !current.count(to) ||
+        froms.count(from) || tos.count(to) || count(from) != 1)
+      continue;
+    Move m;
+    for (const FormCodeFunction& f : functions)
+      if (f.name == from) m.f = &f;
+    m.from = from;
+    m.to = to;
+    // The name's place in the head; any other use of it (but the
+    // registration lines rewritten) keeps the old name alive.
+    std::vector<size_t> uses = FormCodeNameUses(text, from, words);
+    m.nameAt = std::u16string::npos;
+    for (size_t u : uses)
+      if (u >= m.f->begin && u < m.f->bodyEnd && m.nameAt == std::u16string::npos) m.nameAt = u;
+    if (m.nameAt == std::u16string::npos) continue;
+    m.stillHandler = current.count(from) > 0;
+    for (size_t u : uses) {
+      if (u == m.nameAt) continue;
+      bool inLine = false;
+      for (const auto& [b, e] : rewritten) inLine = inLine || (u >= b && u < e);
+      m.usedByCode = m.usedByCode || !inLine;
+    }
+    if (!m.usedByCode && !companionPath.empty()) m.usedByCode = CompanionIncludesUse(text, companionPath, from, words);
+    froms.insert(from);
+    tos.insert(to);
+    moves.push_back(std::move(m));
+  }
+  // The old name stays while other code or another event uses it, unless
+  // another rename takes the name (two handlers swapped: the event keeps
+  // the code that then has its name). A new name the companion has as a
+  // function is taken only when that function moves away under another
+  // name itself, leaving nothing behind.
+  auto takenBy = [&](size_t i) {
+    for (size_t o = 0; o < moves.size(); ++o)
+      if (o != i && moves[o].to == moves[i].from) return true;
+    return false;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Move& m : moves) m.forward = m.usedByCode || m.stillHandler;
+    for (size_t i = 0; i < moves.size(); ++i)
+      if (takenBy(i) && !moves[i].usedByCode) moves[i].forward = false;
+    for (size_t i = 0; i < moves.size(); ++i) {
+      bool refused = moves[i].forward && takenBy(i);
+      if (!refused && count(moves[i].to) > 0) {
+        bool freed = false;
+        for (const Move& o : moves) freed = freed || (o.from == moves[i].to && !o.forward);
+        refused = !freed;
+      }
+      if (!refused) continue;
+      if (notes) {
+        std::u16string note = u"事件处理函数 " + moves[i].from + u" 改名为 " + moves[i].to + u", 而事件代码文件中已有函数 " +
+                              moves[i].to + u": " + moves[i].from + u" 的代码没有移到 " + moves[i].to + u" 中, 仍在函数 " +
+                              moves[i].from + u" 里";
+        if (!current.count(moves[i].from)) note += u" (已没有事件使用它)";
+        notes->push_back(note + u"。");
+      }
+      moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(i));
+      changed = true;
+      break;
+    }
+  }
+  if (moves.empty()) return text;
+  const std::u16string eol = LineEndOf(text);
+  // From the last place to the first, so that earlier offsets hold.
+  std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.nameAt > b.nameAt; });
+  std::u16string out = text;
+  for (const Move& m : moves) {
+    if (m.forward) {
+      std::u16string p = FirstParameterName(text, *m.f);
+      if (p.empty() || p == u"wParam" || p == u"lParam") p = FormHandlerParameterName(u"对象", &words);
+      std::u16string forwarder = u"// " + m.from + u" 的代码已随事件处理函数改名移到 " + m.to + u" 中; 这个函数留给调用 " +
+                                 m.from + u" 的代码" + eol + u"函数 " + m.from + u"(地址 " + p +
+                                 u",WPARAM wParam, LPARAM lParam)=>整数32" + eol + u"{" + eol + u"    返回 " + m.to +
+                                 u"(" + p + u", wParam, lParam);" + eol + u"}" + eol;
+      const bool atLineStart = m.f->end > 0 && (out[m.f->end - 1] == u'\n' || out[m.f->end - 1] == u'\r');
+      out.insert(m.f->end, (atLineStart ? std::u16string() : eol) + forwarder);
+      if (notes)
+        notes->push_back(u"事件处理函数 " + m.from + u" 改名为 " + m.to + u": 它的代码移到了 " + m.to +
+                         u" 中。因为界面的其它事件或其它代码还使用 " + m.from + u", 事件代码文件保留了函数 " + m.from + u", 它调用 " +
+                         m.to + u"。");
+    }
+    out.replace(m.nameAt, m.from.size(), m.to);
+  }
+  return out;
 }
 
 namespace {
@@ -476,12 +781,13 @@ std::u16string FormHandlerSaveFault(const std::u16string& handler, const CFormCo
   if (!fault.empty()) return fault;
   // A new handler named like something the companion or the files it
   // includes declare (a macro, a global, a structure, an enumeration's
-  // member, a function, a local or label of a function's body) would be a
-  // second definition: ZML would refuse the companion. A function of that
-  // name in the companion itself is the handler's own, kept by the merge.
+  // member, a form description block, a function, a local or label of a
+  // function's body) would be a second definition: ZML would refuse the
+  // companion. A function of that name in the companion itself is the
+  // handler's own, kept by the merge.
   if (companion && companion->read && !companion->functions.count(handler) && companion->declared.count(handler))
     return u"事件代码文件 " + companion->path +
-           u" 或它包含的文件已经定义了这个名称 (宏、变量、数组、结构体、枚举成员、函数, 或函数中的局部变量、标签), "
+           u" 或它包含的文件已经定义了这个名称 (宏、变量、数组、结构体、枚举成员、界面描述、函数, 或函数中的局部变量、标签), "
            u"再写一个同名函数就不能编译";
   return std::u16string();
 }
@@ -509,7 +815,7 @@ std::u16string FormHandlerFaultText(const std::u16string& handler, const std::u1
 
 bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why,
                    const CFormCodeWords* words, std::u16string* mergedCompanion, const std::u16string& savedFrom,
-                   bool companionExpected) {
+                   bool companionExpected, std::vector<std::u16string>* notes) {
   auto fail = [why](std::u16string text) {
     if (why) *why = std::move(text);
     return false;
@@ -520,6 +826,7 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
   std::u16string zmh;
   std::string companion;
   std::u16string merged;
+  std::vector<std::u16string> saidAfter;
   CompanionFile target;
   // Handler names are judged at every save, not only where typed: a form
   // written by hand or by an earlier release may name a handler like the
@@ -583,7 +890,14 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
       if (names.open && !names.registered)
         return fail(u"事件代码文件 " + basePath +
                     u" 中有没有结束的大括号或注释、界面描述块或空字符, Z中间语言读不到写在其后的事件处理函数; 界面没有保存");
-      merged = MergeCompanionText(base->text, texts.companion, *words);
+      // Handlers renamed in the events page take their code along; the
+      // registration lines of the handlers the form had are the designer's.
+      std::vector<std::u16string> told;
+      const std::u16string carried = CarryRenamedHandlers(base->text, texts, *words, &told, basePath);
+      std::set<std::u16string> designerNames(texts.savedHandlers.begin(), texts.savedHandlers.end());
+      for (const auto& r : texts.renamedHandlers) designerNames.insert(r.first);
+      merged = MergeCompanionText(carried, texts.companion, *words, designerNames);
+      saidAfter = std::move(told);
       const std::u16string dropped = DroppedHandlerCode(base->text, merged, *words);
       if (!dropped.empty())
         return fail(u"事件代码文件 " + basePath + u" 中带参数的函数 " + dropped +
@@ -627,5 +941,6 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
                 u"它和界面文件不再一致, 请重新保存界面");
   }
   if (mergedCompanion) *mergedCompanion = merged;
+  if (notes) *notes = std::move(saidAfter);
   return true;
 }

@@ -36,6 +36,35 @@ struct FormTexts {
   std::u16string registrations; // registration lines
   std::u16string companion;     // the .zmh text (empty without handlers)
   std::vector<std::u16string> handlerNames;  // each handler once, in order
+  // Set by the caller, not by the writer: the handlers of the form as its
+  // companion was last written (their lines in the registration function
+  // are the designer's; every other line there is the user's), and the
+  // handlers renamed in the events page since (old name, new name).
+  std::vector<std::u16string> savedHandlers;
+  std::vector<std::pair<std::u16string, std::u16string>> renamedHandlers;
+};
+
+// The handler renames made in the events page since the form was last
+// saved, per event (its owner object and event code): the handler it had
+// then and the one it has now. A save carries the code of each rename to
+// the new name (FormTexts::renamedHandlers).
+class FormHandlerRenames {
+ public:
+  // The event's handler went from `before` to `after` (empty: none).
+  void Note(const void* owner, int32_t code, const std::u16string& before, const std::u16string& after);
+  // Old name and new name of each event whose handler went from one name to
+  // another (through an empty one too), in the order first changed.
+  std::vector<std::pair<std::u16string, std::u16string>> Renames() const;
+  // The form was saved (or its renames no longer apply).
+  void Clear() { events_.clear(); }
+
+ private:
+  struct Entry {
+    const void* owner = nullptr;
+    int32_t code = 0;
+    std::u16string saved, now;
+  };
+  std::vector<Entry> events_;
 };
 
 // Writes the whole form text and the companion text. formPath is the form
@@ -69,10 +98,29 @@ std::u16string FormIsItsCompanionText(const std::u16string& formPath);
 // reads them (words: ZML's vocabulary): functions of existing handlers keep
 // their text, new handlers get their empty body (placed before the
 // registration function, in the file's own line ends), the registration
-// function is rewritten, and everything else stays. With no existing text
-// the fresh text is answered.
+// function's lines for the handlers are rewritten, and everything else
+// stays. A line of the registration function is the designer's when it is
+// the registration of a fresh handler or of one of designerNames (a
+// handler the form had), written as the designer writes it; the user's
+// lines there stay, in their order, around the designer's. With no
+// existing text the fresh text is answered.
 std::u16string MergeCompanionText(const std::u16string& existing, const std::u16string& fresh,
-                                  const CFormCodeWords& words);
+                                  const CFormCodeWords& words,
+                                  const std::set<std::u16string>& designerNames = {});
+
+// The handlers renamed in the events page (texts.renamedHandlers) carry
+// their code: the function of the old name in the companion text takes the
+// new name, its body as it was. When other code still uses the old name
+// (another event of the form, code of the companion or of a file it
+// includes, a line of the user's in the registration function), the old
+// name stays as a function that
+// calls the new one. A rename whose new name the companion already has as
+// a function carries nothing. What the user should know goes to *notes.
+// companionPath: the companion's file, whose local includes count as other
+// code too (empty: none are read).
+std::u16string CarryRenamedHandlers(const std::u16string& text, const FormTexts& texts, const CFormCodeWords& words,
+                                    std::vector<std::u16string>* notes = nullptr,
+                                    const std::u16string& companionPath = std::u16string());
 
 // How a companion file's bytes are read and written back: a file with a
 // UTF-8 signature is UTF-8 (its signature kept); any other is in the system
@@ -141,6 +189,10 @@ std::u16string FormHandlerFaultText(const std::u16string& handler, const std::u1
 // given) was on disk when the form was opened or last saved. With none
 // there now, nothing is written: the user's handler code went elsewhere,
 // and a fresh companion of empty handlers would take its place.
+//
+// Handlers renamed in the events page carry their code (CarryRenamedHandlers);
+// what the user should know about it goes to *notes after a save.
 bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::u16string* why = nullptr,
                    const CFormCodeWords* words = nullptr, std::u16string* mergedCompanion = nullptr,
-                   const std::u16string& savedFrom = std::u16string(), bool companionExpected = false);
+                   const std::u16string& savedFrom = std::u16string(), bool companionExpected = false,
+                   std::vector<std::u16string>* notes = nullptr);

@@ -754,11 +754,14 @@ ApplyResult PropertiesPane::ApplyEventEdit(PropItem* item) {
       return result;
     }
   }
+  const void* owner = m_shownKind == 1 ? static_cast<const void*>(m_shown.window) : m_shown.control;
   CEventNode* last = nullptr;
   for (CEventNode* e = *chain; e; e = static_cast<CEventNode*>(e->nextSibling)) {
     if (e->code == code) {
-      if (Str(e->handler) == text) return result;
+      const std::u16string before = Str(e->handler);
+      if (before == text) return result;
       e->handler = text.c_str();
+      if (m_shown.handlerChanged) m_shown.handlerChanged(owner, code, before, text);
       result.handled = true;
       result.then = Then::kMarkModified;
       return result;
@@ -773,6 +776,7 @@ ApplyResult PropertiesPane::ApplyEventEdit(PropItem* item) {
     last->nextSibling = e;
   else
     *chain = e;
+  if (m_shown.handlerChanged) m_shown.handlerChanged(owner, code, u"", text);
   // A handler changes the companion code that the next save writes.
   result.handled = true;
   result.then = Then::kMarkModified;

@@ -35,6 +35,11 @@ struct PageObject {
   // The form file's path as it is now (its companion beside it declares
   // names a handler may not take); unset or empty: a form not saved yet.
   std::function<std::u16string()> formPath;
+  // Told each handler an event of the object changes to in the events page
+  // (owner: the window's or control's node; empty: none), so that the save
+  // carries a renamed handler's code; unset: nobody is told.
+  std::function<void(const void* owner, int32_t code, const std::u16string& before, const std::u16string& after)>
+      handlerChanged;
 
   const void* Identity() const {
     if (id) return id;

@@ -512,6 +512,10 @@ bool CZFLEditorView::Load(const std::wstring& path, std::wstring& error) {
   }
   clear();
   askBeforeSave_ = leftOut_ > 0;
+  FormTexts texts;
+  BuildFormText(Describe(), zfw::U(path), texts);
+  savedHandlers_ = texts.handlerNames;
+  handlerRenames_.Clear();
   return true;
 }
 
@@ -591,10 +595,22 @@ bool CZFLEditorView::Save(const std::wstring& path) {
   }
   // The form in GBK and the companion merged in its own encoding; nothing
   // is written when either cannot be, and the user is told why.
+  // Handlers renamed in the events page take their code to the new name;
+  // what the user should know about it is told after the save.
   std::u16string why;
-  if (!SaveFormFiles(formPath, texts, &why, nullptr, nullptr, savedFrom, companionSeen_)) {
+  std::vector<std::u16string> notes;
+  texts.savedHandlers = savedHandlers_;
+  texts.renamedHandlers = handlerRenames_.Renames();
+  if (!SaveFormFiles(formPath, texts, &why, nullptr, nullptr, savedFrom, companionSeen_, &notes)) {
     zfw::AfxMessageBox(m_hWnd, zfw::W(why), MB_OK | MB_ICONEXCLAMATION);
     return false;
+  }
+  savedHandlers_ = texts.handlerNames;
+  handlerRenames_.Clear();
+  if (!notes.empty()) {
+    std::u16string text = u"界面已保存。";
+    for (const std::u16string& note : notes) text += u"\n\n" + note;
+    zfw::AfxMessageBox(m_hWnd, zfw::W(text), MB_OK | MB_ICONINFORMATION);
   }
   companionSeen_ = CompanionOnDisk(formPath);
   if (doc) doc->diskStamp = zfw::StampOfFile(formPath);

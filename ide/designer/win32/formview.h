@@ -105,6 +105,11 @@ class CZFLEditorView : public zfw::CView {
   std::u16string FormPath() const;
   // Windows or controls the last load could not show.
   int LeftOut() const { return leftOut_; }
+  // An event's handler changed in the events page: the next save carries
+  // a renamed handler's code to its new name.
+  void NoteHandlerChange(const void* owner, int32_t code, const std::u16string& before, const std::u16string& after) {
+    handlerRenames_.Note(owner, code, before, after);
+  }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
@@ -119,6 +124,10 @@ class CZFLEditorView : public zfw::CView {
   bool askBeforeSave_ = false;
   // The form's companion was on disk when it was opened or last saved.
   bool companionSeen_ = false;
+  // The handlers of the form as it was opened or last saved, and the
+  // renames made in the events page since.
+  std::vector<std::u16string> savedHandlers_;
+  FormHandlerRenames handlerRenames_;
 };
 
 // What the designed windows tell the properties pane. The frame installs

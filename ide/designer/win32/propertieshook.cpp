@@ -73,31 +73,63 @@ void AddPropertiesVerbs(testhook::VerbTable& table, const std::function<zfw::CMD
   // window: the row is selected, its in-place editor opened, the value
   // typed (or picked in the drop-down) and the focus moved away. The
   // apply follows as the posted message (a wait step lets it run).
-  add(u"form-prop-type", u"any", [log](zfw::CMDIFrameWndEx*, CPropertiesWnd* pane, const std::wstring& arg) {
-    size_t space = arg.find(L' ');
-    std::wstring path = arg.substr(0, space);
-    std::wstring value = space == std::wstring::npos ? L"" : arg.substr(space + 1);
-    formprops::PropItem* row = pane->FindRow(2, SplitPath(path));
-    zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(2, row) : nullptr;
-    zfw::CPropertyGridWnd* grid = pane->GridWnd(2);
-    if (!item || !grid) return log(L"FAIL form-prop-type: no row " + path);
-    grid->Select(item);
-    grid->EditSelected();
-    HWND editor = ::GetWindow(grid->m_hWnd, GW_CHILD);
-    wchar_t cls[32] = {};
-    if (editor) ::GetClassNameW(editor, cls, 31);
-    if (!editor) {
-      log(L"FAIL form-prop-type: no editor for " + path);
-    } else if (_wcsicmp(cls, L"ComboBox") == 0) {
-      if (::SendMessageW(editor, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str())) ==
-          CB_ERR)
-        log(L"FAIL form-prop-type: no choice " + value);
-      ::SendMessageW(grid->m_hWnd, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(editor), CBN_SELENDOK),
-                     reinterpret_cast<LPARAM>(editor));
-    } else {
-      ::SetWindowTextW(editor, value.c_str());
-    }
-    ::SetFocus(grid->m_hWnd);
+  // form-event-type EVENT HANDLER: the same in the event grid (shown by
+  // its toolbar button first), the row found by its event's name; an
+  // empty HANDLER clears the row.
+  for (const char16_t* name : {u"form-prop-type", u"form-event-type"}) {
+    std::wstring verb = zfw::W(name);
+    add(name, u"any", [log, verb](zfw::CMDIFrameWndEx*, CPropertiesWnd* pane, const std::wstring& arg) {
+      const int gridId = verb == L"form-event-type" ? 3 : 2;
+      size_t space = arg.find(L' ');
+      std::wstring path = arg.substr(0, space);
+      std::wstring value = space == std::wstring::npos ? L"" : arg.substr(space + 1);
+      formprops::PropItem* row = nullptr;
+      if (gridId == 3) {
+        for (auto& g : pane->Model().m_eventGrid.groups)
+          for (auto& r : g->children)
+            if (!row && r->name == zfw::U(path)) row = r.get();
+      } else {
+        row = pane->FindRow(2, SplitPath(path));
+      }
+      zfw::CMFCPropertyGridProperty* item = row ? pane->ItemOf(gridId, row) : nullptr;
+      zfw::CPropertyGridWnd* grid = pane->GridWnd(gridId);
+      if (!item || !grid) return log(L"FAIL " + verb + L": no row " + path);
+      if (!::IsWindowVisible(grid->m_hWnd)) return log(L"FAIL " + verb + L": the grid of " + path + L" is not shown");
+      grid->Select(item);
+      grid->EditSelected();
+      HWND editor = ::GetWindow(grid->m_hWnd, GW_CHILD);
+      wchar_t cls[32] = {};
+      if (editor) ::GetClassNameW(editor, cls, 31);
+      if (!editor) {
+        log(L"FAIL " + verb + L": no editor for " + path);
+      } else if (_wcsicmp(cls, L"ComboBox") == 0) {
+        if (::SendMessageW(editor, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.c_str())) ==
+            CB_ERR)
+          log(L"FAIL " + verb + L": no choice " + value);
+        ::SendMessageW(grid->m_hWnd, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(editor), CBN_SELENDOK),
+                       reinterpret_cast<LPARAM>(editor));
+      } else {
+        ::SetWindowTextW(editor, value.c_str());
+      }
+      ::SetFocus(grid->m_hWnd);
+    });
+  }
+  // form-pane-button COMMAND: a click on the pane's toolbar button of that
+  // command, as a person clicks it (failing when it is missing or greyed).
+  add(u"form-pane-button", u"any", [log](zfw::CMDIFrameWndEx* frame, CPropertiesWnd* pane, const std::wstring& arg) {
+    frame->ShowPane(pane, true);
+    const int command = _wtoi(arg.c_str());
+    HWND bar = pane->ToolBar();
+    RECT r = {};
+    if (!bar || ::SendMessageW(bar, TB_COMMANDTOINDEX, static_cast<WPARAM>(command), 0) < 0 ||
+        !::SendMessageW(bar, TB_GETRECT, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&r)))
+      return log(L"FAIL form-pane-button: no button " + arg);
+    if (!::SendMessageW(bar, TB_ISBUTTONENABLED, static_cast<WPARAM>(command), 0))
+      return log(L"FAIL form-pane-button: button " + arg + L" is greyed");
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::SendMessageW(bar, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(bar, WM_LBUTTONUP, 0, at);
   });
   // form-prop GROUP/ROW VALUE: the row's value typed or chosen (nested
   // groups in the path); form-event EVENT HANDLER in the event grid.

@@ -375,6 +375,8 @@ void CPropertiesWnd::ShowWindowProperties(CDesignWindow* window) {
   if (CZFLEditorView* view = window->view) {
     o.describeForm = [view] { return view->Describe(); };
     o.formPath = [view] { return view->FormPath(); };
+    o.handlerChanged = [view](const void* owner, int32_t code, const std::u16string& before,
+                              const std::u16string& after) { view->NoteHandlerChange(owner, code, before, after); };
   }
   shownWindow_ = window;
   shownControl_ = nullptr;
@@ -394,6 +396,8 @@ void CPropertiesWnd::RefreshWindowProperties(CDesignWindow* window, int mode) {
   if (CZFLEditorView* view = window->view) {
     o.describeForm = [view] { return view->Describe(); };
     o.formPath = [view] { return view->FormPath(); };
+    o.handlerChanged = [view](const void* owner, int32_t code, const std::u16string& before,
+                              const std::u16string& after) { view->NoteHandlerChange(owner, code, before, after); };
   }
   pane_.RefreshWindowProperties(o, mode);
   Mirror(2);
@@ -410,6 +414,8 @@ formprops::PageObject ControlObject(canvas::CZFLControl* control, CDesignWindow*
   if (CZFLEditorView* view = owner ? owner->view : nullptr) {
     o.describeForm = [view] { return view->Describe(); };
     o.formPath = [view] { return view->FormPath(); };
+    o.handlerChanged = [view](const void* owner, int32_t code, const std::u16string& before,
+                              const std::u16string& after) { view->NoteHandlerChange(owner, code, before, after); };
   }
   return o;
 }
