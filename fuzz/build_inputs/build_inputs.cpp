@@ -1,12 +1,14 @@
 // Fuzzes what the build reads of sources and resource scripts to know their
-// inputs: the include lines of both languages and a resource script in any
-// encoding with the files it names. The first byte picks the reader, the
-// rest is the text.
+// inputs: the include lines of both languages, and the list of files the
+// resource compiler read that it leaves beside its output. The first byte
+// picks the reader, the rest is the text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "foundation/inputlist.h"
 #include "ide/workspace/build/includescan.h"
+#include "port/fs.h"
 #include "port/port.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
   static const SourceIncludeForms zasm(port::FromUtf8(ZT_SOURCE_DIR "/zasm/language/default.zic"), true);
   static const SourceIncludeForms zml(port::FromUtf8(ZT_SOURCE_DIR "/zml/language/default.zic"), false);
-  std::u16string text = DecodeScriptText(body);
   if (data[0] % 2 == 0) {
+    std::u16string text = port::FromSystemCodePage(body);
     size_t pos = 0;
     while (pos <= text.size()) {
       size_t end = text.find(u'\n', pos);
@@ -30,8 +32,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   } else {
-    for (const ScriptInput& in : ScriptInputs(u"\\src\\app.rc", text, u"\\prog\\include\\"))
-      if (in.path.empty()) __builtin_trap();
+    // A list read and written again reads the same, each path once; a
+    // read that fails appends nothing.
+    std::vector<std::u16string> paths{u"kept"};
+    if (!ReadInputList(body, paths)) {
+      if (paths.size() != 1) __builtin_trap();
+      return 0;
+    }
+    paths.erase(paths.begin());
+    std::vector<std::u16string> again, once;
+    for (const std::u16string& p : paths) {
+      if (p.empty()) __builtin_trap();
+      bool seen = false;
+      for (const std::u16string& q : once) seen = seen || q == p;
+      if (!seen) once.push_back(p);
+    }
+    if (!ReadInputList(InputListText(paths), again) || again != once) __builtin_trap();
+    // The build's reading of the list beside an output.
+    static const std::u16string output = port::FullPath(u"build-inputs-scratch.res");
+    port::WriteWholeFile(InputListPath(output), body);
+    std::vector<std::u16string> inputs;
+    if (!ScriptInputs(u"\\src\\app.rc", output, inputs) || inputs.size() > paths.size()) __builtin_trap();
   }
   return 0;
 }
