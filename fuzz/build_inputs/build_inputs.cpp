@@ -32,22 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   } else {
-    // A list read and written again reads the same, each path once; a
-    // read that fails appends nothing.
+    // A list written reads back as written, each path once (after one
+    // round, which spells a path of bytes that are no UTF-8 the way the
+    // tools would have written it); a read that fails appends nothing.
     std::vector<std::u16string> paths{u"kept"};
     if (!ReadInputList(body, paths)) {
       if (paths.size() != 1) __builtin_trap();
       return 0;
     }
     paths.erase(paths.begin());
-    std::vector<std::u16string> again, once;
-    for (const std::u16string& p : paths) {
+    for (const std::u16string& p : paths)
       if (p.empty()) __builtin_trap();
+    std::vector<std::u16string> written, again, once;
+    if (!ReadInputList(InputListText(paths), written)) __builtin_trap();
+    for (const std::u16string& p : written) {
       bool seen = false;
       for (const std::u16string& q : once) seen = seen || q == p;
       if (!seen) once.push_back(p);
     }
-    if (!ReadInputList(InputListText(paths), again) || again != once) __builtin_trap();
+    if (!ReadInputList(InputListText(written), again) || again != once) __builtin_trap();
     // The build's reading of the list beside an output.
     static const std::u16string output = port::FullPath(u"build-inputs-scratch.res");
     port::WriteWholeFile(InputListPath(output), body);
