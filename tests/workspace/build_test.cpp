@@ -1146,6 +1146,16 @@ TEST(BuildDriver, ScriptInputsAreWhatTheCompilerListed) {
     EXPECT_EQ(1, rcCompiles()) << port::ToUtf8(f.host->output);
     EXPECT_FALSE(port::FileExists(InputListPath(f.Intermediate(u"app.res"))));
   }
+  // A script removed from the project takes its .res and its list along.
+  f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a); };
+  f.Touch(Join(res, u"app.rc"), seconds += 5);
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_TRUE(port::FileExists(InputListPath(f.Intermediate(u"app.res"))));
+  port::RemoveFile(Join(res, u"app.rc"));
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  EXPECT_FALSE(port::FileExists(f.Intermediate(u"app.res")));
+  EXPECT_FALSE(port::FileExists(InputListPath(f.Intermediate(u"app.res"))));
 }
 
 // The list a compiler leaves: each path once, read back as written; a

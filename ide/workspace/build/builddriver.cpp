@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/inputlist.h"
 #include "ide/framework/documents.h"
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/build/buildsettings.h"
@@ -477,6 +478,8 @@ void BuildDriver::RemoveStaleOutputs(CProjectInfo& project, const ProjectSources
       for (bool debug : {true, false}) {
         std::u16string folder = project.GetIntermediateDir(debug);
         if (!folder.empty()) host_.RemoveFile(WithBackslash(folder) + output);
+        // And the list of what the script's compile read, which goes with it.
+        if (!folder.empty() && script) host_.RemoveFile(InputListPath(WithBackslash(folder) + output));
       }
     record.Remove(i);
   }
