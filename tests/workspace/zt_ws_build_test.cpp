@@ -17,7 +17,7 @@ std::string Tool() { return ZT_WS_TOOL; }
 class ZtWsBuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* p : {"lld-link", "llvm-rc", "iconv", "llvm-readobj"})
+    for (const char* p : {"lld-link", "llvm-rc", "iconv", "llvm-readobj", "strace"})
       if (!wst::HaveProgram(p)) GTEST_SKIP() << p << " is not installed";
     root_ = wst::ScratchFolder("zt_ws_build");
     // The IDE's program folder: ZML with its data, the linker stand-in in
