@@ -1,5 +1,6 @@
 // bench_ws_build [benchmark options]: run from a scratch folder; it makes
-// ws_build_<N>/ there (a program folder, a project, a build.ninja). The
+// ws_build_<N>/ there (a program folder, a project with a resource script
+// for every ten sources, a build.ninja of the sources). The
 // build driver's 生成 with nothing to do and with one source changed, and
 // 编译 (F7) with one source changed, at 100, 1,000 and 10,000 sources;
 // growth.py, the short form CI runs, checks that the cost per source does
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/inputlist.h"
 #include "ide/workspace/build/builddriver.h"
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/model/options.h"
@@ -23,6 +25,7 @@ namespace {
 
 const int kHeaders = 100;
 const int kIncludesPerSource = 5;
+const int kSourcesPerScript = 10;
 
 // Starts no tool: records the line and writes the file the tool would write.
 class RecordingHost : public BuildHost {
@@ -47,6 +50,18 @@ class RecordingHost : public BuildHost {
     }
     for (const std::u16string& a : args)
       if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "MZ program");
+    // The resource compiler writes the .res and the list of what it read:
+    // the script and the headers its first line names.
+    if (args.size() == 4 && args[1] == u"-convert") {
+      port::WriteWholeFile(args[3], "res");
+      std::string text;
+      port::ReadWholeFile(args[2], text);
+      std::vector<std::u16string> read{args[2]};
+      std::u16string folder = args[2].substr(0, args[2].rfind(u'\\') + 1);
+      for (size_t at = 0, end; (end = text.find(' ', at)) != std::string::npos && text[at] != '\n'; at = end + 1)
+        if (end > at) read.push_back(folder + port::FromUtf8(text.substr(at, end - at)));
+      port::WriteWholeFile(InputListPath(args[3]), InputListText(read));
+    }
     return 0;
   }
   std::u16string ProgramFolder() override { return program_; }
@@ -95,6 +110,8 @@ Setup& Project(int sources) {
   port::WriteWholeFile(program + u"\\zml\\language\\default.zic",
                        port::ToSystemCodePage(u"包含文本 0x4052\n引用库 0x4053\n"));
   port::WriteWholeFile(program + u"\\zasm\\link.exe", "tool");
+  port::CreateFolderPath(program + u"\\Dlgsmith");
+  port::WriteWholeFile(program + u"\\Dlgsmith\\Dlgsmith.exe", "tool");
   s.options.SetDefaults();
   std::u16string projectFolder = s.root + u"\\p";
   std::u16string code = projectFolder + u"\\代码";
@@ -102,7 +119,16 @@ Setup& Project(int sources) {
   std::u16string projectPath = projectFolder + u"\\p.zpr";
   CreateProjectFile(port::ToSystemCodePage(projectPath).c_str());
   s.project.SetDefaults(projectPath, u"p", kProjectConsoleApp);
-  s.project.resourceDir.clear();
+  // A resource script for every ten sources, each reading five headers.
+  std::u16string resources = s.project.GetResourceDir();
+  port::CreateFolderPath(resources);
+  for (int h = 0; h < kHeaders; ++h)
+    port::WriteWholeFile(resources + u"r" + W(std::to_string(h)) + u".h", "#define R 1\n");
+  for (int i = 0; i < sources / kSourcesPerScript; ++i) {
+    std::string names;
+    for (int k = 0; k < kIncludesPerSource; ++k) names += "r" + std::to_string((i * 7 + k * 13) % kHeaders) + ".h ";
+    port::WriteWholeFile(resources + u"a" + W(std::to_string(i)) + u".rc", names + "\n1 RCDATA \"data.bin\"\n");
+  }
 
   // The same sources for ninja: one edge per object with the includes as
   // implicit dependencies, one link edge.

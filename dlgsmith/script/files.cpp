@@ -74,6 +74,9 @@ void ParseFileStatement(ScriptReader& r, Cursor& c, const std::u16string& typeWo
   if (c.Peek() == u'{' || r.IsWord(c, u"BEGIN")) r.Fail(u"Data blocks are not supported: give the data in a file.");
   std::u16string path = r.ReadStringLiteral(c, true);
   std::u16string full = IsAbsolutePath(path) ? path : JoinPath(r.currentFolder, path);
+  // The file is an input of the script whether or not it can be read now:
+  // its resource is made of it.
+  r.filesRead.push_back(port::FullPath(full));
 
   std::u16string upper = UpperAscii(typeWord);
   if (!typeIsNumber && !typeQuoted) {

@@ -176,6 +176,7 @@ void ScriptReader::Reset() {
   expansionNames.clear();
   active.clear();
   openFiles.clear();
+  filesRead.clear();
   nesting = 0;
   argumentDepth = 0;
   conditionalDepth = 0;
@@ -308,6 +309,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     errorReported = true;
     Fail(u"Cannot open " + path);
   }
+  filesRead.push_back(full);
   macroWorkAllowance += kReadMacroWorkPerChar * bytes.size();
   std::u16string ext = ExtensionOf(name);
   // C headers and sources give their definitions only (the C code in them
@@ -2037,6 +2039,8 @@ void RegisterScriptReader() {
 }
 
 const ScriptError& LastScriptError() { return ScriptReader::Get().error; }
+
+const std::vector<std::u16string>& ScriptFilesRead() { return ScriptReader::Get().filesRead; }
 
 ExpressionResult EvaluateScriptExpression(std::u16string_view text, bool preprocessing, bool style) {
   ScriptReader& r = ScriptReader::Get();

@@ -40,6 +40,11 @@ struct ExpressionResult {
 };
 ExpressionResult EvaluateScriptExpression(std::u16string_view text, bool preprocessing, bool style);
 
+// The files the last script read took (full paths, first read first): the
+// script, the files it includes and the files its resources are kept in.
+// A file skipped by a conditional section or never found is not among them.
+const std::vector<std::u16string>& ScriptFilesRead();
+
 // The object-like macros read by the last script (name to body).
 std::map<std::u16string, std::u16string> ScriptMacroBodies();
 

@@ -143,6 +143,7 @@ class ScriptReader {
   bool includePathFlag = false;
   std::set<std::u16string> active;       // macros being expanded or evaluated
   std::vector<std::u16string> openFiles;  // files being read (include cycles)
+  std::vector<std::u16string> filesRead;  // every file the read took, full paths, in order
   int nesting = 0;                        // expansion and evaluation depth
   int conditionalDepth = 0;               // #if sections open
   int argumentDepth = 0;                  // arguments of function-like macros being expanded

@@ -12,6 +12,7 @@
 #include "dlgsmith/script/reader.h"
 #include "dlgsmith/shell/log.h"
 #include "dlgsmith/shell/settings.h"
+#include "foundation/inputlist.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -111,6 +112,17 @@ int RunConversion(const std::u16string& input, const std::u16string& output) {
     if (!SaveDocumentAs(outputPath) || GetShellLog().errors != errorsBefore) {
       CloseDocument();
       return Fail(outputPath, outputExisted);
+    }
+    // A script compiled to a .res leaves the list of the files it read
+    // beside it, from which a build learns what the .res depends on.
+    if (inKind == kFileScript && GetFileKind(outputPath) == kFileRes) {
+      const std::u16string list = InputListPath(outputPath);
+      if (!port::WriteWholeFile(list, InputListText(ScriptFilesRead()))) {
+        PrintToStandardError(u"Cannot write " + list);
+        port::RemoveFile(list);
+        CloseDocument();
+        return Fail(outputPath, outputExisted);
+      }
     }
     GetDocument().saved = true;
     CloseDocument();

@@ -7,7 +7,8 @@ file each run writes with the digests in golden.txt.
 Each run works in a fresh copy of the input's folder, so that includes and
 payload files are found and the files a run writes (the output, a header)
 are told apart from the inputs. The scratch folder's path, in either
-spelling, becomes "<DIR>" before digesting.
+spelling, becomes "<DIR>" before digesting, and the program's folder
+"<PROGRAM>".
 
     identity.py --dlgsmith DLGSMITH [--update]
 
@@ -57,6 +58,9 @@ def convert(dlgsmith, folder, name, out_ext, work):
     results = {}
     slash = run_dir.encode()
     backslash = run_dir.replace("/", "\\").encode()
+    # The headers shipped beside the program (a compile's list of what it
+    # read names them) lie wherever the build is.
+    program = os.path.dirname(dlgsmith).replace("/", "\\").encode()
     for f in sorted(os.listdir(run_dir)):
         path = os.path.join(run_dir, f)
         if os.path.isdir(path):
@@ -69,9 +73,10 @@ def convert(dlgsmith, folder, name, out_ext, work):
                     continue
         with open(path, "rb") as h:
             data = h.read()
-        results[f] = digest(data.replace(backslash, b"<DIR>").replace(slash, b"<DIR>"))
-    # Payload files written beside a script (icons, data) make one digest.
-    payloads = sorted(f for f in results if f != out and not f.endswith(".h"))
+        results[f] = digest(data.replace(backslash, b"<DIR>").replace(slash, b"<DIR>").replace(program, b"<PROGRAM>"))
+    # Payload files written beside a script (icons, data) make one digest;
+    # the list of the files a compile read stands on its own.
+    payloads = sorted(f for f in results if f != out and not f.endswith((".h", ".inputs")))
     if payloads:
         combined = "".join("%s %s\n" % (f, results.pop(f)) for f in payloads)
         results["%d payload files" % len(payloads)] = digest(combined.encode())

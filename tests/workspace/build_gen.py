@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Generated check of the IDE's build driver, judged by a clean rebuild.
 
-    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--zdbg ZDBG] [--seeds N,M,...] [--steps K] [--all]
+    build_gen.py ZT_WS ZML_DIR ZT_RUN SOURCE_DIR [--zdbg ZDBG] [--dlgsmith DLGSMITH] [--seeds N,M,...]
+                 [--steps K] [--all]
 
 For each fixed seed it draws a project (sources in sub-folders sharing
 headers, resource scripts with an include and data files; a console program,
@@ -33,12 +34,24 @@ build that must fail (a tool
 crashing, exiting non-zero silently or absent; a setting that names no file)
 must exit non-zero with the failure end line after an error line.
 
+Resource scripts are written the ways the resource compilers accept them
+too (forms.rc): conditional sections (#if 0 around a file statement and an
+include whose files are then deleted, #ifdef on a header's macro with
+#else, switched by editing the header), string tables with expressions as
+IDs, statements over several lines, comments before, inside and after an
+include, and LF, CR LF, lone CR and mixed line ends. Each seed draws its
+resource compiler: the project's own Dlgsmith (--dlgsmith) or the stand-in
+over llvm-rc. Where Dlgsmith compiled, the files it listed as read for
+forms.rc must be the files windres and llvm-rc open for the same script
+(strace), with the resources equal a clean 重新生成's after each 生成.
+
 BUILD_GEN_VERBOSE=1 prints each build's output and what was compared;
 BUILD_GEN_KEEP=FOLDER keeps the two files of each byte difference there.
 
 Prints one line per difference; exit 1 when any was found (with --all every
 step runs even after a difference), 77 when an outside tool is missing.
 """
+import codecs
 import os
 import random
 import re
@@ -75,9 +88,31 @@ def difference(a, b):
     return "same lines"
 
 
+def opened_files(argv, cwd):
+    """The files a program and its children open to read, as the file system
+    saw them (strace), the tools' own files and temporary files left out."""
+    with tempfile.NamedTemporaryFile(suffix=".strace") as log:
+        subprocess.run(["strace", "-f", "-qq", "-s", "65535", "-e", "trace=openat,open", "-o", log.name, *argv],
+                       cwd=cwd, capture_output=True)
+        text = open(log.name, encoding="latin-1").read()
+    call = re.compile(r'^\d+\s+open(?:at)?\((?:AT_FDCWD, )?"((?:[^"\\]|\\.)*)", ([A-Z_|]+)[^)]*\)\s+=\s+\d+', re.M)
+    own = ("/usr/", "/lib/", "/lib64/", "/etc/", "/proc/", "/dev/", "/sys/", tempfile.gettempdir() + "/preproc-",
+           tempfile.gettempdir() + "/cc")
+    files = set()
+    for m in call.finditer(text):
+        if "O_DIRECTORY" in m.group(2) or not m.group(2).startswith("O_RDONLY"):
+            continue
+        path = codecs.escape_decode(m.group(1).encode("latin-1"))[0].decode("utf-8", "surrogateescape")
+        path = os.path.normpath(os.path.join(cwd, path))
+        if not path.startswith(own) and os.path.isfile(path):
+            files.add(path)
+    return files
+
+
 class Check:
-    def __init__(self, zt, zmldir, ztrun, src, root, zdbg=None):
+    def __init__(self, zt, zmldir, ztrun, src, root, zdbg=None, dlgsmith=None):
         self.zt, self.zmldir, self.ztrun, self.src, self.root = zt, zmldir, ztrun, src, root
+        self.dlgsmith = dlgsmith
         self.zdbg = zdbg
         self.problems = []
         self.prog = os.path.join(root, "prog")
@@ -111,6 +146,12 @@ class Check:
                         "-l", os.path.join(lib, "ZFL.lib")], check=True)
         with open(os.path.join(self.prog, "zml/ZFL.dll"), "wb") as f:
             f.write(b"MZ the form library\n")
+
+    def use_resource_compiler(self, real):
+        """The project's own Dlgsmith (True) or the stand-in over llvm-rc."""
+        real = os.path.join(self.src, "tests/workspace/tools/Dlgsmith.exe") if not real else self.dlgsmith
+        self.tools["dlgsmith"] = (real, self.tools["dlgsmith"][1])
+        self.restore_tool("dlgsmith")
 
     def restore_tool(self, name):
         real, placed = self.tools[name]
@@ -192,6 +233,13 @@ class Project:
         self.wrng = random.Random(seed * 1000 + 17)
         self.tool_version = 0
         self.tmp_header = None  # the header that includes inc/tmp.zmh
+        # The script written the ways the compilers accept (forms.rc), and
+        # the resource compiler, drawn apart too.
+        self.srng = random.Random(seed * 1000 + 13)
+        self.real_dlgsmith = bool(check.dlgsmith) and self.srng.random() < 0.5
+        check.use_resource_compiler(self.real_dlgsmith)
+        self.form_rc = {"use_b": self.srng.random() < 0.5, "base": self.srng.randint(300, 400), "gone": True,
+                        "a": "aaaa", "b": "bbbb", "text": "x"}
         self.write_all()
 
     def tick(self):
@@ -315,6 +363,79 @@ class Project:
                 f.write(text.encode(self.rc_encoding))
             os.utime(path, (stamp, stamp))
 
+    def forms_text(self):
+        """forms.rc: each statement drawn in one of the forms the compilers accept."""
+        r, st = self.srng, self.form_rc
+        include = r.choice(['#include "cond.h"', '/* the IDs */ #include "cond.h"', '#include /* c */ "cond.h"',
+                            '#include "cond.h" // the IDs', '  #  include "cond.h"'])
+        lines = ["// scripts as people write them", include,
+                 "#if 0", '4 ICON "gone.ico"', '#include "gone.h"', '5 RCDATA "gone.bin"', "#endif",
+                 "/*", '6 RCDATA "gone.bin"', "*/"]
+        for var, name in (("USE_B", "b.bin"), (None, "a.bin")):
+            if var:
+                lines.append(r.choice(["#ifdef USE_B", "#if defined(USE_B)", "#ifndef NO_B_EITHER\n#ifdef USE_B"]))
+            else:
+                lines.append("#else")
+            lines += r.choice([[f'3 RCDATA "{name}"'], ["3 RCDATA", f'  "{name}"'], ["3", "RCDATA", f'"{name}"'],
+                               [f'3 RCDATA DISCARDABLE "{name}" // data']])
+        lines.append("#endif")
+        if "NO_B_EITHER" in "\n".join(lines):
+            lines.append("#endif")
+        lines += ["STRINGTABLE", "BEGIN", f'  IDS_BASE "{st["text"]}"',
+                  r.choice(['  IDS_BASE +1 "one"', '  IDS_BASE+1, "one"', '  (IDS_BASE + 1) "one"']),
+                  r.choice(['  IDS_BASE +2 "two words"', '  IDS_BASE | 0x400 "or"']), "END"]
+        text = "\n".join(lines).replace("\\n", "\n").split("\n")
+        ends = r.choice(["lf", "crlf", "cr", "mixed"])
+        out = ""
+        for line in text:
+            end = {"lf": "\n", "crlf": "\r\n", "cr": "\r"}.get(ends) or r.choice(["\n", "\r\n", "\r"])
+            out += line + end
+        return out
+
+    def write_forms(self):
+        st = self.form_rc
+        write(self.path("cond.h", self.res),
+              ("#define USE_B\n" if st["use_b"] else "") + f"#define IDS_BASE {st['base']}\n", self.tick())
+        for name in ("a", "b"):
+            write(self.path(f"{name}.bin", self.res), st[name], self.tick())
+        if st["gone"]:
+            for name in ("gone.ico", "gone.h", "gone.bin"):
+                write(self.path(name, self.res), "not read", self.tick())
+        write(self.path("forms.rc", self.res), self.forms_text(), self.tick())
+
+    def forms_step(self, k):
+        """An edit of forms.rc's inputs, read or not (in turn, so that a short
+        draw holds each of them)."""
+        st, r = self.form_rc, self.srng
+        what = ["gone", "switch", "active", "inactive", "ids", "rewrite"][(self.seed + 5 * k) % 6]
+        if what == "switch":
+            st["use_b"] = not st["use_b"]
+        elif what in ("active", "inactive"):
+            name = "b" if st["use_b"] == (what == "active") else "a"
+            st[name] = r.choice("ABCDE") * r.randint(1, 9)
+        elif what == "gone":
+            # Named only inside sections the compilers skip: deleted.
+            for name in ("gone.ico", "gone.h", "gone.bin"):
+                if os.path.exists(self.path(name, self.res)):
+                    os.remove(self.path(name, self.res))
+            st["gone"] = False
+        elif what == "ids":
+            st["base"] += r.randint(1, 5)
+        else:
+            st["text"] = r.choice(["y", "z", "x y"])
+        if what in ("switch", "active", "inactive", "ids"):
+            # Only the files the step changes are written again.
+            write(self.path("cond.h", self.res),
+                  ("#define USE_B\n" if st["use_b"] else "") + f"#define IDS_BASE {st['base']}\n", self.tick())
+            for name in ("a", "b"):
+                path = self.path(f"{name}.bin", self.res)
+                with open(path, "rb") as f:
+                    if f.read() != st[name].encode():
+                        write(path, st[name], self.tick())
+        elif what == "rewrite":
+            write(self.path("forms.rc", self.res), self.forms_text(), self.tick())
+        return "forms.rc " + what
+
     def write_all(self):
         write(self.path("inc/c.zmh"), "整数32 注释中 = 1;\n", self.tick())
         for h in self.headers:
@@ -329,6 +450,7 @@ class Project:
         write(self.path("res.h", self.res), f"#define IDS_A {self.ids}\n", self.tick())
         for rel, text in self.data.items():
             write(self.path(rel, self.res), text, self.tick())
+        self.write_forms()
 
     # --- settings -----------------------------------------------------------------
 
@@ -378,7 +500,7 @@ class Project:
         zfl = os.path.join(os.path.dirname(target), "ZFL.dll")
         snap["ZFL.dll"] = open(zfl, "rb").read() if os.path.exists(zfl) else "missing"
         names = ["main.obj"] + [os.path.basename(v[0])[:-4] + ".obj" for v in self.funcs.values()]
-        names += ["app.res", "m.res"]
+        names += ["app.res", "m.res", "forms.res"]
         for n in names:
             p = os.path.join(inter, n)
             if not os.path.exists(p):
@@ -693,6 +815,7 @@ class Project:
             source = self.source_step(k)
             if source:
                 kind += ", " + source
+            kind += ", " + self.forms_step(k)
             extra = self.record_step(k)
             kind += ", " + extra
             if self.c.problems and not keep_going:
@@ -721,6 +844,28 @@ class Project:
             if rc == 0 or last != FAIL_END or not errors:
                 self.c.problem(self.seed, k, f"{what}: expected an error line and the failure end, got rc {rc}: {out!r}")
 
+    def judge_inputs(self, k, what):
+        """The files Dlgsmith listed as read for forms.rc are those windres and
+        llvm-rc open for the same script (its folder, its includes)."""
+        if not self.real_dlgsmith:
+            return
+        inter, target = self.outputs()
+        listed = os.path.join(inter, "forms.res.inputs")
+        if not os.path.exists(listed):
+            self.c.problem(self.seed, k, f"{what}: Dlgsmith left no list of what it read for forms.rc")
+            return
+        with open(listed, "rb") as f:
+            got = {os.path.normpath(p.replace("\\", "/")) for p in f.read().decode("utf-8").splitlines()}
+        script = os.path.join(self.res, "forms.rc")
+        for oracle, argv in (("windres", ["i686-w64-mingw32-windres", "-i", script, "-o", "/dev/null"]),
+                             ("llvm-rc", ["llvm-rc", "/FO", "/dev/null", "--", script])):
+            if not shutil.which(argv[0]):
+                continue
+            want = opened_files(argv, self.res) | {os.path.normpath(script)}
+            if got != want:
+                self.c.problem(self.seed, k, f"{what}: Dlgsmith read {sorted(got - want)} that {oracle} does not, "
+                                             f"{oracle} {sorted(want - got)} that Dlgsmith does not")
+
     def compiled_all(self, out):
         """Whether the build compiled every source into new debug data: its
         output names every source, and the .zdb was not there before or was
@@ -734,6 +879,7 @@ class Project:
         self.expect_end(k, what, rc, out, True)
         if rc != 0:
             return
+        self.judge_inputs(k, what)
         full = self.compiled_all(out)
         inc, clean = self.snapshot(full), self.clean_snapshot(full)
         if os.environ.get("BUILD_GEN_VERBOSE"):
@@ -756,7 +902,7 @@ def main():
         print(__doc__)
         return 2
     zt, zmldir, ztrun, src = (os.path.abspath(a) for a in args[:4])
-    seeds, steps, keep_going, zdbg = [1, 2, 3, 5, 7, 33, 40], 10, False, None
+    seeds, steps, keep_going, zdbg, dlgsmith = [1, 2, 3, 5, 7, 33, 40], 10, False, None, None
     rest = args[4:]
     while rest:
         a = rest.pop(0)
@@ -768,14 +914,16 @@ def main():
             keep_going = True
         elif a == "--zdbg":
             zdbg = os.path.abspath(rest.pop(0))
-    for tool in ("lld-link", "llvm-rc", "llvm-readobj", "llvm-dlltool", "iconv"):
+        elif a == "--dlgsmith":
+            dlgsmith = os.path.abspath(rest.pop(0))
+    for tool in ("lld-link", "llvm-rc", "llvm-readobj", "llvm-dlltool", "iconv", "strace"):
         if not shutil.which(tool):
             print(f"{tool} is not installed")
             return 77
     os.environ["LC_ALL"] = "C"
     root = tempfile.mkdtemp(prefix="build_gen.")
     try:
-        check = Check(zt, zmldir, ztrun, src, root, zdbg)
+        check = Check(zt, zmldir, ztrun, src, root, zdbg, dlgsmith)
         for seed in seeds:
             Project(check, seed).run(steps, keep_going)
             if check.problems and not keep_going:

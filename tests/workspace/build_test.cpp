@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/inputlist.h"
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/build/buildsettings.h"
 #include "ide/workspace/build/includescan.h"
@@ -102,6 +103,28 @@ std::u16string After(const std::vector<std::u16string>& args, const std::u16stri
   return u"";
 }
 
+// The list the resource compiler leaves beside its output: the script and
+// the files its line "// reads: NAME ..." names (beside it), as though it
+// had read them.
+void WriteResourceReads(const std::u16string& script, const std::u16string& output) {
+  std::u16string text = port::FromSystemCodePage(wst::ReadAll(script));
+  std::vector<std::u16string> reads{port::FullPath(script)};
+  const std::u16string mark = u"// reads:";
+  size_t at = text.find(mark);
+  if (at != std::u16string::npos) {
+    size_t end = text.find(u'\n', at);
+    std::u16string names = text.substr(at + mark.size(), end == std::u16string::npos ? end : end - at - mark.size());
+    size_t p = 0;
+    while (p < names.size()) {
+      size_t q = names.find(u' ', p);
+      if (q == std::u16string::npos) q = names.size();
+      if (q > p) reads.push_back(port::FullPath(Join(script.substr(0, script.rfind(u'\\')), names.substr(p, q - p))));
+      p = q + 1;
+    }
+  }
+  port::WriteWholeFile(InputListPath(output), InputListText(reads));
+}
+
 // Behaves like the compilers and the linker: writes the object or the
 // /OUT: file and answers the given code. The debug data collects the names
 // of the sources compiled into it, one a line.
@@ -117,7 +140,10 @@ int WriteOutputs(const std::vector<std::u16string>& args, int code = 0) {
   }
   for (const std::u16string& a : args)
     if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "MZ exe");
-  if (args.size() == 4 && args[1] == u"-convert") port::WriteWholeFile(args[3], "res");
+  if (args.size() == 4 && args[1] == u"-convert") {
+    port::WriteWholeFile(args[3], "res");
+    WriteResourceReads(args[2], args[3]);
+  }
   return code;
 }
 
@@ -716,7 +742,8 @@ TEST(BuildDriver, EveryInputOfASourceOrScriptCounts) {
   f.Write(f.Code(u"sub\\b.zmp"), u".包含文本 <..\\h.zmh>\n");
   f.Write(f.Code(u"h.zmh"), u"");
   std::u16string res = f.project.GetResourceDir();
-  f.Write(Join(res, u"app.rc"), u"#include \"resource.h\"\n1 RCDATA \"data.bin\"\n2 ICON \"图\\a.ico\"\n"
+  f.Write(Join(res, u"app.rc"), u"// reads: resource.h more.h data.bin 图\\a.ico\n"
+                                u"#include \"resource.h\"\n1 RCDATA \"data.bin\"\n2 ICON \"图\\a.ico\"\n"
                                 u"STRINGTABLE\nBEGIN\n  1 \"not a file\"\nEND\n");
   f.Write(Join(res, u"resource.h"), u"#include \"more.h\"\n");
   f.Write(Join(res, u"more.h"), u"");
@@ -1088,28 +1115,69 @@ TEST(BuildDriver, PlainIncludeFormIsTracked) {
   }
 }
 
-// Resource scripts are read in their own encoding; what they name is an
-// input whether it is there or not.
-TEST(IncludeScan, ScriptInputsInEveryEncoding) {
-  std::u16string text = u"#include \"res.h\"\r\n#include <windows.h>\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_A \"one\"\r\n"
-                        u"  IDS_B, \"two words.txt\"\r\nEND\r\n1 RCDATA \"data.bin\"\r\n2 ICON DISCARDABLE \"图标\\\\app.ico\"\r\n"
-                        u"3 24 app.manifest\r\n/* 4 ICON \"gone.ico\" */\r\nIDD DIALOGEX 0, 0, 10, 10\r\nCAPTION \"a b\"\r\n"
-                        u"BEGIN\r\n  CONTROL \"x.ico\", 1, \"Static\", 0, 0, 0, 1, 1\r\nEND\r\n5 BITMAP IDB_SYMBOL\r\n";
-  std::string le = "\xff\xfe", be = "\xfe\xff";
-  for (char16_t c : text) {
-    le += static_cast<char>(c & 0xff), le += static_cast<char>(c >> 8);
-    be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xff);
+// A script's inputs are the files the resource compiler listed as read at
+// its last run, and nothing else: a file only named (in a section it
+// skipped, in a string) is no input. A listed file that changes or is gone
+// compiles the script again, and the compiler decides; without a whole
+// list (a compiler that lists nothing) the script compiles at every build.
+TEST(BuildDriver, ScriptInputsAreWhatTheCompilerListed) {
+  Fixture f("listed");
+  f.Write(f.Code(u"a.zmp"), u"x");
+  std::u16string res = f.project.GetResourceDir();
+  f.Write(Join(res, u"app.rc"), u"// reads: ids.h data.bin\n#include \"ids.h\"\n#if 0\n2 ICON \"old.ico\"\n#endif\n"
+                                u"1 RCDATA\n\"data.bin\"\nSTRINGTABLE\nBEGIN\n  IDS_BASE +1 \"one\"\nEND\n");
+  for (const char16_t* name : {u"ids.h", u"data.bin", u"old.ico", u"one"}) f.Write(Join(res, name), u"x");
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  std::vector<std::u16string> inputs;
+  ASSERT_TRUE(ScriptInputs(Join(res, u"app.rc"), f.Intermediate(u"app.res"), inputs));
+  EXPECT_EQ((std::vector<std::u16string>{port::FullPath(Join(res, u"ids.h")), port::FullPath(Join(res, u"data.bin"))}),
+            inputs);
+  auto rcCompiles = [&] {
+    int n = 0;
+    for (const auto& l : f.host->lines) n += l.find(u"-convert") != std::u16string::npos;
+    return n;
+  };
+  struct Step {
+    const char16_t* file;
+    bool remove;
+    int compiles;
+  } steps[] = {{u"old.ico", true, 0}, {u"one", true, 0},     {u"data.bin", false, 1},
+               {u"ids.h", false, 1}, {u"data.bin", true, 1}, {u"ids.h", true, 1}};
+  int seconds = 5;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(port::ToUtf8(s.file) + (s.remove ? " removed" : " changed"));
+    if (s.remove) port::RemoveFile(Join(res, s.file));
+    else f.Touch(Join(res, s.file), seconds += 5);
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+    EXPECT_EQ(s.compiles, rcCompiles()) << port::ToUtf8(f.host->output);
+    EXPECT_EQ(std::u16string::npos, f.host->output.find(u"不存在")) << port::ToUtf8(f.host->output);
   }
-  for (const std::string& bytes : {le, be, "\xef\xbb\xbf" + port::ToUtf8(text), port::ToSystemCodePage(text)})
-    EXPECT_EQ(text, DecodeScriptText(bytes));
-  std::u16string root = wst::ScratchFolder("script-inputs");
-  port::WriteWholeFile(Join(root, u"data.bin"), "A");
-  std::vector<ScriptInput> inputs = ScriptInputs(Join(root, u"app.rc"), text, Join(root, u"inc\\"));
-  std::vector<std::pair<std::u16string, bool>> got;
-  for (const ScriptInput& in : inputs) got.emplace_back(in.path.substr(root.size() + 1), in.exists);
-  std::vector<std::pair<std::u16string, bool>> want = {
-      {u"res.h", false}, {u"windows.h", false}, {u"data.bin", true}, {u"图标\\app.ico", false}, {u"app.manifest", false}};
-  EXPECT_EQ(want, got);
+  // A compiler that lists nothing: every build compiles the script, and a
+  // list an earlier run left is not taken for this run's.
+  f.host->script = [](const std::vector<std::u16string>& a) {
+    if (a.size() == 4 && a[1] == u"-convert") return port::WriteWholeFile(a[3], "res") ? 0 : 1;
+    return WriteOutputs(a);
+  };
+  f.Touch(Join(res, u"app.rc"), seconds += 5);
+  for (int i = 0; i < 2; ++i) {
+    f.host->lines.clear();
+    f.driver->OnBuild(&f.project, true);
+    EXPECT_EQ(1, rcCompiles()) << port::ToUtf8(f.host->output);
+    EXPECT_FALSE(port::FileExists(InputListPath(f.Intermediate(u"app.res"))));
+  }
+  // A script removed from the project takes its .res and its list along.
+  f.host->script = [](const std::vector<std::u16string>& a) { return WriteOutputs(a); };
+  f.Touch(Join(res, u"app.rc"), seconds += 5);
+  f.driver->OnBuild(&f.project, true);
+  ASSERT_TRUE(port::FileExists(InputListPath(f.Intermediate(u"app.res"))));
+  port::RemoveFile(Join(res, u"app.rc"));
+  f.driver->OnBuild(&f.project, true);
+  EXPECT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
+  EXPECT_FALSE(port::FileExists(f.Intermediate(u"app.res")));
+  EXPECT_FALSE(port::FileExists(InputListPath(f.Intermediate(u"app.res"))));
 }
 
 // A file a script names that is gone makes the script compile again: the
@@ -1129,7 +1197,8 @@ TEST(BuildDriver, GoneScriptInputCompilesAgainAndTheCompilerDecides) {
       Fixture f("gone-input");
       f.Write(f.Code(u"a.zmp"), u"x");
       std::u16string res = f.project.GetResourceDir();
-      f.Write(Join(res, u"app.rc"), u"#include \"ids.h\"\n1 ICON \"app.ico\"\n2 RCDATA \"data.bin\"\n");
+      f.Write(Join(res, u"app.rc"),
+              u"// reads: ids.h app.ico data.bin\n#include \"ids.h\"\n1 ICON \"app.ico\"\n2 RCDATA \"data.bin\"\n");
       for (const char16_t* name : {u"app.ico", u"ids.h", u"data.bin"}) f.Write(Join(res, name), u"x");
       f.driver->OnBuild(&f.project, true);
       ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);
@@ -1158,6 +1227,26 @@ TEST(BuildDriver, GoneScriptInputCompilesAgainAndTheCompilerDecides) {
       EXPECT_TRUE(f.host->lines.empty()) << port::ToUtf8(f.host->output);
     }
   }
+}
+
+// The list a compiler leaves: each path once, read back as written; a
+// list cut short reads as none.
+TEST(IncludeScan, InputListReadsAsWritten) {
+  std::vector<std::u16string> paths = {u"\\a\\资源\\app.rc", u"\\a\\b c\\ids.h", u"\\a\\app.rc", u"\\a\\资源\\app.rc",
+                                       u"\\x\ny", u""};
+  std::string text = InputListText(paths);
+  EXPECT_EQ(port::ToUtf8(u"\\a\\资源\\app.rc\n\\a\\b c\\ids.h\n\\a\\app.rc\n"), text);
+  std::vector<std::u16string> read;
+  ASSERT_TRUE(ReadInputList(text, read));
+  EXPECT_EQ((std::vector<std::u16string>{paths[0], paths[1], paths[2]}), read);
+  for (const std::string& bad : {std::string("\\a\n\\b"), std::string("\\a\0\n", 4)}) {
+    std::vector<std::u16string> none;
+    EXPECT_FALSE(ReadInputList(bad, none));
+    EXPECT_TRUE(none.empty());
+  }
+  std::vector<std::u16string> empty;
+  EXPECT_TRUE(ReadInputList("", empty));
+  EXPECT_EQ(u"out\\app.res.inputs", InputListPath(u"out\\app.res"));
 }
 
 // The compiler, its language file and the resource compiler are inputs of
@@ -1304,7 +1393,8 @@ TEST(BuildDriver, OpenDocumentsTheBuildReadsAreSaved) {
   f.Write(Join(shared, u"h.zmh"), u"// 3\n");
   f.Write(Join(shared, u"g.zmh"), u"// g\n");
   f.Write(Join(shared, u"other.zmh"), u"// other\n");
-  f.Write(Join(f.project.GetResourceDir(), u"app.rc"), u"1 RCDATA \"..\\..\\公共\\data.bin\"\n");
+  f.Write(Join(f.project.GetResourceDir(), u"app.rc"),
+          u"// reads: ..\\..\\公共\\data.bin\n1 RCDATA \"..\\..\\公共\\data.bin\"\n");
   f.Write(Join(shared, u"data.bin"), u"A");
   f.driver->OnBuild(&f.project, true);
   ASSERT_TRUE(f.driver->lastCommandSucceeded()) << port::ToUtf8(f.host->output);

@@ -17,7 +17,7 @@ std::string Tool() { return ZT_WS_TOOL; }
 class ZtWsBuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* p : {"lld-link", "llvm-rc", "iconv", "llvm-readobj"})
+    for (const char* p : {"lld-link", "llvm-rc", "iconv", "llvm-readobj", "strace"})
       if (!wst::HaveProgram(p)) GTEST_SKIP() << p << " is not installed";
     root_ = wst::ScratchFolder("zt_ws_build");
     // The IDE's program folder: ZML with its data, the linker stand-in in
@@ -209,3 +209,46 @@ TEST_F(ZtWsBuild, FollowsWhatZmlReads) {
 }
 
 }  // namespace
+
+#ifdef ZT_DLGSMITH_TOOL
+// The project's own Dlgsmith as the resource compiler: a script's inputs
+// are what it read. Files named only where it reads nothing (a section it
+// skips, a string) may go; a file it read that changes compiles the script
+// again, whatever the statement's layout.
+TEST_F(ZtWsBuild, ScriptInputsAreWhatDlgsmithRead) {
+  std::string out;
+  std::string placed = port::NativePath(Join(root_, u"prog\\Dlgsmith\\Dlgsmith.exe"));
+  ASSERT_EQ(0, wst::Run("rm -f '" + placed + "' && ln -s '" + std::string(ZT_DLGSMITH_TOOL) + "' '" + placed + "'", &out))
+      << out;
+  std::u16string res = Join(project_, u"资源");
+  struct Case {
+    const char* name;
+    const char* script;
+    const char16_t* change;  // a file removed (-) or edited (+)
+    bool compiles;           // the 生成 after the change compiles the script
+  } cases[] = {
+      {"an icon inside #if 0, deleted", "1 RCDATA \"data.bin\"\n#if 0\n2 ICON \"old.ico\"\n#endif\n", u"-old.ico", false},
+      {"an include inside #if 0, deleted", "#if 0\n#include \"old.h\"\n#endif\n1 RCDATA \"data.bin\"\n", u"-old.h", false},
+      {"a string-table ID as an expression", "#include \"ids.h\"\nSTRINGTABLE\nBEGIN\n  IDS_BASE \"zero\"\n"
+                                             "  IDS_BASE +1 \"one\"\nEND\n", u"-one", false},
+      {"RCDATA with its file on the next line", "1 RCDATA\n\"data.bin\"\r", u"+data.bin", true},
+      {"an include after a comment", "/* ids */ #include \"ids.h\"\r1 RCDATA \"data.bin\"\r", u"+ids.h", true},
+      {"the header's macro chooses the file", "#include \"ids.h\"\n#ifdef IDS_BASE\n1 RCDATA \"data.bin\"\n#else\n"
+                                              "1 RCDATA \"old.bin\"\n#endif\n", u"-old.bin", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port::WriteWholeFile(Join(res, u"app.rc"), c.script);
+    for (const char16_t* name : {u"data.bin", u"old.ico", u"old.h", u"one", u"old.bin"}) port::WriteWholeFile(Join(res, name), "x");
+    port::WriteWholeFile(Join(res, u"ids.h"), "#define IDS_BASE 100\n");
+    ASSERT_EQ(0, Build(" --rebuild", &out)) << out;
+    std::u16string file = Join(res, c.change + 1);
+    if (c.change[0] == u'-') ASSERT_TRUE(port::RemoveFile(file) == port::FsResult::Ok);
+    else ASSERT_EQ(0, wst::Run("touch -d '+5 seconds' " + wst::Quoted(file)));
+    ASSERT_EQ(0, Build("", &out)) << out;
+    EXPECT_EQ(c.compiles, out.find("\napp.rc\n") != std::string::npos) << out;
+    // 重新生成 builds it too.
+    ASSERT_EQ(0, Build(" --rebuild", &out)) << out;
+  }
+}
+#endif

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/inputlist.h"
 #include "ide/framework/documents.h"
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/build/buildsettings.h"
@@ -352,8 +353,8 @@ bool BuildDriver::SaveDocumentsTheBuildReads(CProjectInfo& project) {
     std::u16string zml = FromProgramFolder(options_.zmlPath), zasm = FromProgramFolder(options_.zasmPath);
     for (const std::u16string& source : current.sources)
       ScanIncludes(source, LowerExtension(FileNamePart(source)) == u"zam" ? zasm : zml, reads);
-    std::u16string dlgsmith = host_.ProgramFolder() + u"\\Dlgsmith\\Dlgsmith.exe";
-    for (const std::u16string& script : current.scripts) ScanResourceInputs(script, dlgsmith, reads);
+    for (const std::u16string& script : current.scripts)
+      ScanResourceInputs(script, ResourceOutputPath(project, script), reads);
     bool any = false;
     for (const std::u16string& document : modified)
       for (const std::u16string& read : reads)
@@ -478,6 +479,8 @@ void BuildDriver::RemoveStaleOutputs(CProjectInfo& project, const ProjectSources
       for (bool debug : {true, false}) {
         std::u16string folder = project.GetIntermediateDir(debug);
         if (!folder.empty()) host_.RemoveFile(WithBackslash(folder) + output);
+        // And the list of what the script's compile read, which goes with it.
+        if (!folder.empty() && script) host_.RemoveFile(InputListPath(WithBackslash(folder) + output));
       }
     record.Remove(i);
   }
@@ -577,7 +580,7 @@ int BuildDriver::CompileResource(CProjectInfo& project, const std::u16string& sc
   std::u16string tool = host_.ProgramFolder() + u"\\Dlgsmith\\Dlgsmith.exe";
   std::u16string intermediate = project.GetIntermediateDir(debug_);
   port::CreateFolderPath(intermediate);
-  std::u16string output = WithBackslash(intermediate) + StripExtension(FileNamePart(script)) + u".res";
+  std::u16string output = ResourceOutputPath(project, script);
   std::vector<std::u16string> includes;
   // A file the script names that is gone makes the script compile again:
   // the resource compiler decides whether it needs it, and says so.
@@ -586,8 +589,15 @@ int BuildDriver::CompileResource(CProjectInfo& project, const std::u16string& sc
   if (!needed && !rebuild) return -1;
   std::u16string scriptTime = FileVersionText(script);
   if (!tools_.RunResourceCompiler(tool, script, output)) return 0;
+  // What this run read, as the compiler listed it.
+  includes.clear();
+  ScanResourceInputs(script, output, includes);
   UpdateBuildRecord(includes, project, script, scriptTime, output, tools);
   return 1;
+}
+
+std::u16string BuildDriver::ResourceOutputPath(CProjectInfo& project, const std::u16string& script) const {
+  return WithBackslash(project.GetIntermediateDir(debug_)) + StripExtension(FileNamePart(script)) + u".res";
 }
 
 bool BuildDriver::NeedsCompile(const std::u16string& tool, std::vector<std::u16string>& includes,
@@ -595,7 +605,7 @@ bool BuildDriver::NeedsCompile(const std::u16string& tool, std::vector<std::u16s
                                const std::u16string& tools) {
   // The includes are always scanned, so that a source compiled for another
   // reason records them too and the next build has nothing to do.
-  bool scanned = LowerExtension(input) == u"rc" ? ScanResourceInputs(input, tool, includes)
+  bool scanned = LowerExtension(input) == u"rc" ? ScanResourceInputs(input, output, includes)
                                                  : ScanIncludes(input, tool, includes);
   if (!PathExists(output, false)) return true;
   const CBuildRecord& record = *project.buildRecord;
@@ -614,20 +624,12 @@ bool BuildDriver::NeedsCompile(const std::u16string& tool, std::vector<std::u16s
   return false;
 }
 
-bool BuildDriver::ScanResourceInputs(const std::u16string& file, const std::u16string& tool,
+bool BuildDriver::ScanResourceInputs(const std::u16string& file, const std::u16string& output,
                                      std::vector<std::u16string>& includes) {
-  std::string bytes;
-  if (!port::ReadWholeFile(file, bytes)) return false;
-  // Each script and header in its own encoding; a named file that is gone
-  // stays an input (its entry then tells the script changed).
-  for (const ScriptInput& in : ScriptInputs(file, DecodeScriptText(bytes), GetDirectoryPart(tool) + u"include\\")) {
-    bool known = false;
-    for (const std::u16string& i : includes) known = known || i == in.path;
-    if (known) continue;
-    includes.push_back(in.path);
-    if (in.exists && in.include && !ScanResourceInputs(in.path, tool, includes)) return false;
-  }
-  return true;
+  // The files the resource compiler read at its last run, as it listed
+  // them beside the output: none of it is read again here. Without a list
+  // the script compiles again.
+  return ScriptInputs(file, output, includes);
 }
 
 bool BuildDriver::ScanIncludes(const std::u16string& file, const std::u16string& tool,

@@ -63,13 +63,14 @@ class BuildDriver {
   // (empty when the output is missing).
   static std::u16string OutputVersion(const std::u16string& output, const std::u16string& tools);
   bool ScanIncludes(const std::u16string& file, const std::u16string& tool, std::vector<std::u16string>& includes);
-  // The inputs of a resource script, read in its own encoding: the files
-  // its #include lines name (beside it, else in the resource compiler's
-  // include folder), scanned in turn, and the files its resource statements
-  // name (icons, bitmaps, RCDATA files), present or not. false when the
-  // file cannot be read.
-  bool ScanResourceInputs(const std::u16string& file, const std::u16string& tool,
+  // The inputs of a resource script: the files the resource compiler read
+  // to make output at its last run, as it listed them. false when it left
+  // no list.
+  bool ScanResourceInputs(const std::u16string& file, const std::u16string& output,
                           std::vector<std::u16string>& includes);
+  // The compiled resources of a script: in the intermediate folder of the
+  // build mode, the script's name with ".res".
+  std::u16string ResourceOutputPath(CProjectInfo& project, const std::u16string& script) const;
   static bool IsRecordedFileChanged(const CBuildRecord& record, const std::u16string& path);
   void UpdateBuildRecord(const std::vector<std::u16string>& includes, CProjectInfo& project,
                          const std::u16string& input, const std::u16string& inputTime,

@@ -1,7 +1,6 @@
-// The files a source or a resource script reads besides itself, found as
-// the tools find them: the includes of both source languages as their
-// compilers read them, and the headers and named files of a resource
-// script read in the script's own encoding.
+// The files a source or a resource script reads besides itself: the
+// includes of both source languages as their compilers read them, and the
+// files the resource compiler listed as read for a script.
 #pragma once
 
 #include <memory>
@@ -33,19 +32,10 @@ class SourceIncludeReader {
   bool assembler_;
 };
 
-// A resource script's text in its own encoding: UTF-16 (either byte order)
-// or UTF-8 by its byte-order mark, otherwise the system code page, switched
-// by "#pragma code_page(N)" lines as the resource compilers do.
-std::u16string DecodeScriptText(const std::string& bytes);
-
-// What a resource script reads: the files its #include lines name (found
-// beside it, else in the tool's include folder, else noted missing beside
-// it) and the files its resource statements name (ICON, BITMAP, RCDATA, a
-// type of the user's, ...), with C escapes taken out of quoted names.
-struct ScriptInput {
-  std::u16string path;
-  bool include = false;  // a header, scanned in turn
-  bool exists = false;
-};
-std::vector<ScriptInput> ScriptInputs(const std::u16string& scriptPath, const std::u16string& text,
-                                      const std::u16string& includeFolder);
+// What the resource compiler read to make a script's compiled resources:
+// the list of files it left beside its output at its last run (the script
+// itself left out), appended to inputs in its order. false, with nothing
+// appended, when there is no whole list: a compiler that lists nothing, or
+// an output of an earlier release; the script then compiles again.
+bool ScriptInputs(const std::u16string& scriptPath, const std::u16string& outputPath,
+                  std::vector<std::u16string>& inputs);

@@ -4,6 +4,7 @@
 
 #include "ide/workspace/build/buildhost.h"
 #include "ide/workspace/build/toolpaths.h"
+#include "foundation/inputlist.h"
 #include "port/fs.h"
 #include "port/port.h"
 
@@ -176,6 +177,9 @@ bool ToolCommands::RunResourceCompiler(const std::u16string& toolPath, const std
   std::u16string tool = ToolText(toolPath);
   if (outputPath.empty()) outputPath = StripExtension(scriptPath) + u".res";
   host_.RemoveFile(outputPath);
+  // The list of what the last run read goes with it: a compiler that
+  // lists nothing must not leave an older run's list in force.
+  host_.RemoveFile(InputListPath(outputPath));
   int code = Run(tool + u" -convert " + Quoted(scriptPath) + u" " + Quoted(outputPath));
   if (code == 0 && PathExists(outputPath, false)) return true;
   if (code != 0) host_.RemoveFile(outputPath);
