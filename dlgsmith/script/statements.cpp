@@ -325,21 +325,37 @@ class StatementParser {
       uint32_t key = 0;
       if (c_.Peek() == u'"') {
         quoted = true;
+        // The key's text as written (a doubled quote is one), its escapes
+        // read as in any narrow string: "\x41", "\t" and "\\" are keys too.
         ++c_.pos;
-        if (c_.Peek() == u'^' && c_.Peek(1) != u'"') {
+        std::u16string held;
+        for (;;) {
+          if (c_.AtEnd() || c_.Peek() == u'\n')
+            r_.Fail(u"End of file encountered before the end of a character string.");
+          const char16_t next = c_.text[c_.pos++];
+          if (next == u'"') {
+            if (c_.Peek() != u'"') break;
+            ++c_.pos;
+          } else if (next == u'\\' && !c_.AtEnd() && c_.Peek() != u'\n') {
+            held += next;
+            held += c_.text[c_.pos++];
+            continue;
+          }
+          if (next != u'\r') held += next;
+        }
+        // "^" before a character (not alone) makes it a control character.
+        if (held.size() > 1 && held[0] == u'^') {
           ctrl = true;
           caret = true;
-          ++c_.pos;
+          held.erase(0, 1);
         }
-        ch = c_.Peek();
-        if (c_.AtEnd() || ch == u'\n') r_.Fail(u"End of file encountered before the end of a character string.");
+        const std::u16string keyText = ResourceTextOf(held, false);
+        if (keyText.size() != 1) r_.FailExpected(u'"');
+        ch = keyText[0];
         // "^" makes a control character of a letter; before anything else
         // it has no key to give (the character minus 96 wraps below zero).
         if (caret && !((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')))
           r_.Fail(u"Control character expected: \"^\" is followed by a letter.");
-        ++c_.pos;
-        if (c_.Peek() != u'"') r_.FailExpected(u'"');
-        ++c_.pos;
       } else {
         key = r_.Evaluate(c_, false, nullptr) & 0xFFFF;
       }

@@ -360,8 +360,9 @@ TEST_F(ScriptStrings, CaretBeforeANonLetterIsRefused) {
   for (char c : std::string("AzZa5[@`{~0 _-\\")) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     const std::string rc = dir_ + "/acc" + std::to_string(c) + ".rc";
-    port::WriteWholeFile(U(rc), "1 ACCELERATORS\nBEGIN\n  \"^A\", 100\n  \"^" + std::string(1, static_cast<char>(c)) +
-                                    "\", 101, ASCII\nEND\n");
+    // The backslash is written as its escape: a lone one escapes the quote.
+    const std::string key = c == '\\' ? "\\\\" : std::string(1, c);
+    port::WriteWholeFile(U(rc), "1 ACCELERATORS\nBEGIN\n  \"^A\", 100\n  \"^" + key + "\", 101, ASCII\nEND\n");
     const std::string res = rc + ".res";
     if (letter) {
       EXPECT_EQ(Convert(rc, res, messages), 0) << messages;
