@@ -1002,7 +1002,18 @@ void ScriptReader::AddDefinition(const std::u16string& name, std::u16string body
   // The value of a macro that reads others is worked out now, while those
   // it reads were defined just before: a chain of IDs each defined from
   // the one before is worked out one step at a time, however deep.
-  if (NamesSomething(body) && !vk && !lang && !sub) EvaluateQuietly(name);
+  if (NamesSomething(body) && !vk && !lang && !sub) {
+    EvaluateQuietly(name);
+    // So is its expansion (one that fails fails again where it is used).
+    const bool savedSet = errorSet;
+    const ScriptError savedError = error;
+    try {
+      ObjectExpansion(name, macros[name].body);
+    } catch (const ScriptFailure&) {
+    }
+    errorSet = savedSet;
+    error = savedError;
+  }
   if (!vk && !lang && !sub) return;
   ExpressionResult r = EvaluateQuietly(body);
   if (!r.ok) return;
