@@ -51,8 +51,8 @@ s = ['#include "wide.h"', "#include <windows.h>", "LANGUAGE 9, 1"]
 ids = ["IDW_%d" % ((k * 7919) % count) for k in range(count)]
 third = count // 3
 s += ["1 DIALOGEX 0, 0, 400, 300", "STYLE WS_POPUP | WS_CAPTION", 'CAPTION "wide"', 'FONT 9, "Tahoma"', "BEGIN"]
-s += ['    CONTROL "c", %s, "Button", BS_AUTOCHECKBOX | WS_TABSTOP, %d, %d, 40, 10' % (i, (k % 8) * 48, (k // 8) % 29 * 10)
-      for k, i in enumerate(ids[:third])]
+s += ['    CONTROL "c", %s, "Button", BS_AUTOCHECKBOX | WS_TABSTOP, %d, %d, 40, 10'
+      % (i, (k % 8) * 48, (k // 8) % 29 * 10) for k, i in enumerate(ids[:third])]
 s += ["END", "STRINGTABLE", "BEGIN"]
 s += ['    %s "s%d"' % (i, k) for k, i in enumerate(ids[third:2 * third])]
 s += ["END", "1 MENU", "BEGIN", '    POPUP "&File"', "    BEGIN"]

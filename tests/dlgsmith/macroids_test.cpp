@@ -238,10 +238,13 @@ TEST_F(MacroIds, GeneratedChainedHeaders) {
       const int length = 1 + pick(180);
       const std::string base = "IDB_" + std::to_string(ids.size());
       value = 1000 + static_cast<int>(ids.size()) * 8;
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "(0x%X)", value);
       switch (pick(3)) {
-        case 0: h += "#define " + base + " (0x" + [&] { char b[8]; std::snprintf(b, sizeof b, "%X", value); return std::string(b); }() + ")\r\n"; break;
+        case 0: h += "#define " + base + " " + hex + "\r\n"; break;
         case 1: h += "#define " + base + " AT(1000, " + std::to_string(value - 1000) + ")\r\n"; break;
-        default: h += "#define " + base + " (TWICE(" + std::to_string(value / 2) + ") + " + std::to_string(value % 2) + ")\r\n";
+        default:
+          h += "#define " + base + " (TWICE(" + std::to_string(value / 2) + ") + " + std::to_string(value % 2) + ")\r\n";
       }
       std::string prev = base;
       for (int k = 0; k < length && ids.size() < 3000; ++k) {
@@ -294,7 +297,7 @@ TEST_F(MacroIds, GeneratedChainedHeaders) {
       ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/in/app.rc", folder_ + "/out/app.rc"}, out), 0) << out;
       EXPECT_EQ(Read("out/resource.h"), h);
       const std::string saved = Read("out/app.rc");
-      EXPECT_NE(saved.find("EDITTEXT        " + ids.back() + ","), std::string::npos) << "the deepest ID keeps its name";
+      EXPECT_NE(saved.find("EDITTEXT        " + ids.back() + ","), std::string::npos) << "the deepest keeps its name";
       if (windres) EXPECT_EQ(Compile("windres", folder_ + "/out"), expected) << "windres on the written script";
       if (llvmrc) EXPECT_EQ(Compile("llvm-rc", folder_ + "/out"), expected) << "llvm-rc on the written script";
       ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/out/app.rc", folder_ + "/back.res"}, out), 0) << out;

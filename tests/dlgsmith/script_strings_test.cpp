@@ -296,7 +296,8 @@ TEST_F(ScriptStrings, GeneratedWideTextsMatchTheCompilers) {
   };
   auto compile = [&](bool gnu, const std::string& rc, const std::string& res, std::string& out) {
     std::remove(res.c_str());
-    if (gnu) return RunTool("i686-w64-mingw32-windres", {"-c", "65001", "-I", inc, "-O", "res", "-o", res, rc}, out) == 0;
+    if (gnu)
+      return RunTool("i686-w64-mingw32-windres", {"-c", "65001", "-I", inc, "-O", "res", "-o", res, rc}, out) == 0;
     return RunTool("llvm-rc", {"-I", inc, "/C", "65001", "/FO", res, "--", rc}, out) == 0;
   };
   for (uint32_t seed = 1; seed <= 3; ++seed) {
@@ -374,8 +375,8 @@ TEST_F(ScriptStrings, GeneratedWideTextsMatchTheCompilers) {
       s += "END\n1 ACCELERATORS\nBEGIN\n";
       for (int a = 0; a < 6; ++a) {
         // No ALT, SHIFT or CONTROL: llvm-rc takes them on VIRTKEY keys only.
-        s += "  " + key(accelEscapes, carets && a % 2) + ", " + std::to_string(500 + a) + (pick(2) ? ", NOINVERT" : "") +
-             "\n";
+        s += "  " + key(accelEscapes, carets && a % 2) + ", " + std::to_string(500 + a);
+        s += pick(2) ? ", NOINVERT\n" : "\n";
       }
       s += "END\n1 VERSIONINFO\nFILEVERSION 1, 2, 3, 4\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n"
            "    BLOCK \"040904B0\"\n    BEGIN\n";
