@@ -254,19 +254,15 @@ void AcceleratorTable::WriteScript(TextStream& s) {
     const bool charKey = e.IsAscii() || e.IsCharForm();
     const char16_t c = e.IsAscii() ? static_cast<char16_t>(e.GetKeyCode()) : (keyText.empty() ? 0 : keyText[0]);
     // A character key is quoted where every reader takes the quoted form
-    // back as the same key; a control character without CONTROL has its
-    // caret form. Everything else (NUL, the quote, the backslash, a lone
-    // caret, the other control characters, DEL and all above 7Eh) is the
-    // key's number, which reads back as itself with ASCII or VIRTKEY.
-    const bool caretForm = e.IsAscii() && c >= 1 && c <= 26 && !(f & kAccelCtrl);
-    if (charKey && (caretForm || IsQuotableAcceleratorKey(c))) {
+    // back as the same key. Everything else (NUL, the quote, the
+    // backslash, a lone caret, the control characters, DEL and all above
+    // 7Eh) is the key's number, which reads back as itself with ASCII or
+    // VIRTKEY: the caret form of a control character ("^A") is read by
+    // windres as the letter with VIRTKEY and CONTROL, by others as the
+    // control character.
+    if (charKey && IsQuotableAcceleratorKey(c)) {
       s.PutChar(u'"');
-      if (caretForm) {
-        s.PutChar(u'^');
-        s.PutChar(static_cast<char16_t>(c + 64));
-      } else {
-        s.PutChar(c);
-      }
+      s.PutChar(c);
       s.PutChar(u'"');
       WriteText(s, u",");
       WriteSpaces(s, 12);

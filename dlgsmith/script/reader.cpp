@@ -47,6 +47,18 @@ bool IsIdentStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &&
 bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsAlnum(char16_t c) { return IsIdentStart(c) || IsDigit(c); }
+// Whether a text names anything: an identifier outside the numbers in it
+// (0x1F and 10L are numbers).
+bool NamesSomething(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsDigit(text[i])) {
+      while (i + 1 < text.size() && IsAlnum(text[i + 1])) ++i;
+    } else if (IsIdentStart(text[i])) {
+      return true;
+    }
+  }
+  return false;
+}
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v' || c == 0xFEFF; }
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
@@ -172,6 +184,11 @@ void ScriptReader::FailExpected(char16_t ch) {
 void ScriptReader::Reset() {
   macros.clear();
   functions.clear();
+  expansionMemos.clear();
+  valueMemos[0].clear();
+  valueMemos[1].clear();
+  memoReaders.clear();
+  memoLookups.clear();
   expansions.clear();
   expansionNames.clear();
   active.clear();
@@ -643,6 +660,7 @@ void ScriptReader::Preprocess(Cursor& c, std::u16string* out, bool skip) {
           SkipBlanks(c);
           if (!skip) {
             std::u16string name = ScanIdentifier(c);
+            ForgetMemos(name);
             macros.erase(name);
             functions.erase(name);
           }
@@ -979,9 +997,25 @@ void ScriptReader::AddDefinition(const std::u16string& name, std::u16string body
   size_t lead = 0;
   while (lead < body.size() && IsBlank(body[lead])) ++lead;
   body.erase(0, lead);
+  ForgetMemos(name);
   functions.erase(name);
   macros[name] = ObjectMacro{body, includePathFlag, currentPath};
   bool vk = name.rfind(u"VK_", 0) == 0, lang = name.rfind(u"LANG_", 0) == 0, sub = name.rfind(u"SUBLANG_", 0) == 0;
+  // The value of a macro that reads others is worked out now, while those
+  // it reads were defined just before: a chain of IDs each defined from
+  // the one before is worked out one step at a time, however deep.
+  if (NamesSomething(body) && !vk && !lang && !sub) {
+    EvaluateQuietly(name);
+    // So is its expansion (one that fails fails again where it is used).
+    const bool savedSet = errorSet;
+    const ScriptError savedError = error;
+    try {
+      ObjectExpansion(name, macros[name].body);
+    } catch (const ScriptFailure&) {
+    }
+    errorSet = savedSet;
+    error = savedError;
+  }
   if (!vk && !lang && !sub) return;
   ExpressionResult r = EvaluateQuietly(body);
   if (!r.ok) return;
@@ -1115,6 +1149,7 @@ void ScriptReader::Define(Cursor& c) {
     SkipBlanks(c);
     int joined = 0;
     f.body = LogicalLine(c, joined);
+    ForgetMemos(name);
     macros.erase(name);
     functions[name] = std::move(f);
     return;
@@ -1152,9 +1187,137 @@ void ScriptReader::CountMacroWork(const std::u16string& name, size_t bodySize) {
     macroWorkRoot = name;
   }
   macroWork += bodySize + 1;
+  macroWorkCounted += bodySize + 1;
   totalMacroWork += bodySize + 1;
   if (macroWork > kMaxMacroWork || totalMacroWork > macroWorkAllowance)
     Fail(macroWorkRoot + u": macro expansion too large.");
+}
+
+void ScriptReader::CountMemoUse(const std::u16string& name, size_t work, size_t cost) {
+  if (active.empty() && argumentDepth == 0) {
+    macroWork = 0;
+    macroWorkRoot = name;
+  }
+  macroWork += work;
+  macroWorkCounted += work;
+  totalMacroWork += cost;
+  if (macroWork > kMaxMacroWork || totalMacroWork > macroWorkAllowance)
+    Fail(macroWorkRoot + u": macro expansion too large.");
+}
+
+void ScriptReader::NoteLookup(const std::u16string& name) {
+  if (!memoLookups.empty()) memoLookups.back().push_back(name);
+}
+
+void ScriptReader::ForgetMemos(const std::u16string& name) {
+  std::vector<std::u16string> stale{name};
+  while (!stale.empty()) {
+    const std::u16string next = std::move(stale.back());
+    stale.pop_back();
+    expansionMemos.erase(next);
+    valueMemos[0].erase(next);
+    valueMemos[1].erase(next);
+    auto readers = memoReaders.find(next);
+    if (readers == memoReaders.end()) continue;
+    std::vector<std::u16string> list = std::move(readers->second);
+    memoReaders.erase(readers);
+    for (std::u16string& reader : list) stale.push_back(std::move(reader));
+  }
+}
+
+namespace {
+
+// Collects the names a memo being worked out looks up; once it is kept,
+// each of them names the macro among its readers.
+struct LookupScope {
+  ScriptReader& r;
+  explicit LookupScope(ScriptReader& reader) : r(reader) { r.memoLookups.emplace_back(); }
+  ~LookupScope() { r.memoLookups.pop_back(); }
+  void Keep(const std::u16string& macro) {
+    std::vector<std::u16string>& names = r.memoLookups.back();
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::u16string& name : names) r.memoReaders[name].push_back(macro);
+  }
+};
+
+// The value of a constant expression in parentheses (numbers, operators and
+// parentheses only, the first parenthesis closed by the last character),
+// which reads the same as its value in parentheses wherever it stands.
+bool ParenthesizedConstant(ScriptReader& r, std::u16string_view text, uint32_t& value) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlank(text[b])) ++b;
+  while (e > b && IsBlank(text[e - 1])) --e;
+  if (e - b < 3 || text[b] != u'(' || text[e - 1] != u')') return false;
+  int level = 0;
+  for (size_t i = b; i < e; ++i) {
+    const char16_t ch = text[i];
+    if (IsDigit(ch)) {
+      while (i + 1 < e && IsAlnum(text[i + 1])) ++i;
+      continue;
+    }
+    if (ch == u'(') {
+      ++level;
+    } else if (ch == u')') {
+      if (--level == 0 && i + 1 != e) return false;
+    } else if (!IsBlank(ch) && std::u16string_view(u"+-*/%|&^~!<>=?:").find(ch) == std::u16string_view::npos) {
+      return false;
+    }
+  }
+  if (level != 0) return false;
+  const bool savedSet = r.errorSet;
+  const ScriptError savedError = r.error;
+  bool ok = false;
+  try {
+    Cursor c{text.substr(b, e - b), 0, nullptr};
+    value = r.Evaluate(c, false, nullptr);
+    r.SkipSpace(c);
+    ok = c.AtEnd();
+  } catch (const ScriptFailure&) {
+  }
+  r.errorSet = savedSet;
+  r.error = savedError;
+  return ok;
+}
+
+}  // namespace
+
+const ScriptReader::ExpansionMemo& ScriptReader::ObjectExpansion(const std::u16string& name,
+                                                                 const std::u16string& body) {
+  auto found = expansionMemos.find(name);
+  if (found != expansionMemos.end()) {
+    CountMemoUse(name, found->second.work, found->second.text.size() + 1);
+    return found->second;
+  }
+  const size_t workBefore = macroWorkCounted;
+  CountMacroWork(name, body.size());
+  ExpansionMemo memo;
+  // Where the expansion's macros start is kept with it, not in the text
+  // being read (also when the expansion fails).
+  struct Records {
+    std::vector<std::pair<size_t, const std::u16string*>>& list;
+    size_t before;
+    ~Records() { list.resize(before); }
+  } records{expansions, expansions.size()};
+  LookupScope lookups(*this);
+  {
+    const std::u16string copy = body;
+    ActiveGuard guard(active, name, nesting);
+    ExpandText(copy, memo.text, true, nullptr, nullptr);
+  }
+  memo.records.assign(expansions.begin() + static_cast<std::ptrdiff_t>(records.before), expansions.end());
+  memo.work = macroWorkCounted - workBefore;
+  // A chain of macros that makes a constant ("(IDC_LAST + 1)") is kept as
+  // its value. Only where the body names a macro: a body that is itself a
+  // constant stays as written (a resource named by the macro compares it
+  // with the text).
+  uint32_t value = 0;
+  if (NamesSomething(body) && ParenthesizedConstant(*this, memo.text, value)) {
+    memo.text = u"(" + FormatUnsigned(value) + u")";
+    memo.records.clear();
+  }
+  lookups.Keep(name);
+  return expansionMemos.emplace(name, std::move(memo)).first->second;
 }
 
 void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
@@ -1168,19 +1331,18 @@ void ScriptReader::ExpandIdentifier(Cursor& c, std::u16string& out, bool record,
       return;
     }
   }
+  NoteLookup(name);
   auto object = macros.find(name);
   if (object != macros.end()) {
     if (active.count(name)) Fail(name + u": recursive macro.");
     if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
-    CountMacroWork(name, object->second.body.size());
-    std::u16string body = object->second.body;
-    ActiveGuard guard(active, name, nesting);
-    if (!body.empty() && IsIdentStart(body[0])) {
-      ExpandText(body, out, record, nullptr, nullptr);
-    } else {
-      if (record) expansions.emplace_back(out.size(), &*expansionNames.insert(name).first);
-      ExpandText(body, out, record, nullptr, nullptr);
+    const bool startsWithName = !object->second.body.empty() && IsIdentStart(object->second.body[0]);
+    const ExpansionMemo& memo = ObjectExpansion(name, object->second.body);
+    if (record) {
+      if (!startsWithName) expansions.emplace_back(out.size(), &*expansionNames.insert(name).first);
+      for (const auto& [at, macro] : memo.records) expansions.emplace_back(out.size() + at, macro);
     }
+    out += memo.text;
     out += u' ';
     return;
   }
@@ -1586,6 +1748,7 @@ uint32_t ScriptReader::EvalPrimary(Cursor& c) {
   }
   if (IsIdentStart(ch)) {
     std::u16string name = ScanIdentifier(c);
+    NoteLookup(name);
     if (preprocessing && EqualNoCase(name, u"defined")) {
       int open = 0;
       SkipSpace(c);
@@ -1595,6 +1758,7 @@ uint32_t ScriptReader::EvalPrimary(Cursor& c) {
         SkipSpace(c);
       }
       std::u16string what = ScanIdentifier(c);
+      NoteLookup(what);
       for (int i = 0; i < open; ++i)
         if (!TakeOperator(c, u")", u"")) FailExpected(u')');
       return macros.count(what) ? 1 : 0;
@@ -1619,12 +1783,32 @@ uint32_t ScriptReader::EvalPrimary(Cursor& c) {
     auto it = macros.find(name);
     if (it != macros.end()) {
       if (active.count(name)) Fail(name + u": recursive macro.");
+      // A value is worked out once while the definitions it reads stand
+      // (not in a style, where the numbers that make it count one by one).
+      std::unordered_map<std::u16string, ValueMemo>* memos = styleMode ? nullptr : &valueMemos[preprocessing ? 1 : 0];
+      if (memos) {
+        auto found = memos->find(name);
+        if (found != memos->end()) {
+          CountMemoUse(name, found->second.work, 1);
+          return found->second.value;
+        }
+      }
+      const size_t workBefore = macroWorkCounted;
       CountMacroWork(name, it->second.body.size());
       std::u16string body = it->second.body;
-      ActiveGuard guard(active, name, nesting);
-      if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
-      Cursor inner{body, 0, nullptr};
-      return EvalConditional(inner);
+      LookupScope lookups(*this);
+      uint32_t v = 0;
+      {
+        ActiveGuard guard(active, name, nesting);
+        if (nesting > kMaxNesting) Fail(name + u": macros nested too deeply.");
+        Cursor inner{body, 0, nullptr};
+        v = EvalConditional(inner);
+      }
+      if (memos) {
+        (*memos)[name] = ValueMemo{v, macroWorkCounted - workBefore};
+        lookups.Keep(name);
+      }
+      return v;
     }
     if (preprocessing) return 0;
     Fail(name + u": undeclared identifier.");

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include <functional>
+#include <unordered_map>
 
 #include "dlgsmith/script/reader.h"
 
@@ -77,6 +78,19 @@ class ScriptReader {
   void AddDefinition(const std::u16string& name, std::u16string body);
   // Counts a macro's body towards the limit of one outermost macro use.
   void CountMacroWork(const std::u16string& name, size_t bodySize);
+  // Counts the use of a worked-out expansion or value: the work it stands
+  // for towards the limit of one use, what it costs now towards the read's.
+  void CountMemoUse(const std::u16string& name, size_t work, size_t cost);
+  // A name a macro's expansion or value looked up (defined or not): a new
+  // definition of it (or #undef) makes that expansion and value stale.
+  void NoteLookup(const std::u16string& name);
+  // Drops what was worked out from a name's definition: the name's own
+  // expansion and values, and those of every macro that read it.
+  void ForgetMemos(const std::u16string& name);
+  // The expansion of an object-like macro's body, worked out once while the
+  // definitions it reads stand.
+  struct ExpansionMemo;
+  const ExpansionMemo& ObjectExpansion(const std::u16string& name, const std::u16string& body);
   ExpressionResult EvaluateQuietly(const std::u16string& text);
   // Puts the arguments in a function-like macro's body: an operand of # or
   // ## as written (raw), any other use expanded.
@@ -126,6 +140,30 @@ class ScriptReader {
   // State.
   std::map<std::u16string, ObjectMacro> macros;
   std::map<std::u16string, FunctionMacro> functions;
+  // Macro expansions and values worked out while their definitions stand,
+  // so that a macro used again (an ID defined as the one before it plus
+  // one, thousands deep) costs its text, not its whole chain again. A
+  // constant expression in parentheses is kept as its value in
+  // parentheses: an expression reads it as the same number.
+  struct ExpansionMemo {
+    std::u16string text;
+    // Where macros start in text (as expansions holds them, from 0).
+    std::vector<std::pair<size_t, const std::u16string*>> records;
+    size_t work = 0;  // the macro work the expansion stands for
+  };
+  struct ValueMemo {
+    uint32_t value = 0;
+    size_t work = 0;
+  };
+  std::unordered_map<std::u16string, ExpansionMemo> expansionMemos;
+  std::unordered_map<std::u16string, ValueMemo> valueMemos[2];  // outside and in #if lines
+  // For each name: the macros whose memos looked it up.
+  std::unordered_map<std::u16string, std::vector<std::u16string>> memoReaders;
+  // The names looked up by each memo being worked out, innermost last.
+  std::vector<std::vector<std::u16string>> memoLookups;
+  // The macro work counted so far (never reset): a memo's work is the
+  // difference.
+  size_t macroWorkCounted = 0;
   // Where each macro expansion starts in the preprocessed text, and the
   // macro's name: one shared copy per name (expansionNames), not one per
   // expansion.

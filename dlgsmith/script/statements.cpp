@@ -325,21 +325,37 @@ class StatementParser {
       uint32_t key = 0;
       if (c_.Peek() == u'"') {
         quoted = true;
+        // The key's text as written (a doubled quote is one), its escapes
+        // read as in any narrow string: "\x41", "\t" and "\\" are keys too.
         ++c_.pos;
-        if (c_.Peek() == u'^' && c_.Peek(1) != u'"') {
+        std::u16string held;
+        for (;;) {
+          if (c_.AtEnd() || c_.Peek() == u'\n')
+            r_.Fail(u"End of file encountered before the end of a character string.");
+          const char16_t next = c_.text[c_.pos++];
+          if (next == u'"') {
+            if (c_.Peek() != u'"') break;
+            ++c_.pos;
+          } else if (next == u'\\' && !c_.AtEnd() && c_.Peek() != u'\n') {
+            held += next;
+            held += c_.text[c_.pos++];
+            continue;
+          }
+          if (next != u'\r') held += next;
+        }
+        // "^" before a character (not alone) makes it a control character.
+        if (held.size() > 1 && held[0] == u'^') {
           ctrl = true;
           caret = true;
-          ++c_.pos;
+          held.erase(0, 1);
         }
-        ch = c_.Peek();
-        if (c_.AtEnd() || ch == u'\n') r_.Fail(u"End of file encountered before the end of a character string.");
+        const std::u16string keyText = ResourceTextOf(held, false);
+        if (keyText.size() != 1) r_.FailExpected(u'"');
+        ch = keyText[0];
         // "^" makes a control character of a letter; before anything else
         // it has no key to give (the character minus 96 wraps below zero).
         if (caret && !((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')))
           r_.Fail(u"Control character expected: \"^\" is followed by a letter.");
-        ++c_.pos;
-        if (c_.Peek() != u'"') r_.FailExpected(u'"');
-        ++c_.pos;
       } else {
         key = r_.Evaluate(c_, false, nullptr) & 0xFFFF;
       }
@@ -427,7 +443,8 @@ class StatementParser {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'{' || r_.IsWord(c_, u"BEGIN")) break;
       if (r_.TakeWord(c_, u"CAPTION")) {
-        caption = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr, &wideCaption), &wideCaption);
+        const std::u16string read = r_.CopyScriptString(c_, false, nullptr, &wideCaption);
+        caption = TerminatedText(r_, read, &wideCaption);
         hasCaption = true;
       } else if (r_.TakeWord(c_, u"CHARACTERISTICS")) {
         Expression();
@@ -440,7 +457,8 @@ class StatementParser {
           hasClass = false;
         } else {
           bool wide = false;
-          className = PlainText(r_, r_.ReadStringLiteral(c_, false, &wide), wide);
+          const std::u16string read = r_.ReadStringLiteral(c_, false, &wide);
+          className = PlainText(r_, read, wide);
           classAtom = 0;
           hasClass = true;
         }
@@ -452,7 +470,8 @@ class StatementParser {
         font.pointSize = Expression();
         ExpectComma();
         bool wideFace = false;
-        font.face = PlainText(r_, r_.ReadStringLiteral(c_, false, &wideFace), wideFace);
+        const std::u16string read = r_.ReadStringLiteral(c_, false, &wideFace);
+        font.face = PlainText(r_, read, wideFace);
         if (ex && Comma()) {
           font.weight = Expression();
           if (Comma()) {
@@ -535,7 +554,8 @@ class StatementParser {
     if (keyword->text) {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
-        t.text = TerminatedText(r_, r_.CopyScriptString(c_, false, nullptr, &t.wideText), &t.wideText);
+        const std::u16string read = r_.CopyScriptString(c_, false, nullptr, &t.wideText);
+        t.text = TerminatedText(r_, read, &t.wideText);
       } else if (r_.IsExpressionStart(c_)) {
         // An image given by a macro (ICON IDI_APP) keeps the macro's name
         // next to its value, so that the statement is written back as read.
@@ -562,7 +582,8 @@ class StatementParser {
       r_.SkipSpace(c_);
       if (c_.Peek() == u'"' || ((c_.Peek() == u'L' || c_.Peek() == u'l') && c_.Peek(1) == u'"')) {
         bool wide = false;
-        t.className = PlainText(r_, r_.ReadStringLiteral(c_, false, &wide), wide);
+        const std::u16string read = r_.ReadStringLiteral(c_, false, &wide);
+        t.className = PlainText(r_, read, wide);
       }
       else if (c_.Peek() >= u'0' && c_.Peek() <= u'9') {
         // A class given by its ordinal, as in a binary template.
@@ -755,7 +776,8 @@ class StatementParser {
           item->flags |= kMenuSeparator;
         } else {
           bool wide = false;
-          std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false, &wide), &wide);
+          const std::u16string read = r_.ReadStringLiteral(c_, false, &wide);
+          std::u16string text = TerminatedText(r_, read, &wide);
           item->wideText = wide;
           int32_t id = 0;
           std::u16string idName;
@@ -798,7 +820,8 @@ class StatementParser {
       }
       if (r_.TakeWord(c_, u"POPUP")) {
         bool wide = false;
-        std::u16string text = TerminatedText(r_, r_.ReadStringLiteral(c_, false, &wide), &wide);
+        const std::u16string read = r_.ReadStringLiteral(c_, false, &wide);
+        std::u16string text = TerminatedText(r_, read, &wide);
         item->wideText = wide;
         int32_t id = 0;
         std::u16string idName;
@@ -894,10 +917,12 @@ class StatementParser {
           while (!r_.AtEnd(c_)) {
             if (!r_.TakeWord(c_, u"VALUE")) r_.Fail(u"END or } expected.");
             bool wideKey = false;
-            std::u16string valueKey = PlainText(r_, r_.ReadStringLiteral(c_, false, &wideKey), wideKey);
+            const std::u16string readKey = r_.ReadStringLiteral(c_, false, &wideKey);
+            std::u16string valueKey = PlainText(r_, readKey, wideKey);
             ExpectComma();
             bool wide = false;
-            std::u16string text = VersionValueText(r_, r_.ReadStringLiteral(c_, false, &wide), &wide);
+            const std::u16string read = r_.ReadStringLiteral(c_, false, &wide);
+            std::u16string text = VersionValueText(r_, read, &wide);
             if (block.present.count(valueKey) && block.values[valueKey] != text)
               r_.Fail(DuplicateVersionValueMessage(key, valueKey));
             block.SetValue(valueKey, text, wide);

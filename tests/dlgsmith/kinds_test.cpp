@@ -236,7 +236,7 @@ TEST_F(Kinds, AcceleratorForms) {
   ASSERT_EQ(table->RowCount(), 3u);
   std::string s = Script(*table);
   EXPECT_NE(s.find("    65,            1000, VIRTKEY\r\n"), std::string::npos) << s;
-  EXPECT_NE(s.find("    \"^A\",            1001, ASCII"), std::string::npos) << s;
+  EXPECT_NE(s.find("    1,             1001, ASCII"), std::string::npos) << s;
   EXPECT_NE(s.find("    \"B\",            1002, ASCII, ALT"), std::string::npos) << s;
   EXPECT_EQ(ToHex(Bytes(*table)), "01004100e8030000" "00000100e9030000" "90004200ea030000");
 

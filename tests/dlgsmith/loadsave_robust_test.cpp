@@ -516,17 +516,30 @@ TEST_F(LoadSave, MacroExpansionIsBounded) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << U8(c.file);
   }
   // Uses that each stay under the bound, many times over in a short text:
-  // the read as a whole is bounded too (by its length), in a condition and
-  // in a header's definition.
+  // a macro's value and expansion are worked out once and reused, so such
+  // a text reads in the time its length takes, in a condition and in a
+  // header's definition (M16 is 1: MANY is 400).
   std::string many = "M16";
   for (int i = 1; i < 400; ++i) many += "+M16";
-  Write(u"many_if.rc", chain(16, ("#if " + many + "\n#endif\n").c_str()));
-  EXPECT_FALSE(Open(u"many_if.rc"));
-  EXPECT_EQ(LastScriptError().text, u"M16: macro expansion too large.");
+  Write(u"many_if.rc", chain(16, ("#if (" + many + ") == 400\n" + use(16) + "#endif\n").c_str()));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Open(u"many_if.rc")) << U8(LastScriptError().text);
+  EXPECT_EQ(GetDocument().resources.size(), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   HeaderReading reading;
   EXPECT_TRUE(ReadHeaderTextForTest(port::FromUtf8(chain(16, ("#define MANY (" + many + ")\n").c_str())), reading));
   ASSERT_FALSE(reading.definitions.empty());
   EXPECT_EQ(reading.definitions.back().name, u"MANY");
-  EXPECT_FALSE(reading.definitions.back().valueKnown);
+  EXPECT_TRUE(reading.definitions.back().valueKnown);
+  EXPECT_EQ(reading.definitions.back().value, 400);
+  // What the expansions of a read write is bounded by the read's length:
+  // 65,536 strings (each use under the bound) used 400 times.
+  std::string strings = "#define S0 \"x\"\n";
+  for (int i = 1; i <= 16; ++i)
+    strings += "#define S" + std::to_string(i) + " S" + std::to_string(i - 1) + " S" + std::to_string(i - 1) + "\n";
+  for (int i = 0; i < 400; ++i) strings += "S16\n";
+  Write(u"many_text.rc", strings);
+  EXPECT_FALSE(Open(u"many_text.rc"));
+  EXPECT_EQ(LastScriptError().text, u"S16: macro expansion too large.");
   EXPECT_TRUE(reading.definitions[16].valueKnown);  // M16 alone
 }

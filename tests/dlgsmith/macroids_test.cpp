@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,103 @@ TEST_F(MacroIds, KeptAsWritten) {
     // The written script read back by Dlgsmith gives the same IDs again.
     ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/out/app.rc", folder_ + "/back.res"}, out), 0) << out;
     EXPECT_EQ(Ids(Read("back.res")), expected) << "written script to res";
+  }
+}
+
+// Headers of thousands of IDs defined as chains (each from the one before,
+// by a step that is a number or a macro), from bases that are expressions
+// or function-like macros, chains that join others, drawn from fixed seeds
+// and used in a scattered order by dialogs, menus and string tables (the
+// deepest IDs first in some). Dlgsmith's .res gives the IDs windres and
+// llvm-rc give; both compilers and Dlgsmith read the saved script and its
+// header to the same IDs. A script that defines a step again between its
+// dialogs gives the IDs windres gives before and after it.
+TEST_F(MacroIds, GeneratedChainedHeaders) {
+  const bool windres = HaveTool("i686-w64-mingw32-windres");
+  const bool llvmrc = HaveTool("llvm-rc");
+  if (!windres && !llvmrc) GTEST_SKIP() << "neither windres nor llvm-rc is installed";
+  // One seed in CI (the compilers take some seconds over such a header);
+  // DLG_CHAIN_SEEDS=N runs N.
+  const char* more = std::getenv("DLG_CHAIN_SEEDS");
+  const uint32_t seeds = more ? static_cast<uint32_t>(std::atoi(more)) : 1;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SetUp();
+    std::mt19937 rng(0xc4a1 + seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::string h = "#define STEP 1\r\n#define TWICE(x) ((x) + (x))\r\n#define AT(base, k) (base + (k))\r\n";
+    std::vector<std::string> ids;
+    int value = 0;
+    // 3,000 IDs: chains up to 180 deep, values below 32768.
+    while (ids.size() < 3000) {
+      const int length = 1 + pick(180);
+      const std::string base = "IDB_" + std::to_string(ids.size());
+      value = 1000 + static_cast<int>(ids.size()) * 8;
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "(0x%X)", value);
+      switch (pick(3)) {
+        case 0: h += "#define " + base + " " + hex + "\r\n"; break;
+        case 1: h += "#define " + base + " AT(1000, " + std::to_string(value - 1000) + ")\r\n"; break;
+        default:
+          h += "#define " + base + " (TWICE(" + std::to_string(value / 2) + ") + " + std::to_string(value % 2) + ")\r\n";
+      }
+      std::string prev = base;
+      for (int k = 0; k < length && ids.size() < 3000; ++k) {
+        const std::string name = "IDC_" + std::to_string(ids.size());
+        const int step = 1 + pick(3);
+        if (step == 1 && pick(2)) h += "#define " + name + " (" + prev + " + STEP)\r\n";
+        else h += "#define " + name + " (" + prev + " + " + std::to_string(step) + ")\r\n";
+        ids.push_back(name);
+        prev = name;
+      }
+    }
+    // Some IDs from two chains at once.
+    for (int k = 0; k < 50; ++k)
+      h += "#define IDJ_" + std::to_string(k) + " ((" + ids[static_cast<size_t>(pick(3000))] + ") - (" +
+           ids[static_cast<size_t>(pick(100))] + ") + 40000)\r\n";
+    auto body = [&](bool again) {
+      std::string s = "LANGUAGE 9, 1\r\n";
+      size_t next = 0;
+      std::vector<size_t> order(ids.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;  // the deepest first
+      std::shuffle(order.begin() + 1000, order.end(), rng);
+      for (int d = 0; d < 10; ++d) {
+        if (again && d == 5) s += "#undef STEP\r\n#define STEP 3\r\n";
+        s += std::to_string(100 + d) + " DIALOGEX 0, 0, 300, 200\r\nSTYLE WS_POPUP | WS_CAPTION\r\nBEGIN\r\n";
+        for (int c = 0; c < 150; ++c)
+          s += "  EDITTEXT " + ids[order[next++ % order.size()]] + ", 2, " + std::to_string(c % 20 * 9) + ", 40, 8\r\n";
+        s += "END\r\n";
+      }
+      s += "200 MENU\r\nBEGIN\r\n  POPUP \"p\"\r\n  BEGIN\r\n";
+      for (int m = 0; m < 300; ++m) s += "    MENUITEM \"m\", " + ids[order[next++ % order.size()]] + "\r\n";
+      for (int k = 0; k < 50; ++k) s += "    MENUITEM \"j\", IDJ_" + std::to_string(k) + "\r\n";
+      s += "  END\r\nEND\r\nSTRINGTABLE\r\nBEGIN\r\n";
+      for (size_t i = 0; i < ids.size(); i += 3) s += "  " + ids[i] + " \"s\"\r\n";
+      return s + "END\r\n";
+    };
+    for (bool again : {false, true}) {
+      SCOPED_TRACE(again ? "STEP defined again" : "one definition each");
+      SetUp();
+      Write("in/app.rc", "#include <windows.h>\r\n#include \"resource.h\"\r\n" + body(again));
+      Write("in/resource.h", h);
+      std::string out;
+      ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/in/app.rc", folder_ + "/d.res"}, out), 0) << out;
+      const std::string expected = Compile(windres ? "windres" : "llvm-rc", folder_ + "/in");
+      ASSERT_FALSE(expected.empty());
+      EXPECT_EQ(Ids(Read("d.res")), expected) << "rc to res";
+      if (llvmrc) EXPECT_EQ(Compile("llvm-rc", folder_ + "/in"), expected) << "llvm-rc on the original";
+      // The save keeps no #define of the script's own: only the header's
+      // definitions are saved, and judged.
+      if (again) continue;
+      ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/in/app.rc", folder_ + "/out/app.rc"}, out), 0) << out;
+      EXPECT_EQ(Read("out/resource.h"), h);
+      const std::string saved = Read("out/app.rc");
+      EXPECT_NE(saved.find("EDITTEXT        " + ids.back() + ","), std::string::npos) << "the deepest keeps its name";
+      if (windres) EXPECT_EQ(Compile("windres", folder_ + "/out"), expected) << "windres on the written script";
+      if (llvmrc) EXPECT_EQ(Compile("llvm-rc", folder_ + "/out"), expected) << "llvm-rc on the written script";
+      ASSERT_EQ(RunTool(DLGSMITH_EXE, {"-convert", folder_ + "/out/app.rc", folder_ + "/back.res"}, out), 0) << out;
+      EXPECT_EQ(Ids(Read("back.res")), expected) << "written script to res";
+    }
   }
 }
 

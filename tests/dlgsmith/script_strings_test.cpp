@@ -18,6 +18,7 @@
 #include "dlgsmith/model/textstream.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "dialog_lister.h"
 #include "res_lister.h"
 #include "tool_util.h"
 
@@ -270,6 +271,177 @@ TEST_F(ScriptStrings, GeneratedNarrowStringsMatchTheCompiler) {
   }
 }
 
+// Wide strings with escapes in every statement that takes a name or a text
+// (a dialog's caption, class and font face, control texts and classes,
+// menu items and popups, strings, version keys and values), and narrow
+// escapes in accelerator keys, drawn from fixed seeds: Dlgsmith's .res is
+// what windres and llvm-rc build from the script, and both build it again
+// from the script Dlgsmith saves, which Dlgsmith reads back alike. (llvm-rc
+// refuses escapes in an accelerator's key: its script has none.)
+TEST_F(ScriptStrings, GeneratedWideTextsMatchTheCompilers) {
+  const bool windres = HaveTool("i686-w64-mingw32-windres"), llvm = HaveTool("llvm-rc");
+  if (!windres && !llvm) GTEST_SKIP() << "neither windres nor llvm-rc is installed";
+  const std::string inc = DLG_SOURCE "/include";
+  auto listing = [](const std::string& path) { return dlglist::ListingWithDialogs(ReadAll(path)); };
+  // A dialog's class compares without case: windres writes it in upper
+  // case (a window class name is one in any case).
+  auto folded = [](std::string text) {
+    for (size_t at = text.find(" menu "); at != std::string::npos; at = text.find(" menu ", at + 1)) {
+      const size_t open = text.find(" class \"", at), close = text.find("\" title ", at);
+      if (open == std::string::npos || close == std::string::npos) break;
+      for (size_t i = open; i < close; ++i)
+        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] + 32);
+    }
+    return text;
+  };
+  auto compile = [&](bool gnu, const std::string& rc, const std::string& res, std::string& out) {
+    std::remove(res.c_str());
+    if (gnu)
+      return RunTool("i686-w64-mingw32-windres", {"-c", "65001", "-I", inc, "-O", "res", "-o", res, rc}, out) == 0;
+    return RunTool("llvm-rc", {"-I", inc, "/C", "65001", "/FO", res, "--", rc}, out) == 0;
+  };
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    std::mt19937 rng(0x71de0 + seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    // A wide literal: characters by escape (\x with four digits, three
+    // octal digits, letters) or as written; names take letters only.
+    auto wide = [&](bool name) {
+      std::string body = "L\"";
+      for (int k = 1 + pick(5); k > 0; --k) {
+        char buf[16];
+        const int kind = pick(name ? 3 : 5);
+        if (kind == 0) {
+          // Names are saved as text (in the system code page, 936, by
+          // default): they draw from what it holds, texts from beyond it.
+          static const unsigned kCjk[] = {0x4E2D, 0x5B8B, 0x4F53, 0x6587, 0x0416, 0x9F99, 0x00C4, 0x00E5};
+          std::snprintf(buf, sizeof buf, pick(2) ? "\\x%04X" : "\\x%04x", kCjk[pick(name ? 6 : 8)]);
+          body += buf;
+        } else if (kind == 1) {
+          std::snprintf(buf, sizeof buf, "\\x%04X", 'A' + pick(26));
+          body += buf;
+        } else if (kind == 2) {
+          body += static_cast<char>('a' + pick(26));
+        } else if (kind == 3) {
+          std::snprintf(buf, sizeof buf, "\\%03o", 0x20 + pick(0x5F));
+          body += buf;
+        } else {
+          static const char* const kLetters[] = {"\\t", "\\n", "\\\\", "\"\"", " ", "&"};
+          body += kLetters[pick(6)];
+        }
+      }
+      return body + "\"";
+    };
+    // An accelerator key: a letter or digit, by escape or as written,
+    // "^" and a letter (llvm-rc and Dlgsmith read it as the control
+    // character, windres as the letter with VIRTKEY and CONTROL: those go
+    // where windres does not judge them), a tab or a backslash.
+    auto key = [&](bool escapes, bool caret) {
+      char buf[16];
+      const int c = pick(2) ? 'A' + pick(26) : '0' + pick(10);
+      if (caret) {
+        std::snprintf(buf, sizeof buf, escapes && pick(2) ? "\"^\\x%02X\"" : "\"^%c\"", escapes ? 'A' + pick(26) : c);
+        if (!escapes) std::snprintf(buf, sizeof buf, "\"^%c\"", 'A' + pick(26));
+        return std::string(buf);
+      }
+      if (!escapes) {
+        std::snprintf(buf, sizeof buf, "\"%c\"", c);
+        return std::string(buf);
+      }
+      switch (pick(5)) {
+        case 0: std::snprintf(buf, sizeof buf, "\"\\x%02X\"", c); break;
+        case 1: std::snprintf(buf, sizeof buf, "\"\\%03o\"", c); break;
+        case 2: return std::string("\"\\t\"");
+        case 3: return std::string("\"\\\\\"");
+        default: std::snprintf(buf, sizeof buf, "\"%c\"", c);
+      }
+      return std::string(buf);
+    };
+    auto script = [&](bool accelEscapes, bool carets, uint32_t again) {
+      rng.seed(0x71de0 + seed * 7 + again);
+      std::string s = "#include <windows.h>\nLANGUAGE 9, 1\n";
+      for (int d = 0; d < 3; ++d) {
+        s += std::to_string(100 + d) + " DIALOGEX 0, 0, 200, 100\nSTYLE DS_SETFONT | WS_POPUP | WS_CAPTION\n";
+        s += "CAPTION " + wide(false) + "\n";
+        if (pick(2)) s += "CLASS " + wide(true) + "\n";
+        s += "FONT 9, " + wide(true) + ", 400, 0, 1\nBEGIN\n";
+        s += "  LTEXT " + wide(false) + ", 1, 2, 2, 100, 8\n";
+        s += "  CONTROL " + wide(false) + ", 2, " + wide(true) + ", WS_TABSTOP, 2, 20, 100, 10\n";
+        s += "  PUSHBUTTON " + wide(false) + ", 3, 2, 40, 50, 14\nEND\n";
+      }
+      s += "200 MENU\nBEGIN\n  POPUP " + wide(false) + "\n  BEGIN\n";
+      for (int m = 0; m < 4; ++m) s += "    MENUITEM " + wide(false) + ", " + std::to_string(300 + m) + "\n";
+      s += "  END\nEND\nSTRINGTABLE\nBEGIN\n";
+      for (int i = 0; i < 6; ++i) s += "  " + std::to_string(400 + i) + ", " + wide(false) + "\n";
+      s += "END\n1 ACCELERATORS\nBEGIN\n";
+      for (int a = 0; a < 6; ++a) {
+        // No ALT, SHIFT or CONTROL: llvm-rc takes them on VIRTKEY keys only.
+        s += "  " + key(accelEscapes, carets && a % 2) + ", " + std::to_string(500 + a);
+        s += pick(2) ? ", NOINVERT\n" : "\n";
+      }
+      s += "END\n1 VERSIONINFO\nFILEVERSION 1, 2, 3, 4\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n"
+           "    BLOCK \"040904B0\"\n    BEGIN\n";
+      for (int v = 0; v < 3; ++v) s += "      VALUE " + wide(true) + ", " + wide(false) + "\n";
+      s += "    END\n  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n";
+      return s;
+    };
+    struct Variant {
+      const char* name;
+      bool accelEscapes, carets, gnu, clang;
+    } variants[] = {{"escapes", true, false, true, false}, {"carets", true, true, false, false},
+                    {"plain", false, false, true, true}};
+    for (const Variant& v : variants) {
+      const std::string name = "wide" + std::to_string(seed) + v.name;
+      SCOPED_TRACE(name);
+      const std::string folder = dir_ + "/" + name;
+      port::CreateFolderPath(U(folder + "/o"));
+      const std::string rc = folder + "/a.rc";
+      port::WriteWholeFile(U(rc), script(v.accelEscapes, v.carets, 0));
+      std::string messages, out;
+      ASSERT_EQ(Convert(rc, folder + "/d.res", messages), 0) << messages << ReadAll(rc);
+      const std::string mine = listing(folder + "/d.res");
+      // The caret forms without a compiler to judge them: Dlgsmith reads
+      // "^\x42" as it reads "^B".
+      if (v.carets) {
+        std::string plain = ReadAll(rc);
+        for (size_t at = plain.find("\"^\\x"); at != std::string::npos; at = plain.find("\"^\\x", at))
+          plain.replace(at + 2, 4, std::string(1, static_cast<char>(std::stoi(plain.substr(at + 4, 2), nullptr, 16))));
+        port::WriteWholeFile(U(folder + "/p.rc"), plain);
+        ASSERT_EQ(Convert(folder + "/p.rc", folder + "/p.res", messages), 0) << messages << plain;
+        EXPECT_EQ(listing(folder + "/p.res"), mine) << plain;
+      }
+      if (windres && v.gnu) {
+        ASSERT_TRUE(compile(true, rc, folder + "/w.res", out)) << out;
+        EXPECT_EQ(folded(listing(folder + "/w.res")), folded(mine)) << "windres on the script\n" << ReadAll(rc);
+      }
+      if (llvm && v.clang) {
+        ASSERT_TRUE(compile(false, rc, folder + "/l.res", out)) << out;
+        EXPECT_EQ(listing(folder + "/l.res"), mine) << "llvm-rc on the script\n" << ReadAll(rc);
+      }
+      // Saved as a script: both compilers and Dlgsmith build the same again.
+      ASSERT_EQ(Convert(rc, folder + "/o/a.rc", messages), 0) << messages;
+      const std::string saved = ReadAll(folder + "/o/a.rc");
+      ASSERT_EQ(Convert(folder + "/o/a.rc", folder + "/b.res", messages), 0) << messages << saved;
+      EXPECT_EQ(listing(folder + "/b.res"), mine) << "Dlgsmith on its save\n" << saved;
+      if (windres && !v.carets) {
+        ASSERT_TRUE(compile(true, folder + "/o/a.rc", folder + "/ws.res", out)) << out << saved;
+        EXPECT_EQ(folded(listing(folder + "/ws.res")), folded(mine)) << "windres on the save\n" << saved;
+      }
+      if (llvm) {
+        // llvm-rc reads no code page but 1252 and UTF-8: the save (in the
+        // system code page, 936) goes to it in UTF-8.
+        std::u16string text;
+        ASSERT_TRUE(port::FromCodePage(936, saved, text));
+        std::string utf8 = port::ToUtf8(text);
+        const size_t pragma = utf8.find("#pragma code_page(936)");
+        if (pragma != std::string::npos) utf8.replace(pragma, 22, "#pragma code_page(65001)");
+        port::WriteWholeFile(U(folder + "/o/u.rc"), utf8);
+        ASSERT_TRUE(compile(false, folder + "/o/u.rc", folder + "/ls.res", out)) << out << saved;
+        EXPECT_EQ(listing(folder + "/ls.res"), mine) << "llvm-rc on the save\n" << saved;
+      }
+    }
+  }
+}
+
 // Every character below 80h (and the escapes' right-align mark 8) read from
 // a .res is written as a script that both compilers, and Dlgsmith, read back
 // as that character: string tables, menu texts and version values.
@@ -360,8 +532,9 @@ TEST_F(ScriptStrings, CaretBeforeANonLetterIsRefused) {
   for (char c : std::string("AzZa5[@`{~0 _-\\")) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     const std::string rc = dir_ + "/acc" + std::to_string(c) + ".rc";
-    port::WriteWholeFile(U(rc), "1 ACCELERATORS\nBEGIN\n  \"^A\", 100\n  \"^" + std::string(1, static_cast<char>(c)) +
-                                    "\", 101, ASCII\nEND\n");
+    // The backslash is written as its escape: a lone one escapes the quote.
+    const std::string key = c == '\\' ? "\\\\" : std::string(1, c);
+    port::WriteWholeFile(U(rc), "1 ACCELERATORS\nBEGIN\n  \"^A\", 100\n  \"^" + key + "\", 101, ASCII\nEND\n");
     const std::string res = rc + ".res";
     if (letter) {
       EXPECT_EQ(Convert(rc, res, messages), 0) << messages;
