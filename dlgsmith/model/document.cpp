@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -542,15 +544,17 @@ bool CopyIncludedHeaders(const Document& doc, StagedFiles& files, std::vector<st
   };
   std::vector<Pending> pending;
   for (const std::u16string& name : QuotedIncludes(memory.text)) pending.push_back({FolderOf(memory.path), doc.folder, name});
-  std::vector<std::u16string> done;
+  // The headers taken already, by the file system's identity of their
+  // source: one reached by two spellings is taken once.
+  std::set<std::tuple<uint64_t, uint64_t, uint64_t>> done;
   while (!pending.empty()) {
     const Pending p = pending.back();
     pending.pop_back();
     if (IsAbsolutePath(p.name)) continue;
     const std::u16string source = port::FullPath(JoinPath(p.from, p.name)), target = port::FullPath(JoinPath(p.to, p.name));
-    if (port::SameFile(source, target) || !StaysInside(doc.folder, target)) continue;
-    if (WasAsked(done, target)) continue;
-    done.push_back(target);
+    port::FileIdentity id;
+    if (!port::GetFileIdentity(source, id) || port::SameFile(source, target) || !StaysInside(doc.folder, target)) continue;
+    if (!done.emplace(id.volume, id.high, id.low).second) continue;
     std::string bytes, there;
     if (files.Staged(target) || !port::ReadWholeFile(source, bytes)) continue;
     const bool exists = port::FileExists(target);
