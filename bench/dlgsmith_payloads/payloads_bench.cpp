@@ -79,6 +79,45 @@ void BM_EditAndSavePayloads(benchmark::State& state) {
   SetConversionMode(false);
 }
 
+// The same script converted (Save As, as the command line does) into
+// another folder that already holds the set it writes, byte for byte: each
+// payload copy, the header and the headers it includes are checked
+// against the file there before anything is put in place. The cost per
+// bitmap should not grow with N.
+void BM_ConvertIntoItsOwnOutput(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  InitializeDlgsmith();
+  SetConversionMode(true);
+  SetConversionRefusesReplacing(true);
+  GetDocument().saved = true;
+  CloseDocument();
+  const std::u16string folder = port::FullPath(u"converted" + port::FromUtf8(std::to_string(count)));
+  port::CreateFolderPath(folder + u"/out");
+  std::string script = "#include \"resource.h\"\r\n", header;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "b" + std::to_string(i) + ".bmp";
+    port::WriteWholeFile(folder + u"/" + port::FromUtf8(name), Bitmap(i));
+    script += "BMP" + std::to_string(i) + " BITMAP \"" + name + "\"\r\n";
+    header += "#define BMP" + std::to_string(i) + " " + std::to_string(100 + i) + "\r\n";
+    if (i % 50 == 0) header += "#include \"ids" + std::to_string(i) + ".h\"\r\n";
+    if (i % 50 == 0) port::WriteWholeFile(folder + u"/ids" + port::FromUtf8(std::to_string(i)) + u".h", "// ids\r\n");
+  }
+  port::WriteWholeFile(folder + u"/p.rc", script);
+  port::WriteWholeFile(folder + u"/resource.h", header);
+  for (auto _ : state) {
+    if (!OpenDocument(folder + u"/p.rc") || !SaveDocumentAs(folder + u"/out/p.rc")) {
+      state.SkipWithError("the conversion into its own output is refused");
+      break;
+    }
+    GetDocument().saved = true;
+    CloseDocument();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  SetConversionRefusesReplacing(false);
+  SetConversionMode(false);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ConvertIntoItsOwnOutput)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditAndSavePayloads)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -480,9 +480,11 @@ void WriteHeaderCoordinate(TextStream& s, int32_t value) {
 
 }  // namespace
 
+std::u16string DialogKeyword(const DialogForm& form) { return form.extended ? u"DIALOGEX" : u"DIALOG"; }
+
 int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idName) {
   WriteText(s, idName);
-  WriteText(s, form.extended ? u" DIALOGEX " : u" DIALOG ");
+  WriteText(s, u" " + DialogKeyword(form) + u" ");
   WriteHeaderCoordinate(s, form.x);
   WriteCommaSpace(s);
   WriteHeaderCoordinate(s, form.y);
@@ -612,6 +614,8 @@ void DialogResource::Init(std::unique_ptr<DialogForm> form, std::u16string_view 
   form_ = form ? std::move(form) : CreateDefaultDialogForm();
   form_->owner = this;
 }
+
+std::u16string DialogResource::GetKeyword() const { return form_ ? DialogKeyword(*form_) : u"DIALOG"; }
 
 void DialogResource::WriteScript(TextStream& s) {
   if (form_) WriteRcDialog(s, *form_, GetScriptName());

@@ -103,7 +103,8 @@ void SeedDialogSerials(uint32_t seed);
 std::unique_ptr<DialogForm> ReadDialogTemplate(const uint8_t* data, size_t size);
 void WriteDialogTemplate(const DialogForm& form, BinaryBuffer& buffer);
 
-// Script statement and C code.
+// Script statement and C code. The statement's keyword: DIALOG or DIALOGEX.
+std::u16string DialogKeyword(const DialogForm& form);
 int WriteRcDialog(TextStream& s, const DialogForm& form, std::u16string_view idName);
 int WriteDialogStyleNames(TextStream& s, uint32_t style);
 int WriteDialogWindowStyleNames(TextStream& s, uint32_t style, bool startSeries);
@@ -120,6 +121,7 @@ class DialogResource : public Resource {
 
   int GetKind() const override { return kKindDialog; }
   ResType GetType() const override { return ResType::Number(5); }
+  std::u16string GetKeyword() const override;
   std::u16string GetDefaultIdPrefix() const override { return u"IDD_DIALOG"; }
   void WriteScript(TextStream& stream) override;
   int WriteCCode(TextStream& stream, int index) override;

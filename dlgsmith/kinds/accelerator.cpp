@@ -244,7 +244,7 @@ int64_t AcceleratorTable::Serialise(BinaryBuffer& b) {
 void AcceleratorTable::WriteScript(TextStream& s) {
   SyncFromListView();
   WriteText(s, GetScriptName());
-  WriteText(s, u" ACCELERATORS");
+  WriteText(s, u" " + GetKeyword());
   WriteBegin(s);
   for (size_t i = 0; i < rows_.size(); ++i) {
     const AcceleratorEntry& e = *EntryAt(i);

@@ -67,6 +67,7 @@ class AcceleratorTable : public TableResource {
   ~AcceleratorTable() override;
   int GetKind() const override { return kKindAccelerator; }
   ResType GetType() const override { return ResType::Number(9); }
+  std::u16string GetKeyword() const override { return u"ACCELERATORS"; }
   std::u16string GetDefaultIdPrefix() const override { return u"IDR_ACCELERATOR"; }
   void WriteScript(TextStream& stream) override;
   int64_t Serialise(BinaryBuffer& buffer) override;

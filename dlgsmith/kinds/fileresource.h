@@ -149,7 +149,7 @@ class FileResource : public Resource {
   virtual bool OnDataChanged() { return false; }
   virtual int64_t WriteFileForm(DataSource& source, std::FILE* file) { return source.WriteTo(file); }
   virtual int64_t GetFileHeaderSize() const { return 0; }
-  virtual std::u16string GetKeyword() const = 0;
+  std::u16string GetKeyword() const override = 0;
   virtual std::u16string GetDefaultExtension() const { return u".*"; }
   virtual void SetNameAndPath(std::u16string_view name, const std::u16string* path);
 

@@ -600,7 +600,7 @@ void WriteCItems(TextStream& s, const std::u16string& parent, const std::vector<
 
 void MenuResource::WriteScript(TextStream& s) {
   WriteText(s, GetScriptName());
-  WriteText(s, extended ? u" MENUEX" : u" MENU");
+  WriteText(s, u" " + GetKeyword());
   WriteBegin(s);
   WriteScriptItems(s, extended, bar.items);
   WriteEnd(s);

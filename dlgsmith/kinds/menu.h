@@ -124,6 +124,7 @@ class MenuResource : public Resource {
 
   int GetKind() const override { return kKindMenu; }
   ResType GetType() const override { return ResType::Number(4); }
+  std::u16string GetKeyword() const override { return extended ? u"MENUEX" : u"MENU"; }
   std::u16string GetDefaultIdPrefix() const override { return u"IDR_MENU"; }
   // Refused (with the message) while a dialog uses the menu.
   bool CanDelete() override;

@@ -157,9 +157,16 @@ int64_t StringTableBlock::Serialise(BinaryBuffer& b) {
   return 0;
 }
 
+std::vector<uint16_t> StringTable::StringIds() const {
+  std::vector<uint16_t> ids;
+  ids.reserve(rows_.size());
+  for (const auto& row : rows_) ids.push_back(static_cast<uint16_t>(row->GetValue()));
+  return ids;
+}
+
 void StringTable::WriteScript(TextStream& s) {
   SyncFromListView();
-  WriteText(s, u"STRINGTABLE");
+  WriteText(s, GetKeyword());
   WriteBegin(s);
   for (size_t i = 0; i < rows_.size(); ++i) {
     WriteNewLine(s);

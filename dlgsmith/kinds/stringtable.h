@@ -38,6 +38,8 @@ class StringTable : public TableResource {
   ~StringTable() override;
   int GetKind() const override { return kKindStringTable; }
   ResType GetType() const override { return ResType::Number(6); }
+  std::u16string GetKeyword() const override { return u"STRINGTABLE"; }
+  std::vector<uint16_t> StringIds() const override;
   bool CanRename() const override { return false; }
   std::u16string GetName() const override { return u"String Table"; }
   void WriteScript(TextStream& stream) override;

@@ -258,7 +258,7 @@ StringTable* ToolbarResource::PromptTable() {
 
 void ToolbarResource::WriteScript(TextStream& s) {
   WriteText(s, GetScriptName());
-  WriteText(s, u" TOOLBAR ");
+  WriteText(s, u" " + GetKeyword() + u" ");
   WriteText(s, widthText_);
   WriteCommaSpace(s);
   WriteText(s, heightText_);

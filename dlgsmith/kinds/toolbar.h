@@ -26,6 +26,7 @@ class ToolbarResource : public Resource {
 
   int GetKind() const override { return kKindToolbar; }
   ResType GetType() const override { return ResType::Number(0); }
+  std::u16string GetKeyword() const override { return u"TOOLBAR"; }
   std::u16string GetDefaultIdPrefix() const override { return u"IDR_TOOLBAR"; }
   void WriteScript(TextStream& stream) override;
   // Binary output: an RT_TOOLBAR entry made for the write.

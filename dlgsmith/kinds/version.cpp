@@ -663,7 +663,7 @@ std::u16string FileTypeName(uint32_t v) {
 
 void VersionResource::WriteScript(TextStream& s) {
   WriteText(s, GetScriptName());
-  WriteText(s, u" VERSIONINFO");
+  WriteText(s, u" " + GetKeyword());
   ++s.indent;
   if (!items_[1].value.empty()) {
     WriteNewLine(s);

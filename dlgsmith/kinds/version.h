@@ -72,6 +72,7 @@ class VersionResource : public Resource {
   ~VersionResource() override;
   int GetKind() const override { return kKindVersion; }
   ResType GetType() const override { return ResType::Number(16); }
+  std::u16string GetKeyword() const override { return u"VERSIONINFO"; }
   std::u16string GetDefaultIdPrefix() const override { return u"1"; }
   void WriteScript(TextStream& stream) override;
   int64_t Serialise(BinaryBuffer& buffer) override;

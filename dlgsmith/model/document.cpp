@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -425,37 +427,35 @@ std::u16string UnwritableCharacter(const std::u16string& text, size_t i) {
   return u"it cannot hold the character \"" + text.substr(i, n) + u"\" (U+" + FormatHex32(text[i]).substr(4) + u").";
 }
 
+// Whether the files of a Save As leave the folder its payloads come from
+// (the file system tells whether two paths are one folder).
+bool LeavesPayloadFolder(const Document& doc) {
+  const std::u16string from = PayloadFolder();
+  return !from.empty() && !port::SameFile(port::FullPath(from), port::FullPath(doc.folder));
+}
+
+// Whether the file was asked about in this save already.
+bool WasAsked(const std::vector<std::u16string>& asked, const std::u16string& path) {
+  return std::any_of(asked.begin(), asked.end(), [&](const std::u16string& a) { return port::SameFile(a, path); });
+}
+
 // Save As into a folder that already holds files of the names the save
 // gives its payloads (or, in another folder, its dialogs' .dlg files): each
 // such file that is not the one the document's payload comes from is asked
-// about, as the header is, before anything is written. false on No.
-// The command line's conversion cannot ask: into another folder it refuses
-// to replace them (the header too), naming them all.
-bool ConfirmReplacedFiles(const Document& doc) {
+// about, as the header is, before anything is written. false on No. What
+// was asked goes into asked. A conversion asks nothing: it judges the files
+// it staged (ConfirmStagedReplacements).
+bool ConfirmReplacedFiles(const Document& doc, std::vector<std::u16string>& asked) {
+  if (g_conversion) return true;
   const std::u16string from = PayloadFolder();
-  const bool otherFolder = !from.empty() && FileNameKey(port::FullPath(from)) != FileNameKey(port::FullPath(doc.folder));
-  if (g_conversion && (!g_refuseReplacing || !otherFolder)) return true;
-  std::vector<std::u16string> asked;
-  std::u16string refused;
   auto mayReplace = [&](const std::u16string& target, const std::u16string& source) {
     const std::u16string full = port::FullPath(target);
     if (!port::FileExists(full)) return true;
-    const std::u16string key = FileNameKey(full);
-    if (!source.empty() && FileNameKey(port::FullPath(source)) == key) return true;
-    if (std::find(asked.begin(), asked.end(), key) != asked.end()) return true;
-    asked.push_back(key);
-    if (g_conversion) {
-      // A copy of the payload's own file loses nothing.
-      std::string there, own;
-      if (!source.empty() && port::ReadWholeFile(full, there) && port::ReadWholeFile(port::FullPath(source), own) &&
-          there == own)
-        return true;
-      refused += (refused.empty() ? u"" : u", ") + full;
-      return true;
-    }
+    if (!source.empty() && port::SameFile(port::FullPath(source), full)) return true;
+    if (WasAsked(asked, full)) return true;
+    asked.push_back(full);
     return ShowMessage(FormatText(GetUiString(918), {full}), u"Dlgsmith", kMbYesNo | kMbIconWarning) != kIdNo;
   };
-  if (g_conversion) mayReplace(doc.headerPath, std::u16string());
   for (const auto& r : doc.resources) {
     const std::u16string ext = r->GetExternalFile();
     if (ext.empty() || IsAbsolutePath(ext)) continue;
@@ -465,9 +465,40 @@ bool ConfirmReplacedFiles(const Document& doc) {
     // A payload held only in memory has no file of its own there.
     if (!mayReplace(target, r->IsFileBacked() ? JoinPath(from, ext) : std::u16string())) return false;
   }
-  if (otherFolder)
+  if (LeavesPayloadFolder(doc))
     for (const auto& [dialog, name] : ScriptDlgFiles())
       if (!mayReplace(JoinPath(FolderOf(doc.path), name), std::u16string())) return false;
+  return true;
+}
+
+// Save As into another folder, once every file of the set is staged (from
+// the index first on: the editors' edits of the document's own files come
+// before): a file the set would replace there is someone else's work
+// unless it already holds what the save writes, byte for byte (the same
+// set converted again, a header copied along before). The script itself is
+// the target the user named. The rest are asked about when not asked yet
+// (No stops the save); the command line's conversion, which cannot ask,
+// refuses them all, naming each, and nothing is written.
+bool ConfirmStagedReplacements(const Document& doc, const StagedFiles& files, size_t first,
+                               std::vector<std::u16string>& asked, const std::vector<std::u16string>& unstaged) {
+  if (g_conversion && !g_refuseReplacing) return true;
+  std::u16string refused;
+  for (const std::u16string& target : unstaged) refused += (refused.empty() ? u"" : u", ") + target;
+  for (size_t i = first; i < files.Count(); ++i) {
+    const std::u16string& target = files.TargetAt(i);
+    const std::u16string& staged = files.StagedAt(i);
+    if (staged.empty() || !port::FileExists(target) || port::SameFile(target, doc.path) || WasAsked(asked, target))
+      continue;
+    std::string there, written;
+    if (port::ReadWholeFile(target, there) && port::ReadWholeFile(staged, written) && there == written) continue;
+    if (g_conversion) {
+      refused += (refused.empty() ? u"" : u", ") + target;
+      continue;
+    }
+    asked.push_back(target);
+    if (ShowMessage(FormatText(GetUiString(918), {target}), u"Dlgsmith", kMbYesNo | kMbIconWarning) == kIdNo)
+      return false;
+  }
   if (!refused.empty()) {
     ReportSaveError(u"The conversion would replace files that are already in " + port::FullPath(doc.folder) + u": " +
                     refused + u". Nothing was written; remove them or convert into another folder.");
@@ -499,9 +530,13 @@ std::vector<std::u16string> QuotedIncludes(std::u16string_view text) {
 
 // A script saved into another folder takes along the headers its header
 // includes by a path from its own folder (and those they include), so that
-// the set opens and compiles where it is written. One already there is kept:
-// the include resolves.
-bool CopyIncludedHeaders(const Document& doc, StagedFiles& files) {
+// the set opens and compiles where it is written. One already there with
+// the same bytes is not written again; one that differs is staged like the
+// set's other files, and the save asks about it or refuses to replace it
+// (ConfirmStagedReplacements); the command line's conversion, which
+// refuses it, does not stage it (it may be read-only) but notes it in
+// refused.
+bool CopyIncludedHeaders(const Document& doc, StagedFiles& files, std::vector<std::u16string>& refused) {
   const HeaderMemory& memory = GetHeaderMemory();
   if (!memory.valid || memory.path.empty()) return true;
   struct Pending {
@@ -509,23 +544,32 @@ bool CopyIncludedHeaders(const Document& doc, StagedFiles& files) {
   };
   std::vector<Pending> pending;
   for (const std::u16string& name : QuotedIncludes(memory.text)) pending.push_back({FolderOf(memory.path), doc.folder, name});
-  std::vector<std::u16string> done;
+  // The headers taken already, by the file system's identity of their
+  // source: one reached by two spellings is taken once.
+  std::set<std::tuple<uint64_t, uint64_t, uint64_t>> done;
   while (!pending.empty()) {
     const Pending p = pending.back();
     pending.pop_back();
     if (IsAbsolutePath(p.name)) continue;
     const std::u16string source = port::FullPath(JoinPath(p.from, p.name)), target = port::FullPath(JoinPath(p.to, p.name));
-    if (FileNameKey(source) == FileNameKey(target) || !StaysInside(doc.folder, target)) continue;
-    if (std::find(done.begin(), done.end(), FileNameKey(target)) != done.end()) continue;
-    done.push_back(FileNameKey(target));
-    std::string bytes;
-    if (port::FileExists(target) || files.Staged(target) || !port::ReadWholeFile(source, bytes)) continue;
-    port::CreateFolderPath(FolderOf(target));
-    if (!files.Copy(source, target)) {
-      ReportSaveError(u"Cannot create " + files.FailedTarget());
-      return false;
+    port::FileIdentity id;
+    if (!port::GetFileIdentity(source, id) || port::SameFile(source, target) || !StaysInside(doc.folder, target)) continue;
+    if (!done.emplace(id.volume, id.high, id.low).second) continue;
+    std::string bytes, there;
+    if (files.Staged(target) || !port::ReadWholeFile(source, bytes)) continue;
+    const bool exists = port::FileExists(target);
+    if (exists && port::ReadWholeFile(target, there) && there == bytes) {
+      // Already there as the save would write it.
+    } else if (exists && g_conversion && g_refuseReplacing) {
+      refused.push_back(target);
+    } else {
+      if (!files.MakeFolder(FolderOf(target)) || !files.Copy(source, target)) {
+        ReportSaveError(u"Cannot create " + files.FailedTarget());
+        return false;
+      }
+      LogEntry(kLogMessage,
+               u"The header " + source + u" is included by the script's header: it is written to " + target + u".");
     }
-    LogEntry(kLogMessage, u"The header " + source + u" is included by the script's header: it is written to " + target + u".");
     // Its own includes, by their paths from its folder (names are 7-bit).
     std::u16string text(bytes.begin(), bytes.end());
     for (const std::u16string& name : QuotedIncludes(text)) pending.push_back({FolderOf(source), FolderOf(target), name});
@@ -548,37 +592,20 @@ bool ReportLanguageClashes(const Document& doc) {
     if (std::find(list.begin(), list.end(), language) == list.end()) list.push_back(language);
   };
   for (const auto& r : doc.resources) {
-    const ResType type = r->GetEntryType();
     if (r->GetKind() != kKindStringTable) {
-      static const std::map<uint32_t, const char16_t*> kTypeWords = {
-          {1, u"CURSOR"}, {2, u"BITMAP"}, {3, u"ICON"}, {4, u"MENU"}, {5, u"DIALOG"}, {9, u"ACCELERATORS"},
-          {10, u"RCDATA"}, {12, u"CURSOR"}, {14, u"ICON"}, {16, u"VERSIONINFO"}, {23, u"HTML"}, {24, u"MANIFEST"},
-          {241, u"TOOLBAR"}};
-      const auto word = type.isName ? kTypeWords.end() : kTypeWords.find(type.number);
-      const std::u16string typeText = type.isName ? u"\"" + UpperAscii(type.name) + u"\""
-                                      : word != kTypeWords.end() ? std::u16string(word->second)
-                                                                 : FormatUnsigned(type.number);
+      // Keyed by the type the resource is read back under, named by the
+      // keyword its statement is written with.
+      const ResType type = r->GetEntryType();
+      const std::u16string typeKey = type.isName ? u"\"" + UpperAscii(type.name) + u"\"" : FormatUnsigned(type.number);
       const std::u16string key = r->IsStringNamed() ? u"\"" + UpperAscii(r->GetName()) + u"\""
                                                     : FormatUnsigned(r->GetValue() & 0xFFFF);
-      add(typeText + u" " + key, typeText + u" " + r->GetName(), r->language);
+      add(typeKey + u" " + key, r->GetKeyword() + u" " + r->GetName(), r->language);
       continue;
     }
-    // A string table's strings, from its blocks of 16.
-    std::vector<ResourceEntry*> blocks;
-    std::vector<std::unique_ptr<ResourceEntry>> transient;
-    const_cast<Resource&>(*r).CollectEntries(blocks, transient);
-    for (ResourceEntry* block : blocks) {
-      BinaryBuffer buffer;
-      if (block->Serialise(buffer) != 0) continue;
-      const std::vector<uint8_t> data = buffer.ToArray();
-      const uint32_t first = (static_cast<uint32_t>(block->GetNumericName()) - 1) * 16;
-      size_t at = 0;
-      for (uint32_t i = 0; i < 16 && at + 2 <= data.size(); ++i) {
-        const size_t units = data[at] | data[at + 1] << 8;
-        if (units) add(u"STRING " + FormatUnsigned(first + i), u"string " + FormatUnsigned(first + i), block->GetLanguage());
-        at += 2 + 2 * units;
-      }
-    }
+    // Every string the table holds, an empty one too: the script writes it
+    // as a statement like any other, and the reader keeps only one of an ID.
+    for (const uint16_t id : r->StringIds())
+      add(u"STRING " + FormatUnsigned(id), u"string " + FormatUnsigned(id), r->language);
   }
   std::u16string clashes;
   int count = 0;
@@ -604,6 +631,10 @@ bool SaveScript(Document& doc, bool saveAs) {
   // The dialogs' .dlg files and the payload files go with the save's other
   // files, after the editors' edits that the save staged first.
   StagedFiles& files = *RunningSave();
+  // What the editors staged before is the document's own files' edits.
+  const size_t firstOfSet = files.Count();
+  const bool otherFolder = saveAs && LeavesPayloadFolder(doc);
+  std::vector<std::u16string> asked, refused;
   for (auto& r : doc.resources) {
     std::u16string why;
     if (HasTerminatedNameForm(*r, &why)) continue;
@@ -612,7 +643,7 @@ bool SaveScript(Document& doc, bool saveAs) {
     return false;
   }
   if (ReportLanguageClashes(doc)) return false;
-  if (saveAs && !ConfirmReplacedFiles(doc)) return false;
+  if (saveAs && !ConfirmReplacedFiles(doc, asked)) return false;
   // Payload files named by relative paths move along with the script. One
   // that lies outside the script's folder is not copied (the same relative
   // path would put it outside the new folder): the script names it by its
@@ -658,13 +689,12 @@ bool SaveScript(Document& doc, bool saveAs) {
         if (ReportUnreadablePayload(*r)) return false;
         if (!port::FileExists(source)) continue;
       }
-      port::CreateFolderPath(FolderOf(port::FullPath(target)));
-      if (!files.Copy(source, target)) {
+      if (!files.MakeFolder(FolderOf(port::FullPath(target))) || !files.Copy(source, target)) {
         ReportSaveError(u"Cannot create " + files.FailedTarget());
         return false;
       }
     }
-    if (!CopyIncludedHeaders(doc, files)) return false;
+    if (!CopyIncludedHeaders(doc, files, refused)) return false;
   }
   // A script keeps the encoding it was read in; a new one, or one whose
   // 7-bit text told nothing, takes the configured encoding. A character the
@@ -797,6 +827,7 @@ bool SaveScript(Document& doc, bool saveAs) {
   if (saveAs && port::FileExists(doc.headerPath) && !g_conversion) {
     int answer = ShowMessage(FormatText(GetUiString(918), {doc.headerPath}), u"Dlgsmith", kMbYesNo | kMbIconWarning);
     if (answer == kIdNo) return false;
+    asked.push_back(port::FullPath(doc.headerPath));
   }
   if (!MayWriteOverDisk(doc.stampedHeader, doc.headerStamp, doc.headerPath)) return false;
   // A header read with the script keeps what the document did not change,
@@ -877,6 +908,7 @@ bool SaveScript(Document& doc, bool saveAs) {
       ok = false;
     }
   }
+  if (ok && otherFolder && !ConfirmStagedReplacements(doc, files, firstOfSet, asked, refused)) ok = false;
   ok = FinishStagedSave(files, doc.path, ok);
   if (ok && merge) {
     memory.text = std::move(merged.text);

@@ -21,6 +21,8 @@ namespace dlg {
 class BinaryBuffer;
 class TextStream;
 class DataSource;
+struct ResType;
+std::u16string TypeDisplayName(const ResType& type);
 
 // A resource type: a number below 0x10000, or a name.
 struct ResType {
@@ -102,6 +104,12 @@ class Resource : public ResourceEntry, public SymbolicId {
 
   // Resource operations.
   virtual void WriteScript(TextStream& stream) = 0;
+  // The keyword of the statement WriteScript writes (MENU, TOOLBAR, BITMAP,
+  // a numbered type's number): how scripts and messages name its type.
+  virtual std::u16string GetKeyword() const { return TypeDisplayName(GetType()); }
+  // The IDs of the strings a string table holds, each row's (an empty
+  // string too: the script writes it like any other); none for other kinds.
+  virtual std::vector<uint16_t> StringIds() const { return {}; }
   virtual ResType GetType() const = 0;
   virtual std::u16string GetDefaultIdPrefix() const { return {}; }
   virtual bool CanDelete() { return true; }

@@ -1,5 +1,6 @@
 #include "dlgsmith/model/stagedfiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -101,6 +102,15 @@ void StagedFiles::Abandon() {
       left_.push_back(u"The unused file " + e.staged + u" is left.");
     e.staged.clear();
   }
+  // The folders made for the save go with it; one that holds anything else
+  // now stays.
+  if (!committed_) {
+    // The longer path first: a folder before the one that holds it.
+    std::stable_sort(madeFolders_.begin(), madeFolders_.end(),
+                     [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
+    for (const std::u16string& folder : madeFolders_) port::RemoveFolder(folder);
+  }
+  madeFolders_.clear();
   std::vector<std::function<void()>> undo;
   undo.swap(undo_);
   if (!committed_)
@@ -169,6 +179,21 @@ bool StagedFiles::Copy(const std::u16string& from, const std::u16string& target)
     return false;
   e->streamed = true;  // the copy reaches the disk at the commit
   return true;
+}
+
+bool StagedFiles::MakeFolder(const std::u16string& folder) {
+  std::vector<std::u16string> missing;
+  port::FileFacts facts;
+  for (std::u16string at = port::FullPath(folder); !at.empty() && !port::GetFileFacts(at, facts);) {
+    missing.push_back(at);
+    const size_t cut = at.find_last_of(u"\\/");
+    if (cut == std::u16string::npos || cut == 0) break;
+    at.resize(cut);
+  }
+  const bool made = port::CreateFolderPath(folder);
+  for (const std::u16string& f : missing)
+    if (port::GetFileFacts(f, facts)) madeFolders_.push_back(f);
+  return made;
 }
 
 void StagedFiles::MarkFailed(const std::u16string& target) {

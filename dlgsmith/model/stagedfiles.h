@@ -56,6 +56,16 @@ class StagedFiles {
   // A copy of a file as the new content of the target (of its staged new
   // content when this save stages the file too).
   bool Copy(const std::u16string& from, const std::u16string& target);
+  // Makes a folder for targets, and every missing folder above it: a save
+  // that does not put its files in place removes those it made (the ones
+  // left empty). false when the folder is not there afterwards.
+  bool MakeFolder(const std::u16string& folder);
+  // The targets staged so far, in the order they were first staged, with
+  // the staged file that holds each one's new content (empty once it is
+  // put in place or dropped).
+  size_t Count() const { return entries_.size(); }
+  const std::u16string& TargetAt(size_t i) const { return entries_[i].target; }
+  const std::u16string& StagedAt(size_t i) const { return entries_[i].staged; }
   // A part of the save failed (a writer that had its file from Open):
   // the save must not be committed.
   void MarkFailed(const std::u16string& target);
@@ -107,6 +117,7 @@ class StagedFiles {
   std::u16string failed_;
   int error_ = 0;
   std::vector<std::u16string> left_;
+  std::vector<std::u16string> madeFolders_;
   const Entry* Find(const std::u16string& target) const;
   std::vector<std::function<void()>> afterCommit_, undo_;
   bool failedPart_ = false;

@@ -1119,6 +1119,45 @@ Layout GenerateLayout(uint32_t seed, const LayoutOptions& options) {
   // An included script with a code page of its own, at the end (windres
   // keeps an included file's pragma in force after the include).
   if (!partDone && chance(50)) includePart(table[below(tableSize)]);
+  if (options.setCases) {
+    // String tables of two languages around one block: the first holds a
+    // text at the block's first ID and an empty string; the second an
+    // empty string at that ID (the two are one string without LANGUAGE
+    // statements) or at another of the block, and a block of only an
+    // empty string.
+    const uint32_t a = below(tableSize);
+    uint32_t b = below(tableSize - 1);
+    if (b >= a) ++b;
+    const uint32_t first = 16 * (3000 + below(50));
+    const bool clash = chance(50);
+    // The first language's empty string is at the block's second ID; the
+    // second language's strings at other IDs but the first.
+    const uint32_t other = clash ? first : first + 2 + below(14);
+    // Sometimes a text of the second language in the block as well: its
+    // block in the .res is then no block of only empty strings.
+    uint32_t beside = first + 2 + below(14);
+    if (beside == other) beside = beside == first + 15 ? first + 2 : beside + 1;
+    const bool withText = chance(50);
+    const Section& x = table[a];
+    const Section& y = table[b];
+    script.Add(u"#pragma code_page(" + Num(x.codePage) + u")\r\nLANGUAGE " + Num(x.primary) + u", " + Num(x.sub) +
+                   u"\r\nSTRINGTABLE\r\nBEGIN\r\n  " + Num(first) + u", " + text(x) + u"\r\n  " +
+                   Num(first + 1) + u", \"\"\r\nEND\r\n",
+               x.codePage);
+    script.Add(u"#pragma code_page(" + Num(y.codePage) + u")\r\nLANGUAGE " + Num(y.primary) + u", " + Num(y.sub) +
+                   u"\r\nSTRINGTABLE\r\nBEGIN\r\n  " + Num(other) + u", \"\"\r\n  " + Num(first + 16 + below(16)) +
+                   u" L\"\"\r\n" + (withText ? u"  " + Num(beside) + u", " + text(y) + u"\r\n" : u"") + u"END\r\n",
+               y.codePage);
+    if (clash) layout.emptyClashes.push_back(u"string " + Num(first));
+    // A header of the user's resource.h, in a subfolder.
+    for (auto& [name, bytes] : layout.files)
+      if (name == "resource.h") {
+        bytes += "\r\n#include \"sub/ids3.h\"\r\n";
+        layout.files.emplace_back("sub/ids3.h", "#define IDC_DEEP 1003\r\n");
+        break;
+      }
+    layout.occupiedFolders = true;
+  }
   std::string main = script.Bytes();
   if (options.scopeCases) {
     // Every line-end kind the compilers read: LF, a lone CR, or a mix of
@@ -1247,6 +1286,118 @@ bool LanguageClash(const std::string& entries) {
   return false;
 }
 
+// A .res text (Entries) with each string block taken apart into its
+// strings ("#6 s<ID> LANGUAGE SIZE TEXT-HEX", empty strings left out: a
+// block holds every ID of its 16), so that blocks of several languages
+// compare string by string once they are made one.
+std::string StringsApart(const std::string& entries) {
+  std::vector<std::string> lines;
+  EachEntryLine(entries, [&](const std::string& line, size_t at, size_t length) {
+    if (!length || line.compare(0, 4, "#6 #") != 0) {
+      lines.push_back(line);
+      return;
+    }
+    const uint32_t block = static_cast<uint32_t>(std::atoi(line.c_str() + 4));
+    const std::string language = line.substr(at, length);
+    const size_t space = line.find(' ', at + length + 1);
+    const size_t hex = space == std::string::npos ? line.size() : space + 1;
+    size_t p = hex;
+    for (uint32_t i = 0; i < 16 && p + 4 <= line.size(); ++i) {
+      const size_t units = std::stoul(line.substr(p, 2), nullptr, 16) | std::stoul(line.substr(p + 2, 2), nullptr, 16) << 8;
+      p += 4;
+      const std::string text = line.substr(p, std::min(line.size() - p, 4 * units));
+      p += 4 * units;
+      if (units)
+        lines.push_back("#6 s" + std::to_string((block - 1) * 16 + i) + " " + language + " " +
+                        std::to_string(2 * units) + " " + text);
+    }
+  });
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Does a language of a .res text (Entries) hold a block of only empty
+// strings whose number another language's block has too?
+bool EmptyBlockBesideAnother(const std::string& entries) {
+  std::map<std::string, std::pair<bool, int>> blocks;  // "#6 #N": one of them empty, how many
+  EachEntryLine(entries, [&](const std::string& line, size_t at, size_t length) {
+    if (!length || line.compare(0, 4, "#6 #") != 0) return;
+    const std::string key = line.substr(0, at - 1);
+    const size_t space = line.find(' ', at + length + 1);
+    const std::string data = space == std::string::npos ? "" : line.substr(space + 1);
+    auto& [empty, count] = blocks[key];
+    empty = empty || data.find_first_not_of('0') == std::string::npos;
+    ++count;
+  });
+  for (const auto& [key, block] : blocks)
+    if (block.first && block.second > 1) return true;
+  return false;
+}
+
+// The files under a folder and its subfolders ("sub/name"), with their bytes.
+std::map<std::u16string, std::string> AllFiles(const std::u16string& folder, const std::u16string& prefix = u"") {
+  std::map<std::u16string, std::string> out;
+  std::vector<port::FolderEntry> entries;
+  if (!port::ListFolder(folder, entries)) return out;
+  for (const auto& e : entries) {
+    if (e.facts.isFolder)
+      for (auto& [name, bytes] : AllFiles(folder + u"/" + e.name, prefix + e.name + u"/")) out[name] = std::move(bytes);
+    else
+      out[prefix + e.name] = ReadBytes(folder + u"/" + e.name);
+  }
+  return out;
+}
+
+// The set one save wrote (setFolder) written again by the command line's
+// conversion into a folder that already holds a file of one of its names:
+// the user's own is refused, naming it, and nothing is written (the
+// user's file alone is left); the bytes the save writes are accepted and
+// the same set is written.
+std::string CheckOccupiedFolders(const std::u16string& script, int encoding, const std::u16string& setFolder,
+                                  const std::u16string& root, const std::string& road) {
+  std::string out, said;
+  const std::map<std::u16string, std::string> set = AllFiles(setFolder);
+  dlg::SetConversionRefusesReplacing(true);
+  struct Off {
+    ~Off() { dlg::SetConversionRefusesReplacing(false); }
+  } off;
+  for (const auto& [name, bytes] : set) {
+    if (name == u"w.rc") continue;  // the file the user names
+    for (const bool own : {true, false}) {
+      const std::string where = road + ", a folder holding " + (own ? "the user's own " : "the bytes of ") + U8(name);
+      RunTool("/bin/rm", {"-rf", port::NativePath(root)}, said);
+      const std::u16string path = root + u"/" + name;
+      port::CreateFolderPath(path.substr(0, path.rfind(u'/')));
+      const std::string there = own ? "/* the user's own file */\r\n#define IDC_GO 7\r\n" : bytes;
+      port::WriteWholeFile(path, there);
+      const size_t logged = dlg::GetShellLog().Entries().size();
+      if (!Open(script)) return where + ": the script does not open\n";
+      if (encoding != 0) dlg::GetDocument().scriptEncoding = encoding;
+      const bool saved = dlg::SaveDocumentAs(root + u"/w.rc");
+      const std::u16string error = ErrorSince(logged);
+      const std::map<std::u16string, std::string> now = AllFiles(root);
+      if (own) {
+        if (saved) out += where + ": saved, the user's file replaced or taken in\n";
+        else if (error.find(port::FullPath(path)) == std::u16string::npos)
+          out += where + ": the refusal does not name it: " + U8(error) + "\n";
+        if (now != std::map<std::u16string, std::string>{{name, there}}) out += where + ": refused, but files changed\n";
+        std::vector<port::FolderEntry> left;
+        port::ListFolder(root, left);
+        if (left.size() != 1) out += where + ": refused, but a folder is left\n";
+      } else if (!saved) {
+        out += where + ": refused: " + U8(error) + "\n";
+      } else if (now != set) {
+        out += where + ": another set is written\n";
+      }
+    }
+  }
+  RunTool("/bin/rm", {"-rf", port::NativePath(root)}, said);
+  return out;
+}
+
 }  // namespace
 
 std::string CheckLayout(const Layout& layout, const std::u16string& folder, const std::vector<ScriptSetting>& given) {
@@ -1255,7 +1406,11 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
   const std::u16string src = folder + u"/src";
   port::CreateFolderPath(src);
   if (!layout.searchFolder.empty()) port::CreateFolderPath(src + u"/" + U16(layout.searchFolder));
-  for (const auto& [name, bytes] : layout.files) port::WriteWholeFile(src + u"/" + port::FromUtf8(name), bytes);
+  for (const auto& [name, bytes] : layout.files) {
+    const std::u16string path = src + u"/" + port::FromUtf8(name);
+    port::CreateFolderPath(path.substr(0, path.rfind(u'/')));
+    port::WriteWholeFile(path, bytes);
+  }
   dlg::Settings& settings = dlg::GetSettings();
   const dlg::Settings saved = settings;
   const RestoreSettings restore{settings, saved};
@@ -1295,6 +1450,7 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
       for (bool dlgFiles : {false, true}) roads.push_back({encoding, bom, dlgFiles, true});
   }
   const bool judgeEveryForm = !given.empty();
+  bool occupiedChecked = false;
   for (const ScriptSetting& setting : roads) {
     const int encoding = setting.encoding;
     const bool dlgFiles = setting.dlgFiles;
@@ -1313,22 +1469,68 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
     settings.Set(dlg::kOptGenerateDlgFiles, dlgFiles);
     settings.Set(dlg::kOptInsertBom, setting.bom);
     settings.Set(dlg::kOptGenerateLanguageStatements, setting.languageStatements);
-    // Without LANGUAGE statements every resource reads in one language.
-    const std::string wantedHere = setting.languageStatements ? wanted : InOneLanguage(wanted);
-    const std::string readHere = setting.languageStatements ? read : InOneLanguage(read);
-    auto here = [&](const std::string& entries) { return setting.languageStatements ? entries : InOneLanguage(entries); };
+    // Without LANGUAGE statements every resource reads in one language, and
+    // the string blocks of several languages become one: compared string
+    // by string.
+    auto here = [&](const std::string& entries) {
+      return setting.languageStatements ? entries : InOneLanguage(StringsApart(entries));
+    };
+    const std::string wantedHere = here(wanted), readHere = here(read);
+    if (layout.occupiedFolders && !dlgFiles && encoding == 2 && !setting.bom) {
+      // The .res Dlgsmith wrote, saved as a script: without LANGUAGE
+      // statements a block of only empty strings from it is one empty
+      // string at the block's first ID, which may stand beside another
+      // language's text there: refused, naming a string, or saved with
+      // every string kept.
+      const std::u16string dir = sub + u"/fromres";
+      port::CreateFolderPath(dir);
+      const size_t logged = dlg::GetShellLog().Entries().size();
+      const std::string resRoad = road + ", from the .res";
+      if (!Open(folder + u"/d0.res")) return out + resRoad + ": the .res does not open\n";
+      dlg::GetDocument().scriptEncoding = 2;
+      const bool saved = dlg::SaveDocumentAs(dir + u"/w.rc");
+      const std::u16string refusal = ErrorSince(logged);
+      const bool mayRefuse = !setting.languageStatements && (LanguageClash(read) || EmptyBlockBesideAnother(read));
+      std::string got;
+      if (!saved) {
+        if (!mayRefuse) out += resRoad + ": refused: " + U8(refusal) + "\n";
+        else if (refusal.find(u"LANGUAGE") == std::u16string::npos) out += resRoad + ": the refusal names no setting\n";
+        if (port::FileExists(dir + u"/w.rc")) out += resRoad + ": refused, but the script was written\n";
+      } else if (!setting.languageStatements && LanguageClash(read)) {
+        out += resRoad + ": resources of one name in several languages saved without LANGUAGE statements\n";
+      } else {
+        auto strings = [&](const std::string& entries) {
+          std::string only;
+          EachEntryLine(here(StringsApart(entries)), [&](const std::string& line, size_t, size_t) {
+            if (line.compare(0, 3, "#6 ") == 0) only += line + "\n";
+          });
+          return only;
+        };
+        const std::string want = strings(read);
+        if (!windres(dir, "-c 65001", got)) out += resRoad + ": windres refuses the written script: " + Tail(said) + "\n";
+        else if (strings(got) != want)
+          out += resRoad + ": windres reads other strings:\n" + Difference(want, strings(got));
+        if (!Open(dir + u"/w.rc") || !dlg::SaveDocumentAs(dir + u"/back.res"))
+          out += resRoad + ": the written script does not read back: " + U8(ErrorSince(logged)) + "\n";
+        else if (const std::string back = strings(Entries(ReadBytes(dir + u"/back.res"))); back != want)
+          out += resRoad + ": Dlgsmith reads other strings back:\n" + Difference(want, back);
+      }
+      RunTool("/bin/rm", {"-rf", port::NativePath(dir)}, said);
+    }
     if (!Open(src + u"/main.rc")) return road + ": the script does not open\n";
     // Save As in another encoding.
     if (encoding != 0) dlg::GetDocument().scriptEncoding = encoding;
     const size_t logged = dlg::GetShellLog().Entries().size();
-    if (!setting.languageStatements && LanguageClash(read)) {
+    if (!setting.languageStatements && (LanguageClash(read) || !layout.emptyClashes.empty())) {
       // Resources of one name in several languages would read as one: the
       // save is refused naming them and the setting, and writes nothing.
       const bool saved = dlg::SaveDocumentAs(sub + u"/w.rc");
       const std::u16string said = ErrorSince(logged);
       if (saved) out += road + ": resources of one name in several languages saved without LANGUAGE statements\n";
       else if (said.find(u"LANGUAGE") == std::u16string::npos) out += road + ": the refusal names no setting: " + U8(said) + "\n";
-      for (const std::u16string& name : layout.translated)
+      std::vector<std::u16string> named = layout.translated;
+      named.insert(named.end(), layout.emptyClashes.begin(), layout.emptyClashes.end());
+      for (const std::u16string& name : named)
         if (!saved && said.find(name) == std::u16string::npos) out += road + ": the refusal does not name " + U8(name) + "\n";
       if (!saved && port::FileExists(sub + u"/w.rc")) out += road + ": refused, but the script was written\n";
       continue;
@@ -1336,6 +1538,10 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
     if (!dlg::SaveDocumentAs(sub + u"/w.rc")) {
       out += road + ": refused: " + U8(ErrorSince(logged)) + "\n";
       continue;
+    }
+    if (layout.occupiedFolders && dlgFiles && !occupiedChecked) {
+      occupiedChecked = true;
+      out += CheckOccupiedFolders(src + u"/main.rc", encoding, sub, folder + u"/occupied", road);
     }
     std::string got;
     if (encoding == 0 && dlgFiles) {
@@ -1359,8 +1565,10 @@ std::string CheckLayout(const Layout& layout, const std::u16string& folder, cons
     if (encoding == 1 && judgeEveryForm) {
       judged = sub + u"/u8";
       port::CreateFolderPath(judged);
-      for (const auto& [name, bytes] : Files(sub)) {
+      for (const auto& [name, bytes] : AllFiles(sub)) {
         const std::string to = port::NativePath(judged + u"/" + name);
+        if (name.rfind(u"u8/", 0) == 0) continue;
+        port::CreateFolderPath(judged + u"/" + name.substr(0, name.rfind(u'/') == std::u16string::npos ? 0 : name.rfind(u'/')));
         if (!Utf16Text(name, bytes)) {
           port::WriteWholeFile(judged + u"/" + name, bytes);
           continue;

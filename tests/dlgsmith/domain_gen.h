@@ -73,6 +73,13 @@ struct Layout {
   std::vector<std::u16string> translated;
   // Saved along encoding chains as well: ANSI to UTF-16 to UTF-8 to ANSI.
   bool chains = false;
+  // Strings that only an empty string in another language holds under the
+  // same ID, as a refusal without LANGUAGE statements names them.
+  std::vector<std::u16string> emptyClashes;
+  // The set each save writes is also written into folders that already
+  // hold a file of one of its names: the user's own (refused, naming it,
+  // nothing written) or the bytes the save writes (accepted).
+  bool occupiedFolders = false;
 };
 
 struct LayoutOptions {
@@ -106,6 +113,12 @@ struct LayoutOptions {
   // #include; narrow escapes in the text read in the system code page;
   // saves along encoding chains.
   bool projectCases = false;
+  // What a save writes beside the script: a header the user's resource.h
+  // includes from a subfolder; and string tables with empty strings, in a
+  // language of their own or beside another language's text in one block,
+  // sometimes under an ID the other language holds. Every set written is
+  // also saved into folders that hold a file of each of its names.
+  bool setCases = false;
 };
 Layout GenerateLayout(uint32_t seed, const LayoutOptions& options = {});
 
@@ -129,9 +142,14 @@ std::vector<ScriptSetting> EveryScriptSetting();
 // llvm-rc judges the scripts it reads. A UTF-16 file set, which neither
 // compiler reads, is judged converted to UTF-8 by iconv. With LANGUAGE
 // statements off every resource reads in the one language a script
-// without them has, and is compared in it; where resources of one name
-// stand in several languages such a save must be refused, naming them and
-// the setting, with no file written.
+// without them has, and is compared in it, string by string (the blocks
+// of several languages become one); where resources of one name stand in
+// several languages such a save must be refused, naming them and the
+// setting, with no file written. Without LANGUAGE statements the .res
+// Dlgsmith wrote is saved as a script too: refused (naming a string) only
+// where a language holds a block of empty strings beside another
+// language's, or where the script's save is refused; else the strings
+// read back (windres, Dlgsmith) as the .res holds them.
 std::string CheckLayout(const Layout& layout, const std::u16string& folder,
                         const std::vector<ScriptSetting>& settings = {});
 

@@ -161,6 +161,35 @@ TEST_F(DomainRoundTrip, LayoutsOfProjectsUnderEverySetting) {
   }
 }
 
+// Layouts with what a save writes beside the script (domain_gen.h's
+// setCases): a header included from a subfolder, string tables with empty
+// strings in some languages (under an ID another language holds, too),
+// every second seed in a project (projectCases: its translated resources
+// refuse every save without LANGUAGE statements);
+// under every setting, and from the .res Dlgsmith wrote, read by windres,
+// llvm-rc and Dlgsmith with nothing lost; every set written is also
+// written into folders that already hold a file of each of its names.
+// More seeds: DLG_DOMAIN_SEEDS=N.
+TEST_F(DomainRoundTrip, LayoutsOfSetsUnderEverySetting) {
+  if (!dlgtest::HaveTool("i686-w64-mingw32-windres")) GTEST_SKIP();
+  const char* keep = std::getenv("DLG_DOMAIN_KEEP");
+  const std::u16string folder = keep ? port::FromUtf8(keep) : port::FullPath(u"domain_sets");
+  domaingen::LayoutOptions options;
+  options.everyCodePage = true;
+  options.readerCases = true;
+  options.scopeCases = true;
+  options.setCases = true;
+  const std::vector<domaingen::ScriptSetting> settings = domaingen::EveryScriptSetting();
+  const char* first = std::getenv("DLG_DOMAIN_FIRST");
+  for (uint32_t seed = first ? static_cast<uint32_t>(std::atoi(first)) : 303; seed <= 302 + Seeds(2); ++seed) {
+    options.plainNames = seed % 2 == 0;
+    options.projectCases = seed % 2 == 1;
+    const domaingen::Layout layout = domaingen::GenerateLayout(seed, options);
+    EXPECT_EQ(domaingen::CheckLayout(layout, folder, settings), "") << "seed " << seed;
+    GetShellLog().Clear();
+  }
+}
+
 // A length or count that one word holds is written whole up to 65,535 and
 // refused above, with the resource named and no file written: a version
 // block's lengths and a toolbar's button count.

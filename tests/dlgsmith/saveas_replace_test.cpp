@@ -5,6 +5,8 @@
 // script's own folder, its own payloads are no question.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "dlgsmith/model/options.h"
 #include "dlgsmith/model/resource.h"
 #include "dlgsmith/shell/commandline.h"
+#include "dlgsmith/shell/log.h"
 #include "port/fs.h"
 #include "port/port.h"
 #include "tool_util.h"
@@ -221,6 +224,138 @@ TEST(ConvertReplace, HeadersTheHeaderIncludesGoAlong) {
                                out),
               0)
         << out;
+}
+
+// Every file of the set a conversion writes into another folder (the
+// header, a payload, a .dlg file, the headers the header includes at each
+// depth) may already be there. The user's own file of that name is refused,
+// naming it, and nothing is written (no folder either); a file of exactly
+// the bytes the conversion writes (its own earlier output) is no one
+// else's work and is accepted. The file system decides what is one file:
+// a folder reached by another spelling of the source's own is no other
+// folder.
+TEST(ConvertReplace, EveryFileOfTheSetIsRefusedOrAcceptedAlike) {
+  InitializeDlgsmith();
+  RegisterDialogKind();
+  const uint32_t savedOptions = GetSettings().options;
+  const std::vector<std::u16string> savedIncludes = GetSettings().includePaths;
+  GetSettings().includePaths = {port::FromUtf8(std::string(DLG_SOURCE) + "/include")};
+  GetSettings().Set(kOptGenerateDlgFiles, true);
+  const std::u16string folder = port::FullPath(u"convert_every_file");
+  std::string out;
+  dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(folder)}, out);
+  port::CreateFolderPath(folder + u"/src/sub");
+  port::WriteWholeFile(folder + u"/src/app.rc", "#include \"resource.h\"\r\nIDR_PAGE HTML \"page.html\"\r\n"
+                                                "IDD_ONE DIALOGEX 0, 0, 100, 50\r\nBEGIN\r\n"
+                                                " PUSHBUTTON \"Two\", IDC_TWO, 5, 5, 50, 14\r\n"
+                                                " PUSHBUTTON \"Three\", IDC_THREE, 5, 25, 50, 14\r\nEND\r\n");
+  port::WriteWholeFile(folder + u"/src/resource.h", "#define IDR_PAGE 200\r\n#define IDD_ONE 100\r\n"
+                                                    "#include \"ids2.h\"\r\n");
+  port::WriteWholeFile(folder + u"/src/ids2.h", "#define IDC_TWO 1002\r\n#include \"sub/ids3.h\"\r\n");
+  port::WriteWholeFile(folder + u"/src/sub/ids3.h", "#define IDC_THREE 1003\r\n");
+  port::WriteWholeFile(folder + u"/src/page.html", "page payload");
+  // The files of a folder (paths below it, '/'), with their bytes.
+  auto files = [](const std::u16string& at) {
+    std::map<std::string, std::string> found;
+    std::vector<std::pair<std::string, std::string>> pending = {{"", port::NativePath(at)}};
+    while (!pending.empty()) {
+      const auto [prefix, native] = pending.back();
+      pending.pop_back();
+      std::vector<port::FolderEntry> entries;
+      if (!port::ListFolder(port::FromUtf8(native), entries)) continue;
+      for (const auto& e : entries) {
+        const std::string name = port::ToUtf8(e.name);
+        if (e.facts.isFolder) {
+          pending.push_back({prefix + name + "/", native + "/" + name});
+          continue;
+        }
+        std::string bytes;
+        port::ReadWholeFile(port::FromUtf8(native + "/" + name), bytes);
+        found[prefix + name] = bytes;
+      }
+    }
+    return found;
+  };
+  auto convert = [&](const std::u16string& to) {
+    GetShellLog().Clear();
+    const int code = RunConversion(folder + u"/src/app.rc", to + u"/app.rc");
+    std::string errors;
+    for (const auto& e : GetShellLog().Entries())
+      if (e.level == kLogError) errors += port::ToUtf8(e.text) + "\n";
+    return std::make_pair(code, errors);
+  };
+  ASSERT_EQ(convert(folder + u"/ref").first, 0);
+  const std::map<std::string, std::string> set = files(folder + u"/ref");
+  for (const char* name : {"app.rc", "resource.h", "page.html", "IDD_ONE.dlg", "ids2.h", "sub/ids3.h"})
+    EXPECT_EQ(set.count(name), 1u) << name;
+  for (const auto& [name, bytes] : set) {
+    if (name == "app.rc") continue;  // the target the user names
+    SCOPED_TRACE(name);
+    const std::u16string dst = folder + u"/dst";
+    dlgtest::RunTool("/bin/rm", {"-rf", port::NativePath(dst)}, out);
+    port::CreateFolderPath(FolderOf(dst + u"/" + port::FromUtf8(name)));
+    const std::string own = "/* the user's own " + name + " */\r\n#define IDC_TWO 999\r\n";
+    port::WriteWholeFile(dst + u"/" + port::FromUtf8(name), own);
+    const auto [code, errors] = convert(dst);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find(port::ToUtf8(port::FullPath(dst + u"/" + port::FromUtf8(name)))), std::string::npos)
+        << errors;
+    EXPECT_EQ(files(dst), (std::map<std::string, std::string>{{name, own}}));
+    std::vector<port::FolderEntry> left;
+    port::ListFolder(dst, left);
+    EXPECT_EQ(left.size(), 1u) << "a folder made for the set is left";
+    // The conversion's own bytes there: accepted, the whole set written.
+    port::WriteWholeFile(dst + u"/" + port::FromUtf8(name), bytes);
+    EXPECT_EQ(convert(dst).first, 0);
+    EXPECT_EQ(files(dst), set);
+  }
+  // The same conversion again into its own output: the same files.
+  const auto again = convert(folder + u"/ref");
+  EXPECT_EQ(again.first, 0) << again.second;
+  EXPECT_EQ(files(folder + u"/ref"), set);
+  // Into the source's own folder by another spelling (a link to it): the
+  // files there are the document's own, replaced without a word.
+  std::error_code failed;
+  std::filesystem::create_directory_symlink(port::NativePath(folder + u"/src"), port::NativePath(folder + u"/link"),
+                                            failed);
+  ASSERT_FALSE(failed);
+  const auto linked = convert(folder + u"/link");
+  EXPECT_EQ(linked.first, 0) << linked.second;
+  GetSettings().options = savedOptions;
+  GetSettings().includePaths = savedIncludes;
+  GetShellLog().Clear();
+}
+
+// Save As in the program asks about a header the script's header includes
+// when the folder already holds another file of its name (No writes
+// nothing, Yes replaces it); a copy of the same bytes is no question.
+TEST_F(SaveAsReplace, AHeaderTheHeaderIncludesIsAskedAbout) {
+  port::WriteWholeFile(Path(u"app/resource.h"), "#define IDR_PAGE 200\r\n#define IDR_KEEP 201\r\n"
+                                                "#include \"ids2.h\"\r\n");
+  port::WriteWholeFile(Path(u"app/ids2.h"), "#define IDD_ONE 100\r\n");
+  SetConversionMode(true);
+  ASSERT_TRUE(OpenDocument(Path(u"app/app.rc")));
+  SetConversionMode(false);
+  port::WriteWholeFile(Path(u"out/ids2.h"), "#define IDD_ONE 999\r\n");
+  // Yes to the question of several include files, No to ids2.h.
+  sink_.answers = {kIdYes, kIdNo};
+  EXPECT_FALSE(SaveDocumentAs(Path(u"out/y.rc")));
+  EXPECT_EQ(Asked(), std::vector<std::string>{"ids2.h"});
+  EXPECT_EQ(Read(u"out/ids2.h"), "#define IDD_ONE 999\r\n");
+  EXPECT_EQ(Read(u"out/y.rc"), "(none)");
+  EXPECT_EQ(Read(u"out/resource.h"), "(none)");
+  sink_.texts.clear();
+  port::WriteWholeFile(Path(u"out/ids2.h"), "#define IDD_ONE 100\r\n");
+  EXPECT_TRUE(SaveDocumentAs(Path(u"out/y.rc")));
+  EXPECT_TRUE(Asked().empty());
+  sink_.texts.clear();
+  port::CreateFolderPath(Path(u"out2"));
+  port::WriteWholeFile(Path(u"out2/ids2.h"), "#define IDD_ONE 999\r\n");
+  ASSERT_TRUE(port::FileExists(Path(u"out2/ids2.h")));
+  sink_.answers = {kIdYes};
+  EXPECT_TRUE(SaveDocumentAs(Path(u"out2/y.rc")));
+  EXPECT_EQ(Asked(), std::vector<std::string>{"ids2.h"});
+  EXPECT_EQ(Read(u"out2/ids2.h"), "#define IDD_ONE 100\r\n");
 }
 
 // A refused image write is told in a box with the program's title.

@@ -647,40 +647,76 @@ TEST_F(ScriptSettings, LanguageStatementsOffKeepStringsApart) {
 }
 
 // With LANGUAGE statements off, resources of one type and name (or strings
-// of one ID) in two languages would be read as one: the save is refused,
-// naming them and the setting, and writes nothing. Other IDs save, and with
-// the setting on the same project saves whole.
+// of one ID, an empty string too) in two languages would be read as one:
+// the save is refused, naming them by their statement's keyword and the
+// setting, and writes nothing. Other IDs save, and with the setting on the
+// same project saves whole. The same from the project's .res: a block of
+// empty strings there is one empty string at the block's first ID.
 TEST_F(ScriptSettings, LanguageStatementsOffRefuseResourcesThatWouldMerge) {
   struct Case {
     const char* name;
     const char* second;  // the German part of the script
-    const char* named;   // what the message names; empty: the save goes through
+    const char* named;   // what the message names from the script; empty: the save goes through
+    const char* fromRes; // the same from the .res
   };
   const Case cases[] = {
-      {"same menu", "128 MENU\r\nBEGIN\r\n MENUITEM \"Datei\", 100\r\nEND\r\n", "MENU 128"},
-      {"same string", "STRINGTABLE\r\nBEGIN\r\n 7 \"Hallo\"\r\nEND\r\n", "string 7"},
-      {"same quoted name in another case", "\"help\" MENU\r\nBEGIN\r\n MENUITEM \"Hilfe\", 100\r\nEND\r\n", "MENU"},
-      {"other string of the same block", "STRINGTABLE\r\nBEGIN\r\n 8 \"Hallo\"\r\nEND\r\n", ""},
-      {"other menu", "129 MENU\r\nBEGIN\r\n MENUITEM \"Datei\", 100\r\nEND\r\n", ""},
+      {"same menu", "128 MENU\r\nBEGIN\r\n MENUITEM \"Datei\", 100\r\nEND\r\n", "MENU 128", "MENU 128"},
+      {"same string", "STRINGTABLE\r\nBEGIN\r\n 7 \"Hallo\"\r\nEND\r\n", "string 7", "string 7"},
+      {"same quoted name in another case", "\"help\" MENU\r\nBEGIN\r\n MENUITEM \"Hilfe\", 100\r\nEND\r\n", "MENU help",
+       "MENU HELP"},
+      {"other string of the same block", "STRINGTABLE\r\nBEGIN\r\n 8 \"Hallo\"\r\nEND\r\n", "", ""},
+      {"other menu", "129 MENU\r\nBEGIN\r\n MENUITEM \"Datei\", 100\r\nEND\r\n", "", ""},
+      {"same string, empty", "STRINGTABLE\r\nBEGIN\r\n 7 \"\"\r\nEND\r\n", "string 7", ""},
+      {"empty string beside the other's first of its block", "STRINGTABLE\r\nBEGIN\r\n 18 \"\"\r\nEND\r\n", "",
+       "string 16"},
+      // A toolbar without its bitmap comes from a .res as data of its type.
+      {"same toolbar", "5 TOOLBAR 16, 15\r\nBEGIN\r\n BUTTON 101\r\nEND\r\n", "TOOLBAR 5", "241 5"},
+      {"same accelerators", "6 ACCELERATORS\r\nBEGIN\r\n \"B\", 101\r\nEND\r\n", "ACCELERATORS 6", "ACCELERATORS 6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write("in.rc", std::string("LANGUAGE 9, 1\r\n128 MENU\r\nBEGIN\r\n MENUITEM \"File\", 100\r\nEND\r\n"
                                "\"HELP\" MENU\r\nBEGIN\r\n MENUITEM \"Help\", 100\r\nEND\r\n"
-                               "STRINGTABLE\r\nBEGIN\r\n 7 \"Hello\"\r\nEND\r\nLANGUAGE 7, 1\r\n") + c.second);
-    port::RemoveFile(Path("out.rc"));
-    GetSettings().Set(kOptGenerateLanguageStatements, false);
-    const bool saved = Convert("in.rc", "out.rc");
-    if (*c.named) {
-      EXPECT_FALSE(saved);
-      EXPECT_NE(Errors().find(c.named), std::string::npos) << Errors();
-      EXPECT_NE(Errors().find("Generate LANGUAGE statements"), std::string::npos) << Errors();
-      EXPECT_FALSE(port::FileExists(Path("out.rc")));
-    } else {
-      EXPECT_TRUE(saved) << Errors();
-    }
+                               "5 TOOLBAR 16, 15\r\nBEGIN\r\n BUTTON 100\r\nEND\r\n"
+                               "6 ACCELERATORS\r\nBEGIN\r\n \"A\", 100\r\nEND\r\n"
+                               "STRINGTABLE\r\nBEGIN\r\n 7 \"Hello\"\r\n 16 \"Sixteen\"\r\nEND\r\nLANGUAGE 7, 1\r\n") +
+                   c.second);
     GetSettings().Set(kOptGenerateLanguageStatements, true);
     ASSERT_TRUE(Convert("in.rc", "in.res")) << Errors();
+    for (const char* from : {"in.rc", "in.res"}) {
+      SCOPED_TRACE(from);
+      const char* named = from[3] == 'r' && from[4] == 'c' ? c.named : c.fromRes;
+      port::RemoveFile(Path("out.rc"));
+      port::RemoveFile(Path("resource.h"));
+      GetSettings().Set(kOptGenerateLanguageStatements, false);
+      const bool saved = Convert(from, "out.rc");
+      GetSettings().Set(kOptGenerateLanguageStatements, true);
+      if (*named) {
+        EXPECT_FALSE(saved);
+        EXPECT_NE(Errors().find(std::string(": ") + named + " (languages"), std::string::npos) << Errors();
+        EXPECT_NE(Errors().find("Generate LANGUAGE statements"), std::string::npos) << Errors();
+        EXPECT_FALSE(port::FileExists(Path("out.rc")));
+        continue;
+      }
+      ASSERT_TRUE(saved) << Errors();
+      // What the save keeps reads back with every string it held: no
+      // string of the project is lost to another language's.
+      auto expectStrings = [](const std::map<std::string, std::string>& entries, const char* reader) {
+        std::string strings;
+        for (const auto& [key, data] : entries)
+          if (key.rfind("#6 ", 0) == 0) strings += data;
+        for (const char* text : {"Hello", "Sixteen"}) {
+          std::string wide;
+          for (const char* p = text; *p; ++p) wide += std::string(1, *p) + std::string(1, '\0');
+          wide.pop_back();  // EntriesOf drops the data's last zero bytes
+          EXPECT_NE(strings.find(wide), std::string::npos) << reader << " loses " << text;
+        }
+      };
+      ASSERT_TRUE(Convert("out.rc", "o.res")) << Errors();
+      EXPECT_EQ(Errors(), "");
+      expectStrings(EntriesOf(Read("o.res")), "Dlgsmith");
+      if (HaveTool("i686-w64-mingw32-windres")) expectStrings(Windres("out.rc"), "windres");
+    }
     ASSERT_TRUE(Convert("in.rc", "on.rc")) << Errors();
     ASSERT_TRUE(Convert("on.rc", "back.res")) << Errors();
     EXPECT_EQ(EntriesOf(Read("back.res")), EntriesOf(Read("in.res")));
