@@ -270,6 +270,31 @@ void PrintNode(const TiXmlNode* node, int depth, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// The bytes a text-mode stream writes: line breaks are CR LF on Windows.
+std::string TextModeBytes(const std::string& printed) {
+#ifdef _WIN32
+  std::string bytes;
+  bytes.reserve(printed.size() + printed.size() / 16);
+  for (char c : printed) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+#else
+  return printed;
+#endif
+}
+
+}  // namespace
+
+std::string XmlNodeBytes(const TiXmlNode* node, int depth) {
+  std::string printed;
+  PrintNode(node, depth, printed);
+  return TextModeBytes(printed);
+}
+
 std::string XmlFileBytes(TiXmlDocument* doc) {
   std::string printed;
   for (const TiXmlNode* node = doc->FirstChild(); node; node = node->NextSibling()) {
