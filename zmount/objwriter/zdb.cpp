@@ -1,6 +1,8 @@
 #include "zmount/objwriter/zdb.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -351,6 +353,24 @@ int StartLineInt(std::string_view line, const std::string& name) {
   return ParseXmlInt(std::string(line.substr(at, close - at)).c_str());
 }
 
+// Where needle first lies in text at or after from (npos: nowhere). The
+// needles begin with characters every line holds ('<', a line break): a
+// search that skips by the needle's length.
+size_t Find(std::string_view text, std::string_view needle, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                        std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
+  return it == text.end() ? std::string_view::npos : static_cast<size_t>(it - text.begin());
+}
+
+// Whether the two characters of pair lie side by side in text at or after
+// from: the second one, rare in the file, is looked for.
+bool Contains(std::string_view text, const char (&pair)[3], size_t from) {
+  for (size_t at = text.find(pair[1], from + 1); at != std::string_view::npos; at = text.find(pair[1], at + 1))
+    if (at > from && text[at - 1] == pair[0]) return true;
+  return false;
+}
+
 struct SavedFile {
   std::vector<std::string_view> nameLines;  // the file list's lines
   std::vector<std::string_view> names;      // the names as written (encoded)
@@ -362,7 +382,9 @@ struct SavedFile {
 // source list, one element per source of the project, is not read: the
 // compile's own element is looked for in its bytes.
 bool ReadSavedFile(const std::string& text, SavedFile& f) {
-  if (text.find("&#") != std::string::npos) return false;
+  // Character references, comments, sections and instructions: the writer
+  // writes none (past the declaration), and their text is not markup.
+  if (Contains(text, "&#", 0) || Contains(text, "<!", 0) || Contains(text, "<?", 2)) return false;
 #ifndef _WIN32
   if (text.find('\r') != std::string::npos) return false;
 #endif
@@ -448,7 +470,7 @@ bool ReadSavedFile(const std::string& text, SavedFile& f) {
 // (its line break before it) and its end; false when there is none.
 bool FindChild(std::string_view list, const std::string& name, size_t& begin, size_t& end) {
   const std::string start = std::string(kLineEnd) + "        <" + name;
-  for (size_t at = list.find(start); at != std::string_view::npos; at = list.find(start, at + 1)) {
+  for (size_t at = Find(list, start, 0); at != std::string_view::npos; at = Find(list, start, at + 1)) {
     size_t after = at + start.size();
     if (after >= list.size() || (list[after] != ' ' && list[after] != '>' && list[after] != '/')) continue;
     size_t eol = list.find(kLineEnd, after);
@@ -461,7 +483,7 @@ bool FindChild(std::string_view list, const std::string& name, size_t& begin, si
       return true;
     }
     const std::string close = std::string(kLineEnd) + "        </" + name + ">";
-    size_t c = list.find(close, after);
+    size_t c = Find(list, close, after);
     if (c == std::string_view::npos) return false;
     end = c + close.size();
     return true;
@@ -556,16 +578,32 @@ bool MergeSavedFile(const std::string& text, const ZdbUnit& unit, std::string& o
 
 }  // namespace
 
+namespace {
+
+// Writes the debug-data file as the compiler writes its object: a new file
+// beside it takes its place in one step, so that no reader finds half a
+// file, but it is neither flushed to the disk nor read back. The file is
+// the build's output, made again by a rebuild; flushing a file that grows
+// with the project in every compile makes a build's disk time grow with
+// the square of its sources.
+bool PutDebugDataFile(const std::string& path, const std::string& bytes, std::string* error) {
+  const std::u16string target = port::WrittenFile(port::FromSystemCodePage(path));
+  const std::u16string staged = port::StagingPath(target);
+  bool ok = port::WriteWholeFile(staged, bytes) && port::ReplaceWithFile(staged, target) == port::FsResult::Ok;
+  if (!ok) {
+    port::RemoveFile(staged);
+    if (error) *error = std::string(kCannotWrite) + "the debug-data file " + path;
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::string* error,
                         std::vector<int>* fileMap) {
   std::string text, merged;
-  if (port::ReadWholeFile(port::FromSystemCodePage(path), text) && MergeSavedFile(text, unit, merged, fileMap)) {
-    if (port::WriteFileWhole(port::FromSystemCodePage(path), merged) != port::WholeWrite::Ok) {
-      if (error) *error = std::string(kCannotWrite) + "the debug-data file " + path;
-      return false;
-    }
-    return true;
-  }
+  if (port::ReadWholeFile(port::FromSystemCodePage(path), text) && MergeSavedFile(text, unit, merged, fileMap))
+    return PutDebugDataFile(path, merged, error);
   return WriteDebugDataFileWhole(path, unit, error, fileMap);
 }
 
@@ -626,10 +664,7 @@ bool WriteDebugDataFileWhole(const std::string& path, const ZdbUnit& unit, std::
   }
   Writer w(typeList, types, unit, merged.index);
   WriteSource(w, mine, unit);
-  if (!SaveXmlFile(&doc, path.c_str())) {
-    if (error) *error = std::string(kCannotWrite) + "the debug-data file " + path;
-    return false;
-  }
+  if (!PutDebugDataFile(path, XmlFileBytes(&doc), error)) return false;
   FillFileMap(w, unit, fileMap);
   return true;
 }
