@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "port/fs.h"
 #include "port/port.h"
@@ -273,7 +274,7 @@ void PrintNode(const TiXmlNode* node, int depth, std::string& out) {
 namespace {
 
 // The bytes a text-mode stream writes: line breaks are CR LF on Windows.
-std::string TextModeBytes(const std::string& printed) {
+std::string TextModeBytes(std::string printed) {
 #ifdef _WIN32
   std::string bytes;
   bytes.reserve(printed.size() + printed.size() / 16);
@@ -292,7 +293,7 @@ std::string TextModeBytes(const std::string& printed) {
 std::string XmlNodeBytes(const TiXmlNode* node, int depth) {
   std::string printed;
   PrintNode(node, depth, printed);
-  return TextModeBytes(printed);
+  return TextModeBytes(std::move(printed));
 }
 
 std::string XmlFileBytes(TiXmlDocument* doc) {
@@ -301,16 +302,7 @@ std::string XmlFileBytes(TiXmlDocument* doc) {
     PrintNode(node, 0, printed);
     printed += "\n";
   }
-  std::string bytes;
-  bytes.reserve(printed.size() + printed.size() / 16);
-  // The bytes a text-mode stream writes: line breaks are CR LF on Windows.
-  for (char c : printed) {
-#ifdef _WIN32
-    if (c == '\n') bytes += '\r';
-#endif
-    bytes += c;
-  }
-  return bytes;
+  return TextModeBytes(std::move(printed));
 }
 
 bool SaveXmlFile(TiXmlDocument* doc, const char* fileName, port::WholeWrite* result, port::WriteFault* fault) {
