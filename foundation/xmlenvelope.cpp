@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "port/fs.h"
 #include "port/port.h"
@@ -270,22 +271,38 @@ void PrintNode(const TiXmlNode* node, int depth, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// The bytes a text-mode stream writes: line breaks are CR LF on Windows.
+std::string TextModeBytes(std::string printed) {
+#ifdef _WIN32
+  std::string bytes;
+  bytes.reserve(printed.size() + printed.size() / 16);
+  for (char c : printed) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+#else
+  return printed;
+#endif
+}
+
+}  // namespace
+
+std::string XmlNodeBytes(const TiXmlNode* node, int depth) {
+  std::string printed;
+  PrintNode(node, depth, printed);
+  return TextModeBytes(std::move(printed));
+}
+
 std::string XmlFileBytes(TiXmlDocument* doc) {
   std::string printed;
   for (const TiXmlNode* node = doc->FirstChild(); node; node = node->NextSibling()) {
     PrintNode(node, 0, printed);
     printed += "\n";
   }
-  std::string bytes;
-  bytes.reserve(printed.size() + printed.size() / 16);
-  // The bytes a text-mode stream writes: line breaks are CR LF on Windows.
-  for (char c : printed) {
-#ifdef _WIN32
-    if (c == '\n') bytes += '\r';
-#endif
-    bytes += c;
-  }
-  return bytes;
+  return TextModeBytes(std::move(printed));
 }
 
 bool SaveXmlFile(TiXmlDocument* doc, const char* fileName, port::WholeWrite* result, port::WriteFault* fault) {

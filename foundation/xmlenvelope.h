@@ -69,6 +69,10 @@ int GetXmlIntAttribute(TiXmlElement* element, const char* name);
 // The bytes SaveXmlFile writes for the document: the form TinyXML prints
 // to a file, with CR LF line breaks on Windows.
 std::string XmlFileBytes(TiXmlDocument* doc);
+// The bytes XmlFileBytes writes for one node at the given depth (its
+// indentation, no line break before or after it): what a writer that
+// keeps the rest of a saved file as it is puts in the node's place.
+std::string XmlNodeBytes(const TiXmlNode* node, int depth);
 // Saves the document to fileName (system-code-page path) through the
 // whole-file write (port::WriteFileWhole): a failure leaves the old file
 // whole; *result and *fault (when given) tell why.

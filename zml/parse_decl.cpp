@@ -383,9 +383,11 @@ bool CZMLParseWalk::ParseLocalName(CTreeNode* owner, CClassDefine* type, CLexWor
   // over the declaration sets the whole array again. A string longer than
   // the array (its ending zero or more finding no element) is still taken
   // one value per element as far as the array reaches; a byte array takes it
-  // as the copy of the string's bytes, which is the same.
+  // as the copy of the string's bytes, which is the same. Integers of every
+  // width alike: 8-byte elements too.
   CLexWord* literal = nullptr;
-  if ((Peek()->code == kString || Peek()->code == kWideString) && dims.GetTop() && IsInt(type)) {
+  const bool integer = IsInt(type) || (type && type->classKind == ZM_CLASS_BUILTIN && type->size == 8 && !IsFloat(type));
+  if ((Peek()->code == kString || Peek()->code == kWideString) && dims.GetTop() && integer) {
     CLinkNode* before = L->GetCursor();
     literal = Next();
     const int32_t after = Peek()->code;

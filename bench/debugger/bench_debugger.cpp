@@ -11,6 +11,9 @@
 //   each must stop on the caller's line STOP. A step's cost is the
 //   least processor time of REPS runs with it less that of REPS runs
 //   without it
+// bench_debugger step PROGRAM ZDB FILE LINE KEY STOP TOOLS
+//   one run: a breakpoint on LINE, then the key KEY (n, s, o), which must
+//   stop on STOP (for counting a step's instructions under callgrind)
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -147,6 +150,23 @@ int main(int argc, char** argv) {
       std::printf("%s: %.2f ms\n", st.name, std::max(best, 0.0) * 1e3);
     }
     return failed ? 1 : 0;
+  }
+  if (mode == "step" && argc == 9) {
+    // One run: a breakpoint on LINE, then KEY; the run must stop on STOP.
+    zdbg::SessionOptions o;
+    o.program = argv[2];
+    o.debugData = argv[3];
+    o.toolFolder = argv[8];
+    std::string file = argv[4], stop = "stop " + file + ":" + argv[7] + "\n";
+    o.breaks = {file + ":" + argv[5]};
+    o.script = argv[6];
+    std::string out;
+    zdbg::RunSession(o, out);
+    if (out.rfind(stop) == std::string::npos) {
+      std::fprintf(stderr, "%s does not stop on %s:%s:\n%s", argv[6], file.c_str(), argv[7], out.c_str());
+      return 1;
+    }
+    return 0;
   }
   std::fprintf(stderr, "usage: see the head of bench_debugger.cpp\n");
   return 2;

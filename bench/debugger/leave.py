@@ -17,6 +17,18 @@ the step less that of the run without it) and its cost per 1,000 lines.
 more than L times that at the smallest (a cost growing with the square of
 the lines grows per line as the lines do), or when a step does not stop
 where the callback's call returns; the short form CI runs.
+
+    leave.py --build BUILD --stack-limit L [--sizes 1000,10000] [--stack 2000x500]
+
+The cost of a deep library stack: at each size, Shift+F11 out of the
+callback with the library's recursion of FRAMES frames of BYTES bytes
+(about 1 MB by default) below it, and with a library stack of 64 bytes.
+Each step's cost is the instructions callgrind counts inside the step's walk
+of the stack and its breakpoints (the tracer's FrameLeft), a count that
+other work on the machine does not change. Fails when what the deep stack
+adds at the largest size is more than L times what it adds at the smallest:
+each stack slot is looked up among the program's functions, which must cost
+the logarithm of the functions, not their number.
 """
 import argparse
 import os
@@ -30,6 +42,24 @@ LIB = """.包含文本 <*kernel32.zmh>
 函数 标准调用 库调(回型 f, 整数32 v) => 整数32
 {
     整数32 r = f(v);
+    返回 r + 1;
+}
+"""
+
+# The library with a deep stack: 库调 recurses through FRAMES frames of
+# BYTES bytes of locals before it calls the callback.
+DEEP_LIB = """.包含文本 <*kernel32.zmh>
+函数类型 标准调用 回型(整数32 p) => 整数32;
+函数 深(回型 f, 整数32 n, 整数32 v) => 整数32
+{
+    整数32 [%d] 层;
+    层[0] = v;
+    如果 (n <= 0) { 返回 f(v); }
+    返回 深(f, n - 1, v) + 层[0] - v;
+}
+函数 标准调用 库调(回型 f, 整数32 v) => 整数32
+{
+    整数32 r = 深(f, %d, v);
     返回 r + 1;
 }
 """
@@ -66,6 +96,8 @@ def main():
     ap.add_argument("--sizes", default="1000,10000")
     ap.add_argument("--reps", type=int, default=3)
     ap.add_argument("--limit", type=float)
+    ap.add_argument("--stack-limit", type=float)
+    ap.add_argument("--stack", default="2000x500")
     a = ap.parse_args()
     build = os.path.abspath(a.build)
     zml = os.path.join(build, "zml", "zml")
@@ -79,6 +111,8 @@ def main():
         with open(os.path.join(work, "lib.zmp"), "wb") as f:
             f.write(LIB.encode("gbk"))
         run([zml, "-s", "lib.zmp", "-l", zic, "-o", "lib.obj"], work)
+        if a.stack_limit is not None:
+            return stack_growth(a, work, zml, zic, bench, tools)
         costs = []  # (lines, {step: ms})
         for size in [int(x) for x in a.sizes.split(",")]:
             text, first, last, call, lines = program(size)
@@ -115,6 +149,48 @@ def main():
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def stack_growth(a, work, zml, zic, bench, tools):
+    """What a deep library stack adds to Shift+F11 at each size, counted by
+    callgrind; fails when it grows more than --stack-limit times."""
+    frames, size = (int(x) for x in a.stack.split("x"))
+    libs = {"deep": DEEP_LIB % (max(1, size // 4), frames), "shallow": DEEP_LIB % (16, 0)}
+    for name, text in libs.items():
+        with open(os.path.join(work, name + ".zmp"), "wb") as f:
+            f.write(text.encode("gbk"))
+        run([zml, "-s", name + ".zmp", "-l", zic, "-o", name + ".obj"], work)
+    added = []  # (lines, instructions the deep stack adds)
+    for n in [int(x) for x in a.sizes.split(",")]:
+        text, first, last, call, lines = program(n)
+        with open(os.path.join(work, "p.zmp"), "wb") as f:
+            f.write(text.encode("gbk"))
+        if os.path.exists(os.path.join(work, "p.zdb")):
+            os.remove(os.path.join(work, "p.zdb"))
+        run([zml, "-s", "p.zmp", "-l", zic, "-o", "p.obj", "-d", "-b", "p.zdb"], work)
+        count = {}
+        for name in libs:
+            # The stack's reserve holds the deep library's frames.
+            run(["lld-link", "/NOLOGO", "/SAFESEH:NO", "/NODEFAULTLIB", "/SUBSYSTEM:CONSOLE", "/STACK:4194304",
+                 "/OUT:p.exe", "p.obj", name + ".obj", "kernel32.lib", "user32.lib"], work)
+            out = os.path.join(work, "callgrind.out")
+            run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--log-file=/dev/null",
+                 "--toggle-collect=*CZTracer::FrameLeft*", bench, "step", os.path.join(work, "p.exe"),
+                 os.path.join(work, "p.zdb"), "p.zmp", str(first), "o", str(call), tools], work)
+            with open(out) as f:
+                count[name] = max([int(l.split()[1]) for l in f if l.startswith(("totals:", "summary:"))] or [0])
+            if not count[name]:
+                sys.exit("no instructions counted in the step's walk (%s, %d lines)" % (name, lines))
+        added.append((lines, count["deep"] - count["shallow"]))
+        print("%6d lines: Shift+F11 %d instructions with %d frames of %d bytes below, %d with 64 bytes: "
+              "the stack adds %d" % (lines, count["deep"], frames, size, count["shallow"], added[-1][1]))
+    (small, at_small), (large, at_large) = added[0], added[-1]
+    ratio = at_large / max(at_small, 1)
+    if ratio > a.stack_limit:
+        print("what the stack adds grows with the program: x%.2f from %d to %d lines" % (ratio, small, large))
+        return 1
+    print("what the stack adds stays within %.1f times from %d to %d lines (x%.2f)" % (a.stack_limit, small, large, ratio))
+    return 0
 
 
 if __name__ == "__main__":

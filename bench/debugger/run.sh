@@ -44,6 +44,8 @@ gen hits1000 1000 20
 
 echo "== the steps that leave a callback into code without line records"
 python3 "$here/leave.py" --build "$build" --sizes 1000,10000,30000
+echo "== Shift+F11 out of a callback over about 1 MB of library stack (instructions)"
+python3 "$here/leave.py" --build "$build" --sizes 1000,10000,30000 --stack 2000x500 --stack-limit 2
 
 echo "== debug information of a generated 60,000-line program (one object holds at most 65535 relocations)"
 python3 "$root/bench/zml_compile/gen.py" --lines 60000 --zml big.zmp --c big.c >/dev/null

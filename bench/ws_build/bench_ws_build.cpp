@@ -2,7 +2,9 @@
 // ws_build_<N>/ there (a program folder, a project with a resource script
 // for every ten sources, a build.ninja of the sources). The
 // build driver's 生成 with nothing to do and with one source changed, and
-// 编译 (F7) with one source changed, at 100, 1,000 and 10,000 sources;
+// 编译 (F7) with one source changed, at 100, 1,000 and 10,000 sources, and
+// the first debug build (重新生成) at 50 to 1,000; a debug compile merges
+// its unit into the debug data with the compiler's own writer;
 // growth.py, the short form CI runs, checks that the cost per source does
 // not grow with the number of sources.
 #include <benchmark/benchmark.h>
@@ -20,6 +22,8 @@
 #include "ide/workspace/model/project.h"
 #include "port/fs.h"
 #include "port/port.h"
+#include "zmount/objwriter/zdb.h"
+#include "zmount/objwriter/zdebug_format.h"
 
 namespace {
 
@@ -39,15 +43,15 @@ class RecordingHost : public BuildHost {
   int RunToolCaptured(const std::u16string& line, const std::u16string&) override {
     ++runs;
     std::vector<std::u16string> args = port::SplitCommandLine(line);
-    // A debug compile writes the object and adds to the debug data.
+    // A debug compile writes the object and merges its unit into the debug
+    // data, with the compiler's own writer.
+    std::u16string source, debugData;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == u"--out-obj-file") port::WriteWholeFile(args[i + 1], "obj");
-      if (args[i] == u"--in-debug-file") {
-        std::string data;
-        port::ReadWholeFile(args[i + 1], data);
-        port::WriteWholeFile(args[i + 1], data + "x");
-      }
+      if (args[i] == u"--in-source-file") source = args[i + 1];
+      if (args[i] == u"--in-debug-file") debugData = args[i + 1];
     }
+    if (!debugData.empty() && !MergeDebugData(source, debugData)) return 1;
     for (const std::u16string& a : args)
       if (a.compare(0, 5, u"/OUT:") == 0) port::WriteWholeFile(a.substr(5), "MZ program");
     // The resource compiler writes the .res and the list of what it read:
@@ -67,6 +71,26 @@ class RecordingHost : public BuildHost {
   std::u16string ProgramFolder() override { return program_; }
 
  private:
+  // What a compile of one source adds to the debug data: its file and two
+  // of the headers it includes, a global, a function with a local, and the
+  // records of its object.
+  static bool MergeDebugData(const std::u16string& source, const std::u16string& debugData) {
+    static const zobj::ZdbType int32{-1, 4, 1, 4, "int32", {}};
+    zobj::ZdbUnit u;
+    u.sourcePath = port::ToSystemCodePage(source);
+    size_t slash = source.rfind(u'\\');
+    std::u16string folder = source.substr(0, slash + 1) + u"include\\h";
+    u.sourceFiles = {u.sourcePath, port::ToSystemCodePage(folder + u"1.zmh"), port::ToSystemCodePage(folder + u"2.zmh")};
+    u.globals = {{&int32, "int32", "g", "", 0, 0, 0, 4}};
+    u.functions = {{0, 0, 3, 9, {{&int32, "int32", "i", "", 0, 0, -4, 4}}}};
+    zobj::DebugRecord fn, ln;
+    fn.kind = zobj::kDebugFunction, fn.fileIndex = 0, fn.value = 0, fn.start = 0, fn.end = 40;
+    ln.kind = zobj::kDebugLine, ln.fileIndex = 0, ln.value = 4, ln.start = 16;
+    u.records = {fn, ln};
+    std::string error;
+    return zobj::WriteDebugDataFile(port::ToSystemCodePage(debugData), u, &error);
+  }
+
   std::u16string program_;
 };
 
@@ -202,6 +226,21 @@ void OneChanged(benchmark::State& state, bool link) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The first debug build (重新生成: every source compiles and merges into
+// the debug data, the program links), as after a checkout.
+void BM_DriverFirstDebugBuild(benchmark::State& state) {
+  Setup& s = Project(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    s.host->runs = 0;
+    s.driver->OnRebuild(&s.project, true);
+    if (!s.driver->lastCommandSucceeded() || s.host->runs != static_cast<size_t>(state.range(0)) + 1) {
+      state.SkipWithError(s.driver->lastCommandSucceeded() ? "not every source was built" : "the build failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_DriverOneChangedBuild(benchmark::State& state) { OneChanged(state, true); }
 void BM_DriverOneChangedCompile(benchmark::State& state) { OneChanged(state, false); }
 
@@ -220,6 +259,7 @@ void BM_NinjaDryRun(benchmark::State& state) {
 BENCHMARK(BM_DriverNoOpBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DriverNoOpCompile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DriverOneChangedBuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverFirstDebugBuild)->Arg(50)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DriverOneChangedCompile)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NinjaDryRun)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

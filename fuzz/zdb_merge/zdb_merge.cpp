@@ -1,7 +1,10 @@
 // The .zdb merge on an arbitrary existing debug-data file: a compile's unit
 // merges into the input, then a second compile's unit into the result, as
 // the compiles of one project do. Whatever the input holds, the merge either
-// refuses the file or leaves a debug-data file that loads again.
+// refuses the file or leaves a debug-data file that loads again (when the
+// input loads: a damaged element the merge does not touch may stay as it
+// is). On a file in the form the writer saves, the merge that takes it
+// apart by its lines writes the bytes the whole-document merge writes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/xmlenvelope.h"
 #include "port/port.h"
@@ -56,12 +60,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string widePath = port::FromUtf8(path);
   if (!port::WriteWholeFile(widePath, std::string(reinterpret_cast<const char*>(data), size)))
     std::abort();
+  static const std::string wholePath = path + ".whole";
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  if (!port::WriteWholeFile(port::FromUtf8(wholePath), input)) std::abort();
+  TiXmlDocument in;
+  const bool loads = LoadXmlFile(&in, path.c_str()) != -1;
+  const bool saved = loads && XmlFileBytes(&in) == input;
   std::string error;
-  if (WriteDebugDataFile(path, units.a, &error)) {
+  std::vector<int> map, wholeMap;
+  const bool merged = WriteDebugDataFile(path, units.a, &error, &map);
+  const bool wholeMerged = WriteDebugDataFileWhole(wholePath, units.a, &error, &wholeMap);
+  if (saved) {
+    std::string a, b;
+    port::ReadWholeFile(widePath, a);
+    port::ReadWholeFile(port::FromUtf8(wholePath), b);
+    if (merged != wholeMerged || a != b || map != wholeMap) std::abort();
+  }
+  if (merged) {
     TiXmlDocument doc;
-    if (LoadXmlFile(&doc, path.c_str()) != 5) std::abort();  // the merge wrote a file it cannot read
-    if (!WriteDebugDataFile(path, units.b, &error)) std::abort();
+    const int type = LoadXmlFile(&doc, path.c_str());
+    if (loads && type != 5) std::abort();  // the merge wrote a file it cannot read
+    if (type == 5 && !WriteDebugDataFile(path, units.b, &error)) std::abort();
   }
   std::remove(path.c_str());
+  std::remove(wholePath.c_str());
   return 0;
 }

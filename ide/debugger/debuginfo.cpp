@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <unordered_map>
 
 #include "ide/framework/documents.h"
@@ -263,7 +265,44 @@ void CDebugDataItemLine::BuildIndex() const {
     ordered_[l.address] = &l;  // the last record of an address wins
     if (l.fileIndex < byFile_.size()) byFile_[l.fileIndex].emplace(l.line, &l);
   });
+  BuildRangeIndex();
   indexed_ = true;
+}
+
+void CDebugDataItemLine::BuildRangeIndex() const {
+  // A sweep over the ranges' ends (an end is inclusive: the range stops
+  // holding addresses one past it) keeps the ranges holding the address
+  // swept, by list order; each piece between two ends gets the first.
+  std::vector<const CFunctionRangeRecord*> list;
+  functionRanges.ForEach([&](const CFunctionRangeRecord& r) { list.push_back(&r); });
+  struct Edge {
+    uint64_t at;
+    bool opens;
+    size_t index;
+  };
+  std::vector<Edge> edges;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->start > list[i]->end) continue;  // holds no address
+    edges.push_back({list[i]->start, true, i});
+    edges.push_back({uint64_t{list[i]->end} + 1, false, i});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+  rangePieces_.clear();
+  std::set<size_t> open;
+  for (size_t e = 0; e < edges.size();) {
+    uint64_t at = edges[e].at;
+    for (; e < edges.size() && edges[e].at == at; ++e) {
+      if (edges[e].opens)
+        open.insert(edges[e].index);
+      else
+        open.erase(edges[e].index);
+    }
+    if (at > UINT32_MAX) break;
+    const CFunctionRangeRecord* holder = open.empty() ? nullptr : list[*open.begin()];
+    if (rangePieces_.empty() || rangePieces_.back().second != holder)
+      rangePieces_.emplace_back(static_cast<uint32_t>(at), holder);
+  }
+  rangeCount_ = functionRanges.GetCount();
 }
 
 const CLineRecord* CDebugDataItemLine::FindLineRecord(std::u16string_view path, int32_t line,
@@ -303,11 +342,15 @@ const CLineRecord* CDebugDataItemLine::FindLineContaining(uint32_t address) cons
 }
 
 const CFunctionRangeRecord* CDebugDataItemLine::FindFunctionRange(uint32_t address) const {
-  const CFunctionRangeRecord* found = nullptr;
-  functionRanges.ForEach([&](const CFunctionRangeRecord& r) {
-    if (!found && r.start <= address && r.end >= address) found = &r;
-  });
-  return found;
+  // The first range in list order that holds the address, from the table
+  // of pieces: a stack walk asks for every slot of the stack.
+  if (rangeCount_ != functionRanges.GetCount()) indexed_ = false;
+  BuildIndex();
+  auto it = std::upper_bound(rangePieces_.begin(), rangePieces_.end(), address,
+                             [](uint32_t a, const std::pair<uint32_t, const CFunctionRangeRecord*>& p) {
+                               return a < p.first;
+                             });
+  return it == rangePieces_.begin() ? nullptr : std::prev(it)->second;
 }
 
 }  // namespace zdbg

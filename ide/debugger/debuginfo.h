@@ -167,12 +167,18 @@ class CDebugDataItemLine : public COwnedList<CLineRecord> {
 
  private:
   void BuildIndex() const;
+  void BuildRangeIndex() const;
   mutable bool indexed_ = false;
   mutable std::unordered_map<uint32_t, const CLineRecord*> byAddress_;
   // The last record of each address, by address.
   mutable std::map<uint32_t, const CLineRecord*> ordered_;
   // Per file: the first record of each line (in list order).
   mutable std::vector<std::map<int32_t, const CLineRecord*>> byFile_;
+  // The function ranges as pieces of the address space sorted by their
+  // first address, each with the first range in list order that holds it
+  // (nullptr: none), and the count of ranges the table was made from.
+  mutable std::vector<std::pair<uint32_t, const CFunctionRangeRecord*>> rangePieces_;
+  mutable int rangeCount_ = -1;
 };
 
 // The .zdb reader.

@@ -61,9 +61,11 @@ bool EmuTarget::WaitEvent(DebugEvent& event, uint32_t timeoutMs) {
       }
     } else {
       why = runner_.Run(kSlice);
-      instructions_ += kSlice;
       // A slice that ends without an event is no failure of the program.
-      if (why == zt::PeRunner::StopReason::kLimit) runner_.result().error.clear();
+      if (why == zt::PeRunner::StopReason::kLimit) {
+        runner_.result().error.clear();
+        instructions_ += kSlice;
+      }
     }
     if (why == zt::PeRunner::StopReason::kBreakpoint) {
       DebugEvent e = MakeEvent(EXCEPTION_DEBUG_EVENT);

@@ -5,6 +5,7 @@
 // access violations with first and second chance, exit).
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
@@ -26,7 +27,10 @@ class EmuTarget : public IDebugTarget {
   // A range whose protection cannot be changed.
   void AddReadOnly(uint32_t address, uint32_t size) { readonly_.emplace_back(address, size); }
   const std::string& output() { return runner_.result().output; }
-  uint64_t instructionsRun() const { return instructions_; }
+  // Instructions the program ran between events: whole slices that ended
+  // without one, and single steps (a slice cut short by an event is counted
+  // as that event by whoever counts events).
+  uint64_t instructionsRun() const { return instructions_.load(); }
 
   bool Start(const std::u16string& program, std::string* error) override;
   bool WaitEvent(DebugEvent& event, uint32_t timeoutMs) override;
@@ -55,7 +59,7 @@ class EmuTarget : public IDebugTarget {
   uint32_t exitCode_ = 0;
   bool trap_ = false;
   int32_t suspends_ = 0;
-  uint64_t instructions_ = 0;
+  std::atomic<uint64_t> instructions_{0};
   std::vector<std::pair<uint32_t, uint32_t>> readonly_;
 };
 

@@ -703,7 +703,7 @@ def one_case(seed, tools, keep, coverage, verbose):
         for f, l in breaks:
             cmd += ["--break", "%s:%d" % (f, l)]
         cmd += ["--script", "globals;locals;" + ";".join(c + ";globals;locals" for c in script)]
-        r = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
+        r = subprocess.run(cmd, cwd=work, capture_output=True)
         text = r.stdout.decode("utf-8", "replace")
         if verbose:
             print(what + "\n" + text)

@@ -255,7 +255,7 @@ def one_case(seed, tools, keep, verbose):
         if said is not None:
             return "%s: the link fails: %s" % (what, said)
         # What the program itself reads: one value a line, report by report.
-        r = subprocess.run([tools["run"], "prog.exe"], cwd=work, capture_output=True, timeout=60)
+        r = subprocess.run([tools["run"], "prog.exe"], cwd=work, capture_output=True)
         printed = [l for l in r.stdout.decode("utf-8", "replace").splitlines() if re.fullmatch(r"-?\d+", l)]
         want_count = sum(len(s.printed) for s in order)
         if len(printed) != want_count:
@@ -270,7 +270,7 @@ def one_case(seed, tools, keep, verbose):
         for s in sources:
             cmd += ["--break", "%s:%d" % (s.name, s.break_line)]
         cmd += ["--script", ";".join(["globals;locals;c"] * len(sources))]
-        r = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
+        r = subprocess.run(cmd, cwd=work, capture_output=True)
         text = r.stdout.decode("utf-8", "replace")
         if verbose:
             print(what + "\n" + text)

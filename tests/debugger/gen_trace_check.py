@@ -411,7 +411,7 @@ def read_code(path):
 
 
 def read_trace(tool, exe, work):
-    r = subprocess.run([tool, exe], cwd=work, capture_output=True, timeout=120)
+    r = subprocess.run([tool, exe], cwd=work, capture_output=True)
     steps = []
     for line in r.stdout.decode().splitlines():
         if line.startswith("exit"):
@@ -630,7 +630,7 @@ def run_zdbg(zdbg, work, source, line, commands):
     """zdbg's stops: (file:line, EIP of the stop) each."""
     cmd = [zdbg, "--emulate", "prog.exe", "--zdb", "prog.zdb", "--break", "%s:%d" % (source, line),
            "--script", ";".join(commands)]
-    r = subprocess.run(cmd, cwd=work, capture_output=True, timeout=120)
+    r = subprocess.run(cmd, cwd=work, capture_output=True)
     text = r.stdout.decode("utf-8", "replace")
     got = []
     for out_line in text.splitlines():

@@ -171,6 +171,58 @@ TEST(ZdebugReader, WalkShapesTheCompilerNeverMakes) {
   EXPECT_FALSE(h.WalkDebugRecords(huge.data(), huge.size()));
 }
 
+// The function holding an address is the first range in list order that
+// holds it, whatever shapes the ranges take (overlapping, nested, equal,
+// empty, at the top of the address space), and a range added after a
+// lookup counts. Judged against every range tried in list order.
+TEST(ZdebugReader, FunctionRangeLookupOverAnyShapes) {
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    CDebugDataItemLine m;
+    std::vector<CFunctionRangeRecord> ranges;
+    auto add = [&](uint32_t start, uint32_t end) {
+      m.functionRanges.Add(new CFunctionRangeRecord{0, static_cast<uint32_t>(ranges.size()), start, end});
+      ranges.push_back({0, static_cast<uint32_t>(ranges.size()), start, end});
+    };
+    int count = 1 + static_cast<int>(next(30));
+    for (int i = 0; i < count; ++i) {
+      uint32_t start = 0x401000 + next(400);
+      switch (next(6)) {
+        case 0: add(start, start); break;                          // one byte
+        case 1: add(start, start - 1 - next(3)); break;            // holds nothing
+        case 2: add(0xFFFFFFFF - next(3), 0xFFFFFFFF); break;      // the top of the space
+        case 3: if (!ranges.empty()) { auto r = ranges[next(ranges.size())]; add(r.start, r.end); break; }
+                [[fallthrough]];
+        default: add(start, start + next(120)); break;
+      }
+    }
+    auto check = [&] {
+      std::vector<uint32_t> probes = {0, 1, 0x400FFF, 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFC};
+      for (const auto& r : ranges) {
+        for (uint32_t d : {0u, 1u}) {
+          probes.push_back(r.start - d);
+          probes.push_back(r.end + d);
+        }
+      }
+      for (int i = 0; i < 200; ++i) probes.push_back(0x400F00 + next(800));
+      for (uint32_t a : probes) {
+        int want = -1;
+        for (size_t i = 0; i < ranges.size() && want < 0; ++i)
+          if (ranges[i].start <= a && a <= ranges[i].end) want = static_cast<int>(i);
+        const CFunctionRangeRecord* got = m.FindFunctionRange(a);
+        ASSERT_EQ(got ? static_cast<int>(got->number) : -1, want) << "round " << round << " address " << a;
+      }
+    };
+    check();
+    add(0x400000, 0x402000);  // wider than all: holds only what none held before
+    check();
+  }
+}
+
 TEST(ZdebugReader, LinkedFixtureOfShapesTheCompilerNeverMakes) {
   // Assembled with llvm-mc and linked with lld-link: two executable
   // sections, a block of count 0, an unknown kind, trailing zeros.

@@ -25,7 +25,6 @@ SessionOptions Options(const std::string& program, std::vector<std::string> brea
   o.script = script;
   o.toolFolder = ZDBG_TOOLS;
   o.emulate = true;
-  o.timeoutSeconds = 30;
   return o;
 }
 
@@ -488,6 +487,35 @@ TEST(DebugRun, LongRunEndsWithItsExitCode) {
   EXPECT_EQ(Stops(out), std::vector<std::string>{"longrun.zmp:11"}) << out;
   EXPECT_TRUE(Has(out, "local x = 300000")) << out;
   EXPECT_TRUE(Has(out, "exit code 7")) << out;
+}
+
+// The guard against a run that never stops counts what the run did: the
+// same run ends at the same place on any machine, however slow. longrun
+// takes 3.8 million instructions in slices of 200,000 and 5 events.
+TEST(DebugRun, TheRunsGuardCountsInstructionsAndEventsNotTime) {
+  struct Case {
+    uint64_t maxInstructions, maxEvents;
+    const char* raw;     // the raw session's output
+    const char* full;    // the session's output
+  } cases[] = {
+      {1'000'000, 1'000'000, "run stopped: more than 1000000 emulated instructions",
+       "run stopped: more than 1000000 emulated instructions"},
+      {1'000'000'000, 2, "run stopped: more than 2 debug events", "run stopped: more than 2 debug events"},
+      {3'800'000, 5, "hits 0\nexit code 7", "exit code 7"},
+  };
+  for (const Case& c : cases) {
+    SessionOptions o = Options("longrun", {}, "c");
+    o.maxInstructions = c.maxInstructions;
+    o.maxEvents = c.maxEvents;
+    std::string out = RunZdbg(o);
+    EXPECT_TRUE(Has(out, c.full)) << c.maxInstructions << " " << c.maxEvents << "\n" << out;
+    EXPECT_EQ(Has(out, "exit code 7"), Has(c.full, "exit code 7")) << out;
+    o.rawBreaks = {0};
+    o.script.clear();
+    out.clear();
+    ASSERT_EQ(zdbg::RunRawSession(o, out), 0) << out;
+    EXPECT_TRUE(Has(out, c.raw)) << c.maxInstructions << " " << c.maxEvents << "\n" << out;
+  }
 }
 
 TEST(DebugRun, AccessViolationEndsTheProgram) {

@@ -1,7 +1,8 @@
 #include "tests/debugger/session.h"
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -176,6 +177,85 @@ bool ResolveBreak(const std::string& where, const CDebugDataItemLine& names, CBr
   return r.SetPath(path);
 }
 
+// The run's guard: forwards to the live target and counts what the run
+// did, its debug events and (under the emulator) its instructions. Once a
+// budget is spent no more events come, onSpent is called once, and the
+// session ends the run as a user would (stop).
+class GuardedTarget : public IDebugTarget {
+ public:
+  GuardedTarget(IDebugTarget* inner, const SessionOptions& o, std::function<uint64_t()> instructions)
+      : inner_(inner), maxInstructions_(o.maxInstructions), maxEvents_(o.maxEvents),
+        instructions_(std::move(instructions)) {}
+  std::function<void()> onSpent;
+  bool spent() const { return spent_.load(); }
+  // Why the guard ended the run ("" while it has not).
+  std::string why() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return why_;
+  }
+
+  bool Start(const std::u16string& program, std::string* error) override { return inner_->Start(program, error); }
+  bool WaitEvent(DebugEvent& event, uint32_t timeoutMs) override {
+    if (spent_.load()) return false;
+    bool got = inner_->WaitEvent(event, timeoutMs);
+    if (got) ++events_;
+    uint64_t ran = instructions_ ? instructions_() : 0;
+    if (events_ > maxEvents_ || ran > maxInstructions_) {
+      {
+        std::lock_guard<std::mutex> l(mutex_);
+        why_ = events_ > maxEvents_ ? "more than " + std::to_string(maxEvents_) + " debug events"
+                                    : "more than " + std::to_string(maxInstructions_) + " emulated instructions";
+      }
+      spent_ = true;
+      if (onSpent) onSpent();
+      // The event is held back and not continued: the debugger sees a
+      // program that makes no more progress, and the session stops it.
+      return false;
+    }
+    return got;
+  }
+  bool ContinueEvent(const DebugEvent& event, uint32_t status) override { return inner_->ContinueEvent(event, status); }
+  void CloseEventFile(const DebugEvent& e) override { inner_->CloseEventFile(e); }
+  bool ReadMemory(uint32_t address, void* buffer, uint32_t size, uint32_t* done) override {
+    return inner_->ReadMemory(address, buffer, size, done);
+  }
+  bool WriteMemory(uint32_t address, const void* buffer, uint32_t size, uint32_t* done) override {
+    return inner_->WriteMemory(address, buffer, size, done);
+  }
+  bool ProtectMemory(uint32_t address, uint32_t size, uint32_t protection, uint32_t* old) override {
+    return inner_->ProtectMemory(address, size, protection, old);
+  }
+  bool FlushInstructionCache() override { return inner_->FlushInstructionCache(); }
+  bool GetContext(ThreadHandle thread, CRegisterSet& regs) override { return inner_->GetContext(thread, regs); }
+  bool SetContext(ThreadHandle thread, const CRegisterSet& regs) override { return inner_->SetContext(thread, regs); }
+  int32_t SuspendThread(ThreadHandle thread) override { return inner_->SuspendThread(thread); }
+  int32_t ResumeThread(ThreadHandle thread) override { return inner_->ResumeThread(thread); }
+  bool GetExitCode(uint32_t* code) override { return inner_->GetExitCode(code); }
+  bool Terminate(uint32_t exitCode) override { return inner_->Terminate(exitCode); }
+  void CloseHandles() override { inner_->CloseHandles(); }
+  uint32_t ProcessId() const override { return inner_->ProcessId(); }
+
+ private:
+  IDebugTarget* inner_;
+  uint64_t maxInstructions_;
+  uint64_t maxEvents_;
+  std::function<uint64_t()> instructions_;
+  uint64_t events_ = 0;
+  std::atomic<bool> spent_{false};
+  mutable std::mutex mutex_;
+  std::string why_;
+};
+
+// What the target counts of a run's instructions (nothing but under the
+// emulator).
+std::function<uint64_t()> InstructionCounter(IDebugTarget* target) {
+#if ZDBG_EMULATOR
+  if (auto* emu = dynamic_cast<EmuTarget*>(target)) return [emu] { return emu->instructionsRun(); };
+#endif
+  (void)target;
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<IDebugTarget> MakeTarget(const SessionOptions& o, std::string* error) {
@@ -213,7 +293,8 @@ int RunSession(const SessionOptions& o, std::string& output) {
   std::u16string program = port::FromUtf8(o.program);
   std::u16string zdb = o.debugData.empty() ? GetDebugTargetPaths(program) : port::FromUtf8(o.debugData);
   std::unique_ptr<RecordingTarget> recorder;
-  IDebugTarget* used = target.get();
+  GuardedTarget guard(target.get(), o, InstructionCounter(target.get()));
+  IDebugTarget* used = &guard;
   if (!o.record.empty()) {
     std::string bytes;
     PeImageFacts facts;
@@ -225,7 +306,7 @@ int RunSession(const SessionOptions& o, std::string& output) {
         if (end > imageSize) imageSize = end;
       }
     }
-    recorder = std::make_unique<RecordingTarget>(target.get(), (imageSize + 0xFFF) & ~0xFFFu);
+    recorder = std::make_unique<RecordingTarget>(&guard, (imageSize + 0xFFF) & ~0xFFFu);
     used = recorder.get();
   }
 
@@ -250,6 +331,10 @@ int RunSession(const SessionOptions& o, std::string& output) {
   }
 
   Sink sink;
+  guard.onSpent = [&] {
+    std::lock_guard<std::mutex> l(sink.mutex);
+    sink.cv.notify_all();
+  };
   DebugCommandQueue queue;
   std::mutex inspectMutex;
   std::vector<std::function<void(CZTracer&)>> inspections;
@@ -272,10 +357,10 @@ int RunSession(const SessionOptions& o, std::string& output) {
 
   auto waitStop = [&](int seen) {
     std::unique_lock<std::mutex> l(sink.mutex);
-    bool ok = sink.cv.wait_for(l, std::chrono::seconds(o.timeoutSeconds),
-                               [&] { return sink.ended || sink.stops > seen; });
-    if (!ok) sink.out += "timeout\n";
-    return ok;
+    sink.cv.wait(l, [&] { return sink.ended || sink.stops > seen || guard.spent(); });
+    if (sink.ended || sink.stops > seen) return true;
+    sink.out += "run stopped: " + guard.why() + "\n";
+    return false;
   };
   auto post = [&](uint32_t message, uintptr_t w = 0, intptr_t lp = 0) {
     return PostDebugCommandAndWait(queue, DebugCommand{message, w, lp});
@@ -486,17 +571,17 @@ int RunRawSession(const SessionOptions& o, std::string& output) {
     output += "zdbg: " + error + "\n";
     return 2;
   }
-  RawDebugger d(target.get(), o.rawBreaks, output);
+  GuardedTarget guard(target.get(), o, InstructionCounter(target.get()));
+  RawDebugger d(&guard, o.rawBreaks, output);
   if (!d.StartProcess(port::FromUtf8(o.program))) {
     output += "zdbg: cannot start " + o.program + ": " + d.startError() + "\n";
     return 2;
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeoutSeconds);
   while (d.running()) {
     uint32_t code = 0;
     if (target->GetExitCode(&code) && code != kStillActive) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      output += "timeout\n";
+    if (guard.spent()) {
+      output += "run stopped: " + guard.why() + "\n";
       d.Terminate();
       break;
     }

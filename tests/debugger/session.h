@@ -24,7 +24,15 @@ struct SessionOptions {
   std::string script;      // commands separated by ';'
   std::string toolFolder;  // holds zasm/DzasmDll and zasm/language/chinese.zic
   std::vector<std::pair<uint32_t, uint32_t>> readOnly;  // ranges whose protection cannot change
-  int timeoutSeconds = 60;
+  // The guard against a run that never stops: it ends after this many
+  // emulated instructions (the emulator target) or debug events, counted
+  // over the whole run; what the run did, never the clock, so a slow
+  // machine cannot end a sound run. A program that loops for ever without
+  // events under the Win32 target is left to the caller's own guard.
+  // The tests' longest runs take a few million instructions and under a
+  // hundred events.
+  uint64_t maxInstructions = 1'000'000'000;
+  uint64_t maxEvents = 1'000'000;
   // Raw mode: breakpoints at these offsets from the load base, no debug
   // information; the run stops after maxHits hits (0: runs to its end).
   std::vector<uint32_t> rawBreaks;

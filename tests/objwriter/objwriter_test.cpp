@@ -2,6 +2,8 @@
 // lld-link and by running a linked program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "tests/support/perun.h"
 #include "zmount/objwriter/coff.h"
 #include "zmount/objwriter/zdb.h"
+#include "zmount/objwriter/zdebug_format.h"
 
 namespace {
 
@@ -417,6 +420,120 @@ TEST(Zdb, DeeplyNestedFileIsReplaced) {
   TiXmlDocument doc;
   ASSERT_EQ(5, LoadXmlFile(&doc, "deep.zdb"));
   EXPECT_EQ(nullptr, FindXmlRoot(&doc)->FirstChildElement("a"));
+}
+
+// A project's compiles merge one after another into a file kept in the
+// form the writer saves: the merge that takes the saved file apart by its
+// lines writes the bytes, and answers the file map, that the merge over the
+// whole document does. Drawn compiles (fixed seeds): sources compiled
+// again (their element in the middle of the list), shared headers whose
+// types each compile rewrites, structures naming structures, enumeration
+// constants, names with blanks, GBK text, '&', '<', quotes and apostrophes
+// (a name the writer spells with a character reference is read whole).
+TEST(Zdb, MergeOfASavedFileWritesWhatTheWholeDocumentMergeWrites) {
+  const std::vector<std::string> kNames = {
+      "a.zmp", "b c.zmp", "\xD6\xD0\xCE\xC4.zmp", "x&y.zmp", "p<q>.zmh", "it's.zmh", "say \"hi\".zmh",
+      "inc\\types.zmh", "d.zmp", "e.zmp", "f.zmp", "g.zmp", "tab\there.zmh"};
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    uint32_t state = seed * 2654435761u;
+    auto next = [&](uint32_t n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % n;
+    };
+    std::remove("fast.zdb");
+    std::remove("whole.zdb");
+    for (int step = 0; step < 40; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      ZdbUnit u;
+      // Names without the ones the writer spells with character references
+      // in most steps, so that most merges take the saved file apart.
+      const uint32_t pool = next(5) == 0 ? static_cast<uint32_t>(kNames.size()) : 4;
+      u.sourcePath = kNames[next(pool)];
+      u.sourceFiles = {u.sourcePath};
+      for (uint32_t k = next(3); k > 0; --k) {
+        const std::string& h = kNames[next(next(3) == 0 ? static_cast<uint32_t>(kNames.size()) : 8)];
+        bool present = false;
+        for (const std::string& f : u.sourceFiles) present = present || f == h;
+        if (!present) u.sourceFiles.push_back(h);
+      }
+      if (next(4) == 0) std::swap(u.sourceFiles.front(), u.sourceFiles.back());  // its own source not first
+      const int files = static_cast<int>(u.sourceFiles.size());
+      // Types: built-in ones, structures of the compile's files (a header's
+      // are rewritten by every compile that uses them), one naming another.
+      std::deque<ZdbType> types;
+      types.push_back({-1, 4, 1, 4, "int32", {}});
+      const ZdbType* i32 = &types.back();
+      // A compile numbers its types apart (in a file, a number names one
+      // type); the numbers differ from compile to compile.
+      for (uint32_t k = next(4); k > 0; --k) {
+        int file = static_cast<int>(next(static_cast<uint32_t>(files)));
+        ZdbType t{file, static_cast<int>(20 + 4 * next(3) + k), 2, 8, "S" + std::to_string(next(9)), {}};
+        t.members.push_back({0, i32, "int32", "x", ""});
+        if (types.size() > 1 && next(2)) t.members.push_back({4, &types.back(), types.back().name, "in", "2"});
+        if (next(3) == 0) t.kind = 3;
+        types.push_back(t);
+      }
+      for (uint32_t k = next(4); k > 0; --k) {
+        const ZdbType* t = next(4) == 0 ? nullptr : &types[next(static_cast<uint32_t>(types.size()))];
+        u.globals.push_back({t, t ? t->name : "", "g" + std::to_string(k) + (next(3) ? "" : "&<'"), next(2) ? "" : "3",
+                             u.OwnSourceIndex(), static_cast<int>(next(5)) - 1, 0, 4});
+      }
+      for (uint32_t k = next(3); k > 0; --k) {
+        ZdbFunction f{u.OwnSourceIndex(), static_cast<int>(k), static_cast<int>(next(50)), 60, {}};
+        for (uint32_t l = next(3); l > 0; --l)
+          f.locals.push_back({&types[next(static_cast<uint32_t>(types.size()))], "t", "l" + std::to_string(l), "",
+                              0, static_cast<int>(l), -4 * static_cast<int>(l), 4});
+        u.functions.push_back(f);
+      }
+      for (uint32_t k = next(5); k > 0; --k) {
+        DebugRecord r;
+        r.kind = next(3) == 0 ? kDebugFunction : kDebugLine;
+        r.fileIndex = next(static_cast<uint32_t>(files) + 1);
+        r.value = next(100), r.start = next(1000), r.end = r.start + 10;
+        u.records.push_back(r);
+      }
+      std::string error;
+      std::vector<int> fastMap, wholeMap;
+      ASSERT_TRUE(WriteDebugDataFile("fast.zdb", u, &error, &fastMap)) << error;
+      ASSERT_TRUE(WriteDebugDataFileWhole("whole.zdb", u, &error, &wholeMap)) << error;
+      std::string fast, whole;
+      ASSERT_TRUE(port::ReadWholeFile(u"fast.zdb", fast));
+      ASSERT_TRUE(port::ReadWholeFile(u"whole.zdb", whole));
+      ASSERT_EQ(fast, whole);
+      ASSERT_EQ(fastMap, wholeMap);
+    }
+  }
+}
+
+// The merge that takes a saved file apart keeps the elements the compile
+// does not touch as they are in the file: a file whose untouched element is
+// spelt otherwise than the writer spells it (but is laid out in its lines)
+// keeps that spelling, which reads the same.
+TEST(Zdb, MergeOfASavedFileKeepsTheElementsItDoesNotTouch) {
+  ZdbUnit a, b;
+  a.sourceFiles = {"a.zmp"};
+  a.sourcePath = "a.zmp";
+  a.functions = {{0, 0, 1, 2, {}}};
+  b.sourceFiles = {"b.zmp"};
+  b.sourcePath = "b.zmp";
+  std::string error;
+  std::remove("keep.zdb");
+  ASSERT_TRUE(WriteDebugDataFile("keep.zdb", a, &error)) << error;
+  std::string text;
+  ASSERT_TRUE(port::ReadWholeFile(u"keep.zdb", text));
+  // The function's attributes in single quotes: the same element to a reader.
+  const std::string from = "=\"1\"", to = "='1'";
+  size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), to);
+  ASSERT_TRUE(port::WriteWholeFile(u"keep.zdb", text));
+  ASSERT_TRUE(WriteDebugDataFile("keep.zdb", b, &error)) << error;
+  std::string after;
+  ASSERT_TRUE(port::ReadWholeFile(u"keep.zdb", after));
+  EXPECT_NE(after.find(to), std::string::npos);
+  TiXmlDocument doc;
+  ASSERT_EQ(5, LoadXmlFile(&doc, "keep.zdb"));
 }
 
 TEST(Zdb, RefusesAnotherKindOfFile) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Output identity of ZML: compiles the example programs and a small generated
-program, with and without --debug, and compares a digest of each object file
-and debug data file with the digests in golden.txt.
+program, with and without --debug, and the examples one after another into
+one project's debug data, and compares a digest of each object file and
+debug data file with the digests in golden.txt.
 
 The digests leave out what legitimately differs from one build or run to the
 next: the object's time stamp, the file offsets inside the object (the
@@ -82,6 +83,21 @@ def main():
                 got[tag + " obj"] = sums[0]
                 if debug:
                     got[tag + " zdb"] = sums[1]
+        # One project's compiles into one debug-data file, as a build makes
+        # them: each merges into what the ones before it left (its object
+        # names its files by the file's list), then the first two again
+        # (their elements in the middle of the file).
+        language = os.path.join(zdir, "language", "default.zic")
+        for k, name in enumerate(EXAMPLES + EXAMPLES[:2]):
+            argv = [zml, "-s", name + ".zmp", "-l", language, "-o", name + ".obj", "-d", "-b", "project.zdb"]
+            run = subprocess.run(argv, cwd=work, capture_output=True)
+            if run.returncode != EXIT_CODES.get(name, 0):
+                sys.exit("identity: %s exited with %d:\n%s" %
+                         (" ".join(argv), run.returncode, run.stdout.decode("gbk", "replace")))
+            with open(os.path.join(work, name + ".obj"), "rb") as f:
+                got["project %d %s obj" % (k, name)] = digest(canonical_object(f.read(), zml_dir))
+        with open(os.path.join(work, "project.zdb"), "rb") as f:
+            got["project zdb"] = digest(f.read().replace(zml_dir, b"<ZML>"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -1134,6 +1134,78 @@ TEST_F(StatementDifferential, GeneratedStatementsDoWhatTheirCTwinsDo) {
   EXPECT_GT(words, 0u);
 }
 
+// A string as the initial data of an integer array, for every element size
+// (1, 2, 4 and 8 bytes, signed and unsigned), in a local and in a global,
+// of one dimension with and without a size and of two, with arrays longer
+// than the string, as long, and (locals: a global refuses it) shorter: each byte of the array is written on two passes,
+// then changed. A local is one value per element and set whole again on
+// every pass; a global keeps what the first pass wrote. The C twin is
+// given the values as a list.
+TEST_F(StatementDifferential, StringDataOfEveryIntegerSizeInLocalsAndGlobals) {
+  if (!std::filesystem::exists("/usr/bin/i686-w64-mingw32-gcc")) GTEST_SKIP() << "the mingw C compiler is not installed";
+  ASSERT_TRUE(ImportLibrary());
+  struct Type {
+    const char* z;
+    const char* c;
+    int size;
+  };
+  static const Type kTypes[] = {{"int8", "signed char", 1}, {"uint8", "unsigned char", 1},
+                                {"int16", "short", 2},      {"uint16", "unsigned short", 2},
+                                {"int32", "int", 4},        {"uint32", "u32", 4},
+                                {"int64", "long long", 8},  {"uint64", "unsigned long long", 8}};
+  // The string as the language writes it (GBK) and its bytes.
+  static const std::pair<const char*, std::vector<int>> kStrings[] = {
+      {"", {}}, {"ab", {'a', 'b'}}, {"x\xD6\xD0y", {'x', 0xD6, 0xD0, 'y'}}};
+  Twin t;
+  t.z = kZHead;
+  t.c = kCHead;
+  std::string calls;
+  int index = 0;
+  for (const Type& type : kTypes) {
+    for (const auto& str : kStrings) {
+      const int values = static_cast<int>(str.second.size()) + 1;
+      // Shapes: 0 one dimension with a size, 1 without one, 2 two rows.
+      for (int form = 0; form < 9; ++form) {
+        const int shape = form / 3, extra = form % 3 == 0 ? -1 : form % 3 == 1 ? 0 : 2;
+        if (shape == 1 && extra != 0) continue;
+        if (shape == 2 && extra < 0) continue;
+        const int cols = shape == 2 ? (values + extra + 1) / 2 : values + extra;
+        const int count = shape == 2 ? 2 * cols : cols;
+        if (count < 1) continue;
+        for (bool local : {true, false}) {
+          if (!local && extra < 0) continue;  // a global refuses more data than it holds
+          const std::string n = "s" + Num(index++);
+          const std::string zText = str.first;
+          std::string list;
+          for (int k = 0; k < count && k < values; ++k)
+            list += (k ? ", " : "") + Num(k < values - 1 ? str.second[static_cast<size_t>(k)] : 0);
+          const std::string dims = shape == 1 ? "[]" : shape == 2 ? "[2][" + Num(cols) + "]" : "[" + Num(count) + "]";
+          const std::string zDecl = std::string(type.z) + " " + dims + " " + n + " = \"" + zText + "\";\n";
+          const std::string cDecl = std::string(type.c) + " " + n + dims + " = {" + list + "};\n";
+          if (!local) t.Both(zDecl, cDecl);
+          t.Both("function f" + n + "() {\n  uint32 o;\n  int32 i;\n  int32 j;\n",
+                 "static void f" + n + "(void) {\n  u32 o;\n  int i;\n  int j;\n");
+          t.Same("  for (i = 0; i < 2; i ++) {\n");
+          if (local) t.Both("    " + zDecl, "    " + cDecl);
+          t.Both("    addr<uint8> p = & " + n + ";\n", "    unsigned char* p = (unsigned char*)" + n + ";\n");
+          t.Same("    for (j = 0; j < " + Num(count * type.size) + "; j ++) { o = p[j]; put(o); p[j] = 7; }\n");
+          t.Same("  }\n}\n");
+          calls += "  f" + n + "();\n";
+        }
+      }
+    }
+  }
+  t.Both("main start() {\n" + calls + "  ExitProcess(0);\n}\n", "void start(void) {\n" + calls + "  ExitProcess(0);\n}\n");
+  zt::PeRunResult mine, twin;
+  ASSERT_TRUE(RunC(t.c, twin));
+  ASSERT_TRUE(twin.ok) << twin.error << "\n" << t.c;
+  ASSERT_TRUE(RunLanguage(t.z, mine));
+  EXPECT_TRUE(mine.ok) << mine.error;
+  ASSERT_EQ(mine.output.size(), twin.output.size());
+  for (size_t at = 0; at < mine.output.size(); at += 4)
+    ASSERT_EQ(std::memcmp(mine.output.data() + at, twin.output.data() + at, 4), 0) << "word " << at / 4 << "\n" << t.z;
+}
+
 // Programs of two objects: one defines overloads whose parameters take the
 // same stack bytes (so that their plain names would be one), in a drawn
 // order; the other declares two or more of each set in another order and

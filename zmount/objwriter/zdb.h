@@ -83,5 +83,11 @@ std::string JoinDimensions(const std::vector<int64_t>& dims);
 // name their files as the one debug-data file does.
 bool WriteDebugDataFile(const std::string& path, const ZdbUnit& unit, std::string* error,
                         std::vector<int>* fileMap = nullptr);
+// The same merge read and printed over the whole document. WriteDebugDataFile
+// takes a file in the form this writer saves apart by its lines instead, so
+// that a compile's cost does not grow with the project's file, and writes
+// the same bytes; it falls back to this for a new file and any other form.
+bool WriteDebugDataFileWhole(const std::string& path, const ZdbUnit& unit, std::string* error,
+                             std::vector<int>* fileMap = nullptr);
 
 }  // namespace zobj
