@@ -227,13 +227,14 @@ void OneChanged(benchmark::State& state, bool link) {
 }
 
 // The first debug build (重新生成: every source compiles and merges into
-// the debug data, the program links), as after a checkout.
+// the debug data, every script compiles, the program links), as after a
+// checkout.
 void BM_DriverFirstDebugBuild(benchmark::State& state) {
   Setup& s = Project(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     s.host->runs = 0;
     s.driver->OnRebuild(&s.project, true);
-    if (!s.driver->lastCommandSucceeded() || s.host->runs != static_cast<size_t>(state.range(0)) + 1) {
+    if (!s.driver->lastCommandSucceeded() || s.host->runs != static_cast<size_t>(state.range(0) + state.range(0) / kSourcesPerScript) + 1) {
       state.SkipWithError(s.driver->lastCommandSucceeded() ? "not every source was built" : "the build failed");
       break;
     }
