@@ -41,6 +41,7 @@ void ResetIncludes(Document& doc) {
   doc.readEncoding = -1;
   doc.codePagePragma = false;
   doc.codePage = 0;
+  doc.codePageAfterIncludes = false;
   doc.readEscapeCodePage = 0;
   doc.includes = {u"<windows.h>", u"<commctrl.h>", u"<richedit.h>"};
   doc.searchedHeaders.clear();

@@ -246,6 +246,10 @@ struct Document {
   int readEncoding = -1;
   bool codePagePragma = false;
   uint32_t codePage = 0;
+  // That first "#pragma code_page" stood after an #include of the main
+  // script (one it named only after its headers): a save that names the
+  // same code page there, and needs none before, names none before.
+  bool codePageAfterIncludes = false;
   // The code page the main script's narrow numeric escapes were read in
   // (the one it names, else UTF-8 for a UTF-8 script, else the system's;
   // also for a UTF-16 script), 0 for a document not read from a script.

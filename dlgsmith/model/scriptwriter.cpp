@@ -224,6 +224,65 @@ uint32_t IncludingCodePage(int encoding) {
   return encoding == 2 ? 65001 : ScriptAnsiCodePage();
 }
 
+constexpr std::u16string_view kHeader = u"%RESOURCE_HEADER%", kResources = u"%RESOURCES%";
+
+// Headers read through the include paths define names the resource header
+// does not hold: the script includes them as it did (after the template's
+// line that names the resource header), unless the template does already.
+std::vector<const std::u16string*> SearchedHeadersToInclude(const std::u16string& tpl) {
+  std::vector<const std::u16string*> searched;
+  for (const std::u16string& inc : GetDocument().searchedHeaders)
+    if (tpl.find(u"#include " + inc) == std::u16string::npos) searched.push_back(&inc);
+  return searched;
+}
+
+// A header kept as the user wrote it that names a code page leaves it in
+// force for the compilers: the script names its own (including) again
+// after the headers. So does one it includes in turn, and a header found
+// through the include paths.
+bool HeadersLeaveCodePage(const std::vector<const std::u16string*>& searched, uint32_t including) {
+  if (including == 0) return false;
+  const Settings& settings = GetSettings();
+  const HeaderMemory& memory = GetHeaderMemory();
+  if (memory.valid && !settings.Has(kOptAsmDefine) &&
+      (ScriptCodePagePragma(memory.bytes) != 0 || IncludeLeavesCodePage(u"\"" + settings.headerName + u"\"")))
+    return true;
+  for (const std::u16string* inc : searched)
+    if (IncludeLeavesCodePage(*inc)) return true;
+  return false;
+}
+
+// Is the script's code page named after its headers only, as the script
+// read named it? A script that named it first after its #include lines
+// (a header switched the code page) is written that way again when the
+// save names the same code page there and the text before reads alike
+// without a name: 7-bit, or an ANSI script in the system's code page,
+// which a script naming none begins in. Otherwise the name stands first.
+bool CodePageNamedAfterHeaders(const std::u16string& tpl, const std::vector<const std::u16string*>& searched,
+                               bool headerSwitches) {
+  const Document& doc = GetDocument();
+  if (!headerSwitches || g_outputCodePage == 0 || !doc.codePagePragma || !doc.codePageAfterIncludes ||
+      doc.codePage != g_outputCodePage)
+    return false;
+  const size_t at = tpl.find(kHeader);
+  if (at == std::u16string::npos) return false;
+  // No pragma of the template's own, nor a header that switches, stands
+  // before the line that names the resource header.
+  const size_t lineStart = tpl.rfind(u'\n', at);
+  if (lineStart != std::u16string::npos &&
+      TemplateLeavesCodePage(std::u16string_view(tpl).substr(0, lineStart)))
+    return false;
+  if (OutputEncoding() == 0 && g_outputCodePage == port::SystemCodePageNumber()) return true;
+  const size_t eol = tpl.find(u'\n', at);
+  auto sevenBit = [](std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; });
+  };
+  if (!sevenBit(std::u16string_view(tpl).substr(0, eol)) || !sevenBit(GetSettings().headerName)) return false;
+  for (const std::u16string* inc : searched)
+    if (!sevenBit(*inc)) return false;
+  return true;
+}
+
 bool WriteDlgFile(Resource& dialog, const std::u16string& fileName, const std::u16string* text) {
   Document& doc = GetDocument();
   std::u16string path = JoinPath(FolderOf(doc.path), fileName);
@@ -492,40 +551,25 @@ int WriteScriptHeaderComment(TextStream& s) {
 void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string>* texts) {
   const Settings& settings = GetSettings();
   Document& doc = GetDocument();
+  const std::u16string& tpl = settings.scriptTemplate;
+  const std::vector<const std::u16string*> searched = SearchedHeadersToInclude(tpl);
+  const uint32_t including = IncludingCodePage(OutputEncoding());
+  const bool headerSwitches = HeadersLeaveCodePage(searched, including);
   WriteScriptHeaderComment(s);
-  WriteCodePagePragma(s);
+  if (!CodePageNamedAfterHeaders(tpl, searched, headerSwitches)) WriteCodePagePragma(s);
   bool dlgFiles = settings.Has(kOptGenerateDlgFiles);
   // Dialogs that go to a .dlg file of their own; others stay in the script.
   const std::map<const Resource*, std::u16string> dlgFileNames =
       dlgFiles ? ScriptDlgFiles() : std::map<const Resource*, std::u16string>();
-  const std::u16string& tpl = settings.scriptTemplate;
-  static const std::u16string kHeader = u"%RESOURCE_HEADER%", kResources = u"%RESOURCES%";
   size_t i = 0;
   size_t namedAt = 0;  // where the template's text last left the script's own code page in force
   while (i < tpl.size()) {
     if (tpl.compare(i, kHeader.size(), kHeader) == 0) {
       WriteText(s, settings.headerName);
       i += kHeader.size();
-      // Headers read through the include paths define names the resource
-      // header does not hold: the script includes them as it did, unless
-      // the template does already.
-      std::vector<const std::u16string*> searched;
-      for (const std::u16string& inc : doc.searchedHeaders)
-        if (tpl.find(u"#include " + inc) == std::u16string::npos) searched.push_back(&inc);
       // A header kept as the user wrote it may leave IDC_STATIC to a
       // header of the platform's: the script defines it.
       const bool defineStatic = HeaderLacksIdcStatic() && !settings.Has(kOptAsmDefine);
-      // A header kept as the user wrote it that names a code page leaves
-      // it in force for the compilers: the script names its own again.
-      // So does one it includes in turn, and a header found through the
-      // include paths.
-      const HeaderMemory& memory = GetHeaderMemory();
-      const uint32_t including = IncludingCodePage(OutputEncoding());
-      bool headerSwitches = memory.valid && !settings.Has(kOptAsmDefine) && including != 0 &&
-                            (ScriptCodePagePragma(memory.bytes) != 0 ||
-                             IncludeLeavesCodePage(u"\"" + settings.headerName + u"\""));
-      for (const std::u16string* inc : searched)
-        if (including != 0 && IncludeLeavesCodePage(*inc)) headerSwitches = true;
       if (dlgFiles || !searched.empty() || defineStatic || headerSwitches) {
         size_t eol = tpl.find(u'\n', i);
         size_t end = eol == std::u16string::npos ? tpl.size() : eol + 1;
@@ -568,7 +612,6 @@ void WriteRcScript(TextStream& s, bool preview, const std::vector<std::u16string
       // A pragma of the template's own, or a file it includes that names
       // a code page, would leave the resources in that one: the script
       // names its own again before them.
-      const uint32_t including = IncludingCodePage(OutputEncoding());
       if (including != 0 && TemplateLeavesCodePage(std::u16string_view(tpl).substr(namedAt, i - namedAt))) {
         WriteNewLine(s);
         WriteCodePagePragma(s, including);

@@ -458,6 +458,7 @@ bool ScriptReader::ParseRcScript(const std::u16string& given, bool isMain, char1
     // Kept also when this system does not convert it: the script's narrow
     // numeric escapes mean bytes of that code page.
     doc.codePage = scannedCodePage;
+    doc.codePageAfterIncludes = false;
     doc.readEscapeCodePage = encoding == 1 ? port::SystemCodePageNumber() : startCodePage;
   }
   // A "#pragma code_page" may switch the code page of the bytes after it:
@@ -788,6 +789,7 @@ void ScriptReader::DeadPragma(Cursor& c, const std::u16string& rest, int32_t dir
     Document& doc = GetDocument();
     doc.codePage = 0;
     doc.codePagePragma = false;
+    doc.codePageAfterIncludes = false;
   }
   if (!provisionalPragma) return;
   provisionalPragma = false;
@@ -915,6 +917,9 @@ void ScriptReader::Include(Cursor& c, const std::u16string& rest, std::u16string
   includedLast.reset();
   const bool fromMain = depth == 0;
   const size_t pragmasBefore = livePragmas;
+  // The main script's first pragma (the one that gave the document its
+  // code page) is not reached yet: it stands after this #include.
+  if (fromMain && !headerReading && scannedPragmaLine != 0) GetDocument().codePageAfterIncludes = true;
   {
     ++depth;
     struct Back {
@@ -2113,6 +2118,7 @@ bool ParseRcFile(const std::u16string& path) {
   LanguageGivenByNumber() = false;
   doc.codePagePragma = false;
   doc.codePage = 0;
+  doc.codePageAfterIncludes = false;
   doc.readEscapeCodePage = 0;
   doc.codePageIncludes.clear();
   r.BuildIncludeSearchPath();

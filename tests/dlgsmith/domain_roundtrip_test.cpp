@@ -181,7 +181,7 @@ TEST_F(DomainRoundTrip, LayoutsOfSetsUnderEverySetting) {
   options.setCases = true;
   const std::vector<domaingen::ScriptSetting> settings = domaingen::EveryScriptSetting();
   const char* first = std::getenv("DLG_DOMAIN_FIRST");
-  for (uint32_t seed = first ? static_cast<uint32_t>(std::atoi(first)) : 303; seed <= 302 + Seeds(2); ++seed) {
+  for (uint32_t seed = first ? static_cast<uint32_t>(std::atoi(first)) : 302; seed <= 302 + Seeds(2); ++seed) {
     options.plainNames = seed % 2 == 0;
     options.projectCases = seed % 2 == 1;
     const domaingen::Layout layout = domaingen::GenerateLayout(seed, options);

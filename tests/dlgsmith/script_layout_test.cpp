@@ -245,6 +245,66 @@ TEST_F(ScriptLayout, IncludedCodePagesLeaveTheScriptsOwnInForce) {
   }
 }
 
+// A script saved once and then opened and saved in place unchanged keeps
+// its bytes, wherever it names its code page: first, or only after its
+// #include lines (a header named another one, and the script named none
+// before it), in ANSI and UTF-8; windres reads both saves as the script
+// the user wrote.
+TEST_F(ScriptLayout, ASecondSaveKeepsWhereTheScriptNamesItsCodePage) {
+  const std::string gbk = "LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_A \"\xd6\xd0\xce\xc4\"\r\nEND\r\n";
+  const std::string escaped = "LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_A L\"\\x4E2D\\x6587\"\r\nEND\r\n";
+  const std::string utf8 = "LANGUAGE 4, 2\r\nSTRINGTABLE\r\nBEGIN\r\n  IDS_A \"\xe4\xb8\xad\xe6\x96\x87\"\r\nEND\r\n";
+  const std::string ids = "#define IDS_A 1\r\n";
+  struct Case {
+    const char* name;
+    std::string script, header;
+    int encoding;
+    bool namedFirst;  // the saved script names its code page before its #include lines
+  };
+  const std::string switches = "#pragma code_page(932)\r\n" + ids;
+  const std::vector<Case> cases = {
+      {"header switches, 7-bit script", "#include <windows.h>\r\n#include \"resource.h\"\r\n" + escaped, switches, 0,
+       false},
+      {"header switches, UTF-8 script named after it",
+       "#include <windows.h>\r\n#include \"resource.h\"\r\n#pragma code_page(65001)\r\n" + utf8, switches, 2, false},
+      {"header switches, script named after it",
+       "#include <windows.h>\r\n#include \"resource.h\"\r\n#pragma code_page(936)\r\n" + gbk, switches, 0, false},
+      {"header switches, script named first and after it",
+       "#pragma code_page(936)\r\n#include <windows.h>\r\n#include \"resource.h\"\r\n#pragma code_page(936)\r\n" + gbk,
+       switches, 0, true},
+      {"plain header, script named after it",
+       "#include <windows.h>\r\n#include \"resource.h\"\r\n#pragma code_page(936)\r\n" + gbk, ids, 0, true},
+      {"plain header, GBK text named nowhere", "#include <windows.h>\r\n#include \"resource.h\"\r\n" + gbk, ids, 0,
+       true},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    const std::string dir = "second" + std::to_string(k);
+    port::CreateFolderPath(Path(dir + "/w"));
+    Write(dir + "/app.rc", c.script);
+    Write(dir + "/resource.h", c.header);
+    ASSERT_TRUE(Open(Path(dir + "/app.rc"))) << c.name;
+    GetDocument().scriptEncoding = c.encoding;
+    ASSERT_TRUE(SaveDocumentAs(Path(dir + "/w/app.rc"))) << c.name;
+    const std::string first = Read(dir + "/w/app.rc");
+    const size_t include = first.find("#include"), pragma = first.find("#pragma code_page(");
+    ASSERT_NE(pragma, std::string::npos) << c.name << "\n" << first;
+    EXPECT_EQ(pragma < include, c.namedFirst) << c.name << "\n" << first;
+    const std::string header = Read(dir + "/w/resource.h");
+    ASSERT_TRUE(Open(Path(dir + "/w/app.rc"))) << c.name;
+    ASSERT_TRUE(SaveDocument(false)) << c.name;
+    EXPECT_EQ(Read(dir + "/w/app.rc"), first) << c.name;
+    EXPECT_EQ(Read(dir + "/w/resource.h"), header) << c.name;
+    if (!HaveWindres()) continue;
+    const std::string wanted = Compiled("windres", dir + "/app.rc", "-c 936");
+    ASSERT_NE(wanted, "") << c.name;
+    EXPECT_NE(wanted.find("2d4e87650000"), std::string::npos) << c.name << wanted;  // 中文 in the string block
+    Write(dir + "/w/first.rc", first);
+    EXPECT_EQ(Compiled("windres", dir + "/w/first.rc", "-c 936"), wanted) << c.name;
+    EXPECT_EQ(Compiled("windres", dir + "/w/app.rc", "-c 936"), wanted) << c.name;
+  }
+}
+
 // Line ends as the compilers read them: LF, CR LF and a lone CR each end a
 // line, the directive's as the statement's; a backslash before one joins
 // the next line, so a "#pragma" there is part of a #define's body.
