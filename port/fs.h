@@ -38,6 +38,14 @@ enum class FsResult { Ok, NotFound, AccessDenied, InUse, AlreadyExists, Failed }
 // (AccessDenied or InUse).
 inline bool Refused(FsResult r) { return r == FsResult::AccessDenied || r == FsResult::InUse; }
 
+// Whether the file opens for reading, shared with every other reader and
+// writer (as a whole-file read opens it): Ok, NotFound when nothing is
+// there, AccessDenied when there is no right to read it, InUse when
+// another program holds it without sharing (Windows), Failed otherwise.
+// It tells why an existing file could not be read; folders are not asked
+// about (systems answer differently for them).
+FsResult ReadAccess(std::u16string_view path);
+
 // Facts about a file or folder (a link itself, not its target). false when
 // nothing is there.
 bool GetFileFacts(std::u16string_view path, FileFacts& facts);

@@ -96,6 +96,13 @@ FsResult CreateFolder(std::u16string_view path) {
   return FromErrno(errno);
 }
 
+FsResult ReadAccess(std::u16string_view path) {
+  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return FromErrno(errno);
+  close(fd);
+  return FsResult::Ok;
+}
+
 FsResult RemoveFile(std::u16string_view path) {
   std::string p = NativePath(path);
   struct stat st;

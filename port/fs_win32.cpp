@@ -98,6 +98,14 @@ FsResult CreateFolder(std::u16string_view path) {
   return FromLastError();
 }
 
+FsResult ReadAccess(std::u16string_view path) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FromLastError();
+  CloseHandle(h);
+  return FsResult::Ok;
+}
+
 FsResult RemoveFile(std::u16string_view path) {
   if (DeleteFileW(Wide(path).c_str())) return FsResult::Ok;
   return FromLastError();

@@ -4,8 +4,9 @@
 # the 属性 dialog, F2, a double click) and judged by the boxes and the disk:
 # - held open by another program (holdfile.exe, sharing reading only, as an
 #   editor holds a file): a code file, a form, a form's companion and a
-#   project file are refused as in use; a read-only project, solution and
-#   companion as read-only; every file stays as it was;
+#   project file are refused as in use; so is a form whose companion is
+#   held sharing nothing (it cannot even be read); a read-only project,
+#   solution and companion as read-only; every file stays as it was;
 # - a checkout whose solution and project files are read-only, opened, a
 #   code file opened, nothing changed, closed: no box, the files unchanged;
 # - F2 renames that change only the letter case: a code file, a form (its
@@ -80,7 +81,7 @@ S=$sr/cwd-held/S
 F=$sr/cwd-held/f
 mkdir -p "$F"
 printf '// iu old\r\n' >"$F/iu.zmp"
-sr_form "$F/iuf"; sr_form "$F/iuc"; sr_form "$F/roc"
+sr_form "$F/iuf"; sr_form "$F/iuc"; sr_form "$F/roc"; sr_form "$F/xc"
 chmod 444 "$S/B/B.zpr" "$S/S.zsl" "$F/roc.zmh"
 cp -a "$sr/cwd-held" "$sr/before-held"
 cat >"$sr/held.script" <<SCRIPT
@@ -95,6 +96,8 @@ open $(winpath "$F/iuc.zfl")
 wait-for tab iuc.zfl
 open $(winpath "$F/roc.zfl")
 wait-for tab roc.zfl
+open $(winpath "$F/xc.zfl")
+wait-for tab xc.zfl
 wait 800
 tab-click iu.zmp
 wait-for active iu.zmp
@@ -127,6 +130,16 @@ form-prop-type 外观/标题 只读伴随
 wait 400
 key Ctrl+S
 wait 800
+tab-click xc.zfl
+wait-for active xc.zfl
+wait 600
+form-activate 窗口1
+form-prop-type 外观/标题 独占伴随
+wait 400
+key Ctrl+S
+wait 800
+screenshot $(w held-exclusive.bmp)
+documents-dump $(w held-docs.txt)
 tree-rclick /A
 popup 属性
 wait-for dialog
@@ -145,11 +158,11 @@ quit
 SCRIPT
 rm -f "$sr/stop"
 (cd "$sr" && exec timeout 200 "$WINE" "$HOLDFILE" "$(w stop)" "$(winpath "$F/iu.zmp")" "$(winpath "$F/iuf.zfl")" \
-   "$(winpath "$F/iuc.zmh")" "$(winpath "$S/A/A.zpr")" >"$sr/holdfile.out" 2>&1) &
+   "$(winpath "$F/iuc.zmh")" "$(winpath "$S/A/A.zpr")" -x "$(winpath "$F/xc.zmh")" >"$sr/holdfile.out" 2>&1) &
 holder=$!
 for i in $(seq 1 300); do grep -q holding "$sr/holdfile.out" 2>/dev/null && break; sleep 0.2; done
-if grep -q 'holding 4' "$sr/holdfile.out"; then
-  sr_start held "four files held open by another program, saved through Ctrl+S and 属性 ▸ OK" "$(winpath "$S/S.zsl")"
+if grep -q 'holding 5' "$sr/holdfile.out"; then
+  sr_start held "five files held open by another program, saved through Ctrl+S and 属性 ▸ OK" "$(winpath "$S/S.zsl")"
 else
   fail "save reasons: holdfile.exe did not hold the files: $(head -n 2 "$sr/holdfile.out")"
 fi
@@ -159,12 +172,16 @@ L=$sr/held.script.log
 sr_judge "$L" "$(winpath "$F/iu.zmp")" '正被其他程序使用' "a code file held open"
 sr_judge "$L" "$(winpath "$F/iuf.zfl")" '正被其他程序使用' "a form held open"
 sr_judge "$L" "$(winpath "$F/iuc.zmh")" '正被其他程序使用' "a companion held open"
+sr_judge "$L" "$(winpath "$F/xc.zmh")" '正被其他程序使用' "a companion held sharing nothing"
+grep -a 'xc\.zfl' "$sr/held-docs.txt" 2>/dev/null | grep -q 'modified=1' &&
+  ok "save reasons: the form whose companion could not be read stays modified" ||
+  fail "save reasons: after the refused save: $(grep -a 'xc\.zfl' "$sr/held-docs.txt" 2>/dev/null)"
 sr_judge "$L" "$(winpath "$S/A/A.zpr")" '正被其他程序使用' "a project file held open"
 sr_judge "$L" "$(winpath "$S/B/B.zpr")" '文件是只读的' "a read-only project file"
 sr_judge "$L" "$(winpath "$S/S.zsl")" '文件是只读的' "a read-only solution file"
 sr_judge "$L" "$(winpath "$F/roc.zmh")" '文件是只读的' "a read-only companion"
 changed=""
-for x in f/iu.zmp f/iuf.zfl f/iuc.zfl f/iuc.zmh f/roc.zfl f/roc.zmh S/A/A.zpr S/B/B.zpr S/S.zsl; do
+for x in f/iu.zmp f/iuf.zfl f/iuc.zfl f/iuc.zmh f/roc.zfl f/roc.zmh f/xc.zfl f/xc.zmh S/A/A.zpr S/B/B.zpr S/S.zsl; do
   cmp -s "$sr/cwd-held/$x" "$sr/before-held/$x" || changed="$changed $x"
 done
 [ -z "$changed" ] && ok "save reasons: every refused file stays as it was" ||

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -223,6 +224,133 @@ TEST_F(SaveRoads, EveryWriterTellsTheSystemsReason) {
       EXPECT_NE(why.find(r.told), std::u16string::npos) << kind.name << ", " << r.name << ": " << U8(why);
       EXPECT_EQ(Snapshot(dir_), before) << kind.name << ", " << r.name;
     }
+  }
+}
+
+// Takes the right to read a file away for a scope, as the file system
+// judges it: mode 000, and where the test runs as root (whom the mode does
+// not stop) the process's file-system user set to an unprivileged one,
+// which loses root's right to read every file. Ready() is false when the
+// system still lets the file be read (or cannot be asked about it).
+class NoReadRight {
+ public:
+  explicit NoReadRight(const std::u16string& path) : native_(Native(path)) {
+    chmod(native_.c_str(), 0);
+    if (geteuid() == 0) {
+      // The test's work folder (the current one, made for this user only)
+      // lets the other user pass through to the file.
+      chmod(".", 0711);
+      setfsuid(65534);
+      dropped_ = setfsuid(static_cast<uid_t>(-1)) == 65534;
+    }
+    struct stat st;
+    const int fd = open(native_.c_str(), O_RDONLY);
+    ready_ = fd < 0 && errno == EACCES && stat(native_.c_str(), &st) == 0;
+    if (fd >= 0) close(fd);
+  }
+  ~NoReadRight() { Restore(); }
+  void Restore() {
+    if (dropped_) setfsuid(0);
+    dropped_ = false;
+    chmod(native_.c_str(), 0644);
+  }
+  bool Ready() const { return ready_; }
+
+ private:
+  std::string native_;
+  bool dropped_ = false;
+  bool ready_ = false;
+};
+
+// A file that is there but cannot be read is never taken for an absent
+// one: the port layer tells why it cannot be opened, and a save that must
+// read the file first (a form's companion, the form's companion under the
+// name a Save As starts from, a project or solution file) is refused with
+// the file's name and that reason, writing nothing. (A file another
+// program holds without sharing is the wine check's case.)
+TEST_F(SaveRoads, AFileThatCannotBeReadIsNoAbsentFile) {
+  dir_ = wst::ScratchFolder("saveroads_unreadable");
+  const std::u16string there = wst::Join(dir_, u"there.txt");
+  ASSERT_TRUE(port::WriteWholeFile(there, "x"));
+  EXPECT_EQ(port::ReadAccess(there), port::FsResult::Ok);
+  EXPECT_EQ(port::ReadAccess(wst::Join(dir_, u"none.txt")), port::FsResult::NotFound);
+  EXPECT_EQ(port::ReadAccess(wst::Join(wst::Join(dir_, u"nofolder"), u"none.txt")), port::FsResult::NotFound);
+  {
+    NoReadRight guard(there);
+    if (!guard.Ready()) GTEST_SKIP() << "the system lets " << Native(there) << " be read at mode 000 (" << strerror(errno) << ")";
+    EXPECT_EQ(port::ReadAccess(there), port::FsResult::AccessDenied);
+  }
+  const std::string userCode = wst::Ansi(u"// 用户的代码\r\n");
+  struct Case {
+    const char* name;
+    bool companionExpected;
+    bool saveAs;  // saved under the name n.zfl from the form f.zfl
+  } cases[] = {
+      {"companion seen at the open", true, false},
+      {"companion not seen at the open", false, false},
+      {"Save As from a form whose companion cannot be read", true, true},
+  };
+  for (const Case& c : cases) {
+    dir_ = wst::ScratchFolder("saveroads_unreadable");
+    const std::u16string form = wst::Join(dir_, u"f.zfl"), zmh = wst::Join(dir_, u"f.zmh");
+    ASSERT_TRUE(port::WriteWholeFile(form, "old form\r\n"));
+    ASSERT_TRUE(port::WriteWholeFile(zmh, userCode));
+    const std::u16string saved = c.saveAs ? wst::Join(dir_, u"n.zfl") : form;
+    auto before = Snapshot(dir_);
+    std::u16string why;
+    bool ok;
+    {
+      NoReadRight guard(zmh);
+      ASSERT_TRUE(guard.Ready()) << c.name;
+      ok = SaveFormFiles(saved, FixtureTexts(), &why, &Words(), nullptr, c.saveAs ? form : std::u16string(),
+                         c.companionExpected);
+    }
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_NE(why.find(zmh + u" (没有读取权限)"), std::u16string::npos) << c.name << ": " << U8(why);
+    EXPECT_EQ(why.find(u"不见了"), std::u16string::npos) << c.name << ": " << U8(why);
+    EXPECT_EQ(Snapshot(dir_), before) << c.name;
+  }
+  // The project and solution writers read the file they keep the rest of.
+  struct Writer {
+    const char* name;
+    std::u16string ending;
+    std::function<bool(const std::u16string&, std::u16string*)> write;
+  } writers[] = {
+      {"project", u".zpr",
+       [](const std::u16string& path, std::u16string* why) {
+         CProjectFileData data;
+         std::string name = wst::Ansi(u"新的工程");
+         std::copy(name.begin(), name.end(), data.name);
+         return WriteProjectFile(wst::Ansi(path).c_str(), data, why, false);
+       }},
+      {"solution", u".zsl",
+       [](const std::u16string& path, std::u16string* why) {
+         CSolutionFileData data;
+         data.SetName(u"新的方案");
+         return WriteSolutionFile(wst::Ansi(path).c_str(), data, why, false);
+       }},
+  };
+  for (const Writer& w : writers) {
+    dir_ = wst::ScratchFolder("saveroads_unreadable");
+    const std::u16string path = wst::Join(dir_, u"a" + w.ending);
+    TiXmlDocument envelope;
+    InitXmlDocument("e", &envelope, w.ending == u".zpr" ? kXmlTypeProject : kXmlTypeSolution, false);
+    ASSERT_TRUE(port::WriteWholeFile(path, XmlFileBytes(&envelope)));
+    auto before = Snapshot(dir_);
+    std::u16string why;
+    bool ok;
+    {
+      NoReadRight guard(path);
+      ASSERT_TRUE(guard.Ready()) << w.name;
+      ok = w.write(path, &why);
+    }
+    EXPECT_FALSE(ok) << w.name;
+    EXPECT_NE(why.find(u"没有读取权限"), std::u16string::npos) << w.name << ": " << U8(why);
+    EXPECT_EQ(Snapshot(dir_), before) << w.name;
+    // Nothing there is told as such.
+    why.clear();
+    EXPECT_FALSE(w.write(wst::Join(dir_, u"none" + w.ending), &why)) << w.name;
+    EXPECT_EQ(why, u"文件不存在。") << w.name;
   }
 }
 

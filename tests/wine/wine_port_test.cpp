@@ -231,7 +231,21 @@ void RenamesAndHolders() {
   CHECK(port::WriteFileWhole(held, "new", &fault) != port::WholeWrite::Ok);
   CHECK_EQ(static_cast<long long>(port::WriteFault::InUse), static_cast<long long>(fault));
   CHECK(port::RemoveFile(held) == port::FsResult::InUse);
+  CHECK(port::ReadAccess(held) == port::FsResult::Ok);  // reading is shared
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  // Held sharing nothing, the file cannot even be read: it is there, and
+  // the system says it is in use (not that it is gone).
+  h = CreateFileW(reinterpret_cast<const wchar_t*>(held.c_str()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  CHECK(h != INVALID_HANDLE_VALUE);
+  port::FileFacts heldFacts;
+  CHECK(port::GetFileFacts(held, heldFacts) && !heldFacts.isFolder);
+  std::string none;
+  CHECK(!port::ReadWholeFile(held, none));
+  CHECK(port::ReadAccess(held) == port::FsResult::InUse);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  CHECK(port::ReadAccess(held) == port::FsResult::Ok);
+  CHECK(port::ReadAccess(dir + u"\\none.zpr") == port::FsResult::NotFound);
   std::string back;
   CHECK(port::ReadWholeFile(held, back) && back == "old");
   CHECK(Listed(dir).find(u"held.zpr;") != std::u16string::npos);

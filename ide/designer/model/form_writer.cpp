@@ -749,15 +749,31 @@ struct CompanionFile {
   CompanionEncoding encoding = CompanionEncoding::kCodePage;
   std::u16string text;
   bool decoded = false;  // its bytes read back unchanged as text
+  // Set when the file is there but could not be read: why (another
+  // program holds it without sharing, no right to read it).
+  std::u16string unreadable;
 };
 
 CompanionFile ReadCompanionFile(const std::u16string& path) {
   CompanionFile f;
-  if (path.empty() || !port::ReadWholeFile(path, f.bytes)) return f;
+  if (path.empty()) return f;
+  if (!port::ReadWholeFile(path, f.bytes)) {
+    // A file that cannot be read is no absent file: a merge or a save
+    // that took it for one would tell the wrong reason, or write over
+    // the user's code.
+    f.unreadable = UnreadableFileText(path);
+    f.exists = !f.unreadable.empty();
+    return f;
+  }
   f.exists = true;
   f.encoding = DetectCompanionEncoding(f.bytes);
   f.decoded = DecodeCompanion(f.bytes, f.encoding, f.text);
   return f;
+}
+
+// The refusal of a save whose companion is there but cannot be read.
+std::u16string UnreadableCompanionText(const std::u16string& path, const std::u16string& why) {
+  return u"无法读取事件代码文件 " + path + u" (" + why + u"), 无法把事件代码合并进去; 界面和事件代码文件都没有改变";
 }
 
 }  // namespace
@@ -843,6 +859,7 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
     // and "界面.zmh." are ui.zmh and 界面.zmh), already ends in .zmh.
     if (port::SameFile(zmh, formPath)) return fail(FormIsItsCompanionText(formPath));
     target = ReadCompanionFile(zmh);
+    if (!target.unreadable.empty()) return fail(UnreadableCompanionText(zmh, target.unreadable));
     // A form saved under another name carries the user's handler code: the
     // merge starts from the companion of the name it was saved from. A
     // companion already at the new name is another form's code, and taking
@@ -852,6 +869,7 @@ bool SaveFormFiles(const std::u16string& formPath, const FormTexts& texts, std::
     CompanionFile from;
     if (!savedFrom.empty() && !port::SameFile(CompanionPath(savedFrom), zmh)) {
       from = ReadCompanionFile(CompanionPath(savedFrom));
+      if (!from.unreadable.empty()) return fail(UnreadableCompanionText(CompanionPath(savedFrom), from.unreadable));
       if (from.exists && target.exists)
         return fail(u"事件代码文件 " + zmh + u" 已经存在, 而这个界面的事件代码在 " + CompanionPath(savedFrom) +
                     u" 中; 另存为会把事件代码分在两个文件里。请换一个名称, 或先移走 " + zmh + u"。界面没有保存");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/savetext.h"
 #include "foundation/xmlenvelope.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/storedtext.h"
@@ -222,7 +223,9 @@ bool WriteProjectFile(const char* path, const CProjectFileData& data, std::u16st
   TiXmlDocument doc;
   XmlLoadError error = XmlLoadError::kNone;
   if (LoadXmlFile(&doc, path, &error) != kXmlTypeProject) {
-    if (why) *why = error == XmlLoadError::kCannotOpen ? u"文件不存在或无法读取。" : u"文件不是 Z 语言工程文件。";
+    if (why)
+      *why = error == XmlLoadError::kCannotOpen ? CannotReadFileSentence(port::FromSystemCodePage(path))
+                                                : u"文件不是 Z 语言工程文件。";
     return false;
   }
   TiXmlElement* root = FindXmlRoot(&doc);

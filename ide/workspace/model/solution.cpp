@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/savetext.h"
 #include "foundation/xmlenvelope.h"
 #include "ide/workspace/model/paths.h"
 #include "ide/workspace/model/storedtext.h"
@@ -76,7 +77,9 @@ bool WriteSolutionFile(const char* path, const CSolutionFileData& data, std::u16
   TiXmlDocument doc;
   XmlLoadError error = XmlLoadError::kNone;
   if (LoadXmlFile(&doc, path, &error) != kXmlTypeSolution) {
-    if (why) *why = error == XmlLoadError::kCannotOpen ? u"文件不存在或无法读取。" : u"文件不是 Z 语言方案文件。";
+    if (why)
+      *why = error == XmlLoadError::kCannotOpen ? CannotReadFileSentence(port::FromSystemCodePage(path))
+                                                : u"文件不是 Z 语言方案文件。";
     return false;
   }
   TiXmlElement* root = FindXmlRoot(&doc);
@@ -106,7 +109,7 @@ bool ReadSolutionFile(const char* path, CSolutionFileData& data, std::u16string*
   if (type != kXmlTypeSolution) {
     if (why) {
       switch (error) {
-        case XmlLoadError::kCannotOpen: *why = u"文件不存在或无法读取。"; break;
+        case XmlLoadError::kCannotOpen: *why = CannotReadFileSentence(port::FromSystemCodePage(path)); break;
         case XmlLoadError::kTooDeep: *why = u"文件中的元素嵌套过深。"; break;
         case XmlLoadError::kCannotParse: *why = u"文件不是完整的 XML（可能已被截断或损坏）。"; break;
         default: *why = u"文件不是 Z 语言方案文件。"; break;

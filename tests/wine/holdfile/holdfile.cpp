@@ -1,22 +1,30 @@
 // Another program that holds a file open, as an editor, a viewer or a
 // backup tool does, for the wine checks of the saves' reasons:
-//   holdfile STOPFILE PATH...
-// opens each PATH for reading and writing, sharing reading only, prints
+//   holdfile STOPFILE [-x] PATH... [-x PATH...]
+// opens each PATH for reading and writing, sharing reading only (the PATHs
+// after -x sharing nothing, so that no other program can even read them,
+// as some backup and virus-scanning tools hold files), prints
 // "holding N" once every file is open (or "cannot open PATH (error)" and
 // exits 1), and closes them when STOPFILE exists (at most five minutes).
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: holdfile STOPFILE PATH...\n");
+    std::fprintf(stderr, "usage: holdfile STOPFILE [-x] PATH...\n");
     return 2;
   }
   std::vector<HANDLE> held;
+  DWORD share = FILE_SHARE_READ;
   for (int i = 2; i < argc; ++i) {
-    HANDLE h = CreateFileW(argv[i], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (std::wcscmp(argv[i], L"-x") == 0) {
+      share = 0;
+      continue;
+    }
+    HANDLE h = CreateFileW(argv[i], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       std::printf("cannot open %ls (%lu)\n", argv[i], GetLastError());
       return 1;
